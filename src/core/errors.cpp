@@ -1,0 +1,197 @@
+#include "core/errors.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <unordered_map>
+
+#include "core/host.h"
+
+namespace zor {
+
+int ErrorState = 0;
+std::string Placeholder[5];
+int MessageHelpContext = 0;
+bool AbortFlag = false;
+std::string StoredMessageText;
+
+namespace {
+
+struct MessageEntry {
+  int id;
+  const char* text;
+};
+
+constexpr MessageEntry kMessages[] = {
+#include "core/messages_table.inc"
+};
+
+const std::unordered_map<int, std::string_view>& MessageMap() {
+  static const std::unordered_map<int, std::string_view> map = [] {
+    std::unordered_map<int, std::string_view> m;
+    m.reserve(std::size(kMessages));
+    for (const auto& e : kMessages) m.emplace(e.id, e.text);
+    return m;
+  }();
+  return map;
+}
+
+AlertRoutes g_routes;
+
+void WriteOneLineFile(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (f) f << text << "\r\n";
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+AlertRoutes& Routes() { return g_routes; }
+
+void SetPlaceholder(int k, std::string_view text) {
+  if (k < 1 || k > 4) return;
+  Placeholder[k].assign(text.substr(0, kMaxPlaceholder));
+}
+
+void SetError(int id) {
+  if (ErrorState <= 0) ErrorState = id;
+}
+
+std::string_view MessageText(int id) {
+  const auto& m = MessageMap();
+  auto it = m.find(id);
+  return it == m.end() ? std::string_view{} : it->second;
+}
+
+bool HasMessageText(int id) { return MessageMap().count(id) != 0; }
+
+std::string LoadMessage(int id) {
+  if (id == 100 || id == 900) return StoredMessageText;
+  std::string_view src = MessageText(id);
+  if (src.empty() && !HasMessageText(id)) {
+    return "Error " + std::to_string(id) + ".";
+  }
+  std::string out;
+  out.reserve(src.size() + 64);
+  for (size_t i = 0; i < src.size(); ++i) {
+    if (src[i] == '%' && i + 2 < src.size() + 0 && src[i + 1] == '%' &&
+        src[i + 2] >= '1' && src[i + 2] <= '4') {
+      out += Placeholder[src[i + 2] - '0'];
+      i += 2;
+    } else {
+      out += src[i];
+    }
+  }
+  return out;
+}
+
+std::string_view AlertLogPrefix(MsgType t) {
+  switch (t) {
+    case MsgType::Warning: return "Warning: ";
+    case MsgType::Information: return "Information: ";
+    default: return "Error: ";
+  }
+}
+
+MsgType MessageTypeOfKind(int kind) {
+  switch (kind < 0 ? -kind : kind) {
+    case 0: case 3: return MsgType::Error;
+    case 2: case 4: case 6: return MsgType::Warning;
+    case 9: return MsgType::Confirmation;
+    default: return MsgType::Information;
+  }
+}
+
+void ErrorBeep() {
+  using clock = std::chrono::steady_clock;
+  static clock::time_point last{};
+  static bool beeped = false;
+  auto now = clock::now();
+  if (!beeped || now - last > std::chrono::milliseconds(1000)) {
+    beeped = true;
+    last = now;
+    Alerts().Beep();
+  }
+}
+
+void PlaySound(int n) {
+  if (n == 1) {
+    ErrorBeep();
+  } else if (n >= 2 && n <= 15) {
+    Alerts().PlaySoundFile(JoinPath(JoinPath(g_routes.ProgramDataFolder, "Sounds"),
+                                    std::to_string(n) + ".wav"));
+  }
+}
+
+void MacroLogLine(const std::string& text) {
+  if (!g_routes.MacroLogOn || g_routes.MacroLogFile.empty()) return;
+  std::ofstream f(g_routes.MacroLogFile, std::ios::binary | std::ios::app);
+  if (f) f << text << "\r\n" << std::flush;
+}
+
+int Alert(const std::string& text, int kind, bool sound) {
+  // Batch solve: the message is the only line of the solution file.
+  if (ErrorState > 0 && g_routes.BatchMode == 11) {
+    WriteOneLineFile(JoinPath(g_routes.ProgramDataFolder, "IW_ZOR_Solution.csv"), text);
+    return 0;
+  }
+  // A Diagram input file run: errors go to INPUT.ERR beside the input file.
+  if (!g_routes.DiagramInputFileName.empty()) {
+    if (kind == 0) {
+      const std::string& in = g_routes.DiagramInputFileName;
+      size_t slash = in.find_last_of("/\\");
+      size_t dot = in.find_last_of('.');
+      std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                             ? in.substr(0, dot)
+                             : in;
+      WriteOneLineFile(base + ".ERR", text);
+    }
+    return 0;
+  }
+  MsgType type = MessageTypeOfKind(kind);
+  if (sound) {
+    int entry = type == MsgType::Error ? 1 : type == MsgType::Warning ? 2 : 3;
+    PlaySound(g_routes.Sounds[entry]);
+  }
+  int help = MessageHelpContext;
+  if ((g_routes.DiagramMacroRunning || g_routes.MacroRunning) && g_routes.MacroLogOn) {
+    MacroLogLine(std::string(AlertLogPrefix(type)) + text);
+  }
+  int result = 0;
+  if (!g_routes.DiagramMacroRunning) result = Alerts().ShowMessage(text, kind, help);
+  MessageHelpContext = 0;
+  return result;
+}
+
+void ReportIOError(int code) {
+  SetPlaceholder(1, std::to_string(code));
+  std::string text;
+  switch (code) {
+    case 0: case 101: text = "I/O error " + std::to_string(code) + ":  Disk full"; break;
+    case 5: text = LoadMessage(388); break;
+    case 32: text = LoadMessage(692); break;
+    case 103: case 105:
+      SetPlaceholder(1, "this file");
+      text = LoadMessage(105);
+      break;
+    case 991:
+      text = "An error occurred while writing the plot information to the file.  Please try "
+             "again.  If the problem persists, delete the plot and save the file with a "
+             "different name.";
+      break;
+    default: text = LoadMessage(389); break;
+  }
+  Alert(text, 0, true);
+}
+
+void CheckUserAbort() {
+  if (AbortFlag) ErrorState = kMsgCancelled;
+}
+
+}  // namespace zor

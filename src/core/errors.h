@@ -1,0 +1,71 @@
+// The error state: low-level code stores a message id and the texts of the
+// placeholders %%1..%%4, returns a sentinel, and the command that started the
+// work turns the id into text and reports it.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+// Id of the pending message; 0 = none.
+extern int ErrorState;
+// Placeholders %%1..%%4 (index 0 unused); writers keep at most 120 characters.
+extern std::string Placeholder[5];
+// Help context of the next message shown; 0 = none.
+extern int MessageHelpContext;
+// Set when the user cancels a long calculation.
+extern bool AbortFlag;
+// Message text composed at run time, shown for ids 100 and 900 (at most 255 chars).
+extern std::string StoredMessageText;
+
+inline constexpr int kMaxPlaceholder = 120;
+inline constexpr int kMsgCancelled = 58;
+inline constexpr int kMsgNoMemory = 75;
+
+// Writes placeholder k (1..4), cut to 120 characters.
+void SetPlaceholder(int k, std::string_view text);
+// Sets the error state unless an error is already pending (the first error wins).
+void SetError(int id);
+// Clears the error state (a command starts).
+inline void ClearError() { ErrorState = 0; }
+
+// The raw text of a message id, "" when the table has none.
+std::string_view MessageText(int id);
+bool HasMessageText(int id);
+// The text of message id with %%1..%%4 replaced, in a single pass: text that a
+// placeholder brings in is never scanned again. Ids 100 and 900 give
+// StoredMessageText.
+std::string LoadMessage(int id);
+// "Warning: ", "Information: " or "Error: " for a message type.
+enum class MsgType { Error, Information, Warning, Confirmation };
+std::string_view AlertLogPrefix(MsgType t);
+MsgType MessageTypeOfKind(int kind);
+
+// Shows or routes a message by kind (0..9, negatives as their absolute value).
+// Returns the modal result (1 OK, 2 Cancel, 6 Yes, 7 No, 12 All), 0 when no
+// dialog was shown.
+int Alert(const std::string& text, int kind, bool sound);
+// Reports an I/O result code through Alert, kind 0.
+void ReportIOError(int code);
+// Turns a set AbortFlag into error 58.
+void CheckUserAbort();
+// Appends one line to the macro log when logging is on.
+void MacroLogLine(const std::string& text);
+// Plays event sound n (0 none, 1 beep, 2..15 the numbered sound file).
+void PlaySound(int n);
+void ErrorBeep();
+
+// Routes of Alert that bypass the screen.
+struct AlertRoutes {
+  int BatchMode = 0;                 // 11: batch solve, messages go to the solution file
+  std::string ProgramDataFolder;     // folder of IW_ZOR_Solution.csv and .ERR files
+  std::string DiagramInputFileName;  // a Diagram input file named on the command line
+  bool MacroRunning = false;
+  bool DiagramMacroRunning = false;
+  bool MacroLogOn = false;
+  std::string MacroLogFile;
+  int Sounds[6] = {0, 1, 1, 1, 0, 1};  // sound numbers of the events 1..5
+};
+AlertRoutes& Routes();
+
+}  // namespace zor

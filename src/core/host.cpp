@@ -1,0 +1,54 @@
+#include "core/host.h"
+
+#include <atomic>
+
+namespace zor {
+namespace {
+
+class NoAbort : public ProgressHost {
+ public:
+  bool AbortRequested() override { return false; }
+};
+
+HeadlessAlertHost g_defaultAlert;
+NoAbort g_defaultProgress;
+CollectingWarningHost g_defaultWarnings;
+TextBufferEditor g_defaultEditor;
+WindowHost g_defaultWindows;
+ClipboardHost g_defaultClipboard;
+
+AlertHost* g_alert = &g_defaultAlert;
+ProgressHost* g_progress = &g_defaultProgress;
+WarningHost* g_warnings = &g_defaultWarnings;
+EditorHost* g_editor = &g_defaultEditor;
+WindowHost* g_windows = &g_defaultWindows;
+ClipboardHost* g_clipboard = &g_defaultClipboard;
+
+}  // namespace
+
+int HeadlessAlertHost::ShowMessage(const std::string& text, int kind, int) {
+  last_text = text;
+  last_kind = kind;
+  ++count;
+  if (answer != 0) return answer;
+  switch (kind < 0 ? -kind : kind) {
+    case 3: case 5: case 6: case 7: case 8: case 9: return 6;  // Yes
+    default: return 1;                                         // OK
+  }
+}
+
+AlertHost& Alerts() { return *g_alert; }
+ProgressHost& Progress() { return *g_progress; }
+WarningHost& Warnings() { return *g_warnings; }
+EditorHost& Editor() { return *g_editor; }
+WindowHost& Windows() { return *g_windows; }
+ClipboardHost& Clipboard() { return *g_clipboard; }
+
+void InstallAlertHost(AlertHost* h) { g_alert = h ? h : &g_defaultAlert; }
+void InstallProgressHost(ProgressHost* h) { g_progress = h ? h : &g_defaultProgress; }
+void InstallWarningHost(WarningHost* h) { g_warnings = h ? h : &g_defaultWarnings; }
+void InstallEditorHost(EditorHost* h) { g_editor = h ? h : &g_defaultEditor; }
+void InstallWindowHost(WindowHost* h) { g_windows = h ? h : &g_defaultWindows; }
+void InstallClipboardHost(ClipboardHost* h) { g_clipboard = h ? h : &g_defaultClipboard; }
+
+}  // namespace zor

@@ -1,0 +1,114 @@
+// The engine's only ways to reach a screen. Each service is a small interface
+// installed at start-up: the console front end and the tests install headless
+// versions (answers scripted or defaulted, never blocking); the windowed program
+// installs real ones.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+// Message boxes: shows a text of a message type with the buttons of an alert
+// kind and answers the modal result.
+class AlertHost {
+ public:
+  virtual ~AlertHost() = default;
+  // kind 0..9 as for Alert; helpContext 0 = no Help button.
+  virtual int ShowMessage(const std::string& text, int kind, int helpContext) = 0;
+  virtual void Beep() {}
+  virtual void PlaySoundFile(const std::string& /*path*/) { Beep(); }
+};
+
+// Progress of long work and the user's wish to cancel it.
+class ProgressHost {
+ public:
+  virtual ~ProgressHost() = default;
+  // True when the user asked to cancel since the last call (Escape, Abort button).
+  virtual bool AbortRequested() = 0;
+  virtual void ShowProgress(std::string_view /*caption*/, double /*fraction*/) {}
+  virtual void HideProgress() {}
+};
+
+// Warnings that do not stop a solution.
+class WarningHost {
+ public:
+  virtual ~WarningHost() = default;
+  virtual void AddWarning(const std::string& text) = 0;
+};
+
+// The Equations editor: its text and selection.
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void Select(int start, int end) = 0;  // 0-based, end exclusive
+  virtual bool ReadOnly() const { return false; }
+};
+
+// Requests to show or hide windows (by window name).
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  virtual void ShowWindow(std::string_view /*name*/) {}
+  virtual void HideWindow(std::string_view /*name*/) {}
+};
+
+// The clipboard as text.
+class ClipboardHost {
+ public:
+  virtual ~ClipboardHost() = default;
+  virtual std::string GetText() { return text_; }
+  virtual void SetText(const std::string& t) { text_ = t; }
+ private:
+  std::string text_;
+};
+
+// Installed services; never null (headless defaults until replaced).
+AlertHost& Alerts();
+ProgressHost& Progress();
+WarningHost& Warnings();
+EditorHost& Editor();
+WindowHost& Windows();
+ClipboardHost& Clipboard();
+
+void InstallAlertHost(AlertHost* h);
+void InstallProgressHost(ProgressHost* h);
+void InstallWarningHost(WarningHost* h);
+void InstallEditorHost(EditorHost* h);
+void InstallWindowHost(WindowHost* h);
+void InstallClipboardHost(ClipboardHost* h);
+
+// A plain text buffer standing for the Equations editor in headless runs.
+class TextBufferEditor : public EditorHost {
+ public:
+  std::string Text() const override { return text_; }
+  void SetText(const std::string& t) override { text_ = t; }
+  void Select(int s, int e) override { selStart_ = s; selEnd_ = e; }
+  int SelStart() const { return selStart_; }
+  int SelEnd() const { return selEnd_; }
+ private:
+  std::string text_;
+  int selStart_ = 0, selEnd_ = 0;
+};
+
+// Headless alerts: remember the last message and answer a scripted or default
+// result without blocking (OK for OK kinds, Yes for Yes/No kinds unless set).
+class HeadlessAlertHost : public AlertHost {
+ public:
+  int ShowMessage(const std::string& text, int kind, int helpContext) override;
+  std::string last_text;
+  int last_kind = -1;
+  int count = 0;
+  int answer = 0;  // 0 = default answer of the kind
+};
+
+// Headless warnings: collected in order.
+class CollectingWarningHost : public WarningHost {
+ public:
+  void AddWarning(const std::string& text) override { items.push_back(text); }
+  std::vector<std::string> items;
+};
+
+}  // namespace zor

@@ -1,0 +1,189 @@
+// The shared data model: equation sets (blocks), their variables and their
+// compiled equations. Records are plain structs held by owning containers; the
+// document codecs write them field by field in their stored layout.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/values.h"
+
+namespace zor {
+
+class PropertyObject;
+
+inline constexpr int kMaxNameLength = 30;       // VariableString / UnitString
+inline constexpr int kBlockHashSlots = 16000;   // slots 1..16000 of a block's name hash
+inline constexpr int kMaxVariables = 12000;     // variables of one block
+
+enum class RealImagType : uint8_t { realPart = 0, imagPart = 1, realOnly = 2 };
+
+// Display format: a style and a number of digits.
+struct DecForm {
+  uint8_t Style = 0;
+  int16_t Digits = 3;
+  bool operator==(const DecForm&) const = default;
+};
+
+struct VariableRec {
+  std::string Name;      // as spelled at its first reference in this compile
+  std::string UCName;    // upper-case copy, the key of every look-up
+  double Value = kNotSet;
+  double Guess = 1.0;
+  double Lower = kOpenLower;
+  double Upper = kOpenUpper;
+  bool DidJCCalc = false;
+  // 0 not referenced in this compile; > 0 position in the reference list;
+  // < 0 not an unknown (-1 set by a direct assignment, -2 same in a table run,
+  // -3 integration variable, -4 set by a macro, -9 column placeholder).
+  int16_t InUse = 0;
+  DecForm DisplayF;
+  std::string Units;
+  int16_t GuessVarNo = 0, LowerVarNo = 0, UpperVarNo = 0;
+  int16_t KeyVarNo = 0;
+  int16_t ArrayNo = -32766;
+  int16_t ColNo = 0;
+  int16_t Show = 1;
+  int16_t DebugUse = 0, DebugBlock = 0;
+  bool isStringVar = false;
+  bool AutoSetUnits = false;
+  int16_t CommonVarNo = 0;
+  int32_t SolnRect[4] = {0, 0, 0, 0};
+  double Uncertainty = kNotSet;
+  bool RelativeUC = false;
+  bool showedWarning = false;
+  int16_t UncertaintyPos = -32760;
+  int16_t UCXTra = 0;
+  RealImagType EType = RealImagType::realPart;
+  int16_t PVarNo = 0;
+  double HoldValue = kNotSet;
+  int16_t IntegralColWidth = 0;
+  int16_t Extra = 0;
+  bool inStatus = false;
+  int16_t IFBlock = 0, IFXTRA = 0, IFVarNo = 0;
+  std::string AltUnits;
+  int32_t VariableRecInteger[10] = {};
+  bool ShowAltUnits[4] = {};
+  bool VariableRecBoolean[6] = {};
+  double VariableRecExtended[4] = {kUndefined, kUndefined, kUndefined, kUndefined};
+};
+
+// One call of a user Function, an outside routine, a CALL statement, or a
+// built-in function with any number of arguments.
+struct FunctionRefRec {
+  std::string FuncName;
+  int32_t theFuncNo = 0;
+  int32_t NIns = 0, NOuts = 0;
+  std::vector<int32_t> ArgArray;  // NArgs = ArgArray.size()
+  int32_t NActualArgs = 0;
+  std::vector<int16_t> ArgCount;  // per actual argument, then 9999
+};
+
+// One compiled equation: the text, a postfix token program, its constants.
+struct EquationRec {
+  std::string PEqn;                       // statement text; leading "~": compile again next time
+  bool HasText = true;                    // false once released after a failed compile
+  std::vector<double> ConArray;           // numeric constants, in order of their -1 tokens
+  std::vector<int32_t> ConUnitsArray;     // string index of each constant's unit text, 0 none
+  std::vector<int32_t> StrArray;          // string indexes, in order of their -5 tokens
+  std::vector<int32_t> PolArray;          // the token program
+  std::vector<std::unique_ptr<PropertyObject>> PropFuncs;  // property objects in call order
+  std::vector<FunctionRefRec> FuncRefs;      // user/outside function calls and CALLs
+  std::vector<FunctionRefRec> NArgFuncRefs;  // built-ins with any number of arguments
+  double Res = kNotSet;
+  double LHS = 0.0;
+  double RelRes = kNotSet;
+  bool Skip = false;
+  int32_t SelBeg = 0, SelEnd = 0;
+  int32_t LineNo = 0;
+  int32_t Block = 0;  // solution block; -32766 for a direct assignment
+  int16_t UnitsOK = 0;
+  bool DoCheckUnits = true;
+  int32_t EqnLabel = 0;
+  bool IsLoopEqn = false;
+  bool EHide = false;
+  bool isDiagramEqn = false;
+  bool OneUnknown = true;
+  int32_t CallBlockNo = 0;
+  RealImagType EType = RealImagType::realPart;
+  bool RealonLeft = false, ImagonLeft = false;
+  bool CallsFunction = false;
+  bool isVarInfoEqn = false;
+  int32_t IterationNo = 0;
+  int32_t DuplicateInd = 0;
+  bool DoWarning = true;
+  bool UsesTableRunNo = false;
+  int32_t CountUse = 0, CountUseWarning = 0;
+
+  EquationRec();
+  ~EquationRec();
+  EquationRec(EquationRec&&) noexcept;
+  EquationRec& operator=(EquationRec&&) noexcept;
+  int32_t NCons() const { return static_cast<int32_t>(ConArray.size()); }
+  int32_t NStrs() const { return static_cast<int32_t>(StrArray.size()); }
+  int32_t NPols() const { return static_cast<int32_t>(PolArray.size()); }
+};
+
+// One equation set: the Main program, a module or a subprogram.
+struct BlockRec {
+  std::string Name, UCName;
+  bool isExternal = false, inUse = false, HasColon = false, AppendtoMain = false;
+  bool isSubProgram = false, isPrivate = false, holdDoComplex = false;
+  int16_t Tag = 0;  // 0 Main; > 0 modules and subprograms
+  int16_t CalledBy = 0;
+  int16_t NIns = 0, NOuts = 0;
+  int32_t StartPos = 0, EndPos = 0;
+  std::vector<double> HoldGuesses;
+  std::string inFileName, HeaderLine;
+
+  // Equations in text order.
+  std::vector<std::unique_ptr<EquationRec>> Equations;
+  EquationRec* LastEqnHndl = nullptr;  // equation of the last error or evaluation
+
+  // Variables, numbered from 1: Variable[k - 1] is variable k.
+  std::vector<VariableRec> Variable;
+  // Name hash: slots 1..16000 (slot 0 unused): 0 empty, k variable, -1 tombstone.
+  std::vector<int32_t> VarNameHash = std::vector<int32_t>(kBlockHashSlots + 1, 0);
+  std::vector<int16_t> VarRefNo;  // variables referenced by this compile, in order
+  std::vector<int16_t> AlphaVar;
+
+  std::vector<int16_t> VarNoIns, VarNoOuts;
+  int32_t Blocks = 0;  // number of solution blocks
+  bool CanShowResiduals = false, HasError = false, inEqnWindow = false;
+  int32_t Iteration = 0;
+  double MaxRes = 0.0, MaxChange = 0.0;
+  int32_t Block = 0;  // solution block being solved
+  bool doComplex = false;
+  bool AutoUpdateGuesses = false;
+
+  int NVars() const { return static_cast<int>(Variable.size()); }
+  int NEqns() const { return static_cast<int>(Equations.size()); }
+  VariableRec& Var(int k) { return Variable[k - 1]; }
+  const VariableRec& Var(int k) const { return Variable[k - 1]; }
+};
+
+// The list of equation sets: entry 0 is Main, then modules and subprograms by Tag.
+struct BlockList {
+  std::vector<std::unique_ptr<BlockRec>> blocks;
+};
+BlockList& Blocks();
+BlockRec& MainBlock();
+BlockRec& CurrentBlock();
+void SetCurrentBlock(BlockRec* b);  // nullptr: back to Main
+// Empties the list and makes a fresh Main block.
+void ResetBlocks();
+
+// Upper-case copy of a name (ASCII letters), cut to 30 characters.
+std::string UpperName(std::string_view name);
+
+// Name hash of the block table: the slot (1..16000) that holds the variable of
+// this upper-case name, or the first empty slot of its probe sequence.
+int VariableHashSlot(const BlockRec& b, std::string_view ucName);
+// Start value of the hash for a name (before the modulus); exposed for tests.
+int32_t BlockNameHashValue(std::string_view ucName);
+// Number of the variable of that name (any case) in the current block, 0 none.
+int VariableIndexByName(std::string_view name);
+int VariableIndexByName(const BlockRec& b, std::string_view name);
+
+}  // namespace zor

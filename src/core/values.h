@@ -1,0 +1,24 @@
+// Numeric markers shared by the whole engine. Values are doubles in memory; the
+// file codecs map these markers to and from their stored 10-byte forms.
+#pragma once
+#include <cmath>
+#include <limits>
+
+namespace zor {
+
+// "Not set": an empty table cell, a guess not given, a value not yet computed.
+inline constexpr double kNotSet = 9.99e307;
+// Open limits.
+inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
+inline constexpr double kOpenUpper = kInfinity;
+inline constexpr double kOpenLower = -kInfinity;
+// A value that is not defined (stored as -9.99999E-997).
+inline constexpr double kUndefined = -9.99999e-307;
+// A guess, value or limit that was cleared.
+inline constexpr double kCleared = -9999.0;
+// Result of a failed property operation.
+inline constexpr double kPropertyFailed = -999.0;
+
+inline bool IsNotSet(double v) { return v >= 9.98e307; }
+
+}  // namespace zor
