@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "core/host.h"
+#include "core/model.h"
+#include "core/paths.h"
 
 namespace zor {
 
@@ -39,15 +41,9 @@ const std::unordered_map<int, std::string_view>& MessageMap() {
 
 AlertRoutes g_routes;
 
+// Creates or replaces a file whose only line is text.
 void WriteOneLineFile(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f << text << "\r\n";
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
-  return folder + "/" + name;
+  WriteFileAtomic(ResolveForWrite(path), text + "\r\n");
 }
 
 }  // namespace
@@ -141,17 +137,10 @@ int Alert(const std::string& text, int kind, bool sound) {
     WriteOneLineFile(JoinPath(g_routes.ProgramDataFolder, "IW_ZOR_Solution.csv"), text);
     return 0;
   }
-  // A Diagram input file run: errors go to INPUT.ERR beside the input file.
+  // A Diagram input file run: errors go to INPUT.ERR beside the input file
+  // (its name without the extension, whatever the extension's length).
   if (!g_routes.DiagramInputFileName.empty()) {
-    if (kind == 0) {
-      const std::string& in = g_routes.DiagramInputFileName;
-      size_t slash = in.find_last_of("/\\");
-      size_t dot = in.find_last_of('.');
-      std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                             ? in.substr(0, dot)
-                             : in;
-      WriteOneLineFile(base + ".ERR", text);
-    }
+    if (kind == 0) WriteOneLineFile(StripExtension(g_routes.DiagramInputFileName) + ".ERR", text);
     return 0;
   }
   MsgType type = MessageTypeOfKind(kind);
@@ -191,7 +180,11 @@ void ReportIOError(int code) {
 }
 
 void CheckUserAbort() {
-  if (AbortFlag) ErrorState = kMsgCancelled;
+  if (AbortFlag) {
+    ErrorState = kMsgCancelled;
+    // A cancel is not the fault of the equation evaluated last.
+    CurrentBlock().LastEqnHndl = nullptr;
+  }
 }
 
 }  // namespace zor

@@ -1,8 +1,16 @@
 #include "core/errors.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "core/host.h"
+#include "core/model.h"
 
 namespace zor {
 namespace {
@@ -48,6 +56,155 @@ TEST(CheckUserAbort, SetsMessage58OnlyWhenFlagged) {
   AbortFlag = true;
   CheckUserAbort();
   EXPECT_EQ(ErrorState, 58);
+  AbortFlag = false;
+  ClearError();
+}
+
+}  // namespace
+}  // namespace zor
+
+// ---- Routes of Alert and the smaller services ----
+
+namespace zor {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class CountingAlerts : public HeadlessAlertHost {
+ public:
+  void Beep() override { ++beeps; }
+  void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
+  int beeps = 0;
+  std::vector<std::string> sounds;
+};
+
+class AlertRoutesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zor_alert_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    saved_ = Routes();
+    InstallAlertHost(&host_);
+    ClearError();
+    MessageHelpContext = 0;
+  }
+  void TearDown() override {
+    Routes() = saved_;
+    InstallAlertHost(nullptr);
+    ClearError();
+    MessageHelpContext = 0;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string dir_;
+  AlertRoutes saved_;
+  CountingAlerts host_;
+};
+
+TEST_F(AlertRoutesTest, BatchModeWritesTheSolutionFileOnlyWhenAnErrorIsSet) {
+  Routes().BatchMode = 11;
+  Routes().ProgramDataFolder = dir_;
+  SetError(58);
+  EXPECT_EQ(Alert(LoadMessage(58), 0, true), 0);
+  EXPECT_EQ(host_.count, 0);
+  EXPECT_EQ(host_.beeps, 0);
+  const std::string csv = dir_ + "/IW_ZOR_Solution.csv";
+  EXPECT_EQ(ReadAll(csv), "Calculations cancelled by user.\r\n");
+  // A later alert of the same run replaces the file.
+  EXPECT_EQ(Alert("second", 1, false), 0);
+  EXPECT_EQ(ReadAll(csv), "second\r\n");
+  // No error set: the normal dialog.
+  ClearError();
+  EXPECT_EQ(Alert("shown", 0, false), 1);
+  EXPECT_EQ(host_.count, 1);
+  EXPECT_EQ(ReadAll(csv), "second\r\n");
+}
+
+TEST_F(AlertRoutesTest, DiagramInputRunWritesErrFileBesideTheInput) {
+  std::filesystem::create_directories(dir_ + "/runs.v2");
+  Routes().ProgramDataFolder = dir_ + "/elsewhere";
+  struct Case { std::string input, err; };
+  for (const Case& c : {Case{dir_ + "/runs.v2/INPUT.TXT", dir_ + "/runs.v2/INPUT.ERR"},
+                        Case{dir_ + "/runs.v2/Pump.input", dir_ + "/runs.v2/Pump.ERR"},
+                        Case{dir_ + "/runs.v2/INPUT", dir_ + "/runs.v2/INPUT.ERR"}}) {
+    Routes().DiagramInputFileName = c.input;
+    EXPECT_EQ(Alert("Bad input", 0, true), 0);
+    EXPECT_EQ(ReadAll(c.err), "Bad input\r\n") << c.input;
+  }
+  // Other kinds show nothing and write nothing.
+  Routes().DiagramInputFileName = dir_ + "/runs.v2/other.txt";
+  EXPECT_EQ(Alert("Just saying", 1, true), 0);
+  EXPECT_EQ(Alert("Sure?", 6, true), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/runs.v2/other.ERR"));
+  EXPECT_EQ(host_.count, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/elsewhere"));
+}
+
+TEST_F(AlertRoutesTest, HelpContextLastsOneAlertMacroRoutes) {
+  MessageHelpContext = 123;
+  EXPECT_EQ(Alert("text", 0, false), 1);
+  EXPECT_EQ(MessageHelpContext, 0);
+  EXPECT_EQ(Alert("go on?", -6, false), 6);  // negative kinds act as their absolute value
+  EXPECT_EQ(host_.last_kind, -6);
+
+  Routes().MacroLogOn = true;
+  Routes().MacroLogFile = dir_ + "/macro.log";
+  Routes().MacroRunning = true;
+  Alert("a warning", 4, false);
+  Routes().MacroRunning = false;
+  Routes().DiagramMacroRunning = true;
+  MessageHelpContext = 7;
+  int before = host_.count;
+  EXPECT_EQ(Alert("a question", 9, false), 0);  // logged only, never shown
+  EXPECT_EQ(host_.count, before);
+  EXPECT_EQ(MessageHelpContext, 0);
+  EXPECT_EQ(ReadAll(dir_ + "/macro.log"), "Warning: a warning\r\nError: a question\r\n");
+}
+
+TEST_F(AlertRoutesTest, ReportIOErrorTexts) {
+  struct Case { int code; std::string text; };
+  for (const Case& c : {Case{105, "Can not write to this file.  Check the file name and ensure the disk is not write-protected."},
+                        Case{5, "File access denied.  Either the file is marked read-only or the drive is write-protected."},
+                        Case{2, "Unexpected I/O error: number 2"},
+                        Case{77, "Unexpected I/O error: number 77"}}) {
+    ReportIOError(c.code);
+    EXPECT_EQ(host_.last_text, c.text);
+    EXPECT_EQ(host_.last_kind, 0);
+  }
+  ReportIOError(101);
+  EXPECT_TRUE(host_.last_text.ends_with(":  Disk full"));
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(AlertRoutesTest, SoundsAndTheRateLimitedBeep) {
+  Routes().ProgramDataFolder = dir_;
+  PlaySound(0);
+  PlaySound(16);
+  EXPECT_EQ(host_.beeps, 0);
+  EXPECT_TRUE(host_.sounds.empty());
+  PlaySound(7);
+  ASSERT_EQ(host_.sounds.size(), 1u);
+  EXPECT_EQ(host_.sounds[0], dir_ + "/Sounds/7.wav");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1010));
+  PlaySound(1);
+  PlaySound(1);
+  EXPECT_EQ(host_.beeps, 1);
+}
+
+TEST(CheckUserAbort, ForgetsTheEquationOfTheLastError) {
+  ResetBlocks();
+  EquationRec eq;
+  CurrentBlock().LastEqnHndl = &eq;
+  AbortFlag = true;
+  CheckUserAbort();
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_EQ(CurrentBlock().LastEqnHndl, nullptr);
   AbortFlag = false;
   ClearError();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/values.h"
@@ -12,6 +13,7 @@
 namespace zor {
 
 class PropertyObject;
+struct SparseStructure;  // defined by the solver
 
 inline constexpr int kMaxNameLength = 30;       // VariableString / UnitString
 inline constexpr int kBlockHashSlots = 16000;   // slots 1..16000 of a block's name hash
@@ -115,6 +117,10 @@ struct EquationRec {
   bool DoWarning = true;
   bool UsesTableRunNo = false;
   int32_t CountUse = 0, CountUseWarning = 0;
+  // Array assignment X[1..3]=[...]: 1 on the first element equation (which
+  // carries the statement's display text), 2 on the others, 0 otherwise.
+  uint8_t isArrayAssignment = 0;
+  std::string ArrayAssignmentEqn;
 
   EquationRec();
   ~EquationRec();
@@ -156,6 +162,27 @@ struct BlockRec {
   int32_t Block = 0;  // solution block being solved
   bool doComplex = false;
   bool AutoUpdateGuesses = false;
+
+  // Solver state: structure of the blocked equations and the Newton iteration.
+  int32_t FirstBlock = 0;            // blocks numbered below this are passed over
+  std::vector<int32_t> StartElem;    // entry 0 is 0, entry k the last row of block k
+  bool JCProcessed = false;          // the set has been blocked
+  int32_t RowStart = 0, RowStop = 0, N = 0;  // rows of the block being solved
+  double LastMaxRes = 0.0;
+  int32_t MaxChangeVarNo = 0;
+  int16_t CallNo = 0;                // calls of a subprogram in this solution
+  std::shared_ptr<SparseStructure> Sparse;  // blocked incidence structure (solver)
+
+  // Upper-case array name (the text before "[") -> number of its first element
+  // variable, so that a new element finds its siblings without a scan. A
+  // cache: every entry is checked against the variable it names before use.
+  std::unordered_map<std::string, int32_t> ArrayBaseIndex;
+
+  // Compile state of the set.
+  int32_t NEqnIntegralVars = 0;          // variables used for integration
+  std::vector<std::string> VarInfoEqnList;  // equations of guesses/limits given as expressions
+  int32_t NCalls = 0, Occurence = 0;
+  double AccumulatedTime = 0.0;
 
   int NVars() const { return static_cast<int>(Variable.size()); }
   int NEqns() const { return static_cast<int>(Equations.size()); }

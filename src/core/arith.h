@@ -1,0 +1,50 @@
+// Guarded arithmetic: functions that never raise. A domain error sets
+// ErrorState (core/errors.h) to a message id and the function answers a
+// harmless value; the caller tests ErrorState afterwards. Also the
+// safeguarded secant step used to solve one equation in one unknown.
+#pragma once
+
+namespace zor {
+
+inline constexpr int kMsgLogOfNonPositive = 6;
+inline constexpr int kMsgSqrtOfNegative = 8;
+inline constexpr int kMsgInvalidOperation = 317;
+inline constexpr int kMsgExpTooLarge = 323;
+
+// Largest argument of exp whose result is a finite double.
+inline constexpr double kMaxExpArgument = 709.782712893384;
+
+// x^y for x > 0; 0 for x <= 0 (no error).
+double Power(double x, double y);
+// ln x for x > 0; otherwise error 6 and 1.
+double SafeLn(double x);
+// 0 for x < -10000; error 323 (%%1 = x in the automatic display format) and 1
+// when e^x is beyond the range of a double (x > kMaxExpArgument); else e^x.
+double SafeExp(double x);
+// x to the integer power n (1 for n = 0); 0 to a negative power answers
+// infinity (no error).
+double IntPower(int n, double x);
+// Square root for x >= 0; otherwise error 8 and 1.
+double SafeSqrt(double x);
+// e^x; error 317 and 1 when the result is not a finite number.
+double GuardedExp(double x);
+// b when b <= a, else a.
+inline double MinReal(double a, double b) { return b <= a ? b : a; }
+// b when b >= a, else a.
+inline double MaxReal(double a, double b) { return b >= a ? b : a; }
+inline int IntegerSign(int n) { return n < 0 ? -1 : 1; }
+// ln x / 2.3025851 (no guard for x <= 0).
+double DecimalLog(double x);
+
+// The next estimate of the unknown of f(x) = 0 from the current point (x, f),
+// the previous point and the last points with positive and negative residual:
+// a secant step, replaced by the midpoint of the bracket when it would leave
+// the bracket or cannot be taken (equal x or equal f). The caller keeps the
+// values and the flag between calls and passes iteration 1 on the first call.
+// On return x holds the new estimate and (xPrev, fPrev) the point just used.
+// Polls for a user abort (sets AbortFlag).
+void NextSecantEstimate(int iteration, double& x, double& f, double& xPrev, double& fPrev,
+                        double& xPos, double& fPos, double& xNeg, double& fNeg,
+                        bool& bisected);
+
+}  // namespace zor

@@ -1,0 +1,333 @@
+#include "core/binio.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/values.h"
+
+namespace zor {
+
+namespace {
+
+// Stored forms of the markers (sign/exponent in bytes 8..9, little-endian).
+constexpr std::array<uint8_t, 10> kExtOpenUpper = {0x4E, 0x70, 0x44, 0x98, 0xE9,
+                                                   0x68, 0xC8, 0xA7, 0xE3, 0x73};  // 1E+3999
+constexpr std::array<uint8_t, 10> kExtOpenLower = {0x4E, 0x70, 0x44, 0x98, 0xE9,
+                                                   0x68, 0xC8, 0xA7, 0xE3, 0xF3};  // -1E+3999
+constexpr std::array<uint8_t, 10> kExtNotSet = {0x72, 0x50, 0x17, 0x77, 0x18,
+                                                0x75, 0x9D, 0xA7, 0xE3, 0x73};  // 9.99E+3998
+constexpr std::array<uint8_t, 10> kExtUndefined = {0xC7, 0x79, 0x07, 0xEA, 0xE3,
+                                                   0x1B, 0x3C, 0xA4, 0x12, 0xB3};  // -9.99999E-997
+
+constexpr int kExtBias = 16383;
+constexpr double kLog10Of2 = 0.30102999566398119521;
+
+// log10 of |value| of a finite extended with exponent field e and mantissa m.
+double ExtLog10(int e, uint64_t m) {
+  double frac = static_cast<double>(m) / 9223372036854775808.0;  // in [1, 2) when normal
+  return (e - kExtBias) * kLog10Of2 + std::log10(frac);
+}
+
+}  // namespace
+
+std::array<uint8_t, 10> DoubleToExtended(double v) {
+  std::array<uint8_t, 10> b{};
+  if (std::isinf(v)) return v > 0 ? kExtOpenUpper : kExtOpenLower;
+  if (v == kUndefined) return kExtUndefined;
+  if (std::isfinite(v) && IsNotSet(v)) return kExtNotSet;
+  uint16_t se = 0;
+  uint64_t m = 0;
+  if (std::isnan(v)) {
+    se = 0x7FFF;
+    m = 0xC000000000000000ULL;
+  } else {
+    bool neg = std::signbit(v);
+    double a = std::fabs(v);
+    if (a != 0.0) {
+      int exp2 = 0;
+      double fr = std::frexp(a, &exp2);  // a = fr * 2^exp2, fr in [0.5, 1)
+      // 64-bit mantissa with the explicit integer bit: fr * 2^64 is exact.
+      m = static_cast<uint64_t>(std::ldexp(fr, 64));
+      se = static_cast<uint16_t>(exp2 - 1 + kExtBias);
+    }
+    if (neg) se |= 0x8000;
+  }
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(m >> (8 * i));
+  b[8] = static_cast<uint8_t>(se & 0xFF);
+  b[9] = static_cast<uint8_t>(se >> 8);
+  return b;
+}
+
+double ExtendedToDouble(const uint8_t* b) {
+  uint64_t m = 0;
+  for (int i = 0; i < 8; ++i) m |= static_cast<uint64_t>(b[i]) << (8 * i);
+  uint16_t se = static_cast<uint16_t>(b[8] | (b[9] << 8));
+  bool neg = (se & 0x8000) != 0;
+  int e = se & 0x7FFF;
+  if (e == 0x7FFF) {
+    if ((m << 1) == 0) return neg ? kOpenLower : kOpenUpper;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (m == 0) return neg ? -0.0 : 0.0;
+  int unbiased = e == 0 ? 1 - kExtBias : e - kExtBias;
+  // Beyond the range of a double: the markers, or an overflow.
+  if (unbiased > 1023) {
+    double lg = ExtLog10(e, m);
+    if (!neg && lg > 3998.99 && lg < 3998.9998) return kNotSet;  // 9.99E+3998
+    return neg ? kOpenLower : kOpenUpper;
+  }
+  if (unbiased < -1080) {
+    if (e != 0) {
+      double lg = ExtLog10(e, m);
+      if (neg && std::fabs(lg - (-996.00000043)) < 1e-5) return kUndefined;  // -9.99999E-997
+    }
+    return neg ? -0.0 : 0.0;
+  }
+  double r = std::ldexp(static_cast<double>(m), unbiased - 63);
+  return neg ? -r : r;
+}
+
+std::array<uint8_t, 6> DoubleToReal48(double v) {
+  std::array<uint8_t, 6> b{};
+  if (std::isnan(v) || v == 0.0) return b;
+  bool neg = v < 0;
+  double a = std::fabs(v);
+  int exp2 = 0;
+  double fr = std::frexp(a, &exp2);  // a = fr * 2^exp2; stored as 1.f * 2^(E-129)
+  int E = exp2 - 1 + 129;
+  uint64_t frac = 0;
+  if (std::isfinite(a)) {
+    // 39 fraction bits, rounded to nearest.
+    double scaled = (fr * 2.0 - 1.0) * 549755813888.0;  // 2^39
+    frac = static_cast<uint64_t>(std::llround(scaled));
+    if (frac >= (1ULL << 39)) {
+      frac = 0;
+      ++E;
+    }
+  }
+  if (E < 1) return b;  // too small
+  if (E > 255 || !std::isfinite(a)) {
+    E = 255;
+    frac = (1ULL << 39) - 1;
+  }
+  b[0] = static_cast<uint8_t>(E);
+  for (int i = 0; i < 5; ++i) b[1 + i] = static_cast<uint8_t>(frac >> (8 * i));
+  if (neg) b[5] |= 0x80;
+  return b;
+}
+
+double Real48ToDouble(const uint8_t* b) {
+  if (b[0] == 0) return 0.0;
+  uint64_t frac = 0;
+  for (int i = 0; i < 5; ++i) frac |= static_cast<uint64_t>(b[1 + i]) << (8 * i);
+  bool neg = (frac & (1ULL << 39)) != 0;
+  frac &= (1ULL << 39) - 1;
+  double r = std::ldexp(1.0 + static_cast<double>(frac) / 549755813888.0, b[0] - 129);
+  return neg ? -r : r;
+}
+
+// ---------------------------------------------------------------------------
+// Code page 1252.
+
+namespace {
+// Unicode code points of bytes 0x80..0x9F; the five unassigned bytes map to
+// the C1 control of the same number.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else if (c < 0xA0) AppendUtf8(out, kCp1252High[c - 0x80]);
+    else AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0;
+    int len = 1;
+    if (c < 0x80) cp = c;
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
+    else { out.push_back('?'); ++i; continue; }
+    if (i + len > s.size()) { out.push_back('?'); break; }
+    bool bad = false;
+    for (int k = 1; k < len; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) { bad = true; break; }
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (bad) { out.push_back('?'); ++i; continue; }
+    i += len;
+    char ch = '?';
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      ch = static_cast<char>(cp);
+    } else {
+      for (int k = 0; k < 32; ++k) {
+        if (kCp1252High[k] == cp) { ch = static_cast<char>(0x80 + k); break; }
+      }
+    }
+    out.push_back(ch);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Writer.
+
+void ByteWriter::U16(uint16_t v) {
+  buf_.push_back(static_cast<uint8_t>(v));
+  buf_.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void ByteWriter::U32(uint32_t v) {
+  for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void ByteWriter::F64(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  for (int i = 0; i < 8; ++i) buf_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void ByteWriter::Extended(double v) {
+  auto b = DoubleToExtended(v);
+  buf_.insert(buf_.end(), b.begin(), b.end());
+}
+
+void ByteWriter::Real48(double v) {
+  auto b = DoubleToReal48(v);
+  buf_.insert(buf_.end(), b.begin(), b.end());
+}
+
+void ByteWriter::ShortString(std::string_view utf8, int maxLen) {
+  std::string s = Utf8ToCp1252(utf8);
+  if (maxLen > 255) maxLen = 255;
+  if (static_cast<int>(s.size()) > maxLen) s.resize(maxLen);
+  U8(static_cast<uint8_t>(s.size()));
+  Bytes(s.data(), s.size());
+  Zeros(maxLen - s.size());
+}
+
+void ByteWriter::Bytes(const void* p, size_t n) {
+  const uint8_t* b = static_cast<const uint8_t*>(p);
+  buf_.insert(buf_.end(), b, b + n);
+}
+
+// ---------------------------------------------------------------------------
+// Reader.
+
+const uint8_t* ByteReader::Take(size_t n) {
+  if (!ok_ || n > n_ - pos_) {
+    ok_ = false;
+    return nullptr;
+  }
+  const uint8_t* p = p_ + pos_;
+  pos_ += n;
+  return p;
+}
+
+uint8_t ByteReader::U8() {
+  const uint8_t* p = Take(1);
+  return p ? p[0] : 0;
+}
+
+uint16_t ByteReader::U16() {
+  const uint8_t* p = Take(2);
+  return p ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : 0;
+}
+
+uint32_t ByteReader::U32() {
+  const uint8_t* p = Take(4);
+  if (!p) return 0;
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+double ByteReader::F64() {
+  const uint8_t* p = Take(8);
+  if (!p) return 0.0;
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p[i]) << (8 * i);
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
+
+double ByteReader::Extended() {
+  const uint8_t* p = Take(10);
+  return p ? ExtendedToDouble(p) : 0.0;
+}
+
+double ByteReader::Real48() {
+  const uint8_t* p = Take(6);
+  return p ? Real48ToDouble(p) : 0.0;
+}
+
+std::string ByteReader::ShortString(int maxLen) {
+  if (maxLen > 255) maxLen = 255;
+  const uint8_t* p = Take(1 + static_cast<size_t>(maxLen));
+  if (!p) return {};
+  if (p[0] > maxLen) {
+    ok_ = false;
+    return {};
+  }
+  return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(p + 1), p[0]));
+}
+
+bool ByteReader::Bytes(void* out, size_t n) {
+  const uint8_t* p = Take(n);
+  if (!p) return false;
+  if (n) std::memcpy(out, p, n);
+  return true;
+}
+
+std::string ByteReader::Text(size_t n) {
+  const uint8_t* p = Take(n);
+  if (!p) return {};
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+void ByteReader::Skip(size_t n) { Take(n); }
+
+int IOResultFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EROFS: return 5;
+    case ENOSPC: case EDQUOT: return 101;
+    case EINVAL: case ENAMETOOLONG: return 123;
+    default: return 101;
+  }
+}
+
+}  // namespace zor

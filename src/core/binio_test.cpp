@@ -1,0 +1,124 @@
+#include "core/binio.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/values.h"
+
+namespace zor {
+namespace {
+
+std::array<uint8_t, 10> Ext(std::initializer_list<uint8_t> b) {
+  std::array<uint8_t, 10> a{};
+  std::copy(b.begin(), b.end(), a.begin());
+  return a;
+}
+
+TEST(Extended, KnownEncodings) {
+  EXPECT_EQ(DoubleToExtended(1.0), Ext({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}));
+  EXPECT_EQ(DoubleToExtended(-2.0), Ext({0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0xC0}));
+  EXPECT_EQ(DoubleToExtended(0.0), Ext({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // pi as a double: mantissa 0xC90FDAA22168C000, exponent 0x4000.
+  EXPECT_EQ(DoubleToExtended(M_PI),
+            Ext({0x00, 0xC0, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40}));
+}
+
+TEST(Extended, DoublesRoundTripExactly) {
+  for (double v : {1.0, -1.5, 0.1, 1e-6, 1e-9, 273.15, 1e300, -1e-300, 9e307, DBL_MIN,
+                   5e-324 /* subnormal */, 123456789.123456789, -0.004}) {
+    auto b = DoubleToExtended(v);
+    EXPECT_EQ(ExtendedToDouble(b.data()), v) << v;
+  }
+  auto z = DoubleToExtended(-0.0);
+  EXPECT_TRUE(std::signbit(ExtendedToDouble(z.data())));
+}
+
+TEST(Extended, MarkersMapToTheirStoredForms) {
+  // 1E+3999 / -1E+3999 open limits, 9.99E+3998 not set, -9.99999E-997 not defined.
+  const auto up = Ext({0x4E, 0x70, 0x44, 0x98, 0xE9, 0x68, 0xC8, 0xA7, 0xE3, 0x73});
+  const auto lo = Ext({0x4E, 0x70, 0x44, 0x98, 0xE9, 0x68, 0xC8, 0xA7, 0xE3, 0xF3});
+  const auto ns = Ext({0x72, 0x50, 0x17, 0x77, 0x18, 0x75, 0x9D, 0xA7, 0xE3, 0x73});
+  const auto ud = Ext({0xC7, 0x79, 0x07, 0xEA, 0xE3, 0x1B, 0x3C, 0xA4, 0x12, 0xB3});
+  EXPECT_EQ(DoubleToExtended(kOpenUpper), up);
+  EXPECT_EQ(DoubleToExtended(kOpenLower), lo);
+  EXPECT_EQ(DoubleToExtended(kNotSet), ns);
+  EXPECT_EQ(DoubleToExtended(kUndefined), ud);
+  EXPECT_EQ(ExtendedToDouble(up.data()), kOpenUpper);
+  EXPECT_EQ(ExtendedToDouble(lo.data()), kOpenLower);
+  EXPECT_EQ(ExtendedToDouble(ns.data()), kNotSet);
+  EXPECT_EQ(ExtendedToDouble(ud.data()), kUndefined);
+}
+
+TEST(Extended, ValuesBeyondDoubleRange) {
+  // 1E+4000 (exponent 0x73E4) overflows to infinity; a tiny positive value to 0;
+  // the x87 infinity and NaN encodings decode as such.
+  auto big = Ext({0, 0, 0, 0, 0, 0, 0, 0x80, 0xE4, 0x73});
+  EXPECT_EQ(ExtendedToDouble(big.data()), kInfinity);
+  auto tiny = Ext({0, 0, 0, 0, 0, 0, 0, 0x80, 0x10, 0x00});
+  EXPECT_EQ(ExtendedToDouble(tiny.data()), 0.0);
+  auto inf = Ext({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF});
+  EXPECT_EQ(ExtendedToDouble(inf.data()), kOpenLower);
+  auto nan = Ext({0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F});
+  EXPECT_TRUE(std::isnan(ExtendedToDouble(nan.data())));
+}
+
+TEST(Real48, EncodesAndRoundTrips) {
+  auto one = DoubleToReal48(1.0);
+  EXPECT_EQ(one, (std::array<uint8_t, 6>{0x81, 0, 0, 0, 0, 0}));
+  auto m = DoubleToReal48(-0.5);
+  EXPECT_EQ(m, (std::array<uint8_t, 6>{0x80, 0, 0, 0, 0, 0x80}));
+  for (double v : {3.14159, -273.15, 1e-30, 1e30, 0.0, 12345.678}) {
+    auto b = DoubleToReal48(v);
+    EXPECT_NEAR(Real48ToDouble(b.data()), v, std::fabs(v) * 4e-12) << v;
+  }
+  // Out of range: the largest magnitude, or zero.
+  auto huge = DoubleToReal48(1e60);
+  EXPECT_GT(Real48ToDouble(huge.data()), 1e38);
+  auto small = DoubleToReal48(1e-60);
+  EXPECT_EQ(Real48ToDouble(small.data()), 0.0);
+}
+
+TEST(ByteReader, ReadingPastTheEndFailsAndStaysFailed) {
+  const std::vector<uint8_t> bytes = {1, 2, 3};
+  ByteReader rd(bytes);
+  EXPECT_EQ(rd.U16(), 0x0201);
+  EXPECT_EQ(rd.I32(), 0);  // only one byte left
+  EXPECT_FALSE(rd.ok());
+  EXPECT_EQ(rd.U8(), 0);   // sticky: the remaining byte is not handed out
+  EXPECT_EQ(rd.remaining(), 0u);
+}
+
+TEST(ByteReader, ShortStrings) {
+  ByteWriter w;
+  w.ShortString("kJ/kg", 30);
+  w.ShortString(std::string(40, 'x'), 30);  // cut to 30
+  w.ShortString("\xC2\xB0" "C", 30);        // degree sign: one byte in the file
+  ASSERT_EQ(w.size(), 93u);
+  EXPECT_EQ(w.data()[62], 2);
+  EXPECT_EQ(w.data()[63], 0xB0);
+  ByteReader rd(w.data());
+  EXPECT_EQ(rd.ShortString(30), "kJ/kg");
+  EXPECT_EQ(rd.ShortString(30), std::string(30, 'x'));
+  EXPECT_EQ(rd.ShortString(30), "\xC2\xB0" "C");
+  EXPECT_TRUE(rd.ok());
+  EXPECT_TRUE(rd.AtEnd());
+
+  // A length byte beyond the declared size marks a damaged string.
+  std::vector<uint8_t> bad(11, 'a');
+  bad[0] = 11;
+  ByteReader rb(bad);
+  EXPECT_EQ(rb.ShortString(10), "");
+  EXPECT_FALSE(rb.ok());
+}
+
+TEST(Cp1252, ConvertsBothWays) {
+  EXPECT_EQ(Cp1252ToUtf8("\x80\xB0\xE9"), "\xE2\x82\xAC\xC2\xB0\xC3\xA9");
+  EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC\xC2\xB0\xC3\xA9"), "\x80\xB0\xE9");
+  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // not in the code page
+  EXPECT_EQ(Utf8ToCp1252("a\xFF" "b"), "a?b");   // malformed UTF-8
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,78 @@
+#include "core/charsets.h"
+
+#include "core/errors.h"
+
+namespace zor {
+
+std::string OperatorChars;
+std::string NameDelimiters;
+std::string BracketFreeDelimiters;
+std::string NumberChars;
+std::string IntegerChars;
+std::string UpperLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+char StatementSeparator = ';';
+char ListSeparator = ',';
+char DigitGroupingChar = ',';
+char DecimalSeparator = '.';
+char DataFileDecimalChar = '.';
+
+namespace {
+
+inline constexpr int kMsgDecimalSeparator = 396;
+
+void Build(char list, char statement, char decimal, char grouping) {
+  ListSeparator = list;
+  StatementSeparator = statement;
+  DecimalSeparator = decimal;
+  DigitGroupingChar = grouping;
+  OperatorChars = std::string{kEndMarkChar, ')', '(', list, '+', '-', '=', '*',
+                              '/', kUnaryMinusChar, '^', ':'};
+  // With a decimal point the separators ",", ":" and ";" all delimit names;
+  // with a decimal comma the "," becomes a number character and ";" and ":"
+  // take the places of "," and ";".
+  const char colonSlot = ':';
+  const char semiSlot = decimal == ',' ? ':' : ';';
+  NameDelimiters = std::string{' ', '=', '+', '-', '*', '/', '^', '(', ')', '{', '}',
+                               list, colonSlot, semiSlot, '[', ']', kUnaryMinusChar,
+                               '\r', '"'};
+  // The bracket-free set keeps its decimal-point contents in both
+  // conventions (",", ":" and ";" all delimit).
+  BracketFreeDelimiters = std::string{' ', '=', '+', '-', '*', '/', '^', '(', ')', '{', '}',
+                                      ',', ':', ';', kUnaryMinusChar, '\r', '"'};
+  NumberChars = std::string("0123456789") + decimal + "E+-";
+  IntegerChars = std::string("0123456789") + decimal;
+  UpperLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+}
+
+}  // namespace
+
+void SetDecimalPointCharsets() { Build(',', ';', '.', ','); }
+void SetDecimalCommaCharsets() { Build(';', ':', ',', '.'); }
+
+bool InitCharacterSets(char systemDecimalSeparator) {
+  DataFileDecimalChar = systemDecimalSeparator;
+  SetDecimalPointCharsets();
+  if (systemDecimalSeparator == '.') return true;
+  bool ok = true;
+  if (systemDecimalSeparator != ',') {
+    Alert(LoadMessage(kMsgDecimalSeparator), 4, true);
+    ok = false;
+  }
+  SetDecimalCommaCharsets();
+  return ok;
+}
+
+int OperatorCode(char c) {
+  const auto p = OperatorChars.find(c);
+  return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+// The character sets are valid before start-up runs (tests and tools that
+// never call InitializeProgram see the decimal-point forms).
+namespace {
+struct CharsetInit {
+  CharsetInit() { SetDecimalPointCharsets(); }
+} charsetInit;
+}  // namespace
+
+}  // namespace zor

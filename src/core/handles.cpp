@@ -1,0 +1,115 @@
+#include "core/handles.h"
+
+namespace zor {
+
+namespace detail {
+void NoteOutOfMemory() { ErrorState = kMsgNoMemory; }
+}  // namespace detail
+
+ByteBlock AllocBlock(std::size_t bytes) {
+  ByteBlock b;
+  AllocHandle(b, bytes);
+  return b;
+}
+
+namespace {
+
+struct StringTableData {
+  std::vector<std::string> entries;  // entries[i] is index i + 1
+  std::vector<int32_t> slots;        // slots[1..65532]; 0 = empty
+  StringTableData() { Reset(); }
+  void Reset() {
+    entries.clear();
+    slots.assign(kStringTableSlots + 1, 0);
+    entries.emplace_back("??");
+    slots[HomeSlot("??")] = 1;
+  }
+  static int HomeSlot(std::string_view s);
+};
+
+unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(static_cast<unsigned char>(a[i])) != Upper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+int StringTableData::HomeSlot(std::string_view s) {
+  // Weighted sum of up to eleven characters and the length, in wrapping 32-bit
+  // arithmetic: characters m..1 (m = min(n, 6)), the length, then for longer
+  // strings the last five characters.
+  const size_t n = s.size();
+  const size_t m = n < 6 ? n : 6;
+  uint32_t sum = 0, w = 1;
+  auto add = [&](uint32_t code) {
+    sum += w * code;
+    w = 17u * w - 1u;
+  };
+  for (size_t i = m; i >= 1; --i) add(Upper(static_cast<unsigned char>(s[i - 1])));
+  add(static_cast<uint32_t>(n));
+  if (n > 6) {
+    for (size_t i = n - 4; i <= n; ++i) add(Upper(static_cast<unsigned char>(s[i - 1])));
+  }
+  int32_t signedSum = static_cast<int32_t>(sum);
+  int32_t r = signedSum % kStringTableSlots;
+  return (r < 0 ? -r : r) + 1;
+}
+
+StringTableData& Table() {
+  static StringTableData t;
+  return t;
+}
+
+std::string_view DropQuotes(std::string_view s) {
+  if (s.size() > 1 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+int StringTableHomeSlot(std::string_view s) { return StringTableData::HomeSlot(s); }
+
+int StringTableSlot(std::string_view s) {
+  StringTableData& t = Table();
+  int slot = StringTableData::HomeSlot(s);
+  // The table never holds more than half the slots, so an empty slot ends
+  // every probe.
+  for (;;) {
+    int32_t idx = t.slots[slot];
+    if (idx == 0 || EqualNoCase(t.entries[idx - 1], s)) return slot;
+    slot = slot == kStringTableSlots ? 1 : slot + 1;
+  }
+}
+
+int InternString(std::string_view s) {
+  s = DropQuotes(s);
+  StringTableData& t = Table();
+  int slot = StringTableSlot(s);
+  if (t.slots[slot] != 0) return t.slots[slot];
+  if (static_cast<int>(t.entries.size()) >= kMaxStringConstants) {
+    SetPlaceholder(1, std::to_string(kMaxStringConstants));
+    MessageHelpContext = 0;
+    ErrorState = kMsgTooManyStrings;
+    return 0;
+  }
+  t.entries.emplace_back(s);
+  int idx = static_cast<int>(t.entries.size());
+  t.slots[slot] = idx;
+  return idx;
+}
+
+const std::string& StringByIndex(int n) {
+  const StringTableData& t = Table();
+  if (n < 1 || n > static_cast<int>(t.entries.size())) return t.entries[0];
+  return t.entries[n - 1];
+}
+
+int StringTableCount() { return static_cast<int>(Table().entries.size()); }
+
+void ResetStringTable() { Table().Reset(); }
+
+}  // namespace zor

@@ -1,0 +1,348 @@
+#include "core/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "core/host.h"
+
+namespace zor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// The entry of folder dir whose name equals name ignoring case; "" when none.
+std::string MatchInFolder(const std::string& dir, std::string_view name) {
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  if (ec) return {};
+  for (const auto& e : it) {
+    std::string n = e.path().filename().string();
+    if (EqualNoCase(n, name)) return n;
+  }
+  return {};
+}
+
+std::string g_programFolder;
+bool g_programFolderSet = false;
+std::vector<std::string> g_searchFolders;
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return {};
+  buf[n] = '\0';
+  return FolderPart(buf);
+}
+
+std::string_view DropQuotes(std::string_view s) {
+  if (s.size() > 1 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+std::string ToForwardSlashes(std::string_view path) {
+  std::string s(path);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (!name.empty() && IsSep(name.front())) return ToForwardSlashes(name);
+  std::string out = ToForwardSlashes(folder);
+  if (!IsSep(out.back())) out += '/';
+  out += ToForwardSlashes(name);
+  return out;
+}
+
+std::string FileNamePart(std::string_view path) {
+  size_t p = path.find_last_of("/\\");
+  return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string FolderPart(std::string_view path) {
+  size_t p = path.find_last_of("/\\");
+  if (p == std::string_view::npos) return {};
+  if (p == 0) return "/";
+  return std::string(path.substr(0, p));
+}
+
+std::string FileExtension(std::string_view path) {
+  std::string file = FileNamePart(path);
+  size_t dot = file.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  return file.substr(dot);
+}
+
+std::string StripExtension(std::string_view path) {
+  std::string ext = FileExtension(path);
+  return std::string(path.substr(0, path.size() - ext.size()));
+}
+
+std::optional<std::string> ResolvePath(std::string_view pathIn, std::string_view base) {
+  std::string path = ToForwardSlashes(pathIn);
+  if (path.empty()) return std::nullopt;
+  std::string cur;  // "" stands for the current folder
+  size_t i = 0;
+  if (path.front() == '/') {
+    cur = "/";
+    i = 1;
+  } else if (!base.empty()) {
+    cur = ToForwardSlashes(base);
+  }
+  // Whole path as it stands first: the common case costs one stat.
+  {
+    std::string whole = cur.empty() ? path : (cur == "/" ? path : JoinPath(cur, path));
+    if (Exists(whole)) return whole;
+  }
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string_view comp(path.data() + i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".") continue;
+    std::string next;
+    if (comp == "..") {
+      next = cur.empty() ? std::string("..") : JoinPath(cur, "..");
+    } else {
+      std::string exact = cur.empty() ? std::string(comp) : JoinPath(cur, comp);
+      if (Exists(exact)) {
+        next = std::move(exact);
+      } else {
+        std::string m = MatchInFolder(cur, comp);
+        if (m.empty()) return std::nullopt;
+        next = cur.empty() ? m : JoinPath(cur, m);
+      }
+    }
+    cur = std::move(next);
+  }
+  if (cur.empty() || !Exists(cur)) return std::nullopt;
+  return cur;
+}
+
+std::string ResolveForWrite(std::string_view path) {
+  if (auto p = ResolvePath(path)) return *p;
+  std::string folder = FolderPart(path);
+  std::string file = FileNamePart(path);
+  if (folder.empty()) return file;
+  if (auto f = ResolvePath(folder)) return JoinPath(*f, file);
+  return ToForwardSlashes(path);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+  auto fail = [&](const char* what, int err) {
+    if (error) *error = std::string(what) + ": " + std::strerror(err);
+    return false;
+  };
+  std::string folder = FolderPart(path);
+  std::string tmpName(1, '.');
+  tmpName.append(FileNamePart(path));
+  tmpName.append(".tmpXXXXXX");
+  std::string tmpl = JoinPath(folder, tmpName);
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return fail("cannot create a temporary file", errno);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+  } else {
+    // mkstemp makes the file private; give it the usual rights of a new file.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      ::unlink(name.data());
+      return fail("write failed", e);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    int e = errno;
+    ::close(fd);
+    ::unlink(name.data());
+    return fail("write failed", e);
+  }
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(name.data());
+    return fail("write failed", e);
+  }
+  if (::rename(name.data(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(name.data());
+    return fail("cannot replace the file", e);
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
+  out.clear();
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  f.seekg(0, std::ios::end);
+  std::streamoff size = f.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) return false;
+  f.seekg(0, std::ios::beg);
+  out.resize(static_cast<size_t>(size));
+  if (size > 0 && !f.read(out.data(), size)) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+const std::string& ProgramFolder() {
+  if (!g_programFolderSet) {
+    g_programFolderSet = true;
+    std::string found;
+    if (const char* env = std::getenv("ZOR_DATA_DIR"); env && *env && IsDirectory(env)) {
+      found = env;
+    } else {
+      std::string exe = ExecutableFolder();
+      for (const char* rel : {"../share/zor", "data", "../data"}) {
+        std::string cand = exe.empty() ? std::string() : JoinPath(exe, rel);
+        if (!cand.empty() && IsDirectory(cand)) {
+          found = cand;
+          break;
+        }
+      }
+#ifdef ZOR_SOURCE_DATA_DIR
+      if (found.empty() && IsDirectory(ZOR_SOURCE_DATA_DIR)) found = ZOR_SOURCE_DATA_DIR;
+#endif
+    }
+    g_programFolder = found;
+  }
+  return g_programFolder;
+}
+
+void SetProgramFolder(std::string folder) {
+  g_programFolder = std::move(folder);
+  g_programFolderSet = true;
+}
+
+std::string UserFolder() {
+  std::string base;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') {
+    base = x;
+  } else if (const char* h = std::getenv("HOME"); h && *h) {
+    base = JoinPath(h, ".config");
+  } else {
+    return {};
+  }
+  std::string dir = JoinPath(base, "zor");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return IsDirectory(dir) ? dir : std::string();
+}
+
+void AddSearchDirectory(std::string_view folder) {
+  size_t b = folder.find_first_not_of(' ');
+  if (b == std::string_view::npos) return;
+  folder.remove_prefix(b);
+  auto p = ResolvePath(folder);
+  if (!p || !IsDirectory(*p)) return;
+  std::error_code ec;
+  fs::path abs = fs::absolute(*p, ec);
+  std::string key = ec ? *p : abs.lexically_normal().string();
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  for (const auto& f : g_searchFolders)
+    if (f == key) return;
+  g_searchFolders.push_back(key);
+}
+
+const std::vector<std::string>& SearchFolders() { return g_searchFolders; }
+void ClearSearchFolders() { g_searchFolders.clear(); }
+
+std::optional<std::string> LocateFile(std::string_view nameIn) {
+  if (nameIn.empty()) return std::nullopt;
+  std::string_view name = DropQuotes(nameIn);
+  if (EqualNoCase(name, "CLIPBOARD")) return std::string(name);
+  std::string file = FileNamePart(name);
+  bool hasFolder = file.size() != name.size();
+  if (hasFolder) {
+    if (auto p = ResolvePath(name); p && IsRegularFile(*p)) return p;
+  }
+  if (file.empty() || file.front() == '*') return std::nullopt;
+  if (!hasFolder) {
+    if (auto p = ResolvePath(name); p && IsRegularFile(*p)) return p;
+  }
+  // A relative name is also tried in each search folder; an absolute one only
+  // where it points.
+  bool absolute = IsSep(name.front()) || (name.size() > 1 && name[1] == ':');
+  if (absolute) return std::nullopt;
+  for (const auto& folder : g_searchFolders) {
+    if (auto p = ResolvePath(name, folder); p && IsRegularFile(*p)) return p;
+  }
+  return std::nullopt;
+}
+
+bool FileExistsOnPath(std::string_view name) { return LocateFile(name).has_value(); }
+
+double GetFileDateTime(std::string_view name) {
+  auto p = ResolvePath(DropQuotes(name));
+  if (!p) return 0.0;
+  struct stat st;
+  if (::stat(p->c_str(), &st) != 0) return 0.0;
+  time_t t = st.st_mtim.tv_sec;
+  struct tm local;
+  if (!localtime_r(&t, &local)) return 0.0;
+  double secs = static_cast<double>(t) + static_cast<double>(local.tm_gmtoff) +
+                static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
+  return secs / 86400.0 + 25569.0;  // 25569 days from 1899-12-30 to 1970-01-01
+}
+
+bool CopyTextToClipboard(const std::string& text, bool /*emptyFirst*/) {
+  if (text.empty()) return false;
+  Clipboard().SetText(text);
+  return true;
+}
+
+}  // namespace zor

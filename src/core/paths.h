@@ -1,0 +1,87 @@
+// Files by name. Stored paths may come from documents written on systems that
+// separate folders with '\' and ignore letter case, while names on disk here
+// are case-sensitive: every lookup goes through ResolvePath, which accepts
+// both separators and matches each component without regard to ASCII case.
+// Nothing here changes the process's current folder; a lookup answers the path
+// at which the file was found and the caller opens that.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+// '\' replaced by '/'.
+std::string ToForwardSlashes(std::string_view path);
+// folder + '/' + name (no doubled separator; folder "" gives name; an absolute
+// name is answered as it is).
+std::string JoinPath(std::string_view folder, std::string_view name);
+// The part after the last '/' or '\'.
+std::string FileNamePart(std::string_view path);
+// The part before the last '/' or '\' ("" when there is none; "/" for a file
+// in the root).
+std::string FolderPart(std::string_view path);
+// The extension of the file part from its last '.', e.g. ".txt"; "" when the
+// file part has none (a leading dot, as in ".profile", is not an extension).
+std::string FileExtension(std::string_view path);
+// The path without the extension of its file part.
+std::string StripExtension(std::string_view path);
+
+// The existing file or folder that path names, found component by component
+// with '\' or '/' as separators and letter case ignored where the exact name
+// does not exist (an exact match wins). A relative path is taken from base
+// (the current folder when base is empty). nullopt when nothing matches.
+std::optional<std::string> ResolvePath(std::string_view path, std::string_view base = {});
+// Where to write path: the existing file matched as ResolvePath does, or, for
+// a new file, its folder resolved the same way followed by the file part.
+std::string ResolveForWrite(std::string_view path);
+bool IsRegularFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Writes data to path through a temporary file in the same folder, renamed
+// over the target once it is complete, so that a failure leaves the old file
+// intact. An existing target keeps its permission bits. On failure answers
+// false and, when error is given, a short description.
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+// Reads a whole file; false when it cannot be opened or read. Files larger
+// than maxBytes are refused.
+bool ReadWholeFile(const std::string& path, std::string& out,
+                   std::size_t maxBytes = std::size_t{1} << 30);
+
+// Folder of the program's shipped data (read-only). Chosen once: the folder
+// given to SetProgramFolder, else $ZOR_DATA_DIR, else ../share/zor or data/
+// beside the executable, else the source tree's data folder.
+const std::string& ProgramFolder();
+void SetProgramFolder(std::string folder);
+// The user's folder, $XDG_CONFIG_HOME/zor (default ~/.config/zor), created on
+// first use. "" when it cannot be created.
+std::string UserFolder();
+
+// ---- Search folders ----
+
+// Adds a folder (leading blanks removed) to the search list when it exists
+// and is not in the list yet; stored as the resolved path on disk.
+void AddSearchDirectory(std::string_view folder);
+const std::vector<std::string>& SearchFolders();
+void ClearSearchFolders();
+
+// Finds a file: an empty name is not found; one pair of enclosing single
+// quotes is dropped; "CLIPBOARD" (any case) is found as itself without
+// touching the disk; a name with a folder part is tried as given; then, unless
+// its file part is empty or begins with '*', the name relative to the current
+// folder and the file part in each search folder in order. Answers the path
+// to open, or nullopt.
+std::optional<std::string> LocateFile(std::string_view name);
+// Whether LocateFile finds the file.
+bool FileExistsOnPath(std::string_view name);
+// The file's modification time as days since 30 December 1899 (local time,
+// time of day as fraction); 0 when the file does not exist.
+double GetFileDateTime(std::string_view name);
+
+// Puts text on the clipboard through the clipboard service; an empty text
+// fails. emptyFirst is kept for callers: the text always replaces what was
+// there.
+bool CopyTextToClipboard(const std::string& text, bool emptyFirst = true);
+
+}  // namespace zor

@@ -1,0 +1,172 @@
+#include "core/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/host.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zor_paths_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ClearSearchFolders();
+  }
+  void TearDown() override {
+    ClearSearchFolders();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Make(const std::string& rel, const std::string& text = "x") {
+    std::string p = dir_ + "/" + rel;
+    fs::create_directories(fs::path(p).parent_path());
+    std::ofstream(p) << text;
+    return p;
+  }
+  static std::string Cwd() { return fs::current_path().string(); }
+  std::string dir_;
+};
+
+TEST(PathText, SplittingAndJoining) {
+  EXPECT_EQ(JoinPath("a", "b.txt"), "a/b.txt");
+  EXPECT_EQ(JoinPath("a/", "b.txt"), "a/b.txt");
+  EXPECT_EQ(JoinPath("a\\sub", "x\\b.txt"), "a/sub/x/b.txt");
+  EXPECT_EQ(JoinPath("", "b.txt"), "b.txt");
+  EXPECT_EQ(JoinPath("a", "/abs/b"), "/abs/b");
+  EXPECT_EQ(FileNamePart("C:\\Docs\\x.EES"), "x.EES");
+  EXPECT_EQ(FolderPart("C:\\Docs\\x.EES"), "C:\\Docs");
+  EXPECT_EQ(FolderPart("/x"), "/");
+  EXPECT_EQ(FolderPart("x"), "");
+  struct Case { const char* path; const char* ext; const char* stripped; };
+  for (const Case& c : {Case{"dir/INPUT.TXT", ".TXT", "dir/INPUT"},
+                        Case{"dir/input.text", ".text", "dir/input"},
+                        Case{"dir.v2/INPUT", "", "dir.v2/INPUT"},
+                        Case{"dir/.profile", "", "dir/.profile"},
+                        Case{"a\\b.c\\d.e", ".e", "a\\b.c\\d"}}) {
+    EXPECT_EQ(FileExtension(c.path), c.ext) << c.path;
+    EXPECT_EQ(StripExtension(c.path), c.stripped) << c.path;
+  }
+}
+
+TEST_F(PathsTest, ResolvesAnyCaseAndBackslashesExactMatchFirst) {
+  std::string f = Make("Sub/Data File.csv");
+  EXPECT_EQ(ResolvePath(dir_ + "\\SUB\\data file.CSV"), f);
+  EXPECT_EQ(ResolvePath("sub/DATA FILE.csv", dir_), f);
+  EXPECT_EQ(ResolvePath("Sub\\..\\Sub\\Data File.csv", dir_), dir_ + "/Sub/../Sub/Data File.csv");
+  EXPECT_FALSE(ResolvePath(dir_ + "/sub/missing.csv"));
+  EXPECT_FALSE(ResolvePath(""));
+  std::string lower = Make("a.txt"), upper = Make("A.txt");
+  EXPECT_EQ(ResolvePath(dir_ + "/A.txt"), upper);
+  EXPECT_EQ(ResolvePath(dir_ + "/a.txt"), lower);
+  // A new file is written into the folder as it exists on disk.
+  EXPECT_EQ(ResolveForWrite(dir_ + "/SUB/new.txt"), dir_ + "/Sub/new.txt");
+  EXPECT_EQ(ResolveForWrite(dir_ + "/SUB/data file.csv"), f);
+}
+
+TEST_F(PathsTest, LocateFileUsesSearchFoldersAndKeepsTheCurrentFolder) {
+  std::string cwd = Cwd();
+  Make("one/other.txt");
+  std::string target = Make("two/Found.Txt");
+  AddSearchDirectory(dir_ + "/one");
+  AddSearchDirectory("   " + dir_ + "/TWO");
+  AddSearchDirectory(dir_ + "/one");        // already there
+  AddSearchDirectory(dir_ + "/nowhere");    // does not exist
+  AddSearchDirectory("   ");
+  ASSERT_EQ(SearchFolders().size(), 2u);
+
+  auto p = LocateFile("'found.txt'");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(fs::canonical(*p), fs::canonical(target));
+  EXPECT_TRUE(FileExistsOnPath("FOUND.TXT"));
+  EXPECT_EQ(Cwd(), cwd);
+
+  EXPECT_EQ(LocateFile("clipboard"), std::string("clipboard"));
+  EXPECT_FALSE(LocateFile(""));
+  EXPECT_FALSE(LocateFile("*.txt"));
+  EXPECT_FALSE(LocateFile(dir_ + "/two/"));
+  EXPECT_FALSE(LocateFile("missing.txt"));
+  // A name with a folder part is tried as given, and relative to the folders.
+  EXPECT_TRUE(LocateFile(dir_ + "\\TWO\\found.txt"));
+  EXPECT_TRUE(LocateFile("two/found.txt").has_value() == false);
+  AddSearchDirectory(dir_);
+  EXPECT_TRUE(LocateFile("two\\found.txt"));
+  // A folder is not a file.
+  EXPECT_FALSE(LocateFile("one"));
+  EXPECT_EQ(Cwd(), cwd);
+}
+
+TEST_F(PathsTest, AtomicWriteReplacesAndKeepsModeLeavesNoTemporaries) {
+  std::string p = dir_ + "/out.txt";
+  ASSERT_TRUE(WriteFileAtomic(p, "first"));
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(p, got));
+  EXPECT_EQ(got, "first");
+  ::chmod(p.c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomic(p, std::string(100000, 'z')));
+  ASSERT_TRUE(ReadWholeFile(p, got));
+  EXPECT_EQ(got.size(), 100000u);
+  struct stat st;
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir_)) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+
+  std::string err;
+  EXPECT_FALSE(WriteFileAtomic(dir_ + "/no/such/folder/x.txt", "data", &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(ReadWholeFile(dir_ + "/absent", got));
+  EXPECT_FALSE(ReadWholeFile(p, got, 10));  // over the size limit
+}
+
+TEST_F(PathsTest, FileDateTimeInDaysSince1899) {
+  const char* oldTz = std::getenv("TZ");
+  std::string saved = oldTz ? oldTz : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  std::string f = Make("d.txt");
+  struct utimbuf t{86400 * 2 + 43200, 86400 * 2 + 43200};  // 3 Jan 1970, noon
+  ASSERT_EQ(::utime(f.c_str(), &t), 0);
+  EXPECT_DOUBLE_EQ(GetFileDateTime(f), 25569.0 + 2.5);
+  EXPECT_EQ(GetFileDateTime(dir_ + "/none.txt"), 0.0);
+  if (oldTz) ::setenv("TZ", saved.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST_F(PathsTest, UserFolderUnderXdgConfigHomeIsCreated) {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  EXPECT_EQ(UserFolder(), dir_ + "/zor");
+  EXPECT_TRUE(IsDirectory(dir_ + "/zor"));
+  if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Clipboard, CopyTextGoesToTheClipboardServiceEmptyFails) {
+  ClipboardHost clip;
+  InstallClipboardHost(&clip);
+  EXPECT_FALSE(CopyTextToClipboard("", true));
+  EXPECT_TRUE(CopyTextToClipboard("x = 1", true));
+  EXPECT_EQ(clip.GetText(), "x = 1");
+  InstallClipboardHost(nullptr);
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,418 @@
+#include "core/prefs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "core/binio.h"
+#include "core/errors.h"
+#include "core/paths.h"
+
+namespace zor {
+
+std::string PreferencesFileName;
+std::string DefaultVarInfoFileName;
+bool DistributableMode = false;
+
+namespace {
+
+PreferenceItems g_items;
+IntegralStepSettingsRec g_integral;
+DefaultUnitsListRec g_defaultUnits;
+PreferencesServices g_defaultServices;
+PreferencesServices* g_services = &g_defaultServices;
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (int k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// Text of a file written by this program (UTF-8) or by an older one (code
+// page 1252), as UTF-8.
+std::string TextFromFile(std::string_view s) {
+  return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t e = text.find('\n', start);
+    size_t stop = e == std::string_view::npos ? text.size() : e;
+    std::string_view line = text.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (e == std::string_view::npos) break;
+    start = e + 1;
+  }
+  return lines;
+}
+
+void ReportUnreadFile(const std::string& what, const std::string& path, const std::string& why) {
+  Alert("The " + what + " " + path + " was not read: " + why + ". Nothing was changed.", 0, true);
+}
+
+// Reads a whole file; on failure reports the I/O error and answers false.
+bool ReadFileOrReport(const std::string& path, std::string& bytes) {
+  if (!IsRegularFile(path)) {
+    errno = 0;
+    SetPlaceholder(1, path);
+    ReportIOError(IsDirectory(FolderPart(path)) || FolderPart(path).empty() ? 2 : 3);
+    return false;
+  }
+  errno = 0;
+  if (!ReadWholeFile(path, bytes, 1u << 24)) {
+    ReportIOError(errno ? IOResultFromErrno(errno) : kIOReadPastEnd);
+    return false;
+  }
+  return true;
+}
+
+// Everything a preferences file holds, read before anything is committed.
+struct ParsedPreferences {
+  int32_t version = 0;
+  UnitInfoRec unitInfo;
+  StopCriteriaRec stopCriteria;
+  FormatInfoRec formatInfo;
+  DefaultVarArray varInfo;
+  PreferenceItems items;
+};
+
+// Answers "" on success, else why the file cannot be used.
+std::string ParsePreferences(const std::string& bytes, ParsedPreferences& p) {
+  ByteReader rd(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const std::string truncated = "the file is incomplete";
+  p.version = rd.I32();
+  if (!rd.ok()) return truncated;
+  if (p.version < 1 || p.version > kPreferencesVersion) {
+    return "it is not a preferences file of a known version (" + std::to_string(p.version) + ")";
+  }
+  if (rd.remaining() < static_cast<size_t>(kPreferencesFixedSize - 4)) return truncated;
+  if (!ReadUnitInfo(rd, p.unitInfo)) return "the unit settings are damaged";
+  if (!ReadStopCriteria(rd, p.stopCriteria)) return truncated;
+  if (!ReadFormatInfo(rd, p.formatInfo)) return truncated;
+  p.formatInfo.ShowLocal = true;
+  if (p.version < 2) {
+    p.formatInfo.KeyVarColorNo = 5;
+    p.formatInfo.KeyVarStyleNo = 1;
+  }
+  if (!ReadDefaultVarArray(rd, p.varInfo)) {
+    return rd.remaining() == 0 ? truncated : "the default variable information is damaged";
+  }
+
+  const int32_t nFolders = rd.I32();
+  if (!rd.ok()) return truncated;
+  if (nFolders < 0 || nFolders > kMaxPreferenceFolders) return "the folder list is damaged";
+  p.items.Folders.clear();
+  for (int i = 0; i < nFolders; ++i) {
+    std::string f = rd.ShortString(255);
+    if (!rd.ok()) return rd.remaining() == 0 ? truncated : "the folder list is damaged";
+    p.items.Folders.push_back(std::move(f));
+  }
+  if (p.items.Folders.size() < 2) p.items.Folders.assign(3, std::string());
+
+  p.items.RecentFiles.clear();
+  if (p.version > 4) {
+    const int32_t size = rd.I32();
+    if (!rd.ok()) return truncated;
+    if (size < 0) return "the recent-file list is damaged";
+    if (static_cast<size_t>(size) > rd.remaining()) return truncated;
+    for (auto& line : SplitLines(TextFromFile(rd.Text(static_cast<size_t>(size))))) {
+      if (!line.empty()) p.items.RecentFiles.push_back(std::move(line));
+    }
+  } else {
+    const int32_t count = rd.I32();
+    if (!rd.ok()) return truncated;
+    if (count < 0) return "the recent-file list is damaged";
+    if (static_cast<size_t>(count) > rd.remaining() / 256) return truncated;
+    for (int i = 0; i < count; ++i) {
+      std::string f = rd.ShortString(255);
+      if (!rd.ok()) return "the recent-file list is damaged";
+      if (!f.empty()) p.items.RecentFiles.push_back(std::move(f));
+    }
+  }
+
+  // The items from the user name on are absent from older files.
+  p.items.UserName = Preferences().UserName;
+  p.items.HighlightColor = Preferences().HighlightColor;
+  if (!rd.AtEnd()) {
+    const int32_t t = rd.I32();
+    if (!rd.ok()) return truncated;
+    std::string name;
+    if (t > 0) {
+      name = rd.ShortString(128);
+      if (!rd.ok()) return rd.remaining() == 0 ? truncated : "the user name is damaged";
+    }
+    rd.U32();     // the stored highlight colour is not used
+    rd.Skip(16);  // reserved
+    if (!rd.ok()) return truncated;
+    p.items.UserName = name;
+    p.items.HighlightColor = kDefaultHighlightColor;
+  }
+  return {};
+}
+
+void CopyIntegralSettingsToFormat(const IntegralStepSettingsRec& s, FormatInfoRec& f) {
+  f.IntegralMinStep = s.IntegralMinStep;
+  f.IntegralMaxStep = s.IntegralMaxStep;
+  f.IntegralHalve = s.IntegralHalve;
+  f.IntegralDouble = s.IntegralDouble;
+  f.IntegralFixedStep = s.IntegralFixedStep;
+  f.IntegralCutEveryNSteps = static_cast<int16_t>(std::clamp<int32_t>(
+      s.IntegralCutEveryNSteps, std::numeric_limits<int16_t>::min(),
+      std::numeric_limits<int16_t>::max()));
+}
+
+void CopyFormatToIntegralSettings(const FormatInfoRec& f, IntegralStepSettingsRec& s) {
+  s.IntegralMinStep = f.IntegralMinStep;
+  s.IntegralMaxStep = f.IntegralMaxStep;
+  s.IntegralHalve = f.IntegralHalve;
+  s.IntegralDouble = f.IntegralDouble;
+  s.IntegralFixedStep = f.IntegralFixedStep;
+  s.IntegralCutEveryNSteps = f.IntegralCutEveryNSteps;
+}
+
+// The folder of the system files named by the preferences: when it exists and
+// differs from the program folder, the program folder moves there and the
+// constants, units and default-units files are read again from it.
+void AdoptSystemFolder(const PreferenceItems& items) {
+  std::string f = items.Folders.empty() ? std::string() : items.Folders.front();
+  while (f.size() > 1 && (f.back() == '\\' || f.back() == '/')) f.pop_back();
+  if (f.empty()) return;
+  auto resolved = ResolvePath(f);
+  if (!resolved || !IsDirectory(*resolved)) return;
+  if (*resolved == ProgramFolder()) return;
+  SetProgramFolder(*resolved);
+  g_services->ReloadConstantsFile();
+  g_services->ReadUnitsFile(*resolved);
+  if (auto du = ResolvePath(JoinPath(*resolved, DefaultUnitsFileNameFor(UnitInfo().Units)));
+      du && IsRegularFile(*du)) {
+    LoadDefaultUnitsFile(*du);
+  }
+}
+
+}  // namespace
+
+PreferenceItems& Preferences() { return g_items; }
+IntegralStepSettingsRec& IntegralStepSettings() { return g_integral; }
+DefaultUnitsListRec& DefaultUnitsList() { return g_defaultUnits; }
+void InstallPreferencesServices(PreferencesServices* s) {
+  g_services = s ? s : &g_defaultServices;
+}
+
+std::string DefaultUnitsFileNameFor(UnitType u) {
+  return u == UnitType::Eng ? "Eng_DefaultUnits.unt" : "SI_DefaultUnits.unt";
+}
+
+bool LoadDefaultUnitsFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes, 1u << 24)) return false;
+  std::vector<std::string> lines = SplitLines(TextFromFile(bytes));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  g_defaultUnits.Lines = std::move(lines);
+  g_defaultUnits.FileName = path;
+  g_defaultUnits.Changed = false;
+  return true;
+}
+
+void SaveDefaultUnitsFile() {
+  DefaultUnitsListRec& d = g_defaultUnits;
+  if (!d.InUse || !d.Changed || d.FileName.empty()) return;
+  std::string text;
+  for (const auto& line : d.Lines) {
+    text += Utf8ToCp1252(line);
+    text += "\r\n";
+  }
+  if (WriteFileAtomic(ResolveForWrite(d.FileName), text)) d.Changed = false;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string PreferencesWritePath() {
+  std::string folder = UserFolder();
+  return folder.empty() ? std::string() : JoinPath(folder, kPreferencesFileName);
+}
+
+std::string FindPreferencesFile() {
+  if (auto p = ResolvePath(kPreferencesFileName); p && IsRegularFile(*p)) return *p;
+  std::string user = UserFolder();
+  if (!user.empty()) {
+    if (auto p = ResolvePath(JoinPath(user, kPreferencesFileName)); p && IsRegularFile(*p)) return *p;
+  }
+  if (!ProgramFolder().empty()) {
+    if (auto p = ResolvePath(JoinPath(ProgramFolder(), kPreferencesFileName));
+        p && IsRegularFile(*p)) {
+      return *p;
+    }
+  }
+  return {};
+}
+
+std::vector<uint8_t> EncodePreferences() {
+  ByteWriter w;
+  w.I32(kPreferencesVersion);
+  WriteUnitInfo(w, DefaultUnitInfo());
+  WriteStopCriteria(w, DefaultStopCriteria());
+  WriteFormatInfo(w, DefaultFormatInfo());
+  WriteDefaultVarArray(w, DefaultVarInfo());
+  const PreferenceItems& it = g_items;
+  const int n = std::min<int>(static_cast<int>(it.Folders.size()), kMaxPreferenceFolders);
+  w.I32(n);
+  for (int i = 0; i < n; ++i) w.ShortString(it.Folders[i], 255);
+  std::string recent;
+  for (const auto& f : it.RecentFiles) {
+    recent += f;
+    recent += "\r\n";
+  }
+  w.I32(static_cast<int32_t>(recent.size()));
+  w.Bytes(recent);
+  const std::string name = Utf8ToCp1252(it.UserName).substr(0, 128);
+  w.I32(static_cast<int32_t>(name.size()));
+  if (!name.empty()) w.ShortString(it.UserName, 128);
+  w.U32(it.HighlightColor);
+  w.Zeros(16);
+  return std::move(w.data());
+}
+
+bool WritePreferencesFile(const std::string& fileName) {
+  if (DistributableMode) return false;
+  FormatInfoRec& d = DefaultFormatInfo();
+  CopyIntegralSettingsToFormat(g_integral, d);
+  if (d.ConditionNumberMaxExp < 4 || d.ConditionNumberMaxExp > 14) d.ConditionNumberMaxExp = 7;
+
+  // ZOR.PRF, and any bare file name, goes into the user folder.
+  std::string path = fileName;
+  if (path.empty() || FolderPart(path).empty() ||
+      IEquals(FileNamePart(path), kPreferencesFileName)) {
+    std::string folder = UserFolder();
+    if (folder.empty()) {
+      SetPlaceholder(1, "the preferences file");
+      ReportIOError(105);
+      return false;
+    }
+    path = JoinPath(folder, path.empty() ? std::string(kPreferencesFileName) : FileNamePart(path));
+  } else {
+    path = ResolveForWrite(path);
+  }
+
+  const std::vector<uint8_t> bytes = EncodePreferences();
+  errno = 0;
+  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                               bytes.size()))) {
+    ReportIOError(errno ? IOResultFromErrno(errno) : kIOWriteFailed);
+    return false;
+  }
+  return ReadPreferencesFile(path);
+}
+
+bool ReadPreferencesFile(const std::string& fileName) {
+  std::string path = fileName;
+  if (auto p = ResolvePath(fileName)) path = *p;
+  std::string bytes;
+  if (!ReadFileOrReport(path, bytes)) return false;
+
+  ParsedPreferences p;
+  std::string why = ParsePreferences(bytes, p);
+  if (!why.empty()) {
+    ReportUnreadFile("preferences file", path, why);
+    return false;
+  }
+
+  // Commit: the defaults, then the settings in effect.
+  DefaultUnitInfo() = p.unitInfo;
+  DefaultStopCriteria() = p.stopCriteria;
+  DefaultFormatInfo() = p.formatInfo;
+  DefaultVarInfo() = p.varInfo;
+  g_items = std::move(p.items);
+
+  FormatInfoRec& f = DefaultFormatInfo();
+  if (p.version < 4) f.Sounds.fill(1);
+  if (f.PrintExactly < 3) f.PrintExactly = 4;
+  // The angle factor follows the angle unit, whatever an older file stored.
+  DefaultUnitInfo().RDConv = DefaultUnitInfo().Trig == TrigType::Degrees ? kDegreesToRadians : 1.0;
+  UnitInfo() = DefaultUnitInfo();
+  FormatInfo() = DefaultFormatInfo();
+  StopCriteria() = DefaultStopCriteria();
+  CopyFormatToIntegralSettings(f, g_integral);
+
+  AdoptSystemFolder(g_items);
+  PreferencesFileName = path;
+  return true;
+}
+
+bool LoadStartupPreferences() {
+  std::string path = FindPreferencesFile();
+  if (!path.empty() && ReadPreferencesFile(path)) return true;
+  SetFactoryDefaults();
+  CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+void ReadDefaultVarInfoFile() {
+  std::string found;
+  for (const std::string& folder : {UserFolder(), ProgramFolder()}) {
+    if (folder.empty()) continue;
+    if (auto p = ResolvePath(JoinPath(folder, kDefaultVarInfoFileName)); p && IsRegularFile(*p)) {
+      found = *p;
+      break;
+    }
+  }
+  if (found.empty()) {
+    DefaultVarInfoFileName = JoinPath(ProgramFolder(), kDefaultVarInfoFileName);
+    return;
+  }
+  DefaultVarInfoFileName = found;
+  std::string bytes;
+  if (!ReadFileOrReport(found, bytes)) return;
+  if (bytes.size() < static_cast<size_t>(kDviHeaderSize + kDefaultVarArraySize)) {
+    ReportUnreadFile("default variable information file", found, "the file is incomplete");
+    return;
+  }
+  ByteReader rd(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  rd.Skip(kDviHeaderSize);
+  DefaultVarArray a;
+  if (!ReadDefaultVarArray(rd, a)) {
+    ReportUnreadFile("default variable information file", found, "the file is damaged");
+    return;
+  }
+  DefaultVarInfo() = a;
+}
+
+bool WriteDefaultVarInfoFile(const std::string& path) {
+  ByteWriter w;
+  w.ShortString("DVI_1", 10);
+  WriteDefaultVarArray(w, DefaultVarInfo());
+  errno = 0;
+  std::string target = ResolveForWrite(path);
+  if (!WriteFileAtomic(target, std::string_view(reinterpret_cast<const char*>(w.data().data()),
+                                                 w.size()))) {
+    ReportIOError(errno ? IOResultFromErrno(errno) : kIOWriteFailed);
+    return false;
+  }
+  DefaultVarInfoFileName = target;
+  return true;
+}
+
+}  // namespace zor

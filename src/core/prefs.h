@@ -1,0 +1,148 @@
+// The preferences file ZOR.PRF, the default variable information file
+// ZOR_DFLT.DVI and the default-units list.
+//
+// ZOR.PRF (binary, little-endian, packed), as written (version 5):
+//   0     4     version
+//   4     32    UnitInfoRec of defaults
+//   36    28    StopCriteriaRec of defaults
+//   64    254   FormatInfoRec of defaults
+//   318   1664  the 26 DefaultVarInfoRec (A..Z)
+//   1982  4     n, number of folders (at most 15)
+//   1986  256n  folders, each a string[255]
+//   next  4     s, size of the recent-file list text
+//   next  s     recent files, one per line, CR LF after each
+//   next  4     t, length of the user name
+//   next  129   the user name, string[128], only when t > 0
+//   next  4     highlight colour of the Equations window
+//   next  16    reserved
+// Versions 1 to 4 hold a count and that many string[255] names in place of
+// the recent-file text. A file may end right after the recent-file list.
+//
+// A file is read whole into temporary records and committed only when every
+// item was read: a missing, truncated or damaged file is reported and changes
+// nothing. The file is written only into the user's folder (never into the
+// current folder, from which a ZOR.PRF is still read), through a temporary
+// file renamed over the old one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/options.h"
+
+namespace zor {
+
+inline constexpr char kPreferencesFileName[] = "ZOR.PRF";
+inline constexpr char kDefaultVarInfoFileName[] = "ZOR_DFLT.DVI";
+inline constexpr int kPreferencesVersion = 5;
+inline constexpr int kMaxPreferenceFolders = 15;
+inline constexpr int kDviHeaderSize = 11;
+// Size of the fixed part of the file: version and the four records.
+inline constexpr int kPreferencesFixedSize =
+    4 + kUnitInfoRecSize + kStopCriteriaRecSize + kFormatInfoRecSize + kDefaultVarArraySize;  // 1982
+inline constexpr uint32_t kDefaultHighlightColor = 0xFFFF;  // yellow
+
+// Items of the preferences file besides the option records.
+struct PreferenceItems {
+  // At most 15 folders; the first names the folder of the system files
+  // (constants, units, default units).
+  std::vector<std::string> Folders;
+  std::vector<std::string> RecentFiles;
+  std::string UserName;  // at most 128 characters
+  uint32_t HighlightColor = kDefaultHighlightColor;
+};
+PreferenceItems& Preferences();
+
+// Path of the preferences file in effect (the last one read successfully).
+extern std::string PreferencesFileName;
+// Path of the default variable information file in effect.
+extern std::string DefaultVarInfoFileName;
+// True while the program runs as a distributable program: preferences are
+// never written then.
+extern bool DistributableMode;
+
+// The integration step settings in effect, read by the integral stepping and
+// set by $INTEGRALAUTOSTEP and the integration settings dialog; the
+// preferences file carries the first six through the defaults FormatInfoRec.
+struct IntegralStepSettingsRec {
+  int32_t IntegralCutEveryNSteps = -1;
+  double IntegralMinStep = 0.0005;
+  double IntegralMaxStep = 0.02;
+  double IntegralHalve = 0.001;
+  double IntegralDouble = 0.00001;
+  double IntegralFixedStep = -0.004;  // positive: fraction of the interval; negative: variable step
+  bool IntegralRichardson = false;
+};
+IntegralStepSettingsRec& IntegralStepSettings();
+
+// The default-units list: its lines, its file, whether it is in use and
+// whether it changed since it was loaded.
+struct DefaultUnitsListRec {
+  std::vector<std::string> Lines;
+  std::string FileName;
+  bool InUse = false;
+  bool Changed = false;
+};
+DefaultUnitsListRec& DefaultUnitsList();
+// "SI_DefaultUnits.unt" or "Eng_DefaultUnits.unt" by the unit system in effect.
+std::string DefaultUnitsFileNameFor(UnitType u);
+// Loads the list from a text file (CR LF or LF lines; code page 1252 or
+// UTF-8); the file name is kept and Changed cleared. False when the file
+// cannot be read (the list is then unchanged).
+bool LoadDefaultUnitsFile(const std::string& path);
+
+// Services of later subsystems that the preferences reader calls when the
+// folder of the system files moves: the constants file and the units file are
+// read again from the new folder.
+class PreferencesServices {
+ public:
+  virtual ~PreferencesServices() = default;
+  virtual void ReloadConstantsFile() {}
+  virtual void ReadUnitsFile(const std::string& /*folder*/) {}
+};
+void InstallPreferencesServices(PreferencesServices* s);  // nullptr: do nothing
+
+// ---------------------------------------------------------------------------
+
+// Where the preferences file is written: ZOR.PRF in the user folder ("" when
+// that folder cannot be made).
+std::string PreferencesWritePath();
+// The preferences file to read at start-up: ZOR.PRF in the current folder,
+// else in the user folder, else in the program folder; "" when there is none.
+std::string FindPreferencesFile();
+
+// Encodes the defaults and the preference items as a version-5 file (the
+// bytes WritePreferencesFile writes).
+std::vector<uint8_t> EncodePreferences();
+
+// Writes the preferences file (nothing in a distributable program): copies
+// the integration step settings in effect into the defaults, corrects a
+// defaults ConditionNumberMaxExp outside 4..14 to 7, writes the file and reads
+// it back so that the defaults become the settings in effect. A name without
+// a folder is written into the user folder; the path is otherwise used as
+// given (a file the user chose). Answers true when written and read back; a
+// failure is reported through the alert.
+bool WritePreferencesFile(const std::string& fileName);
+
+// Reads a preferences file into the defaults and the preference items and
+// makes the defaults current (records in effect, integration settings). On any
+// failure the failure is reported, false is answered and nothing changes.
+bool ReadPreferencesFile(const std::string& fileName);
+
+// Start-up: reads the file found by FindPreferencesFile, or sets the factory
+// defaults when there is none or it cannot be read. Answers true when a file
+// was read.
+bool LoadStartupPreferences();
+
+// Reads ZOR_DFLT.DVI (user folder first, then the program folder) over the
+// default variable information: an 11-byte header, then 26 records. Absent:
+// nothing changes. A short or damaged file is reported and changes nothing.
+void ReadDefaultVarInfoFile();
+// Writes a .DVI file: header "DVI_1" then the 26 records.
+bool WriteDefaultVarInfoFile(const std::string& path);
+
+// Writes the default-units list to its file when it is in use and changed;
+// a failure to write is ignored.
+void SaveDefaultUnitsFile();
+
+}  // namespace zor

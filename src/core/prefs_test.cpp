@@ -1,0 +1,383 @@
+#include "core/prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/binio.h"
+#include "core/host.h"
+#include "core/paths.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// All the state a preferences file feeds, as bytes, to compare before/after.
+std::vector<uint8_t> Snapshot() {
+  ByteWriter w;
+  WriteUnitInfo(w, DefaultUnitInfo());
+  WriteStopCriteria(w, DefaultStopCriteria());
+  WriteFormatInfo(w, DefaultFormatInfo());
+  WriteDefaultVarArray(w, DefaultVarInfo());
+  WriteUnitInfo(w, UnitInfo());
+  WriteStopCriteria(w, StopCriteria());
+  WriteFormatInfo(w, FormatInfo());
+  for (const auto& f : Preferences().Folders) w.ShortString(f, 255);
+  w.I32(static_cast<int32_t>(Preferences().RecentFiles.size()));
+  for (const auto& f : Preferences().RecentFiles) w.ShortString(f, 255);
+  w.ShortString(Preferences().UserName, 128);
+  w.U32(Preferences().HighlightColor);
+  w.F64(IntegralStepSettings().IntegralMinStep);
+  return w.data();
+}
+
+// The fixed part of a file of a given version, from the records in memory.
+ByteWriter FixedPart(int32_t version) {
+  ByteWriter w;
+  w.I32(version);
+  WriteUnitInfo(w, DefaultUnitInfo());
+  WriteStopCriteria(w, DefaultStopCriteria());
+  WriteFormatInfo(w, DefaultFormatInfo());
+  WriteDefaultVarArray(w, DefaultVarInfo());
+  return w;
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("zor_prefs_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "other");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    savedXdg_ = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    savedProgramFolder_ = ProgramFolder();
+    InstallAlertHost(&alerts_);
+    DistributableMode = false;
+    ResetDefaultVarInfo(DefaultVarInfo());
+    SetFactoryDefaults();
+    Preferences() = PreferenceItems{};
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+  }
+  void TearDown() override {
+    InstallAlertHost(nullptr);
+    InstallPreferencesServices(nullptr);
+    SetProgramFolder(savedProgramFolder_);
+    if (savedXdg_) ::setenv("XDG_CONFIG_HOME", savedXdg_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    DistributableMode = false;
+    DefaultUnitsList() = DefaultUnitsListRec{};
+    fs::remove_all(root_);
+    SetFactoryDefaults();
+    ResetDefaultVarInfo(DefaultVarInfo());
+    Preferences() = PreferenceItems{};
+  }
+  std::string UserPrf() const { return (root_ / "config" / "zor" / "ZOR.PRF").string(); }
+  // Writes a file with the records in memory; answers its bytes.
+  std::vector<uint8_t> WriteAndRead() {
+    EXPECT_TRUE(WritePreferencesFile("ZOR.PRF"));
+    return ReadBytes(UserPrf());
+  }
+
+  fs::path root_;
+  std::optional<std::string> savedXdg_;
+  std::string savedProgramFolder_;
+  HeadlessAlertHost alerts_;
+};
+
+TEST_F(PrefsTest, FactoryDefaultsRoundTripWithTheStoredSize) {
+  const std::vector<uint8_t> before = Snapshot();
+  const std::vector<uint8_t> bytes = WriteAndRead();
+  // Version and the four records, no folders, an empty recent-file list, no
+  // user name, the highlight colour and the reserved words.
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(4 + 32 + 28 + 254 + 1664 + 4 + 4 + 4 + 4 + 16));
+  EXPECT_EQ(bytes[0], 5);
+  EXPECT_EQ(alerts_.count, 0) << alerts_.last_text;
+  // Reading back gives the same records; the folder list becomes three empty entries.
+  Preferences().Folders.assign(3, "");
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(DefaultStopCriteria().Iterations, 250);
+  EXPECT_EQ(PreferencesFileName, UserPrf());
+}
+
+TEST_F(PrefsTest, ChangedPreferencesRoundTrip) {
+  DefaultStopCriteria() = {3e-8, 1e-12, 500, 10, 60};
+  DefaultUnitInfo().Units = UnitType::Eng;
+  DefaultUnitInfo().PUnits = PUnitType::baratm;
+  DefaultFormatInfo().Sounds = {2, 3, 4, 5, 6};
+  DefaultFormatInfo().ReservedCount = 99;
+  DefaultVarInfo()[19] = {300, 0, 2000, {1, 4}, "\xC2\xB0" "C"};
+  DefaultVarInfo()[15].Upper = kNotSet;
+  Preferences().Folders = {"/nonexistent/zor", "/b", "/c", "/d"};
+  Preferences().RecentFiles = {"/home/u/a.ees", "/home/u/b c.ees"};
+  Preferences().UserName = "Ann Lee";
+  IntegralStepSettings().IntegralMinStep = 0.001;
+  IntegralStepSettings().IntegralCutEveryNSteps = 20;
+  FormatInfo().WordWrap = false;  // the document's setting
+
+  const std::vector<uint8_t> bytes = WriteAndRead();
+  const size_t recent = std::string("/home/u/a.ees\r\n/home/u/b c.ees\r\n").size();
+  EXPECT_EQ(bytes.size(), 1982 + 4 + 4 * 256 + 4 + recent + 4 + 129 + 4 + 16);
+  // Writing makes the defaults the settings in effect.
+  EXPECT_TRUE(FormatInfo().WordWrap);
+  EXPECT_EQ(FormatInfo(), DefaultFormatInfo());
+  EXPECT_EQ(UnitInfo(), DefaultUnitInfo());
+  EXPECT_EQ(DefaultFormatInfo().IntegralMinStep, 0.001);
+  EXPECT_EQ(DefaultFormatInfo().IntegralCutEveryNSteps, 20);
+
+  const std::vector<uint8_t> written = Snapshot();
+  SetFactoryDefaults();
+  ResetDefaultVarInfo(DefaultVarInfo());
+  Preferences() = PreferenceItems{};
+  IntegralStepSettings() = IntegralStepSettingsRec{};
+  ASSERT_TRUE(ReadPreferencesFile(UserPrf()));
+  EXPECT_EQ(Snapshot(), written);
+  EXPECT_EQ(DefaultVarInfo()[19].Units, "\xC2\xB0" "C");
+  EXPECT_EQ(DefaultVarInfo()[15].Upper, kNotSet);
+  EXPECT_EQ(Preferences().UserName, "Ann Lee");
+  EXPECT_EQ(Preferences().RecentFiles.size(), 2u);
+  EXPECT_EQ(IntegralStepSettings().IntegralCutEveryNSteps, 20);
+  EXPECT_EQ(StopCriteria().Iterations, 500);
+}
+
+TEST_F(PrefsTest, TruncatedOrDamagedFilesChangeNothing) {
+  Preferences().Folders = {"/x", "/y"};
+  Preferences().RecentFiles = {"a.ees"};
+  Preferences().UserName = "Bo";
+  const std::vector<uint8_t> good = WriteAndRead();
+  ASSERT_GT(good.size(), 2000u);
+
+  // A different state in memory that a failed read must leave alone.
+  DefaultStopCriteria().Iterations = 77;
+  StopCriteria().Iterations = 66;
+  DefaultVarInfo()[0].Guess = 42;
+  Preferences().UserName = "kept";
+  const std::vector<uint8_t> before = Snapshot();
+
+  const std::string bad = (root_ / "bad.prf").string();
+  auto refuse = [&](const std::vector<uint8_t>& bytes, const std::string& what) {
+    WriteBytes(bad, bytes);
+    const int alertsBefore = alerts_.count;
+    EXPECT_FALSE(ReadPreferencesFile(bad)) << what;
+    EXPECT_EQ(alerts_.count, alertsBefore + 1) << what;
+    EXPECT_NE(alerts_.last_text.find("bad.prf"), std::string::npos) << alerts_.last_text;
+    EXPECT_EQ(Snapshot(), before) << what;
+  };
+
+  // Cut anywhere but right after the recent-file list.
+  const size_t afterRecent = 1982 + 4 + 2 * 256 + 4 + 7;
+  for (size_t n : {size_t{0}, size_t{3}, size_t{40}, size_t{300}, size_t{1981}, size_t{1984},
+                   size_t{1986 + 100}, afterRecent - 1, afterRecent + 2, afterRecent + 60,
+                   good.size() - 1}) {
+    refuse(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)),
+           "cut at " + std::to_string(n));
+  }
+  auto patched = [&](size_t off, std::initializer_list<uint8_t> b) {
+    std::vector<uint8_t> v = good;
+    std::copy(b.begin(), b.end(), v.begin() + static_cast<long>(off));
+    return v;
+  };
+  refuse(patched(0, {99, 0, 0, 0}), "unknown version");
+  refuse(patched(0, {0, 0, 0, 0x80}), "negative version");
+  refuse(patched(4 + 3, {7}), "pressure unit out of range");
+  refuse(patched(318 + 33, {200}), "units text longer than its field");
+  refuse(patched(1982, {16, 0, 0, 0}), "too many folders");
+  refuse(patched(1982, {0xFF, 0xFF, 0xFF, 0xFF}), "negative folder count");
+  refuse(patched(1986 + 2 * 256, {0xF0, 0xFF, 0xFF, 0xFF}), "negative recent-file size");
+  refuse(patched(1986 + 2 * 256, {0xF0, 0xFF, 0xFF, 0x7F}), "recent-file size beyond the file");
+
+  // A missing file is reported the same way and changes nothing.
+  const int alertsBefore = alerts_.count;
+  EXPECT_FALSE(ReadPreferencesFile((root_ / "none.prf").string()));
+  EXPECT_EQ(alerts_.count, alertsBefore + 1);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(PrefsTest, FileEndingAfterTheRecentFilesReadsAndKeepsTheColour) {
+  const std::vector<uint8_t> good = WriteAndRead();
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 1982 + 4 + 4);
+  WriteBytes(UserPrf(), cut);
+  Preferences().HighlightColor = 0x123456;
+  Preferences().UserName = "Cy";
+  ASSERT_TRUE(ReadPreferencesFile(UserPrf()));
+  EXPECT_EQ(Preferences().HighlightColor, 0x123456u);
+  EXPECT_EQ(Preferences().UserName, "Cy");
+}
+
+TEST_F(PrefsTest, StoredHighlightColourIsNeverUsed) {
+  Preferences().HighlightColor = 0xABCDEF;
+  const std::vector<uint8_t> bytes = WriteAndRead();
+  EXPECT_EQ(bytes[bytes.size() - 20], 0xEF);  // written as held
+  EXPECT_EQ(Preferences().HighlightColor, 0xFFFFu);
+}
+
+TEST_F(PrefsTest, OneFolderReadsAsThreeEmptyFolders) {
+  Preferences().Folders = {"/only"};
+  WriteAndRead();
+  EXPECT_EQ(Preferences().Folders, (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(PrefsTest, ConditionNumberExponentOutsideFourToFourteenBecomesSeven) {
+  DefaultFormatInfo().ConditionNumberMaxExp = 20;
+  const std::vector<uint8_t> bytes = WriteAndRead();
+  EXPECT_EQ(DefaultFormatInfo().ConditionNumberMaxExp, 7);
+  EXPECT_EQ(bytes[64 + 166], 7);
+}
+
+TEST_F(PrefsTest, OlderVersions) {
+  // Version 3: recent files as count and names; event sounds become 1.
+  DefaultFormatInfo().KeyVarColorNo = 8;
+  ByteWriter w = FixedPart(3);
+  w.I32(0);
+  w.I32(2);
+  w.ShortString("one.ees", 255);
+  w.ShortString("two.ees", 255);
+  const std::string v3 = (root_ / "v3.prf").string();
+  WriteBytes(v3, w.data());
+  ASSERT_TRUE(ReadPreferencesFile(v3)) << alerts_.last_text;
+  EXPECT_EQ(Preferences().RecentFiles, (std::vector<std::string>{"one.ees", "two.ees"}));
+  EXPECT_EQ(DefaultFormatInfo().Sounds, (std::array<int16_t, 5>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(FormatInfo().Sounds, DefaultFormatInfo().Sounds);
+  EXPECT_EQ(DefaultFormatInfo().KeyVarColorNo, 8);
+
+  // Version 1: key-variable colour and style are set; a PrintExactly below 3 becomes 4.
+  DefaultFormatInfo().KeyVarStyleNo = 3;
+  DefaultFormatInfo().PrintExactly = 0;
+  DefaultFormatInfo().ShowLocal = false;
+  ByteWriter w1 = FixedPart(1);
+  w1.I32(0);
+  w1.I32(0);
+  const std::string v1 = (root_ / "v1.prf").string();
+  WriteBytes(v1, w1.data());
+  ASSERT_TRUE(ReadPreferencesFile(v1)) << alerts_.last_text;
+  EXPECT_EQ(DefaultFormatInfo().KeyVarColorNo, 5);
+  EXPECT_EQ(DefaultFormatInfo().KeyVarStyleNo, 1);
+  EXPECT_EQ(DefaultFormatInfo().PrintExactly, 4);
+  EXPECT_TRUE(DefaultFormatInfo().ShowLocal);
+}
+
+TEST_F(PrefsTest, AngleFactorFollowsTheAngleUnit) {
+  // A file written with a stale angle factor.
+  DefaultUnitInfo().RDConv = 0;
+  ByteWriter w = FixedPart(5);
+  w.I32(0);
+  w.I32(0);
+  const std::string p = (root_ / "rd.prf").string();
+  WriteBytes(p, w.data());
+  ASSERT_TRUE(ReadPreferencesFile(p));
+  EXPECT_DOUBLE_EQ(UnitInfo().RDConv, 0.017453293);
+}
+
+TEST_F(PrefsTest, WrittenOnlyIntoTheUserFolder) {
+  const std::string elsewhere = (root_ / "other" / "ZOR.PRF").string();
+  ASSERT_TRUE(WritePreferencesFile(elsewhere));
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_TRUE(fs::exists(UserPrf()));
+  // No temporary files are left behind.
+  int files = 0;
+  for (auto& e : fs::directory_iterator(root_ / "config" / "zor")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+  // A file of another name that the user chose is written where asked.
+  const std::string chosen = (root_ / "other" / "mine.prf").string();
+  ASSERT_TRUE(WritePreferencesFile(chosen));
+  EXPECT_TRUE(fs::exists(chosen));
+}
+
+TEST_F(PrefsTest, NothingIsWrittenInADistributableProgram) {
+  DistributableMode = true;
+  EXPECT_FALSE(WritePreferencesFile("ZOR.PRF"));
+  EXPECT_FALSE(fs::exists(UserPrf()));
+}
+
+TEST_F(PrefsTest, StartupFallsBackToFactoryDefaults) {
+  DefaultStopCriteria().Iterations = 5;
+  StopCriteria().Iterations = 5;
+  SetProgramFolder((root_ / "other").string());
+  if (FindPreferencesFile().empty()) {
+    EXPECT_FALSE(LoadStartupPreferences());
+    EXPECT_EQ(StopCriteria().Iterations, 250);
+  }
+  DefaultStopCriteria().Iterations = 321;
+  WriteAndRead();
+  SetFactoryDefaults();
+  if (FindPreferencesFile() == UserPrf()) {
+    EXPECT_TRUE(LoadStartupPreferences());
+    EXPECT_EQ(StopCriteria().Iterations, 321);
+  }
+}
+
+struct ReloadRecorder : PreferencesServices {
+  int constants = 0;
+  std::string unitsFolder;
+  void ReloadConstantsFile() override { ++constants; }
+  void ReadUnitsFile(const std::string& folder) override { unitsFolder = folder; }
+};
+
+TEST_F(PrefsTest, FolderOfTheSystemFilesMoves) {
+  ReloadRecorder rec;
+  InstallPreferencesServices(&rec);
+  const fs::path sys = root_ / "system";
+  fs::create_directories(sys);
+  { std::ofstream(sys / "SI_DefaultUnits.unt") << "T\tC\r\nP\tkPa\r\n"; }
+  SetProgramFolder((root_ / "other").string());
+  Preferences().Folders = {sys.string() + "/", "", ""};
+  WriteAndRead();
+  EXPECT_EQ(ProgramFolder(), sys.string());
+  EXPECT_EQ(rec.constants, 1);
+  EXPECT_EQ(rec.unitsFolder, sys.string());
+  EXPECT_EQ(DefaultUnitsList().Lines, (std::vector<std::string>{"T\tC", "P\tkPa"}));
+
+  // Saving the list writes it back when it is in use and changed.
+  DefaultUnitsList().InUse = true;
+  DefaultUnitsList().Lines.push_back("h\tkJ/kg");
+  SaveDefaultUnitsFile();  // not changed: not written
+  EXPECT_EQ(fs::file_size(sys / "SI_DefaultUnits.unt"), 14u);
+  DefaultUnitsList().Changed = true;
+  SaveDefaultUnitsFile();
+  std::ifstream f(sys / "SI_DefaultUnits.unt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "T\tC\r\nP\tkPa\r\nh\tkJ/kg\r\n");
+}
+
+TEST_F(PrefsTest, DefaultVariableInformationFile) {
+  SetProgramFolder((root_ / "other").string());
+  // Absent: nothing changes.
+  DefaultVarInfo()[2].Guess = 5;
+  ReadDefaultVarInfoFile();
+  EXPECT_EQ(DefaultVarInfo()[2].Guess, 5);
+
+  DefaultVarInfo()[2] = {0.5, -1, 1, {2, 3}, "m/s"};
+  const std::string dvi = (root_ / "config" / "zor" / "ZOR_DFLT.DVI").string();
+  fs::create_directories(root_ / "config" / "zor");
+  ASSERT_TRUE(WriteDefaultVarInfoFile(dvi));
+  EXPECT_EQ(fs::file_size(dvi), 11u + 1664u);
+  ResetDefaultVarInfo(DefaultVarInfo());
+  ReadDefaultVarInfoFile();
+  EXPECT_EQ(DefaultVarInfo()[2], (DefaultVarInfoRec{0.5, -1, 1, {2, 3}, "m/s"}));
+  EXPECT_EQ(DefaultVarInfoFileName, dvi);
+
+  // Short: reported, nothing changes.
+  std::vector<uint8_t> bytes = ReadBytes(dvi);
+  bytes.resize(500);
+  WriteBytes(dvi, bytes);
+  ResetDefaultVarInfo(DefaultVarInfo());
+  const int alertsBefore = alerts_.count;
+  ReadDefaultVarInfoFile();
+  EXPECT_EQ(alerts_.count, alertsBefore + 1);
+  EXPECT_EQ(DefaultVarInfo()[2].Guess, 1.0);
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,296 @@
+#include "core/programs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fstream>
+
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/paths.h"
+
+namespace zor {
+
+namespace {
+
+std::vector<std::string> g_opener = {"xdg-open"};
+
+void SleepMs(int ms) {
+  struct timespec ts{0, static_cast<long>(ms) * 1000000L};
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+std::vector<char*> CArgv(std::vector<std::string>& args) {
+  std::vector<char*> v;
+  v.reserve(args.size() + 1);
+  for (auto& a : args) v.push_back(a.data());
+  v.push_back(nullptr);
+  return v;
+}
+
+// Reads the errno that a child writes when its exec fails; 0 when the exec
+// succeeded (the close-on-exec pipe closed without data).
+int ReadExecError(int fd) {
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+int StatusToExit(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+void Report(int code, const std::string& commandLine) {
+  if (code == ENOENT) {
+    SetPlaceholder(1, commandLine);
+    Alert(LoadMessage(374), 0, true);
+  } else {
+    SetPlaceholder(1, std::to_string(code));
+    SetPlaceholder(2, commandLine);
+    Alert(LoadMessage(635), 0, true);
+  }
+}
+
+std::string JoinArgs(const std::vector<std::string>& argv) {
+  std::string s;
+  for (const auto& a : argv) {
+    if (!s.empty()) s += ' ';
+    s += a;
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool have = false;
+  char quote = 0;
+  for (char c : line) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      else cur += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      have = true;
+    } else if (c == ' ' || c == '\t') {
+      if (have) out.push_back(std::move(cur));
+      cur.clear();
+      have = false;
+    } else {
+      cur += c;
+      have = true;
+    }
+  }
+  if (have) out.push_back(std::move(cur));
+  return out;
+}
+
+ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn) {
+  ProcessResult r;
+  if (argvIn.empty() || argvIn[0].empty()) {
+    r.error = ENOENT;
+    return r;
+  }
+  std::vector<std::string> args = argvIn;
+  // A program named with a folder may be spelt with '\' or in another case.
+  if (args[0].find_first_of("/\\") != std::string::npos) {
+    if (auto p = ResolvePath(args[0])) args[0] = *p;
+    else args[0] = ToForwardSlashes(args[0]);
+  }
+  std::vector<char*> cargv = CArgv(args);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    r.error = errno;
+    return r;
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    r.error = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return r;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::execvp(cargv[0], cargv.data());
+    int e = errno;
+    ssize_t ignored = ::write(fds[1], &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int err = ReadExecError(fds[0]);
+  ::close(fds[0]);
+  if (err != 0) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.error = err;
+    return r;
+  }
+  r.started = true;
+  bool terminated = false;
+  int64_t termAt = 0;
+  for (;;) {
+    int status = 0;
+    pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) {
+      r.exitStatus = StatusToExit(status);
+      break;
+    }
+    if (w < 0 && errno != EINTR) break;
+    PollAbort();
+    if (AbortFlag) {
+      int64_t now = MonotonicMs();
+      if (!terminated) {
+        ::kill(pid, SIGTERM);
+        terminated = true;
+        termAt = now;
+      } else if (now - termAt > 2000) {
+        ::kill(pid, SIGKILL);
+      }
+    }
+    SleepMs(10);
+  }
+  return r;
+}
+
+void SetDocumentOpener(std::vector<std::string> argvPrefix) { g_opener = std::move(argvPrefix); }
+
+bool OpenDocument(const std::string& path) {
+  if (g_opener.empty()) return false;
+  std::vector<std::string> args = g_opener;
+  args.push_back(path);
+  std::vector<char*> cargv = CArgv(args);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  // Started from an intermediate child that exits at once, so the viewer is
+  // never waited for and leaves no zombie behind.
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    pid_t g = ::fork();
+    if (g == 0) {
+      ::setsid();
+      ::execvp(cargv[0], cargv.data());
+      int e = errno;
+      ssize_t ignored = ::write(fds[1], &e, sizeof e);
+      (void)ignored;
+      ::_exit(127);
+    }
+    ::_exit(g < 0 ? 1 : 0);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  int err = ReadExecError(fds[0]);
+  ::close(fds[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && err == 0;
+}
+
+bool RunProgramAndWait(const std::vector<std::string>& argv) {
+  ProcessResult r = RunProcessAndWait(argv);
+  if (!r.started) {
+    Report(r.error ? r.error : ENOENT, JoinArgs(argv));
+    return false;
+  }
+  return true;
+}
+
+bool RunProgramAndWait(std::string_view commandLine) {
+  std::string line = Trim(commandLine);
+  // A document: an existing file that is not a program.
+  std::string asFile = line;
+  if (asFile.size() > 1 && (asFile.front() == '\'' || asFile.front() == '"') &&
+      asFile.back() == asFile.front())
+    asFile = asFile.substr(1, asFile.size() - 2);
+  if (UpperAscii(FileExtension(asFile)) != ".EXE" && !asFile.empty()) {
+    if (auto p = ResolvePath(asFile); p && IsRegularFile(*p) && ::access(p->c_str(), X_OK) != 0) {
+      if (OpenDocument(*p)) return true;
+    }
+  }
+  std::vector<std::string> argv = SplitCommandLine(line);
+  ProcessResult r = RunProcessAndWait(argv);
+  if (!r.started) {
+    Report(r.error ? r.error : ENOENT, line);
+    return false;
+  }
+  return true;
+}
+
+std::string NasaDataFile() {
+  const char* rel = "USERLIB/ZOR_SYSTEM/NASA.DAT";
+  std::vector<std::string> roots;
+  if (!Routes().ProgramDataFolder.empty()) roots.push_back(Routes().ProgramDataFolder);
+  if (std::string u = UserFolder(); !u.empty()) roots.push_back(u);
+  if (!ProgramFolder().empty()) roots.push_back(ProgramFolder());
+  for (const auto& root : roots) {
+    if (auto p = ResolvePath(rel, root); p && IsRegularFile(*p)) return *p;
+  }
+  return {};
+}
+
+int FindNasaGasRecord(std::string_view gasName) { return FindNasaGasRecord(gasName, NasaDataFile()); }
+
+int FindNasaGasRecord(std::string_view gasName, const std::string& nasaFile) {
+  StoredMessageText.clear();
+  if (nasaFile.empty() || !IsRegularFile(nasaFile)) return 0;
+  std::ifstream f(nasaFile, std::ios::binary);
+  if (!f) return 0;
+  const std::string want = UpperAscii(gasName);
+  char rec[kNasaRecordSize];
+  for (int k = 1; k <= kNasaMaxRecords; ++k) {
+    f.read(rec, kNasaRecordSize);
+    std::streamsize got = f.gcount();
+    if (got == 0 && f.eof()) return 0;  // end of file, no match
+    if (got != kNasaRecordSize) {
+      StoredMessageText = "Error 100 while reading NASA.DAT";
+      SetError(100);
+      return k;
+    }
+    int len = static_cast<unsigned char>(rec[0]);
+    if (len > kNasaNameLength) len = kNasaNameLength;
+    if (UpperAscii(std::string_view(rec + 1, static_cast<size_t>(len))) == want) return k;
+  }
+  return 0;
+}
+
+bool IsIntermediateRun(int r, const ParametricRunRange& range) {
+  if (!range.tableExists) return false;
+  return range.reverse ? r > range.firstRun : r < range.lastRun;
+}
+
+}  // namespace zor

@@ -1,0 +1,74 @@
+// Outside programs, the NASA gas data file, and the run order of a parametric
+// table.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+// ---- Outside programs ----
+
+// Splits a command line into arguments at blanks and tabs; text inside single
+// or double quotes is one argument (the quotes are removed).
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// Runs or opens what a command line names, and reports a failure itself
+// (message 374 when the program does not exist, 635 otherwise, with Alert
+// kind 0). A command line that names an existing, non-executable file is a
+// document: it is handed to the desktop's opener and the call returns without
+// waiting. Anything else is split into arguments and started as a program
+// (found on PATH, never through a shell); the call waits for it to end while
+// polling for abort. A cancel request stops the program (terminate, then kill
+// after two seconds) and leaves error 58 set. Answers true when the program
+// was started (and has ended) or the document was opened.
+bool RunProgramAndWait(std::string_view commandLine);
+// The same for a ready argument vector (argv[0] the program).
+bool RunProgramAndWait(const std::vector<std::string>& argv);
+
+// The result of starting a program without any report.
+struct ProcessResult {
+  bool started = false;
+  int exitStatus = -1;  // exit code, or 128 + signal number
+  int error = 0;        // errno of a failed start
+};
+// Starts argv and waits for it as RunProgramAndWait does; reports nothing.
+ProcessResult RunProcessAndWait(const std::vector<std::string>& argv);
+// Hands a document to the desktop's opener without waiting for the viewer;
+// true when the opener was started.
+bool OpenDocument(const std::string& path);
+// The opener program and its leading arguments (default {"xdg-open"}).
+void SetDocumentOpener(std::vector<std::string> argvPrefix);
+
+// ---- NASA gas data ----
+
+inline constexpr int kNasaRecordSize = 497;
+inline constexpr int kNasaMaxRecords = 1262;
+inline constexpr int kNasaNameLength = 20;
+
+// USERLIB/ZOR_SYSTEM/NASA.DAT under the program data folder, else under the
+// user folder, else under the program folder; "" when none exists.
+std::string NasaDataFile();
+// Number (from 1) of the record of the named gas (any case) in the NASA data
+// file; 0 when the file does not exist, the name is not there, or its record
+// lies beyond record 1262. A record that cannot be read (a truncated file)
+// sets error 100 with StoredMessageText "Error 100 while reading NASA.DAT" and
+// answers that record's number.
+int FindNasaGasRecord(std::string_view gasName);
+int FindNasaGasRecord(std::string_view gasName, const std::string& nasaFile);
+
+// ---- Parametric table runs ----
+
+// The run range of a Solve Table command.
+struct ParametricRunRange {
+  bool tableExists = false;
+  int firstRun = 1;
+  int lastRun = 1;
+  bool reverse = false;  // solved from lastRun down to firstRun
+};
+// Whether run r is followed by another run of the range (so that an update
+// made after the final run can be left out). Forward: r < lastRun. Reverse:
+// r > firstRun. False when no table exists.
+bool IsIntermediateRun(int r, const ParametricRunRange& range);
+
+}  // namespace zor

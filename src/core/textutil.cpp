@@ -1,0 +1,316 @@
+#include "core/textutil.h"
+
+#include <charconv>
+
+#include "core/errors.h"
+#include "core/model.h"
+
+namespace zor {
+
+char TextDecimalSeparator = '.';
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+void CutTo(std::string& s, std::size_t maxLen) {
+  if (s.size() > maxLen) s.resize(maxLen);
+}
+
+bool IsTokenSeparator(char c, char listSep) {
+  return c == '\t' || c == '\n' || c == ' ' || c == ':' || c == ';' || c == '=' || c == listSep;
+}
+
+void TrimLeftBlanks(std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  s.erase(0, b == std::string::npos ? s.size() : b);
+}
+
+void TrimRightBlanks(std::string& s) {
+  size_t e = s.find_last_not_of(' ');
+  s.resize(e == std::string::npos ? 0 : e + 1);
+}
+
+// Replacement shared by the short and long forms.
+void ReplaceAllImpl(std::string_view find, std::string_view repl, std::string& s, std::size_t maxLen) {
+  if (find.empty()) return;
+  const bool rescan = repl.size() < find.size();
+  size_t from = 0;
+  for (;;) {
+    size_t p = s.find(find, from);
+    if (p == std::string::npos) break;
+    s.replace(p, find.size(), repl);
+    CutTo(s, maxLen);
+    // The first occurrence was at p, so a new one can only overlap the
+    // inserted text: searching from p - (|find| - 1) equals starting over.
+    from = rescan ? (p + 1 >= find.size() ? p + 1 - find.size() : 0) : p + repl.size();
+    if (from > s.size()) break;
+  }
+}
+
+// Integer subscript of a name part inside [...]; false when not a 1-D integer.
+bool SubscriptValue(std::string_view name, char listSep, long long& v) {
+  size_t open = name.find('[');
+  if (open == std::string_view::npos) return false;
+  size_t close = name.rfind(']');
+  if (close == std::string_view::npos || close < open) close = name.size();
+  std::string_view sub = name.substr(open + 1, close - open - 1);
+  if (sub.size() >= 2 && UpperAscii(sub[0]) == 'I' && sub[1] == ',') sub.remove_prefix(2);
+  if (sub.find(listSep) != std::string_view::npos) return false;
+  while (!sub.empty() && sub.front() == ' ') sub.remove_prefix(1);
+  while (!sub.empty() && sub.back() == ' ') sub.remove_suffix(1);
+  if (!sub.empty() && sub.front() == '+') sub.remove_prefix(1);
+  if (sub.empty()) return false;
+  auto r = std::from_chars(sub.data(), sub.data() + sub.size(), v);
+  return r.ec == std::errc() && r.ptr == sub.data() + sub.size();
+}
+
+}  // namespace
+
+void TrimShortString(std::string& s, std::size_t maxLen) {
+  TrimLeftBlanks(s);
+  CutTo(s, maxLen);
+  TrimRightBlanks(s);
+  CutTo(s, maxLen);
+}
+
+void RemoveBlanks(std::string& s) { std::erase(s, ' '); }
+
+std::string StripSquareBrackets(std::string_view s) {
+  if (!s.empty() && s.front() == '[') {
+    if (s.size() < 2) return {};
+    return std::string(s.substr(1, s.size() - 2));
+  }
+  return std::string(s);
+}
+
+void StripQuotes(std::string& s) {
+  size_t n = std::erase(s, '\'');
+  if (n != 0 && n != 2) {
+    SetPlaceholder(1, "");
+    ErrorState = kMsgUnmatchedQuotes;
+  }
+}
+
+void NextToken(std::string& text, std::string& token, char listSeparator) {
+  token.clear();
+  TrimLeftBlanks(text);
+  for (;;) {
+    int depth = 0;
+    bool inQuote = false;
+    size_t sep = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (c == '\'') inQuote = !inQuote;
+      else if (c == '[') ++depth;
+      else if (c == ']') --depth;
+      if (!inQuote && depth <= 0 && IsTokenSeparator(c, listSeparator)) {
+        sep = i;
+        break;
+      }
+    }
+    if (sep == std::string::npos) {
+      token = std::move(text);
+      text.clear();
+      return;
+    }
+    token = text.substr(0, sep);
+    TrimRightBlanks(token);
+    text.erase(0, sep + 1);
+    TrimLeftBlanks(text);
+    if (!token.empty() || text.empty()) return;
+  }
+}
+
+void ReplaceAllShort(std::string_view find, std::string_view repl, std::string& s, std::size_t maxLen) {
+  CutTo(s, maxLen);
+  ReplaceAllImpl(find, repl, s, maxLen);
+}
+
+void ReplaceAllAnsi(std::string_view find, std::string_view repl, std::string& s) {
+  ReplaceAllImpl(find, repl, s, std::string::npos);
+}
+
+std::string ReplaceAllNoCase(std::string_view find, std::string_view repl, std::string_view text) {
+  if (find.empty()) return std::string(text);
+  std::string uText = UpperAscii(text), uFind = UpperAscii(find);
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (;;) {
+    size_t p = uText.find(uFind, from);
+    if (p == std::string::npos) break;
+    out.append(text.substr(from, p - from));
+    out.append(repl);
+    from = p + find.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+bool MaskQuotedChar(std::string& s, std::size_t p) {
+  if (p >= s.size()) return false;
+  size_t i = 0;
+  while (i < s.size() && i <= p) {
+    size_t open = s.find('\'', i);
+    if (open == std::string::npos || open > p) return false;
+    size_t limit = open + 1 + 255;
+    size_t close = s.find('\'', open + 1);
+    if (close == std::string::npos || close >= limit) {
+      // An opening quote without a closing one makes no pair.
+      i = open + 1;
+      continue;
+    }
+    if (p <= close) {
+      s[p] = kMaskedChar;
+      return true;
+    }
+    i = close + 1;
+  }
+  return false;
+}
+
+std::string Unquote(std::string_view s) {
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return std::string(s.substr(1, s.size() - 2));
+  return std::string(s);
+}
+
+std::size_t SeparatorPos(std::string_view s, char listSeparator) {
+  int depth = 0;
+  bool inQuote = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\'') inQuote = !inQuote;
+    else if (c == '[') ++depth;
+    else if (c == ']') --depth;
+    if (depth == 0 && !inQuote && (c == listSeparator || c == ' ')) return i;
+  }
+  return s.size();
+}
+
+std::string StripGroupingIfNumeric(std::string_view s, char decimalSeparator, char groupingChar) {
+  for (char c : s) {
+    bool ok = (c >= '0' && c <= '9') || c == decimalSeparator || c == 'E' || c == '+' || c == '-' ||
+              c == groupingChar;
+    if (!ok) return std::string(s);
+  }
+  std::string out(s);
+  std::erase(out, groupingChar);
+  return out;
+}
+
+std::string LocalizeDecimalPoint(std::string_view s, char decimalSeparator) {
+  std::string out(s);
+  if (decimalSeparator == ',') {
+    size_t p = out.find('.');
+    if (p != std::string::npos) out[p] = ',';
+  }
+  return out;
+}
+
+bool IsNumericContext(std::size_t p, std::string_view s) {
+  auto in = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
+  bool before = p == 0 || (p - 1 < s.size() && in(s[p - 1], "0123456789+-"));
+  bool after = p + 1 >= s.size() || in(s[p + 1], "0123456789E+-");
+  return before && after;
+}
+
+void ConvertDecimalNotation(std::string& s, char textDecimalSeparator, char decimalSeparator) {
+  if (textDecimalSeparator == decimalSeparator) return;
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) {
+    s.clear();
+    return;
+  }
+  s.erase(0, b);
+  TrimRightBlanks(s);
+  auto isAssign = [&](size_t i) { return i + 1 < s.size() && s[i + 1] == '='; };
+  if (decimalSeparator == '.') {
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i] == ',' && IsNumericContext(i, s)) s[i] = '.';
+    for (char& c : s)
+      if (c == ';') c = ',';
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i] == ':' && !isAssign(i)) s[i] = ';';
+  } else {
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i] == ';') s[i] = ':';
+    for (char& c : s)
+      if (c == ',') c = ';';
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i] == '.' && IsNumericContext(i, s)) s[i] = ',';
+  }
+}
+
+std::string CutToChars(std::string_view s, std::size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    // Count lead bytes only, so a multi-byte character is never split.
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (chars == maxChars) return std::string(s.substr(0, i));
+      ++chars;
+    }
+  }
+  return std::string(s);
+}
+
+std::string DisplayVariableName(std::string_view name) {
+  constexpr size_t kMax = 30;
+  if (name.empty() || name.front() != '@') return CutToChars(name, kMax);
+  size_t bs = name.find('\\');
+  if (bs == std::string_view::npos) return std::string(name);
+  std::string_view digits = name.substr(1, bs - 1);
+  std::string out;
+  int n = -1;
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  const auto& blocks = Blocks().blocks;
+  if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && n >= 0 &&
+      static_cast<size_t>(n) < blocks.size() && blocks[n]) {
+    out = blocks[n]->Name;
+  } else {
+    out = std::string(digits);
+  }
+  std::string rest(name.substr(bs));
+  size_t dot = rest.find('.');
+  if (dot != std::string::npos) rest.replace(dot, 1, ": ");
+  out += rest;
+  return CutToChars(out, kMax);
+}
+
+std::string InvertChars(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(255 - static_cast<unsigned char>(c));
+  return out;
+}
+
+int CompareVariableNameStrings(std::string_view a, std::string_view b, char listSeparator) {
+  std::string ba = UpperAscii(a.substr(0, a.find('[')));
+  std::string bb = UpperAscii(b.substr(0, b.find('[')));
+  if (ba != bb) return CompareShortStrings(ba, bb);
+  long long va = 0, vb = 0;
+  if (!SubscriptValue(a, listSeparator, va) || !SubscriptValue(b, listSeparator, vb)) return 0;
+  return va < vb ? -1 : 1;
+}
+
+int CompareVariableNames(const std::vector<std::string>& list, int a, int b, char listSeparator) {
+  if (a < 0 || b < 0 || a == b) return 0;
+  if (static_cast<size_t>(a) >= list.size() || static_cast<size_t>(b) >= list.size()) return 0;
+  return CompareVariableNameStrings(list[a], list[b], listSeparator);
+}
+
+int CompareShortStrings(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace zor

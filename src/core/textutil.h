@@ -1,0 +1,120 @@
+// Small text operations shared by the readers, the compiler and the macro
+// interpreter. Text is UTF-8; the operations work on bytes, and every
+// character they look for is ASCII. Positions are 0-based; "not found" or
+// "none" is the text's size unless stated otherwise.
+//
+// Separators default to the ones in effect (core/charsets.h); a caller that
+// works on text written in the other convention passes them in: with a
+// decimal point the list separator is ',' and the statement separator ';',
+// with a decimal comma ';' and ':'.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/charsets.h"
+
+namespace zor {
+
+// Byte that marks a character masked inside quotes (a non-breaking space in
+// the Windows code page; a marker of a working copy, never written out).
+inline constexpr char kMaskedChar = '\xA0';
+inline constexpr std::size_t kMaxShortString = 255;
+inline constexpr int kMsgUnmatchedQuotes = 343;
+
+// The decimal separator in which the text now being read was written ('.' or
+// ','); set by the readers of documents, variable information and equations.
+extern char TextDecimalSeparator;
+
+// ---- Short-string helpers ----
+
+// Removes leading then trailing blanks, cutting to maxLen after each step.
+void TrimShortString(std::string& s, std::size_t maxLen = kMaxShortString);
+// Deletes every blank.
+void RemoveBlanks(std::string& s);
+// s without its first and last character when it begins with '['.
+std::string StripSquareBrackets(std::string_view s);
+// Deletes every single quote; when the number deleted is neither 0 nor 2,
+// ErrorState = 343 with %%1 empty.
+void StripQuotes(std::string& s);
+// Cuts the next token off the front of text. Separators are tab, line feed,
+// blank, ':', ';', '=' and listSeparator, except inside [...] or '...'; runs
+// of separators give no empty tokens. Token and rest are trimmed of blanks.
+// When no separator counts, the token is the whole text and text becomes "".
+void NextToken(std::string& text, std::string& token, char listSeparator = ListSeparator);
+
+// ---- Replacing ----
+
+// Every occurrence of find in s replaced by repl. When repl is shorter than
+// find, text that a replacement brings together is searched again (as though
+// each search started at the beginning); otherwise the inserted text is not
+// searched again, so the operation always ends. The short form cuts s to
+// maxLen after each replacement. An empty find changes nothing.
+void ReplaceAllShort(std::string_view find, std::string_view repl, std::string& s,
+                     std::size_t maxLen = kMaxShortString);
+void ReplaceAllAnsi(std::string_view find, std::string_view repl, std::string& s);
+// Every occurrence of find, ignoring ASCII case, replaced by repl; the inserted
+// text is not searched again.
+std::string ReplaceAllNoCase(std::string_view find, std::string_view repl, std::string_view text);
+
+// ---- Quotes and lists ----
+
+// True when position p lies within a pair of single quotes (quotes paired
+// from the start, both quotes included; a closing quote is looked for at most
+// 255 characters after its opening quote); the byte at p then becomes
+// kMaskedChar. Otherwise false and s unchanged.
+bool MaskQuotedChar(std::string& s, std::size_t p);
+// s without one pair of enclosing single quotes.
+std::string Unquote(std::string_view s);
+// Position of the first listSeparator or blank outside quotes and brackets;
+// s.size() when there is none.
+std::size_t SeparatorPos(std::string_view s, char listSeparator = ListSeparator);
+
+// ---- Numbers as text ----
+
+// s without grouping characters when it consists only of digits, the decimal
+// separator, 'E', '+', '-' and the grouping character; s unchanged otherwise.
+std::string StripGroupingIfNumeric(std::string_view s, char decimalSeparator = DecimalSeparator,
+                                   char groupingChar = DigitGroupingChar);
+// The first '.' replaced by ',' when the decimal separator is ','.
+std::string LocalizeDecimalPoint(std::string_view s, char decimalSeparator = DecimalSeparator);
+// Whether a separator at position p stands inside a number: (p is the first
+// position or the character before is one of 0123456789+-) and (p is the last
+// position or the character after is one of 0123456789E+-).
+bool IsNumericContext(std::size_t p, std::string_view s);
+// Rewrites s, written with textDecimalSeparator, for decimalSeparator: the
+// text is trimmed and decimal separators, list separators and statement
+// separators are exchanged (numbers by IsNumericContext). Nothing happens when
+// both are the same. The assignment ":=" is never taken for a separator.
+void ConvertDecimalNotation(std::string& s, char textDecimalSeparator = TextDecimalSeparator,
+                            char decimalSeparator = DecimalSeparator);
+
+// ---- Names ----
+
+// A name as shown to the user: an internal name "@n\rest" of a variable of
+// block n becomes that block's name followed by "\rest" with the first '.' of
+// rest shown as ": ". Cut to 30 characters.
+std::string DisplayVariableName(std::string_view name);
+// The first maxChars characters (code points) of s.
+std::string CutToChars(std::string_view s, std::size_t maxChars);
+// Each byte c replaced by 255 - c; applying it twice gives s back.
+std::string InvertChars(std::string_view s);
+
+// Sort order of names a and b of a list: the parts before '[' compared in upper
+// case; for equal parts, 1-D integer subscripts (an "I," prefix ignored)
+// compared as numbers (equal subscripts give 1). 0 when an index is negative
+// or out of range, the indexes are equal, or the subscripts cannot be compared.
+int CompareVariableNames(const std::vector<std::string>& list, int a, int b,
+                         char listSeparator = ListSeparator);
+int CompareVariableNameStrings(std::string_view a, std::string_view b,
+                               char listSeparator = ListSeparator);
+// -1, 0 or 1 by byte codes.
+int CompareShortStrings(std::string_view a, std::string_view b);
+// -1, 0 or 1 by the LineNo field of two bookmarks.
+template <class Bookmark>
+int CompareBookmarks(const Bookmark& a, const Bookmark& b) {
+  return a.LineNo < b.LineNo ? -1 : (a.LineNo > b.LineNo ? 1 : 0);
+}
+
+}  // namespace zor

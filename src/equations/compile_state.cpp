@@ -1,0 +1,95 @@
+#include "equations/compile_state.h"
+
+#include "core/model.h"
+
+namespace zor {
+
+int CompilePass = 1;
+bool SecondPassNeeded = false;
+bool CompileOnly = false;
+bool EquationsCompiled = false;
+bool SolutionAvailable = false;
+
+bool DoLastPresent = false;
+bool InDoLastBlock = false;
+bool InDoLastRun = false;
+std::vector<std::string> DoLastStatements;
+bool DoLastKeepsClock = false;
+
+std::string CompileText;
+int CompileTextLength = 1;
+int StatementStart = 0;
+int StatementEnd = 0;
+int CompileLineNo = 0;
+int ContinuationCount = 0;
+uint64_t CompileStartTick = 0;
+uint64_t CompileEndTick = 0;
+
+bool LoadingLibrary = false;
+bool ReadingInclude = false;
+bool FromDiagramInput = false;
+bool FromVarInfoEquation = false;
+bool AnimationLoop = false;
+int LoopCounter = 0;
+
+EquationRec* CurrentEquation = nullptr;
+
+int CurrentRoutineNo = 0;
+int CurrentModuleNo = 0;
+
+int32_t DegreesOfFreedom = 0;
+
+int TableRunNumber = 0;
+std::string RunName;
+bool MinMaxMode = false;
+bool UncertaintyMode = false;
+bool QuietCompile = false;
+std::vector<std::pair<std::string, int>> DiagramInputStatements;
+int DiagramSetCount = 0;
+bool UseDiagramInput = false;
+
+std::vector<std::unique_ptr<EquationRec>> OldEquationPool;
+bool IfActive = true;
+std::vector<std::pair<std::string, bool>> OpenIfDirectives;
+int IfSkipDepth = 0;
+std::vector<std::string> SkippedStatements;
+std::vector<std::pair<std::string, int>> IncludeList;
+std::string CommentUnits;
+int CommentUnitsLine = 0;
+
+std::vector<int> LineStarts;
+
+void ResetCompileState() {
+  CompilePass = 1;
+  SecondPassNeeded = CompileOnly = EquationsCompiled = SolutionAvailable = false;
+  DoLastPresent = InDoLastBlock = InDoLastRun = false;
+  DoLastStatements.clear();
+  DoLastKeepsClock = false;
+  CompileText.clear();
+  CompileTextLength = 1;
+  StatementStart = StatementEnd = CompileLineNo = ContinuationCount = 0;
+  CompileStartTick = CompileEndTick = 0;
+  LoadingLibrary = ReadingInclude = FromDiagramInput = FromVarInfoEquation = false;
+  AnimationLoop = false;
+  LoopCounter = 0;
+  CurrentEquation = nullptr;
+  CurrentRoutineNo = CurrentModuleNo = 0;
+  DegreesOfFreedom = 0;
+  TableRunNumber = 0;
+  RunName.clear();
+  MinMaxMode = UncertaintyMode = QuietCompile = false;
+  DiagramInputStatements.clear();
+  DiagramSetCount = 0;
+  UseDiagramInput = false;
+  OldEquationPool.clear();
+  IfActive = true;
+  OpenIfDirectives.clear();
+  IfSkipDepth = 0;
+  SkippedStatements.clear();
+  IncludeList.clear();
+  CommentUnits.clear();
+  CommentUnitsLine = 0;
+  LineStarts.clear();
+}
+
+}  // namespace zor

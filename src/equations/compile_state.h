@@ -1,0 +1,132 @@
+// State of one compilation of the Equations text, shared by the statement
+// reader, the dispatcher, the directives, the equation compiler and the Solve
+// command driver. Everything here lives for the whole run of the program and is
+// touched only on the user-interface thread.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zor {
+
+struct EquationRec;
+
+// 1 during the first pass over the text, 2 during the second.
+extern int CompilePass;
+// Set during pass 1 by code that can settle something only after the whole
+// text has been read; the compile entry then runs pass 2.
+extern bool SecondPassNeeded;
+// Compile, do not solve.
+extern bool CompileOnly;
+// The compiled equations are current.
+extern bool EquationsCompiled;
+// A solution of the compiled equations exists.
+extern bool SolutionAvailable;
+
+// $DOLAST section: present in the text; statements being read between $DOLAST
+// and $ENDDOLAST; the section's statements being compiled and solved.
+extern bool DoLastPresent;
+extern bool InDoLastBlock;
+extern bool InDoLastRun;
+// Statements of the $DOLAST section, in text order.
+extern std::vector<std::string> DoLastStatements;
+// Set during the $DOLAST run: the Solve command driver keeps the clock of the
+// main solution instead of restarting it.
+extern bool DoLastKeepsClock;
+
+// The whole text being compiled, each line ended by a carriage return.
+extern std::string CompileText;
+// Length of the editor's text plus 1.
+extern int CompileTextLength;
+// 0-based text positions of the first and last character of the statement
+// being compiled; -1 for statements made from the Diagram window.
+extern int StatementStart;
+extern int StatementEnd;
+// Editor line of the statement (0-based from the driver, 1-based once the
+// dispatcher has seen a statement that begins a line).
+extern int CompileLineNo;
+// Number of "&" joins in the current statement.
+extern int ContinuationCount;
+// Tick counts (ms) when the driver started and when its statement loop ended.
+extern uint64_t CompileStartTick;
+extern uint64_t CompileEndTick;
+
+// A library file is being compiled in place of the Equations text.
+extern bool LoadingLibrary;
+// Statements come from a file named by $INCLUDE.
+extern bool ReadingInclude;
+// The current statement came from the Diagram window / from a block's list of
+// variable-information equations.
+extern bool FromDiagramInput;
+extern bool FromVarInfoEquation;
+// The Diagram window's animation loop and its pass number.
+extern bool AnimationLoop;
+extern int LoopCounter;
+
+// The equation being compiled or evaluated; nullptr when none.
+extern EquationRec* CurrentEquation;
+
+// Routines and modules: the number of the routine or module whose body is
+// being read (0 none).
+extern int CurrentRoutineNo;
+extern int CurrentModuleNo;
+
+// Equation records of the previous compilation of the Main block; the
+// equation compiler takes unchanged equations out of it (set entries to
+// nullptr when taken), the driver frees what is left at a successful end.
+extern std::vector<std::unique_ptr<EquationRec>> OldEquationPool;
+
+// $IF state: true while the statements read belong to an active branch.
+extern bool IfActive;
+// Open $IF / $IFNOT directives, innermost last: the directive text (upper
+// case, without "$") and the outcome of its condition (toggled by $ELSE).
+extern std::vector<std::pair<std::string, bool>> OpenIfDirectives;
+// Nesting depth of $IF directives met while a false branch is skipped.
+extern int IfSkipDepth;
+// Main-block statements skipped in false $IF branches.
+extern std::vector<std::string> SkippedStatements;
+// One entry per $INCLUDE carried out: "$Include " + file name, with the
+// 0-based line of the directive.
+extern std::vector<std::pair<std::string, int>> IncludeList;
+
+// Units written in square brackets at the start of the last comment, and the
+// line of that comment.
+extern std::string CommentUnits;
+extern int CommentUnitsLine;
+
+// Context of the command that compiles, read while compiling and reporting.
+// Number of the table run being solved (0 outside table runs) and the name of
+// the running analysis (empty outside the table, uncertainty and min/max
+// drivers).
+extern int TableRunNumber;
+extern std::string RunName;
+// A minimisation / maximisation or an uncertainty calculation is prepared or
+// running.
+extern bool MinMaxMode;
+extern bool UncertaintyMode;
+// Table runs and saving compile quietly: no "underspecified" verdict.
+extern bool QuietCompile;
+// Statements contributed by the Diagram window, each with the number of the
+// Main variable that controls it (-1 none); filled before a compilation.
+extern std::vector<std::pair<std::string, int>> DiagramInputStatements;
+// Number of variables set by Diagram-window inputs, and whether the Diagram
+// window's inputs take part in the calculation.
+extern int DiagramSetCount;
+extern bool UseDiagramInput;
+
+// Degrees of freedom of the last block summarised or solved: unknowns less
+// equations (less variables set from outside and integration variables).
+// Zero means a properly specified block.
+extern int32_t DegreesOfFreedom;
+
+// Line starts of the editor text, filled by the driver as it reads: entry k is
+// the text position (1-based read position) just after line k. Grows as
+// needed.
+extern std::vector<int> LineStarts;
+
+// Puts every item above back to its start-up value (tests, new document).
+void ResetCompileState();
+
+}  // namespace zor

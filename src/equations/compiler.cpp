@@ -1,0 +1,795 @@
+#include "equations/compiler.h"
+
+#include <ctime>
+
+#include "core/catalogue.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/tokens.h"
+#include "equations/compile_state.h"
+#include "equations/constants.h"
+#include "equations/names.h"
+#include "equations/prepare.h"
+#include "equations/reuse.h"
+#include "equations/tokencode.h"
+#include "equations/vartable.h"
+
+namespace zor {
+
+bool DetachedCompile = false;
+bool CommandCompile = false;
+bool GeneratedStatement = false;
+bool CallRangeFlag = false;
+bool MacroCompile = false;
+bool ForceFullRecompile = false;
+char ImaginaryUnitChar = 'i';
+std::vector<std::unique_ptr<EquationRec>> DetachedEquations;
+std::vector<std::string> StringMaskList;
+std::vector<std::string> PendingTexts;
+int TextShift = 0;
+
+namespace {
+
+inline constexpr int kMsgSyntax = 3;
+inline constexpr int kMsgSubscript = 14;
+inline constexpr int kMsgExternalFormat = 15;
+inline constexpr int kMsgIllegalName = 16;
+inline constexpr int kMsgNameTooLong = 18;
+inline constexpr int kMsgBadLabel = 86;
+inline constexpr int kMsgBadGoto = 87;
+inline constexpr int kMsgRoutineEqual = 88;
+inline constexpr int kMsgRoutineSyntax = 33;
+inline constexpr int kMsgColon = 85;
+inline constexpr int kMsgStoredText = 100;
+inline constexpr int kMsgArgCount = 312;
+inline constexpr int kMsgNotDefined = 378;
+inline constexpr int kMsgExistingName = 387;
+inline constexpr int kMsgSubscriptNotSet = 481;
+inline constexpr int kMsgLimitLater = 900;
+inline constexpr int kRoutineEndLabel = 32766;
+inline constexpr int kEndLabel = 99999;
+
+// Set by a subscript that depends on a variable known only at run time.
+bool g_runtimeSubscript = false;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string UpperStr(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = Upper(c);
+  return r;
+}
+std::string LowerStr(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool EndsWith(std::string_view s, std::string_view e) {
+  return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
+}
+
+// Operator code of a working-text character: the character itself for the
+// call codes, otherwise its position in OperatorChars.
+int CodeOf(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 194 ? u : OperatorCode(c);
+}
+
+// Position in the Equations text of a working-text position (for re-casing).
+int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
+
+NameCompilerSet MakeDefaultCompilers() {
+  NameCompilerSet s;
+  s.BuiltinCall = CompileBuiltinCall;
+  s.SpecialName = CompileSpecialName;
+  return s;
+}
+
+// ---- call arguments --------------------------------------------------------
+
+struct CallArgs {
+  int close = -1;                    // position of the closing ")"
+  std::vector<std::pair<int, int>> spans;  // [begin, end) of each argument
+};
+
+// Arguments of the call whose "(" is at open.
+CallArgs ScanArguments(const std::string& w, int open) {
+  CallArgs a;
+  int depth = 0, bracket = 0;
+  int begin = open + 1;
+  for (int i = open; i < static_cast<int>(w.size()); ++i) {
+    char c = w[i];
+    if (c == '\'') {
+      size_t q = w.find('\'', static_cast<size_t>(i) + 1);
+      if (q == std::string::npos) break;
+      i = static_cast<int>(q);
+      continue;
+    }
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) {
+        if (i > begin || !a.spans.empty()) a.spans.emplace_back(begin, i);
+        a.close = i;
+        return a;
+      }
+    } else if (c == '[') {
+      ++bracket;
+    } else if (c == ']') {
+      --bracket;
+    } else if (c == ListSeparator && depth == 1 && bracket == 0) {
+      a.spans.emplace_back(begin, i);
+      begin = i + 1;
+    }
+  }
+  return a;
+}
+
+// Number of values an argument stands for: the elements of a range X[a..b],
+// otherwise 1.
+int ArgumentValueCount(const std::string& arg) {
+  size_t lb = arg.find('[');
+  size_t dots = arg.find("..");
+  size_t rb = arg.find(']');
+  if (lb == std::string::npos || dots == std::string::npos || rb == std::string::npos ||
+      !(lb < dots && dots < rb))
+    return 1;
+  const int hold = ErrorState;
+  int low = EvaluateIndexExpression(arg, static_cast<int>(lb) + 1, static_cast<int>(dots) - 1);
+  size_t hiEnd = arg.find_first_of(std::string("]") + ListSeparator, dots + 2);
+  int high = EvaluateIndexExpression(arg, static_cast<int>(dots) + 2, static_cast<int>(hiEnd) - 1);
+  if (ErrorState != hold) {
+    ErrorState = hold;
+    return 1;
+  }
+  return std::max(0, high - low + 1);
+}
+
+// Codes whose arguments need compilers of their own (unit, table, integral,
+// message and seed arguments); they come with those compilers.
+bool NeedsArgumentCompiler(int code, int sub) {
+  switch (code) {
+    case 195: case 196: case 198: case 199: case 201: case 241: case 242: case 243:
+    case 244: case 245: case 246: case 248: case 251: case 252:
+      return true;
+    case 247: return sub == 23 || sub == 27 || sub == 28;
+    case 249: return sub == 3 || sub == 5;
+    case 250: return sub == 2 || sub == 3 || sub == 5;
+    default: return false;
+  }
+}
+
+// ---- variable operands -------------------------------------------------------
+
+int EmitVariableOperand(const std::string& name, int workPos) {
+  int v = FindOrAddVariable(name, EditorPos(workPos));
+  if (v <= 0 || ErrorState != 0) return v;
+  int32_t token = tok::Var;
+  BlockRec& b = CurrentBlock();
+  if (b.doComplex || b.holdDoComplex) {
+    const std::string uc = UpperStr(name);
+    auto link = [&](std::string_view from, std::string_view to, RealImagType t) {
+      b.Var(v).EType = t;
+      if (b.Var(v).PVarNo == 0) {
+        std::string partner = name.substr(0, name.size() - from.size()) + std::string(to);
+        int w = VariableIndexByName(partner);
+        b.Var(v).PVarNo = static_cast<int16_t>(std::max(0, w));
+        if (w > 0) b.Var(w).PVarNo = static_cast<int16_t>(v);
+      }
+    };
+    if (EndsWith(uc, "_R")) {
+      link("_R", "_I", RealImagType::realPart);
+    } else if (EndsWith(uc, "_I")) {
+      token = tok::ImagVar;
+      link("_I", "_R", RealImagType::imagPart);
+    }
+  }
+  if (ErrorState == 0) {
+    EmitToken(token);
+    EmitToken(v);
+  }
+  return v;
+}
+
+int PreviousBracketPos(const std::string& name, int pos) {
+  for (int i = pos - 1; i >= 1; --i)
+    if (name[i] == '[' || name[i] == ListSeparator) return i;
+  MessageHelpContext = 4;
+  SetError(kMsgSubscript);
+  return -1;
+}
+
+// A name holding "a..b": one operand per element.
+void ExpandArrayRangeOperands(const std::string& name, int h, int workPos,
+                              void (*emit)(const std::string&, int)) {
+  int bp = PreviousBracketPos(name, h);
+  if (bp < 0) return;
+  int low = EvaluateIndexExpression(name, bp + 1, h - 1);
+  if (ErrorState != 0) return;
+  int e = h + 2;
+  while (e < static_cast<int>(name.size()) && name[e] != ']' && name[e] != ListSeparator) ++e;
+  if (e >= static_cast<int>(name.size())) {
+    MessageHelpContext = 4;
+    SetError(kMsgSubscript);
+    return;
+  }
+  int high = EvaluateIndexExpression(name, h + 2, e - 1);
+  if (ErrorState != 0) return;
+  for (long long k = low; k <= high && ErrorState == 0; ++k) {
+    std::string elem = name.substr(0, static_cast<size_t>(bp) + 1) + std::to_string(k) +
+                       name.substr(static_cast<size_t>(e));
+    size_t more = elem.find("..");
+    if (more != std::string::npos)
+      ExpandArrayRangeOperands(elem, static_cast<int>(more), workPos, emit);
+    else
+      emit(elem, workPos);
+  }
+}
+
+void EmitVariableElement(const std::string& name, int workPos) { EmitVariableOperand(name, workPos); }
+
+void EmitRoutineVariable(const std::string& name, int workPos) {
+  std::string n = name.substr(0, kMaxNameLength);
+  if (n.empty()) return;
+  int k = FindOrAddRoutineVariable(n, workPos);
+  if (ErrorState != 0) return;
+  EmitToken(tok::RoutineVar);
+  EmitToken(k);
+}
+
+void CompileVariableOperand(std::string& w, int start, int& pos, const std::string& name) {
+  BlockRec& b = CurrentBlock();
+  const std::string uc = UpperStr(name);
+  if (b.doComplex || b.holdDoComplex) {
+    if (uc.size() == 1 && uc[0] == Upper(ImaginaryUnitChar)) {
+      EmitToken(tok::ImagUnit);
+    } else {
+      const bool isString = !name.empty() && name.back() == '$';
+      const bool onePart = (uc.size() > 2 && (EndsWith(uc, "_R") || EndsWith(uc, "_I"))) || isString;
+      if (onePart) {
+        if (name.size() > static_cast<size_t>(kMaxNameLength)) {
+          SetPlaceholder(1, name.substr(0, kMaxNameLength));
+          SetError(kMsgNameTooLong);
+        } else {
+          int v = EmitVariableOperand(name, start);
+          if (v > 0 && ErrorState == 0) {
+            b.Var(v).isStringVar = isString;
+            if (CurrentEquation != nullptr && CurrentEquation->NPols() == 2) {
+              if (EndsWith(uc, "_I")) CurrentEquation->ImagonLeft = true;
+              else if (!isString) CurrentEquation->RealonLeft = true;
+            }
+          }
+        }
+      } else if (name.size() + 2 > static_cast<size_t>(kMaxNameLength)) {
+        // The part names would be cut to the same 30 characters.
+        SetPlaceholder(1, name.substr(0, kMaxNameLength));
+        SetError(kMsgNameTooLong);
+      } else {
+        EmitVariableOperand(name + "_r", start);
+        if (ErrorState == 0 && !GeneratedStatement) EmitVariableOperand(name + "_i", start);
+      }
+    }
+  } else if (name.size() > static_cast<size_t>(kMaxNameLength)) {
+    SetPlaceholder(1, name.substr(0, kMaxNameLength));
+    SetError(kMsgNameTooLong);
+  } else {
+    size_t dots = name.find("..");
+    if ((GeneratedStatement || CallRangeFlag) && dots != std::string::npos)
+      ExpandArrayRangeOperands(name, static_cast<int>(dots), start, EmitVariableElement);
+    else
+      EmitVariableOperand(name, start);
+  }
+  pos = start + static_cast<int>(name.size()) - 1;
+  (void)w;
+}
+
+// X[i] with i known only at run time becomes ARRAYELMT('X',i).
+void RewriteArrayElement(std::string& w, int start, int& pos, const std::string& name) {
+  size_t lb = name.find('[');
+  if (lb == std::string::npos) {
+    MessageHelpContext = 4;
+    SetError(kMsgSubscript);
+    return;
+  }
+  std::string sub = name.substr(lb + 1);
+  if (!sub.empty() && sub.back() == ']') sub.back() = ')';
+  std::string call = "ARRAYELMT('" + name.substr(0, lb) + "'" + ListSeparator + sub;
+  w.replace(static_cast<size_t>(start), name.size(), call);
+  pos = start - 1;
+  g_runtimeSubscript = false;
+}
+
+void CompileRoutineVariable(std::string& w, int start, int& pos, const std::string& name) {
+  if (g_runtimeSubscript) {
+    RewriteArrayElement(w, start, pos, name);
+    return;
+  }
+  size_t dots = name.find("..");
+  if ((GeneratedStatement || CallRangeFlag) && dots != std::string::npos)
+    ExpandArrayRangeOperands(name, static_cast<int>(dots), start, EmitRoutineVariable);
+  else
+    EmitRoutineVariable(name, start);
+  pos = start + static_cast<int>(name.size()) - 1;
+}
+
+void LinkRecord(std::unique_ptr<EquationRec> rec) {
+  if (DetachedCompile) {
+    if (!Routes().MacroRunning) DetachedEquations.clear();
+    DetachedEquations.push_back(std::move(rec));
+    return;
+  }
+  if (CurrentRoutineNo > 0) {
+    if (RoutineHooks().AdoptEquation) {
+      RoutineHooks().AdoptEquation(std::move(rec));
+    } else {
+      DetachedEquations.push_back(std::move(rec));
+    }
+    return;
+  }
+  CurrentBlock().Equations.push_back(std::move(rec));
+}
+
+}  // namespace
+
+NameCompilerSet& NameCompilers() {
+  static NameCompilerSet s = MakeDefaultCompilers();
+  return s;
+}
+
+RoutineCompileHooks& RoutineHooks() {
+  static RoutineCompileHooks h;
+  return h;
+}
+
+// ---- built-in calls and special names ---------------------------------------
+
+bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
+  const int start = pos;
+  const int len = static_cast<int>(uc.size());
+  const bool call = start + len < static_cast<int>(w.size()) && w[start + len] == '(';
+  if (uc.empty() || !(uc[0] >= 'A' && uc[0] <= 'Z')) return false;
+  if (!call && uc != "PI") return false;
+  const FunctionCatalogueRec* rec = FindBuiltinFunction(uc);
+  if (rec == nullptr || rec->Code == 1) return false;
+  if (rec->Code == 0 || rec->Code == 32) {
+    if (uc != "PI") return false;  // special names: CompileSpecialName
+    FixVariableCase(w.substr(static_cast<size_t>(start), static_cast<size_t>(len)), rec->Name,
+                    EditorPos(start), NameKind::Function);
+    EmitConstant("", rec->Value);
+    pos = start + len - 1;
+    return true;
+  }
+  if (!call) return false;
+  const int code = rec->Code;
+  int sub = rec->SubCode;
+  if (NeedsArgumentCompiler(code, sub)) {
+    // Compiled once the compilers of these arguments are installed.
+    SetPlaceholder(1, "Function " + w.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
+    MessageHelpContext = 84;
+    SetError(kMsgNotDefined);
+    return true;
+  }
+  FixVariableCase(w.substr(static_cast<size_t>(start), static_cast<size_t>(len)), rec->Name,
+                  EditorPos(start), NameKind::Function);
+  const int open = start + len;
+  CallArgs args = ScanArguments(w, open);
+  if (args.close < 0) {
+    SetError(kMsgSyntax);
+    return true;
+  }
+  const int count = static_cast<int>(args.spans.size());
+  std::string beforeClose;  // inserted before the closing ")"
+  if (code == tok::NArgFunc) {
+    FunctionRefRec fr = NewFunctionRef(-3, uc);
+    int values = 0;
+    for (auto [b, e] : args.spans) {
+      int n = ArgumentValueCount(w.substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
+      if (n <= 0) continue;
+      AddCallArgument(fr, 0);
+      for (int k = 1; k < n; ++k) AddCallArgument(fr, -1);
+      values += n;
+    }
+    AppendNArgFunctionRef(std::move(fr));
+    CallRangeFlag = true;
+    InFunctionCallArgs = true;
+    beforeClose = std::string(1, ListSeparator) + std::to_string(values);
+  } else if (code == tok::ArrayElmt) {
+    beforeClose = std::string(1, ListSeparator) + std::to_string(count);
+  } else if (code == tok::TwoArg && sub == 8 && count == 1) {
+    beforeClose = std::string(1, ListSeparator) + "'A4'";  // STRING$ with its default format
+  } else if (rec->NArgs > 0 && count != rec->NArgs) {
+    SetPlaceholder(1, LowerStr(w.substr(static_cast<size_t>(start), static_cast<size_t>(len))));
+    SetPlaceholder(2, std::to_string(rec->NArgs));
+    MessageHelpContext = rec->HelpContext;
+    SetError(kMsgArgCount);
+    return true;
+  }
+  if (ErrorState != 0) return true;
+  if (!beforeClose.empty()) w.insert(static_cast<size_t>(args.close), beforeClose);
+  if (sub > 0) w.insert(static_cast<size_t>(open) + 1, std::to_string(sub) + ListSeparator);
+  w.replace(static_cast<size_t>(start), static_cast<size_t>(len), 1, static_cast<char>(code));
+  TextShift += len - 1;
+  pos = start - 1;
+  return true;
+}
+
+bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
+  const int len = static_cast<int>(uc.size());
+  auto done = [&] {
+    pos += len - 1;
+    return true;
+  };
+  if (uc == "TABLERUN#") {
+    EmitToken(tok::TableRunNo);
+    if (CurrentEquation != nullptr) CurrentEquation->UsesTableRunNo = true;
+    return done();
+  }
+  if (uc == "TABLENAME$") {
+    if (UpperStr(w).find("(TABLENAME$)=") != std::string::npos) {
+      SetPlaceholder(1, "TABLENAME$");
+      SetPlaceholder(2, "string function");
+      SetError(kMsgExistingName);
+      return true;
+    }
+    EmitToken(tok::TableName);
+    return done();
+  }
+  if (uc == "LOOP#") {
+    EmitToken(tok::LoopNo);
+    return done();
+  }
+  if (uc == "PIXELSPERINCH#") {
+    EmitToken(tok::PixelsPerInch);
+    return done();
+  }
+  if (uc == "DATE$" || uc == "TIME$" || uc == "ZORFILEDIR$" || uc == "ZORFILENAME$" ||
+      uc == "ZORPROGRAMDIR$") {
+    std::string value;
+    if (SpecialNameText) {
+      value = SpecialNameText(uc);
+    } else if (uc == "DATE$" || uc == "TIME$") {
+      std::time_t now = std::time(nullptr);
+      char buf[64] = {};
+      std::tm tmv{};
+      localtime_r(&now, &tmv);
+      std::strftime(buf, sizeof buf, uc == "DATE$" ? "%x" : "%X", &tmv);
+      value = buf;
+    }
+    int idx = InternString(value);
+    if (ErrorState != 0) return true;
+    EmitStringConstant(idx);
+    PrefixTildeToEquation();
+    return done();
+  }
+  return false;
+}
+
+std::function<std::string(const std::string& ucName)> SpecialNameText;
+
+// ---- the conversion ------------------------------------------------------------
+
+void CompileNameOperand(std::string& w, int& pos) {
+  ClearError();
+  const int start = pos;
+  int i = pos;
+  bool hadSubscript = false;
+  int afterBracket = -1;
+  g_runtimeSubscript = false;
+  while (i < static_cast<int>(w.size())) {
+    const char c = w[i];
+    if (c == '[') {
+      bool symbolic = false;
+      int r = CheckSubscript(w, i, symbolic);
+      if (r == kMsgLimitLater || r == kStatementHandledElsewhere) {
+        pos = i;
+        return;
+      }
+      if (r == kMsgSubscriptNotSet || (CurrentRoutineNo > 0 && r == kMsgSubscript)) {
+        if (!DetachedCompile) {
+          g_runtimeSubscript = true;
+          ClearError();
+        }
+      }
+      if (ErrorState != 0) {
+        pos = i;
+        return;
+      }
+      if (symbolic) PrefixTildeToEquation();
+      hadSubscript = true;
+      afterBracket = i + 1;
+      if (CurrentRoutineNo > 0 && i + 1 < static_cast<int>(w.size()) && w[i + 1] == ListSeparator) {
+        size_t next = w.find(']', static_cast<size_t>(i) + 1);
+        if (next != std::string::npos) i = static_cast<int>(next);
+      }
+      ++i;
+      continue;
+    }
+    if (IsNameDelimiter(c) || static_cast<unsigned char>(c) >= 192) break;
+    ++i;
+  }
+  if (hadSubscript && i > afterBracket) {
+    const BlockRec& b = CurrentBlock();
+    bool ok = false;
+    if ((b.doComplex || b.holdDoComplex) && afterBracket + 1 < static_cast<int>(w.size())) {
+      const std::string part = UpperStr(w.substr(static_cast<size_t>(afterBracket), 2));
+      ok = part == "_R" || part == "_I";
+    }
+    if (!ok) {
+      MessageHelpContext = 4;
+      SetError(kMsgSubscript);
+      pos = i - 1;
+      return;
+    }
+  }
+  const std::string name = w.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
+  const std::string uc = UpperStr(name);
+  const bool followedByParen = i < static_cast<int>(w.size()) && w[i] == '(';
+
+  NameCompilerSet& nc = NameCompilers();
+  for (NameCompiler* f : {&nc.BuiltinCall, &nc.ExternalFunctionCall, &nc.PropertyCall,
+                          &nc.BlockCall, &nc.UserFunctionCall, &nc.NamedConstant,
+                          &nc.SpecialName}) {
+    if (!*f) continue;
+    int p = start;
+    bool took = (*f)(w, p, uc);
+    if (took || ErrorState != 0) {
+      pos = took ? p : std::max(start, i - 1);
+      return;
+    }
+  }
+  if (followedByParen) {
+    SetPlaceholder(1, "Function " + name);
+    if (CompilePass == 1) {
+      SetError(kMsgExternalFormat);
+      PrefixTildeToEquation();
+    } else {
+      MessageHelpContext = 84;
+      SetError(kMsgNotDefined);
+    }
+    pos = i - 1;
+    return;
+  }
+  if (CurrentRoutineNo > 0)
+    CompileRoutineVariable(w, start, pos, name);
+  else
+    CompileVariableOperand(w, start, pos, name);
+}
+
+void ConvertToPostfix(std::string& text) {
+  ClearError();
+  std::string w;
+  w.swap(text);
+  std::string stack(1, ' ');
+  stack.reserve(32);
+  auto emitCode = [](char c) {
+    int t = CodeOf(c);
+    if (t > 0) EmitToken(t);
+  };
+  int i = 0;
+  while (stack.back() != kEndMarkChar && ErrorState == 0 && i < static_cast<int>(w.size())) {
+    const char c = w[i];
+    const int k = CodeOf(c);
+    switch (k) {
+      case 0:
+        if (IntegerChars.find(c) != std::string::npos) {
+          CompileNumberOperand(w, i);
+        } else if (c == '\'') {
+          CompileStringOperand(w, i);
+        } else if (IsLetter(c) || c == '@') {
+          CompileNameOperand(w, i);
+        } else {
+          SetPlaceholder(1, std::string(1, c));
+          SetError(kMsgIllegalName);
+        }
+        break;
+      case 3:
+        stack.push_back(c);
+        break;
+      case 2:
+        while (stack.back() != '(' && stack.size() > 1) {
+          emitCode(stack.back());
+          stack.pop_back();
+        }
+        if (stack.size() > 1) stack.pop_back();
+        break;
+      case 12:
+        SetError(kMsgColon);
+        break;
+      case 194:
+        if (PendingTexts.empty()) {
+          SetError(kMsgSyntax);
+          break;
+        }
+        w = std::move(PendingTexts.front());
+        PendingTexts.erase(PendingTexts.begin());
+        i = 0;
+        continue;
+      case 195: case 196: case 197:
+        EmitToken(k);
+        break;
+      case tok::UserFunction:
+        TakePendingFunctionRef();
+        break;
+      default: {
+        // End mark, separator, binary and unary operators, call codes.
+        const int p = i > 0 ? CodeOf(w[i - 1]) : 0;
+        if (p > 4 && k <= 11) {
+          SetError(kMsgSyntax);
+          break;
+        }
+        int t = CodeOf(stack.back());
+        while (k <= t || t > 11) {
+          emitCode(stack.back());
+          stack.pop_back();
+          t = CodeOf(stack.back());
+        }
+        stack.push_back(c);
+        break;
+      }
+    }
+    ++i;
+  }
+  if (ErrorState == 0 && stack.back() != kEndMarkChar) SetError(kMsgSyntax);
+}
+
+// ---- routine statements ---------------------------------------------------------
+
+bool CompileGotoStatement(std::string& text) {
+  if (UpperStr(text.substr(0, 5)) != "GOTO ") return false;
+  FixVariableCase(text.substr(0, 4), "GOTO", StatementStart, NameKind::Keyword);
+  std::string label;
+  for (size_t i = 5; i < text.size(); ++i)
+    if (text[i] != ' ') label += text[i];
+  bool digits = !label.empty();
+  for (char c : label) digits = digits && IsDigit(c);
+  if (digits && label.size() < 6) {
+    int n = std::stoi(label);
+    if (n > 0 && n < 32767) {
+      EmitToken(tok::Jump);
+      EmitToken(n);
+    } else {
+      MessageHelpContext = 324;
+      SetError(kMsgBadGoto);
+    }
+  } else {
+    SetError(kMsgBadGoto);
+  }
+  return digits;
+}
+
+void CheckRoutineAssignment(std::string& text) {
+  size_t p = text.find(":=");
+  if (p != std::string::npos) {
+    text.erase(p, 1);
+    return;
+  }
+  if (text.find('=') != std::string::npos && !FormatInfo().AllowEqual && !LoadingLibrary) {
+    MessageHelpContext = 210;
+    SetError(kMsgRoutineEqual);
+  }
+}
+
+void CompileStatementLabel(std::string& text, bool condition) {
+  size_t colon = text.find(':');
+  if (colon != std::string::npos && colon > 0 && colon < 10) {
+    bool digits = true;
+    for (size_t i = 0; i < colon; ++i) digits = digits && IsDigit(text[i]);
+    if (digits) {
+      long n = std::stol(text.substr(0, colon));
+      const bool flag = RoutineHooks().LabelFlag && RoutineHooks().LabelFlag();
+      const int repeats = RoutineHooks().RepeatCount ? RoutineHooks().RepeatCount() : 0;
+      if (flag || n == kEndLabel || (n >= 1 && n <= 30000 + repeats)) {
+        FixVariableCase(text.substr(0, colon), text.substr(0, colon), StatementStart,
+                        NameKind::Keyword);
+        if (CurrentEquation != nullptr) CurrentEquation->EqnLabel = static_cast<int32_t>(n);
+        text.erase(0, colon + 1);
+      } else {
+        MessageHelpContext = 324;
+        SetError(kMsgBadLabel);
+        return;
+      }
+    }
+  }
+  if (condition || text.empty()) return;
+  std::string left = text.substr(0, std::min<size_t>(text.find('='), 50));
+  if (ErrorState != 0) return;
+  CheckVariableName(left);
+  if (ErrorState == 0) return;
+  const bool range = left.find("..") != std::string::npos && left.find(']') != std::string::npos;
+  if ((ErrorState == kMsgSubscript && range) || ErrorState == kMsgSubscriptNotSet) {
+    ClearError();
+    return;
+  }
+  if (ErrorState == kMsgStoredText) return;
+  const std::string ul = UpperStr(left);
+  if (ul.rfind("LOOKUP(", 0) == 0 || ul.rfind("LOOKUP$", 0) == 0 ||
+      UpperStr(text).find("LOOKUPCOLNAME$(") != std::string::npos) {
+    ClearError();
+    return;
+  }
+  ClearError();
+  MessageHelpContext = 147;
+  SetError(kMsgRoutineSyntax);
+}
+
+// ---- records ----------------------------------------------------------------------
+
+bool NewEquationRecord(const std::string& text, int lineNo) {
+  auto rec = std::make_unique<EquationRec>();
+  EquationRec* e = rec.get();
+  CurrentEquation = e;
+  bool reused = false;
+  if (!DetachedCompile && !ForceFullRecompile) reused = ReuseCompiledEquation(text);
+  if (!reused) {
+    SolutionAvailable = false;
+    e->OneUnknown = !CurrentBlock().isSubProgram;
+  }
+  e->CountUse = e->CountUseWarning = e->IterationNo = e->DuplicateInd = 0;
+  e->DoWarning = FormatInfo().ShowWarnings;
+  e->UsesTableRunNo = false;
+  e->isArrayAssignment = 0;
+  e->ArrayAssignmentEqn.clear();
+  LinkRecord(std::move(rec));
+  e->LineNo = lineNo;
+  e->SelBeg = StatementStart;
+  e->SelEnd = StatementEnd;
+  e->DoCheckUnits = FormatInfo().AutoCheckUnits;
+  e->EHide = ReadingInclude;
+  if (!DetachedCompile) CurrentBlock().LastEqnHndl = e;
+  return reused;
+}
+
+void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool condition,
+                     int lineNo) {
+  (void)stmtStart;
+  (void)lineOffset;
+  PendingFunctionRefs.clear();
+  PendingTexts.clear();
+  CurrentBlock().LastEqnHndl = CurrentEquation;
+  ClearError();
+  TextShift = 0;
+  CallRangeFlag = false;
+  InFunctionCallArgs = false;
+  g_runtimeSubscript = false;
+
+  RemoveStatementBlanks(text);
+  if (ErrorState != 0 || text.empty()) return;
+
+  const bool reused = NewEquationRecord(text, lineNo);
+  if (ErrorState == 0 && !reused) {
+    if (CommandCompile && CurrentRoutineNo > 0 && RoutineHooks().MarkValueAssigned)
+      RoutineHooks().MarkValueAssigned();
+    CurrentEquation->PEqn = text;
+    bool stop = false;
+    if (CurrentRoutineNo > 0) {
+      if (UpperStr(text) == "RETURN") text = "GOTO " + std::to_string(kRoutineEndLabel);
+      if (CompileGotoStatement(text)) {
+        stop = true;
+      } else if (ErrorState == 0) {
+        if (!condition) CheckRoutineAssignment(text);
+        if (ErrorState == 0) CompileStatementLabel(text, condition);
+        if (ErrorState == 0 && text.empty()) stop = true;
+      }
+    }
+    if (!stop && ErrorState == 0) {
+      PreprocessEquation(text);
+      if (ErrorState == 0) ConvertToPostfix(text);
+    }
+    if (stop && ErrorState == 0) text.clear();
+  }
+  if (ErrorState == kStatementHandledElsewhere) {
+    ClearError();
+    text.clear();
+    return;
+  }
+  if (ErrorState != 0 && CurrentEquation != nullptr) CurrentEquation->Skip = false;
+  DetectDirectAssignment();
+  if (ErrorState == 0) text.clear();
+}
+
+}  // namespace zor

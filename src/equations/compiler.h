@@ -1,0 +1,97 @@
+// The equation compiler: one statement of text becomes one EquationRec with a
+// postfix token program. The text is rewritten into a canonical working text
+// (equations/prepare.h), then one operator-precedence pass converts it; names
+// met on the way go to the call compilers (which may rewrite the rest of the
+// working text) and the operand compilers.
+//
+// Working-text codes: 192 unary minus, 193 end mark, 194 continue with the
+// next pending text, 195..255 one-character call codes (core/tokens.h).
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+
+namespace zor {
+
+inline constexpr char kPendingTextChar = static_cast<char>(194);
+// Error state that drops a statement compiled elsewhere (an array assignment).
+inline constexpr int kStatementHandledElsewhere = -900;
+
+// Compile flags set by the callers of CompileEquation.
+extern bool DetachedCompile;     // the record is kept outside the block's list
+extern bool CommandCompile;      // a macro command's statement
+extern bool GeneratedStatement;  // a statement generated for a CALL or module link
+extern bool CallRangeFlag;       // a call taking lists of values was compiled
+extern bool MacroCompile;        // a macro expression
+extern bool ForceFullRecompile;  // the driver wants no record taken over
+
+// Records compiled with DetachedCompile set (the last is the newest).
+extern std::vector<std::unique_ptr<EquationRec>> DetachedEquations;
+
+// Item 0: the statement as given; then the contents of its string constants
+// while they are masked.
+extern std::vector<std::string> StringMaskList;
+// Pieces of working text read at code 194, first piece first.
+extern std::vector<std::string> PendingTexts;
+// Shift between positions of the working text and of the statement.
+extern int TextShift;
+
+// Compiles one statement into CurrentEquation. stmtStart and lineOffset place
+// the statement in the Equations text; condition marks the condition of a
+// routine's IF; lineNo is its line. On success the text is left empty.
+void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool condition,
+                     int lineNo);
+// Makes CurrentEquation (or takes over an identical one of the previous
+// compile: answer true) and links it.
+bool NewEquationRecord(const std::string& text, int lineNo);
+// The operator-precedence conversion of the prepared working text.
+void ConvertToPostfix(std::string& text);
+// Compiles the name that starts at pos; pos is left on its last character.
+void CompileNameOperand(std::string& text, int& pos);
+// Routine statement steps.
+bool CompileGotoStatement(std::string& text);
+void CheckRoutineAssignment(std::string& text);
+void CompileStatementLabel(std::string& text, bool condition);
+
+// A compiler offered a name met by the conversion: pos is on the name's first
+// character, ucName its upper-case form. Answers whether it took the name (it
+// then leaves pos where the scan goes on) or sets an error.
+using NameCompiler = std::function<bool(std::string& text, int& pos, const std::string& ucName)>;
+struct NameCompilerSet {
+  NameCompiler BuiltinCall, ExternalFunctionCall, PropertyCall, BlockCall, UserFunctionCall,
+      NamedConstant, SpecialName;
+};
+// The compilers in effect; start with the built-in calls and special names of
+// this file, the others empty until their subsystems install them.
+NameCompilerSet& NameCompilers();
+// Built-in functions with a fixed number of arguments, and PI.
+bool CompileBuiltinCall(std::string& text, int& pos, const std::string& ucName);
+// TableRun#, TableName$, Loop#, PixelsPerInch#, Date$, Time$ and the file
+// and folder names of the document.
+bool CompileSpecialName(std::string& text, int& pos, const std::string& ucName);
+// Text of ZORFILEDIR$, ZORFILENAME$, ZORPROGRAMDIR$, DATE$, TIME$ (by upper-case
+// name), installed by the document code; without it the dates come from the
+// C library and the file names are empty.
+extern std::function<std::string(const std::string& ucName)> SpecialNameText;
+
+// The imaginary unit in complex mode ("i" or "j", set by $Complex).
+extern char ImaginaryUnitChar;
+
+// Routine support installed by the routine compiler.
+struct RoutineCompileHooks {
+  // Takes over a record compiled inside routine CurrentRoutineNo and links it.
+  std::function<EquationRec*(std::unique_ptr<EquationRec>)> AdoptEquation;
+  // Sets ValueAssigned of the routine being compiled.
+  std::function<void()> MarkValueAssigned;
+  // Presets a routine variable that is assigned a constant.
+  std::function<void(int parVarNo, double value)> SetLocalValue;
+  // Label flag of the IF rewriting and REPEAT compiler; REPEAT count.
+  std::function<bool()> LabelFlag;
+  std::function<int()> RepeatCount;
+};
+RoutineCompileHooks& RoutineHooks();
+
+}  // namespace zor

@@ -1,0 +1,704 @@
+#include "equations/dispatch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <new>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "equations/compile_state.h"
+#include "core/handles.h"
+#include "equations/reader.h"
+#include "equations/report.h"
+
+namespace zor {
+
+namespace stmttext {
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+std::string TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  return std::string(s.substr(i));
+}
+std::string TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+  return std::string(s.substr(0, n));
+}
+std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+}  // namespace stmttext
+
+using namespace stmttext;
+
+std::vector<CommentInfoRec> CommentList;
+std::vector<CommentInfoRec> KeptComments;
+std::vector<TextColouring> ColouredRanges;
+int EquationsSolvedWhileCompiling = 0;
+
+StatementHandlers& Handlers() {
+  static StatementHandlers h;
+  return h;
+}
+
+void DisposeCommentInfo() {
+  // Records the user placed by hand (non-zero offsets) are kept so that a
+  // comment with the same text keeps its place.
+  KeptComments.clear();
+  for (const CommentInfoRec& c : CommentList)
+    if (c.ShowinFormat && (c.OffsetX != 0 || c.OffsetY != 0) && c.Code != 0) KeptComments.push_back(c);
+  CommentList.clear();
+  ColouredRanges.clear();
+}
+
+void SetComment(int start, int stop, int code) {
+  if (LoadingLibrary || start < 0 || stop < 0) return;
+  ColouredRanges.push_back({start, stop, code});
+}
+
+namespace {
+
+// Hands an equation to the equation compiler. (Until the compiler is part of
+// the build this makes the record alone, so that the reader can be used.)
+void CompileOneEquation(std::string& text, int start, int end, int line) {
+  (void)end;
+  std::string t = Trim(text);
+  if (t.empty()) return;
+  auto e = std::make_unique<EquationRec>();
+  e->PEqn = t;
+  e->LineNo = line;
+  e->SelBeg = start;
+  e->SelEnd = StatementEnd;
+  CurrentEquation = e.get();
+  CurrentBlock().Equations.push_back(std::move(e));
+  CurrentBlock().LastEqnHndl = CurrentEquation;
+  text.clear();
+}
+
+bool RoutineIsOpen() { return Handlers().RoutineOpen && Handlers().RoutineOpen(); }
+bool ModuleIsOpen() { return Handlers().ModuleOpen && Handlers().ModuleOpen(); }
+
+bool IsDigitSetChar(char c) { return (c >= '0' && c <= '9') || c == DecimalSeparator; }
+
+// First delimiter of a comment in the text and what it does: 1 opens,
+// 2 closes, 0 a closing brace with no brace comment open. Position 0: none.
+void FindCommentDelimiter(const std::string& text, int& pos, int& kind) {
+  ReaderState& r = Reader;
+  size_t best = std::string::npos;
+  char which = 0;
+  if (r.CommentKind != 2) {
+    size_t a = text.find('{'), b = text.find('}');
+    if (a < best) { best = a; which = '{'; }
+    if (b < best) { best = b; which = '}'; }
+  }
+  if (r.CommentKind != 1) {
+    size_t q = text.find('"');
+    if (q < best) { best = q; which = '"'; }
+  }
+  kind = 0;
+  if (best == std::string::npos) {
+    pos = 0;
+    return;
+  }
+  pos = static_cast<int>(best) + 1;
+  if (which == '{') {
+    kind = 1;
+    r.CommentKind = 1;
+  } else if (which == '}') {
+    kind = (r.CommentKind == 1) ? 2 : 0;
+  } else if (r.CommentDepth <= 0) {
+    kind = 1;
+    r.CommentKind = 2;
+  } else {
+    kind = 2;
+  }
+}
+
+void TakeKeptCommentOffsets(CommentInfoRec& rec) {
+  for (CommentInfoRec& k : KeptComments) {
+    if (k.Code != 0 && k.Code == rec.Code && k.Stop - k.Start == rec.Stop - rec.Start) {
+      rec.OffsetX = k.OffsetX;
+      rec.OffsetY = k.OffsetY;
+      k.Code = 0;
+      return;
+    }
+  }
+  rec.OffsetX = rec.OffsetY = 0;
+}
+
+void RecordComment() {
+  ReaderState& r = Reader;
+  int start = r.FirstOpenComment + 1;
+  int stop = r.LastClosedComment;
+  if (start >= stop) return;
+  if (LoadingLibrary || ReadingInclude) {
+    ReadCommentUnits(start, stop);
+    return;
+  }
+  CommentInfoRec rec;
+  rec.Start = start + 2 * ContinuationCount;
+  rec.Stop = stop + 2 * ContinuationCount;
+  rec.FormatSelected = false;
+  rec.CommentTypeNo =
+      (rec.Start >= 1 && rec.Start <= static_cast<int>(CompileText.size()) && CompileText[rec.Start - 1] == '!')
+          ? 1
+          : 0;
+  if (!FromDiagramInput) SetComment(rec.Start, rec.Stop, rec.CommentTypeNo);
+  ReadCommentUnits(rec.Start, rec.Stop);
+  if (r.CommentKind == 2) {
+    rec.ShowinFormat = true;
+    rec.Code = TextChecksum(rec.Start, rec.Stop);
+    TakeKeptCommentOffsets(rec);
+  } else {
+    rec.ShowinFormat = false;
+  }
+  try {
+    CommentList.push_back(rec);
+  } catch (const std::bad_alloc&) {
+    SetError(kMsgNoMemory);
+  }
+}
+
+// The handling of an equation compiled from a Diagram statement or a
+// variable-information equation, the compile-time solution of a single
+// unknown, and the imaginary part in complex mode.
+void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
+  StatementHandlers& h = Handlers();
+  EquationRec* e = CurrentEquation;
+  bool made = e != nullptr && e != before;
+  if ((FromDiagramInput || FromVarInfoEquation) && made && ErrorState == 0) {
+    e->EHide = true;
+    if (FromDiagramInput)
+      e->isDiagramEqn = true;
+    else
+      e->isVarInfoEqn = true;
+  }
+  bool routineOrModule = RoutineIsOpen() || ModuleIsOpen();
+  if (ErrorState == 0 && !routineOrModule && made && !e->Skip && (!CompileOnly || !e->CallsFunction) &&
+      e->OneUnknown && !(h.CtrlKeyDown && h.CtrlKeyDown()) && h.SolveOneEquation) {
+    h.SolveOneEquation(*e);
+    ++EquationsSolvedWhileCompiling;
+    ErrorState = 0;  // the solver tries again later
+  }
+  e = CurrentEquation;
+  if (CurrentBlock().doComplex && ErrorState == 0 && !RoutineIsOpen() && e != nullptr &&
+      e->EType == RealImagType::realPart) {
+    if (e->RealonLeft) return;
+    if (e->ImagonLeft) {
+      e->EType = RealImagType::imagPart;
+      return;
+    }
+    std::string again = copy;
+    int line = e->LineNo;
+    CompileEquationLine(again, StatementStart, StatementEnd, line);
+    if (ErrorState == 0 && CurrentEquation != nullptr && CurrentEquation != e)
+      CurrentEquation->EType = RealImagType::imagPart;
+  }
+}
+
+void OfferStatement(std::string& text) {
+  StatementHandlers& h = Handlers();
+  if (CompilingWindow().ShowIt) CompilingWindow().Update(CompileLineNo);
+  if (ErrorState != 0) return;
+  bool handled = false;
+  if (!text.empty() && text[0] == '$') {
+    if (h.ParseDirective)
+      h.ParseDirective(text, handled);
+    else
+      handled = ParseConditionalDirective(text);
+    if (handled && ErrorState == 0) SetComment(StatementStart, StatementEnd, 8);
+  }
+  if (!handled && ErrorState == 0) {
+    if (h.CompileProcedureStatement) h.CompileProcedureStatement(text, handled, StatementEnd, StatementStart);
+    if (!handled && ErrorState == 0 && h.CompileFunctionStatement)
+      h.CompileFunctionStatement(text, handled, StatementEnd, StatementStart);
+    if (!handled && ErrorState == 0 && !RoutineIsOpen() && h.CompileModuleStatement)
+      h.CompileModuleStatement(text, handled, StatementEnd, StatementStart);
+  }
+  if ((RoutineIsOpen() || ModuleIsOpen()) && !handled && ErrorState == 0) {
+    if (h.CompileCommonStatement) h.CompileCommonStatement(text, handled);
+    if (!handled && ErrorState == 0 && h.RewriteIfStatement) h.RewriteIfStatement(text, handled);
+  }
+  if (handled || ErrorState != 0) return;
+  if (h.CompileDuplicateStatement && h.CompileDuplicateStatement(text)) return;
+  if (ErrorState != 0) return;
+  std::string copy = text;
+  EquationRec* before = CurrentEquation;
+  CompileEquationLine(text, StatementStart, StatementEnd, CompileLineNo);
+  AfterEquationCompiled(copy, before);
+}
+
+}  // namespace
+
+int TextChecksum(int start, int stop) {
+  if (stop < start) return 0;
+  int sum = 0;
+  int n = static_cast<int>(CompileText.size());
+  for (int i = std::max(start, 1); i <= std::min(stop, n); ++i) sum += static_cast<unsigned char>(CompileText[i - 1]);
+  return sum;
+}
+
+void ReadCommentUnits(int from, int to) {
+  auto take = [](const std::string& s, size_t open, size_t close) {
+    std::string u = s.substr(open + 1, std::min<size_t>(close - open - 1, 500));
+    CommentUnits = u.substr(0, std::min<size_t>(u.size(), 30));
+    CommentUnitsLine = CompileLineNo;
+  };
+  if (!ReadingInclude) {
+    int n = static_cast<int>(CompileText.size());
+    int i = from;  // 1-based
+    while (i >= 1 && i <= n && (CompileText[i - 1] == ' ' || CompileText[i - 1] == '\t')) ++i;
+    if (i < 1 || i > n || CompileText[i - 1] != '[') return;
+    size_t close = CompileText.find(']', static_cast<size_t>(i));
+    if (close == std::string::npos || static_cast<int>(close) + 1 >= to) return;
+    take(CompileText, static_cast<size_t>(i - 1), close);
+  } else {
+    const std::string& s = Reader.LastDirectiveText;
+    if (s.empty() || s[0] != '[') return;
+    size_t close = s.find(']');
+    if (close == std::string::npos) return;
+    take(s, 0, close);
+  }
+}
+
+int FindStatementSeparator(const std::string& text) {
+  const char sep = StatementSeparator;
+  const int n = static_cast<int>(text.size());
+  if (DecimalSeparator != ',') {
+    bool inQuotes = false;
+    for (int i = 0; i < n; ++i) {
+      if (text[i] == '\'')
+        inQuotes = !inQuotes;
+      else if (text[i] == sep && !inQuotes)
+        return i + 1;
+    }
+    return 0;
+  }
+  std::string u = Upper(Trim(text));
+  for (const char* w : {"CALL", "PROCEDURE", "MODULE", "SUBPROGRAM"})
+    if (StartsWith(u, w)) return 0;
+  std::string whole = Upper(text);
+  size_t callPos = whole.find("CALL ");
+  bool hasExport = whole.find("$EXPORT") != std::string::npos;
+  bool integralTable = whole.size() >= 14 && whole.compare(1, 13, "INTEGRALTABLE") == 0;
+  bool inQuotes = false, onlyDigits = true;
+  for (int i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c == '\'') {
+      inQuotes = !inQuotes;
+      continue;
+    }
+    if ((c != sep || inQuotes) && !IsDigitSetChar(c)) onlyDigits = false;
+    if (c != sep || inQuotes || onlyDigits) continue;
+    if (hasExport || integralTable || (callPos != std::string::npos && static_cast<int>(callPos) < i)) continue;
+    if (i == n - 1) return i + 1;
+    if (text[i + 1] != '=') return i + 1;
+  }
+  return 0;
+}
+
+void NormalizeWhitespace(std::string& text) {
+  size_t lf = text.find('\n');
+  if (lf != std::string::npos) text[lf] = ' ';
+  size_t eof = text.find('\x1a');
+  if (eof != std::string::npos) text[eof] = ' ';
+  for (char& c : text)
+    if (c == '\t' || c == '\0') c = ' ';
+}
+
+void RemoveComments(std::string& text) {
+  // Works through the text left to right; what lies outside comments is
+  // kept. (Done in a loop so that a line of many comments needs no deep
+  // recursion.)
+  ReaderState& r = Reader;
+  std::string kept;
+  std::string rest = text;
+  while (!rest.empty()) {
+    int pos = 0, kind = 0;
+    FindCommentDelimiter(rest, pos, kind);
+    if (r.CommentDepth <= 0) {
+      if (pos == 0 || kind == 0) {
+        kept += rest;
+        break;
+      }
+      if (kind == 2) {
+        SetError(17);
+        kept += rest;
+        break;
+      }
+      r.CommentDepth += 1;
+      if (r.CommentDepth == 1) r.FirstOpenComment = StatementStart + pos + r.CommentOffset - 1;
+      r.CommentOffset += pos;
+      kept += rest.substr(0, pos - 1);
+      rest.erase(0, pos);
+      continue;
+    }
+    if (pos == 0 || kind == 0) break;  // all of it is comment
+    if (kind == 1) {
+      r.CommentDepth += 1;
+      r.CommentOffset += pos;
+      rest.erase(0, pos);
+      continue;
+    }
+    r.CommentDepth -= 1;
+    r.CommentOffset += pos;
+    if (ReadingInclude) r.LastDirectiveText = rest.substr(0, pos - 1);
+    rest.erase(0, pos);
+    if (r.CommentDepth == 0) {
+      r.LastClosedComment = StatementStart + r.CommentOffset - 1;
+      if (StatementStart >= 0) RecordComment();
+      r.CommentKind = 0;
+      if (rest.find('{') == std::string::npos && rest.find('"') == std::string::npos) r.CommentOffset = 0;
+    }
+  }
+  text = kept;
+}
+
+void CompileEquationLine(std::string& text, int start, int end, int line) {
+  StatementHandlers& h = Handlers();
+  text = TrimLeft(text);
+  if (Upper(text.substr(0, 5)) == "CALL ") {
+    BlockRec& b = CurrentBlock();
+    b.holdDoComplex = b.doComplex;
+    b.doComplex = false;
+    if (h.CompileCallStatement) {
+      h.CompileCallStatement(text, start, end);
+    } else {
+      // No CALL compiler yet: the called routine cannot be found.
+      std::string name = Trim(text.substr(5));
+      size_t p = name.find('(');
+      MessageHelpContext = 148;
+      SetPlaceholder(1, p == std::string::npos ? name : name.substr(0, p));
+      SetError(15);
+    }
+    b.doComplex = b.holdDoComplex;
+    return;
+  }
+  if (RoutineIsOpen() && h.CompileRoutineStatement) {
+    h.CompileRoutineStatement(text, start, end, line);
+    return;
+  }
+  if (h.CompileEquationHook) {
+    h.CompileEquationHook(text, start, end, line);
+    return;
+  }
+  CompileOneEquation(text, start, end, line);
+}
+
+void CompileStatement(std::string text) {
+  ReaderState& r = Reader;
+  using stmttext::StartsWith;
+  std::string left = TrimLeft(text);
+  // 1. A "//" line is a comment, separators and all.
+  if (StartsWith(left, "//") && r.CommentDepth == 0) {
+    SetComment(StatementStart, StatementEnd, 0);
+    r.PendingText.clear();
+    return;
+  }
+  // 2. Statements of an open $DOLAST section are collected.
+  if (DoLastPresent && InDoLastBlock && ErrorState <= 0) {
+    std::string u = Upper(left);
+    if (StartsWith(u, "$ENDDOLAST")) {
+      InDoLastBlock = false;
+      SetComment(StatementStart, StatementEnd, 8);
+    } else if (StartsWith(u, "$DOLAST")) {
+      SetError(701);
+    } else {
+      RemoveComments(text);
+      if (!Trim(text).empty()) DoLastStatements.push_back(text);
+    }
+    r.PendingText.clear();
+    return;
+  }
+  // 3./4. Split off the rest of the line.
+  int sep = FindStatementSeparator(text);
+  if (!r.StatementFromPending && !ReadingInclude) CompileLineNo += 1;
+  if (sep > 0) {
+    r.PendingText = text.substr(static_cast<size_t>(sep));
+    text.erase(static_cast<size_t>(sep - 1));
+    r.PendingStart = StatementStart + sep;
+    r.PendingEnd = StatementEnd;
+    StatementEnd = StatementStart + sep - 1;
+  } else {
+    r.PendingText.clear();
+  }
+  // 5. Comments.
+  NormalizeWhitespace(text);
+  r.CommentOffset = 0;
+  const size_t l0 = text.size();
+  const std::string before = text;
+  RemoveComments(text);
+  if (sep > 0 && text.size() < l0 && StartsWith(Trim(before), "\""))
+    StatementStart += static_cast<int>(l0 - text.size());
+  text = TrimLeft(text);
+  // 6. Offer the statement to the handlers.
+  if (ErrorState == 0 && !text.empty()) {
+    std::string what;
+    try {
+      OfferStatement(text);
+    } catch (const std::exception& ex) {
+      what = ex.what();
+      if (what.empty()) what = "exception";
+    } catch (...) {
+      what = "exception";
+    }
+    if (!what.empty()) {
+      // An internal fault: put off to the second pass, where it is reported
+      // with the statement and the equation (never as a silent cancel).
+      SecondPassNeeded = true;
+      std::string msg = "Internal error while compiling this statement (" + what + ")";
+      if (CurrentEquation != nullptr && !CurrentEquation->PEqn.empty()) msg += ": " + CurrentEquation->PEqn;
+      StoredMessageText = msg.substr(0, 255);
+      ErrorState = 100;
+      if (CompilePass != 1) PlaySound(Routes().Sounds[3]);
+      if (CompilePass != 1) {
+        ReportCompileError();
+        AbortFlag = true;
+        r.LastGoodStart = StatementStart;
+        return;
+      }
+    }
+  }
+  // 8. Outcome.
+  if (ErrorState == 0) {
+    r.LastGoodStart = StatementStart;
+  } else if (ErrorState != 487 && (ErrorState == 15 || FromDiagramInput || SecondPassNeeded) && CompilePass == 1) {
+    ErrorState = 0;
+    SecondPassNeeded = true;
+  } else if (ErrorState > 0 || ErrorState == -900) {
+    if (ErrorState == -900) {
+      ErrorState = 0;
+      return;
+    }
+    if (FromDiagramInput) {
+      std::string eq = CurrentEquation != nullptr ? CurrentEquation->PEqn : std::string();
+      StoredMessageText = ("Diagram input error: " + text + " " + eq).substr(0, 255);
+      StatementStart = StatementEnd = 0;
+    }
+    ReportCompileError();
+    AbortFlag = true;
+    r.LastGoodStart = StatementStart;
+  }
+}
+
+// ---- The conditional directives while no directive parser is installed ----
+
+namespace {
+
+void ReportUnrecognizedIf(const std::string& text) {
+  SetPlaceholder(1, "$" + text);
+  MessageHelpContext = 432;
+  SetError(681);
+}
+
+std::string StripSingleQuotes(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
+  return s;
+}
+
+bool UnitSystemHolds(const std::string& key) {
+  const UnitInfoRec& u = UnitInfo();
+  bool si = u.Units == UnitType::SI, en = u.Units == UnitType::Eng;
+  if (key == "SI") return si;
+  if (key == "EN") return en;
+  if (key == "MA") return u.Specific == SpecificType::Mass;
+  if (key == "MO") return u.Specific == SpecificType::Molar;
+  if (key == "DE") return u.Trig == TrigType::Degrees;
+  if (key == "RA") return u.Trig == TrigType::Radians;
+  if (key == "KP") return u.PUnits == PUnitType::kP && si;
+  if (key == "BA") return u.PUnits == PUnitType::baratm && si;
+  if (key == "PS") return u.PUnits == PUnitType::kP && en;
+  if (key == "AT") return u.PUnits == PUnitType::baratm && en;
+  if (key == "C") return u.TUnits == TUnitType::CF && si;
+  if (key == "K") return u.TUnits == TUnitType::KR && si;
+  if (key == "F") return u.TUnits == TUnitType::CF && en;
+  if (key == "R") return u.TUnits == TUnitType::KR && en;
+  if (key == "PA") return u.PUnits == PUnitType::Pa && si;
+  if (key == "MP") return u.PUnits == PUnitType::MPa && si;
+  if (key == "KJ") return u.EUnits == EnergyType::kJoule && si;
+  if (key == "J") return u.EUnits == EnergyType::Joule && si;
+  throw std::invalid_argument("key");
+}
+
+}  // namespace
+
+bool EvaluateIfDirective(const std::string& text, bool negate) {
+  auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
+  bool result = true;
+  const bool tableRun = TableRunNumber > 0;
+  if (has(" PARAMETRIC")) {
+    result = tableRun;
+  } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
+    result = MinMaxMode && tableRun;
+  } else if (has(" MIN/MAX") || has(" MINMAX")) {
+    result = MinMaxMode && TableRunNumber == 0;
+  } else if (has(" UNCERTAINTYTABLE")) {
+    result = UncertaintyMode && tableRun;
+    if (negate) return !UncertaintyMode && tableRun;
+  } else if (has("UNCERTAINTY")) {
+    result = UncertaintyMode;
+  } else if (has(" TABLERUN#")) {
+    size_t op = text.find('=');
+    char opc = '=';
+    if (op == std::string::npos) { op = text.find('<'); opc = '<'; }
+    if (op == std::string::npos) { op = text.find('>'); opc = '>'; }
+    if (op == std::string::npos) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+    std::string num = Trim(text.substr(op + 1));
+    size_t used = 0;
+    long n = 0;
+    try {
+      n = std::stol(num, &used);
+    } catch (...) {
+      used = 0;
+    }
+    if (num.empty() || used != num.size()) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+    result = opc == '=' ? TableRunNumber == n : opc == '<' ? TableRunNumber < n : TableRunNumber > n;
+  } else if (has(" DIAGRAMW")) {
+    result = !Routes().DiagramInputFileName.empty();
+  } else if (has(" MACRO")) {
+    result = Routes().MacroRunning || Routes().DiagramMacroRunning;
+  } else if (has(" INTEGRALT")) {
+    result = false;  // known only after the whole text was read
+    SecondPassNeeded = true;
+  } else if (has(" UNITSYSTEM")) {
+    size_t a = text.find('('), b = a == std::string::npos ? a : text.find(')', a);
+    if (b == std::string::npos) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+    std::string key = StripSingleQuotes(Trim(text.substr(a + 1, b - a - 1))).substr(0, 2);
+    key = Trim(key);
+    try {
+      result = UnitSystemHolds(key);
+    } catch (...) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+  } else {
+    // IF name$ = 'text'
+    size_t w = text.find(negate ? "IFNOT" : "IF");
+    std::string after = w == std::string::npos ? std::string() : TrimLeft(text.substr(w + (negate ? 5 : 2)));
+    size_t dollar = after.find('$');
+    if (w == std::string::npos || dollar == std::string::npos) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+    size_t nameEnd = dollar + 1;
+    if (nameEnd < after.size() && after[nameEnd] == '[') {
+      size_t close = after.find(']', nameEnd);
+      nameEnd = close == std::string::npos ? after.size() : close + 1;
+    }
+    std::string name = after.substr(0, nameEnd);
+    int k = VariableIndexByName(CurrentBlock(), name);
+    if (k <= 0 || CurrentBlock().Var(k).InUse >= 0) {
+      SetPlaceholder(1, name);
+      MessageHelpContext = 432;
+      if (k > 0 && CompileOnly && TableRunNumber == 0)
+        SetError(kMsgCancelled);
+      else
+        SetError(684);
+      return false;
+    }
+    std::string rest = after.substr(nameEnd);
+    size_t eq = rest.find('=');
+    if (eq == std::string::npos) {
+      SetPlaceholder(1, "$IF StringVariable$=");
+      MessageHelpContext = 432;
+      SetError(673);
+      return false;
+    }
+    std::string want = Trim(rest.substr(eq + 1));
+    if (!want.empty() && want[0] == '\'') {
+      size_t q = want.find('\'', 1);
+      if (q != std::string::npos) want.erase(q + 1);
+    }
+    want = StripSingleQuotes(want);
+    const VariableRec& v = CurrentBlock().Var(k);
+    result = v.isStringVar && Upper(StringByIndex(static_cast<int>(v.Value))) == Upper(want);
+  }
+  return negate ? !result : result;
+}
+
+bool ParseConditionalDirective(std::string& text) {
+  std::string u = Upper(Trim(text));
+  if (u.empty() || u[0] != '$') return false;
+  std::string w = TrimLeft(u.substr(1));
+  if (StartsWith(w, "IFNOT ") || StartsWith(w, "IF ")) {
+    const bool negate = StartsWith(w, "IFNOT ");
+    size_t orPos = w.find(" OR ");
+    bool active;
+    if (orPos == std::string::npos) {
+      active = EvaluateIfDirective(w, negate);
+    } else {
+      std::string first = w.substr(0, orPos);
+      std::string second = std::string(negate ? "IFNOT " : "IF ") + TrimLeft(w.substr(orPos + 4));
+      active = EvaluateIfDirective(first, negate);
+      if (ErrorState <= 0) {
+        bool b = EvaluateIfDirective(second, negate);
+        active = negate ? (active && b) : (active || b);
+      }
+    }
+    if (ErrorState > 0) return true;
+    IfActive = active;
+    OpenIfDirectives.emplace_back(w, active);
+    return true;
+  }
+  if (StartsWith(w, "ELSE")) {
+    if (OpenIfDirectives.empty()) {
+      SetPlaceholder(1, "$ELSE");
+      MessageHelpContext = 432;
+      if (!(CompilePass == 1 && SecondPassNeeded)) SetError(682);
+      return true;
+    }
+    OpenIfDirectives.back().second = !OpenIfDirectives.back().second;
+    IfActive = OpenIfDirectives.back().second;
+    return true;
+  }
+  if (StartsWith(w, "DOLAST")) {
+    DoLastPresent = true;
+    InDoLastBlock = true;
+    DoLastStatements.clear();
+    return true;
+  }
+  if (StartsWith(w, "ENDDOLAST")) {
+    if (!DoLastPresent) {
+      MessageHelpContext = 464;
+      SetError(702);
+    }
+    InDoLastBlock = false;
+    return true;
+  }
+  if (StartsWith(w, "END")) {
+    if (OpenIfDirectives.empty()) {
+      SetPlaceholder(1, "$ENDIF");
+      MessageHelpContext = 432;
+      SetError(682);
+      return true;
+    }
+    OpenIfDirectives.pop_back();
+    IfActive = OpenIfDirectives.empty() ? true : OpenIfDirectives.back().second;
+    return true;
+  }
+  // Other directives are carried out by the directive parser; without one
+  // they are passed over.
+  return true;
+}
+
+}  // namespace zor

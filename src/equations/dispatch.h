@@ -1,0 +1,117 @@
+// The statement dispatcher: one statement of the Equations text at a time.
+// It splits off what follows a statement separator, strips comments (braces
+// and double quotes, which may span lines) and records them, and offers the
+// statement in a fixed order to the directive parser, the routine and module
+// headers, $COMMON, the IF rewriting of routines and DUPLICATE; what none of
+// them takes is compiled as an equation.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+// Small text helpers of the statement reader and dispatcher.
+namespace stmttext {
+std::string Upper(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+std::string Trim(std::string_view s);
+bool StartsWith(std::string_view s, std::string_view prefix);
+}  // namespace stmttext
+
+struct EquationRec;
+
+// A comment found while compiling, for the Formatted Equations window.
+struct CommentInfoRec {
+  int Start = 0, Stop = 0;  // 1-based positions in CompileText
+  bool ShowinFormat = false;
+  bool FormatSelected = false;
+  int Box[4] = {0, 0, 0, 0};
+  int Code = 0;  // checksum of a quoted comment's text, 0 for braces
+  int OffsetX = 0, OffsetY = 0;
+  int CommentTypeNo = 0;  // 1 when the comment starts with "!"
+};
+// Comments of this compilation in text order.
+extern std::vector<CommentInfoRec> CommentList;
+// Comments kept from the previous compilation because the user moved them in
+// the Formatted Equations window; a new comment with the same checksum and
+// length takes their offsets over.
+extern std::vector<CommentInfoRec> KeptComments;
+// Frees the comment list, keeping the records the user placed by hand.
+void DisposeCommentInfo();
+
+// Ranges of the Equations text to colour, recorded while compiling so that
+// the editor can show them: code 0..7 comment styles, 8 directive, 9 a
+// statement skipped by $IF. Positions are those of CommentInfoRec.
+struct TextColouring {
+  int Start, Stop, Code;
+};
+extern std::vector<TextColouring> ColouredRanges;
+// Records a coloured range (nothing while a library loads or for negative
+// positions).
+void SetComment(int start, int stop, int code);
+
+// Number of equations solved while compiling (one unknown each).
+extern int EquationsSolvedWhileCompiling;
+
+// Handlers that later parts of the compiler install. Each answers through
+// `handled` whether it took the statement; errors go to ErrorState. An empty
+// slot takes nothing.
+struct StatementHandlers {
+  // Directives: the statement begins with "$". The default carries out
+  // $IF/$IFNOT/$ELSE/$ENDIF and $DOLAST/$ENDDOLAST and ignores the others.
+  std::function<void(std::string& text, bool& handled)> ParseDirective;
+  // PROCEDURE, FUNCTION, MODULE / SUBPROGRAM headers and ends.
+  std::function<void(std::string& text, bool& handled, int stmtEnd, int stmtStart)>
+      CompileProcedureStatement, CompileFunctionStatement, CompileModuleStatement;
+  // Inside a routine or module: $COMMON, then the IF blocks of routines.
+  std::function<void(std::string& text, bool& handled)> CompileCommonStatement,
+      RewriteIfStatement;
+  // DUPLICATE ... END; answers true when it took the statement.
+  std::function<bool(std::string& text)> CompileDuplicateStatement;
+  // A CALL statement (text begins with "CALL ").
+  std::function<void(std::string& text, int start, int end)> CompileCallStatement;
+  // A statement inside a function or procedure body.
+  std::function<void(std::string& text, int start, int end, int line)> CompileRoutineStatement;
+  // Whether a function or procedure / a module or subprogram is open.
+  std::function<bool()> RoutineOpen, ModuleOpen;
+  // Solves an equation with one unknown right away (Main block only).
+  std::function<void(EquationRec& e)> SolveOneEquation;
+  // Whether the Ctrl key is held (single-unknown equations then wait).
+  std::function<bool()> CtrlKeyDown;
+  // Compiles one equation; replaces the equation compiler (tests).
+  std::function<void(std::string& text, int start, int end, int line)> CompileEquationHook;
+};
+StatementHandlers& Handlers();
+
+// One statement of the reader.
+void CompileStatement(std::string text);
+// 1-based position of the separator that ends the first statement of the
+// text, 0 when there is none (";" outside single quotes with a decimal point;
+// ":" but not ":=" with a decimal comma, never inside CALL and header lines).
+int FindStatementSeparator(const std::string& text);
+// Line feed and end-of-file character (first of each) and tabs become blanks;
+// character 0 becomes a blank.
+void NormalizeWhitespace(std::string& text);
+// Takes the comments out of the text, carrying open comments across
+// statements; error 17 for a closing delimiter with no comment open.
+void RemoveComments(std::string& text);
+// Sum of the character codes of CompileText at the 1-based positions.
+int TextChecksum(int start, int stop);
+// Reads units written as "[units]" at the start of a comment.
+void ReadCommentUnits(int from, int to);
+
+// Compiles a statement that no handler took: CALL statements go to the CALL
+// compiler, statements of routine bodies to the routine compiler, every other
+// statement to the equation compiler.
+void CompileEquationLine(std::string& text, int start, int end, int line);
+
+// The built-in handling of the conditional and $DOLAST directives, used while
+// no directive parser is installed. Answers whether it took the text.
+bool ParseConditionalDirective(std::string& text);
+// Outcome of a $IF condition (upper case, without "$"); negated for $IFNOT.
+bool EvaluateIfDirective(const std::string& text, bool negate);
+
+}  // namespace zor

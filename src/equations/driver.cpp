@@ -1,0 +1,630 @@
+#include "equations/driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "core/values.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/dispatch.h"
+#include "equations/reader.h"
+#include "equations/report.h"
+#include "equations/summary.h"
+#include "equations/vartable.h"
+
+namespace zor {
+
+using namespace stmttext;
+
+int ArraysTableColumns = 0, ArraysTableRows = 0;
+bool SizeArraysTableRequested = false;
+
+DriverServices& DriverHooks() {
+  static DriverServices s;
+  return s;
+}
+
+namespace {
+
+uint64_t TickCount() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// 1-based index into CompileText of the first character of each line.
+std::vector<int> g_lineFirst;
+// Depth of driver runs (a library include runs the driver inside a run).
+int g_driverDepth = 0;
+
+void IndexLines() {
+  g_lineFirst.clear();
+  g_lineFirst.push_back(1);
+  for (size_t i = 0; i + 1 < CompileText.size(); ++i)
+    if (CompileText[i] == '\r') g_lineFirst.push_back(static_cast<int>(i) + 2);
+}
+
+// 0-based editor line of a 1-based text position.
+int EditorLine(int pos) {
+  auto it = std::upper_bound(g_lineFirst.begin(), g_lineFirst.end(), pos);
+  return std::max(0, static_cast<int>(it - g_lineFirst.begin()) - 1);
+}
+
+// LineStarts entry of a line, and every earlier entry back to line 1 that is
+// still 0. The array grows as needed.
+void SetLineStart(int line, int pos) {
+  if (line < 0) return;
+  if (static_cast<size_t>(line) >= LineStarts.size()) LineStarts.resize(static_cast<size_t>(line) + 1, 0);
+  LineStarts[static_cast<size_t>(line)] = pos;
+  for (int k = line - 1; k >= 1 && LineStarts[static_cast<size_t>(k)] == 0; --k)
+    LineStarts[static_cast<size_t>(k)] = pos;
+}
+
+bool RoutineOrModuleOpen() {
+  StatementHandlers& h = Handlers();
+  return (h.RoutineOpen && h.RoutineOpen()) || (h.ModuleOpen && h.ModuleOpen());
+}
+
+// Step A: every equation set back to its state before a compilation.
+void ResetForRun(bool nested) {
+  DriverServices& hooks = DriverHooks();
+  CompileStartTick = TickCount();
+  BlockList& list = Blocks();
+  if (CompilePass == 1)
+    for (auto& b : list.blocks)
+      if (b) PruneVarInfoEquations(*b);
+  SetCurrentBlock(nullptr);
+  MainBlock().NEqnIntegralVars = 0;
+  MainBlock().LastEqnHndl = nullptr;
+  if (!LoadingLibrary) {
+    ReadingInclude = false;
+    IncludeList.clear();
+  }
+  if (!nested) DisposeCommentInfo();
+  LineStarts.assign(std::max<size_t>(g_lineFirst.size() + 1, 1), 0);
+  if (!LoadingLibrary && !Routes().DiagramMacroRunning) {
+    CompilingWindow().Show();
+    CompilingWindow().Update(0);
+  } else {
+    CompilingWindow().Hide();
+  }
+  AbortFlag = false;
+  Reader.CommentDepth = 0;
+  Reader.CommentKind = 0;
+  Reader.FirstOpenComment = 0;
+  if (!nested) {
+    OldEquationPool = std::move(MainBlock().Equations);
+    MainBlock().Equations.clear();
+    PruneOldEquations();
+  }
+  CurrentRoutineNo = 0;
+  CurrentModuleNo = 0;
+  Reader.EmitDiagramInputs = false;
+  DisposeSumTermList();
+  MainBlock().FirstBlock = 0;
+  for (auto& bp : list.blocks) {
+    if (!bp) continue;
+    BlockRec& b = *bp;
+    b.CallNo = 0;
+    b.Occurence = 0;
+    b.NCalls = 0;
+    b.AccumulatedTime = 0;
+    b.AutoUpdateGuesses = false;
+    if (LoadingLibrary || InDoLastRun || b.isExternal) continue;
+    if (CompilePass == 1) {
+      b.inEqnWindow = false;
+      b.inUse = false;
+    }
+    b.VarRefNo.clear();
+    b.AlphaVar.clear();
+    if (&b != &MainBlock()) b.Equations.clear();
+    const bool isMain = &b == &MainBlock();
+    for (VariableRec& v : b.Variable) {
+      if (v.InUse != -4) v.InUse = 0;
+      if (v.AutoSetUnits) {
+        v.Units.clear();
+        v.AutoSetUnits = false;
+      }
+      if (isMain && !hooks.CheckUnitsCompiling) {
+        if (v.Value != kCleared) v.HoldValue = std::isfinite(v.Value) ? v.Value : v.Guess;
+        if (v.InUse != -4) v.Value = kCleared;
+      }
+    }
+  }
+  EquationsSolvedWhileCompiling = 0;
+  SetCurrentBlock(nullptr);
+  MainBlock().inUse = true;
+  MainBlock().inEqnWindow = true;
+  if (!nested && hooks.ResetRoutines) hooks.ResetRoutines(CompilePass, InDoLastRun);
+  CurrentEquation = nullptr;
+}
+
+// The statement loop over the text (step D).
+void ReadTheText() {
+  ReaderState& r = Reader;
+  const BlockRec* lastBlock = &CurrentBlock();
+  while ((r.ReadPos < CompileTextLength || !r.PendingText.empty()) && ErrorState == 0 && !r.StopReading) {
+    if (AbortFlag) break;
+    if (&CurrentBlock() != lastBlock) {
+      lastBlock = &CurrentBlock();
+      r.VarInfoBlock = lastBlock;
+      r.VarInfoIndex = 0;
+    }
+    std::string stmt;
+    if (!r.PendingText.empty()) {
+      // The rest of a line after a separator; taken once.
+      stmt.swap(r.PendingText);
+      StatementStart = r.PendingStart;
+      StatementEnd = r.PendingEnd;
+      r.StatementFromPending = true;
+    } else {
+      r.StatementFromPending = false;
+      bool fromDiagram = false;
+      stmt = NextStatement(fromDiagram);
+      FromDiagramInput = fromDiagram;
+      if (ErrorState != 0) {
+        int err = ErrorState;
+        ReportEquationError(err, StatementStart, StatementEnd + 1, CompileLineNo);
+        ErrorState = err;
+        break;
+      }
+      if (stmt.empty() && !fromDiagram) {
+        if (!FromVarInfoEquation) r.ReadPos += 1;
+        continue;
+      }
+      if (!fromDiagram && !FromVarInfoEquation) {
+        StatementStart = r.ReadPos;
+        CompileLineNo = EditorLine(r.ReadPos);
+        r.ReadPos += static_cast<int>(stmt.size()) + 1;
+        SetLineStart(CompileLineNo, r.ReadPos);
+        // Lines that end in "&" go on in the next line.
+        ContinuationCount = 0;
+        while (!stmt.empty() && stmt.back() == '&' && r.ReadPos < CompileTextLength) {
+          ++ContinuationCount;
+          stmt.pop_back();
+          ++CompileLineNo;
+          bool fd = false;
+          std::string next = NextStatement(fd);
+          if (!fd && !FromVarInfoEquation) {
+            r.ReadPos += static_cast<int>(next.size()) + 1;
+            SetLineStart(CompileLineNo, r.ReadPos);
+          }
+          stmt += next;
+        }
+        StatementEnd = StatementStart + static_cast<int>(stmt.size());
+      }
+    }
+    if (r.CommentDepth == 0 && StartsWith(Upper(TrimLeft(stmt)), "$INCLUDE")) {
+      CarryOutInclude(stmt);
+      continue;
+    }
+    ProcessEquationStatement(stmt);
+  }
+}
+
+bool VarInfoLeft() {
+  const BlockRec& b = CurrentBlock();
+  size_t done = Reader.VarInfoBlock == &b ? Reader.VarInfoIndex : 0;
+  return b.VarInfoEqnList.size() > done;
+}
+
+// Step E: what is left of a line, the Diagram inputs and the variable
+// information equations of the block.
+void FlushStatements() {
+  ReaderState& r = Reader;
+  while ((!DiagramInputStatements.empty() || !r.PendingText.empty() || VarInfoLeft()) && ErrorState == 0 &&
+         !AbortFlag) {
+    std::string stmt;
+    if (r.PendingText.empty()) {
+      if (!RoutineOrModuleOpen()) r.EmitDiagramInputs = true;
+      r.StatementFromPending = false;
+      bool fromDiagram = false;
+      stmt = NextStatement(fromDiagram);
+      FromDiagramInput = fromDiagram;
+      if (stmt.empty() && !fromDiagram && !FromVarInfoEquation) break;  // nothing can be taken now
+    } else {
+      stmt.swap(r.PendingText);
+      StatementStart = r.PendingStart;
+      StatementEnd = r.PendingEnd;
+      r.StatementFromPending = true;
+    }
+    ProcessEquationStatement(stmt);
+  }
+  FromDiagramInput = false;
+  FromVarInfoEquation = false;
+}
+
+void ReportAtEnd(int id, int help) {
+  ErrorState = id;
+  MessageHelpContext = help;
+  ReportCompileError();
+}
+
+void SolveOnce() {
+  DriverServices& hooks = DriverHooks();
+  if (AnimationLoop) {
+    LoopCounter = 0;
+    do {
+      ++LoopCounter;
+      if (hooks.SolveCommand) hooks.SolveCommand();
+    } while (ErrorState == 0 && !AbortFlag && AnimationLoop);
+    AnimationLoop = false;
+  } else if (hooks.SolveCommand) {
+    hooks.SolveCommand();
+  }
+}
+
+// Step F: the end of the text.
+void EndOfText(bool showSummary, bool solve, bool nested) {
+  DriverServices& hooks = DriverHooks();
+  CompileEndTick = TickCount();
+  bool stop = false;
+  if (!OpenIfDirectives.empty() && ErrorState == 0) {
+    SetPlaceholder(1, OpenIfDirectives.back().first);
+    ReportAtEnd(683, 432);
+    stop = true;
+  } else if (InDoLastBlock && ErrorState == 0) {
+    ReportAtEnd(701, 464);
+    stop = true;
+  }
+  if (!stop) {
+    SetLineStart(static_cast<int>(g_lineFirst.size()), StatementEnd + 1);
+    CompilingWindow().Hide();
+    if (ErrorState == 0 && !AbortFlag && hooks.DuplicateOpen && hooks.DuplicateOpen()) {
+      StatementStart = Reader.LastGoodStart;
+      ReportAtEnd(222, 102);
+    }
+    if (ErrorState == 0 && !nested) DisposeOldEquations();
+    if (hooks.DisposeRoutineParameters) hooks.DisposeRoutineParameters();
+    if (!CompileOnly)
+      for (auto& e : CurrentBlock().Equations)
+        if (e && !e->Skip) e->Res = kNotSet;
+    if (hooks.DisposeDuplicates) hooks.DisposeDuplicates();
+    if (ErrorState == 0 && !AbortFlag && !(CompilePass == 1 && SecondPassNeeded)) {
+      if (Reader.CommentDepth > 0) {
+        StatementStart = Reader.FirstOpenComment;
+        StatementEnd = CompileTextLength - 1;
+        ReportAtEnd(17, 0);
+      } else {
+        BlockRec& b = CurrentBlock();
+        if (!CompileOnly) SolutionAvailable = true;
+        if (!b.AlphaVar.empty()) {
+          if (hooks.SortReferencedVariables) hooks.SortReferencedVariables(b);
+          bool failed = false;
+          if (solve && hooks.SetUpIntegralTable) {
+            hooks.SetUpIntegralTable();
+            if (ErrorState > 0) {
+              StatementStart = StatementEnd = 0;
+              ReportCompileError();
+              SolutionAvailable = false;
+              failed = true;
+            }
+          }
+          if (!failed && !CompileOnly) {
+            SolutionAvailable = false;
+            if (hooks.ReadVariableInfoComment) hooks.ReadVariableInfoComment(true);
+            if (!LoadingLibrary && ErrorState <= 0 && (CompilePass > 1 || !SecondPassNeeded)) SolveOnce();
+          }
+          if (!failed && CompileOnly && showSummary) {
+            if (hooks.CountIntegralVariables) hooks.CountIntegralVariables(b);
+            std::string text = CompileStatisticsText(b, 0);
+            if (Routes().DiagramMacroRunning) {
+              StoredMessageText = text;
+              ErrorState = 100;
+            } else if (!hooks.PurgeVariablesRunning) {
+              Alert(text, 1, false);
+            }
+          }
+        }
+      }
+    }
+  }
+  CompilingWindow().Hide();
+  if (ErrorState > 0) {
+    SolutionAvailable = false;
+    EquationsCompiled = false;
+  } else {
+    EquationsCompiled = true;
+  }
+}
+
+void RunDriver(bool showSummary, bool solve, const std::string* text) {
+  const bool nested = g_driverDepth > 0;
+  ++g_driverDepth;
+  struct DepthGuard {
+    ~DepthGuard() { --g_driverDepth; }
+  } guard;
+  DriverServices& hooks = DriverHooks();
+  if (text != nullptr) {
+    CompileText = *text;
+    for (char& c : CompileText)
+      if (c == '\n' || c == '\v') c = '\r';
+    CompileTextLength = static_cast<int>(CompileText.size()) + 1;
+    CompileText += '\r';
+  } else {
+    TakeCompileTextFromEditor();
+  }
+  IndexLines();
+  ResetForRun(nested);
+
+  // B. Positions.
+  const int heldError = ErrorState;
+  ErrorState = 0;
+  StatementStart = StatementEnd = 0;
+  CompileLineNo = 0;
+  Reader.ReadPos = 1;
+  Reader.PendingText.clear();
+  Reader.StopReading = false;
+  Reader.StatementFromPending = false;
+  Reader.VarInfoBlock = &CurrentBlock();
+  Reader.VarInfoIndex = 0;
+  Reader.LastGoodStart = 0;
+
+  // C./D. The statements.
+  if (InDoLastRun && !DoLastStatements.empty()) {
+    if (heldError > 0) {
+      ErrorState = heldError;
+      CompilingWindow().Hide();
+      return;
+    }
+    SetCurrentBlock(nullptr);
+    std::vector<std::string> statements = DoLastStatements;
+    for (const std::string& s : statements) {
+      if (ErrorState != 0 || AbortFlag) break;
+      Reader.StatementFromPending = false;
+      ProcessEquationStatement(s);
+      // The rest of a line of the section belongs to the same entry.
+      while (!Reader.PendingText.empty() && ErrorState == 0 && !AbortFlag) {
+        std::string rest;
+        rest.swap(Reader.PendingText);
+        StatementStart = Reader.PendingStart;
+        StatementEnd = Reader.PendingEnd;
+        Reader.StatementFromPending = true;
+        ProcessEquationStatement(rest);
+      }
+    }
+  } else {
+    if (!LoadingLibrary && hooks.CollectDiagramInputs) {
+      hooks.CollectDiagramInputs();
+      if (ErrorState != 0) {
+        if (!(CompileOnly && !showSummary))
+          Alert(StoredMessageText, 1, true);
+        else
+          ErrorState = 0;
+        SolutionAvailable = false;
+        AbortFlag = true;
+      }
+    }
+    ReadTheText();
+  }
+  FlushStatements();
+  EndOfText(showSummary, solve, nested);
+}
+
+}  // namespace
+
+void TakeCompileTextFromEditor() {
+  std::string text = Editor().Text();
+  std::string out;
+  out.reserve(text.size() + 1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one line break
+    out += (c == '\n' || c == '\v') ? '\r' : c;
+  }
+  CompileTextLength = static_cast<int>(out.size()) + 1;
+  out += '\r';
+  CompileText = std::move(out);
+}
+
+void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, solve, nullptr); }
+
+void CompileEquations(bool showSummary, bool solve) {
+  DriverServices& hooks = DriverHooks();
+  SizeArraysTableRequested = false;
+  InDoLastRun = false;
+  DoLastPresent = false;
+  InDoLastBlock = false;
+  SecondPassNeeded = false;
+  IfActive = true;
+  OpenIfDirectives.clear();
+  SkippedStatements.clear();
+  IfSkipDepth = 0;
+  CompilePass = 1;
+  CompileEquationText(showSummary, solve);
+  if (SizeArraysTableRequested) SizeArraysTable();
+  if (SecondPassNeeded && !SolutionAvailable) {
+    ErrorState = 0;
+    BlockRec& b = CurrentBlock();
+    for (VariableRec& v : b.Variable) {
+      v.Extra = v.InUse;
+      if (v.InUse < 0) v.HoldValue = v.Value;
+    }
+    CompilePass = 2;
+    IfActive = true;
+    OpenIfDirectives.clear();
+    IfSkipDepth = 0;
+    SkippedStatements.clear();
+    DoLastPresent = false;
+    InDoLastBlock = false;
+    if (hooks.ClearSolutionValues) hooks.ClearSolutionValues(2);
+    CompileEquationText(showSummary, solve);
+  }
+  if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && TableRunNumber == 0)
+    RecompileForTableRun();
+}
+
+void EnsureCompiled(bool withTableColumns) {
+  DriverServices& hooks = DriverHooks();
+  ErrorState = 0;
+  CompileOnly = true;
+  const bool heldCommand = CommandCompile;
+  if (!withTableColumns) CommandCompile = true;
+  if (!EquationsCompiled || DoLastPresent) {
+    const bool held = DoLastPresent;
+    DoLastPresent = false;
+    CompileEquations(false, false);
+    DoLastPresent = held;
+  } else {
+    withTableColumns = false;
+  }
+  SolutionAvailable = false;
+  SetCurrentBlock(nullptr);
+  if (withTableColumns && hooks.TableColumnNames) {
+    for (const std::string& name : hooks.TableColumnNames()) {
+      int k = FindOrAddVariable(name);
+      if (k > 0) RegisterVariableInUse(k, "");
+    }
+  }
+  if (ErrorState <= 0 && withTableColumns) {
+    if (!EquationsCompiled && hooks.SolveSingleUnknownEquations) hooks.SolveSingleUnknownEquations(true);
+    EquationsCompiled = ErrorState <= 0;
+    ErrorState = 0;
+  }
+  CommandCompile = heldCommand;
+}
+
+void RecompileForTableRun() {
+  InDoLastRun = true;
+  BlockRec& m = MainBlock();
+  SetCurrentBlock(nullptr);
+  std::vector<int16_t> refs = m.AlphaVar;
+  for (int16_t k : refs) {
+    if (k < 1 || k > m.NVars()) continue;
+    m.Var(k).InUse = TableRunNumber > 0 ? -2 : -1;
+    RemoveVariableReference(k);
+  }
+  CompilePass = 1;
+  SecondPassNeeded = false;
+  DoLastKeepsClock = true;
+  CompileEquationText(false, true);
+  DoLastKeepsClock = false;
+  DoLastStatements.clear();
+}
+
+void SizeArraysTable() {
+  BlockRec& m = MainBlock();
+  std::set<std::string> patterns;
+  int lo = 32766, hi = -32766;
+  for (int16_t k : m.AlphaVar) {
+    if (k < 1 || k > m.NVars()) continue;
+    const VariableRec& v = m.Var(k);
+    const std::string& name = v.Name;
+    size_t open = name.find('[');
+    if (name.empty() || name[0] == '@' || open == std::string::npos || v.Show <= 0) continue;
+    size_t close = name.find(']', open);
+    size_t sep = name.find(ListSeparator, open);
+    size_t from = std::min(close, sep);
+    std::string pattern = name.substr(0, open + 1) + "i" + (from == std::string::npos ? "" : name.substr(from));
+    patterns.insert(pattern.substr(0, 30));
+    lo = std::min<int>(lo, v.ArrayNo);
+    hi = std::max<int>(hi, v.ArrayNo);
+  }
+  ArraysTableColumns = static_cast<int>(patterns.size());
+  ArraysTableRows = patterns.empty() ? 0 : hi - lo + 1;
+  SecondPassNeeded = true;
+}
+
+void PruneOldEquations() {
+  auto& pool = OldEquationPool;
+  pool.erase(std::remove_if(pool.begin(), pool.end(),
+                            [](const std::unique_ptr<EquationRec>& e) {
+                              return !e || (!e->PEqn.empty() && e->PEqn[0] == '~');
+                            }),
+             pool.end());
+}
+
+void DisposeOldEquations() {
+  for (auto& e : OldEquationPool)
+    if (e && CurrentEquation == e.get()) CurrentEquation = nullptr;
+  OldEquationPool.clear();
+}
+
+void PruneVarInfoEquations(BlockRec& block) {
+  if (block.VarInfoEqnList.empty()) return;
+  BlockRec* held = &CurrentBlock();
+  SetCurrentBlock(&block);
+  for (std::string& entry : block.VarInfoEqnList) {
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = Trim(entry.substr(0, eq));
+    if (name.size() <= 1 || (name[1] != '1' && name[1] != '2' && name[1] != '3')) continue;
+    int k = VariableIndexByName(block, name);
+    if (k <= 0) continue;
+    size_t us = name.find('_');
+    if (us == std::string::npos) continue;
+    int target = VariableIndexByName(block, name.substr(us + 1));
+    if (target <= 0) {
+      entry.clear();
+      continue;
+    }
+    const VariableRec& t = block.Var(target);
+    int16_t ref = name[1] == '1' ? t.GuessVarNo : name[1] == '2' ? t.LowerVarNo : t.UpperVarNo;
+    if (ref != k) entry.clear();
+  }
+  auto& l = block.VarInfoEqnList;
+  l.erase(std::remove_if(l.begin(), l.end(), [](const std::string& s) { return s.empty(); }), l.end());
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+}
+
+void DisposeSumTermList() {}
+
+void LoadLibraryFile(const std::string& path) {
+  std::string text;
+  if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
+    ReportIOError(2);
+    return;
+  }
+  // Everything of the outer run that the inner run changes.
+  const ReaderState savedReader = Reader;
+  const std::string savedText = CompileText;
+  const int savedLength = CompileTextLength, savedLine = CompileLineNo;
+  const int savedStart = StatementStart, savedEnd = StatementEnd, savedCont = ContinuationCount;
+  const bool savedIf = IfActive;
+  auto savedIfs = std::move(OpenIfDirectives);
+  const int savedSkip = IfSkipDepth;
+  auto savedLineStarts = std::move(LineStarts);
+  const std::vector<int> savedLineFirst = g_lineFirst;
+  const bool heldCompileOnly = CompileOnly;
+  const bool savedInDoLastBlock = InDoLastBlock;
+  BlockRec* const savedBlock = &CurrentBlock();
+  OpenIfDirectives.clear();
+  IfActive = true;
+  IfSkipDepth = 0;
+  InDoLastBlock = false;
+  LoadingLibrary = true;
+  ReadingInclude = true;
+  RunDriver(false, false, &text);
+  if (ErrorState > 0 && CompilePass == 1) {
+    ErrorState = 0;
+    SecondPassNeeded = true;
+  }
+  CompileOnly = heldCompileOnly;
+  ReadingInclude = false;
+  LoadingLibrary = false;
+  Reader = savedReader;
+  CompileText = savedText;
+  CompileTextLength = savedLength;
+  CompileLineNo = savedLine + 1;
+  StatementStart = savedStart;
+  StatementEnd = savedEnd;
+  ContinuationCount = savedCont;
+  IfActive = savedIf;
+  OpenIfDirectives = std::move(savedIfs);
+  IfSkipDepth = savedSkip;
+  InDoLastBlock = savedInDoLastBlock;
+  LineStarts = std::move(savedLineStarts);
+  g_lineFirst = savedLineFirst;
+  SetCurrentBlock(savedBlock == &MainBlock() ? nullptr : savedBlock);
+  // The outer text is compiled on; the library run's verdict is not its own.
+  EquationsCompiled = false;
+}
+
+}  // namespace zor

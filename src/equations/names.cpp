@@ -1,0 +1,1016 @@
+#include "equations/names.h"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numtext.h"
+#include "core/options.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/tokencode.h"
+#include "equations/vartable.h"
+
+namespace zor {
+
+bool InCallStatementArgs = false;
+bool InFunctionCallArgs = false;
+bool DependsOnTableRun = false;
+
+IndexEnvironment& IndexEnv() {
+  static IndexEnvironment env;
+  return env;
+}
+
+namespace {
+
+inline constexpr int kMsgBadNumber = 2;
+inline constexpr int kMsgSyntax = 3;
+inline constexpr int kMsgDivZero = 4;
+inline constexpr int kMsgBlankInName = 9;
+inline constexpr int kMsgSubscript = 14;
+inline constexpr int kMsgIllegalName = 16;
+inline constexpr int kMsgNameTooLong = 18;
+inline constexpr int kMsgStoredText = 100;
+inline constexpr int kMsgLimit = 227;
+inline constexpr int kMsgLimitModule = 230;
+inline constexpr int kMsgCannotDetermine = 234;
+inline constexpr int kMsgIfOutsideRoutine = 244;
+inline constexpr int kMsgStringUse = 245;
+inline constexpr int kMsgNotDefined = 378;
+inline constexpr int kMsgSubscriptNotSet = 481;
+inline constexpr int kMsgUncertAverage = 660;
+inline constexpr int kMsgUncertIndex = 661;
+inline constexpr int kMsgLimitRoutine = 667;
+inline constexpr int kMsgTooFewValues = 751;
+inline constexpr int kMsgExtraValues = 752;
+inline constexpr int kMsgArrayBraces = 753;
+inline constexpr int kMsgLimitLater = 900;
+inline constexpr int kFailed = -999;
+
+// Masked blank inside a quoted string while the blanks are removed.
+inline constexpr char kMaskedBlank = '\x02';
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string UpperStr(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = Upper(c);
+  return r;
+}
+bool StartsWithUpper(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (Upper(s[i]) != prefix[i]) return false;
+  return true;
+}
+
+void ReplaceError(int id) { ErrorState = id; }
+
+// Nearest integer (halves to even) of a value that must fit a subscript.
+bool ToIndex(double v, int& out) {
+  if (!std::isfinite(v) || std::fabs(v) > 2.0e9) return false;
+  out = static_cast<int>(RoundHalfEven(v));
+  return true;
+}
+
+int ParseIndexNumber(std::string_view s) {
+  int v = 0;
+  bool ok = false;
+  TryParseInteger(s, v, ok);
+  return ok ? v : 0;
+}
+
+// ---- the index evaluator -------------------------------------------------
+
+int OperatorOf(char c) {
+  switch (c) {
+    case '*': return 1;
+    case '/': return 2;
+    case '+': return 3;
+    case '-': return 4;
+    default: return c == kUnaryMinusChar ? 4 : 0;
+  }
+}
+
+// After a name: the operator that follows, or op 5 at the end of the slice.
+void AfterName(std::string_view s, int i, int& op, int& opPos) {
+  if (i >= static_cast<int>(s.size())) {
+    op = 5;
+    opPos = i;
+    return;
+  }
+  op = OperatorOf(s[i]);
+  opPos = i;
+  if (op == 0) {
+    MessageHelpContext = 4;
+    SetError(kMsgSubscript);
+  }
+}
+
+bool EndsName(std::string_view s, int i, int bracketDepth) {
+  char c = s[i];
+  switch (c) {
+    case ' ': case '\r': case '"': case '(': case ')': case '*': case '+': case '-':
+    case '/': case ':': case '=': case '^':
+      return true;
+    default: break;
+  }
+  if (c == kUnaryMinusChar) return true;
+  if ((c == ',' || c == ';') && (c != ListSeparator || bracketDepth == 0)) return true;
+  if (c == '.' && i + 1 < static_cast<int>(s.size()) && s[i + 1] == '.') return true;
+  return false;
+}
+
+// Value of a block variable named in a subscript (ReadIndexTerm, last rows).
+double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
+  ok = true;
+  BlockRec& b = CurrentBlock();
+  int k = VariableIndexByName(name);
+  if (ErrorState != 0) {
+    ok = false;
+    return 0;
+  }
+  if (k <= 0) {
+    if (CompilePass == 1 && CurrentEquation != nullptr) {
+      int nk = FindOrAddVariable(name, CurrentEquation->SelBeg, CurrentEquation->SelEnd);
+      if (ErrorState != 0) {
+        ok = false;
+        return 0;
+      }
+      SecondPassNeeded = true;
+      return -9900.0 - nk;
+    }
+    SetPlaceholder(1, name);
+    SetError(kMsgNotDefined);
+    ok = false;
+    return 0;
+  }
+  const VariableRec& v = b.Var(k);
+  double value = 0;
+  bool fixed = false;
+  if (v.InUse < 0) {
+    value = v.Value;
+    fixed = true;
+  } else if (CompilePass == 2 && v.Extra < 0) {
+    value = v.HoldValue;
+    fixed = true;
+  } else if (CompilePass == 1) {
+    SecondPassNeeded = true;
+    return -9990.0;
+  }
+  if (fixed) {
+    int iv = 0;
+    if (!ToIndex(value, iv)) {
+      MessageHelpContext = 4;
+      SetError(kMsgSubscript);
+      ok = false;
+      return 0;
+    }
+    std::string stored = v.Name;
+    FixVariableCase(name, stored, StatementStart + sliceOffset, NameKind::Variable);
+    return iv;
+  }
+  // Known only at run time.
+  MessageHelpContext = 4;
+  SetError(kMsgSubscript);
+  const int run = IndexEnv().TableRunNo;
+  if (run > 0 && IndexEnv().TableCellOfVariable != nullptr) {
+    double cell = 0;
+    if (IndexEnv().TableCellOfVariable(k, run, cell) && std::fabs(cell) < 32766) {
+      DependsOnTableRun = true;
+      ClearError();
+      return RoundHalfEven(cell);
+    }
+  }
+  if (CompileOnly) {
+    SetPlaceholder(1, "Subscript");
+    SetPlaceholder(2, name);
+    SetPlaceholder(3, "subscript");
+    StoredMessageText = LoadMessage(kMsgCannotDetermine);
+    return -1;
+  }
+  ok = false;
+  return 0;
+}
+
+// One term of an index expression starting at start; op and opPos tell the
+// operator that ends it (0 none, 1 "*", 2 "/", 3 "+", 4 "-", 5 a name ended
+// the text).
+double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, int& opPos) {
+  op = 0;
+  opPos = static_cast<int>(s.size());
+  const int n = static_cast<int>(s.size());
+  int i = start;
+  bool negative = false;
+  std::string number;
+  while (i < n) {
+    char c = s[i];
+    if (IsDigit(c) || c == '.') {
+      number += c;
+      ++i;
+      continue;
+    }
+    if (c == '(' || c == ')') {
+      MessageHelpContext = 4;
+      SetError(kMsgSubscript);
+      return 0;
+    }
+    if (c == '*' || c == '/' || c == '+') {
+      op = OperatorOf(c);
+      opPos = i;
+      return ParseIndexNumber(number);
+    }
+    if (c == '-' || c == kUnaryMinusChar) {
+      if (i == 0 && number.empty()) {
+        negative = true;
+        number += '-';
+        ++i;
+        continue;
+      }
+      op = 4;
+      opPos = i;
+      return ParseIndexNumber(number);
+    }
+    // A name.
+    if (!number.empty() && number != "-") {
+      MessageHelpContext = 4;
+      SetError(kMsgSubscript);
+      return 0;
+    }
+    const int nameStart = i;
+    int depth = 0;
+    while (i < n) {
+      if (s[i] == '[') ++depth;
+      else if (s[i] == ']') --depth;
+      else if (EndsName(s, i, depth)) break;
+      ++i;
+    }
+    std::string name(s.substr(nameStart, static_cast<size_t>(i - nameStart)));
+    if (name.size() > static_cast<size_t>(kMaxNameLength)) name.resize(kMaxNameLength);
+    const std::string uc = UpperStr(name);
+    double value = 0;
+    if (uc.back() == '#') {
+      if (uc == "TABLERUN#") {
+        value = IndexEnv().TableRunNo;
+        DependsOnTableRun = true;
+        if (CurrentEquation != nullptr) CurrentEquation->UsesTableRunNo = true;
+      } else {
+        double cv = 0;
+        if (IndexEnv().ConstantValueByName != nullptr && IndexEnv().ConstantValueByName(uc, cv))
+          value = RoundHalfEven(cv);
+      }
+      AfterName(s, i, op, opPos);
+    } else if (uc.back() == '$') {
+      MessageHelpContext = 190;
+      SetError(kMsgStringUse);
+      return 0;
+    } else if (CurrentRoutineNo != 0) {
+      double pv = 0;
+      if (IndexEnv().RoutineParameterValue == nullptr ||
+          !IndexEnv().RoutineParameterValue(uc, pv)) {
+        SetPlaceholder(1, name);
+        SetError(kMsgNotDefined);
+        return 0;
+      }
+      int iv = 0;
+      value = ToIndex(pv, iv) ? iv : 0;
+      AfterName(s, i, op, opPos);
+      if (ErrorState == 0) SetError(kMsgSubscriptNotSet);
+    } else {
+      bool ok = true;
+      value = IndexVariableValue(name, sliceOffset + nameStart, ok);
+      if (!ok) return 0;
+      if (ErrorState == 0) AfterName(s, i, op, opPos);
+    }
+    return negative ? -value : value;
+  }
+  return ParseIndexNumber(number);
+}
+
+void ApplyPendingOperators(std::vector<double>& values, std::vector<int>& pending) {
+  for (int op : pending) {
+    if (values.size() < 2) {
+      SetError(kMsgSyntax);
+      break;
+    }
+    double r = op == 3 ? values[0] + values[1] : values[0] - values[1];
+    values.erase(values.begin());
+    values[0] = r;
+  }
+  pending.clear();
+}
+
+// ---- limit expressions -------------------------------------------------------
+
+int LimitOfName(const std::string& text) {
+  const std::string uc = UpperStr(text);
+  if (uc.back() == '#') {
+    double cv = 0;
+    if (IndexEnv().ConstantValueByName != nullptr && IndexEnv().ConstantValueByName(uc, cv)) {
+      int iv = 0;
+      if (ToIndex(cv, iv)) return iv;
+    }
+    return 0;
+  }
+  if (uc.back() == '$') {
+    MessageHelpContext = 190;
+    SetError(kMsgStringUse);
+    return kFailed;
+  }
+  if (CurrentRoutineNo != 0) {
+    double pv = 0;
+    if (IndexEnv().RoutineParameterValue != nullptr && IndexEnv().RoutineParameterValue(uc, pv)) {
+      if (pv == kUndefined) {
+        MessageHelpContext = 122;
+        SetError(kMsgLimitRoutine);
+        return kFailed;
+      }
+      int iv = 0;
+      return ToIndex(pv, iv) ? iv : 0;
+    }
+    SetError(kMsgLimit);
+    return kFailed;
+  }
+  BlockRec& b = CurrentBlock();
+  int k = VariableIndexByName(text);
+  if (k <= 0) {
+    SetPlaceholder(2, "the variable");
+    SetError(kMsgLimit);
+    return kFailed;
+  }
+  const VariableRec& v = b.Var(k);
+  if (v.InUse < 0) {
+    int iv = 0;
+    if (ToIndex(v.Value, iv)) return iv;
+    SetPlaceholder(2, v.Name);
+    SetError(kMsgLimit);
+    return kFailed;
+  }
+  const bool inModule = b.Tag > 0;
+  SetPlaceholder(2, v.Name);
+  if (inModule)
+    SetPlaceholder(3, std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name);
+  if (IndexEnv().TableRunNo > 0) {
+    if (!inModule && IndexEnv().TableCellOfVariable != nullptr) {
+      double cell = 0;
+      if (IndexEnv().TableCellOfVariable(k, IndexEnv().TableRunNo, cell)) {
+        int iv = 0;
+        if (ToIndex(cell, iv)) {
+          DependsOnTableRun = true;
+          return iv;
+        }
+      }
+    }
+    SetError(inModule ? kMsgLimitModule : kMsgLimit);
+    return kFailed;
+  }
+  SetPlaceholder(1, "Loop limit");
+  SetPlaceholder(2, text);
+  StoredMessageText = LoadMessage(inModule ? kMsgLimitModule : kMsgCannotDetermine);
+  SetError(CompileOnly ? kMsgLimitLater : kMsgLimit);
+  return kFailed;
+}
+
+int LimitRec(std::string text, int depth) {
+  if (depth > 200 || text.empty()) {
+    SetPlaceholder(1, text);
+    SetError(kMsgBadNumber);
+    return kFailed;
+  }
+  // Subscripts inside the limit are replaced by their values first.
+  size_t lb = text.find('[');
+  if (lb != std::string::npos) {
+    size_t rb = text.find(']', lb);
+    if (rb == std::string::npos) {
+      SetError(kMsgLimit);
+      return kFailed;
+    }
+    int v = LimitRec(text.substr(lb + 1, rb - lb - 1), depth + 1);
+    if (ErrorState != 0) return kFailed;
+    text = text.substr(0, lb + 1) + std::to_string(v) + text.substr(rb);
+  }
+  const int n = static_cast<int>(text.size());
+  auto findLast = [&](auto pred) {
+    int d = 0, found = -1;
+    for (int i = 0; i < n; ++i) {
+      char c = text[i];
+      if (c == '(') ++d;
+      else if (c == ')') --d;
+      else if (d == 0 && pred(i)) found = i;
+    }
+    return found;
+  };
+  int p = findLast([&](int i) {
+    char c = text[i];
+    if (c == '+') return i > 0 && !(Upper(text[i - 1]) == 'E' && i > 1 && IsDigit(text[i - 2]));
+    if (c == '-' || c == kUnaryMinusChar) {
+      if (i == 0) return true;
+      char b = text[i - 1];
+      return OperatorOf(b) == 0 && b != '(' && !(Upper(b) == 'E' && i > 1 && IsDigit(text[i - 2]));
+    }
+    return false;
+  });
+  if (p >= 0) {
+    int left = 0;
+    if (p > 0) {
+      left = LimitRec(text.substr(0, static_cast<size_t>(p)), depth + 1);
+      if (ErrorState != 0) return kFailed;
+    }
+    int right = LimitRec(text.substr(static_cast<size_t>(p) + 1), depth + 1);
+    if (ErrorState != 0) return kFailed;
+    return text[p] == '+' ? left + right : left - right;
+  }
+  p = findLast([&](int i) { return text[i] == '*' || text[i] == '/'; });
+  if (p >= 0) {
+    int left = LimitRec(text.substr(0, static_cast<size_t>(p)), depth + 1);
+    if (ErrorState != 0) return kFailed;
+    int right = LimitRec(text.substr(static_cast<size_t>(p) + 1), depth + 1);
+    if (ErrorState != 0) return kFailed;
+    if (text[p] == '*') return static_cast<int>(static_cast<long long>(left) * right);
+    if (right == 0) {
+      SetError(CompileOnly ? kMsgCancelled : kMsgDivZero);
+      return kFailed;
+    }
+    return left / right;
+  }
+  if (text.front() == '(' && text.back() == ')') return LimitRec(text.substr(1, n - 2), depth + 1);
+  if (text.front() == kUnaryMinusChar) return -LimitRec(text.substr(1), depth + 1);
+  if (IsDigit(text.front()) || text.front() == DecimalSeparator) {
+    auto v = GroupedStrToInt(text);
+    if (!v) {
+      SetPlaceholder(1, text);
+      SetError(kMsgBadNumber);
+      return 0;
+    }
+    return *v;
+  }
+  return LimitOfName(text);
+}
+
+// ---- array assignments ---------------------------------------------------------
+
+std::string ArrayAssignmentDisplay(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == kEndMarkChar) continue;
+    if (c == kUnaryMinusChar) c = '-';
+    if (c == '=') {
+      r += " = ";
+    } else if (c == ListSeparator) {
+      r += c;
+      r += ' ';
+    } else {
+      r += c;
+    }
+  }
+  size_t a = r.find_first_not_of(' ');
+  size_t b = r.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : r.substr(a, b - a + 1);
+}
+
+// text[pos] is "[", rangeDot the first "." of ".." in it.
+int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
+  const int n = static_cast<int>(text.size());
+  int low = EvaluateIndexExpression(text, bracketPos + 1, rangeDot - 1);
+  if (ErrorState != 0) return ErrorState;
+  int p = rangeDot + 2;
+  int q = p;
+  while (q < n && text[q] != ']' && text[q] != ListSeparator) ++q;
+  if (q >= n) {
+    MessageHelpContext = 4;
+    SetError(kMsgSubscript);
+    return ErrorState;
+  }
+  int high = EvaluateIndexExpression(text, p, q - 1);
+  if (ErrorState == kMsgSubscriptNotSet) ClearError();
+  if (ErrorState != 0) return ErrorState;
+
+  // The right side: "=(" then "[" ... "]" then ")" and the end mark.
+  size_t eq = text.find('=');
+  size_t open = eq == std::string::npos ? std::string::npos : eq + 1;
+  if (open != std::string::npos && open < text.size() && text[open] == '(') ++open;
+  size_t last = text.size();
+  while (last > 0 && (text[last - 1] == kEndMarkChar || text[last - 1] == ')')) --last;
+  if (open == std::string::npos || open >= text.size() || text[open] != '[' || last == 0 ||
+      text[last - 1] != ']' || last <= open) {
+    SetError(kMsgArrayBraces);
+    return ErrorState;
+  }
+
+  // Left side: "(" name "[" range rest ")".
+  const int leftStart = text[0] == '(' ? 1 : 0;
+  size_t firstClose = text.find(']', static_cast<size_t>(leftStart));
+  if (firstClose == std::string::npos || firstClose > eq) {
+    SetError(kMsgSyntax);
+    return ErrorState;
+  }
+  std::string base = text.substr(static_cast<size_t>(leftStart),
+                                 static_cast<size_t>(bracketPos - leftStart));
+  std::string rest = text.substr(static_cast<size_t>(q), firstClose - q + 1);
+  // The rest of a further dimension may hold more brackets: take the left
+  // side up to its closing ")".
+  size_t leftEnd = eq > 0 && text[eq - 1] == ')' ? eq - 1 : eq;
+  if (leftEnd > static_cast<size_t>(q)) rest = text.substr(static_cast<size_t>(q), leftEnd - q);
+  const std::string display = ArrayAssignmentDisplay(text);
+  const std::string listText = text.substr(open, last - open);
+
+  // The statement itself is replaced by the element equations.
+  BlockRec& b = CurrentBlock();
+  int lineNo = CurrentEquation != nullptr ? CurrentEquation->LineNo : CompileLineNo;
+  if (CurrentEquation != nullptr && !b.Equations.empty() &&
+      b.Equations.back().get() == CurrentEquation) {
+    b.Equations.pop_back();
+    CurrentEquation = b.Equations.empty() ? nullptr : b.Equations.back().get();
+    b.LastEqnHndl = CurrentEquation;
+  }
+  const int start = StatementStart, end = StatementEnd;
+
+  int lp = 0;
+  int count = 0;
+  for (long long i = low; i <= high; ++i) {
+    std::string item = NextListItem(listText, lp);
+    if (item.empty()) {
+      SetPlaceholder(1, std::to_string(static_cast<long long>(high) - low + 1));
+      SetPlaceholder(2, base.substr(0, kMaxNameLength));
+      SetPlaceholder(3, std::to_string(count));
+      SetError(kMsgTooFewValues);
+      return ErrorState;
+    }
+    ++count;
+    std::string stmt = base + "[" + std::to_string(i) + rest + "=" + item;
+    StatementStart = start;
+    StatementEnd = end;
+    CompileEquation(stmt, start, 0, false, lineNo);
+    if (ErrorState != 0) return ErrorState;
+    if (CurrentEquation != nullptr) {
+      if (i == low && !LoadingLibrary) {
+        CurrentEquation->isArrayAssignment = 1;
+        CurrentEquation->ArrayAssignmentEqn = display;
+      } else if (i != low) {
+        CurrentEquation->isArrayAssignment = 2;
+      }
+    }
+  }
+  if (!NextListItem(listText, lp).empty()) {
+    SetPlaceholder(1, std::to_string(static_cast<long long>(high) - low + 1));
+    SetPlaceholder(2, base.substr(0, kMaxNameLength));
+    Warnings().AddWarning(LoadMessage(kMsgExtraValues));
+  }
+  ErrorState = kStatementHandledElsewhere;
+  return ErrorState;
+}
+
+}  // namespace
+
+// ---- index expressions -------------------------------------------------------
+
+int EvaluateIndexExpression(std::string_view text, int first, int last) {
+  if (first < 0) first = 0;
+  if (last >= static_cast<int>(text.size())) last = static_cast<int>(text.size()) - 1;
+  if (last < first) {
+    MessageHelpContext = 4;
+    SetError(kMsgSubscript);
+    return 0;
+  }
+  std::string_view s = text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+  const int n = static_cast<int>(s.size());
+  int op = 0, opPos = 0;
+  double v = ReadIndexTerm(s, 0, first, op, opPos);
+  if (ErrorState == kMsgSubscript && ScratchCompile) {
+    v = 1;
+    ClearError();
+  }
+  if (ErrorState == kMsgLimitLater) return kFailed;
+  if (ErrorState != 0) {
+    if (ErrorState == kMsgSubscriptNotSet) return v >= 1 ? static_cast<int>(v) : 100;
+    if (ErrorState != kMsgStringUse) MessageHelpContext = 4;
+    if (ErrorState != kMsgUncertAverage && ErrorState != kMsgUncertIndex &&
+        ErrorState != kMsgStringUse)
+      ReplaceError(kMsgSubscript);
+    return 0;
+  }
+  std::vector<double> values{v};
+  std::vector<int> pending;
+  while (op > 0 && ErrorState == 0) {
+    int op2 = 0;
+    if (opPos + 1 < n) {
+      int nextPos = 0;
+      double w = ReadIndexTerm(s, opPos + 1, first, op2, nextPos);
+      values.push_back(w);
+      opPos = nextPos;
+    } else if (op <= 4) {
+      SetError(kMsgSyntax);  // an operator ends the text
+      return kFailed;
+    }
+    if (op == 1 || op == 2) {
+      if (values.size() < 2) {
+        SetError(kMsgSyntax);
+        return kFailed;
+      }
+      double b = values.back();
+      values.pop_back();
+      if (op == 2 && b == 0) {
+        SetError(kMsgDivZero);
+        break;
+      }
+      values.back() = op == 1 ? values.back() * b : values.back() / b;
+    } else if (op == 3 || op == 4) {
+      pending.push_back(op);
+    }
+    op = op2;
+  }
+  // Sums and differences after all products, from the left.
+  ApplyPendingOperators(values, pending);
+  if (values.empty()) return kFailed;
+  int r = 0;
+  if (!ToIndex(values.front(), r)) {
+    MessageHelpContext = 4;
+    SetError(kMsgSubscript);
+    return 0;
+  }
+  return r;
+}
+
+int EvaluateLimitExpression(std::string_view text) {
+  std::string t(text);
+  int v = LimitRec(t, 0);
+  return ErrorState != 0 ? kFailed : v;
+}
+
+int LimitValue(std::string_view text, std::string_view loopVarName) {
+  int v = EvaluateLimitExpression(text);
+  if (ErrorState == kMsgSubscriptNotSet) ClearError();
+  if (ErrorState == kMsgLimit) {
+    SetPlaceholder(1, UpperStr(loopVarName));
+    MessageHelpContext = 102;
+    return -1;
+  }
+  return v;
+}
+
+int NextListSeparator(std::string_view text, int pos, bool& found) {
+  found = false;
+  int paren = 0, bracket = 0;
+  const int n = static_cast<int>(text.size());
+  for (int i = std::max(pos, 0); i < n; ++i) {
+    char c = text[i];
+    if (c == '(') ++paren;
+    else if (c == ')') --paren;
+    else if (c == '[') ++bracket;
+    else if (c == ']') --bracket;
+    else if (c == ListSeparator && paren == 0 && bracket == 0) {
+      found = true;
+      return i;
+    }
+  }
+  return n;
+}
+
+// ---- names and subscripts ------------------------------------------------------
+
+void CheckVariableName(std::string_view name) {
+  if (name.empty()) return;
+  std::string copy = UpperStr(name);
+  if (!(copy[0] == '@' || (copy[0] >= 'A' && copy[0] <= 'Z'))) {
+    SetPlaceholder(1, std::string(1, name[0]));
+    MessageHelpContext = 2;
+    SetError(kMsgIllegalName);
+    return;
+  }
+  int i = 0;
+  for (; i < static_cast<int>(copy.size()) && ErrorState == 0; ++i) {
+    char c = copy[i];
+    if (OperatorCode(c) > 0 || c == '{' || c == '}' || c == '"') {
+      SetPlaceholder(1, std::string(1, c));
+      MessageHelpContext = 2;
+      SetError(kMsgIllegalName);
+      break;
+    }
+    if (c == '[') {
+      bool symbolic = false;
+      CheckSubscript(copy, i, symbolic);
+      if (ErrorState == kStatementHandledElsewhere) ClearError();
+    }
+  }
+  if (i > kMaxNameLength || static_cast<int>(copy.size()) > kMaxNameLength) {
+    if (ErrorState != 0 && i <= kMaxNameLength) return;
+    SetPlaceholder(1, "");
+    ReplaceError(kMsgNameTooLong);
+  }
+}
+
+int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
+  // Blanks kept inside the brackets are dropped now.
+  if (text.find(kMiddleDot) != std::string::npos) {
+    int before = 0;
+    for (int i = 0; i < pos && i < static_cast<int>(text.size()); ++i)
+      if (text[i] == kMiddleDot) ++before;
+    std::erase(text, kMiddleDot);
+    pos -= before;
+  }
+  const int p0 = pos;
+  if (ScratchCompile) {
+    int depth = 0;
+    for (int i = p0; i < static_cast<int>(text.size()); ++i) {
+      if (text[i] == '[') ++depth;
+      else if (text[i] == ']' && --depth == 0) {
+        pos = i;
+        return ErrorState;
+      }
+    }
+    pos = static_cast<int>(text.size()) - 1;
+    SetError(kMsgSubscript);
+    return ErrorState;
+  }
+  int start = p0 + 1;
+  int depth = 1;
+  bool expression = false;
+  bool done = false;
+  int i = p0 + 1;
+  auto isOp = [](char c) { return c == '*' || c == '+' || c == '-' || c == '/'; };
+  auto replacePart = [&](int v) {
+    // A plain number stays as written (X[01] and X[1] are different names).
+    if (!expression) return;
+    std::string val = std::to_string(v);
+    text.replace(static_cast<size_t>(start), static_cast<size_t>(i - start), val);
+    i += static_cast<int>(val.size()) - (i - start);
+  };
+  for (; !done && ErrorState == 0 && i < static_cast<int>(text.size()); ++i) {
+    char c = text[i];
+    if (IsDigit(c)) continue;
+    if (IsLetter(c) || c == '#') {
+      symbolic = true;
+      expression = true;
+    } else if (isOp(c)) {
+      expression = true;
+    } else if (c == '!' || c == '$' || c == '%' || c == '&' || c == '\\' || c == '_' ||
+               c == '`' || c == '~') {
+      if (i == start) {
+        MessageHelpContext = 4;
+        SetError(kMsgSubscript);
+      } else {
+        symbolic = true;
+      }
+    } else if (c == kUnaryMinusChar) {
+      if (i != start) {
+        MessageHelpContext = 4;
+        SetError(kMsgSubscript);
+      }
+      expression = true;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (i > 0 && isOp(text[i - 1])) {
+        SetError(kMsgSyntax);
+        break;
+      }
+      if (--depth == 0) {
+        int v = EvaluateIndexExpression(text, start, i - 1);
+        if (ErrorState == kMsgLimitLater) return ErrorState;
+        if (ErrorState == 0) replacePart(v);
+        done = true;
+        pos = i;
+      }
+    } else if (c == ListSeparator && depth == 1) {
+      if (isOp(text[i - 1])) {
+        MessageHelpContext = 4;
+        SetError(kMsgSubscript);
+        break;
+      }
+      int v = EvaluateIndexExpression(text, start, i - 1);
+      if (ErrorState == kMsgLimitLater) return ErrorState;
+      if (ErrorState != 0) break;
+      replacePart(v);
+      start = i + 1;
+      expression = false;
+    } else if ((c == ',' || c == ';') && (c != ListSeparator || depth > 1)) {
+      // passed over
+    } else if (c == '.') {
+      const bool range = i + 1 < static_cast<int>(text.size()) && text[i + 1] == '.';
+      if (range && (InCallStatementArgs || InFunctionCallArgs)) {
+        if (i > start) {
+          int v = EvaluateIndexExpression(text, start, i - 1);
+          if (ErrorState == kMsgLimitLater) return ErrorState;
+          if (ErrorState != 0) break;
+          if (expression || IsLetter(text[start])) {
+            expression = true;
+            replacePart(v);
+          }
+        }
+        ++i;  // the second "."
+        start = i + 1;
+        expression = false;
+      } else if (range && !expression && i > start) {
+        return AssignArrayRange(text, p0, i);
+      } else {
+        MessageHelpContext = 4;
+        SetError(kMsgSubscript);
+      }
+    } else {
+      MessageHelpContext = 4;
+      SetError(kMsgSubscript);
+    }
+  }
+  if (!done && ErrorState == 0) {
+    // No closing bracket.
+    MessageHelpContext = 4;
+    SetError(kMsgSubscript);
+    pos = static_cast<int>(text.size()) - 1;
+  }
+  return ErrorState;
+}
+
+std::string NextListItem(const std::string& text, int& pos) {
+  const int n = static_cast<int>(text.size());
+  int i = pos + 1;
+  if (i >= n || text[i] == ']' || text[i] == ')') {
+    pos = std::min(i, n);
+    return {};
+  }
+  int depth = 0;
+  const int begin = i;
+  for (; i < n; ++i) {
+    char c = text[i];
+    if (c == '[' || c == '(') ++depth;
+    else if (c == ']' || c == ')') {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == ListSeparator && depth == 0) {
+      break;
+    }
+  }
+  pos = i;
+  std::string item = text.substr(static_cast<size_t>(begin), static_cast<size_t>(i - begin));
+  size_t a = item.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : item.substr(a);
+}
+
+// ---- blanks and spelling ---------------------------------------------------------
+
+void ProtectSubscriptBlanks(std::string& text) {
+  bool inside = false;
+  for (char& c : text) {
+    if (c == '[') inside = true;
+    else if (c == ']') inside = false;
+    else if (inside && c == ' ') c = kMiddleDot;
+  }
+  std::string r;
+  r.reserve(text.size());
+  for (char c : text) {
+    if (c == kMiddleDot && !r.empty() && r.back() == kMiddleDot) continue;
+    r += c;
+  }
+  text.swap(r);
+}
+
+void ProtectConvertBlanks(std::string& text) {
+  const std::string uc = UpperStr(text);
+  size_t p = uc.find("CONVERT");
+  if (p == std::string::npos) return;
+  if (!IsDelimitedNameAt("CONVERT", uc, static_cast<int>(p), NameDelimiters)) return;
+  size_t open = text.find('(', p + 7);
+  if (open == std::string::npos) return;
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '(') ++depth;
+    else if (c == ')') {
+      if (--depth == 0) break;
+    } else if (c == ' ' && i > 0 && i + 1 < text.size() && !IsNameDelimiter(text[i - 1]) &&
+               !IsNameDelimiter(text[i + 1])) {
+      text[i] = kMiddleDot;
+    }
+  }
+}
+
+void RemoveStatementBlanks(std::string& text) {
+  std::string delims = NameDelimiters;
+  if (CurrentBlock().doComplex) delims += '<';
+  auto isDelim = [&](char c) { return delims.find(c) != std::string::npos; };
+
+  // Tabs count as blanks; other control characters go.
+  std::string t;
+  t.reserve(text.size());
+  for (char c : text) {
+    if (c == '\t') t += ' ';
+    else if (static_cast<unsigned char>(c) >= 32 || c == kMaskedBlank) t += c;
+  }
+  // (A masked-blank byte cannot come from the text: it is a control character.)
+  std::erase(t, kMaskedBlank);
+  ProtectSubscriptBlanks(t);
+  ProtectConvertBlanks(t);
+
+  std::string out;
+  out.reserve(t.size());
+  bool masked = false;
+  int quotes = 0;
+  const int n = static_cast<int>(t.size());
+  for (int i = 0; i < n; ++i) {
+    const char c = t[i];
+    if (c != ' ') {
+      if (c == '\'') ++quotes;
+      out += c;
+      continue;
+    }
+    if (CurrentRoutineNo != 0 && StartsWithUpper(out, "GOTO")) {
+      out.append(t, static_cast<size_t>(i), std::string::npos);
+      break;
+    }
+    const bool inQuotes = (quotes % 2) == 1;
+    const bool droppable = out.empty() || i == n - 1 || isDelim(out.back()) ||
+                           (i + 1 < n && isDelim(t[i + 1]));
+    if (inQuotes) {
+      out += kMaskedBlank;
+      masked = true;
+      continue;
+    }
+    if (droppable) {
+      if (out.empty()) ++StatementStart;
+      continue;
+    }
+    // A blank between two characters of a name.
+    out.append(t, static_cast<size_t>(i), std::string::npos);
+    if (StartsWithUpper(out, "IF")) {
+      MessageHelpContext = 150;
+      SetError(kMsgIfOutsideRoutine);
+    } else {
+      MessageHelpContext = 0;
+      SetError(kMsgBlankInName);
+    }
+    break;
+  }
+  if (masked)
+    for (char& c : out)
+      if (c == kMaskedBlank) c = ' ';
+  text.swap(out);
+}
+
+bool IsDelimitedNameAt(std::string_view name, std::string_view text, int p,
+                       std::string_view delimiters) {
+  const int n = static_cast<int>(text.size());
+  const int len = static_cast<int>(name.size());
+  if (p < 0 || p + len > n) return false;
+  const bool before = p == 0 || delimiters.find(text[p - 1]) != std::string_view::npos ||
+                      (p >= 2 && text[p - 1] == '.' && text[p - 2] == '.');
+  if (!before) return false;
+  if (p + len == n) return true;
+  const char after = text[p + len];
+  return after != '[' && delimiters.find(after) != std::string_view::npos;
+}
+
+void FixVariableCase(std::string_view typed, std::string_view canonical, int textPos,
+                     NameKind kind) {
+  if (LoadingLibrary || textPos < 0) return;
+  std::string spelling;
+  auto byCase = [&](int option) {
+    if (option == 1) {
+      spelling = std::string(canonical);
+      for (char& c : spelling)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return true;
+    }
+    if (option == 2) {
+      spelling = UpperStr(canonical);
+      return true;
+    }
+    return false;
+  };
+  switch (kind) {
+    case NameKind::Function:
+      if (!byCase(FormatInfo().BoldFunctions)) return;
+      break;
+    case NameKind::Keyword:
+      if (!byCase(FormatInfo().BoldKeywords)) return;
+      break;
+    case NameKind::Variable:
+      if (!FormatInfo().SameCase) return;
+      spelling = std::string(canonical);
+      break;
+    default:
+      spelling = std::string(canonical);
+      break;
+  }
+  if (spelling == typed || spelling.size() != typed.size() || typed.empty()) return;
+  EditorHost& ed = Editor();
+  if (ed.ReadOnly()) return;
+  std::string all = ed.Text();
+  const int a = std::max(0, textPos - 4);
+  const int probe = std::min<int>(a + 2, static_cast<int>(all.size()));
+  int lineStart = probe;
+  while (lineStart > 0 && all[lineStart - 1] != '\r' && all[lineStart - 1] != '\n') --lineStart;
+  size_t lineEnd = all.find_first_of("\r\n", static_cast<size_t>(probe));
+  if (lineEnd == std::string::npos) lineEnd = all.size();
+  const size_t from = static_cast<size_t>(std::max(lineStart, a - 1));
+  size_t hit = all.find(typed, from);
+  if (hit == std::string::npos || hit + typed.size() > lineEnd) return;
+  all.replace(hit, typed.size(), spelling);
+  ed.SetText(all);
+}
+
+}  // namespace zor

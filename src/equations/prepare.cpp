@@ -1,0 +1,382 @@
+#include "equations/prepare.h"
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/tokencode.h"
+
+namespace zor {
+
+bool StringOutputTarget = false;
+
+namespace {
+
+inline constexpr int kMsgParens = 1;
+inline constexpr int kMsgSyntax = 3;
+inline constexpr int kMsgNoEqual = 12;
+inline constexpr int kMsgTwoEquals = 13;
+inline constexpr int kMsgIllegalName = 16;
+inline constexpr int kMsgBrackets = 76;
+inline constexpr int kMsgIfOutsideRoutine = 244;
+inline constexpr int kMsgStringUse = 245;
+inline constexpr int kMsgStringAssign = 246;
+inline constexpr int kMsgUnmatchedQuote = 343;
+inline constexpr int kMsgDoubleMinus = 805;
+inline constexpr int kHelpString = 190;
+
+// Masked contents of a string constant; never part of a statement (control
+// characters are removed with the blanks).
+inline constexpr char kMaskedChar = '\x03';
+inline constexpr char kExaminedGroup = '\x08';
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string UpperStr(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = Upper(c);
+  return r;
+}
+bool Contains(const std::string& s, std::string_view p) { return s.find(p) != std::string::npos; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  size_t p = 0;
+  while ((p = s.find(from, p)) != std::string::npos) {
+    s.replace(p, from.size(), to);
+    p += to.size();
+  }
+}
+
+// Replaces each occurrence; answers whether one was found.
+bool Fold(std::string& s, std::string_view from, std::string_view to) {
+  if (!Contains(s, from)) return false;
+  // Folding can make a new pair ("---"), so repeat until none is left.
+  while (Contains(s, from)) ReplaceAll(s, from, to);
+  return true;
+}
+
+std::string WithSep(std::string_view pattern) {
+  std::string p(pattern);
+  for (char& c : p)
+    if (c == ',') c = ListSeparator;
+  return p;
+}
+
+void SyntaxChecks(std::string& t) {
+  auto fail = [] { SetError(kMsgSyntax); };
+  if (!t.empty() && std::string_view("=+-(^*/").find(t.back()) != std::string_view::npos) fail();
+  if (Contains(t, "=*") || Contains(t, "^+") || Contains(t, "=/")) fail();
+  if (ErrorState == 0 && Contains(t, "()")) fail();
+  const std::string sepClose = WithSep(",)");
+  for (size_t p = t.find(sepClose); p != std::string::npos; p = t.find(sepClose, p + 2)) {
+    if (p > 0 && t[p - 1] == '%') {
+      t.insert(p + 1, "1");
+    } else {
+      fail();
+      break;
+    }
+  }
+  for (const char* pat : {"^)", ",,", ",:", "*)", "(*", "*+", "*-", "/)", "(/", "+)"})
+    if (Contains(t, WithSep(pat))) fail();
+  if (Contains(t, "-)") && !Contains(t, WithSep("%,-)"))) fail();
+  if (Contains(t, ")(")) fail();
+}
+
+bool IsOperatorChar(char c) { return OperatorCode(c) > 0; }
+
+}  // namespace
+
+void MaskStringConstants(std::string& text) {
+  size_t open = text.find('\'');
+  while (open != std::string::npos) {
+    size_t close = text.find('\'', open + 1);
+    if (close == std::string::npos) {
+      SetPlaceholder(1, "in " + (StringMaskList.empty() ? text : StringMaskList[0]));
+      SetError(kMsgUnmatchedQuote);
+      return;
+    }
+    std::string content = text.substr(open + 1, close - open - 1);
+    const size_t width = content.empty() ? 1 : content.size();
+    StringMaskList.push_back(std::move(content));
+    text.replace(open + 1, close - open - 1, std::string(width, kMaskedChar));
+    open = text.find('\'', open + width + 2);
+  }
+}
+
+void RestoreStringConstants(std::string& text) {
+  size_t from = 0;
+  for (size_t k = 1; k < StringMaskList.size(); ++k) {
+    size_t q = from;
+    for (;;) {
+      q = text.find('\'', q);
+      if (q == std::string::npos || (q + 1 < text.size() && text[q + 1] == kMaskedChar)) break;
+      ++q;
+    }
+    if (q == std::string::npos) break;
+    size_t close = text.find('\'', q + 1);
+    if (close == std::string::npos) break;
+    text.replace(q + 1, close - q - 1, StringMaskList[k]);
+    from = q + 1 + StringMaskList[k].size() + 1;
+  }
+  if (StringMaskList.size() > 1) StringMaskList.resize(1);
+}
+
+void ExpandHideShow(std::string& text) {
+  const std::string uc = UpperStr(text);
+  size_t h = uc.find(".HIDE");
+  size_t s = uc.find(".SHOW");
+  if (h == std::string::npos && s == std::string::npos) return;
+  size_t at = h != std::string::npos ? h : s;
+  std::string name = uc.substr(0, std::min<size_t>(at, kMaxNameLength));
+  const bool subscripted = !name.empty() && name.back() == ']' && Contains(name, "[");
+  const std::string value = h != std::string::npos ? "=1" : "=0";
+  if (subscripted) {
+    size_t lb = name.find('[');
+    text = name.substr(0, lb) + ".HIDE" + name.substr(lb) + value;
+  } else if (h != std::string::npos) {
+    text += "=1";
+  } else {
+    text = name + ".Hide=0";
+  }
+}
+
+void RewritePolarForm(std::string& text) {
+  for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<')) {
+    int a = static_cast<int>(lt) - 1;
+    while (a >= 0 && !IsOperatorChar(text[a])) --a;
+    int depth = 0;
+    int b = -1;
+    for (size_t j = lt + 1; j < text.size(); ++j) {
+      char c = text[j];
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth == 0) {
+          b = static_cast<int>(j);
+          break;
+        }
+        --depth;
+      } else if (depth == 0 && IsOperatorChar(c)) {
+        b = static_cast<int>(j);
+        break;
+      }
+    }
+    if (b < 0) b = static_cast<int>(text.size()) - 1;
+    std::string magnitude = text.substr(static_cast<size_t>(a + 1), lt - (a + 1));
+    std::string angle = text.substr(lt + 1, static_cast<size_t>(b) - lt - 1);
+    text = text.substr(0, static_cast<size_t>(a + 1)) + "PolarToRect(" + magnitude +
+           ListSeparator + angle + ")" + text.substr(static_cast<size_t>(b));
+  }
+}
+
+void RewriteComplexParts(char letter, std::string& text) {
+  const std::string func = letter == 'R' ? "Real(" : "Imag(";
+  for (size_t u = 1; u + 1 < text.size(); ++u) {
+    if (text[u] != '_' || Upper(text[u + 1]) != letter) continue;
+    if (IsNameDelimiter(text[u - 1])) continue;
+    if (u + 2 < text.size() && !IsNameDelimiter(text[u + 2])) continue;
+    int d = static_cast<int>(u) - 1;
+    while (d >= 1 && !IsNameDelimiter(text[d])) --d;
+    if (d < 1) continue;
+    text.erase(u + 1, 1);
+    text[u] = ')';
+    text.insert(static_cast<size_t>(d) + 1, func);
+    u += func.size();
+  }
+}
+
+void AttachUnitsToGroups(std::string& text) {
+  for (size_t p = text.find(")["); p != std::string::npos; p = text.find(")[", p + 1)) {
+    int depth = 0;
+    int open = -1;
+    bool letter = false;
+    for (int j = static_cast<int>(p); j >= 0; --j) {
+      char c = text[j];
+      if (c == ')') ++depth;
+      else if (c == '(' && --depth == 0) {
+        open = j;
+        break;
+      } else if (IsLetter(c)) {
+        letter = true;
+      }
+    }
+    if (open < 0 || letter) {
+      text.insert(p + 1, 1, kExaminedGroup);
+      continue;
+    }
+    size_t close = text.find(']', p + 1);
+    if (close == std::string::npos) continue;
+    text.insert(close + 1, ")");
+    text.insert(p + 1, "*1");
+    text.insert(static_cast<size_t>(open), "(");
+    p += 3;
+  }
+  std::erase(text, kExaminedGroup);
+}
+
+void PreprocessEquation(std::string& text) {
+  ClearError();
+  StringMaskList.clear();
+  StringMaskList.push_back(text);
+
+  MaskStringConstants(text);
+  for (char& c : text)
+    if (c == '\x05') c = '\'';
+  if (ErrorState == 0) {
+    // Names and operators are plain ASCII: any other character outside the
+    // string constants (and the compiler's own codes) cannot be read.
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char u = static_cast<unsigned char>(text[i]);
+      if (u >= 192) {
+        size_t len = 1;
+        while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
+          ++len;
+        SetPlaceholder(1, text.substr(i, len));
+        MessageHelpContext = 2;
+        SetError(kMsgIllegalName);
+        return;
+      }
+    }
+  }
+  if (ErrorState != 0) return;
+
+  if (!text.empty() && text[0] == '-') text[0] = kUnaryMinusChar;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+
+  SyntaxChecks(text);
+  if (ErrorState == 0) {
+    Fold(text, "**", "^");
+    if (Fold(text, "--", "+")) {
+      SetPlaceholder(1, StringMaskList[0]);
+      Warnings().AddWarning(LoadMessage(kMsgDoubleMinus));
+      PrefixTildeToEquation();
+    }
+    Fold(text, "+-", "-");
+    Fold(text, "-+", "-");
+    Fold(text, "++", "+");
+    ReplaceAll(text, "=-", std::string("=") + kUnaryMinusChar);
+    ReplaceAll(text, "(-", std::string("(") + kUnaryMinusChar);
+
+    int depth = 0, brackets = 0;
+    int eq = -1;
+    for (size_t i = 0; i < text.size() && ErrorState == 0; ++i) {
+      char c = text[i];
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth < 0) SetError(kMsgSyntax);
+      } else if (c == '[') {
+        ++brackets;
+      } else if (c == ']') {
+        --brackets;
+      } else if (c == '=' && depth == 0) {
+        if (eq >= 0) {
+          SetError(kMsgTwoEquals);
+        } else {
+          eq = static_cast<int>(i);
+          if (i > 0 && std::string_view("+-*/^").find(text[i - 1]) != std::string_view::npos)
+            SetError(kMsgSyntax);
+        }
+      }
+    }
+    if (ErrorState == 0 && depth != 0) SetError(kMsgParens);
+    if (eq < 0 && ErrorState == 0) {
+      ExpandHideShow(text);
+      eq = static_cast<int>(text.find('='));
+      if (eq >= 0) {
+        // Only an "=" at depth 0 counts.
+        int d = 0;
+        eq = -1;
+        for (size_t i = 0; i < text.size(); ++i) {
+          if (text[i] == '(') ++d;
+          else if (text[i] == ')') --d;
+          else if (text[i] == '=' && d == 0) {
+            eq = static_cast<int>(i);
+            break;
+          }
+        }
+      }
+    }
+    if (eq < 0 && ErrorState == 0) {
+      if (CurrentRoutineNo == 0 && UpperStr(text.substr(0, 2)) == "IF") {
+        MessageHelpContext = 150;
+        SetError(kMsgIfOutsideRoutine);
+      } else {
+        SetError(kMsgNoEqual);
+      }
+    }
+    if (ErrorState == 0 && brackets != 0) SetError(kMsgBrackets);
+    if (ErrorState != 0) return;
+
+    std::string left = text.substr(0, static_cast<size_t>(eq));
+    std::string right = text.substr(static_cast<size_t>(eq) + 1);
+    text = "(" + left + ")=(" + right + ")" + kEndMarkChar;
+
+    // Unary signs.
+    std::string out;
+    out.reserve(text.size());
+    char prev = '+';
+    for (char c : text) {
+      if ((c == '+' || c == '-') && OperatorCode(prev) > 2) {
+        prev = c;
+        if (c == '+') {
+          --TextShift;
+          continue;
+        }
+        out += kUnaryMinusChar;
+        continue;
+      }
+      prev = c;
+      out += c;
+    }
+    text.swap(out);
+  }
+
+  // String use.
+  {
+    auto fail = [](int id) {
+      MessageHelpContext = kHelpString;
+      ErrorState = id;
+    };
+    bool stop = false;
+    size_t sl = text.find("$)=(");
+    if (sl != std::string::npos) {
+      if (!StringOutputTarget) {
+        bool ok = false;
+        for (size_t i = sl + 4; i < text.size(); ++i) {
+          char c = text[i];
+          if (c == '\'' || c == '$') {
+            ok = true;
+            break;
+          }
+          if (IsNameDelimiter(c) || c == kEndMarkChar) break;
+        }
+        if (!ok) fail(kMsgStringAssign);
+      }
+    } else if (Contains(text, ")=('") && !Contains(text, "$[") &&
+               !Contains(UpperStr(text), "LOOKUP")) {
+      fail(kMsgStringUse);
+      stop = true;
+    }
+    if (!stop) {
+      if (Contains(text, "')=") && !Contains(text, "$")) fail(kMsgStringUse);
+      if (Contains(text, "$+") || Contains(text, "$^")) fail(kMsgStringUse);
+      if ((Contains(text, "$*") || Contains(text, "$/") || Contains(text, "$-")) &&
+          !Contains(UpperStr(text), "CONVERT") && !Contains(text, "["))
+        fail(kMsgStringUse);
+    }
+    if (stop) return;
+  }
+
+  if (ErrorState == 0 && CurrentBlock().doComplex) {
+    RewritePolarForm(text);
+    RewriteComplexParts('R', text);
+    RewriteComplexParts('I', text);
+  }
+  if (ErrorState == 0) AttachUnitsToGroups(text);
+  RestoreStringConstants(text);
+}
+
+}  // namespace zor

@@ -1,0 +1,282 @@
+#include "equations/reader.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "equations/compile_state.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/report.h"
+
+namespace zor {
+
+using namespace stmttext;
+
+ReaderState Reader;
+
+IncludeServices& IncludeHooks() {
+  static IncludeServices s;
+  return s;
+}
+
+namespace {
+
+bool RoutineOrModuleOpen() {
+  StatementHandlers& h = Handlers();
+  return (h.RoutineOpen && h.RoutineOpen()) || (h.ModuleOpen && h.ModuleOpen());
+}
+bool ModuleOpen() { return Handlers().ModuleOpen && Handlers().ModuleOpen(); }
+
+// Reads the lines of a text file; false when it cannot be read. Line ends
+// may be CR LF, LF or CR.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string data;
+  if (!ReadWholeFile(path, data, std::size_t{256} << 20)) return false;
+  lines.clear();
+  std::string cur;
+  for (size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return true;
+}
+
+// A Diagram-window statement that names a text file of statements.
+void DiagramInclude(const std::string& text) {
+  Reader.LastDirectiveText = text;
+  std::string name = text.size() > 9 ? TrimLeft(text.substr(9)) : std::string();
+  auto found = LocateFile(name);
+  if (!found) {
+    StoredMessageText = LoadMessage(259);
+    SetPlaceholder(1, name + LoadMessage(257));
+    ErrorState = 374;
+    ReportCompileError();
+    return;
+  }
+  if (Upper(FileExtension(*found)) != ".TXT") {
+    StoredMessageText = LoadMessage(259);
+    SetPlaceholder(1, Trim(text));
+    ErrorState = 258;
+    ReportCompileError();
+    return;
+  }
+  std::vector<std::string> lines;
+  if (!ReadTextLines(*found, lines)) {
+    ReportIOError(2);
+    return;
+  }
+  for (const std::string& line : lines) {
+    if (ErrorState > 0) break;
+    CompileStatement(line);
+  }
+}
+
+// Statements of an included text file, handed on one by one.
+void IncludeTextFile(const std::string& path) {
+  CompileLineNo += 1;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    ReportIOError(2);
+    Reader.StopReading = true;
+    return;
+  }
+  char fileDecimal = DecimalSeparator;
+  size_t next = 0;
+  if (!lines.empty()) {
+    std::string first = lines[0];
+    next = 1;
+    if (Upper(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
+      fileDecimal = first[4];
+      first = first.size() > 6 ? first.substr(6) : std::string();
+      // The statements after the header are written in the file's notation
+      // as well.
+      if (fileDecimal != DecimalSeparator) ConvertDecimalNotation(first, fileDecimal, DecimalSeparator);
+    }
+    Reader.PendingText = first;
+  }
+  // A library include may run the driver again; this loop only reads.
+  while (ErrorState == 0 && !AbortFlag && (next < lines.size() || !Reader.PendingText.empty())) {
+    ReadingInclude = true;
+    std::string stmt;
+    if (!Reader.PendingText.empty()) {
+      stmt.swap(Reader.PendingText);
+      Reader.StatementFromPending = true;
+    } else {
+      stmt = lines[next++];
+      if (fileDecimal != DecimalSeparator) ConvertDecimalNotation(stmt, fileDecimal, DecimalSeparator);
+      Reader.StatementFromPending = false;
+    }
+    size_t nul = stmt.find('\0');
+    if (nul != std::string::npos) stmt.erase(nul);
+    if (!stmt.empty()) ProcessEquationStatement(stmt);
+  }
+  ReadingInclude = false;
+  Reader.StatementFromPending = false;
+}
+
+}  // namespace
+
+int FindLineEnd(const std::string& text, int pos) {
+  if (pos < 1) pos = 1;
+  size_t p = static_cast<size_t>(pos - 1) < text.size() ? text.find('\r', static_cast<size_t>(pos - 1))
+                                                         : std::string::npos;
+  return p == std::string::npos ? static_cast<int>(text.size()) + 1 : static_cast<int>(p) + 1;
+}
+
+std::string NextStatement(bool& fromDiagram) {
+  ReaderState& r = Reader;
+  for (;;) {
+    fromDiagram = false;
+    FromVarInfoEquation = false;
+    if (r.EmitDiagramInputs && !ModuleOpen() && !DiagramInputStatements.empty()) {
+      auto entry = DiagramInputStatements.front();
+      DiagramInputStatements.erase(DiagramInputStatements.begin());
+      fromDiagram = true;
+      BlockRec& m = MainBlock();
+      if (entry.second >= 1 && entry.second <= m.NVars() && m.Var(entry.second).Value > 0.9) continue;
+      return entry.first;
+    }
+    BlockRec& b = CurrentBlock();
+    if (&b != &MainBlock() || r.EmitDiagramInputs) {
+      if (r.VarInfoBlock != &b) {
+        r.VarInfoBlock = &b;
+        r.VarInfoIndex = 0;
+      }
+      if (b.VarInfoEqnList.size() > r.VarInfoIndex) {
+        FromVarInfoEquation = true;
+        return b.VarInfoEqnList[r.VarInfoIndex++];
+      }
+    }
+    if (r.ReadPos >= CompileTextLength) return std::string();
+    if (!r.EmitDiagramInputs && !RoutineOrModuleOpen() && !DiagramInputStatements.empty()) {
+      std::string look = Upper(CompileText.substr(static_cast<size_t>(r.ReadPos - 1), 20));
+      if (look.find("$IF") != std::string::npos) {
+        r.EmitDiagramInputs = true;
+        continue;
+      }
+    }
+    int end = FindLineEnd(CompileText, r.ReadPos);
+    return CompileText.substr(static_cast<size_t>(r.ReadPos - 1), static_cast<size_t>(end - r.ReadPos));
+  }
+}
+
+void ProcessEquationStatement(std::string text) {
+  text = TrimRight(text);
+  if (!IfActive) {
+    std::string u = Upper(TrimLeft(text));
+    if (StartsWith(u, "$IF")) {
+      ++IfSkipDepth;
+      return;
+    }
+    if (IfSkipDepth > 0 && StartsWith(u, "$ENDIF")) {
+      --IfSkipDepth;
+      return;
+    }
+    if (IfSkipDepth > 0 && StartsWith(u, "$ELSE")) return;
+    if (!StartsWith(u, "$ELSE") && !StartsWith(u, "$ENDIF")) {
+      SetComment(StatementStart, StatementEnd, 9);
+      Reader.PendingText.clear();
+      if (&CurrentBlock() == &MainBlock()) SkippedStatements.push_back(text);
+      return;
+    }
+  }
+  if (FromDiagramInput) {
+    StatementStart = -1;
+    StatementEnd = -1;
+    Reader.PendingStart = 0;
+    if (Upper(text).find("$INCLUDE ") != std::string::npos) {
+      DiagramInclude(text);
+      return;
+    }
+  }
+  CompileStatement(text);
+}
+
+void CarryOutInclude(const std::string& statement) {
+  std::string s = TrimLeft(statement);
+  std::string name = s.size() > 9 ? s.substr(9) : std::string();
+  size_t n0 = name.size();
+  name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
+  size_t removed = n0 - name.size();
+  if (removed != 0 && removed != 2) {
+    SetPlaceholder(1, "");
+    SetError(343);
+    ReportCompileError();
+    Reader.StopReading = true;
+    return;
+  }
+  size_t brace = name.find('{');
+  if (brace != std::string::npos) name.erase(brace);
+  name = Trim(name);
+  if (!name.empty() && name.back() == '"') {
+    size_t q = name.size() >= 2 ? name.rfind('"', name.size() - 2) : std::string::npos;
+    name.erase(q == std::string::npos ? name.size() - 1 : q);
+    name = Trim(name);
+  }
+  auto found = LocateFile(name);
+  if (!found) {
+    SetPlaceholder(1, name);
+    int answer = Alert(LoadMessage(424), 6, true);
+    std::string chosen;
+    if (answer == 6 && IncludeHooks().BrowseForFile) chosen = IncludeHooks().BrowseForFile(name);
+    if (chosen.empty() || !(found = LocateFile(chosen))) {
+      Reader.StopReading = true;
+      return;
+    }
+    AddSearchDirectory(FolderPart(*found));
+    // The name in the Equations text becomes the chosen file.
+    std::string text = Editor().Text();
+    size_t at = text.find(name);
+    if (at != std::string::npos) {
+      text.replace(at, name.size(), chosen);
+      Editor().SetText(text);
+      Reader.ReadPos += static_cast<int>(chosen.size()) - static_cast<int>(name.size());
+      TakeCompileTextFromEditor();
+    }
+    name = chosen;
+  }
+  AddSearchDirectory(FolderPart(*found));
+  IncludeList.emplace_back("$Include " + name, CompileLineNo);
+  const std::string ext = Upper(FileExtension(*found));
+  IncludeServices& hooks = IncludeHooks();
+  if (ext == ".ZOR") {
+    int err = 238;
+    ErrorState = 238;
+    ReportEquationError(err, StatementStart, StatementEnd + 1, CompileLineNo);
+    ErrorState = err;
+    Reader.StopReading = true;
+  } else if (ext == ".VAR") {
+    if (hooks.ReadVarInfoFile) hooks.ReadVarInfoFile(*found);
+  } else if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL") {
+    bool held = CompileOnly;
+    if (hooks.LoadNativeLibrary) hooks.LoadNativeLibrary(*found);
+    CompileOnly = held;
+    CompileLineNo += 1;
+    LoadingLibrary = false;
+  } else if (ext == ".LIB") {
+    LoadLibraryFile(*found);
+  } else if (ext == ".PRF") {
+    if (hooks.ReadPreferences) hooks.ReadPreferences(*found);
+  } else if (ext == ".ZMF") {
+    if (hooks.LoadMacroFile) hooks.LoadMacroFile(*found);
+  } else if (ext == ".UNT") {
+    if (hooks.LoadDefaultUnits) hooks.LoadDefaultUnits(*found);
+  } else {
+    IncludeTextFile(*found);
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,119 @@
+#include "equations/report.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/values.h"
+#include "equations/compile_state.h"
+#include "equations/summary.h"
+
+namespace zor {
+
+ReportServices& ReportContext() {
+  static ReportServices s;
+  return s;
+}
+
+CompilingWindowModel& CompilingWindow() {
+  static CompilingWindowModel w;
+  return w;
+}
+
+void CompilingWindowModel::Update(int line) {
+  if (RunHidden) return;
+  Line = line;
+  if (ErrorState == 0 && Progress().AbortRequested()) AbortFlag = true;
+  if (AbortFlag) {
+    ErrorState = kMsgCancelled;
+    CurrentBlock().LastEqnHndl = nullptr;
+  }
+}
+
+void ReportEquationError(int& error, int start, int end, int line) {
+  ReportServices& ctx = ReportContext();
+  error = std::abs(error);
+  if (error == 0) return;
+  if (error == 900) {
+    if (!ctx.ShowWarnings) return;
+    const EquationRec* e = ctx.EvaluatedEquation;
+    start = e ? e->SelBeg : 0;
+    end = e ? e->SelEnd : 0;
+    line = e ? e->LineNo : 0;
+  }
+  if (error == kMsgCancelled) {
+    error = 0;
+    return;
+  }
+  std::string text = (error == 100 || error == 900) ? StoredMessageText : LoadMessage(error);
+  if (TableRunNumber > 0) {
+    std::string prefix = RunName.empty() ? "Run " : RunName + ", Run ";
+    text = prefix + std::to_string(TableRunNumber) + ": " + text;
+  }
+  if (FromDiagramInput && error != 100 && CurrentEquation != nullptr)
+    text = "Diagram input error: " + text + " " + CurrentEquation->PEqn;
+  const AlertRoutes& routes = Routes();
+  const bool macro = routes.MacroRunning || routes.DiagramMacroRunning;
+  if (error == kMsgNoMemory) {
+    if (macro) {
+      MacroLogLine("Error: " + text);
+      return;
+    }
+    Alert(text, 0, true);
+    error = 0;
+    return;
+  }
+  if (LoadingLibrary || ctx.DistributableMode) line = 0;
+  if (line > 0 && !FromDiagramInput && !ctx.DiagramButtonSolving) {
+    // Select the statement in the Equations text (positions are 1-based).
+    int s = std::max(0, start - 1), e = std::max(s, end - 1);
+    int n = static_cast<int>(Editor().Text().size());
+    Editor().Select(std::min(s, n), std::min(e, n));
+  }
+  if (ctx.PurgeVariablesRunning && error == 70) {
+    error = 0;
+    return;
+  }
+  if (macro) {
+    MacroLogLine("Error: " + text);
+    return;
+  }
+  const int kind = (error == 900 || error == 54) ? 1 : 0;
+  Alert(text, kind, error != 900);
+  error = 0;
+}
+
+void ReportCompileError() {
+  ReportServices& ctx = ReportContext();
+  CompilingWindowModel& w = CompilingWindow();
+  if (w.ShowIt) w.Hide();
+  BlockRec& m = MainBlock();
+  for (VariableRec& v : m.Variable)
+    if (v.Value == kCleared) v.Value = v.HoldValue;
+  if (ErrorState == 251) {
+    int n = static_cast<int>(Editor().Text().size());
+    Editor().Select(std::clamp(StatementStart, 0, n), std::clamp(StatementEnd, 0, n));
+    std::string text = CompileStatisticsText(CurrentBlock(), 0) + LoadMessage(47);
+    SecondPassNeeded = false;
+    int answer = Alert(text, 3, true);
+    if (answer == 6) {
+      ErrorState = 0;
+      if (ctx.ShowDebugWindow) ctx.ShowDebugWindow();
+    } else {
+      if (ctx.ClearSolutionValues) ctx.ClearSolutionValues(1);
+      ErrorState = kMsgCancelled;  // shown already
+    }
+  } else {
+    int err = ErrorState;
+    ReportEquationError(err, StatementStart, StatementEnd + 1, CompileLineNo);
+    ErrorState = err;
+  }
+  if (CurrentEquation != nullptr) {
+    CurrentEquation->PEqn.clear();
+    CurrentEquation->HasText = false;
+  }
+}
+
+}  // namespace zor

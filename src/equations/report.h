@@ -1,0 +1,57 @@
+// Reporting errors found while compiling or solving equations: the message of
+// the error state, with the offending statement selected in the Equations
+// editor, and the Compiling window's model (the line being compiled and the
+// user's wish to cancel).
+#pragma once
+#include <functional>
+#include <string>
+
+namespace zor {
+
+// Shows the message of `error` (prefixed by the table run and by "Diagram
+// input error: " for Diagram statements) and selects the statement
+// [start - 1, end - 1) of the Equations text when line > 0. Errors 58 pass
+// silently. On return error is 0, except when a macro took the message (the
+// error then stays set) and for a warning (900) that is not shown.
+void ReportEquationError(int& error, int start, int end, int line);
+
+// The compile driver's report of ErrorState at StatementStart,
+// StatementEnd + 1 and CompileLineNo; error 251 (wrong number of equations)
+// offers the Debug window instead. The current equation's text is released so
+// that it is compiled afresh next time.
+void ReportCompileError();
+
+// Context of the reports that other parts of the program install.
+struct ReportServices {
+  // The Debug window for a wrong number of equations (after Yes).
+  std::function<void()> ShowDebugWindow;
+  // Clears the solution values (after No): argument as ClearSolutionValues.
+  std::function<void(int)> ClearSolutionValues;
+  // "Purge Unused Variables" runs (message 70 then stays quiet).
+  bool PurgeVariablesRunning = false;
+  // A Diagram-window calculate button is solving / distributable program.
+  bool DiagramButtonSolving = false;
+  bool DistributableMode = false;
+  // Warnings (error 900) are shown.
+  bool ShowWarnings = true;
+  // Equation being evaluated (error 900 takes its position).
+  const struct EquationRec* EvaluatedEquation = nullptr;
+};
+ReportServices& ReportContext();
+
+// Model of the Compiling window: shown for the time of a compilation; each
+// statement updates the line and polls the user's wish to cancel.
+struct CompilingWindowModel {
+  bool ShowIt = false;
+  bool Visible = false;
+  int Line = 0;
+  bool RunHidden = false;
+  void Show() { ShowIt = true; Visible = true; }
+  void Hide() { ShowIt = false; Visible = false; }
+  // Shows the line and polls for a cancel (Progress().AbortRequested()); a
+  // cancel sets AbortFlag, error 58 and forgets the block's last equation.
+  void Update(int line);
+};
+CompilingWindowModel& CompilingWindow();
+
+}  // namespace zor

@@ -1,0 +1,52 @@
+// Reuse of the compiled equations of the previous compile, and direct
+// assignments: an equation that sets a variable to a constant sets its value
+// at compile time and leaves the set of equations to solve.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+
+namespace zor {
+
+// The records of the previous compile not yet taken over, found by their text
+// (one hash look-up per new equation). Records are kept per equation set.
+void AddToEquationPool(int blockTag, std::vector<std::unique_ptr<EquationRec>>&& eqns);
+void AddToEquationPool(int blockTag, std::unique_ptr<EquationRec> eqn);
+void ClearEquationPool();
+size_t EquationPoolSize();
+
+// Takes over the pooled record whose text equals text (case counts; a record
+// whose text begins with "~" never matches) into CurrentEquation and registers
+// its variables again. Answers whether a record was taken over.
+bool ReuseCompiledEquation(const std::string& text);
+
+// Services of other subsystems used by direct assignments; empty until
+// installed.
+struct DirectAssignmentHooks {
+  // Value and units of entry i (0-based) of the named-constants table.
+  std::function<bool(int index, double& value, std::string& units)> NamedConstant;
+  // Solves an equation with one unknown on the spot; answers whether it did
+  // (it then marks the equation Skip and takes the unknown out of the list).
+  std::function<bool(EquationRec& e)> SolveOneEquation;
+  // Units and local value of a routine variable (ParVarNo k).
+  std::function<void(int k, const std::string& units)> SetRoutineUnits;
+};
+DirectAssignmentHooks& AssignmentHooks();
+
+// Units written with the constant of the last comment ([units] at the start
+// of a comment) and its line, set by the dispatcher.
+extern std::string CommentUnits;
+extern int CommentUnitsLine;
+
+// Run at the end of every CompileEquation.
+void DetectDirectAssignment();
+void TakeUnitsFromConstant();
+void ApplyDirectAssignment(double value);
+void CopyLimitValues(int v);
+void SetRoutineLocalValue(int k, double value);
+bool IsSingleUnknownEquation();
+
+}  // namespace zor

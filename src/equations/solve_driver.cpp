@@ -1,0 +1,150 @@
+#include "equations/solve_driver.h"
+
+#include <string>
+
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/report.h"
+#include "equations/solver_service.h"
+#include "equations/summary.h"
+
+namespace zor {
+
+bool SolveRan = false;
+int LastSolutionError = 0;
+
+namespace {
+SolverService* g_solver = nullptr;
+
+// Offers the window that a convergence message names (Yes/No); the error is
+// then reported.
+void OfferWindowOfMessage() {
+  const int err = ErrorState;
+  const std::string window = err == 57 ? Placeholder[4] : Placeholder[2];
+  std::string text = LoadMessage(err);
+  ErrorState = 0;
+  if (Alert(text, 3, true) == 6) Windows().ShowWindow(window);
+  SecondPassNeeded = false;
+  ErrorState = kMsgCancelled;  // already reported
+}
+}  // namespace
+
+SolverService* SolverServices() { return g_solver; }
+void SetSolverService(SolverService* s) { g_solver = s; }
+
+int ActiveEquationCount(const BlockRec& b) {
+  int n = 0;
+  for (const auto& e : b.Equations) {
+    if (e && !e->Skip) ++n;
+  }
+  return n;
+}
+
+void ReportErrorAtLastEquation() {
+  const EquationRec* e = CurrentBlock().LastEqnHndl;
+  int err = ErrorState;
+  if (e != nullptr) {
+    ReportEquationError(err, e->SelBeg, e->SelEnd, e->LineNo);
+  } else {
+    ReportEquationError(err, 0, 0, 0);
+  }
+  ErrorState = err;
+}
+
+void SolveCommand() {
+  SolverService* s = g_solver;
+  LastSolutionError = 0;
+  if (s == nullptr) {
+    StoredMessageText = "The solver is not available.";
+    SetError(100);
+    LastSolutionError = ErrorState;
+    return;
+  }
+  s->ClearRandomValueCache();
+  MessageHelpContext = 0;
+  if (!InDoLastRun) {
+    double compileSeconds = CompileEndTick >= CompileStartTick
+                                ? static_cast<double>(CompileEndTick - CompileStartTick) / 1000.0
+                                : 0.0;
+    s->StartCalculationClock(compileSeconds);
+  }
+  SetCurrentBlock(nullptr);
+  BlockRec& main = MainBlock();
+  // Integration variables are no unknowns (they are counted by the compile
+  // driver's service when integrals exist).
+  DegreesOfFreedom = static_cast<int32_t>(main.VarRefNo.size()) - ActiveEquationCount(main);
+  SolutionAvailable = false;
+
+  if (MinMaxMode || DegreesOfFreedom == 0) {
+    AbortFlag = false;
+    main.Blocks = 0;
+    if (ErrorState == 0) TableRunNumber = 0;
+    s->SolveSingleUnknownEquations(true);
+    SolveRan = true;
+    if (ErrorState <= 0 && !AbortFlag) {
+      if (MinMaxMode) {
+        StoredMessageText = "Minimization and maximization are not available in this version.";
+        SetError(100);
+      } else if (main.VarRefNo.empty()) {
+        SolutionAvailable = true;
+      } else {
+        s->CheckAllGuessLimits();
+        if (ErrorState <= 0) {
+          s->BlockEquations(nullptr);
+          if (ErrorState > 0) {  // shown already by blocking
+            LastSolutionError = ErrorState;
+            return;
+          }
+          TableRunNumber = 0;
+          s->SolveBlocks();
+          SolutionAvailable = ErrorState <= 0;
+          if (ErrorState == 57 || ErrorState == 19) {
+            LastSolutionError = ErrorState;
+            OfferWindowOfMessage();
+          }
+        }
+      }
+    }
+    if (ErrorState <= 0) s->ReportConstrainedVariables(false);
+    if (ErrorState != 0) {
+      if (LastSolutionError == 0) LastSolutionError = ErrorState;
+      ReportErrorAtLastEquation();
+    }
+  } else {
+    SetCurrentBlock(nullptr);
+    TableRunNumber = 0;
+    s->SolveSingleUnknownEquations(true);
+    if (ErrorState > 0) {
+      LastSolutionError = ErrorState;
+      ReportErrorAtLastEquation();
+    } else {
+      // Recount after the pass: equations it solved left the set with their unknowns.
+      std::string text = CompileStatisticsText(main, 0);
+      LastSolutionError = 251;
+      if (Routes().DiagramMacroRunning) {
+        StoredMessageText = text;
+        SetError(100);
+      } else {
+        text += LoadMessage(47);
+        if (Alert(text, 3, true) == 6) {
+          ErrorState = 0;
+          s->BlockEquations(nullptr);
+          ErrorState = 0;
+          Windows().ShowWindow("Debug");
+        } else {
+          if (DriverHooks().ClearSolutionValues) DriverHooks().ClearSolutionValues(1);
+          ErrorState = kMsgCancelled;
+        }
+      }
+    }
+  }
+  // Post-solve: the solution's error has been reported; what stays is the
+  // error of the post-solve work (none here) or 58 for an error already shown.
+  if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != 100) ErrorState = 0;
+}
+
+}  // namespace zor

@@ -1,0 +1,151 @@
+#include "equations/summary.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "equations/compile_state.h"
+
+namespace zor {
+
+SummaryContext& SummarySettings() {
+  static SummaryContext c;
+  return c;
+}
+
+namespace {
+
+bool UseFrench() {
+  int choice = SummarySettings().Language;
+  if (choice >= 0) return choice == 1;
+  const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::string locale;
+  for (const char* v : vars) {
+    const char* s = std::getenv(v);
+    if (s != nullptr && *s != '\0') {
+      locale = s;
+      break;
+    }
+  }
+  if (locale.size() < 2) return false;
+  char a = static_cast<char>(std::toupper(static_cast<unsigned char>(locale[0])));
+  char b = static_cast<char>(std::toupper(static_cast<unsigned char>(locale[1])));
+  if (a != 'F' || b != 'R') return false;
+  return ResolvePath(JoinPath(ProgramFolder(), "ZOR.FRA")).has_value();
+}
+
+}  // namespace
+
+std::string FormatTenths(long tenths) {
+  if (tenths < 0) tenths = 0;
+  std::string digits = std::to_string(tenths);
+  digits.insert(digits.size() - 1, 1, DecimalSeparator);
+  if (digits.size() >= 2 && digits[0] == '0' && digits[1] == DecimalSeparator) digits.erase(0, 1);
+  return digits;
+}
+
+int CountBlockEquations(const BlockRec& block) {
+  int n = 0;
+  for (const auto& e : block.Equations) {
+    if (!e) continue;
+    CurrentEquation = e.get();
+    if (!e->isDiagramEqn || (e->PEqn.size() >= 2 && e->PEqn[1] == '@')) ++n;
+  }
+  CurrentEquation = nullptr;
+  return n;
+}
+
+std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
+  const bool french = UseFrench();
+  const bool isMain = block.Tag == 0;
+  const int E = CountBlockEquations(block);
+  const int I = isMain ? 0 : block.NIns;
+  int M = 0, D = 0;
+  if (isMain) {
+    for (int16_t k : block.AlphaVar)
+      if (k >= 1 && k <= block.NVars() && block.Var(k).InUse == -5) ++M;
+    const SummaryContext& ctx = SummarySettings();
+    if (ctx.DiagramVisible && (french || UseDiagramInput)) D = ctx.DiagramInputItems;
+  }
+  const int nAlpha = static_cast<int>(block.AlphaVar.size());
+  const int V = nAlpha - I;
+  const int P = parametricCount;
+  const int F = nAlpha - P - E - I - (french ? D : DiagramSetCount) - M;
+  DegreesOfFreedom = F - block.NEqnIntegralVars;
+  const int nInt = block.NEqnIntegralVars;
+
+  std::string t;
+  if (!french) {
+    t = E < 2 ? LoadMessage(64) : "There are " + std::to_string(E) + " equations and ";
+    if (V < 2) {
+      t += "one variable";
+    } else {
+      t += std::to_string(V) + " variables";
+      if (block.doComplex) t += " in complex number mode";
+    }
+    std::string joiner = " with ";
+    if (nInt > 0) {
+      t += " with " + std::to_string(nInt) + " variable" + (nInt > 1 ? "s" : "") + " used for integration";
+      joiner = " and ";
+    }
+    if (M > 0) {
+      t += joiner + std::to_string(M) + " set with $IMPORT";
+      joiner = " and ";
+    }
+    if (D > 0) {
+      t += joiner + std::to_string(DiagramSetCount) + " set in the Diagram";
+      joiner = " and ";
+    }
+    if (P > 0) t += joiner + std::to_string(P) + " set in the Parametric table";
+    t += ".  ";
+  } else {
+    t = E < 2 ? LoadMessage(64) : "Il y a " + std::to_string(E) + " \xC3\xA9quations et ";
+    if (V < 2) {
+      t += "une variable";
+    } else {
+      t += std::to_string(V) + " variables";
+      if (block.doComplex) t += " dans le mode complexe";
+    }
+    std::string joiner = " avec ";
+    if (nInt > 0) {
+      const char* s = nInt > 1 ? "s" : "";
+      t += " avec " + std::to_string(nInt) + " variable" + s + " utilis\xC3\xA9" + "e" + s +
+           " pour cette integration";
+      joiner = " et ";
+    }
+    if (D > 0) t += joiner + std::to_string(D) + " fix\xC3\xA9" + "e(s) dans le diagramme";
+    if (P > 0) t += joiner + std::to_string(P) + " fix\xC3\xA9" + "e(s) dans la table param\xC3\xA9trique";
+    t += ".  ";
+  }
+
+  const std::string time = FormatTenths(static_cast<long>((CompileEndTick - CompileStartTick) / 100));
+  auto who = [&](bool anySubprogramAsModule) {
+    if (isMain) return std::string(french ? "Le probl\xC3\xA8me " : "The problem");
+    if (french) return "Le module " + block.Name;
+    if (!anySubprogramAsModule && block.isSubProgram) return "Subprogram " + block.Name;
+    return "Module " + block.Name;
+  };
+  if (DegreesOfFreedom > 0 && !QuietCompile) {
+    if (!MinMaxMode) {
+      t += who(false) + LoadMessage(61);
+    } else if (F > 10) {
+      t = LoadMessage(59);
+    }
+  } else if (DegreesOfFreedom < 0) {
+    t += who(true) + LoadMessage(62);
+  } else if (!isMain && !french) {
+    SetPlaceholder(1, (block.isSubProgram ? "Subprogram " : "Module ") + block.Name);
+    t += LoadMessage(185);
+  } else {
+    t += LoadMessage(63);
+    t += french ? "  Temps de compilation: " : "  Compilation time: ";
+    t += time + " sec";
+  }
+  if (t.size() > 255) t.resize(255);
+  return t;
+}
+
+}  // namespace zor

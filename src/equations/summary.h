@@ -1,0 +1,34 @@
+// The compile summary: how many equations and variables a block has and
+// whether the problem is properly specified, in one sentence; and the number
+// of degrees of freedom that the Solve command and minimisation then use.
+#pragma once
+#include <string>
+
+namespace zor {
+
+struct BlockRec;
+
+// Equations of the block that count: all but those made from Diagram inputs,
+// except Diagram equations whose text has "@" as its second character.
+// Leaves CurrentEquation as none.
+int CountBlockEquations(const BlockRec& block);
+
+// The summary sentence (at most 255 characters); sets DegreesOfFreedom.
+// parametricCount: variables set in the Parametric table.
+std::string CompileStatisticsText(const BlockRec& block, int parametricCount);
+
+// What the summary needs of the Diagram window and the language choice.
+struct SummaryContext {
+  bool DiagramVisible = false;
+  int DiagramInputItems = 0;  // text items of kind input
+  // -1: choose by the user's locale and the presence of ZOR.FRA in the
+  // program folder; 0 English; 1 French.
+  int Language = -1;
+};
+SummaryContext& SummarySettings();
+
+// Whole tenths of a second as text with the decimal separator before the last
+// digit (12 -> "1.2", 3 -> ".3").
+std::string FormatTenths(long tenths);
+
+}  // namespace zor

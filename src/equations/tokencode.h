@@ -1,0 +1,48 @@
+// Appending to the compiled form of the equation being compiled: its token
+// program, its call records and the "compile again" mark.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model.h"
+
+namespace zor {
+
+// Appends a token to PolArray of CurrentEquation (nothing when there is none).
+void EmitToken(int32_t token);
+
+// A new call record: the name cut to 30 characters, the routine number, no
+// arguments yet.
+FunctionRefRec NewFunctionRef(int32_t routineNo, std::string_view name);
+// Appends one ArgArray entry: 0 or more opens a new actual argument, a
+// negative value adds an element to the current one. ArgCount[k-1] holds the
+// entries of actual argument k; the entry after the last one holds 9999.
+void AddCallArgument(FunctionRefRec& rec, int32_t value);
+// Append a call record to the user/outside function list, respectively the
+// list of built-ins with any number of arguments, of CurrentEquation. Without
+// a current equation: error 229 and nullptr.
+FunctionRefRec* AppendFunctionRef(FunctionRefRec&& rec);
+FunctionRefRec* AppendNArgFunctionRef(FunctionRefRec&& rec);
+
+// Call records of user Function calls whose code 208 the conversion has not
+// reached yet; the last element is the most recent (the list works as a stack).
+extern std::vector<FunctionRefRec> PendingFunctionRefs;
+// At code 208: moves the most recent pending record to the equation's list,
+// emits 208 and sets CallsFunction. Error 229 when nothing is pending.
+void TakePendingFunctionRef();
+
+// A$, A$[3] and A$ followed by the list separator are string names; A$B is not.
+bool IsStringVariableName(std::string_view name);
+
+// 1-based position of the nearest name delimiter left of the 1-based position
+// pos, 0 when none; a position of 1 or less is answered unchanged with error 3.
+int FindNameStart(std::string_view text, int pos);
+
+// Marks an equation whose compiled form depends on more than its text: a "~"
+// in front of its stored text (cut to 255 characters), so that the next
+// compile never takes it over. Marks CurrentEquation when e is nullptr.
+void PrefixTildeToEquation(EquationRec* e = nullptr);
+
+}  // namespace zor

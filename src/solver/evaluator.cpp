@@ -1,0 +1,361 @@
+#include "solver/evaluator.h"
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/tokens.h"
+#include "equations/compile_state.h"
+#include "solver/mathfuncs.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+int EvalRoutineNo = 0;
+
+namespace {
+
+constexpr double kPiEval = 3.14159265359;
+
+// Text of the error set for a function whose evaluation this program does not
+// provide (the caller shows it like any other error).
+void FunctionNotAvailable() {
+  if (ErrorState > 0) return;
+  StoredMessageText = "This function is not available in this version.";
+  SetError(100);
+}
+
+}  // namespace
+
+void ClearRandomValueCache() { ClearRandomCache(); }
+
+double RelativeResidual(double r, double L) {
+  double aL = std::fabs(L);
+  if (aL > 1e-20) {
+    double rr = r / L;
+    return std::fabs(rr) == 1.0 ? r : rr;
+  }
+  if (L <= 0) return r;
+  if (std::fabs(r / L) <= StopCriteria().ResidTol) return r;
+  double rr = r / L;
+  return std::fabs(rr) == 1.0 ? r : rr;
+}
+
+double EvaluateEquation(EquationRec& eqn, int routineNo) {
+  double st[kValueStackTop + 1];
+  st[0] = 0.0;
+  double firstTerm = 0.0;
+  MessageHelpContext = 0;
+  ++eqn.CountUse;
+
+  EvalRoutineNo = routineNo;
+  BlockRec& blk = CurrentBlock();
+  if (routineNo >= 1) {
+    CurrentEquation = &eqn;
+  } else if (!blk.isExternal) {
+    CurrentEquation = &eqn;
+    eqn.IterationNo = eqn.CountUse;
+  }
+  // A warning left by this equation's previous evaluation is cleared; a real
+  // error (positive state) is never cleared here.
+  if (PendingWarningEquation == &eqn && ErrorState < 0) ErrorState = 0;
+  if (ErrorState == 0) PendingWarningEquation = nullptr;
+
+  EvaluatingBlockNo = -32766;
+  if (routineNo == 0) {
+    blk.LastEqnHndl = &eqn;
+    EvaluatingBlockNo = eqn.Block;
+    UpdateTraceback(&blk, 0, 0, &eqn);
+  }
+
+  int sp = 0;
+  PollAbortSolver();
+  bool haveDivisor = false, equalSeen = false;
+  double divisor = 1.0;
+
+  const int32_t* pol = eqn.PolArray.data();
+  const int npols = static_cast<int>(eqn.PolArray.size());
+  const double* cons = eqn.ConArray.data();
+  const int ncons = static_cast<int>(eqn.ConArray.size());
+  const int32_t* strs = eqn.StrArray.data();
+  const int nstrs = static_cast<int>(eqn.StrArray.size());
+  int ci = 0, si = 0, ip = 0;
+  const int nvars = blk.NVars();
+  VariableRec* vars = blk.Variable.data();
+
+  // Pushes v; answers false (error 267) when the stack is full.
+  auto push = [&](double v) -> bool {
+    if (sp >= kValueStackTop) {
+      SetError(267);
+      return false;
+    }
+    st[++sp] = v;
+    return true;
+  };
+
+  while (ip < npols && ErrorState <= 0) {
+    const int32_t t = pol[ip++];
+    if (t <= 0) {
+      switch (t) {
+        case 0: break;
+        case tok::Const:
+          if (ci >= ncons) { SetError(9); break; }
+          if (!push(cons[ci++])) return kFailedValue;
+          break;
+        case tok::Var: {
+          if (ip >= npols) { SetError(9); break; }
+          int v = pol[ip++];
+          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (!push(vars[v - 1].Value)) MessageHelpContext = 231;
+          break;
+        }
+        case tok::RoutineVar:
+          ++ip;
+          FunctionNotAvailable();
+          return kFailedValue;
+        case tok::Jump:
+          ++ip;
+          break;
+        case tok::StrConst:
+          if (si >= nstrs) { SetError(9); break; }
+          if (!push(static_cast<double>(strs[si++]))) {
+            MessageHelpContext = 231;
+            return kFailedValue;
+          }
+          break;
+        case tok::TableRunNo:
+          if (!push(static_cast<double>(TableRunNumber))) return kFailedValue;
+          break;
+        case tok::NamedConst:
+          ++ip;
+          FunctionNotAvailable();
+          break;
+        case tok::TableName:
+          if (!push(0.0)) return kFailedValue;
+          break;
+        case tok::LoopNo:
+          if (!push(static_cast<double>(DiagramLoopCounter))) return kFailedValue;
+          break;
+        case tok::ImagUnit:
+          if (!push(0.0)) return kFailedValue;
+          break;
+        case tok::ImagVar:
+          ++ip;  // imaginary stack only (complex mode)
+          break;
+        case tok::DegSuffix:
+          if (sp >= 1 && UnitInfo().RDConv > 0.9) st[sp] *= kPiEval / 180.0;
+          break;
+        case tok::RadSuffix:
+          if (sp >= 1 && UnitInfo().RDConv < 0.2) st[sp] *= 180.0 / kPiEval;
+          break;
+        case tok::EndOfCode:
+          ip = npols;
+          break;
+        case tok::PixelsPerInch:
+          if (!push(96.0)) return kFailedValue;
+          break;
+        default: break;
+      }
+      continue;
+    }
+
+    const double x = st[sp];
+    const double y = sp >= 1 ? st[sp - 1] : 0.0;
+    switch (t) {
+      case tok::Plus:
+      case tok::Minus:
+        if (--sp < 1) { SetError(9); break; }
+        st[sp] = t == tok::Plus ? y + x : y - x;
+        if (sp == 1 && firstTerm == 0.0) firstTerm = y;
+        break;
+      case tok::Times:
+        if (--sp < 1) { SetError(9); break; }
+        st[sp] = y * x;
+        break;
+      case tok::Divide:
+        if (--sp < 1) { SetError(9); break; }
+        if (x == 0.0) {
+          MessageHelpContext = 388;
+          SetError(4);
+          break;
+        }
+        if (routineNo == 0 && !FormatInfo().DontEnhanceConvergence && ip == npols - 1) {
+          divisor = x;
+          haveDivisor = true;
+        }
+        st[sp] = y / x;
+        break;
+      case tok::Negate:
+        if (sp >= 1) st[sp] = -x;
+        break;
+      case tok::Power:
+        if (--sp < 1) { SetError(9); break; }
+        if (y > 0) {
+          // pow is exp(x ln y) computed without the rounding of the product.
+          double r = std::pow(y, x);
+          if (std::isinf(r)) {
+            SetError(317);
+            r = 1.0;
+          }
+          st[sp] = r;
+        } else if (y < 0) {
+          double n = std::trunc(x);
+          if (x != n) {
+            MessageHelpContext = 388;
+            SetError(5);
+            return kFailedValue;
+          }
+          st[sp] = WholePower(y, n);
+        } else {
+          if (x < 0) {
+            SetError(4);
+          } else {
+            st[sp] = x == 0 ? 1.0 : 0.0;
+          }
+        }
+        break;
+      case tok::Equal: {
+        if (equalSeen) { SetError(13); break; }
+        double L;
+        if (x != 0.0) {
+          L = x;
+        } else if (firstTerm != 0.0 && !CalculatorEvaluation) {
+          L = std::fabs(firstTerm);
+        } else {
+          L = kNoScaleSentinel;
+        }
+        eqn.LHS = L;
+        if (--sp < 1) { SetError(9); break; }
+        st[sp] = y - x;
+        if (haveDivisor) {
+          st[sp] *= divisor;
+          eqn.LHS *= divisor;
+        }
+        equalSeen = true;
+        break;
+      }
+      case tok::IfTest: {
+        if (sp < 3) {
+          MessageHelpContext = 150;
+          SetError(89);
+          return kFailedValue;
+        }
+        int kind = static_cast<int>(RoundReal(st[sp - 2]));
+        sp -= 2;
+        double res = st[sp];
+        auto near = [&]() {
+          double s = (std::fabs(x + y) > 1e-10) ? x + y : 1.0;
+          return std::fabs((x - y) / s);
+        };
+        switch (kind) {
+          case 1: res = y < x; break;
+          case 2: res = y > x; break;
+          case 3: res = y <= x; break;
+          case 4: res = y >= x; break;
+          case 5: res = near() < 1e-10; break;
+          case 6: res = near() > 1e-10; break;
+          case 7:
+          case 8: {
+            double a = RoundReal(y), b = RoundReal(x);
+            if ((a != 0 && a != 1) || (b != 0 && b != 1)) {
+              MessageHelpContext = 176;
+              SetError(380);
+              return kFailedValue;
+            }
+            res = kind == 7 ? (a > 0 && b > 0) : (a > 0 || b > 0);
+            break;
+          }
+          default: break;
+        }
+        st[sp] = res;
+        break;
+      }
+      case tok::IfFunc:
+        if (sp < 5) { SetError(9); break; }
+        st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
+        sp -= 4;
+        break;
+      case tok::Convert:
+        if (sp < 3) { SetError(9); break; }
+        if (!(st[sp - 1] >= 216006 && st[sp] >= 216006)) FunctionNotAvailable();
+        sp -= 2;
+        break;
+      case 225: case 226: case 227: case 228: case 229: case 230: case 231: case 232:
+      case 235: case 236: case 237: case 238: case 239: case 240: {
+        if (sp < 1) { SetError(9); break; }
+        double r = x;
+        FuncEnd e = ElementaryFunction(t, x, r);
+        if (e == FuncEnd::AtOnce) return kFailedValue;
+        st[sp] = r;
+        break;
+      }
+      case tok::OneArg: {
+        if (sp < 2) { SetError(9); break; }
+        double r = y;
+        bool handled = true;
+        FuncEnd e = OneArgFunction(static_cast<int>(RoundReal(y)), x, r, handled);
+        if (!handled) FunctionNotAvailable();
+        --sp;
+        st[sp] = r;
+        if (e == FuncEnd::AtOnce) return kFailedValue;
+        break;
+      }
+      case tok::UnitSystem:
+        if (sp < 1) { SetError(9); break; }
+        st[sp] = UnitSystemQuery(static_cast<int>(RoundReal(x)));
+        break;
+      case tok::TwoArg: {
+        if (sp < 3) { SetError(9); break; }
+        double r = st[sp - 2];
+        bool handled = true;
+        FuncEnd e = TwoArgFunction(static_cast<int>(RoundReal(st[sp - 2])), y, x, r, handled);
+        if (!handled) FunctionNotAvailable();
+        sp -= 2;
+        st[sp] = r;
+        if (e == FuncEnd::AtOnce) return kFailedValue;
+        break;
+      }
+      case tok::ThreeArg: {
+        if (sp < 4) { SetError(9); break; }
+        double r = st[sp - 3];
+        bool handled = true;
+        FuncEnd e = ThreeArgFunction(static_cast<int>(RoundReal(st[sp - 3])), st[sp - 2], y, x,
+                                     &eqn, r, handled);
+        if (!handled) FunctionNotAvailable();
+        sp -= 3;
+        st[sp] = r;
+        if (e == FuncEnd::AtOnce) return kFailedValue;
+        break;
+      }
+      case tok::ErrorWarning: case tok::BesselFamily: case tok::ComplexPart:
+      case tok::PolarToRect: case tok::UserFunction: case tok::NArgFunc: case tok::ArrayElmt:
+      case tok::Interpolate: case tok::Interpolate2D: case tok::TableStats: case tok::Lookup:
+      case tok::LookupCol: case tok::LookupRow: case tok::Integral: case tok::TableValue:
+      case tok::CallBlock: case tok::OutsideProcedure: case tok::OutsideFunction:
+        FunctionNotAvailable();
+        return kFailedValue;
+      default:
+        if (t >= tok::PropFirst && t <= tok::PropLast) {
+          FunctionNotAvailable();
+          return kFailedValue;
+        }
+        break;  // other codes do nothing
+    }
+  }
+
+  if (sp != 1 && ErrorState <= 0) SetError(9);
+  if (ErrorState <= 0) {
+    EvaluatingBlockNo = -32766;
+    if (ErrorState < 0 && PendingWarningEquation == nullptr) PendingWarningEquation = &eqn;
+    eqn.RelRes = RelativeResidual(st[1], eqn.LHS);
+    return st[1];
+  }
+  if (routineNo == 0) {
+    BlockRec& main = MainBlock();
+    if (!blk.isSubProgram || blk.isExternal || &blk == &main) blk.LastEqnHndl = &eqn;
+  }
+  return 1.0;
+}
+
+}  // namespace zor

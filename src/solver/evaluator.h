@@ -1,0 +1,29 @@
+// The equation evaluator: runs the postfix token program of one compiled
+// equation on a value stack and answers its residual (left side minus right
+// side), storing the equation's scale (LHS) and relative residual (RelRes).
+#pragma once
+#include <cstdint>
+
+namespace zor {
+
+struct EquationRec;
+
+inline constexpr int kValueStackTop = 2010;  // values occupy slots 1..2010
+inline constexpr double kFailedValue = -999.0;
+
+// Number of the user routine whose statement is being evaluated, 0 for none.
+extern int EvalRoutineNo;
+
+// routineNo 0 evaluates an equation of the current set. After an error the
+// answer is 1.0 (error noticed between tokens) or -999 (error that ends the
+// evaluation at once); callers test ErrorState. Floating-point faults are not
+// trapped: they show in the floating-point status flags (see SafeResidual).
+double EvaluateEquation(EquationRec& eqn, int routineNo = 0);
+
+// Relative residual of residual r for scale L (the rule EvaluateEquation uses).
+double RelativeResidual(double r, double L);
+
+// Per-equation remembered values of Random and RandG.
+void ClearRandomValueCache();
+
+}  // namespace zor

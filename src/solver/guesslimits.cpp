@@ -1,0 +1,137 @@
+#include "solver/guesslimits.h"
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/tokens.h"
+#include "core/values.h"
+#include "core/varupkeep.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+namespace {
+
+bool HasNoValue(double v) { return v == kCleared; }
+
+}  // namespace
+
+bool LimitVariableValue(int varNo) {
+  BlockRec& b = CurrentBlock();
+  if (varNo < 1 || varNo > b.NVars()) return false;
+  VariableRec& v = b.Var(varNo);
+  if (HasNoValue(v.Value)) return false;
+  if (v.Value < v.Lower) v.Value = v.Lower;
+  if (v.Value > v.Upper) v.Value = v.Upper;
+  return true;
+}
+
+void CheckGuessLimits(int varNo, bool setValue) {
+  BlockRec& b = CurrentBlock();
+  if (!b.inUse && &b != &MainBlock()) return;
+  if (varNo < 1 || varNo > b.NVars()) return;
+  VariableRec& v = b.Var(varNo);
+  if (v.isStringVar) return;
+  const int n = b.NVars();
+  if (v.LowerVarNo > 0 && v.LowerVarNo <= n) {
+    v.Lower = LimitVariableValue(v.LowerVarNo) ? b.Var(v.LowerVarNo).Value : kOpenLower;
+  }
+  if (v.UpperVarNo > 0 && v.UpperVarNo <= n) {
+    v.Upper = LimitVariableValue(v.UpperVarNo) ? b.Var(v.UpperVarNo).Value : kOpenUpper;
+  }
+  if (v.GuessVarNo > 0 && v.GuessVarNo <= n && LimitVariableValue(v.GuessVarNo)) {
+    v.Guess = b.Var(v.GuessVarNo).Value;
+    setValue = true;
+  }
+  if (setValue && v.Guess != kCleared) v.Value = v.Guess;
+  if (v.Lower > v.Upper) {
+    if (v.LowerVarNo + v.UpperVarNo == 0 || &b == &MainBlock()) {
+      SetPlaceholder(1, VariableDisplayName(v));
+      SetError(225);
+      return;
+    }
+  }
+  if (v.Guess < v.Lower || v.Guess > v.Upper) {
+    const int digits = 6;
+    SetPlaceholder(1, VariableDisplayName(v));
+    SetPlaceholder(2, FormatNumberText(v.Value, digits));
+    SetPlaceholder(3, FormatNumberText(v.Lower, digits));
+    SetPlaceholder(4, FormatNumberText(v.Upper, digits));
+    MessageHelpContext = 35;
+    EquationRec* held = WarningEquation;
+    WarningEquation = nullptr;
+    Warnings().AddWarning(LoadMessage(52));
+    WarningEquation = held;
+    MessageHelpContext = 0;
+    if (v.Guess < v.Lower) v.Guess = v.Lower;
+    if (v.Guess > v.Upper) v.Guess = v.Upper;
+  }
+}
+
+void CheckEquationGuessLimits(const EquationRec& eqn) {
+  BlockRec& b = CurrentBlock();
+  const auto& pol = eqn.PolArray;
+  const size_t n = pol.size();
+  for (size_t i = 0; i < n; ++i) {
+    int32_t t = pol[i];
+    if (t <= 0 && tok::HasArgWord(t)) {
+      if (i + 1 >= n) break;
+      int v = pol[++i];
+      if (t == tok::Var && v >= 1 && v <= b.NVars() && b.Var(v).InUse > 0) {
+        CheckGuessLimits(v, true);
+        if (ErrorState > 0) return;
+      }
+    }
+  }
+}
+
+void CheckAllGuessLimits() {
+  BlockRec* held = &CurrentBlock();
+  for (auto& bp : Blocks().blocks) {
+    if (!bp) continue;
+    BlockRec& b = *bp;
+    if (!b.inUse && &b != &MainBlock()) continue;
+    SetCurrentBlock(&b);
+    for (size_t i = 0; i < b.VarRefNo.size() && ErrorState <= 0; ++i) {
+      CheckGuessLimits(b.VarRefNo[i], true);
+    }
+    if (ErrorState > 0) break;
+  }
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+}
+
+void ClampToLimits(int varNo, double& x, bool& clamped) {
+  clamped = false;
+  BlockRec& b = CurrentBlock();
+  const int n = b.NVars();
+  if (varNo < 1 || varNo > n) {
+    PlaySound(Routes().Sounds[5]);
+    return;
+  }
+  VariableRec& v = b.Var(varNo);
+  if (v.isStringVar) return;
+  if (v.LowerVarNo > 0 && v.LowerVarNo <= n) {
+    double lv = b.Var(v.LowerVarNo).Value;
+    v.Lower = HasNoValue(lv) ? kOpenLower : lv;
+  }
+  if (v.UpperVarNo > 0 && v.UpperVarNo <= n) {
+    double uv = b.Var(v.UpperVarNo).Value;
+    v.Upper = HasNoValue(uv) ? kOpenUpper : uv;
+  }
+  if (x < v.Lower) {
+    x = v.Lower + kClampMargin;
+    clamped = true;
+  } else if (x > v.Upper) {
+    x = v.Upper - kClampMargin;
+    clamped = true;
+  } else if (v.Lower == v.Upper) {
+    SetPlaceholder(1, v.Name);
+    SetError(225);
+  }
+  if (&b == &MainBlock()) RecordTraceValue(varNo);
+}
+
+}  // namespace zor

@@ -1,0 +1,26 @@
+// Guesses and limits of the variables of the current equation set: limits
+// given by other variables are resolved, guesses outside the limits are
+// reported (warning 52) and corrected, trial values are held inside limits.
+#pragma once
+
+namespace zor {
+
+struct EquationRec;
+
+inline constexpr double kClampMargin = 1e-100;
+
+// For a variable that supplies a guess or a limit: false when it has no value
+// (-9999); otherwise its value is first held inside its own limits.
+bool LimitVariableValue(int varNo);
+// Resolves the limits of variable varNo, optionally copies its guess into its
+// value and reports (and corrects) a guess outside the limits.
+void CheckGuessLimits(int varNo, bool setValue);
+// CheckGuessLimits(v, true) for every referenced variable of the equation.
+void CheckEquationGuessLimits(const EquationRec& eqn);
+// CheckGuessLimits(v, true) for every referenced variable of every set in use.
+void CheckAllGuessLimits();
+// Moves x into the limits of varNo (a margin of 1e-100 inside); clamped tells
+// whether it moved. Equal limits that x meets set error 225.
+void ClampToLimits(int varNo, double& x, bool& clamped);
+
+}  // namespace zor

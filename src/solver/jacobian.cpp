@@ -1,0 +1,140 @@
+#include "solver/jacobian.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "solver/blocking.h"
+#include "solver/evaluator.h"
+#include "solver/guesslimits.h"
+#include "solver/solver_state.h"
+#include "solver/sparse_lu.h"
+
+namespace zor {
+
+namespace {
+constexpr int kFaults = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
+}
+
+double SafeResidual(EquationRec& eqn) {
+  std::feclearexcept(kFaults);
+  double r = EvaluateEquation(eqn, 0);
+  const int f = std::fetestexcept(kFaults);
+  if (f != 0 || !std::isfinite(r)) {
+    std::feclearexcept(kFaults);
+    if (ErrorState <= 0) {
+      if (f & FE_INVALID) {
+        SetError(317);
+      } else if (f & FE_DIVBYZERO) {
+        SetError(318);
+      } else if (f & FE_OVERFLOW) {
+        SetError(319);
+      } else {
+        SetError(std::isnan(r) ? 317 : 319);
+      }
+    }
+    return 1.0;
+  }
+  return r;
+}
+
+double JacobianElement(int varNo, EquationRec& eqn) {
+  BlockRec& b = CurrentBlock();
+  VariableRec& v = b.Var(varNo);
+  if (v.isStringVar) return 1.0;
+  const double x = v.Value;
+  const double base = eqn.Res;
+  double xp = std::fabs(x) <= StepThreshold ? x + 1e-5 : x * 1.00001;
+  const double h = xp - x;
+  bool clamped = false;
+  ClampToLimits(varNo, xp, clamped);
+  double c = xp - x;
+  if (c == 0.0) {
+    xp = x - h;
+    ClampToLimits(varNo, xp, clamped);
+    c = xp - x;
+    if (c == 0.0) {
+      v.Value = x;
+      return 1.0;
+    }
+  }
+  v.Value = xp;
+  double d = SafeResidual(eqn);
+  if (ErrorState > 0) {
+    v.Value = x;
+    return kFailedValue;
+  }
+  double slope = (d - base) / c;
+  if (slope == 0.0 && std::fabs(base) > StepThreshold) {
+    // The residual did not move: enlarge the step tenfold, up to six times.
+    double offset = c;
+    for (int tries = 0; tries < 6; ++tries) {
+      double e = 10.0 * offset;
+      double xe = x + e;
+      ClampToLimits(varNo, xe, clamped);
+      if (e == 0.0) {
+        v.Value = x;
+        return 1.0;
+      }
+      offset = xe - x;
+      v.Value = xe;
+      d = SafeResidual(eqn);
+      if (ErrorState > 0) break;
+      slope = (d - base) / e;
+      if (slope != 0.0) break;
+    }
+  }
+  v.Value = x;
+  return slope;
+}
+
+void FillJacobian(SparseStructure& s, int first, int last) {
+  ++JacobianDepth;
+  BlockRec& b = CurrentBlock();
+  const int nvars = b.NVars();
+  for (int i = first; i < last && ErrorState <= 0; ++i) {
+    EquationRec* e = s.rowEqn[i];
+    for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
+      int v = s.var[p];
+      if (v < 1 || v > nvars || e == nullptr) {
+        s.val[p] = 0.0;
+      } else {
+        s.val[p] = JacobianElement(v, *e);
+      }
+    }
+    // A cancel request only stops the work; it never touches the matrix.
+    if (PollAbortSolver()) break;
+  }
+  --JacobianDepth;
+}
+
+void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, double* vec,
+                       int blockNo) {
+  if (PollAbortSolver()) return;
+  int badRow = -1;
+  const bool ok = lu.Factor(s, badRow);
+  LastPivotMagnitude = lu.LastPivot();
+  FactoredBlockNo = blockNo;
+  if (!ok) {
+    BlockRec& b = CurrentBlock();
+    const bool isMain = &b == &MainBlock();
+    b.LastEqnHndl = (badRow >= 0 && first + badRow < last) ? s.rowEqn[first + badRow] : nullptr;
+    MessageHelpContext = 362;
+    if (last - first == 1) {
+      SetPlaceholder(1, isMain ? std::string(" ") : " in " + b.Name);
+      SetError(55);
+    } else {
+      std::string p1 = std::to_string(blockNo);
+      if (!isMain) p1 += " in " + b.Name;
+      SetPlaceholder(1, p1);
+      SetPlaceholder(2, "Computational Flow");
+      SetError(19);
+    }
+    return;
+  }
+  if (PollAbortSolver()) return;
+  lu.Solve(vec, vec);
+}
+
+}  // namespace zor

@@ -1,0 +1,29 @@
+// Residuals with floating-point fault checks, the numerical Jacobian of a
+// block and the sparse linear solve of a Newton step.
+#pragma once
+
+namespace zor {
+
+struct EquationRec;
+struct SparseStructure;
+class BlockLU;
+
+// Evaluates the equation (routine 0). Floating-point faults raised meanwhile
+// (or a non-finite result) set error 319 (overflow), 317 (invalid operation)
+// or 318 (division by zero) unless an error is already set; the answer is then 1.
+double SafeResidual(EquationRec& eqn);
+
+// d(residual)/d(variable v) by a forward difference from the equation's
+// stored residual Res; the variable's value is restored. -999 after an error.
+double JacobianElement(int varNo, EquationRec& eqn);
+
+// Fills the Jacobian entries of rows [first, last) of s (current set).
+void FillJacobian(SparseStructure& s, int first, int last);
+
+// Factors the block (kept pattern reused) and overwrites vec (residuals by
+// row) with the Newton step (by column). Errors 19 or 55 for a singular block;
+// blockNo and the set name go into the placeholders.
+void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, double* vec,
+                       int blockNo);
+
+}  // namespace zor

@@ -1,0 +1,226 @@
+#include "solver/mathfuncs.h"
+
+#include <cfenv>
+#include <cmath>
+#include <random>
+#include <unordered_map>
+
+#include "core/errors.h"
+#include "core/options.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kHelpMath = 388;
+
+double RDConv() { return UnitInfo().RDConv; }
+
+struct RandomKey {
+  const EquationRec* eqn;
+  int kind;
+  int run;
+  bool operator==(const RandomKey&) const = default;
+};
+struct RandomKeyHash {
+  size_t operator()(const RandomKey& k) const {
+    return std::hash<const void*>()(k.eqn) ^ (static_cast<size_t>(k.kind) << 1) ^
+           (static_cast<size_t>(k.run) << 3);
+  }
+};
+std::unordered_map<RandomKey, double, RandomKeyHash> g_randomCache;
+std::mt19937_64 g_userRng(20240601);
+
+double DrawRandom(int kind, double a, double b) {
+  if (kind == 0) {
+    double u = std::uniform_real_distribution<double>(0.0, 1.0)(g_userRng);
+    return a + u * (b - a);
+  }
+  std::normal_distribution<double> nd(a, b > 0 ? b : 0.0);
+  return b > 0 ? nd(g_userRng) : a;
+}
+
+}  // namespace
+
+void ClearRandomCache() { g_randomCache.clear(); }
+
+FuncEnd ElementaryFunction(int code, double a, double& r) {
+  switch (code) {
+    case 225: r = SafeExp(a); return FuncEnd::Ok;
+    case 226:
+    case 227:
+      if (a <= 0) {
+        MessageHelpContext = kHelpMath;
+        SetError(6);
+        return FuncEnd::AtOnce;
+      }
+      r = code == 226 ? DecimalLog(a) : std::log(a);
+      return FuncEnd::Ok;
+    case 228: UnitSettingsUsed = true; r = std::sin(RDConv() * a); return FuncEnd::Ok;
+    case 229: UnitSettingsUsed = true; r = std::cos(RDConv() * a); return FuncEnd::Ok;
+    case 230: UnitSettingsUsed = true; r = std::tan(RDConv() * a); return FuncEnd::Ok;
+    case 231:
+      if (a < 0) {
+        MessageHelpContext = kHelpMath;
+        SetError(8);
+        return FuncEnd::AtOnce;
+      }
+      r = std::sqrt(a);
+      return FuncEnd::Ok;
+    case 232: r = std::fabs(a); return FuncEnd::Ok;
+    case 235:
+    case 236:
+      UnitSettingsUsed = true;
+      if (std::fabs(a) > 1) {
+        SetError(11);
+        return FuncEnd::Loop;
+      }
+      r = (code == 235 ? std::asin(a) : std::acos(a)) / RDConv();
+      return FuncEnd::Ok;
+    case 237: UnitSettingsUsed = true; r = std::atan(a) / RDConv(); return FuncEnd::Ok;
+    case 238: r = (SafeExp(a) - SafeExp(-a)) * 0.5; return FuncEnd::Ok;
+    case 239: r = (SafeExp(-a) + SafeExp(a)) * 0.5; return FuncEnd::Ok;
+    case 240: {
+      // tanh: for large |a| the quotient of exponentials overflows; the
+      // library function gives the same value without that.
+      r = std::tanh(a);
+      return FuncEnd::Ok;
+    }
+    default: return FuncEnd::Ok;
+  }
+}
+
+double FactorialOf(double a) {
+  double n = RoundReal(a);
+  if (!(n >= 1)) return 1.0;
+  if (n > 170) {
+    // 171! exceeds the double range: report the overflow the way the
+    // hardware would, without multiplying n times.
+    std::feraiseexcept(FE_OVERFLOW);
+    return HUGE_VAL;
+  }
+  double r = n;
+  for (double k = n - 1; k >= 1; k -= 1) r *= k;
+  return r;
+}
+
+double ModFunction(double a, double b) {
+  double t = std::trunc(a / b);
+  double r = a - t * b;
+  if (std::fabs(r / b) > 0.999999999999999999) return 0.0;
+  return r;
+}
+
+FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {
+  handled = true;
+  switch (sel) {
+    case 1: r = RoundReal(a); break;
+    case 2: r = std::trunc(a); break;
+    case 3:
+      if (std::fabs(a) >= 1) {
+        r = std::log(a + std::sqrt(a * a - 1));
+      } else {
+        SetPlaceholder(1, "Arccosh");
+        SetError(329);
+        r = 1;
+        return FuncEnd::AtOnce;
+      }
+      break;
+    case 4: r = std::asinh(a); break;
+    case 5:
+      if (std::fabs(a) >= 1) {
+        SetPlaceholder(1, "Arctanh");
+        SetError(329);
+        r = 1;
+        return FuncEnd::AtOnce;
+      }
+      r = (std::log(a + 1) - std::log(1 - a)) * 0.5;
+      break;
+    case 8: r = std::erf(a); break;
+    case 9: r = std::erfc(a); break;
+    case 10: r = a >= 0 ? 1.0 : 0.0; break;
+    case 15: r = std::tgamma(a); break;
+    case 16: r = std::floor(a); break;
+    case 17: r = RealSignOf(a); break;
+    case 21: r = FactorialOf(a); break;
+    case 26: r = std::ceil(a); break;
+    default: handled = sel >= 1 && sel <= 35 ? false : true; break;
+  }
+  return FuncEnd::Ok;
+}
+
+FuncEnd TwoArgFunction(int sel, double a, double b, double& r, bool& handled) {
+  handled = true;
+  switch (sel) {
+    case 4:
+      if (b == 0) {
+        SetError(4);
+        return FuncEnd::Loop;
+      }
+      r = ModFunction(a, b);
+      break;
+    default: handled = !(sel >= 1 && sel <= 14 && sel != 9 && sel != 10); break;
+  }
+  return FuncEnd::Ok;
+}
+
+FuncEnd ThreeArgFunction(int sel, double a, double b, double c, const EquationRec* eqn,
+                         double& r, bool& handled) {
+  handled = true;
+  switch (sel) {
+    case 3:
+    case 5: {
+      int kind = sel == 3 ? 0 : 1;
+      if (c != 99999 && c != 0) g_userRng.seed(static_cast<uint64_t>(std::llround(std::fabs(c))));
+      RandomKey key{eqn, kind, TableRunNumber};
+      auto it = g_randomCache.find(key);
+      if (it == g_randomCache.end()) {
+        it = g_randomCache.emplace(key, DrawRandom(kind, a, b)).first;
+      }
+      r = it->second;
+      break;
+    }
+    case 4: {
+      auto byte = [](double v) {
+        if (v < 0) v = 0;
+        if (v > 255) v = 255;
+        return std::round(v);
+      };
+      r = byte(a) + 256.0 * byte(b) + 65536.0 * byte(c);
+      break;
+    }
+    default: handled = !(sel >= 1 && sel <= 5); break;
+  }
+  return FuncEnd::Ok;
+}
+
+double UnitSystemQuery(int sel) {
+  const UnitInfoRec& u = UnitInfo();
+  bool si = u.Units == UnitType::SI, en = u.Units == UnitType::Eng;
+  bool t = false;
+  switch (sel) {
+    case 1: t = si; break;
+    case 2: t = en; break;
+    case 3: t = u.Specific == SpecificType::Mass; break;
+    case 4: t = u.Specific == SpecificType::Molar; break;
+    case 5: t = u.Trig == TrigType::Degrees; break;
+    case 6: t = u.Trig == TrigType::Radians; break;
+    case 7: t = u.PUnits == PUnitType::kP && si; break;
+    case 8: t = u.PUnits == PUnitType::baratm && si; break;
+    case 9: t = u.PUnits == PUnitType::kP && en; break;
+    case 10: t = u.PUnits == PUnitType::baratm && en; break;
+    case 11: t = u.TUnits == TUnitType::CF && si; break;
+    case 12: t = u.TUnits == TUnitType::KR && si; break;
+    case 13: t = u.TUnits == TUnitType::CF && en; break;
+    case 14: t = u.TUnits == TUnitType::KR && en; break;
+    case 15: t = u.PUnits == PUnitType::Pa; break;
+    case 16: t = u.PUnits == PUnitType::MPa; break;
+    case 17: t = u.EUnits == EnergyType::kJoule; break;
+    case 18: t = u.EUnits == EnergyType::Joule; break;
+    default: break;
+  }
+  return t ? 1.0 : 0.0;
+}
+
+}  // namespace zor

@@ -1,0 +1,388 @@
+#include "solver/newton.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/values.h"
+#include "solver/blocking.h"
+#include "solver/evaluator.h"
+#include "solver/guesslimits.h"
+#include "solver/jacobian.h"
+#include "solver/solver_state.h"
+#include "solver/sparse_lu.h"
+
+namespace zor {
+
+namespace {
+
+// Working state of one SolveBlocks: sized once per solution, reused by every
+// block and every iteration.
+struct NewtonContext {
+  SparseStructure* s = nullptr;
+  int first = 0, last = 0;       // rows of the block being solved
+  std::vector<double> step;      // residuals / Newton step / actual changes
+  std::vector<double> startVal;  // values before the last update (halving)
+  std::vector<double> fullChange;
+  bool clamped = false;
+  BlockLU lu;
+};
+
+NewtonContext g_ctx;
+SolveCounters g_counters;
+
+std::string BlockLabel(int b) {
+  BlockRec& set = CurrentBlock();
+  std::string p = std::to_string(b);
+  if (&set != &MainBlock()) p += " in " + set.Name;
+  return p;
+}
+
+void SetInconsistent(int b) {
+  CurrentBlock().LastEqnHndl = nullptr;
+  SetPlaceholder(1, std::to_string(b));
+  MessageHelpContext = 362;
+  SetError(322);
+}
+
+void ComputeBlockResiduals(bool store) {
+  BlockRec& set = CurrentBlock();
+  NewtonContext& c = g_ctx;
+  set.MaxRes = 0.0;
+  for (int i = c.first; i < c.last; ++i) {
+    EquationRec* e = c.s->rowEqn[i];
+    if (e == nullptr) {
+      SetInconsistent(set.Block);
+      return;
+    }
+    e->Res = SafeResidual(*e);
+    if (ErrorState > 0) return;
+    if (std::fabs(e->RelRes) > std::fabs(set.MaxRes)) set.MaxRes = e->RelRes;
+    if (store) c.step[i - c.first] = e->Res;
+  }
+}
+
+void UpdateBlockVariable(int i, int v, double remembered) {
+  BlockRec& set = CurrentBlock();
+  VariableRec& var = set.Var(v);
+  bool moved = false;
+  double x = var.Value;
+  ClampToLimits(v, x, moved);
+  var.Value = x;
+  if (moved) g_ctx.clamped = true;
+  double d = var.Value - remembered;
+  g_ctx.step[i] = d;
+  if (std::fabs(d) > set.MaxChange) {
+    set.MaxChange = std::fabs(d);
+    set.MaxChangeVarNo = v;
+  }
+}
+
+// Backtracking after an update: while the largest residual grew (or a
+// variable was held at a limit), the step is halved back towards the point
+// before the update, up to 7 times.
+void StepHalving() {
+  BlockRec& set = CurrentBlock();
+  NewtonContext& c = g_ctx;
+  const int n = c.last - c.first;
+  set.LastMaxRes = std::fabs(set.MaxRes);
+  ComputeBlockResiduals(false);
+  int halvings = 1;
+  if (set.LastMaxRes > StopCriteria().ResidTol) {
+    for (int i = 0; i < n; ++i) c.fullChange[i] = c.step[i];
+    double factor = 1.0;
+    while ((std::fabs(set.MaxRes) > set.LastMaxRes || c.clamped) && ErrorState <= 0 &&
+           halvings < 8 && !AbortFlag) {
+      CheckUserAbort();
+      if (ErrorState > 0) break;
+      set.MaxChange = 0.0;
+      set.MaxChangeVarNo = 0;
+      factor *= 0.5;
+      for (int i = 0; i < n; ++i) {
+        int v = c.s->colVar[c.first + i];
+        if (v <= 0) {
+          SetInconsistent(set.Block);
+          return;
+        }
+        VariableRec& var = set.Var(v);
+        double remembered = var.Value;
+        var.Value = c.startVal[i] + factor * c.fullChange[i];
+        UpdateBlockVariable(i, v, remembered);
+      }
+      ++halvings;
+      c.clamped = false;
+      ComputeBlockResiduals(false);
+    }
+  }
+  if (ErrorState <= 0) {
+    for (int i = c.first; i < c.last; ++i) c.step[i - c.first] = c.s->rowEqn[i]->Res;
+  }
+}
+
+void SolveStep(int b) {
+  NewtonContext& c = g_ctx;
+  ++g_counters.factorizations;
+  int before = c.lu.FullFactorizations();
+  SolveLinearSystem(*c.s, c.lu, c.first, c.last, c.step.data(), b);
+  g_counters.fullFactorizations += c.lu.FullFactorizations() - before;
+}
+
+void RandomRestart(int b) {
+  BlockRec& set = CurrentBlock();
+  NewtonContext& c = g_ctx;
+  int successes = 0;
+  for (int attempt = 1; attempt <= 11; ++attempt) {
+    ErrorState = 0;
+    MessageHelpContext = 0;
+    for (int i = c.first; i < c.last; ++i) {
+      int v = c.s->colVar[i];
+      if (v <= 0) continue;
+      VariableRec& var = set.Var(v);
+      double remembered = var.Value;
+      double R = RandomUniform();
+      if (std::isfinite(var.Lower) && std::isfinite(var.Upper)) {
+        var.Value = var.Lower + R * (var.Upper - var.Lower);
+      } else {
+        var.Value = ((R - 0.5) * 0.5 + 0.5) * var.Guess;
+      }
+      UpdateBlockVariable(i - c.first, v, remembered);
+    }
+    ComputeBlockResiduals(true);
+    if (ErrorState <= 0) FillJacobian(*c.s, c.first, c.last);
+    if (ErrorState <= 0) SolveStep(b);
+    if (ErrorState > 0) {
+      successes = 0;
+    } else if (++successes == 2) {
+      break;
+    }
+    if (AbortFlag) break;
+  }
+  if (ErrorState <= 0 && LastPivotMagnitude < 1e-20) {
+    SetPlaceholder(1, std::to_string(b));
+    SetPlaceholder(2, "");
+    SetError(53);
+  }
+}
+
+}  // namespace
+
+const SolveCounters& LastSolveCounters() { return g_counters; }
+
+void SolveBlock(int b) {
+  BlockRec& set = CurrentBlock();
+  NewtonContext& c = g_ctx;
+  const StopCriteriaRec& stop = StopCriteria();
+  FactoredBlockNo = b;
+  BlockConverged = false;
+  set.Iteration = 0;
+  set.Block = b;
+  const int n = c.last - c.first;
+  c.lu.Reset(*c.s, c.first, c.last);
+  ComputeBlockResiduals(true);
+  if (ErrorState > 0) return;
+  set.MaxChange = 0.0;
+  set.MaxChangeVarNo = 0;
+  int restarts = 0;
+  bool timeUp = false;
+  while (true) {
+    c.clamped = false;
+    ++set.Iteration;
+    ++g_counters.iterations;
+    FillJacobian(*c.s, c.first, c.last);
+    if (ErrorState <= 0) SolveStep(b);
+    if (ErrorState == 19 && restarts < 2) {
+      ++restarts;
+      double t = restarts == 1 ? 1e-16 : 1e-6;
+      if (StepThreshold < t) StepThreshold = t;
+      ++set.Iteration;
+      RandomRestart(b);
+    }
+    if (ErrorState <= 0) {
+      set.MaxChange = 0.0;
+      set.MaxChangeVarNo = 0;
+      for (int i = 0; i < n; ++i) {
+        int v = c.s->colVar[c.first + i];
+        if (v <= 0) {
+          SetInconsistent(b);
+          break;
+        }
+        if (set.Iteration == 1) {
+          CheckGuessLimits(v, false);
+          if (ErrorState > 0) break;
+        }
+        VariableRec& var = set.Var(v);
+        double remembered = var.Value;
+        c.startVal[i] = remembered;
+        var.Value = var.Value - c.step[i];
+        UpdateBlockVariable(i, v, remembered);
+      }
+    }
+    if (ErrorState <= 0) StepHalving();
+    if (ErrorState <= 0) {
+      BlockConverged = std::fabs(set.MaxRes) < stop.ResidTol ||
+                       (set.MaxChange < stop.VarChangeTol && set.Iteration > 8);
+    }
+    timeUp = ElapsedCalculationSeconds() > stop.Time;
+    if (AbortFlag || ErrorState > 0 || set.Iteration > stop.Iterations || BlockConverged ||
+        timeUp) {
+      break;
+    }
+  }
+  if (BlockConverged && ErrorState <= 0) {
+    SolutionConverged = true;
+    if (FormatInfo().ShowWarnings && set.MaxChange != 0.0 &&
+        std::fabs(set.MaxChange) < 0.01 * stop.VarChangeTol &&
+        std::fabs(set.MaxRes) > stop.ResidTol) {
+      if (set.MaxChangeVarNo > 0) {
+        SetPlaceholder(1, set.Var(set.MaxChangeVarNo).Name + " (" +
+                              FormatNumberText(set.MaxChange) + ")");
+        SetPlaceholder(2, FormatNumberText(stop.VarChangeTol));
+        Warnings().AddWarning(LoadMessage(679));
+      } else {
+        SetPlaceholder(1, std::to_string(b));
+        Warnings().AddWarning(LoadMessage(680));
+      }
+    }
+    return;
+  }
+  SolutionConverged = false;
+  SolutionFailed = true;
+  if (set.Iteration > stop.Iterations && b >= 1 && ErrorState <= 0) {
+    std::string cause = LoadMessage(56);
+    MessageHelpContext = 418;
+    SetPlaceholder(1, BlockLabel(b));
+    SetPlaceholder(2, cause);
+    SetPlaceholder(3, std::to_string(stop.Iterations));
+    SetPlaceholder(4, "Computational Flow");
+    SetError(57);
+  } else if (timeUp && ErrorState <= 0) {
+    SetError(50);
+  } else if (ErrorState <= 0 && !AbortFlag) {
+    SetError(51);
+  }
+  if (AbortFlag) CheckUserAbort();
+}
+
+void SolveBlockRange(int first, int last) {
+  BlockRec& set = CurrentBlock();
+  NewtonContext& c = g_ctx;
+  if (!set.Sparse) return;
+  c.s = set.Sparse.get();
+  FormatInfoRec& fmt = FormatInfo();
+  const bool savedDont = fmt.DontEnhanceConvergence;
+  const int nb = c.s->Blocks();
+  if (first < 0) first = 1;
+  for (int i = 1; i <= nb; ++i) {
+    if (i < first || i > last) continue;
+    if (ErrorState > 0 || AbortFlag) break;
+    c.first = c.s->blockStart[i - 1];
+    c.last = c.s->blockStart[i];
+    set.RowStart = c.first + 1;
+    set.RowStop = c.last;
+    set.N = c.last - c.first;
+    if (i < set.FirstBlock) continue;
+    SolveBlock(i);
+    if (AbortFlag || ErrorState > 0) {
+      if (ErrorState == 57 && !fmt.DontEnhanceConvergence) {
+        fmt.DontEnhanceConvergence = true;
+        ErrorState = 0;
+        SolveBlock(i);
+      }
+      if (AbortFlag || ErrorState > 0) break;
+    }
+    if (set.Block == i && (i & 63) == 0) Progress().ShowProgress("Calculation Progress", static_cast<double>(i) / nb);
+  }
+  if (nb == 0) {
+    set.Iteration = 1;
+    set.MaxRes = 0.0;
+    set.MaxChange = 0.0;
+  }
+  fmt.DontEnhanceConvergence = savedDont;
+}
+
+void SolveBlocks() {
+  StepThreshold = 1e-99;
+  if (ErrorState > 0) return;
+  PendingWarningEquation = nullptr;
+  g_counters = SolveCounters{};
+  BlockRec& set = CurrentBlock();
+  if (static_cast<int>(set.VarRefNo.size()) > VariableReferenceLimit) {
+    SetError(26);
+    return;
+  }
+  if (!set.Sparse) BlockEquationSet();
+  if (ErrorState > 0 || !set.Sparse) return;
+  // Work vectors for the largest block of this set: no allocation per block
+  // or iteration beyond the factorisation's own pattern.
+  const SparseStructure& s = *set.Sparse;
+  size_t maxBlock = 0;
+  for (int k = 1; k <= s.Blocks(); ++k) {
+    maxBlock = std::max<size_t>(maxBlock, static_cast<size_t>(s.blockStart[k] - s.blockStart[k - 1]));
+  }
+  g_ctx.step.assign(maxBlock + 1, 0.0);
+  g_ctx.startVal.assign(maxBlock + 1, 0.0);
+  g_ctx.fullChange.assign(maxBlock + 1, 0.0);
+  const bool isMain = &set == &MainBlock();
+  if (isMain && TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
+  SolveBlockRange(-1, 32766);
+  if (isMain && TableRunNumber == 0) Progress().HideProgress();
+  if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();
+  if (AbortFlag) CheckUserAbort();
+  if ((isMain || ErrorState > 0) && TableRunNumber == 0) {
+    BlockRec* failing = &set;
+    FreeSparseMatrices(nullptr);
+    if (ErrorState > 0 && failing != &MainBlock()) SetCurrentBlock(failing);
+  }
+  g_ctx.s = nullptr;
+}
+
+double MaxResidualOfSet() {
+  double m = 0.0;
+  for (auto& e : CurrentBlock().Equations) {
+    if (!e || IsNotSet(e->Res)) continue;
+    if (std::fabs(e->Res) > std::fabs(m)) m = e->Res;
+  }
+  return m;
+}
+
+void ReportConstrainedVariables(bool quiet) {
+  BlockRec* held = &CurrentBlock();
+  const double tol = StopCriteria().ResidTol;
+  bool found = false;
+  for (auto& bp : Blocks().blocks) {
+    if (!bp || found) continue;
+    BlockRec& b = *bp;
+    bool isMain = &b == &MainBlock();
+    if (!isMain && !(b.isSubProgram && b.inUse && b.CallNo > 0 && !b.isPrivate)) continue;
+    for (auto& e : b.Equations) {
+      if (found || AbortFlag) break;
+      if (!e) continue;
+      b.LastEqnHndl = e.get();
+      if (std::fabs(e->RelRes) > tol && !IsNotSet(e->Res) && std::fabs(e->Res) > tol / 1000) {
+        found = true;
+        SetCurrentBlock(isMain ? nullptr : &b);
+      }
+    }
+  }
+  if (found) {
+    SetError(54);
+    if (!quiet) {
+      if (Routes().BatchMode != 0) {
+        Alert(LoadMessage(54), 0, true);
+      } else {
+        std::string text = LoadMessage(54) + LoadMessage(733);
+        if (Alert(text, 3, true) == 6) Windows().ShowWindow("Debug");
+      }
+      SolutionConverged = false;
+      ErrorState = 0;
+      MessageHelpContext = 0;
+    }
+  }
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+}
+
+}  // namespace zor

@@ -1,0 +1,271 @@
+#include "solver/single_unknown.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/tokens.h"
+#include "core/values.h"
+#include "core/varupkeep.h"
+#include "solver/blocking.h"
+#include "solver/guesslimits.h"
+#include "solver/jacobian.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+bool IsSubprogramOrCommonCall(const EquationRec& eqn) { return eqn.CallBlockNo > 0; }
+
+namespace {
+
+void FailEarly(EquationRec& e) {
+  e.Res = kNotSet;
+  e.RelRes = kNotSet;
+}
+
+double Residual(EquationRec& e, VariableRec& v, double x) {
+  v.Value = x;
+  return SafeResidual(e);
+}
+
+}  // namespace
+
+void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
+  solved = false;
+  BlockRec& b = CurrentBlock();
+  b.LastEqnHndl = &e;
+  WarningEquation = &e;
+  if (IsSubprogramOrCommonCall(e) || !e.OneUnknown) return;
+
+  // Count the unknowns.
+  const int nvars = b.NVars();
+  int unknowns = 0, last = 0;
+  bool anyVariable = false;
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i < pol.size(); ++i) {
+    int32_t t = pol[i];
+    if (t == tok::TableRunNo) {
+      e.UsesTableRunNo = true;
+      continue;
+    }
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (i + 1 >= pol.size()) break;
+    int v = pol[++i];
+    if (t != tok::Var && t != tok::ImagVar) continue;
+    if (v < 1 || v > nvars) continue;
+    anyVariable = true;
+    const VariableRec& var = b.Var(v);
+    if (var.InUse == -3) return;
+    if (v != last && var.InUse > 0) {
+      ++unknowns;
+      last = v;
+    }
+  }
+  if (!anyVariable) {
+    SetError(21);
+    return;
+  }
+  if (unknowns > 1) return;
+  if (unknowns == 0) {
+    std::string text = e.PEqn;
+    if (!text.empty() && text[0] == '~') text.erase(0, 1);
+    SetPlaceholder(1, text);
+    SetError(22);
+    return;
+  }
+  const int vno = last;
+  VariableRec& var = b.Var(vno);
+  if (var.InUse < 0) {
+    SetPlaceholder(1, var.Name);
+    SetError(310);
+    return;
+  }
+  if (var.GuessVarNo >= 1 && !retry && !var.isStringVar) return;
+
+  const StopCriteriaRec& stop = StopCriteria();
+  bool moved = false;
+  CheckGuessLimits(vno, true);
+  if (ErrorState > 0) return;
+  double x0 = var.Guess;
+  if (retry) x0 = (RandomUniform() - 0.5) * 10.0 * var.Guess;
+  ClampToLimits(vno, x0, moved);
+  var.Value = x0;
+  if (ErrorState > 0) return;
+
+  e.Block = next - 1;
+  --next;
+  var.DebugBlock = static_cast<int16_t>(std::max(next, -32767));
+  double r0 = SafeResidual(e);
+  if (ErrorState > 0) {
+    FailEarly(e);
+    return;
+  }
+  // Second point.
+  double x1 = std::fabs(x0) <= 1e-16 ? 1e-4 * stop.VarChangeTol : x0 * 1.001;
+  ClampToLimits(vno, x1, moved);
+  if (moved) {
+    if (x1 == x0) x1 = x0 == 0 ? -1e-4 * stop.VarChangeTol : x0 * 0.999;
+    ClampToLimits(vno, x1, moved);
+    if (moved) {
+      if (BoundConflictCheck) {
+        SetPlaceholder(1, var.Name);
+        SetError(585);
+      }
+      ++next;
+      return;
+    }
+  }
+  double r1 = Residual(e, var, x1);
+  if (ErrorState <= 0 && std::fabs(r1 - r0) / std::fabs(x1 - x0) == 0) {
+    double xt = -r1 / 2;
+    ClampToLimits(vno, xt, moved);
+    if (!moved) {
+      x1 = xt;
+      r1 = Residual(e, var, x1);
+    } else {
+      var.Value = x1;
+    }
+  }
+  // Widen the second point while the residual does not move.
+  if (ErrorState > 0) ErrorState = 0;
+  {
+    const double before = var.Value;
+    for (int k = 0; k < 50 && r1 == r0; ++k) {
+      x1 *= 1000;
+      ClampToLimits(vno, x1, moved);
+      r1 = Residual(e, var, x1);
+    }
+    var.Value = before;
+    for (int k = 0; k < 50 && r1 == r0; ++k) {
+      x1 /= 1000;
+      ClampToLimits(vno, x1, moved);
+      r1 = Residual(e, var, x1);
+    }
+  }
+
+  // Secant iteration with halving towards the previous point.
+  double xPrev = x0, fPrev = r0;
+  double xPos = var.Upper, fPos = 0, xNeg = var.Lower, fNeg = 0;
+  bool bisected = false;
+  bool converged = false;
+  int iter = 0;
+  while (true) {
+    ++iter;
+    if (ErrorState > 0) {
+      FailEarly(e);
+      return;
+    }
+    double x = x1, f = r1;
+    NextSecantEstimate(iter, x, f, xPrev, fPrev, xPos, fPos, xNeg, fNeg, bisected);
+    x0 = xPrev;
+    r0 = fPrev;
+    x1 = x;
+    ClampToLimits(vno, x1, moved);
+    r1 = Residual(e, var, x1);
+    if (ErrorState > 0) {
+      FailEarly(e);
+      return;
+    }
+    if (!(std::fabs(x0) <= 9.99e307) || !(std::fabs(x1) <= 9.99e307)) {
+      MessageHelpContext = 389;
+      SetPlaceholder(1, var.Name);
+      SetError(23);
+      SolutionFailed = true;
+      ++next;
+      return;
+    }
+    int halvings = 0;
+    while (std::fabs(r1) >= std::fabs(r0) && halvings < 20 && std::fabs(r1) > stop.ResidTol &&
+           !AbortFlag) {
+      x1 = x0 + (x1 - x0) / 2;
+      r1 = Residual(e, var, x1);
+      if (ErrorState > 0) {
+        FailEarly(e);
+        return;
+      }
+      ++halvings;
+      PollAbort();
+    }
+    if (iter > 1 && (std::fabs(e.RelRes) < stop.ResidTol ||
+                     (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3))) {
+      converged = true;
+      break;
+    }
+    if (iter >= stop.Iterations || ErrorState > 0 || AbortFlag) break;
+  }
+  if (converged) {
+    var.Value = x1;
+    solved = true;
+    e.Res = r1;
+    RemoveVariableReference(vno);
+    var.InUse = -1;
+    e.Skip = true;
+    if (e.DoWarning && std::fabs(x1) < 0.01 * stop.VarChangeTol &&
+        std::fabs(e.RelRes) > stop.ResidTol) {
+      SetPlaceholder(1, var.Name + "=" + FormatNumberText(x1));
+      SetPlaceholder(2, FormatNumberText(stop.VarChangeTol));
+      Warnings().AddWarning(LoadMessage(679));
+    }
+    return;
+  }
+  if (ErrorState <= 0 && !AbortFlag) {
+    SetPlaceholder(1, var.Name);
+    MessageHelpContext = 389;
+    SetError(23);
+    SolutionFailed = true;
+    ++next;
+  }
+}
+
+void SolveSingleUnknownEquations(bool first) {
+  BlockRec* held = &CurrentBlock();
+  if (first) {
+    BlockEquations(nullptr);
+    SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  }
+  BlockRec& b = CurrentBlock();
+  b.MaxRes = 0.0;
+  if (ErrorState > 0) ErrorState = 0;
+  int next = 0;
+  for (auto& e : b.Equations) {
+    if (e && e->Skip && e->Block != kDirectAssignmentBlock && e->Block < next) next = e->Block;
+  }
+  bool productive = true;
+  while (productive && ErrorState <= 0 && !AbortFlag) {
+    productive = false;
+    for (size_t k = 0; k < b.Equations.size(); ++k) {
+      if (ErrorState > 0 || AbortFlag) break;
+      EquationRec* e = b.Equations[k].get();
+      if (e == nullptr || e->Skip || e->Block == kDirectAssignmentBlock || e->CallBlockNo > 0) {
+        continue;
+      }
+      if (first) {
+        CheckEquationGuessLimits(*e);
+        if (ErrorState > 0) break;
+      }
+      e->Res = kNotSet;
+      bool solved = false;
+      SolveOneEquation(*e, solved, next, false);
+      for (int tries = 0; !solved && (ErrorState == 23 || ErrorState == 51) && tries < 8 &&
+                          !AbortFlag;
+           ++tries) {
+        ErrorState = 0;
+        SolveOneEquation(*e, solved, next, true);
+        PollAbort();
+      }
+      if (solved) {
+        productive = true;
+        if (std::fabs(e->RelRes) > std::fabs(b.MaxRes)) b.MaxRes = e->RelRes;
+      }
+    }
+  }
+  if (AbortFlag) {
+    ErrorState = kMsgCancelled;
+    b.LastEqnHndl = nullptr;
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,19 @@
+// Equations with a single unknown are solved one at a time, before blocking,
+// by a safeguarded secant search within the variable's limits.
+#pragma once
+
+namespace zor {
+
+struct EquationRec;
+
+// The pass over the current set; with first set, every set is blocked first
+// and each candidate's guesses are checked. Errors 21, 22, 23, 310, 585, 58.
+void SolveSingleUnknownEquations(bool first);
+// Tries one equation; solved tells whether it was solved (then Skip is set and
+// its variable is no longer an unknown). next is the last negative block
+// number given out (lowered by one for each equation tried).
+void SolveOneEquation(EquationRec& eqn, bool& solved, int& next, bool retry);
+// True when the equation calls a subprogram (or a routine sharing $COMMON).
+bool IsSubprogramOrCommonCall(const EquationRec& eqn);
+
+}  // namespace zor

@@ -1,0 +1,144 @@
+#include "solver/solver_state.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "core/errors.h"
+#include "core/abort.h"
+#include "core/model.h"
+
+namespace zor {
+
+int VariableReferenceLimit = kMaxVariableReferences;
+EquationRec* PendingWarningEquation = nullptr;
+int32_t EvaluatingBlockNo = -32766;
+bool UnitSettingsUsed = false;
+bool CalculatorEvaluation = false;
+int32_t DiagramLoopCounter = 0;
+bool BlockConverged = false;
+bool SolutionConverged = false;
+bool SolutionFailed = false;
+bool BoundConflictCheck = false;
+int JacobianDepth = 0;
+double StepThreshold = 1e-99;
+double LastPivotMagnitude = 0.0;
+int32_t FactoredBlockNo = 0;
+EquationRec* WarningEquation = nullptr;
+std::vector<TracebackRec> TracebackList;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_clockStart = Clock::now();
+std::mt19937_64 g_rng(12345);
+}  // namespace
+
+bool PollAbortSolver() {
+  PollAbort();
+  if (AbortFlag) SetError(kMsgCancelled);
+  return AbortFlag;
+}
+
+void StartCalculationClock(double alreadyElapsedSeconds) {
+  g_clockStart = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(alreadyElapsedSeconds));
+}
+
+double ElapsedCalculationSeconds() {
+  return std::chrono::duration<double>(Clock::now() - g_clockStart).count();
+}
+
+double WholePower(double x, double n) {
+  if (n == 0) return 1.0;
+  double base = x;
+  double m = std::fabs(n);
+  if (n < 0) base = 1.0 / x;
+  double result = 1.0;
+  // Square and multiply over the bits of m (m < 2^1024, so at most 1024 steps);
+  // stop early once the value can no longer change.
+  while (m > 0) {
+    double half = std::floor(m * 0.5);
+    if (m - 2.0 * half != 0.0) result *= base;
+    m = half;
+    if (m > 0) {
+      base *= base;
+      if (std::isinf(base) || base == 0.0 || base == 1.0) {
+        if (base == 1.0) break;
+        // Remaining factors are inf or 0: one more multiply gives the limit.
+        result *= base;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+std::string FormatNumberText(double v, int digits) {
+  char buf[64];
+  if (digits < 1) digits = 1;
+  if (digits > 17) digits = 17;
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+
+double RandomUniform() {
+  return std::uniform_real_distribution<double>(0.0, 1.0)(g_rng);
+}
+
+void SeedRandom(uint64_t seed) { g_rng.seed(seed); }
+
+void UpdateTraceback(BlockRec* block, int routineNo, int callCount, EquationRec* eqn) {
+  auto matches = [&](const TracebackRec& r) {
+    if (routineNo <= 0) return r.block == block && r.routineNo == 0;
+    return r.routineNo == routineNo;
+  };
+  // Newest record at the back (the "front" of the list), so replacing the
+  // newest one costs nothing.
+  if (!TracebackList.empty() && matches(TracebackList.back())) {
+    TracebackList.back().eqn = eqn;
+    return;
+  }
+  for (size_t i = TracebackList.size(); i-- > 0;) {
+    if (matches(TracebackList[i])) {
+      TracebackList.resize(i + 1);  // records newer than the match are dropped
+      TracebackList.back().eqn = eqn;
+      return;
+    }
+  }
+  if (TracebackList.size() > 200) TracebackList.clear();
+  TracebackRec r;
+  r.block = block;
+  r.routineNo = routineNo;
+  r.callCount = callCount;
+  r.eqn = eqn;
+  r.isExternal = block != nullptr && routineNo <= 0 ? block->isExternal : false;
+  r.isPrivate = block != nullptr ? block->isPrivate : false;
+  TracebackList.push_back(r);
+}
+
+void ClearTraceback() { TracebackList.clear(); }
+
+std::string VariableDisplayName(const VariableRec& v) {
+  const std::string& n = v.Name;
+  if (n.empty() || n[0] != '@') return n.substr(0, 30);
+  size_t bs = n.find('\\');
+  if (bs == std::string::npos) return n;
+  std::string digits = n.substr(1, bs - 1);
+  std::string rest = n.substr(bs + 1);
+  size_t dot = rest.find('.');
+  if (dot != std::string::npos) rest = rest.substr(dot + 1);
+  long idx = 0;
+  for (char c : digits) {
+    if (c >= '0' && c <= '9') idx = idx * 10 + (c - '0');
+    if (idx > 100000) break;
+  }
+  std::string module;
+  auto& list = Blocks().blocks;
+  if (idx >= 0 && idx < static_cast<long>(list.size()) && list[idx]) module = list[idx]->Name;
+  std::string out = rest + " in module " + module;
+  if (out.size() > 71) out.resize(71);
+  return out;
+}
+
+}  // namespace zor

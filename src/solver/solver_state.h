@@ -1,0 +1,82 @@
+// Run-time state shared by the evaluator, the guess checks, the blocking and
+// the Newton solver: flags of the last solution, the abort poll, the
+// calculation clock, guarded arithmetic and the traceback of evaluations.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/arith.h"
+#include "core/numtext.h"  // RoundReal, RealSignOf
+#include "equations/compile_state.h"  // TableRunNumber, CurrentEquation
+
+namespace zor {
+
+struct EquationRec;
+struct BlockRec;
+struct VariableRec;
+
+// Scale stored in LHS when an equation has no usable scale of its own.
+inline constexpr double kNoScaleSentinel = 1.0000000000011;
+// Block number of an equation solved by a direct assignment.
+inline constexpr int32_t kDirectAssignmentBlock = -32766;
+// Most variable references that one equation set may have.
+inline constexpr int kMaxVariableReferences = 12000;
+// The limit checked by blocking and SolveBlocks; programs that build very large
+// sets directly (benchmarks) may raise it.
+extern int VariableReferenceLimit;
+
+// Evaluation state.
+extern EquationRec* PendingWarningEquation;  // equation that left a warning state
+extern int32_t EvaluatingBlockNo;            // -32766 when none
+extern bool UnitSettingsUsed;                // a trigonometric or property call ran
+extern bool CalculatorEvaluation;            // the calculator is evaluating
+extern int32_t DiagramLoopCounter;           // Loop#
+
+// Solution flags.
+extern bool BlockConverged;
+extern bool SolutionConverged;
+extern bool SolutionFailed;
+extern bool BoundConflictCheck;   // the Solve and Check commands set it
+extern int JacobianDepth;         // > 0 while a Jacobian is filled
+extern double StepThreshold;      // absolute/relative difference step switch
+extern double LastPivotMagnitude; // magnitude of the last pivot tried
+extern int32_t FactoredBlockNo;   // block of the last factorisation
+extern EquationRec* WarningEquation;  // equation attached to new warnings
+
+// PollAbort of the run-time services, then a pending cancel request becomes
+// the error state 58. Answers AbortFlag.
+bool PollAbortSolver();
+
+// The calculation clock: elapsed seconds since the solution (or its
+// compilation) started; the Time stop criterion compares with it.
+void StartCalculationClock(double alreadyElapsedSeconds = 0.0);
+double ElapsedCalculationSeconds();
+
+// Guarded arithmetic (domain errors set the error state, nothing traps);
+// SafeExp, GuardedExp and DecimalLog come from core/arith.h.
+// x to a whole power n by squaring; never loops more than about 1100 times.
+double WholePower(double x, double n);
+// Number text for messages (automatic style, given significant digits).
+std::string FormatNumberText(double v, int digits = 6);
+
+// Random numbers uniform in [0, 1) for restarts and random starts.
+double RandomUniform();
+void SeedRandom(uint64_t seed);
+
+// Traceback of evaluations: newest first, at most 200 records.
+struct TracebackRec {
+  BlockRec* block = nullptr;
+  int routineNo = 0;
+  int callCount = 0;
+  EquationRec* eqn = nullptr;
+  bool isExternal = false, isPrivate = false;
+};
+extern std::vector<TracebackRec> TracebackList;
+void UpdateTraceback(BlockRec* block, int routineNo, int callCount, EquationRec* eqn);
+void ClearTraceback();
+
+// The variable's name as messages show it (module locals "@n\name").
+std::string VariableDisplayName(const VariableRec& v);
+
+}  // namespace zor

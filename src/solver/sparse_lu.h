@@ -1,0 +1,58 @@
+// Sparse LU factorisation of one block of the blocked structure, row by row
+// with column pivoting (threshold partial pivoting that prefers the matched
+// diagonal). The pivot order and the fill pattern found by the first
+// factorisation of a block are kept: later factorisations of the same block
+// (the following Newton iterations) only redo the arithmetic on that pattern,
+// and fall back to a fresh pivoting factorisation when a kept pivot has become
+// too small.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace zor {
+
+struct SparseStructure;
+
+class BlockLU {
+ public:
+  // Works on rows [first, last) of s from now on; forgets any kept pattern and
+  // sizes the work storage (the only allocation until the next Reset).
+  void Reset(const SparseStructure& s, int first, int last);
+  // Factors the block's current values. False when no usable pivot was found
+  // in row badRow (0-based within the block).
+  bool Factor(const SparseStructure& s, int& badRow);
+  // Solves J x = r: r is indexed by row, x by column (both within the block);
+  // x may be the same array as r.
+  void Solve(const double* r, double* x);
+
+  int Size() const { return n_; }
+  double LastPivot() const { return lastPivot_; }
+  double MaxPivot() const { return maxPivot_; }
+  double MinPivot() const { return minPivot_; }
+  bool HasPattern() const { return havePattern_; }
+  int FullFactorizations() const { return fullFactorizations_; }
+
+  static constexpr double kTinyPivot = 1e-20;
+  static constexpr double kPreferDiagonal = 0.1;  // diagonal kept when >= 0.1 of the row's largest
+  static constexpr double kReuseThreshold = 1e-3; // kept pivot accepted when >= 1e-3 of its row
+
+ private:
+  bool FactorWithPivoting(const SparseStructure& s, int& badRow);
+  bool Refactor(const SparseStructure& s);
+  void NoteScale(double a);
+
+  int first_ = 0, n_ = 0;
+  bool havePattern_ = false;
+  int fullFactorizations_ = 0;
+  double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
+  std::vector<int32_t> pivCol_, colStep_;
+  std::vector<double> invPiv_;
+  std::vector<int32_t> lPtr_, lStep_;
+  std::vector<double> lVal_;
+  std::vector<int32_t> uPtr_, uCol_;  // row i: pivot column first, then the rest
+  std::vector<double> uVal_;
+  std::vector<double> w_, y_;
+  std::vector<int32_t> mark_, pat_, heap_;
+};
+
+}  // namespace zor
