@@ -1,5 +1,6 @@
 #include "core/binio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -230,7 +231,7 @@ void ByteWriter::Real48(double v) {
 
 void ByteWriter::ShortString(std::string_view utf8, int maxLen) {
   std::string s = Utf8ToCp1252(utf8);
-  if (maxLen > 255) maxLen = 255;
+  maxLen = std::clamp(maxLen, 0, 255);
   if (static_cast<int>(s.size()) > maxLen) s.resize(maxLen);
   U8(static_cast<uint8_t>(s.size()));
   Bytes(s.data(), s.size());
@@ -293,7 +294,7 @@ double ByteReader::Real48() {
 }
 
 std::string ByteReader::ShortString(int maxLen) {
-  if (maxLen > 255) maxLen = 255;
+  maxLen = std::clamp(maxLen, 0, 255);
   const uint8_t* p = Take(1 + static_cast<size_t>(maxLen));
   if (!p) return {};
   if (p[0] > maxLen) {

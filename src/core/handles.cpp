@@ -1,5 +1,7 @@
 #include "core/handles.h"
 
+#include <deque>
+
 namespace zor {
 
 namespace detail {
@@ -15,7 +17,9 @@ ByteBlock AllocBlock(std::size_t bytes) {
 namespace {
 
 struct StringTableData {
-  std::vector<std::string> entries;  // entries[i] is index i + 1
+  // entries[i] is index i + 1; a deque, so that a reference that
+  // StringByIndex gave stays valid while later strings are added.
+  std::deque<std::string> entries;
   std::vector<int32_t> slots;        // slots[1..65532]; 0 = empty
   StringTableData() { Reset(); }
   void Reset() {

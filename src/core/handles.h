@@ -138,7 +138,8 @@ inline constexpr int kMsgTooManyStrings = 454;
 // is full (32766 entries, "??" included) a new string is not stored:
 // ErrorState = 454 with %%1 = "32766" and the result is 0 (whose text is "??").
 int InternString(std::string_view s);
-// Entry n, or "??" when n is below 1 or beyond the last entry.
+// Entry n, or "??" when n is below 1 or beyond the last entry. The reference
+// stays valid for the whole run (until ResetStringTable).
 const std::string& StringByIndex(int n);
 // Slot (1..65532) of the hash that holds s (any case), or the empty slot where
 // it belongs.

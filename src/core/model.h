@@ -177,6 +177,8 @@ struct BlockRec {
   // variable, so that a new element finds its siblings without a scan. A
   // cache: every entry is checked against the variable it names before use.
   std::unordered_map<std::string, int32_t> ArrayBaseIndex;
+  std::unordered_map<std::string, int32_t> ArrayTemplateIndex;  // base -> variable BASE[i]
+  int32_t ArrayIndexCovered = 0;  // variables 1..this are in the two indexes
 
   // Compile state of the set.
   int32_t NEqnIntegralVars = 0;          // variables used for integration

@@ -128,10 +128,10 @@ std::optional<double> ParseDegreesMinutesSeconds(std::string_view s) {
   std::optional<int32_t> sec = 0;
   if (!Trim(secText).empty()) sec = GroupedStrToInt(secText);
   if (!d || !m || !sec) return std::nullopt;
-  double rest = *m / 60.0 + *sec / 3600.0;
+  double fraction = *m / 60.0 + *sec / 3600.0;
   // "-0:30" is -0.5: the sign is taken from the text, not from d.
-  if (Trim(degText).front() == '-') return -(std::fabs(static_cast<double>(*d)) + rest);
-  return *d + rest;
+  if (Trim(degText).front() == '-') return -(std::fabs(static_cast<double>(*d)) + fraction);
+  return *d + fraction;
 }
 
 }  // namespace

@@ -75,8 +75,6 @@ void ReportUnreadFile(const std::string& what, const std::string& path, const st
 // Reads a whole file; on failure reports the I/O error and answers false.
 bool ReadFileOrReport(const std::string& path, std::string& bytes) {
   if (!IsRegularFile(path)) {
-    errno = 0;
-    SetPlaceholder(1, path);
     ReportIOError(IsDirectory(FolderPart(path)) || FolderPart(path).empty() ? 2 : 3);
     return false;
   }

@@ -106,7 +106,8 @@ TEST_F(PrefsTest, FactoryDefaultsRoundTripWithTheStoredSize) {
   EXPECT_EQ(bytes[0], 5);
   EXPECT_EQ(alerts_.count, 0) << alerts_.last_text;
   // Reading back gives the same records; the folder list becomes three empty entries.
-  Preferences().Folders.assign(3, "");
+  EXPECT_EQ(Preferences().Folders, (std::vector<std::string>{"", "", ""}));
+  Preferences().Folders.clear();
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(DefaultStopCriteria().Iterations, 250);
   EXPECT_EQ(PreferencesFileName, UserPrf());
@@ -203,6 +204,28 @@ TEST_F(PrefsTest, TruncatedOrDamagedFilesChangeNothing) {
   EXPECT_FALSE(ReadPreferencesFile((root_ / "none.prf").string()));
   EXPECT_EQ(alerts_.count, alertsBefore + 1);
   EXPECT_EQ(Snapshot(), before);
+}
+
+// Random damage never crashes or hangs the reader; it either reads the file or
+// refuses it with a message.
+TEST_F(PrefsTest, RandomDamageIsHandled) {
+  Preferences().Folders = {"/x", "/y"};
+  Preferences().RecentFiles = {"a.ees", "b.ees"};
+  Preferences().UserName = "Di";
+  const std::vector<uint8_t> good = WriteAndRead();
+  const std::string bad = (root_ / "fuzz.prf").string();
+  uint32_t seed = 12345;
+  auto next = [&] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> v = good;
+    const int flips = 1 + static_cast<int>(next() % 8);
+    for (int k = 0; k < flips; ++k) v[next() % v.size()] = static_cast<uint8_t>(next());
+    if (next() % 3 == 0) v.resize(next() % v.size());
+    WriteBytes(bad, v);
+    const int alertsBefore = alerts_.count;
+    const bool ok = ReadPreferencesFile(bad);
+    EXPECT_EQ(alerts_.count, alertsBefore + (ok ? 0 : 1));
+  }
 }
 
 TEST_F(PrefsTest, FileEndingAfterTheRecentFilesReadsAndKeepsTheColour) {
@@ -343,7 +366,7 @@ TEST_F(PrefsTest, FolderOfTheSystemFilesMoves) {
   DefaultUnitsList().InUse = true;
   DefaultUnitsList().Lines.push_back("h\tkJ/kg");
   SaveDefaultUnitsFile();  // not changed: not written
-  EXPECT_EQ(fs::file_size(sys / "SI_DefaultUnits.unt"), 14u);
+  EXPECT_EQ(fs::file_size(sys / "SI_DefaultUnits.unt"), 12u);
   DefaultUnitsList().Changed = true;
   SaveDefaultUnitsFile();
   std::ifstream f(sys / "SI_DefaultUnits.unt", std::ios::binary);

@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/substances.h"
 
 #ifndef ZOR_VERSION
@@ -74,12 +75,25 @@ void InitializeProgram(const StartupOptions& options) {
       options.ProgramFolder.empty() ? ProgramFolder() : options.ProgramFolder;
   BuildFunctionCatalogue(programFolder);
   PropertyFileFolders folders;
-  folders.UserLibFolder = options.UserLibFolder;
+  if (options.UserLibFolder)
+    folders.UserLibFolder = *options.UserLibFolder;
+  else if (!Preferences().Folders.empty())
+    folders.UserLibFolder = Preferences().Folders.front();
   folders.ProgramFolder = programFolder;
   folders.SkipUserFiles = options.SkipUserFiles || CtrlKeyDown();
   BuildSubstanceTable(folders);
 
   ClearError();
+  if (options.ReadSettingsFiles) {
+    ReadDefaultVarInfoFile();
+    // The default-units list of the unit system in effect, when its file exists.
+    DefaultUnitsList() = DefaultUnitsListRec{};
+    if (auto du = ResolvePath(JoinPath(programFolder, DefaultUnitsFileNameFor(UnitInfo().Units)));
+        du && IsRegularFile(*du)) {
+      LoadDefaultUnitsFile(*du);
+    }
+    ClearError();
+  }
   for (StartupStep step : Steps()) step();
 }
 

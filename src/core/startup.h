@@ -1,10 +1,13 @@
-// Start-up: runs once per run of the program, before any document is opened.
-// Fixes the separators and character sets, gives the Main block its first
-// state, builds the built-in function catalogue and the substance table, and
-// then runs the start-up steps that later subsystems registered (units file,
-// default variable information, caches of the property code...).
+// Start-up: runs once per run of the program, before any document is opened
+// (after the preferences file has been read). Fixes the separators and
+// character sets, gives the Main block its first state, builds the built-in
+// function catalogue and the substance table, reads the default variable
+// information and the default-units list, and then runs the start-up steps
+// that later subsystems registered (units file, property-data caches, routine
+// table, ...).
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 
 namespace zor {
@@ -13,14 +16,16 @@ struct StartupOptions {
   // The system's decimal separator; '.' or ',' (anything else is reported
   // with message 396 and replaced by ',').
   char SystemDecimalSeparator = '.';
-  // The user-library folder of the preferences (line 1 of its folder list);
-  // "" for none.
-  std::string UserLibFolder;
+  // The user-library folder; unset: line 1 of the preferences' folder list
+  // (read before start-up); "" for none.
+  std::optional<std::string> UserLibFolder;
   // Folder of the program's shipped data ("" = ProgramFolder()).
   std::string ProgramFolder;
   // Load no user property files (the Ctrl key held at start-up). Also true
   // when CtrlKeyDown() answers true.
   bool SkipUserFiles = false;
+  // Read the default variable information file and the default-units file.
+  bool ReadSettingsFiles = true;
 };
 
 // The program's version as a short text, " (build date)" and the version

@@ -23,6 +23,8 @@ TEST(Startup, InitializeProgramBuildsTheTables) {
   g_stepRuns = 0;
   StartupOptions o;
   o.SystemDecimalSeparator = ',';
+  o.UserLibFolder = "";
+  o.ReadSettingsFiles = false;
   o.ProgramFolder = std::string(ZOR_TESTDATA_DIR) + "/testdata/proplib";
   ErrorState = 12;
   InitializeProgram(o);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/binio.h"
 #include "core/errors.h"
 #include "core/paths.h"
 
@@ -241,29 +242,9 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 // Property files are written in the Windows code page 1252; a header that is
-// not already UTF-8 is converted (the 0x80..0x9F range maps to the 1252 marks).
+// not already UTF-8 is converted.
 std::string HeaderToUtf8(const std::string& s) {
-  if (IsValidUtf8(s)) return s;
-  static constexpr char16_t k1252[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    char32_t u = c < 0x80 ? c : (c < 0xA0 ? k1252[c - 0x80] : c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
+  return IsValidUtf8(s) ? s : Cp1252ToUtf8(s);
 }
 
 // Reads one line of at most kMaxHeaderLine characters (the rest of a longer
@@ -343,6 +324,8 @@ int LoadPropertyFileHeader(const std::string& path) {
     StoredMessageText = LoadMessage(kMsgReadError);
     return -1;
   };
+  // The I/O error number shown is the system's (2: file not found).
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) return readError(errno != 0 ? errno : 2);
   std::string line;

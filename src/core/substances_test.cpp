@@ -191,6 +191,11 @@ TEST_F(SubstanceTableTest, HeaderFileFailures) {
   ASSERT_EQ(no, 151);
   EXPECT_EQ(SubstanceTable()[no].Name, std::string(30, 'Q'));
   EXPECT_EQ(SubstanceDescriptions().back().size(), 255u - 41u);
+  // A header in code page 1252 is converted to UTF-8.
+  const int latin = LoadPropertyFileHeader(dir.Write("l.MHE", "K\xe4ltemittel|\x93quoted\x94\n"));
+  ASSERT_GT(latin, 0);
+  EXPECT_EQ(SubstanceTable()[latin].Name, "K\u00e4ltemittel");
+  EXPECT_EQ(SubstanceDescriptions().back(), "\u201cquoted\u201d");
   // Loading the same file again is a duplicate.
   EXPECT_EQ(LoadPropertyFileHeader(p), -1);
   EXPECT_EQ(ErrorState, 651);

@@ -31,13 +31,16 @@ extern char TextDecimalSeparator;
 
 // Removes leading then trailing blanks, cutting to maxLen after each step.
 void TrimShortString(std::string& s, std::size_t maxLen = kMaxShortString);
-// Deletes every blank.
+// Deletes every blank (one form serves short, wide and ANSI strings alike).
 void RemoveBlanks(std::string& s);
+inline void RemoveBlanksW(std::string& s) { RemoveBlanks(s); }
+inline void RemoveBlanksA(std::string& s) { RemoveBlanks(s); }
 // s without its first and last character when it begins with '['.
 std::string StripSquareBrackets(std::string_view s);
 // Deletes every single quote; when the number deleted is neither 0 nor 2,
 // ErrorState = 343 with %%1 empty.
 void StripQuotes(std::string& s);
+inline void StripQuotesA(std::string& s) { StripQuotes(s); }
 // Cuts the next token off the front of text. Separators are tab, line feed,
 // blank, ':', ';', '=' and listSeparator, except inside [...] or '...'; runs
 // of separators give no empty tokens. Token and rest are trimmed of blanks.

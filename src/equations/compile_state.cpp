@@ -39,6 +39,9 @@ int CurrentModuleNo = 0;
 
 int32_t DegreesOfFreedom = 0;
 
+std::string CommentUnits;
+int CommentUnitsLine = 0;
+
 int TableRunNumber = 0;
 std::string RunName;
 bool MinMaxMode = false;
@@ -48,14 +51,11 @@ std::vector<std::pair<std::string, int>> DiagramInputStatements;
 int DiagramSetCount = 0;
 bool UseDiagramInput = false;
 
-std::vector<std::unique_ptr<EquationRec>> OldEquationPool;
 bool IfActive = true;
 std::vector<std::pair<std::string, bool>> OpenIfDirectives;
 int IfSkipDepth = 0;
 std::vector<std::string> SkippedStatements;
 std::vector<std::pair<std::string, int>> IncludeList;
-std::string CommentUnits;
-int CommentUnitsLine = 0;
 
 std::vector<int> LineStarts;
 
@@ -75,20 +75,19 @@ void ResetCompileState() {
   CurrentEquation = nullptr;
   CurrentRoutineNo = CurrentModuleNo = 0;
   DegreesOfFreedom = 0;
+  CommentUnits.clear();
+  CommentUnitsLine = 0;
   TableRunNumber = 0;
   RunName.clear();
   MinMaxMode = UncertaintyMode = QuietCompile = false;
   DiagramInputStatements.clear();
   DiagramSetCount = 0;
   UseDiagramInput = false;
-  OldEquationPool.clear();
   IfActive = true;
   OpenIfDirectives.clear();
   IfSkipDepth = 0;
   SkippedStatements.clear();
   IncludeList.clear();
-  CommentUnits.clear();
-  CommentUnitsLine = 0;
   LineStarts.clear();
 }
 

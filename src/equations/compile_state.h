@@ -73,11 +73,6 @@ extern EquationRec* CurrentEquation;
 extern int CurrentRoutineNo;
 extern int CurrentModuleNo;
 
-// Equation records of the previous compilation of the Main block; the
-// equation compiler takes unchanged equations out of it (set entries to
-// nullptr when taken), the driver frees what is left at a successful end.
-extern std::vector<std::unique_ptr<EquationRec>> OldEquationPool;
-
 // $IF state: true while the statements read belong to an active branch.
 extern bool IfActive;
 // Open $IF / $IFNOT directives, innermost last: the directive text (upper

@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "equations/compile_state.h"
 #include "core/handles.h"
+#include "equations/compiler.h"
 #include "equations/reader.h"
 #include "equations/report.h"
 
@@ -69,21 +70,9 @@ void SetComment(int start, int stop, int code) {
 
 namespace {
 
-// Hands an equation to the equation compiler. (Until the compiler is part of
-// the build this makes the record alone, so that the reader can be used.)
+// Hands an equation to the equation compiler.
 void CompileOneEquation(std::string& text, int start, int end, int line) {
-  (void)end;
-  std::string t = Trim(text);
-  if (t.empty()) return;
-  auto e = std::make_unique<EquationRec>();
-  e->PEqn = t;
-  e->LineNo = line;
-  e->SelBeg = start;
-  e->SelEnd = StatementEnd;
-  CurrentEquation = e.get();
-  CurrentBlock().Equations.push_back(std::move(e));
-  CurrentBlock().LastEqnHndl = CurrentEquation;
-  text.clear();
+  CompileEquation(text, start, end, false, line);
 }
 
 bool RoutineIsOpen() { return Handlers().RoutineOpen && Handlers().RoutineOpen(); }
@@ -365,6 +354,8 @@ void RemoveComments(std::string& text) {
   text = kept;
 }
 
+bool EquationCompilerAvailable() { return true; }
+
 void CompileEquationLine(std::string& text, int start, int end, int line) {
   StatementHandlers& h = Handlers();
   text = TrimLeft(text);
@@ -445,6 +436,7 @@ void CompileStatement(std::string text) {
   // 6. Offer the statement to the handlers.
   if (ErrorState == 0 && !text.empty()) {
     std::string what;
+    const std::string offered = text;
     try {
       OfferStatement(text);
     } catch (const std::exception& ex) {
@@ -457,8 +449,8 @@ void CompileStatement(std::string text) {
       // An internal fault: put off to the second pass, where it is reported
       // with the statement and the equation (never as a silent cancel).
       SecondPassNeeded = true;
-      std::string msg = "Internal error while compiling this statement (" + what + ")";
-      if (CurrentEquation != nullptr && !CurrentEquation->PEqn.empty()) msg += ": " + CurrentEquation->PEqn;
+      std::string msg = "Internal error while compiling this statement (" + what + "): ";
+      msg += (CurrentEquation != nullptr && !CurrentEquation->PEqn.empty()) ? CurrentEquation->PEqn : offered;
       StoredMessageText = msg.substr(0, 255);
       ErrorState = 100;
       if (CompilePass != 1) PlaySound(Routes().Sounds[3]);
@@ -470,7 +462,9 @@ void CompileStatement(std::string text) {
       }
     }
   }
-  // 8. Outcome.
+  // 8. Outcome. (Negative values other than -900 are markers, not errors:
+  // left set they would end the reading of the text without a report.)
+  if (ErrorState < 0 && ErrorState != -900) ErrorState = 0;
   if (ErrorState == 0) {
     r.LastGoodStart = StatementStart;
   } else if (ErrorState != 487 && (ErrorState == 15 || FromDiagramInput || SecondPassNeeded) && CompilePass == 1) {

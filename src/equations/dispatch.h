@@ -107,6 +107,9 @@ void ReadCommentUnits(int from, int to);
 // compiler, statements of routine bodies to the routine compiler, every other
 // statement to the equation compiler.
 void CompileEquationLine(std::string& text, int start, int end, int line);
+// Whether statements reach the equation compiler (rather than the stand-in
+// that only records them).
+bool EquationCompilerAvailable();
 
 // The built-in handling of the conditional and $DOLAST directives, used while
 // no directive parser is installed. Answers whether it took the text.

@@ -17,6 +17,7 @@
 #include "equations/dispatch.h"
 #include "equations/reader.h"
 #include "equations/report.h"
+#include "equations/reuse.h"
 #include "equations/summary.h"
 #include "equations/vartable.h"
 
@@ -43,6 +44,7 @@ uint64_t TickCount() {
 std::vector<int> g_lineFirst;
 // Depth of driver runs (a library include runs the driver inside a run).
 int g_driverDepth = 0;
+constexpr int kMaxLibraryNesting = 16;
 
 void IndexLines() {
   g_lineFirst.clear();
@@ -100,9 +102,11 @@ void ResetForRun(bool nested) {
   Reader.CommentKind = 0;
   Reader.FirstOpenComment = 0;
   if (!nested) {
-    OldEquationPool = std::move(MainBlock().Equations);
+    // The equations of the last compilation are offered for reuse.
+    ClearEquationPool();
+    PruneOldEquations(MainBlock().Equations);
+    AddToEquationPool(MainBlock().Tag, std::move(MainBlock().Equations));
     MainBlock().Equations.clear();
-    PruneOldEquations();
   }
   CurrentRoutineNo = 0;
   CurrentModuleNo = 0;
@@ -124,7 +128,11 @@ void ResetForRun(bool nested) {
     }
     b.VarRefNo.clear();
     b.AlphaVar.clear();
-    if (&b != &MainBlock()) b.Equations.clear();
+    if (&b != &MainBlock()) {
+      PruneOldEquations(b.Equations);
+      AddToEquationPool(b.Tag, std::move(b.Equations));
+      b.Equations.clear();
+    }
     const bool isMain = &b == &MainBlock();
     for (VariableRec& v : b.Variable) {
       if (v.InUse != -4) v.InUse = 0;
@@ -262,7 +270,7 @@ void SolveOnce() {
 }
 
 // Step F: the end of the text.
-void EndOfText(bool showSummary, bool solve, bool nested) {
+void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
   DriverServices& hooks = DriverHooks();
   CompileEndTick = TickCount();
   bool stop = false;
@@ -282,11 +290,11 @@ void EndOfText(bool showSummary, bool solve, bool nested) {
       ReportAtEnd(222, 102);
     }
     if (ErrorState == 0 && !nested) DisposeOldEquations();
-    if (hooks.DisposeRoutineParameters) hooks.DisposeRoutineParameters();
+    if (!nested && hooks.DisposeRoutineParameters) hooks.DisposeRoutineParameters();
     if (!CompileOnly)
       for (auto& e : CurrentBlock().Equations)
         if (e && !e->Skip) e->Res = kNotSet;
-    if (hooks.DisposeDuplicates) hooks.DisposeDuplicates();
+    if (!nested && hooks.DisposeDuplicates) hooks.DisposeDuplicates();
     if (ErrorState == 0 && !AbortFlag && !(CompilePass == 1 && SecondPassNeeded)) {
       if (Reader.CommentDepth > 0) {
         StatementStart = Reader.FirstOpenComment;
@@ -327,7 +335,9 @@ void EndOfText(bool showSummary, bool solve, bool nested) {
     }
   }
   CompilingWindow().Hide();
-  if (ErrorState > 0) {
+  // An error reported during the run leaves the equations uncompiled even
+  // when the report cleared the error state.
+  if (ErrorState > 0 || CompileErrorsReported != reportsBefore) {
     SolutionAvailable = false;
     EquationsCompiled = false;
   } else {
@@ -342,6 +352,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
     ~DepthGuard() { --g_driverDepth; }
   } guard;
   DriverServices& hooks = DriverHooks();
+  const int reportsBefore = CompileErrorsReported;
   if (text != nullptr) {
     CompileText = *text;
     for (char& c : CompileText)
@@ -405,7 +416,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
     ReadTheText();
   }
   FlushStatements();
-  EndOfText(showSummary, solve, nested);
+  EndOfText(showSummary, solve, nested, reportsBefore);
 }
 
 }  // namespace
@@ -532,8 +543,7 @@ void SizeArraysTable() {
   SecondPassNeeded = true;
 }
 
-void PruneOldEquations() {
-  auto& pool = OldEquationPool;
+void PruneOldEquations(std::vector<std::unique_ptr<EquationRec>>& pool) {
   pool.erase(std::remove_if(pool.begin(), pool.end(),
                             [](const std::unique_ptr<EquationRec>& e) {
                               return !e || (!e->PEqn.empty() && e->PEqn[0] == '~');
@@ -541,11 +551,7 @@ void PruneOldEquations() {
              pool.end());
 }
 
-void DisposeOldEquations() {
-  for (auto& e : OldEquationPool)
-    if (e && CurrentEquation == e.get()) CurrentEquation = nullptr;
-  OldEquationPool.clear();
-}
+void DisposeOldEquations() { ClearEquationPool(); }
 
 void PruneVarInfoEquations(BlockRec& block) {
   if (block.VarInfoEqnList.empty()) return;
@@ -577,6 +583,18 @@ void PruneVarInfoEquations(BlockRec& block) {
 void DisposeSumTermList() {}
 
 void LoadLibraryFile(const std::string& path) {
+  // A library that includes itself (directly or through others) would never
+  // end.
+  if (g_driverDepth >= kMaxLibraryNesting) {
+    StoredMessageText = ("Library files are nested more than " + std::to_string(kMaxLibraryNesting - 1) +
+                         " deep with $INCLUDE (does a library include itself?): " + path)
+                            .substr(0, 255);
+    ErrorState = 100;
+    ReportCompileError();
+    ErrorState = 0;
+    AbortFlag = true;
+    return;
+  }
   std::string text;
   if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
     ReportIOError(2);
@@ -594,6 +612,7 @@ void LoadLibraryFile(const std::string& path) {
   const std::vector<int> savedLineFirst = g_lineFirst;
   const bool heldCompileOnly = CompileOnly;
   const bool savedInDoLastBlock = InDoLastBlock;
+  const CompilingWindowModel savedWindow = CompilingWindow();
   BlockRec* const savedBlock = &CurrentBlock();
   OpenIfDirectives.clear();
   IfActive = true;
@@ -623,6 +642,7 @@ void LoadLibraryFile(const std::string& path) {
   LineStarts = std::move(savedLineStarts);
   g_lineFirst = savedLineFirst;
   SetCurrentBlock(savedBlock == &MainBlock() ? nullptr : savedBlock);
+  CompilingWindow() = savedWindow;
   // The outer text is compiled on; the library run's verdict is not its own.
   EquationsCompiled = false;
 }

@@ -4,12 +4,14 @@
 // the Solve command driver when a solution is asked for.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zor {
 
 struct BlockRec;
+struct EquationRec;
 
 // Compiles the Equations text (twice when the first pass asks for it) and,
 // with solve, solves it; afterwards runs the $DOLAST section. Errors are
@@ -32,7 +34,9 @@ extern bool SizeArraysTableRequested;
 void CompileEquationText(bool showSummary, bool solve);
 
 // Helpers of the driver.
-void PruneOldEquations();
+// Drops the records that must be compiled again (text marked with "~").
+void PruneOldEquations(std::vector<std::unique_ptr<EquationRec>>& pool);
+// Frees the records of the last compilation that were not taken over.
 void DisposeOldEquations();
 void PruneVarInfoEquations(BlockRec& block);
 void DisposeSumTermList();

@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/dispatch.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 
@@ -546,7 +547,7 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
     std::string stmt = base + "[" + std::to_string(i) + rest + "=" + item;
     StatementStart = start;
     StatementEnd = end;
-    CompileEquation(stmt, start, 0, false, lineNo);
+    CompileEquationLine(stmt, start, end, lineNo);
     if (ErrorState != 0) return ErrorState;
     if (CurrentEquation != nullptr) {
       if (i == low && !LoadingLibrary) {
@@ -1006,9 +1007,17 @@ void FixVariableCase(std::string_view typed, std::string_view canonical, int tex
   while (lineStart > 0 && all[lineStart - 1] != '\r' && all[lineStart - 1] != '\n') --lineStart;
   size_t lineEnd = all.find_first_of("\r\n", static_cast<size_t>(probe));
   if (lineEnd == std::string::npos) lineEnd = all.size();
-  const size_t from = static_cast<size_t>(std::max(lineStart, a - 1));
-  size_t hit = all.find(typed, from);
-  if (hit == std::string::npos || hit + typed.size() > lineEnd) return;
+  // The first occurrence from there that stands alone as a name.
+  auto delim = [](char c) { return c == '\n' || IsNameDelimiter(c); };
+  size_t hit = static_cast<size_t>(std::max(lineStart, a - 1));
+  for (;; ++hit) {
+    hit = all.find(typed, hit);
+    if (hit == std::string::npos || hit + typed.size() > lineEnd) return;
+    const size_t after = hit + typed.size();
+    const bool before = hit == 0 || delim(all[hit - 1]);
+    const bool behind = after >= all.size() || (all[after] != '[' && delim(all[after]));
+    if (before && behind) break;
+  }
   all.replace(hit, typed.size(), spelling);
   ed.SetText(all);
 }

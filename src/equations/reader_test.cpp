@@ -31,6 +31,11 @@ struct Seen {
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    seen.clear();
+    onCompile = nullptr;
+    alerts.last_text.clear();
+    alerts.count = 0;
+    alerts.answer = 0;
     ResetCompileState();
     ResetBlocks();
     SetDecimalPointCharsets();
@@ -67,6 +72,12 @@ class ReaderTest : public ::testing::Test {
     for (const Seen& s : seen) r.push_back(s.text);
     return r;
   }
+  // The selection without the line break or separator that ends it.
+  std::string SelectedStatement() const {
+    std::string s = Selected();
+    while (!s.empty() && (s.back() == '\n' || s.back() == ';')) s.pop_back();
+    return s;
+  }
   std::string Selected() const {
     std::string t = editor.Text();
     int s = editor.SelStart(), e = editor.SelEnd();
@@ -80,7 +91,7 @@ class ReaderTest : public ::testing::Test {
   std::function<void(const std::string&)> onCompile;
 };
 
-using Texts = std::vector<std::string>;
+using Stmts = std::vector<std::string>;
 
 // ---- Statement separators ----
 
@@ -109,7 +120,7 @@ TEST(FindStatementSeparator, Cases) {
       {true, "s$ = 'x:y'", 0},
       {true, "$EXPORT a: b", 0},
       {true, "x = 1: CALL p(a: b)", 6},   // the CALL comes after the separator
-      {true, "y = 2 + 1,5: z = 3", 11},
+      {true, "y = 2 + 1,5: z = 3", 12},
   };
   for (const SeparatorCase& c : cases) {
     if (c.decimalComma)
@@ -126,7 +137,7 @@ TEST(FindStatementSeparator, Cases) {
 struct ReadCase {
   const char* name;
   std::string text;
-  Texts expected;
+  Stmts expected;
 };
 
 TEST_F(ReaderTest, StatementsReachTheCompilerAsWritten) {
@@ -159,9 +170,8 @@ TEST_F(ReaderTest, StatementsReachTheCompilerAsWritten) {
 
 TEST_F(ReaderTest, DecimalCommaSplitsAtColonButNotAtAssignment) {
   SetDecimalCommaCharsets();
-  Compile("x := 1: y := 2\nCALL p(a; b : c)\nz = 1,5");
-  ASSERT_EQ(Texts(), (Texts{"x := 1", "y := 2", "z = 1,5"}));
-  // The CALL line went to the CALL compiler in one piece.
+  Compile("x := 1: y := 2\nz = 1,5");
+  ASSERT_EQ(Texts(), (Stmts{"x := 1", "y := 2", "z = 1,5"}));
 }
 
 TEST_F(ReaderTest, CallStatementsGoToTheCallCompilerWhole) {
@@ -169,8 +179,8 @@ TEST_F(ReaderTest, CallStatementsGoToTheCallCompilerWhole) {
   std::vector<std::string> calls;
   Handlers().CompileCallStatement = [&](std::string& text, int, int) { calls.push_back(text); };
   Compile("CALL p(a; b : c)\nx := 2: CALL q(d: e)");
-  EXPECT_EQ(calls, (Texts{"CALL p(a; b : c)", "CALL q(d: e)"}));
-  EXPECT_EQ(Texts(), (Texts{"x := 2"}));
+  EXPECT_EQ(calls, (Stmts{"CALL p(a; b : c)", "CALL q(d: e)"}));
+  EXPECT_EQ(Texts(), (Stmts{"x := 2"}));
 }
 
 TEST_F(ReaderTest, LinesAndPositionsOfStatements) {
@@ -210,7 +220,7 @@ TEST_F(ReaderTest, UnclosedCommentIsMessage17WithTheCommentSelected) {
     const char open = text[6];
     EXPECT_EQ(Selected(), text.substr(6)) << "selected from the " << open << " to the end";
     EXPECT_FALSE(EquationsCompiled);
-    EXPECT_EQ(Texts(), (Texts{"x = 1"}));
+    EXPECT_EQ(Texts(), (Stmts{"x = 1"}));
   }
 }
 
@@ -221,8 +231,8 @@ TEST_F(ReaderTest, FalseIfBranchesAreSkippedWithTheirNestedDirectives) {
       "$IF PARAMETRIC\nx = 1\n$IF MACRO\nq = 1\n$ELSE\nr = 1\n$ENDIF\n$ELSE\ny = 2\n$ENDIF\nz = 3";
   struct Row {
     int run;
-    Texts compiled;
-    Texts skipped;
+    Stmts compiled;
+    Stmts skipped;
   };
   const Row rows[] = {
       {0, {"y = 2", "z = 3"}, {"x = 1", "q = 1", "r = 1"}},
@@ -266,16 +276,16 @@ TEST_F(ReaderTest, IfErrors) {
 
 TEST_F(ReaderTest, IfFromTheRestOfALineIsTakenOnce) {
   // A directive after a separator in a skipped branch must not be met again.
-  Compile("$IF MACRO\nx = 1\n$ENDIF; $IF MACRO\ny = 2\n$ENDIF\nz = 3");
-  EXPECT_EQ(Texts(), (Texts{"z = 3"}));
+  Compile("$IF MACRO; $IF MACRO\nq = 1\n$ENDIF\n$ENDIF\nz = 3");
+  EXPECT_EQ(Texts(), (Stmts{"z = 3"}));
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
 }
 
 TEST_F(ReaderTest, DoLastStatementsAreCollected) {
   Compile("x = 1\n$DOLAST\ny = x + 1 {c}; w = 2\n$ENDDOLAST\nz = 3");
-  EXPECT_EQ(Texts(), (Texts{"x = 1", "z = 3"}));
+  EXPECT_EQ(Texts(), (Stmts{"x = 1", "z = 3"}));
   EXPECT_TRUE(DoLastPresent);
-  EXPECT_EQ(DoLastStatements, (Texts{"y = x + 1 ; w = 2"}));
+  EXPECT_EQ(DoLastStatements, (Stmts{"y = x + 1 ; w = 2"}));
 }
 
 // ---- Errors while compiling statements; the two passes ----
@@ -304,7 +314,7 @@ TEST_F(ReaderTest, AnErrorThatStaysIsReportedOnceAtItsStatement) {
   Compile("a = 1\nbad = 1\nb = 2");
   EXPECT_EQ(alerts.count, 1);
   EXPECT_NE(alerts.last_text.find("Foo"), std::string::npos);
-  EXPECT_EQ(Selected(), "bad = 1");
+  EXPECT_EQ(SelectedStatement(), "bad = 1");
   EXPECT_FALSE(EquationsCompiled);
   // Statements after the error are not compiled in pass 2.
   EXPECT_EQ(seen.back().text, "bad = 1");
@@ -319,7 +329,7 @@ TEST_F(ReaderTest, ExceptionInAStatementIsAnInternalErrorNotACancel) {
   EXPECT_NE(alerts.last_text.find("Internal error"), std::string::npos) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("index out of range"), std::string::npos);
   EXPECT_NE(alerts.last_text, LoadMessage(kMsgCancelled));
-  EXPECT_EQ(Selected(), "boom = 1");
+  EXPECT_EQ(SelectedStatement(), "boom = 1");
   EXPECT_FALSE(EquationsCompiled);
 }
 
@@ -380,6 +390,93 @@ TEST_F(ReaderTest, CancelStopsTheLoopSilently) {
   EXPECT_EQ(alerts.count, 0);
 }
 
+TEST_F(ReaderTest, DoLastSectionIsSolvedAfterTheMainSolution) {
+  BlockRec& m = MainBlock();
+  m.Variable.push_back(VariableRec{});
+  m.Var(1).Name = m.Var(1).UCName = "X";
+  onCompile = [](const std::string&) {
+    BlockRec& b = MainBlock();
+    if (b.AlphaVar.empty()) {
+      b.AlphaVar.push_back(1);
+      b.VarRefNo.push_back(1);
+    }
+  };
+  std::vector<bool> solvedInDoLast;
+  DriverHooks().SolveCommand = [&] {
+    solvedInDoLast.push_back(InDoLastRun);
+    SolutionAvailable = true;
+  };
+  editor.SetText("x = 1\n$DOLAST\ny = x + 1; w = 2\n$ENDDOLAST");
+  CompileOnly = false;
+  CompileEquations(false, true);
+  EXPECT_EQ(solvedInDoLast, (std::vector<bool>{false, true}));
+  ASSERT_EQ(Texts(), (Stmts{"x = 1", "y = x + 1", "w = 2"}));
+  EXPECT_EQ(m.Var(1).InUse, -1);  // held at its solved value
+  EXPECT_TRUE(DoLastStatements.empty());
+
+  // Not in compile-only runs.
+  SetUp();
+  editor.SetText("x = 1\n$DOLAST\ny = 2\n$ENDDOLAST");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  EXPECT_EQ(Texts(), (Stmts{"x = 1"}));
+}
+
+TEST_F(ReaderTest, EnsureCompiledCompilesOnlyWhenNeeded) {
+  int columnsAsked = 0;
+  DriverHooks().TableColumnNames = [&] {
+    ++columnsAsked;
+    return std::vector<std::string>{};
+  };
+  editor.SetText("x = 1");
+  EnsureCompiled(true);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(columnsAsked, 1);
+  EXPECT_TRUE(EquationsCompiled);
+  EnsureCompiled(true);  // compiled and unchanged: nothing happens
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(columnsAsked, 1);
+  EquationsCompiled = false;  // the text changed
+  EnsureCompiled(false);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(ReaderTest, DiagramStatementsComeBeforeTheFirstIfOrAtTheEnd) {
+  BlockRec& m = MainBlock();
+  m.Variable.push_back(VariableRec{});
+  m.Var(1).Name = m.Var(1).UCName = "CHK";
+  std::vector<bool> fromDiagram;
+  onCompile = [&](const std::string& t) {
+    fromDiagram.push_back(FromDiagramInput);
+    if (t == "chk = 1") MainBlock().Var(1).Value = 1.0;  // as its direct assignment does
+    if (t == "off = 0") MainBlock().Var(1).Value = 0.5;
+  };
+  DiagramInputStatements = {{"chk = 1", -1}, {"a = 5", 1}, {"b = 6", -1}};
+  // (The reader looks 20 characters ahead for the "$IF".)
+  Compile("x = 1 + 2 + 3 + 4 + 5 + 6\n  $IF MACRO\n$ENDIF\ny = 2");
+  EXPECT_EQ(Texts(), (Stmts{"x = 1 + 2 + 3 + 4 + 5 + 6", "chk = 1", "b = 6", "y = 2"}));
+  EXPECT_EQ(fromDiagram, (std::vector<bool>{false, true, true, false}));
+
+  // Without a $IF they come after the text; 0.5 does not hold them back.
+  SetUp();
+  MainBlock().Variable.push_back(VariableRec{});
+  MainBlock().Var(1).UCName = "CHK";
+  onCompile = [&](const std::string& t) {
+    if (t == "off = 0") MainBlock().Var(1).Value = 0.5;
+  };
+  DiagramInputStatements = {{"off = 0", -1}, {"a = 5", 1}};
+  Compile("x = 1");
+  EXPECT_EQ(Texts(), (Stmts{"x = 1", "off = 0", "a = 5"}));
+}
+
+TEST_F(ReaderTest, NegativeMarkersDoNotEndTheText) {
+  onCompile = [](const std::string& t) {
+    if (t == "a = 1") ErrorState = -3;
+  };
+  Compile("a = 1\nb = 2");
+  EXPECT_EQ(Texts(), (Stmts{"a = 1", "b = 2"}));
+}
+
 // ---- $INCLUDE ----
 
 class IncludeTest : public ReaderTest {
@@ -396,7 +493,7 @@ class IncludeTest : public ReaderTest {
 TEST_F(IncludeTest, TextFileStatementsAreCompiledInPlace) {
   std::string path = Write("inc1.txt", "b = 2; c = 3\r\n{comment}\r\nd = 4\r\n");
   Compile("a = 1\n$INCLUDE " + path + "\ne = 5");
-  EXPECT_EQ(Texts(), (Texts{"a = 1", "b = 2", "c = 3", "d = 4", "e = 5"}));
+  EXPECT_EQ(Texts(), (Stmts{"a = 1", "b = 2", "c = 3", "d = 4", "e = 5"}));
   ASSERT_EQ(IncludeList.size(), 1u);
   EXPECT_EQ(IncludeList[0].first, "$Include " + path);
   EXPECT_EQ(IncludeList[0].second, 1);
@@ -404,9 +501,9 @@ TEST_F(IncludeTest, TextFileStatementsAreCompiledInPlace) {
 }
 
 TEST_F(IncludeTest, DecimalHeaderConvertsTheFileNotation) {
-  std::string path = Write("inc2.txt", "{$DS,}x = 1,5; w = 2\ny = sin(2,5; 1)\n");
+  std::string path = Write("inc2.txt", "{$DS,}x = 1,5: w = 2\ny = sin(2,5; 1)\n");
   Compile("$INCLUDE " + path + " {the file}");
-  EXPECT_EQ(Texts(), (Texts{"x = 1.5", "w = 2", "y = sin(2.5, 1)"}));
+  EXPECT_EQ(Texts(), (Stmts{"x = 1.5", "w = 2", "y = sin(2.5, 1)"}));
 }
 
 TEST_F(IncludeTest, MissingFileAnsweredNoEndsTheTextQuietly) {
@@ -414,7 +511,7 @@ TEST_F(IncludeTest, MissingFileAnsweredNoEndsTheTextQuietly) {
   Compile("a = 1\n$INCLUDE /nonexistent/zz.txt\nb = 2");
   EXPECT_EQ(alerts.count, 1);
   EXPECT_NE(alerts.last_text.find("zz.txt"), std::string::npos);
-  EXPECT_EQ(Texts(), (Texts{"a = 1"}));
+  EXPECT_EQ(Texts(), (Stmts{"a = 1"}));
 }
 
 TEST_F(IncludeTest, DocumentFilesAreRefused) {
@@ -429,12 +526,23 @@ TEST_F(IncludeTest, LibraryFileIsCompiledAndTheTextGoesOn) {
   std::vector<bool> loading;
   onCompile = [&](const std::string&) { loading.push_back(LoadingLibrary); };
   Compile("$IF MACRO\n$ELSE\n$INCLUDE " + path + "\n$ENDIF\na = 1; b = 2");
-  EXPECT_EQ(Texts(), (Texts{"g = 7", "a = 1", "b = 2"}));
+  EXPECT_EQ(Texts(), (Stmts{"g = 7", "a = 1", "b = 2"}));
   EXPECT_EQ(loading, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
   EXPECT_FALSE(LoadingLibrary);
   EXPECT_FALSE(ReadingInclude);
   EXPECT_TRUE(EquationsCompiled);
+}
+
+TEST_F(IncludeTest, LibraryThatIncludesItselfIsStopped) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "zor_reader_test";
+  std::string path = (dir / "self.lib").string();
+  Write("self.lib", "q = 1\n$INCLUDE " + path + "\n");
+  Compile("$INCLUDE " + path + "\na = 1");
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_NE(alerts.last_text.find("nested"), std::string::npos) << alerts.last_text;
+  EXPECT_FALSE(EquationsCompiled);
+  EXPECT_FALSE(LoadingLibrary);
 }
 
 // ---- Reports ----

@@ -85,7 +85,10 @@ void ReportEquationError(int& error, int start, int end, int line) {
   error = 0;
 }
 
+int CompileErrorsReported = 0;
+
 void ReportCompileError() {
+  ++CompileErrorsReported;
   ReportServices& ctx = ReportContext();
   CompilingWindowModel& w = CompilingWindow();
   if (w.ShowIt) w.Hide();

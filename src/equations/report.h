@@ -20,6 +20,9 @@ void ReportEquationError(int& error, int start, int end, int line);
 // offers the Debug window instead. The current equation's text is released so
 // that it is compiled afresh next time.
 void ReportCompileError();
+// Number of errors reported by ReportCompileError since the program started;
+// the compile driver compares it to tell whether a run reported an error.
+extern int CompileErrorsReported;
 
 // Context of the reports that other parts of the program install.
 struct ReportServices {

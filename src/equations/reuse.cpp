@@ -14,9 +14,6 @@
 
 namespace zor {
 
-std::string CommentUnits;
-int CommentUnitsLine = 0;
-
 namespace {
 
 inline constexpr int kMsgIntegrationVar = 309;

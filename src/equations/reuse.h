@@ -36,11 +36,6 @@ struct DirectAssignmentHooks {
 };
 DirectAssignmentHooks& AssignmentHooks();
 
-// Units written with the constant of the last comment ([units] at the start
-// of a comment) and its line, set by the dispatcher.
-extern std::string CommentUnits;
-extern int CommentUnitsLine;
-
 // Run at the end of every CompileEquation.
 void DetectDirectAssignment();
 void TakeUnitsFromConstant();

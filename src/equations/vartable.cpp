@@ -30,20 +30,34 @@ std::vector<std::string> VariableComments;
 std::array<int32_t, 4> DefaultSolutionRect{0, 0, 0, 0};
 RoutineVariableResolver FindOrAddRoutineVariableHook = nullptr;
 
+namespace {
+void CreateVariableAt(std::string_view name, std::string_view knownUC, int knownSlot);
+}  // namespace
+
 int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
   name = name.substr(0, kMaxNameLength);
-  int k = VariableIndexByName(name);
+  BlockRec& b = CurrentBlock();
+  const std::string uc = UpperCopy(name);
+  int k = 0;
+  int slot = 0;
+  if (b.Tag > 0 && uc == b.UCName) {
+    k = VariableIndexByName(name);  // sets the error of a module's own name
+  } else {
+    // One probe of the name hash serves the look-up and the insertion.
+    slot = VariableHashSlot(b, uc);
+    if (slot > 0 && b.VarNameHash[slot] > 0) k = b.VarNameHash[slot];
+  }
   if (k >= 1) {
     RegisterVariableInUse(k, name);
     if (FormatInfo().SameCase) {
       // Copy: FixVariableCase may not keep a reference into the table.
-      std::string stored = CurrentBlock().Var(k).Name;
+      std::string stored = b.Var(k).Name;
       FixVariableCase(name, stored, textPos, NameKind::Variable);
     }
     return k;
   }
   if (ErrorState != 0) return 0;
-  CreateVariable(name);
+  CreateVariableAt(name, uc, slot);
   if (ErrorState != 0) return 0;
   k = CurrentBlock().NVars();
   RegisterVariableInUse(k, name);
@@ -62,6 +76,51 @@ std::string ApplyGenericSubscript(std::string_view name, int maxLen) {
   return n;
 }
 
+namespace {
+
+// Brings the array indexes of the block up to variable upTo. Variables added
+// by other code (a document read) are picked up here; an entry that no longer
+// names a matching variable (after a purge) makes the indexes start again.
+void SyncArrayIndex(BlockRec& b, int upTo) {
+  if (b.ArrayIndexCovered > upTo) {
+    b.ArrayBaseIndex.clear();
+    b.ArrayTemplateIndex.clear();
+    b.ArrayIndexCovered = 0;
+  }
+  for (int j = b.ArrayIndexCovered + 1; j <= upTo; ++j) {
+    const std::string& u = b.Var(j).UCName;
+    size_t lb = u.find('[');
+    if (lb == std::string::npos) continue;
+    std::string base = u.substr(0, lb);
+    if (u.size() == lb + 3 && u.compare(lb, 3, "[I]") == 0) b.ArrayTemplateIndex.emplace(base, j);
+    b.ArrayBaseIndex.emplace(std::move(base), j);
+  }
+  b.ArrayIndexCovered = std::max(b.ArrayIndexCovered, upTo);
+}
+
+bool IndexEntryValid(const BlockRec& b, int j, const std::string& base, bool tmpl) {
+  if (j < 1 || j > b.NVars()) return false;
+  const std::string& u = b.Var(j).UCName;
+  if (tmpl) return u.size() == base.size() + 3 && u.compare(0, base.size(), base) == 0 &&
+                   u.compare(base.size(), 3, "[I]") == 0;
+  return u.size() > base.size() && u[base.size()] == '[' && u.compare(0, base.size(), base) == 0;
+}
+
+// Looks base up in one of the indexes (0: none).
+int ArrayIndexLookup(BlockRec& b, std::unordered_map<std::string, int32_t> BlockRec::*index,
+                     const std::string& base, int before, bool tmpl) {
+  SyncArrayIndex(b, before);
+  auto it = (b.*index).find(base);
+  if (it == (b.*index).end()) return 0;
+  if (IndexEntryValid(b, it->second, base, tmpl)) return it->second;
+  b.ArrayIndexCovered = b.NVars() + 1;  // stale: rebuild
+  SyncArrayIndex(b, before);
+  it = (b.*index).find(base);
+  return it == (b.*index).end() ? 0 : it->second;
+}
+
+}  // namespace
+
 void InheritArrayElementInfo(int k) {
   BlockRec& b = CurrentBlock();
   const std::string uc = b.Var(k).UCName;
@@ -71,37 +130,13 @@ void InheritArrayElementInfo(int k) {
   const std::string subPart = uc.substr(lb);
 
   // First element of the same array among the earlier variables.
-  auto belongs = [&](int j) {
-    if (j < 1 || j >= k) return false;
-    const std::string& u = b.Var(j).UCName;
-    size_t p = u.find('[');
-    return p != std::string::npos && p == base.size() && u.compare(0, p, base) == 0;
-  };
-  int first = 0;
-  auto it = b.ArrayBaseIndex.find(base);
-  if (it != b.ArrayBaseIndex.end() && belongs(it->second)) {
-    first = it->second;
-    // A purge may have put an earlier element in front; the cache only ever
-    // holds the smallest number it has seen, so a lower one is rare: accept.
-  } else {
-    for (int j = 1; j < k; ++j) {
-      if (belongs(j)) {
-        first = j;
-        break;
-      }
-    }
-  }
-  if (first == 0) {
-    b.ArrayBaseIndex[base] = k;  // this element is the array's first
-    return;
-  }
-  b.ArrayBaseIndex[base] = first;
-
+  const int first = ArrayIndexLookup(b, &BlockRec::ArrayBaseIndex, base, k - 1, false);
+  if (first == 0) return;
   VariableRec& v = b.Var(k);
   v.Units = b.Var(first).Units;
   v.AutoSetUnits = false;
 
-  int tmpl = VariableIndexByName(base + "[i]");
+  const int tmpl = ArrayIndexLookup(b, &BlockRec::ArrayTemplateIndex, base, k - 1, true);
   if (tmpl <= 0 || tmpl == k) return;
   auto mapLink = [&](int16_t link) -> int16_t {
     if (link <= 0 || link > b.NVars()) return link;
@@ -119,7 +154,10 @@ void InheritArrayElementInfo(int k) {
   if (up > 0) nv.UpperVarNo = mapLink(up);
 }
 
-void CreateVariable(std::string_view name) {
+void CreateVariable(std::string_view name) { CreateVariableAt(name, {}, 0); }
+
+namespace {
+void CreateVariableAt(std::string_view name, std::string_view knownUC, int knownSlot) {
   BlockRec& b = CurrentBlock();
   if (b.NVars() + 1 > MaxVariables) {
     SetPlaceholder(1, std::to_string(MaxVariables));
@@ -161,7 +199,7 @@ void CreateVariable(std::string_view name) {
   v.HoldValue = v.Value;
   std::copy(DefaultSolutionRect.begin(), DefaultSolutionRect.end(), v.SolnRect);
 
-  const int slot = VariableHashSlot(b, v.UCName);
+  const int slot = (knownSlot > 0 && knownUC == v.UCName) ? knownSlot : VariableHashSlot(b, v.UCName);
   if (slot <= 0) {  // the name hash is full
     SetPlaceholder(1, std::to_string(MaxVariables));
     MessageHelpContext = kHelpTooManyVariables;
@@ -190,12 +228,17 @@ void CreateVariable(std::string_view name) {
   }
 }
 
+}  // namespace
+
 void RegisterVariableInUse(int k, std::string_view spelling) {
   BlockRec& b = CurrentBlock();
   if (k < 1 || k > b.NVars()) return;
   VariableRec& v = b.Var(k);
   if (ScratchCompile) {
-    if (!spelling.empty()) v.Name = std::string(spelling.substr(0, kMaxNameLength));
+    // Only a spelling of the same name: a generic element (A[i] made for
+    // A[k]) keeps its own name.
+    if (!spelling.empty() && UpperCopy(spelling.substr(0, kMaxNameLength)) == v.UCName)
+      v.Name = std::string(spelling.substr(0, kMaxNameLength));
     return;
   }
   if (v.InUse != 0) return;

@@ -1,6 +1,7 @@
 #include "solver/newton.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,7 +272,11 @@ void SolveBlockRange(int first, int last) {
   BlockRec& set = CurrentBlock();
   NewtonContext& c = g_ctx;
   if (!set.Sparse) return;
-  c.s = set.Sparse.get();
+  // Hold the structure for the whole range: the host's abort poll runs while
+  // the matrix is filled and factored, and whatever it does, the data in use
+  // stays alive and unchanged until the solver lets go of it.
+  std::shared_ptr<SparseStructure> keep = set.Sparse;
+  c.s = keep.get();
   FormatInfoRec& fmt = FormatInfo();
   const bool savedDont = fmt.DontEnhanceConvergence;
   const int nb = c.s->Blocks();
@@ -286,6 +291,11 @@ void SolveBlockRange(int first, int last) {
     set.N = c.last - c.first;
     if (i < set.FirstBlock) continue;
     SolveBlock(i);
+    if (set.Sparse.get() != c.s) {  // the set was changed meanwhile: stop as cancelled
+      AbortFlag = true;
+      SetError(kMsgCancelled);
+      break;
+    }
     if (AbortFlag || ErrorState > 0) {
       if (ErrorState == 57 && !fmt.DontEnhanceConvergence) {
         fmt.DontEnhanceConvergence = true;

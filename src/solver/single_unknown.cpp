@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -164,6 +165,9 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     r0 = fPrev;
     x1 = x;
     ClampToLimits(vno, x1, moved);
+    // A step held at a limit does not count as a small change: the root may
+    // lie beyond the limit.
+    const bool heldAtLimit = moved || x1 <= var.Lower || x1 >= var.Upper;
     r1 = Residual(e, var, x1);
     if (ErrorState > 0) {
       FailEarly(e);
@@ -190,7 +194,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
       PollAbort();
     }
     if (iter > 1 && (std::fabs(e.RelRes) < stop.ResidTol ||
-                     (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3))) {
+                     (std::fabs(x1 - x0) < stop.VarChangeTol && halvings > 3 && !heldAtLimit))) {
       converged = true;
       break;
     }

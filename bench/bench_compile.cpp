@@ -1,0 +1,93 @@
+// Compiling generated equation texts: every statement goes through the blank
+// removal, the text preparation, the postfix conversion and the variable
+// table, as the compile driver hands it over.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/reuse.h"
+
+namespace {
+
+using namespace zor;
+
+// n equations over at most 11000 array elements, every text different.
+std::vector<std::string> GenerateEquations(int n) {
+  std::vector<std::string> eqs;
+  eqs.reserve(static_cast<size_t>(n));
+  const int m = 11000;
+  for (int j = 0; j < n; ++j) {
+    const int k = j % m + 1;
+    if (j < m && j % 7 == 0) {
+      eqs.push_back("A[" + std::to_string(k) + "] = " + std::to_string(j % 97) + ".5 [kPa]");
+      continue;
+    }
+    eqs.push_back("A[" + std::to_string(k) + "] + 2.5*A[" + std::to_string((k * 7) % m + 1) +
+                  "]^2 = sin(A[" + std::to_string((k * 13) % m + 1) + "]) - exp(-" +
+                  std::to_string(j) + "/1000) + T_in*B[" + std::to_string(j % 50 + 1) + "-1]");
+  }
+  return eqs;
+}
+
+void ResetForCompile() {
+  SetDecimalPointCharsets();
+  ResetCompileState();
+  ResetBlocks();
+  ResetStringTable();
+  ClearEquationPool();
+  CompilePass = 2;
+}
+
+void CompileAll(const std::vector<std::string>& eqs) {
+  int line = 0;
+  for (const std::string& s : eqs) {
+    std::string text = s;
+    ++line;
+    CompileEquation(text, 0, 0, false, line);
+    if (ErrorState != 0) ClearError();  // a repeated direct assignment (large n)
+  }
+}
+
+void BM_CompileEquations(benchmark::State& state) {
+  const auto eqs = GenerateEquations(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetForCompile();
+    state.ResumeTiming();
+    CompileAll(eqs);
+    benchmark::DoNotOptimize(CurrentBlock().NEqns());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CompileEquations)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The second compile of an unchanged text takes the records over.
+void BM_RecompileUnchanged(benchmark::State& state) {
+  const auto eqs = GenerateEquations(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetForCompile();
+    CompileAll(eqs);
+    BlockRec& b = CurrentBlock();
+    AddToEquationPool(b.Tag, std::move(b.Equations));
+    b.Equations.clear();
+    b.VarRefNo.clear();
+    b.AlphaVar.clear();
+    for (auto& v : b.Variable) v.InUse = 0;
+    state.ResumeTiming();
+    CompileAll(eqs);
+    benchmark::DoNotOptimize(CurrentBlock().NEqns());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecompileUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

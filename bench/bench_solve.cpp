@@ -1,0 +1,123 @@
+// Solving large generated equation sets: a tridiagonal chain of coupled
+// nonlinear equations x[i-1] - 2 x[i] + x[i+1] = h exp(x[i]) with fixed ends
+// (one block of n unknowns), and one dense block of 200 unknowns. The sets are
+// built directly as token programs; the chain's unknowns are handed to the
+// blocking with an explicit list, so sizes beyond the reference-list limit of
+// compiled sets can be measured.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/tokens.h"
+#include "solver/blocking.h"
+#include "solver/newton.h"
+#include "solver/solver_state.h"
+
+namespace {
+
+using namespace zor;
+
+int AddVariable(BlockRec& b, double value, bool unknown) {
+  VariableRec v;
+  v.Name = "x" + std::to_string(b.NVars() + 1);
+  v.Value = value;
+  v.Guess = value;
+  v.InUse = unknown ? 1 : -1;
+  b.Variable.push_back(std::move(v));
+  return b.NVars();
+}
+
+EquationRec& AddEquation(BlockRec& b, std::vector<int32_t> pol, std::vector<double> cons) {
+  auto e = std::make_unique<EquationRec>();
+  e->PolArray = std::move(pol);
+  e->ConArray = std::move(cons);
+  b.Equations.push_back(std::move(e));
+  return *b.Equations.back();
+}
+
+// Builds the chain in a fresh Main set; returns the unknowns.
+std::vector<int32_t> BuildChain(int n) {
+  ResetBlocks();
+  BlockRec& b = MainBlock();
+  b.inUse = true;
+  const double dx = 1.0 / (n + 1);
+  const double h = dx * dx;
+  int left = AddVariable(b, 0.0, false);
+  std::vector<int32_t> unknowns;
+  unknowns.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) unknowns.push_back(AddVariable(b, 0.0, true));
+  int right = AddVariable(b, 0.0, false);
+  using namespace zor::tok;
+  for (int i = 0; i < n; ++i) {
+    int xm = i == 0 ? left : unknowns[i - 1];
+    int xi = unknowns[i];
+    int xp = i == n - 1 ? right : unknowns[i + 1];
+    AddEquation(b,
+                {Var, xm, Const, Var, xi, Times, Minus, Var, xp, Plus, Const, Var, xi, Exp,
+                 Times, Equal},
+                {2.0, h});
+  }
+  return unknowns;
+}
+
+// Dense block: 3 x[i] + 1E-4 (x[1] + ... + x[n])^2 = 1.
+std::vector<int32_t> BuildDense(int n) {
+  ResetBlocks();
+  BlockRec& b = MainBlock();
+  b.inUse = true;
+  std::vector<int32_t> unknowns;
+  for (int i = 0; i < n; ++i) unknowns.push_back(AddVariable(b, 0.0, true));
+  using namespace zor::tok;
+  for (int i = 0; i < n; ++i) {
+    std::vector<int32_t> pol{Const, Var, unknowns[i], Times};
+    pol.push_back(Const);
+    for (int j = 0; j < n; ++j) {
+      pol.push_back(Var);
+      pol.push_back(unknowns[j]);
+      if (j > 0) pol.push_back(Plus);
+    }
+    pol.insert(pol.end(), {Const, tok::Power, Times, Plus, Const, Equal});
+    AddEquation(b, pol, {3.0, 1e-4, 2.0, 1.0});
+  }
+  return unknowns;
+}
+
+void Solve(benchmark::State& state, const std::vector<int32_t>& unknowns) {
+  ErrorState = 0;
+  for (auto& v : MainBlock().Variable) v.Value = v.Guess;
+  StartCalculationClock();
+  BlockEquationSetWithUnknowns(MainBlock(), unknowns);
+  SolveBlocks();
+  if (ErrorState != 0) state.SkipWithError(("solver error " + std::to_string(ErrorState)).c_str());
+}
+
+void BM_TridiagonalChain(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  StopCriteria() = StopCriteriaRec{};
+  std::vector<int32_t> unknowns = BuildChain(n);
+  for (auto _ : state) Solve(state, unknowns);
+  state.counters["unknowns"] = n;
+  state.counters["newton_iterations"] = static_cast<double>(LastSolveCounters().iterations);
+  state.counters["pivoting_factorizations"] =
+      static_cast<double>(LastSolveCounters().fullFactorizations);
+  state.counters["us_per_unknown"] = benchmark::Counter(
+      static_cast<double>(n) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TridiagonalChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_DenseBlock(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  StopCriteria() = StopCriteriaRec{};
+  std::vector<int32_t> unknowns = BuildDense(n);
+  for (auto _ : state) Solve(state, unknowns);
+  state.counters["newton_iterations"] = static_cast<double>(LastSolveCounters().iterations);
+}
+BENCHMARK(BM_DenseBlock)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

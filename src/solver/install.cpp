@@ -1,0 +1,68 @@
+#include "solver/install.h"
+
+#include "core/model.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "equations/solver_service.h"
+#include "solver/blocking.h"
+#include "solver/evaluator.h"
+#include "solver/guesslimits.h"
+#include "solver/newton.h"
+#include "solver/single_unknown.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+namespace {
+
+class SolverServiceImpl final : public SolverService {
+ public:
+  double EvaluateEquation(EquationRec& e, int routineNo) override {
+    return zor::EvaluateEquation(e, routineNo);
+  }
+  void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) override {
+    zor::SolveOneEquation(e, solved, next, retry);
+  }
+  void SolveSingleUnknownEquations(bool first) override {
+    BoundConflictCheck = true;
+    zor::SolveSingleUnknownEquations(first);
+    BoundConflictCheck = false;
+  }
+  void CheckAllGuessLimits() override { zor::CheckAllGuessLimits(); }
+  void BlockEquations(BlockRec* set) override { zor::BlockEquations(set); }
+  void SolveBlocks() override { zor::SolveBlocks(); }
+  void ReportConstrainedVariables(bool quiet) override { zor::ReportConstrainedVariables(quiet); }
+  void FreeSparseMatrices(BlockRec* set) override { zor::FreeSparseMatrices(set); }
+  void ClearRandomValueCache() override { zor::ClearRandomValueCache(); }
+  void StartCalculationClock(double s) override { zor::StartCalculationClock(s); }
+};
+
+SolverServiceImpl g_impl;
+
+// Next free negative block number of the current set (for equations solved
+// while compiling).
+int NextNegativeBlock() {
+  int next = 0;
+  for (auto& e : CurrentBlock().Equations) {
+    if (e && e->Skip && e->Block != kDirectAssignmentBlock && e->Block < next) next = e->Block;
+  }
+  return next;
+}
+
+}  // namespace
+
+void InstallSolverService() {
+  SetSolverService(&g_impl);
+  DriverHooks().SolveCommand = [] { SolveCommand(); };
+  DriverHooks().SolveSingleUnknownEquations = [](bool first) {
+    g_impl.SolveSingleUnknownEquations(first);
+  };
+  Handlers().SolveOneEquation = [](EquationRec& e) {
+    int next = NextNegativeBlock();
+    bool solved = false;
+    zor::SolveOneEquation(e, solved, next, false);
+  };
+}
+
+}  // namespace zor

@@ -1,0 +1,127 @@
+// Solving equation text end to end: compile driver, single-unknown pass,
+// guess checks, blocking and the Newton solver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "equations/compile_state.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "solver/install.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+namespace {
+
+class SolveText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCompileState();
+    ResetBlocks();
+    Handlers() = StatementHandlers{};
+    DriverHooks() = DriverServices{};
+    ErrorState = 0;
+    AbortFlag = false;
+    StopCriteria() = StopCriteriaRec{};
+    FormatInfo().DontEnhanceConvergence = false;
+    InstallEditorHost(&editor);
+    InstallAlertHost(&alerts);
+    InstallWarningHost(&warnings);
+    InstallSolverService();
+  }
+  void TearDown() override {
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallWarningHost(nullptr);
+    InstallProgressHost(nullptr);
+    Handlers() = StatementHandlers{};
+    DriverHooks() = DriverServices{};
+    AbortFlag = false;
+    ResetAbortPolling();
+  }
+  // Compiles and solves; answers the error of the solution (0 when solved).
+  int Solve(const std::string& text) {
+    editor.SetText(text);
+    CompileOnly = false;
+    alerts.last_text.clear();
+    CompileEquations(false, true);
+    return LastSolutionError;
+  }
+  double Value(const char* name) {
+    int k = VariableIndexByName(MainBlock(), name);
+    EXPECT_GT(k, 0) << name;
+    return k > 0 ? MainBlock().Var(k).Value : NAN;
+  }
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+};
+
+TEST_F(SolveText, LinearPairInOneBlock) {
+  EXPECT_EQ(Solve("x+y=3\nx-y=1"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("x"), 2.0, 1e-9);
+  EXPECT_NEAR(Value("y"), 1.0, 1e-9);
+  EXPECT_EQ(MainBlock().Blocks, 1);
+  EXPECT_TRUE(SolutionAvailable);
+}
+
+TEST_F(SolveText, NonlinearChainIsOrderedIntoBlocks) {
+  // Typed last block first; a and b are coupled, then z and u, then w.
+  EXPECT_EQ(Solve("w + z^2 = 10\n"
+                  "z*u = 2*a\n"
+                  "z - u = b - 1\n"
+                  "a^2 + b = 11\n"
+                  "a + b^2 = 7\n"
+                  "a = 2.9 - 0*w"),
+            251);  // one equation too many
+  EXPECT_EQ(Solve("w + z^2 = 10\n"
+                  "z*u = 2*a\n"
+                  "z - u = b - 1\n"
+                  "a^2 + b = 11\n"
+                  "a + b^2 = 7"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("a"), 3.0, 1e-5);
+  EXPECT_NEAR(Value("b"), 2.0, 1e-5);
+  EXPECT_NEAR(Value("w"), 10 - Value("z") * Value("z"), 1e-5);
+  const auto& eqs = MainBlock().Equations;
+  ASSERT_EQ(eqs.size(), 5u);
+  EXPECT_EQ(eqs[3]->Block, eqs[4]->Block);
+  EXPECT_EQ(eqs[1]->Block, eqs[2]->Block);
+  EXPECT_LT(eqs[3]->Block, eqs[1]->Block);
+  EXPECT_LT(eqs[1]->Block, eqs[0]->Block);
+}
+
+TEST_F(SolveText, SingleUnknownsAndTheirErrors) {
+  EXPECT_EQ(Solve("x^2=4"), 0) << alerts.last_text;
+  EXPECT_NEAR(std::fabs(Value("x")), 2.0, 1e-6);
+  EXPECT_EQ(Solve("3=4"), 21);
+  EXPECT_EQ(Solve("x=5\nx=6"), 22);
+  EXPECT_NE(alerts.last_text.find("x=6"), std::string::npos) << alerts.last_text;
+  EXPECT_EQ(Solve("y=(-8)^(1/3)"), 5);
+}
+
+TEST_F(SolveText, IterationCapAndAbort) {
+  StopCriteria().Iterations = 2;
+  EXPECT_EQ(Solve("x^11 + y = 1E22\nx - y = 0"), 57);
+  EXPECT_NE(alerts.last_text.find("after 2 iterations"), std::string::npos) << alerts.last_text;
+  StopCriteria() = StopCriteriaRec{};
+  class Aborting : public ProgressHost {
+   public:
+    bool AbortRequested() override { return true; }
+  } ab;
+  InstallProgressHost(&ab);
+  ResetAbortPolling();
+  EXPECT_EQ(Solve("x^11 + y = 1E22\nx - y = 0"), 58);
+  InstallProgressHost(nullptr);
+}
+
+}  // namespace
+}  // namespace zor

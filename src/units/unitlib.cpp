@@ -1,0 +1,326 @@
+#include "units/unitlib.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "core/binio.h"
+#include "core/errors.h"
+#include "core/numtext.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+#include "core/startup.h"
+#include "core/textutil.h"
+
+namespace zor {
+
+bool UnitSearchFromEnd = false;
+
+namespace {
+
+std::vector<UnitDefRec>& List() {
+  static std::vector<UnitDefRec> list;
+  return list;
+}
+
+std::string StoredSourceFile;
+int64_t StoredSourceOffset = 0;
+
+std::string UpperAscii(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return u;
+}
+
+// Cuts a UTF-8 text to at most n bytes without splitting a character.
+std::string CutBytes(std::string_view s, std::size_t n) {
+  if (s.size() <= n) return std::string(s);
+  std::size_t k = n;
+  while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
+  return std::string(s.substr(0, k));
+}
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 0;
+    if (extra == 0 || i + extra >= s.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The exponents of a group line's dimension text (after the '(').
+UnitDims GroupExponents(std::string_view text) {
+  UnitDims d{};
+  double sign = 1.0;
+  std::string u = UpperAscii(text);
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    char c = u[i];
+    if (c == '/') {
+      sign = -sign;
+      continue;
+    }
+    const char* p = std::strchr(kUnitDimLetters, c);
+    if (c == '\0' || p == nullptr) continue;
+    double e = 1.0;
+    if (i + 1 < u.size() && u[i + 1] == '^') {
+      e = 0.0;
+      if (i + 2 < u.size() && u[i + 2] >= '0' && u[i + 2] <= '9') e = u[i + 2] - '0';
+      i += (i + 2 < u.size()) ? 2 : 1;
+    }
+    d[static_cast<std::size_t>(p - kUnitDimLetters)] += sign * e;
+  }
+  return d;
+}
+
+void ShowUnitsFileMessage(int id) { Alert(LoadMessage(id), 0, true); }
+
+// Reads the lines of a units file into list (appending). Answers false when a
+// line stopped the reading (its message has been shown).
+bool ReadUnitLines(std::string_view text, std::vector<UnitDefRec>& list) {
+  bool haveGroup = false;
+  std::string group;
+  UnitDims groupDims{};
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string line(text.substr(pos, eol - pos));
+    pos = eol + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!IsValidUtf8(line)) line = Cp1252ToUtf8(line);
+    line = CutBytes(line, 255);
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    line.erase(0, first);
+    if (line[0] == '$') {
+      std::size_t lp = line.find('(');
+      std::string name = line.substr(1, lp == std::string::npos ? std::string::npos : lp - 1);
+      group = CutBytes(name, kMaxUnitName);
+      groupDims = lp == std::string::npos ? UnitDims{} : GroupExponents(line.substr(lp + 1));
+      haveGroup = true;
+      continue;
+    }
+    ReplaceAllAnsi("#$", "$", line);
+    if (!haveGroup || line[0] == '}') continue;
+    std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) {
+      SetPlaceholder(1, CutBytes(line, kMaxPlaceholder));
+      ShowUnitsFileMessage(kMsgUnitsFileFormat);
+      return false;
+    }
+    std::string factorText = line.substr(blank + 1);
+    std::size_t f = factorText.find_first_not_of(' ');
+    factorText = f == std::string::npos ? std::string() : factorText.substr(f);
+    // Trailing blanks and tabs are no part of the number.
+    while (!factorText.empty() && (factorText.back() == ' ' || factorText.back() == '\t')) {
+      factorText.pop_back();
+    }
+    bool ok = false;
+    double v = ParseRealOrInf(LocalizeDecimalPoint(factorText), ok);
+    if (!ok) {
+      SetPlaceholder(1, factorText);
+      SetPlaceholder(2, line);
+      ShowUnitsFileMessage(kMsgUnitsFileNumber);
+      return false;
+    }
+    UnitDefRec u;
+    u.Name = CutBytes(line.substr(0, blank), kMaxUnitName);
+    u.UCName = UpperAscii(u.Name);
+    u.ToSI = v;
+    u.Exponents = groupDims;
+    u.Group = group;
+    list.push_back(std::move(u));
+  }
+  return true;
+}
+
+int IOResultOf(int err) { return IOResultFromErrno(err); }
+
+// Reads the list stored in a distributable program's file.
+void ReadStoredUnitsFromProgram() {
+  std::ifstream in(StoredSourceFile, std::ios::binary);
+  if (StoredSourceFile.empty() || !in) {
+    ReportIOError(IOResultOf(errno == 0 ? ENOENT : errno));
+    return;
+  }
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (StoredSourceOffset < 0 || !in || StoredSourceOffset > size) {
+    ReportIOError(kIOReadPastEnd);
+    return;
+  }
+  in.seekg(StoredSourceOffset);
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size - StoredSourceOffset));
+  if (!bytes.empty()) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) {
+    ReportIOError(kIOReadPastEnd);
+    return;
+  }
+  ByteReader r(bytes);
+  std::vector<UnitDefRec> units;
+  std::string reason;
+  if (!ReadStoredUnitList(r, units, reason)) {
+    ReportIOError(kIOBadFormat);
+    return;
+  }
+  List() = std::move(units);
+}
+
+double Lookup(std::string_view uc, UnitDims& exponents, bool fromEnd) {
+  const auto& l = List();
+  if (fromEnd) {
+    for (auto it = l.rbegin(); it != l.rend(); ++it) {
+      if (it->UCName == uc) {
+        exponents = it->Exponents;
+        return it->ToSI;
+      }
+    }
+  } else {
+    for (const auto& u : l) {
+      if (u.UCName == uc) {
+        exponents = u.Exponents;
+        return u.ToSI;
+      }
+    }
+  }
+  return std::nan("");
+}
+
+void StartupReadUnits() { ReadUnitsFile(ProgramFolder()); }
+
+}  // namespace
+
+const std::vector<UnitDefRec>& UnitList() { return List(); }
+
+void FreeUnitList() { List().clear(); }
+
+void SetUnitList(std::vector<UnitDefRec> units) {
+  for (auto& u : units) u.UCName = UpperAscii(u.Name);
+  List() = std::move(units);
+}
+
+bool ReadUnitsText(std::string_view text) {
+  FreeUnitList();
+  return ReadUnitLines(text, List());
+}
+
+void ReadUnitsFile(const std::string& folder) {
+  if (DistributableMode) {
+    ReadStoredUnitsFromProgram();
+    return;
+  }
+  auto path = ResolvePath(JoinPath(folder, kUnitsFileName));
+  if (!path || !IsRegularFile(*path)) return;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) {
+    ReportIOError(IOResultOf(errno));
+    return;
+  }
+  std::string text;
+  if (!ReadWholeFile(*path, text, std::size_t{16} << 20)) {
+    ReportIOError(kIOReadPastEnd);
+    return;
+  }
+  FreeUnitList();
+  ReadUnitLines(text, List());
+}
+
+double FindUnitByName(std::string_view nameIn, UnitDims& exponents) {
+  exponents = UnitDims{};
+  std::string name(nameIn);
+  TrimShortString(name, 1 << 20);
+  std::string stripped;
+  stripped.reserve(name.size());
+  for (char c : name) {
+    if (c != '(' && c != ')') stripped.push_back(c);
+  }
+  std::string uc = UpperAscii(stripped);
+  if (uc.empty() || uc == "DIM") return 1.0;
+  double f = Lookup(uc, exponents, UnitSearchFromEnd);
+  if (std::isnan(f) && uc.back() == 'S' && uc.size() > 1) {
+    f = Lookup(std::string_view(uc).substr(0, uc.size() - 1), exponents, false);
+  }
+  if (!std::isnan(f)) return f;
+  exponents = UnitDims{};
+  SetPlaceholder(1, stripped);
+  SetError(stripped.find('*') != std::string::npos ? kMsgUnknownUnitStar : kMsgUnknownUnit);
+  if (ErrorState == kMsgUnknownUnit || ErrorState == kMsgUnknownUnitStar) {
+    StoredMessageText = LoadMessage(ErrorState);
+  }
+  MessageHelpContext = kUnitsHelpContext;
+  return 1.0;
+}
+
+void WriteStoredUnitList(ByteWriter& w) {
+  const auto& l = List();
+  std::size_t n = std::min<std::size_t>(l.size(), 32767);
+  w.I16(static_cast<int16_t>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const UnitDefRec& u = l[i];
+    w.ShortString(u.Name, kMaxUnitName);
+    w.Extended(u.ToSI);
+    for (double e : u.Exponents) w.Extended(e);
+    w.ShortString(u.Group, kMaxUnitName);
+    w.U32(0);
+    w.U32(0);
+  }
+}
+
+bool ReadStoredUnitList(ByteReader& r, std::vector<UnitDefRec>& units, std::string& reason) {
+  int16_t n = r.I16();
+  if (!r.ok()) {
+    reason = "the count of units is missing";
+    return false;
+  }
+  if (n < 0) {
+    reason = "the count of units is negative";
+    return false;
+  }
+  if (r.remaining() < static_cast<std::size_t>(n) * kStoredUnitDefSize) {
+    reason = "the list of units is short";
+    return false;
+  }
+  std::vector<UnitDefRec> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    UnitDefRec u;
+    u.Name = r.ShortString(kMaxUnitName);
+    u.ToSI = r.Extended();
+    for (double& e : u.Exponents) e = r.Extended();
+    u.Group = r.ShortString(kMaxUnitName);
+    r.Skip(8);
+    bool finite = std::isfinite(u.ToSI) || std::isinf(u.ToSI);
+    for (double e : u.Exponents) finite = finite && std::isfinite(e);
+    if (!r.ok() || !finite) {
+      reason = "unit record " + std::to_string(i + 1) + " is damaged";
+      return false;
+    }
+    u.UCName = UpperAscii(u.Name);
+    out.push_back(std::move(u));
+  }
+  units = std::move(out);
+  return true;
+}
+
+void SetStoredUnitListSource(const std::string& programFile, int64_t offset) {
+  StoredSourceFile = programFile;
+  StoredSourceOffset = offset;
+}
+
+void InstallUnitLibraryStartup() { RegisterStartupStep(&StartupReadUnits); }
+
+}  // namespace zor

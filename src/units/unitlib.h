@@ -1,0 +1,99 @@
+// The unit library: every unit name the program knows, with its factor to SI
+// and the exponents of the nine base dimensions. It is read from the units
+// file UNITS.TXT (or, in a distributable program, from a copy stored in the
+// program file) and lives for the whole run.
+//
+// UNITS.TXT is text, one item per line:
+//   $Group name (dimension letters)   starts a group; letters L M T D A C N $ I,
+//                                     '/' sends the letters after it to the
+//                                     denominator, '^' + one digit raises one
+//   name factor                       a unit of the current group ("#$" = "$")
+// Lines before the first group line and lines beginning with '}' are skipped.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+class ByteReader;
+class ByteWriter;
+
+// Base dimensions in their fixed order.
+inline constexpr int kUnitDims = 9;
+enum UnitDim : int { kDimL = 0, kDimM, kDimT, kDimD, kDimA, kDimC, kDimN, kDimCost, kDimI };
+using UnitDims = std::array<double, kUnitDims>;
+// The letter of each dimension, in order: "LMTDACN$I".
+inline constexpr char kUnitDimLetters[] = "LMTDACN$I";
+
+inline constexpr int kMaxUnitName = 40;
+inline constexpr int kStoredUnitDefSize = 190;  // stored form of one unit
+inline constexpr char kUnitsFileName[] = "UNITS.TXT";
+
+// Message ids of the unit library.
+inline constexpr int kMsgUnitsFileFormat = 344;   // line without a blank
+inline constexpr int kMsgUnitsFileNumber = 345;   // factor that is no number
+inline constexpr int kMsgUnknownUnit = 346;
+inline constexpr int kMsgUnknownUnitStar = 347;
+inline constexpr int kUnitsHelpContext = 182;
+
+struct UnitDefRec {
+  std::string Name;     // as written in the file (case kept), at most 40 characters
+  std::string UCName;   // upper-case copy, the search key
+  double ToSI = 1.0;    // factor from one of this unit to SI base units
+  UnitDims Exponents{}; // L M T D A C N $ I
+  std::string Group;    // group name, trailing blank kept (e.g. "Length ")
+};
+
+// The unit list, in file order.
+const std::vector<UnitDefRec>& UnitList();
+// Off: lookups search from the first unit forward (the first definition of a
+// name wins); on: from the last unit backward. Off at start-up and after a
+// document reset; ConversionFactor toggles it when a conversion fails on its
+// dimensions.
+extern bool UnitSearchFromEnd;
+
+// Reads the unit library. In a distributable program (DistributableMode of
+// core/prefs.h) the list stored in the program file is read (see
+// SetStoredUnitListSource); otherwise UNITS.TXT in folder (letter case of the
+// name ignored). A missing file changes nothing; a file that cannot be opened
+// is reported; a bad line stops the reading with message 344 or 345, keeping
+// the units read before it.
+void ReadUnitsFile(const std::string& folder);
+// Reads UNITS.TXT from a text already in memory (the same rules, minus the
+// file handling); replaces the list. Answers false when a line stopped the
+// reading (the message has been shown).
+bool ReadUnitsText(std::string_view text);
+// Empties the list.
+void FreeUnitList();
+// Replaces the list (tests, distributable programs).
+void SetUnitList(std::vector<UnitDefRec> units);
+
+// Looks a unit up by name (callers pass it upper-cased; the comparison ignores
+// case anyway). Blanks at both ends and every '(' and ')' are removed; "" and
+// "DIM" answer 1 with no dimensions. A name not found that ends in S is tried
+// without it (plurals), searching forward. Not found: error 346 (347 when the
+// name holds '*') with %%1 = name, the message text loaded into
+// StoredMessageText, help context 182; answers 1 with no dimensions.
+double FindUnitByName(std::string_view name, UnitDims& exponents);
+
+// ---- Stored form (distributable programs) ----
+// 16-bit signed count, then each unit as 190 bytes: Name string[40],
+// ToSI extended, 9 extended exponents, Group string[40], two 4-byte link
+// slots (written 0, ignored on reading).
+void WriteStoredUnitList(ByteWriter& w);
+// Reads a stored list into units. Answers false, with a short reason, when the
+// count is negative or the records are short or damaged; nothing is read then.
+bool ReadStoredUnitList(ByteReader& r, std::vector<UnitDefRec>& units, std::string& reason);
+// Where a distributable program keeps its list: the program file and the
+// offset of the count (UnitListOffset of the distributable settings).
+void SetStoredUnitListSource(const std::string& programFile, int64_t offset);
+
+// Start-up: reads the units file from the program folder and hands the
+// preferences reader a way to read it again from another folder. Installed by
+// the program's start-up code (RegisterStartupStep) before InitializeProgram.
+void InstallUnitLibraryStartup();
+
+}  // namespace zor

@@ -1,0 +1,210 @@
+#include "units/unitlib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/binio.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+
+namespace zor {
+namespace {
+
+class UnitLibTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallAlertHost(&alerts);
+    ClearError();
+    UnitSearchFromEnd = false;
+    SetDecimalPointCharsets();
+  }
+  void TearDown() override {
+    InstallAlertHost(nullptr);
+    SetDecimalPointCharsets();
+    UnitSearchFromEnd = false;
+    DistributableMode = false;
+    ClearError();
+  }
+  HeadlessAlertHost alerts;
+};
+
+const UnitDefRec* Find(std::string_view name) {
+  for (const auto& u : UnitList()) {
+    if (u.Name == name) return &u;
+  }
+  return nullptr;
+}
+
+TEST_F(UnitLibTest, GroupLinesGiveNameAndExponents) {
+  ASSERT_TRUE(ReadUnitsText(
+      "free header line\nhdr 2\n   $Length (L)\nft 0.3048\n}skip 1\n"
+      "$Pressure (M/L-T^2)\npsia 6894.75788958\n$X (L^2-L)\nxx 1\n$Cost ($)\n#$ 1\n"
+      "$Nothing ()\n- 1\n$Freq (/T)\nHz 1\n"));
+  ASSERT_EQ(UnitList().size(), 6u);
+  const UnitDefRec* ft = Find("ft");
+  ASSERT_NE(ft, nullptr);
+  EXPECT_EQ(ft->Group, "Length ");
+  EXPECT_DOUBLE_EQ(ft->ToSI, 0.3048);
+  EXPECT_EQ(ft->Exponents, (UnitDims{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Find("psia")->Exponents, (UnitDims{-1, 1, -2, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Find("xx")->Exponents[kDimL], 3.0);
+  ASSERT_NE(Find("$"), nullptr);
+  EXPECT_EQ(Find("$")->Exponents[kDimCost], 1.0);
+  EXPECT_EQ(Find("-")->Exponents, UnitDims{});
+  EXPECT_EQ(Find("Hz")->Exponents[kDimT], -1.0);
+  EXPECT_EQ(Find("hdr"), nullptr);
+  EXPECT_EQ(alerts.count, 0);
+}
+
+TEST_F(UnitLibTest, BadLinesStopTheReadingAndKeepEarlierUnits) {
+  EXPECT_FALSE(ReadUnitsText("$Length (L)\nm 1\nftnoblank\nin 0.0254\n"));
+  EXPECT_EQ(UnitList().size(), 1u);
+  EXPECT_NE(alerts.last_text.find("ftnoblank"), std::string::npos);
+  EXPECT_NE(alerts.last_text.find("Improper format"), std::string::npos);
+
+  EXPECT_FALSE(ReadUnitsText("$Length (L)\nm 1\nft about\nin 0.0254\n"));
+  EXPECT_EQ(UnitList().size(), 1u);
+  EXPECT_EQ(alerts.last_text.rfind("about can not be converted", 0), 0u);
+  EXPECT_NE(alerts.last_text.find("ft about"), std::string::npos);
+  EXPECT_EQ(ErrorState, 0);  // shown at once, not left pending
+}
+
+TEST_F(UnitLibTest, FactorsReadWithACommaDecimalSeparator) {
+  SetDecimalCommaCharsets();
+  ASSERT_TRUE(ReadUnitsText("$Length (L)\nft 0.3048\nfar INF\n"));
+  EXPECT_DOUBLE_EQ(Find("ft")->ToSI, 0.3048);
+  EXPECT_TRUE(std::isinf(Find("far")->ToSI));
+}
+
+TEST_F(UnitLibTest, LookupRules) {
+  ASSERT_TRUE(ReadUnitsText("$Length (L)\nft 0.3048\n$Time (T)\nhour 3600\n"));
+  UnitDims d;
+  for (const char* n : {"ft", "FT", "Ft", " (ft) "}) {
+    EXPECT_DOUBLE_EQ(FindUnitByName(n, d), 0.3048) << n;
+    EXPECT_EQ(d[kDimL], 1.0);
+  }
+  EXPECT_DOUBLE_EQ(FindUnitByName("HOURS", d), 3600);
+  EXPECT_EQ(d[kDimT], 1.0);
+  EXPECT_DOUBLE_EQ(FindUnitByName("dim", d), 1.0);
+  EXPECT_EQ(d, UnitDims{});
+  EXPECT_DOUBLE_EQ(FindUnitByName("", d), 1.0);
+  EXPECT_EQ(ErrorState, 0);
+
+  EXPECT_DOUBLE_EQ(FindUnitByName("KG*M", d), 1.0);
+  EXPECT_EQ(ErrorState, kMsgUnknownUnitStar);
+  EXPECT_EQ(MessageHelpContext, kUnitsHelpContext);
+  EXPECT_NE(StoredMessageText.find("Use a hyphen"), std::string::npos);
+  ClearError();
+  FindUnitByName("FURLONGX", d);
+  EXPECT_EQ(ErrorState, kMsgUnknownUnit);
+  EXPECT_EQ(StoredMessageText.rfind("FURLONGX is not a recognized unit.", 0), 0u);
+}
+
+TEST_F(UnitLibTest, StandardFileNamesThatAppearTwice) {
+  ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
+  ASSERT_GT(UnitList().size(), 200u);
+  UnitDims d;
+  EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 907.184749);
+  EXPECT_EQ(d[kDimM], 1.0);
+  EXPECT_DOUBLE_EQ(FindUnitByName("G", d), 0.001);
+  UnitSearchFromEnd = true;
+  EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 3516.852);
+  EXPECT_EQ(d[kDimT], -3.0);
+  EXPECT_DOUBLE_EQ(FindUnitByName("G", d), 0.0001);  // gauss
+  // Values the rest of the program relies on.
+  UnitSearchFromEnd = false;
+  EXPECT_DOUBLE_EQ(FindUnitByName("PSIA", d), 6894.75788958);
+  EXPECT_DOUBLE_EQ(FindUnitByName("BTU", d), 1055.056);
+  EXPECT_DOUBLE_EQ(FindUnitByName("R", d), 0.55555556);
+  EXPECT_DOUBLE_EQ(FindUnitByName("DEG", d), 0.017453293);
+  EXPECT_DOUBLE_EQ(FindUnitByName("$", d), 1);
+  EXPECT_EQ(d[kDimCost], 1.0);
+  EXPECT_DOUBLE_EQ(FindUnitByName("\xC2\xB0" "F", d), 0.55555556);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(UnitLibTest, MissingFileChangesNothing) {
+  ASSERT_TRUE(ReadUnitsText("$Length (L)\nm 1\n"));
+  ReadUnitsFile("/nonexistent/folder");
+  EXPECT_EQ(UnitList().size(), 1u);
+  EXPECT_EQ(alerts.count, 0);
+}
+
+TEST_F(UnitLibTest, StoredListRoundTripAndDamage) {
+  ASSERT_TRUE(ReadUnitsText("$Length (L)\nft 0.3048\n$Pressure (M/L-T^2)\nkPa 1000\n"));
+  ByteWriter w;
+  WriteStoredUnitList(w);
+  EXPECT_EQ(w.size(), 2u + 2 * kStoredUnitDefSize);
+  std::vector<UnitDefRec> back;
+  std::string why;
+  ByteReader r(w.data());
+  ASSERT_TRUE(ReadStoredUnitList(r, back, why));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].Name, "kPa");
+  EXPECT_EQ(back[1].UCName, "KPA");
+  EXPECT_EQ(back[1].Group, "Pressure ");
+  EXPECT_DOUBLE_EQ(back[1].ToSI, 1000);
+  EXPECT_EQ(back[1].Exponents[kDimT], -2.0);
+
+  std::vector<uint8_t> cut(w.data().begin(), w.data().end() - 5);
+  ByteReader rc(cut);
+  back.clear();
+  EXPECT_FALSE(ReadStoredUnitList(rc, back, why));
+  EXPECT_TRUE(back.empty());
+
+  std::vector<uint8_t> zero{0, 0};
+  ByteReader rz(zero);
+  EXPECT_TRUE(ReadStoredUnitList(rz, back, why));
+  EXPECT_TRUE(back.empty());
+}
+
+TEST_F(UnitLibTest, DistributableProgramReadsItsStoredList) {
+  ASSERT_TRUE(ReadUnitsText("$Length (L)\nft 0.3048\n"));
+  ByteWriter w;
+  w.Bytes("program bytes ");
+  int64_t offset = static_cast<int64_t>(w.size());
+  WriteStoredUnitList(w);
+  std::string path = (std::filesystem::temp_directory_path() / "zor_units_prog.bin").string();
+  {
+    std::ofstream o(path, std::ios::binary);
+    o.write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.size()));
+  }
+  FreeUnitList();
+  DistributableMode = true;
+  SetStoredUnitListSource(path, offset);
+  ReadUnitsFile("ignored");
+  ASSERT_EQ(UnitList().size(), 1u);
+  EXPECT_EQ(UnitList()[0].Name, "ft");
+  EXPECT_EQ(alerts.count, 0);
+
+  // A seek beyond the file or a missing file: a message, and the list stays.
+  SetStoredUnitListSource(path, offset + 100000);
+  ReadUnitsFile("ignored");
+  EXPECT_EQ(UnitList().size(), 1u);
+  EXPECT_EQ(alerts.count, 1);
+  SetStoredUnitListSource(path + ".missing", 0);
+  ReadUnitsFile("ignored");
+  EXPECT_EQ(UnitList().size(), 1u);
+  EXPECT_EQ(alerts.count, 2);
+  // A damaged list (count larger than the records): nothing enters the list.
+  std::vector<uint8_t> bad = w.data();
+  bad[static_cast<std::size_t>(offset)] = 9;
+  {
+    std::ofstream o(path, std::ios::binary);
+    o.write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+  }
+  SetStoredUnitListSource(path, offset);
+  ReadUnitsFile("ignored");
+  EXPECT_EQ(UnitList().size(), 1u);
+  EXPECT_EQ(alerts.count, 3);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace zor
