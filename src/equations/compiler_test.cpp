@@ -391,6 +391,10 @@ TEST_F(CompilerTest, ComplexMode) {
   EXPECT_EQ(Tokens("z=3"), "V:z_r I:z_i C(3) 7");
   EXPECT_EQ(Tokens("y=i"), "V:y_r I:y_i -10 7");
   EXPECT_EQ(Tokens("w=2<30"), "V:w_r I:w_i C(1) C(2) 4 C(30) 4 203 7");
+  EXPECT_EQ(Tokens("p=(a+b)<30"), "V:p_r I:p_i C(1) V:a_r I:a_i V:b_r I:b_i 5 4 C(30) 4 203 7");
+  EXPECT_EQ(Tokens("q=x*(2<30)+1"),
+            "V:q_r I:q_i V:x_r I:x_i C(1) C(2) 4 C(30) 4 203 8 C(1) 5 7");
+  EXPECT_EQ(Compile("r=<30"), 3);
   EXPECT_EQ(Tokens("a$='x'"), "V:a$ S 7");
   EXPECT_TRUE(CurrentBlock().Var(Var("a$")).isStringVar);
   EXPECT_EQ(Tokens("v=45DEG"), "V:v_r I:v_i C(45) -13 7");

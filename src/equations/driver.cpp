@@ -194,10 +194,11 @@ void ReadTheText() {
         SetLineStart(CompileLineNo, r.ReadPos);
         // Lines that end in "&" go on in the next line.
         ContinuationCount = 0;
-        while (!stmt.empty() && stmt.back() == '&' && r.ReadPos < CompileTextLength) {
+        while (!stmt.empty() && stmt.back() == '&') {
           ++ContinuationCount;
           stmt.pop_back();
           ++CompileLineNo;
+          if (r.ReadPos >= CompileTextLength) break;  // the text ends here
           bool fd = false;
           std::string next = NextStatement(fd);
           if (!fd && !FromVarInfoEquation) {
@@ -274,18 +275,21 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
   DriverServices& hooks = DriverHooks();
   CompileEndTick = TickCount();
   bool stop = false;
-  if (!OpenIfDirectives.empty() && ErrorState == 0) {
+  // A first pass that asks for a second leaves the checks of what is still
+  // open to the second pass (else they would be reported twice).
+  const bool passTwoFollows = CompilePass == 1 && SecondPassNeeded;
+  if (!OpenIfDirectives.empty() && ErrorState == 0 && !passTwoFollows) {
     SetPlaceholder(1, OpenIfDirectives.back().first);
     ReportAtEnd(683, 432);
     stop = true;
-  } else if (InDoLastBlock && ErrorState == 0) {
+  } else if (InDoLastBlock && ErrorState == 0 && !passTwoFollows) {
     ReportAtEnd(701, 464);
     stop = true;
   }
   if (!stop) {
     SetLineStart(static_cast<int>(g_lineFirst.size()), StatementEnd + 1);
     CompilingWindow().Hide();
-    if (ErrorState == 0 && !AbortFlag && hooks.DuplicateOpen && hooks.DuplicateOpen()) {
+    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && hooks.DuplicateOpen && hooks.DuplicateOpen()) {
       StatementStart = Reader.LastGoodStart;
       ReportAtEnd(222, 102);
     }

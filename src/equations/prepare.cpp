@@ -145,7 +145,17 @@ void ExpandHideShow(std::string& text) {
 void RewritePolarForm(std::string& text) {
   for (size_t lt = text.find('<'); lt != std::string::npos; lt = text.find('<')) {
     int a = static_cast<int>(lt) - 1;
-    while (a >= 0 && !IsOperatorChar(text[a])) --a;
+    if (a >= 0 && text[a] == ')') {
+      // A magnitude in parentheses, (a+b)<30: the whole group.
+      int depth = 0;
+      for (; a >= 0; --a) {
+        if (text[a] == ')') ++depth;
+        else if (text[a] == '(' && --depth == 0) break;
+      }
+      --a;
+    } else {
+      while (a >= 0 && !IsOperatorChar(text[a])) --a;
+    }
     int depth = 0;
     int b = -1;
     for (size_t j = lt + 1; j < text.size(); ++j) {
@@ -166,6 +176,10 @@ void RewritePolarForm(std::string& text) {
     if (b < 0) b = static_cast<int>(text.size()) - 1;
     std::string magnitude = text.substr(static_cast<size_t>(a + 1), lt - (a + 1));
     std::string angle = text.substr(lt + 1, static_cast<size_t>(b) - lt - 1);
+    if (magnitude.empty() || angle.empty()) {
+      SetError(kMsgSyntax);
+      return;
+    }
     text = text.substr(0, static_cast<size_t>(a + 1)) + "PolarToRect(" + magnitude +
            ListSeparator + angle + ")" + text.substr(static_cast<size_t>(b));
   }

@@ -274,6 +274,15 @@ TEST_F(ReaderTest, IfErrors) {
   }
 }
 
+TEST_F(ReaderTest, OpenIfIsReportedOnceWhenASecondPassFollows) {
+  onCompile = [](const std::string& t) {
+    if (t == "second" && CompilePass == 1) SecondPassNeeded = true;
+  };
+  Compile("second\n$IF MACRO\nx = 1");
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_EQ(alerts.last_text, "Missing $ENDIF for the $IF MACRO directive.");
+}
+
 TEST_F(ReaderTest, IfFromTheRestOfALineIsTakenOnce) {
   // A directive after a separator in a skipped branch must not be met again.
   Compile("$IF MACRO; $IF MACRO\nq = 1\n$ENDIF\n$ENDIF\nz = 3");

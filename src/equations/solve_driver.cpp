@@ -71,6 +71,7 @@ void SolveCommand() {
                                 ? static_cast<double>(CompileEndTick - CompileStartTick) / 1000.0
                                 : 0.0;
     s->StartCalculationClock(compileSeconds);
+    ResetAbortPolling();  // the next poll asks for a cancel request at once
   }
   SetCurrentBlock(nullptr);
   BlockRec& main = MainBlock();

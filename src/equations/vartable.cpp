@@ -248,21 +248,6 @@ void RegisterVariableInUse(int k, std::string_view spelling) {
   b.AlphaVar.push_back(static_cast<int16_t>(k));
 }
 
-void RemoveVariableReference(int k) {
-  BlockRec& b = CurrentBlock();
-  // Searched from the end: the variable removed is nearly always the one
-  // registered last (a direct assignment just compiled).
-  for (int i = static_cast<int>(b.VarRefNo.size()) - 1; i >= 0; --i) {
-    if (b.VarRefNo[i] != k) continue;
-    b.VarRefNo.erase(b.VarRefNo.begin() + i);
-    for (int j = i; j < static_cast<int>(b.VarRefNo.size()); ++j) {
-      int m = b.VarRefNo[j];
-      if (m >= 1 && m <= b.NVars()) b.Var(m).InUse = static_cast<int16_t>(j + 1);
-    }
-    return;
-  }
-}
-
 int FindOrAddRoutineVariable(std::string_view name, int textOffset) {
   if (FindOrAddRoutineVariableHook == nullptr) {
     SetError(kMsgStackError);

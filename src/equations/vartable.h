@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/varupkeep.h"  // RemoveVariableReference
 
 namespace zor {
 
@@ -39,10 +40,6 @@ void CreateVariable(std::string_view name);
 // Records a reference of the current compile (once per compile); a non-empty
 // spelling becomes the variable's Name at its first reference.
 void RegisterVariableInUse(int k, std::string_view spelling);
-// Takes variable k out of the current block's reference list (renumbering
-// the InUse of the later entries).
-void RemoveVariableReference(int k);
-
 // Routine variables: the ParVarNo of a name in the routine being compiled.
 // The routine table installs the resolver; without one the answer is 0 with
 // error 229.

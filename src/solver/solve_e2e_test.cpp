@@ -51,6 +51,7 @@ class SolveText : public ::testing::Test {
     editor.SetText(text);
     CompileOnly = false;
     alerts.last_text.clear();
+    LastSolutionError = -1;  // stays -1 when no solution was attempted
     CompileEquations(false, true);
     return LastSolutionError;
   }
@@ -102,10 +103,21 @@ TEST_F(SolveText, NonlinearChainIsOrderedIntoBlocks) {
 TEST_F(SolveText, SingleUnknownsAndTheirErrors) {
   EXPECT_EQ(Solve("x^2=4"), 0) << alerts.last_text;
   EXPECT_NEAR(std::fabs(Value("x")), 2.0, 1e-6);
-  EXPECT_EQ(Solve("3=4"), 21);
-  EXPECT_EQ(Solve("x=5\nx=6"), 22);
-  EXPECT_NE(alerts.last_text.find("x=6"), std::string::npos) << alerts.last_text;
+  // An equation without variables among others: found by the single-unknown pass.
+  EXPECT_EQ(Solve("x=1\n3=4"), 21) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("does not contain a variable"), std::string::npos);
+  // A second direct assignment is refused while compiling (message 310).
+  Solve("x=5\nx=6");
+  EXPECT_NE(alerts.last_text.find("previously set"), std::string::npos) << alerts.last_text;
+  // The same through an equation the compiler cannot assign directly: 22.
+  EXPECT_EQ(Solve("x=5\n2*x=12"), 22) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("2*x=12"), std::string::npos) << alerts.last_text;
   EXPECT_EQ(Solve("y=(-8)^(1/3)"), 5);
+}
+
+TEST_F(SolveText, DuplicatedEquationsAreSingular) {
+  EXPECT_EQ(Solve("x+y=3\nx+y=3"), 19) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("Block 1"), std::string::npos) << alerts.last_text;
 }
 
 TEST_F(SolveText, IterationCapAndAbort) {
@@ -113,12 +125,17 @@ TEST_F(SolveText, IterationCapAndAbort) {
   EXPECT_EQ(Solve("x^11 + y = 1E22\nx - y = 0"), 57);
   EXPECT_NE(alerts.last_text.find("after 2 iterations"), std::string::npos) << alerts.last_text;
   StopCriteria() = StopCriteriaRec{};
+  // The user cancels once the solution has started (the compilation before
+  // it is not cancelled).
   class Aborting : public ProgressHost {
    public:
     bool AbortRequested() override { return true; }
   } ab;
-  InstallProgressHost(&ab);
-  ResetAbortPolling();
+  DriverHooks().SolveCommand = [&] {
+    InstallProgressHost(&ab);
+    SolveCommand();
+    InstallProgressHost(nullptr);
+  };
   EXPECT_EQ(Solve("x^11 + y = 1E22\nx - y = 0"), 58);
   InstallProgressHost(nullptr);
 }

@@ -1,0 +1,366 @@
+#include "units/unitalgebra.h"
+
+#include <cmath>
+
+#include "core/arith.h"
+#include "core/errors.h"
+#include "core/numformat.h"
+#include "units/unitexpr.h"
+
+namespace zor {
+
+namespace {
+
+constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kMaxTermName = 30;
+constexpr int kMaxNesting = 20;
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetter(char c) { return IsUpperLetter(c) || (c >= 'a' && c <= 'z'); }
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return u;
+}
+
+std::string Cut(std::string s) {
+  if (s.size() > kMaxText) s.resize(kMaxText);
+  return s;
+}
+
+bool NameChar(char c) {
+  return IsLetter(c) || IsDigitChar(c) || c == '_' || c == '$' || c == '.' || c == '%' ||
+         c == '#' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The leading number of an exponent text ("2-" gives 2); 1 when none.
+double LeadingNumber(std::string_view s) {
+  std::size_t i = 0;
+  std::string t;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) t.push_back(s[i++]);
+  bool point = false;
+  while (i < s.size() && (IsDigitChar(s[i]) || (!point && (s[i] == '.' || s[i] == ',')))) {
+    if (s[i] == '.' || s[i] == ',') {
+      point = true;
+      t.push_back('.');
+    } else {
+      t.push_back(s[i]);
+    }
+    ++i;
+  }
+  if (t.empty() || t == "-" || t == "+") return 1.0;
+  return std::strtod(t.c_str(), nullptr);
+}
+
+std::string ExponentShown(double x) {
+  int saved = AutoSignificantDigits;
+  AutoSignificantDigits = 4;
+  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 4});
+  AutoSignificantDigits = saved;
+  return s;
+}
+
+void EraseAllNoCase(std::string& s, std::string_view find) {
+  std::string u = Upper(s);
+  std::string f = Upper(find);
+  std::size_t p;
+  while ((p = u.find(f)) != std::string::npos) {
+    s.erase(p, f.size());
+    u.erase(p, f.size());
+  }
+}
+
+void ParseNestedAt(std::string_view s, double sign, UnitTermList& list, int level) {
+  if (level > kMaxNesting) return;
+  std::size_t i = 0;
+  double running = sign;
+  while (i < s.size()) {
+    std::size_t open = s.find('(', i);
+    std::size_t textEnd = open == std::string_view::npos ? s.size() : open;
+    // The text before the group; an operator that ends it decides the sign
+    // of what follows.
+    std::string_view before = s.substr(i, textEnd - i);
+    char lastOp = 0;
+    std::size_t k = before.find_last_not_of(' ');
+    if (open != std::string_view::npos && k != std::string_view::npos &&
+        (before[k] == '/' || before[k] == '*' || before[k] == '-')) {
+      lastOp = before[k];
+      before = before.substr(0, k);
+    }
+    // A leading '*' keeps the sign, a leading '/' negates it.
+    std::size_t b = before.find_first_not_of(' ');
+    if (b != std::string_view::npos && before[b] == '/') {
+      running = -running;
+      before = before.substr(b + 1);
+    } else if (b != std::string_view::npos && before[b] == '*') {
+      before = before.substr(b + 1);
+    }
+    UnitTermList part;
+    ParseUnitTerms(before, running, part);
+    // A '/' inside the text before a group sends the group to the
+    // denominator as it does for the names after it.
+    int slashes = 0;
+    for (char c : before) slashes += c == '/';
+    double groupSign = (slashes % 2 == 1) ? -running : running;
+    if (lastOp == '/') groupSign = -groupSign;
+    for (const auto& t : part) AddUnitTerm(list, t.name, t.exponent);
+    if (open == std::string_view::npos) break;
+    // The group up to its matching ')'.
+    int depth = 0;
+    std::size_t close = std::string_view::npos;
+    for (std::size_t j = open; j < s.size(); ++j) {
+      if (s[j] == '(') ++depth;
+      if (s[j] == ')' && --depth == 0) {
+        close = j;
+        break;
+      }
+    }
+    if (close == std::string_view::npos) close = s.size();
+    UnitTermList group;
+    ParseNestedAt(s.substr(open + 1, close - open - 1), groupSign, group, level + 1);
+    std::size_t next = close + 1;
+    if (next < s.size() && s[next] == '^') {
+      std::size_t e = next + 1;
+      bool wrapped = e < s.size() && s[e] == '(';
+      std::size_t stop = e;
+      if (wrapped) {
+        stop = s.find(')', e);
+        if (stop == std::string_view::npos) stop = s.size();
+        std::string_view inner = s.substr(e + 1, stop - e - 1);
+        std::size_t slash = inner.find('/');
+        double x = LeadingNumber(inner.substr(0, slash));
+        if (slash != std::string_view::npos) {
+          double d = LeadingNumber(inner.substr(slash + 1));
+          if (d != 0) x /= d;
+        }
+        for (auto& t : group) t.exponent *= x;
+        next = stop + 1;
+      } else {
+        while (stop < s.size() && (IsDigitChar(s[stop]) || s[stop] == '.' || s[stop] == ',' ||
+                                   (stop == e && s[stop] == '-'))) {
+          ++stop;
+        }
+        double x = LeadingNumber(s.substr(e, stop - e));
+        for (auto& t : group) t.exponent *= x;
+        next = stop;
+      }
+    }
+    for (const auto& t : group) AddUnitTerm(list, t.name, t.exponent);
+    i = next;
+    if (lastOp == '/' || lastOp == '*' || lastOp == '-') {
+      // The operator before a group does not carry past it.
+    }
+  }
+}
+
+}  // namespace
+
+UnitValue UnitProduct(const UnitValue& a, const UnitValue& b) {
+  UnitValue r;
+  r.factor = a.factor * b.factor;
+  for (int k = 0; k < kUnitDims; ++k) r.dims[k] = a.dims[k] + b.dims[k];
+  return r;
+}
+
+UnitValue UnitQuotient(const UnitValue& a, const UnitValue& b) {
+  UnitValue r;
+  r.factor = b.factor != 0 ? a.factor / b.factor : a.factor;
+  for (int k = 0; k < kUnitDims; ++k) r.dims[k] = a.dims[k] - b.dims[k];
+  return r;
+}
+
+UnitValue UnitPower(const UnitValue& a, double x) {
+  UnitValue r;
+  if (x == 0) return r;
+  r.factor = Power(a.factor, x);
+  for (int k = 0; k < kUnitDims; ++k) r.dims[k] = a.dims[k] * x;
+  return r;
+}
+
+UnitValue UnitSqrt(const UnitValue& a) {
+  UnitValue r;
+  r.factor = std::sqrt(std::fabs(a.factor));
+  for (int k = 0; k < kUnitDims; ++k) r.dims[k] = a.dims[k] / 2;
+  return r;
+}
+
+bool IsDimensionless(const UnitDims& d) {
+  for (double e : d) {
+    if (e != 0) return false;
+  }
+  return true;
+}
+
+bool HasAnyDimension(const UnitDims& d) { return !IsDimensionless(d); }
+
+bool IsTemperatureDifferencePair(const UnitDims& a, const UnitDims& b) {
+  for (int k = 0; k < kUnitDims; ++k) {
+    if (a[k] != b[k]) return false;
+    if (k != kDimD && a[k] != 0) return false;
+  }
+  return a[kDimD] != 0;
+}
+
+std::string UnitTextOrDim(std::string_view s) { return s.empty() ? "dim" : std::string(s); }
+
+std::string Parenthesize(std::string_view s) { return Cut("(" + std::string(s) + ")"); }
+
+std::string ParenthesizeUnitText(std::string_view s) {
+  if (s.size() >= 2 && s.front() == '(' && s.back() == ')' &&
+      s.substr(1, s.size() - 2).find('(') == std::string_view::npos) {
+    return std::string(s);
+  }
+  bool wrap = (!s.empty() && s[0] == '-') || s.find_first_of("*/^") != std::string_view::npos;
+  return wrap ? Parenthesize(s) : std::string(s);
+}
+
+std::string ParenthesizeSum(std::string_view s) {
+  return s.find_first_of("-+") != std::string_view::npos ? Parenthesize(s) : std::string(s);
+}
+
+std::string RemoveRedundantParentheses(std::string_view s) { return RemoveRedundantParens(s); }
+
+std::string SpaceMultiplySigns(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '*') {
+      out += " * ";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return Cut(out);
+}
+
+std::string StripDimFactor(std::string_view s) {
+  std::string u = Upper(s);
+  EraseAllNoCase(u, "DIM*");
+  EraseAllNoCase(u, "*DIM");
+  return u;
+}
+
+bool IsStringTerm(std::string_view s) {
+  return (!s.empty() && s.back() == '$') || s.find("$[") != std::string_view::npos;
+}
+
+char TemperatureScaleLetter(std::string_view in) {
+  std::string s(in);
+  std::size_t p;
+  while ((p = s.find("\xC2\xB0")) != std::string::npos) s.erase(p, 2);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c != 'F' && c != 'C' && c != 'R' && c != 'K') continue;
+    bool before = i > 0 && IsLetter(s[i - 1]);
+    bool after = i + 1 < s.size() && IsLetter(s[i + 1]);
+    if (!before && !after) return c;
+  }
+  return ' ';
+}
+
+bool IsStandaloneLetter(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return false;
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  if (i > 0 && IsUpperLetter(up(s[i - 1]))) return false;
+  if (i + 1 < s.size() && IsUpperLetter(up(s[i + 1]))) return false;
+  return true;
+}
+
+int FindUnitTerm(const UnitTermList& list, std::string_view name) {
+  std::string u = Upper(name);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (Upper(list[i].name) == u) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void AddUnitTerm(UnitTermList& list, std::string_view name, double exponent) {
+  int k = FindUnitTerm(list, name);
+  if (k >= 0) {
+    list[static_cast<std::size_t>(k)].exponent += exponent;
+    return;
+  }
+  UnitTerm t;
+  t.name = std::string(name.substr(0, std::min(name.size(), kMaxTermName)));
+  t.exponent = exponent;
+  list.push_back(std::move(t));
+}
+
+void ParseUnitTerms(std::string_view s, double sign, UnitTermList& list) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == '/') {
+      sign = -sign;
+      ++i;
+      continue;
+    }
+    if (!NameChar(c) || IsDigitChar(c)) {
+      // '*', '-', blanks and stray characters separate names; a number
+      // standing alone (as the 1 of 1/s) is no name.
+      if (IsDigitChar(c)) {
+        while (i < s.size() && (IsDigitChar(s[i]) || s[i] == '.')) ++i;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    std::size_t j = i;
+    while (j < s.size() && NameChar(s[j])) ++j;
+    std::string name(s.substr(i, j - i));
+    double e = sign;
+    if (j < s.size() && s[j] == '^') {
+      std::size_t k = j + 1;
+      std::size_t st = k;
+      while (k < s.size() && (IsDigitChar(s[k]) || s[k] == '.' || s[k] == ',' || s[k] == '-')) ++k;
+      e = sign * LeadingNumber(s.substr(st, k - st));
+      j = k;
+    }
+    AddUnitTerm(list, name, e);
+    i = j;
+  }
+}
+
+void ParseNestedUnitTerms(std::string_view s, double sign, UnitTermList& list) {
+  ParseNestedAt(s, sign, list, 1);
+}
+
+std::string FormatUnitTerms(const UnitTermList& list) {
+  std::string num, den;
+  for (const auto& t : list) {
+    if (t.exponent > 0) {
+      if (!num.empty()) num += '-';
+      num += t.name;
+      if (t.exponent != 1) num += "^" + ExponentShown(t.exponent);
+    }
+  }
+  for (const auto& t : list) {
+    if (t.exponent < 0) {
+      if (!den.empty()) den += '-';
+      den += t.name;
+      if (t.exponent != -1) den += "^" + ExponentShown(-t.exponent);
+    }
+  }
+  std::string s = num;
+  if (!den.empty()) s = (num.empty() ? "1/" : num + "/") + den;
+  if (s.empty()) s = "-";
+  return Cut(s);
+}
+
+std::string CanonicalUnitText(std::string_view s) {
+  UnitTermList list;
+  ParseNestedUnitTerms(s, 1.0, list);
+  std::string t = FormatUnitTerms(list);
+  EraseAllNoCase(t, "dim-");
+  EraseAllNoCase(t, "-dim");
+  ClearError();
+  UnitDims d;
+  double f = ParseUnitExpression(t, d);
+  if (ErrorState <= 0 && f == 1.0 && IsDimensionless(d)) t = "-";
+  return t;
+}
+
+}  // namespace zor

@@ -1,0 +1,92 @@
+#include "units/unitalgebra.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "units/unitexpr.h"
+
+namespace zor {
+namespace {
+
+class UnitAlgebraTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+  void SetUp() override { ClearError(); }
+  void TearDown() override { ClearError(); }
+};
+
+TEST_F(UnitAlgebraTest, CombinationRules) {
+  UnitValue m{1, {1, 0, 0, 0, 0, 0, 0, 0, 0}};
+  UnitValue ft{0.3048, {1, 0, 0, 0, 0, 0, 0, 0, 0}};
+  UnitValue s{1, {0, 0, 1, 0, 0, 0, 0, 0, 0}};
+  EXPECT_TRUE(SameDimensionsExceptAngle(m.dims, ft.dims));
+  EXPECT_NE(m.factor, ft.factor);
+  UnitValue v = UnitQuotient(ft, s);
+  EXPECT_DOUBLE_EQ(v.factor, 0.3048);
+  EXPECT_EQ(v.dims[kDimT], -1);
+  UnitValue a = UnitPower(ft, 2);
+  EXPECT_DOUBLE_EQ(a.factor, 0.3048 * 0.3048);
+  EXPECT_EQ(a.dims[kDimL], 2);
+  EXPECT_DOUBLE_EQ(UnitSqrt(a).factor, 0.3048);
+  UnitValue z = UnitPower(ft, 0);
+  EXPECT_EQ(z.factor, 1);
+  EXPECT_TRUE(IsDimensionless(z.dims));
+  UnitValue zeroDiv = UnitQuotient(ft, UnitValue{0, {}});
+  EXPECT_DOUBLE_EQ(zeroDiv.factor, 0.3048);
+  // rad and deg against a pure number: the angle slot is ignored.
+  UnitDims rad{0, 0, 0, 0, 1, 0, 0, 0, 0};
+  EXPECT_TRUE(SameDimensionsExceptAngle(rad, UnitDims{}));
+  UnitDims dt{0, 0, 0, 1, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(IsTemperatureDifferencePair(dt, dt));
+  EXPECT_FALSE(IsTemperatureDifferencePair(dt, m.dims));
+  EXPECT_FALSE(IsTemperatureDifferencePair(UnitDims{}, UnitDims{}));
+}
+
+TEST_F(UnitAlgebraTest, TextOperations) {
+  EXPECT_EQ(ParenthesizeUnitText("(m/s)"), "(m/s)");
+  EXPECT_EQ(ParenthesizeUnitText("(m)/(s)"), "((m)/(s))");
+  EXPECT_EQ(ParenthesizeUnitText("-m"), "(-m)");
+  EXPECT_EQ(ParenthesizeUnitText("m^2"), "(m^2)");
+  EXPECT_EQ(ParenthesizeUnitText("kJ"), "kJ");
+  EXPECT_EQ(ParenthesizeSum("a+b"), "(a+b)");
+  EXPECT_EQ(ParenthesizeSum("ab"), "ab");
+  EXPECT_EQ(UnitTextOrDim(""), "dim");
+  EXPECT_EQ(SpaceMultiplySigns("a*b"), "a * b");
+  EXPECT_EQ(StripDimFactor("dim*kJ*Dim"), "KJ");
+  EXPECT_TRUE(IsStringTerm("u$"));
+  EXPECT_TRUE(IsStringTerm("u$[2]"));
+  EXPECT_FALSE(IsStringTerm("u"));
+  EXPECT_EQ(TemperatureScaleLetter("kJ/kg-K"), 'K');
+  EXPECT_EQ(TemperatureScaleLetter("\xC2\xB0" "C"), 'C');
+  EXPECT_EQ(TemperatureScaleLetter("CAL"), ' ');
+  EXPECT_EQ(TemperatureScaleLetter("F"), 'F');
+  EXPECT_TRUE(IsStandaloneLetter("KJ/KG-K", 6));
+  EXPECT_FALSE(IsStandaloneLetter("KJ/KG-K", 0));
+}
+
+TEST_F(UnitAlgebraTest, CanonicalTexts) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"kJ/kg-K", "kJ/kg-K"}, {"(m/s)^2", "m^2/s^2"}, {"m-m/s", "m^2/s"},
+      {"m/m", "-"},           {"dim-kg", "kg"},       {"1/s", "1/s"},
+      {"W/(m-K)", "W/m-K"},   {"kg*m^2", "kg-m^2"},   {"(kg)/(m)^3", "kg/m^3"},
+  };
+  for (const auto& c : cases) {
+    ClearError();
+    EXPECT_EQ(CanonicalUnitText(c.in), c.out) << c.in;
+    EXPECT_EQ(ErrorState, 0) << c.in;
+  }
+  EXPECT_EQ(FormatUnitTerms({}), "-");
+  EXPECT_EQ(FormatUnitTerms({{"s", -1}}), "1/s");
+  UnitTermList l;
+  AddUnitTerm(l, "m", 1);
+  AddUnitTerm(l, "M", 2);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].exponent, 3);
+  EXPECT_EQ(FindUnitTerm(l, "M"), 0);
+}
+
+}  // namespace
+}  // namespace zor
