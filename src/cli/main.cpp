@@ -1,9 +1,69 @@
 // zor-cli: the console front end of the engine.
+//
+//   zor-cli solve [--csv] FILE      compile and solve an equations text file
+//   zor-cli compile [--tokens] FILE statements, token code and compile summary
+//   zor-cli --version
+//
+// Messages that the windowed program would show in an alert go to standard
+// error; the exit status is 1 when an error was reported.
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "core/binio.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+#include "core/startup.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/summary.h"
+#include "solver/install.h"
 
 namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+
+// Alerts: errors and questions go to standard error; questions take their
+// default answer so that nothing waits for input.
+class ConsoleAlertHost : public zor::AlertHost {
+ public:
+  int ShowMessage(const std::string& text, int kind, int) override {
+    auto type = zor::MessageTypeOfKind(kind);
+    if (type == zor::MsgType::Error) errors++;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    switch (kind < 0 ? -kind : kind) {
+      case 3: case 5: case 6: case 7: case 8: case 9: return 7;  // No
+      default: return 1;                                         // OK
+    }
+  }
+  int errors = 0;
+};
+
+class ConsoleWarningHost : public zor::WarningHost {
+ public:
+  void AddWarning(const std::string& text) override {
+    std::fprintf(stderr, "Warning: %s\n", text.c_str());
+  }
+};
+
+// Ctrl-C asks the running calculation to stop (message 58).
+class ConsoleProgressHost : public zor::ProgressHost {
+ public:
+  bool AbortRequested() override { return g_interrupted.exchange(false); }
+};
 
 int Usage() {
   std::fprintf(stderr,
@@ -11,6 +71,92 @@ int Usage() {
                "       zor-cli compile [--tokens] FILE\n"
                "       zor-cli --version\n");
   return 2;
+}
+
+bool ReadTextFile(const std::string& path, std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  text = ss.str();
+  // Files written in the Windows code page are converted at the boundary.
+  if (!zor::IsValidUtf8(text)) text = zor::Cp1252ToUtf8(text);
+  return true;
+}
+
+std::string DataFolder(const char* argv0) {
+  if (const char* env = std::getenv("ZOR_DATA_DIR"); env && *env) return env;
+  // Installed beside the binary (bin/../data), else the source tree's data/.
+  std::string exe = argv0;
+  auto slash = exe.find_last_of('/');
+  if (slash != std::string::npos) {
+    std::string candidate = exe.substr(0, slash) + "/../data";
+    if (zor::IsDirectory(candidate)) return candidate;
+  }
+  return ZOR_SOURCE_DATA_DIR;
+}
+
+// Variables of the Main block as the Solution window lists them: the
+// referenced variables in alphabetical order of name.
+std::vector<int> SolutionOrder(const zor::BlockRec& b) {
+  std::vector<int> order;
+  for (int k = 1; k <= b.NVars(); ++k) {
+    const auto& v = b.Var(k);
+    if (v.InUse != 0 && v.Show != 0) order.push_back(k);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int c) {
+    return b.Var(a).UCName < b.Var(c).UCName;
+  });
+  return order;
+}
+
+std::string ValueText(const zor::VariableRec& v, bool csv) {
+  if (v.isStringVar) return "'" + zor::StringByIndex(static_cast<int>(v.Value)) + "'";
+  if (csv) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v.Value);
+    return buf;
+  }
+  return zor::FormatNumber(v.Value, v.DisplayF);
+}
+
+void PrintSolution(bool csv) {
+  const zor::BlockRec& b = zor::MainBlock();
+  for (int k : SolutionOrder(b)) {
+    const auto& v = b.Var(k);
+    if (csv) {
+      std::printf("%s,%s,%s\n", v.Name.c_str(), ValueText(v, true).c_str(), v.Units.c_str());
+    } else if (v.Units.empty()) {
+      std::printf("%s=%s\n", v.Name.c_str(), ValueText(v, false).c_str());
+    } else {
+      std::printf("%s=%s [%s]\n", v.Name.c_str(), ValueText(v, false).c_str(), v.Units.c_str());
+    }
+  }
+}
+
+void PrintTokens(const zor::EquationRec& e) {
+  std::printf("  tokens:");
+  size_t c = 0, s = 0;
+  for (size_t i = 0; i < e.PolArray.size(); ++i) {
+    int32_t t = e.PolArray[i];
+    std::printf(" %d", t);
+    if (t == -1 && c < e.ConArray.size()) std::printf("(%.17g)", e.ConArray[c++]);
+    if (t == -5 && s < e.StrArray.size()) std::printf("(s%d)", e.StrArray[s++]);
+    if ((t == -2 || t == -3 || t == -4 || t == -7 || t == -12) && i + 1 < e.PolArray.size()) {
+      std::printf(" %d", e.PolArray[++i]);
+    }
+  }
+  std::printf("\n");
+}
+
+void PrintCompiled(bool tokens) {
+  const zor::BlockRec& b = zor::MainBlock();
+  for (const auto& e : b.Equations) {
+    if (!e) continue;
+    std::printf("line %d [%d..%d] %s\n", e->LineNo, e->SelBeg, e->SelEnd, e->PEqn.c_str());
+    if (tokens) PrintTokens(*e);
+  }
+  std::printf("%s\n", zor::CompileStatisticsText(b, 0).c_str());
 }
 
 }  // namespace
@@ -22,9 +168,50 @@ int main(int argc, char** argv) {
     std::printf("zor-cli %s\n", ZOR_VERSION);
     return 0;
   }
-  if (cmd == "solve" || cmd == "compile") {
-    std::fprintf(stderr, "%s is not yet available.\n", cmd.c_str());
+  if (cmd != "solve" && cmd != "compile") return Usage();
+  bool csv = false, tokens = false;
+  std::string file;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--csv" && cmd == "solve") csv = true;
+    else if (a == "--tokens" && cmd == "compile") tokens = true;
+    else if (!a.empty() && a[0] == '-' && a != "-") return Usage();
+    else if (file.empty()) file = a;
+    else return Usage();
+  }
+  if (file.empty()) return Usage();
+
+  std::string text;
+  if (!ReadTextFile(file, text)) {
+    std::fprintf(stderr, "Can not open %s.\n", file.c_str());
     return 1;
   }
-  return Usage();
+
+  ConsoleAlertHost alerts;
+  ConsoleWarningHost warnings;
+  ConsoleProgressHost progress;
+  zor::TextBufferEditor editor;
+  zor::InstallAlertHost(&alerts);
+  zor::InstallWarningHost(&warnings);
+  zor::InstallProgressHost(&progress);
+  zor::InstallEditorHost(&editor);
+  std::signal(SIGINT, OnInterrupt);
+
+  zor::SetProgramFolder(DataFolder(argv[0]));
+  zor::LoadStartupPreferences();
+  zor::StartupOptions opts;
+  opts.ProgramFolder = zor::ProgramFolder();
+  zor::InitializeProgram(opts);
+  zor::InstallSolverService();
+
+  editor.SetText(text);
+  zor::ClearError();
+  zor::CompileEquations(false, cmd == "solve");
+  if (alerts.errors > 0 || zor::ErrorState > 0) {
+    if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
+    return 1;
+  }
+  if (cmd == "solve") PrintSolution(csv);
+  else PrintCompiled(tokens);
+  return 0;
 }

@@ -106,3 +106,9 @@ inline constexpr int kIOWriteFailed = 101;
 inline constexpr int kIOBadFormat = 106;
 
 }  // namespace zor
+
+namespace zor {
+// True when the bytes are well-formed UTF-8 (text files are UTF-8 inside;
+// anything else is taken as code page 1252).
+bool IsValidUtf8(std::string_view s);
+}  // namespace zor

@@ -166,7 +166,7 @@ struct DefaultVarInfoRec {
   double Guess = 1.0;
   double Lower = kOpenLower;
   double Upper = kOpenUpper;
-  DecForm DisplayF;        // stored as style byte + SmallInt digits
+  DecForm DisplayF{3, 3};  // automatic style, 3 digits; stored as style byte + SmallInt digits
   std::string Units;       // at most 30 characters
   bool operator==(const DefaultVarInfoRec&) const = default;
 };

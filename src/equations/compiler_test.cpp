@@ -395,6 +395,10 @@ TEST_F(CompilerTest, ComplexMode) {
   EXPECT_EQ(Tokens("q=x*(2<30)+1"),
             "V:q_r I:q_i V:x_r I:x_i C(1) C(2) 4 C(30) 4 203 8 C(1) 5 7");
   EXPECT_EQ(Compile("r=<30"), 3);
+  ASSERT_EQ(Compile("X[2]_i=0"), 0);
+  EXPECT_EQ(Tokens("y=X[2]_r"), "V:y_r I:y_i V:X[2]_r 7");
+  EXPECT_EQ(CurrentBlock().Var(Var("X[2]_r")).PVarNo, Var("X[2]_i"));
+  EXPECT_EQ(Compile("y=X[2]_q"), 14);
   EXPECT_EQ(Tokens("a$='x'"), "V:a$ S 7");
   EXPECT_TRUE(CurrentBlock().Var(Var("a$")).isStringVar);
   EXPECT_EQ(Tokens("v=45DEG"), "V:v_r I:v_i C(45) -13 7");

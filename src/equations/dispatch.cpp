@@ -63,7 +63,7 @@ void DisposeCommentInfo() {
   ColouredRanges.clear();
 }
 
-void SetComment(int start, int stop, int code) {
+void ColourStatementRange(int start, int stop, int code) {
   if (LoadingLibrary || start < 0 || stop < 0) return;
   ColouredRanges.push_back({start, stop, code});
 }
@@ -143,7 +143,7 @@ void RecordComment() {
       (rec.Start >= 1 && rec.Start <= static_cast<int>(CompileText.size()) && CompileText[rec.Start - 1] == '!')
           ? 1
           : 0;
-  if (!FromDiagramInput) SetComment(rec.Start, rec.Stop, rec.CommentTypeNo);
+  if (!FromDiagramInput) ColourStatementRange(rec.Start, rec.Stop, rec.CommentTypeNo);
   ReadCommentUnits(rec.Start, rec.Stop);
   if (r.CommentKind == 2) {
     rec.ShowinFormat = true;
@@ -206,7 +206,7 @@ void OfferStatement(std::string& text) {
       h.ParseDirective(text, handled);
     else
       handled = ParseConditionalDirective(text);
-    if (handled && ErrorState == 0) SetComment(StatementStart, StatementEnd, 8);
+    if (handled && ErrorState == 0) ColourStatementRange(StatementStart, StatementEnd, 8);
   }
   if (!handled && ErrorState == 0) {
     if (h.CompileProcedureStatement) h.CompileProcedureStatement(text, handled, StatementEnd, StatementStart);
@@ -393,7 +393,7 @@ void CompileStatement(std::string text) {
   std::string left = TrimLeft(text);
   // 1. A "//" line is a comment, separators and all.
   if (StartsWith(left, "//") && r.CommentDepth == 0) {
-    SetComment(StatementStart, StatementEnd, 0);
+    ColourStatementRange(StatementStart, StatementEnd, 0);
     r.PendingText.clear();
     return;
   }
@@ -402,7 +402,7 @@ void CompileStatement(std::string text) {
     std::string u = Upper(left);
     if (StartsWith(u, "$ENDDOLAST")) {
       InDoLastBlock = false;
-      SetComment(StatementStart, StatementEnd, 8);
+      ColourStatementRange(StatementStart, StatementEnd, 8);
     } else if (StartsWith(u, "$DOLAST")) {
       SetError(701);
     } else {
@@ -527,7 +527,7 @@ bool UnitSystemHolds(const std::string& key) {
 
 }  // namespace
 
-bool EvaluateIfDirective(const std::string& text, bool negate) {
+bool EvaluateIfCondition(const std::string& text, bool negate) {
   auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
   bool result = true;
   const bool tableRun = TableRunNumber > 0;
@@ -639,13 +639,13 @@ bool ParseConditionalDirective(std::string& text) {
     size_t orPos = w.find(" OR ");
     bool active;
     if (orPos == std::string::npos) {
-      active = EvaluateIfDirective(w, negate);
+      active = EvaluateIfCondition(w, negate);
     } else {
       std::string first = w.substr(0, orPos);
       std::string second = std::string(negate ? "IFNOT " : "IF ") + TrimLeft(w.substr(orPos + 4));
-      active = EvaluateIfDirective(first, negate);
+      active = EvaluateIfCondition(first, negate);
       if (ErrorState <= 0) {
-        bool b = EvaluateIfDirective(second, negate);
+        bool b = EvaluateIfCondition(second, negate);
         active = negate ? (active && b) : (active || b);
       }
     }

@@ -51,7 +51,7 @@ struct TextColouring {
 extern std::vector<TextColouring> ColouredRanges;
 // Records a coloured range (nothing while a library loads or for negative
 // positions).
-void SetComment(int start, int stop, int code);
+void ColourStatementRange(int start, int stop, int code);
 
 // Number of equations solved while compiling (one unknown each).
 extern int EquationsSolvedWhileCompiling;
@@ -115,6 +115,6 @@ bool EquationCompilerAvailable();
 // no directive parser is installed. Answers whether it took the text.
 bool ParseConditionalDirective(std::string& text);
 // Outcome of a $IF condition (upper case, without "$"); negated for $IFNOT.
-bool EvaluateIfDirective(const std::string& text, bool negate);
+bool EvaluateIfCondition(const std::string& text, bool negate);
 
 }  // namespace zor

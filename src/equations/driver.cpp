@@ -18,6 +18,7 @@
 #include "equations/reader.h"
 #include "equations/report.h"
 #include "equations/reuse.h"
+#include "equations/solver_service.h"
 #include "equations/summary.h"
 #include "equations/vartable.h"
 
@@ -437,6 +438,7 @@ void TakeCompileTextFromEditor() {
   CompileTextLength = static_cast<int>(out.size()) + 1;
   out += '\r';
   CompileText = std::move(out);
+  IndexLines();
 }
 
 void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, solve, nullptr); }
@@ -444,6 +446,7 @@ void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, 
 void CompileEquations(bool showSummary, bool solve) {
   DriverServices& hooks = DriverHooks();
   SizeArraysTableRequested = false;
+  if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
   InDoLastRun = false;
   DoLastPresent = false;
   InDoLastBlock = false;

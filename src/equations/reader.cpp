@@ -187,7 +187,7 @@ void ProcessEquationStatement(std::string text) {
     }
     if (IfSkipDepth > 0 && StartsWith(u, "$ELSE")) return;
     if (!StartsWith(u, "$ELSE") && !StartsWith(u, "$ENDIF")) {
-      SetComment(StatementStart, StatementEnd, 9);
+      ColourStatementRange(StatementStart, StatementEnd, 9);
       Reader.PendingText.clear();
       if (&CurrentBlock() == &MainBlock()) SkippedStatements.push_back(text);
       return;

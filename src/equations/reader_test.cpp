@@ -523,6 +523,19 @@ TEST_F(IncludeTest, MissingFileAnsweredNoEndsTheTextQuietly) {
   EXPECT_EQ(Texts(), (Stmts{"a = 1"}));
 }
 
+TEST_F(IncludeTest, BrowsingForAMissingFileRewritesTheName) {
+  std::string path = Write("found.txt", "f = 1");
+  IncludeHooks().BrowseForFile = [&](const std::string& name) {
+    EXPECT_EQ(name, "lost.txt");
+    return path;
+  };
+  Compile("a = 1\n$INCLUDE lost.txt\nb = 2; c = 3");
+  EXPECT_EQ(Texts(), (Stmts{"a = 1", "f = 1", "b = 2", "c = 3"}));
+  EXPECT_EQ(editor.Text(), "a = 1\n$INCLUDE " + path + "\nb = 2; c = 3");
+  EXPECT_EQ(seen.back().line, 3);
+  EXPECT_EQ(editor.Text().substr(seen.back().start - 1), " c = 3");
+}
+
 TEST_F(IncludeTest, DocumentFilesAreRefused) {
   std::string path = Write("doc.zor", "x");
   Compile("$INCLUDE " + path + "\nb = 2");

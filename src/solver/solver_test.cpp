@@ -194,6 +194,35 @@ TEST(Newton, AbortGives58) {
   ResetAbortPolling();
 }
 
+// A host whose poll frees the set's matrix (as a careless window might): the
+// solver keeps its data alive, stops as cancelled and never touches freed memory.
+class FreeingProgress : public ProgressHost {
+ public:
+  bool AbortRequested() override {
+    if (!done) {
+      done = true;
+      FreeSparseMatrices(&MainBlock());
+    }
+    return false;
+  }
+  bool done = false;
+};
+
+TEST(Newton, HostEventsCannotFreeTheMatrix) {
+  SetBuilder s;
+  CubicPair(s);
+  BlockEquations(&MainBlock());
+  FreeingProgress fp;
+  InstallProgressHost(&fp);
+  ResetAbortPolling();
+  SolveBlocks();
+  InstallProgressHost(nullptr);
+  EXPECT_TRUE(fp.done);
+  EXPECT_EQ(ErrorState, 58);
+  AbortFlag = false;
+  ResetAbortPolling();
+}
+
 TEST(GuessLimits, WarningAndClamp) {
   SetBuilder s;
   CollectingWarningHost w;

@@ -57,7 +57,8 @@ struct UnitCheckRoutine {
   std::string Name, UCName;
   int NIns = 0, NOuts = 0;
   bool InCall = false;  // run since it was compiled
-  // Result variable (functions), inputs, outputs, locals, in that order.
+  // The result variable (an unused slot for procedures), then the inputs,
+  // the outputs and the locals, in that order.
   std::vector<UnitCheckParam> Params;
 };
 

@@ -1,0 +1,159 @@
+#include "properties/eos/helmholtz.h"
+
+#include <cmath>
+
+namespace zor {
+
+namespace {
+constexpr int kMaxIntPower = 63;  // integer exponents up to this use product tables
+
+inline double IntPow(double x, int n) {
+  double r = 1.0;
+  bool neg = n < 0;
+  unsigned k = static_cast<unsigned>(neg ? -n : n);
+  while (k) {
+    if (k & 1u) r *= x;
+    x *= x;
+    k >>= 1u;
+  }
+  return neg ? 1.0 / r : r;
+}
+
+// x^y for x > 0, 0 for x <= 0.
+inline double PosPow(double x, double y) { return x > 0.0 ? std::exp(y * std::log(x)) : 0.0; }
+}  // namespace
+
+void IdealHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) const {
+  double a0 = std::log(delta) + a1 + a2 * tau + logTau * std::log(tau);
+  double a0t = a2 + logTau / tau;
+  double a0tt = -logTau / (tau * tau);
+  for (const Power& p : powers) {
+    const double v = p.n * std::pow(tau, p.t);
+    a0 += v;
+    a0t += v * p.t / tau;
+    a0tt += v * p.t * (p.t - 1.0) / (tau * tau);
+  }
+  for (const PlanckEinstein& pe : planck) {
+    const double e = std::exp(-pe.theta * tau);
+    const double om = 1.0 - e;
+    a0 += pe.m * std::log(om);
+    a0t += pe.m * pe.theta * (1.0 / om - 1.0);
+    a0tt -= pe.m * pe.theta * pe.theta * e / (om * om);
+  }
+  out.a0 += a0;
+  out.a0_t += a0t;
+  out.a0_tt += a0tt;
+}
+
+ResidualHelmholtz::ResidualHelmholtz(std::vector<PowerTerm> p, std::vector<GaussianTerm> g,
+                                     std::vector<NonAnalyticTerm> na)
+    : gauss_(std::move(g)), nonAnalytic_(std::move(na)) {
+  power_.reserve(p.size());
+  for (const PowerTerm& t : p) {
+    Prepared q{};
+    q.n = t.n;
+    q.d = t.d;
+    q.c = t.c;
+    q.t = t.t;
+    const double r = std::nearbyint(t.t);
+    q.tIsInt = r == t.t && r >= 0 && r <= kMaxIntPower;
+    q.tInt = q.tIsInt ? static_cast<int>(r) : 0;
+    if (q.tIsInt && q.tInt > maxTau_) maxTau_ = q.tInt;
+    if (t.d > maxD_) maxD_ = t.d;
+    if (t.c > maxC_) maxC_ = t.c;
+    power_.push_back(q);
+  }
+}
+
+void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) const {
+  // Powers of delta and tau by multiplication; exp(-delta^c) once per c.
+  double dp[kMaxIntPower + 1];
+  double tp[kMaxIntPower + 1];
+  double ec[kMaxIntPower + 1];
+  const int nd = maxD_ > maxC_ ? maxD_ : maxC_;
+  dp[0] = 1.0;
+  for (int i = 1; i <= nd; ++i) dp[i] = dp[i - 1] * delta;
+  tp[0] = 1.0;
+  for (int i = 1; i <= maxTau_; ++i) tp[i] = tp[i - 1] * tau;
+  ec[0] = 1.0;
+  for (int c = 1; c <= maxC_; ++c) ec[c] = std::exp(-dp[c]);
+  const double lnTau = std::log(tau);
+
+  double S = 0, Sd = 0, Sdd = 0, St = 0, Stt = 0, Sdt = 0;
+  for (const Prepared& q : power_) {
+    const double tpow = q.tIsInt ? tp[q.tInt] : std::exp(q.t * lnTau);
+    const double base = q.n * dp[q.d] * tpow * ec[q.c];
+    const double cdc = q.c ? q.c * dp[q.c] : 0.0;
+    const double k = q.d - cdc;
+    S += base;
+    Sd += base * k;
+    Sdd += base * (k * (k - 1.0) - q.c * cdc);
+    St += base * q.t;
+    Stt += base * q.t * (q.t - 1.0);
+    Sdt += base * q.t * k;
+  }
+  const double id = 1.0 / delta, it = 1.0 / tau;
+  double ar = S, ard = Sd * id, ardd = Sdd * id * id, art = St * it, artt = Stt * it * it,
+         ardt = Sdt * id * it;
+
+  for (const GaussianTerm& g : gauss_) {
+    const double dd = delta - g.epsilon, dt = tau - g.gamma;
+    const double tpow = g.t == 0.0 ? 1.0 : std::exp(g.t * lnTau);
+    const double base = g.n * IntPow(delta, g.d) * tpow *
+                        std::exp(-g.alpha * dd * dd - g.beta * dt * dt);
+    const double fd = g.d * id - 2.0 * g.alpha * dd;
+    const double ft = g.t * it - 2.0 * g.beta * dt;
+    ar += base;
+    ard += base * fd;
+    ardd += base * (fd * fd - g.d * id * id - 2.0 * g.alpha);
+    art += base * ft;
+    artt += base * (ft * ft - g.t * it * it - 2.0 * g.beta);
+    ardt += base * fd * ft;
+  }
+
+  for (const NonAnalyticTerm& t : nonAnalytic_) {
+    const double dm1 = delta - 1.0;
+    const double q = dm1 * dm1;  // (delta - 1)^2
+    const double e2b = 1.0 / (2.0 * t.beta);
+    const double theta = (1.0 - tau) + t.A * PosPow(q, e2b);
+    const double Delta = theta * theta + t.B * PosPow(q, t.a);
+    const double psi = std::exp(-t.C * q - t.D * (tau - 1.0) * (tau - 1.0));
+    const double psiD = -2.0 * t.C * dm1 * psi;
+    const double psiDD = (2.0 * t.C * q - 1.0) * 2.0 * t.C * psi;
+    const double psiT = -2.0 * t.D * (tau - 1.0) * psi;
+    const double psiTT = (2.0 * t.D * (tau - 1.0) * (tau - 1.0) - 1.0) * 2.0 * t.D * psi;
+    const double psiDT = 4.0 * t.C * t.D * dm1 * (tau - 1.0) * psi;
+    // dDelta/ddelta = (delta-1) * g with g free of negative powers of q.
+    const double g = t.A * theta * (2.0 / t.beta) * PosPow(q, e2b - 1.0) +
+                     2.0 * t.B * t.a * PosPow(q, t.a - 1.0);
+    const double dDelta = dm1 * g;
+    const double d2Delta = g + 4.0 * t.B * t.a * (t.a - 1.0) * PosPow(q, t.a - 1.0) +
+                           2.0 * t.A * t.A / (t.beta * t.beta) * PosPow(q, 1.0 / t.beta - 1.0) +
+                           t.A * theta * (4.0 / t.beta) * (e2b - 1.0) * PosPow(q, e2b - 1.0);
+    const double Db = PosPow(Delta, t.b);
+    const double Db1 = Delta > 0 ? PosPow(Delta, t.b - 1.0) : 0.0;
+    const double Db2 = Delta > 0 ? PosPow(Delta, t.b - 2.0) : 0.0;
+    const double dDbD = t.b * Db1 * dDelta;
+    const double d2DbD = t.b * (Db1 * d2Delta + (t.b - 1.0) * Db2 * dDelta * dDelta);
+    const double dDbT = -2.0 * theta * t.b * Db1;
+    const double d2DbT = 2.0 * t.b * Db1 + 4.0 * theta * theta * t.b * (t.b - 1.0) * Db2;
+    const double d2DbDT = -t.A * t.b * (2.0 / t.beta) * Db1 * dm1 * PosPow(q, e2b - 1.0) -
+                          2.0 * theta * t.b * (t.b - 1.0) * Db2 * dDelta;
+    ar += t.n * Db * delta * psi;
+    ard += t.n * (Db * (psi + delta * psiD) + dDbD * delta * psi);
+    ardd += t.n * (Db * (2.0 * psiD + delta * psiDD) + 2.0 * dDbD * (psi + delta * psiD) +
+                   d2DbD * delta * psi);
+    art += t.n * delta * (dDbT * psi + Db * psiT);
+    artt += t.n * delta * (d2DbT * psi + 2.0 * dDbT * psiT + Db * psiTT);
+    ardt += t.n * (Db * (psiT + delta * psiDT) + delta * dDbD * psiT +
+                   dDbT * (psi + delta * psiD) + d2DbDT * delta * psi);
+  }
+  out.ar += ar;
+  out.ar_d += ard;
+  out.ar_dd += ardd;
+  out.ar_t += art;
+  out.ar_tt += artt;
+  out.ar_dt += ardt;
+}
+
+}  // namespace zor
