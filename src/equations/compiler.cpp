@@ -147,7 +147,15 @@ int ArgumentValueCount(const std::string& arg) {
     ErrorState = hold;
     return 1;
   }
-  return std::max(0, high - low + 1);
+  const long long n = static_cast<long long>(high) - low + 1;
+  if (n > MaxVariables) {
+    // More elements than a block can hold.
+    SetPlaceholder(1, std::to_string(MaxVariables));
+    MessageHelpContext = 628;
+    SetError(70);
+    return 0;
+  }
+  return static_cast<int>(std::max(0LL, n));
 }
 
 // Codes whose arguments need compilers of their own (unit, table, integral,
@@ -389,6 +397,7 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
     int values = 0;
     for (auto [b, e] : args.spans) {
       int n = ArgumentValueCount(w.substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
+      if (ErrorState != 0) return true;
       if (n <= 0) continue;
       AddCallArgument(fr, 0);
       for (int k = 1; k < n; ++k) AddCallArgument(fr, -1);

@@ -452,6 +452,12 @@ TEST_F(CompilerTest, SameCaseRewritesTheEditorText) {
   ASSERT_EQ(Compile("X2=X+1"), 0);
   EXPECT_EQ(editor_.Text(), "x=1\rX2=x+1");
   FormatInfo().SameCase = false;
+  FormatInfo().BoldFunctions = 2;
+  editor_.SetText("y = sin(x2)");
+  StatementStart = 0;
+  ASSERT_EQ(Compile("y = sin(x2)"), 0);
+  EXPECT_EQ(editor_.Text(), "y = SIN(x2)");
+  FormatInfo().BoldFunctions = 0;
 }
 
 // ---- the variable table -------------------------------------------------------
@@ -554,6 +560,7 @@ TEST_F(CompilerTest, NArgCallsRecordTheirValues) {
   EXPECT_EQ(CurrentEquation->NArgFuncRefs[0].NActualArgs, 1);
   EXPECT_EQ(CurrentEquation->NArgFuncRefs[0].ArgArray.size(), 3u);
   EXPECT_EQ(Tokens("m2=max(X[3..1],a)"), "V:m2 C(2) 4 V:a 4 C(1) 4 233 7");
+  EXPECT_EQ(Compile("m3=max(X[1..2000000000])"), 70);
 }
 
 TEST_F(CompilerTest, StringNamesAndNameStarts) {

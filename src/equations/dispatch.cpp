@@ -201,13 +201,11 @@ void OfferStatement(std::string& text) {
   if (CompilingWindow().ShowIt) CompilingWindow().Update(CompileLineNo);
   if (ErrorState != 0) return;
   bool handled = false;
-  if (!text.empty() && text[0] == '$') {
-    if (h.ParseDirective)
-      h.ParseDirective(text, handled);
-    else
-      handled = ParseConditionalDirective(text);
-    if (handled && ErrorState == 0) ColourStatementRange(StatementStart, StatementEnd, 8);
-  }
+  if (h.ParseDirective)
+    h.ParseDirective(text, handled);
+  else if (!text.empty() && text[0] == '$')
+    handled = ParseConditionalDirective(text);
+  if (handled && ErrorState == 0) ColourStatementRange(StatementStart, StatementEnd, 8);
   if (!handled && ErrorState == 0) {
     if (h.CompileProcedureStatement) h.CompileProcedureStatement(text, handled, StatementEnd, StatementStart);
     if (!handled && ErrorState == 0 && h.CompileFunctionStatement)

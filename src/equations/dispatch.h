@@ -60,8 +60,10 @@ extern int EquationsSolvedWhileCompiling;
 // `handled` whether it took the statement; errors go to ErrorState. An empty
 // slot takes nothing.
 struct StatementHandlers {
-  // Directives: the statement begins with "$". The default carries out
-  // $IF/$IFNOT/$ELSE/$ENDIF and $DOLAST/$ENDDOLAST and ignores the others.
+  // The directive parser: offered every statement first (directives begin
+  // with "$"). While none is installed, ParseConditionalDirective takes the
+  // statements that begin with "$": it carries out $IF/$IFNOT/$ELSE/$ENDIF
+  // and $DOLAST/$ENDDOLAST and passes over the other directives.
   std::function<void(std::string& text, bool& handled)> ParseDirective;
   // PROCEDURE, FUNCTION, MODULE / SUBPROGRAM headers and ends.
   std::function<void(std::string& text, bool& handled, int stmtEnd, int stmtStart)>

@@ -384,7 +384,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
   Reader.LastGoodStart = 0;
 
   // C./D. The statements.
-  if (InDoLastRun && !DoLastStatements.empty()) {
+  if (InDoLastRun && text == nullptr) {
     if (heldError > 0) {
       ErrorState = heldError;
       CompilingWindow().Hide();

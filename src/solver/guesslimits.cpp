@@ -131,7 +131,7 @@ void ClampToLimits(int varNo, double& x, bool& clamped) {
     SetPlaceholder(1, v.Name);
     SetError(225);
   }
-  if (&b == &MainBlock()) RecordTraceValue(varNo);
+  if (&b == &MainBlock() && JacobianDepth == 0) RecordTraceValue(varNo);
 }
 
 }  // namespace zor

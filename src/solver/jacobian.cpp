@@ -18,7 +18,8 @@ constexpr int kFaults = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
 }
 
 double SafeResidual(EquationRec& eqn) {
-  std::feclearexcept(kFaults);
+  // Clearing the status costs more than reading it: clear only when set.
+  if (std::fetestexcept(kFaults) != 0) std::feclearexcept(kFaults);
   double r = EvaluateEquation(eqn, 0);
   const int f = std::fetestexcept(kFaults);
   if (f != 0 || !std::isfinite(r)) {

@@ -35,7 +35,10 @@ std::mt19937_64 g_rng(12345);
 }  // namespace
 
 bool PollAbortSolver() {
-  PollAbort();
+  // The evaluator calls this once per residual; reading the clock (what
+  // PollAbort does first) every 16th call keeps it cheap.
+  static unsigned calls = 0;
+  if ((calls++ & 15u) == 0) PollAbort();
   if (AbortFlag) SetError(kMsgCancelled);
   return AbortFlag;
 }

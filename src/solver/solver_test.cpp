@@ -115,6 +115,20 @@ TEST(Blocking, ChainOfCoupledNonlinearBlocks) {
   EXPECT_NEAR(s.b().Var(w).Value, 1, 1e-5);
 }
 
+TEST(Blocking, TooManyVariableReferences) {
+  SetBuilder s;
+  HeadlessAlertHost alerts;
+  InstallAlertHost(&alerts);
+  for (int i = 0; i <= kMaxVariableReferences; ++i) s.Var("v" + std::to_string(i));
+  s.Eq({V, 1, C, tok::Equal}, {1});
+  BlockEquations(&MainBlock());
+  InstallAlertHost(nullptr);
+  EXPECT_EQ(ErrorState, 26);
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_FALSE(MainBlock().Sparse);
+  EXPECT_EQ(MainBlock().Blocks, 0);
+}
+
 TEST(Newton, IdenticalEquationsAreSingular) {
   SetBuilder s;
   int x = s.Var("x"), y = s.Var("y");

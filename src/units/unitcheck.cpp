@@ -14,6 +14,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/property_object.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unitconv.h"
 #include "core/varupkeep.h"

@@ -1,0 +1,177 @@
+// GenEOS: the general engine of every fluid whose equation of state is a
+// reduced Helmholtz energy. A fluid class supplies its constants, its
+// Helmholtz function (a coefficient table, HelmholtzEquation, or overrides of
+// the Phi_* operations) and its saturation ancillaries (a table,
+// SaturationAncillaries, or overrides of PSat/rho_f/rho_g); the engine finds
+// the state from any two independent properties, checks ranges, applies the
+// reference state, converts units and answers every property operation.
+//
+// Internal units: K, kPa, kJ/kg, kJ/(kg K), m^3/kg, kg/m^3.
+#pragma once
+#include <array>
+#include <vector>
+
+#include "core/property_object.h"
+#include "properties/eos/helmholtz.h"
+
+namespace zor {
+
+struct EquationRec;
+
+// Slots of GenEOSResult (index 0 unused).
+namespace GenSlot {
+inline constexpr int T = 1, P = 2, h = 3, u = 4, s = 5, v = 6, x = 7;
+inline constexpr int Key = 10, Ref = 11, PhaseWord = 12;
+}  // namespace GenSlot
+
+// The last state computed by doCalc, in the user's units (after reference
+// offsets and molar scaling): slots 1..7 T, P, h, u, s, v, x; 10 the fluid's
+// ID; 11 its reference selector; 12 the string index of the phase word.
+// Shared by every GenEOS object; 999 everywhere after a failed state.
+extern std::array<double, 13> GenEOSResult;
+
+// The equation the evaluator is working on (nullptr outside evaluation); the
+// state cache stays off during that equation's warning pass. The evaluator
+// sets it.
+extern const EquationRec* GenEOSCurrentEquation;
+
+// Forgets the cached state (the compile step and the document reset call it).
+void InvalidateGenEOSCache();
+
+// Saturation ancillary equations, theta = 1 - T/Tr:
+//   kind PressureExp:   P   = Pr exp((Tr/T if useTauR) * sum n theta^t)
+//   kind DensityPoly:   rho = rhor (1 + sum n theta^t)
+//   kind DensityExp:    rho = rhor exp((Tr/T if useTauR) * sum n theta^t)
+struct Ancillary {
+  enum Kind { None, PressureExp, DensityPoly, DensityExp };
+  Kind kind = None;
+  double Tr = 0, reducing = 0;  // K and kPa or kg/m^3
+  bool useTauR = false;
+  std::vector<double> n, t;
+  double Evaluate(double T) const;
+};
+struct SaturationAncillaries {
+  Ancillary pSat, rhoL, rhoV;
+  bool improveDensities = false;  // refine rho_f, rho_g with Improve_rho
+};
+
+// The working state of one doCalc call, SI.
+struct GenEOSState {
+  double T = 0, P = 0, v = 0, u = 0, h = 0, s = 0, x = 0;
+};
+
+class GenEOS : public PropertyObject {
+ public:
+  GenEOS();  // the defaults of the base constructor
+  ~GenEOS() override = default;
+
+  // ---- fields ----
+  int ID = 0;
+  double TPlotLow = 0, TPLotHigh = 0;
+  bool doingPropertyPlot = false;
+  double TSurTenMin = -999, TSurTenMax = -999;
+  std::array<double, 3> SurTenC{-999, 0, 0};
+  std::array<double, 3> SurTenX{-999, 1, 1};
+  bool isBlend = false;
+  double R = 8.314472;    // kJ/(kmol K)
+  double TCC = 999, PCC = 999, VCC = 999, MW = 999;
+  double TCorrMin = 0, TCorrMax = 99999, PCorrMax = 1e308;
+  double Tf = -999;
+  double DipoleV = -99, sigmaLJ = -999, ek = -999;
+  // Table-driven fluids point these at their constant tables.
+  const HelmholtzEquation* Equation = nullptr;
+  const SaturationAncillaries* Ancillaries = nullptr;
+
+  // ---- Helmholtz operations (tau, delta) ----
+  // All derivatives in one pass; the hot path of every solver.
+  virtual void Helmholtz(double tau, double delta, HelmholtzDerivs& d);
+  virtual double Phi_id(double tau, double delta);
+  virtual double phi_res(double tau, double delta);
+  virtual double dPhi_res_delta(double tau, double delta);
+  virtual double dPhi_res_delta_delta(double tau, double delta);
+  virtual double dPhi_res_delta_tau(double tau, double delta);
+  virtual double dPhi_id_tau(double tau, double delta);
+  virtual double dPhi_id_tau_tau(double tau, double delta);
+  virtual double dPhi_res_tau(double tau, double delta);
+  virtual double dPhi_res_tau_tau(double tau, double delta);
+
+  // ---- saturation (K, kPa, kg/m^3) ----
+  virtual double PSat(double T, double Q);
+  virtual double PBub(double T) { return PSat(T, 0); }
+  virtual double PDew(double T) { return PSat(T, 1); }
+  virtual double TSat(double P, double Q);
+  virtual double rho_f(double T);
+  virtual double rho_g(double T);
+  virtual double SpecHeat_v(const PropInfoItems& p);
+
+  // ---- engine operations ----
+  void ShiftReference();
+  double Improve_rho(double T, double rho, double Q);
+  // T (K), rho (kg/m^3; per kmol on the molar basis the caller multiplies by MW)
+  // and P (kPa) of the state of a call; false with the error set otherwise.
+  bool GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double& rho, double& P);
+  void CheckRange(int IType, double Value);
+  void doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2);
+
+  // Property-plot data: see the request codes of the plot dialog. The arrays
+  // are resized to the planned count and hold N points afterwards.
+  void PlotData(int Code, int& NCode, InfoArray& Info, int& N, std::vector<double>& xData,
+                std::vector<double>& yData);
+
+  // ---- property operations ----
+  double isIdealGas(const PropInfoItems& p) override;
+  double MolarMass(const PropInfoItems& p) override;
+  double Tcrit(const PropInfoItems& p) override;
+  double Pcrit(const PropInfoItems& p) override;
+  double vcrit(const PropInfoItems& p) override;
+  double diPoleF(const PropInfoItems& p) override;
+  double Temperature(const PropInfoItems& p) override;
+  double Pressure(const PropInfoItems& p) override;
+  double Enthalpy(const PropInfoItems& p) override;
+  double IntEnergy(const PropInfoItems& p) override;
+  double Entropy(const PropInfoItems& p) override;
+  double Volume(const PropInfoItems& p) override;
+  double Quality(const PropInfoItems& p) override;
+  double SpecHeat(const PropInfoItems& p) override;
+  double CVF(const PropInfoItems& p) override;
+  double Prandtl(const PropInfoItems& p) override;
+  double SoundSpeed(const PropInfoItems& p) override;
+  double SurfaceTension(const PropInfoItems& p) override;
+  double VolExpCoef(const PropInfoItems& p) override;
+  double aCentricFactor(const PropInfoItems& p) override;
+  double Fugacity(const PropInfoItems& p) override;
+  double Ttriple(const PropInfoItems& p) override;
+  double T_sat(const PropInfoItems& p) override;
+  double P_sat(const PropInfoItems& p) override;
+  double enthalpyoffusion(const PropInfoItems& p) override;
+  double LJ_ek(const PropInfoItems& p) override;
+  double LJ_sigma(const PropInfoItems& p) override;
+  double Phase(const PropInfoItems& p) override;
+  double Compressibility(const PropInfoItems& p) override;
+  double NormalBoilingPt(const PropInfoItems& p) override;
+  double Enthalpy_vaporization(const PropInfoItems& p) override;
+  double IsentropicExponent(const PropInfoItems& p) override;
+
+  // ---- SI helpers on (T, rho) for fluid classes and tests ----
+  double Rs() const { return R / MW; }  // kJ/(kg K)
+  // Single-phase state at T, rho (no dome test).
+  void StateAt(double T, double rho, GenEOSState& st);
+  // The ancillary-based state of GenEOSStateTRho (mixes inside the dome).
+  void StateTRho(double tau, double delta, GenEOSState& st);
+
+ protected:
+  // State of the call: T, rho (kg/m^3, mass basis), quality; false with an
+  // error (or while checking).
+  bool StateForDerived(const PropInfoItems& p, double& T, double& rho, double& x);
+  int DependentCode() const { return (VarType[0] == 4 || VarType[1] == 4) ? 3 : 4; }
+  double StateOp(const PropInfoItems& p, int dep, int slot);
+  // Adds a range warning (message id, placeholders set) when warnings are shown.
+  static void AddWarningMessage(int id);
+
+ private:
+  friend class GenEOSSolver;
+  double CentralDiff(double (GenEOS::*f)(double, double), double tau, double delta,
+                     bool inTau, double factor);
+};
+
+}  // namespace zor

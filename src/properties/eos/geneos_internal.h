@@ -1,0 +1,108 @@
+// Pieces shared by the GenEOS sources: the solver of the state from two
+// properties and small numeric helpers. Not for use outside the engine.
+#pragma once
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "properties/eos/geneos.h"
+
+namespace zor {
+
+// Message number format of the property messages (automatic, 4 digits).
+std::string MsgNumber(double x);
+// "value units" of a quantity code (the value already in the user's units).
+std::string MsgQuantity(double x, int code);
+// One-letter names of the property codes 1..7.
+const char* PropLetter(int code);
+
+// Saturated end states at one temperature (SI).
+struct SatEnds {
+  double T = 0, Pf = 0, Pg = 0;
+  double vf = 0, vg = 0, uf = 0, ug = 0, hf = 0, hg = 0, sf = 0, sg = 0;
+};
+
+class GenEOSSolver {
+ public:
+  GenEOSSolver(GenEOS& f, GenEOSState& st) : F(f), S(st) {}
+  GenEOS& F;
+  GenEOSState& S;
+  // Codes and values of the call in the user's units (for messages).
+  int code1 = 0, code2 = 0;
+  double user1 = 0, user2 = 0;
+  int passes = 0;  // iterations of the last solve (tests, diagnostics)
+
+  // Runs the solver of the ordered pair (in1 < in2) on SI values a, b.
+  void Solve(int in1, int in2, double a, double b);
+
+  // ---- building blocks ----
+  void Fail217();
+  // Single-phase state at T, rho from one Helmholtz evaluation; d receives
+  // the derivatives.
+  void Single(double T, double rho, HelmholtzDerivs& d);
+  // Density at (T, P) on the branch phase (-1 liquid, +1 vapour, 0 any
+  // single root); rho0 the start. False when it does not converge.
+  bool DensityTP(double T, double P, double rho0, int phase, double& rho, HelmholtzDerivs& d);
+  // The (T, P) state with the phase chosen by the ancillary vapour pressure.
+  bool StateTP(double T, double P, double rhoStart, HelmholtzDerivs& d, int forcePhase = 0);
+  bool Saturation(double T, SatEnds& e);
+  void Mix(const SatEnds& e, double x);  // two-phase state at e.T
+
+  void SolveTP(double T, double P);
+  void SolveTProp(double T, double target, int code);  // code 3 h, 4 u, 5 s
+  void SolveTV(double T, double v);
+  void SolveTX(double T, double x);
+  void SolvePProp(double P, double target, int code);  // 3 h, 4 u, 5 s
+  void SolvePV(double P, double v);
+  void SolvePX(double P, double x);
+  void SolveEV(double target, double v, int code);     // (h or u, v)
+  void SolveES(double target, double s, int code);     // (h or u, s)
+  void SolveXProp(double target, double x, int code);  // (h|u|s|v, x)
+  void SolveSV(double s, double v);
+
+  double TSearchMin() const;
+  double TSearchMax() const;
+};
+
+// Brent's method on [a, b] with f(a), f(b) of opposite signs. Stops when the
+// bracket is below xtol or |f| below ftol; false when the bracket is not
+// valid, the pass limit is reached or f reports failure (returns NaN).
+template <class Fn>
+bool BrentSolve(Fn&& f, double a, double b, double fa, double fb, double xtol, double ftol,
+                int maxPass, double& root, int& passes) {
+  passes = 0;
+  if (std::isnan(fa) || std::isnan(fb) || fa * fb > 0) return false;
+  if (fa == 0) { root = a; return true; }
+  if (fb == 0) { root = b; return true; }
+  double c = a, fc = fa, d = b - a, e = d;
+  for (int it = 0; it < maxPass; ++it) {
+    ++passes;
+    if ((fb > 0) == (fc > 0)) { c = a; fc = fa; d = e = b - a; }
+    if (std::fabs(fc) < std::fabs(fb)) { a = b; b = c; c = a; fa = fb; fb = fc; fc = fa; }
+    const double tol1 = 2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 0.5 * xtol;
+    const double xm = 0.5 * (c - b);
+    if (std::fabs(xm) <= tol1 || std::fabs(fb) <= ftol) { root = b; return true; }
+    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+      double s = fb / fa, p, q;
+      if (a == c) { p = 2 * xm * s; q = 1 - s; }
+      else {
+        double qq = fa / fc, r = fb / fc;
+        p = s * (2 * xm * qq * (qq - r) - (b - a) * (r - 1));
+        q = (qq - 1) * (r - 1) * (s - 1);
+      }
+      if (p > 0) q = -q;
+      p = std::fabs(p);
+      const double m1 = 3 * xm * q - std::fabs(tol1 * q), m2 = std::fabs(e * q);
+      if (2 * p < (m1 < m2 ? m1 : m2)) { e = d; d = p / q; }
+      else { d = xm; e = d; }
+    } else { d = xm; e = d; }
+    a = b; fa = fb;
+    b += std::fabs(d) > tol1 ? d : (xm > 0 ? tol1 : -tol1);
+    fb = f(b);
+    if (std::isnan(fb)) return false;
+  }
+  root = b;
+  return false;
+}
+
+}  // namespace zor

@@ -1,0 +1,44 @@
+// The state of water substance on the 1984 formulation from two independent
+// properties: the entry checks, the reuse of the last state, one solver per
+// pair of property indicators, and the process-wide record of the last state.
+//
+// Indicator codes: 1 T, 2 P, 3 h, 4 u, 5 s, 6 v, 7 x. Quality convention:
+// -100 single-phase condensed (liquid, or ice below 273.15 K), +100 vapour or
+// above the critical temperature, 0..1 two-phase.
+#pragma once
+
+namespace zor {
+
+inline constexpr double kSteamMolarMass = 18.015268;
+inline constexpr double kSteamTcrit = 647.134;  // K
+inline constexpr double kSteamPcrit = 22064.0;  // kPa
+inline constexpr double kSteamVcrit = 0.0031059;  // m^3/kg
+
+// The last state computed, in the user's units (per kmol on a molar basis).
+struct SteamStateRec {
+  double T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+  double Spare1 = 0, Spare2 = 0;
+  double Valid = 0;    // -1 after a successful state, 999 after a failed one
+  double IceFlag = 0;  // isIce of the object that computed it
+  double PhaseIndex = 0;  // string-table index of the phase word
+  // Entry of indicator code c (1..7).
+  double& ByCode(int c) { return (&T)[c - 1]; }
+  double ByCode(int c) const { return (&T)[c - 1]; }
+};
+
+extern SteamStateRec LastSteamState;
+
+// Forgets the last state (compile step and document reset): T..x become -999
+// and Valid 0, so no call reuses it.
+void InvalidateLastSteamState();
+
+// Computes the state from the two inputs (values in the user's units, codes
+// ind1 and ind2) and writes LastSteamState. `wanted` is the code of the
+// property the caller will read; it may not be one of the inputs. The outcome
+// is the error state (0 for success) and the record. An error pending on entry
+// stays the error state afterwards (the first error wins), though the state is
+// computed and recorded.
+void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1, int ind2,
+                   double x1, double x2);
+
+}  // namespace zor

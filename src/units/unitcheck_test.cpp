@@ -1,0 +1,336 @@
+#include "units/unitcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/property_object.h"
+#include "core/tokens.h"
+#include "equations/compile_state.h"
+#include "units/unitexpr.h"
+
+namespace zor {
+namespace {
+
+
+// Builds equations as the compiler leaves them: token code over the
+// variables of the Main block.
+class UnitCheckTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+  void SetUp() override {
+    ResetBlocks();
+    ResetStringTable();
+    ClearError();
+    UnitSearchFromEnd = false;
+    savedUnits = UnitInfo();
+    savedFormat = FormatInfo();
+    UnitInfo().Trig = TrigType::Radians;
+    UnitInfo().RDConv = 1;
+    FormatInfo().DoAutoSetUnits = false;
+    InstallEditorHost(&editor);
+  }
+  void TearDown() override {
+    UnitInfo() = savedUnits;
+    FormatInfo() = savedFormat;
+    InstallEditorHost(nullptr);
+    InstallUnitCheckServices(nullptr);
+    ClearError();
+    ResetBlocks();
+  }
+
+  int NewVar(const std::string& name, const std::string& units, double value = 1) {
+    BlockRec& b = MainBlock();
+    VariableRec v;
+    v.Name = name;
+    v.UCName = UpperName(name);
+    v.Units = units;
+    v.Value = value;
+    v.Guess = value;
+    v.InUse = -1;
+    b.Variable.push_back(v);
+    int k = b.NVars();
+    b.VarNameHash[static_cast<std::size_t>(VariableHashSlot(b, v.UCName))] = k;
+    return k;
+  }
+
+  EquationRec& Eq(std::initializer_list<int32_t> pol, std::initializer_list<double> cons = {},
+                  std::initializer_list<std::string> conUnits = {},
+                  std::initializer_list<std::string> strs = {}) {
+    eqn = EquationRec();
+    eqn.PolArray = pol;
+    eqn.ConArray = cons;
+    for (const auto& u : conUnits) eqn.ConUnitsArray.push_back(u.empty() ? 0 : InternString(u));
+    while (eqn.ConUnitsArray.size() < eqn.ConArray.size()) eqn.ConUnitsArray.push_back(0);
+    for (const auto& s : strs) eqn.StrArray.push_back(InternString(s) + 216006);
+    eqn.LineNo = 1;
+    return eqn;
+  }
+
+  int Check() {
+    ClearError();
+    CheckUnits(&eqn, 0, 0, false);
+    return ErrorState;
+  }
+
+  EquationRec eqn;
+  TextBufferEditor editor;
+  UnitInfoRec savedUnits;
+  FormatInfoRec savedFormat;
+};
+
+TEST_F(UnitCheckTest, TemperatureScalesMixedInOneEquation) {
+  int dt = NewVar("DT", "K"), tc = NewVar("T_C", "C"), tk = NewVar("T_K", "K");
+  Eq({tok::Var, dt, tok::Var, tc, tok::Var, tk, tok::Minus, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "C");
+  EXPECT_EQ(Placeholder[2], "K");
+  EXPECT_EQ(StoredMessageText.rfind("This equation has variables that involve both C and K", 0), 0u);
+
+  Eq({tok::Var, tk, tok::Var, tc, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "C");
+  EXPECT_EQ(Placeholder[2], "K");
+
+  // A specific heat in kJ/kg-K beside a temperature in C.
+  int cp = NewVar("cp", "kJ/kg-K"), q = NewVar("q", "kJ/kg");
+  Eq({tok::Var, q, tok::Var, cp, tok::Var, tc, tok::Times, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("both C and K"), std::string::npos);
+}
+
+TEST_F(UnitCheckTest, LengthsDifferingByAFactor) {
+  int l1 = NewVar("L1", "m"), l2 = NewVar("L2", "ft");
+  Eq({tok::Var, l1, tok::Var, l2, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[3], "3.281");
+  EXPECT_EQ(Placeholder[1], "L1 [m]");
+  EXPECT_EQ(Placeholder[2], "L2 [ft]");
+  EXPECT_EQ(StoredMessageText,
+            "The units of L1 [m] and L2 [ft] differ by a factor of 3.281.");
+
+  // Fix mode writes the factor into the equation's line.
+  editor.SetText("x = 2\rL1 = L2\ry = 3");
+  eqn.LineNo = 2;
+  ClearError();
+  CheckUnits(&eqn, 0, 0, true);
+  EXPECT_EQ(editor.Text(), "x = 2\rL1 = (L2)*convert(ft,m)\ry = 3");
+
+  // A constant with units counts as a unit carrier.
+  int x = NewVar("x", "ft");
+  Eq({tok::Var, x, tok::Const, tok::Equal}, {3}, {"m"});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("differ by a factor"), std::string::npos);
+  // One variable and a plain number: not checked at all.
+  Eq({tok::Var, x, tok::Const, tok::Equal}, {1});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, SumsAndBareZero) {
+  int x = NewVar("x", "m"), y = NewVar("y", "m");
+  Eq({tok::Var, x, tok::Var, y, tok::Const, tok::Plus, tok::Equal}, {0});
+  EXPECT_EQ(Check(), 0);
+  Eq({tok::Var, x, tok::Var, y, tok::Const, tok::Plus, tok::Equal}, {1});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "The dimensions of y [m] and 1 [dim] are inconsistent.");
+  int a = NewVar("a", "any"), s = NewVar("s", "s");
+  Eq({tok::Var, a, tok::Var, s, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, PowersRatiosAndStrings) {
+  int x = NewVar("x", "m"), y = NewVar("y", "m^2"), nn = NewVar("n", "s", 2);
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Power, tok::Equal}, {2});
+  EXPECT_EQ(Check(), 0);
+  Eq({tok::Var, y, tok::Var, x, tok::Var, nn, tok::Power, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "The exponent has units of s but it should be [dimensionless].");
+
+  int r = NewVar("R", ""), t1 = NewVar("T1", "C"), t2 = NewVar("T2", "C"), t3 = NewVar("T3", "C");
+  Eq({tok::Var, r, tok::Var, t1, tok::Var, t2, tok::Divide, tok::Equal});
+  EXPECT_EQ(Check(), kMsgUnitTemperatureRatio);
+  EXPECT_EQ(Placeholder[1], "C");
+  Eq({tok::Var, r, tok::Var, t1, tok::Var, t3, tok::Minus, tok::Var, t2, tok::Divide, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+
+  int sv = NewVar("u$", "");
+  MainBlock().Var(sv).isStringVar = true;
+  Eq({tok::Var, sv, tok::Var, x, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, AutomaticUnits) {
+  FormatInfo().DoAutoSetUnits = true;
+  int x = NewVar("x", ""), y = NewVar("y", "kJ/kg");
+  Eq({tok::Var, x, tok::Var, y, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+  EXPECT_EQ(MainBlock().Var(x).Units, "kJ/kg");
+  EXPECT_TRUE(MainBlock().Var(x).AutoSetUnits);
+}
+
+TEST_F(UnitCheckTest, TrigonometricArguments) {
+  int x = NewVar("x", ""), y = NewVar("y", "");
+  EquationRec& e = Eq({tok::Var, y, tok::Var, x, tok::Sin, tok::Equal});
+  (void)e;
+  EXPECT_EQ(Check(), 0);  // radians
+  UnitInfo().Trig = TrigType::Degrees;
+  UnitInfo().RDConv = kDegreesToRadians;
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[2], "deg");
+  EXPECT_EQ(MessageHelpContext, 182);
+  EXPECT_EQ(StoredMessageText, "The  argument of sin should be [deg] but its units are [dim].");
+
+  // y = x*sin(30): a bare 30 is reported in degrees mode.
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Sin, tok::Times, tok::Equal}, {30});
+  EXPECT_EQ(Check(), 100);
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Sin, tok::Times, tok::Equal}, {30}, {"deg"});
+  EXPECT_EQ(Check(), 0);
+  UnitInfo().Trig = TrigType::Radians;
+  UnitInfo().RDConv = 1;
+  EXPECT_EQ(Check(), 0);
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Sin, tok::Times, tok::Equal}, {30});
+  EXPECT_EQ(Check(), 0);
+
+  int l = NewVar("L", "m");
+  Eq({tok::Var, y, tok::Var, l, tok::Sin, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(MessageHelpContext, 259);
+}
+
+TEST_F(UnitCheckTest, BuiltInFunctionRules) {
+  int y = NewVar("y", ""), l = NewVar("L", "m");
+  Eq({tok::Var, y, tok::Var, l, tok::Exp, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "The  argument of Exp should be [dim] but its units are [m].");
+
+  // BesselJ(1, x): selector 11 of the two-argument family.
+  Eq({tok::Var, y, tok::Const, tok::Const, tok::Var, l, tok::TwoArg, tok::Equal}, {11, 1});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[4], "second");
+
+  // Max(a, b, 3): kind 2, three arguments, count 3.
+  int a = NewVar("a", "m"), b = NewVar("b", "s"), z = NewVar("z", "m");
+  Eq({tok::Var, z, tok::Const, tok::Var, a, tok::Var, b, tok::Const, tok::Const, tok::NArgFunc, tok::Equal}, {2, 3, 3});
+  EXPECT_EQ(Check(), kMsgUnitDimensions);
+  EXPECT_EQ(Placeholder[1], "b [s]");
+  EXPECT_EQ(Placeholder[2], "3 []");
+
+  // sqrt of an area is a length.
+  int area = NewVar("A", "m^2");
+  Eq({tok::Var, l, tok::Var, area, tok::Sqrt, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, ConvertAndConvertTemp) {
+  int x = NewVar("x", "F"), y = NewVar("y", "C");
+  // x = y*Convert(C, F): [factor, from, to].
+  Eq({tok::Var, x, tok::Var, y, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"C", "F"});
+  EXPECT_EQ(Check(), 326);
+  // The factor text of C to F (1.8 up to the 8 digits of 5/9 in the units file).
+  double f18 = 0;
+  std::string t18;
+  ConversionFactor("C", "F", f18, t18);
+  EXPECT_NEAR(f18, 1.8, 1e-7);
+  EXPECT_EQ(Placeholder[1], t18);
+  int k = NewVar("k", "K"), r = NewVar("r", "R");
+  Eq({tok::Var, r, tok::Var, k, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"K", "R"});
+  EXPECT_EQ(Check(), 0);
+  int m = NewVar("m", "m"), f = NewVar("f", "ft");
+  Eq({tok::Var, m, tok::Var, f, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {0.3048}, {}, {"ft", "m"});
+  EXPECT_EQ(Check(), 0);
+
+  // TK = ConvertTemp(C, K, T): selector 2.
+  int tk = NewVar("TK", "K"), tf = NewVar("TF", "F"), tc = NewVar("TC", "C");
+  Eq({tok::Var, tk, tok::Const, tok::StrConst, tok::StrConst, tok::Var, tf, tok::ThreeArg, tok::Equal}, {2}, {}, {"C", "K"});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "ConvertTemp expects a temperature input with units of [C] but the units are [F].");
+  Eq({tok::Var, tk, tok::Const, tok::StrConst, tok::StrConst, tok::Var, tc, tok::ThreeArg, tok::Equal}, {2}, {}, {"C", "K"});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, PropertyFunctionArguments) {
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().TUnits = TUnitType::CF;
+  UnitInfo().PUnits = PUnitType::kP;
+  UnitInfo().EUnits = EnergyType::kJoule;
+  int h = NewVar("h", "kJ/kg"), t1 = NewVar("T1", "F"), p1 = NewVar("P1", "kPa");
+  auto makeEq = [&]() {
+    Eq({tok::Var, h, tok::Var, t1, tok::Var, p1, tok::StrConst, tok::PropEnthalpy, tok::Equal}, {}, {}, {"Water"});
+    auto obj = std::make_unique<PropertyObject>();
+    obj->CodeCharNo = tok::PropEnthalpy;
+    obj->NIndVar = 2;
+    obj->VarType = {1, 2, 0};
+    eqn.PropFuncs.push_back(std::move(obj));
+  };
+  makeEq();
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText,
+            "Enthalpy expects a temperature input with units of [C] but the units are [F].");
+  EXPECT_LT(eqn.PropFuncs[0]->CodeCharNo, 0);  // marked as checked
+  MainBlock().Var(t1).Units = "";
+  EXPECT_EQ(Check(), 0);  // made positive again before the walk
+  MainBlock().Var(t1).Units = "C";
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(h).Units = "Btu/lbm";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("differ by a factor"), std::string::npos);
+}
+
+TEST_F(UnitCheckTest, StackLimitsAndStructure) {
+  // 121 constants with units: the stack runs out (kept as error 267).
+  int x = NewVar("x", "m");
+  EquationRec e;
+  e.PolArray.push_back(tok::Var);
+  e.PolArray.push_back(x);
+  for (int i = 0; i < 121; ++i) {
+    e.PolArray.push_back(tok::Const);
+    e.ConArray.push_back(1);
+    e.ConUnitsArray.push_back(InternString("m"));
+  }
+  ClearError();
+  CheckUnits(&e, 0, 0, false);
+  EXPECT_EQ(ErrorState, kMsgUnitStackFull);
+
+  // Unbalanced code: message 9.
+  int y = NewVar("y", "m");
+  Eq({tok::Var, x, tok::Var, y});
+  EXPECT_EQ(Check(), kMsgUnitSyntax);
+  // Integrals without their records, TableValue without a table.
+  Eq({tok::Var, x, tok::Const, tok::Var, y, tok::Const, tok::Integral, tok::Equal}, {88881, 0});
+  EXPECT_EQ(Check(), 331);
+  Eq({tok::Var, x, tok::Const, tok::Const, tok::TableValue, tok::Equal}, {1, 2});
+  EXPECT_EQ(Check(), 81);
+  // Unit texts that do not parse name the variable.
+  int bad = NewVar("w", "furlongz");
+  Eq({tok::Var, bad, tok::Var, x, tok::Equal});
+  EXPECT_EQ(Check(), kMsgUnknownUnit);
+  EXPECT_EQ(Placeholder[1], "FURLONGZ appearing in variable w");
+  // Equations the check passes over.
+  Eq({tok::Var, x, tok::Var, y, tok::Equal});
+  eqn.DoCheckUnits = false;
+  MainBlock().Var(y).Units = "s";
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, BlockCheckSetsUnitsOK) {
+  int x = NewVar("x", "m"), y = NewVar("y", "s"), z = NewVar("z", "m");
+  BlockRec& b = MainBlock();
+  auto add = [&](std::initializer_list<int32_t> pol) {
+    auto e = std::make_unique<EquationRec>();
+    e->PolArray = pol;
+    b.Equations.push_back(std::move(e));
+  };
+  add({tok::Var, x, tok::Var, y, tok::Equal});
+  add({tok::Var, x, tok::Var, z, tok::Equal});
+  EXPECT_EQ(CheckBlockUnits(b), 1);
+  EXPECT_EQ(b.Equations[0]->UnitsOK, 100);
+  EXPECT_EQ(b.Equations[1]->UnitsOK, 0);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+}  // namespace
+}  // namespace zor
