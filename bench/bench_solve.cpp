@@ -7,15 +7,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/host.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "solver/install.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/tokens.h"
 #include "solver/blocking.h"
 #include "solver/newton.h"
+#include "solver/single_unknown.h"
 #include "solver/solver_state.h"
 
 namespace {
@@ -119,5 +126,69 @@ void BM_DenseBlock(benchmark::State& state) {
   state.counters["newton_iterations"] = static_cast<double>(LastSolveCounters().iterations);
 }
 BENCHMARK(BM_DenseBlock)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Explicit equations typed last-first: y[i] = y[i+1] + 1, ..., y[n] = 5. The
+// single-unknown pass solves them one per sweep of the set.
+void BM_ExplicitChainReversed(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  StopCriteria() = StopCriteriaRec{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetBlocks();
+    BlockRec& b = MainBlock();
+    b.inUse = true;
+    for (int i = 0; i < n; ++i) {
+      AddVariable(b, 1.0, true);
+      b.VarRefNo.push_back(static_cast<int16_t>(i + 1));
+      b.Var(i + 1).InUse = static_cast<int16_t>(i + 1);
+    }
+    using namespace zor::tok;
+    for (int i = 1; i < n; ++i) AddEquation(b, {Var, i, Var, i + 1, Const, Plus, Equal}, {1.0});
+    AddEquation(b, {Var, n, Const, Equal}, {5.0});
+    ErrorState = 0;
+    state.ResumeTiming();
+    SolveSingleUnknownEquations(false);
+    if (ErrorState != 0) state.SkipWithError("solve error");
+  }
+}
+BENCHMARK(BM_ExplicitChainReversed)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The same chain as equation text, through the compiler, the single-unknown
+// pass, blocking and the Newton solver (sizes within the reference limit of
+// compiled sets).
+void BM_ChainFromText(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  StopCriteria() = StopCriteriaRec{};
+  char hText[40];
+  std::snprintf(hText, sizeof hText, "%.17g", 1.0 / ((n + 1.0) * (n + 1.0)));
+  std::string text = "x0 = 0\nx" + std::to_string(n + 1) + " = 0\nh = " + hText + "\n";
+  for (int i = 1; i <= n; ++i) {
+    text += "x" + std::to_string(i - 1) + " - 2*x" + std::to_string(i) + " + x" +
+            std::to_string(i + 1) + " = h*exp(x" + std::to_string(i) + ")\n";
+  }
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  InstallEditorHost(&editor);
+  InstallAlertHost(&alerts);
+  InstallSolverService();
+  editor.SetText(text);
+  for (auto _ : state) {
+    ResetBlocks();
+    ErrorState = 0;
+    CompileOnly = false;
+    CompileEquations(false, true);
+    if (LastSolutionError != 0) {
+      state.SkipWithError(("solve error " + std::to_string(LastSolutionError)).c_str());
+      break;
+    }
+  }
+  InstallEditorHost(nullptr);
+  InstallAlertHost(nullptr);
+  state.counters["newton_iterations"] = static_cast<double>(LastSolveCounters().iterations);
+  state.counters["us_per_unknown"] = benchmark::Counter(
+      static_cast<double>(n) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainFromText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -206,6 +206,8 @@ int main(int argc, char** argv) {
 
   editor.SetText(text);
   zor::ClearError();
+  // Compiling alone leaves the degrees of freedom to the summary printed below.
+  zor::CompileOnly = cmd == "compile";
   zor::CompileEquations(false, cmd == "solve");
   if (alerts.errors > 0 || zor::ErrorState > 0) {
     if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());

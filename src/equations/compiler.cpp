@@ -1,5 +1,6 @@
 #include "equations/compiler.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "core/catalogue.h"
@@ -174,7 +175,41 @@ bool NeedsArgumentCompiler(int code, int sub) {
 
 // ---- variable operands -------------------------------------------------------
 
-int EmitVariableOperand(const std::string& name, int workPos) {
+// In a macro expression a subscript may name a variable: its value, rounded,
+// becomes the subscript (X[k] with k = 3 is X[3]).
+std::string MacroSubscriptsByValue(const std::string& name) {
+  size_t lb = name.find('[');
+  size_t rb = name.rfind(']');
+  if (lb == std::string::npos || rb == std::string::npos || rb < lb) return name;
+  std::string out = name.substr(0, lb + 1);
+  const std::string inner = name.substr(lb + 1, rb - lb - 1);
+  size_t from = 0;
+  for (;;) {
+    size_t sep = inner.find(ListSeparator, from);
+    std::string part = inner.substr(from, sep == std::string::npos ? std::string::npos : sep - from);
+    if (!part.empty() && !IsDigit(part[0])) {
+      int k = FindOrAddVariable(part, -1);
+      if (k <= 0) {
+        StoredMessageText = "Index of variable " + name + " is not defined.";
+        ErrorState = kMsgStoredText;
+        return name;
+      }
+      const double v = CurrentBlock().Var(k).Value;
+      part = std::isfinite(v) && std::fabs(v) < 2e9 ? std::to_string(static_cast<long long>(std::llround(v)))
+                                                     : part;
+    }
+    out += part;
+    if (sep == std::string::npos) break;
+    out += ListSeparator;
+    from = sep + 1;
+  }
+  return out + name.substr(rb);
+}
+
+int EmitVariableOperand(const std::string& rawName, int workPos) {
+  const std::string name =
+      MacroCompile && rawName.find('[') != std::string::npos ? MacroSubscriptsByValue(rawName) : rawName;
+  if (ErrorState != 0) return 0;
   int v = FindOrAddVariable(name, EditorPos(workPos));
   if (v <= 0 || ErrorState != 0) return v;
   int32_t token = tok::Var;

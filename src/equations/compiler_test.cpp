@@ -575,6 +575,16 @@ TEST_F(CompilerTest, StringNamesAndNameStarts) {
   EXPECT_EQ(ErrorState, 3);
 }
 
+TEST_F(CompilerTest, MacroExpressionsTakeSubscriptsFromValues) {
+  ASSERT_EQ(Compile("k=3"), 0);
+  CurrentBlock().Var(Var("k")).Value = 3.4;
+  MacroCompile = true;
+  ScratchCompile = true;
+  EXPECT_EQ(Tokens("y=X[k,2]"), "V:y V:X[3,2] 7");
+  MacroCompile = false;
+  ScratchCompile = false;
+}
+
 TEST_F(CompilerTest, HideShowStatements) {
   EXPECT_EQ(Tokens("x.hide"), "V:x.hide C(1) 7");
   SetUp();

@@ -40,14 +40,27 @@ class SolverServiceImpl final : public SolverService {
 
 SolverServiceImpl g_impl;
 
-// Next free negative block number of the current set (for equations solved
-// while compiling).
+// Next free negative block number of the current set, for equations solved
+// while compiling. Equations are added one at a time, so the scan goes on from
+// where the previous call stopped (a full rescan for another set).
+struct NegativeBlockCache {
+  const BlockRec* set = nullptr;
+  size_t scanned = 0;
+  int lowest = 0;
+};
+NegativeBlockCache g_negCache;
+
 int NextNegativeBlock() {
-  int next = 0;
-  for (auto& e : CurrentBlock().Equations) {
-    if (e && e->Skip && e->Block != kDirectAssignmentBlock && e->Block < next) next = e->Block;
+  const BlockRec& b = CurrentBlock();
+  NegativeBlockCache& c = g_negCache;
+  if (c.set != &b || b.Equations.size() < c.scanned) c = NegativeBlockCache{&b, 0, 0};
+  for (; c.scanned < b.Equations.size(); ++c.scanned) {
+    const auto& e = b.Equations[c.scanned];
+    if (e && e->Skip && e->Block != kDirectAssignmentBlock && e->Block < c.lowest) {
+      c.lowest = e->Block;
+    }
   }
-  return next;
+  return c.lowest;
 }
 
 }  // namespace
@@ -62,6 +75,7 @@ void InstallSolverService() {
     int next = NextNegativeBlock();
     bool solved = false;
     zor::SolveOneEquation(e, solved, next, false);
+    if (next < g_negCache.lowest) g_negCache.lowest = next;
   };
 }
 

@@ -1,6 +1,10 @@
 #include "solver/single_unknown.h"
 
 #include <cmath>
+#include <functional>
+#include <queue>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "core/abort.h"
@@ -21,6 +25,9 @@ namespace zor {
 bool IsSubprogramOrCommonCall(const EquationRec& eqn) { return eqn.CallBlockNo > 0; }
 
 namespace {
+
+// The variable that the last successful SolveOneEquation made known.
+int g_lastSolvedVar = 0;
 
 void FailEarly(EquationRec& e) {
   e.Res = kNotSet;
@@ -203,6 +210,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   if (converged) {
     var.Value = x1;
     solved = true;
+    g_lastSolvedVar = vno;
     e.Res = r1;
     RemoveVariableReference(vno);
     var.InUse = -1;
@@ -237,11 +245,48 @@ void SolveSingleUnknownEquations(bool first) {
   for (auto& e : b.Equations) {
     if (e && e->Skip && e->Block != kDirectAssignmentBlock && e->Block < next) next = e->Block;
   }
-  bool productive = true;
-  while (productive && ErrorState <= 0 && !AbortFlag) {
-    productive = false;
-    for (size_t k = 0; k < b.Equations.size(); ++k) {
+  // Sweeps over the equations in list order, repeated while a sweep solves
+  // something. An equation whose variables have not changed since it was last
+  // looked at would give the same answer again, so each sweep visits only the
+  // equations that share a variable with one solved since their last visit
+  // (all of them in the first sweep): chains typed in any order cost time in
+  // proportion to their size.
+  const int m = static_cast<int>(b.Equations.size());
+  const int nvars = b.NVars();
+  std::vector<int32_t> varPtr(static_cast<size_t>(nvars) + 2, 0), varEqs;
+  {
+    std::vector<int32_t> lastEq(static_cast<size_t>(nvars) + 1, -1);
+    std::vector<std::pair<int32_t, int32_t>> pairs;  // (variable, equation)
+    for (int k = 0; k < m; ++k) {
+      const EquationRec* e = b.Equations[k].get();
+      if (e == nullptr) continue;
+      const auto& pol = e->PolArray;
+      for (size_t t = 0; t + 1 < pol.size(); ++t) {
+        if (pol[t] > 0 || !tok::HasArgWord(pol[t])) continue;
+        int v = pol[++t];
+        if ((pol[t - 1] != tok::Var && pol[t - 1] != tok::ImagVar) || v < 1 || v > nvars) continue;
+        if (lastEq[v] == k) continue;
+        lastEq[v] = k;
+        pairs.emplace_back(v, k);
+      }
+    }
+    for (const auto& pr : pairs) ++varPtr[pr.first + 1];
+    for (int v = 1; v <= nvars + 1; ++v) varPtr[v] += varPtr[v - 1];
+    varEqs.resize(pairs.size());
+    std::vector<int32_t> fill(varPtr.begin(), varPtr.end() - 1);
+    for (const auto& pr : pairs) varEqs[fill[pr.first]++] = pr.second;
+  }
+  using MinHeap = std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>>;
+  MinHeap cur, nextSweep;
+  std::vector<char> inCur(static_cast<size_t>(m), 1), inNext(static_cast<size_t>(m), 0);
+  for (int k = 0; k < m; ++k) cur.push(k);
+  while (!cur.empty() && ErrorState <= 0 && !AbortFlag) {
+    bool productive = false;
+    while (!cur.empty()) {
       if (ErrorState > 0 || AbortFlag) break;
+      const int k = cur.top();
+      cur.pop();
+      inCur[k] = 0;
       EquationRec* e = b.Equations[k].get();
       if (e == nullptr || e->Skip || e->Block == kDirectAssignmentBlock || e->CallBlockNo > 0) {
         continue;
@@ -260,11 +305,30 @@ void SolveSingleUnknownEquations(bool first) {
         SolveOneEquation(*e, solved, next, true);
         PollAbort();
       }
-      if (solved) {
-        productive = true;
-        if (std::fabs(e->RelRes) > std::fabs(b.MaxRes)) b.MaxRes = e->RelRes;
+      if (!solved) continue;
+      productive = true;
+      if (std::fabs(e->RelRes) > std::fabs(b.MaxRes)) b.MaxRes = e->RelRes;
+      // The equations of the variable that became known are looked at again:
+      // later in this sweep, or in the next one.
+      const int v = g_lastSolvedVar;
+      if (v >= 1 && v <= nvars) {
+        for (int q = varPtr[v]; q < varPtr[v + 1]; ++q) {
+          int j = varEqs[q];
+          if (j > k) {
+            if (!inCur[j]) {
+              inCur[j] = 1;
+              cur.push(j);
+            }
+          } else if (!inNext[j]) {
+            inNext[j] = 1;
+            nextSweep.push(j);
+          }
+        }
       }
     }
+    if (!productive || ErrorState > 0) break;
+    std::swap(cur, nextSweep);
+    std::swap(inCur, inNext);
   }
   if (AbortFlag) {
     ErrorState = kMsgCancelled;

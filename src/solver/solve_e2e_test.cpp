@@ -115,6 +115,38 @@ TEST_F(SolveText, SingleUnknownsAndTheirErrors) {
   EXPECT_EQ(Solve("y=(-8)^(1/3)"), 5);
 }
 
+// A counter-flow heat exchanger sized by the log-mean temperature difference:
+// Q = 2*4.18*60 = 501.6 kW, T_c_out = 60 C, LMTD = 20/ln(90/70), A = Q/(U LMTD).
+TEST_F(SolveText, HeatExchangerByLogMeanTemperatureDifference) {
+  EXPECT_EQ(Solve("T_h_in = 150\nT_h_out = 90\nT_c_in = 20\n"
+                  "m_h = 2\nm_c = 3\ncp = 4.18\nU = 0.5\n"
+                  "Q = m_h*cp*(T_h_in - T_h_out)\n"
+                  "Q = m_c*cp*(T_c_out - T_c_in)\n"
+                  "LMTD = ((T_h_in - T_c_out) - (T_h_out - T_c_in))/ln((T_h_in - T_c_out)/(T_h_out - T_c_in))\n"
+                  "Q = U*A*LMTD"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("Q"), 501.6, 1e-9);
+  EXPECT_NEAR(Value("T_c_out"), 60.0, 1e-6);
+  const double lmtd = 20.0 / std::log(90.0 / 70.0);
+  EXPECT_NEAR(Value("LMTD"), lmtd, 1e-5);
+  EXPECT_NEAR(Value("A"), 501.6 / (0.5 * lmtd), 1e-4);
+}
+
+// Colebrook's friction factor at Re = 1E5 and relative roughness 1E-4, an
+// implicit equation in one unknown written in s = 1/sqrt(f) (f = 0.0185).
+TEST_F(SolveText, ColebrookFrictionFactor) {
+  EXPECT_EQ(Solve("Re = 1E5\nrr = 1E-4\n"
+                  "s = -2*log10(rr/3.7 + 2.51*s/Re)\n"
+                  "f = 1/s^2"),
+            0)
+      << alerts.last_text;
+  const double sv = Value("s");
+  EXPECT_NEAR(sv, -2 * std::log10(1e-4 / 3.7 + 2.51 * sv / 1e5), 1e-5);
+  EXPECT_NEAR(Value("f"), 0.0185, 2e-4);
+  EXPECT_NEAR(Value("f"), 1 / (sv * sv), 1e-12);
+}
+
 TEST_F(SolveText, DuplicatedEquationsAreSingular) {
   EXPECT_EQ(Solve("x+y=3\nx+y=3"), 19) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("Block 1"), std::string::npos) << alerts.last_text;

@@ -306,11 +306,15 @@ TEST(SingleUnknown, ChainAndCountErrors) {
     int x = s.Var("x"), y = s.Var("y"), z = s.Var("z");
     EquationRec& ez = s.Eq({V, z, V, y, C, tok::Plus, tok::Equal}, {1});  // z = y + 1
     EquationRec& ey = s.Eq({V, y, C, V, x, tok::Times, tok::Equal}, {2});  // y = 2 x
-    s.Eq({V, x, C, tok::Equal}, {4});                                     // x = 4
+    EquationRec& ex = s.Eq({V, x, C, tok::Equal}, {4});                   // x = 4
     SolveSingleUnknownEquations(false);
     EXPECT_EQ(ErrorState, 0);
     EXPECT_NEAR(s.b().Var(z).Value, 9, 1e-9);
     EXPECT_TRUE(ez.Skip && ey.Skip);
+    // Solving order: x in the first sweep, y in the second, z in the third.
+    EXPECT_EQ(ex.Block, -1);
+    EXPECT_EQ(ey.Block, -2);
+    EXPECT_EQ(ez.Block, -3);
   }
   {
     SetBuilder s;

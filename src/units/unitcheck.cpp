@@ -1304,6 +1304,10 @@ struct Checker {
     --n;  // the routine number
     int outputNo = 0;
     if (r.NOuts > 0) {
+      if (n < 1) {
+        SetError(kMsgUnitSyntax);
+        return;
+      }
       outputNo = static_cast<int>(std::lround(E(n).value));
       --n;
     }
@@ -1753,6 +1757,30 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
   }
   ClearError();
   SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);
+  return problems;
+}
+
+int CheckUnitsAfterCompile() {
+  if (!FormatInfo().AutoCheckUnits) return 0;
+  int savedError = ErrorState;
+  std::string savedText = StoredMessageText;
+  std::array<std::string, 5> savedPh;
+  for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
+  int savedHelp = MessageHelpContext;
+  int savedRoutine = CurrentRoutineNo;
+  int problems = 0;
+  BlockList& bl = Blocks();
+  for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
+    BlockRec* b = bl.blocks[i].get();
+    if (b == nullptr) continue;
+    if (i > 0 && (!b->inUse || b->isExternal)) continue;
+    problems += CheckBlockUnits(*b, 0);
+  }
+  ErrorState = savedError;
+  StoredMessageText = savedText;
+  for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
+  MessageHelpContext = savedHelp;
+  CurrentRoutineNo = savedRoutine;
   return problems;
 }
 

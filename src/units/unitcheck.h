@@ -126,6 +126,13 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix);
 // driver runs after a compilation when AutoCheckUnits is set.
 int CheckBlockUnits(BlockRec& block, int routineNo = 0);
 
+// The check that follows a compilation: when AutoCheckUnits of the options is
+// on, every equation of the Main set and of each subprogram or module in use
+// (not external) is checked and gets its UnitsOK (0 consistent, else the id
+// the check left). The error state is left as it was on entry. Answers the
+// number of equations with problems.
+int CheckUnitsAfterCompile();
+
 // The stack of the last check (tests and the Debug window).
 const UnitEntry& UnitStackEntry(int k);
 

@@ -12,6 +12,9 @@
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "units/unitexpr.h"
+#include "core/charsets.h"
+#include "equations/compiler.h"
+#include "equations/reuse.h"
 
 namespace zor {
 namespace {
@@ -231,11 +234,13 @@ TEST_F(UnitCheckTest, ConvertAndConvertTemp) {
   Eq({tok::Var, x, tok::Var, y, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"C", "F"});
   EXPECT_EQ(Check(), 326);
   // The factor text of C to F (1.8 up to the 8 digits of 5/9 in the units file).
+  std::string shown = Placeholder[1];
   double f18 = 0;
   std::string t18;
+  ClearError();
   ConversionFactor("C", "F", f18, t18);
   EXPECT_NEAR(f18, 1.8, 1e-7);
-  EXPECT_EQ(Placeholder[1], t18);
+  EXPECT_EQ(shown, t18);
   int k = NewVar("k", "K"), r = NewVar("r", "R");
   Eq({tok::Var, r, tok::Var, k, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"K", "R"});
   EXPECT_EQ(Check(), 0);
@@ -330,6 +335,183 @@ TEST_F(UnitCheckTest, BlockCheckSetsUnitsOK) {
   EXPECT_EQ(b.Equations[0]->UnitsOK, 100);
   EXPECT_EQ(b.Equations[1]->UnitsOK, 0);
   EXPECT_EQ(ErrorState, 0);
+}
+
+}  // namespace
+}  // namespace zor
+
+// ---- Equations compiled from text ----
+namespace zor {
+namespace {
+
+class CompiledUnitCheckTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+  void SetUp() override {
+    SetDecimalPointCharsets();
+    ResetCompileState();
+    ResetBlocks();
+    ResetStringTable();
+    SetFactoryDefaults();
+    ClearEquationPool();
+    InstallEditorHost(&editor);
+    InstallWarningHost(&warnings);
+    ClearError();
+    CompilePass = 2;
+    CurrentEquation = nullptr;
+    FormatInfo().DoAutoSetUnits = false;
+  }
+  void TearDown() override {
+    InstallEditorHost(nullptr);
+    InstallWarningHost(nullptr);
+    CurrentEquation = nullptr;
+    ClearError();
+    ResetBlocks();
+    SetFactoryDefaults();
+  }
+  // Compiles one statement and gives its variables units.
+  EquationRec* Compile(std::string text, std::initializer_list<std::pair<const char*, const char*>> units) {
+    ClearError();
+    CompileEquation(text, 0, 0, false, 1);
+    EXPECT_EQ(ErrorState, 0) << text;
+    for (const auto& [name, u] : units) {
+      int k = VariableIndexByName(name);
+      EXPECT_GT(k, 0) << name;
+      if (k > 0) MainBlock().Var(k).Units = u;
+    }
+    return CurrentEquation;
+  }
+  int Check(EquationRec* e) {
+    ClearError();
+    CheckUnits(e, 0, 0, false);
+    return ErrorState;
+  }
+  TextBufferEditor editor;
+  CollectingWarningHost warnings;
+};
+
+TEST_F(CompiledUnitCheckTest, CelsiusAddedToKelvin) {
+  EquationRec* e = Compile("DT = T_C - T_K", {{"DT", "K"}, {"T_C", "C"}, {"T_K", "K"}});
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(StoredMessageText.rfind("This equation has variables that involve both C and K", 0), 0u);
+  e = Compile("T_sum = T_C + T_K", {{"T_sum", "K"}, {"T_C", "C"}, {"T_K", "K"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_NE(StoredMessageText.find("both C and K"), std::string::npos);
+}
+
+TEST_F(CompiledUnitCheckTest, MetresAgainstFeet) {
+  EquationRec* e = Compile("L1 = L2", {{"L1", "m"}, {"L2", "ft"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[3], "3.281");
+  EXPECT_EQ(StoredMessageText, "The units of L1 [m] and L2 [ft] differ by a factor of 3.281.");
+  e = Compile("A = L1*L2", {{"A", "m^2"}, {"L1", "m"}, {"L2", "m"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("v = L1/t + 2 [m/s]", {{"v", "m/s"}, {"L1", "m"}, {"t", "s"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("v = L1/t + 2 [ft/s]", {{"v", "m/s"}, {"L1", "m"}, {"t", "s"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_NE(StoredMessageText.find("differ by a factor of 3.281"), std::string::npos);
+}
+
+TEST_F(CompiledUnitCheckTest, FunctionRules) {
+  UnitInfo().Trig = TrigType::Radians;
+  UnitInfo().RDConv = 1;
+  EquationRec* e = Compile("y = x + sin(L)", {{"y", ""}, {"x", ""}, {"L", "m"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(StoredMessageText, "The  argument of sin should be [rad] but its units are [m].");
+  e = Compile("y = x + sin(a)", {{"y", ""}, {"x", ""}, {"a", "rad"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("y = exp(L/L0)", {{"y", ""}, {"L", "m"}, {"L0", "ft"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[1], "Exp");
+  e = Compile("y = ln(L)", {{"y", ""}, {"L", "m"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[3], "m");
+  e = Compile("z = max(a, b, c)", {{"z", "m"}, {"a", "m"}, {"b", "s"}, {"c", "m"}});
+  EXPECT_EQ(Check(e), kMsgUnitDimensions);
+  EXPECT_EQ(Placeholder[1], "b [s]");
+  e = Compile("r = sqrt(A)", {{"r", "m"}, {"A", "m^2"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("y = x^2", {{"y", "m^2"}, {"x", "m"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("y = x^n", {{"y", "m^2"}, {"x", "m"}, {"n", "s"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[1], "s");
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST_F(CompiledUnitCheckTest, CheckAfterCompileMarksEquations) {
+  Compile("L1 = L2", {{"L1", "m"}, {"L2", "ft"}});
+  Compile("L3 = L1 + L4", {{"L3", "m"}, {"L4", "m"}});
+  Compile("L4 = L1", {{"L4", "m"}});
+  ASSERT_EQ(MainBlock().NEqns(), 3);
+  FormatInfo().AutoCheckUnits = true;
+  SetError(77);  // an error of the compilation is kept
+  EXPECT_EQ(CheckUnitsAfterCompile(), 1);
+  EXPECT_EQ(ErrorState, 77);
+  EXPECT_EQ(MainBlock().Equations[0]->UnitsOK, 100);
+  EXPECT_EQ(MainBlock().Equations[1]->UnitsOK, 0);
+  EXPECT_EQ(MainBlock().Equations[2]->UnitsOK, 0);
+  ClearError();
+  FormatInfo().AutoCheckUnits = false;
+  EXPECT_EQ(CheckUnitsAfterCompile(), 0);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// Damaged or unexpected token code never makes the check read outside its
+// stack or the equation's arrays.
+TEST_F(UnitCheckTest, ArbitraryTokenCodeIsSafe) {
+  int x = NewVar("x", "m");
+  NewVar("y", "C");
+  NewVar("s$", "");
+  MainBlock().Var(3).isStringVar = true;
+  auto obj = std::make_unique<PropertyObject>();
+  const int32_t pool[] = {tok::Const, tok::Var, tok::RoutineVar, tok::StrConst, tok::TableRunNo,
+                          tok::NamedConst, tok::ImagUnit, tok::ImagVar, tok::EndOfCode, 4, 5, 6, 7,
+                          8, 9, 10, 11, 199, 200, 201, 202, 204, 208, 209, 214, 217, 225, 228, 231,
+                          233, 234, 235, 238, 241, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252,
+                          253};
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    EquationRec e;
+    int len = 1 + static_cast<int>(next() % 24);
+    for (int i = 0; i < len; ++i) {
+      int32_t t = pool[next() % (sizeof(pool) / sizeof(pool[0]))];
+      e.PolArray.push_back(t);
+      if (tok::HasArgWord(t)) e.PolArray.push_back(static_cast<int32_t>(next() % 5) - 1);
+    }
+    int ncons = static_cast<int>(next() % 4);
+    for (int i = 0; i < ncons; ++i) {
+      e.ConArray.push_back(static_cast<double>(next() % 7) - 1);
+      e.ConUnitsArray.push_back(i == 0 ? InternString("m") : 0);
+    }
+    e.StrArray.push_back(InternString("kg") + 216006);
+    auto p = std::make_unique<PropertyObject>();
+    p->CodeCharNo = 209;
+    p->NIndVar = static_cast<int>(next() % 4);
+    p->VarType = {1, 2, 3};
+    e.PropFuncs.push_back(std::move(p));
+    e.CallBlockNo = static_cast<int32_t>(next() % 3);
+    ClearError();
+    CheckUnits(&e, 0, static_cast<int>(next() % 2), false);
+  }
+  (void)x;
+  ClearError();
 }
 
 }  // namespace

@@ -208,3 +208,60 @@ TEST_F(UnitLibTest, DistributableProgramReadsItsStoredList) {
 
 }  // namespace
 }  // namespace zor
+
+// The shipped data: every units text the property routines give and every
+// line of the default-units files is a valid unit expression.
+#include "core/unitconv.h"
+#include "core/options.h"
+#include "units/unitexpr.h"
+
+namespace zor {
+namespace {
+
+TEST(ShippedUnitData, PropertyUnitsAndDefaultUnitsParse) {
+  ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
+  UnitInfoRec saved = UnitInfo();
+  for (UnitType sys : {UnitType::SI, UnitType::Eng}) {
+    for (SpecificType sp : {SpecificType::Mass, SpecificType::Molar}) {
+      for (EnergyType en : {EnergyType::Joule, EnergyType::kJoule}) {
+        for (PUnitType pu : {PUnitType::kP, PUnitType::baratm, PUnitType::Pa, PUnitType::MPa}) {
+          UnitInfo().Units = sys;
+          UnitInfo().Specific = sp;
+          UnitInfo().EUnits = en;
+          UnitInfo().PUnits = pu;
+          for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22,
+                           23, 24, 102}) {
+            std::string u = PropertyUnitsText(code);
+            ClearError();
+            UnitDims d;
+            ParseUnitExpression(u, d);
+            EXPECT_EQ(ErrorState, 0) << "code " << code << " units " << u;
+          }
+        }
+      }
+    }
+  }
+  UnitInfo() = saved;
+  for (const char* f : {"SI_DefaultUnits.unt", "Eng_DefaultUnits.unt"}) {
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(JoinPath(ZOR_SOURCE_DATA_DIR, f), text)) << f;
+    std::size_t pos = 0, lines = 0;
+    while (pos < text.size()) {
+      std::size_t e = text.find('\n', pos);
+      if (e == std::string::npos) e = text.size();
+      std::string line = text.substr(pos, e - pos);
+      pos = e + 1;
+      if (line.empty()) continue;
+      ++lines;
+      ClearError();
+      UnitDims d;
+      ParseUnitExpression(line, d);
+      EXPECT_EQ(ErrorState, 0) << f << ": " << line;
+    }
+    EXPECT_GT(lines, 30u) << f;
+  }
+  ClearError();
+}
+
+}  // namespace
+}  // namespace zor

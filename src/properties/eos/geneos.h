@@ -16,8 +16,6 @@
 
 namespace zor {
 
-struct EquationRec;
-
 // Slots of GenEOSResult (index 0 unused).
 namespace GenSlot {
 inline constexpr int T = 1, P = 2, h = 3, u = 4, s = 5, v = 6, x = 7;
@@ -29,11 +27,6 @@ inline constexpr int Key = 10, Ref = 11, PhaseWord = 12;
 // ID; 11 its reference selector; 12 the string index of the phase word.
 // Shared by every GenEOS object; 999 everywhere after a failed state.
 extern std::array<double, 13> GenEOSResult;
-
-// The equation the evaluator is working on (nullptr outside evaluation); the
-// state cache stays off during that equation's warning pass. The evaluator
-// sets it.
-extern const EquationRec* GenEOSCurrentEquation;
 
 // Forgets the cached state (the compile step and the document reset call it).
 void InvalidateGenEOSCache();

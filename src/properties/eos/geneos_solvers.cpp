@@ -1,0 +1,693 @@
+// The state of a GenEOS fluid from two independent properties, the state at
+// temperature and density, and the saturation helpers TSat and Improve_rho.
+//
+// Below the critical temperature the two-phase region comes from the fluid's
+// saturation ancillaries: the saturated end states at T are the states at the
+// ancillary densities, a two-phase state is their linear mixture in quality.
+// Single-phase solves use the analytic derivatives of one Helmholtz
+// evaluation: Newton in density for (T, P), Newton in temperature around it
+// for (P, h), (P, u), (P, s), each kept inside a bracket; the pairs whose
+// residual crosses the dome use Brent's method on a bracket.
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/numformat.h"
+#include "core/options.h"
+#include "core/unitconv.h"
+#include "properties/eos/geneos_internal.h"
+
+namespace zor {
+
+namespace {
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double Prop(const GenEOSState& s, int code) {
+  switch (code) {
+    case 3: return s.h;
+    case 4: return s.u;
+    case 5: return s.s;
+    case 6: return s.v;
+    default: return s.P;
+  }
+}
+double SatProp(const SatEnds& e, int code, bool vapour) {
+  switch (code) {
+    case 3: return vapour ? e.hg : e.hf;
+    case 4: return vapour ? e.ug : e.uf;
+    case 5: return vapour ? e.sg : e.sf;
+    default: return vapour ? e.vg : e.vf;
+  }
+}
+double Tol(int code, double target) {
+  return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
+}
+}  // namespace
+
+std::string MsgNumber(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
+
+std::string MsgQuantity(double x, int code) {
+  std::string u = PropertyUnitsText(code);
+  return u.empty() ? MsgNumber(x) : MsgNumber(x) + " " + u;
+}
+
+const char* PropLetter(int code) {
+  static const char* const names[] = {"?", "T", "P", "h", "u", "s", "v", "x"};
+  return code >= 1 && code <= 7 ? names[code] : "?";
+}
+
+// ---------------------------------------------------------------------------
+// Ancillaries
+
+double Ancillary::Evaluate(double T) const {
+  if (kind == None) return 999;
+  const double theta = 1.0 - T / Tr;
+  double sum = 0;
+  for (size_t i = 0; i < n.size(); ++i) sum += n[i] * (theta > 0 ? std::pow(theta, t[i]) : 0.0);
+  switch (kind) {
+    case PressureExp: return reducing * std::exp((useTauR ? Tr / T : 1.0) * sum);
+    case DensityPoly: return reducing * (1.0 + sum);
+    case DensityExp: return reducing * std::exp((useTauR ? Tr / T : 1.0) * sum);
+    default: return 999;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// State at temperature and density
+
+void GenEOS::StateAt(double T, double rho, GenEOSState& st) {
+  HelmholtzDerivs d;
+  const double tau = TCC / T, delta = rho * VCC;
+  Helmholtz(tau, delta, d);
+  const double RT = Rs() * T;
+  st.T = T;
+  st.v = 1.0 / rho;
+  st.P = rho * RT * (1.0 + delta * d.ar_d);
+  st.u = RT * tau * (d.a0_t + d.ar_t);
+  st.h = st.u + st.P * st.v;
+  st.s = Rs() * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+}
+
+namespace {
+// u, h, s at (tau, delta) with the pressure P of the caller; false (error 217
+// naming T and v) below a thousandth of the critical temperature.
+bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) {
+  const double T = f.TCC / tau, v = f.VCC / delta;
+  if (tau > 1000) {
+    SetPlaceholder(1, "T");
+    SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
+    SetPlaceholder(3, "v");
+    SetPlaceholder(4, MsgQuantity(FromSI(6, v), 6));
+    SetError(217);
+    st.u = st.h = st.s = -999;
+    return false;
+  }
+  HelmholtzDerivs d;
+  f.Helmholtz(tau, delta, d);
+  const double RT = f.Rs() * T;
+  st.u = RT * tau * (d.a0_t + d.ar_t);
+  st.h = P * v + st.u;
+  st.s = f.Rs() * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+  return true;
+}
+}  // namespace
+
+void GenEOS::StateTRho(double tau, double delta, GenEOSState& st) {
+  st.P = st.u = st.h = st.s = -999;
+  const double T = TCC / tau;
+  const double v = VCC / delta;
+  st.T = T;
+  st.v = v;
+  if (T < TCC) {
+    double vf = 1.0 / rho_f(T);
+    if (std::fabs((v - vf) / vf) < 1e-9) {
+      st.v = std::fabs(v);
+      st.P = PSat(T, 0);
+      EnergyStep(*this, tau, VCC / st.v, st.P, st);
+      return;
+    }
+    const double vg = 1.0 / rho_g(T);
+    if (std::fabs(v - vg) < 1e-9) {
+      st.P = PSat(T, 1);
+      EnergyStep(*this, tau, VCC / v, st.P, st);
+      return;
+    }
+    if (vf <= v && v <= vg) {
+      const double x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
+      st.P = PSat(T, x);
+      vf = std::fabs(vf);
+      GenEOSState a, b;
+      if (!EnergyStep(*this, tau, VCC / vf, st.P, a)) return;
+      if (!EnergyStep(*this, tau, VCC / vg, st.P, b)) return;
+      st.u = (1 - x) * a.u + x * b.u;
+      st.s = (1 - x) * a.s + x * b.s;
+      st.h = st.P * v + st.u;
+      return;
+    }
+  }
+  HelmholtzDerivs d;
+  Helmholtz(tau, delta, d);
+  st.P = (1.0 + delta * d.ar_d) * Rs() * T / v;
+  EnergyStep(*this, tau, delta, st.P, st);
+}
+
+// ---------------------------------------------------------------------------
+// Saturation helpers
+
+double GenEOS::TSat(double P, double Q) {
+  // Secant on the ancillary vapour pressure. An error set before the call
+  // stays (the first error wins); only this routine's failure is added.
+  double T1 = 0.7 * TCC, f1 = P - PSat(T1, Q);
+  double T2 = 1.01 * T1, f2 = P - PSat(T2, Q);
+  auto resid = [&](double T) { return T > TCC ? 9.99e9 : P - PSat(T, Q); };
+  double T = T2;
+  int counter = 0;
+  for (;;) {
+    ++counter;
+    double step = (f2 != f1) ? (T2 - T1) * f2 / (f2 - f1) : 0.5 * (T2 - T1);
+    T = T2 - step;
+    double f = resid(T);
+    for (int k = 0; k < 11 && (std::fabs(f) > std::fabs(f2) || T > TCC); ++k) {
+      step /= 2;
+      T = T2 - step;
+      f = resid(T);
+    }
+    T1 = T2; f1 = f2; T2 = T; f2 = f;
+    if (std::fabs(f) < 1e-6 || std::fabs(T1 - T2) < 0.001 || counter > 100) break;
+  }
+  if (counter > 100) SetError(210);
+  return T;
+}
+
+double GenEOS::Improve_rho(double T, double rho0, double Q) {
+  const double Psat = PSat(T, Q);
+  const double tau = TCC / T, rhoc = 1.0 / VCC;
+  auto F = [&](double r) {
+    HelmholtzDerivs d;
+    Helmholtz(tau, r * VCC, d);
+    return (1.0 + r * VCC * d.ar_d) * Rs() * T * r - Psat;
+  };
+  const double guess = rho0;
+  double f0 = F(rho0);
+  double rho1 = Q >= 1 ? 0.999 * rho0 : 1.001 * rho0;
+  double newRho = rho0;
+  bool good = false;
+  for (int pass = 1; pass <= 35; ++pass) {
+    const double f1 = F(rho1);
+    if (f1 == f0) {
+      double est = pass == 1 ? rho0 : newRho;
+      if (Q >= 1) est = std::min(est, rhoc);
+      if (Q <= 0) est = std::max(est, rhoc);
+      return est;
+    }
+    newRho = rho1 - f1 * (rho1 - rho0) / (f1 - f0);
+    // A step to a negative density goes half way to zero instead (no random
+    // restart: the result must not depend on anything but the inputs).
+    if (newRho < 0) newRho = 0.5 * rho1;
+    if (Q >= 1) newRho = std::min(newRho, rhoc);
+    if (Q <= 0) newRho = std::max(newRho, rhoc);
+    rho0 = rho1; f0 = f1; rho1 = newRho;
+    if (Psat != 0 && pass >= 9 && std::fabs(f0 / Psat) < 0.001) { good = true; break; }
+  }
+  if (!good && Psat != 0 && std::fabs(f0 / Psat) < 0.001) good = true;
+  return good && newRho > 0 ? newRho : guess;
+}
+
+// ---------------------------------------------------------------------------
+// Solver building blocks
+
+double GenEOSSolver::TSearchMin() const {
+  double lo = F.TCorrMin > 0 ? F.TCorrMin : 0;
+  if (F.Tf > 0 && (lo <= 0 || F.Tf < lo)) lo = F.Tf;
+  if (lo <= 0) lo = 0.2 * F.TCC;
+  return 0.8 * lo;
+}
+
+double GenEOSSolver::TSearchMax() const {
+  return std::min(2.0 * F.TCorrMax, 20.0 * F.TCC);
+}
+
+void GenEOSSolver::Fail217() {
+  SetPlaceholder(1, PropLetter(code1));
+  SetPlaceholder(2, MsgQuantity(user1, code1));
+  SetPlaceholder(3, PropLetter(code2));
+  SetPlaceholder(4, MsgQuantity(user2, code2));
+  SetError(217);
+}
+
+void GenEOSSolver::Single(double T, double rho, HelmholtzDerivs& d) {
+  const double tau = F.TCC / T, delta = rho * F.VCC;
+  F.Helmholtz(tau, delta, d);
+  const double Rs = F.Rs(), RT = Rs * T;
+  S.T = T;
+  S.v = 1.0 / rho;
+  S.P = rho * RT * (1.0 + delta * d.ar_d);
+  S.u = RT * tau * (d.a0_t + d.ar_t);
+  S.h = S.u + S.P * S.v;
+  S.s = Rs * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+}
+
+bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double& rho,
+                             HelmholtzDerivs& d) {
+  const double tau = F.TCC / T, vcc = F.VCC, rhoc = 1.0 / vcc;
+  const double RT = F.Rs() * T;
+  double lo = 0, hi = kInf;
+  if (T < F.TCC) {
+    if (phase > 0) hi = rhoc;
+    if (phase < 0) lo = rhoc;
+  }
+  double r = rho0;
+  if (!(r > lo) || !(r < hi)) r = std::isfinite(hi) ? 0.5 * (lo + hi) : (lo > 0 ? 1.5 * lo : P / RT);
+  const double ftol = 1e-11 * P + 1e-12;
+  for (int it = 1; it <= 100; ++it) {
+    const double delta = r * vcc;
+    F.Helmholtz(tau, delta, d);
+    const double f = r * RT * (1.0 + delta * d.ar_d) - P;
+    const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+    if (std::fabs(f) <= ftol && df > 0) { rho = r; return true; }
+    if (df > 0) {
+      if (f < 0) lo = r; else hi = r;
+    } else if (phase < 0) {
+      lo = r;
+    } else if (phase > 0) {
+      hi = r;
+    } else {
+      if (f < 0) lo = r; else hi = r;
+    }
+    double rn = df > 0 ? r - f / df : kNaN;
+    if (!(rn > lo && rn < hi)) rn = std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * std::max(r, lo);
+    if (std::fabs(rn - r) <= 1e-14 * r && df > 0) {
+      rho = rn;
+      F.Helmholtz(tau, rn * vcc, d);
+      return true;
+    }
+    if (std::isfinite(hi) && hi - lo <= 1e-15 * hi) break;
+    r = rn;
+  }
+  return false;
+}
+
+bool GenEOSSolver::StateTP(double T, double P, double rhoStart, HelmholtzDerivs& d,
+                           int forcePhase) {
+  int phase = forcePhase;
+  if (phase == 0 && T < F.TCC) phase = P > F.PSat(T, 1) ? -1 : 1;
+  double rho0 = rhoStart;
+  if (!(rho0 > 0)) {
+    if (phase < 0) rho0 = F.rho_f(T);
+    else rho0 = std::min(P / (F.Rs() * T), 3.0 / F.VCC);
+  }
+  double rho;
+  if (!DensityTP(T, P, rho0, phase, rho, d)) {
+    // Second try from the other classic start.
+    rho0 = phase < 0 ? 3.0 / F.VCC : 0.5 * P / (F.Rs() * T);
+    if (!DensityTP(T, P, rho0, phase, rho, d)) return false;
+  }
+  Single(T, rho, d);
+  S.P = P;
+  return true;
+}
+
+bool GenEOSSolver::Saturation(double T, SatEnds& e) {
+  e.T = T;
+  const double tau = F.TCC / T;
+  e.vf = std::fabs(1.0 / F.rho_f(T));
+  e.vg = 1.0 / F.rho_g(T);
+  e.Pf = F.PSat(T, 0);
+  e.Pg = F.isBlend ? F.PSat(T, 1) : e.Pf;
+  GenEOSState a, b;
+  if (!EnergyStep(F, tau, F.VCC / e.vf, e.Pf, a)) return false;
+  if (!EnergyStep(F, tau, F.VCC / e.vg, e.Pg, b)) return false;
+  e.uf = a.u; e.hf = a.h; e.sf = a.s;
+  e.ug = b.u; e.hg = b.h; e.sg = b.s;
+  return true;
+}
+
+void GenEOSSolver::Mix(const SatEnds& e, double x) {
+  S.T = e.T;
+  S.x = x;
+  S.P = F.isBlend ? F.PSat(e.T, x) : e.Pf;
+  S.v = e.vf + x * (e.vg - e.vf);
+  S.u = e.uf + x * (e.ug - e.uf);
+  S.h = e.hf + x * (e.hg - e.hf);
+  S.s = e.sf + x * (e.sg - e.sf);
+}
+
+// ---------------------------------------------------------------------------
+// The pair solvers
+
+void GenEOSSolver::SolveTP(double T, double P) {
+  if (T <= 0) { SetError(143); return; }
+  if (P <= 0) { SetError(144); return; }
+  HelmholtzDerivs d;
+  int phase = 0;
+  if (T < F.TCC) {
+    const double Psat = F.PSat(T, 1);
+    if (std::fabs(P - Psat) / Psat < 1e-7) {
+      SetPlaceholder(1, MsgQuantity(user2 = FromSI(2, P), 2));
+      SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
+      SetError(204);
+      return;
+    }
+    phase = P > Psat ? -1 : 1;
+  }
+  if (!StateTP(T, P, 0, d, phase)) {
+    if (phase > 0) {
+      SetPlaceholder(1, MsgQuantity(FromSI(2, P), 2));
+      SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
+      SetError(204);
+    } else {
+      Fail217();
+    }
+    return;
+  }
+  S.x = (T < F.TCC && S.v < F.VCC) ? -100 : 100;
+}
+
+void GenEOSSolver::SolveTV(double T, double v) {
+  if (T <= 0) { SetError(143); return; }
+  const double tau = F.TCC / T;
+  F.StateTRho(tau, F.VCC / v, S);
+  if (ErrorState > 0) return;
+  if (T <= F.TCC && T < F.TCC) {
+    const double vf = 1.0 / F.rho_f(T), vg = 1.0 / F.rho_g(T);
+    if (v < vf) S.x = -100;
+    else if (v <= vg) S.x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
+    else S.x = 100;
+  } else {
+    S.x = 100;
+  }
+}
+
+void GenEOSSolver::SolveTX(double T, double x) {
+  if (T <= 0) { SetError(4); return; }
+  if (T > F.TCC) { SetError(209); return; }
+  if (x > -1e-6 && x < 0) x = 0;
+  if (x < 0 || x > 1) { SetError(211); return; }
+  SatEnds e;
+  if (!Saturation(std::min(T, F.TCC * (1 - 1e-12)), e)) return;
+  e.T = T;
+  Mix(e, x);
+}
+
+void GenEOSSolver::SolvePX(double P, double x) {
+  if (P <= 0) { SetError(144); return; }
+  if (P > F.PCC) { SetError(209); return; }
+  if (x > -1e-6 && x < 0) x = 0;
+  if (x < 0 || x > 1) { SetError(211); return; }
+  const double T = F.TSat(P, x);
+  if (ErrorState > 0) return;
+  if (T < F.TCorrMin || T > F.TCorrMax) {
+    SetPlaceholder(1, MsgNumber(T) + " K");
+    SetPlaceholder(2, MsgNumber(P) + " kPa");
+    SetPlaceholder(3, MsgNumber(F.TCorrMin) + " < T [K] < " + MsgNumber(F.TCorrMax));
+    if (F.HelpContext > 0) MessageHelpContext = F.HelpContext;
+    SetError(139);
+    return;
+  }
+  SatEnds e;
+  if (!Saturation(std::min(T, F.TCC * (1 - 1e-12)), e)) return;
+  e.T = T;
+  Mix(e, x);
+  S.P = P;
+}
+
+void GenEOSSolver::SolveTProp(double T, double target, int code) {
+  if (T <= 0) { SetError(143); return; }
+  const double rhoc = 1.0 / F.VCC;
+  double lnLo, lnHi;
+  int phase = 0;
+  // Highest density searched: that of the upper pressure limit.
+  const double Pmax = std::min(F.PCorrMax, 1000.0 * F.PCC);
+  HelmholtzDerivs d;
+  double rhoMax;
+  if (!DensityTP(T, Pmax, 3.0 * rhoc, T < F.TCC ? -1 : 0, rhoMax, d)) rhoMax = 4.0 * rhoc;
+  if (T < F.TCC) {
+    SatEnds e;
+    if (!Saturation(T, e)) return;
+    const double pf = SatProp(e, code, false), pg = SatProp(e, code, true);
+    if (pf <= target && target <= pg) {
+      Mix(e, pg != pf ? (target - pf) / (pg - pf) : 0.0);
+      return;
+    }
+    if (target < pf) { phase = -1; lnLo = std::log(1.0 / e.vf); lnHi = std::log(rhoMax); }
+    else { phase = 1; lnLo = std::log(1e-12 * rhoc); lnHi = std::log(1.0 / e.vg); }
+  } else {
+    lnLo = std::log(1e-12 * rhoc);
+    lnHi = std::log(rhoMax);
+  }
+  auto f = [&](double y) {
+    Single(T, std::exp(y), d);
+    return Prop(S, code) - target;
+  };
+  double root;
+  const double fa = f(lnLo), fb = f(lnHi);
+  if (!BrentSolve(f, lnLo, lnHi, fa, fb, 1e-14, Tol(code, target), 200, root, passes)) {
+    Fail217();
+    return;
+  }
+  Single(T, std::exp(root), d);
+  S.x = phase < 0 ? -100 : 100;
+}
+
+void GenEOSSolver::SolvePProp(double P, double target, int code) {
+  if (P <= 0) { SetError(144); return; }
+  double lo = TSearchMin(), hi = TSearchMax();
+  int mode = 0;  // -1 liquid side, +1 vapour side, 0 supercritical pressure
+  SatEnds eb, ed;
+  double T0 = F.TCC;
+  if (P < F.PCC) {
+    const double Tb = F.TSat(P, 0);
+    if (ErrorState > 0) return;
+    if (!Saturation(Tb, eb)) return;
+    double Td = Tb;
+    ed = eb;
+    if (F.isBlend) {
+      Td = F.TSat(P, 1);
+      if (ErrorState > 0 || !Saturation(Td, ed)) return;
+    }
+    const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
+    if (pf <= target && target <= pg) {
+      const double x = pg != pf ? (target - pf) / (pg - pf) : 0.0;
+      SatEnds m = eb;
+      m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
+      Mix(m, x);
+      S.T = (1 - x) * Tb + x * Td;
+      S.P = P;
+      return;
+    }
+    if (target < pf) { mode = -1; hi = Tb; T0 = Tb * 0.97; }
+    else { mode = 1; lo = Td; T0 = Td * 1.05; }
+  }
+  HelmholtzDerivs d;
+  double T = std::clamp(T0, lo, hi);
+  double rho = -1;
+  const double ftol = Tol(code, target);
+  const double Rs = F.Rs();
+  bool ok = false;
+  for (passes = 1; passes <= 100; ++passes) {
+    int phase = mode;
+    if (mode == 0 && T < F.TCC) phase = -1;
+    if (T >= F.TCC && mode != 0) phase = 0;
+    if (!StateTP(T, P, rho, d, phase)) {
+      // No root on this branch at T: move back inside the bracket.
+      if (mode < 0) hi = T; else lo = T;
+      T = 0.5 * (lo + hi);
+      rho = -1;
+      continue;
+    }
+    rho = 1.0 / S.v;
+    const double f = Prop(S, code) - target;
+    if (std::fabs(f) <= ftol) { ok = true; break; }
+    const double tau = F.TCC / T, delta = rho * F.VCC;
+    const double cv = -Rs * tau * tau * (d.a0_tt + d.ar_tt);
+    const double A = 1.0 + delta * d.ar_d - delta * tau * d.ar_dt;
+    const double B = 1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd;
+    const double cp = cv + Rs * A * A / B;
+    double df = cp;
+    if (code == 5) df = cp / T;
+    if (code == 4) df = cp - P * S.v * A / (T * B);
+    if (f < 0) lo = T; else hi = T;
+    double Tn = T - f / df;
+    if (!(df > 0) || !(Tn > lo && Tn < hi)) Tn = 0.5 * (lo + hi);
+    if (std::fabs(Tn - T) <= 1e-13 * T) { ok = true; break; }
+    T = Tn;
+  }
+  if (!ok && mode != 0 && P < F.PCC) {
+    // The branch ends at the saturation temperature: the state lies on the
+    // edge of the dome. Take the two-phase mixture with the quality clamped.
+    const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
+    double x = pg != pf ? (target - pf) / (pg - pf) : 0.0;
+    x = std::clamp(x, 0.0, 1.0);
+    if (std::fabs(x - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
+      SatEnds m = eb;
+      m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
+      Mix(m, x);
+      S.P = P;
+      return;
+    }
+  }
+  if (!ok) { Fail217(); return; }
+  S.P = P;
+  S.x = (S.T < F.TCC && S.v < F.VCC) ? -100 : 100;
+  if (mode < 0) S.x = -100;
+  if (mode > 0) S.x = 100;
+}
+
+void GenEOSSolver::SolvePV(double P, double v) {
+  if (P <= 0) { SetError(144); return; }
+  if (v <= 0) {
+    SetPlaceholder(1, "specific volume");
+    SetPlaceholder(2, MsgNumber(v));
+    SetError(115);
+    return;
+  }
+  const double delta = F.VCC / v;
+  auto f = [&](double T) {
+    F.StateTRho(F.TCC / T, delta, S);
+    return ErrorState > 0 ? kNaN : S.P - P;
+  };
+  const double a = TSearchMin(), b = TSearchMax();
+  double root;
+  if (!BrentSolve(f, a, b, f(a), f(b), 1e-12 * F.TCC, 1e-10 * P, 200, root, passes)) {
+    if (ErrorState == 0) Fail217();
+    return;
+  }
+  f(root);
+  S.P = P;
+  SolveTV(root, v);
+  S.P = P;
+}
+
+void GenEOSSolver::SolveEV(double target, double v, int code) {
+  if (v <= 0) {
+    SetPlaceholder(1, "specific volume");
+    SetPlaceholder(2, MsgNumber(v));
+    SetError(115);
+    return;
+  }
+  const double delta = F.VCC / v;
+  auto f = [&](double T) {
+    F.StateTRho(F.TCC / T, delta, S);
+    return ErrorState > 0 ? kNaN : Prop(S, code) - target;
+  };
+  const double a = TSearchMin(), b = TSearchMax();
+  double root;
+  if (!BrentSolve(f, a, b, f(a), f(b), 1e-12 * F.TCC, Tol(code, target), 200, root, passes)) {
+    if (ErrorState == 0) Fail217();
+    return;
+  }
+  SolveTV(root, v);
+}
+
+void GenEOSSolver::SolveSV(double s, double v) { SolveEV(s, v, 5); }
+
+void GenEOSSolver::SolveES(double target, double s, int code) {
+  // Entropy falls with pressure at constant enthalpy (ds/dP = -v/T) and at
+  // constant internal energy: bracket ln P, Newton steps where the slope is
+  // known, bisection or false position otherwise.
+  const double Pmax = std::min(F.PCorrMax, 1000.0 * F.PCC);
+  double lo = std::log(1e-9 * F.PCC), hi = std::log(Pmax);
+  double y = std::log(0.1 * F.PCC);
+  GenEOSState best;
+  bool haveLo = false, haveHi = false;
+  double fLo = 0, fHi = 0;
+  const double ftol = 1e-10 * (1.0 + std::fabs(s));
+  for (passes = 1; passes <= 120; ++passes) {
+    const double P = std::exp(y);
+    ErrorState = 0;
+    const int c1 = code1, c2 = code2;
+    SolvePProp(P, target, code);
+    code1 = c1; code2 = c2;
+    if (ErrorState > 0) {
+      ErrorState = 0;
+      // Out of the temperature range at this pressure: halve towards the
+      // middle of the bracket.
+      y = 0.5 * (y + 0.5 * (lo + hi));
+      if (hi - lo < 1e-12) break;
+      continue;
+    }
+    const double f = S.s - s;
+    if (std::fabs(f) <= ftol) { return; }
+    if (f > 0) { lo = y; haveLo = true; fLo = f; }
+    else { hi = y; haveHi = true; fHi = f; }
+    double yn = kNaN;
+    if (code == 3 && S.x > 1.0) yn = y + f / (P * S.v / S.T);  // d s / d ln P = -P v / T
+    if (code == 3 && S.x < -1.0) yn = y + f / (P * S.v / S.T);
+    if (!(yn > lo && yn < hi)) {
+      if (haveLo && haveHi && passes % 3 != 0) yn = lo + (hi - lo) * fLo / (fLo - fHi);
+      else yn = 0.5 * (lo + hi);
+      if (!(yn > lo && yn < hi)) yn = 0.5 * (lo + hi);
+    }
+    if (std::fabs(yn - y) < 1e-15 && std::fabs(f) < 1e-7) return;
+    if (hi - lo < 1e-15) break;
+    y = yn;
+  }
+  if (ErrorState == 0 && std::fabs(S.s - s) < 1e-7) return;
+  ErrorState = 0;
+  Fail217();
+}
+
+void GenEOSSolver::SolveXProp(double target, double x, int code) {
+  if (x > -1e-6 && x < 0) x = 0;
+  if (x < 0 || x > 1) { SetError(211); return; }
+  double Tlo = F.Tf > 0 ? F.Tf : F.TCorrMin;
+  if (F.TCorrMin > 0 && F.TCorrMin < Tlo) Tlo = F.TCorrMin;
+  if (!(Tlo > 0)) Tlo = 0.3 * F.TCC;
+  const double Thi = F.TCC * (1 - 1e-9);
+  SatEnds e;
+  auto f = [&](double T) {
+    if (!Saturation(T, e)) return kNaN;
+    return SatProp(e, code, false) + x * (SatProp(e, code, true) - SatProp(e, code, false)) -
+           target;
+  };
+  // Scan from the low end for the first sign change (the mixture property
+  // need not be monotonic in T near the critical point).
+  const int n = 16;
+  double a = Tlo, fa = f(a);
+  if (std::isnan(fa)) { if (ErrorState == 0) Fail217(); return; }
+  double root = 0;
+  bool found = false;
+  for (int i = 1; i <= n && !found; ++i) {
+    const double b = Tlo + (Thi - Tlo) * i / n;
+    const double fb = f(b);
+    if (std::isnan(fb)) break;
+    if (fa * fb <= 0) {
+      found = BrentSolve(f, a, b, fa, fb, 1e-12 * F.TCC, Tol(code, target), 200, root, passes);
+      break;
+    }
+    a = b; fa = fb;
+  }
+  if (!found) { ErrorState = 0; Fail217(); return; }
+  if (!Saturation(root, e)) return;
+  Mix(e, x);
+}
+
+void GenEOSSolver::Solve(int in1, int in2, double a, double b) {
+  switch (in1 * 10 + in2) {
+    case 12: SolveTP(a, b); break;
+    case 13: SolveTProp(a, b, 3); break;
+    case 14: SolveTProp(a, b, 4); break;
+    case 15: SolveTProp(a, b, 5); break;
+    case 16: SolveTV(a, b); break;
+    case 17: SolveTX(a, b); break;
+    case 23: SolvePProp(a, b, 3); break;
+    case 24: SolvePProp(a, b, 4); break;
+    case 25: SolvePProp(a, b, 5); break;
+    case 26: SolvePV(a, b); break;
+    case 27: SolvePX(a, b); break;
+    case 34: SetError(212); break;
+    case 35: SolveES(a, b, 3); break;
+    case 45: SolveES(a, b, 4); break;
+    case 36: SolveEV(a, b, 3); break;
+    case 46: SolveEV(a, b, 4); break;
+    case 37: SolveXProp(a, b, 3); break;
+    case 47: SolveXProp(a, b, 4); break;
+    case 56: SolveSV(a, b); break;
+    case 57: SolveXProp(a, b, 5); break;
+    case 67: SolveXProp(a, b, 6); break;
+    default: SetError(28); break;
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,41 @@
+// Ordinary water on the IAPWS-95 formulation (substance Steam_IAPWS), with
+// the IAPWS 1992 saturation auxiliary equations, the IAPS 1985 viscosity and
+// thermal conductivity (revised releases, ITS-90) and the IAPWS surface
+// tension. The general engine does everything else.
+#pragma once
+#include "properties/eos/transport.h"
+
+namespace zor {
+
+inline constexpr int kSteamIAPWSSubstance = 56;
+
+class stm_IAPWS : public GenEOST1 {
+ public:
+  stm_IAPWS();  // SetPropInfo
+
+  double CV = 0;  // cv of the last SpecHeat call, in the user's units
+
+  double PSat(double T, double Q) override;
+  double TSat(double P, double Q) override;
+  double rho_f(double T) override;
+  double rho_g(double T) override;
+  double SpecHeat(const PropInfoItems& p) override;
+  double CVF(const PropInfoItems& p) override;
+  double Viscosity(const PropInfoItems& p) override;
+  double Conductivity(const PropInfoItems& p) override;
+  double SurfaceTension(const PropInfoItems& p) override;
+
+  // Viscosity (Pa s) and conductivity (W/(m K)) of the state of a call; both
+  // -999 after an error.
+  void Transport(const PropInfoItems& p, double& Vis, double& THCond);
+  // The same at a known single-phase state (SI), for tests and fluid classes.
+  void TransportAt(double T, double rho, double& Vis, double& THCond);
+
+  // The specific gas constant of the formulation, kJ/(kg K).
+  static constexpr double kR = 0.46151805;
+};
+
+// The IAPWS-95 equation as a table (shared by every instance).
+const HelmholtzEquation& IAPWS95Equation();
+
+}  // namespace zor

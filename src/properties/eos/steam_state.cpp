@@ -1,0 +1,604 @@
+#include "properties/eos/steam_state.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/arith.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/options.h"
+#include "core/unitconv.h"
+#include "properties/eos/steam_hgk.h"
+
+namespace zor {
+
+SteamStateRec LastSteamState;
+
+void InvalidateLastSteamState() {
+  SteamStateRec& r = LastSteamState;
+  r.T = r.P = r.h = r.u = r.s = r.v = r.x = -999;
+  r.Valid = 0;
+}
+
+namespace {
+
+using hgk::SatState;
+using hgk::SinglePhaseState;
+
+constexpr double kTcTop = kSteamTcrit;  // upper end of the saturation-line solvers
+constexpr double kTol = 1e-7;
+
+// Working state of one call: the state in SI on a mass basis.
+struct Work {
+  double T = 0, P = 0, h = 0, u = 0, s = 0, v = 0, x = 0;
+  bool isIce = false;
+  double& At(int c) { return (&T)[c - 1]; }
+};
+
+double SatValue(const SatState& s, int code, bool vapour) {
+  switch (code) {
+    case 3: return vapour ? s.hg : s.hf;
+    case 4: return vapour ? s.ug : s.uf;
+    case 5: return vapour ? s.sg : s.sf;
+    default: return vapour ? s.vg : s.vf;
+  }
+}
+
+double StateValue(const SinglePhaseState& st, int code) {
+  switch (code) {
+    case 3: return st.h;
+    case 4: return st.u;
+    case 5: return st.s;
+    default: return st.v;
+  }
+}
+
+// A two-phase state at quality x with the pressure w.P; the property of code
+// `given` keeps its value, the others follow by x, u = h - P v (or h = u + P v
+// when u is given).
+void FillByQuality(Work& w, const SatState& ss, double x, int given) {
+  w.x = x;
+  if (given != 6) w.v = ss.vf + x * (ss.vg - ss.vf);
+  if (given != 5) w.s = ss.sf + x * (ss.sg - ss.sf);
+  if (given == 4) {
+    w.h = w.u + w.P * w.v;
+  } else {
+    if (given != 3) w.h = ss.hf + x * (ss.hg - ss.hf);
+    w.u = w.h - w.P * w.v;
+  }
+}
+
+// Writes a single-phase state into the working state, the given property
+// excepted.
+void TakeSinglePhase(Work& w, const SinglePhaseState& st, int given) {
+  if (given != 3) w.h = st.h;
+  if (given != 4) w.u = st.u;
+  if (given != 5) w.s = st.s;
+  if (given != 6) w.v = st.v;
+  w.x = st.code;
+}
+
+// Safeguarded secant iteration shared by all root finders. F(X) may move X
+// (the saturated-vapour retry of (s, v)). Each step halves back toward the
+// previous point while |F| grows, with at most maxEvals evaluations per step.
+// Stops when |F| < tol, after step 21, or when an error is set.
+struct SecantResult {
+  double X = 0, F = 0;
+  int n = 0;
+  bool converged = false;  // |F| < tol with no error set
+};
+
+template <class Fn>
+SecantResult Secant(Fn&& F, double x0, double x1, int maxEvals, double tol,
+                    double (*afterStep)(double X, double Xprev, int n) = nullptr) {
+  SecantResult r;
+  double Xprev = x0;
+  double Fprev = F(Xprev);
+  double X = x1;
+  double Fv = F(X);
+  double Xpos = 0, Fpos = 0, Xneg = 0, Fneg = 0;
+  bool flag = false;
+  int n = 0;
+  for (;;) {
+    ++n;
+    NextSecantEstimate(n, X, Fv, Xprev, Fprev, Xpos, Fpos, Xneg, Fneg, flag);
+    if (afterStep) X = afterStep(X, Xprev, n);
+    Fv = F(X);
+    int evals = 1;
+    while (std::fabs(Fv) > std::fabs(Fprev) && evals < maxEvals && ErrorState <= 0) {
+      X = Xprev + (X - Xprev) / 2;
+      Fv = F(X);
+      ++evals;
+    }
+    if (std::fabs(Fv) < tol || n > 20 || ErrorState > 0) break;
+  }
+  r.X = X;
+  r.F = Fv;
+  r.n = n;
+  r.converged = ErrorState <= 0 && std::fabs(Fv) < tol;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// T family: (T, h), (T, u), (T, s), (T, v); y in SI on a mass basis.
+void SolveT(Work& w, double T, int code, double y) {
+  w.T = T;
+  w.At(code) = y;
+  double P0;
+  if (T > kSteamTcrit) {
+    P0 = 500;
+  } else {
+    const SatState ss = hgk::SatStateAtT(T);
+    w.P = ss.P;
+    if (code == 6 && ErrorState > 0) return;
+    const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
+    if (yf <= y && y <= yg) {
+      FillByQuality(w, ss, (y - yf) / (yg - yf), code);
+      return;
+    }
+    if (y > yg) {
+      P0 = 0.9 * ss.P;
+    } else {
+      // A compressed-liquid state is not sought from (T, h).
+      if (code == 3) {
+        SetError(210);
+        return;
+      }
+      P0 = 5 * ss.P;
+    }
+  }
+  auto F = [&](double& P) {
+    SinglePhaseState st;
+    st.v = w.v;
+    hgk::SteamStateTP(T, P, st);
+    TakeSinglePhase(w, st, code);
+    return y - StateValue(st, code);
+  };
+  const SecantResult r = Secant(F, P0, 1.01 * P0, 20, kTol);
+  if (r.converged) {
+    w.P = r.X;
+  } else {
+    SetError(210);
+  }
+}
+
+// P family: (P, h), (P, u), (P, s), (P, v).
+void SolveP(Work& w, double P, int code, double y) {
+  if (code == 3) ClearError();
+  w.P = P;
+  w.At(code) = y;
+  double T0;
+  SatState ss;
+  double Tsat = 0;
+  const bool sub = P < 22050;
+  if (!sub) {
+    T0 = 400;
+  } else {
+    Tsat = hgk::SatTemperature(P);
+    if (code == 5 && ErrorState > 0) return;
+    ss = hgk::SatStateAtT(Tsat);
+    if ((code == 5 || code == 6) && ErrorState > 0) return;
+    const double yf = SatValue(ss, code, false), yg = SatValue(ss, code, true);
+    const double lo = code == 3 ? 0.99999 * yf : yf;
+    if (lo <= y && y <= yg) {
+      w.T = Tsat;
+      FillByQuality(w, ss, (y - yf) / (yg - yf), code);
+      return;
+    }
+    T0 = y > yg ? 1.1 * Tsat : 0.95 * Tsat;
+  }
+  auto F = [&](double& T) {
+    SinglePhaseState st;
+    st.v = w.v;
+    hgk::SteamStateTP(T, P, st);
+    TakeSinglePhase(w, st, code);
+    return y - StateValue(st, code);
+  };
+  const SecantResult r = Secant(F, T0, 1.01 * T0, 20, kTol);
+  bool ok = r.converged;
+  // A compressed liquid at high pressure may stall a little above the
+  // tolerance: accept it when close.
+  if (!ok && code == 3 && r.n >= 20 && ErrorState <= 0 && w.x < 0 && std::fabs(r.F) < 1e-4)
+    ok = true;
+  if (ok) {
+    w.T = r.X;
+    return;
+  }
+  SetError(210);
+  if (code == 6 && sub && ErrorState == 210 && y > ss.vg && std::fabs(y - ss.vg) < 1e-6) {
+    // Saturated vapour within a micro-litre per kilogram of the dew volume.
+    ClearError();
+    w.T = Tsat;
+    w.x = 1;
+    w.h = ss.hg;
+    w.s = ss.sg;
+    w.u = w.h - w.P * w.v;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Saturation-line solvers (h, x), (u, x), (s, x), (v, x): a secant on T.
+double InitialSatTemperature(double v, double x, bool isIce) {
+  double T = 350;
+  if (x > 0) {
+    auto r = [&](double t) { return 1.0 - (v / x) * hgk::AuxSatPressure(t) / (4.61519887562114e-4 * t); };
+    double Ta = 350, Tb = 355;
+    double ra = r(Ta), rb = r(Tb);
+    for (int i = 1; i <= 15 && std::fabs(rb) >= 1e-4; ++i) {
+      if (rb == ra) break;
+      double Tn = Tb - rb * (Tb - Ta) / (rb - ra);
+      if (Tn < 273.15) Tn = 273.15 + 0.1 * i;
+      if (Tn > kTcTop) Tn = kTcTop - 0.1 * i;
+      Ta = Tb;
+      ra = rb;
+      Tb = Tn;
+      rb = r(Tb);
+    }
+    T = Tb;
+  }
+  if (isIce) T = 250;
+  return T;
+}
+
+void SolveX(Work& w, int code, double y, double x) {
+  w.At(code) = y;
+  if (x < 0 || x > 1) {
+    SetError(211);
+    return;
+  }
+  SatState last;
+  auto F = [&](double& T) {
+    if (code == 5 && ErrorState > 0) ClearError();
+    last = hgk::SatStateAtT(T);
+    const double yf = SatValue(last, code, false), yg = SatValue(last, code, true);
+    return y - (yf + x * (yg - yf));
+  };
+  SecantResult r;
+  switch (code) {
+    case 3:
+      r = Secant(F, 500, 505, 20, kTol, [](double T, double Tp, int n) {
+        if (T < 100) return Tp / 2;
+        if (T > kTcTop) return Tp + (kTcTop - Tp) / (n + 1);
+        return T;
+      });
+      break;
+    case 4:
+      r = Secant(F, 500, 505, 20, kTol,
+                 [](double T, double, int) { return T > kTcTop ? kTcTop : T; });
+      break;
+    case 5: {
+      // The start pair leans toward the side with the smaller residual. An
+      // error in the start points or the first evaluation after a step ends
+      // the solve with that error.
+      double Ta = 500;
+      double Fa = F(Ta);
+      if (ErrorState > 0) return;
+      double Tb = 505;
+      double Fb = F(Tb);
+      if (ErrorState > 0) return;
+      if (std::fabs(Fb) > std::fabs(Fa)) Tb = 495;
+      double Xprev = Ta, Fprev = Fa, X = Tb;
+      double Fv = F(X);
+      if (ErrorState > 0) return;
+      double Xpos = 0, Fpos = 0, Xneg = 0, Fneg = 0;
+      bool flag = false;
+      int n = 0;
+      for (;;) {
+        ++n;
+        NextSecantEstimate(n, X, Fv, Xprev, Fprev, Xpos, Fpos, Xneg, Fneg, flag);
+        if (X > kTcTop) X = kTcTop;
+        Fv = F(X);
+        if (ErrorState > 0) return;
+        int evals = 1;
+        while (std::fabs(Fv) > std::fabs(Fprev) && evals < 20) {
+          X = Xprev + (X - Xprev) / 2;
+          Fv = F(X);
+          ++evals;
+        }
+        if (std::fabs(Fv) < kTol || n > 20 || ErrorState > 0) break;
+      }
+      r.X = X;
+      r.F = Fv;
+      r.n = n;
+      r.converged = ErrorState <= 0 && std::fabs(Fv) < kTol;
+      break;
+    }
+    default: {
+      const double T0 = InitialSatTemperature(y, x, w.isIce);
+      double T1 = 1.01 * T0;
+      if (T1 > kTcTop) T1 = 647.133;
+      r = Secant(F, T0, T1, 10, kTol, [](double T, double, int n) {
+        return T > kTcTop ? kTcTop - 0.001 / n : T;
+      });
+      break;
+    }
+  }
+  const bool ok = r.converged && (code == 3 || code == 5 ? r.X < kTcTop : r.X <= kTcTop);
+  if (!ok) {
+    ErrorState = 210;
+    return;
+  }
+  if (code != 6) ClearError();
+  w.T = r.X;
+  w.P = last.P;
+  FillByQuality(w, last, x, code);
+}
+
+// ---------------------------------------------------------------------------
+// Pairs without T or P: a secant on P over a P-family solve.
+void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
+  // The sub-solve takes the volume when one is given, else the enthalpy or
+  // energy; the residual is on the other property.
+  int subCode, resCode;
+  double subY, resY;
+  if (codeB == 6) {
+    subCode = 6, subY = yb, resCode = codeA, resY = ya;
+  } else {
+    subCode = codeA, subY = ya, resCode = codeB, resY = yb;
+  }
+  const int maxEvals = subCode == 6 ? 10 : 20;
+  auto F = [&](double& P) {
+    SolveP(w, P, subCode, subY);
+    if (resCode == 5 && subCode == 6 && ErrorState == 210) {
+      // No single-phase state of this volume at P: retry on the dew line.
+      ClearError();
+      Work wx = w;
+      SolveX(wx, 6, subY, 1.0);
+      if (ErrorState <= 0) {
+        P = wx.P;
+        SolveP(w, P, 6, subY);
+      }
+    }
+    return resY - w.At(resCode);
+  };
+  SecantResult r = Secant(F, 100, 105, maxEvals, kTol,
+                          [](double P, double, int) { return P < 0.001 ? 0.001 : P; });
+  bool ok = r.converged && r.n <= 20;
+  if (!ok && subCode == 6 && resCode != 5 && ErrorState <= 0 &&
+      std::fabs(r.F) < 5e-5 * std::fabs(resY))
+    ok = true;
+  if (!ok) {
+    SetError(210);
+    w.At(codeA) = ya;
+    w.At(codeB) = yb;
+  }
+}
+
+// ---------------------------------------------------------------------------
+int cachedPhase[4] = {0, 0, 0, 0};
+const char* const kPhaseWords[4] = {"superheated", "supercritical", "saturated", "liquid"};
+
+int PhaseIndexOf(int k) {
+  const int idx = cachedPhase[k];
+  if (idx > 0) {
+    const std::string& s = StringByIndex(idx);
+    if (s == kPhaseWords[k]) return idx;
+  }
+  cachedPhase[k] = InternString(kPhaseWords[k]);
+  return cachedPhase[k];
+}
+
+std::string NumberWithUnits(double si, int code, bool molar) {
+  if (molar && code >= 3 && code <= 6) si *= kSteamMolarMass;
+  ConvertFromSI(code, si);
+  return FormatNumber(si, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
+}
+
+const char* const kLetters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
+
+struct SavedError {
+  int id;
+  std::string ph[5];
+  int help;
+};
+
+}  // namespace
+
+void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1, int ind2,
+                   double x1, double x2) {
+  // A message pending from before the call is kept: it wins over anything
+  // this call sets, although the state is still computed and recorded.
+  const int saved = ErrorState;
+  SavedError keep;
+  if (saved > 0) {
+    keep.id = saved;
+    for (int k = 1; k <= 4; ++k) keep.ph[k] = Placeholder[k];
+    keep.help = MessageHelpContext;
+  }
+  auto restore = [&]() {
+    if (saved > 0) {
+      ErrorState = keep.id;
+      for (int k = 1; k <= 4; ++k) Placeholder[k] = keep.ph[k];
+      MessageHelpContext = keep.help;
+    }
+  };
+  ErrorState = 0;
+
+  if (nIndVar != 2) {
+    ErrorState = ind1 == 0 ? 28 : 201;
+    MessageHelpContext = 129;
+    restore();
+    return;
+  }
+  if (ind1 == ind2) {
+    ErrorState = 202;
+    restore();
+    return;
+  }
+  if (wanted == ind1 || wanted == ind2) {
+    ErrorState = 203;
+    MessageHelpContext = 129;
+    restore();
+    return;
+  }
+  if (checking) {
+    restore();
+    return;
+  }
+  int A = ind1, B = ind2;
+  double a = x1, b = x2;
+  if (B < A) {
+    std::swap(A, B);
+    std::swap(a, b);
+  }
+  if (A < 1 || B > 7) {
+    // Codes outside 1..7 name no property of water.
+    ErrorState = 28;
+    restore();
+    return;
+  }
+
+  SteamStateRec& rec = LastSteamState;
+  if (rec.Valid < 0 && std::lround(rec.IceFlag) == (isIce ? 1 : 0) &&
+      std::fabs(a - rec.ByCode(A)) < 1e-9 && std::fabs(b - rec.ByCode(B)) < 1e-9 &&
+      !(A == 1 && B == 2 && std::fabs(rec.x) <= 1)) {
+    ErrorState = saved;
+    return;
+  }
+
+  ConvertToSI(A, a);
+  ConvertToSI(B, b);
+  const bool molar = UnitInfo().Specific == SpecificType::Molar;
+  auto mass = [&](int code, double val) {
+    return molar && code >= 3 && code <= 6 ? val / kSteamMolarMass : val;
+  };
+
+  Work w;
+  w.isIce = isIce;
+  const int pair = A * 10 + B;
+  switch (pair) {
+    case 12: {
+      double T = a;
+      const double P = b;
+      if (std::fabs(T - 273.15) < 1e-6) T = isIce ? 273.149999 : 273.150001;
+      w.T = T;
+      w.P = P;
+      if (T < kSteamTcrit) {
+        double rl = 0, rv = 0;
+        const double Psat = 1000.0 * hgk::SatPressureAtT(T, rl, rv);
+        if (std::fabs(P - Psat) / Psat < 1e-6) {
+          SetPlaceholder(1, NumberWithUnits(P, 2, false));
+          SetPlaceholder(2, NumberWithUnits(T, 1, false));
+          SetError(204);
+          break;
+        }
+      }
+      if (P < 0) {
+        SetError(144);
+        break;
+      }
+      SinglePhaseState st;
+      hgk::SteamStateTP(T, P, st);
+      TakeSinglePhase(w, st, 0);
+      break;
+    }
+    case 13: case 14: case 15: case 16:
+      SolveT(w, a, B, mass(B, b));
+      break;
+    case 17: {
+      double T = a;
+      const double x = b;
+      if (T > 647.134001) {
+        SetError(209);
+        break;
+      }
+      const bool adjusted = std::fabs(T - 273.15) < 1e-6;
+      if (adjusted) T = isIce ? 273.149999 : 273.150001;
+      if (x < 0 || x > 1) {
+        SetError(211);
+        break;
+      }
+      const SatState ss = hgk::SatStateAtT(T);
+      w.T = T;
+      w.P = ss.P;
+      FillByQuality(w, ss, x, 0);
+      if (adjusted) w.T = 273.15;
+      break;
+    }
+    case 23: case 24: case 25: case 26:
+      SolveP(w, a, B, mass(B, b));
+      break;
+    case 27: {
+      const double P = a, x = b;
+      if (P > kSteamPcrit) {
+        SetError(209);
+      } else if (x < 0 || x > 1) {
+        SetError(211);
+      } else {
+        double T = hgk::SatTemperature(P);
+        if (ErrorState == 209) {
+          T = kSteamTcrit;
+          ClearError();
+        }
+        if (ErrorState <= 0) {
+          const SatState ss = hgk::SatStateAtT(T);
+          w.T = T;
+          w.P = P;
+          FillByQuality(w, ss, x, 0);
+        }
+      }
+      if (ErrorState > 0) {
+        w.x = 0;
+        w.T = w.h = w.s = w.v = w.u = -999;
+      }
+      break;
+    }
+    case 34:
+      SetError(212);
+      break;
+    case 35: case 45: case 36: case 46: case 56:
+      SolveNested(w, A, mass(A, a), B, mass(B, b));
+      break;
+    case 37: case 47: case 57: case 67:
+      SolveX(w, A, mass(A, a), b);
+      break;
+    default:
+      break;
+  }
+
+  if (ErrorState > 0) {
+    if (ErrorState == 210 && B != 7 && pair != 34) {
+      SetPlaceholder(1, kLetters[A]);
+      SetPlaceholder(2, NumberWithUnits(mass(A, a), A, molar));
+      SetPlaceholder(3, kLetters[B]);
+      SetPlaceholder(4, NumberWithUnits(mass(B, b), B, molar));
+      ErrorState = 217;
+    }
+    rec.T = rec.P = rec.h = rec.u = rec.s = rec.v = rec.x = 999;
+    rec.Spare1 = rec.Spare2 = rec.Valid = rec.IceFlag = 999;
+    restore();
+    return;
+  }
+
+  int phase = 0;
+  if (w.P > kSteamPcrit && w.T > kSteamTcrit) phase = 1;
+  if (w.x < 100) phase = 2;
+  if (w.x < 0) phase = 3;
+  rec.PhaseIndex = PhaseIndexOf(phase);
+  ConvertFromSI(1, w.T);
+  ConvertFromSI(2, w.P);
+  ConvertFromSI(3, w.h);
+  ConvertFromSI(4, w.u);
+  ConvertFromSI(5, w.s);
+  ConvertFromSI(6, w.v);
+  if (molar) {
+    w.h *= kSteamMolarMass;
+    w.u *= kSteamMolarMass;
+    w.s *= kSteamMolarMass;
+    w.v *= kSteamMolarMass;
+  }
+  rec.T = w.T;
+  rec.P = w.P;
+  rec.h = w.h;
+  rec.u = w.u;
+  rec.s = w.s;
+  rec.v = w.v;
+  rec.x = w.x;
+  rec.Valid = -1;
+  rec.IceFlag = isIce ? 1 : 0;
+  restore();
+}
+
+}  // namespace zor

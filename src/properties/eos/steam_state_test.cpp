@@ -1,0 +1,195 @@
+// The steam state from every pair of independent properties.
+#include "properties/eos/steam_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/options.h"
+#include "core/unitconv.h"
+
+namespace zor {
+namespace {
+
+class SteamStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = UnitInfo();
+    UnitInfo() = UnitInfoRec{};
+    UnitInfo().TUnits = TUnitType::KR;  // K, kPa, kJ, mass basis
+    PropertyConversionOn = true;
+    ClearError();
+    InvalidateLastSteamState();
+  }
+  void TearDown() override {
+    UnitInfo() = saved_;
+    ClearError();
+  }
+  // State from two inputs; returns the error state.
+  static int Solve(int c1, double v1, int c2, double v2, bool ice = false, int wanted = 0) {
+    ClearError();
+    if (wanted == 0) {
+      wanted = 1;
+      while (wanted == c1 || wanted == c2) ++wanted;
+    }
+    SteamNBSState(false, ice, 2, wanted, c1, c2, v1, v2);
+    return ErrorState;
+  }
+  static std::string PhaseWord() { return StringByIndex(static_cast<int>(LastSteamState.PhaseIndex)); }
+  UnitInfoRec saved_;
+};
+
+TEST_F(SteamStateTest, PhaseWordsAndQuality) {
+  ASSERT_EQ(Solve(1, 300, 2, 101.325), 0);
+  EXPECT_EQ(LastSteamState.x, -100);
+  EXPECT_EQ(PhaseWord(), "liquid");
+  ASSERT_EQ(Solve(1, 400, 2, 101.325), 0);
+  EXPECT_EQ(LastSteamState.x, 100);
+  EXPECT_EQ(PhaseWord(), "superheated");
+  ASSERT_EQ(Solve(1, 700, 2, 30000), 0);
+  EXPECT_EQ(PhaseWord(), "supercritical");
+  ASSERT_EQ(Solve(1, 373.15, 7, 0.5), 0);
+  EXPECT_EQ(PhaseWord(), "saturated");
+  EXPECT_NEAR(LastSteamState.P, 101.42, 0.15);  // formulation on the 1968 scale: 101.32
+  // Indicators in either order give the same state.
+  ASSERT_EQ(Solve(3, 2000, 2, 500), 0);
+  const double T1 = LastSteamState.T;
+  InvalidateLastSteamState();
+  ASSERT_EQ(Solve(2, 500, 3, 2000), 0);
+  EXPECT_EQ(LastSteamState.T, T1);
+}
+
+TEST_F(SteamStateTest, EntryChecksAndMessages) {
+  ClearError();
+  SteamNBSState(false, false, 1, 3, 1, 2, 300, 0);
+  EXPECT_EQ(ErrorState, 201);
+  ClearError();
+  SteamNBSState(false, false, 1, 3, 0, 2, 300, 0);
+  EXPECT_EQ(ErrorState, 28);
+  EXPECT_EQ(Solve(1, 300, 1, 300, false, 3), 202);
+  EXPECT_EQ(Solve(1, 300, 2, 100, false, 2), 203);
+  EXPECT_EQ(Solve(3, 300, 4, 100), 212);
+  EXPECT_EQ(LastSteamState.Valid, 999);
+  EXPECT_EQ(Solve(1, 400, 7, 1.2), 211);
+  EXPECT_EQ(Solve(2, 22065, 7, 0.5), 209);
+  EXPECT_EQ(Solve(2, 22064, 7, 0.5), 0);
+  EXPECT_EQ(Solve(1, 300, 2, -5), 144);
+  // On the saturation line (T, P) do not fix a state.
+  ASSERT_EQ(Solve(1, 450, 7, 0), 0);
+  const double Psat = LastSteamState.P;
+  EXPECT_EQ(Solve(1, 450, 2, Psat), 204);
+  // (T, h) below the saturated liquid is not solved; the message names the
+  // inputs with their units.
+  EXPECT_EQ(Solve(1, 400, 3, 100), 217);
+  EXPECT_EQ(Placeholder[1], "T");
+  EXPECT_EQ(Placeholder[3], "h");
+  EXPECT_EQ(Placeholder[2].substr(0, 3), "400");
+  EXPECT_NE(Placeholder[4].find("kJ/kg"), std::string::npos);
+  // Checking computes nothing and leaves the record.
+  ASSERT_EQ(Solve(1, 300, 2, 101.325), 0);
+  const double h = LastSteamState.h;
+  ClearError();
+  SteamNBSState(true, false, 2, 3, 1, 2, 500, 1000);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(LastSteamState.h, h);
+}
+
+TEST_F(SteamStateTest, ErrorPendingBeforeTheCallIsKept) {
+  ErrorState = 58;
+  SetPlaceholder(1, "earlier");
+  SteamNBSState(false, false, 2, 3, 1, 2, 500, 1000);
+  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(Placeholder[1], "earlier");
+  EXPECT_EQ(LastSteamState.Valid, -1);  // the state is still computed
+  ErrorState = 58;
+  SteamNBSState(false, false, 2, 3, 1, 2, 500, 1000);  // reuse path
+  EXPECT_EQ(ErrorState, 58);
+  ErrorState = 58;
+  SteamNBSState(false, false, 2, 3, 3, 4, 500, 1000);  // an error of its own
+  EXPECT_EQ(ErrorState, 58);
+}
+
+TEST_F(SteamStateTest, IceSideAndMeltingPoint) {
+  ASSERT_EQ(Solve(1, 263.15, 2, 101.325, true), 0);
+  EXPECT_EQ(LastSteamState.x, -100);
+  EXPECT_EQ(PhaseWord(), "liquid");
+  EXPECT_LT(LastSteamState.h, -300);
+  // (T, x) at 273.15 K reports 273.15 exactly, computed on the side of the flag.
+  ASSERT_EQ(Solve(1, 273.15, 7, 0, true), 0);
+  EXPECT_EQ(LastSteamState.T, 273.15);
+  const double hIce = LastSteamState.h;
+  ASSERT_EQ(Solve(1, 273.15, 7, 0, false), 0);
+  EXPECT_EQ(LastSteamState.T, 273.15);
+  EXPECT_NEAR(LastSteamState.h - hIce, 333.4, 2.0);  // heat of fusion
+}
+
+TEST_F(SteamStateTest, MolarBasis) {
+  ASSERT_EQ(Solve(1, 500, 2, 1000), 0);
+  const double hMass = LastSteamState.h, sMass = LastSteamState.s;
+  UnitInfo().Specific = SpecificType::Molar;
+  InvalidateLastSteamState();
+  ASSERT_EQ(Solve(1, 500, 2, 1000), 0);
+  EXPECT_NEAR(LastSteamState.h, hMass * kSteamMolarMass, 1e-9);
+  ASSERT_EQ(Solve(2, 1000, 5, sMass * kSteamMolarMass), 0);
+  EXPECT_NEAR(LastSteamState.T, 500, 1e-5);
+}
+
+TEST_F(SteamStateTest, ReuseOfTheLastState) {
+  ASSERT_EQ(Solve(1, 500, 2, 1000), 0);
+  LastSteamState.h = 12345;  // marks the record: a reuse leaves it alone
+  ASSERT_EQ(Solve(2, 1000, 1, 500, false, 3), 0);
+  EXPECT_EQ(LastSteamState.h, 12345);
+  ASSERT_EQ(Solve(1, 500, 2, 1000, true, 3), 0);  // another ice flag: computed
+  EXPECT_NE(LastSteamState.h, 12345);
+  // A two-phase state is never reused for (T, P).
+  ASSERT_EQ(Solve(1, 450, 7, 0.5), 0);
+  EXPECT_EQ(Solve(1, 450, 2, LastSteamState.P), 204);
+}
+
+// Every pair of inputs gives back the state it was taken from.
+TEST_F(SteamStateTest, AllPairsRoundTrip) {
+  struct Ref { const char* name; int c1; double v1; int c2; double v2; };
+  const Ref refs[] = {
+      {"liquid", 1, 320, 2, 5000},      {"compressed", 1, 450, 2, 20000},
+      {"vapour", 1, 500, 2, 100},       {"superheated", 1, 700, 2, 3000},
+      {"wet", 1, 400, 7, 0.4},          {"wet-high", 1, 600, 7, 0.3},
+      {"supercritical", 1, 750, 2, 30000}};
+  const char* letters = " TPhusvx";
+  for (const Ref& r : refs) {
+    InvalidateLastSteamState();
+    ASSERT_EQ(Solve(r.c1, r.v1, r.c2, r.v2), 0) << r.name;
+    const SteamStateRec ref = LastSteamState;
+    const bool twoPhase = std::fabs(ref.x) <= 1;
+    for (int a = 1; a <= 7; ++a) {
+      for (int b = a + 1; b <= 7; ++b) {
+        if (a == 3 && b == 4) continue;
+        if (twoPhase && a == 1 && b == 2) continue;
+        if (!twoPhase && b == 7) continue;
+        // The enthalpy of a compressed liquid lies between h_f and h_g at its
+        // temperature: (T, h) names a wet state there too and answers that.
+        if (ref.x < 0 && a == 1 && b == 3) continue;
+        InvalidateLastSteamState();
+        const int err = Solve(a, ref.ByCode(a), b, ref.ByCode(b));
+        const std::string what = std::string(r.name) + " (" + letters[a] + "," + letters[b] + ")";
+        ASSERT_EQ(err, 0) << what;
+        const SteamStateRec& got = LastSteamState;
+        EXPECT_NEAR(got.T, ref.T, 1e-4 * ref.T) << what;
+        // A liquid volume within the solvers' 1E-7 m^3/kg fixes the
+        // pressure only to some ten kPa and the temperature to 0.01 K.
+        const bool stiff = ref.x < 0 && b == 6;
+        EXPECT_NEAR(got.P, ref.P, (stiff ? 1e-2 : 1e-4) * ref.P) << what;
+        EXPECT_NEAR(got.h, ref.h, 1e-4 * std::fabs(ref.h) + (stiff ? 0.1 : 1e-3)) << what;
+        EXPECT_NEAR(got.s, ref.s, 1e-4 * std::fabs(ref.s) + (stiff ? 3e-4 : 1e-5)) << what;
+        EXPECT_NEAR(got.v, ref.v, 1e-4 * ref.v) << what;
+        if (twoPhase) EXPECT_NEAR(got.x, ref.x, 1e-4) << what;
+        else EXPECT_EQ(got.x, ref.x) << what;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor

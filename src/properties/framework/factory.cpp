@@ -1,0 +1,231 @@
+#include "properties/framework/factory.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "core/programs.h"
+#include "core/substances.h"
+#include "properties/framework/idealgas.h"
+
+namespace zor {
+
+namespace {
+
+std::array<PropertyClassMaker, kBuiltinSubstanceLast + 1>& Makers() {
+  static std::array<PropertyClassMaker, kBuiltinSubstanceLast + 1> m{};
+  return m;
+}
+PropertyClassMaker& SolidLiquidMaker() {
+  static PropertyClassMaker m = nullptr;
+  return m;
+}
+PropertyClassMaker& UserFluidMaker() {
+  static PropertyClassMaker m = nullptr;
+  return m;
+}
+
+std::string UpperTrim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  std::string out(s.substr(b, e - b));
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string EntryName(int n) {
+  if (n == kSolidLiquidSubstance) return "this solid or liquid";
+  if (n >= 0 && n <= SubstanceCount()) return SubstanceTable()[n].Name;
+  return "substance " + std::to_string(n);
+}
+
+void NotAvailableYet(int n) {
+  StoredMessageText = "The properties of " + EntryName(n) +
+                      " are not available in this version of the program.";
+  SetError(100);
+}
+
+// The built-in numbers whose class belongs to this folder: the ideal gases.
+std::unique_ptr<PropertyObject> MakeOwnClass(int n) {
+  if (n == 0) return std::make_unique<PropertyObject>();
+  if (auto g = MakeBuiltinIdealGas(n)) return g;
+  return nullptr;
+}
+
+// Number of an entry by exact upper-case name, entries 1..count; -1 none.
+int FindExact(const std::string& uc) {
+  const auto& t = SubstanceTable();
+  int count = SubstanceCount();
+  for (int k = 1; k <= count; ++k)
+    if (t[k].UCName == uc) return k;
+  return -1;
+}
+
+// Appends a NASA species found at record recNo; -1 with error 375 when full.
+int AppendNasaSpecies(const std::string& uc, int recNo) {
+  if (SubstanceCount() >= kMaxSubstances - 1) {
+    SetPlaceholder(1, "1000");
+    SetError(375);
+    MessageHelpContext = kSubstanceHelpContext;
+    return -1;
+  }
+  SubstanceRec rec;
+  rec.Name = uc;
+  rec.Kind = kSubstanceNasa;
+  rec.HelpContext = recNo;
+  int n = AppendSubstance(std::move(rec));
+  if (n < 0) {
+    SetPlaceholder(1, "1000");
+    MessageHelpContext = kSubstanceHelpContext;
+  }
+  return n;
+}
+
+void NotASubstance(const std::string& name) {
+  SetPlaceholder(1, name);
+  SetError(kMsgNotASubstance);
+  MessageHelpContext = kSubstanceHelpContext;
+}
+
+}  // namespace
+
+void RegisterPropertyClass(int substanceNo, PropertyClassMaker maker) {
+  if (substanceNo >= 1 && substanceNo <= kBuiltinSubstanceLast) Makers()[substanceNo] = maker;
+}
+void RegisterSolidLiquidClass(PropertyClassMaker maker) { SolidLiquidMaker() = maker; }
+void RegisterUserFluidClass(PropertyClassMaker maker) { UserFluidMaker() = maker; }
+void ClearRegisteredPropertyClasses() {
+  Makers().fill(nullptr);
+  SolidLiquidMaker() = nullptr;
+  UserFluidMaker() = nullptr;
+}
+
+std::unique_ptr<PropertyObject> CreatePropertyObject(int n) {
+  std::unique_ptr<PropertyObject> obj;
+  if (n < 0 || n > kSolidLiquidSubstance) return nullptr;
+  if (n == kSolidLiquidSubstance) {
+    if (SolidLiquidMaker() == nullptr) {
+      NotAvailableYet(n);
+      return nullptr;
+    }
+    obj = SolidLiquidMaker()(n);
+  } else if (n <= kBuiltinSubstanceLast) {
+    if (Makers()[n] != nullptr) {
+      obj = Makers()[n](n);
+    } else {
+      obj = MakeOwnClass(n);
+      // Kind 2 and -2 (real fluids), 3 (moist air), 102 (brines): their
+      // classes are installed by their own folders with RegisterPropertyClass.
+      if (!obj) {
+        NotAvailableYet(n);
+        return nullptr;
+      }
+    }
+  } else {
+    int kind = n <= SubstanceCount() ? std::abs(SubstanceTable()[n].Kind) : 1;
+    if (kind == kSubstanceNasa) {
+      obj = std::make_unique<NASAGAS>(SubstanceTable()[n].HelpContext);
+    } else if (kind == kSubstanceRealFluid) {
+      if (UserFluidMaker() == nullptr) {
+        NotAvailableYet(n);
+        return nullptr;
+      }
+      obj = UserFluidMaker()(n);
+    } else {
+      obj = std::make_unique<JANAFFile>(n);
+    }
+  }
+  if (!obj) return nullptr;
+  obj->SubstanceNo = n;
+  if (n < kSolidLiquidSubstance && n <= SubstanceCount()) {
+    SubstanceTable()[n].Used = true;
+    obj->HelpContext = n < 80 ? SubstanceTable()[n].HelpContext : 0;
+  } else {
+    obj->HelpContext = 0;
+  }
+  obj->NextObject = nullptr;
+  return obj;
+}
+
+std::vector<std::string>& SolidLiquidNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+int FindSolidLiquid(std::string_view name) {
+  std::string uc = UpperTrim(name);
+  const auto& v = SolidLiquidNames();
+  for (size_t i = 0; i < v.size(); ++i)
+    if (UpperTrim(v[i]) == uc) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int LookupSubstanceForCompile(std::string_view name, int* solidIndex) {
+  std::string uc = UpperTrim(name);
+  if (int n = FindExact(uc); n > 0) return n;
+  if (int k = FindSolidLiquid(uc); k > 0) {
+    if (solidIndex) *solidIndex = k;
+    return kSolidLiquidSubstance;
+  }
+  MessageHelpContext = kSubstanceHelpContext;
+  int rec = FindNasaGasRecord(uc);
+  if (ErrorState > 0) return -1;
+  if (rec > 0) return AppendNasaSpecies(uc, rec);
+  NotASubstance(uc);
+  return -1;
+}
+
+bool ResolveSubstanceObject(int nameIndex, EquationRec& eqn, PropertyObject*& obj) {
+  std::string uc = UpperTrim(StringByIndex(nameIndex));
+  int n = FindExact(uc);
+  int solidIndex = 0;
+  if (n < 0) {
+    MessageHelpContext = kSubstanceHelpContext;
+    int rec = FindNasaGasRecord(uc);
+    if (ErrorState > 0) return false;
+    if (rec > 0) {
+      n = AppendNasaSpecies(uc, rec);
+      if (n < 0) return false;
+    } else if (int k = FindSolidLiquid(uc); k > 0) {
+      n = kSolidLiquidSubstance;
+      solidIndex = k;
+    } else {
+      NotASubstance(uc);
+      return false;
+    }
+  }
+  std::unique_ptr<PropertyObject> fresh = CreatePropertyObject(n);
+  if (!fresh) {
+    NotASubstance(uc);
+    return false;
+  }
+  if (obj != nullptr) {
+    fresh->ExternalStrNo = n < kSolidLiquidSubstance ? nameIndex : solidIndex;
+    fresh->NIndVar = obj->NIndVar;
+    fresh->VarType = obj->VarType;
+    fresh->CodeCharNo = obj->CodeCharNo;
+    fresh->Checking = obj->Checking;
+    fresh->NextObject = obj->NextObject;
+  }
+  fresh->SubstanceNo = n;
+  if (n < kSolidLiquidSubstance && SubstanceTable()[n].Kind == kSubstanceBrine) {
+    for (int i = 0; i < 2; ++i)
+      if (fresh->VarType[i] == 8) fresh->VarType[i] = 102;
+  }
+  auto& chain = eqn.PropFuncs;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    if (chain[i].get() != obj) continue;
+    if (i > 0) chain[i - 1]->NextObject = fresh.get();
+    obj = fresh.get();
+    chain[i] = std::move(fresh);  // frees the old object
+    return true;
+  }
+  SetError(kMsgPropertyAllocation);
+  return false;
+}
+
+}  // namespace zor
