@@ -94,6 +94,30 @@ std::vector<int32_t> BuildDense(int n) {
   return unknowns;
 }
 
+// A k x k grid: 4 x[i,j] - (neighbours) = h exp(x[i,j]) with zero boundary,
+// one block of k*k unknowns with a two-dimensional sparsity pattern.
+std::vector<int32_t> BuildGrid(int k) {
+  ResetBlocks();
+  BlockRec& b = MainBlock();
+  b.inUse = true;
+  const double h = 1.0 / ((k + 1.0) * (k + 1.0));
+  int zero = AddVariable(b, 0.0, false);
+  std::vector<int32_t> unknowns;
+  for (int i = 0; i < k * k; ++i) unknowns.push_back(AddVariable(b, 0.0, true));
+  auto at = [&](int i, int j) { return (i < 0 || j < 0 || i >= k || j >= k) ? zero : unknowns[i * k + j]; };
+  using namespace zor::tok;
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < k; ++j) {
+      AddEquation(b,
+                  {Const, Var, at(i, j), Times, Var, at(i - 1, j), Minus, Var, at(i + 1, j), Minus,
+                   Var, at(i, j - 1), Minus, Var, at(i, j + 1), Minus, Const, Var, at(i, j), Exp,
+                   Times, Equal},
+                  {4.0, h});
+    }
+  }
+  return unknowns;
+}
+
 void Solve(benchmark::State& state, const std::vector<int32_t>& unknowns) {
   ErrorState = 0;
   for (auto& v : MainBlock().Variable) v.Value = v.Guess;
@@ -117,6 +141,16 @@ void BM_TridiagonalChain(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TridiagonalChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Grid2D(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  StopCriteria() = StopCriteriaRec{};
+  std::vector<int32_t> unknowns = BuildGrid(k);
+  for (auto _ : state) Solve(state, unknowns);
+  state.counters["unknowns"] = k * k;
+  state.counters["newton_iterations"] = static_cast<double>(LastSolveCounters().iterations);
+}
+BENCHMARK(BM_Grid2D)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_DenseBlock(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

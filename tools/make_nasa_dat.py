@@ -22,6 +22,12 @@ import struct
 import sys
 
 RECORD_SIZE = 497
+# The coefficients of the database are fitted with R = 8.314510 J/(mol K); the
+# program evaluates them with R = 8.314. Scaling a1..a7, b1 and b2 by the ratio
+# makes R a, R b exactly those of the database.
+R_DATABASE = 8.314510
+R_PROGRAM = 8.314
+SCALE = R_DATABASE / R_PROGRAM
 MAX_RECORDS = 1262
 
 
@@ -84,8 +90,8 @@ def record(name, mw, hf, ranges):
     for j, (lo, hi, e, a, b) in enumerate(ranges):
         tmin[j], tmax[j] = lo, hi
         exps[8 * j:8 * j + 8] = e
-        coef[7 * j:7 * j + 7] = a
-        ints[2 * j:2 * j + 2] = b
+        coef[7 * j:7 * j + 7] = [x * SCALE for x in a]
+        ints[2 * j:2 * j + 2] = [x * SCALE for x in b]
     raw = name.encode('ascii')
     out = struct.pack('<B20s', len(raw), raw.ljust(20, b' '))
     out += struct.pack('<i', len(ranges))

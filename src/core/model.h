@@ -186,6 +186,11 @@ struct BlockRec {
   int32_t NCalls = 0, Occurence = 0;
   double AccumulatedTime = 0.0;
 
+  // $INTEGRALTABLE argument text of the set (upper case), "" when none.
+  std::string IntegralTableS;
+  // $ARRAYS ON / OFF: the set's arrays are listed in the Arrays table.
+  bool UseArrayTable = false;
+
   int NVars() const { return static_cast<int>(Variable.size()); }
   int NEqns() const { return static_cast<int>(Equations.size()); }
   VariableRec& Var(int k) { return Variable[k - 1]; }

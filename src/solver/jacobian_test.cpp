@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "solver/blocking.h"
 #include "solver/solver_state.h"
@@ -91,7 +92,53 @@ TEST(SparseLU, PivotingAndPatternReuse) {
   s.val = {2, 1, 1, 3, 4, 2};
   lu.Reset(s, 0, 3);
   ASSERT_FALSE(lu.Factor(s, bad));
-  EXPECT_EQ(bad, 2);
+  EXPECT_TRUE(bad == 0 || bad == 2) << bad;  // either of the two dependent rows
+}
+
+// Random sparse blocks (some rows without a diagonal entry): the solution of
+// A x = A x_true is x_true, first with fresh pivots, then with new values on
+// the kept pattern.
+TEST(SparseLU, RandomBlocksSolveExactly) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int trial = 0; trial < 30; ++trial) {
+    const int n = 5 + trial * 3;
+    SparseStructure s;
+    s.nRows = s.nCols = n;
+    s.blockStart = {0, n};
+    s.ptr.assign(1, 0);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        bool diag = i == j && (i % 4 != 1);
+        // A permuted diagonal keeps the matrix nonsingular for any ordering.
+        bool perm = j == (i + 3) % n;
+        if (diag || perm || (rng() % 100) < 8) {
+          s.col.push_back(j);
+          s.var.push_back(1);
+        }
+      }
+      s.ptr.push_back(static_cast<int32_t>(s.col.size()));
+    }
+    BlockLU lu;
+    lu.Reset(s, 0, n);
+    for (int round = 0; round < 2; ++round) {
+      s.val.resize(s.col.size());
+      for (int i = 0; i < n; ++i) {
+        for (int p = s.ptr[i]; p < s.ptr[i + 1]; ++p) {
+          s.val[p] = u(rng) + (s.col[p] == (i + 3) % n ? 4.0 : 0.0);
+        }
+      }
+      std::vector<double> xt(n), r(n, 0.0);
+      for (int j = 0; j < n; ++j) xt[j] = u(rng);
+      for (int i = 0; i < n; ++i) {
+        for (int p = s.ptr[i]; p < s.ptr[i + 1]; ++p) r[i] += s.val[p] * xt[s.col[p]];
+      }
+      int bad = -1;
+      ASSERT_TRUE(lu.Factor(s, bad)) << "trial " << trial;
+      lu.Solve(r.data(), r.data());
+      for (int j = 0; j < n; ++j) EXPECT_NEAR(r[j], xt[j], 1e-9) << "trial " << trial << " col " << j;
+    }
+  }
 }
 
 }  // namespace

@@ -36,6 +36,97 @@ void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   lVal_.reserve(nnz);
   uCol_.reserve(nnz + n);
   uVal_.reserve(nnz + n);
+  OrderRows(s);
+}
+
+void BlockLU::OrderRows(const SparseStructure& s) {
+  const int n = n_;
+  order_.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order_[i] = i;
+  if (n <= 2) return;
+  // Symmetric adjacency of the block's pattern (row i ~ column j, i != j).
+  deg_.assign(static_cast<size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    const int row = first_ + i;
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
+      int c = s.col[p] - first_;
+      if (c == i) continue;
+      ++deg_[i];
+      ++deg_[c];
+    }
+  }
+  adjPtr_.assign(static_cast<size_t>(n) + 1, 0);
+  for (int i = 0; i < n; ++i) adjPtr_[i + 1] = adjPtr_[i] + deg_[i];
+  adj_.resize(static_cast<size_t>(adjPtr_[n]));
+  std::vector<int32_t>& fill = queue_;
+  fill.assign(adjPtr_.begin(), adjPtr_.end() - 1);
+  for (int i = 0; i < n; ++i) {
+    const int row = first_ + i;
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
+      int c = s.col[p] - first_;
+      if (c == i) continue;
+      adj_[fill[i]++] = c;
+      adj_[fill[c]++] = i;
+    }
+  }
+  // Duplicate neighbours (an entry in both (i,j) and (j,i)) only count once
+  // for the degree used to sort the neighbours.
+  std::fill(mark_.begin(), mark_.end(), -1);
+  for (int i = 0; i < n; ++i) {
+    int d = 0;
+    for (int q = adjPtr_[i]; q < adjPtr_[i + 1]; ++q) {
+      if (mark_[adj_[q]] != i) {
+        mark_[adj_[q]] = i;
+        ++d;
+      }
+    }
+    deg_[i] = d;
+  }
+  std::fill(mark_.begin(), mark_.end(), -1);
+  // Breadth-first search from a node of small degree at the far end of its
+  // component; neighbours in ascending degree.
+  std::vector<int32_t>& q = queue_;
+  q.clear();
+  // Appends the nodes reached from start to q level by level; answers the
+  // index in q where the last level begins.
+  auto bfs = [&](int start, int stamp) {
+    size_t head = q.size();
+    size_t levelStart = head, levelEnd = head + 1;
+    q.push_back(start);
+    mark_[start] = stamp;
+    while (head < q.size()) {
+      if (head == levelEnd) {
+        levelStart = levelEnd;
+        levelEnd = q.size();
+      }
+      int u = q[head++];
+      size_t from = q.size();
+      for (int k = adjPtr_[u]; k < adjPtr_[u + 1]; ++k) {
+        int w = adj_[k];
+        if (mark_[w] == stamp) continue;
+        mark_[w] = stamp;
+        q.push_back(w);
+      }
+      std::sort(q.begin() + static_cast<long>(from), q.end(),
+                [&](int a, int b) { return deg_[a] < deg_[b] || (deg_[a] == deg_[b] && a < b); });
+    }
+    return levelStart;
+  };
+  for (int root = 0; root < n; ++root) {
+    if (mark_[root] == -2) continue;
+    // A first search from the root finds a node of least degree in the last
+    // level (far from the root); the order is the search from there.
+    const size_t base = q.size();
+    const size_t last = bfs(root, -3 - root);
+    int far = q[last];
+    for (size_t k = last; k < q.size(); ++k) {
+      if (deg_[q[k]] < deg_[far]) far = q[k];
+    }
+    q.resize(base);
+    bfs(far, -2);
+  }
+  for (int i = 0; i < n; ++i) order_[i] = q[static_cast<size_t>(n - 1 - i)];
+  std::fill(mark_.begin(), mark_.end(), -1);
 }
 
 void BlockLU::NoteScale(double a) {
@@ -78,7 +169,8 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
         std::push_heap(heap_.begin(), heap_.end(), later);
       }
     };
-    const int row = first_ + i;
+    const int r = order_[i];
+    const int row = first_ + r;
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
       int c = s.col[p] - first_;
       touch(c);
@@ -111,14 +203,15 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
         best = c;
       }
     }
-    if (best >= 0 && mark_[i] == i && colStep_[i] < 0 &&
-        std::fabs(w_[i]) >= kPreferDiagonal * maxAbs) {
-      best = i;
+    // The column matched to this row is its diagonal.
+    if (best >= 0 && mark_[r] == i && colStep_[r] < 0 &&
+        std::fabs(w_[r]) >= kPreferDiagonal * maxAbs) {
+      best = r;
     }
     lastPivot_ = best >= 0 ? std::fabs(w_[best]) : 0.0;
     if (best < 0 || lastPivot_ <= kTinyPivot) {
       for (int c : pat_) w_[c] = 0.0;
-      badRow = i;
+      badRow = r;
       return false;
     }
     NoteScale(lastPivot_);
@@ -145,7 +238,7 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   maxPivot_ = 0;
   minPivot_ = HUGE_VAL;
   for (int i = 0; i < n; ++i) {
-    const int row = first_ + i;
+    const int row = first_ + order_[i];
     for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) w_[s.col[p] - first_] += s.val[p];
     for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) {
       int k = lStep_[q];
@@ -173,7 +266,7 @@ bool BlockLU::Refactor(const SparseStructure& s) {
 void BlockLU::Solve(const double* r, double* x) {
   const int n = n_;
   for (int i = 0; i < n; ++i) {
-    double acc = r[i];
+    double acc = r[order_[i]];
     for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) acc -= lVal_[q] * y_[lStep_[q]];
     y_[i] = acc;
   }

@@ -40,11 +40,16 @@ class BlockLU {
   bool FactorWithPivoting(const SparseStructure& s, int& badRow);
   bool Refactor(const SparseStructure& s);
   void NoteScale(double a);
+  // Reverse Cuthill-McKee order of the block's rows on the symmetric pattern:
+  // rows close in the order are close in the graph, which keeps fill small.
+  void OrderRows(const SparseStructure& s);
 
   int first_ = 0, n_ = 0;
   bool havePattern_ = false;
   int fullFactorizations_ = 0;
   double lastPivot_ = 0, maxPivot_ = 0, minPivot_ = 0;
+  std::vector<int32_t> order_;  // step -> row (within the block)
+  std::vector<int32_t> adjPtr_, adj_, deg_, queue_;
   std::vector<int32_t> pivCol_, colStep_;
   std::vector<double> invPiv_;
   std::vector<int32_t> lPtr_, lStep_;

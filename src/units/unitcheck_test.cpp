@@ -516,3 +516,123 @@ TEST_F(UnitCheckTest, ArbitraryTokenCodeIsSafe) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// A routine table of one function F(L) and a routine with a $-result.
+class FakeRoutines : public UnitCheckServices {
+ public:
+  int RoutineCount() override { return 1; }
+  bool Routine(int routineNo, UnitCheckRoutine& out) override {
+    if (routineNo != 1) return false;
+    out = routine;
+    return true;
+  }
+  UnitCheckRoutine routine;
+};
+
+TEST_F(UnitCheckTest, UserFunctionParameters) {
+  FakeRoutines fake;
+  fake.routine.Name = "F";
+  fake.routine.UCName = "F";
+  fake.routine.NIns = 1;
+  fake.routine.InCall = true;
+  fake.routine.Params = {{"F", "m", 1, false, false}, {"L", "m", 1, false, false}};
+  InstallUnitCheckServices(&fake);
+  int y = NewVar("y", "m"), x = NewVar("x", "ft");
+  auto makeEq = [&]() {
+    Eq({tok::Var, y, tok::Var, x, tok::Const, tok::UserFunction, tok::Equal}, {1});
+    FunctionRefRec ref;
+    ref.FuncName = "F";
+    ref.NIns = 1;
+    ref.NActualArgs = 1;
+    ref.ArgCount = {1, 9999};
+    eqn.FuncRefs.push_back(ref);
+  };
+  makeEq();
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "parameter L in Function F [m]");
+  EXPECT_EQ(Placeholder[2], "the units provided to this Function [ft]");
+  MainBlock().Var(x).Units = "kg";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText,
+            "The units of parameter L in Function F are m but the units provided in the calling "
+            "program are kg.");
+  fake.routine.Params[1].Units = "ANY";
+  EXPECT_EQ(Check(), 0);
+  fake.routine.Params[1].Units = "m";
+  MainBlock().Var(x).Units = "m";
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(y).Units = "s";  // the result's units reach the equal sign
+  EXPECT_EQ(Check(), 100);
+  fake.routine.InCall = false;  // never run since compiling: no verdict
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, SubProgramParametersAndArrayElements) {
+  int a = NewVar("a", "ft"), b = NewVar("b", "s");
+  auto sub = std::make_unique<BlockRec>();
+  sub->Name = "S";
+  sub->Tag = 1;
+  sub->isSubProgram = true;
+  VariableRec vx;
+  vx.Name = "x";
+  vx.Units = "m";
+  VariableRec vy;
+  vy.Name = "y";
+  vy.Units = "s";
+  sub->Variable = {vx, vy};
+  sub->VarNoIns = {1};
+  sub->VarNoOuts = {2};
+  Blocks().blocks.push_back(std::move(sub));
+  int subNo = static_cast<int>(Blocks().blocks.size()) - 1;
+  Eq({tok::Var, a, tok::Var, b, tok::CallBlock});
+  eqn.CallBlockNo = subNo;
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "parameter x in SubProgram S [m]");
+  EXPECT_EQ(&CurrentBlock(), &MainBlock());
+  MainBlock().Var(a).Units = "m";
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(b).Units = "kg";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("parameter y in SubProgram S are s"), std::string::npos);
+
+  // y = X[i] with X[2] in m.
+  int y = NewVar("yy", "ft"), i = NewVar("i", "", 2);
+  NewVar("X[2]", "m");
+  Eq({tok::Var, y, tok::Const, tok::StrConst, tok::Var, i, tok::Const, tok::ArrayElmt, tok::Equal},
+     {0, 2}, {}, {"X"});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[2], "X[2] [m]");
+  MainBlock().Var(i).Value = 3;
+  EXPECT_EQ(Check(), 321);
+  EXPECT_EQ(Placeholder[1], "X[3]");
+}
+
+TEST_F(UnitCheckTest, PropertyResultsWithSelectors) {
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().Specific = SpecificType::Mass;
+  int rho = NewVar("rho", "kg/m^3"), t = NewVar("T", "C"), p = NewVar("P", "kPa");
+  // rho = Density(Water, T=T, P=P): code 214 with selector 2 below the inputs.
+  Eq({tok::Var, rho, tok::Const, tok::Var, t, tok::Var, p, tok::StrConst, tok::PropVolume, tok::Equal},
+     {2}, {}, {"Water"});
+  auto obj = std::make_unique<PropertyObject>();
+  obj->CodeCharNo = tok::PropVolume;
+  obj->NIndVar = 2;
+  obj->VarType = {1, 2, 0};
+  eqn.PropFuncs.push_back(std::move(obj));
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(rho).Units = "m^3/kg";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("Density [kg/m^3]"), std::string::npos);
+  // The pressure in bar against kPa expected.
+  MainBlock().Var(rho).Units = "kg/m^3";
+  MainBlock().Var(p).Units = "bar";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[2], "pressure");
+  EXPECT_EQ(Placeholder[3], "kPa");
+}
+
+}  // namespace
+}  // namespace zor

@@ -245,3 +245,33 @@ TEST_F(UnitExprTest, TextHelpers) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// Arbitrary texts end with a factor or an error, never a crash or a hang.
+TEST_F(UnitExprTest, ArbitraryTextsAreSafe) {
+  const std::string alphabet = "mkgsKCF()^/-*.12 \\{}'[]\xC0\xC2\xB7";
+  uint32_t seed = 99;
+  auto next = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string t;
+    int len = static_cast<int>(next() % 16);
+    for (int i = 0; i < len; ++i) t.push_back(alphabet[next() % alphabet.size()]);
+    ClearError();
+    UnitDims d;
+    double f = ParseUnitExpression(t, d);
+    EXPECT_FALSE(std::isnan(f)) << t;
+    ClearError();
+    double c = 0;
+    std::string ct;
+    ConversionFactor(t, "m", c, ct);
+  }
+  ClearError();
+}
+
+}  // namespace
+}  // namespace zor

@@ -265,3 +265,24 @@ TEST(ShippedUnitData, PropertyUnitsAndDefaultUnitsParse) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST_F(UnitLibTest, HostileUnitsFilesAreSafe) {
+  std::string junk = "$G (L^";
+  junk += std::string(1000, 'x');
+  junk += "\n\xFF\xFE\x00\x01 2\n";
+  junk += std::string(300, 'y') + " 1\n";
+  junk.push_back('\0');
+  junk += "$\n$(\n()\n";
+  ReadUnitsText(junk);
+  for (const auto& u : UnitList()) {
+    EXPECT_LE(u.Name.size(), static_cast<std::size_t>(kMaxUnitName));
+    EXPECT_LE(u.Group.size(), static_cast<std::size_t>(kMaxUnitName));
+  }
+  EXPECT_GE(alerts.count, 1);  // "()" has no blank
+}
+
+}  // namespace
+}  // namespace zor

@@ -40,6 +40,29 @@ double SatProp(const SatEnds& e, int code, bool vapour) {
     default: return vapour ? e.vg : e.vf;
   }
 }
+// Brent on [a, b]; when the ends do not bracket a root, the first sign
+// change found by scanning n sub-intervals (logarithmic in T) is used.
+template <class Fn>
+bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol, double& root,
+                     int& passes) {
+  double fa = f(a), fb = f(b);
+  if (std::isnan(fa) || std::isnan(fb)) return false;
+  if (fa * fb > 0) {
+    const double r = std::pow(b / a, 1.0 / n);
+    double x0 = a, f0 = fa;
+    bool found = false;
+    for (int i = 1; i <= n; ++i) {
+      const double x1 = i == n ? b : x0 * r;
+      const double f1 = f(x1);
+      if (std::isnan(f1)) return false;
+      if (f0 * f1 <= 0) { a = x0; fa = f0; b = x1; fb = f1; found = true; break; }
+      x0 = x1; f0 = f1;
+    }
+    if (!found) return false;
+  }
+  return BrentSolve(f, a, b, fa, fb, xtol, ftol, 200, root, passes);
+}
+
 double Tol(int code, double target) {
   return code == 5 ? 1e-10 * (1.0 + std::fabs(target)) : 1e-10 * (1.0 + std::fabs(target));
 }
@@ -221,7 +244,7 @@ double GenEOSSolver::TSearchMin() const {
   double lo = F.TCorrMin > 0 ? F.TCorrMin : 0;
   if (F.Tf > 0 && (lo <= 0 || F.Tf < lo)) lo = F.Tf;
   if (lo <= 0) lo = 0.2 * F.TCC;
-  return 0.8 * lo;
+  return 0.999 * lo;
 }
 
 double GenEOSSolver::TSearchMax() const {
@@ -426,8 +449,9 @@ void GenEOSSolver::SolveTProp(double T, double target, int code) {
     SatEnds e;
     if (!Saturation(T, e)) return;
     const double pf = SatProp(e, code, false), pg = SatProp(e, code, true);
-    if (pf <= target && target <= pg) {
-      Mix(e, pg != pf ? (target - pf) / (pg - pf) : 0.0);
+    const double eps = 1e-12 * (std::fabs(pf) + std::fabs(pg) + 1);
+    if (pf - eps <= target && target <= pg + eps) {
+      Mix(e, pg != pf ? std::clamp((target - pf) / (pg - pf), 0.0, 1.0) : 0.0);
       return;
     }
     if (target < pf) { phase = -1; lnLo = std::log(1.0 / e.vf); lnHi = std::log(rhoMax); }
@@ -467,8 +491,9 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
       if (ErrorState > 0 || !Saturation(Td, ed)) return;
     }
     const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
-    if (pf <= target && target <= pg) {
-      const double x = pg != pf ? (target - pf) / (pg - pf) : 0.0;
+    const double eps = 1e-12 * (std::fabs(pf) + std::fabs(pg) + 1);
+    if (pf - eps <= target && target <= pg + eps) {
+      const double x = pg != pf ? std::clamp((target - pf) / (pg - pf), 0.0, 1.0) : 0.0;
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
       Mix(m, x);
@@ -549,7 +574,7 @@ void GenEOSSolver::SolvePV(double P, double v) {
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BrentSolve(f, a, b, f(a), f(b), 1e-12 * F.TCC, 1e-10 * P, 200, root, passes)) {
+  if (!BracketAndSolve(f, a, b, 40, 1e-12 * F.TCC, 1e-10 * P, root, passes)) {
     if (ErrorState == 0) Fail217();
     return;
   }
@@ -573,7 +598,7 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BrentSolve(f, a, b, f(a), f(b), 1e-12 * F.TCC, Tol(code, target), 200, root, passes)) {
+  if (!BracketAndSolve(f, a, b, 40, 1e-12 * F.TCC, Tol(code, target), root, passes)) {
     if (ErrorState == 0) Fail217();
     return;
   }

@@ -27,7 +27,8 @@ class stm_IAPWS : public GenEOST1 {
 
   // Viscosity (Pa s) and conductivity (W/(m K)) of the state of a call; both
   // -999 after an error.
-  void Transport(const PropInfoItems& p, double& Vis, double& THCond);
+  void Transport(const PropInfoItems& p, double& Vis, double& THCond,
+                 const char* name = "Viscosity");
   // The same at a known single-phase state (SI), for tests and fluid classes.
   void TransportAt(double T, double rho, double& Vis, double& THCond);
 

@@ -355,6 +355,7 @@ double IdealG::TFromPS(double P, double s) {
     ShowWarningsOff quiet;
     SecantCells c;
     double T0 = TRef * std::exp((R * SafeLn(P / PRef) + s - sRef) / CpAvg);
+    const double ceiling = THigh > 5000 ? THigh : 5000;
     c.xPrev = T0;
     c.fPrev = s - Entropy({T0, P, 0});
     x = 1.01 * T0;
@@ -366,8 +367,10 @@ double IdealG::TFromPS(double P, double s) {
         break;
       }
       NextSecantEstimate(i, x, f, c.xPrev, c.fPrev, c.xPos, c.fPos, c.xNeg, c.fNeg, c.bisected);
+      // Estimates are held inside 10..5000 K; a gas whose range reaches
+      // beyond 5000 K (He, NASA species) is held at its own upper end.
       if (x < 10) x = 100;
-      if (x > 5000) x = 5000;
+      if (x > ceiling) x = ceiling;
     }
   }
   CallInner(&IdealG::Entropy, 2, kT, x, kP, P);

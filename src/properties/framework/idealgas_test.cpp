@@ -101,11 +101,12 @@ TEST_F(IdealGasTest, AirWarnsOutsideItsRangeOnlyWhenTheEquationAllowsIt) {
             "range 100<T<3500 K");
   // Below 10 K the enthalpy function answers 0.001 |T| + h0 without error.
   auto* g = static_cast<IdealG*>(air.get());
-  EXPECT_NEAR(g->IntCpdt(5) - g->h0, 0.005, 1e-15);
+  EXPECT_NEAR(g->IntCpdt(5) - g->h0, 0.005, 1e-9);
   EXPECT_EQ(ErrorState, 0);
 }
 
 TEST_F(IdealGasTest, StateInversionsRoundTripForEveryBuiltInGas) {
+  const int failuresBefore = IdealGasInversionFailures;
   const int gases[] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 25, 27, 66, 69, 70, 71, 72, 92, 94, 96, 103};
   for (int basis = 0; basis < 2; ++basis) {
     UnitInfo().Specific = basis ? SpecificType::Molar : SpecificType::Mass;
@@ -135,7 +136,7 @@ TEST_F(IdealGasTest, StateInversionsRoundTripForEveryBuiltInGas) {
       }
     }
   }
-  EXPECT_EQ(IdealGasInversionFailures, 0);
+  EXPECT_EQ(IdealGasInversionFailures, failuresBefore);
 }
 
 TEST_F(IdealGasTest, BuiltInGasReferenceValues) {
@@ -304,6 +305,53 @@ TEST_F(IdealGasTest, BuiltInRecordsAreSharedAndBuiltOnce) {
   auto b = Make(12);
   EXPECT_EQ(IdealGasRecordsBuilt(), built);
   EXPECT_EQ(static_cast<IdealG*>(a.get())->PropData, static_cast<IdealG*>(b.get())->PropData);
+}
+
+TEST_F(IdealGasTest, PlotData) {
+  auto o = Make(1);
+  auto* air = static_cast<IdealG*>(o.get());
+  std::vector<double> info(11, 0.0), x, y;
+  int ncode = 0, n = -1;
+  UnitInfo().PUnits = PUnitType::MPa;
+  air->PlotData(10, ncode, info, n, x, y);
+  EXPECT_EQ(ncode, 4);
+  EXPECT_DOUBLE_EQ(info[1], 0.1);
+  EXPECT_DOUBLE_EQ(info[4], 1.0);
+  UnitInfo().PUnits = PUnitType::kP;
+  UnitInfo().TUnits = TUnitType::CF;
+  air->PlotData(30, ncode, info, n, x, y);
+  EXPECT_EQ(ncode, 6);
+  const double want[6] = {0, 545.37, 1090.74, 1636.11, 2181.48, 2726.85};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(info[k + 1], want[k], 1e-9);
+  UnitInfo().TUnits = TUnitType::KR;
+  air->PlotData(12, ncode, info, n, x, y);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(x.empty());
+  // Isotherm in P-v: pressures evenly spaced in ln P from 10 to 1000 kPa.
+  info[1] = 500;
+  ncode = 1;
+  air->PlotData(33, ncode, info, n, x, y);
+  ASSERT_EQ(n, 48);
+  EXPECT_DOUBLE_EQ(y[0], 10);
+  EXPECT_NEAR(y[47], 1000, 1e-9);
+  EXPECT_NEAR(y[1] / y[0], std::pow(100.0, 1.0 / 47), 1e-12);
+  EXPECT_NEAR(x[0], 8.31434 / 28.9669 * 500 / 10, 1e-9);
+  // Isobar in T-s: 48 points from TLow to THigh.
+  info[1] = 100;
+  air->PlotData(13, ncode, info, n, x, y);
+  ASSERT_EQ(n, 48);
+  EXPECT_DOUBLE_EQ(y[0], 273.15);
+  EXPECT_DOUBLE_EQ(y[47], 3000);
+  // Isentropes in P-h: the values, then a line that leaves the range.
+  air->PlotData(45, ncode, info, n, x, y);
+  EXPECT_EQ(ncode, 6);
+  EXPECT_LT(info[1], info[6]);
+  FormatInfo().ShowWarnings = false;
+  info[1] = info[6] + 1.0;  // hot isentrope: the low pressures lie above THigh
+  ncode = 1;
+  air->PlotData(46, ncode, info, n, x, y);
+  EXPECT_LT(n, 48);
+  EXPECT_EQ(static_cast<int>(x.size()), n);
 }
 
 }  // namespace

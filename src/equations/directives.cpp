@@ -1,0 +1,688 @@
+#include "equations/directives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/options.h"
+#include "core/prefs.h"
+#include "core/substances.h"
+#include "core/textutil.h"
+#include "core/varupkeep.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/diagram_inputs.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/import_export.h"
+#include "equations/names.h"
+#include "equations/reader.h"
+#include "equations/varinfo_directive.h"
+#include "equations/vartable.h"
+
+namespace zor {
+
+using namespace stmttext;
+
+bool CheckUnitsSwitch = true;
+bool MaxCallsUsed = false;
+std::vector<BookMarkRec> BookmarkList;
+std::vector<std::pair<std::string, int>> SaveLookupList;
+std::vector<std::string> CopyToLookupList;
+std::vector<std::string> ExportList;
+std::vector<std::string> ExportPlotList;
+std::vector<std::string> VarInfoEntries;
+std::vector<std::string> RealVariables;
+std::vector<std::pair<std::string, int>> ReferenceStates;
+std::array<bool, kWindowSlots + 1> ShowWindowFlags{};
+std::array<bool, kWindowSlots + 1> HideWindowFlags{};
+std::array<std::string, kWindowSlots + 1> ShowWindowTabNames{};
+std::vector<int> KeyVariables;
+std::vector<std::pair<int, std::string>> KeyVariableDescriptions;
+
+DirectiveServices& DirectiveHooks() {
+  static DirectiveServices s;
+  return s;
+}
+
+const char* WindowSlotName(int slot) {
+  static const char* const names[kWindowSlots + 1] = {"",
+                                                      "Equations",
+                                                      "Solution",
+                                                      "Residuals",
+                                                      "Parametric Table",
+                                                      "Formatted Equations",
+                                                      "Lookup Table",
+                                                      "Diagram",
+                                                      "Arrays Table",
+                                                      "Plot",
+                                                      "Integral Table",
+                                                      "",
+                                                      "Report",
+                                                      "Calculator",
+                                                      "Computational Flow"};
+  return slot >= 1 && slot <= kWindowSlots ? names[slot] : "";
+}
+
+void BeginDirectivePass() {
+  if (CompilePass == 1 && !InDoLastRun) {
+    // The start of a compilation.
+    CheckUnitsSwitch = true;
+    MaxCallsUsed = false;
+    ShowWindowFlags.fill(false);
+    HideWindowFlags.fill(false);
+    ShowWindowTabNames.fill(std::string());
+    TraceLength = 1000;
+    for (auto& b : Blocks().blocks)
+      if (b) b->IntegralTableS.clear();
+  }
+  SaveLookupList.clear();
+  ReferenceStates.clear();
+  for (SubstanceRec& s : SubstanceTable()) s.ReferenceState = 0;
+  if (!LoadingLibrary) {
+    ExportList.clear();
+    ExportPlotList.clear();
+    CopyToLookupList.clear();
+    VarInfoEntries.clear();
+    BookmarkList.clear();
+  }
+}
+
+namespace {
+
+bool InsideRoutine() { return CurrentRoutineNo > 0; }
+
+// The argument text: what follows the first blank of the word text; empty
+// (and hasBlank false) when there is no blank.
+std::string ArgumentText(const std::string& u, bool* hasBlank = nullptr) {
+  size_t b = u.find(' ');
+  if (hasBlank) *hasBlank = b != std::string::npos;
+  return b == std::string::npos ? std::string() : u.substr(b + 1);
+}
+
+// An ON / OFF argument with every blank removed: 1 ON, 0 OFF, -1 other.
+int OnOff(const std::string& u) {
+  std::string a = ArgumentText(u);
+  RemoveBlanks(a);
+  if (a == "ON") return 1;
+  if (a == "OFF") return 0;
+  return -1;
+}
+
+void SetSwitch(const std::string& u, bool& field) {
+  int v = OnOff(u);
+  if (v >= 0) field = v == 1;
+}
+
+// Origin of a recorded entry: the Tag of the current block, or the negated
+// routine number inside a routine.
+std::string Origin() {
+  return std::to_string(InsideRoutine() ? -CurrentRoutineNo : static_cast<int>(CurrentBlock().Tag));
+}
+
+std::string SafeSubstr(const std::string& s, size_t from) { return from >= s.size() ? std::string() : s.substr(from); }
+
+void AddBookmark(const std::string& u) {
+  BookMarkRec b;
+  b.Caption = TrimLeft(SafeSubstr(u, 8)).substr(0, 255);
+  b.LineNo = CompileLineNo;
+  BookmarkList.push_back(b);
+}
+
+void MaxCallsDirective(const std::string& u) {
+  MaxCallsUsed = true;
+  if (!InsideRoutine()) {
+    SetError(774);
+    return;
+  }
+  std::string v = Trim(SafeSubstr(u, 8));
+  if (!v.empty() && v[0] == '=') v = TrimLeft(v.substr(1));
+  auto n = GroupedStrToInt(v);
+  auto set = [](int k) {
+    if (DirectiveHooks().SetRoutineMaxCalls) DirectiveHooks().SetRoutineMaxCalls(CurrentRoutineNo, k);
+  };
+  if (!n) {
+    set(32766);
+    SetPlaceholder(1, v);
+    SetError(326);
+  } else if (*n < 3) {
+    set(3);
+    SetError(773);
+  } else {
+    set(*n);
+  }
+}
+
+void RequiredOutputsDirective(const std::string& u) {
+  std::string t = SafeSubstr(u, 10);
+  size_t i = 0;
+  while (i < t.size() && t[i] != ' ') ++i;
+  t = t.substr(i);
+  RemoveBlanks(t);
+  auto n = GroupedStrToInt(t);
+  if (!n) {
+    PlaySound(FormatInfo().Sounds[0]);
+    return;
+  }
+  int v = std::max(1, *n);
+  if (InsideRoutine() && DirectiveHooks().SetRoutineRequiredOutputs)
+    DirectiveHooks().SetRoutineRequiredOutputs(CurrentRoutineNo, v);
+}
+
+void ArraysDirective(const std::string& u) {
+  int v = OnOff(u);
+  if (v < 0) return;
+  DirectiveServices& h = DirectiveHooks();
+  if (InsideRoutine()) {
+    if (h.SetRoutineArrayTable) h.SetRoutineArrayTable(CurrentRoutineNo, v == 1);
+    if (v == 0 && h.DeleteArraysTabs) h.DeleteArraysTabs(-CurrentRoutineNo);
+    return;
+  }
+  BlockRec& b = CurrentBlock();
+  const bool isMain = &b == &MainBlock();
+  b.UseArrayTable = v == 1;
+  if (isMain) FormatInfo().UseArrayWindow = v == 1;
+  if (v == 0 && h.DeleteArraysTabs) h.DeleteArraysTabs(b.Tag);
+}
+
+void ComplexDirective(const std::string& u) {
+  std::string a = ArgumentText(u);
+  RemoveBlanks(a);
+  BlockRec& cur = CurrentBlock();
+  const bool noted = cur.doComplex;
+  const bool isMain = &cur == &MainBlock();
+  if (a.substr(0, 2) == "ON") {
+    if (cur.isSubProgram || isMain)
+      cur.doComplex = true;
+    else
+      SetError(313);
+    FormatInfo().doComplex = true;
+    if (a.size() > 2) {
+      if (a[2] == 'I') {
+        FormatInfo().Usingj = false;
+        ImaginaryUnitChar = 'i';
+      } else if (a[2] == 'J') {
+        FormatInfo().Usingj = true;
+        ImaginaryUnitChar = 'j';
+      }
+    }
+  } else if (a.substr(0, 3) == "OFF") {
+    FormatInfo().doComplex = false;
+    if (cur.isSubProgram)
+      cur.doComplex = false;
+    else
+      MainBlock().doComplex = false;
+  }
+  if (cur.doComplex != noted) SecondPassNeeded = true;
+}
+
+void RealDirective(const std::string& u) {
+  RealVariables.clear();
+  SecondPassNeeded = true;
+  std::string t = SafeSubstr(u, 4) + ListSeparator;
+  std::string name;
+  int depth = 0;
+  auto take = [&]() {
+    std::string n = Trim(name);
+    name.clear();
+    if (n.empty()) return;
+    if (std::find(RealVariables.begin(), RealVariables.end(), n) != RealVariables.end()) return;
+    RealVariables.push_back(n);
+    int k = FindOrAddVariable(n + "_i");
+    if (k > 0) {
+      CurrentBlock().Var(k).Value = 0;
+      CurrentBlock().Var(k).HoldValue = 0;
+    }
+  };
+  for (char c : t) {
+    if (c == '[') ++depth;
+    if (c == ']' && depth > 0) --depth;
+    if (depth == 0 && (c == ' ' || c == ListSeparator)) {
+      take();
+      if (ErrorState > 0) return;
+    } else {
+      name += c;
+    }
+  }
+}
+
+void SaveLookupDirective(const std::string& u, bool table) {
+  if (InsideRoutine()) {
+    SetPlaceholder(1, table ? "$SAVETABLE" : "$SAVELOOKUP");
+    SetError(650);
+    return;
+  }
+  SaveLookupList.emplace_back(Trim(ArgumentText(u)), table ? 2 : 1);
+}
+
+void ImportDirective(const std::string& word, const std::string& u) {
+  const bool text = StartsWith(u, "IMPORTTEXT");
+  BlockRec& b = CurrentBlock();
+  if (InsideRoutine() || (&b != &MainBlock() && !b.isSubProgram)) {
+    SetPlaceholder(1, text ? "$IMPORTTEXT" : "$IMPORT");
+    SetError(656);
+    return;
+  }
+  size_t blank = word.find(' ');
+  std::string args = blank == std::string::npos ? std::string() : word.substr(blank + 1);
+  ExecuteImport(args, false, text);
+}
+
+void VarInfoDirective(const std::string& word) {
+  if (InsideRoutine()) return;
+  size_t blank = word.find(' ');
+  std::string args = blank == std::string::npos ? std::string() : TrimLeft(word.substr(blank + 1));
+  VarInfoEntries.push_back(CurrentBlock().UCName + ":" + args);
+}
+
+// ---- $IF, $ELSE, $ENDIF, $DOLAST ----
+
+void ReportUnrecognizedIf(const std::string& text) {
+  SetPlaceholder(1, "$" + text);
+  MessageHelpContext = 432;
+  SetError(681);
+}
+
+std::string WithoutSingleQuotes(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
+  return s;
+}
+
+// UNITSYSTEM keywords: true when the unit system in effect matches; -1 for a
+// keyword that is not in the table.
+int UnitSystemKeywordHolds(const std::string& key) {
+  const UnitInfoRec& u = UnitInfo();
+  const bool si = u.Units == UnitType::SI, en = u.Units == UnitType::Eng;
+  struct Entry {
+    const char* key;
+    bool holds;
+  };
+  const Entry table[] = {
+      {"SI", si},
+      {"EN", en},
+      {"MA", u.Specific == SpecificType::Mass},
+      {"MO", u.Specific == SpecificType::Molar},
+      {"DE", u.Trig == TrigType::Degrees},
+      {"RA", u.Trig == TrigType::Radians},
+      {"KP", u.PUnits == PUnitType::kP && si},
+      {"BA", u.PUnits == PUnitType::baratm && si},
+      {"PS", u.PUnits == PUnitType::kP && en},
+      {"AT", u.PUnits == PUnitType::baratm && en},
+      {"C", u.TUnits == TUnitType::CF && si},
+      {"K", u.TUnits == TUnitType::KR && si},
+      {"F", u.TUnits == TUnitType::CF && en},
+      {"R", u.TUnits == TUnitType::KR && en},
+      {"PA", u.PUnits == PUnitType::Pa && si},
+      {"MP", u.PUnits == PUnitType::MPa && si},
+      {"KJ", u.EUnits == EnergyType::kJoule && si},
+      {"J", u.EUnits == EnergyType::Joule && si},
+  };
+  for (const Entry& e : table)
+    if (key == e.key) return e.holds ? 1 : 0;
+  return -1;
+}
+
+bool ParametricWindowExists() {
+  auto& h = DirectiveHooks();
+  return h.ParametricTableExists && h.ParametricTableExists();
+}
+
+// The table-name form of a condition: true when a table run of the
+// Parametric table named after "=" is being solved.
+bool TableNameHolds(const std::string& text) {
+  size_t eq = text.find('=');
+  std::string want = Upper(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
+  std::string name =
+      DirectiveHooks().ParametricTableName ? Upper(DirectiveHooks().ParametricTableName()) : std::string();
+  return TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
+}
+
+bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
+  ok = false;
+  size_t w = text.find(negate ? "IFNOT" : "IF");
+  std::string after = w == std::string::npos ? std::string() : TrimLeft(text.substr(w + (negate ? 5 : 2)));
+  size_t dollar = after.find('$');
+  if (w == std::string::npos || dollar == std::string::npos) {
+    ReportUnrecognizedIf(text);
+    return false;
+  }
+  size_t nameEnd = dollar + 1;
+  if (nameEnd < after.size() && after[nameEnd] == '[') {
+    size_t close = after.find(']', nameEnd);
+    nameEnd = close == std::string::npos ? after.size() : close + 1;
+  }
+  std::string name = after.substr(0, nameEnd);
+  BlockRec& b = CurrentBlock();
+  int k = VariableIndexByName(b, name);
+  if (k <= 0) {
+    SetPlaceholder(1, name);
+    MessageHelpContext = 432;
+    SetError(684);
+    return false;
+  }
+  VariableRec& v = b.Var(k);
+  if (TableRunNumber > 0 && CompileOnly && DirectiveHooks().TableStringCell) {
+    std::string cell;
+    if (DirectiveHooks().TableStringCell(k, TableRunNumber, cell)) {
+      DependsOnTableRun = true;
+      v.Value = InternString(cell);
+      v.isStringVar = true;
+      v.InUse = -2;
+    }
+  }
+  if (v.InUse >= 0) {
+    SetPlaceholder(1, name);
+    MessageHelpContext = 432;
+    if (CompileOnly && TableRunNumber == 0 && !DirectiveHooks().NewTableCompiling)
+      SetError(kMsgCancelled);
+    else
+      SetError(684);
+    return false;
+  }
+  std::string rest = after.substr(nameEnd);
+  size_t eq = rest.find('=');
+  if (eq == std::string::npos) {
+    SetPlaceholder(1, "$IF StringVariable$=");
+    MessageHelpContext = 432;
+    SetError(673);
+    return false;
+  }
+  std::string want = Trim(rest.substr(eq + 1));
+  if (!want.empty() && want[0] == '\'') {
+    size_t q = want.find('\'', 1);
+    if (q != std::string::npos) want.erase(q + 1);
+  }
+  want = WithoutSingleQuotes(want);
+  std::string have = v.isStringVar ? StringByIndex(static_cast<int>(std::lround(v.Value)))
+                                   : FormatNumber(v.Value, v.DisplayF);
+  ok = true;
+  return Upper(have) == Upper(want);
+}
+
+void IfDirective(const std::string& u) {
+  const bool negate = StartsWith(u, "IFNOT ");
+  size_t orPos = u.find(" OR ");
+  bool active;
+  if (orPos == std::string::npos) {
+    active = EvaluateIfDirective(u, negate);
+  } else {
+    std::string first = u.substr(0, orPos);
+    std::string second = std::string(negate ? "IFNOT " : "IF ") + TrimLeft(u.substr(orPos + 4));
+    active = EvaluateIfDirective(first, negate);
+    if (ErrorState <= 0) {
+      bool b = EvaluateIfDirective(second, negate);
+      active = negate ? (active && b) : (active || b);
+    }
+  }
+  if (ErrorState > 0) return;
+  IfActive = active;
+  OpenIfDirectives.emplace_back(u, active);
+}
+
+void ElseDirective() {
+  if (OpenIfDirectives.empty()) {
+    SetPlaceholder(1, "$ELSE");
+    MessageHelpContext = 432;
+    if (!(CompilePass == 1 && SecondPassNeeded)) SetError(682);
+    return;
+  }
+  OpenIfDirectives.back().second = !OpenIfDirectives.back().second;
+  IfActive = OpenIfDirectives.back().second;
+}
+
+void EndIfDirective() {
+  if (OpenIfDirectives.empty()) {
+    SetPlaceholder(1, "$ENDIF");
+    MessageHelpContext = 432;
+    SetError(682);
+    return;
+  }
+  OpenIfDirectives.pop_back();
+  IfActive = OpenIfDirectives.empty() ? true : OpenIfDirectives.back().second;
+}
+
+// Preferences named by $INCLUDE: the options are read, but the preferences
+// file in effect, its folders and recent files stay as they were, so a
+// document can never move where the preferences are written.
+void ReadIncludedPreferences(const std::string& path) {
+  const std::string heldName = PreferencesFileName;
+  const PreferenceItems heldItems = Preferences();
+  ReadPreferencesFile(path);
+  PreferencesFileName = heldName;
+  Preferences() = heldItems;
+}
+
+}  // namespace
+
+bool EvaluateIfDirective(const std::string& text, bool negate) {
+  auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
+  const bool tableRun = TableRunNumber > 0;
+  const bool withName = text.find('=') != std::string::npos;
+  bool result = true;
+  if (has(" PARAMETRIC")) {
+    if (withName) {
+      result = TableNameHolds(text);
+    } else {
+      result = TableRunNumber != 0 && ParametricWindowExists();
+      if (negate) return !(tableRun && ParametricWindowExists());
+    }
+  } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
+    result = withName ? TableNameHolds(text) : MinMaxMode && tableRun;
+  } else if (has(" MIN/MAX") || has(" MINMAX")) {
+    result = MinMaxMode && TableRunNumber == 0;
+    if (negate) return !MinMaxMode;
+  } else if (has(" UNCERTAINTYTABLE")) {
+    if (withName) {
+      result = TableNameHolds(text);
+    } else {
+      if (negate) return !UncertaintyMode && tableRun;
+      result = UncertaintyMode && tableRun;
+    }
+  } else if (has("UNCERTAINTY")) {
+    result = UncertaintyMode;
+  } else if (has(" TABLERUN#")) {
+    size_t op = text.find('=');
+    char opc = '=';
+    if (op == std::string::npos) {
+      op = text.find('<');
+      opc = '<';
+    }
+    if (op == std::string::npos) {
+      op = text.find('>');
+      opc = '>';
+    }
+    std::optional<int32_t> n;
+    if (op != std::string::npos) n = GroupedStrToInt(Trim(text.substr(op + 1)));
+    if (!n) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+    result = opc == '=' ? TableRunNumber == *n : opc == '<' ? TableRunNumber < *n : TableRunNumber > *n;
+    if (!(opc == '=' && *n < TableRunNumber)) DependsOnTableRun = true;
+  } else if (has(" DIAGRAMW")) {
+    result = (DirectiveHooks().DiagramVisible && DirectiveHooks().DiagramVisible()) ||
+             !Routes().DiagramInputFileName.empty();
+  } else if (has(" MACRO")) {
+    result = Routes().MacroRunning || Routes().DiagramMacroRunning;
+  } else if (has(" INTEGRALT")) {
+    result = !MainBlock().IntegralTableS.empty();
+    SecondPassNeeded = true;
+  } else if (has(" UNITSYSTEM")) {
+    size_t a = text.find('(');
+    size_t b = a == std::string::npos ? a : text.find(')', a);
+    if (b == std::string::npos) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+    std::string key = WithoutSingleQuotes(text.substr(a + 1, b - a - 1));
+    key = Trim(key).substr(0, 2);
+    int holds = UnitSystemKeywordHolds(key);
+    if (holds < 0) {
+      ReportUnrecognizedIf(text);
+      return false;
+    }
+    result = holds == 1;
+  } else {
+    bool ok = false;
+    result = StringVariableCondition(text, negate, ok);
+    if (!ok) return false;
+  }
+  return negate ? !result : result;
+}
+
+void ParseDirective(std::string& text, bool& handled) {
+  handled = false;
+  std::string t = Trim(text);
+  if (t.empty() || t[0] != '$') return;
+  const std::string word = t.substr(1);
+  const std::string u = Upper(word);
+  DirectiveServices& h = DirectiveHooks();
+  auto begins = [&](const char* w) { return StartsWith(u, w); };
+  handled = true;
+  if (begins("BOOKMARK")) {
+    AddBookmark(u);
+  } else if (begins("WARN")) {
+    SetSwitch(u, FormatInfo().ShowWarnings);
+  } else if (begins("REFERENCE")) {
+    ParseReferenceDirective(u);
+  } else if (begins("LOCAL")) {
+    SetSwitch(u, FormatInfo().ShowLocal);
+  } else if (begins("UPDATE")) {
+    CurrentBlock().AutoUpdateGuesses = true;
+  } else if (begins("CHECKUNITS")) {
+    std::string a = ArgumentText(u);
+    RemoveBlanks(a);
+    if (a == "ON") CheckUnitsSwitch = true;
+    if (a == "OFF") CheckUnitsSwitch = false;
+    if (a == "AUTOON") FormatInfo().AutoCheckUnits = true;
+    if (a == "AUTOOFF") FormatInfo().AutoCheckUnits = false;
+  } else if (begins("AUTOSETUNITS")) {
+    int v = OnOff(u);
+    if (v == 1) FormatInfo().DoAutoSetUnits = true;
+    if (v == 0) {
+      FormatInfo().DoAutoSetUnits = false;
+      ClearAutomaticUnits();
+    }
+  } else if (begins("STOPCRIT")) {
+    ParseStopCriteriaDirective(u);
+  } else if (begins("UNITS")) {
+    ParseUnitSystemDirective(u);
+  } else if (begins("PRIVATE")) {
+    if (InsideRoutine()) {
+      if (h.SetRoutinePrivate) h.SetRoutinePrivate(CurrentRoutineNo);
+    } else if (&CurrentBlock() != &MainBlock()) {
+      CurrentBlock().isPrivate = true;
+    }
+  } else if (begins("MAXCALLS")) {
+    MaxCallsDirective(u);
+  } else if (begins("TRACE")) {
+    ParseTraceDirective(u);
+  } else if (begins("KEYBOARD")) {
+    ParseKeyboardDirective(u);
+  } else if (begins("TABWIDTH") || begins("TABSTOPS")) {
+    if (!LoadingLibrary) ParseTabStopsDirective(u);
+  } else if (begins("SAVE") && u.compare(4, 4, "LOOK") != 0 && u.compare(4, 4, "TABL") != 0) {
+    handled = false;  // no directive of this family
+  } else if (begins("SAVE") && u.find(' ') != std::string::npos) {
+    SaveLookupDirective(u, u.compare(4, 4, "TABL") == 0);
+  } else if (begins("INTEGRALAUTOSTEP")) {
+    ParseIntegralAutoStepDirective(u);
+  } else if (begins("INTEGRAL")) {
+    ParseIntegralTableDirective(u);
+  } else if (begins("COPYTOLOOKUP")) {
+    CopyToLookupList.push_back(Origin() + '\x01' + TrimLeft(SafeSubstr(u, 12)));
+  } else if (begins("EXPORTPLOT")) {
+    ExportPlotList.push_back(TrimLeft(ArgumentText(u)));
+  } else if (begins("EXPORT")) {
+    bool blank = false;
+    std::string a = TrimLeft(ArgumentText(u, &blank));
+    if (!blank) a = u;
+    if (u.find("EXPORTTEXT") != std::string::npos) a = "/Q /N /H " + a;
+    ExportList.push_back(Origin() + '\x01' + a);
+  } else if (begins("IMPORT")) {
+    ImportDirective(word, u);
+  } else if (begins("CONSTANT")) {
+    std::string c = TrimLeft(word.substr(8));
+    ReplaceAllAnsi(" =", "=", c);
+    ReplaceAllAnsi("= ", "=", c);
+    ParseConstantDirective(c);
+  } else if (begins("SHOWWINDOW")) {
+    ParseShowWindowDirective(u.substr(4));
+  } else if (begins("HIDEWINDOW")) {
+    ParseHideWindowDirective(u.substr(4));
+  } else if (begins("OPENLOOK")) {
+    bool blank = false;
+    ArgumentText(u, &blank);
+    if (h.OpenLookup) h.OpenLookup(blank ? TrimLeft(word.substr(word.find(' ') + 1)) : std::string());
+  } else if (begins("ARRAY")) {
+    ArraysDirective(u);
+  } else if (begins("COMPLEX")) {
+    ComplexDirective(u);
+  } else if (begins("REAL") && &CurrentBlock() == &MainBlock() && MainBlock().doComplex) {
+    RealDirective(u);
+  } else if (begins("SUMROW")) {
+    const bool held = FormatInfo().ShowSum;
+    SetSwitch(u, FormatInfo().ShowSum);
+    if (held != FormatInfo().ShowSum && h.SumRowChanged) h.SumRowChanged(FormatInfo().ShowSum);
+  } else if (begins("DOLAST")) {
+    DoLastPresent = true;
+    InDoLastBlock = true;
+    DoLastStatements.clear();
+  } else if (begins("ENDDOLAST")) {
+    if (!DoLastPresent) {
+      MessageHelpContext = 464;
+      SetError(702);
+    }
+    InDoLastBlock = false;
+  } else if (begins("REQUIREDOUT")) {
+    RequiredOutputsDirective(u);
+  } else if (begins("IF ") || begins("IFNOT ")) {
+    IfDirective(u);
+  } else if (begins("ELSE")) {
+    ElseDirective();
+  } else if (StartsWith(TrimLeft(u), "END")) {
+    EndIfDirective();
+  } else if (u.find("VARINFO") != std::string::npos) {
+    VarInfoDirective(word);
+  } else {
+    handled = false;
+  }
+}
+
+void InstallDirectives() {
+  Handlers().ParseDirective = ParseDirective;
+  DriverHooks().ReadVariableInfoComment = [](bool) { ReadVariableInfoComment(1); };
+  DriverHooks().CollectDiagramInputs = [] {
+    BeginDirectivePass();
+    CollectDiagramInputs();
+  };
+  IncludeHooks().ReadPreferences = ReadIncludedPreferences;
+}
+
+void RunPostSolveDirectives(int run, bool solvedWithoutError) {
+  DirectiveServices& h = DirectiveHooks();
+  const int held = ErrorState;
+  ErrorState = 0;
+  if (!ExportList.empty()) ExecuteExport(run, ExportList);
+  int exportError = ErrorState;
+  ErrorState = 0;
+  if (!CopyToLookupList.empty() && h.ExecuteCopyToLookup) h.ExecuteCopyToLookup(run);
+  if (ErrorState == 0) ErrorState = exportError;
+  if (solvedWithoutError && !AnimationLoop && !SaveLookupList.empty() && h.ExecuteSaveLookup) {
+    const int e = ErrorState;
+    ErrorState = 0;
+    h.ExecuteSaveLookup(run);
+    if (ErrorState == 0) ErrorState = e;
+  }
+  if (held != 0) ErrorState = held;
+}
+
+}  // namespace zor

@@ -1,0 +1,177 @@
+// Directives of the Equations text: statements that begin with "$". The
+// directive parser is offered every statement first; it carries out the
+// option and setting directives at once, keeps the conditional ($IF) state,
+// and records the directives that are worked after the compile loop
+// ($VARINFO) or after a solution ($EXPORT, $COPYTOLOOKUP, $SAVELOOKUP).
+//
+// Start-up: InstallDirectives() puts the parser into Handlers().ParseDirective,
+// the $VARINFO pass into DriverHooks().ReadVariableInfoComment, the Diagram
+// input collection (with the per-pass reset of the directive lists) into
+// DriverHooks().CollectDiagramInputs and the preferences reader of $INCLUDE
+// into IncludeHooks().ReadPreferences.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zor {
+
+struct BlockRec;
+
+// Installs the directive parser and its driver services (see above).
+void InstallDirectives();
+
+// The parser: answers through handled whether the statement is a directive
+// (true also when the directive then fails; errors go to ErrorState).
+void ParseDirective(std::string& text, bool& handled);
+
+// Resets the directive state at the start of a compile pass (the lists) and,
+// in the first pass, of the compilation (switches, window requests).
+void BeginDirectivePass();
+
+// Outcome of a $IF / $IFNOT condition: text upper case without "$" (for
+// example "IF PARAMETRIC"), already negated for $IFNOT.
+bool EvaluateIfDirective(const std::string& text, bool negate);
+
+// ---- State written by the directives ----
+
+// $CHECKUNITS ON / OFF: whether equations compiled from here on are checked
+// for units (the equation compiler copies it into EquationRec::DoCheckUnits).
+extern bool CheckUnitsSwitch;
+// $MAXCALLS was met in this compilation.
+extern bool MaxCallsUsed;
+
+struct BookMarkRec {
+  std::string Caption;
+  int LineNo = 0;
+  int VPos = -1;
+  bool Used = false;
+};
+extern std::vector<BookMarkRec> BookmarkList;
+
+// Recorded directives (see the header comment of each list's worker).
+// $SAVELOOKUP (1) / $SAVETABLE (2): argument text and kind.
+extern std::vector<std::pair<std::string, int>> SaveLookupList;
+// origin + '\x01' + argument text (upper case).
+extern std::vector<std::string> CopyToLookupList;
+extern std::vector<std::string> ExportList;
+extern std::vector<std::string> ExportPlotList;
+// UCName of the block + ":" + argument text as written.
+extern std::vector<std::string> VarInfoEntries;
+// $REAL: names whose imaginary parts are held at 0.
+extern std::vector<std::string> RealVariables;
+// $REFERENCE: upper-case substance name and reference code 0..3.
+extern std::vector<std::pair<std::string, int>> ReferenceStates;
+
+// $SHOWWINDOW / $HIDEWINDOW requests, slots 1..14 (index 0 unused).
+inline constexpr int kWindowSlots = 14;
+extern std::array<bool, kWindowSlots + 1> ShowWindowFlags;
+extern std::array<bool, kWindowSlots + 1> HideWindowFlags;
+extern std::array<std::string, kWindowSlots + 1> ShowWindowTabNames;
+// Window name of a slot as given to Windows() ("Equations", "Solution", ...);
+// "" for an unused slot.
+const char* WindowSlotName(int slot);
+
+// Key variables of the Main block set by $VARINFO KEY=.
+extern std::vector<int> KeyVariables;  // variable numbers, by key number - 1
+extern std::vector<std::pair<int, std::string>> KeyVariableDescriptions;  // var no, text
+
+// ---- Named constants ($CONSTANT) ----
+// The document's constant list, kept here until the document code takes it
+// over (it then installs ChangeConstantValue / ConstantValueByName in
+// DirectiveHooks()).
+struct ConstantRec {
+  std::string Name, Description;
+  std::array<std::string, 2> TextV;   // value texts, SI then English
+  std::array<double, 2> Value{0, 0};
+  std::array<std::string, 2> Units;
+  bool Changed = false;
+};
+std::vector<ConstantRec>& ConstantList();
+// Value of a named constant in the unit system in effect; false when none.
+bool ConstantValueByName(const std::string& name, double& value);
+// Adds or changes a constant (error 492 for a name without "#" / "#$";
+// warning 489 when an existing value in the current unit system changes).
+void ChangeConstantValue(const std::string& name, const std::string& description, const std::string& v1,
+                         const std::string& u1, const std::string& v2, const std::string& u2);
+// Value of a $CONSTANT value text (+ - * / and named constants); errors 771,
+// 245, 3, 4.
+double EvaluateConstantExpression(const std::string& text);
+bool HasConstantOperator(const std::string& text);
+
+// ---- Services of other subsystems; empty slots do nothing ----
+struct DirectiveServices {
+  // Parametric Table window: whether it exists, the name of its current
+  // table, and a string cell of the current run (column of a variable).
+  std::function<bool()> ParametricTableExists;
+  std::function<std::string()> ParametricTableName;
+  std::function<bool(int varNo, int run, std::string& text)> TableStringCell;
+  // The New Parametric Table command is compiling.
+  bool NewTableCompiling = false;
+  // The Diagram window is visible.
+  std::function<bool()> DiagramVisible;
+  // The Solve command of the main window is running ($TRACE is read then).
+  bool SolveCommandRunning = false;
+  // Whether a window of a slot exists (for $HIDEWINDOW of optional windows).
+  std::function<bool(int slot)> WindowExists;
+  // Screen pixels per inch for $TABSTOPS (96 when not given); the Equations
+  // window applies new tab stops.
+  std::function<double()> PixelsPerInch;
+  std::function<void()> ApplyTabStops;
+  // $SUMROW changed the sum row of the Parametric table.
+  std::function<void(bool on)> SumRowChanged;
+  // $ARRAYS OFF: delete the Arrays-table tabs of a block (Tag) or routine (-no).
+  std::function<void(int origin)> DeleteArraysTabs;
+  // The user routines: disposed when the unit system changes; the flags the
+  // routine directives set.
+  std::function<void()> DisposeUserRoutines;
+  std::function<void(int routineNo)> SetRoutinePrivate;
+  std::function<void(int routineNo, int n)> SetRoutineMaxCalls;
+  std::function<void(int routineNo, int n)> SetRoutineRequiredOutputs;
+  std::function<void(int routineNo, bool on)> SetRoutineArrayTable;
+  std::function<std::string(int routineNo)> RoutineName;
+  std::function<bool(int routineNo)> RoutineIsProcedure;
+  // Invalidates the cached last states of the steam and Martin-Hou code.
+  std::function<void()> InvalidatePropertyCaches;
+  // $OPENLOOKUP (argument text as written).
+  std::function<void(const std::string& args)> OpenLookup;
+  // Workers of recorded lists after a solution (run number).
+  std::function<void(int run)> ExecuteCopyToLookup, ExecuteSaveLookup;
+  // Constant list of the document (replace the built-in stand-in).
+  std::function<bool(const std::string& name, double& value)> ConstantValueByName;
+  std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
+                     const std::string&, const std::string&)>
+      ChangeConstantValue;
+};
+DirectiveServices& DirectiveHooks();
+
+// ---- The directives carried out by directive_settings.cpp ----
+// Each takes the upper-case word text (after "$") unless said otherwise.
+void ParseStopCriteriaDirective(const std::string& u);
+void ParseUnitSystemDirective(const std::string& u);
+void ParseKeyboardDirective(const std::string& u);
+void ParseTabStopsDirective(const std::string& u);
+void ParseIntegralAutoStepDirective(const std::string& u);
+void ParseIntegralTableDirective(const std::string& u);
+void ParseTraceDirective(const std::string& u);
+void ParseReferenceDirective(const std::string& u);
+// The text after SHOW / HIDE (beginning with WINDOW).
+void ParseShowWindowDirective(const std::string& text);
+void ParseHideWindowDirective(const std::string& text);
+// The text after CONSTANT as written, trimmed on the left, " =" and "= "
+// turned into "=".
+void ParseConstantDirective(const std::string& text);
+// After a calculation: shows the windows of slots 1..14 whose show flag is set
+// and hides those of slots 1..12 whose hide flag is set (through Windows()).
+void ApplyWindowRequests();
+
+// ---- After a solution ----
+// Works the recorded lists after a solution: $EXPORT, then $COPYTOLOOKUP, then
+// (only when the solution ended without error and not in the Diagram
+// window's animation loop) $SAVELOOKUP. run: the table run (1..), 0 for a
+// plain solution. The Solve command driver and the table-run driver call it.
+void RunPostSolveDirectives(int run, bool solvedWithoutError);
+
+}  // namespace zor

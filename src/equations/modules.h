@@ -1,0 +1,31 @@
+// Modules and subprograms: their headers and END, CALL of a module (expanded
+// into the Main program with prefixed variables and copies of the module's
+// compiled equations) and of a subprogram (solved as a block of its own when
+// the calling equation is evaluated), and the call of a block from an
+// equation.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/model.h"
+
+namespace zor {
+
+// MODULE / SUBPROGRAM headers and the END of a module.
+void CompileModuleStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart);
+// CALL handlers: answer true when the name was a block (even when an error
+// follows). rest is the CALL text without the keyword and blanks.
+bool CompileSubprogramCall(const std::string& rest, const std::string& ucName);
+bool CompileModuleCall(const std::string& rest, const std::string& ucName);
+// The name compiler for name(...) of a block used in an equation.
+bool CompileBlockCall(std::string& text, int& pos, const std::string& ucName);
+// Index of the block of that name (upper case) in the block list, 0 none.
+int FindBlockIndex(std::string_view ucName);
+// Copies one compiled equation of a module into a prefixed call copy.
+void CopyCompiledEquation(EquationRec& target, const EquationRec& source);
+// Whether a module or subprogram is being compiled.
+bool ModuleIsOpenNow();
+// Sorts AlphaVar[first..last] (0-based, inclusive) of the block by name.
+void SortVariablesByName(BlockRec& b, int first, int last);
+
+}  // namespace zor

@@ -1,0 +1,49 @@
+// Parameters and locals of user functions and procedures, and the name index
+// that finds them while a routine is compiled.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/model.h"
+#include "core/values.h"
+
+namespace zor {
+
+// Value of a routine variable that has not been given one.
+inline constexpr double kRoutineValueNotSet = kUndefined;
+
+// One parameter or local of a routine. ParVarNo is its number in the routine's
+// list (0 the function value, 1..NPars the inputs, then the outputs, then the
+// locals); a $COMMON parameter has minus the number of its Main variable.
+struct ParRec {
+  std::string Name, UCName;
+  double Value = kRoutineValueNotSet;
+  int32_t ParVarNo = 0;
+  int32_t inFuncNo = 0;
+  bool IsStringVar = false;
+  bool AutoSetUnits = false;
+  int16_t Show = 1;
+  std::string Units;
+  DecForm DisplayF{3, 4};
+};
+
+// A new record as the header and the body compiler make them.
+ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name);
+
+// Name index of one routine's parameter list: upper-case name -> ParVarNo.
+struct RoutineParameterIndex {
+  std::unordered_map<std::string, int32_t> byName;
+};
+
+// Rebuilds the index from the list (the locals and the $COMMON parameters).
+void RebuildRoutineParameterIndex(RoutineParameterIndex& index, const std::vector<ParRec>& pars,
+                                  const std::vector<ParRec>& commonPars);
+// ParVarNo of the name (any case) or, in found, false when it is not there.
+int32_t FindRoutineParameter(const RoutineParameterIndex& index, std::string_view name, bool& found);
+// Enters one name (overwrites an older entry).
+void RoutineParameterSlot(RoutineParameterIndex& index, std::string_view name, int32_t parVarNo);
+
+}  // namespace zor

@@ -1,0 +1,1310 @@
+#include "equations/routines.h"
+
+#include <algorithm>
+
+#include "core/catalogue.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/options.h"
+#include "core/tokens.h"
+#include "equations/common.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/duplicate.h"
+#include "equations/modules.h"
+#include "equations/names.h"
+#include "equations/prepare.h"
+#include "equations/tokencode.h"
+#include "equations/vartable.h"
+
+namespace zor {
+
+using namespace stmttext;
+
+namespace {
+
+constexpr char kCondChar = static_cast<char>(tok::IfTest);
+
+std::vector<std::unique_ptr<FuncProcRec>> g_table(1);
+
+bool IsDigitC(char c) { return c >= '0' && c <= '9'; }
+
+std::string RemoveBlanksOutsideQuotes(std::string_view s) {
+  std::string r;
+  bool q = false;
+  for (char c : s) {
+    if (c == '\'') q = !q;
+    if (c == ' ' && !q) continue;
+    r += c;
+  }
+  return r;
+}
+
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
+  size_t p = 0;
+  while ((p = s.find(from, p)) != std::string::npos) {
+    s.replace(p, from.size(), to);
+    p += to.size();
+  }
+  return s;
+}
+
+std::string MarksToDots(const std::string& s) { return ReplaceAll(s, std::string(1, kRangeMark), ".."); }
+std::string DotsToMarks(const std::string& s) { return ReplaceAll(s, "..", std::string(1, kRangeMark)); }
+
+FuncProcRec* Current() { return CurrentRoutineNo > 0 ? Routine(CurrentRoutineNo) : nullptr; }
+
+// Range text index of an argument: the range text written back with "..",
+// its first "[" as "_" and its first "]" as character 11.
+int RangeTextIndex(std::string s) {
+  s = MarksToDots(s);
+  size_t a = s.find('[');
+  if (a != std::string::npos) s[a] = '_';
+  size_t b = s.find(']');
+  if (b != std::string::npos) s[b] = static_cast<char>(11);
+  return InternString(s);
+}
+
+// Appends the element names of a range argument (range mark at mark).
+void ExpandArrayRange(const std::string& arg, size_t mark, std::vector<std::string>& out) {
+  if (arg.find('[') == std::string::npos) return;
+  size_t lo = arg.find_last_of(std::string("[") + ListSeparator, mark);
+  if (lo == std::string::npos) {
+    MessageHelpContext = 4;
+    SetError(14);
+    return;
+  }
+  size_t hi = arg.find_first_of(std::string("]") + ListSeparator, mark + 1);
+  if (hi == std::string::npos) {
+    MessageHelpContext = 4;
+    SetError(14);
+    return;
+  }
+  const std::string a = MarksToDots(arg);  // index evaluation sees plain text
+  (void)a;
+  int low = EvaluateIndexExpression(arg, static_cast<int>(lo) + 1, static_cast<int>(mark) - 1);
+  if (ErrorState != 0) return;
+  int high = EvaluateIndexExpression(arg, static_cast<int>(mark) + 1, static_cast<int>(hi) - 1);
+  if (ErrorState != 0) return;
+  if (static_cast<long long>(high) - low > MaxVariables) {
+    SetError(75);
+    return;
+  }
+  for (long long v = low; v <= high && ErrorState == 0; ++v) {
+    std::string e = arg.substr(0, lo + 1) + std::to_string(v) + arg.substr(hi);
+    size_t m = e.find(kRangeMark);
+    if (m != std::string::npos)
+      ExpandArrayRange(e, m, out);
+    else
+      out.push_back(e.substr(0, kMaxNameLength));
+  }
+}
+
+// Number of values an argument stands for (ranges by their element count).
+int ValueCount(const std::string& arg) {
+  size_t m = arg.find(kRangeMark);
+  if (m == std::string::npos) return 1;
+  std::vector<std::string> names;
+  ExpandArrayRange(arg, m, names);
+  return static_cast<int>(names.size());
+}
+
+}  // namespace
+
+// ---- table -------------------------------------------------------------------
+
+std::vector<std::unique_ptr<FuncProcRec>>& RoutineTable() { return g_table; }
+int RoutineCount() { return static_cast<int>(g_table.size()) - 1; }
+FuncProcRec* Routine(int slot) {
+  if (slot < 1 || slot >= static_cast<int>(g_table.size())) return nullptr;
+  return g_table[static_cast<size_t>(slot)].get();
+}
+int FindRoutineNumber(std::string_view name) {
+  const std::string uc = UpperName(name);
+  for (int i = 1; i <= RoutineCount(); ++i)
+    if (g_table[static_cast<size_t>(i)] && g_table[static_cast<size_t>(i)]->UCName == uc) return i;
+  return 0;
+}
+void DisposeUserRoutines() {
+  g_table.clear();
+  g_table.resize(1);
+}
+
+RoutineCompileState& RoutineState() {
+  static RoutineCompileState s;
+  return s;
+}
+
+bool RoutineIsOpenNow() { return CurrentRoutineNo > 0; }
+
+// ---- call arguments -------------------------------------------------------------
+
+std::string NextCallArgument(std::vector<std::string>& pending, int maxLen, int& code,
+                             std::string& text) {
+  code = 0;
+  if (!pending.empty()) {
+    std::string a = pending.front().substr(0, static_cast<size_t>(maxLen));
+    pending.erase(pending.begin());
+    code = -1;
+    return a;
+  }
+  int depth = 0, bracket = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (c == ListSeparator && depth == 0 && bracket == 0) break;
+    if (c == ':' && bracket == 0) break;
+    if (c == ')' && i + 1 == n && depth == 0 && bracket == 0) break;
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (c == '[') ++bracket;
+    else if (c == ']') --bracket;
+  }
+  std::string arg = text.substr(0, i);
+  if (arg.size() > static_cast<size_t>(kMaxNameLength) &&
+      text.find_first_of("*/+-(^") == std::string::npos) {
+    SetPlaceholder(1, arg.substr(0, kMaxNameLength));
+    SetError(18);
+    return {};
+  }
+  text.erase(0, std::min(n, i + 1));
+  std::string scanned = arg;
+  arg = arg.substr(0, static_cast<size_t>(maxLen));
+  size_t m = arg.find(kRangeMark);
+  if (m != std::string::npos) {
+    ExpandArrayRange(arg, m, pending);
+    if (pending.empty()) {
+      arg = "?";
+    } else {
+      arg = pending.front().substr(0, static_cast<size_t>(maxLen));
+      pending.erase(pending.begin());
+    }
+    code = RangeTextIndex(scanned);
+  }
+  return arg;
+}
+
+int FindOutputColon(std::string_view text) {
+  bool q = false;
+  int b = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') q = !q;
+    else if (q) continue;
+    else if (c == '[') ++b;
+    else if (c == ']') --b;
+    else if (c == ':' && b == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+CallCounts CountCallArguments(std::string text, int start, int n, FunctionRefRec* ref) {
+  CallCounts r;
+  text = DotsToMarks(text);
+  // The list runs from start to the ")" that closes it.
+  int depth = 1, bracket = 0;
+  bool q = false;
+  size_t i = static_cast<size_t>(std::max(0, start));
+  size_t argBegin = i;
+  bool inOutputs = false;
+  auto takeArg = [&](size_t end) {
+    std::string arg = text.substr(argBegin, end - argBegin);
+    int values = ValueCount(arg);
+    if (inOutputs) {
+      r.outValues += values;
+      ++r.outArgs;
+    } else {
+      r.inValues += values;
+      ++r.inArgs;
+      if (n > 0 && r.inValues == n && r.endOfInput < 0) r.endOfInput = static_cast<int>(end);
+    }
+    if (ref != nullptr) {
+      if (arg.find(kRangeMark) != std::string::npos && values >= 1) {
+        AddCallArgument(*ref, RangeTextIndex(arg));
+        for (int k = 1; k < values; ++k) AddCallArgument(*ref, -1);
+      } else {
+        AddCallArgument(*ref, 0);
+      }
+    }
+    argBegin = end + 1;
+  };
+  for (; i < text.size() && depth > 0 && ErrorState == 0; ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      q = !q;
+      continue;
+    }
+    if (q) continue;
+    if (c == '(') ++depth;
+    else if (c == '[') ++bracket;
+    else if (c == ']') --bracket;
+    else if (c == ')') {
+      if (--depth == 0) takeArg(i);
+    } else if (c == ListSeparator && depth == 1 && bracket == 0) {
+      takeArg(i);
+    } else if (c == ':' && depth == 1 && bracket == 0 && !inOutputs) {
+      takeArg(i);
+      inOutputs = true;
+      r.hasColon = true;
+    }
+  }
+  if (ErrorState != 0) return r;
+  if (q) {
+    SetError(162);
+    return r;
+  }
+  if (depth != 0) {
+    SetError(1);
+    return r;
+  }
+  if (ref != nullptr) {
+    ref->NIns = r.inValues;
+    ref->NOuts = r.outValues;
+  }
+  return r;
+}
+
+// ---- routine records ----------------------------------------------------------
+
+void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string_view kindForBuiltin) {
+  const std::string uc = UpperName(name);
+  const std::string written(name.substr(0, kMaxNameLength));
+  if (IsReservedFunctionName(uc)) {
+    SetPlaceholder(1, written);
+    SetPlaceholder(2, kindForBuiltin.empty() ? "built-in mathematical function" : kindForBuiltin);
+    SetError(387);
+    return;
+  }
+  if (checkRoutines) {
+    for (int i = 1; i <= RoutineCount(); ++i) {
+      FuncProcRec* r = Routine(i);
+      if (r == nullptr || r->UCName != uc) continue;
+      if (r->DefinedAt < 0 && !r->FromLibrary) {
+        // A routine of the last compile not defined again yet moves aside.
+        r->Name = "X" + std::to_string(i) + r->Name;
+        r->Name.resize(std::min<size_t>(r->Name.size(), kMaxNameLength));
+        r->UCName = UpperName(r->Name);
+        continue;
+      }
+      SetPlaceholder(1, written);
+      SetPlaceholder(2, r->NOuts < 1 ? "Function" : "Procedure");
+      SetError(387);
+      return;
+    }
+  }
+  BlockList& list = Blocks();
+  for (size_t i = 1; i < list.blocks.size(); ++i) {
+    BlockRec* b = list.blocks[i].get();
+    if (b == nullptr || b->UCName != uc) continue;
+    ++b->Occurence;
+    if (b->isExternal && !LoadingLibrary) {
+      SetPlaceholder(1, written);
+      SetPlaceholder(2, b->isSubProgram ? "external Subprogram" : "external Module");
+      SetError(387);
+      return;
+    }
+    if (b->Occurence > 1) {
+      SetPlaceholder(1, b->Name);
+      SetError(755);
+      return;
+    }
+  }
+}
+
+namespace {
+
+// Slot for a routine name: the slot of a routine of that name (its record is
+// replaced) or a new one.
+int FindRoutineSlot(const std::string& uc, std::string& keptCommon) {
+  for (int i = 1; i <= RoutineCount(); ++i) {
+    FuncProcRec* r = Routine(i);
+    if (r != nullptr && r->UCName == uc) {
+      keptCommon = r->CommonText;
+      return i;
+    }
+  }
+  for (int i = 1; i <= RoutineCount(); ++i)
+    if (!g_table[static_cast<size_t>(i)]) return i;
+  if (RoutineCount() >= kMaxRoutines) {
+    SetPlaceholder(1, std::to_string(kMaxRoutines));
+    SetError(40);
+    return 0;
+  }
+  g_table.emplace_back();
+  return RoutineCount();
+}
+
+bool MainProgramBegun() {
+  for (const auto& e : MainBlock().Equations)
+    if (e && !e->isVarInfoEqn && !e->isDiagramEqn) return true;
+  return false;
+}
+
+void OpenRoutine(int slot) {
+  RoutineCompileState& s = RoutineState();
+  CurrentRoutineNo = slot;
+  s.DefinitionOrder.push_back("FuncProc " + std::to_string(slot));
+  s.HoldForceRecompile = ForceFullRecompile;
+  // Statements of a routine are compiled afresh: the reuse pool holds the
+  // Main program's records, which must not be taken over here.
+  ForceFullRecompile = true;
+  s.Tests.clear();
+  s.NextOverride.clear();
+  s.PendingTest = nullptr;
+  s.IfStack.clear();
+  s.IfCount = 0;
+  s.RepeatLabelStack.clear();
+}
+
+// The function header proper; text is the statement after the keyword.
+bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeyword, int stmtStart,
+                         int stmtEnd) {
+  std::string t = RemoveBlanksOutsideQuotes(afterKeyword);
+  size_t p = t.find('(');
+  if (p == std::string::npos || p == 0 || t.back() != ')') {
+    SetError(32);
+    return false;
+  }
+  const std::string name = t.substr(0, p);
+  CheckVariableName(name);
+  if (ErrorState != 0 || name.find('[') != std::string::npos) {
+    ClearError();
+    SetError(32);
+    return false;
+  }
+  CheckRoutineNameFree(name, false, "ZOR function");
+  if (ErrorState != 0) return false;
+  std::string kept;
+  const std::string uc = UpperName(name);
+  int slot = FindRoutineSlot(uc, kept);
+  if (slot == 0) return false;
+  auto rec = std::make_unique<FuncProcRec>();
+  FuncProcRec& r = *rec;
+  r.Name = name.substr(0, kMaxNameLength);
+  r.UCName = uc;
+  r.HeaderLine = stmt;
+  r.CommonText = kept;
+  r.FromLibrary = LoadingLibrary;
+  r.DefinedAt = r.HeaderStart = stmtStart;
+  r.HeaderEnd = stmtEnd;
+  r.HeaderLineNo = CompileLineNo;
+  r.FuncRef = NewFunctionRef(-1, r.Name);
+  r.Pars.push_back(InitNewVariable(slot, 0, r.Name));
+  std::string params = DotsToMarks(t.substr(p + 1, t.size() - p - 2));
+  if (!params.empty()) params += ListSeparator;
+  std::vector<std::string> pending;
+  while ((!params.empty() || !pending.empty()) && ErrorState == 0) {
+    int code = 0;
+    std::string par = NextCallArgument(pending, kMaxNameLength, code, params);
+    if (ErrorState != 0 && ErrorState != 481) return false;
+    ClearError();
+    if (par.empty()) continue;
+    CheckVariableName(MarksToDots(par));
+    if (ErrorState == 481) {
+      ClearError();
+      if (par.find(ListSeparator) != std::string::npos) {
+        SetError(187);
+        return false;
+      }
+    } else if (ErrorState != 0) {
+      ClearError();
+      SetPlaceholder(1, par);
+      SetError(34);
+      return false;
+    }
+    ++r.NPars;
+    r.Pars.push_back(InitNewVariable(slot, r.NPars, par));
+    AddCallArgument(r.FuncRef, code);
+  }
+  // Duplicate parameter names.
+  for (size_t i = 2; i < r.Pars.size(); ++i)
+    for (size_t j = 1; j < i; ++j)
+      if (r.Pars[i].UCName == r.Pars[j].UCName) {
+        SetPlaceholder(1, r.Pars[i].Name);
+        SetPlaceholder(2, r.Name);
+        SetError(487);
+        if (slot == RoutineCount() && !g_table[static_cast<size_t>(slot)]) g_table.pop_back();
+        return false;
+      }
+  r.NInArgs = r.FuncRef.NActualArgs;
+  for (const ParRec& par : r.Pars) RoutineParameterSlot(r.ParIndex, par.Name, par.ParVarNo);
+  g_table[static_cast<size_t>(slot)] = std::move(rec);
+  FixVariableCase(name, name, stmtStart, NameKind::Function);
+  OpenRoutine(slot);
+  return true;
+}
+
+bool IsEndStatement(const std::string& u) {
+  return u == "END" || (StartsWith(u, "END") && u.size() > 3 && (u[3] == ' ' || u[3] == '{'));
+}
+
+void FinishRoutine(int slot) {
+  FuncProcRec* r = Routine(slot);
+  if (r == nullptr) return;
+  for (int k = 1; k <= r->NPars && k < static_cast<int>(r->Pars.size()); ++k)
+    for (int i = 1; i < slot; ++i) {
+      FuncProcRec* o = Routine(i);
+      if (o != nullptr && o->UCName == r->Pars[static_cast<size_t>(k)].UCName) {
+        SetPlaceholder(1, o->Name);
+        StatementStart = r->HeaderStart;
+        StatementEnd = r->HeaderEnd;
+        SetError(41);
+        return;
+      }
+    }
+  ResolveRoutineGotos(slot);
+}
+
+void EndRoutine(const std::string& label, int stmtStart) {
+  RoutineCompileState& s = RoutineState();
+  const int slot = CurrentRoutineNo;
+  FuncProcRec* r = Current();
+  CompileGeneratedLine((label.empty() ? std::to_string(kEndStatementLabel) : label) + ":");
+  if (ErrorState != 0) return;
+  ForceFullRecompile = s.HoldForceRecompile;
+  if (r->NOuts == 0 && !r->ValueAssigned) {
+    SetError(39);
+  }
+  RebuildRoutineParameterIndex(r->ParIndex, r->Pars, r->CommonPars);
+  r->EndPos = stmtStart;
+  MainBlock().StartPos = stmtStart + 1;
+  MainBlock().EndPos = 32766;
+  CurrentRoutineNo = 0;
+  CurrentEquation = nullptr;
+  s.PendingTest = nullptr;
+  if (ErrorState != 0) return;
+  if (!s.IfStack.empty()) {
+    s.IfStack.clear();
+    SetError(90);
+    return;
+  }
+  FinishRoutine(slot);
+}
+
+}  // namespace
+
+void CompileFunctionStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
+  std::string t = Trim(text);
+  std::string u = Upper(t);
+  if (StartsWith(u, "FUNCTION") && u.size() > 8 && u[8] == ' ') {
+    if (CurrentRoutineNo > 0 || ModuleIsOpenNow()) {
+      SetError(31);
+      return;
+    }
+    if (MainProgramBegun()) {
+      SetError(36);
+      return;
+    }
+    RoutineState().RepeatCounter = 0;
+    FixVariableCase(t.substr(0, 8), "FUNCTION", stmtStart, NameKind::Keyword);
+    if (ParseFunctionHeader(t, t.substr(8), stmtStart, stmtEnd)) {
+      Routine(CurrentRoutineNo)->HeaderCompiled = true;
+      handled = true;
+    }
+    return;
+  }
+  // END, with a label written before it.
+  std::string label;
+  size_t colon = t.find(':');
+  if (colon != std::string::npos && colon > 0) {
+    bool digits = true;
+    for (size_t i = 0; i < colon; ++i) digits = digits && (IsDigitC(t[i]) || t[i] == ' ');
+    if (digits && IsEndStatement(Upper(TrimLeft(t.substr(colon + 1))))) {
+      label = RemoveBlanksOutsideQuotes(t.substr(0, colon));
+      u = Upper(TrimLeft(t.substr(colon + 1)));
+    }
+  }
+  if (!IsEndStatement(u)) return;
+  if (DuplicateOpen()) return;
+  if (CurrentRoutineNo == 0) {
+    if (ModuleIsOpenNow()) return;
+    SetError(35);
+    return;
+  }
+  handled = true;
+  FixVariableCase(u.substr(0, 3), "END", stmtStart, NameKind::Keyword);
+  EndRoutine(label, stmtStart);
+}
+
+void CompileProcedureStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
+  std::string t = Trim(text);
+  std::string u = Upper(t);
+  if (!(StartsWith(u, "PROCEDURE") && u.size() > 9 && u[9] == ' ')) return;
+  {
+    std::string nb = RemoveBlanksOutsideQuotes(t);
+    if (nb.find(std::string(1, ListSeparator) + ":") != std::string::npos) {
+      SetError(3);
+      return;
+    }
+  }
+  if (CurrentRoutineNo > 0 || ModuleIsOpenNow()) {
+    SetError(31);
+    return;
+  }
+  if (MainProgramBegun()) {
+    SetError(36);
+    return;
+  }
+  FixVariableCase(t.substr(0, 9), "PROCEDURE", stmtStart, NameKind::Keyword);
+  std::string rest = t.substr(9);
+  size_t colon = rest.find(':');
+  if (colon == std::string::npos) {
+    SetError(83);
+    return;
+  }
+  // Outputs after the colon.
+  std::string outs = RemoveBlanksOutsideQuotes(rest.substr(colon + 1));
+  if (outs.empty() || outs.back() != ')') {
+    SetError(339);
+    return;
+  }
+  outs.pop_back();
+  int outValues = 0, outArgs = 0;
+  {
+    std::string list = DotsToMarks(outs);
+    if (!list.empty()) list += ListSeparator;
+    std::vector<std::string> pending;
+    while (!list.empty() && ErrorState == 0) {
+      int code = 0;
+      std::string a = NextCallArgument(pending, kMaxNameLength, code, list);
+      if (ErrorState != 0) break;
+      if (a.empty()) continue;
+      ++outArgs;
+      outValues += 1 + static_cast<int>(pending.size());
+      pending.clear();
+    }
+    if (ErrorState != 0) {
+      ClearError();
+      SetError(84);
+      return;
+    }
+  }
+  rest[colon] = ListSeparator;
+  std::string asFunction = "FUNCTION" + rest;
+  bool h = false;
+  CompileFunctionStatement(asFunction, h, stmtEnd, stmtStart);
+  if (!h || ErrorState != 0) return;
+  handled = true;
+  FuncProcRec* r = Current();
+  r->HeaderLine = t;
+  r->NOuts = outValues;
+  r->NOutArgs = outArgs;
+  r->NInArgs = r->FuncRef.NActualArgs - outArgs;
+  r->NPars -= outValues;
+  r->ColonPos = static_cast<int>(colon);
+  r->RequiredOuts = 0;
+}
+
+// ---- statements of a routine body --------------------------------------------------
+
+void CompileGeneratedLine(const std::string& text) {
+  RoutineCompileState& s = RoutineState();
+  const bool hold = s.LabelFlag;
+  s.LabelFlag = true;
+  std::string t = text;
+  CompileEquationLine(t, StatementStart, StatementEnd, CompileLineNo);
+  s.LabelFlag = hold;
+}
+
+void LinkPendingIfBranch() {
+  RoutineCompileState& s = RoutineState();
+  if (s.PendingTest != nullptr && ErrorState == 0) {
+    auto it = s.Tests.find(s.PendingTest);
+    if (it != s.Tests.end()) {
+      if (!s.IfHasElse) it->second.ElseEqn = CurrentEquation;
+      if (it->second.ThenEqn != nullptr) s.NextOverride[it->second.ThenEqn] = CurrentEquation;
+    }
+  }
+  s.PendingTest = nullptr;
+}
+
+namespace {
+
+void CloseConditionOperand(std::string& c, size_t pos) {
+  size_t open = c.find('(', pos);
+  if (open == std::string::npos) {
+    c += ')';
+    return;
+  }
+  int depth = 0;
+  for (size_t i = open; i < c.size(); ++i) {
+    if (c[i] == '(') ++depth;
+    else if (c[i] == ')' && --depth == 0) {
+      c.insert(i + 1, ")");
+      return;
+    }
+  }
+  c += ')';
+}
+
+void InsertConditionOperator(std::string& c, size_t pos, int code) {
+  for (size_t i = pos + 1; i < c.size() && c[i] != ')'; ++i) {
+    if (c[i] == '<' || c[i] == '>') {
+      SetPlaceholder(1, std::string(1, c[i]));
+      SetPlaceholder(2, c);
+      StoredMessageText = LoadMessage(314) + "  " + LoadMessage(376);
+      SetError(100);
+      return;
+    }
+  }
+  c[pos] = ListSeparator;
+  int depth = 0;
+  long q = -1;
+  for (long i = static_cast<long>(pos) - 1; i >= 0; --i) {
+    if (c[static_cast<size_t>(i)] == ')') ++depth;
+    else if (c[static_cast<size_t>(i)] == '(') {
+      if (depth == 0) {
+        q = i;
+        break;
+      }
+      --depth;
+    }
+  }
+  if (q < 0) {
+    MessageHelpContext = 176;
+    SetError(89);
+    return;
+  }
+  const bool logical = code == 7 || code == 8;
+  if (logical) CloseConditionOperand(c, pos);
+  const std::string codeText = std::to_string(code) + ListSeparator;
+  c.insert(static_cast<size_t>(q) + 1, codeText);
+  c.insert(static_cast<size_t>(q), 1, kCondChar);
+  if (logical) c.insert(static_cast<size_t>(q), "(");
+}
+
+bool IsNamedArgumentEquals(const std::string& c, size_t pos) {
+  if (pos <= 7) return false;
+  std::string before = RemoveBlanksOutsideQuotes(c.substr(pos > 255 ? pos - 255 : 0, std::min<size_t>(pos, 255)));
+  if (before.size() < 2) return false;
+  const char l = static_cast<char>(std::toupper(static_cast<unsigned char>(before.back())));
+  return before[before.size() - 2] == ListSeparator && std::string("BDHPRSTUVWX").find(l) != std::string::npos;
+}
+
+void ConvertIfCondition(std::string& c, bool negate) {
+  c = ReplaceAll(ReplaceAll(c, "=<", "<="), "=>", ">=");
+  static const struct {
+    const char* op;
+    int code, notCode;
+  } ops[] = {{"<=", 3, 2}, {">=", 4, 1}, {"<>", 6, 5}, {"<", 1, 4}, {">", 2, 3}, {"=", 5, 6}};
+  bool found = true;
+  while (found && ErrorState == 0) {
+    found = false;
+    for (const auto& o : ops) {
+      size_t p = c.find(o.op);
+      while (p != std::string::npos && o.op[0] == '=' && IsNamedArgumentEquals(c, p)) {
+        c[p] = static_cast<char>(2);
+        p = c.find(o.op);
+      }
+      if (p == std::string::npos) continue;
+      if (o.op[1] != '\0') c.erase(p, 1);
+      InsertConditionOperator(c, p, negate ? o.notCode : o.code);
+      found = true;
+      break;
+    }
+    if (found) continue;
+    const std::string u = Upper(c);
+    size_t a = u.find(" AND ");
+    if (a != std::string::npos) {
+      c.erase(a + 1, 3);
+      InsertConditionOperator(c, a + 1, negate ? 8 : 7);
+      found = true;
+    } else if ((a = u.find(" OR ")) != std::string::npos) {
+      c.erase(a + 1, 2);
+      InsertConditionOperator(c, a + 1, negate ? 7 : 8);
+      found = true;
+    }
+    for (char& ch : c)
+      if (ch == static_cast<char>(2)) ch = '=';
+  }
+  if (ErrorState == 0) c += "=0";
+}
+
+void CompileRoutineIfStatement(std::string& text, int start, int end, int line) {
+  RoutineCompileState& s = RoutineState();
+  const std::string u = Upper(text);
+  size_t condStart = 0;
+  bool negate = false;
+  if (StartsWith(u, "IFNOT") && u.size() > 5 && (u[5] == ' ' || u[5] == '(')) {
+    condStart = 5;
+    negate = true;
+  } else if (StartsWith(u, "IF") && u.size() > 2 && (u[2] == ' ' || u[2] == '(')) {
+    condStart = 2;
+  }
+  if (condStart == 0) {
+    CompileEquation(text, start, end, false, line);
+    LinkPendingIfBranch();
+    return;
+  }
+  size_t t = u.find("THEN ");
+  if (t == std::string::npos || t == 0 || (u[t - 1] != ' ' && u[t - 1] != ')')) {
+    SetError(91);
+    return;
+  }
+  std::string cond = text.substr(condStart, t - condStart);
+  EquationRec* held = s.PendingTest;
+  cond = "(" + cond + (cond.find_first_of("=<>") == std::string::npos ? "=1" : "") + ")";
+  ConvertIfCondition(cond, negate);
+  if (ErrorState != 0) return;
+  EquationRec* before = CurrentEquation;
+  CompileEquation(cond, start, end, true, line);
+  if (ErrorState != 0) return;
+  s.PendingTest = held;
+  LinkPendingIfBranch();
+  EquationRec* test = CurrentEquation;
+  if (test == nullptr || test == before) {
+    SetError(314);
+    return;
+  }
+  s.Tests[test] = TestInfoRec{};
+  s.PendingTest = test;
+  std::string rest = text.substr(t + 5);
+  std::string thenPart = rest, elsePart;
+  const std::string ur = Upper(rest);
+  size_t e = ur.find(" ELSE ");
+  s.IfHasElse = e != std::string::npos;
+  if (s.IfHasElse) {
+    thenPart = rest.substr(0, e);
+    elsePart = rest.substr(e + 6);
+  }
+  EquationRec* mark = CurrentEquation;
+  CompileEquation(thenPart, start, end, false, line);
+  if (ErrorState != 0) return;
+  if (CurrentEquation != mark) s.Tests[test].ThenEqn = CurrentEquation;
+  if (s.IfHasElse) {
+    mark = CurrentEquation;
+    CompileEquation(elsePart, start, end, false, line);
+    if (ErrorState != 0) return;
+    if (CurrentEquation != mark) s.Tests[test].ElseEqn = CurrentEquation;
+  }
+  if (s.Tests[test].ThenEqn != nullptr) s.NextOverride[s.Tests[test].ThenEqn] = nullptr;
+  FixVariableCase(text.substr(0, 2), "IF", StatementStart, NameKind::Keyword);
+}
+
+bool RewriteRepeatUntil(std::string& text) {
+  RoutineCompileState& s = RoutineState();
+  const std::string u = Upper(text);
+  if (StartsWith(u, "REPEAT")) {
+    const int k = ++s.RepeatCounter;
+    s.RepeatLabelStack.push_back(k);
+    text = std::to_string(32000 + k) + ":";
+    return true;
+  }
+  if (StartsWith(u, "UNTIL")) {
+    if (s.RepeatLabelStack.empty()) {
+      MessageHelpContext = 177;
+      SetError(80);
+      return false;
+    }
+    const int k = s.RepeatLabelStack.back();
+    s.RepeatLabelStack.pop_back();
+    text = "IFNOT " + text.substr(5) + " THEN GOTO " + std::to_string(32000 + k);
+  }
+  return false;
+}
+
+void SplitStatementLabel(std::string& text, int start, int end, int line) {
+  size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) return;
+  if (colon + 1 < text.size() && text[colon + 1] == '=') return;
+  bool any = false;
+  for (size_t i = 0; i < colon; ++i) {
+    if (!(IsDigitC(text[i]) || text[i] == ' ')) return;
+    any = any || IsDigitC(text[i]);
+  }
+  if (!any) return;
+  std::string label = RemoveBlanksOutsideQuotes(text.substr(0, colon + 1));
+  text = TrimLeft(text.substr(colon + 1));
+  CompileEquation(label, start, end, false, line);
+  if (ErrorState == 0) LinkPendingIfBranch();
+}
+
+void RewritePrintStatement(std::string& text) {
+  const std::string u = Upper(text);
+  if (!(StartsWith(u, "PRINT") && u.size() > 5 && (u[5] == ' ' || u[5] == '/'))) return;
+  int append = 0;
+  size_t a = u.find("/A");
+  std::string t = text;
+  if (a != std::string::npos) {
+    append = 1;
+    t.erase(a, 2);
+  }
+  std::string rest = TrimLeft(t.size() > 5 ? t.substr(5) : std::string());
+  if (rest.size() > 255) rest.resize(255);
+  bool q = false;
+  size_t i = 0;
+  for (; i < rest.size(); ++i) {
+    if (rest[i] == '\'') q = !q;
+    else if (!q && (rest[i] == ' ' || rest[i] == ListSeparator)) break;
+  }
+  if (i == 0 || i >= rest.size()) {
+    SetError(q ? 162 : 9);
+    return;
+  }
+  const std::string file = rest.substr(0, i);
+  std::string args = TrimLeft(rest.substr(i));
+  if (!args.empty() && args[0] == ListSeparator) args = TrimLeft(args.substr(1));
+  if (args.empty()) {
+    SetError(9);
+    return;
+  }
+  text = "print@:=print(" + std::to_string(append) + ListSeparator + file + ListSeparator + args + ")";
+}
+
+}  // namespace
+
+void CompileRoutineStatement(std::string& text, int start, int end, int line) {
+  RoutineCompileState& s = RoutineState();
+  text = TrimLeft(text);
+  const bool hold = s.LabelFlag;
+  if (RewriteRepeatUntil(text)) s.LabelFlag = true;
+  if (ErrorState == 0) SplitStatementLabel(text, start, end, line);
+  s.LabelFlag = hold;
+  if (ErrorState == 0 && !text.empty()) RewritePrintStatement(text);
+  if (ErrorState == 0 && !text.empty()) CompileRoutineIfStatement(text, start, end, line);
+}
+
+void RewriteIfStatement(std::string& text, bool& handled) {
+  if (CurrentRoutineNo == 0 || DuplicateOpen()) return;
+  RoutineCompileState& s = RoutineState();
+  std::string t = TrimLeft(text);
+  const std::string u = Upper(t);
+  s.RewritingIf = true;
+  std::string rest = t;
+  bool ifLine = false;
+  int n = 0;
+  auto label = [](int k) { return std::to_string(k); };
+  if (StartsWith(u, "IF") && (StartsWith(u, "IFNOT") || (t.size() > 2 && (t[2] == ' ' || t[2] == '(')))) {
+    if (std::count(t.begin(), t.end(), '(') != std::count(t.begin(), t.end(), ')')) {
+      SetError(1);
+      s.RewritingIf = false;
+      return;
+    }
+    n = ++s.IfCount;
+    s.IfStack.emplace_back(n, false);
+    size_t p = u.find(" THEN");
+    if (p != std::string::npos) {
+      size_t after = p + 5;
+      if (after < u.size() && u[after] != ' ' && u[after] != '{') p = std::string::npos;
+    }
+    if (p == std::string::npos) {
+      SetError(91);
+      s.RewritingIf = false;
+      return;
+    }
+    std::string head = t.substr(0, std::min(t.size(), p + 6));
+    head += " GOTO " + label(30001 + 2 * n);
+    if (StartsWith(u, "IFNOT")) head.erase(2, 3);
+    else head.insert(2, "NOT");
+    CompileGeneratedLine(head);
+    if (ErrorState != 0) {
+      s.RewritingIf = false;
+      return;
+    }
+    rest = Trim(p + 6 < t.size() ? t.substr(p + 6) : std::string());
+    ifLine = true;
+  }
+  bool elseFound = false;
+  if (!s.IfStack.empty()) {
+    const std::string ur = Upper(rest);
+    size_t e = ur.find("ELSE");
+    while (e != std::string::npos) {
+      const bool endOk = e + 4 == ur.size() || ur[e + 4] == ' ';
+      const bool startOk = e == 0 || ur[e - 1] == ' ';
+      const size_t quotes = static_cast<size_t>(std::count(ur.begin(), ur.begin() + static_cast<long>(e), '\''));
+      if (endOk && startOk && quotes % 2 == 0) break;
+      e = ur.find("ELSE", e + 1);
+    }
+    if (e != std::string::npos) {
+      elseFound = true;
+      auto& top = s.IfStack.back();
+      top.second = true;
+      const int m = top.first;
+      std::string before = Trim(rest.substr(0, e));
+      if (!before.empty()) CompileGeneratedLine(before);
+      if (ErrorState == 0) CompileGeneratedLine("GOTO " + label(30002 + 2 * m));
+      if (ErrorState == 0) CompileGeneratedLine(label(30001 + 2 * m) + ":");
+      std::string after = Trim(e + 4 < rest.size() ? rest.substr(e + 4) : std::string());
+      if (ErrorState == 0 && !after.empty()) {
+        CompileGeneratedLine(after);
+        if (ErrorState == 0) {
+          CompileGeneratedLine(label(30002 + 2 * m) + ":");
+          s.IfStack.pop_back();
+        }
+      }
+      handled = true;
+      rest.clear();
+    }
+  }
+  if (ErrorState == 0 && ifLine && !elseFound && !rest.empty()) {
+    CompileGeneratedLine(rest);
+    if (ErrorState == 0) CompileGeneratedLine(label(30001 + 2 * n) + ":");
+    if (!s.IfStack.empty()) s.IfStack.pop_back();
+    handled = true;
+    rest.clear();
+  }
+  const std::string ur = Upper(rest);
+  if (ErrorState == 0 && !s.IfStack.empty() && (ur == "ENDIF" || (StartsWith(ur, "ENDIF") && ur[5] == ' '))) {
+    const auto top = s.IfStack.back();
+    CompileGeneratedLine(label(top.second ? 30002 + 2 * top.first : 30001 + 2 * top.first) + ":");
+    s.IfStack.pop_back();
+    handled = true;
+    rest.clear();
+  }
+  s.RewritingIf = false;
+  if (ifLine) handled = true;
+  if (!s.IfStack.empty() && Trim(rest).empty()) handled = true;
+}
+
+void ResolveRoutineGotos(int slot) {
+  FuncProcRec* r = Routine(slot);
+  if (r == nullptr) return;
+  RoutineCompileState& s = RoutineState();
+  const int n = static_cast<int>(r->Eqns.size());
+  std::unordered_map<const EquationRec*, int> index;
+  for (int i = 0; i < n; ++i) index[r->Eqns[static_cast<size_t>(i)].get()] = i;
+  auto idx = [&](const EquationRec* e) {
+    auto it = index.find(e);
+    return it == index.end() ? -1 : it->second;
+  };
+  r->Links.assign(static_cast<size_t>(n), RoutineStmtLink{});
+  for (int i = 0; i < n && ErrorState == 0; ++i) {
+    EquationRec& e = *r->Eqns[static_cast<size_t>(i)];
+    RoutineStmtLink& l = r->Links[static_cast<size_t>(i)];
+    auto ov = s.NextOverride.find(&e);
+    l.next = ov != s.NextOverride.end() ? idx(ov->second) : (i + 1 < n ? i + 1 : -1);
+    auto tt = s.Tests.find(&e);
+    if (tt != s.Tests.end()) {
+      l.kind = 2;
+      l.thenIdx = tt->second.ThenEqn ? idx(tt->second.ThenEqn) : l.next;
+      l.elseIdx = tt->second.ElseEqn ? idx(tt->second.ElseEqn) : l.next;
+    }
+    if (e.NPols() == 2 && e.PolArray[0] == tok::Jump) {
+      l.kind = 1;
+      const int L = e.PolArray[1];
+      int count = 0, last = -1;
+      for (int j = 0; j < n; ++j)
+        if (r->Eqns[static_cast<size_t>(j)]->EqnLabel == L) {
+          ++count;
+          last = j;
+        }
+      if (count == 1) {
+        l.gotoIdx = last;
+      } else if (count > 1) {
+        if (L > 29999) {
+          SetError(218);
+        } else {
+          SetPlaceholder(1, std::to_string(L));
+          SetError(92);
+        }
+      } else if (L == kRoutineEndLabel) {
+        l.gotoIdx = -1;
+      } else if (L < 30000) {
+        SetPlaceholder(1, std::to_string(L));
+        SetError(341);
+      } else if (!r->FromLibrary) {
+        SetError(90);
+      }
+    }
+  }
+  s.Tests.clear();
+  s.NextOverride.clear();
+}
+
+// ---- CALL ------------------------------------------------------------------
+
+namespace {
+
+bool CompileProcedureCall(const std::string& rest, const std::string& uc, int start, int end) {
+  RoutineCompileState& s = RoutineState();
+  const int slot = FindRoutineNumber(uc);
+  if (slot == 0) {
+    if (uc == "ERROR" || uc == "WARNING") {
+      if (CurrentRoutineNo == 0) {
+        MessageHelpContext = 168;
+        SetError(171);
+        return true;
+      }
+      std::string stmt = uc + ":=" + rest;
+      EquationRec* before = CurrentEquation;
+      CompileEquation(stmt, start, end, false, CompileLineNo);
+      LinkPendingIfBranch();
+      if (CurrentEquation != before && CurrentEquation != nullptr)
+        CurrentEquation->EType = RealImagType::realOnly;
+      return true;
+    }
+    return false;
+  }
+  FuncProcRec& r = *Routine(slot);
+  const size_t open = rest.find('(');
+  CallCounts c = CountCallArguments(rest, static_cast<int>(open) + 1, 0, nullptr);
+  if (ErrorState != 0) return true;
+  if (!c.hasColon) {
+    c.outValues = 0;
+    c.outArgs = 0;
+  }
+  const bool insOk = r.NPars == c.inValues || r.NInArgs == c.inArgs;
+  const bool outsOk = r.NOuts == c.outValues || r.NOutArgs == c.outArgs ||
+                      (c.outValues <= r.NOutArgs &&
+                       ((r.RequiredOuts > 0 && c.outValues >= r.RequiredOuts) ||
+                        (r.RequiredOuts == 0 && c.outValues == 0)));
+  if (!insOk || !outsOk || (r.NOuts > 0 && c.outValues == 0)) {
+    MessageHelpContext = 148;
+    SetError(84);
+    return true;
+  }
+  const int colon = FindOutputColon(rest);
+  if (colon < 0) {
+    MessageHelpContext = 148;
+    SetError(83);
+    return true;
+  }
+  std::string outList = DotsToMarks(rest.substr(static_cast<size_t>(colon) + 1));
+  const std::string head = rest.substr(0, static_cast<size_t>(colon));
+  std::vector<std::string> pending;
+  const bool inRoutine = CurrentRoutineNo > 0;
+  for (int k = 1; k <= c.outValues && ErrorState == 0; ++k) {
+    int code = 0;
+    std::string out = NextCallArgument(pending, 255, code, outList);
+    if (ErrorState != 0) break;
+    StringOutputTarget = !out.empty() && out.back() == '$';
+    std::string stmt = MarksToDots(out) + (inRoutine ? ":=" : "=") + head + ListSeparator +
+                       std::to_string(k) + ")";
+    EquationRec* before = CurrentEquation;
+    GeneratedStatement = true;
+    CompileEquation(stmt, start, end, false, CompileLineNo);
+    GeneratedStatement = false;
+    StringOutputTarget = false;
+    if (ErrorState != 0) break;
+    EquationRec* e = CurrentEquation;
+    if (e == nullptr || e == before) continue;
+    PrefixTildeToEquation(e);
+    for (FunctionRefRec& fr : e->FuncRefs)
+      if (fr.theFuncNo == slot) fr.NOuts = c.outValues;
+    e->OneUnknown = false;
+    e->EType = RealImagType::realOnly;
+    if (k == 1) LinkPendingIfBranch();
+  }
+  (void)s;
+  FixVariableCase(rest.substr(0, open), r.Name, StatementStart, NameKind::Function);
+  return true;
+}
+
+}  // namespace
+
+void CompileCallStatement(std::string& text, int start, int end) {
+  const std::string keyword = text.substr(0, 4);
+  std::string rest = RemoveBlanksOutsideQuotes(text.size() > 5 ? text.substr(5) : std::string());
+  size_t p = rest.find('(');
+  if (p == std::string::npos || p < 1) {
+    MessageHelpContext = 148;
+    SetPlaceholder(1, rest);
+    SetError(15);
+    return;
+  }
+  const std::string uc = UpperName(rest.substr(0, p));
+  bool taken = CompileProcedureCall(rest, uc, start, end);
+  if (!taken && ErrorState == 0) {
+    if (&CurrentBlock() != &MainBlock() || CurrentRoutineNo > 0)
+      taken = CompileSubprogramCall(rest, uc);
+    else
+      taken = CompileModuleCall(rest, uc);
+  }
+  if (taken || ErrorState != 0) {
+    FixVariableCase(keyword, "CALL", start, NameKind::Keyword);
+    return;
+  }
+  MessageHelpContext = 148;
+  SetPlaceholder(1, rest.substr(0, p));
+  SetError(15);
+}
+
+// ---- calls of functions from equations --------------------------------------------
+
+namespace {
+
+// Records the arguments of the call whose "(" is at open into the pending
+// record; answers the argument count and sets close.
+int ParseRoutineCallArguments(std::string& w, int open, int& close) {
+  FunctionRefRec& ref = PendingFunctionRefs.back();
+  int depth = 1, bracket = 0, count = 0;
+  size_t argBegin = static_cast<size_t>(open) + 1;
+  close = -1;
+  auto record = [&](size_t end) {
+    std::string arg = w.substr(argBegin, end - argBegin);
+    size_t dots = arg.find("..");
+    int values = 1;
+    if (dots != std::string::npos && arg.find('[') != std::string::npos) {
+      values = ValueCount(DotsToMarks(arg));
+      if (ErrorState != 0) return;
+      AddCallArgument(ref, RangeTextIndex(DotsToMarks(arg)));
+      for (int k = 1; k < values; ++k) AddCallArgument(ref, -1);
+      count += values - 1;
+    } else {
+      AddCallArgument(ref, 0);
+    }
+    argBegin = end + 1;
+  };
+  bool q = false;
+  for (size_t i = static_cast<size_t>(open) + 1; i < w.size() && depth > 0 && ErrorState == 0; ++i) {
+    const char c = w[i];
+    if (c == '\'') q = !q;
+    if (q) continue;
+    if (c == '(') ++depth;
+    else if (c == '[') ++bracket;
+    else if (c == ']') --bracket;
+    else if (c == ')') {
+      if (--depth == 0) {
+        close = static_cast<int>(i);
+        record(i);
+      }
+    } else if (c == ListSeparator && depth == 1 && bracket == 0) {
+      record(i);
+      ++count;
+    }
+  }
+  if (depth != 0) SetError(7);
+  ref.NIns = static_cast<int32_t>(ref.ArgArray.size());
+  return count + 1;
+}
+
+bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
+  FuncProcRec* cur = Current();
+  if (cur != nullptr && uc == cur->UCName) cur->ValueAssigned = true;
+  const size_t len = uc.size();
+  if (static_cast<size_t>(pos) + len >= w.size() || w[static_cast<size_t>(pos) + len] != '(') return false;
+  const int slot = FindRoutineNumber(uc);
+  if (slot == 0) return false;
+  if (slot == CurrentRoutineNo) {
+    SetError(38);
+    return true;
+  }
+  FuncProcRec& r = *Routine(slot);
+  if ((CurrentBlock().doComplex || CurrentBlock().holdDoComplex) && r.NOuts == 0) {
+    SetError(313);
+    return true;
+  }
+  r.CalledThisCompile = true;
+  PrefixTildeToEquation();
+  FixVariableCase(w.substr(static_cast<size_t>(pos), len), r.Name, StatementStart + pos + TextShift,
+                  NameKind::Function);
+  w.erase(static_cast<size_t>(pos), len);
+  TextShift += static_cast<int>(len);
+  PendingFunctionRefs.push_back(NewFunctionRef(slot, r.Name));
+  int close = -1;
+  const bool hold = InFunctionCallArgs;
+  const int count = ParseRoutineCallArguments(w, pos, close);
+  InFunctionCallArgs = hold;
+  if (ErrorState != 0) return true;
+  if (r.NOuts == 0 && count != r.NPars &&
+      PendingFunctionRefs.back().NActualArgs != r.FuncRef.NActualArgs) {
+    SetError(7);
+    return true;
+  }
+  const std::string number = std::string(1, ListSeparator) + std::to_string(slot);
+  w.insert(static_cast<size_t>(close), number);
+  w.insert(static_cast<size_t>(close) + number.size() + 1, 1, static_cast<char>(tok::UserFunction));
+  CallRangeFlag = true;
+  pos -= 1;
+  return true;
+}
+
+int ResolveRoutineVariable(std::string_view name, int /*textOffset*/) {
+  FuncProcRec* r = Current();
+  if (r == nullptr) {
+    SetError(229);
+    return 0;
+  }
+  bool found = false;
+  int k = FindRoutineParameter(r->ParIndex, name, found);
+  if (found) {
+    if (k == 0) r->ValueAssigned = true;
+    return k;
+  }
+  k = static_cast<int>(r->Pars.size());
+  r->Pars.push_back(InitNewVariable(CurrentRoutineNo, k, name));
+  RoutineParameterSlot(r->ParIndex, name, k);
+  return k;
+}
+
+bool RoutineParameterValueOf(std::string_view name, double& value) {
+  FuncProcRec* r = Current();
+  if (r == nullptr) return false;
+  bool found = false;
+  int k = FindRoutineParameter(r->ParIndex, name, found);
+  if (!found) return false;
+  if (k >= 0 && k < static_cast<int>(r->Pars.size())) value = r->Pars[static_cast<size_t>(k)].Value;
+  else value = kRoutineValueNotSet;
+  return true;
+}
+
+void ResetRoutinesForCompile(int pass, bool doLast) {
+  (void)pass;
+  RoutineCompileState& s = RoutineState();
+  if (!doLast) s.DefinitionOrder.clear();
+  s.PendingTest = nullptr;
+  s.IfStack.clear();
+  s.RepeatLabelStack.clear();
+  s.Tests.clear();
+  s.NextOverride.clear();
+  for (int i = 1; i <= RoutineCount(); ++i)
+    if (FuncProcRec* r = Routine(i)) {
+      r->DefinedAt = -1;
+      r->MaxCalls = INT_MAX;
+      r->CallCount = 0;
+      r->NCalls = 0;
+      r->CalledThisCompile = false;
+      r->PrintFiles.clear();
+      for (auto& c : r->CacheSlots) c = RoutineCacheSlot{};
+    }
+}
+
+}  // namespace
+
+void InstallUserRoutines() {
+  StatementHandlers& h = Handlers();
+  h.CompileProcedureStatement = CompileProcedureStatement;
+  h.CompileFunctionStatement = CompileFunctionStatement;
+  h.CompileModuleStatement = CompileModuleStatement;
+  h.CompileCommonStatement = CompileCommonStatement;
+  h.RewriteIfStatement = RewriteIfStatement;
+  h.CompileDuplicateStatement = CompileDuplicateStatement;
+  h.CompileCallStatement = CompileCallStatement;
+  h.CompileRoutineStatement = CompileRoutineStatement;
+  h.RoutineOpen = RoutineIsOpenNow;
+  h.ModuleOpen = ModuleIsOpenNow;
+  DriverServices& d = DriverHooks();
+  d.ResetRoutines = ResetRoutinesForCompile;
+  d.DisposeRoutineParameters = [] {};
+  d.DuplicateOpen = DuplicateOpen;
+  d.DisposeDuplicates = DisposeDuplicates;
+  NameCompilers().UserFunctionCall = CompileUserFunctionCall;
+  NameCompilers().BlockCall = CompileBlockCall;
+  FindOrAddRoutineVariableHook = ResolveRoutineVariable;
+  IndexEnv().RoutineParameterValue = RoutineParameterValueOf;
+  RoutineCompileHooks& rh = RoutineHooks();
+  rh.AdoptEquation = [](std::unique_ptr<EquationRec> e) -> EquationRec* {
+    FuncProcRec* r = Current();
+    if (r == nullptr) {
+      DetachedEquations.push_back(std::move(e));
+      return DetachedEquations.back().get();
+    }
+    r->Eqns.push_back(std::move(e));
+    return r->Eqns.back().get();
+  };
+  rh.MarkValueAssigned = [] {
+    if (FuncProcRec* r = Current()) r->ValueAssigned = true;
+  };
+  rh.SetLocalValue = [](int k, double v) {
+    FuncProcRec* r = Current();
+    if (r != nullptr && k >= 0 && k < static_cast<int>(r->Pars.size())) r->Pars[static_cast<size_t>(k)].Value = v;
+  };
+  rh.LabelFlag = [] { return RoutineState().LabelFlag || RoutineState().RewritingIf; };
+  rh.RepeatCount = [] { return RoutineState().RepeatCounter; };
+}
+
+}  // namespace zor

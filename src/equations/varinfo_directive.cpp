@@ -1,0 +1,167 @@
+#include "equations/varinfo_directive.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/textutil.h"
+#include "core/values.h"
+#include "equations/directives.h"
+#include "equations/dispatch.h"
+#include "equations/vartable.h"
+
+namespace zor {
+
+using namespace stmttext;
+
+void SplitVarInfoName(const std::string& text, std::string& name, std::string& rest) {
+  std::string t = TrimLeft(text);
+  size_t p = t.find_first_of(std::string(" ") + ListSeparator);
+  if (p == std::string::npos) {
+    name = t;
+    rest.clear();
+    return;
+  }
+  name = t.substr(0, p);
+  rest = t.substr(p + 1);
+}
+
+std::string VarInfoValueAt(const std::string& text, size_t pos) {
+  bool quoted = false;
+  size_t i = pos;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && (c == ' ' || c == ListSeparator)) break;
+  }
+  return pos >= text.size() ? std::string() : text.substr(pos, i - pos);
+}
+
+namespace {
+
+std::string NoQuotes(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
+  return s;
+}
+
+// A number written with a point.
+bool PointNumber(const std::string& s, double& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+// Applies one entry to the variable k of the current block.
+void ApplyEntry(BlockRec& b, int k, std::string rest) {
+  ReplaceAllAnsi(" =", "=", rest);
+  ReplaceAllAnsi("= ", "=", rest);
+  const std::string up = Upper(rest);
+  auto valueOf = [&](const char* key, std::string& value) -> bool {
+    size_t p = up.find(key);
+    if (p == std::string::npos) return false;
+    value = VarInfoValueAt(rest, p + std::string(key).size());
+    return true;
+  };
+  VariableRec* v = &b.Var(k);
+  std::string value;
+  // GUESS, LOWER, UPPER: a number, an open limit or the name of a variable.
+  struct Bound {
+    const char* key;
+    int which;
+  };
+  for (const Bound& bd : {Bound{"GUESS=", 0}, Bound{"LOWER=", 1}, Bound{"UPPER=", 2}}) {
+    if (!valueOf(bd.key, value)) continue;
+    if (value.empty()) return;
+    std::string uv = Upper(value);
+    double x = 0;
+    const bool numeric = std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-';
+    if (bd.which == 1 && (uv == "-INF" || uv == "-INFINITY")) {
+      v->Lower = kOpenLower;
+    } else if (bd.which == 2 && (uv == "INF" || uv == "INFINITY")) {
+      v->Upper = kOpenUpper;
+    } else if (numeric) {
+      if (!PointNumber(value, x)) continue;
+      (bd.which == 0 ? v->Guess : bd.which == 1 ? v->Lower : v->Upper) = x;
+    } else {
+      int r = VariableIndexByName(b, value);
+      v = &b.Var(k);
+      (bd.which == 0 ? v->GuessVarNo : bd.which == 1 ? v->LowerVarNo : v->UpperVarNo) = static_cast<int16_t>(r);
+    }
+  }
+  if (valueOf("UNITS=", value)) {
+    v->Units = CutText(NoQuotes(value), 30);
+    v->AutoSetUnits = false;
+  }
+  if (valueOf("DISPLAY=", value)) {
+    std::string d = NoQuotes(value);
+    if (d.size() != 2) return;
+    switch (std::toupper(static_cast<unsigned char>(d[0]))) {
+      case 'A': v->DisplayF.Style = DecStyle::Auto; break;
+      case 'E': v->DisplayF.Style = DecStyle::FloatDecimal; break;
+      case 'F': v->DisplayF.Style = DecStyle::FixedDecimal; break;
+      case 'G': v->DisplayF.Style = DecStyle::EngDecimal; break;
+      case 'T': v->DisplayF.Style = DecStyle::TimeForm; break;
+      default: break;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(d[1]))) {
+      SetPlaceholder(1, "$VARINFO DISPLAY=" + value);
+      SetError(673);
+      return;
+    }
+    v->DisplayF.Digits = static_cast<int16_t>(d[1] - '0');
+  }
+  if (valueOf("STYLE=", value)) {
+    std::string s = Upper(NoQuotes(value));
+    if (s == "NORMAL") v->Show = 1;
+    else if (s == "UNDERLINE") v->Show = 2;
+    else if (s == "BOLD") v->Show = 3;
+    else if (s == "BOXED") v->Show = 4;
+    else if (s == "HIDDEN") v->Show = 0;
+  }
+  if (valueOf("KEY=", value) && &b == &MainBlock() && v->KeyVarNo == 0) {
+    KeyVariables.push_back(k);
+    v->KeyVarNo = static_cast<int16_t>(KeyVariables.size());
+    KeyVariableDescriptions.emplace_back(k, NoQuotes(value));
+  }
+}
+
+}  // namespace
+
+void ReadVariableInfoComment(int first) {
+  BlockRec* held = &CurrentBlock();
+  BlockList& list = Blocks();
+  for (size_t i = static_cast<size_t>(std::max(first, 1)) - 1; i < VarInfoEntries.size(); ++i) {
+    const std::string entry = VarInfoEntries[i];
+    size_t colon = entry.find(':');
+    if (colon == std::string::npos) continue;
+    std::string blockName = entry.substr(0, colon);
+    BlockRec* target = held;
+    for (size_t j = 1; j < list.blocks.size(); ++j)
+      if (list.blocks[j] && list.blocks[j]->UCName == blockName) target = list.blocks[j].get();
+    SetCurrentBlock(target == &MainBlock() ? nullptr : target);
+    std::string name, rest;
+    SplitVarInfoName(entry.substr(colon + 1), name, rest);
+    if (name.empty()) continue;
+    int k = FindOrAddVariable(name);
+    if (k <= 0) {
+      if (ErrorState == 70) break;
+      ErrorState = 0;
+      continue;
+    }
+    ApplyEntry(CurrentBlock(), k, rest);
+    if (ErrorState > 0) {
+      // A display format that is not a style letter and a digit.
+      Alert(LoadMessage(ErrorState), 0, true);
+      ErrorState = kMsgCancelled;
+      break;
+    }
+  }
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+}
+
+}  // namespace zor

@@ -1,0 +1,244 @@
+// The steam property object through its C++ operations, in the user's units.
+#include "properties/eos/steam_nbs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/unitconv.h"
+#include "properties/eos/steam_state.h"
+
+namespace zor {
+namespace {
+
+class SteamNbsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = UnitInfo();
+    UnitInfo() = UnitInfoRec{};  // SI, C, kPa, kJ, mass
+    PropertyConversionOn = true;
+    ClearError();
+    MessageHelpContext = 0;
+    InvalidateLastSteamState();
+    InstallWarningHost(&warnings_);
+  }
+  void TearDown() override {
+    UnitInfo() = saved_;
+    ClearError();
+    InstallWarningHost(nullptr);
+  }
+  // Sets the inputs of a two-input call.
+  PropInfoItems In(int c1, double v1, int c2, double v2) {
+    o.NIndVar = 2;
+    o.VarType = {c1, c2, 0};
+    return {v1, v2, 0};
+  }
+  PropInfoItems In1(int c1, double v1) {
+    o.NIndVar = 1;
+    o.VarType = {c1, 0, 0};
+    return {v1, 0, 0};
+  }
+  std::string Word(double idx) { return StringByIndex(static_cast<int>(idx)); }
+
+  SteamNBS o;
+  UnitInfoRec saved_;
+  CollectingWarningHost warnings_;
+};
+
+TEST_F(SteamNbsTest, StatesAgainstTheSteamTables) {
+  // Superheated steam, 300 C and 1000 kPa: the 1995-formulation table values,
+  // which this formulation meets within its accuracy (0.03 % in h).
+  const PropInfoItems sh = In(1, 300, 2, 1000);
+  EXPECT_NEAR(o.Volume(sh), 0.25799, 1e-4);
+  EXPECT_NEAR(o.Enthalpy(sh), 3051.6, 1.5);
+  EXPECT_NEAR(o.Entropy(sh), 7.1246, 0.003);
+  EXPECT_EQ(Word(o.Phase(sh)), "superheated");
+  // Compressed liquid at 300 K (26.85 C) and 101.325 kPa.
+  const PropInfoItems liq = In(1, 26.85, 2, 101.325);
+  EXPECT_NEAR(o.Enthalpy(liq), 112.65, 0.1);
+  EXPECT_EQ(Word(o.Phase(liq)), "liquid");
+  EXPECT_EQ(Word(o.Phase(In(1, 500, 2, 30000))), "supercritical");
+  EXPECT_EQ(Word(o.Phase(In(1, 100, 7, 0.5))), "saturated");
+  EXPECT_EQ(ErrorState, 0);
+  // Saturation at 100 C: 101.42 kPa on today's temperature scale; the 1984
+  // formulation, on the 1968 scale, gives 101.32.
+  EXPECT_NEAR(o.P_sat(In1(1, 100)), 101.42, 0.15);
+  EXPECT_NEAR(o.T_sat(In1(2, 101.322)), 100.0, 0.001);
+  EXPECT_LT(o.NormalBoilingPt(In1(0, 0)), o.T_sat(In1(2, 101.325)));
+  EXPECT_NEAR(o.Enthalpy_vaporization(In1(1, 100)), 2256.7, 1.0);
+  const double TsatAt500 = o.T_sat(In1(2, 500));
+  EXPECT_NEAR(o.Enthalpy_vaporization(In1(2, 500)), o.Enthalpy_vaporization(In1(1, TsatAt500)),
+              1e-6);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(SteamNbsTest, Constants) {
+  const PropInfoItems none{};
+  EXPECT_NEAR(o.Tcrit(none), 373.984, 1e-9);
+  EXPECT_NEAR(o.Pcrit(none), 22064, 1e-9);
+  EXPECT_NEAR(o.enthalpyoffusion(none), 333.606, 0.001);
+  EXPECT_NEAR(o.Ttriple(none), 0.01, 1e-9);
+  UnitInfo().Specific = SpecificType::Molar;
+  EXPECT_NEAR(o.vcrit(none), 0.0031059 * 18.015268, 1e-12);
+  EXPECT_NEAR(o.enthalpyoffusion(none), 6010, 1e-9);
+  EXPECT_EQ(o.LJ_sigma(none), 2.641E-10);
+  UnitInfo().Units = UnitType::Eng;
+  EXPECT_EQ(o.LJ_sigma(none), 8.6646981627296583E-10);
+  EXPECT_EQ(o.LJ_ek(none), 1456.38);
+  EXPECT_EQ(o.MolarMass(none), 18.015268);
+  EXPECT_EQ(o.isIdealGas(none), 0);
+}
+
+TEST_F(SteamNbsTest, FactoryAndIce) {
+  auto ice = MakeSteamObject(kSubstanceIce);
+  ASSERT_TRUE(ice);
+  EXPECT_TRUE(static_cast<SteamNBS*>(ice.get())->isIce);
+  auto water = MakeSteamObject(kSubstanceWater);
+  ASSERT_TRUE(water);
+  EXPECT_FALSE(static_cast<SteamNBS*>(water.get())->isIce);
+  EXPECT_FALSE(MakeSteamObject(27));
+  // Ice at -10 C: the ice correlation of conductivity, no viscosity.
+  o.isIce = true;
+  EXPECT_NEAR(o.Conductivity(In(1, -10, 2, 101.325)), 2.1255, 1e-4);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(Word(o.Phase(In(1, -10, 2, 101.325))), "liquid");
+  EXPECT_GT(o.Viscosity(In(1, -10, 2, 101.325)), 0);
+  EXPECT_EQ(ErrorState, 142);
+}
+
+TEST_F(SteamNbsTest, TransportProperties) {
+  // Liquid conductivity reduced by 317.763 kg/m^3: 607.2 mW/(m K) at 25 C
+  // in the steam tables (a reducing density of 321.97 would give 2 % less).
+  EXPECT_NEAR(o.Conductivity(In(1, 25, 2, 101.325)), 0.6072, 0.001);
+  EXPECT_NEAR(o.Conductivity(In(1, 50, 2, 101.325)), 0.6436, 0.001);
+  EXPECT_NEAR(o.Viscosity(In(1, 26.85, 2, 100)), 854.2e-6, 1.5e-6);
+  // Low-pressure steam at 400 C: 24.5 uPa s and 54.5 mW/(m K).
+  EXPECT_NEAR(o.Viscosity(In(1, 400, 2, 100)), 24.45e-6, 0.2e-6);
+  EXPECT_NEAR(o.Conductivity(In(1, 400, 2, 100)), 0.0545, 0.001);
+  EXPECT_NEAR(o.Prandtl(In(1, 25, 2, 101.325)), 6.1, 0.15);
+  EXPECT_EQ(ErrorState, 0);
+  // English units: lbm/(ft h) and Btu/(h ft F).
+  UnitInfo().Units = UnitType::Eng;
+  EXPECT_NEAR(o.Conductivity(In(1, 77, 2, 14.696)), 0.6072 * 0.5778, 0.001);
+  UnitInfo().Units = UnitType::SI;
+  // Two-phase states are refused; the dome's edges are accepted.
+  EXPECT_EQ(o.Viscosity(In(1, 100, 7, 0.5)), -999);
+  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(Placeholder[1], "Viscosity");
+  EXPECT_EQ(Placeholder[2], "0.5");
+  EXPECT_EQ(MessageHelpContext, 144);
+  ClearError();
+  EXPECT_GT(o.Viscosity(In(1, 100, 7, 1)), 0);
+  EXPECT_EQ(ErrorState, 0);
+  o.Checking = true;
+  EXPECT_EQ(o.Conductivity(In(1, 25, 2, 100)), -999);
+  EXPECT_EQ(ErrorState, 0);
+  o.Checking = false;
+  ClearError();
+  EXPECT_EQ(o.Prandtl(In1(1, 25)), -999);
+  EXPECT_EQ(ErrorState, 201);
+}
+
+TEST_F(SteamNbsTest, SurfaceTension) {
+  UnitInfo().TUnits = TUnitType::KR;
+  EXPECT_NEAR(o.SurfaceTension(In1(1, 300)), 0.07168, 1e-5);
+  EXPECT_NEAR(o.SurfaceTension(In1(1, 373.15)), 0.05891, 1e-5);
+  EXPECT_NEAR(o.SurfaceTension(In1(1, 273.15)), 0.07565, 1e-5);
+  EXPECT_EQ(o.SurfaceTension(In1(1, 647.08)), 0);
+  EXPECT_TRUE(warnings_.items.empty());
+  EXPECT_EQ(o.SurfaceTension(In1(1, 650)), 0);
+  ASSERT_EQ(warnings_.items.size(), 1u);
+  EXPECT_NE(warnings_.items[0].find("273.15 K < T < 647.09 K"), std::string::npos);
+  EXPECT_NE(warnings_.items[0].find("650 K"), std::string::npos);
+  EXPECT_EQ(o.SurfaceTension(In1(2, 100)), -999);
+  EXPECT_EQ(ErrorState, 136);
+}
+
+TEST_F(SteamNbsTest, DerivedProperties) {
+  UnitInfo().TUnits = TUnitType::KR;
+  auto Liq = [&] { return In(1, 298.15, 2, 101.325); };
+  EXPECT_NEAR(o.SpecHeat(Liq()), 4.181, 0.005);
+  EXPECT_NEAR(o.CVF(Liq()), 4.137, 0.01);
+  EXPECT_NEAR(o.SoundSpeed(Liq()), 1496.7, 1.5);
+  EXPECT_NEAR(o.VolExpCoef(Liq()), 2.57e-4, 0.03e-4);
+  EXPECT_EQ(ErrorState, 0);
+  // Cold water: cp 4.228 kJ/(kg K) and 1401 m/s (table values at 0 C).
+  EXPECT_NEAR(o.SpecHeat(In(1, 273.15, 2, 100)), 4.228, 0.003);
+  EXPECT_NEAR(o.SoundSpeed(In(1, 273.15, 2, 100)), 1401.0, 1.5);
+  // The state of the inputs stays in the record.
+  o.SpecHeat(In(1, 298.15, 2, 101.325));
+  EXPECT_EQ(LastSteamState.T, 298.15);
+  // Just above the melting point cv is differenced upward, away from ice.
+  EXPECT_NEAR(o.CVF(In(1, 273.2, 2, 100)), 4.217, 0.01);
+  // Dilute steam: near an ideal gas.
+  auto Gas = [&] { return In(1, 500, 2, 10); };
+  const double cp = o.SpecHeat(Gas());
+  const double cv = o.CVF(Gas());
+  EXPECT_NEAR(cp - cv, 8.3144 / 18.015268, 0.002);
+  EXPECT_NEAR(o.Compressibility(Gas()), 1.0, 0.001);
+  EXPECT_NEAR(o.IsentropicExponent(Gas()), cp / cv, 0.002);
+  EXPECT_NEAR(o.Fugacity(Gas()), 10.0, 0.01);
+  EXPECT_NEAR(o.SoundSpeed(Gas()), std::sqrt(cp / cv * 461.5 * 500), 2.0);
+  EXPECT_EQ(ErrorState, 0);
+  // The molar basis gives the same speed of sound.
+  const double c = o.SoundSpeed(Gas());
+  UnitInfo().Specific = SpecificType::Molar;
+  EXPECT_NEAR(o.SoundSpeed(Gas()), c, 1e-6 * c);
+  UnitInfo().Specific = SpecificType::Mass;
+  // Two-phase states are refused by name.
+  EXPECT_EQ(o.SpecHeat(In(1, 373.15, 7, 0.5)), -99);
+  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(Placeholder[1], "SpecHeat");
+  EXPECT_EQ(MessageHelpContext, 139);
+  ClearError();
+  EXPECT_EQ(o.CVF(In(1, 373.15, 7, 0.5)), -999);
+  EXPECT_EQ(Placeholder[1], "Cv");
+  ClearError();
+  EXPECT_EQ(o.Compressibility(In(1, 373.15, 7, 0.5)), -999);
+  EXPECT_EQ(Placeholder[1], "CompressibilityFactor");
+  ClearError();
+  // Saturated vapour is taken just above the dome.
+  EXPECT_NEAR(o.SpecHeat(In(1, 373.15, 7, 1)), 2.08, 0.05);
+  EXPECT_EQ(ErrorState, 0);
+  o.Checking = true;
+  EXPECT_EQ(o.Fugacity(Gas()), 1);
+  EXPECT_EQ(o.SpecHeat(Gas()), -99);
+  o.Checking = false;
+  // Indicators of the object are restored.
+  o.VarType = {1, 2, 0};
+  o.SpecHeat(In(2, 1000, 3, 2900));
+  EXPECT_EQ(o.VarType[0], 2);
+  EXPECT_EQ(o.VarType[1], 3);
+}
+
+TEST_F(SteamNbsTest, Failures) {
+  EXPECT_EQ(o.Enthalpy(In(1, 300, 1, 300)), 999);
+  EXPECT_EQ(ErrorState, 202);
+  ClearError();
+  EXPECT_EQ(o.T_sat(In1(1, 100)), -999);
+  EXPECT_EQ(ErrorState, 213);
+  EXPECT_EQ(Placeholder[1], "T_sat");
+  EXPECT_EQ(Placeholder[2], "pressure");
+  ClearError();
+  EXPECT_EQ(o.Enthalpy_vaporization(In1(3, 100)), -999);
+  EXPECT_EQ(ErrorState, 836);
+  ClearError();
+  EXPECT_EQ(o.IntEnergy(In(1, 400, 3, 100)), 999);
+  EXPECT_EQ(ErrorState, 217);
+  EXPECT_EQ(LastSteamState.T, 999);
+  ClearError();
+  EXPECT_EQ(o.Phase(In(3, 100, 4, 100)), 0);
+  ClearError();
+  o.Checking = true;
+  EXPECT_EQ(Word(o.Phase(In(1, 100, 2, 100))), "undefined");
+  EXPECT_EQ(ErrorState, 0);
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,534 @@
+#include "solver/bessel.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "core/arith.h"
+#include "core/errors.h"
+
+namespace zor {
+
+namespace {
+
+using LD = long double;
+
+// 2 / 3.14159265359.
+constexpr LD kTwoOverPi = 0.6366197723675394444L;
+constexpr double kPiReflect = 3.14159265359;
+constexpr LD kPiReal = 3.141592653589793L;
+
+// Abramowitz and Stegun 9.4.1 .. 9.4.6: coefficients of t^0 .. t^6.
+constexpr LD kJ0Small[7] = {1, -2.2499997L, 1.2656208L, -0.3163866L, 0.0444479L, -0.0039444L,
+                            0.0002100L};
+constexpr LD kY0Small[7] = {0.36746691L, 0.60559366L,  -0.74350384L, 0.25300117L,
+                            -0.04261214L, 0.00427916L, -0.00024846L};
+constexpr LD kF0[7] = {0.79788456L,  -0.00000077L, -0.00552740L, -0.00009512L,
+                       0.00137237L, -0.00072805L, 0.00014476L};
+constexpr LD kTheta0[7] = {-0.78539816L, -0.04166397L, -0.00003954L, 0.00262573L,
+                           -0.00054125L, -0.00029333L, 0.00013558L};
+constexpr LD kJ1Small[7] = {0.5,         -0.56249985L, 0.21093573L, -0.03954289L,
+                            0.00443319L, -0.00031761L, 0.00001109L};
+constexpr LD kY1Small[7] = {-0.6366198L, 0.2212091L,  2.1682709L, -1.3164827L,
+                            0.3123951L,  -0.0400976L, 0.0027873L};
+constexpr LD kF1[7] = {0.79788456L,  0.00000156L, 0.01659667L, 0.00017105L,
+                       -0.00249511L, 0.00113653L, -0.00020033L};
+constexpr LD kTheta1[7] = {-2.35619449L, 0.12499612L,  0.00005650L, -0.00637879L,
+                           0.00074348L,  0.00079824L, -0.00029166L};
+// 9.8.1 .. 9.8.8.
+constexpr LD kI0Small[7] = {1, 3.5156229L, 3.0899424L, 1.2067492L, 0.2659732L, 0.0360768L,
+                            0.0045813L};
+constexpr LD kI0Large[9] = {0.39894228L,  0.01328592L,  0.00225319L,  -0.00157565L, 0.00916281L,
+                            -0.02057706L, 0.02635537L, -0.01647633L, 0.00392377L};
+constexpr LD kI1Small[7] = {0.5,         0.87890594L, 0.51498869L, 0.15084934L,
+                            0.02658733L, 0.00301532L, 0.00032411L};
+constexpr LD kI1Large[9] = {0.39894228L,  -0.03988024L, -0.00362018L, 0.00163801L, -0.01031555L,
+                            0.02282967L,  -0.02895312L, 0.01787654L,  -0.00420059L};
+constexpr LD kK0Small[7] = {-0.57721566L, 0.42278420L, 0.23069756L, 0.03488590L,
+                            0.00262698L,  0.00010750L, 0.00000740L};
+constexpr LD kK0Large[7] = {1.25331414L,  -0.07832358L, 0.02189568L, -0.01062446L,
+                            0.00587872L, -0.00251540L, 0.00053208L};
+constexpr LD kK1Small[7] = {1,           0.15443144L,  -0.67278579L, -0.18156897L,
+                            -0.01919402L, -0.00110404L, -0.00004686L};
+constexpr LD kK1Large[7] = {1.25331414L,  0.23498619L, -0.03655620L, 0.01504268L,
+                            -0.00780353L, 0.00325614L, -0.00068245L};
+
+template <int N>
+LD PolynomialValue(const LD (&c)[N], LD t) {
+  LD r = c[N - 1];
+  for (int k = N - 2; k >= 0; --k) r = r * t + c[k];
+  return r;
+}
+
+double OutOfRange(const char* name, int help) {
+  SetPlaceholder(1, name);
+  MessageHelpContext = help;
+  SetError(226);
+  return -1.0;
+}
+
+std::string NumberText(double v) {
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+  return std::string(buf, r.ptr);
+}
+
+void BesselArgumentError(double order, double x) {
+  SetPlaceholder(1, "Bessel");
+  SetPlaceholder(2, NumberText(order) + ", " + NumberText(x));
+  SetError(741);
+}
+
+// Exponential of the large-argument forms: 0 below -10000, error 323 above 10000.
+LD GuardExp(LD x) {
+  if (x < -10000) return 0;
+  if (x > 10000) return SafeExp(static_cast<double>(x));
+  return std::exp(x);
+}
+
+constexpr double kEps = 1e-16;
+constexpr double kFpMin = 1e-30;
+constexpr int kMaxIt = 10000;
+constexpr double kXMin = 2.0;
+
+// Chebyshev coefficients of the gamma terms of Temme's series.
+constexpr double kGam1[7] = {-1.142022680371168e0, 6.5165112670737e-3, 3.087090173086e-4,
+                             -3.4706269649e-6,     6.9437664e-9,       3.67795e-11,
+                             -1.356e-13};
+constexpr double kGam2[8] = {1.843740587300905e0, -7.68528408447867e-2, 1.2719271366546e-3,
+                             -4.9717367042e-6,    -3.31261198e-8,       2.423096e-10,
+                             -1.702e-13,          -1.49e-15};
+
+}  // namespace
+
+// ---- order 0 and 1 ----------------------------------------------------------------
+
+double BesselJ0(double xd) {
+  const LD x = xd;
+  if (x < -3) return OutOfRange("Bessel_J0", 94);
+  if (std::fabs(x) <= 3) {
+    const LD t = x / 3;
+    return static_cast<double>(PolynomialValue(kJ0Small, t * t));
+  }
+  const LD t = 3 / x;
+  return static_cast<double>(PolynomialValue(kF0, t) / std::sqrt(x) *
+                             std::cos(x + PolynomialValue(kTheta0, t)));
+}
+
+double BesselY0(double xd) {
+  const LD x = xd;
+  // Y0 is defined for x > 0 only; a negative argument never reaches the
+  // logarithm.
+  if (x <= 0) return OutOfRange("Bessel_Y0", 98);
+  if (x <= 3) {
+    const LD t = x / 3;
+    return static_cast<double>(kTwoOverPi * std::log(x / 2) * BesselJ0(xd) +
+                               PolynomialValue(kY0Small, t * t));
+  }
+  const LD t = 3 / x;
+  return static_cast<double>(PolynomialValue(kF0, t) / std::sqrt(x) *
+                             std::sin(x + PolynomialValue(kTheta0, t)));
+}
+
+double BesselJ1(double xd) {
+  const LD x = xd;
+  if (x < -3) return OutOfRange("Bessel_J1", 95);
+  if (std::fabs(x) <= 3) {
+    const LD t = x / 3;
+    return static_cast<double>(x * PolynomialValue(kJ1Small, t * t));
+  }
+  const LD t = 3 / x;
+  return static_cast<double>(PolynomialValue(kF1, t) / std::sqrt(x) *
+                             std::cos(x + PolynomialValue(kTheta1, t)));
+}
+
+double BesselY1(double xd) {
+  const LD x = xd;
+  if (x <= 0) return OutOfRange("Bessel_Y1", 99);
+  if (x <= 3) {
+    const LD t = x / 3;
+    return static_cast<double>(
+        (kTwoOverPi * x * std::log(x / 2) * BesselJ1(xd) + PolynomialValue(kY1Small, t * t)) / x);
+  }
+  const LD t = 3 / x;
+  return static_cast<double>(PolynomialValue(kF1, t) / std::sqrt(x) *
+                             std::sin(x + PolynomialValue(kTheta1, t)));
+}
+
+double BesselI0(double xd) {
+  const LD x = xd;
+  if (x < -3.75) return OutOfRange("Bessel_I0", 92);
+  if (std::fabs(x) <= 3.75) {
+    const LD t = x / 3.75L;
+    return static_cast<double>(PolynomialValue(kI0Small, t * t));
+  }
+  const LD e = GuardExp(-x);
+  if (ErrorState > 0) return -1.0;
+  return static_cast<double>(PolynomialValue(kI0Large, 3.75L / x) / (std::sqrt(x) * e));
+}
+
+double BesselI1(double xd) {
+  const LD x = xd;
+  if (x < -3.75) return OutOfRange("Bessel_I1", 93);
+  if (std::fabs(x) <= 3.75) {
+    const LD t = x / 3.75L;
+    return static_cast<double>(x * PolynomialValue(kI1Small, t * t));
+  }
+  const LD e = GuardExp(-x);
+  if (ErrorState > 0) return -1.0;
+  return static_cast<double>(PolynomialValue(kI1Large, 3.75L / x) / (std::sqrt(x) * e));
+}
+
+double BesselK0(double xd) {
+  const LD x = xd;
+  if (x <= 0) return OutOfRange("Bessel_K0", 96);
+  if (x <= 2) {
+    const LD t = x / 2;
+    return static_cast<double>(-std::log(x / 2) * BesselI0(xd) + PolynomialValue(kK0Small, t * t));
+  }
+  if (x > 10000) return 0.0;
+  return static_cast<double>(PolynomialValue(kK0Large, 2 / x) / (std::sqrt(x) * GuardExp(x)));
+}
+
+double BesselK1(double xd) {
+  const LD x = xd;
+  if (x <= 0) return OutOfRange("Bessel_K1", 97);
+  if (x <= 2) {
+    const LD t = x / 2;
+    return static_cast<double>(
+        (x * std::log(x / 2) * BesselI1(xd) + PolynomialValue(kK1Small, t * t)) / x);
+  }
+  if (x > 10000) return 0.0;
+  return static_cast<double>(PolynomialValue(kK1Large, 2 / x) / (std::sqrt(x) * GuardExp(x)));
+}
+
+double BesselOrder01(int sub, double x) {
+  switch (sub) {
+    case 1: return BesselI0(x);
+    case 2: return BesselI1(x);
+    case 3: return BesselJ0(x);
+    case 4: return BesselJ1(x);
+    case 5: return BesselK0(x);
+    case 6: return BesselK1(x);
+    case 7: return BesselY0(x);
+    case 8: return BesselY1(x);
+    default: return -1.0;
+  }
+}
+
+// ---- real order -----------------------------------------------------------------------
+
+double ChebyshevValue(const double* c, int m, double y, double a, double b) {
+  if ((y - a) * (y - b) > 0) {
+    SetPlaceholder(1, "Bessel");
+    SetPlaceholder(2, NumberText(y));
+    SetError(741);
+    return -999.0;
+  }
+  const double y1 = (2 * y - a - b) / (b - a);
+  const double y2 = 2 * y1;
+  double d = 0, dd = 0;
+  for (int j = m - 1; j >= 1; --j) {
+    const double sv = d;
+    d = y2 * d - dd + c[j];
+    dd = sv;
+  }
+  return y1 * d - dd + 0.5 * c[0];
+}
+
+bool GammaChebyshev(double mu, double& gam1, double& gam2, double& gampl, double& gammi) {
+  const double xx = 8 * mu * mu - 1;
+  gam1 = ChebyshevValue(kGam1, 7, xx, -1, 1);
+  gam2 = ChebyshevValue(kGam2, 8, xx, -1, 1);
+  gampl = gam2 - mu * gam1;
+  gammi = gam2 + mu * gam1;
+  return ErrorState <= 0;
+}
+
+void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp) {
+  J = Y = Jp = Yp = -999.0;
+  if (nu < 0 || x <= 0 || !std::isfinite(nu) || !std::isfinite(x)) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  const int nl = x < kXMin ? static_cast<int>(std::trunc(nu + 0.5))
+                           : std::max(0, static_cast<int>(std::trunc(nu - x + 1.5)));
+  const double mu = nu - nl;
+  const double xi = 1 / x, xi2 = 2 * xi;
+  const double w = xi2 / kPiReal;
+  // CF1: J'/J by the modified Lentz method.
+  int isign = 1;
+  double h = std::max(nu * xi, kFpMin);
+  double b = xi2 * nu, d = 0, c = h;
+  int i = 1;
+  for (; i <= kMaxIt; ++i) {
+    b += xi2;
+    d = b - d;
+    if (std::fabs(d) < kFpMin) d = kFpMin;
+    c = b - 1 / c;
+    if (std::fabs(c) < kFpMin) c = kFpMin;
+    d = 1 / d;
+    const double del = c * d;
+    h = del * h;
+    if (d < 0) isign = -isign;
+    if (std::fabs(del - 1) < kEps) break;
+  }
+  if (i > kMaxIt) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  // Downward recurrence to order mu.
+  double rjl = isign * kFpMin, rjpl = h * rjl;
+  const double rjl1 = rjl, rjp1 = rjpl;
+  double fact = nu * xi;
+  for (int l = nl; l >= 1; --l) {
+    const double t = fact * rjl + rjpl;
+    fact -= xi;
+    rjpl = fact * t - rjl;
+    rjl = t;
+  }
+  if (rjl == 0) rjl = kEps;
+  const double f = rjpl / rjl;
+  double rjmu, rymu, rymup, ry1;
+  if (x < kXMin) {
+    // Temme's series.
+    const double x2 = 0.5 * x, pimu = kPiReal * mu;
+    fact = std::fabs(pimu) < kEps ? 1 : pimu / std::sin(pimu);
+    d = -std::log(x2);
+    double e = mu * d;
+    const double fact2 = std::fabs(e) < kEps ? 1 : std::sinh(e) / e;
+    double gam1, gam2, gampl, gammi;
+    if (!GammaChebyshev(mu, gam1, gam2, gampl, gammi)) {
+      ErrorState = 0;
+      BesselArgumentError(nu, x);
+      return;
+    }
+    double ff = 2 / kPiReal * fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
+    e = std::exp(e);
+    double p = e / (gampl * kPiReal);
+    double q = 1 / (e * kPiReal * gammi);
+    const double pimu2 = 0.5 * pimu;
+    const double fact3 = std::fabs(pimu2) < kEps ? 1 : std::sin(pimu2) / pimu2;
+    const double r = kPiReal * pimu2 * fact3 * fact3;
+    c = 1;
+    d = -x2 * x2;
+    double sum = ff + r * q, sum1 = p;
+    for (i = 1; i <= kMaxIt; ++i) {
+      ff = (i * ff + p + q) / (i * i - mu * mu);
+      c *= d / i;
+      p /= i - mu;
+      q /= i + mu;
+      const double del = c * (ff + r * q);
+      sum += del;
+      const double del1 = c * p - i * del;
+      sum1 += del1;
+      if (std::fabs(del) < (1 + std::fabs(sum)) * kEps) break;
+    }
+    if (i > kMaxIt) {
+      BesselArgumentError(nu, x);
+      return;
+    }
+    rymu = -sum;
+    ry1 = -sum1 * xi2;
+    rymup = mu * xi * rymu - ry1;
+    rjmu = w / (rymup - f * rymu);
+  } else {
+    // Steed's CF2 for p + iq.
+    double a = 0.25 - mu * mu, p = -0.5 * xi, q = 1;
+    const double br = 2 * x;
+    double bi = 2;
+    fact = a * xi / (p * p + q * q);
+    double cr = br + q * fact, ci = bi + p * fact;
+    double den = br * br + bi * bi;
+    double dr = br / den, di = -bi / den;
+    double dlr = cr * dr - ci * di, dli = cr * di + ci * dr;
+    double temp = p * dlr - q * dli;
+    q = p * dli + q * dlr;
+    p = temp;
+    for (i = 2; i <= kMaxIt; ++i) {
+      a += 2 * (i - 1);
+      bi += 2;
+      dr = a * dr + br;
+      di = a * di + bi;
+      if (std::fabs(dr) + std::fabs(di) < kFpMin) dr = kFpMin;
+      fact = a / (cr * cr + ci * ci);
+      cr = br + cr * fact;
+      ci = bi - ci * fact;
+      if (std::fabs(cr) + std::fabs(ci) < kFpMin) cr = kFpMin;
+      den = dr * dr + di * di;
+      dr /= den;
+      di = -di / den;
+      dlr = cr * dr - ci * di;
+      dli = cr * di + ci * dr;
+      temp = p * dlr - q * dli;
+      q = p * dli + q * dlr;
+      p = temp;
+      if (std::fabs(dlr - 1) + std::fabs(dli) < kEps) break;
+    }
+    if (i > kMaxIt) {
+      BesselArgumentError(nu, x);
+      return;
+    }
+    const double gam = (p - f) / q;
+    rjmu = std::sqrt(w / ((p - f) * gam + q));
+    rjmu = std::copysign(rjmu, rjl);
+    rymu = rjmu * gam;
+    rymup = rymu * (p + q / gam);
+    ry1 = mu * xi * rymu - rymup;
+  }
+  fact = rjmu / rjl;
+  J = rjl1 * fact;
+  Jp = rjp1 * fact;
+  for (i = 1; i <= nl; ++i) {
+    const double t = (mu + i) * xi2 * ry1 - rymu;
+    rymu = ry1;
+    ry1 = t;
+  }
+  Y = rymu;
+  Yp = nu * xi * rymu - ry1;
+}
+
+void BesselIK(double nu, double x, double& I, double& K, double& Ip, double& Kp) {
+  I = K = Ip = Kp = -999.0;
+  if (nu < 0 || x <= 0 || !std::isfinite(nu) || !std::isfinite(x)) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  const int nl = static_cast<int>(std::trunc(nu + 0.5));
+  const double mu = nu - nl;
+  const double xi = 1 / x, xi2 = 2 * xi;
+  double h = std::max(nu * xi, kFpMin);
+  double b = xi2 * nu, d = 0, c = h;
+  int i = 1;
+  for (; i <= kMaxIt; ++i) {
+    b += xi2;
+    d = 1 / (b + d);
+    c = b + 1 / c;
+    const double del = c * d;
+    h = del * h;
+    if (std::fabs(del - 1) < kEps) break;
+  }
+  if (i > kMaxIt) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  double ril = kFpMin, ripl = h * ril;
+  const double ril1 = ril, ripl1 = ripl;
+  double fact = nu * xi;
+  for (int l = nl; l >= 1; --l) {
+    const double t = fact * ril + ripl;
+    fact -= xi;
+    ripl = fact * t + ril;
+    ril = t;
+  }
+  const double f = ripl / ril;
+  double rkmu, rk1;
+  if (x < kXMin) {
+    const double x2 = 0.5 * x, pimu = kPiReal * mu;
+    fact = std::fabs(pimu) < kEps ? 1 : pimu / std::sin(pimu);
+    d = -std::log(x2);
+    double e = mu * d;
+    const double fact2 = std::fabs(e) < kEps ? 1 : std::sinh(e) / e;
+    double gam1, gam2, gampl, gammi;
+    if (!GammaChebyshev(mu, gam1, gam2, gampl, gammi)) {
+      ErrorState = 0;
+      BesselArgumentError(nu, x);
+      return;
+    }
+    double ff = fact * (gam1 * std::cosh(e) + gam2 * fact2 * d);
+    double sum = ff;
+    e = std::exp(e);
+    double p = 0.5 * e / gampl, q = 0.5 / (e * gammi);
+    c = 1;
+    d = x2 * x2;
+    double sum1 = p;
+    for (i = 1; i <= kMaxIt; ++i) {
+      ff = (i * ff + p + q) / (i * i - mu * mu);
+      c *= d / i;
+      p /= i - mu;
+      q /= i + mu;
+      const double del = c * ff;
+      sum += del;
+      const double del1 = c * (p - i * ff);
+      sum1 += del1;
+      if (std::fabs(del) < std::fabs(sum) * kEps) break;
+    }
+    if (i > kMaxIt) {
+      BesselArgumentError(nu, x);
+      return;
+    }
+    rkmu = sum;
+    rk1 = sum1 * xi2;
+  } else {
+    b = 2 * (1 + x);
+    d = 1 / b;
+    double hh = d, delh = d, q1 = 0, q2 = 1;
+    const double a1 = 0.25 - mu * mu;
+    double q = a1;
+    c = a1;
+    double a = -a1;
+    double s = 1 + q * delh;
+    for (i = 2; i <= kMaxIt; ++i) {
+      a -= 2 * (i - 1);
+      c = -a * c / i;
+      const double qnew = (q1 - b * q2) / a;
+      q1 = q2;
+      q2 = qnew;
+      q += c * qnew;
+      b += 2;
+      d = 1 / (b + a * d);
+      delh = (b * d - 1) * delh;
+      hh += delh;
+      const double dels = q * delh;
+      s += dels;
+      if (std::fabs(dels / s) < kEps) break;
+    }
+    if (i > kMaxIt) {
+      BesselArgumentError(nu, x);
+      return;
+    }
+    hh = a1 * hh;
+    rkmu = std::sqrt(kPiReal / (2 * x)) * std::exp(-x) / s;
+    rk1 = rkmu * (mu + x + 0.5 - hh) * xi;
+  }
+  const double rkmup = mu * xi * rkmu - rk1;
+  const double rimu = xi / (f * rkmu - rkmup);
+  I = rimu * ril1 / ril;
+  Ip = rimu * ripl1 / ril;
+  for (i = 1; i <= nl; ++i) {
+    const double t = (mu + i) * xi2 * rk1 + rkmu;
+    rkmu = rk1;
+    rk1 = t;
+  }
+  K = rkmu;
+  Kp = nu * xi * rkmu - rk1;
+}
+
+double BesselRealOrder(char which, double order, double x) {
+  if (order == 0) {
+    switch (which) {
+      case 'J': return BesselJ0(x);
+      case 'Y': return BesselY0(x);
+      case 'I': return BesselI0(x);
+      default: return BesselK0(x);
+    }
+  }
+  const double m = std::fabs(order);
+  double J, Y, Jp, Yp;
+  if (which == 'J' || which == 'Y') {
+    BesselJY(m, x, J, Y, Jp, Yp);
+    if (ErrorState > 0) return -999.0;
+    if (order > 0) return which == 'J' ? J : Y;
+    const double angle = m * kPiReflect;
+    if (which == 'J') return std::cos(angle) * J - std::sin(angle) * Y;
+    return std::sin(angle) * J + std::cos(angle) * Y;
+  }
+  double I, K, Ip, Kp;
+  BesselIK(m, x, I, K, Ip, Kp);
+  if (ErrorState > 0) return -999.0;
+  if (which == 'K' || order > 0) return which == 'I' ? I : K;
+  const double angle = m * kPiReflect;
+  return I + static_cast<double>(kTwoOverPi) * std::sin(angle) * K;
+}
+
+}  // namespace zor

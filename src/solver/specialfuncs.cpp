@@ -1,0 +1,340 @@
+#include "solver/specialfuncs.h"
+
+#include <sys/stat.h>
+
+#include <cfenv>
+#include <cmath>
+#include <ctime>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "equations/compile_state.h"
+
+namespace zor {
+
+namespace {
+
+using LD = long double;
+
+constexpr LD kPiL = 3.14159265359L;
+
+// Series of 1/Gamma(x) = sum c_k x^k, k = 1..26 (Abramowitz and Stegun 6.1.34).
+constexpr LD kReciprocalGamma[26] = {
+    1.0000000000000000L,  0.5772156649015329L,  -0.6558780715202538L, -0.0420026350340952L,
+    0.1665386113822915L,  -0.0421977345555443L, -0.0096219715278770L, 0.0072189432466630L,
+    -0.0011651675918591L, -0.0002152416741149L, 0.0001280502823882L,  -0.0000201348547807L,
+    -0.0000012504934821L, 0.0000011330272320L,  -0.0000002056338417L, 0.0000000061160950L,
+    0.0000000050020075L,  -0.0000000011812746L, 0.0000000001043427L,  0.0000000000077823L,
+    -0.0000000000036968L, 0.0000000000005100L,  -0.0000000000000206L, -0.0000000000000054L,
+    0.0000000000000014L,  0.0000000000000001L};
+
+LD ReciprocalGammaSum(LD x) {
+  LD sum = 0, p = 1;
+  for (LD c : kReciprocalGamma) {
+    p *= x;
+    sum += c * p;
+  }
+  return sum;
+}
+
+// erfc(x) for x > 4 by the asymptotic series with 15 terms after the first.
+LD ErfcAsymptotic(LD x) {
+  LD S = 1, s = 1, t = 1;
+  const LD twoX2 = 2 * x * x;
+  for (int i = 1; i <= 15; ++i) {
+    s = -s;
+    t = t / twoX2 * (2 * i - 1);
+    S += s * t;
+  }
+  return std::exp(-x * x) * S / (std::sqrt(kPiL) * x);
+}
+
+}  // namespace
+
+// ---- error function -----------------------------------------------------------
+
+double ErfFunction(double xd) {
+  const LD x = xd;
+  const LD ax = std::fabs(x);
+  if (ax > 4) {
+    const LD r = 1 - ErfcAsymptotic(ax);
+    return static_cast<double>(x >= 0 ? r : -r);
+  }
+  // Maclaurin series, 15 terms below 1 growing to 60 at 4.
+  int n = 15;
+  if (ax >= 1) n = static_cast<int>(std::nearbyint(static_cast<double>((ax - 1) * 45 / 3 + 15)));
+  LD S = x, s = 1, f = 1, p = x;
+  const LD x2 = x * x;
+  for (int i = 1; i <= n; ++i) {
+    s = -s;
+    f *= i;
+    p *= x2;
+    S += s * p / (f * (2 * i + 1));
+  }
+  return static_cast<double>(S * 2 / std::sqrt(kPiL));
+}
+
+double ErfcFunction(double xd) {
+  const LD x = xd;
+  if (std::fabs(x) <= 4) return static_cast<double>(1 - static_cast<LD>(ErfFunction(xd)));
+  if (x > 4) return static_cast<double>(ErfcAsymptotic(x));
+  return static_cast<double>(2 - ErfcAsymptotic(-x));
+}
+
+// ---- gamma ----------------------------------------------------------------------
+
+double ReciprocalGammaSeries(double x) {
+  // A zero sum (x = 0) raises the division-by-zero fault, as a pole should.
+  volatile double sum = static_cast<double>(ReciprocalGammaSum(x));
+  return 1.0 / sum;
+}
+
+double GammaFunction(double xd) {
+  if (std::isnan(xd)) return xd;
+  LD x = xd;
+  if (std::fabs(x) < 1) return ReciprocalGammaSeries(xd);
+  if (x > 1) {
+    if (x > 171.7) {
+      // Gamma overflows a double here; stepping down from a huge x would
+      // take (or, beyond 2^53, never finish) that many steps.
+      std::feraiseexcept(FE_OVERFLOW);
+      return HUGE_VAL;
+    }
+    LD a = 1;
+    while (x > 1) {
+      x -= 1;
+      a *= x;
+    }
+    return static_cast<double>(a / ReciprocalGammaSum(x));
+  }
+  // x <= -1 (x = 1 itself answers 1 through the series of the reduced value).
+  if (x == std::floor(x)) {
+    // A pole: the series sum of the raised argument is exactly zero.
+    volatile double zero = 0.0;
+    return 1.0 / zero;
+  }
+  if (x < -190) return 0.0;  // |Gamma| < 1E-350: underflowed
+  LD a = 1;
+  while (x < -1) {
+    x += 1;
+    a /= (x - 1);
+  }
+  return static_cast<double>(a / ReciprocalGammaSum(x));
+}
+
+// ---- chi-square -------------------------------------------------------------------
+
+double ChiSquareProbability(double x2d, double kd) {
+  if (!(x2d > 0)) return 0.0;
+  const LD x2 = x2d, k = kd;
+  // ln of the prefactor (x2/2)^(k/2) e^(-x2/2) / Gamma((k+2)/2).
+  const LD a = (k + 2) / 2;
+  LD lnGamma;
+  if (a > 0 && a < 170) {
+    lnGamma = std::log(std::fabs(static_cast<LD>(GammaFunction(static_cast<double>(a)))));
+  } else {
+    lnGamma = std::lgamma(a);
+  }
+  LD lnPre = (k / 2) * std::log(x2 / 2) - x2 / 2 - lnGamma;
+  // S = 1 + sum x2^i / prod_{j<=i} (2j + k): each term is the one before times
+  // x2 / (2i + k). Summed until a term no longer changes the sum; the sum is
+  // rescaled as it grows so that large x2 cannot overflow it.
+  LD S = 1, t = 1, lnScale = 0;
+  const long maxTerms = 2000000 + static_cast<long>(std::fmin(x2d, 1e8));
+  for (long i = 1; i <= maxTerms; ++i) {
+    const LD d = 2 * static_cast<LD>(i) + k;
+    if (d == 0) {
+      volatile double zero = 0.0;
+      return 1.0 / zero;
+    }
+    t *= x2 / d;
+    S += t;
+    if (S > 1e300L) {
+      S *= 1e-300L;
+      t *= 1e-300L;
+      lnScale += 300 * std::log(10.0L);
+    }
+    if (d > x2 && std::fabs(t) <= std::fabs(S) * 1e-19L) break;
+  }
+  const LD r = std::exp(lnPre + lnScale + std::log(S));
+  return static_cast<double>(r);
+}
+
+double NormalProbability(double x1, double x2, double avg, double sigma) {
+  volatile double s = sigma;
+  const double A = (x1 - avg) / s;
+  const double B = (x2 - avg) / s;
+  return (ErfFunction(B / std::sqrt(2.0)) - ErfFunction(A / std::sqrt(2.0))) / 2;
+}
+
+// ---- guarded trigonometry ------------------------------------------------------------
+
+double GuardedTan(double r) {
+  if (r == kHalfPiSpecial) return kTanAtHalfPi;
+  return std::sin(r) / std::cos(r);
+}
+
+double GuardedArcSin(double x) {
+  if (x >= 1) return kHalfPiSpecial;
+  if (x <= -1) return -kHalfPiSpecial;
+  return std::atan(x / std::sqrt(1 - x * x));
+}
+
+double GuardedArcCos(double x) {
+  if (x >= 1) return 0.0;
+  if (x <= -1) return kPiSpecial;
+  return kHalfPiSpecial - std::atan(x / std::sqrt(1 - x * x));
+}
+
+// ---- temperature scales ---------------------------------------------------------------
+
+namespace {
+
+int ScaleIndex(std::string_view s) {
+  if (s.size() != 1) return 0;
+  switch (s[0]) {
+    case 'C': case 'c': return 1;
+    case 'F': case 'f': return 2;
+    case 'K': case 'k': return 3;
+    case 'R': case 'r': return 4;
+    default: return 0;
+  }
+}
+
+double BadScale() {
+  MessageHelpContext = 323;
+  SetError(496);
+  return -999.0;
+}
+
+}  // namespace
+
+double ConvertTempByName(std::string_view from, std::string_view to, double T) {
+  const int f = ScaleIndex(from);
+  if (f == 0) return BadScale();
+  double K = T;
+  switch (f) {
+    case 1: K = T + 273.15; break;
+    case 2: K = (T - 32) / 1.8 + 273.15; break;
+    case 3: K = T; break;
+    case 4: K = T / 1.8; break;
+  }
+  const int t = ScaleIndex(to);
+  if (t == 0) return BadScale();
+  switch (t) {
+    case 1: return K - 273.15;
+    case 2: return (K - 273.15) * 1.8 + 32;
+    case 3: return K;
+    default: return K * 1.8;
+  }
+}
+
+double ConvertTempFunction(double from, double to, double T) {
+  auto text = [](double v) -> const std::string& {
+    double n = std::round(v);
+    if (n > 216006) n -= 216006;
+    if (!(n >= 1 && n < 2147483647.0)) return StringByIndex(0);
+    return StringByIndex(static_cast<int>(n));
+  };
+  const std::string& f = text(from);
+  if (ScaleIndex(f) == 0) return BadScale();
+  return ConvertTempByName(f, text(to), T);
+}
+
+// ---- random values -----------------------------------------------------------------------
+
+namespace {
+
+std::mt19937_64& Generator() {
+  static std::mt19937_64 g(5489u);
+  return g;
+}
+
+// Values by key, and a fast path by equation record and run so that repeated
+// evaluations do no string work.
+std::unordered_map<std::string, double>& ValuesByKey() {
+  static std::unordered_map<std::string, double> m;
+  return m;
+}
+struct FastKey {
+  const EquationRec* eqn;
+  int run;
+  bool operator==(const FastKey&) const = default;
+};
+struct FastKeyHash {
+  size_t operator()(const FastKey& k) const {
+    return std::hash<const void*>()(k.eqn) ^ (static_cast<size_t>(k.run) * 0x9e3779b97f4a7c15ULL);
+  }
+};
+std::unordered_map<FastKey, double, FastKeyHash>& ValuesByRecord() {
+  static std::unordered_map<FastKey, double, FastKeyHash> m;
+  return m;
+}
+
+double Draw(int kind, double p1, double p2) {
+  if (kind == 0) {
+    const double R = std::uniform_real_distribution<double>(0.0, 1.0)(Generator());
+    return p2 + R * (p1 - p2);
+  }
+  if (!(p2 > 0)) return p1;
+  return std::normal_distribution<double>(p1, p2)(Generator());
+}
+
+}  // namespace
+
+std::string RandomValueKey(std::string_view equationText, int run) {
+  std::string key(equationText.substr(0, 255));
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key + std::to_string(run);
+}
+
+void ClearRandomValueMemory() {
+  ValuesByKey().clear();
+  ValuesByRecord().clear();
+}
+
+double RandomValue(const EquationRec* eqn, int kind, double p1, double p2, double seed,
+                   bool remember) {
+  if (seed != 99999 && seed != 0 && std::isfinite(seed))
+    Generator().seed(static_cast<uint64_t>(std::llround(std::fabs(seed))));
+  if (!remember || eqn == nullptr) return Draw(kind, p1, p2);
+  const FastKey fk{eqn, TableRunNumber};
+  auto fast = ValuesByRecord().find(fk);
+  if (fast != ValuesByRecord().end()) return fast->second;
+  const std::string key = RandomValueKey(eqn->PEqn, TableRunNumber);
+  auto it = ValuesByKey().find(key);
+  double v;
+  if (it != ValuesByKey().end()) {
+    v = it->second;
+  } else {
+    v = Draw(kind, p1, p2);
+    ValuesByKey().emplace(key, v);
+  }
+  ValuesByRecord().emplace(fk, v);
+  return v;
+}
+
+// ---- file time stamp -------------------------------------------------------------------------
+
+std::string FileDateText(const std::string& fileName) {
+  struct stat st {};
+  FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (f == nullptr) return "File not found";
+  const int rc = fstat(fileno(f), &st);
+  std::fclose(f);
+  if (rc != 0) return "File not found";
+  std::tm tmv{};
+  const std::time_t t = st.st_mtime;
+  localtime_r(&t, &tmv);
+  char buf[80] = {};
+  std::strftime(buf, sizeof buf, "%x %X", &tmv);
+  return buf;
+}
+
+}  // namespace zor
