@@ -29,6 +29,8 @@
 #include "equations/driver.h"
 #include "equations/summary.h"
 #include "solver/install.h"
+#include "units/unitcheck.h"
+#include "units/unitlib.h"
 
 namespace {
 
@@ -149,6 +151,21 @@ void PrintTokens(const zor::EquationRec& e) {
   std::printf("\n");
 }
 
+// Unit problems found by the automatic check, one warning per equation.
+void ReportUnitProblems() {
+  for (const auto& e : zor::MainBlock().Equations) {
+    if (!e || e->UnitsOK <= 0 || !e->DoCheckUnits) continue;
+    zor::ClearError();
+    zor::CheckUnits(e.get(), 0, 0, false);
+    if (zor::ErrorState > 0) {
+      std::string eq = e->PEqn;
+      if (!eq.empty() && eq[0] == '~') eq.erase(0, 1);
+      zor::Warnings().AddWarning(zor::LoadMessage(zor::ErrorState) + "  (" + eq + ")");
+    }
+    zor::ClearError();
+  }
+}
+
 void PrintCompiled(bool tokens) {
   const zor::BlockRec& b = zor::MainBlock();
   for (const auto& e : b.Equations) {
@@ -201,8 +218,10 @@ int main(int argc, char** argv) {
   zor::LoadStartupPreferences();
   zor::StartupOptions opts;
   opts.ProgramFolder = zor::ProgramFolder();
+  zor::InstallUnitLibraryStartup();
   zor::InitializeProgram(opts);
   zor::InstallSolverService();
+  zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
 
   editor.SetText(text);
   zor::ClearError();
@@ -213,6 +232,7 @@ int main(int argc, char** argv) {
     if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
     return 1;
   }
+  ReportUnitProblems();
   if (cmd == "solve") PrintSolution(csv);
   else PrintCompiled(tokens);
   return 0;

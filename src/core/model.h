@@ -82,6 +82,15 @@ struct FunctionRefRec {
   std::vector<int16_t> ArgCount;  // per actual argument, then 9999
 };
 
+// One SUM(term, i=low,high) or PRODUCT call as written: kept for the layout of
+// the formatted equations.
+struct SumProdInfoRec {
+  std::string Term;     // the term text
+  std::string FirstS;   // lower bound text
+  std::string LastS;    // upper bound text
+  std::string Index;    // index name, lower case
+};
+
 // One compiled equation: the text, a postfix token program, its constants.
 struct EquationRec {
   std::string PEqn;                       // statement text; leading "~": compile again next time
@@ -121,6 +130,8 @@ struct EquationRec {
   // carries the statement's display text), 2 on the others, 0 otherwise.
   uint8_t isArrayAssignment = 0;
   std::string ArrayAssignmentEqn;
+  // SUM and PRODUCT calls of the index form, in the order compiled.
+  std::vector<SumProdInfoRec> SumProdInfos;
 
   EquationRec();
   ~EquationRec();

@@ -12,6 +12,7 @@
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "equations/constants.h"
+#include "equations/funccalls.h"
 #include "equations/names.h"
 #include "equations/prepare.h"
 #include "equations/reuse.h"
@@ -86,7 +87,7 @@ int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
 
 NameCompilerSet MakeDefaultCompilers() {
   NameCompilerSet s;
-  s.BuiltinCall = CompileBuiltinCall;
+  s.BuiltinCall = CompileFunctionCall;  // equations/funccalls.h
   s.SpecialName = CompileSpecialName;
   return s;
 }

@@ -22,6 +22,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/dispatch.h"
+#include "equations/routines.h"
 
 namespace zor {
 
@@ -155,7 +156,10 @@ void ParseUnitSystemDirective(const std::string& u) {
                        r.PUnits != held.PUnits || r.Trig != held.Trig || r.EUnits != held.EUnits;
   if (changed && CompilePass == 1) {
     SecondPassNeeded = true;
-    if (h.DisposeUserRoutines) h.DisposeUserRoutines();
+    if (h.DisposeUserRoutines)
+      h.DisposeUserRoutines();
+    else
+      DisposeUserRoutines();
   }
 }
 
@@ -303,10 +307,10 @@ void ParseIntegralAutoStepDirective(const std::string& u) {
 
 void ParseIntegralTableDirective(const std::string& u) {
   std::string a = TrimLeft(AfterFirstBlank(u));
-  DirectiveServices& h = DirectiveHooks();
   if (CurrentRoutineNo > 0) {
-    std::string name = h.RoutineName ? h.RoutineName(CurrentRoutineNo) : std::string();
-    bool proc = h.RoutineIsProcedure && h.RoutineIsProcedure(CurrentRoutineNo);
+    const FuncProcRec* r = Routine(CurrentRoutineNo);
+    std::string name = r != nullptr ? r->Name : std::string();
+    bool proc = r != nullptr && !r->IsFunction();
     SetPlaceholder(1, std::string(proc ? "Procedure " : "Function ") + name);
     SetError(705);
     return;

@@ -25,6 +25,7 @@
 #include "equations/import_export.h"
 #include "equations/names.h"
 #include "equations/reader.h"
+#include "equations/routines.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 
@@ -147,7 +148,7 @@ void MaxCallsDirective(const std::string& u) {
   if (!v.empty() && v[0] == '=') v = TrimLeft(v.substr(1));
   auto n = GroupedStrToInt(v);
   auto set = [](int k) {
-    if (DirectiveHooks().SetRoutineMaxCalls) DirectiveHooks().SetRoutineMaxCalls(CurrentRoutineNo, k);
+    if (FuncProcRec* r = Routine(CurrentRoutineNo)) r->MaxCalls = k;
   };
   if (!n) {
     set(32766);
@@ -173,8 +174,8 @@ void RequiredOutputsDirective(const std::string& u) {
     return;
   }
   int v = std::max(1, *n);
-  if (InsideRoutine() && DirectiveHooks().SetRoutineRequiredOutputs)
-    DirectiveHooks().SetRoutineRequiredOutputs(CurrentRoutineNo, v);
+  if (InsideRoutine())
+    if (FuncProcRec* r = Routine(CurrentRoutineNo)) r->RequiredOuts = v;
 }
 
 void ArraysDirective(const std::string& u) {
@@ -182,7 +183,7 @@ void ArraysDirective(const std::string& u) {
   if (v < 0) return;
   DirectiveServices& h = DirectiveHooks();
   if (InsideRoutine()) {
-    if (h.SetRoutineArrayTable) h.SetRoutineArrayTable(CurrentRoutineNo, v == 1);
+    if (FuncProcRec* r = Routine(CurrentRoutineNo)) r->UseArrayTable = v == 1;
     if (v == 0 && h.DeleteArraysTabs) h.DeleteArraysTabs(-CurrentRoutineNo);
     return;
   }
@@ -577,7 +578,7 @@ void ParseDirective(std::string& text, bool& handled) {
     ParseUnitSystemDirective(u);
   } else if (begins("PRIVATE")) {
     if (InsideRoutine()) {
-      if (h.SetRoutinePrivate) h.SetRoutinePrivate(CurrentRoutineNo);
+      if (FuncProcRec* r = Routine(CurrentRoutineNo)) r->isPrivate = true;
     } else if (&CurrentBlock() != &MainBlock()) {
       CurrentBlock().isPrivate = true;
     }
@@ -605,6 +606,14 @@ void ParseDirective(std::string& text, bool& handled) {
     bool blank = false;
     std::string a = TrimLeft(ArgumentText(u, &blank));
     if (!blank) a = u;
+    // The file name keeps the case it was written in: names on disk are
+    // case-sensitive here.
+    size_t q1 = a.find('\'');
+    size_t q2 = q1 == std::string::npos ? q1 : a.find('\'', q1 + 1);
+    if (q2 != std::string::npos) {
+      size_t at = word.size() - a.size();  // the argument text ends the word text
+      a.replace(q1, q2 - q1, word.substr(at + q1, q2 - q1));
+    }
     if (u.find("EXPORTTEXT") != std::string::npos) a = "/Q /N /H " + a;
     ExportList.push_back(Origin() + '\x01' + a);
   } else if (begins("IMPORT")) {

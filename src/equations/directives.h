@@ -124,15 +124,9 @@ struct DirectiveServices {
   std::function<void(bool on)> SumRowChanged;
   // $ARRAYS OFF: delete the Arrays-table tabs of a block (Tag) or routine (-no).
   std::function<void(int origin)> DeleteArraysTabs;
-  // The user routines: disposed when the unit system changes; the flags the
-  // routine directives set.
+  // Replaces DisposeUserRoutines (of the routine table) when the unit system
+  // changes in the first pass.
   std::function<void()> DisposeUserRoutines;
-  std::function<void(int routineNo)> SetRoutinePrivate;
-  std::function<void(int routineNo, int n)> SetRoutineMaxCalls;
-  std::function<void(int routineNo, int n)> SetRoutineRequiredOutputs;
-  std::function<void(int routineNo, bool on)> SetRoutineArrayTable;
-  std::function<std::string(int routineNo)> RoutineName;
-  std::function<bool(int routineNo)> RoutineIsProcedure;
   // Invalidates the cached last states of the steam and Martin-Hou code.
   std::function<void()> InvalidatePropertyCaches;
   // $OPENLOOKUP (argument text as written).

@@ -347,6 +347,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
     EquationsCompiled = false;
   } else {
     EquationsCompiled = true;
+    if (!nested && hooks.CheckUnitsAfterCompile) hooks.CheckUnitsAfterCompile();
   }
 }
 

@@ -74,6 +74,9 @@ struct DriverServices {
   std::function<void(bool)> SolveSingleUnknownEquations;
   // The Parametric table's column variables (names), when the table exists.
   std::function<std::vector<std::string>()> TableColumnNames;
+  // The automatic unit check, run after a compilation that ended without an
+  // error (it marks each equation's UnitsOK and reports nothing itself).
+  std::function<void()> CheckUnitsAfterCompile;
   // Sorts the referenced-variable list of a block by name.
   std::function<void(BlockRec&)> SortReferencedVariables;
   // Whether the Check Units command runs the compilation.

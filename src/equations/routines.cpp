@@ -26,7 +26,9 @@ using namespace stmttext;
 
 namespace {
 
-constexpr char kCondChar = static_cast<char>(tok::IfTest);
+// The condition function in the text of a test equation; the call compiler
+// turns it into code 199.
+constexpr const char* kCondName = "@IF";
 
 std::vector<std::unique_ptr<FuncProcRec>> g_table(1);
 
@@ -52,14 +54,14 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
   return s;
 }
 
-std::string MarksToDots(const std::string& s) { return ReplaceAll(s, std::string(1, kRangeMark), ".."); }
-std::string DotsToMarks(const std::string& s) { return ReplaceAll(s, "..", std::string(1, kRangeMark)); }
+std::string MarksToDots(const std::string& s) { return ReplaceAll(s, std::string(1, kRoutineRangeMark), ".."); }
+std::string DotsToMarks(const std::string& s) { return ReplaceAll(s, "..", std::string(1, kRoutineRangeMark)); }
 
 FuncProcRec* Current() { return CurrentRoutineNo > 0 ? Routine(CurrentRoutineNo) : nullptr; }
 
 // Range text index of an argument: the range text written back with "..",
 // its first "[" as "_" and its first "]" as character 11.
-int RangeTextIndex(std::string s) {
+int RoutineRangeTextIndex(std::string s) {
   s = MarksToDots(s);
   size_t a = s.find('[');
   if (a != std::string::npos) s[a] = '_';
@@ -69,7 +71,7 @@ int RangeTextIndex(std::string s) {
 }
 
 // Appends the element names of a range argument (range mark at mark).
-void ExpandArrayRange(const std::string& arg, size_t mark, std::vector<std::string>& out) {
+void ExpandRoutineRange(const std::string& arg, size_t mark, std::vector<std::string>& out) {
   if (arg.find('[') == std::string::npos) return;
   size_t lo = arg.find_last_of(std::string("[") + ListSeparator, mark);
   if (lo == std::string::npos) {
@@ -95,9 +97,9 @@ void ExpandArrayRange(const std::string& arg, size_t mark, std::vector<std::stri
   }
   for (long long v = low; v <= high && ErrorState == 0; ++v) {
     std::string e = arg.substr(0, lo + 1) + std::to_string(v) + arg.substr(hi);
-    size_t m = e.find(kRangeMark);
+    size_t m = e.find(kRoutineRangeMark);
     if (m != std::string::npos)
-      ExpandArrayRange(e, m, out);
+      ExpandRoutineRange(e, m, out);
     else
       out.push_back(e.substr(0, kMaxNameLength));
   }
@@ -105,10 +107,10 @@ void ExpandArrayRange(const std::string& arg, size_t mark, std::vector<std::stri
 
 // Number of values an argument stands for (ranges by their element count).
 int ValueCount(const std::string& arg) {
-  size_t m = arg.find(kRangeMark);
+  size_t m = arg.find(kRoutineRangeMark);
   if (m == std::string::npos) return 1;
   std::vector<std::string> names;
-  ExpandArrayRange(arg, m, names);
+  ExpandRoutineRange(arg, m, names);
   return static_cast<int>(names.size());
 }
 
@@ -142,7 +144,7 @@ bool RoutineIsOpenNow() { return CurrentRoutineNo > 0; }
 
 // ---- call arguments -------------------------------------------------------------
 
-std::string NextCallArgument(std::vector<std::string>& pending, int maxLen, int& code,
+std::string NextRoutineArgument(std::vector<std::string>& pending, int maxLen, int& code,
                              std::string& text) {
   code = 0;
   if (!pending.empty()) {
@@ -174,21 +176,21 @@ std::string NextCallArgument(std::vector<std::string>& pending, int maxLen, int&
   text.erase(0, std::min(n, i + 1));
   std::string scanned = arg;
   arg = arg.substr(0, static_cast<size_t>(maxLen));
-  size_t m = arg.find(kRangeMark);
+  size_t m = arg.find(kRoutineRangeMark);
   if (m != std::string::npos) {
-    ExpandArrayRange(arg, m, pending);
+    ExpandRoutineRange(arg, m, pending);
     if (pending.empty()) {
       arg = "?";
     } else {
       arg = pending.front().substr(0, static_cast<size_t>(maxLen));
       pending.erase(pending.begin());
     }
-    code = RangeTextIndex(scanned);
+    code = RoutineRangeTextIndex(scanned);
   }
   return arg;
 }
 
-int FindOutputColon(std::string_view text) {
+int FindRoutineOutputColon(std::string_view text) {
   bool q = false;
   int b = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -202,7 +204,7 @@ int FindOutputColon(std::string_view text) {
   return -1;
 }
 
-CallCounts CountCallArguments(std::string text, int start, int n, FunctionRefRec* ref) {
+CallCounts CountRoutineArguments(std::string text, int start, int n, FunctionRefRec* ref) {
   CallCounts r;
   text = DotsToMarks(text);
   // The list runs from start to the ")" that closes it.
@@ -223,8 +225,8 @@ CallCounts CountCallArguments(std::string text, int start, int n, FunctionRefRec
       if (n > 0 && r.inValues == n && r.endOfInput < 0) r.endOfInput = static_cast<int>(end);
     }
     if (ref != nullptr) {
-      if (arg.find(kRangeMark) != std::string::npos && values >= 1) {
-        AddCallArgument(*ref, RangeTextIndex(arg));
+      if (arg.find(kRoutineRangeMark) != std::string::npos && values >= 1) {
+        AddCallArgument(*ref, RoutineRangeTextIndex(arg));
         for (int k = 1; k < values; ++k) AddCallArgument(*ref, -1);
       } else {
         AddCallArgument(*ref, 0);
@@ -399,7 +401,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   std::vector<std::string> pending;
   while ((!params.empty() || !pending.empty()) && ErrorState == 0) {
     int code = 0;
-    std::string par = NextCallArgument(pending, kMaxNameLength, code, params);
+    std::string par = NextRoutineArgument(pending, kMaxNameLength, code, params);
     if (ErrorState != 0 && ErrorState != 481) return false;
     ClearError();
     if (par.empty()) continue;
@@ -570,7 +572,7 @@ void CompileProcedureStatement(std::string& text, bool& handled, int stmtEnd, in
     std::vector<std::string> pending;
     while (!list.empty() && ErrorState == 0) {
       int code = 0;
-      std::string a = NextCallArgument(pending, kMaxNameLength, code, list);
+      std::string a = NextRoutineArgument(pending, kMaxNameLength, code, list);
       if (ErrorState != 0) break;
       if (a.empty()) continue;
       ++outArgs;
@@ -673,7 +675,7 @@ void InsertConditionOperator(std::string& c, size_t pos, int code) {
   if (logical) CloseConditionOperand(c, pos);
   const std::string codeText = std::to_string(code) + ListSeparator;
   c.insert(static_cast<size_t>(q) + 1, codeText);
-  c.insert(static_cast<size_t>(q), 1, kCondChar);
+  c.insert(static_cast<size_t>(q), kCondName);
   if (logical) c.insert(static_cast<size_t>(q), "(");
 }
 
@@ -1041,7 +1043,7 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
   }
   FuncProcRec& r = *Routine(slot);
   const size_t open = rest.find('(');
-  CallCounts c = CountCallArguments(rest, static_cast<int>(open) + 1, 0, nullptr);
+  CallCounts c = CountRoutineArguments(rest, static_cast<int>(open) + 1, 0, nullptr);
   if (ErrorState != 0) return true;
   if (!c.hasColon) {
     c.outValues = 0;
@@ -1057,7 +1059,7 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
     SetError(84);
     return true;
   }
-  const int colon = FindOutputColon(rest);
+  const int colon = FindRoutineOutputColon(rest);
   if (colon < 0) {
     MessageHelpContext = 148;
     SetError(83);
@@ -1069,7 +1071,7 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
   const bool inRoutine = CurrentRoutineNo > 0;
   for (int k = 1; k <= c.outValues && ErrorState == 0; ++k) {
     int code = 0;
-    std::string out = NextCallArgument(pending, 255, code, outList);
+    std::string out = NextRoutineArgument(pending, 255, code, outList);
     if (ErrorState != 0) break;
     StringOutputTarget = !out.empty() && out.back() == '$';
     std::string stmt = MarksToDots(out) + (inRoutine ? ":=" : "=") + head + ListSeparator +
@@ -1141,7 +1143,7 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
     if (dots != std::string::npos && arg.find('[') != std::string::npos) {
       values = ValueCount(DotsToMarks(arg));
       if (ErrorState != 0) return;
-      AddCallArgument(ref, RangeTextIndex(DotsToMarks(arg)));
+      AddCallArgument(ref, RoutineRangeTextIndex(DotsToMarks(arg)));
       for (int k = 1; k < values; ++k) AddCallArgument(ref, -1);
       count += values - 1;
     } else {
@@ -1173,6 +1175,12 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
 }
 
 bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
+  if (uc == kCondName && static_cast<size_t>(pos) + 3 < w.size() && w[static_cast<size_t>(pos) + 3] == '(') {
+    w.replace(static_cast<size_t>(pos), 3, 1, static_cast<char>(tok::IfTest));
+    TextShift += 2;
+    pos -= 1;
+    return true;
+  }
   FuncProcRec* cur = Current();
   if (cur != nullptr && uc == cur->UCName) cur->ValueAssigned = true;
   const size_t len = uc.size();

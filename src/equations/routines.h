@@ -138,11 +138,11 @@ bool RoutineIsOpenNow();
 
 // ---- call arguments -----------------------------------------------------------
 
-inline constexpr char kRangeMark = static_cast<char>(255);
+inline constexpr char kRoutineRangeMark = static_cast<char>(255);
 // Cuts the next argument off text (see the CALL and header compilers); code
 // is 0 for a plain argument, the range text index for the first element of a
 // range and -1 for a further element taken from pending. maxLen 30 or 255.
-std::string NextCallArgument(std::vector<std::string>& pending, int maxLen, int& code,
+std::string NextRoutineArgument(std::vector<std::string>& pending, int maxLen, int& code,
                              std::string& text);
 struct CallCounts {
   int inValues = 0, inArgs = 0, outValues = 0, outArgs = 0;
@@ -150,9 +150,9 @@ struct CallCounts {
   bool hasColon = false;
 };
 // Counts the argument list of text from position start (just after "(").
-CallCounts CountCallArguments(std::string text, int start, int n, FunctionRefRec* ref);
+CallCounts CountRoutineArguments(std::string text, int start, int n, FunctionRefRec* ref);
 // 0-based position of the first ":" outside quotes and brackets, -1 none.
-int FindOutputColon(std::string_view text);
+int FindRoutineOutputColon(std::string_view text);
 
 // Installs every handler of user routines, modules, DUPLICATE and $COMMON.
 void InstallUserRoutines();

@@ -1,5 +1,6 @@
 #include "equations/varinfo_directive.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -76,7 +77,9 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
   };
   for (const Bound& bd : {Bound{"GUESS=", 0}, Bound{"LOWER=", 1}, Bound{"UPPER=", 2}}) {
     if (!valueOf(bd.key, value)) continue;
-    if (value.empty()) return;
+    // "GUESS= LOWER=0" reads as GUESS=LOWER=0 once the blanks around "=" are
+    // gone: a value holding "=" is the next key, so the value is empty.
+    if (value.empty() || value.find('=') != std::string::npos) return;
     std::string uv = Upper(value);
     double x = 0;
     const bool numeric = std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-';

@@ -113,7 +113,7 @@ double GammaFunction(double xd) {
     return static_cast<double>(a / ReciprocalGammaSum(x));
   }
   // x <= -1 (x = 1 itself answers 1 through the series of the reduced value).
-  if (x == std::floor(x)) {
+  if (x < 0 && x == std::floor(x)) {
     // A pole: the series sum of the raised argument is exactly zero.
     volatile double zero = 0.0;
     return 1.0 / zero;

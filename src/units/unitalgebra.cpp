@@ -151,9 +151,6 @@ void ParseNestedAt(std::string_view s, double sign, UnitTermList& list, int leve
     }
     for (const auto& t : group) AddUnitTerm(list, t.name, t.exponent);
     i = next;
-    if (lastOp == '/' || lastOp == '*' || lastOp == '-') {
-      // The operator before a group does not carry past it.
-    }
   }
 }
 

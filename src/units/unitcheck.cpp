@@ -48,7 +48,6 @@ UnitCheckServices g_defaultServices;
 UnitCheckServices* g_services = &g_defaultServices;
 
 constexpr int kStringOperandOffset = 216006;
-constexpr double kPi = 3.14159265359;
 
 std::string Upper(std::string_view s) {
   std::string u(s);
@@ -1262,7 +1261,7 @@ struct Checker {
       }
       if (i < nin) --n;
     }
-    if (HasSelector(t) && (nin > 0 || true)) {
+    if (HasSelector(t)) {
       if (nin > 0) --n;  // the selector's entry takes the result
     } else if (nin == 0) {
       // No inputs and no selector: the result takes the substance's place.
@@ -1442,8 +1441,6 @@ struct Checker {
     };
     int nIns = static_cast<int>(sub.VarNoIns.size());
     int nOuts = static_cast<int>(sub.VarNoOuts.size());
-    bool singleOutput = n >= nIns + 2 && std::lround(E(n - nIns - 1).value) != 1;
-    (void)singleOutput;
     // Inputs from the last down to the first, each at the same distance
     // below the top as it stands from the end of the list.
     for (int k = nIns; k >= 1 && ErrorState <= 0; --k) {

@@ -300,6 +300,18 @@ TEST_F(UnitCheckTest, StackLimitsAndStructure) {
   CheckUnits(&e, 0, 0, false);
   EXPECT_EQ(ErrorState, kMsgUnitStackFull);
 
+  // The same with variables: the check ends without a message.
+  e.PolArray.clear();
+  e.ConArray.clear();
+  e.ConUnitsArray.clear();
+  for (int i = 0; i < 122; ++i) {
+    e.PolArray.push_back(tok::Var);
+    e.PolArray.push_back(x);
+  }
+  ClearError();
+  CheckUnits(&e, 0, 0, false);
+  EXPECT_EQ(ErrorState, 0);
+
   // Unbalanced code: message 9.
   int y = NewVar("y", "m");
   Eq({tok::Var, x, tok::Var, y});

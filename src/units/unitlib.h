@@ -91,9 +91,9 @@ bool ReadStoredUnitList(ByteReader& r, std::vector<UnitDefRec>& units, std::stri
 // offset of the count (UnitListOffset of the distributable settings).
 void SetStoredUnitListSource(const std::string& programFile, int64_t offset);
 
-// Start-up: reads the units file from the program folder and hands the
-// preferences reader a way to read it again from another folder. Installed by
-// the program's start-up code (RegisterStartupStep) before InitializeProgram.
+// Registers the start-up step that reads the units file from the program
+// folder (RegisterStartupStep of core/startup.h); the program's start-up code
+// calls it before InitializeProgram.
 void InstallUnitLibraryStartup();
 
 }  // namespace zor

@@ -44,15 +44,15 @@ double SatProp(const SatEnds& e, int code, bool vapour) {
 // change found by scanning n sub-intervals (logarithmic in T) is used.
 template <class Fn>
 bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol, double& root,
-                     int& passes) {
+                     int& passes, bool geometric = true) {
   double fa = f(a), fb = f(b);
   if (std::isnan(fa) || std::isnan(fb)) return false;
   if (fa * fb > 0) {
-    const double r = std::pow(b / a, 1.0 / n);
+    const double r = geometric ? std::pow(b / a, 1.0 / n) : (b - a) / n;
     double x0 = a, f0 = fa;
     bool found = false;
     for (int i = 1; i <= n; ++i) {
-      const double x1 = i == n ? b : x0 * r;
+      const double x1 = i == n ? b : (geometric ? x0 * r : a + i * r);
       const double f1 = f(x1);
       if (std::isnan(f1)) return false;
       if (f0 * f1 <= 0) { a = x0; fa = f0; b = x1; fb = f1; found = true; break; }
@@ -465,8 +465,7 @@ void GenEOSSolver::SolveTProp(double T, double target, int code) {
     return Prop(S, code) - target;
   };
   double root;
-  const double fa = f(lnLo), fb = f(lnHi);
-  if (!BrentSolve(f, lnLo, lnHi, fa, fb, 1e-14, Tol(code, target), 200, root, passes)) {
+  if (!BracketAndSolve(f, lnLo, lnHi, 24, 1e-14, Tol(code, target), root, passes, false)) {
     Fail217();
     return;
   }
@@ -510,12 +509,14 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   const double ftol = Tol(code, target);
   const double Rs = F.Rs();
   bool ok = false;
-  for (passes = 1; passes <= 100; ++passes) {
+  int misses = 0;
+  for (passes = 1; passes <= 60; ++passes) {
     int phase = mode;
     if (mode == 0 && T < F.TCC) phase = -1;
     if (T >= F.TCC && mode != 0) phase = 0;
     if (!StateTP(T, P, rho, d, phase)) {
       // No root on this branch at T: move back inside the bracket.
+      if (++misses > 8) break;
       if (mode < 0) hi = T; else lo = T;
       T = 0.5 * (lo + hi);
       rho = -1;
@@ -617,8 +618,10 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   GenEOSState best;
   bool haveLo = false, haveHi = false;
   double fLo = 0, fHi = 0;
-  const double ftol = 1e-10 * (1.0 + std::fabs(s));
-  for (passes = 1; passes <= 120; ++passes) {
+  const double ftol = 1e-13 * (1.0 + std::fabs(s));
+  int misses = 0;
+  for (int pass = 1; pass <= 80; ++pass) {
+    passes = pass;
     const double P = std::exp(y);
     ErrorState = 0;
     const int c1 = code1, c2 = code2;
@@ -626,6 +629,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     code1 = c1; code2 = c2;
     if (ErrorState > 0) {
       ErrorState = 0;
+      if (++misses > 12) break;
       // Out of the temperature range at this pressure: halve towards the
       // middle of the bracket.
       y = 0.5 * (y + 0.5 * (lo + hi));
@@ -640,7 +644,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     if (code == 3 && S.x > 1.0) yn = y + f / (P * S.v / S.T);  // d s / d ln P = -P v / T
     if (code == 3 && S.x < -1.0) yn = y + f / (P * S.v / S.T);
     if (!(yn > lo && yn < hi)) {
-      if (haveLo && haveHi && passes % 3 != 0) yn = lo + (hi - lo) * fLo / (fLo - fHi);
+      if (haveLo && haveHi && pass % 3 != 0) yn = lo + (hi - lo) * fLo / (fLo - fHi);
       else yn = 0.5 * (lo + hi);
       if (!(yn > lo && yn < hi)) yn = 0.5 * (lo + hi);
     }

@@ -139,10 +139,15 @@ TEST_F(WaterTest, AllPairsRoundTrip) {
   // cold: a liquid whose enthalpy and internal energy lie above those of the
   // saturated liquid, so that (T, h) and (T, u) also name a two-phase state
   // (which the solvers answer); those two pairs are not round trips there.
-  struct Start { int c1; double v1; int c2; double v2; const char* what; bool cold = false; };
+  // edge: a state on the saturation line, where the ancillary dome and the
+  // equation of state meet only to the ancillaries' accuracy: a solver may
+  // answer the single-phase neighbour (quality -100 or 100) a little away.
+  struct Start {
+    int c1; double v1; int c2; double v2; const char* what; bool cold = false; bool edge = false;
+  };
   const Start starts[] = {
       {1, 300, 2, 101.325, "compressed liquid", true},
-      {1, 450, 2, 20000, "hot compressed liquid"},
+      {1, 450, 2, 20000, "hot compressed liquid", true},
       {1, 280, 2, 500000, "cold liquid at 500 MPa", true},
       {1, 500, 2, 100, "superheated vapour"},
       {1, 400, 2, 1, "low-pressure vapour"},
@@ -151,8 +156,8 @@ TEST_F(WaterTest, AllPairsRoundTrip) {
       {1, 2000, 2, 100000, "hot dense gas"},
       {1, 350, 7, 0.3, "two-phase"},
       {1, 600, 7, 0.85, "two-phase near the critical point"},
-      {2, 200, 7, 0.0, "saturated liquid"},
-      {2, 5000, 7, 1.0, "saturated vapour"},
+      {2, 200, 7, 0.0, "saturated liquid", false, true},
+      {2, 5000, 7, 1.0, "saturated vapour", false, true},
   };
   const char* names = "?TPhusvx";
   for (const Start& st : starts) {
@@ -170,12 +175,35 @@ TEST_F(WaterTest, AllPairsRoundTrip) {
         SCOPED_TRACE(std::string(st.what) + " from " + names[a] + "," + names[b]);
         ASSERT_TRUE(Solve(a, ref[static_cast<size_t>(a)], b, ref[static_cast<size_t>(b)]))
             << "error " << ErrorState;
+        if (b == 7 && a >= 3) {
+          // A two-phase property and a quality can name two saturation
+          // temperatures (h_g and s of a mixture are not monotonic in T): the
+          // answer must carry the given values.
+          EXPECT_NEAR(GenEOSResult[static_cast<size_t>(a)], ref[static_cast<size_t>(a)],
+                      1e-8 * (std::fabs(ref[static_cast<size_t>(a)]) + 1));
+          EXPECT_NEAR(GenEOSResult[7], x, 1e-12);
+          continue;
+        }
+        if (st.edge) {
+          EXPECT_NEAR(GenEOSResult[1], ref[1], 1e-4 * ref[1]);
+          EXPECT_NEAR(GenEOSResult[2], ref[2], 2e-2 * ref[2]);
+          EXPECT_NEAR(GenEOSResult[3], ref[3], 1e-3 * (std::fabs(ref[3]) + 1));
+          EXPECT_TRUE(GenEOSResult[7] == -100 || GenEOSResult[7] == 100 ||
+                      std::fabs(GenEOSResult[7] - x) < 1e-4);
+          continue;
+        }
         EXPECT_NEAR(GenEOSResult[1], ref[1], 2e-7 * ref[1]);
-        EXPECT_NEAR(GenEOSResult[2], ref[2], 2e-6 * ref[2]);
+        // At constant u and s the pressure of a liquid is ill-conditioned
+        // (ds/dP at constant u is of order 1e-10 kJ/(kg K) per kPa).
+        const bool illPosed = a == 4 && b == 5 && ref[7] == -100;
+        EXPECT_NEAR(GenEOSResult[2], ref[2], (illPosed ? 2e-2 : 2e-6) * ref[2]);
         EXPECT_NEAR(GenEOSResult[3], ref[3], 1e-5 * (std::fabs(ref[3]) + 1));
         EXPECT_NEAR(GenEOSResult[5], ref[5], 1e-7 * (std::fabs(ref[5]) + 1));
-        if (twoPhase) EXPECT_NEAR(GenEOSResult[7], x, 1e-6);
-        else EXPECT_EQ(GenEOSResult[7], x);
+        if (twoPhase) {
+          EXPECT_NEAR(GenEOSResult[7], x, 1e-6);
+        } else {
+          EXPECT_EQ(GenEOSResult[7], x);
+        }
       }
     }
   }

@@ -289,8 +289,7 @@ double SteamNBS::Enthalpy_vaporization(const PropInfoItems& p) {
 }
 
 double SteamNBS::Phase(const PropInfoItems& p) {
-  const double undefined = InternString("undefined");
-  if (Checking) return undefined;
+  if (Checking) return InternString("undefined");
   State(NeutralWanted(), p);
   if (ErrorState > 0) return 0;
   return LastSteamState.PhaseIndex;

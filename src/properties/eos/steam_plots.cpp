@@ -314,7 +314,7 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
         p.State(2, p.Plo, 7, 1);
         const double vB = LastSteamState.v;
         for (int i = 1; i <= 47; ++i)
-          p.Counted(p.State(1, T, 6, Plotter::LogStep(vB, vA, (47.0 - i) / 46))));
+          p.Counted(p.State(1, T, 6, Plotter::LogStep(vB, vA, (47.0 - i) / 46)));
       } else {
         const double P0 = U(2, 32416);
         for (int i = 1; i <= 27; ++i) p.Counted(p.State(1, T, 2, Plotter::LogStep(P0, p.Plo, i / 27.0)));

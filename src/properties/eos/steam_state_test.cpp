@@ -149,6 +149,30 @@ TEST_F(SteamStateTest, ReuseOfTheLastState) {
   EXPECT_EQ(Solve(1, 450, 2, LastSteamState.P), 204);
 }
 
+TEST_F(SteamStateTest, SolverEdges) {
+  // (P, v) a hair beyond the dew volume answers saturated vapour.
+  ASSERT_EQ(Solve(2, 500, 7, 1), 0);
+  const double vg = LastSteamState.v, Tsat = LastSteamState.T;
+  ASSERT_EQ(Solve(2, 500, 6, vg + 5e-7), 0);
+  EXPECT_NEAR(LastSteamState.T, Tsat, 0.01);
+  EXPECT_GT(LastSteamState.x, 0.99);
+  // At 22050 kPa and above (P, h) solves without a saturation test.
+  ASSERT_EQ(Solve(1, 660, 2, 22050), 0);
+  const double h = LastSteamState.h;
+  ASSERT_EQ(Solve(2, 22050, 3, h), 0);
+  EXPECT_NEAR(LastSteamState.T, 660, 1e-4);
+  // (T, u), (T, s) and (T, v) below the dome solve from 5 Psat.
+  ASSERT_EQ(Solve(1, 400, 2, 8000), 0);
+  const SteamStateRec liq = LastSteamState;
+  ASSERT_EQ(Solve(1, 400, 5, liq.s), 0);
+  EXPECT_NEAR(LastSteamState.P, 8000, 30);
+  // A pair with no state reports non-convergence, (s, v) included.
+  EXPECT_GT(Solve(5, 20, 6, 0.001), 0);
+  EXPECT_EQ(LastSteamState.Valid, 999);
+  EXPECT_EQ(Solve(3, 100000, 5, 1), 217);
+  EXPECT_EQ(Solve(3, 5000, 7, 0.5), 210);  // pairs with x keep 210
+}
+
 // Every pair of inputs gives back the state it was taken from.
 TEST_F(SteamStateTest, AllPairsRoundTrip) {
   struct Ref { const char* name; int c1; double v1; int c2; double v2; };

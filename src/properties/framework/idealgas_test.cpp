@@ -290,6 +290,37 @@ TEST_F(IdealGasTest, TransportPropertiesAndConstants) {
   EXPECT_EQ(ErrorState, 0);
 }
 
+TEST_F(IdealGasTest, FittedTransportOfEveryGasMatchesReferenceValues) {
+  // Dilute-gas values at 300 K (or the lowest temperature of the fit).
+  struct Row {
+    int substance;
+    double T, mu, k;
+  };
+  const Row rows[] = {
+      {12, 300, 1.788E-5, 0.02594}, {9, 300, 1.499E-5, 0.01672}, {11, 400, 1.3354E-5, 0.0262},
+      {94, 300, 2.0E-5, 0.156},     {96, 300, 2.27E-5, 0.0178},  {6, 300, 8.20E-6, 0.01849},
+      {5, 300, 9.3E-6, 0.0211},     {8, 300, 1.77E-5, 0.0257},
+  };
+  for (const Row& r : rows) {
+    auto o = Make(r.substance);
+    SCOPED_TRACE(testing::Message() << "substance " << r.substance);
+    EXPECT_NEAR(Call(*o, &PO::Viscosity, {{1, r.T}}) / r.mu, 1, 0.02);
+    EXPECT_NEAR(Call(*o, &PO::Conductivity, {{1, r.T}}) / r.k, 1, 0.02);
+  }
+  // Every gas answers positive values across its fit ranges (no warnings).
+  for (int n : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 25, 27, 66, 69, 70, 71, 72, 92, 94, 96, 103}) {
+    auto o = Make(n);
+    const AirPropDataRec* d = static_cast<IdealG*>(o.get())->PropData;
+    for (int i = 0; i <= 10; ++i) {
+      double Tv = d->VTL + (d->VTH - d->VTL) * i / 10, Tk = d->CTL + (d->CTH - d->CTL) * i / 10;
+      EXPECT_GT(Call(*o, &PO::Viscosity, {{1, Tv}}), 0) << d->GasName << " " << Tv;
+      EXPECT_GT(Call(*o, &PO::Conductivity, {{1, Tk}}), 0) << d->GasName << " " << Tk;
+    }
+  }
+  EXPECT_TRUE(warnings_.items.empty());
+  EXPECT_EQ(ErrorState, 0);
+}
+
 TEST_F(IdealGasTest, VolExpCoefAndPhase) {
   UnitInfo().TUnits = TUnitType::CF;
   auto air = Make(1);

@@ -1,0 +1,566 @@
+// Directives end to end: Equations texts with directives are compiled (and
+// solved where the directive acts on the solution), then the option records,
+// lists, variables and files they leave are checked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/abort.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/prefs.h"
+#include "core/substances.h"
+#include "equations/compile_state.h"
+#include "equations/diagram_inputs.h"
+#include "equations/directives.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/import_export.h"
+#include "equations/reader.h"
+#include "equations/solve_driver.h"
+#include "solver/install.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingWindows : public WindowHost {
+ public:
+  void ShowWindow(std::string_view n) override { shown.emplace_back(n); }
+  void HideWindow(std::string_view n) override { hidden.emplace_back(n); }
+  std::vector<std::string> shown, hidden;
+};
+
+class Directives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCompileState();
+    ResetBlocks();
+    SetDecimalPointCharsets();
+    Handlers() = StatementHandlers{};
+    DriverHooks() = DriverServices{};
+    IncludeHooks() = IncludeServices{};
+    DirectiveHooks() = DirectiveServices{};
+    DiagramInputs() = DiagramInputModel{};
+    ConstantList().clear();
+    ErrorState = 0;
+    AbortFlag = false;
+    Routes() = AlertRoutes{};
+    FormatInfo() = FormatInfoRec{};
+    StopCriteria() = StopCriteriaRec{};
+    UnitInfo() = UnitInfoRec{};
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+    KeyVariables.clear();
+    KeyVariableDescriptions.clear();
+    InstallEditorHost(&editor);
+    InstallAlertHost(&alerts);
+    InstallWarningHost(&warnings);
+    InstallWindowHost(&windows);
+    InstallClipboardHost(&clipboard);
+    InstallSolverService();
+    InstallDirectives();
+    dir = fs::temp_directory_path() / ("zor_directives_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallWarningHost(nullptr);
+    InstallWindowHost(nullptr);
+    InstallClipboardHost(nullptr);
+    Handlers() = StatementHandlers{};
+    DriverHooks() = DriverServices{};
+    IncludeHooks() = IncludeServices{};
+    DirectiveHooks() = DirectiveServices{};
+    TableRunNumber = 0;
+    SetDecimalPointCharsets();
+    UnitInfo() = UnitInfoRec{};
+    AbortFlag = false;
+    ResetAbortPolling();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void Compile(const std::string& text) {
+    editor.SetText(text);
+    alerts.last_text.clear();
+    alerts.count = 0;
+    CompileOnly = true;
+    CompileEquations(false, false);
+  }
+  int Solve(const std::string& text) {
+    editor.SetText(text);
+    alerts.last_text.clear();
+    alerts.count = 0;
+    CompileOnly = false;
+    LastSolutionError = -1;
+    CompileEquations(false, true);
+    return LastSolutionError;
+  }
+  VariableRec& Var(const char* name) {
+    int k = VariableIndexByName(MainBlock(), name);
+    EXPECT_GT(k, 0) << name;
+    static VariableRec none;
+    return k > 0 ? MainBlock().Var(k) : none;
+  }
+  double Value(const char* name) { return Var(name).Value; }
+  std::string Selected() const {
+    std::string t = editor.Text();
+    int s = editor.SelStart(), e = editor.SelEnd();
+    if (s < 0 || e < s || e > static_cast<int>(t.size())) return "<bad selection>";
+    std::string r = t.substr(s, e - s);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+    return r;
+  }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  void WriteFile(const std::string& name, const std::string& text) { std::ofstream(Path(name)) << text; }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream f(Path(name));
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  RecordingWindows windows;
+  ClipboardHost clipboard;
+  fs::path dir;
+};
+
+TEST_F(Directives, OptionAndSettingRecordsInEffect) {
+  DirectiveHooks().PixelsPerInch = [] { return 96.0; };
+  UnitInfo().Units = UnitType::Eng;
+  UnitInfo().Trig = TrigType::Radians;
+  Compile(
+      "$UnitSystem SI C kPa kJ mass deg\n"
+      "$StopCriteria Iter=100 Res=1E-8, Var=1E-10 Time=600\n"
+      "$warnings off\n"
+      "$LOCAL OFF\n"
+      "$SumRow ON\n"
+      "$CheckUnits AutoOff\n"
+      "$TabStops 0.5 1 1.5 in\n"
+      "$IntegralAutoStep Vary=2 Min=50 Max=5 Reduce=1E-3 Increase=1E-5\n"
+      "$Complex On j\n"
+      "x = 2\n");
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  const UnitInfoRec& u = UnitInfo();
+  EXPECT_EQ(u.Units, UnitType::SI);
+  EXPECT_EQ(u.TUnits, TUnitType::CF);
+  EXPECT_EQ(u.PUnits, PUnitType::kP);
+  EXPECT_EQ(u.EUnits, EnergyType::kJoule);
+  EXPECT_EQ(u.Specific, SpecificType::Mass);
+  EXPECT_EQ(u.Trig, TrigType::Degrees);
+  EXPECT_DOUBLE_EQ(u.RDConv, M_PI / 180);
+  EXPECT_EQ(CompilePass, 2) << "a changed unit system asks for a second pass";
+  const StopCriteriaRec& s = StopCriteria();
+  EXPECT_EQ(s.Iterations, 100);
+  EXPECT_DOUBLE_EQ(s.ResidTol, 1e-8);
+  EXPECT_DOUBLE_EQ(s.VarChangeTol, 1e-10);
+  EXPECT_EQ(s.Time, 600);
+  const FormatInfoRec& f = FormatInfo();
+  EXPECT_FALSE(f.ShowWarnings);
+  EXPECT_FALSE(f.ShowLocal);
+  EXPECT_TRUE(f.ShowSum);
+  EXPECT_FALSE(f.AutoCheckUnits);
+  EXPECT_EQ(f.TabWidth, (std::array<int32_t, 5>{4800, 9600, 14400, 0, 0}));
+  EXPECT_TRUE(f.doComplex);
+  EXPECT_TRUE(f.Usingj);
+  EXPECT_TRUE(MainBlock().doComplex);
+  const IntegralStepSettingsRec& g = IntegralStepSettings();
+  EXPECT_EQ(g.IntegralCutEveryNSteps, 2);
+  EXPECT_LT(g.IntegralFixedStep, 0) << "VARY makes the step variable";
+  EXPECT_DOUBLE_EQ(g.IntegralMaxStep, 1.0 / 50);
+  EXPECT_DOUBLE_EQ(g.IntegralMinStep, 1.0 / 5);
+  EXPECT_DOUBLE_EQ(g.IntegralHalve, 1e-3);
+  EXPECT_DOUBLE_EQ(g.IntegralDouble, 1e-5);
+}
+
+TEST_F(Directives, UnitSystemWordsAndStopCriteriaSyntax) {
+  // Btu is no word of the table: the energy unit stays; PA after ENG is
+  // read under English units and ignored.
+  UnitInfo().EUnits = EnergyType::Joule;
+  Compile("$UnitSystem Eng F psia Btu Pa\nx=1\n");
+  EXPECT_EQ(UnitInfo().Units, UnitType::Eng);
+  EXPECT_EQ(UnitInfo().TUnits, TUnitType::CF);
+  EXPECT_EQ(UnitInfo().PUnits, PUnitType::kP);
+  EXPECT_EQ(UnitInfo().EUnits, EnergyType::Joule);
+  // The same system again: no second pass.
+  Compile("$UnitSystem Eng\nx=1\n");
+  EXPECT_EQ(CompilePass, 1);
+  // A key without "=" is shown at once and the compilation goes on.
+  Compile("$StopCriteria Iter 100 Time=7\nx=1\n");
+  SetPlaceholder(1, "$StopCriteria");
+  EXPECT_EQ(alerts.last_text, LoadMessage(607));
+  EXPECT_EQ(StopCriteria().Iterations, 250);
+  EXPECT_EQ(StopCriteria().Time, 7);
+  EXPECT_TRUE(EquationsCompiled);
+}
+
+TEST_F(Directives, ParserRecognitionAndRecordedLists) {
+  struct Case {
+    const char* text;
+    bool handled;
+  };
+  for (const Case& c : {Case{"$", false}, Case{"$Foo", false}, Case{"$SaveXYZ a", false},
+                        Case{"$WARN OFF", true}, Case{"$WARNINGS", true}, Case{"x = 1", false}}) {
+    std::string t = c.text;
+    bool handled = true;
+    ParseDirective(t, handled);
+    EXPECT_EQ(handled, c.handled) << c.text;
+  }
+  EXPECT_FALSE(FormatInfo().ShowWarnings) << "$WARN OFF";
+  std::string t = "$WARNINGS NO";
+  bool h = false;
+  ParseDirective(t, h);
+  EXPECT_FALSE(FormatInfo().ShowWarnings) << "NO changes nothing";
+
+  Compile(
+      "$Bookmark My Place\n"
+      "$ExportText 'a.txt' x y\n"
+      "$ExportPlot 'p.csv' Plot 1\n"
+      "$SaveTable T1 'x.csv'\n"
+      "$CopyToLookup L1 x\n"
+      "$VarInfo x GUESS=3\n"
+      "x = 1\n");
+  ASSERT_EQ(BookmarkList.size(), 1u);
+  EXPECT_EQ(BookmarkList[0].Caption, "MY PLACE");
+  EXPECT_EQ(BookmarkList[0].LineNo, 1);
+  EXPECT_EQ(ExportList, (std::vector<std::string>{"0\x01/Q /N /H 'a.txt' X Y"}));
+  EXPECT_EQ(ExportPlotList, (std::vector<std::string>{"'P.CSV' PLOT 1"}));
+  ASSERT_EQ(SaveLookupList.size(), 1u);
+  EXPECT_EQ(SaveLookupList[0], (std::pair<std::string, int>{"T1 'X.CSV'", 2}));
+  EXPECT_EQ(CopyToLookupList, (std::vector<std::string>{"0\x01L1 X"}));
+  EXPECT_EQ(VarInfoEntries, (std::vector<std::string>{"MAIN:x GUESS=3"}));
+}
+
+TEST_F(Directives, CheckUnitsSwitchFollowsTheText) {
+  std::vector<bool> seen;
+  Compile("$CheckUnits Off\na = 1\n$CheckUnits On\nb = 2\n");
+  // The switch is on after the text; it was off between the directives.
+  EXPECT_TRUE(CheckUnitsSwitch);
+  std::string t = "$CheckUnits Off";
+  bool h = false;
+  ParseDirective(t, h);
+  EXPECT_FALSE(CheckUnitsSwitch);
+  Compile("a = 1\n");
+  EXPECT_TRUE(CheckUnitsSwitch) << "every compilation starts with units checked";
+}
+
+TEST_F(Directives, VarInfoAppliedBeforeTheSolution) {
+  ASSERT_EQ(Solve(
+                "$VarInfo T GUESS=300 LOWER=0 UPPER=INF UNITS='K' DISPLAY=F2 STYLE=BOLD KEY='Inlet temperature'\n"
+                "$VarInfo x GUESS= LOWER=5\n"
+                "$VarInfo y DISPLAY=F12 STYLE=HIDDEN\n"
+                "$VarInfo z LOWER=-infinity UPPER=T_max GUESS=.5 STYLE=hidden\n"
+                "T^2 = 400\nx = 1\ny = 2\nz = 3\nT_max = 10\n"),
+            0)
+      << alerts.last_text;
+  VariableRec& T = Var("T");
+  EXPECT_DOUBLE_EQ(T.Guess, 300);
+  EXPECT_DOUBLE_EQ(T.Lower, 0);
+  EXPECT_EQ(T.Upper, kOpenUpper);
+  EXPECT_EQ(T.Units, "K");
+  EXPECT_FALSE(T.AutoSetUnits);
+  EXPECT_EQ(T.DisplayF, (DecForm{1, 2}));
+  EXPECT_EQ(T.Show, 3);
+  EXPECT_NEAR(T.Value, 20, 1e-5);
+  ASSERT_EQ(KeyVariables.size(), 1u);
+  EXPECT_EQ(T.KeyVarNo, 1);
+  EXPECT_EQ(KeyVariableDescriptions[0].second, "Inlet temperature");
+  EXPECT_EQ(Var("x").Lower, kOpenLower) << "an empty guess ends the entry";
+  EXPECT_EQ(Var("y").Show, 1) << "a three-character display ends the entry";
+  VariableRec& z = Var("z");
+  EXPECT_EQ(z.Lower, kOpenLower);
+  EXPECT_EQ(z.UpperVarNo, VariableIndexByName(MainBlock(), "T_max"));
+  EXPECT_EQ(z.GuessVarNo, 0) << ".5 reads as a name";
+  EXPECT_EQ(z.Show, 0);
+}
+
+TEST_F(Directives, ReferenceStatesAndConstants) {
+  BuildSubstanceTable({});
+  Compile(
+      "$Reference R744 NBP\n"
+      "$Constant g# 9.80665 m/s^2 32.174 ft/s^2\n"
+      "$Constant c2# 2*g#\n"
+      "$Constant k# 1+2*3*4\n"
+      "$Constant k2# 10/4-1\n"
+      "x = 1\n");
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  ASSERT_EQ(ReferenceStates.size(), 1u);
+  EXPECT_EQ(ReferenceStates[0], (std::pair<std::string, int>{"CARBONDIOXIDE", 1}));
+  EXPECT_EQ(FindSubstanceRec("CarbonDioxide")->ReferenceState, 1);
+  double v = 0;
+  ASSERT_TRUE(ConstantValueByName("G#", v));
+  EXPECT_DOUBLE_EQ(v, 9.80665);
+  const ConstantRec& g = ConstantList()[0];
+  EXPECT_EQ(g.Units[0], "m/s^2");
+  EXPECT_EQ(g.Units[1], "ft/s^2");
+  EXPECT_DOUBLE_EQ(g.Value[1], 32.174);
+  ASSERT_TRUE(ConstantValueByName("c2#", v));
+  EXPECT_DOUBLE_EQ(v, 2 * 9.80665);
+  ASSERT_TRUE(ConstantValueByName("k#", v));
+  EXPECT_DOUBLE_EQ(v, 25);
+  ASSERT_TRUE(ConstantValueByName("k2#", v));
+  EXPECT_DOUBLE_EQ(v, 1.5);
+  // Compiling again with another value warns that it changed.
+  warnings.items.clear();
+  Compile("$Constant k# 26\nx = 1\n");
+  ASSERT_EQ(warnings.items.size(), 1u);
+  SetPlaceholder(1, "k#");
+  EXPECT_EQ(warnings.items[0], LoadMessage(489));
+}
+
+// A failing directive stops the compilation with its message, the directive
+// selected in the editor.
+TEST_F(Directives, BadDirectiveGivesItsMessageAtItsLine) {
+  BuildSubstanceTable({});
+  struct Case {
+    std::string directive;
+    int id;
+    std::string p1;
+  };
+  const std::vector<Case> cases = {
+      {"$Constant k# (1+2)", 771, ""},
+      {"$Constant k# 1/0", 4, ""},
+      {"$Constant R 8.314", 492, ""},
+      {"$Reference Water NBP", 671, "Water"},
+      {"$Reference CarbonDioxide XYZ", 672, "XYZ"},
+      {"$Reference R134aa NBP", 29, "R134AA"},
+      {"$Reference R134a", 673, "$REFERENCE"},
+      {"$IF UnitSystem(XY)", 681, "$IF UNITSYSTEM(XY)"},
+      {"$ENDIF", 682, "$ENDIF"},
+      {"$ELSE", 682, "$ELSE"},
+      {"$ENDDOLAST", 702, ""},
+      {"$MaxCalls 10", 774, ""},
+      {"$Import 'no_such_file.csv' x", 374, "no_such_file.csv"},
+      {"$ImportText 'FILE' x", 842, ""},
+      {"$Import name$ x", 566, "name$"},
+  };
+  WriteFile("FILE", "abc\n");
+  for (const Case& c : cases) {
+    std::string d = c.directive;
+    if (d.find("'FILE'") != std::string::npos) d.replace(d.find("'FILE'"), 6, "'" + Path("FILE") + "'");
+    Compile("a = 1\n" + d + "\nb = 2\n");
+    SetPlaceholder(1, c.p1);
+    if (c.id == 566) SetPlaceholder(2, "$Import");
+    EXPECT_EQ(alerts.last_text, LoadMessage(c.id)) << d;
+    EXPECT_EQ(Selected(), d) << d;
+    EXPECT_FALSE(EquationsCompiled) << d;
+  }
+}
+
+TEST_F(Directives, ConditionalRegionsFollowTheirConditions) {
+  ASSERT_EQ(Solve(
+                "$IF UnitSystem(SI)\na = 1\n$ELSE\na = 2\n$ENDIF\n"
+                "$IF UnitSystem('kJ')\nkj = 1\n$ELSE\nkj = 2\n$ENDIF\n"
+                "$IFNOT PARAMETRIC\nb = 3\n$ELSE\nb = 4\n$ENDIF\n"
+                "F$ = 'water'\n"
+                "$IF F$ = 'Water'\nc = 5\n$ELSE\nc = 6\n$ENDIF\n"
+                "$IF MINMAX OR UNCERTAINTY\nd = 1\n$ELSE\nd = 2\n$ENDIF\n"
+                "$IF IntegralTable\ne = 1\n$ELSE\ne = 2\n$ENDIF\n"
+                "$IF TableRun# = 1\nf = 1\n$ELSE\nf = 2\n$ELSE\nf = 3\n$ENDIF\n"
+                "$IntegralTable x, y\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("a"), 1);
+  EXPECT_EQ(Value("kj"), 1);
+  EXPECT_EQ(Value("b"), 3);
+  EXPECT_EQ(Value("c"), 5);
+  EXPECT_EQ(Value("d"), 2);
+  EXPECT_EQ(Value("e"), 1) << "the $INTEGRALTABLE later in the text counts";
+  EXPECT_EQ(Value("f"), 2) << "the second $ELSE inverts again";
+
+  // A table run of the Parametric table named TABLE 2.
+  DirectiveHooks().ParametricTableExists = [] { return true; };
+  DirectiveHooks().ParametricTableName = [] { return std::string("Table 2"); };
+  TableRunNumber = 3;
+  UnitInfo().Units = UnitType::Eng;
+  Compile(
+      "$IF PARAMETRIC = 'Table 2'\nb = 1\n$ENDIF\n"
+      "$IF PARAMETRIC = 'Table 3'\nc = 1\n$ENDIF\n"
+      "$IF UnitSystem(SI)\nd = 1\n$ENDIF\n"
+      "$IF TableRun# > 2\ne = 1\n$ENDIF\n");
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  EXPECT_EQ(MainBlock().Equations.size(), 2u);
+}
+
+TEST_F(Directives, StringConditionNeedsACompileTimeValue) {
+  Compile("F$ = concat$('a', 'b')\n$IF F$ = 'ab'\nx = 1\n$ENDIF\n");
+  SetPlaceholder(1, "F$");
+  // Only compiled: the value is not known, the compilation ends quietly.
+  EXPECT_FALSE(EquationsCompiled);
+  Solve("y = 2\n$IF G$ = 'ab'\nx = 1\n$ENDIF\n");
+  SetPlaceholder(1, "G$");
+  EXPECT_EQ(alerts.last_text, LoadMessage(684));
+}
+
+TEST_F(Directives, ImportThenExportRoundTrips) {
+  WriteFile("in.csv", "1.5,2.5\n");
+  WriteFile("in.txt", "header line\n3.25 -4.75\n7 8 9\n");
+  WriteFile("names.txt", "Propane_X\n");
+  const std::string csv = Path("in.csv"), txt = Path("in.txt"), out = Path("out.csv"), outTxt = Path("out.txt"),
+                    names = Path("names.txt"), outText = Path("out_text.txt");
+  ASSERT_EQ(Solve("$Import '" + csv + "' x, y\n" + "$Import '" + txt + "' /SKIPLINE=1 z w A[1..3]\n" +
+                  "$ImportText '" + names + "' Fluid$\n" + "s = x + y + z + w + A[1] + A[2] + A[3]\n" +
+                  "$Export '" + out + "' x y z w A[1..3] s Fluid$\n" + "$Export /U '" + outTxt +
+                  "' x s:F2\n" + "$ExportText '" + outText + "' Fluid$\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("x"), 1.5);
+  EXPECT_EQ(Value("y"), 2.5);
+  EXPECT_EQ(Value("z"), 3.25);
+  EXPECT_EQ(Value("w"), -4.75);
+  EXPECT_EQ(Value("A[3]"), 9);
+  EXPECT_DOUBLE_EQ(Value("s"), 1.5 + 2.5 + 3.25 - 4.75 + 24);
+  EXPECT_EQ(Var("x").InUse, -5);
+  RunPostSolveDirectives(0, true);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(ReadFile("out.csv"),
+            "1.50000000E+00,2.50000000E+00,3.25000000E+00,-4.75000000E+00,7.00000000E+00,8.00000000E+00,"
+            "9.00000000E+00,2.65000000E+01,'Propane_X'\n");
+  EXPECT_EQ(ReadFile("out.txt"), "-1 -2\nA3 x\nA3 s\n1.50000000E+00\t26.50\n");
+  EXPECT_EQ(ReadFile("out_text.txt"), "Propane_X\n");
+
+  // The exported file read back gives the same values.
+  ASSERT_EQ(Solve("$Import '" + out + "' x2 y2 z2 w2 B[1..3] s2 G$\nt = x2 + s2\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("x2"), 1.5);
+  EXPECT_EQ(Value("w2"), -4.75);
+  EXPECT_EQ(Value("B[2]"), 8);
+  EXPECT_EQ(Value("s2"), 26.5);
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("G$"))), "Propane_X");
+
+  // A line too short for the list: 654 names the file.
+  Solve("$Import '" + csv + "' p q r\nt = 1\n");
+  SetPlaceholder(1, csv);
+  EXPECT_EQ(alerts.last_text, LoadMessage(654));
+}
+
+TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
+  const std::string out = Path("runs.csv");
+  ExportTableRuns() = {1, 3};
+  for (int run = 1; run <= 3; ++run) {
+    TableRunNumber = run;
+    ASSERT_EQ(Solve("x = " + std::to_string(run) + "\n$Export '" + out + "' x:F1 'tag'\n"), 0) << alerts.last_text;
+    RunPostSolveDirectives(run, true);
+  }
+  EXPECT_EQ(ReadFile("runs.csv"), "1.0,'TAG'\n2.0,'TAG'\n3.0,'TAG'\n");
+  // /F exports only in the last run, into a new file.
+  const std::string last = Path("last.csv");
+  for (int run = 1; run <= 3; ++run) {
+    ExecuteExport(run, {"0\x01/F '" + last + "' 'R'"});
+  }
+  EXPECT_EQ(ReadFile("last.csv"), "'R'\n");
+  TableRunNumber = 0;
+  clipboard.SetText("old");
+  ASSERT_EQ(Solve("x = 4\n$Export /A /Q 'Clipboard' x:F0 'end'\n"), 0);
+  RunPostSolveDirectives(0, true);
+  EXPECT_EQ(clipboard.GetText(), "old\r\n4\tEND");
+  // An unquoted name that is no string variable.
+  ExecuteExport(0, {"0\x01OUT.CSV X"});
+  SetPlaceholder(1, "OUT.CSV");
+  SetPlaceholder(2, "$Export");
+  EXPECT_EQ(ErrorState, 566);
+  ErrorState = 0;
+  ExecuteExport(0, {"0\x01'" + out + "' X[1..2,1..2,1..2,1..2]"});
+  EXPECT_EQ(ErrorState, 266);
+  ErrorState = 0;
+}
+
+TEST_F(Directives, WindowRequests) {
+  DirectiveHooks().WindowExists = [](int slot) { return slot == 9; };
+  Compile(
+      "$ShowWindow Solution Table 2\n$ShowWindow Plot Plot 3\n$HideWindow Arrays\n$HideWindow Diagram\n"
+      "$HideWindow Plot\nx = 1\n");
+  EXPECT_TRUE(ShowWindowFlags[2]);
+  EXPECT_EQ(ShowWindowTabNames[2], "TABLE 2");
+  EXPECT_EQ(ShowWindowTabNames[9], "PLOT 3");
+  EXPECT_FALSE(HideWindowFlags[8]) << "no Arrays Table window";
+  EXPECT_TRUE(HideWindowFlags[7]);
+  EXPECT_EQ(windows.hidden, (std::vector<std::string>{"Diagram", "Plot"}));
+  Compile("$ShowWindow Comp\n$ShowWindow None\nx = 1\n");
+  for (int s = 1; s <= kWindowSlots; ++s) EXPECT_FALSE(ShowWindowFlags[static_cast<size_t>(s)]) << s;
+}
+
+TEST_F(Directives, DiagramInputsBecomeStatements) {
+  // Variables the Diagram window refers to exist before the compilation.
+  BlockRec& m = MainBlock();
+  auto add = [&](const char* name, double value) {
+    VariableRec v;
+    v.Name = name;
+    v.UCName = UpperName(name);
+    v.Value = value;
+    v.isStringVar = v.UCName.back() == '$';
+    m.Variable.push_back(v);
+    return m.NVars();
+  };
+  int X = add("X", 5), H = add("H", 1), Y = add("Y", 2), F = add("F$", 0), G = add("G$", 0);
+  (void)H;
+  DiagramInputModel& d = DiagramInputs();
+  d.IsVisible = true;
+  d.TakesInputs = true;
+  DiagramTextItem box;
+  box.VarNo = X;
+  d.TextList.push_back(box);
+  box.WindowNo = 0;
+  d.TextList.push_back(box);  // the same input twice: warning 821
+  DiagramTextItem hidden;
+  hidden.VarNo = Y;
+  hidden.HideVarNo = 2;  // H holds 1
+  d.TextList.push_back(hidden);
+  DiagramCheckBox cb;
+  cb.Checked = true;
+  cb.CheckedStatements = {"C1 = 1", "just words"};
+  cb.UncheckedStatements = {"C1 = 0"};
+  d.CheckButtonList.push_back(cb);
+  DiagramButton load;
+  load.ButtonType = TButtonType::LoadBButton;
+  load.LinkButtonNo = F;
+  load.LinkButtonFileName = "data;1.csv";
+  d.ButtonList.push_back(load);
+  load.LinkButtonNo = G;
+  load.LinkButtonFileName = "a'; Z=7; '";  // would inject Z=7
+  d.ButtonList.push_back(load);
+  ASSERT_EQ(Solve("W = X + C1\nH = 1\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("X"), 5);
+  EXPECT_EQ(Value("W"), 6);
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("F$"))), "data;1.csv");
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "Z"), 0) << "no statement injected";
+  EXPECT_EQ(Var("Y").InUse, 0) << "hidden input contributes nothing";
+  ASSERT_EQ(warnings.items.size(), 2u);
+  SetPlaceholder(1, "X");
+  SetPlaceholder(2, "the Main Diagram window");
+  EXPECT_EQ(warnings.items[1], LoadMessage(821));
+  EXPECT_NE(warnings.items[0].find("a'; Z=7; '"), std::string::npos);
+  EXPECT_EQ(DiagramSetCount, 3);
+}
+
+TEST_F(Directives, IncludedPreferencesNeverMoveThePreferencesFile) {
+  DefaultStopCriteria() = StopCriteriaRec{};
+  DefaultStopCriteria().Iterations = 77;
+  Preferences().RecentFiles = {"/keep/me.zor"};
+  std::vector<uint8_t> bytes = EncodePreferences();
+  std::ofstream(Path("other.prf"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+  DefaultStopCriteria() = StopCriteriaRec{};
+  PreferencesFileName = "/home/user/.config/zor/ZOR.PRF";
+  Preferences().RecentFiles = {"/mine.zor"};
+  Compile("$Include '" + Path("other.prf") + "'\nx = 1\n");
+  EXPECT_EQ(StopCriteria().Iterations, 77) << "the options are read";
+  EXPECT_EQ(PreferencesFileName, "/home/user/.config/zor/ZOR.PRF");
+  EXPECT_EQ(Preferences().RecentFiles, (std::vector<std::string>{"/mine.zor"}));
+  DefaultStopCriteria() = StopCriteriaRec{};
+}
+
+}  // namespace
+}  // namespace zor

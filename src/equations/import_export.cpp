@@ -1,0 +1,640 @@
+#include "equations/import_export.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "core/varupkeep.h"
+#include "equations/compile_state.h"
+#include "equations/directives.h"
+#include "equations/dispatch.h"
+#include "equations/vartable.h"
+
+namespace zor {
+
+using namespace stmttext;
+
+// ---- Array ranges ----
+
+int RoundedConstantValue(const std::string& name) {
+  double v = 0;
+  if (!ConstantValueByName(name, v) || !std::isfinite(v) || std::fabs(v) > 32766) return 32766;
+  return static_cast<int>(std::lround(v));
+}
+
+int ParseRangeBound(const std::string& text) {
+  std::string t = Trim(text);
+  auto fail = [] {
+    SetError(265);
+    return 0;
+  };
+  if (t.empty()) return fail();
+  if (NumberChars.find(t[0]) != std::string::npos) {
+    double v = 0;
+    if (!TryParseReal(t, v) || !std::isfinite(v) || std::fabs(v) > 2e9) return fail();
+    return static_cast<int>(std::lround(v));
+  }
+  if (t.back() == '#') {
+    int c = RoundedConstantValue(t);
+    if (c != 32766) return c;
+  }
+  BlockRec& b = CurrentBlock();
+  int k = VariableIndexByName(b, t);
+  if (k <= 0) return 0;
+  const VariableRec& v = b.Var(k);
+  if (v.InUse < 0 && std::isfinite(v.Value) && std::fabs(v.Value) < 2e9) return static_cast<int>(std::lround(v.Value));
+  return fail();
+}
+
+void ParseArrayRange(const std::string& text, int& dims, std::array<int, 3>& lo, std::array<int, 3>& hi) {
+  dims = 0;
+  std::string rest = text;
+  while (!rest.empty() && ErrorState <= 0) {
+    size_t dots = rest.find("..");
+    size_t close = rest.find(']');
+    size_t sep = rest.find(ListSeparator);
+    if (dots == std::string::npos && dims == 0) {
+      SetError(3);
+      return;
+    }
+    if (dots == std::string::npos && close == std::string::npos && sep == std::string::npos) return;
+    size_t first = std::min(close, sep);
+    int l, h;
+    if (first < dots || dots == std::string::npos) {
+      l = h = ParseRangeBound(rest.substr(0, first));
+      rest = first == std::string::npos ? std::string() : rest.substr(first + 1);
+    } else {
+      l = ParseRangeBound(rest.substr(0, dots));
+      std::string after = rest.substr(dots + 2);
+      size_t end = std::min(after.find(']'), after.find(ListSeparator));
+      h = ParseRangeBound(after.substr(0, end));
+      rest = end == std::string::npos ? std::string() : after.substr(end + 1);
+    }
+    if (dims < 3) {
+      lo[static_cast<size_t>(dims)] = l;
+      hi[static_cast<size_t>(dims)] = h;
+    }
+    ++dims;
+    if (!rest.empty() && Trim(rest).empty()) break;
+  }
+}
+
+std::vector<std::string> ExpandArrayRange(const std::string& item, const std::string& suffix) {
+  std::vector<std::string> out;
+  size_t open = item.find('[');
+  if (open == std::string::npos) {
+    SetError(3);
+    return out;
+  }
+  std::string base = item.substr(0, std::min<size_t>(open, 30));
+  int dims = 0;
+  std::array<int, 3> lo{}, hi{};
+  ParseArrayRange(item.substr(open + 1), dims, lo, hi);
+  if (ErrorState > 0) return out;
+  if (dims < 1 || dims > 3) {
+    SetError(266);
+    return out;
+  }
+  // A range of more than a million elements is certainly a mistake; it would
+  // only exhaust memory.
+  long long count = 1;
+  for (int d = 0; d < dims; ++d) count *= std::max(0, hi[static_cast<size_t>(d)] - lo[static_cast<size_t>(d)] + 1);
+  if (count > 1000000) {
+    SetError(265);
+    return out;
+  }
+  const std::string s(1, ListSeparator);
+  auto name = [&](const std::string& idx) { return (base + "[" + idx + "]").substr(0, 30) + suffix; };
+  for (int i = lo[0]; i <= hi[0]; ++i) {
+    if (dims == 1) {
+      out.push_back(name(std::to_string(i)));
+      continue;
+    }
+    for (int j = lo[1]; j <= hi[1]; ++j) {
+      if (dims == 2) {
+        out.push_back(name(std::to_string(i) + s + std::to_string(j)));
+        continue;
+      }
+      for (int k = lo[2]; k <= hi[2]; ++k)
+        out.push_back(name(std::to_string(i) + s + std::to_string(j) + s + std::to_string(k)));
+    }
+  }
+  return out;
+}
+
+// ---- $IMPORT ----
+
+namespace {
+
+struct ImportState {
+  std::vector<std::string> lines;  // lines still to read
+  size_t next = 0;
+  std::string line;                // values of the current line not yet taken
+  bool lineUsed = true;
+  std::string fileName;            // for messages ("Clipboard" for the clipboard)
+  bool clipboard = false;
+  bool textMode = false;
+  bool fromMacro = false;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      out.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+// Makes sure a line of values is at hand; false (error set) at the end.
+bool NextValueLine(ImportState& st) {
+  if (!st.lineUsed && !Trim(st.line).empty()) return true;
+  if (st.next >= st.lines.size()) {
+    if (st.clipboard && CompileOnly) {
+      SetError(kMsgCancelled);
+      return false;
+    }
+    SetPlaceholder(1, st.fileName);
+    SetError(654);
+    return false;
+  }
+  st.line = st.lines[st.next++];
+  st.lineUsed = false;
+  if (!st.clipboard && Trim(st.line).empty()) {
+    SetPlaceholder(1, st.fileName);
+    SetError(654);
+    return false;
+  }
+  return true;
+}
+
+void ImportOneValue(ImportState& st, const std::string& name) {
+  if (!NextValueLine(st)) return;
+  std::string value;
+  if (st.textMode) {
+    value = st.line;
+    st.line.clear();
+    st.lineUsed = true;
+  } else {
+    NextToken(st.line, value);
+    if (Trim(st.line).empty()) st.lineUsed = true;
+  }
+  int k = FindOrAddVariable(name);
+  if (k <= 0) return;
+  BlockRec& b = CurrentBlock();
+  RegisterVariableInUse(k, name);
+  RemoveVariableReference(k);
+  VariableRec& v = b.Var(k);
+  v.InUse = -5;
+  if (st.fromMacro && &b == &MainBlock()) v.InUse = -4;
+  if (v.isStringVar) {
+    v.Value = InternString(Unquote(Trim(value)));
+  } else if (st.textMode) {
+    SetError(842);
+    return;
+  } else {
+    double x = 0;
+    int pos = 0;
+    ParseReal(value, x, pos);
+    if (pos != 0) {
+      if (!CompileOnly) {
+        SetPlaceholder(1, std::to_string(pos));
+        SetPlaceholder(2, value);
+        SetPlaceholder(3, st.fileName);
+        SetError(370);
+      }
+      return;
+    }
+    v.Value = x;
+  }
+  if (st.fromMacro && ErrorState <= 0 && &b == &MainBlock()) v.HoldValue = v.Value;
+}
+
+// The errors of single values are kept while the remaining values are read;
+// the last one set stays.
+void ImportNames(ImportState& st, const std::string& list) {
+  std::string rest = list;
+  int lastError = 0;
+  while (!Trim(rest).empty()) {
+    rest = TrimLeft(rest);
+    size_t p = SeparatorPos(rest);
+    std::string name = Trim(rest.substr(0, p));
+    rest = p >= rest.size() ? std::string() : rest.substr(p + 1);
+    if (name.empty()) continue;
+    std::vector<std::string> names;
+    if (name.find("..") != std::string::npos)
+      names = ExpandArrayRange(name);
+    else
+      names.push_back(name);
+    for (const std::string& n : names) {
+      if (ErrorState > 0) break;
+      ImportOneValue(st, n);
+    }
+    if (ErrorState > 0) {
+      lastError = ErrorState;
+      if (ErrorState == 654 || ErrorState == kMsgCancelled) break;  // nothing more to read
+      ErrorState = 0;
+    }
+  }
+  if (lastError != 0) ErrorState = lastError;
+}
+
+}  // namespace
+
+void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
+  std::string a = TrimLeft(args);
+  size_t p = SeparatorPos(a);
+  std::string source = Trim(a.substr(0, p));
+  std::string list = p >= a.size() ? std::string() : Trim(a.substr(p + 1));
+  ImportState st;
+  st.textMode = textMode;
+  st.fromMacro = fromMacro;
+  std::string fileName;
+  if (source.size() >= 2 && source.front() == '\'' && source.back() == '\'') {
+    fileName = source.substr(1, source.size() - 2);
+  } else if (!source.empty() && source.back() == '$') {
+    int k = VariableIndexByName(CurrentBlock(), source);
+    if (k <= 0) {
+      SetPlaceholder(1, source);
+      SetPlaceholder(2, "$Import");
+      SetError(566);
+      return;
+    }
+    fileName = StringByIndex(static_cast<int>(std::lround(CurrentBlock().Var(k).Value)));
+  } else {
+    fileName = source;
+  }
+  if (Upper(fileName) == "CLIPBOARD") {
+    std::string text = Clipboard().GetText();
+    if (text.empty()) {
+      if (!CompileOnly) SetError(653);
+      return;
+    }
+    st.clipboard = true;
+    st.fileName = "Clipboard";
+    st.lines = SplitLines(text);
+  } else {
+    std::optional<std::string> path = LocateFile(fileName);
+    if (!path || !IsRegularFile(*path)) {
+      SetPlaceholder(1, fileName);
+      SetError(374);
+      return;
+    }
+    st.fileName = fileName;
+    std::string data;
+    if (!ReadWholeFile(*path, data, std::size_t{256} << 20)) {
+      SetPlaceholder(1, "5");
+      SetPlaceholder(2, fileName);
+      SetError(368);
+      return;
+    }
+    st.lines = SplitLines(data);
+    if (StartsWith(Upper(list), "/SKIPLINE")) {
+      size_t q = SeparatorPos(list);
+      std::string w = Upper(list.substr(0, q));
+      list = q >= list.size() ? std::string() : Trim(list.substr(q + 1));
+      size_t eq = w.find('=');
+      std::optional<int32_t> n;
+      if (eq != std::string::npos && eq == 9) n = GroupedStrToInt(w.substr(eq + 1));
+      if (!n) {
+        SetPlaceholder(1, "$IMPORT");
+        SetError(607);
+        return;
+      }
+      if (*n > 0) st.next = std::min<size_t>(st.lines.size(), static_cast<size_t>(*n));
+    }
+  }
+  ImportNames(st, list);
+}
+
+// ---- $EXPORT ----
+
+TableRunRange& ExportTableRuns() {
+  static TableRunRange r;
+  return r;
+}
+
+namespace {
+
+constexpr size_t kClipboardLimit = 64998;
+
+struct ExportOptions {
+  bool F = false, C = false, Q = false, L = false, N = false, A = false;
+};
+
+// Removes a two-character option word from text; answers whether it was there.
+bool TakeOption(std::string& text, const char* opt) {
+  size_t p = text.find(opt);
+  if (p == std::string::npos) return false;
+  text.erase(p, 2);
+  return true;
+}
+
+struct ExportTarget {
+  std::string out;
+  bool clipboard = false;
+  bool csv = false;
+  bool lineStart = true;
+  char Separator() const { return csv ? ListSeparator : '\t'; }
+  void Put(const std::string& s) {
+    if (clipboard) {
+      size_t room = out.size() < kClipboardLimit ? kClipboardLimit - out.size() : 0;
+      out += s.substr(0, room);
+    } else {
+      out += s;
+    }
+  }
+  void Item(const std::string& s) {
+    if (!lineStart) Put(std::string(1, Separator()));
+    Put(s);
+    lineStart = false;
+  }
+  void LineEnd() {
+    if (!clipboard) Put("\n");
+    lineStart = true;
+  }
+};
+
+struct Looked {
+  bool found = false;
+  bool inUse = false;
+  bool isString = false;
+  double value = 0;
+  DecForm display;
+  std::string units;
+  std::string name;
+};
+
+Looked LookUp(int origin, const std::string& name) {
+  Looked r;
+  if (origin < 0) return r;  // routine parameters are read by the routine table
+  BlockRec* b = nullptr;
+  for (auto& bp : Blocks().blocks)
+    if (bp && bp->Tag == origin) b = bp.get();
+  if (b == nullptr) b = &MainBlock();
+  int k = VariableIndexByName(*b, name);
+  if (k <= 0) return r;
+  const VariableRec& v = b->Var(k);
+  r.found = true;
+  r.inUse = v.InUse != 0;
+  r.isString = v.isStringVar;
+  r.value = v.Value;
+  r.display = v.DisplayF;
+  r.units = v.Units;
+  r.name = v.Name;
+  return r;
+}
+
+struct ItemFlags {
+  bool Q = false, U = false, D = false, N = false;
+};
+
+void WriteItem(ExportTarget& t, int origin, const std::string& rawItem, const ItemFlags& f) {
+  std::string item = Trim(rawItem);
+  std::string suffix;
+  size_t colon = item.find(':');
+  if (colon != std::string::npos) {
+    suffix = item.substr(colon + 1);
+    item = item.substr(0, colon);
+  }
+  Looked v = LookUp(origin, item);
+  std::string text;
+  if (v.found && v.inUse) {
+    DecForm fmt{DecStyle::FloatDecimal, 8};
+    if (suffix.size() >= 1) {
+      int d = suffix.size() >= 2 && std::isdigit(static_cast<unsigned char>(suffix[1])) ? suffix[1] - '0' : -1;
+      char c = static_cast<char>(std::toupper(static_cast<unsigned char>(suffix[0])));
+      if (c == 'A') fmt = v.display;
+      if (c == 'F') fmt = DecForm{DecStyle::FixedDecimal, static_cast<int16_t>(d < 0 ? 8 : d)};
+      if (c == 'E') fmt = DecForm{DecStyle::FloatDecimal, static_cast<int16_t>(d < 0 ? 8 : d)};
+    }
+    if (v.isString) {
+      text = StringByIndex(static_cast<int>(std::lround(v.value)));
+      if (!f.Q) text = "'" + text + "'";
+    } else {
+      text = f.D ? FormatNumber(v.value, v.display) : FormatNumberUngrouped(v.value, fmt);
+    }
+    if (f.U) {
+      std::string u = ResolveUnitString(v.units, 0, true);
+      if (!u.empty()) text += " [" + u + "]";
+    }
+  } else if (v.found) {
+    text = v.name;
+  } else {
+    text = rawItem;
+    if (f.Q) text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
+    text = Trim(text);
+  }
+  t.Item(text);
+  if (f.N) t.LineEnd();
+}
+
+// The items of a list, ranges expanded; errors of single items are kept.
+std::vector<std::string> ExpandItems(std::string list, int& lastError) {
+  std::vector<std::string> items;
+  while (!Trim(list).empty()) {
+    list = TrimLeft(list);
+    size_t p = SeparatorPos(list);
+    std::string item = list.substr(0, p);
+    list = p >= list.size() ? std::string() : list.substr(p + 1);
+    if (Trim(item).empty()) continue;
+    if (item.find("..") != std::string::npos) {
+      std::string suffix;
+      size_t close = item.rfind(']');
+      size_t colon = close == std::string::npos ? std::string::npos : item.find(':', close);
+      if (colon != std::string::npos) {
+        suffix = item.substr(colon);
+        item = item.substr(0, colon);
+      }
+      const int held = ErrorState;
+      ErrorState = 0;
+      std::vector<std::string> el = ExpandArrayRange(item, suffix);
+      if (ErrorState > 0) lastError = ErrorState;
+      ErrorState = held;
+      items.insert(items.end(), el.begin(), el.end());
+    } else {
+      items.push_back(item);
+    }
+  }
+  return items;
+}
+
+void WriteHeader(ExportTarget& t, int origin, const std::vector<std::string>& items, int& lastError) {
+  std::vector<std::string> lines;
+  for (const std::string& raw : items) {
+    std::string item = Trim(raw);
+    size_t colon = item.find(':');
+    if (colon != std::string::npos) item = item.substr(0, colon);
+    Looked v = LookUp(origin, item);
+    if (!v.found) {
+      SetPlaceholder(1, item);
+      SetPlaceholder(2, "$EXPORT");
+      lastError = 564;
+      continue;
+    }
+    char code = v.isString                                    ? 'S'
+                : v.display.Style == DecStyle::FloatDecimal ? 'E'
+                : v.display.Style == DecStyle::FixedDecimal ? 'F'
+                                                            : 'A';
+    std::string line = std::string(1, code) + std::to_string(v.display.Digits).substr(0, 1) + " " + v.name;
+    std::string u = ResolveUnitString(v.units, 0, true);
+    if (!u.empty()) line += " [" + u + "]";
+    lines.push_back(line);
+  }
+  if (lines.empty()) return;
+  t.Put("-1 -" + std::to_string(lines.size()) + "\n");
+  for (const std::string& l : lines) t.Put(l + "\n");
+}
+
+}  // namespace
+
+void ExecuteExport(int run, const std::vector<std::string>& entries) {
+  ItemFlags sticky;  // /H, /U and /D stay for the following entries
+  bool noHeader = false;
+  int lastError = 0;
+  const TableRunRange& runs = ExportTableRuns();
+  for (const std::string& entry : entries) {
+    int origin = 0;
+    std::string text = entry;
+    size_t mark = entry.find('\x01');
+    if (mark != std::string::npos) {
+      origin = GroupedStrToInt(entry.substr(0, mark)).value_or(0);
+      text = entry.substr(mark + 1);
+    }
+    ExportOptions o;
+    o.F = TakeOption(text, "/F");
+    o.C = TakeOption(text, "/C");
+    o.Q = TakeOption(text, "/Q");
+    if (TakeOption(text, "/L")) o.L = true;
+    if (TakeOption(text, "/N")) {
+      o.N = true;
+      o.L = false;
+    }
+    if (TakeOption(text, "/H")) {
+      noHeader = true;
+      o.L = false;
+    }
+    if (TakeOption(text, "/U")) sticky.U = true;
+    if (TakeOption(text, "/D")) sticky.D = true;
+    text = TrimLeft(text);
+    if (StartsWith(text, "/A")) {
+      o.A = true;
+      size_t p = SeparatorPos(text);
+      text = p >= text.size() ? std::string() : text.substr(p + 1);
+    }
+    if (o.F && run > 0 && run != runs.LastRun) break;
+    // File name.
+    text = Trim(text);
+    std::string name, list;
+    if (!text.empty() && text[0] == '\'') {
+      size_t q = text.find('\'', 1);
+      if (q == std::string::npos) {
+        SetError(162);
+        return;
+      }
+      name = text.substr(1, q - 1);
+      list = Trim(text.substr(q + 1));
+    } else {
+      size_t p = SeparatorPos(text);
+      std::string word = text.substr(0, p);
+      list = p >= text.size() ? std::string() : Trim(text.substr(p + 1));
+      int k = word.empty() || word.back() != '$' ? 0 : VariableIndexByName(MainBlock(), word);
+      if (k <= 0 || !MainBlock().Var(k).isStringVar) {
+        SetPlaceholder(1, word);
+        SetPlaceholder(2, "$Export");
+        SetError(566);
+        return;
+      }
+      name = StringByIndex(static_cast<int>(std::lround(MainBlock().Var(k).Value)));
+    }
+    ExportTarget t;
+    t.clipboard = Upper(name) == "CLIPBOARD";
+    std::string ext = Upper(FileExtension(name));
+    t.csv = !t.clipboard && ext == ".CSV";
+    const bool firstRun = o.F || run <= runs.FirstRun;
+    std::string path;
+    bool exists = t.clipboard;
+    if (!t.clipboard) {
+      auto found = LocateFile(name);
+      exists = found.has_value() && IsRegularFile(*found);
+      path = exists ? *found : ResolveForWrite(name);
+    }
+    const bool append = (!firstRun || o.A) && exists;
+    if (append) {
+      if (t.clipboard) {
+        if (!o.C) {
+          std::string held = Clipboard().GetText();
+          if (held.size() > 65000) {
+            Alert(LoadMessage(kMsgNoMemory), 0, true);
+            return;
+          }
+          if (!held.empty()) t.out = held + "\r\n";
+        }
+      } else if (!o.C) {
+        if (!ReadWholeFile(path, t.out, std::size_t{256} << 20)) {
+          SetPlaceholder(1, name);
+          SetError(105);
+          return;
+        }
+        // An earlier /L output continues on its line.
+        t.lineStart = t.out.empty() || t.out.back() == '\n' || t.out.back() == '\t' || t.out.back() == ' ' ||
+                      t.out.back() == ListSeparator;
+      }
+    }
+    std::string items = list;
+    if (DecimalSeparator == ',') {
+      size_t c = items.find(',');
+      if (c != std::string::npos && c > 0 && !std::isdigit(static_cast<unsigned char>(items[c - 1])) &&
+          items[c - 1] != ' ') {
+        SetPlaceholder(1, std::string(1, ListSeparator));
+        SetError(414);
+        return;
+      }
+    }
+    ReplaceAllAnsi(" : ", ":", items);
+    ReplaceAllAnsi(": ", ":", items);
+    ReplaceAllAnsi(" :", ":", items);
+    std::vector<std::string> expanded = ExpandItems(items, lastError);
+    if (!t.clipboard && !append && ext == ".TXT" && !noHeader) WriteHeader(t, origin, expanded, lastError);
+    ItemFlags f = sticky;
+    f.Q = o.Q;
+    f.N = o.N;
+    for (const std::string& item : expanded) WriteItem(t, origin, item, f);
+    // End of the directive.
+    if (t.clipboard) {
+      Clipboard().SetText(t.out);
+    } else {
+      if (o.L)
+        t.Put(std::string(1, t.csv ? ListSeparator : ext == ".TAB" ? '\t' : ' '));
+      else if (!t.lineStart)
+        t.LineEnd();
+      std::string why;
+      if (!WriteFileAtomic(path, t.out, &why)) {
+        SetPlaceholder(1, name);
+        SetError(105);
+        return;
+      }
+    }
+  }
+  if (lastError != 0 && ErrorState == 0) ErrorState = lastError;
+}
+
+}  // namespace zor

@@ -1,0 +1,339 @@
+#include "solver/funcs_eval.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "core/arith.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "core/unitconv.h"
+#include "solver/bessel.h"
+#include "solver/solver_state.h"
+#include "solver/specialfuncs.h"
+#include "units/unitexpr.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kUnitLiteralOffset = 216006;
+constexpr int kStringOffset = 36001;
+
+double Interned(const std::string& s) {
+  const int k = InternString(s);
+  return static_cast<double>(k);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+bool ValidIndex(int n) { return n >= 1 && n <= StringTableCount(); }
+
+// The modification time as the packed date-and-time integer of the file
+// system of the original platform: year-1980, month, day, hours, minutes,
+// seconds/2 in bit fields 25, 21, 16, 11, 5, 0.
+double PackedFileTime(const std::string& name) {
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) return -1;
+  std::tm t{};
+  const std::time_t tt = st.st_mtime;
+  localtime_r(&tt, &t);
+  const long long v = (static_cast<long long>(t.tm_year + 1900 - 1980) << 25) |
+                      (static_cast<long long>(t.tm_mon + 1) << 21) |
+                      (static_cast<long long>(t.tm_mday) << 16) | (t.tm_hour << 11) |
+                      (t.tm_min << 5) | (t.tm_sec / 2);
+  return static_cast<double>(v);
+}
+
+double FileRowCount(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return 0;
+  long long n = 0;
+  std::string line;
+  while (std::getline(in, line)) ++n;
+  return static_cast<double>(n);
+}
+
+std::string UnitSystemText(const std::string& kind) {
+  const std::string k = Upper(Trimmed(kind));
+  auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
+  if (starts("TEMP")) return PropertyUnitsText(1);
+  if (starts("PRES")) return PropertyUnitsText(2);
+  if (starts("ENERGY")) return PropertyUnitsText(3);
+  if (starts("ENTROPY")) return PropertyUnitsText(5);
+  if (starts("VOL")) return PropertyUnitsText(6);
+  if (starts("VISC")) return PropertyUnitsText(9);
+  if (starts("COND")) return PropertyUnitsText(10);
+  if (starts("TRIG")) return PropertyUnitsText(19);
+  if (starts("MASS")) {
+    const bool si = UnitInfo().Units == UnitType::SI;
+    const bool molar = UnitInfo().Specific == SpecificType::Molar;
+    return si ? (molar ? "kmol" : "kg") : (molar ? "lbmol" : "lb_m");
+  }
+  return "??";
+}
+
+// String$(value, format).
+std::string StringOfValue(double v, const std::string& fmt) {
+  DecForm f{DecStyle::Auto, 4};
+  if (fmt.size() == 2) {
+    switch (fmt[0]) {
+      case 'E': case 'e': case 'G': case 'g': f.Style = DecStyle::FloatDecimal; break;
+      case 'F': case 'f': f.Style = DecStyle::FixedDecimal; break;
+      case 'T': case 't': f.Style = DecStyle::TimeForm; break;
+      default: break;
+    }
+    if (fmt[1] >= '0' && fmt[1] <= '9') f.Digits = static_cast<int16_t>(fmt[1] - '0');
+  }
+  return FormatNumber(v, f);
+}
+
+}  // namespace
+
+int StringOperandIndex(double v) {
+  if (!std::isfinite(v)) return 0;
+  double n = std::round(v);
+  if (n > kUnitLiteralOffset) n -= kUnitLiteralOffset;
+  else if (n > kStringOffset) n -= kStringOffset;
+  if (n < 1 || n > 2147483647.0) return 0;
+  return static_cast<int>(n);
+}
+
+const std::string& StringOperandText(double v) { return StringByIndex(StringOperandIndex(v)); }
+
+FuncEnd EvalElementaryFunction(int code, double a, double& r) {
+  const double rd = UnitInfo().RDConv;
+  switch (code) {
+    case 230:
+      UnitSettingsUsed = true;
+      r = GuardedTan(rd * a);
+      return FuncEnd::Ok;
+    case 235:
+    case 236:
+      UnitSettingsUsed = true;
+      if (std::fabs(a) > 1) {
+        SetError(11);
+        return FuncEnd::Loop;
+      }
+      r = (code == 235 ? GuardedArcSin(a) : GuardedArcCos(a)) / rd;
+      return FuncEnd::Ok;
+    default: return ElementaryFunction(code, a, r);
+  }
+}
+
+FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& handled) {
+  handled = true;
+  switch (sel) {
+    case 8: r = ErfFunction(a); return FuncEnd::Ok;
+    case 9: r = ErfcFunction(a); return FuncEnd::Ok;
+    case 15: r = GammaFunction(a); return FuncEnd::Ok;
+    // Floor and Ceil keep the whole range of a double (no 32-bit limit).
+    case 16: r = std::floor(a); return FuncEnd::Ok;
+    case 26: r = std::ceil(a); return FuncEnd::Ok;
+    case 6: {  // StringVal
+      const int n = StringOperandIndex(a);
+      if (!ValidIndex(n)) {
+        SetError(563);
+        return FuncEnd::AtOnce;
+      }
+      const std::string t = Trimmed(StringByIndex(n));
+      double v = 0;
+      if (!TryParseReal(t, v)) {
+        SetPlaceholder(1, t);
+        SetError(562);
+        return FuncEnd::AtOnce;
+      }
+      r = v;
+      return FuncEnd::Ok;
+    }
+    case 11: r = Interned(Lower(StringOperandText(a))); return FuncEnd::Ok;
+    case 12: r = Interned(Upper(StringOperandText(a))); return FuncEnd::Ok;
+    case 13: {
+      const int n = StringOperandIndex(a);
+      r = ValidIndex(n) ? static_cast<double>(StringByIndex(n).size()) : 0.0;
+      return FuncEnd::Ok;
+    }
+    case 22: {
+      const std::string& s = StringOperandText(a);
+      size_t p = s.find_last_of("\\/");
+      r = Interned(p == std::string::npos ? s : s.substr(p + 1));
+      return FuncEnd::Ok;
+    }
+    case 23: {  // UnitsOf$: a is a variable number
+      const int v = static_cast<int>(std::lround(a));
+      BlockRec& b = CurrentBlock();
+      std::string u;
+      if (routineNo == 0 && v >= 1 && v <= b.NVars()) u = b.Var(v).Units;
+      r = Interned(u);
+      return FuncEnd::Ok;
+    }
+    case 24: r = Interned(Trimmed(StringOperandText(a))); return FuncEnd::Ok;
+    case 25: {
+      const double n = std::round(a);
+      if (!(n >= 0 && n <= 255)) {
+        SetError(693);
+        return FuncEnd::AtOnce;
+      }
+      r = Interned(std::string(1, static_cast<char>(static_cast<unsigned char>(n))));
+      return FuncEnd::Ok;
+    }
+    case 27: case 28: r = 0.0; return FuncEnd::Ok;  // no Arrays table window in the engine
+    case 29: r = FileRowCount(StringOperandText(a)); return FuncEnd::Ok;
+    case 30: r = Interned(UnitSystemText(StringOperandText(a))); return FuncEnd::Ok;
+    case 31: r = Interned(FileDateText(StringOperandText(a))); return FuncEnd::Ok;
+    case 32: r = PackedFileTime(StringOperandText(a)); return FuncEnd::Ok;
+    case 33: r = LocateFile(StringOperandText(a)).has_value() ? 1.0 : 0.0; return FuncEnd::Ok;
+    case 14: case 18: case 19: case 20: case 34: case 35:
+      handled = false;  // lookup tables and windows
+      return FuncEnd::Ok;
+    default: {
+      bool h = true;
+      FuncEnd e = OneArgFunction(sel, a, r, h);
+      handled = h;
+      return e;
+    }
+  }
+}
+
+FuncEnd EvalTwoArgFunction(int sel, double a, double b, double& r, bool& handled) {
+  handled = true;
+  switch (sel) {
+    case 1: {
+      const int na = StringOperandIndex(a);
+      const int nb = StringOperandIndex(b);
+      std::string s = ValidIndex(na) ? StringByIndex(na) : std::string("??");
+      s += ValidIndex(nb) ? StringByIndex(nb) : std::string("??");
+      r = Interned(s);
+      return FuncEnd::Ok;
+    }
+    case 2: {
+      const int ns = StringOperandIndex(b);
+      if (!ValidIndex(ns)) {
+        SetError(302);
+        return FuncEnd::AtOnce;
+      }
+      const int nsub = StringOperandIndex(a);
+      const std::string sub = ValidIndex(nsub) ? StringByIndex(nsub) : std::string("??");
+      size_t p = StringByIndex(ns).find(sub);
+      r = p == std::string::npos ? 0.0 : static_cast<double>(p + 1);
+      return FuncEnd::Ok;
+    }
+    case 5: {  // UncertaintyOf(X): no propagation has run in this evaluation
+      const int v = static_cast<int>(std::lround(b));
+      BlockRec& m = MainBlock();
+      r = 0.0;
+      if (v >= 1 && v <= m.NVars()) {
+        const VariableRec& var = m.Var(v);
+        if (var.Uncertainty != kNotSet && var.UncertaintyPos != -32760)
+          r = var.RelativeUC ? var.Uncertainty * var.Value : var.Uncertainty;
+      }
+      return FuncEnd::Ok;
+    }
+    case 7: r = ChiSquareProbability(a, b); return FuncEnd::Ok;
+    case 8: r = Interned(StringOfValue(a, StringOperandText(b))); return FuncEnd::Ok;
+    case 11: case 12: case 13: case 14: {
+      static constexpr char kWhich[4] = {'J', 'Y', 'I', 'K'};
+      r = BesselRealOrder(kWhich[sel - 11], a, b);
+      return ErrorState > 0 ? FuncEnd::Loop : FuncEnd::Ok;
+    }
+    case 3: case 6: handled = false; return FuncEnd::Ok;  // integral and lookup tables
+    default: {
+      bool h = true;
+      FuncEnd e = TwoArgFunction(sel, a, b, r, h);
+      handled = h;
+      return e;
+    }
+  }
+}
+
+FuncEnd EvalThreeArgFunction(int sel, double a, double b, double c, const EquationRec* eqn,
+                             int routineNo, double& r, bool& handled) {
+  handled = true;
+  switch (sel) {
+    case 1: {
+      const std::string& s = StringOperandText(a);
+      const double st = std::round(b), n = std::round(c);
+      std::string out;
+      if (st >= 1 && n >= 1 && st <= static_cast<double>(s.size()))
+        out = s.substr(static_cast<size_t>(st) - 1, static_cast<size_t>(std::min(n, 1e9)));
+      r = Interned(out);
+      return FuncEnd::Ok;
+    }
+    case 2:
+      r = ConvertTempFunction(a, b, c);
+      return ErrorState > 0 ? FuncEnd::Loop : FuncEnd::Ok;
+    case 3:
+    case 5: {
+      // One value per equation text and table run in the equation sets;
+      // inside a user routine only a seed of 0 asks for the remembered value.
+      const bool remember = routineNo == 0 || c == 0;
+      r = RandomValue(eqn, sel == 3 ? 0 : 1, a, b, c, remember);
+      return FuncEnd::Ok;
+    }
+    default: {
+      bool h = true;
+      FuncEnd e = ThreeArgFunction(sel, a, b, c, eqn, r, h);
+      handled = h;
+      return e;
+    }
+  }
+}
+
+FuncEnd EvalBesselFamily(int sel, double a, double& r) {
+  if (sel < 1 || sel > 8) {
+    SetError(9);
+    return FuncEnd::Loop;
+  }
+  r = BesselOrder01(sel, a);
+  return ErrorState > 0 ? FuncEnd::Loop : FuncEnd::Ok;
+}
+
+FuncEnd EvalConvert(double factor, double from, double to, double& r) {
+  if (from >= kUnitLiteralOffset && to >= kUnitLiteralOffset && factor != 9999) {
+    r = factor;
+    return FuncEnd::Ok;
+  }
+  const std::string& f = StringOperandText(from);
+  const std::string& t = StringOperandText(to);
+  double k = 1;
+  std::string text;
+  const int hold = ErrorState;
+  ErrorState = 0;
+  ConversionFactor(f, t, k, text);
+  if (ErrorState > 0) {
+    ErrorState = hold;
+    SetPlaceholder(1, text.empty() ? f + " to " + t : text);
+    SetError(326);
+    r = -999.0;
+    return FuncEnd::Loop;
+  }
+  ErrorState = hold;
+  r = k;
+  return FuncEnd::Ok;
+}
+
+}  // namespace zor

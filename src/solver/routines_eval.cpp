@@ -1,0 +1,374 @@
+#include "solver/routines_eval.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/tokens.h"
+#include "core/values.h"
+#include "equations/compile_state.h"
+#include "equations/routines.h"
+#include "solver/blocking.h"
+#include "solver/evaluator.h"
+#include "solver/newton.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+namespace {
+
+inline constexpr double kMainNotDefined = -9999.0;
+
+bool NotSet(double v) { return v == kRoutineValueNotSet; }
+
+// Input values of the current call must equal those of the slot.
+bool CacheMatches(const FuncProcRec& r, int i) {
+  const RoutineCacheSlot& c = r.CacheSlots[i];
+  if (r.CacheOff || !c.used || r.NCalls < 1 || r.WarningIssued) return false;
+  if (c.values.size() != r.Pars.size() || c.commonValues.size() != r.CommonPars.size()) return false;
+  for (int k = 1; k <= r.NPars; ++k)
+    if (c.values[static_cast<size_t>(k)] != r.Pars[static_cast<size_t>(k)].Value) return false;
+  const BlockRec& main = MainBlock();
+  for (size_t k = 0; k < r.CommonPars.size(); ++k) {
+    const int v = -r.CommonPars[k].ParVarNo;
+    if (v < 1 || v > main.NVars() || main.Var(v).Value != c.commonValues[k]) return false;
+  }
+  return true;
+}
+
+bool CallCacheLookup(FuncProcRec& r) {
+  if (r.CacheTableRun != TableRunNumber) {
+    for (auto& c : r.CacheSlots) c.used = false;
+    r.CacheSlot = 1;
+    r.CacheTableRun = TableRunNumber;
+    return false;
+  }
+  for (int i = 0; i < 10; ++i) {
+    if (!CacheMatches(r, i)) continue;
+    const RoutineCacheSlot& c = r.CacheSlots[i];
+    for (size_t k = 0; k < r.Pars.size(); ++k) r.Pars[k].Value = c.values[k];
+    r.CacheSlot = i + 1;
+    return true;
+  }
+  r.CacheSlot = 1;
+  for (int i = 0; i < 10; ++i)
+    if (!r.CacheSlots[i].used) {
+      r.CacheSlot = i + 1;
+      break;
+    }
+  return false;
+}
+
+void CallCacheStore(FuncProcRec& r) {
+  int i = r.CacheSlot >= 1 && r.CacheSlot <= 10 ? r.CacheSlot - 1 : 0;
+  RoutineCacheSlot& c = r.CacheSlots[i];
+  c.used = true;
+  c.values.resize(r.Pars.size());
+  for (size_t k = 0; k < r.Pars.size(); ++k) c.values[k] = r.Pars[k].Value;
+  c.commonValues.resize(r.CommonPars.size());
+  const BlockRec& main = MainBlock();
+  for (size_t k = 0; k < r.CommonPars.size(); ++k) {
+    const int v = -r.CommonPars[k].ParVarNo;
+    c.commonValues[k] = v >= 1 && v <= main.NVars() ? main.Var(v).Value : 0.0;
+  }
+}
+
+// Runs the statements of routine n. Answers false on error.
+bool RunBody(FuncProcRec& r, int n) {
+  const int count = static_cast<int>(r.Eqns.size());
+  const bool linked = static_cast<int>(r.Links.size()) == count;
+  int idx = 0;
+  BlockRec& main = MainBlock();
+  while (idx >= 0 && idx < count) {
+    EquationRec& e = *r.Eqns[static_cast<size_t>(idx)];
+    const RoutineStmtLink* l = linked ? &r.Links[static_cast<size_t>(idx)] : nullptr;
+    const int next = l ? l->next : idx + 1;
+    if (e.PolArray.empty()) {
+      idx = next;
+      continue;
+    }
+    if (e.PolArray[0] == tok::Jump) {
+      idx = l ? l->gotoIdx : -1;
+      continue;
+    }
+    e.IterationNo = r.CallCount;
+    const double g = EvaluateEquation(e, n);
+    if (ErrorState > 0) return false;
+    if (l != nullptr && l->kind == 2) {
+      idx = g > 0.9 ? l->thenIdx : l->elseIdx;
+      continue;
+    }
+    if (e.PolArray.size() >= 2 && e.PolArray[0] == tok::RoutineVar) {
+      const int j = e.PolArray[1];
+      if (j >= 0 && j < static_cast<int>(r.Pars.size())) {
+        r.Pars[static_cast<size_t>(j)].Value -= g;
+      } else if (j < 0) {
+        SetPlaceholder(1, -j <= main.NVars() ? main.Var(-j).Name : std::to_string(-j));
+        SetError(340);
+        return false;
+      }
+    }
+    idx = next;
+  }
+  return true;
+}
+
+// Subprogram results of the last call: inputs, then outputs.
+std::unordered_map<const BlockRec*, std::vector<double>> g_subResults;
+
+}  // namespace
+
+double RoutineVariableValue(int routineNo, int j) {
+  if (j < 0) {
+    const BlockRec& main = MainBlock();
+    return -j <= main.NVars() ? main.Var(-j).Value : 0.0;
+  }
+  const FuncProcRec* r = Routine(routineNo);
+  if (r == nullptr || j >= static_cast<int>(r->Pars.size())) return 0.0;
+  return r->Pars[static_cast<size_t>(j)].Value;
+}
+
+bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
+  const int caller = EvalRoutineNo;
+  EquationRec* const holdEqn = CurrentEquation;
+  if (sp < 1) {
+    SetError(9);
+    return false;
+  }
+  FunctionRefRec* ref =
+      refCursor >= 0 && refCursor < static_cast<int>(eqn.FuncRefs.size()) ? &eqn.FuncRefs[static_cast<size_t>(refCursor)] : nullptr;
+  ++refCursor;
+  int n = static_cast<int>(std::lround(st[sp]));
+  FuncProcRec* r = Routine(n);
+  if (ref != nullptr && (r == nullptr || r->UCName != UpperName(ref->FuncName))) {
+    n = FindRoutineNumber(ref->FuncName);
+    ref->theFuncNo = n;
+    r = Routine(n);
+  }
+  if (r == nullptr) {
+    SetPlaceholder(1, ref != nullptr ? ref->FuncName : std::to_string(n));
+    SetError(379);
+    return false;
+  }
+  --sp;
+  r->InCall = true;
+  r->WarningIssued = false;
+  int out = 0;
+  const bool procedure = r->NOuts > 0;
+  if (procedure) {
+    out = static_cast<int>(std::lround(st[sp]));
+    --sp;
+  }
+  // Inputs.
+  const int passed = ref != nullptr ? ref->NIns - (procedure ? 1 : 0) : r->NPars;
+  if (passed < 0 || passed > sp) {
+    SetError(9);
+    return false;
+  }
+  const int base = sp - passed + 1;
+  if (passed == r->NPars) {
+    for (int k = 1; k <= passed; ++k) r->Pars[static_cast<size_t>(k)].Value = st[base + k - 1];
+  } else {
+    // Arrays passed with fewer elements than declared: group by group.
+    const FunctionRefRec& decl = r->FuncRef;
+    int from = base, par = 1;
+    const int groups = std::min<int>(r->NInArgs, static_cast<int>(decl.ArgCount.size()));
+    for (int g = 0; g < groups; ++g) {
+      const int declared = decl.ArgCount[static_cast<size_t>(g)];
+      const int given = ref != nullptr && g < static_cast<int>(ref->ArgCount.size()) - 1
+                            ? ref->ArgCount[static_cast<size_t>(g)]
+                            : 1;
+      if (given > declared) {
+        SetPlaceholder(1, "Argument " + std::to_string(g + 1));
+        SetPlaceholder(2, std::string(procedure ? "PROCEDURE " : "FUNCTION ") + r->Name);
+        SetPlaceholder(3, std::to_string(declared));
+        SetPlaceholder(4, std::to_string(given));
+        MessageHelpContext = 231;
+        SetError(186);
+        return false;
+      }
+      for (int k = 0; k < declared && par <= r->NPars; ++k, ++par)
+        r->Pars[static_cast<size_t>(par)].Value = k < given && from < base + passed ? st[from++] : kNotSet;
+    }
+  }
+  sp -= passed;
+  // Stored runs.
+  bool found = CallCacheLookup(*r);
+  if (!found && r->MaxCalls < r->CallCount) {
+    found = true;
+    if (r->CallCount == r->MaxCalls + 1) {
+      SetPlaceholder(1, r->Name);
+      Warnings().AddWarning(LoadMessage(772));
+      ++r->CallCount;
+    }
+  }
+  if (!found) {
+    for (size_t k = static_cast<size_t>(r->NPars) + 1; k < r->Pars.size(); ++k)
+      r->Pars[k].Value = kRoutineValueNotSet;
+    const BlockRec& main = MainBlock();
+    for (const ParRec& c : r->CommonPars) {
+      const int v = -c.ParVarNo;
+      if (v >= 1 && v <= main.NVars() && main.Var(v).Value == kMainNotDefined) {
+        SetPlaceholder(1, main.Var(v).Name);
+        SetError(333);
+        return false;
+      }
+    }
+    ++r->NCalls;
+    ++r->CallCount;
+    r->Pars[0].Value = kRoutineValueNotSet;
+    const bool ok = RunBody(*r, n);
+    EvalRoutineNo = caller;
+    CurrentEquation = holdEqn;
+    if (!ok) return false;
+  }
+  double result = 0.0;
+  if (!procedure) {
+    result = r->Pars[0].Value;
+    if (NotSet(result)) {
+      SetPlaceholder(1, r->Name);
+      MessageHelpContext = 147;
+      SetError(381);
+      return false;
+    }
+  } else {
+    const int k = r->NPars + out;
+    if (out < 1 || k >= static_cast<int>(r->Pars.size())) {
+      SetPlaceholder(1, r->Name);
+      SetError(188);
+      return false;
+    }
+    result = r->Pars[static_cast<size_t>(k)].Value;
+    if (NotSet(result)) {
+      SetPlaceholder(1, r->Pars[static_cast<size_t>(k)].Name);
+      SetPlaceholder(2, r->Name);
+      MessageHelpContext = 148;
+      SetError(327);
+      return false;
+    }
+  }
+  st[++sp] = result;
+  if (!found) CallCacheStore(*r);
+  EvalRoutineNo = caller;
+  CurrentEquation = holdEqn;
+  return true;
+}
+
+bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
+  BlockList& list = Blocks();
+  const int bi = eqn.CallBlockNo;
+  if (bi < 1 || bi >= static_cast<int>(list.blocks.size()) || !list.blocks[static_cast<size_t>(bi)]) {
+    SetError(9);
+    return false;
+  }
+  BlockRec& sb = *list.blocks[static_cast<size_t>(bi)];
+  BlockRec* saved = &CurrentBlock();
+  const int m = sp >= 1 ? static_cast<int>(std::lround(st[sp])) : 0;
+  --sp;
+  const int nIns = sb.NIns;
+  if (sp < nIns || m < 1 || m > sb.NOuts || static_cast<int>(sb.VarNoOuts.size()) < sb.NOuts) {
+    SetError(9);
+    return false;
+  }
+  if (!sb.isSubProgram && EvalRoutineNo != 0) {
+    MessageHelpContext = 361;
+    SetError(249);
+    st[sp - nIns + 1] = kNotSet;
+    return false;
+  }
+  std::vector<double>& stored = g_subResults[&sb];
+  bool reuse = sb.NCalls >= 1 && static_cast<int>(stored.size()) == sb.NIns + sb.NOuts;
+  const int base = sp - nIns + 1;
+  for (int k = 1; k <= nIns; ++k) {
+    const double v = st[base + k - 1];
+    sb.Var(sb.VarNoIns[static_cast<size_t>(k - 1)]).Value = v;
+    if (reuse && stored[static_cast<size_t>(k - 1)] != v) reuse = false;
+  }
+  sp -= nIns;
+  // Variables shared with the Main program.
+  const BlockRec& main = MainBlock();
+  for (VariableRec& v : sb.Variable) {
+    if (v.CommonVarNo < 1 || v.CommonVarNo > main.NVars()) continue;
+    const double mv = main.Var(v.CommonVarNo).Value;
+    if (mv == kMainNotDefined) {
+      SetPlaceholder(1, main.Var(v.CommonVarNo).Name);
+      SetError(333);
+      return false;
+    }
+    if (mv != v.Value) reuse = false;
+    v.Value = mv;
+  }
+  const int o = sb.VarNoOuts[static_cast<size_t>(m - 1)];
+  if (!reuse) {
+    ++sb.NCalls;
+    sb.MaxRes = 0.0;
+    sb.MaxChange = 0.0;
+    ++sb.CallNo;
+    SetCurrentBlock(&sb);
+    if (!sb.JCProcessed || !sb.Sparse) BlockEquations(&sb);
+    SetCurrentBlock(&sb);
+    if (ErrorState <= 0) SolveBlocks();
+    if (ErrorState > 0) {
+      SetCurrentBlock(saved);
+      return false;
+    }
+    stored.assign(static_cast<size_t>(sb.NIns + sb.NOuts), 0.0);
+    for (int k = 1; k <= sb.NIns; ++k)
+      stored[static_cast<size_t>(k - 1)] = sb.Var(sb.VarNoIns[static_cast<size_t>(k - 1)]).Value;
+    for (int k = 1; k <= sb.NOuts; ++k)
+      stored[static_cast<size_t>(sb.NIns + k - 1)] = sb.Var(sb.VarNoOuts[static_cast<size_t>(k - 1)]).Value;
+  } else {
+    sb.Var(o).Value = stored[static_cast<size_t>(sb.NIns + m - 1)];
+  }
+  st[++sp] = sb.Var(o).Value;
+  SetCurrentBlock(saved);
+  return true;
+}
+
+void ResetSubprogramResults() { g_subResults.clear(); }
+
+void RoutinePrint(int routineNo, int mode, const std::string& file, const std::string& folder,
+                  const double* values, const bool* isString, int n) {
+  FuncProcRec* r = Routine(routineNo);
+  if (r == nullptr || file.empty()) return;
+  // The name is used as a plain path: relative names lie in the document's
+  // folder. Nothing is passed to a shell.
+  std::string path = file;
+  const bool absolute = path[0] == '/' || (path.size() > 1 && path[1] == ':');
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (!absolute && !folder.empty()) path = folder + (folder.back() == '/' ? "" : "/") + path;
+  bool seen = false;
+  for (const auto& pf : r->PrintFiles)
+    if (pf.first == path) seen = true;
+  const char* how = (!seen && mode % 2 == 0) ? "wb" : "ab";
+  std::FILE* f = std::fopen(path.c_str(), how);
+  if (f == nullptr) {
+    SetPlaceholder(1, file);
+    Warnings().AddWarning(LoadMessage(421));
+    return;
+  }
+  if (!seen) r->PrintFiles.emplace_back(path, mode);
+  std::string line = "\"" + r->Name + "(" + std::to_string(r->NCalls) + ")\"\t";
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) line += '\t';
+    if (isString != nullptr && isString[k])
+      line += StringByIndex(static_cast<int>(std::lround(values[k])));
+    else
+      line += FormatNumber(values[k], DecForm{3, 4});
+  }
+  line += "\n";
+  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  if (std::fclose(f) != 0 || !ok) {
+    SetPlaceholder(1, file);
+    Warnings().AddWarning(LoadMessage(421));
+  }
+}
+
+}  // namespace zor

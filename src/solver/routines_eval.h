@@ -1,0 +1,36 @@
+// Run time of user routines for the evaluator: values of routine variables
+// (token -3), calls of functions and procedures (code 208, with the call
+// cache), calls of subprograms (code 253) and the PRINT statement.
+#pragma once
+#include <string>
+
+namespace zor {
+
+struct EquationRec;
+
+// Value of variable j of routine routineNo (j < 0: the Main variable -j that
+// the routine shares through $COMMON).
+double RoutineVariableValue(int routineNo, int j);
+
+// Code 208. The value stack is st[1..sp]; its top holds the routine number
+// (and, for a procedure, the output index below it), then the inputs. The
+// result replaces them. refCursor is the index of the next FuncRefs entry of
+// eqn and moves on by one. Answers false when the evaluation must end at once
+// (ErrorState is set).
+bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp);
+
+// Code 253: st[sp] is the output number, below it the inputs; the subprogram
+// block eqn.CallBlockNo is solved (or its stored results reused).
+bool CallSubprogram(EquationRec& eqn, double* st, int& sp);
+
+// PRINT of routine routineNo: appends one line to file (a name relative to
+// folder, the document's folder; empty folder: the current one). mode odd
+// appends; an even mode starts the file afresh at the first PRINT of a
+// solution. isString[k] marks values that are string indexes.
+void RoutinePrint(int routineNo, int mode, const std::string& file, const std::string& folder,
+                  const double* values, const bool* isString, int n);
+
+// Forgets stored subprogram results (new compile).
+void ResetSubprogramResults();
+
+}  // namespace zor

@@ -1,0 +1,236 @@
+#include "solver/specialfuncs.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <chrono>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "solver/bessel.h"
+#include "solver/funcs_eval.h"
+
+namespace zor {
+namespace {
+
+struct Case {
+  const char* what;
+  double got, want, relTol;
+};
+
+void CheckCases(const std::vector<Case>& cases, double absTol = 0) {
+  for (const Case& c : cases)
+    EXPECT_NEAR(c.got, c.want, std::fabs(c.want) * c.relTol + absTol + 1e-300) << c.what;
+}
+
+// Reference values: closed forms and 40-digit arbitrary-precision evaluations.
+TEST(SpecialFunctions, ErrorFunctionGammaChiSquare) {
+  ErrorState = 0;
+  CheckCases({
+      {"erf(0.5)", ErfFunction(0.5), 0.5204998778130465, 1e-12},
+      {"erf(3.5)", ErfFunction(3.5), 0.9999992569016276, 1e-13},
+      // 60 terms of the series at 4 leave a truncation error near 2E-12.
+      {"erf(4) (60 terms)", ErfFunction(4.0), 0.9999999845827421, 5e-12},
+      {"erf(-5)", ErfFunction(-5.0), -0.9999999999984626, 1e-14},
+      {"erfc(5) asymptotic", ErfcFunction(5.0), 1.5374597944280351e-12, 1e-6},
+      {"erfc(4.5)", ErfcFunction(4.5), 1.9661604415428873e-10, 1e-6},
+      {"erfc(-5)", ErfcFunction(-5.0), 2.0 - 1.5374597944280351e-12, 1e-15},
+      {"erfc(0)", ErfcFunction(0.0), 1.0, 1e-15},
+      {"Gamma(0.5)", GammaFunction(0.5), 1.7724538509055159, 1e-13},
+      {"Gamma(1)", GammaFunction(1.0), 1.0, 1e-14},
+      {"Gamma(5)", GammaFunction(5.0), 24.0, 1e-13},
+      {"Gamma(4.5)", GammaFunction(4.5), 11.631728396567446, 1e-13},
+      {"Gamma(-0.5)", GammaFunction(-0.5), -3.544907701811032, 1e-13},
+      {"Gamma(-1.5)", GammaFunction(-1.5), 2.3632718012073544, 1e-13},
+      {"Gamma(-10.5)", GammaFunction(-10.5), -2.640121820547717e-07, 1e-12},
+      {"Gamma(170.5)", GammaFunction(170.5), 5.56209241456e+305, 1e-10},
+      {"chi_square(3.841459,1)", ChiSquareProbability(3.841459, 1), 0.95, 1e-6},
+      {"chi_square(4,4)", ChiSquareProbability(4, 4), 0.5939941502901619, 1e-13},
+      {"chi_square(10,10)", ChiSquareProbability(10, 10), 0.5595067149347877, 1e-13},
+      {"chi_square(50,10)", ChiSquareProbability(50, 10), 0.999999733091657, 1e-13},
+      {"chi_square(500,10) converges", ChiSquareProbability(500, 10), 1.0, 1e-13},
+      {"chi_square(5000,4000)", ChiSquareProbability(5000, 4000), 1.0, 1e-9},
+      {"Probability(-1.96,1.96,0,1)", NormalProbability(-1.96, 1.96, 0, 1), 0.9500042097035591,
+       1e-12},
+  });
+  EXPECT_EQ(ChiSquareProbability(0, 3), 0.0);
+  EXPECT_EQ(ChiSquareProbability(-2, 3), 0.0);
+  EXPECT_EQ(NormalProbability(1, 1, 0, 2), 0.0);
+  EXPECT_LT(NormalProbability(1, 0, 0, 1), 0.0);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST(SpecialFunctions, GammaPolesAndHugeArgumentsEndQuickly) {
+  auto t0 = std::chrono::steady_clock::now();
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(std::isinf(GammaFunction(0.0)));
+  EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(std::isinf(GammaFunction(-3.0)));
+  EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(std::isinf(GammaFunction(1e300)));
+  EXPECT_TRUE(std::fetestexcept(FE_OVERFLOW));
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(std::isinf(GammaFunction(-1e25)));  // a negative integer: a pole
+  EXPECT_EQ(GammaFunction(-1e6 - 0.5), 0.0);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+TEST(SpecialFunctions, GuardedTrigAndTemperature) {
+  EXPECT_EQ(GuardedTan(kHalfPiSpecial), kTanAtHalfPi);
+  EXPECT_NEAR(GuardedTan(0.5), std::tan(0.5), 1e-15);
+  EXPECT_EQ(GuardedArcSin(1.0), kHalfPiSpecial);
+  EXPECT_EQ(GuardedArcCos(-1.0), kPiSpecial);
+  EXPECT_NEAR(GuardedArcCos(0.3), std::acos(0.3), 1e-11);
+  ErrorState = 0;
+  const double c = InternString("C"), f = InternString("F"), k = InternString("k");
+  EXPECT_NEAR(ConvertTempFunction(c, f, 100), 212, 1e-12);
+  EXPECT_NEAR(ConvertTempFunction(c + 216006, k, 0), 273.15, 1e-12);
+  EXPECT_NEAR(ConvertTempByName("R", "F", 491.67), 32, 1e-12);
+  EXPECT_EQ(ErrorState, 0);
+  const double bad = InternString("degC");
+  EXPECT_EQ(ConvertTempFunction(bad, f, 0), -999);
+  EXPECT_EQ(ErrorState, 496);
+  EXPECT_EQ(MessageHelpContext, 323);
+  ErrorState = 0;
+}
+
+TEST(SpecialFunctions, RandomValuesAreRememberedPerEquationAndRun) {
+  ClearRandomValueMemory();
+  EquationRec a, b;
+  a.PEqn = "x = random(0,5)";
+  b.PEqn = "y = random(0,5)";
+  const double v1 = RandomValue(&a, 0, 0, 5, 99999, true);
+  EXPECT_GE(v1, 0);
+  EXPECT_LE(v1, 5);
+  // Every evaluation of the same equation (and a second call in it) sees the
+  // same number; another equation draws its own.
+  EXPECT_EQ(RandomValue(&a, 0, 0, 5, 99999, true), v1);
+  EXPECT_EQ(RandomValue(&a, 1, 0, 5, 99999, true), v1);
+  EXPECT_NE(RandomValue(&b, 0, 0, 5, 99999, true), v1);
+  // A seed reseeds at every evaluation: fresh draws repeat.
+  const double s1 = RandomValue(nullptr, 0, 0, 1, 7, false);
+  const double s2 = RandomValue(nullptr, 0, 0, 1, 7, false);
+  EXPECT_EQ(s1, s2);
+  ClearRandomValueMemory();
+  EXPECT_EQ(RandomValueKey("x = Random(0,5)", 3), "X = RANDOM(0,5)3");
+}
+
+TEST(BesselFunctions, OrderZeroAndOne) {
+  ErrorState = 0;
+  // Independent values; the approximations are good to their published bounds.
+  CheckCases({
+      {"J0(1)", BesselJ0(1), 0.7651976866, 1e-8},
+      {"J0(-2)", BesselJ0(-2), 0.2238907791, 1e-7},
+      {"J0(5)", BesselJ0(5), -0.1775967713, 1e-8},
+      {"Y0(0.5)", BesselY0(0.5), -0.4445187335, 1e-8},
+      {"Y0(12)", BesselY0(12), -0.2252373126, 1e-8},
+      {"J1(2.5)", BesselJ1(2.5), 0.4970941025, 1e-8},
+      {"J1(12)", BesselJ1(12), -0.2234471045, 1e-7},
+      {"Y1(0.5)", BesselY1(0.5), -1.4714723927, 1e-7},
+      {"Y1(5)", BesselY1(5), 0.1478631434, 1e-7},
+      {"I0(1)", BesselI0(1), 1.2660658778, 1e-7},
+      {"I0(5)", BesselI0(5), 27.2398718236, 1e-7},
+      {"I1(3)", BesselI1(3), 3.9533702174, 1e-8},
+      {"I1(10)", BesselI1(10), 2670.9883037013, 1e-7},
+      {"K0(1)", BesselK0(1), 0.4210244382, 1e-7},
+      {"K0(10)", BesselK0(10), 1.778006232e-05, 1e-6},
+      {"K1(0.5)", BesselK1(0.5), 1.6564411200, 1e-8},
+      {"K1(3)", BesselK1(3), 0.0401564311, 1e-8},
+  }, 1.1e-7);  // the absolute error bounds of the approximations
+  EXPECT_EQ(BesselK0(20000), 0.0);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST(BesselFunctions, RangeErrorsNameTheFunction) {
+  struct Bad {
+    int sub;
+    double x;
+    const char* name;
+    int help;
+  } cases[] = {{3, -4, "Bessel_J0", 94}, {7, -1, "Bessel_Y0", 98}, {7, 0, "Bessel_Y0", 98},
+               {8, 0, "Bessel_Y1", 99},  {1, -4, "Bessel_I0", 92}, {5, 0, "Bessel_K0", 96}};
+  for (const Bad& c : cases) {
+    ErrorState = 0;
+    EXPECT_EQ(BesselOrder01(c.sub, c.x), -1.0) << c.name;
+    EXPECT_EQ(ErrorState, 226) << c.name;
+    EXPECT_EQ(Placeholder[1], c.name);
+    EXPECT_EQ(MessageHelpContext, c.help);
+  }
+  ErrorState = 0;
+}
+
+TEST(BesselFunctions, RealOrder) {
+  ErrorState = 0;
+  const double x = 3.0;
+  const double s = std::sqrt(2 / (M_PI * x));
+  CheckCases({
+      {"J(0.5,3)", BesselRealOrder('J', 0.5, x), s * std::sin(x), 1e-12},
+      {"Y(0.5,3)", BesselRealOrder('Y', 0.5, x), -s * std::cos(x), 1e-12},
+      {"I(0.5,3)", BesselRealOrder('I', 0.5, x), s * std::sinh(x), 1e-12},
+      {"K(0.5,3)", BesselRealOrder('K', 0.5, x), std::sqrt(M_PI / (2 * x)) * std::exp(-x), 1e-12},
+      {"J(-0.5,3)", BesselRealOrder('J', -0.5, x), s * std::cos(x), 1e-10},
+      {"J(1,1) continued fractions", BesselRealOrder('J', 1, 1), 0.440050585744934, 1e-13},
+      {"Y(1,1)", BesselRealOrder('Y', 1, 1), -0.781212821300289, 1e-13},
+      {"K(1,1)", BesselRealOrder('K', 1, 1), 0.601907230197235, 1e-13},
+      {"J(2,3)", BesselRealOrder('J', 2, 3), 0.486091260585891, 1e-13},
+      {"Y(2,3)", BesselRealOrder('Y', 2, 3), -0.160400393484924, 1e-13},
+      {"I(2,3)", BesselRealOrder('I', 2, 3), 2.24521244092995, 1e-13},
+      {"K(2,5)", BesselRealOrder('K', 2, 5), 0.00530894371222346, 1e-12},
+      {"J(2.5,10)", BesselRealOrder('J', 2.5, 10), 0.196658483581818, 1e-12},
+      {"Y(1.3,0.4)", BesselRealOrder('Y', 1.3, 0.4), -2.53927835589383, 1e-12},
+      {"I(-1.5,2.5)", BesselRealOrder('I', -1.5, 2.5), 1.8152872165502, 1e-9},
+      {"J(-1.3,4)", BesselRealOrder('J', -1.3, 4), 0.268869311811566, 1e-9},
+      {"J(1,2) at XMIN", BesselRealOrder('J', 1, 2), 0.576724807756873, 1e-13},
+  });
+  EXPECT_EQ(BesselRealOrder('J', 0, 1.5), BesselJ0(1.5));
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(BesselRealOrder('Y', 0.5, 0), -999.0);
+  EXPECT_EQ(ErrorState, 741);
+  EXPECT_EQ(Placeholder[1], "Bessel");
+  EXPECT_EQ(Placeholder[2], "0.5, 0");
+  ErrorState = 0;
+}
+
+TEST(FunctionFamilies, FloorCeilBeyond32Bits) {
+  double r = 0;
+  bool handled = false;
+  EvalOneArgFunction(16, 1e12 + 0.5, 0, r, handled);
+  EXPECT_EQ(r, 1e12);
+  EvalOneArgFunction(26, -5e10 - 0.5, 0, r, handled);
+  EXPECT_EQ(r, -5e10);
+  EXPECT_TRUE(handled);
+}
+
+TEST(FunctionFamilies, StringMembers) {
+  ErrorState = 0;
+  double r = 0;
+  bool h = true;
+  const double abc = InternString("  Abc  ");
+  EvalOneArgFunction(24, abc, 0, r, h);
+  EXPECT_EQ(StringOperandText(r), "Abc");
+  EvalOneArgFunction(13, abc, 0, r, h);
+  EXPECT_EQ(r, 7);
+  EvalTwoArgFunction(2, InternString("c "), abc, r, h);
+  EXPECT_EQ(r, 5);
+  EvalTwoArgFunction(1, InternString("x"), InternString("yz"), r, h);
+  EXPECT_EQ(StringOperandText(r), "xyz");
+  EvalThreeArgFunction(1, InternString("hello"), 2, 3, nullptr, 0, r, h);
+  EXPECT_EQ(StringOperandText(r), "ell");
+  EvalOneArgFunction(6, InternString(" 2.5E3 "), 0, r, h);
+  EXPECT_EQ(r, 2500);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(EvalOneArgFunction(25, 300, 0, r, h), FuncEnd::AtOnce);
+  EXPECT_EQ(ErrorState, 693);
+  ErrorState = 0;
+  EXPECT_EQ(EvalOneArgFunction(6, InternString("abc"), 0, r, h), FuncEnd::AtOnce);
+  EXPECT_EQ(ErrorState, 562);
+  ErrorState = 0;
+}
+
+}  // namespace
+}  // namespace zor
