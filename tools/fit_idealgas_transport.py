@@ -28,7 +28,7 @@ import sys
 
 R = 8.31446
 
-# gas type: name, fluid file, (VTL, VTH), (CTL, CTH), LJ (eps/k, sigma A), M, cp form
+# gas type: name, fluid file, (VTL, VTH), (CTL, CTH), LJ (eps/k K, sigma Angstrom), M
 GASES = {
     203: ('C2H6', 'Ethane', (200, 1000), (200, 1000), (215.7, 4.443), 30.07),
     204: ('C3H8', 'n-Propane', (270, 600), (200, 600), (237.1, 5.118), 44.097),
@@ -90,10 +90,6 @@ def cp_molar(name, T):
 
 def omega22(ts):  # Neufeld et al. 1972
     return 1.16145 * ts ** -0.14874 + 0.52487 * math.exp(-0.77320 * ts) + 2.16178 * math.exp(-2.43787 * ts)
-
-
-def mu_ce(T, eps, sigma, M):
-    return 26.69e-7 * math.sqrt(M * T) / (sigma * sigma * omega22(T / eps)) * 1e-1 * 10  # Pa s
 
 
 def mu_ce_pas(T, eps, sigma, M):

@@ -26,6 +26,7 @@
 #include "core/prefs.h"
 #include "core/startup.h"
 #include "equations/compile_state.h"
+#include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/summary.h"
 #include "solver/install.h"
@@ -221,6 +222,7 @@ int main(int argc, char** argv) {
   zor::InstallUnitLibraryStartup();
   zor::InitializeProgram(opts);
   zor::InstallSolverService();
+  zor::InstallDirectives();
   zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
 
   editor.SetText(text);

@@ -668,8 +668,8 @@ void ParseConstantDirective(const std::string& text) {
       double x = EvaluateConstantExpression(v);
       if (ErrorState > 0) return false;
       char buf[40];
-      std::snprintf(buf, sizeof buf, "%.15g", x);
-      if (std::strtod(buf, nullptr) != x) std::snprintf(buf, sizeof buf, "%.17g", x);
+      std::snprintf(buf, sizeof buf, "%.15G", x);
+      if (std::strtod(buf, nullptr) != x) std::snprintf(buf, sizeof buf, "%.17G", x);
       v = buf;
       std::replace(v.begin(), v.end(), '.', DecimalSeparator);
     }

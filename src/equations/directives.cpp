@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
+#include "core/paths.h"
 #include "core/options.h"
 #include "core/prefs.h"
 #include "core/substances.h"
@@ -456,9 +457,11 @@ void EndIfDirective() {
 void ReadIncludedPreferences(const std::string& path) {
   const std::string heldName = PreferencesFileName;
   const PreferenceItems heldItems = Preferences();
+  const std::string heldFolder = ProgramFolder();
   ReadPreferencesFile(path);
   PreferencesFileName = heldName;
   Preferences() = heldItems;
+  if (ProgramFolder() != heldFolder) SetProgramFolder(heldFolder);
 }
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/prefs.h"
 #include "core/substances.h"
+#include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/diagram_inputs.h"
 #include "equations/directives.h"
@@ -26,6 +28,12 @@
 #include "equations/driver.h"
 #include "equations/import_export.h"
 #include "equations/reader.h"
+#include "equations/names.h"
+#include "equations/vartable.h"
+#include "equations/reuse.h"
+#include "equations/solver_service.h"
+#include "equations/compiler.h"
+#include "equations/routines.h"
 #include "equations/solve_driver.h"
 #include "solver/install.h"
 
@@ -85,6 +93,16 @@ class Directives : public ::testing::Test {
     TableRunNumber = 0;
     SetDecimalPointCharsets();
     UnitInfo() = UnitInfoRec{};
+    FormatInfo() = FormatInfoRec{};
+    StopCriteria() = StopCriteriaRec{};
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+    ImaginaryUnitChar = 'i';
+    ConstantList().clear();
+    DiagramInputs() = DiagramInputModel{};
+    ClearEquationPool();
+    SetSolverService(nullptr);
+    ResetCompileState();
+    ResetBlocks();
     AbortFlag = false;
     ResetAbortPolling();
     std::error_code ec;
@@ -224,6 +242,20 @@ TEST_F(Directives, ParserRecognitionAndRecordedLists) {
   bool h = false;
   ParseDirective(t, h);
   EXPECT_FALSE(FormatInfo().ShowWarnings) << "NO changes nothing";
+  struct Keyboard {
+    const char* text;
+    char decimal;
+    bool secondPass;
+  };
+  for (const Keyboard& k : {Keyboard{"$Keyboard EU", ',', true}, Keyboard{"$Keyboard XX", ',', false},
+                            Keyboard{"$Keyboard EU", ',', false}, Keyboard{"$Keyboard US", '.', true}}) {
+    std::string kt = k.text;
+    SecondPassNeeded = false;
+    ParseDirective(kt, h);
+    EXPECT_EQ(DecimalSeparator, k.decimal) << k.text;
+    EXPECT_EQ(SecondPassNeeded, k.secondPass) << k.text;
+  }
+  EXPECT_EQ(ListSeparator, ',');
 
   Compile(
       "$Bookmark My Place\n"
@@ -245,7 +277,6 @@ TEST_F(Directives, ParserRecognitionAndRecordedLists) {
 }
 
 TEST_F(Directives, CheckUnitsSwitchFollowsTheText) {
-  std::vector<bool> seen;
   Compile("$CheckUnits Off\na = 1\n$CheckUnits On\nb = 2\n");
   // The switch is on after the text; it was off between the directives.
   EXPECT_TRUE(CheckUnitsSwitch);
@@ -295,6 +326,7 @@ TEST_F(Directives, ReferenceStatesAndConstants) {
       "$Constant c2# 2*g#\n"
       "$Constant k# 1+2*3*4\n"
       "$Constant k2# 10/4-1\n"
+      "$Constant tiny# 1E-5*2\n"
       "x = 1\n");
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
   ASSERT_EQ(ReferenceStates.size(), 1u);
@@ -313,6 +345,8 @@ TEST_F(Directives, ReferenceStatesAndConstants) {
   EXPECT_DOUBLE_EQ(v, 25);
   ASSERT_TRUE(ConstantValueByName("k2#", v));
   EXPECT_DOUBLE_EQ(v, 1.5);
+  ASSERT_TRUE(ConstantValueByName("tiny#", v));
+  EXPECT_DOUBLE_EQ(v, 2e-5);
   // Compiling again with another value warns that it changed.
   warnings.items.clear();
   Compile("$Constant k# 26\nx = 1\n");
@@ -440,6 +474,19 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   EXPECT_EQ(Value("s2"), 26.5);
   EXPECT_EQ(StringByIndex(static_cast<int>(Value("G$"))), "Propane_X");
 
+  // The clipboard: lines are read as the list needs them; an empty
+  // clipboard stops a solution with 653.
+  clipboard.SetText("10 20\r\n30\r\n");
+  ASSERT_EQ(Solve("$Import 'Clipboard' c1 c2 c3\nt = c1 + c2 + c3\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("t"), 60);
+  clipboard.SetText("");
+  Solve("$Import Clipboard c1\nt = 1\n");
+  EXPECT_EQ(alerts.last_text, LoadMessage(653));
+
+  // A source given by a string variable.
+  ASSERT_EQ(Solve("F$ = '" + csv + "'\n$Import F$ u v\nt = u * v\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("t"), 3.75);
+
   // A line too short for the list: 654 names the file.
   Solve("$Import '" + csv + "' p q r\nt = 1\n");
   SetPlaceholder(1, csv);
@@ -475,6 +522,58 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   ExecuteExport(0, {"0\x01'" + out + "' X[1..2,1..2,1..2,1..2]"});
   EXPECT_EQ(ErrorState, 266);
   ErrorState = 0;
+}
+
+TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
+  // The routine compiler's hooks are put back afterwards for the other tests.
+  struct Restore {
+    NameCompilerSet names = NameCompilers();
+    RoutineVariableResolver resolver = FindOrAddRoutineVariableHook;
+    IndexEnvironment env = IndexEnv();
+    RoutineCompileHooks routine = RoutineHooks();
+    ~Restore() {
+      NameCompilers() = names;
+      FindOrAddRoutineVariableHook = resolver;
+      IndexEnv() = env;
+      RoutineHooks() = routine;
+      DisposeUserRoutines();
+      ForceFullRecompile = false;  // left set by the error inside a function
+    }
+  } restore;
+  DisposeUserRoutines();
+  InstallUserRoutines();
+  Compile(
+      "FUNCTION f(a)\n$Private\n$MaxCalls = 12\n$Arrays On\nf := 2*a\nEND\n"
+      "PROCEDURE p(a : b, c)\n$RequiredOutputs 0\nb := a\nc := a\nEND\n"
+      "x = f(2)\nCALL p(1 : y, z)\n");
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  const FuncProcRec* f = Routine(FindRoutineNumber("f"));
+  const FuncProcRec* p = Routine(FindRoutineNumber("p"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(f->isPrivate);
+  EXPECT_EQ(f->MaxCalls, 12);
+  EXPECT_TRUE(f->UseArrayTable);
+  EXPECT_EQ(p->RequiredOuts, 1) << "a value below 1 becomes 1";
+  EXPECT_TRUE(MaxCallsUsed);
+  Compile("FUNCTION g(a)\n$MaxCalls = 2\ng := a\nEND\nx = g(1)\n");
+  EXPECT_EQ(alerts.last_text, LoadMessage(773));
+  EXPECT_EQ(Routine(FindRoutineNumber("g"))->MaxCalls, 3);
+
+  // $TRACE is read in the second pass of the Solve command.
+  DirectiveHooks().SolveCommandRunning = true;
+  ASSERT_EQ(Solve("$Trace T1 T2 T1 nothere /500\nT1 = 1\nT2 = T1 + 1\n"), 0) << alerts.last_text;
+  EXPECT_EQ(TraceVariables.size(), 2u);
+  EXPECT_EQ(TraceLength, 500);
+  ClearTrace();
+
+  // $REAL in complex mode holds the imaginary parts at 0.
+  Compile("$Complex On\n$Real a, b[2]\nx = 1\n");
+  EXPECT_EQ(RealVariables, (std::vector<std::string>{"A", "B[2]"}));
+  EXPECT_EQ(Var("a_i").Value, 0);
+  EXPECT_GT(VariableIndexByName(MainBlock(), "B[2]_i"), 0);
+  DisposeUserRoutines();
+  Handlers() = StatementHandlers{};
 }
 
 TEST_F(Directives, WindowRequests) {
@@ -545,11 +644,71 @@ TEST_F(Directives, DiagramInputsBecomeStatements) {
   EXPECT_EQ(DiagramSetCount, 3);
 }
 
+TEST_F(Directives, DiagramInputFileGivesTheStatements) {
+  WriteFile("inputs.txt", "X = 3\nY = X + 1\n");
+  Routes().DiagramInputFileName = Path("inputs.txt");
+  ASSERT_EQ(Solve("Z = X * Y\n"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("Z"), 12);
+  EXPECT_EQ(DiagramSetCount, 1);
+  EXPECT_EQ(windows.hidden, (std::vector<std::string>{"Diagram"}));
+  // A missing file ends the compilation (its message goes where the
+  // messages of such runs go) and nothing is solved.
+  Routes().DiagramInputFileName = Path("missing.txt");
+  EXPECT_EQ(Solve("Z = 1\n"), -1);
+  EXPECT_FALSE(SolutionAvailable);
+  Routes().DiagramInputFileName.clear();
+}
+
+TEST_F(Directives, TabStopSyntaxErrorsEndTheCompilation) {
+  for (const char* d : {"$TabStops 1 2 3 4 5 6", "$TabStops", "$TabStops 1 xyz"}) {
+    Compile(std::string(d) + "\nx = 1\n");
+    SetPlaceholder(1, "TABSTOPS");
+    EXPECT_EQ(alerts.last_text, LoadMessage(607)) << d;
+    EXPECT_EQ(alerts.count, 1) << d << ": no second message";
+    EXPECT_FALSE(EquationsCompiled) << d;
+  }
+  Compile("$TabStops 2 4 cm\nx = 1\n");
+  EXPECT_EQ(FormatInfo().TabWidth, (std::array<int32_t, 5>{7559, 15118, 0, 0, 0}));
+}
+
+// Truncated and odd directives give a message or nothing, never a crash or
+// a hang.
+TEST_F(Directives, OddDirectivesAreHandledSoundly) {
+  WriteFile("n.csv", "1 2 3\n");
+  const std::string n = Path("n.csv"), o = Path("o.csv");
+  const std::vector<std::string> odd = {
+      "$SAVE", "$SAVELOOKUP", "$Import", "$Import '", "$Export '", "$Export", "$VarInfo", "$VarInfo :",
+      "$VarInfo x GUESS=", "$VarInfo x DISPLAY=FX", "$Constant", "$Constant x#", "$Constant k# 1+",
+      "$Constant k# *2", "$Constant k# a$", "$Constant k# 2*unknown#", "$TabStops ,,,", "$Reference",
+      "$Reference ", "$IF", "$IF ", "$IF X$", "$IF UnitSystem(", "$IF TableRun# =", "$IF TableRun# = x",
+      "$ShowWindow", "$HideWindow", "$MaxCalls", "$RequiredOutputs", "$RequiredOutputs x", "$Complex",
+      "$Trace", "$Trace /", "$IntegralAutoStep =", "$IntegralAutoStep Fixed=0 Max=x",
+      "$Export '" + o + "' X[1..", "$Export '" + o + "' X[..]", "$Export '" + o + "' X[1..1000000000]",
+      "$Import '" + n + "' X[3..1] y", "$Import '" + n + "' Z[1..2,1..2,1..2,1..2]",
+      "$Import '" + n + "' /SKIPLINE", "$Import '" + n + "' /SKIPLINE=-3 a b", "$IF x$ = 'a' OR",
+      "$END", "$ELSE", "$DoLast", "$EndDoLast", "$Bookmark", "$Arrays", "$Real", "$SumRow"};
+  for (const std::string& d : odd) {
+    Compile(d + "\nq = 1\n");
+    EXPECT_TRUE(EquationsCompiled || alerts.count > 0 || ErrorState > 0) << d;
+    RunPostSolveDirectives(0, true);
+    ErrorState = 0;
+  }
+  Compile("$VarInfo x DISPLAY=FX\nx = 1\n");
+  EXPECT_TRUE(EquationsCompiled);
+  Solve("$VarInfo x DISPLAY=FX\nx = 1\n");
+  SetPlaceholder(1, "$VARINFO DISPLAY=FX");
+  EXPECT_EQ(alerts.last_text, LoadMessage(673)) << "a display that is no letter and digit";
+}
+
 TEST_F(Directives, IncludedPreferencesNeverMoveThePreferencesFile) {
   DefaultStopCriteria() = StopCriteriaRec{};
   DefaultStopCriteria().Iterations = 77;
   Preferences().RecentFiles = {"/keep/me.zor"};
+  fs::create_directories(dir / "elsewhere");
+  Preferences().Folders = {(dir / "elsewhere").string()};
+  const std::string programFolder = ProgramFolder();
   std::vector<uint8_t> bytes = EncodePreferences();
+  Preferences().Folders.clear();
   std::ofstream(Path("other.prf"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                            static_cast<std::streamsize>(bytes.size()));
   DefaultStopCriteria() = StopCriteriaRec{};
@@ -559,6 +718,7 @@ TEST_F(Directives, IncludedPreferencesNeverMoveThePreferencesFile) {
   EXPECT_EQ(StopCriteria().Iterations, 77) << "the options are read";
   EXPECT_EQ(PreferencesFileName, "/home/user/.config/zor/ZOR.PRF");
   EXPECT_EQ(Preferences().RecentFiles, (std::vector<std::string>{"/mine.zor"}));
+  EXPECT_EQ(ProgramFolder(), programFolder) << "the folder named in the file is not taken";
   DefaultStopCriteria() = StopCriteriaRec{};
 }
 

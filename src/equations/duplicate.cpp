@@ -1,7 +1,310 @@
 #include "equations/duplicate.h"
 
+#include <memory>
+#include <vector>
+
+#include "core/abort.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/dispatch.h"
+#include "equations/names.h"
+#include "equations/routines.h"
+
 namespace zor {
-bool CompileDuplicateStatement(std::string&) { return false; }
-bool DuplicateOpen() { return false; }
-void DisposeDuplicates() {}
+
+using namespace stmttext;
+
+namespace {
+
+struct DupStmt {
+  std::string text;
+  int start = 0, end = 0, line = 0;
+  bool checkUnits = true;
+  bool marker = false;  // stands for the inner level
+};
+
+struct DupLevel {
+  DupLevel* parent = nullptr;
+  DupLevel* inner = nullptr;
+  int index = -999, low = -999;
+  std::string lowText, highText, loopVar;
+  std::vector<DupStmt> stmts;
+  int stmtStart = 0, stmtEnd = 0, lineNo = 0;
+  bool substituted = false;
+};
+
+struct DupState {
+  std::vector<std::unique_ptr<DupLevel>> levels;  // owner, outermost first
+  DupLevel* outer = nullptr;
+  DupLevel* current = nullptr;
+  bool innerClosed = false;
+};
+DupState g_dup;
+
+bool IsEnd(const std::string& u) {
+  return u == "END" || (StartsWith(u, "END") && u.size() > 3 && (u[3] == ' ' || u[3] == '{'));
+}
+
+// Replaces the loop variables of every level from the outermost inwards by
+// their current values; units after a value ("[" after a blank) are left.
+std::string Substitute(const std::string& text, bool markLevels) {
+  std::string s = text;
+  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
+    if (l->index == -999) break;
+    const std::string var = Upper(l->loopVar);
+    const std::string value = std::to_string(l->index);
+    bool changed = false;
+    size_t p = 0;
+    while (true) {
+      const std::string u = Upper(s);
+      p = u.find(var, p);
+      if (p == std::string::npos) break;
+      // Inside units written after a value?
+      bool inUnits = false;
+      int depth = 0;
+      for (size_t i = p; i-- > 0;) {
+        if (s[i] == ']') ++depth;
+        else if (s[i] == '[') {
+          if (depth == 0) {
+            inUnits = i > 0 && s[i - 1] == ' ';
+            break;
+          }
+          --depth;
+        }
+      }
+      if (!inUnits && IsDelimitedNameAt(var, u, static_cast<int>(p), NameDelimiters + " ")) {
+        s.replace(p, var.size(), value);
+        p += value.size();
+        changed = true;
+      } else {
+        p += var.size();
+      }
+    }
+    if (markLevels && changed) l->substituted = true;
+  }
+  return s;
+}
+
+bool BoundsOf(DupLevel& l, int& low, int& high) {
+  low = LimitValue(Substitute(l.lowText, false), l.loopVar);
+  if (ErrorState == 0) high = LimitValue(Substitute(l.highText, false), l.loopVar);
+  if (ErrorState != 0) {
+    StatementStart = l.stmtStart;
+    StatementEnd = l.stmtEnd;
+    CompileLineNo = l.lineNo;
+    return false;
+  }
+  return true;
+}
+
+// One statement of an unrolled block.
+void CompileUnrolled(const DupStmt& st) {
+  StatementStart = st.start;
+  StatementEnd = st.end;
+  CompileLineNo = st.line;
+  std::string text = Substitute(st.text, true);
+  EquationRec* before = CurrentEquation;
+  CompileEquationLine(text, st.start, st.end, st.line);
+  EquationRec* e = CurrentEquation;
+  if (ErrorState != 0 || e == nullptr || e == before) return;
+  e->SelBeg = st.start;
+  e->SelEnd = st.end;
+  e->LineNo = st.line;
+  e->DoCheckUnits = st.checkUnits;
+  e->IsLoopEqn = true;
+  StatementHandlers& h = Handlers();
+  if (CurrentModuleNo == 0 && &CurrentBlock() == &MainBlock() && !e->Skip && e->OneUnknown &&
+      (!CompileOnly || !e->CallsFunction) && h.SolveOneEquation) {
+    h.SolveOneEquation(*e);
+    ErrorState = 0;  // the solver tries again later
+  }
+}
+
+void ExpandDuplicateBlock(DupLevel& l) {
+  int low = 0, high = 0;
+  if (!BoundsOf(l, low, high)) return;
+  l.low = low;
+  for (int i = low; i <= high && ErrorState == 0; ++i) {
+    PollAbort();
+    if (AbortFlag) {
+      SetError(58);
+      return;
+    }
+    l.index = i;
+    for (const DupStmt& st : l.stmts) {
+      if (ErrorState != 0) break;
+      if (st.marker) {
+        if (l.inner != nullptr) {
+          ExpandDuplicateBlock(*l.inner);
+          l.inner->index = l.inner->low;
+        }
+        continue;
+      }
+      if (Trim(st.text).empty()) continue;
+      CompileUnrolled(st);
+    }
+  }
+}
+
+// Inside a function or procedure: a counting loop.
+void CompileLoopLine(const std::string& text, const DupStmt& place, int dupInd) {
+  StatementStart = place.start;
+  StatementEnd = place.end;
+  CompileLineNo = place.line;
+  std::string t = text;
+  bool handled = false;
+  EquationRec* before = CurrentEquation;
+  RewriteIfStatement(t, handled);
+  if (!handled && ErrorState == 0) CompileEquationLine(t, place.start, place.end, place.line);
+  EquationRec* e = CurrentEquation;
+  if (ErrorState == 0 && e != nullptr && e != before) {
+    e->SelBeg = place.start;
+    e->SelEnd = place.end;
+    e->DoCheckUnits = place.checkUnits;
+    e->IsLoopEqn = false;
+    if (dupInd != 0) e->DuplicateInd = dupInd;
+  }
+}
+
+void ExpandDuplicate(DupLevel& l) {
+  FuncProcRec* r = Routine(CurrentRoutineNo);
+  if (r == nullptr) return;
+  DupStmt first;
+  first.start = l.stmtStart;
+  first.end = l.stmtEnd;
+  first.line = l.lineNo;
+  for (const DupStmt& st : l.stmts)
+    if (!st.marker) {
+      first = st;
+      break;
+    }
+  CompileLoopLine(l.loopVar + ":=" + l.lowText + "-1", first, 1);
+  if (ErrorState != 0) return;
+  const int l1 = 28000 + ++r->DupLabelCount;
+  ++r->DupLabelCount;
+  const int l2 = l1 + 1;
+  CompileLoopLine(std::to_string(l1) + ":", first, -1);
+  if (ErrorState == 0)
+    CompileLoopLine("if (round(" + l.loopVar + ")>=round(" + l.highText + ")) then goto " + std::to_string(l2),
+                    first, -1);
+  if (ErrorState == 0) CompileLoopLine(l.loopVar + ":=" + l.loopVar + "+1", first, -1);
+  for (const DupStmt& st : l.stmts) {
+    if (ErrorState != 0) return;
+    if (st.marker) {
+      if (l.inner != nullptr) ExpandDuplicate(*l.inner);
+      continue;
+    }
+    if (Trim(st.text).empty()) continue;
+    CompileLoopLine(st.text, st, 0);
+  }
+  if (ErrorState != 0) return;
+  DupStmt last = l.stmts.empty() ? first : l.stmts.back();
+  last.start = last.end;
+  CompileLoopLine("goto " + std::to_string(l1), last, -1);
+  if (ErrorState == 0) CompileLoopLine(std::to_string(l2) + ":", last, 2);
+}
+
+}  // namespace
+
+bool DuplicateOpen() { return g_dup.current != nullptr; }
+
+void DisposeDuplicates() { g_dup = DupState{}; }
+
+bool CompileDuplicateStatement(std::string& text) {
+  const std::string t = Trim(text);
+  const std::string u = Upper(t);
+  if (StartsWith(u, "DUPLICATE") && (u.size() == 9 || u[9] == ' ')) {
+    FixVariableCase(t.substr(0, 9), "DUPLICATE", StatementStart, NameKind::Keyword);
+    std::string rest;
+    for (char c : t.substr(9))
+      if (c != ' ') rest += c;
+    const std::string sep(1, ListSeparator);
+    size_t eq = rest.find('=');
+    if (eq == std::string::npos) {
+      SetPlaceholder(1, sep);
+      SetError(221);
+      return true;
+    }
+    const std::string var = rest.substr(0, eq);
+    CheckVariableName(var);
+    if (ErrorState != 0) return true;
+    for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
+      if (Upper(l->loopVar) == Upper(var)) {
+        SetPlaceholder(1, var);
+        SetPlaceholder(2, var);
+        SetPlaceholder(3, "Duplicate statement");
+        SetError(224);
+        return true;
+      }
+    const std::string bounds = rest.substr(eq + 1);
+    size_t s = bounds.find(ListSeparator);
+    if (s == std::string::npos) {
+      SetPlaceholder(1, sep);
+      SetError(221);
+      return true;
+    }
+    if (g_dup.current != nullptr && g_dup.innerClosed) {
+      MessageHelpContext = 102;
+      SetError(219);
+      return true;
+    }
+    auto level = std::make_unique<DupLevel>();
+    DupLevel* l = level.get();
+    l->loopVar = var;
+    l->lowText = bounds.substr(0, s);
+    l->highText = bounds.substr(s + 1);
+    l->stmtStart = StatementStart;
+    l->stmtEnd = StatementEnd;
+    l->lineNo = CompileLineNo;
+    if (g_dup.current != nullptr) {
+      l->parent = g_dup.current;
+      g_dup.current->inner = l;
+      DupStmt marker;
+      marker.text = "DUPLICATE";
+      marker.marker = true;
+      g_dup.current->stmts.push_back(marker);
+    } else {
+      g_dup.outer = l;
+      g_dup.innerClosed = false;
+    }
+    g_dup.levels.push_back(std::move(level));
+    g_dup.current = l;
+    return true;
+  }
+  if (g_dup.current == nullptr) return false;
+  if (IsEnd(u)) {
+    FixVariableCase(t.substr(0, 3), "END", StatementStart, NameKind::Keyword);
+    g_dup.innerClosed = true;
+    DupLevel* closed = g_dup.current;
+    g_dup.current = closed->parent;
+    if (g_dup.current == nullptr) {
+      // The outermost level: expand the whole block, then free it.
+      const int holdStart = StatementStart, holdEnd = StatementEnd, holdLine = CompileLineNo;
+      if (CurrentRoutineNo > 0)
+        ExpandDuplicate(*g_dup.outer);
+      else
+        ExpandDuplicateBlock(*g_dup.outer);
+      if (ErrorState == 0) {
+        StatementStart = holdStart;
+        StatementEnd = holdEnd;
+        CompileLineNo = holdLine;
+      }
+      DisposeDuplicates();
+    }
+    return true;
+  }
+  DupStmt st;
+  st.text = t;
+  st.start = StatementStart;
+  st.end = StatementEnd;
+  st.line = CompileLineNo;
+  st.checkUnits = FormatInfo().AutoCheckUnits;
+  g_dup.current->stmts.push_back(st);
+  return true;
+}
+
 }  // namespace zor

@@ -94,7 +94,7 @@ TEST_F(FuncCallTest, SumAndProductExpandAtCompileTime) {
   EXPECT_EQ(Tokens("p=product(2,i=1,1)"), "V:p 196 C(2) 197 197 4 7");
   SetUp();
   // Both occurrences of i are replaced; the name xi stays.
-  EXPECT_EQ(Tokens("s=SUM(xi+i,i=1,2)"), "V:s 195 V:xi C(1) 5 V:xi 5 C(2) 5 197 197 4 7");
+  EXPECT_EQ(Tokens("s=SUM(xi+i,i=1,2)"), "V:s 195 V:xi C(1) 5 V:xi C(2) 5 5 197 197 4 7");
 }
 
 TEST_F(FuncCallTest, SumErrorsAndArrayForm) {
@@ -110,7 +110,9 @@ TEST_F(FuncCallTest, SumErrorsAndArrayForm) {
   for (const Case& c : cases) {
     SetUp();
     EXPECT_EQ(Compile(c.text), c.error) << c.text;
-    if (c.help) EXPECT_EQ(MessageHelpContext, c.help) << c.text;
+    if (c.help) {
+      EXPECT_EQ(MessageHelpContext, c.help) << c.text;
+    }
   }
   SetUp();
   // The array form is a function of any number of values, one entry each.
@@ -181,9 +183,15 @@ TEST_F(FuncCallTest, ArgumentErrors) {
   for (const Case& c : cases) {
     SetUp();
     EXPECT_EQ(Compile(c.text), c.error) << c.text;
-    if (c.help) EXPECT_EQ(MessageHelpContext, c.help) << c.text;
-    if (c.p1) EXPECT_EQ(Placeholder[1], c.p1) << c.text;
-    if (c.p2) EXPECT_EQ(Placeholder[2], c.p2) << c.text;
+    if (c.help) {
+      EXPECT_EQ(MessageHelpContext, c.help) << c.text;
+    }
+    if (c.p1) {
+      EXPECT_EQ(Placeholder[1], c.p1) << c.text;
+    }
+    if (c.p2) {
+      EXPECT_EQ(Placeholder[2], c.p2) << c.text;
+    }
   }
   SetUp();
   Compile("x=UnitSystem(SI)");

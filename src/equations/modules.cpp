@@ -1,16 +1,563 @@
 #include "equations/modules.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/tokens.h"
+#include "core/values.h"
+#include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/duplicate.h"
+#include "equations/names.h"
+#include "equations/prepare.h"
+#include "equations/routines.h"
+#include "equations/summary.h"
+#include "equations/tokencode.h"
+#include "equations/vartable.h"
 
 namespace zor {
 
-void CompileModuleStatement(std::string&, bool&, int, int) {}
-bool CompileSubprogramCall(const std::string&, const std::string&) { return false; }
-bool CompileModuleCall(const std::string&, const std::string&) { return false; }
-bool CompileBlockCall(std::string&, int&, const std::string&) { return false; }
-int FindBlockIndex(std::string_view) { return 0; }
-void CopyCompiledEquation(EquationRec&, const EquationRec&) {}
+using namespace stmttext;
+
+namespace {
+
+inline constexpr int kMaxBlockParameters = 500;
+
+std::string NoBlanks(std::string_view s) {
+  std::string r;
+  bool q = false;
+  for (char c : s) {
+    if (c == '\'') q = !q;
+    if (c == ' ' && !q) continue;
+    r += c;
+  }
+  return r;
+}
+
+std::string DotsToMarks(std::string s) {
+  size_t p = 0;
+  while ((p = s.find("..", p)) != std::string::npos) s.replace(p, 2, 1, kRoutineRangeMark);
+  return s;
+}
+std::string MarksToDots(std::string s) {
+  size_t p = 0;
+  while ((p = s.find(kRoutineRangeMark, p)) != std::string::npos) {
+    s.replace(p, 1, "..");
+    p += 2;
+  }
+  return s;
+}
+
+bool MainProgramBegun() {
+  for (const auto& e : MainBlock().Equations)
+    if (e && !e->isVarInfoEqn && !e->isDiagramEqn) return true;
+  return false;
+}
+
+BlockRec& FindOrAddBlock(const std::string& name) {
+  BlockList& list = Blocks();
+  const std::string uc = UpperName(name);
+  for (size_t i = 1; i < list.blocks.size(); ++i)
+    if (list.blocks[i] && list.blocks[i]->UCName == uc) return *list.blocks[i];
+  auto b = std::make_unique<BlockRec>();
+  b->Name = name;
+  b->UCName = uc;
+  b->Tag = static_cast<int16_t>(list.blocks.size());
+  list.blocks.push_back(std::move(b));
+  return *list.blocks.back();
+}
+
+// Registers one header parameter of the module being compiled.
+void RegisterParameter(BlockRec& b, const std::string& name, bool output) {
+  CheckVariableName(name);
+  if (ErrorState != 0) return;
+  const int v = FindOrAddVariable(name, -1);
+  if (ErrorState != 0 || v <= 0) return;
+  if (b.NIns + b.NOuts + 1 > kMaxBlockParameters) {
+    SetPlaceholder(1, std::to_string(kMaxBlockParameters));
+    SetError(622);
+    return;
+  }
+  if (output) {
+    ++b.NOuts;
+    b.VarNoOuts.push_back(static_cast<int16_t>(v));
+  } else {
+    ++b.NIns;
+  }
+  b.VarNoIns.push_back(static_cast<int16_t>(v));
+}
+
+void RegisterList(BlockRec& b, const std::string& list, bool output) {
+  std::string rest = DotsToMarks(list);
+  if (!rest.empty()) rest += ListSeparator;
+  std::vector<std::string> pending;
+  while ((!rest.empty() || !pending.empty()) && ErrorState == 0) {
+    int code = 0;
+    std::string a = NextRoutineArgument(pending, kMaxNameLength, code, rest);
+    if (ErrorState != 0 || a.empty()) continue;
+    RegisterParameter(b, MarksToDots(a), output);
+  }
+}
+
+void ModuleHeader(std::string t, bool isSub, int stmtStart) {
+  BlockRec& main = MainBlock();
+  RoutineState().RepeatCounter = 0;
+  FixVariableCase(t.substr(0, isSub ? 10 : 6), isSub ? "SUBPROGRAM" : "MODULE", stmtStart,
+                  NameKind::Keyword);
+  std::string rest = NoBlanks(t.substr(isSub ? 10 : 6));
+  size_t open = rest.find('(');
+  if (open == std::string::npos || open == 0) {
+    SetError(32);
+    return;
+  }
+  const std::string name = rest.substr(0, open);
+  if (!LoadingLibrary) {
+    CheckRoutineNameFree(name, true, "");
+    if (ErrorState != 0) return;
+  }
+  BlockRec& b = FindOrAddBlock(name);
+  b.StartPos = stmtStart;
+  if (LoadingLibrary) b.inFileName.clear();
+  else b.inEqnWindow = true;
+  b.AlphaVar.clear();
+  b.VarRefNo.clear();
+  b.HeaderLine = t;
+  b.isSubProgram = isSub;
+  b.Name = name;
+  b.UCName = UpperName(name);
+  b.NIns = b.NOuts = 0;
+  b.VarNoIns.clear();
+  b.VarNoOuts.clear();
+  b.LastEqnHndl = nullptr;
+  b.FirstBlock = 0;
+  b.CanShowResiduals = b.HasError = b.doComplex = b.JCProcessed = false;
+  b.isExternal = LoadingLibrary;
+  b.NCalls = 0;
+  b.CallNo = 0;
+  for (VariableRec& v : b.Variable) {
+    v.CommonVarNo = 0;
+    v.Extra = 0;
+  }
+  SetCurrentBlock(&b);
+  CurrentModuleNo = b.Tag;
+  RoutineState().DefinitionOrder.push_back("MODSUB " + std::to_string(b.Tag));
+  // Inputs up to ":" or ")", then the outputs.
+  const std::string params = rest.substr(open + 1);
+  int depth = 0;
+  size_t end = std::string::npos;
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i] == '[') ++depth;
+    else if (params[i] == ']') --depth;
+    else if (depth == 0 && (params[i] == ':' || params[i] == ')')) {
+      end = i;
+      break;
+    }
+  }
+  if (end == std::string::npos) {
+    SetError(83);
+    SetCurrentBlock(nullptr);
+    CurrentModuleNo = 0;
+    return;
+  }
+  b.HasColon = params[end] == ':';
+  RegisterList(b, params.substr(0, end), false);
+  if (ErrorState == 0 && b.HasColon) {
+    const std::string outs = params.substr(end + 1);
+    if (outs.empty() || outs.back() != ')') {
+      SetError(32);
+    } else {
+      RegisterList(b, outs.substr(0, outs.size() - 1), true);
+    }
+  }
+  if (ErrorState != 0) {
+    SetCurrentBlock(nullptr);
+    CurrentModuleNo = 0;
+  }
+  (void)main;
+}
+
+void ModuleEnd(int stmtStart, int stmtEnd) {
+  BlockRec& b = CurrentBlock();
+  CurrentModuleNo = 0;
+  if (DriverHooks().CountIntegralVariables) DriverHooks().CountIntegralVariables(b);
+  for (int k = 1; k <= b.NVars(); ++k)
+    if (b.Var(k).InUse == -3) RemoveVariableReference(k);
+  b.EndPos = stmtStart;
+  const int nEqns = CountBlockEquations(b);
+  const int nAlpha = static_cast<int>(b.VarRefNo.size());
+  if (!b.HasColon) {
+    const int k = b.NIns;
+    const int ins = nAlpha - nEqns - b.NEqnIntegralVars;
+    if (ins >= 0 && ins <= k) {
+      b.NIns = static_cast<int16_t>(ins);
+      b.NOuts = static_cast<int16_t>(k - ins);
+      b.VarNoOuts.assign(b.VarNoIns.begin() + ins, b.VarNoIns.end());
+    }
+  }
+  int c = 0;
+  for (int16_t v : b.VarRefNo)
+    if (v >= 1 && v <= b.NVars() && b.Var(v).InUse == -5) ++c;
+  if (b.NIns > 0 && b.NOuts > 0 && nEqns + b.NIns + c + b.NEqnIntegralVars == nAlpha) {
+    for (int i = 0; i < b.NIns; ++i) {
+      const int v = b.VarNoIns[static_cast<size_t>(i)];
+      if (b.Var(v).InUse > 0) RemoveVariableReference(v);
+      b.Var(v).InUse = -1;
+    }
+    b.AlphaVar = b.VarRefNo;
+    if (!b.AlphaVar.empty()) SortVariablesByName(b, 0, static_cast<int>(b.AlphaVar.size()) - 1);
+  } else {
+    b.HasError = true;
+  }
+  b.CanShowResiduals = true;
+  SetCurrentBlock(nullptr);
+  MainBlock().StartPos = stmtEnd + 1;
+  MainBlock().EndPos = 32766;
+  CurrentEquation = nullptr;
+}
+
+const char* BlockKind(const BlockRec& b) { return b.isSubProgram ? "Subprogram" : "Module"; }
+
+std::string Prefix(const BlockRec& b) {
+  return "@" + std::to_string(b.Tag) + "\\" + std::to_string(b.CallNo) + ".";
+}
+
+// Compiles a hidden statement of a module call in the Main program.
+EquationRec* CompileHidden(const std::string& stmt) {
+  std::string t = stmt;
+  EquationRec* before = CurrentEquation;
+  GeneratedStatement = true;
+  CompileEquation(t, StatementStart, StatementEnd, false, CompileLineNo);
+  GeneratedStatement = false;
+  EquationRec* e = CurrentEquation;
+  if (ErrorState != 0 || e == nullptr || e == before) return nullptr;
+  e->EHide = true;
+  e->EType = RealImagType::realOnly;
+  return e;
+}
+
+void TakeOverGuessAndLimits(EquationRec* e) {
+  BlockRec& m = MainBlock();
+  if (e == nullptr || e->PolArray.size() < 4 || e->PolArray[0] != tok::Var || e->PolArray[2] != tok::Var) return;
+  const int a = e->PolArray[1], b = e->PolArray[3];
+  if (a < 1 || b < 1 || a > m.NVars() || b > m.NVars()) return;
+  VariableRec& va = m.Var(a);
+  const VariableRec& vb = m.Var(b);
+  va.Guess = vb.Guess;
+  if (vb.Lower > va.Lower) va.Lower = vb.Lower;
+  if (vb.Upper < va.Upper) va.Upper = vb.Upper;
+}
+
+void ExpandModuleVariables(BlockRec& sb) {
+  BlockRec& m = MainBlock();
+  ++sb.CallNo;
+  const std::string prefix = Prefix(sb);
+  for (int i = 1; i <= sb.NVars() && ErrorState == 0; ++i) {
+    VariableRec& mv = sb.Var(i);
+    if (mv.InUse == 0 && mv.CommonVarNo <= 0) continue;
+    const std::string name = (prefix + mv.Name).substr(0, kMaxNameLength);
+    if (mv.CommonVarNo > 0 && mv.CommonVarNo <= m.NVars()) {
+      EquationRec* e = CompileHidden(name + "=" + m.Var(mv.CommonVarNo).Name);
+      if (ErrorState != 0) return;
+      if (e != nullptr) e->OneUnknown = false;
+    }
+    const int k = FindOrAddVariable(name, -1);
+    if (ErrorState != 0 || k <= 0) return;
+    VariableRec& pv = m.Var(k);
+    const VariableRec& src = sb.Var(i);
+    pv.Value = src.Value;
+    pv.Guess = src.Guess;
+    pv.Lower = src.Lower;
+    pv.Upper = src.Upper;
+    pv.Units = src.Units;
+    pv.DisplayF = src.DisplayF;
+    pv.isStringVar = src.isStringVar;
+    pv.AutoSetUnits = false;
+    pv.KeyVarNo = 0;
+    pv.GuessVarNo = pv.LowerVarNo = pv.UpperVarNo = 0;
+    pv.Extra = static_cast<int16_t>(i);
+    sb.Var(i).Extra = static_cast<int16_t>(k);
+  }
+}
+
+void ExpandModuleEquations(BlockRec& sb) {
+  BlockRec& m = MainBlock();
+  sb.NCalls = 1;
+  const std::string head = "@" + std::to_string(sb.Tag) + "\\" + std::to_string(sb.CallNo) + ": ";
+  for (const auto& src : sb.Equations) {
+    if (!src) continue;
+    auto e = std::make_unique<EquationRec>();
+    e->PEqn = head + src->PEqn;
+    CopyCompiledEquation(*e, *src);
+    e->Skip = false;
+    e->Block = 0;
+    e->EHide = true;
+    e->OneUnknown = false;
+    // Variable operands become the prefixed copies of this call.
+    auto& p = e->PolArray;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      const int32_t t = p[i];
+      if (t == tok::EndOfCode) break;
+      if (t == tok::Var || t == tok::ImagVar) {
+        const int v = p[i + 1];
+        if (v >= 1 && v <= sb.NVars() && sb.Var(v).Extra > 0) p[i + 1] = sb.Var(v).Extra;
+      }
+      if (tok::HasArgWord(t)) ++i;
+    }
+    m.Equations.push_back(std::move(e));
+  }
+}
+
+}  // namespace
+
 bool ModuleIsOpenNow() { return CurrentModuleNo > 0; }
-void SortVariablesByName(BlockRec&, int, int) {}
+
+int FindBlockIndex(std::string_view ucName) {
+  const std::string uc = UpperName(ucName);
+  BlockList& list = Blocks();
+  for (size_t i = 1; i < list.blocks.size(); ++i)
+    if (list.blocks[i] && list.blocks[i]->UCName == uc) return static_cast<int>(i);
+  return 0;
+}
+
+void CopyCompiledEquation(EquationRec& target, const EquationRec& source) {
+  // Every operand keeps its meaning: literal constants are never rewritten;
+  // only variable operands are renumbered by the caller.
+  target.ConArray = source.ConArray;
+  target.ConUnitsArray = source.ConUnitsArray;
+  target.StrArray = source.StrArray;
+  target.PolArray = source.PolArray;
+  target.FuncRefs = source.FuncRefs;
+  target.NArgFuncRefs = source.NArgFuncRefs;
+  target.SelBeg = source.SelBeg;
+  target.SelEnd = source.SelEnd;
+  target.LineNo = source.LineNo;
+  target.DoCheckUnits = source.DoCheckUnits;
+  target.EqnLabel = source.EqnLabel;
+  target.IsLoopEqn = source.IsLoopEqn;
+  target.CallBlockNo = source.CallBlockNo;
+  target.EType = source.EType;
+  target.RealonLeft = source.RealonLeft;
+  target.ImagonLeft = source.ImagonLeft;
+  target.CallsFunction = source.CallsFunction;
+  target.UsesTableRunNo = source.UsesTableRunNo;
+  target.DoWarning = source.DoWarning;
+}
+
+void SortVariablesByName(BlockRec& b, int first, int last) {
+  if (first < 0 || last >= static_cast<int>(b.AlphaVar.size()) || first >= last) return;
+  // Key: upper-case name; elements of one array by their numeric subscripts.
+  auto key = [&](int16_t v, std::string& base, double& sub) {
+    const std::string& n = b.Var(v).UCName;
+    size_t lb = n.find('[');
+    base = lb == std::string::npos ? n : n.substr(0, lb + 1);
+    sub = 0;
+    if (lb == std::string::npos) return;
+    size_t i = lb + 1;
+    while (i < n.size()) {
+      size_t e = n.find_first_of(std::string("]") + ListSeparator, i);
+      if (e == std::string::npos) e = n.size();
+      sub = sub * 10000 + std::atof(n.substr(i, e - i).c_str());
+      if (e >= n.size() || n[e] == ']') break;
+      i = e + 1;
+    }
+  };
+  std::stable_sort(b.AlphaVar.begin() + first, b.AlphaVar.begin() + last + 1, [&](int16_t x, int16_t y) {
+    std::string bx, by;
+    double sx, sy;
+    key(x, bx, sx);
+    key(y, by, sy);
+    if (bx != by) return bx < by;
+    return sx < sy;
+  });
+}
+
+void CompileModuleStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
+  std::string t = TrimLeft(text);
+  std::string u = Upper(t);
+  bool isSub = false;
+  if (StartsWith(u, "SUBPROGRAM") && u.size() > 10 && u[10] == ' ') isSub = true;
+  if (isSub || (StartsWith(u, "MODULE") && u.size() > 6 && u[6] == ' ')) {
+    if (CurrentRoutineNo > 0 || CurrentModuleNo > 0) {
+      SetError(31);
+      return;
+    }
+    if (MainProgramBegun()) {
+      SetError(250);
+      return;
+    }
+    handled = true;
+    ModuleHeader(t, isSub, stmtStart);
+    return;
+  }
+  const std::string tu = Trim(u);
+  const bool isEnd = tu == "END" || (StartsWith(tu, "END") && tu.size() > 3 && (tu[3] == ' ' || tu[3] == '{'));
+  if (!isEnd || DuplicateOpen()) return;
+  if (CurrentModuleNo == 0) {
+    SetError(35);
+    return;
+  }
+  handled = true;
+  ModuleEnd(stmtStart, stmtEnd);
+}
+
+bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
+  const int bi = FindBlockIndex(uc);
+  if (bi == 0) return false;
+  BlockRec& sb = *Blocks().blocks[static_cast<size_t>(bi)];
+  if (sb.Tag == CurrentBlock().Tag) {
+    SetError(38);
+    return true;
+  }
+  if (!sb.isExternal && !sb.inEqnWindow) return false;
+  sb.inUse = true;
+  sb.AppendtoMain = false;
+  sb.CalledBy = CurrentBlock().Tag;
+  const size_t open = rest.find('(');
+  CallCounts c = CountRoutineArguments(rest, static_cast<int>(open) + 1, sb.NIns, nullptr);
+  if (ErrorState != 0) return true;
+  if (!sb.HasColon && !c.hasColon) {
+    c.outValues = c.inValues - sb.NIns;
+    c.inValues = sb.NIns;
+  }
+  SetPlaceholder(1, BlockKind(sb));
+  MessageHelpContext = 361;
+  if (sb.NIns != c.inValues) {
+    SetError(!c.hasColon && sb.HasColon ? 183 : 184);
+    return true;
+  }
+  if (sb.NOuts != c.outValues) {
+    SetError(184);
+    return true;
+  }
+  MessageHelpContext = 0;
+  // Split point: the colon, else the end of the last input.
+  int split = FindRoutineOutputColon(rest);
+  if (split < 0 && !sb.HasColon) split = c.endOfInput;
+  if (split < 0) {
+    SetPlaceholder(1, BlockKind(sb));
+    MessageHelpContext = 361;
+    SetError(183);
+    return true;
+  }
+  std::string outList = DotsToMarks(rest.substr(static_cast<size_t>(split) + 1));
+  const std::string head = rest.substr(0, static_cast<size_t>(split));
+  std::vector<std::string> pending;
+  const bool inRoutine = CurrentRoutineNo > 0;
+  for (int k = 1; k <= c.outValues && ErrorState == 0; ++k) {
+    int code = 0;
+    std::string out = NextRoutineArgument(pending, kMaxNameLength, code, outList);
+    if (ErrorState != 0) break;
+    StringOutputTarget = !out.empty() && out.back() == '$';
+    std::string stmt = out + (inRoutine ? ":=" : "=") + head + ListSeparator + std::to_string(k) + ")";
+    EquationRec* before = CurrentEquation;
+    GeneratedStatement = true;
+    CompileEquation(stmt, StatementStart, StatementEnd, false, CompileLineNo);
+    GeneratedStatement = false;
+    StringOutputTarget = false;
+    EquationRec* e = CurrentEquation;
+    if (ErrorState != 0 || e == nullptr || e == before) break;
+    e->OneUnknown = false;
+    e->CallsFunction = true;
+    e->EType = RealImagType::realOnly;
+    PrefixTildeToEquation(e);
+    if (k == 1) LinkPendingIfBranch();
+  }
+  return true;
+}
+
+bool CompileModuleCall(const std::string& rest, const std::string& uc) {
+  const int bi = FindBlockIndex(uc);
+  if (bi == 0) return false;
+  BlockRec& sb = *Blocks().blocks[static_cast<size_t>(bi)];
+  if (sb.Tag == CurrentBlock().Tag) {
+    SetError(38);
+    return true;
+  }
+  if (sb.isSubProgram) return CompileSubprogramCall(rest, uc);
+  if (!sb.isExternal && !sb.inEqnWindow) return false;
+  if (MainBlock().doComplex || MainBlock().holdDoComplex) {
+    MessageHelpContext = 361;
+    SetError(313);
+    return true;
+  }
+  if (sb.NEqnIntegralVars >= 1) return CompileSubprogramCall(rest, uc);
+  sb.inUse = true;
+  sb.AppendtoMain = true;
+  if (sb.CalledBy <= 0) sb.CalledBy = CurrentBlock().Tag;
+  const size_t open = rest.find('(');
+  CallCounts c = CountRoutineArguments(rest, static_cast<int>(open) + 1, sb.NIns, nullptr);
+  if (ErrorState != 0) return true;
+  if (!sb.HasColon && !c.hasColon) {
+    c.outValues = c.inValues - sb.NIns;
+    c.inValues = sb.NIns;
+  }
+  SetPlaceholder(1, BlockKind(sb));
+  MessageHelpContext = 361;
+  if (sb.NIns != c.inValues) {
+    SetError(!c.hasColon && sb.HasColon ? 183 : 184);
+    return true;
+  }
+  if (sb.NOuts != c.outValues) {
+    SetError(184);
+    return true;
+  }
+  MessageHelpContext = 0;
+  ExpandModuleVariables(sb);
+  if (ErrorState != 0) return true;
+  // One hidden equation joins each parameter to its argument.
+  std::string args = DotsToMarks(rest.substr(open + 1));
+  std::vector<std::string> pending;
+  EquationRec* last = nullptr;
+  const int n = sb.NIns + sb.NOuts;
+  for (int p = 1; p <= n && ErrorState == 0; ++p) {
+    int code = 0;
+    std::string arg = MarksToDots(NextRoutineArgument(pending, 255, code, args));
+    if (ErrorState != 0) break;
+    const int mv = sb.VarNoIns[static_cast<size_t>(p - 1)];
+    const int k = sb.Var(mv).Extra;
+    if (k <= 0 || k > MainBlock().NVars()) {
+      SetError(3);
+      break;
+    }
+    StringOutputTarget = !arg.empty() && arg.back() == '$';
+    EquationRec* e = CompileHidden(MainBlock().Var(k).Name + "=" + arg);
+    StringOutputTarget = false;
+    if (ErrorState != 0) break;
+    TakeOverGuessAndLimits(e);
+    if (e != nullptr) last = e;
+  }
+  if (ErrorState != 0) return true;
+  if (last != nullptr) {
+    last->EHide = false;
+    if (last->CallBlockNo >= 0) last->CallBlockNo = -sb.Tag;
+  }
+  ExpandModuleEquations(sb);
+  return true;
+}
+
+bool CompileBlockCall(std::string& w, int& pos, const std::string& uc) {
+  const size_t len = uc.size();
+  if (static_cast<size_t>(pos) + len >= w.size() || w[static_cast<size_t>(pos) + len] != '(') return false;
+  BlockList& list = Blocks();
+  for (size_t i = 1; i < list.blocks.size(); ++i) {
+    BlockRec* b = list.blocks[i].get();
+    if (b == nullptr || !b->inUse || b->UCName != uc) continue;
+    w.replace(static_cast<size_t>(pos), len, 1, static_cast<char>(tok::CallBlock));
+    TextShift += static_cast<int>(len) - 1;
+    if (CurrentEquation != nullptr) {
+      CurrentEquation->CallBlockNo = static_cast<int32_t>(i);
+      CurrentEquation->CallsFunction = true;
+    }
+    pos -= 1;
+    return true;
+  }
+  return false;
+}
 
 }  // namespace zor

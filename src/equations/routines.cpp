@@ -1,6 +1,7 @@
 #include "equations/routines.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/catalogue.h"
 #include "core/charsets.h"
@@ -1204,9 +1205,8 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
   TextShift += static_cast<int>(len);
   PendingFunctionRefs.push_back(NewFunctionRef(slot, r.Name));
   int close = -1;
-  const bool hold = InFunctionCallArgs;
+  InFunctionCallArgs = true;  // array ranges are arguments here
   const int count = ParseRoutineCallArguments(w, pos, close);
-  InFunctionCallArgs = hold;
   if (ErrorState != 0) return true;
   if (r.NOuts == 0 && count != r.NPars &&
       PendingFunctionRefs.back().NActualArgs != r.FuncRef.NActualArgs) {
@@ -1273,12 +1273,44 @@ void ResetRoutinesForCompile(int pass, bool doLast) {
 
 }  // namespace
 
+namespace {
+
+std::function<void(std::string&, bool&)>& DirectiveParserBehindCommon() {
+  static std::function<void(std::string&, bool&)> f;
+  return f;
+}
+
+void ParseDirectiveWithCommon(std::string& text, bool& handled) {
+  if (CurrentRoutineNo > 0 || CurrentModuleNo > 0) {
+    const std::string t = Trim(text);
+    if (!t.empty() && t[0] == '$' && StartsWith(Upper(t.substr(1)), "COMMON")) {
+      CompileCommonStatement(text, handled);
+      return;
+    }
+  }
+  if (DirectiveParserBehindCommon())
+    DirectiveParserBehindCommon()(text, handled);
+  else if (!text.empty() && text[0] == '$')
+    handled = ParseConditionalDirective(text);
+}
+
+}  // namespace
+
 void InstallUserRoutines() {
   StatementHandlers& h = Handlers();
   h.CompileProcedureStatement = CompileProcedureStatement;
   h.CompileFunctionStatement = CompileFunctionStatement;
   h.CompileModuleStatement = CompileModuleStatement;
   h.CompileCommonStatement = CompileCommonStatement;
+  // $COMMON inside a routine or module reaches its compiler before the
+  // directive parser (which would pass over it).
+  using DirectiveFn = void (*)(std::string&, bool&);
+  const DirectiveFn* installed = h.ParseDirective.target<DirectiveFn>();
+  if (installed == nullptr || *installed != &ParseDirectiveWithCommon) {
+    DirectiveParserBehindCommon() = h.ParseDirective;
+    h.ParseDirective = &ParseDirectiveWithCommon;
+  }
+
   h.RewriteIfStatement = RewriteIfStatement;
   h.CompileDuplicateStatement = CompileDuplicateStatement;
   h.CompileCallStatement = CompileCallStatement;

@@ -144,7 +144,9 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
   std::vector<std::string> pieces;
   pieces.reserve(static_cast<size_t>(high - low + 1));
   for (int v = low; v <= high; ++v) {
-    std::string piece = ReplaceStandAlone(term, index, std::to_string(v), false);
+    // Each copy of the term is parenthesised: PRODUCT(x[j]+1, j=1,2) is
+    // (x[1]+1)*(x[2]+1), not x[1]+1*x[2]+1.
+    std::string piece = "(" + ReplaceStandAlone(term, index, std::to_string(v), false) + ")";
     if (v < high) {
       piece += op;
       piece += kPendingTextChar;

@@ -8,6 +8,7 @@
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "solver/mathfuncs.h"
+#include "solver/propcalls_eval.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -337,8 +338,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         return kFailedValue;
       default:
         if (t >= tok::PropFirst && t <= tok::PropLast) {
-          FunctionNotAvailable();
-          return kFailedValue;
+          if (!EvaluatePropertyToken(eqn, t, st, sp)) return kFailedValue;
+          break;
         }
         break;  // other codes do nothing
     }

@@ -132,15 +132,6 @@ FuncEnd EvalElementaryFunction(int code, double a, double& r) {
       UnitSettingsUsed = true;
       r = GuardedTan(rd * a);
       return FuncEnd::Ok;
-    case 235:
-    case 236:
-      UnitSettingsUsed = true;
-      if (std::fabs(a) > 1) {
-        SetError(11);
-        return FuncEnd::Loop;
-      }
-      r = (code == 235 ? GuardedArcSin(a) : GuardedArcCos(a)) / rd;
-      return FuncEnd::Ok;
     default: return ElementaryFunction(code, a, r);
   }
 }
@@ -301,6 +292,43 @@ FuncEnd EvalThreeArgFunction(int sel, double a, double b, double c, const Equati
       return e;
     }
   }
+}
+
+FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
+  handled = true;
+  if (sp < 1) {
+    SetError(9);
+    return FuncEnd::AtOnce;
+  }
+  const double nd = std::round(st[sp]);
+  if (!(nd >= 0 && nd <= sp - 2)) {
+    SetError(9);
+    return FuncEnd::AtOnce;
+  }
+  const int n = static_cast<int>(nd);
+  const int kindSlot = sp - n - 1;
+  const int kind = static_cast<int>(std::round(st[kindSlot]));
+  if (kind == 9 || (kind >= 41 && kind <= 45)) {
+    handled = false;
+    return FuncEnd::AtOnce;
+  }
+  double mn = kNotSet, mx = -kNotSet, acc = kind == 5 ? 1.0 : 0.0;
+  for (int k = sp - 1; k > kindSlot; --k) {
+    const double v = st[k];
+    if (v < mn) mn = v;
+    if (v > mx) mx = v;
+    if (kind == 5) acc *= v;
+    else acc += v;
+  }
+  sp = kindSlot;
+  switch (kind) {
+    case 1: st[sp] = mn; break;
+    case 2: st[sp] = mx; break;
+    case 3: st[sp] = n > 0 ? acc / n : 0.0; break;
+    case 4: case 5: st[sp] = acc; break;
+    default: break;
+  }
+  return FuncEnd::Ok;
 }
 
 FuncEnd EvalBesselFamily(int sel, double a, double& r) {

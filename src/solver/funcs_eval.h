@@ -14,8 +14,8 @@ namespace zor {
 
 struct EquationRec;
 
-// Codes 225..232 and 235..240 in real mode (tan, arcsin and arccos through
-// their guarded kernels).
+// Codes 225..232 and 235..240 in real mode: tan through GuardedTan (the
+// infinity sentinel at exactly pi/2), the others as ElementaryFunction.
 FuncEnd EvalElementaryFunction(int code, double a, double& result);
 
 // Family 247, selector sel, argument a. routineNo > 0 inside a user routine.
@@ -37,6 +37,11 @@ FuncEnd EvalBesselFamily(int sel, double a, double& result);
 
 // Code 201: Convert(factor, from, to).
 FuncEnd EvalConvert(double factor, double from, double to, double& result);
+
+// Code 233 (Min, Max, Average, Sum, Product): operands [kind, a1 .. aN, N]
+// on st[1..sp]; the result goes to the kind's slot and sp moves there. Kinds
+// 9 (PRINT) and 41..45 (ranges inside routines) answer handled = false.
+FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled);
 
 // Code 243 selector 101.
 inline double EvalProbability(double x1, double x2, double avg, double sigma);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -14,9 +15,8 @@
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/routines.h"
-#include "solver/blocking.h"
 #include "solver/evaluator.h"
-#include "solver/newton.h"
+#include "core/options.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -119,8 +119,151 @@ bool RunBody(FuncProcRec& r, int n) {
   return true;
 }
 
-// Subprogram results of the last call: inputs, then outputs.
-std::unordered_map<const BlockRec*, std::vector<double>> g_subResults;
+// Per subprogram: the results of the last call (inputs, then outputs) and
+// the work arrays of its solution, kept so that repeated calls allocate
+// nothing.
+struct SubprogramWork {
+  std::vector<double> stored;
+  std::vector<int> unknowns;
+  std::vector<EquationRec*> eqns;
+  std::vector<double> jac, res, step, x0;
+  std::vector<int> perm;
+};
+std::unordered_map<const BlockRec*, SubprogramWork> g_subResults;
+
+double StartValue(const VariableRec& v) {
+  const double x = v.Value;
+  if (std::isfinite(x) && x != kNotSet && x != kMainNotDefined && x != kRoutineValueNotSet) return x;
+  return v.Guess;
+}
+
+// Largest relative residual of the block's equations (fills w.res).
+double Residuals(SubprogramWork& w) {
+  double worst = 0.0;
+  for (size_t i = 0; i < w.eqns.size(); ++i) {
+    const double r = EvaluateEquation(*w.eqns[i], 0);
+    if (ErrorState > 0) return HUGE_VAL;
+    w.res[i] = r;
+    const double rr = std::fabs(w.eqns[i]->RelRes);
+    if (!(rr <= worst)) worst = rr;
+  }
+  return worst;
+}
+
+// Solves the equations of the current block (a subprogram) for its
+// unknowns by Newton iteration with a difference Jacobian. The solution of a
+// subprogram runs while the calling set is being solved, so it keeps its own
+// work arrays and leaves the state of the calling solution alone.
+void SolveSubprogramBlock(BlockRec& sb, SubprogramWork& w) {
+  w.unknowns.clear();
+  for (int16_t v : sb.VarRefNo)
+    if (v >= 1 && v <= sb.NVars() && sb.Var(v).InUse > 0 && !sb.Var(v).isStringVar) w.unknowns.push_back(v);
+  w.eqns.clear();
+  for (auto& e : sb.Equations)
+    if (e && !e->Skip && !e->PolArray.empty()) w.eqns.push_back(e.get());
+  const size_t n = w.unknowns.size();
+  // Equations solved while compiling or string assignments are evaluated once.
+  for (auto& e : sb.Equations)
+    if (e && e->Skip && e->Block != kDirectAssignmentBlock && !e->PolArray.empty()) {
+      EvaluateEquation(*e, 0);
+      if (ErrorState > 0) return;
+    }
+  if (w.eqns.size() != n) {
+    StoredMessageText = "Subprogram " + sb.Name + " has " + std::to_string(w.eqns.size()) +
+                        " equations and " + std::to_string(n) + " unknowns.";
+    SetError(100);
+    return;
+  }
+  if (n == 0) return;
+  w.jac.resize(n * n);
+  w.res.resize(n);
+  w.step.resize(n);
+  w.x0.resize(n);
+  w.perm.resize(n);
+  for (size_t j = 0; j < n; ++j) {
+    VariableRec& v = sb.Var(w.unknowns[j]);
+    v.Value = std::min(std::max(StartValue(v), v.Lower), v.Upper);
+  }
+  const StopCriteriaRec& stop = StopCriteria();
+  double norm = Residuals(w);
+  for (int it = 0; it < stop.Iterations && ErrorState <= 0; ++it) {
+    if (norm <= stop.ResidTol) return;
+    // Difference Jacobian, column by column.
+    for (size_t j = 0; j < n; ++j) {
+      VariableRec& v = sb.Var(w.unknowns[j]);
+      const double x = v.Value;
+      double h = 1e-7 * std::max(std::fabs(x), 1e-4);
+      if (x + h > v.Upper) h = -h;
+      v.Value = x + h;
+      for (size_t i = 0; i < n; ++i) {
+        const double r = EvaluateEquation(*w.eqns[i], 0);
+        if (ErrorState > 0) return;
+        w.jac[i * n + j] = (r - w.res[i]) / h;
+      }
+      v.Value = x;
+    }
+    // Solve J step = res by elimination with partial pivoting.
+    for (size_t i = 0; i < n; ++i) {
+      w.step[i] = w.res[i];
+      w.perm[i] = static_cast<int>(i);
+    }
+    for (size_t k = 0; k < n; ++k) {
+      size_t piv = k;
+      for (size_t i = k + 1; i < n; ++i)
+        if (std::fabs(w.jac[i * n + k]) > std::fabs(w.jac[piv * n + k])) piv = i;
+      if (std::fabs(w.jac[piv * n + k]) < 1e-300) {
+        SetPlaceholder(1, std::to_string(1));
+        MessageHelpContext = 362;
+        SetError(322);
+        return;
+      }
+      if (piv != k) {
+        for (size_t j = 0; j < n; ++j) std::swap(w.jac[k * n + j], w.jac[piv * n + j]);
+        std::swap(w.step[k], w.step[piv]);
+      }
+      for (size_t i = k + 1; i < n; ++i) {
+        const double f = w.jac[i * n + k] / w.jac[k * n + k];
+        if (f == 0.0) continue;
+        for (size_t j = k; j < n; ++j) w.jac[i * n + j] -= f * w.jac[k * n + j];
+        w.step[i] -= f * w.step[k];
+      }
+    }
+    for (size_t k = n; k-- > 0;) {
+      double s = w.step[k];
+      for (size_t j = k + 1; j < n; ++j) s -= w.jac[k * n + j] * w.step[j];
+      w.step[k] = s / w.jac[k * n + k];
+    }
+    // Damped update within the limits.
+    for (size_t j = 0; j < n; ++j) w.x0[j] = sb.Var(w.unknowns[j]).Value;
+    double lambda = 1.0, next = norm;
+    double change = 0.0;
+    for (int halving = 0; halving < 12; ++halving) {
+      change = 0.0;
+      for (size_t j = 0; j < n; ++j) {
+        VariableRec& v = sb.Var(w.unknowns[j]);
+        const double x = std::min(std::max(w.x0[j] - lambda * w.step[j], v.Lower), v.Upper);
+        change = std::max(change, std::fabs(x - w.x0[j]) / std::max(std::fabs(x), 1e-10));
+        v.Value = x;
+      }
+      ErrorState = ErrorState > 0 ? ErrorState : 0;
+      next = Residuals(w);
+      if (ErrorState > 0) {
+        if (halving == 11) return;
+        ErrorState = 0;
+        next = HUGE_VAL;
+      }
+      if (next < norm || next <= stop.ResidTol) break;
+      lambda *= 0.5;
+    }
+    norm = next;
+    if (change <= stop.VarChangeTol && norm <= std::max(stop.ResidTol, 1e-6)) return;
+  }
+  if (ErrorState <= 0 && norm > stop.ResidTol) {
+    SetPlaceholder(1, std::to_string(stop.Iterations));
+    StoredMessageText = "Subprogram " + sb.Name + " did not converge.";
+    SetError(100);
+  }
+}
 
 }  // namespace
 
@@ -132,6 +275,34 @@ double RoutineVariableValue(int routineNo, int j) {
   const FuncProcRec* r = Routine(routineNo);
   if (r == nullptr || j >= static_cast<int>(r->Pars.size())) return 0.0;
   return r->Pars[static_cast<size_t>(j)].Value;
+}
+
+bool RoutineArrayElement(int routineNo, double* st, int& sp) {
+  // Stack: sub-code, name, subscripts..., count (name and subscripts).
+  const FuncProcRec* r = Routine(routineNo);
+  const int count = sp >= 1 ? static_cast<int>(std::lround(st[sp])) : 0;
+  if (r == nullptr || count < 2 || count > 4 || sp < count + 2) {
+    SetError(9);
+    return false;
+  }
+  std::string key = UpperName(StringByIndex(static_cast<int>(std::lround(st[sp - count]))));
+  key += '[';
+  for (int k = 1; k < count; ++k) {
+    if (k > 1) key += ListSeparator;
+    key += std::to_string(std::lround(st[sp - count + k]));
+  }
+  key += ']';
+  bool found = false;
+  const int j = FindRoutineParameter(r->ParIndex, key, found);
+  if (!found) {
+    StoredMessageText = "Variable " + key + " is not defined in " +
+                        (r->NOuts > 0 ? "PROCEDURE " : "FUNCTION ") + r->Name + ".";
+    SetError(100);
+    return false;
+  }
+  sp -= count + 1;
+  st[sp] = RoutineVariableValue(routineNo, j);
+  return true;
 }
 
 bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
@@ -282,7 +453,8 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     st[sp - nIns + 1] = kNotSet;
     return false;
   }
-  std::vector<double>& stored = g_subResults[&sb];
+  SubprogramWork& work = g_subResults[&sb];
+  std::vector<double>& stored = work.stored;
   bool reuse = sb.NCalls >= 1 && static_cast<int>(stored.size()) == sb.NIns + sb.NOuts;
   const int base = sp - nIns + 1;
   for (int k = 1; k <= nIns; ++k) {
@@ -311,9 +483,7 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     sb.MaxChange = 0.0;
     ++sb.CallNo;
     SetCurrentBlock(&sb);
-    if (!sb.JCProcessed || !sb.Sparse) BlockEquations(&sb);
-    SetCurrentBlock(&sb);
-    if (ErrorState <= 0) SolveBlocks();
+    SolveSubprogramBlock(sb, work);
     if (ErrorState > 0) {
       SetCurrentBlock(saved);
       return false;

@@ -244,14 +244,14 @@ std::string Fmt3(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 3});
 
 void GenEOS::CheckRange(int IType, double Value) {
   if (JacobianDepth > 0) return;
-  std::string forName = (" for " + FluidName(ID)).substr(0, 35);
+  auto forName = [&] { return (" for " + FluidName(ID)).substr(0, 35); };
   switch (IType) {
     case 1:
       if (Value < TCorrMin || Value > TCorrMax) {
         WarningTexts w;
         SetPlaceholder(1, Fmt4(TCorrMin) + " < T [K] < " + Fmt4(TCorrMax));
         SetPlaceholder(2, Fmt4(Value) + " K");
-        SetPlaceholder(3, forName);
+        SetPlaceholder(3, forName());
         AddWarningMessage(137);
       }
       break;
@@ -259,14 +259,14 @@ void GenEOS::CheckRange(int IType, double Value) {
       if (Value <= 0) {
         if (ErrorState == 0) {
           SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
-          SetPlaceholder(3, forName);
+          SetPlaceholder(3, forName());
           if (HelpContext > 0) MessageHelpContext = HelpContext;
         }
         SetError(140);
       } else if (Value > PCorrMax) {
         WarningTexts w;
         SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
-        SetPlaceholder(3, forName);
+        SetPlaceholder(3, forName());
         AddWarningMessage(140);
       }
       break;
@@ -484,11 +484,8 @@ double GenEOS::NormalBoilingPt(const PropInfoItems&) {
   PriorError prior;
   const double T = TSat(101.3, 0);
   const bool failed = ErrorState > 0;
-  prior.Restore();
-  if (failed || ErrorState > 0) {
-    if (prior.id() == 0) ErrorState = failed ? 210 : ErrorState;
-    return -999;
-  }
+  prior.Restore();  // an earlier error stays the one reported
+  if (failed) return -999;
   PropertyConversionOn = true;
   return FromSI(1, T);
 }

@@ -53,6 +53,11 @@ class GenEOSSolver {
   void SolveTV(double T, double v);
   void SolveTX(double T, double x);
   void SolvePProp(double P, double target, int code);  // 3 h, 4 u, 5 s
+  // Newton on (T, rho) together for (P, h|u|s), kept inside [Tlo, Thi] and
+  // on the branch mode (-1 liquid, +1 vapour, 0 any); false when it does not
+  // converge (the caller falls back on the nested iteration).
+  bool NewtonPT(double P, double target, int code, double T, double rho, double Tlo,
+                double Thi, int mode);
   void SolvePV(double P, double v);
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)

@@ -473,6 +473,65 @@ void GenEOSSolver::SolveTProp(double T, double target, int code) {
   S.x = phase < 0 ? -100 : 100;
 }
 
+bool GenEOSSolver::NewtonPT(double P, double target, int code, double T, double rho,
+                            double Tlo, double Thi, int mode) {
+  const double Rs = F.Rs(), vcc = F.VCC, rhoc = 1.0 / vcc;
+  const double ftol = Tol(code, target);
+  HelmholtzDerivs d;
+  for (int it = 1; it <= 30; ++it) {
+    const double tau = F.TCC / T, delta = rho * vcc;
+    F.Helmholtz(tau, delta, d);
+    const double RT = Rs * T;
+    const double A = 1.0 + delta * d.ar_d - delta * tau * d.ar_dt;
+    const double B = 1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd;
+    const double cv = -Rs * tau * tau * (d.a0_tt + d.ar_tt);
+    const double p = rho * RT * (1.0 + delta * d.ar_d);
+    const double u = RT * tau * (d.a0_t + d.ar_t);
+    double X, Xt, Xr;
+    switch (code) {
+      case 3: X = u + p / rho; Xt = cv + Rs * A; Xr = RT * (B - A) / rho; break;
+      case 4: X = u; Xt = cv; Xr = (p - T * rho * Rs * A) / (rho * rho); break;
+      default:
+        X = Rs * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+        Xt = cv / T;
+        Xr = -Rs * A / rho;
+        break;
+    }
+    const double Pt = rho * Rs * A, Pr = RT * B;
+    const double fP = p - P, fX = X - target;
+    if (!(B > 0)) return false;
+    if (std::fabs(fP) <= 1e-11 * P + 1e-12 && std::fabs(fX) <= ftol) {
+      S.T = T;
+      S.v = 1.0 / rho;
+      S.u = u;
+      S.h = u + p / rho;
+      S.s = Rs * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+      S.P = P;
+      passes = it;
+      return true;
+    }
+    const double det = Pt * Xr - Pr * Xt;
+    if (det == 0 || !std::isfinite(det)) return false;
+    double dT = -(fP * Xr - Pr * fX) / det;
+    double dr = -(Pt * fX - fP * Xt) / det;
+    // Damping: at most 20 % in T and 50 % in density per step.
+    double k = 1.0;
+    if (std::fabs(dT) > 0.2 * T) k = std::min(k, 0.2 * T / std::fabs(dT));
+    if (std::fabs(dr) > 0.5 * rho) k = std::min(k, 0.5 * rho / std::fabs(dr));
+    double Tn = T + k * dT, rn = rho + k * dr;
+    if (Tn < Tlo) Tn = 0.5 * (T + Tlo);
+    if (Tn > Thi) Tn = 0.5 * (T + Thi);
+    if (Tn < F.TCC) {
+      if (mode < 0 && rn < rhoc) rn = 0.5 * (rho + std::max(rhoc, rho));
+      if (mode > 0 && rn > rhoc) rn = 0.5 * (rho + std::min(rhoc, rho));
+    }
+    if (!(rn > 0)) rn = 0.5 * rho;
+    T = Tn;
+    rho = rn;
+  }
+  return false;
+}
+
 void GenEOSSolver::SolvePProp(double P, double target, int code) {
   if (P <= 0) { SetError(144); return; }
   double lo = TSearchMin(), hi = TSearchMax();
@@ -504,10 +563,50 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     else { mode = 1; lo = Td; T0 = Td * 1.05; }
   }
   HelmholtzDerivs d;
+  const double Rs = F.Rs();
+  {
+    // First try: Newton on (T, rho) from an estimate off the saturation line.
+    double Ts = T0, rs = -1;
+    if (mode != 0) {
+      const SatEnds& e = mode < 0 ? eb : ed;
+      const double rhoSat = 1.0 / (mode < 0 ? e.vf : e.vg);
+      GenEOSState sat;
+      F.StateAt(e.T, rhoSat, sat);
+      HelmholtzDerivs ds;
+      F.Helmholtz(F.TCC / e.T, rhoSat * F.VCC, ds);
+      const double tau = F.TCC / e.T, delta = rhoSat * F.VCC;
+      const double A = 1.0 + delta * ds.ar_d - delta * tau * ds.ar_dt;
+      const double B = 1.0 + 2.0 * delta * ds.ar_d + delta * delta * ds.ar_dd;
+      const double cp = -Rs * tau * tau * (ds.a0_tt + ds.ar_tt) + (B > 0 ? Rs * A * A / B : 0.0);
+      const double pSat = SatProp(e, code, mode > 0);
+      if (cp > 0 && std::isfinite(cp)) {
+        if (code == 5) Ts = e.T * std::exp((target - pSat) / cp);
+        else Ts = e.T + (target - pSat) / cp;
+      }
+      Ts = std::clamp(Ts, lo, hi);
+      if (mode < 0) Ts = std::clamp(Ts, lo, e.T);
+      rs = mode < 0 ? F.rho_f(std::min(Ts, e.T)) : P / (Rs * Ts) * (rhoSat * Rs * e.T / P);
+      if (mode > 0 && rs > rhoSat) rs = rhoSat;
+    } else {
+      if (DensityTP(Ts, P, std::min(P / (Rs * Ts), 3.0 / F.VCC), 0, rs, d)) {
+      } else {
+        rs = -1;
+      }
+    }
+    if (rs > 0 && NewtonPT(P, target, code, Ts, rs, lo, hi, mode)) {
+      const bool onBranch =
+          S.T >= F.TCC || mode == 0 || (mode < 0 ? S.v < F.VCC : S.v > F.VCC);
+      if (onBranch) {
+        S.x = (S.T < F.TCC && S.v < F.VCC) ? -100 : 100;
+        if (mode < 0) S.x = -100;
+        if (mode > 0) S.x = 100;
+        return;
+      }
+    }
+  }
   double T = std::clamp(T0, lo, hi);
   double rho = -1;
   const double ftol = Tol(code, target);
-  const double Rs = F.Rs();
   bool ok = false;
   int misses = 0;
   for (passes = 1; passes <= 60; ++passes) {
@@ -536,16 +635,21 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     if (f < 0) lo = T; else hi = T;
     double Tn = T - f / df;
     if (!(df > 0) || !(Tn > lo && Tn < hi)) Tn = 0.5 * (lo + hi);
-    if (std::fabs(Tn - T) <= 1e-13 * T) { ok = true; break; }
+    if (std::fabs(Tn - T) <= 1e-13 * T) {
+      // The step vanished: converged only when the residual did too (a
+      // bracket pinned at the end of the temperature range is no solution).
+      ok = std::fabs(f) <= 1e-6 * (1.0 + std::fabs(target));
+      break;
+    }
     T = Tn;
   }
   if (!ok && mode != 0 && P < F.PCC) {
     // The branch ends at the saturation temperature: the state lies on the
     // edge of the dome. Take the two-phase mixture with the quality clamped.
     const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
-    double x = pg != pf ? (target - pf) / (pg - pf) : 0.0;
-    x = std::clamp(x, 0.0, 1.0);
-    if (std::fabs(x - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
+    const double raw = pg != pf ? (target - pf) / (pg - pf) : 0.0;
+    const double x = std::clamp(raw, 0.0, 1.0);
+    if (std::fabs(raw - (mode < 0 ? 0.0 : 1.0)) < 1e-3) {
       SatEnds m = eb;
       m.vg = ed.vg; m.ug = ed.ug; m.hg = ed.hg; m.sg = ed.sg;
       Mix(m, x);

@@ -54,6 +54,7 @@ ResidualHelmholtz::ResidualHelmholtz(std::vector<PowerTerm> p, std::vector<Gauss
     q.n = t.n;
     q.d = t.d;
     q.c = t.c;
+    q.g = t.g;
     q.t = t.t;
     const double r = std::nearbyint(t.t);
     q.tIsInt = r == t.t && r >= 0 && r <= kMaxIntPower;
@@ -82,8 +83,9 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
   double S = 0, Sd = 0, Sdd = 0, St = 0, Stt = 0, Sdt = 0;
   for (const Prepared& q : power_) {
     const double tpow = q.tIsInt ? tp[q.tInt] : std::exp(q.t * lnTau);
-    const double base = q.n * dp[q.d] * tpow * ec[q.c];
-    const double cdc = q.c ? q.c * dp[q.c] : 0.0;
+    const double e = q.g == 1.0 ? ec[q.c] : (q.c ? std::exp(-q.g * dp[q.c]) : 1.0);
+    const double base = q.n * dp[q.d] * tpow * e;
+    const double cdc = q.c ? q.g * q.c * dp[q.c] : 0.0;
     const double k = q.d - cdc;
     S += base;
     Sd += base * k;

@@ -31,12 +31,12 @@ struct IdealHelmholtz {
   void Evaluate(double tau, double delta, HelmholtzDerivs& out) const;
 };
 
-// Residual part: power terms n delta^d tau^t exp(-delta^c) (c = 0: no
-// exponential), Gaussian bell terms and the non-analytic terms of the
-// critical region.
+// Residual part: power terms n delta^d tau^t exp(-g delta^c) (c = 0: no
+// exponential; g = 1 unless given), Gaussian bell terms and the non-analytic
+// terms of the critical region.
 class ResidualHelmholtz {
  public:
-  struct PowerTerm { double n; int d; double t; int c; };
+  struct PowerTerm { double n; int d; double t; int c; double g = 1.0; };
   struct GaussianTerm { double n; int d; double t; double alpha, epsilon, beta, gamma; };
   struct NonAnalyticTerm { double n, a, b, B, C, D, A, beta; };
 
@@ -51,6 +51,7 @@ class ResidualHelmholtz {
     double n;
     int d;
     int c;
+    double g;      // factor of delta^c in the exponential
     int tInt;      // integer exponent of tau, when tIsInt
     bool tIsInt;
     double t;

@@ -124,6 +124,11 @@ TEST_F(SteamStateTest, IceSideAndMeltingPoint) {
   ASSERT_EQ(Solve(1, 273.15, 7, 0, false), 0);
   EXPECT_EQ(LastSteamState.T, 273.15);
   EXPECT_NEAR(LastSteamState.h - hIce, 333.4, 2.0);  // heat of fusion
+  // (T, P) at 273.15 K: ice for the ice object, liquid water otherwise.
+  ASSERT_EQ(Solve(1, 273.15, 2, 101.325, true), 0);
+  EXPECT_LT(LastSteamState.h, -300);
+  ASSERT_EQ(Solve(1, 273.15, 2, 101.325, false), 0);
+  EXPECT_NEAR(LastSteamState.h, 0.1, 0.1);
 }
 
 TEST_F(SteamStateTest, MolarBasis) {

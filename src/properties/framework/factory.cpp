@@ -9,6 +9,8 @@
 #include "core/model.h"
 #include "core/programs.h"
 #include "core/substances.h"
+#include "properties/eos/iapws95.h"
+#include "properties/eos/steam_nbs.h"
 #include "properties/framework/idealgas.h"
 
 namespace zor {
@@ -49,11 +51,30 @@ void NotAvailableYet(int n) {
   SetError(100);
 }
 
-// The built-in numbers whose class belongs to this folder: the ideal gases.
-std::unique_ptr<PropertyObject> MakeOwnClass(int n) {
-  if (n == 0) return std::make_unique<PropertyObject>();
-  if (auto g = MakeBuiltinIdealGas(n)) return g;
-  return nullptr;
+// The class of a built-in substance number (0..150); nullptr while the
+// class of the number is not part of the program yet.
+std::unique_ptr<PropertyObject> MakeBuiltinClass(int n) {
+  switch (n) {
+    case 0:  // DEFER: the substance is known only at run time
+      return std::make_unique<PropertyObject>();
+    // Ideal gases: air and the 22 built-in gases.
+    case 1: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+    case 13: case 14: case 25: case 27: case 66: case 69: case 70: case 71: case 72:
+    case 92: case 94: case 96: case 103:
+      return MakeBuiltinIdealGas(n);
+    // Water on the 1984 formulation (Ice sets isIce).
+    case kSubstanceSteam: case kSubstanceWater: case kSubstanceSteamNBS: case kSubstanceR718:
+    case kSubstanceIce:
+      return MakeSteamObject(n);
+    case kSteamIAPWSSubstance:
+      return std::make_unique<stm_IAPWS>();
+    // Moist air (2, kind 3), the Martin-Hou fluids (kind 2), the Helmholtz
+    // library fluids (kind -2) and the brines (112..124, kind 102) come with
+    // their own classes; until then they are installed with
+    // RegisterPropertyClass or answer "not available".
+    default:
+      return nullptr;
+  }
 }
 
 // Number of an entry by exact upper-case name, entries 1..count; -1 none.
@@ -117,9 +138,7 @@ std::unique_ptr<PropertyObject> CreatePropertyObject(int n) {
     if (Makers()[n] != nullptr) {
       obj = Makers()[n](n);
     } else {
-      obj = MakeOwnClass(n);
-      // Kind 2 and -2 (real fluids), 3 (moist air), 102 (brines): their
-      // classes are installed by their own folders with RegisterPropertyClass.
+      obj = MakeBuiltinClass(n);
       if (!obj) {
         NotAvailableYet(n);
         return nullptr;

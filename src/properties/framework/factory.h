@@ -7,10 +7,12 @@
 // table (user .IDG/.MHE files at start-up, NASA species on first use); 1000
 // every incompressible solid or liquid (ExternalStrNo says which).
 //
-// The real-fluid, moist-air, brine and solid/liquid classes live in other
-// folders and install their constructors here at start-up with
-// RegisterPropertyClass; a substance whose class is not installed yet makes
-// no object and leaves error 100 with a message naming it.
+// The ideal gases and the two water classes (1984 steam, IAPWS-95) are made
+// directly. The other real-fluid, moist-air, brine and solid/liquid classes
+// either get a case in the factory's switch when they are added, or install
+// their constructors at start-up with RegisterPropertyClass; a substance whose
+// class is neither makes no object and leaves error 100 with a message naming
+// it.
 #pragma once
 #include <memory>
 #include <string>

@@ -123,6 +123,13 @@ TEST_F(FactoryTest, UnknownNamesAndUnavailableClasses) {
   EXPECT_EQ(CreatePropertyObject(1001), nullptr);
   EXPECT_EQ(CreatePropertyObject(-1), nullptr);
   EXPECT_EQ(ErrorState, 0);
+  // The water classes are made directly; Ice sets isIce.
+  for (int n : {26, 30, 36, 42, 56, 77}) {
+    auto w = CreatePropertyObject(n);
+    ASSERT_NE(w, nullptr) << n;
+    EXPECT_EQ(w->SubstanceNo, n);
+  }
+  EXPECT_EQ(ErrorState, 0);
   // An installed class is used; HelpContext only below 80.
   RegisterPropertyClass(57, [](int) { return std::make_unique<PropertyObject>(); });
   auto r22 = CreatePropertyObject(57);
@@ -183,6 +190,17 @@ TEST_F(FactoryTest, NasaSpeciesAreAppendedOnceAndGiveFormationEnthalpy) {
     co2 = rec;
   }
   EXPECT_GT(co2, 0);
+  {
+    NASAGAS n(co2);
+    PropertyObject& o = n;
+    for (double T : {250.0, 298.15, 1500.0, 4000.0}) {
+      double hh = Call(o, &PO::Enthalpy, {{1, T}});
+      double s = Call(o, &PO::Entropy, {{1, T}, {2, 300}});
+      EXPECT_NEAR(Call(o, &PO::Temperature, {{3, hh}}), T, 1e-6 * T);
+      EXPECT_NEAR(Call(o, &PO::Temperature, {{2, 300}, {5, s}}), T, 1e-6 * T);
+    }
+    EXPECT_EQ(ErrorState, 0);
+  }
   // Transport properties and critical data of a NASA gas are not available.
   Call(*obj, &PO::Viscosity, {{1, 300}});
   EXPECT_EQ(ErrorState, 215);

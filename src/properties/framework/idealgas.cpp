@@ -271,6 +271,12 @@ struct SecantCells {
   bool bisected = false;
 };
 
+// A first estimate at or below absolute zero (or not a number) would stop the
+// iteration with a negative-temperature error at once: start from TRef then.
+double StartEstimateOr(double T0, double TRef) {
+  return (T0 > 0 && std::isfinite(T0)) ? T0 : TRef;
+}
+
 void ReportNoConvergence(const char* what, double T) {
   ++IdealGasInversionFailures;
   AddPropertyWarning(std::string("The temperature of an ideal gas could not be found from its ") +
@@ -287,7 +293,7 @@ double IdealG::TFromH(double h) {
   VarType = {kT, 0, 0};
   PropertyConversionOn = false;
   SecantCells c;
-  double T0 = (h - hRef) / CpAvg + TRef;
+  double T0 = StartEstimateOr((h - hRef) / CpAvg + TRef, TRef);
   c.xPrev = T0;
   c.fPrev = h - Enthalpy({T0, 0, 0});
   double x = 1.01 * T0;
@@ -319,7 +325,7 @@ double IdealG::TFromU(double u) {
     PropertyConversionOn = false;
     ShowWarningsOff quiet;
     SecantCells c;
-    double T0 = (u - (hRef - R * TRef)) / (CpAvg - R) + TRef;
+    double T0 = StartEstimateOr((u - (hRef - R * TRef)) / (CpAvg - R) + TRef, TRef);
     c.xPrev = T0;
     c.fPrev = (R * T0 + u) - Enthalpy({T0, 0, 0});
     x = 1.01 * T0;
@@ -354,7 +360,7 @@ double IdealG::TFromPS(double P, double s) {
     PropertyConversionOn = false;
     ShowWarningsOff quiet;
     SecantCells c;
-    double T0 = TRef * std::exp((R * SafeLn(P / PRef) + s - sRef) / CpAvg);
+    double T0 = StartEstimateOr(TRef * std::exp((R * SafeLn(P / PRef) + s - sRef) / CpAvg), TRef);
     const double ceiling = THigh > 5000 ? THigh : 5000;
     c.xPrev = T0;
     c.fPrev = s - Entropy({T0, P, 0});
@@ -390,7 +396,8 @@ double IdealG::TFromSV(double s, double v) {
     PropertyConversionOn = false;
     ShowWarningsOff quiet;
     SecantCells c;
-    double T0 = TRef * std::exp((s - sRef - R * SafeLn(v / (R * TRef / PRef))) / (CpAvg - R));
+    double T0 = StartEstimateOr(
+        TRef * std::exp((s - sRef - R * SafeLn(v / (R * TRef / PRef))) / (CpAvg - R)), TRef);
     c.xPrev = T0;
     c.fPrev = s - Entropy({T0, v, 0});
     x = 1.01 * T0;
@@ -743,35 +750,38 @@ double IdealG::Transport(bool viscosity, double T) {
   return FromSI(viscosity ? 9 : 10, v);
 }
 
-double IdealG::Viscosity(const PropInfoItems& p) {
-  bool onlyT = TemperatureOnly(p, "ideal gas viscosity", 144);
-  if (PropData == nullptr) {
-    SetPlaceholder(1, "Viscosity");
+namespace {
+// A gas without data record (a NASA species): error 215, which replaces an
+// error 136 of the same call but not an error pending from before it.
+double NoDataRecord(int errorBefore, const char* what, double answer) {
+  if (errorBefore <= 0) {
+    SetPlaceholder(1, what);
     ErrorState = kMsgPropertyNotAvailable;
-    return 1;
   }
+  return answer;
+}
+}  // namespace
+
+double IdealG::Viscosity(const PropInfoItems& p) {
+  const int before = ErrorState;
+  bool onlyT = TemperatureOnly(p, "ideal gas viscosity", 144);
+  if (PropData == nullptr) return NoDataRecord(before, "Viscosity", 1);
   if (!onlyT || Checking || ErrorSet()) return 1;
   return Transport(true, ToSI(kT, p[0]));
 }
 
 double IdealG::Conductivity(const PropInfoItems& p) {
+  const int before = ErrorState;
   bool onlyT = TemperatureOnly(p, "ideal gas Conductivity", 130);
-  if (PropData == nullptr) {
-    SetPlaceholder(1, "Thermal conductivity");
-    ErrorState = kMsgPropertyNotAvailable;
-    return 1;
-  }
+  if (PropData == nullptr) return NoDataRecord(before, "Thermal conductivity", 1);
   if (!onlyT || Checking || ErrorSet()) return 1;
   return Transport(false, ToSI(kT, p[0]));
 }
 
 double IdealG::Prandtl(const PropInfoItems& p) {
+  const int before = ErrorState;
   bool onlyT = TemperatureOnly(p, "ideal gas Prandtl", 326);
-  if (PropData == nullptr) {
-    SetPlaceholder(1, "Prandtl number");
-    ErrorState = kMsgPropertyNotAvailable;
-    return kPropertyFailed;
-  }
+  if (PropData == nullptr) return NoDataRecord(before, "Prandtl number", kPropertyFailed);
   if (!onlyT || Checking || ErrorSet()) return kPropertyFailed;
   double mu = Viscosity(p);
   if (ErrorSet()) return kPropertyFailed;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "core/arith.h"
 #include "core/binio.h"
@@ -111,8 +110,7 @@ bool ReadIdealGasFile(const std::string& path, AirPropDataRec& rec) {
   rec.Tc = rec.Pc = rec.vc = 0;
   rec.omega = -1;
   // The last group: numbers separated by blanks or line ends.
-  std::string restText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream tail(restText);
+  std::istream& tail = in;
   double tc = 0;
   if (tail >> tc) {
     rec.Tc = tc;
@@ -318,6 +316,10 @@ NASAGAS::NASAGAS(int nasaRecordNo) {
     R /= MW;
     CpAvg /= MW;
   }
+  // hRef only seeds the inversions' first estimates (h0 stays 0): taking the
+  // species' own enthalpy at TRef keeps that estimate near the answer even
+  // for a large negative enthalpy of formation.
+  hRef = IntCpdt(TRef);
   TLow = r.TMin[0];
   // The plot range ends with the last range the record holds (a record with
   // fewer than three ranges leaves the unused upper ends at 0).

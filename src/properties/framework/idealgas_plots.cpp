@@ -177,3 +177,36 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
 }
 
 }  // namespace zor
+
+#include "properties/framework/idealgas_plots.h"
+
+namespace zor {
+
+bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
+  static constexpr int kCodes[] = {1,  10, 11, 12, 13, 15, 16, 20, 21, 22, 23, 25, 26, 30, 31,
+                                   32, 33, 35, 36, 40, 41, 42, 43, 45, 46, 60, 61, 62, 63};
+  bool known = false;
+  for (int c : kCodes) known = known || c == code;
+  if (!known) return false;
+  std::vector<double> values(info.size() + 1, 0.0);
+  for (size_t i = 0; i < info.size(); ++i) values[i + 1] = info[i];
+  std::vector<double> x, y;
+  int points = n;
+  obj.PlotData(code, nCode, values, points, x, y);
+  for (size_t i = 0; i < info.size(); ++i) info[i] = values[i + 1];
+  const int request = code % 10;
+  if (code != 1 && (request == 3 || request == 6)) {  // a line: its points
+    n = points;
+    curve.allocated = true;
+    curve.x = std::move(x);
+    curve.y = std::move(y);
+  } else if (code != 1 && (request == 1 || request == 2 || code == 30 || code == 40)) {
+    if (request != 0) n = 0;  // no saturation lines
+    curve.allocated = false;
+    curve.x.clear();
+    curve.y.clear();
+  }
+  return true;
+}
+
+}  // namespace zor

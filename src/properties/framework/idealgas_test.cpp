@@ -13,6 +13,7 @@
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
 #include "properties/framework/factory.h"
+#include "properties/framework/idealgas_plots.h"
 
 namespace zor {
 namespace {
@@ -70,6 +71,19 @@ TEST_F(IdealGasTest, AirReferenceStateOnMassBasis) {
   auto airM = Make(1);
   EXPECT_NEAR(Call(*airM, &PO::Enthalpy, {{1, 300}}), 8702.525767, 1e-6);
   EXPECT_NEAR(Call(*airM, &PO::Entropy, {{1, 300}, {2, 101.325}}), 165.157677, 1e-6);
+}
+
+TEST_F(IdealGasTest, EnglishUnits) {
+  UnitInfo().Units = UnitType::Eng;
+  UnitInfo().TUnits = TUnitType::KR;  // Rankine
+  auto air = Make(1);
+  EXPECT_NEAR(Call(*air, &PO::Enthalpy, {{1, 540}}), 300.430 / 2.326, 1e-3);
+  EXPECT_NEAR(Call(*air, &PO::Temperature, {{3, 300.430 / 2.326}}), 540, 1e-4);
+  EXPECT_NEAR(Call(*air, &PO::SpecHeat, {{1, 540}}) * 4.18689, 1.005, 0.003);
+  EXPECT_NEAR(Call(*air, &PO::LJ_ek, {}), 103.3 * 1.8, 1e-12);
+  UnitInfo().TUnits = TUnitType::CF;  // Fahrenheit
+  EXPECT_NEAR(Call(*air, &PO::VolExpCoef, {{1, 80.33}}), 1 / (80.33 + 459.67), 1e-15);
+  EXPECT_EQ(ErrorState, 0);
 }
 
 TEST_F(IdealGasTest, AirCorrelationsJoinContinuously) {
@@ -383,6 +397,22 @@ TEST_F(IdealGasTest, PlotData) {
   air->PlotData(46, ncode, info, n, x, y);
   EXPECT_LT(n, 48);
   EXPECT_EQ(static_cast<int>(x.size()), n);
+  // The same requests in the plot dialog's form (values 0-based).
+  InfoArray values{};
+  PlotCurve curve;
+  int nc = 0, np = 0;
+  ASSERT_TRUE(IdealGasPlots(*air, 20, nc, values, np, curve));
+  EXPECT_EQ(nc, 4);
+  EXPECT_DOUBLE_EQ(values[0], 100);
+  nc = 2;
+  ASSERT_TRUE(IdealGasPlots(*air, 23, nc, values, np, curve));
+  EXPECT_EQ(np, 48);
+  EXPECT_TRUE(curve.allocated);
+  EXPECT_NEAR(curve.x[0], 8.31434 / 28.9669 * 273.15 / 200, 1e-9);
+  ASSERT_TRUE(IdealGasPlots(*air, 21, nc, values, np, curve));
+  EXPECT_EQ(np, 0);
+  EXPECT_FALSE(curve.allocated);
+  EXPECT_FALSE(IdealGasPlots(*air, 99, nc, values, np, curve));
 }
 
 }  // namespace

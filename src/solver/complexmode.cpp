@@ -1,0 +1,525 @@
+#include "solver/complexmode.h"
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/tokens.h"
+#include "solver/evaluator.h"
+#include "solver/funcs_eval.h"
+#include "solver/mathfuncs.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kImagStackTop = 120;
+constexpr double kPiSel = 3.14159265359;
+
+void NotImplemented(const char* what) {
+  SetPlaceholder(1, what);
+  SetError(261);
+}
+
+const char* RefusedOneArgName(int sel) {
+  static const char* const kNames[36] = {
+      "",           "ROUND",         "TRUNC",        "ARCCOSH",        "ARCSINH",
+      "ARCTANH",    "STRINGVAL",     "",             "ERF",            "ERFC",
+      "STEP",       "LOWERCASE$",    "UPPERCASE$",   "STRINGLEN",      "NTABLEROWS",
+      "GAMMA_",     "FLOOR",         "SIGN",         "DIAGRAMWIDTH",   "DIAGRAMHEIGHT",
+      "NLOOKUPCOLUMNS", "FACTORIAL", "EXTRACTFILENAME$", "UNITSOF$",   "TRIM$",
+      "CHR$",       "CEIL",          "NARRAYCOLUMNS", "NARRAYROWS",    "NFILEROWS",
+      "UNITSYSTEM$", "TIMESTAMP",    "TIMESTAMP",    "FILEEXISTS",     "LookupTabName$",
+      "TableTabName$"};
+  return sel >= 0 && sel <= 35 ? kNames[sel] : "";
+}
+
+const char* RefusedTwoArgName(int sel) {
+  switch (sel) {
+    case 1: return "CONCAT$";
+    case 2: return "STRINGPOS";
+    case 3: return "INTEGRALVALUE";
+    case 4: return "MOD";
+    case 5: return "UNCERTAINTYOF";
+    case 6: return "LookupColName$";
+    case 7: return "chi_squared";
+    case 8: return "String$";
+    case 11: return "BesselJ";
+    case 12: return "BesselY";
+    case 13: return "BesselI";
+    case 14: return "BesselK";
+    default: return nullptr;
+  }
+}
+
+void FunctionNotAvailable() {
+  if (ErrorState > 0) return;
+  StoredMessageText = "This function is not available in this version.";
+  SetError(100);
+}
+
+Complex Polar(double r, double t) { return {r * std::cos(t), r * std::sin(t)}; }
+
+// Angle of a + bi in (-pi, pi]; a zero imaginary part of either sign counts as
+// +0, so that a negative real number has the angle pi (sqrt(-4) = 2i).
+double Arg(double a, double b) { return std::atan2(b == 0 ? 0.0 : b, a); }
+
+}  // namespace
+
+Complex ComplexMultiply(Complex a, Complex b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+Complex ComplexDivide(Complex a, Complex b) {
+  const double q = b.re * b.re + b.im * b.im;
+  if (q == 0) {
+    SetError(4);
+    return {-100, -100};
+  }
+  return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
+}
+
+Complex ComplexExp(Complex z) {
+  const double e = SafeExp(z.re);
+  return {e * std::cos(z.im), e * std::sin(z.im)};
+}
+
+Complex ComplexLog(Complex z) {
+  const double r = std::hypot(z.re, z.im);
+  if (r == 0) {
+    SetError(6);
+    return {0, 0};
+  }
+  return {std::log(r), Arg(z.re, z.im)};
+}
+
+Complex ComplexSqrt(Complex z) {
+  const double r = std::hypot(z.re, z.im);
+  const double t = Arg(z.re, z.im);
+  return Polar(std::sqrt(r), t / 2);
+}
+
+Complex ComplexSin(Complex z) {
+  const Complex iz{-z.im, z.re}, miz{z.im, -z.re};
+  const Complex a = ComplexExp(iz), b = ComplexExp(miz);
+  return ComplexDivide({a.re - b.re, a.im - b.im}, {0, 2});
+}
+
+Complex ComplexCos(Complex z) {
+  const Complex iz{-z.im, z.re}, miz{z.im, -z.re};
+  const Complex a = ComplexExp(iz), b = ComplexExp(miz);
+  return {(a.re + b.re) / 2, (a.im + b.im) / 2};
+}
+
+double EvaluateComplexEquation(EquationRec& eqn) {
+  double st[kValueStackTop + 1];
+  double im[kImagStackTop + 1];
+  st[0] = im[0] = 0.0;
+  MessageHelpContext = 0;
+  ++eqn.CountUse;
+  EvalRoutineNo = 0;
+  BlockRec& blk = CurrentBlock();
+  if (!blk.isExternal) {
+    CurrentEquation = &eqn;
+    eqn.IterationNo = eqn.CountUse;
+  }
+  if (PendingWarningEquation == &eqn && ErrorState < 0) ErrorState = 0;
+  if (ErrorState == 0) PendingWarningEquation = nullptr;
+  blk.LastEqnHndl = &eqn;
+  EvaluatingBlockNo = eqn.Block;
+  UpdateTraceback(&blk, 0, 0, &eqn);
+  PollAbortSolver();
+
+  const bool imagEqn = eqn.EType == RealImagType::imagPart;
+  const double rd = UnitInfo().RDConv;
+  int sp = 0, isp = 0;
+  const int32_t* pol = eqn.PolArray.data();
+  const int npols = static_cast<int>(eqn.PolArray.size());
+  const double* cons = eqn.ConArray.data();
+  const int ncons = static_cast<int>(eqn.ConArray.size());
+  const int32_t* strs = eqn.StrArray.data();
+  const int nstrs = static_cast<int>(eqn.StrArray.size());
+  int ci = 0, si = 0, ip = 0;
+  const int nvars = blk.NVars();
+  const VariableRec* vars = blk.Variable.data();
+
+  auto pushRe = [&](double v) -> bool {
+    if (sp >= kValueStackTop) {
+      SetError(267);
+      return false;
+    }
+    st[++sp] = v;
+    return true;
+  };
+  auto pushIm = [&](double v) -> bool {
+    if (isp >= kImagStackTop) {
+      SetError(267);
+      return false;
+    }
+    im[++isp] = v;
+    return true;
+  };
+  auto clearAbove = [&]() {
+    while (isp < sp && isp < kImagStackTop) im[++isp] = 0.0;
+    while (sp < isp) st[++sp] = 0.0;
+  };
+  auto top = [&]() { return Complex{st[sp], im[isp]}; };
+  auto setTop = [&](Complex c) {
+    st[sp] = c.re;
+    im[isp] = c.im;
+  };
+  // A function with a real result: the imaginary pointer follows the value
+  // pointer and that slot is 0.
+  auto realResult = [&]() {
+    isp = std::min(sp, kImagStackTop);
+    if (isp >= 0) im[isp] = 0.0;
+  };
+  auto underflow = [&](int need) {
+    if (sp < need || isp < need) {
+      SetError(9);
+      return true;
+    }
+    return false;
+  };
+
+  while (ip < npols && ErrorState <= 0) {
+    const int32_t t = pol[ip++];
+    if (t <= 0) {
+      switch (t) {
+        case 0: break;
+        case tok::Const:
+          if (ci >= ncons) { SetError(9); break; }
+          if (!pushRe(cons[ci++]) || !pushIm(0.0)) return kFailedValue;
+          break;
+        case tok::Var: {
+          if (ip >= npols) { SetError(9); break; }
+          const int v = pol[ip++];
+          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (!pushRe(vars[v - 1].Value)) return kFailedValue;
+          break;
+        }
+        case tok::ImagVar: {
+          if (ip >= npols) { SetError(9); break; }
+          const int v = pol[ip++];
+          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (!pushIm(vars[v - 1].Value)) return kFailedValue;
+          if (ip == 2) {
+            // The imaginary part alone on the left: an imaginary-part equation.
+            eqn.EType = RealImagType::imagPart;
+            eqn.ImagonLeft = true;
+            sp = isp;
+            st[sp] = im[isp];
+          }
+          break;
+        }
+        case tok::ImagUnit:
+          if (!pushRe(0.0) || !pushIm(1.0)) return kFailedValue;
+          break;
+        case tok::StrConst:
+          if (si >= nstrs) { SetError(9); break; }
+          if (!pushRe(static_cast<double>(strs[si++]))) return kFailedValue;
+          break;
+        case tok::TableRunNo:
+          if (!pushRe(static_cast<double>(TableRunNumber))) return kFailedValue;
+          break;
+        case tok::TableName:
+          if (!pushRe(0.0)) return kFailedValue;
+          break;
+        case tok::LoopNo:
+          if (!pushRe(static_cast<double>(DiagramLoopCounter))) return kFailedValue;
+          break;
+        case tok::PixelsPerInch:
+          if (!pushRe(96.0)) return kFailedValue;
+          break;
+        case tok::DegSuffix:
+          if (sp >= 1 && rd > 0.9) st[sp] *= kPiSel / 180.0;
+          break;
+        case tok::RadSuffix:
+          if (sp >= 1 && rd < 0.2) st[sp] *= 180.0 / kPiSel;
+          break;
+        case tok::Jump:
+          ++ip;
+          break;
+        case tok::EndOfCode:
+          ip = npols;
+          break;
+        case tok::RoutineVar:
+        case tok::NamedConst:
+          ++ip;
+          FunctionNotAvailable();
+          return kFailedValue;
+        default: break;
+      }
+      continue;
+    }
+
+    switch (t) {
+      case tok::Plus:
+      case tok::Minus: {
+        clearAbove();
+        if (--sp < 1 || --isp < 1) { SetError(9); break; }
+        const double s = t == tok::Plus ? 1.0 : -1.0;
+        st[sp] += s * st[sp + 1];
+        im[isp] += s * im[isp + 1];
+        break;
+      }
+      case tok::Times:
+      case tok::Divide: {
+        clearAbove();
+        if (underflow(2)) break;
+        const Complex b = top();
+        --sp;
+        --isp;
+        const Complex a = top();
+        setTop(t == tok::Times ? ComplexMultiply(a, b) : ComplexDivide(a, b));
+        break;
+      }
+      case tok::Power: {
+        clearAbove();
+        if (underflow(2)) break;
+        const Complex e = top();
+        --sp;
+        --isp;
+        const Complex base = top();
+        const int hold = ErrorState;
+        const Complex L = ComplexLog(base);
+        if (ErrorState > 0 && hold <= 0 && base.re == 0) {
+          ErrorState = hold;  // zero to any power is zero
+          setTop({0, 0});
+        } else {
+          setTop(ComplexExp(ComplexMultiply(e, L)));
+        }
+        break;
+      }
+      case tok::Negate:
+        clearAbove();
+        if (sp >= 1) {
+          st[sp] = -st[sp];
+          im[isp] = -im[isp];
+        }
+        break;
+      case tok::Equal: {
+        const double part = imagEqn || eqn.EType == RealImagType::imagPart ? im[isp] : st[sp];
+        eqn.LHS = part != 0.0 ? part : kNoScaleSentinel;
+        clearAbove();
+        if (--sp < 1 || --isp < 1) { SetError(9); break; }
+        st[sp] -= st[sp + 1];
+        im[isp] -= im[isp + 1];
+        break;
+      }
+      case tok::ArgSep:
+        break;
+      case 225: case 226: case 227: case 228: case 229: case 230: case 231: case 232:
+      case 235: case 238: case 239: case 240: {
+        clearAbove();
+        if (underflow(1)) break;
+        Complex z = top(), r;
+        const bool trig = t == 228 || t == 229 || t == 230;
+        if (trig) z.re *= rd;
+        switch (t) {
+          case 225: r = ComplexExp(z); break;
+          case 226: r = ComplexLog(z); r.re /= std::log(10.0); r.im /= std::log(10.0); break;
+          case 227: r = ComplexLog(z); break;
+          case 228: r = ComplexSin(z); break;
+          case 229: r = ComplexCos(z); break;
+          case 230: r = ComplexDivide(ComplexSin(z), ComplexCos(z)); break;
+          case 231: r = ComplexSqrt(z); break;
+          case 232: r = {std::hypot(z.re, z.im), 0}; break;
+          case 235: {
+            // -i ln(iz + sqrt(1 - z^2))
+            const Complex z2 = ComplexMultiply(z, z);
+            const Complex s = ComplexSqrt({1 - z2.re, -z2.im});
+            const Complex l = ComplexLog({-z.im + s.re, z.re + s.im});
+            r = {l.im, -l.re};
+            break;
+          }
+          case 238: case 239: {
+            const double ep = SafeExp(z.re), em = SafeExp(-z.re);
+            const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
+            r = t == 238 ? Complex{sh * std::cos(z.im), ch * std::sin(z.im)}
+                         : Complex{ch * std::cos(z.im), sh * std::sin(z.im)};
+            break;
+          }
+          case 240: {
+            const double ep = SafeExp(z.re), em = SafeExp(-z.re);
+            const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
+            r = ComplexDivide({sh * std::cos(z.im), ch * std::sin(z.im)},
+                              {ch * std::cos(z.im), sh * std::sin(z.im)});
+            break;
+          }
+          default: break;
+        }
+        setTop(r);
+        break;
+      }
+      case tok::ComplexPart: {
+        clearAbove();
+        if (underflow(2)) break;
+        const Complex z = top();
+        --sp;
+        --isp;
+        const int sel = static_cast<int>(RoundReal(st[sp]));
+        const double r = std::hypot(z.re, z.im), th = Arg(z.re, z.im);
+        Complex out = z;
+        switch (sel) {
+          case 1: out = {z.re, 0}; break;
+          case 2: out = {0, z.im}; break;
+          case 3: out = {r, 0}; break;
+          case 4: out = {th / rd, 0}; break;
+          case 5: out = {th * 180 / kPiSel, 0}; break;
+          case 6: out = {th, 0}; break;
+          case 7: out = {z.re, -z.im}; break;
+          case 8: {
+            const double a = z.re * rd;
+            out = {std::cos(a), std::sin(a)};
+            break;
+          }
+          default: break;
+        }
+        setTop(out);
+        break;
+      }
+      case tok::PolarToRect: {
+        clearAbove();
+        if (underflow(3)) break;
+        const double tt = st[sp], r = st[sp - 1];
+        const int first = static_cast<int>(RoundReal(st[sp - 2]));
+        --sp;
+        --isp;
+        if (first == 1) {
+          --sp;
+          --isp;
+          setTop(Polar(r, tt * rd));
+        }
+        break;
+      }
+      case tok::NArgFunc:
+        NotImplemented("PRINT, MIN, MAX, and AVERAGE are");
+        return kFailedValue;
+      case tok::ArcCos:
+        NotImplemented("ARCCOS is");
+        return kFailedValue;
+      case tok::ArcTan:
+        NotImplemented("ARCTAN is");
+        return kFailedValue;
+      case tok::BesselFamily:
+        NotImplemented("Bessel functions are ");
+        return kFailedValue;
+      case tok::OneArg: {
+        const int sel = sp >= 2 ? static_cast<int>(RoundReal(st[sp - 1])) : 0;
+        NotImplemented(RefusedOneArgName(sel));
+        return kFailedValue;
+      }
+      case tok::TwoArg: {
+        if (sp < 3) { SetError(9); break; }
+        const int sel = static_cast<int>(RoundReal(st[sp - 2]));
+        if (const char* name = RefusedTwoArgName(sel)) {
+          NotImplemented(name);
+          return kFailedValue;
+        }
+        double r = st[sp - 2];
+        bool handled = true;
+        const FuncEnd e = EvalTwoArgFunction(sel, st[sp - 1], st[sp], r, handled);
+        if (!handled) FunctionNotAvailable();
+        sp -= 2;
+        st[sp] = r;
+        realResult();
+        if (e == FuncEnd::AtOnce) return kFailedValue;
+        break;
+      }
+      case tok::ThreeArg: {
+        if (sp < 4) { SetError(9); break; }
+        const int sel = static_cast<int>(RoundReal(st[sp - 3]));
+        if (sel == 3 || sel == 4 || sel == 5) {
+          NotImplemented(sel == 3 ? "RANDOM" : sel == 4 ? "RGB" : "RandG");
+          return kFailedValue;
+        }
+        if (sel == 2 && isp >= sp && im[sp] != 0) {
+          NotImplemented("ConvertTemp");
+          return kFailedValue;
+        }
+        double r = st[sp - 3];
+        bool handled = true;
+        const FuncEnd e =
+            EvalThreeArgFunction(sel, st[sp - 2], st[sp - 1], st[sp], &eqn, 0, r, handled);
+        if (!handled) FunctionNotAvailable();
+        sp -= 3;
+        st[sp] = r;
+        realResult();
+        if (e == FuncEnd::AtOnce) return kFailedValue;
+        break;
+      }
+      case tok::Convert: {
+        if (sp < 3) { SetError(9); break; }
+        double r = st[sp - 2];
+        EvalConvert(st[sp - 2], st[sp - 1], st[sp], r);
+        sp -= 2;
+        st[sp] = r;
+        realResult();
+        break;
+      }
+      case tok::UnitSystem:
+        if (sp < 1) { SetError(9); break; }
+        st[sp] = UnitSystemQuery(static_cast<int>(RoundReal(st[sp])));
+        realResult();
+        break;
+      case tok::IfFunc:
+        if (sp < 5) { SetError(9); break; }
+        st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
+        sp -= 4;
+        realResult();
+        break;
+      case tok::TableStats: {
+        if (sp < 5) {
+          SetError(3);
+          return kFailedValue;
+        }
+        if (RoundReal(st[sp - 4]) != 101) {
+          FunctionNotAvailable();
+          return kFailedValue;
+        }
+        st[sp - 4] = EvalProbability(st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
+        sp -= 4;
+        realResult();
+        break;
+      }
+      case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
+        break;
+      default:
+        FunctionNotAvailable();
+        return kFailedValue;
+    }
+  }
+
+  if (eqn.EType == RealImagType::imagPart) {
+    sp = isp;
+  } else {
+    isp = std::min(sp, kImagStackTop);
+  }
+  if (ErrorState > 0) {
+    blk.LastEqnHndl = &eqn;
+    return 1.0;
+  }
+  if (eqn.EType == RealImagType::imagPart && !eqn.ImagonLeft) {
+    if (isp != 1) {
+      SetError(9);
+      return 1.0;
+    }
+    const double r = im[1];
+    eqn.RelRes = std::fabs(eqn.LHS) <= 1e-30 ? r : r / eqn.LHS;
+    EvaluatingBlockNo = -32766;
+    return r;
+  }
+  if (sp != 1) {
+    SetError(9);
+    return 1.0;
+  }
+  EvaluatingBlockNo = -32766;
+  if (ErrorState < 0 && PendingWarningEquation == nullptr) PendingWarningEquation = &eqn;
+  eqn.RelRes = RelativeResidual(st[1], eqn.LHS);
+  return st[1];
+}
+
+}  // namespace zor

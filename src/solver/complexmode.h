@@ -1,0 +1,31 @@
+// Complex-number mode: every variable of the Main block (and of subprograms)
+// is a pair of real variables, and each equation is evaluated on a value
+// stack (real parts) and an imaginary stack, answering the residual of its
+// real or its imaginary part (EType of the equation).
+#pragma once
+
+namespace zor {
+
+struct EquationRec;
+
+struct Complex {
+  double re = 0, im = 0;
+};
+
+Complex ComplexMultiply(Complex a, Complex b);
+// Division by exactly 0 sets error 4 and answers -100 - 100i.
+Complex ComplexDivide(Complex a, Complex b);
+Complex ComplexExp(Complex z);
+// ln|z| + i arg z; |z| = 0 sets error 6 and answers 0.
+Complex ComplexLog(Complex z);
+Complex ComplexSqrt(Complex z);
+Complex ComplexSin(Complex z);
+Complex ComplexCos(Complex z);
+
+// Evaluates an equation of the current block in complex mode (the caller
+// checks that the block's doComplex is set and that no user routine is being
+// evaluated). Same contract as EvaluateEquation: the residual of the part the
+// equation stands for, 1.0 or -999 after an error.
+double EvaluateComplexEquation(EquationRec& eqn);
+
+}  // namespace zor

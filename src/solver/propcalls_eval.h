@@ -1,0 +1,18 @@
+// Evaluation of the property tokens 209..223: finds the equation's property
+// object for the call, takes the substance and the inputs off the value stack,
+// replaces the object when the substance given at run time changed, calls the
+// object's operation and leaves the result in the lowest slot the call used.
+#pragma once
+#include <cstdint>
+
+namespace zor {
+
+struct EquationRec;
+
+// Runs property token t of eqn on the value stack st[1..sp]. Answers false
+// when the evaluation must end at once (the caller answers kFailedValue);
+// otherwise errors are left in ErrorState for the token loop to notice.
+// Allocates nothing unless the substance changed.
+bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp);
+
+}  // namespace zor
