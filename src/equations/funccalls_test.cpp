@@ -239,6 +239,29 @@ TEST_F(FuncCallTest, ArgumentListsSplitAndCount) {
   EXPECT_EQ(FindOutputColon("a,'x:y',b[1:2]:c"), 15);
 }
 
+TEST_F(FuncCallTest, ScanRecordsOneEntryPerValue) {
+  std::string w = "average(x[1..3],y)";
+  FunctionRefRec fr;
+  CallParseState st;
+  ScanCallArguments(w, 7, false, &fr, st);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(st.ArgCount, 4);
+  ASSERT_EQ(fr.ArgArray.size(), 4u);
+  EXPECT_EQ(StringByIndex(fr.ArgArray[0]), std::string("x_1..3") + '\x0b');
+  EXPECT_EQ(fr.ArgArray[1], -1);
+  EXPECT_EQ(fr.ArgArray[2], -1);
+  EXPECT_EQ(fr.ArgArray[3], 0);
+}
+
+TEST_F(FuncCallTest, RoutineRangesAreExpandedAtRunTime) {
+  CurrentRoutineNo = 1;
+  std::string text = "(y[1..n])";
+  EXPECT_TRUE(EncodeRoutineArrayRange(text));
+  CurrentRoutineNo = 0;
+  const int idx = InternString(std::string("y[") + '\x02' + "]");
+  EXPECT_EQ(text, "(" + std::to_string(idx) + ",1,n)");
+}
+
 TEST_F(FuncCallTest, ScanCutsQuotedStrings) {
   std::string w = "f('abc',x)";
   CallParseState st;

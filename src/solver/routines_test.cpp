@@ -2,7 +2,10 @@
 // SUBPROGRAM, DUPLICATE and $COMMON, compiled from equation text and solved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <stdlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +24,7 @@
 #include "equations/routines.h"
 #include "equations/solve_driver.h"
 #include "solver/install.h"
+#include "solver/routines_eval.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -38,6 +42,7 @@ class Routines : public ::testing::Test {
     ErrorState = 0;
     AbortFlag = false;
     StopCriteria() = StopCriteriaRec{};
+    StopCriteria().ResidTol = 1e-12;
     FormatInfo().DontEnhanceConvergence = false;
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
@@ -96,6 +101,11 @@ class Routines : public ::testing::Test {
     int k = VariableIndexByName(MainBlock(), name);
     EXPECT_GT(k, 0) << name;
     return k > 0 ? MainBlock().Var(k).Value : NAN;
+  }
+  static int FindBlockIndexForTest(const char* uc) {
+    for (size_t i = 1; i < Blocks().blocks.size(); ++i)
+      if (Blocks().blocks[i]->UCName == uc) return static_cast<int>(i);
+    return 0;
   }
   bool Said(const std::string& piece) { return alerts.last_text.find(piece) != std::string::npos; }
   TextBufferEditor editor;
@@ -195,47 +205,245 @@ TEST_F(Routines, ProcedureCallWithColonMismatchGives84) {
       << alerts.last_text;
 }
 
-}  // namespace
-}  // namespace zor
-namespace zor {
-TEST(RoutinesDebug, Dump) {
-  const char* text = std::getenv("RT_TEXT");
-  if (text == nullptr) return;
-  SetDecimalPointCharsets();
-  ResetCompileState();
-  ResetBlocks();
-  DisposeUserRoutines();
-  TextBufferEditor editor;
-  HeadlessAlertHost alerts;
-  InstallEditorHost(&editor);
-  InstallAlertHost(&alerts);
-  InstallSolverService();
-  InstallUserRoutines();
-  editor.SetText(text);
-  CompileOnly = std::getenv("RT_SOLVE") == nullptr;
-  CompileEquations(false, !CompileOnly);
-  printf("alert: %s\n", alerts.last_text.c_str());
-  for (int i = 1; i <= RoutineCount(); ++i) {
-    FuncProcRec* r = Routine(i);
-    if (!r) continue;
-    printf("routine %d %s NPars %d NOuts %d\n", i, r->Name.c_str(), r->NPars, r->NOuts);
-    for (size_t k = 0; k < r->Eqns.size(); ++k) {
-      printf("  [%zu] label %d '%s' :", k, r->Eqns[k]->EqnLabel, r->Eqns[k]->PEqn.c_str());
-      for (int t : r->Eqns[k]->PolArray) printf(" %d", t);
-      if (k < r->Links.size()) printf("  | kind %d next %d goto %d then %d else %d", r->Links[k].kind, r->Links[k].next, r->Links[k].gotoIdx, r->Links[k].thenIdx, r->Links[k].elseIdx);
-      printf("\n");
-    }
-  }
-  for (auto& bp : Blocks().blocks) {
-    printf("block %s tag %d\n", bp->Name.c_str(), bp->Tag);
-    for (auto& e : bp->Equations) {
-      printf("  '%s' skip %d:", e->PEqn.c_str(), e->Skip);
-      for (int t : e->PolArray) printf(" %d", t);
-      printf("\n");
-    }
-    for (auto& v : bp->Variable) printf("  var %s = %g inuse %d\n", v.Name.c_str(), v.Value, v.InUse);
-  }
-  InstallEditorHost(nullptr);
-  InstallAlertHost(nullptr);
+TEST_F(Routines, FunctionWithIfElseAndRepeatSolves) {
+  ASSERT_EQ(Solve("FUNCTION f(x)\n"
+                  "  IF x < 0 THEN\n"
+                  "    y := 1\n"
+                  "  ELSE\n"
+                  "    y := 2\n"
+                  "  ENDIF\n"
+                  "  n := 0\n"
+                  "  REPEAT\n"
+                  "    n := n + 1\n"
+                  "  UNTIL n > 5\n"
+                  "  f := y + n + x\n"
+                  "END\n"
+                  "z = f(3)\n"
+                  "w = f(-1)\n"
+                  "v = f(u)\n"
+                  "u = v/2\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("z"), 11.0, 1e-12);  // 2 + 6 + 3
+  EXPECT_NEAR(Value("w"), 6.0, 1e-12);   // 1 + 6 - 1
+  // A function inside a block solved by Newton: u = (8 + u)/2.
+  EXPECT_NEAR(Value("u"), 8.0, 1e-6);
+  EXPECT_NEAR(Value("v"), 16.0, 1e-6);
 }
+
+TEST_F(Routines, RoutineRunTimeErrors) {
+  EXPECT_NE(Solve("FUNCTION f(x)\n  IF x > 0 THEN f := 1\nEND\nz = f(-1)\n"), 0);
+  EXPECT_TRUE(Said("was not set to a value")) << alerts.last_text;
+  SetUp();
+  EXPECT_NE(Solve("PROCEDURE p(x : a, b)\n  a := x\nEND\nCALL p(1 : y1, y2)\n"), 0);
+  EXPECT_TRUE(Said("was not set in Procedure")) << alerts.last_text;
+}
+
+TEST_F(Routines, ProcedureWithSeveralOutputs) {
+  ASSERT_EQ(Solve("PROCEDURE q(x : r)\n  r := 10*x\nEND\n"
+                  "PROCEDURE p(a, b : s, d)\n"
+                  "  s := a + b\n"
+                  "  CALL q(a - b : d)\n"
+                  "END\n"
+                  "CALL p(5, c : y1, y2)\n"
+                  "c = 2\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("y1"), 7.0, 1e-12);
+  EXPECT_NEAR(Value("y2"), 30.0, 1e-12);
+  // Two generated equations y1 = p(5,c,1) and y2 = p(5,c,2).
+  int calls = 0;
+  for (const auto& e : MainBlock().Equations)
+    for (const FunctionRefRec& r : e->FuncRefs)
+      if (UpperName(r.FuncName) == "P") {
+        ++calls;
+        EXPECT_EQ(r.NOuts, 2);
+      }
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(Routines, ModuleCalledTwiceGivesIndependentVariables) {
+  ASSERT_EQ(Solve("MODULE m(a, b : c)\n"
+                  "  c = a*b + 1\n"
+                  "END\n"
+                  "x = 3\n"
+                  "CALL m(2, x : y)\n"
+                  "CALL m(4, y : z)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 7.0, 1e-9);
+  EXPECT_NEAR(Value("z"), 29.0, 1e-9);
+  const int t = Blocks().blocks[1]->Tag;
+  const std::string p1 = "@" + std::to_string(t) + "\\1.", p2 = "@" + std::to_string(t) + "\\2.";
+  EXPECT_NEAR(Value((p1 + "a").c_str()), 2.0, 1e-12);
+  EXPECT_NEAR(Value((p2 + "a").c_str()), 4.0, 1e-12);
+  EXPECT_NEAR(Value((p1 + "c").c_str()), 7.0, 1e-9);
+  EXPECT_NEAR(Value((p2 + "b").c_str()), 7.0, 1e-9);
+  // Each call copies the module's equation, hidden and prefixed.
+  int copies = 0;
+  for (const auto& e : MainBlock().Equations)
+    if (e->PEqn.rfind("@" + std::to_string(t) + "\\", 0) == 0 && e->PEqn.find(": ") != std::string::npos) {
+      ++copies;
+      EXPECT_TRUE(e->EHide);
+    }
+  EXPECT_EQ(copies, 2);
+}
+
+TEST_F(Routines, ModuleCopyKeepsLiteralConstants) {
+  // 36005 looks like the code of a string variable of the module; the copy
+  // must keep it as the number it is.
+  ASSERT_EQ(Solve("MODULE m(a : c)\n  c = a + 36005\nEND\nCALL m(1 : y)\n"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 36006.0, 1e-9);
+}
+
+TEST_F(Routines, SubprogramIsSolvedAsItsOwnBlock) {
+  ASSERT_EQ(Solve("SUBPROGRAM sq(u : v)\n"
+                  "  v^2 = u\n"
+                  "END\n"
+                  "CALL sq(16 : r)\n"
+                  "CALL sq(16 : r2)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("r"), 4.0, 1e-9);
+  EXPECT_NEAR(Value("r2"), 4.0, 1e-9);
+  BlockRec& sb = *Blocks().blocks[static_cast<size_t>(FindBlockIndexForTest("SQ"))];
+  EXPECT_TRUE(sb.isSubProgram);
+  EXPECT_EQ(sb.NIns, 1);
+  EXPECT_EQ(sb.NOuts, 1);
+  // Two calls with the same input: the subprogram is solved once.
+  EXPECT_EQ(sb.NCalls, 1);
+  SetUp();
+  // An input found by the Newton iteration of the Main program.
+  ASSERT_EQ(Solve("SUBPROGRAM sq(u : v)\n  v^2 = u\nEND\nCALL sq(w : 3)\n"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("w"), 9.0, 1e-6);
+}
+
+TEST_F(Routines, FunctionCacheRunsTheBodyOncePerInput) {
+  ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 2*x\nEND\nz = f(3)\nz2 = f(3)\nz3 = f(4)\n"), 0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("z2"), 6.0, 1e-12);
+  EXPECT_NEAR(Value("z3"), 8.0, 1e-12);
+  EXPECT_EQ(Routine(FindRoutineNumber("F"))->NCalls, 2);
+}
+
+TEST_F(Routines, PrintWritesTheNamedFileInTheDocumentFolder) {
+  ASSERT_EQ(Compile("FUNCTION f(x)\n  f := x\nEND\nz = 1\n"), 0) << alerts.last_text;
+  const int n = FindRoutineNumber("F");
+  char tmpl[] = "/tmp/zor_print_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string folder = tmpl;
+  const double values[2] = {1.5, 2.0};
+  RoutinePrint(n, 0, "out; rm -rf x.txt", folder, values, nullptr, 2);  // a plain name, no shell
+  RoutinePrint(n, 0, "out; rm -rf x.txt", folder, values, nullptr, 1);
+  std::ifstream in(folder + "/out; rm -rf x.txt");
+  ASSERT_TRUE(in.good());
+  std::string l1, l2, l3;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  EXPECT_FALSE(std::getline(in, l3));
+  EXPECT_EQ(l1.substr(0, 6), "\"f(0)\"");
+  EXPECT_NE(l1.find("1.5"), std::string::npos);
+  EXPECT_EQ(std::count(l2.begin(), l2.end(), '\t'), 1);
+  // A new solution starts the file afresh; mode 1 appends.
+  Routine(n)->PrintFiles.clear();
+  RoutinePrint(n, 0, "out; rm -rf x.txt", folder, values, nullptr, 1);
+  RoutinePrint(n, 1, "out; rm -rf x.txt", folder, values, nullptr, 1);
+  std::ifstream again(folder + "/out; rm -rf x.txt");
+  int lines = 0;
+  while (std::getline(again, l1)) ++lines;
+  EXPECT_EQ(lines, 2);
+  std::remove((folder + "/out; rm -rf x.txt").c_str());
+  std::remove(folder.c_str());
+}
+
+TEST_F(Routines, SubprogramWithColonNeedsColonInCall) {
+  EXPECT_EQ(Compile("SUBPROGRAM s(a : b)\n  b = 2*a\nEND\nCALL s(1, y)\n"), 183) << alerts.last_text;
+  SetUp();
+  // Without a colon in the header the split follows the equations.
+  ASSERT_EQ(Solve("SUBPROGRAM s(a, b)\n  b = 2*a\nEND\nCALL s(1, y)\n"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 2.0, 1e-9);
+}
+
+TEST_F(Routines, DuplicateInMainAndInsideFunction) {
+  ASSERT_EQ(Solve("FUNCTION total(a[1..3])\n"
+                  "  s := 0\n"
+                  "  DUPLICATE i=1,3\n"
+                  "    s := s + a[i]\n"
+                  "  END\n"
+                  "  total := s\n"
+                  "END\n"
+                  "DUPLICATE k=1,3\n"
+                  "  x[k] = k^2\n"
+                  "  DUPLICATE j=1,k\n"
+                  "    y[k,j] = j + x[k]\n"
+                  "  END\n"
+                  "END\n"
+                  "w = total(x[1..3])\n"
+                  "DUPLICATE k=3,1\n"
+                  "  nothing[k] = 1\n"
+                  "END\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("x[3]"), 9.0, 1e-12);
+  EXPECT_NEAR(Value("y[3,3]"), 12.0, 1e-12);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "y[1,2]"), 0);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "nothing[1]"), 0);
+  EXPECT_NEAR(Value("w"), 14.0, 1e-12);
+  const FuncProcRec& r = *Routine(FindRoutineNumber("TOTAL"));
+  bool l1 = false, l2 = false;
+  for (const auto& e : r.Eqns) {
+    l1 = l1 || e->EqnLabel == 28001;
+    l2 = l2 || e->EqnLabel == 28002;
+  }
+  EXPECT_TRUE(l1 && l2);
+}
+
+TEST_F(Routines, DuplicateErrors) {
+  EXPECT_EQ(Compile("DUPLICATE k=1\nx[k]=1\nEND\n"), 221);
+  SetUp();
+  EXPECT_EQ(Compile("DUPLICATE k=1,2\nDUPLICATE k=1,2\nx[k]=1\nEND\nEND\n"), 224);
+  SetUp();
+  EXPECT_EQ(Compile("DUPLICATE k=1,2\nDUPLICATE j=1,2\nx[k,j]=1\nEND\n"
+                    "DUPLICATE i=1,2\ny[k,i]=1\nEND\nEND\n"),
+            219);
+}
+
+TEST_F(Routines, CommonInFunctionAndSubprogram) {
+  ASSERT_EQ(Solve("FUNCTION g(x)\n"
+                  "  $COMMON k\n"
+                  "  g := k*x\n"
+                  "END\n"
+                  "SUBPROGRAM sp(u : v)\n"
+                  "  $COMMON k\n"
+                  "  v = u + k\n"
+                  "END\n"
+                  "k = 10\n"
+                  "z = g(2)\n"
+                  "CALL sp(1 : t)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("z"), 20.0, 1e-12);
+  EXPECT_NEAR(Value("t"), 11.0, 1e-9);
+  const FuncProcRec& r = *Routine(FindRoutineNumber("G"));
+  ASSERT_EQ(r.CommonPars.size(), 1u);
+  EXPECT_EQ(r.CommonPars[0].ParVarNo, -VariableIndexByName(MainBlock(), "k"));
+}
+
+TEST_F(Routines, CommonAfterFirstModuleEquationGives252) {
+  EXPECT_EQ(Compile("MODULE m(a : c)\n  c = a\n  $COMMON k\nEND\nk = 1\n"), 252);
+  SetUp();
+  EXPECT_EQ(Solve("FUNCTION g(x)\n  $COMMON k\n  k := x\n  g := x\nEND\nk = 1\nz = g(2)\n") != 0, true);
+  EXPECT_TRUE(Said("is in $COMMON")) << alerts.last_text;
+}
+
+TEST_F(Routines, TableHoldsAtMost750Routines) {
+  std::string text;
+  for (int i = 1; i <= 751; ++i)
+    text += "FUNCTION f" + std::to_string(i) + "(x)\n  f" + std::to_string(i) + " := x\nEND\n";
+  text += "z = 1\n";
+  EXPECT_EQ(Compile(text), 40);
+  EXPECT_TRUE(Said("750")) << alerts.last_text;
+}
+
+}  // namespace
 }  // namespace zor

@@ -15,6 +15,8 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
+#include "core/model.h"
+#include "equations/compile_state.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -302,6 +304,46 @@ TEST_F(WaterTest, StateCacheAndPriorErrors) {
   EXPECT_EQ(ErrorState, 211);
   EXPECT_EQ(GenEOSResult[1], 999);
   EXPECT_EQ(StringByIndex(static_cast<int>(GenEOSResult[12])), "undefined");
+}
+
+// The same state in other unit systems: inputs and outputs are converted
+// by quantity, h, u, s and v divided and multiplied by the molar mass.
+TEST_F(WaterTest, UnitSystems) {
+  ASSERT_TRUE(Solve(1, 400, 2, 200));
+  const double h = GenEOSResult[3], s = GenEOSResult[5], v = GenEOSResult[6];
+  UnitInfo().TUnits = TUnitType::CF;
+  UnitInfo().PUnits = PUnitType::MPa;
+  ASSERT_TRUE(Solve(1, 126.85, 2, 0.2));
+  EXPECT_NEAR(GenEOSResult[3], h, 1e-9);
+  ASSERT_TRUE(Solve(2, 0.2, 3, h));
+  EXPECT_NEAR(GenEOSResult[1], 126.85, 1e-8);
+  UnitInfo().Specific = SpecificType::Molar;
+  ASSERT_TRUE(Solve(2, 0.2, 5, s * 18.015268));
+  EXPECT_NEAR(GenEOSResult[1], 126.85, 1e-8);
+  EXPECT_NEAR(GenEOSResult[6], v * 18.015268, 1e-9);
+  UnitInfo().Specific = SpecificType::Mass;
+  UnitInfo().Units = UnitType::Eng;
+  UnitInfo().PUnits = PUnitType::kP;  // psia
+  ASSERT_TRUE(Solve(1, 400 * 1.8 - 459.67, 3, h / 2.326));
+  EXPECT_NEAR(GenEOSResult[2], 200 / 6.894757, 1e-4);
+  EXPECT_NEAR(GenEOSResult[5], s / 4.1868, 1e-3 * s);
+}
+
+// During the evaluator's warning pass of an equation the cache is not used,
+// so that warnings come again.
+TEST_F(WaterTest, NoCacheInTheWarningPass) {
+  ASSERT_TRUE(Solve(1, 6000, 3, 20000));
+  const size_t before = warnings_.items.size();
+  ASSERT_TRUE(Solve(1, 6000, 3, 20000));
+  EXPECT_EQ(warnings_.items.size(), before);  // a cache hit: no new warning
+  EquationRec eq;
+  eq.DoWarning = true;
+  eq.CountUse = 1;
+  eq.CountUseWarning = 2;
+  CurrentEquation = &eq;
+  ASSERT_TRUE(Solve(1, 6000, 3, 20000));
+  CurrentEquation = nullptr;
+  EXPECT_EQ(warnings_.items.size(), before + 1);
 }
 
 TEST_F(WaterTest, SolverErrors) {

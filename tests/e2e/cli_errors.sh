@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# zor-cli reports failures on standard error with exit status 1.
+# usage: cli_errors.sh ZOR_CLI SOURCE_DIR
+set -u
+cli="$1"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+pass=0; fail=0
+check() {  # name, equations text, expected status, text expected on stderr
+  printf '%s\n' "$2" > "$tmp/in.txt"
+  "$cli" solve "$tmp/in.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+  if [ "$rc" -eq "$3" ] && grep -qF -- "$4" "$tmp/err"; then pass=$((pass+1)); echo "ok $1"
+  else fail=$((fail+1)); echo "FAIL $1: status $rc, stderr: $(cat "$tmp/err")"; fi
+}
+check singular      $'x+y=3\nx+y=3'      1 "An inconsistency has been encountered in Block 1"
+check set_twice     $'x=5\nx=6'          1 "The value of variable x has been previously set."
+check neg_power     'y=(-8)^(1/3)'       1 "raise a negative number to a non-integer power"
+check no_variable   $'x=1\n3=4'          1 "This equation does not contain a variable."
+check open_comment  $'x=1 {never closed' 1 "Unmatched comment delimeters."
+check unit_warning  $'a=2 [m]\nb=3 [ft]\nc=a+b' 0 "Warning: The units of a [m] and b [ft] differ by a factor of 3.281."
+"$cli" solve "$tmp/missing.txt" >/dev/null 2>&1 && { fail=$((fail+1)); echo "FAIL missing file"; } || pass=$((pass+1))
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
