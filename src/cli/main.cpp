@@ -29,6 +29,7 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/summary.h"
+#include "properties/framework/install.h"
 #include "solver/install.h"
 #include "units/unitcheck.h"
 #include "units/unitlib.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv) {
   zor::InstallUnitLibraryStartup();
   zor::InitializeProgram(opts);
   zor::InstallSolverService();
+  zor::InstallPropertyServices();
   zor::InstallDirectives();
   zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
 

@@ -130,8 +130,16 @@ struct EquationRec {
   // carries the statement's display text), 2 on the others, 0 otherwise.
   uint8_t isArrayAssignment = 0;
   std::string ArrayAssignmentEqn;
+  // Indexes into ConArray of the constants that stand for a string variable
+  // of the equation's set (36001 + its number, a table name given by a string
+  // variable). The copies of a module's equations renumber exactly these.
+  std::vector<int32_t> StringVarConstants;
   // SUM and PRODUCT calls of the index form, in the order compiled.
   std::vector<SumProdInfoRec> SumProdInfos;
+  // Property calls during one evaluation: index in PropFuncs of the object
+  // expected next, and the CountUse of the evaluation it belongs to.
+  int32_t PropCursor = 0;
+  int32_t PropCursorUse = -1;
 
   EquationRec();
   ~EquationRec();

@@ -157,6 +157,10 @@ TEST_F(FuncCallTest, ConvertComputesTheFactorWhenBothUnitsAreKnown) {
   EXPECT_NEAR(CurrentEquation->ConArray[0], 0.3048, 1e-15);
   EXPECT_EQ(CurrentEquation->ConArray[1], 216006 + InternString("ft"));
   SetUp();
+  ASSERT_EQ(Compile("x=Convert($,$)"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(CurrentEquation->ConArray[0], 1.0);
+  EXPECT_EQ(CurrentEquation->ConArray[1], 216006 + InternString("$"));
+  SetUp();
   // A unit in an unassigned string variable is known only at run time.
   ASSERT_EQ(Compile("x=Convert(u$,m)"), 0);
   EXPECT_EQ(CurrentEquation->ConArray[0], 9999);

@@ -1,6 +1,7 @@
 #include "equations/modules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/charsets.h"
@@ -69,6 +70,7 @@ BlockRec& FindOrAddBlock(const std::string& name) {
   b->Name = name;
   b->UCName = uc;
   b->Tag = static_cast<int16_t>(list.blocks.size());
+  b->Occurence = 1;  // this header is the first use of the name
   list.blocks.push_back(std::move(b));
   return *list.blocks.back();
 }
@@ -298,17 +300,7 @@ void ExpandModuleEquations(BlockRec& sb) {
     e->Block = 0;
     e->EHide = true;
     e->OneUnknown = false;
-    // Variable operands become the prefixed copies of this call.
-    auto& p = e->PolArray;
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-      const int32_t t = p[i];
-      if (t == tok::EndOfCode) break;
-      if (t == tok::Var || t == tok::ImagVar) {
-        const int v = p[i + 1];
-        if (v >= 1 && v <= sb.NVars() && sb.Var(v).Extra > 0) p[i + 1] = sb.Var(v).Extra;
-      }
-      if (tok::HasArgWord(t)) ++i;
-    }
+    RenumberModuleCopy(*e, sb);
     m.Equations.push_back(std::move(e));
   }
 }
@@ -316,6 +308,26 @@ void ExpandModuleEquations(BlockRec& sb) {
 }  // namespace
 
 bool ModuleIsOpenNow() { return CurrentModuleNo > 0; }
+
+void RenumberModuleCopy(EquationRec& copy, const BlockRec& sb) {
+  auto mapped = [&](int v) { return v >= 1 && v <= sb.NVars() && sb.Var(v).Extra > 0 ? sb.Var(v).Extra : v; };
+  auto& p = copy.PolArray;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    const int32_t t = p[i];
+    if (t == tok::EndOfCode) break;
+    if (t == tok::Var || t == tok::ImagVar) p[i + 1] = mapped(p[i + 1]);
+    if (tok::HasArgWord(t)) ++i;
+  }
+  // Only the constants recorded as string-variable operands when the module
+  // was compiled; any number of the module's variables.
+  for (int32_t k : copy.StringVarConstants) {
+    if (k < 0 || k >= copy.NCons()) continue;
+    double& c = copy.ConArray[static_cast<size_t>(k)];
+    const long v = std::lround(c) - 36001;
+    if (v >= 1 && v <= sb.NVars() && sb.Var(static_cast<int>(v)).isStringVar)
+      c = static_cast<double>(mapped(static_cast<int>(v)) + 36001);
+  }
+}
 
 int FindBlockIndex(std::string_view ucName) {
   const std::string uc = UpperName(ucName);
@@ -347,6 +359,7 @@ void CopyCompiledEquation(EquationRec& target, const EquationRec& source) {
   target.CallsFunction = source.CallsFunction;
   target.UsesTableRunNo = source.UsesTableRunNo;
   target.DoWarning = source.DoWarning;
+  target.StringVarConstants = source.StringVarConstants;
 }
 
 void SortVariablesByName(BlockRec& b, int first, int last) {

@@ -23,6 +23,10 @@ bool CompileBlockCall(std::string& text, int& pos, const std::string& ucName);
 int FindBlockIndex(std::string_view ucName);
 // Copies one compiled equation of a module into a prefixed call copy.
 void CopyCompiledEquation(EquationRec& target, const EquationRec& source);
+// Renumbers a copy of a module equation for one call: variable operands and
+// the recorded string-variable constants go to the prefixed Main variables
+// (the module variables' Extra); literal constants are never touched.
+void RenumberModuleCopy(EquationRec& copy, const BlockRec& module);
 // Whether a module or subprogram is being compiled.
 bool ModuleIsOpenNow();
 // Sorts AlphaVar[first..last] (0-based, inclusive) of the block by name.

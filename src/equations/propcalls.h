@@ -16,9 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/property_object.h"
+
 namespace zor {
 
-class PropertyObject;
 struct EquationRec;
 
 struct PropertyFactoryService {
@@ -42,6 +43,14 @@ void InstallPropertyCallCompiler();
 
 // The name compiler: takes a property function name followed by "(".
 bool CompilePropertyCall(std::string& text, int& pos, const std::string& ucName);
+
+// The operation of a property code and sub-code (PropertyOp::Done when the
+// pair names none). Cp and SpecHeat share SpecHeat; isIdealGas also serves
+// FluidType$; Density is 1/Volume.
+PropertyOp PropertyOperation(int code, int sub);
+// The operation the compiler tries once on a new object (inputs of 1.0), or
+// PropertyOp::Done for the calls that are not tried.
+PropertyOp CheckedPropertyOperation(int code, int sub, int substanceNo);
 
 // Indicator codes of the letters T P H U S V X C K B D W R (0 for others).
 int PropertyIndicatorCode(char letter);

@@ -299,6 +299,12 @@ void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string
       return;
     }
   }
+  if (FindPropertyFunctionSlot(uc) > 0) {
+    SetPlaceholder(1, written);
+    SetPlaceholder(2, kindForBuiltin.empty() ? "property function" : kindForBuiltin);
+    SetError(387);
+    return;
+  }
   BlockList& list = Blocks();
   for (size_t i = 1; i < list.blocks.size(); ++i) {
     BlockRec* b = list.blocks[i].get();
@@ -351,7 +357,8 @@ void OpenRoutine(int slot) {
   RoutineCompileState& s = RoutineState();
   CurrentRoutineNo = slot;
   s.DefinitionOrder.push_back("FuncProc " + std::to_string(slot));
-  s.HoldForceRecompile = ForceFullRecompile;
+  if (!s.ForceSetByRoutine) s.HoldForceRecompile = ForceFullRecompile;
+  s.ForceSetByRoutine = true;
   // Statements of a routine are compiled afresh: the reuse pool holds the
   // Main program's records, which must not be taken over here.
   ForceFullRecompile = true;
@@ -469,6 +476,7 @@ void EndRoutine(const std::string& label, int stmtStart) {
   CompileGeneratedLine((label.empty() ? std::to_string(kEndStatementLabel) : label) + ":");
   if (ErrorState != 0) return;
   ForceFullRecompile = s.HoldForceRecompile;
+  s.ForceSetByRoutine = false;
   if (r->NOuts == 0 && !r->ValueAssigned) {
     SetError(39);
   }
@@ -1163,7 +1171,8 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
     else if (c == ')') {
       if (--depth == 0) {
         close = static_cast<int>(i);
-        record(i);
+        if (i > argBegin || count > 0) record(i);
+        else count = -1;  // f(): no argument
       }
     } else if (c == ListSeparator && depth == 1 && bracket == 0) {
       record(i);
@@ -1206,16 +1215,20 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
   PendingFunctionRefs.push_back(NewFunctionRef(slot, r.Name));
   int close = -1;
   InFunctionCallArgs = true;  // array ranges are arguments here
-  const int count = ParseRoutineCallArguments(w, pos, close);
+  // The call is wrapped in parentheses, (args,n)208 -> ((args,n)208), so
+  // that an operator after it follows a ")" for the conversion.
+  w.insert(static_cast<size_t>(pos), 1, '(');
+  TextShift -= 1;
+  const int count = ParseRoutineCallArguments(w, pos + 1, close);
   if (ErrorState != 0) return true;
   if (r.NOuts == 0 && count != r.NPars &&
       PendingFunctionRefs.back().NActualArgs != r.FuncRef.NActualArgs) {
     SetError(7);
     return true;
   }
-  const std::string number = std::string(1, ListSeparator) + std::to_string(slot);
+  const std::string number = (count > 0 ? std::string(1, ListSeparator) : std::string()) + std::to_string(slot);
   w.insert(static_cast<size_t>(close), number);
-  w.insert(static_cast<size_t>(close) + number.size() + 1, 1, static_cast<char>(tok::UserFunction));
+  w.insert(static_cast<size_t>(close) + number.size() + 1, std::string(1, static_cast<char>(tok::UserFunction)) + ")");
   CallRangeFlag = true;
   pos -= 1;
   return true;
@@ -1250,8 +1263,17 @@ bool RoutineParameterValueOf(std::string_view name, double& value) {
   return true;
 }
 
+// A compile that stopped inside a routine leaves the reuse switch as it was
+// before the routine's header.
+void RestoreReuseSwitch() {
+  RoutineCompileState& s = RoutineState();
+  if (s.ForceSetByRoutine) ForceFullRecompile = s.HoldForceRecompile;
+  s.ForceSetByRoutine = false;
+}
+
 void ResetRoutinesForCompile(int pass, bool doLast) {
   (void)pass;
+  RestoreReuseSwitch();
   RoutineCompileState& s = RoutineState();
   if (!doLast) s.DefinitionOrder.clear();
   s.PendingTest = nullptr;
@@ -1319,7 +1341,11 @@ void InstallUserRoutines() {
   h.ModuleOpen = ModuleIsOpenNow;
   DriverServices& d = DriverHooks();
   d.ResetRoutines = ResetRoutinesForCompile;
-  d.DisposeRoutineParameters = [] {};
+  d.DisposeRoutineParameters = [] {
+    RestoreReuseSwitch();
+    // A routine left open by an error is closed.
+    if (CurrentRoutineNo > 0) CurrentRoutineNo = 0;
+  };
   d.DuplicateOpen = DuplicateOpen;
   d.DisposeDuplicates = DisposeDuplicates;
   NameCompilers().UserFunctionCall = CompileUserFunctionCall;

@@ -107,6 +107,7 @@ struct RoutineCompileState {
   bool RewritingIf = false;
   std::vector<std::string> DefinitionOrder;
   bool HoldForceRecompile = false;
+  bool ForceSetByRoutine = false;  // ForceFullRecompile was set by a header
   // Test records of the routine being compiled, by test equation.
   std::unordered_map<const EquationRec*, TestInfoRec> Tests;
   // Successor set by an IF (nullptr = the end of the routine).

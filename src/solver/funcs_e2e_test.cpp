@@ -85,6 +85,7 @@ TEST_F(FuncsSolve, SpecialFunctionsAgainstReferences) {
                   "h = BesselJ(2, 3)\n"
                   "k = probability(-1.96, 1.96, 0, 1)\n"
                   "m = floor(1E12 + 0.5)\n"
+                  "n = chi_square(500, 10)\n"
                   "erf(q) = 0.5\n"),
             0)
       << alerts.last_text;
@@ -98,6 +99,7 @@ TEST_F(FuncsSolve, SpecialFunctionsAgainstReferences) {
   EXPECT_NEAR(Value("h"), 0.486091260585891, 1e-12);
   EXPECT_NEAR(Value("k"), 0.9500042097035591, 1e-10);
   EXPECT_EQ(Value("m"), 1e12);
+  EXPECT_NEAR(Value("n"), 1.0, 1e-12);
   EXPECT_NEAR(Value("q"), 0.4769362762044699, 1e-8);  // erf^-1(0.5)
 }
 
@@ -105,12 +107,18 @@ TEST_F(FuncsSolve, SumOverAnIndexRange) {
   ASSERT_EQ(Solve("x[1] = 1\nx[2] = 2\nx[3] = 3\n"
                   "s = SUM(x[i]^2, i=1,3)\n"
                   "p = PRODUCT(x[j]+1, j=1,3)\n"
-                  "t = SUM(x[1..3])\n"),
+                  "t = SUM(x[1..3])\n"
+                  "v = 2*SUM(x[i], i=1,2) + 1\n"
+                  "mx = max(x[1..3], 2.5)\n"
+                  "av = average(1, 2, 3, 4)\n"),
             0)
       << alerts.last_text;
   EXPECT_DOUBLE_EQ(Value("s"), 14);
   EXPECT_DOUBLE_EQ(Value("p"), 24);
   EXPECT_DOUBLE_EQ(Value("t"), 6);
+  EXPECT_DOUBLE_EQ(Value("v"), 7);
+  EXPECT_DOUBLE_EQ(Value("mx"), 3);
+  EXPECT_DOUBLE_EQ(Value("av"), 2.5);
 }
 
 TEST_F(FuncsSolve, UnitAndStringFunctions) {
@@ -147,6 +155,14 @@ TEST_F(FuncsSolve, ComplexModeSolvesZSquaredEqualsMinusFour) {
 TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
   EXPECT_NE(Solve("y = Bessel_J0(-4)"), 0);
   EXPECT_NE(alerts.last_text.find("Bessel_J0"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(Solve("T = ConvertTemp('degC', 'F', 0)"), 0);
+  EXPECT_EQ(alerts.last_text, LoadMessage(496));
+  Solve("y = abs(x, 2)\nx = 1");
+  EXPECT_EQ(alerts.last_text.rfind("The abs function should have 1 argument(s).", 0), 0u)
+      << alerts.last_text;
+  Solve("y = BesselJ(1)");
+  EXPECT_EQ(alerts.last_text.rfind("The besselj function should have 2 argument(s).", 0), 0u)
+      << alerts.last_text;
   EXPECT_NE(Solve("x = real(2)"), 0);
   EXPECT_EQ(alerts.last_text.rfind("Real, imag, magnitude", 0), 0u) << alerts.last_text;
 }

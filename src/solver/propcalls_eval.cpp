@@ -1,16 +1,169 @@
 #include "solver/propcalls_eval.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "core/errors.h"
+#include "core/handles.h"
 #include "core/model.h"
+#include "core/property_object.h"
+#include "core/tokens.h"
+#include "core/unitconv.h"
+#include "equations/propcalls.h"
+#include "equations/tokencode.h"
+#include "solver/solver_state.h"
 
 namespace zor {
 
-bool EvaluatePropertyToken(EquationRec&, int32_t, double*, int&) {
-  if (ErrorState <= 0) {
-    StoredMessageText = "This function is not available in this version.";
-    SetError(100);
+namespace {
+
+constexpr int kMsgNestedProperty = 328;
+constexpr int kMsgBadStack = 9;
+constexpr int kMsgNotSubstance = 29;
+constexpr int kSolidLiquidNo = 1000;
+
+int RoundIndex(double v) {
+  if (!(std::fabs(v) < 2.0e9)) return 0;
+  return static_cast<int>(std::lround(v));
+}
+
+// The object of a property call: the one the cursor expects, else the first
+// object of the chain for the token not used yet in this evaluation. Answers
+// its index in the chain, -1 when there is none (error 328).
+int TakePropertyObject(EquationRec& eqn, int32_t t) {
+  auto& chain = eqn.PropFuncs;
+  const int n = static_cast<int>(chain.size());
+  if (eqn.PropCursorUse != eqn.CountUse) {
+    // A new evaluation: every object is unused again.
+    for (auto& o : chain) o->CodeCharNo = std::abs(o->CodeCharNo);
+    eqn.PropCursor = 0;
+    eqn.PropCursorUse = eqn.CountUse;
   }
-  return false;
+  const int cursor = eqn.PropCursor;
+  int k = cursor;
+  if (k < 0 || k >= n || chain[static_cast<size_t>(k)]->CodeCharNo != t) {
+    k = -1;
+    for (int i = 0; i < n; ++i) {
+      if (chain[static_cast<size_t>(i)]->CodeCharNo == t) {
+        k = i;
+        break;
+      }
+    }
+    if (k < 0) {
+      SetError(kMsgNestedProperty);
+      return -1;
+    }
+  }
+  PropertyObject* obj = chain[static_cast<size_t>(k)].get();
+  obj->CodeCharNo = -obj->CodeCharNo;
+  // The cursor moves on from where it was, whichever object answered; the
+  // chain keeps its positions when an object is replaced.
+  eqn.PropCursor = cursor >= 0 && cursor < n ? cursor + 1 : n;
+  return k;
+}
+
+// Replaces the object at chain index k for the substance named by string
+// constant d; answers the object now at k.
+PropertyObject* ResolveAt(EquationRec& eqn, int k, int d) {
+  PropertyObject* obj = eqn.PropFuncs[static_cast<size_t>(k)].get();
+  PropertyFactoryService& f = PropertyFactory();
+  if (!f.Resolve) {
+    StoredMessageText = "Property functions are not available in this version.";
+    SetError(100);
+    return obj;
+  }
+  f.Resolve(d, eqn, obj);
+  return eqn.PropFuncs[static_cast<size_t>(k)].get();
+}
+
+const char* FluidTypeText(double v) {
+  switch (RoundIndex(v)) {
+    case -2: return "Brine";
+    case -1: return "Incompressible";
+    case 0: return "Real";
+    default: return "Ideal";
+  }
+}
+
+}  // namespace
+
+bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
+  const int k = TakePropertyObject(eqn, t);
+  if (k < 0) return false;
+  PropertyObject* obj = eqn.PropFuncs[static_cast<size_t>(k)].get();
+  UnitSettingsUsed = true;
+
+  if (t == tok::PropConstant) {
+    // selector, name: constants of the substance, no inputs.
+    if (sp < 2) {
+      SetError(kMsgBadStack);
+      return false;
+    }
+    const int d = RoundIndex(st[sp]);
+    if (d >= 1 && d != obj->ExternalStrNo) obj = ResolveAt(eqn, k, d);
+    const int sel = RoundIndex(st[sp - 1]);
+    --sp;
+    if (ErrorState == kMsgNotSubstance && (sel == 5 || sel == 12)) {
+      st[sp] = sel == 5 ? -1.0 : static_cast<double>(InternString("SL fluid"));
+      return true;
+    }
+    if (ErrorState > 0) return true;
+    const PropertyOp op = PropertyOperation(t, sel);
+    if (op == PropertyOp::Done) {
+      SetError(kMsgBadStack);
+      return false;
+    }
+    PropertyConversionOn = true;
+    const PropInfoItems none{0.0, 0.0, 0.0};
+    double v = obj->Call(op, none);
+    if (sel == 12 && ErrorState <= 0) v = InternString(FluidTypeText(v));
+    st[sp] = v;
+    return true;
+  }
+
+  // The substance name index, then the inputs.
+  if (sp < 1) {
+    SetError(kMsgBadStack);
+    return false;
+  }
+  const int d = RoundIndex(st[sp]);
+  --sp;
+  if (obj->SubstanceNo >= kSolidLiquidNo) {
+    PrefixTildeToEquation(&eqn);
+    if (obj->ExternalStrNo <= 0) obj->ExternalStrNo = d;
+  }
+  if (d != 0 && d != obj->ExternalStrNo) obj = ResolveAt(eqn, k, d);
+  const bool withSelector =
+      t == tok::PropVolume || t == tok::PropMisc || t == tok::PropSat || t == tok::PropSolid;
+  if (ErrorState > 0) {
+    if (t == tok::PropMisc || t == tok::PropSat || t == tok::PropSolid) return false;
+    return true;
+  }
+  const int ni = obj->NIndVar;
+  if (ni < 0 || ni > 3 || sp < ni + (withSelector ? 1 : 0)) {
+    SetError(kMsgBadStack);
+    return false;
+  }
+  PropInfoItems inputs{0.0, 0.0, 0.0};
+  for (int i = ni - 1; i >= 0; --i) inputs[static_cast<size_t>(i)] = st[sp--];
+  ++sp;  // the result slot: the lowest slot of the inputs (or of the name)
+  PropertyConversionOn = true;
+
+  if (!withSelector) {
+    st[sp] = obj->Call(PropertyOperation(t, 0), inputs);
+    return true;
+  }
+  const int sel = RoundIndex(st[sp - 1]);
+  --sp;
+  const PropertyOp op = PropertyOperation(t, sel);
+  if (op == PropertyOp::Done) {
+    SetError(kMsgBadStack);
+    return false;
+  }
+  double v = obj->Call(op, inputs);
+  if (t == tok::PropVolume && sel == 2 && ErrorState <= 0) v = 1.0 / v;
+  st[sp] = v;
+  return true;
 }
 
 }  // namespace zor

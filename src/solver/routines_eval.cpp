@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/tokens.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
+#include "equations/compiler.h"
 #include "equations/routines.h"
 #include "solver/evaluator.h"
 #include "core/options.h"
@@ -498,6 +500,59 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
   }
   st[++sp] = sb.Var(o).Value;
   SetCurrentBlock(saved);
+  return true;
+}
+
+bool IsPrintOperands(const double* st, int sp) {
+  if (sp < 1) return false;
+  const long n = std::lround(st[sp]);
+  return n >= 2 && sp - n - 1 >= 1 && std::lround(st[sp - n - 1]) == 9;
+}
+
+bool RoutinePrintStatement(const EquationRec& eqn, int routineNo, double* st, int& sp) {
+  const int n = static_cast<int>(std::lround(st[sp]));
+  const int kindPos = sp - n - 1;
+  if (n < 2 || kindPos < 1) {
+    SetError(9);
+    return false;
+  }
+  const int mode = static_cast<int>(std::lround(st[kindPos + 1]));
+  long fileIndex = std::lround(st[kindPos + 2]);
+  if (fileIndex > 216006) fileIndex -= 216006;
+  else if (fileIndex > 36001) fileIndex -= 36001;
+  const std::string file = StringByIndex(static_cast<int>(fileIndex));
+  const int m = n - 2;
+  // Which values are strings: the parts of the statement's argument list
+  // that hold a "$" or a quote.
+  std::vector<bool> flags(static_cast<size_t>(m), false);
+  const std::string& text = eqn.PEqn;
+  size_t open = UpperName(text).find("PRINT(");
+  if (open == std::string::npos) open = text.find('(');
+  if (open != std::string::npos) {
+    int depth = 0, arg = 0;
+    bool quote = false;
+    for (size_t i = text.find('(', open) + 1; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\'') quote = !quote;
+      if (quote && arg >= 2 && arg - 2 < m) flags[static_cast<size_t>(arg - 2)] = true;
+      if (quote) continue;
+      if (c == '(' || c == '[') ++depth;
+      else if ((c == ')' || c == ']') && depth-- == 0) break;
+      else if (c == ListSeparator && depth == 0) ++arg;
+      else if (c == '$' && arg >= 2 && arg - 2 < m) flags[static_cast<size_t>(arg - 2)] = true;
+    }
+  }
+  std::unique_ptr<bool[]> isString(new bool[static_cast<size_t>(std::max(m, 1))]);
+  for (int k = 0; k < m; ++k) isString[static_cast<size_t>(k)] = flags[static_cast<size_t>(k)];
+  const std::string folder = SpecialNameText ? SpecialNameText("ZORFILEDIR$") : std::string();
+  RoutinePrint(routineNo, mode, file, folder, st + kindPos + 3, isString.get(), m);
+  if (FuncProcRec* r = Routine(routineNo)) {
+    bool found = false;
+    const int j = FindRoutineParameter(r->ParIndex, "PRINT@", found);
+    if (found && j >= 0 && j < static_cast<int>(r->Pars.size())) r->Pars[static_cast<size_t>(j)].Show = 0;
+  }
+  sp = kindPos;
+  st[sp] = -999.0;
   return true;
 }
 

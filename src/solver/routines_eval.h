@@ -35,6 +35,14 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp);
 void RoutinePrint(int routineNo, int mode, const std::string& file, const std::string& folder,
                   const double* values, const bool* isString, int n);
 
+// Code 233 with kind 9 (PRINT) in a statement of routine routineNo: the
+// stack holds [9, mode, file, v1 .. vm, m + 2]; the line is written (see
+// RoutinePrint, the folder being the document's) and -999 replaces the
+// operands. Answers false when the evaluation must end.
+bool RoutinePrintStatement(const EquationRec& eqn, int routineNo, double* st, int& sp);
+// Whether the operands on top of the stack are those of a PRINT (kind 9).
+bool IsPrintOperands(const double* st, int sp);
+
 // Forgets stored subprogram results (new compile).
 void ResetSubprogramResults();
 

@@ -19,8 +19,10 @@
 #include "core/options.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
+#include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
+#include "equations/modules.h"
 #include "equations/routines.h"
 #include "equations/solve_driver.h"
 #include "solver/install.h"
@@ -189,8 +191,16 @@ TEST_F(Routines, CompileErrorsOfRoutines) {
       {"FUNCTION f(x)\n  f := x\n  UNTIL x > 1\nEND\nz = f(1)\n", 80},
       {"z = 1\nFUNCTION f(x)\n  f := x\nEND\n", 36},
       {"FUNCTION sin(x)\n  sin := x\nEND\nz = 1\n", 387},
+      {"MODULE enthalpy(a : c)\n  c = a\nEND\nz = 1\n", 387},
       {"CALL nothere(1 : y)\n", 15},
       {"CALL ERROR('bad', 1)\n", 171},
+      {"MODULE m(a : c)\n  CALL m(a : c)\nEND\nz = 1\n", 38},
+      {"z = 1\nMODULE m(a : c)\n  c = a\nEND\n", 250},
+      {"MODULE m(a : c)\n  FUNCTION f(x)\n", 31},
+      {"MODULE m(a : c)\n  c = a\nEND\nMODULE m(a : c)\n  c = a\nEND\nz = 1\n", 755},
+      {"FUNCTION m(x)\n  m := x\nEND\nMODULE m(a : c)\n  c = a\nEND\nz = 1\n", 387},
+      {"MODULE m(a : c)\n  c = a\nEND\nCALL m(1, 2 : y)\n", 184},
+      {"END\n", 35},
   };
   for (const ErrorCase& c : cases) {
     SetUp();
@@ -296,6 +306,30 @@ TEST_F(Routines, ModuleCopyKeepsLiteralConstants) {
   EXPECT_NEAR(Value("y"), 36006.0, 1e-9);
 }
 
+TEST(ModuleCopy, RenumbersOnlyRecordedOperands) {
+  BlockRec module;
+  for (int i = 1; i <= 25; ++i) {
+    VariableRec v;
+    v.Name = "v" + std::to_string(i);
+    v.UCName = UpperName(v.Name);
+    v.Extra = static_cast<int16_t>(100 + i);
+    v.isStringVar = i == 4 || i == 25;
+    module.Variable.push_back(v);
+  }
+  EquationRec e;
+  // v2 = v3 + 36005 + T(36001+4) + T(36001+25) + 36026
+  e.PolArray = {tok::Var, 2, tok::Var, 3, tok::Const, 5, tok::Const, 5, tok::Const, 5, tok::Const, 5, 7};
+  e.ConArray = {36005.0, 36005.0, 36026.0, 36026.0};
+  e.StringVarConstants = {1, 3};
+  RenumberModuleCopy(e, module);
+  EXPECT_EQ(e.PolArray[1], 102);
+  EXPECT_EQ(e.PolArray[3], 103);
+  EXPECT_EQ(e.ConArray[0], 36005.0);           // a literal stays a literal
+  EXPECT_EQ(e.ConArray[1], 36001.0 + 104);     // string variable 4
+  EXPECT_EQ(e.ConArray[2], 36026.0);           // a literal
+  EXPECT_EQ(e.ConArray[3], 36001.0 + 125);     // string variable 25 is mapped too
+}
+
 TEST_F(Routines, SubprogramIsSolvedAsItsOwnBlock) {
   ASSERT_EQ(Solve("SUBPROGRAM sq(u : v)\n"
                   "  v^2 = u\n"
@@ -319,10 +353,10 @@ TEST_F(Routines, SubprogramIsSolvedAsItsOwnBlock) {
 }
 
 TEST_F(Routines, FunctionCacheRunsTheBodyOncePerInput) {
-  ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 2*x\nEND\nz = f(3)\nz2 = f(3)\nz3 = f(4)\n"), 0)
+  ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 2*x\nEND\nz = f(3)\nz2 = f(3)\nz3 = f(4)*2 + f(3)\n"), 0)
       << alerts.last_text;
   EXPECT_NEAR(Value("z2"), 6.0, 1e-12);
-  EXPECT_NEAR(Value("z3"), 8.0, 1e-12);
+  EXPECT_NEAR(Value("z3"), 22.0, 1e-12);
   EXPECT_EQ(Routine(FindRoutineNumber("F"))->NCalls, 2);
 }
 
@@ -434,6 +468,32 @@ TEST_F(Routines, CommonAfterFirstModuleEquationGives252) {
   SetUp();
   EXPECT_EQ(Solve("FUNCTION g(x)\n  $COMMON k\n  k := x\n  g := x\nEND\nk = 1\nz = g(2)\n") != 0, true);
   EXPECT_TRUE(Said("is in $COMMON")) << alerts.last_text;
+}
+
+TEST_F(Routines, PrintStatementOfAFunctionWritesOneLinePerRun) {
+  char tmpl[] = "/tmp/zor_print_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string folder = tmpl;
+  auto hold = SpecialNameText;
+  SpecialNameText = [folder](const std::string& uc) { return uc == "ZORFILEDIR$" ? folder + "/" : std::string(); };
+  const int err = Solve("FUNCTION g(x)\n"
+                        "  g := 2*x\n"
+                        "  s$ := 'abc'\n"
+                        "  PRINT 'prt.txt' x, g, s$\n"
+                        "END\n"
+                        "z = g(2)\n"
+                        "w = g(3)\n");
+  SpecialNameText = hold;
+  ASSERT_EQ(err, 0) << alerts.last_text;
+  std::ifstream in(folder + "/prt.txt");
+  std::string l1, l2, l3;
+  ASSERT_TRUE(static_cast<bool>(std::getline(in, l1)));
+  ASSERT_TRUE(static_cast<bool>(std::getline(in, l2)));
+  EXPECT_FALSE(static_cast<bool>(std::getline(in, l3)));
+  EXPECT_EQ(l1, "\"g(1)\"\t2\t4\tabc");
+  EXPECT_EQ(l2, "\"g(2)\"\t3\t6\tabc");
+  std::remove((folder + "/prt.txt").c_str());
+  std::remove(folder.c_str());
 }
 
 TEST_F(Routines, TableHoldsAtMost750Routines) {

@@ -223,6 +223,16 @@ TEST(FunctionFamilies, StringMembers) {
   EXPECT_EQ(StringOperandText(r), "ell");
   EvalOneArgFunction(6, InternString(" 2.5E3 "), 0, r, h);
   EXPECT_EQ(r, 2500);
+  EvalTwoArgFunction(8, 31, InternString("A4"), r, h);
+  EXPECT_EQ(StringOperandText(r), "31");
+  EvalTwoArgFunction(8, 2.5, InternString("F3"), r, h);
+  EXPECT_EQ(StringOperandText(r), "2.500");
+  EvalOneArgFunction(31, InternString("/no/such/file"), 0, r, h);
+  EXPECT_EQ(StringOperandText(r), "File not found");
+  EvalOneArgFunction(32, InternString("/no/such/file"), 0, r, h);
+  EXPECT_EQ(r, -1);
+  EvalOneArgFunction(33, InternString("/no/such/file"), 0, r, h);
+  EXPECT_EQ(r, 0);
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(EvalOneArgFunction(25, 300, 0, r, h), FuncEnd::AtOnce);
   EXPECT_EQ(ErrorState, 693);

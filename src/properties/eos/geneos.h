@@ -7,6 +7,12 @@
 // reference state, converts units and answers every property operation.
 //
 // Internal units: K, kPa, kJ/kg, kJ/(kg K), m^3/kg, kg/m^3.
+//
+// A library fluid is a class derived from one of the transport bases
+// (transport.h) whose constructor sets ID, R, MW, TCC, PCC, VCC, TCorrMin,
+// TCorrMax, PCorrMax, Tf, TPlotLow, TPLotHigh, points Equation and
+// Ancillaries at its static tables, fills the transport coefficients and
+// ends with ShiftReference(). Nothing else needs overriding.
 #pragma once
 #include <array>
 #include <vector>

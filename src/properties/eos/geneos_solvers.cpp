@@ -465,7 +465,7 @@ void GenEOSSolver::SolveTProp(double T, double target, int code) {
     return Prop(S, code) - target;
   };
   double root;
-  if (!BracketAndSolve(f, lnLo, lnHi, 24, 1e-14, Tol(code, target), root, passes, false)) {
+  if (!BracketAndSolve(f, lnLo, lnHi, 64, 1e-14, Tol(code, target), root, passes, false)) {
     Fail217();
     return;
   }
@@ -679,7 +679,7 @@ void GenEOSSolver::SolvePV(double P, double v) {
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BracketAndSolve(f, a, b, 40, 1e-12 * F.TCC, 1e-10 * P, root, passes)) {
+  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, 1e-10 * P, root, passes)) {
     if (ErrorState == 0) Fail217();
     return;
   }
@@ -703,7 +703,7 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
   };
   const double a = TSearchMin(), b = TSearchMax();
   double root;
-  if (!BracketAndSolve(f, a, b, 40, 1e-12 * F.TCC, Tol(code, target), root, passes)) {
+  if (!BracketAndSolve(f, a, b, 120, 1e-12 * F.TCC, Tol(code, target), root, passes)) {
     if (ErrorState == 0) Fail217();
     return;
   }
@@ -719,9 +719,8 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   const double Pmax = std::min(F.PCorrMax, 1000.0 * F.PCC);
   double lo = std::log(1e-9 * F.PCC), hi = std::log(Pmax);
   double y = std::log(0.1 * F.PCC);
-  GenEOSState best;
-  bool haveLo = false, haveHi = false;
-  double fLo = 0, fHi = 0;
+  bool haveLo = false, haveHi = false, haveGood = false;
+  double fLo = 0, fHi = 0, yGood = 0;
   const double ftol = 1e-13 * (1.0 + std::fabs(s));
   int misses = 0;
   for (int pass = 1; pass <= 80; ++pass) {
@@ -733,15 +732,23 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     code1 = c1; code2 = c2;
     if (ErrorState > 0) {
       ErrorState = 0;
-      if (++misses > 12) break;
-      // Out of the temperature range at this pressure: halve towards the
-      // middle of the bracket.
-      y = 0.5 * (y + 0.5 * (lo + hi));
+      if (++misses > 40) break;
+      // No state of this enthalpy at this pressure inside the temperature
+      // range: the solution lies on the side of the last pressure that had
+      // one; without such a pressure yet, try the middle of the bracket.
+      if (haveGood) {
+        if (y > yGood) hi = y; else lo = y;
+        y = 0.5 * (y + yGood);
+      } else {
+        y = 0.5 * (y + 0.5 * (lo + hi));
+      }
       if (hi - lo < 1e-12) break;
       continue;
     }
     const double f = S.s - s;
     if (std::fabs(f) <= ftol) { return; }
+    haveGood = true;
+    yGood = y;
     if (f > 0) { lo = y; haveLo = true; fLo = f; }
     else { hi = y; haveHi = true; fHi = f; }
     double yn = kNaN;

@@ -1,0 +1,21 @@
+#include "properties/framework/install.h"
+
+#include "equations/propcalls.h"
+#include "properties/framework/factory.h"
+
+namespace zor {
+
+void InstallPropertyServices() {
+  PropertyFactoryService& s = PropertyFactory();
+  s.Lookup = [](std::string_view name, int* solidIndex) {
+    return LookupSubstanceForCompile(name, solidIndex);
+  };
+  s.FindSolidLiquid = [](std::string_view name) { return FindSolidLiquid(name); };
+  s.Create = [](int substanceNo) { return CreatePropertyObject(substanceNo); };
+  s.Resolve = [](int nameIndex, EquationRec& eqn, PropertyObject*& obj) {
+    return ResolveSubstanceObject(nameIndex, eqn, obj);
+  };
+  InstallPropertyCallCompiler();
+}
+
+}  // namespace zor

@@ -1,0 +1,274 @@
+// Property function calls end to end: compiled from equation text, evaluated
+// by the solver, checked against published property values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/abort.h"
+#include "core/catalogue.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/property_object.h"
+#include "core/substances.h"
+#include "core/tokens.h"
+#include "equations/compile_state.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/propcalls.h"
+#include "equations/solve_driver.h"
+#include "properties/framework/install.h"
+#include "solver/evaluator.h"
+#include "solver/install.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+namespace {
+
+class PropCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCompileState();
+    ResetBlocks();
+    Handlers() = StatementHandlers{};
+    DriverHooks() = DriverServices{};
+    ErrorState = 0;
+    AbortFlag = false;
+    StopCriteria() = StopCriteriaRec{};
+    FormatInfo().DontEnhanceConvergence = false;
+    savedUnits = UnitInfo();
+    UnitInfo().TUnits = TUnitType::KR;  // temperatures in K
+    UnitInfo().PUnits = PUnitType::kP;
+    UnitInfo().EUnits = EnergyType::kJoule;
+    UnitInfo().Specific = SpecificType::Mass;
+    if (SubstanceCount() < 1) BuildSubstanceTable({});
+    InstallEditorHost(&editor);
+    InstallAlertHost(&alerts);
+    InstallWarningHost(&warnings);
+    InstallSolverService();
+    InstallPropertyServices();
+  }
+  void TearDown() override {
+    UnitInfo() = savedUnits;
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallWarningHost(nullptr);
+    Handlers() = StatementHandlers{};
+    DriverHooks() = DriverServices{};
+    AbortFlag = false;
+    ResetAbortPolling();
+  }
+  int Solve(const std::string& text) {
+    editor.SetText(text);
+    CompileOnly = false;
+    alerts.last_text.clear();
+    LastSolutionError = -1;
+    CompileEquations(false, true);
+    return LastSolutionError;
+  }
+  // Compiles only; answers the error state left by the compile.
+  int Compile(const std::string& text) {
+    editor.SetText(text);
+    CompileOnly = true;
+    alerts.last_text.clear();
+    CompileEquations(false, false);
+    CompileOnly = false;
+    return ErrorState;
+  }
+  double Value(const char* name) {
+    int k = VariableIndexByName(MainBlock(), name);
+    EXPECT_GT(k, 0) << name;
+    return k > 0 ? MainBlock().Var(k).Value : NAN;
+  }
+  // The n-th compiled equation (1-based) that holds property calls.
+  EquationRec* Equation(int n) {
+    for (auto& e : MainBlock().Equations)
+      if (e && !e->PropFuncs.empty() && --n == 0) return e.get();
+    return nullptr;
+  }
+  UnitInfoRec savedUnits;
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+};
+
+TEST_F(PropCalls, IdealGasValuesMatchPublishedTables) {
+  // Air: h(300 K) = 300.43 kJ/kg, s(300 K, 1 atm) = 5.70160 kJ/kg-K (the
+  // reference state of the air tables); N2: cp(300 K) = 1.041 kJ/kg-K.
+  ASSERT_EQ(Solve("h=Enthalpy(Air,T=300)\n"
+                  "s=Entropy(Air,T=300,P=101.325)\n"
+                  "cp=Cp(N2,T=300)\n"
+                  "M=MolarMass(Air)\n"
+                  "v=Volume(Air,T=300,P=100)\n"
+                  "rho=Density(Air,T=300,P=100)"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("h"), 300.430, 5e-4);
+  EXPECT_NEAR(Value("s"), 5.70160, 5e-5);
+  EXPECT_NEAR(Value("cp"), 1.040, 5e-3);
+  EXPECT_NEAR(Value("M"), 28.97, 0.01);
+  EXPECT_NEAR(Value("v"), 8.31446 / 28.9669 * 300 / 100, 1e-3);
+  EXPECT_NEAR(Value("rho") * Value("v"), 1.0, 1e-12);
+}
+
+TEST_F(PropCalls, CallCompilesToThePlainFormWithOneObject) {
+  ASSERT_EQ(Compile("s=entropy(air,P=100,T=300)"), 0) << alerts.last_text;
+  EXPECT_EQ(alerts.last_text, "");
+  EquationRec* e = Equation(1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->PropFuncs.size(), 1u);
+  const PropertyObject& o = *e->PropFuncs[0];
+  EXPECT_EQ(std::abs(o.CodeCharNo), tok::PropEntropy);
+  EXPECT_EQ(o.SubstanceNo, 1);  // Air
+  EXPECT_EQ(o.NIndVar, 2);
+  EXPECT_EQ(o.VarType[0], 2);  // in the order written: P, then T
+  EXPECT_EQ(o.VarType[1], 1);
+  EXPECT_EQ(o.ExternalStrNo, InternString("Air"));
+  // The token program holds the property code.
+  EXPECT_NE(std::find(e->PolArray.begin(), e->PolArray.end(), tok::PropEntropy),
+            e->PolArray.end());
+
+  // Constants take the substance only; the string variable form makes the
+  // run-time placeholder object.
+  ASSERT_EQ(Compile("M=MolarMass(Air)\nh=Enthalpy(F$,T=300)"), 0) << alerts.last_text;
+  EquationRec* m = Equation(1);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->PropFuncs.size(), 1u);
+  EXPECT_EQ(std::abs(m->PropFuncs[0]->CodeCharNo), tok::PropConstant);
+  EXPECT_EQ(m->PropFuncs[0]->NIndVar, 0);
+  EquationRec* d = Equation(2);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->PropFuncs.size(), 1u);
+  EXPECT_EQ(d->PropFuncs[0]->SubstanceNo, 0);
+  EXPECT_EQ(d->PropFuncs[0]->ExternalStrNo, 0);
+}
+
+TEST_F(PropCalls, BadCallsGiveTheirMessages) {
+  struct Case {
+    const char* text;
+    int error;
+  } cases[] = {
+      {"h=Enthalpy(Xyzzy,T=300)", 29},         // no such substance
+      {"h=Enthalpy(Air,T=300,R=0.5)", 28},     // R only for moist air
+      {"h=Enthalpy(Air,T=300,C=5)", 28},       // C only for brines
+      {"h=Enthalpy(Air,T=1,P=2,V=3,X=4)", 28}, // a fourth indicator
+      {"h=Enthalpy(Air,TT=300)", 28},          // not one letter
+      {"h=Enthalpy(Air,Q=300)", 28},           // not an indicator
+      {"h=Enthalpy(Air)", 27},                 // indicators required
+      {"h=Enthalpy(Air,300)", 27},             // value without indicator
+      {"M=MolarMass(Air,T=300)", 27},          // constants take no indicators
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetBlocks();
+    Compile(c.text);
+    std::string head(MessageText(c.error).substr(0, 25));
+    if (c.error == 29) head = " is not a recognized substance";
+    EXPECT_NE(alerts.last_text.find(head), std::string::npos) << alerts.last_text;
+  }
+  // What only the property class can know is reported when the call runs.
+  EXPECT_NE(Solve("x=Quality(Air,T=300,P=100)"), 0);
+  EXPECT_NE(alerts.last_text.find("Quality"), std::string::npos) << alerts.last_text;
+  ResetBlocks();
+  Compile("h=Enthalpy(Xyzzy,T=300)");
+  EXPECT_NE(alerts.last_text.find("Xyzzy is not a recognized substance name."), std::string::npos)
+      << alerts.last_text;
+}
+
+TEST_F(PropCalls, SolvesForTemperatureFromEnthalpy) {
+  // Guess near the answer: the first compile makes the variable, whose guess
+  // the next compile keeps.
+  ASSERT_EQ(Compile("Enthalpy(Air,T=T1)=400[kJ/kg]"), 0) << alerts.last_text;
+  int k = VariableIndexByName(MainBlock(), "T1");
+  ASSERT_GT(k, 0);
+  MainBlock().Var(k).Guess = MainBlock().Var(k).Value = 350;
+  MainBlock().Var(k).Lower = 100;
+  ASSERT_EQ(Solve("Enthalpy(Air,T=T1)=400[kJ/kg]\nh=Enthalpy(Air,T=T1)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("h"), 400.0, 1e-3);
+  EXPECT_NEAR(Value("T1"), 398.75, 0.05);  // air tables: h(400 K) = 400.98 kJ/kg
+}
+
+TEST_F(PropCalls, SubstanceFromStringVariable) {
+  ASSERT_EQ(Solve("F$='Air'\nh=Enthalpy(F$,T=300)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("h"), 300.430, 5e-4);
+  EquationRec* e = Equation(1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->PropFuncs.size(), 1u);
+  EXPECT_EQ(e->PropFuncs[0]->SubstanceNo, 1);  // the placeholder became Air
+  // Another evaluation with the same name keeps the object.
+  PropertyObject* first = e->PropFuncs[0].get();
+  EvaluateEquation(*e);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(e->PropFuncs[0].get(), first);
+
+  ASSERT_EQ(Solve("F$='N2'\nh=Enthalpy(F$,T=300)"), 0) << alerts.last_text;
+  double hAir = 300.430;
+  EXPECT_GT(std::fabs(Value("h") - hAir), 1.0);  // N2 has its own reference
+
+  // A name that is no substance fails at run time with its message.
+  EXPECT_NE(Solve("F$='Xyzzy'\nh=Enthalpy(F$,T=300)"), 0);
+  EXPECT_NE(alerts.last_text.find("is not a recognized substance name"), std::string::npos)
+      << alerts.last_text;
+}
+
+TEST_F(PropCalls, CompiledObjectsAreReusedAcrossEvaluations) {
+  ASSERT_EQ(Solve("h=Enthalpy(Air,T=300)+Enthalpy(N2,T=300)\nha=Enthalpy(Air,T=300)\n"
+                  "hn=Enthalpy(N2,T=300)"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("h"), Value("ha") + Value("hn"), 1e-9);
+  EquationRec* e = Equation(1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->PropFuncs.size(), 2u);
+  std::vector<PropertyObject*> objs{e->PropFuncs[0].get(), e->PropFuncs[1].get()};
+  EXPECT_EQ(objs[0]->SubstanceNo, 1);
+  EXPECT_EQ(objs[1]->NextObject, nullptr);
+  EXPECT_EQ(objs[0]->NextObject, objs[1]);
+  const int before = e->CountUse;
+  double r1 = EvaluateEquation(*e);
+  double r2 = EvaluateEquation(*e);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(e->CountUse, before + 2);
+  EXPECT_EQ(e->PropFuncs[0].get(), objs[0]);
+  EXPECT_EQ(e->PropFuncs[1].get(), objs[1]);
+  // Each object answers its own call: both marked used in the last evaluation.
+  EXPECT_EQ(objs[0]->CodeCharNo, -tok::PropEnthalpy);
+  EXPECT_EQ(objs[1]->CodeCharNo, -tok::PropEnthalpy);
+}
+
+TEST_F(PropCalls, WaterAndSteam) {
+  UnitInfo().TUnits = TUnitType::CF;  // C, kPa
+  ASSERT_EQ(Solve("h=Enthalpy(Steam_IAPWS,T=300,P=1000)\n"
+                  "h84=Enthalpy(Steam,T=300,P=1000)\n"
+                  "Ts=T_sat(Steam_IAPWS,P=101.325)\n"
+                  "ps=P_sat(Steam_IAPWS,T=100)\n"
+                  "x=isIdealGas(Steam)"),
+            0)
+      << alerts.last_text;
+  // IAPWS-95 at 300 C, 1 MPa: 3051.6 kJ/kg; normal boiling point 99.974 C.
+  EXPECT_NEAR(Value("h"), 3051.6, 0.1);
+  EXPECT_NEAR(Value("h84"), 3051.6, 1.5);
+  EXPECT_NEAR(Value("Ts"), 99.974, 0.002);
+  EXPECT_NEAR(Value("ps"), 101.418, 0.005);
+  EXPECT_EQ(Value("x"), 0.0);
+}
+
+TEST_F(PropCalls, StringResults) {
+  UnitInfo().TUnits = TUnitType::CF;
+  ASSERT_EQ(Solve("A$=FluidType$(Air)\nB$=FluidType$(Steam)\nP$=Phase$(Steam_IAPWS,T=300,P=1000)"),
+            0)
+      << alerts.last_text;
+  auto text = [&](const char* n) { return StringByIndex(static_cast<int>(Value(n))); };
+  EXPECT_EQ(text("A$"), "Ideal");
+  EXPECT_EQ(text("B$"), "Real");
+  EXPECT_EQ(text("P$"), "superheated");
+}
+
+}  // namespace
+}  // namespace zor
