@@ -56,11 +56,20 @@ class ConsoleAlertHost : public zor::AlertHost {
   int errors = 0;
 };
 
+// Warnings are collected during the run and printed once each afterwards
+// (an iteration may raise the same warning many times).
 class ConsoleWarningHost : public zor::WarningHost {
  public:
   void AddWarning(const std::string& text) override {
-    std::fprintf(stderr, "Warning: %s\n", text.c_str());
+    if (std::find(items_.begin(), items_.end(), text) == items_.end()) items_.push_back(text);
   }
+  void Flush() {
+    for (const auto& t : items_) std::fprintf(stderr, "Warning: %s\n", t.c_str());
+    items_.clear();
+  }
+
+ private:
+  std::vector<std::string> items_;
 };
 
 // Ctrl-C asks the running calculation to stop (message 58).
@@ -155,6 +164,7 @@ void PrintTokens(const zor::EquationRec& e) {
 
 // Unit problems found by the automatic check, one warning per equation.
 void ReportUnitProblems() {
+  const int pending = zor::ErrorState;
   for (const auto& e : zor::MainBlock().Equations) {
     if (!e || e->UnitsOK <= 0 || !e->DoCheckUnits) continue;
     zor::ClearError();
@@ -166,6 +176,7 @@ void ReportUnitProblems() {
     }
     zor::ClearError();
   }
+  zor::ErrorState = pending;
 }
 
 void PrintCompiled(bool tokens) {
@@ -232,11 +243,12 @@ int main(int argc, char** argv) {
   // Compiling alone leaves the degrees of freedom to the summary printed below.
   zor::CompileOnly = cmd == "compile";
   zor::CompileEquations(false, cmd == "solve");
+  ReportUnitProblems();
+  warnings.Flush();
   if (alerts.errors > 0 || zor::ErrorState > 0) {
     if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
     return 1;
   }
-  ReportUnitProblems();
   if (cmd == "solve") PrintSolution(csv);
   else PrintCompiled(tokens);
   return 0;

@@ -64,7 +64,7 @@ std::string UnmarkRanges(std::string s) {
 bool TakenHere(int code, int sub) {
   switch (code) {
     case tok::SumMark: case tok::ProductMark: case tok::Convert: case tok::UnitSystem:
-    case tok::NArgFunc:
+    case tok::NArgFunc: case tok::ErrorWarning:
       return true;
     case tok::OneArg: return sub == 23 || sub == 27 || sub == 28;
     case tok::TwoArg: return sub == 3 || sub == 5;
@@ -485,7 +485,9 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
     ScanCallArguments(w, open, false, nullptr, st);
     if (ErrorState != 0) return true;
     const bool randomForm = code == tok::ThreeArg && (sub == 3 || sub == 5) && st.ArgCount == 2;
-    if (st.ArgCount != n && !randomForm && code != tok::Convert && !(code == tok::ThreeArg && sub == 2)) {
+    const bool ownCountCheck =
+        code == tok::Convert || code == tok::ErrorWarning || (code == tok::ThreeArg && sub == 2);
+    if (st.ArgCount != n && !randomForm && !ownCountCheck) {
       SetPlaceholder(1, Lower(typed));
       SetPlaceholder(2, std::to_string(n));
       MessageHelpContext = rec->HelpContext;
@@ -518,6 +520,16 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
         sub = CompileNArgCall(w, open, sub, uc);
         code = tok::NArgFunc;
       }
+      break;
+    }
+    case tok::ErrorWarning: {
+      // ERROR('text XXXF1', X): the message leaves the text as its string
+      // index, the first argument; -1 stands for a message in a string variable.
+      CallParseState cut;
+      int r = ScanCallArguments(w, open, true, nullptr, cut);
+      if (ErrorState != 0) return true;
+      if (cut.ArgCount == 1 && r == 0 && w.find('$') != std::string::npos) r = -1;
+      w.insert(static_cast<size_t>(open) + 1, std::to_string(r) + ListSeparator);
       break;
     }
     case tok::Convert: CompileConvertCall(w, open, st); break;

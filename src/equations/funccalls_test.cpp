@@ -166,6 +166,12 @@ TEST_F(FuncCallTest, ConvertComputesTheFactorWhenBothUnitsAreKnown) {
   EXPECT_EQ(CurrentEquation->ConArray[0], 9999);
 }
 
+TEST_F(FuncCallTest, ErrorAndWarningCarryTheirMessageIndex) {
+  const std::string t = Tokens("y=warning('Too hot XXXF1',T)");
+  const int idx = InternString("Too hot XXXF1");
+  EXPECT_EQ(t, "V:y C(20) C(" + std::to_string(idx) + ") 4 4 V:T 4 198 7");
+}
+
 TEST_F(FuncCallTest, ArgumentErrors) {
   struct Case {
     const char* text;

@@ -7,6 +7,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/property_object.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
@@ -17,6 +18,7 @@
 #include "equations/duplicate.h"
 #include "equations/names.h"
 #include "equations/prepare.h"
+#include "equations/propcalls.h"
 #include "equations/routines.h"
 #include "equations/summary.h"
 #include "equations/tokencode.h"
@@ -360,6 +362,20 @@ void CopyCompiledEquation(EquationRec& target, const EquationRec& source) {
   target.UsesTableRunNo = source.UsesTableRunNo;
   target.DoWarning = source.DoWarning;
   target.StringVarConstants = source.StringVarConstants;
+  // Each copy gets property objects of its own for the same substances.
+  target.PropFuncs.clear();
+  PropertyFactoryService& f = PropertyFactory();
+  for (const auto& src : source.PropFuncs) {
+    if (!src) continue;
+    std::unique_ptr<PropertyObject> obj = f.Create ? f.Create(src->SubstanceNo) : nullptr;
+    if (!obj) continue;
+    obj->CodeCharNo = std::abs(src->CodeCharNo);
+    obj->NIndVar = src->NIndVar;
+    obj->VarType = src->VarType;
+    obj->HelpContext = src->HelpContext;
+    obj->ExternalStrNo = src->ExternalStrNo;
+    target.PropFuncs.push_back(std::move(obj));
+  }
 }
 
 void SortVariablesByName(BlockRec& b, int first, int last) {

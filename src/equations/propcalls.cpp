@@ -293,9 +293,6 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
     return Trim(std::string_view(w).substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
   };
   const std::string written = argText(0);
-  if (written.size() > 30 && written.front() != '\'') {
-    // Longer than any substance name: still looked up, for the message.
-  }
   const std::string& whole = StringMaskList.empty() ? w : StringMaskList[0];
   SubstanceArg sa = ParseSubstanceArgument(written, whole);
   if (ErrorState > 0 || sa.number < 0) {
@@ -303,10 +300,10 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
     return true;
   }
   if (sa.number >= 1 && sa.number < kSolidLiquidNo && written.front() != '\'') {
-    auto [b, e] = call.args[0];
-    (void)e;
+    int b = call.args[0].first;
+    while (w[static_cast<size_t>(b)] == ' ') ++b;
     FixVariableCase(written, SubstanceTable()[static_cast<size_t>(sa.number)].Name,
-                    EditorPos(b), NameKind::Function);
+                    EditorPos(b), NameKind::Keyword);  // substance names go with keywords
   }
 
   // The object of this call joins the chain of the equation.
@@ -399,13 +396,12 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
   }
   out += sa.text;
   out += ')';
-  // Keep the editor positions of the first value right (the names in it are
-  // re-cased); the shift covers the name, the substance and the "L=".
-  const int oldFirst = values.empty() ? call.close + 1 : values.front().first;
-  const int newFirst = values.empty() ? start + static_cast<int>(out.size())
-                                      : start + static_cast<int>(head.size());
+  // Editor positions stay right for the text after the call; the values
+  // inside it map a little to the left of where they were typed (the "L="
+  // and the substance moved), which the re-casing search, going forward on
+  // the line, tolerates.
+  TextShift += (call.close + 1 - start) - static_cast<int>(out.size());
   w.replace(static_cast<size_t>(start), static_cast<size_t>(call.close + 1 - start), out);
-  TextShift += oldFirst - newFirst;
   pos = start - 1;
   return true;
 }

@@ -86,8 +86,6 @@ void ExpandRoutineRange(const std::string& arg, size_t mark, std::vector<std::st
     SetError(14);
     return;
   }
-  const std::string a = MarksToDots(arg);  // index evaluation sees plain text
-  (void)a;
   int low = EvaluateIndexExpression(arg, static_cast<int>(lo) + 1, static_cast<int>(mark) - 1);
   if (ErrorState != 0) return;
   int high = EvaluateIndexExpression(arg, static_cast<int>(mark) + 1, static_cast<int>(hi) - 1);
@@ -223,7 +221,11 @@ CallCounts CountRoutineArguments(std::string text, int start, int n, FunctionRef
     } else {
       r.inValues += values;
       ++r.inArgs;
-      if (n > 0 && r.inValues == n && r.endOfInput < 0) r.endOfInput = static_cast<int>(end);
+      if (n > 0 && r.inValues == n && r.endOfInput < 0) {
+        // Position in the caller's text, where each range mark was "..".
+        const auto marks = std::count(text.begin(), text.begin() + static_cast<long>(end), kRoutineRangeMark);
+        r.endOfInput = static_cast<int>(end + static_cast<size_t>(marks));
+      }
     }
     if (ref != nullptr) {
       if (arg.find(kRoutineRangeMark) != std::string::npos && values >= 1) {
@@ -1040,7 +1042,16 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
         SetError(171);
         return true;
       }
-      std::string stmt = uc + ":=" + rest;
+      // ERROR:=@ERR(kind, message, value): the call compiler makes code 198
+      // of it; kind 1 stops the calculation, 2 adds a warning.
+      const size_t lp = rest.find('(');
+      std::string args = rest.substr(lp + 1);
+      if (!args.empty() && args.back() == ')') args.pop_back();
+      const size_t firstEnd = args.find(ListSeparator);
+      const std::string first = args.substr(0, firstEnd);
+      const bool hasMessage = !first.empty() && (first[0] == '\'' || first.find('$') != std::string::npos);
+      std::string stmt = uc + ":=@ERR(" + (uc == "ERROR" ? "1" : "2") + ListSeparator +
+                         (hasMessage ? std::string() : std::string("0") + ListSeparator) + args + ")";
       EquationRec* before = CurrentEquation;
       CompileEquation(stmt, start, end, false, CompileLineNo);
       LinkPendingIfBranch();
@@ -1185,6 +1196,12 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
 }
 
 bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
+  if (uc == "@ERR" && static_cast<size_t>(pos) + 4 < w.size() && w[static_cast<size_t>(pos) + 4] == '(') {
+    w.replace(static_cast<size_t>(pos), 4, 1, static_cast<char>(tok::ErrorWarning));
+    TextShift += 3;
+    pos -= 1;
+    return true;
+  }
   if (uc == kCondName && static_cast<size_t>(pos) + 3 < w.size() && w[static_cast<size_t>(pos) + 3] == '(') {
     w.replace(static_cast<size_t>(pos), 3, 1, static_cast<char>(tok::IfTest));
     TextShift += 2;

@@ -143,13 +143,18 @@ TEST_F(FuncsSolve, UnitAndStringFunctions) {
 TEST_F(FuncsSolve, ComplexModeSolvesZSquaredEqualsMinusFour) {
   ASSERT_EQ(Solve("$Complex On i\n"
                   "z^2 = -4\n"
-                  "m = magnitude(3+4*i)\n"),
+                  "m = magnitude(3+4*i)\n"
+                  "a = angleRad(1+i)\n"
+                  "c = conj(3+4*i)\n"),
             0)
       << alerts.last_text;
   EXPECT_NEAR(Value("z_r"), 0.0, 1e-9);
   EXPECT_NEAR(std::fabs(Value("z_i")), 2.0, 1e-9);
   EXPECT_NEAR(Value("m_r"), 5.0, 1e-12);
   EXPECT_NEAR(Value("m_i"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("a_r"), std::atan(1.0), 1e-8);
+  EXPECT_NEAR(Value("c_r"), 3.0, 1e-8);
+  EXPECT_NEAR(Value("c_i"), -4.0, 1e-8);  // solved to the residual tolerance
 }
 
 TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
@@ -162,6 +167,12 @@ TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
       << alerts.last_text;
   Solve("y = BesselJ(1)");
   EXPECT_EQ(alerts.last_text.rfind("The besselj function should have 2 argument(s).", 0), 0u)
+      << alerts.last_text;
+  EXPECT_NE(Solve("y = GAMMA_(-2)"), 0);
+  // The pole raises the division-by-zero fault; the residual's later
+  // arithmetic on the infinity also raises the invalid-operation fault, which
+  // the residual check reports first.
+  EXPECT_TRUE(alerts.last_text == LoadMessage(318) || alerts.last_text == LoadMessage(317))
       << alerts.last_text;
   EXPECT_NE(Solve("x = real(2)"), 0);
   EXPECT_EQ(alerts.last_text.rfind("Real, imag, magnitude", 0), 0u) << alerts.last_text;

@@ -242,6 +242,46 @@ TEST_F(PropCalls, CompiledObjectsAreReusedAcrossEvaluations) {
   EXPECT_EQ(objs[1]->CodeCharNo, -tok::PropEnthalpy);
 }
 
+TEST_F(PropCalls, NestedCallsKeepTheirObjects) {
+  // The inner call is met first by the evaluator but was compiled second.
+  ASSERT_EQ(Solve("x=Enthalpy(Air,T=300+Enthalpy(N2,T=300)/1000)\n"
+                  "hn=Enthalpy(N2,T=300)\ny=Enthalpy(Air,T=300+hn/1000)"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("x"), Value("y"), 1e-9);
+  EquationRec* e = Equation(1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->PropFuncs.size(), 2u);
+  PropertyObject* a = e->PropFuncs[0].get();
+  PropertyObject* b = e->PropFuncs[1].get();
+  // No object was swapped for another substance while solving.
+  const int air = a->SubstanceNo, n2 = b->SubstanceNo;
+  EXPECT_EQ(air, 1);
+  EXPECT_EQ(n2, FindSubstance("N2"));
+  EvaluateEquation(*e);
+  EvaluateEquation(*e);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(e->PropFuncs[0].get(), a);
+  EXPECT_EQ(e->PropFuncs[1].get(), b);
+  EXPECT_EQ(a->SubstanceNo, air);
+  EXPECT_EQ(b->SubstanceNo, n2);
+}
+
+TEST_F(PropCalls, NamesInsideAndAfterCallsAreRecased) {
+  // The rewritten call is shorter than the typed one: the names in and after
+  // it are still found in the Equations text.
+  const bool saved = FormatInfo().SameCase;
+  FormatInfo().SameCase = true;
+  EXPECT_EQ(Solve("Temp1=300\nhh=enthalpy(air,T=temp1)+ENTHALPY(n2,T=TEMP1)+"
+                  "Entropy(f$,T=temp1,P=100)\nf$='Air'"),
+            0)
+      << alerts.last_text;
+  FormatInfo().SameCase = saved;
+  EXPECT_EQ(editor.Text(),
+            "Temp1=300\nhh=enthalpy(air,T=Temp1)+ENTHALPY(n2,T=Temp1)+"
+            "Entropy(f$,T=Temp1,P=100)\nf$='Air'");
+}
+
 TEST_F(PropCalls, WaterAndSteam) {
   UnitInfo().TUnits = TUnitType::CF;  // C, kPa
   ASSERT_EQ(Solve("h=Enthalpy(Steam_IAPWS,T=300,P=1000)\n"

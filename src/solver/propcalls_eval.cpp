@@ -62,6 +62,15 @@ int TakePropertyObject(EquationRec& eqn, int32_t t) {
   return k;
 }
 
+// Index of an object of the chain not used yet in this evaluation that
+// answers token t for string constant d; -1 when there is none.
+int UnusedObjectFor(const EquationRec& eqn, int32_t t, int d) {
+  const auto& chain = eqn.PropFuncs;
+  for (size_t i = 0; i < chain.size(); ++i)
+    if (chain[i]->CodeCharNo == t && chain[i]->ExternalStrNo == d) return static_cast<int>(i);
+  return -1;
+}
+
 // Replaces the object at chain index k for the substance named by string
 // constant d; answers the object now at k.
 PropertyObject* ResolveAt(EquationRec& eqn, int k, int d) {
@@ -88,7 +97,7 @@ const char* FluidTypeText(double v) {
 }  // namespace
 
 bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
-  const int k = TakePropertyObject(eqn, t);
+  int k = TakePropertyObject(eqn, t);
   if (k < 0) return false;
   PropertyObject* obj = eqn.PropFuncs[static_cast<size_t>(k)].get();
   UnitSettingsUsed = true;
@@ -132,7 +141,20 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
     PrefixTildeToEquation(&eqn);
     if (obj->ExternalStrNo <= 0) obj->ExternalStrNo = d;
   }
-  if (d != 0 && d != obj->ExternalStrNo) obj = ResolveAt(eqn, k, d);
+  if (d != 0 && d != obj->ExternalStrNo) {
+    // A call met out of the compiled order (a property call inside the
+    // arguments of another one) takes an unused object of its own substance
+    // when there is one, so that no object is replaced on every evaluation.
+    const int other = UnusedObjectFor(eqn, t, d);
+    if (other >= 0) {
+      obj->CodeCharNo = -obj->CodeCharNo;  // unused again
+      k = other;
+      obj = eqn.PropFuncs[static_cast<size_t>(k)].get();
+      obj->CodeCharNo = -obj->CodeCharNo;
+    } else {
+      obj = ResolveAt(eqn, k, d);
+    }
+  }
   const bool withSelector =
       t == tok::PropVolume || t == tok::PropMisc || t == tok::PropSat || t == tok::PropSolid;
   if (ErrorState > 0) {

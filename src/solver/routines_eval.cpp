@@ -556,6 +556,88 @@ bool RoutinePrintStatement(const EquationRec& eqn, int routineNo, double* st, in
   return true;
 }
 
+namespace {
+
+// The message with XXX replaced by the value (XXXF2, XXXE3, XXXA, XXXG4,
+// XXX$ / XXXS for a string value).
+std::string FillMessage(std::string text, double value) {
+  std::string u = text;
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const size_t p = u.find("XXX");
+  if (p == std::string::npos) return text;
+  if (p + 3 >= text.size()) return text.substr(0, p);
+  const char c = u[p + 3];
+  if (c == 'S' || c == '$') {
+    long k = std::lround(value);
+    if (k > 216006) k -= 216006;
+    const std::string sv = k >= 1 && k <= StringTableCount() ? StringByIndex(static_cast<int>(k)) : "??";
+    const size_t cut = (p + 4 < text.size() && text[p + 4] != ' ') ? 5 : 4;
+    return text.substr(0, p) + sv + text.substr(std::min(text.size(), p + cut));
+  }
+  uint8_t style = 0;
+  switch (c) {
+    case 'F': style = DecStyle::FixedDecimal; break;
+    case 'E': style = DecStyle::FloatDecimal; break;
+    case 'A': case ' ': style = DecStyle::Auto; break;
+    case 'G': style = DecStyle::EngDecimal; break;
+    default: return text.substr(0, p) + text.substr(p + 3);
+  }
+  if (c == ' ') return text.substr(0, p) + FormatNumber(value, DecForm{style, 3}) + text.substr(p + 3);
+  int digits = 3;
+  size_t cut = 4;
+  if (p + 4 < text.size() && text[p + 4] >= '0' && text[p + 4] <= '9') {
+    digits = text[p + 4] - '0';
+    cut = 5;
+  }
+  return text.substr(0, p) + FormatNumber(value, DecForm{style, static_cast<int16_t>(digits)}) +
+         text.substr(std::min(text.size(), p + cut));
+}
+
+}  // namespace
+
+bool RoutineErrorWarning(int routineNo, double* st, int& sp) {
+  FuncProcRec* r = Routine(routineNo);
+  if (r == nullptr || sp < 3) {
+    SetError(9);
+    return false;
+  }
+  const bool four = sp >= 4;
+  const int kindPos = four ? sp - 2 : sp - 1;
+  const int kind = static_cast<int>(std::lround(st[kindPos]));
+  const long msg = std::lround(st[kindPos + 1]);
+  const double value = four ? st[sp] : st[kindPos + 1];
+  std::string text;
+  if (msg >= 1) {
+    long k = msg;
+    if (k > 216006) k -= 216006;
+    else if (k > 36001) k -= 36001;
+    text = FillMessage(k <= StringTableCount() ? StringByIndex(static_cast<int>(k)) : std::string(), value);
+  } else {
+    SetPlaceholder(1, FormatNumber(value, DecForm{DecStyle::FloatDecimal, 4}));
+    SetPlaceholder(2, std::string(r->NOuts > 0 ? "PROCEDURE " : "FUNCTION ") + r->Name);
+    text = LoadMessage(236) + " ";
+  }
+  sp = kindPos;
+  st[sp] = 0.0;
+  if (kind >= 2) {
+    if (text.empty()) {
+      SetError(100);
+      return false;
+    }
+    if (r->NPars + r->NOuts > 1) r->WarningIssued = true;
+    Warnings().AddWarning(text);
+    return true;
+  }
+  if (text.empty()) {
+    SetError(58);
+    return false;
+  }
+  StoredMessageText = text;
+  SetError(100);
+  return false;
+}
+
 void ResetSubprogramResults() { g_subResults.clear(); }
 
 void RoutinePrint(int routineNo, int mode, const std::string& file, const std::string& folder,

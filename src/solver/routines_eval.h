@@ -43,6 +43,13 @@ bool RoutinePrintStatement(const EquationRec& eqn, int routineNo, double* st, in
 // Whether the operands on top of the stack are those of a PRINT (kind 9).
 bool IsPrintOperands(const double* st, int sp);
 
+// Code 198 (CALL ERROR / CALL WARNING) in a statement of routine routineNo:
+// the stack holds [target, kind, message, value] or [target, kind, message].
+// ERROR sets the error state (100 with the message, XXX replaced by the
+// value; 236 without a message; 58 for an empty text) and answers false; a
+// WARNING adds its text to the warnings and the routine goes on.
+bool RoutineErrorWarning(int routineNo, double* st, int& sp);
+
 // Forgets stored subprogram results (new compile).
 void ResetSubprogramResults();
 

@@ -241,12 +241,55 @@ TEST_F(Routines, FunctionWithIfElseAndRepeatSolves) {
   EXPECT_NEAR(Value("v"), 16.0, 1e-6);
 }
 
+TEST_F(Routines, ReturnAndGotoInsideAProcedure) {
+  ASSERT_EQ(Solve("PROCEDURE r(x : a, b)\n"
+                  "  a := 1\n"
+                  "  b := 0\n"
+                  "  IF x > 0 THEN GOTO 10\n"
+                  "  a := 2\n"
+                  "  IF x < -5 THEN RETURN\n"
+                  "  b := 3\n"
+                  "10: b := b + 10\n"
+                  "END\n"
+                  "CALL r(1 : p1, q1)\n"
+                  "CALL r(-1 : p2, q2)\n"
+                  "CALL r(-9 : p3, q3)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("p1"), 1.0);
+  EXPECT_EQ(Value("q1"), 10.0);
+  EXPECT_EQ(Value("p2"), 2.0);
+  EXPECT_EQ(Value("q2"), 13.0);
+  EXPECT_EQ(Value("p3"), 2.0);
+  EXPECT_EQ(Value("q3"), 0.0);
+}
+
 TEST_F(Routines, RoutineRunTimeErrors) {
   EXPECT_NE(Solve("FUNCTION f(x)\n  IF x > 0 THEN f := 1\nEND\nz = f(-1)\n"), 0);
   EXPECT_TRUE(Said("was not set to a value")) << alerts.last_text;
   SetUp();
   EXPECT_NE(Solve("PROCEDURE p(x : a, b)\n  a := x\nEND\nCALL p(1 : y1, y2)\n"), 0);
   EXPECT_TRUE(Said("was not set in Procedure")) << alerts.last_text;
+}
+
+TEST_F(Routines, CallErrorAndWarningInsideAFunction) {
+  const char* body =
+      "FUNCTION f(T)\n"
+      "  IF T > 100 THEN CALL ERROR('Too hot: XXXE1', T)\n"
+      "  CALL WARNING('T = XXXF2', T)\n"
+      "  f := T\n"
+      "END\n";
+  ASSERT_EQ(Solve(std::string(body) + "z = f(3.14159)\n"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("z"), 3.14159, 1e-12);
+  ASSERT_FALSE(warnings.items.empty());
+  EXPECT_EQ(warnings.items[0], "T = 3.14");
+  SetUp();
+  EXPECT_NE(Solve(std::string(body) + "z = f(314.159)\n"), 0);
+  EXPECT_TRUE(Said("Too hot: 3.1E+02")) << alerts.last_text;
+  SetUp();
+  // Without a message the value is reported with message 236.
+  EXPECT_NE(Solve("FUNCTION f(T)\n  CALL ERROR(T)\n  f := T\nEND\nz = f(314.159)\n"), 0);
+  EXPECT_TRUE(Said("in FUNCTION f")) << alerts.last_text;
 }
 
 TEST_F(Routines, ProcedureWithSeveralOutputs) {

@@ -207,6 +207,7 @@ TEST(FunctionFamilies, FloorCeilBeyond32Bits) {
 }
 
 TEST(FunctionFamilies, StringMembers) {
+  ResetStringTable();  // strings differing only in case share an entry
   ErrorState = 0;
   double r = 0;
   bool h = true;
