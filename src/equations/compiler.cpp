@@ -1,5 +1,7 @@
 #include "equations/compiler.h"
 
+#include "equations/directives.h"
+
 #include <cmath>
 #include <ctime>
 
@@ -783,7 +785,7 @@ bool NewEquationRecord(const std::string& text, int lineNo) {
   e->LineNo = lineNo;
   e->SelBeg = StatementStart;
   e->SelEnd = StatementEnd;
-  e->DoCheckUnits = FormatInfo().AutoCheckUnits;
+  e->DoCheckUnits = CheckUnitsSwitch;
   e->EHide = ReadingInclude;
   if (!DetachedCompile) CurrentBlock().LastEqnHndl = e;
   return reused;

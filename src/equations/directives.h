@@ -7,8 +7,11 @@
 // Start-up: InstallDirectives() puts the parser into Handlers().ParseDirective,
 // the $VARINFO pass into DriverHooks().ReadVariableInfoComment, the Diagram
 // input collection (with the per-pass reset of the directive lists) into
-// DriverHooks().CollectDiagramInputs and the preferences reader of $INCLUDE
-// into IncludeHooks().ReadPreferences.
+// DriverHooks().CollectDiagramInputs, the reset of the lists for the $DOLAST
+// run around DriverHooks().ResetRoutines (so call it after the routine
+// compiler is installed), the preferences reader of $INCLUDE into
+// IncludeHooks().ReadPreferences, and, when none is there, the named-constant
+// look-up of IndexEnv().
 #pragma once
 #include <array>
 #include <functional>

@@ -458,7 +458,6 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   EXPECT_EQ(Value("A[3]"), 9);
   EXPECT_DOUBLE_EQ(Value("s"), 1.5 + 2.5 + 3.25 - 4.75 + 24);
   EXPECT_EQ(Var("x").InUse, -5);
-  RunPostSolveDirectives(0, true);
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(ReadFile("out.csv"),
             "1.50000000E+00,2.50000000E+00,3.25000000E+00,-4.75000000E+00,7.00000000E+00,8.00000000E+00,"
@@ -496,9 +495,12 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
 TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   const std::string out = Path("runs.csv");
   ExportTableRuns() = {1, 3};
+  // A table run: the equations are solved once per run and the recorded
+  // directives are worked after each run with its number.
+  ASSERT_EQ(Solve("x = 1\n$Export '" + out + "' x:F1 'tag'\n"), 0) << alerts.last_text;
   for (int run = 1; run <= 3; ++run) {
     TableRunNumber = run;
-    ASSERT_EQ(Solve("x = " + std::to_string(run) + "\n$Export '" + out + "' x:F1 'tag'\n"), 0) << alerts.last_text;
+    MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Value = run;
     RunPostSolveDirectives(run, true);
   }
   EXPECT_EQ(ReadFile("runs.csv"), "1.0,'TAG'\n2.0,'TAG'\n3.0,'TAG'\n");
@@ -510,8 +512,8 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   EXPECT_EQ(ReadFile("last.csv"), "'R'\n");
   TableRunNumber = 0;
   clipboard.SetText("old");
+  // A plain solution works the recorded directives itself.
   ASSERT_EQ(Solve("x = 4\n$Export /A /Q 'Clipboard' x:F0 'end'\n"), 0);
-  RunPostSolveDirectives(0, true);
   EXPECT_EQ(clipboard.GetText(), "old\r\n4\tEND");
   // An unquoted name that is no string variable.
   ExecuteExport(0, {"0\x01OUT.CSV X"});
@@ -574,6 +576,13 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
   EXPECT_GT(VariableIndexByName(MainBlock(), "B[2]_i"), 0);
   DisposeUserRoutines();
   Handlers() = StatementHandlers{};
+}
+
+TEST_F(Directives, DoLastRunRecordsOnlyItsOwnDirectives) {
+  ASSERT_EQ(Solve("$Export 'main.csv' x\nx = 1\n$DoLast\n$Export 'last.csv' y\ny = x + 1\n$EndDoLast\n"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("y"), 2);
+  EXPECT_EQ(ExportList, (std::vector<std::string>{"0\x01'last.csv' Y"}));
 }
 
 TEST_F(Directives, WindowRequests) {

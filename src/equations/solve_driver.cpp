@@ -1,5 +1,7 @@
 #include "equations/solve_driver.h"
 
+#include "equations/directives.h"
+
 #include <string>
 
 #include "core/abort.h"
@@ -143,6 +145,9 @@ void SolveCommand() {
       }
     }
   }
+  // The directives recorded for after a solution ($EXPORT, $COPYTOLOOKUP,
+  // $SAVELOOKUP).
+  if (SolveRan) RunPostSolveDirectives(TableRunNumber, LastSolutionError == 0);
   // Post-solve: the solution's error has been reported; what stays is the
   // error of the post-solve work (none here) or 58 for an error already shown.
   if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != 100) ErrorState = 0;
