@@ -310,5 +310,32 @@ TEST_F(PropCalls, StringResults) {
   EXPECT_EQ(text("P$"), "superheated");
 }
 
+// A simple ideal Rankine cycle (boiler 3 MPa and 350 C, condenser 75 kPa)
+// against the steam-table solution of the textbook example: h1 = 384.44,
+// v1 = 0.001037, w_pump = 3.03, h3 = 3116.1, s3 = 6.7450, x4 = 0.8861,
+// h4 = 2403.0 kJ/kg and a thermal efficiency of 26.0 %.
+TEST_F(PropCalls, RankineCycleWithIapws95) {
+  UnitInfo().TUnits = TUnitType::CF;
+  ASSERT_EQ(Solve("P_cond = 75\nP_boil = 3000\nT3 = 350\n"
+                  "h1 = Enthalpy(Steam_IAPWS, P=P_cond, x=0)\n"
+                  "v1 = Volume(Steam_IAPWS, P=P_cond, x=0)\n"
+                  "w_pump = v1*(P_boil - P_cond)\nh2 = h1 + w_pump\n"
+                  "h3 = Enthalpy(Steam_IAPWS, T=T3, P=P_boil)\n"
+                  "s3 = Entropy(Steam_IAPWS, T=T3, P=P_boil)\n"
+                  "h4 = Enthalpy(Steam_IAPWS, P=P_cond, s=s3)\n"
+                  "x4 = Quality(Steam_IAPWS, P=P_cond, s=s3)\n"
+                  "eta = (h3 - h4 - w_pump)/(h3 - h2)"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("h1"), 384.44, 0.02);
+  EXPECT_NEAR(Value("v1"), 0.001037, 1e-6);
+  EXPECT_NEAR(Value("w_pump"), 3.03, 0.01);
+  EXPECT_NEAR(Value("h3"), 3116.1, 0.2);
+  EXPECT_NEAR(Value("s3"), 6.7450, 0.0005);
+  EXPECT_NEAR(Value("x4"), 0.8861, 0.0005);
+  EXPECT_NEAR(Value("h4"), 2403.0, 0.5);
+  EXPECT_NEAR(Value("eta"), 0.260, 0.001);
+}
+
 }  // namespace
 }  // namespace zor
