@@ -28,6 +28,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
+#include "equations/routines.h"
 #include "equations/summary.h"
 #include "properties/framework/install.h"
 #include "solver/install.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
   zor::InstallSolverService();
   zor::InstallPropertyServices();
   zor::InstallDirectives();
+  zor::InstallUserRoutines();  // after the directives: it wraps their parser for $COMMON
   zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
 
   editor.SetText(text);

@@ -8,6 +8,7 @@
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "solver/mathfuncs.h"
+#include "solver/routines_eval.h"
 #include "solver/propcalls_eval.h"
 #include "solver/solver_state.h"
 
@@ -82,6 +83,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   const int32_t* strs = eqn.StrArray.data();
   const int nstrs = static_cast<int>(eqn.StrArray.size());
   int ci = 0, si = 0, ip = 0;
+  int refCursor = 0;  // next user-routine call record of the equation
   const int nvars = blk.NVars();
   VariableRec* vars = blk.Variable.data();
 
@@ -112,9 +114,9 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           break;
         }
         case tok::RoutineVar:
-          ++ip;
-          FunctionNotAvailable();
-          return kFailedValue;
+          if (ip >= npols) { SetError(9); break; }
+          if (!push(RoutineVariableValue(routineNo, pol[ip++]))) return kFailedValue;
+          break;
         case tok::Jump:
           ++ip;
           break;
@@ -329,11 +331,38 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (e == FuncEnd::AtOnce) return kFailedValue;
         break;
       }
-      case tok::ErrorWarning: case tok::BesselFamily: case tok::ComplexPart:
-      case tok::PolarToRect: case tok::UserFunction: case tok::NArgFunc: case tok::ArrayElmt:
+      case tok::UserFunction:
+        if (!CallUserRoutine(eqn, refCursor, st, sp)) return kFailedValue;
+        break;
+      case tok::CallBlock:
+        if (!CallSubprogram(eqn, st, sp)) return kFailedValue;
+        break;
+      case tok::ErrorWarning:
+        if (routineNo < 1) {
+          FunctionNotAvailable();
+          return kFailedValue;
+        }
+        if (!RoutineErrorWarning(routineNo, st, sp)) return kFailedValue;
+        break;
+      case tok::NArgFunc:
+        if (routineNo >= 1 && IsPrintOperands(st, sp)) {
+          if (!RoutinePrintStatement(eqn, routineNo, st, sp)) return kFailedValue;
+          break;
+        }
+        FunctionNotAvailable();
+        return kFailedValue;
+      case tok::ArrayElmt:
+        if (routineNo < 1) {
+          FunctionNotAvailable();
+          return kFailedValue;
+        }
+        if (!RoutineArrayElement(routineNo, st, sp)) return kFailedValue;
+        break;
+      case tok::BesselFamily: case tok::ComplexPart:
+      case tok::PolarToRect:
       case tok::Interpolate: case tok::Interpolate2D: case tok::TableStats: case tok::Lookup:
       case tok::LookupCol: case tok::LookupRow: case tok::Integral: case tok::TableValue:
-      case tok::CallBlock: case tok::OutsideProcedure: case tok::OutsideFunction:
+      case tok::OutsideProcedure: case tok::OutsideFunction:
         FunctionNotAvailable();
         return kFailedValue;
       default:

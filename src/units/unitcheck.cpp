@@ -1294,7 +1294,11 @@ struct Checker {
   void UserFunction() {
     int rn = static_cast<int>(std::lround(E(n).value));
     UnitCheckRoutine r;
-    if (rn < 1 || rn > g_services->RoutineCount() || !g_services->Routine(rn, r)) return;
+    // A routine the check knows nothing of ends the check without a message.
+    if (rn < 1 || rn > g_services->RoutineCount() || !g_services->Routine(rn, r)) {
+      stop = true;
+      return;
+    }
     if (!r.InCall) {
       stop = true;
       return;
