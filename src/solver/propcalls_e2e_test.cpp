@@ -26,64 +26,26 @@
 #include "solver/evaluator.h"
 #include "solver/install.h"
 #include "solver/solver_state.h"
+#include "solver/text_test_fixture.h"
 
 namespace zor {
 namespace {
 
-class PropCalls : public ::testing::Test {
+class PropCalls : public testing_support::EquationTextTest {
  protected:
   void SetUp() override {
-    ResetCompileState();
-    ResetBlocks();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    ErrorState = 0;
-    AbortFlag = false;
-    StopCriteria() = StopCriteriaRec{};
-    FormatInfo().DontEnhanceConvergence = false;
+    EquationTextTest::SetUp();
     savedUnits = UnitInfo();
     UnitInfo().TUnits = TUnitType::KR;  // temperatures in K
     UnitInfo().PUnits = PUnitType::kP;
     UnitInfo().EUnits = EnergyType::kJoule;
     UnitInfo().Specific = SpecificType::Mass;
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallEditorHost(&editor);
-    InstallAlertHost(&alerts);
-    InstallWarningHost(&warnings);
-    InstallSolverService();
     InstallPropertyServices();
   }
   void TearDown() override {
     UnitInfo() = savedUnits;
-    InstallEditorHost(nullptr);
-    InstallAlertHost(nullptr);
-    InstallWarningHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    AbortFlag = false;
-    ResetAbortPolling();
-  }
-  int Solve(const std::string& text) {
-    editor.SetText(text);
-    CompileOnly = false;
-    alerts.last_text.clear();
-    LastSolutionError = -1;
-    CompileEquations(false, true);
-    return LastSolutionError;
-  }
-  // Compiles only; answers the error state left by the compile.
-  int Compile(const std::string& text) {
-    editor.SetText(text);
-    CompileOnly = true;
-    alerts.last_text.clear();
-    CompileEquations(false, false);
-    CompileOnly = false;
-    return ErrorState;
-  }
-  double Value(const char* name) {
-    int k = VariableIndexByName(MainBlock(), name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainBlock().Var(k).Value : NAN;
+    EquationTextTest::TearDown();
   }
   // The n-th compiled equation (1-based) that holds property calls.
   EquationRec* Equation(int n) {
@@ -92,9 +54,6 @@ class PropCalls : public ::testing::Test {
     return nullptr;
   }
   UnitInfoRec savedUnits;
-  TextBufferEditor editor;
-  HeadlessAlertHost alerts;
-  CollectingWarningHost warnings;
 };
 
 TEST_F(PropCalls, IdealGasValuesMatchPublishedTables) {

@@ -28,47 +28,27 @@
 #include "solver/install.h"
 #include "solver/routines_eval.h"
 #include "solver/solver_state.h"
+#include "solver/text_test_fixture.h"
 
 namespace zor {
 namespace {
 
-class Routines : public ::testing::Test {
+class Routines : public testing_support::EquationTextTest {
  protected:
   void SetUp() override {
     SetDecimalPointCharsets();
-    ResetCompileState();
-    ResetBlocks();
     DisposeUserRoutines();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    ErrorState = 0;
-    AbortFlag = false;
-    StopCriteria() = StopCriteriaRec{};
+    EquationTextTest::SetUp();
     StopCriteria().ResidTol = 1e-12;
-    FormatInfo().DontEnhanceConvergence = false;
-    InstallEditorHost(&editor);
-    InstallAlertHost(&alerts);
-    InstallWarningHost(&warnings);
-    InstallSolverService();
     InstallUserRoutines();
   }
   void TearDown() override {
-    InstallEditorHost(nullptr);
-    InstallAlertHost(nullptr);
-    InstallWarningHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    AbortFlag = false;
-    ResetAbortPolling();
+    EquationTextTest::TearDown();
     DisposeUserRoutines();
   }
-  // Compiles without solving; answers the error id left by the report.
+  // Compiles without solving; answers the id of the message reported.
   int Compile(const std::string& text) {
-    editor.SetText(text);
-    CompileOnly = true;
-    alerts.last_text.clear();
-    ErrorState = 0;
-    CompileEquations(false, false);
+    EquationTextTest::Compile(text);
     return alerts.last_text.empty() ? 0 : ReportedId();
   }
   // Id of the message shown last: the message whose longest fixed piece of
@@ -91,28 +71,12 @@ class Routines : public ::testing::Test {
     }
     return -1;
   }
-  int Solve(const std::string& text) {
-    editor.SetText(text);
-    CompileOnly = false;
-    alerts.last_text.clear();
-    LastSolutionError = -1;
-    CompileEquations(false, true);
-    return LastSolutionError;
-  }
-  double Value(const char* name) {
-    int k = VariableIndexByName(MainBlock(), name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainBlock().Var(k).Value : NAN;
-  }
   static int FindBlockIndexForTest(const char* uc) {
     for (size_t i = 1; i < Blocks().blocks.size(); ++i)
       if (Blocks().blocks[i]->UCName == uc) return static_cast<int>(i);
     return 0;
   }
   bool Said(const std::string& piece) { return alerts.last_text.find(piece) != std::string::npos; }
-  TextBufferEditor editor;
-  HeadlessAlertHost alerts;
-  CollectingWarningHost warnings;
 };
 
 TEST_F(Routines, FunctionWithIfElseAndRepeatCompilesToLinkedStatements) {

@@ -15,55 +15,13 @@
 #include "equations/driver.h"
 #include "equations/solve_driver.h"
 #include "solver/install.h"
+#include "solver/text_test_fixture.h"
 #include "solver/solver_state.h"
 
 namespace zor {
 namespace {
 
-class SolveText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetCompileState();
-    ResetBlocks();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    ErrorState = 0;
-    AbortFlag = false;
-    StopCriteria() = StopCriteriaRec{};
-    FormatInfo().DontEnhanceConvergence = false;
-    InstallEditorHost(&editor);
-    InstallAlertHost(&alerts);
-    InstallWarningHost(&warnings);
-    InstallSolverService();
-  }
-  void TearDown() override {
-    InstallEditorHost(nullptr);
-    InstallAlertHost(nullptr);
-    InstallWarningHost(nullptr);
-    InstallProgressHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    AbortFlag = false;
-    ResetAbortPolling();
-  }
-  // Compiles and solves; answers the error of the solution (0 when solved).
-  int Solve(const std::string& text) {
-    editor.SetText(text);
-    CompileOnly = false;
-    alerts.last_text.clear();
-    LastSolutionError = -1;  // stays -1 when no solution was attempted
-    CompileEquations(false, true);
-    return LastSolutionError;
-  }
-  double Value(const char* name) {
-    int k = VariableIndexByName(MainBlock(), name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainBlock().Var(k).Value : NAN;
-  }
-  TextBufferEditor editor;
-  HeadlessAlertHost alerts;
-  CollectingWarningHost warnings;
-};
+using SolveText = testing_support::EquationTextTest;
 
 TEST_F(SolveText, LinearPairInOneBlock) {
   EXPECT_EQ(Solve("x+y=3\nx-y=1"), 0) << alerts.last_text;
