@@ -430,7 +430,8 @@ TEST_F(Directives, ConditionalRegionsFollowTheirConditions) {
 }
 
 TEST_F(Directives, StringConditionNeedsACompileTimeValue) {
-  Compile("F$ = concat$('a', 'b')\n$IF F$ = 'ab'\nx = 1\n$ENDIF\n");
+  // F$ is known only once the block of a and b is solved.
+  Compile("a + b = 3\na - b = 1\nF$ = string$(a)\n$IF F$ = '2'\nx = 1\n$ENDIF\n");
   SetPlaceholder(1, "F$");
   // Only compiled: the value is not known, the compilation ends quietly.
   EXPECT_FALSE(EquationsCompiled);

@@ -7,7 +7,10 @@
 #include "core/options.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
+#include "solver/complexmode.h"
+#include "solver/funcs_eval.h"
 #include "solver/mathfuncs.h"
+#include "solver/specialfuncs.h"
 #include "solver/routines_eval.h"
 #include "solver/propcalls_eval.h"
 #include "solver/solver_state.h"
@@ -30,7 +33,10 @@ void FunctionNotAvailable() {
 
 }  // namespace
 
-void ClearRandomValueCache() { ClearRandomCache(); }
+void ClearRandomValueCache() {
+  ClearRandomCache();
+  ClearRandomValueMemory();
+}
 
 double RelativeResidual(double r, double L) {
   double aL = std::fabs(L);
@@ -45,6 +51,8 @@ double RelativeResidual(double r, double L) {
 }
 
 double EvaluateEquation(EquationRec& eqn, int routineNo) {
+  // Complex-number mode has its own two-stack evaluation (solver/complexmode.h).
+  if (routineNo == 0 && CurrentBlock().doComplex) return EvaluateComplexEquation(eqn);
   double st[kValueStackTop + 1];
   st[0] = 0.0;
   double firstTerm = 0.0;
@@ -279,16 +287,49 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
         sp -= 4;
         break;
-      case tok::Convert:
+      case tok::Convert: {
         if (sp < 3) { SetError(9); break; }
-        if (!(st[sp - 1] >= 216006 && st[sp] >= 216006)) FunctionNotAvailable();
+        double r = st[sp - 2];
+        EvalConvert(st[sp - 2], y, x, r);
         sp -= 2;
+        st[sp] = r;
+        break;
+      }
+      case tok::BesselFamily: {
+        if (sp < 2) { SetError(9); break; }
+        double r = y;
+        EvalBesselFamily(static_cast<int>(RoundReal(y)), x, r);
+        --sp;
+        st[sp] = r;
+        break;
+      }
+      case tok::ComplexPart:
+      case tok::PolarToRect:
+        // Only with complex numbers.
+        MessageHelpContext = 207;
+        SetError(262);
+        return kFailedValue;
+      case tok::TableStats:
+        if (sp < 5) {
+          SetError(3);
+          return kFailedValue;
+        }
+        if (RoundReal(st[sp - 4]) == 101) {  // Probability
+          st[sp - 4] = NormalProbability(st[sp - 3], st[sp - 2], y, x);
+          sp -= 4;
+          break;
+        }
+        FunctionNotAvailable();  // column statistics of tables
+        return kFailedValue;
+      case tok::SumMark:
+      case tok::ProductMark:
+      case tok::SumProdEnd:
         break;
       case 225: case 226: case 227: case 228: case 229: case 230: case 231: case 232:
       case 235: case 236: case 237: case 238: case 239: case 240: {
         if (sp < 1) { SetError(9); break; }
         double r = x;
-        FuncEnd e = ElementaryFunction(t, x, r);
+        FuncEnd e = EvalElementaryFunction(t, x, r);
         if (e == FuncEnd::AtOnce) return kFailedValue;
         st[sp] = r;
         break;
@@ -297,7 +338,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (sp < 2) { SetError(9); break; }
         double r = y;
         bool handled = true;
-        FuncEnd e = OneArgFunction(static_cast<int>(RoundReal(y)), x, r, handled);
+        FuncEnd e = EvalOneArgFunction(static_cast<int>(RoundReal(y)), x, routineNo, r, handled);
         if (!handled) FunctionNotAvailable();
         --sp;
         st[sp] = r;
@@ -312,7 +353,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (sp < 3) { SetError(9); break; }
         double r = st[sp - 2];
         bool handled = true;
-        FuncEnd e = TwoArgFunction(static_cast<int>(RoundReal(st[sp - 2])), y, x, r, handled);
+        FuncEnd e = EvalTwoArgFunction(static_cast<int>(RoundReal(st[sp - 2])), y, x, r, handled);
         if (!handled) FunctionNotAvailable();
         sp -= 2;
         st[sp] = r;
@@ -323,8 +364,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (sp < 4) { SetError(9); break; }
         double r = st[sp - 3];
         bool handled = true;
-        FuncEnd e = ThreeArgFunction(static_cast<int>(RoundReal(st[sp - 3])), st[sp - 2], y, x,
-                                     &eqn, r, handled);
+        FuncEnd e = EvalThreeArgFunction(static_cast<int>(RoundReal(st[sp - 3])), st[sp - 2], y,
+                                         x, &eqn, routineNo, r, handled);
         if (!handled) FunctionNotAvailable();
         sp -= 3;
         st[sp] = r;
@@ -349,8 +390,13 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           if (!RoutinePrintStatement(eqn, routineNo, st, sp)) return kFailedValue;
           break;
         }
-        FunctionNotAvailable();
-        return kFailedValue;
+        {
+          bool handled = true;
+          FuncEnd e = EvalNArgFunction(st, sp, handled);
+          if (!handled) FunctionNotAvailable();
+          if (!handled || e == FuncEnd::AtOnce) return kFailedValue;
+        }
+        break;
       case tok::ArrayElmt:
         if (routineNo < 1) {
           FunctionNotAvailable();
@@ -358,9 +404,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         }
         if (!RoutineArrayElement(routineNo, st, sp)) return kFailedValue;
         break;
-      case tok::BesselFamily: case tok::ComplexPart:
-      case tok::PolarToRect:
-      case tok::Interpolate: case tok::Interpolate2D: case tok::TableStats: case tok::Lookup:
+      case tok::Interpolate: case tok::Interpolate2D: case tok::Lookup:
       case tok::LookupCol: case tok::LookupRow: case tok::Integral: case tok::TableValue:
       case tok::OutsideProcedure: case tok::OutsideFunction:
         FunctionNotAvailable();
