@@ -1,3 +1,4 @@
+#include "core/textutil.h"
 #include "core/programs.h"
 
 #include <fcntl.h>
@@ -33,12 +34,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
 
 std::vector<char*> CArgv(std::vector<std::string>& args) {
   std::vector<char*> v;
@@ -237,7 +232,7 @@ bool RunProgramAndWait(std::string_view commandLine) {
   if (asFile.size() > 1 && (asFile.front() == '\'' || asFile.front() == '"') &&
       asFile.back() == asFile.front())
     asFile = asFile.substr(1, asFile.size() - 2);
-  if (UpperAscii(FileExtension(asFile)) != ".EXE" && !asFile.empty()) {
+  if (UpperCase(FileExtension(asFile)) != ".EXE" && !asFile.empty()) {
     if (auto p = ResolvePath(asFile); p && IsRegularFile(*p) && ::access(p->c_str(), X_OK) != 0) {
       if (OpenDocument(*p)) return true;
     }
@@ -270,7 +265,7 @@ int FindNasaGasRecord(std::string_view gasName, const std::string& nasaFile) {
   if (nasaFile.empty() || !IsRegularFile(nasaFile)) return 0;
   std::ifstream f(nasaFile, std::ios::binary);
   if (!f) return 0;
-  const std::string want = UpperAscii(gasName);
+  const std::string want = UpperCase(gasName);
   char rec[kNasaRecordSize];
   for (int k = 1; k <= kNasaMaxRecords; ++k) {
     f.read(rec, kNasaRecordSize);
@@ -283,7 +278,7 @@ int FindNasaGasRecord(std::string_view gasName, const std::string& nasaFile) {
     }
     int len = static_cast<unsigned char>(rec[0]);
     if (len > kNasaNameLength) len = kNasaNameLength;
-    if (UpperAscii(std::string_view(rec + 1, static_cast<size_t>(len))) == want) return k;
+    if (UpperCase(std::string_view(rec + 1, static_cast<size_t>(len))) == want) return k;
   }
   return 0;
 }

@@ -13,12 +13,6 @@ namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = UpperAscii(c);
-  return out;
-}
-
 void CutTo(std::string& s, std::size_t maxLen) {
   if (s.size() > maxLen) s.resize(maxLen);
 }
@@ -72,6 +66,19 @@ bool SubscriptValue(std::string_view name, char listSep, long long& v) {
 }
 
 }  // namespace
+
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
 
 void TrimShortString(std::string& s, std::size_t maxLen) {
   TrimLeftBlanks(s);
@@ -139,7 +146,7 @@ void ReplaceAllAnsi(std::string_view find, std::string_view repl, std::string& s
 
 std::string ReplaceAllNoCase(std::string_view find, std::string_view repl, std::string_view text) {
   if (find.empty()) return std::string(text);
-  std::string uText = UpperAscii(text), uFind = UpperAscii(find);
+  std::string uText = UpperCase(text), uFind = UpperCase(find);
   std::string out;
   out.reserve(text.size());
   size_t from = 0;
@@ -290,8 +297,8 @@ std::string InvertChars(std::string_view s) {
 }
 
 int CompareVariableNameStrings(std::string_view a, std::string_view b, char listSeparator) {
-  std::string ba = UpperAscii(a.substr(0, a.find('[')));
-  std::string bb = UpperAscii(b.substr(0, b.find('[')));
+  std::string ba = UpperCase(a.substr(0, a.find('[')));
+  std::string bb = UpperCase(b.substr(0, b.find('[')));
   if (ba != bb) return CompareShortStrings(ba, bb);
   long long va = 0, vb = 0;
   if (!SubscriptValue(a, listSeparator, va) || !SubscriptValue(b, listSeparator, vb)) return 0;

@@ -17,6 +17,10 @@
 
 namespace zor {
 
+// ASCII letters in upper or lower case; other bytes (UTF-8 included) unchanged.
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+
 // Byte that marks a character masked inside quotes (a non-breaking space in
 // the Windows code page; a marker of a working copy, never written out).
 inline constexpr char kMaskedChar = '\xA0';

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/textutil.h"
 #include "core/catalogue.h"
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -33,11 +34,6 @@ constexpr int kMsgArgCount = 312;
 constexpr int kMsgSumForm = 233;
 constexpr int kMsgOperatorInSum = 232;
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // A range with more elements than a block can hold variables.
 void TooManyElements() {
@@ -488,7 +484,7 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
     const bool ownCountCheck =
         code == tok::Convert || code == tok::ErrorWarning || (code == tok::ThreeArg && sub == 2);
     if (st.ArgCount != n && !randomForm && !ownCountCheck) {
-      SetPlaceholder(1, Lower(typed));
+      SetPlaceholder(1, LowerCase(typed));
       SetPlaceholder(2, std::to_string(n));
       MessageHelpContext = rec->HelpContext;
       SetError(kMsgArgCount);

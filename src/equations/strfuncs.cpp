@@ -25,11 +25,6 @@ constexpr int kMsgConvertArgs = 303;
 constexpr int kMsgIntegralValueFormat = 377;
 constexpr int kMsgConvertTempArgs = 497;
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return "";
@@ -89,7 +84,7 @@ int UnitArgumentCode(std::string arg, std::string& unit, bool temperature) {
   if (temperature) arg = Trim(arg);
   StripQuotes(arg);
   if (ErrorState != 0) return 1;
-  if (temperature) arg = Upper(arg);
+  if (temperature) arg = UpperCase(arg);
   unit = arg;
   const int idx = InternString(arg);
   return kUnitCodeOffset + std::abs(idx);
@@ -178,7 +173,7 @@ void CompileUnitSystemCall(std::string& w, int open) {
     SetError(kMsgQuoteMissing);
     return;
   }
-  const std::string key = Upper(w.substr(q1 + 1, q2 - q1 - 1)).substr(0, 2);
+  const std::string key = UpperCase(w.substr(q1 + 1, q2 - q1 - 1)).substr(0, 2);
   const auto& keys = UnitSystemKeys();
   int found = 0;
   for (size_t k = 0; k < keys.size(); ++k)

@@ -1,5 +1,6 @@
 #include "equations/sumprod.h"
 
+#include "core/textutil.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
@@ -18,23 +19,13 @@ constexpr int kMsgNested = 231;
 constexpr int kMsgForm = 233;
 constexpr int kMsgLowAboveHigh = 235;
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 int HelpOf(const std::string& fn) { return fn == "SUM" ? 122 : 116; }
 
 // Replaces stand-alone occurrences of name (upper-case comparison) in text.
 std::string ReplaceStandAlone(const std::string& text, const std::string& name,
                               const std::string& by, bool allowBracketAfter) {
-  const std::string ut = Upper(text), un = Upper(name);
+  const std::string ut = UpperCase(text), un = UpperCase(name);
   std::string out;
   size_t from = 0;
   for (size_t p = ut.find(un); p != std::string::npos; p = ut.find(un, p + 1)) {
@@ -122,7 +113,7 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
   const int high = scratchHigh ? 2 : BoundValue(highText, fn);
   if (ErrorState != 0) return;
   if (!scratchHigh) FreezeBoundInEquationText(highText, high);
-  info.Index = Lower(index);
+  info.Index = LowerCase(index);
   info.Term = term;
   if (CurrentEquation != nullptr) CurrentEquation->SumProdInfos.push_back(info);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/textutil.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "equations/names.h"
@@ -13,12 +14,6 @@ inline constexpr int kMsgTooManyVariables = 70;
 inline constexpr int kHelpTooManyVariables = 628;
 inline constexpr int kMsgStackError = 229;
 
-std::string UpperCopy(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
 
 bool IsArrayElementName(std::string_view uc) {
   return !uc.empty() && uc.back() == ']' && uc.find('[') != std::string_view::npos;
@@ -37,7 +32,7 @@ void CreateVariableAt(std::string_view name, std::string_view knownUC, int known
 int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
   name = name.substr(0, kMaxNameLength);
   BlockRec& b = CurrentBlock();
-  const std::string uc = UpperCopy(name);
+  const std::string uc = UpperCase(name);
   int k = 0;
   int slot = 0;
   if (b.Tag > 0 && uc == b.UCName) {
@@ -170,7 +165,7 @@ void CreateVariableAt(std::string_view name, std::string_view knownUC, int known
 
   VariableRec v;
   v.Name = nm;
-  v.UCName = UpperCopy(nm);
+  v.UCName = UpperCase(nm);
   v.isStringVar = !nm.empty() && (nm.back() == '$' || nm.find("$[") != std::string::npos);
 
   // Defaults of the first letter; "@" and any other non-letter count as "A".
@@ -237,7 +232,7 @@ void RegisterVariableInUse(int k, std::string_view spelling) {
   if (ScratchCompile) {
     // Only a spelling of the same name: a generic element (A[i] made for
     // A[k]) keeps its own name.
-    if (!spelling.empty() && UpperCopy(spelling.substr(0, kMaxNameLength)) == v.UCName)
+    if (!spelling.empty() && UpperCase(spelling.substr(0, kMaxNameLength)) == v.UCName)
       v.Name = std::string(spelling.substr(0, kMaxNameLength));
     return;
   }

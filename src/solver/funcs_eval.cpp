@@ -34,16 +34,6 @@ double Interned(const std::string& s) {
   return static_cast<double>(k);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 std::string Trimmed(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return "";
@@ -79,7 +69,7 @@ double FileRowCount(const std::string& name) {
 }
 
 std::string UnitSystemText(const std::string& kind) {
-  const std::string k = Upper(Trimmed(kind));
+  const std::string k = UpperCase(Trimmed(kind));
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
   if (starts("TEMP")) return PropertyUnitsText(1);
   if (starts("PRES")) return PropertyUnitsText(2);
@@ -161,8 +151,8 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
       r = v;
       return FuncEnd::Ok;
     }
-    case 11: r = Interned(Lower(StringOperandText(a))); return FuncEnd::Ok;
-    case 12: r = Interned(Upper(StringOperandText(a))); return FuncEnd::Ok;
+    case 11: r = Interned(LowerCase(StringOperandText(a))); return FuncEnd::Ok;
+    case 12: r = Interned(UpperCase(StringOperandText(a))); return FuncEnd::Ok;
     case 13: {
       const int n = StringOperandIndex(a);
       r = ValidIndex(n) ? static_cast<double>(StringByIndex(n).size()) : 0.0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/textutil.h"
 #include "core/arith.h"
 #include "core/errors.h"
 #include "core/numformat.h"
@@ -19,13 +20,6 @@ bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLetter(char c) { return IsUpperLetter(c) || (c >= 'a' && c <= 'z'); }
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
 
 std::string Cut(std::string s) {
   if (s.size() > kMaxText) s.resize(kMaxText);
@@ -65,8 +59,8 @@ std::string ExponentShown(double x) {
 }
 
 void EraseAllNoCase(std::string& s, std::string_view find) {
-  std::string u = Upper(s);
-  std::string f = Upper(find);
+  std::string u = UpperCase(s);
+  std::string f = UpperCase(find);
   std::size_t p;
   while ((p = u.find(f)) != std::string::npos) {
     s.erase(p, f.size());
@@ -234,7 +228,7 @@ std::string SpaceMultiplySigns(std::string_view s) {
 }
 
 std::string StripDimFactor(std::string_view s) {
-  std::string u = Upper(s);
+  std::string u = UpperCase(s);
   EraseAllNoCase(u, "DIM*");
   EraseAllNoCase(u, "*DIM");
   return u;
@@ -267,9 +261,9 @@ bool IsStandaloneLetter(std::string_view s, std::size_t i) {
 }
 
 int FindUnitTerm(const UnitTermList& list, std::string_view name) {
-  std::string u = Upper(name);
+  std::string u = UpperCase(name);
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (Upper(list[i].name) == u) return static_cast<int>(i);
+    if (UpperCase(list[i].name) == u) return static_cast<int>(i);
   }
   return -1;
 }

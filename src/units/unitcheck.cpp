@@ -49,13 +49,6 @@ UnitCheckServices* g_services = &g_defaultServices;
 
 constexpr int kStringOperandOffset = 216006;
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
 
 std::string Trim(std::string_view s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -138,7 +131,7 @@ struct Checker {
 
   void TemperatureLetterScan(const UnitEntry& e) {
     if (e.dims[kDimD] == 0) return;
-    std::string uc = Upper(e.units);
+    std::string uc = UpperCase(e.units);
     if (uc == "W/K") return;
     for (std::size_t i = 0; i < uc.size() && (cfLetter == 0 || krLetter == 0); ++i) {
       char c = uc[i];
@@ -205,9 +198,9 @@ struct Checker {
     std::string line = all.substr(start, end - start);
     const UnitEntry& l = E(n);
     const UnitEntry& r = E(n + 1);
-    std::string ul = Upper(line);
+    std::string ul = UpperCase(line);
     auto rewrite = [&](const UnitEntry& side, const std::string& u1, const std::string& u2) {
-      std::size_t p = side.text.empty() ? std::string::npos : ul.find(Upper(side.text));
+      std::size_t p = side.text.empty() ? std::string::npos : ul.find(UpperCase(side.text));
       if (p == std::string::npos) return false;
       line = line.substr(0, p) + "(" + side.text + ")*convert(" + u1 + ListSeparator + u2 + ")" +
              line.substr(p + side.text.size());
@@ -232,8 +225,8 @@ struct Checker {
         continue;
       }
       std::string p1 = SideText(l), p2 = SideText(r);
-      bool excused = Upper(p1).find("ANY") != std::string::npos ||
-                     Upper(p2).find("ANY") != std::string::npos ||
+      bool excused = UpperCase(p1).find("ANY") != std::string::npos ||
+                     UpperCase(p2).find("ANY") != std::string::npos ||
                      (!l.text.empty() && l.text.back() == '$');
       if (!excused) {
         SetPlaceholder(1, SpaceMultiplySigns(RemoveRedundantParentheses(p1)));
@@ -273,8 +266,8 @@ struct Checker {
     if (op == tok::Minus && cfLetter != 0 && IsTemperatureDifferencePair(l.dims, r.dims) &&
         CharCount(l.units) <= 2) {
       cfLetter = 0;
-      char a = TemperatureScaleLetter(Upper(l.units).substr(0, 3));
-      char b = TemperatureScaleLetter(Upper(r.units).substr(0, 3));
+      char a = TemperatureScaleLetter(UpperCase(l.units).substr(0, 3));
+      char b = TemperatureScaleLetter(UpperCase(r.units).substr(0, 3));
       if (a != b && a != ' ' && b != ' ') {
         SetPlaceholder(1, l.units);
         SetPlaceholder(2, r.units);
@@ -478,7 +471,7 @@ struct Checker {
     if (t == tok::Power) {
       UnitEntry& ex = E(n);
       double x = ex.value;
-      if (n >= 1 && !ex.units.empty() && Upper(ex.units) != "DIM") {
+      if (n >= 1 && !ex.units.empty() && UpperCase(ex.units) != "DIM") {
         double sum = 0;
         for (double d : ex.dims) sum += std::fabs(d);
         if (sum > 0) {
@@ -526,7 +519,7 @@ struct Checker {
         l.value -= r.value;
       }
       if (t == tok::Minus) {
-        std::string u = WithoutDegreeSign(Upper(l.units)).substr(0, 3);
+        std::string u = WithoutDegreeSign(UpperCase(l.units)).substr(0, 3);
         if (u == "C" || u == "F") cfDifference = true;
       }
       CompareTermUnits(t);
@@ -559,7 +552,7 @@ struct Checker {
     }
     if (t == tok::Divide) {
       auto first3 = [](const std::string& units) {
-        std::string u = Upper(units);
+        std::string u = UpperCase(units);
         if (CharCount(u) > 1) u = WithoutDegreeSign(u);
         return u.substr(0, 3);
       };
@@ -678,14 +671,14 @@ struct Checker {
         std::string ftext = "1";
         ConversionFactor(from, to, f, ftext);
         if (ErrorState <= 0) {
-          std::string uf = Upper(Trim(from)), ut = Upper(Trim(to));
+          std::string uf = UpperCase(Trim(from)), ut = UpperCase(Trim(to));
           auto scale = [](const std::string& s) {
             return s.size() == 1 && std::string_view("FCRK").find(s[0]) != std::string_view::npos;
           };
           if (scale(uf) && scale(ut)) {
             bool cleared = uf == ut || (uf != "F" && uf != "C" && ut != "F" && ut != "C");
             if (!cleared && n >= 3) {
-              std::string below = Upper(E(n - 1).units);
+              std::string below = UpperCase(E(n - 1).units);
               cleared = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
             }
             if (!cleared) ReportId(kMsgUnitConvertTemp);
@@ -775,7 +768,7 @@ struct Checker {
       case tok::Sqrt: {
         if (n < 1) { SetError(kMsgUnitSyntax); return; }
         UnitEntry& a = E(n);
-        std::string u = Upper(a.units);
+        std::string u = UpperCase(a.units);
         if (!a.units.empty() && u != "DIM" && u != "1/DIM") a.units = Cut(Parenthesize(a.units) + "^0.5");
         a.value = std::sqrt(std::fabs(a.value));
         a.factor = std::sqrt(std::fabs(a.factor));
@@ -1002,7 +995,7 @@ struct Checker {
       r.text = "ConvertTemp";
       convertTemp = true;
     } else {
-      std::string u = Upper(Trim(ResolveUnitString(to.text, routine, false)));
+      std::string u = UpperCase(Trim(ResolveUnitString(to.text, routine, false)));
       r.units = (u == "C" || u == "K" || u == "F" || u == "R") ? u : std::string();
     }
     ParseEntry(r);
@@ -1013,7 +1006,7 @@ struct Checker {
     auto clean = [](std::string u) {
       std::size_t b = u.find_first_not_of(' ');
       u = b == std::string::npos ? std::string() : u.substr(b);
-      return Upper(WithoutDegreeSign(u));
+      return UpperCase(WithoutDegreeSign(u));
     };
     if (clean(from.units) != clean(temp.units)) {
       SetPlaceholder(1, "ConvertTemp");
@@ -1248,7 +1241,7 @@ struct Checker {
       if (!SameDimensionsExceptAngle(d0, arg.dims)) {
         bad = !au.empty();
       } else {
-        if (kind == 1 && Upper(expected) != StripDimFactor(au)) bad = true;
+        if (kind == 1 && UpperCase(expected) != StripDimFactor(au)) bad = true;
         if (f0 != 0 && std::fabs(arg.factor / f0 - 1) > kArgumentFactorTolerance) bad = true;
       }
       if (bad) {
@@ -1316,7 +1309,7 @@ struct Checker {
     }
     int a = 0;
     for (const auto& ref : eqn->FuncRefs) {
-      if (Upper(ref.FuncName) != r.UCName) continue;
+      if (UpperCase(ref.FuncName) != r.UCName) continue;
       int groups = std::min(r.NIns, ref.NActualArgs);
       for (int g = 0; g < groups && g < static_cast<int>(ref.ArgCount.size()); ++g) {
         a += ref.ArgCount[static_cast<std::size_t>(g)] == 9999 ? 0 : ref.ArgCount[static_cast<std::size_t>(g)];
@@ -1333,7 +1326,7 @@ struct Checker {
       if (p.IsStringVar) continue;
       const UnitEntry& arg = E(n - a + 1 + k);
       std::string pu = ResolveUnitString(p.Units, rn, false);
-      if (Upper(Trim(pu)) == "ANY") continue;
+      if (UpperCase(Trim(pu)) == "ANY") continue;
       UnitDims du, dp;
       ClearError();
       double fu = ParseUnitExpression(arg.units, du);
@@ -1410,7 +1403,7 @@ struct Checker {
     auto compare = [&](int varNo, const UnitEntry& arg) {
       if (varNo < 1 || varNo > sub.NVars()) return;
       const VariableRec& v = sub.Var(varNo);
-      if (Upper(Trim(v.Units)) == "ANY") return;
+      if (UpperCase(Trim(v.Units)) == "ANY") return;
       UnitDims dv;
       double fv = ParseUnitExpression(v.Units, dv);
       if (ErrorState > 0) {
@@ -1476,7 +1469,7 @@ struct Checker {
     n -= s + 1;  // subscripts and their count
     // Below them: the array's name (a string index), below that the kind.
     std::string arrayName = StringOperand(E(n).value);
-    std::string name = Upper(arrayName + "[" + subs + "]");
+    std::string name = UpperCase(arrayName + "[" + subs + "]");
     int kind = static_cast<int>(std::lround(E(n - 1).value));
     UnitEntry e;
     if (kind == 1 && routine > 0) {

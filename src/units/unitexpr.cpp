@@ -20,13 +20,6 @@ constexpr char kDegreeSign[] = "\xC2\xB0"; // '°' in UTF-8
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
 
 std::string Trimmed(std::string_view s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -85,7 +78,7 @@ void LoadUnitMessage(int id) {
 
 void Apply(const std::string& name, double power, bool divide, double& f, UnitDims& d) {
   UnitDims ud;
-  double uf = FindUnitByName(CutToChars(Upper(name), kMaxUnitName), ud);
+  double uf = FindUnitByName(CutToChars(UpperCase(name), kMaxUnitName), ud);
   if (ErrorState > 0) return;
   if (power != 1.0) {
     uf = Power(uf, power);
@@ -562,8 +555,8 @@ double ConvertValue(std::string_view fromIn, std::string_view toIn, double x) {
   }
   if (!a.empty() && a.front() == '[') a.erase(0, 1);
   if (!a.empty() && a.back() == ']') a.pop_back();
-  a = Upper(a);
-  b = Upper(b);
+  a = UpperCase(a);
+  b = UpperCase(b);
   if (a.rfind(kDegreeSign, 0) == 0) a.erase(0, 2);
   if (b.rfind(kDegreeSign, 0) == 0) b.erase(0, 2);
   auto isScale = [](const std::string& s) {
@@ -643,12 +636,12 @@ std::string FactorText(double x) {
     std::size_t e;
     while ((e = s.find('E')) != std::string::npos && e > 0 && s[e - 1] == '0') s.erase(e - 1, 1);
   }
-  std::string u = Upper(s);
+  std::string u = UpperCase(s);
   if (u.size() >= 3 && u.compare(u.size() - 3, 3, "E+0") == 0) s.erase(s.size() - 3);
-  u = Upper(s);
+  u = UpperCase(s);
   std::size_t p = u.find(std::string(1, DecimalSeparator) + "E");
   if (p != std::string::npos) s.erase(p, 1);
-  u = Upper(s);
+  u = UpperCase(s);
   p = u.find("E+");
   if (p != std::string::npos) s.erase(p + 1, 1);
   return s;

@@ -28,13 +28,6 @@ std::vector<UnitDefRec>& List() {
 std::string StoredSourceFile;
 int64_t StoredSourceOffset = 0;
 
-std::string UpperAscii(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
 
 // Cuts a UTF-8 text to at most n bytes without splitting a character.
 std::string CutBytes(std::string_view s, std::size_t n) {
@@ -66,7 +59,7 @@ bool IsValidUtf8(std::string_view s) {
 UnitDims GroupExponents(std::string_view text) {
   UnitDims d{};
   double sign = 1.0;
-  std::string u = UpperAscii(text);
+  std::string u = UpperCase(text);
   for (std::size_t i = 0; i < u.size(); ++i) {
     char c = u[i];
     if (c == '/') {
@@ -139,7 +132,7 @@ bool ReadUnitLines(std::string_view text, std::vector<UnitDefRec>& list) {
     }
     UnitDefRec u;
     u.Name = CutBytes(line.substr(0, blank), kMaxUnitName);
-    u.UCName = UpperAscii(u.Name);
+    u.UCName = UpperCase(u.Name);
     u.ToSI = v;
     u.Exponents = groupDims;
     u.Group = group;
@@ -209,7 +202,7 @@ const std::vector<UnitDefRec>& UnitList() { return List(); }
 void FreeUnitList() { List().clear(); }
 
 void SetUnitList(std::vector<UnitDefRec> units) {
-  for (auto& u : units) u.UCName = UpperAscii(u.Name);
+  for (auto& u : units) u.UCName = UpperCase(u.Name);
   List() = std::move(units);
 }
 
@@ -248,7 +241,7 @@ double FindUnitByName(std::string_view nameIn, UnitDims& exponents) {
   for (char c : name) {
     if (c != '(' && c != ')') stripped.push_back(c);
   }
-  std::string uc = UpperAscii(stripped);
+  std::string uc = UpperCase(stripped);
   if (uc.empty() || uc == "DIM") return 1.0;
   double f = Lookup(uc, exponents, UnitSearchFromEnd);
   if (std::isnan(f) && uc.back() == 'S' && uc.size() > 1) {
@@ -309,7 +302,7 @@ bool ReadStoredUnitList(ByteReader& r, std::vector<UnitDefRec>& units, std::stri
       reason = "unit record " + std::to_string(i + 1) + " is damaged";
       return false;
     }
-    u.UCName = UpperAscii(u.Name);
+    u.UCName = UpperCase(u.Name);
     out.push_back(std::move(u));
   }
   units = std::move(out);
