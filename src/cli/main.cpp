@@ -32,6 +32,7 @@
 #include "equations/summary.h"
 #include "properties/framework/install.h"
 #include "solver/install.h"
+#include "units/routine_units.h"
 #include "units/unitcheck.h"
 #include "units/unitlib.h"
 
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
   zor::InstallPropertyServices();
   zor::InstallDirectives();
   zor::InstallUserRoutines();  // after the directives: it wraps their parser for $COMMON
+  zor::InstallRoutineUnitChecks();
   zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
 
   editor.SetText(text);

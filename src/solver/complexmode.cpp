@@ -9,6 +9,8 @@
 #include "solver/evaluator.h"
 #include "solver/funcs_eval.h"
 #include "solver/mathfuncs.h"
+#include "solver/propcalls_eval.h"
+#include "solver/routines_eval.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -142,6 +144,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   const int32_t* strs = eqn.StrArray.data();
   const int nstrs = static_cast<int>(eqn.StrArray.size());
   int ci = 0, si = 0, ip = 0;
+  int refCursor = 0;  // next user-routine call record of the equation
   const int nvars = blk.NVars();
   const VariableRec* vars = blk.Variable.data();
 
@@ -487,7 +490,26 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         break;
+      // User functions, procedures and subprograms run on the real parts of
+      // their inputs (their statements are always evaluated in real mode);
+      // the value returned is real, so the imaginary pointer follows the
+      // value pointer and that slot is 0.
+      case tok::UserFunction:
+        if (!CallUserRoutine(eqn, refCursor, st, sp)) return kFailedValue;
+        realResult();
+        break;
+      case tok::CallBlock:
+        if (!CallSubprogram(eqn, st, sp)) return kFailedValue;
+        realResult();
+        break;
       default:
+        if (t >= tok::PropFirst && t <= tok::PropLast) {
+          // Property calls take the real parts of their inputs; the property
+          // value is real.
+          if (!EvaluatePropertyToken(eqn, t, st, sp)) return kFailedValue;
+          realResult();
+          break;
+        }
         FunctionNotAvailable();
         return kFailedValue;
     }

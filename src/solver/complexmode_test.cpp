@@ -4,9 +4,16 @@
 
 #include <cmath>
 
+#include "core/charsets.h"
+#include "core/options.h"
+#include "core/substances.h"
 #include "core/tokens.h"
+#include "equations/directives.h"
+#include "equations/routines.h"
+#include "properties/framework/install.h"
 #include "solver/evaluator.h"
 #include "solver/test_support.h"
+#include "solver/text_test_fixture.h"
 
 namespace zor {
 namespace {
@@ -87,6 +94,86 @@ TEST(ComplexMode, RefusedFunctions) {
     EXPECT_EQ(Placeholder[1], c.name);
   }
   ErrorState = 0;
+}
+
+
+// Equation files solved with complex numbers on: property calls, procedures
+// and subprograms work on the real parts of their inputs and give a real
+// value.
+class ComplexSolve : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    SetDecimalPointCharsets();
+    DisposeUserRoutines();
+    EquationTextTest::SetUp();
+    FormatInfo().doComplex = false;
+    MainBlock().doComplex = false;
+    savedUnits = UnitInfo();
+    UnitInfo().TUnits = TUnitType::KR;  // temperatures in K
+    UnitInfo().PUnits = PUnitType::kP;
+    UnitInfo().EUnits = EnergyType::kJoule;
+    UnitInfo().Specific = SpecificType::Mass;
+    if (SubstanceCount() < 1) BuildSubstanceTable({});
+    InstallPropertyServices();
+    InstallUserRoutines();
+    InstallDirectives();
+  }
+  void TearDown() override {
+    UnitInfo() = savedUnits;
+    FormatInfo().doComplex = false;
+    MainBlock().doComplex = false;
+    EquationTextTest::TearDown();
+    DisposeUserRoutines();
+  }
+  UnitInfoRec savedUnits;
+};
+
+TEST_F(ComplexSolve, PropertyCallGivesARealValue) {
+  // Air: h(300 K) = 300.43 kJ/kg from the ideal-gas air tables.
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "h=Enthalpy(Air,T=300)\n"
+                  "T2=300+0*i\n"
+                  "h2=Enthalpy(Air,T=T2) + 2*i\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_TRUE(MainBlock().doComplex);
+  EXPECT_NEAR(Value("h_r"), 300.430, 5e-4);
+  EXPECT_NEAR(Value("h_i"), 0.0, 1e-9);
+  EXPECT_NEAR(Value("h2_r"), 300.430, 5e-4);
+  EXPECT_NEAR(Value("h2_i"), 2.0, 1e-9);
+}
+
+TEST_F(ComplexSolve, ProcedureCallsAndRefusedFunction) {
+  // CALL of a procedure (code 208) runs its statements in real mode on the
+  // real parts of the inputs; its outputs are real variables.
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "PROCEDURE p(x : a, b)\n"
+                  "  IF x > 1 THEN a := 2*x ELSE a := -x\n"
+                  "  b := 10*x\n"
+                  "END\n"
+                  "y = 3 + 4*i\n"
+                  "CALL p(y : u, v)\n"
+                  "CALL p(0.5 : u2, v2)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("u_r"), 6.0, 1e-7);
+  EXPECT_NEAR(Value("v_r"), 30.0, 1e-7);
+  EXPECT_NEAR(Value("u2_r"), -0.5, 1e-7);
+  // Functions are refused when the equations use complex numbers.
+  SetUp();
+  EXPECT_NE(Solve("$Complex On i\nFUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)\n"), 0);
+  EXPECT_EQ(alerts.last_text.rfind(LoadMessage(313), 0), 0u) << alerts.last_text;
+}
+
+TEST_F(ComplexSolve, SubprogramCall) {
+  ASSERT_EQ(Solve("$Complex On i\n"
+                  "SUBPROGRAM sq(u : v)\n"
+                  "  v^2 = u\n"
+                  "END\n"
+                  "CALL sq(16 : r)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("r_r"), 4.0, 1e-6);
 }
 
 }  // namespace
