@@ -579,6 +579,55 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
   Handlers() = StatementHandlers{};
 }
 
+TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
+  struct Restore {
+    NameCompilerSet names = NameCompilers();
+    RoutineVariableResolver resolver = FindOrAddRoutineVariableHook;
+    IndexEnvironment env = IndexEnv();
+    RoutineCompileHooks routine = RoutineHooks();
+    ~Restore() {
+      NameCompilers() = names;
+      FindOrAddRoutineVariableHook = resolver;
+      IndexEnv() = env;
+      RoutineHooks() = routine;
+      DisposeUserRoutines();
+      ForceFullRecompile = false;
+    }
+  } restore;
+  DisposeUserRoutines();
+  InstallUserRoutines();
+  const std::string out = Path("routine.csv"), outTxt = Path("routine.txt");
+  // Values of the last call: numbers in 4 significant digits, strings bare,
+  // the format suffix ignored; a name the routine does not have is written
+  // as it stands.
+  ASSERT_EQ(Solve("FUNCTION f(a)\nb := a/3\nn$ := 'Qz_Mixed'\n$Export '" + out +
+                  "' a b:F1 n$ 'tag' nothere\n$Export '" + outTxt + "' a b\nf := b + 1\nEND\nx = f(2)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("x"), 2.0 / 3 + 1, 1e-12);
+  EXPECT_EQ(ReadFile("routine.csv"), "2,0.6667,Qz_Mixed,'TAG',NOTHERE\n");
+  EXPECT_EQ(ReadFile("routine.txt"), "-1 -2\nA4 a\nA4 b\n2\t0.6667\n");
+  EXPECT_EQ(ErrorState, 0);
+  // A header for a name the routine does not have gives 564.
+  ExecuteExport(0, {"-" + std::to_string(FindRoutineNumber("f")) + "\x01'" + outTxt + "' B ZZ"});
+  EXPECT_EQ(ErrorState, 564);
+  ErrorState = 0;
+  EXPECT_EQ(ReadFile("routine.txt"), "-1 -1\nA4 b\n0.6667\tZZ\n");
+
+  // A $COMMON name reads the Main variable it stands for.
+  ASSERT_EQ(Solve("FUNCTION g(a)\n$Common k\n$Export '" + out + "' k a\ng := a*k\nEND\nk = 5\ny = g(3)\n"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("y"), 15);
+  EXPECT_EQ(ReadFile("routine.csv"), "5,3\n");
+  // Array ranges expand to the routine's elements.
+  ASSERT_EQ(Solve("PROCEDURE p(a : s)\nX[1] := a\nX[2] := 2*a\ns := X[1] + X[2]\n$Export '" + out +
+                  "' X[1..2]\nEND\nCALL p(4 : t)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("t"), 12, 1e-6);
+  EXPECT_EQ(ReadFile("routine.csv"), "4,8\n");
+}
+
 TEST_F(Directives, DoLastRunRecordsOnlyItsOwnDirectives) {
   ASSERT_EQ(Solve("$Export 'main.csv' x\nx = 1\n$DoLast\n$Export 'last.csv' y\ny = x + 1\n$EndDoLast\n"), 0)
       << alerts.last_text;

@@ -17,6 +17,8 @@
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "equations/routine_params.h"
+#include "equations/routines.h"
 #include "equations/dispatch.h"
 #include "equations/vartable.h"
 
@@ -381,11 +383,46 @@ struct Looked {
   DecForm display;
   std::string units;
   std::string name;
+  bool routine = false;  // a parameter or local of a user function or procedure
 };
+
+// A parameter or local of routine slot routineNo; a $COMMON parameter reads
+// the Main variable it stands for.
+Looked LookUpRoutineParameter(int routineNo, const std::string& name) {
+  Looked r;
+  const FuncProcRec* fp = Routine(routineNo);
+  if (fp == nullptr) return r;
+  bool found = false;
+  const int32_t k = FindRoutineParameter(fp->ParIndex, name, found);
+  if (!found) return r;
+  const ParRec* par = nullptr;
+  double value = kRoutineValueNotSet;
+  if (k >= 0) {
+    if (static_cast<size_t>(k) >= fp->Pars.size()) return r;
+    par = &fp->Pars[k];
+    value = par->Value;
+  } else {
+    for (const ParRec& c : fp->CommonPars)
+      if (c.ParVarNo == k) par = &c;
+    if (par == nullptr) return r;
+    BlockRec& m = MainBlock();
+    if (-k > m.NVars()) return r;
+    value = m.Var(-k).Value;
+  }
+  r.found = true;
+  r.inUse = true;
+  r.routine = true;
+  r.isString = par->IsStringVar || (!name.empty() && name.back() == '$') || name.find("$[") != std::string::npos;
+  r.value = value;
+  r.display = r.isString ? DecForm{DecStyle::StrVar, par->DisplayF.Digits} : par->DisplayF;
+  r.units = par->Units;
+  r.name = par->Name;
+  return r;
+}
 
 Looked LookUp(int origin, const std::string& name) {
   Looked r;
-  if (origin < 0) return r;  // routine parameters are read by the routine table
+  if (origin < 0) return LookUpRoutineParameter(-origin, name);
   BlockRec* b = nullptr;
   for (auto& bp : Blocks().blocks)
     if (bp && bp->Tag == origin) b = bp.get();
@@ -417,7 +454,22 @@ void WriteItem(ExportTarget& t, int origin, const std::string& rawItem, const It
   }
   Looked v = LookUp(origin, item);
   std::string text;
-  if (v.found && v.inUse) {
+  if (v.routine) {
+    // Routine values: strings bare, numbers in the automatic style with
+    // 4 significant digits; the format suffix does not apply.
+    if (v.isString) {
+      text = StringByIndex(static_cast<int>(std::lround(v.value)));
+    } else {
+      const int held = AutoSignificantDigits;
+      AutoSignificantDigits = 4;
+      text = FormatNumberUngrouped(v.value, DecForm{DecStyle::Auto, 4});
+      AutoSignificantDigits = held;
+    }
+    if (f.U) {
+      std::string u = ResolveUnitString(v.units, 0, true);
+      if (!u.empty()) text += " [" + u + "]";
+    }
+  } else if (v.found && v.inUse) {
     DecForm fmt{DecStyle::FloatDecimal, 8};
     if (suffix.size() >= 1) {
       int d = suffix.size() >= 2 && std::isdigit(static_cast<unsigned char>(suffix[1])) ? suffix[1] - '0' : -1;
