@@ -44,6 +44,8 @@ struct DupState {
   bool innerClosed = false;
 };
 DupState g_dup;
+// The statement of an unrolled block being compiled (its text as written).
+const DupStmt* g_unrolling = nullptr;
 
 bool IsEnd(const std::string& u) {
   return u == "END" || (StartsWith(u, "END") && u.size() > 3 && (u[3] == ' ' || u[3] == '{'));
@@ -108,7 +110,9 @@ void CompileUnrolled(const DupStmt& st) {
   CompileLineNo = st.line;
   std::string text = Substitute(st.text, true);
   EquationRec* before = CurrentEquation;
+  g_unrolling = &st;
   CompileEquationLine(text, st.start, st.end, st.line);
+  g_unrolling = nullptr;
   EquationRec* e = CurrentEquation;
   if (ErrorState != 0 || e == nullptr || e == before) return;
   e->SelBeg = st.start;
@@ -213,6 +217,26 @@ void ExpandDuplicate(DupLevel& l) {
 bool DuplicateOpen() { return g_dup.current != nullptr; }
 
 void DisposeDuplicates() { g_dup = DupState{}; }
+
+std::string OpenDuplicateLoopVariable(const std::string& name) {
+  const std::string u = Upper(name);
+  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
+    if (Upper(l->loopVar) == u) return l->loopVar;
+  // An unrolled statement has its loop variables replaced by their values
+  // already: a number standing where a name was written as "var=" after an
+  // argument separator is that loop variable.
+  if (g_unrolling == nullptr || u.empty() || u.find_first_not_of("-0123456789") != std::string::npos)
+    return "";
+  std::string written;
+  for (char c : Upper(g_unrolling->text))
+    if (c != ' ') written += c;
+  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
+    if (l->index == -999 || std::to_string(l->index) != u) continue;
+    const std::string pattern = std::string(1, ListSeparator) + Upper(l->loopVar) + "=";
+    if (written.find(pattern) != std::string::npos) return l->loopVar;
+  }
+  return "";
+}
 
 bool CompileDuplicateStatement(std::string& text) {
   const std::string t = Trim(text);

@@ -11,5 +11,8 @@ bool CompileDuplicateStatement(std::string& text);
 // A DUPLICATE block is open; frees the open levels.
 bool DuplicateOpen();
 void DisposeDuplicates();
+// The loop variable, as its DUPLICATE statement writes it, of the open
+// DUPLICATE level whose loop variable is name (any case); "" for none.
+std::string OpenDuplicateLoopVariable(const std::string& name);
 
 }  // namespace zor

@@ -6,6 +6,7 @@
 #include "core/model.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/duplicate.h"
 #include "equations/names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
@@ -74,6 +75,17 @@ void FreezeBoundInEquationText(const std::string& bound, int value) {
   PrefixTildeToEquation();
 }
 
+void CheckIndexNotInDuplicate(const std::string& index, const std::string& fn) {
+  if (ErrorState != 0) return;
+  const std::string loopVar = OpenDuplicateLoopVariable(index);
+  if (loopVar.empty()) return;
+  SetPlaceholder(1, loopVar);
+  SetPlaceholder(2, loopVar);
+  SetPlaceholder(3, fn + " function");
+  MessageHelpContext = 102;
+  SetError(224);
+}
+
 void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
                            const std::string& fn) {
   (void)namePos;
@@ -98,6 +110,8 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
   const size_t eq = spec.find('=');
   if (eq == std::string::npos || eq == 0) return ReportSumProductError(kMsgForm, fn);
   const std::string index = spec.substr(0, eq);
+  CheckIndexNotInDuplicate(index, fn);
+  if (ErrorState != 0) return;
   const std::string range = spec.substr(eq + 1);
   const size_t comma = range.find(ListSeparator);
   if (comma == std::string::npos) return ReportSumProductError(kMsgForm, fn);

@@ -22,5 +22,8 @@ void ReportSumProductError(int id, const std::string& fnName);
 // of the current equation by value and marks it for recompilation (nothing
 // for a one-digit bound or a bound that already is the value's text).
 void FreezeBoundInEquationText(const std::string& bound, int value);
+// Message 224 when index is the loop variable of an open DUPLICATE block
+// (its expansion would read the same name for two loops).
+void CheckIndexNotInDuplicate(const std::string& index, const std::string& fnName);
 
 }  // namespace zor

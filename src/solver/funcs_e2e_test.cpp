@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/abort.h"
+#include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -16,9 +17,13 @@
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/funccalls.h"
+#include "equations/reuse.h"
+#include "equations/routines.h"
 #include "equations/solve_driver.h"
 #include "solver/install.h"
 #include "solver/solver_state.h"
+#include "units/routine_units.h"
+#include "units/unitcheck.h"
 #include "units/unitlib.h"
 
 namespace zor {
@@ -119,6 +124,133 @@ TEST_F(FuncsSolve, SumOverAnIndexRange) {
   EXPECT_DOUBLE_EQ(Value("v"), 7);
   EXPECT_DOUBLE_EQ(Value("mx"), 3);
   EXPECT_DOUBLE_EQ(Value("av"), 2.5);
+}
+
+// With FUNCTION, PROCEDURE and DUPLICATE compiled.
+class FuncsInRoutines : public FuncsSolve {
+ protected:
+  void SetUp() override {
+    SetDecimalPointCharsets();
+    DisposeUserRoutines();
+    FuncsSolve::SetUp();
+    InstallUserRoutines();
+  }
+  void TearDown() override {
+    InstallUnitCheckServices(nullptr);
+    AssignmentHooks().SetRoutineUnits = nullptr;
+    FuncsSolve::TearDown();
+    DisposeUserRoutines();
+  }
+};
+
+// The array-range form inside a user function reads the function's own
+// array elements by name at run time.
+TEST_F(FuncsInRoutines, RangeFunctionsInsideAUserFunction) {
+  ASSERT_EQ(Solve("FUNCTION f(a)\n"
+                  "  X[1] := a\n"
+                  "  X[2] := 2*a\n"
+                  "  X[3] := 5\n"
+                  "  f := MAX(X[1..3]) / SUM(X[1..3])\n"
+                  "END\n"
+                  "FUNCTION g(a)\n"
+                  "  Y[1] := a\n"
+                  "  Y[2] := -1\n"
+                  "  Y[3] := 4\n"
+                  "  g := 1000*MIN(Y[1..3]) + 100*AVERAGE(Y[2..3]) + PRODUCT(Y[1..3])\n"
+                  "END\n"
+                  "FUNCTION h(a)\n"
+                  "  Z[1] := a\n"
+                  "  Z[2] := 7\n"
+                  "  Z[3] := 9\n"
+                  "  h := SUM(Z[3..1]) + 10*AVERAGE(Z[2..1])\n"
+                  "END\n"
+                  "p = f(4)\n"
+                  "q = f(1)\n"
+                  "r = g(3)\n"
+                  "s = h(0)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("p"), 8.0 / 17.0);
+  EXPECT_DOUBLE_EQ(Value("q"), 5.0 / 8.0);
+  EXPECT_DOUBLE_EQ(Value("r"), -1000.0 + 150.0 - 12.0);
+  // A reversed range takes its first element once.
+  EXPECT_DOUBLE_EQ(Value("s"), 9.0 + 70.0);
+}
+
+TEST_F(FuncsInRoutines, RangeFunctionWithAnUnsetElementNamesIt) {
+  EXPECT_NE(Solve("FUNCTION f(a)\n"
+                  "  X[1] := a\n"
+                  "  X[3] := a\n"
+                  "  IF a > 100 THEN X[2] := 1\n"
+                  "  f := SUM(X[1..3])\n"
+                  "END\n"
+                  "p = f(4)\n"),
+            0);
+  EXPECT_NE(alerts.last_text.find("X[2] is not defined"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(FuncsInRoutines, SumIndexMayNotBeAnOpenDuplicateLoopVariable) {
+  EXPECT_NE(Solve("FUNCTION f(a)\n"
+                  "  s := 0\n"
+                  "  DUPLICATE k=1,2\n"
+                  "    X[k] := a\n"
+                  "    s := s + SUM(X[k], k=1,2)\n"
+                  "  END\n"
+                  "  f := s\n"
+                  "END\n"
+                  "p = f(4)\n"),
+            0);
+  EXPECT_EQ(alerts.last_text.rfind("Variable k is currently being used as an index", 0), 0u)
+      << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("than k in the SUM function."), std::string::npos)
+      << alerts.last_text;
+  // Another index name inside the same loop is fine.
+  ASSERT_EQ(Solve("FUNCTION f(a)\n"
+                  "  s := 0\n"
+                  "  Y[1] := a\n"
+                  "  Y[2] := 1\n"
+                  "  DUPLICATE k=1,2\n"
+                  "    s := s + k*SUM(Y[j], j=1,2)\n"
+                  "  END\n"
+                  "  f := s\n"
+                  "END\n"
+                  "p = f(4)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("p"), 15);
+}
+
+// In the Main program the block is unrolled: the loop variable is already
+// replaced by its value when the SUM is compiled.
+TEST_F(FuncsInRoutines, SumIndexMayNotBeAnUnrolledDuplicateLoopVariable) {
+  EXPECT_NE(Solve("x[1]=1\nx[2]=2\nx[3]=4\n"
+                  "DUPLICATE i=1,2\n"
+                  "  s[i] = SUM(x[i], i=1,3)\n"
+                  "END\n"),
+            0);
+  EXPECT_EQ(alerts.last_text.rfind("Variable i is currently being used as an index", 0), 0u)
+      << alerts.last_text;
+  ASSERT_EQ(Solve("x[1]=1\nx[2]=2\nx[3]=4\n"
+                  "DUPLICATE i=1,2\n"
+                  "  s[i] = i*SUM(x[j], j=i,3)\n"
+                  "END\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("s[1]"), 7);
+  EXPECT_DOUBLE_EQ(Value("s[2]"), 12);
+}
+
+TEST_F(FuncsInRoutines, UnitsOfInsideAUserFunction) {
+  InstallRoutineUnitChecks();  // a constant with units gives the local its units
+  ASSERT_EQ(Solve("FUNCTION G(a)\n"
+                  "  c := 2 [m]\n"
+                  "  u$ := UnitsOf$(c)\n"
+                  "  G := StringLen(u$) + a\n"
+                  "END\n"
+                  "z = G(10)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("z"), 11);
 }
 
 TEST_F(FuncsSolve, UnitAndStringFunctions) {

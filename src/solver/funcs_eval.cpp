@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "core/arith.h"
@@ -17,7 +19,11 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/unitconv.h"
+#include "equations/routine_params.h"
+#include "equations/routines.h"
 #include "solver/bessel.h"
+#include "solver/evaluator.h"
+#include "solver/routines_eval.h"
 #include "solver/solver_state.h"
 #include "solver/specialfuncs.h"
 #include "units/unitexpr.h"
@@ -168,7 +174,17 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
       const int v = static_cast<int>(std::lround(a));
       BlockRec& b = CurrentBlock();
       std::string u;
-      if (routineNo == 0 && v >= 1 && v <= b.NVars()) u = b.Var(v).Units;
+      if (routineNo == 0) {
+        if (v >= 1 && v <= b.NVars()) u = b.Var(v).Units;
+      } else if (const FuncProcRec* rt = Routine(routineNo)) {
+        // Inside a routine the number is the routine variable's; a $COMMON
+        // variable carries minus its Main-block number.
+        if (v >= 0 && v < static_cast<int>(rt->Pars.size())) {
+          u = rt->Pars[static_cast<size_t>(v)].Units;
+        } else if (v < 0 && -v <= MainBlock().NVars()) {
+          u = MainBlock().Var(-v).Units;
+        }
+      }
       r = Interned(u);
       return FuncEnd::Ok;
     }
@@ -284,6 +300,77 @@ FuncEnd EvalThreeArgFunction(int sel, double a, double b, double c, const Equati
   }
 }
 
+namespace {
+
+// Code 233, kinds 41..45 in a statement of routine routineNo: operands
+// [kind, name, low, high, 3], name being the string index of the array's
+// name with the character 2 where the subscript goes.
+FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
+  const FuncProcRec* rt = Routine(routineNo);
+  if (rt == nullptr || sp < 5 || std::lround(st[sp]) != 3) {
+    SetError(9);
+    return FuncEnd::AtOnce;
+  }
+  const int kind = static_cast<int>(std::lround(st[sp - 4]));
+  const std::string& pattern = StringByIndex(StringOperandIndex(st[sp - 3]));
+  // Bounds far outside any array are clamped: the first missing element ends
+  // the loop with error 37 anyway.
+  auto bound = [](double v) -> long long {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<long long>(std::round(std::clamp(v, -1e15, 1e15)));
+  };
+  const long long low = bound(st[sp - 2]);
+  const long long high = bound(st[sp - 1]);
+  // The element at low is always taken, even when high < low; Average
+  // divides by the number of elements actually taken.
+  const long long count = high >= low ? high - low + 1 : 1;
+  double acc = 0.0;
+  switch (kind) {
+    case 41: acc = std::numeric_limits<double>::max(); break;
+    case 42: acc = -std::numeric_limits<double>::max(); break;
+    case 45: acc = 1.0; break;
+    default: break;
+  }
+  const size_t mark = pattern.find('\x02');
+  long long i = low;
+  do {
+    if (mark == std::string::npos) {
+      StoredMessageText = "Array Index Error";
+      SetError(100);
+      break;
+    }
+    std::string name = pattern;
+    name.replace(mark, 1, std::to_string(i));
+    name = UpperCase(name);
+    bool found = false;
+    const int j = FindRoutineParameter(rt->ParIndex, name, found);
+    if (!found) {
+      SetPlaceholder(1, name);
+      SetError(37);
+      return FuncEnd::AtOnce;
+    }
+    const double v = RoutineVariableValue(routineNo, j);
+    if (v == kRoutineValueNotSet && ErrorState == 0) {
+      SetPlaceholder(1, name);
+      SetError(37);
+    }
+    switch (kind) {
+      case 41: if (v < acc) acc = v; break;
+      case 42: if (v > acc) acc = v; break;
+      case 43: acc += v / static_cast<double>(count); break;
+      case 44: acc += v; break;
+      case 45: acc *= v; break;
+      default: break;
+    }
+    ++i;
+  } while (i <= high);
+  sp -= 4;
+  st[sp] = acc;
+  return FuncEnd::Ok;
+}
+
+}  // namespace
+
 FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
   handled = true;
   if (sp < 1) {
@@ -298,6 +385,8 @@ FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
   const int n = static_cast<int>(nd);
   const int kindSlot = sp - n - 1;
   const int kind = static_cast<int>(std::round(st[kindSlot]));
+  if (kind >= 41 && kind <= 45 && EvalRoutineNo >= 1)
+    return EvalRoutineRangeFunction(EvalRoutineNo, st, sp);
   if (kind == 9 || (kind >= 41 && kind <= 45)) {
     handled = false;
     return FuncEnd::AtOnce;

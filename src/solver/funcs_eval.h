@@ -40,7 +40,9 @@ FuncEnd EvalConvert(double factor, double from, double to, double& result);
 
 // Code 233 (Min, Max, Average, Sum, Product): operands [kind, a1 .. aN, N]
 // on st[1..sp]; the result goes to the kind's slot and sp moves there. Kinds
-// 9 (PRINT) and 41..45 (ranges inside routines) answer handled = false.
+// 41..45 are the range form inside the routine EvalRoutineNo, operands
+// [kind, name, low, high, 3]: the elements are the routine's variables.
+// Kind 9 (PRINT), and 41..45 outside routines, answer handled = false.
 FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled);
 
 // Code 243 selector 101.
