@@ -869,7 +869,9 @@ struct Checker {
     if (c < 1 || n - c - 1 < 1) { SetError(kMsgUnitSyntax); return; }
     int kindAt = n - c - 1;
     int kind = static_cast<int>(std::lround(E(kindAt).value));
-    if (kind == 9) {
+    // PRINT, and the range forms inside routines (41..45), whose operands are
+    // a name pattern and two bounds rather than the values: nothing to check.
+    if (kind == 9 || kind > 40) {
       stop = true;
       return;
     }
