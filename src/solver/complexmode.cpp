@@ -225,17 +225,14 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           if (!pushRe(static_cast<double>(strs[si++]))) return kFailedValue;
           break;
         case tok::TableRunNo:
-          if (!pushRe(static_cast<double>(TableRunNumber))) return kFailedValue;
-          break;
         case tok::TableName:
-          if (!pushRe(0.0)) return kFailedValue;
-          break;
         case tok::LoopNo:
-          if (!pushRe(static_cast<double>(DiagramLoopCounter))) return kFailedValue;
+        case tok::PixelsPerInch: {
+          double v = 0.0;
+          RunContextOperand(t, v);
+          if (!pushRe(v)) return kFailedValue;
           break;
-        case tok::PixelsPerInch:
-          if (!pushRe(96.0)) return kFailedValue;
-          break;
+        }
         case tok::DegSuffix:
           if (sp >= 1 && rd > 0.9) st[sp] *= kPiSel / 180.0;
           break;

@@ -136,17 +136,17 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           }
           break;
         case tok::TableRunNo:
-          if (!push(static_cast<double>(TableRunNumber))) return kFailedValue;
+        case tok::TableName:
+        case tok::LoopNo:
+        case tok::PixelsPerInch: {
+          double v = 0.0;
+          RunContextOperand(t, v);
+          if (!push(v)) return kFailedValue;
           break;
+        }
         case tok::NamedConst:
           ++ip;
           FunctionNotAvailable();
-          break;
-        case tok::TableName:
-          if (!push(0.0)) return kFailedValue;
-          break;
-        case tok::LoopNo:
-          if (!push(static_cast<double>(DiagramLoopCounter))) return kFailedValue;
           break;
         case tok::ImagUnit:
           if (!push(0.0)) return kFailedValue;
@@ -162,9 +162,6 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           break;
         case tok::EndOfCode:
           ip = npols;
-          break;
-        case tok::PixelsPerInch:
-          if (!push(96.0)) return kFailedValue;
           break;
         default: break;
       }

@@ -1,5 +1,9 @@
 #include "solver/solver_state.h"
 
+#include "equations/compile_state.h"
+
+#include "core/tokens.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -142,6 +146,16 @@ std::string VariableDisplayName(const VariableRec& v) {
   std::string out = rest + " in module " + module;
   if (out.size() > 71) out.resize(71);
   return out;
+}
+
+bool RunContextOperand(int32_t token, double& value) {
+  switch (token) {
+    case tok::TableRunNo: value = static_cast<double>(TableRunNumber); return true;
+    case tok::TableName: value = 0.0; return true;  // no table window yet
+    case tok::LoopNo: value = static_cast<double>(DiagramLoopCounter); return true;
+    case tok::PixelsPerInch: value = 96.0; return true;
+    default: return false;
+  }
 }
 
 }  // namespace zor

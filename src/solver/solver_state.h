@@ -32,6 +32,9 @@ extern int32_t EvaluatingBlockNo;            // -32766 when none
 extern bool UnitSettingsUsed;                // a trigonometric or property call ran
 extern bool CalculatorEvaluation;            // the calculator is evaluating
 extern int32_t DiagramLoopCounter;           // Loop#
+// Value of an operand that stands for the run context (TableRun#, Loop#,
+// TableName$, PixelsPerInch#); false for any other token.
+bool RunContextOperand(int32_t token, double& value);
 
 // Solution flags.
 extern bool BlockConverged;
