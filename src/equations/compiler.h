@@ -60,9 +60,16 @@ void CompileStatementLabel(std::string& text, bool condition);
 // character, ucName its upper-case form. Answers whether it took the name (it
 // then leaves pos where the scan goes on) or sets an error.
 using NameCompiler = std::function<bool(std::string& text, int& pos, const std::string& ucName)>;
+// A compiler of built-in calls owned by another subsystem (tables, lookup
+// files, integrals): offered every call of a catalogue function whose code and
+// sub-code the call compiler does not compile itself, with pos on the name;
+// answers false to pass, or true having compiled the call (or set an error).
+using CodedCallCompiler = std::function<bool(std::string& text, int& pos,
+                                             const std::string& ucName, int code, int sub)>;
 struct NameCompilerSet {
   NameCompiler BuiltinCall, ExternalFunctionCall, PropertyCall, BlockCall, UserFunctionCall,
       NamedConstant, SpecialName;
+  std::vector<CodedCallCompiler> OtherCalls;
 };
 // The compilers in effect; start with the built-in calls and special names of
 // this file, the others empty until their subsystems install them.

@@ -470,7 +470,11 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
   if (rec == nullptr || rec->Code == 1) return false;
   int code = rec->Code;
   int sub = rec->SubCode;
-  if (!TakenHere(code, sub)) return CompileBuiltinCall(w, pos, uc);
+  if (!TakenHere(code, sub)) {
+    for (const CodedCallCompiler& c : NameCompilers().OtherCalls)
+      if (c && c(w, pos, uc, code, sub)) return true;
+    return CompileBuiltinCall(w, pos, uc);
+  }
 
   const std::string typed = w.substr(static_cast<size_t>(start), static_cast<size_t>(len));
   FixVariableCase(typed, rec->Name, EditorPos(start), NameKind::Function);

@@ -14,6 +14,7 @@
 #include "solver/routines_eval.h"
 #include "solver/propcalls_eval.h"
 #include "solver/solver_state.h"
+#include "solver/token_hooks.h"
 
 namespace zor {
 
@@ -29,6 +30,18 @@ void FunctionNotAvailable() {
   if (ErrorState > 0) return;
   StoredMessageText = "This function is not available in this version.";
   SetError(100);
+}
+
+// Offers a token to the hooks of the subsystems that evaluate it; false when
+// evaluation must stop (the hook failed or nobody takes the token).
+bool OfferToHooks(EquationRec& eqn, int t, double* st, int& sp, int routineNo) {
+  switch (RunTokenHooks(eqn, t, st, sp, routineNo)) {
+    case HookResult::Ok: return true;
+    case HookResult::Failed: return false;
+    case HookResult::NotHandled: break;
+  }
+  FunctionNotAvailable();
+  return false;
 }
 
 }  // namespace
@@ -316,8 +329,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           sp -= 4;
           break;
         }
-        FunctionNotAvailable();  // column statistics of tables
-        return kFailedValue;
+        if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;  // column statistics
+        break;
       case tok::SumMark:
       case tok::ProductMark:
       case tok::SumProdEnd:
@@ -336,7 +349,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         double r = y;
         bool handled = true;
         FuncEnd e = EvalOneArgFunction(static_cast<int>(RoundReal(y)), x, routineNo, r, handled);
-        if (!handled) FunctionNotAvailable();
+        if (!handled) {
+          if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;
+          break;
+        }
         --sp;
         st[sp] = r;
         if (e == FuncEnd::AtOnce) return kFailedValue;
@@ -351,7 +367,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         double r = st[sp - 2];
         bool handled = true;
         FuncEnd e = EvalTwoArgFunction(static_cast<int>(RoundReal(st[sp - 2])), y, x, r, handled);
-        if (!handled) FunctionNotAvailable();
+        if (!handled) {
+          if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;
+          break;
+        }
         sp -= 2;
         st[sp] = r;
         if (e == FuncEnd::AtOnce) return kFailedValue;
@@ -363,7 +382,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         bool handled = true;
         FuncEnd e = EvalThreeArgFunction(static_cast<int>(RoundReal(st[sp - 3])), st[sp - 2], y,
                                          x, &eqn, routineNo, r, handled);
-        if (!handled) FunctionNotAvailable();
+        if (!handled) {
+          if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;
+          break;
+        }
         sp -= 3;
         st[sp] = r;
         if (e == FuncEnd::AtOnce) return kFailedValue;
@@ -390,8 +412,11 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         {
           bool handled = true;
           FuncEnd e = EvalNArgFunction(st, sp, handled);
-          if (!handled) FunctionNotAvailable();
-          if (!handled || e == FuncEnd::AtOnce) return kFailedValue;
+          if (!handled) {
+            if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;
+            break;
+          }
+          if (e == FuncEnd::AtOnce) return kFailedValue;
         }
         break;
       case tok::ArrayElmt:
@@ -404,8 +429,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       case tok::Interpolate: case tok::Interpolate2D: case tok::Lookup:
       case tok::LookupCol: case tok::LookupRow: case tok::Integral: case tok::TableValue:
       case tok::OutsideProcedure: case tok::OutsideFunction:
-        FunctionNotAvailable();
-        return kFailedValue;
+        if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;
+        break;
       default:
         if (t >= tok::PropFirst && t <= tok::PropLast) {
           if (!EvaluatePropertyToken(eqn, t, st, sp)) return kFailedValue;
