@@ -91,6 +91,60 @@ struct SumProdInfoRec {
   std::string Index;    // index name, lower case
 };
 
+// One Integral(...) call of an equation: the integration variable, the
+// integral accumulated over accepted steps and the step-control state. Made
+// by the compiler (first call of an equation ID 88881, then one more each).
+struct IntegralRec {
+  int32_t ID = 88881;
+  int32_t VarNo = 0;        // integration variable
+  int32_t Column = 0;       // table-based form: Parametric column (0 none)
+  double PrevIntegrand = 0.0, Integrand = 0.0;
+  double Step = 1.0;        // x - SavedX at the last evaluation
+  double Sum = 0.0;         // integral over the accepted steps
+  bool TableBased = false;  // Integral(f, x): along the runs of a table
+  bool AutoStep = false;    // the step is chosen automatically
+  bool NoStepArgument = false;  // written with four arguments (no step)
+  int32_t InfoIndex = 0;    // entry of the variable in IntegralInfo (1-based)
+  int32_t Slot = 0;         // integration variables counted when compiled
+  int32_t Steps = 0;        // accepted steps
+  double Change = 0.0, SumBefore = 0.0, FullArea = 0.0, HalfAreas = 0.0;
+  int32_t Phase = 0;        // step-control phase 0..4
+  int32_t Order = 0;        // rank among the integrals over the same variable
+  int32_t Evaluations = 0;  // evaluations since the last accepted step
+  int32_t VaryCounter = 0;  // steps since the last step-size decision
+  double SavedX = 0.0;      // the variable's value at the last accepted step
+};
+
+// One integration variable of an equation set (at most 15 per set).
+struct IntegralInfoRec {
+  int32_t VarNo = 0;
+  int32_t FirstBlock = 32766, LastBlock = 0;  // solution blocks that depend on it
+  bool Auto = false;      // automatic step
+  bool Halved = false;    // the current step is being redone in halves
+  double X = 0.0, PrevX = 0.0;
+  double H = 0.0;         // step (signed)
+  double Lower = 0.0, Upper = 0.0;
+  double Fraction = 0.0;  // automatic step as a fraction of Upper - Lower
+  double Step = 0.0;      // step given when compiled (fraction, or -999: from the call)
+  double Step2 = 0.0;     // second step value (cleared for a five-argument call)
+  bool InSubprogram = false;
+  // Integral table: column variables (the integration variable first), the
+  // output interval (0: a row per step), rows written.
+  std::vector<int16_t> Columns;
+  double Interval = 0.0;
+  int32_t Rows = 0;
+  bool TablePrepared = false;
+  bool Repeat = false;    // a step is being repeated
+  int32_t NIntegrals = 0; // integrals over the variable
+  double LastLower = kNotSet, LastUpper = kNotSet;
+  bool EveryStep = false;
+  int32_t Capacity = 0;   // rows the Integral table was sized for
+  std::vector<double> LastValues;  // per column: the value written or seen last
+  bool TableFailed = false;        // the table could not grow: nothing more is written
+  int NColumns() const { return static_cast<int>(Columns.size()); }
+};
+inline constexpr int kMaxIntegrationVariables = 15;
+
 // One compiled equation: the text, a postfix token program, its constants.
 struct EquationRec {
   std::string PEqn;                       // statement text; leading "~": compile again next time
@@ -105,6 +159,10 @@ struct EquationRec {
   double Res = kNotSet;
   double LHS = 0.0;
   double RelRes = kNotSet;
+  // Inside a routine: the parameter number of the array element with computed
+  // subscripts that is the statement's assignment target (-1 none; see
+  // RoutineArrayElement), kept from the first run of the statement.
+  int32_t FirstDPar = -1;
   bool Skip = false;
   int32_t SelBeg = 0, SelEnd = 0;
   int32_t LineNo = 0;
@@ -140,6 +198,8 @@ struct EquationRec {
   // expected next, and the CountUse of the evaluation it belongs to.
   int32_t PropCursor = 0;
   int32_t PropCursorUse = -1;
+  // Integral(...) calls of the equation in the order compiled (IDs 88881 up).
+  std::vector<IntegralRec> Integrals;
 
   EquationRec();
   ~EquationRec();
@@ -209,6 +269,11 @@ struct BlockRec {
   std::string IntegralTableS;
   // $ARRAYS ON / OFF: the set's arrays are listed in the Arrays table.
   bool UseArrayTable = false;
+  // Integration variables of the set: entries 1..NEqnIntegralVars are in use
+  // (IntegralInfo[k - 1] is entry k); IntegralOrder gives the order in which
+  // they are stepped.
+  std::vector<IntegralInfoRec> IntegralInfo;
+  std::vector<int32_t> IntegralOrder;
 
   int NVars() const { return static_cast<int>(Variable.size()); }
   int NEqns() const { return static_cast<int>(Equations.size()); }

@@ -424,7 +424,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           FunctionNotAvailable();
           return kFailedValue;
         }
-        if (!RoutineArrayElement(routineNo, st, sp)) return kFailedValue;
+        if (!RoutineArrayElement(eqn, routineNo, st, sp)) return kFailedValue;
         break;
       case tok::Interpolate: case tok::Interpolate2D: case tok::Lookup:
       case tok::LookupCol: case tok::LookupRow: case tok::Integral: case tok::TableValue:

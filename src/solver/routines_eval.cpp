@@ -106,8 +106,9 @@ bool RunBody(FuncProcRec& r, int n) {
       idx = g > 0.9 ? l->thenIdx : l->elseIdx;
       continue;
     }
-    if (e.PolArray.size() >= 2 && e.PolArray[0] == tok::RoutineVar) {
-      const int j = e.PolArray[1];
+    const bool elementTarget = e.FirstDPar != -1 && !e.PolArray.empty() && e.PolArray[0] == tok::Const;
+    if (elementTarget || (e.PolArray.size() >= 2 && e.PolArray[0] == tok::RoutineVar)) {
+      const int j = elementTarget ? e.FirstDPar : e.PolArray[1];
       if (j >= 0 && j < static_cast<int>(r.Pars.size())) {
         r.Pars[static_cast<size_t>(j)].Value -= g;
       } else if (j < 0) {
@@ -279,9 +280,9 @@ double RoutineVariableValue(int routineNo, int j) {
   return r->Pars[static_cast<size_t>(j)].Value;
 }
 
-bool RoutineArrayElement(int routineNo, double* st, int& sp) {
+bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp) {
   // Stack: sub-code, name, subscripts..., count (name and subscripts).
-  const FuncProcRec* r = Routine(routineNo);
+  FuncProcRec* r = Routine(routineNo);
   const int count = sp >= 1 ? static_cast<int>(std::lround(st[sp])) : 0;
   if (r == nullptr || count < 2 || count > 4 || sp < count + 2) {
     SetError(9);
@@ -295,15 +296,27 @@ bool RoutineArrayElement(int routineNo, double* st, int& sp) {
   }
   key += ']';
   bool found = false;
-  const int j = FindRoutineParameter(r->ParIndex, key, found);
+  int j = FindRoutineParameter(r->ParIndex, key, found);
   if (!found) {
-    StoredMessageText = "Variable " + key + " is not defined in " +
-                        (r->NOuts > 0 ? "PROCEDURE " : "FUNCTION ") + r->Name + ".";
-    SetError(100);
-    return false;
+    // An element first met at run time becomes a local of the routine and
+    // stays in its list.
+    j = static_cast<int>(r->Pars.size());
+    r->Pars.push_back(InitNewVariable(routineNo, j, key));
+    r->Pars.back().IsStringVar = false;
+    RoutineParameterSlot(r->ParIndex, key, j);
   }
   sp -= count + 1;
-  st[sp] = RoutineVariableValue(routineNo, j);
+  const double v = RoutineVariableValue(routineNo, j);
+  st[sp] = v;
+  if (sp == 1) {
+    // The first operand of the statement: the assignment target.
+    eqn.FirstDPar = j;
+  } else if (NotSet(v)) {
+    SetPlaceholder(1, j >= 0 ? r->Pars[static_cast<size_t>(j)].Name : key);
+    MessageHelpContext = r->NOuts > 0 ? 148 : 147;
+    SetError(37);
+    return false;
+  }
   return true;
 }
 

@@ -22,7 +22,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp);
 // Code 234 (ARRAYELMT) in a statement of routine routineNo: the stack holds
 // the sub-code, the array's name (a string index), the subscripts and their
 // count plus one. The element's value replaces them.
-bool RoutineArrayElement(int routineNo, double* st, int& sp);
+bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp);
 
 // Code 253: st[sp] is the output number, below it the inputs; the subprogram
 // block eqn.CallBlockNo is solved (or its stored results reused).

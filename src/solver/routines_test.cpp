@@ -54,7 +54,7 @@ class Routines : public testing_support::EquationTextTest {
   // Id of the message shown last: the message whose longest fixed piece of
   // text the alert holds.
   int ReportedId() {
-    for (int id : {1, 3, 7, 15, 31, 32, 34, 35, 36, 38, 39, 40, 41, 80, 83, 84, 88, 90, 91, 92, 171,
+    for (int id : {1, 3, 7, 15, 31, 32, 34, 35, 36, 37, 38, 39, 40, 41, 80, 83, 84, 88, 90, 91, 92, 171,
                    183, 184, 218, 219, 221, 224, 249, 250, 252, 313, 314, 327, 333, 340, 341,
                    379, 381, 387, 487, 755}) {
       std::string t(MessageText(id));
@@ -277,6 +277,26 @@ TEST_F(Routines, ProcedureWithSeveralOutputs) {
         EXPECT_EQ(r.NOuts, 2);
       }
   EXPECT_EQ(calls, 2);
+}
+
+TEST_F(Routines, ArrayElementsWithComputedSubscriptsAreAssignedAndRead) {
+  // X[i] := ... creates the element at run time; reading an element that was
+  // never assigned is an error naming it.
+  ASSERT_EQ(Solve("PROCEDURE fill(n : s)\n"
+                  "  i := 1\n"
+                  "  REPEAT\n"
+                  "    x[i] := i^2\n"
+                  "    i := i + 1\n"
+                  "  UNTIL (i > n)\n"
+                  "  s := x[1] + x[2] + x[n]\n"
+                  "END\n"
+                  "CALL fill(3 : s)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("s"), 14.0, 1e-12);
+  Solve("PROCEDURE g(n : s)\n  i := n + 1\n  s := x[i]\nEND\nCALL g(2 : s)\n");
+  EXPECT_EQ(ReportedId(), 37) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("X[3]"), std::string::npos) << alerts.last_text;
 }
 
 TEST_F(Routines, ModuleCalledTwiceGivesIndependentVariables) {
