@@ -44,13 +44,30 @@ ReportServices& ReportContext();
 
 // Model of the Compiling window: shown for the time of a compilation; each
 // statement updates the line and polls the user's wish to cancel.
+// The window that shows the model (the windowed program installs one).
+class CompilingView {
+ public:
+  virtual ~CompilingView() = default;
+  virtual void ShowCompiling() = 0;
+  virtual void HideCompiling() = 0;
+  virtual void ShowLine(int line) = 0;
+};
 struct CompilingWindowModel {
   bool ShowIt = false;
   bool Visible = false;
   int Line = 0;
   bool RunHidden = false;
-  void Show() { ShowIt = true; Visible = true; }
-  void Hide() { ShowIt = false; Visible = false; }
+  CompilingView* View = nullptr;
+  void Show() {
+    ShowIt = true;
+    Visible = true;
+    if (View != nullptr && !RunHidden) View->ShowCompiling();
+  }
+  void Hide() {
+    ShowIt = false;
+    Visible = false;
+    if (View != nullptr) View->HideCompiling();
+  }
   // Shows the line and polls for a cancel (Progress().AbortRequested()); a
   // cancel sets AbortFlag, error 58 and forgets the block's last equation.
   void Update(int line);

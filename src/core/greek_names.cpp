@@ -1,0 +1,158 @@
+#include "core/greek_names.h"
+
+#include <array>
+
+#include "core/charsets.h"
+#include "core/options.h"
+#include "core/textutil.h"
+
+namespace zor {
+namespace {
+
+// Entry i (1..26) for letter code 64 + i: the Greek letter name it spells.
+constexpr std::array<const char*, 27> kGreek = {
+    "",      "ALPHA", "BETA",   "CHI",   "DELTA",   "EPSILON", "PHI",   "GAMMA", "ETA",
+    "IOTA",  "JTHETA", "KAPPA", "LAMBDA", "MU",     "NU",      "",      "",      "THETA",
+    "RHO",   "SIGMA", "TAU",    "UPSILON", "",      "OMEGA",   "XI",    "PSI",   "ZETA"};
+constexpr const char* kHasCapital = "DFGJLQSWXY";
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool IsNameEnd(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return true;
+  const char c = s[pos];
+  return IsNameDelimiter(c) || c == '_' || c == '|';
+}
+
+// Replaces word (upper case) at the start of suffix by code when it matches there as a word.
+bool ReplaceLeading(std::string& suffix, const char* word, const char* code) {
+  const std::string w(word);
+  if (suffix.size() < w.size() || UpperCase(suffix.substr(0, w.size())) != w) return false;
+  if (!IsNameEnd(suffix, w.size())) return false;
+  suffix.replace(0, w.size(), code);
+  return true;
+}
+
+}  // namespace
+
+bool GreekName(std::string& name, size_t maxLen) {
+  if (!FormatInfo().ShowSubscripts) return false;
+  std::string prefix, suffix;
+  bool splitAtMark = false;
+  const std::string un = UpperCase(name);
+  const size_t us = name.find('_');
+  if (un.rfind("DELTA", 0) == 0 && us != 5) {
+    prefix = name.substr(0, 5);
+    suffix = "_@" + name.substr(5);
+  } else {
+    const size_t bar = name.find('|');
+    size_t cut = us;
+    if (bar != std::string::npos && (us == std::string::npos || bar < us)) cut = bar;
+    if (cut == std::string::npos) {
+      prefix = name;
+    } else {
+      prefix = name.substr(0, cut);
+      suffix = name.substr(cut);
+      splitAtMark = true;
+    }
+  }
+  if (splitAtMark) {
+    const std::string us2 = UpperCase(suffix);
+    const size_t inf = us2.find("_INFINITY");
+    if (inf != std::string::npos) suffix.replace(inf, 9, std::string("_") + static_cast<char>(165));
+    static constexpr std::array<std::pair<const char*, const char*>, 7> kAccents = {{
+        {"_DOT", "\\."}, {"|STAR", "*"}, {"_DDOT", "\\:"}, {"|PLUS", "|+"},
+        {"_BAR", "\\_"}, {"_TILDE", "\\~"}, {"_HAT", "\\^"}}};
+    for (const auto& [w, c] : kAccents)
+      if (ReplaceLeading(suffix, w, c)) break;
+    ReplaceLeading(suffix, "|MINUS", "|-");
+  }
+  bool greek = false;
+  const std::string trimmed = Trim(prefix);
+  const std::string up = UpperCase(trimmed);
+  if (!trimmed.empty() && static_cast<unsigned char>(trimmed[0]) == 165) {
+    greek = true;
+  } else if (!up.empty() && up[0] >= 'A' && up[0] <= 'Z') {
+    int idx = up[0] - 64;
+    if (up == "ETA") idx = 'H' - 64;
+    else if (up == "OMEGA") idx = 'W' - 64;
+    else if (up == "PHI") idx = 'F' - 64;
+    else if (up == "PSI") idx = 'Y' - 64;
+    else if (up == "THETA") idx = 'Q' - 64;
+    if (up == kGreek[static_cast<size_t>(idx)] && *kGreek[static_cast<size_t>(idx)] != '\0') {
+      greek = true;
+      const char letter = static_cast<char>(idx + 64);
+      const bool capitalForm = std::string(kHasCapital).find(letter) != std::string::npos;
+      const bool writtenInCapitals = trimmed == up;
+      prefix = std::string(1, capitalForm && writtenInCapitals ? letter : static_cast<char>(idx + 96));
+    }
+  }
+  name = prefix + suffix;
+  if (name.size() > maxLen) name.resize(maxLen);
+  return greek;
+}
+
+void PrimeSuffixToQuotes(std::string& name, size_t maxLen) {
+  static constexpr std::array<std::pair<const char*, const char*>, 3> kPrimes = {{
+      {"_PRIME", "'"}, {"_DPRIME", "''"}, {"_TPRIME", "'''"}}};
+  for (const auto& [w, q] : kPrimes) {
+    const std::string word(w);
+    const size_t at = UpperCase(name).find(word);
+    if (at == std::string::npos) continue;
+    const size_t end = at + word.size();
+    if (end < name.size()) {
+      const char c = name[end];
+      if (c == '[' || !(IsNameDelimiter(c) || c == '_')) continue;
+    }
+    name.replace(at, word.size(), q);
+  }
+  if (name.size() > maxLen) name.resize(maxLen);
+}
+
+int NameDisplayWidth(const std::string& name, int avgCharWidth) {
+  if (!FormatInfo().ShowSubscripts) return static_cast<int>(name.size()) * avgCharWidth;
+  if (name.empty()) return 0;
+  int count = 1;
+  bool quoted = name[0] == '\'';
+  for (size_t i = 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == '_') {
+      if (i + 1 >= name.size()) break;  // a final "_" counts none
+      const char n = name[i + 1];
+      if (n == '.' || n == '@' || n == '\\' || n == '_') {
+        i += 2;  // the "_", the code character and the next one count none
+      } else {
+        ++i;
+        ++count;
+      }
+      continue;
+    }
+    ++count;
+  }
+  return count * avgCharWidth;
+}
+
+std::u32string SymbolToUnicode(const std::string& s) {
+  // Symbol-font letters A..Z / a..z to Greek (the font's own layout).
+  static constexpr char32_t kUpper[26] = {0x391, 0x392, 0x3A7, 0x394, 0x395, 0x3A6, 0x393, 0x397, 0x399,
+                                          0x3D1, 0x39A, 0x39B, 0x39C, 0x39D, 0x39F, 0x3A0, 0x398, 0x3A1,
+                                          0x3A3, 0x3A4, 0x3A5, 0x3C2, 0x3A9, 0x39E, 0x3A8, 0x396};
+  static constexpr char32_t kLower[26] = {0x3B1, 0x3B2, 0x3C7, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9,
+                                          0x3D5, 0x3BA, 0x3BB, 0x3BC, 0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1,
+                                          0x3C3, 0x3C4, 0x3C5, 0x3D6, 0x3C9, 0x3BE, 0x3C8, 0x3B6};
+  std::u32string out;
+  for (unsigned char c : s) {
+    if (c >= 'A' && c <= 'Z') out += kUpper[c - 'A'];
+    else if (c >= 'a' && c <= 'z') out += kLower[c - 'a'];
+    else if (c == 165) out += U'\u221E';
+    else out += static_cast<char32_t>(c);
+  }
+  return out;
+}
+
+}  // namespace zor

@@ -1,0 +1,131 @@
+#include "core/ui/alert_window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "core/ui/gform.h"
+
+namespace zor {
+
+AlertKindInfo AlertKind(int kind) {
+  using B = QMessageBox;
+  switch (std::abs(kind)) {
+    case 1: return {"Information", B::Information, B::Ok};
+    case 2: return {"Warning", B::Warning, B::Ok | B::Cancel};
+    case 3: return {"Error", B::Critical, B::Yes | B::No};
+    case 4: return {"Warning", B::Warning, B::Ok};
+    case 5: return {"Information", B::Information, B::Yes | B::No};
+    case 6: return {"Warning", B::Warning, B::Yes | B::No};
+    case 7: return {"Information", B::Information, B::Yes | B::No | B::YesToAll};
+    case 8: return {"Information", B::Information, B::Yes | B::No | B::Cancel};
+    case 9: return {"Confirm", B::Question, B::Yes | B::No};
+    default: return {"Error", B::Critical, B::Ok};
+  }
+}
+
+int AlertResultOf(int b) {
+  switch (b) {
+    case QMessageBox::Ok: return 1;
+    case QMessageBox::Cancel: return 2;
+    case QMessageBox::Yes: return 6;
+    case QMessageBox::No: return 7;
+    case QMessageBox::YesToAll: return 12;
+    default: return 2;
+  }
+}
+
+TAlert2::TAlert2(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Error");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  AlertMemo = new QPlainTextEdit(this);
+  AlertMemo->setReadOnly(true);
+  AlertMemo->setFrameShape(QFrame::NoFrame);
+  AlertMemo->setBackgroundRole(QPalette::Button);
+  AlertMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Warnings = new QLabel(
+      "Warnings occurred that may have contributed to this error.  Select Warnings from the Window "
+      "menu to review them.",
+      this);
+  Warnings->setStyleSheet("color: blue");
+  Warnings->setWordWrap(true);
+  OKBtn = new QPushButton("OK", this);
+  HelpBtn = new QPushButton("Help", this);
+  TracebackBtn = new QPushButton("Traceback", this);
+  HelpBtn->hide();
+  OKBtn->setDefault(true);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+  connect(TracebackBtn, &QPushButton::clicked, this, [this] { done(6); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(TracebackBtn);
+  buttons->addWidget(HelpBtn);
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(AlertMemo);
+  v->addWidget(Warnings);
+  v->addLayout(buttons);
+  resize(420, 200);
+}
+
+void TAlert2::SetText(const std::string& text) {
+  QString t = QString::fromStdString(text);
+  t.replace("||", "\n");
+  AlertMemo->setPlainText(t);
+  if (t.contains('\n')) {
+    AlertMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    AlertMemo->setFrameShape(QFrame::Box);
+  }
+  AlertMemo->verticalScrollBar()->setValue(0);
+}
+
+void TAlert2::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Warnings->setVisible(HasWarnings && !doShowWarnings);
+}
+
+int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext) {
+  QWidget* parent = Parent ? Parent : static_cast<QWidget*>(MainWindow());
+  const AlertKindInfo info = AlertKind(kind);
+  const bool hasOk = (info.buttons & QMessageBox::Ok) != 0;
+  if (hasOk && TracebackDepth && TracebackDepth() >= 2) {
+    TAlert2 dlg(parent);
+    dlg.HasWarnings = WarningsPending && WarningsPending();
+    dlg.doShowWarnings = AlwaysDisplayWarnings && AlwaysDisplayWarnings();
+    if (helpContext > 0) {
+      dlg.HelpBtn->show();
+      QObject::connect(dlg.HelpBtn, &QPushButton::clicked, &dlg, [this, helpContext] {
+        if (HelpForContext) HelpForContext(helpContext);
+      });
+    }
+    dlg.SetText(text);
+    const int r = dlg.exec();
+    if (r == 6 && ShowTraceback) ShowTraceback();
+    return r;
+  }
+  for (;;) {
+    QMessageBox box(static_cast<QMessageBox::Icon>(info.icon), info.caption,
+                    QString::fromStdString(text),
+                    static_cast<QMessageBox::StandardButtons>(info.buttons), parent);
+    if (helpContext > 0) box.addButton(QMessageBox::Help);
+    const int b = box.exec();
+    if (b == QMessageBox::Help) {
+      // Help leaves the question open: show the help, then ask again.
+      if (HelpForContext) HelpForContext(helpContext);
+      continue;
+    }
+    if (b == QMessageBox::NoButton) return 2;
+    return AlertResultOf(b);
+  }
+}
+
+void QtAlertHost::Beep() { QApplication::beep(); }
+void QtAlertHost::PlaySoundFile(const std::string&) { QApplication::beep(); }
+
+}  // namespace zor

@@ -1,0 +1,42 @@
+#include "core/ui/compiling_window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/errors.h"
+#include "core/ui/qt_hosts.h"
+
+namespace zor {
+
+TCompiling::TCompiling(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Compiling");
+  label1 = new QLabel("Compiling line ", this);
+  LineL = new QLabel("0", this);
+  OKBtn = new QPushButton("Abort", this);
+  connect(OKBtn, &QPushButton::clicked, this, [] { AbortFlag = true; });
+  auto* h = new QHBoxLayout(this);
+  h->addWidget(label1);
+  h->addWidget(LineL);
+  h->addStretch();
+  h->addWidget(OKBtn);
+}
+
+void TCompiling::ShowCompiling() {
+  show();
+  raise();
+  InputWatch().SetMode(InputWatchMode::Compiling, OKBtn);
+}
+
+void TCompiling::HideCompiling() {
+  hide();
+  InputWatch().SetMode(InputWatchMode::Off, nullptr);
+}
+
+void TCompiling::ShowLine(int line) {
+  LineL->setText(QString::number(line));
+  LineL->repaint();
+}
+
+}  // namespace zor

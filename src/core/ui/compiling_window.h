@@ -1,0 +1,24 @@
+// TCompiling: the small window that shows the line being compiled and lets
+// the user cancel (its Abort button, or any key but a modifier).
+#pragma once
+#include <QDialog>
+
+#include "equations/report.h"
+
+class QLabel;
+class QPushButton;
+
+namespace zor {
+
+class TCompiling : public QDialog, public CompilingView {
+  Q_OBJECT
+ public:
+  explicit TCompiling(QWidget* parent = nullptr);
+  void ShowCompiling() override;
+  void HideCompiling() override;
+  void ShowLine(int line) override;
+  QLabel *label1, *LineL;
+  QPushButton* OKBtn;
+};
+
+}  // namespace zor

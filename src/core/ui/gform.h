@@ -1,0 +1,80 @@
+// Base classes of the windows. Child windows (Equations, Solution, tables,
+// plots, ...) derive from TGForm and live in the main window's MDI area; they
+// are made once and then only shown and hidden, so TGForm keeps its own
+// visibility flag. With two or more screens a child window can float on top
+// (for a second monitor) and be docked again. Dialogs derive from TDlgForm,
+// which adds the caption's help button.
+#pragma once
+#include <QDialog>
+#include <QMainWindow>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace zor {
+
+class TGForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TGForm(QWidget* parent = nullptr);
+  // Shows the window (restored when minimised) and keeps it reachable inside
+  // the main window: its top stays above the client height minus 72, its left
+  // left of the client width minus 96.
+  void Show();
+  void Hide();
+  bool IsVisible = false;
+  uint32_t ActivateTime = 0;
+  int Tag = 0;  // 99: the macro window
+  // The MDI frame that holds the window (none while it floats or stands alone).
+  QMdiSubWindow* Frame() const;
+  bool Floating() const { return floating_; }
+  // Takes the window out of the main window (on top, at 80, 70 unless the
+  // macro window) and docks it again; only one window floats at a time.
+  void Float();
+  void Dock();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  bool floating_ = false;
+  QMdiSubWindow* frame_ = nullptr;
+  friend class ZorMainWindow;
+};
+
+// The 12 child-window slots (slot 0 the Equations window).
+std::array<TGForm*, 12>& WindowTable();
+
+class TDlgForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TDlgForm(QWidget* parent = nullptr);
+  int HelpContext = 0;
+ signals:
+  void helpRequested(int context);
+
+ protected:
+  bool event(QEvent* e) override;
+};
+
+// A minimal main window: an MDI area that hosts the child windows.
+class ZorMainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit ZorMainWindow(QWidget* parent = nullptr);
+  ~ZorMainWindow() override;
+  QMdiArea* Area() const { return area_; }
+  // Puts a child window into the MDI area (in a window-table slot when slot >= 0).
+  QMdiSubWindow* AddChild(TGForm* w, int slot = -1);
+
+ private:
+  QMdiArea* area_;
+};
+
+ZorMainWindow* MainWindow();  // the one main window, or none
+
+}  // namespace zor

@@ -1,0 +1,137 @@
+#include "core/ui/qt_hosts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "core/errors.h"
+#include "core/progress_model.h"
+#include "core/ui/alert_window.h"
+#include "core/ui/compiling_window.h"
+#include "core/ui/gform.h"
+#include "core/ui/progress_window.h"
+
+namespace zor {
+
+InputWatcher& InputWatch() {
+  static InputWatcher* w = [] {
+    auto* x = new InputWatcher();
+    if (qApp != nullptr) qApp->installEventFilter(x);
+    return x;
+  }();
+  return *w;
+}
+
+void InputWatcher::SetMode(InputWatchMode mode, QPushButton* abortButton) {
+  mode_ = mode;
+  abort_ = abortButton;
+  if (mode == InputWatchMode::Off) requested_ = false;
+}
+
+bool InputWatcher::TakeRequest() {
+  const bool r = requested_;
+  requested_ = false;
+  return r;
+}
+
+namespace {
+PolledKey KeyOf(int k) {
+  switch (k) {
+    case Qt::Key_Escape: return PolledKey::Escape;
+    case Qt::Key_Shift: return PolledKey::Shift;
+    case Qt::Key_Control: return PolledKey::Control;
+    case Qt::Key_Alt: case Qt::Key_AltGr: return PolledKey::Alt;
+    case Qt::Key_Meta: case Qt::Key_Super_L: case Qt::Key_Super_R: return PolledKey::Meta;
+    default: return PolledKey::Other;
+  }
+}
+}  // namespace
+
+bool InputWatcher::eventFilter(QObject* o, QEvent* e) {
+  if (mode_ == InputWatchMode::Off) return false;
+  PolledInput in;
+  if (e->type() == QEvent::KeyPress) {
+    in.kind = PolledInputKind::KeyDown;
+    in.key = KeyOf(static_cast<QKeyEvent*>(e)->key());
+  } else if (e->type() == QEvent::MouseButtonPress) {
+    in.kind = PolledInputKind::MouseDown;
+    in.onAbortButton = abort_ != nullptr && o == abort_ && abort_->isVisible();
+  } else {
+    return false;
+  }
+  const bool cancel = mode_ == InputWatchMode::Compiling ? CompilingInputRequestsAbort(in)
+                                                         : InputRequestsAbort(in);
+  if (cancel) requested_ = true;
+  // Presses go nowhere else while work runs (the Abort button's own click
+  // would come too late); modifier keys pass for the key-state tests.
+  return in.kind == PolledInputKind::KeyDown ? in.key != PolledKey::Shift && in.key != PolledKey::Control &&
+                                                   in.key != PolledKey::Alt && in.key != PolledKey::Meta
+                                             : cancel;
+}
+
+TProgressDlg* QtProgressHost::Window() {
+  if (dlg_ == nullptr) dlg_ = new TProgressDlg(MainWindow());
+  return dlg_;
+}
+
+bool QtProgressHost::AbortRequested() {
+  QApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (running_ && dlg_ != nullptr) dlg_->Draw();
+  return InputWatch().TakeRequest();
+}
+
+void QtProgressHost::ShowProgress(std::string_view, double) {
+  TProgressDlg* d = Window();
+  if (!running_) {
+    running_ = true;
+    d->FormActivate();
+    InputWatch().SetMode(InputWatchMode::Progress, d->Abort);
+    d->show();
+  }
+  d->Draw();
+}
+
+void QtProgressHost::HideProgress() {
+  if (!running_ || dlg_ == nullptr) return;
+  running_ = false;
+  InputWatch().SetMode(InputWatchMode::Off, nullptr);
+  dlg_->WaitEvent(WaitAtEnd ? 10000 : 0);
+  dlg_->hide();
+}
+
+bool QtKeyStateHost::AltDown() const { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
+bool QtKeyStateHost::CtrlDown() const {
+  return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+bool QtKeyStateHost::ShiftDown() const {
+  return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+std::string QtClipboardHost::GetText() { return QGuiApplication::clipboard()->text().toStdString(); }
+void QtClipboardHost::SetText(const std::string& t) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(t));
+}
+
+TCompiling& CompilingWindowView() {
+  static TCompiling* w = new TCompiling(MainWindow());
+  return *w;
+}
+
+void InstallQtHosts() {
+  static QtAlertHost alerts;
+  static QtProgressHost progress;
+  static ModelWarningHost warnings;
+  static QtKeyStateHost keys;
+  static QtClipboardHost clipboard;
+  InstallAlertHost(&alerts);
+  InstallProgressHost(&progress);
+  InstallWarningHost(&warnings);
+  InstallKeyStateHost(&keys);
+  InstallClipboardHost(&clipboard);
+  InputWatch();
+  CompilingWindow().View = &CompilingWindowView();
+}
+
+}  // namespace zor

@@ -1,0 +1,49 @@
+// TAddHelpDlg: the Warnings window (the lines of WarningsModel(), each linked
+// to its equation: moving the mouse over a line selects the equation in the
+// Equations window; lines from earlier iterations are grey) and the help
+// window (text help files, help embedded in library files, listings).
+#pragma once
+#include <QDialog>
+#include <string>
+
+class QCheckBox;
+class QPushButton;
+class QTextBrowser;
+
+namespace zor {
+
+class TAddHelpDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAddHelpDlg(QWidget* parent = nullptr);
+
+  // ---- Warnings ----
+  void SetupForWarnings();   // caption "Warnings", empties the model and the memo
+  void ShowWarningLines();   // fills the memo from the model (grey lines when asked)
+  // The line under a memo position; selects its equation (when scrolling is
+  // ticked). Answers the line number or -1.
+  int HoverLine(int line);
+
+  // ---- Help ----
+  std::string FileName, FuncName, CSearchFor;
+  bool LibFile = false, doWrap = true, isWindowsHLP = false, doViewLibFile = false;
+  void SetupWindow();
+
+  QTextBrowser* HelpMemo;
+  QPushButton *CopyB, *OKBtn;
+  QCheckBox *WarningCB, *WarningCB2;
+  int LastLineNo = -1;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void FindHelpTopic();
+  void ShowListing();
+  bool warningsMode_ = false;
+};
+
+TAddHelpDlg& WarningsWindow();  // the one instance (made on first use)
+
+}  // namespace zor

@@ -1,0 +1,254 @@
+// The screen layer driven as a user would: alerts of every kind, the Warnings
+// window, the progress window's Abort and Escape, the Compiling window. Each
+// test saves a screenshot under the build folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <functional>
+
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/warning_list.h"
+#include "core/ui/alert_window.h"
+#include "core/ui/compiling_window.h"
+#include "core/ui/edit_number.h"
+#include "core/ui/fonts.h"
+#include "core/ui/gform.h"
+#include "core/ui/links.h"
+#include "core/ui/progress_window.h"
+#include "core/ui/qt_hosts.h"
+#include "core/ui/warnings_window.h"
+#include "equations/report.h"
+
+namespace zor {
+namespace {
+
+void Screenshot(QWidget* w, const QString& name) {
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  w->grab().save(dir + "/" + name + ".png");
+}
+
+// Runs `act` on the modal dialog once it is up.
+void WhenModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) {
+      WhenModal(act);
+      return;
+    }
+    act(w);
+  });
+}
+
+TEST(AlertWindow, EachKindShowsItsTextAndButtonsAndAnswersThePressedOne) {
+  struct Case {
+    int kind;
+    std::vector<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton press;
+    int result;
+  };
+  using B = QMessageBox;
+  const Case cases[] = {
+      {0, {B::Ok}, B::Ok, 1},
+      {1, {B::Ok}, B::Ok, 1},
+      {2, {B::Ok, B::Cancel}, B::Cancel, 2},
+      {3, {B::Yes, B::No}, B::No, 7},
+      {-4, {B::Ok}, B::Ok, 1},
+      {5, {B::Yes, B::No}, B::Yes, 6},
+      {6, {B::Yes, B::No}, B::Yes, 6},
+      {7, {B::Yes, B::No, B::YesToAll}, B::YesToAll, 12},
+      {8, {B::Yes, B::No, B::Cancel}, B::Cancel, 2},
+      {9, {B::Yes, B::No}, B::No, 7},
+  };
+  QtAlertHost host;
+  for (const Case& c : cases) {
+    bool seen = false;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->text(), QString("Message of kind %1").arg(c.kind));
+      int n = 0;
+      for (auto b : c.buttons) {
+        EXPECT_NE(box->button(b), nullptr) << c.kind;
+        ++n;
+      }
+      EXPECT_EQ(static_cast<int>(box->buttons().size()), n) << c.kind;
+      Screenshot(box, QString("alert_kind_%1").arg(std::abs(c.kind)));
+      seen = true;
+      QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+    });
+    EXPECT_EQ(host.ShowMessage("Message of kind " + std::to_string(c.kind), c.kind, 0), c.result);
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST(AlertWindow, TracebackWindowOffersTracebackAndHelp) {
+  QtAlertHost host;
+  host.TracebackDepth = [] { return 2; };
+  bool traceback = false;
+  host.ShowTraceback = [&] { traceback = true; };
+  WhenModal([](QWidget* w) {
+    auto* a = qobject_cast<TAlert2*>(w);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->HelpBtn->isVisible());
+    EXPECT_EQ(a->AlertMemo->toPlainText(), "line one\nline two");
+    Screenshot(a, "alert_traceback");
+    QTest::mouseClick(a->TracebackBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(host.ShowMessage("line one||line two", 0, 12), 6);
+  EXPECT_TRUE(traceback);
+  // Yes/No has no OK button: the standard box even with a traceback.
+  WhenModal([](QWidget* w) {
+    ASSERT_NE(qobject_cast<QMessageBox*>(w), nullptr);
+    QTest::mouseClick(qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes), Qt::LeftButton);
+  });
+  EXPECT_EQ(host.ShowMessage("question", 6, 0), 6);
+}
+
+TEST(WarningsWindow, ListsWarningsLinkedToTheirEquationsAndCapsThem) {
+  TextBufferEditor editor;
+  editor.SetText("x = 1\ny = x^2 + sqrt(z)\n");
+  InstallEditorHost(&editor);
+  TAddHelpDlg dlg;
+  dlg.SetupForWarnings();
+  EquationRec e;
+  e.SelBeg = 7;
+  e.SelEnd = 25;
+  WarningSource src;
+  WarningsModel().Source = [&] { return src; };
+  WarningsModel().Add("A warning without an equation");
+  src.Eqn = &e;
+  WarningsModel().Add("Argument of sqrt is negative");
+  dlg.show();
+  ASSERT_EQ(dlg.windowTitle(), "Warnings");
+  EXPECT_TRUE(dlg.WarningCB2->isVisible());
+  EXPECT_EQ(dlg.HelpMemo->document()->blockCount(), 2);
+  EXPECT_TRUE(dlg.HelpMemo->toPlainText().contains("Argument of sqrt is negative"));
+  // Hovering the second line selects its equation in the Equations text.
+  EXPECT_EQ(dlg.HoverLine(1), 1);
+  EXPECT_EQ(editor.SelStart(), 6);
+  EXPECT_EQ(editor.SelEnd(), 24);
+  Screenshot(&dlg, "warnings");
+  src.Eqn = nullptr;
+  for (int i = 0; i < 800; ++i) WarningsModel().Add("w" + std::to_string(i));
+  EXPECT_EQ(WarningsModel().Count(), WarningList::kMaxLines + 1);
+  EXPECT_EQ(WarningsModel().Lines().back().Text, WarningList::kCapLine);
+  WarningsModel().Source = nullptr;
+  InstallEditorHost(nullptr);
+}
+
+TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
+  QtProgressHost host;
+  host.WaitAtEnd = false;
+  InstallProgressHost(&host);
+  for (int way = 0; way < 2; ++way) {
+    ResetAbortPolling();
+    ErrorState = 0;
+    host.ShowProgress("Calculation Progress", 0.0);
+    TProgressDlg* d = host.Window();
+    ASSERT_TRUE(d->isVisible());
+    if (way == 0) QTest::mouseClick(d->Abort, Qt::LeftButton);
+    else QTest::keyClick(d, Qt::Key_Escape);
+    PollAbort();
+    EXPECT_EQ(ErrorState, 58) << way;
+    EXPECT_EQ(LoadMessage(58), "Calculations cancelled by user.");
+    if (way == 0) Screenshot(d, "progress");
+    host.HideProgress();
+  }
+  ErrorState = 0;
+  AbortFlag = false;
+  InstallProgressHost(nullptr);
+}
+
+TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
+  QtProgressHost host;
+  InstallProgressHost(&host);
+  TCompiling view;
+  CompilingWindowModel& model = CompilingWindow();
+  CompilingView* old = model.View;
+  model.View = &view;
+  ResetAbortPolling();
+  ErrorState = 0;
+  model.Show();
+  ASSERT_TRUE(view.isVisible());
+  for (int line = 1; line <= 12; ++line) model.Update(line);
+  EXPECT_EQ(view.LineL->text(), "12");
+  Screenshot(&view, "compiling");
+  QTest::keyPress(&view, Qt::Key_Control);
+  QTest::keyPress(&view, Qt::Key_Shift);
+  model.Update(13);
+  EXPECT_EQ(ErrorState, 0);
+  QTest::keyClick(&view, Qt::Key_A);
+  model.Update(14);
+  EXPECT_EQ(ErrorState, 58);
+  model.Hide();
+  EXPECT_FALSE(view.isVisible());
+  model.View = old;
+  ErrorState = 0;
+  AbortFlag = false;
+  InstallProgressHost(nullptr);
+}
+
+TEST(ScreenHelpers, EditNumbersLinksAndChildWindows) {
+  QLineEdit edit;
+  edit.setText("0");
+  double v = 5;
+  EXPECT_FALSE(ReadEditNumber(&edit, v, 1, 0, 0));
+  EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(edit.selectedText(), "0");
+  edit.setText("0.25");
+  EXPECT_TRUE(ReadEditNumber(&edit, v, 65, 0, 1));
+  EXPECT_EQ(v, 0.25);
+
+  EXPECT_EQ(ClassifyLink("https://example.org/x"), LinkKind::Web);
+  EXPECT_EQ(ClassifyLink("mailto:someone@example.org"), LinkKind::Mail);
+  EXPECT_EQ(ClassifyLink("file:///bin/sh"), LinkKind::Refused);
+  EXPECT_EQ(ClassifyLink("javascript:alert(1)"), LinkKind::Refused);
+  EXPECT_EQ(ClassifyLink("../../etc/passwd"), LinkKind::Refused);
+
+  ZorMainWindow main;
+  main.resize(600, 400);
+  main.show();
+  auto* w = new TGForm;
+  main.AddChild(w, 3);
+  EXPECT_EQ(WindowTable()[3], w);
+  EXPECT_FALSE(w->IsVisible);
+  w->Frame()->move(10, 2000);
+  w->Show();
+  EXPECT_TRUE(w->IsVisible);
+  EXPECT_LE(w->Frame()->y(), main.Area()->viewport()->height() - 72);
+  w->Hide();
+  EXPECT_FALSE(w->IsVisible);
+  WindowTable()[3] = nullptr;
+
+  CreateDisplayFonts(0, 1, 96);
+  EXPECT_EQ(DisplayFonts().faceName, "MS Sans Serif");
+  EXPECT_EQ(DisplayFonts().fonts[0].pixelSize(), 10);
+  EXPECT_TRUE(DisplayFonts().fonts[2].italic());
+  EXPECT_EQ(TextForFont("abD", 8, 0), QString::fromUtf8("αβΔ"));
+}
+
+}  // namespace
+}  // namespace zor
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

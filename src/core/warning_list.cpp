@@ -1,0 +1,114 @@
+#include "core/warning_list.h"
+
+#include <algorithm>
+
+#include "core/errors.h"
+#include "core/model.h"
+
+namespace zor {
+
+WarningList& WarningsModel() {
+  static WarningList w;
+  return w;
+}
+
+void WarningList::SetupForWarnings() { lines_.clear(); }
+
+void WarningList::Add(const std::string& text) {
+  if (Suppressed) return;
+  const AlertRoutes& routes = Routes();
+  if (routes.MacroRunning || routes.DiagramMacroRunning) {
+    MacroLogLine(text);
+    return;
+  }
+  WarningSource src = Source ? Source() : WarningSource{};
+  EquationRec* e = src.Eqn;
+  // A warning from inside a library routine (or a library block) belongs to
+  // the equation that called it.
+  if (((src.RoutineNo > 0 && src.RoutineFromLibrary) || (src.RoutineNo == 0 && src.ExternalBlock)) &&
+      src.CallingEquation != nullptr)
+    e = src.CallingEquation;
+  if (e != nullptr && !e->DoWarning) return;
+  std::string line = text;
+  if (src.TableRun > 0) {
+    const std::string run = std::to_string(src.TableRun);
+    line = (src.RunTableName.empty() ? "Run " + run : src.RunTableName + ", Run " + run) + ": " + line;
+  }
+  const int n = Count();
+  if (n < kMaxLines) {
+    AddLine(e, src, line);
+  } else if (n == kMaxLines) {
+    lines_.push_back(WarningLine{kCapLine, nullptr, std::nullopt});
+  }
+}
+
+namespace {
+// The run number of a line written "Run n: ..." (0 when the line has no such prefix).
+int RunOfLine(const std::string& s) {
+  if (s.rfind("Run ", 0) != 0) return 0;
+  const size_t colon = s.find(':');
+  if (colon == std::string::npos) return 0;
+  try {
+    return std::stoi(s.substr(4, colon - 4));
+  } catch (...) {
+    return 0;
+  }
+}
+}  // namespace
+
+void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::string& text) {
+  auto identical = [&] {
+    return std::any_of(lines_.begin(), lines_.end(), [&](const WarningLine& l) { return l.Text == text; });
+  };
+  if (e == nullptr && identical()) return;
+  // An older line of the same equation gives way to the new one, except inside
+  // a routine (different texts stay) and for other runs of a table.
+  for (size_t i = 0; i < lines_.size();) {
+    const WarningLine& l = lines_[i];
+    bool same = e != nullptr ? l.Source == e : (l.Source == nullptr && l.Info.has_value() == false);
+    if (e == nullptr) same = false;  // lines without an equation are never replaced
+    if (same && src.RoutineNo > 0 && l.Text != text) same = false;
+    if (same && src.TableRun > 0 && RunOfLine(l.Text) != 0 && RunOfLine(l.Text) != src.TableRun)
+      same = false;
+    if (same) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (identical()) return;
+  WarningLine l;
+  l.Text = text;
+  l.Source = e;
+  if (e != nullptr) {
+    e->CountUseWarning = e->CountUse;
+    const bool tilde = !e->PEqn.empty() && e->PEqn[0] == '~';
+    if (!text.empty() && !(text.size() > 1 && text[1] == '~')) {
+      WarningInfo w;
+      w.Eqn = tilde ? nullptr : e;
+      w.SelBeg = e->SelBeg;
+      w.SelEnd = e->SelEnd;
+      w.IterationNo = e->IterationNo;
+      w.FuncOpen = src.RoutineNo;
+      l.Info = w;
+    }
+  }
+  lines_.push_back(std::move(l));
+}
+
+std::vector<bool> WarningList::GrayLines(const std::function<int(int)>& routineIterations) const {
+  std::vector<bool> gray(lines_.size(), false);
+  const size_t n = std::min<size_t>(lines_.size(), kMaxLines);
+  for (size_t i = 0; i < n; ++i) {
+    const auto& info = lines_[i].Info;
+    if (!info || info->Eqn == nullptr) continue;
+    const int ref = info->FuncOpen > 0 && routineIterations ? routineIterations(info->FuncOpen)
+                                                             : info->Eqn->CountUse;
+    if (info->IterationNo < ref) gray[i] = true;
+  }
+  return gray;
+}
+
+void ModelWarningHost::AddWarning(const std::string& text) { WarningsModel().Add(text); }
+
+}  // namespace zor

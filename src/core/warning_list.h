@@ -1,0 +1,86 @@
+// The Warnings window's model: the warnings that did not stop a solution, one
+// line each, linked to the equation that raised them so that the window can
+// select it in the Equations text. A warning raised again for the same
+// equation replaces its older line; the list stops at 750 lines. The window
+// (ui/) only displays this list.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+
+namespace zor {
+
+struct EquationRec;
+
+// Where a warning line leads: the equation, its place in the Equations text
+// and the iteration in which the warning was raised.
+struct WarningInfo {
+  const EquationRec* Eqn = nullptr;  // none for a line of an equation written with "~"
+  int32_t SelBeg = 0, SelEnd = 0;
+  int32_t IterationNo = 0;
+  int32_t FuncOpen = 0;  // routine open when raised (0 none)
+};
+
+struct WarningLine {
+  std::string Text;
+  const EquationRec* Source = nullptr;  // the equation the line belongs to (none: none)
+  std::optional<WarningInfo> Info;       // empty: the line links nowhere
+};
+
+// What the engine knows at the moment a warning is raised; installed by the
+// solver (the equation being evaluated, the open routine, the table run).
+struct WarningSource {
+  EquationRec* Eqn = nullptr;
+  int RoutineNo = 0;           // CurrentRoutineNo
+  int RoutineIterations = 0;   // the open routine's call count (for greying)
+  bool RoutineFromLibrary = false;
+  bool ExternalBlock = false;  // outside routines, the current block was loaded from a library
+  EquationRec* CallingEquation = nullptr;  // first unmarked traceback entry with an equation
+  int TableRun = 0;
+  std::string RunTableName;
+};
+using WarningSourceProvider = std::function<WarningSource()>;
+
+class WarningList {
+ public:
+  static constexpr int kMaxLines = 750;
+  static constexpr const char* kCapLine = "Additional warnings are not displayed...";
+  static constexpr const char* kGrayNote =
+      "Warnings shown in gray did not occur in the final iteration.  Updating guess values may "
+      "eliminate these warnings.";
+
+  // Empties the list (the compile driver before a run).
+  void SetupForWarnings();
+  void Add(const std::string& text);
+  const std::vector<WarningLine>& Lines() const { return lines_; }
+  int Count() const { return static_cast<int>(lines_.size()); }
+  bool Pending() const { return !lines_.empty(); }
+  // Lines raised before the final iteration of their equation (or routine):
+  // the window shows them in grey. routineIterations answers the current call
+  // count of a routine number.
+  std::vector<bool> GrayLines(const std::function<int(int)>& routineIterations) const;
+
+  bool Suppressed = false;           // while set, Add does nothing
+  bool AlwaysDisplay = true;         // "Always display warnings"
+  bool ScrollToLine = true;          // "Scroll to line in Equations window"
+  WarningSourceProvider Source;      // empty: no equation context
+
+ private:
+  void AddLine(EquationRec* e, const WarningSource& src, const std::string& text);
+  std::vector<WarningLine> lines_;
+};
+
+WarningList& WarningsModel();
+
+// The WarningHost that fills WarningsModel() (the windowed program installs it;
+// warnings raised while a macro runs go to the macro log instead).
+class ModelWarningHost : public WarningHost {
+ public:
+  void AddWarning(const std::string& text) override;
+};
+
+}  // namespace zor
