@@ -1107,7 +1107,9 @@ struct Checker {
     }
   }
 
-  static bool HasSelector(int token) { return token == 214 || token == 216 || token == 217 || token == 223; }
+  static bool HasSelector(int token) {
+    return token == 214 || token == 216 || token == 217 || token == 218 || token == 223;
+  }
 
   static std::string KindName(int kind) {
     switch (kind) {

@@ -646,5 +646,18 @@ TEST_F(UnitCheckTest, PropertyResultsWithSelectors) {
   EXPECT_EQ(Placeholder[3], "kPa");
 }
 
+TEST_F(UnitCheckTest, SaturationCallsTakeTheirSelectorOffTheStack) {
+  // Ps = P_sat(Water, T=T): code 218 with selector 2; the selector is no input.
+  UnitInfo().Units = UnitType::SI;
+  int ps = NewVar("Ps", "kPa"), t = NewVar("T", "C");
+  Eq({tok::Var, ps, tok::Const, tok::Var, t, tok::StrConst, tok::PropSat, tok::Equal}, {2}, {}, {"Water"});
+  auto obj = std::make_unique<PropertyObject>();
+  obj->CodeCharNo = tok::PropSat;
+  obj->NIndVar = 1;
+  obj->VarType = {1, 0, 0};
+  eqn.PropFuncs.push_back(std::move(obj));
+  EXPECT_EQ(Check(), 0) << StoredMessageText;
+}
+
 }  // namespace
 }  // namespace zor

@@ -248,7 +248,9 @@ double GenEOSSolver::TSearchMin() const {
 }
 
 double GenEOSSolver::TSearchMax() const {
-  return std::min(2.0 * F.TCorrMax, 20.0 * F.TCC);
+  // Twice the equation's upper temperature; a fluid without one searches to
+  // 20 Tc (helium's range reaches 290 Tc, so the range, not Tc, must bound it).
+  return F.TCorrMax > 0 && F.TCorrMax < 99999 ? 2.0 * F.TCorrMax : 20.0 * F.TCC;
 }
 
 void GenEOSSolver::Fail217() {
@@ -366,7 +368,8 @@ void GenEOSSolver::SolveTP(double T, double P) {
   int phase = 0;
   if (T < F.TCC) {
     const double Psat = F.PSat(T, 1);
-    if (std::fabs(P - Psat) / Psat < 1e-7) {
+    // Far below the triple point the saturation pressure underflows to 0.
+    if (Psat > 0 && std::fabs(P - Psat) < 1e-7 * Psat) {
       SetPlaceholder(1, MsgQuantity(user2 = FromSI(2, P), 2));
       SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
       SetError(204);

@@ -40,14 +40,22 @@ void IdealHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) co
     a0t += pe.m * pe.theta * (1.0 / om - 1.0);
     a0tt -= pe.m * pe.theta * pe.theta * e / (om * om);
   }
+  for (const Generalized& g : generalized) {
+    const double e = g.d * std::exp(g.theta * tau);
+    const double den = g.c + e;
+    a0 += g.m * std::log(den);
+    a0t += g.m * g.theta * e / den;
+    a0tt += g.m * g.c * g.theta * g.theta * e / (den * den);
+  }
   out.a0 += a0;
   out.a0_t += a0t;
   out.a0_tt += a0tt;
 }
 
 ResidualHelmholtz::ResidualHelmholtz(std::vector<PowerTerm> p, std::vector<GaussianTerm> g,
-                                     std::vector<NonAnalyticTerm> na)
-    : gauss_(std::move(g)), nonAnalytic_(std::move(na)) {
+                                     std::vector<NonAnalyticTerm> na,
+                                     std::vector<GeneralTerm> general)
+    : gauss_(std::move(g)), nonAnalytic_(std::move(na)), general_(std::move(general)) {
   power_.reserve(p.size());
   for (const PowerTerm& t : p) {
     Prepared q{};
@@ -111,6 +119,21 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
     art += base * ft;
     artt += base * (ft * ft - g.t * it * it - 2.0 * g.beta);
     ardt += base * fd * ft;
+  }
+
+  for (const GeneralTerm& q : general_) {
+    // f = n delta^d tau^t E; ln f has the delta-slope A/delta and the
+    // tau-slope B/tau.
+    const double gl = q.g != 0.0 ? q.g * std::exp(q.l * std::log(delta)) : 0.0;
+    const double hm = q.h != 0.0 ? q.h * std::exp(q.m * lnTau) : 0.0;
+    const double f = q.n * std::exp(q.d * std::log(delta) + q.t * lnTau - gl - hm);
+    const double A = q.d - q.l * gl, B = q.t - q.m * hm;
+    ar += f;
+    ard += f * A * id;
+    ardd += f * (A * A - A - q.l * q.l * gl) * id * id;
+    art += f * B * it;
+    artt += f * (B * B - B - q.m * q.m * hm) * it * it;
+    ardt += f * A * B * id * it;
   }
 
   for (const NonAnalyticTerm& t : nonAnalytic_) {

@@ -36,6 +36,9 @@ class GenEOST1 : public GenEOS {
 
 class GenEOST2 : public GenEOS {
  public:
+  // Triple point (K, MPa, mol/dm^3 liquid and vapour) and Eg: stored by the
+  // fluids for reference, read by no operation.
+  double Tt = 0, Pt = 0, rhotl = 0, rhotv = 0, Eg = 0;
   double sigma = 0, eps_k = 0, C0 = 0;
   std::array<double, 4> Fv{};
   std::array<double, 7> Ev{};

@@ -2,6 +2,7 @@
 
 #include "equations/propcalls.h"
 #include "properties/framework/factory.h"
+#include "properties/fluids/group1.h"
 
 namespace zor {
 
@@ -16,6 +17,8 @@ void InstallPropertyServices() {
     return ResolveSubstanceObject(nameIndex, eqn, obj);
   };
   InstallPropertyCallCompiler();
+  // The real-fluid classes of the library.
+  InstallHelmholtzFluidsGroup1();
 }
 
 }  // namespace zor
