@@ -3,6 +3,7 @@
 #include "equations/propcalls.h"
 #include "properties/framework/factory.h"
 #include "properties/fluids/group1.h"
+#include "properties/fluids/group2.h"
 
 namespace zor {
 
@@ -19,6 +20,7 @@ void InstallPropertyServices() {
   InstallPropertyCallCompiler();
   // The real-fluid classes of the library.
   InstallHelmholtzFluidsGroup1();
+  InstallHelmholtzFluidsGroup2();
 }
 
 }  // namespace zor
