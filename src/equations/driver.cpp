@@ -448,6 +448,8 @@ void CompileEquations(bool showSummary, bool solve) {
   DriverServices& hooks = DriverHooks();
   SizeArraysTableRequested = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
+  for (const auto& f : hooks.BeforeCompile)
+    if (f) f();
   InDoLastRun = false;
   DoLastPresent = false;
   InDoLastBlock = false;

@@ -77,6 +77,9 @@ struct DriverServices {
   // The automatic unit check, run after a compilation that ended without an
   // error (it marks each equation's UnitsOK and reports nothing itself).
   std::function<void()> CheckUnitsAfterCompile;
+  // Run at the start of every compilation: caches of remembered states that
+  // depend on the unit system or the document are dropped here.
+  std::vector<std::function<void()>> BeforeCompile;
   // Sorts the referenced-variable list of a block by name.
   std::function<void(BlockRec&)> SortReferencedVariables;
   // Whether the Check Units command runs the compilation.

@@ -2,6 +2,10 @@
 
 #include "equations/propcalls.h"
 #include "properties/framework/factory.h"
+#include "equations/driver.h"
+#include "properties/eos/martinhou.h"
+#include "properties/eos/steam_state.h"
+#include "properties/eos/geneos.h"
 #include "properties/fluids/group1.h"
 #include "properties/fluids/group2.h"
 
@@ -21,6 +25,18 @@ void InstallPropertyServices() {
   // The real-fluid classes of the library.
   InstallHelmholtzFluidsGroup1();
   InstallHelmholtzFluidsGroup2();
+  InstallMartinHouFluids();
+  // Remembered property states do not outlive a compilation (the unit system
+  // or the reference state may have changed).
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    DriverHooks().BeforeCompile.push_back([] {
+      InvalidateFreonResult();
+      InvalidateLastSteamState();
+      InvalidateGenEOSCache();
+    });
+  }
 }
 
 }  // namespace zor

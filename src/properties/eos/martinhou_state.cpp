@@ -1,0 +1,1265 @@
+// The Martin-Hou state from two independent properties: one solver per pair
+// of indicator codes, working in English units on FreonWork, and FreonState,
+// which checks, caches, converts, dispatches and publishes.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/abort.h"
+#include "core/arith.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/options.h"
+#include "core/substances.h"
+#include "core/unitconv.h"
+#include "core/values.h"
+#include "equations/compile_state.h"
+#include "properties/eos/martinhou.h"
+#include "properties/framework/propwarn.h"
+
+namespace zor {
+
+std::array<double, 13> FreonResult{};
+int FreonLastFluid = 0;
+
+void InvalidateFreonResult() {
+  FreonLastFluid = 0;
+  for (int i = 1; i <= 7; ++i) FreonResult[i] = -999;
+}
+
+int FreonPhaseWordIndex(const char* word) {
+  // Interned once, and again after the string table was reset: no hashing
+  // per property call.
+  struct Slot {
+    const char* w;
+    int idx;
+  };
+  static Slot slots[] = {{"superheated", 0}, {"supercritical", 0}, {"saturated", 0},
+                         {"liquid", 0},      {"undefined", 0}};
+  for (Slot& s : slots) {
+    if (std::strcmp(s.w, word) != 0) continue;
+    if (s.idx <= 0 || StringByIndex(s.idx) != word) s.idx = InternString(word);
+    return s.idx;
+  }
+  return InternString(word);
+}
+
+void SelectFreonFluid(int refNo, const FreonPropDataRec* rec) {
+  FreonFluidIndex = refNo;
+  if (rec) FreonQQ = rec->QQ;
+}
+
+namespace {
+
+constexpr int kNotConverged = 210;
+constexpr double kTol = 1e-5;
+constexpr double Ju = kFreonJu;
+
+// Inputs of the solver running, sorted and in English units.
+struct Inputs {
+  double a = 0, b = 0;
+  bool blend = false;
+  int substanceNo = 0;
+  bool checking = false;
+  double MW = 1;
+  bool energyIsU = false;
+};
+Inputs In;
+FreonWorkRec& Wk = FreonWork;
+
+inline double Tc() { return FreonQQ[MHQ::Tc]; }
+inline double Pc() { return FreonQQ[MHQ::Pc]; }
+inline double vc() { return FreonQQ[MHQ::vc]; }
+inline bool DewCurve() { return In.blend && FreonQQ[MHQ::G] > 0.001; }
+
+inline double Psat(double T) { return FreonVaporPressure(T); }
+inline double Pdew(double T) { return DewCurve() ? FreonDewPressure(T) : FreonVaporPressure(T); }
+inline double vf(double T) { return 1.0 / FreonLiquidDensity(T); }
+inline double vvap(double T, double P) { return FreonVolumeOf(T, P); }
+
+void AboveCritical() {
+  if (In.substanceNo > 0 && In.substanceNo <= SubstanceCount())
+    MessageHelpContext = SubstanceTable()[In.substanceNo].HelpContext;
+  SetError(209);
+}
+
+bool BadQuality(double& x) {
+  x = ClampQuality(x);
+  if (x < 0 || x > 1) {
+    SetError(211);
+    return true;
+  }
+  return false;
+}
+
+// Two-phase closing at Wk.T, Wk.P, Wk.x; `given` names the input (3..6) that
+// keeps its value, 0 none.
+void Close(double vg, double vfl, int given) {
+  const double T = Wk.T, P = Wk.P, x = Wk.x;
+  const double H = FreonHfg(T, vg, vfl, P);
+  const double hg = FreonEnthalpy(P, vg, T);
+  const double sg = FreonEntropy(T, vg);
+  if (given != 6) Wk.v = vg - (1 - x) * (vg - vfl);
+  if (given != 5) Wk.s = sg - (1 - x) * H / T;
+  if (given == 4) {
+    Wk.h = Wk.u + Ju * P * Wk.v;
+  } else {
+    if (given != 3) Wk.h = hg - (1 - x) * H;
+    Wk.u = Wk.h - Ju * P * Wk.v;
+  }
+}
+
+void SinglePhaseTV(double T, double v) {
+  Wk.T = T;
+  Wk.v = v;
+  Wk.x = 100;
+  Wk.P = FreonPressure(T, v);
+  Wk.h = FreonEnthalpy(Wk.P, v, T);
+  Wk.s = FreonEntropy(T, v);
+  Wk.u = Wk.h - Ju * Wk.P * v;
+}
+
+// Starting value by a scan: from `start` stepping by `step` while |residual|
+// keeps falling, at most n steps. A fault at a trial point ends the scan.
+double Scan(FreonResidual res, double given, double target, double start, double step, int n) {
+  double X = start, R = 0;
+  res(R, given, target, X);
+  if (ErrorState > 0) {
+    ClearError();
+    return X;
+  }
+  for (int i = 0; i < n; ++i) {
+    const double Xn = X + step;
+    if (Xn <= 0) break;
+    double Rn = 0;
+    res(Rn, given, target, Xn);
+    if (ErrorState > 0) {
+      ClearError();
+      break;
+    }
+    if (std::fabs(Rn) >= std::fabs(R)) break;
+    X = Xn;
+    R = Rn;
+  }
+  return X;
+}
+
+void SatTemps(double P, double& Tbub, double& Tdew) {
+  Tbub = 0.8 * Tc();
+  FreonNewton(Tbub, ResPsat, 0, P, kTol);
+  Tdew = Tbub;
+  if (DewCurve() && ErrorState <= 0) FreonNewton(Tdew, ResPdew, 0, P, kTol);
+}
+
+// ---------------------------------------------------------------------------
+// Quality pairs.
+
+void StateTX() {
+  const double T = In.a;
+  double x = In.b;
+  if (BadQuality(x)) return;
+  Wk.T = T;
+  Wk.x = x;
+  if (T > Tc()) {
+    AboveCritical();
+    return;
+  }
+  const double vfl = vf(T);
+  double P = Psat(T);
+  if (DewCurve()) P += x * (FreonDewPressure(T) - P);
+  if (ErrorState > 0) return;
+  Wk.P = P;
+  const double vg = vvap(T, P);
+  Close(vg, vfl, 0);
+}
+
+void StatePX() {
+  const double P = In.a;
+  double x = In.b;
+  if (BadQuality(x)) return;
+  Wk.P = P;
+  Wk.x = x;
+  if (P > Pc()) {
+    AboveCritical();
+    return;
+  }
+  double Tb = 0, Td = 0;
+  SatTemps(P, Tb, Td);
+  if (ErrorState > 0) return;
+  Wk.T = Tb + x * (Td - Tb);
+  const double vfl = vf(Tb);
+  const double vg = vvap(Wk.T, P);
+  Close(vg, vfl, 0);
+}
+
+// Pressure of a saturated state at T and quality x.
+double SatPressure(double T, double x) {
+  double P = Psat(T);
+  if (DewCurve()) P += x * (FreonDewPressure(T) - P);
+  return P;
+}
+
+void StateVX() {
+  const double v = In.a;
+  double x = In.b;
+  if (BadQuality(x)) return;
+  Wk.v = v;
+  Wk.x = x;
+  double T = Scan(ResVolumeTx, x, v, 0.95 * Tc(), -0.05 * Tc(), 16);
+  FreonNewton(T, ResVolumeTx, x, v, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return;
+  Wk.P = SatPressure(T, x);
+  if (ErrorState > 0) return;
+  Close(vvap(T, Wk.P), vf(T), 6);
+}
+
+void StateSX() {
+  const double s = In.a;
+  double x = In.b;
+  if (BadQuality(x)) return;
+  Wk.s = s;
+  Wk.x = x;
+  double T = Scan(ResEntropyTx, x, s, 0.95 * Tc(), -0.05 * Tc(), 16);
+  FreonNewton(T, ResEntropyTx, x, s, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return;
+  if (T > Tc()) {
+    AboveCritical();
+    return;
+  }
+  Wk.P = SatPressure(T, x);
+  if (ErrorState > 0) return;
+  Close(vvap(T, Wk.P), vf(T), 5);
+}
+
+void StateHX() {
+  const double h = In.a;
+  double x = In.b;
+  if (BadQuality(x)) return;
+  Wk.h = h;
+  Wk.x = x;
+  double T = Scan(ResEnthalpyTx, x, h, 0.95 * Tc(), -0.1 * Tc(), 9);
+  FreonNewton(T, ResEnthalpyTx, x, h, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return;
+  // A blend publishes the pressure of its quality, as its residual used.
+  Wk.P = SatPressure(T, x);
+  if (ErrorState > 0) return;
+  Close(vvap(T, Wk.P), vf(T), 3);
+}
+
+void StateUX() {
+  const double u = In.a;
+  double x = In.b;
+  if (BadQuality(x)) return;
+  Wk.u = u;
+  Wk.x = x;
+  double T = 0.8 * Tc();
+  FreonNewton(T, ResIntEnergyTx, x, u, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return;
+  Wk.P = SatPressure(T, x);
+  if (ErrorState > 0) return;
+  Close(vvap(T, Wk.P), vf(T), 4);
+}
+
+// ---------------------------------------------------------------------------
+// Temperature pairs.
+
+std::string UserNumber(int code, double english) {
+  ConvertFromEnglish(code, english, In.MW);
+  return FormatNumber(english, DecForm{DecStyle::Auto, 4}) + " " + PropertyUnitsText(code);
+}
+
+void Subcooled(double T, double P) {
+  In.a = T;
+  In.b = 0;
+  StateTX();
+  if (ErrorState > 0) return;
+  Wk.P = P;
+  Wk.h = Wk.u + Ju * P * Wk.v;
+  Wk.x = -100;
+}
+
+void VapourTP(double T, double P) {
+  Wk.T = T;
+  Wk.P = P;
+  Wk.v = vvap(T, P);
+  Wk.h = FreonEnthalpy(P, Wk.v, T);
+  Wk.s = FreonEntropy(T, Wk.v);
+  Wk.x = 100;
+  Wk.u = Wk.h - Ju * P * Wk.v;
+}
+
+void StateTP() {
+  const double T = In.a, P = In.b;
+  Wk.T = T;
+  Wk.P = P;
+  double Ps = -999;
+  if (T <= Tc()) {
+    Ps = Psat(T);
+    if (ErrorState <= 0 && std::fabs(P - Ps) / Ps < 1e-7) {
+      SetPlaceholder(1, UserNumber(2, P));
+      SetPlaceholder(2, UserNumber(1, T));
+      SetError(204);
+    }
+  }
+  if (ErrorState > 0) return;
+  if (P > Ps && T <= Tc()) Subcooled(T, P);
+  else VapourTP(T, P);
+}
+
+void StateTPBlend() {
+  const double T = In.a, P = In.b;
+  double Tb = 0, Td = 0;
+  SatTemps(P, Tb, Td);
+  if (ErrorState > 0) return;
+  if (T < Tb && T <= Tc()) {
+    Subcooled(T, P);
+  } else if (T >= Tb && T <= Td && T <= Tc()) {
+    // Bubble and dew temperatures that coincide leave the quality open; the
+    // state is then taken on the bubble line.
+    const double x = Tb != Td ? 1 - (T - Td) / (Tb - Td) : 0.0;
+    In.a = T;
+    In.b = x;
+    StateTX();
+  } else {
+    VapourTP(T, P);
+  }
+}
+
+void StateTV() {
+  const double T = In.a, v = In.b;
+  if (T > Tc()) {
+    SinglePhaseTV(T, v);
+    return;
+  }
+  const double P1 = Psat(T);
+  const double Pv = Pdew(T);
+  if (ErrorState > 0) return;
+  const double vg = vvap(T, Pv);
+  if (v > vg) {
+    SinglePhaseTV(T, v);
+    return;
+  }
+  const double vfl = vf(T);
+  double x = (v - vfl) / (vg - vfl);
+  bool below = false;
+  if (x < 0) {
+    x = 0;
+    below = true;
+    if (ErrorState <= 0 && !In.checking && FormatInfo().ShowWarnings) {
+      SetPlaceholder(1, FreonFluidName(FreonFluidIndex));
+      AddPropertyWarning(
+          "The specific volume provided to this routine is less than the specific volume for "
+          "saturated liquid at the same temperature.  " +
+          LoadMessage(147));
+      ClearError();
+    }
+  }
+  Wk.T = T;
+  Wk.v = v;
+  Wk.x = x;
+  Wk.P = DewCurve() ? P1 + x * (Pv - P1) : Pv;
+  const double H = FreonHfg(T, vg, vfl, Wk.P);
+  const double hg = FreonEnthalpy(Wk.P, vg, T), sg = FreonEntropy(T, vg);
+  Wk.h = hg - (1 - x) * H;
+  Wk.s = sg - (1 - x) * H / T;
+  Wk.u = Wk.h - Ju * Wk.P * v;
+  if (below) Wk.x = -100;
+}
+
+void SinglePhaseTH(double T, double h) {
+  Wk.T = T;
+  Wk.h = h;
+  Wk.x = 100;
+  // Start on the vapour side: beyond the saturated vapour below Tc, at twice
+  // the critical volume above.
+  double v = 2 * vc();
+  if (T < Tc()) {
+    const double Ps = Psat(T);
+    if (ErrorState > 0) return;
+    v = 1.2 * vvap(T, Ps);
+  }
+  if (ErrorState > 0) return;
+  FreonNewton(v, ResEnthalpyTv, T, h, kTol);
+  Wk.v = v;
+  if (ErrorState > 0) return;
+  Wk.P = FreonPressure(T, v);
+  Wk.s = FreonEntropy(T, v);
+  Wk.u = h - Ju * Wk.P * v;
+}
+
+void StateTH() {
+  const double T = In.a, h = In.b;
+  if (T > Tc()) {
+    SinglePhaseTH(T, h);
+    return;
+  }
+  const double P1 = Psat(T), Pv = Pdew(T);
+  if (ErrorState > 0) return;
+  double vg = vvap(T, Pv);
+  const double hg = FreonEnthalpy(Pv, vg, T);
+  if (h > hg) {
+    SinglePhaseTH(T, h);
+    return;
+  }
+  const double vfl = vf(T);
+  Wk.T = T;
+  Wk.h = h;
+  Wk.P = Pv;
+  const double H = FreonHfg(T, vg, vfl, Pv);
+  double x = 1 - (hg - h) / H;
+  if (DewCurve()) {
+    Wk.P = P1 + x * (Pv - P1);
+    vg = vvap(T, Wk.P);
+  }
+  Wk.v = vg - (1 - x) * (vg - vfl);
+  const double sg = FreonEntropy(T, vg);
+  Wk.s = sg - (1 - x) * H / T;
+  if (x < 0) {
+    x = -100;
+    Wk.v = vfl;
+    Wk.s = sg - H / T;
+  }
+  Wk.x = x;
+  Wk.u = h - Ju * Wk.P * Wk.v;
+}
+
+void StateTU() {
+  const double T = In.a, u = In.b;
+  Wk.T = T;
+  Wk.u = u;
+  double P = Psat(T);
+  if (ErrorState > 0) return;
+  const double P1 = P;
+  const double Pv = DewCurve() ? FreonDewPressure(T) : P;
+  double vg = vvap(T, Pv);
+  const double ug = FreonEnthalpy(Pv, vg, T) - Ju * Pv * vg;
+  if (u > ug) {
+    Wk.x = 100;
+    // Just below the saturation pressure, so that the first probe stays in
+    // the vapour.
+    Wk.P = P * (1 - 1e-4);
+    FreonNewton(Wk.P, ResIntEnergyTP, T, u, kTol);
+    if (ErrorState > 0) return;
+    Wk.h = u + Ju * Wk.P * Wk.v;
+    Wk.s = FreonEntropy(T, Wk.v);
+    Wk.v = vvap(T, Wk.P);
+    return;
+  }
+  const double vfl = vf(T);
+  Wk.P = Pv;
+  const double H = FreonHfg(T, vg, vfl, Pv);
+  double x = 1 - (ug - u) / (H - Ju * Pv * (vg - vfl));
+  if (DewCurve()) {
+    Wk.P = P1 + x * (Pv - P1);
+    vg = vvap(T, Wk.P);
+  }
+  Wk.v = vg - (1 - x) * (vg - vfl);
+  const double sg = FreonEntropy(T, vg);
+  Wk.s = sg - (1 - x) * H / T;
+  if (x < 0) {
+    x = -100;
+    Wk.v = vfl;
+    Wk.s = sg - H / T;
+  }
+  Wk.x = x;
+  Wk.h = u + Ju * Wk.P * Wk.v;
+}
+
+void StateTS() {
+  const double T = In.a, s = In.b;
+  Wk.T = T;
+  Wk.s = s;
+  const double P1 = Psat(T), Pv = Pdew(T);
+  if (ErrorState > 0) return;
+  double vg = vvap(T, Pv);
+  const double sg = FreonEntropy(T, vg);
+  if (s > sg) {
+    Wk.x = 100;
+    const double v0 = 2 * vf(T);
+    // Doubling scan of the volume.
+    double v = v0, R = 0;
+    ResEntropyTv(R, T, s, v);
+    for (int i = 0; i < 16 && ErrorState <= 0; ++i) {
+      double Rn = 0;
+      ResEntropyTv(Rn, T, s, 2 * v);
+      if (ErrorState > 0 || std::fabs(Rn) >= std::fabs(R)) break;
+      v *= 2;
+      R = Rn;
+    }
+    ClearError();
+    FreonNewton(v, ResEntropyTv, T, s, kTol);
+    Wk.v = v;
+    if (ErrorState > 0) return;
+    Wk.P = FreonPressure(T, v);
+    Wk.h = FreonEnthalpy(Wk.P, v, T);
+    Wk.u = Wk.h - Ju * Wk.P * v;
+    return;
+  }
+  const double vfl = vf(T);
+  Wk.P = Pv;
+  const double H = FreonHfg(T, vg, vfl, Pv);
+  double x = 1 - (sg - s) / (H / T);
+  if (DewCurve()) {
+    Wk.P = P1 + x * (Pv - P1);
+    vg = vvap(T, Wk.P);
+  }
+  const double hg = FreonEnthalpy(Wk.P, vg, T);
+  Wk.v = vg - (1 - x) * (vg - vfl);
+  Wk.h = hg - (1 - x) * H;
+  if (x < 0) {
+    x = -100;
+    Wk.v = vfl;
+    Wk.h = hg - H;
+  }
+  Wk.x = x;
+  Wk.u = Wk.h - Ju * Wk.P * Wk.v;
+}
+
+// ---------------------------------------------------------------------------
+// Pressure pairs.
+
+void StatePVSupercritical(double P, double v) {
+  Wk.x = 100;
+  Wk.P = P;
+  Wk.v = v;
+  double T = Tc() + 10;
+  const double tol = In.blend ? 1e-4 : 1e-5;
+  double prev = 10000, dT = 0;
+  int count = 0;
+  for (;;) {
+    double R = FreonPressure(T, v) - P;
+    for (int retreat = 0; count > 0 && std::fabs(R) > std::fabs(prev) && retreat < 10; ++retreat) {
+      T -= dT / 1.7;
+      R = FreonPressure(T, v) - P;
+    }
+    ++count;
+    PollAbort();
+    const double Tn = T - R / FreonPressureDT(T, v);
+    dT = Tn - T;
+    T = Tn;
+    prev = R;
+    if (!(std::fabs(dT) >= tol) || count > 50 || AbortFlag || ErrorState > 0) break;
+  }
+  Wk.T = T;
+  if (AbortFlag) SetError(kMsgCancelled);
+  if (count > 50) SetError(kNotConverged);
+  if (ErrorState > 0) return;
+  Wk.h = FreonEnthalpy(P, v, T);
+  Wk.s = FreonEntropy(T, v);
+  Wk.u = Wk.h - Ju * P * v;
+}
+
+void StatePV() {
+  const double P = In.a, v = In.b;
+  Wk.P = P;
+  Wk.v = v;
+  if (v > vc() && P > Pc()) {
+    StatePVSupercritical(P, v);
+    return;
+  }
+  double Tb = 0, Td = 0;
+  SatTemps(P, Tb, Td);
+  if (ErrorState > 0) return;
+  const double vg = vvap(Td, P);
+  if (v > vg) {
+    StatePVSupercritical(P, v);
+    return;
+  }
+  const double vfl = vf(Tb);
+  const double x = (v - vfl) / (vg - vfl);
+  const double T = Tb + x * (Td - Tb);
+  const double H = FreonHfg(T, vg, vfl, P);
+  Wk.T = T;
+  Wk.x = x;
+  Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
+  Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
+  if (x >= 0 && vg >= vfl) {
+    Wk.u = Wk.h - Ju * P * v;
+    return;
+  }
+  In.a = v;
+  In.b = 0;
+  StateVX();
+  if (ErrorState > 0) return;
+  if (P > Wk.P) {
+    Wk.x = -100;
+    Wk.P = P;
+    Wk.h = Wk.u + Ju * P * Wk.v;
+  }
+}
+
+bool RefuseNegative(double P) {
+  if (P < 0) {
+    SetError(357);
+    return true;
+  }
+  return false;
+}
+
+void StatePS() {
+  const double P = In.a, s = In.b;
+  if (RefuseNegative(P)) return;
+  Wk.P = P;
+  Wk.s = s;
+  double Tb = 0, Td = 0;
+  SatTemps(P, Tb, Td);
+  const double vg = vvap(Td, P);
+  const double sg = FreonEntropy(Td, vg);
+  if (s > sg || P > Pc()) {
+    ClearError();
+    Wk.x = 100;
+    double T = Tc() + 10;
+    FreonNewton(T, ResEntropyTP, P, s, kTol);
+    Wk.T = T;
+    if (ErrorState > 0) return;
+    Wk.v = vvap(T, P);
+    Wk.h = FreonEnthalpy(P, Wk.v, T);
+    Wk.u = Wk.h - Ju * P * Wk.v;
+    return;
+  }
+  if (ErrorState > 0) return;
+  const double vfl = vf(Tb);
+  double T = Tb;
+  const double H = FreonHfg(T, vg, vfl, P);
+  const double x = 1 - (sg - s) / (H / T);
+  Wk.x = x;
+  Wk.v = vfl + (vg - vfl) * x;
+  T = Tb + x * (Td - Tb);
+  Wk.T = T;
+  Wk.h = FreonEnthalpy(P, vg, T) - (1 - x) * H;
+  if (x >= 0 && vfl <= vg) {
+    Wk.u = Wk.h - Ju * P * Wk.v;
+    return;
+  }
+  In.a = s;
+  In.b = 0;
+  StateSX();
+  if (ErrorState > 0) return;
+  Wk.x = -100;
+  Wk.v = vf(Wk.T);
+  Wk.P = P;
+  Wk.h = Wk.u + Ju * P * Wk.v;
+}
+
+void SuperheatedPH(double P, double h, double T) {
+  Wk.x = 100;
+  FreonNewton(T, ResEnthalpyTP, P, h, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return;
+  Wk.v = vvap(T, P);
+  Wk.s = FreonEntropy(T, Wk.v);
+  Wk.u = h - Ju * P * Wk.v;
+}
+
+void StatePH() {
+  const double P = In.a, h = In.b;
+  if (RefuseNegative(P)) return;
+  Wk.P = P;
+  Wk.h = h;
+  double Tb = 0, Td = 0;
+  SatTemps(P, Tb, Td);
+  if (ErrorState > 0) return;
+  const double vg = vvap(Tb, P);
+  const double hg = FreonEnthalpy(P, vg, Tb);
+  if (h > hg) {
+    SuperheatedPH(P, h, Tb);
+    return;
+  }
+  double T = Tb;
+  if (T > Tc()) T = 0.99 * Tc();
+  const double Ps = Psat(T);
+  if (ErrorState > 0) return;
+  const double vfl = vf(T);
+  const double H = FreonHfg(T, vg, vfl, Ps);
+  const double x = 1 - (hg - h) / H;
+  Wk.T = T;
+  Wk.x = x;
+  Wk.v = vfl + (vg - vfl) * x;
+  Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
+  if (x >= 0) {
+    Wk.u = h - Ju * P * Wk.v;
+    return;
+  }
+  In.a = h;
+  In.b = 0;
+  StateHX();
+  if (ErrorState > 0) return;
+  Wk.v = vf(Wk.T);
+  Wk.x = -100;
+  Wk.h = h;
+  Wk.P = P;
+}
+
+void StatePHBlend() {
+  const double P = In.a, h = In.b;
+  if (RefuseNegative(P)) return;
+  Wk.P = P;
+  Wk.h = h;
+  double Tb = 0, Td = 0;
+  SatTemps(P, Tb, Td);
+  if (ErrorState > 0) return;
+  double vg = vvap(Td, P);
+  const double hg = FreonEnthalpy(P, vg, Td);
+  if (h > hg) {
+    SuperheatedPH(P, h, Td);
+    return;
+  }
+  const double vfl = vf(Tb);
+  double x = 1, xRaw = 1;
+  for (int pass = 0; pass < 4; ++pass) {
+    if (x < 0) x = 0;
+    double T = Tb + x * (Td - Tb);
+    if (T > Tc()) T = 0.99 * Tc();
+    vg = vvap(Td, P);
+    if (ErrorState > 0) return;
+    const double H = FreonHfg(T, vg, vfl, P);
+    xRaw = 1 - (hg - h) / H;
+    x = MinReal(MaxReal(xRaw, 0.0), 1.0);
+    Wk.T = T;
+    Wk.x = x;
+    Wk.v = vfl + (vg - vfl) * x;
+    Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
+  }
+  if (xRaw < 0) {
+    In.a = h;
+    In.b = 0;
+    StateHX();
+    if (ErrorState > 0) return;
+    const double T1 = Wk.T;
+    const double P1 = Psat(T1);
+    const double vf1 = vf(T1);
+    In.a = h - vf1 * (P - P1) * Ju;
+    In.b = 0;
+    StateHX();
+    if (ErrorState > 0) return;
+    Wk.x = -100;
+    Wk.h = h;
+    Wk.P = P;
+    Wk.v = vf1;
+  }
+  Wk.u = h - Ju * P * Wk.v;
+}
+
+void StatePU() {
+  const double P = In.a, u = In.b;
+  In.a = u;
+  In.b = 0;
+  StateUX();
+  if (ErrorState <= 0 && P > Wk.P) {
+    Wk.x = -100;
+    Wk.P = P;
+    Wk.h = u + Ju * P * Wk.v;
+    return;
+  }
+  ClearError();
+  Wk.P = P;
+  Wk.u = u;
+  double T;
+  if (P >= Pc()) {
+    T = Tc();
+  } else {
+    double Tb = 0, Td = 0;
+    SatTemps(P, Tb, Td);
+    T = Td;
+  }
+  T += 1;
+  ClearError();
+  Wk.x = 100;
+  FreonNewton(T, ResIntEnergyTPBlend, P, u, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return;
+  // The residual leaves a quality only inside a blend's glide; elsewhere the
+  // state is single-phase.
+  const double Pb = Psat(T);
+  if (P > Pb && T < Tc()) Wk.x = -100;
+  else if (!(DewCurve() && P >= FreonDewPressure(T))) Wk.x = 100;
+  Wk.h = u + Ju * P * Wk.v;
+  if (Wk.x > 1 || Wk.x < 0) {
+    Wk.v = Wk.x < 0 ? vf(T) : vvap(T, P);
+    Wk.s = Wk.x < 0 ? FreonEntropy(T, vvap(T, Pb)) -
+                          FreonHfg(T, vvap(T, Pb), vf(T), Pb) / T
+                    : FreonEntropy(T, Wk.v);
+  } else {
+    Wk.s = FreonEntropy(T, vvap(T, P));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Pairs without T or P.
+
+// Targets of the single-phase residuals below.
+double gS = 0, gE = 0;
+bool gIsU = false;
+
+// Volume of entropy s at T (vapour or gas): a doubling scan, then Newton.
+double VolumeAtTS(double T, double s) {
+  double v = 2 / FreonLiquidDensity(MinReal(T, 0.99 * Tc())), R = 0;
+  ResEntropyTv(R, T, s, v);
+  for (int i = 0; i < 24 && ErrorState <= 0; ++i) {
+    double Rn = 0;
+    ResEntropyTv(Rn, T, s, 2 * v);
+    if (ErrorState > 0 || std::fabs(Rn) >= std::fabs(R)) break;
+    v *= 2;
+    R = Rn;
+  }
+  ClearError();
+  FreonNewton(v, ResEntropyTv, T, s, kTol);
+  return v;
+}
+
+// Energy (h, or u when gIsU) at (T, v) minus the target.
+double EnergyMismatch(double T, double v) {
+  const double P = FreonPressure(T, v);
+  double e = FreonEnthalpy(P, v, T);
+  if (gIsU) e -= Ju * P * v;
+  return e - gE;
+}
+
+// Single-phase (h, s), (u, s): T such that the state of entropy s at T has
+// the given energy.
+void ResEnergyAtS(double& Res, double, double, double X) {
+  if (X <= 0) {
+    SetError(kNotConverged);
+    Res = -999;
+    return;
+  }
+  const double v = VolumeAtTS(X, gS);
+  if (ErrorState > 0) {
+    Res = -999;
+    return;
+  }
+  Res = EnergyMismatch(X, v);
+}
+
+// Single-phase (h, v), (u, v): T at the given volume.
+void ResEnergyAtV(double& Res, double Given, double, double X) {
+  if (X <= 0) {
+    SetError(kNotConverged);
+    Res = -999;
+    return;
+  }
+  Res = EnergyMismatch(X, Given);
+}
+
+struct TwoPhaseEval {
+  double P = 0, vg = 0, vf = 0, sg = 0, H = 0, hg = 0, x = 0;
+};
+
+void StateSV() {
+  const double s = In.a, v = In.b;
+  TwoPhaseEval e;
+  auto residual = [&](double T) -> double {
+    e.P = Psat(T);
+    if (ErrorState > 0) return 1;
+    e.vg = vvap(T, e.P);
+    e.vf = vf(T);
+    e.sg = FreonEntropy(T, e.vg);
+    e.H = FreonHfg(T, e.vg, e.vf, e.P);
+    const double xs = (s - (e.sg - e.H / T)) / (e.H / T);
+    const double xv = (v - e.vf) / (e.vg - e.vf);
+    e.x = (xs + xv) / 2;
+    return xs - xv;
+  };
+  // Temperature scan for the start.
+  double T0 = 0.95 * Tc(), R0 = residual(T0);
+  ClearError();
+  for (int i = 0; i < 16; ++i) {
+    const double Tn = T0 - 0.05 * Tc();
+    if (Tn <= 0) break;
+    const double Rn = residual(Tn);
+    if (ErrorState > 0) {
+      ClearError();
+      break;
+    }
+    if (std::fabs(Rn) >= std::fabs(R0)) break;
+    T0 = Tn;
+    R0 = Rn;
+  }
+  R0 = residual(T0);
+  double T1 = 1.05 * T0, R1 = residual(T1), T = T1;
+  int steps = 0;
+  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
+    if (++steps > 50) break;
+    PollAbort();
+    if (AbortFlag) {
+      SetError(kMsgCancelled);
+      break;
+    }
+    if (R1 == R0) break;
+    T = T1 - R1 * (T1 - T0) / (R1 - R0);
+    T0 = T1;
+    R0 = R1;
+    T1 = T;
+    R1 = residual(T);
+  }
+  T = T1;
+  if (steps > 50 || e.x > 1 || ErrorState != 0 || std::fabs(R1) >= 1e-5) {
+    ClearError();
+    Wk.x = 100;
+    Wk.s = s;
+    Wk.v = v;
+    double Ts = 0.8 * Tc();
+    FreonNewton(Ts, ResEntropyvT, v, s, kTol);
+    Wk.T = Ts;
+    if (ErrorState > 0) return;
+    Wk.P = FreonPressure(Ts, v);
+    Wk.h = FreonEnthalpy(Wk.P, v, Ts);
+  } else {
+    Wk.T = T;
+    Wk.P = e.P;
+    Wk.s = s;
+    Wk.v = v;
+    Wk.x = e.x;
+    Wk.h = FreonEnthalpy(e.P, e.vg, T) - (1 - e.x) * e.H;
+  }
+  Wk.u = Wk.h - Ju * Wk.P * Wk.v;
+}
+
+void StateHS() {
+  const bool isU = In.energyIsU;
+  const double e = In.a, s = In.b;
+  // Compressed liquid (h only): the saturated liquid of that entropy at a
+  // higher pressure.
+  In.a = s;
+  In.b = 0;
+  StateSX();
+  if (!isU && ErrorState <= 0) {
+    const double Pliq = (e - Wk.u) / (Ju * Wk.v);
+    if (Pliq > Wk.P) {
+      Wk.P = Pliq;
+      Wk.x = -100;
+      Wk.h = e;
+      return;
+    }
+  }
+  ClearError();
+  In.a = e;
+  In.b = s;
+  TwoPhaseEval ev;
+  double lastV = 0;
+  auto residual = [&](double T) -> double {
+    ev.P = Psat(T);
+    if (ErrorState > 0) return 1;
+    ev.vg = vvap(T, ev.P);
+    ev.vf = vf(T);
+    ev.sg = FreonEntropy(T, ev.vg);
+    ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
+    ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
+    const double xs = (s - (ev.sg - ev.H / T)) / (ev.H / T);
+    double h = e;
+    if (isU) {
+      const double v = xs > 1 ? ev.vg : ev.vf * (1 - xs) + xs * ev.vg;
+      h = e + Ju * ev.P * v;
+    }
+    const double xh = (h - (ev.hg - ev.H)) / ev.H;
+    ev.x = (xs + xh) / 2;
+    lastV = ev.vf * (1 - ev.x) + ev.x * ev.vg;
+    return xh - xs;
+  };
+  // Scan all trial temperatures, keeping the smallest residual whose quality
+  // is not negative.
+  double T0 = 0.95 * Tc(), best = std::fabs(residual(T0));
+  if (ErrorState > 0 || ev.x < 0) best = 1e300;
+  ClearError();
+  for (double T = 0.90 * Tc(); T >= 0.1 * Tc(); T -= 0.05 * Tc()) {
+    const double r = std::fabs(residual(T));
+    if (ErrorState <= 0 && ev.x >= 0 && r < best) {
+      best = r;
+      T0 = T;
+    }
+    ClearError();
+  }
+  double R0 = residual(T0);
+  double T1 = 1.05 * T0;
+  double R1 = residual(T1);
+  if (ev.x < 0) {
+    T1 = 0.96 * T0;
+    R1 = residual(T1);
+  }
+  int steps = 0;
+  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
+    if (++steps > 50) break;
+    PollAbort();
+    if (AbortFlag) {
+      SetError(kMsgCancelled);
+      break;
+    }
+    if (R1 == R0) break;
+    const double T = T1 - 0.8 * R1 * (T1 - T0) / (R1 - R0);
+    T0 = T1;
+    R0 = R1;
+    T1 = T;
+    R1 = residual(T);
+  }
+  Wk.T = T1;
+  Wk.P = ev.P;
+  Wk.s = s;
+  Wk.x = ev.x;
+  Wk.v = lastV;
+  if (steps <= 50 && ev.x >= 0 && ev.x <= 1 && ErrorState <= 0 && std::fabs(R1) < 1e-5) {
+    if (isU) {
+      Wk.u = e;
+      Wk.h = e + Ju * Wk.P * Wk.v;
+    } else {
+      Wk.h = e;
+      Wk.u = e - Ju * Wk.P * Wk.v;
+    }
+    return;
+  }
+  // The two-phase iteration found no state: the single phase is tried (a
+  // state it cannot find either is reported as not converged).
+  // Single phase: Newton on T, the volume at each T from the entropy (a
+  // search that never leaves the vapour side for the liquid correlation).
+  ClearError();
+  gS = s;
+  gE = e;
+  gIsU = isU;
+  double T = std::isfinite(Wk.T) && Wk.T > 0.3 * Tc() ? Wk.T : Tc();
+  FreonNewton(T, ResEnergyAtS, 0, 0, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return;
+  Wk.v = VolumeAtTS(T, s);
+  if (ErrorState > 0) return;
+  Wk.P = FreonPressure(T, Wk.v);
+  Wk.s = s;
+  Wk.x = 100;
+  if (isU) {
+    Wk.u = e;
+    Wk.h = e + Ju * Wk.P * Wk.v;
+  } else {
+    Wk.h = e;
+    Wk.u = e - Ju * Wk.P * Wk.v;
+  }
+}
+
+void StateHV() {
+  const bool isU = In.energyIsU;
+  const double e = In.a, v = In.b;
+  TwoPhaseEval ev;
+  auto residual = [&](double T) -> double {
+    ev.P = Psat(T);
+    if (ErrorState > 0) return -999;
+    ev.vg = vvap(T, ev.P);
+    ev.vf = vf(T);
+    ev.H = FreonHfg(T, ev.vg, ev.vf, ev.P);
+    ev.hg = FreonEnthalpy(ev.P, ev.vg, T);
+    const double h = isU ? e + Ju * ev.P * v : e;
+    const double xv = (v - ev.vf) / (ev.vg - ev.vf);
+    const double xh = (h - (ev.hg - ev.H)) / ev.H;
+    ev.x = (xv + xh) / 2;
+    const double r = xh - xv;
+    return std::isfinite(r) ? r : -999;
+  };
+  double T0 = 0.95 * Tc(), R0 = residual(T0);
+  ClearError();
+  for (int i = 0; i < 16; ++i) {
+    const double Tn = T0 - 0.05 * Tc();
+    if (Tn <= 0) break;
+    const double Rn = residual(Tn);
+    if (ErrorState > 0) {
+      ClearError();
+      break;
+    }
+    if (std::fabs(Rn) >= std::fabs(R0)) break;
+    T0 = Tn;
+    R0 = Rn;
+  }
+  R0 = residual(T0);
+  double T1 = 1.05 * T0, R1 = residual(T1);
+  int steps = 0;
+  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
+    if (++steps > 50) break;
+    PollAbort();
+    if (AbortFlag) {
+      SetError(kMsgCancelled);
+      break;
+    }
+    if (R1 == R0) break;
+    const double T = T1 - R1 * (T1 - T0) / (R1 - R0);
+    T0 = T1;
+    R0 = R1;
+    T1 = T;
+    R1 = residual(T);
+  }
+  if (steps <= 50 && T1 <= Tc() && ev.x <= 1 && ErrorState == 0 && std::fabs(R1) < 1e-5) {
+    Wk.T = T1;
+    Wk.P = ev.P;
+    Wk.v = v;
+    Wk.x = ev.x;
+    const double sg = FreonEntropy(T1, ev.vg);
+    Wk.s = (1 - ev.x) * (sg - ev.H / T1) + ev.x * sg;
+  } else {
+    // Single phase: Newton on T at the given volume.
+    ClearError();
+    gE = e;
+    gIsU = isU;
+    double T = Tc() + 10;
+    FreonNewton(T, ResEnergyAtV, v, 0, kTol);
+    Wk.T = T;
+    Wk.v = v;
+    if (ErrorState > 0) return;
+    Wk.P = FreonPressure(T, v);
+    Wk.s = FreonEntropy(T, v);
+    Wk.x = 100;
+  }
+  if (isU) {
+    Wk.u = e;
+    Wk.h = e + Ju * Wk.P * v;
+  } else {
+    Wk.h = e;
+    Wk.u = e - Ju * Wk.P * v;
+  }
+}
+
+const char* const kLetters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double PMax,
+                int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2) {
+  if (NIndVars != 2) {
+    SetError(In1 == 0 ? 28 : 201);
+    MessageHelpContext = 129;
+    return;
+  }
+  if (In1 == In2) {
+    SetError(202);
+    return;
+  }
+  if (DepVar == In1 || DepVar == In2) {
+    SetError(203);
+    MessageHelpContext = 129;
+    return;
+  }
+  if (Checking) return;
+  int A = In1, B = In2;
+  double a = Value1, b = Value2;
+  if (B < A) {
+    std::swap(A, B);
+    std::swap(a, b);
+  }
+  if (DepVar >= 9) {
+    // Transport path: T [R] and P [psia] as given.
+    for (int i = 1; i <= 10; ++i) FreonResult[i] = kNotSet;
+    FreonResult[6] = FreonVolumeOf(a, b);
+    FreonResult[8] = a < FreonQQ[MHQ::Tc] ? FreonVaporPressure(a) : 9.99e99;
+    FreonLastFluid = -99;
+    return;
+  }
+  // Codes outside 1..7 name no property of these fluids.
+  if (A < 1 || B > 7) {
+    SetError(28);
+    return;
+  }
+  // Cache.
+  bool warningPass = false;
+  if (const EquationRec* eq = CurrentEquation) {
+    warningPass = eq->DoWarning && eq->CountUseWarning > 0 && eq->CountUseWarning != eq->CountUse;
+  }
+  if (FreonLastFluid == FreonFluidIndex && std::fabs(a - FreonResult[A]) < 1e-9 &&
+      std::fabs(b - FreonResult[B]) < 1e-9 && !(A == 1 && B == 2) && FreonResult[7] >= 0 &&
+      !warningPass) {
+    return;
+  }
+  ConvertToEnglish(A, a, MW);
+  ConvertToEnglish(B, b, MW);
+  // A negative absolute temperature (143) or pressure (144) stops here, and
+  // so does a pressure of zero: no solver is given a state it cannot have.
+  if (ErrorState <= 0 && ((A == 2 && !(a > 0)) || (B == 2 && !(b > 0)))) SetError(357);
+  if (ErrorState > 0) {
+    FreonResult[12] = FreonPhaseWordIndex("undefined");
+    return;
+  }
+  In = Inputs{};
+  In.a = a;
+  In.b = b;
+  In.blend = isBlend;
+  In.substanceNo = SubstanceNo;
+  In.checking = Checking;
+  In.MW = MW;
+  Wk = FreonWorkRec{};
+  Wk.At(A) = a;
+  Wk.At(B) = b;
+  bool report217 = true;
+  switch (A * 10 + B) {
+    case 12: isBlend ? StateTPBlend() : StateTP(); break;
+    case 13: StateTH(); break;
+    case 14: StateTU(); break;
+    case 15: StateTS(); break;
+    case 16: StateTV(); break;
+    case 17: StateTX(); break;
+    case 23:
+      report217 = false;
+      isBlend ? StatePHBlend() : StatePH();
+      break;
+    case 24: StatePU(); break;
+    case 25: StatePS(); break;
+    case 26: StatePV(); break;
+    case 27: StatePX(); break;
+    case 34:
+      report217 = false;
+      SetError(205);
+      break;
+    case 35: In.energyIsU = false; StateHS(); break;
+    case 36: In.energyIsU = false; StateHV(); break;
+    case 37: StateHX(); break;
+    case 45: In.energyIsU = true; StateHS(); break;
+    case 46: In.energyIsU = true; StateHV(); break;
+    case 47: StateUX(); break;
+    case 56: StateSV(); break;
+    case 57: StateSX(); break;
+    case 67: StateVX(); break;
+    default: SetError(28); break;
+  }
+  // A state whose numbers are not finite is a failure, never published.
+  if (ErrorState <= 0) {
+    for (int c = 1; c <= 7; ++c)
+      if (!std::isfinite(Wk.At(c))) SetError(kNotConverged);
+  }
+  if (report217 && ErrorState == kNotConverged) {
+    ErrorState = 0;
+    double va = Wk.At(A), vb = Wk.At(B);
+    if (A != 7) ConvertFromEnglish(A, va, MW);
+    if (B != 7) ConvertFromEnglish(B, vb, MW);
+    const DecForm f{DecStyle::Auto, 4};
+    SetPlaceholder(1, kLetters[A]);
+    SetPlaceholder(2, FormatNumber(va, f) + " " + PropertyUnitsText(A));
+    SetPlaceholder(3, kLetters[B]);
+    SetPlaceholder(4, B == 7 ? FormatNumber(vb, f) : FormatNumber(vb, f) + " " + PropertyUnitsText(B));
+    SetError(217);
+  }
+  FreonResult[12] = FreonPhaseWordIndex("undefined");
+  if (ErrorState > 0) return;
+  const char* word = "superheated";
+  if (Wk.P > Pc() && Wk.T > Tc()) word = "supercritical";
+  if (Wk.x < 100) word = "saturated";
+  if (Wk.x < 0) word = "liquid";
+  FreonResult[12] = FreonPhaseWordIndex(word);
+  double T = Wk.T;
+  ConvertFromEnglish(1, T, MW);
+  if (PMax > 0 && Wk.P > PMax && FormatInfo().ShowWarnings) {
+    SetPlaceholder(1, "0 to " + FormatNumber(PMax, DecForm{DecStyle::Auto, 4}) + " [psia]");
+    SetPlaceholder(3, "");
+    AddPropertyWarning(LoadMessage(140));
+  }
+  double vals[7] = {T, Wk.P, Wk.h, Wk.u, Wk.s, Wk.v, Wk.x};
+  for (int c = 2; c <= 6; ++c) ConvertFromEnglish(c, vals[c - 1], MW);
+  for (int c = 1; c <= 7; ++c) FreonResult[c] = vals[c - 1];
+  FreonLastFluid = FreonFluidIndex;
+  if (Wk.x == -100 && ErrorState <= 0 && !Checking && FormatInfo().ShowWarnings) {
+    SetPlaceholder(1, FreonFluidName(FreonFluidIndex));
+    AddPropertyWarning(LoadMessage(147));
+    ClearError();
+  }
+}
+
+}  // namespace zor

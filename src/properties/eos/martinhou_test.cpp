@@ -1,0 +1,723 @@
+// The Martin-Hou family: R11's correlations against its published values,
+// states from every pair of properties, the error paths, user .MHE files, and
+// calls solved from equation text.
+#include "properties/eos/martinhou.h"
+#include "properties/eos/martinhou_plots.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/substances.h"
+#include "core/unitconv.h"
+#include "properties/framework/factory.h"
+#include "properties/framework/install.h"
+#include "solver/text_test_fixture.h"
+
+namespace zor {
+namespace {
+
+const std::string kData = std::string(ZOR_TESTDATA_DIR) + "/eos/testdata/";
+
+void EnglishUnits() {
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().Units = UnitType::Eng;
+  UnitInfo().TUnits = TUnitType::KR;  // R
+  UnitInfo().PUnits = PUnitType::kP;  // psia
+}
+
+struct MartinHouTestAccess;
+PropInfoItems In(PropertyObject& o, int c1, double v1, int c2, double v2);
+PropInfoItems In1(PropertyObject& o, int c1, double v1);
+
+class MartinHouTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = UnitInfo();
+    EnglishUnits();
+    PropertyConversionOn = true;
+    ClearError();
+    MessageHelpContext = 0;
+    InvalidateFreonResult();
+    InstallWarningHost(&warnings_);
+    if (SubstanceCount() < 1) BuildSubstanceTable({});
+  }
+  void TearDown() override {
+    UnitInfo() = saved_;
+    ClearError();
+    InstallWarningHost(nullptr);
+  }
+  UnitInfoRec saved_;
+  CollectingWarningHost warnings_;
+};
+
+PropInfoItems In(PropertyObject& o, int c1, double v1, int c2, double v2) {
+  o.NIndVar = 2;
+  o.VarType = {c1, c2, 0};
+  return {v1, v2, 0};
+}
+PropInfoItems In1(PropertyObject& o, int c1, double v1) {
+  o.NIndVar = 1;
+  o.VarType = {c1, 0, 0};
+  return {v1, 0, 0};
+}
+
+struct MartinHouTestAccess {
+  // All seven properties of the state of (c1, v1), (c2, v2).
+  static std::array<double, 8> StateOf(R11& o, int c1, double v1, int c2, double v2) {
+    std::array<double, 8> s{};
+    for (int c = 1; c <= 7; ++c) {
+      if (c == c1 || c == c2) {
+        s[c] = c == c1 ? v1 : v2;
+        continue;
+      }
+      const PropInfoItems p = In(o, c1, v1, c2, v2);
+      switch (c) {
+        case 1: s[c] = o.Temperature(p); break;
+        case 2: s[c] = o.Pressure(p); break;
+        case 3: s[c] = o.Enthalpy(p); break;
+        case 4: s[c] = o.IntEnergy(p); break;
+        case 5: s[c] = o.Entropy(p); break;
+        case 6: s[c] = o.Volume(p); break;
+        case 7: s[c] = o.Quality(p); break;
+      }
+    }
+    return s;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Correlations.
+
+TEST_F(MartinHouTest, R11CorrelationsMeetThePublishedValues) {
+  R11 o;
+  SelectFreonFluid(1, o.PropDataPtr);
+  EXPECT_NEAR(FreonVaporPressure(536.67), 15.32, 0.005);
+  EXPECT_NEAR(FreonLiquidDensity(536.67), 92.14, 0.005);
+  EXPECT_NEAR(FreonVaporPressure(419.67), 0.7432, 0.0005);
+  EXPECT_NEAR(FreonPressure(536.67, 2.6275), 15.32, 0.01);
+  EXPECT_NEAR(FreonEnthalpy(15.32, 2.6275, 536.67), 101.23, 0.005);
+  EXPECT_NEAR(FreonEntropy(536.67, 2.6275), 0.1942, 0.00005);
+  EXPECT_NEAR(FreonHfg(536.67, 2.6275, 1 / 92.14, 15.32), 77.32, 0.01);
+  // Reference state: the saturated liquid at -40 F has h = s = 0.
+  const double P40 = FreonVaporPressure(419.67);
+  EXPECT_NEAR(FreonEnthalpy(P40, 43.92, 419.67), 87.19, 0.01);
+  EXPECT_NEAR(FreonHfg(419.67, 43.92, 1 / FreonLiquidDensity(419.67), P40), 87.19, 0.03);
+  EXPECT_NEAR(FreonEntropy(419.67, 43.92), 0.2078, 0.0001);
+  // Volume at (T, P): vapour at the saturation pressure, liquid above it.
+  EXPECT_NEAR(FreonVolumeOf(536.67, FreonVaporPressure(536.67)), 2.6275, 0.0005);
+  EXPECT_NEAR(FreonVolumeOf(536.67, 20), 1 / 92.14, 1e-5);
+  EXPECT_NEAR(FreonVolumeOf(600, 20), 2.2615, 0.0005);
+  EXPECT_NEAR(FreonEnthalpy(20, 2.2615, 600), 110.03, 0.01);
+  EXPECT_NEAR(FreonEntropy(600, 2.2615), 0.2060, 0.0001);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(MartinHouTest, VolumeRefusesANonPositivePressure) {
+  R11 o;
+  SelectFreonFluid(1, o.PropDataPtr);
+  double v = 0;
+  FreonVolume(900, 0, v);
+  EXPECT_EQ(ErrorState, 357);
+  ClearError();
+  FreonVolume(900, -3, v);
+  EXPECT_EQ(ErrorState, 357);
+}
+
+TEST_F(MartinHouTest, SaturationTemperatureSearchIsBounded) {
+  R11 o;
+  SelectFreonFluid(1, o.PropDataPtr);
+  // The search stops within 0.1 psia of the pressure.
+  EXPECT_NEAR(FreonSatTemperature(15.32), 536.67, 0.4);
+  // Above the vapour pressure at Tc: the upward search ends at Tc.
+  EXPECT_NEAR(FreonSatTemperature(5000), 848.07, 1e-9);
+}
+
+// ---------------------------------------------------------------------------
+// The R11 object in English units.
+
+TEST_F(MartinHouTest, R11SaturationStateEndToEnd) {
+  R11 o;
+  const PropInfoItems g = In(o, 1, 536.67, 7, 1);
+  EXPECT_NEAR(o.Pressure(g), 15.32, 0.005);
+  EXPECT_NEAR(o.Enthalpy(g), 101.23, 0.01);
+  EXPECT_NEAR(o.Entropy(g), 0.1942, 0.0001);
+  const PropInfoItems f = In(o, 1, 536.67, 7, 0);
+  EXPECT_NEAR(1 / o.Volume(f), 92.14, 0.01);
+  EXPECT_NEAR(o.Enthalpy_vaporization(In1(o, 1, 536.67)), 77.32, 0.02);
+  EXPECT_NEAR(o.P_sat(In1(o, 1, 536.67)), 15.32, 0.005);
+  EXPECT_NEAR(o.T_sat(In1(o, 2, 15.32)), 536.67, 0.01);
+  EXPECT_NEAR(o.NormalBoilingPt(PropInfoItems{}), 534.5, 0.2);  // 74.9 F
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(StringByIndex(static_cast<int>(o.Phase(In(o, 1, 536.67, 7, 0.5)))), "saturated");
+  EXPECT_EQ(StringByIndex(static_cast<int>(o.Phase(In(o, 1, 600, 2, 20)))), "superheated");
+  EXPECT_EQ(StringByIndex(static_cast<int>(o.Phase(In(o, 1, 500, 2, 100)))), "liquid");
+  EXPECT_EQ(StringByIndex(static_cast<int>(o.Phase(In(o, 1, 900, 2, 1000)))), "supercritical");
+}
+
+TEST_F(MartinHouTest, R11ConstantsAndUnits) {
+  R11 o;
+  EXPECT_NEAR(o.Tcrit({}), 848.07, 1e-9);
+  EXPECT_NEAR(o.Pcrit({}), 639.5, 1e-9);
+  EXPECT_NEAR(o.Ttriple({}), 292.824, 1e-9);
+  EXPECT_NEAR(o.LJ_sigma({}), 5.447e-10 / 0.3048, 1e-20);
+  UnitInfo() = UnitInfoRec{};  // SI, C, kPa, kJ
+  UnitInfo().TUnits = TUnitType::KR;
+  EXPECT_NEAR(o.Tcrit({}), 848.07 / 1.8, 1e-9);
+  EXPECT_NEAR(o.LJ_sigma({}), 5.447e-10, 1e-20);
+  // SI state: 25 C saturated vapour.
+  const PropInfoItems g = In(o, 1, 298.15, 7, 1);
+  EXPECT_NEAR(o.Pressure(g), 15.32 * 6.894758, 0.1);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+// Every pair of independent properties gives back the state it came from.
+// Tolerances are in the units in effect.
+void CheckAllPairs(R11& o, const char* what, int c1, double v1, int c2, double v2, double tolT,
+                   double tolH, double tolS) {
+  InvalidateFreonResult();
+  ClearError();
+  const auto ref = MartinHouTestAccess::StateOf(o, c1, v1, c2, v2);
+  ASSERT_EQ(ErrorState, 0) << what << ": " << LoadMessage(ErrorState);
+  const bool twoPhase = ref[7] >= 0 && ref[7] <= 1;
+  for (int A = 1; A <= 7; ++A) {
+    for (int B = A + 1; B <= 7; ++B) {
+      if (A == 3 && B == 4) continue;              // (h, u) names no state
+      if (!twoPhase && (A == 7 || B == 7)) continue;
+      if (twoPhase && A == 1 && B == 2) continue;  // T and P are not independent there
+      if (twoPhase && A == 2 && B == 4) continue;  // (P, u) has no two-phase branch
+      InvalidateFreonResult();
+      ClearError();
+      const auto got = MartinHouTestAccess::StateOf(o, A, ref[A], B, ref[B]);
+      ASSERT_EQ(ErrorState, 0) << what << " pair " << A << "," << B << ": "
+                               << LoadMessage(ErrorState);
+      EXPECT_NEAR(got[1], ref[1], tolT) << what << " T from " << A << "," << B;
+      EXPECT_NEAR(got[2], ref[2], 0.002 * ref[2] + 0.01) << what << " P from " << A << "," << B;
+      EXPECT_NEAR(got[3], ref[3], tolH) << what << " h from " << A << "," << B;
+      EXPECT_NEAR(got[5], ref[5], tolS) << what << " s from " << A << "," << B;
+      EXPECT_NEAR(got[6], ref[6], 0.002 * ref[6]) << what << " v from " << A << "," << B;
+    }
+  }
+}
+
+TEST_F(MartinHouTest, AllPairsRoundTrip) {
+  R11 o;
+  CheckAllPairs(o, "two-phase", 1, 520, 7, 0.4, 0.05, 0.05, 1e-4);
+  CheckAllPairs(o, "superheated", 1, 620, 2, 20, 0.05, 0.05, 1e-4);
+  CheckAllPairs(o, "supercritical", 1, 900, 2, 800, 0.05, 0.05, 1e-4);
+}
+
+// The fitted fluids against their reference equations of state (values
+// computed from the reference equation: saturation at 0.75 Tc, a vapour
+// state at 0.95 Tc and half its saturation pressure, and the enthalpy rise
+// to 30 K above it at that pressure). SI units, K, kPa, kJ/kg.
+TEST_F(MartinHouTest, FittedFluidsAgreeWithTheirReferenceEquations) {
+  struct Ref {
+    int substance;
+    double T, Psat, rhoL, hfg, T2, P2, rho2, dh;
+  };
+  const Ref refs[] = {
+      {16, 288.84, 500.608, 1343.88, 144.64, 365.86, 1462.17, 69.2639, 22.656},     // R12
+      {18, 226.41, 473.272, 1377.93, 130.24, 286.79, 1373.94, 71.7473, 22.344},     // R13
+      {20, 170.63, 454.477, 1457.3, 118.31, 216.13, 1331.03, 77.4664, 20.244},      // R14
+      {21, 276.97, 562.847, 1268.42, 201.93, 350.83, 1749.94, 62.0271, 25.87},      // R22
+      {22, 314.12, 347.928, 1404.03, 121.55, 397.89, 1133.03, 69.4393, 25.781},     // R114
+      {19, 280.63, 380.817, 1269.64, 192.77, 355.47, 1382.97, 57.1496, 32.738},     // R134a
+      {32, 277.42, 539.388, 522.761, 368.79, 351.4, 1515.31, 27.2883, 66.019},      // propane
+      {3, 304.17, 1202.32, 593.793, 1140.2, 385.28, 3942.57, 25.44, 96.017},        // ammonia
+      {38, 358.12, 476.881, 1108.23, 194.35, 453.62, 1474.76, 54.1697, 31.878},     // R141b
+      {63, 257.82, 373.08, 1213.05, 174.8, 326.58, 1274.9, 55.7915, 31.94},         // R507A
+      {108, 275.89, 346.292, 1167.44, 161.69, 349.46, 1167.53, 54.8275, 33.462},    // R1234yf
+  };
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  for (const Ref& r : refs) {
+    ClearError();
+    auto obj = MakeMartinHouObject(r.substance);
+    ASSERT_NE(obj, nullptr) << r.substance;
+    auto& o = static_cast<R11&>(*obj);
+    const std::string name = FreonFluidName(o.RefNo);
+    EXPECT_NEAR(o.P_sat(In1(o, 1, r.T)), r.Psat, 0.005 * r.Psat) << name;
+    EXPECT_NEAR(1 / o.Volume(In(o, 1, r.T, 7, 0)), r.rhoL, 0.005 * r.rhoL) << name;
+    // Ammonia's fit is the loosest (see the deviations beside its set).
+    const double tolH = r.substance == 3 ? 4.0 : 1.0;
+    EXPECT_NEAR(o.Enthalpy_vaporization(In1(o, 1, r.T)), r.hfg, tolH) << name;
+    EXPECT_NEAR(1 / o.Volume(In(o, 1, r.T2, 2, r.P2)), r.rho2, 0.005 * r.rho2) << name;
+    const double h2 = o.Enthalpy(In(o, 1, r.T2, 2, r.P2));
+    const double h3 = o.Enthalpy(In(o, 1, r.T2 + 30, 2, r.P2));
+    EXPECT_NEAR(h3 - h2, r.dh, tolH) << name;
+    EXPECT_EQ(ErrorState, 0) << name << ": " << LoadMessage(ErrorState);
+    // Every pair solves on the fitted sets too.
+    CheckAllPairs(o, (name + " two-phase").c_str(), 1, r.T, 7, 0.3, 0.03, 0.1, 3e-4);
+    CheckAllPairs(o, (name + " vapour").c_str(), 1, r.T2 + 30, 2, r.P2, 0.03, 0.1, 3e-4);
+  }
+}
+
+// The zeotropic blends: bubble and dew pressures, the enthalpy of
+// vaporization from bubble liquid to dew vapour, a vapour state; reference
+// values from the blends' reference equations and their bubble and dew
+// correlations. SI units.
+TEST_F(MartinHouTest, FittedBlendsAgreeWithTheirReferences) {
+  struct Ref {
+    int substance;
+    double T, Pbub, Pdew, rhoL, hfg, T2, P2, rho2, dh;
+  };
+  const Ref refs[] = {
+      {44, 269.51, 503.612, 404.828, 1249.29, 212.73, 341.38, 1528.6, 55.5601, 32.239},  // R407C
+      {45, 258.37, 485.507, 483.858, 1226.25, 238.2, 327.27, 1682.15, 54.2376, 32.294},  // R410A
+      {46, 258.95, 379.297, 371.529, 1201.79, 177.71, 328.01, 1281.45, 55.1321, 32.249}, // R404A
+  };
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  for (const Ref& r : refs) {
+    ClearError();
+    auto obj = MakeMartinHouObject(r.substance);
+    ASSERT_NE(obj, nullptr) << r.substance;
+    auto& o = static_cast<R11&>(*obj);
+    const std::string name = FreonFluidName(o.RefNo);
+    EXPECT_TRUE(o.isBlend) << name;
+    EXPECT_NEAR(o.Pressure(In(o, 1, r.T, 7, 0)), r.Pbub, 0.005 * r.Pbub) << name;
+    EXPECT_NEAR(o.Pressure(In(o, 1, r.T, 7, 1)), r.Pdew, 0.005 * r.Pdew) << name;
+    EXPECT_NEAR(1 / o.Volume(In(o, 1, r.T, 7, 0)), r.rhoL, 0.005 * r.rhoL) << name;
+    EXPECT_NEAR(o.Enthalpy_vaporization(In1(o, 1, r.T)), r.hfg, 1.0) << name;
+    EXPECT_NEAR(1 / o.Volume(In(o, 1, r.T2, 2, r.P2)), r.rho2, 0.005 * r.rho2) << name;
+    const double h2 = o.Enthalpy(In(o, 1, r.T2, 2, r.P2));
+    const double h3 = o.Enthalpy(In(o, 1, r.T2 + 30, 2, r.P2));
+    EXPECT_NEAR(h3 - h2, r.dh, 1.0) << name;
+    EXPECT_EQ(ErrorState, 0) << name << ": " << LoadMessage(ErrorState);
+    // Saturation functions refuse a blend; transport comes from the class.
+    o.P_sat(In1(o, 1, r.T));
+    EXPECT_EQ(ErrorState, 116) << name;
+    ClearError();
+    const double mu = o.Viscosity(In(o, 1, r.T2, 2, r.P2));
+    EXPECT_EQ(ErrorState, 0) << name;
+    EXPECT_GT(mu, 5e-6);
+    EXPECT_LT(mu, 2e-5);
+    // A two-phase state inside the glide: quality from (T, h) and (P, h).
+    ClearError();
+    const double hm = o.Enthalpy(In(o, 1, r.T, 7, 0.5));
+    const double Pm = o.Pressure(In(o, 1, r.T, 7, 0.5));
+    EXPECT_NEAR(o.Quality(In(o, 1, r.T, 3, hm)), 0.5, 0.01) << name;
+    EXPECT_NEAR(o.Quality(In(o, 2, Pm, 3, hm)), 0.5, 0.02) << name;
+    EXPECT_EQ(ErrorState, 0) << name << ": " << LoadMessage(ErrorState);
+  }
+}
+
+TEST_F(MartinHouTest, RepeatedInputsReuseTheStateExceptTPAndOtherFluids) {
+  R11 o;
+  o.Enthalpy(In(o, 1, 536.67, 7, 1));
+  FreonResult[5] = 12345;  // a marker: reused states keep it
+  EXPECT_EQ(o.Entropy(In(o, 7, 1, 1, 536.67)), 12345);  // inputs in either order
+  o.Enthalpy(In(o, 1, 600, 2, 20));
+  FreonResult[5] = 12345;
+  EXPECT_NE(o.Entropy(In(o, 1, 600, 2, 20)), 12345);  // (T, P) is always solved
+  o.Enthalpy(In(o, 1, 536.67, 7, 1));
+  FreonResult[5] = 12345;
+  auto r12 = MakeMartinHouObject(16);
+  ASSERT_NE(r12, nullptr);
+  EXPECT_NE(r12->Entropy(In(*r12, 1, 536.67, 7, 1)), 12345);  // another fluid
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(MartinHouTest, CompressedLiquidIsEstimatedAndWarned) {
+  R11 o;
+  FormatInfo().ShowWarnings = true;
+  const PropInfoItems p = In(o, 1, 500, 2, 100);
+  EXPECT_EQ(o.Quality(p), -100);
+  EXPECT_EQ(ErrorState, 0);
+  const double v = o.Volume(p);
+  SelectFreonFluid(1, o.PropDataPtr);
+  EXPECT_NEAR(v, 1 / FreonLiquidDensity(500), 1e-9);
+  ASSERT_FALSE(warnings_.items.empty());
+  EXPECT_NE(warnings_.items.back().find("subcooled"), std::string::npos);
+}
+
+TEST_F(MartinHouTest, DerivedProperties) {
+  R11 o;
+  const PropInfoItems gas = In(o, 1, 700, 2, 5);
+  const double cp = o.SpecHeat(gas);
+  const double cv = o.CVF(gas);
+  ASSERT_EQ(ErrorState, 0);
+  EXPECT_GT(cp, cv);
+  EXPECT_NEAR(cp - cv, 1.9858 / 137.38, 0.002);  // near the ideal gas
+  EXPECT_NEAR(o.Compressibility(gas), 1.0, 0.02);
+  EXPECT_NEAR(o.Fugacity(In(o, 1, 700, 2, 1)), 1.0, 1e-3);
+  const double c = o.SoundSpeed(gas);
+  EXPECT_GT(c, 400);
+  EXPECT_LT(c, 600);  // ft/s, about sqrt(k R T)
+  EXPECT_GT(o.VolExpCoef(gas), 0.9 / 700);
+  EXPECT_EQ(ErrorState, 0);
+  o.SpecHeat(In(o, 1, 520, 7, 0.5));
+  EXPECT_EQ(ErrorState, 214);
+  ClearError();
+  o.SoundSpeed(In(o, 1, 500, 2, 100));
+  EXPECT_EQ(ErrorState, 148);
+}
+
+TEST_F(MartinHouTest, TransportOfR11) {
+  R11 o;
+  UnitInfo() = UnitInfoRec{};
+  UnitInfo().TUnits = TUnitType::KR;
+  // Liquid at 300 K: the liquid correlation, about 0.42 mPa s.
+  const double muL = o.Viscosity(In(o, 1, 300, 7, 0));
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_NEAR(muL, 4.2e-4, 0.4e-4);
+  const double muV = o.Viscosity(In(o, 1, 350, 2, 50));
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_NEAR(muV, 1.2e-5, 0.2e-5);
+  const double kV = o.Conductivity(In(o, 1, 350, 2, 50));
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_GT(kV, 0.005);
+  EXPECT_LT(kV, 0.02);
+  o.Viscosity(In(o, 1, 300, 7, 0.5));
+  EXPECT_EQ(ErrorState, 214);
+}
+
+// ---------------------------------------------------------------------------
+// Errors.
+
+TEST_F(MartinHouTest, ArgumentAndRangeErrors) {
+  R11 o;
+  struct Case {
+    int c1;
+    double v1;
+    int c2;
+    double v2;
+    int wantedOp;  // 3 h, 7 x
+    int error;
+  };
+  const Case cases[] = {
+      {1, 500, 1, 600, 3, 202},     // the same code twice
+      {1, 500, 3, 10, 3, 203},      // wanted is an input (h from h)
+      {1, 500, 7, 1.001, 3, 211},   // quality above 1
+      {1, 500, 7, -0.001, 3, 211},  // quality below 0
+      {1, 900, 7, 0.5, 3, 209},     // above Tc
+      {2, 700, 7, 0.5, 3, 209},     // above Pc
+      {3, 50, 4, 40, 5, 205},       // (h, u)
+      {1, 500, 2, 0, 3, 357},       // pressure of zero
+      {1, -5, 2, 10, 3, 143},       // negative absolute temperature
+      {1, 500, 2, -10, 3, 144},     // negative pressure
+  };
+  for (const Case& k : cases) {
+    ClearError();
+    const PropInfoItems p = In(o, k.c1, k.v1, k.c2, k.v2);
+    const double r = k.wantedOp == 5 ? o.Entropy(p) : o.Enthalpy(p);
+    EXPECT_EQ(ErrorState, k.error) << k.c1 << "," << k.c2;
+    EXPECT_EQ(r, -999) << k.c1 << "," << k.c2;
+  }
+  // Saturation pressure given with its temperature: 204 in the user's units.
+  ClearError();
+  SelectFreonFluid(1, o.PropDataPtr);
+  const double Ps = FreonVaporPressure(536.67);
+  o.Enthalpy(In(o, 1, 536.67, 2, Ps));
+  EXPECT_EQ(ErrorState, 204);
+  EXPECT_NE(Placeholder[1].find("psia"), std::string::npos);
+  ClearError();
+  o.NIndVar = 1;
+  o.VarType = {0, 0, 0};
+  o.Enthalpy(PropInfoItems{500, 0, 0});
+  EXPECT_EQ(ErrorState, 28);
+  ClearError();
+  o.T_sat(In1(o, 1, 500));
+  EXPECT_EQ(ErrorState, 213);
+}
+
+TEST_F(MartinHouTest, StateAfterAnErrorIsNotThePreviousState) {
+  R11 o;
+  EXPECT_NEAR(o.Enthalpy(In(o, 1, 536.67, 7, 1)), 101.23, 0.01);
+  ClearError();
+  EXPECT_EQ(o.Enthalpy(In(o, 1, 900, 7, 1)), -999);
+  EXPECT_EQ(ErrorState, 209);
+}
+
+TEST_F(MartinHouTest, NonConvergenceIsReported) {
+  R11 o;
+  // An entropy far beyond any state of the fluid at this temperature.
+  o.Enthalpy(In(o, 1, 500, 5, 50));
+  EXPECT_EQ(ErrorState, 217);
+  EXPECT_EQ(Placeholder[1], "T");
+  EXPECT_EQ(Placeholder[3], "s");
+}
+
+TEST_F(MartinHouTest, TriplePointWithoutDataIsReported) {
+  R11 o;
+  FreonPropDataRec rec = *o.PropDataPtr;
+  rec.QQ[MHQ::Tt] = -999;
+  o.PropDataPtr = &rec;
+  EXPECT_EQ(o.Ttriple({}), -999);
+  EXPECT_EQ(ErrorState, 215);
+}
+
+TEST_F(MartinHouTest, FluidsWithoutDataSayWhy) {
+  // R500, R502, R508B and HFE7500 have no public reference equation.
+  for (int n : {23, 24, 76, 111}) {
+    ClearError();
+    EXPECT_EQ(MakeMartinHouObject(n), nullptr) << n;
+    EXPECT_EQ(ErrorState, 100) << n;
+    EXPECT_NE(StoredMessageText.find("not available"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Property plots.
+
+TEST_F(MartinHouTest, PlotDataOfR11) {
+  R11 o;
+  InfoArray info{};
+  int nCode = 0, n = 0;
+  PlotCurve c;
+  ASSERT_TRUE(MartinHouPlots(o, 1, nCode, info, n, c));
+  EXPECT_EQ(nCode, 4);
+  EXPECT_EQ(info[0], 137.38);
+  EXPECT_NEAR(info[1], 848.07, 1e-9);
+  EXPECT_NEAR(info[3], 639.5 * 0.028927 / (0.078117 * 848.07), 1e-12);  // Zc, not vc
+  // Saturation lines: every point is a state on the dome.
+  ASSERT_TRUE(MartinHouPlots(o, 11, nCode, info, n, c));
+  EXPECT_EQ(n, 35);
+  EXPECT_NEAR(c.y[0], 420, 1e-6);  // from the smaller of 420 R and 0.65 Tc
+  EXPECT_NEAR(c.x[0], 0.0, 0.001);   // s = 0 near the reference state
+  ASSERT_TRUE(MartinHouPlots(o, 12, nCode, info, n, c));
+  EXPECT_EQ(n, 35);
+  EXPECT_NEAR(c.y[34], 420, 1e-6);
+  // An isotherm below Tc on the P-v diagram: 40 points, saturated at 17, 18.
+  nCode = 1;
+  info[0] = 536.67;
+  ASSERT_TRUE(MartinHouPlots(o, 33, nCode, info, n, c));
+  EXPECT_EQ(n, 40);
+  EXPECT_NEAR(c.y[16], 15.32, 0.005);
+  EXPECT_NEAR(c.x[17], 2.6275, 0.001);
+  EXPECT_NEAR(c.y[17], 15.32, 0.005);
+  // A counted isobar above Pc on the T-s diagram.
+  info[0] = 800;
+  ASSERT_TRUE(MartinHouPlots(o, 13, nCode, info, n, c));
+  EXPECT_GT(n, 20);
+  for (int i = 1; i < n; ++i) EXPECT_GT(c.y[i - 1], c.y[i]) << i;  // falling entropy, falling T
+  // Codes the family does not answer change nothing.
+  info[0] = 7;
+  EXPECT_FALSE(MartinHouPlots(o, 70, nCode, info, n, c));
+  EXPECT_FALSE(MartinHouPlots(o, 90, nCode, info, n, c));
+  EXPECT_EQ(info[0], 7);
+  ClearError();
+}
+
+// ---------------------------------------------------------------------------
+// User fluid files.
+
+class MartinHouFileTest : public MartinHouTest {
+ protected:
+  void SetUp() override {
+    MartinHouTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() / ("mhe_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ifstream in(kData + "MYR11.MHE");
+    std::string line;
+    while (std::getline(in, line)) lines_.push_back(line);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    MartinHouTest::TearDown();
+  }
+  std::string Write(const std::string& name, const std::vector<std::string>& lines,
+                    bool finalNewline = true) {
+    const std::string p = (dir_ / name).string();
+    std::ofstream out(p);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      out << lines[i];
+      if (i + 1 < lines.size() || finalNewline) out << "\n";
+    }
+    return p;
+  }
+  // Index in lines_ of value line k (header = 1; comments and the empty line
+  // not counted).
+  size_t IndexOfLine(int k) {
+    int n = 0;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (n == 0 && lines_[i].rfind("//", 0) == 0) continue;
+      if (n > 0 && lines_[i].empty()) continue;
+      if (++n == k) return i;
+    }
+    return lines_.size();
+  }
+  std::filesystem::path dir_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(MartinHouFileTest, FixtureLoadsAndSolvesLikeR11) {
+  const int n = 900;
+  InvalidateFreonDataEntry(n);
+  double MW = 0;
+  bool blend = true;
+  ReadUserFluidFile(kData + "MYR11.MHE", n, MW, blend);
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(MW, 137.38);
+  EXPECT_FALSE(blend);
+  ASSERT_NE(FreonCacheEntry(n), nullptr);
+  EXPECT_EQ(FreonCacheEntry(n)->QQ[0], 137.38);
+  EXPECT_EQ(FreonCacheEntry(n)->ConCoef[12], -3.7448037E-09);
+  // Taken from the cache the second time.
+  MW = 0;
+  ReadUserFluidFile("/nonexistent", n, MW, blend);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_EQ(MW, 137.38);
+  InvalidateFreonDataEntry(n);
+}
+
+TEST_F(MartinHouFileTest, BadFilesAreRefusedWithTheirLine) {
+  const int n = 901;
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>(std::vector<std::string>)> edit;
+    bool finalNewline;
+    int line;
+  };
+  auto setLine = [this](int k, std::string text) {
+    return [this, k, text](std::vector<std::string> l) {
+      l[IndexOfLine(k)] = text;
+      return l;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"text instead of a number", setLine(30, "abc"), true, 30},
+      {"infinite value", setLine(20, "1e999"), true, 20},
+      {"ends after the last conductivity line",
+       [this](std::vector<std::string> l) {
+         l.resize(IndexOfLine(74) + 1);
+         return l;
+       },
+       true, 74},
+      {"cut in the middle", [this](std::vector<std::string> l) {
+         l.resize(IndexOfLine(40));
+         return l;
+       },
+       true, 39},
+  };
+  for (const Case& k : cases) {
+    ClearError();
+    InvalidateFreonDataEntry(n);
+    const std::string p = Write("bad.mhe", k.edit(lines_), k.finalNewline);
+    double MW = 0;
+    bool blend = false;
+    ReadUserFluidFile(p, n, MW, blend);
+    EXPECT_EQ(ErrorState, 336) << k.what;
+    EXPECT_EQ(Placeholder[2], std::to_string(k.line)) << k.what;
+    EXPECT_EQ(Placeholder[1], p) << k.what;
+    // Nothing half-read stays behind: the next use reads the file again.
+    EXPECT_EQ(FreonCacheEntry(n), nullptr) << k.what;
+  }
+  ClearError();
+  double MW = 0;
+  bool blend = false;
+  ReadUserFluidFile((dir_ / "missing.mhe").string(), n, MW, blend);
+  EXPECT_EQ(ErrorState, 355);
+}
+
+TEST_F(MartinHouFileTest, BlendCountOutsideTheRecordIsRefused) {
+  // A blend file: lines 4..10, then six lines of two numbers, then 14..44,
+  // the count line 48 and its values.
+  std::vector<std::string> l = {"BLENDX", "86.2", "400"};
+  for (int i = 1; i <= 7; ++i) l.push_back("1");
+  for (int k = 8; k <= 13; ++k) l.push_back("1 2");
+  for (int i = 14; i <= 44; ++i) l.push_back("1");
+  const size_t countLine = l.size();
+  l.push_back("0");
+  for (int i = 0; i < 26; ++i) l.push_back("1");
+  l.push_back("end");
+  const int n = 902;
+  for (const char* count : {"12", "-1", "2.5"}) {
+    ClearError();
+    InvalidateFreonDataEntry(n);
+    l[countLine] = count;
+    double MW = 0;
+    bool blend = false;
+    ReadUserFluidFile(Write("blend.mhe", l), n, MW, blend);
+    EXPECT_EQ(ErrorState, 336) << count;
+    EXPECT_EQ(Placeholder[2], "48") << count;
+    EXPECT_EQ(FreonCacheEntry(n), nullptr);
+  }
+  ClearError();
+  InvalidateFreonDataEntry(n);
+  l[countLine] = "0";
+  double MW = 0;
+  bool blend = false;
+  ReadUserFluidFile(Write("blend.mhe", l), n, MW, blend);
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_TRUE(blend);
+  ASSERT_NE(FreonCacheEntry(n), nullptr);
+  EXPECT_EQ(FreonCacheEntry(n)->QQ[49], 2);  // the dew coefficient beside V2
+  EXPECT_EQ(FreonCacheEntry(n)->QQ[45], 1);
+  InvalidateFreonDataEntry(n);
+}
+
+// ---------------------------------------------------------------------------
+// End to end from equation text.
+
+class MartinHouEquations : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    saved_ = UnitInfo();
+    EnglishUnits();
+    if (SubstanceCount() < 1) BuildSubstanceTable({});
+    InstallPropertyServices();
+    InstallMartinHouFluids();
+    InvalidateFreonResult();
+  }
+  void TearDown() override {
+    UnitInfo() = saved_;
+    EquationTextTest::TearDown();
+  }
+  UnitInfoRec saved_;
+};
+
+TEST_F(MartinHouEquations, R11StatesSolvedFromText) {
+  ASSERT_EQ(Solve("T=536.67\n"
+                  "P=Pressure(R11,T=T,x=1)\n"
+                  "hg=Enthalpy(R11,T=T,x=1)\n"
+                  "sg=Entropy(R11,T=T,x=1)\n"
+                  "rho=1/Volume(R11,T=T,x=0)\n"
+                  "hfg=Enthalpy_vaporization(R11,T=T)\n"
+                  "T2=Temperature(R11,P=P,h=hg-10)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("P"), 15.32, 0.005);
+  EXPECT_NEAR(Value("hg"), 101.23, 0.01);
+  EXPECT_NEAR(Value("sg"), 0.1942, 0.0001);
+  EXPECT_NEAR(Value("rho"), 92.14, 0.01);
+  EXPECT_NEAR(Value("hfg"), 77.32, 0.02);
+  EXPECT_NEAR(Value("T2"), 536.67, 0.02);
+}
+
+TEST_F(MartinHouEquations, UserFileFluidSolvesFromText) {
+  const int n = LoadPropertyFileHeader(kData + "MYR11.MHE");
+  if (n < 0) {
+    // Already entered by an earlier test of this run.
+    ClearError();
+  }
+  ASSERT_GT(FindSubstance("MYR11"), 150);
+  InvalidateFreonDataEntry(FindSubstance("MYR11"));
+  ASSERT_EQ(Solve("P=Pressure(MYR11,T=536.67,x=1)\n"
+                  "h=Enthalpy(MYR11,T=600,P=20)\n"
+                  "T=Temperature(MYR11,P=20,h=h)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("P"), 15.32, 0.05);  // the ln P form fitted to R11's curve
+  EXPECT_NEAR(Value("h"), 110.03, 0.02);
+  EXPECT_NEAR(Value("T"), 600, 0.01);
+}
+
+TEST_F(MartinHouEquations, UnavailableFluidIsAClearCompileError) {
+  Compile("h=Enthalpy(R502,T=500,x=1)");
+  EXPECT_NE(alerts.last_text.find("R502"), std::string::npos) << alerts.last_text;
+}
+
+}  // namespace
+}  // namespace zor
