@@ -28,6 +28,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
+#include "equations/tablecalls.h"
 #include "equations/routines.h"
 #include "equations/summary.h"
 #include "properties/framework/install.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
   zor::InstallSolverService();
   zor::InstallPropertyServices();
   zor::InstallDirectives();
+  zor::InstallTableFunctions();  // after the directives: it sets their lookup hooks
   zor::InstallUserRoutines();  // after the directives: it wraps their parser for $COMMON
   zor::InstallRoutineUnitChecks();
   zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };

@@ -27,6 +27,7 @@
 #include "equations/names.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
+#include "equations/tablecalls.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 
@@ -256,13 +257,17 @@ void RealDirective(const std::string& u) {
   }
 }
 
-void SaveLookupDirective(const std::string& u, bool table) {
+// The list keeps the upper-case text; the worker is also given the text as
+// written (file names on disk are case-sensitive) and the statement's
+// position, so that a "?" is written back into the directive's own line.
+void SaveLookupDirective(const std::string& u, const std::string& word, bool table) {
   if (InsideRoutine()) {
     SetPlaceholder(1, table ? "$SAVETABLE" : "$SAVELOOKUP");
     SetError(650);
     return;
   }
   SaveLookupList.emplace_back(Trim(ArgumentText(u)), table ? 2 : 1);
+  NoteSaveLookupLine(FromDiagramInput ? -1 : StatementStart, Trim(ArgumentText(word)));
 }
 
 void ImportDirective(const std::string& word, const std::string& u) {
@@ -596,7 +601,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("SAVE") && u.compare(4, 4, "LOOK") != 0 && u.compare(4, 4, "TABL") != 0) {
     handled = false;  // no directive of this family
   } else if (begins("SAVE") && u.find(' ') != std::string::npos) {
-    SaveLookupDirective(u, u.compare(4, 4, "TABL") == 0);
+    SaveLookupDirective(u, word, u.compare(4, 4, "TABL") == 0);
   } else if (begins("INTEGRALAUTOSTEP")) {
     ParseIntegralAutoStepDirective(u);
   } else if (begins("INTEGRAL")) {

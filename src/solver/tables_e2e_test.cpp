@@ -1,0 +1,427 @@
+// Table and lookup-file functions end to end: equation text that reads lookup
+// files and Lookup tables is compiled, solved and checked against values
+// worked by hand from the fixture data (y = x^3, z = 2x + 3y + 1).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "equations/directives.h"
+#include "equations/funccalls.h"
+#include "equations/tablecalls.h"
+#include "properties/framework/install.h"
+#include "core/substances.h"
+#include "solver/tables_eval.h"
+#include "solver/text_test_fixture.h"
+#include "tables/lookup_files.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TablesSolve : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallDirectives();
+    InstallFunctionCallCompilers();
+    InstallTableFunctions();
+    ResetAllTables();
+    ResetLookupFiles(false);
+    ClearTableEvaluationCaches();
+    LookupReloadIntervalMs = 0;
+    ClearSearchFolders();
+    AddSearchDirectory(std::string(ZOR_TESTDATA_DIR) + "/testdata");
+    savedUnits = UnitInfo();
+    UnitInfo().TUnits = TUnitType::KR;
+    UnitInfo().PUnits = PUnitType::kP;
+    UnitInfo().EUnits = EnergyType::kJoule;
+    UnitInfo().Specific = SpecificType::Mass;
+    tmp = fs::temp_directory_path() / ("zor_tables_e2e_" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+  }
+  void TearDown() override {
+    UnitInfo() = savedUnits;
+    LookupFileDialog = nullptr;
+    ResetAllTables();
+    ResetLookupFiles(false);
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+    EquationTextTest::TearDown();
+  }
+  void SolveOk(const std::string& text) {
+    ASSERT_EQ(Solve(text), 0) << alerts.last_text << "\n" << text;
+  }
+  // A Lookup table with columns x and y; an empty cell where y is kNotSet.
+  TableRec* MakeLookupTable(const char* name, const std::vector<double>& x, const std::vector<double>& y) {
+    TableRec* t = NewTable(kTableLookup, static_cast<int>(x.size()), 2, name);
+    t->Col(1)->Title = "x";
+    t->Col(2)->Title = "y\r[m]";
+    for (size_t i = 0; i < x.size(); ++i) {
+      t->SetCell(static_cast<int>(i) + 1, 1, x[i]);
+      if (!IsNotSet(y[i])) t->SetCell(static_cast<int>(i) + 1, 2, y[i]);
+    }
+    return t;
+  }
+  UnitInfoRec savedUnits;
+  fs::path tmp;
+};
+
+TEST_F(TablesSolve, LookupReadsCellsRowsAndColumnsOfALookupFile) {
+  SolveOk(
+      "a = Lookup('tab_cubic.txt', 4, 'y')\n"
+      "b = Lookup('tab_cubic.txt', 4.5, 2)\n"
+      "c = LookupRow('tab_cubic.txt', 'y', 27)\n"
+      "d = LookupRow('tab_cubic.txt', 'y', 45.5)\n"
+      "e = LookupCol('tab_cubic.txt', 3, 8)\n"
+      "n = NLookupRows('tab_cubic.txt')\n"
+      "m = NLookupColumns('tab_cubic.txt')\n"
+      "f = LookupCellEmpty('tab_cubic.txt', 2, 'x')");
+  EXPECT_DOUBLE_EQ(Value("a"), 27.0);
+  EXPECT_DOUBLE_EQ(Value("b"), 45.5);  // halfway between rows 4 and 5
+  EXPECT_DOUBLE_EQ(Value("c"), 4.0);
+  EXPECT_DOUBLE_EQ(Value("d"), 4.5);
+  EXPECT_DOUBLE_EQ(Value("e"), 2.0);
+  EXPECT_DOUBLE_EQ(Value("n"), 11.0);
+  EXPECT_DOUBLE_EQ(Value("m"), 2.0);
+  EXPECT_DOUBLE_EQ(Value("f"), 1.0);
+}
+
+TEST_F(TablesSolve, InterpolateAndDifferentiateByMethod) {
+  // y = x^3 tabulated at x = 0..10. Cubic forms are exact; the linear and
+  // quadratic ones use the rows around x = 2.5 (worked by hand).
+  SolveOk(
+      "i3 = Interpolate('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+      "i33 = Interpolate3('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+      "i1 = Interpolate1('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+      "i2 = Interpolate2('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+      "d3 = Differentiate('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+      "d1 = Differentiate1('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+      "d2 = Differentiate2('tab_cubic.txt', 'y', 'x', x=2.5)\n"
+      "xr = Interpolate('tab_cubic.txt', 'y', 'x', y=27)\n"
+      "Interpolate('tab_cubic.txt', 'y', 'x', x=xs) = 91.125");
+  EXPECT_NEAR(Value("i3"), 15.625, 1e-9);
+  EXPECT_NEAR(Value("i33"), 15.625, 1e-9);
+  EXPECT_NEAR(Value("i1"), 17.5, 1e-9);
+  EXPECT_NEAR(Value("i2"), 16.0, 1e-9);
+  EXPECT_NEAR(Value("d3"), 18.75, 1e-9);
+  EXPECT_NEAR(Value("d1"), 19.0, 1e-9);
+  EXPECT_NEAR(Value("d2"), 19.0, 1e-9);
+  EXPECT_NEAR(Value("xr"), 3.0, 1e-9);
+  EXPECT_NEAR(Value("xs"), 4.5, 1e-6);  // solved through the table
+}
+
+TEST_F(TablesSolve, Interpolate2DOnScatteredPlaneData) {
+  // z = 2x + 3y + 1 on a 4 x 4 grid: the quadratic fit (default N = -16) is
+  // exact for a plane; radial basis functions reproduce a data point.
+  SolveOk(
+      "z1 = Interpolate2D('tab_plane.txt', 'x', 'y', 'z', x=1.5, y=2.25)\n"
+      "z2 = Interpolate2D('tab_plane.txt', 'z', 'x', 'y', y=1, x=2, 10)\n"
+      "z3 = Interpolate2D('tab_plane.txt', 'x', 'y', 'z', y=0.5, x=0.5, -10)");
+  EXPECT_NEAR(Value("z1"), 10.75, 1e-9);
+  EXPECT_NEAR(Value("z2"), 8.0, 1e-9);
+  EXPECT_NEAR(Value("z3"), 3.5, 1e-9);
+}
+
+TEST_F(TablesSolve, EditingTheFileChangesTheNextSolve) {
+  const std::string path = (tmp / "edit.txt").string();
+  auto write = [&](double factor) {
+    std::ofstream f(path, std::ios::trunc);
+    f << "-1 -2\nF3 x [-]\nF3 y [-]\n";
+    for (int i = 1; i <= 4; ++i) f << i << ' ' << factor * i << '\n';
+  };
+  write(10);
+  const std::string text = "v = Interpolate('" + path + "', 'y', 'x', x=2.5)\nw = Lookup('" + path + "', 3, 'y')";
+  SolveOk(text);
+  EXPECT_NEAR(Value("v"), 25.0, 1e-9);
+  EXPECT_NEAR(Value("w"), 30.0, 1e-12);
+  write(20);
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  SolveOk(text);
+  EXPECT_NEAR(Value("v"), 50.0, 1e-9);
+  EXPECT_NEAR(Value("w"), 60.0, 1e-12);
+}
+
+TEST_F(TablesSolve, ColumnStatisticsOfFilesAndLookupTables) {
+  MakeLookupTable("Runs", {1, 2, 3, 4}, {2, 4, 4, 6});
+  SolveOk(
+      "s = SumLookup('tab_cubic.txt', 'y')\n"
+      "a = AvgLookup('tab_cubic.txt', 'y')\n"
+      "lo = MinLookup('tab_cubic.txt', 'y')\n"
+      "hi = MaxLookup('tab_cubic.txt', 'y')\n"
+      "part = SumLookup('tab_cubic.txt', 'y', 4, 2)\n"
+      "sd = StdDevLookup('tab_cubic.txt', 'x')\n"
+      "ts = SumLookup('Runs', 'y')\n"
+      "tsd = StdDevLookup('Runs', 'y', 1, 4)\n"
+      "tmax = MaxLookup('Runs', 2)");
+  EXPECT_NEAR(Value("s"), 3025.0, 1e-6 * (1 + 3025.0));
+  EXPECT_NEAR(Value("a"), 275.0, 1e-6 * (1 + 275.0));
+  EXPECT_NEAR(Value("lo"), 0.0, 1e-6 * (1 + 0.0));
+  EXPECT_NEAR(Value("hi"), 1000.0, 1e-6 * (1 + 1000.0));
+  EXPECT_NEAR(Value("part"), 36.0, 1e-6 * (1 + 36.0));  // rows 2..4, the range turned round
+  EXPECT_NEAR(Value("sd"), std::sqrt(11.0), 1e-12);
+  EXPECT_NEAR(Value("ts"), 16.0, 1e-6 * (1 + 16.0));
+  EXPECT_NEAR(Value("tsd"), std::sqrt(8.0 / 3.0), 1e-12);
+  EXPECT_NEAR(Value("tmax"), 6.0, 1e-6 * (1 + 6.0));
+}
+
+TEST_F(TablesSolve, LookupTablesByNameAndByStringVariable) {
+  MakeLookupTable("Props", {1, 2, 3}, {10, 20, 30});
+  SolveOk(
+      "T$ = 'Props'\n"
+      "a = Lookup('Props', 2, 'y')\n"
+      "b = Lookup(T$, 3, 'y')\n"
+      "c = Lookup(2, 'y')\n"
+      "C$ = 'y'\n"
+      "d = Lookup('Props', 1, C$)\n"
+      "e = Interpolate(T$, 'y', 'x', x=1.5)");
+  EXPECT_DOUBLE_EQ(Value("a"), 20.0);
+  EXPECT_DOUBLE_EQ(Value("b"), 30.0);
+  EXPECT_DOUBLE_EQ(Value("c"), 20.0);  // two arguments: the first Lookup table
+  EXPECT_DOUBLE_EQ(Value("d"), 10.0);
+  EXPECT_NEAR(Value("e"), 15.0, 1e-12);
+}
+
+TEST_F(TablesSolve, StringCellsAreReadAndSearched) {
+  TableRec* t = NewTable(kTableLookup, 3, 2, "Names");
+  t->Col(1)->Title = "n";
+  t->Col(2)->Title = "name";
+  t->Col(2)->isStrVar = true;
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (int r = 1; r <= 3; ++r) {
+    t->SetCell(r, 1, r * 1.5);
+    t->SetStringCell(r, 2, names[r - 1]);
+  }
+  SolveOk("X$ = Lookup$('Names', 2, 'name')\nr = Lookup$Row('Names', 'name', 'gamma')");
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("X$"))), "beta");
+  EXPECT_DOUBLE_EQ(Value("r"), 3.0);
+  // A string column read as a number is refused.
+  EXPECT_NE(Solve("a = Lookup('Names', 1, 'name')"), 0);
+  EXPECT_NE(alerts.last_text.find("Illegal assignment"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(TablesSolve, GapsAreNeverInterpolatedThrough) {
+  MakeLookupTable("G", {1, 2, 3, 4, 5}, {10, 20, kNotSet, 40, 50});
+  // A fractional row next to the empty cell is an error naming the cell.
+  EXPECT_NE(Solve("a = Lookup('G', 2.5, 'y')"), 0);
+  EXPECT_NE(alerts.last_text.find("row 3, column 2"), std::string::npos) << alerts.last_text;
+  // Interpolation beside the gap uses the filled pair next to the bracketing
+  // row, with warning 163.
+  warnings.items.clear();
+  SolveOk("b = Interpolate1('G', 'y', 'x', x=2.5)\nc = Lookup('G', 4.5, 'y')");
+  EXPECT_NEAR(Value("b"), 25.0, 1e-12);
+  EXPECT_NEAR(Value("c"), 45.0, 1e-12);
+  bool warned = false;
+  for (const std::string& w : warnings.items) warned = warned || w.find("are not provided") != std::string::npos;
+  EXPECT_TRUE(warned);
+}
+
+TEST_F(TablesSolve, IndexesOutsideTheTableGiveMessages) {
+  MakeLookupTable("Small", {1, 2}, {5, 6});
+  EXPECT_NE(Solve("a = Lookup('Small', 1, 0)"), 0);
+  EXPECT_NE(alerts.last_text.find("Column 0 is outside"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(Solve("a = LookupRow('Small', 3, 5)"), 0);
+  EXPECT_NE(alerts.last_text.find("does not exist"), std::string::npos) << alerts.last_text;
+  // A row beyond the end reads the last row with a warning.
+  warnings.items.clear();
+  SolveOk("b = Lookup('Small', 7, 'y')");
+  EXPECT_DOUBLE_EQ(Value("b"), 6.0);
+  ASSERT_FALSE(warnings.items.empty());
+  EXPECT_NE(warnings.items.front().find("(7)"), std::string::npos) << warnings.items.front();
+  // No Lookup table at all.
+  ResetAllTables();
+  EXPECT_NE(Solve("c = Lookup(1, 1)"), 0);
+  EXPECT_NE(alerts.last_text.find("A Lookup table must exist"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(TablesSolve, MalformedCallsGiveTheirMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"x = Interpolate('tab_cubic.txt', 'y', 'x', z=1)",
+       "The independent variable in the Interpolate function cannot be Z;  it must be X or Y"},
+      {"x = Differentiate('tab_cubic.txt', 'y', 'x', z=1)", "in the Differentiate function cannot be Z"},
+      {"x = Interpolate('tab_cubic.txt', 'y', 'x', 2)", "Incorrect format for Interpolate function."},
+      {"x = Interpolate('tab_cubic.txt', 2, 'x', x=2)", "A string or string variable containing the name of a column"},
+      {"z = Interpolate2D('tab_plane.txt', 'x', 'x', 'z', x=1, y=2)", "Three different column names"},
+      {"z = Interpolate2D('tab_plane.txt', 'x', 'y', 'z', x=1, x=2)", "cannot be used for both independent"},
+      {"z = Interpolate2D('tab_plane.txt', 'x', 'y', 'z', x=1)", "Interpolate2D function should have 6 or 7"},
+      {"z = Interpolate2D('tab_plane.txt', 'x', 'y', 'z', w=1, x=2)", "cannot be W"},
+      {"x = SumParametric('T', 'c', 1)", "Wrong number of arguments for SumParametric"},
+      {"x = Lookup('tab_cubic.txt', 1, 2, 3)", "The format of the Lookup command is"},
+      {"x = LookupCol(1)", "The format of the LookupCol command is"},
+      {"x = LookupRow(1, 2, 3, 4)", "The format of the LookupRow command is"},
+      {"x = Lookup('tab_cubic.txt', 1, 'nosuch')", "A column with the name NOSUCH was not found."},
+      {"x = Lookup('no_such_file.lkt', 1, 1)", "A Lookup table or file with name no_such_file.lkt was not found."},
+  };
+  for (const Case& c : cases) {
+    alerts.last_text.clear();
+    Compile(c.text);
+    EXPECT_NE(alerts.last_text.find(c.message), std::string::npos) << c.text << " | " << alerts.last_text;
+  }
+}
+
+TEST_F(TablesSolve, SaveLookupAndOpenLookupRoundTrip) {
+  MakeLookupTable("Props", {1, 2, 3}, {10, 20, 35});
+  const std::string file = (tmp / "props.lkt").string();
+  SolveOk("$SaveLookup 'Props' '" + file + "'\nq = Lookup('Props', 1, 'y')");
+  ASSERT_TRUE(fs::exists(file));
+  ResetAllTables();
+  ResetLookupFiles(false);
+  ClearTableEvaluationCaches();
+  const std::string text = "$OpenLookup '" + file + "' T$\na = Lookup(T$, 3, 'y')\nb = Interpolate1(T$, 'y', 'x', x=2.5)";
+  SolveOk(text);
+  EXPECT_DOUBLE_EQ(Value("a"), 35.0);
+  EXPECT_NEAR(Value("b"), 27.5, 1e-12);
+  EXPECT_EQ(TableCount(kTableLookup), 1);
+  // Compiling again with the file unchanged reads nothing new: an edit of
+  // the table stays.
+  TableByID(kTableLookup, 1)->SetCell(3, 2, 99.0);
+  SolveOk(text);
+  EXPECT_EQ(TableCount(kTableLookup), 1);
+  EXPECT_DOUBLE_EQ(Value("a"), 99.0);
+  // A file changed on disk is read again into a fresh table.
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  SolveOk(text);
+  EXPECT_EQ(TableCount(kTableLookup), 1);
+  EXPECT_DOUBLE_EQ(Value("a"), 35.0);
+  // /RENAME names the table read.
+  ResetAllTables();
+  SolveOk("$OpenLookup '" + file + "' N$ /RENAME='Renamed'\nb = Lookup('Renamed', 1, 'y')");
+  EXPECT_DOUBLE_EQ(Value("b"), 10.0);
+  EXPECT_EQ(ExistingName(kTableLookup, "Renamed"), 1);
+}
+
+TEST_F(TablesSolve, OpenLookupQuestionMarkAsksOnceAndWritesTheFileBack) {
+  const std::string file = (tmp / "chosen.txt").string();
+  fs::copy_file(std::string(ZOR_TESTDATA_DIR) + "/testdata/tab_cubic.txt", file);
+  int asked = 0;
+  LookupFileDialog = [&](const LookupFileDialogRequest& r) {
+    ++asked;
+    EXPECT_FALSE(r.Save);
+    EXPECT_EQ(r.FilterIndex, 2);  // "?.TXT" selects the text filter
+    return file;
+  };
+  SolveOk("$OpenLookup ?.TXT T$\na = Lookup(T$, 3, 'y')");
+  EXPECT_EQ(asked, 1);
+  EXPECT_DOUBLE_EQ(Value("a"), 8.0);
+  EXPECT_EQ(editor.Text(), "$OpenLookup '" + file + "' T$\na = Lookup(T$, 3, 'y')");
+  SolveOk(editor.Text());
+  EXPECT_EQ(asked, 1);
+  // A file that is not there, and no file chosen: the compilation ends quietly.
+  LookupFileDialog = nullptr;
+  alerts.last_text.clear();
+  Solve("$OpenLookup 'missing_file.txt'\nb = 1");
+  EXPECT_NE(alerts.last_text.find("File missing_file.txt was not found."), std::string::npos) << alerts.last_text;
+  const int kb = VariableIndexByName(MainBlock(), "b");
+  EXPECT_TRUE(kb == 0 || MainBlock().Var(kb).Value != 1.0);  // nothing was solved
+}
+
+TEST_F(TablesSolve, TableValueReadsTheParametricTable) {
+  SolveOk("a = 1\nb = 2");
+  const int va = VariableIndexByName(MainBlock(), "a"), vb = VariableIndexByName(MainBlock(), "b");
+  TableRec* t = NewParametricTable(3, {va, vb}, "Table 1");
+  ASSERT_NE(t, nullptr);
+  t->SetCell(2, 2, 7.5);
+  t->SetCell(3, 1, 4.0);
+  SolveOk("a = 1\nb = 2\nv = TableValue('Table 1', 2, 'b')\nw = TableValue(3, 1)\nB$='b'\nu = TableValue('Table 1', 2, B$)");
+  EXPECT_DOUBLE_EQ(Value("v"), 7.5);
+  EXPECT_DOUBLE_EQ(Value("w"), 4.0);
+  EXPECT_DOUBLE_EQ(Value("u"), 7.5);
+  Solve("a = 1\nb = 2\nv = TableValue('Table 1', 1, 'b')");
+  EXPECT_NE(alerts.last_text.find("does not have a value"), std::string::npos) << alerts.last_text;
+  Solve("a = 1\nb = 2\nv = TableValue('Table 1', 9, 'b')");
+  EXPECT_NE(alerts.last_text.find("(9)"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(TablesSolve, SaveLookupAsksOnceAndWritesTheChoiceIntoItsOwnLine) {
+  MakeLookupTable("Props", {1, 2}, {3, 4});
+  const std::string chosen = (tmp / "chosen.txt").string();
+  int asked = 0;
+  LookupFileDialog = [&](const LookupFileDialogRequest& r) {
+    ++asked;
+    EXPECT_TRUE(r.Save);
+    return chosen;
+  };
+  SolveOk("x = 1\n$SaveLookup Props ?\ny = 2");
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(fs::exists(chosen));
+  EXPECT_EQ(editor.Text(), "x = 1\n$SaveLookup Props '" + chosen + "'\ny = 2");
+  SolveOk(editor.Text());
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(TablesSolve, CopyToLookupFillsAColumn) {
+  MakeLookupTable("Out", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0});
+  SolveOk("X[1] = 1\nX[2] = 4\nX[3] = 9\n$CopyToLookup 'Out' 'y' 2 X[1..3]");
+  const TableRec* t = TableByID(kTableLookup, 1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_DOUBLE_EQ(t->Cell(1, 2), 0.0);
+  EXPECT_DOUBLE_EQ(t->Cell(2, 2), 1.0);
+  EXPECT_DOUBLE_EQ(t->Cell(3, 2), 4.0);
+  EXPECT_DOUBLE_EQ(t->Cell(4, 2), 9.0);
+  // A table that does not exist: message 354, or made with /T.
+  Solve("a = 2\n$CopyToLookup 'Nowhere' 'v' 1 a");
+  EXPECT_NE(alerts.last_text.find("NOWHERE was not found"), std::string::npos) << alerts.last_text;
+  SolveOk("a = 2\n$CopyToLookup /T 'Fresh' 'v' 1 a");
+  const int id = ExistingName(kTableLookup, "Fresh");
+  ASSERT_GT(id, 0);
+  EXPECT_DOUBLE_EQ(TableByID(kTableLookup, id)->Cell(1, 1), 2.0);
+}
+
+// ---- incompressible solids and liquids ----------------------------------------------------
+
+class SolidsSolve : public TablesSolve {
+ protected:
+  void SetUp() override {
+    TablesSolve::SetUp();
+    if (SubstanceCount() < 1) BuildSubstanceTable({});
+    InstallPropertyServices();
+  }
+};
+
+TEST_F(SolidsSolve, CopperConductivityComesFromItsTable) {
+  SolveOk(
+      "k = Conductivity(Copper, T=300)\n"
+      "k2 = Conductivity(Copper, T=250)\n"
+      "rho = Density(Copper, T=300)\n"
+      "c = Cp(Copper, T=350)\n"
+      "kSS = Conductivity(Stainless_AISI304, T=300)\n"
+      "M = MolarMass(Copper)");
+  EXPECT_NEAR(Value("k"), 401.0, 1e-9);  // W/m-K at 300 K
+  EXPECT_NEAR(Value("k2"), 407.0, 1e-9);
+  EXPECT_NEAR(Value("rho"), 8933.0, 1e-6);
+  EXPECT_NEAR(Value("c"), 0.391, 1e-12);
+  EXPECT_NEAR(Value("kSS"), 14.9, 1e-9);
+  EXPECT_NEAR(Value("M"), 63.546, 1e-9);
+}
+
+TEST_F(SolidsSolve, TemperatureOutsideTheTableIsClampedWithAWarning) {
+  warnings.items.clear();
+  FormatInfo().ShowWarnings = true;
+  SolveOk("k = Conductivity(Copper, T=50)");
+  EXPECT_NEAR(Value("k"), 482.0, 1e-9);
+  bool warned = false;
+  for (const std::string& w : warnings.items)
+    warned = warned || w.find("The allowable range is 100") != std::string::npos;
+  EXPECT_TRUE(warned);
+  // A solid with no molar mass cannot answer on a molar basis.
+  UnitInfo().Specific = SpecificType::Molar;
+  EXPECT_NE(Solve("v = Volume(CarbonSteel, T=300)"), 0);
+  EXPECT_NE(alerts.last_text.find("Molarmass is not available"), std::string::npos) << alerts.last_text;
+}
+
+}  // namespace
+}  // namespace zor

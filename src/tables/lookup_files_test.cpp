@@ -1,0 +1,389 @@
+#include "tables/lookup_files.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "core/charsets.h"
+#include "core/handles.h"
+#include "core/numformat.h"
+#include "core/paths.h"
+#include "tables/table_body.h"
+#include "tables/tables_test_support.h"
+
+namespace zor {
+namespace {
+
+using testing_tables::Fixture;
+using testing_tables::TablesTest;
+using LookupFilesTest = TablesTest;
+
+// A small Lookup table with a string column, a gap and a description.
+TableRec* MakeSample(const std::string& name = "Sample") {
+  ResetStringTable();
+  TableRec* t = NewTable(kTableLookup, 3, 3, name);
+  t->Columns[0].Title = "T\r[C]";
+  t->Columns[0].LForm = DecForm{DecStyle::FixedDecimal, 2};
+  t->Columns[1].Title = "P\r[kPa]";
+  t->Columns[1].LForm = DecForm{DecStyle::FloatDecimal, 5};
+  t->Columns[2].Title = "Fluid";
+  t->Columns[2].LForm = DecForm{DecStyle::StrVar, 0};
+  t->Columns[2].isStrVar = true;
+  double T[] = {25.25, 30.5, 41.75}, P[] = {101.325, 4250, 0.0125};
+  const char* F[] = {"water", "R134a", "air"};
+  for (int r = 1; r <= 3; ++r) {
+    t->SetCell(r, 1, T[r - 1]);
+    if (r != 2) t->SetCell(r, 2, P[r - 1]);  // row 2 has a gap
+    t->SetStringCell(r, 3, F[r - 1]);
+  }
+  t->Description = "ten chars!";
+  t->PrintDescription = true;
+  t->ShowDescriptionHint = false;
+  return t;
+}
+
+void ExpectSampleValues(const TableView& v) {
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v.Rows(), 3);
+  ASSERT_EQ(v.Columns(), 3);
+  EXPECT_EQ(v.ColumnName(1), "T");
+  EXPECT_EQ(v.ColumnUnits(1), "C");
+  EXPECT_EQ(v.ColumnName(2), "P");
+  EXPECT_EQ(v.ColumnUnits(2), "kPa");
+  EXPECT_DOUBLE_EQ(v.Cell(3, 1), 41.75);
+  EXPECT_DOUBLE_EQ(v.Cell(1, 2), 101.325);
+  EXPECT_FALSE(v.IsSet(2, 2));  // the gap stays a gap
+  EXPECT_TRUE(v.IsStringColumn(3));
+  EXPECT_EQ(StringByIndex(static_cast<int>(v.Cell(2, 3))), "R134a");
+}
+
+TEST_F(LookupFilesTest, BinaryLktRoundTripWithDescription) {
+  TableRec* t = MakeSample();
+  std::vector<uint8_t> b = EncodeLktFile(*t);
+  ASSERT_GE(b.size(), 16u);
+  EXPECT_EQ(b[0], 6);
+  EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 7), "W9.369");
+  auto back = DecodeLktFile(b.data(), b.size(), "x.lkt");
+  ASSERT_NE(back, nullptr) << ErrorState;
+  EXPECT_EQ(back->Description, "ten chars!");
+  EXPECT_TRUE(back->PrintDescription);
+  EXPECT_FALSE(back->ShowDescriptionHint);
+  EXPECT_EQ(back->Columns[0].LForm, (DecForm{DecStyle::FixedDecimal, 2}));
+  TableView v;
+  v.table = back.get();
+  ExpectSampleValues(v);
+  // Loaded-file form of the same bytes.
+  LookupFileRec rec;
+  ASSERT_TRUE(DecodeLktToLookupFile(b.data(), b.size(), rec, "x.lkt"));
+  TableView fv;
+  fv.file = &rec;
+  ExpectSampleValues(fv);
+  // An empty description: n = 0, then the flags and 256 bytes; nothing restored.
+  t->Description.clear();
+  b = EncodeLktFile(*t);
+  size_t tail = b.size() - 258 - 4;
+  EXPECT_EQ(b[tail] | b[tail + 1] | b[tail + 2] | b[tail + 3], 0);
+  back = DecodeLktFile(b.data(), b.size(), "x.lkt");
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->ShowDescriptionHint);
+  EXPECT_EQ(back->Description, "");
+}
+
+TEST_F(LookupFilesTest, WrittenFilesReadBackInEveryForm) {
+  MakeSample();
+  for (const char* name : {"s.lkt", "s.txt", "s.dat"}) {
+    SCOPED_TRACE(name);
+    ClearError();
+    ASSERT_TRUE(WriteLookupFile(Path(name), kTableLookup));
+    LookupFileRec* h = nullptr;
+    int ref = FindLookupTable(Path(name), &h);
+    ASSERT_GT(ref, 0) << ErrorState << " " << LoadMessage(ErrorState);
+    ExpectSampleValues(ViewTable(ref));
+  }
+  // .CSV: no header line, names line instead; values as shown.
+  LookupWriteOptions o;
+  o.ColumnNames = false;
+  ASSERT_TRUE(WriteLookupFile(Path("s.csv"), kTableLookup, o));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(Path("s.csv"), text));
+  EXPECT_EQ(text.substr(0, text.find('\r')),
+            "25.25," + FormatNumber(101.325, DecForm{DecStyle::FloatDecimal, 5}) + ",'water'");
+  EXPECT_NE(text.find("30.50,,'R134a'"), std::string::npos);
+}
+
+TEST_F(LookupFilesTest, TextFormIntoTheWindowKeepsFormatsNamesAndUnits) {
+  TableRec* t = MakeSample("Pump");
+  t->Columns[1].LForm.Style = DecStyle::NoShow;
+  ASSERT_TRUE(WriteLookupFile(Path("PUMP.TXT"), kTableLookup));
+  NewTable(kTableLookup, 1, 1, "Other");
+  ASSERT_EQ(ReadLookupFile(Path("PUMP.TXT")), 0) << LoadMessage(ErrorState);
+  // The table named Pump is replaced at its position.
+  ASSERT_EQ(TableCount(kTableLookup), 2);
+  TableRec* r = TableByID(kTableLookup, 1);
+  EXPECT_EQ(r->Name, "PUMP");
+  EXPECT_EQ(r->Columns[0].Title, "T\r[C]");
+  EXPECT_EQ(r->Columns[0].LForm, (DecForm{DecStyle::FixedDecimal, 2}));
+  EXPECT_EQ(r->Columns[1].LForm.Style, DecStyle::Auto);  // N reads back as Auto
+  EXPECT_TRUE(r->Columns[2].isStrVar);
+  EXPECT_DOUBLE_EQ(r->Cell(3, 1), 41.75);
+  EXPECT_FALSE(r->IsSet(2, 2));
+  EXPECT_EQ(r->StringCell(1, 3), "water");
+  EXPECT_FALSE(r->Modified);
+}
+
+TEST_F(LookupFilesTest, HeaderFormWithNegativeCounts) {
+  LookupFileRec rec;
+  ASSERT_TRUE(LoadExternalLookupFile(rec, Fixture("header_form.txt"), 1)) << LoadMessage(ErrorState);
+  EXPECT_EQ(rec.NRows, 5);
+  EXPECT_EQ(rec.NColumns, 2);
+  EXPECT_EQ(rec.Columns[1].theColumnName, "P");
+  EXPECT_EQ(rec.Columns[1].theColumnUnits, "kPa");
+  EXPECT_EQ(rec.Columns[0].theDisplay, (DecForm{DecStyle::FixedDecimal, 1}));
+  EXPECT_DOUBLE_EQ(rec.Cell(5, 2), 5.5);
+  // Into the window: the same file.
+  ASSERT_EQ(ReadLookupFile(Fixture("header_form.txt")), 0);
+  TableRec* t = CurrentTable(kTableLookup);
+  EXPECT_EQ(t->RowCount(), 5);
+  EXPECT_EQ(t->ColumnName(2), "P");
+  EXPECT_EQ(t->ColumnUnits(2), "kPa");
+  EXPECT_DOUBLE_EQ(t->Cell(4, 1), 40);
+}
+
+TEST_F(LookupFilesTest, TextRowGapsAndSeparators) {
+  struct Case { const char* row; double a, b, c; };
+  for (Case k : {Case{"1,,3", 1, 3, kNotSet}, Case{"1\t\t3", 1, kNotSet, 3}, Case{"1  2   3", 1, 2, 3}}) {
+    SCOPED_TRACE(k.row);
+    ClearError();
+    LookupFileRec rec;
+    ASSERT_TRUE(ParseLookupTextToLookupFile(std::string("1 3\r\n") + k.row + "\r\n", rec, "t.txt"));
+    EXPECT_EQ(rec.Cell(1, 1), k.a);
+    EXPECT_EQ(rec.Cell(1, 2), k.b);
+    EXPECT_EQ(rec.Cell(1, 3), k.c);
+  }
+}
+
+TEST_F(LookupFilesTest, CsvAndDatLoadedAndIntoTheWindow) {
+  LookupFileRec rec;
+  ASSERT_TRUE(LoadExternalLookupFile(rec, Fixture("plain.csv"), 1));
+  EXPECT_EQ(rec.NRows, 4);
+  EXPECT_EQ(rec.NColumns, 3);
+  EXPECT_EQ(rec.Columns[2].theColumnName, "Column3");
+  EXPECT_FALSE(rec.IsSet(3, 2));  // an empty field is a gap
+  EXPECT_EQ(rec.Cell(4, 3), 12);
+  // A loaded .DAT file must begin with the header line.
+  LookupFileRec dat;
+  ASSERT_TRUE(LoadExternalLookupFile(dat, Fixture("loaded.dat"), 2));
+  EXPECT_EQ(dat.NRows, 3);
+  EXPECT_EQ(dat.Cell(3, 2), 30);
+  // In the window a .DAT file is delimited text: the header line is a row.
+  ASSERT_EQ(ReadLookupFile(Fixture("loaded.dat")), 0);
+  EXPECT_EQ(CurrentTable(kTableLookup)->RowCount(), 4);
+  EXPECT_EQ(CurrentTable(kTableLookup)->Cell(1, 1), 3);
+}
+
+TEST_F(LookupFilesTest, CsvUnderDecimalComma) {
+  SetDecimalCommaCharsets();
+  LookupFileRec rec;
+  bool ok = ParseCsvToLookupFile("1,5;2\r\n", rec, "d.csv");
+  SetDecimalPointCharsets();
+  ASSERT_TRUE(ok);
+  EXPECT_DOUBLE_EQ(rec.Cell(1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(rec.Cell(1, 2), 2);
+}
+
+TEST_F(LookupFilesTest, FormatFileWithFixedColumns) {
+  ASSERT_EQ(ReadLookupFile(Fixture("fixed.dat"), Fixture("fixed.fmt")), 0) << LoadMessage(ErrorState);
+  TableRec* t = CurrentTable(kTableLookup);
+  ASSERT_EQ(t->ColumnCount(), 2);
+  EXPECT_EQ(t->RowCount(), 2);
+  EXPECT_EQ(t->ColumnName(1), "T");
+  EXPECT_EQ(t->ColumnUnits(2), "kPa");
+  EXPECT_EQ(t->Columns[0].LForm, (DecForm{DecStyle::FixedDecimal, 2}));
+  EXPECT_DOUBLE_EQ(t->Cell(1, 1), 25.0);
+  EXPECT_DOUBLE_EQ(t->Cell(2, 2), 4250.0);
+  EXPECT_EQ(t->Name, "fixed");
+}
+
+TEST_F(LookupFilesTest, BadFormatFilesAreRefused) {
+  struct Case { const char* file; int msg; };
+  for (Case c : {Case{"bad_noDash.fmt", 669}, Case{"too_many_columns.fmt", 669}, Case{"missing.fmt", 256}}) {
+    SCOPED_TRACE(c.file);
+    ClearError();
+    ReadLookupFile(Fixture("fixed.dat"), Fixture(c.file));
+    EXPECT_EQ(ErrorState, c.msg);
+    EXPECT_EQ(TableCount(kTableLookup), 0);
+  }
+  FormatFileSpec spec;
+  ClearError();
+  ASSERT_FALSE(ParseFormatFile("1-8\tF2\tT\r\nbad line\r\n", "f.fmt", spec));
+  EXPECT_EQ(Placeholder[1], "2");
+  EXPECT_EQ(Placeholder[3], "bad line");
+}
+
+TEST_F(LookupFilesTest, MalformedTextFilesAreRefusedWithAMessage) {
+  struct Case { const char* file; int msg; };
+  for (Case c : {Case{"huge_rows.txt", 153}, Case{"truncated.txt", 153}, Case{"badvalue.txt", 355},
+                 Case{"badquote.txt", 162}, Case{"huge_cols.txt", 153}, Case{"noheader.txt", 153},
+                 Case{"quote.csv", 343}, Case{"badvalue.csv", 370}}) {
+    SCOPED_TRACE(c.file);
+    ClearError();
+    LookupFileRec rec;
+    EXPECT_FALSE(LoadExternalLookupFile(rec, Fixture(std::string("malformed/") + c.file), 1));
+    EXPECT_EQ(ErrorState, c.msg) << LoadMessage(ErrorState);
+    EXPECT_EQ(rec.NRows, 0);
+    ClearError();
+    EXPECT_EQ(FindLookupTable(Fixture(std::string("malformed/") + c.file)), 0);
+    EXPECT_NE(ErrorState, 0);
+    EXPECT_TRUE(LookupFileList().empty());
+  }
+}
+
+// Every prefix of valid files, and bytes flipped through them, must give a
+// table or a message, never a crash (run under the address sanitizer too).
+TEST_F(LookupFilesTest, TruncatedAndCorruptedFilesLoop) {
+  TableRec* t = MakeSample();
+  t->RowInfo[2].ColorNo = 4;
+  std::vector<uint8_t> lkt = EncodeLktFile(*t);
+  std::string txt = LookupFileText(*t, ".TXT", LookupWriteOptions{});
+  int refused = 0;
+  for (size_t n = 0; n < lkt.size(); ++n) {
+    ClearError();
+    auto back = DecodeLktFile(lkt.data(), n, "t.lkt");
+    LookupFileRec rec;
+    bool ok = DecodeLktToLookupFile(lkt.data(), n, rec, "t.lkt");
+    if (!back) {
+      EXPECT_NE(ErrorState, 0) << n;
+      ++refused;
+    }
+    if (!ok) {
+      EXPECT_EQ(rec.NRows, 0);
+    }
+  }
+  EXPECT_GT(refused, static_cast<int>(lkt.size()) - 300);  // only the optional tail may be cut
+  for (size_t i = 0; i < lkt.size(); ++i) {
+    std::vector<uint8_t> bad = lkt;
+    bad[i] ^= 0xA5;
+    ClearError();
+    auto back = DecodeLktFile(bad.data(), bad.size(), "t.lkt");
+    if (back) {
+      EXPECT_LE(back->RowCount(), 1000);
+    }
+  }
+  for (size_t n = 0; n < txt.size(); ++n) {
+    ClearError();
+    LookupFileRec rec;
+    ParseLookupTextToLookupFile(txt.substr(0, n), rec, "t.txt");
+    ParseCsvToLookupFile(txt.substr(0, n), rec, "t.csv");
+  }
+}
+
+TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
+  NewTable(kTableLookup, 1, 1, "Other");
+  NewTable(kTableLookup, 1, 1, "Steam");
+  MakeSample("unused");
+  ASSERT_TRUE(WriteTableAsLookupFile(Path("STEAM.LKT"), *TableByID(kTableLookup, 3)));
+  LookupFileRec* h = reinterpret_cast<LookupFileRec*>(1);
+  EXPECT_EQ(FindLookupTable("steam", &h), -2);
+  EXPECT_EQ(h, nullptr);
+  EXPECT_EQ(FindLookupTable("parametric"), kParametricTableRef);
+  ClearError();
+  EXPECT_EQ(FindLookupTable("NoSuchTable"), 0);
+  EXPECT_EQ(ErrorState, 354);
+  EXPECT_EQ(Placeholder[1], "NoSuchTable");
+  ClearError();
+  // A file named once by its full path and once by its bare name is loaded once.
+  int ref = FindLookupTable(Path("STEAM.LKT"), &h);
+  ASSERT_GT(ref, 0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(FindLookupTable("steam.lkt"), ref);
+  EXPECT_EQ(LookupFileList().size(), 1u);
+  EXPECT_EQ(FindTableColumn("p", h, ref), 2);
+  ClearError();
+  EXPECT_EQ(FindTableColumn("nope", h, ref), 0);
+  EXPECT_EQ(ErrorState, 356);
+  ClearError();
+  EXPECT_EQ(TableColumnNumber(InternString("#3"), h, ref), 3);
+  EXPECT_EQ(TableColumnNumber(InternString("#x"), h, ref), kNotSet);
+  EXPECT_EQ(ErrorState, 326);
+  ClearError();
+  EXPECT_EQ(FindTableColumn("Column1", nullptr, -1), 1);
+  ResetAllTables();
+  EXPECT_EQ(FindTableColumn("Column1", nullptr, -1), 0);
+  EXPECT_EQ(ErrorState, 304);
+  EXPECT_EQ(PropertyKindName(8), "an input ");
+}
+
+TEST_F(LookupFilesTest, RefNumbersStayUniqueAcrossResets) {
+  MakeSample();
+  ASSERT_TRUE(WriteLookupFile(Path("a.lkt"), kTableLookup));
+  ASSERT_TRUE(WriteLookupFile(Path("b.lkt"), kTableLookup));
+  int ra = FindLookupTable(Path("a.lkt"));
+  ResetLookupFiles(false);
+  int rb = FindLookupTable(Path("b.lkt"));
+  ASSERT_GT(ra, 0);
+  ASSERT_GT(rb, 0);
+  EXPECT_NE(ra, rb);
+  // The old reference never reaches the other file.
+  EXPECT_EQ(LookupFileByRef(ra), nullptr);
+  ClearError();
+  EXPECT_FALSE(ViewTable(ra));
+  EXPECT_EQ(ErrorState, 354);
+  EXPECT_TRUE(ViewTable(rb));
+}
+
+TEST_F(LookupFilesTest, ChangedFileIsReloadedAndVanishedFileKeepsValues) {
+  LookupReloadIntervalMs = 0;
+  WriteFile("r.txt", "1 1\r\n5\r\n");
+  int ref = FindLookupTable(Path("r.txt"));
+  ASSERT_GT(ref, 0);
+  EXPECT_EQ(ViewTable(ref).Cell(1, 1), 5);
+  WriteFile("r.txt", "1 1\r\n7\r\n");
+  std::filesystem::last_write_time(Path("r.txt"),
+                                   std::filesystem::last_write_time(Path("r.txt")) + std::chrono::seconds(5));
+  EXPECT_EQ(ViewTable(ref).Cell(1, 1), 7);
+  std::filesystem::remove(Path("r.txt"));
+  EXPECT_EQ(ViewTable(ref).Cell(1, 1), 7);
+  // A reload that fails drops the file; its reference answers nothing.
+  WriteFile("r.txt", "1 1\r\nbad\r\n");
+  std::filesystem::last_write_time(Path("r.txt"),
+                                   std::filesystem::last_write_time(Path("r.txt")) + std::chrono::seconds(10));
+  ClearError();
+  EXPECT_FALSE(ViewTable(ref));
+  EXPECT_EQ(LookupFileByRef(ref), nullptr);
+}
+
+TEST_F(LookupFilesTest, AppendAddsLinesAndLktReplaces) {
+  MakeSample();
+  LookupWriteOptions o;
+  o.LookupFormat = false;
+  o.ColumnNames = false;
+  ASSERT_TRUE(WriteLookupFile(Path("ap.txt"), kTableLookup, o));
+  o.Append = true;
+  ASSERT_TRUE(WriteLookupFile(Path("ap.txt"), kTableLookup, o));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(Path("ap.txt"), text));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+  ASSERT_TRUE(WriteLookupFile(Path("ap.lkt"), kTableLookup, o));
+  auto size1 = std::filesystem::file_size(Path("ap.lkt"));
+  ASSERT_TRUE(WriteLookupFile(Path("ap.lkt"), kTableLookup, o));
+  EXPECT_EQ(std::filesystem::file_size(Path("ap.lkt")), size1);
+  ClearError();
+  EXPECT_FALSE(WriteLookupFile(Path("no/such/folder/x.txt"), kTableLookup, o));
+  EXPECT_EQ(ErrorState, 105);
+}
+
+TEST_F(LookupFilesTest, ParametricTableWrittenAsLookupFileCarriesUnits) {
+  int a = AddVar("T", kNotSet, "C");
+  TableRec* p = NewParametricTable(2, {a}, "Table 1");
+  p->SetCell(1, 1, 1.5);
+  ASSERT_TRUE(WriteLookupFile(Path("par.lkt"), kTableParametric));
+  LookupFileRec* h = nullptr;
+  int ref = FindLookupTable(Path("par.lkt"), &h);
+  ASSERT_GT(ref, 0);
+  EXPECT_EQ(h->Columns[0].theColumnName, "T");
+  EXPECT_EQ(h->Columns[0].theColumnUnits, "[C]");  // kept with its brackets
+  EXPECT_EQ(ViewTable(ref).ColumnUnits(1), "C");
+  EXPECT_DOUBLE_EQ(h->Cell(1, 1), 1.5);
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,107 @@
+// Whole tables moved between memory and text or stored-table files:
+//  - the table section of the export (text) form of a document;
+//  - delimited text cells (the value lines of text lookup files);
+//  - stored Parametric tables (binary, "9.369" header).
+//
+// How to use it
+// -------------
+//   std::string s = WriteTableSection(ParametricTable(), kTableParametric);
+//   TextCursor c(s);
+//   auto t = ReadTableSection(c, kTableParametric);   // nullptr + ErrorState on error
+//
+//   DelimitedReadSettings set;   set.separator = kSepAny;
+//   ReadDelimitedCells(text, set, table, "file.txt");  // fills the sized table
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/table_model.h"
+
+namespace zor {
+
+// A position in a text being read line by line.
+struct TextCursor {
+  explicit TextCursor(std::string_view t) : text(t) {}
+  // The cursor only views its text: a temporary string would dangle.
+  explicit TextCursor(std::string&&) = delete;
+  explicit TextCursor(const char* t) : text(t) {}
+  std::string_view text;
+  size_t pos = 0;
+  bool AtEnd() const { return pos >= text.size(); }
+  // The next line without its CR LF / LF; false at the end.
+  bool ReadLine(std::string& line);
+  void SkipLines(int n);
+};
+
+// ---- Export form ---------------------------------------------------------
+
+// The scientific notation of the export form: sign or blank, one digit, '.',
+// w - 9 digits, 'E', exponent sign and four exponent digits.
+std::string ExportNumber(double v, int width = 20);
+// The section of one table ("0 0\r\n" for a null table). Parametric tables
+// list their columns' VarNo; Lookup tables title, style and digits per column.
+std::string WriteTableSection(const TableRec* t, int kind);
+// Reads a section written by WriteTableSection; nullptr for "0 0" (ok stays
+// true) or on an error (ErrorState 153).
+std::unique_ptr<TableRec> ReadTableSection(TextCursor& c, int kind, bool* ok = nullptr);
+// Reads the cells of an already sized table (rows x columns lines of "flag value").
+bool ReadExportCells(TextCursor& c, TableRec& t);
+
+// ---- Delimited text cells ------------------------------------------------
+
+// Separator codes.
+inline constexpr uint8_t kSepAny = 1;     // 1 or 2: any separator
+inline constexpr uint8_t kSepTab = 9;
+inline constexpr uint8_t kSepBlank = 32;
+inline constexpr uint8_t kSepComma = 44;
+inline constexpr uint8_t kSepSemicolon = 59;
+
+struct DelimitedReadSettings {
+  int skipLines = 0;
+  uint8_t separator = kSepAny;
+  bool readHeaders = false;
+  bool readUnits = false;
+  bool allowStrings = false;
+  std::string headerLine, unitsLine;  // out
+  bool asked = false;                 // out: the repair question was asked
+};
+
+// The answer of the repair question for a non-numeric value in row 1 (the
+// Correct Problem with Lookup File dialog). Default (no hook): cancel.
+struct FileRepairAnswer {
+  bool ok = false;            // false: cancel (error 749)
+  int skipLines = 0;
+  uint8_t separator = kSepTab;
+  bool readHeaders = false, readUnits = false;
+  bool convertToStrings = false;
+};
+using FileRepairHook = std::function<FileRepairAnswer(const std::string& fileName,
+                                                      const DelimitedReadSettings& current)>;
+void SetFileRepairHook(FileRepairHook hook);
+
+// Reads delimited cells into the sized table t (rows x columns). Non-numeric
+// text in a numeric column: row 1 with allowStrings -> string column; later
+// rows ask message 748 (Yes: string column; No: error 58); row 1 otherwise the
+// repair hook (cancel: 749; new settings: read again, growing the table).
+// False when the error state is set.
+bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, TableRec& t,
+                        std::string_view fileName);
+
+// ---- Stored Parametric tables ---------------------------------------------
+
+struct StoredTableInfo {
+  std::string documentName;  // upper case, no folder
+  int32_t top = 0, left = 0, width = 0, height = 0;
+};
+std::vector<uint8_t> EncodeStoredTable(const TableRec& t, const StoredTableInfo& info);
+// Reads a stored table: a Parametric table (not registered) with VarNo from
+// the file and titles as stored. nullptr and an error on a malformed file.
+std::unique_ptr<TableRec> DecodeStoredTable(const uint8_t* p, size_t n, StoredTableInfo* info);
+// Writes the current Parametric table to a stored-table file (atomic).
+bool StoreTable(std::string_view fileName, const StoredTableInfo& info);
+
+}  // namespace zor
