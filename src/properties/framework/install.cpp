@@ -7,6 +7,8 @@
 #include "properties/eos/steam_state.h"
 #include "properties/eos/geneos.h"
 #include "properties/fluids/group1.h"
+#include "properties/framework/moistair.h"
+#include "properties/framework/outside_lib.h"
 #include "properties/fluids/group2.h"
 
 namespace zor {
@@ -26,6 +28,8 @@ void InstallPropertyServices() {
   InstallHelmholtzFluidsGroup1();
   InstallHelmholtzFluidsGroup2();
   InstallMartinHouFluids();
+  InstallMoistAirAndBrines();
+  InstallOutsideLibrary();
   // Remembered property states do not outlive a compilation (the unit system
   // or the reference state may have changed).
   static bool hooked = false;

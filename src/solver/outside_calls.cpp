@@ -1,0 +1,348 @@
+#include "solver/outside_calls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/paths.h"
+#include "core/tokens.h"
+#include "core/values.h"
+#include "solver/token_hooks.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kMsgBadStack = 9;
+constexpr int kMsgRoutineError = 324;
+constexpr int kMsgRoutineNotFound = 382;
+constexpr int kMsgUnresolvable = 662;
+constexpr int kMsgCheckInputs = 663;
+constexpr int kMinSlots = 20;  // the arrays hold at least 20 values
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A value for a routine that takes doubles: the sentinels (not set, open
+// limits) and anything not finite go as 1E99.
+double ToOutsideDouble(double v) {
+  if (!std::isfinite(v) || IsNotSet(std::fabs(v))) return v < 0 ? -1E99 : 1E99;
+  return v;
+}
+
+bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < 9.99e307; }
+
+// The string argument of the call as a zero-terminated 256-byte buffer.
+struct TextBuffer {
+  char buf[kOutsideTextSize];
+  explicit TextBuffer(const std::string& s) {
+    const size_t n = std::min<size_t>(s.size(), kOutsideTextSize - 1);
+    std::memcpy(buf, s.data(), n);
+    std::memset(buf + n, 0, kOutsideTextSize - n);
+  }
+  std::string Text() {
+    buf[kOutsideTextSize - 1] = '\0';
+    return std::string(buf);
+  }
+};
+
+// Marks the last inputs so that the next call runs the routine again.
+void ForgetInputs(std::vector<double>& v) {
+  for (size_t i = 0; i < v.size(); ++i) v[i] = -991.0 - static_cast<double>(i);
+}
+
+// Error 100 with the messages 662 and 663 naming the routine.
+void ReportRoutineException(const std::string& name) {
+  if (ErrorState > 0) return;
+  const std::string saved = Placeholder[1];
+  SetPlaceholder(1, name);
+  StoredMessageText = LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs));
+  Placeholder[1] = saved;
+  SetError(100);
+}
+
+// Runs the routine with its library folder as the current folder and puts
+// the previous current folder back on every way out.
+class FolderSwitch {
+ public:
+  explicit FolderSwitch(const std::string& folder) {
+    if (folder.empty()) return;
+    fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) AddSearchDirectory(cwd);
+    auto resolved = ResolvePath(folder);
+    if (!resolved || ::chdir(resolved->c_str()) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderSwitch() {
+    if (fd_ < 0) return;
+    if (::fchdir(fd_) != 0) {
+      // Nothing more can be done; the folder the call left stays current.
+    }
+    ::close(fd_);
+  }
+  FolderSwitch(const FolderSwitch&) = delete;
+  FolderSwitch& operator=(const FolderSwitch&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+HookResult OutsideHook(EquationRec&, int token, double* st, int& sp, int) {
+  if (token != tok::OutsideProcedure) return HookResult::NotHandled;
+  return EvaluateOutsideProcedure(st, sp) ? HookResult::Ok : HookResult::Failed;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<OutsideRoutineRec>>& OutsideRoutines() {
+  static std::vector<std::unique_ptr<OutsideRoutineRec>> list;
+  return list;
+}
+
+OutsideRoutineRec& RegisterOutsideRoutine(std::unique_ptr<OutsideRoutineRec> rec) {
+  auto& list = OutsideRoutines();
+  rec->Name = Upper(rec->Name.substr(0, 30));
+  if (rec->Number <= 0) rec->Number = static_cast<int>(list.size()) + 1;
+  list.push_back(std::move(rec));
+  return *list.back();
+}
+
+OutsideRoutineRec* FindOutsideRoutine(int number) {
+  for (auto& r : OutsideRoutines())
+    if (r->Number == number) return r.get();
+  return nullptr;
+}
+
+OutsideRoutineRec* FindOutsideRoutineByName(const std::string& name) {
+  const std::string uc = Upper(name);
+  for (auto& r : OutsideRoutines())
+    if (r->Name == uc) return r.get();
+  return nullptr;
+}
+
+void ClearOutsideRoutines() { OutsideRoutines().clear(); }
+
+std::function<bool()>& OutsideCallsSilent() {
+  static std::function<bool()> f;
+  return f;
+}
+
+static bool Silent() {
+  const auto& f = OutsideCallsSilent();
+  return f && f();
+}
+
+bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k) {
+  bool reuse = true;
+  const size_t inCap = static_cast<size_t>(std::max(n, kMinSlots));
+  const size_t outCap = static_cast<size_t>(std::max(m, kMinSlots));
+  if (r.LastInputs.size() != inCap) {
+    r.LastInputs.assign(inCap, 0.0);
+    reuse = false;
+  }
+  if (!r.HasLastOutputs || r.LastOutputs.size() < outCap) {
+    r.LastOutputs.resize(std::max(r.LastOutputs.size(), outCap), -999.0);
+    reuse = false;
+  }
+  std::vector<double>& in = r.WorkIn;
+  std::vector<double>& out = r.WorkOut;
+  in.assign(inCap, 0.0);  // no allocation once the capacity is there
+  out.assign(outCap, -999.0);
+  for (int i = 0; i < n; ++i) {
+    const double v = ToOutsideDouble(st[sp - n + 1 + i]);
+    in[static_cast<size_t>(i)] = v;
+    if (v != r.LastInputs[static_cast<size_t>(i)]) reuse = false;
+    r.LastInputs[static_cast<size_t>(i)] = v;
+  }
+  sp -= n;
+  const double sv = st[sp];
+  const int s = std::fabs(sv) < 2e9 ? static_cast<int>(std::lround(sv)) : 0;
+  const std::string arg = s >= 1 ? StringByIndex(s) : std::string();
+  if (s != r.LastString) reuse = false;
+  if (r.Name == "CURVEFIT1D") reuse = false;
+  if (n != r.LastInputCount || m != r.LastOutputCount) reuse = false;
+  r.LastInputCount = n;
+  r.LastOutputCount = m;
+
+  if (reuse) {
+    for (int i = 0; i < m; ++i) out[static_cast<size_t>(i)] = r.LastOutputs[static_cast<size_t>(i)];
+    for (int i = 0; i < m; ++i)
+      if (!Usable(out[static_cast<size_t>(i)])) {
+        ForgetInputs(r.LastInputs);
+        break;
+      }
+  } else {
+    TextBuffer text(arg);
+    int32_t len = static_cast<int32_t>(std::strlen(text.buf));
+    int32_t code = 0, nIn = n, nOut = m;
+    bool threw = false;
+    ++r.Calls;
+    try {
+      if (r.ArrayEntry != nullptr) {
+        r.ArrayEntry(text.buf, &len, &code, &nIn, in.data(), &nOut, out.data());
+      } else {
+        code = 1;
+        std::snprintf(text.buf, sizeof text.buf, "%s has no entry to call.", r.Name.c_str());
+      }
+    } catch (...) {
+      threw = true;
+    }
+    r.LastString = s;
+    if (threw) {
+      ForgetInputs(r.LastInputs);
+      r.HasLastOutputs = false;
+      if (!Silent()) {
+        ReportRoutineException(r.Name);
+        return false;
+      }
+      st[sp] = kPropertyFailed;
+      return true;
+    }
+    if (code != 0) {
+      const std::string msg = text.Text();
+      if (msg.empty() || msg == arg) {
+        SetPlaceholder(1, std::to_string(code));
+        SetPlaceholder(2, r.Name);
+        SetError(kMsgRoutineError);
+      } else {
+        StoredMessageText = msg.substr(0, 255);
+        SetError(100);
+      }
+      std::fill(r.LastOutputs.begin(), r.LastOutputs.end(), -999.0);
+      ForgetInputs(r.LastInputs);
+      r.HasLastOutputs = false;
+      st[sp] = kPropertyFailed;
+      return false;
+    }
+    // Only the m outputs asked for are kept, whatever count the routine
+    // wrote back.
+    for (int i = 0; i < m; ++i) r.LastOutputs[static_cast<size_t>(i)] = out[static_cast<size_t>(i)];
+    r.HasLastOutputs = true;
+  }
+  st[sp] = k >= 1 && k <= m ? out[static_cast<size_t>(k - 1)] : kPropertyFailed;
+  return true;
+}
+
+bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k) {
+  bool reuse = static_cast<int>(r.LastInputList.size()) == n;
+  std::vector<double> inputs(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double v = ToOutsideDouble(st[sp - n + 1 + i]);
+    inputs[static_cast<size_t>(i)] = v;
+    if (reuse && r.LastInputList[static_cast<size_t>(i)] != v) reuse = false;
+  }
+  sp -= n;
+  const double sv = st[sp];
+  const int s = std::fabs(sv) < 2e9 ? static_cast<int>(std::lround(sv)) : 0;
+  const std::string arg = s >= 1 ? StringByIndex(s) : std::string();
+  if (s != r.LastString) reuse = false;
+
+  std::vector<double> outputs;
+  if (reuse && r.HasLastOutputList) {
+    outputs = r.LastOutputList;
+  } else {
+    r.LastOutputList.clear();
+    r.HasLastOutputList = false;
+    outputs.assign(static_cast<size_t>(std::max(m, 0)), -999.0);
+    std::string returned;
+    bool threw = false;
+    ++r.Calls;
+    {
+      FolderSwitch folder(r.LibraryFolder);
+      try {
+        if (r.BuiltinList != nullptr) {
+          returned = arg;
+          r.BuiltinList(returned, 1, inputs, outputs, r.LibraryFolder);
+        } else if (r.ListEntry != nullptr) {
+          // The routine sees linked nodes over the same values.
+          std::vector<OutsideListNode> inNodes(static_cast<size_t>(n)),
+              outNodes(static_cast<size_t>(std::max(m, 0)));
+          for (int i = 0; i < n; ++i)
+            inNodes[static_cast<size_t>(i)] = {inputs[static_cast<size_t>(i)],
+                                               i + 1 < n ? &inNodes[static_cast<size_t>(i + 1)]
+                                                         : nullptr};
+          for (int i = 0; i < m; ++i)
+            outNodes[static_cast<size_t>(i)] = {-999.0, i + 1 < m
+                                                            ? &outNodes[static_cast<size_t>(i + 1)]
+                                                            : nullptr};
+          TextBuffer text(arg);
+          int32_t mode = 1;
+          r.ListEntry(text.buf, &mode, n > 0 ? inNodes.data() : nullptr,
+                      m > 0 ? outNodes.data() : nullptr);
+          returned = text.Text();
+          for (int i = 0; i < m; ++i)
+            outputs[static_cast<size_t>(i)] = outNodes[static_cast<size_t>(i)].Value;
+        } else {
+          returned = r.Name + " has no entry to call.";
+        }
+      } catch (...) {
+        threw = true;
+      }
+    }
+    if (threw) {
+      if (!Silent()) ReportRoutineException(r.Name);
+      st[sp] = kPropertyFailed;
+      return !(ErrorState > 0);
+    }
+    r.LastString = s;
+    if (returned == arg) returned.clear();
+    if (!returned.empty()) {
+      r.LastInputList.clear();
+      StoredMessageText = returned.substr(0, 255);
+      SetError(100);
+      st[sp] = 1.0;
+      return false;
+    }
+    r.LastInputList = inputs;
+    r.LastOutputList = outputs;
+    r.HasLastOutputList = true;
+  }
+  st[sp] = k >= 1 && k <= static_cast<int>(outputs.size()) ? outputs[static_cast<size_t>(k - 1)]
+                                                          : 1.0;
+  return true;
+}
+
+bool EvaluateOutsideProcedure(double* st, int& sp) {
+  if (sp < 5) {
+    SetError(kMsgBadStack);
+    return false;
+  }
+  auto asInt = [](double v) { return std::fabs(v) < 2e9 ? static_cast<int>(std::lround(v)) : -1; };
+  const int k = asInt(st[sp]);
+  const int number = asInt(st[sp - 1]);
+  const int m = asInt(st[sp - 2]);
+  const int stacked = asInt(st[sp - 3]);
+  sp -= 4;
+  const int n = stacked - 1;
+  if (n < 0 || m < 0 || sp - n < 1) {
+    SetError(kMsgBadStack);
+    return false;
+  }
+  OutsideRoutineRec* r = FindOutsideRoutine(number);
+  if (r == nullptr) {
+    SetPlaceholder(1, std::to_string(number));
+    SetError(kMsgRoutineNotFound);
+    return false;
+  }
+  return r->ArrayStyle ? CallOutsideArrayProcedure(*r, st, sp, n, m, k)
+                       : CallOutsideListProcedure(*r, st, sp, n, m, k);
+}
+
+void InstallOutsideProcedureHook() { AddTokenHook(tok::OutsideProcedure, OutsideHook); }
+
+}  // namespace zor

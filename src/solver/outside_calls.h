@@ -1,0 +1,106 @@
+// Calls of outside procedures from equations: routines of user libraries
+// (shared objects loaded by the application shell) and the built-in
+// procedures that use the same calling schemes.
+//
+// Two schemes, fixed per routine:
+// - array: entry(text[256], text length, in-out error code, in-out input
+//   count, inputs, in-out output count, outputs), doubles in arrays;
+// - list: entry(text[256], mode, input list, output list), doubles in singly
+//   linked lists of {value, next}.
+// The last inputs and outputs are kept in the routine's record, so that the
+// several outputs of one CALL, and repeated calls with equal inputs, cost one
+// outside call.
+//
+// A CALL compiles into one equation per output whose token code ends in
+// (OutsideProcedure) with operands [s, a1..an, n + 1, m, number, k]: the
+// string argument, the n numeric inputs, the count of stacked arguments
+// (string included), the output count, the routine's number and the wanted
+// output.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+namespace zor {
+
+struct EquationRec;
+
+// Calling layout of array-scheme routines: (text buffer of 256 bytes, text
+// length, in-out error code, in-out input count, inputs, in-out output
+// count, outputs).
+using OutsideArrayEntry = void (*)(char* text, int32_t* textLength, int32_t* mode,
+                                   int32_t* nInputs, double* inputs, int32_t* nOutputs,
+                                   double* outputs);
+inline constexpr int kOutsideTextSize = 256;
+
+// One node of the list scheme.
+struct OutsideListNode {
+  double Value;
+  OutsideListNode* Next;
+};
+using OutsideListEntry = void (*)(char* text, int32_t* mode, OutsideListNode* inputs,
+                                  OutsideListNode* outputs);
+// Built-in list-scheme body (as JANAF): text in/out, inputs, outputs (sized
+// to the output count), the record's folder.
+using BuiltinListProcedure = void (*)(std::string& text, int mode,
+                                      const std::vector<double>& inputs,
+                                      std::vector<double>& outputs, const std::string& folder);
+
+struct OutsideRoutineRec {
+  std::string LibraryFolder;  // the list scheme runs the routine with this as current folder
+  std::string Name;           // upper case, at most 30 characters
+  void* LibraryHandle = nullptr;  // not owned (the loader closes it)
+  OutsideListEntry ListEntry = nullptr;
+  OutsideArrayEntry ArrayEntry = nullptr;
+  BuiltinListProcedure BuiltinList = nullptr;  // built-in list procedures
+  bool ArrayStyle = true;
+  int Number = 0;  // the routine number the compiler writes
+  // Input and output values of the last compiled CALL (written by the CALL
+  // compiler).
+  int CompiledInputs = 0, CompiledOutputs = 0;
+
+  // Last call (array scheme): inputs and outputs with their capacities.
+  std::vector<double> LastInputs, LastOutputs;
+  bool HasLastOutputs = false;
+  // Last call (list scheme).
+  std::vector<double> LastInputList, LastOutputList;
+  bool HasLastOutputList = false;
+  int LastString = -1;
+  int LastInputCount = -1, LastOutputCount = -1;
+  // Outside calls made (tests and the Debug window).
+  long Calls = 0;
+  // Work arrays of the calls, kept so that repeated calls allocate nothing.
+  std::vector<double> WorkIn, WorkOut;
+};
+
+// The loaded outside procedures, in load order.
+std::vector<std::unique_ptr<OutsideRoutineRec>>& OutsideRoutines();
+// Adds a record; its Number becomes its 1-based position unless set. Answers it.
+OutsideRoutineRec& RegisterOutsideRoutine(std::unique_ptr<OutsideRoutineRec> rec);
+OutsideRoutineRec* FindOutsideRoutine(int number);
+OutsideRoutineRec* FindOutsideRoutineByName(const std::string& name);
+// Removes every record (the loader unloads libraries itself).
+void ClearOutsideRoutines();
+
+// Whether an exception inside a routine is swallowed (a table or
+// minimisation run whose "Stop if error occurs" option is off); installed by
+// the analyses, false by default.
+std::function<bool()>& OutsideCallsSilent();
+
+// The two schemes. st/sp: the value stack with the string argument at
+// sp - n (below the n inputs on top); on return sp points at the string
+// argument's slot, which holds the answer (output k, 1-based, of m).
+// Answers false when the evaluation must end (an error is set).
+bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k);
+bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k);
+
+// Adds the evaluator's hook of the outside-procedure token. Idempotent.
+void InstallOutsideProcedureHook();
+// The outside-procedure token at the top of the stack: [s, a1..an, n + 1, m,
+// number, k]. Used by the hook.
+bool EvaluateOutsideProcedure(double* st, int& sp);
+
+}  // namespace zor
