@@ -25,6 +25,8 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/startup.h"
+#include "documents/doc_io.h"
+#include "documents/install.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -83,7 +85,8 @@ class ConsoleProgressHost : public zor::ProgressHost {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zor-cli solve [--csv] FILE\n"
+               "usage: zor-cli solve [--csv] FILE    (equations text or document)\n"
+               "       zor-cli convert FILE OUT      (save FILE in the form OUT's extension names)\n"
                "       zor-cli compile [--tokens] FILE\n"
                "       zor-cli --version\n");
   return 2;
@@ -201,7 +204,8 @@ int main(int argc, char** argv) {
     std::printf("zor-cli %s\n", ZOR_VERSION);
     return 0;
   }
-  if (cmd != "solve" && cmd != "compile") return Usage();
+  if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
+  std::string out;  // convert: the file to write
   bool csv = false, tokens = false;
   std::string file;
   for (int i = 2; i < argc; ++i) {
@@ -210,6 +214,7 @@ int main(int argc, char** argv) {
     else if (a == "--tokens" && cmd == "compile") tokens = true;
     else if (!a.empty() && a[0] == '-' && a != "-") return Usage();
     else if (file.empty()) file = a;
+    else if (cmd == "convert" && out.empty()) out = a;
     else return Usage();
   }
   if (file.empty()) return Usage();
@@ -244,7 +249,16 @@ int main(int argc, char** argv) {
   zor::InstallRoutineUnitChecks();
   zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
 
-  editor.SetText(text);
+  // Documents (binary, compressed, library, export forms) are read whole;
+  // convert reads any form and saves it in the form of OUT's extension.
+  zor::InstallDocuments();
+  if (cmd == "convert" || zor::IsDocumentFile(file)) {
+    if (cmd == "convert" && out.empty()) return Usage();
+    if (!zor::ReadDocumentFile(false, file)) return 1;
+    if (cmd == "convert") return zor::SaveDocument(out) ? 0 : 1;
+  } else {
+    editor.SetText(text);
+  }
   zor::ClearError();
   // Compiling alone leaves the degrees of freedom to the summary printed below.
   zor::CompileOnly = cmd == "compile";

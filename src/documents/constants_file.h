@@ -1,0 +1,44 @@
+// The table of named constants (names ending in "#", string constants in
+// "#$"), loaded from Constants.txt, looked up by the equations in the unit
+// system in effect, changed by the $CONSTANT directive and stored back.
+// The table is the list the directive service keeps (ConstantList());
+// InstallConstants() routes that service's look-up and change through here
+// and lets the equation compiler compile named constants.
+#pragma once
+#include <string>
+
+#include "equations/directives.h"
+
+namespace zor {
+
+inline constexpr const char* kConstantsFileName = "Constants.txt";
+inline constexpr const char* kConstantsHeaderLine =
+    "//Name [tab] Description [tab] SIValue [tab] SIUnits [tab] EngValue [tab], EngUnits";
+
+// Whether the Constants command has a table to show (false when the file was missing).
+extern bool ConstantsCommandEnabled;
+
+// Fills the table from folder/Constants.txt. Missing file: the table stays
+// empty and the command is disabled (false). A format error (message 491) or a
+// bad name (492) stops loading at that line, keeping the entries before it.
+bool LoadConstantsFile(const std::string& folder);
+// Writes the whole table to folder/Constants.txt (header line, then one line
+// per constant, tab-separated).
+bool StoreConstantsFile(const std::string& folder);
+
+// A constant's value in the unit system in effect, with its units text (the
+// SI pressure and energy units follow the unit settings).
+double GetConstantValue(const ConstantRec& rec, std::string& units);
+// By name (cut to 30, case ignored); not found: kNotSet, empty units, found false.
+double ConstantValueByName(const std::string& name, std::string& units, bool& found);
+// The $CONSTANT directive: defines or redefines a constant (errors 492 and
+// 326; warning 489 when the value in effect changes).
+// Arguments in the order the directive service passes them.
+void DefineConstant(const std::string& name, const std::string& description, const std::string& siText,
+                    const std::string& siUnits, const std::string& engText, const std::string& engUnits);
+
+// Routes the directive service's constant look-up and change through this
+// table and installs the named-constant compiler of the equations.
+void InstallConstants();
+
+}  // namespace zor

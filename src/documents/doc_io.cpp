@@ -1,0 +1,333 @@
+#include "documents/doc_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/binio.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/paths.h"
+#include "documents/doc_binary.h"
+#include "documents/doc_reset.h"
+#include "documents/zip.h"
+
+namespace zor {
+
+DocumentServices& DocumentHooks() {
+  static DocumentServices s;
+  return s;
+}
+
+namespace {
+
+std::string UpperExt(const std::string& path) {
+  std::string e = FileExtension(path);
+  for (char& c : e)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return e;
+}
+
+// Opaque sections that hold nothing but their empty forms are dropped, so
+// that such a document can be written in either layout.
+void DropEmptyOpaque(OpaqueSections& o) {
+  if (o.Empty()) return;
+  const bool oldLayout = o.FormatVersion < 9.37;
+  if (o.Plots != std::vector<uint8_t>{0, 0}) return;
+  ByteWriter dg, sl, ob;
+  WriteEmptyDiagram(dg, oldLayout);
+  WriteEmptyStringList(sl);
+  WriteEmptyDiagramObjects(ob, oldLayout);
+  if (o.Diagram != dg.data() || o.StringList != sl.data() || o.DiagramObjects != ob.data()) return;
+  o = OpaqueSections{};
+}
+
+bool FileMTime(const std::string& path, struct timespec& t) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  t = st.st_mtim;
+  return true;
+}
+
+bool CopyFileBytes(const std::string& from, const std::string& to) {
+  std::string data;
+  if (!ReadWholeFile(from, data)) return false;
+  std::string err;
+  return WriteFileReplacing(to, std::vector<uint8_t>(data.begin(), data.end()), err);
+}
+
+}  // namespace
+
+DocumentForm FormOfFileName(const std::string& path) {
+  const std::string e = UpperExt(path);
+  if (e == ".ZOR") return DocumentForm::Binary;
+  if (e == ".ZOZ") return DocumentForm::Compressed;
+  if (e == ".XPT") return DocumentForm::Export;
+  if (e == ".LIB") return DocumentForm::Library;
+  return DocumentForm::Text;
+}
+
+bool IsDocumentFile(const std::string& path) {
+  if (FormOfFileName(path) != DocumentForm::Text) return true;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t head[32] = {};
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return LooksLikeZip(head, n) || LooksLikeBinaryDocument(head, n) || LooksLikeLibrary(head, n);
+}
+
+std::string ZippedMemberName(const std::string& path) {
+  std::string name = FileNamePart(path);
+  const std::string ext = FileExtension(name);
+  if (ext.empty()) return name + ".ZOR";
+  char& last = name.back();
+  last = (last >= 'a' && last <= 'z') ? 'r' : 'R';
+  return name;
+}
+
+std::vector<uint8_t> EncodeDocumentBytes(const DocumentData& d, DocumentForm form, bool oldFormat,
+                                         const std::string& memberName) {
+  switch (form) {
+    case DocumentForm::Binary: return EncodeBinaryDocument(d, oldFormat);
+    case DocumentForm::Compressed: return MakeZipArchive(memberName, EncodeBinaryDocument(d, oldFormat));
+    case DocumentForm::Library: return EncodeLibraryDocument(d, oldFormat);
+    case DocumentForm::Export: return EncodeExportDocument(d);
+    case DocumentForm::Text: return EncodeTextDocument(d);
+  }
+  return {};
+}
+
+namespace {
+
+bool DecodeWith(const uint8_t* p, size_t n, const std::string& e, DocumentData& d, std::string& reason,
+                const DecodeOptions& opt, int depth) {
+  if (LooksLikeZip(p, n)) {
+    if (depth > 0) {
+      reason = "an archive inside the archive";
+      return false;
+    }
+    std::string member;
+    std::vector<uint8_t> inner;
+    if (!ReadFirstZipMember(p, n, member, inner, reason)) return false;
+    if (!LooksLikeBinaryDocument(inner.data(), inner.size())) {
+      reason = "the archive does not hold a document";
+      return false;
+    }
+    return DecodeWith(inner.data(), inner.size(), ".ZOR", d, reason, opt, depth + 1);
+  }
+  if (e == ".ZOZ") {
+    reason = "the file is not a compressed document";
+    return false;
+  }
+  if (e == ".XPT") return DecodeExportDocument(p, n, d, reason);
+  DecodeError err;
+  if (LooksLikeLibrary(p, n)) {
+    if (!DecodeLibraryDocument(p, n, d, err, opt)) return (reason = err.Reason), false;
+    return true;
+  }
+  if (e == ".ZOR" || LooksLikeBinaryDocument(p, n)) {
+    if (!DecodeBinaryDocument(p, n, d, err, opt)) return (reason = err.Reason), false;
+    DropEmptyOpaque(d.Opaque);
+    return true;
+  }
+  if (e == ".LIB") {
+    reason = "not a library file";
+    return false;
+  }
+  return DecodeTextDocument(p, n, d);
+}
+
+}  // namespace
+
+bool DecodeDocumentBytes(const uint8_t* p, size_t n, const std::string& ext, DocumentData& d, std::string& reason) {
+  DecodeOptions opt;
+  opt.CurrentDecimalSeparator = DecimalSeparator;
+  std::string e = ext;
+  for (char& c : e)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return DecodeWith(p, n, e, d, reason, opt, 0);
+}
+
+namespace {
+
+bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, bool hook);
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  return WriteReplacing(path, bytes, error, false);
+}
+
+namespace {
+
+bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, bool hook) {
+  std::string folder = FolderPart(path);
+  if (folder.empty()) folder = ".";
+  std::string tmpl = JoinPath(folder, "." + FileNamePart(path) + ".XXXXXX");
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::string tmp(name.data());
+  struct stat st{};
+  mode_t mode = 0644;
+  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  bool ok = ::fchmod(fd, mode) == 0;
+  size_t off = 0;
+  const size_t half = bytes.size() / 2;
+  bool hooked = false;
+  while (ok && off < bytes.size()) {
+    if (hook && !hooked && off >= half && DocumentHooks().SaveInterruptHook) {
+      hooked = true;
+      DocumentHooks().SaveInterruptHook();
+    }
+    size_t chunk = std::min<size_t>(bytes.size() - off, off < half ? half - off : 1 << 20);
+    if (chunk == 0) chunk = bytes.size() - off;
+    ssize_t w = ::write(fd, bytes.data() + off, chunk);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    off += static_cast<size_t>(w);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (!ok) error = std::strerror(errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
+  if (DocumentHooks().StoreWindowState) DocumentHooks().StoreWindowState();
+  const DocumentForm form = FormOfFileName(fileName);
+  DocumentData d = CaptureDocument();
+  if (d.Incomplete && !copy) {
+    const std::string q = "The document " + FileNamePart(OpenDocument().FileName) +
+                          " was not read completely: parts of it that were not read would be lost.  Save anyway?";
+    if (Alert(q, 6, true) != 6) return false;
+  }
+  if ((form == DocumentForm::Binary || form == DocumentForm::Compressed) && !d.Opaque.Empty()) {
+    const bool opaqueOld = d.Opaque.FormatVersion < 9.37;
+    if (oldFormat && !opaqueOld) {
+      Alert("The tables, plots and Diagram of this document cannot be written in the older format.  " +
+                FileNamePart(fileName) + " was not saved.",
+            0, true);
+      return false;
+    }
+    if (!oldFormat && opaqueOld) {
+      oldFormat = true;  // the kept sections have the older layout: the file keeps it too
+      Warnings().AddWarning(FileNamePart(fileName) + " was saved in the older format it was read in.");
+    }
+  }
+  if (form == DocumentForm::Export && (!d.Opaque.Empty() || !d.Tables.Empty() || !d.Subprograms.empty()))
+    Warnings().AddWarning("The export form holds no tables, plots, Diagram or subprograms; " +
+                          FileNamePart(fileName) + " has the equations, options and Main variables only.");
+  const std::string target = ResolveForWrite(fileName);
+  // Protective copy: an older "~" copy beside the document is replaced by the
+  // document as it stands before this save, and removed once the save is done.
+  const std::string tilde = JoinPath(FolderPart(target), "~" + FileNamePart(target));
+  if (!copy && IsRegularFile(target) && IsRegularFile(tilde)) {
+    struct timespec td{}, tt{};
+    if (FileMTime(tilde, tt) && FileMTime(target, td) &&
+        (tt.tv_sec < td.tv_sec || (tt.tv_sec == td.tv_sec && tt.tv_nsec < td.tv_nsec))) {
+      ::unlink(tilde.c_str());
+      if (!CopyFileBytes(target, tilde)) {
+        Alert("Unable to create backup file " + FileNamePart(tilde) + ".  " + FileNamePart(target) +
+                  " was not saved.",
+              0, true);
+        return false;
+      }
+    }
+  }
+  if (DocumentHooks().RecordMacroLine) DocumentHooks().RecordMacroLine("SAVE " + fileName);
+  if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
+  const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
+  std::string error;
+  if (!WriteReplacing(target, bytes, error, true)) {
+    Alert(FileNamePart(target) + " was not saved: " + error, 0, true);
+    return false;
+  }
+  OpenDocument().DocumentVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
+  if (!copy) {
+    OpenDocument().DocumentSaved = true;
+    OpenDocument().Incomplete = false;  // the saved file holds all there is now
+    if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = target;
+    if (IsRegularFile(tilde)) ::unlink(tilde.c_str());
+  }
+  return true;
+}
+
+bool ReadDocumentFile(bool merge, const std::string& fileName) {
+  const std::string e = UpperExt(fileName);
+  if (e == ".DLF" || e == ".DLP" || e == ".FDL") return false;
+  auto path = ResolvePath(fileName);
+  std::string data;
+  if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
+    SetPlaceholder(1, fileName);
+    Alert(LoadMessage(256), 0, true);
+    return false;
+  }
+  DocumentData d;
+  std::string reason;
+  DecodeOptions opt;
+  opt.CurrentDecimalSeparator = DecimalSeparator;
+  if (!LoadingLibrary)
+    opt.AcceptNewerVersion = [](const std::string& v) {
+      SetPlaceholder(1, v);
+      SetPlaceholder(2, kDocumentProgramVersion);
+      return Alert(LoadMessage(561), 4, true) == 1;
+    };
+  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+  const bool ok = DecodeWith(p, data.size(), e, d, reason, opt, 0);
+  if (!ok) {
+    if (!reason.empty()) {
+      SetPlaceholder(1, "(" + reason + ")");
+      SetPlaceholder(2, FileNamePart(fileName));
+      Alert(LoadMessage(368), 0, true);
+      SetError(368);
+    }
+    return false;
+  }
+  if (d.FileDecimalSeparator != DecimalSeparator)
+    ConvertSeparators(d.Equations, d.FileDecimalSeparator, DecimalSeparator);
+  if (merge) {
+    std::string text = Editor().Text();
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    Editor().SetText(text + d.Equations);
+    if (!d.Password.empty()) OpenDocument().Password = d.Password;
+    OpenDocument().DocumentSaved = false;
+    return true;
+  }
+  if (!LoadingLibrary) ResetDocument();
+  const bool incomplete = d.Incomplete;
+  CommitDocument(std::move(d));
+  OpenDocument().FileName = *path;
+  OpenDocument().DocumentSaved = true;
+  if (DocumentHooks().ShowDocumentWindows) DocumentHooks().ShowDocumentWindows();
+  if (incomplete)
+    Warnings().AddWarning(FileNamePart(fileName) +
+                          " holds parts in a layout of an older version that this program does not read; "
+                          "they were left out.");
+  return true;
+}
+
+}  // namespace zor

@@ -1,0 +1,84 @@
+// Saving and opening documents in every form, chosen by the file name's
+// extension: binary (.ZOR), compressed (.ZOZ, a ZIP archive holding the
+// binary document as its one member), export (.XPT), library (.LIB) and text
+// (.TXT and any other extension).
+//
+// Reading decodes the whole file into a fresh DocumentData; the open document
+// is reset and replaced only when that succeeded, so a damaged file leaves the
+// open document as it was. Saving writes a temporary file beside the target
+// and renames it over the target; a "~" copy of the previous document is kept
+// while the save runs (see SaveDocument).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "documents/doc_model.h"
+
+namespace zor {
+
+enum class DocumentForm { Binary, Compressed, Text, Export, Library };
+// Form by extension (case ignored): .ZOR, .ZOZ, .XPT, .LIB, anything else text.
+DocumentForm FormOfFileName(const std::string& path);
+// Name of the binary document inside a compressed document: the file part
+// of path with its extension's last letter replaced by R (case kept): A.ZOZ
+// holds A.ZOR.
+std::string ZippedMemberName(const std::string& path);
+
+// Whether a file is a document rather than a plain equations text: by its
+// extension (.ZOR, .ZOZ, .LIB, .XPT) or by its first bytes.
+bool IsDocumentFile(const std::string& path);
+
+// Encodes a document in a form; a compressed form wraps the binary document
+// under memberName.
+std::vector<uint8_t> EncodeDocumentBytes(const DocumentData& d, DocumentForm form, bool oldFormat,
+                                         const std::string& memberName = "DOCUMENT.ZOR");
+// Decodes a file's bytes by the extension ext (".ZOR", ".ZOZ", ".LIB", ".XPT",
+// anything else text; a ZIP signature is recognised under any extension).
+// false with a reason for a damaged file. Never touches the open document.
+bool DecodeDocumentBytes(const uint8_t* p, size_t n, const std::string& ext, DocumentData& d,
+                         std::string& reason);
+
+// Text form: "{$DS" separator "}" then the text, a zero byte and CR LF.
+std::vector<uint8_t> EncodeTextDocument(const DocumentData& d);
+bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d);
+// Export form (format number -854).
+std::vector<uint8_t> EncodeExportDocument(const DocumentData& d);
+bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::string& reason);
+
+// Converts an equations text written with fileSep as decimal separator to
+// the convention of curSep (decimal points, list and statement separators),
+// outside strings, comments and directive lines.
+void ConvertSeparators(std::string& text, char fileSep, char curSep);
+
+// Saves the open document under fileName. oldFormat: the backward-compatible
+// form for older readers. copy: an automatic or report copy (the document's
+// name and saved state are not changed, no "~" copy is made). Failures are
+// reported through the alert and answer false.
+bool SaveDocument(const std::string& fileName, bool oldFormat = false, bool copy = false);
+
+// Reads a document (any form) into the open document, or with merge inserts
+// its equations text at the end of the open one. Answers true when the
+// document was read; a damaged file is reported and changes nothing.
+bool ReadDocumentFile(bool merge, const std::string& fileName);
+
+// Writes bytes to path through a temporary file renamed over it. On failure
+// the target is unchanged and the temporary file removed.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Services of other subsystems; empty slots do nothing.
+struct DocumentServices {
+  // The macro recorder: gets "SAVE " and the file name of every save.
+  std::function<void(const std::string&)> RecordMacroLine;
+  // Before a save: the table and plot windows store their working state.
+  std::function<void()> StoreWindowState;
+  // After a read: the windows take the stored placement and show.
+  std::function<void()> ShowDocumentWindows;
+  // Test hook: called when the temporary file holds half of its bytes.
+  std::function<void()> SaveInterruptHook;
+};
+DocumentServices& DocumentHooks();
+
+}  // namespace zor

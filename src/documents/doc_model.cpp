@@ -1,0 +1,251 @@
+#include "documents/doc_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/binio.h"
+#include "core/charsets.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "documents/doc_reset.h"
+#include "equations/compiler.h"
+
+namespace zor {
+
+double VersionNumberOf(const std::string& text) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == ',') c = '.';
+  return std::strtod(t.c_str(), nullptr) + 0.0001;
+}
+
+double ProgramDocumentVersion() { return VersionNumberOf(kDocumentProgramVersion); }
+
+OpenDocumentState& OpenDocument() {
+  static OpenDocumentState s = [] {
+    OpenDocumentState d;
+    d.OptionsBlock = DefaultOptionsBlock();
+    d.CustomColors = DefaultCustomColors();
+    d.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+    return d;
+  }();
+  return s;
+}
+
+const std::string& EquationsPassword() { return OpenDocument().Password; }
+
+std::array<uint8_t, kOptionsBlockSize> DefaultOptionsBlock() {
+  ByteWriter w;
+  w.Bool(false);   // minimise
+  w.I16(0);        // objective variable
+  w.I16(400);      // function calls
+  w.Extended(1e-4);
+  w.I16(0);        // independent variables
+  w.Zeros(20);
+  w.I16(2);        // method
+  w.Bool(false);   // stop on error
+  w.U8(2);         // mutation-rate slider
+  w.I16(1);        // packed population and generations
+  w.I32(32);       // population
+  w.I32(128);      // generations
+  w.Zeros(kOptionsBlockSize - w.size());
+  std::array<uint8_t, kOptionsBlockSize> a{};
+  std::memcpy(a.data(), w.data().data(), a.size());
+  return a;
+}
+
+std::vector<std::string> DefaultCustomColors() {
+  std::vector<std::string> c;
+  for (char l = 'A'; l <= 'P'; ++l) c.push_back(std::string("Color") + l + "=FFFFFF");
+  return c;
+}
+
+namespace {
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+  std::string t;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) t += "\r\n";
+    t += lines[i];
+  }
+  return t;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  size_t s = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+      out.push_back(text.substr(s, i - s));
+      if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      s = i + 1;
+    }
+  }
+  return out;
+}
+
+const std::array<uint8_t, kBlockHeadSize>* StoredHead(const std::string& uc) {
+  for (const auto& [name, head] : OpenDocument().SubprogramHeads)
+    if (name == uc) return &head;
+  return nullptr;
+}
+
+void RebuildNameHash(BlockRec& b) {
+  b.VarNameHash.assign(kBlockHashSlots + 1, 0);
+  b.ArrayBaseIndex.clear();
+  b.ArrayTemplateIndex.clear();
+  b.ArrayIndexCovered = 0;
+  for (int k = 1; k <= b.NVars(); ++k) {
+    int slot = VariableHashSlot(b, b.Var(k).UCName);
+    if (slot > 0 && b.VarNameHash[static_cast<size_t>(slot)] == 0) b.VarNameHash[static_cast<size_t>(slot)] = k;
+  }
+}
+
+}  // namespace
+
+DocumentData CaptureDocument() {
+  const OpenDocumentState& o = OpenDocument();
+  DocumentData d;
+  d.Complex = MainBlock().doComplex || FormatInfo().doComplex;
+  d.Usingj = FormatInfo().Usingj;
+  d.FileDecimalSeparator = DecimalSeparator;
+  d.Equations = Editor().Text();
+  d.Password = o.Password;
+  d.NoUnitCheck = o.NoUnitCheck;
+  d.Units = UnitInfo();
+  d.Stop = StopCriteria();
+  d.Stop.logMaxConditionNumber = FormatInfo().ConditionNumberMaxExp;
+  d.DefaultVars = DefaultVarInfo();
+  d.MainVariables = MainBlock().Variable;
+  // A string variable's value travels in the string-value section; its
+  // record holds the value and guess every reader gives it (1).
+  for (VariableRec& v : d.MainVariables)
+    if (v.isStringVar) v.Value = v.Guess = 1.0;
+  d.Opaque = o.Opaque;
+  for (int k = 1; k <= 4; ++k) {
+    for (const auto& t : TableList(k))
+      if (t) d.Tables.Lists[static_cast<size_t>(k - 1)].push_back(std::make_shared<TableRec>(*t));
+    d.Tables.Current[static_cast<size_t>(k - 1)] = std::max(1, CurrentTableID(k));
+  }
+  d.OptionsBlock = o.OptionsBlock;
+  d.Windows = o.Windows;
+  if (d.Windows.Slots.empty()) d.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+  d.Windows.Slots[0].D = FormatInfo().ConditionNumberMaxExp;
+  d.Uncertainty = o.Uncertainty;
+  d.Integral = IntegralStepSettings();
+  d.CustomColors = o.CustomColors;
+  d.RoutineParameters = o.RoutineParameters;
+  const auto& blocks = Blocks().blocks;
+  for (size_t i = 1; i < blocks.size(); ++i) {
+    const BlockRec* b = blocks[i].get();
+    if (!b || b->isExternal) continue;
+    const auto* head = StoredHead(b->UCName);
+    if (!b->inEqnWindow && head == nullptr) continue;
+    SubprogramData s;
+    s.Name = b->Name;
+    if (head) s.Head = *head;
+    s.Head[33] = b->HasColon ? 1 : 0;
+    s.Head[34] = b->AppendtoMain ? 1 : 0;
+    s.Variables = b->Variable;
+    for (VariableRec& v : s.Variables)
+      if (v.isStringVar) v.Value = v.Guess = 1.0;
+    d.Subprograms.push_back(std::move(s));
+  }
+  d.HasStringValues = true;
+  for (const VariableRec& v : MainBlock().Variable)
+    d.StringValues.push_back(v.isStringVar ? StringByIndex(static_cast<int>(v.Value)) : std::string());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const BlockRec* b = blocks[i].get();
+    if (!b || b->VarInfoEqnList.empty()) continue;
+    if (i > 0 && (b->isExternal || (!b->inEqnWindow && StoredHead(b->UCName) == nullptr))) continue;
+    VarInfoListData l;
+    l.LineCount = static_cast<int32_t>(b->VarInfoEqnList.size());
+    l.BlockName = i == 0 ? "MAIN" : b->UCName;
+    l.Text = JoinCrLf(b->VarInfoEqnList);
+    d.VarInfoLists.push_back(std::move(l));
+  }
+  d.Version = ProgramDocumentVersion();
+  d.Incomplete = o.Incomplete;
+  return d;
+}
+
+void CommitDocument(DocumentData&& d) {
+  OpenDocumentState& o = OpenDocument();
+  const double V = d.Version;
+  Editor().SetText(d.Equations);
+  FormatInfo().doComplex = d.Complex;
+  FormatInfo().Usingj = d.Usingj;
+  MainBlock().doComplex = d.Complex;
+  if (d.Complex) ImaginaryUnitChar = d.Usingj ? 'j' : 'i';
+  UnitInfo() = d.Units;
+  StopCriteria() = d.Stop;
+  if (V > 7.474 && d.Stop.logMaxConditionNumber > 0)
+    FormatInfo().ConditionNumberMaxExp = d.Stop.logMaxConditionNumber;
+  if (V > 7.027 && !d.Windows.Slots.empty()) {
+    int c = d.Windows.Slots[0].D;
+    FormatInfo().ConditionNumberMaxExp = static_cast<int16_t>(c >= 4 && c <= 35 ? c : 7);
+  }
+  if (V > 0 && V < 6.151 && FormatInfo().doBitmapPlotCopy >= 1) FormatInfo().doBitmapPlotCopy = 2;
+  DefaultVarInfo() = d.DefaultVars;
+  IntegralStepSettings() = d.Integral;
+
+  BlockRec& main = MainBlock();
+  main.Variable = std::move(d.MainVariables);
+  RebuildNameHash(main);
+  if (d.HasStringValues) {
+    for (int k = 1; k <= main.NVars(); ++k) {
+      VariableRec& v = main.Var(k);
+      if (v.isStringVar && static_cast<size_t>(k - 1) < d.StringValues.size()) {
+        v.Value = InternString(d.StringValues[static_cast<size_t>(k - 1)]);
+        v.HoldValue = v.Value;
+      }
+    }
+  }
+  for (int k = 1; k <= 4; ++k) {
+    const auto& list = d.Tables.Lists[static_cast<size_t>(k - 1)];
+    for (const auto& t : list) AddTable(k, std::make_unique<TableRec>(*t));
+    if (!list.empty()) SelectTable(k, d.Tables.Current[static_cast<size_t>(k - 1)]);
+  }
+  o.SubprogramHeads.clear();
+  for (SubprogramData& s : d.Subprograms) {
+    BlockRec& b = FindOrAddDocumentBlock(s.Name);
+    b.Name = s.Name;
+    b.UCName = UpperName(s.Name);
+    b.HasColon = s.Head[33] != 0;
+    b.AppendtoMain = s.Head[34] != 0;
+    b.inEqnWindow = false;
+    b.Variable = std::move(s.Variables);
+    RebuildNameHash(b);
+    o.SubprogramHeads.emplace_back(b.UCName, s.Head);
+  }
+  for (const VarInfoListData& l : d.VarInfoLists) {
+    for (auto& b : Blocks().blocks) {
+      if (!b) continue;
+      const bool isMain = b.get() == &main;
+      if ((isMain && l.BlockName == "MAIN") || (!isMain && b->UCName == l.BlockName)) {
+        b->VarInfoEqnList = SplitCrLf(l.Text);
+        break;
+      }
+    }
+  }
+  o.Password = d.Password;
+  o.WorkingFolder = d.WorkingFolder;
+  o.NoUnitCheck = d.NoUnitCheck;
+  o.OptionsBlock = d.OptionsBlock;
+  o.Windows = d.Windows;
+  o.LastActiveWindow = d.Windows.ActiveWindow;
+  o.Uncertainty = d.Uncertainty;
+  o.CustomColors = d.CustomColors;
+  o.RoutineParameters = d.RoutineParameters;
+  o.HasStringValues = d.HasStringValues;
+  o.StringValues = d.StringValues;
+  o.Opaque = std::move(d.Opaque);
+  o.Incomplete = d.Incomplete;
+  o.FileDecimalSeparator = d.FileDecimalSeparator;
+  o.DocumentVersion = V;
+}
+
+}  // namespace zor

@@ -1,0 +1,37 @@
+// Return to an empty document (New, Exit, before a document is read), and the
+// block helpers the document reader uses.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "equations/compile_state.h"
+
+namespace zor {
+
+struct BlockRec;
+
+// LoadingLibrary (equations/compile_state.h), raised by the library loader
+// while a library file is read: the reset then keeps the tables and plots.
+// Raised by the Exit command before its reset: library routines and blocks go too.
+extern bool ExitPending;
+
+// Resets of later subsystems (tables, plots, the Diagram, the Report window),
+// run by ResetDocument in the order registered.
+void RegisterDocumentReset(std::function<void()> step);
+
+// Empties the document: Equations text and password, Main variables and
+// equations, the document's routines and subprogram blocks (those of library
+// files stay unless ExitPending), the kept sections and records, option
+// records back to their defaults (the screen font of FormatInfoRec kept), the
+// default variable information read again from its file, DocumentSaved true,
+// DocumentVersion the program's.
+void ResetDocument();
+
+// Frees a block's variables and empties its name hash.
+void ClearBlockVariables(BlockRec& b);
+// The block of that name (list positions 1 on; Main is never matched),
+// created when missing. A block found keeps its variables with InUse 0.
+BlockRec& FindOrAddDocumentBlock(const std::string& name);
+
+}  // namespace zor

@@ -1,0 +1,370 @@
+// Text and export forms of the document, and the conversion of an equations
+// text between the decimal-point and decimal-comma conventions.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/binio.h"
+#include "core/charsets.h"
+#include "documents/doc_binary.h"
+#include "documents/doc_io.h"
+
+namespace zor {
+
+namespace {
+
+std::string ToCrLfText(const std::string& s) {
+  std::string t;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) t += '\r';
+    t += s[i];
+  }
+  return t;
+}
+
+std::string FileTextToUtf8(const std::string& s) { return IsValidUtf8(s) ? s : Cp1252ToUtf8(s); }
+
+void InitDefaults(DocumentData& d) {
+  d = DocumentData{};
+  d.Units = DefaultUnitInfo();
+  d.Stop = DefaultStopCriteria();
+  d.DefaultVars = DefaultVarInfo();
+  d.OptionsBlock = DefaultOptionsBlock();
+  d.CustomColors = DefaultCustomColors();
+  d.Integral = IntegralStepSettings();
+  d.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+  d.Version = ProgramDocumentVersion();
+}
+
+// Extended values as text: the markers by their stored spelling, others in
+// shortest round-trip form.
+std::string NumText(double v) {
+  if (IsNotSet(v)) return "9.99E+3998";
+  if (std::isinf(v)) return v > 0 ? "1E+3999" : "-1E+3999";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17G", v);
+  return buf;
+}
+
+bool ParseNum(const std::string& s, double& v) {
+  std::string t;
+  for (char c : s)
+    if (c != ' ' && c != '\t') t += c == ',' ? '.' : c;
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' || std::isnan(v)) return false;
+  if (std::isinf(v) || std::fabs(v) > 1e306) {
+    const bool neg = t[0] == '-';
+    const std::string body = neg ? t.substr(1) : t;
+    if (body.rfind("9.99E", 0) == 0 || body.rfind("9.99e", 0) == 0) v = neg ? -kNotSet : kNotSet;
+    else v = neg ? kOpenLower : kOpenUpper;
+  }
+  return true;
+}
+
+bool ParseInt(const std::string& s, long long& v, long long lo, long long hi) {
+  double x = 0;
+  if (!ParseNum(s, x) || std::isinf(x) || x != std::floor(x) || x < static_cast<double>(lo) ||
+      x > static_cast<double>(hi))
+    return false;
+  v = static_cast<long long>(x);
+  return true;
+}
+
+int16_t I16Of(const std::array<uint8_t, kOptionsBlockSize>& b, size_t off) {
+  return static_cast<int16_t>(b[off] | (b[off + 1] << 8));
+}
+void SetI16(std::array<uint8_t, kOptionsBlockSize>& b, size_t off, int v) {
+  b[off] = static_cast<uint8_t>(v & 0xFF);
+  b[off + 1] = static_cast<uint8_t>((static_cast<unsigned>(v) >> 8) & 0xFF);
+}
+
+}  // namespace
+
+// ---- Text form ----
+
+std::vector<uint8_t> EncodeTextDocument(const DocumentData& d) {
+  std::string t = "{$DS";
+  t += d.FileDecimalSeparator == ',' ? ',' : '.';
+  t += "}";
+  t += Utf8ToCp1252(ToCrLfText(d.Equations));
+  t += '\0';
+  t += "\r\n";
+  return std::vector<uint8_t>(t.begin(), t.end());
+}
+
+bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d) {
+  InitDefaults(d);
+  std::string t(reinterpret_cast<const char*>(p), n);
+  size_t z = t.find('\0');
+  if (z != std::string::npos) t.resize(z);
+  if (t.rfind("{$DS", 0) == 0 && t.size() >= 6) {
+    if (t[4] == ',') d.FileDecimalSeparator = ',';
+    t.erase(0, 6);
+  }
+  d.Equations = FileTextToUtf8(t);
+  TakeDirectives(d.Equations, d);
+  return true;
+}
+
+// ---- Export form ----
+
+std::vector<uint8_t> EncodeExportDocument(const DocumentData& d) {
+  std::string o;
+  auto line = [&](const std::string& s) { o += Utf8ToCp1252(s) + "\r\n"; };
+  auto num = [&](long long v) { line(std::to_string(v)); };
+  num(-854);
+  num(static_cast<int>(d.Units.Units));
+  num(static_cast<int>(d.Units.Specific));
+  num(static_cast<int>(d.Units.TUnits));
+  num(static_cast<int>(d.Units.PUnits));
+  num(static_cast<int>(d.Units.Trig));
+  line(NumText(d.Units.RDConv));
+  line(NumText(d.Stop.ResidTol));
+  line(NumText(d.Stop.VarChangeTol));
+  num(d.Stop.Iterations);
+  num(d.Stop.Time);
+  const auto& ob = d.OptionsBlock;
+  num(ob[0] != 0 ? 1 : 0);
+  num(I16Of(ob, 1));
+  num(I16Of(ob, 3));
+  ByteReader tr(ob.data() + 5, 10);
+  line(NumText(tr.Extended()));
+  num(I16Of(ob, 15));
+  for (int i = 0; i < 20; ++i) num(I16Of(ob, 73 + 2 * static_cast<size_t>(i)));
+  num(I16Of(ob, 37));
+  std::string eq = ToCrLfText(d.Equations);
+  long long c = std::count(eq.begin(), eq.end(), '\n') + 1;
+  num(c);
+  o += Utf8ToCp1252(eq);
+  o += '\0';
+  o += "\r\n";
+  num(static_cast<long long>(d.MainVariables.size()));
+  for (const VariableRec& v : d.MainVariables) {
+    line(v.Name);
+    line(NumText(v.Value));
+    line(NumText(v.Guess));
+    line(NumText(v.Lower));
+    line(NumText(v.Upper));
+    line(v.Units);
+    num(v.DisplayF.Style);
+    num(v.DisplayF.Digits);
+  }
+  line("0 0");
+  line("0 0");
+  return std::vector<uint8_t>(o.begin(), o.end());
+}
+
+bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::string& reason) {
+  InitDefaults(d);
+  // Lines are split in memory: the file itself is never rewritten.
+  std::vector<std::string> lines;
+  {
+    std::string cur;
+    for (size_t i = 0; i < n; ++i) {
+      char c = static_cast<char>(p[i]);
+      if (c == '\r' || c == '\n') {
+        lines.push_back(cur);
+        cur.clear();
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+  }
+  size_t at = 0;
+  auto bad = [&](const char* what) {
+    reason = std::string("malformed export file (") + what + ", line " + std::to_string(at) + ")";
+    return false;
+  };
+  auto next = [&](std::string& s) {
+    if (at >= lines.size()) return false;
+    s = lines[at++];
+    return true;
+  };
+  auto nextInt = [&](long long& v, long long lo, long long hi) {
+    std::string s;
+    return next(s) && ParseInt(s, v, lo, hi);
+  };
+  auto nextNum = [&](double& v) {
+    std::string s;
+    return next(s) && ParseNum(s, v);
+  };
+  long long format = 0, v = 0;
+  if (!nextInt(format, -100000, 0)) return bad("format number");
+  long long u[5];
+  for (long long& x : u)
+    if (!nextInt(x, 0, 3)) return bad("unit system");
+  if (u[0] > 1 || u[1] > 1 || u[2] > 1 || u[4] > 1) return bad("unit system");
+  d.Units.Units = static_cast<UnitType>(u[0]);
+  d.Units.Specific = static_cast<SpecificType>(u[1]);
+  d.Units.TUnits = static_cast<TUnitType>(u[2]);
+  d.Units.PUnits = static_cast<PUnitType>(u[3]);
+  d.Units.Trig = static_cast<TrigType>(u[4]);
+  d.Units.EUnits = EnergyType::kJoule;
+  d.Units.ExtraU.fill(0);
+  if (!nextNum(d.Units.RDConv)) return bad("angle factor");
+  if (!nextNum(d.Stop.ResidTol) || !nextNum(d.Stop.VarChangeTol)) return bad("stop criteria");
+  if (!nextInt(v, -32768, 32767)) return bad("stop criteria");
+  d.Stop.Iterations = static_cast<int16_t>(v < 0 ? 1000 : v);
+  if (!nextInt(v, INT32_MIN, INT32_MAX)) return bad("stop criteria");
+  d.Stop.Time = static_cast<int32_t>(v);
+  auto& ob = d.OptionsBlock;
+  if (!nextInt(v, -32768, 32767)) return bad("min/max settings");
+  ob[0] = v != 0;
+  if (!nextInt(v, -32768, 32767)) return bad("min/max settings");
+  SetI16(ob, 1, static_cast<int>(v));
+  if (!nextInt(v, -32768, 32767)) return bad("min/max settings");
+  SetI16(ob, 3, static_cast<int>(v));
+  double tol = 0;
+  if (!nextNum(tol)) return bad("min/max settings");
+  ByteWriter tw;
+  tw.Extended(tol);
+  std::copy(tw.data().begin(), tw.data().end(), ob.begin() + 5);
+  if (!nextInt(v, -32768, 32767)) return bad("min/max settings");
+  SetI16(ob, 15, static_cast<int>(v));
+  const int indep = format < -800 ? 20 : 10;
+  for (int i = 0; i < indep; ++i) {
+    if (!nextInt(v, -32768, 32767)) return bad("min/max variables");
+    SetI16(ob, 73 + 2 * static_cast<size_t>(i), static_cast<int>(v));
+  }
+  if (!nextInt(v, -32768, 32767)) return bad("min/max method");
+  SetI16(ob, 37, static_cast<int>(v));
+  long long c = 0;
+  if (!nextInt(c, 0, static_cast<long long>(lines.size()))) return bad("equation line count");
+  if (at + static_cast<size_t>(c) > lines.size()) return bad("equations");
+  std::string eq;
+  for (long long i = 0; i < c; ++i) {
+    if (i) eq += "\r\n";
+    eq += lines[at++];
+  }
+  size_t z = eq.find('\0');
+  if (z != std::string::npos) eq.resize(z);
+  d.Equations = FileTextToUtf8(eq);
+  TakeDirectives(d.Equations, d);
+  long long nv = 0;
+  if (!nextInt(nv, 0, kMaxVariables)) return bad("variable count");
+  for (long long k = 0; k < nv; ++k) {
+    VariableRec var;
+    std::string name, units;
+    if (!next(name) || name.empty()) return bad("variable name");
+    var.Name = FileTextToUtf8(name).substr(0, 30);
+    if (!nextNum(var.Value) || !nextNum(var.Guess) || !nextNum(var.Lower) || !nextNum(var.Upper))
+      return bad("variable values");
+    if (var.Upper >= 1e98) var.Upper = kOpenUpper;
+    if (var.Lower <= -1e98) var.Lower = kOpenLower;
+    if (!next(units)) return bad("variable units");
+    var.Units = FileTextToUtf8(units).substr(0, 30);
+    long long style = 0, digits = 0;
+    if (!nextInt(style, -32768, 32767) || !nextInt(digits, -32768, 32767)) return bad("display format");
+    if (style >= 0 && style <= 3) var.DisplayF.Style = static_cast<uint8_t>(style);
+    var.DisplayF.Digits = static_cast<int16_t>(digits);
+    var.UCName = UpperName(var.Name);
+    var.ArrayNo = -32766;
+    var.Show = 1;
+    var.HoldValue = 0;
+    var.isStringVar = var.Name.back() == '$' || var.Name.find("$[") != std::string::npos;
+    d.MainVariables.push_back(std::move(var));
+  }
+  // Tables: "0 0" when there is none; a stored table needs the table window.
+  for (int t = 0; t < 2; ++t) {
+    std::string s;
+    if (!next(s)) return bad("table");
+    long long r = 0, cols = 0;
+    char extra = 0;
+    if (std::sscanf(s.c_str(), "%lld %lld %c", &r, &cols, &extra) != 2) return bad("table");
+    if (r > 0) {
+      d.Incomplete = true;
+      break;
+    }
+  }
+  return true;
+}
+
+// ---- Decimal conventions ----
+
+void ConvertSeparators(std::string& s, char fileSep, char curSep) {
+  if (fileSep == curSep) return;
+  const bool toComma = curSep == ',';
+  const std::string before1 = toComma ? "0123456789(" : "0123456789(=";
+  const std::string before2 = "=+-*/^};: ";
+  const std::string after = "0123456789E";
+  bool dq = false, sq = false, directive = false, afterIntegralTable = false;
+  int braces = 0, parens = 0;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\0') break;
+    if (c == '\r' || c == '\n') lineStart = i + 1;
+    if (directive) {
+      if (c == '\r') directive = false;
+      continue;
+    }
+    if (braces > 0) {
+      if (c == '{') ++braces;
+      else if (c == '}') --braces;
+      continue;
+    }
+    if (dq) {
+      if (c == '"') dq = false;
+      continue;
+    }
+    if (sq) {
+      if (c == '\'') sq = false;
+      continue;
+    }
+    switch (c) {
+      case '{': ++braces; continue;
+      case '"': dq = true; continue;
+      case '\'': sq = true; continue;
+      case '(': ++parens; break;
+      case ')': if (parens > 0) --parens; break;
+      default: break;
+    }
+    if (c == '$') {
+      const bool lineStartHere = i == 0 || s[i - 1] == '\r' || s[i - 1] == '\n' || s[i - 1] == '[';
+      std::string word;
+      for (size_t k = i + 1; k < s.size() && std::isalpha(static_cast<unsigned char>(s[k])) && word.size() < 20; ++k)
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+      if (word == "INTEGRALTABLE") afterIntegralTable = true;
+      if (lineStartHere && !(toComma && word.rfind("INT", 0) == 0)) directive = true;
+      continue;
+    }
+    auto decimalContext = [&](size_t k) {
+      const bool okBefore = k == 0 || before1.find(s[k - 1]) != std::string::npos ||
+                            before2.find(s[k - 1]) != std::string::npos;
+      const bool okAfter = k + 1 >= s.size() || s[k + 1] == '\0' || after.find(s[k + 1]) != std::string::npos;
+      return okBefore && okAfter;
+    };
+    if (toComma) {
+      if (c == ',') s[i] = ';';
+      else if (c == '.' && decimalContext(i)) s[i] = ',';
+      else if (c == ';') s[i] = StatementSeparator;
+    } else {
+      if (c == ',' && decimalContext(i)) {
+        s[i] = '.';
+      } else if (c == ';') {
+        s[i] = ',';
+      } else if (c == ':' && parens == 0) {
+        if (afterIntegralTable) {
+          afterIntegralTable = false;
+          continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == '=') continue;
+        bool onlyDigits = true;
+        for (size_t k = lineStart; k < i; ++k)
+          if (std::string("1234567890 ").find(s[k]) == std::string::npos) onlyDigits = false;
+        if (onlyDigits) continue;
+        s[i] = StatementSeparator;
+      }
+    }
+  }
+}
+
+}  // namespace zor

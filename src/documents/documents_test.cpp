@@ -1,0 +1,548 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "documents/doc_test_support.h"
+#include "documents/zip.h"
+
+namespace zor::doctest {
+namespace {
+
+std::vector<uint8_t> Encoded(const DocumentData& d) { return EncodeBinaryDocument(d, false); }
+
+DocumentData Decoded(const std::vector<uint8_t>& b) {
+  DocumentData d;
+  DecodeError err;
+  EXPECT_TRUE(DecodeBinaryDocument(b.data(), b.size(), d, err)) << err.Reason;
+  return d;
+}
+
+// ---- Binary form ----
+
+TEST_F(DocumentTest, BinaryRoundTripKeepsEverySectionAndKeptSectionsByteForByte) {
+  const DocumentData d = RichDocument();
+  const auto bytes = Encoded(d);
+  DocumentData r = Decoded(bytes);
+  EXPECT_EQ(FirstDifference(Encoded(r), bytes), -1) << bytes.size();
+  EXPECT_EQ(r.Opaque, d.Opaque);
+  EXPECT_EQ(r.Password, "secret pw");
+  EXPECT_EQ(r.NoUnitCheck, d.NoUnitCheck);
+  EXPECT_EQ(r.Equations, d.Equations);
+  EXPECT_EQ(r.Units, d.Units);
+  EXPECT_EQ(r.Stop, d.Stop);
+  EXPECT_EQ(r.DefaultVars, d.DefaultVars);
+  ASSERT_EQ(r.MainVariables.size(), 3u);
+  EXPECT_EQ(r.MainVariables[0].Units, "m");
+  EXPECT_EQ(r.MainVariables[0].Lower, 0);
+  EXPECT_EQ(r.MainVariables[0].Upper, 100);
+  EXPECT_EQ(r.MainVariables[0].DisplayF, (DecForm{1, 4}));
+  EXPECT_TRUE(r.MainVariables[1].isStringVar);
+  EXPECT_EQ(r.MainVariables[2].Upper, kOpenUpper);
+  EXPECT_EQ(r.MainVariables[2].Uncertainty, 0.01);
+  EXPECT_EQ(r.Windows, d.Windows);
+  EXPECT_EQ(r.OptionsBlock, d.OptionsBlock);
+  EXPECT_EQ(r.Uncertainty.Measured[1], 1);
+  EXPECT_EQ(r.CustomColors[0], "ColorA=00FF00");
+  EXPECT_EQ(r.StringValues[1], "hello");
+  EXPECT_EQ(r.VarInfoLists, d.VarInfoLists);
+  ASSERT_EQ(r.Subprograms.size(), 1u);
+  EXPECT_EQ(r.Subprograms[0].Variables[0].Name, "a");
+  EXPECT_FALSE(r.Incomplete);
+}
+
+TEST_F(DocumentTest, HeaderModeAndSeparator) {
+  DocumentData d = RichDocument();
+  d.Opaque = {};
+  struct Case { bool complex, j; char sep; const char* header; };
+  for (Case c : {Case{false, true, '.', "X9.457"}, Case{true, false, '.', "C9.457"}, Case{true, true, ',', "c9.457,"}}) {
+    d.Complex = c.complex;
+    d.Usingj = c.j;
+    d.FileDecimalSeparator = c.sep;
+    auto b = Encoded(d);
+    EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 1 + b[0]), c.header);
+    DocumentData r = Decoded(b);
+    EXPECT_EQ(r.Complex, c.complex);
+    EXPECT_EQ(r.Usingj, c.complex && c.j);
+    EXPECT_EQ(r.FileDecimalSeparator, c.sep);
+  }
+  // A header without mode character is all version; such a file is read
+  // as far as its layout is known and marked incomplete.
+  auto b = EncodeBinaryDocument(d, true);
+  ByteWriter h;
+  h.ShortString("9.369", 15);
+  std::copy(h.data().begin(), h.data().end(), b.begin());
+  DocumentData r;
+  DecodeError err;
+  ASSERT_TRUE(DecodeBinaryDocument(b.data(), b.size(), r, err)) << err.Reason;
+  EXPECT_NEAR(r.Version, 9.3691, 1e-9);
+  EXPECT_EQ(r.Equations, d.Equations);
+  EXPECT_EQ(r.MainVariables.size(), 3u);
+  EXPECT_TRUE(r.Incomplete);
+}
+
+TEST_F(DocumentTest, OldFormatSaveHasNoSizeFieldsAndReadsBack) {
+  DocumentData d = RichDocument();
+  d.Opaque = {};
+  d.OptionsBlock[43] = 64;  // population 64, generations 128: packed as 100*4 + 6
+  auto b = EncodeBinaryDocument(d, true);
+  EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 7), "X9.369");
+  DocumentData r = Decoded(b);
+  EXPECT_NEAR(r.Version, 9.3691, 1e-9);
+  ASSERT_EQ(r.MainVariables.size(), 3u);
+  EXPECT_EQ(r.MainVariables[0].Guess, 5);
+  EXPECT_EQ(r.MainVariables[2].Uncertainty, 0.01);  // carried by the per-variable entries
+  EXPECT_EQ(r.OptionsBlock[37], 5);
+  EXPECT_EQ(r.OptionsBlock[43], 64);
+  EXPECT_EQ(r.Subprograms.size(), 1u);
+  EXPECT_EQ(r.Equations, d.Equations);
+  // Written again in the old form, the bytes are the same.
+  EXPECT_EQ(FirstDifference(EncodeBinaryDocument(r, true), b), -1);
+}
+
+TEST_F(DocumentTest, LargerStoredRecordIsClampedAndSmallerKeepsDefaults) {
+  DocumentData d = RichDocument();
+  d.Opaque = {};
+  auto b = Encoded(d);
+  // Stop criteria: size field right after unit system; store 30 and add 2 bytes.
+  const size_t textLen = b[16] | (b[17] << 8) | (b[18] << 16);
+  const size_t sizeAt = 16 + 4 + textLen + 32;
+  ASSERT_EQ(b[sizeAt], 28);
+  b[sizeAt] = 30;
+  b.insert(b.begin() + static_cast<long>(sizeAt + 4 + 28), {0xAA, 0xBB});
+  DocumentData r = Decoded(b);
+  EXPECT_EQ(r.Stop.Iterations, 321);
+  EXPECT_EQ(r.MainVariables.size(), 3u);
+}
+
+// ---- Every form through the drivers ----
+
+TEST_F(DocumentTest, EveryFormSavesAndReadsBackEqual) {
+  ASSERT_EQ(Solve("x = 2*3\r\ny^2 = x + 7\r\ns$ = 'hello'\r\n"), 0);
+  VariableRec& y = MainBlock().Var(VariableIndexByName(MainBlock(), "y"));
+  y.Guess = 3;
+  y.Lower = 0;
+  y.Upper = 1e10;
+  y.Units = "m";
+  y.DisplayF = {1, 5};
+  UnitInfo().Units = UnitType::Eng;
+  StopCriteria().Iterations = 77;
+  OpenDocument().Password = "pw";
+  const DocumentData before = CaptureDocument();
+  struct Case { const char* name; bool all, vars, options; };
+  for (Case c : {Case{"a.zor", true, true, true}, Case{"a.ZOZ", true, true, true}, Case{"a.xpt", false, true, true},
+                 Case{"a.lib", false, false, false}, Case{"a.txt", false, false, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SaveDocument(Path(c.name)));
+    ResetDocument();
+    ASSERT_TRUE(ReadDocumentFile(false, Path(c.name)));
+    const DocumentData after = CaptureDocument();
+    EXPECT_EQ(after.Equations, before.Equations);
+    if (c.all) {
+      EXPECT_EQ(FirstDifference(Encoded(after), Encoded(Decoded(Encoded(before)))), -1);
+    }
+    if (c.options) {
+      EXPECT_EQ(after.Units, before.Units);
+      EXPECT_EQ(after.Stop.Iterations, 77);
+    }
+    if (c.vars) {
+      ASSERT_EQ(after.MainVariables.size(), before.MainVariables.size());
+      for (size_t i = 0; i < before.MainVariables.size(); ++i) {
+        const VariableRec &a = after.MainVariables[i], &b = before.MainVariables[i];
+        EXPECT_EQ(a.Name, b.Name);
+        EXPECT_EQ(a.Guess, b.Guess);
+        EXPECT_EQ(a.Lower, b.Lower);
+        EXPECT_EQ(a.Upper, b.Upper);
+        EXPECT_EQ(a.Units, b.Units);
+        if (!b.isStringVar) {
+          EXPECT_EQ(a.DisplayF, b.DisplayF);
+        }
+        if (!b.isStringVar) {
+          EXPECT_EQ(a.Value, b.Value);
+        }
+      }
+    }
+    // Restore the state for the next form.
+    ResetDocument();
+    ASSERT_TRUE(ReadDocumentFile(false, Path("a.zor")));
+  }
+  // The solved document solves again to the same numbers.
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, Path("a.ZOZ")));
+  ASSERT_EQ(Solve(Editor().Text()), 0);
+  EXPECT_NEAR(Value("y"), std::sqrt(13.0), 1e-6);
+}
+
+TEST_F(DocumentTest, KeptSectionsSurviveReadAndSaveByteForByte) {
+  const auto bytes = Encoded(RichDocument());
+  WriteBytes(Path("rich.zor"), bytes);
+  ASSERT_TRUE(ReadDocumentFile(false, Path("rich.zor")));
+  EXPECT_EQ(EquationsPassword(), "secret pw");
+  // The stored tables are in the table model.
+  ASSERT_EQ(TableCount(kTableParametric), 1);
+  const TableRec* p = TableByID(kTableParametric, 1);
+  EXPECT_EQ(p->Name, "Table 1");
+  ASSERT_EQ(p->NR, 3);
+  EXPECT_EQ(p->Cell(3, 1), 3.0);
+  EXPECT_EQ(p->StringCell(1, 2), "one");
+  EXPECT_EQ(p->StringCell(3, 2), "three");
+  EXPECT_TRUE(p->RowInfo[2].Border);
+  ASSERT_EQ(TableCount(kTableLookup), 1);
+  EXPECT_EQ(TableByID(kTableLookup, 1)->Cell(2, 1), 2.0);
+  EXPECT_EQ(Editor().Text().find("{$PW$"), std::string::npos);
+  ASSERT_TRUE(SaveDocument(Path("again.zor")));
+  EXPECT_EQ(FirstDifference(ReadBytes(Path("again.zor")), bytes), -1);
+  ASSERT_TRUE(SaveDocument(Path("again.zoz")));
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, Path("again.zoz")));
+  ASSERT_TRUE(SaveDocument(Path("third.zor")));
+  EXPECT_EQ(FirstDifference(ReadBytes(Path("third.zor")), bytes), -1);
+  // Kept sections of the current layout are not written in the older one.
+  alerts.last_text.clear();
+  EXPECT_FALSE(SaveDocument(Path("old.zor"), true));
+  EXPECT_NE(alerts.last_text.find("older format"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Path("old.zor")));
+}
+
+TEST_F(DocumentTest, CompressedDocumentIsAStandardZipNamingItsMemberZor) {
+  // A binary document of the same base name beside it is left alone.
+  WriteBytes(Path("Plant.zor"), {'k', 'e', 'e', 'p'});
+  editor.SetText("x = 1");
+  ASSERT_TRUE(SaveDocument(Path("Plant.zoz")));
+  EXPECT_EQ(ReadBytes(Path("Plant.zor")), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  const auto zip = ReadBytes(Path("Plant.zoz"));
+  EXPECT_EQ(GetZippedDocumentName(zip.data(), zip.size()), "PLANT.ZOR");
+  std::string member;
+  std::vector<uint8_t> inner;
+  std::string reason;
+  ASSERT_TRUE(ReadFirstZipMember(zip.data(), zip.size(), member, inner, reason)) << reason;
+  EXPECT_EQ(member, "Plant.zor");
+  EXPECT_TRUE(LooksLikeBinaryDocument(inner.data(), inner.size()));
+  if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
+  const std::string cmd = "unzip -l '" + Path("Plant.zoz") + "' > '" + Path("list.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string listing;
+  ASSERT_TRUE(ReadWholeFile(Path("list.txt"), listing));
+  EXPECT_NE(listing.find("Plant.zor"), std::string::npos) << listing;
+  const std::string test = "unzip -tq '" + Path("Plant.zoz") + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(test.c_str()), 0);
+}
+
+TEST_F(DocumentTest, TextFormCarriesTheSeparatorAndConvertsIt) {
+  editor.SetText("a = f(1.5, 2)\r\nb = 3.25");
+  ASSERT_TRUE(SaveDocument(Path("t.txt")));
+  const auto bytes = ReadBytes(Path("t.txt"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "{$DS.}");
+  EXPECT_EQ(std::string(bytes.end() - 3, bytes.end()), std::string("\0\r\n", 3));
+  // Written under the comma convention, read under the point convention.
+  WriteBytes(Path("c.txt"), {'{', '$', 'D', 'S', ',', '}', 'a', ' ', '=', ' ', 'f', '(', '1', ',', '5', ';', ' ',
+                             '2', ')', ' ', '{', '1', ',', '5', '}'});
+  ASSERT_TRUE(ReadDocumentFile(false, Path("c.txt")));
+  EXPECT_EQ(Editor().Text(), "a = f(1.5, 2) {1,5}");
+}
+
+TEST_F(DocumentTest, ExportFormLimitsAndOldIndependentCount) {
+  DocumentData d = RichDocument();
+  d.MainVariables[0].Upper = 1e99;
+  auto x = EncodeExportDocument(d);
+  DocumentData r;
+  std::string reason;
+  ASSERT_TRUE(DecodeExportDocument(x.data(), x.size(), r, reason)) << reason;
+  EXPECT_EQ(r.MainVariables[0].Upper, kOpenUpper);
+  EXPECT_EQ(r.MainVariables[0].Lower, 0);
+  EXPECT_EQ(r.Equations, d.Equations);
+  EXPECT_EQ(r.Password, "");  // the export form carries no directives
+  // Format -700 holds 10 independent variables.
+  std::string t(x.begin(), x.end());
+  t.replace(0, 4, "-700");
+  size_t pos = 0;
+  for (int line = 0; line < 17; ++line) pos = t.find("\r\n", pos) + 2;
+  for (int k = 0; k < 10; ++k) t.erase(pos, t.find("\r\n", pos) + 2 - pos);
+  ASSERT_TRUE(DecodeExportDocument(reinterpret_cast<const uint8_t*>(t.data()), t.size(), r, reason)) << reason;
+  EXPECT_EQ(r.Equations, d.Equations);
+  // Opening an export file never rewrites it.
+  WriteBytes(Path("e.xpt"), std::vector<uint8_t>(t.begin(), t.end()));
+  const auto before = ReadBytes(Path("e.xpt"));
+  ASSERT_TRUE(ReadDocumentFile(false, Path("e.xpt")));
+  EXPECT_EQ(ReadBytes(Path("e.xpt")), before);
+}
+
+// ---- Failures leave the open document as it was ----
+
+TEST_F(DocumentTest, MalformedFixturesAreRefusedAndChangeNothing) {
+  const std::string folder = std::string(ZOR_TESTDATA_DIR) + "/testdata/malformed";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ++seen;
+    editor.SetText("open = 1");
+    OpenDocument().Password = "keep";
+    alerts.last_text.clear();
+    EXPECT_FALSE(ReadDocumentFile(false, entry.path().string()));
+    EXPECT_EQ(Editor().Text(), "open = 1");
+    EXPECT_EQ(EquationsPassword(), "keep");
+    EXPECT_NE(alerts.last_text.find("occurred while reading"), std::string::npos) << alerts.last_text;
+  }
+  EXPECT_GE(seen, 8);
+}
+
+TEST_F(DocumentTest, MutatedAndTruncatedBytesNeverCrashTheReader) {
+  const auto good = Encoded(RichDocument());
+  const auto zoz = MakeZipArchive("A.ZOR", good);
+  std::mt19937 rng(12345);
+  DocumentData d;
+  std::string reason;
+  for (const auto* base : {&good, &zoz}) {
+    const char* ext = base == &good ? ".ZOR" : ".ZOZ";
+    for (size_t cut = 0; cut < base->size(); cut += 1 + base->size() / 300)
+      DecodeDocumentBytes(base->data(), cut, ext, d, reason);
+    for (int round = 0; round < 400; ++round) {
+      auto b = *base;
+      for (int k = 0; k < 1 + round % 8; ++k) b[rng() % b.size()] = static_cast<uint8_t>(rng());
+      DecodeDocumentBytes(b.data(), b.size(), ext, d, reason);
+    }
+  }
+  SUCCEED();
+}
+
+TEST_F(DocumentTest, NewerVersionCancelledLeavesDocumentUntouched) {
+  DocumentData d = RichDocument();
+  d.Opaque = {};
+  auto b = Encoded(d);
+  b[2] = '9';  // X99.457
+  b.insert(b.begin() + 2, '9');
+  b.erase(b.begin() + 16);
+  b[0] = 7;
+  WriteBytes(Path("new.zor"), b);
+  editor.SetText("mine");
+  alerts.answer = 2;  // Cancel
+  EXPECT_FALSE(ReadDocumentFile(false, Path("new.zor")));
+  EXPECT_EQ(Editor().Text(), "mine");
+  alerts.answer = 1;  // OK
+  EXPECT_TRUE(ReadDocumentFile(false, Path("new.zor")));
+  EXPECT_EQ(Editor().Text(), d.Equations);
+  alerts.answer = 0;
+}
+
+TEST_F(DocumentTest, IncompleteDocumentIsNotSavedSilently) {
+  DocumentData d = RichDocument();
+  d.Opaque = {};
+  auto b = EncodeBinaryDocument(d, true);
+  ByteWriter h;
+  h.ShortString("X9.0", 15);  // tables of this version are not framed: read stops after the variables
+  std::copy(h.data().begin(), h.data().end(), b.begin());
+  WriteBytes(Path("old.zor"), b);
+  ASSERT_TRUE(ReadDocumentFile(false, Path("old.zor")));
+  EXPECT_FALSE(warnings.items.empty());
+  alerts.answer = 7;  // No: keep the file as it is
+  EXPECT_FALSE(SaveDocument(Path("old.zor")));
+  EXPECT_EQ(ReadBytes(Path("old.zor")), b);
+  alerts.answer = 6;
+  EXPECT_TRUE(SaveDocument(Path("old.zor")));
+  alerts.answer = 0;
+}
+
+// ---- Saving: temporary file, rename, "~" copy ----
+
+TEST_F(DocumentTest, KilledSaveLeavesTheOriginalIntact) {
+  editor.SetText("x = 1");
+  ASSERT_TRUE(SaveDocument(Path("k.zor")));
+  const auto original = ReadBytes(Path("k.zor"));
+  std::string big = "x = 1\r\n";
+  for (int i = 0; i < 20000; ++i) big += "{ padding line " + std::to_string(i) + " }\r\n";
+  editor.SetText(big);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    DocumentHooks().SaveInterruptHook = [] { ::raise(SIGKILL); };
+    SaveDocument(Path("k.zor"));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadBytes(Path("k.zor")), original);
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, Path("k.zor")));
+  EXPECT_EQ(Editor().Text(), "x = 1");
+}
+
+TEST_F(DocumentTest, TildeCopyIsKeptOnlyWhileSaving) {
+  editor.SetText("x = 1");
+  ASSERT_TRUE(SaveDocument(Path("d.zor")));
+  EXPECT_FALSE(std::filesystem::exists(Path("~d.zor")));
+  // An older "~" copy: replaced by the document during the save, then removed.
+  WriteBytes(Path("~d.zor"), {1, 2, 3});
+  struct timespec old[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Path("~d.zor").c_str(), old, 0), 0);
+  std::vector<uint8_t> seen;
+  DocumentHooks().SaveInterruptHook = [&] { seen = ReadBytes(Path("~d.zor")); };
+  const auto before = ReadBytes(Path("d.zor"));
+  editor.SetText("x = 2");
+  ASSERT_TRUE(SaveDocument(Path("d.zor")));
+  DocumentHooks().SaveInterruptHook = nullptr;
+  EXPECT_EQ(seen, before);
+  EXPECT_FALSE(std::filesystem::exists(Path("~d.zor")));
+  // A save into a folder that cannot be written reports and changes nothing.
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    alerts.last_text.clear();
+    EXPECT_FALSE(SaveDocument(Path("d.zor")));
+    EXPECT_NE(alerts.last_text.find("not saved"), std::string::npos);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  }
+}
+
+// ---- Reset ----
+
+TEST_F(DocumentTest, ResetReturnsToAnEmptyDocumentWithDefaults) {
+  WriteBytes(Path("rich.zor"), Encoded(RichDocument()));
+  ASSERT_TRUE(ReadDocumentFile(false, Path("rich.zor")));
+  EXPECT_EQ(OpenDocument().OptionsBlock[37], 5);
+  EXPECT_GT(MainBlock().NVars(), 0);
+  EXPECT_GT(Blocks().blocks.size(), 1u);
+  FormatInfo().ConditionNumberMaxExp = 14;
+  DefaultFormatInfo().ConditionNumberMaxExp = 15;
+  ResetDocument();
+  EXPECT_EQ(Editor().Text(), "");
+  EXPECT_EQ(EquationsPassword(), "");
+  EXPECT_EQ(MainBlock().NVars(), 0);
+  EXPECT_EQ(Blocks().blocks.size(), 1u);
+  EXPECT_TRUE(OpenDocument().Opaque.Empty());
+  EXPECT_EQ(OpenDocument().OptionsBlock, DefaultOptionsBlock());
+  EXPECT_EQ(OpenDocument().OptionsBlock[37], 2);  // method
+  EXPECT_EQ(OpenDocument().OptionsBlock[3], 144);  // 400 function calls (0x190)
+  EXPECT_EQ(OpenDocument().OptionsBlock[4], 1);
+  EXPECT_EQ(FormatInfo().ConditionNumberMaxExp, 7);
+  EXPECT_EQ(UnitInfo(), DefaultUnitInfo());
+  EXPECT_TRUE(OpenDocument().DocumentSaved);
+  DefaultFormatInfo().ConditionNumberMaxExp = 12;
+}
+
+// ---- Constants ----
+
+TEST_F(DocumentTest, ConstantsFileLoadsConvertsAndStoresBack) {
+  const std::string folder = std::string(ZOR_TESTDATA_DIR) + "/testdata/constants";
+  ASSERT_TRUE(LoadConstantsFile(folder));
+  ASSERT_GE(ConstantList().size(), 4u);
+  std::string units;
+  bool found = false;
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().PUnits = PUnitType::MPa;
+  EXPECT_DOUBLE_EQ(ConstantValueByName("P_atm#", units, found), 0.101325);
+  EXPECT_EQ(units, "MPa");
+  UnitInfo().Units = UnitType::Eng;
+  UnitInfo().PUnits = PUnitType::baratm;
+  EXPECT_NEAR(ConstantValueByName("p_atm#", units, found), 14.696 * 0.068046, 1e-9);
+  EXPECT_EQ(units, "atm");
+  // "?" computes the English value from the SI value.
+  EXPECT_NEAR(ConstantValueByName("g#", units, found), 32.174, 1e-3);
+  const ConstantRec* g = nullptr;
+  for (const auto& c : ConstantList())
+    if (c.Name == "g#") g = &c;
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->TextV[1], "3.217405E+01");
+  ConstantValueByName("Hello#$", units, found);
+  EXPECT_TRUE(found);
+  // Store and load again: the same table.
+  const auto table = ConstantList();
+  ASSERT_TRUE(StoreConstantsFile(dir.string()));
+  ASSERT_TRUE(LoadConstantsFile(dir.string()));
+  ASSERT_EQ(ConstantList().size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(ConstantList()[i].Name, table[i].Name);
+    EXPECT_EQ(ConstantList()[i].TextV, table[i].TextV);
+    EXPECT_EQ(ConstantList()[i].Value[0], table[i].Value[0]);
+    EXPECT_EQ(ConstantList()[i].Units, table[i].Units);
+  }
+  UnitInfo() = DefaultUnitInfo();
+}
+
+TEST_F(DocumentTest, ConstantsFileErrorsKeepTheEntriesBefore) {
+  struct Case { std::string text; size_t kept; int message; };
+  for (const Case& c : {Case{"//c\r\nA#\tone\t1\tm\t3.28\tft\r\nbroken line\r\nB#\tx\t2\tm\t2\tm\r\n", 1, 491},
+                        Case{"A#\tone\t1\tm\t1\tm\r\nbad\tname\t1\tm\t1\tm\r\n", 1, 492},
+                        Case{"S#$\ttext\tabc\r\n", 0, 491}}) {
+    WriteBytes(Path("Constants.txt"), std::vector<uint8_t>(c.text.begin(), c.text.end()));
+    alerts.last_text.clear();
+    EXPECT_FALSE(LoadConstantsFile(dir.string()));
+    EXPECT_EQ(ConstantList().size(), c.kept) << c.text;
+    EXPECT_EQ(alerts.last_text.substr(0, 20), LoadMessage(c.message).substr(0, 20));
+  }
+}
+
+TEST_F(DocumentTest, ConstantsInEquationsAndTheConstantDirective) {
+  ASSERT_TRUE(LoadConstantsFile(std::string(ZOR_TESTDATA_DIR) + "/testdata/constants"));
+  ASSERT_EQ(Solve("w = 2*g#\n"), 0);
+  EXPECT_NEAR(Value("w"), 2 * 9.80665, 1e-12);
+  warnings.items.clear();
+  ASSERT_EQ(Solve("$CONSTANT k#=3 [m]\ny = k#*2\n"), 0);
+  EXPECT_DOUBLE_EQ(Value("y"), 6);
+  EXPECT_TRUE(warnings.items.empty());
+  ASSERT_EQ(Solve("$CONSTANT k#=4 [m]\ny = k#*2\n"), 0);
+  EXPECT_DOUBLE_EQ(Value("y"), 8);
+  ASSERT_EQ(warnings.items.size(), 1u);
+  EXPECT_NE(warnings.items[0].find("k#"), std::string::npos);
+}
+
+// ---- Regenerates the fixture files (run by hand: --gtest_also_run_disabled_tests) ----
+
+TEST_F(DocumentTest, DISABLED_RegenerateFixtures) {
+  const std::string td = std::string(ZOR_TESTDATA_DIR) + "/testdata";
+  const auto good = Encoded(RichDocument());
+  WriteBytes(td + "/rich.zor", good);
+  const std::string m = td + "/malformed/";
+  auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+    auto b = good;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
+    return b;
+  };
+  const size_t textLen = good[16] | (good[17] << 8) | (good[18] << 16);
+  const size_t units = 16 + 4 + textLen;
+  const size_t varCount = units + 32 + 4 + 28 + 4 + 1664;
+  WriteBytes(m + "truncated_header.zor", std::vector<uint8_t>(good.begin(), good.begin() + 9));
+  WriteBytes(m + "truncated_text.zor", std::vector<uint8_t>(good.begin(), good.begin() + 40));
+  WriteBytes(m + "truncated_variables.zor", std::vector<uint8_t>(good.begin(), good.begin() + varCount + 300));
+  WriteBytes(m + "truncated_tail.zor", std::vector<uint8_t>(good.begin(), good.end() - 30));
+  WriteBytes(m + "negative_text_length.zor", patched(16, {0xF0, 0xFF, 0xFF, 0xFF}));
+  WriteBytes(m + "negative_record_size.zor", patched(units + 32, {0xFF, 0xFF, 0xFF, 0xFF}));
+  WriteBytes(m + "oversized_variable_count.zor", patched(varCount, {0x30, 0x75}));
+  WriteBytes(m + "negative_variable_count.zor", patched(varCount, {0xFF, 0xFF}));
+  WriteBytes(m + "huge_text_length.zor", patched(16, {0xFF, 0xFF, 0xFF, 0x7F}));
+  // Kept sections: a table without rows, a negative plot count.
+  auto t = good;
+  const size_t tables = varCount + 2 + 4 + 3 * 338;
+  ASSERT_EQ(t[tables], 1);  // one Parametric table
+  WriteBytes(m + "oversized_table_count.zor", patched(tables, {0xFF, 0xFF, 0x00, 0x00}));
+  ByteWriter deep;
+  for (int i = 0; i < 40; ++i) {
+    deep.I16(1);
+    deep.I32(165);
+    Put(deep, Rec(165).u8(0, 3).i32(103, 1));
+  }
+  DocumentData nested = RichDocument();
+  nested.Opaque.DiagramObjects = deep.data();
+  WriteBytes(m + "nested_too_deep.zor", Encoded(nested));
+  WriteBytes(m + "hostile_member.zoz", MakeZipArchive("../../evil.ZOR", good));
+  WriteBytes(m + "absolute_member.zoz", MakeZipArchive("/etc/evil.ZOR", good));
+  auto badCrc = MakeZipArchive("A.ZOR", good);
+  const size_t eocd = badCrc.size() - 22;
+  const size_t cd = badCrc[eocd + 16] | (badCrc[eocd + 17] << 8) | (badCrc[eocd + 18] << 16);
+  badCrc[14] ^= 0xFF;  // the CRC of the local header and of the directory
+  badCrc[cd + 16] ^= 0xFF;
+  WriteBytes(m + "bad_crc.zoz", badCrc);
+  auto cut = MakeZipArchive("A.ZOR", good);
+  cut.resize(cut.size() / 2);
+  WriteBytes(m + "truncated_archive.zoz", cut);
+  WriteBytes(m + "archive_of_text.zoz", MakeZipArchive("A.ZOR", std::vector<uint8_t>{'x', '=', '1'}));
+}
+
+}  // namespace
+}  // namespace zor::doctest
