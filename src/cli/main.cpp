@@ -31,6 +31,7 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/tablecalls.h"
+#include "solver/integrals.h"
 #include "equations/routines.h"
 #include "equations/summary.h"
 #include "properties/framework/install.h"
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
   zor::InstallTableFunctions();  // after the directives: it sets their lookup hooks
   zor::InstallUserRoutines();  // after the directives: it wraps their parser for $COMMON
   zor::InstallRoutineUnitChecks();
+  zor::InstallIntegrals();  // last: it wraps the unit-check services installed above
   zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
 
   // Documents (binary, compressed, library, export forms) are read whole;

@@ -13,6 +13,7 @@
 #include "solver/blocking.h"
 #include "solver/evaluator.h"
 #include "solver/guesslimits.h"
+#include "solver/integrals.h"
 #include "solver/jacobian.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_lu.h"
@@ -338,7 +339,11 @@ void SolveBlocks() {
   g_ctx.fullChange.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock();
   if (isMain && TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
-  SolveBlockRange(-1, 32766);
+  if (SetHasIntegrationVariables(set)) {
+    SolveBlocksWithIntegrals();
+  } else {
+    SolveBlockRange(-1, 32766);
+  }
   if (isMain && TableRunNumber == 0) Progress().HideProgress();
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();
   if (AbortFlag) CheckUserAbort();

@@ -1054,7 +1054,7 @@ struct Checker {
       ReportParseError(" appearing in variable " + var.Name);
       return;
     }
-    n = res;
+    n = res + 1;  // the result takes the integrand's slot
     UnitEntry& r = E(n);
     if (integrand.units.empty()) {
       r.units = ParenthesizeUnitText(vu);

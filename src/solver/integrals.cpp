@@ -1,0 +1,840 @@
+#include "solver/integrals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/host.h"
+#include "core/numformat.h"
+#include "core/prefs.h"
+#include "core/tokens.h"
+#include "core/values.h"
+#include "equations/compile_state.h"
+#include "equations/integral_compile.h"
+#include "equations/names.h"
+#include "solver/evaluator.h"
+#include "solver/newton.h"
+#include "solver/solver_state.h"
+#include "solver/token_hooks.h"
+#include "units/unitcheck.h"
+
+namespace zor {
+
+bool IntegrationKeepGoing = false;
+bool RectangleRuleFlag = false;
+
+namespace {
+
+constexpr int kMsgTableIntegralOutsideRun = 43;
+constexpr int kMsgNoTableCell = 71;
+constexpr int kMsgOverlappingIntegrations = 369;
+constexpr int kMsgImproperlyNested = 331;
+constexpr int kMsgDifferentLimits = 332;
+constexpr int kMsgUndeterminedLimits = 484;
+constexpr int kMsgStoredText = 100;
+constexpr int kNoBlock = 32766;
+// Rows added to an Integral table that is full.
+constexpr int kTableGrowth = 1000;
+// Rows an Integral table is first sized for at most (growth adds more).
+constexpr int kMaxPreparedRows = 1'000'000;
+
+// The first block of the integration being stepped (-1: from the first).
+int g_firstBlock = -1;
+
+double Sign(double v) { return v < 0 ? -1.0 : 1.0; }
+
+IntegralInfoRec& Entry(BlockRec& set, int k) { return set.IntegralInfo[static_cast<size_t>(k - 1)]; }
+
+// Calls f(record, equation) for every integral record of the set.
+template <class F>
+void ForEachRecord(BlockRec& set, F f) {
+  for (auto& up : set.Equations) {
+    if (!up) continue;
+    for (IntegralRec& r : up->Integrals) f(r, *up);
+  }
+}
+
+void ResetIntegralRecords(BlockRec& set, int varNo) {
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
+    if (r.TableBased || r.VarNo != varNo) return;
+    r.Sum = 0.0;
+    r.PrevIntegrand = 0.0;
+    r.Step = 1.0;
+    r.Steps = 0;
+    // A restarted integration starts its step control afresh.
+    r.Phase = 0;
+    r.VaryCounter = 0;
+    r.Evaluations = 0;
+  });
+}
+
+void AdvanceIntegralTerms(BlockRec& set, IntegralInfoRec& e) {
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
+    if (!r.TableBased && r.VarNo == e.VarNo) IntegralStep(r, e);
+  });
+}
+
+// Entries with the same first block: the one that spans more blocks first.
+void SortIntegralEntries(BlockRec& set) {
+  const int n = set.NEqnIntegralVars;
+  std::stable_sort(set.IntegralInfo.begin(), set.IntegralInfo.begin() + n,
+                   [](const IntegralInfoRec& a, const IntegralInfoRec& b) {
+                     if (a.FirstBlock != b.FirstBlock) return a.FirstBlock < b.FirstBlock;
+                     return a.LastBlock - a.FirstBlock > b.LastBlock - b.FirstBlock;
+                   });
+  set.IntegralOrder.resize(static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) set.IntegralOrder[static_cast<size_t>(k - 1)] = Entry(set, k).VarNo;
+  // Records find their entry again by variable.
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
+    if (!r.TableBased) r.InfoIndex = IntegralVarIndex(set, r.VarNo);
+  });
+}
+
+// ---- Integral table output ---------------------------------------------------------
+
+// The table of the set when entry e writes into it; nullptr otherwise.
+IntegralTableService* TableFor(const BlockRec& set, const IntegralInfoRec& e) {
+  IntegralTableService* t = IntegralTables();
+  if (t == nullptr || e.Columns.empty() || e.TableFailed) return nullptr;
+  if (!t->HasTable(set.Name)) return nullptr;
+  return t;
+}
+
+double ColumnValue(const BlockRec& set, const IntegralInfoRec& e, int c) {
+  const int v = e.Columns[static_cast<size_t>(c)];
+  return v >= 1 && v <= set.NVars() ? set.Var(v).Value : kNotSet;
+}
+
+// Makes sure the table has at least `rows` rows; false (shown at once) when
+// it cannot grow: nothing more is written, the integration goes on.
+bool EnsureRows(BlockRec& set, IntegralInfoRec& e, IntegralTableService& t, int rows) {
+  if (rows <= e.Capacity) return true;
+  int want = e.Capacity + kTableGrowth;
+  while (want < rows) want += kTableGrowth;
+  const int held = ErrorState;
+  ErrorState = 0;
+  if (!t.SetRows(set.Name, want)) {
+    if (ErrorState <= 0) SetError(405);
+    Alert(LoadMessage(ErrorState), 0, true);
+    ErrorState = held;
+    e.TableFailed = true;
+    return false;
+  }
+  ErrorState = held;
+  e.Capacity = want;
+  return true;
+}
+
+void PrepareIntegralTable(BlockRec& set, IntegralInfoRec& e, const IntegralRec& r) {
+  if (e.Columns.empty() || e.TablePrepared) return;
+  IntegralTableService* t = TableFor(set, e);
+  if (t == nullptr) return;
+  e.EveryStep = false;
+  const double span = e.Upper - e.Lower;
+  long long cap = 1000;
+  if (e.Interval == 0) {
+    e.EveryStep = true;
+    if (!r.AutoStep) {
+      double h = e.H;
+      if (r.NoStepArgument || h == kNoStepMarker) h = span * e.Fraction;
+      if (h != 0) cap = std::min<long long>(std::llabs(std::llround(span / h)) + 1, 1000);
+    }
+  } else {
+    const double q = std::fabs(span / e.Interval);
+    cap = q > kMaxPreparedRows ? kMaxPreparedRows : std::llabs(std::llround(q)) + 1;
+    if (std::fabs(static_cast<double>(cap - 1) * e.Interval) < std::fabs(span) && cap < kMaxPreparedRows) ++cap;
+  }
+  cap = std::max<long long>(cap, 2);
+  const int held = ErrorState;
+  ErrorState = 0;
+  t->ClearCells(set.Name);
+  const bool ok = t->SetRows(set.Name, static_cast<int>(cap));
+  if (!ok) {
+    if (ErrorState <= 0) SetError(405);
+    Alert(LoadMessage(ErrorState), 0, true);
+    ErrorState = held;
+    e.TableFailed = true;
+    return;
+  }
+  ErrorState = held;
+  e.Capacity = static_cast<int>(cap);
+  e.TablePrepared = true;
+  e.Rows = 0;
+  e.LastValues.assign(e.Columns.size(), kNotSet);
+  for (int c = 0; c < e.NColumns(); ++c) t->SetCell(set.Name, 1, c + 1, ColumnValue(set, e, c));
+}
+
+// Cuts the table to the rows written at the end of an integration.
+void TrimIntegralTable(BlockRec& set, IntegralInfoRec& e) {
+  IntegralTableService* t = TableFor(set, e);
+  if (t == nullptr || !e.TablePrepared || e.Rows <= 0 || e.Rows >= e.Capacity) return;
+  const int held = ErrorState;
+  if (t->SetRows(set.Name, e.Rows)) e.Capacity = e.Rows;
+  ErrorState = held;
+}
+
+// ---- limits ----------------------------------------------------------------------------
+
+// Error 484 when a limit (or the step) of the call whose ID constant is
+// followed by the limit arguments refers to an unknown of the block being
+// solved or of a later one.
+void CheckIntegralLimits(EquationRec& eqn, const IntegralRec& r) {
+  if (!eqn.DoWarning) return;
+  BlockRec& set = CurrentBlock();
+  const auto& pol = eqn.PolArray;
+  const size_t n = pol.size();
+  int ci = 0;
+  size_t from = n;
+  int prevConst = -1;  // ConArray index of the previous constant
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Const) {
+      const int k = ci++;
+      if (k < eqn.NCons() && eqn.ConArray[static_cast<size_t>(k)] == r.ID && prevConst >= 0 &&
+          eqn.ConArray[static_cast<size_t>(prevConst)] == r.VarNo && i + 1 < n && pol[i + 1] == tok::ArgSep) {
+        from = i + 2;
+        break;
+      }
+      prevConst = k;
+    } else if (t <= 0 && tok::HasArgWord(t)) {
+      ++i;
+    }
+  }
+  for (size_t i = from; i < n; ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Integral) break;
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (i + 1 >= n) break;
+    const int v = pol[++i];
+    if (t != tok::Var && t != tok::ImagVar) continue;
+    if (v < 1 || v > set.NVars()) continue;
+    const VariableRec& var = set.Var(v);
+    if (var.InUse > 0 && var.DebugBlock >= set.Block) {
+      MessageHelpContext = 0;
+      SetError(kMsgUndeterminedLimits);
+      return;
+    }
+  }
+}
+
+bool LimitMoved(double arg, double limit) {
+  const double m = std::max(std::fabs(arg), 1e-6);
+  return std::fabs(arg - limit) > 1e-5 * m;
+}
+
+// ---- the Integral token ------------------------------------------------------------
+
+IntegralRec* FindRecord(EquationRec& eqn, double id) {
+  if (!(id >= kFirstIntegralID && id < kFirstIntegralID + 1e6)) return nullptr;
+  const size_t k = static_cast<size_t>(std::llround(id) - kFirstIntegralID);
+  return k < eqn.Integrals.size() ? &eqn.Integrals[k] : nullptr;
+}
+
+double TableBasedValue(IntegralRec& r) {
+  r.Evaluations++;
+  if (TableRunNumber < 1) {
+    SetError(kMsgTableIntegralOutsideRun);
+    return kFailedValue;
+  }
+  if (TableRunNumber == 1) return r.Sum;
+  double now = 0.0, before = 0.0;
+  auto cell = IndexEnv().TableCellOfVariable;
+  const bool haveNow = cell != nullptr && cell(r.VarNo, TableRunNumber, now) && !IsNotSet(now);
+  const bool haveBefore = cell != nullptr && cell(r.VarNo, TableRunNumber - 1, before) && !IsNotSet(before);
+  if (!haveNow || !haveBefore) {
+    SetPlaceholder(1, "Run " + std::to_string(TableRunNumber));
+    SetError(kMsgNoTableCell);
+    return kFailedValue;
+  }
+  r.Step = now - before;
+  if (RectangleRuleFlag) return r.Sum + r.Step * r.Integrand;
+  return r.Sum + (r.PrevIntegrand + r.Integrand) * r.Step / 2;
+}
+
+HookResult IntegralToken(EquationRec& eqn, int /*token*/, double* st, int& sp, int /*routineNo*/) {
+  // Table form: (integrand, variable, id); limits form: (integrand,
+  // variable, id, lower, upper, step).
+  IntegralRec* r = nullptr;
+  bool tableForm = false;
+  if (sp >= 3) {
+    IntegralRec* top = FindRecord(eqn, st[sp]);
+    if (top != nullptr && top->TableBased) {
+      r = top;
+      tableForm = true;
+    }
+  }
+  if (r == nullptr && sp >= 6) r = FindRecord(eqn, st[sp - 3]);
+  if (r == nullptr || r->TableBased != tableForm) {
+    SetError(kMsgImproperlyNested);
+    return HookResult::Failed;
+  }
+  if (tableForm) {
+    r->Integrand = st[sp - 2];
+    const double v = TableBasedValue(*r);
+    sp -= 2;
+    st[sp] = v;
+    return ErrorState > 0 ? HookResult::Failed : HookResult::Ok;
+  }
+
+  BlockRec& set = CurrentBlock();
+  const double integrand = st[sp - 5];
+  const int callVar = static_cast<int>(std::llround(st[sp - 4]));
+  const double low = st[sp - 2], high = st[sp - 1], stepArg = st[sp];
+  sp -= 5;
+  const int k = IntegralVarIndex(set, r->VarNo);
+  if (k <= 0 || r->VarNo < 1 || r->VarNo > set.NVars()) {
+    SetError(kMsgImproperlyNested);
+    return HookResult::Failed;
+  }
+  r->InfoIndex = k;
+  IntegralInfoRec& e = Entry(set, k);
+  VariableRec& var = set.Var(r->VarNo);
+  const IntegralStepSettingsRec& steps = IntegralStepSettings();
+
+  if (r->Steps == 0) {
+    // First evaluation of an integration: limits and step.
+    if (!e.TablePrepared) e.EveryStep = false;
+    if (!r->AutoStep && !r->NoStepArgument) {
+      if (stepArg == 0) {
+        r->AutoStep = true;
+        e.Auto = true;
+        e.Fraction = steps.IntegralFixedStep > 0 ? steps.IntegralFixedStep : steps.IntegralMinStep;
+      } else {
+        e.H = stepArg;
+      }
+    }
+    if (r->Order == 1 || IsNotSet(e.LastLower)) {
+      e.Lower = e.LastLower = low;
+      e.Upper = e.LastUpper = high;
+    }
+    if (!e.TablePrepared) CheckIntegralLimits(eqn, *r);
+    if (ErrorState > 0) return HookResult::Failed;
+    e.X = e.Lower;
+    var.Value = e.X;
+    if (e.Auto) e.H = (e.Upper - e.Lower) * e.Fraction;
+    // The point before the start lies against the direction of integration.
+    e.PrevX = e.X - Sign(e.Upper - e.Lower) * std::fabs(e.H) / 10;
+    PrepareIntegralTable(set, e, *r);
+  } else if (ErrorState <= 0) {
+    if (!r->AutoStep && !steps.IntegralRichardson && !r->NoStepArgument) e.H = stepArg;
+    if ((LimitMoved(high, e.Upper) || LimitMoved(low, e.Lower)) &&
+        std::fabs(e.PrevX - e.Upper) > std::fabs(e.H) / 10) {
+      SetError(e.NIntegrals > 1 ? kMsgDifferentLimits : kMsgUndeterminedLimits);
+      return HookResult::Failed;
+    }
+  }
+  double value;
+  if (r->VarNo == callVar) {
+    r->Integrand = integrand;
+    value = IntegralValue(*r, var.Value);
+  } else {
+    r->Integrand = kFailedValue;
+    value = r->Sum;
+  }
+  st[sp] = value;
+  return ErrorState > 0 ? HookResult::Failed : HookResult::Ok;
+}
+
+// ---- IntegralValue(t, V) ---------------------------------------------------------------
+
+constexpr int kMsgNoMainIntegralTable = 608;
+constexpr int kMsgNotInIntegralTable = 609;
+constexpr int kMsgValueNotDetermined = 610;
+
+// The value of variable V of the Main set at t of the integration variable,
+// read from the Main set's Integral table (interpolated linearly between
+// its rows).
+double IntegralTableValue(double t, int V) {
+  BlockRec& m = MainBlock();
+  IntegralTableService* svc = IntegralTables();
+  if (svc == nullptr || !svc->HasTable(m.Name)) {
+    SetError(kMsgNoMainIntegralTable);
+    return kFailedValue;
+  }
+  const IntegralInfoRec* e = nullptr;
+  const int n = std::min<int>(m.NEqnIntegralVars, static_cast<int>(m.IntegralInfo.size()));
+  for (int k = 0; k < n && e == nullptr; ++k)
+    if (!m.IntegralInfo[static_cast<size_t>(k)].Columns.empty()) e = &m.IntegralInfo[static_cast<size_t>(k)];
+  if (e == nullptr) {
+    SetError(kMsgNoMainIntegralTable);
+    return kFailedValue;
+  }
+  int col = 0;
+  for (int c = 0; c < e->NColumns() && col == 0; ++c)
+    if (e->Columns[static_cast<size_t>(c)] == V) col = c + 1;
+  if (col == 0 || V < 1 || V > m.NVars()) {
+    SetPlaceholder(1, V >= 1 && V <= m.NVars() ? m.Var(V).Name : std::to_string(V));
+    SetError(kMsgNotInIntegralTable);
+    return kFailedValue;
+  }
+  const std::string& name = m.Name;
+  const int rows = std::min(e->Rows, svc->Rows(name));
+  if (rows <= 0) {
+    const double first = svc->Cell(name, 1, col);
+    return IsNotSet(first) ? 0.0 : first;
+  }
+  const double s = Sign(e->Upper - e->Lower);
+  if (s * (t - e->Lower) < 0) t = e->Lower;
+  if (s * (t - e->X) > 0) {
+    const VariableRec& iv = m.Var(e->Columns[0]);
+    SetPlaceholder(1, m.Var(V).Name);
+    SetPlaceholder(2, iv.Name);
+    SetPlaceholder(3, FormatNumber(t, iv.DisplayF));
+    Warnings().AddWarning(LoadMessage(kMsgValueNotDetermined));
+    t = e->X;
+  }
+  // The last row whose point is not beyond t along the integration (the
+  // first column runs from the lower limit towards the upper one).
+  int lo = 1, hi = rows;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (s * (svc->Cell(name, mid, 1) - t) <= 0) lo = mid;
+    else hi = mid - 1;
+  }
+  const double x1 = svc->Cell(name, lo, 1), y1 = svc->Cell(name, lo, col);
+  double x2, y2;
+  if (lo >= rows) {
+    x2 = e->X;
+    y2 = m.Var(V).Value;
+  } else {
+    x2 = svc->Cell(name, lo + 1, 1);
+    y2 = svc->Cell(name, lo + 1, col);
+  }
+  if (x2 == x1 || IsNotSet(x1) || IsNotSet(x2) || IsNotSet(y2)) return y1;
+  return y1 + (y2 - y1) * (t - x1) / (x2 - x1);
+}
+
+HookResult IntegralValueToken(EquationRec&, int, double* st, int& sp, int) {
+  if (sp < 3 || std::llround(st[sp - 2]) != 3) return HookResult::NotHandled;
+  const double t = st[sp - 1];
+  const double v = st[sp];
+  sp -= 2;
+  st[sp] = IntegralTableValue(t, static_cast<int>(std::llround(v)));
+  return ErrorState > 0 ? HookResult::Failed : HookResult::Ok;
+}
+
+// ---- unit check of Integral calls ---------------------------------------------------
+
+// Passes every question to the services that were installed before, and
+// answers those about integrals itself.
+class IntegralUnitServices final : public UnitCheckServices {
+ public:
+  UnitCheckServices* inner = nullptr;
+  int RoutineCount() override { return inner->RoutineCount(); }
+  bool Routine(int n, UnitCheckRoutine& out) override { return inner->Routine(n, out); }
+  bool RoutineParameter(int n, int i, UnitCheckParam& out) override {
+    return inner->RoutineParameter(n, i, out);
+  }
+  bool RoutineArrayElement(int n, const std::string& uc, UnitCheckParam& out) override {
+    return inner->RoutineArrayElement(n, uc, out);
+  }
+  bool SetRoutineParameterUnits(int n, const std::string& name, const std::string& units) override {
+    return inner->SetRoutineParameterUnits(n, name, units);
+  }
+  bool NamedConstant(int i, double& value, std::string& units, std::string& name) override {
+    return inner->NamedConstant(i, value, units, name);
+  }
+  int IntegralOperandCount(const EquationRec& e, int id) override {
+    const size_t k = static_cast<size_t>(id - kFirstIntegralID);
+    if (id < kFirstIntegralID || k >= e.Integrals.size()) return 0;
+    return e.Integrals[k].TableBased ? 3 : 6;
+  }
+  bool IsIntegralTableColumn(int v) override {
+    const BlockRec& m = MainBlock();
+    const int n = std::min<int>(m.NEqnIntegralVars, static_cast<int>(m.IntegralInfo.size()));
+    for (int k = 0; k < n; ++k) {
+      const auto& cols = m.IntegralInfo[static_cast<size_t>(k)].Columns;
+      if (std::find(cols.begin(), cols.end(), v) != cols.end()) return true;
+    }
+    return false;
+  }
+  int TableColumnUnits(double table, double column, std::string& units) override {
+    return inner->TableColumnUnits(table, column, units);
+  }
+  int ParametricColumn(double column, int row, std::string& units, double& value) override {
+    return inner->ParametricColumn(column, row, units, value);
+  }
+};
+IntegralUnitServices g_unitServices;
+
+}  // namespace
+
+// ---- stepping ---------------------------------------------------------------------------
+
+bool SetHasIntegrationVariables(const BlockRec& set) {
+  return set.NEqnIntegralVars > 0 && static_cast<int>(set.IntegralInfo.size()) >= set.NEqnIntegralVars;
+}
+
+void CheckIntegralVariables(BlockRec& set) {
+  const int n = set.NEqnIntegralVars;
+  for (int k = 1; k <= n; ++k) {
+    IntegralInfoRec& e = Entry(set, k);
+    e.NIntegrals = 0;
+  }
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec& eqn) {
+    if (r.TableBased) return;
+    const int k = IntegralVarIndex(set, r.VarNo);
+    if (k <= 0) return;
+    IntegralInfoRec& e = Entry(set, k);
+    r.Order = ++e.NIntegrals;
+    r.InfoIndex = k;
+    e.FirstBlock = std::min(e.FirstBlock, eqn.Block);
+    e.LastBlock = std::max(e.LastBlock, eqn.Block);
+  });
+  for (int a = 1; a <= n && ErrorState <= 0; ++a) {
+    const IntegralInfoRec& ea = Entry(set, a);
+    if (ea.NIntegrals < 2) continue;
+    for (int b = 1; b <= n; ++b) {
+      if (b == a) continue;
+      const IntegralInfoRec& eb = Entry(set, b);
+      const bool nested = (eb.FirstBlock >= ea.FirstBlock && eb.LastBlock <= ea.LastBlock) ||
+                          (ea.FirstBlock >= eb.FirstBlock && ea.LastBlock <= eb.LastBlock);
+      const bool overlap = eb.FirstBlock <= ea.LastBlock && ea.FirstBlock <= eb.LastBlock;
+      if (overlap && !nested) {
+        SetError(kMsgOverlappingIntegrations);
+        return;
+      }
+    }
+  }
+}
+
+void SolveBlocksWithIntegrals() {
+  BlockRec& set = CurrentBlock();
+  const int n = set.NEqnIntegralVars;
+  const IntegralStepSettingsRec& steps = IntegralStepSettings();
+  // 1. Entries back to their start.
+  for (int k = 1; k <= n; ++k) {
+    IntegralInfoRec& e = Entry(set, k);
+    e.FirstBlock = kNoBlock;
+    e.LastBlock = 0;
+    if (e.VarNo >= 1 && e.VarNo <= set.NVars()) set.Var(e.VarNo).Value = e.Lower;
+    e.Rows = 0;
+    e.TablePrepared = false;
+    e.TableFailed = false;
+    e.Repeat = false;
+    e.Halved = false;
+  }
+  // 2. Blocks whose equations refer to an integration variable.
+  for (auto& up : set.Equations) {
+    if (!up || up->Skip) continue;
+    const auto& pol = up->PolArray;
+    for (size_t i = 0; i + 1 < pol.size(); ++i) {
+      const int32_t t = pol[i];
+      if (t > 0 || !tok::HasArgWord(t)) continue;
+      const int v = pol[++i];
+      if (t != tok::Var && t != tok::ImagVar) continue;
+      const int k = IntegralVarIndex(set, v);
+      if (k == 0) continue;
+      IntegralInfoRec& e = Entry(set, k);
+      e.FirstBlock = std::min(e.FirstBlock, up->Block);
+      e.LastBlock = std::max(e.LastBlock, up->Block);
+    }
+  }
+  // 3. Records and entries at the lower limit.
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec& eqn) {
+    if (r.TableBased) return;
+    r.Sum = r.PrevIntegrand = r.Step = r.SumBefore = 0.0;
+    r.Steps = 0;
+    r.Phase = 0;
+    r.VaryCounter = 0;
+    const int k = IntegralVarIndex(set, r.VarNo);
+    if (k <= 0) return;
+    IntegralInfoRec& e = Entry(set, k);
+    VariableRec& var = set.Var(r.VarNo);
+    e.Lower = var.Guess;
+    e.X = e.Lower;
+    e.Fraction = steps.IntegralFixedStep > 0 ? steps.IntegralFixedStep : steps.IntegralMinStep;
+    var.Value = e.X;
+    e.Upper = 2;
+    e.H = 3;
+    e.LastLower = e.LastUpper = kNotSet;
+    e.FirstBlock = std::min(e.FirstBlock, eqn.Block);
+    e.LastBlock = std::max(e.LastBlock, eqn.Block);
+  });
+  // 4. Overlap check; the variables shown in the Integral table are solved
+  // at every step.
+  CheckIntegralVariables(set);
+  if (ErrorState > 0) return;
+  for (int k = 1; k <= n; ++k) {
+    IntegralInfoRec& e = Entry(set, k);
+    if (TableFor(set, e) == nullptr) continue;
+    for (int16_t v : e.Columns)
+      if (v >= 1 && v <= set.NVars() && set.Var(v).Extra > 0)
+        e.LastBlock = std::max<int32_t>(e.LastBlock, set.Var(v).Extra);
+  }
+  // 5. Order of stepping.
+  SortIntegralEntries(set);
+  // 6. Each outermost integration in turn, then the blocks after them.
+  int next = -1;
+  for (int k = 1; k <= n && ErrorState <= 0 && !AbortFlag; ++k) {
+    IntegralInfoRec& e = Entry(set, k);
+    if (e.FirstBlock == kNoBlock) continue;  // no equation of the set depends on it
+    if (e.FirstBlock < next) continue;        // stepped inside an outer integration
+    g_firstBlock = next;
+    IntegrateVariable(k);
+    next = e.LastBlock + 1;
+  }
+  g_firstBlock = -1;
+  if (ErrorState <= 0 && !AbortFlag && next <= set.Blocks) SolveBlockRange(next < 1 ? -1 : next, kNoBlock);
+}
+
+void IntegrateVariable(int d) {
+  BlockRec& set = CurrentBlock();
+  const int n = set.NEqnIntegralVars;
+  if (d < 1 || d > n) return;
+  const IntegralStepSettingsRec& steps = IntegralStepSettings();
+  const int first = g_firstBlock;
+  // The entry by position each time: nothing moves entries while stepping.
+  auto E = [&]() -> IntegralInfoRec& { return Entry(set, d); };
+  const int varNo = E().VarNo;
+  if (varNo < 1 || varNo > set.NVars()) return;
+  ResetIntegralRecords(set, varNo);
+  E().Repeat = false;
+  E().Halved = false;
+  E().X = E().Lower;
+  E().PrevX = E().X - Sign(E().Upper - E().Lower) * std::fabs(E().H) / 10;
+  set.Var(varNo).Value = E().X;
+  SolveBlockRange(first, E().LastBlock);
+  if (ErrorState > 0 || AbortFlag) return;
+
+  double lastIncrement = 0.0;
+  int standing = 0;  // passes in a row that did not move the variable
+  do {
+    CheckUserAbort();
+    if (ErrorState > 0) break;
+    IntegralInfoRec& e = E();
+    set.Var(varNo).Value = e.X;
+    if (d < n && Entry(set, d + 1).FirstBlock <= e.LastBlock) {
+      IntegrateVariable(d + 1);
+      if (ErrorState > 0 || AbortFlag) break;
+      set.Var(varNo).Value = E().X;
+    }
+    SolveBlockRange(first, E().LastBlock);
+    if (ErrorState > 0 || AbortFlag) break;
+    WriteIntegralTableRow(d, E().X);
+    AdvanceIntegralTerms(set, E());
+    if (ErrorState > 0) break;
+
+    IntegralInfoRec& f = E();
+    const double span = f.Upper - f.Lower;
+    const double before = f.PrevX;
+    f.PrevX = f.X;
+    if (f.Auto) f.H = span * f.Fraction;
+    f.H = span == 0 ? 0.0 : std::copysign(std::fabs(f.H), span);
+    double x;
+    if ((f.Auto || steps.IntegralRichardson) && f.Halved && std::fabs(f.X - f.Upper) > 0.01 * std::fabs(f.H)) {
+      x = f.X - lastIncrement + f.H;  // the step is redone from the point before
+    } else {
+      x = f.PrevX + f.H;
+    }
+    // Never beyond the upper limit, and never just short of it: a point
+    // within a hundredth of a step of the limit is the limit.
+    if ((span > 0 && x > f.Upper) || (span < 0 && x < f.Upper) ||
+        std::fabs(f.Upper - x) < 0.01 * std::fabs(f.H))
+      x = f.Upper;
+    lastIncrement = x - f.PrevX;
+    f.X = x;
+    // A step that no longer moves the variable (below the resolution of
+    // its value) would never reach the upper limit.
+    standing = x == f.PrevX && before == f.PrevX ? standing + 1 : 0;
+    if (standing > 100 && std::fabs(f.PrevX - f.Upper) >= 0.01 * std::fabs(f.H)) {
+      StoredMessageText = "The integration step of " + set.Var(varNo).Name +
+                          " is too small to move it towards its upper limit.";
+      SetError(kMsgStoredText);
+      break;
+    }
+  } while ((std::fabs(E().PrevX - E().Upper) >= 0.01 * std::fabs(E().H) || E().Repeat) && E().H != 0 &&
+           ErrorState <= 0);
+  if (ErrorState <= 0 || IntegrationKeepGoing) {
+    set.Var(varNo).Value = E().PrevX;
+    WriteIntegralTableRow(d, E().PrevX);
+    TrimIntegralTable(set, E());
+  }
+}
+
+void IntegralStep(IntegralRec& r, IntegralInfoRec& e) {
+  const IntegralStepSettingsRec& s = IntegralStepSettings();
+  const bool rich = s.IntegralRichardson;
+  const double fixed = s.IntegralFixedStep;
+  ++r.Steps;
+  r.SavedX = e.X;
+  const double a = (r.PrevIntegrand + r.Integrand) * r.Step / 2;
+  r.Sum += a;
+  e.Halved = false;
+  bool decide;
+  if (r.Phase != 0 || fixed >= 0) {
+    decide = true;
+  } else {
+    ++r.VaryCounter;
+    decide = r.VaryCounter >= std::max(1, s.IntegralCutEveryNSteps) || rich;
+    if (decide) r.VaryCounter = 0;
+  }
+  if (!e.Auto || (fixed > 0 && !rich)) decide = false;
+  auto undo = [&](double area) {
+    r.SumBefore = r.Sum - area;
+    r.FullArea = area;
+    e.Halved = true;
+    r.SavedX -= r.Step;
+    r.Integrand = r.PrevIntegrand;
+    --r.Steps;
+    r.Sum -= area;
+  };
+  if (!r.TableBased && (r.AutoStep || rich) && (r.Step != 0 || e.Repeat) && decide &&
+      r.Order == e.NIntegrals) {
+    ++r.Phase;
+    switch (r.Phase) {
+      case 1:
+        e.Fraction /= 2;
+        if (!e.Auto) e.H /= 2;
+        undo(a);
+        e.Repeat = true;
+        break;
+      case 2:
+        e.Halved = false;
+        r.HalfAreas = a;
+        break;
+      case 3: {
+        r.HalfAreas += a;
+        r.Phase = 4;
+        r.Change = r.HalfAreas - r.FullArea;
+        if (std::fabs(r.HalfAreas) > 1e-12 && e.Auto) {
+          const double ratio = std::fabs(r.Change / r.HalfAreas);
+          if (ratio < s.IntegralDouble) {
+            e.Fraction = std::min(e.Fraction * 5, s.IntegralMaxStep);
+          } else if (ratio <= s.IntegralHalve) {
+            e.Fraction *= 2;  // the full step stands
+          } else {
+            --r.VaryCounter;
+            if (e.Fraction < s.IntegralMinStep) {
+              e.Fraction = s.IntegralMinStep;
+            } else {
+              undo(a);
+              r.Phase = 1;
+              e.Fraction /= 2;
+            }
+          }
+        } else {
+          e.Fraction *= 2;
+          if (!e.Auto) e.H *= 2;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (rich && !r.AutoStep && r.Phase == 4 && !r.TableBased)
+    r.Sum = 4.0 / 3.0 * r.HalfAreas + r.SumBefore - 1.0 / 3.0 * r.FullArea;
+  if (r.Phase > 3) {
+    r.Phase = 0;
+    e.Repeat = false;
+  }
+  r.PrevIntegrand = r.Integrand;
+  r.Evaluations = 0;
+}
+
+double IntegralValue(IntegralRec& r, double x) {
+  if (r.TableBased) return TableBasedValue(r);
+  ++r.Evaluations;
+  if (r.Steps == 0) {
+    r.Step = 0;
+    r.SavedX = 0;
+    return r.Sum;
+  }
+  r.Step = x - r.SavedX;
+  return r.Sum + (r.PrevIntegrand + r.Integrand) * r.Step / 2;
+}
+
+void AcceptTableIntegralRun(BlockRec& set) {
+  ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
+    if (!r.TableBased) return;
+    if (TableRunNumber <= 1) {
+      r.Sum = 0.0;
+    } else if (RectangleRuleFlag) {
+      r.Sum += r.Step * r.Integrand;
+    } else {
+      r.Sum += (r.PrevIntegrand + r.Integrand) * r.Step / 2;
+    }
+    r.PrevIntegrand = r.Integrand;
+    ++r.Steps;
+  });
+}
+
+void WriteIntegralTableRow(int d, double x) {
+  if (JacobianDepth != 0) return;
+  BlockRec& set = CurrentBlock();
+  if (d < 1 || d > set.NEqnIntegralVars) return;
+  IntegralInfoRec& e = Entry(set, d);
+  IntegralTableService* t = TableFor(set, e);
+  if (t == nullptr || !e.TablePrepared) return;
+  const std::string& name = set.Name;
+  const int nc = e.NColumns();
+  if (static_cast<int>(e.LastValues.size()) != nc) e.LastValues.assign(static_cast<size_t>(nc), kNotSet);
+  const double s = Sign(e.Upper - e.Lower);
+  double p;
+  if (x == e.Lower) {
+    // The start of an integration (again, for a nested one).
+    p = e.Lower;
+    for (int c = 0; c < nc; ++c) {
+      const double v = ColumnValue(set, e, c);
+      t->SetCell(name, 1, c + 1, v);
+      e.LastValues[static_cast<size_t>(c)] = v;
+    }
+    if (e.EveryStep) e.Rows = 0;
+  } else {
+    p = e.LastValues[0];
+  }
+  if (e.EveryStep) {
+    if ((x - e.PrevX) * s > 0 || e.Rows == 0) {
+      if (!EnsureRows(set, e, *t, e.Rows + 1)) return;
+      ++e.Rows;
+    }
+    for (int c = 0; c < nc; ++c) {
+      const double v = ColumnValue(set, e, c);
+      t->SetCell(name, e.Rows, c + 1, v);
+      e.LastValues[static_cast<size_t>(c)] = v;
+    }
+    return;
+  }
+  // One row per output interval, interpolated linearly between the solved
+  // points on either side of it.
+  const double interval = e.Interval;
+  auto rowOf = [&](double v) {
+    return static_cast<long long>(std::trunc(std::fabs((v - e.Lower) / interval) + 1e-5)) + 1;
+  };
+  const long long ip = rowOf(p);
+  long long ix = rowOf(x);
+  auto atUpper = [&](double v) { return std::fabs(v - e.Upper) <= 1e-9 * std::max(1.0, std::fabs(e.Upper)); };
+  if (atUpper(x) && !atUpper(p) && ix == ip) ++ix;  // the last, shorter interval
+  if (ix > ip) {
+    if (ix > 10'000'000 || !EnsureRows(set, e, *t, static_cast<int>(ix))) return;
+    for (long long r = ip + 1; r <= ix; ++r) {
+      double tr = e.Lower + s * static_cast<double>(r - 1) * interval;
+      if ((s > 0 && tr > e.Upper) || (s < 0 && tr < e.Upper)) tr = e.Upper;
+      e.Rows = static_cast<int>(std::max<long long>(e.Rows, r));
+      for (int c = 0; c < nc; ++c) {
+        const double v = ColumnValue(set, e, c);
+        const double last = e.LastValues[static_cast<size_t>(c)];
+        double cellValue = v;
+        if (r > 1 && x != p && !IsNotSet(last)) cellValue = last + (v - last) * (tr - p) / (x - p);
+        t->SetCell(name, static_cast<int>(r), c + 1, cellValue);
+      }
+    }
+  }
+  for (int c = 0; c < nc; ++c) e.LastValues[static_cast<size_t>(c)] = ColumnValue(set, e, c);
+}
+
+void InstallIntegralSolver() {
+  InstallIntegralCompiler();
+  AddTokenHook(tok::Integral, &IntegralToken);
+  AddTokenHook(tok::TwoArg, &IntegralValueToken);
+  UnitCheckServices* current = &UnitCheckHooks();
+  if (current != &g_unitServices) {
+    g_unitServices.inner = current;
+    InstallUnitCheckServices(&g_unitServices);
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,383 @@
+// Integrals and differential equations end to end: equation text compiled by
+// the compile driver, stepped and solved, values checked against closed
+// forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/prefs.h"
+#include "equations/directives.h"
+#include "equations/funccalls.h"
+#include "equations/integral_compile.h"
+#include "solver/integrals.h"
+#include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
+#include "solver/evaluator.h"
+#include "units/unitcheck.h"
+#include "units/unitlib.h"
+
+namespace zor {
+namespace {
+
+class IntegralSolve : public testing_support::EquationTextTest {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallDirectives();
+    InstallFunctionCallCompilers();
+    InstallIntegrals();
+    ResetAllTables();
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+    savedFormat = FormatInfo();
+  }
+  void TearDown() override {
+    ResetAllTables();
+    IntegralStepSettings() = IntegralStepSettingsRec{};
+    FormatInfo() = savedFormat;  // $IntegralAutoStep writes the document's copy too
+    EquationTextTest::TearDown();
+  }
+  FormatInfoRec savedFormat;
+  const IntegralRec* Record(int eqn, int k) {
+    const auto& e = MainBlock().Equations;
+    if (eqn >= static_cast<int>(e.size()) || k >= static_cast<int>(e[eqn]->Integrals.size())) return nullptr;
+    return &e[eqn]->Integrals[k];
+  }
+};
+
+// The trapezoid rule is exact for a linear integrand, forwards and backwards.
+TEST_F(IntegralSolve, FixedStepDefiniteIntegrals) {
+  ASSERT_EQ(Solve("y = Integral(2*t, t, 0, 1, 0.1)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 1.0, 1e-12);
+  EXPECT_NEAR(Value("t"), 1.0, 1e-12);
+  ASSERT_EQ(Solve("y = Integral(2*t, t, 1, 0, 0.1)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), -1.0, 1e-12);
+  // Limits given by variables known before the integration.
+  ASSERT_EQ(Solve("a = 1\nb*2 = 6\ny = Integral(3*t^2, t, a, b, 0.001)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 26.0, 1e-5);
+  // A result used by a later equation.
+  ASSERT_EQ(Solve("z = 2*y\ny = Integral(2*t, t, 0, 1, 0.25)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("z"), 2.0, 1e-12);
+}
+
+// dy/dt = -y, y(0) = 1 with an automatic step: y(1) = exp(-1).
+TEST_F(IntegralSolve, ExponentialDecayWithAutomaticStep) {
+  const char* text =
+      "y = y0 + Integral(dydt, t, 0, 1)\n"
+      "dydt = -y\n"
+      "y0 = 1\n";
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), std::exp(-1.0), 5e-6);  // 0.36788
+  // The same with the step decided every 5 steps and with a fixed fraction.
+  IntegralStepSettings().IntegralCutEveryNSteps = 5;
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), std::exp(-1.0), 2e-5);
+  IntegralStepSettings().IntegralFixedStep = 0.01;
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), std::exp(-1.0), 5e-5);
+  IntegralStepSettings().IntegralRichardson = true;
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), std::exp(-1.0), 5e-6);
+}
+
+// The automatic step grows where the integrand is smooth: a step fraction of
+// the interval far above the smallest one is reached, and the integral of a
+// cubic is exact to the step-control tolerance.
+TEST_F(IntegralSolve, AutomaticStepGrowsAndStaysAccurate) {
+  ASSERT_EQ(Solve("y = Integral(t^3, t, 0, 2)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 4.0, 1e-4);
+  const IntegralInfoRec& e = MainBlock().IntegralInfo[0];
+  EXPECT_TRUE(e.Auto);
+  EXPECT_GT(e.Fraction, IntegralStepSettings().IntegralMinStep * 4);
+  EXPECT_LE(e.Fraction, IntegralStepSettings().IntegralMaxStep);
+}
+
+// x'' + 2 zeta omega x' + omega^2 x = 0, x(0) = 1, x'(0) = 0, written as two
+// first-order equations.
+TEST_F(IntegralSolve, DampedOscillatorMatchesClosedForm) {
+  const std::string text =
+      "x = 1 + Integral(v, t, 0, tf)\n"
+      "v = Integral(a, t, 0, tf)\n"
+      "a = -2*zeta*omega*v - omega^2*x\n"
+      "zeta = 0.1\n"
+      "omega = 2\n"
+      "tf = 5\n";
+  const double zeta = 0.1, omega = 2, t = 5;
+  const double wd = omega * std::sqrt(1 - zeta * zeta);
+  const double decay = std::exp(-zeta * omega * t);
+  const double x = decay * (std::cos(wd * t) + zeta * omega / wd * std::sin(wd * t));
+  const double v = -decay * omega * omega / wd * std::sin(wd * t);
+  // The default automatic step: at most 50 steps over the interval.
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("x"), x, 1e-3);
+  EXPECT_NEAR(Value("v"), v, 1e-3);
+  // With at least 2000 steps the trapezoid error falls with the square of
+  // the step (about 1e-5 at a step of 0.0025 on this problem).
+  ASSERT_EQ(Solve("$IntegralAutoStep Min=2000\n" + text), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("x"), x, 1e-5);
+  EXPECT_NEAR(Value("v"), v, 1e-5);
+}
+
+// An integral inside the integrand of another: the inner variable is stepped
+// afresh at every step of the outer one.
+TEST_F(IntegralSolve, NestedIntegrals) {
+  ASSERT_EQ(Solve("z = Integral(Integral(x*y, y, 0, 1, 0.1), x, 0, 1, 0.1)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("z"), 0.25, 1e-12);
+  ASSERT_EQ(Solve("z = Integral(Integral(1, y, 0, x, 0.01), x, 0, 2, 0.01)"), 0) << alerts.last_text;
+  EXPECT_NEAR(Value("z"), 2.0, 1e-9);
+}
+
+// The compiled call: record IDs, the integration variable, the working call.
+TEST_F(IntegralSolve, CompiledRecords) {
+  ASSERT_EQ(Compile("y = Integral(2*x, x, 0.5, 1) + Integral(x, x, 0.5, 1, 0.1)"), 0) << alerts.last_text;
+  const IntegralRec* r1 = Record(0, 0);
+  const IntegralRec* r2 = Record(0, 1);
+  ASSERT_NE(r1, nullptr);
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r1->ID, 88881);
+  EXPECT_EQ(r2->ID, 88882);
+  EXPECT_TRUE(r1->AutoStep);
+  EXPECT_TRUE(r1->NoStepArgument);
+  EXPECT_FALSE(r2->AutoStep);
+  const int x = VariableIndexByName(MainBlock(), "x");
+  ASSERT_GT(x, 0);
+  EXPECT_EQ(r1->VarNo, x);
+  EXPECT_EQ(MainBlock().Var(x).InUse, -3);
+  EXPECT_DOUBLE_EQ(MainBlock().Var(x).Guess, 0.5);
+  EXPECT_EQ(MainBlock().NEqnIntegralVars, 1);
+  EXPECT_EQ(MainBlock().IntegralInfo[0].Step, -999);
+  // The integration variable is no unknown: one equation, one unknown.
+  EXPECT_EQ(MainBlock().VarRefNo.size(), 1u);
+  // Both integrals over x must share their limits.
+  EXPECT_EQ(Solve("y = Integral(2*x, x, 0, 1, 0.1) + Integral(x, x, 0, 2, 0.1)"), 332);
+}
+
+// Compile errors are reported at the statement (the report clears them).
+TEST_F(IntegralSolve, CompileErrors) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"y = Integral(2*t, t, 0)", "Wrong number of arguments for integral function"},
+      {"y = Integral(2*t)", "Wrong number of arguments for integral function"},
+      {"y = Integral(2*t, 2*t, 0, 1)", "The second argument of the integral function must be a variable"},
+      {"x = 1\ny = Integral(x^2, x, 0, 1)", "Variable x is in use as an integration variable"},
+  };
+  for (const Case& c : cases) {
+    Compile(c.text);
+    EXPECT_NE(alerts.last_text.find(c.message), std::string::npos) << c.text << " | " << alerts.last_text;
+  }
+  // The table form needs the Parametric table when solving, not when checking.
+  alerts.last_text.clear();
+  Compile("y = Integral(2*t, t)");
+  EXPECT_EQ(alerts.last_text, "");
+  Solve("y = Integral(2*t, t)");
+  EXPECT_NE(alerts.last_text.find("Parametric Table"), std::string::npos) << alerts.last_text;
+}
+
+// The table form needs a table run: with a Parametric table that has the
+// variable as a column it compiles, and solving outside a run is refused.
+TEST_F(IntegralSolve, TableFormOutsideATableRun) {
+  DriverHooks().TableColumnNames = [] { return std::vector<std::string>{"t"}; };
+  ASSERT_EQ(Compile("y = Integral(2*t, t)"), 0) << alerts.last_text;
+  const IntegralRec* r = Record(0, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->TableBased);
+  EXPECT_EQ(r->Column, 1);
+  TableRunNumber = 0;
+  ErrorState = 0;
+  EvaluateEquation(*MainBlock().Equations[0], 0);
+  EXPECT_EQ(ErrorState, 43);
+  ErrorState = 0;
+}
+
+// The unit check finds the integral's record and its operands (without the
+// integral services it reports the call as improperly nested).
+TEST_F(IntegralSolve, UnitCheckFindsTheIntegral) {
+  ASSERT_EQ(Compile("y = Integral(v, t, 0, 1, 0.1)\nv = 2"), 0) << alerts.last_text;
+  ASSERT_FALSE(MainBlock().Equations.empty());
+  ErrorState = 0;
+  CheckUnits(MainBlock().Equations[0].get(), 0, 0, false);
+  EXPECT_NE(ErrorState, 331) << LoadMessage(ErrorState);
+  ErrorState = 0;
+}
+
+// A limit that is an unknown of the integral's own block.
+TEST_F(IntegralSolve, LimitThatIsAnUnknownOfTheBlock) {
+  EXPECT_EQ(Solve("y = Integral(2*t, t, 0, y, 0.1)"), 484);
+}
+
+// More than 15 integration variables in one set.
+TEST_F(IntegralSolve, SixteenthIntegrationVariable) {
+  std::string text = "y = 0";
+  for (int k = 1; k <= 16; ++k) text += " + Integral(1, t" + std::to_string(k) + ", 0, 1, 0.5)";
+  Compile(text);
+  EXPECT_NE(alerts.last_text.find("restricts the number of integration variables to 15"), std::string::npos)
+      << alerts.last_text;
+}
+
+// $INTEGRALTABLE with an output interval: 5 rows at 0, 0.25, ..., 1 whatever
+// the integration step, the rows between steps interpolated.
+TEST_F(IntegralSolve, IntegralTableAtAnOutputInterval) {
+  const char* text =
+      "$IntegralTable t:0.25, y, dydt\n"
+      "y = 1 + Integral(dydt, t, 0, 1, 0.1)\n"
+      "dydt = -y\n";
+  ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+  TableRec* t = IntegralTable("Main");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->NC(), 3);
+  EXPECT_EQ(t->ColumnName(1), "t");
+  EXPECT_EQ(t->ColumnName(2), "y");
+  ASSERT_EQ(t->NR, 5);
+  for (int r = 1; r <= 5; ++r) {
+    const double tt = 0.25 * (r - 1);
+    EXPECT_NEAR(t->Cell(r, 1), tt, 1e-12) << r;
+    EXPECT_NEAR(t->Cell(r, 2), std::exp(-tt), 2e-3) << r;
+    EXPECT_NEAR(t->Cell(r, 3), -t->Cell(r, 2), 2e-3) << r;
+  }
+  EXPECT_NEAR(t->Cell(5, 2), Value("y"), 1e-12);
+  // An interval that does not divide the range: the last row at the limit.
+  ASSERT_EQ(Solve("$IntegralTable t:0.3 y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0) << alerts.last_text;
+  t = IntegralTable("Main");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->NR, 5);
+  EXPECT_NEAR(t->Cell(4, 1), 0.9, 1e-12);
+  EXPECT_NEAR(t->Cell(4, 2), 0.81, 1e-12);
+  EXPECT_NEAR(t->Cell(5, 1), 1.0, 1e-12);
+  EXPECT_NEAR(t->Cell(5, 2), 1.0, 1e-12);
+  // Compiling again replaces the table.
+  EXPECT_EQ(TableCount(kTableIntegral), 1);
+}
+
+// Without an interval the table has one row per step; an automatic step
+// starts with room for 1000 rows, and the table is cut to the rows written.
+TEST_F(IntegralSolve, IntegralTableRowPerStep) {
+  ASSERT_EQ(Solve("$IntegralTable t y\ny = Integral(2*t, t, 1, 0, 0.125)"), 0) << alerts.last_text;
+  TableRec* t = IntegralTable("Main");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->NR, 9);
+  for (int r = 1; r <= 9; ++r) {
+    const double tt = 1 - 0.125 * (r - 1);
+    EXPECT_NEAR(t->Cell(r, 1), tt, 1e-12);
+    EXPECT_NEAR(t->Cell(r, 2), tt * tt - 1, 1e-12);
+  }
+  ASSERT_EQ(Solve("$IntegralTable t y\ny = Integral(exp(t), t, 0, 1)"), 0) << alerts.last_text;
+  t = IntegralTable("Main");
+  ASSERT_NE(t, nullptr);
+  EXPECT_GT(t->NR, 10);
+  EXPECT_NEAR(t->Cell(t->NR, 1), 1.0, 1e-12);
+  EXPECT_NEAR(t->Cell(t->NR, 2), std::exp(1.0) - 1, 1e-4);
+  // Rows in the order of the integration.
+  for (int r = 2; r <= t->NR; ++r) EXPECT_GT(t->Cell(r, 1), t->Cell(r - 1, 1)) << r;
+  // 2000 fixed steps: the table, sized for 1000 rows, grows and ends with
+  // one row per point.
+  ASSERT_EQ(Solve("$IntegralAutoStep Fixed=2000\n$IntegralTable t y\ny = Integral(2*t, t, 0, 1)"), 0)
+      << alerts.last_text;
+  t = IntegralTable("Main");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->NR, 2001);
+  EXPECT_NEAR(t->Cell(1001, 1), 0.5, 1e-12);
+  EXPECT_NEAR(t->Cell(1001, 2), 0.25, 1e-12);
+  EXPECT_NEAR(t->Cell(2001, 2), 1.0, 1e-12);
+}
+
+// Problems of the directive: shown at once, and no table is made.
+TEST_F(IntegralSolve, IntegralTableDirectiveProblems) {
+  // Not an integration variable.
+  ASSERT_EQ(Solve("$IntegralTable y:0.1 y\ny = Integral(2*t, t, 0, 1, 0.1)"), 0);
+  EXPECT_NE(alerts.last_text.find("must be an integration variable"), std::string::npos) << alerts.last_text;
+  EXPECT_EQ(IntegralTable("Main"), nullptr);
+  // A step that is an unknown.
+  Solve("$IntegralTable t:y y\ny = Integral(2*t, t, 0, 1, 0.1)");
+  EXPECT_NE(alerts.last_text.find("Y is not a legal integration table output increment"), std::string::npos)
+      << alerts.last_text;
+  EXPECT_EQ(IntegralTable("Main"), nullptr);
+  // A step given by a variable set to a constant is taken.
+  ASSERT_EQ(Solve("$IntegralTable t:dt y\ndt = 0.5\ny = Integral(2*t, t, 0, 1, 0.1)"), 0) << alerts.last_text;
+  ASSERT_NE(IntegralTable("Main"), nullptr);
+  EXPECT_EQ(IntegralTable("Main")->NR, 3);
+  // An expression in the list stops the run.
+  ResetAllTables();
+  Solve("$IntegralTable t:0.5 y+1\ny = Integral(2*t, t, 0, 1, 0.1)");
+  EXPECT_NE(alerts.last_text.find("only variables, not algebraic expressions"), std::string::npos)
+      << alerts.last_text;
+  EXPECT_EQ(IntegralTable("Main"), nullptr);
+  // An array range stands for its elements.
+  ASSERT_EQ(Solve("$IntegralTable t:0.5 A[1..2]\nA[1] = 2*y\nA[2] = 3*y\ny = Integral(2*t, t, 0, 1, 0.1)"), 0)
+      << alerts.last_text;
+  ASSERT_NE(IntegralTable("Main"), nullptr);
+  ASSERT_EQ(IntegralTable("Main")->NC(), 3);
+  EXPECT_EQ(IntegralTable("Main")->ColumnName(3), "A[2]");
+  EXPECT_NEAR(IntegralTable("Main")->Cell(3, 3), 3.0, 1e-12);
+  // A name that is not a variable is left out.
+  ASSERT_EQ(Solve("$IntegralTable t:0.5 y q\ny = Integral(2*t, t, 0, 1, 0.1)"), 0) << alerts.last_text;
+  ASSERT_NE(IntegralTable("Main"), nullptr);
+  EXPECT_EQ(IntegralTable("Main")->NC(), 2);
+}
+
+// IntegralValue reads the Main set's Integral table after the integration.
+TEST_F(IntegralSolve, IntegralValueReadsTheTable) {
+  ASSERT_EQ(Solve("$IntegralTable t:0.25, y\n"
+                  "y = Integral(2*t, t, 0, 1, 0.1)\n"
+                  "yh = IntegralValue(0.5, y)\n"
+                  "ye = IntegralValue(0.875, y)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("yh"), 0.25, 1e-12);
+  // Between the rows at 0.75 and 1: the rows hold t^2 interpolated between steps.
+  const double y075 = 0.49 + (0.64 - 0.49) * 0.5;
+  EXPECT_NEAR(Value("ye"), y075 + (1 - y075) * 0.5, 1e-12);
+  // A variable that is not a column of the table.
+  EXPECT_NE(Solve("$IntegralTable t:0.25, y\n"
+                  "y = Integral(2*t, t, 0, 1, 0.1)\nz = 2*y\n"
+                  "yh = IntegralValue(0.5, z)\n"),
+            0);
+  EXPECT_NE(alerts.last_text.find("Variable z is not in the Integral Table"), std::string::npos)
+      << alerts.last_text;
+  // No Integral table.
+  ResetAllTables();
+  EXPECT_NE(Solve("y = Integral(2*t, t, 0, 1, 0.1)\nyh = IntegralValue(0.5, y)\n"), 0);
+  EXPECT_NE(alerts.last_text.find("can only be used with an Integral Table"), std::string::npos)
+      << alerts.last_text;
+}
+
+// The shipped example solves to the values listed beside it.
+TEST_F(IntegralSolve, ShippedExample) {
+  const std::string base = std::string(ZOR_TESTDATA_DIR) + "/../../examples/integral";
+  std::ifstream in(base + ".txt");
+  ASSERT_TRUE(in) << base;
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_EQ(Solve(text.str()), 0) << alerts.last_text;
+  std::ifstream expected(base + ".expected");
+  ASSERT_TRUE(expected);
+  std::string line;
+  int n = 0;
+  while (std::getline(expected, line)) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    const std::string name = line.substr(0, comma);
+    const double want = std::stod(line.substr(comma + 1));
+    EXPECT_NEAR(Value(name.c_str()), want, 1e-6 * std::max(1.0, std::fabs(want))) << name;
+    ++n;
+  }
+  EXPECT_GT(n, 5);
+  // Closed forms: the trapezoid rule on the cooling law has the step ratio
+  // (1 - k h/2)/(1 + k h/2); the area is exact.
+  EXPECT_NEAR(Value("Area"), 12.0, 1e-12);
+  EXPECT_NEAR(Value("T"), 20 + 70 * std::pow(0.995 / 1.005, 100), 1e-9);
+  TableRec* t = IntegralTable("Main");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->NR, 6);
+  EXPECT_EQ(t->NC(), 3);
+}
+
+}  // namespace
+}  // namespace zor
