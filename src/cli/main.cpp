@@ -30,6 +30,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
+#include "equations/outside_compile.h"
 #include "equations/tablecalls.h"
 #include "solver/integrals.h"
 #include "equations/routines.h"
@@ -245,7 +246,8 @@ int main(int argc, char** argv) {
   zor::InstallSolverService();
   zor::InstallPropertyServices();
   zor::InstallDirectives();
-  zor::InstallTableFunctions();  // after the directives: it sets their lookup hooks
+  zor::InstallTableFunctions();
+  zor::InstallOutsideCallCompiler();  // after the call compilers and the outside library  // after the directives: it sets their lookup hooks
   zor::InstallUserRoutines();  // after the directives: it wraps their parser for $COMMON
   zor::InstallRoutineUnitChecks();
   zor::InstallIntegrals();  // last: it wraps the unit-check services installed above

@@ -17,6 +17,7 @@
 #include "equations/duplicate.h"
 #include "equations/modules.h"
 #include "equations/names.h"
+#include "equations/outside_compile.h"
 #include "equations/prepare.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
@@ -1136,6 +1137,7 @@ void CompileCallStatement(std::string& text, int start, int end) {
     else
       taken = CompileModuleCall(rest, uc);
   }
+  if (!taken && ErrorState == 0) taken = CompileExternalProcedureCall(rest, uc, start, end);
   if (taken || ErrorState != 0) {
     FixVariableCase(keyword, "CALL", start, NameKind::Keyword);
     return;
