@@ -65,6 +65,10 @@ class GenEOSSolver {
   void SolveXProp(double target, double x, int code);  // (h|u|s|v, x)
   void SolveSV(double s, double v);
 
+  // False with error 137 (the range message) for a temperature so far below
+  // the fluid's range that its functions cannot be evaluated there.
+  bool TemperatureInReach(double T);
+
   double TSearchMin() const;
   double TSearchMax() const;
 };

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/substances.h"
 #include "core/unitconv.h"
 #include "properties/eos/geneos_internal.h"
 
@@ -22,6 +23,11 @@ namespace zor {
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Highest reduced density a state search visits.
+constexpr double kMaxDelta = 6.0;
+// Lowest given temperature solved, as a fraction of the lowest temperature
+// of the fluid's range (its triple point or correlation limit).
+constexpr double kReachFloor = 0.8;
 
 double Prop(const GenEOSState& s, int code) {
   switch (code) {
@@ -61,6 +67,15 @@ bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol
     if (!found) return false;
   }
   return BrentSolve(f, a, b, fa, fb, xtol, ftol, 200, root, passes);
+}
+
+// Lowest temperature of the fluid's range: its triple point or the lower
+// limit of its correlation, whichever is lower (0.2 Tc when neither is set).
+double LowestTemperature(const GenEOS& F) {
+  double lo = F.TCorrMin > 0 ? F.TCorrMin : 0;
+  if (F.Tf > 0 && (lo <= 0 || F.Tf < lo)) lo = F.Tf;
+  if (lo <= 0) lo = 0.2 * F.TCC;
+  return lo;
 }
 
 double Tol(int code, double target) {
@@ -181,6 +196,10 @@ void GenEOS::StateTRho(double tau, double delta, GenEOSState& st) {
 double GenEOS::TSat(double P, double Q) {
   // Secant on the ancillary vapour pressure. An error set before the call
   // stays (the first error wins); only this routine's failure is added.
+  // The ancillary is not followed far below the range (it overflows there):
+  // a pressure below its value there ends at that floor, which the callers
+  // find out of range.
+  const double Tfloor = kReachFloor * LowestTemperature(*this);
   double T1 = 0.7 * TCC, f1 = P - PSat(T1, Q);
   double T2 = 1.01 * T1, f2 = P - PSat(T2, Q);
   auto resid = [&](double T) { return T > TCC ? 9.99e9 : P - PSat(T, Q); };
@@ -190,6 +209,7 @@ double GenEOS::TSat(double P, double Q) {
     ++counter;
     double step = (f2 != f1) ? (T2 - T1) * f2 / (f2 - f1) : 0.5 * (T2 - T1);
     T = T2 - step;
+    if (T < Tfloor) { step = T2 - Tfloor; T = Tfloor; }
     double f = resid(T);
     for (int k = 0; k < 11 && (std::fabs(f) > std::fabs(f2) || T > TCC); ++k) {
       step /= 2;
@@ -240,12 +260,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
 // ---------------------------------------------------------------------------
 // Solver building blocks
 
-double GenEOSSolver::TSearchMin() const {
-  double lo = F.TCorrMin > 0 ? F.TCorrMin : 0;
-  if (F.Tf > 0 && (lo <= 0 || F.Tf < lo)) lo = F.Tf;
-  if (lo <= 0) lo = 0.2 * F.TCC;
-  return 0.999 * lo;
-}
+double GenEOSSolver::TSearchMin() const { return 0.999 * LowestTemperature(F); }
 
 double GenEOSSolver::TSearchMax() const {
   // Twice the equation's upper temperature; a fluid without one searches to
@@ -275,39 +290,68 @@ void GenEOSSolver::Single(double T, double rho, HelmholtzDerivs& d) {
 
 bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double& rho,
                              HelmholtzDerivs& d) {
+  if (!(T > 0) || !(P > 0)) return false;
   const double tau = F.TCC / T, vcc = F.VCC, rhoc = 1.0 / vcc;
   const double RT = F.Rs() * T;
-  double lo = 0, hi = kInf;
-  if (T < F.TCC) {
+  // No fluid is denser than kMaxDelta times its critical density inside any
+  // equation's range; beyond that the fits turn over (the pressure falls
+  // again and runs to minus infinity), so the search never leaves it.
+  double lo = 0, hi = kMaxDelta * rhoc;
+  const bool below = T < F.TCC;
+  if (below) {
     if (phase > 0) hi = rhoc;
     if (phase < 0) lo = rhoc;
   }
+  // Below Tc an unstable density (dP/drho <= 0) of the liquid branch lies
+  // either in the spinodal loop, below the liquid root, or beyond the
+  // densest liquid the equation describes, above it. A density seen stable
+  // on the liquid side separates the two.
+  double stableLiquid = kInf, liquidRef = -1;
+  auto Overdense = [&](double r) {
+    if (!below) return r > 1.5 * rhoc;
+    if (r > stableLiquid) return true;
+    if (liquidRef < 0) {
+      liquidRef = F.rho_f(T);
+      if (!(liquidRef > rhoc) || !std::isfinite(liquidRef)) liquidRef = 2.0 * rhoc;
+    }
+    return r > liquidRef;
+  };
   double r = rho0;
-  if (!(r > lo) || !(r < hi)) r = std::isfinite(hi) ? 0.5 * (lo + hi) : (lo > 0 ? 1.5 * lo : P / RT);
+  if (!(r > lo) || !(r < hi)) r = phase > 0 || !below ? std::min(P / RT, 0.5 * (lo + hi)) : 0.5 * (lo + hi);
+  if (!(r > lo) || !(r < hi)) r = 0.5 * (lo + hi);
   const double ftol = 1e-11 * P + 1e-12;
   for (int it = 1; it <= 100; ++it) {
     const double delta = r * vcc;
     F.Helmholtz(tau, delta, d);
     const double f = r * RT * (1.0 + delta * d.ar_d) - P;
     const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
-    if (std::fabs(f) <= ftol && df > 0) { rho = r; return true; }
-    if (df > 0) {
-      if (f < 0) lo = r; else hi = r;
-    } else if (phase < 0) {
-      lo = r;
-    } else if (phase > 0) {
-      hi = r;
+    if (!std::isfinite(f) || !std::isfinite(df)) {
+      // Outside what the equation can evaluate: a density that high is too
+      // dense, one that low too thin.
+      if (r > rhoc) hi = r; else lo = r;
     } else {
-      if (f < 0) lo = r; else hi = r;
+      if (std::fabs(f) <= ftol && df > 0) { rho = r; return true; }
+      if (df > 0) {
+        if (r > rhoc && r < stableLiquid) stableLiquid = r;
+        if (f < 0) lo = r; else hi = r;
+      } else if (phase > 0) {
+        hi = r;
+      } else if (r > rhoc && Overdense(r)) {
+        hi = r;  // beyond the densest state the equation describes
+      } else if (below && (phase < 0 || r > rhoc)) {
+        lo = r;  // inside the spinodal loop: the liquid root is denser
+      } else {
+        if (f < 0) lo = r; else hi = r;
+      }
     }
-    double rn = df > 0 ? r - f / df : kNaN;
-    if (!(rn > lo && rn < hi)) rn = std::isfinite(hi) ? 0.5 * (lo + hi) : 2.0 * std::max(r, lo);
-    if (std::fabs(rn - r) <= 1e-14 * r && df > 0) {
+    double rn = std::isfinite(f) && df > 0 ? r - f / df : kNaN;
+    if (!(rn > lo && rn < hi)) rn = 0.5 * (lo + hi);
+    if (std::isfinite(f) && df > 0 && std::fabs(rn - r) <= 1e-14 * r) {
       rho = rn;
       F.Helmholtz(tau, rn * vcc, d);
       return true;
     }
-    if (std::isfinite(hi) && hi - lo <= 1e-15 * hi) break;
+    if (hi - lo <= 1e-15 * hi) break;
     r = rn;
   }
   return false;
@@ -468,7 +512,11 @@ void GenEOSSolver::SolveTProp(double T, double target, int code) {
     return Prop(S, code) - target;
   };
   double root;
-  if (!BracketAndSolve(f, lnLo, lnHi, 64, 1e-14, Tol(code, target), root, passes, false)) {
+  // Along an isotherm h and u have a minimum in the dense fluid: a value
+  // just above it has two roots close together, which a coarse scan steps
+  // over; a finer scan looks again before giving up.
+  if (!BracketAndSolve(f, lnLo, lnHi, 64, 1e-14, Tol(code, target), root, passes, false) &&
+      !BracketAndSolve(f, lnLo, lnHi, 1024, 1e-14, Tol(code, target), root, passes, false)) {
     Fail217();
     return;
   }
@@ -541,9 +589,28 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   int mode = 0;  // -1 liquid side, +1 vapour side, 0 supercritical pressure
   SatEnds eb, ed;
   double T0 = F.TCC;
-  if (P < F.PCC) {
-    const double Tb = F.TSat(P, 0);
-    if (ErrorState > 0) return;
+  bool dome = false;
+  double Tb = P < F.PCC ? F.TSat(P, 0) : F.TCC;
+  bool belowRange = P < F.PCC && Tb < lo;
+  if (ErrorState > 0) {
+    // The ancillary cannot be inverted far below the range; a pressure
+    // under the dew pressure at the lower limit of the correlation is then
+    // treated as one without a dome in the range.
+    const double tAnc = std::max(F.TCorrMin, lo / 0.999);
+    if (!(P < F.PCC && tAnc < F.TCC)) return;
+    const int keep = ErrorState;
+    ErrorState = 0;
+    const double Plow = F.PSat(tAnc, 1);
+    if (ErrorState > 0 || !(P < Plow)) { if (ErrorState == 0) ErrorState = keep; return; }
+    belowRange = true;
+  }
+  if (belowRange) {
+    // The saturation temperature lies below the range: every state of the
+    // range is vapour at this pressure.
+    mode = 1;
+    T0 = std::max(lo, std::min(hi, F.TCC));
+  } else if (P < F.PCC) {
+    dome = true;
     if (!Saturation(Tb, eb)) return;
     double Td = Tb;
     ed = eb;
@@ -570,7 +637,9 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
   {
     // First try: Newton on (T, rho) from an estimate off the saturation line.
     double Ts = T0, rs = -1;
-    if (mode != 0) {
+    if (mode != 0 && !dome) {
+      rs = -1;  // no saturation line to start from: the nested iteration
+    } else if (mode != 0) {
       const SatEnds& e = mode < 0 ? eb : ed;
       const double rhoSat = 1.0 / (mode < 0 ? e.vf : e.vg);
       GenEOSState sat;
@@ -638,6 +707,9 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     if (f < 0) lo = T; else hi = T;
     double Tn = T - f / df;
     if (!(df > 0) || !(Tn > lo && Tn < hi)) Tn = 0.5 * (lo + hi);
+    // A Newton step lost in a huge heat capacity (dP/drho near zero) while
+    // the bracket is still open: bisect instead.
+    if (std::fabs(Tn - T) <= 1e-13 * T && hi - lo > 1e-12 * T) Tn = 0.5 * (lo + hi);
     if (std::fabs(Tn - T) <= 1e-13 * T) {
       // The step vanished: converged only when the residual did too (a
       // bracket pinned at the end of the temperature range is no solution).
@@ -646,7 +718,7 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
     }
     T = Tn;
   }
-  if (!ok && mode != 0 && P < F.PCC) {
+  if (!ok && dome) {
     // The branch ends at the saturation temperature: the state lies on the
     // edge of the dome. Take the two-phase mixture with the quality clamped.
     const double pf = SatProp(eb, code, false), pg = SatProp(ed, code, true);
@@ -716,57 +788,83 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
 void GenEOSSolver::SolveSV(double s, double v) { SolveEV(s, v, 5); }
 
 void GenEOSSolver::SolveES(double target, double s, int code) {
-  // Entropy falls with pressure at constant enthalpy (ds/dP = -v/T) and at
-  // constant internal energy: bracket ln P, Newton steps where the slope is
-  // known, bisection or false position otherwise.
+  // At constant enthalpy (or internal energy) the entropy falls as the
+  // pressure rises (ds/dP = -v/T at constant h), through the dome as well, so
+  // s(P) - s has one root in ln P. The pressures are scanned upwards for its
+  // sign change and Brent's method closes the bracket. A pressure at which no
+  // state of the given h lies inside the temperature range is skipped by the
+  // scan (it proves nothing about the side of the root); the bracket is
+  // formed by the two nearest pressures that have a state.
   const double Pmax = std::min(F.PCorrMax, 1000.0 * F.PCC);
-  double lo = std::log(1e-9 * F.PCC), hi = std::log(Pmax);
-  double y = std::log(0.1 * F.PCC);
-  bool haveLo = false, haveHi = false, haveGood = false;
-  double fLo = 0, fHi = 0, yGood = 0;
-  const double ftol = 1e-13 * (1.0 + std::fabs(s));
-  int misses = 0;
-  for (int pass = 1; pass <= 80; ++pass) {
-    passes = pass;
-    const double P = std::exp(y);
+  if (!(Pmax > 0) || !(F.PCC > 0)) { Fail217(); return; }
+  const double yLo = std::log(1e-9 * F.PCC), yHi = std::log(Pmax);
+  const int c1 = code1, c2 = code2;
+  const double tMin = TSearchMin(), tMax = TSearchMax();
+  int inner = 0;
+  auto f = [&](double y) {
+    ++inner;
     ErrorState = 0;
-    const int c1 = code1, c2 = code2;
-    SolvePProp(P, target, code);
+    SolvePProp(std::exp(y), target, code);
     code1 = c1; code2 = c2;
-    if (ErrorState > 0) {
-      ErrorState = 0;
-      if (++misses > 40) break;
-      // No state of this enthalpy at this pressure inside the temperature
-      // range: the solution lies on the side of the last pressure that had
-      // one; without such a pressure yet, try the middle of the bracket.
-      if (haveGood) {
-        if (y > yGood) hi = y; else lo = y;
-        y = 0.5 * (y + yGood);
-      } else {
-        y = 0.5 * (y + 0.5 * (lo + hi));
-      }
-      if (hi - lo < 1e-12) break;
-      continue;
-    }
-    const double f = S.s - s;
-    if (std::fabs(f) <= ftol) { return; }
-    haveGood = true;
-    yGood = y;
-    if (f > 0) { lo = y; haveLo = true; fLo = f; }
-    else { hi = y; haveHi = true; fHi = f; }
-    double yn = kNaN;
-    if (code == 3 && S.x > 1.0) yn = y + f / (P * S.v / S.T);  // d s / d ln P = -P v / T
-    if (code == 3 && S.x < -1.0) yn = y + f / (P * S.v / S.T);
-    if (!(yn > lo && yn < hi)) {
-      if (haveLo && haveHi && pass % 3 != 0) yn = lo + (hi - lo) * fLo / (fLo - fHi);
-      else yn = 0.5 * (lo + hi);
-      if (!(yn > lo && yn < hi)) yn = 0.5 * (lo + hi);
-    }
-    if (std::fabs(yn - y) < 1e-15 && std::fabs(f) < 1e-7) return;
-    if (hi - lo < 1e-15) break;
-    y = yn;
+    if (ErrorState > 0) { ErrorState = 0; return kNaN; }
+    // A state below the temperature range (a saturation temperature of the
+    // ancillaries far outside it) counts as none.
+    if (!(S.T >= tMin && S.T <= tMax)) return kNaN;
+    return S.s - s;
+  };
+  // Scan upwards; remember the first and the last pressure with a state.
+  const int n = 40;
+  double ya = 0, fa = kNaN, yb = yLo, fb = kNaN, root = 0;
+  double yFirst = 0, fFirst = kNaN, yLast = 0, fLast = kNaN;
+  int iFirst = -1, iLast = -1;
+  bool bracketed = false;
+  auto at = [&](int i) { return i >= n ? yHi : yLo + (yHi - yLo) * i / n; };
+  for (int i = 0; i <= n; ++i) {
+    yb = at(i);
+    fb = f(yb);
+    if (std::isnan(fb)) continue;
+    if (fb == 0) { passes = inner; return; }
+    if (iFirst < 0) { iFirst = i; yFirst = yb; fFirst = fb; }
+    iLast = i; yLast = yb; fLast = fb;
+    if (!std::isnan(fa) && (fa > 0) != (fb > 0)) { bracketed = true; break; }
+    ya = yb; fa = fb;
   }
-  if (ErrorState == 0 && std::fabs(S.s - s) < 1e-7) return;
+  // The pressures with a state may form a window narrower than the scan's
+  // step (a state near the lower temperature limit): when the residual has
+  // one sign across the window, the root may lie between its edge and the
+  // next scanned pressure. Bisect towards the edge for a point of the other
+  // sign.
+  auto edge = [&](double yIn, double fIn, double yOut) {
+    for (int k = 0; k < 40; ++k) {
+      const double ym = 0.5 * (yIn + yOut);
+      const double fm = f(ym);
+      if (std::isnan(fm)) { yOut = ym; continue; }
+      if (fm == 0 || (fm > 0) != (fIn > 0)) {
+        ya = std::min(ym, yIn); yb = std::max(ym, yIn);
+        fa = ya == ym ? fm : fIn; fb = yb == ym ? fm : fIn;
+        return true;
+      }
+      yIn = ym; fIn = fm;
+      if (std::fabs(yIn - yOut) < 1e-14) break;
+    }
+    return false;
+  };
+  if (!bracketed && iFirst > 0 && fFirst < 0) bracketed = edge(yFirst, fFirst, at(iFirst - 1));
+  if (!bracketed && iLast >= 0 && iLast < n && fLast > 0) bracketed = edge(yLast, fLast, at(iLast + 1));
+  int brentPasses = 0;
+  if (bracketed) {
+    const bool ok = BrentSolve(f, ya, yb, fa, fb, 1e-13, 1e-13 * (1.0 + std::fabs(s)), 100, root,
+                               brentPasses);
+    const double fr = f(root);
+    passes = inner;
+    // The bracket may close on a jump of s(P) instead of a root (where the
+    // ancillary dome and the equation disagree near the lower limit): only
+    // a state that has the given entropy is an answer (to the accuracy of
+    // a state on the edge of the dome, which (P, h) takes as saturated).
+    const double tol = (ok ? 1e-5 : 1e-7) * (1.0 + std::fabs(s));
+    if (!std::isnan(fr) && std::fabs(fr) <= tol) return;
+  }
+  passes = inner;
   ErrorState = 0;
   Fail217();
 }
@@ -806,7 +904,25 @@ void GenEOSSolver::SolveXProp(double target, double x, int code) {
   Mix(e, x);
 }
 
+bool GenEOSSolver::TemperatureInReach(double T) {
+  // Far below the fluid's range the ancillaries and the Helmholtz terms
+  // (powers of tau, exponentials in Tc/T) overflow before any solver could
+  // judge the state: such a temperature is refused with the range message.
+  if (!(T > 0) || T >= kReachFloor * LowestTemperature(F)) return true;
+  auto fmt = [](double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); };
+  SetPlaceholder(1, fmt(F.TCorrMin) + " < T [K] < " + fmt(F.TCorrMax));
+  SetPlaceholder(2, fmt(T) + " K");
+  const auto& table = SubstanceTable();
+  const std::string name =
+      F.ID >= 0 && F.ID < static_cast<int>(table.size()) ? table[static_cast<size_t>(F.ID)].Name : "";
+  SetPlaceholder(3, name.empty() ? std::string() : (" for " + name).substr(0, 35));
+  if (F.HelpContext > 0) MessageHelpContext = F.HelpContext;
+  SetError(137);
+  return false;
+}
+
 void GenEOSSolver::Solve(int in1, int in2, double a, double b) {
+  if (in1 == 1 && !TemperatureInReach(a)) return;
   switch (in1 * 10 + in2) {
     case 12: SolveTP(a, b); break;
     case 13: SolveTProp(a, b, 3); break;

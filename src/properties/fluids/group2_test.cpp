@@ -233,12 +233,6 @@ TEST_F(Group2Test, EveryPairOfPropertiesFindsTheSameState) {
           if ((a == 3 && b == 4) || (twoPhase && a == 1 && b == 2) ||
               (liquid && a == 1 && b == 3))
             continue;
-          // The state solver's (h, s) and (u, s) searches miss the
-          // compressed-liquid states of carbon monoxide, deuterium and SF6 (error 217): a limit of the solver, not
-          // of the fluids, whose other pairs find the states.
-          if (liquid && b == 5 && (a == 3 || a == 4) &&
-              (r.no == 67 || r.no == 79 || r.no == 83))
-            continue;
           SCOPED_TRACE(std::to_string(a) + "," + std::to_string(b) + " T=" +
                        std::to_string(v[1]));
           InvalidateGenEOSCache();

@@ -1,0 +1,276 @@
+// The GenEOS pair solvers on library fluids where they are hardest to get
+// right: compressed liquids from (h, s) and (u, s), two-phase states of a
+// heavy fluid, the temperature glide of the blends, and states far outside a
+// fluid's range, which must end in a clean error without a raised
+// floating-point flag.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/substances.h"
+#include "core/unitconv.h"
+#include "properties/eos/geneos.h"
+#include "properties/fluids/group1.h"
+#include "properties/fluids/group2.h"
+#include "properties/framework/factory.h"
+
+namespace zor {
+namespace {
+
+class GenEOSSolverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SubstanceTable().size() <= 150) BuildSubstanceTable(PropertyFileFolders{"", "", true});
+    saved_ = UnitInfo();
+    UnitInfo().Units = UnitType::SI;
+    UnitInfo().TUnits = TUnitType::KR;
+    UnitInfo().PUnits = PUnitType::kP;
+    UnitInfo().EUnits = EnergyType::kJoule;
+    UnitInfo().Specific = SpecificType::Mass;
+    PropertyConversionOn = true;
+    InstallWarningHost(&warnings_);
+    InstallHelmholtzFluidsGroup1();
+    InstallHelmholtzFluidsGroup2();
+    ClearError();
+    InvalidateGenEOSCache();
+  }
+  void TearDown() override {
+    InstallWarningHost(nullptr);
+    UnitInfo() = saved_;
+    ClearError();
+  }
+  static std::unique_ptr<GenEOS> Make(int no) {
+    ClearError();
+    std::unique_ptr<PropertyObject> o = CreatePropertyObject(no);
+    auto* g = dynamic_cast<GenEOS*>(o.get());
+    if (!g) return nullptr;
+    o.release();
+    return std::unique_ptr<GenEOS>(g);
+  }
+  // The state from two inputs in GenEOSResult; false with the error set.
+  static bool Solve(GenEOS& f, int c1, double v1, int c2, double v2) {
+    ClearError();
+    InvalidateGenEOSCache();
+    f.NIndVar = 2;
+    f.VarType = {c1, c2, 0};
+    int dep = 1;
+    while (dep == c1 || dep == c2) ++dep;
+    f.doCalc(2, dep, c1, c2, v1, v2);
+    return ErrorState == 0;
+  }
+  struct Snap {
+    double v[8];
+  };
+  static Snap Take() {
+    Snap s{};
+    for (int k = 1; k <= 7; ++k) s.v[k] = GenEOSResult[static_cast<size_t>(k)];
+    return s;
+  }
+  UnitInfoRec saved_;
+  CollectingWarningHost warnings_;
+};
+
+// Inputs in the user's units (K, kPa, kJ/kg, kJ/(kg K), m^3/kg) of the
+// states below; each row is reached from (T, P) or (T, x).
+struct Start {
+  int no;
+  int c2;
+  double T, v2;
+  const char* what;
+};
+
+// Compressed liquids that (h, s) and (u, s) once missed: the (P, h) family
+// above the critical pressure lost the liquid side of its bracket, and the
+// outer search on the pressure shrank its bracket on the wrong side of a
+// pressure without a state.
+TEST_F(GenEOSSolverTest, EnergyAndEntropyFindCompressedLiquids) {
+  const Start starts[] = {
+      {67, 2, 93.002, 10000, "carbon monoxide"},  {67, 2, 100, 10000, "carbon monoxide"},
+      {79, 2, 26.838, 10000, "deuterium"},        {83, 2, 223.106, 10000, "SF6 near its triple point"},
+      {28, 2, 70, 50000, "nitrogen at 50 MPa"},   {56, 2, 300, 100000, "water at 100 MPa"},
+  };
+  for (const Start& st : starts) {
+    auto f = Make(st.no);
+    ASSERT_TRUE(f) << st.no;
+    ASSERT_TRUE(Solve(*f, 1, st.T, st.c2, st.v2)) << st.what;
+    const Snap ref = Take();
+    ASSERT_EQ(ref.v[7], -100) << st.what;
+    for (int a : {3, 4}) {
+      SCOPED_TRACE(std::string(st.what) + (a == 3 ? " (h, s)" : " (u, s)"));
+      ASSERT_TRUE(Solve(*f, a, ref.v[a], 5, ref.v[5])) << "error " << ErrorState;
+      EXPECT_NEAR(GenEOSResult[1], ref.v[1], 1e-6 * ref.v[1]);
+      EXPECT_NEAR(GenEOSResult[6], ref.v[6], 1e-6 * ref.v[6]);
+      EXPECT_NEAR(GenEOSResult[2], ref.v[2], 1e-3 * ref.v[2]);
+      EXPECT_EQ(GenEOSResult[7], -100);
+    }
+  }
+}
+
+// The temperature solvers at a given pressure above the critical pressure
+// find a liquid colder than the critical temperature (carbon monoxide: the
+// first density solve at Tc used to fail and fix the bracket above Tc).
+TEST_F(GenEOSSolverTest, PressureSolversFindColdLiquidsAboveThCriticalPressure) {
+  auto f = Make(67);
+  ASSERT_TRUE(f);
+  for (double P : {13017.3, 15910.0, 18770.0, 25635.0}) {
+    ASSERT_TRUE(Solve(*f, 1, 92, 2, P));
+    const Snap ref = Take();
+    for (int c : {3, 4, 5, 6}) {
+      SCOPED_TRACE(std::to_string(P) + " kPa, code " + std::to_string(c));
+      ASSERT_TRUE(Solve(*f, 2, P, c, ref.v[c])) << "error " << ErrorState;
+      EXPECT_NEAR(GenEOSResult[1], 92, 1e-6 * 92);
+      EXPECT_NEAR(GenEOSResult[6], ref.v[6], 1e-6 * ref.v[6]);
+    }
+  }
+}
+
+// Two-phase states from (h, s) and (u, s): neopentane at its normal boiling
+// point, inside the dome and on both saturation lines. A saturated end may
+// come back as its single-phase neighbour (the ancillary dome and the
+// equation meet only to the ancillaries' accuracy), but with the given values.
+TEST_F(GenEOSSolverTest, EnergyAndEntropyInsideTheDome) {
+  auto f = Make(137);
+  ASSERT_TRUE(f);
+  for (double x : {0.0, 0.4, 0.9, 1.0}) {
+    ASSERT_TRUE(Solve(*f, 1, 282.65498, 7, x));
+    const Snap ref = Take();
+    for (int a : {3, 4}) {
+      SCOPED_TRACE("x " + std::to_string(x) + (a == 3 ? " (h, s)" : " (u, s)"));
+      ASSERT_TRUE(Solve(*f, a, ref.v[a], 5, ref.v[5])) << "error " << ErrorState;
+      const double tol = x > 0 && x < 1 ? 1e-6 : 1e-4;
+      EXPECT_NEAR(GenEOSResult[a], ref.v[a], tol * (1 + std::fabs(ref.v[a])));
+      EXPECT_NEAR(GenEOSResult[5], ref.v[5], tol * (1 + std::fabs(ref.v[5])));
+      EXPECT_NEAR(GenEOSResult[1], ref.v[1], 2e-4 * ref.v[1]);
+      if (x > 0 && x < 1) {
+        EXPECT_NEAR(GenEOSResult[7], x, 1e-6);
+        EXPECT_NEAR(GenEOSResult[1], ref.v[1], 1e-6 * ref.v[1]);
+      }
+    }
+  }
+}
+
+// A dilute gas whose saturation temperature at its pressure lies far below
+// the range: the (P, h) family treats the range as vapour (R116 at 1 kPa; the
+// inverted ancillary failed there), and (h, s) finds it.
+TEST_F(GenEOSSolverTest, DiluteGasBelowTheAncillaryRange) {
+  auto f = Make(85);
+  ASSERT_TRUE(f);
+  for (double P : {1.0, 0.01}) {
+    ASSERT_TRUE(Solve(*f, 1, 425, 2, P));
+    const Snap ref = Take();
+    ASSERT_TRUE(Solve(*f, 2, P, 3, ref.v[3])) << ErrorState;
+    EXPECT_NEAR(GenEOSResult[1], 425, 1e-6 * 425);
+    ASSERT_TRUE(Solve(*f, 3, ref.v[3], 5, ref.v[5])) << ErrorState;
+    EXPECT_NEAR(GenEOSResult[1], 425, 1e-5 * 425);
+    EXPECT_NEAR(GenEOSResult[2], P, 1e-4 * P);
+  }
+}
+
+// Enthalpy and internal energy are not an independent pair.
+TEST_F(GenEOSSolverTest, EnthalpyAndEnergyAreRefused) {
+  auto f = Make(28);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(Solve(*f, 3, 100, 4, 50));
+  EXPECT_EQ(ErrorState, 212);
+}
+
+// Blends: inside the dome the pressure of (T, x) lies between the bubble and
+// the dew pressure of T as the quality says, and (P, x) inverts exactly that
+// rule, so T, x -> P -> (P, x) -> T closes; at one pressure the bubble
+// temperature lies below the dew temperature (the glide).
+TEST_F(GenEOSSolverTest, BlendQualityRoundTripFollowsTheGlide) {
+  for (int no : {142, 143, 144, 145}) {
+    auto f = Make(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->isBlend);
+    for (double T : {220.0, 250.0, 300.0}) {
+      for (double x : {0.0, 0.3, 1.0}) {
+        SCOPED_TRACE(std::to_string(no) + " T " + std::to_string(T) + " x " + std::to_string(x));
+        ASSERT_TRUE(Solve(*f, 1, T, 7, x)) << ErrorState;
+        const Snap a = Take();
+        EXPECT_NEAR(a.v[2], (1 - x) * f->PBub(T) + x * f->PDew(T), 1e-9 * a.v[2]);
+        ASSERT_TRUE(Solve(*f, 2, a.v[2], 7, x)) << ErrorState;
+        EXPECT_NEAR(GenEOSResult[1], T, 1e-8 * T);
+        EXPECT_NEAR(GenEOSResult[3], a.v[3], 1e-5 * (1 + std::fabs(a.v[3])));
+        EXPECT_NEAR(GenEOSResult[6], a.v[6], 1e-6 * a.v[6]);
+      }
+      ASSERT_TRUE(Solve(*f, 1, T, 7, 0));
+      const double P = GenEOSResult[2];
+      ASSERT_TRUE(Solve(*f, 2, P, 7, 1));
+      if (no != 145) {
+        EXPECT_GT(GenEOSResult[1], T + 0.01);  // R507A is near-azeotropic
+      }
+    }
+  }
+}
+
+// States far outside a fluid's range end in the range message or a clean
+// error and never raise a floating-point flag, which the equation solver
+// would turn into an error of its own. A given temperature far below the
+// range (1 K, a first guess of the equation solver) is refused with the
+// range message before anything is evaluated.
+TEST_F(GenEOSSolverTest, FarOutsideTheRangeRaisesNoFloatingPointFlag) {
+  constexpr int kFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+  int fluids = 0;
+  for (int no = 2; no <= 150; ++no) {
+    auto f = Make(no);
+    if (!f) continue;
+    ++fluids;
+    const std::string name = SubstanceTable()[static_cast<size_t>(no)].Name;
+    double lo = f->TCorrMin > 0 ? f->TCorrMin : 0;
+    if (f->Tf > 0 && (lo <= 0 || f->Tf < lo)) lo = f->Tf;
+    if (lo <= 0) lo = 0.2 * f->TCC;
+    struct In { int c1; double v1; int c2; double v2; };
+    std::vector<In> ins;
+    for (double T : {1e-5, 1.0, 0.5 * lo, 0.8 * lo, 0.95 * lo, 3 * f->TCC, 1e5}) {
+      for (double P : {1e-6, 1.0, 101.325, 1e4, 1e6, 1e8}) ins.push_back({1, T, 2, P});
+      ins.push_back({1, T, 7, 0.5});
+      ins.push_back({1, T, 3, 100});
+      ins.push_back({1, T, 6, 1e-6});
+    }
+    for (double P : {1e-6, 1e6}) {
+      for (double h : {-1e4, 0.0, 1e5}) ins.push_back({2, P, 3, h});
+      ins.push_back({2, P, 5, -50});
+      ins.push_back({2, P, 6, 1e-7});
+    }
+    ins.push_back({3, 1e5, 5, 100});
+    ins.push_back({3, -1e4, 5, -100});
+    ins.push_back({4, 0, 6, 1e-7});
+    ins.push_back({5, 0, 6, 1e6});
+    ins.push_back({3, -1e4, 7, 0.5});
+    for (const In& in : ins) {
+      SCOPED_TRACE(name + " " + std::to_string(in.c1) + "=" + std::to_string(in.v1) + " " +
+                   std::to_string(in.c2) + "=" + std::to_string(in.v2));
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const bool ok = Solve(*f, in.c1, in.v1, in.c2, in.v2);
+      const int raised = std::fetestexcept(kFlags);
+      EXPECT_EQ(raised, 0) << (raised & FE_DIVBYZERO ? "division by zero " : "")
+                           << (raised & FE_OVERFLOW ? "overflow " : "")
+                           << (raised & FE_INVALID ? "invalid" : "");
+      if (ok) {
+        for (int k = 1; k <= 7; ++k) {
+          EXPECT_TRUE(std::isfinite(GenEOSResult[static_cast<size_t>(k)]));
+        }
+      } else {
+        EXPECT_GT(ErrorState, 0);
+      }
+      if (in.c1 == 1 && in.v1 < 0.8 * lo) {
+        EXPECT_EQ(ErrorState, 137);
+        EXPECT_EQ(Placeholder[3].rfind(" for ", 0), 0u);
+        EXPECT_NE(Placeholder[1].find(" < T [K] < "), std::string::npos);
+      }
+    }
+  }
+  EXPECT_GT(fluids, 60);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace
+}  // namespace zor
