@@ -42,12 +42,6 @@ constexpr int kRefArraySize = 200;
 // written into the generated text itself.)
 constexpr const char* kProcedureWord = "@OUTSIDECALL";
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
   for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
     s.replace(p, from.size(), to);
@@ -272,30 +266,23 @@ bool CompileExternalProcedureCall(const std::string& rest, const std::string& uc
 
 // ---- outside functions --------------------------------------------------------------
 
-std::vector<std::unique_ptr<OutsideFunctionRec>>& OutsideFunctions() {
-  static std::vector<std::unique_ptr<OutsideFunctionRec>> list;
-  return list;
+namespace {
+OutsideRegistry<OutsideFunctionRec>& FunctionRegistry() {
+  static OutsideRegistry<OutsideFunctionRec> r;
+  return r;
 }
+}  // namespace
+
+std::vector<std::unique_ptr<OutsideFunctionRec>>& OutsideFunctions() { return FunctionRegistry().list; }
 
 OutsideFunctionRec& RegisterOutsideFunction(std::unique_ptr<OutsideFunctionRec> rec) {
-  auto& list = OutsideFunctions();
-  rec->Name = Upper(rec->Name.substr(0, 30));
-  if (rec->Number <= 0) rec->Number = static_cast<int>(list.size()) + 1;
-  list.push_back(std::move(rec));
-  return *list.back();
+  return FunctionRegistry().Register(std::move(rec));
 }
 
-OutsideFunctionRec* FindOutsideFunction(int number) {
-  for (auto& f : OutsideFunctions())
-    if (f->Number == number) return f.get();
-  return nullptr;
-}
+OutsideFunctionRec* FindOutsideFunction(int number) { return FunctionRegistry().Find(number); }
 
 OutsideFunctionRec* FindOutsideFunctionByName(const std::string& name) {
-  const std::string uc = Upper(name);
-  for (auto& f : OutsideFunctions())
-    if (f->Name == uc) return f.get();
-  return nullptr;
+  return FunctionRegistry().FindByName(name);
 }
 
 void ClearOutsideFunctions() { OutsideFunctions().clear(); }

@@ -28,12 +28,6 @@ constexpr int kMsgUnresolvable = 662;
 constexpr int kMsgCheckInputs = 663;
 constexpr int kMinSlots = 20;  // the arrays hold at least 20 values
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // A value for a routine that takes doubles: the sentinels (not set, open
 // limits) and anything not finite go as 1E99.
 double ToOutsideDouble(double v) {
@@ -109,30 +103,23 @@ HookResult OutsideHook(EquationRec&, int token, double* st, int& sp, int) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<OutsideRoutineRec>>& OutsideRoutines() {
-  static std::vector<std::unique_ptr<OutsideRoutineRec>> list;
-  return list;
+namespace {
+OutsideRegistry<OutsideRoutineRec>& Registry() {
+  static OutsideRegistry<OutsideRoutineRec> r;
+  return r;
 }
+}  // namespace
+
+std::vector<std::unique_ptr<OutsideRoutineRec>>& OutsideRoutines() { return Registry().list; }
 
 OutsideRoutineRec& RegisterOutsideRoutine(std::unique_ptr<OutsideRoutineRec> rec) {
-  auto& list = OutsideRoutines();
-  rec->Name = Upper(rec->Name.substr(0, 30));
-  if (rec->Number <= 0) rec->Number = static_cast<int>(list.size()) + 1;
-  list.push_back(std::move(rec));
-  return *list.back();
+  return Registry().Register(std::move(rec));
 }
 
-OutsideRoutineRec* FindOutsideRoutine(int number) {
-  for (auto& r : OutsideRoutines())
-    if (r->Number == number) return r.get();
-  return nullptr;
-}
+OutsideRoutineRec* FindOutsideRoutine(int number) { return Registry().Find(number); }
 
 OutsideRoutineRec* FindOutsideRoutineByName(const std::string& name) {
-  const std::string uc = Upper(name);
-  for (auto& r : OutsideRoutines())
-    if (r->Name == uc) return r.get();
-  return nullptr;
+  return Registry().FindByName(name);
 }
 
 void ClearOutsideRoutines() { OutsideRoutines().clear(); }

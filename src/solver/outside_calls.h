@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "core/textutil.h"
+
 
 namespace zor {
 
@@ -74,6 +76,30 @@ struct OutsideRoutineRec {
   long Calls = 0;
   // Work arrays of the calls, kept so that repeated calls allocate nothing.
   std::vector<double> WorkIn, WorkOut;
+};
+
+// A list of loaded outside routines (or functions), found by number or by
+// name in any case; a record's Number becomes its 1-based position unless set.
+template <class Rec>
+struct OutsideRegistry {
+  std::vector<std::unique_ptr<Rec>> list;
+  Rec& Register(std::unique_ptr<Rec> rec) {
+    rec->Name = UpperCase(rec->Name.substr(0, 30));
+    if (rec->Number <= 0) rec->Number = static_cast<int>(list.size()) + 1;
+    list.push_back(std::move(rec));
+    return *list.back();
+  }
+  Rec* Find(int number) const {
+    for (const auto& r : list)
+      if (r->Number == number) return r.get();
+    return nullptr;
+  }
+  Rec* FindByName(const std::string& name) const {
+    const std::string uc = UpperCase(name);
+    for (const auto& r : list)
+      if (r->Name == uc) return r.get();
+    return nullptr;
+  }
 };
 
 // The loaded outside procedures, in load order.
