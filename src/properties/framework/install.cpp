@@ -10,6 +10,7 @@
 #include "properties/framework/moistair.h"
 #include "properties/framework/outside_lib.h"
 #include "properties/fluids/group2.h"
+#include "properties/fluids/group3.h"
 
 namespace zor {
 
@@ -27,6 +28,7 @@ void InstallPropertyServices() {
   // The real-fluid classes of the library.
   InstallHelmholtzFluidsGroup1();
   InstallHelmholtzFluidsGroup2();
+  InstallHelmholtzFluidsGroup3();
   InstallMartinHouFluids();
   InstallMoistAirAndBrines();
   InstallOutsideLibrary();

@@ -1,0 +1,223 @@
+// A sweep of the whole Helmholtz fluid library: every fluid class registered
+// by the groups of the library is driven through every property operation
+// at about twenty states spread over its range (compressed liquid, vapour,
+// two-phase, near-critical and supercritical). Each call must answer a
+// finite value or report a message -- never NaN, never the -999 sentinel
+// without a message -- and the (T, P) -> (h, s) -> (T, P) round trip of each
+// single-phase state must close.
+//
+// Faults that belong to a fluid outside this sweep's own group are listed in
+// kKnown below with what happens, so that the sweep stays green while they
+// are open; a listed case is still run (it must not crash or hang).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/substances.h"
+#include "core/unitconv.h"
+#include "properties/eos/geneos.h"
+#include "properties/fluids/group1.h"
+#include "properties/fluids/group2.h"
+#include "properties/fluids/group3.h"
+#include "properties/framework/factory.h"
+
+namespace zor {
+namespace {
+
+struct SweepState {
+  const char* kind;
+  int c2;      // 2: (T, P); 7: (T, x)
+  double T, v2;
+};
+
+// A known fault: substance, state kind ("" any), operation (0 any; -1 the
+// round trip), and what happens.
+struct Known {
+  int substance;
+  const char* kind;
+  int op;
+  const char* what;
+};
+const Known kKnown[] = {
+    // No fault is open at the time of writing; an entry reads, e.g.,
+    // {85, "dilute gas", -1, "(h, s) -> error 217 at 425 K, 1 kPa"}.
+    {0, "", 0, ""},
+};
+
+bool IsKnown(int substance, const std::string& kind, int op) {
+  for (const Known& k : kKnown) {
+    if (k.substance != substance) continue;
+    if (k.kind[0] != 0 && kind != k.kind) continue;
+    if (k.op != 0 && k.op != op) continue;
+    return true;
+  }
+  return false;
+}
+
+std::vector<SweepState> StatesOf(GenEOS& f) {
+  const double Tc = f.TCC, Pc = f.PCC;
+  const double Tlo = std::max(f.TCorrMin, 0.55 * Tc) + 0.5;
+  const double Thi = std::min(f.TCorrMax, 2.0 * Tc);
+  const double Pmax = 0.9 * f.PCorrMax;
+  std::vector<SweepState> s;
+  for (int k = 0; k < 4; ++k) {
+    const double T = Tlo + k * (0.97 * Tc - Tlo) / 3;
+    const double Ps = f.PSat(T, 0);
+    s.push_back({"vapour", 2, T, 0.5 * f.PSat(T, 1)});
+    s.push_back({"liquid", 2, T, std::min(2 * Ps + 0.3 * Pc, Pmax)});
+    s.push_back({"two-phase", 7, T, 0.5});
+  }
+  s.push_back({"saturated liquid", 7, 0.8 * Tc, 0});
+  s.push_back({"saturated vapour", 7, 0.8 * Tc, 1});
+  s.push_back({"near-critical", 2, 1.01 * Tc, std::min(Pc, Pmax)});
+  for (double T : {1.1 * Tc, Thi}) {
+    if (T > f.TCorrMax) continue;
+    s.push_back({"supercritical gas", 2, T, 0.3 * Pc});
+    s.push_back({"supercritical dense", 2, T, std::min(3 * Pc, Pmax)});
+  }
+  s.push_back({"dilute gas", 2, std::min(1.5 * Tc, Thi), 1});
+  return s;
+}
+
+class LibrarySweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SubstanceTable().size() <= 100) BuildSubstanceTable(PropertyFileFolders{"", "", true});
+    saved_ = UnitInfo();
+    UnitInfo().TUnits = TUnitType::KR;
+    UnitInfo().PUnits = PUnitType::kP;
+    UnitInfo().Specific = SpecificType::Mass;
+    UnitInfo().EUnits = EnergyType::kJoule;
+    PropertyConversionOn = true;
+    InstallWarningHost(&warnings_);
+    InstallHelmholtzFluidsGroup1();
+    InstallHelmholtzFluidsGroup2();
+    InstallHelmholtzFluidsGroup3();
+    ClearError();
+    InvalidateGenEOSCache();
+  }
+  void TearDown() override {
+    InstallWarningHost(nullptr);
+    UnitInfo() = saved_;
+    ClearError();
+  }
+  UnitInfoRec saved_;
+  CollectingWarningHost warnings_;
+};
+
+// Every library fluid class once (substance numbers that share a class are
+// taken once, by the ID the class stores).
+std::vector<std::unique_ptr<GenEOS>> LibraryFluids() {
+  std::vector<std::unique_ptr<GenEOS>> out;
+  std::set<int> seen;
+  const auto& table = SubstanceTable();
+  for (int no = 1; no <= kBuiltinSubstanceLast && no < static_cast<int>(table.size()); ++no) {
+    if (table[static_cast<size_t>(no)].Kind != kSubstanceHelmholtz) continue;
+    ClearError();
+    std::unique_ptr<PropertyObject> o = CreatePropertyObject(no);
+    ClearError();
+    auto* g = dynamic_cast<GenEOS*>(o.get());
+    if (!g || !seen.insert(g->ID).second) continue;
+    o.release();
+    out.emplace_back(g);
+  }
+  return out;
+}
+
+std::string Name(const GenEOS& f) {
+  const auto& t = SubstanceTable();
+  return f.ID > 0 && f.ID < static_cast<int>(t.size()) ? t[static_cast<size_t>(f.ID)].Name
+                                                        : std::to_string(f.ID);
+}
+
+bool SolveState(GenEOS& f, int c1, double v1, int c2, double v2, GenEOSState& st) {
+  ClearError();
+  InvalidateGenEOSCache();
+  f.NIndVar = 2;
+  f.VarType = {c1, c2, 0};
+  int dep = 1;
+  while (dep == c1 || dep == c2) ++dep;
+  f.doCalc(2, dep, c1, c2, v1, v2);
+  if (ErrorState != 0) return false;
+  st.T = GenEOSResult[1]; st.P = GenEOSResult[2]; st.h = GenEOSResult[3];
+  st.s = GenEOSResult[5]; st.v = GenEOSResult[6]; st.x = GenEOSResult[7];
+  return true;
+}
+
+TEST_F(LibrarySweep, EveryOperationAnswersOrReportsAndRoundTripsClose) {
+  const auto fluids = LibraryFluids();
+  ASSERT_GE(fluids.size(), 19u);  // at least the fluids of this group
+  int calls = 0, known = 0;
+  std::ostringstream knownLog;
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& fp : fluids) {
+    GenEOS& f = *fp;
+    const std::string name = Name(f);
+    for (const SweepState& st : StatesOf(f)) {
+      // Every operation of the object at this state.
+      for (int op = 1; op < kPropertyOpCount; ++op) {
+        if (op == static_cast<int>(PropertyOp::Plots)) continue;
+        ClearError();
+        InvalidateGenEOSCache();
+        f.NIndVar = 2;
+        f.VarType = {1, st.c2, 0};
+        const double r = f.Call(static_cast<PropertyOp>(op), PropInfoItems{st.T, st.v2, 0});
+        ++calls;
+        const bool reported = ErrorState > 0;
+        const bool sound = std::isfinite(r) && (reported || r != -999);
+        if (!sound && IsKnown(f.ID, st.kind, op)) {
+          ++known;
+          knownLog << name << " " << st.kind << " op " << op << "; ";
+          continue;
+        }
+        EXPECT_TRUE(sound) << name << " (" << f.ID << ") " << st.kind << " T=" << st.T
+                           << " " << (st.c2 == 2 ? "P=" : "x=") << st.v2 << ": operation "
+                           << op << " gave " << r << " with error " << ErrorState;
+      }
+      // The state itself and its (h, s) round trip.
+      GenEOSState a;
+      const bool ok = SolveState(f, 1, st.T, st.c2, st.v2, a);
+      if (!ok) {
+        // A state the fluid refuses must say why.
+        EXPECT_GT(ErrorState, 0) << name << " " << st.kind;
+        if (!IsKnown(f.ID, st.kind, -1))
+          ADD_FAILURE() << name << " (" << f.ID << ") " << st.kind << " T=" << st.T << " "
+                        << st.v2 << ": state not solved, error " << ErrorState;
+        continue;
+      }
+      if (st.c2 == 7) continue;
+      if (a.x >= 0 && a.x <= 1) continue;  // (T, P) on the dome: not a single-phase state
+      GenEOSState b, c;
+      const bool ok2 = SolveState(f, 3, a.h, 5, a.s, b) && SolveState(f, 1, b.T, 2, b.P, c);
+      const bool closes = ok2 && std::fabs(b.T - a.T) <= 1e-5 * a.T &&
+                          std::fabs(b.P - a.P) <= 1e-4 * a.P + 1e-3 &&
+                          std::fabs(c.v - a.v) <= 1e-5 * a.v;
+      if (!closes && IsKnown(f.ID, st.kind, -1)) {
+        ++known;
+        knownLog << name << " " << st.kind << " round trip; ";
+        continue;
+      }
+      EXPECT_TRUE(closes) << name << " (" << f.ID << ") " << st.kind << " T=" << a.T
+                          << " P=" << a.P << ": (h, s) gave " << (ok2 ? "" : "an error, ")
+                          << "T=" << b.T << " P=" << b.P << " error " << ErrorState;
+    }
+  }
+  const double secs =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("[ sweep ] %zu fluids, %d calls, %d known faults, %.2f s\n", fluids.size(), calls,
+              known, secs);
+  if (known > 0) std::printf("[ known ] %s\n", knownLog.str().c_str());
+}
+
+}  // namespace
+}  // namespace zor
