@@ -369,7 +369,8 @@ static bool MakeDiffInputs(PSYCH& o, const PsychStateRec& s, const PropInfoItems
   return true;
 }
 
-double PSYCH::SpecHeat(const PropInfoItems& p) {
+double PSYCH::DerivativeInT(const PropInfoItems& p, double dT,
+                            double (PSYCH::*energy)(const PropInfoItems&)) {
   SetState("SpecHeat", p);
   if (Err() || Checking) return kPropertyFailed;
   const PsychStateRec s = PsychState();
@@ -380,40 +381,21 @@ double PSYCH::SpecHeat(const PropInfoItems& p) {
     return kPropertyFailed;
   }
   VarType = d.codes;
-  d.q[static_cast<size_t>(d.tPos)] = s.T + 0.1;
-  const double hp = Enthalpy(d.q);
-  double hm;
+  d.q[static_cast<size_t>(d.tPos)] = s.T + dT;
+  const double up = (this->*energy)(d.q);
+  double down;
   {
     ShowWarningsOff quiet;
-    d.q[static_cast<size_t>(d.tPos)] = s.T - 0.1;
-    hm = Enthalpy(d.q);
+    d.q[static_cast<size_t>(d.tPos)] = s.T - dT;
+    down = (this->*energy)(d.q);
   }
   if (Err()) return kPropertyFailed;
-  return (hp - hm) / 0.2;
+  return (up - down) / (2 * dT);
 }
 
-double PSYCH::CVF(const PropInfoItems& p) {
-  SetState("SpecHeat", p);
-  if (Err() || Checking) return kPropertyFailed;
-  const PsychStateRec s = PsychState();
-  DiffInputs d;
-  CodesGuard g(*this);
-  if (!MakeDiffInputs(*this, s, p, d)) {
-    FailNamed(kMsgNeedsTPR, "SpecHeat");
-    return kPropertyFailed;
-  }
-  VarType = d.codes;
-  d.q[static_cast<size_t>(d.tPos)] = s.T + 1;
-  const double up = IntEnergy(d.q);
-  double um;
-  {
-    ShowWarningsOff quiet;
-    d.q[static_cast<size_t>(d.tPos)] = s.T - 1;
-    um = IntEnergy(d.q);
-  }
-  if (Err()) return kPropertyFailed;
-  return (up - um) / 2;
-}
+double PSYCH::SpecHeat(const PropInfoItems& p) { return DerivativeInT(p, 0.1, &PSYCH::Enthalpy); }
+
+double PSYCH::CVF(const PropInfoItems& p) { return DerivativeInT(p, 1.0, &PSYCH::IntEnergy); }
 
 namespace {
 

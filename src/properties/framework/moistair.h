@@ -57,6 +57,10 @@ class PSYCH : public IdealG {
                 std::vector<double>& x, std::vector<double>& y);
 
  private:
+  // Central difference in T of an energy operation at the state of p, the
+  // other two inputs held (SpecHeat: Enthalpy, 0.1 K; Cv: IntEnergy, 1 K).
+  double DerivativeInT(const PropInfoItems& p, double dT,
+                       double (PSYCH::*energy)(const PropInfoItems&));
   double TGivenB(double B, const PropInfoItems& p, int bi);
   double WGivenV(double v, const PropInfoItems& p);
 };
