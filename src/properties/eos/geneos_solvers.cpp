@@ -488,7 +488,7 @@ void GenEOSSolver::SolveTProp(double T, double target, int code) {
   double lnLo, lnHi;
   int phase = 0;
   // Highest density searched: that of the upper pressure limit.
-  const double Pmax = std::min(F.PCorrMax, 1000.0 * F.PCC);
+  const double Pmax = std::min(2.0 * F.PCorrMax, 1000.0 * F.PCC);  // as far as T: twice the range
   HelmholtzDerivs d;
   double rhoMax;
   if (!DensityTP(T, Pmax, 3.0 * rhoc, T < F.TCC ? -1 : 0, rhoMax, d)) rhoMax = 4.0 * rhoc;
@@ -795,7 +795,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // state of the given h lies inside the temperature range is skipped by the
   // scan (it proves nothing about the side of the root); the bracket is
   // formed by the two nearest pressures that have a state.
-  const double Pmax = std::min(F.PCorrMax, 1000.0 * F.PCC);
+  const double Pmax = std::min(2.0 * F.PCorrMax, 1000.0 * F.PCC);  // as far as T: twice the range
   if (!(Pmax > 0) || !(F.PCC > 0)) { Fail217(); return; }
   const double yLo = std::log(1e-9 * F.PCC), yHi = std::log(Pmax);
   const int c1 = code1, c2 = code2;
