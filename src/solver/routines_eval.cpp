@@ -20,6 +20,7 @@
 #include "solver/evaluator.h"
 #include "core/options.h"
 #include "solver/solver_state.h"
+#include "solver/tables_eval.h"
 
 namespace zor {
 
@@ -114,6 +115,16 @@ bool RunBody(FuncProcRec& r, int n) {
       } else if (j < 0) {
         SetPlaceholder(1, -j <= main.NVars() ? main.Var(-j).Name : std::to_string(-j));
         SetError(340);
+        return false;
+      }
+    } else if (AssignPendingColumnName(e, g)) {
+      // LookupColName$(table, column) := text renamed the column.
+      if (ErrorState > 0) return false;
+    } else if (IsLookupCellTarget(e)) {
+      bool rowsAdded = false;
+      if (!AssignLookupCell(e, n, g, rowsAdded)) {
+        // The failed write is reported on the statement itself.
+        CurrentBlock().LastEqnHndl = &e;
         return false;
       }
     }

@@ -12,6 +12,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/tokens.h"
+#include "documents/doc_reset.h"
 #include "equations/compile_state.h"
 #include "equations/routines.h"
 #include "solver/evaluator.h"
@@ -300,12 +301,136 @@ bool ColumnOperand(const TableView& tv, double operand, bool named, double& col)
 
 bool DoWarn(const EquationRec& eqn) { return eqn.DoWarning; }
 
+// ---- targets of routine statements ------------------------------------------------------
+
+constexpr int kMsgTargetExpression = 167;
+constexpr int kMsgAddRowsQuestion = 170;
+constexpr int kMsgNotDefined = 378;
+
+// The question before growing a Lookup table from a routine is asked once per
+// document.
+bool g_askBeforeAddingRows = true;
+
+// A LookupColName$ target met while statement g_pendingColumnEqn ran.
+const EquationRec* g_pendingColumnEqn = nullptr;
+int g_pendingColumnTable = 0;  // Lookup tab number
+int g_pendingColumnNo = 0;
+
+// True when the text s, from position from on, begins with word (upper case)
+// ignoring case.
+bool TextBeginsWith(const std::string& s, size_t from, const char* word) {
+  for (size_t i = 0; word[i] != '\0'; ++i) {
+    if (from + i >= s.size()) return false;
+    char c = s[from + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+size_t TextStart(const std::string& s) { return !s.empty() && s[0] == '~' ? 1 : 0; }
+
+// One operand of a Lookup target's row or column at token p: a constant, a
+// string constant (str > 0) or a variable. ci, si: the constant and string
+// cursors. isString: a string variable. Answers false with the error set.
+bool ReadTargetOperand(const EquationRec& e, int routineNo, size_t& p, size_t& ci, size_t& si, double& value,
+                       int& str, bool& isString) {
+  const auto& pol = e.PolArray;
+  str = 0;
+  isString = false;
+  if (p >= pol.size()) {
+    SetError(kMsgTargetExpression);
+    return false;
+  }
+  const int t = pol[p];
+  std::string name;
+  if (t == tok::Const) {
+    if (ci >= e.ConArray.size()) {
+      SetError(kMsgSyntax);
+      return false;
+    }
+    value = e.ConArray[ci++];
+    ++p;
+  } else if (t == tok::StrConst) {
+    if (si >= e.StrArray.size()) {
+      SetError(kMsgSyntax);
+      return false;
+    }
+    str = e.StrArray[si++];
+    value = str;
+    ++p;
+  } else if ((t == tok::RoutineVar || t == tok::Var) && p + 1 < pol.size()) {
+    const int j = pol[p + 1];
+    p += 2;
+    const BlockRec& main = MainBlock();
+    if (t == tok::RoutineVar && routineNo > 0 && j >= 0) {
+      const FuncProcRec* r = Routine(routineNo);
+      if (r == nullptr || j >= static_cast<int>(r->Pars.size())) {
+        SetError(kMsgSyntax);
+        return false;
+      }
+      const ParRec& par = r->Pars[static_cast<size_t>(j)];
+      value = par.Value;
+      isString = par.IsStringVar;
+      name = par.Name;
+    } else {
+      const BlockRec& b = t == tok::RoutineVar ? main : CurrentBlock();
+      const int k = j < 0 ? -j : j;
+      if (k < 1 || k > b.NVars()) {
+        SetError(kMsgSyntax);
+        return false;
+      }
+      value = b.Var(k).Value;
+      isString = b.Var(k).isStringVar;
+      name = b.Var(k).Name;
+    }
+    if (value == kRoutineValueNotSet || IsNotSet(value)) {
+      SetPlaceholder(1, name);
+      SetError(kMsgNotDefined);
+      return false;
+    }
+  } else {
+    SetError(kMsgTargetExpression);
+    return false;
+  }
+  // A single operand: the argument separator must follow.
+  if (p >= pol.size() || pol[p] != tok::ArgSep) {
+    SetError(kMsgTargetExpression);
+    return false;
+  }
+  ++p;
+  return true;
+}
+
+// The Lookup tab that table argument arg (as compiled) names; nullptr with
+// the error state set when it is no Lookup tab.
+TableRec* TargetLookupTable(double arg, int routineNo, int& tab) {
+  const int ref = ResolveTableArgument(arg, routineNo);
+  if (ref == 0) {
+    if (ErrorState <= 0) SetError(kMsgReadLookup);
+    return nullptr;
+  }
+  TableRec* t = ref < 0 && ref != kParametricTableRef ? TableByID(kTableLookup, -ref) : nullptr;
+  if (t == nullptr) {
+    SetError(kMsgReadLookup);
+    return nullptr;
+  }
+  tab = -ref;
+  return t;
+}
+
 // ---- code 244: Lookup, Lookup$, LookupCellEmpty -----------------------------------------
 
 HookResult EvalLookup(EquationRec& eqn, int, double* st, int& sp, int routineNo) {
   if (sp < 5) {
     SetError(kMsgSyntax);
     return HookResult::Failed;
+  }
+  if (routineNo > 0 && sp == 5 && IsLookupCellTarget(eqn)) {
+    // The target of a routine's Lookup-cell statement is written, not read.
+    st[1] = 0.0;
+    sp = 1;
+    return HookResult::Ok;
   }
   double* a = &st[sp - 4];
   const int mode = RoundInt(a[0]);
@@ -1433,7 +1558,7 @@ HookResult EvalOneArg(EquationRec&, int, double* st, int& sp, int) {
 const TableView* g_colNameView = nullptr;
 std::string ColumnNameOfView(int, int col) { return g_colNameView != nullptr ? g_colNameView->ColumnName(col) : ""; }
 
-HookResult EvalTwoArg(EquationRec&, int, double* st, int& sp, int) {
+HookResult EvalTwoArg(EquationRec& eqn, int, double* st, int& sp, int routineNo) {
   if (sp < 3) return HookResult::NotHandled;
   const int sub = RoundInt(st[sp - 2]);
   if (sub != 6) return HookResult::NotHandled;
@@ -1447,6 +1572,28 @@ HookResult EvalTwoArg(EquationRec&, int, double* st, int& sp, int) {
   double r = 0.0;
   const int held = ErrorState;
   const int ref = TableRefFromName(str);
+  // The target of a routine statement LookupColName$(table, column) := text:
+  // remembered for the statement's assignment, the value is 0. A target left
+  // by a statement that failed is dropped when the next one starts.
+  if (routineNo > 0 && sp == 3) g_pendingColumnEqn = nullptr;
+  if (routineNo > 0 && sp == 3 && ref < 0 && ref != kParametricTableRef &&
+      TextBeginsWith(eqn.PEqn, TextStart(eqn.PEqn), "LOOKUPCOLNAME$(")) {
+    const TableRec* t = TableByID(kTableLookup, -ref);
+    if (t != nullptr) {
+      if (col < 1 || col > t->ColumnCount()) {
+        SetPlaceholder(1, std::to_string(col));
+        SetPlaceholder(2, "Lookup");
+        SetError(kMsgColRange);
+        return HookResult::Failed;
+      }
+      g_pendingColumnEqn = &eqn;
+      g_pendingColumnTable = -ref;
+      g_pendingColumnNo = col;
+      sp = 1;
+      st[1] = 0.0;
+      return HookResult::Ok;
+    }
+  }
   if (ref != 0) {
     const TableView tv = ViewTable(ref);
     if (tv && col >= 1 && col <= tv.Columns()) {
@@ -1529,13 +1676,150 @@ double PolynomialDerivative(const double* x, const double* y, int n, double xq) 
   return deriv;
 }
 
+// ---- targets of routine statements ------------------------------------------------------
+
+bool IsLookupCellTarget(const EquationRec& e) {
+  const auto& p = e.PolArray;
+  if (p.size() < 4 || p[0] != tok::Const || p[1] != tok::Const || p.back() != tok::Equal) return false;
+  const size_t from = TextStart(e.PEqn);
+  return TextBeginsWith(e.PEqn, from, "LOOKUP(") || TextBeginsWith(e.PEqn, from, "LOOKUP$(");
+}
+
+bool AssignLookupCell(EquationRec& e, int routineNo, double g, bool& rowsAdded) {
+  rowsAdded = false;
+  const auto& pol = e.PolArray;
+  // Code: mode, table [negated], separator, row, separator, column, separator, ...
+  if (!IsLookupCellTarget(e) || e.ConArray.size() < 2) {
+    SetError(kMsgReadLookup);
+    return false;
+  }
+  const int mode = RoundInt(e.ConArray[0]);
+  double tableArg = e.ConArray[1];
+  size_t p = 2, ci = 2, si = 0;
+  if (p < pol.size() && pol[p] == tok::Negate) {
+    tableArg = -tableArg;
+    ++p;
+  }
+  if (p >= pol.size() || pol[p] != tok::ArgSep) {
+    SetError(kMsgTargetExpression);
+    return false;
+  }
+  ++p;
+  int tab = 0;
+  TableRec* t = TargetLookupTable(tableArg, routineNo, tab);
+  if (t == nullptr) return false;
+  // Row.
+  double rowValue = 0.0;
+  int str = 0;
+  bool isString = false;
+  if (!ReadTargetOperand(e, routineNo, p, ci, si, rowValue, str, isString)) return false;
+  if (str > 0 || isString) {
+    SetError(kMsgTargetExpression);
+    return false;
+  }
+  const int row = RoundInt(rowValue);
+  SetPlaceholder(1, std::to_string(row));
+  SetPlaceholder(2, "Lookup");
+  SetPlaceholder(3, e.PEqn.substr(TextStart(e.PEqn)));
+  if (row < 1) {
+    SetError(kMsgRowRange);
+    return false;
+  }
+  // Column: a number, '#n', a column name, or a variable holding either.
+  double colValue = 0.0;
+  if (!ReadTargetOperand(e, routineNo, p, ci, si, colValue, str, isString)) return false;
+  if (isString) str = RoundInt(colValue);
+  int col = 0;
+  if (str > 0 || isString) {
+    if (!ValidStringIndex(str)) {
+      SetError(kMsgStringIndex);
+      return false;
+    }
+    const std::string& name = StringByIndex(str);
+    if (!name.empty() && name[0] == '#') {
+      char* end = nullptr;
+      const double n = std::strtod(name.c_str() + 1, &end);
+      col = end == name.c_str() + 1 ? 0 : RoundInt(n);
+    } else {
+      col = t->ColumnIndex(name);
+      if (col <= 0) {
+        SetPlaceholder(1, name);
+        SetError(kMsgColumnNotFound);
+        return false;
+      }
+    }
+  } else {
+    col = RoundInt(colValue);
+  }
+  if (col < 1 || col > t->ColumnCount()) {
+    SetPlaceholder(1, std::to_string(col));
+    SetPlaceholder(2, "Lookup");
+    SetError(kMsgColRange);
+    return false;
+  }
+  // The cell must take the kind of value the statement gives.
+  if ((mode == 2) != t->IsStringColumn(col) || (mode != 1 && mode != 2)) {
+    MessageHelpContext = 190;
+    SetError(247);
+    return false;
+  }
+  // A row beyond the end grows the table (asked once per document).
+  if (row > t->RowCount()) {
+    if (g_askBeforeAddingRows) {
+      const std::string text = LoadMessage(kMsgRowRange) + LoadMessage(kMsgAddRowsQuestion);
+      if (Alert(text, 6, false) == 7) {
+        SetError(kMsgCancelled);
+        return false;
+      }
+      g_askBeforeAddingRows = false;
+    }
+    if (!t->SetRowCount(row)) {
+      if (ErrorState <= 0) SetError(kMsgRowRange);
+      return false;
+    }
+    rowsAdded = true;
+  }
+  // The target answered 0 while the statement ran: the residual is minus
+  // the right side.
+  return t->SetCell(row, col, -g, true);
+}
+
+bool AssignPendingColumnName(const EquationRec& e, double g) {
+  const bool mine = g_pendingColumnEqn == &e && TextBeginsWith(e.PEqn, TextStart(e.PEqn), "LOOKUPCOLNAME$(");
+  g_pendingColumnEqn = nullptr;
+  if (!mine) return false;
+  TableRec* t = TableByID(kTableLookup, g_pendingColumnTable);
+  TDataLink* c = t != nullptr ? t->Col(g_pendingColumnNo) : nullptr;
+  if (c == nullptr) {
+    SetError(kMsgReadLookup);
+    return true;
+  }
+  const int str = RoundInt(-g);
+  std::string title = ValidStringIndex(str) ? StringByIndex(str) : std::string("???");
+  const size_t bs = title.find('\\');
+  if (bs != std::string::npos) title[bs] = '\r';
+  c->Title = title;
+  t->Modified = true;
+  MarkTablesChanged();
+  return true;
+}
+
+void ResetLookupAddRowsQuestion() { g_askBeforeAddingRows = true; }
+bool LookupAddRowsQuestionPending() { return g_askBeforeAddingRows; }
+
 void ClearTableEvaluationCaches() {
+  g_pendingColumnEqn = nullptr;
   for (auto& e : g_tableNames) e = TableNameEntry{};
   for (auto& e : g_columns) e = ColumnEntry{};
   for (auto& e : g_names) e = NameEntry{};
 }
 
 void InstallTableEvaluation() {
+  static bool resetRegistered = false;
+  if (!resetRegistered) {
+    resetRegistered = true;
+    RegisterDocumentReset(ResetLookupAddRowsQuestion);
+  }
   AddTokenHook(tok::Lookup, EvalLookup);
   AddTokenHook(tok::LookupCol, EvalLookupColRow);
   AddTokenHook(tok::LookupRow, EvalLookupColRow);
