@@ -202,6 +202,29 @@ class R11 : public PropertyObject {
   int NeutralWanted() const { return (VarType[0] == 4 || VarType[1] == 4) ? 3 : 4; }
   double DirectState(int code, const PropInfoItems& p);
   double CallAt(double (R11::*op)(const PropInfoItems&), int c1, double v1, int c2, double v2);
+  // Property `op` at (T0, P0) into f0, and at one step of 0.001 in T into f1:
+  // below T0 when both points have the same quality (returns true), above
+  // it otherwise.
+  bool StepInT(double (R11::*op)(const PropInfoItems&), double T0, double P0, double& f0,
+               double& f1);
+  // StateCall of the neutral property with checking off for the call.
+  void NeutralStateUnchecked(const PropInfoItems& p);
+  // Critical constant QQ[q] of the record in the user's units of property code.
+  double CriticalConstant(int q, int code);
+  // T_sat and P_sat: the saturation property `wanted` of the single input of
+  // code `given` (error 213 naming `name` and `givenName` otherwise; a blend
+  // has no single saturation line, error blendError).
+  // The call's state for a property defined only outside the dome: false
+  // (error set, or only checking) when there is none or it is two-phase
+  // (error 214 naming `name`, help context `help`); x its quality.
+  bool SinglePhaseState(const PropInfoItems& p, const char* name, int help, double& x);
+  // Inputs of a transport correlation from the published state of quality x:
+  // T [R], P [psia] (moved off the saturation line), v, the transport path
+  // of FreonState with code depVar, and the saturation pressure (-1 above
+  // Tc); false with error 207 inside a blend's glide.
+  bool TransportState(double x, int depVar, double& T, double& P, double& v, double& Psat);
+  double SaturationAt(const PropInfoItems& p, int given, int wanted, const char* name,
+                      const char* givenName, int blendError);
 };
 
 class R404A_MH : public R11 {

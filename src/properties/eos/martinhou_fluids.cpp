@@ -42,6 +42,29 @@ void TwoPhaseError(const char* name, double x, int help) {
   SetError(214);
 }
 
+// T [R], P [psia] and v [ft3/lbm] from the user's units.
+void EnglishTPv(double MW, double& T, double& P, double& v) {
+  ConvertToEnglish(1, T, MW);
+  ConvertToEnglish(2, P, MW);
+  ConvertToEnglish(6, v, MW);
+}
+
+// T [K] and density [kg/m3] of the published state.
+void SITRho(double MW, double& T, double& rho) {
+  PropertyConversionOn = true;
+  T = ToSI(1, FreonResult[1]);
+  rho = ToSI(15, 1 / FreonResult[6]);
+  if (Molar()) rho *= MW;
+}
+
+// A constant the fluid's data do not hold: error 215 naming it, unless only
+// checking or an error is already set.
+double MissingData(const char* name, bool checking) {
+  SetPlaceholder(1, name);
+  if (!checking && ErrorState <= 0) SetError(215);
+  return kFailed;
+}
+
 // Saves the call's indicators and inputs of an object and restores them on
 // every way out.
 struct KeepIndicators {
@@ -265,30 +288,38 @@ double R11::CallAt(double (R11::*op)(const PropInfoItems&), int c1, double v1, i
   return (this->*op)(PropInfoItems{v1, v2, 0});
 }
 
+bool R11::StepInT(double (R11::*op)(const PropInfoItems&), double T0, double P0, double& f0,
+                  double& f1) {
+  f0 = CallAt(op, 1, T0, 2, P0);
+  const double x0 = FreonResult[7];
+  f1 = CallAt(op, 1, T0 - 0.001, 2, P0);
+  if (x0 == FreonResult[7]) return true;
+  f1 = CallAt(op, 1, T0 + 0.001, 2, P0);
+  return false;
+}
+
+void R11::NeutralStateUnchecked(const PropInfoItems& p) {
+  const bool keepChecking = Checking;
+  Checking = false;
+  StateCall(NeutralWanted(), p, false);
+  Checking = keepChecking;
+}
+
 // ---------------------------------------------------------------------------
 // Constants.
 
 double R11::isIdealGas(const PropInfoItems&) { return 0; }
 double R11::MolarMass(const PropInfoItems&) { return MW; }
 
-double R11::Tcrit(const PropInfoItems&) {
+double R11::CriticalConstant(int q, int code) {
   if (!Select()) return kFailed;
-  double v = PropDataPtr->QQ[MHQ::Tc];
-  ConvertFromEnglish(1, v, MW);
+  double v = PropDataPtr->QQ[q];
+  ConvertFromEnglish(code, v, MW);
   return v;
 }
-double R11::Pcrit(const PropInfoItems&) {
-  if (!Select()) return kFailed;
-  double v = PropDataPtr->QQ[MHQ::Pc];
-  ConvertFromEnglish(2, v, MW);
-  return v;
-}
-double R11::vcrit(const PropInfoItems&) {
-  if (!Select()) return kFailed;
-  double v = PropDataPtr->QQ[MHQ::vc];
-  ConvertFromEnglish(6, v, MW);
-  return v;
-}
+double R11::Tcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Tc, 1); }
+double R11::Pcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Pc, 2); }
+double R11::vcrit(const PropInfoItems&) { return CriticalConstant(MHQ::vc, 6); }
 double R11::Ttriple(const PropInfoItems&) {
   if (!Select()) return kFailed;
   double v = PropDataPtr->QQ[MHQ::Tt];
@@ -317,23 +348,17 @@ double R11::enthalpyoffusion(const PropInfoItems&) {
     if (!Molar()) h /= MW;
     return h;
   }
-  SetPlaceholder(1, "Enthalpy_Fusion");
-  if (!Checking && ErrorState <= 0) SetError(215);
-  return kFailed;
+  return MissingData("Enthalpy_Fusion", Checking);
 }
 
 double R11::LJ_ek(const PropInfoItems&) {
   if (ek >= 0) return English() ? ek * 1.8 : ek;
-  SetPlaceholder(1, "Lennard Jones potentials");
-  if (!Checking && ErrorState <= 0) SetError(215);
-  return kFailed;
+  return MissingData("Lennard Jones potentials", Checking);
 }
 
 double R11::LJ_sigma(const PropInfoItems&) {
   if (sigmaLJ >= 0) return English() ? sigmaLJ * 1e-10 / 0.3048 : sigmaLJ * 1e-10;
-  SetPlaceholder(1, "Lennard Jones potentials");
-  if (!Checking && ErrorState <= 0) SetError(215);
-  return kFailed;
+  return MissingData("Lennard Jones potentials", Checking);
 }
 
 double R11::aCentricFactor(const PropInfoItems&) {
@@ -365,48 +390,34 @@ double R11::Phase(const PropInfoItems& p) {
 // ---------------------------------------------------------------------------
 // Saturation.
 
-double R11::T_sat(const PropInfoItems& p) {
+double R11::SaturationAt(const PropInfoItems& p, int given, int wanted, const char* name,
+                         const char* givenName, int blendError) {
   if (!Select()) return kFailed;
-  if (NIndVar != 1 || VarType[0] != 2) {
-    SetPlaceholder(1, "T_sat");
-    SetPlaceholder(2, "pressure");
+  if (NIndVar != 1 || VarType[0] != given) {
+    SetPlaceholder(1, name);
+    SetPlaceholder(2, givenName);
     ErrorState = 0;
     SetError(213);
     return kFailed;
   }
   if (isBlend) {
     ErrorState = 0;
-    SetError(117);
+    SetError(blendError);
     return kFailed;
   }
   NIndVar = 2;
   VarType[1] = 7;
-  StateCall(1, PropInfoItems{p[0], 0.5, 0}, Checking);
+  StateCall(wanted, PropInfoItems{p[0], 0.5, 0}, Checking);
   NIndVar = 1;
   if (ErrorState > 0 || Checking) return kFailed;
-  return FreonResult[1];
+  return FreonResult[wanted];
 }
 
+double R11::T_sat(const PropInfoItems& p) {
+  return SaturationAt(p, 2, 1, "T_sat", "pressure", 117);
+}
 double R11::P_sat(const PropInfoItems& p) {
-  if (!Select()) return kFailed;
-  if (NIndVar != 1 || VarType[0] != 1) {
-    SetPlaceholder(1, "P_sat");
-    SetPlaceholder(2, "temperature");
-    ErrorState = 0;
-    SetError(213);
-    return kFailed;
-  }
-  if (isBlend) {
-    ErrorState = 0;
-    SetError(116);
-    return kFailed;
-  }
-  NIndVar = 2;
-  VarType[1] = 7;
-  StateCall(2, PropInfoItems{p[0], 0.5, 0}, Checking);
-  NIndVar = 1;
-  if (ErrorState > 0 || Checking) return kFailed;
-  return FreonResult[2];
+  return SaturationAt(p, 1, 2, "P_sat", "temperature", 116);
 }
 
 double R11::NormalBoilingPt(const PropInfoItems&) {
@@ -468,16 +479,9 @@ double R11::SpecHeat(const PropInfoItems& p) {
   if (x >= 0.999 && x <= 1) P0 *= 0.9999;
   if (!Checking && ErrorState <= 0) {
     KeepIndicators keep(*this);
-    const double h1 = CallAt(&R11::Enthalpy, 1, T0, 2, P0);
-    const double q1 = FreonResult[7];
-    const double h2 = CallAt(&R11::Enthalpy, 1, T0 - 0.001, 2, P0);
-    const double q2 = FreonResult[7];
-    if (q1 == q2) {
-      cp = (h1 - h2) / 0.001;
-    } else {
-      const double h3 = CallAt(&R11::Enthalpy, 1, T0 + 0.001, 2, P0);
-      cp = (h3 - h1) / 0.001;
-    }
+    double h1 = 0, h = 0;
+    if (StepInT(&R11::Enthalpy, T0, P0, h1, h)) cp = (h1 - h) / 0.001;
+    else cp = (h - h1) / 0.001;
     if (ErrorState > 0) cp = kFailed;
   }
   fi.ShowWarnings = keepWarnings;
@@ -527,9 +531,7 @@ double R11::SoundSpeed(const PropInfoItems& p) {
   const double cv = SpecHeat_v(p);
   if (ErrorState > 0) return kFailed;
   double T = FreonResult[1], P = FreonResult[2], v = FreonResult[6];
-  ConvertToEnglish(1, T, MW);
-  ConvertToEnglish(2, P, MW);
-  ConvertToEnglish(6, v, MW);
+  EnglishTPv(MW, T, P, v);
   (void)P;
   const double c2 = FreonPressureDv(T, v) * (-v * v * cp / cv) * 144 * 32.17;
   if (c2 > 0 && FreonResult[7] >= 0 && FreonWork.x >= 0) {
@@ -545,10 +547,7 @@ double R11::SoundSpeed(const PropInfoItems& p) {
 // Expansion, compressibility, fugacity.
 
 double R11::VolExpCoef(const PropInfoItems& p) {
-  const bool keepChecking = Checking;
-  Checking = false;
-  StateCall(NeutralWanted(), p, false);
-  Checking = keepChecking;
+  NeutralStateUnchecked(p);
   if (ErrorState > 0) return kFailed;
   KeepResult keepResult;
   const double x = FreonResult[7];
@@ -563,26 +562,18 @@ double R11::VolExpCoef(const PropInfoItems& p) {
   double beta = kFailed;
   if (!Checking && ErrorState <= 0) {
     KeepIndicators keep(*this);
-    const double rho1 = 1 / CallAt(&R11::Volume, 1, T0, 2, P0);
-    const double x1 = FreonResult[7];
-    const double rho2 = 1 / CallAt(&R11::Volume, 1, T0 - 0.001, 2, P0);
-    const double x2 = FreonResult[7];
-    if (x1 == x2) {
-      beta = -(1 / rho1) * (rho1 - rho2) / 0.001;
-    } else {
-      const double rho3 = 1 / CallAt(&R11::Volume, 1, T0 + 0.001, 2, P0);
-      beta = (1 / rho1) * (rho1 - rho3) / 0.001;
-    }
+    double v1 = 0, v = 0;
+    const bool below = StepInT(&R11::Volume, T0, P0, v1, v);
+    const double rho1 = 1 / v1, rho = 1 / v;
+    if (below) beta = -(1 / rho1) * (rho1 - rho) / 0.001;
+    else beta = (1 / rho1) * (rho1 - rho) / 0.001;
     if (ErrorState > 0) beta = kFailed;
   }
   return beta;
 }
 
 double R11::Compressibility(const PropInfoItems& p) {
-  const bool keepChecking = Checking;
-  Checking = false;
-  StateCall(NeutralWanted(), p, false);
-  Checking = keepChecking;
+  NeutralStateUnchecked(p);
   if (ErrorState > 0) return kFailed;
   const double x = FreonResult[7];
   if (TwoPhase(x)) {
@@ -590,18 +581,13 @@ double R11::Compressibility(const PropInfoItems& p) {
     return kFailed;
   }
   double T = FreonResult[1], P = FreonResult[2], v = FreonResult[6];
-  ConvertToEnglish(1, T, MW);
-  ConvertToEnglish(2, P, MW);
-  ConvertToEnglish(6, v, MW);
+  EnglishTPv(MW, T, P, v);
   return P * v / ((10.72881 / MW) * T);
 }
 
 double R11::Fugacity(const PropInfoItems& p) {
   KeepIndicators keep(*this);
-  const bool keepChecking = Checking;
-  Checking = false;
-  StateCall(NeutralWanted(), p, false);
-  Checking = keepChecking;
+  NeutralStateUnchecked(p);
   if (Checking) return 1;
   if (ErrorState > 0) return kFailed;
   const int wanted = NeutralWanted();
@@ -635,52 +621,86 @@ void RangeText(double lo, double hi, double T) {
 int DiluteForm(double c) { return static_cast<int>(std::nearbyint(c)); }
 int LiquidForm(double c) { return static_cast<int>(std::nearbyint(10 * (c - std::trunc(c)))); }
 
-}  // namespace
-
-double R11::DiluteGasViscosity(double T) {
-  const VCArray& c = PropDataPtr->VisCoef;
+// Dilute-gas correlation of coefficients c (viscosity or conductivity, named
+// `name`), the result scaled by `scale`: error 215 without coefficients, a
+// warning outside their range; 1 after an error.
+double DiluteGas(const VCArray& c, const char* name, double scale, double T, int help) {
   if (c[1] < 0) {
-    SetPlaceholder(1, "Viscosity");
-    MessageHelpContext = HelpContext;
+    SetPlaceholder(1, name);
+    MessageHelpContext = help;
     SetError(215);
   } else if (T < c[1] || T > c[2]) {
-    MessageHelpContext = HelpContext;
+    MessageHelpContext = help;
     RangeText(c[1], c[2], T);
     AddPropertyWarning(LoadMessage(137));
   }
   if (ErrorState > 0) return 1;
   switch (DiluteForm(c[0])) {
-    case 1: return SafeSqrt(T) * 1e-12 / (c[3] + c[4] / T + c[5] / (T * T));
-    case 2: return (c[3] + c[4] * T + c[5] * T * T + c[6] * T * T * T) * 1e-12;
+    case 1: return SafeSqrt(T) * scale / (c[3] + c[4] / T + c[5] / (T * T));
+    case 2: return (c[3] + c[4] * T + c[5] * T * T + c[6] * T * T * T) * scale;
     case 3: {
       const double t = T - 273.15;
-      return (c[3] + c[4] * t + c[5] * t * t + c[6] * t * t * t) * 1e-12;
+      return (c[3] + c[4] * t + c[5] * t * t + c[6] * t * t * t) * scale;
     }
     default: return 1;
   }
 }
 
-double R11::DiluteGasConductivity(double T) {
-  const VCArray& c = PropDataPtr->ConCoef;
-  if (c[1] < 0) {
-    SetPlaceholder(1, "Conductivity");
-    MessageHelpContext = HelpContext;
+// A liquid correlation of coefficients c not usable at T: error 215 without
+// coefficients, 137 outside their range; returns 1.
+double LiquidFault(const VCArray& c, const char* name, double T, int help) {
+  MessageHelpContext = help;
+  if (c[7] < 0) {
+    SetPlaceholder(1, name);
     SetError(215);
-  } else if (T < c[1] || T > c[2]) {
+  } else {
+    RangeText(c[7], c[8], T);
+    SetError(137);
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool R11::SinglePhaseState(const PropInfoItems& p, const char* name, int help, double& x) {
+  if (!Select()) return false;
+  if (Checking) return false;
+  StateCall(NeutralWanted(), p, Checking);
+  if (ErrorState > 0) return false;
+  x = FreonResult[7];
+  if (TwoPhase(x)) {
+    TwoPhaseError(name, x, help);
+    return false;
+  }
+  return true;
+}
+
+bool R11::TransportState(double x, int depVar, double& T, double& P, double& v, double& Psat) {
+  T = FreonResult[1];
+  P = FreonResult[2];
+  v = FreonResult[6];
+  if (x <= 0.001) P += 0.001;
+  if (x >= 0.999) P -= 0.001;
+  EnglishTPv(MW, T, P, v);
+  {
+    KeepIndicators keep(*this);
+    FreonState(SubstanceNo, false, isBlend, MW, PPlotMax, 2, depVar, 1, 2, T, P);
+  }
+  Psat = T < FreonQQ[MHQ::Tc] ? FreonVaporPressure(T) : -1;
+  if (isBlend && P < Psat && P > FreonDewPressure(T)) {
     MessageHelpContext = HelpContext;
-    RangeText(c[1], c[2], T);
-    AddPropertyWarning(LoadMessage(137));
+    SetError(207);
+    return false;
   }
-  if (ErrorState > 0) return 1;
-  switch (DiluteForm(c[0])) {
-    case 1: return SafeSqrt(T) / (c[3] + c[4] / T + c[5] / (T * T));
-    case 2: return c[3] + c[4] * T + c[5] * T * T + c[6] * T * T * T;
-    case 3: {
-      const double t = T - 273.15;
-      return c[3] + c[4] * t + c[5] * t * t + c[6] * t * t * t;
-    }
-    default: return 1;
-  }
+  return true;
+}
+
+double R11::DiluteGasViscosity(double T) {
+  return DiluteGas(PropDataPtr->VisCoef, "Viscosity", 1e-12, T, HelpContext);
+}
+
+double R11::DiluteGasConductivity(double T) {
+  return DiluteGas(PropDataPtr->ConCoef, "Conductivity", 1, T, HelpContext);
 }
 
 double R11::LiquidViscosity(double T) {
@@ -693,15 +713,7 @@ double R11::LiquidViscosity(double T) {
       default: return (c[9] + c[10] * T + c[11] * T * T + c[12] * T * T * T) * 1e-6;
     }
   }
-  MessageHelpContext = HelpContext;
-  if (c[7] < 0) {
-    SetPlaceholder(1, "Viscosity");
-    SetError(215);
-  } else {
-    RangeText(c[7], c[8], T);
-    SetError(137);
-  }
-  return 1;
+  return LiquidFault(c, "Viscosity", T, HelpContext);
 }
 
 double R11::LiquidConductivity(double T) {
@@ -710,44 +722,15 @@ double R11::LiquidConductivity(double T) {
     if (RefNo == 25) T -= 273.15;
     return c[9] + c[10] * T + c[11] * T * T + c[12] * T * T * T;
   }
-  MessageHelpContext = HelpContext;
-  if (c[7] < 0) {
-    SetPlaceholder(1, "Conductivity");
-    SetError(215);
-  } else {
-    RangeText(c[7], c[8], T);
-    SetError(137);
-  }
-  return 1;
+  return LiquidFault(c, "Conductivity", T, HelpContext);
 }
 
 double R11::Viscosity(const PropInfoItems& p) {
-  if (!Select()) return kFailed;
-  if (Checking) return kFailed;
-  StateCall(NeutralWanted(), p, Checking);
-  if (ErrorState > 0) return kFailed;
-  const double x = FreonResult[7];
-  if (TwoPhase(x)) {
-    TwoPhaseError("Viscosity", x, 144);
-    return kFailed;
-  }
-  double T = FreonResult[1], P = FreonResult[2], v = FreonResult[6];
-  if (x <= 0.001) P += 0.001;
-  if (x >= 0.999) P -= 0.001;
-  ConvertToEnglish(1, T, MW);
-  ConvertToEnglish(2, P, MW);
-  ConvertToEnglish(6, v, MW);
-  {
-    KeepIndicators keep(*this);
-    FreonState(SubstanceNo, false, isBlend, MW, PPlotMax, 2, 9, 1, 2, T, P);
-  }
+  double x = 0;
+  if (!SinglePhaseState(p, "Viscosity", 144, x)) return kFailed;
+  double T = 0, P = 0, v = 0, Psat = 0;
+  if (!TransportState(x, 9, T, P, v, Psat)) return kFailed;
   const double Tc = FreonQQ[MHQ::Tc], Pc = FreonQQ[MHQ::Pc], vc = FreonQQ[MHQ::vc];
-  const double Psat = T < Tc ? FreonVaporPressure(T) : -1;
-  if (isBlend && P < Psat && P > FreonDewPressure(T)) {
-    MessageHelpContext = HelpContext;
-    SetError(207);
-    return kFailed;
-  }
   double mu;
   if (Psat > P || Psat < 0) {
     mu = DiluteGasViscosity(T / 1.8) * 1e7;
@@ -783,35 +766,12 @@ double R11::Viscosity(const PropInfoItems& p) {
 }
 
 double R11::Conductivity(const PropInfoItems& p) {
-  if (!Select()) return kFailed;
-  if (Checking) return kFailed;
-  StateCall(NeutralWanted(), p, Checking);
-  if (ErrorState > 0) return kFailed;
-  const double x = FreonResult[7];
-  if (TwoPhase(x)) {
-    SetPlaceholder(1, "Conductivity");
-    SetPlaceholder(2, AutoText(x, 4));
-    SetError(214);
-    return kFailed;
-  }
-  double T = FreonResult[1], P = FreonResult[2], v = FreonResult[6];
-  if (x <= 0.001) P += 0.001;
-  if (x >= 0.999) P -= 0.001;
-  ConvertToEnglish(1, T, MW);
-  ConvertToEnglish(2, P, MW);
-  ConvertToEnglish(6, v, MW);
-  {
-    KeepIndicators keep(*this);
-    FreonState(SubstanceNo, false, isBlend, MW, PPlotMax, 2, 10, 1, 2, T, P);
-  }
+  double x = 0;
+  if (!SinglePhaseState(p, "Conductivity", 0, x)) return kFailed;
+  double T = 0, P = 0, v = 0, Psat = 0;
+  if (!TransportState(x, 10, T, P, v, Psat)) return kFailed;
   const double Tc = FreonQQ[MHQ::Tc], Pc = FreonQQ[MHQ::Pc], vc = FreonQQ[MHQ::vc];
   const double R = FreonQQ[MHQ::R];
-  const double Psat = T < Tc ? FreonVaporPressure(T) : -1;
-  if (isBlend && P < Psat && P > FreonDewPressure(T)) {
-    MessageHelpContext = HelpContext;
-    SetError(207);
-    return kFailed;
-  }
   double k;
   if (Psat >= P || Psat < 0) {
     const double k0 = DiluteGasConductivity(T / 1.8);
@@ -839,19 +799,10 @@ double R11::Conductivity(const PropInfoItems& p) {
 }
 
 double R404A_MH::Viscosity(const PropInfoItems& p) {
-  if (!Select()) return kFailed;
-  if (Checking) return kFailed;
-  StateCall(NeutralWanted(), p, Checking);
-  if (ErrorState > 0) return kFailed;
-  const double x = FreonResult[7];
-  if (TwoPhase(x)) {
-    TwoPhaseError("Viscosity", x, 144);
-    return kFailed;
-  }
-  PropertyConversionOn = true;
-  const double T = ToSI(1, FreonResult[1]);
-  double rho = ToSI(15, 1 / FreonResult[6]);
-  if (Molar()) rho *= MW;
+  double x = 0;
+  if (!SinglePhaseState(p, "Viscosity", 144, x)) return kFailed;
+  double T = 0, rho = 0;
+  SITRho(MW, T, rho);
   double sum = AG[0] + AG[1] * T + AG[2] * T * T, r = 1;
   for (int i = 0; i < 6; ++i) {
     r *= rho;
@@ -861,19 +812,10 @@ double R404A_MH::Viscosity(const PropInfoItems& p) {
 }
 
 double R404A_MH::Conductivity(const PropInfoItems& p) {
-  if (!Select()) return kFailed;
-  if (Checking) return kFailed;
-  StateCall(NeutralWanted(), p, Checking);
-  if (ErrorState > 0) return kFailed;
-  const double x = FreonResult[7];
-  if (TwoPhase(x)) {
-    TwoPhaseError("Conductivity", x, 144);
-    return kFailed;
-  }
-  PropertyConversionOn = true;
-  const double T = ToSI(1, FreonResult[1]);
-  double rho = ToSI(15, 1 / FreonResult[6]);
-  if (Molar()) rho *= MW;
+  double x = 0;
+  if (!SinglePhaseState(p, "Conductivity", 144, x)) return kFailed;
+  double T = 0, rho = 0;
+  SITRho(MW, T, rho);
   const double rr = rho / GrhoC;
   double sum = AGC[0] + AGC[1] * T, r = 1;
   for (int i = 0; i < 4; ++i) {

@@ -122,20 +122,23 @@ void SinglePhaseTV(double T, double v) {
   Wk.u = Wk.h - Ju * Wk.P * v;
 }
 
-// Starting value by a scan: from `start` stepping by `step` while |residual|
-// keeps falling, at most n steps. A fault at a trial point ends the scan.
-double Scan(FreonResidual res, double given, double target, double start, double step, int n) {
-  double X = start, R = 0;
-  res(R, given, target, X);
-  if (ErrorState > 0) {
+// Starting value by a scan: from X stepping by `step` while |residual| keeps
+// falling, at most n steps, never to X <= 0. A fault at a trial point ends the
+// scan; at the first point it ends it there when `firstFaultEnds`, and is
+// forgotten otherwise.
+template <class Residual>
+double ScanStart(Residual& residual, double X, double step, int n, bool firstFaultEnds) {
+  double R = residual(X);
+  if (!firstFaultEnds) {
+    ClearError();
+  } else if (ErrorState > 0) {
     ClearError();
     return X;
   }
   for (int i = 0; i < n; ++i) {
     const double Xn = X + step;
     if (Xn <= 0) break;
-    double Rn = 0;
-    res(Rn, given, target, Xn);
+    const double Rn = residual(Xn);
     if (ErrorState > 0) {
       ClearError();
       break;
@@ -145,6 +148,15 @@ double Scan(FreonResidual res, double given, double target, double start, double
     R = Rn;
   }
   return X;
+}
+
+double Scan(FreonResidual res, double given, double target, double start, double step, int n) {
+  auto residual = [&](double X) {
+    double R = 0;
+    res(R, given, target, X);
+    return R;
+  };
+  return ScanStart(residual, start, step, n, true);
 }
 
 void SatTemps(double P, double& Tbub, double& Tdew) {
@@ -157,19 +169,33 @@ void SatTemps(double P, double& Tbub, double& Tdew) {
 // ---------------------------------------------------------------------------
 // Quality pairs.
 
+// Pressure of a saturated state at T and quality x.
+double SatPressure(double T, double x) {
+  double P = Psat(T);
+  if (DewCurve()) P += x * (FreonDewPressure(T) - P);
+  return P;
+}
+
+// Opens a quality pair: x from In.b (error 211 outside 0..1) and property
+// `given` set to In.a; false when the quality is refused.
+bool OpenQuality(int given, double& x) {
+  x = In.b;
+  if (BadQuality(x)) return false;
+  Wk.At(given) = In.a;
+  Wk.x = x;
+  return true;
+}
+
 void StateTX() {
   const double T = In.a;
-  double x = In.b;
-  if (BadQuality(x)) return;
-  Wk.T = T;
-  Wk.x = x;
+  double x = 0;
+  if (!OpenQuality(1, x)) return;
   if (T > Tc()) {
     AboveCritical();
     return;
   }
   const double vfl = vf(T);
-  double P = Psat(T);
-  if (DewCurve()) P += x * (FreonDewPressure(T) - P);
+  const double P = SatPressure(T, x);
   if (ErrorState > 0) return;
   Wk.P = P;
   const double vg = vvap(T, P);
@@ -178,10 +204,8 @@ void StateTX() {
 
 void StatePX() {
   const double P = In.a;
-  double x = In.b;
-  if (BadQuality(x)) return;
-  Wk.P = P;
-  Wk.x = x;
+  double x = 0;
+  if (!OpenQuality(2, x)) return;
   if (P > Pc()) {
     AboveCritical();
     return;
@@ -195,76 +219,42 @@ void StatePX() {
   Close(vg, vfl, 0);
 }
 
-// Pressure of a saturated state at T and quality x.
-double SatPressure(double T, double x) {
-  double P = Psat(T);
-  if (DewCurve()) P += x * (FreonDewPressure(T) - P);
-  return P;
-}
-
-void StateVX() {
-  const double v = In.a;
-  double x = In.b;
-  if (BadQuality(x)) return;
-  Wk.v = v;
-  Wk.x = x;
-  double T = Scan(ResVolumeTx, x, v, 0.95 * Tc(), -0.05 * Tc(), 16);
-  FreonNewton(T, ResVolumeTx, x, v, kTol);
+// Saturated state of quality In.b whose property `given` (3..6) is In.a: T by
+// Newton on `res`, started by a scan of `scanSteps` steps of `scanStep` * Tc
+// down from 0.95 Tc, or at 0.8 Tc when scanSteps is 0. `refuseAboveTc` turns a
+// temperature above the critical one into error 209.
+void StateQuality(int given, FreonResidual res, double scanStep, int scanSteps,
+                  bool refuseAboveTc) {
+  const double target = In.a;
+  double x = 0;
+  if (!OpenQuality(given, x)) return;
+  double T = scanSteps > 0 ? Scan(res, x, target, 0.95 * Tc(), scanStep * Tc(), scanSteps)
+                           : 0.8 * Tc();
+  FreonNewton(T, res, x, target, kTol);
   Wk.T = T;
   if (ErrorState > 0) return;
-  Wk.P = SatPressure(T, x);
-  if (ErrorState > 0) return;
-  Close(vvap(T, Wk.P), vf(T), 6);
-}
-
-void StateSX() {
-  const double s = In.a;
-  double x = In.b;
-  if (BadQuality(x)) return;
-  Wk.s = s;
-  Wk.x = x;
-  double T = Scan(ResEntropyTx, x, s, 0.95 * Tc(), -0.05 * Tc(), 16);
-  FreonNewton(T, ResEntropyTx, x, s, kTol);
-  Wk.T = T;
-  if (ErrorState > 0) return;
-  if (T > Tc()) {
+  if (refuseAboveTc && T > Tc()) {
     AboveCritical();
     return;
   }
-  Wk.P = SatPressure(T, x);
-  if (ErrorState > 0) return;
-  Close(vvap(T, Wk.P), vf(T), 5);
-}
-
-void StateHX() {
-  const double h = In.a;
-  double x = In.b;
-  if (BadQuality(x)) return;
-  Wk.h = h;
-  Wk.x = x;
-  double T = Scan(ResEnthalpyTx, x, h, 0.95 * Tc(), -0.1 * Tc(), 9);
-  FreonNewton(T, ResEnthalpyTx, x, h, kTol);
-  Wk.T = T;
-  if (ErrorState > 0) return;
   // A blend publishes the pressure of its quality, as its residual used.
   Wk.P = SatPressure(T, x);
   if (ErrorState > 0) return;
-  Close(vvap(T, Wk.P), vf(T), 3);
+  Close(vvap(T, Wk.P), vf(T), given);
 }
 
-void StateUX() {
-  const double u = In.a;
-  double x = In.b;
-  if (BadQuality(x)) return;
-  Wk.u = u;
-  Wk.x = x;
-  double T = 0.8 * Tc();
-  FreonNewton(T, ResIntEnergyTx, x, u, kTol);
-  Wk.T = T;
-  if (ErrorState > 0) return;
-  Wk.P = SatPressure(T, x);
-  if (ErrorState > 0) return;
-  Close(vvap(T, Wk.P), vf(T), 4);
+void StateVX() { StateQuality(6, ResVolumeTx, -0.05, 16, false); }
+void StateSX() { StateQuality(5, ResEntropyTx, -0.05, 16, true); }
+void StateHX() { StateQuality(3, ResEnthalpyTx, -0.1, 9, false); }
+void StateUX() { StateQuality(4, ResIntEnergyTx, 0, 0, false); }
+
+// The saturated liquid whose property is `given`, by the quality solver
+// `state` of that property; true when it was found.
+bool SaturatedLiquid(void (*state)(), double given) {
+  In.a = given;
+  In.b = 0;
+  state();
+  return ErrorState <= 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -276,10 +266,7 @@ std::string UserNumber(int code, double english) {
 }
 
 void Subcooled(double T, double P) {
-  In.a = T;
-  In.b = 0;
-  StateTX();
-  if (ErrorState > 0) return;
+  if (!SaturatedLiquid(StateTX, T)) return;
   Wk.P = P;
   Wk.h = Wk.u + Ju * P * Wk.v;
   Wk.x = -100;
@@ -373,6 +360,50 @@ void StateTV() {
   if (below) Wk.x = -100;
 }
 
+// Saturated vapour volume of quality x at T: a blend moves Wk.P from the dew
+// pressure Pv to the pressure of its quality (P1 the bubble pressure) and
+// takes the vapour volume there; vg otherwise.
+double GlideVapour(double T, double x, double P1, double Pv, double vg) {
+  if (!DewCurve()) return vg;
+  Wk.P = P1 + x * (Pv - P1);
+  return vvap(T, Wk.P);
+}
+
+// Volume of entropy s at T on the vapour side: a doubling scan from v of at
+// most n steps while the residual falls, then Newton.
+double VolumeByEntropy(double T, double s, double v, int n) {
+  double R = 0;
+  ResEntropyTv(R, T, s, v);
+  for (int i = 0; i < n && ErrorState <= 0; ++i) {
+    double Rn = 0;
+    ResEntropyTv(Rn, T, s, 2 * v);
+    if (ErrorState > 0 || std::fabs(Rn) >= std::fabs(R)) break;
+    v *= 2;
+    R = Rn;
+  }
+  ClearError();
+  FreonNewton(v, ResEntropyTv, T, s, kTol);
+  return v;
+}
+
+// Two-phase side of a (T, h) or (T, u) state of quality x at T, found on the
+// saturation line at Pv (bubble pressure P1): a blend moves to the pressure of
+// its quality; below the bubble line the state is compressed liquid with the
+// saturated liquid's volume and entropy. Sets P, v, s and x.
+void TwoPhaseAtT(double T, double x, double P1, double Pv, double vg, double vfl, double H) {
+  Wk.P = Pv;
+  vg = GlideVapour(T, x, P1, Pv, vg);
+  Wk.v = vg - (1 - x) * (vg - vfl);
+  const double sg = FreonEntropy(T, vg);
+  Wk.s = sg - (1 - x) * H / T;
+  if (x < 0) {
+    x = -100;
+    Wk.v = vfl;
+    Wk.s = sg - H / T;
+  }
+  Wk.x = x;
+}
+
 void SinglePhaseTH(double T, double h) {
   Wk.T = T;
   Wk.h = h;
@@ -402,7 +433,7 @@ void StateTH() {
   }
   const double P1 = Psat(T), Pv = Pdew(T);
   if (ErrorState > 0) return;
-  double vg = vvap(T, Pv);
+  const double vg = vvap(T, Pv);
   const double hg = FreonEnthalpy(Pv, vg, T);
   if (h > hg) {
     SinglePhaseTH(T, h);
@@ -411,22 +442,8 @@ void StateTH() {
   const double vfl = vf(T);
   Wk.T = T;
   Wk.h = h;
-  Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
-  double x = 1 - (hg - h) / H;
-  if (DewCurve()) {
-    Wk.P = P1 + x * (Pv - P1);
-    vg = vvap(T, Wk.P);
-  }
-  Wk.v = vg - (1 - x) * (vg - vfl);
-  const double sg = FreonEntropy(T, vg);
-  Wk.s = sg - (1 - x) * H / T;
-  if (x < 0) {
-    x = -100;
-    Wk.v = vfl;
-    Wk.s = sg - H / T;
-  }
-  Wk.x = x;
+  TwoPhaseAtT(T, 1 - (hg - h) / H, P1, Pv, vg, vfl, H);
   Wk.u = h - Ju * Wk.P * Wk.v;
 }
 
@@ -438,7 +455,7 @@ void StateTU() {
   if (ErrorState > 0) return;
   const double P1 = P;
   const double Pv = DewCurve() ? FreonDewPressure(T) : P;
-  double vg = vvap(T, Pv);
+  const double vg = vvap(T, Pv);
   const double ug = FreonEnthalpy(Pv, vg, T) - Ju * Pv * vg;
   if (u > ug) {
     Wk.x = 100;
@@ -453,22 +470,8 @@ void StateTU() {
     return;
   }
   const double vfl = vf(T);
-  Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
-  double x = 1 - (ug - u) / (H - Ju * Pv * (vg - vfl));
-  if (DewCurve()) {
-    Wk.P = P1 + x * (Pv - P1);
-    vg = vvap(T, Wk.P);
-  }
-  Wk.v = vg - (1 - x) * (vg - vfl);
-  const double sg = FreonEntropy(T, vg);
-  Wk.s = sg - (1 - x) * H / T;
-  if (x < 0) {
-    x = -100;
-    Wk.v = vfl;
-    Wk.s = sg - H / T;
-  }
-  Wk.x = x;
+  TwoPhaseAtT(T, 1 - (ug - u) / (H - Ju * Pv * (vg - vfl)), P1, Pv, vg, vfl, H);
   Wk.h = u + Ju * Wk.P * Wk.v;
 }
 
@@ -482,19 +485,7 @@ void StateTS() {
   const double sg = FreonEntropy(T, vg);
   if (s > sg) {
     Wk.x = 100;
-    const double v0 = 2 * vf(T);
-    // Doubling scan of the volume.
-    double v = v0, R = 0;
-    ResEntropyTv(R, T, s, v);
-    for (int i = 0; i < 16 && ErrorState <= 0; ++i) {
-      double Rn = 0;
-      ResEntropyTv(Rn, T, s, 2 * v);
-      if (ErrorState > 0 || std::fabs(Rn) >= std::fabs(R)) break;
-      v *= 2;
-      R = Rn;
-    }
-    ClearError();
-    FreonNewton(v, ResEntropyTv, T, s, kTol);
+    const double v = VolumeByEntropy(T, s, 2 * vf(T), 16);
     Wk.v = v;
     if (ErrorState > 0) return;
     Wk.P = FreonPressure(T, v);
@@ -506,10 +497,7 @@ void StateTS() {
   Wk.P = Pv;
   const double H = FreonHfg(T, vg, vfl, Pv);
   double x = 1 - (sg - s) / (H / T);
-  if (DewCurve()) {
-    Wk.P = P1 + x * (Pv - P1);
-    vg = vvap(T, Wk.P);
-  }
+  vg = GlideVapour(T, x, P1, Pv, vg);
   const double hg = FreonEnthalpy(Wk.P, vg, T);
   Wk.v = vg - (1 - x) * (vg - vfl);
   Wk.h = hg - (1 - x) * H;
@@ -584,15 +572,23 @@ void StatePV() {
     Wk.u = Wk.h - Ju * P * v;
     return;
   }
-  In.a = v;
-  In.b = 0;
-  StateVX();
-  if (ErrorState > 0) return;
+  if (!SaturatedLiquid(StateVX, v)) return;
   if (P > Wk.P) {
     Wk.x = -100;
     Wk.P = P;
     Wk.h = Wk.u + Ju * P * Wk.v;
   }
+}
+
+// Vapour or gas at P whose property `target` is matched by Newton on T from
+// T, residual `res`: sets x, T and v; false on a fault.
+bool GasAtP(FreonResidual res, double P, double target, double T) {
+  Wk.x = 100;
+  FreonNewton(T, res, P, target, kTol);
+  Wk.T = T;
+  if (ErrorState > 0) return false;
+  Wk.v = vvap(T, P);
+  return true;
 }
 
 bool RefuseNegative(double P) {
@@ -614,13 +610,8 @@ void StatePS() {
   const double sg = FreonEntropy(Td, vg);
   if (s > sg || P > Pc()) {
     ClearError();
-    Wk.x = 100;
-    double T = Tc() + 10;
-    FreonNewton(T, ResEntropyTP, P, s, kTol);
-    Wk.T = T;
-    if (ErrorState > 0) return;
-    Wk.v = vvap(T, P);
-    Wk.h = FreonEnthalpy(P, Wk.v, T);
+    if (!GasAtP(ResEntropyTP, P, s, Tc() + 10)) return;
+    Wk.h = FreonEnthalpy(P, Wk.v, Wk.T);
     Wk.u = Wk.h - Ju * P * Wk.v;
     return;
   }
@@ -638,10 +629,7 @@ void StatePS() {
     Wk.u = Wk.h - Ju * P * Wk.v;
     return;
   }
-  In.a = s;
-  In.b = 0;
-  StateSX();
-  if (ErrorState > 0) return;
+  if (!SaturatedLiquid(StateSX, s)) return;
   Wk.x = -100;
   Wk.v = vf(Wk.T);
   Wk.P = P;
@@ -649,29 +637,36 @@ void StatePS() {
 }
 
 void SuperheatedPH(double P, double h, double T) {
-  Wk.x = 100;
-  FreonNewton(T, ResEnthalpyTP, P, h, kTol);
-  Wk.T = T;
-  if (ErrorState > 0) return;
-  Wk.v = vvap(T, P);
-  Wk.s = FreonEntropy(T, Wk.v);
+  if (!GasAtP(ResEnthalpyTP, P, h, T)) return;
+  Wk.s = FreonEntropy(Wk.T, Wk.v);
   Wk.u = h - Ju * P * Wk.v;
+}
+
+// Opens a (P, h) pair: refuses a negative pressure, finds the bubble and dew
+// temperatures and settles a state above the saturated vapour at the bubble
+// (or, `atDew`, the dew) temperature. True when the saturated or liquid side
+// is left to solve, with vg and hg of that saturated vapour.
+bool OpenPH(bool atDew, double& Tb, double& Td, double& vg, double& hg) {
+  const double P = In.a, h = In.b;
+  if (RefuseNegative(P)) return false;
+  Wk.P = P;
+  Wk.h = h;
+  SatTemps(P, Tb, Td);
+  if (ErrorState > 0) return false;
+  const double Tsat = atDew ? Td : Tb;
+  vg = vvap(Tsat, P);
+  hg = FreonEnthalpy(P, vg, Tsat);
+  if (h > hg) {
+    SuperheatedPH(P, h, Tsat);
+    return false;
+  }
+  return true;
 }
 
 void StatePH() {
   const double P = In.a, h = In.b;
-  if (RefuseNegative(P)) return;
-  Wk.P = P;
-  Wk.h = h;
-  double Tb = 0, Td = 0;
-  SatTemps(P, Tb, Td);
-  if (ErrorState > 0) return;
-  const double vg = vvap(Tb, P);
-  const double hg = FreonEnthalpy(P, vg, Tb);
-  if (h > hg) {
-    SuperheatedPH(P, h, Tb);
-    return;
-  }
+  double Tb = 0, Td = 0, vg = 0, hg = 0;
+  if (!OpenPH(false, Tb, Td, vg, hg)) return;
   double T = Tb;
   if (T > Tc()) T = 0.99 * Tc();
   const double Ps = Psat(T);
@@ -687,10 +682,7 @@ void StatePH() {
     Wk.u = h - Ju * P * Wk.v;
     return;
   }
-  In.a = h;
-  In.b = 0;
-  StateHX();
-  if (ErrorState > 0) return;
+  if (!SaturatedLiquid(StateHX, h)) return;
   Wk.v = vf(Wk.T);
   Wk.x = -100;
   Wk.h = h;
@@ -699,18 +691,8 @@ void StatePH() {
 
 void StatePHBlend() {
   const double P = In.a, h = In.b;
-  if (RefuseNegative(P)) return;
-  Wk.P = P;
-  Wk.h = h;
-  double Tb = 0, Td = 0;
-  SatTemps(P, Tb, Td);
-  if (ErrorState > 0) return;
-  double vg = vvap(Td, P);
-  const double hg = FreonEnthalpy(P, vg, Td);
-  if (h > hg) {
-    SuperheatedPH(P, h, Td);
-    return;
-  }
+  double Tb = 0, Td = 0, vg = 0, hg = 0;
+  if (!OpenPH(true, Tb, Td, vg, hg)) return;
   const double vfl = vf(Tb);
   double x = 1, xRaw = 1;
   for (int pass = 0; pass < 4; ++pass) {
@@ -728,17 +710,11 @@ void StatePHBlend() {
     Wk.s = FreonEntropy(T, vg) - (1 - x) * H / T;
   }
   if (xRaw < 0) {
-    In.a = h;
-    In.b = 0;
-    StateHX();
-    if (ErrorState > 0) return;
+    if (!SaturatedLiquid(StateHX, h)) return;
     const double T1 = Wk.T;
     const double P1 = Psat(T1);
     const double vf1 = vf(T1);
-    In.a = h - vf1 * (P - P1) * Ju;
-    In.b = 0;
-    StateHX();
-    if (ErrorState > 0) return;
+    if (!SaturatedLiquid(StateHX, h - vf1 * (P - P1) * Ju)) return;
     Wk.x = -100;
     Wk.h = h;
     Wk.P = P;
@@ -749,10 +725,7 @@ void StatePHBlend() {
 
 void StatePU() {
   const double P = In.a, u = In.b;
-  In.a = u;
-  In.b = 0;
-  StateUX();
-  if (ErrorState <= 0 && P > Wk.P) {
+  if (SaturatedLiquid(StateUX, u) && P > Wk.P) {
     Wk.x = -100;
     Wk.P = P;
     Wk.h = u + Ju * P * Wk.v;
@@ -800,18 +773,7 @@ bool gIsU = false;
 
 // Volume of entropy s at T (vapour or gas): a doubling scan, then Newton.
 double VolumeAtTS(double T, double s) {
-  double v = 2 / FreonLiquidDensity(MinReal(T, 0.99 * Tc())), R = 0;
-  ResEntropyTv(R, T, s, v);
-  for (int i = 0; i < 24 && ErrorState <= 0; ++i) {
-    double Rn = 0;
-    ResEntropyTv(Rn, T, s, 2 * v);
-    if (ErrorState > 0 || std::fabs(Rn) >= std::fabs(R)) break;
-    v *= 2;
-    R = Rn;
-  }
-  ClearError();
-  FreonNewton(v, ResEntropyTv, T, s, kTol);
-  return v;
+  return VolumeByEntropy(T, s, 2 / FreonLiquidDensity(MinReal(T, 0.99 * Tc())), 24);
 }
 
 // Energy (h, or u when gIsU) at (T, v) minus the target.
@@ -824,12 +786,16 @@ double EnergyMismatch(double T, double v) {
 
 // Single-phase (h, s), (u, s): T such that the state of entropy s at T has
 // the given energy.
+// A trial temperature at or below zero: not converged.
+bool BadTrial(double& Res, double X) {
+  if (!(X <= 0)) return false;
+  SetError(kNotConverged);
+  Res = -999;
+  return true;
+}
+
 void ResEnergyAtS(double& Res, double, double, double X) {
-  if (X <= 0) {
-    SetError(kNotConverged);
-    Res = -999;
-    return;
-  }
+  if (BadTrial(Res, X)) return;
   const double v = VolumeAtTS(X, gS);
   if (ErrorState > 0) {
     Res = -999;
@@ -840,12 +806,50 @@ void ResEnergyAtS(double& Res, double, double, double X) {
 
 // Single-phase (h, v), (u, v): T at the given volume.
 void ResEnergyAtV(double& Res, double Given, double, double X) {
-  if (X <= 0) {
-    SetError(kNotConverged);
-    Res = -999;
-    return;
-  }
+  if (BadTrial(Res, X)) return;
   Res = EnergyMismatch(X, Given);
+}
+
+// Starting temperature of a two-phase search: from 0.95 Tc down in steps of
+// 0.05 Tc, at most 16.
+template <class Residual>
+double ScanTemperature(Residual& residual) {
+  return ScanStart(residual, 0.95 * Tc(), -0.05 * Tc(), 16, false);
+}
+
+// Secant iteration on T from (T0, R0) and (T1, R1) until |R1| < 1e-5, each
+// step scaled by `damp`; stops after 50 steps, on a fault, on cancelling or on
+// a flat secant. T1, R1 end at the last point; returns the steps taken.
+template <class Residual>
+int Secant(Residual& residual, double T0, double R0, double& T1, double& R1, double damp) {
+  int steps = 0;
+  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
+    if (++steps > 50) break;
+    PollAbort();
+    if (AbortFlag) {
+      SetError(kMsgCancelled);
+      break;
+    }
+    if (R1 == R0) break;
+    const double T = T1 - damp * R1 * (T1 - T0) / (R1 - R0);
+    T0 = T1;
+    R0 = R1;
+    T1 = T;
+    R1 = residual(T);
+  }
+  return steps;
+}
+
+// Publishes the given energy e (u when isU, else h) and the other one from
+// Wk.P and Wk.v.
+void SetEnergy(bool isU, double e) {
+  if (isU) {
+    Wk.u = e;
+    Wk.h = e + Ju * Wk.P * Wk.v;
+  } else {
+    Wk.h = e;
+    Wk.u = e - Ju * Wk.P * Wk.v;
+  }
 }
 
 struct TwoPhaseEval {
@@ -867,39 +871,11 @@ void StateSV() {
     e.x = (xs + xv) / 2;
     return xs - xv;
   };
-  // Temperature scan for the start.
-  double T0 = 0.95 * Tc(), R0 = residual(T0);
-  ClearError();
-  for (int i = 0; i < 16; ++i) {
-    const double Tn = T0 - 0.05 * Tc();
-    if (Tn <= 0) break;
-    const double Rn = residual(Tn);
-    if (ErrorState > 0) {
-      ClearError();
-      break;
-    }
-    if (std::fabs(Rn) >= std::fabs(R0)) break;
-    T0 = Tn;
-    R0 = Rn;
-  }
-  R0 = residual(T0);
-  double T1 = 1.05 * T0, R1 = residual(T1), T = T1;
-  int steps = 0;
-  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
-    if (++steps > 50) break;
-    PollAbort();
-    if (AbortFlag) {
-      SetError(kMsgCancelled);
-      break;
-    }
-    if (R1 == R0) break;
-    T = T1 - R1 * (T1 - T0) / (R1 - R0);
-    T0 = T1;
-    R0 = R1;
-    T1 = T;
-    R1 = residual(T);
-  }
-  T = T1;
+  const double T0 = ScanTemperature(residual);
+  const double R0 = residual(T0);
+  double T1 = 1.05 * T0, R1 = residual(T1);
+  const int steps = Secant(residual, T0, R0, T1, R1, 1);
+  const double T = T1;
   if (steps > 50 || e.x > 1 || ErrorState != 0 || std::fabs(R1) >= 1e-5) {
     ClearError();
     Wk.x = 100;
@@ -927,10 +903,7 @@ void StateHS() {
   const double e = In.a, s = In.b;
   // Compressed liquid (h only): the saturated liquid of that entropy at a
   // higher pressure.
-  In.a = s;
-  In.b = 0;
-  StateSX();
-  if (!isU && ErrorState <= 0) {
+  if (SaturatedLiquid(StateSX, s) && !isU) {
     const double Pliq = (e - Wk.u) / (Ju * Wk.v);
     if (Pliq > Wk.P) {
       Wk.P = Pliq;
@@ -976,41 +949,21 @@ void StateHS() {
     }
     ClearError();
   }
-  double R0 = residual(T0);
+  const double R0 = residual(T0);
   double T1 = 1.05 * T0;
   double R1 = residual(T1);
   if (ev.x < 0) {
     T1 = 0.96 * T0;
     R1 = residual(T1);
   }
-  int steps = 0;
-  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
-    if (++steps > 50) break;
-    PollAbort();
-    if (AbortFlag) {
-      SetError(kMsgCancelled);
-      break;
-    }
-    if (R1 == R0) break;
-    const double T = T1 - 0.8 * R1 * (T1 - T0) / (R1 - R0);
-    T0 = T1;
-    R0 = R1;
-    T1 = T;
-    R1 = residual(T);
-  }
+  const int steps = Secant(residual, T0, R0, T1, R1, 0.8);
   Wk.T = T1;
   Wk.P = ev.P;
   Wk.s = s;
   Wk.x = ev.x;
   Wk.v = lastV;
   if (steps <= 50 && ev.x >= 0 && ev.x <= 1 && ErrorState <= 0 && std::fabs(R1) < 1e-5) {
-    if (isU) {
-      Wk.u = e;
-      Wk.h = e + Ju * Wk.P * Wk.v;
-    } else {
-      Wk.h = e;
-      Wk.u = e - Ju * Wk.P * Wk.v;
-    }
+    SetEnergy(isU, e);
     return;
   }
   // The two-phase iteration found no state: the single phase is tried (a
@@ -1030,13 +983,7 @@ void StateHS() {
   Wk.P = FreonPressure(T, Wk.v);
   Wk.s = s;
   Wk.x = 100;
-  if (isU) {
-    Wk.u = e;
-    Wk.h = e + Ju * Wk.P * Wk.v;
-  } else {
-    Wk.h = e;
-    Wk.u = e - Ju * Wk.P * Wk.v;
-  }
+  SetEnergy(isU, e);
 }
 
 void StateHV() {
@@ -1057,37 +1004,10 @@ void StateHV() {
     const double r = xh - xv;
     return std::isfinite(r) ? r : -999;
   };
-  double T0 = 0.95 * Tc(), R0 = residual(T0);
-  ClearError();
-  for (int i = 0; i < 16; ++i) {
-    const double Tn = T0 - 0.05 * Tc();
-    if (Tn <= 0) break;
-    const double Rn = residual(Tn);
-    if (ErrorState > 0) {
-      ClearError();
-      break;
-    }
-    if (std::fabs(Rn) >= std::fabs(R0)) break;
-    T0 = Tn;
-    R0 = Rn;
-  }
-  R0 = residual(T0);
+  const double T0 = ScanTemperature(residual);
+  const double R0 = residual(T0);
   double T1 = 1.05 * T0, R1 = residual(T1);
-  int steps = 0;
-  while (std::fabs(R1) >= 1e-5 && ErrorState <= 0) {
-    if (++steps > 50) break;
-    PollAbort();
-    if (AbortFlag) {
-      SetError(kMsgCancelled);
-      break;
-    }
-    if (R1 == R0) break;
-    const double T = T1 - R1 * (T1 - T0) / (R1 - R0);
-    T0 = T1;
-    R0 = R1;
-    T1 = T;
-    R1 = residual(T);
-  }
+  const int steps = Secant(residual, T0, R0, T1, R1, 1);
   if (steps <= 50 && T1 <= Tc() && ev.x <= 1 && ErrorState == 0 && std::fabs(R1) < 1e-5) {
     Wk.T = T1;
     Wk.P = ev.P;
@@ -1109,13 +1029,7 @@ void StateHV() {
     Wk.s = FreonEntropy(T, v);
     Wk.x = 100;
   }
-  if (isU) {
-    Wk.u = e;
-    Wk.h = e + Ju * Wk.P * v;
-  } else {
-    Wk.h = e;
-    Wk.u = e - Ju * Wk.P * v;
-  }
+  SetEnergy(isU, e);
 }
 
 const char* const kLetters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
