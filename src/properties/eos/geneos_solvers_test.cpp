@@ -16,6 +16,7 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
+#include "properties/eos/eos_test_support.h"
 #include "properties/eos/geneos.h"
 #include "properties/fluids/group1.h"
 #include "properties/fluids/group2.h"
@@ -24,57 +25,23 @@
 namespace zor {
 namespace {
 
-class GenEOSSolverTest : public ::testing::Test {
+class GenEOSSolverTest : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
-    if (SubstanceTable().size() <= 150) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    saved_ = UnitInfo();
-    UnitInfo().Units = UnitType::SI;
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    UnitInfo().Specific = SpecificType::Mass;
-    PropertyConversionOn = true;
-    InstallWarningHost(&warnings_);
+    SetUpProperties(150, true);
     InstallHelmholtzFluidsGroup1();
     InstallHelmholtzFluidsGroup2();
-    ClearError();
-    InvalidateGenEOSCache();
-  }
-  void TearDown() override {
-    InstallWarningHost(nullptr);
-    UnitInfo() = saved_;
-    ClearError();
   }
   static std::unique_ptr<GenEOS> Make(int no) {
     ClearError();
-    std::unique_ptr<PropertyObject> o = CreatePropertyObject(no);
-    auto* g = dynamic_cast<GenEOS*>(o.get());
-    if (!g) return nullptr;
-    o.release();
-    return std::unique_ptr<GenEOS>(g);
+    return testing_support::MakeGenEOS(no);
   }
   // The state from two inputs in GenEOSResult; false with the error set.
   static bool Solve(GenEOS& f, int c1, double v1, int c2, double v2) {
-    ClearError();
-    InvalidateGenEOSCache();
-    f.NIndVar = 2;
-    f.VarType = {c1, c2, 0};
-    int dep = 1;
-    while (dep == c1 || dep == c2) ++dep;
-    f.doCalc(2, dep, c1, c2, v1, v2);
-    return ErrorState == 0;
+    return testing_support::SolvePair(f, c1, v1, c2, v2, true);
   }
-  struct Snap {
-    double v[8];
-  };
-  static Snap Take() {
-    Snap s{};
-    for (int k = 1; k <= 7; ++k) s.v[k] = GenEOSResult[static_cast<size_t>(k)];
-    return s;
-  }
-  UnitInfoRec saved_;
-  CollectingWarningHost warnings_;
+  using Snap = testing_support::ResultSnap;
+  static Snap Take() { return testing_support::TakeResult(); }
 };
 
 // Inputs in the user's units (K, kPa, kJ/kg, kJ/(kg K), m^3/kg) of the

@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
+#include "properties/eos/eos_test_support.h"
 #include "properties/eos/iapws95.h"
 #include "properties/eos/transport.h"
 
@@ -65,36 +66,13 @@ class NumericWater : public TableWater {
   }
 };
 
-class GenEOSTest : public ::testing::Test {
+class GenEOSTest : public testing_support::PropertyTest {
  protected:
-  void SetUp() override {
-    if (SubstanceTable().size() <= 100) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    saved_ = UnitInfo();
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().Specific = SpecificType::Mass;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    PropertyConversionOn = true;
-    InstallWarningHost(&warnings_);
-    ClearError();
-    InvalidateGenEOSCache();
-  }
-  void TearDown() override {
-    InstallWarningHost(nullptr);
-    UnitInfo() = saved_;
-    ClearError();
-  }
+  void SetUp() override { SetUpProperties(100, false); }
   static double State(GenEOS& f, int c1, double v1, int c2, double v2, int slot) {
-    ClearError();
-    f.NIndVar = 2;
-    f.VarType = {c1, c2, 0};
-    int dep = 1;
-    while (dep == c1 || dep == c2) ++dep;
-    f.doCalc(2, dep, c1, c2, v1, v2);
+    testing_support::SolvePair(f, c1, v1, c2, v2);
     return GenEOSResult[static_cast<size_t>(slot)];
   }
-  UnitInfoRec saved_;
-  CollectingWarningHost warnings_;
 };
 
 TEST_F(GenEOSTest, TableFluidMatchesTheWaterClass) {

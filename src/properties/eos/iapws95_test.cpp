@@ -17,53 +17,33 @@
 #include "core/unitconv.h"
 #include "core/model.h"
 #include "equations/compile_state.h"
+#include "properties/eos/eos_test_support.h"
 #include "solver/solver_state.h"
 
 namespace zor {
 namespace {
 
-class WaterTest : public ::testing::Test {
+class WaterTest : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
-    if (SubstanceTable().size() <= 56) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    saved_ = UnitInfo();
-    UnitInfo().Units = UnitType::SI;
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    UnitInfo().Specific = SpecificType::Mass;
-    PropertyConversionOn = true;
+    SetUpProperties(56, true);
     SubstanceTable()[56].ReferenceState = 0;
-    InstallWarningHost(&warnings_);
-    ClearError();
     InvalidateGenEOSCache();
     water_ = std::make_unique<stm_IAPWS>();
     ClearError();
   }
   void TearDown() override {
-    InstallWarningHost(nullptr);
-    UnitInfo() = saved_;
     SubstanceTable()[56].ReferenceState = 0;
-    ClearError();
+    PropertyTest::TearDown();
   }
   // doCalc on the object with two codes; the state in GenEOSResult.
   bool Solve(int c1, double v1, int c2, double v2) {
-    ClearError();
-    water_->NIndVar = 2;
-    water_->VarType = {c1, c2, 0};
-    int dep = 1;
-    while (dep == c1 || dep == c2) ++dep;
-    water_->doCalc(2, dep, c1, c2, v1, v2);
-    return ErrorState == 0;
+    return testing_support::SolvePair(*water_, c1, v1, c2, v2);
   }
   double Call(double (stm_IAPWS::*op)(const PropInfoItems&), int c1, double v1, int c2,
               double v2) {
-    water_->NIndVar = 2;
-    water_->VarType = {c1, c2, 0};
-    return ((*water_).*op)(PropInfoItems{v1, v2, 0});
+    return testing_support::CallPair(*water_, op, c1, v1, c2, v2);
   }
-  UnitInfoRec saved_;
-  CollectingWarningHost warnings_;
   std::unique_ptr<stm_IAPWS> water_;
 };
 
@@ -164,8 +144,8 @@ TEST_F(WaterTest, AllPairsRoundTrip) {
   const char* names = "?TPhusvx";
   for (const Start& st : starts) {
     ASSERT_TRUE(Solve(st.c1, st.v1, st.c2, st.v2)) << st.what << " error " << ErrorState;
-    std::array<double, 8> ref{};
-    for (int k = 1; k <= 7; ++k) ref[static_cast<size_t>(k)] = GenEOSResult[static_cast<size_t>(k)];
+    const testing_support::ResultSnap snap = testing_support::TakeResult();
+    const double* ref = snap.v;
     const double x = ref[7];
     const bool twoPhase = x >= 0 && x <= 1;
     for (int a = 1; a <= 7; ++a) {

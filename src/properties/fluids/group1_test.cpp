@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
+#include "properties/eos/eos_test_support.h"
 #include "properties/fluids/fluid_class.h"
 #include "properties/framework/factory.h"
 #include "properties/framework/install.h"
@@ -27,56 +28,12 @@
 namespace zor {
 namespace {
 
-class Group1Test : public ::testing::Test {
+class Group1Test : public testing_support::PropertyTest {
  protected:
-  void SetUp() override {
-    if (SubstanceTable().size() <= 100) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    saved_ = UnitInfo();
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().Specific = SpecificType::Mass;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    PropertyConversionOn = true;
-    InstallWarningHost(&warnings_);
-    ClearError();
-    InvalidateGenEOSCache();
-  }
-  void TearDown() override {
-    InstallWarningHost(nullptr);
-    UnitInfo() = saved_;
-    ClearError();
-  }
-  UnitInfoRec saved_;
-  CollectingWarningHost warnings_;
+  void SetUp() override { SetUpProperties(100, false); }
 };
 
-// Solves the state of f from two inputs (codes 1 T, 2 P, 3 h, 4 u, 5 s, 6 v,
-// 7 x); false on an error.
-bool Solve(GenEOS& f, int c1, double v1, int c2, double v2, GenEOSState& st) {
-  ClearError();
-  f.NIndVar = 2;
-  f.VarType = {c1, c2, 0};
-  int dep = 1;
-  while (dep == c1 || dep == c2) ++dep;
-  f.doCalc(2, dep, c1, c2, v1, v2);
-  if (ErrorState != 0) return false;
-  st.T = GenEOSResult[1]; st.P = GenEOSResult[2]; st.h = GenEOSResult[3];
-  st.u = GenEOSResult[4]; st.s = GenEOSResult[5]; st.v = GenEOSResult[6];
-  st.x = GenEOSResult[7];
-  return true;
-}
-
-double Value(const GenEOSState& s, int code) {
-  switch (code) {
-    case 1: return s.T;
-    case 2: return s.P;
-    case 3: return s.h;
-    case 4: return s.u;
-    case 5: return s.s;
-    case 6: return s.v;
-    default: return s.x;
-  }
-}
+using testing_support::SolvePair;
 
 // Saturation pressure of the equation of state itself at T: equal pressure
 // and Gibbs energy of the two phases (Newton from the ancillary densities).
@@ -142,12 +99,9 @@ struct FluidCase {
 
 std::unique_ptr<GenEOS> Make(int substance) {
   ClearError();
-  std::unique_ptr<PropertyObject> o = CreatePropertyObject(substance);
+  std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(substance);
   EXPECT_EQ(ErrorState, 0) << substance;
-  auto* g = dynamic_cast<GenEOS*>(o.get());
-  if (!g) return nullptr;
-  o.release();
-  return std::unique_ptr<GenEOS>(g);
+  return f;
 }
 
 const std::vector<FluidCase>& Cases() {
@@ -326,7 +280,7 @@ TEST_F(Group1Fluids, PublishedStates) {
     for (auto [T, P] : c.psat) EXPECT_NEAR(f->PSat(T, 0) / P, 1.0, 2e-3) << c.name << " " << T;
     for (const Published& r : c.refs) {
       GenEOSState s;
-      ASSERT_TRUE(Solve(*f, r.c1, r.v1, r.c2, r.v2, s)) << c.name << " " << r.v1;
+      ASSERT_TRUE(SolvePair(*f, r.c1, r.v1, r.c2, r.v2, s)) << c.name << " " << r.v1;
       EXPECT_NEAR(1.0 / s.v / r.rho, 1.0, r.tol) << c.name << " at " << r.v1 << ", " << r.v2;
     }
   }
@@ -339,41 +293,17 @@ TEST_F(Group1Fluids, RoundTripThroughEveryPair) {
     std::vector<GenEOSState> states;
     for (auto [T, P] : c.singleStates) {
       GenEOSState s;
-      ASSERT_TRUE(Solve(*f, 1, T, 2, P, s)) << c.name << " " << T << " K " << P << " kPa";
+      ASSERT_TRUE(SolvePair(*f, 1, T, 2, P, s)) << c.name << " " << T << " K " << P << " kPa";
       states.push_back(s);
     }
     if (c.Ttwo > 0) {
       GenEOSState s;
-      ASSERT_TRUE(Solve(*f, 1, c.Ttwo, 7, 0.4, s)) << c.name;
+      ASSERT_TRUE(SolvePair(*f, 1, c.Ttwo, 7, 0.4, s)) << c.name;
       states.push_back(s);
     }
-    for (const GenEOSState& s : states) {
-      const bool two = s.x >= 0 && s.x <= 1;
-      for (int a = 1; a <= 7; ++a) {
-        for (int b = a + 1; b <= 7; ++b) {
-          if (!two && b == 7) continue;
-          if (two && a == 1 && b == 2) continue;  // T and P are not independent there
-          if (a == 3 && b == 4) continue;  // (h, u) is not a pair the engine solves
-          // Along an isotherm h has a minimum in the dense fluid: (T, h) names
-          // two states there.
-          if (a == 1 && b == 3 && !two && s.v < 2 * f->VCC) continue;
-          GenEOSState r;
-          InvalidateGenEOSCache();
-          const bool ok = Solve(*f, a, Value(s, a), b, Value(s, b), r);
-          EXPECT_TRUE(ok) << c.name << " pair " << a << "," << b << " at T " << s.T
-                          << " P " << s.P << ": error " << ErrorState;
-          if (!ok) continue;
-          // The same state, or (where a pair names two states, as (s, x) does
-          // for helium below 3.6 K) another state with both given values.
-          const bool same = std::fabs(r.T - s.T) <= 1e-5 * s.T && std::fabs(r.v - s.v) <= 1e-5 * s.v;
-          auto near = [](double p, double q) { return std::fabs(p - q) <= 1e-6 * (1 + std::fabs(q)); };
-          const bool other = std::fabs(r.T - s.T) > 1e-3 * s.T && near(Value(r, a), Value(s, a)) &&
-                             near(Value(r, b), Value(s, b));
-          EXPECT_TRUE(same || other) << c.name << " pair " << a << "," << b << " from T " << s.T
-                                     << " v " << s.v << " to T " << r.T << " v " << r.v;
-        }
-      }
-    }
+    // (s, x) names a second state for helium below 3.6 K.
+    for (const GenEOSState& s : states)
+      testing_support::ExpectEveryPairRoundTrips(*f, s, c.name, true);
   }
 }
 
@@ -408,7 +338,7 @@ TEST_F(Group1Fluids, SupercriticalStatesOfTheReferenceImplementations) {
   for (const Anchor& a : anchors) {
     auto f = Make(a.substance);
     GenEOSState s;
-    ASSERT_TRUE(Solve(*f, 1, a.T, 2, a.P, s)) << a.substance;
+    ASSERT_TRUE(SolvePair(*f, 1, a.T, 2, a.P, s)) << a.substance;
     EXPECT_NEAR(1 / s.v / f->MW / a.rhoMolar, 1, 2e-4) << a.substance;
   }
 }
@@ -443,8 +373,8 @@ TEST_F(Group1Fluids, CaloricPropertiesAgainstPublishedValues) {
   for (const Latent& l : latent) {
     auto f = Make(l.substance);
     GenEOSState liq, vap;
-    ASSERT_TRUE(Solve(*f, 1, l.T, 7, 0, liq));
-    ASSERT_TRUE(Solve(*f, 1, l.T, 7, 1, vap));
+    ASSERT_TRUE(SolvePair(*f, 1, l.T, 7, 0, liq));
+    ASSERT_TRUE(SolvePair(*f, 1, l.T, 7, 1, vap));
     EXPECT_NEAR((vap.h - liq.h) / l.hfg, 1, 5e-3) << l.substance;
   }
 }
@@ -589,8 +519,8 @@ TEST_F(Group1Fluids, BlendsWarnOfTheirMixtureCriticalValues) {
   // At a pressure the saturated liquid is at the bubble and the vapour at the
   // dew temperature; the blend's transport answers on each end.
   GenEOSState liq, vap;
-  ASSERT_TRUE(Solve(*f, 2, 500, 7, 0, liq));
-  ASSERT_TRUE(Solve(*f, 2, 500, 7, 1, vap));
+  ASSERT_TRUE(SolvePair(*f, 2, 500, 7, 0, liq));
+  ASSERT_TRUE(SolvePair(*f, 2, 500, 7, 1, vap));
   EXPECT_NEAR(f->PBub(liq.T), 500, 1e-3);
   EXPECT_NEAR(f->PDew(vap.T), 500, 1e-3);
   EXPECT_GT(vap.T, liq.T);
@@ -661,10 +591,7 @@ class Group1Equations : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     saved_ = UnitInfo();
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    UnitInfo().Specific = SpecificType::Mass;
+    testing_support::SetTestUnits(false);
     if (SubstanceCount() < 1) BuildSubstanceTable({});
     InstallPropertyServices();
     InstallHelmholtzFluidsGroup1();

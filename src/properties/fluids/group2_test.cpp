@@ -20,6 +20,7 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
+#include "properties/eos/eos_test_support.h"
 #include "properties/eos/geneos.h"
 #include "properties/eos/transport.h"
 #include "properties/framework/factory.h"
@@ -87,50 +88,21 @@ const Ref kRefs[] = {
 };
 // clang-format on
 
-class Group2Test : public ::testing::Test {
+class Group2Test : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
-    if (SubstanceTable().size() <= 150) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    saved_ = UnitInfo();
-    UnitInfo().Units = UnitType::SI;
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    UnitInfo().Specific = SpecificType::Mass;
-    PropertyConversionOn = true;
-    InstallWarningHost(&warnings_);
+    SetUpProperties(150, true);
     InstallHelmholtzFluidsGroup2();
-    ClearError();
-    InvalidateGenEOSCache();
   }
-  void TearDown() override {
-    InstallWarningHost(nullptr);
-    UnitInfo() = saved_;
-    ClearError();
-  }
-  static std::unique_ptr<GenEOS> Make(int no) {
-    std::unique_ptr<PropertyObject> o = CreatePropertyObject(no);
-    auto* g = dynamic_cast<GenEOS*>(o.get());
-    if (!g) return nullptr;
-    o.release();
-    return std::unique_ptr<GenEOS>(g);
-  }
+  static std::unique_ptr<GenEOS> Make(int no) { return testing_support::MakeGenEOS(no); }
   // doCalc with two inputs; false with the error state set.
   static bool Solve(GenEOS& f, int c1, double v1, int c2, double v2) {
-    ClearError();
-    f.NIndVar = 2;
-    f.VarType = {c1, c2, 0};
-    int dep = 1;
-    while (dep == c1 || dep == c2) ++dep;
-    f.doCalc(2, dep, c1, c2, v1, v2);
-    return ErrorState == 0;
+    return testing_support::SolvePair(f, c1, v1, c2, v2);
   }
   static double Call(GenEOS& f, double (GenEOS::*op)(const PropInfoItems&), int c1, double v1,
                      int c2, double v2) {
     ClearError();
-    f.NIndVar = 2;
-    f.VarType = {c1, c2, 0};
-    return (f.*op)(PropInfoItems{v1, v2, 0});
+    return testing_support::CallPair(f, op, c1, v1, c2, v2);
   }
   // Density at (T, P) on the equation alone, Newton from rho.
   static double RhoAt(GenEOS& f, double T, double P, double rho) {
@@ -165,8 +137,6 @@ class Group2Test : public ::testing::Test {
     }
     return P;
   }
-  UnitInfoRec saved_;
-  CollectingWarningHost warnings_;
 };
 
 TEST_F(Group2Test, CriticalPointAndNormalBoilingPoint) {
@@ -222,8 +192,8 @@ TEST_F(Group2Test, EveryPairOfPropertiesFindsTheSameState) {
     for (const In& in : starts) {
       const bool liquid = &in == &starts[0], twoPhase = &in == &starts[2];
       ASSERT_TRUE(Solve(*f, in.c1, in.v1, in.c2, in.v2)) << ErrorState;
-      double v[8];
-      for (int k = 1; k <= 7; ++k) v[k] = GenEOSResult[static_cast<size_t>(k)];
+      const testing_support::ResultSnap snap = testing_support::TakeResult();
+      const double* v = snap.v;
       for (int i = 0; i < 6; ++i)
         for (int j = i + 1; j < 6; ++j) {
           const int a = codes[i], b = codes[j];
@@ -444,11 +414,7 @@ class Group2EquationsTest : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     saved_ = UnitInfo();
-    UnitInfo().Units = UnitType::SI;
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    UnitInfo().Specific = SpecificType::Mass;
+    testing_support::SetTestUnits(true);
     if (SubstanceTable().size() <= 150) BuildSubstanceTable(PropertyFileFolders{"", "", true});
     InstallPropertyServices();
     InstallHelmholtzFluidsGroup2();

@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
+#include "properties/eos/eos_test_support.h"
 #include "properties/fluids/fluid_class.h"
 #include "properties/framework/factory.h"
 #include "properties/framework/install.h"
@@ -27,67 +28,22 @@
 namespace zor {
 namespace {
 
-class Group3Test : public ::testing::Test {
+class Group3Test : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
-    if (SubstanceTable().size() <= 100) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    saved_ = UnitInfo();
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().Specific = SpecificType::Mass;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    PropertyConversionOn = true;
-    InstallWarningHost(&warnings_);
-    ClearError();
-    InvalidateGenEOSCache();
+    SetUpProperties(100, false);
     InstallHelmholtzFluidsGroup3();
   }
-  void TearDown() override {
-    InstallWarningHost(nullptr);
-    UnitInfo() = saved_;
-    ClearError();
-  }
-  UnitInfoRec saved_;
-  CollectingWarningHost warnings_;
 };
 
 std::unique_ptr<GenEOS> Make(int substance) {
   ClearError();
-  std::unique_ptr<PropertyObject> o = CreatePropertyObject(substance);
+  std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(substance);
   EXPECT_EQ(ErrorState, 0) << substance;
-  auto* g = dynamic_cast<GenEOS*>(o.get());
-  if (!g) return nullptr;
-  o.release();
-  return std::unique_ptr<GenEOS>(g);
+  return f;
 }
 
-// Solves the state of f from two inputs (codes 1 T, 2 P, 3 h, 4 u, 5 s, 6 v,
-// 7 x); false on an error.
-bool Solve(GenEOS& f, int c1, double v1, int c2, double v2, GenEOSState& st) {
-  ClearError();
-  f.NIndVar = 2;
-  f.VarType = {c1, c2, 0};
-  int dep = 1;
-  while (dep == c1 || dep == c2) ++dep;
-  f.doCalc(2, dep, c1, c2, v1, v2);
-  if (ErrorState != 0) return false;
-  st.T = GenEOSResult[1]; st.P = GenEOSResult[2]; st.h = GenEOSResult[3];
-  st.u = GenEOSResult[4]; st.s = GenEOSResult[5]; st.v = GenEOSResult[6];
-  st.x = GenEOSResult[7];
-  return true;
-}
-
-double Value(const GenEOSState& s, int code) {
-  switch (code) {
-    case 1: return s.T;
-    case 2: return s.P;
-    case 3: return s.h;
-    case 4: return s.u;
-    case 5: return s.s;
-    case 6: return s.v;
-    default: return s.x;
-  }
-}
+using testing_support::SolvePair;
 
 // A state of a published reference equation: T (K), rho (kg/m^3), p (kPa),
 // cp (kJ/(kg K)), w (m/s).
@@ -182,7 +138,7 @@ TEST_F(Group3Test, NormalBoilingPointOfAncillaryAndEquation) {
     EXPECT_NEAR(f->PSat(Tb, 0) / 101.325, 1.0, c.nbpTol) << c.name;
     // Saturated liquid at one atmosphere, through the engine.
     GenEOSState s;
-    ASSERT_TRUE(Solve(*f, 2, 101.325, 7, 0, s)) << c.name;
+    ASSERT_TRUE(SolvePair(*f, 2, 101.325, 7, 0, s)) << c.name;
     // Near one atmosphere dP/dT is about 4 % per kelvin.
     EXPECT_NEAR(s.T, Tb, std::max(0.5, 50 * c.nbpTol)) << c.name;
   }
@@ -200,7 +156,7 @@ TEST_F(Group3Test, StatesOfThePublishedEquations) {
     const double cpTol = r.source == kSame ? (r.substance == 127 ? 1e-2 : 1e-4) : 4e-2;
     for (const RefState& st : r.states) {
       GenEOSState s;
-      ASSERT_TRUE(Solve(*f, 1, st.T, 2, st.p, s)) << r.substance << " T " << st.T;
+      ASSERT_TRUE(SolvePair(*f, 1, st.T, 2, st.p, s)) << r.substance << " T " << st.T;
       EXPECT_NEAR(1 / s.v / st.rho, 1, rhoTol) << r.substance << " at " << st.T << " K, "
                                               << st.p << " kPa";
       f->NIndVar = 2;
@@ -217,7 +173,7 @@ TEST_F(Group3Test, R125AgainstTheLaterReferenceEquation) {
   auto f = Make(73);
   for (const R125State& st : kR125States) {
     GenEOSState s;
-    ASSERT_TRUE(Solve(*f, 1, st.T, 2, st.P, s)) << st.T;
+    ASSERT_TRUE(SolvePair(*f, 1, st.T, 2, st.P, s)) << st.T;
     EXPECT_NEAR(1 / s.v / st.rho, 1, st.tol) << st.T << " K, " << st.P << " kPa";
   }
 }
@@ -235,40 +191,16 @@ TEST_F(Group3Test, RoundTripThroughEveryPair) {
                                             {1.2 * Tc, std::min(1.5 * Pc, Pmax)}};
     for (auto [T, P] : tp) {
       GenEOSState s;
-      ASSERT_TRUE(Solve(*f, 1, T, 2, P, s)) << c.name << " " << T << " K " << P << " kPa";
+      ASSERT_TRUE(SolvePair(*f, 1, T, 2, P, s)) << c.name << " " << T << " K " << P << " kPa";
       states.push_back(s);
     }
     GenEOSState two;
-    ASSERT_TRUE(Solve(*f, 1, 0.8 * Tc, 7, 0.4, two)) << c.name;
+    ASSERT_TRUE(SolvePair(*f, 1, 0.8 * Tc, 7, 0.4, two)) << c.name;
     states.push_back(two);
-    for (const GenEOSState& s : states) {
-      const bool isTwo = s.x >= 0 && s.x <= 1;
-      for (int a = 1; a <= 7; ++a) {
-        for (int b = a + 1; b <= 7; ++b) {
-          if (!isTwo && b == 7) continue;
-          if (isTwo && a == 1 && b == 2) continue;  // T and P are not independent there
-          if (a == 3 && b == 4) continue;  // (h, u) is not a pair the engine solves
-          // Along an isotherm h has a minimum in the dense fluid: (T, h)
-          // names two states there.
-          if (a == 1 && b == 3 && !isTwo && s.v < 2 * f->VCC) continue;
-          GenEOSState r;
-          InvalidateGenEOSCache();
-          const bool ok = Solve(*f, a, Value(s, a), b, Value(s, b), r);
-          EXPECT_TRUE(ok) << c.name << " pair " << a << "," << b << " at T " << s.T << " P "
-                          << s.P << ": error " << ErrorState;
-          if (!ok) continue;
-          // The same state, or another state with both given values: (h, x)
-          // names a second, cold state for MM and MD4M, whose ancillaries
-          // turn over below their range.
-          const bool same =
-              std::fabs(r.T - s.T) <= 1e-5 * s.T && std::fabs(r.v - s.v) <= 1e-5 * s.v;
-          auto near = [](double p, double q) { return std::fabs(p - q) <= 1e-6 * (1 + std::fabs(q)); };
-          const bool other = near(Value(r, a), Value(s, a)) && near(Value(r, b), Value(s, b));
-          EXPECT_TRUE(same || other) << c.name << " pair " << a << "," << b << " from T " << s.T
-                                     << " v " << s.v << " to T " << r.T << " v " << r.v;
-        }
-      }
-    }
+    // (h, x) names a second, cold state for MM and MD4M, whose ancillaries
+    // turn over below their range.
+    for (const GenEOSState& s : states)
+      testing_support::ExpectEveryPairRoundTrips(*f, s, c.name, false);
   }
 }
 
@@ -280,10 +212,8 @@ TEST_F(Group3Test, RoundTripThroughEveryPair) {
 double Transport(GenEOS& f, bool viscosity, int c1, double v1, int c2, double v2) {
   ClearError();
   InvalidateGenEOSCache();
-  f.NIndVar = 2;
-  f.VarType = {c1, c2, 0};
-  const PropInfoItems p{v1, v2, 0};
-  return viscosity ? f.Viscosity(p) : f.Conductivity(p);
+  return testing_support::CallPair(f, viscosity ? &GenEOS::Viscosity : &GenEOS::Conductivity, c1,
+                                   v1, c2, v2);
 }
 
 TEST_F(Group3Test, TransportAgainstPublishedValues) {
@@ -440,10 +370,7 @@ class Group3Equations : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     saved_ = UnitInfo();
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    UnitInfo().Specific = SpecificType::Mass;
+    testing_support::SetTestUnits(false);
     if (SubstanceCount() < 1) BuildSubstanceTable({});
     InstallPropertyServices();
     InstallHelmholtzFluidsGroup3();

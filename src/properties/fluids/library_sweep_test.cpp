@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -25,6 +26,7 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
+#include "properties/eos/eos_test_support.h"
 #include "properties/eos/geneos.h"
 #include "properties/fluids/group1.h"
 #include "properties/fluids/group2.h"
@@ -89,30 +91,14 @@ std::vector<SweepState> StatesOf(GenEOS& f) {
   return s;
 }
 
-class LibrarySweep : public ::testing::Test {
+class LibrarySweep : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
-    if (SubstanceTable().size() <= 100) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    saved_ = UnitInfo();
-    UnitInfo().TUnits = TUnitType::KR;
-    UnitInfo().PUnits = PUnitType::kP;
-    UnitInfo().Specific = SpecificType::Mass;
-    UnitInfo().EUnits = EnergyType::kJoule;
-    PropertyConversionOn = true;
-    InstallWarningHost(&warnings_);
+    SetUpProperties(100, false);
     InstallHelmholtzFluidsGroup1();
     InstallHelmholtzFluidsGroup2();
     InstallHelmholtzFluidsGroup3();
-    ClearError();
-    InvalidateGenEOSCache();
   }
-  void TearDown() override {
-    InstallWarningHost(nullptr);
-    UnitInfo() = saved_;
-    ClearError();
-  }
-  UnitInfoRec saved_;
-  CollectingWarningHost warnings_;
 };
 
 // Every library fluid class once (substance numbers that share a class are
@@ -124,12 +110,10 @@ std::vector<std::unique_ptr<GenEOS>> LibraryFluids() {
   for (int no = 1; no <= kBuiltinSubstanceLast && no < static_cast<int>(table.size()); ++no) {
     if (table[static_cast<size_t>(no)].Kind != kSubstanceHelmholtz) continue;
     ClearError();
-    std::unique_ptr<PropertyObject> o = CreatePropertyObject(no);
+    std::unique_ptr<GenEOS> g = testing_support::MakeGenEOS(no);
     ClearError();
-    auto* g = dynamic_cast<GenEOS*>(o.get());
     if (!g || !seen.insert(g->ID).second) continue;
-    o.release();
-    out.emplace_back(g);
+    out.push_back(std::move(g));
   }
   return out;
 }
@@ -141,17 +125,7 @@ std::string Name(const GenEOS& f) {
 }
 
 bool SolveState(GenEOS& f, int c1, double v1, int c2, double v2, GenEOSState& st) {
-  ClearError();
-  InvalidateGenEOSCache();
-  f.NIndVar = 2;
-  f.VarType = {c1, c2, 0};
-  int dep = 1;
-  while (dep == c1 || dep == c2) ++dep;
-  f.doCalc(2, dep, c1, c2, v1, v2);
-  if (ErrorState != 0) return false;
-  st.T = GenEOSResult[1]; st.P = GenEOSResult[2]; st.h = GenEOSResult[3];
-  st.s = GenEOSResult[5]; st.v = GenEOSResult[6]; st.x = GenEOSResult[7];
-  return true;
+  return testing_support::SolvePair(f, c1, v1, c2, v2, st, true);
 }
 
 TEST_F(LibrarySweep, EveryOperationAnswersOrReportsAndRoundTripsClose) {
