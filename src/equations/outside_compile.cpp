@@ -1,9 +1,5 @@
 #include "equations/outside_compile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -12,7 +8,6 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
-#include "core/paths.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -31,8 +26,6 @@ constexpr int kMsgSyntax = 3;
 constexpr int kMsgBadStack = 9;
 constexpr int kMsgColonMissing = 83;
 constexpr int kMsgRoutineNotFound = 382;
-constexpr int kMsgUnresolvable = 662;
-constexpr int kMsgCheckInputs = 663;
 constexpr int kCallHelpContext = 148;
 constexpr int kRefArraySize = 200;
 
@@ -131,36 +124,6 @@ bool CompileOutsideName(std::string& w, int& pos, const std::string& uc) {
 }
 
 // ---- the outside-function run time ----------------------------------------------
-
-// Runs the function with its library folder as the current folder and puts
-// the previous folder back on every way out.
-class FolderSwitch {
- public:
-  explicit FolderSwitch(const std::string& folder) {
-    if (folder.empty()) return;
-    fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) AddSearchDirectory(cwd);
-    auto resolved = ResolvePath(folder);
-    if (!resolved || ::chdir(resolved->c_str()) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~FolderSwitch() {
-    if (fd_ < 0) return;
-    if (::fchdir(fd_) != 0) {
-      // The folder the call left stays current; nothing more can be done.
-    }
-    ::close(fd_);
-  }
-  FolderSwitch(const FolderSwitch&) = delete;
-  FolderSwitch& operator=(const FolderSwitch&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 // A value for a routine that takes doubles: sentinels and anything not
 // finite go as +-1E99.
@@ -300,10 +263,8 @@ bool EvaluateOutsideFunction(double* st, int& sp) {
   }
   std::vector<OutsideListNode>& nodes = InputNodes();
   if (nodes.size() < static_cast<size_t>(m)) nodes.resize(static_cast<size_t>(m));
-  for (int i = 0; i < m; ++i) {
-    nodes[static_cast<size_t>(i)].Value = ToOutsideDouble(st[sp - m + i]);
-    nodes[static_cast<size_t>(i)].Next = i + 1 < m ? &nodes[static_cast<size_t>(i + 1)] : nullptr;
-  }
+  for (int i = 0; i < m; ++i) nodes[static_cast<size_t>(i)].Value = ToOutsideDouble(st[sp - m + i]);
+  OutsideListNode* const inputs = LinkOutsideNodes(nodes, m);
   sp -= m + 1;  // s on top
   const int s = asInt(st[sp]);
   --sp;  // number's slot
@@ -314,43 +275,26 @@ bool EvaluateOutsideFunction(double* st, int& sp) {
     SetError(kMsgRoutineNotFound);
     return false;
   }
-  char text[kOutsideTextSize];
-  std::memset(text, 0, sizeof text);
-  const std::string* arg = nullptr;
-  if (s >= 1) {
-    arg = &StringByIndex(s);
-    std::memcpy(text, arg->data(), std::min<size_t>(arg->size(), kOutsideTextSize - 1));
-  }
+  static const std::string kNoText;
+  const std::string& arg = s >= 1 ? StringByIndex(s) : kNoText;
+  OutsideTextBuffer text(arg);
   int32_t mode = 1;
   double result = kPropertyFailed;
-  bool threw = false;
   ++f->Calls;
-  {
-    FolderSwitch folder(f->LibraryFolder);
-    try {
-      if (f->Entry != nullptr) {
-        result = f->Entry(text, &mode, m > 0 ? nodes.data() : nullptr);
-      } else {
-        std::snprintf(text, sizeof text, "%s has no entry to call.", f->Name.c_str());
-      }
-    } catch (...) {
-      threw = true;
-    }
-  }
+  const bool threw = !RunOutsideCall(f->LibraryFolder, [&] {
+    if (f->Entry != nullptr) result = f->Entry(text.buf, &mode, inputs);
+    else text.SetNoEntry(f->Name);
+  });
   if (threw) {
     st[sp] = kPropertyFailed;
-    const auto& silent = OutsideCallsSilent();
-    if (silent && silent()) return true;
-    SetPlaceholder(1, f->Name);
-    StoredMessageText = LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs));
-    SetError(100);
+    if (OutsideCallsAreSilent()) return true;
+    ReportOutsideException(f->Name);
     return false;
   }
-  text[kOutsideTextSize - 1] = '\0';
-  const size_t n = std::strlen(text);
-  const bool unchanged = arg != nullptr && arg->compare(0, std::string::npos, text, n) == 0;
-  if (n > 0 && !unchanged) {
-    StoredMessageText.assign(text, n);
+  // A text written back other than the argument is a message.
+  const std::string_view message = text.Text();
+  if (!message.empty() && message != arg) {
+    StoredMessageText.assign(message);
     SetError(100);
     st[sp] = 0.0;
     return false;

@@ -5,23 +5,17 @@
 #include <cmath>
 #include <string>
 
-#include "core/abort.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
-#include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
-#include "equations/compile_state.h"
 #include "equations/directives.h"
-#include "equations/dispatch.h"
-#include "equations/driver.h"
 #include "equations/funccalls.h"
 #include "equations/reuse.h"
 #include "equations/routines.h"
-#include "equations/solve_driver.h"
-#include "solver/install.h"
 #include "solver/solver_state.h"
+#include "solver/text_test_fixture.h"
 #include "units/routine_units.h"
 #include "units/unitcheck.h"
 #include "units/unitlib.h"
@@ -29,54 +23,21 @@
 namespace zor {
 namespace {
 
-class FuncsSolve : public ::testing::Test {
+class FuncsSolve : public testing_support::EquationTextTest {
  protected:
   static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
   void SetUp() override {
-    ResetCompileState();
-    ResetBlocks();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    ErrorState = 0;
-    AbortFlag = false;
-    StopCriteria() = StopCriteriaRec{};
-    FormatInfo().DontEnhanceConvergence = false;
+    EquationTextTest::SetUp();
     FormatInfo().doComplex = false;
     MainBlock().doComplex = false;
-    InstallEditorHost(&editor);
-    InstallAlertHost(&alerts);
-    InstallWarningHost(&warnings);
-    InstallSolverService();
     InstallDirectives();
     InstallFunctionCallCompilers();
   }
   void TearDown() override {
-    InstallEditorHost(nullptr);
-    InstallAlertHost(nullptr);
-    InstallWarningHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
+    EquationTextTest::TearDown();
     FormatInfo().doComplex = false;
     MainBlock().doComplex = false;
-    AbortFlag = false;
-    ResetAbortPolling();
   }
-  int Solve(const std::string& text) {
-    editor.SetText(text);
-    CompileOnly = false;
-    alerts.last_text.clear();
-    LastSolutionError = -1;
-    CompileEquations(false, true);
-    return LastSolutionError;
-  }
-  double Value(const char* name) {
-    int k = VariableIndexByName(MainBlock(), name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainBlock().Var(k).Value : NAN;
-  }
-  TextBufferEditor editor;
-  HeadlessAlertHost alerts;
-  CollectingWarningHost warnings;
 };
 
 TEST_F(FuncsSolve, SpecialFunctionsAgainstReferences) {

@@ -37,64 +37,10 @@ double ToOutsideDouble(double v) {
 
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < 9.99e307; }
 
-// The string argument of the call as a zero-terminated 256-byte buffer.
-struct TextBuffer {
-  char buf[kOutsideTextSize];
-  explicit TextBuffer(const std::string& s) {
-    const size_t n = std::min<size_t>(s.size(), kOutsideTextSize - 1);
-    std::memcpy(buf, s.data(), n);
-    std::memset(buf + n, 0, kOutsideTextSize - n);
-  }
-  std::string Text() {
-    buf[kOutsideTextSize - 1] = '\0';
-    return std::string(buf);
-  }
-};
-
 // Marks the last inputs so that the next call runs the routine again.
 void ForgetInputs(std::vector<double>& v) {
   for (size_t i = 0; i < v.size(); ++i) v[i] = -991.0 - static_cast<double>(i);
 }
-
-// Error 100 with the messages 662 and 663 naming the routine.
-void ReportRoutineException(const std::string& name) {
-  if (ErrorState > 0) return;
-  const std::string saved = Placeholder[1];
-  SetPlaceholder(1, name);
-  StoredMessageText = LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs));
-  Placeholder[1] = saved;
-  SetError(100);
-}
-
-// Runs the routine with its library folder as the current folder and puts
-// the previous current folder back on every way out.
-class FolderSwitch {
- public:
-  explicit FolderSwitch(const std::string& folder) {
-    if (folder.empty()) return;
-    fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) AddSearchDirectory(cwd);
-    auto resolved = ResolvePath(folder);
-    if (!resolved || ::chdir(resolved->c_str()) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~FolderSwitch() {
-    if (fd_ < 0) return;
-    if (::fchdir(fd_) != 0) {
-      // Nothing more can be done; the folder the call left stays current.
-    }
-    ::close(fd_);
-  }
-  FolderSwitch(const FolderSwitch&) = delete;
-  FolderSwitch& operator=(const FolderSwitch&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 HookResult OutsideHook(EquationRec&, int token, double* st, int& sp, int) {
   if (token != tok::OutsideProcedure) return HookResult::NotHandled;
@@ -129,9 +75,60 @@ std::function<bool()>& OutsideCallsSilent() {
   return f;
 }
 
-static bool Silent() {
+bool OutsideCallsAreSilent() {
   const auto& f = OutsideCallsSilent();
   return f && f();
+}
+
+OutsideTextBuffer::OutsideTextBuffer(const std::string& s) {
+  const size_t n = std::min<size_t>(s.size(), kOutsideTextSize - 1);
+  std::memcpy(buf, s.data(), n);
+  std::memset(buf + n, 0, kOutsideTextSize - n);
+}
+
+std::string_view OutsideTextBuffer::Text() {
+  buf[kOutsideTextSize - 1] = '\0';
+  return std::string_view(buf);
+}
+
+void OutsideTextBuffer::SetNoEntry(const std::string& name) {
+  std::snprintf(buf, sizeof buf, "%s has no entry to call.", name.c_str());
+}
+
+OutsideListNode* LinkOutsideNodes(std::vector<OutsideListNode>& nodes, int count) {
+  for (int i = 0; i < count; ++i)
+    nodes[static_cast<size_t>(i)].Next = i + 1 < count ? &nodes[static_cast<size_t>(i + 1)] : nullptr;
+  return count > 0 ? nodes.data() : nullptr;
+}
+
+OutsideFolderSwitch::OutsideFolderSwitch(const std::string& folder) {
+  if (folder.empty()) return;
+  fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) != nullptr) AddSearchDirectory(cwd);
+  auto resolved = ResolvePath(folder);
+  if (!resolved || ::chdir(resolved->c_str()) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+OutsideFolderSwitch::~OutsideFolderSwitch() {
+  if (fd_ < 0) return;
+  if (::fchdir(fd_) != 0) {
+    // Nothing more can be done; the folder the call left stays current.
+  }
+  ::close(fd_);
+}
+
+void ReportOutsideException(const std::string& name) {
+  if (ErrorState > 0) return;
+  const std::string saved = Placeholder[1];
+  SetPlaceholder(1, name);
+  StoredMessageText = LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs));
+  Placeholder[1] = saved;
+  SetError(100);
 }
 
 bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k) {
@@ -174,34 +171,31 @@ bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n,
         break;
       }
   } else {
-    TextBuffer text(arg);
+    OutsideTextBuffer text(arg);
     int32_t len = static_cast<int32_t>(std::strlen(text.buf));
     int32_t code = 0, nIn = n, nOut = m;
-    bool threw = false;
     ++r.Calls;
-    try {
+    const bool threw = !RunOutsideCall(std::string(), [&] {
       if (r.ArrayEntry != nullptr) {
         r.ArrayEntry(text.buf, &len, &code, &nIn, in.data(), &nOut, out.data());
       } else {
         code = 1;
-        std::snprintf(text.buf, sizeof text.buf, "%s has no entry to call.", r.Name.c_str());
+        text.SetNoEntry(r.Name);
       }
-    } catch (...) {
-      threw = true;
-    }
+    });
     r.LastString = s;
     if (threw) {
       ForgetInputs(r.LastInputs);
       r.HasLastOutputs = false;
-      if (!Silent()) {
-        ReportRoutineException(r.Name);
+      if (!OutsideCallsAreSilent()) {
+        ReportOutsideException(r.Name);
         return false;
       }
       st[sp] = kPropertyFailed;
       return true;
     }
     if (code != 0) {
-      const std::string msg = text.Text();
+      const std::string msg(text.Text());
       if (msg.empty() || msg == arg) {
         SetPlaceholder(1, std::to_string(code));
         SetPlaceholder(2, r.Name);
@@ -247,42 +241,28 @@ bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, 
     r.HasLastOutputList = false;
     outputs.assign(static_cast<size_t>(std::max(m, 0)), -999.0);
     std::string returned;
-    bool threw = false;
     ++r.Calls;
-    {
-      FolderSwitch folder(r.LibraryFolder);
-      try {
-        if (r.BuiltinList != nullptr) {
-          returned = arg;
-          r.BuiltinList(returned, 1, inputs, outputs, r.LibraryFolder);
-        } else if (r.ListEntry != nullptr) {
-          // The routine sees linked nodes over the same values.
-          std::vector<OutsideListNode> inNodes(static_cast<size_t>(n)),
-              outNodes(static_cast<size_t>(std::max(m, 0)));
-          for (int i = 0; i < n; ++i)
-            inNodes[static_cast<size_t>(i)] = {inputs[static_cast<size_t>(i)],
-                                               i + 1 < n ? &inNodes[static_cast<size_t>(i + 1)]
-                                                         : nullptr};
-          for (int i = 0; i < m; ++i)
-            outNodes[static_cast<size_t>(i)] = {-999.0, i + 1 < m
-                                                            ? &outNodes[static_cast<size_t>(i + 1)]
-                                                            : nullptr};
-          TextBuffer text(arg);
-          int32_t mode = 1;
-          r.ListEntry(text.buf, &mode, n > 0 ? inNodes.data() : nullptr,
-                      m > 0 ? outNodes.data() : nullptr);
-          returned = text.Text();
-          for (int i = 0; i < m; ++i)
-            outputs[static_cast<size_t>(i)] = outNodes[static_cast<size_t>(i)].Value;
-        } else {
-          returned = r.Name + " has no entry to call.";
-        }
-      } catch (...) {
-        threw = true;
+    const bool threw = !RunOutsideCall(r.LibraryFolder, [&] {
+      if (r.BuiltinList != nullptr) {
+        returned = arg;
+        r.BuiltinList(returned, 1, inputs, outputs, r.LibraryFolder);
+      } else if (r.ListEntry != nullptr) {
+        // The routine sees linked nodes over the same values.
+        std::vector<OutsideListNode> inNodes(static_cast<size_t>(n)),
+            outNodes(static_cast<size_t>(std::max(m, 0)), OutsideListNode{-999.0, nullptr});
+        for (int i = 0; i < n; ++i) inNodes[static_cast<size_t>(i)].Value = inputs[static_cast<size_t>(i)];
+        OutsideTextBuffer text(arg);
+        int32_t mode = 1;
+        r.ListEntry(text.buf, &mode, LinkOutsideNodes(inNodes, n), LinkOutsideNodes(outNodes, m));
+        returned = text.Text();
+        for (int i = 0; i < m; ++i)
+          outputs[static_cast<size_t>(i)] = outNodes[static_cast<size_t>(i)].Value;
+      } else {
+        returned = r.Name + " has no entry to call.";
       }
-    }
+    });
     if (threw) {
-      if (!Silent()) ReportRoutineException(r.Name);
+      if (!OutsideCallsAreSilent()) ReportOutsideException(r.Name);
       st[sp] = kPropertyFailed;
       return !(ErrorState > 0);
     }

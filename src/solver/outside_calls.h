@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/textutil.h"
@@ -115,6 +116,56 @@ void ClearOutsideRoutines();
 // minimisation run whose "Stop if error occurs" option is off); installed by
 // the analyses, false by default.
 std::function<bool()>& OutsideCallsSilent();
+// Whether the installed test above answers true.
+bool OutsideCallsAreSilent();
+
+// ---- the machinery every outside call shares ----------------------------------
+
+// The string argument of a call as the zero-terminated 256-byte buffer the
+// routine gets (a longer text is cut); the routine may write a message back.
+struct OutsideTextBuffer {
+  char buf[kOutsideTextSize];
+  explicit OutsideTextBuffer(const std::string& s);
+  // What the buffer holds after the call.
+  std::string_view Text();
+  // Leaves "<name> has no entry to call." for a routine without entry.
+  void SetNoEntry(const std::string& name);
+};
+
+// Links the first count nodes into a list, the last one ending it; answers
+// the head, null when count is 0. The values are left as they are.
+OutsideListNode* LinkOutsideNodes(std::vector<OutsideListNode>& nodes, int count);
+
+// Makes folder the current folder for the object's life (nothing when it is
+// empty or cannot be entered) and puts the previous current folder back on
+// every way out.
+class OutsideFolderSwitch {
+ public:
+  explicit OutsideFolderSwitch(const std::string& folder);
+  ~OutsideFolderSwitch();
+  OutsideFolderSwitch(const OutsideFolderSwitch&) = delete;
+  OutsideFolderSwitch& operator=(const OutsideFolderSwitch&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Runs call() of an outside routine with folder as the current folder (""
+// keeps it). Whatever the routine throws stops here: answers false then.
+template <class Call>
+bool RunOutsideCall(const std::string& folder, Call&& call) {
+  OutsideFolderSwitch current(folder);
+  try {
+    call();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// After a routine threw: error 100 with the messages 662 and 663 naming the
+// routine. An error already set stands.
+void ReportOutsideException(const std::string& name);
 
 // The two schemes. st/sp: the value stack with the string argument at
 // sp - n (below the n inputs on top); on return sp points at the string

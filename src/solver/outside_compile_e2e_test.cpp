@@ -12,27 +12,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/abort.h"
 #include "core/charsets.h"
 #include "core/errors.h"
-#include "core/handles.h"
-#include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
-#include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
-#include "equations/dispatch.h"
-#include "equations/driver.h"
 #include "equations/funccalls.h"
 #include "equations/outside_compile.h"
 #include "equations/routines.h"
-#include "equations/solve_driver.h"
 #include "properties/framework/outside_lib.h"
-#include "solver/install.h"
 #include "solver/outside_calls.h"
-#include "solver/solver_state.h"
+#include "solver/text_test_fixture.h"
 #include "units/unitlib.h"
 
 namespace zor {
@@ -62,24 +54,13 @@ double Count(char*, int32_t*, OutsideListNode* in) {
 }
 double Thrower(char*, int32_t*, OutsideListNode*) { throw std::runtime_error("broken"); }
 
-class OutsideCallSolve : public ::testing::Test {
+class OutsideCallSolve : public testing_support::EquationTextTest {
  protected:
   static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
   void SetUp() override {
     SetDecimalPointCharsets();
     DisposeUserRoutines();
-    ResetCompileState();
-    ResetBlocks();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    ErrorState = 0;
-    AbortFlag = false;
-    StopCriteria() = StopCriteriaRec{};
-    FormatInfo().DontEnhanceConvergence = false;
-    InstallEditorHost(&editor);
-    InstallAlertHost(&alerts);
-    InstallWarningHost(&warnings);
-    InstallSolverService();
+    EquationTextTest::SetUp();
     InstallDirectives();
     InstallFunctionCallCompilers();
     InstallUserRoutines();
@@ -116,36 +97,14 @@ class OutsideCallSolve : public ::testing::Test {
     fn("Thrower", Thrower, 10);
   }
   void TearDown() override {
-    InstallEditorHost(nullptr);
-    InstallAlertHost(nullptr);
-    InstallWarningHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
+    EquationTextTest::TearDown();
     NameCompilers().ExternalFunctionCall = nullptr;
     ClearOutsideRoutines();
     ClearOutsideFunctions();
     DisposeUserRoutines();
-    AbortFlag = false;
-    ResetAbortPolling();
     ErrorState = 0;
     if (handle) dlclose(handle);
   }
-  int Solve(const std::string& text) {
-    editor.SetText(text);
-    CompileOnly = false;
-    alerts.last_text.clear();
-    LastSolutionError = -1;
-    CompileEquations(false, true);
-    return LastSolutionError;
-  }
-  double Value(const char* name) {
-    int k = VariableIndexByName(MainBlock(), name);
-    EXPECT_GT(k, 0) << name;
-    return k > 0 ? MainBlock().Var(k).Value : NAN;
-  }
-  TextBufferEditor editor;
-  HeadlessAlertHost alerts;
-  CollectingWarningHost warnings;
   void* handle = nullptr;
   int (*calls)() = nullptr;
 };

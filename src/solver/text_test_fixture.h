@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "core/abort.h"
@@ -19,6 +21,13 @@
 #include "solver/install.h"
 
 namespace zor::testing_support {
+
+// An equation text that must fail to solve, and a part of the message its
+// alert must show.
+struct SolveErrorCase {
+  const char* eq;
+  const char* text;
+};
 
 class EquationTextTest : public ::testing::Test {
  protected:
@@ -71,9 +80,45 @@ class EquationTextTest : public ::testing::Test {
     EXPECT_GT(k, 0) << name;
     return k > 0 ? MainBlock().Var(k).Value : NAN;
   }
+  // Whether a warning holding part was given.
+  bool HasWarning(const std::string& part) const {
+    for (const auto& w : warnings.items)
+      if (w.find(part) != std::string::npos) return true;
+    return false;
+  }
+  // Solves each case after a fresh set-up and expects it to fail with an
+  // alert that holds the case's text.
+  void ExpectSolveErrors(std::span<const SolveErrorCase> cases) {
+    for (const SolveErrorCase& c : cases) {
+      SetUp();
+      EXPECT_NE(Solve(c.eq), 0) << c.eq;
+      EXPECT_NE(alerts.last_text.find(c.text), std::string::npos) << c.eq << ": "
+                                                                   << alerts.last_text;
+    }
+  }
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
   CollectingWarningHost warnings;
+};
+
+// The same with the default unit settings (SI, C, kPa, kJ, mass) and no
+// warnings after each set-up; the settings found at the first set-up come
+// back at tear-down.
+class DefaultUnitsTextTest : public EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    if (!savedUnits_) savedUnits_ = UnitInfo();
+    UnitInfo() = UnitInfoRec{};
+    warnings.items.clear();
+  }
+  void TearDown() override {
+    if (savedUnits_) UnitInfo() = *savedUnits_;
+    EquationTextTest::TearDown();
+  }
+
+ private:
+  std::optional<UnitInfoRec> savedUnits_;
 };
 
 }  // namespace zor::testing_support

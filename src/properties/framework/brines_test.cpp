@@ -17,28 +17,14 @@
 namespace zor {
 namespace {
 
-class Brines : public testing_support::EquationTextTest {
+class Brines : public testing_support::DefaultUnitsTextTest {
  protected:
   void SetUp() override {
-    EquationTextTest::SetUp();
-    if (!saved) savedUnits = UnitInfo(), saved = true;
-    warnings.items.clear();
-    UnitInfo() = UnitInfoRec{};  // SI, C, kPa, kJ, mass
+    DefaultUnitsTextTest::SetUp();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
     InstallPropertyServices();
     InstallMoistAirAndBrines();
   }
-  void TearDown() override {
-    UnitInfo() = savedUnits;
-    EquationTextTest::TearDown();
-  }
-  bool HasWarning(const std::string& part) const {
-    for (const auto& w : warnings.items)
-      if (w.find(part) != std::string::npos) return true;
-    return false;
-  }
-  UnitInfoRec savedUnits;
-  bool saved = false;
 };
 
 struct BrineCase {
@@ -210,22 +196,13 @@ TEST_F(Brines, EnthalpyTakesItsInputsInAnyOrder) {
 }
 
 TEST_F(Brines, ErrorsOfMissingInputsAndEnergyData) {
-  struct Case {
-    const char* eq;
-    const char* text;
-  };
-  const Case cases[] = {
+  const testing_support::SolveErrorCase cases[] = {
       {"h=Enthalpy(EG,T=20,C=30)", "Pressure (P) is required"},
       {"u=IntEnergy(CaCl2,T=20,C=10)", "IntEnergy data are not available"},
       {"h=Enthalpy(KFO,T=20,C=10,P=100)", "IntEnergy data are not available"},
       {"m=MolarMass_soln(EG,C=120)", "Composition values must range"},
   };
-  for (const Case& c : cases) {
-    SetUp();
-    EXPECT_NE(Solve(c.eq), 0) << c.eq;
-    EXPECT_NE(alerts.last_text.find(c.text), std::string::npos) << c.eq << ": "
-                                                                 << alerts.last_text;
-  }
+  ExpectSolveErrors(cases);
   // FreezingPt with a temperature warns and answers.
   SetUp();
   ASSERT_EQ(Solve("f=FreezingPt(EG,T=20,C=30)"), 0) << alerts.last_text;

@@ -18,23 +18,14 @@
 namespace zor {
 namespace {
 
-class MoistAir : public testing_support::EquationTextTest {
+class MoistAir : public testing_support::DefaultUnitsTextTest {
  protected:
   void SetUp() override {
-    EquationTextTest::SetUp();
-    if (!saved) savedUnits = UnitInfo(), saved = true;
-    UnitInfo() = UnitInfoRec{};  // SI, C, kPa, kJ, mass
-    warnings.items.clear();
+    DefaultUnitsTextTest::SetUp();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
     InstallPropertyServices();
     InstallMoistAirAndBrines();
   }
-  void TearDown() override {
-    UnitInfo() = savedUnits;
-    EquationTextTest::TearDown();
-  }
-  UnitInfoRec savedUnits;
-  bool saved = false;
 };
 
 TEST_F(MoistAir, StateAt25CHalfSaturatedMatchesAshraeTables) {
@@ -166,11 +157,7 @@ TEST_F(MoistAir, SpecificHeatsTransportAndInternalEnergy) {
 }
 
 TEST_F(MoistAir, ErrorsAndUnsupportedOperations) {
-  struct Case {
-    const char* eq;
-    const char* text;
-  };
-  const Case cases[] = {
+  const testing_support::SolveErrorCase cases[] = {
       {"x=RelHum(AirH2O,T=25,P=101.325,R=0.5)", "same as the dependent variable"},
       {"x=HumRat(AirH2O,T=25,P=101.325,R=1.0000002)", "must be between 0 and 1"},
       {"x=Enthalpy(AirH2O,T=120,P=101.325,R=1)", "water vapor pressure is greater"},
@@ -181,12 +168,7 @@ TEST_F(MoistAir, ErrorsAndUnsupportedOperations) {
       {"x=Enthalpy(AirH2O,T=25,P=101.325,w=-0.01)", "negative"},
       {"x=Pressure(AirH2O,T=25,h=50,R=0.5)", "Pressure is not available for moist air"},
   };
-  for (const Case& c : cases) {
-    SetUp();
-    EXPECT_NE(Solve(c.eq), 0) << c.eq;
-    EXPECT_NE(alerts.last_text.find(c.text), std::string::npos) << c.eq << ": "
-                                                                 << alerts.last_text;
-  }
+  ExpectSolveErrors(cases);
   // R = 1 to HumRat is taken as 0.999; a hair above 1 is accepted.
   SetUp();
   ASSERT_EQ(Solve("w1=HumRat(AirH2O,T=25,P=101.325,R=1)\n"
