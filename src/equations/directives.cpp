@@ -395,18 +395,8 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
     return false;
   }
   std::string rest = after.substr(nameEnd);
-  size_t eq = rest.find('=');
-  if (eq == std::string::npos) {
-    SetPlaceholder(1, "$IF StringVariable$=");
-    MessageHelpContext = 432;
-    SetError(673);
-    return false;
-  }
-  std::string want = Trim(rest.substr(eq + 1));
-  if (!want.empty() && want[0] == '\'') {
-    size_t q = want.find('\'', 1);
-    if (q != std::string::npos) want.erase(q + 1);
-  }
+  std::string want;
+  if (!IfStringComparand(rest, want)) return false;
   want = WithoutSingleQuotes(want);
   std::string have = v.isStringVar ? StringByIndex(static_cast<int>(std::lround(v.Value)))
                                    : FormatNumber(v.Value, v.DisplayF);

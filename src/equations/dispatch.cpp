@@ -39,6 +39,22 @@ std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
+
+bool IfStringComparand(const std::string& rest, std::string& want) {
+  const size_t eq = rest.find('=');
+  if (eq == std::string::npos) {
+    SetPlaceholder(1, "$IF StringVariable$=");
+    MessageHelpContext = 432;
+    SetError(673);
+    return false;
+  }
+  want = Trim(rest.substr(eq + 1));
+  if (!want.empty() && want[0] == '\'') {
+    const size_t q = want.find('\'', 1);
+    if (q != std::string::npos) want.erase(q + 1);
+  }
+  return true;
+}
 }  // namespace stmttext
 
 using namespace stmttext;
@@ -609,18 +625,8 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
       return false;
     }
     std::string rest = after.substr(nameEnd);
-    size_t eq = rest.find('=');
-    if (eq == std::string::npos) {
-      SetPlaceholder(1, "$IF StringVariable$=");
-      MessageHelpContext = 432;
-      SetError(673);
-      return false;
-    }
-    std::string want = Trim(rest.substr(eq + 1));
-    if (!want.empty() && want[0] == '\'') {
-      size_t q = want.find('\'', 1);
-      if (q != std::string::npos) want.erase(q + 1);
-    }
+    std::string want;
+    if (!IfStringComparand(rest, want)) return false;
     want = StripSingleQuotes(want);
     const VariableRec& v = CurrentBlock().Var(k);
     result = v.isStringVar && Upper(StringByIndex(static_cast<int>(v.Value))) == Upper(want);

@@ -223,35 +223,26 @@ double SteamNBS::Quality(const PropInfoItems& p) {
 // ---------------------------------------------------------------------------
 // Saturation.
 
-double SteamNBS::T_sat(const PropInfoItems& p) {
-  if (NIndVar != 1 || VarType[0] != 2) {
-    SetPlaceholder(1, "T_sat");
-    SetPlaceholder(2, "pressure");
+double SteamNBS::SaturationState(const PropInfoItems& p, const char* name, int inputCode,
+                                 const char* inputWord, int wanted) {
+  if (NIndVar != 1 || VarType[0] != inputCode) {
+    SetPlaceholder(1, name);
+    SetPlaceholder(2, inputWord);
     SetError(213);
     return kFailed;
   }
+  // The saturated state at quality 0.5 of the one input.
   NIndVar = 2;
   VarType[1] = 7;
   const PropInfoItems q{p[0], 0.5, p[2]};
-  State(1, q);
+  State(wanted, q);
   NIndVar = 1;
-  return LastSteamState.T;
+  return wanted == 1 ? LastSteamState.T : LastSteamState.P;
 }
 
-double SteamNBS::P_sat(const PropInfoItems& p) {
-  if (NIndVar != 1 || VarType[0] != 1) {
-    SetPlaceholder(1, "P_sat");
-    SetPlaceholder(2, "temperature");
-    SetError(213);
-    return kFailed;
-  }
-  NIndVar = 2;
-  VarType[1] = 7;
-  const PropInfoItems q{p[0], 0.5, p[2]};
-  State(2, q);
-  NIndVar = 1;
-  return LastSteamState.P;
-}
+double SteamNBS::T_sat(const PropInfoItems& p) { return SaturationState(p, "T_sat", 2, "pressure", 1); }
+
+double SteamNBS::P_sat(const PropInfoItems& p) { return SaturationState(p, "P_sat", 1, "temperature", 2); }
 
 double SteamNBS::NormalBoilingPt(const PropInfoItems&) {
   NIndVar = 1;

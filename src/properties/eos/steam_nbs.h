@@ -65,6 +65,9 @@ class SteamNBS : public PropertyObject {
  private:
   // SteamNBSState with this object's flags and inputs.
   void State(int wanted, const PropInfoItems& p);
+  // T_sat (wanted 1, from a pressure) and P_sat (wanted 2, from a temperature).
+  double SaturationState(const PropInfoItems& p, const char* name, int inputCode,
+                         const char* inputWord, int wanted);
   void StateUnchecked(const PropInfoItems& p);  // checking off, wanted 4 (3)
   int NeutralWanted() const;
   double StateAt(double (SteamNBS::*op)(const PropInfoItems&), int c1, double v1, int c2,

@@ -214,6 +214,12 @@ double IdealG::CallInner(double (IdealG::*fn)(const PropInfoItems&), int n, int 
   return (this->*fn)({x1, x2, 0});
 }
 
+double IdealG::TemperatureOfPair(const Pair& q) {
+  if (q.hasP && q.hasV) return q.P * q.v / R;
+  if (q.hasP && q.hasS) return TFromPS(q.P, q.s);
+  return TFromSV(q.s, q.v);
+}
+
 bool IdealG::ClassifyTwo(Op op, const PropInfoItems& p, Pair& out) {
   // Per input code: 0 kind as is, 1 error 101, 2 error 102, 3 error 103,
   // 4 temperature from the input alone.
@@ -437,12 +443,7 @@ double IdealG::Temperature(const PropInfoItems& p) {
   } else if (NIndVar == 2) {
     Pair q;
     if (ClassifyTwo(Op::Temperature, p, q) && !Checking) {
-      if (q.hasP && q.hasV)
-        T = q.P * q.v / R;
-      else if (q.hasP && q.hasS)
-        T = TFromPS(q.P, q.s);
-      else
-        T = TFromSV(q.s, q.v);
+      T = TemperatureOfPair(q);
     }
   } else {
     SetErr(102);
@@ -492,12 +493,7 @@ double IdealG::Enthalpy(const PropInfoItems& p) {
   } else if (NIndVar == 2) {
     Pair q;
     if (ClassifyTwo(Op::Enthalpy, p, q) && !Checking) {
-      if (q.hasP && q.hasV)
-        T = q.P * q.v / R;
-      else if (q.hasP && q.hasS)
-        T = CallInner(&IdealG::Temperature, 2, kP, q.P, kS, q.s);
-      else
-        T = CallInner(&IdealG::Temperature, 2, kV, q.v, kS, q.s);
+      T = TemperatureOfPair(q);
     }
   } else {
     SetErr(102);
@@ -529,12 +525,7 @@ double IdealG::IntEnergy(const PropInfoItems& p) {
   } else if (NIndVar == 2) {
     Pair q;
     if (ClassifyTwo(Op::IntEnergy, p, q) && !Checking) {
-      if (q.hasP && q.hasV)
-        T = q.P * q.v / R;
-      else if (q.hasP && q.hasS)
-        T = CallInner(&IdealG::Temperature, 2, kP, q.P, kS, q.s);
-      else
-        T = CallInner(&IdealG::Temperature, 2, kV, q.v, kS, q.s);
+      T = TemperatureOfPair(q);
     }
   } else {
     SetErr(102);

@@ -128,6 +128,8 @@ class IdealG : public PropertyObject {
     double T = 0, P = 0, s = 0, v = 0;
   };
   bool ClassifyTwo(Op op, const PropInfoItems& p, Pair& out);
+  // T (K) of a classified pair without T: (P, v), (P, s) or (s, v), SI.
+  double TemperatureOfPair(const Pair& q);
   bool TemperatureOnly(const PropInfoItems& p, const char* name, int help);
   double CallInner(double (IdealG::*fn)(const PropInfoItems&), int n, int vt1, double x1,
                    int vt2 = 0, double x2 = 0.0);
