@@ -12,7 +12,7 @@
 #include "core/substances.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/evaluator.h"
 #include "solver/install.h"
 

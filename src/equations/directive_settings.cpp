@@ -16,6 +16,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
@@ -331,7 +332,7 @@ void ParseIntegralTableDirective(const std::string& u) {
 
 void ParseTraceDirective(const std::string& u) {
   SecondPassNeeded = true;
-  if (CompilePass == 1 || !DirectiveHooks().SolveCommandRunning) return;
+  if (CompilePass == 1 || !ActiveRun().SolveCommandRunning) return;
   std::string text = Trim(u.size() > 5 ? u.substr(5) : std::string());
   std::vector<int> vars = TraceVariables;
   int length = TraceLength;

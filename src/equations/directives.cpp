@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
@@ -27,7 +28,6 @@
 #include "equations/names.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
-#include "equations/tablecalls.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 
@@ -39,6 +39,10 @@ bool CheckUnitsSwitch = true;
 bool MaxCallsUsed = false;
 std::vector<BookMarkRec> BookmarkList;
 std::vector<std::pair<std::string, int>> SaveLookupList;
+std::vector<SaveLookupSource>& SaveLookupSources() {
+  static std::vector<SaveLookupSource> sources;
+  return sources;
+}
 std::vector<std::string> CopyToLookupList;
 std::vector<std::string> ExportList;
 std::vector<std::string> ExportPlotList;
@@ -88,9 +92,10 @@ void BeginDirectivePass() {
       if (b) b->IntegralTableS.clear();
   }
   SaveLookupList.clear();
+  SaveLookupSources().clear();
   ReferenceStates.clear();
   for (SubstanceRec& s : SubstanceTable()) s.ReferenceState = 0;
-  if (!LoadingLibrary) {
+  if (!ActiveRun().LoadingLibrary) {
     ExportList.clear();
     ExportPlotList.clear();
     CopyToLookupList.clear();
@@ -267,7 +272,8 @@ void SaveLookupDirective(const std::string& u, const std::string& word, bool tab
     return;
   }
   SaveLookupList.emplace_back(Trim(ArgumentText(u)), table ? 2 : 1);
-  NoteSaveLookupLine(FromDiagramInput ? -1 : StatementStart, Trim(ArgumentText(word)));
+  SaveLookupSources().resize(SaveLookupList.size());
+  SaveLookupSources().back() = {FromDiagramInput ? -1 : StatementStart, Trim(ArgumentText(word))};
 }
 
 void ImportDirective(const std::string& word, const std::string& u) {
@@ -349,7 +355,7 @@ bool TableNameHolds(const std::string& text) {
   std::string want = Upper(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
   std::string name =
       DirectiveHooks().ParametricTableName ? Upper(DirectiveHooks().ParametricTableName()) : std::string();
-  return TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
+  return ActiveRun().TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
 }
 
 bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
@@ -376,9 +382,9 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
     return false;
   }
   VariableRec& v = b.Var(k);
-  if (TableRunNumber > 0 && CompileOnly && DirectiveHooks().TableStringCell) {
+  if (ActiveRun().TableRunNumber > 0 && CompileOnly && DirectiveHooks().TableStringCell) {
     std::string cell;
-    if (DirectiveHooks().TableStringCell(k, TableRunNumber, cell)) {
+    if (DirectiveHooks().TableStringCell(k, ActiveRun().TableRunNumber, cell)) {
       DependsOnTableRun = true;
       v.Value = InternString(cell);
       v.isStringVar = true;
@@ -388,7 +394,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   if (v.InUse >= 0) {
     SetPlaceholder(1, name);
     MessageHelpContext = 432;
-    if (CompileOnly && TableRunNumber == 0 && !DirectiveHooks().NewTableCompiling)
+    if (CompileOnly && ActiveRun().TableRunNumber == 0 && !ActiveRun().NewTableCompiling)
       SetError(kMsgCancelled);
     else
       SetError(684);
@@ -463,30 +469,30 @@ void ReadIncludedPreferences(const std::string& path) {
 
 bool EvaluateIfDirective(const std::string& text, bool negate) {
   auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
-  const bool tableRun = TableRunNumber > 0;
+  const bool tableRun = ActiveRun().TableRunNumber > 0;
   const bool withName = text.find('=') != std::string::npos;
   bool result = true;
   if (has(" PARAMETRIC")) {
     if (withName) {
       result = TableNameHolds(text);
     } else {
-      result = TableRunNumber != 0 && ParametricWindowExists();
+      result = ActiveRun().TableRunNumber != 0 && ParametricWindowExists();
       if (negate) return !(tableRun && ParametricWindowExists());
     }
   } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
-    result = withName ? TableNameHolds(text) : MinMaxMode && tableRun;
+    result = withName ? TableNameHolds(text) : ActiveRun().MinMaxMode && tableRun;
   } else if (has(" MIN/MAX") || has(" MINMAX")) {
-    result = MinMaxMode && TableRunNumber == 0;
-    if (negate) return !MinMaxMode;
+    result = ActiveRun().MinMaxMode && ActiveRun().TableRunNumber == 0;
+    if (negate) return !ActiveRun().MinMaxMode;
   } else if (has(" UNCERTAINTYTABLE")) {
     if (withName) {
       result = TableNameHolds(text);
     } else {
-      if (negate) return !UncertaintyMode && tableRun;
-      result = UncertaintyMode && tableRun;
+      if (negate) return !ActiveRun().UncertaintyMode && tableRun;
+      result = ActiveRun().UncertaintyMode && tableRun;
     }
   } else if (has("UNCERTAINTY")) {
-    result = UncertaintyMode;
+    result = ActiveRun().UncertaintyMode;
   } else if (has(" TABLERUN#")) {
     size_t op = text.find('=');
     char opc = '=';
@@ -504,8 +510,8 @@ bool EvaluateIfDirective(const std::string& text, bool negate) {
       ReportUnrecognizedIf(text);
       return false;
     }
-    result = opc == '=' ? TableRunNumber == *n : opc == '<' ? TableRunNumber < *n : TableRunNumber > *n;
-    if (!(opc == '=' && *n < TableRunNumber)) DependsOnTableRun = true;
+    result = opc == '=' ? ActiveRun().TableRunNumber == *n : opc == '<' ? ActiveRun().TableRunNumber < *n : ActiveRun().TableRunNumber > *n;
+    if (!(opc == '=' && *n < ActiveRun().TableRunNumber)) DependsOnTableRun = true;
   } else if (has(" DIAGRAMW")) {
     result = (DirectiveHooks().DiagramVisible && DirectiveHooks().DiagramVisible()) ||
              !Routes().DiagramInputFileName.empty();
@@ -587,7 +593,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("KEYBOARD")) {
     ParseKeyboardDirective(u);
   } else if (begins("TABWIDTH") || begins("TABSTOPS")) {
-    if (!LoadingLibrary) ParseTabStopsDirective(u);
+    if (!ActiveRun().LoadingLibrary) ParseTabStopsDirective(u);
   } else if (begins("SAVE") && u.compare(4, 4, "LOOK") != 0 && u.compare(4, 4, "TABL") != 0) {
     handled = false;  // no directive of this family
   } else if (begins("SAVE") && u.find(' ') != std::string::npos) {

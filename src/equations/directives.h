@@ -57,6 +57,15 @@ extern std::vector<BookMarkRec> BookmarkList;
 // Recorded directives (see the header comment of each list's worker).
 // $SAVELOOKUP (1) / $SAVETABLE (2): argument text and kind.
 extern std::vector<std::pair<std::string, int>> SaveLookupList;
+// For each entry of SaveLookupList, the text position of its statement
+// (0-based, -1 none), so that a "?" is written back into the directive's own
+// line, and its argument text as written (the list holds it in upper case;
+// file names on disk keep their case).
+struct SaveLookupSource {
+  int position = -1;
+  std::string writtenText;
+};
+std::vector<SaveLookupSource>& SaveLookupSources();
 // origin + '\x01' + argument text (upper case).
 extern std::vector<std::string> CopyToLookupList;
 extern std::vector<std::string> ExportList;
@@ -111,12 +120,8 @@ struct DirectiveServices {
   std::function<bool()> ParametricTableExists;
   std::function<std::string()> ParametricTableName;
   std::function<bool(int varNo, int run, std::string& text)> TableStringCell;
-  // The New Parametric Table command is compiling.
-  bool NewTableCompiling = false;
   // The Diagram window is visible.
   std::function<bool()> DiagramVisible;
-  // The Solve command of the main window is running ($TRACE is read then).
-  bool SolveCommandRunning = false;
   // Whether a window of a slot exists (for $HIDEWINDOW of optional windows).
   std::function<bool(int slot)> WindowExists;
   // Screen pixels per inch for $TABSTOPS (96 when not given); the Equations

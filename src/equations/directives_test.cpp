@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/substances.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
@@ -90,7 +91,7 @@ class Directives : public ::testing::Test {
     DriverHooks() = DriverServices{};
     IncludeHooks() = IncludeServices{};
     DirectiveHooks() = DirectiveServices{};
-    TableRunNumber = 0;
+    ActiveRun().TableRunNumber = 0;
     SetDecimalPointCharsets();
     UnitInfo() = UnitInfoRec{};
     FormatInfo() = FormatInfoRec{};
@@ -418,7 +419,7 @@ TEST_F(Directives, ConditionalRegionsFollowTheirConditions) {
   // A table run of the Parametric table named TABLE 2.
   DirectiveHooks().ParametricTableExists = [] { return true; };
   DirectiveHooks().ParametricTableName = [] { return std::string("Table 2"); };
-  TableRunNumber = 3;
+  ActiveRun().TableRunNumber = 3;
   UnitInfo().Units = UnitType::Eng;
   Compile(
       "$IF PARAMETRIC = 'Table 2'\nb = 1\n$ENDIF\n"
@@ -500,7 +501,7 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   // directives are worked after each run with its number.
   ASSERT_EQ(Solve("x = 1\n$Export '" + out + "' x:F1 'tag'\n"), 0) << alerts.last_text;
   for (int run = 1; run <= 3; ++run) {
-    TableRunNumber = run;
+    ActiveRun().TableRunNumber = run;
     MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Value = run;
     RunPostSolveDirectives(run, true);
   }
@@ -511,7 +512,7 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
     ExecuteExport(run, {"0\x01/F '" + last + "' 'R'"});
   }
   EXPECT_EQ(ReadFile("last.csv"), "'R'\n");
-  TableRunNumber = 0;
+  ActiveRun().TableRunNumber = 0;
   clipboard.SetText("old");
   // A plain solution works the recorded directives itself.
   ASSERT_EQ(Solve("x = 4\n$Export /A /Q 'Clipboard' x:F0 'end'\n"), 0);
@@ -564,7 +565,7 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
   EXPECT_EQ(Routine(FindRoutineNumber("g"))->MaxCalls, 3);
 
   // $TRACE is read in the second pass of the Solve command.
-  DirectiveHooks().SolveCommandRunning = true;
+  ActiveRun().SolveCommandRunning = true;
   ASSERT_EQ(Solve("$Trace T1 T2 T1 nothere /500\nT1 = 1\nT2 = T1 + 1\n"), 0) << alerts.last_text;
   EXPECT_EQ(TraceVariables.size(), 2u);
   EXPECT_EQ(TraceLength, 500);

@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "equations/compile_state.h"
 #include "core/handles.h"
+#include "core/run_context.h"
 #include "equations/compiler.h"
 #include "equations/reader.h"
 #include "equations/report.h"
@@ -80,7 +81,7 @@ void DisposeCommentInfo() {
 }
 
 void ColourStatementRange(int start, int stop, int code) {
-  if (LoadingLibrary || start < 0 || stop < 0) return;
+  if (ActiveRun().LoadingLibrary || start < 0 || stop < 0) return;
   ColouredRanges.push_back({start, stop, code});
 }
 
@@ -147,7 +148,7 @@ void RecordComment() {
   int start = r.FirstOpenComment + 1;
   int stop = r.LastClosedComment;
   if (start >= stop) return;
-  if (LoadingLibrary || ReadingInclude) {
+  if (ActiveRun().LoadingLibrary || ReadingInclude) {
     ReadCommentUnits(start, stop);
     return;
   }
@@ -544,18 +545,18 @@ bool UnitSystemHolds(const std::string& key) {
 bool EvaluateIfCondition(const std::string& text, bool negate) {
   auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
   bool result = true;
-  const bool tableRun = TableRunNumber > 0;
+  const bool tableRun = ActiveRun().TableRunNumber > 0;
   if (has(" PARAMETRIC")) {
     result = tableRun;
   } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
-    result = MinMaxMode && tableRun;
+    result = ActiveRun().MinMaxMode && tableRun;
   } else if (has(" MIN/MAX") || has(" MINMAX")) {
-    result = MinMaxMode && TableRunNumber == 0;
+    result = ActiveRun().MinMaxMode && ActiveRun().TableRunNumber == 0;
   } else if (has(" UNCERTAINTYTABLE")) {
-    result = UncertaintyMode && tableRun;
-    if (negate) return !UncertaintyMode && tableRun;
+    result = ActiveRun().UncertaintyMode && tableRun;
+    if (negate) return !ActiveRun().UncertaintyMode && tableRun;
   } else if (has("UNCERTAINTY")) {
-    result = UncertaintyMode;
+    result = ActiveRun().UncertaintyMode;
   } else if (has(" TABLERUN#")) {
     size_t op = text.find('=');
     char opc = '=';
@@ -577,7 +578,7 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
       ReportUnrecognizedIf(text);
       return false;
     }
-    result = opc == '=' ? TableRunNumber == n : opc == '<' ? TableRunNumber < n : TableRunNumber > n;
+    result = opc == '=' ? ActiveRun().TableRunNumber == n : opc == '<' ? ActiveRun().TableRunNumber < n : ActiveRun().TableRunNumber > n;
   } else if (has(" DIAGRAMW")) {
     result = !Routes().DiagramInputFileName.empty();
   } else if (has(" MACRO")) {
@@ -618,7 +619,7 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
     if (k <= 0 || CurrentBlock().Var(k).InUse >= 0) {
       SetPlaceholder(1, name);
       MessageHelpContext = 432;
-      if (k > 0 && CompileOnly && TableRunNumber == 0)
+      if (k > 0 && CompileOnly && ActiveRun().TableRunNumber == 0)
         SetError(kMsgCancelled);
       else
         SetError(684);

@@ -11,6 +11,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -86,13 +87,13 @@ void ResetForRun(bool nested) {
   SetCurrentBlock(nullptr);
   MainBlock().NEqnIntegralVars = 0;
   MainBlock().LastEqnHndl = nullptr;
-  if (!LoadingLibrary) {
+  if (!ActiveRun().LoadingLibrary) {
     ReadingInclude = false;
     IncludeList.clear();
   }
   if (!nested) DisposeCommentInfo();
   LineStarts.assign(std::max<size_t>(g_lineFirst.size() + 1, 1), 0);
-  if (!LoadingLibrary && !Routes().DiagramMacroRunning) {
+  if (!ActiveRun().LoadingLibrary && !Routes().DiagramMacroRunning) {
     CompilingWindow().Show();
     CompilingWindow().Update(0);
   } else {
@@ -122,7 +123,7 @@ void ResetForRun(bool nested) {
     b.NCalls = 0;
     b.AccumulatedTime = 0;
     b.AutoUpdateGuesses = false;
-    if (LoadingLibrary || InDoLastRun || b.isExternal) continue;
+    if (ActiveRun().LoadingLibrary || InDoLastRun || b.isExternal) continue;
     if (CompilePass == 1) {
       b.inEqnWindow = false;
       b.inUse = false;
@@ -141,7 +142,7 @@ void ResetForRun(bool nested) {
         v.Units.clear();
         v.AutoSetUnits = false;
       }
-      if (isMain && !hooks.CheckUnitsCompiling) {
+      if (isMain && !ActiveRun().CheckUnitsCompiling) {
         if (v.Value != kCleared) v.HoldValue = std::isfinite(v.Value) ? v.Value : v.Guess;
         if (v.InUse != -4) v.Value = kCleared;
       }
@@ -323,7 +324,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
           if (!failed && !CompileOnly) {
             SolutionAvailable = false;
             if (hooks.ReadVariableInfoComment) hooks.ReadVariableInfoComment(true);
-            if (!LoadingLibrary && ErrorState <= 0 && (CompilePass > 1 || !SecondPassNeeded)) SolveOnce();
+            if (!ActiveRun().LoadingLibrary && ErrorState <= 0 && (CompilePass > 1 || !SecondPassNeeded)) SolveOnce();
           }
           if (!failed && CompileOnly && showSummary) {
             if (hooks.CountIntegralVariables) hooks.CountIntegralVariables(b);
@@ -331,7 +332,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
             if (Routes().DiagramMacroRunning) {
               StoredMessageText = text;
               ErrorState = 100;
-            } else if (!hooks.PurgeVariablesRunning) {
+            } else if (!ActiveRun().PurgeVariablesRunning) {
               Alert(text, 1, false);
             }
           }
@@ -408,7 +409,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
       }
     }
   } else {
-    if (!LoadingLibrary && hooks.CollectDiagramInputs) {
+    if (!ActiveRun().LoadingLibrary && hooks.CollectDiagramInputs) {
       hooks.CollectDiagramInputs();
       if (ErrorState != 0) {
         if (!(CompileOnly && !showSummary))
@@ -478,7 +479,7 @@ void CompileEquations(bool showSummary, bool solve) {
     if (hooks.ClearSolutionValues) hooks.ClearSolutionValues(2);
     CompileEquationText(showSummary, solve);
   }
-  if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && TableRunNumber == 0)
+  if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)
     RecompileForTableRun();
 }
 
@@ -519,7 +520,7 @@ void RecompileForTableRun() {
   std::vector<int16_t> refs = m.AlphaVar;
   for (int16_t k : refs) {
     if (k < 1 || k > m.NVars()) continue;
-    m.Var(k).InUse = TableRunNumber > 0 ? -2 : -1;
+    m.Var(k).InUse = ActiveRun().TableRunNumber > 0 ? -2 : -1;
     RemoveVariableReference(k);
   }
   CompilePass = 1;
@@ -628,7 +629,7 @@ void LoadLibraryFile(const std::string& path) {
   IfActive = true;
   IfSkipDepth = 0;
   InDoLastBlock = false;
-  LoadingLibrary = true;
+  ActiveRun().LoadingLibrary = true;
   ReadingInclude = true;
   RunDriver(false, false, &text);
   if (ErrorState > 0 && CompilePass == 1) {
@@ -637,7 +638,7 @@ void LoadLibraryFile(const std::string& path) {
   }
   CompileOnly = heldCompileOnly;
   ReadingInclude = false;
-  LoadingLibrary = false;
+  ActiveRun().LoadingLibrary = false;
   Reader = savedReader;
   CompileText = savedText;
   CompileTextLength = savedLength;

@@ -1,3 +1,4 @@
+#include "core/run_context.h"
 // Where every compilation starts: the compile entries used by the commands,
 // and the driver that resets the equation sets, walks the Equations text
 // statement by statement, checks what was left open at its end, and starts
@@ -42,7 +43,7 @@ void PruneVarInfoEquations(BlockRec& block);
 void DisposeSumTermList();
 
 // $INCLUDE of a library file: compiles its text in place of the Equations
-// text, with LoadingLibrary and ReadingInclude set, and comes back.
+// text, with ActiveRun().LoadingLibrary and ReadingInclude set, and comes back.
 void LoadLibraryFile(const std::string& path);
 // CompileText and CompileTextLength from the Equations editor's text (line
 // breaks, including vertical tabs, become carriage returns).
@@ -82,10 +83,6 @@ struct DriverServices {
   std::vector<std::function<void()>> BeforeCompile;
   // Sorts the referenced-variable list of a block by name.
   std::function<void(BlockRec&)> SortReferencedVariables;
-  // Whether the Check Units command runs the compilation.
-  bool CheckUnitsCompiling = false;
-  // The "Purge Unused Variables" command runs the compilation.
-  bool PurgeVariablesRunning = false;
 };
 DriverServices& DriverHooks();
 

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/numtext.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/values.h"
@@ -313,7 +314,7 @@ bool CompileIntegralCall(std::string& w, int& pos, const std::string& uc, int co
     }
     w.insert(static_cast<size_t>(close), std::string(1, ListSeparator) + std::to_string(kNoStepMarker));
   }
-  if (TableRunNumber < 1) PrefixTildeToEquation();
+  if (ActiveRun().TableRunNumber < 1) PrefixTildeToEquation();
   // The name becomes the call's code character.
   w.replace(static_cast<size_t>(start), static_cast<size_t>(len), 1, static_cast<char>(tok::Integral));
   TextShift += len - 1;

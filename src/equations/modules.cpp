@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/property_object.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
@@ -121,13 +122,13 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
     return;
   }
   const std::string name = rest.substr(0, open);
-  if (!LoadingLibrary) {
+  if (!ActiveRun().LoadingLibrary) {
     CheckRoutineNameFree(name, true, "");
     if (ErrorState != 0) return;
   }
   BlockRec& b = FindOrAddBlock(name);
   b.StartPos = stmtStart;
-  if (LoadingLibrary) b.inFileName.clear();
+  if (ActiveRun().LoadingLibrary) b.inFileName.clear();
   else b.inEqnWindow = true;
   b.AlphaVar.clear();
   b.VarRefNo.clear();
@@ -141,7 +142,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   b.LastEqnHndl = nullptr;
   b.FirstBlock = 0;
   b.CanShowResiduals = b.HasError = b.doComplex = b.JCProcessed = false;
-  b.isExternal = LoadingLibrary;
+  b.isExternal = ActiveRun().LoadingLibrary;
   b.NCalls = 0;
   b.CallNo = 0;
   for (VariableRec& v : b.Variable) {

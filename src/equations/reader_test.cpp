@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -59,7 +60,7 @@ class ReaderTest : public ::testing::Test {
     Handlers() = StatementHandlers{};
     DriverHooks() = DriverServices{};
     SetDecimalPointCharsets();
-    TableRunNumber = 0;
+    ActiveRun().TableRunNumber = 0;
   }
   // Compiles the text without solving.
   void Compile(const std::string& text) {
@@ -240,7 +241,7 @@ TEST_F(ReaderTest, FalseIfBranchesAreSkippedWithTheirNestedDirectives) {
   };
   for (const Row& row : rows) {
     SetUp();
-    TableRunNumber = row.run;
+    ActiveRun().TableRunNumber = row.run;
     Compile(text);
     EXPECT_EQ(Texts(), row.compiled) << "run " << row.run;
     EXPECT_EQ(SkippedStatements, row.skipped) << "run " << row.run;
@@ -546,12 +547,12 @@ TEST_F(IncludeTest, DocumentFilesAreRefused) {
 TEST_F(IncludeTest, LibraryFileIsCompiledAndTheTextGoesOn) {
   std::string path = Write("lib1.lib", "g = 7\n$IF MACRO\nh = 1\n$ENDIF\n");
   std::vector<bool> loading;
-  onCompile = [&](const std::string&) { loading.push_back(LoadingLibrary); };
+  onCompile = [&](const std::string&) { loading.push_back(ActiveRun().LoadingLibrary); };
   Compile("$IF MACRO\n$ELSE\n$INCLUDE " + path + "\n$ENDIF\na = 1; b = 2");
   EXPECT_EQ(Texts(), (Stmts{"g = 7", "a = 1", "b = 2"}));
   EXPECT_EQ(loading, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
-  EXPECT_FALSE(LoadingLibrary);
+  EXPECT_FALSE(ActiveRun().LoadingLibrary);
   EXPECT_FALSE(ReadingInclude);
   EXPECT_TRUE(EquationsCompiled);
 }
@@ -564,7 +565,7 @@ TEST_F(IncludeTest, LibraryThatIncludesItselfIsStopped) {
   EXPECT_EQ(alerts.count, 1);
   EXPECT_NE(alerts.last_text.find("nested"), std::string::npos) << alerts.last_text;
   EXPECT_FALSE(EquationsCompiled);
-  EXPECT_FALSE(LoadingLibrary);
+  EXPECT_FALSE(ActiveRun().LoadingLibrary);
 }
 
 // ---- Reports ----
@@ -575,16 +576,16 @@ TEST_F(ReaderTest, ReportEquationErrorPrefixesAndSilence) {
   EXPECT_EQ(e, 0);
   EXPECT_EQ(alerts.count, 0);
 
-  TableRunNumber = 3;
+  ActiveRun().TableRunNumber = 3;
   e = 17;
   ReportEquationError(e, 0, 0, 0);
   EXPECT_EQ(alerts.last_text, "Run 3: " + LoadMessage(17));
-  RunName = "Table 1";
+  ActiveRun().RunName = "Table 1";
   e = 17;
   ReportEquationError(e, 0, 0, 0);
   EXPECT_EQ(alerts.last_text, "Table 1, Run 3: " + LoadMessage(17));
-  TableRunNumber = 0;
-  RunName.clear();
+  ActiveRun().TableRunNumber = 0;
+  ActiveRun().RunName.clear();
 
   Routes().MacroRunning = true;
   e = 17;

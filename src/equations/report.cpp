@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/summary.h"
@@ -49,9 +50,9 @@ void ReportEquationError(int& error, int start, int end, int line) {
     return;
   }
   std::string text = (error == 100 || error == 900) ? StoredMessageText : LoadMessage(error);
-  if (TableRunNumber > 0) {
-    std::string prefix = RunName.empty() ? "Run " : RunName + ", Run ";
-    text = prefix + std::to_string(TableRunNumber) + ": " + text;
+  if (ActiveRun().TableRunNumber > 0) {
+    std::string prefix = ActiveRun().RunName.empty() ? "Run " : ActiveRun().RunName + ", Run ";
+    text = prefix + std::to_string(ActiveRun().TableRunNumber) + ": " + text;
   }
   if (FromDiagramInput && error != 100 && CurrentEquation != nullptr)
     text = "Diagram input error: " + text + " " + CurrentEquation->PEqn;
@@ -66,7 +67,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
     error = 0;
     return;
   }
-  if (LoadingLibrary || ctx.DistributableMode) line = 0;
+  if (ActiveRun().LoadingLibrary || ctx.DistributableMode) line = 0;
   if (line > 0 && !FromDiagramInput && !ctx.DiagramButtonSolving) {
     // Select the statement in the Equations text (positions are 1-based).
     int s = std::max(0, start - 1), e = std::max(s, end - 1);

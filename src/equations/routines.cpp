@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "equations/common.h"
 #include "equations/compile_state.h"
@@ -17,7 +18,6 @@
 #include "equations/duplicate.h"
 #include "equations/modules.h"
 #include "equations/names.h"
-#include "equations/outside_compile.h"
 #include "equations/prepare.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
@@ -313,7 +313,7 @@ void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string
     BlockRec* b = list.blocks[i].get();
     if (b == nullptr || b->UCName != uc) continue;
     ++b->Occurence;
-    if (b->isExternal && !LoadingLibrary) {
+    if (b->isExternal && !ActiveRun().LoadingLibrary) {
       SetPlaceholder(1, written);
       SetPlaceholder(2, b->isSubProgram ? "external Subprogram" : "external Module");
       SetError(387);
@@ -401,7 +401,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   r.UCName = uc;
   r.HeaderLine = stmt;
   r.CommonText = kept;
-  r.FromLibrary = LoadingLibrary;
+  r.FromLibrary = ActiveRun().LoadingLibrary;
   r.DefinedAt = r.HeaderStart = stmtStart;
   r.HeaderEnd = stmtEnd;
   r.HeaderLineNo = CompileLineNo;
@@ -1137,7 +1137,8 @@ void CompileCallStatement(std::string& text, int start, int end) {
     else
       taken = CompileModuleCall(rest, uc);
   }
-  if (!taken && ErrorState == 0) taken = CompileExternalProcedureCall(rest, uc, start, end);
+  if (!taken && ErrorState == 0 && NameCompilers().OutsideProcedureCall)
+    taken = NameCompilers().OutsideProcedureCall(rest, uc, start, end);
   if (taken || ErrorState != 0) {
     FixVariableCase(keyword, "CALL", start, NameKind::Keyword);
     return;

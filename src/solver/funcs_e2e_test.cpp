@@ -16,8 +16,8 @@
 #include "equations/routines.h"
 #include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
-#include "units/routine_units.h"
-#include "units/unitcheck.h"
+#include "units/check/routine_units.h"
+#include "units/check/unitcheck.h"
 #include "units/unitlib.h"
 
 namespace zor {

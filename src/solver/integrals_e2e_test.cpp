@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "equations/directives.h"
 #include "equations/funccalls.h"
 #include "equations/integral_compile.h"
@@ -19,7 +20,7 @@
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "solver/evaluator.h"
-#include "units/unitcheck.h"
+#include "units/check/unitcheck.h"
 #include "units/unitlib.h"
 
 namespace zor {
@@ -190,7 +191,7 @@ TEST_F(IntegralSolve, TableFormOutsideATableRun) {
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(r->TableBased);
   EXPECT_EQ(r->Column, 1);
-  TableRunNumber = 0;
+  ActiveRun().TableRunNumber = 0;
   ErrorState = 0;
   EvaluateEquation(*MainBlock().Equations[0], 0);
   EXPECT_EQ(ErrorState, 43);

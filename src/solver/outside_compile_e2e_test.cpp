@@ -20,7 +20,7 @@
 #include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/funccalls.h"
-#include "equations/outside_compile.h"
+#include "solver/outside_compile.h"
 #include "equations/routines.h"
 #include "properties/framework/outside_lib.h"
 #include "solver/outside_calls.h"

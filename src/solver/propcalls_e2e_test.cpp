@@ -22,7 +22,7 @@
 #include "equations/driver.h"
 #include "equations/propcalls.h"
 #include "equations/solve_driver.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/evaluator.h"
 #include "solver/install.h"
 #include "solver/solver_state.h"

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/abort.h"
 #include "core/model.h"
+#include "core/run_context.h"
 
 namespace zor {
 
@@ -150,7 +151,7 @@ std::string VariableDisplayName(const VariableRec& v) {
 
 bool RunContextOperand(int32_t token, double& value) {
   switch (token) {
-    case tok::TableRunNo: value = static_cast<double>(TableRunNumber); return true;
+    case tok::TableRunNo: value = static_cast<double>(ActiveRun().TableRunNumber); return true;
     case tok::TableName: value = 0.0; return true;  // no table window yet
     case tok::LoopNo: value = static_cast<double>(DiagramLoopCounter); return true;
     case tok::PixelsPerInch: value = 96.0; return true;

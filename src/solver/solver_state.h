@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/arith.h"
+#include "core/run_context.h"
 #include "core/numtext.h"  // RoundReal, RealSignOf
-#include "equations/compile_state.h"  // TableRunNumber, CurrentEquation
+#include "equations/compile_state.h"  // ActiveRun().TableRunNumber, CurrentEquation
 
 namespace zor {
 

@@ -18,6 +18,7 @@
 #include "core/unitconv.h"
 #include "properties/eos/eos_test_support.h"
 #include "properties/eos/geneos.h"
+#include "properties/eos/steam_nbs.h"
 #include "properties/fluids/group1.h"
 #include "properties/fluids/group2.h"
 #include "properties/framework/factory.h"
@@ -31,6 +32,7 @@ class GenEOSSolverTest : public testing_support::PropertyTest {
     SetUpProperties(150, true);
     InstallHelmholtzFluidsGroup1();
     InstallHelmholtzFluidsGroup2();
+    InstallWaterClasses();
   }
   static std::unique_ptr<GenEOS> Make(int no) {
     ClearError();

@@ -20,7 +20,7 @@
 #include "core/substances.h"
 #include "core/unitconv.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {

@@ -24,7 +24,7 @@
 #include "properties/eos/geneos.h"
 #include "properties/eos/transport.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {

@@ -22,7 +22,7 @@
 #include "properties/eos/eos_test_support.h"
 #include "properties/fluids/fluid_class.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {

@@ -1,5 +1,7 @@
 #include "properties/framework/factory.h"
 
+#include "properties/eos/steam_nbs.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,7 +125,8 @@ TEST_F(FactoryTest, UnknownNamesAndUnavailableClasses) {
   EXPECT_EQ(CreatePropertyObject(1001), nullptr);
   EXPECT_EQ(CreatePropertyObject(-1), nullptr);
   EXPECT_EQ(ErrorState, 0);
-  // The water classes are made directly; Ice sets isIce.
+  // The water classes are registered by their own module; Ice sets isIce.
+  InstallWaterClasses();
   for (int n : {26, 30, 36, 42, 56, 77}) {
     auto w = CreatePropertyObject(n);
     ASSERT_NE(w, nullptr) << n;

@@ -63,7 +63,7 @@ struct UnitCheckRoutine {
 };
 
 // Services of other subsystems that the unit check reads: user routines,
-// named constants, integrals and tables. Installed at start-up; the defaults
+// named constants and tables. Installed at start-up; the defaults
 // know no routines, no integrals and no tables.
 class UnitCheckServices {
  public:
@@ -86,12 +86,6 @@ class UnitCheckServices {
   // Named constant i of the constants table: value, units text and name. The
   // default asks the direct-assignment hook of the compiler.
   virtual bool NamedConstant(int i, double& value, std::string& units, std::string& name);
-  // Entries that the Integral token with that id takes from the stack (3 for
-  // the fixed-step form, 6 for the others); 0 when the equation has no such
-  // integral.
-  virtual int IntegralOperandCount(const EquationRec& /*e*/, int /*id*/) { return 0; }
-  // Whether Main variable v is a column of the Integral table window.
-  virtual bool IsIntegralTableColumn(int /*v*/) { return false; }
   // Units text of a column of a table function's table (table operand and
   // column number as the token code holds them). Answers 0, or an error id
   // (66 no table, 78 no such column, 304 no Parametric table) with its

@@ -1,13 +1,14 @@
-#include "properties/framework/install.h"
+#include "properties/install.h"
 
 #include "equations/propcalls.h"
 #include "properties/framework/factory.h"
 #include "equations/driver.h"
 #include "properties/eos/martinhou.h"
+#include "properties/eos/steam_nbs.h"
 #include "properties/eos/steam_state.h"
 #include "properties/eos/geneos.h"
 #include "properties/fluids/group1.h"
-#include "properties/framework/moistair.h"
+#include "properties/moistair/moistair.h"
 #include "properties/framework/outside_lib.h"
 #include "properties/fluids/group2.h"
 #include "properties/fluids/group3.h"
@@ -25,6 +26,7 @@ void InstallPropertyServices() {
     return ResolveSubstanceObject(nameIndex, eqn, obj);
   };
   InstallPropertyCallCompiler();
+  InstallWaterClasses();
   // The real-fluid classes of the library.
   InstallHelmholtzFluidsGroup1();
   InstallHelmholtzFluidsGroup2();

@@ -1,4 +1,4 @@
-#include "units/routine_units.h"
+#include "units/check/routine_units.h"
 
 #include <cstddef>
 

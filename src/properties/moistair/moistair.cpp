@@ -1,4 +1,4 @@
-#include "properties/framework/moistair.h"
+#include "properties/moistair/moistair.h"
 
 #include <cmath>
 #include <string>
@@ -10,7 +10,7 @@
 #include "core/values.h"
 #include "properties/framework/brines.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/moistair_formulation.h"
+#include "properties/moistair/moistair_formulation.h"
 
 namespace zor {
 

@@ -1,4 +1,4 @@
-#include "units/unitcheck.h"
+#include "units/check/unitcheck.h"
 
 #include <gtest/gtest.h>
 

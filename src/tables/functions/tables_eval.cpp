@@ -1,4 +1,4 @@
-#include "solver/tables_eval.h"
+#include "tables/functions/tables_eval.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,9 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
-#include "documents/doc_reset.h"
+#include "core/document_resets.h"
 #include "equations/compile_state.h"
 #include "equations/routines.h"
 #include "solver/evaluator.h"
@@ -1258,17 +1259,17 @@ double WindowColumnStatistics(const TableRec& t, int col, int start, int stat, i
     for (int i = start; i <= stop; ++i) {
       double v = t.Cell(i, col);
       if (IsNotSet(v) && parametric) {
-        if (i == TableRunNumber && !IsNotSet(varValue)) {
+        if (i == ActiveRun().TableRunNumber && !IsNotSet(varValue)) {
           mut.LastSum = sum;
           mut.LastSumRow = i - 1;
           v = varValue;
-        } else if (i > TableRunNumber) {
+        } else if (i > ActiveRun().TableRunNumber) {
           if (!warned && !squares) {
             if (stat != 2) SetPlaceholder(1, StatName(sel));
             Warn(455);
             warned = true;
           }
-          if (TableRunNumber > 0) break;
+          if (ActiveRun().TableRunNumber > 0) break;
           continue;
         } else {
           continue;
@@ -1814,7 +1815,21 @@ void ClearTableEvaluationCaches() {
   for (auto& e : g_names) e = NameEntry{};
 }
 
+namespace {
+// Lookup cells and column names as targets of routine statements.
+class LookupTableTargets final : public RoutineTableTargets {
+ public:
+  bool AssignColumnName(const EquationRec& e, double g) override { return AssignPendingColumnName(e, g); }
+  bool IsCellTarget(const EquationRec& e) override { return IsLookupCellTarget(e); }
+  bool AssignCell(EquationRec& e, int routineNo, double g, bool& rowsAdded) override {
+    return AssignLookupCell(e, routineNo, g, rowsAdded);
+  }
+};
+LookupTableTargets g_lookupTargets;
+}  // namespace
+
 void InstallTableEvaluation() {
+  InstallRoutineTableTargets(&g_lookupTargets);
   static bool resetRegistered = false;
   if (!resetRegistered) {
     resetRegistered = true;

@@ -16,7 +16,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
-#include "equations/tablecalls.h"
+#include "tables/functions/tablecalls.h"
 #include "equations/vartable.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
@@ -52,8 +52,6 @@ constexpr int kMsgBrowse = 424;
 const char* const kLookupFilter =
     "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*";
 
-std::vector<int> g_saveLookupPositions;
-std::vector<std::string> g_saveLookupTexts;
 
 std::string Up(std::string s) { return UpperCase(s); }
 
@@ -313,15 +311,6 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
 
 // ---- $SAVELOOKUP and $SAVETABLE ----------------------------------------------------------------
 
-void NoteSaveLookupLine(int statementStart, const std::string& writtenText) {
-  g_saveLookupPositions.resize(SaveLookupList.size(), -1);
-  g_saveLookupTexts.resize(SaveLookupList.size());
-  if (!g_saveLookupPositions.empty()) {
-    g_saveLookupPositions.back() = statementStart;
-    g_saveLookupTexts.back() = writtenText;
-  }
-}
-
 namespace {
 
 struct SaveEntry {
@@ -442,8 +431,9 @@ void ExecuteSaveLookup(int runNo) {
     SaveEntry e;
     // The text as written when it is the same entry (it differs only in case).
     const std::string& upper = SaveLookupList[i].first;
-    const bool written = i < g_saveLookupTexts.size() && Up(g_saveLookupTexts[i]) == Up(upper);
-    const bool parsed = ParseSaveLookupEntry(written ? g_saveLookupTexts[i] : upper, SaveLookupList[i].second, e);
+    const auto& sources = SaveLookupSources();
+    const bool written = i < sources.size() && Up(sources[i].writtenText) == Up(upper);
+    const bool parsed = ParseSaveLookupEntry(written ? sources[i].writtenText : upper, SaveLookupList[i].second, e);
     if (!parsed || ErrorState > 0) {
       if (ErrorState > 0) Warnings().AddWarning(LoadMessage(ErrorState));
       continue;
@@ -463,7 +453,7 @@ void ExecuteSaveLookup(int runNo) {
       const std::string chosen = AskForFile(req);
       if (chosen.empty()) continue;
       AddSearchDirectory(FolderPart(chosen));
-      const int pos = i < g_saveLookupPositions.size() ? g_saveLookupPositions[i] : -1;
+      const int pos = i < sources.size() ? sources[i].position : -1;
       WriteBackChosenFile(pos, chosen, false);
       file = chosen;
     } else if (IsStringVarWord(TrimBoth(file))) {

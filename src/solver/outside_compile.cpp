@@ -1,4 +1,4 @@
-#include "equations/outside_compile.h"
+#include "solver/outside_compile.h"
 
 #include <cctype>
 #include <cmath>
@@ -305,6 +305,7 @@ bool EvaluateOutsideFunction(double* st, int& sp) {
 
 void InstallOutsideCallCompiler() {
   NameCompilers().ExternalFunctionCall = CompileOutsideName;
+  NameCompilers().OutsideProcedureCall = CompileExternalProcedureCall;
   AddTokenHook(tok::OutsideFunction, OutsideFunctionHook);
 }
 

@@ -10,9 +10,9 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "core/unitconv.h"
-#include "properties/framework/install.h"
-#include "properties/framework/moistair.h"
-#include "properties/framework/moistair_formulation.h"
+#include "properties/install.h"
+#include "properties/moistair/moistair.h"
+#include "properties/moistair/moistair_formulation.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {

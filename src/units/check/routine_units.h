@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "units/unitcheck.h"
+#include "units/check/unitcheck.h"
 
 namespace zor {
 

@@ -1,4 +1,4 @@
-#include "units/unitcheck.h"
+#include "units/check/unitcheck.h"
 
 #include <algorithm>
 #include <array>
@@ -14,11 +14,13 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/property_object.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unitconv.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/integral_compile.h"
 #include "equations/reuse.h"
 #include "units/unitalgebra.h"
 #include "units/unitexpr.h"
@@ -45,6 +47,25 @@ bool UnitCheckServices::NamedConstant(int i, double& value, std::string& units, 
 namespace {
 
 UnitCheckServices g_defaultServices;
+
+// Entries that the Integral token with that id takes from the stack (3 for the
+// fixed-step form, 6 for the others); 0 when the equation has no such integral.
+int IntegralOperandCount(const EquationRec& e, int id) {
+  const size_t k = static_cast<size_t>(id - kFirstIntegralID);
+  if (id < kFirstIntegralID || k >= e.Integrals.size()) return 0;
+  return e.Integrals[k].TableBased ? 3 : 6;
+}
+
+// Whether Main variable v is a column of the Integral table.
+bool IsIntegralTableColumn(int v) {
+  const BlockRec& m = MainBlock();
+  const int n = std::min<int>(m.NEqnIntegralVars, static_cast<int>(m.IntegralInfo.size()));
+  for (int k = 0; k < n; ++k) {
+    const auto& cols = m.IntegralInfo[static_cast<size_t>(k)].Columns;
+    if (std::find(cols.begin(), cols.end(), v) != cols.end()) return true;
+  }
+  return false;
+}
 UnitCheckServices* g_services = &g_defaultServices;
 
 constexpr int kStringOperandOffset = 216006;
@@ -922,7 +943,7 @@ struct Checker {
       case 3: {
         int v = static_cast<int>(std::lround(b.value));
         BlockRec& m = MainBlock();
-        if (v < 1 || v > m.NVars() || !g_services->IsIntegralTableColumn(v)) {
+        if (v < 1 || v > m.NVars() || !IsIntegralTableColumn(v)) {
           stop = true;
           return;
         }
@@ -1027,7 +1048,7 @@ struct Checker {
     } else if (n >= 4 && isId(E(n - 3).value)) {
       id = static_cast<int>(std::lround(E(n - 3).value));
     }
-    int pops = id ? g_services->IntegralOperandCount(*eqn, id) : 0;
+    int pops = id ? IntegralOperandCount(*eqn, id) : 0;
     if (pops <= 0) {
       SetError(331);
       stop = true;
@@ -1380,7 +1401,7 @@ struct Checker {
     }
     const UnitCheckParam& res = r.Params[resultIndex];
     std::string ru = ResolveUnitString(res.Units, rn, false);
-    if (!ru.empty() && ru.back() == '$' && !MinMaxMode) {
+    if (!ru.empty() && ru.back() == '$' && !ActiveRun().MinMaxMode) {
       stop = true;
       return;
     }

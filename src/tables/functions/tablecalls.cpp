@@ -1,4 +1,4 @@
-#include "equations/tablecalls.h"
+#include "tables/functions/tablecalls.h"
 
 #include <cmath>
 #include <string>
@@ -19,7 +19,7 @@
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 #include "properties/framework/solidliquid.h"
-#include "solver/tables_eval.h"
+#include "tables/functions/tables_eval.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
 

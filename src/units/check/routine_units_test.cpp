@@ -1,4 +1,4 @@
-#include "units/routine_units.h"
+#include "units/check/routine_units.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "equations/reuse.h"
 #include "equations/routines.h"
 #include "solver/text_test_fixture.h"
-#include "units/unitcheck.h"
+#include "units/check/unitcheck.h"
 #include "units/unitexpr.h"
 
 namespace zor {

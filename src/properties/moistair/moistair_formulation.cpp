@@ -1,4 +1,4 @@
-#include "properties/framework/moistair_formulation.h"
+#include "properties/moistair/moistair_formulation.h"
 
 #include <cmath>
 

@@ -46,11 +46,4 @@ struct LookupFileDialogRequest {
 };
 extern std::function<std::string(const LookupFileDialogRequest&)> LookupFileDialog;
 
-// Records, for the $SAVELOOKUP / $SAVETABLE entry just added to
-// SaveLookupList, the text position of its statement (0-based, -1 none), so
-// that a "?" is written back into the directive's own line, and its argument
-// text as written (the list holds it in upper case; file names on disk keep
-// their case).
-void NoteSaveLookupLine(int statementStart, const std::string& writtenText);
-
 }  // namespace zor
