@@ -3,6 +3,7 @@
 // versions (answers scripted or defaulted, never blocking); the windowed program
 // installs real ones.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,22 @@ class WarningHost {
   virtual void AddWarning(const std::string& text) = 0;
 };
 
+// A background colour the user put on a run of the Equations text: byte
+// positions of the text, end exclusive; colour 0xRRGGBB.
+struct TextHighlight {
+  int Start = 0, End = 0;
+  uint32_t Rgb = 0;
+  bool operator==(const TextHighlight&) const = default;
+};
+
+// A run of the Equations text that a compile colours: Code 0..7 a comment of
+// that comment type, 8 a marked statement, 9 a statement of an inactive $IF
+// branch. Byte positions, end exclusive.
+struct TextColourRun {
+  int Start = 0, End = 0, Code = 0;
+  bool operator==(const TextColourRun&) const = default;
+};
+
 // The Equations editor: its text and selection.
 class EditorHost {
  public:
@@ -45,6 +62,14 @@ class EditorHost {
   virtual void SetText(const std::string& text) = 0;
   virtual void Select(int start, int end) = 0;  // 0-based, end exclusive
   virtual bool ReadOnly() const { return false; }
+  // Highlights travel with the text through the documents; an editor that
+  // keeps none answers none and drops those it is given.
+  virtual std::vector<TextHighlight> Highlights() const { return {}; }
+  virtual void SetTextWithHighlights(const std::string& text, const std::vector<TextHighlight>& /*h*/) {
+    SetText(text);
+  }
+  // The colouring of the text the compile just read (replaces the last one).
+  virtual void ColourText(const std::vector<TextColourRun>& /*runs*/) {}
 };
 
 // Requests to show or hide windows (by window name).

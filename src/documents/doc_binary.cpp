@@ -6,6 +6,7 @@
 
 #include "core/binio.h"
 #include "core/textutil.h"
+#include "documents/doc_rtf.h"
 
 namespace zor {
 
@@ -1015,15 +1016,27 @@ bool TakeSpan(std::string& text, const char* tag, std::string& inner) {
 
 }  // namespace
 
-std::string TextWithDirectives(const DocumentData& d) {
-  std::string t = d.Equations;
+namespace {
+
+// The directives that travel after the Equations text, in UTF-8.
+std::string DirectiveTail(const DocumentData& d) {
+  std::string t;
   if (!d.NoUnitCheck.empty()) {
     t += "{$NC$";
     for (const std::string& e : d.NoUnitCheck) t += e + '\x01';
     t += "}";
   }
   if (!d.Password.empty()) t += "{$PW$ " + d.Password.substr(0, 30) + "}";
-  return Utf8ToCp1252(ToCrLf(t));
+  return t;
+}
+
+}  // namespace
+
+std::string TextWithDirectives(const DocumentData& d) { return Utf8ToCp1252(ToCrLf(d.Equations + DirectiveTail(d))); }
+
+std::string StoredEquationsText(const DocumentData& d) {
+  if (d.Highlights.empty()) return TextWithDirectives(d);
+  return WriteRtfText(d.Equations, d.Highlights, Utf8ToCp1252(ToCrLf(DirectiveTail(d))));
 }
 
 void TakeDirectives(std::string& text, DocumentData& d) {
@@ -1046,79 +1059,29 @@ void TakeDirectives(std::string& text, DocumentData& d) {
 
 namespace {
 
-// Plain text of an RTF equations text (the editor keeps highlighted text as
-// RTF): paragraphs become CR LF, tabs and \'hh characters are kept, and the
-// font, colour and other destination groups are dropped.
-std::string RtfToPlain(const std::string& rtf) {
-  std::string out;
-  std::vector<bool> skip{false};
-  size_t i = 0;
-  while (i < rtf.size()) {
-    char c = rtf[i];
-    if (c == '{') {
-      skip.push_back(skip.back());
-      ++i;
-      if (skip.size() > 64) break;
-      continue;
-    }
-    if (c == '}') {
-      if (skip.size() > 1) skip.pop_back();
-      ++i;
-      continue;
-    }
-    if (c == '\\') {
-      ++i;
-      if (i >= rtf.size()) break;
-      char n = rtf[i];
-      if (n == '\\' || n == '{' || n == '}') {
-        if (!skip.back()) out += n;
-        ++i;
-        continue;
-      }
-      if (n == '*') {
-        skip.back() = true;
-        ++i;
-        continue;
-      }
-      if (n == '\'') {
-        if (i + 2 < rtf.size()) {
-          std::string hex = rtf.substr(i + 1, 2);
-          char* end = nullptr;
-          long v = std::strtol(hex.c_str(), &end, 16);
-          if (!skip.back() && end && *end == '\0') out += static_cast<char>(v);
-        }
-        i += 3;
-        continue;
-      }
-      size_t s = i;
-      while (i < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[i]))) ++i;
-      std::string word = rtf.substr(s, i - s);
-      if (i < rtf.size() && (rtf[i] == '-' || std::isdigit(static_cast<unsigned char>(rtf[i])))) {
-        ++i;
-        while (i < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[i]))) ++i;
-      }
-      if (i < rtf.size() && rtf[i] == ' ') ++i;
-      if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict")
-        skip.back() = true;
-      else if (!skip.back() && (word == "par" || word == "line")) out += "\r\n";
-      else if (!skip.back() && word == "tab") out += '\t';
-      continue;
-    }
-    if (c != '\r' && c != '\n' && !skip.back()) out += c;
-    ++i;
-  }
-  return out;
-}
-
 bool ReadText(ByteReader& r, DocumentData& d, DecodeError& err) {
   int32_t n = r.I32();
   if (!r.ok()) return Fail(err, "truncated equations text");
   if (n < 0) return Fail(err, "negative equations text length");
   if (static_cast<size_t>(n) > r.remaining()) return Fail(err, "truncated equations text");
   std::string t = UpToZero(r.Text(static_cast<size_t>(n)));
-  if (t.rfind("{\\rtf", 0) == 0) t = RtfToPlain(t);
-  d.Equations = Cp1252ToUtf8(t);
+  d.Highlights.clear();
+  if (t.rfind("{\\rtf", 0) == 0) {
+    std::string reason;
+    if (!ReadRtfText(t, d.Equations, d.Highlights, reason)) return Fail(err, reason);
+  } else {
+    d.Equations = Cp1252ToUtf8(t);
+  }
+  const size_t full = d.Equations.size();
   TakeDirectives(d.Equations, d);
+  // The directives stand after the text; spans never reach into them.
+  if (d.Equations.size() != full) {
+    const int len = static_cast<int>(d.Equations.size());
+    std::erase_if(d.Highlights, [&](TextHighlight& h) {
+      h.End = std::min(h.End, len);
+      return h.Start >= h.End;
+    });
+  }
   return true;
 }
 
@@ -1147,7 +1110,7 @@ bool KeepScanned(ByteReader& r, const uint8_t* base, std::vector<uint8_t>& out,
 std::vector<uint8_t> EncodeBinaryDocument(const DocumentData& d, bool oldFormat) {
   ByteWriter w;
   w.ShortString(HeaderText(d, oldFormat), 15);
-  WriteText(w, TextWithDirectives(d));
+  WriteText(w, StoredEquationsText(d));
   WriteUnitInfo(w, d.Units);
   if (!oldFormat) w.I32(kStopCriteriaRecSize);
   WriteStopCriteria(w, d.Stop);

@@ -82,6 +82,9 @@ void WriteEmptyDiagramObjects(ByteWriter& w, bool oldFormat);
 // Equations text with the directives that travel inside it, as stored
 // (code page 1252, CR LF line ends), and its inverse.
 std::string TextWithDirectives(const DocumentData& d);
+// The Equations text as the binary form stores it: RTF when it carries
+// highlights, otherwise TextWithDirectives.
+std::string StoredEquationsText(const DocumentData& d);
 // Removes {$PW$ ...}, {$WD$ ...} and {$NC$ ...} from text into d.
 void TakeDirectives(std::string& text, DocumentData& d);
 

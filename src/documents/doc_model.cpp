@@ -113,6 +113,7 @@ DocumentData CaptureDocument() {
   d.Usingj = FormatInfo().Usingj;
   d.FileDecimalSeparator = DecimalSeparator;
   d.Equations = Editor().Text();
+  d.Highlights = Editor().Highlights();
   d.Password = o.Password;
   d.NoUnitCheck = o.NoUnitCheck;
   d.Units = UnitInfo();
@@ -175,7 +176,7 @@ DocumentData CaptureDocument() {
 void CommitDocument(DocumentData&& d) {
   OpenDocumentState& o = OpenDocument();
   const double V = d.Version;
-  Editor().SetText(d.Equations);
+  Editor().SetTextWithHighlights(d.Equations, d.Highlights);
   FormatInfo().doComplex = d.Complex;
   FormatInfo().Usingj = d.Usingj;
   MainBlock().doComplex = d.Complex;

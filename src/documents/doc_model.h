@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
@@ -123,6 +124,8 @@ struct DocumentData {
   char FileDecimalSeparator = '.';
   // Equations text as the editor holds it (UTF-8), without the directives.
   std::string Equations;
+  // Highlights on the Equations text (byte positions of Equations).
+  std::vector<TextHighlight> Highlights;
   // Directives that travel inside the text.
   std::string Password;                    // {$PW$ }: protection; never shown or logged
   std::string WorkingFolder;               // {$WD$ }: kept as data only, never applied

@@ -85,6 +85,16 @@ void ColourStatementRange(int start, int stop, int code) {
   ColouredRanges.push_back({start, stop, code});
 }
 
+std::vector<TextColourRun> ColouredRuns() {
+  std::vector<TextColourRun> runs;
+  runs.reserve(ColouredRanges.size());
+  for (const TextColouring& c : ColouredRanges) {
+    const int from = std::max(0, c.Start - 2);
+    if (c.Stop > from) runs.push_back({from, c.Stop, c.Code});
+  }
+  return runs;
+}
+
 namespace {
 
 // Hands an equation to the equation compiler.

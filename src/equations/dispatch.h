@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/host.h"
+
 namespace zor {
 
 // Small text helpers of the statement reader and dispatcher.
@@ -56,6 +58,9 @@ extern std::vector<TextColouring> ColouredRanges;
 // Records a coloured range (nothing while a library loads or for negative
 // positions).
 void ColourStatementRange(int start, int stop, int code);
+// The recorded ranges as runs of the editor text (0-based, end exclusive):
+// a range covers the characters from Start - 2 up to Stop.
+std::vector<TextColourRun> ColouredRuns();
 
 // Number of equations solved while compiling (one unknown each).
 extern int EquationsSolvedWhileCompiling;

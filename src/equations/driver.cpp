@@ -484,6 +484,8 @@ void CompileEquations(bool showSummary, bool solve) {
     if (hooks.ClearSolutionValues) hooks.ClearSolutionValues(2);
     CompileEquationText(showSummary, solve);
   }
+  // The editor shows the comments and marked statements of this compile.
+  if (!ActiveRun().LoadingLibrary) Editor().ColourText(ColouredRuns());
   if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)
     RecompileForTableRun();
 }

@@ -1,0 +1,32 @@
+#include "windows/equations/commands.h"
+
+#include "core/errors.h"
+#include "documents/doc_io.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+
+namespace zor {
+
+namespace {
+EquationsCommands g_default;
+EquationsCommands* g_commands = &g_default;
+}  // namespace
+
+void EquationsCommands::Run(std::string_view command) {
+  if (command == "Solve") {
+    ClearError();
+    CompileOnly = false;
+    CompileEquations(false, true);
+  }
+}
+
+void EquationsCommands::OpenDocument(const std::string& path) {
+  if (Alert("The equations shown now are replaced by the document\n" + path + "\nOpen it?", 9, false) != 6)
+    return;
+  ReadDocumentFile(false, path);
+}
+
+EquationsCommands& EqCommands() { return *g_commands; }
+void InstallEquationsCommands(EquationsCommands* c) { g_commands = c ? c : &g_default; }
+
+}  // namespace zor

@@ -1,0 +1,48 @@
+// What the Equations window asks of the rest of the program: showing the
+// other windows, the calculation commands, the dialogs of other parts and the
+// macro recorder. The application shell installs its implementation; until
+// then a headless default answers (no other windows exist, Solve compiles and
+// solves, documents are read in place, dialogs answer nothing).
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+// Window numbers as in the window table.
+enum EquationsWindowTag : int {
+  kTagEquations = 1, kTagSolution = 2, kTagResiduals = 3, kTagParametric = 4, kTagFormatted = 5,
+  kTagLookup = 6, kTagDiagram = 7, kTagArrays = 8, kTagPlot = 9, kTagIntegral = 10, kTagDebug = 11,
+  kTagReport = 12
+};
+
+class EquationsCommands {
+ public:
+  virtual ~EquationsCommands() = default;
+  virtual bool WindowExists(int /*tag*/) { return false; }
+  // Shows the window and brings it to the front.
+  virtual void ShowWindow(int /*tag*/) {}
+  virtual int PlotTabCount() { return 0; }
+  virtual void SelectPlotTab(int /*n*/) {}
+  // A main-window command by name: "Solve", "SolveTable", "MinMax",
+  // "MinMaxTable", "Calculator", "UnitSystem", "VariableInformation".
+  virtual void Run(std::string_view command);
+  // Opens a document as File Open does, asking first about unsaved changes.
+  virtual void OpenDocument(const std::string& path);
+  // The units dialog: the units text chosen, none when cancelled.
+  virtual std::optional<std::string> PickUnits() { return std::nullopt; }
+  // The Format and Units dialog for a variable of the equations at a text
+  // position (byte offset); answers whether one was found and shown.
+  virtual bool VariableInfo(const std::string& /*name*/, int /*position*/) { return false; }
+  // Appends a line to the macro being recorded (nothing when not recording).
+  virtual void RecordMacroLine(const std::string& /*line*/) {}
+  // The result windows close after an edit (option HideSolution).
+  virtual void HideSolution() {}
+};
+
+EquationsCommands& EqCommands();
+// nullptr puts the headless default back.
+void InstallEquationsCommands(EquationsCommands* c);
+
+}  // namespace zor

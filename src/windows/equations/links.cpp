@@ -1,0 +1,131 @@
+#include "windows/equations/links.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "core/paths.h"
+#include "documents/doc_io.h"
+#include "windows/equations/commands.h"
+
+namespace zor {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool Has(const std::string& s, std::string_view k) { return s.find(k) != std::string::npos; }
+
+// The whole number after "PLOT": digit grouping ignored, unreadable text 0.
+int PlotNumber(const std::string& c) {
+  const size_t at = c.find("PLOT");
+  if (at == std::string::npos) return 0;
+  std::string digits;
+  for (size_t i = at + 4; i < c.size(); ++i) {
+    const char ch = c[i];
+    if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
+    else if (ch == ',' || ch == '.' || ch == ' ' || ch == '\'') continue;
+    else break;
+  }
+  if (digits.empty() || digits.size() > 9) return 0;
+  return std::stoi(digits);
+}
+
+bool IsDocumentPath(const std::string& path) {
+  const std::string e = Upper(FileExtension(path));
+  if (e == ".ZOR" || e == ".ZOZ" || e == ".LIB" || e == ".XPT") return true;
+  return e == ".TXT" && IsDocumentFile(path);
+}
+
+}  // namespace
+
+bool IsExecutableFile(const std::string& path) {
+  static constexpr std::array<std::string_view, 30> kPrograms = {
+      ".EXE", ".COM", ".BAT", ".CMD", ".MSI", ".SCR", ".PIF", ".CPL", ".LNK", ".URL", ".REG", ".VBS",
+      ".VBE", ".JS",  ".JSE", ".WSF", ".WSH", ".PS1", ".HTA", ".JAR", ".SH",  ".BASH", ".CSH", ".RUN",
+      ".BIN", ".APP", ".DESKTOP", ".PY", ".PL", ".APPIMAGE"};
+  const std::string e = Upper(FileExtension(path));
+  if (std::find(kPrograms.begin(), kPrograms.end(), e) != kPrograms.end()) return true;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+LinkRequest DispatchEquationsLink(const std::string& linkText, EquationsCommands& commands) {
+  LinkRequest req;
+  const std::string L = linkText.substr(0, 255);
+  const std::string U = Upper(L);
+  const size_t at = U.find("\\\\ZOR_");
+  if (at != std::string::npos) {
+    const std::string C = U.substr(at + 6);
+    struct WindowKey {
+      std::string_view key;
+      int tag;
+    };
+    static constexpr std::array<WindowKey, 10> kWindows = {{{"PARAMETRIC", kTagParametric},
+                                                            {"LOOKUP", kTagLookup},
+                                                            {"ARRAY", kTagArrays},
+                                                            {"INTEGRAL", kTagIntegral},
+                                                            {"FORMAT", kTagFormatted},
+                                                            {"SOLUTION", kTagSolution},
+                                                            {"REPORT", kTagReport},
+                                                            {"CALCULATOR", 0},
+                                                            {"PLOT", kTagPlot},
+                                                            {"DIAGRAM", kTagDiagram}}};
+    for (const WindowKey& w : kWindows) {
+      if (!Has(C, w.key)) continue;
+      if (w.tag == 0) {
+        commands.Run("Calculator");
+        break;
+      }
+      if (!commands.WindowExists(w.tag)) continue;
+      if (w.tag == kTagPlot) {
+        const int n = PlotNumber(C);
+        if (n > 0 && commands.PlotTabCount() >= n) commands.SelectPlotTab(n);
+      }
+      commands.ShowWindow(w.tag);
+      break;
+    }
+    const bool table = commands.WindowExists(kTagParametric);
+    if (Has(C, "SOLVETABLE") && table) {
+      commands.Run("SolveTable");
+      req.ranCommand = true;
+    } else if (Has(C, "SOLVE")) {
+      commands.Run("Solve");
+      req.ranCommand = true;
+    } else if (Has(C, "MINMAXTABLE") && table) {
+      commands.Run("MinMaxTable");
+      req.ranCommand = true;
+    } else if (Has(C, "MINMAX")) {
+      commands.Run("MinMax");
+      req.ranCommand = true;
+    }
+    return req;
+  }
+  if (U.rfind("FILE:", 0) == 0) {
+    const std::string name = L.substr(5);
+    const std::optional<std::string> found = LocateFile(name);
+    if (!found) {
+      req.kind = LinkRequest::Kind::NotFound;
+      req.target = name;
+      return req;
+    }
+    req.path = *found;
+    if (IsExecutableFile(*found)) req.kind = LinkRequest::Kind::Refused;
+    else if (IsDocumentPath(*found)) req.kind = LinkRequest::Kind::OpenDocument;
+    else req.kind = LinkRequest::Kind::OpenFile;
+    return req;
+  }
+  req.kind = LinkRequest::Kind::Web;
+  req.target = L;
+  return req;
+}
+
+}  // namespace zor
