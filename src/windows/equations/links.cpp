@@ -45,6 +45,30 @@ bool IsDocumentPath(const std::string& path) {
 
 }  // namespace
 
+std::pair<int, int> LinkAt(std::string_view line, int pos) {
+  static constexpr std::array<std::string_view, 6> kStarts = {"\\\\", "FILE:", "HTTP://", "HTTPS://", "MAILTO:",
+                                                             "WWW."};
+  auto ends = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '}' || c == '"'; };
+  const int n = static_cast<int>(line.size());
+  if (pos < 0 || pos >= n || ends(line[static_cast<size_t>(pos)])) return {-1, -1};
+  int s = pos;
+  while (s > 0 && !ends(line[static_cast<size_t>(s - 1)])) --s;
+  // The link may begin inside the run (after "{" or "(").
+  for (int start = s; start <= pos; ++start) {
+    for (std::string_view k : kStarts) {
+      if (start + static_cast<int>(k.size()) > n) continue;
+      bool match = true;
+      for (size_t j = 0; j < k.size() && match; ++j)
+        match = std::toupper(static_cast<unsigned char>(line[static_cast<size_t>(start) + j])) == k[j];
+      if (!match) continue;
+      int e = start;
+      while (e < n && !ends(line[static_cast<size_t>(e)])) ++e;
+      if (e - start > static_cast<int>(k.size()) && pos < e) return {start, e};
+    }
+  }
+  return {-1, -1};
+}
+
 bool IsExecutableFile(const std::string& path) {
   static constexpr std::array<std::string_view, 30> kPrograms = {
       ".EXE", ".COM", ".BAT", ".CMD", ".MSI", ".SCR", ".PIF", ".CPL", ".LNK", ".URL", ".REG", ".VBS",

@@ -4,6 +4,8 @@
 // desktop; any other link is a web or mail address for the screen to open.
 #pragma once
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace zor {
 
@@ -27,6 +29,12 @@ struct LinkRequest {
 
 // Runs a link's text (at most 255 characters are used).
 LinkRequest DispatchEquationsLink(const std::string& linkText, EquationsCommands& commands);
+
+// The link that covers byte `pos` of a line: [first, second), or {-1, -1}.
+// A link begins with two backslashes, "FILE:", "http://", "https://",
+// "mailto:" or "www." and runs to a blank, a line break, a closing brace or
+// a double quote.
+std::pair<int, int> LinkAt(std::string_view line, int pos);
 
 // Whether a file is a program or script that a link must never start: by its
 // extension, or on this system by its execute permission.

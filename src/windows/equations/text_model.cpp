@@ -304,6 +304,7 @@ int EquationsText::ReplaceNormalised(int pos, int removed, std::string norm, boo
   };
   selStart_ = Clamp(move(selStart_));
   selEnd_ = Clamp(move(selEnd_));
+  if (tell && listener_) listener_->TextEdited();
   return n;
 }
 

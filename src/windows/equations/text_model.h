@@ -36,6 +36,8 @@ class EquationsTextListener {
   // (already normalised); called before the model changes, so that the view
   // can still measure the old text.
   virtual void TextEditing(int /*pos*/, int /*removed*/, std::string_view /*inserted*/) {}
+  // The program's edit announced by TextEditing is done.
+  virtual void TextEdited() {}
   // Colouring, highlights or bold marks changed; the text did not.
   virtual void MarksChanged() {}
   // The program selected text (an equation in error, a search hit).

@@ -1,0 +1,410 @@
+// The Equations window driven as a user would: typing, Undo, double clicks,
+// comment colours after a compile, the highlight dialog, the split view, the
+// popup menu with bookmarks, the status bar, links and the variable hint.
+// Screenshots go under the build folder.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "app/engine.h"
+#include "core/drawing.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/ui/gform.h"
+#include "documents/doc_io.h"
+#include "equations/compile_state.h"
+#include "equations/directives.h"
+#include "windows/equations/commands.h"
+#include "windows/equations/ui/equations_window.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget* w, const QString& name) {
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  w->grab().save(dir + "/" + name + ".png");
+}
+
+void WhenModalDialog(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) {
+      WhenModalDialog(act);
+      return;
+    }
+    act(w);
+  });
+}
+
+// The format the highlighter gave to a document position.
+QTextCharFormat FormatAt(QTextDocument* doc, int pos) {
+  const QTextBlock b = doc->findBlock(pos);
+  const int at = pos - b.position();
+  for (const QTextLayout::FormatRange& r : b.layout()->formats())
+    if (at >= r.start && at < r.start + r.length) return r.format;
+  return QTextCharFormat();
+}
+
+QColor IndexColour(int index) {
+  const uint32_t rgb = ColorRGBByIndex(index);
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+class EquationsWindowGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngine();
+    InstallAlertHost(&alerts);
+    InstallEquationsCommands(nullptr);
+    main = std::make_unique<ZorMainWindow>();
+    main->resize(760, 560);
+    form = CreateEquationsWindow(main.get());
+    main->show();
+    form->Show();
+    form->Frame()->resize(700, 480);
+    form->Frame()->move(0, 0);
+    ed = form->MainEditor();
+    form->EditorFocused(ed);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    InstallEquationsCommands(nullptr);
+    main.reset();
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    BookmarkList.clear();
+    ResetEngineState();
+  }
+  // The document's text, which must always equal the model's.
+  std::string DocText() const { return form->Document()->toPlainText().toStdString(); }
+  void SetCaret(EquationsEditor* e, int pos) {
+    QTextCursor c = e->textCursor();
+    c.setPosition(pos);
+    e->setTextCursor(c);
+  }
+  void SelectDoc(EquationsEditor* e, int a, int b) {
+    QTextCursor c = e->textCursor();
+    c.setPosition(a);
+    c.setPosition(b, QTextCursor::KeepAnchor);
+    e->setTextCursor(c);
+    form->SyncSelectionFrom(e);
+  }
+  // A point on the character at a document position.
+  QPoint PointOn(EquationsEditor* e, int pos) {
+    QTextCursor c(form->Document());
+    c.setPosition(pos);
+    const QRect r = e->cursorRect(c);
+    return QPoint(r.left() + 2, r.center().y());
+  }
+
+  HeadlessAlertHost alerts;
+  std::unique_ptr<ZorMainWindow> main;
+  TEquationForm* form = nullptr;
+  EquationsEditor* ed = nullptr;
+};
+
+TEST_F(EquationsWindowGui, TypingUndoAndTheBoldParenthesis) {
+  QTest::keyClicks(ed, "x = 2");
+  QTest::keyClick(ed, Qt::Key_Return);
+  QTest::keyClicks(ed, "y = (a + (b");
+  EXPECT_EQ(form->Model().Text().Str(), "x = 2\ny = (a + (b");
+  EXPECT_EQ(DocText(), form->Model().Text().Str());
+  QTest::keyClicks(ed, ")");
+  // The first "(" of the line stays bold, the closed one is plain.
+  const int first = 6 + 4, second = 6 + 9;
+  EXPECT_EQ(form->Model().Text().BoldMarks(), std::vector<int>{first});
+  EXPECT_EQ(FormatAt(form->Document(), first).fontWeight(), QFont::Bold);
+  EXPECT_NE(FormatAt(form->Document(), second).fontWeight(), QFont::Bold);
+  // Undo goes back a word at a time (the snapshot at the last blank).
+  QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(DocText(), "x = 2\ny = (a +");
+  EXPECT_EQ(form->Model().Text().Str(), DocText());
+  QTest::keyClick(ed, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(DocText(), "x = 2\ny = (a + (b)");
+  // The document's own undo is off: only the ring undoes.
+  EXPECT_FALSE(form->Document()->isUndoAvailable());
+}
+
+TEST_F(EquationsWindowGui, DoubleClickSelectsBySubscriptRules) {
+  QTest::keyClicks(ed, "y = X[3] + X[i,j]");
+  const std::string t = DocText();
+  QTest::mouseDClick(ed->viewport(), Qt::LeftButton, Qt::NoModifier, PointOn(ed, static_cast<int>(t.find('3'))));
+  EXPECT_EQ(ed->textCursor().selectedText(), "X[3]");
+  QTest::mouseDClick(ed->viewport(), Qt::LeftButton, Qt::NoModifier, PointOn(ed, static_cast<int>(t.find('j'))));
+  EXPECT_EQ(ed->textCursor().selectedText(), "j]");
+  // Ctrl+Left stops at the comma.
+  SetCaret(ed, static_cast<int>(t.size()));
+  QTest::keyClick(ed, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(ed->textCursor().position(), static_cast<int>(t.find('j')));
+}
+
+TEST_F(EquationsWindowGui, CompileColoursCommentsAndAHighlightShows) {
+  const std::string text =
+      "{Pump work} W = m * dP / rho\n\"!check the density\" rho = 1000\nm = 2; dP = 300 {kPa}\n"
+      "{links: \\\\ZOR_SOLVE and https://example.org}\n";
+  form->Model().Text().SetText(text);
+  EqCommands().Run("Solve");
+  ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
+  QTextDocument* doc = form->Document();
+  const int blue = static_cast<int>(text.find("Pump"));
+  const int red = static_cast<int>(text.find("!check"));
+  EXPECT_EQ(FormatAt(doc, blue).foreground().color(), IndexColour(FormatInfo().CommentColorNo[0]));
+  EXPECT_EQ(FormatAt(doc, red).foreground().color(), IndexColour(FormatInfo().CommentColorNo[1]));
+  EXPECT_EQ(FormatAt(doc, 0).foreground().color(), IndexColour(1));  // the brace too
+  EXPECT_NE(FormatAt(doc, static_cast<int>(text.find("W ="))).foreground().color(), IndexColour(1));
+  EXPECT_TRUE(FormatAt(doc, static_cast<int>(text.find("ZOR_"))).fontUnderline());
+  // A highlight through the popup: the dialog is cancelled, its colour stays.
+  const int w = static_cast<int>(text.find("W = m"));
+  SelectDoc(ed, w, w + 5);
+  QMenu* menu = form->PreparePopup(ed, QPoint(10, 10));
+  QAction* highlight = menu->actions().at(3);
+  EXPECT_EQ(highlight->text(), "Highlight");
+  int dialogs = 0;
+  WhenModalDialog([&](QWidget* w) {
+    ++dialogs;
+    auto* dlg = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->currentColor(), QColor(255, 255, 0));  // starts yellow
+    EXPECT_EQ(QColorDialog::customColor(1), QColor(255, 255, 0));  // custom colour B (FFFF)
+    dlg->setCurrentColor(QColor(0x80, 0xFF, 0x80));
+    dlg->reject();
+  });
+  highlight->trigger();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(FormatAt(doc, w + 1).background().color(), QColor(0x80, 0xFF, 0x80));
+  EXPECT_EQ(form->Model().Text().Highlights().size(), 1u);
+  QApplication::processEvents();
+  Shot(form, "equations_window_comments_highlight");
+  // On highlighted text the item removes the highlight without the dialog.
+  SelectDoc(ed, w, w + 5);
+  menu = form->PreparePopup(ed, QPoint(10, 10));
+  EXPECT_EQ(menu->actions().at(3)->text(), "Remove Highlight");
+  menu->actions().at(3)->trigger();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(form->Model().Text().Highlights().empty());
+}
+
+TEST_F(EquationsWindowGui, CommentItemsFromThePopup) {
+  QTest::keyClicks(ed, "a = 1");
+  QTest::keyClick(ed, Qt::Key_Return);
+  QTest::keyClicks(ed, "b = 2");
+  SelectDoc(ed, 0, 5);
+  QMenu* menu = form->PreparePopup(ed, QPoint(5, 5));
+  EXPECT_EQ(menu->actions().at(0)->text(), "Comment { }");
+  menu->actions().at(0)->trigger();
+  EXPECT_EQ(DocText(), "{a = 1}\nb = 2");
+  EXPECT_EQ(FormatAt(form->Document(), 3).foreground().color(), IndexColour(1));
+  SelectDoc(ed, 0, 8);  // with the line break
+  menu = form->PreparePopup(ed, QPoint(5, 5));
+  EXPECT_EQ(menu->actions().at(0)->text(), "Undo Comment { }");
+  menu->actions().at(0)->trigger();
+  EXPECT_EQ(DocText(), "a = 1\nb = 2");
+  EXPECT_EQ(form->Model().Text().Str(), DocText());
+  EXPECT_NE(FormatAt(form->Document(), 3).foreground().color(), IndexColour(1));
+}
+
+TEST_F(EquationsWindowGui, SplitViewSharesTheTextBothWays) {
+  for (int k = 1; k <= 30; ++k) {
+    QTest::keyClicks(ed, QString("x%1 = %1 {line %1}").arg(k));
+    QTest::keyClick(ed, Qt::Key_Return);
+  }
+  EXPECT_FALSE(form->SplitOpen());
+  form->SetSplitHeight(120);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->SplitOpen());
+  EquationsEditor* top = form->SplitEditor();
+  form->EditorFocused(top);
+  SetCaret(top, 0);
+  QTest::keyClicks(top, "T = 300 [K]");
+  QTest::keyClick(top, Qt::Key_Return);
+  EXPECT_EQ(form->Document()->firstBlock().text(), "T = 300 [K]");
+  EXPECT_EQ(ed->document(), top->document());
+  EXPECT_EQ(form->Model().Text().LineText(0), "T = 300 [K]");
+  form->EditorFocused(ed);
+  SetCaret(ed, form->Document()->characterCount() - 1);
+  QTest::keyClicks(ed, "end = 1");
+  EXPECT_EQ(top->document()->lastBlock().text(), "end = 1");
+  EqCommands().Run("Solve");
+  ed->ScrollToLine(20);
+  QApplication::processEvents();
+  Shot(form, "equations_window_split");
+}
+
+TEST_F(EquationsWindowGui, PopupWithBookmarksAndScreenshot) {
+  std::string text;
+  for (int k = 1; k <= 120; ++k) text += "v" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+  form->Model().Text().SetText(text);
+  BookmarkList = {{"beta section", 30, -1, false}, {"Alpha section", 12, -1, false}};
+  SelectDoc(ed, 0, 2);
+  QMenu* menu = form->PreparePopup(ed, QPoint(20, 20));
+  const QList<QAction*> acts = menu->actions();
+  ASSERT_EQ(acts.size(), 18);
+  EXPECT_TRUE(acts[15]->isSeparator());
+  EXPECT_EQ(acts[16]->text(), "Alpha section");
+  EXPECT_EQ(acts[17]->text(), "beta section");
+  EXPECT_FALSE(acts[4]->isEnabled());  // Units List only without a selection
+  // A picture of the window with the menu open at the pointer.
+  menu->popup(ed->viewport()->mapToGlobal(QPoint(60, 40)));
+  QApplication::processEvents();
+  QPixmap pic = form->grab();
+  {
+    QPainter p(&pic);
+    p.drawPixmap(ed->viewport()->mapTo(form, QPoint(60, 40)), menu->grab());
+  }
+  pic.save(QString(ZOR_SCREENSHOT_DIR) + "/equations_window_popup.png");
+  menu->hide();
+  // The bookmark scrolls its line to the top and puts the caret there.
+  acts[17]->trigger();
+  EXPECT_EQ(ed->FirstVisibleLine(), 29);
+  EXPECT_EQ(ed->textCursor().blockNumber(), 29);
+  EXPECT_EQ(ed->textCursor().positionInBlock(), 0);
+  // Opening again leaves one set of bookmark items.
+  EXPECT_EQ(form->PreparePopup(ed, QPoint(1, 1))->actions().size(), 18);
+  BookmarkList.clear();
+  EXPECT_EQ(form->PreparePopup(ed, QPoint(1, 1))->actions().size(), 15);
+}
+
+TEST_F(EquationsWindowGui, StatusBarFollowsThePointerAndItsClicks) {
+  form->Model().Text().SetText("a = 1\nb = 2\nccc = 3 + a\n");
+  QApplication::processEvents();
+  const int third = static_cast<int>(std::string("a = 1\nb = 2\n").size());
+  QTest::mouseMove(ed->viewport(), PointOn(ed, third + 6));
+  EXPECT_EQ(form->PanelText(1), " Line: 3    Char: 7");
+  EXPECT_EQ(form->PanelText(0), " X");
+  EXPECT_EQ(form->PanelText(3), " Insert");
+  QWidget* strip = form->StatusBarWidget()->findChildren<QLabel*>().first()->parentWidget();
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));  // panel 0
+  for (int i = 1; i < 9; ++i) EXPECT_EQ(form->PanelText(i), "") << i;
+  QTest::mouseMove(ed->viewport(), PointOn(ed, 2));
+  EXPECT_EQ(form->PanelText(1), "");  // no updates while off
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
+  EXPECT_EQ(form->PanelText(1).left(9), " Line: 1 ");
+  const char* cycle[] = {" Complex: On (i)", " Complex: On (j)", " Complex: Off"};
+  for (const char* want : cycle) {
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() - 10, 8));
+    EXPECT_EQ(form->PanelText(8), want);
+  }
+  // The Insert panel switches overwrite mode.
+  const int insertX = 1 + 16 + 1 + 125 + 1 + 65 + 1 + 20;
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(insertX, 8));
+  EXPECT_EQ(form->PanelText(3), " Overwrite");
+  EXPECT_TRUE(ed->overwriteMode());
+  // The wrap panel re-applies the editors' wrapping.
+  const int wrapX = 1 + 16 + 1 + 125 + 1 + 20;
+  const bool wrap = FormatInfo().WordWrap;
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(wrapX, 8));
+  EXPECT_EQ(FormatInfo().WordWrap, !wrap);
+  EXPECT_EQ(ed->lineWrapMode(), wrap ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  FormatInfo().WordWrap = wrap;
+  form->SetFontInfo();
+}
+
+TEST_F(EquationsWindowGui, ContinuationMarksOnWrappedLines) {
+  FormatInfo().WordWrap = true;
+  FormatInfo().ShowLineBreaks = true;
+  form->SetFontInfo();
+  std::string longLine = "z = 1";
+  for (int k = 0; k < 60; ++k) longLine += " + " + std::to_string(k);
+  form->Model().Text().SetText("a = 1\n" + longLine + "\nb = 2\n");
+  QApplication::processEvents();
+  EXPECT_GE(form->Margin(1)->MarkedRows().size(), 1u);
+  FormatInfo().ShowLineBreaks = false;
+  EXPECT_TRUE(form->Margin(1)->MarkedRows().empty());
+  FormatInfo().ShowLineBreaks = true;
+}
+
+class FakeCommands : public EquationsCommands {
+ public:
+  void Run(std::string_view c) override {
+    ran.emplace_back(c);
+    EquationsCommands::Run(c);
+  }
+  std::vector<std::string> ran;
+};
+
+TEST_F(EquationsWindowGui, ClickingLinksRunsCommandsAndNeverStartsPrograms) {
+  const fs::path dir = fs::temp_directory_path() / "zor_eqwin_gui_links";
+  fs::create_directories(dir);
+  const std::string exe = (dir / "setup.exe").string();
+  std::FILE* f = std::fopen(exe.c_str(), "wb");
+  std::fputs("MZ", f);
+  std::fclose(f);
+  FakeCommands rec;
+  InstallEquationsCommands(&rec);
+  const std::string text = "x = 2 {\\\\ZOR_SOLVETABLE}\n{FILE:" + exe + "}\ny = x\n";
+  form->Model().Text().SetText(text);
+  QApplication::processEvents();
+  QStringList opened;
+  form->openFileExternally = [&](const QString& p) { opened << p; };
+  QTest::mouseClick(ed->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    PointOn(ed, static_cast<int>(text.find("ZOR_")) + 2));
+  ASSERT_EQ(rec.ran.size(), 1u);
+  EXPECT_EQ(rec.ran[0], "Solve");  // no Parametric table
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_FALSE(form->Model().CanUndo());
+  alerts.count = 0;
+  QTest::mouseClick(ed->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    PointOn(ed, static_cast<int>(text.find("setup.exe")) + 1));
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_NE(alerts.last_text.find("never start programs"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST_F(EquationsWindowGui, VariableHintOverASelectedName) {
+  form->Model().Text().SetText("x = 6 [m]\ny = x + 1 [m]\n");
+  EqCommands().Run("Solve");
+  ASSERT_TRUE(SolutionAvailable);
+  const int at = static_cast<int>(std::string("x = 6 [m]\ny = ").size());
+  SelectDoc(ed, at, at + 1);
+  QTest::mouseMove(ed->viewport(), PointOn(ed, at));
+  EXPECT_EQ(form->LastHint(), "x=6 m");
+}
+
+TEST_F(EquationsWindowGui, HighlightsComeBackFromASavedDocument) {
+  const fs::path dir = fs::temp_directory_path() / "zor_eqwin_gui_doc";
+  fs::create_directories(dir);
+  const std::string file = (dir / "marked.ZOR").string();
+  QTest::keyClicks(ed, "P = 101.3 [kPa]");
+  QTest::keyClick(ed, Qt::Key_Return);
+  QTest::keyClicks(ed, "T = 25 [C]");
+  SelectDoc(ed, 0, 1);
+  form->DoHilite();
+  SelectDoc(ed, 16, 22);
+  form->Model().highlightRgb = 0x80C0FF;
+  form->DoHilite();
+  const auto spans = form->Model().Text().Highlights();
+  ASSERT_EQ(spans.size(), 2u);
+  ASSERT_TRUE(SaveDocument(file));
+  ResetEngineState();
+  EXPECT_TRUE(form->Model().Text().Highlights().empty());
+  EXPECT_EQ(DocText(), "");
+  ASSERT_TRUE(ReadDocumentFile(false, file));
+  EXPECT_EQ(DocText(), "P = 101.3 [kPa]\nT = 25 [C]");
+  EXPECT_EQ(form->Model().Text().Highlights(), spans);
+  EXPECT_EQ(FormatAt(form->Document(), 17).background().color(), QColor(0x80, 0xC0, 0xFF));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zor
