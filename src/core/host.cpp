@@ -37,6 +37,14 @@ int HeadlessAlertHost::ShowMessage(const std::string& text, int kind, int) {
   }
 }
 
+void TextBufferEditor::SetText(const std::string& t) {
+  size_t same = 0;
+  while (same < t.size() && same < text_.size() && t[same] == text_[same]) ++same;
+  if (same < t.size() || same < text_.size())
+    std::erase_if(highlights_, [&](const TextHighlight& h) { return h.End > static_cast<int>(same); });
+  text_ = t;
+}
+
 AlertHost& Alerts() { return *g_alert; }
 ProgressHost& Progress() { return *g_progress; }
 WarningHost& Warnings() { return *g_warnings; }

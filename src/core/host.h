@@ -109,15 +109,23 @@ void InstallWindowHost(WindowHost* h);
 void InstallClipboardHost(ClipboardHost* h);
 
 // A plain text buffer standing for the Equations editor in headless runs.
+// It keeps the highlights a document brings, so that reading and saving a
+// document headless loses none; a rewrite keeps those before its first change.
 class TextBufferEditor : public EditorHost {
  public:
   std::string Text() const override { return text_; }
-  void SetText(const std::string& t) override { text_ = t; }
+  void SetText(const std::string& t) override;
   void Select(int s, int e) override { selStart_ = s; selEnd_ = e; }
+  std::vector<TextHighlight> Highlights() const override { return highlights_; }
+  void SetTextWithHighlights(const std::string& t, const std::vector<TextHighlight>& h) override {
+    text_ = t;
+    highlights_ = h;
+  }
   int SelStart() const { return selStart_; }
   int SelEnd() const { return selEnd_; }
  private:
   std::string text_;
+  std::vector<TextHighlight> highlights_;
   int selStart_ = 0, selEnd_ = 0;
 };
 

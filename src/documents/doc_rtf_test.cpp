@@ -85,3 +85,47 @@ TEST(RtfText, DamagedOrHostileTextGivesAReason) {
 
 }  // namespace
 }  // namespace zor
+
+#include "documents/doc_test_support.h"
+
+namespace zor::doctest {
+namespace {
+
+TEST_F(DocumentTest, HighlightsTravelInBinaryAndCompressedDocumentsAndSurviveAHeadlessResave) {
+  editor.SetTextWithHighlights("x = 2 {note}\r\ny = x + 1\r\n", {{0, 1, 0xFFFF00}, {15, 18, 0xC0C0FF}});
+  OpenDocument().Password = "pw";  // a directive after the RTF text
+  for (const char* name : {"h.ZOR", "h.ZOZ"}) {
+    ASSERT_TRUE(SaveDocument(Path(name))) << name;
+    ResetDocument();
+    EXPECT_TRUE(editor.Highlights().empty());
+    ASSERT_TRUE(ReadDocumentFile(false, Path(name))) << alerts.last_text;
+    EXPECT_EQ(editor.Text(), "x = 2 {note}\r\ny = x + 1\r\n");
+    EXPECT_EQ(editor.Highlights(), (std::vector<TextHighlight>{{0, 1, 0xFFFF00}, {15, 18, 0xC0C0FF}})) << name;
+    EXPECT_EQ(OpenDocument().Password, "pw");
+  }
+  // A program rewrite of the text keeps the highlights before its change.
+  editor.SetText("x = 2 {note}\r\ny = x + 1\r\nz = 3\r\n");
+  EXPECT_EQ(editor.Highlights().size(), 2u);
+  editor.SetText("w");
+  EXPECT_TRUE(editor.Highlights().empty());
+}
+
+TEST_F(DocumentTest, DamagedRichTextInADocumentIsReportedAndNothingIsTaken) {
+  editor.SetTextWithHighlights("a = 1\r\n", {{0, 1, 0xFFFF00}});
+  ASSERT_TRUE(SaveDocument(Path("d.ZOR")));
+  std::vector<uint8_t> bytes = ReadBytes(Path("d.ZOR"));
+  // Cut the RTF's closing brace: the text group stays open.
+  const std::string s(bytes.begin(), bytes.end());
+  const size_t rtf = s.find("{\\rtf");
+  ASSERT_NE(rtf, std::string::npos);
+  const size_t close = s.find("\\par\r\n}", rtf);
+  ASSERT_NE(close, std::string::npos);
+  bytes[close + 6] = ' ';
+  DocumentData d;
+  std::string reason;
+  EXPECT_FALSE(DecodeDocumentBytes(bytes.data(), bytes.size(), ".ZOR", d, reason));
+  EXPECT_NE(reason.find("highlighted equations text is damaged"), std::string::npos) << reason;
+}
+
+}  // namespace
+}  // namespace zor::doctest

@@ -490,6 +490,22 @@ TEST_F(EquationsWindow, CommandLinksShowWindowsAndRunCommands) {
   }
 }
 
+TEST(EquationLinks, FoundInOnePassOverTheLine) {
+  const std::string line = "x = 1 {see \\\\ZOR_SOLVE or https://example.org/a, FILE:notes.pdf} \"mailto:a@b.c\"";
+  const auto links = LinksIn(line);
+  ASSERT_EQ(links.size(), 4u);
+  auto text = [&](size_t i) { return line.substr(static_cast<size_t>(links[i].first), static_cast<size_t>(links[i].second - links[i].first)); };
+  EXPECT_EQ(text(0), "\\\\ZOR_SOLVE");
+  EXPECT_EQ(text(1), "https://example.org/a,");
+  EXPECT_EQ(text(2), "FILE:notes.pdf");
+  EXPECT_EQ(text(3), "mailto:a@b.c");
+  EXPECT_EQ(LinkAt(line, links[2].first + 3), links[2]);
+  EXPECT_EQ(LinkAt(line, 2).first, -1);
+  EXPECT_TRUE(LinksIn("http:// x = 2").empty());  // a bare prefix is no link
+  // A long run without a link is scanned once, not once per character.
+  EXPECT_TRUE(LinksIn(std::string(2000000, 'x')).empty());
+}
+
 TEST_F(EquationsWindow, FileLinksNeverStartPrograms) {
   const fs::path dir = fs::temp_directory_path() / "zor_eqwin_links";
   fs::create_directories(dir);

@@ -45,28 +45,54 @@ bool IsDocumentPath(const std::string& path) {
 
 }  // namespace
 
-std::pair<int, int> LinkAt(std::string_view line, int pos) {
+namespace {
+
+bool EndsLink(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '}' || c == '"'; }
+
+// The first link of the run [s, e) of a line (no link ends inside a run).
+std::pair<int, int> LinkInRun(std::string_view line, int s, int e) {
   static constexpr std::array<std::string_view, 6> kStarts = {"\\\\", "FILE:", "HTTP://", "HTTPS://", "MAILTO:",
                                                              "WWW."};
-  auto ends = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '}' || c == '"'; };
-  const int n = static_cast<int>(line.size());
-  if (pos < 0 || pos >= n || ends(line[static_cast<size_t>(pos)])) return {-1, -1};
-  int s = pos;
-  while (s > 0 && !ends(line[static_cast<size_t>(s - 1)])) --s;
-  // The link may begin inside the run (after "{" or "(").
-  for (int start = s; start <= pos; ++start) {
+  for (int start = s; start < e; ++start) {
     for (std::string_view k : kStarts) {
-      if (start + static_cast<int>(k.size()) > n) continue;
+      if (start + static_cast<int>(k.size()) >= e) continue;  // a link has text after its prefix
       bool match = true;
       for (size_t j = 0; j < k.size() && match; ++j)
         match = std::toupper(static_cast<unsigned char>(line[static_cast<size_t>(start) + j])) == k[j];
-      if (!match) continue;
-      int e = start;
-      while (e < n && !ends(line[static_cast<size_t>(e)])) ++e;
-      if (e - start > static_cast<int>(k.size()) && pos < e) return {start, e};
+      if (match) return {start, e};
     }
   }
   return {-1, -1};
+}
+
+}  // namespace
+
+std::pair<int, int> LinkAt(std::string_view line, int pos) {
+  const int n = static_cast<int>(line.size());
+  if (pos < 0 || pos >= n || EndsLink(line[static_cast<size_t>(pos)])) return {-1, -1};
+  int s = pos;
+  while (s > 0 && !EndsLink(line[static_cast<size_t>(s - 1)])) --s;
+  int e = pos;
+  while (e < n && !EndsLink(line[static_cast<size_t>(e)])) ++e;
+  const auto l = LinkInRun(line, s, e);
+  return l.first >= 0 && pos >= l.first ? l : std::pair<int, int>{-1, -1};
+}
+
+std::vector<std::pair<int, int>> LinksIn(std::string_view line) {
+  std::vector<std::pair<int, int>> out;
+  const int n = static_cast<int>(line.size());
+  int i = 0;
+  while (i < n) {
+    while (i < n && EndsLink(line[static_cast<size_t>(i)])) ++i;
+    int e = i;
+    while (e < n && !EndsLink(line[static_cast<size_t>(e)])) ++e;
+    if (e > i) {
+      const auto l = LinkInRun(line, i, e);
+      if (l.first >= 0) out.push_back(l);
+    }
+    i = e;
+  }
+  return out;
 }
 
 bool IsExecutableFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zor {
 
@@ -35,6 +36,9 @@ LinkRequest DispatchEquationsLink(const std::string& linkText, EquationsCommands
 // "mailto:" or "www." and runs to a blank, a line break, a closing brace or
 // a double quote.
 std::pair<int, int> LinkAt(std::string_view line, int pos);
+
+// Every link of a line, in order (one pass over the line).
+std::vector<std::pair<int, int>> LinksIn(std::string_view line);
 
 // Whether a file is a program or script that a link must never start: by its
 // extension, or on this system by its execute permission.

@@ -91,6 +91,7 @@ class EquationsText : public EditorHost {
   std::string_view LineText(int line) const;  // without its line break
 
   // ---- Highlights ----
+  const std::vector<TextHighlight>& HighlightList() const { return highlights_; }
   void AddHighlight(int start, int end, uint32_t rgb);
   void RemoveHighlight(int start, int end);
   // The colour at a position, 0 for none.

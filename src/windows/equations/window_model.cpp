@@ -13,6 +13,7 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/report.h"
+#include "equations/services.h"
 #include "windows/equations/commands.h"
 
 namespace zor {
@@ -254,7 +255,7 @@ EquationsWindowModel::StatusAction EquationsWindowModel::ClickStatusPanel(int pa
     case 8: {
       StepComplexMode(f.doComplex, f.Usingj, ImaginaryUnitChar);
       MainBlock().doComplex = f.doComplex;
-      if (DriverHooks().ClearSolutionValues) DriverHooks().ClearSolutionValues(1);
+      SolutionWindow().ClearSolutionValues(1);
       SolutionAvailable = false;
       didHide_ = false;
       HideSolution();

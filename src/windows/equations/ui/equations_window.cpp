@@ -297,9 +297,13 @@ void EquationsHighlighter::highlightBlock(const QString& blockText) {
   const int e = s + static_cast<int>(text_.LineText(line).size());
   auto col = [&](int pos) { return std::clamp(text_.Utf16ColumnOf(std::clamp(pos, s, e)), 0, static_cast<int>(blockText.size())); };
   const FormatInfoRec& f = FormatInfo();
-  // Comment colouring of the compile.
-  for (const TextColourRun& r : text_.Colouring()) {
-    if (r.End <= s || r.Start > e) continue;
+  // Comment colouring of the compile (sorted, disjoint runs: only those of
+  // this line are visited).
+  const auto& runs = text_.Colouring();
+  for (auto it = std::lower_bound(runs.begin(), runs.end(), s,
+                                  [](const TextColourRun& r, int p) { return r.End <= p; });
+       it != runs.end() && it->Start <= e; ++it) {
+    const TextColourRun& r = *it;
     QTextCharFormat fmt;
     if (r.Code == 8) {
       fmt.setForeground(QColor(0x00, 0x80, 0x80));  // teal
@@ -319,24 +323,20 @@ void EquationsHighlighter::highlightBlock(const QString& blockText) {
     if (b > a) setFormat(a, b - a, fmt);
   }
   // Links, underlined in the colour they have.
-  const std::string_view lt = text_.LineText(line);
-  for (int i = 0; i < static_cast<int>(lt.size());) {
-    const auto l = LinkAt(lt, i);
-    if (l.first < 0) {
-      ++i;
-      continue;
-    }
+  for (const auto& l : LinksIn(text_.LineText(line))) {
     const int a = col(s + l.first), b = col(s + l.second);
     for (int k = a; k < b; ++k) {
       QTextCharFormat fmt = format(k);
       fmt.setFontUnderline(true);
       setFormat(k, 1, fmt);
     }
-    i = l.second;
   }
   // Highlights: background only.
-  for (const TextHighlight& h : text_.Highlights()) {
-    if (h.End <= s || h.Start > e) continue;
+  const auto& highlights = text_.HighlightList();
+  for (auto it = std::lower_bound(highlights.begin(), highlights.end(), s,
+                                  [](const TextHighlight& h, int p) { return h.End <= p; });
+       it != highlights.end() && it->Start <= e; ++it) {
+    const TextHighlight& h = *it;
     const int a = col(h.Start), b = col(h.End);
     for (int k = a; k < b; ++k) {
       QTextCharFormat fmt = format(k);
@@ -419,7 +419,16 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
   resize(620, 420);
 }
 
-TEquationForm::~TEquationForm() { model_.Text().SetListener(nullptr); }
+TEquationForm::~TEquationForm() {
+  model_.Text().SetListener(nullptr);
+  if (&EquationsWindow() == this) InstallEquationsWindowService(nullptr);
+  if (WindowTable()[0] == this) WindowTable()[0] = nullptr;
+}
+
+void TEquationForm::InstallInEngine() {
+  model_.InstallAsEditor();
+  InstallEquationsWindowService(this);
+}
 
 EquationsEditor* TEquationForm::TheEditor() const {
   if (focused_ == editor2_ && SplitOpen()) return editor2_;
@@ -861,7 +870,7 @@ void TEquationForm::RunLink(const QString& link) {
 TEquationForm* CreateEquationsWindow(ZorMainWindow* main) {
   auto* form = new TEquationForm();
   main->AddChild(form, 0);
-  form->Model().InstallAsEditor();
+  form->InstallInEngine();
   return form;
 }
 
@@ -870,7 +879,7 @@ TEquationForm* CreateEquationsWindow(QMdiArea* area) {
   QMdiSubWindow* sub = area->addSubWindow(form);
   sub->resize(640, 460);
   WindowTable()[0] = form;
-  form->Model().InstallAsEditor();
+  form->InstallInEngine();
   return form;
 }
 

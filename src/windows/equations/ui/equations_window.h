@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/ui/gform.h"
+#include "equations/services.h"
 #include "windows/equations/window_model.h"
 
 class QLabel;
@@ -83,7 +84,7 @@ class EquationsHighlighter : public QSyntaxHighlighter {
   const EquationsText& text_;
 };
 
-class TEquationForm : public TGForm, public EquationsTextListener {
+class TEquationForm : public TGForm, public EquationsTextListener, public EquationsWindowService {
   Q_OBJECT
  public:
   explicit TEquationForm(QWidget* parent = nullptr);
@@ -144,6 +145,12 @@ class TEquationForm : public TGForm, public EquationsTextListener {
   void SyncSelectionFrom(EquationsEditor* ed);
   void EditorFocused(EquationsEditor* ed) { focused_ = ed; }
   bool overwrite = false;
+
+  // ---- EquationsWindowService (for $TABSTOPS) ----
+  double PixelsPerInch() override { return logicalDpiX() > 0 ? logicalDpiX() : 96.0; }
+  void ApplyTabStops() override { SetFontInfo(); }
+  // Makes this window the editor and the Equations-window service of the engine.
+  void InstallInEngine();
 
   // ---- EquationsTextListener ----
   void TextReset() override;

@@ -406,5 +406,21 @@ TEST_F(EquationsWindowGui, HighlightsComeBackFromASavedDocument) {
   fs::remove_all(dir);
 }
 
+TEST_F(EquationsWindowGui, TypingStopsAtTheTextLimitInTheDocumentToo) {
+  const int room = 3;
+  std::string big;
+  big.reserve(EquationsText::kMaxCharacters);
+  while (static_cast<int>(big.size()) + 100 <= EquationsText::kMaxCharacters - room)
+    big += std::string(99, 'x') + "\n";
+  big += std::string(static_cast<size_t>(EquationsText::kMaxCharacters - room) - big.size(), 'x');
+  form->Model().Text().SetText(big);
+  SetCaret(ed, 0);
+  QTest::keyClicks(ed, "abcdef");
+  EXPECT_EQ(form->Model().Text().CharacterCount(), EquationsText::kMaxCharacters);
+  EXPECT_EQ(form->Document()->characterCount() - 1, EquationsText::kMaxCharacters);
+  EXPECT_EQ(form->Document()->toPlainText().left(4), "abcx");
+  EXPECT_EQ(form->Model().Text().Str().substr(0, 4), "abcx");
+}
+
 }  // namespace
 }  // namespace zor
