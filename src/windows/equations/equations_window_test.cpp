@@ -666,6 +666,24 @@ TEST_F(EquationsWindow, CopyRecordsTheMacroLineAndDropsTheTrailingBreak) {
   EXPECT_EQ(model.Text().Str(), "abc\ndefg\nh\n");
 }
 
+TEST_F(EquationsWindow, ProtectedEquationsRefuseEditingCommandsButCopy) {
+  SetText("{a} = 1\n");
+  model.Text().SetReadOnly(true);
+  model.Text().Select(0, 3);
+  EXPECT_FALSE(model.CommentBraces());
+  model.Cut(0);
+  model.Delete(0);
+  Clipboard().SetText("zzz");
+  model.Paste(0, true);
+  model.Highlight([](uint32_t) { return 0xFF0000u; });
+  EXPECT_EQ(model.Text().Str(), "{a} = 1\n");
+  EXPECT_TRUE(model.Text().Highlights().empty());
+  model.Text().Select(0, 3);
+  model.Copy(0);
+  EXPECT_EQ(Clipboard().GetText(), "{a}");
+  model.Text().SetReadOnly(false);
+}
+
 // ------------------------------------------------------------------ bookmarks
 
 TEST_F(EquationsWindow, BookmarksInCaptionByteOrder) {

@@ -188,8 +188,8 @@ std::string NormaliseEditorText(std::string_view in, std::vector<int>* map) {
 
 int EquationsText::Clamp(int pos) const { return std::clamp(pos, 0, Length()); }
 
-void EquationsText::MarksChangedNotice() {
-  if (listener_) listener_->MarksChanged();
+void EquationsText::MarksChangedNotice(int start, int end) {
+  if (listener_) listener_->MarksChanged(start, end);
 }
 
 void EquationsText::SetText(const std::string& text) {
@@ -304,7 +304,7 @@ int EquationsText::ReplaceNormalised(int pos, int removed, std::string norm, boo
   };
   selStart_ = Clamp(move(selStart_));
   selEnd_ = Clamp(move(selEnd_));
-  if (tell && listener_) listener_->TextEdited();
+  if (tell && listener_) listener_->TextEdited(pos, n);
   return n;
 }
 
@@ -350,12 +350,12 @@ void EquationsText::AddHighlight(int start, int end, uint32_t rgb) {
   end = Clamp(end);
   if (end <= start) return;
   InsertSpan(highlights_, TextHighlight{start, end, rgb & 0xFFFFFF});
-  MarksChangedNotice();
+  MarksChangedNotice(start, end);
 }
 
 void EquationsText::RemoveHighlight(int start, int end) {
   CutSpans(highlights_, Clamp(start), Clamp(end));
-  MarksChangedNotice();
+  MarksChangedNotice(Clamp(start), Clamp(end));
 }
 
 uint32_t EquationsText::HighlightAt(int pos) const {
@@ -375,7 +375,7 @@ void EquationsText::SetComment(int start, int end, int code) {
   end = Clamp(end);
   if (end <= start) return;
   InsertSpan(colouring_, TextColourRun{start, end, code});
-  MarksChangedNotice();
+  MarksChangedNotice(start, end);
 }
 
 void EquationsText::SetNormal(int start, int end) {
@@ -387,6 +387,8 @@ void EquationsText::SetNormal(int start, int end) {
     end = Clamp(end);
     CutSpans(colouring_, start, end);
     std::erase_if(bold_, [&](int x) { return x >= start && x < end; });
+    MarksChangedNotice(start, end);
+    return;
   }
   MarksChangedNotice();
 }
@@ -404,7 +406,7 @@ void EquationsText::MarkUnbalancedParenthesis(int line) {
   std::erase_if(bold_, [&](int x) { return x >= s && x < e; });
   const int k = UnbalancedParenthesis(t);
   if (k >= 0) bold_.insert(std::lower_bound(bold_.begin(), bold_.end(), s + k), s + k);
-  MarksChangedNotice();
+  MarksChangedNotice(s, e);
 }
 
 EquationsSnapshot EquationsText::Snapshot(int firstVisibleLine) const {

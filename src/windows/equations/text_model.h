@@ -36,10 +36,12 @@ class EquationsTextListener {
   // (already normalised); called before the model changes, so that the view
   // can still measure the old text.
   virtual void TextEditing(int /*pos*/, int /*removed*/, std::string_view /*inserted*/) {}
-  // The program's edit announced by TextEditing is done.
-  virtual void TextEdited() {}
-  // Colouring, highlights or bold marks changed; the text did not.
-  virtual void MarksChanged() {}
+  // The program's edit announced by TextEditing is done: `length` bytes now
+  // stand at `pos`.
+  virtual void TextEdited(int /*pos*/, int /*length*/) {}
+  // Colouring, highlights or bold marks of [start, end) changed (end < 0:
+  // anywhere); the text did not.
+  virtual void MarksChanged(int /*start*/, int /*end*/) {}
   // The program selected text (an equation in error, a search hit).
   virtual void SelectionSet() {}
 };
@@ -134,7 +136,7 @@ class EquationsText : public EditorHost {
  private:
   int ReplaceNormalised(int pos, int removed, std::string norm, bool capped, bool tell);
   int Clamp(int pos) const;
-  void MarksChangedNotice();
+  void MarksChangedNotice(int start = 0, int end = -1);
   void IndexLines() const;
 
   std::string text_;

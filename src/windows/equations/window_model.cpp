@@ -39,6 +39,7 @@ void EquationsWindowModel::InstallAsEditor() {
 void EquationsWindowModel::TakeSnapshot(int firstVisibleLine) { ring_.Push(text_.Snapshot(firstVisibleLine)); }
 
 std::optional<int> EquationsWindowModel::Undo(int firstVisibleLine) {
+  if (text_.ReadOnly()) return std::nullopt;
   const EquationsSnapshot* s = ring_.Undo(text_.Snapshot(firstVisibleLine));
   if (s == nullptr) return std::nullopt;
   const EquationsSnapshot copy = *s;
@@ -48,6 +49,7 @@ std::optional<int> EquationsWindowModel::Undo(int firstVisibleLine) {
 }
 
 std::optional<int> EquationsWindowModel::Redo() {
+  if (text_.ReadOnly()) return std::nullopt;
   const EquationsSnapshot* s = ring_.Redo();
   if (s == nullptr) return std::nullopt;
   const EquationsSnapshot copy = *s;
@@ -86,6 +88,7 @@ void EquationsWindowModel::HideSolution() {
 }
 
 void EquationsWindowModel::Delete(int firstVisibleLine) {
+  if (text_.ReadOnly()) return;  // protected equations
   TakeSnapshot(firstVisibleLine);
   const int s = text_.SelMin(), e = text_.SelMax();
   if (e > s) text_.Edit(s, e - s, "");
@@ -93,6 +96,7 @@ void EquationsWindowModel::Delete(int firstVisibleLine) {
 }
 
 void EquationsWindowModel::Cut(int firstVisibleLine) {
+  if (text_.ReadOnly()) return;  // protected equations
   if (text_.SelMax() <= text_.SelMin()) return;
   TakeSnapshot(firstVisibleLine);
   Clipboard().SetText(text_.SelectedText());
@@ -114,6 +118,7 @@ void EquationsWindowModel::Copy(int firstVisibleLine) {
 }
 
 void EquationsWindowModel::Paste(int firstVisibleLine, bool fromPopup) {
+  if (text_.ReadOnly()) return;  // protected equations
   const std::string clip = Clipboard().GetText();
   if (clip.empty()) return;
   int s = text_.SelMin();
@@ -129,6 +134,7 @@ void EquationsWindowModel::Paste(int firstVisibleLine, bool fromPopup) {
 }
 
 void EquationsWindowModel::Highlight(const std::function<uint32_t(uint32_t)>& pick) {
+  if (text_.ReadOnly()) return;  // protected equations
   const int s = text_.SelMin(), e = text_.SelMax();
   if (text_.IsHighlighted(s, e)) {
     text_.RemoveHighlight(s, e > s ? e : s + 1);
@@ -141,6 +147,7 @@ void EquationsWindowModel::Highlight(const std::function<uint32_t(uint32_t)>& pi
 }
 
 void EquationsWindowModel::ApplyHighlightColour() {
+  if (text_.ReadOnly()) return;  // protected equations
   const int s = text_.SelMin(), e = text_.SelMax();
   if (e > s) text_.AddHighlight(s, e, highlightRgb);
   text_.Select(text_.SelEnd(), text_.SelEnd());
@@ -173,6 +180,7 @@ std::optional<int> EquationsWindowModel::BookmarkPosition(int line) const {
 }
 
 void EquationsWindowModel::UnitsList() {
+  if (text_.ReadOnly()) return;  // protected equations
   const std::optional<std::string> units = EqCommands().PickUnits();
   if (!units) return;
   const int s = text_.SelMin();

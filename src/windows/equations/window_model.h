@@ -57,6 +57,8 @@ class EquationsWindowModel {
   void Activated() { didHide_ = false; }
 
   // ---- Clipboard and editing commands (each takes one snapshot) ----
+  // Commands that change the text do nothing while the equations are
+  // protected (read-only); Copy still works.
   void Delete(int firstVisibleLine);
   void Cut(int firstVisibleLine);
   void Copy(int firstVisibleLine);
@@ -65,8 +67,8 @@ class EquationsWindowModel {
   void Paste(int firstVisibleLine, bool fromPopup);
 
   // ---- Comments and highlights (no snapshot) ----
-  bool CommentBraces() { return ToggleComment(text_, '{', '}'); }
-  bool CommentQuotes() { return ToggleComment(text_, '"', '"'); }
+  bool CommentBraces() { return !text_.ReadOnly() && ToggleComment(text_, '{', '}'); }
+  bool CommentQuotes() { return !text_.ReadOnly() && ToggleComment(text_, '"', '"'); }
   // Removes a highlight under the selection, or asks `pick` for a colour
   // (starting from yellow; the colour it answers is used even when the user
   // cancelled) and puts it on. The selection collapses.

@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QClipboard>
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -12,7 +11,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
@@ -26,6 +24,7 @@
 
 #include "core/drawing.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/options.h"
 #include "core/prefs.h"
 #include "core/ui/fonts.h"
@@ -540,11 +539,22 @@ void TEquationForm::TextEditing(int pos, int removed, std::string_view inserted)
   syncing_ = false;
 }
 
-void TEquationForm::TextEdited() { MarksChanged(); }
+void TEquationForm::TextEdited(int pos, int length) { MarksChanged(pos, pos + length); }
 
-void TEquationForm::MarksChanged() {
+void TEquationForm::MarksChanged(int start, int end) {
   syncing_ = true;
-  highlighter_->rehighlight();
+  if (end < 0) {
+    highlighter_->rehighlight();
+  } else {
+    // Only the lines of the range are painted again.
+    const EquationsText& t = model_.Text();
+    QTextBlock b = Document()->findBlockByNumber(t.LineFromChar(start));
+    const int last = t.LineFromChar(end);
+    while (b.isValid() && b.blockNumber() <= last) {
+      highlighter_->rehighlightBlock(b);
+      b = b.next();
+    }
+  }
   syncing_ = false;
   UpdateMargins();
 }
@@ -814,8 +824,7 @@ QMenu* TEquationForm::PreparePopup(EquationsEditor* editor, const QPoint&) {
     const size_t keep = WithoutTrailingBreaks(sel).size();
     if (keep < sel.size()) t.Select(t.SelMin(), t.SelMin() + static_cast<int>(keep));
   }
-  const QMimeData* mime = QApplication::clipboard()->mimeData();
-  const auto st = model_.Popup(mime != nullptr && mime->hasText());
+  const auto st = model_.Popup(!Clipboard().GetText().empty());
   items_[0]->setText(QString::fromStdString(st.braceCaption));
   items_[1]->setText(QString::fromStdString(st.quoteCaption));
   items_[3]->setText(QString::fromStdString(st.highlightCaption));

@@ -155,8 +155,8 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   // ---- EquationsTextListener ----
   void TextReset() override;
   void TextEditing(int pos, int removed, std::string_view inserted) override;
-  void TextEdited() override;
-  void MarksChanged() override;
+  void TextEdited(int pos, int length) override;
+  void MarksChanged(int start, int end) override;
   void SelectionSet() override;
 
  protected:
