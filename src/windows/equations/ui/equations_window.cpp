@@ -86,6 +86,37 @@ QFont EquationsFont() {
   return f;
 }
 
+// The handle between the split strip and the main editor: white while the
+// strip is closed, the button face while it is open, with a framed red box
+// at its right end to grab.
+class SplitHandle : public QSplitterHandle {
+ public:
+  using QSplitterHandle::QSplitterHandle;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const bool open = splitter()->sizes().value(0) >= 2;
+    p.fillRect(rect(), open ? palette().color(QPalette::Button) : QColor(Qt::white));
+    if (open) {
+      p.setPen(palette().color(QPalette::Mid));
+      p.drawLine(0, height() - 1, width(), height() - 1);
+    }
+    const QRect box(width() - 18, 1, 16, std::max(2, height() - 3));
+    p.fillRect(box, QColor(Qt::red));
+    p.setPen(Qt::black);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+  }
+};
+
+class EquationsSplitter : public QSplitter {
+ public:
+  using QSplitter::QSplitter;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new SplitHandle(orientation(), this); }
+};
+
 }  // namespace
 
 // ================================================================= editor
@@ -385,14 +416,17 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
     h->addWidget(ed, 1);
     return w;
   };
-  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_ = new EquationsSplitter(Qt::Vertical, this);
   splitter_->addWidget(pane(margin2_, editor2_));
   splitter_->addWidget(pane(margin1_, editor_));
   splitter_->setCollapsible(0, true);
   splitter_->setCollapsible(1, false);
   splitter_->setHandleWidth(8);
   splitter_->setSizes({0, 400});
-  connect(splitter_, &QSplitter::splitterMoved, this, [this](int, int) { editor2_->viewport()->update(); });
+  connect(splitter_, &QSplitter::splitterMoved, this, [this](int, int) {
+    editor2_->viewport()->update();
+    splitter_->handle(1)->update();
+  });
 
   BuildStatusBar();
   auto* v = new QVBoxLayout(this);
@@ -667,6 +701,7 @@ void TEquationForm::SetFontInfo() {
 void TEquationForm::SetSplitHeight(int height) {
   const int total = std::max(splitter_->height(), height + 20);
   splitter_->setSizes({height, total - height});
+  splitter_->handle(1)->update();
 }
 
 bool TEquationForm::SplitOpen() const {
