@@ -37,6 +37,9 @@ struct RunContext {
   bool CheckUnitsCompiling = false;
   // Purge Unused Variables compiles; the driver then keeps its verdicts.
   bool PurgeVariablesRunning = false;
+  // A table or min/max run whose "Stop if error occurs" option is off: an
+  // exception inside an outside routine gives a failed value without a message.
+  bool OutsideErrorsSilent = false;
 };
 
 // The context of the running command.

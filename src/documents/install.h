@@ -3,9 +3,16 @@
 
 namespace zor {
 
+class SpecialNameService;
+
 // Installs the named-constant services (look-up, $CONSTANT, the compiler of
-// named constants), reads Constants.txt from the program folder, and gives
-// ZORFILEDIR$ / ZORFILENAME$ the open document's folder and name.
+// named constants), reads Constants.txt from the program folder, and installs
+// DocumentSpecialNames().
 void InstallDocuments();
+
+// The special names of the open document: ZORFILEDIR$ and ZORFILENAME$ from
+// its file name, ZORPROGRAMDIR$ the program folder, DATE$ and TIME$ as the
+// headless default gives them.
+SpecialNameService& DocumentSpecialNames();
 
 }  // namespace zor

@@ -452,19 +452,6 @@ void EndIfDirective() {
   IfActive = OpenIfDirectives.empty() ? true : OpenIfDirectives.back().second;
 }
 
-// Preferences named by $INCLUDE: the options are read, but the preferences
-// file in effect, its folders and recent files stay as they were, so a
-// document can never move where the preferences are written.
-void ReadIncludedPreferences(const std::string& path) {
-  const std::string heldName = PreferencesFileName;
-  const PreferenceItems heldItems = Preferences();
-  const std::string heldFolder = ProgramFolder();
-  ReadPreferencesFile(path);
-  PreferencesFileName = heldName;
-  Preferences() = heldItems;
-  if (ProgramFolder() != heldFolder) SetProgramFolder(heldFolder);
-}
-
 }  // namespace
 
 bool EvaluateIfDirective(const std::string& text, bool negate) {
@@ -683,7 +670,6 @@ void InstallDirectives() {
     BeginDirectivePass();
     CollectDiagramInputs();
   };
-  IncludeHooks().ReadPreferences = ReadIncludedPreferences;
   // The $DOLAST run is a compilation of its own but collects no Diagram
   // inputs: its directive lists are emptied when the routines are reset for
   // it, so that the main run's $EXPORT entries are not worked again after it.

@@ -58,7 +58,7 @@ class Directives : public ::testing::Test {
     SetDecimalPointCharsets();
     Handlers() = StatementHandlers{};
     DriverHooks() = DriverServices{};
-    IncludeHooks() = IncludeServices{};
+    InstallIncludeFileService(nullptr);
     DirectiveHooks() = DirectiveServices{};
     DiagramInputs() = DiagramInputModel{};
     ConstantList().clear();
@@ -89,7 +89,7 @@ class Directives : public ::testing::Test {
     InstallClipboardHost(nullptr);
     Handlers() = StatementHandlers{};
     DriverHooks() = DriverServices{};
-    IncludeHooks() = IncludeServices{};
+    InstallIncludeFileService(nullptr);
     DirectiveHooks() = DirectiveServices{};
     ActiveRun().TableRunNumber = 0;
     SetDecimalPointCharsets();

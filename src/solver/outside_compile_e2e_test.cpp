@@ -14,6 +14,7 @@
 
 #include "core/charsets.h"
 #include "core/errors.h"
+#include "core/run_context.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
@@ -66,7 +67,7 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
     InstallUserRoutines();
     ClearOutsideRoutines();
     ClearOutsideFunctions();
-    OutsideCallsSilent() = nullptr;
+    ActiveRun().OutsideErrorsSilent = false;
     InstallOutsideLibrary();
     InstallOutsideCallCompiler();
 

@@ -250,15 +250,7 @@ using TableRec = MultipleTableRec;
 
 // ---- The tables of the document ------------------------------------------
 
-// Document-level hooks that the tables call; default no-ops. Installed by the
-// documents / application code.
-struct TableServices {
-  std::function<void()> MarkDocumentChanged;          // clears the saved flag
-  std::function<void(const std::string&)> MacroLine;  // while recording
-  std::function<void(int)> ClearSolutionValues;
-};
-TableServices& TableHooks();
-// Calls TableHooks().MarkDocumentChanged when installed.
+// Counts a change and marks the open document changed (core/document_state.h).
 void MarkTablesChanged();
 // Counts the changes made to tables (for tests and the saved flag).
 int64_t TableChangeCount();

@@ -1,6 +1,8 @@
 #include "tables/table_model.h"
 
+#include "core/document_state.h"
 #include "core/handles.h"
+#include "core/macro_recorder.h"
 #include "core/numformat.h"
 #include "core/options.h"
 #include "tables/tables_test_support.h"
@@ -232,11 +234,14 @@ TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   FormatInfo().ShowSum = true;
   int a = AddVar("A"), b = AddVar("B");
   TableRec* t = NewParametricTable(2, {a, b}, "Table 1");
-  std::vector<std::string> lines;
-  TableHooks().MacroLine = [&](const std::string& l) { lines.push_back(l); };
+  CollectingMacroRecorder recorder;
+  InstallMacroRecorder(&recorder);
+  const std::vector<std::string>& lines = recorder.lines;
+  MarkDocumentSaved();
   SetmyCell(1, 1, -1, 5.0, 1, 2, 0);   // computed by a run
   EXPECT_FALSE(t->IsInput(1, 2));
   EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(DocumentSaved());       // every edit marks the document changed
   SetmyCell(1, 1, 1, 2.0, 1, 1, 1);    // typed: clears the run's computed cells
   EXPECT_TRUE(t->IsInput(1, 1));
   EXPECT_FALSE(t->IsSet(1, 2));
@@ -253,7 +258,8 @@ TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   ClearError();
   EXPECT_FALSE(SetmyCell(1, 1, 1, 4.0, 1, 3, 1));
   EXPECT_EQ(ErrorState, 169);
-  TableHooks().MacroLine = nullptr;
+  InstallMacroRecorder(nullptr);
+  MarkDocumentSaved();
   FormatInfo().ShowSum = false;
 }
 
