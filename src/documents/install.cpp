@@ -26,7 +26,6 @@ OpenDocumentNames g_names;
 SpecialNameService& DocumentSpecialNames() { return g_names; }
 
 void InstallDocuments() {
-  InstallConstants();
   LoadConstantsFile(ProgramFolder());
   InstallSpecialNameService(&g_names);
 }

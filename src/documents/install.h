@@ -5,9 +5,8 @@ namespace zor {
 
 class SpecialNameService;
 
-// Installs the named-constant services (look-up, $CONSTANT, the compiler of
-// named constants), reads Constants.txt from the program folder, and installs
-// DocumentSpecialNames().
+// Reads Constants.txt from the program folder and installs
+// DocumentSpecialNames() as the special-name service.
 void InstallDocuments();
 
 // The special names of the open document: ZORFILEDIR$ and ZORFILENAME$ from

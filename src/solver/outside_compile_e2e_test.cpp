@@ -62,14 +62,9 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
     SetDecimalPointCharsets();
     DisposeUserRoutines();
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallUserRoutines();
     ClearOutsideRoutines();
     ClearOutsideFunctions();
     ActiveRun().OutsideErrorsSilent = false;
-    InstallOutsideLibrary();
-    InstallOutsideCallCompiler();
 
     handle = dlopen((kFakeDir + "/REFP32.so").c_str(), RTLD_NOW);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -99,7 +94,6 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
   }
   void TearDown() override {
     EquationTextTest::TearDown();
-    NameCompilers().ExternalFunctionCall = nullptr;
     ClearOutsideRoutines();
     ClearOutsideFunctions();
     DisposeUserRoutines();
