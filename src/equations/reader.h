@@ -3,7 +3,6 @@
 // of the current block, a line of an included file), the skipping of false
 // $IF branches, and $INCLUDE.
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 

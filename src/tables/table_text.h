@@ -13,7 +13,6 @@
 //   ReadDelimitedCells(text, set, table, "file.txt");  // fills the sized table
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>

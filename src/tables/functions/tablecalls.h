@@ -14,7 +14,6 @@
 // The directives that read and write lookup files ($OPENLOOKUP, $SAVELOOKUP,
 // $SAVETABLE, $COPYTOLOOKUP) are carried out here too.
 #pragma once
-#include <functional>
 #include <string>
 
 namespace zor {
