@@ -45,22 +45,6 @@ constexpr std::array<CpPoly, 5> TauQuartic(const double (&c)[5], double Tc, doub
   return r;
 }
 
-// Adds a warning with the three placeholders, keeping those of a pending error.
-void AddWarning137(const std::string& p1, const std::string& p2, const std::string& p3,
-                   int help) {
-  if (!FormatInfo().ShowWarnings) return;
-  std::string keep[5];
-  for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-  const int keepHelp = MessageHelpContext;
-  SetPlaceholder(1, p1);
-  SetPlaceholder(2, p2);
-  SetPlaceholder(3, p3);
-  if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(137));
-  for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-  MessageHelpContext = keepHelp;
-}
-
 }  // namespace
 
 // ===========================================================================
@@ -402,8 +386,8 @@ class R123 : public Fluid<GenEOST3> {
     if (!GetTrhoP(name, p, T, rho, P)) return false;
     if (Molar()) rho *= MW;
     if (T < 253 || T > 425)
-      AddWarning137("253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K",
-                    what, HelpContext);
+      AddMessageWarning(137, {"253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K", what},
+                        HelpContext);
     return true;
   }
 };
