@@ -16,12 +16,6 @@ constexpr std::array<const char*, 27> kGreek = {
     "RHO",   "SIGMA", "TAU",    "UPSILON", "",      "OMEGA",   "XI",    "PSI",   "ZETA"};
 constexpr const char* kHasCapital = "DFGJLQSWXY";
 
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 bool IsNameEnd(const std::string& s, size_t pos) {
   if (pos >= s.size()) return true;
   const char c = s[pos];
@@ -72,7 +66,7 @@ bool GreekName(std::string& name, size_t maxLen) {
     ReplaceLeading(suffix, "|MINUS", "|-");
   }
   bool greek = false;
-  const std::string trimmed = Trim(prefix);
+  const std::string trimmed = TrimBlanks(prefix);
   const std::string up = UpperCase(trimmed);
   if (!trimmed.empty() && static_cast<unsigned char>(trimmed[0]) == 165) {
     greek = true;

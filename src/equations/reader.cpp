@@ -67,7 +67,7 @@ void DiagramInclude(const std::string& text) {
     ReportCompileError();
     return;
   }
-  if (Upper(FileExtension(*found)) != ".TXT") {
+  if (UpperCase(FileExtension(*found)) != ".TXT") {
     StoredMessageText = LoadMessage(259);
     SetPlaceholder(1, Trim(text));
     ErrorState = 258;
@@ -99,7 +99,7 @@ void IncludeTextFile(const std::string& path) {
   if (!lines.empty()) {
     std::string first = lines[0];
     next = 1;
-    if (Upper(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
+    if (UpperCase(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
       fileDecimal = first[4];
       first = first.size() > 6 ? first.substr(6) : std::string();
       // The statements after the header are written in the file's notation
@@ -163,7 +163,7 @@ std::string NextStatement(bool& fromDiagram) {
     }
     if (r.ReadPos >= CompileTextLength) return std::string();
     if (!r.EmitDiagramInputs && !RoutineOrModuleOpen() && !DiagramInputStatements.empty()) {
-      std::string look = Upper(CompileText.substr(static_cast<size_t>(r.ReadPos - 1), 20));
+      std::string look = UpperCase(CompileText.substr(static_cast<size_t>(r.ReadPos - 1), 20));
       if (look.find("$IF") != std::string::npos) {
         r.EmitDiagramInputs = true;
         continue;
@@ -177,7 +177,7 @@ std::string NextStatement(bool& fromDiagram) {
 void ProcessEquationStatement(std::string text) {
   text = TrimRight(text);
   if (!IfActive) {
-    std::string u = Upper(TrimLeft(text));
+    std::string u = UpperCase(TrimLeft(text));
     if (StartsWith(u, "$IF")) {
       ++IfSkipDepth;
       return;
@@ -198,7 +198,7 @@ void ProcessEquationStatement(std::string text) {
     StatementStart = -1;
     StatementEnd = -1;
     Reader.PendingStart = 0;
-    if (Upper(text).find("$INCLUDE ") != std::string::npos) {
+    if (UpperCase(text).find("$INCLUDE ") != std::string::npos) {
       DiagramInclude(text);
       return;
     }
@@ -251,7 +251,7 @@ void CarryOutInclude(const std::string& statement) {
   }
   AddSearchDirectory(FolderPart(*found));
   IncludeList.emplace_back("$Include " + name, CompileLineNo);
-  const std::string ext = Upper(FileExtension(*found));
+  const std::string ext = UpperCase(FileExtension(*found));
   IncludeServices& hooks = IncludeHooks();
   if (ext == ".ZOR") {
     int err = 238;

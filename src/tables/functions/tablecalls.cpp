@@ -102,13 +102,6 @@ std::string NumText(long long n) {
   return std::to_string(n);
 }
 
-std::string TrimBlanks(std::string s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
 bool IsQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '\'' && s.back() == '\''; }
 
 std::string WithoutQuotes(const std::string& s) {

@@ -12,6 +12,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/document_resets.h"
 #include "equations/compile_state.h"
@@ -76,16 +77,6 @@ void Warn(int id) {
 }
 
 bool ValidStringIndex(int n) { return n >= 1 && n <= StringTableCount(); }
-
-std::string UpperTrimmed(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  std::string t = s.substr(a, b - a + 1);
-  for (char& c : t)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return t;
-}
 
 // ---- caches of names resolved at run time ------------------------------------------
 
@@ -1223,7 +1214,7 @@ int WindowColumnByName(const TableRec& t, int nameStr) {
   ColumnEntry& e = g_columns[Slot(-key, nameStr)];
   if (e.ref == -key && e.str == nameStr && e.file == &t && e.stamp == TableChangeCount())
     return static_cast<int>(e.col);
-  const std::string uc = UpperTrimmed(StringByIndex(nameStr));
+  const std::string uc = UpperCase(TrimBlanks(StringByIndex(nameStr)));
   int found = 0;
   for (int c = 1; c <= t.ColumnCount() && found == 0; ++c) {
     std::string name;
@@ -1231,7 +1222,7 @@ int WindowColumnByName(const TableRec& t, int nameStr) {
     if (t.Kind == kTableParametric && link != nullptr && link->VarNo >= 1 && link->VarNo <= MainBlock().NVars())
       name = MainBlock().Var(link->VarNo).UCName;
     else
-      name = UpperTrimmed(t.ColumnName(c));
+      name = UpperCase(TrimBlanks(t.ColumnName(c)));
     if (name == uc) found = c;
   }
   if (found > 0) e = ColumnEntry{-key, nameStr, &t, 0.0, TableChangeCount(), static_cast<double>(found)};
