@@ -172,17 +172,10 @@ struct Checker {
     const UnitEntry& given = lu ? l : r;
     const UnitEntry& other = lu ? r : l;
     // The canonical text is made with the error state of this check saved.
-    int savedError = ErrorState;
-    std::string savedText = StoredMessageText;
-    std::array<std::string, 5> savedPh;
-    for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
-    int savedHelp = MessageHelpContext;
+    const SavedErrorState saved;
     std::string canon = CanonicalUnitText(given.units);
     bool parsed = ErrorState <= 0;
-    ErrorState = savedError;
-    StoredMessageText = savedText;
-    for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
-    MessageHelpContext = savedHelp;
+    saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
     if (routine == 0) {
       int v = VariableIndexByName(other.text);
@@ -1774,11 +1767,7 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
 
 int CheckUnitsAfterCompile() {
   if (!FormatInfo().AutoCheckUnits) return 0;
-  int savedError = ErrorState;
-  std::string savedText = StoredMessageText;
-  std::array<std::string, 5> savedPh;
-  for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
-  int savedHelp = MessageHelpContext;
+  const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;
   int problems = 0;
   BlockList& bl = Blocks();
@@ -1788,10 +1777,7 @@ int CheckUnitsAfterCompile() {
     if (i > 0 && (!b->inUse || b->isExternal)) continue;
     problems += CheckBlockUnits(*b, 0);
   }
-  ErrorState = savedError;
-  StoredMessageText = savedText;
-  for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
-  MessageHelpContext = savedHelp;
+  saved.Restore();
   CurrentRoutineNo = savedRoutine;
   return problems;
 }
