@@ -6,6 +6,7 @@
 
 #include "core/binio.h"
 #include "core/textutil.h"
+#include "equations/string_names.h"
 
 namespace zor {
 
@@ -235,12 +236,6 @@ void WriteVariables(ByteWriter& w, const std::vector<VariableRec>& vars, bool ol
   }
 }
 
-bool IsStringVariableName(const std::string& name, bool complex) {
-  if (name.empty()) return false;
-  if (name.back() == '$' || name.find("$[") != std::string::npos) return true;
-  return complex && name.find("$_r") != std::string::npos;
-}
-
 bool ReadVariables(ByteReader& r, double V, const DocumentData& d, char currentSep,
                    std::vector<VariableRec>& out, DecodeError& err) {
   int16_t count = r.I16();
@@ -269,7 +264,7 @@ bool ReadVariables(ByteReader& r, double V, const DocumentData& d, char currentS
     if (v.Name.empty()) return Fail(err, "variable without a name");
     v.UCName = UpperName(v.Name);
     if (V < 3.34) v.Show = 1;
-    if (IsStringVariableName(v.Name, d.Complex)) {
+    if (IsStoredStringVariableName(v.Name, d.Complex)) {
       v.Value = 1.0;
       v.Guess = 1.0;
       v.DisplayF.Style = 4;

@@ -16,6 +16,7 @@
 #include "equations/directives.h"
 #include "equations/names.h"
 #include "equations/routines.h"
+#include "equations/string_names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 #include "properties/framework/solidliquid.h"

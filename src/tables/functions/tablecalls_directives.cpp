@@ -16,6 +16,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "equations/string_names.h"
 #include "tables/functions/tablecalls.h"
 #include "equations/vartable.h"
 #include "tables/lookup_files.h"
@@ -52,10 +53,6 @@ constexpr int kMsgBrowse = 424;
 const char* const kLookupFilter =
     "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*";
 
-
-bool IsStringVarWord(const std::string& w) {
-  return (!w.empty() && w.back() == '$') || w.find("$[") != std::string::npos;
-}
 
 // The line of the editor text that holds position pos: [begin, end).
 bool EditorLineAt(const std::string& text, int pos, size_t& begin, size_t& end) {
@@ -194,7 +191,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         break;
       }
     }
-    if (!IsStringVarWord(nameVar)) nameVar.clear();
+    if (!IsStoredStringVariableName(nameVar)) nameVar.clear();
   }
   std::string fileName;
   if (!filePart.empty() && filePart[0] == '?') {
@@ -217,7 +214,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
   } else if (filePart.size() >= 2 && filePart.front() == '\'') {
     const size_t q = filePart.find('\'', 1);
     fileName = filePart.substr(1, q == std::string::npos ? std::string::npos : q - 1);
-  } else if (IsStringVarWord(filePart)) {
+  } else if (IsStoredStringVariableName(filePart)) {
     fileName = StringVariableText(filePart, true);
   } else {
     fileName = filePart;
@@ -436,7 +433,7 @@ void ExecuteSaveLookup(int runNo) {
       const int pos = i < sources.size() ? sources[i].position : -1;
       WriteBackChosenFile(pos, chosen, false);
       file = chosen;
-    } else if (IsStringVarWord(TrimBlanks(file))) {
+    } else if (IsStoredStringVariableName(TrimBlanks(file))) {
       SetCurrentBlock(nullptr);
       const int k = VariableIndexByName(MainBlock(), TrimBlanks(file));
       if (k <= 0) {
@@ -508,7 +505,7 @@ bool SourceValue(const CopySource& src, const std::string& name, double& value, 
 
 // A table or column name: a string variable's text or the word without quotes.
 bool TextArgument(const CopySource& src, const std::string& word, std::string& out) {
-  if (IsStringVarWord(word)) {
+  if (IsStoredStringVariableName(word)) {
     if (src.block != nullptr && src.block != &MainBlock() && !src.block->isSubProgram) {
       SetError(kMsgModule);
       return false;
