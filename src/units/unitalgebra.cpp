@@ -48,14 +48,6 @@ double LeadingNumber(std::string_view s) {
   return std::strtod(t.c_str(), nullptr);
 }
 
-std::string ExponentShown(double x) {
-  int saved = AutoSignificantDigits;
-  AutoSignificantDigits = 4;
-  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 4});
-  AutoSignificantDigits = saved;
-  return s;
-}
-
 void EraseAllNoCase(std::string& s, std::string_view find) {
   std::string u = UpperCase(s);
   std::string f = UpperCase(find);
@@ -323,14 +315,14 @@ std::string FormatUnitTerms(const UnitTermList& list) {
     if (t.exponent > 0) {
       if (!num.empty()) num += '-';
       num += t.name;
-      if (t.exponent != 1) num += "^" + ExponentShown(t.exponent);
+      if (t.exponent != 1) num += "^" + FormatSignificant(t.exponent, 4);
     }
   }
   for (const auto& t : list) {
     if (t.exponent < 0) {
       if (!den.empty()) den += '-';
       den += t.name;
-      if (t.exponent != -1) den += "^" + ExponentShown(-t.exponent);
+      if (t.exponent != -1) den += "^" + FormatSignificant(-t.exponent, 4);
     }
   }
   std::string s = num;

@@ -17,6 +17,7 @@
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
 #include "properties/eos/geneos_internal.h"
+#include "properties/framework/unit_basis.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -54,8 +55,6 @@ int PhaseIndex(const char* word) {
   }
   return InternString(word);
 }
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
 SubstanceRec* EntryOf(int id) {
   auto& t = SubstanceTable();
@@ -193,8 +192,6 @@ double GenEOS::rho_g(double T) {
 // Range checks and warnings
 
 namespace {
-std::string Fmt4(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
-std::string Fmt3(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 3}); }
 }  // namespace
 
 void GenEOS::CheckRange(int IType, double Value) {
@@ -203,20 +200,20 @@ void GenEOS::CheckRange(int IType, double Value) {
   switch (IType) {
     case 1:
       if (Value < TCorrMin || Value > TCorrMax) {
-        AddMessageWarning(137, {Fmt4(TCorrMin) + " < T [K] < " + Fmt4(TCorrMax), Fmt4(Value) + " K",
+        AddMessageWarning(137, {FormatAuto(TCorrMin) + " < T [K] < " + FormatAuto(TCorrMax), FormatAuto(Value) + " K",
                                 forName()});
       }
       break;
     case 2:
       if (Value <= 0) {
         if (ErrorState == 0) {
-          SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
+          SetPlaceholder(1, "0 < P [kPa] < " + FormatAuto(PCorrMax));
           SetPlaceholder(3, forName());
           if (HelpContext > 0) MessageHelpContext = HelpContext;
         }
         SetError(140);
       } else if (Value > PCorrMax) {
-        AddMessageWarning(140, {"0 < P [kPa] < " + Fmt4(PCorrMax), "", forName()});
+        AddMessageWarning(140, {"0 < P [kPa] < " + FormatAuto(PCorrMax), "", forName()});
       }
       break;
     case 7:
@@ -665,7 +662,7 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
   }
   const double T = ToSI(1, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
-    AddMessageWarning(137, {Fmt3(TSurTenMin) + " K < T < " + Fmt3(TSurTenMax) + " K", Fmt3(T) + " K"});
+    AddMessageWarning(137, {FormatAuto(TSurTenMin) + " K < T < " + FormatAuto(TSurTenMax) + " K", FormatAuto(T) + " K"});
   }
   double sigma = 0;
   for (int i = 0; i < 3; ++i) sigma += SurTenC[static_cast<size_t>(i)] *

@@ -9,14 +9,11 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/unitconv.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
 namespace {
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
-
-std::string Fmt3(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 3}); }
 
 double Fail(const char* name, int id) {
   SetPlaceholder(1, name);
@@ -68,7 +65,7 @@ bool GenEOST1::TransportState(const PropInfoItems& p, const char* name, int help
 
 void GenEOST1::FitRangeWarning(double T, double lo, double hi) const {
   if (lo >= 0 && (T < lo || T > hi))
-    AddMessageWarning(137, {Fmt3(lo) + " < T [K] < " + Fmt3(hi), Fmt3(T) + " K"}, HelpContext);
+    AddMessageWarning(137, {FormatAuto(lo) + " < T [K] < " + FormatAuto(hi), FormatAuto(T) + " K"}, HelpContext);
 }
 
 double GenEOST1::DiluteViscosity(double T, int form, bool& failed) {
@@ -115,8 +112,8 @@ double GenEOST1::Viscosity(const PropInfoItems& p) {
     if (lo < 0) return Fail("Viscosity", 215);
     if (T < lo || T > hi) {
       // Outside the fitted liquid range: an error, not a stand-in value.
-      SetPlaceholder(1, Fmt3(lo) + " < T [K] < " + Fmt3(hi));
-      SetPlaceholder(2, Fmt3(T) + " K");
+      SetPlaceholder(1, FormatAuto(lo) + " < T [K] < " + FormatAuto(hi));
+      SetPlaceholder(2, FormatAuto(T) + " K");
       SetPlaceholder(3, " for the liquid viscosity");
       if (ErrorState == 0 && HelpContext > 0) MessageHelpContext = HelpContext;
       SetError(137);
@@ -185,8 +182,8 @@ double GenEOST1::Conductivity(const PropInfoItems& p) {
     const double* a = &ConCoef[9];
     if (lo < 0) return Fail("Conductivity", 215);
     if (T < lo || T > hi) {
-      SetPlaceholder(1, Fmt3(lo) + " < T [K] < " + Fmt3(hi));
-      SetPlaceholder(2, Fmt3(T) + " K");
+      SetPlaceholder(1, FormatAuto(lo) + " < T [K] < " + FormatAuto(hi));
+      SetPlaceholder(2, FormatAuto(T) + " K");
       SetPlaceholder(3, " for the liquid conductivity");
       if (ErrorState == 0 && HelpContext > 0) MessageHelpContext = HelpContext;
       SetError(137);

@@ -99,8 +99,6 @@ const FluidConstants kCO2 = [] {
   return c;
 }();
 
-std::string Fmt3(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 3}); }
-
 }  // namespace
 
 CarbonDioxide::CarbonDioxide() {
@@ -113,7 +111,7 @@ CarbonDioxide::CarbonDioxide() {
 
 double CarbonDioxide::mu(double T, double rho) {
   if (T < 200 || T > 1500)
-    AddMessageWarning(137, {"200 K <= T <= 1500 K", Fmt3(T) + " K", " for the viscosity of CarbonDioxide"},
+    AddMessageWarning(137, {"200 K <= T <= 1500 K", FormatAuto(T) + " K", " for the viscosity of CarbonDioxide"},
                       HelpContext);
   constexpr double a[5] = {0.235156, -0.491266, 0.05211155, 0.05347906, -0.01537102};
   const double Ts = T / 251.196, l = std::log(Ts);
@@ -128,7 +126,7 @@ double CarbonDioxide::mu(double T, double rho) {
 
 double CarbonDioxide::ConductivityAt(double T, double P, double rho) {
   if (T < 200 || T > 1000)
-    AddMessageWarning(137, {"200 K <= T <= 1000 K", Fmt3(T) + " K", " for the conductivity of CarbonDioxide"},
+    AddMessageWarning(137, {"200 K <= T <= 1000 K", FormatAuto(T) + " K", " for the conductivity of CarbonDioxide"},
                       HelpContext);
   if (P > 100000) AddMessageWarning(140, {"P <= 100 MPa"}, HelpContext);
   constexpr double c[5] = {0.02387869, 4.350794, -10.33404, 7.98159, -1.940558};

@@ -16,6 +16,7 @@
 #include "properties/fluids/group2_fluids.h"
 #include "properties/fluids/group2_forms.h"
 #include "properties/framework/factory.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor::g2 {
 
@@ -25,8 +26,6 @@ template <class C>
 std::unique_ptr<PropertyObject> Make(int) {
   return std::make_unique<C>();
 }
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
 // The tau and delta exponents of the 40-term series shared by deuterium,
 // carbon monoxide and (merged) R123.

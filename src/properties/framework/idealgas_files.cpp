@@ -17,12 +17,11 @@
 #include "core/textutil.h"
 #include "properties/framework/idealgas.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
 namespace {
-
-bool MassBasis() { return UnitInfo().Specific == SpecificType::Mass; }
 
 // Blanks, tabs and line ends at the start of a line.
 std::string TrimLeftLineBlanks(std::string_view s) { return std::string(TrimLeftView(s, " \t\r\n")); }
