@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <new>
 
+#include "core/abort.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
@@ -18,6 +19,7 @@
 #include "equations/compiler.h"
 #include "equations/reader.h"
 #include "equations/report.h"
+#include "equations/solver_service.h"
 
 namespace zor {
 
@@ -161,7 +163,6 @@ void RecordComment() {
 // variable-information equation, the compile-time solution of a single
 // unknown, and the imaginary part in complex mode.
 void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
-  StatementHandlers& h = Handlers();
   EquationRec* e = CurrentEquation;
   bool made = e != nullptr && e != before;
   if ((FromDiagramInput || FromVarInfoEquation) && made && ErrorState == 0) {
@@ -173,8 +174,8 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
   bool routineOrModule = RoutineIsOpen() || ModuleIsOpen();
   if (ErrorState == 0 && !routineOrModule && made && !e->Skip && (!CompileOnly || !e->CallsFunction) &&
-      e->OneUnknown && !(h.CtrlKeyDown && h.CtrlKeyDown()) && h.SolveOneEquation) {
-    h.SolveOneEquation(*e);
+      e->OneUnknown && !CtrlKeyDown() && SolverServices() != nullptr) {
+    SolverServices()->SolveWhileCompiling(*e);
     ++EquationsSolvedWhileCompiling;
     ErrorState = 0;  // the solver tries again later
   }
@@ -194,12 +195,26 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
 }
 
+static bool IsCommonInsideRoutine(const std::string& text) {
+  if (CurrentRoutineNo <= 0 && CurrentModuleNo <= 0) return false;
+  size_t b = 0;
+  while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  if (b >= text.size() || text[b] != '$') return false;
+  std::string word = text.substr(b + 1, 6);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "COMMON";
+}
+
 void OfferStatement(std::string& text) {
   StatementHandlers& h = Handlers();
   if (CompilingWindow().ShowIt) CompilingWindow().Update(CompileLineNo);
   if (ErrorState != 0) return;
   bool handled = false;
-  if (h.ParseDirective)
+  if (IsCommonInsideRoutine(text) && h.CompileCommonStatement)
+    // $COMMON inside a routine or module reaches its compiler before the
+    // directive parser (which would pass over it).
+    h.CompileCommonStatement(text, handled);
+  else if (h.ParseDirective)
     h.ParseDirective(text, handled);
   else if (!text.empty() && text[0] == '$')
     handled = ParseConditionalDirective(text);

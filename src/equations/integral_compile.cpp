@@ -14,6 +14,7 @@
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -102,8 +103,7 @@ int ClosingParen(const std::string& w, int openPos) {
 // Column of the Parametric table that holds variable name; 0 none.
 int ParametricColumnOf(const std::string& ucName, bool& tableExists) {
   tableExists = false;
-  if (!DriverHooks().TableColumnNames) return 0;
-  const std::vector<std::string> names = DriverHooks().TableColumnNames();
+  const std::vector<std::string> names = ParametricTables().ColumnVariables();
   tableExists = !names.empty();
   for (size_t i = 0; i < names.size(); ++i)
     if (UpperName(names[i]) == ucName) return static_cast<int>(i) + 1;
@@ -486,15 +486,7 @@ void SetUpIntegralTable() {
 }
 
 void InstallIntegralCompiler() {
-  NameCompilerSet& nc = NameCompilers();
-  bool present = false;
-  for (const CodedCallCompiler& c : nc.OtherCalls) {
-    auto* f = c.target<bool (*)(std::string&, int&, const std::string&, int, int)>();
-    if (f != nullptr && *f == &CompileIntegralCall) present = true;
-  }
-  if (!present) nc.OtherCalls.push_back(&CompileIntegralCall);
-  DriverHooks().SetUpIntegralTable = [] { SetUpIntegralTable(); };
-  DriverHooks().CountIntegralVariables = [](BlockRec& b) { CountIntegralVariables(b); };
+  NameCompilers().OtherCalls.push_back(&CompileIntegralCall);
 }
 
 }  // namespace zor

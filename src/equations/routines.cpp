@@ -1288,8 +1288,9 @@ void RestoreReuseSwitch() {
   s.ForceSetByRoutine = false;
 }
 
-void ResetRoutinesForCompile(int pass, bool doLast) {
-  (void)pass;
+}  // namespace
+
+void ResetRoutinesForCompile(bool doLast) {
   RestoreReuseSwitch();
   RoutineCompileState& s = RoutineState();
   if (!doLast) s.DefinitionOrder.clear();
@@ -1310,28 +1311,17 @@ void ResetRoutinesForCompile(int pass, bool doLast) {
     }
 }
 
-}  // namespace
+void EndRoutinesOfCompile() {
+  RestoreReuseSwitch();
+  // A routine left open by an error is closed.
+  if (CurrentRoutineNo > 0) CurrentRoutineNo = 0;
+}
 
 namespace {
 
-std::function<void(std::string&, bool&)>& DirectiveParserBehindCommon() {
-  static std::function<void(std::string&, bool&)> f;
-  return f;
-}
+}  // namespace
 
-void ParseDirectiveWithCommon(std::string& text, bool& handled) {
-  if (CurrentRoutineNo > 0 || CurrentModuleNo > 0) {
-    const std::string t = Trim(text);
-    if (!t.empty() && t[0] == '$' && StartsWith(UpperCase(t.substr(1)), "COMMON")) {
-      CompileCommonStatement(text, handled);
-      return;
-    }
-  }
-  if (DirectiveParserBehindCommon())
-    DirectiveParserBehindCommon()(text, handled);
-  else if (!text.empty() && text[0] == '$')
-    handled = ParseConditionalDirective(text);
-}
+namespace {
 
 }  // namespace
 
@@ -1341,14 +1331,6 @@ void InstallUserRoutines() {
   h.CompileFunctionStatement = CompileFunctionStatement;
   h.CompileModuleStatement = CompileModuleStatement;
   h.CompileCommonStatement = CompileCommonStatement;
-  // $COMMON inside a routine or module reaches its compiler before the
-  // directive parser (which would pass over it).
-  using DirectiveFn = void (*)(std::string&, bool&);
-  const DirectiveFn* installed = h.ParseDirective.target<DirectiveFn>();
-  if (installed == nullptr || *installed != &ParseDirectiveWithCommon) {
-    DirectiveParserBehindCommon() = h.ParseDirective;
-    h.ParseDirective = &ParseDirectiveWithCommon;
-  }
 
   h.RewriteIfStatement = RewriteIfStatement;
   h.CompileDuplicateStatement = CompileDuplicateStatement;
@@ -1356,15 +1338,6 @@ void InstallUserRoutines() {
   h.CompileRoutineStatement = CompileRoutineStatement;
   h.RoutineOpen = RoutineIsOpenNow;
   h.ModuleOpen = ModuleIsOpenNow;
-  DriverServices& d = DriverHooks();
-  d.ResetRoutines = ResetRoutinesForCompile;
-  d.DisposeRoutineParameters = [] {
-    RestoreReuseSwitch();
-    // A routine left open by an error is closed.
-    if (CurrentRoutineNo > 0) CurrentRoutineNo = 0;
-  };
-  d.DuplicateOpen = DuplicateOpen;
-  d.DisposeDuplicates = DisposeDuplicates;
   NameCompilers().UserFunctionCall = CompileUserFunctionCall;
   NameCompilers().BlockCall = CompileBlockCall;
   FindOrAddRoutineVariableHook = ResolveRoutineVariable;

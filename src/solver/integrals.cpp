@@ -783,7 +783,6 @@ void WriteIntegralTableRow(int d, double x) {
 }
 
 void InstallIntegralSolver() {
-  InstallIntegralCompiler();
   AddTokenHook(tok::Integral, &IntegralToken);
   AddTokenHook(tok::TwoArg, &IntegralValueToken);
 }

@@ -14,6 +14,7 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
+#include "equations/services.h"
 #include "equations/names.h"
 #include "equations/routines.h"
 #include "equations/string_names.h"
@@ -620,24 +621,19 @@ bool CompileTableCall(std::string& w, int& pos, const std::string& uc, int code,
   return true;
 }
 
+namespace {
+class TableLookupDirectives final : public LookupDirectiveService {
+ public:
+  void OpenLookup(const std::string& args) override { ExecuteOpenLookup(args); }
+  void CopyToLookup(int run) override { ExecuteCopyToLookup(run); }
+  void SaveLookup(int run) override { ExecuteSaveLookup(run); }
+};
+TableLookupDirectives g_lookupDirectives;
+}  // namespace
+
 void InstallTableFunctions() {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    NameCompilers().OtherCalls.push_back(CompileTableCall);
-  } else {
-    bool present = false;
-    for (const CodedCallCompiler& c : NameCompilers().OtherCalls)
-      if (const auto* f = c.target<bool (*)(std::string&, int&, const std::string&, int, int)>())
-        present = present || *f == CompileTableCall;
-    if (!present) NameCompilers().OtherCalls.push_back(CompileTableCall);
-  }
-  InstallTableEvaluation();
-  InstallSolidLiquidClass();
-  DirectiveServices& h = DirectiveHooks();
-  h.OpenLookup = ExecuteOpenLookup;
-  h.ExecuteSaveLookup = ExecuteSaveLookup;
-  h.ExecuteCopyToLookup = ExecuteCopyToLookup;
+  NameCompilers().OtherCalls.push_back(CompileTableCall);
+  InstallLookupDirectiveService(&g_lookupDirectives);
 }
 
 }  // namespace zor

@@ -127,6 +127,15 @@ int CheckBlockUnits(BlockRec& block, int routineNo = 0);
 // number of equations with problems.
 int CheckUnitsAfterCompile();
 
+// Gives the compiler the check above, run after each compilation, and the
+// automatic units of routine variables (the engine start-up calls it once).
+void InstallUnitCheck();
+
+// One warning per equation of the Main set whose units the last check found
+// inconsistent: the message the check gives, then the equation in brackets.
+// The error state is left as it was.
+void ReportUnitProblems();
+
 // The stack of the last check (tests and the Debug window).
 const UnitEntry& UnitStackEntry(int k);
 
