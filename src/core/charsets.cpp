@@ -18,8 +18,6 @@ char DataFileDecimalChar = '.';
 
 namespace {
 
-inline constexpr int kMsgDecimalSeparator = 396;
-
 void Build(char list, char statement, char decimal, char grouping) {
   ListSeparator = list;
   StatementSeparator = statement;

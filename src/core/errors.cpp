@@ -68,7 +68,7 @@ std::string_view MessageText(int id) {
 bool HasMessageText(int id) { return MessageMap().count(id) != 0; }
 
 std::string LoadMessage(int id) {
-  if (id == 100 || id == 900) return StoredMessageText;
+  if (id == kMsgStoredText || id == kMsgStoredWarning) return StoredMessageText;
   std::string_view src = MessageText(id);
   if (src.empty() && !HasMessageText(id)) {
     return "Error " + std::to_string(id) + ".";
@@ -163,18 +163,18 @@ void ReportIOError(int code) {
   std::string text;
   switch (code) {
     case 0: case 101: text = "I/O error " + std::to_string(code) + ":  Disk full"; break;
-    case 5: text = LoadMessage(388); break;
-    case 32: text = LoadMessage(692); break;
+    case 5: text = LoadMessage(kMsgAccessDenied); break;
+    case 32: text = LoadMessage(kMsgSharingViolation); break;
     case 103: case 105:
       SetPlaceholder(1, "this file");
-      text = LoadMessage(105);
+      text = LoadMessage(kMsgCannotWrite);
       break;
     case 991:
       text = "An error occurred while writing the plot information to the file.  Please try "
              "again.  If the problem persists, delete the plot and save the file with a "
              "different name.";
       break;
-    default: text = LoadMessage(389); break;
+    default: text = LoadMessage(kMsgUnexpectedIOError); break;
   }
   Alert(text, 0, true);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_ids.h"
+
 namespace zor {
 
 // Id of the pending message; 0 = none.
@@ -19,8 +21,6 @@ extern bool AbortFlag;
 extern std::string StoredMessageText;
 
 inline constexpr int kMaxPlaceholder = 120;
-inline constexpr int kMsgCancelled = 58;
-inline constexpr int kMsgNoMemory = 75;
 
 // Writes placeholder k (1..4), cut to 120 characters.
 void SetPlaceholder(int k, std::string_view text);

@@ -18,7 +18,7 @@ namespace {
 TEST(LoadMessage, FillsPlaceholdersInOnePass) {
   SetPlaceholder(1, "Block 3");
   SetPlaceholder(2, "%%1 and %%2");
-  std::string t = LoadMessage(19);
+  std::string t = LoadMessage(kMsgBlockInconsistency);
   EXPECT_NE(t.find("Block Block 3"), std::string::npos);
   // Text brought in by a placeholder is shown as it is, never expanded again.
   EXPECT_NE(t.find("The %%1 and %%2 Window"), std::string::npos);
@@ -31,19 +31,19 @@ TEST(LoadMessage, PlaceholdersAreCutAt120Characters) {
 
 TEST(LoadMessage, StoredTextForIds100And900) {
   StoredMessageText = "Bad value";
-  EXPECT_EQ(LoadMessage(100), "Bad value");
-  EXPECT_EQ(LoadMessage(900), "Bad value");
+  EXPECT_EQ(LoadMessage(kMsgStoredText), "Bad value");
+  EXPECT_EQ(LoadMessage(kMsgStoredWarning), "Bad value");
 }
 
 TEST(LoadMessage, TextsKeepTheirExactSpacing) {
-  EXPECT_EQ(LoadMessage(17), "Unmatched comment delimeters. ");
-  EXPECT_EQ(LoadMessage(58), "Calculations cancelled by user.");
+  EXPECT_EQ(LoadMessage(kMsgUnmatchedComment), "Unmatched comment delimeters. ");
+  EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
 }
 
 TEST(ErrorState, FirstErrorWins) {
   ClearError();
-  SetError(4);
-  SetError(5);
+  SetError(kMsgDivZero);
+  SetError(kMsgNegativeBasePower);
   EXPECT_EQ(ErrorState, 4);
   ClearError();
 }
@@ -110,8 +110,8 @@ class AlertRoutesTest : public ::testing::Test {
 TEST_F(AlertRoutesTest, BatchModeWritesTheSolutionFileOnlyWhenAnErrorIsSet) {
   Routes().BatchMode = 11;
   Routes().ProgramDataFolder = dir_;
-  SetError(58);
-  EXPECT_EQ(Alert(LoadMessage(58), 0, true), 0);
+  SetError(kMsgCancelled);
+  EXPECT_EQ(Alert(LoadMessage(kMsgCancelled), 0, true), 0);
   EXPECT_EQ(host_.count, 0);
   EXPECT_EQ(host_.beeps, 0);
   const std::string csv = dir_ + "/IW_ZOR_Solution.csv";

@@ -92,7 +92,7 @@ TEST(NameHash, ModuleCannotHaveVariableOfItsOwnName) {
   ClearError();
   EXPECT_EQ(VariableIndexByName(b, "pump"), 1);
   EXPECT_EQ(ErrorState, 253);
-  EXPECT_EQ(LoadMessage(253), "Module Pump can not have a variable named Pump.");
+  EXPECT_EQ(LoadMessage(kMsgForbiddenVariable), "Module Pump can not have a variable named Pump.");
   ClearError();
 }
 

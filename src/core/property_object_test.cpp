@@ -61,7 +61,7 @@ TEST_F(PropertyObjectTest, OperationsNotSuppliedReportByPattern) {
   EXPECT_DOUBLE_EQ(obj.Call(PropertyOp::Enthalpy, in), 600.0);
   EXPECT_EQ(ErrorState, 0);
   SetPlaceholder(1, "T_sat");
-  EXPECT_EQ(LoadMessage(118), "T_sat is not applicable for this substance.");
+  EXPECT_EQ(LoadMessage(kMsgNotApplicable), "T_sat is not applicable for this substance.");
 }
 
 TEST_F(PropertyObjectTest, CheckingAndPendingErrors) {
@@ -83,7 +83,7 @@ TEST_F(PropertyObjectTest, CheckingAndPendingErrors) {
 
   // A pending error wins over A, B and C; D replaces it.
   obj.Checking = false;
-  ErrorState = 7;
+  ErrorState = kMsgFunctionArgCount;
   SetPlaceholder(1, "x");
   EXPECT_EQ(obj.FreezingPt(in), kPropertyFailed);
   EXPECT_EQ(ErrorState, 7);

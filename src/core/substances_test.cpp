@@ -144,7 +144,7 @@ TEST_F(SubstanceTableTest, UserLibraryFolderComesFirstAndDuplicatesAreRefused) {
   EXPECT_EQ(SubstanceTable()[151].HelpContext, -1);
   EXPECT_EQ(alerts_.count, 2);
   SetPlaceholder(1, "Air");  // *.IDG files are scanned after *.MHE
-  EXPECT_EQ(alerts_.last_text, LoadMessage(651));
+  EXPECT_EQ(alerts_.last_text, LoadMessage(kMsgDuplicateFluid));
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(SubstanceDescriptions().size(), 1u);
 }
@@ -168,7 +168,7 @@ TEST_F(SubstanceTableTest, HeaderFileFailures) {
   EXPECT_EQ(LoadPropertyFileHeader(dir.Root() + "/missing.MHE"), -1);
   EXPECT_EQ(ErrorState, 355);
   EXPECT_EQ(Placeholder[2], dir.Root() + "/missing.MHE");
-  EXPECT_EQ(StoredMessageText, LoadMessage(355));
+  EXPECT_EQ(StoredMessageText, LoadMessage(kMsgReadIOError));
   ClearError();
   // Empty, or comments only: no header line.
   for (const char* text : {"", "// only\n// comments\n", "|no name\n"}) {

@@ -166,7 +166,7 @@ TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
     else QTest::keyClick(d, Qt::Key_Escape);
     PollAbort();
     EXPECT_EQ(ErrorState, 58) << way;
-    EXPECT_EQ(LoadMessage(58), "Calculations cancelled by user.");
+    EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
     if (way == 0) Screenshot(d, "progress");
     host.HideProgress();
   }
