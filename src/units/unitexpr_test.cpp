@@ -131,7 +131,7 @@ TEST_F(UnitExprTest, ParseErrors) {
       {"2/s", kMsgBadUnitSpec},          {"m^1.2.3", kMsgIllegalCharacter},
       {"kJ kg", kMsgUnknownUnit},        {"((kg)", kMsgImproperParens},
       {"(kg/(m-s))", kMsgNestedParens},  {"kg/(m/(s))", kMsgNestedParens},
-      {"m^(x)", kMsgSyntaxError},        {"m^(1/2", kMsgImproperParens},
+      {"m^(x)", kMsgSyntax},        {"m^(1/2", kMsgImproperParens},
       {"kg)", kMsgImproperParens},
   };
   for (const auto& c : cases) {

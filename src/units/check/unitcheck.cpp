@@ -127,8 +127,8 @@ struct Checker {
 
   void Report(int msg, int helpContext) {
     MessageHelpContext = helpContext;
-    SetError(100);
-    if (ErrorState == 100) StoredMessageText = LoadMessage(msg);
+    SetError(kMsgStoredText);
+    if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(msg);
   }
   void ReportId(int id) {
     SetError(id);
@@ -141,7 +141,7 @@ struct Checker {
 
   bool Push(UnitEntry&& e, bool clearable) {
     if (n >= kUnitStackSize) {
-      SetError(kMsgUnitStackFull);
+      SetError(kMsgStackFull);
       overflowClearable = clearable;
       if (!clearable) stop = true;
       return false;
@@ -233,7 +233,7 @@ struct Checker {
 
   void CompareTermUnits(int op) {
     if (n < 1) {
-      SetError(kMsgUnitStackError);
+      SetError(kMsgStackError);
       return;
     }
     UnitEntry& l = E(n);
@@ -272,12 +272,12 @@ struct Checker {
       SetPlaceholder(2, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(r))));
       if (fix) InsertConvertFactor();
       MessageHelpContext = help;
-      SetError(100);
+      SetError(kMsgStoredText);
       if (IsStringTerm(l.text) || IsStringTerm(r.text)) {
         ClearError();
         return;
       }
-      if (ErrorState == 100) StoredMessageText = LoadMessage(kMsgUnitFactor);
+      if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(kMsgUnitFactor);
       if (AutoSetTermUnits(op)) {
         ClearError();
         return;
@@ -503,7 +503,7 @@ struct Checker {
         }
       }
       if (--n < 1) {
-        SetError(kMsgUnitSyntax);
+        SetError(kMsgSyntaxMissingOperator);
         return;
       }
       UnitEntry& b = E(n);
@@ -523,13 +523,13 @@ struct Checker {
       return;
     }
     if (n < 2 && t != tok::Equal && t != tok::Plus && t != tok::Minus) {
-      SetError(kMsgUnitSyntax);
+      SetError(kMsgSyntaxMissingOperator);
       return;
     }
     --n;
     if (t == tok::Plus || t == tok::Minus || t == tok::Equal) {
       if (n < 1) {
-        SetError(kMsgUnitStackError);
+        SetError(kMsgStackError);
         return;
       }
       UnitEntry& l = E(n);
@@ -603,7 +603,7 @@ struct Checker {
     if (routine < 1) return;
     if (n < 3) {
       MessageHelpContext = 150;
-      SetError(kMsgUnitBadCompare);
+      SetError(kMsgBadBooleanOperator);
       stop = true;
       return;
     }
@@ -640,7 +640,7 @@ struct Checker {
                      const std::string& ordinal, int helpContext) {
     ReportArgumentUnits(fn, expected, arg.units, ordinal);
     MessageHelpContext = helpContext;
-    SetError(100);
+    SetError(kMsgStoredText);
   }
   void FactorError(const std::string& fn, const UnitEntry& arg, const std::string& factorText,
                    int helpContext) {
@@ -661,7 +661,7 @@ struct Checker {
   void Function(int32_t t) {
     switch (t) {
       case tok::BesselFamily: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         static const char* names[] = {"IO", "I2", "J0", "J1", "K0", "K1", "Y0", "Y1"};
         UnitEntry& arg = E(n);
         UnitEntry& sel = E(n - 1);
@@ -682,7 +682,7 @@ struct Checker {
         return;
       }
       case tok::Convert: {
-        if (n < 3) { SetError(kMsgUnitSyntax); return; }
+        if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
         std::string from = StringOperand(E(n - 1).value);
         std::string to = StringOperand(E(n).value);
         n -= 2;
@@ -708,7 +708,7 @@ struct Checker {
         if (ErrorState > 0) {
           ClearError();
           SetPlaceholder(1, ftext);
-          SetError(326);
+          SetError(kMsgEvaluationFailed);
           return;
         }
         res.text = ftext;
@@ -720,7 +720,7 @@ struct Checker {
         return;
       }
       case tok::ComplexPart: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry arg = E(n);
         --n;
         UnitEntry& sel = E(n);
@@ -735,7 +735,7 @@ struct Checker {
       }
       case tok::PolarToRect: case 205: case 206: case 207: return;
       case tok::IfFunc: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         double a = E(n - 4).value, b = E(n - 3).value;
         UnitEntry pick = b > a ? E(n - 2) : (b == a ? E(n - 1) : E(n));
         n -= 4;
@@ -743,7 +743,7 @@ struct Checker {
         return;
       }
       case tok::Exp: case tok::Log10: case tok::Ln: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Exp ? "Exp" : t == tok::Log10 ? "Log10" : "Ln";
         UnitEntry& arg = E(n);
         for (int k = 0; k < kUnitDims; ++k) {
@@ -765,7 +765,7 @@ struct Checker {
         return;
       }
       case tok::Sin: case tok::Cos: case tok::Tan: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Sin ? "sin" : t == tok::Cos ? "cos" : "tan";
         bool radians = UnitInfo().Trig != TrigType::Degrees;
         std::string expected = radians ? "rad" : "deg";
@@ -787,7 +787,7 @@ struct Checker {
         return;
       }
       case tok::Sqrt: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry& a = E(n);
         std::string u = UpperCase(a.units);
         if (!a.units.empty() && u != "DIM" && u != "1/DIM") a.units = Cut(Parenthesize(a.units) + "^0.5");
@@ -801,7 +801,7 @@ struct Checker {
         return;
       case tok::NArgFunc: NArg(); return;
       case tok::ArcSin: case tok::ArcCos: case tok::ArcTan: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::ArcSin ? "arcsin" : t == tok::ArcCos ? "arccos" : "arctan";
         UnitEntry& arg = E(n);
         if (!IsDimensionless(arg.dims)) {
@@ -826,7 +826,7 @@ struct Checker {
         return;
       }
       case tok::Sinh: case tok::Cosh: case tok::Tanh: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Sinh ? "sinh" : t == tok::Cosh ? "cosh" : "tanh";
         UnitEntry& arg = E(n);
         if (!IsDimensionless(arg.dims)) {
@@ -843,7 +843,7 @@ struct Checker {
         return;
       }
       case tok::OneArg: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry arg = E(n);
         --n;
         UnitEntry& sel = E(n);
@@ -885,9 +885,9 @@ struct Checker {
   }
 
   void NArg() {
-    if (n < 2) { SetError(kMsgUnitSyntax); return; }
+    if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
     int c = static_cast<int>(std::lround(E(n).value));
-    if (c < 1 || n - c - 1 < 1) { SetError(kMsgUnitSyntax); return; }
+    if (c < 1 || n - c - 1 < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     int kindAt = n - c - 1;
     int kind = static_cast<int>(std::lround(E(kindAt).value));
     // PRINT, and the range forms inside routines (41..45), whose operands are
@@ -930,7 +930,7 @@ struct Checker {
   }
 
   void TwoArg() {
-    if (n < 3) { SetError(kMsgUnitSyntax); return; }
+    if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry a = E(n - 1), b = E(n);
     n -= 2;
     UnitEntry& sel = E(n);
@@ -994,7 +994,7 @@ struct Checker {
   }
 
   void ThreeArg() {
-    if (n < 4) { SetError(kMsgUnitSyntax); return; }
+    if (n < 4) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry from = E(n - 2), to = E(n - 1), temp = E(n);
     n -= 3;
     UnitEntry& r = E(n);
@@ -1050,12 +1050,12 @@ struct Checker {
     }
     int pops = id ? IntegralOperandCount(*eqn, id) : 0;
     if (pops <= 0) {
-      SetError(331);
+      SetError(kMsgIntegralsNested);
       stop = true;
       return;
     }
     if (n - pops < 1) {
-      SetError(kMsgUnitSyntax);
+      SetError(kMsgSyntaxMissingOperator);
       return;
     }
     int res = n - pops;
@@ -1239,14 +1239,14 @@ struct Checker {
     obj.CodeCharNo = -obj.CodeCharNo;
     propIndex = startIndex + 1;
     // Substance operand.
-    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     --n;
     int selector = 0;
     int nin = std::clamp(obj.NIndVar, 0, 3);
     if (HasSelector(t) && n - nin >= 1) selector = static_cast<int>(std::lround(E(n - nin).value));
     const char* name = PropertyName(t, selector);
     for (int i = 1; i <= nin && ErrorState <= 0; ++i) {
-      if (n < 1) { SetError(kMsgUnitSyntax); return; }
+      if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
       int kind = obj.VarType[static_cast<std::size_t>(nin - i)];
       UnitEntry& arg = E(n);
       std::string expected = PropertyUnitsText(kind);
@@ -1285,7 +1285,7 @@ struct Checker {
       // No inputs and no selector: the result takes the substance's place.
       ++n;
     }
-    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry& r = E(n);
     bool constant = false, tempResult = false;
     PropertyResultUnits(t, selector, r.units, constant, tempResult);
@@ -1326,7 +1326,7 @@ struct Checker {
     int outputNo = 0;
     if (r.NOuts > 0) {
       if (n < 1) {
-        SetError(kMsgUnitSyntax);
+        SetError(kMsgSyntaxMissingOperator);
         return;
       }
       outputNo = static_cast<int>(std::lround(E(n).value));
@@ -1510,7 +1510,7 @@ struct Checker {
       int v = VariableIndexByName(name);
       if (v == 0) {
         SetPlaceholder(1, name);
-        SetError(321);
+        SetError(kMsgNotDefined);
         return;
       }
       const VariableRec& var = CurrentBlock().Var(v);
@@ -1543,7 +1543,7 @@ struct Checker {
       int rc = g_services->TableColumnUnits(table, column, u);
       if (rc > 0) {
         SetError(rc);
-        if (rc == 66) MessageHelpContext = 8;
+        if (rc == kMsgNoLookupTable) MessageHelpContext = 8;
       }
       return rc;
     };
@@ -1552,7 +1552,7 @@ struct Checker {
     };
     switch (t) {
       case tok::Interpolate: {
-        if (n < 6) { SetError(kMsgUnitSyntax); return; }
+        if (n < 6) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 5;
         int method = static_cast<int>(std::lround(E(base).value));
         double table = E(base + 1).value;
@@ -1575,7 +1575,7 @@ struct Checker {
         return;
       }
       case tok::TableStats: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 4;
         int s = static_cast<int>(std::lround(E(base).value));
         if (s == 1 || s == 3) {
@@ -1589,7 +1589,7 @@ struct Checker {
         std::string u;
         int rc = columnUnits(E(base + 1).value, E(base + 2).value, u);
         if (rc > 0) {
-          if (rc == 78 && s != 101) {
+          if (rc == kMsgColumnIndicator && s != 101) {
             SetPlaceholder(1, fn);
             SetPlaceholder(2, (s == 2 || s == 5 || s == 7 || s == 8) ? "Parametric Table" : "Lookup Table");
             MessageHelpContext = 0;
@@ -1603,7 +1603,7 @@ struct Checker {
         return;
       }
       case tok::Lookup: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 4;
         int mode = static_cast<int>(std::lround(E(base).value));
         if (mode == 3) {
@@ -1621,19 +1621,19 @@ struct Checker {
       }
       case tok::LookupCol: case tok::LookupRow: {
         int count = t == tok::LookupCol ? 4 : 5;
-        if (n < count) { SetError(kMsgUnitSyntax); return; }
+        if (n < count) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - count + 1;
         TableResult(base, t == tok::LookupCol ? "LookupCol()" : "LookupRow()", "", false);
         return;
       }
       case tok::TableValue: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 1;
         std::string u;
         double value = 1;
         int rc = g_services->ParametricColumn(E(n).value, static_cast<int>(std::lround(E(base).value)), u, value);
-        if (rc == 81) {
-          SetError(81);
+        if (rc == kMsgTableValueNeedsTable) {
+          SetError(kMsgTableValueNeedsTable);
           stop = true;
           return;
         }
@@ -1759,8 +1759,8 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   c.Walk();
   CurrentEquation = savedCurrent;
   if (c.stop) return;
-  if (c.n != 1 && ErrorState <= 0) SetError(kMsgUnitSyntax);
-  if (ErrorState == kMsgUnitStackFull && c.overflowClearable) ClearError();
+  if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
+  if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
 }
 
 int CheckBlockUnits(BlockRec& block, int routineNo) {
