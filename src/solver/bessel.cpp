@@ -63,7 +63,7 @@ LD PolynomialValue(const LD (&c)[N], LD t) {
 double OutOfRange(const char* name, int help) {
   SetPlaceholder(1, name);
   MessageHelpContext = help;
-  SetError(226);
+  SetError(kMsgArgumentRange);
   return -1.0;
 }
 
@@ -76,7 +76,7 @@ std::string NumberText(double v) {
 void BesselArgumentError(double order, double x) {
   SetPlaceholder(1, "Bessel");
   SetPlaceholder(2, NumberText(order) + ", " + NumberText(x));
-  SetError(741);
+  SetError(kMsgBadFunctionArguments);
 }
 
 // Exponential of the large-argument forms: 0 below -10000, error 323 above 10000.
@@ -222,7 +222,7 @@ double ChebyshevValue(const double* c, int m, double y, double a, double b) {
   if ((y - a) * (y - b) > 0) {
     SetPlaceholder(1, "Bessel");
     SetPlaceholder(2, NumberText(y));
-    SetError(741);
+    SetError(kMsgBadFunctionArguments);
     return -999.0;
   }
   const double y1 = (2 * y - a - b) / (b - a);

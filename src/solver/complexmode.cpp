@@ -22,7 +22,7 @@ constexpr double kPiSel = 3.14159265359;
 
 void NotImplemented(const char* what) {
   SetPlaceholder(1, what);
-  SetError(261);
+  SetError(kMsgNotForComplex);
 }
 
 const char* RefusedOneArgName(int sel) {
@@ -59,7 +59,7 @@ const char* RefusedTwoArgName(int sel) {
 void FunctionNotAvailable() {
   if (ErrorState > 0) return;
   StoredMessageText = "This function is not available in this version.";
-  SetError(100);
+  SetError(kMsgStoredText);
 }
 
 Complex Polar(double r, double t) { return {r * std::cos(t), r * std::sin(t)}; }
@@ -77,7 +77,7 @@ Complex ComplexMultiply(Complex a, Complex b) {
 Complex ComplexDivide(Complex a, Complex b) {
   const double q = b.re * b.re + b.im * b.im;
   if (q == 0) {
-    SetError(4);
+    SetError(kMsgDivZero);
     return {-100, -100};
   }
   return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
@@ -91,7 +91,7 @@ Complex ComplexExp(Complex z) {
 Complex ComplexLog(Complex z) {
   const double r = std::hypot(z.re, z.im);
   if (r == 0) {
-    SetError(6);
+    SetError(kMsgLogOfNonPositive);
     return {0, 0};
   }
   return {std::log(r), Arg(z.re, z.im)};
@@ -150,7 +150,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
 
   auto pushRe = [&](double v) -> bool {
     if (sp >= kValueStackTop) {
-      SetError(267);
+      SetError(kMsgStackFull);
       return false;
     }
     st[++sp] = v;
@@ -158,7 +158,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   };
   auto pushIm = [&](double v) -> bool {
     if (isp >= kImagStackTop) {
-      SetError(267);
+      SetError(kMsgStackFull);
       return false;
     }
     im[++isp] = v;
@@ -181,7 +181,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   };
   auto underflow = [&](int need) {
     if (sp < need || isp < need) {
-      SetError(9);
+      SetError(kMsgSyntaxMissingOperator);
       return true;
     }
     return false;
@@ -193,20 +193,20 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       switch (t) {
         case 0: break;
         case tok::Const:
-          if (ci >= ncons) { SetError(9); break; }
+          if (ci >= ncons) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(cons[ci++]) || !pushIm(0.0)) return kFailedValue;
           break;
         case tok::Var: {
-          if (ip >= npols) { SetError(9); break; }
+          if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           const int v = pol[ip++];
-          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(vars[v - 1].Value)) return kFailedValue;
           break;
         }
         case tok::ImagVar: {
-          if (ip >= npols) { SetError(9); break; }
+          if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           const int v = pol[ip++];
-          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushIm(vars[v - 1].Value)) return kFailedValue;
           if (ip == 2) {
             // The imaginary part alone on the left: an imaginary-part equation.
@@ -221,7 +221,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           if (!pushRe(0.0) || !pushIm(1.0)) return kFailedValue;
           break;
         case tok::StrConst:
-          if (si >= nstrs) { SetError(9); break; }
+          if (si >= nstrs) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(static_cast<double>(strs[si++]))) return kFailedValue;
           break;
         case tok::TableRunNo:
@@ -259,7 +259,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       case tok::Plus:
       case tok::Minus: {
         clearAbove();
-        if (--sp < 1 || --isp < 1) { SetError(9); break; }
+        if (--sp < 1 || --isp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         const double s = t == tok::Plus ? 1.0 : -1.0;
         st[sp] += s * st[sp + 1];
         im[isp] += s * im[isp + 1];
@@ -304,7 +304,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         const double part = imagEqn || eqn.EType == RealImagType::imagPart ? im[isp] : st[sp];
         eqn.LHS = part != 0.0 ? part : kNoScaleSentinel;
         clearAbove();
-        if (--sp < 1 || --isp < 1) { SetError(9); break; }
+        if (--sp < 1 || --isp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] -= st[sp + 1];
         im[isp] -= im[isp + 1];
         break;
@@ -413,7 +413,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         return kFailedValue;
       }
       case tok::TwoArg: {
-        if (sp < 3) { SetError(9); break; }
+        if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
         const int sel = static_cast<int>(RoundReal(st[sp - 2]));
         if (const char* name = RefusedTwoArgName(sel)) {
           NotImplemented(name);
@@ -430,7 +430,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::ThreeArg: {
-        if (sp < 4) { SetError(9); break; }
+        if (sp < 4) { SetError(kMsgSyntaxMissingOperator); break; }
         const int sel = static_cast<int>(RoundReal(st[sp - 3]));
         if (sel == 3 || sel == 4 || sel == 5) {
           NotImplemented(sel == 3 ? "RANDOM" : sel == 4 ? "RGB" : "RandG");
@@ -452,7 +452,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::Convert: {
-        if (sp < 3) { SetError(9); break; }
+        if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = st[sp - 2];
         EvalConvert(st[sp - 2], st[sp - 1], st[sp], r);
         sp -= 2;
@@ -461,19 +461,19 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::UnitSystem:
-        if (sp < 1) { SetError(9); break; }
+        if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] = UnitSystemQuery(static_cast<int>(RoundReal(st[sp])));
         realResult();
         break;
       case tok::IfFunc:
-        if (sp < 5) { SetError(9); break; }
+        if (sp < 5) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
         sp -= 4;
         realResult();
         break;
       case tok::TableStats: {
         if (sp < 5) {
-          SetError(3);
+          SetError(kMsgSyntax);
           return kFailedValue;
         }
         if (RoundReal(st[sp - 4]) != 101) {
@@ -523,7 +523,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   }
   if (eqn.EType == RealImagType::imagPart && !eqn.ImagonLeft) {
     if (isp != 1) {
-      SetError(9);
+      SetError(kMsgSyntaxMissingOperator);
       return 1.0;
     }
     const double r = im[1];
@@ -532,7 +532,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
     return r;
   }
   if (sp != 1) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return 1.0;
   }
   EvaluatingBlockNo = -32766;

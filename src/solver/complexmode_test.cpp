@@ -162,7 +162,7 @@ TEST_F(ComplexSolve, ProcedureCallsAndRefusedFunction) {
   // Functions are refused when the equations use complex numbers.
   SetUp();
   EXPECT_NE(Solve("$Complex On i\nFUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)\n"), 0);
-  EXPECT_EQ(alerts.last_text.rfind(LoadMessage(313), 0), 0u) << alerts.last_text;
+  EXPECT_EQ(alerts.last_text.rfind(LoadMessage(kMsgComplexNoFunctions), 0), 0u) << alerts.last_text;
 }
 
 TEST_F(ComplexSolve, SubprogramCall) {

@@ -175,7 +175,7 @@ TEST(Evaluator, PendingWarningClearsOnlyWarnings) {
   x = s.Var("z", 10);
   EquationRec& e2 = s.Eq({V, x, C, tok::Equal}, {3});
   PendingWarningEquation = &e2;
-  ErrorState = 5;
+  ErrorState = kMsgNegativeBasePower;
   EXPECT_EQ(EvaluateEquation(e2), 1.0);
   EXPECT_EQ(ErrorState, 5);
   // Other equations with a warning state pending run normally.

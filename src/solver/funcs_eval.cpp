@@ -144,14 +144,14 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
     case 6: {  // StringVal
       const int n = StringOperandIndex(a);
       if (!ValidIndex(n)) {
-        SetError(563);
+        SetError(kMsgStringValSyntax);
         return FuncEnd::AtOnce;
       }
       const std::string t = Trimmed(StringByIndex(n));
       double v = 0;
       if (!TryParseReal(t, v)) {
         SetPlaceholder(1, t);
-        SetError(562);
+        SetError(kMsgStringValConvert);
         return FuncEnd::AtOnce;
       }
       r = v;
@@ -192,7 +192,7 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
     case 25: {
       const double n = std::round(a);
       if (!(n >= 0 && n <= 255)) {
-        SetError(693);
+        SetError(kMsgChrRange);
         return FuncEnd::AtOnce;
       }
       r = Interned(std::string(1, static_cast<char>(static_cast<unsigned char>(n))));
@@ -230,7 +230,7 @@ FuncEnd EvalTwoArgFunction(int sel, double a, double b, double& r, bool& handled
     case 2: {
       const int ns = StringOperandIndex(b);
       if (!ValidIndex(ns)) {
-        SetError(302);
+        SetError(kMsgStringIndexRange);
         return FuncEnd::AtOnce;
       }
       const int nsub = StringOperandIndex(a);
@@ -308,7 +308,7 @@ namespace {
 FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
   const FuncProcRec* rt = Routine(routineNo);
   if (rt == nullptr || sp < 5 || std::lround(st[sp]) != 3) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::AtOnce;
   }
   const int kind = static_cast<int>(std::lround(st[sp - 4]));
@@ -336,7 +336,7 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
   do {
     if (mark == std::string::npos) {
       StoredMessageText = "Array Index Error";
-      SetError(100);
+      SetError(kMsgStoredText);
       break;
     }
     std::string name = pattern;
@@ -346,13 +346,13 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
     const int j = FindRoutineParameter(rt->ParIndex, name, found);
     if (!found) {
       SetPlaceholder(1, name);
-      SetError(37);
+      SetError(kMsgRoutineUndefinedVar);
       return FuncEnd::AtOnce;
     }
     const double v = RoutineVariableValue(routineNo, j);
     if (v == kRoutineValueNotSet && ErrorState == 0) {
       SetPlaceholder(1, name);
-      SetError(37);
+      SetError(kMsgRoutineUndefinedVar);
     }
     switch (kind) {
       case 41: if (v < acc) acc = v; break;
@@ -374,12 +374,12 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
 FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
   handled = true;
   if (sp < 1) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::AtOnce;
   }
   const double nd = std::round(st[sp]);
   if (!(nd >= 0 && nd <= sp - 2)) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::AtOnce;
   }
   const int n = static_cast<int>(nd);
@@ -412,7 +412,7 @@ FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
 
 FuncEnd EvalBesselFamily(int sel, double a, double& r) {
   if (sel < 1 || sel > 8) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::Loop;
   }
   r = BesselOrder01(sel, a);
@@ -434,7 +434,7 @@ FuncEnd EvalConvert(double factor, double from, double to, double& r) {
   if (ErrorState > 0) {
     ErrorState = hold;
     SetPlaceholder(1, text.empty() ? f + " to " + t : text);
-    SetError(326);
+    SetError(kMsgEvaluationFailed);
     r = -999.0;
     return FuncEnd::Loop;
   }

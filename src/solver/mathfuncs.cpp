@@ -53,7 +53,7 @@ FuncEnd ElementaryFunction(int code, double a, double& r) {
     case 227:
       if (a <= 0) {
         MessageHelpContext = kHelpMath;
-        SetError(6);
+        SetError(kMsgLogOfNonPositive);
         return FuncEnd::AtOnce;
       }
       r = code == 226 ? DecimalLog(a) : std::log(a);
@@ -64,7 +64,7 @@ FuncEnd ElementaryFunction(int code, double a, double& r) {
     case 231:
       if (a < 0) {
         MessageHelpContext = kHelpMath;
-        SetError(8);
+        SetError(kMsgSqrtOfNegative);
         return FuncEnd::AtOnce;
       }
       r = std::sqrt(a);
@@ -74,7 +74,7 @@ FuncEnd ElementaryFunction(int code, double a, double& r) {
     case 236:
       UnitSettingsUsed = true;
       if (std::fabs(a) > 1) {
-        SetError(11);
+        SetError(kMsgArcsinRange);
         return FuncEnd::Loop;
       }
       r = (code == 235 ? std::asin(a) : std::acos(a)) / RDConv();
@@ -123,7 +123,7 @@ FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {
         r = std::log(a + std::sqrt(a * a - 1));
       } else {
         SetPlaceholder(1, "Arccosh");
-        SetError(329);
+        SetError(kMsgArccoshRange);
         r = 1;
         return FuncEnd::AtOnce;
       }
@@ -132,7 +132,7 @@ FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {
     case 5:
       if (std::fabs(a) >= 1) {
         SetPlaceholder(1, "Arctanh");
-        SetError(329);
+        SetError(kMsgArccoshRange);
         r = 1;
         return FuncEnd::AtOnce;
       }
@@ -156,7 +156,7 @@ FuncEnd TwoArgFunction(int sel, double a, double b, double& r, bool& handled) {
   switch (sel) {
     case 4:
       if (b == 0) {
-        SetError(4);
+        SetError(kMsgDivZero);
         return FuncEnd::Loop;
       }
       r = ModFunction(a, b);

@@ -129,7 +129,7 @@ TEST_F(OutsideCalls, ArraySchemeFailuresAreErrorsOfTheRoutine) {
   Call(r.Number, "", {13, 1}, 1, 1, &hr);
   EXPECT_EQ(hr, HookResult::Failed);
   EXPECT_EQ(ErrorState, 324);
-  EXPECT_EQ(LoadMessage(324), "Error 7 in external routine ADD3.");
+  EXPECT_EQ(LoadMessage(kMsgRoutineError), "Error 7 in external routine ADD3.");
 
   ErrorState = 0;
   const int before = calls();
@@ -175,7 +175,7 @@ TEST_F(OutsideCalls, ListSchemeRunsInItsFolderAndRestoresTheCurrentOne) {
   Call(r.Number, "", {-1, -2}, 2, 1, &hr);
   EXPECT_EQ(hr, HookResult::Failed);
   EXPECT_EQ(ErrorState, 100);
-  EXPECT_EQ(LoadMessage(100), "LSUM needs a positive sum");
+  EXPECT_EQ(LoadMessage(kMsgStoredText), "LSUM needs a positive sum");
 
   ErrorState = 0;
   EXPECT_DOUBLE_EQ(Call(r.Number, "", {10, 5}, 2, 1, &hr), kPropertyFailed);

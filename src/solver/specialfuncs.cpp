@@ -209,7 +209,7 @@ int ScaleIndex(std::string_view s) {
 
 double BadScale() {
   MessageHelpContext = 323;
-  SetError(496);
+  SetError(kMsgConvertTempScales);
   return -999.0;
 }
 
