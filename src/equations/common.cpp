@@ -103,7 +103,7 @@ void CompileCommonStatement(std::string& text, bool& handled) {
   const std::string t = Trim(text);
   if (t.empty() || t[0] != '$' || !StartsWith(Upper(t.substr(1)), "COMMON")) return;
   if (ActiveRun().LoadingLibrary) {
-    SetError(342);
+    SetError(kMsgCommonInLibrary);
     return;
   }
   handled = true;
@@ -125,7 +125,7 @@ void CompileCommonStatement(std::string& text, bool& handled) {
   BlockRec& b = CurrentBlock();
   if (!b.Equations.empty()) {
     SetPlaceholder(1, std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name);
-    SetError(252);
+    SetError(kMsgCommonNotFirst);
     return;
   }
   const bool complex = MainBlock().doComplex;

@@ -38,22 +38,6 @@ int TextShift = 0;
 
 namespace {
 
-inline constexpr int kMsgSyntax = 3;
-inline constexpr int kMsgSubscript = 14;
-inline constexpr int kMsgExternalFormat = 15;
-inline constexpr int kMsgIllegalName = 16;
-inline constexpr int kMsgNameTooLong = 18;
-inline constexpr int kMsgBadLabel = 86;
-inline constexpr int kMsgBadGoto = 87;
-inline constexpr int kMsgRoutineEqual = 88;
-inline constexpr int kMsgRoutineSyntax = 33;
-inline constexpr int kMsgColon = 85;
-inline constexpr int kMsgStoredText = 100;
-inline constexpr int kMsgArgCount = 312;
-inline constexpr int kMsgNotDefined = 378;
-inline constexpr int kMsgExistingName = 387;
-inline constexpr int kMsgSubscriptNotSet = 481;
-inline constexpr int kMsgLimitLater = 900;
 inline constexpr int kRoutineEndLabel = 32766;
 inline constexpr int kEndLabel = 99999;
 
@@ -157,7 +141,7 @@ int ArgumentValueCount(const std::string& arg) {
     // More elements than a block can hold.
     SetPlaceholder(1, std::to_string(MaxVariables));
     MessageHelpContext = 628;
-    SetError(70);
+    SetError(kMsgTooManyVariables);
     return 0;
   }
   return static_cast<int>(std::max(0LL, n));
@@ -247,7 +231,7 @@ int PreviousBracketPos(const std::string& name, int pos) {
   for (int i = pos - 1; i >= 1; --i)
     if (name[i] == '[' || name[i] == ListSeparator) return i;
   MessageHelpContext = 4;
-  SetError(kMsgSubscript);
+  SetError(kMsgBadSubscript);
   return -1;
 }
 
@@ -262,7 +246,7 @@ void ExpandArrayRangeOperands(const std::string& name, int h, int workPos,
   while (e < static_cast<int>(name.size()) && name[e] != ']' && name[e] != ListSeparator) ++e;
   if (e >= static_cast<int>(name.size())) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return;
   }
   int high = EvaluateIndexExpression(name, h + 2, e - 1);
@@ -340,7 +324,7 @@ void RewriteArrayElement(std::string& w, int start, int& pos, const std::string&
   size_t lb = name.find('[');
   if (lb == std::string::npos) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return;
   }
   std::string sub = name.substr(lb + 1);
@@ -418,7 +402,7 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
     // Compiled once the compilers of these arguments are installed.
     SetPlaceholder(1, "Function " + w.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
     MessageHelpContext = 84;
-    SetError(kMsgNotDefined);
+    SetError(kMsgUndefinedName);
     return true;
   }
   FixVariableCase(w.substr(static_cast<size_t>(start), static_cast<size_t>(len)), rec->Name,
@@ -533,11 +517,11 @@ void CompileNameOperand(std::string& w, int& pos) {
     if (c == '[') {
       bool symbolic = false;
       int r = CheckSubscript(w, i, symbolic);
-      if (r == kMsgLimitLater || r == kStatementHandledElsewhere) {
+      if (r == kMsgStoredWarning || r == kStatementHandledElsewhere) {
         pos = i;
         return;
       }
-      if (r == kMsgSubscriptNotSet || (CurrentRoutineNo > 0 && r == kMsgSubscript)) {
+      if (r == kMsgSubscriptNotSet || (CurrentRoutineNo > 0 && r == kMsgBadSubscript)) {
         if (!DetachedCompile) {
           g_runtimeSubscript = true;
           ClearError();
@@ -569,7 +553,7 @@ void CompileNameOperand(std::string& w, int& pos) {
     }
     if (!ok) {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       pos = i - 1;
       return;
     }
@@ -597,7 +581,7 @@ void CompileNameOperand(std::string& w, int& pos) {
       PrefixTildeToEquation();
     } else {
       MessageHelpContext = 84;
-      SetError(kMsgNotDefined);
+      SetError(kMsgUndefinedName);
     }
     pos = i - 1;
     return;
@@ -646,7 +630,7 @@ void ConvertToPostfix(std::string& text) {
         if (stack.size() > 1) stack.pop_back();
         break;
       case 12:
-        SetError(kMsgColon);
+        SetError(kMsgReservedColon);
         break;
       case 194:
         if (PendingTexts.empty()) {
@@ -749,7 +733,7 @@ void CompileStatementLabel(std::string& text, bool condition) {
   CheckVariableName(left);
   if (ErrorState == 0) return;
   const bool range = left.find("..") != std::string::npos && left.find(']') != std::string::npos;
-  if ((ErrorState == kMsgSubscript && range) || ErrorState == kMsgSubscriptNotSet) {
+  if ((ErrorState == kMsgBadSubscript && range) || ErrorState == kMsgSubscriptNotSet) {
     ClearError();
     return;
   }

@@ -192,7 +192,7 @@ TEST_F(CompilerTest, UnknownFunctionByPass) {
   EXPECT_EQ(Compile("y=f(x)"), 378);
   EXPECT_EQ(Placeholder[1], "Function f");
   EXPECT_EQ(MessageHelpContext, 84);
-  EXPECT_EQ(LoadMessage(378).rfind("Function f is not defined.", 0), 0u);
+  EXPECT_EQ(LoadMessage(kMsgUndefinedName).rfind("Function f is not defined.", 0), 0u);
   SetUp();
   CompilePass = 1;
   EXPECT_EQ(Compile("y=f(x)"), 15);

@@ -32,20 +32,6 @@ using stmttext::TrimLeft;
 
 namespace {
 
-constexpr int kMsgIntegralSyntax = 24;
-constexpr int kMsgIntegralVariable = 25;
-constexpr int kMsgNoTableColumn = 71;
-constexpr int kMsgTableIntegralInModule = 254;
-constexpr int kMsgIntegralInRoutine = 255;
-constexpr int kMsgIntegralArgCount = 311;
-constexpr int kMsgTooManyIntegrationVars = 316;
-constexpr int kMsgAssignedIntegrationVar = 612;
-constexpr int kMsgBadOutputStep = 604;
-constexpr int kMsgNotIntegrationVar = 605;
-constexpr int kMsgTableVarNotFound = 606;
-constexpr int kMsgDirectiveSyntax = 607;
-constexpr int kMsgNoExpressions = 617;
-constexpr int kMsgColumnLimit = 417;
 constexpr int kHelpIntegral = 107;
 constexpr int kMaxTableVariables = 1000;
 
@@ -59,7 +45,7 @@ int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
 void IntegralSyntaxError() {
   SetPlaceholder(1, "integral");
   MessageHelpContext = kHelpIntegral;
-  SetError(kMsgIntegralSyntax);
+  SetError(kMsgFunctionSyntax);
 }
 
 // Entry k (1-based) of the set's integral table, made when missing.
@@ -309,7 +295,7 @@ bool CompileIntegralCall(std::string& w, int& pos, const std::string& uc, int co
   if (nArgs == 4) {
     const int close = ClosingParen(w, open);
     if (close < 0) {
-      SetError(1);
+      SetError(kMsgUnmatchedParens);
       return true;
     }
     w.insert(static_cast<size_t>(close), std::string(1, ListSeparator) + std::to_string(kNoStepMarker));

@@ -30,28 +30,6 @@ IndexEnvironment& IndexEnv() {
 
 namespace {
 
-inline constexpr int kMsgBadNumber = 2;
-inline constexpr int kMsgSyntax = 3;
-inline constexpr int kMsgDivZero = 4;
-inline constexpr int kMsgBlankInName = 9;
-inline constexpr int kMsgSubscript = 14;
-inline constexpr int kMsgIllegalName = 16;
-inline constexpr int kMsgNameTooLong = 18;
-inline constexpr int kMsgStoredText = 100;
-inline constexpr int kMsgLimit = 227;
-inline constexpr int kMsgLimitModule = 230;
-inline constexpr int kMsgCannotDetermine = 234;
-inline constexpr int kMsgIfOutsideRoutine = 244;
-inline constexpr int kMsgStringUse = 245;
-inline constexpr int kMsgNotDefined = 378;
-inline constexpr int kMsgSubscriptNotSet = 481;
-inline constexpr int kMsgUncertAverage = 660;
-inline constexpr int kMsgUncertIndex = 661;
-inline constexpr int kMsgLimitRoutine = 667;
-inline constexpr int kMsgTooFewValues = 751;
-inline constexpr int kMsgExtraValues = 752;
-inline constexpr int kMsgArrayBraces = 753;
-inline constexpr int kMsgLimitLater = 900;
 inline constexpr int kFailed = -999;
 
 // Masked blank inside a quoted string while the blanks are removed.
@@ -111,7 +89,7 @@ void AfterName(std::string_view s, int i, int& op, int& opPos) {
   opPos = i;
   if (op == 0) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
   }
 }
 
@@ -149,7 +127,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
       return -9900.0 - nk;
     }
     SetPlaceholder(1, name);
-    SetError(kMsgNotDefined);
+    SetError(kMsgUndefinedName);
     ok = false;
     return 0;
   }
@@ -170,7 +148,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
     int iv = 0;
     if (!ToIndex(value, iv)) {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       ok = false;
       return 0;
     }
@@ -180,7 +158,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
   }
   // Known only at run time.
   MessageHelpContext = 4;
-  SetError(kMsgSubscript);
+  SetError(kMsgBadSubscript);
   const int run = IndexEnv().TableRunNo;
   if (run > 0 && IndexEnv().TableCellOfVariable != nullptr) {
     double cell = 0;
@@ -220,7 +198,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
     }
     if (c == '(' || c == ')') {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       return 0;
     }
     if (c == '*' || c == '/' || c == '+') {
@@ -242,7 +220,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
     // A name.
     if (!number.empty() && number != "-") {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       return 0;
     }
     const int nameStart = i;
@@ -277,7 +255,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
       if (IndexEnv().RoutineParameterValue == nullptr ||
           !IndexEnv().RoutineParameterValue(uc, pv)) {
         SetPlaceholder(1, name);
-        SetError(kMsgNotDefined);
+        SetError(kMsgUndefinedName);
         return 0;
       }
       int iv = 0;
@@ -336,14 +314,14 @@ int LimitOfName(const std::string& text) {
       int iv = 0;
       return ToIndex(pv, iv) ? iv : 0;
     }
-    SetError(kMsgLimit);
+    SetError(kMsgDuplicateLimit);
     return kFailed;
   }
   BlockRec& b = CurrentBlock();
   int k = VariableIndexByName(text);
   if (k <= 0) {
     SetPlaceholder(2, "the variable");
-    SetError(kMsgLimit);
+    SetError(kMsgDuplicateLimit);
     return kFailed;
   }
   const VariableRec& v = b.Var(k);
@@ -351,7 +329,7 @@ int LimitOfName(const std::string& text) {
     int iv = 0;
     if (ToIndex(v.Value, iv)) return iv;
     SetPlaceholder(2, v.Name);
-    SetError(kMsgLimit);
+    SetError(kMsgDuplicateLimit);
     return kFailed;
   }
   const bool inModule = b.Tag > 0;
@@ -369,20 +347,20 @@ int LimitOfName(const std::string& text) {
         }
       }
     }
-    SetError(inModule ? kMsgLimitModule : kMsgLimit);
+    SetError(inModule ? kMsgLimitModule : kMsgDuplicateLimit);
     return kFailed;
   }
   SetPlaceholder(1, "Loop limit");
   SetPlaceholder(2, text);
   StoredMessageText = LoadMessage(inModule ? kMsgLimitModule : kMsgCannotDetermine);
-  SetError(CompileOnly ? kMsgLimitLater : kMsgLimit);
+  SetError(CompileOnly ? kMsgStoredWarning : kMsgDuplicateLimit);
   return kFailed;
 }
 
 int LimitRec(std::string text, int depth) {
   if (depth > 200 || text.empty()) {
     SetPlaceholder(1, text);
-    SetError(kMsgBadNumber);
+    SetError(kMsgCannotInterpret);
     return kFailed;
   }
   // Subscripts inside the limit are replaced by their values first.
@@ -390,7 +368,7 @@ int LimitRec(std::string text, int depth) {
   if (lb != std::string::npos) {
     size_t rb = text.find(']', lb);
     if (rb == std::string::npos) {
-      SetError(kMsgLimit);
+      SetError(kMsgDuplicateLimit);
       return kFailed;
     }
     int v = LimitRec(text.substr(lb + 1, rb - lb - 1), depth + 1);
@@ -447,7 +425,7 @@ int LimitRec(std::string text, int depth) {
     auto v = GroupedStrToInt(text);
     if (!v) {
       SetPlaceholder(1, text);
-      SetError(kMsgBadNumber);
+      SetError(kMsgCannotInterpret);
       return 0;
     }
     return *v;
@@ -486,7 +464,7 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
   while (q < n && text[q] != ']' && text[q] != ListSeparator) ++q;
   if (q >= n) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return ErrorState;
   }
   int high = EvaluateIndexExpression(text, p, q - 1);
@@ -577,24 +555,24 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
   if (last >= static_cast<int>(text.size())) last = static_cast<int>(text.size()) - 1;
   if (last < first) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return 0;
   }
   std::string_view s = text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
   const int n = static_cast<int>(s.size());
   int op = 0, opPos = 0;
   double v = ReadIndexTerm(s, 0, first, op, opPos);
-  if (ErrorState == kMsgSubscript && ScratchCompile) {
+  if (ErrorState == kMsgBadSubscript && ScratchCompile) {
     v = 1;
     ClearError();
   }
-  if (ErrorState == kMsgLimitLater) return kFailed;
+  if (ErrorState == kMsgStoredWarning) return kFailed;
   if (ErrorState != 0) {
     if (ErrorState == kMsgSubscriptNotSet) return v >= 1 ? static_cast<int>(v) : 100;
     if (ErrorState != kMsgStringUse) MessageHelpContext = 4;
     if (ErrorState != kMsgUncertAverage && ErrorState != kMsgUncertIndex &&
         ErrorState != kMsgStringUse)
-      ReplaceError(kMsgSubscript);
+      ReplaceError(kMsgBadSubscript);
     return 0;
   }
   std::vector<double> values{v};
@@ -633,7 +611,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
   int r = 0;
   if (!ToIndex(values.front(), r)) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return 0;
   }
   return r;
@@ -648,7 +626,7 @@ int EvaluateLimitExpression(std::string_view text) {
 int LimitValue(std::string_view text, std::string_view loopVarName) {
   int v = EvaluateLimitExpression(text);
   if (ErrorState == kMsgSubscriptNotSet) ClearError();
-  if (ErrorState == kMsgLimit) {
+  if (ErrorState == kMsgDuplicateLimit) {
     SetPlaceholder(1, UpperStr(loopVarName));
     MessageHelpContext = 102;
     return -1;
@@ -727,7 +705,7 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
       }
     }
     pos = static_cast<int>(text.size()) - 1;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return ErrorState;
   }
   int start = p0 + 1;
@@ -755,14 +733,14 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
                c == '`' || c == '~') {
       if (i == start) {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
       } else {
         symbolic = true;
       }
     } else if (c == kUnaryMinusChar) {
       if (i != start) {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
       }
       expression = true;
     } else if (c == '[') {
@@ -774,7 +752,7 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
       }
       if (--depth == 0) {
         int v = EvaluateIndexExpression(text, start, i - 1);
-        if (ErrorState == kMsgLimitLater) return ErrorState;
+        if (ErrorState == kMsgStoredWarning) return ErrorState;
         if (ErrorState == 0) replacePart(v);
         done = true;
         pos = i;
@@ -782,11 +760,11 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
     } else if (c == ListSeparator && depth == 1) {
       if (isOp(text[i - 1])) {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
         break;
       }
       int v = EvaluateIndexExpression(text, start, i - 1);
-      if (ErrorState == kMsgLimitLater) return ErrorState;
+      if (ErrorState == kMsgStoredWarning) return ErrorState;
       if (ErrorState != 0) break;
       replacePart(v);
       start = i + 1;
@@ -798,7 +776,7 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
       if (range && (InCallStatementArgs || InFunctionCallArgs)) {
         if (i > start) {
           int v = EvaluateIndexExpression(text, start, i - 1);
-          if (ErrorState == kMsgLimitLater) return ErrorState;
+          if (ErrorState == kMsgStoredWarning) return ErrorState;
           if (ErrorState != 0) break;
           if (expression || IsLetter(text[start])) {
             expression = true;
@@ -812,17 +790,17 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
         return AssignArrayRange(text, p0, i);
       } else {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
       }
     } else {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
     }
   }
   if (!done && ErrorState == 0) {
     // No closing bracket.
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     pos = static_cast<int>(text.size()) - 1;
   }
   return ErrorState;
@@ -943,7 +921,7 @@ void RemoveStatementBlanks(std::string& text) {
       SetError(kMsgIfOutsideRoutine);
     } else {
       MessageHelpContext = 0;
-      SetError(kMsgBlankInName);
+      SetError(kMsgSyntaxMissingOperator);
     }
     break;
   }

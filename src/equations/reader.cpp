@@ -61,16 +61,16 @@ void DiagramInclude(const std::string& text) {
   std::string name = text.size() > 9 ? TrimLeft(text.substr(9)) : std::string();
   auto found = LocateFile(name);
   if (!found) {
-    StoredMessageText = LoadMessage(259);
-    SetPlaceholder(1, name + LoadMessage(257));
-    ErrorState = 374;
+    StoredMessageText = LoadMessage(kMsgDiagramInputError);
+    SetPlaceholder(1, name + LoadMessage(kMsgInIncludeStatement));
+    ErrorState = kMsgFileNotFound;
     ReportCompileError();
     return;
   }
   if (Upper(FileExtension(*found)) != ".TXT") {
-    StoredMessageText = LoadMessage(259);
+    StoredMessageText = LoadMessage(kMsgDiagramInputError);
     SetPlaceholder(1, Trim(text));
-    ErrorState = 258;
+    ErrorState = kMsgDiagramIncludeTextOnly;
     ReportCompileError();
     return;
   }
@@ -214,7 +214,7 @@ void CarryOutInclude(const std::string& statement) {
   size_t removed = n0 - name.size();
   if (removed != 0 && removed != 2) {
     SetPlaceholder(1, "");
-    SetError(343);
+    SetError(kMsgUnmatchedQuote);
     ReportCompileError();
     Reader.StopReading = true;
     return;
@@ -230,7 +230,7 @@ void CarryOutInclude(const std::string& statement) {
   auto found = LocateFile(name);
   if (!found) {
     SetPlaceholder(1, name);
-    int answer = Alert(LoadMessage(424), 6, true);
+    int answer = Alert(LoadMessage(kMsgBrowseForFile), 6, true);
     std::string chosen;
     if (answer == 6 && IncludeHooks().BrowseForFile) chosen = IncludeHooks().BrowseForFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
@@ -254,8 +254,8 @@ void CarryOutInclude(const std::string& statement) {
   const std::string ext = Upper(FileExtension(*found));
   IncludeServices& hooks = IncludeHooks();
   if (ext == ".ZOR") {
-    int err = 238;
-    ErrorState = 238;
+    int err = kMsgIncludeTextOnly;
+    ErrorState = kMsgIncludeTextOnly;
     ReportEquationError(err, StatementStart, StatementEnd + 1, CompileLineNo);
     ErrorState = err;
     Reader.StopReading = true;

@@ -113,7 +113,7 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     }
     if (!std::isdigit(static_cast<unsigned char>(d[1]))) {
       SetPlaceholder(1, "$VARINFO DISPLAY=" + value);
-      SetError(673);
+      SetError(kMsgUnrecognizedDirectiveFormat);
       return;
     }
     v->DisplayF.Digits = static_cast<int16_t>(d[1] - '0');
@@ -152,7 +152,7 @@ void ReadVariableInfoComment(int first) {
     if (name.empty()) continue;
     int k = FindOrAddVariable(name);
     if (k <= 0) {
-      if (ErrorState == 70) break;
+      if (ErrorState == kMsgTooManyVariables) break;
       ErrorState = 0;
       continue;
     }
