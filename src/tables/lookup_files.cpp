@@ -65,7 +65,7 @@ bool ReadText(const std::string& path, std::string& out) {
 
 void FileNotFound354(std::string_view name) {
   SetPlaceholder(1, name);
-  SetError(354);
+  SetError(kMsgLookupNotFound);
 }
 
 // Splits a line into lines (CR LF or LF endings).
@@ -224,7 +224,7 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
     ColumnDataRec& c = rec.Columns[ci];
     if (!tok.empty() && tok[0] == '\'') {
       if (tok.size() < 2 || tok.back() != '\'') {
-        SetError(162);
+        SetError(kMsgMissingQuoteMark);
         return false;
       }
       c.theDisplay.Style = DecStyle::StrVar;
@@ -237,7 +237,7 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
       if (!ok) {
         SetPlaceholder(1, "in row " + std::to_string(row));
         SetPlaceholder(2, fileName);
-        SetError(355);
+        SetError(kMsgReadIOError);
         return false;
       }
       c.theData[row - 1] = v;
@@ -312,7 +312,7 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
   int64_t R = 0, C = 0;
   if (!cur.ReadLine(line) || !ParseHeaderLine(line, R, C) || C == 0) {
     SetPlaceholder(1, fileName);
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   int64_t nc = C < 0 ? -C : C;
@@ -327,7 +327,7 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
   if (R < 0) R = lines - fmtLines;
   if (nc > kMaxTableColumns || R < 0 || R > kMaxTableRows || R * nc > kMaxTableCells ||
       fmtLines + R > lines) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   MakeLoadedColumns(rec, static_cast<int>(R), static_cast<int>(nc));
@@ -351,7 +351,7 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
   ClearLoaded(rec);
   std::vector<std::string> lines = SplitLines(text);
   if (lines.empty()) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   const std::string& l1 = lines[0];
@@ -366,15 +366,15 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       size_t fieldStart = l1.rfind(sep, open);
       fieldStart = fieldStart == std::string::npos ? 0 : fieldStart + 1;
       SetPlaceholder(1, " in " + l1.substr(fieldStart));
-      Alert(LoadMessage(343), 0, true);
-      SetError(343);
+      Alert(LoadMessage(kMsgUnmatchedQuote), 0, true);
+      SetError(kMsgUnmatchedQuote);
       return false;
     }
   }
   int64_t cols = 1 + CountSeparatorsFollowedByText(l1, sep, quotes, false);
   int64_t rows = static_cast<int64_t>(lines.size());
   if (cols > kMaxTableColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   MakeLoadedColumns(rec, static_cast<int>(rows), static_cast<int>(cols));
@@ -413,8 +413,8 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
         SetPlaceholder(1, std::to_string(bad));
         SetPlaceholder(2, t);
         SetPlaceholder(3, fileName);
-        Alert(LoadMessage(370), 0, true);
-        SetError(370);
+        Alert(LoadMessage(kMsgIllegalCharInString), 0, true);
+        SetError(kMsgIllegalCharInString);
         ClearLoaded(rec);
         return false;
       }
@@ -454,7 +454,7 @@ bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int ref
   if (!ReadWholeFile(*path, bytes, kMaxLookupFileBytes)) {
     SetPlaceholder(1, std::to_string(IOResultFromErrno(errno)));
     SetPlaceholder(2, name);
-    SetError(355);
+    SetError(kMsgReadIOError);
     return false;
   }
   std::string ext = UpperExt(name);
@@ -590,7 +590,7 @@ int FindTableColumn(std::string_view name, const LookupFileRec* handle, int tabl
     if (TableCount(kind) == 0) {
       SetPlaceholder(1, kind == kTableParametric ? "Parametric" : "Lookup");
       MessageHelpContext = kind == kTableParametric ? 6 : 8;
-      SetError(304);
+      SetError(kMsgNoTable);
       return 0;
     }
     const TableRec* t = CurrentTable(kind);
@@ -600,7 +600,7 @@ int FindTableColumn(std::string_view name, const LookupFileRec* handle, int tabl
       if (int c = t->ColumnIndex(name)) return c;
   }
   SetPlaceholder(1, name);
-  SetError(356);
+  SetError(kMsgColumnNotFound);
   return 0;
 }
 
@@ -611,7 +611,7 @@ double TableColumnNumber(int nameIndex, const LookupFileRec* handle, int tableNo
     double v = ParseRealOrInf(std::string_view(s).substr(1), ok);
     if (!ok) {
       SetPlaceholder(1, s);
-      SetError(326);
+      SetError(kMsgEvaluationFailed);
       return kNotSet;
     }
     return v;
@@ -690,7 +690,7 @@ TableView ViewTable(int ref) {
   }
   if (!v && ErrorState == 0) {
     SetPlaceholder(1, ref == kParametricTableRef ? "Parametric" : std::to_string(ref));
-    SetError(354);
+    SetError(kMsgLookupNotFound);
   }
   return v;
 }
@@ -884,7 +884,7 @@ bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, cons
   std::string err;
   if (fileName.empty() || !WriteFileAtomic(path, data, &err)) {
     SetPlaceholder(1, fileName);
-    SetError(105);
+    SetError(kMsgCannotWrite);
     return false;
   }
   return true;
@@ -927,7 +927,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
           SetPlaceholder(1, "1");
           SetPlaceholder(2, fileName);
           SetPlaceholder(3, line);
-          SetError(669);
+          SetError(kMsgLineSyntax);
           return false;
         }
         spec.Skip = *n;
@@ -951,7 +951,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
       SetPlaceholder(1, std::to_string(colNo));
       SetPlaceholder(2, fileName);
       SetPlaceholder(3, line);
-      SetError(669);
+      SetError(kMsgLineSyntax);
       return false;
     };
     if (colNo > kMaxFormatFileColumns) return bad();
@@ -1032,7 +1032,7 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
   rows -= skip;
   if (rows < 0) rows = 0;
   if (rows > kMaxTableRows || rows * static_cast<int64_t>(spec.Columns.size()) > kMaxTableCells) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return nullptr;
   }
   auto t = std::make_unique<TableRec>();
@@ -1082,7 +1082,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
   if (ext == ".LKT") {
     if (!path) {
       SetPlaceholder(1, fileName);
-      SetError(374);
+      SetError(kMsgFileNotFound);
       return 0;
     }
     std::string bytes;
@@ -1113,7 +1113,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     std::string ftext;
     if (!fp || !ReadText(*fp, ftext)) {
       SetPlaceholder(1, "File " + std::string(formatFileName));
-      SetError(256);
+      SetError(kMsgNameNotFound);
       return 0;
     }
     if (!ParseFormatFile(ftext, formatFileName, spec)) return 0;
@@ -1161,7 +1161,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (cols > kMaxLookupColumns || rows < 0 || rows > kMaxTableRows || rows * cols > kMaxTableCells ||
         nf > lines) {
       SetPlaceholder(1, fileName);
-      SetError(153);
+      SetError(kMsgReadLookup);
       return 153;
     }
     std::string l;
@@ -1203,7 +1203,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (rows == 1) rows = std::max<int64_t>(1, std::count(first.begin(), first.end(), '\n'));
     if (cols > kMaxLookupColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
       SetPlaceholder(1, fileName);
-      SetError(153);
+      SetError(kMsgReadLookup);
       return 153;
     }
   }
