@@ -106,7 +106,7 @@ void Set214(const char* name, double x, int help) {
   SetPlaceholder(1, name);
   SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
   if (ErrorState == 0) MessageHelpContext = help;
-  SetError(214);
+  SetError(kMsgTwoPhaseUndetermined);
 }
 
 // Saves and restores the call codes and Checking of an object.
@@ -252,7 +252,7 @@ void GenEOS::CheckRange(int IType, double Value) {
         SetPlaceholder(1, Fmt4(TCorrMin) + " < T [K] < " + Fmt4(TCorrMax));
         SetPlaceholder(2, Fmt4(Value) + " K");
         SetPlaceholder(3, forName());
-        AddWarningMessage(137);
+        AddWarningMessage(kMsgTemperatureRange);
       }
       break;
     case 2:
@@ -262,17 +262,17 @@ void GenEOS::CheckRange(int IType, double Value) {
           SetPlaceholder(3, forName());
           if (HelpContext > 0) MessageHelpContext = HelpContext;
         }
-        SetError(140);
+        SetError(kMsgPressureRange);
       } else if (Value > PCorrMax) {
         WarningTexts w;
         SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
         SetPlaceholder(3, forName());
-        AddWarningMessage(140);
+        AddWarningMessage(kMsgPressureRange);
       }
       break;
     case 7:
       if (Value > -1e-6 && Value < 0) Value = 0;
-      if (Value < 0 || Value > 1) SetError(211);
+      if (Value < 0 || Value > 1) SetError(kMsgQualityRange);
       break;
     default: break;
   }
@@ -284,14 +284,14 @@ void GenEOS::CheckRange(int IType, double Value) {
 void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2) {
   PriorError prior;
   if (NIndVars != 2) {
-    SetError(In1 == 0 ? 28 : 201);
+    SetError(In1 == 0 ? kMsgPropIndicator : kMsgNeedsTwoInputs);
     MessageHelpContext = 129;
     prior.Restore();
     return;
   }
-  if (In1 == In2) { SetError(202); prior.Restore(); return; }
+  if (In1 == In2) { SetError(kMsgIdenticalInputs); prior.Restore(); return; }
   if (DepVar == In1 || DepVar == In2) {
-    SetError(203);
+    SetError(kMsgSameAsDependent);
     MessageHelpContext = 129;
     prior.Restore();
     return;
@@ -299,7 +299,7 @@ void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, d
   if (Checking) { prior.Restore(); return; }
   if (In2 < In1) { std::swap(In1, In2); std::swap(Value1, Value2); }
   if (In1 < 1 || In2 > 7) {
-    SetError(28);
+    SetError(kMsgPropIndicator);
     MessageHelpContext = 129;
     prior.Restore();
     return;
@@ -390,7 +390,7 @@ void GenEOS::ShiftReference() {
   auto refuse = [&](const char* opt) {
     SetPlaceholder(1, entry->Name);
     SetPlaceholder(2, opt);
-    SetError(674);
+    SetError(kMsgReferenceOptionInvalid);
   };
   // Offsets are found in SI on a mass basis: offset = formulation value at
   // the reference point - value wanted there; doCalc converts afterwards.
@@ -495,7 +495,7 @@ double GenEOS::T_sat(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 2) {
     SetPlaceholder(1, "T_sat");
     SetPlaceholder(2, "pressure");
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return -999;
   }
   NIndVar = 2;
@@ -510,7 +510,7 @@ double GenEOS::P_sat(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "P_sat");
     SetPlaceholder(2, "temperature");
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return -999;
   }
   NIndVar = 2;
@@ -532,7 +532,7 @@ double GenEOS::StateOp(const PropInfoItems& p, int dep, int slot) {
 double GenEOS::Temperature(const PropInfoItems& p) {
   const int before = ErrorState;
   const double r = StateOp(p, 1, 1);
-  if (before == 0 && (ErrorState == 143 || ErrorState == 144)) ErrorState = 205;
+  if (before == 0 && (ErrorState == kMsgNegativeTemperature || ErrorState == kMsgNegativePressure)) ErrorState = kMsgPressureMustBePositive;
   return r;
 }
 double GenEOS::Pressure(const PropInfoItems& p) { return StateOp(p, 2, 2); }
@@ -637,7 +637,7 @@ double GenEOS::Compressibility(const PropInfoItems& p) {
 double GenEOS::SoundSpeed(const PropInfoItems& p) {
   const int before = ErrorState;
   SpecHeat(p);
-  if (before == 0 && ErrorState == 214) SetPlaceholder(1, "SoundSpeed");
+  if (before == 0 && ErrorState == kMsgTwoPhaseUndetermined) SetPlaceholder(1, "SoundSpeed");
   if (ErrorState > 0 && before == 0) return -99;
   if (Checking) return -99;
   double T, rho, x;
@@ -671,7 +671,7 @@ double GenEOS::Enthalpy_vaporization(const PropInfoItems& p) {
   if (NIndVar != 1 || (VarType[0] != 1 && VarType[0] != 2)) {
     SetPlaceholder(1, "Enthalpy_vaporization");
     SetPlaceholder(2, FluidName(SubstanceNo ? SubstanceNo : ID));
-    SetError(836);
+    SetError(kMsgInputTOrP);
     return -999;
   }
   CallCodes keep(*this);
@@ -694,7 +694,7 @@ double GenEOS::Enthalpy_vaporization(const PropInfoItems& p) {
 double GenEOS::Prandtl(const PropInfoItems& p) {
   SetPlaceholder(1, "Prandtl number");
   if (Checking) return -999;
-  if (NIndVar != 2) { SetError(201); return -999; }
+  if (NIndVar != 2) { SetError(kMsgNeedsTwoInputs); return -999; }
   const int before = ErrorState;
   const double mu = Viscosity(p);
   if (ErrorState > 0 && before == 0) return -999;
@@ -711,7 +711,7 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
   if (TSurTenMin < 0) return FailB("Surface tension");
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return -999;
   }
   const double T = ToSI(1, p[0]);
@@ -720,7 +720,7 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
     SetPlaceholder(1, Fmt3(TSurTenMin) + " K < T < " + Fmt3(TSurTenMax) + " K");
     SetPlaceholder(2, Fmt3(T) + " K");
     SetPlaceholder(3, "");
-    AddWarningMessage(137);
+    AddWarningMessage(kMsgTemperatureRange);
   }
   double sigma = 0;
   for (int i = 0; i < 3; ++i) sigma += SurTenC[static_cast<size_t>(i)] *
@@ -768,7 +768,7 @@ bool GenEOS::GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double&
   if (TwoPhase(x)) {
     SetPlaceholder(1, SF);
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
   T = ToSI(1, GenEOSResult[1]);

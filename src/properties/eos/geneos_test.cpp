@@ -160,7 +160,7 @@ TEST_F(GenEOSTest, CheckRange) {
   EXPECT_EQ(ErrorState, 140);
   ClearError();
   // Above the upper pressure a warning only; an earlier error survives.
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   Placeholder[1] = "keep";
   t.CheckRange(2, 2e6);
   EXPECT_EQ(ErrorState, 6);

@@ -230,7 +230,7 @@ double stm_IAPWS::TSat(double P, double Q) {
     SetPlaceholder(2, MsgQuantity(FromSI(2, P), 2));
     SetPlaceholder(3, "x");
     SetPlaceholder(4, MsgNumber(Q));
-    SetError(217);
+    SetError(kMsgNoConvergenceWithInputs);
     x = 1;
   }
   return x * kTc;
@@ -246,7 +246,7 @@ double stm_IAPWS::SpecHeat(const PropInfoItems& p) {
     SetPlaceholder(1, "SpecHeat");
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
     if (ErrorState == 0) MessageHelpContext = 139;
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return -999;
   }
   const double T = ToSI(1, GenEOSResult[1]);
@@ -343,7 +343,7 @@ void stm_IAPWS::Transport(const PropInfoItems& p, double& Vis, double& THCond,
       SetPlaceholder(1, "P <= 10000 MPa");
       SetPlaceholder(3, "");
       if (HelpContext > 0) MessageHelpContext = HelpContext;
-      Warnings().AddWarning(LoadMessage(140));
+      Warnings().AddWarning(LoadMessage(kMsgPressureRange));
       for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
       MessageHelpContext = help;
     }
@@ -371,7 +371,7 @@ double stm_IAPWS::Conductivity(const PropInfoItems& p) {
 double stm_IAPWS::SurfaceTension(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return -999;
   }
   const double T = ToSI(1, p[0]);
@@ -383,7 +383,7 @@ double stm_IAPWS::SurfaceTension(const PropInfoItems& p) {
     SetPlaceholder(2, FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K");
     SetPlaceholder(3, " for the surface tension of Steam_IAPWS");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
-    Warnings().AddWarning(LoadMessage(137));
+    Warnings().AddWarning(LoadMessage(kMsgTemperatureRange));
     for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
     MessageHelpContext = help;
   }

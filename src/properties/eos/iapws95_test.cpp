@@ -110,7 +110,7 @@ TEST_F(WaterTest, SaturationAncillaries) {
   EXPECT_EQ(ErrorState, 217);
   ClearError();
   // A pending error survives TSat (the first error wins).
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   water_->TSat(101.325, 0);
   EXPECT_EQ(ErrorState, 6);
   ClearError();
@@ -260,7 +260,7 @@ TEST_F(WaterTest, StateCacheAndPriorErrors) {
   const double T = GenEOSResult[1];
   // A cache hit leaves the record and a pending error as they are.
   GenEOSResult[1] = -1;
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   water_->doCalc(2, 1, 2, 3, 1000, 2800);
   EXPECT_EQ(ErrorState, 6);
   EXPECT_EQ(GenEOSResult[1], -1);
@@ -274,7 +274,7 @@ TEST_F(WaterTest, StateCacheAndPriorErrors) {
   EXPECT_NEAR(GenEOSResult[1], T - 273.15, 1e-6);
   UnitInfo().TUnits = TUnitType::KR;
   // A fresh computation keeps an error that was set before it.
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   water_->doCalc(2, 1, 2, 3, 2000, 2800);
   EXPECT_EQ(ErrorState, 6);
   EXPECT_NE(GenEOSResult[1], 999);

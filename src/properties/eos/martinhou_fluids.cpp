@@ -39,7 +39,7 @@ void TwoPhaseError(const char* name, double x, int help) {
   SetPlaceholder(1, name);
   SetPlaceholder(2, AutoText(x, 4));
   if (help > 0) MessageHelpContext = help;
-  SetError(214);
+  SetError(kMsgTwoPhaseUndetermined);
 }
 
 // T [R], P [psia] and v [ft3/lbm] from the user's units.
@@ -61,7 +61,7 @@ void SITRho(double MW, double& T, double& rho) {
 // checking or an error is already set.
 double MissingData(const char* name, bool checking) {
   SetPlaceholder(1, name);
-  if (!checking && ErrorState <= 0) SetError(215);
+  if (!checking && ErrorState <= 0) SetError(kMsgPropertyNotAvailable);
   return kFailed;
 }
 
@@ -232,7 +232,7 @@ std::unique_ptr<PropertyObject> MakeMartinHouObject(int substanceNo) {
     StoredMessageText = "The Martin-Hou coefficients of " + name +
                         " are not available: no public reference equation of state exists "
                         "for this fluid to derive them from.";
-    SetError(100);
+    SetError(kMsgStoredText);
     return nullptr;
   }
   std::unique_ptr<R11> o;
@@ -260,7 +260,7 @@ void InstallMartinHouFluids() {
 bool R11::Select() {
   if (!PropDataPtr) {
     SetPlaceholder(1, "Martin-Hou coefficient");
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
     return false;
   }
   SelectFreonFluid(RefNo, PropDataPtr);
@@ -326,7 +326,7 @@ double R11::Ttriple(const PropInfoItems&) {
   if (v < 0) {
     // No triple point in the fluid's data: reported, not answered as -999 R.
     SetPlaceholder(1, "Triple point");
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
     return kFailed;
   }
   ConvertFromEnglish(1, v, MW);
@@ -337,7 +337,7 @@ double R11::diPoleF(const PropInfoItems&) {
   if (DipoleV >= 0) return DipoleV;
   SetPlaceholder(1, "Dipole");
   ErrorState = 0;
-  SetError(215);
+  SetError(kMsgPropertyNotAvailable);
   return kFailed;
 }
 
@@ -397,7 +397,7 @@ double R11::SaturationAt(const PropInfoItems& p, int given, int wanted, const ch
     SetPlaceholder(1, name);
     SetPlaceholder(2, givenName);
     ErrorState = 0;
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return kFailed;
   }
   if (isBlend) {
@@ -438,7 +438,7 @@ double R11::Enthalpy_vaporization(const PropInfoItems& p) {
                           ? SubstanceTable()[SubstanceNo].Name
                           : FreonFluidName(RefNo));
     ErrorState = 0;
-    SetError(836);
+    SetError(kMsgInputTOrP);
     return kFailed;
   }
   const bool keep = Checking;
@@ -539,7 +539,7 @@ double R11::SoundSpeed(const PropInfoItems& p) {
     ConvertFromEnglish(18, c, MW);
     return c;
   }
-  SetError(148);
+  SetError(kMsgSubcooledSoundSpeed);
   return kFailed;
 }
 
@@ -628,11 +628,11 @@ double DiluteGas(const VCArray& c, const char* name, double scale, double T, int
   if (c[1] < 0) {
     SetPlaceholder(1, name);
     MessageHelpContext = help;
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
   } else if (T < c[1] || T > c[2]) {
     MessageHelpContext = help;
     RangeText(c[1], c[2], T);
-    AddPropertyWarning(LoadMessage(137));
+    AddPropertyWarning(LoadMessage(kMsgTemperatureRange));
   }
   if (ErrorState > 0) return 1;
   switch (DiluteForm(c[0])) {
@@ -652,10 +652,10 @@ double LiquidFault(const VCArray& c, const char* name, double T, int help) {
   MessageHelpContext = help;
   if (c[7] < 0) {
     SetPlaceholder(1, name);
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
   } else {
     RangeText(c[7], c[8], T);
-    SetError(137);
+    SetError(kMsgTemperatureRange);
   }
   return 1;
 }
@@ -689,7 +689,7 @@ bool R11::TransportState(double x, int depVar, double& T, double& P, double& v, 
   Psat = T < FreonQQ[MHQ::Tc] ? FreonVaporPressure(T) : -1;
   if (isBlend && P < Psat && P > FreonDewPressure(T)) {
     MessageHelpContext = HelpContext;
-    SetError(207);
+    SetError(kMsgTransportTwoPhase);
     return false;
   }
   return true;
@@ -751,7 +751,7 @@ double R11::Viscosity(const PropInfoItems& p) {
         SetPlaceholder(1, "reduced density < 2.6");
         if (HelpContext > 0) MessageHelpContext = HelpContext;
         SetPlaceholder(3, "");
-        AddPropertyWarning(LoadMessage(140));
+        AddPropertyWarning(LoadMessage(kMsgPressureRange));
       }
       const double D = r <= 2.2 ? 0.0 : 4.75e-4 * (r * r * r - 10.65) * (r * r * r - 10.65);
       mu += Power(10, 4 - Power(10, 0.6439 - 0.1005 * r - D)) / xi;
@@ -787,7 +787,7 @@ double R11::Conductivity(const PropInfoItems& p) {
       k = k0 + 0.0000124515840 * (std::exp(1.155 * rr) + 2.016) / G;
     } else {
       MessageHelpContext = HelpContext;
-      SetError(141);
+      SetError(kMsgConductivityPressureRange);
       return kFailed;
     }
   } else {
@@ -828,7 +828,7 @@ double R404A_MH::Conductivity(const PropInfoItems& p) {
 double R11::Prandtl(const PropInfoItems& p) {
   if (Checking) return kFailed;
   if (NIndVar != 2) {
-    SetError(201);
+    SetError(kMsgNeedsTwoInputs);
     return kFailed;
   }
   const double mu = Viscosity(p);
@@ -849,13 +849,13 @@ double R11::SurfaceTension(const PropInfoItems& p) {
   if (TSurTenMin < 0) {
     SetPlaceholder(1, "Surface tension");
     MessageHelpContext = HelpContext;
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
     return kFailed;
   }
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
     MessageHelpContext = HelpContext;
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return kFailed;
   }
   if (!Select()) return kFailed;
@@ -866,7 +866,7 @@ double R11::SurfaceTension(const PropInfoItems& p) {
     SetPlaceholder(2, AutoText(T, 3) + " K");
     SetPlaceholder(3, "");
     MessageHelpContext = HelpContext;
-    AddPropertyWarning(LoadMessage(137));
+    AddPropertyWarning(LoadMessage(kMsgTemperatureRange));
   }
   const double sigma = SurTenC * Power(1 - T / (FreonQQ[MHQ::Tc] / 1.8), SurTenX);
   return FromSI(16, sigma);

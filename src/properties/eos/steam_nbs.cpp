@@ -40,7 +40,7 @@ void TwoPhaseError(const char* name, double x, int help) {
   SetPlaceholder(1, name);
   SetPlaceholder(2, AutoText(x, 4));
   if (help > 0) MessageHelpContext = help;
-  SetError(214);
+  SetError(kMsgTwoPhaseUndetermined);
 }
 
 // Viscosity residual table H[i][j], i power of (1/Tr - 1), j of (rr - 1).
@@ -237,7 +237,7 @@ double SteamNBS::SaturationState(const PropInfoItems& p, const char* name, int i
   if (NIndVar != 1 || VarType[0] != inputCode) {
     SetPlaceholder(1, name);
     SetPlaceholder(2, inputWord);
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return kFailed;
   }
   // The saturated state at quality 0.5 of the one input.
@@ -271,7 +271,7 @@ double SteamNBS::Enthalpy_vaporization(const PropInfoItems& p) {
     SetPlaceholder(2, SubstanceNo >= 0 && SubstanceNo < static_cast<int>(table.size())
                           ? table[SubstanceNo].Name
                           : std::string("Steam"));
-    SetError(836);
+    SetError(kMsgInputTOrP);
     return kFailed;
   }
   const bool keep = Checking;
@@ -550,7 +550,7 @@ double SteamNBS::Viscosity(const PropInfoItems& p) {
   ConvertFromEnglish(-9, mu, kM);
   if (rec.h < 0) {
     SetPlaceholder(1, "Viscosity");
-    SetError(142);
+    SetError(kMsgDataNotForConditions);
   }
   return mu;
 }
@@ -585,7 +585,7 @@ double SteamNBS::Conductivity(const PropInfoItems& p) {
 double SteamNBS::Prandtl(const PropInfoItems& p) {
   SetPlaceholder(1, "Prandtl");
   if (NIndVar != 2) {
-    SetError(201);
+    SetError(kMsgNeedsTwoInputs);
     return kFailed;
   }
   const double mu = Viscosity(p);
@@ -606,7 +606,7 @@ double SteamNBS::Prandtl(const PropInfoItems& p) {
 double SteamNBS::SurfaceTension(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return kFailed;
   }
   const double T = ToSI(1, p[0]);
@@ -614,7 +614,7 @@ double SteamNBS::SurfaceTension(const PropInfoItems& p) {
     SetPlaceholder(1, "273.15 K < T < 647.09 K");
     SetPlaceholder(2, AutoText(T, 3) + " K");
     SetPlaceholder(3, "");
-    if (FormatInfo().ShowWarnings) Warnings().AddWarning(LoadMessage(137));
+    if (FormatInfo().ShowWarnings) Warnings().AddWarning(LoadMessage(kMsgTemperatureRange));
   }
   return FromSI(16, SteamSurfaceTensionSI(T));
 }

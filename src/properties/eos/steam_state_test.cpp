@@ -98,16 +98,16 @@ TEST_F(SteamStateTest, EntryChecksAndMessages) {
 }
 
 TEST_F(SteamStateTest, ErrorPendingBeforeTheCallIsKept) {
-  ErrorState = 58;
+  ErrorState = kMsgCancelled;
   SetPlaceholder(1, "earlier");
   SteamNBSState(false, false, 2, 3, 1, 2, 500, 1000);
   EXPECT_EQ(ErrorState, 58);
   EXPECT_EQ(Placeholder[1], "earlier");
   EXPECT_EQ(LastSteamState.Valid, -1);  // the state is still computed
-  ErrorState = 58;
+  ErrorState = kMsgCancelled;
   SteamNBSState(false, false, 2, 3, 1, 2, 500, 1000);  // reuse path
   EXPECT_EQ(ErrorState, 58);
-  ErrorState = 58;
+  ErrorState = kMsgCancelled;
   SteamNBSState(false, false, 2, 3, 3, 4, 500, 1000);  // an error of its own
   EXPECT_EQ(ErrorState, 58);
 }

@@ -76,7 +76,7 @@ bool TransportCallState(GenEOS& f, const PropInfoItems& p, const char* name, int
     SetPlaceholder(1, name);
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
     if (ErrorState == 0) MessageHelpContext = help;
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
   s.x = x;
@@ -118,7 +118,7 @@ void AddMixtureWarning(const GenEOS& f, const char* what) {
   const auto& t = SubstanceTable();
   const std::string name =
       f.ID >= 0 && f.ID < static_cast<int>(t.size()) ? t[static_cast<size_t>(f.ID)].Name : "";
-  AddFluidWarning(841, name, what, "", f.HelpContext);
+  AddFluidWarning(kMsgMixtureCriticalValue, name, what, "", f.HelpContext);
 }
 
 }  // namespace zor

@@ -288,9 +288,9 @@ double R410A::vcrit(const PropInfoItems&) {
   return UnitInfo().Specific == SpecificType::Molar ? v * MW : v;
 }
 
-double R410A::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
-double R410A::T_sat(const PropInfoItems&) { return FluidFail(118, "T_sat"); }
-double R410A::P_sat(const PropInfoItems&) { return FluidFail(118, "P_sat"); }
+double R410A::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
+double R410A::T_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "T_sat"); }
+double R410A::P_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "P_sat"); }
 
 double R410A::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;

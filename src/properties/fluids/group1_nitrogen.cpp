@@ -587,8 +587,8 @@ double Air_ha::vcrit(const PropInfoItems&) {
   return UnitInfo().Specific == SpecificType::Molar ? v * MW : v;
 }
 
-double Air_ha::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
-double Air_ha::T_sat(const PropInfoItems&) { return FluidFail(118, "T_sat"); }
-double Air_ha::P_sat(const PropInfoItems&) { return FluidFail(118, "P_sat"); }
+double Air_ha::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
+double Air_ha::T_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "T_sat"); }
+double Air_ha::P_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "P_sat"); }
 
 }  // namespace zor

@@ -260,7 +260,7 @@ double R134a::Viscosity(const PropInfoItems& p) {
         "The R134a viscosity correlation is valid for critical densities between 0 and 2.97. "
         "The critical density for this state is " +
         FormatNumber(rr, DecForm{DecStyle::Auto, 4});
-    SetError(100);
+    SetError(kMsgStoredText);
     return -999;
   }
   const double T = s.T;

@@ -338,7 +338,7 @@ Helium::Helium() {
   StoreLennardJones(*this, kHelium);
 }
 
-double Helium::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
+double Helium::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
 
 double Helium::PSat(double T, double) {
   if (T >= TCC) return PCC;

@@ -848,16 +848,16 @@ class Methanol : public Fluid<GenEOST1> {
     if (Checking) return -999;
     double T, rho, P;
     if (!GetTrhoP("Viscosity", p, T, rho, P)) {
-      if (ErrorState == 214) {
+      if (ErrorState == kMsgTwoPhaseUndetermined) {
         SetPlaceholder(1, "Viscosity");
         ErrorState = 0;
-        SetError(142);
+        SetError(kMsgDataNotForConditions);
       }
       return -999;
     }
     if (GenEOSResult[GenSlot::x] > 0) {
       SetPlaceholder(1, "Viscosity");
-      SetError(142);
+      SetError(kMsgDataNotForConditions);
       return -999;
     }
     const double b = (T - 298.15) / 25;

@@ -56,7 +56,7 @@ void AddWarning137(const std::string& p1, const std::string& p2, const std::stri
   SetPlaceholder(2, p2);
   SetPlaceholder(3, p3);
   if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(137));
+  Warnings().AddWarning(LoadMessage(kMsgTemperatureRange));
   for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
   MessageHelpContext = keepHelp;
 }
@@ -999,7 +999,7 @@ class n_dodecane : public Fluid<GenEOST3> {
     const int before = ErrorState;
     double P;
     if (!GetTrhoP(name, p, T, rho, P)) {
-      if (ErrorState == 214 && before == 0) MessageHelpContext = help;
+      if (ErrorState == kMsgTwoPhaseUndetermined && before == 0) MessageHelpContext = help;
       return false;
     }
     if (!Molar()) rho /= MW;

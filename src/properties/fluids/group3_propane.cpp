@@ -187,7 +187,7 @@ Isobutane::Isobutane() : Propane(&kIsobutaneData) {
 
 double Propane::PSat(double T, double) {
   if (T == 0) {
-    SetError(4);
+    SetError(kMsgDivZero);
     return -999;
   }
   const double th = 1 - T / TCC;

@@ -376,7 +376,7 @@ R143m::R143m() {
         0.01292202, 0});
 }
 
-double R143m::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
+double R143m::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
 
 double R143m::PSat(double T, double) {
   if (T <= 0) return 0;

@@ -16,14 +16,6 @@ namespace {
 constexpr int kT = 1, kP = 2, kC = kBrineConcentrationCode;
 constexpr double kMolarMassWater = 18.015268;
 
-constexpr int kMsgTemperatureRange = 137;
-constexpr int kMsgConcentrationRange = 149;
-constexpr int kMsgBadIndicator = 756;
-constexpr int kMsgNeedsPressure = 758;
-constexpr int kMsgCompositionRange = 759;
-constexpr int kMsgMassBasisOnly = 814;
-constexpr int kMsgFreezingNeedsNoT = 816;
-
 // Powers (i, j) of (x - xm) and (T - Tm) of the 18 rows.
 constexpr int kPowX[18] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5};
 constexpr int kPowT[18] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 0, 1, 0};
@@ -166,7 +158,7 @@ bool BrineObject::FindTC(const PropInfoItems& p, int n, double& t, double& x) {
     if (VarType[static_cast<size_t>(i)] == kC && ci < 0) ci = i;
   }
   if (ti < 0 || ci < 0) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return false;
   }
   t = p[static_cast<size_t>(ti)];
@@ -254,7 +246,7 @@ double BrineObject::FreezingPt(const PropInfoItems& p) {
     if (VarType[static_cast<size_t>(i)] == kT) withT = true;
   }
   if (ci < 0) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return -99;
   }
   if (Checking) return -99;
@@ -266,7 +258,7 @@ double BrineObject::FreezingPt(const PropInfoItems& p) {
 
 double BrineObject::MolarMass_soln(const PropInfoItems& p) {
   if (NIndVar < 1 || VarType[0] != kC) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return kPropertyFailed;
   }
   if (Checking) return -99;
@@ -333,7 +325,7 @@ double BrineObject::Enthalpy(const PropInfoItems& p) {
     return kPropertyFailed;
   }
   if (pos[0] < 0 || pos[1] < 0) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return kPropertyFailed;
   }
   PropInfoItems q{p[static_cast<size_t>(pos[0])], p[static_cast<size_t>(pos[1])],

@@ -110,7 +110,7 @@ TEST_F(FactoryTest, UnknownNamesAndUnavailableClasses) {
   EXPECT_FALSE(ResolveSubstanceObject(InternString("Unobtainium"), e, obj));
   EXPECT_EQ(ErrorState, 29);
   EXPECT_EQ(MessageHelpContext, 360);
-  EXPECT_EQ(LoadMessage(29), "UNOBTAINIUM is not a recognized substance name.");
+  EXPECT_EQ(LoadMessage(kMsgNotASubstance), "UNOBTAINIUM is not a recognized substance name.");
   EXPECT_EQ(obj, e.PropFuncs[0].get());
   // DEFER is never found in the table.
   ErrorState = 0;

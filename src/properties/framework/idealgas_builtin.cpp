@@ -304,7 +304,7 @@ double C8H18::SpecHeat(const PropInfoItems& p) {
   if (!(NIndVar == 1 && VarType[0] == 1)) {
     SetPlaceholder(1, "ideal gas SpecHeat");
     if (ErrorState <= 0) {
-      ErrorState = 136;
+      ErrorState = kMsgOnlyTemperatureArg;
       MessageHelpContext = 139;
     }
     return kPropertyFailed;
@@ -312,7 +312,7 @@ double C8H18::SpecHeat(const PropInfoItems& p) {
   double T = ToSI(1, p[0]);
   if (!Checking && ErrorState <= 0) {
     if (T < 0) {
-      ErrorState = 143;
+      ErrorState = kMsgNegativeTemperature;
       return 1;
     }
     if (T < 200 || T > 1000) RangeWarning(info_->name, "200<T<1000 K");

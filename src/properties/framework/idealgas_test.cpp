@@ -183,11 +183,11 @@ TEST_F(IdealGasTest, RangeWarningsOfBuiltInGases) {
   // Guarded: no warning while an error is set. N2 (always) warns even then.
   warnings_.items.clear();
   auto* g = static_cast<IdealG*>(ch4.get());
-  ErrorState = 29;
+  ErrorState = kMsgNotASubstance;
   g->IntCpdt(150);
   EXPECT_TRUE(warnings_.items.empty());
   auto n2 = Make(12);
-  ErrorState = 29;
+  ErrorState = kMsgNotASubstance;
   static_cast<IdealG*>(n2.get())->IntCpdt(150);
   ASSERT_EQ(warnings_.items.size(), 1u);
   EXPECT_EQ(warnings_.items[0], "N2" + msg + "200<T<3500 K");

@@ -20,14 +20,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgStored = 100;
-constexpr int kMsgNotFound = 354;
-constexpr int kMsgInputT = 831;
-constexpr int kMsgInputTP = 832;
-constexpr int kMsgNoData = 833;
-constexpr int kMsgNoMolarMass = 834;
-constexpr int kMsgNoInputs = 835;
-
 // Paths of the tables, parallel to SolidLiquidNames; the loaded file's RefNo
 // of each (0 not loaded yet).
 std::vector<std::string>& TablePaths() {
@@ -64,7 +56,7 @@ bool SolidLiquidObject::GetLookupTable() {
   const int k = ExternalStrNo;
   if (k < 1 || k > static_cast<int>(names.size())) {
     SetPlaceholder(1, "?");
-    SetError(kMsgNotFound);
+    SetError(kMsgLookupNotFound);
     return false;
   }
   SubstanceName = names[static_cast<size_t>(k) - 1].substr(0, 30);
@@ -78,7 +70,7 @@ bool SolidLiquidObject::GetLookupTable() {
       file_ = tv.file;
     } else {
       ref = 0;
-      if (ErrorState == kMsgNotFound) ErrorState = 0;
+      if (ErrorState == kMsgLookupNotFound) ErrorState = 0;
     }
   }
   if (file_ == nullptr) {
@@ -89,7 +81,7 @@ bool SolidLiquidObject::GetLookupTable() {
     if (r <= 0 || h == nullptr) {
       if (ErrorState <= 0) {
         SetPlaceholder(1, TableName);
-        SetError(kMsgNotFound);
+        SetError(kMsgLookupNotFound);
       }
       return false;
     }
@@ -317,7 +309,7 @@ double SolidLiquidObject::Volume(const PropInfoItems& p) {
   if (!(rho > 0)) {
     StoredMessageText = "The density determined for " + SubstanceName + " at " + Num(p[0]) + TU +
                         " was less than zero (" + Num(rho) + " kg/m^3).";
-    SetError(kMsgStored);
+    SetError(kMsgStoredText);
     return kPropertyFailed;
   }
   double v = 1.0 / rho;

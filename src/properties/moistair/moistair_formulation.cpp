@@ -15,9 +15,6 @@ namespace zor::psych {
 namespace {
 
 constexpr int kT = 1, kP = 2, kX = 7;
-constexpr int kMsgNoConvergence = 210;
-constexpr int kMsgBelow190K = 121;
-constexpr int kMsgAbove100C = 122;
 
 bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
