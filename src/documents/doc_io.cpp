@@ -284,7 +284,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
   std::string data;
   if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
     SetPlaceholder(1, fileName);
-    Alert(LoadMessage(256), 0, true);
+    Alert(LoadMessage(kMsgNameNotFound), 0, true);
     return false;
   }
   DocumentData d;
@@ -295,7 +295,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     opt.AcceptNewerVersion = [](const std::string& v) {
       SetPlaceholder(1, v);
       SetPlaceholder(2, kDocumentProgramVersion);
-      return Alert(LoadMessage(561), 4, true) == 1;
+      return Alert(LoadMessage(kMsgNewerFileVersion), 4, true) == 1;
     };
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
   const bool ok = DecodeWith(p, data.size(), e, d, reason, opt, 0);
@@ -303,8 +303,8 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     if (!reason.empty()) {
       SetPlaceholder(1, "(" + reason + ")");
       SetPlaceholder(2, FileNamePart(fileName));
-      Alert(LoadMessage(368), 0, true);
-      SetError(368);
+      Alert(LoadMessage(kMsgUnexpectedReadError), 0, true);
+      SetError(kMsgUnexpectedReadError);
     }
     return false;
   }
