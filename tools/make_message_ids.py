@@ -711,9 +711,13 @@ def header(rows):
             text = '(a text composed at run time)'
         elif not text.strip():
             text = '(empty)'
-        shown = text if len(text) <= 70 else text[:67].rstrip() + '...'
-        shown = shown.replace('\\"', '"').rstrip('\\ ')
-        out.append(f'  {name} = {i},  // {shown}')
+        shown = text.replace('\\"', '"')
+        head = f'  {name} = {i},  // '
+        room = max(20, 100 - len(head))
+        if len(shown) > room:
+            shown = shown[:room - 3].rstrip() + '...'
+        shown = shown.rstrip('\\ ')
+        out.append(head + shown)
     out += ['};', '', '}  // namespace zor', '']
     return '\n'.join(out)
 

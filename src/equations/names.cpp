@@ -353,6 +353,7 @@ int LimitOfName(const std::string& text) {
   SetPlaceholder(1, "Loop limit");
   SetPlaceholder(2, text);
   StoredMessageText = LoadMessage(inModule ? kMsgLimitModule : kMsgCannotDetermine);
+  // A compile that only checks reports the stored text as a warning.
   SetError(CompileOnly ? kMsgStoredWarning : kMsgDuplicateLimit);
   return kFailed;
 }

@@ -49,7 +49,8 @@ void ReportEquationError(int& error, int start, int end, int line) {
     error = 0;
     return;
   }
-  std::string text = (error == kMsgStoredText || error == kMsgStoredWarning) ? StoredMessageText : LoadMessage(error);
+  std::string text = (error == kMsgStoredText || error == kMsgStoredWarning) ? StoredMessageText
+                                                                           : LoadMessage(error);
   if (ActiveRun().TableRunNumber > 0) {
     std::string prefix = ActiveRun().RunName.empty() ? "Run " : ActiveRun().RunName + ", Run ";
     text = prefix + std::to_string(ActiveRun().TableRunNumber) + ": " + text;

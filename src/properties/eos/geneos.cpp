@@ -532,7 +532,8 @@ double GenEOS::StateOp(const PropInfoItems& p, int dep, int slot) {
 double GenEOS::Temperature(const PropInfoItems& p) {
   const int before = ErrorState;
   const double r = StateOp(p, 1, 1);
-  if (before == 0 && (ErrorState == kMsgNegativeTemperature || ErrorState == kMsgNegativePressure)) ErrorState = kMsgPressureMustBePositive;
+  if (before == 0 && (ErrorState == kMsgNegativeTemperature || ErrorState == kMsgNegativePressure))
+    ErrorState = kMsgPressureMustBePositive;
   return r;
 }
 double GenEOS::Pressure(const PropInfoItems& p) { return StateOp(p, 2, 2); }
