@@ -56,8 +56,11 @@ class ConsoleAlertHost : public zor::AlertHost {
     if (type == zor::MsgType::Error) errors++;
     std::fprintf(stderr, "%s\n", text.c_str());
     switch (kind < 0 ? -kind : kind) {
-      case 3: case 5: case 6: case 7: case 8: case 9: return 7;  // No
-      default: return 1;                                         // OK
+      case zor::kAlertErrorYesNo: case zor::kAlertInformationYesNo: case zor::kAlertWarningYesNo:
+      case zor::kAlertInformationYesNoAll: case zor::kAlertInformationYesNoCancel:
+      case zor::kAlertConfirm:
+        return zor::kModalNo;
+      default: return zor::kModalOk;
     }
   }
   int errors = 0;

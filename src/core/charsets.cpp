@@ -53,7 +53,7 @@ bool InitCharacterSets(char systemDecimalSeparator) {
   if (systemDecimalSeparator == '.') return true;
   bool ok = true;
   if (systemDecimalSeparator != ',') {
-    Alert(LoadMessage(kMsgDecimalSeparator), 4, true);
+    Alert(LoadMessage(kMsgDecimalSeparator), kAlertWarning, true);
     ok = false;
   }
   SetDecimalCommaCharsets();

@@ -97,9 +97,9 @@ std::string_view AlertLogPrefix(MsgType t) {
 
 MsgType MessageTypeOfKind(int kind) {
   switch (kind < 0 ? -kind : kind) {
-    case 0: case 3: return MsgType::Error;
-    case 2: case 4: case 6: return MsgType::Warning;
-    case 9: return MsgType::Confirmation;
+    case kAlertError: case kAlertErrorYesNo: return MsgType::Error;
+    case kAlertWarningOkCancel: case kAlertWarning: case kAlertWarningYesNo: return MsgType::Warning;
+    case kAlertConfirm: return MsgType::Confirmation;
     default: return MsgType::Information;
   }
 }
@@ -135,13 +135,13 @@ int Alert(const std::string& text, int kind, bool sound) {
   // Batch solve: the message is the only line of the solution file.
   if (ErrorState > 0 && g_routes.BatchMode == 11) {
     WriteOneLineFile(JoinPath(g_routes.ProgramDataFolder, "IW_ZOR_Solution.csv"), text);
-    return 0;
+    return kModalNone;
   }
   // A Diagram input file run: errors go to INPUT.ERR beside the input file
   // (its name without the extension, whatever the extension's length).
   if (!g_routes.DiagramInputFileName.empty()) {
-    if (kind == 0) WriteOneLineFile(StripExtension(g_routes.DiagramInputFileName) + ".ERR", text);
-    return 0;
+    if (kind == kAlertError) WriteOneLineFile(StripExtension(g_routes.DiagramInputFileName) + ".ERR", text);
+    return kModalNone;
   }
   MsgType type = MessageTypeOfKind(kind);
   if (sound) {
@@ -152,7 +152,7 @@ int Alert(const std::string& text, int kind, bool sound) {
   if ((g_routes.DiagramMacroRunning || g_routes.MacroRunning) && g_routes.MacroLogOn) {
     MacroLogLine(std::string(AlertLogPrefix(type)) + text);
   }
-  int result = 0;
+  int result = kModalNone;
   if (!g_routes.DiagramMacroRunning) result = Alerts().ShowMessage(text, kind, help);
   MessageHelpContext = 0;
   return result;
@@ -176,7 +176,7 @@ void ReportIOError(int code) {
       break;
     default: text = LoadMessage(kMsgUnexpectedIOError); break;
   }
-  Alert(text, 0, true);
+  Alert(text, kAlertError, true);
 }
 
 void CheckUserAbort() {

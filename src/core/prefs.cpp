@@ -69,7 +69,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 void ReportUnreadFile(const std::string& what, const std::string& path, const std::string& why) {
-  Alert("The " + what + " " + path + " was not read: " + why + ". Nothing was changed.", 0, true);
+  Alert("The " + what + " " + path + " was not read: " + why + ". Nothing was changed.", kAlertError, true);
 }
 
 // Reads a whole file; on failure reports the I/O error and answers false.

@@ -63,11 +63,11 @@ int StatusToExit(int status) {
 void Report(int code, const std::string& commandLine) {
   if (code == ENOENT) {
     SetPlaceholder(1, commandLine);
-    Alert(LoadMessage(kMsgFileNotFound), 0, true);
+    Alert(LoadMessage(kMsgFileNotFound), kAlertError, true);
   } else {
     SetPlaceholder(1, std::to_string(code));
     SetPlaceholder(2, commandLine);
-    Alert(LoadMessage(kMsgProgramCallFailed), 0, true);
+    Alert(LoadMessage(kMsgProgramCallFailed), kAlertError, true);
   }
 }
 

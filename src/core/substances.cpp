@@ -395,7 +395,7 @@ void ScanPropertyFolder(std::string_view pattern, bool countOnly, int& count,
       ++count;
   }
   if (ErrorState != 0) {
-    Alert(LoadMessage(ErrorState), 0, true);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     ClearError();
   }
 }

@@ -77,7 +77,7 @@ bool ConvertedEnglish(ConstantRec& r) {
 
 void FormatError(const std::string& line) {
   SetPlaceholder(1, line);
-  Alert(LoadMessage(kMsgConstantsFileFormat), 2, true);
+  Alert(LoadMessage(kMsgConstantsFileFormat), kAlertWarningOkCancel, true);
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ bool LoadConstantsFile(const std::string& folder) {
     std::string name = TrimRightBlanks(line.substr(0, tab));
     if (!IsConstantName(name)) {
       SetPlaceholder(1, name);
-      Alert(LoadMessage(kMsgConstantNameForm), 2, true);
+      Alert(LoadMessage(kMsgConstantNameForm), kAlertWarningOkCancel, true);
       return false;
     }
     ConstantRec r;

@@ -224,14 +224,14 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   if (d.Incomplete && !copy) {
     const std::string q = "The document " + FileNamePart(OpenDocument().FileName) +
                           " was not read completely: parts of it that were not read would be lost.  Save anyway?";
-    if (Alert(q, 6, true) != 6) return false;
+    if (Alert(q, kAlertWarningYesNo, true) != kModalYes) return false;
   }
   if ((form == DocumentForm::Binary || form == DocumentForm::Compressed) && !d.Opaque.Empty()) {
     const bool opaqueOld = d.Opaque.FormatVersion < 9.37;
     if (oldFormat && !opaqueOld) {
       Alert("The tables, plots and Diagram of this document cannot be written in the older format.  " +
                 FileNamePart(fileName) + " was not saved.",
-            0, true);
+            kAlertError, true);
       return false;
     }
     if (!oldFormat && opaqueOld) {
@@ -254,7 +254,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
       if (!CopyFileBytes(target, tilde)) {
         Alert("Unable to create backup file " + FileNamePart(tilde) + ".  " + FileNamePart(target) +
                   " was not saved.",
-              0, true);
+              kAlertError, true);
         return false;
       }
     }
@@ -264,7 +264,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
   if (!WriteReplacing(target, bytes, error, true)) {
-    Alert(FileNamePart(target) + " was not saved: " + error, 0, true);
+    Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
     return false;
   }
   OpenDocument().DocumentVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
@@ -284,7 +284,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
   std::string data;
   if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
     SetPlaceholder(1, fileName);
-    Alert(LoadMessage(kMsgNameNotFound), 0, true);
+    Alert(LoadMessage(kMsgNameNotFound), kAlertError, true);
     return false;
   }
   DocumentData d;
@@ -295,7 +295,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     opt.AcceptNewerVersion = [](const std::string& v) {
       SetPlaceholder(1, v);
       SetPlaceholder(2, kDocumentProgramVersion);
-      return Alert(LoadMessage(kMsgNewerFileVersion), 4, true) == 1;
+      return Alert(LoadMessage(kMsgNewerFileVersion), kAlertWarning, true) == kModalOk;
     };
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
   const bool ok = DecodeWith(p, data.size(), e, d, reason, opt, 0);
@@ -303,7 +303,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     if (!reason.empty()) {
       SetPlaceholder(1, "(" + reason + ")");
       SetPlaceholder(2, FileNamePart(fileName));
-      Alert(LoadMessage(kMsgUnexpectedReadError), 0, true);
+      Alert(LoadMessage(kMsgUnexpectedReadError), kAlertError, true);
       SetError(kMsgUnexpectedReadError);
     }
     return false;

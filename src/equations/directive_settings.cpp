@@ -71,7 +71,7 @@ std::optional<double> PointReal(const std::string& s) {
 
 void SyntaxAlert(const char* directive) {
   SetPlaceholder(1, directive);
-  Alert(LoadMessage(kMsgDirectiveSyntax), 0, true);
+  Alert(LoadMessage(kMsgDirectiveSyntax), kAlertError, true);
 }
 
 }  // namespace
@@ -221,7 +221,7 @@ void ParseTabStopsDirective(const std::string& u) {
   if (!bad) takeToken();
   if (bad) {
     SetPlaceholder(1, "TABSTOPS");
-    Alert(LoadMessage(kMsgDirectiveSyntax), 4, true);
+    Alert(LoadMessage(kMsgDirectiveSyntax), kAlertWarning, true);
     SetError(kMsgCancelled);
     return;
   }

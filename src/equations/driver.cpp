@@ -333,7 +333,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
               StoredMessageText = text;
               ErrorState = kMsgStoredText;
             } else if (!ActiveRun().PurgeVariablesRunning) {
-              Alert(text, 1, false);
+              Alert(text, kAlertInformation, false);
             }
           }
         }
@@ -413,7 +413,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
       hooks.CollectDiagramInputs();
       if (ErrorState != 0) {
         if (!(CompileOnly && !showSummary))
-          Alert(StoredMessageText, 1, true);
+          Alert(StoredMessageText, kAlertInformation, true);
         else
           ErrorState = 0;
         SolutionAvailable = false;

@@ -635,7 +635,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
         if (!o.C) {
           std::string held = Clipboard().GetText();
           if (held.size() > 65000) {
-            Alert(LoadMessage(kMsgNoMemory), 0, true);
+            Alert(LoadMessage(kMsgNoMemory), kAlertError, true);
             return;
           }
           if (!held.empty()) t.out = held + "\r\n";

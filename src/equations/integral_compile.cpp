@@ -326,8 +326,8 @@ std::string TakeWord(std::string& s) {
 
 void ShowBadStep(BlockRec& set, const std::string& word) {
   SetPlaceholder(1, word.empty() ? "?" : word);
-  const int answer = Alert(LoadMessage(kMsgBadOutputStep), 4, true);
-  if (answer != 1 && answer != 0) {
+  const int answer = Alert(LoadMessage(kMsgBadOutputStep), kAlertWarning, true);
+  if (answer != kModalOk && answer != kModalNone) {
     ErrorState = kMsgCancelled;
     set.IntegralTableS.clear();
   }
@@ -339,7 +339,7 @@ bool AddTableVariable(BlockRec& set, IntegralInfoRec& e, std::string name, bool&
     SetPlaceholder(1, "IntegralTable");
     std::string text = LoadMessage(kMsgDirectiveSyntax) + "  " + LoadMessage(kMsgNoExpressions);
     MessageHelpContext = 318;
-    Alert(text, 0, true);
+    Alert(text, kAlertError, true);
     ErrorState = kMsgCancelled;
     return false;
   }
@@ -354,7 +354,7 @@ bool AddTableVariable(BlockRec& set, IntegralInfoRec& e, std::string name, bool&
   const int k = VariableIndexByName(set, name);
   if (k <= 0) {
     SetPlaceholder(1, name);
-    if (Alert(LoadMessage(kMsgTableVarNotFound), 4, true) == 2) {
+    if (Alert(LoadMessage(kMsgTableVarNotFound), kAlertWarning, true) == kModalCancel) {
       ErrorState = kMsgCancelled;
       return false;
     }
@@ -365,7 +365,7 @@ bool AddTableVariable(BlockRec& set, IntegralInfoRec& e, std::string name, bool&
       limitShown = true;
       SetPlaceholder(1, std::to_string(kMaxTableVariables));
       SetPlaceholder(2, "in the Integral table.  Remaining variables will not be included");
-      if (Alert(LoadMessage(kMsgColumnLimit), 4, true) == 2) ErrorState = kMsgCancelled;
+      if (Alert(LoadMessage(kMsgColumnLimit), kAlertWarning, true) == kModalCancel) ErrorState = kMsgCancelled;
     }
     return false;
   }
@@ -434,7 +434,7 @@ void SetUpIntegralTable() {
   const int slot = v > 0 ? IntegralVarIndex(set, v) : 0;
   if (slot == 0) {
     SetPlaceholder(1, varName);
-    Alert(LoadMessage(kMsgNotIntegrationVar), 2, true);
+    Alert(LoadMessage(kMsgNotIntegrationVar), kAlertWarningOkCancel, true);
     return;
   }
   IntegralInfoRec& e = Entry(set, slot);
@@ -447,7 +447,7 @@ void SetUpIntegralTable() {
     if (word.empty()) {
       if (e.NColumns() == 1 && s.empty()) {
         SetPlaceholder(1, "$IntegralTable");
-        Alert(LoadMessage(kMsgDirectiveSyntax), 2, true);
+        Alert(LoadMessage(kMsgDirectiveSyntax), kAlertWarningOkCancel, true);
         ErrorState = kMsgCancelled;
       }
       break;

@@ -167,7 +167,7 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
 void ShowFactoryWarning() {
   if (ErrorState >= 0) return;
   std::string text = !StoredMessageText.empty() ? StoredMessageText : LoadMessage(-ErrorState);
-  if (CurrentEquation == nullptr || CurrentEquation->DoWarning) Alert(text, 4, true);
+  if (CurrentEquation == nullptr || CurrentEquation->DoWarning) Alert(text, kAlertWarning, true);
   ErrorState = 0;
   MessageHelpContext = 0;
 }

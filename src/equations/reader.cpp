@@ -230,9 +230,9 @@ void CarryOutInclude(const std::string& statement) {
   auto found = LocateFile(name);
   if (!found) {
     SetPlaceholder(1, name);
-    int answer = Alert(LoadMessage(kMsgBrowseForFile), 6, true);
+    int answer = Alert(LoadMessage(kMsgBrowseForFile), kAlertWarningYesNo, true);
     std::string chosen;
-    if (answer == 6 && IncludeHooks().BrowseForFile) chosen = IncludeHooks().BrowseForFile(name);
+    if (answer == kModalYes && IncludeHooks().BrowseForFile) chosen = IncludeHooks().BrowseForFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
       Reader.StopReading = true;
       return;

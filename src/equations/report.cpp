@@ -64,7 +64,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
       MacroLogLine("Error: " + text);
       return;
     }
-    Alert(text, 0, true);
+    Alert(text, kAlertError, true);
     error = 0;
     return;
   }
@@ -83,7 +83,8 @@ void ReportEquationError(int& error, int start, int end, int line) {
     MacroLogLine("Error: " + text);
     return;
   }
-  const int kind = (error == kMsgStoredWarning || error == kMsgConstrained) ? 1 : 0;
+  const int kind =
+      (error == kMsgStoredWarning || error == kMsgConstrained) ? kAlertInformation : kAlertError;
   Alert(text, kind, error != kMsgStoredWarning);
   error = 0;
 }
@@ -103,8 +104,8 @@ void ReportCompileError() {
     Editor().Select(std::clamp(StatementStart, 0, n), std::clamp(StatementEnd, 0, n));
     std::string text = CompileStatisticsText(CurrentBlock(), 0) + LoadMessage(kMsgShowDebugQuestion);
     SecondPassNeeded = false;
-    int answer = Alert(text, 3, true);
-    if (answer == 6) {
+    int answer = Alert(text, kAlertErrorYesNo, true);
+    if (answer == kModalYes) {
       ErrorState = 0;
       if (ctx.ShowDebugWindow) ctx.ShowDebugWindow();
     } else {

@@ -30,7 +30,7 @@ void OfferWindowOfMessage() {
   const std::string window = err == kMsgNoConvergenceInBlock ? Placeholder[4] : Placeholder[2];
   std::string text = LoadMessage(err);
   ErrorState = 0;
-  if (Alert(text, 3, true) == 6) Windows().ShowWindow(window);
+  if (Alert(text, kAlertErrorYesNo, true) == kModalYes) Windows().ShowWindow(window);
   SecondPassNeeded = false;
   ErrorState = kMsgCancelled;  // already reported
 }
@@ -134,7 +134,7 @@ void SolveCommand() {
         SetError(kMsgStoredText);
       } else {
         text += LoadMessage(kMsgShowDebugQuestion);
-        if (Alert(text, 3, true) == 6) {
+        if (Alert(text, kAlertErrorYesNo, true) == kModalYes) {
           ErrorState = 0;
           s->BlockEquations(nullptr);
           ErrorState = 0;

@@ -159,7 +159,7 @@ void ReadVariableInfoComment(int first) {
     ApplyEntry(CurrentBlock(), k, rest);
     if (ErrorState > 0) {
       // A display format that is not a style letter and a digit.
-      Alert(LoadMessage(ErrorState), 0, true);
+      Alert(LoadMessage(ErrorState), kAlertError, true);
       ErrorState = kMsgCancelled;
       break;
     }

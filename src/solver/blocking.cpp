@@ -149,7 +149,7 @@ void BlockEquationSetWithUnknowns(BlockRec& b, const std::vector<int32_t>& unkno
   }
   Incidence inc;
   if (!BuildIncidence(b, colOf, inc)) {
-    Alert(LoadMessage(ErrorState), 0, true);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     return;
   }
   const int m = static_cast<int>(inc.rowEqn.size());
@@ -228,7 +228,7 @@ void BlockEquationSetWithUnknowns(BlockRec& b, const std::vector<int32_t>& unkno
   }
   if (static_cast<int>(order.size()) != m) {  // cannot happen; guards the data
     SetError(kMsgSetInconsistency);
-    Alert(LoadMessage(kMsgSetInconsistency), 0, true);
+    Alert(LoadMessage(kMsgSetInconsistency), kAlertError, true);
     return;
   }
 
@@ -307,7 +307,7 @@ void BlockEquations(BlockRec* set) {
   BlockRec& cur = CurrentBlock();
   if (static_cast<int>(cur.VarRefNo.size()) > VariableReferenceLimit) {
     SetError(kMsgTooManyEquations);
-    Alert(LoadMessage(kMsgTooManyEquations), 0, true);
+    Alert(LoadMessage(kMsgTooManyEquations), kAlertError, true);
     return;
   }
   for (auto& v : cur.Variable) v.DebugBlock = 0;
@@ -324,7 +324,7 @@ void BlockEquations(BlockRec* set) {
     if (&b != &MainBlock() && (!b.inUse || b.Equations.empty())) continue;
     if (static_cast<int>(b.VarRefNo.size()) > VariableReferenceLimit) {
       SetError(kMsgTooManyEquations);
-      Alert(LoadMessage(kMsgTooManyEquations), 0, true);
+      Alert(LoadMessage(kMsgTooManyEquations), kAlertError, true);
       break;
     }
     SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);

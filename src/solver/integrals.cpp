@@ -111,7 +111,7 @@ bool EnsureRows(BlockRec& set, IntegralInfoRec& e, IntegralTableService& t, int 
   ErrorState = 0;
   if (!t.SetRows(set.Name, want)) {
     if (ErrorState <= 0) SetError(kMsgTableNoMemory);
-    Alert(LoadMessage(ErrorState), 0, true);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     ErrorState = held;
     e.TableFailed = true;
     return false;
@@ -147,7 +147,7 @@ void PrepareIntegralTable(BlockRec& set, IntegralInfoRec& e, const IntegralRec& 
   const bool ok = t->SetRows(set.Name, static_cast<int>(cap));
   if (!ok) {
     if (ErrorState <= 0) SetError(kMsgTableNoMemory);
-    Alert(LoadMessage(ErrorState), 0, true);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     ErrorState = held;
     e.TableFailed = true;
     return;

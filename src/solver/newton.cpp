@@ -388,10 +388,10 @@ void ReportConstrainedVariables(bool quiet) {
     SetError(kMsgConstrained);
     if (!quiet) {
       if (Routes().BatchMode != 0) {
-        Alert(LoadMessage(kMsgConstrained), 0, true);
+        Alert(LoadMessage(kMsgConstrained), kAlertError, true);
       } else {
         std::string text = LoadMessage(kMsgConstrained) + LoadMessage(kMsgMoreInformationQuestion);
-        if (Alert(text, 3, true) == 6) Windows().ShowWindow("Debug");
+        if (Alert(text, kAlertErrorYesNo, true) == kModalYes) Windows().ShowWindow("Debug");
       }
       SolutionConverged = false;
       ErrorState = 0;

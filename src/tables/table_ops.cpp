@@ -81,7 +81,8 @@ bool InsertTableRows(int kind, int count, int after) {
   after = std::clamp(after, 0, t->NR);
   if (count < 0) count = std::max(count, after - t->NR);
   if (t->NR + count <= 0) {
-    if (Alert(LoadMessage(kMsgDeleteTableQuestion), 2, true) == 1) DeleteTable(kind, t->ID);
+    if (Alert(LoadMessage(kMsgDeleteTableQuestion), kAlertWarningOkCancel, true) == kModalOk)
+      DeleteTable(kind, t->ID);
     return false;
   }
   return t->InsertDeleteRows(after, count);
@@ -100,7 +101,7 @@ int InsertLookupColumns(int afterCol, int count, std::string& colName, std::stri
     SetPlaceholder(2, "for a Lookup Table");
     std::string text = LoadMessage(kMsgColumnLimit);
     if (Routes().MacroRunning) MacroLogLine("Error: " + text);
-    else Alert(text, 0, true);
+    else Alert(text, kAlertError, true);
     return 0;
   }
   if (count == 0) return 1;
@@ -169,7 +170,9 @@ bool ClearSelection(int kind, int L, int T, int R, int B) {
   const bool allCols = L <= 1 && R >= C;
   const bool allRows = T <= 1 && B >= W;
   if (allCols && allRows) {
-    if (Alert(LoadMessage(kind == kTableParametric ? kMsgDeleteParametricTableQuestion : kMsgDeleteLookupTableQuestion), 2, true) == 1) {
+    const int question =
+        kind == kTableParametric ? kMsgDeleteParametricTableQuestion : kMsgDeleteLookupTableQuestion;
+    if (Alert(LoadMessage(question), kAlertWarningOkCancel, true) == kModalOk) {
       DeleteTable(kind, t->ID);
       MarkTablesChanged();
       return true;

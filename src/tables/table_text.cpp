@@ -361,8 +361,8 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
         SetPlaceholder(1, "'" + f + "'");
         SetPlaceholder(2, "row " + std::to_string(r) + " column " + std::to_string(ci));
         if (r > 1) {
-          int ans = Alert(LoadMessage(kMsgPasteNonNumeric), 6, true);
-          if (ans != 6) {
+          int ans = Alert(LoadMessage(kMsgPasteNonNumeric), kAlertWarningYesNo, true);
+          if (ans != kModalYes) {
             SetError(kMsgCancelled);
             return false;
           }

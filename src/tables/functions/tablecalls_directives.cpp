@@ -231,8 +231,8 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         std::string text = LoadMessage(kMsgFileNameArgument) + "  ";
         SetPlaceholder(1, fileName);
         text += LoadMessage(kMsgBrowseForFile);
-        const int answer = Alert(text, 6, false);
-        if (answer != 6) {
+        const int answer = Alert(text, kAlertWarningYesNo, false);
+        if (answer != kModalYes) {
           SetError(kMsgCancelled);
           return;
         }
@@ -439,7 +439,7 @@ void ExecuteSaveLookup(int runNo) {
       const int k = VariableIndexByName(MainBlock(), TrimBoth(file));
       if (k <= 0) {
         SetPlaceholder(1, TrimBoth(file));
-        Alert(LoadMessage(kMsgNotDefined), 0, false);
+        Alert(LoadMessage(kMsgNotDefined), kAlertError, false);
         continue;
       }
       const double v = MainBlock().Var(k).Value;
@@ -784,7 +784,7 @@ void ExecuteCopyToLookup(int) {
     if (ErrorState > 0) {
       // The solution itself succeeded; the failure of the copy is shown here
       // (the post-solve runner reports nothing) and then marked as shown.
-      if (ErrorState != kMsgCancelled) Alert(LoadMessage(ErrorState), 0, true);
+      if (ErrorState != kMsgCancelled) Alert(LoadMessage(ErrorState), kAlertError, true);
       ErrorState = kMsgCancelled;
       return;
     }

@@ -1733,7 +1733,7 @@ bool AssignLookupCell(EquationRec& e, int routineNo, double g, bool& rowsAdded) 
   if (row > t->RowCount()) {
     if (g_askBeforeAddingRows) {
       const std::string text = LoadMessage(kMsgTableRowRange) + LoadMessage(kMsgAddRowsQuestion);
-      if (Alert(text, 6, false) == 7) {
+      if (Alert(text, kAlertWarningYesNo, false) == kModalNo) {
         SetError(kMsgCancelled);
         return false;
       }
