@@ -77,14 +77,14 @@ double FileRowCount(const std::string& name) {
 std::string UnitSystemText(const std::string& kind) {
   const std::string k = UpperCase(Trimmed(kind));
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
-  if (starts("TEMP")) return PropertyUnitsText(1);
-  if (starts("PRES")) return PropertyUnitsText(2);
-  if (starts("ENERGY")) return PropertyUnitsText(3);
-  if (starts("ENTROPY")) return PropertyUnitsText(5);
-  if (starts("VOL")) return PropertyUnitsText(6);
-  if (starts("VISC")) return PropertyUnitsText(9);
-  if (starts("COND")) return PropertyUnitsText(10);
-  if (starts("TRIG")) return PropertyUnitsText(19);
+  if (starts("TEMP")) return PropertyUnitsText(Qty::Temperature);
+  if (starts("PRES")) return PropertyUnitsText(Qty::Pressure);
+  if (starts("ENERGY")) return PropertyUnitsText(Qty::Enthalpy);
+  if (starts("ENTROPY")) return PropertyUnitsText(Qty::Entropy);
+  if (starts("VOL")) return PropertyUnitsText(Qty::SpecificVolume);
+  if (starts("VISC")) return PropertyUnitsText(Qty::Viscosity);
+  if (starts("COND")) return PropertyUnitsText(Qty::Conductivity);
+  if (starts("TRIG")) return PropertyUnitsText(Qty::Angle);
   if (starts("MASS")) {
     const bool si = UnitInfo().Units == UnitType::SI;
     const bool molar = UnitInfo().Specific == SpecificType::Molar;

@@ -437,14 +437,23 @@ void GenEOS::ShiftReference() {
 
 double GenEOS::isIdealGas(const PropInfoItems&) { return 0; }
 double GenEOS::MolarMass(const PropInfoItems&) { return MW; }
-double GenEOS::Tcrit(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(1, TCC); }
-double GenEOS::Pcrit(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(2, PCC); }
+double GenEOS::Tcrit(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Temperature, TCC);
+}
+double GenEOS::Pcrit(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Pressure, PCC);
+}
 double GenEOS::vcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  double v = FromSI(6, VCC);
+  double v = FromSI(Qty::SpecificVolume, VCC);
   return Molar() ? v * MW : v;
 }
-double GenEOS::Ttriple(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(1, Tf); }
+double GenEOS::Ttriple(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Temperature, Tf);
+}
 
 double GenEOS::diPoleF(const PropInfoItems&) {
   if (DipoleV >= 0) return DipoleV;
@@ -457,7 +466,7 @@ double GenEOS::diPoleF(const PropInfoItems&) {
 double GenEOS::enthalpyoffusion(const PropInfoItems&) {
   if (DELTAH_Fusion > 0) {
     PropertyConversionOn = true;
-    const double v = FromSI(3, DELTAH_Fusion);
+    const double v = FromSI(Qty::Enthalpy, DELTAH_Fusion);
     return Molar() ? v : v / MW;
   }
   return FailC("Enthalpy_Fusion");
@@ -487,7 +496,7 @@ double GenEOS::NormalBoilingPt(const PropInfoItems&) {
   prior.Restore();  // an earlier error stays the one reported
   if (failed) return -999;
   PropertyConversionOn = true;
-  return FromSI(1, T);
+  return FromSI(Qty::Temperature, T);
 }
 
 double GenEOS::T_sat(const PropInfoItems& p) {
@@ -560,8 +569,8 @@ bool GenEOS::StateForDerived(const PropInfoItems& p, double& T, double& rho, dou
     if (ErrorState > 0 && before == 0) return false;
     if (GenEOSResult[GenSlot::Key] != ID) return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   if (Molar()) rho *= MW;
   x = GenEOSResult[7];
   return true;
@@ -585,7 +594,7 @@ Derived DerivedAt(GenEOS& f, double T, double rho) {
 }
 double HeatCapacityOut(double c, double MW) {
   if (UnitInfo().Specific == SpecificType::Molar) c *= MW;
-  ConvertFromSI(5, c);
+  ConvertFromSI(Qty::HeatCapacity, c);
   return c;
 }
 }  // namespace
@@ -624,14 +633,14 @@ double GenEOS::VolExpCoef(const PropInfoItems& p) {
   if (!StateForDerived(p, T, rho, x)) return -1;
   if (TwoPhase(x)) { Set214("VolExpCoef", x, 347); return -1; }
   const Derived d = DerivedAt(*this, T, rho);
-  return FromSI(22, d.A / (T * d.B));
+  return FromSI(Qty::PerTemperature, d.A / (T * d.B));
 }
 
 double GenEOS::Compressibility(const PropInfoItems& p) {
   double T, rho, x;
   if (!StateForDerived(p, T, rho, x)) return -1;
   if (TwoPhase(x)) { Set214("CompressibilityFactor", x, 619); return -1; }
-  const double P = ToSI(2, GenEOSResult[2]);
+  const double P = ToSI(Qty::Pressure, GenEOSResult[2]);
   return P * MW / (R * rho * T);
 }
 
@@ -649,7 +658,7 @@ double GenEOS::SoundSpeed(const PropInfoItems& p) {
     SetError(kMsgSqrtOfNegative);
     return -99;
   }
-  return FromSI(18, std::sqrt(w2));
+  return FromSI(Qty::Velocity, std::sqrt(w2));
 }
 
 double GenEOS::IsentropicExponent(const PropInfoItems& p) {
@@ -715,7 +724,7 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
     SetError(kMsgOnlyTemperatureArg);
     return -999;
   }
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
     WarningTexts w;
     SetPlaceholder(1, Fmt3(TSurTenMin) + " K < T < " + Fmt3(TSurTenMax) + " K");
@@ -726,7 +735,7 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
   double sigma = 0;
   for (int i = 0; i < 3; ++i) sigma += SurTenC[static_cast<size_t>(i)] *
                                        Power(1.0 - T / TCC, SurTenX[static_cast<size_t>(i)]);
-  return FromSI(16, sigma);
+  return FromSI(Qty::SurfaceTension, sigma);
 }
 
 double GenEOS::Phase(const PropInfoItems& p) {
@@ -748,8 +757,8 @@ double GenEOS::Fugacity(const PropInfoItems& p) {
   Checking = keep;
   if (ErrorState > 0 && before == 0) return -999;
   if (Checking) return 1;
-  const double T = ToSI(1, GenEOSResult[1]);
-  double rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  const double T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  double rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   if (Molar()) rho *= MW;
   const double delta = rho * VCC, tau = TCC / T;
   HelmholtzDerivs d;
@@ -772,9 +781,9 @@ bool GenEOS::GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double&
     SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  rho = ToSI(15, 1.0 / GenEOSResult[6]);
-  P = ToSI(2, GenEOSResult[2]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
+  P = ToSI(Qty::Pressure, GenEOSResult[2]);
   return true;
 }
 

@@ -134,9 +134,9 @@ bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) 
   const double T = f.TCC / tau, v = f.VCC / delta;
   if (tau > 1000) {
     SetPlaceholder(1, "T");
-    SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
+    SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
     SetPlaceholder(3, "v");
-    SetPlaceholder(4, MsgQuantity(FromSI(6, v), 6));
+    SetPlaceholder(4, MsgQuantity(FromSI(Qty::SpecificVolume, v), 6));
     SetError(kMsgNoConvergenceWithInputs);
     st.u = st.h = st.s = -999;
     return false;
@@ -414,8 +414,8 @@ void GenEOSSolver::SolveTP(double T, double P) {
     const double Psat = F.PSat(T, 1);
     // Far below the triple point the saturation pressure underflows to 0.
     if (Psat > 0 && std::fabs(P - Psat) < 1e-7 * Psat) {
-      SetPlaceholder(1, MsgQuantity(user2 = FromSI(2, P), 2));
-      SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
+      SetPlaceholder(1, MsgQuantity(user2 = FromSI(Qty::Pressure, P), 2));
+      SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
       SetError(kMsgSaturatedTP);
       return;
     }
@@ -423,8 +423,8 @@ void GenEOSSolver::SolveTP(double T, double P) {
   }
   if (!StateTP(T, P, 0, d, phase)) {
     if (phase > 0) {
-      SetPlaceholder(1, MsgQuantity(FromSI(2, P), 2));
-      SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
+      SetPlaceholder(1, MsgQuantity(FromSI(Qty::Pressure, P), 2));
+      SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
       SetError(kMsgSaturatedTP);
     } else {
       Fail217();

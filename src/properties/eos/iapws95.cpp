@@ -227,7 +227,7 @@ double stm_IAPWS::TSat(double P, double Q) {
   }
   if (!converged) {
     SetPlaceholder(1, "P");
-    SetPlaceholder(2, MsgQuantity(FromSI(2, P), 2));
+    SetPlaceholder(2, MsgQuantity(FromSI(Qty::Pressure, P), 2));
     SetPlaceholder(3, "x");
     SetPlaceholder(4, MsgNumber(Q));
     SetError(kMsgNoConvergenceWithInputs);
@@ -249,8 +249,8 @@ double stm_IAPWS::SpecHeat(const PropInfoItems& p) {
     SetError(kMsgTwoPhaseUndetermined);
     return -999;
   }
-  const double T = ToSI(1, GenEOSResult[1]);
-  double rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  const double T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  double rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   const bool molar = UnitInfo().Specific == SpecificType::Molar;
   if (molar) rho *= MW;
   const double tau = TCC / T, delta = rho * VCC;
@@ -261,8 +261,8 @@ double stm_IAPWS::SpecHeat(const PropInfoItems& p) {
   const double B = 1 + 2 * delta * d.ar_d + delta * delta * d.ar_dd;
   double cp = (cvR + A * A / B) * kR, cv = cvR * kR;
   if (molar) { cp *= MW; cv *= MW; }
-  ConvertFromSI(5, cp);
-  ConvertFromSI(5, cv);
+  ConvertFromSI(Qty::HeatCapacity, cp);
+  ConvertFromSI(Qty::HeatCapacity, cv);
   CV = cv;
   return cp;
 }
@@ -357,7 +357,7 @@ double stm_IAPWS::Viscosity(const PropInfoItems& p) {
   const int before = ErrorState;
   Transport(p, mu, k, "Viscosity");
   if ((ErrorState > 0 && before == 0) || mu == -999) return -999;
-  return FromSI(9, mu);
+  return FromSI(Qty::Viscosity, mu);
 }
 
 double stm_IAPWS::Conductivity(const PropInfoItems& p) {
@@ -365,7 +365,7 @@ double stm_IAPWS::Conductivity(const PropInfoItems& p) {
   const int before = ErrorState;
   Transport(p, mu, k, "Conductivity");
   if ((ErrorState > 0 && before == 0) || k == -999) return -999;
-  return FromSI(10, k);
+  return FromSI(Qty::Conductivity, k);
 }
 
 double stm_IAPWS::SurfaceTension(const PropInfoItems& p) {
@@ -374,7 +374,7 @@ double stm_IAPWS::SurfaceTension(const PropInfoItems& p) {
     SetError(kMsgOnlyTemperatureArg);
     return -999;
   }
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if ((T < TCorrMin || T > TCC) && FormatInfo().ShowWarnings) {
     std::string keep[5];
     for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
@@ -390,7 +390,7 @@ double stm_IAPWS::SurfaceTension(const PropInfoItems& p) {
   const double Tr = T / 647.27;
   const double t = (0.999686 - Tr) / 0.999686;
   const double sigma = 0.2358 * Power(t, 1.256) * (1 - 0.625 * t);
-  return FromSI(16, sigma);
+  return FromSI(Qty::SurfaceTension, sigma);
 }
 
 }  // namespace zor

@@ -44,16 +44,16 @@ void TwoPhaseError(const char* name, double x, int help) {
 
 // T [R], P [psia] and v [ft3/lbm] from the user's units.
 void EnglishTPv(double MW, double& T, double& P, double& v) {
-  ConvertToEnglish(1, T, MW);
-  ConvertToEnglish(2, P, MW);
-  ConvertToEnglish(6, v, MW);
+  ConvertToEnglish(Qty::Temperature, T, MW);
+  ConvertToEnglish(Qty::Pressure, P, MW);
+  ConvertToEnglish(Qty::SpecificVolume, v, MW);
 }
 
 // T [K] and density [kg/m3] of the published state.
 void SITRho(double MW, double& T, double& rho) {
   PropertyConversionOn = true;
-  T = ToSI(1, FreonResult[1]);
-  rho = ToSI(15, 1 / FreonResult[6]);
+  T = ToSI(Qty::Temperature, FreonResult[1]);
+  rho = ToSI(Qty::Density, 1 / FreonResult[6]);
   if (Molar()) rho *= MW;
 }
 
@@ -311,15 +311,15 @@ void R11::NeutralStateUnchecked(const PropInfoItems& p) {
 double R11::isIdealGas(const PropInfoItems&) { return 0; }
 double R11::MolarMass(const PropInfoItems&) { return MW; }
 
-double R11::CriticalConstant(int q, int code) {
+double R11::CriticalConstant(int q, Qty quantity) {
   if (!Select()) return kFailed;
   double v = PropDataPtr->QQ[q];
-  ConvertFromEnglish(code, v, MW);
+  ConvertFromEnglish(quantity, v, MW);
   return v;
 }
-double R11::Tcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Tc, 1); }
-double R11::Pcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Pc, 2); }
-double R11::vcrit(const PropInfoItems&) { return CriticalConstant(MHQ::vc, 6); }
+double R11::Tcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Tc, Qty::Temperature); }
+double R11::Pcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Pc, Qty::Pressure); }
+double R11::vcrit(const PropInfoItems&) { return CriticalConstant(MHQ::vc, Qty::SpecificVolume); }
 double R11::Ttriple(const PropInfoItems&) {
   if (!Select()) return kFailed;
   double v = PropDataPtr->QQ[MHQ::Tt];
@@ -329,7 +329,7 @@ double R11::Ttriple(const PropInfoItems&) {
     SetError(kMsgPropertyNotAvailable);
     return kFailed;
   }
-  ConvertFromEnglish(1, v, MW);
+  ConvertFromEnglish(Qty::Temperature, v, MW);
   return v;
 }
 
@@ -344,7 +344,7 @@ double R11::diPoleF(const PropInfoItems&) {
 double R11::enthalpyoffusion(const PropInfoItems&) {
   if (DELTAH_Fusion > 0) {
     PropertyConversionOn = true;
-    double h = FromSI(3, DELTAH_Fusion);
+    double h = FromSI(Qty::Enthalpy, DELTAH_Fusion);
     if (!Molar()) h /= MW;
     return h;
   }
@@ -424,7 +424,7 @@ double R11::NormalBoilingPt(const PropInfoItems&) {
   NIndVar = 1;
   VarType[0] = 2;
   double P = 14.697;
-  ConvertFromEnglish(2, P, MW);
+  ConvertFromEnglish(Qty::Pressure, P, MW);
   double T = T_sat(PropInfoItems{P, 0, 0});
   if (ErrorState > 0) T = kFailed;
   NIndVar = 0;
@@ -536,7 +536,7 @@ double R11::SoundSpeed(const PropInfoItems& p) {
   const double c2 = FreonPressureDv(T, v) * (-v * v * cp / cv) * 144 * 32.17;
   if (c2 > 0 && FreonResult[7] >= 0 && FreonWork.x >= 0) {
     double c = std::sqrt(c2);
-    ConvertFromEnglish(18, c, MW);
+    ConvertFromEnglish(Qty::Velocity, c, MW);
     return c;
   }
   SetError(kMsgSubcooledSoundSpeed);
@@ -593,16 +593,16 @@ double R11::Fugacity(const PropInfoItems& p) {
   const int wanted = NeutralWanted();
   const double T = FreonResult[1], h = FreonResult[3], s = FreonResult[5];
   double P0 = 1;
-  ConvertFromEnglish(2, P0, MW);
+  ConvertFromEnglish(Qty::Pressure, P0, MW);
   VarType = {1, 2, 0};
   NIndVar = 2;
   StateCall(wanted == 3 ? 4 : wanted, PropInfoItems{T, P0, 0}, false);
   if (ErrorState > 0) return kFailed;
   const double h0 = FreonResult[3], s0 = FreonResult[5];
   double R = 1.9858 / MW;
-  ConvertFromEnglish(5, R, MW);
+  ConvertFromEnglish(Qty::Entropy, R, MW);
   double Tabs = T;
-  ConvertToEnglish(1, Tabs, MW);
+  ConvertToEnglish(Qty::Temperature, Tabs, MW);
   if (!English()) Tabs /= 1.8;
   return P0 * std::exp(((h - h0) / Tabs - (s - s0)) / R);
 }
@@ -761,7 +761,7 @@ double R11::Viscosity(const PropInfoItems& p) {
     mu = LiquidViscosity(T / 1.8);
   }
   if (ErrorState > 0) return kFailed;
-  ConvertFromEnglish(9, mu, MW);
+  ConvertFromEnglish(Qty::Viscosity, mu, MW);
   return mu;
 }
 
@@ -794,7 +794,7 @@ double R11::Conductivity(const PropInfoItems& p) {
     k = LiquidConductivity(T / 1.8);
   }
   if (ErrorState > 0) return kFailed;
-  ConvertFromEnglish(10, k, MW);
+  ConvertFromEnglish(Qty::Conductivity, k, MW);
   return k;
 }
 
@@ -808,7 +808,7 @@ double R404A_MH::Viscosity(const PropInfoItems& p) {
     r *= rho;
     sum += BG[i] * r;
   }
-  return FromSI(9, sum / 1e6);
+  return FromSI(Qty::Viscosity, sum / 1e6);
 }
 
 double R404A_MH::Conductivity(const PropInfoItems& p) {
@@ -822,7 +822,7 @@ double R404A_MH::Conductivity(const PropInfoItems& p) {
     r *= rr;
     sum += BGC[i] * r;
   }
-  return FromSI(10, sum / 1000);
+  return FromSI(Qty::Conductivity, sum / 1000);
 }
 
 double R11::Prandtl(const PropInfoItems& p) {
@@ -860,7 +860,7 @@ double R11::SurfaceTension(const PropInfoItems& p) {
   }
   if (!Select()) return kFailed;
   PropertyConversionOn = true;
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
     SetPlaceholder(1, AutoText(TSurTenMin, 3) + " K < T < " + AutoText(TSurTenMax, 3) + " K");
     SetPlaceholder(2, AutoText(T, 3) + " K");
@@ -869,7 +869,7 @@ double R11::SurfaceTension(const PropInfoItems& p) {
     AddPropertyWarning(LoadMessage(kMsgTemperatureRange));
   }
   const double sigma = SurTenC * Power(1 - T / (FreonQQ[MHQ::Tc] / 1.8), SurTenX);
-  return FromSI(16, sigma);
+  return FromSI(Qty::SurfaceTension, sigma);
 }
 
 }  // namespace zor

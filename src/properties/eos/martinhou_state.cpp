@@ -1158,7 +1158,7 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   if (Wk.x < 0) word = "liquid";
   FreonResult[12] = FreonPhaseWordIndex(word);
   double T = Wk.T;
-  ConvertFromEnglish(1, T, MW);
+  ConvertFromEnglish(Qty::Temperature, T, MW);
   if (PMax > 0 && Wk.P > PMax && FormatInfo().ShowWarnings) {
     SetPlaceholder(1, "0 to " + FormatNumber(PMax, DecForm{DecStyle::Auto, 4}) + " [psia]");
     SetPlaceholder(3, "");

@@ -577,12 +577,12 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   if (w.x < 100) phase = 2;
   if (w.x < 0) phase = 3;
   rec.PhaseIndex = PhaseIndexOf(phase);
-  ConvertFromSI(1, w.T);
-  ConvertFromSI(2, w.P);
-  ConvertFromSI(3, w.h);
-  ConvertFromSI(4, w.u);
-  ConvertFromSI(5, w.s);
-  ConvertFromSI(6, w.v);
+  ConvertFromSI(Qty::Temperature, w.T);
+  ConvertFromSI(Qty::Pressure, w.P);
+  ConvertFromSI(Qty::Enthalpy, w.h);
+  ConvertFromSI(Qty::InternalEnergy, w.u);
+  ConvertFromSI(Qty::Entropy, w.s);
+  ConvertFromSI(Qty::SpecificVolume, w.v);
   if (molar) {
     w.h *= kSteamMolarMass;
     w.u *= kSteamMolarMass;

@@ -75,8 +75,8 @@ bool GenEOST1::TransportState(const PropInfoItems& p, const char* name, int help
     SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  double v = ToSI(6, GenEOSResult[6]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  double v = ToSI(Qty::SpecificVolume, GenEOSResult[6]);
   if (Molar()) v /= MW;
   rhoR = VCC / v;
   return true;
@@ -163,7 +163,7 @@ double GenEOST1::Viscosity(const PropInfoItems& p) {
     }
     mu = m / 1e7;
   }
-  return FromSI(9, mu);
+  return FromSI(Qty::Viscosity, mu);
 }
 
 double GenEOST1::DiluteConductivity(double T, int form) {
@@ -228,7 +228,7 @@ double GenEOST1::Conductivity(const PropInfoItems& p) {
     k = DenseGasConductivity(l0, rhoR, failed);
     if (failed) return -1;
   }
-  return FromSI(10, k);
+  return FromSI(Qty::Conductivity, k);
 }
 
 // ---------------------------------------------------------------------------
@@ -248,8 +248,8 @@ bool GenEOST2::MolarState(const PropInfoItems& p, const char* name, int help, do
     SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  const double v = ToSI(6, GenEOSResult[6]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  const double v = ToSI(Qty::SpecificVolume, GenEOSResult[6]);
   rho = Molar() ? 1.0 / v : 1.0 / (v * MW);  // kmol/m^3
   return true;
 }
@@ -272,7 +272,7 @@ double GenEOST2::Viscosity(const PropInfoItems& p) {
                      (std::exp(std::pow(rho, 0.1) * (Ev[2] + Ev[3] / std::pow(T, 1.5)) +
                                theta * std::sqrt(rho) * (Ev[4] + Ev[5] / T + Ev[6] / (T * T))) -
                       1);
-  return FromSI(9, (mu0 + mu1 * rho + dmu) * 1e-6);
+  return FromSI(Qty::Viscosity, (mu0 + mu1 * rho + dmu) * 1e-6);
 }
 
 double GenEOST2::Conductivity(const PropInfoItems& p) {
@@ -287,7 +287,7 @@ double GenEOST2::Conductivity(const PropInfoItems& p) {
   const double L1 = Et[0] + Et[1] / T + Et[2] / (T * T);
   const double L2 = Et[3] + Et[4] / T + Et[5] / (T * T);
   const double L3 = Et[6] + Et[7] / T;
-  return FromSI(10, l0 + rho * (L1 + L2 * rho) / (1 + L3 * rho));
+  return FromSI(Qty::Conductivity, l0 + rho * (L1 + L2 * rho) / (1 + L3 * rho));
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +329,7 @@ double GenEOST4::Viscosity(const PropInfoItems& p) {
     if (failed) return -999;
     mu = PolarDensityCorrection(mu0 * 1e7, rhoR) / 1e7;
   }
-  return FromSI(9, mu);
+  return FromSI(Qty::Viscosity, mu);
 }
 
 double GenEOST4::Conductivity(const PropInfoItems& p) {
@@ -358,7 +358,7 @@ double GenEOST4::Conductivity(const PropInfoItems& p) {
     k = (co[0] + co[1] * (Tr - 1)) * std::pow(10.0, f) * std::sqrt(R * T / M) /
         (1.936e7 * std::pow(V, 2.0 / 3.0));
   }
-  return FromSI(10, k);
+  return FromSI(Qty::Conductivity, k);
 }
 
 }  // namespace zor

@@ -80,17 +80,17 @@ bool TransportCallState(GenEOS& f, const PropInfoItems& p, const char* name, int
     return false;
   }
   s.x = x;
-  s.T = ToSI(1, GenEOSResult[GenSlot::T]);
-  s.P = ToSI(2, GenEOSResult[GenSlot::P]);
-  double rho = ToSI(15, 1.0 / GenEOSResult[GenSlot::v]);
+  s.T = ToSI(Qty::Temperature, GenEOSResult[GenSlot::T]);
+  s.P = ToSI(Qty::Pressure, GenEOSResult[GenSlot::P]);
+  double rho = ToSI(Qty::Density, 1.0 / GenEOSResult[GenSlot::v]);
   if (UnitInfo().Specific == SpecificType::Molar) rho *= f.MW;
   s.rho = rho;
   return true;
 }
 
-double TransportResult(int code, double valueSI) {
+double TransportResult(Qty quantity, double valueSI) {
   if (ErrorState > 0) return valueSI;
-  return FromSI(code, valueSI);
+  return FromSI(quantity, valueSI);
 }
 
 double FluidFail(int id, const char* text) {

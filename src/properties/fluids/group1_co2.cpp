@@ -182,14 +182,14 @@ double CarbonDioxide::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
   if (s.P > 300000) AddFluidWarning(kMsgPressureRange, "P <= 300 MPa", "", "", HelpContext);
-  return TransportResult(9, mu(s.T, s.rho));
+  return TransportResult(Qty::Viscosity, mu(s.T, s.rho));
 }
 
 double CarbonDioxide::Conductivity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
   NIndVar = 2;
-  return TransportResult(10, ConductivityAt(s.T, s.P, s.rho));
+  return TransportResult(Qty::Conductivity, ConductivityAt(s.T, s.P, s.rho));
 }
 
 }  // namespace zor

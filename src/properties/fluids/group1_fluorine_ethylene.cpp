@@ -181,7 +181,7 @@ double Fluorine::Viscosity(const PropInfoItems& p) {
                    0.093324 * rr * rr * rr * rr;
   const double xi = std::pow(TCC, 1.0 / 6) / (std::sqrt(MW) * std::pow(PCC / 101.3, 2.0 / 3));
   const double eta = eta0 + (g * g * g * g - 1) / xi;
-  return TransportResult(9, eta * 1e-7);
+  return TransportResult(Qty::Viscosity, eta * 1e-7);
 }
 
 double Fluorine::Conductivity(const PropInfoItems& p) {
@@ -190,7 +190,7 @@ double Fluorine::Conductivity(const PropInfoItems& p) {
   NIndVar = 2;
   if (!(s.x > 1)) return FluidFail(kMsgDataNotForConditions, "Conductivity");
   const double T = s.T;
-  return TransportResult(10, -0.0003162393 + 9.71888E-5 * T - 2.502347E-8 * T * T);
+  return TransportResult(Qty::Conductivity, -0.0003162393 + 9.71888E-5 * T - 2.502347E-8 * T * T);
 }
 
 // ---------------------------------------------------------------------------

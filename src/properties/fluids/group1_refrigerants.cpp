@@ -275,7 +275,7 @@ double R134a::Viscosity(const PropInfoItems& p) {
   const double de = e1 * rr +
                     (e2 / std::sqrt(Tr) + e3 / IntPower(6, Tr) + e4 * Tr * Tr + e5 * Tr * Tr) * rr * rr +
                     e6 * rr * rr * rr + e7 * (1 / (r0 - rr) - 1 / r0);
-  return TransportResult(9, (eta0 + de) / 1000);
+  return TransportResult(Qty::Viscosity, (eta0 + de) / 1000);
 }
 
 // ---------------------------------------------------------------------------

@@ -864,7 +864,7 @@ class Methanol : public Fluid<GenEOST1> {
     const double Ps = (79.5 + 38.5 * b) * 1000;
     const double mu = 8.203E-6 * std::exp(1251.4 / T) *
                       std::pow((Ps + P) / (Ps + 101.3), 0.441 + 0.239 * b);
-    return FromSI(9, mu);
+    return FromSI(Qty::Viscosity, mu);
   }
 };
 

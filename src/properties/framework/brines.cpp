@@ -208,25 +208,25 @@ double BrineObject::Plain(const PropInfoItems& p, int which) {
   switch (which) {
     case 0: {  // specific volume
       double v = 1.0 / Regress(t, x, C_density);
-      ConvertFromSI(6, v);
+      ConvertFromSI(Qty::SpecificVolume, v);
       if (Molar()) v *= GetMolarMass(p);
       return v;
     }
     case 1: {
       double cp = Regress(t, x, C_spHeat) / 1000;
       if (!English() && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
-      ConvertFromSI(8, cp);
+      ConvertFromSI(Qty::OldHeatCapacity, cp);
       if (Molar()) cp *= GetMolarMass(p);
       return cp;
     }
     case 2: {
       double k = Regress(t, x, C_Conductivity);
-      ConvertFromSI(10, k);
+      ConvertFromSI(Qty::Conductivity, k);
       return k;
     }
     default: {
       double mu = std::exp(Regress(t, x, C_viscosity)) * 0.001;
-      ConvertFromSI(9, mu);
+      ConvertFromSI(Qty::Viscosity, mu);
       return mu;
     }
   }
@@ -306,7 +306,7 @@ double BrineObject::IntEnergy(const PropInfoItems& p) {
   const double M = GetMolarMass(p);
   if (ErrorState > 0) return kPropertyFailed;
   double u = (HeatOfMixing(x, M) + hwref) / M + (CpIntegral(t, x) - CpIntegral(T_refC, x)) / 1000;
-  ConvertFromSI(3, u);
+  ConvertFromSI(Qty::Enthalpy, u);
   if (Molar()) u *= M;
   return u;
 }
@@ -338,9 +338,9 @@ double BrineObject::Enthalpy(const PropInfoItems& p) {
   double v = Volume(q);  // user's units, per kmol on a molar basis
   if (ErrorState > 0) return kPropertyFailed;
   const double M = Molar() ? GetMolarMass(q) : 1.0;
-  v = ToSI(6, v / M);
+  v = ToSI(Qty::SpecificVolume, v / M);
   double Pv = ToSI(kP, q[2]) * v;  // kPa m^3/kg = kJ/kg
-  ConvertFromSI(3, Pv);
+  ConvertFromSI(Qty::Enthalpy, Pv);
   if (Molar()) Pv *= M;
   return u + Pv;
 }

@@ -177,7 +177,7 @@ double Air::SpecHeat(const PropInfoItems& p) {
   }
   double cp = T >= 2002 ? (IntCpdt(T + 0.1) - IntCpdt(T - 0.1)) / 0.2 : R * AirCpR(T);
   if (ErrorSet()) return 1.0;
-  ConvertFromSI(8, cp);
+  ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;
 }
@@ -605,7 +605,7 @@ double IdealG::SpecHeat(const PropInfoItems& p) {
   }
   double cp = (IntCpdt(T + 2) - IntCpdt(T - 2)) / 4;
   if (ErrorSet()) return 1;
-  ConvertFromSI(8, cp);
+  ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;
 }
@@ -642,7 +642,7 @@ double IdealG::SoundSpeed(const PropInfoItems& p) {
   double cv = cp - GasConstantForUnits(false);
   double c = SafeSqrt(8314.34 / MW * T * cp / cv);
   if (ErrorSet()) return kPropertyFailed;
-  return FromSI(18, c);
+  return FromSI(Qty::Velocity, c);
 }
 
 double IdealG::IsentropicExponent(const PropInfoItems& p) {

@@ -309,7 +309,7 @@ double C8H18::SpecHeat(const PropInfoItems& p) {
     }
     return kPropertyFailed;
   }
-  double T = ToSI(1, p[0]);
+  double T = ToSI(Qty::Temperature, p[0]);
   if (!Checking && ErrorState <= 0) {
     if (T < 0) {
       ErrorState = kMsgNegativeTemperature;
@@ -318,7 +318,7 @@ double C8H18::SpecHeat(const PropInfoItems& p) {
     if (T < 200 || T > 1000) RangeWarning(info_->name, "200<T<1000 K");
   }
   double cp = R * HyperCpR(Cpc, T);
-  ConvertFromSI(8, cp);
+  ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;
 }

@@ -146,10 +146,10 @@ bool SolidLiquidObject::GetTRange(const char* colName, const char* propName, dou
 
 void SolidLiquidObject::CheckT(const char* propName, double& TK, double Tin, double Tmax, double Tmin) {
   PropertyConversionOn = true;
-  TK = ToSI(1, Tin);
+  TK = ToSI(Qty::Temperature, Tin);
   if (Checking) return;
-  TU = " " + PropertyUnitsText(1);
-  const double tminU = FromSI(1, Tmin), tmaxU = FromSI(1, Tmax);
+  TU = " " + PropertyUnitsText(Qty::Temperature);
+  const double tminU = FromSI(Qty::Temperature, Tmin), tmaxU = FromSI(Qty::Temperature, Tmax);
   const std::string head = std::string("The temperature supplied to determine the ") + propName + " of " +
                            SubstanceName + " is " + Num(Tin) + TU + ".  ";
   if (Tmax == Tmin) {
@@ -271,26 +271,34 @@ double SolidLiquidObject::MolarMass(const PropInfoItems&) {
 }
 
 namespace {
-double ConstantOp(SolidLiquidObject& o, int row, const char* name, int code, bool molar) {
+double ConstantOp(SolidLiquidObject& o, int row, const char* name, Qty quantity, bool molar) {
   double v = o.GetConstant(row, name);
   if (ErrorState > 0 || !o.Check0Input(name)) return kPropertyFailed;
   PropertyConversionOn = true;
-  if (code > 0) ConvertFromSI(code, v);
+  ConvertFromSI(quantity, v);
   if (molar) v = o.CheckMolar(name, v);
   return v;
 }
 }  // namespace
 
-double SolidLiquidObject::FreezingPt(const PropInfoItems&) { return ConstantOp(*this, 2, "FreezingPt", 1, false); }
+double SolidLiquidObject::FreezingPt(const PropInfoItems&) {
+  return ConstantOp(*this, 2, "FreezingPt", Qty::Temperature, false);
+}
 double SolidLiquidObject::enthalpyoffusion(const PropInfoItems&) {
-  return ConstantOp(*this, 4, "Enthalpy_fusion", 3, true);
+  return ConstantOp(*this, 4, "Enthalpy_fusion", Qty::Enthalpy, true);
 }
 double SolidLiquidObject::NormalBoilingPt(const PropInfoItems&) {
-  return ConstantOp(*this, 5, "NormalBoilingPt", 1, false);
+  return ConstantOp(*this, 5, "NormalBoilingPt", Qty::Temperature, false);
 }
-double SolidLiquidObject::Tcrit(const PropInfoItems&) { return ConstantOp(*this, 6, "T_crit", 1, false); }
-double SolidLiquidObject::Pcrit(const PropInfoItems&) { return ConstantOp(*this, 7, "P_crit", 2, false); }
-double SolidLiquidObject::vcrit(const PropInfoItems&) { return ConstantOp(*this, 8, "v_crit", 6, true); }
+double SolidLiquidObject::Tcrit(const PropInfoItems&) {
+  return ConstantOp(*this, 6, "T_crit", Qty::Temperature, false);
+}
+double SolidLiquidObject::Pcrit(const PropInfoItems&) {
+  return ConstantOp(*this, 7, "P_crit", Qty::Pressure, false);
+}
+double SolidLiquidObject::vcrit(const PropInfoItems&) {
+  return ConstantOp(*this, 8, "v_crit", Qty::SpecificVolume, true);
+}
 
 double SolidLiquidObject::Phase(const PropInfoItems&) {
   const double v = GetConstant(3, "Phase$");
@@ -314,7 +322,7 @@ double SolidLiquidObject::Volume(const PropInfoItems& p) {
   }
   double v = 1.0 / rho;
   PropertyConversionOn = true;
-  ConvertFromSI(6, v);
+  ConvertFromSI(Qty::SpecificVolume, v);
   return CheckMolar("Density or Volume", v);
 }
 
@@ -400,7 +408,7 @@ double EnergyOrEntropy(SolidLiquidObject& o, bool entropy, const char* rangeName
   double Tmax = 0, Tmin = 0;
   if (!o.GetTRange(entropy ? "s" : "u", rangeName, Tmax, Tmin)) return kPropertyFailed;
   PropertyConversionOn = true;
-  const double TK = ToSI(1, p[0]);
+  const double TK = ToSI(Qty::Temperature, p[0]);
   double X = 0;
   if (TK >= Tmin && TK <= Tmax) {
     double t = TK;
@@ -417,16 +425,16 @@ double EnergyOrEntropy(SolidLiquidObject& o, bool entropy, const char* rangeName
       c /= M;
     }
     PropertyConversionOn = true;
-    ConvertToSI(5, c);
+    ConvertToSI(Qty::HeatCapacity, c);
     X = entropy ? Xlim + c * std::log(TK / Tlim) : Xlim + c * (TK - Tlim);
     // SpecHeat pointed the columns at "c": point them back at u / s.
     o.GetTRange(entropy ? "s" : "u", rangeName, Tmax, Tmin);
     if (!o.Checking) {
-      o.TU = " " + PropertyUnitsText(1);
+      o.TU = " " + PropertyUnitsText(Qty::Temperature);
       AddPropertyWarning(std::string("The temperature supplied to determine the ") +
                          (entropy ? "specific entropy of " : "specific internal energy of ") + o.SubstanceName +
-                         " is " + Num(p[0]) + o.TU + ".  The allowable range is " + Num(FromSI(1, Tmin)) +
-                         o.TU + " to " + Num(FromSI(1, Tmax)) + o.TU + ".  The value has been extrapolated.");
+                         " is " + Num(p[0]) + o.TU + ".  The allowable range is " + Num(FromSI(Qty::Temperature, Tmin)) +
+                         o.TU + " to " + Num(FromSI(Qty::Temperature, Tmax)) + o.TU + ".  The value has been extrapolated.");
     }
   }
   PropertyConversionOn = true;
@@ -481,11 +489,11 @@ double SolidLiquidObject::Enthalpy(const PropInfoItems& p) {
   restore();
   if (ErrorState > 0) return kPropertyFailed;
   PropertyConversionOn = true;
-  u = ToSI(3, u);
-  v = ToSI(6, v);
-  const double Pk = ToSI(2, P);
+  u = ToSI(Qty::Enthalpy, u);
+  v = ToSI(Qty::SpecificVolume, v);
+  const double Pk = ToSI(Qty::Pressure, P);
   double h = u + Pk * v;
-  ConvertFromSI(3, h);
+  ConvertFromSI(Qty::Enthalpy, h);
   return CheckMolar("Enthalpy", h);
 }
 

@@ -290,7 +290,7 @@ double PSYCH::Volume(const PropInfoItems& p) {
   const double pa = ToSI(kP, s.P - pw);
   double v = kRUniversal * TK / pa;
   if (!Molar()) v /= MW;
-  ConvertFromSI(6, v);
+  ConvertFromSI(Qty::SpecificVolume, v);
   return v;
 }
 
