@@ -151,12 +151,14 @@ int ArgumentValueCount(const std::string& arg) {
 // message and seed arguments); they come with those compilers.
 bool NeedsArgumentCompiler(int code, int sub) {
   switch (code) {
-    case 195: case 196: case 198: case 199: case 201: case 241: case 242: case 243:
-    case 244: case 245: case 246: case 248: case 251: case 252:
+    case tok::SumMark: case tok::ProductMark: case tok::ErrorWarning: case tok::IfTest:
+    case tok::Convert: case tok::Interpolate: case tok::Interpolate2D: case tok::TableStats:
+    case tok::Lookup: case tok::LookupCol: case tok::LookupRow: case tok::UnitSystem:
+    case tok::Integral: case tok::TableValue:
       return true;
-    case 247: return sub == 23 || sub == 27 || sub == 28;
-    case 249: return sub == 3 || sub == 5;
-    case 250: return sub == 2 || sub == 3 || sub == 5;
+    case tok::OneArg: return sub == 23 || sub == 27 || sub == 28;
+    case tok::TwoArg: return sub == 3 || sub == 5;
+    case tok::ThreeArg: return sub == 2 || sub == 3 || sub == 5;
     default: return false;
   }
 }
@@ -641,7 +643,7 @@ void ConvertToPostfix(std::string& text) {
         PendingTexts.erase(PendingTexts.begin());
         i = 0;
         continue;
-      case 195: case 196: case 197:
+      case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         EmitToken(k);
         break;
       case tok::UserFunction:

@@ -311,23 +311,24 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::ArgSep:
         break;
-      case 225: case 226: case 227: case 228: case 229: case 230: case 231: case 232:
-      case 235: case 238: case 239: case 240: {
+      case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+      case tok::Sqrt: case tok::Abs:
+      case tok::ArcSin: case tok::Sinh: case tok::Cosh: case tok::Tanh: {
         clearAbove();
         if (underflow(1)) break;
         Complex z = top(), r;
-        const bool trig = t == 228 || t == 229 || t == 230;
+        const bool trig = t == tok::Sin || t == tok::Cos || t == tok::Tan;
         if (trig) z.re *= rd;
         switch (t) {
-          case 225: r = ComplexExp(z); break;
-          case 226: r = ComplexLog(z); r.re /= std::log(10.0); r.im /= std::log(10.0); break;
-          case 227: r = ComplexLog(z); break;
-          case 228: r = ComplexSin(z); break;
-          case 229: r = ComplexCos(z); break;
-          case 230: r = ComplexDivide(ComplexSin(z), ComplexCos(z)); break;
-          case 231: r = ComplexSqrt(z); break;
-          case 232: r = {std::hypot(z.re, z.im), 0}; break;
-          case 235: {
+          case tok::Exp: r = ComplexExp(z); break;
+          case tok::Log10: r = ComplexLog(z); r.re /= std::log(10.0); r.im /= std::log(10.0); break;
+          case tok::Ln: r = ComplexLog(z); break;
+          case tok::Sin: r = ComplexSin(z); break;
+          case tok::Cos: r = ComplexCos(z); break;
+          case tok::Tan: r = ComplexDivide(ComplexSin(z), ComplexCos(z)); break;
+          case tok::Sqrt: r = ComplexSqrt(z); break;
+          case tok::Abs: r = {std::hypot(z.re, z.im), 0}; break;
+          case tok::ArcSin: {
             // -i ln(iz + sqrt(1 - z^2))
             const Complex z2 = ComplexMultiply(z, z);
             const Complex s = ComplexSqrt({1 - z2.re, -z2.im});
@@ -335,14 +336,14 @@ double EvaluateComplexEquation(EquationRec& eqn) {
             r = {l.im, -l.re};
             break;
           }
-          case 238: case 239: {
+          case tok::Sinh: case tok::Cosh: {
             const double ep = SafeExp(z.re), em = SafeExp(-z.re);
             const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
-            r = t == 238 ? Complex{sh * std::cos(z.im), ch * std::sin(z.im)}
+            r = t == tok::Sinh ? Complex{sh * std::cos(z.im), ch * std::sin(z.im)}
                          : Complex{ch * std::cos(z.im), sh * std::sin(z.im)};
             break;
           }
-          case 240: {
+          case tok::Tanh: {
             const double ep = SafeExp(z.re), em = SafeExp(-z.re);
             const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
             r = ComplexDivide({sh * std::cos(z.im), ch * std::sin(z.im)},

@@ -335,8 +335,9 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       case tok::ProductMark:
       case tok::SumProdEnd:
         break;
-      case 225: case 226: case 227: case 228: case 229: case 230: case 231: case 232:
-      case 235: case 236: case 237: case 238: case 239: case 240: {
+      case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+      case tok::Sqrt: case tok::Abs:
+      case tok::ArcSin: case tok::ArcCos: case tok::ArcTan: case tok::Sinh: case tok::Cosh: case tok::Tanh: {
         if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = x;
         FuncEnd e = EvalElementaryFunction(t, x, r);

@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/tokens.h"
 #include "core/unitconv.h"
 #include "equations/routine_params.h"
 #include "equations/routines.h"
@@ -124,7 +125,7 @@ const std::string& StringOperandText(double v) { return StringByIndex(StringOper
 FuncEnd EvalElementaryFunction(int code, double a, double& r) {
   const double rd = UnitInfo().RDConv;
   switch (code) {
-    case 230:
+    case tok::Tan:
       UnitSettingsUsed = true;
       r = GuardedTan(rd * a);
       return FuncEnd::Ok;

@@ -16,6 +16,7 @@
 #include "core/run_context.h"
 #include "core/prefs.h"
 #include "core/textutil.h"
+#include "core/tokens.h"
 #include "tables/table_body.h"
 #include "tables/table_text.h"
 
@@ -899,8 +900,8 @@ bool WriteLookupFile(std::string_view fileName, int kind, const LookupWriteOptio
     for (auto& e : CurrentBlock().Equations) {
       if (!e || !e->HasText || e->PEqn.empty()) continue;
       bool uses = false;
-      for (int32_t tok : e->PolArray)
-        if (tok == 244 || tok == 245 || tok == 246) uses = true;
+      for (int32_t t : e->PolArray)
+        if (t == tok::Lookup || t == tok::LookupCol || t == tok::LookupRow) uses = true;
       if (uses) PrefixTildeToEquation(*e);
     }
   }

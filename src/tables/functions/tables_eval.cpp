@@ -417,7 +417,7 @@ HookResult EvalLookup(EquationRec& eqn, int, double* st, int& sp, int routineNo)
     SetPlaceholder(1, std::to_string(r));
     SetPlaceholder(2, "Lookup");
     SetPlaceholder(3, eqn.PEqn.substr(!eqn.PEqn.empty() && eqn.PEqn[0] == '~' ? 1 : 0));
-    const bool quiet = r > N && routineNo > 0 && eqn.PolArray.size() > 1 && eqn.PolArray[1] == -1;
+    const bool quiet = r > N && routineNo > 0 && eqn.PolArray.size() > 1 && eqn.PolArray[1] == tok::Const;
     if (ErrorState == 0 && DoWarn(eqn) && !quiet) Warn(kMsgTableRowRange);
     r = r < 1 ? 1 : N;
   }

@@ -733,7 +733,8 @@ struct Checker {
         }
         return;
       }
-      case tok::PolarToRect: case 205: case 206: case 207: return;
+      case tok::PolarToRect: case tok::Reserved205: case tok::Reserved206: case tok::Reserved207:
+        return;
       case tok::IfFunc: {
         if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         double a = E(n - 4).value, b = E(n - 3).value;
@@ -1094,31 +1095,31 @@ struct Checker {
   // ---- Property functions ----
   static const char* PropertyName(int token, int selector) {
     switch (token) {
-      case 209: return "Temperature";
-      case 210: return "Pressure";
-      case 211: return "Enthalpy";
-      case 212: return "IntEnergy";
-      case 213: return "Entropy";
-      case 214: return selector == 2 ? "Density" : "Volume";
-      case 215: return "Quality";
-      case 216: {
+      case tok::PropTemperature: return "Temperature";
+      case tok::PropPressure: return "Pressure";
+      case tok::PropEnthalpy: return "Enthalpy";
+      case tok::PropIntEnergy: return "IntEnergy";
+      case tok::PropEntropy: return "Entropy";
+      case tok::PropVolume: return selector == 2 ? "Density" : "Volume";
+      case tok::PropQuality: return "Quality";
+      case tok::PropMisc: {
         static const char* n[] = {"SpecHeat", "Viscosity", "Conductivity", "Prandtl", "SoundSpeed",
                                   "SurfaceTension", "VolExpCoef", "SpecHeat", "Cv", "Fugacity",
                                   "Phase$", "CompressibilityFactor", "IsentropicExponent"};
         return selector >= 1 && selector <= 13 ? n[selector - 1] : "Property";
       }
-      case 217: {
+      case tok::PropConstant: {
         static const char* n[] = {"MolarMass", "T_Crit", "P_Crit", "V_Crit", "isIdeal", "acentricfactor",
                                   "T_triple", "dipole", "enthalpy_fusion", "ek_LJ", "sigma_LJ",
                                   "FluidType$"};
         return selector >= 1 && selector <= 12 ? n[selector - 1] : "Property";
       }
-      case 218: return selector == 2 ? "P_sat" : "T_sat";
-      case 219: return "WetBulb";
-      case 220: return "DewPt";
-      case 221: return "HumRat";
-      case 222: return "RelHum";
-      case 223: {
+      case tok::PropSat: return selector == 2 ? "P_sat" : "T_sat";
+      case tok::PropWetBulb: return "WetBulb";
+      case tok::PropDewPoint: return "DewPt";
+      case tok::PropHumRat: return "HumRat";
+      case tok::PropRelHum: return "RelHum";
+      case tok::PropSolid: {
         static const char* n[] = {"FreezingPt", "ElectricalResistivity", "LinearExpCoef", "TotalThermalExp",
                                   "YoungsModulus", "PoissonsRatio", "UltimateStress", "YieldStress",
                                   "Emissivity", "Enthalpy_vaporization", "MolarMass_soln"};
@@ -1129,7 +1130,8 @@ struct Checker {
   }
 
   static bool HasSelector(int token) {
-    return token == 214 || token == 216 || token == 217 || token == 218 || token == 223;
+    return token == tok::PropVolume || token == tok::PropMisc || token == tok::PropConstant ||
+           token == tok::PropSat || token == tok::PropSolid;
   }
 
   static std::string KindName(int kind) {
@@ -1160,13 +1162,15 @@ struct Checker {
     constant = false;
     tempResult = false;
     switch (token) {
-      case 209: u = PropertyUnitsText(1); tempResult = true; return;
-      case 210: u = PropertyUnitsText(2); return;
-      case 211: case 212: u = PropertyUnitsText(3); return;
-      case 213: u = PropertyUnitsText(5); return;
-      case 214: u = PropertyUnitsText(s == 2 ? 15 : 6); return;
-      case 215: u.clear(); constant = true; return;
-      case 216:
+      case tok::PropTemperature: u = PropertyUnitsText(Qty::Temperature); tempResult = true; return;
+      case tok::PropPressure: u = PropertyUnitsText(Qty::Pressure); return;
+      case tok::PropEnthalpy: case tok::PropIntEnergy: u = PropertyUnitsText(Qty::Enthalpy); return;
+      case tok::PropEntropy: u = PropertyUnitsText(Qty::Entropy); return;
+      case tok::PropVolume:
+        u = PropertyUnitsText(s == 2 ? Qty::Density : Qty::SpecificVolume);
+        return;
+      case tok::PropQuality: u.clear(); constant = true; return;
+      case tok::PropMisc:
         switch (s) {
           case 1: case 8: case 9:
             if (eng) {
@@ -1191,30 +1195,32 @@ struct Checker {
           case 11: u.clear(); constant = true; return;
           default: u.clear(); return;
         }
-      case 217:
+      case tok::PropConstant:
         switch (s) {
           case 1: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
-          case 2: case 7: u = PropertyUnitsText(1); return;
-          case 3: u = PropertyUnitsText(2); return;
-          case 4: u = PropertyUnitsText(6); return;
+          case 2: case 7: u = PropertyUnitsText(Qty::Temperature); return;
+          case 3: u = PropertyUnitsText(Qty::Pressure); return;
+          case 4: u = PropertyUnitsText(Qty::SpecificVolume); return;
           case 5: case 12: u = "-"; return;
           case 8: u = "Debye"; return;
-          case 9: u = PropertyUnitsText(3); return;
+          case 9: u = PropertyUnitsText(Qty::Enthalpy); return;
           case 10: u = eng ? "R" : "K"; return;
           case 11: u = eng ? "ft" : "m"; return;
           default: u.clear(); return;
         }
-      case 218: u = PropertyUnitsText(s == 2 ? 2 : 1); return;
-      case 219: case 220: u = PropertyUnitsText(1); return;
-      case 221: case 222: u = "-"; constant = true; return;
-      case 223:
+      case tok::PropSat: u = PropertyUnitsText(s == 2 ? Qty::Pressure : Qty::Temperature); return;
+      case tok::PropWetBulb: case tok::PropDewPoint:
+        u = PropertyUnitsText(Qty::Temperature);
+        return;
+      case tok::PropHumRat: case tok::PropRelHum: u = "-"; constant = true; return;
+      case tok::PropSolid:
         switch (s) {
-          case 1: u = PropertyUnitsText(1); tempResult = true; return;
-          case 2: u = PropertyUnitsText(21); return;
-          case 3: u = PropertyUnitsText(22); return;
-          case 5: u = PropertyUnitsText(23); return;
-          case 7: case 8: u = PropertyUnitsText(24); return;
-          case 10: u = PropertyUnitsText(3); return;
+          case 1: u = PropertyUnitsText(Qty::Temperature); tempResult = true; return;
+          case 2: u = PropertyUnitsText(Qty::Resistivity); return;
+          case 3: u = PropertyUnitsText(Qty::PerTemperature); return;
+          case 5: u = PropertyUnitsText(Qty::ElasticModulus); return;
+          case 7: case 8: u = PropertyUnitsText(Qty::Stress); return;
+          case 10: u = PropertyUnitsText(Qty::Enthalpy); return;
           case 11: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
           default: u.clear(); return;
         }
@@ -1723,7 +1729,9 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
       ++i;
       continue;
     }
-    if ((t >= 208 && t <= 223) || t == 241 || (t >= 243 && t <= 246) || t == 252) ++calls;
+    if ((t >= tok::UserFunction && t <= tok::PropLast) || t == tok::Interpolate ||
+        (t >= tok::TableStats && t <= tok::LookupRow) || t == tok::TableValue)
+      ++calls;
   }
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
