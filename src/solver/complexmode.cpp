@@ -6,6 +6,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/tokens.h"
+#include "core/values.h"
 #include "solver/evaluator.h"
 #include "solver/funcs_eval.h"
 #include "solver/mathfuncs.h"
@@ -18,7 +19,6 @@ namespace zor {
 namespace {
 
 constexpr int kImagStackTop = 120;
-constexpr double kPiSel = 3.14159265359;
 
 void NotImplemented(const char* what) {
   SetPlaceholder(1, what);
@@ -234,10 +234,10 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           break;
         }
         case tok::DegSuffix:
-          if (sp >= 1 && rd > 0.9) st[sp] *= kPiSel / 180.0;
+          if (sp >= 1 && rd > 0.9) st[sp] *= kPi12Digits / 180.0;
           break;
         case tok::RadSuffix:
-          if (sp >= 1 && rd < 0.2) st[sp] *= 180.0 / kPiSel;
+          if (sp >= 1 && rd < 0.2) st[sp] *= 180.0 / kPi12Digits;
           break;
         case tok::Jump:
           ++ip;
@@ -369,7 +369,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           case 2: out = {0, z.im}; break;
           case 3: out = {r, 0}; break;
           case 4: out = {th / rd, 0}; break;
-          case 5: out = {th * 180 / kPiSel, 0}; break;
+          case 5: out = {th * 180 / kPi12Digits, 0}; break;
           case 6: out = {th, 0}; break;
           case 7: out = {z.re, -z.im}; break;
           case 8: {

@@ -6,6 +6,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/tokens.h"
+#include "core/values.h"
 #include "equations/compile_state.h"
 #include "solver/complexmode.h"
 #include "solver/funcs_eval.h"
@@ -22,7 +23,6 @@ int EvalRoutineNo = 0;
 
 namespace {
 
-constexpr double kPiEval = 3.14159265359;
 
 // Text of the error set for a function whose evaluation this program does not
 // provide (the caller shows it like any other error).
@@ -168,10 +168,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           ++ip;  // imaginary stack only (complex mode)
           break;
         case tok::DegSuffix:
-          if (sp >= 1 && UnitInfo().RDConv > 0.9) st[sp] *= kPiEval / 180.0;
+          if (sp >= 1 && UnitInfo().RDConv > 0.9) st[sp] *= kPi12Digits / 180.0;
           break;
         case tok::RadSuffix:
-          if (sp >= 1 && UnitInfo().RDConv < 0.2) st[sp] *= 180.0 / kPiEval;
+          if (sp >= 1 && UnitInfo().RDConv < 0.2) st[sp] *= 180.0 / kPi12Digits;
           break;
         case tok::EndOfCode:
           ip = npols;

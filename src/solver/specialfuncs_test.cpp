@@ -84,7 +84,7 @@ TEST(SpecialFunctions, GuardedTrigAndTemperature) {
   EXPECT_EQ(GuardedTan(kHalfPiSpecial), kTanAtHalfPi);
   EXPECT_NEAR(GuardedTan(0.5), std::tan(0.5), 1e-15);
   EXPECT_EQ(GuardedArcSin(1.0), kHalfPiSpecial);
-  EXPECT_EQ(GuardedArcCos(-1.0), kPiSpecial);
+  EXPECT_EQ(GuardedArcCos(-1.0), kPi12Digits);
   EXPECT_NEAR(GuardedArcCos(0.3), std::acos(0.3), 1e-11);
   ErrorState = 0;
   const double c = InternString("C"), f = InternString("F"), k = InternString("k");
