@@ -27,8 +27,6 @@ EquationRec* CompileOne(const std::string& text, TextBufferEditor& editor) {
   ErrorState = 0;
   if (SubstanceCount() < 1) BuildSubstanceTable({});
   InstallEditorHost(&editor);
-  InstallSolverService();
-  InstallPropertyServices();
   UnitInfo().TUnits = TUnitType::KR;
   FormatInfo().ShowWarnings = false;
   editor.SetText(text);

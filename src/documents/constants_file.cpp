@@ -275,20 +275,17 @@ void InstallConstants() {
   DirectiveHooks().ChangeConstantValue = [](const std::string& name, const std::string& description,
                                             const std::string& v1, const std::string& u1, const std::string& v2,
                                             const std::string& u2) { DefineConstant(name, description, v1, u1, v2, u2); };
-  NameCompilerSet& nc = NameCompilers();
-  if (!nc.NamedConstant) {
-    nc.NamedConstant = [](std::string& /*text*/, int& pos, const std::string& uc) {
-      if (!IsConstantName(uc)) return false;
-      bool found = false;
-      std::string units;
-      const double v = ConstantValueByName(uc, units, found);
-      if (!found) return false;
-      if (uc.back() == '$') EmitStringConstant(static_cast<int>(v));
-      else EmitConstant(units, v);
-      pos += static_cast<int>(uc.size()) - 1;
-      return true;
-    };
-  }
+  NameCompilers().NamedConstant = [](std::string& /*text*/, int& pos, const std::string& uc) {
+    if (!IsConstantName(uc)) return false;
+    bool found = false;
+    std::string units;
+    const double v = ConstantValueByName(uc, units, found);
+    if (!found) return false;
+    if (uc.back() == '$') EmitStringConstant(static_cast<int>(v));
+    else EmitConstant(units, v);
+    pos += static_cast<int>(uc.size()) - 1;
+    return true;
+  };
 }
 
 }  // namespace zor

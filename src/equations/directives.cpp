@@ -672,25 +672,16 @@ void ParseDirective(std::string& text, bool& handled) {
 
 void InstallDirectives() {
   Handlers().ParseDirective = ParseDirective;
-  // Named constants in subscripts and range bounds, until the document's
-  // constant list installs its own look-up.
-  if (IndexEnv().ConstantValueByName == nullptr)
-    IndexEnv().ConstantValueByName = [](std::string_view name, double& value) {
-      return ConstantValueByName(std::string(name), value);
-    };
+  // Named constants in subscripts and range bounds.
+  IndexEnv().ConstantValueByName = [](std::string_view name, double& value) {
+    return ConstantValueByName(std::string(name), value);
+  };
   DriverHooks().ReadVariableInfoComment = [](bool) { ReadVariableInfoComment(1); };
   DriverHooks().CollectDiagramInputs = [] {
     BeginDirectivePass();
     CollectDiagramInputs();
   };
   IncludeHooks().ReadPreferences = ReadIncludedPreferences;
-  // The $DOLAST run is a compilation of its own but collects no Diagram
-  // inputs: its directive lists are emptied when the routines are reset for
-  // it, so that the main run's $EXPORT entries are not worked again after it.
-  DriverHooks().ResetRoutines = [prev = DriverHooks().ResetRoutines](int pass, bool doLastRun) {
-    if (doLastRun) BeginDirectivePass();
-    if (prev) prev(pass, doLastRun);
-  };
 }
 
 void RunPostSolveDirectives(int run, bool solvedWithoutError) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine.h"
 #include "core/abort.h"
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -53,13 +54,10 @@ class RecordingWindows : public WindowHost {
 class Directives : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
     ResetCompileState();
     ResetBlocks();
     SetDecimalPointCharsets();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    IncludeHooks() = IncludeServices{};
-    DirectiveHooks() = DirectiveServices{};
     DiagramInputs() = DiagramInputModel{};
     ConstantList().clear();
     ErrorState = 0;
@@ -76,8 +74,6 @@ class Directives : public ::testing::Test {
     InstallWarningHost(&warnings);
     InstallWindowHost(&windows);
     InstallClipboardHost(&clipboard);
-    InstallSolverService();
-    InstallDirectives();
     dir = fs::temp_directory_path() / ("zor_directives_" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
@@ -87,10 +83,6 @@ class Directives : public ::testing::Test {
     InstallWarningHost(nullptr);
     InstallWindowHost(nullptr);
     InstallClipboardHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    IncludeHooks() = IncludeServices{};
-    DirectiveHooks() = DirectiveServices{};
     ActiveRun().TableRunNumber = 0;
     SetDecimalPointCharsets();
     UnitInfo() = UnitInfoRec{};
@@ -101,7 +93,6 @@ class Directives : public ::testing::Test {
     ConstantList().clear();
     DiagramInputs() = DiagramInputModel{};
     ClearEquationPool();
-    SetSolverService(nullptr);
     ResetCompileState();
     ResetBlocks();
     AbortFlag = false;
@@ -545,7 +536,6 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
     }
   } restore;
   DisposeUserRoutines();
-  InstallUserRoutines();
   Compile(
       "FUNCTION f(a)\n$Private\n$MaxCalls = 12\n$Arrays On\nf := 2*a\nEND\n"
       "PROCEDURE p(a : b, c)\n$RequiredOutputs 0\nb := a\nc := a\nEND\n"
@@ -577,7 +567,6 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
   EXPECT_EQ(Var("a_i").Value, 0);
   EXPECT_GT(VariableIndexByName(MainBlock(), "B[2]_i"), 0);
   DisposeUserRoutines();
-  Handlers() = StatementHandlers{};
 }
 
 TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
@@ -596,7 +585,6 @@ TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
     }
   } restore;
   DisposeUserRoutines();
-  InstallUserRoutines();
   const std::string out = Path("routine.csv"), outTxt = Path("routine.txt");
   // Values of the last call: numbers in 4 significant digits, strings bare,
   // the format suffix ignored; a name the routine does not have is written

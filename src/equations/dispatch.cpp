@@ -213,12 +213,26 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
 }
 
+static bool IsCommonInsideRoutine(const std::string& text) {
+  if (CurrentRoutineNo <= 0 && CurrentModuleNo <= 0) return false;
+  size_t b = 0;
+  while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  if (b >= text.size() || text[b] != '$') return false;
+  std::string word = text.substr(b + 1, 6);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "COMMON";
+}
+
 void OfferStatement(std::string& text) {
   StatementHandlers& h = Handlers();
   if (CompilingWindow().ShowIt) CompilingWindow().Update(CompileLineNo);
   if (ErrorState != 0) return;
   bool handled = false;
-  if (h.ParseDirective)
+  if (IsCommonInsideRoutine(text) && h.CompileCommonStatement)
+    // $COMMON inside a routine or module reaches its compiler before the
+    // directive parser (which would pass over it).
+    h.CompileCommonStatement(text, handled);
+  else if (h.ParseDirective)
     h.ParseDirective(text, handled);
   else if (!text.empty() && text[0] == '$')
     handled = ParseConditionalDirective(text);

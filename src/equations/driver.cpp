@@ -15,6 +15,7 @@
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/directives.h"
 #include "equations/dispatch.h"
 #include "equations/reader.h"
 #include "equations/report.h"
@@ -152,6 +153,10 @@ void ResetForRun(bool nested) {
   SetCurrentBlock(nullptr);
   MainBlock().inUse = true;
   MainBlock().inEqnWindow = true;
+  // The $DOLAST run is a compilation of its own but collects no Diagram
+  // inputs: its directive lists are emptied before it, so that the main run's
+  // $EXPORT entries are not worked again after it.
+  if (!nested && InDoLastRun) BeginDirectivePass();
   if (!nested && hooks.ResetRoutines) hooks.ResetRoutines(CompilePass, InDoLastRun);
   CurrentEquation = nullptr;
 }

@@ -57,7 +57,6 @@ class FuncCallTest : public ::testing::Test {
     DetachedEquations.clear();
     InstallWarningHost(&warnings_);
     InstallEditorHost(&editor_);
-    InstallFunctionCallCompilers();
     ClearError();
     MessageHelpContext = 0;
     StoredMessageText.clear();

@@ -475,13 +475,7 @@ void SetUpIntegralTable() {
 }
 
 void InstallIntegralCompiler() {
-  NameCompilerSet& nc = NameCompilers();
-  bool present = false;
-  for (const CodedCallCompiler& c : nc.OtherCalls) {
-    auto* f = c.target<bool (*)(std::string&, int&, const std::string&, int, int)>();
-    if (f != nullptr && *f == &CompileIntegralCall) present = true;
-  }
-  if (!present) nc.OtherCalls.push_back(&CompileIntegralCall);
+  NameCompilers().OtherCalls.push_back(&CompileIntegralCall);
   DriverHooks().SetUpIntegralTable = [] { SetUpIntegralTable(); };
   DriverHooks().CountIntegralVariables = [](BlockRec& b) { CountIntegralVariables(b); };
 }

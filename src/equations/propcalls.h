@@ -38,7 +38,7 @@ struct PropertyFactoryService {
 // The installed service; empty members until the property code installs it.
 PropertyFactoryService& PropertyFactory();
 
-// Installs CompilePropertyCall in NameCompilers(). Idempotent.
+// Installs CompilePropertyCall in NameCompilers().
 void InstallPropertyCallCompiler();
 
 // The name compiler: takes a property function name followed by "(".

@@ -1317,25 +1317,6 @@ void ResetRoutinesForCompile(int pass, bool doLast) {
 
 namespace {
 
-std::function<void(std::string&, bool&)>& DirectiveParserBehindCommon() {
-  static std::function<void(std::string&, bool&)> f;
-  return f;
-}
-
-void ParseDirectiveWithCommon(std::string& text, bool& handled) {
-  if (CurrentRoutineNo > 0 || CurrentModuleNo > 0) {
-    const std::string t = Trim(text);
-    if (!t.empty() && t[0] == '$' && StartsWith(Upper(t.substr(1)), "COMMON")) {
-      CompileCommonStatement(text, handled);
-      return;
-    }
-  }
-  if (DirectiveParserBehindCommon())
-    DirectiveParserBehindCommon()(text, handled);
-  else if (!text.empty() && text[0] == '$')
-    handled = ParseConditionalDirective(text);
-}
-
 }  // namespace
 
 void InstallUserRoutines() {
@@ -1344,14 +1325,6 @@ void InstallUserRoutines() {
   h.CompileFunctionStatement = CompileFunctionStatement;
   h.CompileModuleStatement = CompileModuleStatement;
   h.CompileCommonStatement = CompileCommonStatement;
-  // $COMMON inside a routine or module reaches its compiler before the
-  // directive parser (which would pass over it).
-  using DirectiveFn = void (*)(std::string&, bool&);
-  const DirectiveFn* installed = h.ParseDirective.target<DirectiveFn>();
-  if (installed == nullptr || *installed != &ParseDirectiveWithCommon) {
-    DirectiveParserBehindCommon() = h.ParseDirective;
-    h.ParseDirective = &ParseDirectiveWithCommon;
-  }
 
   h.RewriteIfStatement = RewriteIfStatement;
   h.CompileDuplicateStatement = CompileDuplicateStatement;

@@ -4,14 +4,8 @@
 #include "properties/framework/factory.h"
 #include "equations/driver.h"
 #include "properties/eos/martinhou.h"
-#include "properties/eos/steam_nbs.h"
 #include "properties/eos/steam_state.h"
 #include "properties/eos/geneos.h"
-#include "properties/fluids/group1.h"
-#include "properties/moistair/moistair.h"
-#include "properties/framework/outside_lib.h"
-#include "properties/fluids/group2.h"
-#include "properties/fluids/group3.h"
 
 namespace zor {
 
@@ -25,26 +19,13 @@ void InstallPropertyServices() {
   s.Resolve = [](int nameIndex, EquationRec& eqn, PropertyObject*& obj) {
     return ResolveSubstanceObject(nameIndex, eqn, obj);
   };
-  InstallPropertyCallCompiler();
-  InstallWaterClasses();
-  // The real-fluid classes of the library.
-  InstallHelmholtzFluidsGroup1();
-  InstallHelmholtzFluidsGroup2();
-  InstallHelmholtzFluidsGroup3();
-  InstallMartinHouFluids();
-  InstallMoistAirAndBrines();
-  InstallOutsideLibrary();
   // Remembered property states do not outlive a compilation (the unit system
   // or the reference state may have changed).
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    DriverHooks().BeforeCompile.push_back([] {
-      InvalidateFreonResult();
-      InvalidateLastSteamState();
-      InvalidateGenEOSCache();
-    });
-  }
+  DriverHooks().BeforeCompile.push_back([] {
+    InvalidateFreonResult();
+    InvalidateLastSteamState();
+    InvalidateGenEOSCache();
+  });
 }
 
 }  // namespace zor

@@ -1,11 +1,11 @@
-// Start-up wiring of the property library: installs the factory service the
-// equation compiler and the evaluator reach property objects through, and the
-// compiler of property function calls.
+// Start-up wiring of the property library: the factory service the equation
+// compiler and the evaluator reach property objects through, and the drop of
+// remembered property states at each compilation. The classes of each family
+// are registered by their own start-up steps (src/app/engine.cpp).
 #pragma once
 
 namespace zor {
 
-// Idempotent.
 void InstallPropertyServices();
 
 }  // namespace zor

@@ -114,9 +114,6 @@ class ComplexSolve : public testing_support::EquationTextTest {
     UnitInfo().EUnits = EnergyType::kJoule;
     UnitInfo().Specific = SpecificType::Mass;
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallUserRoutines();
-    InstallDirectives();
   }
   void TearDown() override {
     UnitInfo() = savedUnits;

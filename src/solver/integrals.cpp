@@ -772,7 +772,6 @@ void WriteIntegralTableRow(int d, double x) {
 }
 
 void InstallIntegralSolver() {
-  InstallIntegralCompiler();
   AddTokenHook(tok::Integral, &IntegralToken);
   AddTokenHook(tok::TwoArg, &IntegralValueToken);
 }

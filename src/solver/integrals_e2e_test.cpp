@@ -31,9 +31,6 @@ class IntegralSolve : public testing_support::EquationTextTest {
   static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
   void SetUp() override {
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallIntegrals();
     ResetAllTables();
     IntegralStepSettings() = IntegralStepSettingsRec{};
     savedFormat = FormatInfo();

@@ -24,7 +24,7 @@ namespace zor {
 
 // Installs the outside-function name compiler, the compiler of generated
 // outside-procedure equations and the evaluator's hook of outside-function
-// calls. Idempotent.
+// calls (once, at start-up).
 void InstallOutsideCallCompiler();
 
 // The CALL statement compiler's branch for outside procedures. rest is the

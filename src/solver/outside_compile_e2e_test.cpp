@@ -61,14 +61,9 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
     SetDecimalPointCharsets();
     DisposeUserRoutines();
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallUserRoutines();
     ClearOutsideRoutines();
     ClearOutsideFunctions();
     OutsideCallsSilent() = nullptr;
-    InstallOutsideLibrary();
-    InstallOutsideCallCompiler();
 
     handle = dlopen((kFakeDir + "/REFP32.so").c_str(), RTLD_NOW);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -98,7 +93,6 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
   }
   void TearDown() override {
     EquationTextTest::TearDown();
-    NameCompilers().ExternalFunctionCall = nullptr;
     ClearOutsideRoutines();
     ClearOutsideFunctions();
     DisposeUserRoutines();

@@ -41,7 +41,6 @@ class PropCalls : public testing_support::EquationTextTest {
     UnitInfo().EUnits = EnergyType::kJoule;
     UnitInfo().Specific = SpecificType::Mass;
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
   }
   void TearDown() override {
     UnitInfo() = savedUnits;

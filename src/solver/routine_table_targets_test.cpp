@@ -22,13 +22,9 @@ class RoutineTableTargets : public testing_support::EquationTextTest {
     SetDecimalPointCharsets();
     DisposeUserRoutines();
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallTableFunctions();
     ResetAllTables();
     ResetLookupFiles(false);
     ClearTableEvaluationCaches();
-    InstallUserRoutines();
   }
   // "Table 1": 3 rows, columns x and y, y = 10 x.
   TableRec* MakeTable() {

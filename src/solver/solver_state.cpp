@@ -39,6 +39,23 @@ Clock::time_point g_clockStart = Clock::now();
 std::mt19937_64 g_rng(12345);
 }  // namespace
 
+void ResetSolverState() {
+  PendingWarningEquation = nullptr;
+  EvaluatingBlockNo = -32766;
+  UnitSettingsUsed = false;
+  CalculatorEvaluation = false;
+  DiagramLoopCounter = 0;
+  BlockConverged = SolutionConverged = SolutionFailed = false;
+  BoundConflictCheck = false;
+  JacobianDepth = 0;
+  StepThreshold = 1e-99;
+  LastPivotMagnitude = 0.0;
+  FactoredBlockNo = 0;
+  WarningEquation = nullptr;
+  TracebackList.clear();
+  g_rng.seed(12345);
+}
+
 bool PollAbortSolver() {
   // The evaluator calls this once per residual; reading the clock (what
   // PollAbort does first) every 16th call keeps it cheap.

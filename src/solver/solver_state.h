@@ -48,6 +48,10 @@ extern double LastPivotMagnitude; // magnitude of the last pivot tried
 extern int32_t FactoredBlockNo;   // block of the last factorisation
 extern EquationRec* WarningEquation;  // equation attached to new warnings
 
+// Every flag above back to its start-up value, the random numbers to their
+// start-up seed and the traceback emptied (a fresh engine state).
+void ResetSolverState();
+
 // PollAbort of the run-time services, then a pending cancel request becomes
 // the error state 58. Answers AbortFlag.
 bool PollAbortSolver();

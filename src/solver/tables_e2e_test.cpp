@@ -33,9 +33,6 @@ class TablesSolve : public testing_support::EquationTextTest {
  protected:
   void SetUp() override {
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallTableFunctions();
     ResetAllTables();
     ResetLookupFiles(false);
     ClearTableEvaluationCaches();
@@ -388,7 +385,6 @@ class SolidsSolve : public TablesSolve {
   void SetUp() override {
     TablesSolve::SetUp();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
   }
 };
 

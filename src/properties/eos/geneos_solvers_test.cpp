@@ -30,9 +30,6 @@ class GenEOSSolverTest : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
     SetUpProperties(150, true);
-    InstallHelmholtzFluidsGroup1();
-    InstallHelmholtzFluidsGroup2();
-    InstallWaterClasses();
   }
   static std::unique_ptr<GenEOS> Make(int no) {
     ClearError();

@@ -232,7 +232,6 @@ class Group1Fluids : public Group1Test {
  protected:
   void SetUp() override {
     Group1Test::SetUp();
-    InstallHelmholtzFluidsGroup1();
   }
 };
 
@@ -593,8 +592,6 @@ class Group1Equations : public testing_support::EquationTextTest {
     saved_ = UnitInfo();
     testing_support::SetTestUnits(false);
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallHelmholtzFluidsGroup1();
   }
   void TearDown() override {
     UnitInfo() = saved_;

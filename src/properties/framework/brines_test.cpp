@@ -22,8 +22,6 @@ class Brines : public testing_support::DefaultUnitsTextTest {
   void SetUp() override {
     DefaultUnitsTextTest::SetUp();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallMoistAirAndBrines();
   }
 };
 

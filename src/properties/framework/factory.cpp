@@ -117,6 +117,20 @@ void ClearRegisteredPropertyClasses() {
   UserFluidMaker() = nullptr;
 }
 
+RegisteredPropertyClasses SaveRegisteredPropertyClasses() {
+  RegisteredPropertyClasses saved;
+  saved.builtin.assign(Makers().begin(), Makers().end());
+  saved.solidLiquid = SolidLiquidMaker();
+  saved.userFluid = UserFluidMaker();
+  return saved;
+}
+
+void RestoreRegisteredPropertyClasses(const RegisteredPropertyClasses& saved) {
+  std::copy_n(saved.builtin.begin(), std::min(saved.builtin.size(), Makers().size()), Makers().begin());
+  SolidLiquidMaker() = saved.solidLiquid;
+  UserFluidMaker() = saved.userFluid;
+}
+
 std::unique_ptr<PropertyObject> CreatePropertyObject(int n) {
   std::unique_ptr<PropertyObject> obj;
   if (n < 0 || n > kSolidLiquidSubstance) return nullptr;

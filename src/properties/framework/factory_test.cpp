@@ -1,7 +1,5 @@
 #include "properties/framework/factory.h"
 
-#include "properties/eos/steam_nbs.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/engine.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -28,6 +27,9 @@ const std::string kData = std::string(ZOR_TESTDATA_DIR) + "/framework/testdata";
 class FactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
+    savedClasses_ = SaveRegisteredPropertyClasses();
+    savedSolidLiquids_ = SolidLiquidNames();
     UnitInfo() = UnitInfoRec{};
     UnitInfo().TUnits = TUnitType::KR;
     UnitInfo().Specific = SpecificType::Molar;
@@ -43,9 +45,11 @@ class FactoryTest : public ::testing::Test {
     InstallWarningHost(nullptr);
     ErrorState = 0;
     PropertyConversionOn = true;
-    SolidLiquidNames().clear();
-    ClearRegisteredPropertyClasses();
+    SolidLiquidNames() = savedSolidLiquids_;
+    RestoreRegisteredPropertyClasses(savedClasses_);
   }
+  RegisteredPropertyClasses savedClasses_;
+  std::vector<std::string> savedSolidLiquids_;
   static double Call(PropertyObject& o, double (PropertyObject::*op)(const PropInfoItems&),
                      std::initializer_list<std::pair<int, double>> in) {
     o.NIndVar = static_cast<int>(in.size());
@@ -126,7 +130,7 @@ TEST_F(FactoryTest, UnknownNamesAndUnavailableClasses) {
   EXPECT_EQ(CreatePropertyObject(-1), nullptr);
   EXPECT_EQ(ErrorState, 0);
   // The water classes are registered by their own module; Ice sets isIce.
-  InstallWaterClasses();
+  RestoreRegisteredPropertyClasses(savedClasses_);
   for (int n : {26, 30, 36, 42, 56, 77}) {
     auto w = CreatePropertyObject(n);
     ASSERT_NE(w, nullptr) << n;

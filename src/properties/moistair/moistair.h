@@ -75,7 +75,7 @@ struct PsychStateRec {
 PsychStateRec& PsychState();
 
 // Installs the classes of moist air (substance 2) and of the 13 brines
-// (112..124) in the property factory. Idempotent.
+// (112..124) in the property factory.
 void InstallMoistAirAndBrines();
 
 }  // namespace zor

@@ -23,8 +23,6 @@ class MoistAir : public testing_support::DefaultUnitsTextTest {
   void SetUp() override {
     DefaultUnitsTextTest::SetUp();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallMoistAirAndBrines();
   }
 };
 

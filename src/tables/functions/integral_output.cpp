@@ -1,14 +1,12 @@
 // The Integral tables of the document as the integral stepping sees them:
-// one table of kind Integral per equation set, named after the set. This
-// file also holds InstallIntegrals (declared in solver/integrals.h), which
-// wires the compile, solve and table halves together; it lives here because
-// the tables are the last of the subsystems it connects.
+// one table of kind Integral per equation set, named after the set.
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/model.h"
 #include "equations/integral_compile.h"
+#include "tables/functions/integral_output.h"
 #include "solver/integrals.h"
 #include "tables/table_model.h"
 
@@ -63,8 +61,7 @@ DocumentIntegralTables g_tables;
 
 }  // namespace
 
-void InstallIntegrals() {
-  InstallIntegralSolver();
+void InstallIntegralTableOutput() {
   SetIntegralTableService(&g_tables);
 }
 

@@ -611,19 +611,7 @@ bool CompileTableCall(std::string& w, int& pos, const std::string& uc, int code,
 }
 
 void InstallTableFunctions() {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    NameCompilers().OtherCalls.push_back(CompileTableCall);
-  } else {
-    bool present = false;
-    for (const CodedCallCompiler& c : NameCompilers().OtherCalls)
-      if (const auto* f = c.target<bool (*)(std::string&, int&, const std::string&, int, int)>())
-        present = present || *f == CompileTableCall;
-    if (!present) NameCompilers().OtherCalls.push_back(CompileTableCall);
-  }
-  InstallTableEvaluation();
-  InstallSolidLiquidClass();
+  NameCompilers().OtherCalls.push_back(CompileTableCall);
   DirectiveServices& h = DirectiveHooks();
   h.OpenLookup = ExecuteOpenLookup;
   h.ExecuteSaveLookup = ExecuteSaveLookup;

@@ -19,9 +19,8 @@
 
 namespace zor {
 
-// Pushes the call compilers, adds the evaluator's token hooks, installs the
-// lookup directives and registers the incompressible solid/liquid class (with
-// the scan of the shipped solid and liquid tables). Idempotent.
+// Pushes the table-call compiler and installs the lookup directives (the
+// engine start-up calls it once).
 void InstallTableFunctions();
 
 // The coded-call compiler of this file (codes 241 to 246 and 252); answers

@@ -1795,11 +1795,7 @@ LookupTableTargets g_lookupTargets;
 
 void InstallTableEvaluation() {
   InstallRoutineTableTargets(&g_lookupTargets);
-  static bool resetRegistered = false;
-  if (!resetRegistered) {
-    resetRegistered = true;
-    RegisterDocumentReset(ResetLookupAddRowsQuestion);
-  }
+  RegisterDocumentReset(ResetLookupAddRowsQuestion);
   AddTokenHook(tok::Lookup, EvalLookup);
   AddTokenHook(tok::LookupCol, EvalLookupColRow);
   AddTokenHook(tok::LookupRow, EvalLookupColRow);

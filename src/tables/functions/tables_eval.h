@@ -17,7 +17,8 @@ namespace zor {
 
 struct EquationRec;
 
-// Adds the token hooks of the functions above. Idempotent.
+// Adds the token hooks of the functions above and the Lookup targets of
+// routine statements (the engine start-up calls it once).
 void InstallTableEvaluation();
 // Forgets the cached name resolutions (document reset, tests).
 void ClearTableEvaluationCaches();

@@ -25,15 +25,11 @@ class RoutineUnitsTest : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     DisposeUserRoutines();
-    InstallUserRoutines();
-    InstallRoutineUnitChecks();
     savedFormat = FormatInfo();
     FormatInfo().DoAutoSetUnits = false;
   }
   void TearDown() override {
     FormatInfo() = savedFormat;
-    InstallUnitCheckServices(nullptr);
-    AssignmentHooks().SetRoutineUnits = nullptr;
     DisposeUserRoutines();
     ClearError();
     EquationTextTest::TearDown();

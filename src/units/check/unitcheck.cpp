@@ -20,6 +20,7 @@
 #include "core/unitconv.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/driver.h"
 #include "equations/integral_compile.h"
 #include "equations/reuse.h"
 #include "units/unitalgebra.h"
@@ -1809,6 +1810,26 @@ int CheckUnitsAfterCompile() {
   MessageHelpContext = savedHelp;
   CurrentRoutineNo = savedRoutine;
   return problems;
+}
+
+void InstallUnitCheckAfterCompile() {
+  DriverHooks().CheckUnitsAfterCompile = [] { CheckUnitsAfterCompile(); };
+}
+
+void ReportUnitProblems() {
+  const int pending = ErrorState;
+  for (const auto& e : MainBlock().Equations) {
+    if (!e || e->UnitsOK <= 0 || !e->DoCheckUnits) continue;
+    ClearError();
+    CheckUnits(e.get(), 0, 0, false);
+    if (ErrorState > 0) {
+      std::string eq = e->PEqn;
+      if (!eq.empty() && eq[0] == '~') eq.erase(0, 1);
+      Warnings().AddWarning(LoadMessage(ErrorState) + "  (" + eq + ")");
+    }
+    ClearError();
+  }
+  ErrorState = pending;
 }
 
 }  // namespace zor

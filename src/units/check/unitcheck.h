@@ -110,6 +110,15 @@ int CheckBlockUnits(BlockRec& block, int routineNo = 0);
 // number of equations with problems.
 int CheckUnitsAfterCompile();
 
+// Gives the compile driver the check above, run after each compilation (the
+// engine start-up calls it once).
+void InstallUnitCheckAfterCompile();
+
+// One warning per equation of the Main set whose units the last check found
+// inconsistent: the message the check gives, then the equation in brackets.
+// The error state is left as it was.
+void ReportUnitProblems();
+
 // The stack of the last check (tests and the Debug window).
 const UnitEntry& UnitStackEntry(int k);
 
