@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/model.h"
 #include "units/unitlib.h"
 
