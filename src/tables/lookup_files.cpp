@@ -1163,7 +1163,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
         nf > lines) {
       SetPlaceholder(1, fileName);
       SetError(kMsgReadLookup);
-      return 153;
+      return kMsgReadLookup;
     }
     std::string l;
     for (int64_t i = 0; i < nf; ++i) {
@@ -1205,7 +1205,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (cols > kMaxLookupColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
       SetPlaceholder(1, fileName);
       SetError(kMsgReadLookup);
-      return 153;
+      return kMsgReadLookup;
     }
   }
   auto t = std::make_unique<TableRec>();
@@ -1227,7 +1227,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
   std::string_view body = std::string_view(text).substr(headerForm ? cur.pos : 0);
   if (!ReadDelimitedCells(body, set, *t, fileName)) {
     int e = ErrorState;
-    return e ? e : 153;
+    return e ? e : kMsgReadLookup;
   }
   // Header and units lines give the titles.
   auto splitNext = [&](std::string& s) {

@@ -414,10 +414,10 @@ double R11::SaturationAt(const PropInfoItems& p, int given, int wanted, const ch
 }
 
 double R11::T_sat(const PropInfoItems& p) {
-  return SaturationAt(p, 2, 1, "T_sat", "pressure", 117);
+  return SaturationAt(p, 2, 1, "T_sat", "pressure", kMsgBlendSaturationTemperature);
 }
 double R11::P_sat(const PropInfoItems& p) {
-  return SaturationAt(p, 1, 2, "P_sat", "temperature", 116);
+  return SaturationAt(p, 1, 2, "P_sat", "temperature", kMsgBlendSaturationPressure);
 }
 
 double R11::NormalBoilingPt(const PropInfoItems&) {
