@@ -44,7 +44,7 @@ TEST(ErrorState, FirstErrorWins) {
   ClearError();
   SetError(kMsgDivZero);
   SetError(kMsgNegativeBasePower);
-  EXPECT_EQ(ErrorState, 4);
+  EXPECT_EQ(ErrorState, kMsgDivZero);
   ClearError();
 }
 
@@ -55,7 +55,7 @@ TEST(CheckUserAbort, SetsMessage58OnlyWhenFlagged) {
   EXPECT_EQ(ErrorState, 0);
   AbortFlag = true;
   CheckUserAbort();
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
   AbortFlag = false;
   ClearError();
 }
@@ -111,17 +111,17 @@ TEST_F(AlertRoutesTest, BatchModeWritesTheSolutionFileOnlyWhenAnErrorIsSet) {
   Routes().BatchMode = 11;
   Routes().ProgramDataFolder = dir_;
   SetError(kMsgCancelled);
-  EXPECT_EQ(Alert(LoadMessage(kMsgCancelled), 0, true), 0);
+  EXPECT_EQ(Alert(LoadMessage(kMsgCancelled), kAlertError, true), kModalNone);
   EXPECT_EQ(host_.count, 0);
   EXPECT_EQ(host_.beeps, 0);
   const std::string csv = dir_ + "/IW_ZOR_Solution.csv";
   EXPECT_EQ(ReadAll(csv), "Calculations cancelled by user.\r\n");
   // A later alert of the same run replaces the file.
-  EXPECT_EQ(Alert("second", 1, false), 0);
+  EXPECT_EQ(Alert("second", kAlertInformation, false), kModalNone);
   EXPECT_EQ(ReadAll(csv), "second\r\n");
   // No error set: the normal dialog.
   ClearError();
-  EXPECT_EQ(Alert("shown", 0, false), 1);
+  EXPECT_EQ(Alert("shown", kAlertError, false), kModalOk);
   EXPECT_EQ(host_.count, 1);
   EXPECT_EQ(ReadAll(csv), "second\r\n");
 }
@@ -134,13 +134,13 @@ TEST_F(AlertRoutesTest, DiagramInputRunWritesErrFileBesideTheInput) {
                         Case{dir_ + "/runs.v2/Pump.input", dir_ + "/runs.v2/Pump.ERR"},
                         Case{dir_ + "/runs.v2/INPUT", dir_ + "/runs.v2/INPUT.ERR"}}) {
     Routes().DiagramInputFileName = c.input;
-    EXPECT_EQ(Alert("Bad input", 0, true), 0);
+    EXPECT_EQ(Alert("Bad input", kAlertError, true), kModalNone);
     EXPECT_EQ(ReadAll(c.err), "Bad input\r\n") << c.input;
   }
   // Other kinds show nothing and write nothing.
   Routes().DiagramInputFileName = dir_ + "/runs.v2/other.txt";
-  EXPECT_EQ(Alert("Just saying", 1, true), 0);
-  EXPECT_EQ(Alert("Sure?", 6, true), 0);
+  EXPECT_EQ(Alert("Just saying", kAlertInformation, true), kModalNone);
+  EXPECT_EQ(Alert("Sure?", kAlertWarningYesNo, true), kModalNone);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/runs.v2/other.ERR"));
   EXPECT_EQ(host_.count, 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/elsewhere"));
@@ -148,20 +148,20 @@ TEST_F(AlertRoutesTest, DiagramInputRunWritesErrFileBesideTheInput) {
 
 TEST_F(AlertRoutesTest, HelpContextLastsOneAlertMacroRoutes) {
   MessageHelpContext = 123;
-  EXPECT_EQ(Alert("text", 0, false), 1);
+  EXPECT_EQ(Alert("text", kAlertError, false), kModalOk);
   EXPECT_EQ(MessageHelpContext, 0);
-  EXPECT_EQ(Alert("go on?", -6, false), 6);  // negative kinds act as their absolute value
+  EXPECT_EQ(Alert("go on?", -kAlertWarningYesNo, false), kModalYes);  // negative kinds act as their absolute value
   EXPECT_EQ(host_.last_kind, -6);
 
   Routes().MacroLogOn = true;
   Routes().MacroLogFile = dir_ + "/macro.log";
   Routes().MacroRunning = true;
-  Alert("a warning", 4, false);
+  Alert("a warning", kAlertWarning, false);
   Routes().MacroRunning = false;
   Routes().DiagramMacroRunning = true;
   MessageHelpContext = 7;
   int before = host_.count;
-  EXPECT_EQ(Alert("a question", 9, false), 0);  // logged only, never shown
+  EXPECT_EQ(Alert("a question", kAlertConfirm, false), kModalNone);  // logged only, never shown
   EXPECT_EQ(host_.count, before);
   EXPECT_EQ(MessageHelpContext, 0);
   EXPECT_EQ(ReadAll(dir_ + "/macro.log"), "Warning: a warning\r\nError: a question\r\n");
@@ -175,7 +175,7 @@ TEST_F(AlertRoutesTest, ReportIOErrorTexts) {
                         Case{77, "Unexpected I/O error: number 77"}}) {
     ReportIOError(c.code);
     EXPECT_EQ(host_.last_text, c.text);
-    EXPECT_EQ(host_.last_kind, 0);
+    EXPECT_EQ(host_.last_kind, kAlertError);
   }
   ReportIOError(101);
   EXPECT_TRUE(host_.last_text.ends_with(":  Disk full"));

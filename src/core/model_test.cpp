@@ -91,7 +91,7 @@ TEST(NameHash, ModuleCannotHaveVariableOfItsOwnName) {
   Add(b, "pump");
   ClearError();
   EXPECT_EQ(VariableIndexByName(b, "pump"), 1);
-  EXPECT_EQ(ErrorState, 253);
+  EXPECT_EQ(ErrorState, kMsgForbiddenVariable);
   EXPECT_EQ(LoadMessage(kMsgForbiddenVariable), "Module Pump can not have a variable named Pump.");
   ClearError();
 }

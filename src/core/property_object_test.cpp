@@ -78,7 +78,7 @@ TEST_F(PropertyObjectTest, CheckingAndPendingErrors) {
   EXPECT_EQ(ErrorState, 0);
   // D always reports, even while checking.
   EXPECT_EQ(obj.WetBulb(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 118);
+  EXPECT_EQ(ErrorState, kMsgNotApplicable);
   EXPECT_EQ(Placeholder[1], "Wetbulb");
 
   // A pending error wins over A, B and C; D replaces it.
@@ -86,14 +86,14 @@ TEST_F(PropertyObjectTest, CheckingAndPendingErrors) {
   ErrorState = kMsgFunctionArgCount;
   SetPlaceholder(1, "x");
   EXPECT_EQ(obj.FreezingPt(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 7);
+  EXPECT_EQ(ErrorState, kMsgFunctionArgCount);
   EXPECT_EQ(Placeholder[1], "x");
   EXPECT_EQ(obj.Pressure(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 7);
+  EXPECT_EQ(ErrorState, kMsgFunctionArgCount);
   EXPECT_EQ(obj.MolarMass(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 7);
+  EXPECT_EQ(ErrorState, kMsgFunctionArgCount);
   EXPECT_EQ(obj.DewPoint(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 118);
+  EXPECT_EQ(ErrorState, kMsgNotApplicable);
 }
 
 TEST_F(PropertyObjectTest, DefaultsThatSucceed) {

@@ -512,10 +512,10 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   ExecuteExport(0, {"0\x01OUT.CSV X"});
   SetPlaceholder(1, "OUT.CSV");
   SetPlaceholder(2, "$Export");
-  EXPECT_EQ(ErrorState, 566);
+  EXPECT_EQ(ErrorState, kMsgInvalidFileName);
   ErrorState = 0;
   ExecuteExport(0, {"0\x01'" + out + "' X[1..2,1..2,1..2,1..2]"});
-  EXPECT_EQ(ErrorState, 266);
+  EXPECT_EQ(ErrorState, kMsgThreeDims);
   ErrorState = 0;
 }
 
@@ -599,7 +599,7 @@ TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
   EXPECT_EQ(ErrorState, 0);
   // A header for a name the routine does not have gives 564.
   ExecuteExport(0, {"-" + std::to_string(FindRoutineNumber("f")) + "\x01'" + outTxt + "' B ZZ"});
-  EXPECT_EQ(ErrorState, 564);
+  EXPECT_EQ(ErrorState, kMsgDirectiveVarNotFound);
   ErrorState = 0;
   EXPECT_EQ(ReadFile("routine.txt"), "-1 -1\nA4 b\n0.6667\tZZ\n");
 

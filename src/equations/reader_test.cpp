@@ -517,7 +517,7 @@ TEST_F(IncludeTest, DecimalHeaderConvertsTheFileNotation) {
 }
 
 TEST_F(IncludeTest, MissingFileAnsweredNoEndsTheTextQuietly) {
-  alerts.answer = 7;  // No
+  alerts.answer = kModalNo;
   Compile("a = 1\n$INCLUDE /nonexistent/zz.txt\nb = 2");
   EXPECT_EQ(alerts.count, 1);
   EXPECT_NE(alerts.last_text.find("zz.txt"), std::string::npos);

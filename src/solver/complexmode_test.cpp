@@ -90,7 +90,7 @@ TEST(ComplexMode, RefusedFunctions) {
     ErrorState = 0;
     EquationRec& e = s.Eq(c.prog, c.cons);
     EXPECT_EQ(EvaluateComplexEquation(e), kFailedValue) << c.name;
-    EXPECT_EQ(ErrorState, 261) << c.name;
+    EXPECT_EQ(ErrorState, kMsgNotForComplex) << c.name;
     EXPECT_EQ(Placeholder[1], c.name);
   }
   ErrorState = 0;

@@ -466,7 +466,7 @@ TEST_F(CompiledUnitCheckTest, CheckAfterCompileMarksEquations) {
   FormatInfo().AutoCheckUnits = true;
   SetError(kMsgTableValueRow);  // an error of the compilation is kept
   EXPECT_EQ(CheckUnitsAfterCompile(), 1);
-  EXPECT_EQ(ErrorState, 77);
+  EXPECT_EQ(ErrorState, kMsgTableValueRow);
   EXPECT_EQ(MainBlock().Equations[0]->UnitsOK, 100);
   EXPECT_EQ(MainBlock().Equations[1]->UnitsOK, 0);
   EXPECT_EQ(MainBlock().Equations[2]->UnitsOK, 0);
