@@ -17,6 +17,7 @@ namespace zor {
 
 // Quantity codes.
 enum class Qty : int {
+  None = 0,                // no units, no conversion
   Temperature = 1,
   Pressure = 2,
   Enthalpy = 3,            // specific energy

@@ -247,7 +247,7 @@ bool SolidLiquidObject::Check1Input(const char* fName) {
 // ---- operations -------------------------------------------------------------------------------
 
 double SolidLiquidObject::TemperatureFunction(const char* col, const char* rangeName, const char* checkName,
-                                              const char* inputName, int unitCode, bool molar,
+                                              const char* inputName, Qty unitCode, bool molar,
                                               const PropInfoItems& p) {
   if (!GetLookupTable()) return kPropertyFailed;
   if (inputName != nullptr && !Check1Input(inputName)) return kPropertyFailed;
@@ -257,7 +257,7 @@ double SolidLiquidObject::TemperatureFunction(const char* col, const char* range
   CheckT(checkName, TK, p[0], Tmax, Tmin);
   double V = InterpolateV(TK);
   PropertyConversionOn = true;
-  if (unitCode > 0) ConvertFromSI(unitCode, V);
+  if (unitCode != Qty::None) ConvertFromSI(unitCode, V);
   if (molar) V = CheckMolar(inputName != nullptr ? inputName : checkName, V);
   return V;
 }
@@ -327,59 +327,69 @@ double SolidLiquidObject::Volume(const PropInfoItems& p) {
 }
 
 double SolidLiquidObject::SpecHeat(const PropInfoItems& p) {
-  const double v = TemperatureFunction("c", "Specific heat", "specific heat", "Cp, Cv, or SpecHeat", 5, false, p);
+  const double v = TemperatureFunction("c", "Specific heat", "specific heat", "Cp, Cv, or SpecHeat",
+                                       Qty::HeatCapacity, false, p);
   if (ErrorState > 0 || !(v > 0)) return v;
   return CheckMolar("Cp, Cv, or SpecHeat", v);
 }
 double SolidLiquidObject::CVF(const PropInfoItems& p) { return SpecHeat(p); }
 
 double SolidLiquidObject::Conductivity(const PropInfoItems& p) {
-  return TemperatureFunction("k", "Thermal conductivity", "thermal conductivity", nullptr, 10, false, p);
+  return TemperatureFunction("k", "Thermal conductivity", "thermal conductivity", nullptr,
+                             Qty::Conductivity, false, p);
 }
 double SolidLiquidObject::Viscosity(const PropInfoItems& p) {
-  return TemperatureFunction("mu", "Viscosity", "viscosity", "Viscosity", 9, false, p);
+  return TemperatureFunction("mu", "Viscosity", "viscosity", "Viscosity", Qty::Viscosity, false, p);
 }
 double SolidLiquidObject::P_sat(const PropInfoItems& p) {
-  return TemperatureFunction("Pv", "Saturation pressure", "saturation pressure", "P_sat", 2, false, p);
+  return TemperatureFunction("Pv", "Saturation pressure", "saturation pressure", "P_sat",
+                             Qty::Pressure, false, p);
 }
 double SolidLiquidObject::SurfaceTension(const PropInfoItems& p) {
-  return TemperatureFunction("sigma", "Surface tension", "surface tension", "SurfaceTension", 16, false, p);
+  return TemperatureFunction("sigma", "Surface tension", "surface tension", "SurfaceTension",
+                             Qty::SurfaceTension, false, p);
 }
 double SolidLiquidObject::ElectricalResistivity(const PropInfoItems& p) {
   return TemperatureFunction("rho_e", "Electrical resistivity", "electrical resistivity",
-                             "ElectricalResistivity", 21, false, p);
+                             "ElectricalResistivity", Qty::Resistivity, false, p);
 }
 double SolidLiquidObject::TotalThermalExp(const PropInfoItems& p) {
   return TemperatureFunction("DELTAL\\L_293", "Total thermal expansion", "TotalThermalExp", "TotalThermalExp",
-                             0, false, p);
+                             Qty::None, false, p);
 }
 double SolidLiquidObject::YoungsModulus(const PropInfoItems& p) {
-  return TemperatureFunction("E", "Youngs Modulus", "Youngs Modulus", "YoungsModulus", 23, false, p);
+  return TemperatureFunction("E", "Youngs Modulus", "Youngs Modulus", "YoungsModulus",
+                             Qty::ElasticModulus, false, p);
 }
 double SolidLiquidObject::PoissonsRatio(const PropInfoItems& p) {
-  return TemperatureFunction("nu", "PoissonsRatio", "PoissonsRatio", "PoissonsRatio", 0, false, p);
+  return TemperatureFunction("nu", "PoissonsRatio", "PoissonsRatio", "PoissonsRatio",
+                             Qty::None, false, p);
 }
 double SolidLiquidObject::UltimateStress(const PropInfoItems& p) {
-  return TemperatureFunction("Su", "UltimateStress", "UltimateStress", "UltimateStress", 24, false, p);
+  return TemperatureFunction("Su", "UltimateStress", "UltimateStress", "UltimateStress",
+                             Qty::Stress, false, p);
 }
 double SolidLiquidObject::YieldStress(const PropInfoItems& p) {
-  return TemperatureFunction("Sy", "YieldStress", "YieldStress", "YieldStress", 24, false, p);
+  return TemperatureFunction("Sy", "YieldStress", "YieldStress", "YieldStress",
+                             Qty::Stress, false, p);
 }
 double SolidLiquidObject::Emissivity(const PropInfoItems& p) {
-  return TemperatureFunction("epsilon", "Emissivity", "Emissivity", "Emissivity", 0, false, p);
+  return TemperatureFunction("epsilon", "Emissivity", "Emissivity", "Emissivity",
+                             Qty::None, false, p);
 }
 double SolidLiquidObject::Enthalpy_vaporization(const PropInfoItems& p) {
   return TemperatureFunction("DELTAH_vap", "Enthalpy_vaporization", "Enthalpy_vaporization",
-                             "Enthalpy_vaporization", 3, true, p);
+                             "Enthalpy_vaporization", Qty::Enthalpy, true, p);
 }
 
 double SolidLiquidObject::VolExpCoef(const PropInfoItems& p) {
   const double v = TemperatureFunction("beta", "Volumetric expansion coefficie", "volumetric expansion coefficie",
-                                       "VolExpCoef", 22, false, p);
+                                       "VolExpCoef", Qty::PerTemperature, false, p);
   if (ErrorState == kMsgNoData && aCol_ == 0 && tCol_ != 0) {
     ErrorState = 0;
     const double a = TemperatureFunction("alpha", "Volumetric expansion coefficient",
-                                         "linear expansion coefficient", "VolExpCoef", 22, false, p);
+                                         "linear expansion coefficient", "VolExpCoef",
+                                         Qty::PerTemperature, false, p);
     return ErrorState > 0 ? kPropertyFailed : 3.0 * a;
   }
   return v;
@@ -387,11 +397,12 @@ double SolidLiquidObject::VolExpCoef(const PropInfoItems& p) {
 
 double SolidLiquidObject::LinearExpCoef(const PropInfoItems& p) {
   const double v = TemperatureFunction("alpha", "Linear expansion coefficient", "linear expansion coefficient",
-                                       "LinearExpCoef", 22, false, p);
+                                       "LinearExpCoef", Qty::PerTemperature, false, p);
   if (ErrorState == kMsgNoData && aCol_ == 0 && tCol_ != 0) {
     ErrorState = 0;
     const double b = TemperatureFunction("beta", "Linear expansion coefficient",
-                                         "volumetric expansion coefficie", "LinearExpCoef", 22, false, p);
+                                         "volumetric expansion coefficie", "LinearExpCoef",
+                                         Qty::PerTemperature, false, p);
     return ErrorState > 0 ? kPropertyFailed : b / 3.0;
   }
   return v;
