@@ -8,8 +8,10 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/driver.h"
 #include "equations/report.h"
 #include "equations/solver_service.h"
@@ -59,6 +61,9 @@ void ReportErrorAtLastEquation() {
 }
 
 void SolveCommand() {
+  // The values, the solution flag or both change: one notice when the solve
+  // ends, whatever its outcome.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   SolverService* s = g_solver;
   LastSolutionError = 0;
   if (s == nullptr) {
@@ -140,7 +145,7 @@ void SolveCommand() {
           ErrorState = 0;
           Windows().ShowWindow("Debug");
         } else {
-          if (DriverHooks().ClearSolutionValues) DriverHooks().ClearSolutionValues(1);
+          SolutionWindow().ClearSolutionValues(1);
           ErrorState = kMsgCancelled;
         }
       }

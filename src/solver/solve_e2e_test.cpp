@@ -4,16 +4,19 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/options.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/solve_driver.h"
+#include "equations/solver_service.h"
 #include "solver/install.h"
 #include "solver/text_test_fixture.h"
 #include "solver/solver_state.h"
@@ -29,6 +32,31 @@ TEST_F(SolveText, LinearPairInOneBlock) {
   EXPECT_NEAR(Value("y"), 1.0, 1e-9);
   EXPECT_EQ(MainBlock().Blocks, 1);
   EXPECT_TRUE(SolutionAvailable);
+}
+
+TEST_F(SolveText, EachCompileOrSolveAnnouncesOneChangeOfTheFinishedSolution) {
+  struct Heard {
+    uint64_t revision;
+    bool available;
+    double x;
+  };
+  std::vector<Heard> heard;
+  ModelEvents::Subscription sub(SolutionEvents(), [&](uint64_t r) {
+    const int k = VariableIndexByName(MainBlock(), "x");
+    heard.push_back({r, SolutionAvailable, k > 0 ? MainBlock().Var(k).Value : 0.0});
+  });
+  ASSERT_EQ(Solve("x+y=3\nx-y=1"), 0) << alerts.last_text;
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].revision, SolutionEvents().Revision());
+  EXPECT_TRUE(heard[0].available);
+  EXPECT_NEAR(heard[0].x, 2.0, 1e-9);
+  // A failed solve and a compile alone are announced too, once each.
+  EXPECT_NE(Solve("x+y=3\nx+y=4"), 0);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_FALSE(heard[1].available);
+  EXPECT_EQ(Compile("x = 5"), 0);
+  EXPECT_EQ(heard.size(), 3u);
+  EXPECT_GT(heard[2].revision, heard[1].revision);
 }
 
 TEST_F(SolveText, NonlinearChainIsOrderedIntoBlocks) {
@@ -121,12 +149,37 @@ TEST_F(SolveText, IterationCapAndAbort) {
    public:
     bool AbortRequested() override { return true; }
   } ab;
-  DriverHooks().SolveCommand = [&] {
-    InstallProgressHost(&ab);
-    SolveCommand();
-    InstallProgressHost(nullptr);
+  // The solver as installed, but its Solve command runs with the aborting
+  // progress host.
+  class AbortingSolve : public SolverService {
+   public:
+    AbortingSolve(SolverService& real, ProgressHost& progress) : real_(real), progress_(progress) {}
+    double EvaluateEquation(EquationRec& e, int r) override { return real_.EvaluateEquation(e, r); }
+    void SolveOneEquation(EquationRec& e, bool& s, int& n, bool retry) override { real_.SolveOneEquation(e, s, n, retry); }
+    void SolveSingleUnknownEquations(bool first) override { real_.SolveSingleUnknownEquations(first); }
+    void CheckAllGuessLimits() override { real_.CheckAllGuessLimits(); }
+    void BlockEquations(BlockRec* set) override { real_.BlockEquations(set); }
+    void SolveBlocks() override { real_.SolveBlocks(); }
+    void ReportConstrainedVariables(bool quiet) override { real_.ReportConstrainedVariables(quiet); }
+    void FreeSparseMatrices(BlockRec* set) override { real_.FreeSparseMatrices(set); }
+    void ClearRandomValueCache() override { real_.ClearRandomValueCache(); }
+    void StartCalculationClock(double s) override { real_.StartCalculationClock(s); }
+    void SolveWhileCompiling(EquationRec& e) override { real_.SolveWhileCompiling(e); }
+    void SolveCommand() override {
+      InstallProgressHost(&progress_);
+      real_.SolveCommand();
+      InstallProgressHost(nullptr);
+    }
+
+   private:
+    SolverService& real_;
+    ProgressHost& progress_;
   };
+  SolverService* real = SolverServices();
+  AbortingSolve aborting(*real, ab);
+  SetSolverService(&aborting);
   EXPECT_EQ(Solve("x^11 + y = 1E22\nx - y = 0"), 58);
+  SetSolverService(real);
   InstallProgressHost(nullptr);
 }
 
