@@ -467,7 +467,7 @@ void SolutionWindowModel::ListBlockVariables(Page& pg, const BlockRec& cb, int b
   }
   if (cols != lastNCols_ && callNo <= 0) pg.invalidate = true;
   if (callNo <= 0) lastNCols_ = cols;
-  pg.maxListWidth = std::max(pg.maxListWidth, pg.colUnit * cols * pitch + 25);
+  pg.maxListWidth = std::max(pg.maxListWidth, pg.colUnit * cols * pitch);
 
   const int failed = FailedBlockNo;
   const int bi = blockIndex;
@@ -603,7 +603,7 @@ void SolutionWindowModel::ListRoutineLocals(Page& pg, int routineNo) {
   int pitch = 1;
   if (cols < 1) cols = 1;
   else pitch = std::max(1, pg.o.widthColumns / cols);
-  pg.maxListWidth = std::max(pg.maxListWidth, pg.colUnit * cols * pitch + 25);
+  pg.maxListWidth = std::max(pg.maxListWidth, pg.colUnit * cols * pitch);
 
   pg.NewLine();
   if (pg.Visible())
