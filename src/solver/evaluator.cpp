@@ -450,7 +450,6 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   if (routineNo == 0) {
     BlockRec& main = MainBlock();
     if (!blk.isSubProgram || blk.isExternal || &blk == &main) blk.LastEqnHndl = &eqn;
-    if (&blk == &main) FailedBlockNo = eqn.Block;
   }
   return 1.0;
 }

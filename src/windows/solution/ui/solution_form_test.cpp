@@ -202,8 +202,8 @@ TEST_F(SolutionFormTest, CopyPutsCrLfTextAnSvgPictureAndAnImageOnTheClipboard) {
 TEST_F(SolutionFormTest, PrintingTheMainTabToPdfStartsWithSolution) {
   for (int i = 0; i < 60; ++i) AddVar(main(), "v" + std::to_string(100 + i), i, "kJ/kg-K");
   ShowWindow();
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath("solution.pdf");
+  QDir().mkpath(ZOR_SCREENSHOT_DIR);
+  const QString pdf = QString(ZOR_SCREENSHOT_DIR) + "/solution_main.pdf";
   ASSERT_TRUE(form->PrintToPdf(pdf, 0));
   const QString tool = QStandardPaths::findExecutable("pdftotext");
   if (tool.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
