@@ -14,33 +14,33 @@ class SolutionAfterSolve : public testing_support::EquationTextTest {
  protected:
   void SetUp() override {
     EquationTextTest::SetUp();
-    SolutionWindow().Reset();
+    SolutionModel().Reset();
     FormatInfo().AutoCheckUnits = true;
   }
   void TearDown() override {
-    SolutionWindow().Reset();
+    SolutionModel().Reset();
     EquationTextTest::TearDown();
   }
   std::string PageText() {
-    SolutionWindow().Activate();
+    SolutionModel().Activate();
     PageOptions o;
     o.measure = &m;
     o.widthColumns = 20;
-    return solution_fixture::PageText(SolutionWindow().Layout(o), m);
+    return solution_fixture::PageText(SolutionModel().Layout(o), m);
   }
   FixedPitchMeasure m{8, 14};
 };
 
 TEST_F(SolutionAfterSolve, ListsTheSolvedVariablesAndCopiesThem) {
   ASSERT_EQ(Solve("a=2\nb=a^2+1\nc=sqrt(b)\n"), 0);
-  EXPECT_TRUE(SolutionWindow().VarinSolution());
+  EXPECT_TRUE(SolutionModel().VarinSolution());
   const std::string page = PageText();
   EXPECT_EQ(page.rfind("Unit Settings: SI C kPa kJ mass deg\n", 0), 0u) << page;
   EXPECT_NE(page.find("a = 2\nb = 5\nc = 2.236\n"), std::string::npos) << page;
   EXPECT_NE(page.find("No unit problems were detected."), std::string::npos) << page;
   EXPECT_NE(page.find("Calculation time = "), std::string::npos);
   EXPECT_EQ(page.find("gray type"), std::string::npos);
-  EXPECT_EQ(SolutionWindow().CopyText(), "Variables in Main\r\na=2 \r\nb=5 \r\nc=2.236 \r\n");
+  EXPECT_EQ(SolutionModel().CopyText(), "Variables in Main\r\na=2 \r\nb=5 \r\nc=2.236 \r\n");
 }
 
 TEST_F(SolutionAfterSolve, AnEvaluationErrorInABlockGreysItsVariables) {

@@ -26,7 +26,7 @@ inline void FreshWindowState() {
   ResetEngineState();
   ResetBlocks();
   DisposeUserRoutines();
-  SolutionWindow().Reset();
+  SolutionModel().Reset();
   InstallSolutionAnalyses(nullptr);
   InstallFormatDialog(nullptr);
   InstallSolutionMacroRecorder(nullptr);

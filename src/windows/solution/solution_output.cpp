@@ -200,7 +200,7 @@ bool SaveSolution(const std::string& fileName, bool append) {
 }
 
 std::string BatchSolutionText() {
-  SolutionWindowModel& w = SolutionWindow();
+  SolutionWindowModel& w = SolutionModel();
   if (w.Tabs().empty()) w.Activate();
   return w.CopyText() + kCrLf;
 }
@@ -216,7 +216,7 @@ bool WriteBatchSolutionFile(const std::string& folder) {
 }
 
 std::string CopySolution(bool putTextOnClipboard) {
-  SolutionWindowModel& w = SolutionWindow();
+  SolutionWindowModel& w = SolutionModel();
   const std::string text = w.CopyText();
   if (Routes().BatchMode == 11) {
     WriteBatchSolutionFile(Routes().ProgramDataFolder);

@@ -56,7 +56,7 @@ void ClearUnitsCheck() {
 
 }  // namespace
 
-SolutionWindowModel& SolutionWindow() {
+SolutionWindowModel& SolutionModel() {
   static SolutionWindowModel w;
   return w;
 }
@@ -536,7 +536,7 @@ void InstallSolutionMacroRecorder(SolutionMacroLines* r) { g_macro = r != nullpt
 // ---- The format change ----
 
 void ApplyFormatChange(const FormatRequest& r, const FormatChange& c) {
-  auto& backups = SolutionWindow().Backups();
+  auto& backups = SolutionModel().Backups();
   backups.clear();
   auto newShow = [&](int16_t show) {
     DisplayStyle st = UnpackDisplayStyle(show);

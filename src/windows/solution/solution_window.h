@@ -10,7 +10,7 @@
 // rectangles, formats restored by undo, key-variable order).
 //
 // How to use it (the Qt view does this; tests do the same headless):
-//   SolutionWindowModel& w = SolutionWindow();
+//   SolutionWindowModel& w = SolutionModel();
 //   w.Activate();                               // after a Solve: tabs and key list
 //   PageOptions o; o.measure = &metrics; o.widthColumns = 80;
 //   DisplayList page = w.Layout(o);             // paint page.ops
@@ -178,7 +178,7 @@ class SolutionWindowModel {
 };
 
 // The one Solution window of the program.
-SolutionWindowModel& SolutionWindow();
+SolutionWindowModel& SolutionModel();
 
 // ---- Key variables (shared with the Variable Information dialog) ----
 // Main variable numbers in display order (at most 500).

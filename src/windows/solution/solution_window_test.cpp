@@ -27,7 +27,7 @@ class SolutionLayout : public ::testing::Test {
     o.measure = &m;
     o.widthColumns = width;
     o.target = target;
-    return SolutionWindow().Layout(o);
+    return SolutionModel().Layout(o);
   }
   std::string Text(const DisplayList& dl) { return PageText(dl, m); }
   FixedPitchMeasure m{8, 14};
@@ -41,19 +41,19 @@ TEST_F(SolutionLayout, ListsOnlyShownVariablesAndNotesArrayElementsLeftForTheArr
   main.Var(AddVar(main, "d", 4)).InUse = -9;
   const int e1 = AddVar(main, "e[1]", 5);
   main.UseArrayTable = true;
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   std::string page = Text(Page());
   EXPECT_NE(page.find("a = 1.000 [m]"), std::string::npos) << page;
   for (const char* hidden : {"b =", "c =", "d =", "e1"}) EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
   EXPECT_NE(page.find("Click on this line to see the array variables in the Arrays Table window"),
             std::string::npos);
-  EXPECT_FALSE(SolutionWindow().ArraysBox().Empty());
+  EXPECT_FALSE(SolutionModel().ArraysBox().Empty());
 
   // An array element that is a key variable is listed on the Key Variables tab.
   main.Var(e1).KeyVarNo = 1;
-  SolutionWindow().Activate();
-  ASSERT_EQ(SolutionWindow().Tabs().back().caption, "Key Variables");
-  SolutionWindow().SelectTab(static_cast<int>(SolutionWindow().Tabs().size()) - 1);
+  SolutionModel().Activate();
+  ASSERT_EQ(SolutionModel().Tabs().back().caption, "Key Variables");
+  SolutionModel().SelectTab(static_cast<int>(SolutionModel().Tabs().size()) - 1);
   page = Text(Page());
   EXPECT_NE(page.find("e1 = 5.000"), std::string::npos) << page;  // e[1] with its index lowered
 }
@@ -63,13 +63,13 @@ TEST_F(SolutionLayout, ColumnsFollowTheWidestItemAndNeverExceedTheVariables) {
   AddVar(main, "x", 1, "-");
   AddVar(main, "y", 2, "-");
   AddVar(main, "z", 3, "-");
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   struct Case {
     int width, columns;
   } cases[] = {{80, 3}, {45, 3}, {44, 2}, {30, 2}, {29, 1}, {10, 1}, {0, 1}};
   for (const Case& c : cases) {
     Page(c.width);
-    EXPECT_EQ(SolutionWindow().LastColumnCount(), c.columns) << "width " << c.width;
+    EXPECT_EQ(SolutionModel().LastColumnCount(), c.columns) << "width " << c.width;
   }
   // Too narrow for one column: one column of pitch 1, one variable a line.
   const auto lines = PageLines(Page(10), m);
@@ -82,9 +82,9 @@ TEST_F(SolutionLayout, ColumnsFollowTheWidestItemAndNeverExceedTheVariables) {
   main.Var(1).AltUnits = "cm";
   // "x = 1.000 [m]  (1.000 [cm])" is 27 characters: (216 + 10) div 8 = 28.
   Page(56);
-  EXPECT_EQ(SolutionWindow().LastColumnCount(), 2);
+  EXPECT_EQ(SolutionModel().LastColumnCount(), 2);
   Page(55);
-  EXPECT_EQ(SolutionWindow().LastColumnCount(), 1);
+  EXPECT_EQ(SolutionModel().LastColumnCount(), 1);
 }
 
 TEST_F(SolutionLayout, UnitsValuesAndComplexNumbers) {
@@ -92,7 +92,7 @@ TEST_F(SolutionLayout, UnitsValuesAndComplexNumbers) {
   AddVar(main, "n", 3, "", DecForm{3, 4});
   AddVar(main, "L", 2, "m");
   main.Var(3).AltUnits = "cm";
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   const auto lines = PageLines(Page(10), m);
   std::string page;
   for (const auto& [l, t] : lines) page += t + "\n";
@@ -123,7 +123,7 @@ TEST_F(SolutionLayout, UnitsValuesAndComplexNumbers) {
   mb.Var(zr).PVarNo = static_cast<int16_t>(zi);
   mb.Var(zi).PVarNo = static_cast<int16_t>(zr);
   mb.Var(zi).EType = RealImagType::imagPart;
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   std::string text = Text(Page());
   EXPECT_NE(text.find("z =  2 i"), std::string::npos) << text;
   EXPECT_EQ(text.find("z_i"), std::string::npos) << text;
@@ -138,7 +138,7 @@ TEST_F(SolutionLayout, VariablesAtOrAfterTheFailedBlockAreGrey) {
   main.Var(a).DebugBlock = 1;
   main.Var(b).DebugBlock = 2;
   FailedBlockNo = 2;
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   const DisplayList dl = Page();
   uint32_t colorA = 1, colorB = 1;
   for (const auto& op : dl.ops) {
@@ -188,7 +188,7 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
   FormatInfo().AutoCheckUnits = true;
   main.Equations.push_back(std::make_unique<EquationRec>());
   main.Equations.back()->UnitsOK = 0;
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   for (auto& e : main.Equations) e->UnitsOK = 0;  // checked: no problem
   DisplayList dl = Page();
   std::string page = Text(dl);
@@ -200,21 +200,21 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
     return 0xFFFFFFFFu;
   };
   EXPECT_EQ(colorOf(dl, "No unit problems were detected."), 0x008000u);
-  EXPECT_FALSE(SolutionWindow().CheckUnitsButtonShown());
+  EXPECT_FALSE(SolutionModel().CheckUnitsButtonShown());
   for (int k = 0; k < 2; ++k) main.Equations.push_back(std::make_unique<EquationRec>());
   for (auto& e : main.Equations) e->UnitsOK = 468;  // three equations with a problem
   dl = Page();
   EXPECT_EQ(colorOf(dl, "3 potential unit problems were detected."), 0xFF0000u);
-  EXPECT_TRUE(SolutionWindow().CheckUnitsButtonShown());
+  EXPECT_TRUE(SolutionModel().CheckUnitsButtonShown());
 
   // Warnings note and its click area.
   WarningsModel().Add("first");
   WarningsModel().Add("second");
   dl = Page();
   EXPECT_NE(Text(dl).find("2 warnings  (Click to show)"), std::string::npos) << Text(dl);
-  const PageRect wb = SolutionWindow().WarningBox();
+  const PageRect wb = SolutionModel().WarningBox();
   ASSERT_FALSE(wb.Empty());
-  EXPECT_EQ(SolutionWindow().Click(wb.left + 10, wb.top + 8), SolutionWindowModel::ClickResult::Warnings);
+  EXPECT_EQ(SolutionModel().Click(wb.left + 10, wb.top + 8), SolutionWindowModel::ClickResult::Warnings);
 }
 
 TEST_F(SolutionLayout, KeyCommentsSplitAtBarsAndWrapAtTheRightEdge) {
@@ -222,14 +222,14 @@ TEST_F(SolutionLayout, KeyCommentsSplitAtBarsAndWrapAtTheRightEdge) {
   main.Var(a).KeyVarNo = 1;
   VariableComments.assign(2, "");
   VariableComments[1] = "first part|second part of the comment is long enough to wrap|third";
-  SolutionWindow().Activate();
-  SolutionWindow().SelectTab(1);
-  ASSERT_EQ(SolutionWindow().SelectedCaption(), "Key Variables");
+  SolutionModel().Activate();
+  SolutionModel().SelectTab(1);
+  ASSERT_EQ(SolutionModel().SelectedCaption(), "Key Variables");
   PageOptions o;
   o.measure = &m;
   o.widthColumns = 80;
   o.clipRight = 80 * 8;
-  auto lines = PageLines(SolutionWindow().Layout(o), m);
+  auto lines = PageLines(SolutionModel().Layout(o), m);
   std::vector<std::string> comment;
   for (const auto& [l, t] : lines)
     if (t.find("part") != std::string::npos || t.find("third") != std::string::npos ||
@@ -241,7 +241,7 @@ TEST_F(SolutionLayout, KeyCommentsSplitAtBarsAndWrapAtTheRightEdge) {
   EXPECT_EQ(comment[2], "third");
   // Narrower: the long part wraps at a blank onto a further line.
   o.clipRight = 40 * 8;
-  lines = PageLines(SolutionWindow().Layout(o), m);
+  lines = PageLines(SolutionModel().Layout(o), m);
   int commentLines = 0;
   for (const auto& [l, t] : lines)
     commentLines += t.find("part") != std::string::npos || t.find("third") != std::string::npos ||
@@ -255,17 +255,17 @@ TEST_F(SolutionLayout, TabsForRoutinesSubprogramsKeyVariablesAndUncertainty) {
   BlockRec& sub = AddBlock("Sub1", true);
   AddVar(sub, "q", 7, "kg");
   const int proc = AddProcedure("Pump", {{"w_dot", 2.5}, {"unset", kNotSet}});
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   std::vector<std::string> captions;
-  for (const auto& t : SolutionWindow().Tabs()) captions.push_back(t.caption);
+  for (const auto& t : SolutionModel().Tabs()) captions.push_back(t.caption);
   EXPECT_EQ(captions, (std::vector<std::string>{"Main", "Pump", "Key Variables", "Sub1"}));
-  SolutionWindow().SelectTab(1);
+  SolutionModel().SelectTab(1);
   std::string page = Text(Page());
   EXPECT_NE(page.find("Local variables in Procedure Pump (1 call, 0.02 sec)"), std::string::npos) << page;
   EXPECT_NE(page.find("w=2.50"), std::string::npos) << page;  // w with a dot over it
   EXPECT_EQ(page.find("unset"), std::string::npos);
   EXPECT_EQ(page.find("unused"), std::string::npos) << "a procedure's first entry is never listed";
-  SolutionWindow().SelectTab(3);
+  SolutionModel().SelectTab(3);
   page = Text(Page());
   EXPECT_NE(page.find("Local variables in Subprogram Sub1 (1 call, 0.00 sec)"), std::string::npos) << page;
   EXPECT_NE(page.find("q = 7.000 [kg]"), std::string::npos) << page;
@@ -281,15 +281,15 @@ TEST_F(SolutionLayout, TabsForRoutinesSubprogramsKeyVariablesAndUncertainty) {
   fake.u.uncertaintyVariable = {0};
   fake.u.partials = {{2.0}};
   InstallSolutionAnalyses(&fake);
-  SolutionWindow().Activate();
-  EXPECT_EQ(SolutionWindow().Tabs().at(0).caption, "Uncertainty Results");
-  EXPECT_EQ(SolutionWindow().Tabs().at(1).caption, "Solution");
+  SolutionModel().Activate();
+  EXPECT_EQ(SolutionModel().Tabs().at(0).caption, "Uncertainty Results");
+  EXPECT_EQ(SolutionModel().Tabs().at(1).caption, "Solution");
   page = Text(Page());
   EXPECT_NE(page.find("Variable\u00B1Uncertainty"), std::string::npos) << page;
   EXPECT_NE(page.find("y = 4.000\u00B10.500 [m]"), std::string::npos) << page;
   EXPECT_NE(page.find("\u2202y/\u2202x = 2.000"), std::string::npos) << page;
   EXPECT_NE(page.find("16.00 %"), std::string::npos) << page;  // 100 (2 x 0.1)^2 / 0.5^2
-  SolutionWindow().SelectTab(1);
+  SolutionModel().SelectTab(1);
   page = Text(Page());
   EXPECT_EQ(page.find("\u00B1"), std::string::npos) << "the Solution tab lists plainly";
   EXPECT_NE(page.find("y = 4.000 [m]"), std::string::npos) << page;
@@ -300,26 +300,26 @@ class SolutionInteraction : public SolutionLayout {};
 TEST_F(SolutionInteraction, ClicksToggleSelectionAndUndoExchangesFormats) {
   const int a = AddVar(main, "a", 1, "m");
   const int b = AddVar(main, "b", 2, "s");
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   Page();
   const auto centre = [&](int v) {
     const auto& r = main.Var(v).SolnRect;
     return std::pair<int, int>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
   };
   auto [ax, ay] = centre(a);
-  EXPECT_EQ(SolutionWindow().Click(ax, ay), SolutionWindowModel::ClickResult::Selected);
+  EXPECT_EQ(SolutionModel().Click(ax, ay), SolutionWindowModel::ClickResult::Selected);
   EXPECT_LT(main.Var(a).Show, 0);
-  EXPECT_EQ(SolutionWindow().LastSelVarNo(), a);
-  EXPECT_EQ(SolutionWindow().Click(ax, ay), SolutionWindowModel::ClickResult::Unselected);
+  EXPECT_EQ(SolutionModel().LastSelVarNo(), a);
+  EXPECT_EQ(SolutionModel().Click(ax, ay), SolutionWindowModel::ClickResult::Unselected);
   EXPECT_GT(main.Var(a).Show, 0);
-  EXPECT_EQ(SolutionWindow().LastSelVarNo(), 0);
-  EXPECT_FALSE(SolutionWindow().FormatTargetOfSelection().has_value());
+  EXPECT_EQ(SolutionModel().LastSelVarNo(), 0);
+  EXPECT_FALSE(SolutionModel().FormatTargetOfSelection().has_value());
 
   // Select both, change their format, undo twice.
-  SolutionWindow().Click(ax, ay);
+  SolutionModel().Click(ax, ay);
   auto [bx, by] = centre(b);
-  SolutionWindow().Click(bx, by);
-  const auto target = SolutionWindow().FormatTargetOfSelection();
+  SolutionModel().Click(bx, by);
+  const auto target = SolutionModel().FormatTargetOfSelection();
   ASSERT_TRUE(target.has_value());
   EXPECT_EQ(target->varNo, b);
   FormatChange c;
@@ -330,20 +330,20 @@ TEST_F(SolutionInteraction, ClicksToggleSelectionAndUndoExchangesFormats) {
   EXPECT_EQ(main.Var(a).Units, "km");
   EXPECT_EQ(main.Var(b).DisplayF, (DecForm{0, 2}));
   EXPECT_EQ(main.Var(a).Show, 3);
-  ASSERT_EQ(SolutionWindow().Backups().size(), 2u);
-  SolutionWindow().Undo();
+  ASSERT_EQ(SolutionModel().Backups().size(), 2u);
+  SolutionModel().Undo();
   EXPECT_EQ(main.Var(a).Units, "m");
   EXPECT_EQ(main.Var(b).Units, "s");
   EXPECT_EQ(main.Var(b).DisplayF, (DecForm{1, 3}));
   EXPECT_EQ(main.Var(a).Show, 1);
-  SolutionWindow().Undo();
+  SolutionModel().Undo();
   EXPECT_EQ(main.Var(a).Units, "km");
   EXPECT_EQ(main.Var(b).DisplayF, (DecForm{0, 2}));
 
   // A click on an empty place clears the selection.
   main.Var(a).Show = -1;
-  EXPECT_EQ(SolutionWindow().Click(5000, 5000), SolutionWindowModel::ClickResult::Nothing);
-  EXPECT_FALSE(SolutionWindow().AnySelected());
+  EXPECT_EQ(SolutionModel().Click(5000, 5000), SolutionWindowModel::ClickResult::Nothing);
+  EXPECT_FALSE(SolutionModel().AnySelected());
 }
 
 TEST_F(SolutionInteraction, DraggingTheThirdKeyVariableAboveTheFirstRenumbersThem) {
@@ -351,39 +351,39 @@ TEST_F(SolutionInteraction, DraggingTheThirdKeyVariableAboveTheFirstRenumbersThe
   main.Var(a).KeyVarNo = 1;
   main.Var(b).KeyVarNo = 2;
   main.Var(c).KeyVarNo = 3;
-  SolutionWindow().Activate();
-  SolutionWindow().SelectTab(1);
-  ASSERT_EQ(SolutionWindow().SelectedObject(), kKeyVariablesTabObject);
+  SolutionModel().Activate();
+  SolutionModel().SelectTab(1);
+  ASSERT_EQ(SolutionModel().SelectedObject(), kKeyVariablesTabObject);
   Page();
   EXPECT_EQ(KeyVariableList(), (std::vector<int>{a, b, c}));
   const int topOfFirst = main.Var(a).SolnRect[1];
-  EXPECT_TRUE(SolutionWindow().DropKeyVariable(c, topOfFirst + 2));
+  EXPECT_TRUE(SolutionModel().DropKeyVariable(c, topOfFirst + 2));
   EXPECT_EQ(KeyVariableList(), (std::vector<int>{c, a, b}));
   EXPECT_EQ(main.Var(c).KeyVarNo, 1);
   EXPECT_EQ(main.Var(a).KeyVarNo, 2);
   EXPECT_EQ(main.Var(b).KeyVarNo, 3);
   // And back down below the last.
   Page();
-  EXPECT_TRUE(SolutionWindow().DropKeyVariable(c, main.Var(b).SolnRect[3] + 4));
+  EXPECT_TRUE(SolutionModel().DropKeyVariable(c, main.Var(b).SolnRect[3] + 4));
   EXPECT_EQ(KeyVariableList(), (std::vector<int>{a, b, c}));
 }
 
 TEST_F(SolutionInteraction, FormatTargetsOfDoubleClicksOnVariablesAndLocals) {
   const int a = AddVar(main, "a", 1);
   const int proc = AddProcedure("P", {{"u", 1.0}});
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   Page();
   const auto& r = main.Var(a).SolnRect;
-  auto t = SolutionWindow().FormatTargetAt(r[0] + 4, r[1] + 4);
+  auto t = SolutionModel().FormatTargetAt(r[0] + 4, r[1] + 4);
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(t->varNo, a);
   EXPECT_LT(main.Var(a).Show, 0) << "the variable under the pointer is marked";
-  SolutionWindow().Unselect();
-  EXPECT_FALSE(SolutionWindow().FormatTargetAt(5000, 5000).has_value());
-  SolutionWindow().SelectTab(1);
+  SolutionModel().Unselect();
+  EXPECT_FALSE(SolutionModel().FormatTargetAt(5000, 5000).has_value());
+  SolutionModel().SelectTab(1);
   Page();
   const ParRec& u = Routine(proc)->Pars[1];
-  t = SolutionWindow().FormatTargetAt(u.SolnRect[0] + 3, u.SolnRect[1] + 3);
+  t = SolutionModel().FormatTargetAt(u.SolnRect[0] + 3, u.SolnRect[1] + 3);
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(t->routine, proc);
   EXPECT_EQ(t->local, 1);
@@ -391,7 +391,7 @@ TEST_F(SolutionInteraction, FormatTargetsOfDoubleClicksOnVariablesAndLocals) {
   c.displayF = DecForm{1, 4};
   ApplyFormatChange(*t, c);
   EXPECT_EQ(Routine(proc)->Pars[1].DisplayF, (DecForm{1, 4}));
-  SolutionWindow().Undo();
+  SolutionModel().Undo();
   EXPECT_EQ(Routine(proc)->Pars[1].DisplayF, (DecForm{1, 2}));
 }
 
@@ -401,12 +401,12 @@ TEST_F(SolutionOutput, CopyListsTheTabOrOnlyTheSelectedVariables) {
   AddVar(main, "x", 1, "-");
   AddVar(main, "n", 3, "", DecForm{3, 4});
   main.Var(AddVar(main, "h", 4, "m")).Show = 10;  // hidden
-  SolutionWindow().Activate();
-  std::string text = SolutionWindow().CopyText();
+  SolutionModel().Activate();
+  std::string text = SolutionModel().CopyText();
   EXPECT_EQ(text, "Variables in Main\r\nh=4.000 [m]\r\nn=3 \r\nx=1.000 [-]\r\n");
   main.Var(1).Show = -1;
   main.Var(2).Show = -1;
-  text = SolutionWindow().CopyText();
+  text = SolutionModel().CopyText();
   EXPECT_EQ(text, "n=3 \r\nx=1.000 [-]\r\n");
 
   // The Copy command: clipboard text, selection cleared, macro line recorded.
@@ -421,7 +421,7 @@ TEST_F(SolutionOutput, CopyListsTheTabOrOnlyTheSelectedVariables) {
   InstallClipboardHost(&clip);
   CopySolution();
   EXPECT_EQ(clip.GetText(), "n=3 \r\nx=1.000 [-]\r\n");
-  EXPECT_FALSE(SolutionWindow().AnySelected());
+  EXPECT_FALSE(SolutionModel().AnySelected());
   EXPECT_EQ(rec.lines, (std::vector<std::string>{"COPY SolutionWindow"}));
   rec.on = false;
   CopySolution();
@@ -466,7 +466,7 @@ TEST_F(SolutionOutput, SaveSolutionWritesTheMainVariablesAndReportsAnUnwritableF
 TEST_F(SolutionOutput, PrintingStartsWithATitleAndDrawsNoSelection) {
   AddVar(main, "x", 1, "-");
   main.Var(1).Show = -1;
-  SolutionWindow().Activate();
+  SolutionModel().Activate();
   const DisplayList dl = Page(80, PageTarget::Print);
   const std::string text = Text(dl);
   EXPECT_EQ(text.rfind("SOLUTION\n", 0), 0u) << text;

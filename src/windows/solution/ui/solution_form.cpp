@@ -23,6 +23,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/ui/line_printer.h"
+#include "equations/services.h"
 #include "windows/solution/ui/display_painter.h"
 #include "windows/solution/ui/format_soln_dlg.h"
 
@@ -440,14 +441,28 @@ TSolutionForm* AttachSolutionWindow(ZorMainWindow* main) {
 TSolutionForm* SolutionForm() { return g_form; }
 
 void ShowSolutionAfterSolve() {
-  if (g_form == nullptr || !SolutionWindow().VarinSolution()) return;
+  if (g_form == nullptr || !SolutionModel().VarinSolution()) return;
   g_form->Refresh();
   g_form->Show();
 }
 
+namespace {
+// What the compiler asks of the Solution window: a solution that is no longer
+// valid is no longer shown; the Debug window is the window host's.
+class QtSolutionWindowService : public SolutionWindowService {
+ public:
+  void ClearSolutionValues(int /*how*/) override {
+    if (g_form != nullptr && g_form->IsVisible) g_form->Hide();
+  }
+  void ShowDebugWindow() override { Windows().ShowWindow("Debug"); }
+};
+}  // namespace
+
 void InstallSolutionWindowServices() {
   static QtFormatDialogService dialog;
+  static QtSolutionWindowService window;
   InstallFormatDialog(&dialog);
+  InstallSolutionWindowService(&window);
 }
 
 }  // namespace zor

@@ -54,7 +54,7 @@ class TSolutionForm : public TGForm {
   explicit TSolutionForm(QWidget* parent = nullptr);
   ~TSolutionForm() override;
 
-  SolutionWindowModel& Model() { return SolutionWindow(); }
+  SolutionWindowModel& Model() { return SolutionModel(); }
   // Rebuilds the tabs from the engine's state and repaints (after a Solve,
   // after a format change, when the window is activated).
   void Refresh();
