@@ -493,6 +493,9 @@ void SolutionWindowModel::ListBlockVariables(Page& pg, const BlockRec& cb, int b
 
     PageRect r = pg.WithBackground(st.background, [&] {
       std::string name = var.Name;
+      // A variable of one call of a module: the header names the call.
+      if (callNo > 0 && !name.empty() && name[0] == '@' && name.find('.') != std::string::npos)
+        name = name.substr(name.find('.') + 1);
       if (partner != nullptr && name.size() > 2) name.resize(name.size() - 2);
       const int e = pg.DrawName(col, name, look, fc);
       int c = col + (pg.colUnit + e - 2) / pg.colUnit;

@@ -295,6 +295,29 @@ TEST_F(SolutionLayout, TabsForRoutinesSubprogramsKeyVariablesAndUncertainty) {
   EXPECT_NE(page.find("y = 4.000 [m]"), std::string::npos) << page;
 }
 
+TEST_F(SolutionLayout, AModuleTabListsEachCallKeptInTheMainBlock) {
+  AddVar(main, "x", 1);
+  BlockRec& mod = AddBlock("Pipe", false);
+  mod.AppendtoMain = true;
+  AddVar(main, "@1\\1.dP", 10, "kPa");
+  AddVar(main, "@1\\2.dP", 20, "kPa");
+  SolutionModel().Activate();
+  ASSERT_EQ(SolutionModel().Tabs().back().caption, "Pipe");
+  std::string page = Text(Page());
+  EXPECT_EQ(page.find("dP"), std::string::npos) << "module variables are not on the Main tab";
+  SolutionModel().SelectTab(static_cast<int>(SolutionModel().Tabs().size()) - 1);
+  page = Text(Page());
+  const size_t first = page.find("Local variables in Module Pipe\\1");
+  const size_t second = page.find("Local variables in Module Pipe\\2");
+  ASSERT_NE(first, std::string::npos) << page;
+  ASSERT_NE(second, std::string::npos) << page;
+  EXPECT_NE(page.find("dP = 10.000 [kPa]", first), std::string::npos) << page;
+  EXPECT_NE(page.find("= 20.000 [kPa]", second), std::string::npos) << page;
+  EXPECT_EQ(SolutionModel().CopyText(),
+            "Local variables in Pipe\\1\r\nPipe\\1: dP=10.000 [kPa]\r\n\r\n"
+            "Local variables in Pipe\\2\r\nPipe\\2: dP=20.000 [kPa]\r\n");
+}
+
 class SolutionInteraction : public SolutionLayout {};
 
 TEST_F(SolutionInteraction, ClicksToggleSelectionAndUndoExchangesFormats) {
