@@ -22,7 +22,9 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/model_events.h"
 #include "core/ui/line_printer.h"
+#include "core/ui/model_signals.h"
 #include "equations/services.h"
 #include "windows/solution/ui/display_painter.h"
 #include "windows/solution/ui/format_soln_dlg.h"
@@ -217,6 +219,20 @@ TSolutionForm::TSolutionForm(QWidget* parent) : TGForm(parent) {
   connect(checkUnits_, &QPushButton::clicked, this, [this] {
     Windows().ShowWindow("CheckUnits");
     Refresh();
+  });
+  // A compile, a solve or a document read or reset changes what is shown:
+  // refresh once the engine's work has returned to the event loop.
+  auto* notices = new ModelSignals(SolutionEvents(), this);
+  connect(notices, &ModelSignals::changed, this, [this] {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          refreshPending_ = false;
+          if (isVisible()) Refresh();
+        },
+        Qt::QueuedConnection);
   });
   resize(560, 380);
 }
@@ -443,7 +459,7 @@ TSolutionForm* SolutionForm() { return g_form; }
 void ShowSolutionAfterSolve() {
   if (g_form == nullptr || !SolutionModel().VarinSolution()) return;
   g_form->Refresh();
-  g_form->Show();
+  g_form->ShowInMainWindow();
 }
 
 namespace {
@@ -452,7 +468,7 @@ namespace {
 class QtSolutionWindowService : public SolutionWindowService {
  public:
   void ClearSolutionValues(int /*how*/) override {
-    if (g_form != nullptr && g_form->IsVisible) g_form->Hide();
+    if (g_form != nullptr && g_form->ShownByProgram()) g_form->HideFromMainWindow();
   }
   void ShowDebugWindow() override { Windows().ShowWindow("Debug"); }
 };

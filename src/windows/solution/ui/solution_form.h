@@ -6,7 +6,8 @@
 // on a printer or a PDF writer and renders to SVG.
 //
 // The application shell makes one with AttachSolutionWindow and calls
-// ShowSolutionAfterSolve after each Solve; tests use the window standalone.
+// ShowSolutionAfterSolve after each Solve; the window also refreshes itself
+// on the engine's solution change notices. Tests use the window standalone.
 #pragma once
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -97,6 +98,7 @@ class TSolutionForm : public TGForm {
   QPushButton* checkUnits_;
   QMenu* popup_;
   bool rebuildingTabs_ = false;
+  bool refreshPending_ = false;
 };
 
 // The shell's one call: makes the Solution window in the main window (window

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "core/host.h"
+#include "core/model_events.h"
 #include "core/ui/gform.h"
 #include "windows/solution/solution_fixture.h"
 #include "windows/solution/ui/format_soln_dlg.h"
@@ -76,7 +77,7 @@ class SolutionFormTest : public ::testing::Test {
   }
   void ShowWindow() {
     mainWindow->show();
-    form->Show();
+    form->ShowInMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
     form->Refresh();
     Repaint();
@@ -147,6 +148,17 @@ TEST_F(SolutionFormTest, ClicksSelectEnterAndTheRightButtonOpenTheFormatDialogAn
   EXPECT_EQ(main().Var(b).Show, 1);
   form->Undo();
   EXPECT_EQ(main().Var(b).DisplayF.Digits, 1);
+}
+
+TEST_F(SolutionFormTest, RefreshesItsTabsOnTheEnginesChangeNotice) {
+  const int a = AddVar(main(), "a", 1);
+  ShowWindow();
+  EXPECT_EQ(form->TabBar()->count(), 1);
+  main().Var(a).KeyVarNo = 1;  // as a solve with a key variable leaves it
+  SolutionEvents().Changed();
+  QApplication::processEvents();
+  ASSERT_EQ(form->TabBar()->count(), 2);
+  EXPECT_EQ(form->TabBar()->tabText(1), "Key Variables");
 }
 
 TEST_F(SolutionFormTest, DraggingTheThirdKeyVariableAboveTheFirstRenumbersThem) {
