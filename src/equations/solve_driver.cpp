@@ -2,6 +2,7 @@
 
 #include "equations/directives.h"
 
+#include <chrono>
 #include <string>
 
 #include "core/abort.h"
@@ -155,6 +156,9 @@ void SolveCommand() {
   // The directives recorded for after a solution ($EXPORT, $COPYTOLOOKUP,
   // $SAVELOOKUP).
   if (SolveRan) RunPostSolveDirectives(ActiveRun().TableRunNumber, LastSolutionError == 0);
+  CalculationEndTick = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now().time_since_epoch())
+                                                 .count());
   // Post-solve: the solution's error has been reported; what stays is the
   // error of the post-solve work (none here) or 58 for an error already shown.
   if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != kMsgStoredText) ErrorState = 0;

@@ -304,6 +304,11 @@ void SolveBlockRange(int first, int last) {
         ErrorState = 0;
         SolveBlock(i);
       }
+      if (ErrorState > 0 && &set == &MainBlock() && EvaluatingBlockNo > 0) {
+        // An evaluation stopped with an error: the block of that equation
+        // (the evaluator leaves its number set when it fails).
+        FailedBlockNo = EvaluatingBlockNo;
+      }
       if (AbortFlag || ErrorState > 0) break;
     }
     if (set.Block == i && (i & 63) == 0) Progress().ShowProgress("Calculation Progress", static_cast<double>(i) / nb);
