@@ -8,6 +8,14 @@
 namespace zor {
 namespace {
 
+// Converts a name part to its display code; true when its stem is a Greek
+// letter.
+bool GreekStem(std::string& part) {
+  bool greek = false;
+  GreekName(part, 255, greek);
+  return greek;
+}
+
 constexpr char kSuperMark = '\x0E';  // "|" of a name, once coded
 constexpr char32_t kMiddleDot = 0xB7;
 constexpr char32_t kSymbolOn = 5, kSymbolOff = 6;
@@ -108,8 +116,8 @@ TypesetText TypesetName(std::string_view name, const TextMeasure& m, const NameL
   }
   bool greek = false;
   if (p.formatted) {
-    PrimeSuffixToQuotes(s);
-    greek = GreekName(s);
+    PrimeSuffixToQuotes(s, 255);
+    greek = GreekStem(s);
     ApplyCodes(s);
   }
   const int q = p.hasSuperscripts ? 5 : 3;
@@ -140,7 +148,7 @@ TypesetText TypesetName(std::string_view name, const TextMeasure& m, const NameL
   // A second part on the baseline (the "_@" of a name such as DELTAx).
   if (!rest.empty() && rest[0] == '@') {
     rest.erase(0, 1);
-    const bool g2 = GreekName(rest);
+    const bool g2 = GreekStem(rest);
     if (!rest.empty() && rest.back() == '@') rest.pop_back();
     ApplyCodes(rest);
     const size_t next = rest.find('_');
@@ -225,7 +233,7 @@ TypesetText TypesetName(std::string_view name, const TextMeasure& m, const NameL
       part = rest.substr(0, next + 1);
       rest = rest.substr(next + 1);
     }
-    const bool g = GreekName(part);
+    const bool g = GreekStem(part);
     if (g) {
       const size_t mark = part.find("_@");
       if (mark != std::string::npos) part.erase(mark);

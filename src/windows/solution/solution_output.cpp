@@ -193,7 +193,7 @@ bool SaveSolution(const std::string& fileName, bool append) {
   std::string error;
   if (name.empty() || !WriteFileAtomic(path, text + Utf8ToCp1252(lines), &error)) {
     SetPlaceholder(1, name);
-    SetError(105);
+    SetError(kMsgCannotWrite);
     return false;
   }
   return true;
@@ -209,7 +209,7 @@ bool WriteBatchSolutionFile(const std::string& folder) {
   const std::string path = JoinPath(folder.empty() ? "." : folder, kBatchSolutionFile);
   if (!WriteFileAtomic(path, Utf8ToCp1252(BatchSolutionText()))) {
     SetPlaceholder(1, path);
-    SetError(105);
+    SetError(kMsgCannotWrite);
     return false;
   }
   return true;

@@ -529,7 +529,7 @@ void SolutionWindowModel::ListBlockVariables(Page& pg, const BlockRec& cb, int b
         if (!uncertainty && !var.AltUnits.empty() && ErrorState == 0) {
           double conv = var.Value;
           if (var.Units.empty()) {
-            SetError(99);
+            SetError(kMsgAlternativeUnitsNoUnits);
           } else {
             conv = ConvertValue(ResolveUnitString(var.Units, 0, true), ResolveUnitString(var.AltUnits, 0, true),
                                 var.Value);

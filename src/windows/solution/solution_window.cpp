@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document_state.h"
 #include "core/display_style.h"
 #include "core/errors.h"
 #include "core/numformat.h"
@@ -394,7 +395,7 @@ bool SolutionWindowModel::DropKeyVariable(int varNo, int y) {
     g_keyList.erase(g_keyList.begin() + k);
     g_keyList.insert(g_keyList.begin() + place, varNo);
     for (size_t i = 0; i < g_keyList.size(); ++i) main.Var(g_keyList[i]).KeyVarNo = static_cast<int16_t>(i + 1);
-    OpenDocument().DocumentSaved = false;
+    MarkDocumentChanged();
   }
   VariableRec& v = main.Var(varNo);
   if (v.Show < 0) v.Show = static_cast<int16_t>(-v.Show);
@@ -584,7 +585,7 @@ void ApplyFormatChange(const FormatRequest& r, const FormatChange& c) {
         if (e) e->UnitsOK = -9;
     }
   }
-  OpenDocument().DocumentSaved = false;
+  MarkDocumentChanged();
 }
 
 }  // namespace zor

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "core/solution_values.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -467,18 +468,23 @@ namespace {
 // valid is no longer shown; the Debug window is the window host's.
 class QtSolutionWindowService : public SolutionWindowService {
  public:
-  void ClearSolutionValues(int /*how*/) override {
+  void ShowDebugWindow() override { Windows().ShowWindow("Debug"); }
+};
+class QtSolutionValues : public SolutionValuesService {
+ public:
+  void Clear(int /*mode*/) override {
     if (g_form != nullptr && g_form->ShownByProgram()) g_form->HideFromMainWindow();
   }
-  void ShowDebugWindow() override { Windows().ShowWindow("Debug"); }
 };
 }  // namespace
 
 void InstallSolutionWindowServices() {
   static QtFormatDialogService dialog;
   static QtSolutionWindowService window;
+  static QtSolutionValues values;
   InstallFormatDialog(&dialog);
   InstallSolutionWindowService(&window);
+  InstallSolutionValuesService(&values);
 }
 
 }  // namespace zor
