@@ -20,6 +20,7 @@
 #include "equations/integral_compile.h"
 #include "equations/propcalls.h"
 #include "equations/routines.h"
+#include "equations/solve_driver.h"
 #include "properties/eos/martinhou.h"
 #include "properties/eos/steam_nbs.h"
 #include "properties/fluids/group1.h"
@@ -146,6 +147,7 @@ void ResetEngineState() {
   ResetDocument();
   ExitPending = false;
   ResetSolverState();
+  ClearSolveReport();
   ClearRandomCache();
   ClearRandomValueCache();
   ClearRandomValueMemory();

@@ -10,8 +10,11 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
+#include "core/solution_values.h"
+#include "core/textutil.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -29,6 +32,7 @@
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -217,7 +221,7 @@ void ReadTheText() {
         StatementEnd = StatementStart + static_cast<int>(stmt.size());
       }
     }
-    if (r.CommentDepth == 0 && StartsWith(Upper(TrimLeft(stmt)), "$INCLUDE")) {
+    if (r.CommentDepth == 0 && StartsWith(UpperCase(TrimLeft(stmt)), "$INCLUDE")) {
       CarryOutInclude(stmt);
       continue;
     }
@@ -287,10 +291,10 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
   const bool passTwoFollows = CompilePass == 1 && SecondPassNeeded;
   if (!OpenIfDirectives.empty() && ErrorState == 0 && !passTwoFollows) {
     SetPlaceholder(1, OpenIfDirectives.back().first);
-    ReportAtEnd(683, 432);
+    ReportAtEnd(kMsgMissingEndifDirective, 432);
     stop = true;
   } else if (InDoLastBlock && ErrorState == 0 && !passTwoFollows) {
-    ReportAtEnd(701, 464);
+    ReportAtEnd(kMsgMissingEndDoLast, 464);
     stop = true;
   }
   if (!stop) {
@@ -298,7 +302,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
     CompilingWindow().Hide();
     if (ErrorState == 0 && !AbortFlag && !passTwoFollows && DuplicateOpen()) {
       StatementStart = Reader.LastGoodStart;
-      ReportAtEnd(222, 102);
+      ReportAtEnd(kMsgUnterminatedDuplicate, 102);
     }
     if (ErrorState == 0 && !nested) DisposeOldEquations();
     if (!nested) EndRoutinesOfCompile();
@@ -310,7 +314,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
       if (Reader.CommentDepth > 0) {
         StatementStart = Reader.FirstOpenComment;
         StatementEnd = CompileTextLength - 1;
-        ReportAtEnd(17, 0);
+        ReportAtEnd(kMsgUnmatchedComment, 0);
       } else {
         BlockRec& b = CurrentBlock();
         if (!CompileOnly) SolutionAvailable = true;
@@ -335,9 +339,9 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
             std::string text = CompileStatisticsText(b, 0);
             if (Routes().DiagramMacroRunning) {
               StoredMessageText = text;
-              ErrorState = 100;
+              ErrorState = kMsgStoredText;
             } else if (!ActiveRun().PurgeVariablesRunning) {
-              Alert(text, 1, false);
+              Alert(text, kAlertInformation, false);
             }
           }
         }
@@ -416,7 +420,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
       Diagram().CollectInputs();
       if (ErrorState != 0) {
         if (!(CompileOnly && !showSummary))
-          Alert(StoredMessageText, 1, true);
+          Alert(StoredMessageText, kAlertInformation, true);
         else
           ErrorState = 0;
         SolutionAvailable = false;
@@ -449,6 +453,10 @@ void TakeCompileTextFromEditor() {
 void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, solve, nullptr); }
 
 void CompileEquations(bool showSummary, bool solve) {
+  // The variables (and with a solve the values) change, tables may fill: one
+  // notice of each when the compile ends.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  ModelEvents::Batch tableNotices(TableEvents());
   SizeArraysTableRequested = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
   // Remembered property states do not outlive a compilation (the unit system
@@ -479,7 +487,7 @@ void CompileEquations(bool showSummary, bool solve) {
     SkippedStatements.clear();
     DoLastPresent = false;
     InDoLastBlock = false;
-    SolutionWindow().ClearSolutionValues(2);
+    SolutionValues().Clear(2);
     CompileEquationText(showSummary, solve);
   }
   // The editor shows the comments and marked statements of this compile.
@@ -489,6 +497,7 @@ void CompileEquations(bool showSummary, bool solve) {
 }
 
 void EnsureCompiled(bool withTableColumns) {
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   ErrorState = 0;
   CompileOnly = true;
   const bool heldCommand = CommandCompile;
@@ -599,6 +608,55 @@ void PruneVarInfoEquations(BlockRec& block) {
 
 void DisposeSumTermList() {}
 
+CompileRun TakeCompileRun() {
+  CompileRun run;
+  run.Text = std::move(CompileText);
+  run.TextLength = CompileTextLength;
+  run.LineNo = CompileLineNo;
+  run.StatementStart = StatementStart;
+  run.StatementEnd = StatementEnd;
+  run.ContinuationCount = ContinuationCount;
+  run.IfActive = IfActive;
+  run.OpenIfDirectives = std::move(OpenIfDirectives);
+  run.IfSkipDepth = IfSkipDepth;
+  run.InDoLastBlock = InDoLastBlock;
+  run.LineStarts = std::move(LineStarts);
+  run.LineFirst = std::move(g_lineFirst);
+  run.Reader = std::move(Reader);
+  run.CompileOnly = CompileOnly;
+  run.Block = &CurrentBlock();
+  run.Window = CompilingWindow();
+  // The start state of a text (the reader and the positions are set by the
+  // driver when it takes its text).
+  CompileText.clear();
+  OpenIfDirectives.clear();
+  LineStarts.clear();
+  g_lineFirst.clear();
+  IfActive = true;
+  IfSkipDepth = 0;
+  InDoLastBlock = false;
+  return run;
+}
+
+void RestoreCompileRun(CompileRun run) {
+  CompileText = std::move(run.Text);
+  CompileTextLength = run.TextLength;
+  CompileLineNo = run.LineNo;
+  StatementStart = run.StatementStart;
+  StatementEnd = run.StatementEnd;
+  ContinuationCount = run.ContinuationCount;
+  IfActive = run.IfActive;
+  OpenIfDirectives = std::move(run.OpenIfDirectives);
+  IfSkipDepth = run.IfSkipDepth;
+  InDoLastBlock = run.InDoLastBlock;
+  LineStarts = std::move(run.LineStarts);
+  g_lineFirst = std::move(run.LineFirst);
+  Reader = std::move(run.Reader);
+  CompileOnly = run.CompileOnly;
+  SetCurrentBlock(run.Block == &MainBlock() ? nullptr : run.Block);
+  CompilingWindow() = run.Window;
+}
+
 void LoadLibraryFile(const std::string& path) {
   // A library that includes itself (directly or through others) would never
   // end.
@@ -606,7 +664,7 @@ void LoadLibraryFile(const std::string& path) {
     StoredMessageText = ("Library files are nested more than " + std::to_string(kMaxLibraryNesting - 1) +
                          " deep with $INCLUDE (does a library include itself?): " + path)
                             .substr(0, 255);
-    ErrorState = 100;
+    ErrorState = kMsgStoredText;
     ReportCompileError();
     ErrorState = 0;
     AbortFlag = true;
@@ -617,49 +675,23 @@ void LoadLibraryFile(const std::string& path) {
     ReportIOError(2);
     return;
   }
-  // Everything of the outer run that the inner run changes.
-  const ReaderState savedReader = Reader;
-  const std::string savedText = CompileText;
-  const int savedLength = CompileTextLength, savedLine = CompileLineNo;
-  const int savedStart = StatementStart, savedEnd = StatementEnd, savedCont = ContinuationCount;
-  const bool savedIf = IfActive;
-  auto savedIfs = std::move(OpenIfDirectives);
-  const int savedSkip = IfSkipDepth;
-  auto savedLineStarts = std::move(LineStarts);
-  const std::vector<int> savedLineFirst = g_lineFirst;
-  const bool heldCompileOnly = CompileOnly;
-  const bool savedInDoLastBlock = InDoLastBlock;
-  const CompilingWindowModel savedWindow = CompilingWindow();
-  BlockRec* const savedBlock = &CurrentBlock();
-  OpenIfDirectives.clear();
-  IfActive = true;
-  IfSkipDepth = 0;
-  InDoLastBlock = false;
-  ActiveRun().LoadingLibrary = true;
-  ReadingInclude = true;
-  RunDriver(false, false, &text);
-  if (ErrorState > 0 && CompilePass == 1) {
-    ErrorState = 0;
-    SecondPassNeeded = true;
+  // The outer run goes aside whole; the library is compiled as a text of its
+  // own in the library's run context.
+  CompileRun outer = TakeCompileRun();
+  const bool heldInclude = ReadingInclude;
+  {
+    ScopedRunContext library;
+    ActiveRun().LoadingLibrary = true;
+    ReadingInclude = true;
+    RunDriver(false, false, &text);
+    if (ErrorState > 0 && CompilePass == 1) {
+      ErrorState = 0;
+      SecondPassNeeded = true;
+    }
   }
-  CompileOnly = heldCompileOnly;
-  ReadingInclude = false;
-  ActiveRun().LoadingLibrary = false;
-  Reader = savedReader;
-  CompileText = savedText;
-  CompileTextLength = savedLength;
-  CompileLineNo = savedLine + 1;
-  StatementStart = savedStart;
-  StatementEnd = savedEnd;
-  ContinuationCount = savedCont;
-  IfActive = savedIf;
-  OpenIfDirectives = std::move(savedIfs);
-  IfSkipDepth = savedSkip;
-  InDoLastBlock = savedInDoLastBlock;
-  LineStarts = std::move(savedLineStarts);
-  g_lineFirst = savedLineFirst;
-  SetCurrentBlock(savedBlock == &MainBlock() ? nullptr : savedBlock);
-  CompilingWindow() = savedWindow;
+  ReadingInclude = heldInclude;
+  outer.LineNo += 1;
+  RestoreCompileRun(std::move(outer));
   // The outer text is compiled on; the library run's verdict is not its own.
   EquationsCompiled = false;
 }

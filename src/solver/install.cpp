@@ -25,6 +25,7 @@ class SolverServiceImpl final : public SolverService {
     zor::SolveOneEquation(e, solved, next, retry);
   }
   void SolveSingleUnknownEquations(bool first) override {
+    if (first) FailedBlockNo = 0;  // a new solution starts
     BoundConflictCheck = true;
     zor::SolveSingleUnknownEquations(first);
     BoundConflictCheck = false;
@@ -38,6 +39,12 @@ class SolverServiceImpl final : public SolverService {
   void StartCalculationClock(double s) override { zor::StartCalculationClock(s); }
   void SolveCommand() override { zor::SolveCommand(); }
   void SolveWhileCompiling(EquationRec& e) override;
+  void AddSolverFigures(SolveReport& r) override {
+    r.iterations = LastSolveCounters().iterations;
+    r.failedBlock = FailedBlockNo;
+    r.largestResidual = MainBlock().MaxRes;
+    r.elapsedSeconds = ElapsedCalculationSeconds();
+  }
 };
 
 SolverServiceImpl g_impl;

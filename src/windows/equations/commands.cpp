@@ -1,5 +1,6 @@
 #include "windows/equations/commands.h"
 
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
@@ -21,7 +22,10 @@ void EquationsCommands::Run(std::string_view command) {
 }
 
 void EquationsCommands::OpenDocument(const std::string& path) {
-  if (Alert("The equations shown now are replaced by the document\n" + path + "\nOpen it?", 9, false) != 6)
+  if (!DocumentSaved() &&
+      Alert("The open document has changes that are not saved; they are lost when\n" + path +
+                "\nis opened. Open it anyway?",
+            9, false) != 6)
     return;
   ReadDocumentFile(false, path);
 }

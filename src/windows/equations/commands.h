@@ -1,8 +1,8 @@
 // What the Equations window asks of the rest of the program: showing the
-// other windows, the calculation commands, the dialogs of other parts and the
-// macro recorder. The application shell installs its implementation; until
+// other windows, the calculation commands and the dialogs of other parts. The application shell installs its implementation; until
 // then a headless default answers (no other windows exist, Solve compiles and
-// solves, documents are read in place, dialogs answer nothing).
+// solves, documents are read in place after the question about unsaved
+// changes, dialogs answer nothing).
 #pragma once
 #include <optional>
 #include <string>
@@ -35,8 +35,6 @@ class EquationsCommands {
   // The Format and Units dialog for a variable of the equations at a text
   // position (byte offset); answers whether one was found and shown.
   virtual bool VariableInfo(const std::string& /*name*/, int /*position*/) { return false; }
-  // Appends a line to the macro being recorded (nothing when not recording).
-  virtual void RecordMacroLine(const std::string& /*line*/) {}
   // The result windows close after an edit (option HideSolution).
   virtual void HideSolution() {}
 };

@@ -12,7 +12,9 @@
 
 #include "app/engine.h"
 #include "core/errors.h"
+#include "core/document_state.h"
 #include "core/host.h"
+#include "core/macro_recorder.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -304,7 +306,9 @@ TEST(TypingSnapshotRuleTest, SnapshotsAtWordAndLineBoundariesAndJumps) {
 TEST_F(EquationsWindow, TypingAWordTakesOneSnapshotAtTheSpace) {
   SetText("");
   model.RestartUndo();
+  MarkDocumentSaved();
   Type("abc");
+  EXPECT_FALSE(DocumentSaved());  // typing marks the document changed
   // The very first key is far from the start mark: that one snapshot holds "".
   ASSERT_TRUE(model.CanUndo());
   Type(" def");
@@ -450,10 +454,9 @@ class RecordingCommands : public EquationsCommands {
   void SelectPlotTab(int n) override { selectedTab = n; }
   void Run(std::string_view c) override { ran.emplace_back(c); }
   std::optional<std::string> PickUnits() override { return units; }
-  void RecordMacroLine(const std::string& l) override { macro.push_back(l); }
   std::set<int> exists;
   std::vector<int> shown;
-  std::vector<std::string> ran, macro;
+  std::vector<std::string> ran;
   int tabs = 0, selectedTab = 0;
   std::optional<std::string> units;
 };
@@ -644,18 +647,19 @@ TEST_F(EquationsWindow, VariableHintShowsValueAfterASolveAndUnitsBefore) {
 // -------------------------------------------------------------------- Copy
 
 TEST_F(EquationsWindow, CopyRecordsTheMacroLineAndDropsTheTrailingBreak) {
-  RecordingCommands rec;
-  InstallEquationsCommands(&rec);
+  CollectingMacroRecorder rec;
+  InstallMacroRecorder(&rec);
   SetText("abc\ndefg\nh\n");
   model.Text().Select(1, 6);  // "bc\nde"
   model.Copy(0);
   EXPECT_EQ(Clipboard().GetText(), "bc\nde");
-  ASSERT_EQ(rec.macro.size(), 1u);
-  EXPECT_EQ(rec.macro[0], "COPY Equations L1 C2:L2 C2");
+  ASSERT_EQ(rec.lines.size(), 1u);
+  EXPECT_EQ(rec.lines[0], "COPY Equations L1 C2:L2 C2");
   model.Text().Select(4, 9);  // "defg\n"
   model.Copy(0);
   EXPECT_EQ(Clipboard().GetText(), "defg");
-  EXPECT_EQ(rec.macro[1], "COPY Equations L2 C1:L2 C4");
+  EXPECT_EQ(rec.lines[1], "COPY Equations L2 C1:L2 C4");
+  InstallMacroRecorder(nullptr);
   // Paste replaces the selection, one snapshot before.
   model.Text().Select(0, 3);
   model.RestartUndo();

@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
+#include "core/document_state.h"
 #include "core/host.h"
+#include "core/macro_recorder.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/solution_values.h"
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/report.h"
-#include "equations/services.h"
 #include "windows/equations/commands.h"
 
 namespace zor {
@@ -78,6 +80,12 @@ void EquationsWindowModel::UserChangedText(bool lengthChanged) {
   EquationsCompiled = false;
   if (lengthChanged) HideSolution();
   didHide_ = false;
+  MarkDocumentChanged();
+}
+
+void EquationsWindowModel::ProgramChangedText() {
+  EquationsCompiled = false;
+  MarkDocumentChanged();
 }
 
 void EquationsWindowModel::HideSolution() {
@@ -93,6 +101,7 @@ void EquationsWindowModel::Delete(int firstVisibleLine) {
   const int s = text_.SelMin(), e = text_.SelMax();
   if (e > s) text_.Edit(s, e - s, "");
   text_.Select(s, s);
+  ProgramChangedText();
 }
 
 void EquationsWindowModel::Cut(int firstVisibleLine) {
@@ -103,6 +112,7 @@ void EquationsWindowModel::Cut(int firstVisibleLine) {
   const int s = text_.SelMin();
   text_.Edit(s, text_.SelMax() - s, "");
   text_.Select(s, s);
+  ProgramChangedText();
 }
 
 void EquationsWindowModel::Copy(int firstVisibleLine) {
@@ -114,7 +124,7 @@ void EquationsWindowModel::Copy(int firstVisibleLine) {
   }
   TakeSnapshot(firstVisibleLine);
   if (e > s) Clipboard().SetText(text_.SelectedText());
-  EqCommands().RecordMacroLine(CopyMacroLine(text_, s, e));
+  if (Recorder().Recording()) Recorder().Record(CopyMacroLine(text_, s, e));
 }
 
 void EquationsWindowModel::Paste(int firstVisibleLine, bool fromPopup) {
@@ -131,6 +141,7 @@ void EquationsWindowModel::Paste(int firstVisibleLine, bool fromPopup) {
   s = text_.SelMin();
   const int n = text_.Paste(s, text_.SelMax() - s, clip);
   text_.Select(s + n, s + n);
+  ProgramChangedText();
 }
 
 void EquationsWindowModel::Highlight(const std::function<uint32_t(uint32_t)>& pick) {
@@ -144,12 +155,16 @@ void EquationsWindowModel::Highlight(const std::function<uint32_t(uint32_t)>& pi
     text_.AddHighlight(s, e, highlightRgb);
   }
   text_.Select(text_.SelEnd(), text_.SelEnd());
+  MarkDocumentChanged();
 }
 
 void EquationsWindowModel::ApplyHighlightColour() {
   if (text_.ReadOnly()) return;  // protected equations
   const int s = text_.SelMin(), e = text_.SelMax();
-  if (e > s) text_.AddHighlight(s, e, highlightRgb);
+  if (e > s) {
+    text_.AddHighlight(s, e, highlightRgb);
+    MarkDocumentChanged();
+  }
   text_.Select(text_.SelEnd(), text_.SelEnd());
 }
 
@@ -187,6 +202,7 @@ void EquationsWindowModel::UnitsList() {
   const std::string ins = UnitsInsertion(text_.Str(), s, *units);
   const int n = text_.Paste(s, text_.SelMax() - s, ins);
   text_.Select(s + n, s + n);
+  ProgramChangedText();
 }
 
 void EquationsWindowModel::VariableInfo() {
@@ -263,7 +279,7 @@ EquationsWindowModel::StatusAction EquationsWindowModel::ClickStatusPanel(int pa
     case 8: {
       StepComplexMode(f.doComplex, f.Usingj, ImaginaryUnitChar);
       MainBlock().doComplex = f.doComplex;
-      SolutionWindow().ClearSolutionValues(1);
+      SolutionValues().Clear(1);
       SolutionAvailable = false;
       didHide_ = false;
       HideSolution();
@@ -271,6 +287,22 @@ EquationsWindowModel::StatusAction EquationsWindowModel::ClickStatusPanel(int pa
     }
     default: return StatusAction::Refresh;
   }
+}
+
+}  // namespace zor
+
+namespace zor {
+
+bool EquationsWindowModel::CommentBraces() {
+  if (text_.ReadOnly() || !ToggleComment(text_, '{', '}')) return false;
+  ProgramChangedText();
+  return true;
+}
+
+bool EquationsWindowModel::CommentQuotes() {
+  if (text_.ReadOnly() || !ToggleComment(text_, '"', '"')) return false;
+  ProgramChangedText();
+  return true;
 }
 
 }  // namespace zor

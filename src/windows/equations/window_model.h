@@ -52,6 +52,8 @@ class EquationsWindowModel {
   // ---- Text changes made by the user ----
   // Called after every change of the text by the user (not by the program).
   void UserChangedText(bool lengthChanged);
+  // A change of the text or its highlights made by a command of the window.
+  void ProgramChangedText();
   // Result windows close once per change (the flag clears on activation).
   void HideSolution();
   void Activated() { didHide_ = false; }
@@ -67,8 +69,8 @@ class EquationsWindowModel {
   void Paste(int firstVisibleLine, bool fromPopup);
 
   // ---- Comments and highlights (no snapshot) ----
-  bool CommentBraces() { return !text_.ReadOnly() && ToggleComment(text_, '{', '}'); }
-  bool CommentQuotes() { return !text_.ReadOnly() && ToggleComment(text_, '"', '"'); }
+  bool CommentBraces();
+  bool CommentQuotes();
   // Removes a highlight under the selection, or asks `pick` for a colour
   // (starting from yellow; the colour it answers is used even when the user
   // cancelled) and puts it on. The selection collapses.

@@ -80,7 +80,7 @@ class EquationsWindowGui : public ::testing::Test {
     main->resize(760, 560);
     form = CreateEquationsWindow(main.get());
     main->show();
-    form->Show();
+    form->ShowInMainWindow();
     form->Frame()->resize(700, 480);
     form->Frame()->move(0, 0);
     ed = form->MainEditor();
