@@ -16,6 +16,7 @@
 #include "documents/doc_reset.h"
 #include "documents/install.h"
 #include "equations/compile_state.h"
+#include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/integral_compile.h"
 #include "equations/propcalls.h"
@@ -142,6 +143,7 @@ void ResetEngineState() {
   ResetAbortPolling();
   ResetRunContext();
   ResetCompileState();
+  ImaginaryUnitChar = 'i';  // the status bar's complex-mode cycle and $COMPLEX change it
   // A fresh program has no library routines or blocks either.
   ExitPending = true;
   ResetDocument();

@@ -1,5 +1,6 @@
 #include "windows/equations/commands.h"
 
+#include "core/command_runner.h"
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "documents/doc_io.h"
@@ -15,9 +16,10 @@ EquationsCommands* g_commands = &g_default;
 
 void EquationsCommands::Run(std::string_view command) {
   if (command == "Solve") {
-    ClearError();
-    CompileOnly = false;
-    CompileEquations(false, true);
+    RunCommand("solve", [] {
+      CompileOnly = false;
+      CompileEquations(false, true);
+    });
   }
 }
 

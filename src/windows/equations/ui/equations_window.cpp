@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/command_runner.h"
 #include "core/drawing.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -819,7 +820,8 @@ void TEquationForm::EditorMouseMoved(EquationsEditor* ed, const QPoint& p) {
 
 void TEquationForm::BuildPopup() {
   popup_ = new QMenu(this);
-  auto item = [this](int i, const char* caption, const QKeySequence& key, auto fn) {
+  auto item = [this](int i, const char* caption, const QKeySequence& key, auto body) {
+    auto fn = [caption, body] { RunCommand(caption, body); };
     QAction* a = popup_->addAction(caption);
     if (!key.isEmpty()) {
       a->setShortcut(key);
@@ -893,7 +895,10 @@ QMenu* TEquationForm::PreparePopup(EquationsEditor* editor, const QPoint&) {
 // -------------------------------------------------------------------- links
 
 void TEquationForm::RunLink(const QString& link) {
-  const LinkRequest r = model_.LinkClicked(link.toStdString());
+  LinkRequest r;
+  // Nothing a command throws may reach the event loop.
+  if (!RunCommand("link", [&] { r = model_.LinkClicked(link.toStdString()); }) && r.kind == LinkRequest::Kind::None)
+    return;
   switch (r.kind) {
     case LinkRequest::Kind::Web: OpenLink(QString::fromStdString(r.target)); break;
     case LinkRequest::Kind::OpenDocument: EqCommands().OpenDocument(r.path); break;
