@@ -244,8 +244,11 @@ std::string EquationsText::SelectedText() const {
 }
 
 void EquationsText::ColourText(const std::vector<TextColourRun>& runs) {
-  colouring_ = runs;
-  Tidy(colouring_, Length());
+  std::vector<TextColourRun> tidy = runs;
+  Tidy(tidy, Length());
+  // Table runs compile the same text again and again: nothing to repaint then.
+  if (tidy == colouring_) return;
+  colouring_ = std::move(tidy);
   MarksChangedNotice();
 }
 
