@@ -644,6 +644,18 @@ TEST_F(EquationsWindow, VariableHintShowsValueAfterASolveAndUnitsBefore) {
   EXPECT_EQ(model.VariableHint(), "");
 }
 
+TEST_F(EquationsWindow, VariableHintInsideAFunctionNamesItsParameter) {
+  SetText("FUNCTION twice(a)\n  twice = 2 * a\nEND\na = 100\ny = twice(4)\n");
+  EqCommands().Run("Solve");
+  ASSERT_TRUE(SolutionAvailable);
+  const int inside = static_cast<int>(model.Text().Str().find("* a")) + 2;
+  model.Text().Select(inside, inside + 1);
+  EXPECT_EQ(model.VariableHint().substr(0, 3), "a=4");  // the parameter, not Main's a
+  const int outside = static_cast<int>(model.Text().Str().find("a = 100"));
+  model.Text().Select(outside, outside + 1);
+  EXPECT_EQ(model.VariableHint().substr(0, 5), "a=100");
+}
+
 // -------------------------------------------------------------------- Copy
 
 TEST_F(EquationsWindow, CopyRecordsTheMacroLineAndDropsTheTrailingBreak) {

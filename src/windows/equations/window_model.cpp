@@ -16,6 +16,8 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/report.h"
+#include "equations/routine_params.h"
+#include "equations/routines.h"
 #include "windows/equations/commands.h"
 
 namespace zor {
@@ -237,6 +239,20 @@ std::string EquationsWindowModel::VariableHint() const {
     if (b && b->inUse && !b->isExternal && caret + 1 >= b->StartPos && caret + 1 <= b->EndPos) {
       block = b;
       break;
+    }
+  }
+  if (block == nullptr) {
+    // A user function or procedure whose text holds the caret: its
+    // parameters and locals.
+    for (int slot = 1; slot <= RoutineCount(); ++slot) {
+      const FuncProcRec* r = Routine(slot);
+      if (r == nullptr || r->FromLibrary || caret + 1 < r->HeaderStart || caret + 1 > r->EndPos) continue;
+      bool found = false;
+      const int32_t k = FindRoutineParameter(r->ParIndex, name, found);
+      if (!found || k < 0 || k >= static_cast<int32_t>(r->Pars.size())) return {};
+      const ParRec& p = r->Pars[static_cast<size_t>(k)];
+      if (!SolutionAvailable) return p.Units;
+      return p.Name + "=" + FormatNumber(p.Value, p.DisplayF) + " " + p.Units;
     }
   }
   if (block == nullptr && !blocks.empty()) block = blocks[0].get();
