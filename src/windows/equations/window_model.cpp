@@ -86,8 +86,8 @@ void EquationsWindowModel::UserChangedText(bool lengthChanged) {
 }
 
 void EquationsWindowModel::ProgramChangedText() {
-  EquationsCompiled = false;
-  MarkDocumentChanged();
+  // The window's own edits change the text as typing does.
+  UserChangedText(true);
 }
 
 void EquationsWindowModel::HideSolution() {

@@ -530,6 +530,9 @@ void TEquationForm::DocumentChanged(int pos, int removed, int added) {
     cut.removeSelectedText();
     syncing_ = false;
   }
+  // With the option set, what the user types shows in the comment colour
+  // until the next compile colours the text.
+  if (FormatInfo().HiliteComments && in > 0) t.SetComment(start + static_cast<int>(p), start + static_cast<int>(p) + in, 0);
   SyncSelectionFrom(TheEditor());
   model_.UserChangedText(t.Length() != wasLen);
   UpdateMargins();

@@ -145,6 +145,17 @@ TEST_F(EquationsWindowGui, TypingUndoAndTheBoldParenthesis) {
   EXPECT_FALSE(form->Document()->isUndoAvailable());
 }
 
+TEST_F(EquationsWindowGui, WithHiliteCommentsTypedTextIsBlueUntilTheNextCompile) {
+  FormatInfo().HiliteComments = 1;
+  QTest::keyClicks(ed, "x = 3");
+  EXPECT_EQ(FormatAt(form->Document(), 2).foreground().color(), IndexColour(1));
+  EqCommands().Run("Solve");
+  EXPECT_NE(FormatAt(form->Document(), 2).foreground().color(), IndexColour(1));
+  FormatInfo().HiliteComments = 0;
+  QTest::keyClicks(ed, " + 1");
+  EXPECT_NE(FormatAt(form->Document(), 6).foreground().color(), IndexColour(1));
+}
+
 TEST_F(EquationsWindowGui, DoubleClickSelectsBySubscriptRules) {
   QTest::keyClicks(ed, "y = X[3] + X[i,j]");
   const std::string t = DocText();
