@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "core/command_runner.h"
@@ -250,6 +251,26 @@ void EquationsEditor::mousePressEvent(QMouseEvent* e) {
 void EquationsEditor::mouseMoveEvent(QMouseEvent* e) {
   QPlainTextEdit::mouseMoveEvent(e);
   form_->EditorMouseMoved(this, e->position().toPoint());
+}
+
+void EquationsEditor::wheelEvent(QWheelEvent* e) {
+  // The wheel scrolls whatever keys are held (no zoom, no sideways scroll);
+  // with Shift alone or the left button held it also extends the selection
+  // to the character that comes under the pointer.
+  const bool extend = e->modifiers() == Qt::ShiftModifier || e->buttons() == Qt::LeftButton;
+  QWheelEvent plain(e->position(), e->globalPosition(), e->pixelDelta(), e->angleDelta(), e->buttons(),
+                    Qt::NoModifier, e->phase(), e->inverted());
+  QPlainTextEdit::wheelEvent(&plain);
+  e->setAccepted(plain.isAccepted());
+  if (!extend) return;
+  QTextCursor c = textCursor();
+  const int start = std::min(c.anchor(), c.position());
+  const int at = cursorForPosition(e->position().toPoint()).position();
+  if (at < start) return;
+  c.setPosition(start);
+  c.setPosition(at, QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  form_->SyncSelectionFrom(this);
 }
 
 void EquationsEditor::contextMenuEvent(QContextMenuEvent* e) {

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <functional>
 
@@ -328,6 +329,23 @@ TEST_F(EquationsWindowGui, StatusBarFollowsThePointerAndItsClicks) {
   EXPECT_EQ(ed->lineWrapMode(), wrap ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   FormatInfo().WordWrap = wrap;
   form->SetFontInfo();
+}
+
+TEST_F(EquationsWindowGui, ShiftWheelScrollsAndExtendsTheSelection) {
+  std::string text;
+  for (int k = 1; k <= 200; ++k) text += "w" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+  form->Model().Text().SetText(text);
+  QApplication::processEvents();
+  SelectDoc(ed, 0, 2);
+  const QPoint at(40, 60);
+  QWheelEvent wheel(at, ed->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton,
+                    Qt::ShiftModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(ed->viewport(), &wheel);
+  EXPECT_GT(ed->FirstVisibleLine(), 0);  // scrolled down, not sideways
+  EXPECT_EQ(ed->textCursor().selectionStart(), 0);
+  EXPECT_GT(ed->textCursor().selectionEnd(), 2);
+  EXPECT_EQ(form->Model().Text().SelMin(), 0);
+  EXPECT_GT(form->Model().Text().SelMax(), 2);
 }
 
 TEST_F(EquationsWindowGui, ContinuationMarksOnWrappedLines) {
