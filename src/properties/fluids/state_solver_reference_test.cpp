@@ -1,0 +1,257 @@
+// The state solvers of the Helmholtz engine against stored answers: for
+// water (IAPWS-95), R134a, nitrogen, propane and carbon dioxide over a grid
+// of compressed-liquid, vapour, two-phase, near-critical and supercritical
+// states, the states found from (h, s), (T, v), (P, h) and (P, s) must equal
+// the answers recorded in testdata/state_solver_reference.txt, to 1e-9
+// relative. The file was written once by the disabled test
+// DISABLED_WriteReference below; rewrite it only on purpose.
+//
+// A second test sweeps every library fluid with (T, v) states close to both
+// saturated densities: the phase found must be the one that the refined
+// saturated densities give, with the state computed as one Helmholtz
+// evaluation (single phase) or the mixture of the saturated ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/substances.h"
+#include "properties/eos/eos_test_support.h"
+#include "properties/eos/geneos.h"
+#include "properties/fluids/group1.h"
+#include "properties/fluids/group2.h"
+#include "properties/fluids/group3.h"
+
+namespace zor {
+namespace {
+
+using testing_support::SolvePair;
+
+const std::string kReference =
+    std::string(ZOR_TESTDATA_DIR) + "/fluids/testdata/state_solver_reference.txt";
+
+// Steam_IAPWS, R134a, Nitrogen, Propane, CarbonDioxide.
+const int kFluids[] = {56, 47, 28, 52, 29};
+
+class StateSolverReference : public testing_support::PropertyTest {
+ protected:
+  void SetUp() override {
+    SetUpProperties(100, false);
+    InstallHelmholtzFluidsGroup1();
+    InstallHelmholtzFluidsGroup2();
+    InstallHelmholtzFluidsGroup3();
+  }
+};
+
+struct Case {
+  int fluid, c1, c2;
+  double v1, v2;
+  int error;             // 0: solved
+  double out[7];         // T, P, h, u, s, v, x
+};
+
+// The base states of a fluid: (code, value) pairs after T.
+struct Base { double T; int c2; double v2; };
+
+std::vector<Base> BaseStates(GenEOS& f) {
+  const double Tc = f.TCC, Pc = f.PCC;
+  const double Pmax = 0.9 * f.PCorrMax;
+  const double Tlo = std::max(f.TCorrMin, f.Tf) + 0.5;
+  std::vector<Base> out;
+  std::vector<double> temps;
+  for (int k = 0; k < 4; ++k) temps.push_back(Tlo + k * (0.97 * Tc - Tlo) / 3);
+  temps.push_back(0.995 * Tc);
+  for (double T : temps) {
+    const double Ps = f.PSat(T, 0);
+    out.push_back({T, 2, std::min(1.02 * Ps + 1e-3 * Pc, Pmax)});
+    out.push_back({T, 2, std::min(Ps + 2 * Pc, Pmax)});
+    out.push_back({T, 2, 0.97 * Ps});
+    out.push_back({T, 2, 0.1 * Ps});
+    for (double x : {0.0, 0.3, 0.95, 1.0}) out.push_back({T, 7, x});
+  }
+  for (double r : {1.02, 1.3, 2.5}) {
+    const double T = std::min(r * Tc, f.TCorrMax);
+    for (double p : {0.05, 1.2, 4.0}) out.push_back({T, 2, std::min(p * Pc, Pmax)});
+  }
+  return out;
+}
+
+double Out(int k) { return GenEOSResult[static_cast<size_t>(k)]; }
+
+Case Record(GenEOS& f, int fluid, int c1, double v1, int c2, double v2) {
+  Case c{fluid, c1, c2, v1, v2, 0, {}};
+  if (!SolvePair(f, c1, v1, c2, v2, true)) {
+    c.error = ErrorState;
+    ClearError();
+    return c;
+  }
+  for (int k = 0; k < 7; ++k) c.out[k] = Out(k + 1);
+  return c;
+}
+
+// Every case of the grid, solved by the solvers as they stand.
+std::vector<Case> SolveGrid() {
+  std::vector<Case> cases;
+  for (int no : kFluids) {
+    ClearError();
+    std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
+    if (!f) continue;
+    for (const Base& b : BaseStates(*f)) {
+      GenEOSState s;
+      if (!SolvePair(*f, 1, b.T, b.c2, b.v2, s, true)) { ClearError(); continue; }
+      cases.push_back(Record(*f, no, 3, s.h, 5, s.s));
+      cases.push_back(Record(*f, no, 1, s.T, 6, s.v));
+      cases.push_back(Record(*f, no, 2, s.P, 3, s.h));
+      cases.push_back(Record(*f, no, 2, s.P, 5, s.s));
+      // Densities just inside and outside the saturated ends.
+      if (b.c2 == 7 && (b.v2 == 0 || b.v2 == 1)) {
+        for (double e : {-2e-2, -1e-3, -1e-6, 1e-6, 1e-3, 2e-2})
+          cases.push_back(Record(*f, no, 1, s.T, 6, s.v * (1 + e)));
+      }
+    }
+  }
+  return cases;
+}
+
+bool ReadReference(std::vector<Case>& cases) {
+  std::ifstream in(kReference);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    Case c{};
+    s >> c.fluid >> c.c1 >> c.v1 >> c.c2 >> c.v2 >> c.error;
+    if (c.error == 0)
+      for (double& x : c.out) s >> x;
+    if (!s) return false;
+    cases.push_back(c);
+  }
+  return true;
+}
+
+TEST_F(StateSolverReference, DISABLED_WriteReference) {
+  const std::vector<Case> cases = SolveGrid();
+  FILE* out = std::fopen(kReference.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  std::fprintf(out,
+               "# fluid c1 v1 c2 v2 error T P h u s v x (K, kPa, kJ/kg, kJ/(kg K), m^3/kg)\n");
+  for (const Case& c : cases) {
+    std::fprintf(out, "%d %d %.17g %d %.17g %d", c.fluid, c.c1, c.v1, c.c2, c.v2, c.error);
+    if (c.error == 0)
+      for (double x : c.out) std::fprintf(out, " %.17g", x);
+    std::fprintf(out, "\n");
+  }
+  std::fclose(out);
+}
+
+TEST_F(StateSolverReference, StatesEqualTheStoredAnswers) {
+  std::vector<Case> cases;
+  ASSERT_TRUE(ReadReference(cases)) << kReference;
+  ASSERT_GT(cases.size(), 500u);
+  std::unique_ptr<GenEOS> f;
+  int current = -1, solved = 0;
+  for (const Case& c : cases) {
+    if (c.fluid != current) {
+      ClearError();
+      f = testing_support::MakeGenEOS(c.fluid);
+      ASSERT_NE(f, nullptr) << c.fluid;
+      current = c.fluid;
+    }
+    const bool ok = SolvePair(*f, c.c1, c.v1, c.c2, c.v2, true);
+    const std::string what = "fluid " + std::to_string(c.fluid) + " (" + std::to_string(c.c1) +
+                             ", " + std::to_string(c.c2) + ") = (" + std::to_string(c.v1) +
+                             ", " + std::to_string(c.v2) + ")";
+    if (c.error != 0) {
+      // A state refused before may be found now, never the reverse.
+      ClearError();
+      continue;
+    }
+    ++solved;
+    ASSERT_TRUE(ok) << what << ": error " << ErrorState;
+    // Energies and entropies are compared on the scale of R Tc and R, so
+    // that a value near the reference state's zero is not held to 1e-9 of
+    // nothing; the quality absolutely.
+    const double scale[7] = {0, 0, f->Rs() * f->TCC, f->Rs() * f->TCC, f->Rs(), 0, 1};
+    for (int k = 0; k < 7; ++k) {
+      const double want = c.out[k], got = Out(k + 1);
+      EXPECT_LE(std::fabs(got - want), 1e-9 * (std::fabs(want) + scale[k]))
+          << what << ": output " << k + 1 << " is " << got << ", was " << want;
+    }
+  }
+  EXPECT_GT(solved, 500);
+}
+
+// (T, v) beside the saturated densities of every library fluid: the phase
+// and the state are those of the refined saturated densities.
+TEST_F(StateSolverReference, TemperatureVolumeBesideTheDomeOfEveryFluid) {
+  std::set<int> seen;
+  const auto& table = SubstanceTable();
+  int fluids = 0;
+  for (int no = 1; no <= kBuiltinSubstanceLast && no < static_cast<int>(table.size()); ++no) {
+    if (table[static_cast<size_t>(no)].Kind != kSubstanceHelmholtz) continue;
+    ClearError();
+    std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
+    ClearError();
+    if (!f || !seen.insert(f->ID).second) continue;
+    ++fluids;
+    const double Tlo = std::max(f->TCorrMin, f->Tf) + 0.5, Tc = f->TCC;
+    for (double r : {0.0, 0.3, 0.6, 0.85, 0.95, 0.99}) {
+      const double T = Tlo + r * (Tc - Tlo);
+      if (!(T < Tc)) continue;
+      ClearError();
+      const double vf = 1.0 / f->rho_f(T), vg = 1.0 / f->rho_g(T);
+      if (ErrorState != 0 || !(vf > 0) || !(vg > vf) || !std::isfinite(vg)) continue;
+      for (double e : {-0.2, -0.05, -1e-2, -1e-3, -1e-5, 1e-5, 1e-3, 1e-2, 0.05, 0.2}) {
+        for (double vs : {vf, vg}) {
+          const double v = vs * (1 + e);
+          GenEOSState want;
+          f->StateAt(T, 1.0 / v, want);
+          double x = v < vf ? -100 : 100;
+          if (vf <= v && v <= vg) {
+            x = (v - vf) / (vg - vf);
+            GenEOSState a, b;
+            f->StateAt(T, 1.0 / vf, a);
+            f->StateAt(T, 1.0 / vg, b);
+            want.P = f->PSat(T, x);  // blends: between bubble and dew pressure
+            want.u = (1 - x) * a.u + x * b.u;
+            want.s = (1 - x) * a.s + x * b.s;
+          }
+          GenEOSState got;
+          const bool ok = SolvePair(*f, 1, T, 6, v, got, true);
+          const std::string what = table[static_cast<size_t>(no)].Name + " T " +
+                                   std::to_string(T) + " v/v_sat - 1 = " + std::to_string(e) +
+                                   (vs == vf ? " (liquid end)" : " (vapour end)");
+          if (!(want.P > 0)) {
+            // A stretched liquid: refused by the pressure range check.
+            EXPECT_EQ(ErrorState, 140) << what;
+            continue;
+          }
+          ASSERT_TRUE(ok) << what << ": error " << ErrorState;
+          EXPECT_NEAR(got.x, x, 1e-9) << what;
+          // A liquid's pressure is a small difference of large terms: its
+          // rounding is on the scale of rho R T.
+          EXPECT_NEAR(got.P, want.P, 1e-9 * std::fabs(want.P) + 1e-11 * f->Rs() * T / v) << what;
+          // GenEOSResult carries the reference offsets.
+          const SubstanceRec& entry = table[static_cast<size_t>(f->ID)];
+          const double RTc = f->Rs() * Tc;
+          EXPECT_NEAR(got.u + entry.HReferenceOffset, want.u,
+                      1e-9 * (std::fabs(want.u) + RTc)) << what;
+          EXPECT_NEAR(got.s + entry.SReferenceOffset, want.s,
+                      1e-9 * (std::fabs(want.s) + f->Rs())) << what;
+        }
+      }
+    }
+  }
+  EXPECT_GE(fluids, 60);
+}
+
+}  // namespace
+}  // namespace zor
