@@ -36,6 +36,8 @@ using testing_support::SolvePair;
 
 const std::string kReference =
     std::string(ZOR_TESTDATA_DIR) + "/fluids/testdata/state_solver_reference.txt";
+const std::string kSaturationReference =
+    std::string(ZOR_TESTDATA_DIR) + "/fluids/testdata/saturation_reference.txt";
 
 // Steam_IAPWS, R134a, Nitrogen, Propane, CarbonDioxide.
 const int kFluids[] = {56, 47, 28, 52, 29};
@@ -120,8 +122,8 @@ std::vector<Case> SolveGrid() {
   return cases;
 }
 
-bool ReadReference(std::vector<Case>& cases) {
-  std::ifstream in(kReference);
+bool ReadCases(const std::string& path, std::vector<Case>& cases) {
+  std::ifstream in(path);
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
@@ -137,10 +139,9 @@ bool ReadReference(std::vector<Case>& cases) {
   return true;
 }
 
-TEST_F(StateSolverReference, DISABLED_WriteReference) {
-  const std::vector<Case> cases = SolveGrid();
-  FILE* out = std::fopen(kReference.c_str(), "w");
-  ASSERT_NE(out, nullptr);
+void WriteCases(const std::string& path, const std::vector<Case>& cases) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  ASSERT_NE(out, nullptr) << path;
   std::fprintf(out,
                "# fluid c1 v1 c2 v2 error T P h u s v x (K, kPa, kJ/kg, kJ/(kg K), m^3/kg)\n");
   for (const Case& c : cases) {
@@ -152,17 +153,19 @@ TEST_F(StateSolverReference, DISABLED_WriteReference) {
   std::fclose(out);
 }
 
-TEST_F(StateSolverReference, StatesEqualTheStoredAnswers) {
-  std::vector<Case> cases;
-  ASSERT_TRUE(ReadReference(cases)) << kReference;
-  ASSERT_GT(cases.size(), 500u);
+// Solves every stored case again and compares with its stored answer; the
+// number of cases solved before.
+int ExpectStoredAnswers(const std::vector<Case>& cases) {
   std::unique_ptr<GenEOS> f;
   int current = -1, solved = 0;
   for (const Case& c : cases) {
     if (c.fluid != current) {
       ClearError();
       f = testing_support::MakeGenEOS(c.fluid);
-      ASSERT_NE(f, nullptr) << c.fluid;
+      if (!f) {
+        ADD_FAILURE() << "no fluid " << c.fluid;
+        return solved;
+      }
       current = c.fluid;
     }
     const bool ok = SolvePair(*f, c.c1, c.v1, c.c2, c.v2, true);
@@ -170,12 +173,13 @@ TEST_F(StateSolverReference, StatesEqualTheStoredAnswers) {
                              ", " + std::to_string(c.c2) + ") = (" + std::to_string(c.v1) +
                              ", " + std::to_string(c.v2) + ")";
     if (c.error != 0) {
-      // A state refused before may be found now, never the reverse.
+      // A state refused before may be found now.
       ClearError();
       continue;
     }
     ++solved;
-    ASSERT_TRUE(ok) << what << ": error " << ErrorState;
+    EXPECT_TRUE(ok) << what << ": error " << ErrorState;
+    if (!ok) continue;
     // Energies and entropies are compared on the scale of R Tc and R, so
     // that a value near the reference state's zero is not held to 1e-9 of
     // nothing; the quality absolutely.
@@ -186,7 +190,56 @@ TEST_F(StateSolverReference, StatesEqualTheStoredAnswers) {
           << what << ": output " << k + 1 << " is " << got << ", was " << want;
     }
   }
-  EXPECT_GT(solved, 500);
+  return solved;
+}
+
+// Every library fluid class once (substance numbers that share a class are
+// taken once, by the ID the class stores), with its substance number.
+std::vector<std::pair<int, std::unique_ptr<GenEOS>>> LibraryFluids() {
+  std::vector<std::pair<int, std::unique_ptr<GenEOS>>> out;
+  std::set<int> seen;
+  const auto& table = SubstanceTable();
+  for (int no = 1; no <= kBuiltinSubstanceLast && no < static_cast<int>(table.size()); ++no) {
+    if (table[static_cast<size_t>(no)].Kind != kSubstanceHelmholtz) continue;
+    ClearError();
+    std::unique_ptr<GenEOS> f = testing_support::MakeGenEOS(no);
+    ClearError();
+    if (!f || !seen.insert(f->ID).second) continue;
+    out.emplace_back(no, std::move(f));
+  }
+  return out;
+}
+
+// Saturated ends, (T, x) with x 0 and 1, of every library fluid at six
+// temperatures: the refined saturated densities and the end states.
+std::vector<Case> SaturationGrid() {
+  std::vector<Case> cases;
+  for (auto& [no, f] : LibraryFluids()) {
+    const double Tlo = std::max(f->TCorrMin, f->Tf) + 0.5, Tc = f->TCC;
+    for (double r : {0.0, 0.3, 0.6, 0.85, 0.95, 0.99}) {
+      const double T = Tlo + r * (Tc - Tlo);
+      if (!(T < Tc)) continue;
+      for (double x : {0.0, 1.0}) cases.push_back(Record(*f, no, 1, T, 7, x));
+    }
+  }
+  return cases;
+}
+
+TEST_F(StateSolverReference, DISABLED_WriteReference) {
+  WriteCases(kReference, SolveGrid());
+  WriteCases(kSaturationReference, SaturationGrid());
+}
+
+TEST_F(StateSolverReference, StatesEqualTheStoredAnswers) {
+  std::vector<Case> cases;
+  ASSERT_TRUE(ReadCases(kReference, cases)) << kReference;
+  EXPECT_GT(ExpectStoredAnswers(cases), 1000);
+}
+
+TEST_F(StateSolverReference, SaturatedEndsOfEveryFluidEqualTheStoredAnswers) {
+  std::vector<Case> cases;
+  ASSERT_TRUE(ReadCases(kSaturationReference, cases)) << kSaturationReference;
+  EXPECT_GT(ExpectStoredAnswers(cases), 500);
 }
 
 // (T, v) beside the saturated densities of every library fluid: the phase
