@@ -106,6 +106,10 @@ class GenEOS : public PropertyObject {
   // ---- engine operations ----
   void ShiftReference();
   double Improve_rho(double T, double rho, double Q);
+  // rho_f(T) and rho_g(T) with every Improve_rho refinement left out: the
+  // estimates the refinements start from. True when a refinement was left
+  // out (rf and rg are then estimates, else the saturated densities).
+  bool SaturatedDensityEstimates(double T, double& rf, double& rg);
   // T (K), rho (kg/m^3; per kmol on the molar basis the caller multiplies by MW)
   // and P (kPa) of the state of a call; false with the error set otherwise.
   bool GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double& rho, double& P);
@@ -155,8 +159,9 @@ class GenEOS : public PropertyObject {
   double Rs() const { return R / MW; }  // kJ/(kg K)
   // Single-phase state at T, rho (no dome test).
   void StateAt(double T, double rho, GenEOSState& st);
-  // The ancillary-based state of GenEOSStateTRho (mixes inside the dome).
-  void StateTRho(double tau, double delta, GenEOSState& st);
+  // The ancillary-based state at T and v (mixes inside the dome), with the
+  // phase in st.x (-100 liquid, 100 vapour or above Tc, else the quality).
+  void StateTV(double T, double v, GenEOSState& st);
 
  protected:
   // State of the call: T, rho (kg/m^3, mass basis), quality; false with an
@@ -171,6 +176,8 @@ class GenEOS : public PropertyObject {
   friend class GenEOSSolver;
   double CentralDiff(double (GenEOS::*f)(double, double), double tau, double delta,
                      bool inTau, double factor);
+  bool skipRefinement_ = false;    // Improve_rho returns its start density
+  bool refinementSkipped_ = false;  // and notes it here
 };
 
 }  // namespace zor

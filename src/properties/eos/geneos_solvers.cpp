@@ -128,66 +128,124 @@ void GenEOS::StateAt(double T, double rho, GenEOSState& st) {
 }
 
 namespace {
-// u, h, s at (tau, delta) with the pressure P of the caller; false (error 217
-// naming T and v) below a thousandth of the critical temperature.
-bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) {
+// u, h, s from the Helmholtz derivatives d at (tau, delta), with the
+// pressure P of the caller.
+void Energies(const GenEOS& f, double tau, double delta, const HelmholtzDerivs& d, double P,
+              GenEOSState& st) {
   const double T = f.TCC / tau, v = f.VCC / delta;
-  if (tau > 1000) {
-    SetPlaceholder(1, "T");
-    SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
-    SetPlaceholder(3, "v");
-    SetPlaceholder(4, MsgQuantity(FromSI(6, v), 6));
-    SetError(217);
-    st.u = st.h = st.s = -999;
-    return false;
-  }
-  HelmholtzDerivs d;
-  f.Helmholtz(tau, delta, d);
   const double RT = f.Rs() * T;
   st.u = RT * tau * (d.a0_t + d.ar_t);
   st.h = P * v + st.u;
   st.s = f.Rs() * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+}
+
+// False (error 217 naming T and v) below a thousandth of the critical
+// temperature, where the energies are not evaluated.
+bool EnergyInReach(GenEOS& f, double tau, double delta, GenEOSState& st) {
+  if (tau <= 1000) return true;
+  SetPlaceholder(1, "T");
+  SetPlaceholder(2, MsgQuantity(FromSI(1, f.TCC / tau), 1));
+  SetPlaceholder(3, "v");
+  SetPlaceholder(4, MsgQuantity(FromSI(6, f.VCC / delta), 6));
+  SetError(217);
+  st.u = st.h = st.s = -999;
+  return false;
+}
+
+// u, h, s at (tau, delta) with the pressure P of the caller; false (error 217
+// naming T and v) below a thousandth of the critical temperature.
+bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) {
+  if (!EnergyInReach(f, tau, delta, st)) return false;
+  HelmholtzDerivs d;
+  f.Helmholtz(tau, delta, d);
+  Energies(f, tau, delta, d, P, st);
   return true;
+}
+
+// Phase of a density at T < Tc judged from the estimates rf, rg of the
+// saturated densities (their refinements left out) and the pressure P and
+// dP/drho of the state itself: -1 liquid, +1 vapour, 0 when only the refined
+// densities can tell. A refinement ends on the estimate or on a density
+// whose pressure is the saturation pressure to 0.1 %, on the branch of the
+// estimate, where the pressure rises with density. A state beyond the
+// estimate whose pressure is further from the saturation pressure than that,
+// on a rising isotherm, therefore lies beyond the refined density too; it
+// must also be clear of the saturated-end windows of the phase test (a
+// relative 1e-9 in v at the liquid end, 1e-9 m^3/kg at the vapour end).
+int PhaseBeyondEstimates(GenEOS& f, double T, double rho, double rf, double rg, double P,
+                         double dPdrho) {
+  if (!(dPdrho > 0) || !std::isfinite(P)) return 0;
+  const double rhoc = 1.0 / f.VCC;
+  if (rho > rhoc && rho > rf) {
+    const double Pf = f.PSat(T, 0);
+    if (P > Pf * 1.002 && P - Pf > 1e-8 * rho * dPdrho) return -1;
+  } else if (rho < rhoc && rho < rg) {
+    const double Pg = f.PSat(T, 1);
+    if (P < Pg * 0.998 && Pg - P > std::max(1e-8 * rho, 4e-9 * rho * rho) * dPdrho) return 1;
+  }
+  return 0;
 }
 }  // namespace
 
-void GenEOS::StateTRho(double tau, double delta, GenEOSState& st) {
+void GenEOS::StateTV(double T, double v, GenEOSState& st) {
   st.P = st.u = st.h = st.s = -999;
-  const double T = TCC / tau;
-  const double v = VCC / delta;
+  const double tau = TCC / T, delta = VCC / v;
   st.T = T;
   st.v = v;
+  st.x = 100;
+  HelmholtzDerivs d;
+  bool evaluated = false;
+  auto pressure = [&] { return (1.0 + delta * d.ar_d) * Rs() * T / v; };
   if (T < TCC) {
-    double vf = 1.0 / rho_f(T);
-    if (std::fabs((v - vf) / vf) < 1e-9) {
-      st.v = std::fabs(v);
-      st.P = PSat(T, 0);
-      EnergyStep(*this, tau, VCC / st.v, st.P, st);
-      return;
+    double rf, rg;
+    int phase = 0;
+    if (SaturatedDensityEstimates(T, rf, rg)) {
+      // Estimates only: the state's own evaluation may settle the phase
+      // without the refinements.
+      Helmholtz(tau, delta, d);
+      evaluated = true;
+      const double dPdrho = Rs() * T * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+      phase = PhaseBeyondEstimates(*this, T, 1.0 / v, rf, rg, pressure(), dPdrho);
+      if (phase == 0) {
+        rf = rho_f(T);
+        rg = rho_g(T);
+      }
     }
-    const double vg = 1.0 / rho_g(T);
-    if (std::fabs(v - vg) < 1e-9) {
-      st.P = PSat(T, 1);
-      EnergyStep(*this, tau, VCC / v, st.P, st);
-      return;
-    }
-    if (vf <= v && v <= vg) {
-      const double x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
-      st.P = PSat(T, x);
-      vf = std::fabs(vf);
-      GenEOSState a, b;
-      if (!EnergyStep(*this, tau, VCC / vf, st.P, a)) return;
-      if (!EnergyStep(*this, tau, VCC / vg, st.P, b)) return;
-      st.u = (1 - x) * a.u + x * b.u;
-      st.s = (1 - x) * a.s + x * b.s;
-      st.h = st.P * v + st.u;
-      return;
+    if (phase == 0) {
+      double vf = 1.0 / rf;
+      const double vg = 1.0 / rg;
+      if (v < vf) st.x = -100;
+      else if (v <= vg) st.x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
+      if (std::fabs((v - vf) / vf) < 1e-9) {
+        st.v = std::fabs(v);
+        st.P = PSat(T, 0);
+        EnergyStep(*this, tau, VCC / st.v, st.P, st);
+        return;
+      }
+      if (std::fabs(v - vg) < 1e-9) {
+        st.P = PSat(T, 1);
+        EnergyStep(*this, tau, VCC / v, st.P, st);
+        return;
+      }
+      if (vf <= v && v <= vg) {
+        const double x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
+        st.P = PSat(T, x);
+        vf = std::fabs(vf);
+        GenEOSState a, b;
+        if (!EnergyStep(*this, tau, VCC / vf, st.P, a)) return;
+        if (!EnergyStep(*this, tau, VCC / vg, st.P, b)) return;
+        st.u = (1 - x) * a.u + x * b.u;
+        st.s = (1 - x) * a.s + x * b.s;
+        st.h = st.P * v + st.u;
+        return;
+      }
+    } else {
+      st.x = phase < 0 ? -100 : 100;
     }
   }
-  HelmholtzDerivs d;
-  Helmholtz(tau, delta, d);
-  st.P = (1.0 + delta * d.ar_d) * Rs() * T / v;
-  EnergyStep(*this, tau, delta, st.P, st);
+  if (!evaluated) Helmholtz(tau, delta, d);
+  st.P = pressure();
+  if (EnergyInReach(*this, tau, delta, st)) Energies(*this, tau, delta, d, st.P, st);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,7 +281,20 @@ double GenEOS::TSat(double P, double Q) {
   return T;
 }
 
+bool GenEOS::SaturatedDensityEstimates(double T, double& rf, double& rg) {
+  skipRefinement_ = true;
+  refinementSkipped_ = false;
+  rf = rho_f(T);
+  rg = rho_g(T);
+  skipRefinement_ = false;
+  return refinementSkipped_;
+}
+
 double GenEOS::Improve_rho(double T, double rho0, double Q) {
+  if (skipRefinement_) {
+    refinementSkipped_ = true;
+    return rho0;
+  }
   const double Psat = PSat(T, Q);
   const double tau = TCC / T, rhoc = 1.0 / VCC;
   auto F = [&](double r) {
@@ -436,17 +507,7 @@ void GenEOSSolver::SolveTP(double T, double P) {
 
 void GenEOSSolver::SolveTV(double T, double v) {
   if (T <= 0) { SetError(143); return; }
-  const double tau = F.TCC / T;
-  F.StateTRho(tau, F.VCC / v, S);
-  if (ErrorState > 0) return;
-  if (T <= F.TCC && T < F.TCC) {
-    const double vf = 1.0 / F.rho_f(T), vg = 1.0 / F.rho_g(T);
-    if (v < vf) S.x = -100;
-    else if (v <= vg) S.x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
-    else S.x = 100;
-  } else {
-    S.x = 100;
-  }
+  F.StateTV(T, v, S);  // with the phase in S.x
 }
 
 void GenEOSSolver::SolveTX(double T, double x) {
@@ -747,9 +808,8 @@ void GenEOSSolver::SolvePV(double P, double v) {
     SetError(115);
     return;
   }
-  const double delta = F.VCC / v;
   auto f = [&](double T) {
-    F.StateTRho(F.TCC / T, delta, S);
+    F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : S.P - P;
   };
   const double a = TSearchMin(), b = TSearchMax();
@@ -771,9 +831,8 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
     SetError(115);
     return;
   }
-  const double delta = F.VCC / v;
   auto f = [&](double T) {
-    F.StateTRho(F.TCC / T, delta, S);
+    F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : Prop(S, code) - target;
   };
   const double a = TSearchMin(), b = TSearchMax();
