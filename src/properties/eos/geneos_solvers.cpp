@@ -297,6 +297,31 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
   }
   const double Psat = PSat(T, Q);
   const double tau = TCC / T, rhoc = 1.0 / VCC;
+  const double RT = Rs() * T;
+  {
+    // Newton with the analytic dP/drho from the estimate, on the estimate's
+    // side of the critical density. Where it settles within four
+    // evaluations the start was close and the isotherm regular, and the
+    // secant below converges to the same density well before its ninth
+    // pass; anything slower is left to the secant, whose stopping rule
+    // decides the result there.
+    double r = rho0;
+    HelmholtzDerivs d;
+    for (int it = 0; it < 4 && Psat != 0; ++it) {
+      const double delta = r * VCC;
+      Helmholtz(tau, delta, d);
+      const double f = (1.0 + delta * d.ar_d) * RT * r - Psat;
+      const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+      if (!(df > 0) || !std::isfinite(f)) break;
+      const double step = f / df, rn = r - step;
+      if (!(rn > 0) || (Q >= 1 && rn > rhoc) || (Q <= 0 && rn < rhoc)) break;
+      if (std::fabs(step) <= 1e-10 * r) {
+        if (std::fabs(f / Psat) < 0.001) return rn;
+        break;
+      }
+      r = rn;
+    }
+  }
   auto F = [&](double r) {
     HelmholtzDerivs d;
     Helmholtz(tau, r * VCC, d);
@@ -321,8 +346,11 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     if (newRho < 0) newRho = 0.5 * rho1;
     if (Q >= 1) newRho = std::min(newRho, rhoc);
     if (Q <= 0) newRho = std::max(newRho, rhoc);
+    // Converged: two successive densities agree (a further secant step
+    // would divide rounding noise by rounding noise).
+    const bool settled = std::fabs(newRho - rho1) <= 1e-13 * rho1;
     rho0 = rho1; f0 = f1; rho1 = newRho;
-    if (Psat != 0 && pass >= 9 && std::fabs(f0 / Psat) < 0.001) { good = true; break; }
+    if (Psat != 0 && (pass >= 9 || settled) && std::fabs(f0 / Psat) < 0.001) { good = true; break; }
   }
   if (!good && Psat != 0 && std::fabs(f0 / Psat) < 0.001) good = true;
   return good && newRho > 0 ? newRho : guess;

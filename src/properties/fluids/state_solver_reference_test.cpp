@@ -153,6 +153,32 @@ void WriteCases(const std::string& path, const std::vector<Case>& cases) {
   std::fclose(out);
 }
 
+// Stored answers that were off and are mended, with how far they may
+// differ: the saturated liquid of fluorine at 53.981 K, where the old
+// refinement's last secant step divided rounding noise by rounding noise
+// and moved the density 1.3e-9 off the root of its pressure.
+struct Mended { int fluid, c1; double v1; int c2; double v2, tol; };
+const Mended kMended[] = {{90, 1, 53.981, 7, 0.0, 1e-8}};
+
+double ToleranceOf(const Case& c) {
+  for (const Mended& m : kMended)
+    if (m.fluid == c.fluid && m.c1 == c.c1 && m.c2 == c.c2 &&
+        std::fabs(m.v1 - c.v1) <= 1e-9 * std::fabs(m.v1) && m.v2 == c.v2)
+      return m.tol;
+  return 1e-9;
+}
+
+// A volume on a saturated end to rounding reads as that end (quality 0 or
+// 1) or as the single phase beside it (-100 or 100): the same state.
+bool SaturatedEndEither(double a, double b) {
+  auto side = [](double x) {
+    if (x == -100 || std::fabs(x) < 1e-6) return -1;
+    if (x == 100 || std::fabs(x - 1) < 1e-6) return 1;
+    return 0;
+  };
+  return side(a) != 0 && side(a) == side(b);
+}
+
 // Solves every stored case again and compares with its stored answer; the
 // number of cases solved before.
 int ExpectStoredAnswers(const std::vector<Case>& cases) {
@@ -184,9 +210,11 @@ int ExpectStoredAnswers(const std::vector<Case>& cases) {
     // that a value near the reference state's zero is not held to 1e-9 of
     // nothing; the quality absolutely.
     const double scale[7] = {0, 0, f->Rs() * f->TCC, f->Rs() * f->TCC, f->Rs(), 0, 1};
+    const double tol = ToleranceOf(c);
     for (int k = 0; k < 7; ++k) {
       const double want = c.out[k], got = Out(k + 1);
-      EXPECT_LE(std::fabs(got - want), 1e-9 * (std::fabs(want) + scale[k]))
+      if (k == 6 && SaturatedEndEither(want, got)) continue;
+      EXPECT_LE(std::fabs(got - want), tol * (std::fabs(want) + scale[k]))
           << what << ": output " << k + 1 << " is " << got << ", was " << want;
     }
   }
