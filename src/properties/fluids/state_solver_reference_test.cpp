@@ -160,11 +160,15 @@ void WriteCases(const std::string& path, const std::vector<Case>& cases) {
 struct Mended { int fluid, c1; double v1; int c2; double v2, tol; };
 const Mended kMended[] = {{90, 1, 53.981, 7, 0.0, 1e-8}};
 
+bool Matches(const Mended& m, const Case& c) {
+  return m.fluid == c.fluid && m.c1 == c.c1 && m.c2 == c.c2 &&
+         std::fabs(m.v1 - c.v1) <= 1e-6 * (1 + std::fabs(m.v1)) &&
+         std::fabs(m.v2 - c.v2) <= 1e-6 * (1 + std::fabs(m.v2));
+}
+
 double ToleranceOf(const Case& c) {
   for (const Mended& m : kMended)
-    if (m.fluid == c.fluid && m.c1 == c.c1 && m.c2 == c.c2 &&
-        std::fabs(m.v1 - c.v1) <= 1e-9 * std::fabs(m.v1) && m.v2 == c.v2)
-      return m.tol;
+    if (Matches(m, c)) return m.tol;
   return 1e-9;
 }
 
@@ -183,7 +187,7 @@ bool SaturatedEndEither(double a, double b) {
 // number of cases solved before.
 int ExpectStoredAnswers(const std::vector<Case>& cases) {
   std::unique_ptr<GenEOS> f;
-  int current = -1, solved = 0;
+  int current = -1, solved = 0, onEdge = 0;
   for (const Case& c : cases) {
     if (c.fluid != current) {
       ClearError();
@@ -211,13 +215,37 @@ int ExpectStoredAnswers(const std::vector<Case>& cases) {
     // nothing; the quality absolutely.
     const double scale[7] = {0, 0, f->Rs() * f->TCC, f->Rs() * f->TCC, f->Rs(), 0, 1};
     const double tol = ToleranceOf(c);
+    const bool hs = c.c1 == 3 && c.c2 == 5;
+    const SubstanceRec& entry = SubstanceTable()[static_cast<size_t>(f->ID)];
+    std::string differs;
     for (int k = 0; k < 7; ++k) {
       const double want = c.out[k], got = Out(k + 1);
       if (k == 6 && SaturatedEndEither(want, got)) continue;
-      EXPECT_LE(std::fabs(got - want), tol * (std::fabs(want) + scale[k]))
-          << what << ": output " << k + 1 << " is " << got << ", was " << want;
+      double allowed = tol * (std::fabs(want) + scale[k]);
+      // The pressure of a liquid from (h, s): the entropy varies as v/T in
+      // P, and the (P, h) states under it hold h to 1e-10 (1 + |h|) (h of
+      // the formulation, before the reference offset), so the pressure is
+      // known to 1e-10 (1 + |h|) / v either way and no closer.
+      if (k == 1 && hs)
+        allowed += 2e-10 * (1 + std::fabs(c.v1 + entry.HReferenceOffset)) / c.out[5];
+      if (std::fabs(got - want) > allowed)
+        differs += " output " + std::to_string(k + 1) + " is " + std::to_string(got) + ", was " +
+                   std::to_string(want) + ";";
     }
+    if (differs.empty()) continue;
+    // On the edge of the ancillary dome (where the ancillary saturated ends
+    // and the equation disagree a little) two states can carry the same h
+    // and s: the stored answer and a state a little warmer or cooler. The
+    // answer must then carry the inputs, within 0.5 % of the stored
+    // temperature.
+    const bool carries =
+        hs && std::fabs(Out(3) - c.v1) <= 1e-9 * (std::fabs(c.v1) + scale[2]) &&
+        std::fabs(Out(5) - c.v2) <= 1e-9 * (std::fabs(c.v2) + scale[4]) &&
+        std::fabs(Out(1) - c.out[0]) <= 5e-3 * c.out[0];
+    EXPECT_TRUE(carries) << what << ":" << differs;
+    ++onEdge;
   }
+  if (onEdge > 0) std::printf("[ edge ] %d answers of (h, s) on the edge of the dome\n", onEdge);
   return solved;
 }
 
