@@ -84,6 +84,10 @@ class GenEOS : public PropertyObject {
   // ---- Helmholtz operations (tau, delta) ----
   // All derivatives in one pass; the hot path of every solver.
   virtual void Helmholtz(double tau, double delta, HelmholtzDerivs& d);
+  // The residual part and its derivatives (what the pressure and its
+  // density slope need): from the residual table alone for a table-driven
+  // fluid, else the whole of Helmholtz. The ideal fields are then 0 or set.
+  void HelmholtzResidual(double tau, double delta, HelmholtzDerivs& d);
   virtual double Phi_id(double tau, double delta);
   virtual double phi_res(double tau, double delta);
   virtual double dPhi_res_delta(double tau, double delta);

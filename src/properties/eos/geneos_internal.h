@@ -41,7 +41,8 @@ class GenEOSSolver {
   // the derivatives.
   void Single(double T, double rho, HelmholtzDerivs& d);
   // Density at (T, P) on the branch phase (-1 liquid, +1 vapour, 0 any
-  // single root); rho0 the start. False when it does not converge.
+  // single root); rho0 the start; d receives the residual part there (no
+  // ideal part). False when it does not converge.
   bool DensityTP(double T, double P, double rho0, int phase, double& rho, HelmholtzDerivs& d);
   // The (T, P) state with the phase chosen by the ancillary vapour pressure.
   bool StateTP(double T, double P, double rhoStart, HelmholtzDerivs& d, int forcePhase = 0);

@@ -199,19 +199,21 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
   if (T < TCC) {
     double rf, rg;
     int phase = 0;
-    if (SaturatedDensityEstimates(T, rf, rg)) {
-      // Estimates only: the state's own evaluation may settle the phase
-      // without the refinements.
+    const double rho = 1.0 / v;
+    const bool estimated = SaturatedDensityEstimates(T, rf, rg);
+    if (estimated && (rho > rf || rho < rg)) {
+      // Estimates only, and the state beyond one of them: its own
+      // evaluation may settle the phase without the refinements.
       Helmholtz(tau, delta, d);
       evaluated = true;
       const double dPdrho = Rs() * T * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
-      phase = PhaseBeyondEstimates(*this, T, 1.0 / v, rf, rg, pressure(), dPdrho);
-      if (phase == 0) {
+      phase = PhaseBeyondEstimates(*this, T, rho, rf, rg, pressure(), dPdrho);
+    }
+    if (phase == 0) {
+      if (estimated) {
         rf = rho_f(T);
         rg = rho_g(T);
       }
-    }
-    if (phase == 0) {
       double vf = 1.0 / rf;
       const double vg = 1.0 / rg;
       if (v < vf) st.x = -100;
@@ -309,7 +311,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     HelmholtzDerivs d;
     for (int it = 0; it < 4 && Psat != 0; ++it) {
       const double delta = r * VCC;
-      Helmholtz(tau, delta, d);
+      HelmholtzResidual(tau, delta, d);
       const double f = (1.0 + delta * d.ar_d) * RT * r - Psat;
       const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
       if (!(df > 0) || !std::isfinite(f)) break;
@@ -324,7 +326,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
   }
   auto F = [&](double r) {
     HelmholtzDerivs d;
-    Helmholtz(tau, r * VCC, d);
+    HelmholtzResidual(tau, r * VCC, d);
     return (1.0 + r * VCC * d.ar_d) * Rs() * T * r - Psat;
   };
   const double guess = rho0;
@@ -421,7 +423,7 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
   const double ftol = 1e-11 * P + 1e-12;
   for (int it = 1; it <= 100; ++it) {
     const double delta = r * vcc;
-    F.Helmholtz(tau, delta, d);
+    F.HelmholtzResidual(tau, delta, d);
     const double f = r * RT * (1.0 + delta * d.ar_d) - P;
     const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
     if (!std::isfinite(f) || !std::isfinite(df)) {
@@ -447,7 +449,7 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
     if (!(rn > lo && rn < hi)) rn = 0.5 * (lo + hi);
     if (std::isfinite(f) && df > 0 && std::fabs(rn - r) <= 1e-14 * r) {
       rho = rn;
-      F.Helmholtz(tau, rn * vcc, d);
+      F.HelmholtzResidual(tau, rn * vcc, d);
       return true;
     }
     if (hi - lo <= 1e-15 * hi) break;
