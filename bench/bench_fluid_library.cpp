@@ -59,9 +59,6 @@ Library& Lib() {
     UnitInfo().EUnits = EnergyType::kJoule;
     PropertyConversionOn = true;
     FormatInfo().ShowWarnings = false;
-    InstallHelmholtzFluidsGroup1();
-    InstallHelmholtzFluidsGroup2();
-    InstallHelmholtzFluidsGroup3();
     std::set<int> seen;
     const auto& table = SubstanceTable();
     for (int no = 1; no <= kBuiltinSubstanceLast && no < static_cast<int>(table.size()); ++no) {

@@ -12,7 +12,7 @@
 #include "core/substances.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/evaluator.h"
 #include "solver/install.h"
 
@@ -27,8 +27,6 @@ EquationRec* CompileOne(const std::string& text, TextBufferEditor& editor) {
   ErrorState = 0;
   if (SubstanceCount() < 1) BuildSubstanceTable({});
   InstallEditorHost(&editor);
-  InstallSolverService();
-  InstallPropertyServices();
   UnitInfo().TUnits = TUnitType::KR;
   FormatInfo().ShowWarnings = false;
   editor.SetText(text);

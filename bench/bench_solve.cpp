@@ -204,7 +204,6 @@ void BM_ChainFromText(benchmark::State& state) {
   HeadlessAlertHost alerts;
   InstallEditorHost(&editor);
   InstallAlertHost(&alerts);
-  InstallSolverService();
   editor.SetText(text);
   for (auto _ : state) {
     ResetBlocks();

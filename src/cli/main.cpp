@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine.h"
 #include "core/binio.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -23,23 +24,12 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/paths.h"
-#include "core/prefs.h"
-#include "core/startup.h"
 #include "documents/doc_io.h"
-#include "documents/install.h"
 #include "equations/compile_state.h"
-#include "equations/directives.h"
 #include "equations/driver.h"
-#include "equations/outside_compile.h"
-#include "equations/tablecalls.h"
-#include "solver/integrals.h"
-#include "equations/routines.h"
 #include "equations/summary.h"
-#include "properties/framework/install.h"
-#include "solver/install.h"
-#include "units/routine_units.h"
-#include "units/unitcheck.h"
-#include "units/unitlib.h"
+#include "units/check/unitcheck.h"
+#include "windows/solution/solution_listing.h"
 
 namespace {
 
@@ -117,20 +107,6 @@ std::string DataFolder(const char* argv0) {
   return ZOR_SOURCE_DATA_DIR;
 }
 
-// Variables of the Main block as the Solution window lists them: the
-// referenced variables in alphabetical order of name.
-std::vector<int> SolutionOrder(const zor::BlockRec& b) {
-  std::vector<int> order;
-  for (int k = 1; k <= b.NVars(); ++k) {
-    const auto& v = b.Var(k);
-    if (v.InUse != 0 && v.Show != 0) order.push_back(k);
-  }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int c) {
-    return b.Var(a).UCName < b.Var(c).UCName;
-  });
-  return order;
-}
-
 std::string ValueText(const zor::VariableRec& v, bool csv) {
   if (v.isStringVar) return "'" + zor::StringByIndex(static_cast<int>(v.Value)) + "'";
   if (csv) {
@@ -143,7 +119,7 @@ std::string ValueText(const zor::VariableRec& v, bool csv) {
 
 void PrintSolution(bool csv) {
   const zor::BlockRec& b = zor::MainBlock();
-  for (int k : SolutionOrder(b)) {
+  for (int k : zor::SolutionOrder(b)) {
     const auto& v = b.Var(k);
     if (csv) {
       std::printf("%s,%s,%s\n", v.Name.c_str(), ValueText(v, true).c_str(), v.Units.c_str());
@@ -168,23 +144,6 @@ void PrintTokens(const zor::EquationRec& e) {
     }
   }
   std::printf("\n");
-}
-
-// Unit problems found by the automatic check, one warning per equation.
-void ReportUnitProblems() {
-  const int pending = zor::ErrorState;
-  for (const auto& e : zor::MainBlock().Equations) {
-    if (!e || e->UnitsOK <= 0 || !e->DoCheckUnits) continue;
-    zor::ClearError();
-    zor::CheckUnits(e.get(), 0, 0, false);
-    if (zor::ErrorState > 0) {
-      std::string eq = e->PEqn;
-      if (!eq.empty() && eq[0] == '~') eq.erase(0, 1);
-      zor::Warnings().AddWarning(zor::LoadMessage(zor::ErrorState) + "  (" + eq + ")");
-    }
-    zor::ClearError();
-  }
-  zor::ErrorState = pending;
 }
 
 void PrintCompiled(bool tokens) {
@@ -231,31 +190,19 @@ int main(int argc, char** argv) {
   ConsoleWarningHost warnings;
   ConsoleProgressHost progress;
   zor::TextBufferEditor editor;
-  zor::InstallAlertHost(&alerts);
-  zor::InstallWarningHost(&warnings);
-  zor::InstallProgressHost(&progress);
-  zor::InstallEditorHost(&editor);
   std::signal(SIGINT, OnInterrupt);
 
-  zor::SetProgramFolder(DataFolder(argv[0]));
-  zor::LoadStartupPreferences();
-  zor::StartupOptions opts;
-  opts.ProgramFolder = zor::ProgramFolder();
-  zor::InstallUnitLibraryStartup();
-  zor::InitializeProgram(opts);
-  zor::InstallSolverService();
-  zor::InstallPropertyServices();
-  zor::InstallDirectives();
-  zor::InstallTableFunctions();
-  zor::InstallOutsideCallCompiler();  // after the call compilers and the outside library  // after the directives: it sets their lookup hooks
-  zor::InstallUserRoutines();  // after the directives: it wraps their parser for $COMMON
-  zor::InstallRoutineUnitChecks();
-  zor::InstallIntegrals();  // last: it wraps the unit-check services installed above
-  zor::DriverHooks().CheckUnitsAfterCompile = [] { zor::CheckUnitsAfterCompile(); };
+  zor::EngineSetup setup;
+  setup.ProgramFolder = DataFolder(argv[0]);
+  setup.ReadPreferences = true;
+  setup.Hosts.Alerts = &alerts;
+  setup.Hosts.Warnings = &warnings;
+  setup.Hosts.Progress = &progress;
+  setup.Hosts.Editor = &editor;
+  zor::StartEngine(setup);
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.
-  zor::InstallDocuments();
   if (cmd == "convert" || zor::IsDocumentFile(file)) {
     if (cmd == "convert" && out.empty()) return Usage();
     if (!zor::ReadDocumentFile(false, file)) return 1;
@@ -267,7 +214,7 @@ int main(int argc, char** argv) {
   // Compiling alone leaves the degrees of freedom to the summary printed below.
   zor::CompileOnly = cmd == "compile";
   zor::CompileEquations(false, cmd == "solve");
-  ReportUnitProblems();
+  zor::ReportUnitProblems();
   warnings.Flush();
   if (alerts.errors > 0 || zor::ErrorState > 0) {
     if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());

@@ -104,4 +104,11 @@ int VariableIndexByName(std::string_view name) {
   return VariableIndexByName(CurrentBlock(), name);
 }
 
+void PrefixTildeToEquation(EquationRec& eqn) {
+  if (!eqn.HasText) return;
+  if (!eqn.PEqn.empty() && eqn.PEqn[0] == '~') return;
+  eqn.PEqn.insert(eqn.PEqn.begin(), '~');
+  if (eqn.PEqn.size() > 255) eqn.PEqn.resize(255);
+}
+
 }  // namespace zor

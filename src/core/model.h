@@ -301,6 +301,11 @@ int VariableHashSlot(const BlockRec& b, std::string_view ucName);
 // Start value of the hash for a name (before the modulus); exposed for tests.
 int32_t BlockNameHashValue(std::string_view ucName);
 // Number of the variable of that name (any case) in the current block, 0 none.
+// Puts "~" in front of the equation's text (the mark of text that must be
+// compiled again) unless it is already there; the whole at most 255 characters.
+// Equations without text are left alone.
+void PrefixTildeToEquation(EquationRec& eqn);
+
 int VariableIndexByName(std::string_view name);
 int VariableIndexByName(const BlockRec& b, std::string_view name);
 

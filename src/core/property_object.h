@@ -6,6 +6,7 @@
 // T_sat/P_sat, 119 for MolarMass.
 #pragma once
 #include <array>
+#include <vector>
 
 #include "core/values.h"
 
@@ -15,6 +16,13 @@ namespace zor {
 using PropInfoItems = std::array<double, 3>;
 // Result block of the Plots operation.
 using InfoArray = std::array<double, 10>;
+
+// The coordinates of one curve of a property diagram; `allocated` false stands
+// for no arrays.
+struct PlotCurve {
+  bool allocated = false;
+  std::vector<double> x, y;
+};
 
 // The operations in their fixed slot order (slot 0 is the destructor).
 enum class PropertyOp : int {

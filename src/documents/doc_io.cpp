@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_reset.h"
 #include "documents/zip.h"
@@ -290,7 +291,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
   std::string reason;
   DecodeOptions opt;
   opt.CurrentDecimalSeparator = DecimalSeparator;
-  if (!LoadingLibrary)
+  if (!ActiveRun().LoadingLibrary)
     opt.AcceptNewerVersion = [](const std::string& v) {
       SetPlaceholder(1, v);
       SetPlaceholder(2, kDocumentProgramVersion);
@@ -317,7 +318,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     OpenDocument().DocumentSaved = false;
     return true;
   }
-  if (!LoadingLibrary) ResetDocument();
+  if (!ActiveRun().LoadingLibrary) ResetDocument();
   const bool incomplete = d.Incomplete;
   CommitDocument(std::move(d));
   OpenDocument().FileName = *path;

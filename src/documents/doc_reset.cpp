@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "documents/doc_model.h"
 #include "equations/routines.h"
 #include "tables/table_model.h"
@@ -14,15 +16,6 @@
 namespace zor {
 
 bool ExitPending = false;
-
-namespace {
-std::vector<std::function<void()>>& ResetSteps() {
-  static std::vector<std::function<void()>> steps;
-  return steps;
-}
-}  // namespace
-
-void RegisterDocumentReset(std::function<void()> step) { ResetSteps().push_back(std::move(step)); }
 
 void ClearBlockVariables(BlockRec& b) {
   b.Variable.clear();
@@ -40,7 +33,7 @@ BlockRec& FindOrAddDocumentBlock(const std::string& name) {
   for (size_t i = 1; i < list.blocks.size(); ++i) {
     BlockRec* b = list.blocks[i].get();
     if (b && b->UCName == uc) {
-      if (!b->isExternal || LoadingLibrary)
+      if (!b->isExternal || ActiveRun().LoadingLibrary)
         for (VariableRec& v : b->Variable) v.InUse = 0;
       return *b;
     }
@@ -52,14 +45,14 @@ BlockRec& FindOrAddDocumentBlock(const std::string& name) {
   b->StartPos = 0;
   b->EndPos = 32766;
   b->inEqnWindow = false;
-  b->isExternal = LoadingLibrary;
+  b->isExternal = ActiveRun().LoadingLibrary;
   b->HasColon = true;
   list.blocks.push_back(std::move(b));
   return *list.blocks.back();
 }
 
 void ResetDocument() {
-  for (auto& step : ResetSteps()) step();
+  RunDocumentResets();
   // Equations window: empty, editable, no password.
   Editor().SetText(std::string());
   Editor().Select(0, 0);
@@ -115,7 +108,7 @@ void ResetDocument() {
   StopCriteria() = DefaultStopCriteria();
 
   // Records kept by this subsystem.
-  if (!LoadingLibrary) {
+  if (!ActiveRun().LoadingLibrary) {
     o.Opaque = OpaqueSections{};
     ResetAllTables();
   }
@@ -125,7 +118,7 @@ void ResetDocument() {
   o.LastActiveWindow = 1;
   o.Uncertainty = UncertaintySettingsRec{};
   o.CustomColors = DefaultCustomColors();
-  if (!LoadingLibrary) o.RoutineParameters.clear();
+  if (!ActiveRun().LoadingLibrary) o.RoutineParameters.clear();
   o.HasStringValues = false;
   o.StringValues.clear();
   o.SubprogramHeads.clear();

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "equations/compile_state.h"
+#include "core/run_context.h"
 
 namespace zor {
 
 struct BlockRec;
 
-// LoadingLibrary (equations/compile_state.h), raised by the library loader
+// ActiveRun().LoadingLibrary (equations/compile_state.h), raised by the library loader
 // while a library file is read: the reset then keeps the tables and plots.
 // Raised by the Exit command before its reset: library routines and blocks go too.
 extern bool ExitPending;
 
-// Resets of later subsystems (tables, plots, the Diagram, the Report window),
-// run by ResetDocument in the order registered.
-void RegisterDocumentReset(std::function<void()> step);
+// Resets of later subsystems (tables, plots, the Diagram, the Report window)
+// are added through core/document_resets.h; ResetDocument runs them.
 
 // Empties the document: Equations text and password, Main variables and
 // equations, the document's routines and subprogram blocks (those of library

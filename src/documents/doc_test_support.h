@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine.h"
 #include "core/binio.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -32,22 +33,10 @@ namespace zor::doctest {
 class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     InstallWarningHost(&warnings);
-    static bool started = false;
-    if (!started) {
-      started = true;
-      SetProgramFolder(ZOR_SOURCE_DATA_DIR);
-      StartupOptions opts;
-      opts.ProgramFolder = ProgramFolder();
-      InstallUnitLibraryStartup();
-      InitializeProgram(opts);
-      InstallSolverService();
-      InstallDirectives();
-      InstallUserRoutines();
-      InstallDocuments();
-    }
     ResetDocument();
     ErrorState = 0;
     dir = std::filesystem::temp_directory_path() /

@@ -10,7 +10,6 @@
 namespace zor {
 
 void InstallDocuments() {
-  InstallConstants();
   LoadConstantsFile(ProgramFolder());
   if (!SpecialNameText) {
     SpecialNameText = [](const std::string& uc) -> std::string {

@@ -5,6 +5,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
@@ -101,7 +102,7 @@ int NextCommonName(const std::string& list) {
 void CompileCommonStatement(std::string& text, bool& handled) {
   const std::string t = Trim(text);
   if (t.empty() || t[0] != '$' || !StartsWith(Upper(t.substr(1)), "COMMON")) return;
-  if (LoadingLibrary) {
+  if (ActiveRun().LoadingLibrary) {
     SetError(342);
     return;
   }

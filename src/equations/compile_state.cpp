@@ -1,6 +1,7 @@
 #include "equations/compile_state.h"
 
 #include "core/model.h"
+#include "core/run_context.h"
 
 namespace zor {
 
@@ -25,7 +26,6 @@ int ContinuationCount = 0;
 uint64_t CompileStartTick = 0;
 uint64_t CompileEndTick = 0;
 
-bool LoadingLibrary = false;
 bool ReadingInclude = false;
 bool FromDiagramInput = false;
 bool FromVarInfoEquation = false;
@@ -42,11 +42,6 @@ int32_t DegreesOfFreedom = 0;
 std::string CommentUnits;
 int CommentUnitsLine = 0;
 
-int TableRunNumber = 0;
-std::string RunName;
-bool MinMaxMode = false;
-bool UncertaintyMode = false;
-bool QuietCompile = false;
 std::vector<std::pair<std::string, int>> DiagramInputStatements;
 int DiagramSetCount = 0;
 bool UseDiagramInput = false;
@@ -60,6 +55,7 @@ std::vector<std::pair<std::string, int>> IncludeList;
 std::vector<int> LineStarts;
 
 void ResetCompileState() {
+  ResetRunContext();
   CompilePass = 1;
   SecondPassNeeded = CompileOnly = EquationsCompiled = SolutionAvailable = false;
   DoLastPresent = InDoLastBlock = InDoLastRun = false;
@@ -69,7 +65,7 @@ void ResetCompileState() {
   CompileTextLength = 1;
   StatementStart = StatementEnd = CompileLineNo = ContinuationCount = 0;
   CompileStartTick = CompileEndTick = 0;
-  LoadingLibrary = ReadingInclude = FromDiagramInput = FromVarInfoEquation = false;
+  ReadingInclude = FromDiagramInput = FromVarInfoEquation = false;
   AnimationLoop = false;
   LoopCounter = 0;
   CurrentEquation = nullptr;
@@ -77,9 +73,6 @@ void ResetCompileState() {
   DegreesOfFreedom = 0;
   CommentUnits.clear();
   CommentUnitsLine = 0;
-  TableRunNumber = 0;
-  RunName.clear();
-  MinMaxMode = UncertaintyMode = QuietCompile = false;
   DiagramInputStatements.clear();
   DiagramSetCount = 0;
   UseDiagramInput = false;

@@ -53,8 +53,6 @@ extern int ContinuationCount;
 extern uint64_t CompileStartTick;
 extern uint64_t CompileEndTick;
 
-// A library file is being compiled in place of the Equations text.
-extern bool LoadingLibrary;
 // Statements come from a file named by $INCLUDE.
 extern bool ReadingInclude;
 // The current statement came from the Diagram window / from a block's list of
@@ -91,18 +89,6 @@ extern std::vector<std::pair<std::string, int>> IncludeList;
 extern std::string CommentUnits;
 extern int CommentUnitsLine;
 
-// Context of the command that compiles, read while compiling and reporting.
-// Number of the table run being solved (0 outside table runs) and the name of
-// the running analysis (empty outside the table, uncertainty and min/max
-// drivers).
-extern int TableRunNumber;
-extern std::string RunName;
-// A minimisation / maximisation or an uncertainty calculation is prepared or
-// running.
-extern bool MinMaxMode;
-extern bool UncertaintyMode;
-// Table runs and saving compile quietly: no "underspecified" verdict.
-extern bool QuietCompile;
 // Statements contributed by the Diagram window, each with the number of the
 // Main variable that controls it (-1 none); filled before a compilation.
 extern std::vector<std::pair<std::string, int>> DiagramInputStatements;

@@ -11,6 +11,7 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "equations/constants.h"
@@ -715,7 +716,7 @@ void CheckRoutineAssignment(std::string& text) {
     text.erase(p, 1);
     return;
   }
-  if (text.find('=') != std::string::npos && !FormatInfo().AllowEqual && !LoadingLibrary) {
+  if (text.find('=') != std::string::npos && !FormatInfo().AllowEqual && !ActiveRun().LoadingLibrary) {
     MessageHelpContext = 210;
     SetError(kMsgRoutineEqual);
   }

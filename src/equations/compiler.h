@@ -66,10 +66,17 @@ using NameCompiler = std::function<bool(std::string& text, int& pos, const std::
 // answers false to pass, or true having compiled the call (or set an error).
 using CodedCallCompiler = std::function<bool(std::string& text, int& pos,
                                              const std::string& ucName, int code, int sub)>;
+// A compiler of CALL statements naming a procedure of another subsystem
+// (outside routine libraries): rest is the statement after the keyword with
+// blanks outside quotes removed, ucName the called name, start and end its
+// text positions. Answers false when it has no procedure of that name.
+using ProcedureCallCompiler = std::function<bool(const std::string& rest, const std::string& ucName,
+                                                 int start, int end)>;
 struct NameCompilerSet {
   NameCompiler BuiltinCall, ExternalFunctionCall, PropertyCall, BlockCall, UserFunctionCall,
       NamedConstant, SpecialName;
   std::vector<CodedCallCompiler> OtherCalls;
+  ProcedureCallCompiler OutsideProcedureCall;
 };
 // The compilers in effect; start with the built-in calls and special names of
 // this file, the others empty until their subsystems install them.

@@ -1,4 +1,6 @@
 #include "equations/directives.h"
+#include "equations/propcalls.h"
+#include "equations/services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "core/paths.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
@@ -27,7 +30,6 @@
 #include "equations/names.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
-#include "equations/tablecalls.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 
@@ -39,6 +41,10 @@ bool CheckUnitsSwitch = true;
 bool MaxCallsUsed = false;
 std::vector<BookMarkRec> BookmarkList;
 std::vector<std::pair<std::string, int>> SaveLookupList;
+std::vector<SaveLookupSource>& SaveLookupSources() {
+  static std::vector<SaveLookupSource> sources;
+  return sources;
+}
 std::vector<std::string> CopyToLookupList;
 std::vector<std::string> ExportList;
 std::vector<std::string> ExportPlotList;
@@ -50,11 +56,6 @@ std::array<bool, kWindowSlots + 1> HideWindowFlags{};
 std::array<std::string, kWindowSlots + 1> ShowWindowTabNames{};
 std::vector<int> KeyVariables;
 std::vector<std::pair<int, std::string>> KeyVariableDescriptions;
-
-DirectiveServices& DirectiveHooks() {
-  static DirectiveServices s;
-  return s;
-}
 
 const char* WindowSlotName(int slot) {
   static const char* const names[kWindowSlots + 1] = {"",
@@ -88,9 +89,10 @@ void BeginDirectivePass() {
       if (b) b->IntegralTableS.clear();
   }
   SaveLookupList.clear();
+  SaveLookupSources().clear();
   ReferenceStates.clear();
   for (SubstanceRec& s : SubstanceTable()) s.ReferenceState = 0;
-  if (!LoadingLibrary) {
+  if (!ActiveRun().LoadingLibrary) {
     ExportList.clear();
     ExportPlotList.clear();
     CopyToLookupList.clear();
@@ -183,17 +185,16 @@ void RequiredOutputsDirective(const std::string& u) {
 void ArraysDirective(const std::string& u) {
   int v = OnOff(u);
   if (v < 0) return;
-  DirectiveServices& h = DirectiveHooks();
   if (InsideRoutine()) {
     if (FuncProcRec* r = Routine(CurrentRoutineNo)) r->UseArrayTable = v == 1;
-    if (v == 0 && h.DeleteArraysTabs) h.DeleteArraysTabs(-CurrentRoutineNo);
+    if (v == 0) ParametricTables().DeleteArraysTabs(-CurrentRoutineNo);
     return;
   }
   BlockRec& b = CurrentBlock();
   const bool isMain = &b == &MainBlock();
   b.UseArrayTable = v == 1;
   if (isMain) FormatInfo().UseArrayWindow = v == 1;
-  if (v == 0 && h.DeleteArraysTabs) h.DeleteArraysTabs(b.Tag);
+  if (v == 0) ParametricTables().DeleteArraysTabs(b.Tag);
 }
 
 void ComplexDirective(const std::string& u) {
@@ -267,7 +268,8 @@ void SaveLookupDirective(const std::string& u, const std::string& word, bool tab
     return;
   }
   SaveLookupList.emplace_back(Trim(ArgumentText(u)), table ? 2 : 1);
-  NoteSaveLookupLine(FromDiagramInput ? -1 : StatementStart, Trim(ArgumentText(word)));
+  SaveLookupSources().resize(SaveLookupList.size());
+  SaveLookupSources().back() = {FromDiagramInput ? -1 : StatementStart, Trim(ArgumentText(word))};
 }
 
 void ImportDirective(const std::string& word, const std::string& u) {
@@ -337,19 +339,15 @@ int UnitSystemKeywordHolds(const std::string& key) {
   return -1;
 }
 
-bool ParametricWindowExists() {
-  auto& h = DirectiveHooks();
-  return h.ParametricTableExists && h.ParametricTableExists();
-}
+bool ParametricWindowExists() { return ParametricTables().Exists(); }
 
 // The table-name form of a condition: true when a table run of the
 // Parametric table named after "=" is being solved.
 bool TableNameHolds(const std::string& text) {
   size_t eq = text.find('=');
   std::string want = Upper(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
-  std::string name =
-      DirectiveHooks().ParametricTableName ? Upper(DirectiveHooks().ParametricTableName()) : std::string();
-  return TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
+  std::string name = Upper(ParametricTables().CurrentTableName());
+  return ActiveRun().TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
 }
 
 bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
@@ -376,9 +374,9 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
     return false;
   }
   VariableRec& v = b.Var(k);
-  if (TableRunNumber > 0 && CompileOnly && DirectiveHooks().TableStringCell) {
+  if (ActiveRun().TableRunNumber > 0 && CompileOnly) {
     std::string cell;
-    if (DirectiveHooks().TableStringCell(k, TableRunNumber, cell)) {
+    if (ParametricTables().StringCell(k, ActiveRun().TableRunNumber, cell)) {
       DependsOnTableRun = true;
       v.Value = InternString(cell);
       v.isStringVar = true;
@@ -388,7 +386,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   if (v.InUse >= 0) {
     SetPlaceholder(1, name);
     MessageHelpContext = 432;
-    if (CompileOnly && TableRunNumber == 0 && !DirectiveHooks().NewTableCompiling)
+    if (CompileOnly && ActiveRun().TableRunNumber == 0 && !ActiveRun().NewTableCompiling)
       SetError(kMsgCancelled);
     else
       SetError(684);
@@ -463,30 +461,30 @@ void ReadIncludedPreferences(const std::string& path) {
 
 bool EvaluateIfDirective(const std::string& text, bool negate) {
   auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
-  const bool tableRun = TableRunNumber > 0;
+  const bool tableRun = ActiveRun().TableRunNumber > 0;
   const bool withName = text.find('=') != std::string::npos;
   bool result = true;
   if (has(" PARAMETRIC")) {
     if (withName) {
       result = TableNameHolds(text);
     } else {
-      result = TableRunNumber != 0 && ParametricWindowExists();
+      result = ActiveRun().TableRunNumber != 0 && ParametricWindowExists();
       if (negate) return !(tableRun && ParametricWindowExists());
     }
   } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
-    result = withName ? TableNameHolds(text) : MinMaxMode && tableRun;
+    result = withName ? TableNameHolds(text) : ActiveRun().MinMaxMode && tableRun;
   } else if (has(" MIN/MAX") || has(" MINMAX")) {
-    result = MinMaxMode && TableRunNumber == 0;
-    if (negate) return !MinMaxMode;
+    result = ActiveRun().MinMaxMode && ActiveRun().TableRunNumber == 0;
+    if (negate) return !ActiveRun().MinMaxMode;
   } else if (has(" UNCERTAINTYTABLE")) {
     if (withName) {
       result = TableNameHolds(text);
     } else {
-      if (negate) return !UncertaintyMode && tableRun;
-      result = UncertaintyMode && tableRun;
+      if (negate) return !ActiveRun().UncertaintyMode && tableRun;
+      result = ActiveRun().UncertaintyMode && tableRun;
     }
   } else if (has("UNCERTAINTY")) {
-    result = UncertaintyMode;
+    result = ActiveRun().UncertaintyMode;
   } else if (has(" TABLERUN#")) {
     size_t op = text.find('=');
     char opc = '=';
@@ -504,10 +502,10 @@ bool EvaluateIfDirective(const std::string& text, bool negate) {
       ReportUnrecognizedIf(text);
       return false;
     }
-    result = opc == '=' ? TableRunNumber == *n : opc == '<' ? TableRunNumber < *n : TableRunNumber > *n;
-    if (!(opc == '=' && *n < TableRunNumber)) DependsOnTableRun = true;
+    result = opc == '=' ? ActiveRun().TableRunNumber == *n : opc == '<' ? ActiveRun().TableRunNumber < *n : ActiveRun().TableRunNumber > *n;
+    if (!(opc == '=' && *n < ActiveRun().TableRunNumber)) DependsOnTableRun = true;
   } else if (has(" DIAGRAMW")) {
-    result = (DirectiveHooks().DiagramVisible && DirectiveHooks().DiagramVisible()) ||
+    result = Diagram().Visible() ||
              !Routes().DiagramInputFileName.empty();
   } else if (has(" MACRO")) {
     result = Routes().MacroRunning || Routes().DiagramMacroRunning;
@@ -543,7 +541,6 @@ void ParseDirective(std::string& text, bool& handled) {
   if (t.empty() || t[0] != '$') return;
   const std::string word = t.substr(1);
   const std::string u = Upper(word);
-  DirectiveServices& h = DirectiveHooks();
   auto begins = [&](const char* w) { return StartsWith(u, w); };
   handled = true;
   if (begins("BOOKMARK")) {
@@ -587,7 +584,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("KEYBOARD")) {
     ParseKeyboardDirective(u);
   } else if (begins("TABWIDTH") || begins("TABSTOPS")) {
-    if (!LoadingLibrary) ParseTabStopsDirective(u);
+    if (!ActiveRun().LoadingLibrary) ParseTabStopsDirective(u);
   } else if (begins("SAVE") && u.compare(4, 4, "LOOK") != 0 && u.compare(4, 4, "TABL") != 0) {
     handled = false;  // no directive of this family
   } else if (begins("SAVE") && u.find(' ') != std::string::npos) {
@@ -628,7 +625,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("OPENLOOK")) {
     bool blank = false;
     ArgumentText(u, &blank);
-    if (h.OpenLookup) h.OpenLookup(blank ? TrimLeft(word.substr(word.find(' ') + 1)) : std::string());
+    LookupDirectives().OpenLookup(blank ? TrimLeft(word.substr(word.find(' ') + 1)) : std::string());
   } else if (begins("ARRAY")) {
     ArraysDirective(u);
   } else if (begins("COMPLEX")) {
@@ -638,7 +635,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("SUMROW")) {
     const bool held = FormatInfo().ShowSum;
     SetSwitch(u, FormatInfo().ShowSum);
-    if (held != FormatInfo().ShowSum && h.SumRowChanged) h.SumRowChanged(FormatInfo().ShowSum);
+    if (held != FormatInfo().ShowSum) ParametricTables().SumRowChanged(FormatInfo().ShowSum);
   } else if (begins("DOLAST")) {
     DoLastPresent = true;
     InDoLastBlock = true;
@@ -666,40 +663,25 @@ void ParseDirective(std::string& text, bool& handled) {
 
 void InstallDirectives() {
   Handlers().ParseDirective = ParseDirective;
-  // Named constants in subscripts and range bounds, until the document's
-  // constant list installs its own look-up.
-  if (IndexEnv().ConstantValueByName == nullptr)
-    IndexEnv().ConstantValueByName = [](std::string_view name, double& value) {
-      return ConstantValueByName(std::string(name), value);
-    };
-  DriverHooks().ReadVariableInfoComment = [](bool) { ReadVariableInfoComment(1); };
-  DriverHooks().CollectDiagramInputs = [] {
-    BeginDirectivePass();
-    CollectDiagramInputs();
+  // Named constants in subscripts and range bounds.
+  IndexEnv().ConstantValueByName = [](std::string_view name, double& value) {
+    return ConstantValueByName(std::string(name), value);
   };
   IncludeHooks().ReadPreferences = ReadIncludedPreferences;
-  // The $DOLAST run is a compilation of its own but collects no Diagram
-  // inputs: its directive lists are emptied when the routines are reset for
-  // it, so that the main run's $EXPORT entries are not worked again after it.
-  DriverHooks().ResetRoutines = [prev = DriverHooks().ResetRoutines](int pass, bool doLastRun) {
-    if (doLastRun) BeginDirectivePass();
-    if (prev) prev(pass, doLastRun);
-  };
 }
 
 void RunPostSolveDirectives(int run, bool solvedWithoutError) {
-  DirectiveServices& h = DirectiveHooks();
   const int held = ErrorState;
   ErrorState = 0;
   if (!ExportList.empty()) ExecuteExport(run, ExportList);
   int exportError = ErrorState;
   ErrorState = 0;
-  if (!CopyToLookupList.empty() && h.ExecuteCopyToLookup) h.ExecuteCopyToLookup(run);
+  if (!CopyToLookupList.empty()) LookupDirectives().CopyToLookup(run);
   if (ErrorState == 0) ErrorState = exportError;
-  if (solvedWithoutError && !AnimationLoop && !SaveLookupList.empty() && h.ExecuteSaveLookup) {
+  if (solvedWithoutError && !AnimationLoop && !SaveLookupList.empty()) {
     const int e = ErrorState;
     ErrorState = 0;
-    h.ExecuteSaveLookup(run);
+    LookupDirectives().SaveLookup(run);
     if (ErrorState == 0) ErrorState = e;
   }
   if (held != 0) ErrorState = held;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine.h"
 #include "core/abort.h"
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -19,11 +20,13 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/substances.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/diagram_inputs.h"
 #include "equations/directives.h"
+#include "equations/services.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/import_export.h"
@@ -46,19 +49,25 @@ class RecordingWindows : public WindowHost {
  public:
   void ShowWindow(std::string_view n) override { shown.emplace_back(n); }
   void HideWindow(std::string_view n) override { hidden.emplace_back(n); }
+  bool WindowExists(int slot) override { return slot == existing; }
   std::vector<std::string> shown, hidden;
+  int existing = -1;
+};
+
+// A Parametric table named "Table 2", for conditions on table runs.
+class Table2 : public ParametricTableService {
+ public:
+  bool Exists() override { return true; }
+  std::string CurrentTableName() override { return "Table 2"; }
 };
 
 class Directives : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
     ResetCompileState();
     ResetBlocks();
     SetDecimalPointCharsets();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    IncludeHooks() = IncludeServices{};
-    DirectiveHooks() = DirectiveServices{};
     DiagramInputs() = DiagramInputModel{};
     ConstantList().clear();
     ErrorState = 0;
@@ -75,8 +84,6 @@ class Directives : public ::testing::Test {
     InstallWarningHost(&warnings);
     InstallWindowHost(&windows);
     InstallClipboardHost(&clipboard);
-    InstallSolverService();
-    InstallDirectives();
     dir = fs::temp_directory_path() / ("zor_directives_" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
@@ -86,11 +93,7 @@ class Directives : public ::testing::Test {
     InstallWarningHost(nullptr);
     InstallWindowHost(nullptr);
     InstallClipboardHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
-    IncludeHooks() = IncludeServices{};
-    DirectiveHooks() = DirectiveServices{};
-    TableRunNumber = 0;
+    ActiveRun().TableRunNumber = 0;
     SetDecimalPointCharsets();
     UnitInfo() = UnitInfoRec{};
     FormatInfo() = FormatInfoRec{};
@@ -100,7 +103,6 @@ class Directives : public ::testing::Test {
     ConstantList().clear();
     DiagramInputs() = DiagramInputModel{};
     ClearEquationPool();
-    SetSolverService(nullptr);
     ResetCompileState();
     ResetBlocks();
     AbortFlag = false;
@@ -157,7 +159,6 @@ class Directives : public ::testing::Test {
 };
 
 TEST_F(Directives, OptionAndSettingRecordsInEffect) {
-  DirectiveHooks().PixelsPerInch = [] { return 96.0; };
   UnitInfo().Units = UnitType::Eng;
   UnitInfo().Trig = TrigType::Radians;
   Compile(
@@ -416,9 +417,12 @@ TEST_F(Directives, ConditionalRegionsFollowTheirConditions) {
   EXPECT_EQ(Value("f"), 2) << "the second $ELSE inverts again";
 
   // A table run of the Parametric table named TABLE 2.
-  DirectiveHooks().ParametricTableExists = [] { return true; };
-  DirectiveHooks().ParametricTableName = [] { return std::string("Table 2"); };
-  TableRunNumber = 3;
+  Table2 table2;
+  InstallParametricTableService(&table2);
+  struct Uninstall {
+    ~Uninstall() { InstallParametricTableService(nullptr); }
+  } uninstall;
+  ActiveRun().TableRunNumber = 3;
   UnitInfo().Units = UnitType::Eng;
   Compile(
       "$IF PARAMETRIC = 'Table 2'\nb = 1\n$ENDIF\n"
@@ -500,7 +504,7 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   // directives are worked after each run with its number.
   ASSERT_EQ(Solve("x = 1\n$Export '" + out + "' x:F1 'tag'\n"), 0) << alerts.last_text;
   for (int run = 1; run <= 3; ++run) {
-    TableRunNumber = run;
+    ActiveRun().TableRunNumber = run;
     MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Value = run;
     RunPostSolveDirectives(run, true);
   }
@@ -511,7 +515,7 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
     ExecuteExport(run, {"0\x01/F '" + last + "' 'R'"});
   }
   EXPECT_EQ(ReadFile("last.csv"), "'R'\n");
-  TableRunNumber = 0;
+  ActiveRun().TableRunNumber = 0;
   clipboard.SetText("old");
   // A plain solution works the recorded directives itself.
   ASSERT_EQ(Solve("x = 4\n$Export /A /Q 'Clipboard' x:F0 'end'\n"), 0);
@@ -544,7 +548,6 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
     }
   } restore;
   DisposeUserRoutines();
-  InstallUserRoutines();
   Compile(
       "FUNCTION f(a)\n$Private\n$MaxCalls = 12\n$Arrays On\nf := 2*a\nEND\n"
       "PROCEDURE p(a : b, c)\n$RequiredOutputs 0\nb := a\nc := a\nEND\n"
@@ -564,7 +567,7 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
   EXPECT_EQ(Routine(FindRoutineNumber("g"))->MaxCalls, 3);
 
   // $TRACE is read in the second pass of the Solve command.
-  DirectiveHooks().SolveCommandRunning = true;
+  ActiveRun().SolveCommandRunning = true;
   ASSERT_EQ(Solve("$Trace T1 T2 T1 nothere /500\nT1 = 1\nT2 = T1 + 1\n"), 0) << alerts.last_text;
   EXPECT_EQ(TraceVariables.size(), 2u);
   EXPECT_EQ(TraceLength, 500);
@@ -576,7 +579,6 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
   EXPECT_EQ(Var("a_i").Value, 0);
   EXPECT_GT(VariableIndexByName(MainBlock(), "B[2]_i"), 0);
   DisposeUserRoutines();
-  Handlers() = StatementHandlers{};
 }
 
 TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
@@ -595,7 +597,6 @@ TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
     }
   } restore;
   DisposeUserRoutines();
-  InstallUserRoutines();
   const std::string out = Path("routine.csv"), outTxt = Path("routine.txt");
   // Values of the last call: numbers in 4 significant digits, strings bare,
   // the format suffix ignored; a name the routine does not have is written
@@ -636,7 +637,7 @@ TEST_F(Directives, DoLastRunRecordsOnlyItsOwnDirectives) {
 }
 
 TEST_F(Directives, WindowRequests) {
-  DirectiveHooks().WindowExists = [](int slot) { return slot == 9; };
+  windows.existing = 9;
   Compile(
       "$ShowWindow Solution Table 2\n$ShowWindow Plot Plot 3\n$HideWindow Arrays\n$HideWindow Diagram\n"
       "$HideWindow Plot\nx = 1\n");

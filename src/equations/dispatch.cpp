@@ -7,15 +7,18 @@
 #include <stdexcept>
 #include <new>
 
+#include "core/abort.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "equations/compile_state.h"
 #include "core/handles.h"
+#include "core/run_context.h"
 #include "equations/compiler.h"
 #include "equations/reader.h"
 #include "equations/report.h"
+#include "equations/solver_service.h"
 
 namespace zor {
 
@@ -80,7 +83,7 @@ void DisposeCommentInfo() {
 }
 
 void ColourStatementRange(int start, int stop, int code) {
-  if (LoadingLibrary || start < 0 || stop < 0) return;
+  if (ActiveRun().LoadingLibrary || start < 0 || stop < 0) return;
   ColouredRanges.push_back({start, stop, code});
 }
 
@@ -147,7 +150,7 @@ void RecordComment() {
   int start = r.FirstOpenComment + 1;
   int stop = r.LastClosedComment;
   if (start >= stop) return;
-  if (LoadingLibrary || ReadingInclude) {
+  if (ActiveRun().LoadingLibrary || ReadingInclude) {
     ReadCommentUnits(start, stop);
     return;
   }
@@ -179,7 +182,6 @@ void RecordComment() {
 // variable-information equation, the compile-time solution of a single
 // unknown, and the imaginary part in complex mode.
 void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
-  StatementHandlers& h = Handlers();
   EquationRec* e = CurrentEquation;
   bool made = e != nullptr && e != before;
   if ((FromDiagramInput || FromVarInfoEquation) && made && ErrorState == 0) {
@@ -191,8 +193,8 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
   bool routineOrModule = RoutineIsOpen() || ModuleIsOpen();
   if (ErrorState == 0 && !routineOrModule && made && !e->Skip && (!CompileOnly || !e->CallsFunction) &&
-      e->OneUnknown && !(h.CtrlKeyDown && h.CtrlKeyDown()) && h.SolveOneEquation) {
-    h.SolveOneEquation(*e);
+      e->OneUnknown && !CtrlKeyDown() && SolverServices() != nullptr) {
+    SolverServices()->SolveWhileCompiling(*e);
     ++EquationsSolvedWhileCompiling;
     ErrorState = 0;  // the solver tries again later
   }
@@ -212,12 +214,26 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
 }
 
+static bool IsCommonInsideRoutine(const std::string& text) {
+  if (CurrentRoutineNo <= 0 && CurrentModuleNo <= 0) return false;
+  size_t b = 0;
+  while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  if (b >= text.size() || text[b] != '$') return false;
+  std::string word = text.substr(b + 1, 6);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "COMMON";
+}
+
 void OfferStatement(std::string& text) {
   StatementHandlers& h = Handlers();
   if (CompilingWindow().ShowIt) CompilingWindow().Update(CompileLineNo);
   if (ErrorState != 0) return;
   bool handled = false;
-  if (h.ParseDirective)
+  if (IsCommonInsideRoutine(text) && h.CompileCommonStatement)
+    // $COMMON inside a routine or module reaches its compiler before the
+    // directive parser (which would pass over it).
+    h.CompileCommonStatement(text, handled);
+  else if (h.ParseDirective)
     h.ParseDirective(text, handled);
   else if (!text.empty() && text[0] == '$')
     handled = ParseConditionalDirective(text);
@@ -544,18 +560,18 @@ bool UnitSystemHolds(const std::string& key) {
 bool EvaluateIfCondition(const std::string& text, bool negate) {
   auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
   bool result = true;
-  const bool tableRun = TableRunNumber > 0;
+  const bool tableRun = ActiveRun().TableRunNumber > 0;
   if (has(" PARAMETRIC")) {
     result = tableRun;
   } else if (has(" MIN/MAXTTABLE") || has(" MINMAXTABLE")) {
-    result = MinMaxMode && tableRun;
+    result = ActiveRun().MinMaxMode && tableRun;
   } else if (has(" MIN/MAX") || has(" MINMAX")) {
-    result = MinMaxMode && TableRunNumber == 0;
+    result = ActiveRun().MinMaxMode && ActiveRun().TableRunNumber == 0;
   } else if (has(" UNCERTAINTYTABLE")) {
-    result = UncertaintyMode && tableRun;
-    if (negate) return !UncertaintyMode && tableRun;
+    result = ActiveRun().UncertaintyMode && tableRun;
+    if (negate) return !ActiveRun().UncertaintyMode && tableRun;
   } else if (has("UNCERTAINTY")) {
-    result = UncertaintyMode;
+    result = ActiveRun().UncertaintyMode;
   } else if (has(" TABLERUN#")) {
     size_t op = text.find('=');
     char opc = '=';
@@ -577,7 +593,7 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
       ReportUnrecognizedIf(text);
       return false;
     }
-    result = opc == '=' ? TableRunNumber == n : opc == '<' ? TableRunNumber < n : TableRunNumber > n;
+    result = opc == '=' ? ActiveRun().TableRunNumber == n : opc == '<' ? ActiveRun().TableRunNumber < n : ActiveRun().TableRunNumber > n;
   } else if (has(" DIAGRAMW")) {
     result = !Routes().DiagramInputFileName.empty();
   } else if (has(" MACRO")) {
@@ -618,7 +634,7 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
     if (k <= 0 || CurrentBlock().Var(k).InUse >= 0) {
       SetPlaceholder(1, name);
       MessageHelpContext = 432;
-      if (k > 0 && CompileOnly && TableRunNumber == 0)
+      if (k > 0 && CompileOnly && ActiveRun().TableRunNumber == 0)
         SetError(kMsgCancelled);
       else
         SetError(684);

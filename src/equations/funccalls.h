@@ -18,7 +18,7 @@ extern bool ArrayCountFunctionUsed;
 extern bool RecompileEachRun;
 
 // Installs the call compilers of this file (and of sumprod.h, strfuncs.h) in
-// NameCompilers(). Idempotent.
+// NameCompilers() (they are its defaults; tests that replaced them put them back).
 void InstallFunctionCallCompilers();
 
 // Built-in function calls and PI: the functions with argument compilers of

@@ -8,11 +8,13 @@
 #include "core/errors.h"
 #include "core/numtext.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -104,8 +106,7 @@ int ClosingParen(const std::string& w, int openPos) {
 // Column of the Parametric table that holds variable name; 0 none.
 int ParametricColumnOf(const std::string& ucName, bool& tableExists) {
   tableExists = false;
-  if (!DriverHooks().TableColumnNames) return 0;
-  const std::vector<std::string> names = DriverHooks().TableColumnNames();
+  const std::vector<std::string> names = ParametricTables().ColumnVariables();
   tableExists = !names.empty();
   for (size_t i = 0; i < names.size(); ++i)
     if (UpperName(names[i]) == ucName) return static_cast<int>(i) + 1;
@@ -313,7 +314,7 @@ bool CompileIntegralCall(std::string& w, int& pos, const std::string& uc, int co
     }
     w.insert(static_cast<size_t>(close), std::string(1, ListSeparator) + std::to_string(kNoStepMarker));
   }
-  if (TableRunNumber < 1) PrefixTildeToEquation();
+  if (ActiveRun().TableRunNumber < 1) PrefixTildeToEquation();
   // The name becomes the call's code character.
   w.replace(static_cast<size_t>(start), static_cast<size_t>(len), 1, static_cast<char>(tok::Integral));
   TextShift += len - 1;
@@ -488,15 +489,7 @@ void SetUpIntegralTable() {
 }
 
 void InstallIntegralCompiler() {
-  NameCompilerSet& nc = NameCompilers();
-  bool present = false;
-  for (const CodedCallCompiler& c : nc.OtherCalls) {
-    auto* f = c.target<bool (*)(std::string&, int&, const std::string&, int, int)>();
-    if (f != nullptr && *f == &CompileIntegralCall) present = true;
-  }
-  if (!present) nc.OtherCalls.push_back(&CompileIntegralCall);
-  DriverHooks().SetUpIntegralTable = [] { SetUpIntegralTable(); };
-  DriverHooks().CountIntegralVariables = [](BlockRec& b) { CountIntegralVariables(b); };
+  NameCompilers().OtherCalls.push_back(&CompileIntegralCall);
 }
 
 }  // namespace zor

@@ -67,7 +67,7 @@ IntegralTableService* IntegralTables();
 void SetIntegralTableService(IntegralTableService* s);
 
 // Installs CompileIntegralCall among the coded-call compilers and the
-// driver's SetUpIntegralTable and CountIntegralVariables slots. Idempotent.
+// driver's SetUpIntegralTable and CountIntegralVariables slots (once, at start-up).
 void InstallIntegralCompiler();
 
 }  // namespace zor

@@ -8,10 +8,12 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/property_object.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/integral_compile.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -121,13 +123,13 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
     return;
   }
   const std::string name = rest.substr(0, open);
-  if (!LoadingLibrary) {
+  if (!ActiveRun().LoadingLibrary) {
     CheckRoutineNameFree(name, true, "");
     if (ErrorState != 0) return;
   }
   BlockRec& b = FindOrAddBlock(name);
   b.StartPos = stmtStart;
-  if (LoadingLibrary) b.inFileName.clear();
+  if (ActiveRun().LoadingLibrary) b.inFileName.clear();
   else b.inEqnWindow = true;
   b.AlphaVar.clear();
   b.VarRefNo.clear();
@@ -141,7 +143,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   b.LastEqnHndl = nullptr;
   b.FirstBlock = 0;
   b.CanShowResiduals = b.HasError = b.doComplex = b.JCProcessed = false;
-  b.isExternal = LoadingLibrary;
+  b.isExternal = ActiveRun().LoadingLibrary;
   b.NCalls = 0;
   b.CallNo = 0;
   for (VariableRec& v : b.Variable) {
@@ -189,7 +191,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
 void ModuleEnd(int stmtStart, int stmtEnd) {
   BlockRec& b = CurrentBlock();
   CurrentModuleNo = 0;
-  if (DriverHooks().CountIntegralVariables) DriverHooks().CountIntegralVariables(b);
+  CountIntegralVariables(b);
   for (int k = 1; k <= b.NVars(); ++k)
     if (b.Var(k).InUse == -3) RemoveVariableReference(k);
   b.EndPos = stmtStart;
@@ -364,10 +366,10 @@ void CopyCompiledEquation(EquationRec& target, const EquationRec& source) {
   target.StringVarConstants = source.StringVarConstants;
   // Each copy gets property objects of its own for the same substances.
   target.PropFuncs.clear();
-  PropertyFactoryService& f = PropertyFactory();
+  PropertyService& f = PropertyFactory();
   for (const auto& src : source.PropFuncs) {
     if (!src) continue;
-    std::unique_ptr<PropertyObject> obj = f.Create ? f.Create(src->SubstanceNo) : nullptr;
+    std::unique_ptr<PropertyObject> obj = f.Create(src->SubstanceNo);
     if (!obj) continue;
     obj->CodeCharNo = std::abs(src->CodeCharNo);
     obj->NIndVar = src->NIndVar;

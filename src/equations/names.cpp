@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/numtext.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
@@ -550,7 +551,7 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
     CompileEquationLine(stmt, start, end, lineNo);
     if (ErrorState != 0) return ErrorState;
     if (CurrentEquation != nullptr) {
-      if (i == low && !LoadingLibrary) {
+      if (i == low && !ActiveRun().LoadingLibrary) {
         CurrentEquation->isArrayAssignment = 1;
         CurrentEquation->ArrayAssignmentEqn = display;
       } else if (i != low) {
@@ -967,7 +968,7 @@ bool IsDelimitedNameAt(std::string_view name, std::string_view text, int p,
 
 void FixVariableCase(std::string_view typed, std::string_view canonical, int textPos,
                      NameKind kind) {
-  if (LoadingLibrary || textPos < 0) return;
+  if (ActiveRun().LoadingLibrary || textPos < 0) return;
   std::string spelling;
   auto byCase = [&](int option) {
     if (option == 1) {

@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
@@ -265,7 +266,7 @@ void CarryOutInclude(const std::string& statement) {
     if (hooks.LoadNativeLibrary) hooks.LoadNativeLibrary(*found);
     CompileOnly = held;
     CompileLineNo += 1;
-    LoadingLibrary = false;
+    ActiveRun().LoadingLibrary = false;
   } else if (ext == ".LIB") {
     LoadLibraryFile(*found);
   } else if (ext == ".PRF") {

@@ -14,11 +14,15 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
+#include "equations/diagram_inputs.h"
 #include "equations/driver.h"
 #include "equations/reader.h"
 #include "equations/report.h"
+#include "equations/services.h"
+#include "equations/solver_service.h"
 
 namespace zor {
 namespace {
@@ -28,9 +32,38 @@ struct Seen {
   int start, end, line, pass;
 };
 
+// Stands in for the solver: counts the Solve command's runs.
+class SolveCounter : public SolverService {
+ public:
+  void SolveCommand() override {
+    if (onSolve) onSolve();
+  }
+  std::function<void()> onSolve;
+};
+
+// The Parametric table's column variables, asked for by EnsureCompiled.
+class ColumnNames : public ParametricTableService {
+ public:
+  std::vector<std::string> ColumnVariables() override { return onColumns ? onColumns() : std::vector<std::string>{}; }
+  std::function<std::vector<std::string>()> onColumns;
+};
+
+// A Diagram that leaves the statements a test sets in DiagramInputStatements.
+class PresetDiagram : public DiagramService {
+ public:
+  void CollectInputs() override {}
+};
+
+// The reader alone: every statement goes to a recording compile hook, and the
+// solver and tables are stand-ins. The program's wiring comes back at the end.
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    heldHandlers = Handlers();
+    heldSolver = SolverServices();
+    SetSolverService(&solver);
+    InstallParametricTableService(&columns);
+    InstallDiagramService(&diagram);
     seen.clear();
     onCompile = nullptr;
     alerts.last_text.clear();
@@ -40,7 +73,6 @@ class ReaderTest : public ::testing::Test {
     ResetBlocks();
     SetDecimalPointCharsets();
     Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
     IncludeHooks() = IncludeServices{};
     ErrorState = 0;
     AbortFlag = false;
@@ -56,10 +88,12 @@ class ReaderTest : public ::testing::Test {
   void TearDown() override {
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
+    Handlers() = heldHandlers;
+    InstallDiagramService(nullptr);
+    SetSolverService(heldSolver);
+    InstallParametricTableService(nullptr);
     SetDecimalPointCharsets();
-    TableRunNumber = 0;
+    ActiveRun().TableRunNumber = 0;
   }
   // Compiles the text without solving.
   void Compile(const std::string& text) {
@@ -88,6 +122,11 @@ class ReaderTest : public ::testing::Test {
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
   std::vector<Seen> seen;
+  StatementHandlers heldHandlers;
+  SolverService* heldSolver = nullptr;
+  SolveCounter solver;
+  ColumnNames columns;
+  PresetDiagram diagram;
   std::function<void(const std::string&)> onCompile;
 };
 
@@ -240,7 +279,7 @@ TEST_F(ReaderTest, FalseIfBranchesAreSkippedWithTheirNestedDirectives) {
   };
   for (const Row& row : rows) {
     SetUp();
-    TableRunNumber = row.run;
+    ActiveRun().TableRunNumber = row.run;
     Compile(text);
     EXPECT_EQ(Texts(), row.compiled) << "run " << row.run;
     EXPECT_EQ(SkippedStatements, row.skipped) << "run " << row.run;
@@ -360,7 +399,7 @@ TEST_F(ReaderTest, SecondPassCarriesMainValuesAndSolvesOnlyOnce) {
     }
   };
   int solves = 0, solvePass = 0;
-  DriverHooks().SolveCommand = [&] {
+  solver.onSolve = [&] {
     ++solves;
     solvePass = CompilePass;
   };
@@ -378,7 +417,7 @@ TEST_F(ReaderTest, SecondPassCarriesMainValuesAndSolvesOnlyOnce) {
 
 TEST_F(ReaderTest, EmptyTextCompilesWithoutSolving) {
   int solves = 0;
-  DriverHooks().SolveCommand = [&] { ++solves; };
+  solver.onSolve = [&] { ++solves; };
   editor.SetText("");
   CompileOnly = false;
   CompileEquations(false, true);
@@ -411,7 +450,7 @@ TEST_F(ReaderTest, DoLastSectionIsSolvedAfterTheMainSolution) {
     }
   };
   std::vector<bool> solvedInDoLast;
-  DriverHooks().SolveCommand = [&] {
+  solver.onSolve = [&] {
     solvedInDoLast.push_back(InDoLastRun);
     SolutionAvailable = true;
   };
@@ -433,7 +472,7 @@ TEST_F(ReaderTest, DoLastSectionIsSolvedAfterTheMainSolution) {
 
 TEST_F(ReaderTest, EnsureCompiledCompilesOnlyWhenNeeded) {
   int columnsAsked = 0;
-  DriverHooks().TableColumnNames = [&] {
+  columns.onColumns = [&] {
     ++columnsAsked;
     return std::vector<std::string>{};
   };
@@ -546,12 +585,12 @@ TEST_F(IncludeTest, DocumentFilesAreRefused) {
 TEST_F(IncludeTest, LibraryFileIsCompiledAndTheTextGoesOn) {
   std::string path = Write("lib1.lib", "g = 7\n$IF MACRO\nh = 1\n$ENDIF\n");
   std::vector<bool> loading;
-  onCompile = [&](const std::string&) { loading.push_back(LoadingLibrary); };
+  onCompile = [&](const std::string&) { loading.push_back(ActiveRun().LoadingLibrary); };
   Compile("$IF MACRO\n$ELSE\n$INCLUDE " + path + "\n$ENDIF\na = 1; b = 2");
   EXPECT_EQ(Texts(), (Stmts{"g = 7", "a = 1", "b = 2"}));
   EXPECT_EQ(loading, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
-  EXPECT_FALSE(LoadingLibrary);
+  EXPECT_FALSE(ActiveRun().LoadingLibrary);
   EXPECT_FALSE(ReadingInclude);
   EXPECT_TRUE(EquationsCompiled);
 }
@@ -564,7 +603,7 @@ TEST_F(IncludeTest, LibraryThatIncludesItselfIsStopped) {
   EXPECT_EQ(alerts.count, 1);
   EXPECT_NE(alerts.last_text.find("nested"), std::string::npos) << alerts.last_text;
   EXPECT_FALSE(EquationsCompiled);
-  EXPECT_FALSE(LoadingLibrary);
+  EXPECT_FALSE(ActiveRun().LoadingLibrary);
 }
 
 // ---- Reports ----
@@ -575,16 +614,16 @@ TEST_F(ReaderTest, ReportEquationErrorPrefixesAndSilence) {
   EXPECT_EQ(e, 0);
   EXPECT_EQ(alerts.count, 0);
 
-  TableRunNumber = 3;
+  ActiveRun().TableRunNumber = 3;
   e = 17;
   ReportEquationError(e, 0, 0, 0);
   EXPECT_EQ(alerts.last_text, "Run 3: " + LoadMessage(17));
-  RunName = "Table 1";
+  ActiveRun().RunName = "Table 1";
   e = 17;
   ReportEquationError(e, 0, 0, 0);
   EXPECT_EQ(alerts.last_text, "Table 1, Run 3: " + LoadMessage(17));
-  TableRunNumber = 0;
-  RunName.clear();
+  ActiveRun().TableRunNumber = 0;
+  ActiveRun().RunName.clear();
 
   Routes().MacroRunning = true;
   e = 17;

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "equations/common.h"
 #include "equations/compile_state.h"
@@ -17,7 +18,6 @@
 #include "equations/duplicate.h"
 #include "equations/modules.h"
 #include "equations/names.h"
-#include "equations/outside_compile.h"
 #include "equations/prepare.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
@@ -313,7 +313,7 @@ void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string
     BlockRec* b = list.blocks[i].get();
     if (b == nullptr || b->UCName != uc) continue;
     ++b->Occurence;
-    if (b->isExternal && !LoadingLibrary) {
+    if (b->isExternal && !ActiveRun().LoadingLibrary) {
       SetPlaceholder(1, written);
       SetPlaceholder(2, b->isSubProgram ? "external Subprogram" : "external Module");
       SetError(387);
@@ -401,7 +401,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   r.UCName = uc;
   r.HeaderLine = stmt;
   r.CommonText = kept;
-  r.FromLibrary = LoadingLibrary;
+  r.FromLibrary = ActiveRun().LoadingLibrary;
   r.DefinedAt = r.HeaderStart = stmtStart;
   r.HeaderEnd = stmtEnd;
   r.HeaderLineNo = CompileLineNo;
@@ -1137,7 +1137,8 @@ void CompileCallStatement(std::string& text, int start, int end) {
     else
       taken = CompileModuleCall(rest, uc);
   }
-  if (!taken && ErrorState == 0) taken = CompileExternalProcedureCall(rest, uc, start, end);
+  if (!taken && ErrorState == 0 && NameCompilers().OutsideProcedureCall)
+    taken = NameCompilers().OutsideProcedureCall(rest, uc, start, end);
   if (taken || ErrorState != 0) {
     FixVariableCase(keyword, "CALL", start, NameKind::Keyword);
     return;
@@ -1290,8 +1291,9 @@ void RestoreReuseSwitch() {
   s.ForceSetByRoutine = false;
 }
 
-void ResetRoutinesForCompile(int pass, bool doLast) {
-  (void)pass;
+}  // namespace
+
+void ResetRoutinesForCompile(bool doLast) {
   RestoreReuseSwitch();
   RoutineCompileState& s = RoutineState();
   if (!doLast) s.DefinitionOrder.clear();
@@ -1312,28 +1314,17 @@ void ResetRoutinesForCompile(int pass, bool doLast) {
     }
 }
 
-}  // namespace
+void EndRoutinesOfCompile() {
+  RestoreReuseSwitch();
+  // A routine left open by an error is closed.
+  if (CurrentRoutineNo > 0) CurrentRoutineNo = 0;
+}
 
 namespace {
 
-std::function<void(std::string&, bool&)>& DirectiveParserBehindCommon() {
-  static std::function<void(std::string&, bool&)> f;
-  return f;
-}
+}  // namespace
 
-void ParseDirectiveWithCommon(std::string& text, bool& handled) {
-  if (CurrentRoutineNo > 0 || CurrentModuleNo > 0) {
-    const std::string t = Trim(text);
-    if (!t.empty() && t[0] == '$' && StartsWith(Upper(t.substr(1)), "COMMON")) {
-      CompileCommonStatement(text, handled);
-      return;
-    }
-  }
-  if (DirectiveParserBehindCommon())
-    DirectiveParserBehindCommon()(text, handled);
-  else if (!text.empty() && text[0] == '$')
-    handled = ParseConditionalDirective(text);
-}
+namespace {
 
 }  // namespace
 
@@ -1343,14 +1334,6 @@ void InstallUserRoutines() {
   h.CompileFunctionStatement = CompileFunctionStatement;
   h.CompileModuleStatement = CompileModuleStatement;
   h.CompileCommonStatement = CompileCommonStatement;
-  // $COMMON inside a routine or module reaches its compiler before the
-  // directive parser (which would pass over it).
-  using DirectiveFn = void (*)(std::string&, bool&);
-  const DirectiveFn* installed = h.ParseDirective.target<DirectiveFn>();
-  if (installed == nullptr || *installed != &ParseDirectiveWithCommon) {
-    DirectiveParserBehindCommon() = h.ParseDirective;
-    h.ParseDirective = &ParseDirectiveWithCommon;
-  }
 
   h.RewriteIfStatement = RewriteIfStatement;
   h.CompileDuplicateStatement = CompileDuplicateStatement;
@@ -1358,15 +1341,6 @@ void InstallUserRoutines() {
   h.CompileRoutineStatement = CompileRoutineStatement;
   h.RoutineOpen = RoutineIsOpenNow;
   h.ModuleOpen = ModuleIsOpenNow;
-  DriverServices& d = DriverHooks();
-  d.ResetRoutines = ResetRoutinesForCompile;
-  d.DisposeRoutineParameters = [] {
-    RestoreReuseSwitch();
-    // A routine left open by an error is closed.
-    if (CurrentRoutineNo > 0) CurrentRoutineNo = 0;
-  };
-  d.DuplicateOpen = DuplicateOpen;
-  d.DisposeDuplicates = DisposeDuplicates;
   NameCompilers().UserFunctionCall = CompileUserFunctionCall;
   NameCompilers().BlockCall = CompileBlockCall;
   FindOrAddRoutineVariableHook = ResolveRoutineVariable;

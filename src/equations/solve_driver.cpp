@@ -8,7 +8,9 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/driver.h"
 #include "equations/report.h"
 #include "equations/solver_service.h"
@@ -82,14 +84,14 @@ void SolveCommand() {
   DegreesOfFreedom = static_cast<int32_t>(main.VarRefNo.size()) - ActiveEquationCount(main);
   SolutionAvailable = false;
 
-  if (MinMaxMode || DegreesOfFreedom == 0) {
+  if (ActiveRun().MinMaxMode || DegreesOfFreedom == 0) {
     AbortFlag = false;
     main.Blocks = 0;
-    if (ErrorState == 0) TableRunNumber = 0;
+    if (ErrorState == 0) ActiveRun().TableRunNumber = 0;
     s->SolveSingleUnknownEquations(true);
     SolveRan = true;
     if (ErrorState <= 0 && !AbortFlag) {
-      if (MinMaxMode) {
+      if (ActiveRun().MinMaxMode) {
         StoredMessageText = "Minimization and maximization are not available in this version.";
         SetError(100);
       } else if (main.VarRefNo.empty()) {
@@ -102,7 +104,7 @@ void SolveCommand() {
             LastSolutionError = ErrorState;
             return;
           }
-          TableRunNumber = 0;
+          ActiveRun().TableRunNumber = 0;
           s->SolveBlocks();
           SolutionAvailable = ErrorState <= 0;
           if (ErrorState == 57 || ErrorState == 19) {
@@ -119,7 +121,7 @@ void SolveCommand() {
     }
   } else {
     SetCurrentBlock(nullptr);
-    TableRunNumber = 0;
+    ActiveRun().TableRunNumber = 0;
     s->SolveSingleUnknownEquations(true);
     if (ErrorState > 0) {
       LastSolutionError = ErrorState;
@@ -139,7 +141,7 @@ void SolveCommand() {
           ErrorState = 0;
           Windows().ShowWindow("Debug");
         } else {
-          if (DriverHooks().ClearSolutionValues) DriverHooks().ClearSolutionValues(1);
+          SolutionWindow().ClearSolutionValues(1);
           ErrorState = kMsgCancelled;
         }
       }
@@ -147,7 +149,7 @@ void SolveCommand() {
   }
   // The directives recorded for after a solution ($EXPORT, $COPYTOLOOKUP,
   // $SAVELOOKUP).
-  if (SolveRan) RunPostSolveDirectives(TableRunNumber, LastSolutionError == 0);
+  if (SolveRan) RunPostSolveDirectives(ActiveRun().TableRunNumber, LastSolutionError == 0);
   // Post-solve: the solution's error has been reported; what stays is the
   // error of the post-solve work (none here) or 58 for an error already shown.
   if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != 100) ErrorState = 0;

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
 
 namespace zor {
@@ -128,8 +129,8 @@ std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
     if (!anySubprogramAsModule && block.isSubProgram) return "Subprogram " + block.Name;
     return "Module " + block.Name;
   };
-  if (DegreesOfFreedom > 0 && !QuietCompile) {
-    if (!MinMaxMode) {
+  if (DegreesOfFreedom > 0 && !ActiveRun().QuietCompile) {
+    if (!ActiveRun().MinMaxMode) {
       t += who(false) + LoadMessage(61);
     } else if (F > 10) {
       t = LoadMessage(59);

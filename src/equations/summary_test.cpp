@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -75,14 +76,14 @@ TEST_F(SummaryTest, Sentences) {
     BlockRec& m = MainBlock();
     Fill(m, r.equations, r.variables);
     m.NEqnIntegralVars = r.integration;
-    MinMaxMode = r.minmax;
+    ActiveRun().MinMaxMode = r.minmax;
     CompileStartTick = 1000;
     CompileEndTick = 1250;
     EXPECT_EQ(CompileStatisticsText(m, r.parametric), r.expected) << r.name;
     EXPECT_EQ(DegreesOfFreedom, r.dof) << r.name;
     EXPECT_EQ(CurrentEquation, nullptr);
   }
-  MinMaxMode = false;
+  ActiveRun().MinMaxMode = false;
 }
 
 TEST_F(SummaryTest, ModulesAndDiagramEquations) {
@@ -137,8 +138,8 @@ class CompiledSummaryTest : public SummaryTest {
  protected:
   void SetUp() override {
     SummaryTest::SetUp();
+    heldHandlers = Handlers();
     Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     ErrorState = 0;
@@ -147,6 +148,7 @@ class CompiledSummaryTest : public SummaryTest {
   void TearDown() override {
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
+    Handlers() = heldHandlers;
     SummaryTest::TearDown();
   }
   // The summary shown by the Check command for the text.
@@ -158,6 +160,7 @@ class CompiledSummaryTest : public SummaryTest {
   }
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
+  StatementHandlers heldHandlers;
 };
 
 TEST_F(CompiledSummaryTest, WellUnderAndOverSpecifiedTexts) {

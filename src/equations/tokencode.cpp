@@ -96,10 +96,7 @@ int FindNameStart(std::string_view text, int pos) {
 
 void PrefixTildeToEquation(EquationRec* e) {
   if (e == nullptr) e = CurrentEquation;
-  if (e == nullptr || !e->HasText) return;
-  if (!e->PEqn.empty() && e->PEqn[0] == '~') return;
-  e->PEqn.insert(e->PEqn.begin(), '~');
-  if (e->PEqn.size() > 255) e->PEqn.resize(255);
+  if (e != nullptr) PrefixTildeToEquation(*e);
 }
 
 }  // namespace zor

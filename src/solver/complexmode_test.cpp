@@ -10,7 +10,7 @@
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/evaluator.h"
 #include "solver/test_support.h"
 #include "solver/text_test_fixture.h"
@@ -114,9 +114,6 @@ class ComplexSolve : public testing_support::EquationTextTest {
     UnitInfo().EUnits = EnergyType::kJoule;
     UnitInfo().Specific = SpecificType::Mass;
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallUserRoutines();
-    InstallDirectives();
   }
   void TearDown() override {
     UnitInfo() = savedUnits;

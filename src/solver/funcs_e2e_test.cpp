@@ -16,8 +16,8 @@
 #include "equations/routines.h"
 #include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
-#include "units/routine_units.h"
-#include "units/unitcheck.h"
+#include "units/check/routine_units.h"
+#include "units/check/unitcheck.h"
 #include "units/unitlib.h"
 
 namespace zor {
@@ -30,8 +30,6 @@ class FuncsSolve : public testing_support::EquationTextTest {
     EquationTextTest::SetUp();
     FormatInfo().doComplex = false;
     MainBlock().doComplex = false;
-    InstallDirectives();
-    InstallFunctionCallCompilers();
   }
   void TearDown() override {
     EquationTextTest::TearDown();
@@ -94,11 +92,8 @@ class FuncsInRoutines : public FuncsSolve {
     SetDecimalPointCharsets();
     DisposeUserRoutines();
     FuncsSolve::SetUp();
-    InstallUserRoutines();
   }
   void TearDown() override {
-    InstallUnitCheckServices(nullptr);
-    AssignmentHooks().SetRoutineUnits = nullptr;
     FuncsSolve::TearDown();
     DisposeUserRoutines();
   }
@@ -202,7 +197,7 @@ TEST_F(FuncsInRoutines, SumIndexMayNotBeAnUnrolledDuplicateLoopVariable) {
 }
 
 TEST_F(FuncsInRoutines, UnitsOfInsideAUserFunction) {
-  InstallRoutineUnitChecks();  // a constant with units gives the local its units
+  // A constant with units gives the local its units.
   ASSERT_EQ(Solve("FUNCTION G(a)\n"
                   "  c := 2 [m]\n"
                   "  u$ := UnitsOf$(c)\n"

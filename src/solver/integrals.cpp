@@ -10,6 +10,7 @@
 #include "core/host.h"
 #include "core/numformat.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
@@ -19,7 +20,6 @@
 #include "solver/newton.h"
 #include "solver/solver_state.h"
 #include "solver/token_hooks.h"
-#include "units/unitcheck.h"
 
 namespace zor {
 
@@ -235,17 +235,17 @@ IntegralRec* FindRecord(EquationRec& eqn, double id) {
 
 double TableBasedValue(IntegralRec& r) {
   r.Evaluations++;
-  if (TableRunNumber < 1) {
+  if (ActiveRun().TableRunNumber < 1) {
     SetError(kMsgTableIntegralOutsideRun);
     return kFailedValue;
   }
-  if (TableRunNumber == 1) return r.Sum;
+  if (ActiveRun().TableRunNumber == 1) return r.Sum;
   double now = 0.0, before = 0.0;
   auto cell = IndexEnv().TableCellOfVariable;
-  const bool haveNow = cell != nullptr && cell(r.VarNo, TableRunNumber, now) && !IsNotSet(now);
-  const bool haveBefore = cell != nullptr && cell(r.VarNo, TableRunNumber - 1, before) && !IsNotSet(before);
+  const bool haveNow = cell != nullptr && cell(r.VarNo, ActiveRun().TableRunNumber, now) && !IsNotSet(now);
+  const bool haveBefore = cell != nullptr && cell(r.VarNo, ActiveRun().TableRunNumber - 1, before) && !IsNotSet(before);
   if (!haveNow || !haveBefore) {
-    SetPlaceholder(1, "Run " + std::to_string(TableRunNumber));
+    SetPlaceholder(1, "Run " + std::to_string(ActiveRun().TableRunNumber));
     SetError(kMsgNoTableCell);
     return kFailedValue;
   }
@@ -415,50 +415,6 @@ HookResult IntegralValueToken(EquationRec&, int, double* st, int& sp, int) {
   st[sp] = IntegralTableValue(t, static_cast<int>(std::llround(v)));
   return ErrorState > 0 ? HookResult::Failed : HookResult::Ok;
 }
-
-// ---- unit check of Integral calls ---------------------------------------------------
-
-// Passes every question to the services that were installed before, and
-// answers those about integrals itself.
-class IntegralUnitServices final : public UnitCheckServices {
- public:
-  UnitCheckServices* inner = nullptr;
-  int RoutineCount() override { return inner->RoutineCount(); }
-  bool Routine(int n, UnitCheckRoutine& out) override { return inner->Routine(n, out); }
-  bool RoutineParameter(int n, int i, UnitCheckParam& out) override {
-    return inner->RoutineParameter(n, i, out);
-  }
-  bool RoutineArrayElement(int n, const std::string& uc, UnitCheckParam& out) override {
-    return inner->RoutineArrayElement(n, uc, out);
-  }
-  bool SetRoutineParameterUnits(int n, const std::string& name, const std::string& units) override {
-    return inner->SetRoutineParameterUnits(n, name, units);
-  }
-  bool NamedConstant(int i, double& value, std::string& units, std::string& name) override {
-    return inner->NamedConstant(i, value, units, name);
-  }
-  int IntegralOperandCount(const EquationRec& e, int id) override {
-    const size_t k = static_cast<size_t>(id - kFirstIntegralID);
-    if (id < kFirstIntegralID || k >= e.Integrals.size()) return 0;
-    return e.Integrals[k].TableBased ? 3 : 6;
-  }
-  bool IsIntegralTableColumn(int v) override {
-    const BlockRec& m = MainBlock();
-    const int n = std::min<int>(m.NEqnIntegralVars, static_cast<int>(m.IntegralInfo.size()));
-    for (int k = 0; k < n; ++k) {
-      const auto& cols = m.IntegralInfo[static_cast<size_t>(k)].Columns;
-      if (std::find(cols.begin(), cols.end(), v) != cols.end()) return true;
-    }
-    return false;
-  }
-  int TableColumnUnits(double table, double column, std::string& units) override {
-    return inner->TableColumnUnits(table, column, units);
-  }
-  int ParametricColumn(double column, int row, std::string& units, double& value) override {
-    return inner->ParametricColumn(column, row, units, value);
-  }
-};
-IntegralUnitServices g_unitServices;
 
 }  // namespace
 
@@ -750,7 +706,7 @@ double IntegralValue(IntegralRec& r, double x) {
 void AcceptTableIntegralRun(BlockRec& set) {
   ForEachRecord(set, [&](IntegralRec& r, EquationRec&) {
     if (!r.TableBased) return;
-    if (TableRunNumber <= 1) {
+    if (ActiveRun().TableRunNumber <= 1) {
       r.Sum = 0.0;
     } else if (RectangleRuleFlag) {
       r.Sum += r.Step * r.Integrand;
@@ -827,14 +783,8 @@ void WriteIntegralTableRow(int d, double x) {
 }
 
 void InstallIntegralSolver() {
-  InstallIntegralCompiler();
   AddTokenHook(tok::Integral, &IntegralToken);
   AddTokenHook(tok::TwoArg, &IntegralValueToken);
-  UnitCheckServices* current = &UnitCheckHooks();
-  if (current != &g_unitServices) {
-    g_unitServices.inner = current;
-    InstallUnitCheckServices(&g_unitServices);
-  }
 }
 
 }  // namespace zor

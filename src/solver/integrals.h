@@ -16,13 +16,8 @@ struct EquationRec;
 struct IntegralRec;
 struct IntegralInfoRec;
 
-// Installs everything integrals need: the Integral call compiler, the
-// compile driver's $INTEGRALTABLE and counting slots, the evaluator's hook
-// for the Integral token, the unit check of Integral calls and the Integral
-// table output into the document's tables. Call once at start-up, after
-// InstallSolverService and InstallRoutineUnitChecks. Idempotent.
-void InstallIntegrals();
-// The solver half of InstallIntegrals (no table output); for tests.
+// Adds the evaluator's hooks of the Integral and IntegralValue tokens (the
+// engine start-up calls it once).
 void InstallIntegralSolver();
 
 // Set by runs that want an integration to write its last table row even

@@ -12,14 +12,16 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "equations/directives.h"
 #include "equations/funccalls.h"
 #include "equations/integral_compile.h"
+#include "equations/services.h"
 #include "solver/integrals.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "solver/evaluator.h"
-#include "units/unitcheck.h"
+#include "units/check/unitcheck.h"
 #include "units/unitlib.h"
 
 namespace zor {
@@ -30,9 +32,6 @@ class IntegralSolve : public testing_support::EquationTextTest {
   static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
   void SetUp() override {
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallIntegrals();
     ResetAllTables();
     IntegralStepSettings() = IntegralStepSettingsRec{};
     savedFormat = FormatInfo();
@@ -184,13 +183,17 @@ TEST_F(IntegralSolve, CompileErrors) {
 // The table form needs a table run: with a Parametric table that has the
 // variable as a column it compiles, and solving outside a run is refused.
 TEST_F(IntegralSolve, TableFormOutsideATableRun) {
-  DriverHooks().TableColumnNames = [] { return std::vector<std::string>{"t"}; };
+  struct ColumnT : ParametricTableService {
+    std::vector<std::string> ColumnVariables() override { return {"t"}; }
+    ~ColumnT() override { InstallParametricTableService(nullptr); }
+  } table;
+  InstallParametricTableService(&table);
   ASSERT_EQ(Compile("y = Integral(2*t, t)"), 0) << alerts.last_text;
   const IntegralRec* r = Record(0, 0);
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(r->TableBased);
   EXPECT_EQ(r->Column, 1);
-  TableRunNumber = 0;
+  ActiveRun().TableRunNumber = 0;
   ErrorState = 0;
   EvaluateEquation(*MainBlock().Equations[0], 0);
   EXPECT_EQ(ErrorState, 43);

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -173,7 +174,7 @@ FuncEnd ThreeArgFunction(int sel, double a, double b, double c, const EquationRe
     case 5: {
       int kind = sel == 3 ? 0 : 1;
       if (c != 99999 && c != 0) g_userRng.seed(static_cast<uint64_t>(std::llround(std::fabs(c))));
-      RandomKey key{eqn, kind, TableRunNumber};
+      RandomKey key{eqn, kind, ActiveRun().TableRunNumber};
       auto it = g_randomCache.find(key);
       if (it == g_randomCache.end()) {
         it = g_randomCache.emplace(key, DrawRandom(kind, a, b)).first;

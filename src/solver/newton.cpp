@@ -9,6 +9,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "core/values.h"
 #include "solver/blocking.h"
 #include "solver/evaluator.h"
@@ -338,16 +339,16 @@ void SolveBlocks() {
   g_ctx.startVal.assign(maxBlock + 1, 0.0);
   g_ctx.fullChange.assign(maxBlock + 1, 0.0);
   const bool isMain = &set == &MainBlock();
-  if (isMain && TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
+  if (isMain && ActiveRun().TableRunNumber == 0) Progress().ShowProgress("Calculation Progress", 0.0);
   if (SetHasIntegrationVariables(set)) {
     SolveBlocksWithIntegrals();
   } else {
     SolveBlockRange(-1, 32766);
   }
-  if (isMain && TableRunNumber == 0) Progress().HideProgress();
+  if (isMain && ActiveRun().TableRunNumber == 0) Progress().HideProgress();
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();
   if (AbortFlag) CheckUserAbort();
-  if ((isMain || ErrorState > 0) && TableRunNumber == 0) {
+  if ((isMain || ErrorState > 0) && ActiveRun().TableRunNumber == 0) {
     BlockRec* failing = &set;
     FreeSparseMatrices(nullptr);
     if (ErrorState > 0 && failing != &MainBlock()) SetCurrentBlock(failing);

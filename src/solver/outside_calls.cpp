@@ -68,7 +68,24 @@ OutsideRoutineRec* FindOutsideRoutineByName(const std::string& name) {
   return Registry().FindByName(name);
 }
 
-void ClearOutsideRoutines() { OutsideRoutines().clear(); }
+void ClearOutsideRoutines() {
+  std::vector<std::unique_ptr<OutsideRoutineRec>> kept;
+  for (auto& r : OutsideRoutines()) {
+    if (!r->Builtin) continue;
+    // A built-in routine stays, without the memory of its last call.
+    auto fresh = std::make_unique<OutsideRoutineRec>();
+    fresh->LibraryFolder = r->LibraryFolder;
+    fresh->Name = r->Name;
+    fresh->ListEntry = r->ListEntry;
+    fresh->ArrayEntry = r->ArrayEntry;
+    fresh->BuiltinList = r->BuiltinList;
+    fresh->ArrayStyle = r->ArrayStyle;
+    fresh->Builtin = true;
+    fresh->Number = r->Number;
+    kept.push_back(std::move(fresh));
+  }
+  OutsideRoutines() = std::move(kept);
+}
 
 std::function<bool()>& OutsideCallsSilent() {
   static std::function<bool()> f;

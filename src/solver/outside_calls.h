@@ -60,6 +60,7 @@ struct OutsideRoutineRec {
   OutsideArrayEntry ArrayEntry = nullptr;
   BuiltinListProcedure BuiltinList = nullptr;  // built-in list procedures
   bool ArrayStyle = true;
+  bool Builtin = false;  // part of the program, not loaded from a library
   int Number = 0;  // the routine number the compiler writes
   // Input and output values of the last compiled CALL (written by the CALL
   // compiler).
@@ -109,7 +110,8 @@ std::vector<std::unique_ptr<OutsideRoutineRec>>& OutsideRoutines();
 OutsideRoutineRec& RegisterOutsideRoutine(std::unique_ptr<OutsideRoutineRec> rec);
 OutsideRoutineRec* FindOutsideRoutine(int number);
 OutsideRoutineRec* FindOutsideRoutineByName(const std::string& name);
-// Removes every record (the loader unloads libraries itself).
+// Removes the routines loaded from libraries; the built-in ones (Builtin set)
+// stay.
 void ClearOutsideRoutines();
 
 // Whether an exception inside a routine is swallowed (a table or
@@ -174,7 +176,7 @@ void ReportOutsideException(const std::string& name);
 bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k);
 bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k);
 
-// Adds the evaluator's hook of the outside-procedure token. Idempotent.
+// Adds the evaluator's hook of the outside-procedure token (once, at start-up).
 void InstallOutsideProcedureHook();
 // The outside-procedure token at the top of the stack: [s, a1..an, n + 1, m,
 // number, k]. Used by the hook.

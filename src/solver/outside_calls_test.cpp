@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine.h"
 #include "core/binio.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -38,8 +39,8 @@ class OutsideCalls : public ::testing::Test {
     lastCount = reinterpret_cast<int (*)()>(dlsym(handle, "FakeLastCount"));
     lastInput = reinterpret_cast<double (*)(int)>(dlsym(handle, "FakeLastInput"));
     fakeCwd = reinterpret_cast<const char* (*)()>(dlsym(handle, "FakeCwd"));
+    StartEngine();
     ClearOutsideRoutines();
-    InstallOutsideLibrary();
     InstallAlertHost(&alerts);
     ErrorState = 0;
     StoredMessageText.clear();

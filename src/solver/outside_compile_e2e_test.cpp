@@ -20,7 +20,7 @@
 #include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/funccalls.h"
-#include "equations/outside_compile.h"
+#include "solver/outside_compile.h"
 #include "equations/routines.h"
 #include "properties/framework/outside_lib.h"
 #include "solver/outside_calls.h"
@@ -61,14 +61,9 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
     SetDecimalPointCharsets();
     DisposeUserRoutines();
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallUserRoutines();
     ClearOutsideRoutines();
     ClearOutsideFunctions();
     OutsideCallsSilent() = nullptr;
-    InstallOutsideLibrary();
-    InstallOutsideCallCompiler();
 
     handle = dlopen((kFakeDir + "/REFP32.so").c_str(), RTLD_NOW);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -98,7 +93,6 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
   }
   void TearDown() override {
     EquationTextTest::TearDown();
-    NameCompilers().ExternalFunctionCall = nullptr;
     ClearOutsideRoutines();
     ClearOutsideFunctions();
     DisposeUserRoutines();

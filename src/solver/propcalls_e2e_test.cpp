@@ -22,7 +22,7 @@
 #include "equations/driver.h"
 #include "equations/propcalls.h"
 #include "equations/solve_driver.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/evaluator.h"
 #include "solver/install.h"
 #include "solver/solver_state.h"
@@ -41,7 +41,6 @@ class PropCalls : public testing_support::EquationTextTest {
     UnitInfo().EUnits = EnergyType::kJoule;
     UnitInfo().Specific = SpecificType::Mass;
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
   }
   void TearDown() override {
     UnitInfo() = savedUnits;

@@ -8,8 +8,8 @@
 #include "equations/directives.h"
 #include "equations/funccalls.h"
 #include "equations/routines.h"
-#include "equations/tablecalls.h"
-#include "solver/tables_eval.h"
+#include "tables/functions/tablecalls.h"
+#include "tables/functions/tables_eval.h"
 #include "solver/text_test_fixture.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
@@ -22,13 +22,9 @@ class RoutineTableTargets : public testing_support::EquationTextTest {
     SetDecimalPointCharsets();
     DisposeUserRoutines();
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallTableFunctions();
     ResetAllTables();
     ResetLookupFiles(false);
     ClearTableEvaluationCaches();
-    InstallUserRoutines();
   }
   // "Table 1": 3 rows, columns x and y, y = 10 x.
   TableRec* MakeTable() {

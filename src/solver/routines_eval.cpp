@@ -19,8 +19,8 @@
 #include "equations/routines.h"
 #include "solver/evaluator.h"
 #include "core/options.h"
+#include "core/run_context.h"
 #include "solver/solver_state.h"
-#include "solver/tables_eval.h"
 
 namespace zor {
 
@@ -45,11 +45,15 @@ bool CacheMatches(const FuncProcRec& r, int i) {
   return true;
 }
 
+RoutineTableTargets g_noTableTargets;
+RoutineTableTargets* g_tableTargets = &g_noTableTargets;
+RoutineTableTargets* TableTargets() { return g_tableTargets; }
+
 bool CallCacheLookup(FuncProcRec& r) {
-  if (r.CacheTableRun != TableRunNumber) {
+  if (r.CacheTableRun != ActiveRun().TableRunNumber) {
     for (auto& c : r.CacheSlots) c.used = false;
     r.CacheSlot = 1;
-    r.CacheTableRun = TableRunNumber;
+    r.CacheTableRun = ActiveRun().TableRunNumber;
     return false;
   }
   for (int i = 0; i < 10; ++i) {
@@ -117,12 +121,12 @@ bool RunBody(FuncProcRec& r, int n) {
         SetError(340);
         return false;
       }
-    } else if (AssignPendingColumnName(e, g)) {
+    } else if (TableTargets()->AssignColumnName(e, g)) {
       // LookupColName$(table, column) := text renamed the column.
       if (ErrorState > 0) return false;
-    } else if (IsLookupCellTarget(e)) {
+    } else if (TableTargets()->IsCellTarget(e)) {
       bool rowsAdded = false;
-      if (!AssignLookupCell(e, n, g, rowsAdded)) {
+      if (!TableTargets()->AssignCell(e, n, g, rowsAdded)) {
         // The failed write is reported on the statement itself.
         CurrentBlock().LastEqnHndl = &e;
         return false;
@@ -700,6 +704,10 @@ void RoutinePrint(int routineNo, int mode, const std::string& file, const std::s
     SetPlaceholder(1, file);
     Warnings().AddWarning(LoadMessage(421));
   }
+}
+
+void InstallRoutineTableTargets(RoutineTableTargets* targets) {
+  g_tableTargets = targets ? targets : &g_noTableTargets;
 }
 
 }  // namespace zor

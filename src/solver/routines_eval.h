@@ -24,6 +24,26 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp);
 // count plus one. The element's value replaces them.
 bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp);
 
+// Statements of routines whose target is a table (a Lookup cell or a
+// LookupColName$ column name) rather than a routine variable. The table
+// functions install the real targets at start-up; without them such a
+// statement assigns nothing.
+class RoutineTableTargets {
+ public:
+  virtual ~RoutineTableTargets() = default;
+  // True when statement e (residual g) just renamed a column; the error state
+  // tells whether that failed.
+  virtual bool AssignColumnName(const EquationRec& /*e*/, double /*g*/) { return false; }
+  // True when statement e assigns a Lookup cell.
+  virtual bool IsCellTarget(const EquationRec& /*e*/) { return false; }
+  // Writes the cell of statement e of routine routineNo; false with the error
+  // state set.
+  virtual bool AssignCell(EquationRec& /*e*/, int /*routineNo*/, double /*g*/, bool& /*rowsAdded*/) {
+    return true;
+  }
+};
+void InstallRoutineTableTargets(RoutineTableTargets* targets);  // nullptr: none
+
 // Code 253: st[sp] is the output number, below it the inputs; the subprogram
 // block eqn.CallBlockNo is solved (or its stored results reused).
 bool CallSubprogram(EquationRec& eqn, double* st, int& sp);

@@ -40,7 +40,6 @@ class Routines : public testing_support::EquationTextTest {
     DisposeUserRoutines();
     EquationTextTest::SetUp();
     StopCriteria().ResidTol = 1e-12;
-    InstallUserRoutines();
   }
   void TearDown() override {
     EquationTextTest::TearDown();

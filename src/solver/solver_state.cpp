@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/abort.h"
 #include "core/model.h"
+#include "core/run_context.h"
 
 namespace zor {
 
@@ -37,6 +38,23 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point g_clockStart = Clock::now();
 std::mt19937_64 g_rng(12345);
 }  // namespace
+
+void ResetSolverState() {
+  PendingWarningEquation = nullptr;
+  EvaluatingBlockNo = -32766;
+  UnitSettingsUsed = false;
+  CalculatorEvaluation = false;
+  DiagramLoopCounter = 0;
+  BlockConverged = SolutionConverged = SolutionFailed = false;
+  BoundConflictCheck = false;
+  JacobianDepth = 0;
+  StepThreshold = 1e-99;
+  LastPivotMagnitude = 0.0;
+  FactoredBlockNo = 0;
+  WarningEquation = nullptr;
+  TracebackList.clear();
+  g_rng.seed(12345);
+}
 
 bool PollAbortSolver() {
   // The evaluator calls this once per residual; reading the clock (what
@@ -150,7 +168,7 @@ std::string VariableDisplayName(const VariableRec& v) {
 
 bool RunContextOperand(int32_t token, double& value) {
   switch (token) {
-    case tok::TableRunNo: value = static_cast<double>(TableRunNumber); return true;
+    case tok::TableRunNo: value = static_cast<double>(ActiveRun().TableRunNumber); return true;
     case tok::TableName: value = 0.0; return true;  // no table window yet
     case tok::LoopNo: value = static_cast<double>(DiagramLoopCounter); return true;
     case tok::PixelsPerInch: value = 96.0; return true;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/arith.h"
+#include "core/run_context.h"
 #include "core/numtext.h"  // RoundReal, RealSignOf
-#include "equations/compile_state.h"  // TableRunNumber, CurrentEquation
+#include "equations/compile_state.h"  // ActiveRun().TableRunNumber, CurrentEquation
 
 namespace zor {
 
@@ -46,6 +47,10 @@ extern double StepThreshold;      // absolute/relative difference step switch
 extern double LastPivotMagnitude; // magnitude of the last pivot tried
 extern int32_t FactoredBlockNo;   // block of the last factorisation
 extern EquationRec* WarningEquation;  // equation attached to new warnings
+
+// Every flag above back to its start-up value, the random numbers to their
+// start-up seed and the traceback emptied (a fresh engine state).
+void ResetSolverState();
 
 // PollAbort of the run-time services, then a pending cancel request becomes
 // the error state 58. Answers AbortFlag.

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
 
 namespace zor {
@@ -304,10 +305,10 @@ double RandomValue(const EquationRec* eqn, int kind, double p1, double p2, doubl
   if (seed != 99999 && seed != 0 && std::isfinite(seed))
     Generator().seed(static_cast<uint64_t>(std::llround(std::fabs(seed))));
   if (!remember || eqn == nullptr) return Draw(kind, p1, p2);
-  const FastKey fk{eqn, TableRunNumber};
+  const FastKey fk{eqn, ActiveRun().TableRunNumber};
   auto fast = ValuesByRecord().find(fk);
   if (fast != ValuesByRecord().end()) return fast->second;
-  const std::string key = RandomValueKey(eqn->PEqn, TableRunNumber);
+  const std::string key = RandomValueKey(eqn->PEqn, ActiveRun().TableRunNumber);
   auto it = ValuesByKey().find(key);
   double v;
   if (it != ValuesByKey().end()) {

@@ -16,10 +16,10 @@
 #include "core/paths.h"
 #include "equations/directives.h"
 #include "equations/funccalls.h"
-#include "equations/tablecalls.h"
-#include "properties/framework/install.h"
+#include "tables/functions/tablecalls.h"
+#include "properties/install.h"
 #include "core/substances.h"
-#include "solver/tables_eval.h"
+#include "tables/functions/tables_eval.h"
 #include "solver/text_test_fixture.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
@@ -33,9 +33,6 @@ class TablesSolve : public testing_support::EquationTextTest {
  protected:
   void SetUp() override {
     EquationTextTest::SetUp();
-    InstallDirectives();
-    InstallFunctionCallCompilers();
-    InstallTableFunctions();
     ResetAllTables();
     ResetLookupFiles(false);
     ClearTableEvaluationCaches();
@@ -388,7 +385,6 @@ class SolidsSolve : public TablesSolve {
   void SetUp() override {
     TablesSolve::SetUp();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
   }
 };
 

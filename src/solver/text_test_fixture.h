@@ -1,6 +1,6 @@
-// Test fixture for solving equation text end to end: compile driver,
-// single-unknown pass, guess checks, blocking and the Newton solver, with
-// headless alerts, warnings and editor.
+// Test fixture for solving equation text end to end with the program's own
+// engine start-up (every subsystem wired as in zor-cli), headless alerts,
+// warnings and editor.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "app/engine.h"
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -18,7 +19,6 @@
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/solve_driver.h"
-#include "solver/install.h"
 
 namespace zor::testing_support {
 
@@ -32,10 +32,9 @@ struct SolveErrorCase {
 class EquationTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
     ResetCompileState();
     ResetBlocks();
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
     ErrorState = 0;
     AbortFlag = false;
     StopCriteria() = StopCriteriaRec{};
@@ -43,15 +42,12 @@ class EquationTextTest : public ::testing::Test {
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     InstallWarningHost(&warnings);
-    InstallSolverService();
   }
   void TearDown() override {
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
     InstallWarningHost(nullptr);
     InstallProgressHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
     AbortFlag = false;
     ResetAbortPolling();
   }

@@ -10,12 +10,12 @@
 #include "core/handles.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
+#include "core/run_context.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/prefs.h"
 #include "core/textutil.h"
-#include "equations/compile_state.h"
-#include "properties/framework/newvar_defaults.h"
 #include "tables/table_body.h"
 #include "tables/table_text.h"
 
@@ -473,7 +473,7 @@ bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int ref
   rec.RefNo = refNo;
   rec.theFileName = *path;
   rec.Selected = rec.InUse = false;
-  rec.inLibraryFile = LoadingLibrary;
+  rec.inLibraryFile = ActiveRun().LoadingLibrary;
   rec.Extra1 = rec.Extra2 = 0;
   rec.DateTime = GetFileDateTime(*path);
   rec.LastReloadCheck = NowTicks();
@@ -510,7 +510,7 @@ LookupFileRec* RefreshLookupFile(LookupFileRec* h) {
 
 // ---- Tables by name ------------------------------------------------------
 
-static int SearchLookupTabs(std::string_view name) {
+int FindLookupTab(std::string_view name) {
   std::string want = TrimRight(UpperCase(name));
   const auto& l = TableList(kTableLookup);
   for (size_t i = 0; i < l.size(); ++i)
@@ -522,16 +522,8 @@ int FindLookupTable(std::string_view nameIn, LookupFileRec** handle) {
   if (handle) *handle = nullptr;
   std::string given(nameIn);
   std::string name = UpperCase(given);
-  if (int n = SearchLookupTabs(name)) return n;
+  if (int n = FindLookupTab(name)) return n;
   if (name == "PARAMETRIC") return kParametricTableRef;
-  if ((!name.empty() && name.back() == '$') || name.find("$[") != std::string::npos) {
-    int idx = 0;
-    std::string res;
-    ResolveStringVariableName(given, idx, res);
-    if (ErrorState != 0) return 0;
-    name = UpperCase(res);
-    if (int n = SearchLookupTabs(name)) return n;
-  }
   if (name.size() >= 4 && name[name.size() - 4] == '.') {
   } else {
     name += ".LKT";

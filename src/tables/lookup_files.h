@@ -114,8 +114,12 @@ extern uint32_t LookupReloadIntervalMs;
 inline constexpr int kParametricTableRef = -1501;
 
 // Table reference of a name: -n Lookup tab n, -1501 Parametric, n > 0 loaded
-// file n (handle set), 0 not found (ErrorState 354 or the read error).
+// file n (handle set), 0 not found (ErrorState 354 or the read error). A name
+// written as a string variable is taken as it stands: the table functions
+// resolve it first (FindLookupTableByName).
 int FindLookupTable(std::string_view name, LookupFileRec** handle = nullptr);
+// -n for the Lookup tab named so (case-insensitive), else 0.
+int FindLookupTab(std::string_view name);
 // Column number of a name in a loaded file (handle) or in the table named by
 // tableNo; 0 with error 356 (not found) or 304 (no such table kind).
 int FindTableColumn(std::string_view name, const LookupFileRec* handle, int tableNo);

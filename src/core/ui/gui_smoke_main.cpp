@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "app/engine.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/startup.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("screenshots");
   QDir().mkpath(dir);
-  zor::InitializeProgram();
+  zor::StartEngine();
   zor::InstallQtHosts();
   zor::ZorMainWindow main;
   main.resize(800, 600);

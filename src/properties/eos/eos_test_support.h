@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/engine.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/options.h"
@@ -39,6 +40,7 @@ class PropertyTest : public ::testing::Test {
   // minTable: the table is (re)built when it holds no more entries than
   // this; si: also select the SI unit system.
   void SetUpProperties(std::size_t minTable, bool si) {
+    StartEngine();
     if (SubstanceTable().size() <= minTable) BuildSubstanceTable(PropertyFileFolders{"", "", true});
     saved_ = UnitInfo();
     SetTestUnits(si);

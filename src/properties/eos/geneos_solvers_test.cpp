@@ -18,6 +18,7 @@
 #include "core/unitconv.h"
 #include "properties/eos/eos_test_support.h"
 #include "properties/eos/geneos.h"
+#include "properties/eos/steam_nbs.h"
 #include "properties/fluids/group1.h"
 #include "properties/fluids/group2.h"
 #include "properties/framework/factory.h"
@@ -29,8 +30,6 @@ class GenEOSSolverTest : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
     SetUpProperties(150, true);
-    InstallHelmholtzFluidsGroup1();
-    InstallHelmholtzFluidsGroup2();
   }
   static std::unique_ptr<GenEOS> Make(int no) {
     ClearError();

@@ -256,7 +256,7 @@ void ReadUserFluidFile(const std::string& path, int RefNo, double& MW, bool& isB
 // available.
 std::unique_ptr<PropertyObject> MakeMartinHouObject(int substanceNo);
 
-// Registers the Martin-Hou classes with the property factory. Idempotent.
+// Registers the Martin-Hou classes with the property factory.
 void InstallMartinHouFluids();
 
 }  // namespace zor

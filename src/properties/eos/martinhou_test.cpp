@@ -1,6 +1,7 @@
 // The Martin-Hou family: R11's correlations against its published values,
 // states from every pair of properties, the error paths, user .MHE files, and
 // calls solved from equation text.
+#include "app/engine.h"
 #include "properties/eos/martinhou.h"
 #include "properties/eos/martinhou_plots.h"
 
@@ -20,7 +21,7 @@
 #include "core/substances.h"
 #include "core/unitconv.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -42,6 +43,7 @@ PropInfoItems In1(PropertyObject& o, int c1, double v1);
 class MartinHouTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
     saved_ = UnitInfo();
     EnglishUnits();
     PropertyConversionOn = true;
@@ -667,8 +669,6 @@ class MartinHouEquations : public testing_support::EquationTextTest {
     saved_ = UnitInfo();
     EnglishUnits();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallMartinHouFluids();
     InvalidateFreonResult();
   }
   void TearDown() override {

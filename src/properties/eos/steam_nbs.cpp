@@ -7,6 +7,8 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "properties/eos/iapws95.h"
+#include "properties/framework/factory.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
@@ -124,6 +126,13 @@ std::unique_ptr<PropertyObject> MakeSteamObject(int substanceNo) {
   o->SubstanceNo = substanceNo;
   o->isIce = substanceNo == kSubstanceIce;
   return o;
+}
+
+void InstallWaterClasses() {
+  for (int n : {kSubstanceSteam, kSubstanceWater, kSubstanceSteamNBS, kSubstanceR718, kSubstanceIce})
+    RegisterPropertyClass(n, &MakeSteamObject);
+  RegisterPropertyClass(kSteamIAPWSSubstance,
+                        [](int) -> std::unique_ptr<PropertyObject> { return std::make_unique<stm_IAPWS>(); });
 }
 
 // ---------------------------------------------------------------------------

@@ -78,6 +78,10 @@ class SteamNBS : public PropertyObject {
 // other number.
 std::unique_ptr<PropertyObject> MakeSteamObject(int substanceNo);
 bool IsSteamSubstance(int substanceNo);
+// Registers the classes of water with the property factory: the 1984
+// formulation for Steam, Water, Steam_NBS, R718 and Ice, IAPWS-95 for
+// Steam_IAPWS.
+void InstallWaterClasses();
 
 // Surface tension of water (N/m) at T (K): the closed formula, 0 from
 // 647.0668 K up.

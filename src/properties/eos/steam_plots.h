@@ -10,12 +10,6 @@ namespace zor {
 
 class SteamNBS;
 
-// The coordinates of one curve; `allocated` false stands for no arrays.
-struct PlotCurve {
-  bool allocated = false;
-  std::vector<double> x, y;
-};
-
 // Answers property-plot request `code` (10 x diagram kind + line kind; 1 the
 // fluid constants). info holds values 1..10 at indices 0..9. nCode is the
 // number of values of a default-values request (out) or the index (1-based)

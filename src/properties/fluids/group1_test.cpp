@@ -22,7 +22,7 @@
 #include "properties/eos/eos_test_support.h"
 #include "properties/fluids/fluid_class.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -232,7 +232,6 @@ class Group1Fluids : public Group1Test {
  protected:
   void SetUp() override {
     Group1Test::SetUp();
-    InstallHelmholtzFluidsGroup1();
   }
 };
 
@@ -593,8 +592,6 @@ class Group1Equations : public testing_support::EquationTextTest {
     saved_ = UnitInfo();
     testing_support::SetTestUnits(false);
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallHelmholtzFluidsGroup1();
   }
   void TearDown() override {
     UnitInfo() = saved_;

@@ -8,7 +8,7 @@
 
 namespace zor {
 
-// Registers the classes of the group with the property factory (idempotent).
+// Registers the classes of the group with the property factory.
 void InstallHelmholtzFluidsGroup2();
 
 }  // namespace zor

@@ -24,7 +24,7 @@
 #include "properties/eos/geneos.h"
 #include "properties/eos/transport.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -92,7 +92,6 @@ class Group2Test : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
     SetUpProperties(150, true);
-    InstallHelmholtzFluidsGroup2();
   }
   static std::unique_ptr<GenEOS> Make(int no) { return testing_support::MakeGenEOS(no); }
   // doCalc with two inputs; false with the error state set.
@@ -416,8 +415,6 @@ class Group2EquationsTest : public testing_support::EquationTextTest {
     saved_ = UnitInfo();
     testing_support::SetTestUnits(true);
     if (SubstanceTable().size() <= 150) BuildSubstanceTable(PropertyFileFolders{"", "", true});
-    InstallPropertyServices();
-    InstallHelmholtzFluidsGroup2();
     InvalidateGenEOSCache();
   }
   void TearDown() override {

@@ -22,7 +22,7 @@
 #include "properties/eos/eos_test_support.h"
 #include "properties/fluids/fluid_class.h"
 #include "properties/framework/factory.h"
-#include "properties/framework/install.h"
+#include "properties/install.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -32,7 +32,6 @@ class Group3Test : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
     SetUpProperties(100, false);
-    InstallHelmholtzFluidsGroup3();
   }
 };
 
@@ -372,8 +371,6 @@ class Group3Equations : public testing_support::EquationTextTest {
     saved_ = UnitInfo();
     testing_support::SetTestUnits(false);
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallHelmholtzFluidsGroup3();
   }
   void TearDown() override {
     UnitInfo() = saved_;

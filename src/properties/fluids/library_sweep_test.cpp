@@ -95,9 +95,6 @@ class LibrarySweep : public testing_support::PropertyTest {
  protected:
   void SetUp() override {
     SetUpProperties(100, false);
-    InstallHelmholtzFluidsGroup1();
-    InstallHelmholtzFluidsGroup2();
-    InstallHelmholtzFluidsGroup3();
   }
 };
 

@@ -10,8 +10,8 @@
 #include "core/options.h"
 #include "core/substances.h"
 #include "properties/framework/brines.h"
-#include "properties/framework/install.h"
-#include "properties/framework/moistair.h"
+#include "properties/install.h"
+#include "properties/moistair/moistair.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -22,8 +22,6 @@ class Brines : public testing_support::DefaultUnitsTextTest {
   void SetUp() override {
     DefaultUnitsTextTest::SetUp();
     if (SubstanceCount() < 1) BuildSubstanceTable({});
-    InstallPropertyServices();
-    InstallMoistAirAndBrines();
   }
 };
 

@@ -9,8 +9,6 @@
 #include "core/model.h"
 #include "core/programs.h"
 #include "core/substances.h"
-#include "properties/eos/iapws95.h"
-#include "properties/eos/steam_nbs.h"
 #include "properties/framework/idealgas.h"
 
 namespace zor {
@@ -62,16 +60,10 @@ std::unique_ptr<PropertyObject> MakeBuiltinClass(int n) {
     case 13: case 14: case 25: case 27: case 66: case 69: case 70: case 71: case 72:
     case 92: case 94: case 96: case 103:
       return MakeBuiltinIdealGas(n);
-    // Water on the 1984 formulation (Ice sets isIce).
-    case kSubstanceSteam: case kSubstanceWater: case kSubstanceSteamNBS: case kSubstanceR718:
-    case kSubstanceIce:
-      return MakeSteamObject(n);
-    case kSteamIAPWSSubstance:
-      return std::make_unique<stm_IAPWS>();
-    // Moist air (2, kind 3), the Martin-Hou fluids (kind 2), the Helmholtz
-    // library fluids (kind -2) and the brines (112..124, kind 102) come with
-    // their own classes; until then they are installed with
-    // RegisterPropertyClass or answer "not available".
+    // Water (both formulations), moist air (2, kind 3), the Martin-Hou fluids
+    // (kind 2), the Helmholtz library fluids (kind -2) and the brines
+    // (112..124, kind 102) come with their own classes, installed with
+    // RegisterPropertyClass; without one they answer "not available".
     default:
       return nullptr;
   }
@@ -123,6 +115,20 @@ void ClearRegisteredPropertyClasses() {
   Makers().fill(nullptr);
   SolidLiquidMaker() = nullptr;
   UserFluidMaker() = nullptr;
+}
+
+RegisteredPropertyClasses SaveRegisteredPropertyClasses() {
+  RegisteredPropertyClasses saved;
+  saved.builtin.assign(Makers().begin(), Makers().end());
+  saved.solidLiquid = SolidLiquidMaker();
+  saved.userFluid = UserFluidMaker();
+  return saved;
+}
+
+void RestoreRegisteredPropertyClasses(const RegisteredPropertyClasses& saved) {
+  std::copy_n(saved.builtin.begin(), std::min(saved.builtin.size(), Makers().size()), Makers().begin());
+  SolidLiquidMaker() = saved.solidLiquid;
+  UserFluidMaker() = saved.userFluid;
 }
 
 std::unique_ptr<PropertyObject> CreatePropertyObject(int n) {

@@ -42,6 +42,14 @@ void RegisterSolidLiquidClass(PropertyClassMaker maker);
 void RegisterUserFluidClass(PropertyClassMaker maker);
 // Removes every installed class (tests).
 void ClearRegisteredPropertyClasses();
+// The installed classes, for tests that empty the registry for a while and
+// put the program's classes back afterwards.
+struct RegisteredPropertyClasses {
+  std::vector<PropertyClassMaker> builtin;
+  PropertyClassMaker solidLiquid = nullptr, userFluid = nullptr;
+};
+RegisteredPropertyClasses SaveRegisteredPropertyClasses();
+void RestoreRegisteredPropertyClasses(const RegisteredPropertyClasses& saved);
 
 // A new object for a substance number, or nullptr when the number is out of
 // range (negative, above 1000) or its class is not available (then error 100

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/engine.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -26,6 +27,9 @@ const std::string kData = std::string(ZOR_TESTDATA_DIR) + "/framework/testdata";
 class FactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
+    savedClasses_ = SaveRegisteredPropertyClasses();
+    savedSolidLiquids_ = SolidLiquidNames();
     UnitInfo() = UnitInfoRec{};
     UnitInfo().TUnits = TUnitType::KR;
     UnitInfo().Specific = SpecificType::Molar;
@@ -41,9 +45,11 @@ class FactoryTest : public ::testing::Test {
     InstallWarningHost(nullptr);
     ErrorState = 0;
     PropertyConversionOn = true;
-    SolidLiquidNames().clear();
-    ClearRegisteredPropertyClasses();
+    SolidLiquidNames() = savedSolidLiquids_;
+    RestoreRegisteredPropertyClasses(savedClasses_);
   }
+  RegisteredPropertyClasses savedClasses_;
+  std::vector<std::string> savedSolidLiquids_;
   static double Call(PropertyObject& o, double (PropertyObject::*op)(const PropInfoItems&),
                      std::initializer_list<std::pair<int, double>> in) {
     o.NIndVar = static_cast<int>(in.size());
@@ -123,7 +129,8 @@ TEST_F(FactoryTest, UnknownNamesAndUnavailableClasses) {
   EXPECT_EQ(CreatePropertyObject(1001), nullptr);
   EXPECT_EQ(CreatePropertyObject(-1), nullptr);
   EXPECT_EQ(ErrorState, 0);
-  // The water classes are made directly; Ice sets isIce.
+  // The water classes are registered by their own module; Ice sets isIce.
+  RestoreRegisteredPropertyClasses(savedClasses_);
   for (int n : {26, 30, 36, 42, 56, 77}) {
     auto w = CreatePropertyObject(n);
     ASSERT_NE(w, nullptr) << n;

@@ -3,7 +3,6 @@
 // indices 0..9, and a line request fills one curve.
 #pragma once
 #include "core/property_object.h"
-#include "properties/eos/steam_plots.h"  // PlotCurve
 
 namespace zor {
 

@@ -415,22 +415,19 @@ void OldRefpropCall(char* S, int32_t* Clen, int32_t* Mode, int32_t* NInputs, dou
 }
 
 void InstallOutsideLibrary() {
-  if (FindOutsideRoutineByName(kOldRefpropName) == nullptr) {
-    auto r = std::make_unique<OutsideRoutineRec>();
-    r->Name = kOldRefpropName;
-    r->ArrayStyle = true;
-    r->ArrayEntry = OldRefpropCall;
-    RegisterOutsideRoutine(std::move(r));
-  }
-  if (FindOutsideRoutineByName("JANAF") == nullptr) {
-    auto r = std::make_unique<OutsideRoutineRec>();
-    r->Name = "JANAF";
-    r->ArrayStyle = false;
-    r->BuiltinList = JanafProcedure;
-    r->LibraryFolder = DefaultJanafFolder();
-    RegisterOutsideRoutine(std::move(r));
-  }
-  InstallOutsideProcedureHook();
+  auto refprop = std::make_unique<OutsideRoutineRec>();
+  refprop->Name = kOldRefpropName;
+  refprop->ArrayStyle = true;
+  refprop->ArrayEntry = OldRefpropCall;
+  refprop->Builtin = true;
+  RegisterOutsideRoutine(std::move(refprop));
+  auto janaf = std::make_unique<OutsideRoutineRec>();
+  janaf->Name = "JANAF";
+  janaf->ArrayStyle = false;
+  janaf->BuiltinList = JanafProcedure;
+  janaf->LibraryFolder = DefaultJanafFolder();
+  janaf->Builtin = true;
+  RegisterOutsideRoutine(std::move(janaf));
 }
 
 }  // namespace zor

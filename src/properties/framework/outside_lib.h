@@ -40,8 +40,7 @@ void OldRefpropCall(char* S, int32_t* Clen, int32_t* Mode, int32_t* NInputs, dou
 void ResetOldRefpropState();
 
 // Registers the built-in outside procedures (ZORREFP6, and JANAF in the
-// list scheme) and the evaluator's hook of outside-procedure calls.
-// Idempotent.
+// list scheme); once, at start-up.
 void InstallOutsideLibrary();
 
 }  // namespace zor

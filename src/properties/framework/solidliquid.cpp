@@ -558,11 +558,7 @@ int AddSolidLiquidTable(const std::string& name, const std::string& path) {
 
 void InstallSolidLiquidClass() {
   RegisterSolidLiquidClass(MakeSolidLiquid);
-  static bool scanned = false;
-  if (!scanned) {
-    scanned = true;
-    ScanSolidLiquidTables();
-  }
+  ScanSolidLiquidTables();
 }
 
 }  // namespace zor

@@ -91,7 +91,7 @@ class SolidLiquidObject : public PropertyObject {
 
 // Registers the class with the property factory and fills SolidLiquidNames
 // from the tables found under USERLIB/ZOR_SYSTEM/INCOMPRESSIBLE of the
-// program folder (and its subfolders). Idempotent.
+// program folder (and its subfolders). Once, at start-up.
 void InstallSolidLiquidClass();
 // Rescans the folder (tests, a changed program folder).
 void ScanSolidLiquidTables();

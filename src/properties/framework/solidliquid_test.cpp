@@ -1,6 +1,7 @@
 // The incompressible solid/liquid class on a small table whose values follow
 // closed forms (c = 2 kJ/kg-K, u = 2 (T - 300), s = 2 ln(T/300)), and on the
 // shipped copper table.
+#include "app/engine.h"
 #include "properties/framework/solidliquid.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 class SolidLiquid : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
     saved = UnitInfo();
     UnitInfo().TUnits = TUnitType::KR;
     UnitInfo().PUnits = PUnitType::kP;
@@ -30,7 +32,6 @@ class SolidLiquid : public ::testing::Test {
     FormatInfo().ShowWarnings = true;
     InstallWarningHost(&warnings);
     ErrorState = 0;
-    InstallSolidLiquidClass();
     k = AddSolidLiquidTable("TestLiquid", std::string(ZOR_TESTDATA_DIR) + "/framework/testdata/testliquid.txt");
     obj.ExternalStrNo = k;
     obj.NIndVar = 1;

@@ -1,0 +1,66 @@
+// The context of the command that is compiling or solving: which table run,
+// which analysis, which mode. Solve Table, min/max, uncertainty, the Diagram's
+// buttons and macros re-enter compile and solve; each sets the context it runs
+// in through a ScopedRunContext, which puts the outer context back on every
+// way out.
+//
+// How to use it:
+//   ScopedRunContext run;                 // a copy of the current context
+//   ActiveRun().TableRunNumber = row;     // ... changed for this run only
+//   CompileEquations(...);                // reads ActiveRun()
+//   // leaving the scope restores the outer context
+#pragma once
+#include <string>
+
+namespace zor {
+
+struct RunContext {
+  // Number of the table run being solved (0 outside table runs) and the name
+  // of the running analysis (empty outside the table, uncertainty and min/max
+  // drivers).
+  int TableRunNumber = 0;
+  std::string RunName;
+  // A minimisation / maximisation or an uncertainty calculation is prepared
+  // or running.
+  bool MinMaxMode = false;
+  bool UncertaintyMode = false;
+  // Table runs and saving compile quietly: no "underspecified" verdict.
+  bool QuietCompile = false;
+  // A library file is compiled in place of the Equations text: what it makes
+  // (routines, blocks, lookup files) belongs to the library.
+  bool LoadingLibrary = false;
+  // The New Parametric Table command compiles to learn the variables.
+  bool NewTableCompiling = false;
+  // The Solve command is running (not a compile alone).
+  bool SolveCommandRunning = false;
+  // The Check Units command compiles; the automatic check then stays quiet.
+  bool CheckUnitsCompiling = false;
+  // Purge Unused Variables compiles; the driver then keeps its verdicts and
+  // message 70 stays quiet.
+  bool PurgeVariablesRunning = false;
+  // A calculate button of the Diagram window is solving: errors do not
+  // select text in the Equations window.
+  bool DiagramButtonSolving = false;
+};
+
+// The context of the running command.
+RunContext& ActiveRun();
+
+// Back to the start-up context (tests, new document, engine reset).
+void ResetRunContext();
+
+// Keeps the context on entry and restores it on leaving; the running code may
+// change ActiveRun() freely in between.
+class ScopedRunContext {
+ public:
+  ScopedRunContext() : outer_(ActiveRun()) {}
+  explicit ScopedRunContext(const RunContext& inner) : outer_(ActiveRun()) { ActiveRun() = inner; }
+  ~ScopedRunContext() { ActiveRun() = outer_; }
+  ScopedRunContext(const ScopedRunContext&) = delete;
+  ScopedRunContext& operator=(const ScopedRunContext&) = delete;
+
+ private:
+  RunContext outer_;
+};
+
+}  // namespace zor

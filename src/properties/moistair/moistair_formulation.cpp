@@ -1,0 +1,203 @@
+#include "properties/moistair/moistair_formulation.h"
+
+#include <cmath>
+
+#include "core/arith.h"
+#include "core/errors.h"
+#include "core/numformat.h"
+#include "core/options.h"
+#include "core/unitconv.h"
+#include "properties/eos/steam_nbs.h"
+#include "properties/framework/propwarn.h"
+
+namespace zor::psych {
+
+namespace {
+
+constexpr int kT = 1, kP = 2, kX = 7;
+constexpr int kMsgNoConvergence = 210;
+constexpr int kMsgBelow190K = 121;
+constexpr int kMsgAbove100C = 122;
+
+bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
+
+// A steam object for one state given by two inputs in the user's units (a
+// local object: nothing is allocated per call).
+SteamNBS Steam(int c1, int c2) {
+  SteamNBS s;
+  s.SubstanceNo = kSubstanceSteam;
+  s.isIce = false;
+  s.NIndVar = 2;
+  s.VarType = {c1, c2, 0};
+  s.Checking = false;
+  return s;
+}
+
+}  // namespace
+
+double SatPressure(double T) {
+  double c[7];
+  if (T < 273.15) {
+    static constexpr double ice[7] = {-5674.5359,    -0.51523057,     -0.009677843, 6.2215701E-7,
+                                      2.0747825E-9,  -9.4842024E-13,  4.1635019};
+    for (int i = 0; i < 7; ++i) c[i] = ice[i];
+  } else {
+    static constexpr double water[7] = {-5800.2206, -5.516256,       -0.048640239, 4.1764768E-5,
+                                        -1.4452093E-8, 0,            6.5459673};
+    for (int i = 0; i < 7; ++i) c[i] = water[i];
+  }
+  const double lnT = SafeLn(T);
+  if (ErrorState > 0) return 1.0;
+  const double lnp = c[0] / T + c[1] + T * (c[2] + T * (c[3] + T * (c[4] + T * c[5]))) + c[6] * lnT;
+  return std::exp(lnp);
+}
+
+double SatTemperature(double p, double TStart) {
+  double T0 = TStart, T1 = TStart - 2;
+  double f0 = SatPressure(T0) - p;
+  for (int step = 1; step <= 100; ++step) {
+    if (ErrorState > 0) return T1;
+    const double f1 = SatPressure(T1) - p;
+    if (ErrorState > 0) return T1;
+    if (f1 == f0) {
+      // No secant through two equal values: the last trial is as close as the
+      // iteration can come.
+      if (std::fabs(f1) < 1E-6) return T1;
+      break;
+    }
+    const double T2 = T1 - f1 * (T1 - T0) / (f1 - f0);
+    if (std::fabs(f1) < 1E-6) return T2;
+    if (!std::isfinite(T2) || T2 <= 0) break;
+    T0 = T1;
+    f0 = f1;
+    T1 = T2;
+  }
+  // The saturation curve bends at the triple point, where the secant steps
+  // can hop across it without settling.
+  if (std::fabs(T0 - T1) < 0.01 && std::fabs(T0 - 273.15) < 1) return (T0 + T1) / 2;
+  SetError(kMsgNoConvergence);
+  return T1;
+}
+
+double DryAirEnthalpyIntegral(double T) {
+  if (T < 0) {
+    SetError(kMsgNoConvergence);
+    return 999;
+  }
+  if (T == 0) return 999;  // the integral is not defined at absolute zero
+  return -18101000.0 / (2 * T * T) + 853030.0 / T - 236360.0 / std::sqrt(T) -
+         6447.8 * std::log(T) + 300.72 * std::sqrt(T) - 0.13861 * T + 3.4807E-5 * T * T;
+}
+
+double DryAirEnthalpy(double T) {
+  const UnitInfoRec& u = UnitInfo();
+  if (u.Units == UnitType::SI) {
+    const double TK = u.TUnits == TUnitType::CF ? T + 273.15 : T;
+    double h = DryAirEnthalpyIntegral(TK) - DryAirEnthalpyIntegral(273.15);
+    if (u.EUnits == EnergyType::Joule) h *= 1000;
+    return h;
+  }
+  const double TK = u.TUnits == TUnitType::CF ? (T + 459.67) / 1.8 : T / 1.8;
+  return (DryAirEnthalpyIntegral(TK) - DryAirEnthalpyIntegral(255.37222222222222)) * 0.42992;
+}
+
+double WaterEnthalpy(double T) {
+  const double TK = ToSI(kT, T);
+  const bool pending = ErrorState > 0;
+  if (TK > 373 || TK < 233.15) {
+    auto s = Steam(kT, kX);
+    const double h = s.Enthalpy({T, 0.0, 0.0});
+    if (ErrorState <= 0) return h;
+    if (!pending) ErrorState = 0;  // the correlation stands in for the steam object
+  }
+  double h = TK <= 273.15 ? 2.069 * (TK - 273.15) - 333.38 : 4.18689213 * (TK - 273.15);
+  if (Molar()) h *= kMolarMassWater;
+  ConvertFromSI(3, h);
+  if (TK > 373.15) AddPropertyWarning(std::string(MessageText(kMsgAbove100C)));
+  return h;
+}
+
+double SatVaporEnthalpy(double T, double& pws) {
+  if (ErrorState > 0) {
+    pws = -999;
+    return 1;
+  }
+  const double TK = ToSI(kT, T);
+  if (TK > 373) {
+    auto s = Steam(kT, kX);
+    const double p = s.Pressure({T, 1.0, 0.0});
+    double h = 0;
+    if (ErrorState <= 0) {
+      s.VarType = {kT, kP, 0};
+      h = s.Enthalpy({T, FromSI(kP, 0.01), 0.0});
+    }
+    if (ErrorState <= 0) {
+      pws = p;
+      return h;
+    }
+  }
+  pws = SatPressure(TK);
+  double hg = 2002.56039 + 1.78924952 * TK + 0.000128253153 * TK * TK;
+  if (Molar()) hg *= kMolarMassWater;
+  ConvertFromSI(2, pws);
+  ConvertFromSI(3, hg);
+  if (TK < 190) {
+    const std::string saved = Placeholder[1];
+    SetPlaceholder(1, FormatNumber(TK, DecForm{DecStyle::Auto, 4}));
+    std::string text = LoadMessage(kMsgBelow190K);
+    Placeholder[1] = saved;
+    AddPropertyWarning(text);
+  }
+  return hg;
+}
+
+double VirialB(double T) { return 7E-9 - 1.47184E-9 * std::exp(1734.29 / T); }
+double dBdT(double T) { return 2.552597394E-6 * std::exp(1734.29 / T) / (T * T); }
+double VirialC(double T) { return 1.04E-15 - 3.35297E-18 * std::exp(3645.09 / T); }
+double dCdT(double T) { return 3.35297E-18 * 3645.09 * std::exp(3645.09 / T) / (T * T); }
+
+double VaporEntropy(double p, double T) {
+  {
+    auto s = Steam(kT, kP);
+    const double v = s.Entropy({T, p, 0.0});
+    if (ErrorState <= 0) return v;
+  }
+  // The steam object's message stays set; the correlation is the fallback
+  // value only.
+  const double TK = ToSI(kT, T);
+  const double pPa = 1000 * ToSI(kP, p);
+  const double s0 = 1.7920705 * std::log(TK) + 1.92703 + 0.0010959485 * TK -
+                    3.892708E-6 * TK * TK + 8.2520238E-9 * TK * TK * TK -
+                    8.0622878E-12 * std::pow(TK, 4) + 3.0897984E-15 * std::pow(TK, 5);
+  double s = s0 - kRWater * std::log(pPa) - kRWater * pPa * (VirialB(TK) + TK * dBdT(TK)) -
+             0.23076 * pPa * pPa * (VirialC(TK) + TK * dCdT(TK));
+  if (Molar()) s *= kMolarMassWater;
+  ConvertFromSI(5, s);
+  return s;
+}
+
+double TGivenWR(double w, double R, double P) {
+  double pws = w * P / (R * (w + kMWRatio));
+  ConvertToSI(kP, pws);
+  const double T = SatTemperature(pws, 300);
+  if (ErrorState > 0) return 0;
+  return FromSI(kT, T);
+}
+
+double WGivenD(double P, double D) {
+  double pws = 0;
+  SatVaporEnthalpy(D, pws);
+  return kMWRatio * pws / (P - pws);
+}
+
+double WGivenB(double P, double B, double T) {
+  double pwsB = 0, pwsT = 0;
+  const double hgB = SatVaporEnthalpy(B, pwsB);
+  const double hgT = SatVaporEnthalpy(T, pwsT);
+  const double hfB = WaterEnthalpy(B);
+  const double ws = kMWRatio * pwsB / (P - pwsB);
+  const double k = Molar() ? kMolarMassWater : 1.0;
+  return (k * (DryAirEnthalpy(B) - DryAirEnthalpy(T)) + ws * (hgB - hfB)) / (hgT - hfB);
+}
+
+}  // namespace zor::psych

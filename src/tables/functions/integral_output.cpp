@@ -1,0 +1,68 @@
+// The Integral tables of the document as the integral stepping sees them:
+// one table of kind Integral per equation set, named after the set.
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "equations/integral_compile.h"
+#include "tables/functions/integral_output.h"
+#include "solver/integrals.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+namespace {
+
+class DocumentIntegralTables final : public IntegralTableService {
+ public:
+  bool MakeTable(const BlockRec& set, const std::vector<int16_t>& columns, int rows) override {
+    TableRec* t = MakeIntegralTable(set.Name, static_cast<int>(columns.size()), rows);
+    if (t == nullptr) return false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      TDataLink* c = t->Col(static_cast<int>(i) + 1);
+      const int v = columns[i];
+      if (c == nullptr || v < 1 || v > set.NVars()) continue;
+      const VariableRec& var = set.Var(v);
+      c->Title = var.Units.empty() ? var.Name : var.Name + "\r" + var.Units;
+      c->AltUnits = var.AltUnits;
+      c->ShowAltUnits = var.ShowAltUnits[3];
+      c->VarNo = v;
+      c->LForm = var.DisplayF;
+      c->isStrVar = var.isStringVar;
+      if (var.IntegralColWidth >= 21 && var.IntegralColWidth <= 240) c->ColWidth = var.IntegralColWidth;
+    }
+    return true;
+  }
+  bool HasTable(const std::string& setName) override { return IntegralTable(setName) != nullptr; }
+  int Rows(const std::string& setName) override {
+    const TableRec* t = IntegralTable(setName);
+    return t != nullptr ? t->NR : 0;
+  }
+  bool SetRows(const std::string& setName, int rows) override {
+    TableRec* t = IntegralTable(setName);
+    return t != nullptr && t->SetRowCount(rows);
+  }
+  void ClearCells(const std::string& setName) override {
+    if (TableRec* t = IntegralTable(setName)) t->ClearRows();
+  }
+  void SetCell(const std::string& setName, int row, int col, double value) override {
+    TableRec* t = IntegralTable(setName);
+    if (t == nullptr || !t->ValidRow(row) || !t->ValidColumn(col)) return;
+    t->SetCell(row, col, value, false);
+  }
+  double Cell(const std::string& setName, int row, int col) override {
+    const TableRec* t = IntegralTable(setName);
+    return t != nullptr ? t->Cell(row, col) : kNotSet;
+  }
+};
+
+DocumentIntegralTables g_tables;
+
+}  // namespace
+
+void InstallIntegralTableOutput() {
+  SetIntegralTableService(&g_tables);
+}
+
+}  // namespace zor

@@ -1,0 +1,816 @@
+// The lookup-file directives: $OPENLOOKUP (carried out while compiling),
+// $SAVELOOKUP / $SAVETABLE and $COPYTOLOOKUP (worked after a solution).
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "core/varupkeep.h"
+#include "equations/compile_state.h"
+#include "equations/directives.h"
+#include "equations/routines.h"
+#include "tables/functions/tablecalls.h"
+#include "equations/vartable.h"
+#include "tables/lookup_files.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+std::function<std::string(const LookupFileDialogRequest&)> LookupFileDialog;
+
+namespace {
+
+constexpr int kMsgSyntax = 3;
+constexpr int kMsgCancelledMsg = 58;
+constexpr int kMsgNoLookupTable = 66;
+constexpr int kMsgColumnName = 94;
+constexpr int kMsgQuoteMissing = 182;
+constexpr int kMsgThreeDims = 266;
+constexpr int kMsgNoTableKind = 304;
+constexpr int kMsgNotDefined = 321;
+constexpr int kMsgNotFound = 354;
+constexpr int kMsgVarNotFound = 564;
+constexpr int kMsgSyntaxDirective = 607;
+constexpr int kMsgSaveTableIntro = 643;
+constexpr int kMsgTabMissing = 646;
+constexpr int kMsgDirectiveFormat = 647;
+constexpr int kMsgStringVariable = 648;
+constexpr int kMsgFileName = 649;
+constexpr int kMsgMainBody = 650;
+constexpr int kMsgVariableMissing = 652;
+constexpr int kMsgEndOfData = 654;
+constexpr int kMsgModule = 757;
+constexpr int kMsgBrowse = 424;
+
+const char* const kLookupFilter =
+    "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*";
+
+
+std::string Up(std::string s) { return UpperCase(s); }
+
+std::string TrimBoth(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+std::string TrimL(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool IsStringVarWord(const std::string& w) {
+  return (!w.empty() && w.back() == '$') || w.find("$[") != std::string::npos;
+}
+
+std::string NoQuotes(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
+  return s;
+}
+
+// The line of the editor text that holds position pos: [begin, end).
+bool EditorLineAt(const std::string& text, int pos, size_t& begin, size_t& end) {
+  if (pos < 0 || pos > static_cast<int>(text.size())) return false;
+  begin = text.find_last_of("\r\n", pos > 0 ? static_cast<size_t>(pos) - 1 : 0);
+  begin = (pos == 0 || begin == std::string::npos) ? 0 : begin + 1;
+  if (pos == 0) begin = 0;
+  end = text.find_first_of("\r\n", static_cast<size_t>(pos));
+  if (end == std::string::npos) end = text.size();
+  return true;
+}
+
+// Replaces the first " ?" (not "??") of the directive's own line by the
+// chosen file in quotes; dropExtension removes a ".XXX" written after the "?".
+void WriteBackChosenFile(int statementStart, const std::string& chosen, bool dropExtension) {
+  if (statementStart < 0) return;
+  EditorHost& ed = Editor();
+  if (ed.ReadOnly()) return;
+  std::string text = ed.Text();
+  size_t b = 0, e = 0;
+  if (!EditorLineAt(text, statementStart, b, e)) return;
+  std::string line = text.substr(b, e - b);
+  const size_t q = line.find(" ?");
+  if (q == std::string::npos || line.find("??") != std::string::npos) return;
+  size_t after = q + 2;
+  if (dropExtension && after < line.size() && line[after] == '.') after = std::min(line.size(), after + 4);
+  line = line.substr(0, q + 1) + "'" + chosen + "'" + line.substr(after);
+  text.replace(b, e - b, line);
+  ed.SetText(text);
+}
+
+std::string AskForFile(const LookupFileDialogRequest& req) {
+  if (!LookupFileDialog) return {};
+  return LookupFileDialog(req);
+}
+
+// A string variable's text in the current block, made when absent.
+std::string StringVariableText(const std::string& name, bool create) {
+  int k = create ? FindOrAddVariable(name) : VariableIndexByName(CurrentBlock(), name);
+  if (k <= 0) return {};
+  const double v = CurrentBlock().Var(k).Value;
+  if (IsNotSet(v)) return {};
+  return StringByIndex(static_cast<int>(std::lround(v)));
+}
+
+// ---- $OPENLOOKUP --------------------------------------------------------------------------
+
+// The Lookup table read from file (CopyLookupName) that is still current on
+// disk; a table whose file changed is deleted.
+bool FindLoadedLookupFile(const std::string& file, std::string& tableName) {
+  const std::optional<std::string> located = LocateFile(file);
+  const std::string want = Up(located ? *located : file);
+  const std::string wantRaw = Up(file);
+  for (int id = 1; id <= TableCount(kTableLookup); ++id) {
+    TableRec* t = TableByID(kTableLookup, id);
+    if (t == nullptr) continue;
+    const std::string have = Up(t->CopyLookupName);
+    if (have.empty() || (have != want && have != wantRaw)) continue;
+    if (GetFileDateTime(located ? *located : file) != t->DateTime) {
+      DeleteTable(kTableLookup, id);
+      tableName = file;
+      return false;
+    }
+    tableName = t->Name;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ExecuteOpenLookup(const std::string& argsWritten) {
+  if (CurrentRoutineNo > 0) {
+    SetPlaceholder(1, "$OpenLookup");
+    SetError(kMsgMainBody);
+    return;
+  }
+  std::string args = TrimL(argsWritten);
+  if (args.empty()) return;
+  std::string formatValue, newName;
+  auto resolveValue = [](std::string v) {
+    v = TrimBoth(v);
+    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') return v.substr(1, v.size() - 2);
+    const size_t d = v.find('$');
+    if (d != std::string::npos && d + 1 == v.size()) {
+      const int k = VariableIndexByName(CurrentBlock(), v);
+      if (k > 0 && CurrentBlock().Var(k).InUse != 0) return StringVariableText(v, false);
+    }
+    return TrimBoth(NoQuotes(v));
+  };
+  // /FORMAT=value
+  size_t f = Up(args).find("/FORMAT");
+  if (f != std::string::npos) {
+    std::string rest = TrimL(args.substr(f + 7));
+    if (rest.empty() || rest[0] != '=') {
+      SetPlaceholder(1, "/FORMAT= option of the $OPENLOOKUP");
+      SetError(kMsgSyntaxDirective);
+      return;
+    }
+    rest = rest.substr(1);
+    bool quote = false;
+    size_t end = rest.size();
+    for (size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] == '\'') quote = !quote;
+      if (!quote && (rest[i] == ' ' || rest[i] == ListSeparator)) {
+        end = i;
+        break;
+      }
+    }
+    formatValue = resolveValue(rest.substr(0, end));
+    const std::string after = end < rest.size() ? rest.substr(end + 1) : std::string();
+    args = args.substr(0, f) + (TrimBoth(after).empty() ? std::string() : " " + after);
+  }
+  // /RENAME=name
+  size_t rn = Up(args).find("/RENAME");
+  if (rn != std::string::npos) {
+    std::string rest = TrimL(args.substr(rn + 7));
+    if (rest.empty() || rest[0] != '=') {
+      SetPlaceholder(1, "/RENAME= option of the $OPENLOOKUP");
+      SetError(kMsgSyntaxDirective);
+      return;
+    }
+    newName = resolveValue(rest.substr(1));
+    args = args.substr(0, rn);
+  }
+  // File part and name variable: cut at the first blank outside quotes.
+  args = TrimBoth(args);
+  std::string filePart = args, nameVar;
+  {
+    bool quote = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == '\'') quote = !quote;
+      if (!quote && args[i] == ' ') {
+        filePart = args.substr(0, i);
+        nameVar = TrimL(args.substr(i + 1));
+        break;
+      }
+    }
+    if (!IsStringVarWord(nameVar)) nameVar.clear();
+  }
+  std::string fileName;
+  if (!filePart.empty() && filePart[0] == '?') {
+    if (CompileOnly) return;
+    const std::string ext = Up(filePart);
+    LookupFileDialogRequest req;
+    req.Title = "Open Lookup File";
+    req.Filter = kLookupFilter;
+    req.FilterIndex = ext.find(".LKT") != std::string::npos   ? 1
+                      : ext.find(".TXT") != std::string::npos ? 2
+                      : ext.find(".CSV") != std::string::npos ? 3
+                                                              : 4;
+    fileName = AskForFile(req);
+    if (fileName.empty()) {
+      SetError(kMsgCancelledMsg);
+      return;
+    }
+    AddSearchDirectory(FolderPart(fileName));
+    if (!FromDiagramInput) WriteBackChosenFile(StatementStart, fileName, true);
+  } else if (filePart.size() >= 2 && filePart.front() == '\'') {
+    const size_t q = filePart.find('\'', 1);
+    fileName = filePart.substr(1, q == std::string::npos ? std::string::npos : q - 1);
+  } else if (IsStringVarWord(filePart)) {
+    fileName = StringVariableText(filePart, true);
+  } else {
+    fileName = filePart;
+  }
+  if (ErrorState > 0) return;
+  std::string tableName;
+  if (!fileName.empty()) {
+    BlockRec* held = &CurrentBlock();
+    if (!FindLoadedLookupFile(fileName, tableName)) {
+      std::optional<std::string> path = LocateFile(fileName);
+      if (!path) {
+        SetPlaceholder(1, "$OPENLOOKUP");
+        std::string text = LoadMessage(kMsgFileName) + "  ";
+        SetPlaceholder(1, fileName);
+        text += LoadMessage(kMsgBrowse);
+        const int answer = Alert(text, 6, false);
+        if (answer != 6) {
+          SetError(kMsgCancelledMsg);
+          return;
+        }
+        LookupFileDialogRequest req;
+        req.Title = "Open Lookup File";
+        req.Filter = "Text files (.TXT)|*.TXT|ZOR Lookup files (.LKT)|*.LKT|Comma-Separated Value files (.CSV)|*.CSV|All files(*.*)|*.*";
+        req.InitialFile = fileName;
+        const std::string chosen = AskForFile(req);
+        if (chosen.empty()) {
+          SetError(kMsgCancelledMsg);
+          return;
+        }
+        // The Equations text names the chosen file from now on.
+        EditorHost& ed = Editor();
+        if (!ed.ReadOnly() && StatementStart >= 0 && !FromDiagramInput) {
+          std::string text2 = ed.Text();
+          const size_t at = text2.find(fileName, static_cast<size_t>(StatementStart));
+          if (at != std::string::npos) {
+            text2.replace(at, fileName.size(), chosen);
+          } else {
+            size_t b = 0, e = 0;
+            if (EditorLineAt(text2, StatementStart, b, e)) text2.replace(b, e - b, "$OPENLOOKUP '" + chosen + "'");
+          }
+          ed.SetText(text2);
+        }
+        fileName = chosen;
+        path = chosen;
+      }
+      AddSearchDirectory(FolderPart(*path));
+      ReadLookupFile(*path, formatValue, true);
+      if (ErrorState <= 0) {
+        if (TableRec* t = CurrentTable(kTableLookup)) {
+          if (!newName.empty()) {
+            t->Name = newName;
+            MarkTablesChanged();
+          }
+          tableName = t->Name;
+        }
+      }
+    }
+    SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  }
+  if (ErrorState <= 0 && !nameVar.empty() && !fileName.empty()) {
+    const int k = FindOrAddVariable(nameVar);
+    if (k > 0) {
+      VariableRec& v = CurrentBlock().Var(k);
+      v.Value = InternString(tableName);
+      v.InUse = -1;
+      v.isStringVar = true;
+      RemoveVariableReference(k);
+    }
+  }
+}
+
+// ---- $SAVELOOKUP and $SAVETABLE ----------------------------------------------------------------
+
+namespace {
+
+struct SaveEntry {
+  bool A = false, Q = false, F = false, T = false, N = false, E = false;
+  int kind = 0;
+  int previousTab = 0;  // tab current before this entry selected another, 0 none
+  std::string filePart;
+};
+
+// Takes the first occurrence of an option off text when it stands where
+// options may stand.
+bool TakeOption(std::string& text, const char* opt, bool afterSeparator) {
+  const std::string up = Up(text);
+  const size_t p = up.find(opt);
+  if (p == std::string::npos) return false;
+  const bool atStart = p == 0;
+  const bool afterBlank = p > 0 && text[p - 1] == ' ';
+  const bool afterSep = afterSeparator && p > 0 && text[p - 1] == ListSeparator;
+  const bool atEnd = p + 2 == text.size();
+  if (!(atStart || afterBlank || afterSep || atEnd)) return false;
+  text.erase(p, 2);
+  return true;
+}
+
+bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
+  const char* directive = object == 1 ? "$SAVELOOKUP" : "$SAVETABLE";
+  const std::string recorded = text;
+  e.E = TakeOption(text, "/E", true) || object == 1;
+  e.N = TakeOption(text, "/N", true);
+  e.A = TakeOption(text, "/A", false);
+  e.Q = TakeOption(text, "/Q", false);
+  e.F = TakeOption(text, "/F", false);
+  e.T = TakeOption(text, "/T", false);
+  text = TrimBoth(text);
+  std::string name;
+  if (!text.empty() && text[0] == '\'') {
+    const size_t q = text.find('\'', 1);
+    if (q == std::string::npos) {
+      SetError(kMsgQuoteMissing);
+      return false;
+    }
+    name = text.substr(1, q - 1);
+    e.filePart = TrimL(text.substr(q + 1));
+  } else {
+    const size_t b = text.find(' ');
+    if (b == std::string::npos) {
+      SetPlaceholder(1, text);
+      SetError(kMsgEndOfData);
+      return false;
+    }
+    name = text.substr(0, b);
+    e.filePart = TrimL(text.substr(b + 1));
+    if (name.find('$') != std::string::npos) {
+      const int k = FindOrAddVariable(name);
+      if (k <= 0) {
+        ErrorState = 0;
+        SetPlaceholder(1, "table name");
+        SetPlaceholder(2, name);
+        SetPlaceholder(3, directive);
+        SetError(kMsgStringVariable);
+        return false;
+      }
+      const double v = CurrentBlock().Var(k).Value;
+      name = IsNotSet(v) ? std::string() : StringByIndex(static_cast<int>(std::lround(v)));
+    }
+  }
+  name = TrimBoth(Up(name));
+  if (object == 1) name = "LOOKUP:" + name;
+  const std::string integral = "INTEGRALTABLE";
+  const size_t colon = name.find(':');
+  const std::string head = colon == std::string::npos ? name : name.substr(0, colon);
+  if (head.size() > 3 && integral.compare(0, head.size(), head) == 0) {
+    e.kind = kTableIntegral;
+  } else if (StartsWith(name, "ARRAY")) {
+    e.kind = kTableArrays;
+  } else if (StartsWith(name, "PARAMETRIC")) {
+    e.kind = kTableParametric;
+    e.F = true;
+  } else if (StartsWith(name, "LOOKUP")) {
+    e.kind = kTableLookup;
+  } else {
+    SetPlaceholder(1, std::string(directive) + " " + recorded);
+    SetError(kMsgDirectiveFormat);
+    return false;
+  }
+  if (TableCount(e.kind) == 0) {
+    SetPlaceholder(1, TableKindName(e.kind));
+    SetError(kMsgNoTableKind);
+    return false;
+  }
+  if (e.kind <= 3 && colon != std::string::npos) {
+    const std::string tab = TrimBoth(name.substr(colon + 1));
+    if (!(tab.empty() && e.kind == kTableLookup)) {
+      const int id = tab.empty() ? 0 : ExistingName(e.kind, tab);
+      if (id == 0) {
+        SetPlaceholder(1, tab);
+        SetPlaceholder(2, e.kind == kTableArrays ? "Arrays" : e.kind == kTableParametric ? "Parametric" : "Lookup");
+        Warnings().AddWarning(std::string(MessageText(kMsgSaveTableIntro)) + LoadMessage(kMsgTabMissing));
+        e.kind = -1;  // not carried out
+        return true;
+      }
+      if (id != CurrentTableID(e.kind)) {
+        e.previousTab = CurrentTableID(e.kind);
+        SelectTable(e.kind, id);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ExecuteSaveLookup(int runNo) {
+  if (SaveLookupList.empty() || ErrorState > 0) return;
+  int lastKind = 0, lastPrevious = 0;
+  for (size_t i = 0; i < SaveLookupList.size(); ++i) {
+    ErrorState = 0;
+    SaveEntry e;
+    // The text as written when it is the same entry (it differs only in case).
+    const std::string& upper = SaveLookupList[i].first;
+    const auto& sources = SaveLookupSources();
+    const bool written = i < sources.size() && Up(sources[i].writtenText) == Up(upper);
+    const bool parsed = ParseSaveLookupEntry(written ? sources[i].writtenText : upper, SaveLookupList[i].second, e);
+    if (!parsed || ErrorState > 0) {
+      if (ErrorState > 0) Warnings().AddWarning(LoadMessage(ErrorState));
+      continue;
+    }
+    if (e.kind < 0) continue;
+    lastKind = e.kind;
+    lastPrevious = e.previousTab;
+    if (e.F && runNo > 0 && e.kind != kTableIntegral) continue;
+    std::string file = e.filePart;
+    if (!file.empty() && file[0] == '?') {
+      if (CompileOnly) return;
+      LookupFileDialogRequest req;
+      req.Save = true;
+      req.Title = "Save " + TableKindName(e.kind);
+      req.DefaultExt = "LKT";
+      req.Filter = kLookupFilter;
+      const std::string chosen = AskForFile(req);
+      if (chosen.empty()) continue;
+      AddSearchDirectory(FolderPart(chosen));
+      const int pos = i < sources.size() ? sources[i].position : -1;
+      WriteBackChosenFile(pos, chosen, false);
+      file = chosen;
+    } else if (IsStringVarWord(TrimBoth(file))) {
+      SetCurrentBlock(nullptr);
+      const int k = VariableIndexByName(MainBlock(), TrimBoth(file));
+      if (k <= 0) {
+        SetPlaceholder(1, TrimBoth(file));
+        Alert(LoadMessage(kMsgNotDefined), 0, false);
+        continue;
+      }
+      const double v = MainBlock().Var(k).Value;
+      file = IsNotSet(v) ? std::string() : StringByIndex(static_cast<int>(std::lround(v)));
+    }
+    file = TrimBoth(NoQuotes(file));
+    if (file.empty()) continue;
+    if (e.kind == kTableLookup && FileExtension(file).empty()) file += ".lkt";
+    if (e.kind == kTableParametric || e.kind == kTableLookup) {
+      if (const TableRec* t = CurrentTable(e.kind); t != nullptr && !t->CopyLookupName.empty()) {
+        const std::string& src = t->CopyLookupName;
+        if (Up(FileNamePart(StripExtension(src))) == Up(FileNamePart(StripExtension(file))) &&
+            Up(FileExtension(src)) == Up(FileExtension(file)))
+          file = src;  // written back to the file it was read from
+      }
+    }
+    LookupWriteOptions opts;
+    opts.Append = e.A;
+    opts.BareStrings = e.Q;
+    WriteLookupFile(ResolveForWrite(file), e.kind, opts);
+  }
+  if (ErrorState > 0 && lastKind > 0 && TableCount(lastKind) > 0) {
+    const int back = lastPrevious > 0 ? lastPrevious : 1;
+    if (CurrentTableID(lastKind) != back) SelectTable(lastKind, back);
+  }
+}
+
+// ---- $COPYTOLOOKUP --------------------------------------------------------------------------------
+
+namespace {
+
+// Where the values of an entry come from: a block (Main, a subprogram) or a
+// routine (its variables as the last call left them).
+struct CopySource {
+  BlockRec* block = nullptr;
+  FuncProcRec* routine = nullptr;
+};
+
+bool SourceValue(const CopySource& src, const std::string& name, double& value, bool& isString, bool& found,
+                 bool& inUse) {
+  const std::string uc = UpperName(name);
+  found = false;
+  if (src.routine != nullptr) {
+    for (const ParRec& p : src.routine->Pars)
+      if (p.UCName == uc) {
+        found = true;
+        inUse = true;
+        isString = p.IsStringVar || (!uc.empty() && uc.back() == '$') || uc.find("$[") != std::string::npos;
+        value = p.ParVarNo >= 0 ? p.Value
+                                : (-p.ParVarNo <= MainBlock().NVars() ? MainBlock().Var(-p.ParVarNo).Value : kNotSet);
+        return true;
+      }
+    return false;
+  }
+  const int k = VariableIndexByName(*src.block, uc);
+  if (k <= 0) return false;
+  const VariableRec& v = src.block->Var(k);
+  found = true;
+  inUse = v.InUse != 0;
+  isString = v.isStringVar;
+  value = v.Value;
+  return true;
+}
+
+// A table or column name: a string variable's text or the word without quotes.
+bool TextArgument(const CopySource& src, const std::string& word, std::string& out) {
+  if (IsStringVarWord(word)) {
+    if (src.block != nullptr && src.block != &MainBlock() && !src.block->isSubProgram) {
+      SetError(kMsgModule);
+      return false;
+    }
+    double v = kNotSet;
+    bool isString = false, found = false, inUse = false;
+    SourceValue(src, word, v, isString, found, inUse);
+    if (!found || !inUse || IsNotSet(v)) {
+      SetPlaceholder(1, "string variable");
+      SetPlaceholder(2, word);
+      SetPlaceholder(3, "$CopytoLookup");
+      SetError(kMsgStringVariable);
+      return false;
+    }
+    out = StringByIndex(static_cast<int>(std::lround(v)));
+    return true;
+  }
+  out = NoQuotes(word);
+  return true;
+}
+
+// Next word: up to a blank or list separator outside quotes and brackets.
+std::string NextWord(std::string& text) {
+  text = TrimL(text);
+  while (!text.empty() && text[0] == ListSeparator) text = TrimL(text.substr(1));
+  bool quote = false;
+  int bracket = 0;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') quote = !quote;
+    else if (!quote && c == '[') ++bracket;
+    else if (!quote && c == ']') --bracket;
+    else if (!quote && bracket == 0 && (c == ' ' || c == ListSeparator)) break;
+  }
+  std::string w = text.substr(0, i);
+  text = i < text.size() ? text.substr(i + 1) : std::string();
+  return w;
+}
+
+struct CopyTarget {
+  int tab = 0, col = 0, row = 1;
+  bool addRows = false;
+};
+
+bool CopyValue(const CopySource& src, const std::string& rawName, CopyTarget& tg) {
+  const std::string name = TrimBoth(rawName);
+  if (name.empty()) return true;
+  double v = kNotSet;
+  bool isString = false, found = false, inUse = false;
+  SourceValue(src, name, v, isString, found, inUse);
+  if (!found || !inUse) {
+    SetPlaceholder(1, name);
+    SetPlaceholder(2, "$CopyToLookup");
+    SetError(kMsgVarNotFound);
+    return false;
+  }
+  if (CurrentTableID(kTableLookup) != tg.tab) SelectTable(kTableLookup, tg.tab);
+  TableRec* t = TableByID(kTableLookup, tg.tab);
+  if (t == nullptr) {
+    SetError(kMsgNoLookupTable);
+    return false;
+  }
+  if (t->RowCount() < tg.row) {
+    if (!tg.addRows) return true;  // skipped; the row is not advanced
+    if (!t->InsertDeleteRows(t->RowCount(), std::max(20, tg.row - t->RowCount()))) return false;
+  }
+  if (isString) {
+    if (TDataLink* c = t->Col(tg.col); c != nullptr && !c->isStrVar) {
+      bool empty = true;
+      for (int r = 1; r <= t->RowCount() && empty; ++r) empty = !t->IsSet(r, tg.col);
+      if (empty) c->isStrVar = true;
+    }
+  }
+  if (!t->SetCell(tg.row, tg.col, v)) return false;
+  ++tg.row;
+  return true;
+}
+
+// An integer subscript bound: a number or a variable's value.
+bool BoundValue(const CopySource& src, const std::string& text, long long& out) {
+  const std::string s = TrimBoth(text);
+  if (!s.empty() && ((s[0] >= '0' && s[0] <= '9') || s[0] == '-')) {
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return true;
+  }
+  double v = kNotSet;
+  bool isString = false, found = false, inUse = false;
+  SourceValue(src, s, v, isString, found, inUse);
+  if (!found || IsNotSet(v)) {
+    SetPlaceholder(1, s);
+    SetError(kMsgVariableMissing);
+    return false;
+  }
+  out = std::llround(v);
+  return true;
+}
+
+bool CopyRange(const CopySource& src, const std::string& word, CopyTarget& tg) {
+  const size_t lb = word.find('[');
+  const size_t rb = word.rfind(']');
+  if (lb == std::string::npos || rb == std::string::npos || rb < lb) {
+    SetError(kMsgSyntax);
+    return false;
+  }
+  const std::string base = word.substr(0, lb);
+  std::vector<std::string> dims;
+  {
+    std::string inner = word.substr(lb + 1, rb - lb - 1), cur;
+    for (char c : inner) {
+      if (c == ListSeparator) {
+        dims.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    dims.push_back(cur);
+  }
+  if (dims.size() > 3) {
+    SetError(kMsgThreeDims);
+    return false;
+  }
+  long long lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (size_t d = 0; d < dims.size(); ++d) {
+    const size_t dots = dims[d].find("..");
+    if (dots == std::string::npos) {
+      if (!BoundValue(src, dims[d], lo[d])) return false;
+      hi[d] = lo[d];
+    } else if (!BoundValue(src, dims[d].substr(0, dots), lo[d]) ||
+               !BoundValue(src, dims[d].substr(dots + 2), hi[d])) {
+      return false;
+    }
+    if (hi[d] - lo[d] > 1000000) {
+      SetError(kMsgThreeDims);
+      return false;
+    }
+  }
+  const int n = static_cast<int>(dims.size());
+  long long idx[3] = {lo[0], lo[1], lo[2]};
+  for (;;) {
+    std::string name = base + "[";
+    for (int d = 0; d < n; ++d) {
+      if (d > 0) name += ListSeparator;
+      name += std::to_string(idx[d]);
+    }
+    name += "]";
+    if (!CopyValue(src, name, tg)) return false;
+    int d = n - 1;  // the last subscript runs fastest
+    while (d >= 0) {
+      if (++idx[d] <= hi[d]) break;
+      idx[d] = lo[d];
+      --d;
+    }
+    if (d < 0) break;
+  }
+  return true;
+}
+
+void CopyOneEntry(const std::string& entry) {
+  int origin = 0;
+  std::string text = entry;
+  const size_t mark = entry.find('\x01');
+  if (mark != std::string::npos) {
+    origin = std::atoi(entry.substr(0, mark).c_str());
+    text = entry.substr(mark + 1);
+  }
+  CopySource src;
+  if (origin < 0) {
+    src.routine = Routine(-origin);
+    if (src.routine == nullptr) return;
+  } else {
+    auto& blocks = Blocks().blocks;
+    src.block = origin >= 0 && origin < static_cast<int>(blocks.size()) && blocks[static_cast<size_t>(origin)]
+                    ? blocks[static_cast<size_t>(origin)].get()
+                    : &MainBlock();
+  }
+  bool optR = false, optC = false, optT = false;
+  text = TrimL(text);
+  while (text.size() >= 2 && text[0] == '/') {
+    const char o = static_cast<char>(std::toupper(static_cast<unsigned char>(text[1])));
+    if (o == 'R') optR = true;
+    if (o == 'C') optC = true;
+    if (o == 'T') optT = optR = optC = true;
+    text = TrimL(text.substr(2));
+  }
+  std::string tableName;
+  if (!TextArgument(src, NextWord(text), tableName) || tableName.empty()) return;
+  bool made = false;
+  int tab = ExistingName(kTableLookup, tableName);
+  if (tab == 0) {
+    if (!optT) {
+      if (TableCount(kTableLookup) == 0) {
+        SetError(kMsgNoLookupTable);
+      } else {
+        SetPlaceholder(1, tableName);
+        SetError(kMsgNotFound);
+      }
+      return;
+    }
+    TableRec* t = NewTable(kTableLookup, 50, 1, tableName);
+    if (t == nullptr) return;
+    tab = t->ID;
+    made = true;
+  }
+  SelectTable(kTableLookup, tab);
+  TableRec* t = TableByID(kTableLookup, tab);
+  if (t == nullptr) return;
+  std::string colName;
+  if (!TextArgument(src, NextWord(text), colName)) return;
+  const std::string ucCol = Up(TrimBoth(colName));
+  int col = 0;
+  for (int c = 1; c <= t->ColumnCount() && col == 0; ++c) {
+    std::string title = Up(t->ColumnName(c));
+    if (title == ucCol) col = c;
+  }
+  if (col == 0) {
+    if (made) {
+      if (TDataLink* c = t->Col(1)) c->Title = colName;
+      MarkTablesChanged();
+      col = 1;
+    } else if (!optC) {
+      SetError(kMsgColumnName);
+      return;
+    } else {
+      if (!t->InsertDeleteColumns(t->ColumnCount(), 1, colName)) return;
+      col = t->ColumnCount();
+    }
+  }
+  CopyTarget tg;
+  tg.tab = tab;
+  tg.col = col;
+  tg.addRows = optR;
+  const std::string rowWord = NextWord(text);
+  long long row = 0;
+  if (!rowWord.empty()) {
+    if (rowWord[0] >= '0' && rowWord[0] <= '9') {
+      row = std::atoll(rowWord.c_str());
+    } else {
+      double v = kNotSet;
+      bool isString = false, found = false, inUse = false;
+      SourceValue(src, rowWord, v, isString, found, inUse);
+      if (!found) {
+        SetPlaceholder(1, rowWord);
+        SetError(kMsgVariableMissing);
+        return;
+      }
+      if (!inUse || IsNotSet(v)) {
+        SetPlaceholder(1, rowWord);
+        SetError(kMsgNotDefined);
+        return;
+      }
+      row = std::llround(v);
+    }
+  }
+  // A first row of 0 or below (missing or unreadable) starts at row 1.
+  tg.row = static_cast<int>(std::clamp(row, 1LL, static_cast<long long>(kMaxTableRows)));
+  while (ErrorState <= 0) {
+    const std::string w = NextWord(text);
+    if (w.empty()) break;
+    if (w.find("..") != std::string::npos) {
+      if (!CopyRange(src, w, tg)) return;
+    } else if (!CopyValue(src, w, tg)) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ExecuteCopyToLookup(int) {
+  for (const std::string& entry : CopyToLookupList) {
+    CopyOneEntry(entry);
+    if (ErrorState > 0) {
+      // The solution itself succeeded; the failure of the copy is shown here
+      // (the post-solve runner reports nothing) and then marked as shown.
+      if (ErrorState != kMsgCancelledMsg) Alert(LoadMessage(ErrorState), 0, true);
+      ErrorState = kMsgCancelledMsg;
+      return;
+    }
+  }
+}
+
+}  // namespace zor

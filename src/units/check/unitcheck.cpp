@@ -1,0 +1,1841 @@
+#include "units/check/unitcheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "core/arith.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/options.h"
+#include "core/property_object.h"
+#include "core/run_context.h"
+#include "core/textutil.h"
+#include "core/tokens.h"
+#include "core/unitconv.h"
+#include "core/varupkeep.h"
+#include "equations/compile_state.h"
+#include "equations/routines.h"
+#include "equations/services.h"
+#include "equations/integral_compile.h"
+#include "equations/reuse.h"
+#include "units/unitalgebra.h"
+#include "units/unitexpr.h"
+
+namespace zor {
+
+// ---------------------------------------------------------------------------
+// Services
+
+bool UnitCheckServices::RoutineParameter(int routineNo, int i, UnitCheckParam& out) {
+  UnitCheckRoutine r;
+  if (!Routine(routineNo, r) || i < 1 || i > static_cast<int>(r.Params.size())) return false;
+  out = r.Params[static_cast<std::size_t>(i - 1)];
+  return true;
+}
+
+bool UnitCheckServices::NamedConstant(int i, double& value, std::string& units, std::string& name) {
+  if (!Constants().ByIndex(i, value, units)) return false;
+  name = "constant " + std::to_string(i);
+  return true;
+}
+
+namespace {
+
+UnitCheckServices g_defaultServices;
+
+// Entries that the Integral token with that id takes from the stack (3 for the
+// fixed-step form, 6 for the others); 0 when the equation has no such integral.
+int IntegralOperandCount(const EquationRec& e, int id) {
+  const size_t k = static_cast<size_t>(id - kFirstIntegralID);
+  if (id < kFirstIntegralID || k >= e.Integrals.size()) return 0;
+  return e.Integrals[k].TableBased ? 3 : 6;
+}
+
+// Whether Main variable v is a column of the Integral table.
+bool IsIntegralTableColumn(int v) {
+  const BlockRec& m = MainBlock();
+  const int n = std::min<int>(m.NEqnIntegralVars, static_cast<int>(m.IntegralInfo.size()));
+  for (int k = 0; k < n; ++k) {
+    const auto& cols = m.IntegralInfo[static_cast<size_t>(k)].Columns;
+    if (std::find(cols.begin(), cols.end(), v) != cols.end()) return true;
+  }
+  return false;
+}
+UnitCheckServices* g_services = &g_defaultServices;
+
+constexpr int kStringOperandOffset = 216006;
+
+
+std::string Trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string Cut(std::string s, std::size_t n = 255) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+// Characters (not bytes) of a UTF-8 text.
+std::size_t CharCount(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string WithoutDegreeSign(std::string s) {
+  if (s.rfind("\xC2\xB0", 0) == 0) s.erase(0, 2);
+  return s;
+}
+
+// Number text of the unit check: automatic style with 4 significant digits.
+std::string Num4(double x) {
+  int saved = AutoSignificantDigits;
+  AutoSignificantDigits = 4;
+  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 4});
+  AutoSignificantDigits = saved;
+  return s;
+}
+
+// The state of one check.
+struct Checker {
+  EquationRec* eqn = nullptr;
+  int help = 0;
+  int routine = 0;
+  bool fix = false;
+
+  std::array<UnitEntry, kUnitStackSize + 2> st;
+  int n = 0;  // depth
+  std::string snapTop, snapBelow;
+  char cfLetter = 0, krLetter = 0;
+  bool cfDifference = false;
+  bool convertTemp = false;
+  bool stop = false;      // walk ends, end step skipped
+  bool overflowClearable = false;
+  std::size_t ip = 0;
+  int ci = 0, si = 0;
+  std::size_t propIndex = 0;
+
+  UnitEntry& E(int k) { return st[static_cast<std::size_t>(k)]; }
+
+  void Report(int msg, int helpContext) {
+    MessageHelpContext = helpContext;
+    SetError(100);
+    if (ErrorState == 100) StoredMessageText = LoadMessage(msg);
+  }
+  void ReportId(int id) {
+    SetError(id);
+    if (ErrorState == id) StoredMessageText = LoadMessage(id);
+  }
+
+  void ParseEntry(UnitEntry& e) {
+    e.factor = ParseUnitExpression(e.units, e.dims);
+  }
+
+  bool Push(UnitEntry&& e, bool clearable) {
+    if (n >= kUnitStackSize) {
+      SetError(kMsgUnitStackFull);
+      overflowClearable = clearable;
+      if (!clearable) stop = true;
+      return false;
+    }
+    st[static_cast<std::size_t>(++n)] = std::move(e);
+    return true;
+  }
+
+  void TemperatureLetterScan(const UnitEntry& e) {
+    if (e.dims[kDimD] == 0) return;
+    std::string uc = UpperCase(e.units);
+    if (uc == "W/K") return;
+    for (std::size_t i = 0; i < uc.size() && (cfLetter == 0 || krLetter == 0); ++i) {
+      char c = uc[i];
+      if ((c != 'F' && c != 'C' && c != 'R' && c != 'K') || !IsStandaloneLetter(uc, i)) continue;
+      if (c == 'F' || c == 'C') {
+        if (!(uc != std::string(1, c) && uc == std::string("1/") + c)) cfLetter = c;
+      } else {
+        krLetter = c;
+      }
+    }
+  }
+
+  std::string SideText(const UnitEntry& e) {
+    return Cut(e.text + " [" + UnitTextOrDim(e.units) + "]", kMaxPlaceholder);
+  }
+
+  // ---- Automatic units ----
+  bool AutoSetTermUnits(int op) {
+    if (!FormatInfo().DoAutoSetUnits || op < 5 || op > 7 || n < 1) return false;
+    UnitEntry& l = E(n);
+    UnitEntry& r = E(n + 1);
+    bool lu = !l.units.empty(), ru = !r.units.empty();
+    if (lu == ru) return false;
+    const UnitEntry& given = lu ? l : r;
+    const UnitEntry& other = lu ? r : l;
+    // The canonical text is made with the error state of this check saved.
+    int savedError = ErrorState;
+    std::string savedText = StoredMessageText;
+    std::array<std::string, 5> savedPh;
+    for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
+    int savedHelp = MessageHelpContext;
+    std::string canon = CanonicalUnitText(given.units);
+    bool parsed = ErrorState <= 0;
+    ErrorState = savedError;
+    StoredMessageText = savedText;
+    for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
+    MessageHelpContext = savedHelp;
+    if (!parsed || canon.empty() || canon == "-") return false;
+    if (routine == 0) {
+      int v = VariableIndexByName(other.text);
+      if (v == 0) return false;
+      VariableRec& var = CurrentBlock().Var(v);
+      if (!Trim(var.Units).empty() && !var.AutoSetUnits) return false;
+      var.Units = Cut(canon, kMaxNameLength);
+      var.AutoSetUnits = true;
+      return true;
+    }
+    return g_services->SetRoutineParameterUnits(routine, other.text, Cut(canon, kMaxNameLength));
+  }
+
+  void InsertConvertFactor() {
+    if (!eqn || eqn->LineNo < 1) return;
+    std::string all = Editor().Text();
+    // Lines end at a carriage return or a line feed.
+    std::size_t start = 0;
+    for (int line = 1; line < eqn->LineNo; ++line) {
+      std::size_t e = all.find_first_of("\r\n", start);
+      if (e == std::string::npos) return;
+      start = e + 1;
+      if (all[e] == '\r' && start < all.size() && all[start] == '\n') ++start;
+    }
+    std::size_t end = all.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = all.size();
+    std::string line = all.substr(start, end - start);
+    const UnitEntry& l = E(n);
+    const UnitEntry& r = E(n + 1);
+    std::string ul = UpperCase(line);
+    auto rewrite = [&](const UnitEntry& side, const std::string& u1, const std::string& u2) {
+      std::size_t p = side.text.empty() ? std::string::npos : ul.find(UpperCase(side.text));
+      if (p == std::string::npos) return false;
+      line = line.substr(0, p) + "(" + side.text + ")*convert(" + u1 + ListSeparator + u2 + ")" +
+             line.substr(p + side.text.size());
+      return true;
+    };
+    if (!rewrite(r, r.units, l.units) && !rewrite(l, l.units, r.units)) return;
+    Editor().SetText(all.substr(0, start) + line + all.substr(end));
+  }
+
+  void CompareTermUnits(int op) {
+    if (n < 1) {
+      SetError(kMsgUnitStackError);
+      return;
+    }
+    UnitEntry& l = E(n);
+    UnitEntry& r = E(n + 1);
+    auto ratio = [&] { return r.factor != 0 ? l.factor / r.factor : (l.factor == 0 ? 1.0 : 1e300); };
+    for (int k = 0; k < kUnitDims; ++k) {
+      if (std::fabs(l.dims[k] - r.dims[k]) <= kSumDimensionTolerance) continue;
+      if (k == kDimA &&
+          (std::fabs(ratio() - 1) <= kArgumentFactorTolerance || (l.dims[k] != 0 && r.dims[k] != 0))) {
+        continue;
+      }
+      std::string p1 = SideText(l), p2 = SideText(r);
+      bool excused = UpperCase(p1).find("ANY") != std::string::npos ||
+                     UpperCase(p2).find("ANY") != std::string::npos ||
+                     (!l.text.empty() && l.text.back() == '$');
+      if (!excused) {
+        SetPlaceholder(1, SpaceMultiplySigns(RemoveRedundantParentheses(p1)));
+        SetPlaceholder(2, SpaceMultiplySigns(RemoveRedundantParentheses(p2)));
+        Report(kMsgUnitDimensions, help);
+        if (p1 == "0 [dim]" || p2 == "0 [dim]") {
+          ClearError();
+          excused = true;
+        }
+      }
+      if (excused) r.factor = l.factor;
+      break;
+    }
+    if (ErrorState > 0) {
+      if (AutoSetTermUnits(op)) ClearError();
+      return;
+    }
+    if (IsDimensionless(l.dims)) AutoSetTermUnits(op);
+    if (std::fabs(ratio() - 1) > kSumFactorTolerance) {
+      SetPlaceholder(3, Num4(ratio()));
+      SetPlaceholder(1, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(l))));
+      SetPlaceholder(2, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(r))));
+      if (fix) InsertConvertFactor();
+      MessageHelpContext = help;
+      SetError(100);
+      if (IsStringTerm(l.text) || IsStringTerm(r.text)) {
+        ClearError();
+        return;
+      }
+      if (ErrorState == 100) StoredMessageText = LoadMessage(kMsgUnitFactor);
+      if (AutoSetTermUnits(op)) {
+        ClearError();
+        return;
+      }
+    }
+    if (ErrorState > 0) return;
+    if (op == tok::Minus && cfLetter != 0 && IsTemperatureDifferencePair(l.dims, r.dims) &&
+        CharCount(l.units) <= 2) {
+      cfLetter = 0;
+      char a = TemperatureScaleLetter(UpperCase(l.units).substr(0, 3));
+      char b = TemperatureScaleLetter(UpperCase(r.units).substr(0, 3));
+      if (a != b && a != ' ' && b != ' ') {
+        SetPlaceholder(1, l.units);
+        SetPlaceholder(2, r.units);
+        Report(kMsgUnitScales, help);
+      }
+    }
+    if (op == tok::Equal && ErrorState <= 0 && cfLetter != 0 && krLetter != 0 && !convertTemp) {
+      SetPlaceholder(1, std::string(1, cfLetter));
+      SetPlaceholder(2, std::string(1, krLetter));
+      Report(kMsgUnitScales, help);
+    }
+  }
+
+  // ---- Operands ----
+  void PushVariable(int v) {
+    BlockRec& b = CurrentBlock();
+    UnitEntry e;
+    if (v < 1 || v > b.NVars()) {
+      stop = true;
+      return;
+    }
+    const VariableRec& var = b.Var(v);
+    e.text = var.Name;
+    if (var.isStringVar) {
+      int idx = static_cast<int>(std::lround(var.Value));
+      e.value = var.Value;
+      e.units = (idx >= 1 && idx <= StringTableCount()) ? StringByIndex(idx) : std::string();
+      if (n == 0) stop = true;  // the equation's first operand is a string
+    } else if (var.DisplayF.Style == DecStyle::TimeForm) {
+      e.units = "hr";
+      e.value = var.Value;
+    } else {
+      e.units = ResolveUnitString(var.Units, 0, false);
+      if (e.units == "-") e.units = "dim";
+      e.units = Trim(e.units);
+      e.value = var.InUse == -1 ? var.Value : var.Guess;
+    }
+    ParseEntry(e);
+    if (ErrorState > 0) {
+      if (var.isStringVar) {
+        ClearError();
+        StoredMessageText.clear();
+        e.units.clear();
+        e.factor = 1;
+        e.dims = UnitDims{};
+      } else {
+        ReportParseError(" appearing in variable " + CutToChars(var.Name, 53));
+        return;
+      }
+    }
+    if (!var.isStringVar) TemperatureLetterScan(e);
+    Push(std::move(e), true);
+  }
+
+  // A unit text that does not parse: its message, with %%1 extended.
+  void ReportParseError(const std::string& where) {
+    int id = ErrorState;
+    MessageHelpContext = kUnitsHelpContext;
+    SetPlaceholder(1, Placeholder[1] + where);
+    StoredMessageText = LoadMessage(id);
+    stop = true;
+  }
+
+  void PushRoutineVariable(int i) {
+    UnitEntry e;
+    if (i < 0) {
+      BlockRec& m = MainBlock();
+      int v = -i;
+      if (v >= 1 && v <= m.NVars()) {
+        e.units = m.Var(v).Units;
+        e.text = m.Var(v).Name;
+      } else {
+        e.text = "?";
+      }
+    } else {
+      UnitCheckParam p;
+      if (!g_services->RoutineParameter(routine, i, p)) {
+        stop = true;
+        return;
+      }
+      e.text = p.Name;
+      if (p.IsStringVar) {
+        e.value = p.Value;
+        int idx = static_cast<int>(std::lround(p.Value));
+        e.units = (p.Value >= 1 && idx <= StringTableCount()) ? StringByIndex(idx) : std::string();
+      } else if (p.TimeStyle) {
+        e.value = p.Value;
+        e.units = "hr";
+      } else {
+        e.units = Trim(p.Units) == "-" ? "dim" : ResolveUnitString(p.Units, routine, false);
+      }
+      ParseEntry(e);
+      if (ErrorState > 0) {
+        if (p.IsStringVar) {
+          ClearError();
+          StoredMessageText.clear();
+          e.units.clear();
+          e.factor = 1;
+          e.dims = UnitDims{};
+        } else {
+          ReportParseError(" appearing in variable " + CutToChars(p.Name, 53));
+          return;
+        }
+      }
+      Push(std::move(e), false);
+      return;
+    }
+    ParseEntry(e);
+    if (ErrorState > 0) {
+      ReportParseError(" appearing in variable " + CutToChars(e.text, 53));
+      return;
+    }
+    Push(std::move(e), false);
+  }
+
+  void PushConstant() {
+    UnitEntry e;
+    e.constant = true;
+    if (ci < eqn->NCons()) e.value = eqn->ConArray[static_cast<std::size_t>(ci)];
+    int unitsIndex = ci < static_cast<int>(eqn->ConUnitsArray.size())
+                         ? eqn->ConUnitsArray[static_cast<std::size_t>(ci)]
+                         : 0;
+    ++ci;
+    if (unitsIndex >= 1) {
+      e.units = StringByIndex(unitsIndex);
+      if (Trim(e.units) == "-") e.units.clear();
+    }
+    ParseEntry(e);
+    if (ErrorState > 0) {
+      ReportParseError(" appearing in a constant");
+      return;
+    }
+    e.text = Num4(e.value);
+    TemperatureLetterScan(e);
+    Push(std::move(e), false);
+  }
+
+  void PushPlain(double value, const std::string& text) {
+    UnitEntry e;
+    e.value = value;
+    e.constant = true;
+    e.text = text;
+    Push(std::move(e), false);
+  }
+
+  void Operand(int32_t t) {
+    const auto& pol = eqn->PolArray;
+    auto word = [&]() -> int32_t { return ip < pol.size() ? pol[ip++] : 0; };
+    switch (t) {
+      case tok::Const: PushConstant(); break;
+      case tok::Var: PushVariable(word()); break;
+      case tok::RoutineVar: PushRoutineVariable(word()); break;
+      case tok::Jump: stop = true; break;
+      case tok::StrConst: {
+        double v = si < eqn->NStrs() ? eqn->StrArray[static_cast<std::size_t>(si)] : 0;
+        ++si;
+        PushPlain(v, "");
+        break;
+      }
+      case tok::TableRunNo: PushPlain(1, "TableRun#"); break;
+      case tok::TableName: PushPlain(1, "TableName$"); break;
+      case tok::LoopNo: PushPlain(1, "Loop#"); break;
+      case tok::PixelsPerInch: PushPlain(96, "PixelsPerInch#"); break;
+      case tok::NamedConst: {
+        int i = word();
+        UnitEntry e;
+        e.constant = true;
+        std::string name;
+        if (!g_services->NamedConstant(i, e.value, e.units, name)) {
+          e.units.clear();
+        }
+        if (Trim(e.units) == "-") e.units.clear();
+        e.text = name;
+        ParseEntry(e);
+        if (ErrorState > 0) {
+          ReportParseError(" appearing in constant " + name);
+          return;
+        }
+        Push(std::move(e), true);
+        break;
+      }
+      case tok::ImagUnit: {
+        if (n >= kUnitStackSize) break;
+        UnitEntry e;
+        e.text = "i";
+        st[static_cast<std::size_t>(++n)] = std::move(e);
+        break;
+      }
+      case tok::ImagVar: word(); break;
+      case tok::EndOfCode: ip = pol.size(); break;
+      default: break;
+    }
+  }
+
+  // ---- Arithmetic ----
+  void Arithmetic(int32_t t) {
+    if (t == tok::Negate) {
+      if (n >= 1) E(n).value = -E(n).value;
+      return;
+    }
+    if (t == tok::Power) {
+      UnitEntry& ex = E(n);
+      double x = ex.value;
+      if (n >= 1 && !ex.units.empty() && UpperCase(ex.units) != "DIM") {
+        double sum = 0;
+        for (double d : ex.dims) sum += std::fabs(d);
+        if (sum > 0) {
+          SetPlaceholder(1, ex.units);
+          Report(kMsgUnitExponent, help);
+          stop = true;
+          return;
+        }
+      }
+      if (--n < 1) {
+        SetError(kMsgUnitSyntax);
+        return;
+      }
+      UnitEntry& b = E(n);
+      if (x == 0) {
+        b.units.clear();
+        b.value = 1;
+        b.factor = 1;
+        b.dims = UnitDims{};
+        return;
+      }
+      std::string xs = Num4(x);
+      b.units = b.units.empty() ? "dim" : Cut(ParenthesizeUnitText(b.units) + "^" + ParenthesizeUnitText(xs));
+      b.value = Power(b.value, x);
+      b.factor = Power(b.factor, x);
+      for (double& d : b.dims) d *= x;
+      b.text = Cut(Parenthesize(b.text) + "^" + xs);
+      return;
+    }
+    if (n < 2 && t != tok::Equal && t != tok::Plus && t != tok::Minus) {
+      SetError(kMsgUnitSyntax);
+      return;
+    }
+    --n;
+    if (t == tok::Plus || t == tok::Minus || t == tok::Equal) {
+      if (n < 1) {
+        SetError(kMsgUnitStackError);
+        return;
+      }
+      UnitEntry& l = E(n);
+      UnitEntry& r = E(n + 1);
+      if (t == tok::Plus) {
+        l.value += r.value;
+      } else {
+        l.value -= r.value;
+      }
+      if (t == tok::Minus) {
+        std::string u = WithoutDegreeSign(UpperCase(l.units)).substr(0, 3);
+        if (u == "C" || u == "F") cfDifference = true;
+      }
+      CompareTermUnits(t);
+      if (ErrorState > 0) return;
+      if (t == tok::Equal) {
+        l.text = Cut(ParenthesizeUnitText(l.text + "=" + r.text));
+      } else {
+        l.text = Cut(l.text + (t == tok::Plus ? "+" : "-") + r.text);
+      }
+      return;
+    }
+    UnitEntry& a = E(n);
+    UnitEntry& b = E(n + 1);
+    a.constant = a.constant && b.constant;
+    if (t == tok::Times) {
+      const std::string& sa = snapBelow;
+      const std::string& sb = snapTop;
+      if (sa.empty()) {
+        a.units = sb.empty() ? std::string() : ParenthesizeUnitText(sb);
+      } else if (sb.empty()) {
+        a.units = ParenthesizeUnitText(sa);
+      } else {
+        a.units = Cut(ParenthesizeUnitText(sa) + "*" + ParenthesizeUnitText(sb));
+      }
+      a.factor *= b.factor;
+      a.value *= b.value;
+      for (int k = 0; k < kUnitDims; ++k) a.dims[k] += b.dims[k];
+      a.text = Cut(ParenthesizeSum(a.text) + "*" + ParenthesizeSum(b.text));
+      return;
+    }
+    if (t == tok::Divide) {
+      auto first3 = [](const std::string& units) {
+        std::string u = UpperCase(units);
+        if (CharCount(u) > 1) u = WithoutDegreeSign(u);
+        return u.substr(0, 3);
+      };
+      std::string ua = first3(a.units), ub = first3(b.units);
+      if ((ua == "C" || ua == "F") && (ub == "C" || ub == "F") && !cfDifference) {
+        SetPlaceholder(1, a.units);
+        ReportId(kMsgUnitTemperatureRatio);
+        return;
+      }
+      if (b.factor != 0) a.factor /= b.factor;
+      if (b.value != 0) a.value /= b.value;
+      const std::string& sa = snapBelow;
+      const std::string& sb = snapTop;
+      if (!sa.empty() && !sb.empty()) {
+        a.units = Cut("(" + sa + ")/(" + sb + ")");
+      } else if (!sb.empty()) {
+        a.units = Cut("1/" + ParenthesizeUnitText(sb));
+      } else {
+        a.units = sa.empty() ? std::string() : ParenthesizeUnitText(sa);
+      }
+      for (int k = 0; k < kUnitDims; ++k) a.dims[k] -= b.dims[k];
+      a.text = Cut(ParenthesizeSum(a.text) + "/" + ParenthesizeSum(b.text));
+    }
+  }
+
+  void IfTest() {
+    if (routine < 1) return;
+    if (n < 3) {
+      MessageHelpContext = 150;
+      SetError(kMsgUnitBadCompare);
+      stop = true;
+      return;
+    }
+    --n;
+    UnitEntry& l = E(n);
+    UnitEntry& r = E(n + 1);
+    l.value += r.value;
+    bool rightConstant = r.constant;
+    l.constant = l.constant && r.constant;
+    if (!rightConstant) CompareTermUnits(tok::IfTest);
+    if (ErrorState > 0) return;
+    l.text = Cut(l.text + "+" + r.text);
+    --n;  // the kind selector's entry is the result
+  }
+
+  // ---- Built-in functions ----
+  void MakeDimensionless(UnitEntry& e, bool constant) {
+    e.value = 1;
+    e.factor = 1;
+    e.units.clear();
+    e.dims = UnitDims{};
+    e.constant = constant;
+  }
+
+  void ReportArgumentUnits(const std::string& fn, const std::string& expected,
+                           const std::string& actual, const std::string& ordinal) {
+    SetPlaceholder(1, fn);
+    SetPlaceholder(2, UnitTextOrDim(expected));
+    SetPlaceholder(3, UnitTextOrDim(actual));
+    SetPlaceholder(4, ordinal);
+    StoredMessageText = LoadMessage(kMsgUnitArgument);
+  }
+  void ArgumentError(const std::string& fn, const std::string& expected, const UnitEntry& arg,
+                     const std::string& ordinal, int helpContext) {
+    ReportArgumentUnits(fn, expected, arg.units, ordinal);
+    MessageHelpContext = helpContext;
+    SetError(100);
+  }
+  void FactorError(const std::string& fn, const UnitEntry& arg, const std::string& factorText,
+                   int helpContext) {
+    SetPlaceholder(1, fn);
+    SetPlaceholder(2, arg.text);
+    SetPlaceholder(3, factorText);
+    Report(kMsgUnitFunctionFactor, helpContext);
+  }
+  static bool FactorIsOne(double f) { return std::fabs(f - 1) <= kArgumentFactorTolerance; }
+  std::string ScratchFormat(double f) { return Num4(f); }
+
+  std::string StringOperand(double v) {
+    long long k = std::llround(v);
+    if (k > kStringOperandOffset) k -= kStringOperandOffset;
+    return StringByIndex(static_cast<int>(k));
+  }
+
+  void Function(int32_t t) {
+    switch (t) {
+      case tok::BesselFamily: {
+        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        static const char* names[] = {"IO", "I2", "J0", "J1", "K0", "K1", "Y0", "Y1"};
+        UnitEntry& arg = E(n);
+        UnitEntry& sel = E(n - 1);
+        int s = static_cast<int>(std::lround(sel.value));
+        std::string fn = (s >= 1 && s <= 8) ? names[s - 1] : "Bessel";
+        if (!IsDimensionless(arg.dims)) {
+          ArgumentError(fn, "dim", arg, "", kUnitsHelpContext);
+          return;
+        }
+        if (!FactorIsOne(arg.factor)) {
+          FactorError(fn, arg, ScratchFormat(arg.factor), kUnitsHelpContext);
+          return;
+        }
+        std::string text = fn + "(" + arg.text + ")";
+        --n;
+        MakeDimensionless(sel, false);
+        sel.text = Cut(text);
+        return;
+      }
+      case tok::Convert: {
+        if (n < 3) { SetError(kMsgUnitSyntax); return; }
+        std::string from = StringOperand(E(n - 1).value);
+        std::string to = StringOperand(E(n).value);
+        n -= 2;
+        UnitEntry& res = E(n);
+        res.units = Cut(ParenthesizeUnitText(to) + "/" + ParenthesizeUnitText(from));
+        double f = 1;
+        std::string ftext = "1";
+        ConversionFactor(from, to, f, ftext);
+        if (ErrorState <= 0) {
+          std::string uf = UpperCase(Trim(from)), ut = UpperCase(Trim(to));
+          auto scale = [](const std::string& s) {
+            return s.size() == 1 && std::string_view("FCRK").find(s[0]) != std::string_view::npos;
+          };
+          if (scale(uf) && scale(ut)) {
+            bool cleared = uf == ut || (uf != "F" && uf != "C" && ut != "F" && ut != "C");
+            if (!cleared && n >= 3) {
+              std::string below = UpperCase(E(n - 1).units);
+              cleared = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
+            }
+            if (!cleared) ReportId(kMsgUnitConvertTemp);
+          }
+        }
+        if (ErrorState > 0) {
+          ClearError();
+          SetPlaceholder(1, ftext);
+          SetError(326);
+          return;
+        }
+        res.text = ftext;
+        if (f != 0) {
+          res.factor /= f;
+          res.value /= f;
+        }
+        res.constant = false;
+        return;
+      }
+      case tok::ComplexPart: {
+        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        UnitEntry arg = E(n);
+        --n;
+        UnitEntry& sel = E(n);
+        int s = static_cast<int>(std::lround(sel.value));
+        sel = arg;
+        if (s == 4 || s == 5) {
+          sel.dims = UnitDims{};
+          sel.dims[kDimA] = 1;
+          sel.factor = s == 4 ? 1.0 : 0.0174532925199433;
+        }
+        return;
+      }
+      case tok::PolarToRect: case 205: case 206: case 207: return;
+      case tok::IfFunc: {
+        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        double a = E(n - 4).value, b = E(n - 3).value;
+        UnitEntry pick = b > a ? E(n - 2) : (b == a ? E(n - 1) : E(n));
+        n -= 4;
+        E(n) = pick;
+        return;
+      }
+      case tok::Exp: case tok::Log10: case tok::Ln: {
+        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        const char* fn = t == tok::Exp ? "Exp" : t == tok::Log10 ? "Log10" : "Ln";
+        UnitEntry& arg = E(n);
+        for (int k = 0; k < kUnitDims; ++k) {
+          if (arg.dims[k] == 0) continue;
+          // An angle in radians passes.
+          if (k == kDimA && FactorIsOne(arg.factor)) continue;
+          ArgumentError(fn, "dim", arg, "", help);
+          return;
+        }
+        if (!FactorIsOne(arg.factor)) {
+          FactorError(fn, arg, Num4(arg.factor), help);
+          return;
+        }
+        arg.value = 1;
+        arg.factor = 1;
+        arg.units.clear();
+        arg.text = Cut(std::string(fn) + "(" + arg.text + ")");
+        arg.constant = false;
+        return;
+      }
+      case tok::Sin: case tok::Cos: case tok::Tan: {
+        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        const char* fn = t == tok::Sin ? "sin" : t == tok::Cos ? "cos" : "tan";
+        bool radians = UnitInfo().Trig != TrigType::Degrees;
+        std::string expected = radians ? "rad" : "deg";
+        UnitDims d0;
+        double f0 = ParseUnitExpression(expected, d0);
+        if (ErrorState > 0) return;
+        UnitEntry& arg = E(n);
+        if (!arg.constant && !SameDimensionsExceptAngle(arg.dims, d0)) {
+          ArgumentError(fn, expected, arg, "", 259);
+          return;
+        }
+        double r = f0 != 0 ? arg.factor / f0 : 1;
+        if ((!arg.constant && r < 0.99) || r > 1.01) {
+          ArgumentError(fn, expected, arg, "", kUnitsHelpContext);
+          return;
+        }
+        MakeDimensionless(arg, false);
+        arg.text = Cut(std::string(fn) + Parenthesize(arg.text));
+        return;
+      }
+      case tok::Sqrt: {
+        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        UnitEntry& a = E(n);
+        std::string u = UpperCase(a.units);
+        if (!a.units.empty() && u != "DIM" && u != "1/DIM") a.units = Cut(Parenthesize(a.units) + "^0.5");
+        a.value = std::sqrt(std::fabs(a.value));
+        a.factor = std::sqrt(std::fabs(a.factor));
+        for (double& d : a.dims) d /= 2;
+        return;
+      }
+      case tok::Abs:
+        if (n >= 1) E(n).value = std::fabs(E(n).value);
+        return;
+      case tok::NArgFunc: NArg(); return;
+      case tok::ArcSin: case tok::ArcCos: case tok::ArcTan: {
+        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        const char* fn = t == tok::ArcSin ? "arcsin" : t == tok::ArcCos ? "arccos" : "arctan";
+        UnitEntry& arg = E(n);
+        if (!IsDimensionless(arg.dims)) {
+          ArgumentError(fn, "dim", arg, "", kUnitsHelpContext);
+          return;
+        }
+        if (!FactorIsOne(arg.factor)) {
+          FactorError(fn, arg, ScratchFormat(arg.factor), kUnitsHelpContext);
+          return;
+        }
+        arg.value = 1;
+        arg.factor = 1;
+        arg.text = Cut(std::string(fn) + "(" + arg.text + ")");
+        arg.constant = false;
+        if (UnitInfo().Trig != TrigType::Degrees) {
+          arg.units = "rad";
+        } else {
+          arg.units = "deg";
+          arg.dims[kDimA] = 1;
+          arg.factor = UnitInfo().RDConv;
+        }
+        return;
+      }
+      case tok::Sinh: case tok::Cosh: case tok::Tanh: {
+        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        const char* fn = t == tok::Sinh ? "sinh" : t == tok::Cosh ? "cosh" : "tanh";
+        UnitEntry& arg = E(n);
+        if (!IsDimensionless(arg.dims)) {
+          ArgumentError(fn, "dim", arg, "", 259);
+          return;
+        }
+        if (!FactorIsOne(arg.factor)) {
+          FactorError(fn, arg, ScratchFormat(arg.factor), 259);
+          return;
+        }
+        std::string text = std::string(fn) + "(" + arg.text + ")";
+        MakeDimensionless(arg, false);
+        arg.text = Cut(text);
+        return;
+      }
+      case tok::OneArg: {
+        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        UnitEntry arg = E(n);
+        --n;
+        UnitEntry& sel = E(n);
+        int s = static_cast<int>(std::lround(sel.value));
+        if (s == 1 || s == 2 || s == 16) {
+          sel.units = arg.units;
+          sel.value = arg.value;
+          sel.factor = arg.factor;
+          sel.dims = arg.dims;
+        } else if (s == 3 || s == 4 || s == 5 || s == 8 || s == 9) {
+          static const char* names[] = {"", "", "", "ArcCosh", "ArcSinh", "ArcTanh", "", "", "Erf", "Erfc"};
+          if (!SameDimensionsExceptAngle(arg.dims, UnitDims{})) {
+            ArgumentError(names[s], "dim", arg, "", 259);
+            return;
+          }
+          sel.units.clear();
+        } else if (s == 6 || (s >= 10 && s <= 14) || (s >= 20 && s <= 25) || (s >= 27 && s <= 35)) {
+          MakeDimensionless(sel, true);
+          sel.text.clear();
+        } else if (s == 15) {
+          if (HasAnyDimension(arg.dims)) {
+            ArgumentError("GAMMA_", "dim", arg, "", help);
+            return;
+          }
+        }
+        return;
+      }
+      case tok::UnitSystem:
+        if (n >= 1) {
+          MakeDimensionless(E(n), true);
+          E(n).text.clear();
+        }
+        return;
+      case tok::TwoArg: TwoArg(); return;
+      case tok::ThreeArg: ThreeArg(); return;
+      case tok::Integral: IntegralRule(); return;
+      default: return;
+    }
+  }
+
+  void NArg() {
+    if (n < 2) { SetError(kMsgUnitSyntax); return; }
+    int c = static_cast<int>(std::lround(E(n).value));
+    if (c < 1 || n - c - 1 < 1) { SetError(kMsgUnitSyntax); return; }
+    int kindAt = n - c - 1;
+    int kind = static_cast<int>(std::lround(E(kindAt).value));
+    // PRINT, and the range forms inside routines (41..45), whose operands are
+    // a name pattern and two bounds rather than the values: nothing to check.
+    if (kind == 9 || kind > 40) {
+      stop = true;
+      return;
+    }
+    const UnitEntry ref = E(n - 1);
+    double sum = 0, mn = 0, mx = 0;
+    for (int k = n - 1; k >= kindAt + 1; --k) {
+      const UnitEntry& a = E(k);
+      if (k < n - 1 && !a.constant && !SameDimensionsExceptAngle(a.dims, ref.dims)) {
+        SetPlaceholder(1, a.text + " [" + a.units + "]");
+        SetPlaceholder(2, ref.text + " [" + ref.units + "]");
+        ReportId(kMsgUnitDimensions);
+        stop = true;
+        return;
+      }
+      if (k == n - 1) {
+        mn = mx = a.value;
+      } else {
+        mn = std::min(mn, a.value);
+        mx = std::max(mx, a.value);
+      }
+      sum += a.value;
+    }
+    n = kindAt;
+    UnitEntry& r = E(n);
+    r.units = ref.units;
+    r.factor = ref.factor;
+    r.dims = ref.dims;
+    r.constant = false;
+    switch (kind) {
+      case 1: r.value = mn; r.text = "Min( )"; break;
+      case 2: r.value = mx; r.text = "Max( )"; break;
+      case 3: r.value = sum / c; r.text = "Average( )"; break;
+      default: r.value = sum; r.text = "Sum( )"; break;
+    }
+  }
+
+  void TwoArg() {
+    if (n < 3) { SetError(kMsgUnitSyntax); return; }
+    UnitEntry a = E(n - 1), b = E(n);
+    n -= 2;
+    UnitEntry& sel = E(n);
+    int s = static_cast<int>(std::lround(sel.value));
+    switch (s) {
+      case 1: case 2: case 6: case 7: case 8:
+        MakeDimensionless(sel, true);
+        sel.text.clear();
+        return;
+      case 3: {
+        int v = static_cast<int>(std::lround(b.value));
+        BlockRec& m = MainBlock();
+        if (v < 1 || v > m.NVars() || !IsIntegralTableColumn(v)) {
+          stop = true;
+          return;
+        }
+        const VariableRec& var = m.Var(v);
+        sel.text = var.Name;
+        sel.units = Trim(ResolveUnitString(var.Units, 0, false));
+        if (sel.units == "-" || sel.units.empty()) sel.units = "dim";
+        sel.value = var.InUse == -1 ? var.Value : var.Guess;
+        ParseEntry(sel);
+        if (ErrorState > 0) ReportParseError(" appearing in variable " + var.Name);
+        return;
+      }
+      case 4:
+        sel.text = Cut("MOD(" + a.text + "," + b.text + ")");
+        sel.units = a.units;
+        sel.factor = a.factor;
+        sel.dims = a.dims;
+        sel.value = b.value == 0 ? 0 : a.value - std::trunc(a.value / b.value) * b.value;
+        sel.constant = false;
+        return;
+      case 5:
+        sel.text = Cut("UNCERTAINTYOF(" + a.text + ")");
+        sel.units = a.units;
+        sel.factor = a.factor;
+        sel.dims = a.dims;
+        sel.value = 0;
+        sel.constant = false;
+        return;
+      case 11: case 12: case 13: case 14: {
+        static const char* names[] = {"BesselJ", "BesselY", "BesselI", "BesselK"};
+        const char* fn = names[s - 11];
+        if (HasAnyDimension(a.dims)) {
+          ArgumentError(fn, "dim", a, "first", kUnitsHelpContext);
+          return;
+        }
+        if (HasAnyDimension(b.dims)) {
+          ArgumentError(fn, "dim", b, "second", kUnitsHelpContext);
+          return;
+        }
+        sel.factor = 1;
+        sel.value = 1;
+        sel.units.clear();
+        sel.dims = UnitDims{};
+        return;
+      }
+      default: return;
+    }
+  }
+
+  void ThreeArg() {
+    if (n < 4) { SetError(kMsgUnitSyntax); return; }
+    UnitEntry from = E(n - 2), to = E(n - 1), temp = E(n);
+    n -= 3;
+    UnitEntry& r = E(n);
+    int s = static_cast<int>(std::lround(r.value));
+    if (s == 1 || s == 3 || s == 4 || s == 5) {
+      MakeDimensionless(r, false);
+      r.text = s == 3 ? "Random" : s == 4 ? "RGB" : s == 5 ? "RandG" : "";
+      return;
+    }
+    if (s != 2) return;
+    r.value = 1;
+    r.factor = 1;
+    r.text.clear();
+    if (from.value > kStringOperandOffset) {
+      from.units = StringOperand(from.value);
+      from.constant = false;
+    }
+    if (to.value > kStringOperandOffset) {
+      r.units = StringOperand(to.value);
+      r.constant = false;
+      r.text = "ConvertTemp";
+      convertTemp = true;
+    } else {
+      std::string u = UpperCase(Trim(ResolveUnitString(to.text, routine, false)));
+      r.units = (u == "C" || u == "K" || u == "F" || u == "R") ? u : std::string();
+    }
+    ParseEntry(r);
+    if (ErrorState > 0) {
+      ReportParseError("");
+      return;
+    }
+    auto clean = [](std::string u) {
+      std::size_t b = u.find_first_not_of(' ');
+      u = b == std::string::npos ? std::string() : u.substr(b);
+      return UpperCase(WithoutDegreeSign(u));
+    };
+    if (clean(from.units) != clean(temp.units)) {
+      SetPlaceholder(1, "ConvertTemp");
+      SetPlaceholder(2, "temperature");
+      SetPlaceholder(3, from.units);
+      SetPlaceholder(4, temp.units);
+      Report(kMsgUnitInputUnits, help);
+    }
+  }
+
+  void IntegralRule() {
+    auto isId = [](double v) { return v >= 88881 && v <= 88889; };
+    int id = 0;
+    if (n >= 1 && isId(E(n).value)) {
+      id = static_cast<int>(std::lround(E(n).value));
+    } else if (n >= 4 && isId(E(n - 3).value)) {
+      id = static_cast<int>(std::lround(E(n - 3).value));
+    }
+    int pops = id ? IntegralOperandCount(*eqn, id) : 0;
+    if (pops <= 0) {
+      SetError(331);
+      stop = true;
+      return;
+    }
+    if (n - pops < 1) {
+      SetError(kMsgUnitSyntax);
+      return;
+    }
+    int res = n - pops;
+    const UnitEntry integrand = E(res + 1);
+    int v = static_cast<int>(std::lround(E(res + 2).value));
+    BlockRec& m = MainBlock();
+    if (v < 1 || v > m.NVars()) {
+      stop = true;
+      return;
+    }
+    const VariableRec& var = m.Var(v);
+    std::string vu = var.DisplayF.Style == DecStyle::TimeForm ? "hr" : ResolveUnitString(var.Units, 0, false);
+    UnitEntry ve;
+    ve.units = vu;
+    ParseEntry(ve);
+    if (ErrorState > 0) {
+      ReportParseError(" appearing in variable " + var.Name);
+      return;
+    }
+    n = res + 1;  // the result takes the integrand's slot
+    UnitEntry& r = E(n);
+    if (integrand.units.empty()) {
+      r.units = ParenthesizeUnitText(vu);
+    } else if (vu.empty()) {
+      r.units = ParenthesizeUnitText(integrand.units);
+    } else {
+      r.units = Cut(ParenthesizeUnitText(integrand.units) + "*" + ParenthesizeUnitText(vu));
+    }
+    r.factor = ve.factor * integrand.factor;
+    r.value = (var.InUse == -1 ? var.Value : var.Guess) * integrand.value;
+    for (int k = 0; k < kUnitDims; ++k) r.dims[k] = ve.dims[k] + integrand.dims[k];
+    r.text = Cut("Integral" + Parenthesize(ParenthesizeSum(integrand.text) + "," + ParenthesizeSum(var.Name)));
+    r.constant = false;
+  }
+
+  // ---- Property functions ----
+  static const char* PropertyName(int token, int selector) {
+    switch (token) {
+      case 209: return "Temperature";
+      case 210: return "Pressure";
+      case 211: return "Enthalpy";
+      case 212: return "IntEnergy";
+      case 213: return "Entropy";
+      case 214: return selector == 2 ? "Density" : "Volume";
+      case 215: return "Quality";
+      case 216: {
+        static const char* n[] = {"SpecHeat", "Viscosity", "Conductivity", "Prandtl", "SoundSpeed",
+                                  "SurfaceTension", "VolExpCoef", "SpecHeat", "Cv", "Fugacity",
+                                  "Phase$", "CompressibilityFactor", "IsentropicExponent"};
+        return selector >= 1 && selector <= 13 ? n[selector - 1] : "Property";
+      }
+      case 217: {
+        static const char* n[] = {"MolarMass", "T_Crit", "P_Crit", "V_Crit", "isIdeal", "acentricfactor",
+                                  "T_triple", "dipole", "enthalpy_fusion", "ek_LJ", "sigma_LJ",
+                                  "FluidType$"};
+        return selector >= 1 && selector <= 12 ? n[selector - 1] : "Property";
+      }
+      case 218: return selector == 2 ? "P_sat" : "T_sat";
+      case 219: return "WetBulb";
+      case 220: return "DewPt";
+      case 221: return "HumRat";
+      case 222: return "RelHum";
+      case 223: {
+        static const char* n[] = {"FreezingPt", "ElectricalResistivity", "LinearExpCoef", "TotalThermalExp",
+                                  "YoungsModulus", "PoissonsRatio", "UltimateStress", "YieldStress",
+                                  "Emissivity", "Enthalpy_vaporization", "MolarMass_soln"};
+        return selector >= 1 && selector <= 11 ? n[selector - 1] : "Property";
+      }
+      default: return "Property";
+    }
+  }
+
+  static bool HasSelector(int token) {
+    return token == 214 || token == 216 || token == 217 || token == 218 || token == 223;
+  }
+
+  static std::string KindName(int kind) {
+    switch (kind) {
+      case 1: return "temperature";
+      case 2: return "pressure";
+      case 3: return "enthalpy";
+      case 4: return "internal energy";
+      case 5: return "entropy";
+      case 6: return "specific volume";
+      case 7: return "quality";
+      case 11: return "wet bulb temperature";
+      case 12: return "dew point temperature";
+      case 13: return "humidity ratio";
+      case 14: return "relative humidity";
+      case 102: return "concentration";
+      default: return "an input";
+    }
+  }
+
+  // Units of a property result; constant set for the results without units
+  // that count as numbers.
+  void PropertyResultUnits(int token, int s, std::string& u, bool& constant, bool& tempResult) {
+    const UnitInfoRec& ui = UnitInfo();
+    bool eng = ui.Units == UnitType::Eng;
+    bool molar = ui.Specific == SpecificType::Molar;
+    bool joule = ui.EUnits == EnergyType::Joule;
+    constant = false;
+    tempResult = false;
+    switch (token) {
+      case 209: u = PropertyUnitsText(1); tempResult = true; return;
+      case 210: u = PropertyUnitsText(2); return;
+      case 211: case 212: u = PropertyUnitsText(3); return;
+      case 213: u = PropertyUnitsText(5); return;
+      case 214: u = PropertyUnitsText(s == 2 ? 15 : 6); return;
+      case 215: u.clear(); constant = true; return;
+      case 216:
+        switch (s) {
+          case 1: case 8: case 9:
+            if (eng) {
+              u = molar ? "Btu/lbmol-R" : "Btu/lbm-R";
+            } else {
+              u = std::string(joule ? "J" : "kJ") + (molar ? "/kmol-K" : "/kg-K");
+            }
+            return;
+          case 2: u = eng ? "lb_m/ft-hr" : "kg/m-s"; return;
+          case 3: u = eng ? "Btu/hr-ft-R" : "W/m-K"; return;
+          case 5: u = eng ? "ft/s" : "m/s"; return;
+          case 6: u = eng ? "lbf/ft" : "N/m"; return;
+          case 7: u = eng ? "1/R" : "1/K"; return;
+          case 10:
+            if (eng) {
+              u = ui.PUnits == PUnitType::baratm ? "atm" : "psia";
+            } else {
+              u = ui.PUnits == PUnitType::Pa ? "Pa" : ui.PUnits == PUnitType::MPa ? "MPa"
+                  : ui.PUnits == PUnitType::baratm ? "bar" : "kPa";
+            }
+            return;
+          case 11: u.clear(); constant = true; return;
+          default: u.clear(); return;
+        }
+      case 217:
+        switch (s) {
+          case 1: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
+          case 2: case 7: u = PropertyUnitsText(1); return;
+          case 3: u = PropertyUnitsText(2); return;
+          case 4: u = PropertyUnitsText(6); return;
+          case 5: case 12: u = "-"; return;
+          case 8: u = "Debye"; return;
+          case 9: u = PropertyUnitsText(3); return;
+          case 10: u = eng ? "R" : "K"; return;
+          case 11: u = eng ? "ft" : "m"; return;
+          default: u.clear(); return;
+        }
+      case 218: u = PropertyUnitsText(s == 2 ? 2 : 1); return;
+      case 219: case 220: u = PropertyUnitsText(1); return;
+      case 221: case 222: u = "-"; constant = true; return;
+      case 223:
+        switch (s) {
+          case 1: u = PropertyUnitsText(1); tempResult = true; return;
+          case 2: u = PropertyUnitsText(21); return;
+          case 3: u = PropertyUnitsText(22); return;
+          case 5: u = PropertyUnitsText(23); return;
+          case 7: case 8: u = PropertyUnitsText(24); return;
+          case 10: u = PropertyUnitsText(3); return;
+          case 11: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
+          default: u.clear(); return;
+        }
+      default: u.clear(); return;
+    }
+  }
+
+  void Property(int32_t t) {
+    auto& objs = eqn->PropFuncs;
+    if (objs.empty() || propIndex >= objs.size()) return;  // passed over
+    std::size_t startIndex = propIndex;
+    std::size_t use = propIndex;
+    if (objs[use]->CodeCharNo != t) {
+      for (std::size_t k = 0; k < objs.size(); ++k) {
+        if (objs[k]->CodeCharNo == t) {
+          use = k;
+          break;
+        }
+      }
+    }
+    PropertyObject& obj = *objs[use];
+    obj.CodeCharNo = -obj.CodeCharNo;
+    propIndex = startIndex + 1;
+    // Substance operand.
+    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    --n;
+    int selector = 0;
+    int nin = std::clamp(obj.NIndVar, 0, 3);
+    if (HasSelector(t) && n - nin >= 1) selector = static_cast<int>(std::lround(E(n - nin).value));
+    const char* name = PropertyName(t, selector);
+    for (int i = 1; i <= nin && ErrorState <= 0; ++i) {
+      if (n < 1) { SetError(kMsgUnitSyntax); return; }
+      int kind = obj.VarType[static_cast<std::size_t>(nin - i)];
+      UnitEntry& arg = E(n);
+      std::string expected = PropertyUnitsText(kind);
+      if (kind == 1) {
+        expected = WithoutDegreeSign(expected);
+        cfLetter = krLetter = 0;
+      }
+      std::string au = WithoutDegreeSign(arg.units);
+      UnitDims d0;
+      double f0 = ParseUnitExpression(expected, d0);
+      if (ErrorState > 0) {
+        ClearError();
+        f0 = 1;
+        d0 = UnitDims{};
+      }
+      bool bad = false;
+      if (!SameDimensionsExceptAngle(d0, arg.dims)) {
+        bad = !au.empty();
+      } else {
+        if (kind == 1 && UpperCase(expected) != StripDimFactor(au)) bad = true;
+        if (f0 != 0 && std::fabs(arg.factor / f0 - 1) > kArgumentFactorTolerance) bad = true;
+      }
+      if (bad) {
+        SetPlaceholder(1, name);
+        SetPlaceholder(2, KindName(kind));
+        SetPlaceholder(3, UnitTextOrDim(expected));
+        SetPlaceholder(4, UnitTextOrDim(au));
+        Report(kMsgUnitInputUnits, help);
+        return;
+      }
+      if (i < nin) --n;
+    }
+    if (HasSelector(t)) {
+      if (nin > 0) --n;  // the selector's entry takes the result
+    } else if (nin == 0) {
+      // No inputs and no selector: the result takes the substance's place.
+      ++n;
+    }
+    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    UnitEntry& r = E(n);
+    bool constant = false, tempResult = false;
+    PropertyResultUnits(t, selector, r.units, constant, tempResult);
+    r.value = 1;
+    r.constant = constant;
+    r.text = name;
+    ParseEntry(r);
+    if (ErrorState > 0) {
+      ClearError();
+      r.factor = 1;
+      r.dims = UnitDims{};
+    }
+    if (tempResult && !r.units.empty()) {
+      char c = static_cast<char>(std::toupper(static_cast<unsigned char>(r.units[0])));
+      if (c == 'C' || c == 'F') {
+        cfLetter = c;
+      } else {
+        krLetter = c;
+      }
+    }
+  }
+
+  // ---- User functions, SubPrograms, array elements ----
+  void UserFunction() {
+    int rn = static_cast<int>(std::lround(E(n).value));
+    UnitCheckRoutine r;
+    // A routine the check knows nothing of ends the check without a message.
+    if (rn < 1 || rn > g_services->RoutineCount() || !g_services->Routine(rn, r)) {
+      stop = true;
+      return;
+    }
+    if (!r.InCall) {
+      stop = true;
+      return;
+    }
+    cfLetter = krLetter = 0;
+    --n;  // the routine number
+    int outputNo = 0;
+    if (r.NOuts > 0) {
+      if (n < 1) {
+        SetError(kMsgUnitSyntax);
+        return;
+      }
+      outputNo = static_cast<int>(std::lround(E(n).value));
+      --n;
+    }
+    int a = 0;
+    for (const auto& ref : eqn->FuncRefs) {
+      if (UpperCase(ref.FuncName) != r.UCName) continue;
+      int groups = std::min(r.NIns, ref.NActualArgs);
+      for (int g = 0; g < groups && g < static_cast<int>(ref.ArgCount.size()); ++g) {
+        a += ref.ArgCount[static_cast<std::size_t>(g)] == 9999 ? 0 : ref.ArgCount[static_cast<std::size_t>(g)];
+      }
+      break;
+    }
+    a = std::min(a, n);
+    bool hasResult = r.NOuts == 0;  // a function answers its result variable
+    std::size_t first = 1;          // Params[0] is the result slot
+    for (int k = 0; k < a && ErrorState <= 0; ++k) {
+      std::size_t pi = first + static_cast<std::size_t>(k);
+      if (pi >= r.Params.size()) break;
+      const UnitCheckParam& p = r.Params[pi];
+      if (p.IsStringVar) continue;
+      const UnitEntry& arg = E(n - a + 1 + k);
+      std::string pu = ResolveUnitString(p.Units, rn, false);
+      if (UpperCase(Trim(pu)) == "ANY") continue;
+      UnitDims du, dp;
+      ClearError();
+      double fu = ParseUnitExpression(arg.units, du);
+      double fp = ParseUnitExpression(pu, dp);
+      if (ErrorState > 0) {
+        ClearError();
+        continue;
+      }
+      if (!SameDimensionsExceptAngle(du, dp)) {
+        SetPlaceholder(1, p.Name);
+        SetPlaceholder(2, "Function " + r.Name);
+        SetPlaceholder(3, pu);
+        SetPlaceholder(4, arg.units);
+        Report(pu.empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
+        break;
+      }
+      if (fp != 0 && std::fabs(fu / fp - 1) > kSumFactorTolerance && HasAnyDimension(dp)) {
+        SetPlaceholder(1, "parameter " + p.Name + " in Function " + r.Name + " [" + UnitTextOrDim(pu) + "]");
+        SetPlaceholder(2, "the units provided to this Function [" + UnitTextOrDim(arg.units) + "]");
+        SetPlaceholder(3, Num4(fu / fp));
+        Report(kMsgUnitFactor, help);
+        break;
+      }
+      auto scale = [](const std::string& s) {
+        return !s.empty() && std::string_view("CKFR").find(static_cast<char>(std::toupper(
+                                 static_cast<unsigned char>(s[0])))) != std::string_view::npos;
+      };
+      if (scale(pu) && scale(arg.units) && std::toupper(static_cast<unsigned char>(pu[0])) !=
+                                                std::toupper(static_cast<unsigned char>(arg.units[0]))) {
+        SetPlaceholder(1, r.Name);
+        SetPlaceholder(2, "temperature");
+        SetPlaceholder(3, pu);
+        SetPlaceholder(4, arg.units);
+        ReportId(kMsgUnitInputUnits);
+        break;
+      }
+    }
+    if (ErrorState > 0) return;
+    n = std::max(1, n - a + 1);
+    if (a == 0) ++n;  // no arguments: the result takes a new entry
+    n = std::min(n, kUnitStackSize);
+    std::size_t resultIndex =
+        hasResult ? 0 : static_cast<std::size_t>(r.NIns) + static_cast<std::size_t>(std::max(outputNo, 1));
+    if (r.NOuts > 100 || resultIndex >= r.Params.size()) {
+      stop = true;
+      return;
+    }
+    const UnitCheckParam& res = r.Params[resultIndex];
+    std::string ru = ResolveUnitString(res.Units, rn, false);
+    if (!ru.empty() && ru.back() == '$' && !ActiveRun().MinMaxMode) {
+      stop = true;
+      return;
+    }
+    UnitEntry& e = E(n);
+    e.units = ru;
+    e.value = res.Value;
+    e.text = res.Name;
+    e.constant = false;
+    ParseEntry(e);
+    if (ErrorState > 0) ReportParseError(" appearing in variable " + res.Name);
+    CurrentRoutineNo = routine;
+  }
+
+  void SubProgram() {
+    BlockList& bl = Blocks();
+    int bn = eqn->CallBlockNo;
+    if (bn < 0 || bn >= static_cast<int>(bl.blocks.size()) || !bl.blocks[static_cast<std::size_t>(bn)]) {
+      stop = true;
+      return;
+    }
+    BlockRec& sub = *bl.blocks[static_cast<std::size_t>(bn)];
+    BlockRec* saved = &CurrentBlock();
+    SetCurrentBlock(&sub);
+    auto compare = [&](int varNo, const UnitEntry& arg) {
+      if (varNo < 1 || varNo > sub.NVars()) return;
+      const VariableRec& v = sub.Var(varNo);
+      if (UpperCase(Trim(v.Units)) == "ANY") return;
+      UnitDims dv;
+      double fv = ParseUnitExpression(v.Units, dv);
+      if (ErrorState > 0) {
+        ClearError();
+        return;
+      }
+      if (!SameDimensionsExceptAngle(dv, arg.dims)) {
+        SetPlaceholder(1, v.Name);
+        SetPlaceholder(2, "SubProgram " + sub.Name);
+        SetPlaceholder(3, v.Units);
+        SetPlaceholder(4, arg.units);
+        Report(Trim(v.Units).empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
+      } else if (std::fabs(fv) > 1e-20 && std::fabs(arg.factor / fv - 1) > kSumFactorTolerance) {
+        SetPlaceholder(1, "parameter " + v.Name + " in SubProgram " + sub.Name + " [" + UnitTextOrDim(v.Units) + "]");
+        SetPlaceholder(2, "the units provided to this SubProgram [" + UnitTextOrDim(arg.units) + "]");
+        SetPlaceholder(3, Num4(arg.factor / fv));
+        Report(kMsgUnitFactor, help);
+      } else {
+        auto first = [](const std::string& s) {
+          return s.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+        };
+        char a = first(v.Units), b = first(arg.units);
+        auto isScale = [](char c) { return c == 'C' || c == 'K' || c == 'F' || c == 'R'; };
+        if (isScale(a) && isScale(b) && a != b) {
+          SetPlaceholder(1, sub.Name);
+          SetPlaceholder(2, "temperature");
+          SetPlaceholder(3, v.Units);
+          SetPlaceholder(4, arg.units);
+          ReportId(kMsgUnitInputUnits);
+        }
+      }
+    };
+    int nIns = static_cast<int>(sub.VarNoIns.size());
+    int nOuts = static_cast<int>(sub.VarNoOuts.size());
+    // Inputs from the last down to the first, each at the same distance
+    // below the top as it stands from the end of the list.
+    for (int k = nIns; k >= 1 && ErrorState <= 0; --k) {
+      int at = n - 1 - (nIns - k);
+      if (at < 1) break;
+      const VariableRec* v = (sub.VarNoIns[static_cast<std::size_t>(k - 1)] >= 1 &&
+                              sub.VarNoIns[static_cast<std::size_t>(k - 1)] <= sub.NVars())
+                                 ? &sub.Var(sub.VarNoIns[static_cast<std::size_t>(k - 1)])
+                                 : nullptr;
+      if (v && v->isStringVar) continue;
+      compare(sub.VarNoIns[static_cast<std::size_t>(k - 1)], E(at));
+    }
+    if (ErrorState <= 0 && nOuts >= 1 && n >= 1) compare(sub.VarNoOuts[0], E(n));
+    SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);
+    stop = true;
+  }
+
+  void ArrayElement() {
+    int s = static_cast<int>(std::lround(E(n).value)) - 1;
+    if (s < 0 || n - s - 2 < 1) {
+      stop = true;
+      return;
+    }
+    std::string subs;
+    for (int k = n - s; k <= n - 1; ++k) {
+      if (!subs.empty()) subs += ListSeparator;
+      subs += std::to_string(std::llround(E(k).value));
+    }
+    n -= s + 1;  // subscripts and their count
+    // Below them: the array's name (a string index), below that the kind.
+    std::string arrayName = StringOperand(E(n).value);
+    std::string name = UpperCase(arrayName + "[" + subs + "]");
+    int kind = static_cast<int>(std::lround(E(n - 1).value));
+    UnitEntry e;
+    if (kind == 1 && routine > 0) {
+      UnitCheckParam p;
+      if (!g_services->RoutineArrayElement(routine, name, p)) {
+        stop = true;
+        return;
+      }
+      e.value = p.Value;
+      e.text = p.Name;
+      e.units = ResolveUnitString(p.Units, routine, false);
+    } else {
+      int v = VariableIndexByName(name);
+      if (v == 0) {
+        SetPlaceholder(1, name);
+        SetError(321);
+        return;
+      }
+      const VariableRec& var = CurrentBlock().Var(v);
+      e.value = var.InUse == -1 ? var.Value : var.Guess;
+      e.text = var.Name;
+      e.units = ResolveUnitString(var.Units, 0, false);
+    }
+    --n;
+    ParseEntry(e);
+    if (ErrorState > 0) {
+      ReportParseError(" appearing in variable " + e.text);
+      return;
+    }
+    E(n) = std::move(e);
+  }
+
+  // ---- Tables ----
+  void TableResult(int first, const std::string& text, std::string units, bool constant) {
+    n = first;
+    UnitEntry& r = E(n);
+    r = UnitEntry{};
+    r.text = text;
+    r.units = std::move(units);
+    r.constant = constant;
+    ParseEntry(r);
+  }
+
+  void TableFunction(int32_t t) {
+    auto columnUnits = [&](double table, double column, std::string& u) {
+      int rc = g_services->TableColumnUnits(table, column, u);
+      if (rc > 0) {
+        SetError(rc);
+        if (rc == 66) MessageHelpContext = 8;
+      }
+      return rc;
+    };
+    auto parseColumnError = [&](double column) {
+      ReportParseError(" appearing in column " + std::to_string(std::llround(column)) + " of the table");
+    };
+    switch (t) {
+      case tok::Interpolate: {
+        if (n < 6) { SetError(kMsgUnitSyntax); return; }
+        int base = n - 5;
+        int method = static_cast<int>(std::lround(E(base).value));
+        double table = E(base + 1).value;
+        double answer = E(base + 2).value, searched = E(base + 3).value;
+        std::string ua, us;
+        int rc1 = columnUnits(table, answer, ua);
+        if (rc1 > 0) return;
+        int rc2 = rc1 < 0 ? -1 : columnUnits(table, searched, us);
+        if (rc2 > 0) return;
+        if (rc1 < 0 || rc2 < 0) {
+          TableResult(base, "Interpolate()", "", true);
+          return;
+        }
+        if (method > 3) {
+          TableResult(base, "Differentiate(" + ua + ", " + us + ")", "(" + ua + ")/(" + us + ")", false);
+        } else {
+          TableResult(base, "Interpolate()", ua, false);
+        }
+        if (ErrorState > 0) parseColumnError(answer);
+        return;
+      }
+      case tok::TableStats: {
+        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        int base = n - 4;
+        int s = static_cast<int>(std::lround(E(base).value));
+        if (s == 1 || s == 3) {
+          stop = true;
+          return;
+        }
+        static const char* names[] = {"", "SumParametric", "AvgParametric", "SumLookup", "AvgLookup",
+                                      "StdDevParametric", "StdDevLookup", "MinParametric", "MaxParametric",
+                                      "MinLookup", "MaxLookup"};
+        std::string fn = s >= 1 && s <= 10 ? names[s] : "Probability";
+        std::string u;
+        int rc = columnUnits(E(base + 1).value, E(base + 2).value, u);
+        if (rc > 0) {
+          if (rc == 78 && s != 101) {
+            SetPlaceholder(1, fn);
+            SetPlaceholder(2, (s == 2 || s == 5 || s == 7 || s == 8) ? "Parametric Table" : "Lookup Table");
+            MessageHelpContext = 0;
+          } else if (s == 101) {
+            ClearError();
+          }
+          return;
+        }
+        TableResult(base, fn + "( )", rc < 0 ? std::string() : u, rc < 0);
+        if (ErrorState > 0) parseColumnError(E(base + 2).value);
+        return;
+      }
+      case tok::Lookup: {
+        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        int base = n - 4;
+        int mode = static_cast<int>(std::lround(E(base).value));
+        if (mode == 3) {
+          TableResult(base, "LookupCellEmpty()", "", true);
+          return;
+        }
+        double table = E(base + 1).value, column = E(base + 3).value;
+        bool byName = E(base + 4).value != 0;
+        std::string u;
+        int rc = (!byName && column == std::round(column)) ? columnUnits(table, column, u) : -1;
+        if (rc > 0) return;
+        TableResult(base, "Lookup()", rc < 0 ? std::string() : u, rc < 0);
+        if (ErrorState > 0) parseColumnError(column);
+        return;
+      }
+      case tok::LookupCol: case tok::LookupRow: {
+        int count = t == tok::LookupCol ? 4 : 5;
+        if (n < count) { SetError(kMsgUnitSyntax); return; }
+        int base = n - count + 1;
+        TableResult(base, t == tok::LookupCol ? "LookupCol()" : "LookupRow()", "", false);
+        return;
+      }
+      case tok::TableValue: {
+        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        int base = n - 1;
+        std::string u;
+        double value = 1;
+        int rc = g_services->ParametricColumn(E(n).value, static_cast<int>(std::lround(E(base).value)), u, value);
+        if (rc == 81) {
+          SetError(81);
+          stop = true;
+          return;
+        }
+        if (rc > 0) {
+          SetPlaceholder(1, "TableValue");
+          SetPlaceholder(2, "Parametric Table");
+          MessageHelpContext = 124;
+          SetError(rc);
+          return;
+        }
+        TableResult(base, "TableValue( )", u, false);
+        E(n).value = value;
+        if (ErrorState > 0) parseColumnError(E(base + 1).value);
+        return;
+      }
+      default: return;
+    }
+  }
+
+  // ---- The walk ----
+  void Walk() {
+    const auto& pol = eqn->PolArray;
+    while (ip < pol.size() && ErrorState <= 0 && !stop) {
+      int32_t t = pol[ip++];
+      if (t <= 0) {
+        Operand(t);
+        continue;
+      }
+      snapTop = n >= 1 ? E(n).units : std::string();
+      snapBelow = n > 1 ? E(n - 1).units : std::string();
+      if (t >= tok::Plus && t <= tok::Power) {
+        Arithmetic(t);
+      } else if (t == tok::ErrorWarning || t == tok::Interpolate2D || t == tok::OutsideProcedure ||
+                 t == tok::OutsideFunction) {
+        stop = true;
+      } else if (t == tok::IfTest) {
+        IfTest();
+      } else if (t >= tok::PropFirst && t <= tok::PropLast) {
+        Property(t);
+      } else if (t == tok::UserFunction) {
+        if (n >= 1) UserFunction();
+      } else if (t == tok::CallBlock) {
+        SubProgram();
+      } else if (t == tok::ArrayElmt) {
+        if (n >= 1) ArrayElement();
+      } else if (t == tok::Interpolate || (t >= tok::TableStats && t <= tok::LookupRow) ||
+                 t == tok::TableValue) {
+        TableFunction(t);
+      } else if ((t >= tok::BesselFamily && t <= 207) || (t >= tok::Exp && t <= tok::Tanh) ||
+                 (t >= tok::OneArg && t <= tok::Integral)) {
+        Function(t);
+      }
+    }
+  }
+};
+
+Checker g_lastCheck;
+
+// Numeric constants that carry units and variable tokens: a check is worth
+// doing when there are two of them or any call.
+bool WorthChecking(const EquationRec& e, int routineNo) {
+  int carriers = 0, calls = 0, consts = 0;
+  bool constWithUnits = false;
+  const auto& pol = e.PolArray;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    int32_t t = pol[i];
+    if (t == tok::Var) {
+      if (routineNo == 0) ++carriers;
+      ++i;
+      continue;
+    }
+    if (t == tok::RoutineVar) {
+      if (routineNo != 0) ++carriers;
+      ++i;
+      continue;
+    }
+    if (t == tok::Const) {
+      if (consts < e.NCons() && consts < static_cast<int>(e.ConUnitsArray.size()) &&
+          e.ConUnitsArray[static_cast<std::size_t>(consts)] >= 1) {
+        constWithUnits = true;
+      }
+      ++consts;
+      continue;
+    }
+    if (t == tok::NamedConst || t == tok::Jump || t == tok::ImagVar) {
+      if (t == tok::NamedConst) ++calls;
+      ++i;
+      continue;
+    }
+    if ((t >= 208 && t <= 223) || t == 241 || (t >= 243 && t <= 246) || t == 252) ++calls;
+  }
+  return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
+}
+
+}  // namespace
+
+UnitCheckServices& UnitCheckHooks() { return *g_services; }
+void InstallUnitCheckServices(UnitCheckServices* s) { g_services = s ? s : &g_defaultServices; }
+
+const UnitEntry& UnitStackEntry(int k) {
+  return g_lastCheck.st[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];
+}
+
+void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
+  MessageHelpContext = 0;
+  CurrentRoutineNo = routineNo;
+  if (eqn == nullptr || eqn->EType == RealImagType::imagPart || !eqn->DoCheckUnits ||
+      eqn->isDiagramEqn || eqn->isVarInfoEqn) {
+    return;
+  }
+  if (!WorthChecking(*eqn, routineNo)) return;
+  for (auto& p : eqn->PropFuncs) {
+    if (p && p->CodeCharNo < 0) p->CodeCharNo = -p->CodeCharNo;
+  }
+  Checker& c = g_lastCheck;
+  c = Checker{};
+  c.eqn = eqn;
+  c.help = helpContext;
+  c.routine = routineNo;
+  c.fix = fix;
+  EquationRec* savedCurrent = CurrentEquation;
+  CurrentEquation = eqn;
+  c.Walk();
+  CurrentEquation = savedCurrent;
+  if (c.stop) return;
+  if (c.n != 1 && ErrorState <= 0) SetError(kMsgUnitSyntax);
+  if (ErrorState == kMsgUnitStackFull && c.overflowClearable) ClearError();
+}
+
+int CheckBlockUnits(BlockRec& block, int routineNo) {
+  BlockRec* saved = &CurrentBlock();
+  SetCurrentBlock(&block);
+  int problems = 0;
+  for (auto& e : block.Equations) {
+    if (!e) continue;
+    ClearError();
+    CheckUnits(e.get(), 0, routineNo, false);
+    e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
+    if (ErrorState > 0) ++problems;
+  }
+  ClearError();
+  SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);
+  return problems;
+}
+
+int CheckUnitsAfterCompile() {
+  if (!FormatInfo().AutoCheckUnits) return 0;
+  int savedError = ErrorState;
+  std::string savedText = StoredMessageText;
+  std::array<std::string, 5> savedPh;
+  for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
+  int savedHelp = MessageHelpContext;
+  int savedRoutine = CurrentRoutineNo;
+  int problems = 0;
+  BlockList& bl = Blocks();
+  for (std::size_t i = 0; i < bl.blocks.size(); ++i) {
+    BlockRec* b = bl.blocks[i].get();
+    if (b == nullptr) continue;
+    if (i > 0 && (!b->inUse || b->isExternal)) continue;
+    problems += CheckBlockUnits(*b, 0);
+  }
+  ErrorState = savedError;
+  StoredMessageText = savedText;
+  for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
+  MessageHelpContext = savedHelp;
+  CurrentRoutineNo = savedRoutine;
+  return problems;
+}
+
+namespace {
+// The unit check as the compiler sees it.
+class CompileUnitChecks final : public UnitCheckService {
+ public:
+  void CheckAfterCompile() override { CheckUnitsAfterCompile(); }
+  void SetRoutineUnits(int k, const std::string& units) override {
+    FuncProcRec* r = Routine(CurrentRoutineNo);
+    if (r == nullptr || k < 0 || k >= static_cast<int>(r->Pars.size())) return;
+    ParRec& p = r->Pars[static_cast<std::size_t>(k)];
+    p.Units = units.substr(0, 30);  // units texts hold at most 30 characters
+    p.AutoSetUnits = false;
+  }
+};
+CompileUnitChecks g_compileChecks;
+}  // namespace
+
+void InstallUnitCheck() { InstallUnitCheckService(&g_compileChecks); }
+
+void ReportUnitProblems() {
+  const int pending = ErrorState;
+  for (const auto& e : MainBlock().Equations) {
+    if (!e || e->UnitsOK <= 0 || !e->DoCheckUnits) continue;
+    ClearError();
+    CheckUnits(e.get(), 0, 0, false);
+    if (ErrorState > 0) {
+      std::string eq = e->PEqn;
+      if (!eq.empty() && eq[0] == '~') eq.erase(0, 1);
+      Warnings().AddWarning(LoadMessage(ErrorState) + "  (" + eq + ")");
+    }
+    ClearError();
+  }
+  ErrorState = pending;
+}
+
+}  // namespace zor

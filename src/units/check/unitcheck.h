@@ -1,0 +1,142 @@
+// The unit check of a compiled equation. The equation's postfix token code is
+// walked once, keeping a stack of unit entries beside the values the evaluator
+// would keep: operands push the units of their variable, constant or
+// parameter; operators and functions pop their arguments, apply their unit
+// rule and push the result; sums and the equal sign compare their two sides.
+// The first problem found is left in the error state (mostly id 100 with the
+// whole text in StoredMessageText); nothing is shown here.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+#include "units/unitlib.h"
+
+namespace zor {
+
+inline constexpr int kUnitStackSize = 120;
+
+// Messages of the unit check.
+inline constexpr int kMsgUnitSyntax = 9;
+inline constexpr int kMsgUnitBadCompare = 89;
+inline constexpr int kMsgUnitStackError = 229;
+inline constexpr int kMsgUnitStackFull = 267;
+inline constexpr int kMsgUnitArgument = 464;
+inline constexpr int kMsgUnitInputUnits = 465;
+inline constexpr int kMsgUnitExponent = 466;
+inline constexpr int kMsgUnitDimensions = 468;
+inline constexpr int kMsgUnitFactor = 469;
+inline constexpr int kMsgUnitFunctionFactor = 474;
+inline constexpr int kMsgUnitParameter = 485;
+inline constexpr int kMsgUnitParameterNone = 486;
+inline constexpr int kMsgUnitConvertTemp = 499;
+inline constexpr int kMsgUnitScales = 639;
+inline constexpr int kMsgUnitTemperatureRatio = 640;
+
+// One entry of the unit stack.
+struct UnitEntry {
+  double value = 1.0;     // numeric value when known (exponents, selectors, indexes)
+  bool constant = false;  // a number that carries no units of its own
+  std::string text;       // display text of the operand or sub-expression
+  std::string units;      // units text; empty = none
+  double factor = 1.0;    // factor to SI of the units
+  UnitDims dims{};
+};
+
+// A parameter or local of a user routine, as the unit check reads it.
+struct UnitCheckParam {
+  std::string Name;
+  std::string Units;
+  double Value = 1.0;
+  bool IsStringVar = false;
+  bool TimeStyle = false;  // display style 6 (degrees or hours:minutes:seconds)
+};
+
+// A user function or procedure, as the unit check reads it.
+struct UnitCheckRoutine {
+  std::string Name, UCName;
+  int NIns = 0, NOuts = 0;
+  bool InCall = false;  // run since it was compiled
+  // The result variable (an unused slot for procedures), then the inputs,
+  // the outputs and the locals, in that order.
+  std::vector<UnitCheckParam> Params;
+};
+
+// Services of other subsystems that the unit check reads: user routines,
+// named constants and tables. Installed at start-up; the defaults
+// know no routines, no integrals and no tables.
+class UnitCheckServices {
+ public:
+  virtual ~UnitCheckServices() = default;
+  // Number of user routines.
+  virtual int RoutineCount() { return 0; }
+  virtual bool Routine(int /*routineNo*/, UnitCheckRoutine& /*out*/) { return false; }
+  // Parameter i (1-based) of a routine; false when beyond its list.
+  virtual bool RoutineParameter(int routineNo, int i, UnitCheckParam& out);
+  // The routine's array element of that upper-case name, made when missing.
+  virtual bool RoutineArrayElement(int /*routineNo*/, const std::string& /*ucName*/,
+                                   UnitCheckParam& /*out*/) {
+    return false;
+  }
+  // Gives the routine parameter of that name automatic units; true when done.
+  virtual bool SetRoutineParameterUnits(int /*routineNo*/, const std::string& /*name*/,
+                                        const std::string& /*units*/) {
+    return false;
+  }
+  // Named constant i of the constants table: value, units text and name. The
+  // default asks the direct-assignment hook of the compiler.
+  virtual bool NamedConstant(int i, double& value, std::string& units, std::string& name);
+  // Units text of a column of a table function's table (table operand and
+  // column number as the token code holds them). Answers 0, or an error id
+  // (66 no table, 78 no such column, 304 no Parametric table) with its
+  // placeholders set; -1 when tables are not available (the result then
+  // carries no units).
+  virtual int TableColumnUnits(double /*table*/, double /*column*/, std::string& /*units*/) {
+    return -1;
+  }
+  // A column of the Parametric table (number, or string index of a name) and
+  // the value of its cell in row; 81 when there is no Parametric table, 78
+  // when the column is not found.
+  virtual int ParametricColumn(double /*column*/, int /*row*/, std::string& /*units*/,
+                               double& /*value*/) {
+    return 81;
+  }
+};
+UnitCheckServices& UnitCheckHooks();
+void InstallUnitCheckServices(UnitCheckServices* s);  // nullptr: the defaults
+
+// Checks the units of one compiled equation. helpContext is given to most
+// messages (259 from the Debug window, else 0); routineNo is 0 for the Main
+// set or the number of the routine the equation belongs to (it stays the
+// current routine afterwards); with fix, an equation whose sides differ only
+// by a factor gets a Convert factor written into its line of the Equations
+// editor. On return ErrorState 0 means nothing was found. Callers clear the
+// error state before each call.
+void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix);
+
+// Checks every equation of a block that wants a check (DoCheckUnits) and sets
+// UnitsOK: 1 consistent, 0 a problem found. Answers the number of equations
+// with problems; the error state is left clear. This is what the compile
+// driver runs after a compilation when AutoCheckUnits is set.
+int CheckBlockUnits(BlockRec& block, int routineNo = 0);
+
+// The check that follows a compilation: when AutoCheckUnits of the options is
+// on, every equation of the Main set and of each subprogram or module in use
+// (not external) is checked and gets its UnitsOK (0 consistent, else the id
+// the check left). The error state is left as it was on entry. Answers the
+// number of equations with problems.
+int CheckUnitsAfterCompile();
+
+// Gives the compiler the check above, run after each compilation, and the
+// automatic units of routine variables (the engine start-up calls it once).
+void InstallUnitCheck();
+
+// One warning per equation of the Main set whose units the last check found
+// inconsistent: the message the check gives, then the equation in brackets.
+// The error state is left as it was.
+void ReportUnitProblems();
+
+// The stack of the last check (tests and the Debug window).
+const UnitEntry& UnitStackEntry(int k);
+
+}  // namespace zor

@@ -1,0 +1,663 @@
+#include "units/check/unitcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/property_object.h"
+#include "core/tokens.h"
+#include "equations/compile_state.h"
+#include "units/unitexpr.h"
+#include "core/charsets.h"
+#include "equations/compiler.h"
+#include "equations/reuse.h"
+
+namespace zor {
+namespace {
+
+
+// Builds equations as the compiler leaves them: token code over the
+// variables of the Main block.
+class UnitCheckTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+  void SetUp() override {
+    ResetBlocks();
+    ResetStringTable();
+    ClearError();
+    UnitSearchFromEnd = false;
+    savedUnits = UnitInfo();
+    savedFormat = FormatInfo();
+    UnitInfo().Trig = TrigType::Radians;
+    UnitInfo().RDConv = 1;
+    FormatInfo().DoAutoSetUnits = false;
+    InstallEditorHost(&editor);
+  }
+  void TearDown() override {
+    UnitInfo() = savedUnits;
+    FormatInfo() = savedFormat;
+    InstallEditorHost(nullptr);
+    InstallUnitCheckServices(nullptr);
+    ClearError();
+    ResetBlocks();
+  }
+
+  int NewVar(const std::string& name, const std::string& units, double value = 1) {
+    BlockRec& b = MainBlock();
+    VariableRec v;
+    v.Name = name;
+    v.UCName = UpperName(name);
+    v.Units = units;
+    v.Value = value;
+    v.Guess = value;
+    v.InUse = -1;
+    b.Variable.push_back(v);
+    int k = b.NVars();
+    b.VarNameHash[static_cast<std::size_t>(VariableHashSlot(b, v.UCName))] = k;
+    return k;
+  }
+
+  EquationRec& Eq(std::initializer_list<int32_t> pol, std::initializer_list<double> cons = {},
+                  std::initializer_list<std::string> conUnits = {},
+                  std::initializer_list<std::string> strs = {}) {
+    eqn = EquationRec();
+    eqn.PolArray = pol;
+    eqn.ConArray = cons;
+    for (const auto& u : conUnits) eqn.ConUnitsArray.push_back(u.empty() ? 0 : InternString(u));
+    while (eqn.ConUnitsArray.size() < eqn.ConArray.size()) eqn.ConUnitsArray.push_back(0);
+    for (const auto& s : strs) eqn.StrArray.push_back(InternString(s) + 216006);
+    eqn.LineNo = 1;
+    return eqn;
+  }
+
+  int Check() {
+    ClearError();
+    CheckUnits(&eqn, 0, 0, false);
+    return ErrorState;
+  }
+
+  EquationRec eqn;
+  TextBufferEditor editor;
+  UnitInfoRec savedUnits;
+  FormatInfoRec savedFormat;
+};
+
+TEST_F(UnitCheckTest, TemperatureScalesMixedInOneEquation) {
+  int dt = NewVar("DT", "K"), tc = NewVar("T_C", "C"), tk = NewVar("T_K", "K");
+  Eq({tok::Var, dt, tok::Var, tc, tok::Var, tk, tok::Minus, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "C");
+  EXPECT_EQ(Placeholder[2], "K");
+  EXPECT_EQ(StoredMessageText.rfind("This equation has variables that involve both C and K", 0), 0u);
+
+  Eq({tok::Var, tk, tok::Var, tc, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "C");
+  EXPECT_EQ(Placeholder[2], "K");
+
+  // A specific heat in kJ/kg-K beside a temperature in C.
+  int cp = NewVar("cp", "kJ/kg-K"), q = NewVar("q", "kJ/kg");
+  Eq({tok::Var, q, tok::Var, cp, tok::Var, tc, tok::Times, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("both C and K"), std::string::npos);
+}
+
+TEST_F(UnitCheckTest, LengthsDifferingByAFactor) {
+  int l1 = NewVar("L1", "m"), l2 = NewVar("L2", "ft");
+  Eq({tok::Var, l1, tok::Var, l2, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[3], "3.281");
+  EXPECT_EQ(Placeholder[1], "L1 [m]");
+  EXPECT_EQ(Placeholder[2], "L2 [ft]");
+  EXPECT_EQ(StoredMessageText,
+            "The units of L1 [m] and L2 [ft] differ by a factor of 3.281.");
+
+  // Fix mode writes the factor into the equation's line.
+  editor.SetText("x = 2\rL1 = L2\ry = 3");
+  eqn.LineNo = 2;
+  ClearError();
+  CheckUnits(&eqn, 0, 0, true);
+  EXPECT_EQ(editor.Text(), "x = 2\rL1 = (L2)*convert(ft,m)\ry = 3");
+
+  // A constant with units counts as a unit carrier.
+  int x = NewVar("x", "ft");
+  Eq({tok::Var, x, tok::Const, tok::Equal}, {3}, {"m"});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("differ by a factor"), std::string::npos);
+  // One variable and a plain number: not checked at all.
+  Eq({tok::Var, x, tok::Const, tok::Equal}, {1});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, SumsAndBareZero) {
+  int x = NewVar("x", "m"), y = NewVar("y", "m");
+  Eq({tok::Var, x, tok::Var, y, tok::Const, tok::Plus, tok::Equal}, {0});
+  EXPECT_EQ(Check(), 0);
+  Eq({tok::Var, x, tok::Var, y, tok::Const, tok::Plus, tok::Equal}, {1});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "The dimensions of y [m] and 1 [dim] are inconsistent.");
+  int a = NewVar("a", "any"), s = NewVar("s", "s");
+  Eq({tok::Var, a, tok::Var, s, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, PowersRatiosAndStrings) {
+  int x = NewVar("x", "m"), y = NewVar("y", "m^2"), nn = NewVar("n", "s", 2);
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Power, tok::Equal}, {2});
+  EXPECT_EQ(Check(), 0);
+  Eq({tok::Var, y, tok::Var, x, tok::Var, nn, tok::Power, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "The exponent has units of s but it should be [dimensionless].");
+
+  int r = NewVar("R", ""), t1 = NewVar("T1", "C"), t2 = NewVar("T2", "C"), t3 = NewVar("T3", "C");
+  Eq({tok::Var, r, tok::Var, t1, tok::Var, t2, tok::Divide, tok::Equal});
+  EXPECT_EQ(Check(), kMsgUnitTemperatureRatio);
+  EXPECT_EQ(Placeholder[1], "C");
+  Eq({tok::Var, r, tok::Var, t1, tok::Var, t3, tok::Minus, tok::Var, t2, tok::Divide, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+
+  int sv = NewVar("u$", "");
+  MainBlock().Var(sv).isStringVar = true;
+  Eq({tok::Var, sv, tok::Var, x, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, AutomaticUnits) {
+  FormatInfo().DoAutoSetUnits = true;
+  int x = NewVar("x", ""), y = NewVar("y", "kJ/kg");
+  Eq({tok::Var, x, tok::Var, y, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+  EXPECT_EQ(MainBlock().Var(x).Units, "kJ/kg");
+  EXPECT_TRUE(MainBlock().Var(x).AutoSetUnits);
+}
+
+TEST_F(UnitCheckTest, TrigonometricArguments) {
+  int x = NewVar("x", ""), y = NewVar("y", "");
+  EquationRec& e = Eq({tok::Var, y, tok::Var, x, tok::Sin, tok::Equal});
+  (void)e;
+  EXPECT_EQ(Check(), 0);  // radians
+  UnitInfo().Trig = TrigType::Degrees;
+  UnitInfo().RDConv = kDegreesToRadians;
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[2], "deg");
+  EXPECT_EQ(MessageHelpContext, 182);
+  EXPECT_EQ(StoredMessageText, "The  argument of sin should be [deg] but its units are [dim].");
+
+  // y = x*sin(30): a bare 30 is reported in degrees mode.
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Sin, tok::Times, tok::Equal}, {30});
+  EXPECT_EQ(Check(), 100);
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Sin, tok::Times, tok::Equal}, {30}, {"deg"});
+  EXPECT_EQ(Check(), 0);
+  UnitInfo().Trig = TrigType::Radians;
+  UnitInfo().RDConv = 1;
+  EXPECT_EQ(Check(), 0);
+  Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Sin, tok::Times, tok::Equal}, {30});
+  EXPECT_EQ(Check(), 0);
+
+  int l = NewVar("L", "m");
+  Eq({tok::Var, y, tok::Var, l, tok::Sin, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(MessageHelpContext, 259);
+}
+
+TEST_F(UnitCheckTest, BuiltInFunctionRules) {
+  int y = NewVar("y", ""), l = NewVar("L", "m");
+  Eq({tok::Var, y, tok::Var, l, tok::Exp, tok::Equal});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "The  argument of Exp should be [dim] but its units are [m].");
+
+  // BesselJ(1, x): selector 11 of the two-argument family.
+  Eq({tok::Var, y, tok::Const, tok::Const, tok::Var, l, tok::TwoArg, tok::Equal}, {11, 1});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[4], "second");
+
+  // Max(a, b, 3): kind 2, three arguments, count 3.
+  int a = NewVar("a", "m"), b = NewVar("b", "s"), z = NewVar("z", "m");
+  Eq({tok::Var, z, tok::Const, tok::Var, a, tok::Var, b, tok::Const, tok::Const, tok::NArgFunc, tok::Equal}, {2, 3, 3});
+  EXPECT_EQ(Check(), kMsgUnitDimensions);
+  EXPECT_EQ(Placeholder[1], "b [s]");
+  EXPECT_EQ(Placeholder[2], "3 []");
+
+  // sqrt of an area is a length.
+  int area = NewVar("A", "m^2");
+  Eq({tok::Var, l, tok::Var, area, tok::Sqrt, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, ConvertAndConvertTemp) {
+  int x = NewVar("x", "F"), y = NewVar("y", "C");
+  // x = y*Convert(C, F): [factor, from, to].
+  Eq({tok::Var, x, tok::Var, y, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"C", "F"});
+  EXPECT_EQ(Check(), 326);
+  // The factor text of C to F (1.8 up to the 8 digits of 5/9 in the units file).
+  std::string shown = Placeholder[1];
+  double f18 = 0;
+  std::string t18;
+  ClearError();
+  ConversionFactor("C", "F", f18, t18);
+  EXPECT_NEAR(f18, 1.8, 1e-7);
+  EXPECT_EQ(shown, t18);
+  int k = NewVar("k", "K"), r = NewVar("r", "R");
+  Eq({tok::Var, r, tok::Var, k, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"K", "R"});
+  EXPECT_EQ(Check(), 0);
+  int m = NewVar("m", "m"), f = NewVar("f", "ft");
+  Eq({tok::Var, m, tok::Var, f, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {0.3048}, {}, {"ft", "m"});
+  EXPECT_EQ(Check(), 0);
+
+  // TK = ConvertTemp(C, K, T): selector 2.
+  int tk = NewVar("TK", "K"), tf = NewVar("TF", "F"), tc = NewVar("TC", "C");
+  Eq({tok::Var, tk, tok::Const, tok::StrConst, tok::StrConst, tok::Var, tf, tok::ThreeArg, tok::Equal}, {2}, {}, {"C", "K"});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText, "ConvertTemp expects a temperature input with units of [C] but the units are [F].");
+  Eq({tok::Var, tk, tok::Const, tok::StrConst, tok::StrConst, tok::Var, tc, tok::ThreeArg, tok::Equal}, {2}, {}, {"C", "K"});
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, PropertyFunctionArguments) {
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().TUnits = TUnitType::CF;
+  UnitInfo().PUnits = PUnitType::kP;
+  UnitInfo().EUnits = EnergyType::kJoule;
+  int h = NewVar("h", "kJ/kg"), t1 = NewVar("T1", "F"), p1 = NewVar("P1", "kPa");
+  auto makeEq = [&]() {
+    Eq({tok::Var, h, tok::Var, t1, tok::Var, p1, tok::StrConst, tok::PropEnthalpy, tok::Equal}, {}, {}, {"Water"});
+    auto obj = std::make_unique<PropertyObject>();
+    obj->CodeCharNo = tok::PropEnthalpy;
+    obj->NIndVar = 2;
+    obj->VarType = {1, 2, 0};
+    eqn.PropFuncs.push_back(std::move(obj));
+  };
+  makeEq();
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText,
+            "Enthalpy expects a temperature input with units of [C] but the units are [F].");
+  EXPECT_LT(eqn.PropFuncs[0]->CodeCharNo, 0);  // marked as checked
+  MainBlock().Var(t1).Units = "";
+  EXPECT_EQ(Check(), 0);  // made positive again before the walk
+  MainBlock().Var(t1).Units = "C";
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(h).Units = "Btu/lbm";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("differ by a factor"), std::string::npos);
+}
+
+TEST_F(UnitCheckTest, StackLimitsAndStructure) {
+  // 121 constants with units: the stack runs out (kept as error 267).
+  int x = NewVar("x", "m");
+  EquationRec e;
+  e.PolArray.push_back(tok::Var);
+  e.PolArray.push_back(x);
+  for (int i = 0; i < 121; ++i) {
+    e.PolArray.push_back(tok::Const);
+    e.ConArray.push_back(1);
+    e.ConUnitsArray.push_back(InternString("m"));
+  }
+  ClearError();
+  CheckUnits(&e, 0, 0, false);
+  EXPECT_EQ(ErrorState, kMsgUnitStackFull);
+
+  // The same with variables: the check ends without a message.
+  e.PolArray.clear();
+  e.ConArray.clear();
+  e.ConUnitsArray.clear();
+  for (int i = 0; i < 122; ++i) {
+    e.PolArray.push_back(tok::Var);
+    e.PolArray.push_back(x);
+  }
+  ClearError();
+  CheckUnits(&e, 0, 0, false);
+  EXPECT_EQ(ErrorState, 0);
+
+  // Unbalanced code: message 9.
+  int y = NewVar("y", "m");
+  Eq({tok::Var, x, tok::Var, y});
+  EXPECT_EQ(Check(), kMsgUnitSyntax);
+  // Integrals without their records, TableValue without a table.
+  Eq({tok::Var, x, tok::Const, tok::Var, y, tok::Const, tok::Integral, tok::Equal}, {88881, 0});
+  EXPECT_EQ(Check(), 331);
+  Eq({tok::Var, x, tok::Const, tok::Const, tok::TableValue, tok::Equal}, {1, 2});
+  EXPECT_EQ(Check(), 81);
+  // Unit texts that do not parse name the variable.
+  int bad = NewVar("w", "furlongz");
+  Eq({tok::Var, bad, tok::Var, x, tok::Equal});
+  EXPECT_EQ(Check(), kMsgUnknownUnit);
+  EXPECT_EQ(Placeholder[1], "FURLONGZ appearing in variable w");
+  // Equations the check passes over.
+  Eq({tok::Var, x, tok::Var, y, tok::Equal});
+  eqn.DoCheckUnits = false;
+  MainBlock().Var(y).Units = "s";
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, BlockCheckSetsUnitsOK) {
+  int x = NewVar("x", "m"), y = NewVar("y", "s"), z = NewVar("z", "m");
+  BlockRec& b = MainBlock();
+  auto add = [&](std::initializer_list<int32_t> pol) {
+    auto e = std::make_unique<EquationRec>();
+    e->PolArray = pol;
+    b.Equations.push_back(std::move(e));
+  };
+  add({tok::Var, x, tok::Var, y, tok::Equal});
+  add({tok::Var, x, tok::Var, z, tok::Equal});
+  EXPECT_EQ(CheckBlockUnits(b), 1);
+  EXPECT_EQ(b.Equations[0]->UnitsOK, 100);
+  EXPECT_EQ(b.Equations[1]->UnitsOK, 0);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+}  // namespace
+}  // namespace zor
+
+// ---- Equations compiled from text ----
+namespace zor {
+namespace {
+
+class CompiledUnitCheckTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+  void SetUp() override {
+    SetDecimalPointCharsets();
+    ResetCompileState();
+    ResetBlocks();
+    ResetStringTable();
+    SetFactoryDefaults();
+    ClearEquationPool();
+    InstallEditorHost(&editor);
+    InstallWarningHost(&warnings);
+    ClearError();
+    CompilePass = 2;
+    CurrentEquation = nullptr;
+    FormatInfo().DoAutoSetUnits = false;
+  }
+  void TearDown() override {
+    InstallEditorHost(nullptr);
+    InstallWarningHost(nullptr);
+    CurrentEquation = nullptr;
+    ClearError();
+    ResetBlocks();
+    SetFactoryDefaults();
+  }
+  // Compiles one statement and gives its variables units.
+  EquationRec* Compile(std::string text, std::initializer_list<std::pair<const char*, const char*>> units) {
+    ClearError();
+    CompileEquation(text, 0, 0, false, 1);
+    EXPECT_EQ(ErrorState, 0) << text;
+    for (const auto& [name, u] : units) {
+      int k = VariableIndexByName(name);
+      EXPECT_GT(k, 0) << name;
+      if (k > 0) MainBlock().Var(k).Units = u;
+    }
+    return CurrentEquation;
+  }
+  int Check(EquationRec* e) {
+    ClearError();
+    CheckUnits(e, 0, 0, false);
+    return ErrorState;
+  }
+  TextBufferEditor editor;
+  CollectingWarningHost warnings;
+};
+
+TEST_F(CompiledUnitCheckTest, CelsiusAddedToKelvin) {
+  EquationRec* e = Compile("DT = T_C - T_K", {{"DT", "K"}, {"T_C", "C"}, {"T_K", "K"}});
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(StoredMessageText.rfind("This equation has variables that involve both C and K", 0), 0u);
+  e = Compile("T_sum = T_C + T_K", {{"T_sum", "K"}, {"T_C", "C"}, {"T_K", "K"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_NE(StoredMessageText.find("both C and K"), std::string::npos);
+}
+
+TEST_F(CompiledUnitCheckTest, MetresAgainstFeet) {
+  EquationRec* e = Compile("L1 = L2", {{"L1", "m"}, {"L2", "ft"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[3], "3.281");
+  EXPECT_EQ(StoredMessageText, "The units of L1 [m] and L2 [ft] differ by a factor of 3.281.");
+  e = Compile("A = L1*L2", {{"A", "m^2"}, {"L1", "m"}, {"L2", "m"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("v = L1/t + 2 [m/s]", {{"v", "m/s"}, {"L1", "m"}, {"t", "s"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("v = L1/t + 2 [ft/s]", {{"v", "m/s"}, {"L1", "m"}, {"t", "s"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_NE(StoredMessageText.find("differ by a factor of 3.281"), std::string::npos);
+}
+
+TEST_F(CompiledUnitCheckTest, FunctionRules) {
+  UnitInfo().Trig = TrigType::Radians;
+  UnitInfo().RDConv = 1;
+  EquationRec* e = Compile("y = x + sin(L)", {{"y", ""}, {"x", ""}, {"L", "m"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(StoredMessageText, "The  argument of sin should be [rad] but its units are [m].");
+  e = Compile("y = x + sin(a)", {{"y", ""}, {"x", ""}, {"a", "rad"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("y = exp(L/L0)", {{"y", ""}, {"L", "m"}, {"L0", "ft"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[1], "Exp");
+  e = Compile("y = ln(L)", {{"y", ""}, {"L", "m"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[3], "m");
+  e = Compile("z = max(a, b, c)", {{"z", "m"}, {"a", "m"}, {"b", "s"}, {"c", "m"}});
+  EXPECT_EQ(Check(e), kMsgUnitDimensions);
+  EXPECT_EQ(Placeholder[1], "b [s]");
+  e = Compile("r = sqrt(A)", {{"r", "m"}, {"A", "m^2"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("y = x^2", {{"y", "m^2"}, {"x", "m"}});
+  EXPECT_EQ(Check(e), 0);
+  e = Compile("y = x^n", {{"y", "m^2"}, {"x", "m"}, {"n", "s"}});
+  EXPECT_EQ(Check(e), 100);
+  EXPECT_EQ(Placeholder[1], "s");
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST_F(CompiledUnitCheckTest, CheckAfterCompileMarksEquations) {
+  Compile("L1 = L2", {{"L1", "m"}, {"L2", "ft"}});
+  Compile("L3 = L1 + L4", {{"L3", "m"}, {"L4", "m"}});
+  Compile("L4 = L1", {{"L4", "m"}});
+  ASSERT_EQ(MainBlock().NEqns(), 3);
+  FormatInfo().AutoCheckUnits = true;
+  SetError(77);  // an error of the compilation is kept
+  EXPECT_EQ(CheckUnitsAfterCompile(), 1);
+  EXPECT_EQ(ErrorState, 77);
+  EXPECT_EQ(MainBlock().Equations[0]->UnitsOK, 100);
+  EXPECT_EQ(MainBlock().Equations[1]->UnitsOK, 0);
+  EXPECT_EQ(MainBlock().Equations[2]->UnitsOK, 0);
+  ClearError();
+  FormatInfo().AutoCheckUnits = false;
+  EXPECT_EQ(CheckUnitsAfterCompile(), 0);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// Damaged or unexpected token code never makes the check read outside its
+// stack or the equation's arrays.
+TEST_F(UnitCheckTest, ArbitraryTokenCodeIsSafe) {
+  int x = NewVar("x", "m");
+  NewVar("y", "C");
+  NewVar("s$", "");
+  MainBlock().Var(3).isStringVar = true;
+  auto obj = std::make_unique<PropertyObject>();
+  const int32_t pool[] = {tok::Const, tok::Var, tok::RoutineVar, tok::StrConst, tok::TableRunNo,
+                          tok::NamedConst, tok::ImagUnit, tok::ImagVar, tok::EndOfCode, 4, 5, 6, 7,
+                          8, 9, 10, 11, 199, 200, 201, 202, 204, 208, 209, 214, 217, 225, 228, 231,
+                          233, 234, 235, 238, 241, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252,
+                          253};
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    EquationRec e;
+    int len = 1 + static_cast<int>(next() % 24);
+    for (int i = 0; i < len; ++i) {
+      int32_t t = pool[next() % (sizeof(pool) / sizeof(pool[0]))];
+      e.PolArray.push_back(t);
+      if (tok::HasArgWord(t)) e.PolArray.push_back(static_cast<int32_t>(next() % 5) - 1);
+    }
+    int ncons = static_cast<int>(next() % 4);
+    for (int i = 0; i < ncons; ++i) {
+      e.ConArray.push_back(static_cast<double>(next() % 7) - 1);
+      e.ConUnitsArray.push_back(i == 0 ? InternString("m") : 0);
+    }
+    e.StrArray.push_back(InternString("kg") + 216006);
+    auto p = std::make_unique<PropertyObject>();
+    p->CodeCharNo = 209;
+    p->NIndVar = static_cast<int>(next() % 4);
+    p->VarType = {1, 2, 3};
+    e.PropFuncs.push_back(std::move(p));
+    e.CallBlockNo = static_cast<int32_t>(next() % 3);
+    ClearError();
+    CheckUnits(&e, 0, static_cast<int>(next() % 2), false);
+  }
+  (void)x;
+  ClearError();
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// A routine table of one function F(L) and a routine with a $-result.
+class FakeRoutines : public UnitCheckServices {
+ public:
+  int RoutineCount() override { return 1; }
+  bool Routine(int routineNo, UnitCheckRoutine& out) override {
+    if (routineNo != 1) return false;
+    out = routine;
+    return true;
+  }
+  UnitCheckRoutine routine;
+};
+
+TEST_F(UnitCheckTest, UserFunctionParameters) {
+  FakeRoutines fake;
+  fake.routine.Name = "F";
+  fake.routine.UCName = "F";
+  fake.routine.NIns = 1;
+  fake.routine.InCall = true;
+  fake.routine.Params = {{"F", "m", 1, false, false}, {"L", "m", 1, false, false}};
+  InstallUnitCheckServices(&fake);
+  int y = NewVar("y", "m"), x = NewVar("x", "ft");
+  auto makeEq = [&]() {
+    Eq({tok::Var, y, tok::Var, x, tok::Const, tok::UserFunction, tok::Equal}, {1});
+    FunctionRefRec ref;
+    ref.FuncName = "F";
+    ref.NIns = 1;
+    ref.NActualArgs = 1;
+    ref.ArgCount = {1, 9999};
+    eqn.FuncRefs.push_back(ref);
+  };
+  makeEq();
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "parameter L in Function F [m]");
+  EXPECT_EQ(Placeholder[2], "the units provided to this Function [ft]");
+  MainBlock().Var(x).Units = "kg";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(StoredMessageText,
+            "The units of parameter L in Function F are m but the units provided in the calling "
+            "program are kg.");
+  fake.routine.Params[1].Units = "ANY";
+  EXPECT_EQ(Check(), 0);
+  fake.routine.Params[1].Units = "m";
+  MainBlock().Var(x).Units = "m";
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(y).Units = "s";  // the result's units reach the equal sign
+  EXPECT_EQ(Check(), 100);
+  fake.routine.InCall = false;  // never run since compiling: no verdict
+  EXPECT_EQ(Check(), 0);
+}
+
+TEST_F(UnitCheckTest, SubProgramParametersAndArrayElements) {
+  int a = NewVar("a", "ft"), b = NewVar("b", "s");
+  auto sub = std::make_unique<BlockRec>();
+  sub->Name = "S";
+  sub->Tag = 1;
+  sub->isSubProgram = true;
+  VariableRec vx;
+  vx.Name = "x";
+  vx.Units = "m";
+  VariableRec vy;
+  vy.Name = "y";
+  vy.Units = "s";
+  sub->Variable = {vx, vy};
+  sub->VarNoIns = {1};
+  sub->VarNoOuts = {2};
+  Blocks().blocks.push_back(std::move(sub));
+  int subNo = static_cast<int>(Blocks().blocks.size()) - 1;
+  Eq({tok::Var, a, tok::Var, b, tok::CallBlock});
+  eqn.CallBlockNo = subNo;
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[1], "parameter x in SubProgram S [m]");
+  EXPECT_EQ(&CurrentBlock(), &MainBlock());
+  MainBlock().Var(a).Units = "m";
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(b).Units = "kg";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("parameter y in SubProgram S are s"), std::string::npos);
+
+  // y = X[i] with X[2] in m.
+  int y = NewVar("yy", "ft"), i = NewVar("i", "", 2);
+  NewVar("X[2]", "m");
+  Eq({tok::Var, y, tok::Const, tok::StrConst, tok::Var, i, tok::Const, tok::ArrayElmt, tok::Equal},
+     {0, 2}, {}, {"X"});
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[2], "X[2] [m]");
+  MainBlock().Var(i).Value = 3;
+  EXPECT_EQ(Check(), 321);
+  EXPECT_EQ(Placeholder[1], "X[3]");
+}
+
+TEST_F(UnitCheckTest, PropertyResultsWithSelectors) {
+  UnitInfo().Units = UnitType::SI;
+  UnitInfo().Specific = SpecificType::Mass;
+  int rho = NewVar("rho", "kg/m^3"), t = NewVar("T", "C"), p = NewVar("P", "kPa");
+  // rho = Density(Water, T=T, P=P): code 214 with selector 2 below the inputs.
+  Eq({tok::Var, rho, tok::Const, tok::Var, t, tok::Var, p, tok::StrConst, tok::PropVolume, tok::Equal},
+     {2}, {}, {"Water"});
+  auto obj = std::make_unique<PropertyObject>();
+  obj->CodeCharNo = tok::PropVolume;
+  obj->NIndVar = 2;
+  obj->VarType = {1, 2, 0};
+  eqn.PropFuncs.push_back(std::move(obj));
+  EXPECT_EQ(Check(), 0);
+  MainBlock().Var(rho).Units = "m^3/kg";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_NE(StoredMessageText.find("Density [kg/m^3]"), std::string::npos);
+  // The pressure in bar against kPa expected.
+  MainBlock().Var(rho).Units = "kg/m^3";
+  MainBlock().Var(p).Units = "bar";
+  EXPECT_EQ(Check(), 100);
+  EXPECT_EQ(Placeholder[2], "pressure");
+  EXPECT_EQ(Placeholder[3], "kPa");
+}
+
+TEST_F(UnitCheckTest, SaturationCallsTakeTheirSelectorOffTheStack) {
+  // Ps = P_sat(Water, T=T): code 218 with selector 2; the selector is no input.
+  UnitInfo().Units = UnitType::SI;
+  int ps = NewVar("Ps", "kPa"), t = NewVar("T", "C");
+  Eq({tok::Var, ps, tok::Const, tok::Var, t, tok::StrConst, tok::PropSat, tok::Equal}, {2}, {}, {"Water"});
+  auto obj = std::make_unique<PropertyObject>();
+  obj->CodeCharNo = tok::PropSat;
+  obj->NIndVar = 1;
+  obj->VarType = {1, 0, 0};
+  eqn.PropFuncs.push_back(std::move(obj));
+  EXPECT_EQ(Check(), 0) << StoredMessageText;
+}
+
+}  // namespace
+}  // namespace zor
