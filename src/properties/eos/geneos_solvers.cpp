@@ -307,7 +307,10 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     // secant below converges to the same density well before its ninth
     // pass; anything slower is left to the secant, whose stopping rule
     // decides the result there.
-    double r = rho0;
+    // Once the steps shrink quadratically, the error after a step is about
+    // step^3 / (previous step)^2: below 1e-12 of the density the step is
+    // the last.
+    double r = rho0, last = 0;
     HelmholtzDerivs d;
     for (int it = 0; it < 4 && Psat != 0; ++it) {
       const double delta = r * VCC;
@@ -315,12 +318,17 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
       const double f = (1.0 + delta * d.ar_d) * RT * r - Psat;
       const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
       if (!(df > 0) || !std::isfinite(f)) break;
-      const double step = f / df, rn = r - step;
+      const double step = f / df, rn = r - step, a = std::fabs(step);
       if (!(rn > 0) || (Q >= 1 && rn > rhoc) || (Q <= 0 && rn < rhoc)) break;
-      if (std::fabs(step) <= 1e-10 * r) {
-        if (std::fabs(f / Psat) < 0.001) return rn;
-        break;
+      const bool good = std::fabs(f / Psat) < 0.001;
+      if (a <= 1e-10 * r) {
+        if (good) return rn;
+        break;  // a pressure lost in rounding: the secant decides
       }
+      if (good && it > 0 && a <= 1e-5 * r && a <= 0.1 * last &&
+          a * a * a <= 1e-12 * r * last * last)
+        return rn;
+      last = a;
       r = rn;
     }
   }
