@@ -1015,7 +1015,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     const double a = sl(Tlo), b = sl(Thi);
     int n;
     if (finite(a, b) && a < 0 && b > 0 &&
-        BrentSolve(sl, Tlo, Thi, a, b, 1e-6 * F.TCC, 0, 40, Ts, n)) {
+        BrentSolve(sl, Tlo, Thi, a, b, 1e-5 * F.TCC, 0, 40, Ts, n)) {
       GenEOSState liq;
       ends(Ts, liq, nullptr);
       const double eps = 1e-3 * (std::fabs(liq.h) + F.Rs() * F.TCC);
