@@ -21,9 +21,6 @@
 #include "core/substances.h"
 #include "core/unitconv.h"
 #include "properties/eos/geneos.h"
-#include "properties/fluids/group1.h"
-#include "properties/fluids/group2.h"
-#include "properties/fluids/group3.h"
 #include "properties/framework/factory.h"
 
 namespace {
@@ -63,16 +60,12 @@ struct Fluid {
 std::vector<Fluid>& Fluids() {
   static std::vector<Fluid>* all = [] {
     auto* v = new std::vector<Fluid>;
-    BuildSubstanceTable(PropertyFileFolders{"", "", true});
     UnitInfo().TUnits = TUnitType::KR;
     UnitInfo().PUnits = PUnitType::kP;
     UnitInfo().Specific = SpecificType::Mass;
     UnitInfo().EUnits = EnergyType::kJoule;
     PropertyConversionOn = true;
     FormatInfo().ShowWarnings = false;
-    InstallHelmholtzFluidsGroup1();
-    InstallHelmholtzFluidsGroup2();
-    InstallHelmholtzFluidsGroup3();
     for (const FluidSpec& spec : kFluids) {
       Fluid fl;
       ClearError();

@@ -25,9 +25,6 @@
 #include "core/substances.h"
 #include "properties/eos/eos_test_support.h"
 #include "properties/eos/geneos.h"
-#include "properties/fluids/group1.h"
-#include "properties/fluids/group2.h"
-#include "properties/fluids/group3.h"
 
 namespace zor {
 namespace {
@@ -44,12 +41,7 @@ const int kFluids[] = {56, 47, 28, 52, 29};
 
 class StateSolverReference : public testing_support::PropertyTest {
  protected:
-  void SetUp() override {
-    SetUpProperties(100, false);
-    InstallHelmholtzFluidsGroup1();
-    InstallHelmholtzFluidsGroup2();
-    InstallHelmholtzFluidsGroup3();
-  }
+  void SetUp() override { SetUpProperties(100, false); }
 };
 
 struct Case {
