@@ -18,12 +18,14 @@
 
 #include "app/engine.h"
 #include "core/binio.h"
+#include "core/command_runner.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/tokens.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
@@ -46,8 +48,11 @@ class ConsoleAlertHost : public zor::AlertHost {
     if (type == zor::MsgType::Error) errors++;
     std::fprintf(stderr, "%s\n", text.c_str());
     switch (kind < 0 ? -kind : kind) {
-      case 3: case 5: case 6: case 7: case 8: case 9: return 7;  // No
-      default: return 1;                                         // OK
+      case zor::kAlertErrorYesNo: case zor::kAlertInformationYesNo: case zor::kAlertWarningYesNo:
+      case zor::kAlertInformationYesNoAll: case zor::kAlertInformationYesNoCancel:
+      case zor::kAlertConfirm:
+        return zor::kModalNo;
+      default: return zor::kModalOk;
     }
   }
   int errors = 0;
@@ -137,9 +142,9 @@ void PrintTokens(const zor::EquationRec& e) {
   for (size_t i = 0; i < e.PolArray.size(); ++i) {
     int32_t t = e.PolArray[i];
     std::printf(" %d", t);
-    if (t == -1 && c < e.ConArray.size()) std::printf("(%.17g)", e.ConArray[c++]);
-    if (t == -5 && s < e.StrArray.size()) std::printf("(s%d)", e.StrArray[s++]);
-    if ((t == -2 || t == -3 || t == -4 || t == -7 || t == -12) && i + 1 < e.PolArray.size()) {
+    if (t == zor::tok::Const && c < e.ConArray.size()) std::printf("(%.17g)", e.ConArray[c++]);
+    if (t == zor::tok::StrConst && s < e.StrArray.size()) std::printf("(s%d)", e.StrArray[s++]);
+    if (zor::tok::HasArgWord(t) && i + 1 < e.PolArray.size()) {
       std::printf(" %d", e.PolArray[++i]);
     }
   }
@@ -203,20 +208,32 @@ int main(int argc, char** argv) {
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.
-  if (cmd == "convert" || zor::IsDocumentFile(file)) {
-    if (cmd == "convert" && out.empty()) return Usage();
-    if (!zor::ReadDocumentFile(false, file)) return 1;
-    if (cmd == "convert") return zor::SaveDocument(out) ? 0 : 1;
-  } else {
-    editor.SetText(text);
-  }
-  zor::ClearError();
-  // Compiling alone leaves the degrees of freedom to the summary printed below.
-  zor::CompileOnly = cmd == "compile";
-  zor::CompileEquations(false, cmd == "solve");
-  zor::ReportUnitProblems();
+  if (cmd == "convert" && out.empty()) return Usage();
+  // The command itself: an exception escaping it is reported as an internal
+  // error naming the command (exit status 1).
+  int status = -1;  // set when the command ends before the compile
+  const bool ran = zor::RunCommand(cmd, [&] {
+    if (cmd == "convert" || zor::IsDocumentFile(file)) {
+      if (!zor::ReadDocumentFile(false, file)) {
+        status = 1;
+        return;
+      }
+      if (cmd == "convert") {
+        status = zor::SaveDocument(out) ? 0 : 1;
+        return;
+      }
+    } else {
+      editor.SetText(text);
+    }
+    zor::ClearError();
+    // Compiling alone leaves the degrees of freedom to the summary printed below.
+    zor::CompileOnly = cmd == "compile";
+    zor::CompileEquations(false, cmd == "solve");
+    zor::ReportUnitProblems();
+  });
   warnings.Flush();
-  if (alerts.errors > 0 || zor::ErrorState > 0) {
+  if (status >= 0) return ran ? status : 1;
+  if (!ran || alerts.errors > 0 || zor::ErrorState > 0) {
     if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
     return 1;
   }

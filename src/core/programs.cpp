@@ -27,13 +27,6 @@ void SleepMs(int ms) {
   }
 }
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 
 std::vector<char*> CArgv(std::vector<std::string>& args) {
   std::vector<char*> v;
@@ -63,11 +56,11 @@ int StatusToExit(int status) {
 void Report(int code, const std::string& commandLine) {
   if (code == ENOENT) {
     SetPlaceholder(1, commandLine);
-    Alert(LoadMessage(374), 0, true);
+    Alert(LoadMessage(kMsgFileNotFound), kAlertError, true);
   } else {
     SetPlaceholder(1, std::to_string(code));
     SetPlaceholder(2, commandLine);
-    Alert(LoadMessage(635), 0, true);
+    Alert(LoadMessage(kMsgProgramCallFailed), kAlertError, true);
   }
 }
 
@@ -226,7 +219,7 @@ bool RunProgramAndWait(const std::vector<std::string>& argv) {
 }
 
 bool RunProgramAndWait(std::string_view commandLine) {
-  std::string line = Trim(commandLine);
+  std::string line = TrimBlanksTabs(commandLine);
   // A document: an existing file that is not a program.
   std::string asFile = line;
   if (asFile.size() > 1 && (asFile.front() == '\'' || asFile.front() == '"') &&
@@ -273,7 +266,7 @@ int FindNasaGasRecord(std::string_view gasName, const std::string& nasaFile) {
     if (got == 0 && f.eof()) return 0;  // end of file, no match
     if (got != kNasaRecordSize) {
       StoredMessageText = "Error 100 while reading NASA.DAT";
-      SetError(100);
+      SetError(kMsgStoredText);
       return k;
     }
     int len = static_cast<unsigned char>(rec[0]);

@@ -10,20 +10,34 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/macro_recorder.h"
+#include "core/model.h"
+#include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_reset.h"
 #include "documents/zip.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
-DocumentServices& DocumentHooks() {
-  static DocumentServices s;
-  return s;
-}
+namespace {
+
+DocumentWindowsService g_defaultWindows;
+DocumentWindowsService* g_windows = &g_defaultWindows;
+std::function<void()> g_saveInterrupt;
+
+}  // namespace
+
+DocumentWindowsService& DocumentWindows() { return *g_windows; }
+
+void InstallDocumentWindowsService(DocumentWindowsService* s) { g_windows = s ? s : &g_defaultWindows; }
+
+void SetSaveInterruptHook(std::function<void()> hook) { g_saveInterrupt = std::move(hook); }
 
 namespace {
 
@@ -46,6 +60,17 @@ void DropEmptyOpaque(OpaqueSections& o) {
   WriteEmptyDiagramObjects(ob, oldLayout);
   if (o.Diagram != dg.data() || o.StringList != sl.data() || o.DiagramObjects != ob.data()) return;
   o = OpaqueSections{};
+}
+
+// The sections whose owners hold them in their models are written from there,
+// in the layout of this save; the others keep their stored bytes.
+void StoreOwnedSections(OpaqueSections& o, bool oldFormat) {
+  for (DocumentSection s : kDocumentSections) {
+    std::vector<uint8_t> bytes;
+    if (!SectionCodec(s).Store(oldFormat, bytes)) continue;
+    if (o.Empty() && !bytes.empty()) o.FormatVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
+    o.Bytes(s) = std::move(bytes);
+  }
 }
 
 bool FileMTime(const std::string& path, struct timespec& t) {
@@ -187,9 +212,9 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
   const size_t half = bytes.size() / 2;
   bool hooked = false;
   while (ok && off < bytes.size()) {
-    if (hook && !hooked && off >= half && DocumentHooks().SaveInterruptHook) {
+    if (hook && !hooked && off >= half && g_saveInterrupt) {
       hooked = true;
-      DocumentHooks().SaveInterruptHook();
+      g_saveInterrupt();
     }
     size_t chunk = std::min<size_t>(bytes.size() - off, off < half ? half - off : 1 << 20);
     if (chunk == 0) chunk = bytes.size() - off;
@@ -218,20 +243,20 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
 }  // namespace
 
 bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
-  if (DocumentHooks().StoreWindowState) DocumentHooks().StoreWindowState();
+  DocumentWindows().StoreWindowState();
   const DocumentForm form = FormOfFileName(fileName);
   DocumentData d = CaptureDocument();
   if (d.Incomplete && !copy) {
     const std::string q = "The document " + FileNamePart(OpenDocument().FileName) +
                           " was not read completely: parts of it that were not read would be lost.  Save anyway?";
-    if (Alert(q, 6, true) != 6) return false;
+    if (Alert(q, kAlertWarningYesNo, true) != kModalYes) return false;
   }
   if ((form == DocumentForm::Binary || form == DocumentForm::Compressed) && !d.Opaque.Empty()) {
     const bool opaqueOld = d.Opaque.FormatVersion < 9.37;
     if (oldFormat && !opaqueOld) {
       Alert("The tables, plots and Diagram of this document cannot be written in the older format.  " +
                 FileNamePart(fileName) + " was not saved.",
-            0, true);
+            kAlertError, true);
       return false;
     }
     if (!oldFormat && opaqueOld) {
@@ -239,6 +264,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
       Warnings().AddWarning(FileNamePart(fileName) + " was saved in the older format it was read in.");
     }
   }
+  StoreOwnedSections(d.Opaque, oldFormat);
   if (form == DocumentForm::Export && (!d.Opaque.Empty() || !d.Tables.Empty() || !d.Subprograms.empty()))
     Warnings().AddWarning("The export form holds no tables, plots, Diagram or subprograms; " +
                           FileNamePart(fileName) + " has the equations, options and Main variables only.");
@@ -254,22 +280,22 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
       if (!CopyFileBytes(target, tilde)) {
         Alert("Unable to create backup file " + FileNamePart(tilde) + ".  " + FileNamePart(target) +
                   " was not saved.",
-              0, true);
+              kAlertError, true);
         return false;
       }
     }
   }
-  if (DocumentHooks().RecordMacroLine) DocumentHooks().RecordMacroLine("SAVE " + fileName);
+  if (Recorder().Recording()) Recorder().Record("SAVE " + fileName);
   if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
   if (!WriteReplacing(target, bytes, error, true)) {
-    Alert(FileNamePart(target) + " was not saved: " + error, 0, true);
+    Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
     return false;
   }
   OpenDocument().DocumentVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
   if (!copy) {
-    OpenDocument().DocumentSaved = true;
+    MarkDocumentSaved();
     OpenDocument().Incomplete = false;  // the saved file holds all there is now
     if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = target;
     if (IsRegularFile(tilde)) ::unlink(tilde.c_str());
@@ -284,7 +310,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
   std::string data;
   if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
     SetPlaceholder(1, fileName);
-    Alert(LoadMessage(256), 0, true);
+    Alert(LoadMessage(kMsgNameNotFound), kAlertError, true);
     return false;
   }
   DocumentData d;
@@ -295,7 +321,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     opt.AcceptNewerVersion = [](const std::string& v) {
       SetPlaceholder(1, v);
       SetPlaceholder(2, kDocumentProgramVersion);
-      return Alert(LoadMessage(561), 4, true) == 1;
+      return Alert(LoadMessage(kMsgNewerFileVersion), kAlertWarning, true) == kModalOk;
     };
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
   const bool ok = DecodeWith(p, data.size(), e, d, reason, opt, 0);
@@ -303,8 +329,8 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     if (!reason.empty()) {
       SetPlaceholder(1, "(" + reason + ")");
       SetPlaceholder(2, FileNamePart(fileName));
-      Alert(LoadMessage(368), 0, true);
-      SetError(368);
+      Alert(LoadMessage(kMsgUnexpectedReadError), kAlertError, true);
+      SetError(kMsgUnexpectedReadError);
     }
     return false;
   }
@@ -315,15 +341,20 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     if (!text.empty() && text.back() != '\n') text += "\r\n";
     Editor().SetText(text + d.Equations);
     if (!d.Password.empty()) OpenDocument().Password = d.Password;
-    OpenDocument().DocumentSaved = false;
+    MarkDocumentChanged();
     return true;
   }
-  if (!ActiveRun().LoadingLibrary) ResetDocument();
   const bool incomplete = d.Incomplete;
-  CommitDocument(std::move(d));
+  {
+    // The document's variables and tables arrive together: one notice of each.
+    ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+    ModelEvents::Batch tableNotices(TableEvents());
+    if (!ActiveRun().LoadingLibrary) ResetDocument();
+    CommitDocument(std::move(d));
+  }
   OpenDocument().FileName = *path;
-  OpenDocument().DocumentSaved = true;
-  if (DocumentHooks().ShowDocumentWindows) DocumentHooks().ShowDocumentWindows();
+  MarkDocumentSaved();
+  DocumentWindows().ShowDocumentWindows();
   if (incomplete)
     Warnings().AddWarning(FileNamePart(fileName) +
                           " holds parts in a layout of an older version that this program does not read; "

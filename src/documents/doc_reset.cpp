@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "core/document_resets.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/options.h"
 #include "core/prefs.h"
 #include "core/run_context.h"
@@ -53,6 +55,9 @@ BlockRec& FindOrAddDocumentBlock(const std::string& name) {
 }
 
 void ResetDocument() {
+  // The variables go and the tables may go: one notice of each at the end.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  ModelEvents::Batch tableNotices(TableEvents());
   RunDocumentResets();
   // Equations window: empty, editable, no password.
   Editor().SetText(std::string());
@@ -126,7 +131,7 @@ void ResetDocument() {
   o.Incomplete = false;
   o.FileDecimalSeparator = '.';
   ReadDefaultVarInfoFile();
-  o.DocumentSaved = true;
+  MarkDocumentSaved();
   o.DocumentVersion = ProgramDocumentVersion();
 }
 

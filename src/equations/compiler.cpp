@@ -12,6 +12,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "equations/constants.h"
@@ -19,6 +20,7 @@
 #include "equations/names.h"
 #include "equations/prepare.h"
 #include "equations/reuse.h"
+#include "equations/special_names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 
@@ -38,45 +40,11 @@ int TextShift = 0;
 
 namespace {
 
-inline constexpr int kMsgSyntax = 3;
-inline constexpr int kMsgSubscript = 14;
-inline constexpr int kMsgExternalFormat = 15;
-inline constexpr int kMsgIllegalName = 16;
-inline constexpr int kMsgNameTooLong = 18;
-inline constexpr int kMsgBadLabel = 86;
-inline constexpr int kMsgBadGoto = 87;
-inline constexpr int kMsgRoutineEqual = 88;
-inline constexpr int kMsgRoutineSyntax = 33;
-inline constexpr int kMsgColon = 85;
-inline constexpr int kMsgStoredText = 100;
-inline constexpr int kMsgArgCount = 312;
-inline constexpr int kMsgNotDefined = 378;
-inline constexpr int kMsgExistingName = 387;
-inline constexpr int kMsgSubscriptNotSet = 481;
-inline constexpr int kMsgLimitLater = 900;
 inline constexpr int kRoutineEndLabel = 32766;
 inline constexpr int kEndLabel = 99999;
 
 // Set by a subscript that depends on a variable known only at run time.
 bool g_runtimeSubscript = false;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-std::string UpperStr(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Upper(c);
-  return r;
-}
-std::string LowerStr(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool EndsWith(std::string_view s, std::string_view e) {
-  return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
-}
 
 // Operator code of a working-text character: the character itself for the
 // call codes, otherwise its position in OperatorChars.
@@ -157,7 +125,7 @@ int ArgumentValueCount(const std::string& arg) {
     // More elements than a block can hold.
     SetPlaceholder(1, std::to_string(MaxVariables));
     MessageHelpContext = 628;
-    SetError(70);
+    SetError(kMsgTooManyVariables);
     return 0;
   }
   return static_cast<int>(std::max(0LL, n));
@@ -167,12 +135,14 @@ int ArgumentValueCount(const std::string& arg) {
 // message and seed arguments); they come with those compilers.
 bool NeedsArgumentCompiler(int code, int sub) {
   switch (code) {
-    case 195: case 196: case 198: case 199: case 201: case 241: case 242: case 243:
-    case 244: case 245: case 246: case 248: case 251: case 252:
+    case tok::SumMark: case tok::ProductMark: case tok::ErrorWarning: case tok::IfTest:
+    case tok::Convert: case tok::Interpolate: case tok::Interpolate2D: case tok::TableStats:
+    case tok::Lookup: case tok::LookupCol: case tok::LookupRow: case tok::UnitSystem:
+    case tok::Integral: case tok::TableValue:
       return true;
-    case 247: return sub == 23 || sub == 27 || sub == 28;
-    case 249: return sub == 3 || sub == 5;
-    case 250: return sub == 2 || sub == 3 || sub == 5;
+    case tok::OneArg: return sub == 23 || sub == 27 || sub == 28;
+    case tok::TwoArg: return sub == 3 || sub == 5;
+    case tok::ThreeArg: return sub == 2 || sub == 3 || sub == 5;
     default: return false;
   }
 }
@@ -219,7 +189,7 @@ int EmitVariableOperand(const std::string& rawName, int workPos) {
   int32_t token = tok::Var;
   BlockRec& b = CurrentBlock();
   if (b.doComplex || b.holdDoComplex) {
-    const std::string uc = UpperStr(name);
+    const std::string uc = UpperCase(name);
     auto link = [&](std::string_view from, std::string_view to, RealImagType t) {
       b.Var(v).EType = t;
       if (b.Var(v).PVarNo == 0) {
@@ -247,7 +217,7 @@ int PreviousBracketPos(const std::string& name, int pos) {
   for (int i = pos - 1; i >= 1; --i)
     if (name[i] == '[' || name[i] == ListSeparator) return i;
   MessageHelpContext = 4;
-  SetError(kMsgSubscript);
+  SetError(kMsgBadSubscript);
   return -1;
 }
 
@@ -262,7 +232,7 @@ void ExpandArrayRangeOperands(const std::string& name, int h, int workPos,
   while (e < static_cast<int>(name.size()) && name[e] != ']' && name[e] != ListSeparator) ++e;
   if (e >= static_cast<int>(name.size())) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return;
   }
   int high = EvaluateIndexExpression(name, h + 2, e - 1);
@@ -291,9 +261,9 @@ void EmitRoutineVariable(const std::string& name, int workPos) {
 
 void CompileVariableOperand(std::string& w, int start, int& pos, const std::string& name) {
   BlockRec& b = CurrentBlock();
-  const std::string uc = UpperStr(name);
+  const std::string uc = UpperCase(name);
   if (b.doComplex || b.holdDoComplex) {
-    if (uc.size() == 1 && uc[0] == Upper(ImaginaryUnitChar)) {
+    if (uc.size() == 1 && uc[0] == UpperAscii(ImaginaryUnitChar)) {
       EmitToken(tok::ImagUnit);
     } else {
       const bool isString = !name.empty() && name.back() == '$';
@@ -340,7 +310,7 @@ void RewriteArrayElement(std::string& w, int start, int& pos, const std::string&
   size_t lb = name.find('[');
   if (lb == std::string::npos) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return;
   }
   std::string sub = name.substr(lb + 1);
@@ -418,7 +388,7 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
     // Compiled once the compilers of these arguments are installed.
     SetPlaceholder(1, "Function " + w.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
     MessageHelpContext = 84;
-    SetError(kMsgNotDefined);
+    SetError(kMsgUndefinedName);
     return true;
   }
   FixVariableCase(w.substr(static_cast<size_t>(start), static_cast<size_t>(len)), rec->Name,
@@ -451,7 +421,7 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
   } else if (code == tok::TwoArg && sub == 8 && count == 1) {
     beforeClose = std::string(1, ListSeparator) + "'A4'";  // STRING$ with its default format
   } else if (rec->NArgs > 0 && count != rec->NArgs) {
-    SetPlaceholder(1, LowerStr(w.substr(static_cast<size_t>(start), static_cast<size_t>(len))));
+    SetPlaceholder(1, LowerCase(w.substr(static_cast<size_t>(start), static_cast<size_t>(len))));
     SetPlaceholder(2, std::to_string(rec->NArgs));
     MessageHelpContext = rec->HelpContext;
     SetError(kMsgArgCount);
@@ -478,7 +448,7 @@ bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
     return done();
   }
   if (uc == "TABLENAME$") {
-    if (UpperStr(w).find("(TABLENAME$)=") != std::string::npos) {
+    if (UpperCase(w).find("(TABLENAME$)=") != std::string::npos) {
       SetPlaceholder(1, "TABLENAME$");
       SetPlaceholder(2, "string function");
       SetError(kMsgExistingName);
@@ -497,18 +467,7 @@ bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
   }
   if (uc == "DATE$" || uc == "TIME$" || uc == "ZORFILEDIR$" || uc == "ZORFILENAME$" ||
       uc == "ZORPROGRAMDIR$") {
-    std::string value;
-    if (SpecialNameText) {
-      value = SpecialNameText(uc);
-    } else if (uc == "DATE$" || uc == "TIME$") {
-      std::time_t now = std::time(nullptr);
-      char buf[64] = {};
-      std::tm tmv{};
-      localtime_r(&now, &tmv);
-      std::strftime(buf, sizeof buf, uc == "DATE$" ? "%x" : "%X", &tmv);
-      value = buf;
-    }
-    int idx = InternString(value);
+    int idx = InternString(SpecialNames().Text(uc));
     if (ErrorState != 0) return true;
     EmitStringConstant(idx);
     PrefixTildeToEquation();
@@ -516,8 +475,6 @@ bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
   }
   return false;
 }
-
-std::function<std::string(const std::string& ucName)> SpecialNameText;
 
 // ---- the conversion ------------------------------------------------------------
 
@@ -533,11 +490,11 @@ void CompileNameOperand(std::string& w, int& pos) {
     if (c == '[') {
       bool symbolic = false;
       int r = CheckSubscript(w, i, symbolic);
-      if (r == kMsgLimitLater || r == kStatementHandledElsewhere) {
+      if (r == kMsgStoredWarning || r == kStatementHandledElsewhere) {
         pos = i;
         return;
       }
-      if (r == kMsgSubscriptNotSet || (CurrentRoutineNo > 0 && r == kMsgSubscript)) {
+      if (r == kMsgSubscriptNotSet || (CurrentRoutineNo > 0 && r == kMsgBadSubscript)) {
         if (!DetachedCompile) {
           g_runtimeSubscript = true;
           ClearError();
@@ -564,18 +521,18 @@ void CompileNameOperand(std::string& w, int& pos) {
     const BlockRec& b = CurrentBlock();
     bool ok = false;
     if ((b.doComplex || b.holdDoComplex) && afterBracket + 1 < static_cast<int>(w.size())) {
-      const std::string part = UpperStr(w.substr(static_cast<size_t>(afterBracket), 2));
+      const std::string part = UpperCase(w.substr(static_cast<size_t>(afterBracket), 2));
       ok = part == "_R" || part == "_I";
     }
     if (!ok) {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       pos = i - 1;
       return;
     }
   }
   const std::string name = w.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
-  const std::string uc = UpperStr(name);
+  const std::string uc = UpperCase(name);
   const bool followedByParen = i < static_cast<int>(w.size()) && w[i] == '(';
 
   NameCompilerSet& nc = NameCompilers();
@@ -597,7 +554,7 @@ void CompileNameOperand(std::string& w, int& pos) {
       PrefixTildeToEquation();
     } else {
       MessageHelpContext = 84;
-      SetError(kMsgNotDefined);
+      SetError(kMsgUndefinedName);
     }
     pos = i - 1;
     return;
@@ -646,7 +603,7 @@ void ConvertToPostfix(std::string& text) {
         if (stack.size() > 1) stack.pop_back();
         break;
       case 12:
-        SetError(kMsgColon);
+        SetError(kMsgReservedColon);
         break;
       case 194:
         if (PendingTexts.empty()) {
@@ -657,7 +614,7 @@ void ConvertToPostfix(std::string& text) {
         PendingTexts.erase(PendingTexts.begin());
         i = 0;
         continue;
-      case 195: case 196: case 197:
+      case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         EmitToken(k);
         break;
       case tok::UserFunction:
@@ -688,7 +645,7 @@ void ConvertToPostfix(std::string& text) {
 // ---- routine statements ---------------------------------------------------------
 
 bool CompileGotoStatement(std::string& text) {
-  if (UpperStr(text.substr(0, 5)) != "GOTO ") return false;
+  if (UpperCase(text.substr(0, 5)) != "GOTO ") return false;
   FixVariableCase(text.substr(0, 4), "GOTO", StatementStart, NameKind::Keyword);
   std::string label;
   for (size_t i = 5; i < text.size(); ++i)
@@ -749,14 +706,14 @@ void CompileStatementLabel(std::string& text, bool condition) {
   CheckVariableName(left);
   if (ErrorState == 0) return;
   const bool range = left.find("..") != std::string::npos && left.find(']') != std::string::npos;
-  if ((ErrorState == kMsgSubscript && range) || ErrorState == kMsgSubscriptNotSet) {
+  if ((ErrorState == kMsgBadSubscript && range) || ErrorState == kMsgSubscriptNotSet) {
     ClearError();
     return;
   }
   if (ErrorState == kMsgStoredText) return;
-  const std::string ul = UpperStr(left);
+  const std::string ul = UpperCase(left);
   if (ul.rfind("LOOKUP(", 0) == 0 || ul.rfind("LOOKUP$", 0) == 0 ||
-      UpperStr(text).find("LOOKUPCOLNAME$(") != std::string::npos) {
+      UpperCase(text).find("LOOKUPCOLNAME$(") != std::string::npos) {
     ClearError();
     return;
   }
@@ -815,7 +772,7 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
     CurrentEquation->PEqn = text;
     bool stop = false;
     if (CurrentRoutineNo > 0) {
-      if (UpperStr(text) == "RETURN") text = "GOTO " + std::to_string(kRoutineEndLabel);
+      if (UpperCase(text) == "RETURN") text = "GOTO " + std::to_string(kRoutineEndLabel);
       if (CompileGotoStatement(text)) {
         stop = true;
       } else if (ErrorState == 0) {

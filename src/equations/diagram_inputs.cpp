@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
@@ -39,7 +40,7 @@ bool VisibilityVariableSet(int n) {
 
 void AddDiagramStatement(const std::string& text, int controlling) {
   if (text.empty()) return;
-  std::string u = Upper(text);
+  std::string u = UpperCase(text);
   const bool keep = u.find('=') != std::string::npos || u.find(".HIDE") != std::string::npos ||
                     u.find(".SHOW") != std::string::npos || StartsWith(u, "$") ||
                     u.find("CALL") != std::string::npos;
@@ -136,7 +137,7 @@ void AddDropDownStatements(const std::string& s) {
   CompileLineNo = -99;
   const char sep = StatementSeparator;
   std::vector<std::string> pieces;
-  if (StartsWith(Upper(TrimLeft(part)), "CALL") && sep == ':') {
+  if (StartsWith(UpperCase(TrimLeft(part)), "CALL") && sep == ':') {
     pieces.push_back(part);
   } else {
     std::string cur;
@@ -177,8 +178,8 @@ void CollectDiagramInputs() {
     std::string data;
     if (!path || !ReadWholeFile(*path, data, std::size_t{16} << 20)) {
       SetPlaceholder(1, file);
-      ErrorState = 374;
-      StoredMessageText = LoadMessage(374).substr(0, 255);
+      ErrorState = kMsgFileNotFound;
+      StoredMessageText = LoadMessage(kMsgFileNotFound).substr(0, 255);
       return;
     }
     std::string cur;
@@ -243,8 +244,8 @@ void CollectDiagramInputs() {
     if (v.InUse < 0) {
       main.LastEqnHndl = nullptr;
       SetPlaceholder(1, v.Name);
-      ErrorState = 177;
-      StoredMessageText = LoadMessage(177).substr(0, 255);
+      ErrorState = kMsgDiagramResetsVariable;
+      StoredMessageText = LoadMessage(kMsgDiagramResetsVariable).substr(0, 255);
       return;
     }
     if (it.DropDown && it.Selected >= 0 && static_cast<size_t>(it.Selected) < it.Choices.size()) {
@@ -280,7 +281,7 @@ void CollectDiagramInputs() {
       SetPlaceholder(1, v.Name);
       const bool child = it.WindowNo >= 1 && static_cast<size_t>(it.WindowNo) <= m.HotAreaNames.size();
       SetPlaceholder(2, child ? m.HotAreaNames[static_cast<size_t>(it.WindowNo - 1)] : "the Main Diagram window");
-      WarnOnce(LoadMessage(821));
+      WarnOnce(LoadMessage(kMsgDiagramInputTwice));
     }
   }
   DiagramSetCount = static_cast<int>(DiagramInputStatements.size()) + stringInputs;

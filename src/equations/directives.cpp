@@ -145,7 +145,7 @@ void AddBookmark(const std::string& u) {
 void MaxCallsDirective(const std::string& u) {
   MaxCallsUsed = true;
   if (!InsideRoutine()) {
-    SetError(774);
+    SetError(kMsgMaxCallsPlacement);
     return;
   }
   std::string v = Trim(SafeSubstr(u, 8));
@@ -157,10 +157,10 @@ void MaxCallsDirective(const std::string& u) {
   if (!n) {
     set(32766);
     SetPlaceholder(1, v);
-    SetError(326);
+    SetError(kMsgEvaluationFailed);
   } else if (*n < 3) {
     set(3);
-    SetError(773);
+    SetError(kMsgMaxCallsTooSmall);
   } else {
     set(*n);
   }
@@ -207,7 +207,7 @@ void ComplexDirective(const std::string& u) {
     if (cur.isSubProgram || isMain)
       cur.doComplex = true;
     else
-      SetError(313);
+      SetError(kMsgComplexNoFunctions);
     FormatInfo().doComplex = true;
     if (a.size() > 2) {
       if (a[2] == 'I') {
@@ -264,7 +264,7 @@ void RealDirective(const std::string& u) {
 void SaveLookupDirective(const std::string& u, const std::string& word, bool table) {
   if (InsideRoutine()) {
     SetPlaceholder(1, table ? "$SAVETABLE" : "$SAVELOOKUP");
-    SetError(650);
+    SetError(kMsgOnlyInMainBody);
     return;
   }
   SaveLookupList.emplace_back(Trim(ArgumentText(u)), table ? 2 : 1);
@@ -277,7 +277,7 @@ void ImportDirective(const std::string& word, const std::string& u) {
   BlockRec& b = CurrentBlock();
   if (InsideRoutine() || (&b != &MainBlock() && !b.isSubProgram)) {
     SetPlaceholder(1, text ? "$IMPORTTEXT" : "$IMPORT");
-    SetError(656);
+    SetError(kMsgOnlyInMainOrSubprogram);
     return;
   }
   size_t blank = word.find(' ');
@@ -297,7 +297,7 @@ void VarInfoDirective(const std::string& word) {
 void ReportUnrecognizedIf(const std::string& text) {
   SetPlaceholder(1, "$" + text);
   MessageHelpContext = 432;
-  SetError(681);
+  SetError(kMsgUnknownIfDirective);
 }
 
 std::string WithoutSingleQuotes(std::string s) {
@@ -345,9 +345,9 @@ bool ParametricWindowExists() { return ParametricTables().Exists(); }
 // Parametric table named after "=" is being solved.
 bool TableNameHolds(const std::string& text) {
   size_t eq = text.find('=');
-  std::string want = Upper(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
-  std::string name = Upper(ParametricTables().CurrentTableName());
-  return ActiveRun().TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
+  std::string want = UpperCase(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
+  std::string name = UpperCase(ParametricTables().CurrentTableName());
+  return ActiveRun().TableRunNumber > 0 && ParametricWindowExists() && UpperCase(Trim(name)) == Trim(want);
 }
 
 bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
@@ -370,7 +370,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   if (k <= 0) {
     SetPlaceholder(1, name);
     MessageHelpContext = 432;
-    SetError(684);
+    SetError(kMsgIfStringNotSet);
     return false;
   }
   VariableRec& v = b.Var(k);
@@ -389,7 +389,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
     if (CompileOnly && ActiveRun().TableRunNumber == 0 && !ActiveRun().NewTableCompiling)
       SetError(kMsgCancelled);
     else
-      SetError(684);
+      SetError(kMsgIfStringNotSet);
     return false;
   }
   std::string rest = after.substr(nameEnd);
@@ -399,7 +399,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   std::string have = v.isStringVar ? StringByIndex(static_cast<int>(std::lround(v.Value)))
                                    : FormatNumber(v.Value, v.DisplayF);
   ok = true;
-  return Upper(have) == Upper(want);
+  return UpperCase(have) == UpperCase(want);
 }
 
 void IfDirective(const std::string& u) {
@@ -426,7 +426,7 @@ void ElseDirective() {
   if (OpenIfDirectives.empty()) {
     SetPlaceholder(1, "$ELSE");
     MessageHelpContext = 432;
-    if (!(CompilePass == 1 && SecondPassNeeded)) SetError(682);
+    if (!(CompilePass == 1 && SecondPassNeeded)) SetError(kMsgNoMatchingIf);
     return;
   }
   OpenIfDirectives.back().second = !OpenIfDirectives.back().second;
@@ -437,24 +437,11 @@ void EndIfDirective() {
   if (OpenIfDirectives.empty()) {
     SetPlaceholder(1, "$ENDIF");
     MessageHelpContext = 432;
-    SetError(682);
+    SetError(kMsgNoMatchingIf);
     return;
   }
   OpenIfDirectives.pop_back();
   IfActive = OpenIfDirectives.empty() ? true : OpenIfDirectives.back().second;
-}
-
-// Preferences named by $INCLUDE: the options are read, but the preferences
-// file in effect, its folders and recent files stay as they were, so a
-// document can never move where the preferences are written.
-void ReadIncludedPreferences(const std::string& path) {
-  const std::string heldName = PreferencesFileName;
-  const PreferenceItems heldItems = Preferences();
-  const std::string heldFolder = ProgramFolder();
-  ReadPreferencesFile(path);
-  PreferencesFileName = heldName;
-  Preferences() = heldItems;
-  if (ProgramFolder() != heldFolder) SetProgramFolder(heldFolder);
 }
 
 }  // namespace
@@ -540,7 +527,7 @@ void ParseDirective(std::string& text, bool& handled) {
   std::string t = Trim(text);
   if (t.empty() || t[0] != '$') return;
   const std::string word = t.substr(1);
-  const std::string u = Upper(word);
+  const std::string u = UpperCase(word);
   auto begins = [&](const char* w) { return StartsWith(u, w); };
   handled = true;
   if (begins("BOOKMARK")) {
@@ -643,7 +630,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("ENDDOLAST")) {
     if (!DoLastPresent) {
       MessageHelpContext = 464;
-      SetError(702);
+      SetError(kMsgUnmatchedEndDoLast);
     }
     InDoLastBlock = false;
   } else if (begins("REQUIREDOUT")) {
@@ -667,7 +654,6 @@ void InstallDirectives() {
   IndexEnv().ConstantValueByName = [](std::string_view name, double& value) {
     return ConstantValueByName(std::string(name), value);
   };
-  IncludeHooks().ReadPreferences = ReadIncludedPreferences;
 }
 
 void RunPostSolveDirectives(int run, bool solvedWithoutError) {

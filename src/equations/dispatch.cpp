@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "core/handles.h"
 #include "core/run_context.h"
@@ -23,32 +24,12 @@
 namespace zor {
 
 namespace stmttext {
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-std::string TrimLeft(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-  return std::string(s.substr(i));
-}
-std::string TrimRight(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
-  return std::string(s.substr(0, n));
-}
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool IfStringComparand(const std::string& rest, std::string& want) {
   const size_t eq = rest.find('=');
   if (eq == std::string::npos) {
     SetPlaceholder(1, "$IF StringVariable$=");
     MessageHelpContext = 432;
-    SetError(673);
+    SetError(kMsgUnrecognizedDirectiveFormat);
     return false;
   }
   want = Trim(rest.substr(eq + 1));
@@ -304,10 +285,10 @@ int FindStatementSeparator(const std::string& text) {
     }
     return 0;
   }
-  std::string u = Upper(Trim(text));
+  std::string u = UpperCase(Trim(text));
   for (const char* w : {"CALL", "PROCEDURE", "MODULE", "SUBPROGRAM"})
     if (StartsWith(u, w)) return 0;
-  std::string whole = Upper(text);
+  std::string whole = UpperCase(text);
   size_t callPos = whole.find("CALL ");
   bool hasExport = whole.find("$EXPORT") != std::string::npos;
   bool integralTable = whole.size() >= 14 && whole.compare(1, 13, "INTEGRALTABLE") == 0;
@@ -352,7 +333,7 @@ void RemoveComments(std::string& text) {
         break;
       }
       if (kind == 2) {
-        SetError(17);
+        SetError(kMsgUnmatchedComment);
         kept += rest;
         break;
       }
@@ -389,7 +370,7 @@ bool EquationCompilerAvailable() { return true; }
 void CompileEquationLine(std::string& text, int start, int end, int line) {
   StatementHandlers& h = Handlers();
   text = TrimLeft(text);
-  if (Upper(text.substr(0, 5)) == "CALL ") {
+  if (UpperCase(text.substr(0, 5)) == "CALL ") {
     BlockRec& b = CurrentBlock();
     b.holdDoComplex = b.doComplex;
     b.doComplex = false;
@@ -401,7 +382,7 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
       size_t p = name.find('(');
       MessageHelpContext = 148;
       SetPlaceholder(1, p == std::string::npos ? name : name.substr(0, p));
-      SetError(15);
+      SetError(kMsgExternalFormat);
     }
     b.doComplex = b.holdDoComplex;
     return;
@@ -419,7 +400,6 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
 
 void CompileStatement(std::string text) {
   ReaderState& r = Reader;
-  using stmttext::StartsWith;
   std::string left = TrimLeft(text);
   // 1. A "//" line is a comment, separators and all.
   if (StartsWith(left, "//") && r.CommentDepth == 0) {
@@ -429,12 +409,12 @@ void CompileStatement(std::string text) {
   }
   // 2. Statements of an open $DOLAST section are collected.
   if (DoLastPresent && InDoLastBlock && ErrorState <= 0) {
-    std::string u = Upper(left);
+    std::string u = UpperCase(left);
     if (StartsWith(u, "$ENDDOLAST")) {
       InDoLastBlock = false;
       ColourStatementRange(StatementStart, StatementEnd, 8);
     } else if (StartsWith(u, "$DOLAST")) {
-      SetError(701);
+      SetError(kMsgMissingEndDoLast);
     } else {
       RemoveComments(text);
       if (!Trim(text).empty()) DoLastStatements.push_back(text);
@@ -482,7 +462,7 @@ void CompileStatement(std::string text) {
       std::string msg = "Internal error while compiling this statement (" + what + "): ";
       msg += (CurrentEquation != nullptr && !CurrentEquation->PEqn.empty()) ? CurrentEquation->PEqn : offered;
       StoredMessageText = msg.substr(0, 255);
-      ErrorState = 100;
+      ErrorState = kMsgStoredText;
       if (CompilePass != 1) PlaySound(Routes().Sounds[3]);
       if (CompilePass != 1) {
         ReportCompileError();
@@ -497,7 +477,7 @@ void CompileStatement(std::string text) {
   if (ErrorState < 0 && ErrorState != -900) ErrorState = 0;
   if (ErrorState == 0) {
     r.LastGoodStart = StatementStart;
-  } else if (ErrorState != 487 && (ErrorState == 15 || FromDiagramInput || SecondPassNeeded) && CompilePass == 1) {
+  } else if (ErrorState != kMsgRepeatedParameter && (ErrorState == kMsgExternalFormat || FromDiagramInput || SecondPassNeeded) && CompilePass == 1) {
     ErrorState = 0;
     SecondPassNeeded = true;
   } else if (ErrorState > 0 || ErrorState == -900) {
@@ -523,7 +503,7 @@ namespace {
 void ReportUnrecognizedIf(const std::string& text) {
   SetPlaceholder(1, "$" + text);
   MessageHelpContext = 432;
-  SetError(681);
+  SetError(kMsgUnknownIfDirective);
 }
 
 std::string StripSingleQuotes(std::string s) {
@@ -637,7 +617,7 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
       if (k > 0 && CompileOnly && ActiveRun().TableRunNumber == 0)
         SetError(kMsgCancelled);
       else
-        SetError(684);
+        SetError(kMsgIfStringNotSet);
       return false;
     }
     std::string rest = after.substr(nameEnd);
@@ -645,13 +625,13 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
     if (!IfStringComparand(rest, want)) return false;
     want = StripSingleQuotes(want);
     const VariableRec& v = CurrentBlock().Var(k);
-    result = v.isStringVar && Upper(StringByIndex(static_cast<int>(v.Value))) == Upper(want);
+    result = v.isStringVar && UpperCase(StringByIndex(static_cast<int>(v.Value))) == UpperCase(want);
   }
   return negate ? !result : result;
 }
 
 bool ParseConditionalDirective(std::string& text) {
-  std::string u = Upper(Trim(text));
+  std::string u = UpperCase(Trim(text));
   if (u.empty() || u[0] != '$') return false;
   std::string w = TrimLeft(u.substr(1));
   if (StartsWith(w, "IFNOT ") || StartsWith(w, "IF ")) {
@@ -678,7 +658,7 @@ bool ParseConditionalDirective(std::string& text) {
     if (OpenIfDirectives.empty()) {
       SetPlaceholder(1, "$ELSE");
       MessageHelpContext = 432;
-      if (!(CompilePass == 1 && SecondPassNeeded)) SetError(682);
+      if (!(CompilePass == 1 && SecondPassNeeded)) SetError(kMsgNoMatchingIf);
       return true;
     }
     OpenIfDirectives.back().second = !OpenIfDirectives.back().second;
@@ -694,7 +674,7 @@ bool ParseConditionalDirective(std::string& text) {
   if (StartsWith(w, "ENDDOLAST")) {
     if (!DoLastPresent) {
       MessageHelpContext = 464;
-      SetError(702);
+      SetError(kMsgUnmatchedEndDoLast);
     }
     InDoLastBlock = false;
     return true;
@@ -703,7 +683,7 @@ bool ParseConditionalDirective(std::string& text) {
     if (OpenIfDirectives.empty()) {
       SetPlaceholder(1, "$ENDIF");
       MessageHelpContext = 432;
-      SetError(682);
+      SetError(kMsgNoMatchingIf);
       return true;
     }
     OpenIfDirectives.pop_back();

@@ -10,8 +10,11 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
+#include "core/solution_values.h"
+#include "core/textutil.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -29,6 +32,7 @@
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -217,7 +221,7 @@ void ReadTheText() {
         StatementEnd = StatementStart + static_cast<int>(stmt.size());
       }
     }
-    if (r.CommentDepth == 0 && StartsWith(Upper(TrimLeft(stmt)), "$INCLUDE")) {
+    if (r.CommentDepth == 0 && StartsWith(UpperCase(TrimLeft(stmt)), "$INCLUDE")) {
       CarryOutInclude(stmt);
       continue;
     }
@@ -287,10 +291,10 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
   const bool passTwoFollows = CompilePass == 1 && SecondPassNeeded;
   if (!OpenIfDirectives.empty() && ErrorState == 0 && !passTwoFollows) {
     SetPlaceholder(1, OpenIfDirectives.back().first);
-    ReportAtEnd(683, 432);
+    ReportAtEnd(kMsgMissingEndifDirective, 432);
     stop = true;
   } else if (InDoLastBlock && ErrorState == 0 && !passTwoFollows) {
-    ReportAtEnd(701, 464);
+    ReportAtEnd(kMsgMissingEndDoLast, 464);
     stop = true;
   }
   if (!stop) {
@@ -298,7 +302,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
     CompilingWindow().Hide();
     if (ErrorState == 0 && !AbortFlag && !passTwoFollows && DuplicateOpen()) {
       StatementStart = Reader.LastGoodStart;
-      ReportAtEnd(222, 102);
+      ReportAtEnd(kMsgUnterminatedDuplicate, 102);
     }
     if (ErrorState == 0 && !nested) DisposeOldEquations();
     if (!nested) EndRoutinesOfCompile();
@@ -310,7 +314,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
       if (Reader.CommentDepth > 0) {
         StatementStart = Reader.FirstOpenComment;
         StatementEnd = CompileTextLength - 1;
-        ReportAtEnd(17, 0);
+        ReportAtEnd(kMsgUnmatchedComment, 0);
       } else {
         BlockRec& b = CurrentBlock();
         if (!CompileOnly) SolutionAvailable = true;
@@ -335,9 +339,9 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
             std::string text = CompileStatisticsText(b, 0);
             if (Routes().DiagramMacroRunning) {
               StoredMessageText = text;
-              ErrorState = 100;
+              ErrorState = kMsgStoredText;
             } else if (!ActiveRun().PurgeVariablesRunning) {
-              Alert(text, 1, false);
+              Alert(text, kAlertInformation, false);
             }
           }
         }
@@ -416,7 +420,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
       Diagram().CollectInputs();
       if (ErrorState != 0) {
         if (!(CompileOnly && !showSummary))
-          Alert(StoredMessageText, 1, true);
+          Alert(StoredMessageText, kAlertInformation, true);
         else
           ErrorState = 0;
         SolutionAvailable = false;
@@ -449,6 +453,10 @@ void TakeCompileTextFromEditor() {
 void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, solve, nullptr); }
 
 void CompileEquations(bool showSummary, bool solve) {
+  // The variables (and with a solve the values) change, tables may fill: one
+  // notice of each when the compile ends.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  ModelEvents::Batch tableNotices(TableEvents());
   SizeArraysTableRequested = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
   // Remembered property states do not outlive a compilation (the unit system
@@ -479,7 +487,7 @@ void CompileEquations(bool showSummary, bool solve) {
     SkippedStatements.clear();
     DoLastPresent = false;
     InDoLastBlock = false;
-    SolutionWindow().ClearSolutionValues(2);
+    SolutionValues().Clear(2);
     CompileEquationText(showSummary, solve);
   }
   if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)
@@ -487,6 +495,7 @@ void CompileEquations(bool showSummary, bool solve) {
 }
 
 void EnsureCompiled(bool withTableColumns) {
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   ErrorState = 0;
   CompileOnly = true;
   const bool heldCommand = CommandCompile;
@@ -604,7 +613,7 @@ void LoadLibraryFile(const std::string& path) {
     StoredMessageText = ("Library files are nested more than " + std::to_string(kMaxLibraryNesting - 1) +
                          " deep with $INCLUDE (does a library include itself?): " + path)
                             .substr(0, 255);
-    ErrorState = 100;
+    ErrorState = kMsgStoredText;
     ReportCompileError();
     ErrorState = 0;
     AbortFlag = true;

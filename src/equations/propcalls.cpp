@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "core/property_object.h"
 #include "core/substances.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
@@ -22,10 +23,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgPropSyntax = 27;      // "A syntax error in a property function reference..."
-constexpr int kMsgPropIndicator = 28;   // "Improper property indicator encountered. ..."
-constexpr int kMsgNotSubstance = 29;    // "%%1 is not a recognized substance name."
-constexpr int kMsgAllocation = 353;
 constexpr int kHelpPropSyntax = 129;
 constexpr int kMoistAirSubstance = 2;   // AirH2O
 constexpr int kSolidLiquidNo = 1000;
@@ -42,18 +39,6 @@ void IndicatorError() {
 }
 
 int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Arguments of the call whose "(" is at open: spans [begin, end) split at the
 // argument separators of depth 1, and the position of the matching ")" (-1
@@ -114,7 +99,7 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
   }
   std::string name = written;
   const bool quoted = name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
-  if (quoted) name = Trim(name.substr(1, name.size() - 2));
+  if (quoted) name = TrimBlanks(name.substr(1, name.size() - 2));
   if (!quoted && (name.back() == '$' ||
                   (name.back() == ']' && name.find("$[") != std::string::npos))) {
     // A string variable: the substance is known only at run time.
@@ -127,29 +112,29 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
     PropSyntaxError();
     return r;
   }
-  const std::string uc = Upper(name);
+  const std::string uc = UpperCase(name);
   PropertyService& f = PropertyFactory();
   int solidIndex = 0;
   int n = -1;
   // K2CO3 is a brine only when a concentration is given; otherwise it is
   // looked for among the solids and liquids.
-  if (uc == "K2CO3" && Upper(wholeText).find("C=") == std::string::npos && f.Available()) {
+  if (uc == "K2CO3" && UpperCase(wholeText).find("C=") == std::string::npos && f.Available()) {
     solidIndex = f.FindSolidLiquid(uc);
     if (solidIndex > 0) n = kSolidLiquidNo;
   }
   if (n < 0) {
     if (!f.Available()) {
       StoredMessageText = "Property functions are not available in this version.";
-      SetError(100);
+      SetError(kMsgStoredText);
       return r;
     }
     n = f.Lookup(name, &solidIndex);
     if (n < 0) {
-      if (ErrorState == kMsgNotSubstance) SetPlaceholder(1, written);
+      if (ErrorState == kMsgNotASubstance) SetPlaceholder(1, written);
       if (ErrorState <= 0) {
         SetPlaceholder(1, written);
         MessageHelpContext = 360;
-        SetError(kMsgNotSubstance);
+        SetError(kMsgNotASubstance);
       }
       return r;
     }
@@ -171,7 +156,7 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
 void ShowFactoryWarning() {
   if (ErrorState >= 0) return;
   std::string text = !StoredMessageText.empty() ? StoredMessageText : LoadMessage(-ErrorState);
-  if (CurrentEquation == nullptr || CurrentEquation->DoWarning) Alert(text, 4, true);
+  if (CurrentEquation == nullptr || CurrentEquation->DoWarning) Alert(text, kAlertWarning, true);
   ErrorState = 0;
   MessageHelpContext = 0;
 }
@@ -293,7 +278,7 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
   }
   auto argText = [&](size_t k) {
     auto [b, e] = call.args[k];
-    return Trim(std::string_view(w).substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
+    return TrimBlanks(std::string_view(w).substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
   };
   const std::string written = argText(0);
   const std::string& whole = StringMaskList.empty() ? w : StringMaskList[0];
@@ -313,14 +298,14 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
   EquationRec* eqn = CurrentEquation;
   if (eqn == nullptr || !PropertyFactory().Available()) {
     StoredMessageText = "Property functions are not available in this version.";
-    SetError(100);
+    SetError(kMsgStoredText);
     return true;
   }
   std::unique_ptr<PropertyObject> made = PropertyFactory().Create(sa.number);
   ShowFactoryWarning();
   if (ErrorState > 0) return true;
   if (!made) {
-    SetError(kMsgAllocation);
+    SetError(kMsgPropertyAllocation);
     return true;
   }
   PrefixTildeToEquation();

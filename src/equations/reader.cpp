@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
@@ -21,12 +22,49 @@ using namespace stmttext;
 
 ReaderState Reader;
 
-IncludeServices& IncludeHooks() {
-  static IncludeServices s;
-  return s;
+void IncludeFileService::ReadPreferences(const std::string& path) {
+  const std::string heldName = PreferencesFileName;
+  const PreferenceItems heldItems = Preferences();
+  const std::string heldFolder = ProgramFolder();
+  ReadPreferencesFile(path);
+  PreferencesFileName = heldName;
+  Preferences() = heldItems;
+  if (ProgramFolder() != heldFolder) SetProgramFolder(heldFolder);
 }
 
 namespace {
+
+IncludeFileService g_defaultIncludeFiles;
+IncludeFileService* g_includeFiles = &g_defaultIncludeFiles;
+
+}  // namespace
+
+IncludeFileService& IncludeFiles() { return *g_includeFiles; }
+
+void InstallIncludeFileService(IncludeFileService* s) {
+  g_includeFiles = s ? s : &g_defaultIncludeFiles;
+}
+
+namespace {
+
+// The file dialog of a $INCLUDE file that was not found: the name filled in,
+// the filter entry of its extension shown first.
+std::string BrowseForIncludedFile(const std::string& name) {
+  static const char* const kExtensions[] = {".LIB", ".FDL", ".DLF", ".DLP", ".VAR",
+                                            ".PRF", ".UNT", ".DLL", ".ZMF"};
+  FileDialogRequest req;
+  req.InitialFile = name;
+  req.MustExist = true;
+  req.Filter =
+      "Text files (.TXT)|*.TXT|ZOR Library files (.LIB)|*.LIB|FORTRAN DLLs (.FDL)|*.FDL|"
+      "C/Pascal functions (.DLF)|*.DLF|C/Pascal procs (.DLP)|*.DLP|Variable Info files (*.VAR)|*.VAR|"
+      "ZOR Preference Files (*.PRF)|*.PRF|Units List Files (*.UNT)|*.UNT|"
+      "ZOR DLL Library files (*.DLL)|*.DLL|ZOR Macro files (*.ZMF)|*.ZMF|";
+  const std::string ext = UpperCase(FileExtension(name));
+  for (int i = 0; i < 9; ++i)
+    if (ext == kExtensions[i]) req.FilterIndex = i + 2;
+  return FileDialogs().AskForFile(req);
+}
 
 bool RoutineOrModuleOpen() {
   StatementHandlers& h = Handlers();
@@ -61,16 +99,16 @@ void DiagramInclude(const std::string& text) {
   std::string name = text.size() > 9 ? TrimLeft(text.substr(9)) : std::string();
   auto found = LocateFile(name);
   if (!found) {
-    StoredMessageText = LoadMessage(259);
-    SetPlaceholder(1, name + LoadMessage(257));
-    ErrorState = 374;
+    StoredMessageText = LoadMessage(kMsgDiagramInputError);
+    SetPlaceholder(1, name + LoadMessage(kMsgInIncludeStatement));
+    ErrorState = kMsgFileNotFound;
     ReportCompileError();
     return;
   }
-  if (Upper(FileExtension(*found)) != ".TXT") {
-    StoredMessageText = LoadMessage(259);
+  if (UpperCase(FileExtension(*found)) != ".TXT") {
+    StoredMessageText = LoadMessage(kMsgDiagramInputError);
     SetPlaceholder(1, Trim(text));
-    ErrorState = 258;
+    ErrorState = kMsgDiagramIncludeTextOnly;
     ReportCompileError();
     return;
   }
@@ -99,7 +137,7 @@ void IncludeTextFile(const std::string& path) {
   if (!lines.empty()) {
     std::string first = lines[0];
     next = 1;
-    if (Upper(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
+    if (UpperCase(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
       fileDecimal = first[4];
       first = first.size() > 6 ? first.substr(6) : std::string();
       // The statements after the header are written in the file's notation
@@ -163,7 +201,7 @@ std::string NextStatement(bool& fromDiagram) {
     }
     if (r.ReadPos >= CompileTextLength) return std::string();
     if (!r.EmitDiagramInputs && !RoutineOrModuleOpen() && !DiagramInputStatements.empty()) {
-      std::string look = Upper(CompileText.substr(static_cast<size_t>(r.ReadPos - 1), 20));
+      std::string look = UpperCase(CompileText.substr(static_cast<size_t>(r.ReadPos - 1), 20));
       if (look.find("$IF") != std::string::npos) {
         r.EmitDiagramInputs = true;
         continue;
@@ -177,7 +215,7 @@ std::string NextStatement(bool& fromDiagram) {
 void ProcessEquationStatement(std::string text) {
   text = TrimRight(text);
   if (!IfActive) {
-    std::string u = Upper(TrimLeft(text));
+    std::string u = UpperCase(TrimLeft(text));
     if (StartsWith(u, "$IF")) {
       ++IfSkipDepth;
       return;
@@ -198,7 +236,7 @@ void ProcessEquationStatement(std::string text) {
     StatementStart = -1;
     StatementEnd = -1;
     Reader.PendingStart = 0;
-    if (Upper(text).find("$INCLUDE ") != std::string::npos) {
+    if (UpperCase(text).find("$INCLUDE ") != std::string::npos) {
       DiagramInclude(text);
       return;
     }
@@ -214,7 +252,7 @@ void CarryOutInclude(const std::string& statement) {
   size_t removed = n0 - name.size();
   if (removed != 0 && removed != 2) {
     SetPlaceholder(1, "");
-    SetError(343);
+    SetError(kMsgUnmatchedQuote);
     ReportCompileError();
     Reader.StopReading = true;
     return;
@@ -230,9 +268,9 @@ void CarryOutInclude(const std::string& statement) {
   auto found = LocateFile(name);
   if (!found) {
     SetPlaceholder(1, name);
-    int answer = Alert(LoadMessage(424), 6, true);
+    int answer = Alert(LoadMessage(kMsgBrowseForFile), kAlertWarningYesNo, true);
     std::string chosen;
-    if (answer == 6 && IncludeHooks().BrowseForFile) chosen = IncludeHooks().BrowseForFile(name);
+    if (answer == kModalYes) chosen = BrowseForIncludedFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
       Reader.StopReading = true;
       return;
@@ -251,30 +289,30 @@ void CarryOutInclude(const std::string& statement) {
   }
   AddSearchDirectory(FolderPart(*found));
   IncludeList.emplace_back("$Include " + name, CompileLineNo);
-  const std::string ext = Upper(FileExtension(*found));
-  IncludeServices& hooks = IncludeHooks();
+  const std::string ext = UpperCase(FileExtension(*found));
+  IncludeFileService& files = IncludeFiles();
   if (ext == ".ZOR") {
-    int err = 238;
-    ErrorState = 238;
+    int err = kMsgIncludeTextOnly;
+    ErrorState = kMsgIncludeTextOnly;
     ReportEquationError(err, StatementStart, StatementEnd + 1, CompileLineNo);
     ErrorState = err;
     Reader.StopReading = true;
   } else if (ext == ".VAR") {
-    if (hooks.ReadVarInfoFile) hooks.ReadVarInfoFile(*found);
+    files.ReadVariableInfo(*found);
   } else if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL") {
     bool held = CompileOnly;
-    if (hooks.LoadNativeLibrary) hooks.LoadNativeLibrary(*found);
+    files.LoadRoutineLibrary(*found);
     CompileOnly = held;
     CompileLineNo += 1;
     ActiveRun().LoadingLibrary = false;
   } else if (ext == ".LIB") {
     LoadLibraryFile(*found);
   } else if (ext == ".PRF") {
-    if (hooks.ReadPreferences) hooks.ReadPreferences(*found);
+    files.ReadPreferences(*found);
   } else if (ext == ".ZMF") {
-    if (hooks.LoadMacroFile) hooks.LoadMacroFile(*found);
+    files.OpenMacroFile(*found);
   } else if (ext == ".UNT") {
-    if (hooks.LoadDefaultUnits) hooks.LoadDefaultUnits(*found);
+    files.LoadDefaultUnits(*found);
   } else {
     IncludeTextFile(*found);
   }

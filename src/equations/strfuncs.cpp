@@ -18,18 +18,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgSyntax = 3;
-constexpr int kMsgUnitSystem = 181;
-constexpr int kMsgQuoteMissing = 182;
-constexpr int kMsgConvertArgs = 303;
-constexpr int kMsgIntegralValueFormat = 377;
-constexpr int kMsgConvertTempArgs = 497;
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // Position of the ")" that closes the "(" at open; -1 for none.
 int CloseOf(const std::string& w, int open) {
@@ -81,7 +69,7 @@ int UnitArgumentCode(std::string arg, std::string& unit, bool temperature) {
     }
     return 1;
   }
-  if (temperature) arg = Trim(arg);
+  if (temperature) arg = TrimBlanks(arg);
   StripQuotes(arg);
   if (ErrorState != 0) return 1;
   if (temperature) arg = UpperCase(arg);
@@ -165,7 +153,7 @@ void CompileUnitSystemCall(std::string& w, int open) {
   if (q1 >= w.size() || w[q1] != '\'') {
     MessageHelpContext = 128;
     StoredMessageText = "Quote";
-    SetError(kMsgUnitSystem);
+    SetError(kMsgUnitSystemArgument);
     return;
   }
   const size_t q2 = w.find('\'', q1 + 1);
@@ -183,7 +171,7 @@ void CompileUnitSystemCall(std::string& w, int open) {
     }
   if (found == 0) {
     MessageHelpContext = 128;
-    SetError(kMsgUnitSystem);
+    SetError(kMsgUnitSystemArgument);
     return;
   }
   w.replace(q1, q2 - q1 + 1, std::to_string(found));
@@ -219,7 +207,7 @@ void CompileIntegralValueCall(std::string& w, int open) {
   const std::vector<int> seps = close < 0 ? std::vector<int>{} : SeparatorsOf(w, open, close);
   if (close < 0 || seps.empty()) {
     SetPlaceholder(1, "IntegralValue");
-    SetError(kMsgIntegralValueFormat);
+    SetError(kMsgFunctionFormat);
     return;
   }
   std::string name = w.substr(static_cast<size_t>(seps.back()) + 1,

@@ -7,8 +7,6 @@
 namespace zor {
 
 namespace {
-inline constexpr int kMsgStackError = 229;
-inline constexpr int kMsgSyntax = 3;
 inline constexpr int16_t kArgCountEnd = 9999;
 }  // namespace
 
@@ -73,14 +71,6 @@ void TakePendingFunctionRef() {
   AppendFunctionRef(std::move(r));
   EmitToken(208);
   CurrentEquation->CallsFunction = true;
-}
-
-bool IsStringVariableName(std::string_view name) {
-  size_t p = name.find('$');
-  if (p == std::string_view::npos) return false;
-  if (p + 1 == name.size()) return true;
-  char c = name[p + 1];
-  return c == '[' || c == ListSeparator;
 }
 
 int FindNameStart(std::string_view text, int pos) {

@@ -14,6 +14,7 @@
 
 #include "core/charsets.h"
 #include "core/errors.h"
+#include "core/run_context.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
@@ -63,7 +64,7 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
     EquationTextTest::SetUp();
     ClearOutsideRoutines();
     ClearOutsideFunctions();
-    OutsideCallsSilent() = nullptr;
+    ActiveRun().OutsideErrorsSilent = false;
 
     handle = dlopen((kFakeDir + "/REFP32.so").c_str(), RTLD_NOW);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -207,7 +208,7 @@ TEST_F(OutsideCallSolve, CallErrors) {
   const Case cases[] = {
       {"CALL NOSUCH(1 : y)\n",
        "The format for external procedure NOSUCH is incorrect or the procedure could not be found."},
-      {"CALL ADD3(1, 2, y)\n", LoadMessage(83)},
+      {"CALL ADD3(1, 2, y)\n", LoadMessage(kMsgColonMissing)},
       {"CALL JANAF('CO2', 300, 400 : a, b, c)\n", "Wrong number of inputs for JANAF."},
       {"CALL JANAF('CO2', 300 : a, b)\n", "Wrong number of outputs for JANAF."},
       {"CALL JANAF('Unobtainium', 300 : a, b, c)\n", "Unobtainium was not found in the database."},

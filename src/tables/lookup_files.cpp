@@ -15,7 +15,9 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/prefs.h"
+#include "core/solution_values.h"
 #include "core/textutil.h"
+#include "core/tokens.h"
 #include "tables/table_body.h"
 #include "tables/table_text.h"
 
@@ -37,24 +39,7 @@ uint32_t NowTicks() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::string Trim(std::string_view s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return std::string();
-  size_t b = s.find_last_not_of(" \t");
-  return std::string(s.substr(a, b - a + 1));
-}
-
-std::string TrimRight(std::string_view s) {
-  size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
-
 std::string UpperExt(std::string_view name) { return UpperCase(FileExtension(name)).substr(0, 4); }
-
-std::string DropEnclosingQuotes(std::string_view s) {
-  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return std::string(s.substr(1, s.size() - 2));
-  return std::string(s);
-}
 
 // Text of a file (UTF-8 inside; code page 1252 converted).
 bool ReadText(const std::string& path, std::string& out) {
@@ -65,24 +50,15 @@ bool ReadText(const std::string& path, std::string& out) {
 
 void FileNotFound354(std::string_view name) {
   SetPlaceholder(1, name);
-  SetError(354);
-}
-
-// Splits a line into lines (CR LF or LF endings).
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  TextCursor c(text);
-  std::string l;
-  while (c.ReadLine(l)) lines.push_back(l);
-  return lines;
+  SetError(kMsgLookupNotFound);
 }
 
 // Two integers and nothing but blanks: the rows-and-columns header line.
 bool ParseHeaderLine(std::string_view line, int64_t& r, int64_t& c) {
-  std::string s = Trim(line);
+  std::string s = TrimBlanksTabs(line);
   size_t sp = s.find_first_of(" \t");
   if (sp == std::string::npos) return false;
-  std::string a = s.substr(0, sp), b = Trim(std::string_view(s).substr(sp));
+  std::string a = s.substr(0, sp), b = TrimBlanksTabs(std::string_view(s).substr(sp));
   if (b.find_first_of(" \t") != std::string::npos) return false;
   auto isInt = [](const std::string& t, int64_t& v) {
     if (t.empty()) return false;
@@ -144,8 +120,8 @@ void ApplyFormatLineToColumn(std::string_view line, TDataLink& c) {
   size_t sp = s.find(' ');
   std::string rest = sp == std::string::npos ? std::string() : s.substr(sp + 1);
   size_t br = rest.find(" [");
-  if (br != std::string::npos) c.Title = Trim(rest.substr(0, br)) + "\r" + Trim(rest.substr(br + 1));
-  else c.Title = Trim(rest);
+  if (br != std::string::npos) c.Title = TrimBlanksTabs(rest.substr(0, br)) + "\r" + TrimBlanksTabs(rest.substr(br + 1));
+  else c.Title = TrimBlanksTabs(rest);
   c.Equation.clear();
 }
 
@@ -162,11 +138,11 @@ bool ApplyFormatLineToLoaded(std::string_view line, ColumnDataRec& c) {
   std::string rest = s.size() > 3 ? s.substr(3) : std::string();
   size_t lb = rest.find('[');
   if (lb != std::string::npos) {
-    c.theColumnName = Trim(rest.substr(0, lb));
+    c.theColumnName = TrimBlanksTabs(rest.substr(0, lb));
     size_t rb = rest.find(']', lb);
-    c.theColumnUnits = Trim(rest.substr(lb + 1, rb == std::string::npos ? std::string::npos : rb - lb - 1));
+    c.theColumnUnits = TrimBlanksTabs(rest.substr(lb + 1, rb == std::string::npos ? std::string::npos : rb - lb - 1));
   } else {
-    c.theColumnName = Trim(rest);
+    c.theColumnName = TrimBlanksTabs(rest);
   }
   if (c.theColumnName.size() > 30) c.theColumnName.resize(30);
   if (c.theColumnUnits.size() > 30) c.theColumnUnits.resize(30);
@@ -224,7 +200,7 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
     ColumnDataRec& c = rec.Columns[ci];
     if (!tok.empty() && tok[0] == '\'') {
       if (tok.size() < 2 || tok.back() != '\'') {
-        SetError(162);
+        SetError(kMsgMissingQuoteMark);
         return false;
       }
       c.theDisplay.Style = DecStyle::StrVar;
@@ -237,7 +213,7 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
       if (!ok) {
         SetPlaceholder(1, "in row " + std::to_string(row));
         SetPlaceholder(2, fileName);
-        SetError(355);
+        SetError(kMsgReadIOError);
         return false;
       }
       c.theData[row - 1] = v;
@@ -312,7 +288,7 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
   int64_t R = 0, C = 0;
   if (!cur.ReadLine(line) || !ParseHeaderLine(line, R, C) || C == 0) {
     SetPlaceholder(1, fileName);
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   int64_t nc = C < 0 ? -C : C;
@@ -327,7 +303,7 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
   if (R < 0) R = lines - fmtLines;
   if (nc > kMaxTableColumns || R < 0 || R > kMaxTableRows || R * nc > kMaxTableCells ||
       fmtLines + R > lines) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   MakeLoadedColumns(rec, static_cast<int>(R), static_cast<int>(nc));
@@ -351,7 +327,7 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
   ClearLoaded(rec);
   std::vector<std::string> lines = SplitLines(text);
   if (lines.empty()) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   const std::string& l1 = lines[0];
@@ -366,15 +342,15 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       size_t fieldStart = l1.rfind(sep, open);
       fieldStart = fieldStart == std::string::npos ? 0 : fieldStart + 1;
       SetPlaceholder(1, " in " + l1.substr(fieldStart));
-      Alert(LoadMessage(343), 0, true);
-      SetError(343);
+      Alert(LoadMessage(kMsgUnmatchedQuote), kAlertError, true);
+      SetError(kMsgUnmatchedQuote);
       return false;
     }
   }
   int64_t cols = 1 + CountSeparatorsFollowedByText(l1, sep, quotes, false);
   int64_t rows = static_cast<int64_t>(lines.size());
   if (cols > kMaxTableColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   MakeLoadedColumns(rec, static_cast<int>(rows), static_cast<int>(cols));
@@ -397,13 +373,13 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       size_t e = ci + 1 < cols ? line.find(sep, p) : std::string_view::npos;
       std::string v(line.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p));
       p = e == std::string_view::npos ? line.size() + 1 : e + 1;
-      v = ci + 1 < cols ? std::string(v.begin() + static_cast<std::ptrdiff_t>(std::min(v.find_first_not_of(' '), v.size())), v.end()) : Trim(v);
-      if (ci + 1 == cols) v = Trim(v);
+      v = ci + 1 < cols ? std::string(v.begin() + static_cast<std::ptrdiff_t>(std::min(v.find_first_not_of(' '), v.size())), v.end()) : TrimBlanksTabs(v);
+      if (ci + 1 == cols) v = TrimBlanksTabs(v);
       if (ListSeparator != ',') {
         size_t cm = v.find(',');
         if (cm != std::string::npos) v[cm] = '.';
       }
-      std::string t = Trim(v);
+      std::string t = TrimBlanksTabs(v);
       if (t.empty()) continue;  // a gap: the cell stays not set
       char* end = nullptr;
       double x = std::strtod(t.c_str(), &end);
@@ -413,8 +389,8 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
         SetPlaceholder(1, std::to_string(bad));
         SetPlaceholder(2, t);
         SetPlaceholder(3, fileName);
-        Alert(LoadMessage(370), 0, true);
-        SetError(370);
+        Alert(LoadMessage(kMsgIllegalCharInString), kAlertError, true);
+        SetError(kMsgIllegalCharInString);
         ClearLoaded(rec);
         return false;
       }
@@ -443,7 +419,7 @@ bool DecodeLktToLookupFile(const uint8_t* p, size_t n, LookupFileRec& rec, std::
 }
 
 bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int refNo) {
-  std::string name = DropEnclosingQuotes(nameIn);
+  std::string name = Unquote(nameIn);
   if (FileExtension(name).empty()) name += ".LKT";
   auto path = LocateFile(name);
   if (!path) {
@@ -454,7 +430,7 @@ bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int ref
   if (!ReadWholeFile(*path, bytes, kMaxLookupFileBytes)) {
     SetPlaceholder(1, std::to_string(IOResultFromErrno(errno)));
     SetPlaceholder(2, name);
-    SetError(355);
+    SetError(kMsgReadIOError);
     return false;
   }
   std::string ext = UpperExt(name);
@@ -511,10 +487,10 @@ LookupFileRec* RefreshLookupFile(LookupFileRec* h) {
 // ---- Tables by name ------------------------------------------------------
 
 int FindLookupTab(std::string_view name) {
-  std::string want = TrimRight(UpperCase(name));
+  std::string want = TrimRightBlanks(UpperCase(name));
   const auto& l = TableList(kTableLookup);
   for (size_t i = 0; i < l.size(); ++i)
-    if (TrimRight(UpperCase(l[i]->Name)) == want) return -static_cast<int>(i + 1);
+    if (TrimRightBlanks(UpperCase(l[i]->Name)) == want) return -static_cast<int>(i + 1);
   return 0;
 }
 
@@ -590,7 +566,7 @@ int FindTableColumn(std::string_view name, const LookupFileRec* handle, int tabl
     if (TableCount(kind) == 0) {
       SetPlaceholder(1, kind == kTableParametric ? "Parametric" : "Lookup");
       MessageHelpContext = kind == kTableParametric ? 6 : 8;
-      SetError(304);
+      SetError(kMsgNoTable);
       return 0;
     }
     const TableRec* t = CurrentTable(kind);
@@ -600,7 +576,7 @@ int FindTableColumn(std::string_view name, const LookupFileRec* handle, int tabl
       if (int c = t->ColumnIndex(name)) return c;
   }
   SetPlaceholder(1, name);
-  SetError(356);
+  SetError(kMsgColumnNotFound);
   return 0;
 }
 
@@ -611,7 +587,7 @@ double TableColumnNumber(int nameIndex, const LookupFileRec* handle, int tableNo
     double v = ParseRealOrInf(std::string_view(s).substr(1), ok);
     if (!ok) {
       SetPlaceholder(1, s);
-      SetError(326);
+      SetError(kMsgEvaluationFailed);
       return kNotSet;
     }
     return v;
@@ -690,7 +666,7 @@ TableView ViewTable(int ref) {
   }
   if (!v && ErrorState == 0) {
     SetPlaceholder(1, ref == kParametricTableRef ? "Parametric" : std::to_string(ref));
-    SetError(354);
+    SetError(kMsgLookupNotFound);
   }
   return v;
 }
@@ -727,7 +703,7 @@ std::string CellText(const TableRec& t, const TDataLink& c, int row, bool bareSt
 std::string QuotedColumnName(const TableRec& t, const TDataLink& c) {
   std::string s;
   if (t.Kind == kTableParametric) {
-    s = TrimRight(c.Title);
+    s = TrimRightBlanks(c.Title);
     std::string u = t.ColumnUnits(c.Column);
     if (!u.empty() && u != "?") s += " [" + u + "]";
   } else {
@@ -864,7 +840,7 @@ std::unique_ptr<TableRec> DecodeLktFile(const uint8_t* p, size_t n, std::string_
 }
 
 bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, const LookupWriteOptions& o) {
-  std::string fileName = DropEnclosingQuotes(fileNameIn);
+  std::string fileName = Unquote(fileNameIn);
   std::string ext = UpperExt(fileName);
   std::string path = ResolveForWrite(fileName);
   std::string data;
@@ -884,7 +860,7 @@ bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, cons
   std::string err;
   if (fileName.empty() || !WriteFileAtomic(path, data, &err)) {
     SetPlaceholder(1, fileName);
-    SetError(105);
+    SetError(kMsgCannotWrite);
     return false;
   }
   return true;
@@ -899,8 +875,8 @@ bool WriteLookupFile(std::string_view fileName, int kind, const LookupWriteOptio
     for (auto& e : CurrentBlock().Equations) {
       if (!e || !e->HasText || e->PEqn.empty()) continue;
       bool uses = false;
-      for (int32_t tok : e->PolArray)
-        if (tok == 244 || tok == 245 || tok == 246) uses = true;
+      for (int32_t t : e->PolArray)
+        if (t == tok::Lookup || t == tok::LookupCol || t == tok::LookupRow) uses = true;
       if (uses) PrefixTildeToEquation(*e);
     }
   }
@@ -914,20 +890,20 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
   std::vector<std::string> lines = SplitLines(text);
   int colNo = 0;
   for (std::string& raw : lines) {
-    std::string line = Trim(raw);
+    std::string line = TrimBlanksTabs(raw);
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '/') continue;
     std::string up = UpperCase(line);
     auto starts = [&](const char* w) { return up.rfind(w, 0) == 0; };
     if (spec.Columns.empty()) {
       if (starts("SKIP")) {
-        std::string v = Trim(line.substr(4));
+        std::string v = TrimBlanksTabs(line.substr(4));
         auto n = GroupedStrToInt(RemoveDigitGrouping(v));
         if (!n || *n < 0) {
           SetPlaceholder(1, "1");
           SetPlaceholder(2, fileName);
           SetPlaceholder(3, line);
-          SetError(669);
+          SetError(kMsgLineSyntax);
           return false;
         }
         spec.Skip = *n;
@@ -936,7 +912,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
       if (starts("FIXLFCR")) { spec.FixLFCR = true; continue; }
       if (starts("ALLOWSTRINGS")) { spec.AllowStrings = true; continue; }
       if (starts("SEPARATOR")) {
-        std::string v = Trim(UpperCase(line.substr(9)));
+        std::string v = TrimBlanksTabs(UpperCase(line.substr(9)));
         if (v.empty() || v.find("SPACE") != std::string::npos) spec.Separator = ' ';
         else if (v.find("TAB") != std::string::npos) spec.Separator = '\t';
         else if (v.find("COMMA") != std::string::npos || v[0] == ',') spec.Separator = ',';
@@ -951,7 +927,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
       SetPlaceholder(1, std::to_string(colNo));
       SetPlaceholder(2, fileName);
       SetPlaceholder(3, line);
-      SetError(669);
+      SetError(kMsgLineSyntax);
       return false;
     };
     if (colNo > kMaxFormatFileColumns) return bad();
@@ -960,13 +936,13 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
     if (dash == std::string::npos || tab1 == std::string::npos || dash > tab1) return bad();
     size_t tab2 = line.find('\t', tab1 + 1);
     if (tab2 == std::string::npos) return bad();
-    auto first = GroupedStrToInt(Trim(line.substr(0, dash)));
-    auto last = GroupedStrToInt(Trim(line.substr(dash + 1, tab1 - dash - 1)));
+    auto first = GroupedStrToInt(TrimBlanksTabs(line.substr(0, dash)));
+    auto last = GroupedStrToInt(TrimBlanksTabs(line.substr(dash + 1, tab1 - dash - 1)));
     if (!first || !last || *first < 1 || *last < *first || *last > 100000) return bad();
     FormatFileColumn c;
     c.First = *first;
     c.Last = *last;
-    std::string code = Trim(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    std::string code = TrimBlanksTabs(line.substr(tab1 + 1, tab2 - tab1 - 1));
     c.Form = DecForm{DecStyle::Auto, 3};
     if (!code.empty()) {
       if (code[0] == 'F') c.Form.Style = DecStyle::FixedDecimal;
@@ -980,8 +956,8 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
     }
     std::string rest = line.substr(tab2 + 1);
     size_t tab3 = rest.find('\t');
-    c.Name = Trim(tab3 == std::string::npos ? rest : rest.substr(0, tab3));
-    c.Units = tab3 == std::string::npos ? std::string() : Trim(rest.substr(tab3 + 1));
+    c.Name = TrimBlanksTabs(tab3 == std::string::npos ? rest : rest.substr(0, tab3));
+    c.Units = tab3 == std::string::npos ? std::string() : TrimBlanksTabs(rest.substr(tab3 + 1));
     if (c.Name.empty()) c.Name = "Col " + std::to_string(colNo);
     if (c.Name.size() > 30) c.Name.resize(30);
     if (c.Units.size() > 30) c.Units.resize(30);
@@ -993,7 +969,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
 // ---- Lookup files into the Lookup tables ------------------------------------
 
 std::string TableNameFromFileName(std::string_view fileName) {
-  std::string f = FileNamePart(DropEnclosingQuotes(fileName));
+  std::string f = FileNamePart(Unquote(fileName));
   std::string ext = FileExtension(f);
   if (!ext.empty()) {
     size_t p = f.find(ext);
@@ -1019,7 +995,7 @@ void InstallReadTable(std::unique_ptr<TableRec> t, std::string_view fileName, co
   if (old) {
     DeleteTable(kTableLookup, old);
     MoveTable(kTableLookup, added->ID, old);
-    if (!keepSolution && TableHooks().ClearSolutionValues) TableHooks().ClearSolutionValues(1);
+    if (!keepSolution) SolutionValues().Clear(1);
   }
   added->Modified = false;
 }
@@ -1032,7 +1008,7 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
   rows -= skip;
   if (rows < 0) rows = 0;
   if (rows > kMaxTableRows || rows * static_cast<int64_t>(spec.Columns.size()) > kMaxTableCells) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return nullptr;
   }
   auto t = std::make_unique<TableRec>();
@@ -1064,7 +1040,7 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
         c.Data[r] = idx > 0 ? idx : kNotSet;
       } else {
         bool ok = false;
-        double x = ParseRealOrInf(Trim(v), ok);
+        double x = ParseRealOrInf(TrimBlanksTabs(v), ok);
         if (ok) c.Data[r] = x;
       }
     }
@@ -1076,13 +1052,13 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
 }  // namespace
 
 int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName, bool keepSolution) {
-  std::string fileName = DropEnclosingQuotes(fileNameIn);
+  std::string fileName = Unquote(fileNameIn);
   std::string ext = UpperExt(fileName);
   auto path = LocateFile(fileName);
   if (ext == ".LKT") {
     if (!path) {
       SetPlaceholder(1, fileName);
-      SetError(374);
+      SetError(kMsgFileNotFound);
       return 0;
     }
     std::string bytes;
@@ -1113,7 +1089,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     std::string ftext;
     if (!fp || !ReadText(*fp, ftext)) {
       SetPlaceholder(1, "File " + std::string(formatFileName));
-      SetError(256);
+      SetError(kMsgNameNotFound);
       return 0;
     }
     if (!ParseFormatFile(ftext, formatFileName, spec)) return 0;
@@ -1161,8 +1137,8 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (cols > kMaxLookupColumns || rows < 0 || rows > kMaxTableRows || rows * cols > kMaxTableCells ||
         nf > lines) {
       SetPlaceholder(1, fileName);
-      SetError(153);
-      return 153;
+      SetError(kMsgReadLookup);
+      return kMsgReadLookup;
     }
     std::string l;
     for (int64_t i = 0; i < nf; ++i) {
@@ -1203,8 +1179,8 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (rows == 1) rows = std::max<int64_t>(1, std::count(first.begin(), first.end(), '\n'));
     if (cols > kMaxLookupColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
       SetPlaceholder(1, fileName);
-      SetError(153);
-      return 153;
+      SetError(kMsgReadLookup);
+      return kMsgReadLookup;
     }
   }
   auto t = std::make_unique<TableRec>();
@@ -1220,13 +1196,13 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     t->Columns.push_back(std::move(c));
   }
   for (size_t i = 0; i < fmtLines.size() && i < t->Columns.size(); ++i) {
-    if (Trim(fmtLines[i]).empty()) break;
+    if (TrimBlanksTabs(fmtLines[i]).empty()) break;
     ApplyFormatLineToColumn(fmtLines[i], t->Columns[i]);
   }
   std::string_view body = std::string_view(text).substr(headerForm ? cur.pos : 0);
   if (!ReadDelimitedCells(body, set, *t, fileName)) {
     int e = ErrorState;
-    return e ? e : 153;
+    return e ? e : kMsgReadLookup;
   }
   // Header and units lines give the titles.
   auto splitNext = [&](std::string& s) {
@@ -1236,19 +1212,19 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     size_t p = s.find(sep);
     std::string f = p == std::string::npos ? s : s.substr(0, p);
     s = p == std::string::npos ? std::string() : s.substr(p + 1);
-    return Trim(Unquote(Trim(f)));
+    return TrimBlanksTabs(Unquote(TrimBlanksTabs(f)));
   };
   if (set.readHeaders) {
     std::string h = set.headerLine;
     for (TDataLink& c : t->Columns) {
-      if (Trim(h).empty()) break;
+      if (TrimBlanksTabs(h).empty()) break;
       c.Title = splitNext(h);
     }
   }
   if (set.readUnits) {
     std::string u = set.unitsLine;
     for (TDataLink& c : t->Columns) {
-      if (Trim(u).empty()) break;
+      if (TrimBlanksTabs(u).empty()) break;
       c.Title += "\r" + splitNext(u);
     }
   }

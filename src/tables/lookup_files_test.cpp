@@ -7,6 +7,7 @@
 #include "core/handles.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/solution_values.h"
 #include "tables/table_body.h"
 #include "tables/tables_test_support.h"
 
@@ -115,7 +116,19 @@ TEST_F(LookupFilesTest, TextFormIntoTheWindowKeepsFormatsNamesAndUnits) {
   t->Columns[1].LForm.Style = DecStyle::NoShow;
   ASSERT_TRUE(WriteLookupFile(Path("PUMP.TXT"), kTableLookup));
   NewTable(kTableLookup, 1, 1, "Other");
-  ASSERT_EQ(ReadLookupFile(Path("PUMP.TXT")), 0) << LoadMessage(ErrorState);
+  // Replacing a table makes the last solution stale, unless the caller keeps it.
+  struct CountingSolution : SolutionValuesService {
+    std::vector<int> modes;
+    void Clear(int mode) override { modes.push_back(mode); }
+  } solution;
+  InstallSolutionValuesService(&solution);
+  EXPECT_EQ(ReadLookupFile(Path("PUMP.TXT"), "", true), 0);
+  const int afterKept = static_cast<int>(solution.modes.size());
+  const int read = ReadLookupFile(Path("PUMP.TXT"));
+  InstallSolutionValuesService(nullptr);
+  EXPECT_EQ(afterKept, 0);
+  EXPECT_EQ(solution.modes, std::vector<int>{1});
+  ASSERT_EQ(read, 0) << LoadMessage(ErrorState);
   // The table named Pump is replaced at its position.
   ASSERT_EQ(TableCount(kTableLookup), 2);
   TableRec* r = TableByID(kTableLookup, 1);
@@ -287,7 +300,7 @@ TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
   EXPECT_EQ(FindLookupTable("parametric"), kParametricTableRef);
   ClearError();
   EXPECT_EQ(FindLookupTable("NoSuchTable"), 0);
-  EXPECT_EQ(ErrorState, 354);
+  EXPECT_EQ(ErrorState, kMsgLookupNotFound);
   EXPECT_EQ(Placeholder[1], "NoSuchTable");
   ClearError();
   // A file named once by its full path and once by its bare name is loaded once.
@@ -299,16 +312,16 @@ TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
   EXPECT_EQ(FindTableColumn("p", h, ref), 2);
   ClearError();
   EXPECT_EQ(FindTableColumn("nope", h, ref), 0);
-  EXPECT_EQ(ErrorState, 356);
+  EXPECT_EQ(ErrorState, kMsgColumnNotFound);
   ClearError();
   EXPECT_EQ(TableColumnNumber(InternString("#3"), h, ref), 3);
   EXPECT_EQ(TableColumnNumber(InternString("#x"), h, ref), kNotSet);
-  EXPECT_EQ(ErrorState, 326);
+  EXPECT_EQ(ErrorState, kMsgEvaluationFailed);
   ClearError();
   EXPECT_EQ(FindTableColumn("Column1", nullptr, -1), 1);
   ResetAllTables();
   EXPECT_EQ(FindTableColumn("Column1", nullptr, -1), 0);
-  EXPECT_EQ(ErrorState, 304);
+  EXPECT_EQ(ErrorState, kMsgNoTable);
   EXPECT_EQ(PropertyKindName(8), "an input ");
 }
 
@@ -326,7 +339,7 @@ TEST_F(LookupFilesTest, RefNumbersStayUniqueAcrossResets) {
   EXPECT_EQ(LookupFileByRef(ra), nullptr);
   ClearError();
   EXPECT_FALSE(ViewTable(ra));
-  EXPECT_EQ(ErrorState, 354);
+  EXPECT_EQ(ErrorState, kMsgLookupNotFound);
   EXPECT_TRUE(ViewTable(rb));
 }
 
@@ -368,7 +381,7 @@ TEST_F(LookupFilesTest, AppendAddsLinesAndLktReplaces) {
   EXPECT_EQ(std::filesystem::file_size(Path("ap.lkt")), size1);
   ClearError();
   EXPECT_FALSE(WriteLookupFile(Path("no/such/folder/x.txt"), kTableLookup, o));
-  EXPECT_EQ(ErrorState, 105);
+  EXPECT_EQ(ErrorState, kMsgCannotWrite);
 }
 
 TEST_F(LookupFilesTest, ParametricTableWrittenAsLookupFileCarriesUnits) {

@@ -5,8 +5,10 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/macro_recorder.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/options.h"
@@ -312,7 +314,7 @@ bool MultipleTableRec::InsertDeleteColumns(int after, int count, std::string_vie
   if (newNC > limit) {
     SetPlaceholder(1, std::to_string(limit));
     SetPlaceholder(2, Kind == kTableLookup ? "for a Lookup Table" : "");
-    SetError(417);
+    SetError(kMsgColumnLimit);
     return false;
   }
   if (count < 0) {
@@ -410,8 +412,6 @@ struct KindState {
 };
 
 KindState g_kinds[5];
-int64_t g_changes = 0;
-TableServices g_services;
 
 KindState* Kind(int kind) { return ValidTableKind(kind) ? &g_kinds[kind] : nullptr; }
 
@@ -421,14 +421,17 @@ void Renumber(KindState& k) {
 
 }  // namespace
 
-TableServices& TableHooks() { return g_services; }
-
-void MarkTablesChanged() {
-  ++g_changes;
-  if (g_services.MarkDocumentChanged) g_services.MarkDocumentChanged();
+ModelEvents& TableEvents() {
+  static ModelEvents events;
+  return events;
 }
 
-int64_t TableChangeCount() { return g_changes; }
+void MarkTablesChanged() {
+  MarkDocumentChanged();
+  TableEvents().Changed();
+}
+
+int64_t TableChangeCount() { return static_cast<int64_t>(TableEvents().Revision()); }
 
 int TableCount(int kind) {
   KindState* k = Kind(kind);
@@ -459,6 +462,7 @@ bool SelectTable(int kind, int id) {
   if (k->current != id) {
     DisposeUndo(kind);
     k->current = id;
+    TableEvents().Changed();  // what the table window shows, not the document
   }
   return true;
 }
@@ -565,8 +569,10 @@ void DeleteAllTables(int kind) {
   KindState* k = Kind(kind);
   if (!k) return;
   DisposeUndo(kind);
+  const bool had = !k->list.empty();
   k->list.clear();
   k->current = 0;
+  if (had) TableEvents().Changed();  // a reset: the document is not marked changed
 }
 
 bool MoveTable(int kind, int from, int to) {
@@ -801,7 +807,7 @@ bool SetmyCell(int kind, int id, int sumFlag, double value, int row, int col, in
   }
   if (kind == kTableLookup) t->Modified = true;
   MarkTablesChanged();
-  if (g_services.MacroLine && (kind == kTableLookup || (kind == kTableParametric && entryFlag > 0))) {
+  if (Recorder().Recording() && (kind == kTableLookup || (kind == kTableParametric && entryFlag > 0))) {
     DecForm form = c.LForm;
     if (kind == kTableParametric) {
       BlockRec& m = MainBlock();
@@ -812,7 +818,7 @@ bool SetmyCell(int kind, int id, int sumFlag, double value, int row, int col, in
                        "'" + sep + std::to_string(row) + sep + std::to_string(col) +
                        "]=" + FormatNumber(value, form);
     if (line.size() > 255) line.resize(255);
-    g_services.MacroLine(line);
+    Recorder().Record(line);
   }
   return true;
 }

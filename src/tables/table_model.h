@@ -37,13 +37,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/values.h"
 
 namespace zor {
@@ -70,12 +70,6 @@ inline constexpr int kMaxTableColumns = 12000;
 inline constexpr int kMaxLookupColumns = 1500;
 // Total cells of one table (rows x columns) accepted from a file.
 inline constexpr int64_t kMaxTableCells = 50'000'000;
-
-// Messages used by the tables.
-inline constexpr int kMsgTableRowRange = 168;   // row (%%1) outside the %%2 table
-inline constexpr int kMsgTableColRange = 169;   // column %%1 outside the %%2 table
-inline constexpr int kMsgTableNoMemory = 405;
-inline constexpr int kMsgFormatMismatch = 247;
 
 // ---- Records --------------------------------------------------------------
 
@@ -250,17 +244,16 @@ using TableRec = MultipleTableRec;
 
 // ---- The tables of the document ------------------------------------------
 
-// Document-level hooks that the tables call; default no-ops. Installed by the
-// documents / application code.
-struct TableServices {
-  std::function<void()> MarkDocumentChanged;          // clears the saved flag
-  std::function<void(const std::string&)> MacroLine;  // while recording
-  std::function<void(int)> ClearSolutionValues;
-};
-TableServices& TableHooks();
-// Calls TableHooks().MarkDocumentChanged when installed.
+// Records a change of the tables' contents: marks the open document changed
+// (core/document_state.h) and announces it through TableEvents().
 void MarkTablesChanged();
-// Counts the changes made to tables (for tests and the saved flag).
+// Change notices of the tables: every change of a table's cells, rows,
+// columns or looks, a table added, deleted or moved, another table made
+// current, the tables dropped by a document reset. Windows subscribe; work
+// that changes many cells may hold the notices in a ModelEvents::Batch.
+ModelEvents& TableEvents();
+// Counts the changes made to tables (TableEvents().Revision()): a value
+// computed from the tables stays valid while the count stays the same.
 int64_t TableChangeCount();
 
 // Number of tables of a kind (0 when the kind has none or is invalid).

@@ -1,6 +1,12 @@
 #include "tables/table_model.h"
 
+#include <functional>
+#include <vector>
+
+#include "core/document_state.h"
 #include "core/handles.h"
+#include "core/macro_recorder.h"
+#include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/options.h"
 #include "tables/tables_test_support.h"
@@ -20,6 +26,39 @@ TEST_F(TableModelTest, KindNamesAndWindowSlots) {
   EXPECT_EQ(TableKindToWindow(5), 0);
   EXPECT_EQ(WindowToTableKind(10), 4);
   EXPECT_EQ(WindowToTableKind(5), 0);
+}
+
+TEST_F(TableModelTest, ChangesAreAnnouncedAndOnlyContentChangesMarkTheDocument) {
+  std::vector<int64_t> heard;
+  ModelEvents::Subscription sub(TableEvents(), [&](uint64_t r) { heard.push_back(static_cast<int64_t>(r)); });
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool marksDocument;
+  };
+  const Step steps[] = {
+      {"new table", [] { NewTable(kTableLookup, 2, 2, "A"); }, true},
+      {"second table", [] { NewTable(kTableLookup, 2, 2, "B"); }, true},
+      {"cell", [] { CurrentTable(kTableLookup)->SetCell(1, 1, 4.0); }, true},
+      {"rows", [] { CurrentTable(kTableLookup)->InsertDeleteRows(0, 1); }, true},
+      {"select", [] { SelectTable(kTableLookup, 1); }, false},
+      {"move", [] { MoveTable(kTableLookup, 1, 2); }, true},
+      {"delete", [] { DeleteTable(kTableLookup, 1); }, true},
+      {"reset", [] { ResetAllTables(); }, false},
+  };
+  for (const Step& s : steps) {
+    const size_t before = heard.size();
+    MarkDocumentSaved();
+    s.act();
+    EXPECT_EQ(heard.size(), before + 1) << s.what;
+    EXPECT_EQ(heard.back(), TableChangeCount()) << s.what;
+    EXPECT_EQ(!DocumentSaved(), s.marksDocument) << s.what;
+  }
+  // Nothing to show changed: no notice.
+  const size_t n = heard.size();
+  SelectTable(kTableLookup, 1);
+  ResetAllTables();
+  EXPECT_EQ(heard.size(), n);
 }
 
 TEST_F(TableModelTest, NewColumnsStartEmptyWithInputFlagsByKind) {
@@ -132,7 +171,7 @@ TEST_F(TableModelTest, InsertAndDeleteColumns) {
   EXPECT_EQ(t->ColumnName(2), "Column1");
   ClearError();
   EXPECT_FALSE(t->InsertDeleteColumns(0, kMaxLookupColumns));
-  EXPECT_EQ(ErrorState, 417);
+  EXPECT_EQ(ErrorState, kMsgColumnLimit);
   EXPECT_EQ(t->ColumnCount(), 4);
   ASSERT_TRUE(t->DeleteColumn(1));
   EXPECT_EQ(t->ColumnName(1), "Column1");
@@ -187,10 +226,10 @@ TEST_F(TableModelTest, GetMyCellModesAndSpecialRows) {
   bool in = false;
   ClearError();
   EXPECT_EQ(GetMyCell(kTableLookup, 1, 1, 2, s, in, 0), -999);
-  EXPECT_EQ(ErrorState, 247);
+  EXPECT_EQ(ErrorState, kMsgFormatMismatch);
   ClearError();
   EXPECT_EQ(GetMyCell(kTableLookup, 1, 1, 1, s, in, 1), -999);
-  EXPECT_EQ(ErrorState, 247);
+  EXPECT_EQ(ErrorState, kMsgFormatMismatch);
   ClearError();
   GetMyCell(kTableLookup, 1, 1, 2, s, in, 1);
   EXPECT_EQ(s, "water");
@@ -207,7 +246,7 @@ TEST_F(TableModelTest, GetMyCellModesAndSpecialRows) {
   s = "kept";
   EXPECT_EQ(GetMyCell(kTableLookup, 1, 9, 1, s, in, 2), kNotSet);  // out of range
   EXPECT_EQ(s, "kept");
-  EXPECT_EQ(ErrorState, 168);
+  EXPECT_EQ(ErrorState, kMsgTableRowRange);
 }
 
 TEST_F(TableModelTest, GetMyCellInAlternativeUnits) {
@@ -232,11 +271,14 @@ TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   FormatInfo().ShowSum = true;
   int a = AddVar("A"), b = AddVar("B");
   TableRec* t = NewParametricTable(2, {a, b}, "Table 1");
-  std::vector<std::string> lines;
-  TableHooks().MacroLine = [&](const std::string& l) { lines.push_back(l); };
+  CollectingMacroRecorder recorder;
+  InstallMacroRecorder(&recorder);
+  const std::vector<std::string>& lines = recorder.lines;
+  MarkDocumentSaved();
   SetmyCell(1, 1, -1, 5.0, 1, 2, 0);   // computed by a run
   EXPECT_FALSE(t->IsInput(1, 2));
   EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(DocumentSaved());       // every edit marks the document changed
   SetmyCell(1, 1, 1, 2.0, 1, 1, 1);    // typed: clears the run's computed cells
   EXPECT_TRUE(t->IsInput(1, 1));
   EXPECT_FALSE(t->IsSet(1, 2));
@@ -249,11 +291,12 @@ TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   EXPECT_EQ(t->Cell(3, 1), 6.0);
   ClearError();
   EXPECT_FALSE(SetmyCell(1, 1, 1, 4.0, 7, 1, 1));
-  EXPECT_EQ(ErrorState, 168);
+  EXPECT_EQ(ErrorState, kMsgTableRowRange);
   ClearError();
   EXPECT_FALSE(SetmyCell(1, 1, 1, 4.0, 1, 3, 1));
-  EXPECT_EQ(ErrorState, 169);
-  TableHooks().MacroLine = nullptr;
+  EXPECT_EQ(ErrorState, kMsgTableColRange);
+  InstallMacroRecorder(nullptr);
+  MarkDocumentSaved();
   FormatInfo().ShowSum = false;
 }
 

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   for (int kind = 0; kind <= 9; ++kind) {
-    const zor::AlertKindInfo k = zor::AlertKind(kind);
+    const zor::AlertKindInfo k = zor::InfoOfAlertKind(kind);
     QMessageBox box(static_cast<QMessageBox::Icon>(k.icon), k.caption, "Alert of kind " + QString::number(kind),
                     static_cast<QMessageBox::StandardButtons>(k.buttons), &main);
     box.show();
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   auto* sample = new DrawingSample;
   main.AddChild(sample, 1);
   sample->Frame()->resize(360, 250);
-  sample->Show();
+  sample->ShowInMainWindow();
   ok = Save(sample->Frame(), dir, "drawing", false) && ok;
   ok = Save(&main, dir, "main_window", false) && ok;
   return ok ? 0 : 1;

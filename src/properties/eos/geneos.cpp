@@ -17,6 +17,7 @@
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
 #include "properties/eos/geneos_internal.h"
+#include "properties/framework/unit_basis.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -37,33 +38,6 @@ struct CacheKey {
 };
 CacheKey gCache;
 
-// Error state of the caller, kept across an internal computation: an error
-// set before stays the one reported (the first error wins).
-class PriorError {
- public:
-  PriorError() : id_(ErrorState) {
-    if (id_ > 0) {
-      for (int k = 1; k <= 4; ++k) ph_[k] = Placeholder[k];
-      help_ = MessageHelpContext;
-    }
-    ErrorState = 0;
-  }
-  int id() const { return id_; }
-  // Puts the earlier error back when there was one.
-  void Restore() {
-    if (id_ > 0) {
-      ErrorState = id_;
-      for (int k = 1; k <= 4; ++k) Placeholder[k] = ph_[k];
-      MessageHelpContext = help_;
-    }
-  }
-
- private:
-  int id_;
-  std::string ph_[5];
-  int help_ = 0;
-};
-
 // Index of a phase word in the string table, interned once (and again after
 // the table was reset).
 int PhaseIndex(const char* word) {
@@ -81,8 +55,6 @@ int PhaseIndex(const char* word) {
   }
   return InternString(word);
 }
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
 SubstanceRec* EntryOf(int id) {
   auto& t = SubstanceTable();
@@ -106,7 +78,7 @@ void Set214(const char* name, double x, int help) {
   SetPlaceholder(1, name);
   SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
   if (ErrorState == 0) MessageHelpContext = help;
-  SetError(214);
+  SetError(kMsgTwoPhaseUndetermined);
 }
 
 // Saves and restores the call codes and Checking of an object.
@@ -228,27 +200,7 @@ double GenEOS::rho_g(double T) {
 // ---------------------------------------------------------------------------
 // Range checks and warnings
 
-void GenEOS::AddWarningMessage(int id) {
-  if (!FormatInfo().ShowWarnings) return;
-  Warnings().AddWarning(LoadMessage(id));
-}
-
 namespace {
-// Placeholders of a warning, set and put back afterwards so that a pending
-// error keeps its own texts.
-struct WarningTexts {
-  std::string keep[5];
-  int help;
-  WarningTexts() : help(MessageHelpContext) {
-    for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-  }
-  ~WarningTexts() {
-    for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-    MessageHelpContext = help;
-  }
-};
-std::string Fmt4(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
-std::string Fmt3(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 3}); }
 }  // namespace
 
 void GenEOS::CheckRange(int IType, double Value) {
@@ -257,31 +209,25 @@ void GenEOS::CheckRange(int IType, double Value) {
   switch (IType) {
     case 1:
       if (Value < TCorrMin || Value > TCorrMax) {
-        WarningTexts w;
-        SetPlaceholder(1, Fmt4(TCorrMin) + " < T [K] < " + Fmt4(TCorrMax));
-        SetPlaceholder(2, Fmt4(Value) + " K");
-        SetPlaceholder(3, forName());
-        AddWarningMessage(137);
+        AddMessageWarning(kMsgTemperatureRange, {FormatAuto(TCorrMin) + " < T [K] < " + FormatAuto(TCorrMax), FormatAuto(Value) + " K",
+                                forName()});
       }
       break;
     case 2:
       if (Value <= 0) {
         if (ErrorState == 0) {
-          SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
+          SetPlaceholder(1, "0 < P [kPa] < " + FormatAuto(PCorrMax));
           SetPlaceholder(3, forName());
           if (HelpContext > 0) MessageHelpContext = HelpContext;
         }
-        SetError(140);
+        SetError(kMsgPressureRange);
       } else if (Value > PCorrMax) {
-        WarningTexts w;
-        SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
-        SetPlaceholder(3, forName());
-        AddWarningMessage(140);
+        AddMessageWarning(kMsgPressureRange, {"0 < P [kPa] < " + FormatAuto(PCorrMax), "", forName()});
       }
       break;
     case 7:
       if (Value > -1e-6 && Value < 0) Value = 0;
-      if (Value < 0 || Value > 1) SetError(211);
+      if (Value < 0 || Value > 1) SetError(kMsgQualityRange);
       break;
     default: break;
   }
@@ -293,14 +239,14 @@ void GenEOS::CheckRange(int IType, double Value) {
 void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2) {
   PriorError prior;
   if (NIndVars != 2) {
-    SetError(In1 == 0 ? 28 : 201);
+    SetError(In1 == 0 ? kMsgPropIndicator : kMsgNeedsTwoInputs);
     MessageHelpContext = 129;
     prior.Restore();
     return;
   }
-  if (In1 == In2) { SetError(202); prior.Restore(); return; }
+  if (In1 == In2) { SetError(kMsgIdenticalInputs); prior.Restore(); return; }
   if (DepVar == In1 || DepVar == In2) {
-    SetError(203);
+    SetError(kMsgSameAsDependent);
     MessageHelpContext = 129;
     prior.Restore();
     return;
@@ -308,7 +254,7 @@ void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, d
   if (Checking) { prior.Restore(); return; }
   if (In2 < In1) { std::swap(In1, In2); std::swap(Value1, Value2); }
   if (In1 < 1 || In2 > 7) {
-    SetError(28);
+    SetError(kMsgPropIndicator);
     MessageHelpContext = 129;
     prior.Restore();
     return;
@@ -399,7 +345,7 @@ void GenEOS::ShiftReference() {
   auto refuse = [&](const char* opt) {
     SetPlaceholder(1, entry->Name);
     SetPlaceholder(2, opt);
-    SetError(674);
+    SetError(kMsgReferenceOptionInvalid);
   };
   // Offsets are found in SI on a mass basis: offset = formulation value at
   // the reference point - value wanted there; doCalc converts afterwards.
@@ -446,14 +392,23 @@ void GenEOS::ShiftReference() {
 
 double GenEOS::isIdealGas(const PropInfoItems&) { return 0; }
 double GenEOS::MolarMass(const PropInfoItems&) { return MW; }
-double GenEOS::Tcrit(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(1, TCC); }
-double GenEOS::Pcrit(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(2, PCC); }
+double GenEOS::Tcrit(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Temperature, TCC);
+}
+double GenEOS::Pcrit(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Pressure, PCC);
+}
 double GenEOS::vcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  double v = FromSI(6, VCC);
+  double v = FromSI(Qty::SpecificVolume, VCC);
   return Molar() ? v * MW : v;
 }
-double GenEOS::Ttriple(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(1, Tf); }
+double GenEOS::Ttriple(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Temperature, Tf);
+}
 
 double GenEOS::diPoleF(const PropInfoItems&) {
   if (DipoleV >= 0) return DipoleV;
@@ -466,7 +421,7 @@ double GenEOS::diPoleF(const PropInfoItems&) {
 double GenEOS::enthalpyoffusion(const PropInfoItems&) {
   if (DELTAH_Fusion > 0) {
     PropertyConversionOn = true;
-    const double v = FromSI(3, DELTAH_Fusion);
+    const double v = FromSI(Qty::Enthalpy, DELTAH_Fusion);
     return Molar() ? v : v / MW;
   }
   return FailC("Enthalpy_Fusion");
@@ -496,7 +451,7 @@ double GenEOS::NormalBoilingPt(const PropInfoItems&) {
   prior.Restore();  // an earlier error stays the one reported
   if (failed) return -999;
   PropertyConversionOn = true;
-  return FromSI(1, T);
+  return FromSI(Qty::Temperature, T);
 }
 
 double GenEOS::T_sat(const PropInfoItems& p) {
@@ -504,7 +459,7 @@ double GenEOS::T_sat(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 2) {
     SetPlaceholder(1, "T_sat");
     SetPlaceholder(2, "pressure");
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return -999;
   }
   NIndVar = 2;
@@ -519,7 +474,7 @@ double GenEOS::P_sat(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "P_sat");
     SetPlaceholder(2, "temperature");
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return -999;
   }
   NIndVar = 2;
@@ -541,7 +496,8 @@ double GenEOS::StateOp(const PropInfoItems& p, int dep, int slot) {
 double GenEOS::Temperature(const PropInfoItems& p) {
   const int before = ErrorState;
   const double r = StateOp(p, 1, 1);
-  if (before == 0 && (ErrorState == 143 || ErrorState == 144)) ErrorState = 205;
+  if (before == 0 && (ErrorState == kMsgNegativeTemperature || ErrorState == kMsgNegativePressure))
+    ErrorState = kMsgPressureMustBePositive;
   return r;
 }
 double GenEOS::Pressure(const PropInfoItems& p) { return StateOp(p, 2, 2); }
@@ -568,8 +524,8 @@ bool GenEOS::StateForDerived(const PropInfoItems& p, double& T, double& rho, dou
     if (ErrorState > 0 && before == 0) return false;
     if (GenEOSResult[GenSlot::Key] != ID) return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   if (Molar()) rho *= MW;
   x = GenEOSResult[7];
   return true;
@@ -593,7 +549,7 @@ Derived DerivedAt(GenEOS& f, double T, double rho) {
 }
 double HeatCapacityOut(double c, double MW) {
   if (UnitInfo().Specific == SpecificType::Molar) c *= MW;
-  ConvertFromSI(5, c);
+  ConvertFromSI(Qty::HeatCapacity, c);
   return c;
 }
 }  // namespace
@@ -632,21 +588,21 @@ double GenEOS::VolExpCoef(const PropInfoItems& p) {
   if (!StateForDerived(p, T, rho, x)) return -1;
   if (TwoPhase(x)) { Set214("VolExpCoef", x, 347); return -1; }
   const Derived d = DerivedAt(*this, T, rho);
-  return FromSI(22, d.A / (T * d.B));
+  return FromSI(Qty::PerTemperature, d.A / (T * d.B));
 }
 
 double GenEOS::Compressibility(const PropInfoItems& p) {
   double T, rho, x;
   if (!StateForDerived(p, T, rho, x)) return -1;
   if (TwoPhase(x)) { Set214("CompressibilityFactor", x, 619); return -1; }
-  const double P = ToSI(2, GenEOSResult[2]);
+  const double P = ToSI(Qty::Pressure, GenEOSResult[2]);
   return P * MW / (R * rho * T);
 }
 
 double GenEOS::SoundSpeed(const PropInfoItems& p) {
   const int before = ErrorState;
   SpecHeat(p);
-  if (before == 0 && ErrorState == 214) SetPlaceholder(1, "SoundSpeed");
+  if (before == 0 && ErrorState == kMsgTwoPhaseUndetermined) SetPlaceholder(1, "SoundSpeed");
   if (ErrorState > 0 && before == 0) return -99;
   if (Checking) return -99;
   double T, rho, x;
@@ -657,7 +613,7 @@ double GenEOS::SoundSpeed(const PropInfoItems& p) {
     SetError(kMsgSqrtOfNegative);
     return -99;
   }
-  return FromSI(18, std::sqrt(w2));
+  return FromSI(Qty::Velocity, std::sqrt(w2));
 }
 
 double GenEOS::IsentropicExponent(const PropInfoItems& p) {
@@ -680,7 +636,7 @@ double GenEOS::Enthalpy_vaporization(const PropInfoItems& p) {
   if (NIndVar != 1 || (VarType[0] != 1 && VarType[0] != 2)) {
     SetPlaceholder(1, "Enthalpy_vaporization");
     SetPlaceholder(2, FluidName(SubstanceNo ? SubstanceNo : ID));
-    SetError(836);
+    SetError(kMsgInputTOrP);
     return -999;
   }
   CallCodes keep(*this);
@@ -703,7 +659,7 @@ double GenEOS::Enthalpy_vaporization(const PropInfoItems& p) {
 double GenEOS::Prandtl(const PropInfoItems& p) {
   SetPlaceholder(1, "Prandtl number");
   if (Checking) return -999;
-  if (NIndVar != 2) { SetError(201); return -999; }
+  if (NIndVar != 2) { SetError(kMsgNeedsTwoInputs); return -999; }
   const int before = ErrorState;
   const double mu = Viscosity(p);
   if (ErrorState > 0 && before == 0) return -999;
@@ -720,21 +676,17 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
   if (TSurTenMin < 0) return FailB("Surface tension");
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return -999;
   }
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
-    WarningTexts w;
-    SetPlaceholder(1, Fmt3(TSurTenMin) + " K < T < " + Fmt3(TSurTenMax) + " K");
-    SetPlaceholder(2, Fmt3(T) + " K");
-    SetPlaceholder(3, "");
-    AddWarningMessage(137);
+    AddMessageWarning(kMsgTemperatureRange, {FormatAuto(TSurTenMin) + " K < T < " + FormatAuto(TSurTenMax) + " K", FormatAuto(T) + " K"});
   }
   double sigma = 0;
   for (int i = 0; i < 3; ++i) sigma += SurTenC[static_cast<size_t>(i)] *
                                        Power(1.0 - T / TCC, SurTenX[static_cast<size_t>(i)]);
-  return FromSI(16, sigma);
+  return FromSI(Qty::SurfaceTension, sigma);
 }
 
 double GenEOS::Phase(const PropInfoItems& p) {
@@ -756,8 +708,8 @@ double GenEOS::Fugacity(const PropInfoItems& p) {
   Checking = keep;
   if (ErrorState > 0 && before == 0) return -999;
   if (Checking) return 1;
-  const double T = ToSI(1, GenEOSResult[1]);
-  double rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  const double T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  double rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   if (Molar()) rho *= MW;
   const double delta = rho * VCC, tau = TCC / T;
   HelmholtzDerivs d;
@@ -777,12 +729,12 @@ bool GenEOS::GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double&
   if (TwoPhase(x)) {
     SetPlaceholder(1, SF);
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  rho = ToSI(15, 1.0 / GenEOSResult[6]);
-  P = ToSI(2, GenEOSResult[2]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
+  P = ToSI(Qty::Pressure, GenEOSResult[2]);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "properties/fluids/group2_fluids.h"
 #include "properties/fluids/group2_forms.h"
 #include "properties/framework/factory.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor::g2 {
 
@@ -25,8 +26,6 @@ template <class C>
 std::unique_ptr<PropertyObject> Make(int) {
   return std::make_unique<C>();
 }
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
 // The tau and delta exponents of the 40-term series shared by deuterium,
 // carbon monoxide and (merged) R123.
@@ -43,22 +42,6 @@ constexpr std::array<CpPoly, 5> TauQuartic(const double (&c)[5], double Tc, doub
   std::array<CpPoly, 5> r{};
   for (int k = 0; k < 5; ++k) r[static_cast<size_t>(k)] = {c[k] * IPow(Tc, k) * MW / R, -k};
   return r;
-}
-
-// Adds a warning with the three placeholders, keeping those of a pending error.
-void AddWarning137(const std::string& p1, const std::string& p2, const std::string& p3,
-                   int help) {
-  if (!FormatInfo().ShowWarnings) return;
-  std::string keep[5];
-  for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-  const int keepHelp = MessageHelpContext;
-  SetPlaceholder(1, p1);
-  SetPlaceholder(2, p2);
-  SetPlaceholder(3, p3);
-  if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(137));
-  for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-  MessageHelpContext = keepHelp;
 }
 
 }  // namespace
@@ -213,7 +196,7 @@ class ParaHydrogen : public Fluid<GenEOST1> {
                              : 0.0;
     const double q = rho / 0.07;
     const double C = 10 + 7.2 * (std::pow(q, 6) - std::pow(q, 1.5)) - 17.63 * std::exp(-58.75 * q * q * q);
-    return FromSI(9, eta0 + B * std::exp(C / T));
+    return FromSI(Qty::Viscosity, eta0 + B * std::exp(C / T));
   }
 };
 
@@ -337,7 +320,7 @@ class R23 : public Fluid<GenEOST3> {
                         std::exp(771.23 * rho / ((rc - rho) * 8.31451 * T));
     const double eta =
         eta0 * Power((rc - rho) / rc, 1.3163) + etad * Power(rho / rc, 1.3163);
-    return FromSI(9, eta * 1e-6);
+    return FromSI(Qty::Viscosity, eta * 1e-6);
   }
   double Conductivity(const PropInfoItems& p) override {
     double T, rho;
@@ -348,7 +331,7 @@ class R23 : public Fluid<GenEOST3> {
                         std::exp(2508.58 * rho / ((rc - rho) * 8.31451 * T));
     const double lam =
         lam0 * Power((rc - rho) / rc, 0.94215) + lamd * Power(rho / rc, 0.94215);
-    return FromSI(10, lam * 0.001);
+    return FromSI(Qty::Conductivity, lam * 0.001);
   }
 
  private:
@@ -383,14 +366,14 @@ class R123 : public Fluid<GenEOST3> {
                        (-0.02226486 + 5.550623e-5 * T) * rho +
                        (-0.1009812 * rho + 6.161902e-5 * rho * rho - 8.84048e-8 * rho * rho * rho -
                         322295.1 / (rho - 1828.263) - 176.2848671115698343);
-    return FromSI(9, eta * 1e-6);
+    return FromSI(Qty::Viscosity, eta * 1e-6);
   }
   double Conductivity(const PropInfoItems& p) override {
     double T, rho;
     if (!State(p, "Conductivity", " for the thermal conductivity of R123", T, rho)) return -999;
     const double lam = (0.05006573 * T - 4.656772) +
                        (0.02722289 * rho - 2.581605e-5 * rho * rho + 2.626926e-8 * rho * rho * rho);
-    return FromSI(10, lam * 0.001);
+    return FromSI(Qty::Conductivity, lam * 0.001);
   }
 
  private:
@@ -402,8 +385,8 @@ class R123 : public Fluid<GenEOST3> {
     if (!GetTrhoP(name, p, T, rho, P)) return false;
     if (Molar()) rho *= MW;
     if (T < 253 || T > 425)
-      AddWarning137("253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K",
-                    what, HelpContext);
+      AddMessageWarning(kMsgTemperatureRange, {"253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K", what},
+                        HelpContext);
     return true;
   }
 };
@@ -974,7 +957,7 @@ class n_dodecane : public Fluid<GenEOST3> {
                         0.00827816 * d * d * d / Tr - 0.0134156 * d * d * d / (Tr * Tr) +
                         0.503109 * d * (1 / (d0 - d) - 1 / d0);
     const double eta = (eta1 + 1000 * deta) * 1e-6;
-    return ErrorState > 0 ? -999 : FromSI(9, eta);
+    return ErrorState > 0 ? -999 : FromSI(Qty::Viscosity, eta);
   }
   double Conductivity(const PropInfoItems& p) override {
     if (ErrorState > 0) return -999;
@@ -989,7 +972,7 @@ class n_dodecane : public Fluid<GenEOST3> {
       dk *= d;
       lam += (B1[i] + B2[i] * Tr) * dk;
     }
-    return FromSI(10, lam);
+    return FromSI(Qty::Conductivity, lam);
   }
 
  private:
@@ -999,7 +982,7 @@ class n_dodecane : public Fluid<GenEOST3> {
     const int before = ErrorState;
     double P;
     if (!GetTrhoP(name, p, T, rho, P)) {
-      if (ErrorState == 214 && before == 0) MessageHelpContext = help;
+      if (ErrorState == kMsgTwoPhaseUndetermined && before == 0) MessageHelpContext = help;
       return false;
     }
     if (!Molar()) rho /= MW;

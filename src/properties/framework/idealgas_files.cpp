@@ -14,28 +14,24 @@
 #include "core/options.h"
 #include "core/programs.h"
 #include "core/substances.h"
+#include "core/textutil.h"
 #include "properties/framework/idealgas.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
 namespace {
 
-bool MassBasis() { return UnitInfo().Specific == SpecificType::Mass; }
-
-bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
-std::string TrimLeft(const std::string& s) {
-  size_t i = s.find_first_not_of(" \t\r\n");
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
+// Blanks, tabs and line ends at the start of a line.
+std::string TrimLeftLineBlanks(std::string_view s) { return std::string(TrimLeftView(s, " \t\r\n")); }
 
 // Reads the next non-empty line of the file; false at the end.
 bool NextLine(std::istream& in, std::string& line) {
   std::string raw;
   while (std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    line = TrimLeft(raw);
+    line = TrimLeftLineBlanks(raw);
     if (!line.empty()) return true;
   }
   return false;
@@ -60,7 +56,7 @@ bool ReadIdealGasFile(const std::string& path, AirPropDataRec& rec) {
   if (!in) {
     SetPlaceholder(1, std::to_string(IOResultFromErrno(errno ? errno : ENOENT)));
     SetPlaceholder(2, path);
-    SetError(355);
+    SetError(kMsgReadIOError);
     return false;
   }
   std::string line, header;
@@ -74,7 +70,7 @@ bool ReadIdealGasFile(const std::string& path, AirPropDataRec& rec) {
   auto fail = [&]() {
     SetPlaceholder(1, header);
     SetPlaceholder(2, std::to_string(lineNo));
-    SetError(336);
+    SetError(kMsgReadErrorOnLine);
     return false;
   };
   auto value = [&](double& v) {
@@ -94,7 +90,7 @@ bool ReadIdealGasFile(const std::string& path, AirPropDataRec& rec) {
     ++lineNo;
     size_t used = 0;
     if (!NextLine(in, line) || !LeadingNumber(line, rec.CpC[i], &used)) return fail();
-    std::string rest = TrimLeft(line.substr(used));
+    std::string rest = TrimLeftLineBlanks(line.substr(used));
     if (!LeadingNumber(rest, rec.CpP[i])) return fail();
   }
   if (!value(rec.Tref) || !value(rec.PRef) || !value(rec.hRef) || !value(rec.sRef)) return fail();
@@ -148,7 +144,7 @@ JANAFFile::JANAFFile(int substanceNo) {
   } else {
     StoredMessageText = "No ideal-gas file is known for substance number " +
                         std::to_string(substanceNo) + ".";
-    SetError(100);
+    SetError(kMsgStoredText);
   }
   if (!ok) {
     // Harmless constants so that the anchoring below stays finite; the error
@@ -185,8 +181,8 @@ double JANAFFile::IntCpdt(double T) {
     std::string name = SubstanceNo >= 0 && SubstanceNo <= SubstanceCount()
                            ? SubstanceTable()[SubstanceNo].Name
                            : r.GasName;
-    AddPropertyWarning(name + std::string(MessageText(146)) + FormatReal(f, r.TLower) + "<T<" +
-                       FormatReal(f, r.TUpper) + " K. " + " " + std::string(MessageText(626)));
+    AddPropertyWarning(name + std::string(MessageText(kMsgCorrelationRangeWarning)) + FormatReal(f, r.TLower) + "<T<" +
+                       FormatReal(f, r.TUpper) + " K. " + " " + std::string(MessageText(kMsgWarningsCanBeSuppressed)));
   }
   double v = 0;
   if (r.Tn >= 0) {
@@ -245,7 +241,7 @@ double LeDouble(const unsigned char* b) {
 
 bool NasaFail(int recordNo, const std::string& why) {
   StoredMessageText = "NASA.DAT record " + std::to_string(recordNo) + " cannot be used: " + why;
-  SetError(100);
+  SetError(kMsgStoredText);
   return false;
 }
 

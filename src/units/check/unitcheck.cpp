@@ -72,13 +72,6 @@ UnitCheckServices* g_services = &g_defaultServices;
 constexpr int kStringOperandOffset = 216006;
 
 
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string Cut(std::string s, std::size_t n = 255) {
   if (s.size() > n) s.resize(n);
   return s;
@@ -147,8 +140,8 @@ struct Checker {
 
   void Report(int msg, int helpContext) {
     MessageHelpContext = helpContext;
-    SetError(100);
-    if (ErrorState == 100) StoredMessageText = LoadMessage(msg);
+    SetError(kMsgStoredText);
+    if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(msg);
   }
   void ReportId(int id) {
     SetError(id);
@@ -161,7 +154,7 @@ struct Checker {
 
   bool Push(UnitEntry&& e, bool clearable) {
     if (n >= kUnitStackSize) {
-      SetError(kMsgUnitStackFull);
+      SetError(kMsgStackFull);
       overflowClearable = clearable;
       if (!clearable) stop = true;
       return false;
@@ -199,23 +192,16 @@ struct Checker {
     const UnitEntry& given = lu ? l : r;
     const UnitEntry& other = lu ? r : l;
     // The canonical text is made with the error state of this check saved.
-    int savedError = ErrorState;
-    std::string savedText = StoredMessageText;
-    std::array<std::string, 5> savedPh;
-    for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
-    int savedHelp = MessageHelpContext;
+    const SavedErrorState saved;
     std::string canon = CanonicalUnitText(given.units);
     bool parsed = ErrorState <= 0;
-    ErrorState = savedError;
-    StoredMessageText = savedText;
-    for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
-    MessageHelpContext = savedHelp;
+    saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
     if (routine == 0) {
       int v = VariableIndexByName(other.text);
       if (v == 0) return false;
       VariableRec& var = CurrentBlock().Var(v);
-      if (!Trim(var.Units).empty() && !var.AutoSetUnits) return false;
+      if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
       var.Units = Cut(canon, kMaxNameLength);
       var.AutoSetUnits = true;
       return true;
@@ -253,7 +239,7 @@ struct Checker {
 
   void CompareTermUnits(int op) {
     if (n < 1) {
-      SetError(kMsgUnitStackError);
+      SetError(kMsgStackError);
       return;
     }
     UnitEntry& l = E(n);
@@ -292,12 +278,12 @@ struct Checker {
       SetPlaceholder(2, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(r))));
       if (fix) InsertConvertFactor();
       MessageHelpContext = help;
-      SetError(100);
+      SetError(kMsgStoredText);
       if (IsStringTerm(l.text) || IsStringTerm(r.text)) {
         ClearError();
         return;
       }
-      if (ErrorState == 100) StoredMessageText = LoadMessage(kMsgUnitFactor);
+      if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(kMsgUnitFactor);
       if (AutoSetTermUnits(op)) {
         ClearError();
         return;
@@ -343,7 +329,7 @@ struct Checker {
     } else {
       e.units = ResolveUnitString(var.Units, 0, false);
       if (e.units == "-") e.units = "dim";
-      e.units = Trim(e.units);
+      e.units = TrimBlanks(e.units);
       e.value = var.InUse == -1 ? var.Value : var.Guess;
     }
     ParseEntry(e);
@@ -398,7 +384,7 @@ struct Checker {
         e.value = p.Value;
         e.units = "hr";
       } else {
-        e.units = Trim(p.Units) == "-" ? "dim" : ResolveUnitString(p.Units, routine, false);
+        e.units = TrimBlanks(p.Units) == "-" ? "dim" : ResolveUnitString(p.Units, routine, false);
       }
       ParseEntry(e);
       if (ErrorState > 0) {
@@ -434,7 +420,7 @@ struct Checker {
     ++ci;
     if (unitsIndex >= 1) {
       e.units = StringByIndex(unitsIndex);
-      if (Trim(e.units) == "-") e.units.clear();
+      if (TrimBlanks(e.units) == "-") e.units.clear();
     }
     ParseEntry(e);
     if (ErrorState > 0) {
@@ -480,7 +466,7 @@ struct Checker {
         if (!g_services->NamedConstant(i, e.value, e.units, name)) {
           e.units.clear();
         }
-        if (Trim(e.units) == "-") e.units.clear();
+        if (TrimBlanks(e.units) == "-") e.units.clear();
         e.text = name;
         ParseEntry(e);
         if (ErrorState > 0) {
@@ -523,7 +509,7 @@ struct Checker {
         }
       }
       if (--n < 1) {
-        SetError(kMsgUnitSyntax);
+        SetError(kMsgSyntaxMissingOperator);
         return;
       }
       UnitEntry& b = E(n);
@@ -543,13 +529,13 @@ struct Checker {
       return;
     }
     if (n < 2 && t != tok::Equal && t != tok::Plus && t != tok::Minus) {
-      SetError(kMsgUnitSyntax);
+      SetError(kMsgSyntaxMissingOperator);
       return;
     }
     --n;
     if (t == tok::Plus || t == tok::Minus || t == tok::Equal) {
       if (n < 1) {
-        SetError(kMsgUnitStackError);
+        SetError(kMsgStackError);
         return;
       }
       UnitEntry& l = E(n);
@@ -623,7 +609,7 @@ struct Checker {
     if (routine < 1) return;
     if (n < 3) {
       MessageHelpContext = 150;
-      SetError(kMsgUnitBadCompare);
+      SetError(kMsgBadBooleanOperator);
       stop = true;
       return;
     }
@@ -660,7 +646,7 @@ struct Checker {
                      const std::string& ordinal, int helpContext) {
     ReportArgumentUnits(fn, expected, arg.units, ordinal);
     MessageHelpContext = helpContext;
-    SetError(100);
+    SetError(kMsgStoredText);
   }
   void FactorError(const std::string& fn, const UnitEntry& arg, const std::string& factorText,
                    int helpContext) {
@@ -681,7 +667,7 @@ struct Checker {
   void Function(int32_t t) {
     switch (t) {
       case tok::BesselFamily: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         static const char* names[] = {"IO", "I2", "J0", "J1", "K0", "K1", "Y0", "Y1"};
         UnitEntry& arg = E(n);
         UnitEntry& sel = E(n - 1);
@@ -702,7 +688,7 @@ struct Checker {
         return;
       }
       case tok::Convert: {
-        if (n < 3) { SetError(kMsgUnitSyntax); return; }
+        if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
         std::string from = StringOperand(E(n - 1).value);
         std::string to = StringOperand(E(n).value);
         n -= 2;
@@ -712,7 +698,7 @@ struct Checker {
         std::string ftext = "1";
         ConversionFactor(from, to, f, ftext);
         if (ErrorState <= 0) {
-          std::string uf = UpperCase(Trim(from)), ut = UpperCase(Trim(to));
+          std::string uf = UpperCase(TrimBlanks(from)), ut = UpperCase(TrimBlanks(to));
           auto scale = [](const std::string& s) {
             return s.size() == 1 && std::string_view("FCRK").find(s[0]) != std::string_view::npos;
           };
@@ -728,7 +714,7 @@ struct Checker {
         if (ErrorState > 0) {
           ClearError();
           SetPlaceholder(1, ftext);
-          SetError(326);
+          SetError(kMsgEvaluationFailed);
           return;
         }
         res.text = ftext;
@@ -740,7 +726,7 @@ struct Checker {
         return;
       }
       case tok::ComplexPart: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry arg = E(n);
         --n;
         UnitEntry& sel = E(n);
@@ -753,9 +739,10 @@ struct Checker {
         }
         return;
       }
-      case tok::PolarToRect: case 205: case 206: case 207: return;
+      case tok::PolarToRect: case tok::Reserved205: case tok::Reserved206: case tok::Reserved207:
+        return;
       case tok::IfFunc: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         double a = E(n - 4).value, b = E(n - 3).value;
         UnitEntry pick = b > a ? E(n - 2) : (b == a ? E(n - 1) : E(n));
         n -= 4;
@@ -763,7 +750,7 @@ struct Checker {
         return;
       }
       case tok::Exp: case tok::Log10: case tok::Ln: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Exp ? "Exp" : t == tok::Log10 ? "Log10" : "Ln";
         UnitEntry& arg = E(n);
         for (int k = 0; k < kUnitDims; ++k) {
@@ -785,7 +772,7 @@ struct Checker {
         return;
       }
       case tok::Sin: case tok::Cos: case tok::Tan: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Sin ? "sin" : t == tok::Cos ? "cos" : "tan";
         bool radians = UnitInfo().Trig != TrigType::Degrees;
         std::string expected = radians ? "rad" : "deg";
@@ -807,7 +794,7 @@ struct Checker {
         return;
       }
       case tok::Sqrt: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry& a = E(n);
         std::string u = UpperCase(a.units);
         if (!a.units.empty() && u != "DIM" && u != "1/DIM") a.units = Cut(Parenthesize(a.units) + "^0.5");
@@ -821,7 +808,7 @@ struct Checker {
         return;
       case tok::NArgFunc: NArg(); return;
       case tok::ArcSin: case tok::ArcCos: case tok::ArcTan: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::ArcSin ? "arcsin" : t == tok::ArcCos ? "arccos" : "arctan";
         UnitEntry& arg = E(n);
         if (!IsDimensionless(arg.dims)) {
@@ -846,7 +833,7 @@ struct Checker {
         return;
       }
       case tok::Sinh: case tok::Cosh: case tok::Tanh: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Sinh ? "sinh" : t == tok::Cosh ? "cosh" : "tanh";
         UnitEntry& arg = E(n);
         if (!IsDimensionless(arg.dims)) {
@@ -863,7 +850,7 @@ struct Checker {
         return;
       }
       case tok::OneArg: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry arg = E(n);
         --n;
         UnitEntry& sel = E(n);
@@ -905,9 +892,9 @@ struct Checker {
   }
 
   void NArg() {
-    if (n < 2) { SetError(kMsgUnitSyntax); return; }
+    if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
     int c = static_cast<int>(std::lround(E(n).value));
-    if (c < 1 || n - c - 1 < 1) { SetError(kMsgUnitSyntax); return; }
+    if (c < 1 || n - c - 1 < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     int kindAt = n - c - 1;
     int kind = static_cast<int>(std::lround(E(kindAt).value));
     // PRINT, and the range forms inside routines (41..45), whose operands are
@@ -950,7 +937,7 @@ struct Checker {
   }
 
   void TwoArg() {
-    if (n < 3) { SetError(kMsgUnitSyntax); return; }
+    if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry a = E(n - 1), b = E(n);
     n -= 2;
     UnitEntry& sel = E(n);
@@ -969,7 +956,7 @@ struct Checker {
         }
         const VariableRec& var = m.Var(v);
         sel.text = var.Name;
-        sel.units = Trim(ResolveUnitString(var.Units, 0, false));
+        sel.units = TrimBlanks(ResolveUnitString(var.Units, 0, false));
         if (sel.units == "-" || sel.units.empty()) sel.units = "dim";
         sel.value = var.InUse == -1 ? var.Value : var.Guess;
         ParseEntry(sel);
@@ -1014,7 +1001,7 @@ struct Checker {
   }
 
   void ThreeArg() {
-    if (n < 4) { SetError(kMsgUnitSyntax); return; }
+    if (n < 4) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry from = E(n - 2), to = E(n - 1), temp = E(n);
     n -= 3;
     UnitEntry& r = E(n);
@@ -1038,7 +1025,7 @@ struct Checker {
       r.text = "ConvertTemp";
       convertTemp = true;
     } else {
-      std::string u = UpperCase(Trim(ResolveUnitString(to.text, routine, false)));
+      std::string u = UpperCase(TrimBlanks(ResolveUnitString(to.text, routine, false)));
       r.units = (u == "C" || u == "K" || u == "F" || u == "R") ? u : std::string();
     }
     ParseEntry(r);
@@ -1070,12 +1057,12 @@ struct Checker {
     }
     int pops = id ? IntegralOperandCount(*eqn, id) : 0;
     if (pops <= 0) {
-      SetError(331);
+      SetError(kMsgIntegralsNested);
       stop = true;
       return;
     }
     if (n - pops < 1) {
-      SetError(kMsgUnitSyntax);
+      SetError(kMsgSyntaxMissingOperator);
       return;
     }
     int res = n - pops;
@@ -1114,31 +1101,31 @@ struct Checker {
   // ---- Property functions ----
   static const char* PropertyName(int token, int selector) {
     switch (token) {
-      case 209: return "Temperature";
-      case 210: return "Pressure";
-      case 211: return "Enthalpy";
-      case 212: return "IntEnergy";
-      case 213: return "Entropy";
-      case 214: return selector == 2 ? "Density" : "Volume";
-      case 215: return "Quality";
-      case 216: {
+      case tok::PropTemperature: return "Temperature";
+      case tok::PropPressure: return "Pressure";
+      case tok::PropEnthalpy: return "Enthalpy";
+      case tok::PropIntEnergy: return "IntEnergy";
+      case tok::PropEntropy: return "Entropy";
+      case tok::PropVolume: return selector == 2 ? "Density" : "Volume";
+      case tok::PropQuality: return "Quality";
+      case tok::PropMisc: {
         static const char* n[] = {"SpecHeat", "Viscosity", "Conductivity", "Prandtl", "SoundSpeed",
                                   "SurfaceTension", "VolExpCoef", "SpecHeat", "Cv", "Fugacity",
                                   "Phase$", "CompressibilityFactor", "IsentropicExponent"};
         return selector >= 1 && selector <= 13 ? n[selector - 1] : "Property";
       }
-      case 217: {
+      case tok::PropConstant: {
         static const char* n[] = {"MolarMass", "T_Crit", "P_Crit", "V_Crit", "isIdeal", "acentricfactor",
                                   "T_triple", "dipole", "enthalpy_fusion", "ek_LJ", "sigma_LJ",
                                   "FluidType$"};
         return selector >= 1 && selector <= 12 ? n[selector - 1] : "Property";
       }
-      case 218: return selector == 2 ? "P_sat" : "T_sat";
-      case 219: return "WetBulb";
-      case 220: return "DewPt";
-      case 221: return "HumRat";
-      case 222: return "RelHum";
-      case 223: {
+      case tok::PropSat: return selector == 2 ? "P_sat" : "T_sat";
+      case tok::PropWetBulb: return "WetBulb";
+      case tok::PropDewPoint: return "DewPt";
+      case tok::PropHumRat: return "HumRat";
+      case tok::PropRelHum: return "RelHum";
+      case tok::PropSolid: {
         static const char* n[] = {"FreezingPt", "ElectricalResistivity", "LinearExpCoef", "TotalThermalExp",
                                   "YoungsModulus", "PoissonsRatio", "UltimateStress", "YieldStress",
                                   "Emissivity", "Enthalpy_vaporization", "MolarMass_soln"};
@@ -1149,7 +1136,8 @@ struct Checker {
   }
 
   static bool HasSelector(int token) {
-    return token == 214 || token == 216 || token == 217 || token == 218 || token == 223;
+    return token == tok::PropVolume || token == tok::PropMisc || token == tok::PropConstant ||
+           token == tok::PropSat || token == tok::PropSolid;
   }
 
   static std::string KindName(int kind) {
@@ -1180,13 +1168,15 @@ struct Checker {
     constant = false;
     tempResult = false;
     switch (token) {
-      case 209: u = PropertyUnitsText(1); tempResult = true; return;
-      case 210: u = PropertyUnitsText(2); return;
-      case 211: case 212: u = PropertyUnitsText(3); return;
-      case 213: u = PropertyUnitsText(5); return;
-      case 214: u = PropertyUnitsText(s == 2 ? 15 : 6); return;
-      case 215: u.clear(); constant = true; return;
-      case 216:
+      case tok::PropTemperature: u = PropertyUnitsText(Qty::Temperature); tempResult = true; return;
+      case tok::PropPressure: u = PropertyUnitsText(Qty::Pressure); return;
+      case tok::PropEnthalpy: case tok::PropIntEnergy: u = PropertyUnitsText(Qty::Enthalpy); return;
+      case tok::PropEntropy: u = PropertyUnitsText(Qty::Entropy); return;
+      case tok::PropVolume:
+        u = PropertyUnitsText(s == 2 ? Qty::Density : Qty::SpecificVolume);
+        return;
+      case tok::PropQuality: u.clear(); constant = true; return;
+      case tok::PropMisc:
         switch (s) {
           case 1: case 8: case 9:
             if (eng) {
@@ -1211,30 +1201,32 @@ struct Checker {
           case 11: u.clear(); constant = true; return;
           default: u.clear(); return;
         }
-      case 217:
+      case tok::PropConstant:
         switch (s) {
           case 1: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
-          case 2: case 7: u = PropertyUnitsText(1); return;
-          case 3: u = PropertyUnitsText(2); return;
-          case 4: u = PropertyUnitsText(6); return;
+          case 2: case 7: u = PropertyUnitsText(Qty::Temperature); return;
+          case 3: u = PropertyUnitsText(Qty::Pressure); return;
+          case 4: u = PropertyUnitsText(Qty::SpecificVolume); return;
           case 5: case 12: u = "-"; return;
           case 8: u = "Debye"; return;
-          case 9: u = PropertyUnitsText(3); return;
+          case 9: u = PropertyUnitsText(Qty::Enthalpy); return;
           case 10: u = eng ? "R" : "K"; return;
           case 11: u = eng ? "ft" : "m"; return;
           default: u.clear(); return;
         }
-      case 218: u = PropertyUnitsText(s == 2 ? 2 : 1); return;
-      case 219: case 220: u = PropertyUnitsText(1); return;
-      case 221: case 222: u = "-"; constant = true; return;
-      case 223:
+      case tok::PropSat: u = PropertyUnitsText(s == 2 ? Qty::Pressure : Qty::Temperature); return;
+      case tok::PropWetBulb: case tok::PropDewPoint:
+        u = PropertyUnitsText(Qty::Temperature);
+        return;
+      case tok::PropHumRat: case tok::PropRelHum: u = "-"; constant = true; return;
+      case tok::PropSolid:
         switch (s) {
-          case 1: u = PropertyUnitsText(1); tempResult = true; return;
-          case 2: u = PropertyUnitsText(21); return;
-          case 3: u = PropertyUnitsText(22); return;
-          case 5: u = PropertyUnitsText(23); return;
-          case 7: case 8: u = PropertyUnitsText(24); return;
-          case 10: u = PropertyUnitsText(3); return;
+          case 1: u = PropertyUnitsText(Qty::Temperature); tempResult = true; return;
+          case 2: u = PropertyUnitsText(Qty::Resistivity); return;
+          case 3: u = PropertyUnitsText(Qty::PerTemperature); return;
+          case 5: u = PropertyUnitsText(Qty::ElasticModulus); return;
+          case 7: case 8: u = PropertyUnitsText(Qty::Stress); return;
+          case 10: u = PropertyUnitsText(Qty::Enthalpy); return;
           case 11: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
           default: u.clear(); return;
         }
@@ -1259,14 +1251,14 @@ struct Checker {
     obj.CodeCharNo = -obj.CodeCharNo;
     propIndex = startIndex + 1;
     // Substance operand.
-    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     --n;
     int selector = 0;
     int nin = std::clamp(obj.NIndVar, 0, 3);
     if (HasSelector(t) && n - nin >= 1) selector = static_cast<int>(std::lround(E(n - nin).value));
     const char* name = PropertyName(t, selector);
     for (int i = 1; i <= nin && ErrorState <= 0; ++i) {
-      if (n < 1) { SetError(kMsgUnitSyntax); return; }
+      if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
       int kind = obj.VarType[static_cast<std::size_t>(nin - i)];
       UnitEntry& arg = E(n);
       std::string expected = PropertyUnitsText(kind);
@@ -1305,7 +1297,7 @@ struct Checker {
       // No inputs and no selector: the result takes the substance's place.
       ++n;
     }
-    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry& r = E(n);
     bool constant = false, tempResult = false;
     PropertyResultUnits(t, selector, r.units, constant, tempResult);
@@ -1346,7 +1338,7 @@ struct Checker {
     int outputNo = 0;
     if (r.NOuts > 0) {
       if (n < 1) {
-        SetError(kMsgUnitSyntax);
+        SetError(kMsgSyntaxMissingOperator);
         return;
       }
       outputNo = static_cast<int>(std::lround(E(n).value));
@@ -1371,7 +1363,7 @@ struct Checker {
       if (p.IsStringVar) continue;
       const UnitEntry& arg = E(n - a + 1 + k);
       std::string pu = ResolveUnitString(p.Units, rn, false);
-      if (UpperCase(Trim(pu)) == "ANY") continue;
+      if (UpperCase(TrimBlanks(pu)) == "ANY") continue;
       UnitDims du, dp;
       ClearError();
       double fu = ParseUnitExpression(arg.units, du);
@@ -1448,7 +1440,7 @@ struct Checker {
     auto compare = [&](int varNo, const UnitEntry& arg) {
       if (varNo < 1 || varNo > sub.NVars()) return;
       const VariableRec& v = sub.Var(varNo);
-      if (UpperCase(Trim(v.Units)) == "ANY") return;
+      if (UpperCase(TrimBlanks(v.Units)) == "ANY") return;
       UnitDims dv;
       double fv = ParseUnitExpression(v.Units, dv);
       if (ErrorState > 0) {
@@ -1460,7 +1452,7 @@ struct Checker {
         SetPlaceholder(2, "SubProgram " + sub.Name);
         SetPlaceholder(3, v.Units);
         SetPlaceholder(4, arg.units);
-        Report(Trim(v.Units).empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
+        Report(TrimBlanks(v.Units).empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
       } else if (std::fabs(fv) > 1e-20 && std::fabs(arg.factor / fv - 1) > kSumFactorTolerance) {
         SetPlaceholder(1, "parameter " + v.Name + " in SubProgram " + sub.Name + " [" + UnitTextOrDim(v.Units) + "]");
         SetPlaceholder(2, "the units provided to this SubProgram [" + UnitTextOrDim(arg.units) + "]");
@@ -1530,7 +1522,7 @@ struct Checker {
       int v = VariableIndexByName(name);
       if (v == 0) {
         SetPlaceholder(1, name);
-        SetError(321);
+        SetError(kMsgNotDefined);
         return;
       }
       const VariableRec& var = CurrentBlock().Var(v);
@@ -1563,7 +1555,7 @@ struct Checker {
       int rc = g_services->TableColumnUnits(table, column, u);
       if (rc > 0) {
         SetError(rc);
-        if (rc == 66) MessageHelpContext = 8;
+        if (rc == kMsgNoLookupTable) MessageHelpContext = 8;
       }
       return rc;
     };
@@ -1572,7 +1564,7 @@ struct Checker {
     };
     switch (t) {
       case tok::Interpolate: {
-        if (n < 6) { SetError(kMsgUnitSyntax); return; }
+        if (n < 6) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 5;
         int method = static_cast<int>(std::lround(E(base).value));
         double table = E(base + 1).value;
@@ -1595,7 +1587,7 @@ struct Checker {
         return;
       }
       case tok::TableStats: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 4;
         int s = static_cast<int>(std::lround(E(base).value));
         if (s == 1 || s == 3) {
@@ -1609,7 +1601,7 @@ struct Checker {
         std::string u;
         int rc = columnUnits(E(base + 1).value, E(base + 2).value, u);
         if (rc > 0) {
-          if (rc == 78 && s != 101) {
+          if (rc == kMsgColumnIndicator && s != 101) {
             SetPlaceholder(1, fn);
             SetPlaceholder(2, (s == 2 || s == 5 || s == 7 || s == 8) ? "Parametric Table" : "Lookup Table");
             MessageHelpContext = 0;
@@ -1623,7 +1615,7 @@ struct Checker {
         return;
       }
       case tok::Lookup: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 4;
         int mode = static_cast<int>(std::lround(E(base).value));
         if (mode == 3) {
@@ -1641,19 +1633,19 @@ struct Checker {
       }
       case tok::LookupCol: case tok::LookupRow: {
         int count = t == tok::LookupCol ? 4 : 5;
-        if (n < count) { SetError(kMsgUnitSyntax); return; }
+        if (n < count) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - count + 1;
         TableResult(base, t == tok::LookupCol ? "LookupCol()" : "LookupRow()", "", false);
         return;
       }
       case tok::TableValue: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 1;
         std::string u;
         double value = 1;
         int rc = g_services->ParametricColumn(E(n).value, static_cast<int>(std::lround(E(base).value)), u, value);
-        if (rc == 81) {
-          SetError(81);
+        if (rc == kMsgTableValueNeedsTable) {
+          SetError(kMsgTableValueNeedsTable);
           stop = true;
           return;
         }
@@ -1743,7 +1735,9 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
       ++i;
       continue;
     }
-    if ((t >= 208 && t <= 223) || t == 241 || (t >= 243 && t <= 246) || t == 252) ++calls;
+    if ((t >= tok::UserFunction && t <= tok::PropLast) || t == tok::Interpolate ||
+        (t >= tok::TableStats && t <= tok::LookupRow) || t == tok::TableValue)
+      ++calls;
   }
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
@@ -1780,8 +1774,8 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   c.Walk();
   CurrentEquation = savedCurrent;
   if (c.stop) return;
-  if (c.n != 1 && ErrorState <= 0) SetError(kMsgUnitSyntax);
-  if (ErrorState == kMsgUnitStackFull && c.overflowClearable) ClearError();
+  if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
+  if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
 }
 
 int CheckBlockUnits(BlockRec& block, int routineNo) {
@@ -1802,11 +1796,7 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
 
 int CheckUnitsAfterCompile() {
   if (!FormatInfo().AutoCheckUnits) return 0;
-  int savedError = ErrorState;
-  std::string savedText = StoredMessageText;
-  std::array<std::string, 5> savedPh;
-  for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
-  int savedHelp = MessageHelpContext;
+  const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;
   int problems = 0;
   BlockList& bl = Blocks();
@@ -1816,10 +1806,7 @@ int CheckUnitsAfterCompile() {
     if (i > 0 && (!b->inUse || b->isExternal)) continue;
     problems += CheckBlockUnits(*b, 0);
   }
-  ErrorState = savedError;
-  StoredMessageText = savedText;
-  for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
-  MessageHelpContext = savedHelp;
+  saved.Restore();
   CurrentRoutineNo = savedRoutine;
   return problems;
 }
