@@ -24,11 +24,12 @@ inline double PosPow(double x, double y) { return x > 0.0 ? std::exp(y * std::lo
 }  // namespace
 
 void IdealHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) const {
-  double a0 = std::log(delta) + a1 + a2 * tau + logTau * std::log(tau);
+  const double lt = std::log(tau);
+  double a0 = std::log(delta) + a1 + a2 * tau + logTau * lt;
   double a0t = a2 + logTau / tau;
   double a0tt = -logTau / (tau * tau);
   for (const Power& p : powers) {
-    const double v = p.n * std::pow(tau, p.t);
+    const double v = p.n * std::exp(p.t * lt);
     a0 += v;
     a0t += v * p.t / tau;
     a0tt += v * p.t * (p.t - 1.0) / (tau * tau);
