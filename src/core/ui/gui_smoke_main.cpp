@@ -21,6 +21,8 @@
 #include "core/ui/progress_window.h"
 #include "core/ui/qt_hosts.h"
 #include "core/ui/warnings_window.h"
+#include "windows/equations/commands.h"
+#include "windows/equations/ui/equations_window.h"
 
 namespace {
 
@@ -102,6 +104,17 @@ int main(int argc, char** argv) {
   sample->Frame()->resize(360, 250);
   sample->ShowInMainWindow();
   ok = Save(sample->Frame(), dir, "drawing", false) && ok;
+  // The Equations window with comments coloured by a compile and a highlight.
+  zor::TEquationForm* eq = zor::CreateEquationsWindow(&main);
+  eq->Frame()->resize(560, 300);
+  eq->Frame()->move(380, 10);
+  eq->ShowInMainWindow();
+  eq->Model().Text().SetText(
+      "{Pump work} W = m * dP / rho\n\"!check the density\" rho = 1000 [kg/m^3]\n"
+      "m = 2 [kg/s]; dP = 300 [kPa]\n{\\\\ZOR_SOLVE}\n");
+  zor::EqCommands().Run("Solve");
+  eq->Model().Text().AddHighlight(12, 17, 0xFFFF00);
+  ok = Save(eq->Frame(), dir, "equations_window", false) && ok;
   ok = Save(&main, dir, "main_window", false) && ok;
   return ok ? 0 : 1;
 }
