@@ -40,9 +40,8 @@ namespace fs = std::filesystem;
 class EquationsWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Editor = &model.Text();
-    StartEngine(setup);
+    StartEngine();
+    model.InstallAsEditor();
     InstallEquationsCommands(nullptr);
   }
   void TearDown() override {
@@ -560,9 +559,13 @@ TEST_F(EquationsWindow, TwoHighlightedSpansSurviveSavingAndReading) {
   model.Text().AddHighlight(at, at + 7, 0x80FF80);
   const auto spans = model.Text().Highlights();
   ASSERT_TRUE(SaveDocument(file));
-  ResetEngineState();
+  model.TakeSnapshot(0);
+  ResetEngineState();  // New: the ring is emptied with the document
+  EXPECT_FALSE(model.CanUndo());
   EXPECT_TRUE(model.Text().Highlights().empty());
+  model.TakeSnapshot(0);
   ASSERT_TRUE(ReadDocumentFile(false, file));
+  EXPECT_FALSE(model.CanUndo());  // nor does Undo reach back past a document read
   EXPECT_EQ(model.Text().Str(), text);
   EXPECT_EQ(model.Text().Highlights(), spans);
   // Without highlights the text is stored plain.

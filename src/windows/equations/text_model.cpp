@@ -226,6 +226,7 @@ void EquationsText::SetTextWithHighlights(const std::string& text, const std::ve
   bold_.clear();
   selStart_ = selEnd_ = 0;
   if (listener_) listener_->TextReset();
+  if (onDocumentText) onDocumentText();
 }
 
 void EquationsText::Select(int start, int end) {

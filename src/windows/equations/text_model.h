@@ -8,6 +8,7 @@
 // not come from itself.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,9 @@ class EquationsText : public EditorHost {
   int CharactersBetween(int from, int to) const;
 
   void SetListener(EquationsTextListener* l) { listener_ = l; }
+  // Called after a document's text replaced the whole text
+  // (SetTextWithHighlights): the undo ring must not reach back past it.
+  std::function<void()> onDocumentText;
 
  private:
   int ReplaceNormalised(int pos, int removed, std::string norm, bool capped, bool tell);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/document_resets.h"
 #include "core/document_state.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
@@ -29,15 +30,33 @@ uint32_t SwapRedBlue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((
 
 }  // namespace
 
-EquationsWindowModel::EquationsWindowModel() { highlightRgb = SwapRedBlue(Preferences().HighlightColor); }
+namespace {
+// The model whose text is the engine's editor: the document reset empties
+// its undo ring.
+EquationsWindowModel* g_installed = nullptr;
+}  // namespace
+
+EquationsWindowModel::EquationsWindowModel() {
+  highlightRgb = SwapRedBlue(Preferences().HighlightColor);
+  text_.onDocumentText = [this] { RestartUndo(); };
+}
 
 EquationsWindowModel::~EquationsWindowModel() {
   if (installed_ && &Editor() == &text_) InstallEditorHost(nullptr);
+  if (g_installed == this) g_installed = nullptr;
 }
 
 void EquationsWindowModel::InstallAsEditor() {
   InstallEditorHost(&text_);
   installed_ = true;
+  g_installed = this;
+  static const bool registered = [] {
+    RegisterDocumentReset([] {
+      if (g_installed != nullptr) g_installed->RestartUndo();
+    });
+    return true;
+  }();
+  (void)registered;
 }
 
 void EquationsWindowModel::TakeSnapshot(int firstVisibleLine) { ring_.Push(text_.Snapshot(firstVisibleLine)); }
