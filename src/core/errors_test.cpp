@@ -109,7 +109,8 @@ class AlertRoutesTest : public ::testing::Test {
 
 TEST_F(AlertRoutesTest, BatchModeWritesTheSolutionFileOnlyWhenAnErrorIsSet) {
   Routes().BatchMode = 11;
-  Routes().ProgramDataFolder = dir_;
+  Routes().BatchFolder = dir_;
+  Routes().ProgramDataFolder = dir_ + "/data";
   SetError(58);
   EXPECT_EQ(Alert(LoadMessage(58), 0, true), 0);
   EXPECT_EQ(host_.count, 0);

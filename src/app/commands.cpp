@@ -1,0 +1,75 @@
+#include "app/commands.h"
+
+#include <exception>
+
+#include "core/errors.h"
+
+namespace zor {
+
+void CommandRegistry::Add(CommandSpec command) {
+  for (CommandSpec& c : commands_)
+    if (c.Id == command.Id) {
+      c = std::move(command);
+      return;
+    }
+  commands_.push_back(std::move(command));
+}
+
+const CommandSpec* CommandRegistry::Find(std::string_view id) const {
+  for (const CommandSpec& c : commands_)
+    if (c.Id == id) return &c;
+  return nullptr;
+}
+
+bool CommandRegistry::IsEnabled(std::string_view id) const {
+  const CommandSpec* c = Find(id);
+  return c != nullptr && (!c->Enabled || c->Enabled());
+}
+
+bool CommandRegistry::Run(std::string_view id) const {
+  const CommandSpec* c = Find(id);
+  if (c == nullptr || !c->Handler || (c->Enabled && !c->Enabled())) return false;
+  // The handler may replace the registry's entries; run a copy.
+  const std::function<void()> handler = c->Handler;
+  RunShellCommand(c->Id, handler);
+  return true;
+}
+
+CommandRegistry& Commands() {
+  static CommandRegistry r;
+  return r;
+}
+
+void RunShellCommand(const std::string& name, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    ClearError();
+    Alert("Internal error in the command " + name + ": " + e.what(), 0, true);
+  } catch (...) {
+    ClearError();
+    Alert("Internal error in the command " + name + ".", 0, true);
+  }
+}
+
+namespace {
+class NotRecording : public MacroLineSink {
+ public:
+  bool Recording() const override { return false; }
+  void AddLine(const std::string&) override {}
+};
+MacroLineSink* g_sink = nullptr;
+}  // namespace
+
+MacroLineSink& MacroLines() {
+  static NotRecording none;
+  return g_sink != nullptr ? *g_sink : none;
+}
+
+void InstallMacroLineSink(MacroLineSink* sink) { g_sink = sink; }
+
+void RecordMacroLine(const std::string& line) {
+  if (MacroLines().Recording()) MacroLines().AddLine(line);
+}
+
+}  // namespace zor
