@@ -92,7 +92,7 @@ const EngineStep kSteps[] = {
     {"integral-compiler", InstallIntegralCompiler},
     {"integral-solver", InstallIntegralSolver},
     {"integral-table", InstallIntegralTableOutput},
-    {"unit-check", InstallUnitCheckAfterCompile},
+    {"unit-check", InstallUnitCheck},
     {"constants", InstallConstants},
     {"documents", InstallDocuments},
 };

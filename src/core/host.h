@@ -53,6 +53,9 @@ class WindowHost {
   virtual ~WindowHost() = default;
   virtual void ShowWindow(std::string_view /*name*/) {}
   virtual void HideWindow(std::string_view /*name*/) {}
+  // Whether the window of a slot of the window table exists (optional
+  // windows such as the plots are made on demand); headless: none.
+  virtual bool WindowExists(int /*slot*/) { return false; }
 };
 
 // The clipboard as text.

@@ -35,8 +35,12 @@ struct RunContext {
   bool SolveCommandRunning = false;
   // The Check Units command compiles; the automatic check then stays quiet.
   bool CheckUnitsCompiling = false;
-  // Purge Unused Variables compiles; the driver then keeps its verdicts.
+  // Purge Unused Variables compiles; the driver then keeps its verdicts and
+  // message 70 stays quiet.
   bool PurgeVariablesRunning = false;
+  // A calculate button of the Diagram window is solving: errors do not
+  // select text in the Equations window.
+  bool DiagramButtonSolving = false;
 };
 
 // The context of the running command.

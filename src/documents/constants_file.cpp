@@ -16,6 +16,7 @@
 #include "documents/doc_io.h"
 #include "equations/compiler.h"
 #include "equations/constants.h"
+#include "equations/services.h"
 #include "units/unitexpr.h"
 
 namespace zor {
@@ -265,16 +266,26 @@ void DefineConstant(const std::string& name, const std::string& description, con
   ConstantList().push_back(std::move(r));
 }
 
-void InstallConstants() {
-  DirectiveHooks().ConstantValueByName = [](const std::string& name, double& value) {
+namespace {
+// The document's constant list as the directives see it.
+class DocumentConstants final : public ConstantsService {
+ public:
+  bool ValueByName(const std::string& name, double& value) override {
     bool found = false;
     std::string units;
     value = ConstantValueByName(name, units, found);
     return found;
-  };
-  DirectiveHooks().ChangeConstantValue = [](const std::string& name, const std::string& description,
-                                            const std::string& v1, const std::string& u1, const std::string& v2,
-                                            const std::string& u2) { DefineConstant(name, description, v1, u1, v2, u2); };
+  }
+  void Change(const std::string& name, const std::string& description, const std::string& v1, const std::string& u1,
+              const std::string& v2, const std::string& u2) override {
+    DefineConstant(name, description, v1, u1, v2, u2);
+  }
+};
+DocumentConstants g_documentConstants;
+}  // namespace
+
+void InstallConstants() {
+  InstallConstantsService(&g_documentConstants);
   NameCompilers().NamedConstant = [](std::string& /*text*/, int& pos, const std::string& uc) {
     if (!IsConstantName(uc)) return false;
     bool found = false;

@@ -22,6 +22,8 @@
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "equations/propcalls.h"
+#include "equations/services.h"
 #include "equations/dispatch.h"
 #include "equations/routines.h"
 
@@ -113,8 +115,7 @@ void ParseUnitSystemDirective(const std::string& u) {
     SetError(815);
     return;
   }
-  DirectiveServices& h = DirectiveHooks();
-  if (h.InvalidatePropertyCaches) h.InvalidatePropertyCaches();
+  PropertyFactory().InvalidateCaches();
   std::string text = Trim(AfterFirstBlank(u));
   std::replace(text.begin(), text.end(), ',', ' ');
   UnitInfoRec& r = UnitInfo();
@@ -157,10 +158,7 @@ void ParseUnitSystemDirective(const std::string& u) {
                        r.PUnits != held.PUnits || r.Trig != held.Trig || r.EUnits != held.EUnits;
   if (changed && CompilePass == 1) {
     SecondPassNeeded = true;
-    if (h.DisposeUserRoutines)
-      h.DisposeUserRoutines();
-    else
-      DisposeUserRoutines();
+    DisposeUserRoutines();
   }
 }
 
@@ -225,12 +223,12 @@ void ParseTabStopsDirective(const std::string& u) {
     SetError(kMsgCancelled);
     return;
   }
-  const double ppi = DirectiveHooks().PixelsPerInch ? DirectiveHooks().PixelsPerInch() : 96.0;
+  const double ppi = EquationsWindow().PixelsPerInch();
   for (size_t i = 0; i < 5; ++i) {
     double v = std::round(pos[i] * factor * ppi * 100.0);
     f.TabWidth[i] = v > 2e9 ? 2000000000 : static_cast<int32_t>(v);
   }
-  if (f.TabWidth != held && DirectiveHooks().ApplyTabStops) DirectiveHooks().ApplyTabStops();
+  if (f.TabWidth != held) EquationsWindow().ApplyTabStops();
 }
 
 void ParseIntegralAutoStepDirective(const std::string& u) {
@@ -461,13 +459,12 @@ void ParseShowWindowDirective(const std::string& text) {
 
 void ParseHideWindowDirective(const std::string& text) {
   std::string t = WindowText(text);
-  auto& h = DirectiveHooks();
   for (const WindowWord& w : kWindowWords) {
     if (w.slot == 13) break;  // the calculator is not hidden by a directive
     if (FindWindowWord(t, w) == std::string::npos) continue;
     const bool optional = w.slot == 8 || w.slot == 10 || w.slot == 9 || w.slot == 5 || w.slot == 14 ||
                           w.slot == 3 || w.slot == 12;
-    if (optional && !(h.WindowExists && h.WindowExists(w.slot))) continue;
+    if (optional && !Windows().WindowExists(w.slot)) continue;
     HideWindowFlags[static_cast<size_t>(w.slot)] = true;
     Windows().HideWindow(WindowSlotName(w.slot));
     return;
@@ -508,19 +505,24 @@ double ConstantTextValue(const std::string& text, bool& ok) {
 }  // namespace
 
 bool ConstantValueByName(const std::string& name, double& value) {
-  if (DirectiveHooks().ConstantValueByName) return DirectiveHooks().ConstantValueByName(name, value);
+  return Constants().ValueByName(name, value);
+}
+
+void ChangeConstantValue(const std::string& name, const std::string& description, const std::string& v1,
+                         const std::string& u1, const std::string& v2, const std::string& u2) {
+  Constants().Change(name, description, v1, u1, v2, u2);
+}
+
+bool BuiltinConstantValueByName(const std::string& name, double& value) {
   const ConstantRec* c = FindConstant(name);
   if (c == nullptr) return false;
   value = c->Value[static_cast<size_t>(UnitIndex())];
   return true;
 }
 
-void ChangeConstantValue(const std::string& name, const std::string& description, const std::string& v1,
-                         const std::string& u1, const std::string& v2, const std::string& u2) {
-  if (DirectiveHooks().ChangeConstantValue) {
-    DirectiveHooks().ChangeConstantValue(name, description, v1, u1, v2, u2);
-    return;
-  }
+void BuiltinChangeConstantValue(const std::string& name, const std::string& description,
+                                const std::string& v1, const std::string& u1, const std::string& v2,
+                                const std::string& u2) {
   const bool numeric = name.size() >= 2 && name.back() == '#';
   const bool text = name.size() >= 3 && name.compare(name.size() - 2, 2, "#$") == 0;
   const bool letter = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0]));

@@ -1,4 +1,6 @@
 #include "equations/directives.h"
+#include "equations/propcalls.h"
+#include "equations/services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,11 +56,6 @@ std::array<bool, kWindowSlots + 1> HideWindowFlags{};
 std::array<std::string, kWindowSlots + 1> ShowWindowTabNames{};
 std::vector<int> KeyVariables;
 std::vector<std::pair<int, std::string>> KeyVariableDescriptions;
-
-DirectiveServices& DirectiveHooks() {
-  static DirectiveServices s;
-  return s;
-}
 
 const char* WindowSlotName(int slot) {
   static const char* const names[kWindowSlots + 1] = {"",
@@ -188,17 +185,16 @@ void RequiredOutputsDirective(const std::string& u) {
 void ArraysDirective(const std::string& u) {
   int v = OnOff(u);
   if (v < 0) return;
-  DirectiveServices& h = DirectiveHooks();
   if (InsideRoutine()) {
     if (FuncProcRec* r = Routine(CurrentRoutineNo)) r->UseArrayTable = v == 1;
-    if (v == 0 && h.DeleteArraysTabs) h.DeleteArraysTabs(-CurrentRoutineNo);
+    if (v == 0) ParametricTables().DeleteArraysTabs(-CurrentRoutineNo);
     return;
   }
   BlockRec& b = CurrentBlock();
   const bool isMain = &b == &MainBlock();
   b.UseArrayTable = v == 1;
   if (isMain) FormatInfo().UseArrayWindow = v == 1;
-  if (v == 0 && h.DeleteArraysTabs) h.DeleteArraysTabs(b.Tag);
+  if (v == 0) ParametricTables().DeleteArraysTabs(b.Tag);
 }
 
 void ComplexDirective(const std::string& u) {
@@ -343,18 +339,14 @@ int UnitSystemKeywordHolds(const std::string& key) {
   return -1;
 }
 
-bool ParametricWindowExists() {
-  auto& h = DirectiveHooks();
-  return h.ParametricTableExists && h.ParametricTableExists();
-}
+bool ParametricWindowExists() { return ParametricTables().Exists(); }
 
 // The table-name form of a condition: true when a table run of the
 // Parametric table named after "=" is being solved.
 bool TableNameHolds(const std::string& text) {
   size_t eq = text.find('=');
   std::string want = Upper(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
-  std::string name =
-      DirectiveHooks().ParametricTableName ? Upper(DirectiveHooks().ParametricTableName()) : std::string();
+  std::string name = Upper(ParametricTables().CurrentTableName());
   return ActiveRun().TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
 }
 
@@ -382,9 +374,9 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
     return false;
   }
   VariableRec& v = b.Var(k);
-  if (ActiveRun().TableRunNumber > 0 && CompileOnly && DirectiveHooks().TableStringCell) {
+  if (ActiveRun().TableRunNumber > 0 && CompileOnly) {
     std::string cell;
-    if (DirectiveHooks().TableStringCell(k, ActiveRun().TableRunNumber, cell)) {
+    if (ParametricTables().StringCell(k, ActiveRun().TableRunNumber, cell)) {
       DependsOnTableRun = true;
       v.Value = InternString(cell);
       v.isStringVar = true;
@@ -513,7 +505,7 @@ bool EvaluateIfDirective(const std::string& text, bool negate) {
     result = opc == '=' ? ActiveRun().TableRunNumber == *n : opc == '<' ? ActiveRun().TableRunNumber < *n : ActiveRun().TableRunNumber > *n;
     if (!(opc == '=' && *n < ActiveRun().TableRunNumber)) DependsOnTableRun = true;
   } else if (has(" DIAGRAMW")) {
-    result = (DirectiveHooks().DiagramVisible && DirectiveHooks().DiagramVisible()) ||
+    result = Diagram().Visible() ||
              !Routes().DiagramInputFileName.empty();
   } else if (has(" MACRO")) {
     result = Routes().MacroRunning || Routes().DiagramMacroRunning;
@@ -549,7 +541,6 @@ void ParseDirective(std::string& text, bool& handled) {
   if (t.empty() || t[0] != '$') return;
   const std::string word = t.substr(1);
   const std::string u = Upper(word);
-  DirectiveServices& h = DirectiveHooks();
   auto begins = [&](const char* w) { return StartsWith(u, w); };
   handled = true;
   if (begins("BOOKMARK")) {
@@ -634,7 +625,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("OPENLOOK")) {
     bool blank = false;
     ArgumentText(u, &blank);
-    if (h.OpenLookup) h.OpenLookup(blank ? TrimLeft(word.substr(word.find(' ') + 1)) : std::string());
+    LookupDirectives().OpenLookup(blank ? TrimLeft(word.substr(word.find(' ') + 1)) : std::string());
   } else if (begins("ARRAY")) {
     ArraysDirective(u);
   } else if (begins("COMPLEX")) {
@@ -644,7 +635,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("SUMROW")) {
     const bool held = FormatInfo().ShowSum;
     SetSwitch(u, FormatInfo().ShowSum);
-    if (held != FormatInfo().ShowSum && h.SumRowChanged) h.SumRowChanged(FormatInfo().ShowSum);
+    if (held != FormatInfo().ShowSum) ParametricTables().SumRowChanged(FormatInfo().ShowSum);
   } else if (begins("DOLAST")) {
     DoLastPresent = true;
     InDoLastBlock = true;
@@ -676,27 +667,21 @@ void InstallDirectives() {
   IndexEnv().ConstantValueByName = [](std::string_view name, double& value) {
     return ConstantValueByName(std::string(name), value);
   };
-  DriverHooks().ReadVariableInfoComment = [](bool) { ReadVariableInfoComment(1); };
-  DriverHooks().CollectDiagramInputs = [] {
-    BeginDirectivePass();
-    CollectDiagramInputs();
-  };
   IncludeHooks().ReadPreferences = ReadIncludedPreferences;
 }
 
 void RunPostSolveDirectives(int run, bool solvedWithoutError) {
-  DirectiveServices& h = DirectiveHooks();
   const int held = ErrorState;
   ErrorState = 0;
   if (!ExportList.empty()) ExecuteExport(run, ExportList);
   int exportError = ErrorState;
   ErrorState = 0;
-  if (!CopyToLookupList.empty() && h.ExecuteCopyToLookup) h.ExecuteCopyToLookup(run);
+  if (!CopyToLookupList.empty()) LookupDirectives().CopyToLookup(run);
   if (ErrorState == 0) ErrorState = exportError;
-  if (solvedWithoutError && !AnimationLoop && !SaveLookupList.empty() && h.ExecuteSaveLookup) {
+  if (solvedWithoutError && !AnimationLoop && !SaveLookupList.empty()) {
     const int e = ErrorState;
     ErrorState = 0;
-    h.ExecuteSaveLookup(run);
+    LookupDirectives().SaveLookup(run);
     if (ErrorState == 0) ErrorState = e;
   }
   if (held != 0) ErrorState = held;

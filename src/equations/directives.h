@@ -91,9 +91,8 @@ extern std::vector<int> KeyVariables;  // variable numbers, by key number - 1
 extern std::vector<std::pair<int, std::string>> KeyVariableDescriptions;  // var no, text
 
 // ---- Named constants ($CONSTANT) ----
-// The document's constant list, kept here until the document code takes it
-// over (it then installs ChangeConstantValue / ConstantValueByName in
-// DirectiveHooks()).
+// The built-in constant list, used until the document code installs its own
+// (ConstantsService, equations/services.h).
 struct ConstantRec {
   std::string Name, Description;
   std::array<std::string, 2> TextV;   // value texts, SI then English
@@ -102,8 +101,13 @@ struct ConstantRec {
   bool Changed = false;
 };
 std::vector<ConstantRec>& ConstantList();
-// Value of a named constant in the unit system in effect; false when none.
+// Value of a named constant in the unit system in effect; false when none
+// (through the installed ConstantsService).
 bool ConstantValueByName(const std::string& name, double& value);
+// The same on the built-in list (the default ConstantsService).
+bool BuiltinConstantValueByName(const std::string& name, double& value);
+void BuiltinChangeConstantValue(const std::string& name, const std::string& description, const std::string& v1,
+                                const std::string& u1, const std::string& v2, const std::string& u2);
 // Adds or changes a constant (error 492 for a name without "#" / "#$";
 // warning 489 when an existing value in the current unit system changes).
 void ChangeConstantValue(const std::string& name, const std::string& description, const std::string& v1,
@@ -113,41 +117,6 @@ void ChangeConstantValue(const std::string& name, const std::string& description
 double EvaluateConstantExpression(const std::string& text);
 bool HasConstantOperator(const std::string& text);
 
-// ---- Services of other subsystems; empty slots do nothing ----
-struct DirectiveServices {
-  // Parametric Table window: whether it exists, the name of its current
-  // table, and a string cell of the current run (column of a variable).
-  std::function<bool()> ParametricTableExists;
-  std::function<std::string()> ParametricTableName;
-  std::function<bool(int varNo, int run, std::string& text)> TableStringCell;
-  // The Diagram window is visible.
-  std::function<bool()> DiagramVisible;
-  // Whether a window of a slot exists (for $HIDEWINDOW of optional windows).
-  std::function<bool(int slot)> WindowExists;
-  // Screen pixels per inch for $TABSTOPS (96 when not given); the Equations
-  // window applies new tab stops.
-  std::function<double()> PixelsPerInch;
-  std::function<void()> ApplyTabStops;
-  // $SUMROW changed the sum row of the Parametric table.
-  std::function<void(bool on)> SumRowChanged;
-  // $ARRAYS OFF: delete the Arrays-table tabs of a block (Tag) or routine (-no).
-  std::function<void(int origin)> DeleteArraysTabs;
-  // Replaces DisposeUserRoutines (of the routine table) when the unit system
-  // changes in the first pass.
-  std::function<void()> DisposeUserRoutines;
-  // Invalidates the cached last states of the steam and Martin-Hou code.
-  std::function<void()> InvalidatePropertyCaches;
-  // $OPENLOOKUP (argument text as written).
-  std::function<void(const std::string& args)> OpenLookup;
-  // Workers of recorded lists after a solution (run number).
-  std::function<void(int run)> ExecuteCopyToLookup, ExecuteSaveLookup;
-  // Constant list of the document (replace the built-in stand-in).
-  std::function<bool(const std::string& name, double& value)> ConstantValueByName;
-  std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
-                     const std::string&, const std::string&)>
-      ChangeConstantValue;
-};
-DirectiveServices& DirectiveHooks();
 
 // ---- The directives carried out by directive_settings.cpp ----
 // Each takes the upper-case word text (after "$") unless said otherwise.

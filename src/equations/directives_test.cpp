@@ -26,6 +26,7 @@
 #include "equations/compile_state.h"
 #include "equations/diagram_inputs.h"
 #include "equations/directives.h"
+#include "equations/services.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/import_export.h"
@@ -48,7 +49,16 @@ class RecordingWindows : public WindowHost {
  public:
   void ShowWindow(std::string_view n) override { shown.emplace_back(n); }
   void HideWindow(std::string_view n) override { hidden.emplace_back(n); }
+  bool WindowExists(int slot) override { return slot == existing; }
   std::vector<std::string> shown, hidden;
+  int existing = -1;
+};
+
+// A Parametric table named "Table 2", for conditions on table runs.
+class Table2 : public ParametricTableService {
+ public:
+  bool Exists() override { return true; }
+  std::string CurrentTableName() override { return "Table 2"; }
 };
 
 class Directives : public ::testing::Test {
@@ -149,7 +159,6 @@ class Directives : public ::testing::Test {
 };
 
 TEST_F(Directives, OptionAndSettingRecordsInEffect) {
-  DirectiveHooks().PixelsPerInch = [] { return 96.0; };
   UnitInfo().Units = UnitType::Eng;
   UnitInfo().Trig = TrigType::Radians;
   Compile(
@@ -408,8 +417,11 @@ TEST_F(Directives, ConditionalRegionsFollowTheirConditions) {
   EXPECT_EQ(Value("f"), 2) << "the second $ELSE inverts again";
 
   // A table run of the Parametric table named TABLE 2.
-  DirectiveHooks().ParametricTableExists = [] { return true; };
-  DirectiveHooks().ParametricTableName = [] { return std::string("Table 2"); };
+  Table2 table2;
+  InstallParametricTableService(&table2);
+  struct Uninstall {
+    ~Uninstall() { InstallParametricTableService(nullptr); }
+  } uninstall;
   ActiveRun().TableRunNumber = 3;
   UnitInfo().Units = UnitType::Eng;
   Compile(
@@ -625,7 +637,7 @@ TEST_F(Directives, DoLastRunRecordsOnlyItsOwnDirectives) {
 }
 
 TEST_F(Directives, WindowRequests) {
-  DirectiveHooks().WindowExists = [](int slot) { return slot == 9; };
+  windows.existing = 9;
   Compile(
       "$ShowWindow Solution Table 2\n$ShowWindow Plot Plot 3\n$HideWindow Arrays\n$HideWindow Diagram\n"
       "$HideWindow Plot\nx = 1\n");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <new>
 
+#include "core/abort.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
@@ -17,6 +18,7 @@
 #include "equations/compiler.h"
 #include "equations/reader.h"
 #include "equations/report.h"
+#include "equations/solver_service.h"
 
 namespace zor {
 
@@ -180,7 +182,6 @@ void RecordComment() {
 // variable-information equation, the compile-time solution of a single
 // unknown, and the imaginary part in complex mode.
 void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
-  StatementHandlers& h = Handlers();
   EquationRec* e = CurrentEquation;
   bool made = e != nullptr && e != before;
   if ((FromDiagramInput || FromVarInfoEquation) && made && ErrorState == 0) {
@@ -192,8 +193,8 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
   bool routineOrModule = RoutineIsOpen() || ModuleIsOpen();
   if (ErrorState == 0 && !routineOrModule && made && !e->Skip && (!CompileOnly || !e->CallsFunction) &&
-      e->OneUnknown && !(h.CtrlKeyDown && h.CtrlKeyDown()) && h.SolveOneEquation) {
-    h.SolveOneEquation(*e);
+      e->OneUnknown && !CtrlKeyDown() && SolverServices() != nullptr) {
+    SolverServices()->SolveWhileCompiling(*e);
     ++EquationsSolvedWhileCompiling;
     ErrorState = 0;  // the solver tries again later
   }

@@ -83,10 +83,6 @@ struct StatementHandlers {
   std::function<void(std::string& text, int start, int end, int line)> CompileRoutineStatement;
   // Whether a function or procedure / a module or subprogram is open.
   std::function<bool()> RoutineOpen, ModuleOpen;
-  // Solves an equation with one unknown right away (Main block only).
-  std::function<void(EquationRec& e)> SolveOneEquation;
-  // Whether the Ctrl key is held (single-unknown equations then wait).
-  std::function<bool()> CtrlKeyDown;
   // Compiles one equation; replaces the equation compiler (tests).
   std::function<void(std::string& text, int start, int end, int line)> CompileEquationHook;
 };

@@ -16,12 +16,18 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
+#include "equations/duplicate.h"
+#include "equations/integral_compile.h"
+#include "equations/propcalls.h"
 #include "equations/dispatch.h"
 #include "equations/reader.h"
 #include "equations/report.h"
 #include "equations/reuse.h"
+#include "equations/routines.h"
+#include "equations/services.h"
 #include "equations/solver_service.h"
 #include "equations/summary.h"
+#include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 
 namespace zor {
@@ -30,11 +36,6 @@ using namespace stmttext;
 
 int ArraysTableColumns = 0, ArraysTableRows = 0;
 bool SizeArraysTableRequested = false;
-
-DriverServices& DriverHooks() {
-  static DriverServices s;
-  return s;
-}
 
 namespace {
 
@@ -79,7 +80,6 @@ bool RoutineOrModuleOpen() {
 
 // Step A: every equation set back to its state before a compilation.
 void ResetForRun(bool nested) {
-  DriverServices& hooks = DriverHooks();
   CompileStartTick = TickCount();
   BlockList& list = Blocks();
   if (CompilePass == 1)
@@ -157,7 +157,7 @@ void ResetForRun(bool nested) {
   // inputs: its directive lists are emptied before it, so that the main run's
   // $EXPORT entries are not worked again after it.
   if (!nested && InDoLastRun) BeginDirectivePass();
-  if (!nested && hooks.ResetRoutines) hooks.ResetRoutines(CompilePass, InDoLastRun);
+  if (!nested) ResetRoutinesForCompile(InDoLastRun);
   CurrentEquation = nullptr;
 }
 
@@ -264,22 +264,22 @@ void ReportAtEnd(int id, int help) {
 }
 
 void SolveOnce() {
-  DriverServices& hooks = DriverHooks();
+  SolverService* solver = SolverServices();
+  if (solver == nullptr) return;
   if (AnimationLoop) {
     LoopCounter = 0;
     do {
       ++LoopCounter;
-      if (hooks.SolveCommand) hooks.SolveCommand();
+      solver->SolveCommand();
     } while (ErrorState == 0 && !AbortFlag && AnimationLoop);
     AnimationLoop = false;
-  } else if (hooks.SolveCommand) {
-    hooks.SolveCommand();
+  } else {
+    solver->SolveCommand();
   }
 }
 
 // Step F: the end of the text.
 void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
-  DriverServices& hooks = DriverHooks();
   CompileEndTick = TickCount();
   bool stop = false;
   // A first pass that asks for a second leaves the checks of what is still
@@ -296,16 +296,16 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
   if (!stop) {
     SetLineStart(static_cast<int>(g_lineFirst.size()), StatementEnd + 1);
     CompilingWindow().Hide();
-    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && hooks.DuplicateOpen && hooks.DuplicateOpen()) {
+    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && DuplicateOpen()) {
       StatementStart = Reader.LastGoodStart;
       ReportAtEnd(222, 102);
     }
     if (ErrorState == 0 && !nested) DisposeOldEquations();
-    if (!nested && hooks.DisposeRoutineParameters) hooks.DisposeRoutineParameters();
+    if (!nested) EndRoutinesOfCompile();
     if (!CompileOnly)
       for (auto& e : CurrentBlock().Equations)
         if (e && !e->Skip) e->Res = kNotSet;
-    if (!nested && hooks.DisposeDuplicates) hooks.DisposeDuplicates();
+    if (!nested) DisposeDuplicates();
     if (ErrorState == 0 && !AbortFlag && !(CompilePass == 1 && SecondPassNeeded)) {
       if (Reader.CommentDepth > 0) {
         StatementStart = Reader.FirstOpenComment;
@@ -315,10 +315,9 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
         BlockRec& b = CurrentBlock();
         if (!CompileOnly) SolutionAvailable = true;
         if (!b.AlphaVar.empty()) {
-          if (hooks.SortReferencedVariables) hooks.SortReferencedVariables(b);
           bool failed = false;
-          if (solve && hooks.SetUpIntegralTable) {
-            hooks.SetUpIntegralTable();
+          if (solve) {
+            SetUpIntegralTable();
             if (ErrorState > 0) {
               StatementStart = StatementEnd = 0;
               ReportCompileError();
@@ -328,11 +327,11 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
           }
           if (!failed && !CompileOnly) {
             SolutionAvailable = false;
-            if (hooks.ReadVariableInfoComment) hooks.ReadVariableInfoComment(true);
+            ReadVariableInfoComment(1);
             if (!ActiveRun().LoadingLibrary && ErrorState <= 0 && (CompilePass > 1 || !SecondPassNeeded)) SolveOnce();
           }
           if (!failed && CompileOnly && showSummary) {
-            if (hooks.CountIntegralVariables) hooks.CountIntegralVariables(b);
+            CountIntegralVariables(b);
             std::string text = CompileStatisticsText(b, 0);
             if (Routes().DiagramMacroRunning) {
               StoredMessageText = text;
@@ -353,7 +352,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
     EquationsCompiled = false;
   } else {
     EquationsCompiled = true;
-    if (!nested && hooks.CheckUnitsAfterCompile) hooks.CheckUnitsAfterCompile();
+    if (!nested) UnitChecks().CheckAfterCompile();
   }
 }
 
@@ -363,7 +362,6 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
   struct DepthGuard {
     ~DepthGuard() { --g_driverDepth; }
   } guard;
-  DriverServices& hooks = DriverHooks();
   const int reportsBefore = CompileErrorsReported;
   if (text != nullptr) {
     CompileText = *text;
@@ -414,8 +412,8 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
       }
     }
   } else {
-    if (!ActiveRun().LoadingLibrary && hooks.CollectDiagramInputs) {
-      hooks.CollectDiagramInputs();
+    if (!ActiveRun().LoadingLibrary) {
+      Diagram().CollectInputs();
       if (ErrorState != 0) {
         if (!(CompileOnly && !showSummary))
           Alert(StoredMessageText, 1, true);
@@ -451,11 +449,11 @@ void TakeCompileTextFromEditor() {
 void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, solve, nullptr); }
 
 void CompileEquations(bool showSummary, bool solve) {
-  DriverServices& hooks = DriverHooks();
   SizeArraysTableRequested = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
-  for (const auto& f : hooks.BeforeCompile)
-    if (f) f();
+  // Remembered property states do not outlive a compilation (the unit system
+  // or the reference state may have changed).
+  PropertyFactory().InvalidateCaches();
   InDoLastRun = false;
   DoLastPresent = false;
   InDoLastBlock = false;
@@ -481,7 +479,7 @@ void CompileEquations(bool showSummary, bool solve) {
     SkippedStatements.clear();
     DoLastPresent = false;
     InDoLastBlock = false;
-    if (hooks.ClearSolutionValues) hooks.ClearSolutionValues(2);
+    SolutionWindow().ClearSolutionValues(2);
     CompileEquationText(showSummary, solve);
   }
   if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)
@@ -489,7 +487,6 @@ void CompileEquations(bool showSummary, bool solve) {
 }
 
 void EnsureCompiled(bool withTableColumns) {
-  DriverServices& hooks = DriverHooks();
   ErrorState = 0;
   CompileOnly = true;
   const bool heldCommand = CommandCompile;
@@ -504,14 +501,16 @@ void EnsureCompiled(bool withTableColumns) {
   }
   SolutionAvailable = false;
   SetCurrentBlock(nullptr);
-  if (withTableColumns && hooks.TableColumnNames) {
-    for (const std::string& name : hooks.TableColumnNames()) {
+  if (withTableColumns) {
+    for (const std::string& name : ParametricTables().ColumnVariables()) {
       int k = FindOrAddVariable(name);
       if (k > 0) RegisterVariableInUse(k, "");
     }
   }
   if (ErrorState <= 0 && withTableColumns) {
-    if (!EquationsCompiled && hooks.SolveSingleUnknownEquations) hooks.SolveSingleUnknownEquations(true);
+    if (!EquationsCompiled) {
+      if (SolverService* solver = SolverServices()) solver->SolveSingleUnknownEquations(true);
+    }
     EquationsCompiled = ErrorState <= 0;
     ErrorState = 0;
   }

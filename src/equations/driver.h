@@ -49,41 +49,5 @@ void LoadLibraryFile(const std::string& path);
 // breaks, including vertical tabs, become carriage returns).
 void TakeCompileTextFromEditor();
 
-// Services of other parts of the program that the driver calls; empty slots
-// are skipped.
-struct DriverServices {
-  // The Solve command driver (called once per solution).
-  std::function<void()> SolveCommand;
-  // Diagram-window inputs become statements before the text is read.
-  std::function<void()> CollectDiagramInputs;
-  // Applies the $VARINFO entries after the text (with the flag true).
-  std::function<void(bool)> ReadVariableInfoComment;
-  // $INTEGRALTABLE set-up before solving.
-  std::function<void()> SetUpIntegralTable;
-  // Counts the integration variables of a block (sets NEqnIntegralVars).
-  std::function<void(BlockRec&)> CountIntegralVariables;
-  // Clears solution values (ClearSolutionValues(2) between passes).
-  std::function<void(int)> ClearSolutionValues;
-  // Whether a DUPLICATE statement is still open; frees the DUPLICATE records.
-  std::function<bool()> DuplicateOpen;
-  std::function<void()> DisposeDuplicates;
-  // Per-compilation reset of the routine table (pass, whether this is the
-  // $DOLAST run) and its clean-up after the text.
-  std::function<void(int, bool)> ResetRoutines;
-  std::function<void()> DisposeRoutineParameters;
-  // Single-unknown equations solved for a command compile with table columns.
-  std::function<void(bool)> SolveSingleUnknownEquations;
-  // The Parametric table's column variables (names), when the table exists.
-  std::function<std::vector<std::string>()> TableColumnNames;
-  // The automatic unit check, run after a compilation that ended without an
-  // error (it marks each equation's UnitsOK and reports nothing itself).
-  std::function<void()> CheckUnitsAfterCompile;
-  // Run at the start of every compilation: caches of remembered states that
-  // depend on the unit system or the document are dropped here.
-  std::vector<std::function<void()>> BeforeCompile;
-  // Sorts the referenced-variable list of a block by name.
-  std::function<void(BlockRec&)> SortReferencedVariables;
-};
-DriverServices& DriverHooks();
 
 }  // namespace zor

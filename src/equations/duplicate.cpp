@@ -13,6 +13,7 @@
 #include "equations/dispatch.h"
 #include "equations/names.h"
 #include "equations/routines.h"
+#include "equations/solver_service.h"
 
 namespace zor {
 
@@ -120,10 +121,9 @@ void CompileUnrolled(const DupStmt& st) {
   e->LineNo = st.line;
   e->DoCheckUnits = st.checkUnits;
   e->IsLoopEqn = true;
-  StatementHandlers& h = Handlers();
   if (CurrentModuleNo == 0 && &CurrentBlock() == &MainBlock() && !e->Skip && e->OneUnknown &&
-      (!CompileOnly || !e->CallsFunction) && h.SolveOneEquation) {
-    h.SolveOneEquation(*e);
+      (!CompileOnly || !e->CallsFunction) && SolverServices() != nullptr) {
+    SolverServices()->SolveWhileCompiling(*e);
     ErrorState = 0;  // the solver tries again later
   }
 }

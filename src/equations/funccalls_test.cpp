@@ -48,6 +48,10 @@ class FuncCallTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
   void SetUp() override {
+    // The built-in call compiler alone: calls owned by other subsystems
+    // (tables, integrals) are not compiled here.
+    heldCompilers_ = NameCompilers();
+    NameCompilers().OtherCalls.clear();
     SetDecimalPointCharsets();
     ResetCompileState();
     ResetBlocks();
@@ -69,7 +73,9 @@ class FuncCallTest : public ::testing::Test {
   void TearDown() override {
     InstallWarningHost(nullptr);
     InstallEditorHost(nullptr);
+    NameCompilers() = heldCompilers_;
   }
+  NameCompilerSet heldCompilers_;
   int Compile(std::string text) {
     CompileEquation(text, 0, 0, false, 1);
     return ErrorState;

@@ -14,6 +14,7 @@
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -105,8 +106,7 @@ int ClosingParen(const std::string& w, int openPos) {
 // Column of the Parametric table that holds variable name; 0 none.
 int ParametricColumnOf(const std::string& ucName, bool& tableExists) {
   tableExists = false;
-  if (!DriverHooks().TableColumnNames) return 0;
-  const std::vector<std::string> names = DriverHooks().TableColumnNames();
+  const std::vector<std::string> names = ParametricTables().ColumnVariables();
   tableExists = !names.empty();
   for (size_t i = 0; i < names.size(); ++i)
     if (UpperName(names[i]) == ucName) return static_cast<int>(i) + 1;
@@ -490,8 +490,6 @@ void SetUpIntegralTable() {
 
 void InstallIntegralCompiler() {
   NameCompilers().OtherCalls.push_back(&CompileIntegralCall);
-  DriverHooks().SetUpIntegralTable = [] { SetUpIntegralTable(); };
-  DriverHooks().CountIntegralVariables = [](BlockRec& b) { CountIntegralVariables(b); };
 }
 
 }  // namespace zor

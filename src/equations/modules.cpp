@@ -13,6 +13,7 @@
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/integral_compile.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
@@ -190,7 +191,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
 void ModuleEnd(int stmtStart, int stmtEnd) {
   BlockRec& b = CurrentBlock();
   CurrentModuleNo = 0;
-  if (DriverHooks().CountIntegralVariables) DriverHooks().CountIntegralVariables(b);
+  CountIntegralVariables(b);
   for (int k = 1; k <= b.NVars(); ++k)
     if (b.Var(k).InUse == -3) RemoveVariableReference(k);
   b.EndPos = stmtStart;
@@ -365,10 +366,10 @@ void CopyCompiledEquation(EquationRec& target, const EquationRec& source) {
   target.StringVarConstants = source.StringVarConstants;
   // Each copy gets property objects of its own for the same substances.
   target.PropFuncs.clear();
-  PropertyFactoryService& f = PropertyFactory();
+  PropertyService& f = PropertyFactory();
   for (const auto& src : source.PropFuncs) {
     if (!src) continue;
-    std::unique_ptr<PropertyObject> obj = f.Create ? f.Create(src->SubstanceNo) : nullptr;
+    std::unique_ptr<PropertyObject> obj = f.Create(src->SubstanceNo);
     if (!obj) continue;
     obj->CodeCharNo = std::abs(src->CodeCharNo);
     obj->NIndVar = src->NIndVar;

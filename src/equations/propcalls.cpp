@@ -128,17 +128,17 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
     return r;
   }
   const std::string uc = Upper(name);
-  PropertyFactoryService& f = PropertyFactory();
+  PropertyService& f = PropertyFactory();
   int solidIndex = 0;
   int n = -1;
   // K2CO3 is a brine only when a concentration is given; otherwise it is
   // looked for among the solids and liquids.
-  if (uc == "K2CO3" && Upper(wholeText).find("C=") == std::string::npos && f.FindSolidLiquid) {
+  if (uc == "K2CO3" && Upper(wholeText).find("C=") == std::string::npos && f.Available()) {
     solidIndex = f.FindSolidLiquid(uc);
     if (solidIndex > 0) n = kSolidLiquidNo;
   }
   if (n < 0) {
-    if (!f.Lookup) {
+    if (!f.Available()) {
       StoredMessageText = "Property functions are not available in this version.";
       SetError(100);
       return r;
@@ -255,10 +255,13 @@ PropertyOp CheckedPropertyOperation(int code, int sub, int substanceNo) {
   return PropertyOperation(code, sub);
 }
 
-PropertyFactoryService& PropertyFactory() {
-  static PropertyFactoryService s;
-  return s;
-}
+namespace {
+PropertyService g_noProperties;
+PropertyService* g_properties = &g_noProperties;
+}  // namespace
+
+PropertyService& PropertyFactory() { return *g_properties; }
+void InstallPropertyService(PropertyService* s) { g_properties = s ? s : &g_noProperties; }
 
 int PropertyIndicatorCode(char letter) {
   const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -308,7 +311,7 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
 
   // The object of this call joins the chain of the equation.
   EquationRec* eqn = CurrentEquation;
-  if (eqn == nullptr || !PropertyFactory().Create) {
+  if (eqn == nullptr || !PropertyFactory().Available()) {
     StoredMessageText = "Property functions are not available in this version.";
     SetError(100);
     return true;

@@ -8,7 +8,7 @@
 // given at run time) or 0 (a solid or liquid, known by its index).
 //
 // The property classes live in a later subsystem: their factory reaches this
-// compiler (and the evaluator) through PropertyFactoryService, installed at
+// compiler (and the evaluator) through PropertyService, installed at
 // start-up.
 #pragma once
 #include <functional>
@@ -22,21 +22,33 @@ namespace zor {
 
 struct EquationRec;
 
-struct PropertyFactoryService {
+// What the compiler, the directives and the evaluator need of the property
+// library, which is built after them. The default (nothing installed) has no
+// substances: property calls compile to message 100, "Property functions are
+// not available in this version.", and there are no caches to drop.
+class PropertyService {
+ public:
+  virtual ~PropertyService() = default;
+  // False for the default: no property library is installed.
+  virtual bool Available() const { return false; }
   // Substance number of a name: table entries 1..999, 1000 for a solid or
   // liquid (with *solidIndex set), -1 with the error state set (unknown name,
   // full table). May append a NASA species to the substance table.
-  std::function<int(std::string_view name, int* solidIndex)> Lookup;
+  virtual int Lookup(std::string_view /*name*/, int* /*solidIndex*/) { return -1; }
   // 1-based index of a solid or liquid name, 0 when it is none.
-  std::function<int(std::string_view name)> FindSolidLiquid;
+  virtual int FindSolidLiquid(std::string_view /*name*/) { return 0; }
   // A new object of a substance number, nullptr with the error state set.
-  std::function<std::unique_ptr<PropertyObject>(int substanceNo)> Create;
+  virtual std::unique_ptr<PropertyObject> Create(int /*substanceNo*/) { return nullptr; }
   // Replaces obj (an object of eqn's chain) by one for the substance named
   // by string constant nameIndex; obj then points at the new object.
-  std::function<bool(int nameIndex, EquationRec& eqn, PropertyObject*& obj)> Resolve;
+  virtual bool Resolve(int /*nameIndex*/, EquationRec& /*eqn*/, PropertyObject*& /*obj*/) { return false; }
+  // Drops the remembered property states (run at the start of every
+  // compilation and when the unit system changes: units or the reference
+  // state may differ).
+  virtual void InvalidateCaches() {}
 };
-// The installed service; empty members until the property code installs it.
-PropertyFactoryService& PropertyFactory();
+PropertyService& PropertyFactory();
+void InstallPropertyService(PropertyService* s);  // nullptr: the default
 
 // Installs CompilePropertyCall in NameCompilers().
 void InstallPropertyCallCompiler();

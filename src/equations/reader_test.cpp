@@ -17,9 +17,12 @@
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
+#include "equations/diagram_inputs.h"
 #include "equations/driver.h"
 #include "equations/reader.h"
 #include "equations/report.h"
+#include "equations/services.h"
+#include "equations/solver_service.h"
 
 namespace zor {
 namespace {
@@ -29,9 +32,38 @@ struct Seen {
   int start, end, line, pass;
 };
 
+// Stands in for the solver: counts the Solve command's runs.
+class SolveCounter : public SolverService {
+ public:
+  void SolveCommand() override {
+    if (onSolve) onSolve();
+  }
+  std::function<void()> onSolve;
+};
+
+// The Parametric table's column variables, asked for by EnsureCompiled.
+class ColumnNames : public ParametricTableService {
+ public:
+  std::vector<std::string> ColumnVariables() override { return onColumns ? onColumns() : std::vector<std::string>{}; }
+  std::function<std::vector<std::string>()> onColumns;
+};
+
+// A Diagram that leaves the statements a test sets in DiagramInputStatements.
+class PresetDiagram : public DiagramService {
+ public:
+  void CollectInputs() override {}
+};
+
+// The reader alone: every statement goes to a recording compile hook, and the
+// solver and tables are stand-ins. The program's wiring comes back at the end.
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    heldHandlers = Handlers();
+    heldSolver = SolverServices();
+    SetSolverService(&solver);
+    InstallParametricTableService(&columns);
+    InstallDiagramService(&diagram);
     seen.clear();
     onCompile = nullptr;
     alerts.last_text.clear();
@@ -41,7 +73,6 @@ class ReaderTest : public ::testing::Test {
     ResetBlocks();
     SetDecimalPointCharsets();
     Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
     IncludeHooks() = IncludeServices{};
     ErrorState = 0;
     AbortFlag = false;
@@ -57,8 +88,10 @@ class ReaderTest : public ::testing::Test {
   void TearDown() override {
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
+    Handlers() = heldHandlers;
+    InstallDiagramService(nullptr);
+    SetSolverService(heldSolver);
+    InstallParametricTableService(nullptr);
     SetDecimalPointCharsets();
     ActiveRun().TableRunNumber = 0;
   }
@@ -89,6 +122,11 @@ class ReaderTest : public ::testing::Test {
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
   std::vector<Seen> seen;
+  StatementHandlers heldHandlers;
+  SolverService* heldSolver = nullptr;
+  SolveCounter solver;
+  ColumnNames columns;
+  PresetDiagram diagram;
   std::function<void(const std::string&)> onCompile;
 };
 
@@ -361,7 +399,7 @@ TEST_F(ReaderTest, SecondPassCarriesMainValuesAndSolvesOnlyOnce) {
     }
   };
   int solves = 0, solvePass = 0;
-  DriverHooks().SolveCommand = [&] {
+  solver.onSolve = [&] {
     ++solves;
     solvePass = CompilePass;
   };
@@ -379,7 +417,7 @@ TEST_F(ReaderTest, SecondPassCarriesMainValuesAndSolvesOnlyOnce) {
 
 TEST_F(ReaderTest, EmptyTextCompilesWithoutSolving) {
   int solves = 0;
-  DriverHooks().SolveCommand = [&] { ++solves; };
+  solver.onSolve = [&] { ++solves; };
   editor.SetText("");
   CompileOnly = false;
   CompileEquations(false, true);
@@ -412,7 +450,7 @@ TEST_F(ReaderTest, DoLastSectionIsSolvedAfterTheMainSolution) {
     }
   };
   std::vector<bool> solvedInDoLast;
-  DriverHooks().SolveCommand = [&] {
+  solver.onSolve = [&] {
     solvedInDoLast.push_back(InDoLastRun);
     SolutionAvailable = true;
   };
@@ -434,7 +472,7 @@ TEST_F(ReaderTest, DoLastSectionIsSolvedAfterTheMainSolution) {
 
 TEST_F(ReaderTest, EnsureCompiledCompilesOnlyWhenNeeded) {
   int columnsAsked = 0;
-  DriverHooks().TableColumnNames = [&] {
+  columns.onColumns = [&] {
     ++columnsAsked;
     return std::vector<std::string>{};
   };

@@ -6,15 +6,17 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/summary.h"
 
 namespace zor {
 
-ReportServices& ReportContext() {
-  static ReportServices s;
+ReportSettings& ReportContext() {
+  static ReportSettings s;
   return s;
 }
 
@@ -35,7 +37,7 @@ void CompilingWindowModel::Update(int line) {
 }
 
 void ReportEquationError(int& error, int start, int end, int line) {
-  ReportServices& ctx = ReportContext();
+  ReportSettings& ctx = ReportContext();
   error = std::abs(error);
   if (error == 0) return;
   if (error == 900) {
@@ -67,14 +69,14 @@ void ReportEquationError(int& error, int start, int end, int line) {
     error = 0;
     return;
   }
-  if (ActiveRun().LoadingLibrary || ctx.DistributableMode) line = 0;
-  if (line > 0 && !FromDiagramInput && !ctx.DiagramButtonSolving) {
+  if (ActiveRun().LoadingLibrary || DistributableMode) line = 0;
+  if (line > 0 && !FromDiagramInput && !ActiveRun().DiagramButtonSolving) {
     // Select the statement in the Equations text (positions are 1-based).
     int s = std::max(0, start - 1), e = std::max(s, end - 1);
     int n = static_cast<int>(Editor().Text().size());
     Editor().Select(std::min(s, n), std::min(e, n));
   }
-  if (ctx.PurgeVariablesRunning && error == 70) {
+  if (ActiveRun().PurgeVariablesRunning && error == 70) {
     error = 0;
     return;
   }
@@ -91,7 +93,6 @@ int CompileErrorsReported = 0;
 
 void ReportCompileError() {
   ++CompileErrorsReported;
-  ReportServices& ctx = ReportContext();
   CompilingWindowModel& w = CompilingWindow();
   if (w.ShowIt) w.Hide();
   BlockRec& m = MainBlock();
@@ -105,9 +106,9 @@ void ReportCompileError() {
     int answer = Alert(text, 3, true);
     if (answer == 6) {
       ErrorState = 0;
-      if (ctx.ShowDebugWindow) ctx.ShowDebugWindow();
+      SolutionWindow().ShowDebugWindow();
     } else {
-      if (ctx.ClearSolutionValues) ctx.ClearSolutionValues(1);
+      SolutionWindow().ClearSolutionValues(1);
       ErrorState = kMsgCancelled;  // shown already
     }
   } else {

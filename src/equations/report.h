@@ -24,23 +24,14 @@ void ReportCompileError();
 // the compile driver compares it to tell whether a run reported an error.
 extern int CompileErrorsReported;
 
-// Context of the reports that other parts of the program install.
-struct ReportServices {
-  // The Debug window for a wrong number of equations (after Yes).
-  std::function<void()> ShowDebugWindow;
-  // Clears the solution values (after No): argument as ClearSolutionValues.
-  std::function<void(int)> ClearSolutionValues;
-  // "Purge Unused Variables" runs (message 70 then stays quiet).
-  bool PurgeVariablesRunning = false;
-  // A Diagram-window calculate button is solving / distributable program.
-  bool DiagramButtonSolving = false;
-  bool DistributableMode = false;
+// What the reports of warnings (error 900) need to know.
+struct ReportSettings {
   // Warnings (error 900) are shown.
   bool ShowWarnings = true;
   // Equation being evaluated (error 900 takes its position).
   const struct EquationRec* EvaluatedEquation = nullptr;
 };
-ReportServices& ReportContext();
+ReportSettings& ReportContext();
 
 // Model of the Compiling window: shown for the time of a compilation; each
 // statement updates the line and polls the user's wish to cancel.

@@ -8,6 +8,7 @@
 #include "core/handles.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/compiler.h"
 #include "equations/names.h"
 #include "equations/vartable.h"
@@ -55,10 +56,6 @@ std::string UnitOfCode(double code) {
 
 }  // namespace
 
-DirectAssignmentHooks& AssignmentHooks() {
-  static DirectAssignmentHooks h;
-  return h;
-}
 
 void AddToEquationPool(int blockTag, std::unique_ptr<EquationRec> e) {
   if (!e || !e->HasText || e->PEqn.empty() || e->PEqn[0] == '~') return;
@@ -184,7 +181,7 @@ void TakeUnitsFromConstant() {
     if (n == 5 && p[2] == tok::NamedConst) {
       double value = 0;
       std::string units;
-      if (AssignmentHooks().NamedConstant && AssignmentHooks().NamedConstant(p[3], value, units))
+      if (Constants().ByIndex(p[3], value, units))
         SetVarUnits(v, units);
     } else if ((n == 4 && p[2] == tok::Const) ||
                (n == 5 && p[2] == tok::Const && p[3] == tok::Negate)) {
@@ -209,11 +206,11 @@ void TakeUnitsFromConstant() {
     return;
   }
   // Inside a routine.
-  if (!AssignmentHooks().SetRoutineUnits || n < 2 || p[0] != tok::RoutineVar) return;
+  if (n < 2 || p[0] != tok::RoutineVar) return;
   const int k = p[1];
   if (n == 4 && p[2] == tok::Const) {
     std::string u = firstUnits();
-    if (!u.empty()) AssignmentHooks().SetRoutineUnits(k, u);
+    if (!u.empty()) UnitChecks().SetRoutineUnits(k, u);
   } else if (e->LineNo == CommentUnitsLine && !CommentUnits.empty()) {
     std::string left = e->PEqn.substr(0, e->PEqn.find('='));
     if (!left.empty() && left.back() == ':') left.pop_back();
@@ -221,14 +218,14 @@ void TakeUnitsFromConstant() {
     for (char c : left)
       if (IsNameDelimiter(c)) plain = false;
     if (plain) {
-      AssignmentHooks().SetRoutineUnits(k, CommentUnits);
+      UnitChecks().SetRoutineUnits(k, CommentUnits);
       CommentUnitsLine = 0;
     }
   } else if (n == 5 && p[2] == tok::NamedConst) {
     double value = 0;
     std::string units;
-    if (AssignmentHooks().NamedConstant && AssignmentHooks().NamedConstant(p[3], value, units))
-      AssignmentHooks().SetRoutineUnits(k, units);
+    if (Constants().ByIndex(p[3], value, units))
+      UnitChecks().SetRoutineUnits(k, units);
   }
 }
 
@@ -249,7 +246,7 @@ void DetectDirectAssignment() {
     if (n == 5 && p[2] == tok::NamedConst) {
       double value = 0;
       std::string units;
-      if (AssignmentHooks().NamedConstant && AssignmentHooks().NamedConstant(p[3], value, units))
+      if (Constants().ByIndex(p[3], value, units))
         ApplyDirectAssignment(value);
       return;
     }
@@ -263,17 +260,6 @@ void DetectDirectAssignment() {
     if (ncons == 1 && n == 5) {
       if (p[2] == tok::Const && p[3] == tok::Negate) ApplyDirectAssignment(-e->ConArray[0]);
       return;
-    }
-    if (CurrentModuleNo != 0 && !e->CallsFunction && IsSingleUnknownEquation() &&
-        AssignmentHooks().SolveOneEquation) {
-      const bool hold = e->OneUnknown;
-      e->OneUnknown = true;
-      bool solved = AssignmentHooks().SolveOneEquation(*e);
-      if (ErrorState != 0) {
-        ClearError();
-        SecondPassNeeded = true;
-      }
-      if (!solved) e->OneUnknown = hold;
     }
     return;
   }

@@ -23,18 +23,6 @@ size_t EquationPoolSize();
 // its variables again. Answers whether a record was taken over.
 bool ReuseCompiledEquation(const std::string& text);
 
-// Services of other subsystems used by direct assignments; empty until
-// installed.
-struct DirectAssignmentHooks {
-  // Value and units of entry i (0-based) of the named-constants table.
-  std::function<bool(int index, double& value, std::string& units)> NamedConstant;
-  // Solves an equation with one unknown on the spot; answers whether it did
-  // (it then marks the equation Skip and takes the unknown out of the list).
-  std::function<bool(EquationRec& e)> SolveOneEquation;
-  // Units and local value of a routine variable (ParVarNo k).
-  std::function<void(int k, const std::string& units)> SetRoutineUnits;
-};
-DirectAssignmentHooks& AssignmentHooks();
 
 // Run at the end of every CompileEquation.
 void DetectDirectAssignment();

@@ -1291,8 +1291,9 @@ void RestoreReuseSwitch() {
   s.ForceSetByRoutine = false;
 }
 
-void ResetRoutinesForCompile(int pass, bool doLast) {
-  (void)pass;
+}  // namespace
+
+void ResetRoutinesForCompile(bool doLast) {
   RestoreReuseSwitch();
   RoutineCompileState& s = RoutineState();
   if (!doLast) s.DefinitionOrder.clear();
@@ -1313,6 +1314,14 @@ void ResetRoutinesForCompile(int pass, bool doLast) {
     }
 }
 
+void EndRoutinesOfCompile() {
+  RestoreReuseSwitch();
+  // A routine left open by an error is closed.
+  if (CurrentRoutineNo > 0) CurrentRoutineNo = 0;
+}
+
+namespace {
+
 }  // namespace
 
 namespace {
@@ -1332,15 +1341,6 @@ void InstallUserRoutines() {
   h.CompileRoutineStatement = CompileRoutineStatement;
   h.RoutineOpen = RoutineIsOpenNow;
   h.ModuleOpen = ModuleIsOpenNow;
-  DriverServices& d = DriverHooks();
-  d.ResetRoutines = ResetRoutinesForCompile;
-  d.DisposeRoutineParameters = [] {
-    RestoreReuseSwitch();
-    // A routine left open by an error is closed.
-    if (CurrentRoutineNo > 0) CurrentRoutineNo = 0;
-  };
-  d.DuplicateOpen = DuplicateOpen;
-  d.DisposeDuplicates = DisposeDuplicates;
   NameCompilers().UserFunctionCall = CompileUserFunctionCall;
   NameCompilers().BlockCall = CompileBlockCall;
   FindOrAddRoutineVariableHook = ResolveRoutineVariable;

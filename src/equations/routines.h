@@ -158,4 +158,10 @@ int FindRoutineOutputColon(std::string_view text);
 // Installs every handler of user routines, modules, DUPLICATE and $COMMON.
 void InstallUserRoutines();
 
+// The routine table at the start of each compilation of the text (not the
+// nested compile of a library), and at its end: the reuse switch comes back
+// and a routine left open by an error is closed. doLast: the $DOLAST run.
+void ResetRoutinesForCompile(bool doLast);
+void EndRoutinesOfCompile();
+
 }  // namespace zor

@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "equations/services.h"
 #include "equations/driver.h"
 #include "equations/report.h"
 #include "equations/solver_service.h"
@@ -140,7 +141,7 @@ void SolveCommand() {
           ErrorState = 0;
           Windows().ShowWindow("Debug");
         } else {
-          if (DriverHooks().ClearSolutionValues) DriverHooks().ClearSolutionValues(1);
+          SolutionWindow().ClearSolutionValues(1);
           ErrorState = kMsgCancelled;
         }
       }

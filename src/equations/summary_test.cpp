@@ -138,8 +138,8 @@ class CompiledSummaryTest : public SummaryTest {
  protected:
   void SetUp() override {
     SummaryTest::SetUp();
+    heldHandlers = Handlers();
     Handlers() = StatementHandlers{};
-    DriverHooks() = DriverServices{};
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     ErrorState = 0;
@@ -148,6 +148,7 @@ class CompiledSummaryTest : public SummaryTest {
   void TearDown() override {
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
+    Handlers() = heldHandlers;
     SummaryTest::TearDown();
   }
   // The summary shown by the Check command for the text.
@@ -159,6 +160,7 @@ class CompiledSummaryTest : public SummaryTest {
   }
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
+  StatementHandlers heldHandlers;
 };
 
 TEST_F(CompiledSummaryTest, WellUnderAndOverSpecifiedTexts) {

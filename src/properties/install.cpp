@@ -2,30 +2,35 @@
 
 #include "equations/propcalls.h"
 #include "properties/framework/factory.h"
-#include "equations/driver.h"
 #include "properties/eos/martinhou.h"
 #include "properties/eos/steam_state.h"
 #include "properties/eos/geneos.h"
 
 namespace zor {
 
-void InstallPropertyServices() {
-  PropertyFactoryService& s = PropertyFactory();
-  s.Lookup = [](std::string_view name, int* solidIndex) {
+namespace {
+
+class LibraryPropertyService final : public PropertyService {
+ public:
+  bool Available() const override { return true; }
+  int Lookup(std::string_view name, int* solidIndex) override {
     return LookupSubstanceForCompile(name, solidIndex);
-  };
-  s.FindSolidLiquid = [](std::string_view name) { return FindSolidLiquid(name); };
-  s.Create = [](int substanceNo) { return CreatePropertyObject(substanceNo); };
-  s.Resolve = [](int nameIndex, EquationRec& eqn, PropertyObject*& obj) {
+  }
+  int FindSolidLiquid(std::string_view name) override { return zor::FindSolidLiquid(name); }
+  std::unique_ptr<PropertyObject> Create(int substanceNo) override { return CreatePropertyObject(substanceNo); }
+  bool Resolve(int nameIndex, EquationRec& eqn, PropertyObject*& obj) override {
     return ResolveSubstanceObject(nameIndex, eqn, obj);
-  };
-  // Remembered property states do not outlive a compilation (the unit system
-  // or the reference state may have changed).
-  DriverHooks().BeforeCompile.push_back([] {
+  }
+  void InvalidateCaches() override {
     InvalidateFreonResult();
     InvalidateLastSteamState();
     InvalidateGenEOSCache();
-  });
-}
+  }
+};
+LibraryPropertyService g_service;
+
+}  // namespace
+
+void InstallPropertyServices() { InstallPropertyService(&g_service); }
 
 }  // namespace zor

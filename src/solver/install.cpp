@@ -36,6 +36,8 @@ class SolverServiceImpl final : public SolverService {
   void FreeSparseMatrices(BlockRec* set) override { zor::FreeSparseMatrices(set); }
   void ClearRandomValueCache() override { zor::ClearRandomValueCache(); }
   void StartCalculationClock(double s) override { zor::StartCalculationClock(s); }
+  void SolveCommand() override { zor::SolveCommand(); }
+  void SolveWhileCompiling(EquationRec& e) override;
 };
 
 SolverServiceImpl g_impl;
@@ -63,20 +65,17 @@ int NextNegativeBlock() {
   return c.lowest;
 }
 
+void SolverServiceImpl::SolveWhileCompiling(EquationRec& e) {
+  int next = NextNegativeBlock();
+  bool solved = false;
+  zor::SolveOneEquation(e, solved, next, false);
+  if (next < g_negCache.lowest) g_negCache.lowest = next;
+}
+
 }  // namespace
 
 void InstallSolverService() {
   SetSolverService(&g_impl);
-  DriverHooks().SolveCommand = [] { SolveCommand(); };
-  DriverHooks().SolveSingleUnknownEquations = [](bool first) {
-    g_impl.SolveSingleUnknownEquations(first);
-  };
-  Handlers().SolveOneEquation = [](EquationRec& e) {
-    int next = NextNegativeBlock();
-    bool solved = false;
-    zor::SolveOneEquation(e, solved, next, false);
-    if (next < g_negCache.lowest) g_negCache.lowest = next;
-  };
 }
 
 }  // namespace zor

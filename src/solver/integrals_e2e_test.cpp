@@ -16,6 +16,7 @@
 #include "equations/directives.h"
 #include "equations/funccalls.h"
 #include "equations/integral_compile.h"
+#include "equations/services.h"
 #include "solver/integrals.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -182,7 +183,11 @@ TEST_F(IntegralSolve, CompileErrors) {
 // The table form needs a table run: with a Parametric table that has the
 // variable as a column it compiles, and solving outside a run is refused.
 TEST_F(IntegralSolve, TableFormOutsideATableRun) {
-  DriverHooks().TableColumnNames = [] { return std::vector<std::string>{"t"}; };
+  struct ColumnT : ParametricTableService {
+    std::vector<std::string> ColumnVariables() override { return {"t"}; }
+    ~ColumnT() override { InstallParametricTableService(nullptr); }
+  } table;
+  InstallParametricTableService(&table);
   ASSERT_EQ(Compile("y = Integral(2*t, t)"), 0) << alerts.last_text;
   const IntegralRec* r = Record(0, 0);
   ASSERT_NE(r, nullptr);

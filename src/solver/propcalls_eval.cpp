@@ -75,8 +75,8 @@ int UnusedObjectFor(const EquationRec& eqn, int32_t t, int d) {
 // constant d; answers the object now at k.
 PropertyObject* ResolveAt(EquationRec& eqn, int k, int d) {
   PropertyObject* obj = eqn.PropFuncs[static_cast<size_t>(k)].get();
-  PropertyFactoryService& f = PropertyFactory();
-  if (!f.Resolve) {
+  PropertyService& f = PropertyFactory();
+  if (!f.Available()) {
     StoredMessageText = "Property functions are not available in this version.";
     SetError(100);
     return obj;

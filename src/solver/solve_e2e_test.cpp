@@ -14,6 +14,7 @@
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/solve_driver.h"
+#include "equations/solver_service.h"
 #include "solver/install.h"
 #include "solver/text_test_fixture.h"
 #include "solver/solver_state.h"
@@ -121,12 +122,37 @@ TEST_F(SolveText, IterationCapAndAbort) {
    public:
     bool AbortRequested() override { return true; }
   } ab;
-  DriverHooks().SolveCommand = [&] {
-    InstallProgressHost(&ab);
-    SolveCommand();
-    InstallProgressHost(nullptr);
+  // The solver as installed, but its Solve command runs with the aborting
+  // progress host.
+  class AbortingSolve : public SolverService {
+   public:
+    AbortingSolve(SolverService& real, ProgressHost& progress) : real_(real), progress_(progress) {}
+    double EvaluateEquation(EquationRec& e, int r) override { return real_.EvaluateEquation(e, r); }
+    void SolveOneEquation(EquationRec& e, bool& s, int& n, bool retry) override { real_.SolveOneEquation(e, s, n, retry); }
+    void SolveSingleUnknownEquations(bool first) override { real_.SolveSingleUnknownEquations(first); }
+    void CheckAllGuessLimits() override { real_.CheckAllGuessLimits(); }
+    void BlockEquations(BlockRec* set) override { real_.BlockEquations(set); }
+    void SolveBlocks() override { real_.SolveBlocks(); }
+    void ReportConstrainedVariables(bool quiet) override { real_.ReportConstrainedVariables(quiet); }
+    void FreeSparseMatrices(BlockRec* set) override { real_.FreeSparseMatrices(set); }
+    void ClearRandomValueCache() override { real_.ClearRandomValueCache(); }
+    void StartCalculationClock(double s) override { real_.StartCalculationClock(s); }
+    void SolveWhileCompiling(EquationRec& e) override { real_.SolveWhileCompiling(e); }
+    void SolveCommand() override {
+      InstallProgressHost(&progress_);
+      real_.SolveCommand();
+      InstallProgressHost(nullptr);
+    }
+
+   private:
+    SolverService& real_;
+    ProgressHost& progress_;
   };
+  SolverService* real = SolverServices();
+  AbortingSolve aborting(*real, ab);
+  SetSolverService(&aborting);
   EXPECT_EQ(Solve("x^11 + y = 1E22\nx - y = 0"), 58);
+  SetSolverService(real);
   InstallProgressHost(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
+#include "equations/services.h"
 #include "equations/names.h"
 #include "equations/routines.h"
 #include "equations/tokencode.h"
@@ -626,12 +627,19 @@ bool CompileTableCall(std::string& w, int& pos, const std::string& uc, int code,
   return true;
 }
 
+namespace {
+class TableLookupDirectives final : public LookupDirectiveService {
+ public:
+  void OpenLookup(const std::string& args) override { ExecuteOpenLookup(args); }
+  void CopyToLookup(int run) override { ExecuteCopyToLookup(run); }
+  void SaveLookup(int run) override { ExecuteSaveLookup(run); }
+};
+TableLookupDirectives g_lookupDirectives;
+}  // namespace
+
 void InstallTableFunctions() {
   NameCompilers().OtherCalls.push_back(CompileTableCall);
-  DirectiveServices& h = DirectiveHooks();
-  h.OpenLookup = ExecuteOpenLookup;
-  h.ExecuteSaveLookup = ExecuteSaveLookup;
-  h.ExecuteCopyToLookup = ExecuteCopyToLookup;
+  InstallLookupDirectiveService(&g_lookupDirectives);
 }
 
 }  // namespace zor

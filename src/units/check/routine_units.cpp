@@ -130,13 +130,6 @@ bool RoutineUnitServices::SetRoutineParameterUnits(int routineNo, const std::str
 
 void InstallRoutineUnitChecks() {
   InstallUnitCheckServices(&g_routineServices);
-  AssignmentHooks().SetRoutineUnits = [](int k, const std::string& units) {
-    FuncProcRec* r = zor::Routine(CurrentRoutineNo);
-    if (r == nullptr || k < 0 || k >= static_cast<int>(r->Pars.size())) return;
-    ParRec& p = r->Pars[static_cast<std::size_t>(k)];
-    p.Units = units.substr(0, kMaxUnitsLength);
-    p.AutoSetUnits = false;
-  };
 }
 
 }  // namespace zor

@@ -20,7 +20,8 @@
 #include "core/unitconv.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
-#include "equations/driver.h"
+#include "equations/routines.h"
+#include "equations/services.h"
 #include "equations/integral_compile.h"
 #include "equations/reuse.h"
 #include "units/unitalgebra.h"
@@ -39,8 +40,7 @@ bool UnitCheckServices::RoutineParameter(int routineNo, int i, UnitCheckParam& o
 }
 
 bool UnitCheckServices::NamedConstant(int i, double& value, std::string& units, std::string& name) {
-  auto& hook = AssignmentHooks().NamedConstant;
-  if (!hook || !hook(i, value, units)) return false;
+  if (!Constants().ByIndex(i, value, units)) return false;
   name = "constant " + std::to_string(i);
   return true;
 }
@@ -1804,9 +1804,23 @@ int CheckUnitsAfterCompile() {
   return problems;
 }
 
-void InstallUnitCheckAfterCompile() {
-  DriverHooks().CheckUnitsAfterCompile = [] { CheckUnitsAfterCompile(); };
-}
+namespace {
+// The unit check as the compiler sees it.
+class CompileUnitChecks final : public UnitCheckService {
+ public:
+  void CheckAfterCompile() override { CheckUnitsAfterCompile(); }
+  void SetRoutineUnits(int k, const std::string& units) override {
+    FuncProcRec* r = Routine(CurrentRoutineNo);
+    if (r == nullptr || k < 0 || k >= static_cast<int>(r->Pars.size())) return;
+    ParRec& p = r->Pars[static_cast<std::size_t>(k)];
+    p.Units = units.substr(0, 30);  // units texts hold at most 30 characters
+    p.AutoSetUnits = false;
+  }
+};
+CompileUnitChecks g_compileChecks;
+}  // namespace
+
+void InstallUnitCheck() { InstallUnitCheckService(&g_compileChecks); }
 
 void ReportUnitProblems() {
   const int pending = ErrorState;

@@ -127,9 +127,9 @@ int CheckBlockUnits(BlockRec& block, int routineNo = 0);
 // number of equations with problems.
 int CheckUnitsAfterCompile();
 
-// Gives the compile driver the check above, run after each compilation (the
-// engine start-up calls it once).
-void InstallUnitCheckAfterCompile();
+// Gives the compiler the check above, run after each compilation, and the
+// automatic units of routine variables (the engine start-up calls it once).
+void InstallUnitCheck();
 
 // One warning per equation of the Main set whose units the last check found
 // inconsistent: the message the check gives, then the equation in brackets.
