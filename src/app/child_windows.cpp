@@ -119,4 +119,6 @@ void WindowTableHost::HideWindow(std::string_view name) {
   if (slot != 0) ChildWindows().HideChild(slot);
 }
 
+bool WindowTableHost::WindowExists(int slot) { return ChildWindows().Exists(slot); }
+
 }  // namespace zor

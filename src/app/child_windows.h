@@ -139,6 +139,7 @@ class WindowTableHost : public WindowHost {
  public:
   void ShowWindow(std::string_view name) override;
   void HideWindow(std::string_view name) override;
+  bool WindowExists(int slot) override;
 };
 // Slot of a window name as WindowSlotName gives it ("Debug" is slot 11); 0
 // for none.

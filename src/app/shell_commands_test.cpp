@@ -27,7 +27,15 @@
 namespace zor {
 namespace {
 
-int g_compilations = 0;
+// Counts how often the text is read: every compilation reads it once.
+class CountingEditor : public TextBufferEditor {
+ public:
+  std::string Text() const override {
+    ++reads;
+    return TextBufferEditor::Text();
+  }
+  mutable int reads = 0;
+};
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -37,11 +45,6 @@ class ShellTest : public ::testing::Test {
     setup.Hosts.Alerts = &alerts;
     setup.Hosts.Warnings = &warnings;
     StartEngine(setup);
-    static const bool counted = [] {
-      DriverHooks().BeforeCompile.push_back([] { ++g_compilations; });
-      return true;
-    }();
-    (void)counted;
     windows.Create(kSlotEquations, "Equations");
     windows.Create(kSlotSolution, "Solution", {"Main", "Cycle"});
     windows.SetActive(kSlotEquations);
@@ -59,13 +62,13 @@ class ShellTest : public ::testing::Test {
     Routes() = AlertRoutes{};
     ResetEngineState();
   }
-  int Compilations() const { return g_compilations; }
+  int Compilations() const { return editor.reads; }
   double Value(const char* name) {
     const int k = VariableIndexByName(MainBlock(), name);
     return k > 0 ? MainBlock().Var(k).Value : -1e300;
   }
 
-  TextBufferEditor editor;
+  CountingEditor editor;
   HeadlessAlertHost alerts;
   CollectingWarningHost warnings;
   HeadlessChildWindows windows;

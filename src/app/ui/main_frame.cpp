@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <QToolBar>
 #include <cstdio>
 
@@ -171,6 +173,14 @@ MainFrame::~MainFrame() {
 void MainFrame::AddChildWindow(TGForm* form, int slot) {
   AddChild(form, slot >= 1 && slot <= kLoopedWindowSlots ? slot - 1 : -1);
   children_.SetForm(slot, form);
+}
+
+void MainFrame::FitToClientArea(int slot) {
+  TGForm* f = children_.Form(slot);
+  if (f == nullptr || f->Frame() == nullptr) return;
+  const QSize client = Area()->viewport()->size();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  f->Frame()->setGeometry(0, 0, std::max(client.width() - bar - 4, 200), std::max(client.height() - bar - 12, 120));
 }
 
 void MainFrame::BuildCommands(int screenWidth) {

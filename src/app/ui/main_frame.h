@@ -56,6 +56,9 @@ class MainFrame : public ZorMainWindow {
   QtChildWindows& Children() { return children_; }
   // Puts a child window into the MDI area and the window table (hidden).
   void AddChildWindow(TGForm* form, int slot);
+  // Sizes the window of a slot to the client area (the Equations window at
+  // start-up), leaving room for a scroll bar.
+  void FitToClientArea(int slot);
 
   // The coalesced update: ScheduleUpdate asks for one, UpdateNow runs it.
   void ScheduleUpdate();

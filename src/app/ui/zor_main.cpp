@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     }
   }
   OpenStartDocument(sw);
+  QApplication::processEvents();
+  frame.FitToClientArea(zor::kSlotEquations);
   zor::ChildWindows().ShowChild(zor::kSlotEquations);
   equations->EditorWidget()->setFocus();
   // The equations are compiled once (and the single unknowns solved) so that
