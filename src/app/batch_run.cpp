@@ -69,7 +69,6 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
                        AlertedErrors(setup) > errorsBefore);
     return kBatchFailed;
   }
-  // Files the document names ($INCLUDE, lookup files) are looked for beside it.
   if (const std::string folder = FolderPart(OpenDocument().FileName); folder.size() > 1) AddSearchDirectory(folder);
   if (sw.Batch == BatchState::SolveEquationsFile) MainBlock().UseArrayTable = false;
 

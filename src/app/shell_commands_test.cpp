@@ -15,6 +15,7 @@
 #include "app/console_hosts.h"
 #include "app/engine.h"
 #include "app/solve_command.h"
+#include "app/start_document.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -379,6 +380,25 @@ TEST_F(BatchTest, SolveFailuresExitWithStatusOne) {
   EXPECT_EQ(Run({"/SOLVE"}), kBatchFailed);
   EXPECT_EQ(Contents(out_), "");
   EXPECT_EQ(alerts.count, 0);
+}
+
+TEST_F(BatchTest, StartupOpensTheNamedDocumentOrTheGreeting) {
+  Write("doc.txt", "named = 1\n");
+  // No greeting in the program folder: nothing is opened, and that is no error.
+  EXPECT_EQ(OpenStartupDocument(ParseCommandLine({}), dir_), "");
+  EXPECT_EQ(console->errors, 0);
+  Write("hello.txt", "greeting = 2\n");
+  EXPECT_NE(OpenStartupDocument(ParseCommandLine({}), dir_), "");
+  EXPECT_NE(Editor().Text().find("greeting"), std::string::npos);
+  // A macro file named beside a document: the greeting, not the document.
+  EXPECT_NE(OpenStartupDocument(ParseCommandLine({"m.zmf", JoinPath(dir_, "doc.txt")}), dir_), "");
+  EXPECT_NE(Editor().Text().find("greeting"), std::string::npos);
+  EXPECT_EQ(OpenStartupDocument(ParseCommandLine({JoinPath(dir_, "doc.txt")}), dir_), JoinPath(dir_, "doc.txt"));
+  EXPECT_NE(Editor().Text().find("named"), std::string::npos);
+  EXPECT_TRUE(OpenDocument().DocumentSaved);
+  // A document that cannot be read is reported and opens nothing.
+  EXPECT_EQ(OpenStartupDocument(ParseCommandLine({JoinPath(dir_, "none.zor")}), dir_), "");
+  EXPECT_EQ(console->errors, 1);
 }
 
 TEST_F(BatchTest, SolveTableAnswersThatItIsNotAvailable) {

@@ -17,6 +17,7 @@
 #include "app/instances.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
+#include "app/start_document.h"
 #include "app/ui/key_filter.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/stand_in_windows.h"
@@ -52,20 +53,6 @@ int RunBatchProgram(const char* argv0, const zor::StartupSwitches& sw) {
   const int status = zor::RunBatch(sw, batch);
   warnings.Flush();
   return status;
-}
-
-void OpenStartDocument(const zor::StartupSwitches& sw) {
-  using namespace zor;
-  if (sw.MacroStart || sw.DocumentFileName.empty()) {
-    const std::string hello = JoinPath(ProgramFolder(), "HELLO.TXT");
-    if (ResolvePath(hello)) ReadDocumentFile(false, *ResolvePath(hello));
-    if (sw.MacroStart)
-      std::fprintf(stderr, "%s: macro files cannot be run by this version; the macro was not run.\n",
-                   sw.MacroFileName.c_str());
-  } else if (ReadDocumentFile(false, sw.DocumentFileName)) {
-    if (const std::string folder = FolderPart(OpenDocument().FileName); folder.size() > 1) AddSearchDirectory(folder);
-  }
-  OpenDocument().DocumentSaved = true;
 }
 
 }  // namespace
@@ -126,7 +113,10 @@ int main(int argc, char** argv) {
       frame.show();
     }
   }
-  OpenStartDocument(sw);
+  zor::OpenStartupDocument(sw, zor::ProgramFolder());
+  if (sw.MacroStart)
+    std::fprintf(stderr, "%s: macro files cannot be run by this version; the macro was not run.\n",
+                 sw.MacroFileName.c_str());
   QApplication::processEvents();
   frame.FitToClientArea(zor::kSlotEquations);
   zor::ChildWindows().ShowChild(zor::kSlotEquations);
