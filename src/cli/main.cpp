@@ -18,6 +18,7 @@
 #include "app/console_hosts.h"
 #include "app/engine.h"
 #include "core/binio.h"
+#include "core/command_runner.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -130,20 +131,32 @@ int main(int argc, char** argv) {
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.
-  if (cmd == "convert" || zor::IsDocumentFile(file)) {
-    if (cmd == "convert" && out.empty()) return Usage();
-    if (!zor::ReadDocumentFile(false, file)) return 1;
-    if (cmd == "convert") return zor::SaveDocument(out) ? 0 : 1;
-  } else {
-    editor.SetText(text);
-  }
-  zor::ClearError();
-  // Compiling alone leaves the degrees of freedom to the summary printed below.
-  zor::CompileOnly = cmd == "compile";
-  zor::CompileEquations(false, cmd == "solve");
-  zor::ReportUnitProblems();
+  if (cmd == "convert" && out.empty()) return Usage();
+  // The command itself: an exception escaping it is reported as an internal
+  // error naming the command (exit status 1).
+  int status = -1;  // set when the command ends before the compile
+  const bool ran = zor::RunCommand(cmd, [&] {
+    if (cmd == "convert" || zor::IsDocumentFile(file)) {
+      if (!zor::ReadDocumentFile(false, file)) {
+        status = 1;
+        return;
+      }
+      if (cmd == "convert") {
+        status = zor::SaveDocument(out) ? 0 : 1;
+        return;
+      }
+    } else {
+      editor.SetText(text);
+    }
+    zor::ClearError();
+    // Compiling alone leaves the degrees of freedom to the summary printed below.
+    zor::CompileOnly = cmd == "compile";
+    zor::CompileEquations(false, cmd == "solve");
+    zor::ReportUnitProblems();
+  });
   warnings.Flush();
-  if (alerts.errors > 0 || zor::ErrorState > 0) {
+  if (status >= 0) return ran ? status : 1;
+  if (!ran || alerts.errors > 0 || zor::ErrorState > 0) {
     if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
     return 1;
   }

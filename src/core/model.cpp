@@ -1,6 +1,7 @@
 #include "core/model.h"
 
 #include "core/errors.h"
+#include "core/model_events.h"
 #include "core/property_object.h"
 
 namespace zor {
@@ -36,6 +37,12 @@ void ResetBlocks() {
   main->UCName = "MAIN";
   g_blocks.blocks.push_back(std::move(main));
   g_current = nullptr;
+  SolutionEvents().Changed();
+}
+
+ModelEvents& SolutionEvents() {
+  static ModelEvents events;
+  return events;
 }
 
 std::string UpperName(std::string_view name) {

@@ -292,6 +292,13 @@ void SetCurrentBlock(BlockRec* b);  // nullptr: back to Main
 // Empties the list and makes a fresh Main block.
 void ResetBlocks();
 
+class ModelEvents;
+// Change notices of the Main block's variables and the solution (what the
+// Solution window shows): announced when a compile or a solve ends, when the
+// blocks are reset and when a document is read or reset. Include
+// core/model_events.h to use it.
+ModelEvents& SolutionEvents();
+
 // Upper-case copy of a name (ASCII letters), cut to 30 characters.
 std::string UpperName(std::string_view name);
 

@@ -12,7 +12,12 @@ WarningList& WarningsModel() {
   return w;
 }
 
-void WarningList::SetupForWarnings() { lines_.clear(); }
+ModelEvents& WarningEvents() { return WarningsModel().Events(); }
+
+void WarningList::SetupForWarnings() {
+  lines_.clear();
+  events_.Changed();
+}
 
 void WarningList::Add(const std::string& text) {
   if (Suppressed) return;
@@ -39,6 +44,7 @@ void WarningList::Add(const std::string& text) {
     AddLine(e, src, line);
   } else if (n == kMaxLines) {
     lines_.push_back(WarningLine{kCapLine, nullptr, std::nullopt});
+    events_.Changed();
   }
 }
 
@@ -61,6 +67,7 @@ void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::s
     return std::any_of(lines_.begin(), lines_.end(), [&](const WarningLine& l) { return l.Text == text; });
   };
   if (e == nullptr && identical()) return;
+  const size_t before = lines_.size();
   // An older line of the same equation gives way to the new one, except inside
   // a routine (different texts stay) and for other runs of a table.
   for (size_t i = 0; i < lines_.size();) {
@@ -76,7 +83,10 @@ void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::s
       ++i;
     }
   }
-  if (identical()) return;
+  if (identical()) {
+    if (lines_.size() != before) events_.Changed();  // older lines gave way
+    return;
+  }
   WarningLine l;
   l.Text = text;
   l.Source = e;
@@ -94,6 +104,7 @@ void WarningList::AddLine(EquationRec* e, const WarningSource& src, const std::s
     }
   }
   lines_.push_back(std::move(l));
+  events_.Changed();
 }
 
 std::vector<bool> WarningList::GrayLines(const std::function<int(int)>& routineIterations) const {

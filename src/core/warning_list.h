@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "core/model_events.h"
 
 namespace zor {
 
@@ -64,6 +65,9 @@ class WarningList {
   // count of a routine number.
   std::vector<bool> GrayLines(const std::function<int(int)>& routineIterations) const;
 
+  // Announces every change of the lines (emptied, a line added or replaced).
+  ModelEvents& Events() { return events_; }
+
   bool Suppressed = false;           // while set, Add does nothing
   bool AlwaysDisplay = true;         // "Always display warnings"
   bool ScrollToLine = true;          // "Scroll to line in Equations window"
@@ -72,9 +76,12 @@ class WarningList {
  private:
   void AddLine(EquationRec* e, const WarningSource& src, const std::string& text);
   std::vector<WarningLine> lines_;
+  ModelEvents events_;
 };
 
 WarningList& WarningsModel();
+// The change notices of WarningsModel().
+ModelEvents& WarningEvents();
 
 // The WarningHost that fills WarningsModel() (the windowed program installs it;
 // warnings raised while a macro runs go to the macro log instead).

@@ -12,11 +12,14 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/model.h"
+#include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_reset.h"
 #include "documents/zip.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -318,9 +321,14 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     OpenDocument().DocumentSaved = false;
     return true;
   }
-  if (!ActiveRun().LoadingLibrary) ResetDocument();
   const bool incomplete = d.Incomplete;
-  CommitDocument(std::move(d));
+  {
+    // The document's variables and tables arrive together: one notice of each.
+    ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+    ModelEvents::Batch tableNotices(TableEvents());
+    if (!ActiveRun().LoadingLibrary) ResetDocument();
+    CommitDocument(std::move(d));
+  }
   OpenDocument().FileName = *path;
   OpenDocument().DocumentSaved = true;
   if (DocumentHooks().ShowDocumentWindows) DocumentHooks().ShowDocumentWindows();

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/options.h"
 #include "core/prefs.h"
 #include "core/run_context.h"
@@ -52,6 +53,9 @@ BlockRec& FindOrAddDocumentBlock(const std::string& name) {
 }
 
 void ResetDocument() {
+  // The variables go and the tables may go: one notice of each at the end.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  ModelEvents::Batch tableNotices(TableEvents());
   RunDocumentResets();
   // Equations window: empty, editable, no password.
   Editor().SetText(std::string());

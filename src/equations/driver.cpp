@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/values.h"
@@ -29,6 +30,7 @@
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -449,6 +451,10 @@ void TakeCompileTextFromEditor() {
 void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, solve, nullptr); }
 
 void CompileEquations(bool showSummary, bool solve) {
+  // The variables (and with a solve the values) change, tables may fill: one
+  // notice of each when the compile ends.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  ModelEvents::Batch tableNotices(TableEvents());
   SizeArraysTableRequested = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
   // Remembered property states do not outlive a compilation (the unit system
@@ -487,6 +493,7 @@ void CompileEquations(bool showSummary, bool solve) {
 }
 
 void EnsureCompiled(bool withTableColumns) {
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   ErrorState = 0;
   CompileOnly = true;
   const bool heldCommand = CommandCompile;

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/services.h"
@@ -60,6 +61,9 @@ void ReportErrorAtLastEquation() {
 }
 
 void SolveCommand() {
+  // The values, the solution flag or both change: one notice when the solve
+  // ends, whatever its outcome.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   SolverService* s = g_solver;
   LastSolutionError = 0;
   if (s == nullptr) {

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/options.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
@@ -30,6 +32,31 @@ TEST_F(SolveText, LinearPairInOneBlock) {
   EXPECT_NEAR(Value("y"), 1.0, 1e-9);
   EXPECT_EQ(MainBlock().Blocks, 1);
   EXPECT_TRUE(SolutionAvailable);
+}
+
+TEST_F(SolveText, EachCompileOrSolveAnnouncesOneChangeOfTheFinishedSolution) {
+  struct Heard {
+    uint64_t revision;
+    bool available;
+    double x;
+  };
+  std::vector<Heard> heard;
+  ModelEvents::Subscription sub(SolutionEvents(), [&](uint64_t r) {
+    const int k = VariableIndexByName(MainBlock(), "x");
+    heard.push_back({r, SolutionAvailable, k > 0 ? MainBlock().Var(k).Value : 0.0});
+  });
+  ASSERT_EQ(Solve("x+y=3\nx-y=1"), 0) << alerts.last_text;
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].revision, SolutionEvents().Revision());
+  EXPECT_TRUE(heard[0].available);
+  EXPECT_NEAR(heard[0].x, 2.0, 1e-9);
+  // A failed solve and a compile alone are announced too, once each.
+  EXPECT_NE(Solve("x+y=3\nx+y=4"), 0);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_FALSE(heard[1].available);
+  EXPECT_EQ(Compile("x = 5"), 0);
+  EXPECT_EQ(heard.size(), 3u);
+  EXPECT_GT(heard[2].revision, heard[1].revision);
 }
 
 TEST_F(SolveText, NonlinearChainIsOrderedIntoBlocks) {

@@ -410,7 +410,6 @@ struct KindState {
 };
 
 KindState g_kinds[5];
-int64_t g_changes = 0;
 TableServices g_services;
 
 KindState* Kind(int kind) { return ValidTableKind(kind) ? &g_kinds[kind] : nullptr; }
@@ -423,12 +422,17 @@ void Renumber(KindState& k) {
 
 TableServices& TableHooks() { return g_services; }
 
-void MarkTablesChanged() {
-  ++g_changes;
-  if (g_services.MarkDocumentChanged) g_services.MarkDocumentChanged();
+ModelEvents& TableEvents() {
+  static ModelEvents events;
+  return events;
 }
 
-int64_t TableChangeCount() { return g_changes; }
+void MarkTablesChanged() {
+  if (g_services.MarkDocumentChanged) g_services.MarkDocumentChanged();
+  TableEvents().Changed();
+}
+
+int64_t TableChangeCount() { return static_cast<int64_t>(TableEvents().Revision()); }
 
 int TableCount(int kind) {
   KindState* k = Kind(kind);
@@ -459,6 +463,7 @@ bool SelectTable(int kind, int id) {
   if (k->current != id) {
     DisposeUndo(kind);
     k->current = id;
+    TableEvents().Changed();  // what the table window shows, not the document
   }
   return true;
 }
@@ -565,8 +570,10 @@ void DeleteAllTables(int kind) {
   KindState* k = Kind(kind);
   if (!k) return;
   DisposeUndo(kind);
+  const bool had = !k->list.empty();
   k->list.clear();
   k->current = 0;
+  if (had) TableEvents().Changed();  // a reset: the document is not marked changed
 }
 
 bool MoveTable(int kind, int from, int to) {

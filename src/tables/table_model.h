@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/values.h"
 
 namespace zor {
@@ -258,9 +259,16 @@ struct TableServices {
   std::function<void(int)> ClearSolutionValues;
 };
 TableServices& TableHooks();
-// Calls TableHooks().MarkDocumentChanged when installed.
+// Records a change of the tables' contents: announces it through
+// TableEvents() and calls TableHooks().MarkDocumentChanged when installed.
 void MarkTablesChanged();
-// Counts the changes made to tables (for tests and the saved flag).
+// Change notices of the tables: every change of a table's cells, rows,
+// columns or looks, a table added, deleted or moved, another table made
+// current, the tables dropped by a document reset. Windows subscribe; work
+// that changes many cells may hold the notices in a ModelEvents::Batch.
+ModelEvents& TableEvents();
+// Counts the changes made to tables (TableEvents().Revision()): a value
+// computed from the tables stays valid while the count stays the same.
 int64_t TableChangeCount();
 
 // Number of tables of a kind (0 when the kind has none or is invalid).

@@ -1,6 +1,10 @@
 #include "tables/table_model.h"
 
+#include <functional>
+#include <vector>
+
 #include "core/handles.h"
+#include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/options.h"
 #include "tables/tables_test_support.h"
@@ -20,6 +24,42 @@ TEST_F(TableModelTest, KindNamesAndWindowSlots) {
   EXPECT_EQ(TableKindToWindow(5), 0);
   EXPECT_EQ(WindowToTableKind(10), 4);
   EXPECT_EQ(WindowToTableKind(5), 0);
+}
+
+TEST_F(TableModelTest, ChangesAreAnnouncedAndOnlyContentChangesMarkTheDocument) {
+  int marks = 0;
+  TableHooks().MarkDocumentChanged = [&] { ++marks; };
+  std::vector<int64_t> heard;
+  ModelEvents::Subscription sub(TableEvents(), [&](uint64_t r) { heard.push_back(static_cast<int64_t>(r)); });
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool marksDocument;
+  };
+  const Step steps[] = {
+      {"new table", [] { NewTable(kTableLookup, 2, 2, "A"); }, true},
+      {"second table", [] { NewTable(kTableLookup, 2, 2, "B"); }, true},
+      {"cell", [] { CurrentTable(kTableLookup)->SetCell(1, 1, 4.0); }, true},
+      {"rows", [] { CurrentTable(kTableLookup)->InsertDeleteRows(0, 1); }, true},
+      {"select", [] { SelectTable(kTableLookup, 1); }, false},
+      {"move", [] { MoveTable(kTableLookup, 1, 2); }, true},
+      {"delete", [] { DeleteTable(kTableLookup, 1); }, true},
+      {"reset", [] { ResetAllTables(); }, false},
+  };
+  for (const Step& s : steps) {
+    const size_t before = heard.size();
+    const int marksBefore = marks;
+    s.act();
+    EXPECT_EQ(heard.size(), before + 1) << s.what;
+    EXPECT_EQ(heard.back(), TableChangeCount()) << s.what;
+    EXPECT_EQ(marks > marksBefore, s.marksDocument) << s.what;
+  }
+  // Nothing to show changed: no notice.
+  const size_t n = heard.size();
+  SelectTable(kTableLookup, 1);
+  ResetAllTables();
+  EXPECT_EQ(heard.size(), n);
+  TableHooks().MarkDocumentChanged = nullptr;
 }
 
 TEST_F(TableModelTest, NewColumnsStartEmptyWithInputFlagsByKind) {

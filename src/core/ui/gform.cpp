@@ -29,15 +29,15 @@ TGForm::TGForm(QWidget* parent) : QWidget(parent) {
 
 QMdiSubWindow* TGForm::Frame() const { return floating_ ? nullptr : frame_; }
 
-void TGForm::Show() {
+void TGForm::ShowInMainWindow() {
   QWidget* w = Frame() ? static_cast<QWidget*>(Frame()) : this;
   if (w->isMinimized()) {
     w->showNormal();
-  } else if (!IsVisible || !w->isVisible()) {
+  } else if (!shownByProgram_ || !w->isVisible()) {
     w->show();
     if (w != this) show();
   }
-  IsVisible = true;
+  shownByProgram_ = true;
   if (Frame() != nullptr && g_main != nullptr) {
     const QSize client = g_main->Area()->viewport()->size();
     QPoint pos = w->pos();
@@ -48,20 +48,20 @@ void TGForm::Show() {
   update();
 }
 
-void TGForm::Hide() {
+void TGForm::HideFromMainWindow() {
   QWidget* w = Frame() ? static_cast<QWidget*>(Frame()) : this;
   w->hide();
-  IsVisible = false;
+  shownByProgram_ = false;
 }
 
 void TGForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  IsVisible = true;
+  shownByProgram_ = true;
 }
 
 void TGForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
-  if (!isVisible()) IsVisible = false;
+  if (!isVisible()) shownByProgram_ = false;
 }
 
 void TGForm::Float() {

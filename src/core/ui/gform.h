@@ -20,12 +20,20 @@ class TGForm : public QWidget {
   Q_OBJECT
  public:
   explicit TGForm(QWidget* parent = nullptr);
+  // The window's own Show and Hide routines and its IsVisible flag, named so
+  // that they cannot be taken for QWidget::show, hide and isVisible: these
+  // work on the MDI frame that holds the window, not only on the widget.
+  //
   // Shows the window (restored when minimised) and keeps it reachable inside
   // the main window: its top stays above the client height minus 72, its left
   // left of the client width minus 96.
-  void Show();
-  void Hide();
-  bool IsVisible = false;
+  void ShowInMainWindow();
+  // Hides the window's frame (the window itself when it has none).
+  void HideFromMainWindow();
+  // Whether the window counts as shown: set by ShowInMainWindow and whenever
+  // the widget is shown, cleared by HideFromMainWindow and when the widget is
+  // hidden (not when it is only minimised).
+  bool ShownByProgram() const { return shownByProgram_; }
   uint32_t ActivateTime = 0;
   int Tag = 0;  // 99: the macro window
   // The MDI frame that holds the window (none while it floats or stands alone).
@@ -41,6 +49,7 @@ class TGForm : public QWidget {
   void hideEvent(QHideEvent* e) override;
 
  private:
+  bool shownByProgram_ = false;
   bool floating_ = false;
   QMdiSubWindow* frame_ = nullptr;
   friend class ZorMainWindow;

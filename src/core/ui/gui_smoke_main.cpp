@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   auto* sample = new DrawingSample;
   main.AddChild(sample, 1);
   sample->Frame()->resize(360, 250);
-  sample->Show();
+  sample->ShowInMainWindow();
   ok = Save(sample->Frame(), dir, "drawing", false) && ok;
   ok = Save(&main, dir, "main_window", false) && ok;
   return ok ? 0 : 1;

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/errors.h"
@@ -21,6 +22,7 @@
 #include "core/textutil.h"
 #include "core/warning_list.h"
 #include "core/ui/links.h"
+#include "core/ui/model_signals.h"
 
 namespace zor {
 
@@ -67,6 +69,17 @@ TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent) {
   v->addWidget(HelpMemo);
   v->addLayout(panel);
   resize(640, 360);
+  auto* notices = new ModelSignals(WarningEvents(), this);
+  connect(notices, &ModelSignals::changed, this, [this] { ScheduleWarningsRefresh(); });
+}
+
+void TAddHelpDlg::ScheduleWarningsRefresh() {
+  if (!warningsMode_ || !isVisible() || refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshPending_ = false;
+    if (warningsMode_ && isVisible()) ShowWarningLines();
+  });
 }
 
 void TAddHelpDlg::SetupForWarnings() {

@@ -1,7 +1,9 @@
 // TAddHelpDlg: the Warnings window (the lines of WarningsModel(), each linked
 // to its equation: moving the mouse over a line selects the equation in the
 // Equations window; lines from earlier iterations are grey) and the help
-// window (text help files, help embedded in library files, listings).
+// window (text help files, help embedded in library files, listings). While it
+// shows the warnings it follows the model: a change announced by
+// WarningEvents() redraws the lines once the event loop turns.
 #pragma once
 #include <QDialog>
 #include <string>
@@ -41,7 +43,11 @@ class TAddHelpDlg : public QDialog {
  private:
   void FindHelpTopic();
   void ShowListing();
+  // Redraws the warning lines at the next turn of the event loop (several
+  // changes in a row give one redraw), when the window shows them.
+  void ScheduleWarningsRefresh();
   bool warningsMode_ = false;
+  bool refreshPending_ = false;
 };
 
 TAddHelpDlg& WarningsWindow();  // the one instance (made on first use)

@@ -227,13 +227,15 @@ TEST(ScreenHelpers, EditNumbersLinksAndChildWindows) {
   auto* w = new TGForm;
   main.AddChild(w, 3);
   EXPECT_EQ(WindowTable()[3], w);
-  EXPECT_FALSE(w->IsVisible);
+  EXPECT_FALSE(w->ShownByProgram());
   w->Frame()->move(10, 2000);
-  w->Show();
-  EXPECT_TRUE(w->IsVisible);
+  w->ShowInMainWindow();
+  EXPECT_TRUE(w->ShownByProgram());
+  EXPECT_TRUE(w->Frame()->isVisible());
   EXPECT_LE(w->Frame()->y(), main.Area()->viewport()->height() - 72);
-  w->Hide();
-  EXPECT_FALSE(w->IsVisible);
+  w->HideFromMainWindow();
+  EXPECT_FALSE(w->ShownByProgram());
+  EXPECT_FALSE(w->Frame()->isVisible());
   WindowTable()[3] = nullptr;
 
   CreateDisplayFonts(0, 1, 96);
