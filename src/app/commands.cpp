@@ -1,8 +1,6 @@
 #include "app/commands.h"
 
-#include <exception>
-
-#include "core/errors.h"
+#include "core/command_runner.h"
 
 namespace zor {
 
@@ -31,25 +29,13 @@ bool CommandRegistry::Run(std::string_view id) const {
   if (c == nullptr || !c->Handler || (c->Enabled && !c->Enabled())) return false;
   // The handler may replace the registry's entries; run a copy.
   const std::function<void()> handler = c->Handler;
-  RunShellCommand(c->Id, handler);
+  RunCommand(c->Id, handler);
   return true;
 }
 
 CommandRegistry& Commands() {
   static CommandRegistry r;
   return r;
-}
-
-void RunShellCommand(const std::string& name, const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    ClearError();
-    Alert("Internal error in the command " + name + ": " + e.what(), 0, true);
-  } catch (...) {
-    ClearError();
-    Alert("Internal error in the command " + name + ".", 0, true);
-  }
 }
 
 namespace {

@@ -29,8 +29,9 @@ class CommandRegistry {
   void Add(CommandSpec command);
   const CommandSpec* Find(std::string_view id) const;
   bool IsEnabled(std::string_view id) const;
-  // Runs an enabled command through RunShellCommand; false when the id is
-  // unknown or the command is disabled.
+  // Runs an enabled command through the engine's command runner
+  // (core/command_runner.h); false when the id is unknown or the command is
+  // disabled.
   bool Run(std::string_view id) const;
   const std::vector<CommandSpec>& All() const { return commands_; }
   void Clear() { commands_.clear(); }
@@ -39,11 +40,6 @@ class CommandRegistry {
   std::vector<CommandSpec> commands_;
 };
 CommandRegistry& Commands();
-
-// Runs the work of a command: an exception that escapes it is reported as an
-// internal error naming the command (never as a cancel), and the error state
-// is left for the caller to report.
-void RunShellCommand(const std::string& name, const std::function<void()>& work);
 
 // Where commands put their macro lines while macro recording is on.
 class MacroLineSink {

@@ -16,6 +16,7 @@
 #include "app/engine.h"
 #include "app/solve_command.h"
 #include "app/start_document.h"
+#include "core/command_runner.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -255,8 +256,9 @@ TEST_F(ShellTest, CommandsRunThroughTheRegistry) {
   // An exception in a command is an internal error naming it, never a cancel.
   registry.Add({"Broken", "Broken", "", {}, [] { throw std::runtime_error("out of range"); }});
   EXPECT_TRUE(registry.Run("Broken"));
-  EXPECT_EQ(alerts.last_text, "Internal error in the command Broken: out of range");
+  EXPECT_EQ(alerts.last_text, InternalErrorText("Broken", "out of range"));
   EXPECT_NE(ErrorState, kMsgCancelled);
+  ClearError();
 }
 
 TEST_F(ShellTest, EngineWindowRequestsReachTheTable) {

@@ -17,9 +17,11 @@
 #include "app/placement.h"
 #include "app/solve_command.h"
 #include "core/errors.h"
+#include "core/model.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/ui/model_signals.h"
 #include "core/ui/warnings_window.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
@@ -54,15 +56,15 @@ int QtChildWindows::SlotOf(const QWidget* form) const {
 
 bool QtChildWindows::IsShown(int slot) const {
   const TGForm* f = Form(slot);
-  return f != nullptr && f->IsVisible;
+  return f != nullptr && f->ShownByProgram();
 }
 
 void QtChildWindows::ShowChild(int slot) {
-  if (TGForm* f = Form(slot)) f->Show();
+  if (TGForm* f = Form(slot)) f->ShowInMainWindow();
 }
 
 void QtChildWindows::HideChild(int slot) {
-  if (TGForm* f = Form(slot)) f->Hide();
+  if (TGForm* f = Form(slot)) f->HideFromMainWindow();
 }
 
 void QtChildWindows::ReleaseChild(int slot) {
@@ -161,6 +163,10 @@ MainFrame::MainFrame(const std::string& title, int screenWidth, QWidget* parent)
   connect(Area(), &QMdiArea::subWindowActivated, this, [this] { ScheduleUpdate(); });
   if (QClipboard* clip = QGuiApplication::clipboard())
     connect(clip, &QClipboard::dataChanged, this, [this] { ScheduleUpdate(); });
+  // The models' change notices (the solution, the document read or reset)
+  // ask for an update too.
+  auto* solution = new ModelSignals(SolutionEvents(), this);
+  connect(solution, &ModelSignals::changed, this, [this] { ScheduleUpdate(); });
   connect(&autoSave_, &QTimer::timeout, this, [this] { AutoSaveTick(); });
   ApplyAutoSavePreference();
   ScheduleUpdate();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/model.h"
+#include "core/ui/model_signals.h"
 #include "windows/solution/solution_listing.h"
 
 namespace zor {
@@ -70,6 +71,11 @@ SolutionStandIn::SolutionStandIn(std::function<std::string()> listing, QWidget* 
   view_->setFont(f);
   Fill(this, view_);
   resize(420, 300);
+  // A shown listing follows the solution (a solve, a document read or reset).
+  auto* notices = new ModelSignals(SolutionEvents(), this);
+  connect(notices, &ModelSignals::changed, this, [this] {
+    if (isVisible()) Refresh();
+  });
 }
 
 void SolutionStandIn::Refresh() { view_->setPlainText(QString::fromStdString(listing_ ? listing_() : "")); }
