@@ -16,8 +16,24 @@ using stmttext::Trim;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "/" followed by a digit: a document number of a distributable program.
-// Such an argument is never a file name, whatever its length.
-bool IsDocumentNumberToken(const std::string& t) { return t.size() >= 2 && t[0] == '/' && IsDigit(t[1]); }
+// Such an argument is never a file name, whatever its length, unless it holds
+// another "/" (a path such as /2024/doc.txt).
+bool IsDocumentNumberToken(const std::string& t) {
+  return t.size() >= 2 && t[0] == '/' && IsDigit(t[1]) && t.find('/', 1) == std::string::npos;
+}
+
+// The switch that names a Diagram input file: "/DIAGRAMINPUT", or with the
+// file after "=" or ":".
+bool IsDiagramInputSwitch(const std::string& upper) {
+  return upper == "/DIAGRAMINPUT" || upper.rfind("/DIAGRAMINPUT=", 0) == 0 || upper.rfind("/DIAGRAMINPUT:", 0) == 0;
+}
+
+// Switches are whole words: a path that merely contains one ("/home/MULTI/a.zor")
+// is a path.
+bool IsSwitch(const std::string& upper) {
+  return upper == "/SOLVEIW_ZOR" || upper == "/SOLVE" || upper == "/SOLVETABLE" || upper == "/HIDE" ||
+         upper == "/NOSPLASH" || upper == "/MULT" || IsDiagramInputSwitch(upper) || IsDocumentNumberToken(upper);
+}
 
 // At most three characters whose second is a digit or the decimal separator.
 bool IsShortNumberToken(const std::string& t) {
@@ -54,10 +70,10 @@ StartupSwitches ParseCommandLine(const std::vector<std::string>& args) {
     } else if (t == "/NOSPLASH") {
       sw.Splash = false;
       anySwitch = true;
-    } else if (t.find("/MULT") != std::string::npos) {
+    } else if (t == "/MULT") {
       sw.SkipInstanceCheck = true;
       anySwitch = true;
-    } else if (t.rfind("/DIAGRAMINPUT", 0) == 0) {
+    } else if (IsDiagramInputSwitch(t)) {
       // The switch's file follows "=" (or ":") or is the next argument; it is
       // never the document.
       sw.SkipInstanceCheck = true;
@@ -66,7 +82,7 @@ StartupSwitches ParseCommandLine(const std::vector<std::string>& args) {
       if (!rest.empty() && (rest[0] == '=' || rest[0] == ':')) {
         sw.DiagramInputFileName = Trim(rest.substr(1));
       } else if (rest.empty() && i + 1 < args.size() && !Trim(args[i + 1]).empty() &&
-                 Trim(args[i + 1])[0] != '/') {
+                 !IsSwitch(UpperCase(Trim(args[i + 1])))) {
         sw.DiagramInputFileName = Trim(args[++i]);
       }
     } else if (IsShortNumberToken(t) || IsDocumentNumberToken(t)) {
@@ -104,7 +120,7 @@ std::string ProgramFolderOfExecutable(const char* argv0) {
 int DocumentNumberFromCommandLine(const std::vector<std::string>& args) {
   int result = 1;
   for (const std::string& a : args) {
-    if (a.size() < 2 || a[0] != '/' || a[1] < '1' || a[1] > '9') continue;
+    if (a.size() < 2 || a[0] != '/' || a[1] < '1' || a[1] > '9' || a.find('/', 1) != std::string::npos) continue;
     const std::string digits = a.substr(1, 3);
     size_t n = 0;
     while (n < digits.size() && IsDigit(digits[n])) ++n;

@@ -42,6 +42,9 @@ TEST(CommandLine, SwitchesDocumentsAndMacros) {
       {{"/2"}, BatchState::None, false, true, false, "", ""},
       {{"/150", "doc.zor"}, BatchState::None, false, true, false, "doc.zor", ""},
       {{}, BatchState::None, false, true, false, "", ""},
+      // Paths that hold a switch's letters or start with a digit are paths.
+      {{"/home/u/MULTIPHASE/a.zor"}, BatchState::None, false, true, false, "/home/u/MULTIPHASE/a.zor", ""},
+      {{"/2024/run.txt", "/SOLVE"}, BatchState::Solve, true, true, false, "/2024/run.txt", ""},
       // No cut at 255 characters.
       {{std::string(300, 'x') + ".txt", "/SOLVE"}, BatchState::Solve, true, true, false,
        std::string(300, 'x') + ".txt", ""},
@@ -67,6 +70,12 @@ TEST(CommandLine, DiagramInputAndMultSkipTheInstanceCheckAndAreNeverTheDocument)
   sw = ParseCommandLine({"/diagraminput=/tmp/run 1/in.txt", "doc.zor"});
   EXPECT_EQ(sw.DiagramInputFileName, "/tmp/run 1/in.txt");
   EXPECT_EQ(sw.DocumentFileName, "doc.zor");
+  sw = ParseCommandLine({"/DIAGRAMINPUT", "/tmp/in.txt", "/SOLVE"});
+  EXPECT_EQ(sw.DiagramInputFileName, "/tmp/in.txt");
+  EXPECT_EQ(sw.DocumentFileName, "");
+  sw = ParseCommandLine({"/DIAGRAMINPUT", "/SOLVE"});
+  EXPECT_EQ(sw.DiagramInputFileName, "");
+  EXPECT_EQ(sw.Batch, BatchState::Solve);
   sw = ParseCommandLine({"/DIAGRAMINPUT"});
   EXPECT_TRUE(sw.SkipInstanceCheck);
   EXPECT_EQ(sw.DocumentFileName, "");
@@ -83,7 +92,7 @@ TEST(CommandLine, DocumentNumber) {
   const Case cases[] = {
       {{}, 1},           {{"/2"}, 2},           {{"/150"}, 1},      {{"/0"}, 1},
       {{"/100"}, 100},   {{"/1000"}, 100},      {{"/7", "/9"}, 9},  {{"/3x", "/9"}, 3},
-      {{"doc.zor", "/12"}, 12}, {{"/SOLVE"}, 1},
+      {{"doc.zor", "/12"}, 12}, {{"/SOLVE"}, 1}, {{"/2024/run.zor"}, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DocumentNumberFromCommandLine(c.args), c.number) << (c.args.empty() ? "" : c.args.back());

@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     zor::EquationsCompiled = false;
     frame.ScheduleUpdate();
   });
+  QObject::connect(equations->EditorWidget(), &QPlainTextEdit::selectionChanged, &frame,
+                   [&frame] { frame.ScheduleUpdate(); });
   zor::ShellKeyFilter keys;
   app.installEventFilter(&keys);
   // Logging off: the question to save the document comes with the File
