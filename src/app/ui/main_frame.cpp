@@ -167,7 +167,7 @@ MainFrame::MainFrame(const std::string& title, int screenWidth, QWidget* parent)
   // ask for an update too.
   auto* solution = new ModelSignals(SolutionEvents(), this);
   connect(solution, &ModelSignals::changed, this, [this] { ScheduleUpdate(); });
-  connect(&autoSave_, &QTimer::timeout, this, [this] { AutoSaveTick(); });
+  connect(&autoSave_, &QTimer::timeout, this, [this] { SaveBackupCopy(); });
   ApplyAutoSavePreference();
   ScheduleUpdate();
 }
@@ -272,12 +272,14 @@ void MainFrame::ApplyAutoSavePreference() {
   }
 }
 
-// A backup copy of a named, changed document beside it, named "~" + its name.
-void MainFrame::AutoSaveTick() {
+std::string MainFrame::SaveBackupCopy() {
   const std::string& file = OpenDocument().FileName;
-  if (file.empty() || OpenDocument().DocumentSaved || Shell().DialogActive || Shell().CalculationsRunning) return;
-  autoSaveFile_ = JoinPath(FolderPart(file), "~" + FileNamePart(file));
-  SaveDocument(autoSaveFile_, OpenDocument().DocumentVersion > 0 && OpenDocument().DocumentVersion <= 9.369, true);
+  if (file.empty() || OpenDocument().DocumentSaved || Shell().DialogActive || Shell().CalculationsRunning) return "";
+  const std::string backup = JoinPath(FolderPart(file), "~" + FileNamePart(file));
+  const double version = OpenDocument().DocumentVersion;
+  if (!SaveDocument(backup, version > 0 && version <= 9.369, true)) return "";
+  autoSaveFile_ = backup;
+  return backup;
 }
 
 bool MainFrame::RestorePlacement(const std::string& path) {

@@ -68,6 +68,10 @@ class MainFrame : public ZorMainWindow {
   QAction* Action(const std::string& commandId) const;
   QToolBar* ToolBar() const { return toolBar_; }
   bool AutoSaveActive() const { return autoSave_.isActive(); }
+  // The AutoSave timer's work: a named document with unsaved changes gets a
+  // backup copy beside it, "~" + its name (removed when the program ends).
+  // Answers the backup's path, "" when none was written.
+  std::string SaveBackupCopy();
   // Restarts the AutoSave timer from the preference (AutoSaveMinutes, off in
   // distributable mode).
   void ApplyAutoSavePreference();
@@ -86,7 +90,6 @@ class MainFrame : public ZorMainWindow {
  private:
   void BuildCommands(int screenWidth);
   void RefreshCaption();
-  void AutoSaveTick();
 
   std::string title_;
   QtChildWindows children_;

@@ -32,6 +32,9 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/options.h"
+#include "core/ui/warnings_window.h"
+#include "core/warning_list.h"
+#include "documents/doc_model.h"
 #include "equations/compile_state.h"
 
 namespace zor {
@@ -60,9 +63,11 @@ class MainFrameTest : public ::testing::Test {
     EngineSetup setup;
     setup.Hosts.Editor = &editor;
     setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
     StartEngine(setup);
   }
   void TearDown() override {
+    InstallWarningHost(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
     ResetEngineState();
@@ -80,6 +85,7 @@ class MainFrameTest : public ::testing::Test {
   }
   PlainTextEditorHost editor;
   HeadlessAlertHost alerts;
+  ModelWarningHost warnings;
   EngineSolutionListing listing;
   EquationsStandIn* equations = nullptr;
   SolutionStandIn* solution = nullptr;
@@ -196,6 +202,43 @@ TEST_F(MainFrameTest, PlacementIsRestoredAndWrittenAtExit) {
   auto frame = MakeFrame();
   EXPECT_FALSE(frame->RestorePlacement(ini));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(MainFrameTest, AutoSaveWritesABackupOfAChangedNamedDocumentUntilExit) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "zor_gui_autosave").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto frame = MakeFrame();
+  equations->EditorWidget()->setPlainText("x = 1\n");
+  // Untitled, or unchanged: nothing to back up.
+  OpenDocument().DocumentSaved = false;
+  EXPECT_EQ(frame->SaveBackupCopy(), "");
+  OpenDocument().FileName = dir + "/cycle.zor";
+  OpenDocument().DocumentSaved = true;
+  EXPECT_EQ(frame->SaveBackupCopy(), "");
+  OpenDocument().DocumentSaved = false;
+  const std::string backup = frame->SaveBackupCopy();
+  EXPECT_EQ(backup, dir + "/~cycle.zor");
+  EXPECT_TRUE(std::filesystem::exists(backup));
+  // The document itself is left as it was, and still counts as changed.
+  EXPECT_FALSE(std::filesystem::exists(dir + "/cycle.zor"));
+  EXPECT_FALSE(OpenDocument().DocumentSaved);
+  frame->close();
+  EXPECT_FALSE(std::filesystem::exists(backup));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(MainFrameTest, CheckUnitsListsTheUnitProblems) {
+  auto frame = MakeFrame();
+  frame->show();
+  equations->EditorWidget()->setPlainText("L = 3 [m]\nt = 2 [s]\nv = L + t\n");
+  frame->Action("CheckUnits")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(WarningsWindow().isVisible());
+  ASSERT_GE(WarningsModel().Count(), 1);
+  EXPECT_NE(WarningsModel().Lines()[0].Text.find("inconsistent.  (v=L+t)"), std::string::npos) << WarningsModel().Lines()[0].Text;
+  Screenshot(&WarningsWindow(), "check_units_warnings");
+  WarningsWindow().hide();
 }
 
 TEST(WarnMultCopy, ShowsTheQuestionAndAnswersWithTheCheckBox) {
