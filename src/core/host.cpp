@@ -16,6 +16,7 @@ CollectingWarningHost g_defaultWarnings;
 TextBufferEditor g_defaultEditor;
 WindowHost g_defaultWindows;
 ClipboardHost g_defaultClipboard;
+FileDialogHost g_defaultFileDialogs;
 
 AlertHost* g_alert = &g_defaultAlert;
 ProgressHost* g_progress = &g_defaultProgress;
@@ -23,6 +24,7 @@ WarningHost* g_warnings = &g_defaultWarnings;
 EditorHost* g_editor = &g_defaultEditor;
 WindowHost* g_windows = &g_defaultWindows;
 ClipboardHost* g_clipboard = &g_defaultClipboard;
+FileDialogHost* g_fileDialogs = &g_defaultFileDialogs;
 
 }  // namespace
 
@@ -43,6 +45,7 @@ WarningHost& Warnings() { return *g_warnings; }
 EditorHost& Editor() { return *g_editor; }
 WindowHost& Windows() { return *g_windows; }
 ClipboardHost& Clipboard() { return *g_clipboard; }
+FileDialogHost& FileDialogs() { return *g_fileDialogs; }
 
 void InstallAlertHost(AlertHost* h) { g_alert = h ? h : &g_defaultAlert; }
 void InstallProgressHost(ProgressHost* h) { g_progress = h ? h : &g_defaultProgress; }
@@ -50,5 +53,6 @@ void InstallWarningHost(WarningHost* h) { g_warnings = h ? h : &g_defaultWarning
 void InstallEditorHost(EditorHost* h) { g_editor = h ? h : &g_defaultEditor; }
 void InstallWindowHost(WindowHost* h) { g_windows = h ? h : &g_defaultWindows; }
 void InstallClipboardHost(ClipboardHost* h) { g_clipboard = h ? h : &g_defaultClipboard; }
+void InstallFileDialogHost(FileDialogHost* h) { g_fileDialogs = h ? h : &g_defaultFileDialogs; }
 
 }  // namespace zor

@@ -3,6 +3,7 @@
 // versions (answers scripted or defaulted, never blocking); the windowed program
 // installs real ones.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,24 @@ class ClipboardHost {
   std::string text_;
 };
 
+// File dialogs: a file to open or a name to save under.
+struct FileDialogRequest {
+  bool Save = false;                  // a save dialog (else an open dialog)
+  std::string Title;
+  std::string Filter;                 // "Text files (.TXT)|*.TXT|..." pairs
+  int FilterIndex = 1;                // 1-based entry of Filter shown first
+  std::string DefaultExt;             // without the dot; "" none
+  std::string InitialFile;            // name filled in
+  bool MustExist = false;             // an open dialog accepts existing files only
+};
+class FileDialogHost {
+ public:
+  virtual ~FileDialogHost() = default;
+  // The chosen full file name, "" for Cancel. Headless default: "" (every
+  // dialog counts as cancelled, so a run never waits for a choice).
+  virtual std::string AskForFile(const FileDialogRequest& /*request*/) { return {}; }
+};
+
 // Installed services; never null (headless defaults until replaced).
 AlertHost& Alerts();
 ProgressHost& Progress();
@@ -75,6 +94,7 @@ WarningHost& Warnings();
 EditorHost& Editor();
 WindowHost& Windows();
 ClipboardHost& Clipboard();
+FileDialogHost& FileDialogs();
 
 void InstallAlertHost(AlertHost* h);
 void InstallProgressHost(ProgressHost* h);
@@ -82,6 +102,7 @@ void InstallWarningHost(WarningHost* h);
 void InstallEditorHost(EditorHost* h);
 void InstallWindowHost(WindowHost* h);
 void InstallClipboardHost(ClipboardHost* h);
+void InstallFileDialogHost(FileDialogHost* h);
 
 // A plain text buffer standing for the Equations editor in headless runs.
 class TextBufferEditor : public EditorHost {
@@ -105,6 +126,19 @@ class HeadlessAlertHost : public AlertHost {
   int last_kind = -1;
   int count = 0;
   int answer = 0;  // 0 = default answer of the kind
+};
+
+// Headless file dialogs answered by a function (tests); Cancel without one.
+class ScriptedFileDialogHost : public FileDialogHost {
+ public:
+  std::string AskForFile(const FileDialogRequest& request) override {
+    ++count;
+    last = request;
+    return answer ? answer(request) : std::string();
+  }
+  std::function<std::string(const FileDialogRequest&)> answer;
+  FileDialogRequest last;
+  int count = 0;
 };
 
 // Headless warnings: collected in order.

@@ -38,6 +38,9 @@ struct RunContext {
   // Purge Unused Variables compiles; the driver then keeps its verdicts and
   // message 70 stays quiet.
   bool PurgeVariablesRunning = false;
+  // A table or min/max run whose "Stop if error occurs" option is off: an
+  // exception inside an outside routine gives a failed value without a message.
+  bool OutsideErrorsSilent = false;
   // A calculate button of the Diagram window is solving: errors do not
   // select text in the Equations window.
   bool DiagramButtonSolving = false;

@@ -1129,7 +1129,7 @@ void WriteText(ByteWriter& w, const std::string& stored) {
 
 void WriteOpaqueOrEmpty(ByteWriter& w, const std::vector<uint8_t>& bytes, bool have,
                         const std::function<void()>& empty) {
-  if (have) w.Bytes(bytes.data(), bytes.size());
+  if (have && !bytes.empty()) w.Bytes(bytes.data(), bytes.size());
   else empty();
 }
 

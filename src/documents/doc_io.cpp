@@ -10,8 +10,10 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/macro_recorder.h"
 #include "core/model.h"
 #include "core/model_events.h"
 #include "core/paths.h"
@@ -23,10 +25,19 @@
 
 namespace zor {
 
-DocumentServices& DocumentHooks() {
-  static DocumentServices s;
-  return s;
-}
+namespace {
+
+DocumentWindowsService g_defaultWindows;
+DocumentWindowsService* g_windows = &g_defaultWindows;
+std::function<void()> g_saveInterrupt;
+
+}  // namespace
+
+DocumentWindowsService& DocumentWindows() { return *g_windows; }
+
+void InstallDocumentWindowsService(DocumentWindowsService* s) { g_windows = s ? s : &g_defaultWindows; }
+
+void SetSaveInterruptHook(std::function<void()> hook) { g_saveInterrupt = std::move(hook); }
 
 namespace {
 
@@ -49,6 +60,17 @@ void DropEmptyOpaque(OpaqueSections& o) {
   WriteEmptyDiagramObjects(ob, oldLayout);
   if (o.Diagram != dg.data() || o.StringList != sl.data() || o.DiagramObjects != ob.data()) return;
   o = OpaqueSections{};
+}
+
+// The sections whose owners hold them in their models are written from there,
+// in the layout of this save; the others keep their stored bytes.
+void StoreOwnedSections(OpaqueSections& o, bool oldFormat) {
+  for (DocumentSection s : kDocumentSections) {
+    std::vector<uint8_t> bytes;
+    if (!SectionCodec(s).Store(oldFormat, bytes)) continue;
+    if (o.Empty() && !bytes.empty()) o.FormatVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
+    o.Bytes(s) = std::move(bytes);
+  }
 }
 
 bool FileMTime(const std::string& path, struct timespec& t) {
@@ -190,9 +212,9 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
   const size_t half = bytes.size() / 2;
   bool hooked = false;
   while (ok && off < bytes.size()) {
-    if (hook && !hooked && off >= half && DocumentHooks().SaveInterruptHook) {
+    if (hook && !hooked && off >= half && g_saveInterrupt) {
       hooked = true;
-      DocumentHooks().SaveInterruptHook();
+      g_saveInterrupt();
     }
     size_t chunk = std::min<size_t>(bytes.size() - off, off < half ? half - off : 1 << 20);
     if (chunk == 0) chunk = bytes.size() - off;
@@ -221,7 +243,7 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
 }  // namespace
 
 bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
-  if (DocumentHooks().StoreWindowState) DocumentHooks().StoreWindowState();
+  DocumentWindows().StoreWindowState();
   const DocumentForm form = FormOfFileName(fileName);
   DocumentData d = CaptureDocument();
   if (d.Incomplete && !copy) {
@@ -242,6 +264,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
       Warnings().AddWarning(FileNamePart(fileName) + " was saved in the older format it was read in.");
     }
   }
+  StoreOwnedSections(d.Opaque, oldFormat);
   if (form == DocumentForm::Export && (!d.Opaque.Empty() || !d.Tables.Empty() || !d.Subprograms.empty()))
     Warnings().AddWarning("The export form holds no tables, plots, Diagram or subprograms; " +
                           FileNamePart(fileName) + " has the equations, options and Main variables only.");
@@ -262,7 +285,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
       }
     }
   }
-  if (DocumentHooks().RecordMacroLine) DocumentHooks().RecordMacroLine("SAVE " + fileName);
+  if (Recorder().Recording()) Recorder().Record("SAVE " + fileName);
   if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
@@ -272,7 +295,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   }
   OpenDocument().DocumentVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
   if (!copy) {
-    OpenDocument().DocumentSaved = true;
+    MarkDocumentSaved();
     OpenDocument().Incomplete = false;  // the saved file holds all there is now
     if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = target;
     if (IsRegularFile(tilde)) ::unlink(tilde.c_str());
@@ -318,7 +341,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     if (!text.empty() && text.back() != '\n') text += "\r\n";
     Editor().SetText(text + d.Equations);
     if (!d.Password.empty()) OpenDocument().Password = d.Password;
-    OpenDocument().DocumentSaved = false;
+    MarkDocumentChanged();
     return true;
   }
   const bool incomplete = d.Incomplete;
@@ -330,8 +353,8 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     CommitDocument(std::move(d));
   }
   OpenDocument().FileName = *path;
-  OpenDocument().DocumentSaved = true;
-  if (DocumentHooks().ShowDocumentWindows) DocumentHooks().ShowDocumentWindows();
+  MarkDocumentSaved();
+  DocumentWindows().ShowDocumentWindows();
   if (incomplete)
     Warnings().AddWarning(FileNamePart(fileName) +
                           " holds parts in a layout of an older version that this program does not read; "

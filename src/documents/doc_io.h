@@ -68,17 +68,26 @@ bool ReadDocumentFile(bool merge, const std::string& fileName);
 // the target is unchanged and the temporary file removed.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
-// Services of other subsystems; empty slots do nothing.
-struct DocumentServices {
-  // The macro recorder: gets "SAVE " and the file name of every save.
-  std::function<void(const std::string&)> RecordMacroLine;
-  // Before a save: the table and plot windows store their working state.
-  std::function<void()> StoreWindowState;
-  // After a read: the windows take the stored placement and show.
-  std::function<void()> ShowDocumentWindows;
-  // Test hook: called when the temporary file holds half of its bytes.
-  std::function<void()> SaveInterruptHook;
+// The document's windows as reading and saving need them; the windows
+// subsystem installs the real service at start-up.
+class DocumentWindowsService {
+ public:
+  virtual ~DocumentWindowsService() = default;
+  // Before a save: the table and plot windows store their working state in
+  // the document's records. Headless default: nothing (no window holds any).
+  virtual void StoreWindowState() {}
+  // After a read: the windows take the stored placement and show. Headless
+  // default: nothing is shown.
+  virtual void ShowDocumentWindows() {}
 };
-DocumentServices& DocumentHooks();
+// The installed service; never null (the headless default until replaced).
+DocumentWindowsService& DocumentWindows();
+// nullptr restores the headless default.
+void InstallDocumentWindowsService(DocumentWindowsService* s);
+
+// For tests: called once during each save, when the temporary file holds half
+// of its bytes (to stop the process there, or to look at the "~" copy).
+// None by default; an empty function removes it.
+void SetSaveInterruptHook(std::function<void()> hook);
 
 }  // namespace zor

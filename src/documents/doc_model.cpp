@@ -243,6 +243,16 @@ void CommitDocument(DocumentData&& d) {
   o.HasStringValues = d.HasStringValues;
   o.StringValues = d.StringValues;
   o.Opaque = std::move(d.Opaque);
+  // The sections whose owners take them are no longer kept here.
+  if (!o.Opaque.Empty()) {
+    bool kept = false;
+    for (DocumentSection s : kDocumentSections) {
+      std::vector<uint8_t>& bytes = o.Opaque.Bytes(s);
+      if (!bytes.empty() && SectionCodec(s).Load(bytes, o.Opaque.FormatVersion)) bytes.clear();
+      kept = kept || !bytes.empty();
+    }
+    if (!kept) o.Opaque = OpaqueSections{};
+  }
   o.Incomplete = d.Incomplete;
   o.FileDecimalSeparator = d.FileDecimalSeparator;
   o.DocumentVersion = V;

@@ -21,6 +21,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "documents/section_codec.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -106,7 +107,8 @@ struct TablesData {
   }
 };
 
-// The sections kept as stored bytes, with the version whose layout they have.
+// The sections kept as stored bytes, with the version whose layout they have
+// (see section_codec.h). A section without bytes is written in its empty form.
 struct OpaqueSections {
   double FormatVersion = 0;  // 0: none held (the empty forms are written)
   std::vector<uint8_t> Plots;
@@ -114,6 +116,15 @@ struct OpaqueSections {
   std::vector<uint8_t> StringList;
   std::vector<uint8_t> DiagramObjects;
   bool Empty() const { return FormatVersion == 0; }
+  std::vector<uint8_t>& Bytes(DocumentSection s) {
+    switch (s) {
+      case DocumentSection::Plots: return Plots;
+      case DocumentSection::Diagram: return Diagram;
+      case DocumentSection::StringList: return StringList;
+      case DocumentSection::DiagramObjects: break;
+    }
+    return DiagramObjects;
+  }
   bool operator==(const OpaqueSections&) const = default;
 };
 
@@ -156,8 +167,7 @@ struct DocumentData {
 
 // The open document's records that no other subsystem holds yet.
 struct OpenDocumentState {
-  std::string FileName;
-  bool DocumentSaved = true;
+  std::string FileName;  // (whether it is saved: core/document_state.h)
   double DocumentVersion = 0;  // 0 until the first read, write or reset
   std::string Password;
   std::string WorkingFolder;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/document_resets.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -129,7 +130,7 @@ void ResetDocument() {
   o.Incomplete = false;
   o.FileDecimalSeparator = '.';
   ReadDefaultVarInfoFile();
-  o.DocumentSaved = true;
+  MarkDocumentSaved();
   o.DocumentVersion = ProgramDocumentVersion();
 }
 

@@ -24,8 +24,8 @@ extern bool ExitPending;
 // equations, the document's routines and subprogram blocks (those of library
 // files stay unless ExitPending), the kept sections and records, option
 // records back to their defaults (the screen font of FormatInfoRec kept), the
-// default variable information read again from its file, DocumentSaved true,
-// DocumentVersion the program's.
+// default variable information read again from its file, the document marked
+// saved (core/document_state.h), DocumentVersion the program's.
 void ResetDocument();
 
 // Frees a block's variables and empties its name hash.

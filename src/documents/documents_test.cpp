@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 
+#include "core/document_state.h"
+#include "core/macro_recorder.h"
 #include "documents/doc_test_support.h"
 #include "documents/zip.h"
 
@@ -349,6 +351,72 @@ TEST_F(DocumentTest, IncompleteDocumentIsNotSavedSilently) {
   alerts.answer = 0;
 }
 
+// ---- Services of the subsystems that own parts of the document ----
+
+TEST_F(DocumentTest, SavingAndReadingTellTheWindowsTheRecorderAndTheSavedFlag) {
+  struct CountingWindows : DocumentWindowsService {
+    int stored = 0, shown = 0;
+    void StoreWindowState() override { ++stored; }
+    void ShowDocumentWindows() override { ++shown; }
+  } windows;
+  CollectingMacroRecorder recorder;
+  InstallDocumentWindowsService(&windows);
+  InstallMacroRecorder(&recorder);
+  editor.SetText("x = 1");
+  EXPECT_TRUE(DocumentSaved());
+  NewTable(kTableLookup, 2, 1, "Props");  // an edit of a model of the document
+  EXPECT_FALSE(DocumentSaved());
+  EXPECT_TRUE(SaveDocument(Path("s.zor")));
+  EXPECT_TRUE(DocumentSaved());
+  EXPECT_EQ(windows.stored, 1);
+  EXPECT_EQ(recorder.lines, std::vector<std::string>{"SAVE " + Path("s.zor")});
+  EXPECT_TRUE(ReadDocumentFile(true, Path("s.zor")));  // merged into the open text
+  EXPECT_FALSE(DocumentSaved());
+  EXPECT_EQ(windows.shown, 0);
+  EXPECT_TRUE(ReadDocumentFile(false, Path("s.zor")));
+  EXPECT_TRUE(DocumentSaved());
+  EXPECT_EQ(windows.shown, 1);
+  InstallDocumentWindowsService(nullptr);
+  InstallMacroRecorder(nullptr);
+}
+
+TEST_F(DocumentTest, SectionCodecTakesItsSectionAndWritesItBack) {
+  struct PlotModel : DocumentSectionCodec {
+    std::vector<uint8_t> model;
+    double version = 0;
+    int stores = 0;
+    bool Load(const std::vector<uint8_t>& bytes, double v) override {
+      model = bytes;
+      version = v;
+      return true;
+    }
+    bool Store(bool, std::vector<uint8_t>& bytes) override {
+      ++stores;
+      bytes = model;
+      return true;
+    }
+  } plots;
+  const auto bytes = Encoded(RichDocument());
+  WriteBytes(Path("rich.zor"), bytes);
+  InstallDocumentSectionCodec(DocumentSection::Plots, &plots);
+  EXPECT_TRUE(ReadDocumentFile(false, Path("rich.zor")));
+  EXPECT_EQ(plots.model, PlotsSection());
+  EXPECT_NEAR(plots.version, ProgramDocumentVersion(), 1e-9);
+  EXPECT_TRUE(OpenDocument().Opaque.Plots.empty());    // the owner holds it now
+  EXPECT_EQ(OpenDocument().Opaque.Diagram, DiagramSection());  // no codec: kept
+  // The save writes the owner's model where the kept bytes were.
+  EXPECT_TRUE(SaveDocument(Path("again.zor")));
+  EXPECT_EQ(plots.stores, 1);
+  EXPECT_EQ(FirstDifference(ReadBytes(Path("again.zor")), bytes), -1);
+  // An owner whose model is empty gets the section's empty form written.
+  plots.model.clear();
+  EXPECT_TRUE(SaveDocument(Path("empty.zor")));
+  InstallDocumentSectionCodec(DocumentSection::Plots, nullptr);
+  const DocumentData r = Decoded(ReadBytes(Path("empty.zor")));
+  EXPECT_EQ(r.Opaque.Plots, (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(r.Opaque.Diagram, DiagramSection());
+}
+
 // ---- Saving: temporary file, rename, "~" copy ----
 
 TEST_F(DocumentTest, KilledSaveLeavesTheOriginalIntact) {
@@ -361,7 +429,7 @@ TEST_F(DocumentTest, KilledSaveLeavesTheOriginalIntact) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    DocumentHooks().SaveInterruptHook = [] { ::raise(SIGKILL); };
+    SetSaveInterruptHook([] { ::raise(SIGKILL); });
     SaveDocument(Path("k.zor"));
     ::_exit(0);
   }
@@ -383,11 +451,11 @@ TEST_F(DocumentTest, TildeCopyIsKeptOnlyWhileSaving) {
   struct timespec old[2] = {{1000, 0}, {1000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, Path("~d.zor").c_str(), old, 0), 0);
   std::vector<uint8_t> seen;
-  DocumentHooks().SaveInterruptHook = [&] { seen = ReadBytes(Path("~d.zor")); };
+  SetSaveInterruptHook([&] { seen = ReadBytes(Path("~d.zor")); });
   const auto before = ReadBytes(Path("d.zor"));
   editor.SetText("x = 2");
   ASSERT_TRUE(SaveDocument(Path("d.zor")));
-  DocumentHooks().SaveInterruptHook = nullptr;
+  SetSaveInterruptHook(nullptr);
   EXPECT_EQ(seen, before);
   EXPECT_FALSE(std::filesystem::exists(Path("~d.zor")));
   // A save into a folder that cannot be written reports and changes nothing.
@@ -422,7 +490,7 @@ TEST_F(DocumentTest, ResetReturnsToAnEmptyDocumentWithDefaults) {
   EXPECT_EQ(OpenDocument().OptionsBlock[4], 1);
   EXPECT_EQ(FormatInfo().ConditionNumberMaxExp, 7);
   EXPECT_EQ(UnitInfo(), DefaultUnitInfo());
-  EXPECT_TRUE(OpenDocument().DocumentSaved);
+  EXPECT_TRUE(DocumentSaved());
   DefaultFormatInfo().ConditionNumberMaxExp = 12;
 }
 

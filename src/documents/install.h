@@ -3,9 +3,15 @@
 
 namespace zor {
 
-// Installs the named-constant services (look-up, $CONSTANT, the compiler of
-// named constants), reads Constants.txt from the program folder, and gives
-// ZORFILEDIR$ / ZORFILENAME$ the open document's folder and name.
+class SpecialNameService;
+
+// Reads Constants.txt from the program folder and installs
+// DocumentSpecialNames() as the special-name service.
 void InstallDocuments();
+
+// The special names of the open document: ZORFILEDIR$ and ZORFILENAME$ from
+// its file name, ZORPROGRAMDIR$ the program folder, DATE$ and TIME$ as the
+// headless default gives them.
+SpecialNameService& DocumentSpecialNames();
 
 }  // namespace zor

@@ -19,6 +19,7 @@
 #include "equations/names.h"
 #include "equations/prepare.h"
 #include "equations/reuse.h"
+#include "equations/special_names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 
@@ -497,18 +498,7 @@ bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
   }
   if (uc == "DATE$" || uc == "TIME$" || uc == "ZORFILEDIR$" || uc == "ZORFILENAME$" ||
       uc == "ZORPROGRAMDIR$") {
-    std::string value;
-    if (SpecialNameText) {
-      value = SpecialNameText(uc);
-    } else if (uc == "DATE$" || uc == "TIME$") {
-      std::time_t now = std::time(nullptr);
-      char buf[64] = {};
-      std::tm tmv{};
-      localtime_r(&now, &tmv);
-      std::strftime(buf, sizeof buf, uc == "DATE$" ? "%x" : "%X", &tmv);
-      value = buf;
-    }
-    int idx = InternString(value);
+    int idx = InternString(SpecialNames().Text(uc));
     if (ErrorState != 0) return true;
     EmitStringConstant(idx);
     PrefixTildeToEquation();
@@ -516,8 +506,6 @@ bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
   }
   return false;
 }
-
-std::function<std::string(const std::string& ucName)> SpecialNameText;
 
 // ---- the conversion ------------------------------------------------------------
 

@@ -84,12 +84,8 @@ NameCompilerSet& NameCompilers();
 // Built-in functions with a fixed number of arguments, and PI.
 bool CompileBuiltinCall(std::string& text, int& pos, const std::string& ucName);
 // TableRun#, TableName$, Loop#, PixelsPerInch#, Date$, Time$ and the file
-// and folder names of the document.
+// and folder names of the document (their texts from SpecialNames()).
 bool CompileSpecialName(std::string& text, int& pos, const std::string& ucName);
-// Text of ZORFILEDIR$, ZORFILENAME$, ZORPROGRAMDIR$, DATE$, TIME$ (by upper-case
-// name), installed by the document code; without it the dates come from the
-// C library and the file names are empty.
-extern std::function<std::string(const std::string& ucName)> SpecialNameText;
 
 // The imaginary unit in complex mode ("i" or "j", set by $Complex).
 extern char ImaginaryUnitChar;

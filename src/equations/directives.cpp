@@ -444,19 +444,6 @@ void EndIfDirective() {
   IfActive = OpenIfDirectives.empty() ? true : OpenIfDirectives.back().second;
 }
 
-// Preferences named by $INCLUDE: the options are read, but the preferences
-// file in effect, its folders and recent files stay as they were, so a
-// document can never move where the preferences are written.
-void ReadIncludedPreferences(const std::string& path) {
-  const std::string heldName = PreferencesFileName;
-  const PreferenceItems heldItems = Preferences();
-  const std::string heldFolder = ProgramFolder();
-  ReadPreferencesFile(path);
-  PreferencesFileName = heldName;
-  Preferences() = heldItems;
-  if (ProgramFolder() != heldFolder) SetProgramFolder(heldFolder);
-}
-
 }  // namespace
 
 bool EvaluateIfDirective(const std::string& text, bool negate) {
@@ -667,7 +654,6 @@ void InstallDirectives() {
   IndexEnv().ConstantValueByName = [](std::string_view name, double& value) {
     return ConstantValueByName(std::string(name), value);
   };
-  IncludeHooks().ReadPreferences = ReadIncludedPreferences;
 }
 
 void RunPostSolveDirectives(int run, bool solvedWithoutError) {

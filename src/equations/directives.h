@@ -4,14 +4,9 @@
 // and records the directives that are worked after the compile loop
 // ($VARINFO) or after a solution ($EXPORT, $COPYTOLOOKUP, $SAVELOOKUP).
 //
-// Start-up: InstallDirectives() puts the parser into Handlers().ParseDirective,
-// the $VARINFO pass into DriverHooks().ReadVariableInfoComment, the Diagram
-// input collection (with the per-pass reset of the directive lists) into
-// DriverHooks().CollectDiagramInputs, the reset of the lists for the $DOLAST
-// run around DriverHooks().ResetRoutines (so call it after the routine
-// compiler is installed), the preferences reader of $INCLUDE into
-// IncludeHooks().ReadPreferences, and, when none is there, the named-constant
-// look-up of IndexEnv().
+// Start-up: InstallDirectives() puts the parser into Handlers().ParseDirective
+// and the named-constant look-up into IndexEnv(). The compile driver calls the
+// $VARINFO pass and the per-pass reset of the directive lists itself.
 #pragma once
 #include <array>
 #include <functional>
@@ -23,7 +18,7 @@ namespace zor {
 
 struct BlockRec;
 
-// Installs the directive parser and its driver services (see above).
+// Installs the directive parser (see above).
 void InstallDirectives();
 
 // The parser: answers through handled whether the statement is a directive

@@ -13,6 +13,7 @@
 #include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
+#include "core/solution_values.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -485,7 +486,7 @@ void CompileEquations(bool showSummary, bool solve) {
     SkippedStatements.clear();
     DoLastPresent = false;
     InDoLastBlock = false;
-    SolutionWindow().ClearSolutionValues(2);
+    SolutionValues().Clear(2);
     CompileEquationText(showSummary, solve);
   }
   if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)

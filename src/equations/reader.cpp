@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
@@ -21,12 +22,49 @@ using namespace stmttext;
 
 ReaderState Reader;
 
-IncludeServices& IncludeHooks() {
-  static IncludeServices s;
-  return s;
+void IncludeFileService::ReadPreferences(const std::string& path) {
+  const std::string heldName = PreferencesFileName;
+  const PreferenceItems heldItems = Preferences();
+  const std::string heldFolder = ProgramFolder();
+  ReadPreferencesFile(path);
+  PreferencesFileName = heldName;
+  Preferences() = heldItems;
+  if (ProgramFolder() != heldFolder) SetProgramFolder(heldFolder);
 }
 
 namespace {
+
+IncludeFileService g_defaultIncludeFiles;
+IncludeFileService* g_includeFiles = &g_defaultIncludeFiles;
+
+}  // namespace
+
+IncludeFileService& IncludeFiles() { return *g_includeFiles; }
+
+void InstallIncludeFileService(IncludeFileService* s) {
+  g_includeFiles = s ? s : &g_defaultIncludeFiles;
+}
+
+namespace {
+
+// The file dialog of a $INCLUDE file that was not found: the name filled in,
+// the filter entry of its extension shown first.
+std::string BrowseForIncludedFile(const std::string& name) {
+  static const char* const kExtensions[] = {".LIB", ".FDL", ".DLF", ".DLP", ".VAR",
+                                            ".PRF", ".UNT", ".DLL", ".ZMF"};
+  FileDialogRequest req;
+  req.InitialFile = name;
+  req.MustExist = true;
+  req.Filter =
+      "Text files (.TXT)|*.TXT|ZOR Library files (.LIB)|*.LIB|FORTRAN DLLs (.FDL)|*.FDL|"
+      "C/Pascal functions (.DLF)|*.DLF|C/Pascal procs (.DLP)|*.DLP|Variable Info files (*.VAR)|*.VAR|"
+      "ZOR Preference Files (*.PRF)|*.PRF|Units List Files (*.UNT)|*.UNT|"
+      "ZOR DLL Library files (*.DLL)|*.DLL|ZOR Macro files (*.ZMF)|*.ZMF|";
+  const std::string ext = Upper(FileExtension(name));
+  for (int i = 0; i < 9; ++i)
+    if (ext == kExtensions[i]) req.FilterIndex = i + 2;
+  return FileDialogs().AskForFile(req);
+}
 
 bool RoutineOrModuleOpen() {
   StatementHandlers& h = Handlers();
@@ -232,7 +270,7 @@ void CarryOutInclude(const std::string& statement) {
     SetPlaceholder(1, name);
     int answer = Alert(LoadMessage(424), 6, true);
     std::string chosen;
-    if (answer == 6 && IncludeHooks().BrowseForFile) chosen = IncludeHooks().BrowseForFile(name);
+    if (answer == 6) chosen = BrowseForIncludedFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
       Reader.StopReading = true;
       return;
@@ -252,7 +290,7 @@ void CarryOutInclude(const std::string& statement) {
   AddSearchDirectory(FolderPart(*found));
   IncludeList.emplace_back("$Include " + name, CompileLineNo);
   const std::string ext = Upper(FileExtension(*found));
-  IncludeServices& hooks = IncludeHooks();
+  IncludeFileService& files = IncludeFiles();
   if (ext == ".ZOR") {
     int err = 238;
     ErrorState = 238;
@@ -260,21 +298,21 @@ void CarryOutInclude(const std::string& statement) {
     ErrorState = err;
     Reader.StopReading = true;
   } else if (ext == ".VAR") {
-    if (hooks.ReadVarInfoFile) hooks.ReadVarInfoFile(*found);
+    files.ReadVariableInfo(*found);
   } else if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL") {
     bool held = CompileOnly;
-    if (hooks.LoadNativeLibrary) hooks.LoadNativeLibrary(*found);
+    files.LoadRoutineLibrary(*found);
     CompileOnly = held;
     CompileLineNo += 1;
     ActiveRun().LoadingLibrary = false;
   } else if (ext == ".LIB") {
     LoadLibraryFile(*found);
   } else if (ext == ".PRF") {
-    if (hooks.ReadPreferences) hooks.ReadPreferences(*found);
+    files.ReadPreferences(*found);
   } else if (ext == ".ZMF") {
-    if (hooks.LoadMacroFile) hooks.LoadMacroFile(*found);
+    files.OpenMacroFile(*found);
   } else if (ext == ".UNT") {
-    if (hooks.LoadDefaultUnits) hooks.LoadDefaultUnits(*found);
+    files.LoadDefaultUnits(*found);
   } else {
     IncludeTextFile(*found);
   }

@@ -3,7 +3,6 @@
 // of the current block, a line of an included file), the skipping of false
 // $IF branches, and $INCLUDE.
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,19 +49,35 @@ void ProcessEquationStatement(std::string text);
 // Carries out a $INCLUDE statement of the text.
 void CarryOutInclude(const std::string& statement);
 
-// Services that $INCLUDE hands other file kinds to. Empty slots: the file is
-// ignored (a routine library reports that it cannot be loaded).
-struct IncludeServices {
-  // Routine libraries (.DLF, .DLP, .FDL, .DLL).
-  std::function<void(const std::string& path)> LoadNativeLibrary;
-  std::function<void(const std::string& path)> ReadVarInfoFile;     // .VAR
-  std::function<void(const std::string& path)> ReadPreferences;     // .PRF
-  std::function<void(const std::string& path)> LoadDefaultUnits;   // .UNT
-  std::function<void(const std::string& path)> LoadMacroFile;      // .ZMF
-  // Asked when a file is not found and the user wants to browse: the chosen
-  // full name, or empty when cancelled.
-  std::function<std::string(const std::string& name)> BrowseForFile;
+// What $INCLUDE does with the files that are neither equations text nor a
+// library (.LIB): each kind belongs to another subsystem, which installs its
+// part of this service at start-up. A file that is not found is asked for
+// through the file-dialog host (core/host.h).
+class IncludeFileService {
+ public:
+  virtual ~IncludeFileService() = default;
+  // Routine libraries (.DLF, .DLP, .FDL, .DLL): loaded by the outside-library
+  // loader. Headless default: not loaded; calls of their routines then fail
+  // to compile as unknown names.
+  virtual void LoadRoutineLibrary(const std::string& /*path*/) {}
+  // A variable-information file (.VAR) read into the Main block's variables.
+  // Headless default: ignored.
+  virtual void ReadVariableInfo(const std::string& /*path*/) {}
+  // A preferences file (.PRF). The default reads its options, keeping the
+  // preferences file in effect, its folders and recent files, so that a
+  // document can never move where the preferences are written; a windowed
+  // program also refreshes its fonts after this.
+  virtual void ReadPreferences(const std::string& path);
+  // A default-units list (.UNT). Headless default: ignored.
+  virtual void LoadDefaultUnits(const std::string& /*path*/) {}
+  // A macro file (.ZMF), opened in the Macro window with recording on.
+  // Headless default: ignored.
+  virtual void OpenMacroFile(const std::string& /*path*/) {}
 };
-IncludeServices& IncludeHooks();
+
+// The installed service; never null (the defaults above until replaced).
+IncludeFileService& IncludeFiles();
+// nullptr restores the default.
+void InstallIncludeFileService(IncludeFileService* s);
 
 }  // namespace zor

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/paths.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
@@ -73,7 +74,7 @@ class ReaderTest : public ::testing::Test {
     ResetBlocks();
     SetDecimalPointCharsets();
     Handlers() = StatementHandlers{};
-    IncludeHooks() = IncludeServices{};
+    InstallIncludeFileService(nullptr);
     ErrorState = 0;
     AbortFlag = false;
     Routes() = AlertRoutes{};
@@ -564,15 +565,44 @@ TEST_F(IncludeTest, MissingFileAnsweredNoEndsTheTextQuietly) {
 
 TEST_F(IncludeTest, BrowsingForAMissingFileRewritesTheName) {
   std::string path = Write("found.txt", "f = 1");
-  IncludeHooks().BrowseForFile = [&](const std::string& name) {
-    EXPECT_EQ(name, "lost.txt");
+  ScriptedFileDialogHost dialogs;
+  dialogs.answer = [&](const FileDialogRequest& r) {
+    EXPECT_EQ(r.InitialFile, "lost.txt");
+    EXPECT_EQ(r.FilterIndex, 1);
+    EXPECT_TRUE(r.MustExist);
     return path;
   };
+  InstallFileDialogHost(&dialogs);
   Compile("a = 1\n$INCLUDE lost.txt\nb = 2; c = 3");
+  InstallFileDialogHost(nullptr);
+  EXPECT_EQ(dialogs.count, 1);
   EXPECT_EQ(Texts(), (Stmts{"a = 1", "f = 1", "b = 2", "c = 3"}));
   EXPECT_EQ(editor.Text(), "a = 1\n$INCLUDE " + path + "\nb = 2; c = 3");
   EXPECT_EQ(seen.back().line, 3);
   EXPECT_EQ(editor.Text().substr(seen.back().start - 1), " c = 3");
+}
+
+TEST_F(IncludeTest, OtherFileKindsGoToTheirService) {
+  struct Recording : IncludeFileService {
+    std::vector<std::string> calls;
+    void LoadRoutineLibrary(const std::string& p) override { calls.push_back("library " + FileNamePart(p)); }
+    void ReadVariableInfo(const std::string& p) override { calls.push_back("varinfo " + FileNamePart(p)); }
+    void ReadPreferences(const std::string& p) override { calls.push_back("prefs " + FileNamePart(p)); }
+    void LoadDefaultUnits(const std::string& p) override { calls.push_back("units " + FileNamePart(p)); }
+    void OpenMacroFile(const std::string& p) override { calls.push_back("macro " + FileNamePart(p)); }
+  } files;
+  std::string text = "a = 1\n";
+  for (const char* name : {"k.var", "k.dll", "k.fdl", "k.prf", "k.unt", "k.zmf"})
+    text += "$INCLUDE " + Write(name, "x") + "\n";
+  InstallIncludeFileService(&files);
+  Compile(text + "b = 2");
+  InstallIncludeFileService(nullptr);
+  EXPECT_EQ(files.calls, (Stmts{"varinfo k.var", "library k.dll", "library k.fdl", "prefs k.prf",
+                                "units k.unt", "macro k.zmf"}));
+  EXPECT_EQ(Texts(), (Stmts{"a = 1", "b = 2"}));
+  // Without a file dialog the missing file counts as cancelled: the text ends.
+  Compile("a = 1\n$INCLUDE lost.var\nb = 2");
+  EXPECT_EQ(Texts(), (Stmts{"a = 1", "b = 2", "a = 1"}));
 }
 
 TEST_F(IncludeTest, DocumentFilesAreRefused) {

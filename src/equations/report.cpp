@@ -8,6 +8,7 @@
 #include "core/model.h"
 #include "core/prefs.h"
 #include "core/run_context.h"
+#include "core/solution_values.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/services.h"
@@ -108,7 +109,7 @@ void ReportCompileError() {
       ErrorState = 0;
       SolutionWindow().ShowDebugWindow();
     } else {
-      SolutionWindow().ClearSolutionValues(1);
+      SolutionValues().Clear(1);
       ErrorState = kMsgCancelled;  // shown already
     }
   } else {

@@ -60,14 +60,11 @@ class EquationsWindowService {
 EquationsWindowService& EquationsWindow();
 void InstallEquationsWindowService(EquationsWindowService* s);
 
-// The Solution window and the Debug window. Default: nothing shown, and the
-// values of the variables stay as they are.
+// The Solution window and the Debug window. Default: nothing shown. (Clearing
+// the values of a stale solution goes through core/solution_values.h.)
 class SolutionWindowService {
  public:
   virtual ~SolutionWindowService() = default;
-  // Clears the solution values shown (1: after a failed solution or the No of
-  // the Debug question, 2: between compile passes).
-  virtual void ClearSolutionValues(int /*how*/) {}
   // The Debug window, for a wrong number of equations (after Yes).
   virtual void ShowDebugWindow() {}
 };

@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/model_events.h"
 #include "core/run_context.h"
+#include "core/solution_values.h"
 #include "equations/compile_state.h"
 #include "equations/services.h"
 #include "equations/driver.h"
@@ -145,7 +146,7 @@ void SolveCommand() {
           ErrorState = 0;
           Windows().ShowWindow("Debug");
         } else {
-          SolutionWindow().ClearSolutionValues(1);
+          SolutionValues().Clear(1);
           ErrorState = kMsgCancelled;
         }
       }

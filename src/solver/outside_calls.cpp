@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "solver/token_hooks.h"
@@ -87,15 +88,7 @@ void ClearOutsideRoutines() {
   OutsideRoutines() = std::move(kept);
 }
 
-std::function<bool()>& OutsideCallsSilent() {
-  static std::function<bool()> f;
-  return f;
-}
-
-bool OutsideCallsAreSilent() {
-  const auto& f = OutsideCallsSilent();
-  return f && f();
-}
+bool OutsideCallsAreSilent() { return ActiveRun().OutsideErrorsSilent; }
 
 OutsideTextBuffer::OutsideTextBuffer(const std::string& s) {
   const size_t n = std::min<size_t>(s.size(), kOutsideTextSize - 1);

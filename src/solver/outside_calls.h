@@ -18,7 +18,6 @@
 // output.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,11 +113,8 @@ OutsideRoutineRec* FindOutsideRoutineByName(const std::string& name);
 // stay.
 void ClearOutsideRoutines();
 
-// Whether an exception inside a routine is swallowed (a table or
-// minimisation run whose "Stop if error occurs" option is off); installed by
-// the analyses, false by default.
-std::function<bool()>& OutsideCallsSilent();
-// Whether the installed test above answers true.
+// Whether an exception inside a routine is swallowed: the running analysis
+// says so through ActiveRun().OutsideErrorsSilent (core/run_context.h).
 bool OutsideCallsAreSilent();
 
 // ---- the machinery every outside call shares ----------------------------------

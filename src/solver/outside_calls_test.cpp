@@ -14,6 +14,7 @@
 #include "app/engine.h"
 #include "core/binio.h"
 #include "core/errors.h"
+#include "core/run_context.h"
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -46,13 +47,13 @@ class OutsideCalls : public ::testing::Test {
     StoredMessageText.clear();
     savedFolders = Preferences().Folders;
     ResetOldRefpropState();
-    OutsideCallsSilent() = nullptr;
+    ActiveRun().OutsideErrorsSilent = false;
   }
   void TearDown() override {
     ClearOutsideRoutines();
     InstallAlertHost(nullptr);
     Preferences().Folders = savedFolders;
-    OutsideCallsSilent() = nullptr;
+    ActiveRun().OutsideErrorsSilent = false;
     ErrorState = 0;
     if (handle) dlclose(handle);
   }
@@ -151,7 +152,7 @@ TEST_F(OutsideCalls, ArraySchemeFailuresAreErrorsOfTheRoutine) {
   EXPECT_NE(StoredMessageText.find("Check to ensure"), std::string::npos);
   // ... silent during a run whose "Stop if error occurs" is off.
   ErrorState = 0;
-  OutsideCallsSilent() = [] { return true; };
+  ActiveRun().OutsideErrorsSilent = true;
   EXPECT_DOUBLE_EQ(Call(r.Number, "", {15, 2}, 1, 1, &hr), kPropertyFailed);
   EXPECT_EQ(ErrorState, 0);
   // A routine number that is not loaded.

@@ -14,6 +14,7 @@
 
 #include "core/charsets.h"
 #include "core/errors.h"
+#include "core/run_context.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
@@ -63,7 +64,7 @@ class OutsideCallSolve : public testing_support::EquationTextTest {
     EquationTextTest::SetUp();
     ClearOutsideRoutines();
     ClearOutsideFunctions();
-    OutsideCallsSilent() = nullptr;
+    ActiveRun().OutsideErrorsSilent = false;
 
     handle = dlopen((kFakeDir + "/REFP32.so").c_str(), RTLD_NOW);
     ASSERT_NE(handle, nullptr) << dlerror();

@@ -17,6 +17,7 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/routines.h"
+#include "equations/special_names.h"
 #include "solver/evaluator.h"
 #include "core/options.h"
 #include "core/run_context.h"
@@ -572,7 +573,7 @@ bool RoutinePrintStatement(const EquationRec& eqn, int routineNo, double* st, in
   }
   std::unique_ptr<bool[]> isString(new bool[static_cast<size_t>(std::max(m, 1))]);
   for (int k = 0; k < m; ++k) isString[static_cast<size_t>(k)] = flags[static_cast<size_t>(k)];
-  const std::string folder = SpecialNameText ? SpecialNameText("ZORFILEDIR$") : std::string();
+  const std::string folder = SpecialNames().Text("ZORFILEDIR$");
   RoutinePrint(routineNo, mode, file, folder, st + kindPos + 3, isString.get(), m);
   if (FuncProcRec* r = Routine(routineNo)) {
     bool found = false;

@@ -24,6 +24,7 @@
 #include "equations/driver.h"
 #include "equations/modules.h"
 #include "equations/routines.h"
+#include "equations/special_names.h"
 #include "equations/solve_driver.h"
 #include "solver/install.h"
 #include "solver/routines_eval.h"
@@ -500,8 +501,13 @@ TEST_F(Routines, PrintStatementOfAFunctionWritesOneLinePerRun) {
   char tmpl[] = "/tmp/zor_print_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string folder = tmpl;
-  auto hold = SpecialNameText;
-  SpecialNameText = [folder](const std::string& uc) { return uc == "ZORFILEDIR$" ? folder + "/" : std::string(); };
+  struct DocumentFolder : SpecialNameService {
+    std::string folder;
+    std::string Text(const std::string& uc) override { return uc == "ZORFILEDIR$" ? folder + "/" : std::string(); }
+  } names;
+  names.folder = folder;
+  SpecialNameService* hold = &SpecialNames();
+  InstallSpecialNameService(&names);
   const int err = Solve("FUNCTION g(x)\n"
                         "  g := 2*x\n"
                         "  s$ := 'abc'\n"
@@ -509,7 +515,7 @@ TEST_F(Routines, PrintStatementOfAFunctionWritesOneLinePerRun) {
                         "END\n"
                         "z = g(2)\n"
                         "w = g(3)\n");
-  SpecialNameText = hold;
+  InstallSpecialNameService(hold);
   ASSERT_EQ(err, 0) << alerts.last_text;
   std::ifstream in(folder + "/prt.txt");
   std::string l1, l2, l3;

@@ -49,7 +49,7 @@ class TablesSolve : public testing_support::EquationTextTest {
   }
   void TearDown() override {
     UnitInfo() = savedUnits;
-    LookupFileDialog = nullptr;
+    InstallFileDialogHost(nullptr);
     ResetAllTables();
     ResetLookupFiles(false);
     std::error_code ec;
@@ -304,21 +304,21 @@ TEST_F(TablesSolve, SaveLookupAndOpenLookupRoundTrip) {
 TEST_F(TablesSolve, OpenLookupQuestionMarkAsksOnceAndWritesTheFileBack) {
   const std::string file = (tmp / "chosen.txt").string();
   fs::copy_file(std::string(ZOR_TESTDATA_DIR) + "/testdata/tab_cubic.txt", file);
-  int asked = 0;
-  LookupFileDialog = [&](const LookupFileDialogRequest& r) {
-    ++asked;
+  ScriptedFileDialogHost dialogs;
+  dialogs.answer = [&](const FileDialogRequest& r) {
     EXPECT_FALSE(r.Save);
     EXPECT_EQ(r.FilterIndex, 2);  // "?.TXT" selects the text filter
     return file;
   };
+  InstallFileDialogHost(&dialogs);
   SolveOk("$OpenLookup ?.TXT T$\na = Lookup(T$, 3, 'y')");
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dialogs.count, 1);
   EXPECT_DOUBLE_EQ(Value("a"), 8.0);
   EXPECT_EQ(editor.Text(), "$OpenLookup '" + file + "' T$\na = Lookup(T$, 3, 'y')");
   SolveOk(editor.Text());
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dialogs.count, 1);
   // A file that is not there, and no file chosen: the compilation ends quietly.
-  LookupFileDialog = nullptr;
+  InstallFileDialogHost(nullptr);
   alerts.last_text.clear();
   Solve("$OpenLookup 'missing_file.txt'\nb = 1");
   EXPECT_NE(alerts.last_text.find("File missing_file.txt was not found."), std::string::npos) << alerts.last_text;
@@ -346,18 +346,18 @@ TEST_F(TablesSolve, TableValueReadsTheParametricTable) {
 TEST_F(TablesSolve, SaveLookupAsksOnceAndWritesTheChoiceIntoItsOwnLine) {
   MakeLookupTable("Props", {1, 2}, {3, 4});
   const std::string chosen = (tmp / "chosen.txt").string();
-  int asked = 0;
-  LookupFileDialog = [&](const LookupFileDialogRequest& r) {
-    ++asked;
+  ScriptedFileDialogHost dialogs;
+  dialogs.answer = [&](const FileDialogRequest& r) {
     EXPECT_TRUE(r.Save);
     return chosen;
   };
+  InstallFileDialogHost(&dialogs);
   SolveOk("x = 1\n$SaveLookup Props ?\ny = 2");
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dialogs.count, 1);
   EXPECT_TRUE(fs::exists(chosen));
   EXPECT_EQ(editor.Text(), "x = 1\n$SaveLookup Props '" + chosen + "'\ny = 2");
   SolveOk(editor.Text());
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dialogs.count, 1);
 }
 
 TEST_F(TablesSolve, CopyToLookupFillsAColumn) {

@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/prefs.h"
+#include "core/solution_values.h"
 #include "core/textutil.h"
 #include "tables/table_body.h"
 #include "tables/table_text.h"
@@ -1019,7 +1020,7 @@ void InstallReadTable(std::unique_ptr<TableRec> t, std::string_view fileName, co
   if (old) {
     DeleteTable(kTableLookup, old);
     MoveTable(kTableLookup, added->ID, old);
-    if (!keepSolution && TableHooks().ClearSolutionValues) TableHooks().ClearSolutionValues(1);
+    if (!keepSolution) SolutionValues().Clear(1);
   }
   added->Modified = false;
 }

@@ -7,6 +7,7 @@
 #include "core/handles.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/solution_values.h"
 #include "tables/table_body.h"
 #include "tables/tables_test_support.h"
 
@@ -115,7 +116,19 @@ TEST_F(LookupFilesTest, TextFormIntoTheWindowKeepsFormatsNamesAndUnits) {
   t->Columns[1].LForm.Style = DecStyle::NoShow;
   ASSERT_TRUE(WriteLookupFile(Path("PUMP.TXT"), kTableLookup));
   NewTable(kTableLookup, 1, 1, "Other");
-  ASSERT_EQ(ReadLookupFile(Path("PUMP.TXT")), 0) << LoadMessage(ErrorState);
+  // Replacing a table makes the last solution stale, unless the caller keeps it.
+  struct CountingSolution : SolutionValuesService {
+    std::vector<int> modes;
+    void Clear(int mode) override { modes.push_back(mode); }
+  } solution;
+  InstallSolutionValuesService(&solution);
+  EXPECT_EQ(ReadLookupFile(Path("PUMP.TXT"), "", true), 0);
+  const int afterKept = static_cast<int>(solution.modes.size());
+  const int read = ReadLookupFile(Path("PUMP.TXT"));
+  InstallSolutionValuesService(nullptr);
+  EXPECT_EQ(afterKept, 0);
+  EXPECT_EQ(solution.modes, std::vector<int>{1});
+  ASSERT_EQ(read, 0) << LoadMessage(ErrorState);
   // The table named Pump is replaced at its position.
   ASSERT_EQ(TableCount(kTableLookup), 2);
   TableRec* r = TableByID(kTableLookup, 1);

@@ -5,8 +5,10 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/macro_recorder.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/options.h"
@@ -410,7 +412,6 @@ struct KindState {
 };
 
 KindState g_kinds[5];
-TableServices g_services;
 
 KindState* Kind(int kind) { return ValidTableKind(kind) ? &g_kinds[kind] : nullptr; }
 
@@ -420,15 +421,13 @@ void Renumber(KindState& k) {
 
 }  // namespace
 
-TableServices& TableHooks() { return g_services; }
-
 ModelEvents& TableEvents() {
   static ModelEvents events;
   return events;
 }
 
 void MarkTablesChanged() {
-  if (g_services.MarkDocumentChanged) g_services.MarkDocumentChanged();
+  MarkDocumentChanged();
   TableEvents().Changed();
 }
 
@@ -808,7 +807,7 @@ bool SetmyCell(int kind, int id, int sumFlag, double value, int row, int col, in
   }
   if (kind == kTableLookup) t->Modified = true;
   MarkTablesChanged();
-  if (g_services.MacroLine && (kind == kTableLookup || (kind == kTableParametric && entryFlag > 0))) {
+  if (Recorder().Recording() && (kind == kTableLookup || (kind == kTableParametric && entryFlag > 0))) {
     DecForm form = c.LForm;
     if (kind == kTableParametric) {
       BlockRec& m = MainBlock();
@@ -819,7 +818,7 @@ bool SetmyCell(int kind, int id, int sumFlag, double value, int row, int col, in
                        "'" + sep + std::to_string(row) + sep + std::to_string(col) +
                        "]=" + FormatNumber(value, form);
     if (line.size() > 255) line.resize(255);
-    g_services.MacroLine(line);
+    Recorder().Record(line);
   }
   return true;
 }

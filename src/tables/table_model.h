@@ -37,7 +37,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -251,16 +250,8 @@ using TableRec = MultipleTableRec;
 
 // ---- The tables of the document ------------------------------------------
 
-// Document-level hooks that the tables call; default no-ops. Installed by the
-// documents / application code.
-struct TableServices {
-  std::function<void()> MarkDocumentChanged;          // clears the saved flag
-  std::function<void(const std::string&)> MacroLine;  // while recording
-  std::function<void(int)> ClearSolutionValues;
-};
-TableServices& TableHooks();
-// Records a change of the tables' contents: announces it through
-// TableEvents() and calls TableHooks().MarkDocumentChanged when installed.
+// Records a change of the tables' contents: marks the open document changed
+// (core/document_state.h) and announces it through TableEvents().
 void MarkTablesChanged();
 // Change notices of the tables: every change of a table's cells, rows,
 // columns or looks, a table added, deleted or moved, another table made

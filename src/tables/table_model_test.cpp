@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/document_state.h"
 #include "core/handles.h"
+#include "core/macro_recorder.h"
 #include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/options.h"
@@ -27,8 +29,6 @@ TEST_F(TableModelTest, KindNamesAndWindowSlots) {
 }
 
 TEST_F(TableModelTest, ChangesAreAnnouncedAndOnlyContentChangesMarkTheDocument) {
-  int marks = 0;
-  TableHooks().MarkDocumentChanged = [&] { ++marks; };
   std::vector<int64_t> heard;
   ModelEvents::Subscription sub(TableEvents(), [&](uint64_t r) { heard.push_back(static_cast<int64_t>(r)); });
   struct Step {
@@ -48,18 +48,17 @@ TEST_F(TableModelTest, ChangesAreAnnouncedAndOnlyContentChangesMarkTheDocument) 
   };
   for (const Step& s : steps) {
     const size_t before = heard.size();
-    const int marksBefore = marks;
+    MarkDocumentSaved();
     s.act();
     EXPECT_EQ(heard.size(), before + 1) << s.what;
     EXPECT_EQ(heard.back(), TableChangeCount()) << s.what;
-    EXPECT_EQ(marks > marksBefore, s.marksDocument) << s.what;
+    EXPECT_EQ(!DocumentSaved(), s.marksDocument) << s.what;
   }
   // Nothing to show changed: no notice.
   const size_t n = heard.size();
   SelectTable(kTableLookup, 1);
   ResetAllTables();
   EXPECT_EQ(heard.size(), n);
-  TableHooks().MarkDocumentChanged = nullptr;
 }
 
 TEST_F(TableModelTest, NewColumnsStartEmptyWithInputFlagsByKind) {
@@ -272,11 +271,14 @@ TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   FormatInfo().ShowSum = true;
   int a = AddVar("A"), b = AddVar("B");
   TableRec* t = NewParametricTable(2, {a, b}, "Table 1");
-  std::vector<std::string> lines;
-  TableHooks().MacroLine = [&](const std::string& l) { lines.push_back(l); };
+  CollectingMacroRecorder recorder;
+  InstallMacroRecorder(&recorder);
+  const std::vector<std::string>& lines = recorder.lines;
+  MarkDocumentSaved();
   SetmyCell(1, 1, -1, 5.0, 1, 2, 0);   // computed by a run
   EXPECT_FALSE(t->IsInput(1, 2));
   EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(DocumentSaved());       // every edit marks the document changed
   SetmyCell(1, 1, 1, 2.0, 1, 1, 1);    // typed: clears the run's computed cells
   EXPECT_TRUE(t->IsInput(1, 1));
   EXPECT_FALSE(t->IsSet(1, 2));
@@ -293,7 +295,8 @@ TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   ClearError();
   EXPECT_FALSE(SetmyCell(1, 1, 1, 4.0, 1, 3, 1));
   EXPECT_EQ(ErrorState, 169);
-  TableHooks().MacroLine = nullptr;
+  InstallMacroRecorder(nullptr);
+  MarkDocumentSaved();
   FormatInfo().ShowSum = false;
 }
 

@@ -246,7 +246,8 @@ std::unique_ptr<TableRec> ReadTableSection(TextCursor& c, int kind, bool* ok) {
 
 namespace {
 
-FileRepairHook g_repairHook;
+FileRepairDialog g_defaultRepair;
+FileRepairDialog* g_repair = &g_defaultRepair;
 
 struct FieldReader {
   std::string_view text;
@@ -316,7 +317,9 @@ int CountFieldsInLine(std::string_view line, uint8_t sep) {
 
 }  // namespace
 
-void SetFileRepairHook(FileRepairHook hook) { g_repairHook = std::move(hook); }
+FileRepairDialog& FileRepair() { return *g_repair; }
+
+void InstallFileRepairDialog(FileRepairDialog* d) { g_repair = d ? d : &g_defaultRepair; }
 
 bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, TableRec& t,
                         std::string_view fileName) {
@@ -381,8 +384,7 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
           SetError(kMsgCancelled);
           return false;
         }
-        FileRepairAnswer a;
-        if (g_repairHook) a = g_repairHook(std::string(fileName), set);
+        const FileRepairAnswer a = FileRepair().Ask(std::string(fileName), set);
         set.asked = true;
         haveAnswer = true;
         if (!a.ok) {

@@ -13,7 +13,6 @@
 //   ReadDelimitedCells(text, set, table, "file.txt");  // fills the sized table
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,7 +70,7 @@ struct DelimitedReadSettings {
 };
 
 // The answer of the repair question for a non-numeric value in row 1 (the
-// Correct Problem with Lookup File dialog). Default (no hook): cancel.
+// Correct Problem with Lookup File dialog).
 struct FileRepairAnswer {
   bool ok = false;            // false: cancel (error 749)
   int skipLines = 0;
@@ -79,14 +78,26 @@ struct FileRepairAnswer {
   bool readHeaders = false, readUnits = false;
   bool convertToStrings = false;
 };
-using FileRepairHook = std::function<FileRepairAnswer(const std::string& fileName,
-                                                      const DelimitedReadSettings& current)>;
-void SetFileRepairHook(FileRepairHook hook);
+// The Correct Problem with Lookup File dialog, shown by the Lookup table
+// window's code: asked for new read settings of a file whose first data row
+// holds text where numbers are expected.
+class FileRepairDialog {
+ public:
+  virtual ~FileRepairDialog() = default;
+  // Headless default: cancelled (the read fails with message 749).
+  virtual FileRepairAnswer Ask(const std::string& /*fileName*/, const DelimitedReadSettings& /*current*/) {
+    return {};
+  }
+};
+// The installed dialog; never null (the headless default until replaced).
+FileRepairDialog& FileRepair();
+// nullptr restores the headless default.
+void InstallFileRepairDialog(FileRepairDialog* d);
 
 // Reads delimited cells into the sized table t (rows x columns). Non-numeric
 // text in a numeric column: row 1 with allowStrings -> string column; later
 // rows ask message 748 (Yes: string column; No: error 58); row 1 otherwise the
-// repair hook (cancel: 749; new settings: read again, growing the table).
+// repair dialog (cancel: 749; new settings: read again, growing the table).
 // False when the error state is set.
 bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, TableRec& t,
                         std::string_view fileName);

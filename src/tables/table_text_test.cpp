@@ -146,14 +146,17 @@ TEST_F(TableTextTest, NonNumericValuesBecomeStringsOrStop) {
   EXPECT_FALSE(ReadDelimitedCells("name\r\n1\r\n", set, *t, "f.txt"));
   EXPECT_EQ(ErrorState, 749);
   // A repair answer that skips the header line reads the file again.
-  SetFileRepairHook([](const std::string&, const DelimitedReadSettings&) {
-    FileRepairAnswer a;
-    a.ok = true;
-    a.skipLines = 0;
-    a.readHeaders = true;
-    a.separator = kSepTab;
-    return a;
-  });
+  struct SkipHeader : FileRepairDialog {
+    FileRepairAnswer Ask(const std::string&, const DelimitedReadSettings&) override {
+      FileRepairAnswer a;
+      a.ok = true;
+      a.skipLines = 0;
+      a.readHeaders = true;
+      a.separator = kSepTab;
+      return a;
+    }
+  } repair;
+  InstallFileRepairDialog(&repair);
   ClearError();
   t = Sized(2, 1);
   set = DelimitedReadSettings{};
@@ -162,7 +165,7 @@ TEST_F(TableTextTest, NonNumericValuesBecomeStringsOrStop) {
   EXPECT_EQ(t->ColumnCount(), 2);
   EXPECT_EQ(t->RowCount(), 1);
   EXPECT_EQ(t->Cell(1, 2), 2);
-  SetFileRepairHook(nullptr);
+  InstallFileRepairDialog(nullptr);
   InstallAlertHost(nullptr);
 }
 

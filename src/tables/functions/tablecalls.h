@@ -14,7 +14,6 @@
 // The directives that read and write lookup files ($OPENLOOKUP, $SAVELOOKUP,
 // $SAVETABLE, $COPYTOLOOKUP) are carried out here too.
 #pragma once
-#include <functional>
 #include <string>
 
 namespace zor {
@@ -35,14 +34,8 @@ void ExecuteOpenLookup(const std::string& args);
 void ExecuteSaveLookup(int runNo);
 // Works CopyToLookupList after a solution.
 void ExecuteCopyToLookup(int runNo);
-// A file dialog asked for by a "?" in $OPENLOOKUP or $SAVELOOKUP. The windowed
-// program installs LookupFileDialog; without one (headless runs) the dialog
-// counts as cancelled. The answer is the chosen path, "" for Cancel.
-struct LookupFileDialogRequest {
-  bool Save = false;
-  std::string Title, Filter, DefaultExt, InitialFile;
-  int FilterIndex = 1;
-};
-extern std::function<std::string(const LookupFileDialogRequest&)> LookupFileDialog;
+// A "?" in $OPENLOOKUP or $SAVELOOKUP, and a file that $OPENLOOKUP does not
+// find, ask for the file through the file-dialog host (core/host.h); headless
+// runs answer Cancel.
 
 }  // namespace zor

@@ -23,8 +23,6 @@
 
 namespace zor {
 
-std::function<std::string(const LookupFileDialogRequest&)> LookupFileDialog;
-
 namespace {
 
 constexpr int kMsgSyntax = 3;
@@ -107,10 +105,7 @@ void WriteBackChosenFile(int statementStart, const std::string& chosen, bool dro
   ed.SetText(text);
 }
 
-std::string AskForFile(const LookupFileDialogRequest& req) {
-  if (!LookupFileDialog) return {};
-  return LookupFileDialog(req);
-}
+std::string AskForFile(const FileDialogRequest& req) { return FileDialogs().AskForFile(req); }
 
 // A string variable's text in the current block, made when absent.
 std::string StringVariableText(const std::string& name, bool create) {
@@ -220,7 +215,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
   if (!filePart.empty() && filePart[0] == '?') {
     if (CompileOnly) return;
     const std::string ext = Up(filePart);
-    LookupFileDialogRequest req;
+    FileDialogRequest req;
     req.Title = "Open Lookup File";
     req.Filter = kLookupFilter;
     req.FilterIndex = ext.find(".LKT") != std::string::npos   ? 1
@@ -258,7 +253,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
           SetError(kMsgCancelledMsg);
           return;
         }
-        LookupFileDialogRequest req;
+        FileDialogRequest req;
         req.Title = "Open Lookup File";
         req.Filter = "Text files (.TXT)|*.TXT|ZOR Lookup files (.LKT)|*.LKT|Comma-Separated Value files (.CSV)|*.CSV|All files(*.*)|*.*";
         req.InitialFile = fileName;
@@ -445,7 +440,7 @@ void ExecuteSaveLookup(int runNo) {
     std::string file = e.filePart;
     if (!file.empty() && file[0] == '?') {
       if (CompileOnly) return;
-      LookupFileDialogRequest req;
+      FileDialogRequest req;
       req.Save = true;
       req.Title = "Save " + TableKindName(e.kind);
       req.DefaultExt = "LKT";

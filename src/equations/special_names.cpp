@@ -1,0 +1,27 @@
+#include "equations/special_names.h"
+
+#include <ctime>
+
+namespace zor {
+namespace {
+
+SpecialNameService g_default;
+SpecialNameService* g_service = &g_default;
+
+}  // namespace
+
+std::string SpecialNameService::Text(const std::string& ucName) {
+  if (ucName != "DATE$" && ucName != "TIME$") return {};
+  std::time_t now = std::time(nullptr);
+  char buf[64] = {};
+  std::tm tmv{};
+  localtime_r(&now, &tmv);
+  std::strftime(buf, sizeof buf, ucName == "DATE$" ? "%x" : "%X", &tmv);
+  return buf;
+}
+
+SpecialNameService& SpecialNames() { return *g_service; }
+
+void InstallSpecialNameService(SpecialNameService* s) { g_service = s ? s : &g_default; }
+
+}  // namespace zor
