@@ -6,6 +6,7 @@
 #include "app/console_hosts.h"
 #include "app/solve_command.h"
 #include "core/errors.h"
+#include "core/document_state.h"
 #include "core/model.h"
 #include "core/paths.h"
 #include "core/textutil.h"
@@ -77,7 +78,7 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   const std::string solutionFile = ResolveForWrite(JoinPath(setup.BatchFolder, kBatchSolutionFileName));
   if (sw.Batch == BatchState::SolveEquationsFile) std::remove(solutionFile.c_str());
   Solve1Click();
-  OpenDocument().DocumentSaved = true;
+  MarkDocumentSaved();
   const bool routedError = sw.Batch == BatchState::SolveEquationsFile && IsRegularFile(solutionFile);
   const bool failed = ErrorState > 0 || !SolutionAvailable || routedError || AlertedErrors(setup) > errorsBefore;
   if (failed) {

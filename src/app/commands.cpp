@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "core/command_runner.h"
+#include "core/macro_recorder.h"
 
 namespace zor {
 
@@ -38,24 +39,8 @@ CommandRegistry& Commands() {
   return r;
 }
 
-namespace {
-class NotRecording : public MacroLineSink {
- public:
-  bool Recording() const override { return false; }
-  void AddLine(const std::string&) override {}
-};
-MacroLineSink* g_sink = nullptr;
-}  // namespace
-
-MacroLineSink& MacroLines() {
-  static NotRecording none;
-  return g_sink != nullptr ? *g_sink : none;
-}
-
-void InstallMacroLineSink(MacroLineSink* sink) { g_sink = sink; }
-
 void RecordMacroLine(const std::string& line) {
-  if (MacroLines().Recording()) MacroLines().AddLine(line);
+  if (Recorder().Recording()) Recorder().Record(line);
 }
 
 }  // namespace zor

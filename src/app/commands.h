@@ -41,24 +41,8 @@ class CommandRegistry {
 };
 CommandRegistry& Commands();
 
-// Where commands put their macro lines while macro recording is on.
-class MacroLineSink {
- public:
-  virtual ~MacroLineSink() = default;
-  virtual bool Recording() const = 0;
-  virtual void AddLine(const std::string& line) = 0;
-};
-// Collects lines in memory (tests; the macro window takes its place later).
-class CollectingMacroLines : public MacroLineSink {
- public:
-  bool Recording() const override { return recording; }
-  void AddLine(const std::string& line) override { lines.push_back(line); }
-  bool recording = false;
-  std::vector<std::string> lines;
-};
-MacroLineSink& MacroLines();
-void InstallMacroLineSink(MacroLineSink* sink);  // nullptr: not recording
-// Adds a command's line when recording is on.
+// Gives a command's macro line to the macro recorder (core/macro_recorder.h)
+// when a macro is being recorded.
 void RecordMacroLine(const std::string& line);
 
 }  // namespace zor

@@ -18,7 +18,9 @@
 #include "app/start_document.h"
 #include "core/command_runner.h"
 #include "core/errors.h"
+#include "core/document_state.h"
 #include "core/host.h"
+#include "core/macro_recorder.h"
 #include "core/model.h"
 #include "core/paths.h"
 #include "documents/doc_model.h"
@@ -51,12 +53,12 @@ class ShellTest : public ::testing::Test {
     windows.Create(kSlotSolution, "Solution", {"Main", "Cycle"});
     windows.SetActive(kSlotEquations);
     InstallChildWindows(&windows);
-    InstallMacroLineSink(&macro);
+    InstallMacroRecorder(&macro);
     InstallWindowHost(&windowHost);
   }
   void TearDown() override {
     InstallChildWindows(nullptr);
-    InstallMacroLineSink(nullptr);
+    InstallMacroRecorder(nullptr);
     InstallWindowHost(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
@@ -74,14 +76,14 @@ class ShellTest : public ::testing::Test {
   HeadlessAlertHost alerts;
   CollectingWarningHost warnings;
   HeadlessChildWindows windows;
-  CollectingMacroLines macro;
+  CollectingMacroRecorder macro;
   WindowTableHost windowHost;
 };
 
 TEST_F(ShellTest, SolveShowsTheSolutionAndRecordsItsMacroLine) {
   windows.Create(kSlotResiduals, "Residuals");
   windows.ShowChild(kSlotResiduals);
-  macro.recording = true;
+  macro.lines.clear();
   editor.SetText("x = 3*4\ny = x + 1\n");
   Solve1Click();
   EXPECT_EQ(ErrorState, 0);
@@ -245,7 +247,7 @@ TEST_F(ShellTest, CommandsRunThroughTheRegistry) {
   EXPECT_DOUBLE_EQ(Value("z"), 7);
   EXPECT_TRUE(registry.IsEnabled("ShowSolution"));
   windows.HideChild(kSlotSolution);
-  macro.recording = true;
+  macro.lines.clear();
   EXPECT_TRUE(registry.Run("ShowSolution"));
   EXPECT_TRUE(registry.Run("ShowEquations"));
   EXPECT_EQ(windows.FrontSlot(), kSlotEquations);
@@ -367,7 +369,7 @@ TEST_F(BatchTest, SolvePrintsTheSolutionAndCopiesIt) {
   EXPECT_EQ(Clipboard().GetText(), out);
   // Nothing is written beside it and nothing is left unsaved.
   EXPECT_FALSE(IsRegularFile(JoinPath(dir_, "IW_ZOR_Solution.csv")));
-  EXPECT_TRUE(OpenDocument().DocumentSaved);
+  EXPECT_TRUE(DocumentSaved());
 }
 
 TEST_F(BatchTest, SolveFailuresExitWithStatusOne) {
@@ -397,7 +399,7 @@ TEST_F(BatchTest, StartupOpensTheNamedDocumentOrTheGreeting) {
   EXPECT_NE(Editor().Text().find("greeting"), std::string::npos);
   EXPECT_EQ(OpenStartupDocument(ParseCommandLine({JoinPath(dir_, "doc.txt")}), dir_), JoinPath(dir_, "doc.txt"));
   EXPECT_NE(Editor().Text().find("named"), std::string::npos);
-  EXPECT_TRUE(OpenDocument().DocumentSaved);
+  EXPECT_TRUE(DocumentSaved());
   // A document that cannot be read is reported and opens nothing.
   EXPECT_EQ(OpenStartupDocument(ParseCommandLine({JoinPath(dir_, "none.zor")}), dir_), "");
   EXPECT_EQ(console->errors, 1);

@@ -1,6 +1,7 @@
 #include "app/start_document.h"
 
 #include "core/paths.h"
+#include "core/document_state.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 
@@ -18,7 +19,7 @@ std::string OpenStartupDocument(const StartupSwitches& sw, const std::string& pr
     // Files the document names ($INCLUDE, lookup files) are looked for beside it.
     if (const std::string folder = FolderPart(opened); folder.size() > 1) AddSearchDirectory(folder);
   }
-  OpenDocument().DocumentSaved = true;
+  MarkDocumentSaved();
   return opened;
 }
 

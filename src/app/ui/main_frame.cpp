@@ -17,6 +17,7 @@
 #include "app/placement.h"
 #include "app/solve_command.h"
 #include "core/errors.h"
+#include "core/document_state.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -274,7 +275,7 @@ void MainFrame::ApplyAutoSavePreference() {
 
 std::string MainFrame::SaveBackupCopy() {
   const std::string& file = OpenDocument().FileName;
-  if (file.empty() || OpenDocument().DocumentSaved || Shell().DialogActive || Shell().CalculationsRunning) return "";
+  if (file.empty() || DocumentSaved() || Shell().DialogActive || Shell().CalculationsRunning) return "";
   const std::string backup = JoinPath(FolderPart(file), "~" + FileNamePart(file));
   const double version = OpenDocument().DocumentVersion;
   if (!SaveDocument(backup, version > 0 && version <= 9.369, true)) return "";

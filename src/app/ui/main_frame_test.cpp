@@ -30,6 +30,7 @@
 #include "app/ui/warn_mult_copy.h"
 #include "core/charsets.h"
 #include "core/errors.h"
+#include "core/document_state.h"
 #include "core/host.h"
 #include "core/options.h"
 #include "core/ui/warnings_window.h"
@@ -211,18 +212,18 @@ TEST_F(MainFrameTest, AutoSaveWritesABackupOfAChangedNamedDocumentUntilExit) {
   auto frame = MakeFrame();
   equations->EditorWidget()->setPlainText("x = 1\n");
   // Untitled, or unchanged: nothing to back up.
-  OpenDocument().DocumentSaved = false;
+  MarkDocumentChanged();
   EXPECT_EQ(frame->SaveBackupCopy(), "");
   OpenDocument().FileName = dir + "/cycle.zor";
-  OpenDocument().DocumentSaved = true;
+  MarkDocumentSaved();
   EXPECT_EQ(frame->SaveBackupCopy(), "");
-  OpenDocument().DocumentSaved = false;
+  MarkDocumentChanged();
   const std::string backup = frame->SaveBackupCopy();
   EXPECT_EQ(backup, dir + "/~cycle.zor");
   EXPECT_TRUE(std::filesystem::exists(backup));
   // The document itself is left as it was, and still counts as changed.
   EXPECT_FALSE(std::filesystem::exists(dir + "/cycle.zor"));
-  EXPECT_FALSE(OpenDocument().DocumentSaved);
+  EXPECT_FALSE(DocumentSaved());
   frame->close();
   EXPECT_FALSE(std::filesystem::exists(backup));
   std::filesystem::remove_all(dir);

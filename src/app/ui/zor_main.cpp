@@ -23,6 +23,7 @@
 #include "app/ui/stand_in_windows.h"
 #include "app/ui/warn_mult_copy.h"
 #include "core/errors.h"
+#include "core/document_state.h"
 #include "core/paths.h"
 #include "core/ui/qt_hosts.h"
 #include "documents/doc_io.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   frame.AddChildWindow(new zor::SolutionStandIn([&listing] { return listing.ListingText("\n"); }),
                        zor::kSlotSolution);
   QObject::connect(equations, &zor::EquationsStandIn::textEdited, &frame, [&frame] {
-    zor::OpenDocument().DocumentSaved = false;
+    zor::MarkDocumentChanged();
     zor::EquationsCompiled = false;
     frame.ScheduleUpdate();
   });
