@@ -6,6 +6,7 @@
 #include "app/console_hosts.h"
 #include "app/solve_command.h"
 #include "core/errors.h"
+#include "core/command_runner.h"
 #include "core/document_state.h"
 #include "core/model.h"
 #include "core/paths.h"
@@ -77,7 +78,9 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   // file of an earlier run must not stand for this one.
   const std::string solutionFile = ResolveForWrite(JoinPath(setup.BatchFolder, kBatchSolutionFileName));
   if (sw.Batch == BatchState::SolveEquationsFile) std::remove(solutionFile.c_str());
-  Solve1Click();
+  // An exception escaping the solve is reported as an internal error and
+  // leaves the error state set.
+  RunCommand("Solve", Solve1Click);
   MarkDocumentSaved();
   const bool routedError = sw.Batch == BatchState::SolveEquationsFile && IsRegularFile(solutionFile);
   const bool failed = ErrorState > 0 || !SolutionAvailable || routedError || AlertedErrors(setup) > errorsBefore;

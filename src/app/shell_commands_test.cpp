@@ -36,9 +36,11 @@ class CountingEditor : public TextBufferEditor {
  public:
   std::string Text() const override {
     ++reads;
+    if (fail) throw std::runtime_error("the editor is gone");
     return TextBufferEditor::Text();
   }
   mutable int reads = 0;
+  bool fail = false;
 };
 
 class ShellTest : public ::testing::Test {
@@ -261,6 +263,17 @@ TEST_F(ShellTest, CommandsRunThroughTheRegistry) {
   EXPECT_EQ(alerts.last_text, InternalErrorText("Broken", "out of range"));
   EXPECT_NE(ErrorState, kMsgCancelled);
   ClearError();
+
+  // A Solve that throws leaves no command refused.
+  editor.SetText("z = 8\n");
+  editor.fail = true;
+  EXPECT_TRUE(registry.Run("Solve"));
+  EXPECT_EQ(alerts.last_text, InternalErrorText("Solve", "the editor is gone"));
+  EXPECT_FALSE(Shell().CalculationsRunning);
+  EXPECT_FALSE(Shell().SolveInProgress);
+  editor.fail = false;
+  EXPECT_TRUE(registry.Run("Solve"));
+  EXPECT_DOUBLE_EQ(Value("z"), 8);
 }
 
 TEST_F(ShellTest, EngineWindowRequestsReachTheTable) {

@@ -26,6 +26,20 @@ ShellState& Shell() {
 
 namespace {
 
+// Clears the running flags on every way out of a command, an exception
+// included, so that a failed command does not leave the others refused.
+class RunningFlags {
+ public:
+  RunningFlags() = default;
+  ~RunningFlags() {
+    Shell().CalculationsRunning = false;
+    Shell().SolveInProgress = false;
+    Shell().DiagramUpdating = false;
+  }
+  RunningFlags(const RunningFlags&) = delete;
+  RunningFlags& operator=(const RunningFlags&) = delete;
+};
+
 bool StartsWithText(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -123,6 +137,7 @@ void Solve1Click() {
     return;
   }
   ChildWindowTable& w = ChildWindows();
+  const RunningFlags clearedOnExit;
   shell.SolveInProgress = true;
   if (w.Exists(kSlotDebug)) w.ReleaseChild(kSlotDebug);
   const int active = w.ActiveChild();
@@ -188,6 +203,7 @@ void DoDiagramUpdate() {
   // A Diagram input file run reports into its error file and solves itself.
   if (!Routes().DiagramInputFileName.empty()) return;
   ShellState& shell = Shell();
+  const RunningFlags clearedOnExit;
   ClearError();
   CompileOnly = true;
   EquationsCompiled = false;

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/stand_in_windows.h"
 #include "app/ui/warn_mult_copy.h"
+#include "core/command_runner.h"
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/paths.h"
@@ -51,7 +53,12 @@ int RunBatchProgram(const char* argv0, const zor::StartupSwitches& sw) {
   zor::BatchRunSetup batch;
   batch.Listing = &listing;
   batch.Alerts = &alerts;
-  const int status = zor::RunBatch(sw, batch);
+  int status = zor::kBatchFailed;
+  try {
+    status = zor::RunBatch(sw, batch);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", zor::InternalErrorText("batch run", e.what()).c_str());
+  }
   warnings.Flush();
   return status;
 }
