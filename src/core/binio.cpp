@@ -347,4 +347,9 @@ bool IsValidUtf8(std::string_view s) {
   }
   return true;
 }
+
+bool IsValidUtf8NoOverlongPairs(std::string_view s) {
+  // In well-formed text C0 and C1 can only stand as lead bytes.
+  return IsValidUtf8(s) && s.find_first_of("\xC0\xC1") == std::string_view::npos;
+}
 }  // namespace zor

@@ -111,4 +111,7 @@ namespace zor {
 // True when the bytes are well-formed UTF-8 (text files are UTF-8 inside;
 // anything else is taken as code page 1252).
 bool IsValidUtf8(std::string_view s);
+// IsValidUtf8, also refusing the lead bytes C0 and C1 (two-byte forms that
+// could only spell an ASCII character).
+bool IsValidUtf8NoOverlongPairs(std::string_view s);
 }  // namespace zor

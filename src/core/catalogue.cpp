@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "core/textutil.h"
+
 namespace zor {
 
 namespace {
@@ -234,21 +236,6 @@ constexpr PropertyRow kPropertyRows[kPropertyFunctionCount] = {
     {"IsentropicExponent", 2, 2051, 216, 13, "K_s@", true, true, false, false, true, false},  // 51
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string ToUpper(std::string_view s, size_t maxLen) {
-  std::string r(s.substr(0, maxLen));
-  for (char& c : r) c = Upper(c);
-  return r;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view ucB) {
-  if (a.size() != ucB.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k)
-    if (Upper(a[k]) != ucB[k]) return false;
-  return true;
-}
-
 struct Catalogue {
   std::vector<FunctionCatalogueRec> slots;
   std::array<uint8_t, 27> letterIndex{};
@@ -260,7 +247,7 @@ struct Catalogue {
       const CatalogueRow& r = kCatalogueRows[k - 1];
       FunctionCatalogueRec& f = slots[k];
       f.Name = r.name;
-      f.UCName = ToUpper(f.Name, 16);
+      f.UCName = UpperCase(f.Name.substr(0, 16));
       f.NArgs = r.nargs;
       f.HelpContext = r.help;
       f.Code = static_cast<uint8_t>(r.code);
@@ -284,7 +271,7 @@ struct Catalogue {
       const PropertyRow& r = kPropertyRows[k - 1];
       PropertyFunctionRec& p = props[k];
       p.Name = r.name;
-      p.UCName = ToUpper(p.Name, 21);
+      p.UCName = UpperCase(p.Name.substr(0, 21));
       p.NIndicators = r.indicators;
       p.HelpContext = r.help;
       p.Code = static_cast<uint8_t>(r.code);
@@ -324,14 +311,14 @@ const std::array<uint8_t, 27>& FunctionLetterIndex() { return Cat().letterIndex;
 
 int FindBuiltinFunctionSlot(std::string_view name) {
   if (name.empty()) return 0;
-  const char c = Upper(name[0]);
+  const char c = UpperAscii(name[0]);
   if (c < 'A' || c > 'Z') return 0;
   const auto& cat = Cat();
   const int letter = c - 'A';
   const int from = cat.letterIndex[letter];
   const int to = letter < 25 ? cat.letterIndex[letter + 1] : kFunctionCatalogueSize + 1;
   for (int k = from; k < to && k <= kFunctionCatalogueSize; ++k)
-    if (EqualsNoCase(name, cat.slots[k].UCName)) return k;
+    if (EqualNoCase(name, cat.slots[k].UCName)) return k;
   return 0;
 }
 
@@ -343,7 +330,7 @@ const FunctionCatalogueRec* FindBuiltinFunction(std::string_view name) {
 int FindCatalogueName(std::string_view name) {
   const auto& s = Cat().slots;
   for (int k = 1; k <= kFunctionCatalogueSize; ++k)
-    if (EqualsNoCase(name, s[k].UCName)) return k;
+    if (EqualNoCase(name, s[k].UCName)) return k;
   return 0;
 }
 
@@ -405,7 +392,7 @@ const PropertyFunctionRec& PropertyFunctionSlot(int slot) {
 int FindPropertyFunctionSlot(std::string_view name) {
   const auto& p = Cat().props;
   for (int k = 1; k <= kPropertyFunctionCount; ++k)
-    if (EqualsNoCase(name, p[k].UCName)) return k;
+    if (EqualNoCase(name, p[k].UCName)) return k;
   return 0;
 }
 

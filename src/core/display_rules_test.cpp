@@ -62,7 +62,8 @@ TEST(DisplayRules, PointInConcavePolygon) {
   EXPECT_EQ(one.theRect.Left, 1);  // fewer than two points keep their rectangle
 }
 
-TEST(DisplayRules, GreekNamesAndAccents) {
+TEST(DisplayRules, GreekNamesAccentsPrimesAndWidths) {
+  SetDecimalPointCharsets();
   FormatInfo().ShowSubscripts = true;
   struct Case {
     const char* in;
@@ -71,27 +72,47 @@ TEST(DisplayRules, GreekNamesAndAccents) {
   };
   const Case cases[] = {
       {"alpha", "a", true},          {"DELTA", "D_@", true},       {"DELTA_T", "D_T", true},
-      {"Delta", "d_@", true},        {"BETA", "b", true},          {"T_DOT", "T\\.", false},
+      {"Delta", "d_@", true},        {"DELTAP", "D_@P", true},     {"BETA", "b", true},
+      {"ETA", "h", true},            {"eta", "h", true},           {"OMEGA", "W", true},
+      {"OMEGA_2", "W_2", true},      {"theta_BAR", "q\\_", true},  {"T_DOT", "T\\.", false},
       {"x_dot_1", "x\\._1", false},  {"x_dots", "x_dots", false},  {"PI", "PI", false},
-      {"h_INFINITY", std::string("h_") + static_cast<char>(165), false},
-      {"OMEGA_2", "W_2", true},
+      {"OMICRON", "OMICRON", false}, {"v|STAR", "v*", false},      {"w|MINUS", "w|-", false},
+      {"h_INFINITY", std::string("h_") + kSymbolInfinity, false},
   };
   for (const Case& c : cases) {
     std::string n = c.in;
-    EXPECT_EQ(GreekName(n), c.greek) << c.in;
+    bool greek = !c.greek;
+    GreekName(n, 30, greek);
     EXPECT_EQ(n, c.out) << c.in;
+    EXPECT_EQ(greek, c.greek) << c.in;
   }
-  std::string v = "v_PRIME", w = "v_PRIME[2]";
-  PrimeSuffixToQuotes(v);
-  PrimeSuffixToQuotes(w);
-  EXPECT_EQ(v, "v'");
-  EXPECT_EQ(w, "v_PRIME[2]");
+  std::string cut = "alpha_DOT_and_more";
+  bool greek = false;
+  GreekName(cut, 4, greek);
+  EXPECT_EQ(cut, "a\\._");
+
+  struct Prime {
+    const char* in;
+    const char* out;
+  };
+  const Prime primes[] = {{"v_PRIME", "v'"}, {"v_PRIME[2]", "v_PRIME[2]"}, {"u_tprime_2", "u'''_2"}};
+  for (const Prime& p : primes) {
+    std::string n = p.in;
+    PrimeSuffixToQuotes(n, 30);
+    EXPECT_EQ(n, p.out) << p.in;
+  }
+  EXPECT_EQ(NameDisplayChars("T_1"), 2);
+  EXPECT_EQ(NameDisplayChars("T_.x"), 1);
+  EXPECT_EQ(NameDisplayChars("T_"), 1);
   EXPECT_EQ(NameDisplayWidth("T_1", 7), 14);
   EXPECT_EQ(NameDisplayWidth("T_.x", 7), 7);
+
   FormatInfo().ShowSubscripts = false;
-  std::string a = "alpha";
-  EXPECT_FALSE(GreekName(a));
-  EXPECT_EQ(a, "alpha");
+  std::string a = "alpha_DOT";
+  greek = true;
+  GreekName(a, 30, greek);
+  EXPECT_FALSE(greek);
+  EXPECT_EQ(a, "alpha_DOT");
   EXPECT_EQ(NameDisplayWidth("T_1", 7), 21);
   FormatInfo().ShowSubscripts = true;
 }

@@ -8,6 +8,7 @@
 
 #include "core/host.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -185,6 +186,46 @@ void CheckUserAbort() {
     // A cancel is not the fault of the equation evaluated last.
     CurrentBlock().LastEqnHndl = nullptr;
   }
+}
+
+void AddMessageWarning(int msgId, const std::array<std::string, 3>& texts, int help) {
+  if (!FormatInfo().ShowWarnings) return;
+  std::string keep[5];
+  for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
+  const int keepHelp = MessageHelpContext;
+  for (int k = 1; k <= 3; ++k) SetPlaceholder(k, texts[static_cast<size_t>(k - 1)]);
+  if (help > 0) MessageHelpContext = help;
+  Warnings().AddWarning(LoadMessage(msgId));
+  for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
+  MessageHelpContext = keepHelp;
+}
+
+PriorError::PriorError() : id_(ErrorState) {
+  if (id_ > 0) {
+    for (int k = 1; k <= 4; ++k) ph_[k] = Placeholder[k];
+    help_ = MessageHelpContext;
+  }
+  ErrorState = 0;
+}
+
+void PriorError::Restore() {
+  if (id_ > 0) {
+    ErrorState = id_;
+    for (int k = 1; k <= 4; ++k) Placeholder[k] = ph_[k];
+    MessageHelpContext = help_;
+  }
+}
+
+SavedErrorState::SavedErrorState()
+    : id_(ErrorState), text_(StoredMessageText), help_(MessageHelpContext) {
+  for (int k = 0; k < 5; ++k) ph_[static_cast<size_t>(k)] = Placeholder[k];
+}
+
+void SavedErrorState::Restore() const {
+  ErrorState = id_;
+  StoredMessageText = text_;
+  for (int k = 0; k < 5; ++k) Placeholder[k] = ph_[static_cast<size_t>(k)];
+  MessageHelpContext = help_;
 }
 
 }  // namespace zor

@@ -2,6 +2,7 @@
 // placeholders %%1..%%4, returns a sentinel, and the command that started the
 // work turns the id into text and reports it.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,41 @@ void SetPlaceholder(int k, std::string_view text);
 void SetError(int id);
 // Clears the error state (a command starts).
 inline void ClearError() { ErrorState = 0; }
+
+// Adds message msgId to the warnings list while warnings are shown (the
+// ShowWarnings option), with texts for %%1..%%3 and, when help > 0, that help
+// context. The placeholders and help context of a pending error are kept.
+void AddMessageWarning(int msgId, const std::array<std::string, 3>& texts, int help = 0);
+
+// The error state of a caller, kept across an internal computation that may
+// set errors of its own: taking it clears ErrorState; Restore() puts a
+// message that was pending back (with its placeholders and help context), so
+// that it stays the one reported. Nothing is put back when none was pending.
+class PriorError {
+ public:
+  PriorError();
+  int id() const { return id_; }
+  void Restore();
+
+ private:
+  int id_;
+  std::string ph_[5];
+  int help_ = 0;
+};
+
+// The whole error state (id, placeholders, stored text, help context) saved
+// at construction, put back by Restore().
+class SavedErrorState {
+ public:
+  SavedErrorState();
+  void Restore() const;
+
+ private:
+  int id_;
+  std::string text_;
+  std::array<std::string, 5> ph_;
+  int help_;
+};
 
 // The raw text of a message id, "" when the table has none.
 std::string_view MessageText(int id);

@@ -11,6 +11,7 @@
 
 #include "core/host.h"
 #include "core/model.h"
+#include "core/options.h"
 
 namespace zor {
 namespace {
@@ -46,6 +47,68 @@ TEST(ErrorState, FirstErrorWins) {
   SetError(5);
   EXPECT_EQ(ErrorState, 4);
   ClearError();
+}
+
+TEST(AddMessageWarning, KeepsThePendingErrorAndShowsOnlyWhenWarningsAreOn) {
+  CollectingWarningHost host;
+  WarningHost* before = &Warnings();
+  InstallWarningHost(&host);
+  ClearError();
+  SetPlaceholder(1, "pending");
+  SetPlaceholder(4, "four");
+  MessageHelpContext = 7;
+  SetError(140);
+  AddMessageWarning(137, {"1 < T < 2", "3 K", " for X"}, 55);
+  AddMessageWarning(140, {"P < 5"});
+  FormatInfo().ShowWarnings = false;
+  AddMessageWarning(137, {"hidden"});
+  FormatInfo().ShowWarnings = true;
+  ASSERT_EQ(host.items.size(), 2u);
+  EXPECT_EQ(host.items[0], "Temperature is out of range for X.  The allowable range is 1 < T < 2. "
+            "The temperature provided to this function is 3 K.");
+  EXPECT_NE(host.items[1].find("P < 5"), std::string::npos);
+  EXPECT_EQ(ErrorState, 140);
+  EXPECT_EQ(Placeholder[1], "pending");
+  EXPECT_EQ(Placeholder[4], "four");
+  EXPECT_EQ(MessageHelpContext, 7);
+  InstallWarningHost(before);
+  ClearError();
+  MessageHelpContext = 0;
+}
+
+TEST(ErrorState, PriorErrorAndSavedStateGiveTheEarlierStateBack) {
+  ClearError();
+  SetPlaceholder(1, "first");
+  SetError(28);
+  {
+    PriorError prior;
+    EXPECT_EQ(ErrorState, 0);
+    SetPlaceholder(1, "inner");
+    SetError(201);
+    prior.Restore();
+  }
+  EXPECT_EQ(ErrorState, 28);
+  EXPECT_EQ(Placeholder[1], "first");
+  ClearError();
+  {
+    PriorError none;  // nothing pending: an error set inside stays
+    SetError(202);
+    none.Restore();
+  }
+  EXPECT_EQ(ErrorState, 202);
+
+  StoredMessageText = "stored";
+  const SavedErrorState saved;
+  ClearError();
+  SetPlaceholder(2, "other");
+  StoredMessageText = "changed";
+  SetError(9);
+  saved.Restore();
+  EXPECT_EQ(ErrorState, 202);
+  EXPECT_EQ(StoredMessageText, "stored");
+  EXPECT_EQ(Placeholder[2], "");
+  ClearError();
+  StoredMessageText.clear();
 }
 
 TEST(CheckUserAbort, SetsMessage58OnlyWhenFlagged) {

@@ -1,5 +1,6 @@
 #include "core/greek_names.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/charsets.h"
@@ -14,13 +15,8 @@ constexpr std::array<const char*, 27> kGreek = {
     "",      "ALPHA", "BETA",   "CHI",   "DELTA",   "EPSILON", "PHI",   "GAMMA", "ETA",
     "IOTA",  "JTHETA", "KAPPA", "LAMBDA", "MU",     "NU",      "",      "",      "THETA",
     "RHO",   "SIGMA", "TAU",    "UPSILON", "",      "OMEGA",   "XI",    "PSI",   "ZETA"};
-constexpr const char* kHasCapital = "DFGJLQSWXY";
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+// Letters whose Greek letter has a distinct capital form.
+constexpr std::string_view kHasCapital = "DFGJLQSWXY";
 
 bool IsNameEnd(const std::string& s, size_t pos) {
   if (pos >= s.size()) return true;
@@ -28,7 +24,8 @@ bool IsNameEnd(const std::string& s, size_t pos) {
   return IsNameDelimiter(c) || c == '_' || c == '|';
 }
 
-// Replaces word (upper case) at the start of suffix by code when it matches there as a word.
+// Replaces word (upper case) at the start of suffix by code when it is the
+// whole suffix or a name delimiter, "_" or "|" follows it.
 bool ReplaceLeading(std::string& suffix, const char* word, const char* code) {
   const std::string w(word);
   if (suffix.size() < w.size() || UpperCase(suffix.substr(0, w.size())) != w) return false;
@@ -37,21 +34,23 @@ bool ReplaceLeading(std::string& suffix, const char* word, const char* code) {
   return true;
 }
 
+void CutTo(std::string& s, int maxLen) {
+  if (maxLen >= 0 && s.size() > static_cast<size_t>(maxLen)) s.resize(static_cast<size_t>(maxLen));
+}
+
 }  // namespace
 
-bool GreekName(std::string& name, size_t maxLen) {
-  if (!FormatInfo().ShowSubscripts) return false;
+void GreekName(std::string& name, int maxLen, bool& greek) {
+  greek = false;
+  if (!FormatInfo().ShowSubscripts) return;
   std::string prefix, suffix;
   bool splitAtMark = false;
-  const std::string un = UpperCase(name);
   const size_t us = name.find('_');
-  if (un.rfind("DELTA", 0) == 0 && us != 5) {
+  if (UpperCase(name).rfind("DELTA", 0) == 0 && us != 5) {
     prefix = name.substr(0, 5);
     suffix = "_@" + name.substr(5);
   } else {
-    const size_t bar = name.find('|');
-    size_t cut = us;
-    if (bar != std::string::npos && (us == std::string::npos || bar < us)) cut = bar;
+    const size_t cut = std::min(us, name.find('|'));
     if (cut == std::string::npos) {
       prefix = name;
     } else {
@@ -61,9 +60,8 @@ bool GreekName(std::string& name, size_t maxLen) {
     }
   }
   if (splitAtMark) {
-    const std::string us2 = UpperCase(suffix);
-    const size_t inf = us2.find("_INFINITY");
-    if (inf != std::string::npos) suffix.replace(inf, 9, std::string("_") + static_cast<char>(165));
+    const size_t inf = UpperCase(suffix).find("_INFINITY");
+    if (inf != std::string::npos) suffix.replace(inf, 9, std::string("_") + kSymbolInfinity);
     static constexpr std::array<std::pair<const char*, const char*>, 7> kAccents = {{
         {"_DOT", "\\."}, {"|STAR", "*"}, {"_DDOT", "\\:"}, {"|PLUS", "|+"},
         {"_BAR", "\\_"}, {"_TILDE", "\\~"}, {"_HAT", "\\^"}}};
@@ -71,32 +69,39 @@ bool GreekName(std::string& name, size_t maxLen) {
       if (ReplaceLeading(suffix, w, c)) break;
     ReplaceLeading(suffix, "|MINUS", "|-");
   }
-  bool greek = false;
-  const std::string trimmed = Trim(prefix);
+  const std::string trimmed = TrimBlanks(prefix);
   const std::string up = UpperCase(trimmed);
-  if (!trimmed.empty() && static_cast<unsigned char>(trimmed[0]) == 165) {
+  if (!trimmed.empty() && trimmed[0] == kSymbolInfinity) {
     greek = true;
   } else if (!up.empty() && up[0] >= 'A' && up[0] <= 'Z') {
+    // The first letter gives the table entry, except for the names whose
+    // Symbol-font letter is another one.
     int idx = up[0] - 64;
     if (up == "ETA") idx = 'H' - 64;
     else if (up == "OMEGA") idx = 'W' - 64;
     else if (up == "PHI") idx = 'F' - 64;
     else if (up == "PSI") idx = 'Y' - 64;
     else if (up == "THETA") idx = 'Q' - 64;
-    if (up == kGreek[static_cast<size_t>(idx)] && *kGreek[static_cast<size_t>(idx)] != '\0') {
+    const char* entry = kGreek[static_cast<size_t>(idx)];
+    if (*entry != '\0' && up == entry) {
       greek = true;
       const char letter = static_cast<char>(idx + 64);
-      const bool capitalForm = std::string(kHasCapital).find(letter) != std::string::npos;
+      const bool capitalForm = kHasCapital.find(letter) != std::string_view::npos;
       const bool writtenInCapitals = trimmed == up;
       prefix = std::string(1, capitalForm && writtenInCapitals ? letter : static_cast<char>(idx + 96));
     }
   }
   name = prefix + suffix;
-  if (name.size() > maxLen) name.resize(maxLen);
-  return greek;
+  CutTo(name, maxLen);
 }
 
-void PrimeSuffixToQuotes(std::string& name, size_t maxLen) {
+void GreekNameU(std::string& name, bool& greek) {
+  std::string s = name.substr(0, 255);
+  GreekName(s, 255, greek);
+  name = s;
+}
+
+void PrimeSuffixToQuotes(std::string& name, int maxLen) {
   static constexpr std::array<std::pair<const char*, const char*>, 3> kPrimes = {{
       {"_PRIME", "'"}, {"_DPRIME", "''"}, {"_TPRIME", "'''"}}};
   for (const auto& [w, q] : kPrimes) {
@@ -110,11 +115,11 @@ void PrimeSuffixToQuotes(std::string& name, size_t maxLen) {
     }
     name.replace(at, word.size(), q);
   }
-  if (name.size() > maxLen) name.resize(maxLen);
+  CutTo(name, maxLen);
 }
 
-int NameDisplayWidth(const std::string& name, int avgCharWidth) {
-  if (!FormatInfo().ShowSubscripts) return static_cast<int>(name.size()) * avgCharWidth;
+int NameDisplayChars(std::string_view name) {
+  if (!FormatInfo().ShowSubscripts) return static_cast<int>(name.size());
   if (name.empty()) return 0;
   int count = 1;
   bool quoted = name[0] == '\'';
@@ -134,7 +139,11 @@ int NameDisplayWidth(const std::string& name, int avgCharWidth) {
     }
     ++count;
   }
-  return count * avgCharWidth;
+  return count;
+}
+
+int NameDisplayWidth(std::string_view name, int avgCharWidth) {
+  return NameDisplayChars(name) * avgCharWidth;
 }
 
 std::u32string SymbolToUnicode(const std::string& s) {

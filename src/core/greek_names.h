@@ -1,21 +1,34 @@
-// Typeset display of variable names: Greek letter names become the letter,
-// _DOT, _BAR and friends become accent codes, _PRIME becomes an apostrophe,
-// and the text after an underscore is a subscript. The codes written into a
-// name are read by the windows that draw names.
+// Typeset display names of variables: a name that spells a Greek letter
+// becomes that letter (a Symbol-font character), suffixes such as _DOT or _BAR
+// become accent codes, _PRIME becomes an apostrophe. The display code:
+//   _text subscript, _@text text that follows directly, \. dot, \: double dot,
+//   \_ over-bar, \~ tilde, \^ hat, * star, |+ plus, |- minus superscripts,
+//   _ followed by kSymbolInfinity the infinity sign.
+// The windows that draw names read this code.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace zor {
 
-// Converts name in place (cut to maxLen); answers whether its prefix was a
-// Greek letter. Does nothing (false) while the ShowSubscripts option is off.
-// A Greek letter becomes one character of the Symbol font (the capital letter
-// code for a capital-form letter written in capitals, else the small letter).
-bool GreekName(std::string& name, size_t maxLen = 255);
-// _PRIME, _DPRIME, _TPRIME -> one, two, three apostrophes.
-void PrimeSuffixToQuotes(std::string& name, size_t maxLen = 255);
-// Width in pixels of a coded name for a font of the given average character width.
-int NameDisplayWidth(const std::string& name, int avgCharWidth);
+// The Symbol-font character of the infinity sign.
+inline constexpr char kSymbolInfinity = static_cast<char>(165);
+
+// Converts name to the display code when the ShowSubscripts option is on;
+// greek tells whether the name's stem is a Greek letter. A Greek letter
+// becomes one character of the Symbol font: the capital for a letter with a
+// distinct capital form written in capitals, else the small letter. The result
+// is cut to maxLen characters (no cut when maxLen < 0). With the option off
+// the name is left as it is and greek is false.
+void GreekName(std::string& name, int maxLen, bool& greek);
+// The same for a Unicode string (converted through a copy of up to 255 bytes).
+void GreekNameU(std::string& name, bool& greek);
+// _PRIME, _DPRIME and _TPRIME become one, two and three apostrophes.
+void PrimeSuffixToQuotes(std::string& name, int maxLen);
+// Number of character cells a coded name takes on the screen.
+int NameDisplayChars(std::string_view name);
+// Width in pixels for a font whose average character is avgCharWidth wide.
+int NameDisplayWidth(std::string_view name, int avgCharWidth);
 // The Unicode Greek letter a Symbol-font letter stands for (the character
 // itself when it has no Greek meaning); the windows draw with this.
 std::u32string SymbolToUnicode(const std::string& symbolText);

@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "core/textutil.h"
+
 namespace zor {
 
 namespace detail {
@@ -31,17 +33,6 @@ struct StringTableData {
   static int HomeSlot(std::string_view s);
 };
 
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(static_cast<unsigned char>(a[i])) != Upper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 int StringTableData::HomeSlot(std::string_view s) {
   // Weighted sum of up to eleven characters and the length, in wrapping 32-bit
   // arithmetic: characters m..1 (m = min(n, 6)), the length, then for longer
@@ -53,10 +44,10 @@ int StringTableData::HomeSlot(std::string_view s) {
     sum += w * code;
     w = 17u * w - 1u;
   };
-  for (size_t i = m; i >= 1; --i) add(Upper(static_cast<unsigned char>(s[i - 1])));
+  for (size_t i = m; i >= 1; --i) add(static_cast<unsigned char>(UpperAscii(s[i - 1])));
   add(static_cast<uint32_t>(n));
   if (n > 6) {
-    for (size_t i = n - 4; i <= n; ++i) add(Upper(static_cast<unsigned char>(s[i - 1])));
+    for (size_t i = n - 4; i <= n; ++i) add(static_cast<unsigned char>(UpperAscii(s[i - 1])));
   }
   int32_t signedSum = static_cast<int32_t>(sum);
   int32_t r = signedSum % kStringTableSlots;
@@ -66,11 +57,6 @@ int StringTableData::HomeSlot(std::string_view s) {
 StringTableData& Table() {
   static StringTableData t;
   return t;
-}
-
-std::string_view DropQuotes(std::string_view s) {
-  if (s.size() > 1 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
-  return s;
 }
 
 }  // namespace
@@ -90,7 +76,7 @@ int StringTableSlot(std::string_view s) {
 }
 
 int InternString(std::string_view s) {
-  s = DropQuotes(s);
+  s = UnquoteView(s);
   StringTableData& t = Table();
   int slot = StringTableSlot(s);
   if (t.slots[slot] != 0) return t.slots[slot];

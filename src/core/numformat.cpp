@@ -310,6 +310,16 @@ std::string FormatNumber(double x, DecForm f) {
   return InsertDigitGrouping(s);
 }
 
+std::string FormatAuto(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
+
+std::string FormatSignificant(double x, int digits) {
+  const int saved = AutoSignificantDigits;
+  AutoSignificantDigits = digits;
+  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, static_cast<int16_t>(digits)});
+  AutoSignificantDigits = saved;
+  return s;
+}
+
 std::string FormatNumberUngrouped(double x, DecForm f) {
   bool& grouping = FormatInfo().DoThousandsSeparator;
   bool saved = grouping;

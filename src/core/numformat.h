@@ -40,6 +40,12 @@ inline constexpr int kMaxFormatDigits = 60;
 // "infinity", x <= -9.99E307 "-infinity"; |x| below 9.99999E-307 counts as 0
 // except that the undefined marker in the Auto style gives "not defined".
 std::string FormatNumber(double x, DecForm f);
+// x in the automatic style with the significant digits in effect
+// (AutoSignificantDigits), as messages and warnings show numbers.
+std::string FormatAuto(double x);
+// x in the automatic style with the given number of significant digits,
+// whatever AutoSignificantDigits is set to.
+std::string FormatSignificant(double x, int digits);
 // FormatNumber with digit grouping off for this call.
 std::string FormatNumberUngrouped(double x, DecForm f);
 // x in the style of f without the sentinel handling of FormatNumber:

@@ -7,19 +7,14 @@
 
 #include "core/charsets.h"
 #include "core/options.h"
+#include "core/textutil.h"
 #include "core/values.h"
 
 namespace zor {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+// Blanks, tabs and line ends around a number.
+std::string_view TrimLineBlanks(std::string_view s) { return TrimView(s, " \t\r\n"); }
 
 std::string Without(std::string_view s, char c) {
   std::string out;
@@ -95,7 +90,7 @@ int ConvertDecimal(std::string_view s, double& value) {
 
 // A decimal integer with blanks around it ignored.
 std::optional<int32_t> PlainStrToInt(std::string_view s) {
-  s = Trim(s);
+  s = TrimLineBlanks(s);
   size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -126,11 +121,11 @@ std::optional<double> ParseDegreesMinutesSeconds(std::string_view s) {
   auto d = GroupedStrToInt(degText);
   auto m = GroupedStrToInt(minText);
   std::optional<int32_t> sec = 0;
-  if (!Trim(secText).empty()) sec = GroupedStrToInt(secText);
+  if (!TrimLineBlanks(secText).empty()) sec = GroupedStrToInt(secText);
   if (!d || !m || !sec) return std::nullopt;
   double fraction = *m / 60.0 + *sec / 3600.0;
   // "-0:30" is -0.5: the sign is taken from the text, not from d.
-  if (Trim(degText).front() == '-') return -(std::fabs(static_cast<double>(*d)) + fraction);
+  if (TrimLineBlanks(degText).front() == '-') return -(std::fabs(static_cast<double>(*d)) + fraction);
   return *d + fraction;
 }
 
@@ -142,7 +137,7 @@ void ParseReal(std::string_view text, double& value, int& errorPos) {
     size_t p = s.find(DecimalSeparator);
     if (p != std::string::npos) s[p] = '.';
   }
-  std::string_view t = Trim(s);
+  std::string_view t = TrimLineBlanks(s);
   errorPos = ConvertDecimal(t, value);
   if (errorPos == 0) return;
   value = 0;
@@ -160,7 +155,7 @@ bool TryParseReal(std::string_view text, double& value) {
 }
 
 double ParseRealOrInf(std::string_view text, bool& ok) {
-  std::string s = Without(Trim(text), DigitGroupingChar);
+  std::string s = Without(TrimLineBlanks(text), DigitGroupingChar);
   ok = false;
   if (!s.empty() && s.back() == DecimalSeparator) s += '0';
   auto startsWithNoCase = [&](std::string_view prefix) {

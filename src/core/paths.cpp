@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "core/host.h"
+#include "core/textutil.h"
 
 namespace zor {
 
@@ -21,15 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsSep(char c) { return c == '/' || c == '\\'; }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
 
 bool Exists(const std::string& p) {
   struct stat st;
@@ -58,11 +50,6 @@ std::string ExecutableFolder() {
   if (n <= 0) return {};
   buf[n] = '\0';
   return FolderPart(buf);
-}
-
-std::string_view DropQuotes(std::string_view s) {
-  if (s.size() > 1 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
-  return s;
 }
 
 }  // namespace
@@ -303,7 +290,7 @@ void ClearSearchFolders() { g_searchFolders.clear(); }
 
 std::optional<std::string> LocateFile(std::string_view nameIn) {
   if (nameIn.empty()) return std::nullopt;
-  std::string_view name = DropQuotes(nameIn);
+  std::string_view name = UnquoteView(nameIn);
   if (EqualNoCase(name, "CLIPBOARD")) return std::string(name);
   std::string file = FileNamePart(name);
   bool hasFolder = file.size() != name.size();
@@ -327,7 +314,7 @@ std::optional<std::string> LocateFile(std::string_view nameIn) {
 bool FileExistsOnPath(std::string_view name) { return LocateFile(name).has_value(); }
 
 double GetFileDateTime(std::string_view name) {
-  auto p = ResolvePath(DropQuotes(name));
+  auto p = ResolvePath(UnquoteView(name));
   if (!p) return 0.0;
   struct stat st;
   if (::stat(p->c_str(), &st) != 0) return 0.0;

@@ -7,6 +7,7 @@
 #include "core/binio.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 
 namespace zor {
 
@@ -21,52 +22,6 @@ IntegralStepSettingsRec g_integral;
 DefaultUnitsListRec g_defaultUnits;
 PreferencesServices g_defaultServices;
 PreferencesServices* g_services = &g_defaultServices;
-
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-// Text of a file written by this program (UTF-8) or by an older one (code
-// page 1252), as UTF-8.
-std::string TextFromFile(std::string_view s) {
-  return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t e = text.find('\n', start);
-    size_t stop = e == std::string_view::npos ? text.size() : e;
-    std::string_view line = text.substr(start, stop - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (e == std::string_view::npos) break;
-    start = e + 1;
-  }
-  return lines;
-}
 
 void ReportUnreadFile(const std::string& what, const std::string& path, const std::string& why) {
   Alert("The " + what + " " + path + " was not read: " + why + ". Nothing was changed.", 0, true);
@@ -301,7 +256,7 @@ bool WritePreferencesFile(const std::string& fileName) {
   // ZOR.PRF, and any bare file name, goes into the user folder.
   std::string path = fileName;
   if (path.empty() || FolderPart(path).empty() ||
-      IEquals(FileNamePart(path), kPreferencesFileName)) {
+      EqualNoCase(FileNamePart(path), kPreferencesFileName)) {
     std::string folder = UserFolder();
     if (folder.empty()) {
       SetPlaceholder(1, "the preferences file");

@@ -27,13 +27,6 @@ void SleepMs(int ms) {
   }
 }
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 
 std::vector<char*> CArgv(std::vector<std::string>& args) {
   std::vector<char*> v;
@@ -226,7 +219,7 @@ bool RunProgramAndWait(const std::vector<std::string>& argv) {
 }
 
 bool RunProgramAndWait(std::string_view commandLine) {
-  std::string line = Trim(commandLine);
+  std::string line = TrimBlanksTabs(commandLine);
   // A document: an existing file that is not a program.
   std::string asFile = line;
   if (asFile.size() > 1 && (asFile.front() == '\'' || asFile.front() == '"') &&

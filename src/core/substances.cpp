@@ -9,6 +9,7 @@
 #include "core/binio.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 
 namespace zor {
 
@@ -205,46 +206,10 @@ PropertyCacheInvalidator& Invalidator() {
   return fn;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string ToUpper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Upper(c);
-  return r;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k)
-    if (Upper(a[k]) != Upper(b[k])) return false;
-  return true;
-}
-
-// Cuts a UTF-8 text to at most n bytes without splitting a character.
-std::string CutText(std::string_view s, size_t n) {
-  if (s.size() <= n) return std::string(s);
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return std::string(s.substr(0, n));
-}
-
-bool IsValidUtf8(std::string_view s) {
-  size_t k = 0;
-  while (k < s.size()) {
-    const auto c = static_cast<unsigned char>(s[k]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || (extra == 1 && c < 0xC2) || k + extra >= s.size())
-      return false;
-    for (int j = 1; j <= extra; ++j)
-      if ((static_cast<unsigned char>(s[k + j]) & 0xC0) != 0x80) return false;
-    k += extra + 1;
-  }
-  return true;
-}
-
 // Property files are written in the Windows code page 1252; a header that is
 // not already UTF-8 is converted.
 std::string HeaderToUtf8(const std::string& s) {
-  return IsValidUtf8(s) ? s : Cp1252ToUtf8(s);
+  return IsValidUtf8NoOverlongPairs(s) ? s : Cp1252ToUtf8(s);
 }
 
 // Reads one line of at most kMaxHeaderLine characters (the rest of a longer
@@ -285,7 +250,7 @@ std::vector<std::string>& SubstanceDescriptions() { return Descriptions(); }
 int FindSubstance(std::string_view name) {
   const auto& t = Table();
   for (size_t k = 1; k < t.size(); ++k)
-    if (EqualsNoCase(name, t[k].UCName)) return static_cast<int>(k);
+    if (EqualNoCase(name, t[k].UCName)) return static_cast<int>(k);
   return -1;
 }
 
@@ -301,8 +266,8 @@ int AppendSubstance(SubstanceRec rec) {
     SetError(kMsgTooManySubstances);
     return -1;
   }
-  rec.Name = CutText(rec.Name, kMaxSubstanceName);
-  rec.UCName = ToUpper(rec.Name);
+  rec.Name = CutUtf8(rec.Name, kMaxSubstanceName);
+  rec.UCName = UpperCase(rec.Name);
   rec.SortRank = static_cast<int>(t.size());
   t.push_back(std::move(rec));
   return static_cast<int>(t.size()) - 1;
@@ -339,15 +304,15 @@ int LoadPropertyFileHeader(const std::string& path) {
   std::string name, description;
   const auto bar = line.find('|');
   if (bar != std::string::npos) {
-    name = CutText(line.substr(0, bar), kMaxSubstanceName);
-    description = CutText(line.substr(bar + 1), kMaxHeaderLine);
+    name = CutUtf8(line.substr(0, bar), kMaxSubstanceName);
+    description = CutUtf8(line.substr(bar + 1), kMaxHeaderLine);
   } else {
-    name = CutText(line, kMaxSubstanceName);
+    name = CutUtf8(line, kMaxSubstanceName);
   }
   // A file with no header line (empty, or comments only) names no substance.
   if (name.empty()) return readError(kIoReadPastEnd);
 
-  const std::string uc = ToUpper(name);
+  const std::string uc = UpperCase(name);
   for (size_t k = 1; k < t.size(); ++k) {
     if (t[k].UCName == uc) {
       SetPlaceholder(1, name);
@@ -360,7 +325,7 @@ int LoadPropertyFileHeader(const std::string& path) {
   rec.Name = name;
   rec.UCName = uc;
   rec.FilePath = path;
-  const std::string ext = ToUpper(fs::path(path).extension().string());
+  const std::string ext = UpperCase(fs::path(path).extension().string());
   rec.Kind = ext == ".MHE" ? kSubstanceRealFluid : kSubstanceIdealGas;
   rec.SortRank = static_cast<int>(t.size());
   if (bar != std::string::npos) {
@@ -377,7 +342,7 @@ void ScanPropertyFolder(std::string_view pattern, bool countOnly, int& count,
                         const std::string& folder) {
   // The pattern is "*.EXT": files whose extension matches without regard to case.
   const std::string wantExt =
-      ToUpper(pattern.substr(pattern.find('.') == std::string_view::npos ? pattern.size()
+      UpperCase(pattern.substr(pattern.find('.') == std::string_view::npos ? pattern.size()
                                                                          : pattern.find('.')));
   std::vector<std::string> files;
   std::error_code ec;
@@ -385,7 +350,7 @@ void ScanPropertyFolder(std::string_view pattern, bool countOnly, int& count,
     std::error_code ec2;
     if (!it->is_regular_file(ec2)) continue;
     const std::string fname = it->path().filename().string();
-    if (ToUpper(it->path().extension().string()) == wantExt) files.push_back(fname);
+    if (UpperCase(it->path().extension().string()) == wantExt) files.push_back(fname);
   }
   // Directory order is not defined here: load in name order so that the
   // substance numbers do not change from run to run.
@@ -465,7 +430,7 @@ void BuildSubstanceTable(const PropertyFileFolders& folders) {
     const BuiltinSubstance& b = kBuiltinSubstances[k];
     SubstanceRec rec;
     rec.Name = b.name;
-    rec.UCName = ToUpper(rec.Name);
+    rec.UCName = UpperCase(rec.Name);
     rec.Kind = b.kind;
     rec.HelpContext = b.help;
     rec.Description = b.description;
@@ -473,7 +438,7 @@ void BuildSubstanceTable(const PropertyFileFolders& folders) {
   }
   ScanPropertyFiles(folders, false);
   for (auto& rec : t) {
-    rec.UCName = ToUpper(rec.Name);
+    rec.UCName = UpperCase(rec.Name);
     rec.ReferenceState = 0;
   }
   SortSubstances();

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/binio.h"
+
 #include "core/errors.h"
 #include "core/model.h"
 
@@ -11,8 +13,6 @@ char TextDecimalSeparator = '.';
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 void CutTo(std::string& s, std::size_t maxLen) {
   if (s.size() > maxLen) s.resize(maxLen);
 }
@@ -21,12 +21,12 @@ bool IsTokenSeparator(char c, char listSep) {
   return c == '\t' || c == '\n' || c == ' ' || c == ':' || c == ';' || c == '=' || c == listSep;
 }
 
-void TrimLeftBlanks(std::string& s) {
+void EraseLeadingBlanks(std::string& s) {
   size_t b = s.find_first_not_of(' ');
   s.erase(0, b == std::string::npos ? s.size() : b);
 }
 
-void TrimRightBlanks(std::string& s) {
+void EraseTrailingBlanks(std::string& s) {
   size_t e = s.find_last_not_of(' ');
   s.resize(e == std::string::npos ? 0 : e + 1);
 }
@@ -80,10 +80,118 @@ std::string LowerCase(std::string_view s) {
   return out;
 }
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool StartsWithUpper(std::string_view s, std::string_view upperText) {
+  if (s.size() < upperText.size()) return false;
+  for (size_t i = 0; i < upperText.size(); ++i)
+    if (UpperAscii(s[i]) != upperText[i]) return false;
+  return true;
+}
+
+bool EndsWithUpper(std::string_view s, std::string_view upperText) {
+  return s.size() >= upperText.size() && StartsWithUpper(s.substr(s.size() - upperText.size()), upperText);
+}
+
+std::string_view TrimLeftView(std::string_view s, std::string_view chars) {
+  const size_t b = s.find_first_not_of(chars);
+  return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+std::string_view TrimRightView(std::string_view s, std::string_view chars) {
+  const size_t e = s.find_last_not_of(chars);
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
+
+std::string_view TrimView(std::string_view s, std::string_view chars) {
+  return TrimLeftView(TrimRightView(s, chars), chars);
+}
+
+std::string TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  return std::string(s.substr(i));
+}
+
+std::string TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+  return std::string(s.substr(0, n));
+}
+
+std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+std::string TrimBlanks(std::string_view s) { return std::string(TrimView(s, " ")); }
+std::string TrimLeftBlanks(std::string_view s) { return std::string(TrimLeftView(s, " ")); }
+std::string TrimRightBlanks(std::string_view s) { return std::string(TrimRightView(s, " ")); }
+std::string TrimBlanksTabs(std::string_view s) { return std::string(TrimView(s, " \t")); }
+std::string TrimRightBlanksTabs(std::string_view s) { return std::string(TrimRightView(s, " \t")); }
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t e = text.find('\n', start);
+    const size_t stop = e == std::string_view::npos ? text.size() : e;
+    std::string_view line = text.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (e == std::string_view::npos) break;
+    start = e + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitLinesAtCrOrLf(std::string_view text, bool keepEmptyLast) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (keepEmptyLast || start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view sep) {
+  std::string t;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) t += sep;
+    t += lines[i];
+  }
+  return t;
+}
+
+std::string TextFromFile(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+}
+
+std::string CutUtf8(std::string_view s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return std::string(s);
+  size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(s.substr(0, cut));
+}
+
 void TrimShortString(std::string& s, std::size_t maxLen) {
-  TrimLeftBlanks(s);
+  EraseLeadingBlanks(s);
   CutTo(s, maxLen);
-  TrimRightBlanks(s);
+  EraseTrailingBlanks(s);
   CutTo(s, maxLen);
 }
 
@@ -107,7 +215,7 @@ void StripQuotes(std::string& s) {
 
 void NextToken(std::string& text, std::string& token, char listSeparator) {
   token.clear();
-  TrimLeftBlanks(text);
+  EraseLeadingBlanks(text);
   for (;;) {
     int depth = 0;
     bool inQuote = false;
@@ -128,9 +236,9 @@ void NextToken(std::string& text, std::string& token, char listSeparator) {
       return;
     }
     token = text.substr(0, sep);
-    TrimRightBlanks(token);
+    EraseTrailingBlanks(token);
     text.erase(0, sep + 1);
-    TrimLeftBlanks(text);
+    EraseLeadingBlanks(text);
     if (!token.empty() || text.empty()) return;
   }
 }
@@ -142,6 +250,15 @@ void ReplaceAllShort(std::string_view find, std::string_view repl, std::string& 
 
 void ReplaceAllAnsi(std::string_view find, std::string_view repl, std::string& s) {
   ReplaceAllImpl(find, repl, s, std::string::npos);
+}
+
+void ReplaceAll(std::string& s, std::string_view find, std::string_view repl) {
+  if (find.empty()) return;
+  size_t p = 0;
+  while ((p = s.find(find, p)) != std::string::npos) {
+    s.replace(p, find.size(), repl);
+    p += repl.size();
+  }
 }
 
 std::string ReplaceAllNoCase(std::string_view find, std::string_view repl, std::string_view text) {
@@ -183,9 +300,17 @@ bool MaskQuotedChar(std::string& s, std::size_t p) {
   return false;
 }
 
-std::string Unquote(std::string_view s) {
-  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return std::string(s.substr(1, s.size() - 2));
-  return std::string(s);
+std::string_view UnquoteView(std::string_view s) {
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+std::string Unquote(std::string_view s) { return std::string(UnquoteView(s)); }
+
+std::string DeleteQuotes(std::string_view s) {
+  std::string out(s);
+  std::erase(out, '\'');
+  return out;
 }
 
 std::size_t SeparatorPos(std::string_view s, char listSeparator) {
@@ -236,7 +361,7 @@ void ConvertDecimalNotation(std::string& s, char textDecimalSeparator, char deci
     return;
   }
   s.erase(0, b);
-  TrimRightBlanks(s);
+  EraseTrailingBlanks(s);
   auto isAssign = [&](size_t i) { return i + 1 < s.size() && s[i + 1] == '='; };
   if (decimalSeparator == '.') {
     for (size_t i = 0; i < s.size(); ++i)

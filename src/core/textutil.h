@@ -17,9 +17,61 @@
 
 namespace zor {
 
-// ASCII letters in upper or lower case; other bytes (UTF-8 included) unchanged.
+// ---- Characters and case (ASCII only; other bytes, UTF-8 included, unchanged) ----
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
+// Equal but for the case of ASCII letters.
+bool EqualNoCase(std::string_view a, std::string_view b);
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool EndsWith(std::string_view s, std::string_view suffix);
+// Whether s, read in upper case, starts (ends) with upperText, which is
+// compared as it is (the caller writes it in upper case).
+bool StartsWithUpper(std::string_view s, std::string_view upperText);
+bool EndsWithUpper(std::string_view s, std::string_view upperText);
+
+// ---- Trimming ----
+// Each form removes a set of bytes from one or both ends and says which.
+
+// Blanks and control characters (every byte up to ' ').
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+// Blanks (' ') only.
+std::string TrimBlanks(std::string_view s);
+std::string TrimLeftBlanks(std::string_view s);
+std::string TrimRightBlanks(std::string_view s);
+// Blanks and tabs.
+std::string TrimBlanksTabs(std::string_view s);
+std::string TrimRightBlanksTabs(std::string_view s);
+// Any of the bytes in chars.
+std::string_view TrimView(std::string_view s, std::string_view chars);
+std::string_view TrimLeftView(std::string_view s, std::string_view chars);
+std::string_view TrimRightView(std::string_view s, std::string_view chars);
+// The white space of the C library: blank, tab, line feed, vertical tab,
+// form feed, carriage return.
+inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+// ---- Lines and bytes ----
+
+// The lines of text, each ended by LF or CR LF (the CR is dropped); a lone CR
+// stays in its line. Text after the last LF is a line when it is not empty.
+std::vector<std::string> SplitLines(std::string_view text);
+// The lines of text, each ended by CR, LF or CR LF. Text after the last line
+// end is a line when it is not empty, or always with keepEmptyLast (then ""
+// gives one empty line and "a\r\n" gives "a" and "").
+std::vector<std::string> SplitLinesAtCrOrLf(std::string_view text, bool keepEmptyLast = false);
+// The lines joined with sep between them (none after the last).
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view sep = "\r\n");
+// Text read from a file: kept when it is valid UTF-8, else taken for the
+// Windows code page 1252 and converted.
+std::string TextFromFile(std::string_view bytes);
+// The first maxBytes bytes of UTF-8 text s, backed off so that no character
+// is split.
+std::string CutUtf8(std::string_view s, std::size_t maxBytes);
 
 // Byte that marks a character masked inside quotes (a non-breaking space in
 // the Windows code page; a marker of a working copy, never written out).
@@ -61,6 +113,9 @@ void NextToken(std::string& text, std::string& token, char listSeparator = ListS
 void ReplaceAllShort(std::string_view find, std::string_view repl, std::string& s,
                      std::size_t maxLen = kMaxShortString);
 void ReplaceAllAnsi(std::string_view find, std::string_view repl, std::string& s);
+// Every occurrence of find in s replaced by repl, from left to right; the
+// inserted text is never searched again. An empty find changes nothing.
+void ReplaceAll(std::string& s, std::string_view find, std::string_view repl);
 // Every occurrence of find, ignoring ASCII case, replaced by repl; the inserted
 // text is not searched again.
 std::string ReplaceAllNoCase(std::string_view find, std::string_view repl, std::string_view text);
@@ -74,6 +129,9 @@ std::string ReplaceAllNoCase(std::string_view find, std::string_view repl, std::
 bool MaskQuotedChar(std::string& s, std::size_t p);
 // s without one pair of enclosing single quotes.
 std::string Unquote(std::string_view s);
+std::string_view UnquoteView(std::string_view s);
+// s with every single quote deleted.
+std::string DeleteQuotes(std::string_view s);
 // Position of the first listSeparator or blank outside quotes and brackets;
 // s.size() when there is none.
 std::size_t SeparatorPos(std::string_view s, char listSeparator = ListSeparator);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/binio.h"
 #include "core/errors.h"
 #include "core/model.h"
 
@@ -46,6 +47,69 @@ TEST(ShortStrings, TrimBlanksBracketsQuotes) {
   EXPECT_EQ(ErrorState, kMsgUnmatchedQuotes);
   EXPECT_EQ(Placeholder[1], "");
   ClearError();
+}
+
+TEST(Trimming, EachFormRemovesItsOwnSet) {
+  struct Case {
+    std::string (*trim)(std::string_view);
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {Trim, "\t\x01 a b \r\n", "a b"},      {TrimLeft, " \ta ", "a "},
+      {TrimRight, " a\x1F\n", " a"},          {TrimBlanks, " \ta b\t ", "\ta b\t"},
+      {TrimLeftBlanks, "  a ", "a "},         {TrimRightBlanks, " a\t ", " a\t"},
+      {TrimBlanksTabs, " \t a \n\t ", "a \n"}, {TrimRightBlanksTabs, " a \t", " a"},
+      {Trim, "   ", ""},                      {TrimBlanks, "", ""},
+      // Bytes of UTF-8 characters are never taken for blanks.
+      {Trim, "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"}};
+  for (const Case& c : cases) EXPECT_EQ(c.trim(c.in), c.out) << c.in;
+  EXPECT_EQ(TrimView("\v\fx\f", kWhiteSpace), "x");
+}
+
+TEST(Lines, SplitJoinAndCaseHelpers) {
+  using V = std::vector<std::string>;
+  // LF ends a line; a CR before it is dropped, a lone CR kept.
+  EXPECT_EQ(SplitLines("a\r\nb\nc"), (V{"a", "b", "c"}));
+  EXPECT_EQ(SplitLines("a\rb\n\n"), (V{"a\rb", ""}));
+  EXPECT_EQ(SplitLines(""), V{});
+  // CR, LF and CR LF each end a line; the rest after the last end counts
+  // when not empty, or always when asked.
+  EXPECT_EQ(SplitLinesAtCrOrLf("a\rb\r\nc\n"), (V{"a", "b", "c"}));
+  EXPECT_EQ(SplitLinesAtCrOrLf("a\r\n", true), (V{"a", ""}));
+  EXPECT_EQ(SplitLinesAtCrOrLf("", true), V{""});
+  EXPECT_EQ(SplitLinesAtCrOrLf(""), V{});
+  EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb");
+  EXPECT_EQ(JoinLines({}), "");
+
+  EXPECT_TRUE(EqualNoCase("Abc_1", "aBC_1"));
+  EXPECT_FALSE(EqualNoCase("abc", "abcd"));
+  EXPECT_TRUE(StartsWithUpper("deltaT", "DELTA"));
+  EXPECT_FALSE(StartsWithUpper("del", "DELTA"));
+  EXPECT_TRUE(EndsWithUpper("x_Dot", "_DOT"));
+  EXPECT_TRUE(StartsWith("$IF x", "$IF") && EndsWith("a.lkt", ".lkt") && !EndsWith("t", ".lkt"));
+}
+
+TEST(Bytes, CutUtf8ReplaceAllQuotesAndFileText) {
+  EXPECT_EQ(CutUtf8("ab\xC3\xA9", 3), "ab");  // the two-byte e-acute is not split
+  EXPECT_EQ(CutUtf8("ab\xC3\xA9", 4), "ab\xC3\xA9");
+  std::string s = "a..b..";
+  ReplaceAll(s, "..", ".");
+  EXPECT_EQ(s, "a.b.");  // the inserted text is not searched again
+  s = "aaa";
+  ReplaceAll(s, "a", "aa");
+  EXPECT_EQ(s, "aaaaaa");
+  ReplaceAll(s, "", "x");
+  EXPECT_EQ(s, "aaaaaa");
+  EXPECT_EQ(DeleteQuotes("'a'b'"), "ab");
+  EXPECT_EQ(UnquoteView("'ab'"), "ab");
+  EXPECT_EQ(UnquoteView("'"), "'");
+  EXPECT_EQ(TextFromFile("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(TextFromFile("caf\xE9"), "caf\xC3\xA9");  // code page 1252
+  // A C0/C1 lead byte is refused only by the stricter test.
+  EXPECT_TRUE(IsValidUtf8("\xC1\x81"));
+  EXPECT_FALSE(IsValidUtf8NoOverlongPairs("\xC1\x81"));
+  EXPECT_TRUE(IsValidUtf8NoOverlongPairs("\xC3\xA9"));
 }
 
 TEST(NextToken, SplitsOutsideBracketsAndQuotes) {

@@ -4,6 +4,7 @@
 
 #include "core/handles.h"
 #include "core/options.h"
+#include "core/textutil.h"
 
 namespace zor {
 
@@ -156,14 +157,6 @@ bool MainVariableHasValueOrHold(int n) {
 
 // ---------------------------------------------------------------------------
 
-std::string CutText(std::string_view s, size_t n) {
-  if (s.size() <= n) return std::string(s);
-  size_t cut = n;
-  // Back off over UTF-8 continuation bytes so that no character is split.
-  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(s.substr(0, cut));
-}
-
 void ClearAutomaticUnits() {
   for (auto& bp : Blocks().blocks) {
     if (bp->isExternal) continue;
@@ -184,8 +177,8 @@ void PropagateArrayUnits(int varNo, BlockRec& b, std::string_view newUnits, bool
   const std::string& name = b.Var(varNo).Name;
   if (name.find("[1]") == std::string::npos) return;
   const std::string prefix = UpperName(name.substr(0, name.find('[') + 1));
-  const std::string nu = CutText(newUnits, kMaxNameLength);
-  const std::string ou = CutText(oldUnits, kMaxNameLength);
+  const std::string nu = CutUtf8(newUnits, kMaxNameLength);
+  const std::string ou = CutUtf8(oldUnits, kMaxNameLength);
   for (auto& v : b.Variable) {
     const std::string& uc = v.UCName.empty() ? UpperName(v.Name) : v.UCName;
     if (uc.compare(0, prefix.size(), prefix) != 0) continue;
@@ -208,11 +201,11 @@ std::string StripUnitComments(std::string_view units) {
     size_t e = s.find('}', a + 1);
     if (e != std::string::npos) s.erase(a, e - a + 1);
   }
-  return CutText(s, kMaxNameLength);
+  return CutUtf8(s, kMaxNameLength);
 }
 
 std::string ResolveUnitString(std::string_view units, int routineNo, bool strip) {
-  std::string u = CutText(units, kMaxNameLength);
+  std::string u = CutUtf8(units, kMaxNameLength);
   if (u == "-") u.clear();
   if (u.size() > 1 && u.back() == '$') {
     std::optional<double> value;

@@ -93,8 +93,6 @@ std::string StripUnitComments(std::string_view units);
 // 0) whose value indexes the string-constant table; with strip set, the
 // comment parts are removed.
 std::string ResolveUnitString(std::string_view units, int routineNo, bool strip);
-// Cuts a UTF-8 text to at most n bytes without splitting a character.
-std::string CutText(std::string_view s, size_t n);
 
 // ---- Trace of variables ----
 

@@ -25,30 +25,13 @@ bool ConstantsCommandEnabled = false;
 
 namespace {
 
-std::string Up(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
-std::string TrimBoth(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-std::string TrimRightBlanks(const std::string& s) {
-  size_t b = s.find_last_not_of(" \t");
-  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
-}
-
 bool IsStringName(const std::string& n) { return n.size() >= 2 && n.compare(n.size() - 2, 2, "#$") == 0; }
 bool IsConstantName(const std::string& n) { return (!n.empty() && n.back() == '#') || IsStringName(n); }
 
 std::string Cut30(const std::string& s) { return CutToChars(s, 30); }
 
 std::string StripBrackets(std::string s) {
-  s = TrimBoth(s);
+  s = TrimBlanksTabs(s);
   if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
   return s;
 }
@@ -103,13 +86,13 @@ bool LoadConstantsFile(const std::string& folder) {
     pos = eol == std::string::npos ? data.size() : eol + 1;
     if (eol != std::string::npos && data[eol] == '\r' && pos < data.size() && data[pos] == '\n') ++pos;
     if (line.rfind("//", 0) == 0) continue;
-    if (TrimBoth(line).empty()) continue;
+    if (TrimBlanksTabs(line).empty()) continue;
     const std::string whole = line;
     size_t tab = line.find('\t');
     if (tab == std::string::npos) return FormatError(whole), false;
     line = line.substr(line.find_first_not_of(' '));
     tab = line.find('\t');
-    std::string name = TrimRightBlanks(line.substr(0, tab));
+    std::string name = TrimRightBlanksTabs(line.substr(0, tab));
     if (!IsConstantName(name)) {
       SetPlaceholder(1, name);
       Alert(LoadMessage(492), 2, true);
@@ -120,18 +103,18 @@ bool LoadConstantsFile(const std::string& folder) {
     std::string rest = line.substr(tab + 1);
     size_t t2 = rest.find('\t');
     if (t2 == std::string::npos) return FormatError(whole), false;
-    r.Description = TrimRightBlanks(TrimBoth(rest.substr(0, t2)));
+    r.Description = TrimRightBlanksTabs(TrimBlanksTabs(rest.substr(0, t2)));
     rest = rest.substr(t2 + 1);
     if (rest.find('\t') == std::string::npos) return FormatError(whole), false;
     if (IsStringName(name)) {
-      r.TextV[0] = Cut30(TrimBoth(rest.substr(0, rest.find('\t'))));
+      r.TextV[0] = Cut30(TrimBlanksTabs(rest.substr(0, rest.find('\t'))));
       const double idx = InternString(r.TextV[0]);
       r.Value = {idx, idx};
     } else {
       auto field = [&](std::string& out, bool mustEndAtTab) {
         size_t t = rest.find('\t');
         if (t == std::string::npos && mustEndAtTab) return false;
-        out = TrimRightBlanks(TrimBoth(rest.substr(0, t)));
+        out = TrimRightBlanksTabs(TrimBlanksTabs(rest.substr(0, t)));
         rest = t == std::string::npos ? std::string() : rest.substr(t + 1);
         return true;
       };
@@ -144,7 +127,7 @@ bool LoadConstantsFile(const std::string& folder) {
       if (!field(siUnits, true)) return FormatError(whole), false;
       r.Units[0] = Cut30(siUnits);
       field(eng, false);
-      r.Units[1] = Cut30(TrimRightBlanks(TrimBoth(rest)));
+      r.Units[1] = Cut30(TrimRightBlanksTabs(TrimBlanksTabs(rest)));
       if (!eng.empty() && eng[0] == '?') {
         if (!ConvertedEnglish(r)) return FormatError(whole), false;
       } else {
@@ -156,7 +139,7 @@ bool LoadConstantsFile(const std::string& folder) {
     list.push_back(std::move(r));
   }
   std::stable_sort(list.begin(), list.end(),
-                   [](const ConstantRec& a, const ConstantRec& b) { return Up(a.Description) < Up(b.Description); });
+                   [](const ConstantRec& a, const ConstantRec& b) { return UpperCase(a.Description) < UpperCase(b.Description); });
   return true;
 }
 
@@ -211,9 +194,9 @@ double GetConstantValue(const ConstantRec& rec, std::string& units) {
 }
 
 double ConstantValueByName(const std::string& name, std::string& units, bool& found) {
-  const std::string uc = Up(Cut30(name));
+  const std::string uc = UpperCase(Cut30(name));
   for (const ConstantRec& r : ConstantList())
-    if (Up(r.Name) == uc) {
+    if (UpperCase(r.Name) == uc) {
       found = true;
       return GetConstantValue(r, units);
     }
@@ -248,9 +231,9 @@ void DefineConstant(const std::string& name, const std::string& description, con
       }
     }
   }
-  const std::string uc = Up(n);
+  const std::string uc = UpperCase(n);
   for (ConstantRec& old : ConstantList()) {
-    if (Up(old.Name) != uc) continue;
+    if (UpperCase(old.Name) != uc) continue;
     std::string u1, u2;
     const double before = GetConstantValue(old, u1);
     old = r;

@@ -6,6 +6,7 @@
 
 #include "core/binio.h"
 #include "core/textutil.h"
+#include "equations/string_names.h"
 
 namespace zor {
 
@@ -67,19 +68,6 @@ void PutI16(std::vector<uint8_t>& b, size_t off, int16_t v) {
 }
 void PutI32(std::vector<uint8_t>& b, size_t off, int32_t v) {
   for (int i = 0; i < 4; ++i) b[off + i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-}
-
-std::string TrimBlanks(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 // ---- Header ----
@@ -248,12 +236,6 @@ void WriteVariables(ByteWriter& w, const std::vector<VariableRec>& vars, bool ol
   }
 }
 
-bool IsStringVariableName(const std::string& name, bool complex) {
-  if (name.empty()) return false;
-  if (name.back() == '$' || name.find("$[") != std::string::npos) return true;
-  return complex && name.find("$_r") != std::string::npos;
-}
-
 bool ReadVariables(ByteReader& r, double V, const DocumentData& d, char currentSep,
                    std::vector<VariableRec>& out, DecodeError& err) {
   int16_t count = r.I16();
@@ -282,7 +264,7 @@ bool ReadVariables(ByteReader& r, double V, const DocumentData& d, char currentS
     if (v.Name.empty()) return Fail(err, "variable without a name");
     v.UCName = UpperName(v.Name);
     if (V < 3.34) v.Show = 1;
-    if (IsStringVariableName(v.Name, d.Complex)) {
+    if (IsStoredStringVariableName(v.Name, d.Complex)) {
       v.Value = 1.0;
       v.Guess = 1.0;
       v.DisplayF.Style = 4;
@@ -603,7 +585,7 @@ bool ReadCustomColors(ByteReader& r, std::vector<std::string>& out, bool& replac
   }
   int white = 0;
   for (const std::string& c : list)
-    if (UpperAscii(c).find("FFFFFF") != std::string::npos) ++white;
+    if (UpperCase(c).find("FFFFFF") != std::string::npos) ++white;
   out = white > 1 ? DefaultCustomColors() : list;
   return true;
 }
@@ -645,28 +627,6 @@ bool ReadRoutineParameters(ByteReader& r, double V, std::vector<std::array<uint8
     out.push_back(rec);
   }
   return true;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string t;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) t += "\r\n";
-    t += lines[i];
-  }
-  return t;
 }
 
 void WriteStringValues(ByteWriter& w, const DocumentData& d) {
@@ -718,7 +678,7 @@ bool ReadVarInfoLists(ByteReader& r, DocumentData& d, DecodeError& err) {
     if (!r.ok()) return Fail(err, "truncated variable-information lists");
     if (L < 0 || static_cast<size_t>(L) > r.remaining()) return Fail(err, "bad variable-information list length");
     l.Text = Cp1252ToUtf8(UpToZero(r.Text(static_cast<size_t>(L))));
-    l.BlockName = UpperAscii(l.BlockName);
+    l.BlockName = UpperCase(l.BlockName);
     bool known = l.BlockName == "MAIN";
     for (const SubprogramData& b : d.Subprograms)
       if (UpperName(b.Name) == l.BlockName) known = true;
@@ -1028,7 +988,7 @@ std::string TextWithDirectives(const DocumentData& d) {
 
 void TakeDirectives(std::string& text, DocumentData& d) {
   std::string inner;
-  if (TakeSpan(text, "{$PW$ ", inner)) d.Password = TrimBlanks(inner).substr(0, 30);
+  if (TakeSpan(text, "{$PW$ ", inner)) d.Password = TrimBlanksTabs(inner).substr(0, 30);
   if (TakeSpan(text, "{$WD$ ", inner)) d.WorkingFolder = inner;
   if (TakeSpan(text, "{$NC$", inner)) {
     d.NoUnitCheck.clear();
@@ -1296,7 +1256,7 @@ bool DecodeBinaryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeErr
       if (!r.ok()) return Fail(err, "truncated string values");
       if (L < 0 || static_cast<size_t>(L) > r.remaining()) return Fail(err, "bad string value length");
       if (L > 0) {
-        d.StringValues = SplitLines(Cp1252ToUtf8(UpToZero(r.Text(static_cast<size_t>(L)))));
+        d.StringValues = SplitLinesAtCrOrLf(Cp1252ToUtf8(UpToZero(r.Text(static_cast<size_t>(L)))), true);
         d.HasStringValues = true;
         int32_t marker = r.I32();
         if (!r.ok()) return Fail(err, "truncated string values");

@@ -9,6 +9,7 @@
 #include "core/charsets.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/textutil.h"
 #include "documents/doc_reset.h"
 #include "equations/compiler.h"
 
@@ -63,29 +64,6 @@ std::vector<std::string> DefaultCustomColors() {
 }
 
 namespace {
-
-std::string JoinCrLf(const std::vector<std::string>& lines) {
-  std::string t;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) t += "\r\n";
-    t += lines[i];
-  }
-  return t;
-}
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  size_t s = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      out.push_back(text.substr(s, i - s));
-      if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      s = i + 1;
-    }
-  }
-  return out;
-}
 
 const std::array<uint8_t, kBlockHeadSize>* StoredHead(const std::string& uc) {
   for (const auto& [name, head] : OpenDocument().SubprogramHeads)
@@ -164,7 +142,7 @@ DocumentData CaptureDocument() {
     VarInfoListData l;
     l.LineCount = static_cast<int32_t>(b->VarInfoEqnList.size());
     l.BlockName = i == 0 ? "MAIN" : b->UCName;
-    l.Text = JoinCrLf(b->VarInfoEqnList);
+    l.Text = JoinLines(b->VarInfoEqnList);
     d.VarInfoLists.push_back(std::move(l));
   }
   d.Version = ProgramDocumentVersion();
@@ -226,7 +204,7 @@ void CommitDocument(DocumentData&& d) {
       if (!b) continue;
       const bool isMain = b.get() == &main;
       if ((isMain && l.BlockName == "MAIN") || (!isMain && b->UCName == l.BlockName)) {
-        b->VarInfoEqnList = SplitCrLf(l.Text);
+        b->VarInfoEqnList = l.Text.empty() ? std::vector<std::string>() : SplitLinesAtCrOrLf(l.Text, true);
         break;
       }
     }

@@ -9,6 +9,7 @@
 
 #include "core/binio.h"
 #include "core/charsets.h"
+#include "core/textutil.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
 
@@ -24,8 +25,6 @@ std::string ToCrLfText(const std::string& s) {
   }
   return t;
 }
-
-std::string FileTextToUtf8(const std::string& s) { return IsValidUtf8(s) ? s : Cp1252ToUtf8(s); }
 
 void InitDefaults(DocumentData& d) {
   d = DocumentData{};
@@ -107,7 +106,7 @@ bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d) {
     if (t[4] == ',') d.FileDecimalSeparator = ',';
     t.erase(0, 6);
   }
-  d.Equations = FileTextToUtf8(t);
+  d.Equations = TextFromFile(t);
   TakeDirectives(d.Equations, d);
   return true;
 }
@@ -246,7 +245,7 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
   }
   size_t z = eq.find('\0');
   if (z != std::string::npos) eq.resize(z);
-  d.Equations = FileTextToUtf8(eq);
+  d.Equations = TextFromFile(eq);
   TakeDirectives(d.Equations, d);
   long long nv = 0;
   if (!nextInt(nv, 0, kMaxVariables)) return bad("variable count");
@@ -254,13 +253,13 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
     VariableRec var;
     std::string name, units;
     if (!next(name) || name.empty()) return bad("variable name");
-    var.Name = FileTextToUtf8(name).substr(0, 30);
+    var.Name = TextFromFile(name).substr(0, 30);
     if (!nextNum(var.Value) || !nextNum(var.Guess) || !nextNum(var.Lower) || !nextNum(var.Upper))
       return bad("variable values");
     if (var.Upper >= 1e98) var.Upper = kOpenUpper;
     if (var.Lower <= -1e98) var.Lower = kOpenLower;
     if (!next(units)) return bad("variable units");
-    var.Units = FileTextToUtf8(units).substr(0, 30);
+    var.Units = TextFromFile(units).substr(0, 30);
     long long style = 0, digits = 0;
     if (!nextInt(style, -32768, 32767) || !nextInt(digits, -32768, 32767)) return bad("display format");
     if (style >= 0 && style <= 3) var.DisplayF.Style = static_cast<uint8_t>(style);

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
@@ -101,7 +102,7 @@ int NextCommonName(const std::string& list) {
 
 void CompileCommonStatement(std::string& text, bool& handled) {
   const std::string t = Trim(text);
-  if (t.empty() || t[0] != '$' || !StartsWith(Upper(t.substr(1)), "COMMON")) return;
+  if (t.empty() || t[0] != '$' || !StartsWith(UpperCase(t.substr(1)), "COMMON")) return;
   if (ActiveRun().LoadingLibrary) {
     SetError(342);
     return;
@@ -110,7 +111,7 @@ void CompileCommonStatement(std::string& text, bool& handled) {
   std::string list;
   for (char c : t.substr(7))
     if (c != ' ') list += c;
-  list = Upper(list);
+  list = UpperCase(list);
   if (CurrentRoutineNo > 0) {
     FuncProcRec* r = Routine(CurrentRoutineNo);
     if (r == nullptr) return;

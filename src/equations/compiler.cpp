@@ -12,6 +12,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "equations/constants.h"
@@ -60,24 +61,6 @@ inline constexpr int kEndLabel = 99999;
 
 // Set by a subscript that depends on a variable known only at run time.
 bool g_runtimeSubscript = false;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-std::string UpperStr(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Upper(c);
-  return r;
-}
-std::string LowerStr(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool EndsWith(std::string_view s, std::string_view e) {
-  return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
-}
 
 // Operator code of a working-text character: the character itself for the
 // call codes, otherwise its position in OperatorChars.
@@ -220,7 +203,7 @@ int EmitVariableOperand(const std::string& rawName, int workPos) {
   int32_t token = tok::Var;
   BlockRec& b = CurrentBlock();
   if (b.doComplex || b.holdDoComplex) {
-    const std::string uc = UpperStr(name);
+    const std::string uc = UpperCase(name);
     auto link = [&](std::string_view from, std::string_view to, RealImagType t) {
       b.Var(v).EType = t;
       if (b.Var(v).PVarNo == 0) {
@@ -292,9 +275,9 @@ void EmitRoutineVariable(const std::string& name, int workPos) {
 
 void CompileVariableOperand(std::string& w, int start, int& pos, const std::string& name) {
   BlockRec& b = CurrentBlock();
-  const std::string uc = UpperStr(name);
+  const std::string uc = UpperCase(name);
   if (b.doComplex || b.holdDoComplex) {
-    if (uc.size() == 1 && uc[0] == Upper(ImaginaryUnitChar)) {
+    if (uc.size() == 1 && uc[0] == UpperAscii(ImaginaryUnitChar)) {
       EmitToken(tok::ImagUnit);
     } else {
       const bool isString = !name.empty() && name.back() == '$';
@@ -452,7 +435,7 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
   } else if (code == tok::TwoArg && sub == 8 && count == 1) {
     beforeClose = std::string(1, ListSeparator) + "'A4'";  // STRING$ with its default format
   } else if (rec->NArgs > 0 && count != rec->NArgs) {
-    SetPlaceholder(1, LowerStr(w.substr(static_cast<size_t>(start), static_cast<size_t>(len))));
+    SetPlaceholder(1, LowerCase(w.substr(static_cast<size_t>(start), static_cast<size_t>(len))));
     SetPlaceholder(2, std::to_string(rec->NArgs));
     MessageHelpContext = rec->HelpContext;
     SetError(kMsgArgCount);
@@ -479,7 +462,7 @@ bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
     return done();
   }
   if (uc == "TABLENAME$") {
-    if (UpperStr(w).find("(TABLENAME$)=") != std::string::npos) {
+    if (UpperCase(w).find("(TABLENAME$)=") != std::string::npos) {
       SetPlaceholder(1, "TABLENAME$");
       SetPlaceholder(2, "string function");
       SetError(kMsgExistingName);
@@ -552,7 +535,7 @@ void CompileNameOperand(std::string& w, int& pos) {
     const BlockRec& b = CurrentBlock();
     bool ok = false;
     if ((b.doComplex || b.holdDoComplex) && afterBracket + 1 < static_cast<int>(w.size())) {
-      const std::string part = UpperStr(w.substr(static_cast<size_t>(afterBracket), 2));
+      const std::string part = UpperCase(w.substr(static_cast<size_t>(afterBracket), 2));
       ok = part == "_R" || part == "_I";
     }
     if (!ok) {
@@ -563,7 +546,7 @@ void CompileNameOperand(std::string& w, int& pos) {
     }
   }
   const std::string name = w.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
-  const std::string uc = UpperStr(name);
+  const std::string uc = UpperCase(name);
   const bool followedByParen = i < static_cast<int>(w.size()) && w[i] == '(';
 
   NameCompilerSet& nc = NameCompilers();
@@ -676,7 +659,7 @@ void ConvertToPostfix(std::string& text) {
 // ---- routine statements ---------------------------------------------------------
 
 bool CompileGotoStatement(std::string& text) {
-  if (UpperStr(text.substr(0, 5)) != "GOTO ") return false;
+  if (UpperCase(text.substr(0, 5)) != "GOTO ") return false;
   FixVariableCase(text.substr(0, 4), "GOTO", StatementStart, NameKind::Keyword);
   std::string label;
   for (size_t i = 5; i < text.size(); ++i)
@@ -742,9 +725,9 @@ void CompileStatementLabel(std::string& text, bool condition) {
     return;
   }
   if (ErrorState == kMsgStoredText) return;
-  const std::string ul = UpperStr(left);
+  const std::string ul = UpperCase(left);
   if (ul.rfind("LOOKUP(", 0) == 0 || ul.rfind("LOOKUP$", 0) == 0 ||
-      UpperStr(text).find("LOOKUPCOLNAME$(") != std::string::npos) {
+      UpperCase(text).find("LOOKUPCOLNAME$(") != std::string::npos) {
     ClearError();
     return;
   }
@@ -803,7 +786,7 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
     CurrentEquation->PEqn = text;
     bool stop = false;
     if (CurrentRoutineNo > 0) {
-      if (UpperStr(text) == "RETURN") text = "GOTO " + std::to_string(kRoutineEndLabel);
+      if (UpperCase(text) == "RETURN") text = "GOTO " + std::to_string(kRoutineEndLabel);
       if (CompileGotoStatement(text)) {
         stop = true;
       } else if (ErrorState == 0) {

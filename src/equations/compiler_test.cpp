@@ -15,6 +15,7 @@
 #include "equations/names.h"
 #include "equations/prepare.h"
 #include "equations/reuse.h"
+#include "equations/string_names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 

@@ -5,6 +5,7 @@
 #include "core/handles.h"
 #include "core/model.h"
 #include "core/numtext.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
 #include "equations/names.h"
@@ -18,17 +19,6 @@ inline constexpr int kMsgIllegalChar = 376;
 inline constexpr int kMsgStringUse = 245;
 inline constexpr int kHelpStringUse = 190;
 
-bool EndsWithUpper(std::string_view s, std::string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = s[s.size() - suffix.size() + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void AppendConstant(std::string_view unitText, double value) {

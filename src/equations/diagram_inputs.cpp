@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
@@ -39,7 +40,7 @@ bool VisibilityVariableSet(int n) {
 
 void AddDiagramStatement(const std::string& text, int controlling) {
   if (text.empty()) return;
-  std::string u = Upper(text);
+  std::string u = UpperCase(text);
   const bool keep = u.find('=') != std::string::npos || u.find(".HIDE") != std::string::npos ||
                     u.find(".SHOW") != std::string::npos || StartsWith(u, "$") ||
                     u.find("CALL") != std::string::npos;
@@ -136,7 +137,7 @@ void AddDropDownStatements(const std::string& s) {
   CompileLineNo = -99;
   const char sep = StatementSeparator;
   std::vector<std::string> pieces;
-  if (StartsWith(Upper(TrimLeft(part)), "CALL") && sep == ':') {
+  if (StartsWith(UpperCase(TrimLeft(part)), "CALL") && sep == ':') {
     pieces.push_back(part);
   } else {
     std::string cur;

@@ -427,7 +427,7 @@ const WindowWord kWindowWords[] = {{"SOLUTION", 2},  {"PARAMETRIC", 4}, {"ARRAYS
                                    {"CALCULATOR", 13}};
 
 std::string WindowText(const std::string& text) {
-  std::string t = Upper(text);
+  std::string t = UpperCase(text);
   if (StartsWith(t, "WINDOW")) t = t.substr(6);
   return TrimLeft(t);
 }
@@ -490,9 +490,9 @@ namespace {
 int UnitIndex() { return UnitInfo().Units == UnitType::SI ? 0 : 1; }
 
 ConstantRec* FindConstant(const std::string& name) {
-  std::string u = Upper(name);
+  std::string u = UpperCase(name);
   for (ConstantRec& c : ConstantList())
-    if (Upper(c.Name) == u) return &c;
+    if (UpperCase(c.Name) == u) return &c;
   return nullptr;
 }
 
@@ -550,7 +550,7 @@ void BuiltinChangeConstantValue(const std::string& name, const std::string& desc
     return;
   }
   const size_t k = static_cast<size_t>(UnitIndex());
-  const bool differs = old->Value[k] != rec.Value[k] || (text && Upper(old->TextV[k]) != Upper(rec.TextV[k]));
+  const bool differs = old->Value[k] != rec.Value[k] || (text && UpperCase(old->TextV[k]) != UpperCase(rec.TextV[k]));
   rec.Changed = true;
   *old = rec;
   if (differs) {

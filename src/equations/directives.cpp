@@ -345,9 +345,9 @@ bool ParametricWindowExists() { return ParametricTables().Exists(); }
 // Parametric table named after "=" is being solved.
 bool TableNameHolds(const std::string& text) {
   size_t eq = text.find('=');
-  std::string want = Upper(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
-  std::string name = Upper(ParametricTables().CurrentTableName());
-  return ActiveRun().TableRunNumber > 0 && ParametricWindowExists() && Upper(Trim(name)) == Trim(want);
+  std::string want = UpperCase(WithoutSingleQuotes(Trim(text.substr(eq + 1))));
+  std::string name = UpperCase(ParametricTables().CurrentTableName());
+  return ActiveRun().TableRunNumber > 0 && ParametricWindowExists() && UpperCase(Trim(name)) == Trim(want);
 }
 
 bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
@@ -399,7 +399,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   std::string have = v.isStringVar ? StringByIndex(static_cast<int>(std::lround(v.Value)))
                                    : FormatNumber(v.Value, v.DisplayF);
   ok = true;
-  return Upper(have) == Upper(want);
+  return UpperCase(have) == UpperCase(want);
 }
 
 void IfDirective(const std::string& u) {
@@ -527,7 +527,7 @@ void ParseDirective(std::string& text, bool& handled) {
   std::string t = Trim(text);
   if (t.empty() || t[0] != '$') return;
   const std::string word = t.substr(1);
-  const std::string u = Upper(word);
+  const std::string u = UpperCase(word);
   auto begins = [&](const char* w) { return StartsWith(u, w); };
   handled = true;
   if (begins("BOOKMARK")) {

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "core/handles.h"
 #include "core/run_context.h"
@@ -23,26 +24,6 @@
 namespace zor {
 
 namespace stmttext {
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-std::string TrimLeft(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-  return std::string(s.substr(i));
-}
-std::string TrimRight(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
-  return std::string(s.substr(0, n));
-}
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool IfStringComparand(const std::string& rest, std::string& want) {
   const size_t eq = rest.find('=');
   if (eq == std::string::npos) {
@@ -304,10 +285,10 @@ int FindStatementSeparator(const std::string& text) {
     }
     return 0;
   }
-  std::string u = Upper(Trim(text));
+  std::string u = UpperCase(Trim(text));
   for (const char* w : {"CALL", "PROCEDURE", "MODULE", "SUBPROGRAM"})
     if (StartsWith(u, w)) return 0;
-  std::string whole = Upper(text);
+  std::string whole = UpperCase(text);
   size_t callPos = whole.find("CALL ");
   bool hasExport = whole.find("$EXPORT") != std::string::npos;
   bool integralTable = whole.size() >= 14 && whole.compare(1, 13, "INTEGRALTABLE") == 0;
@@ -389,7 +370,7 @@ bool EquationCompilerAvailable() { return true; }
 void CompileEquationLine(std::string& text, int start, int end, int line) {
   StatementHandlers& h = Handlers();
   text = TrimLeft(text);
-  if (Upper(text.substr(0, 5)) == "CALL ") {
+  if (UpperCase(text.substr(0, 5)) == "CALL ") {
     BlockRec& b = CurrentBlock();
     b.holdDoComplex = b.doComplex;
     b.doComplex = false;
@@ -419,7 +400,6 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
 
 void CompileStatement(std::string text) {
   ReaderState& r = Reader;
-  using stmttext::StartsWith;
   std::string left = TrimLeft(text);
   // 1. A "//" line is a comment, separators and all.
   if (StartsWith(left, "//") && r.CommentDepth == 0) {
@@ -429,7 +409,7 @@ void CompileStatement(std::string text) {
   }
   // 2. Statements of an open $DOLAST section are collected.
   if (DoLastPresent && InDoLastBlock && ErrorState <= 0) {
-    std::string u = Upper(left);
+    std::string u = UpperCase(left);
     if (StartsWith(u, "$ENDDOLAST")) {
       InDoLastBlock = false;
       ColourStatementRange(StatementStart, StatementEnd, 8);
@@ -645,13 +625,13 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
     if (!IfStringComparand(rest, want)) return false;
     want = StripSingleQuotes(want);
     const VariableRec& v = CurrentBlock().Var(k);
-    result = v.isStringVar && Upper(StringByIndex(static_cast<int>(v.Value))) == Upper(want);
+    result = v.isStringVar && UpperCase(StringByIndex(static_cast<int>(v.Value))) == UpperCase(want);
   }
   return negate ? !result : result;
 }
 
 bool ParseConditionalDirective(std::string& text) {
-  std::string u = Upper(Trim(text));
+  std::string u = UpperCase(Trim(text));
   if (u.empty() || u[0] != '$') return false;
   std::string w = TrimLeft(u.substr(1));
   if (StartsWith(w, "IFNOT ") || StartsWith(w, "IF ")) {

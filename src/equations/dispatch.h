@@ -12,17 +12,11 @@
 
 namespace zor {
 
-// Small text helpers of the statement reader and dispatcher.
 namespace stmttext {
-std::string Upper(std::string_view s);
-std::string TrimLeft(std::string_view s);
-std::string TrimRight(std::string_view s);
-std::string Trim(std::string_view s);
 // The text compared with a string variable in "$IF name$ = 'text'": the part
 // after "=", trimmed, cut after its closing quote (quotes kept). Error 673
 // when there is no "=".
 bool IfStringComparand(const std::string& rest, std::string& want);
-bool StartsWith(std::string_view s, std::string_view prefix);
 }  // namespace stmttext
 
 struct EquationRec;

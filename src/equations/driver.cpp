@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "core/solution_values.h"
+#include "core/textutil.h"
 #include "core/values.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -220,7 +221,7 @@ void ReadTheText() {
         StatementEnd = StatementStart + static_cast<int>(stmt.size());
       }
     }
-    if (r.CommentDepth == 0 && StartsWith(Upper(TrimLeft(stmt)), "$INCLUDE")) {
+    if (r.CommentDepth == 0 && StartsWith(UpperCase(TrimLeft(stmt)), "$INCLUDE")) {
       CarryOutInclude(stmt);
       continue;
     }

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
@@ -58,12 +59,12 @@ std::string Substitute(const std::string& text, bool markLevels) {
   std::string s = text;
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
     if (l->index == -999) break;
-    const std::string var = Upper(l->loopVar);
+    const std::string var = UpperCase(l->loopVar);
     const std::string value = std::to_string(l->index);
     bool changed = false;
     size_t p = 0;
     while (true) {
-      const std::string u = Upper(s);
+      const std::string u = UpperCase(s);
       p = u.find(var, p);
       if (p == std::string::npos) break;
       // Inside units written after a value?
@@ -219,20 +220,20 @@ bool DuplicateOpen() { return g_dup.current != nullptr; }
 void DisposeDuplicates() { g_dup = DupState{}; }
 
 std::string OpenDuplicateLoopVariable(const std::string& name) {
-  const std::string u = Upper(name);
+  const std::string u = UpperCase(name);
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
-    if (Upper(l->loopVar) == u) return l->loopVar;
+    if (UpperCase(l->loopVar) == u) return l->loopVar;
   // An unrolled statement has its loop variables replaced by their values
   // already: a number standing where a name was written as "var=" after an
   // argument separator is that loop variable.
   if (g_unrolling == nullptr || u.empty() || u.find_first_not_of("-0123456789") != std::string::npos)
     return "";
   std::string written;
-  for (char c : Upper(g_unrolling->text))
+  for (char c : UpperCase(g_unrolling->text))
     if (c != ' ') written += c;
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
     if (l->index == -999 || std::to_string(l->index) != u) continue;
-    const std::string pattern = std::string(1, ListSeparator) + Upper(l->loopVar) + "=";
+    const std::string pattern = std::string(1, ListSeparator) + UpperCase(l->loopVar) + "=";
     if (written.find(pattern) != std::string::npos) return l->loopVar;
   }
   return "";
@@ -240,7 +241,7 @@ std::string OpenDuplicateLoopVariable(const std::string& name) {
 
 bool CompileDuplicateStatement(std::string& text) {
   const std::string t = Trim(text);
-  const std::string u = Upper(t);
+  const std::string u = UpperCase(t);
   if (StartsWith(u, "DUPLICATE") && (u.size() == 9 || u[9] == ' ')) {
     FixVariableCase(t.substr(0, 9), "DUPLICATE", StatementStart, NameKind::Keyword);
     std::string rest;
@@ -257,7 +258,7 @@ bool CompileDuplicateStatement(std::string& text) {
     CheckVariableName(var);
     if (ErrorState != 0) return true;
     for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
-      if (Upper(l->loopVar) == Upper(var)) {
+      if (UpperCase(l->loopVar) == UpperCase(var)) {
         SetPlaceholder(1, var);
         SetPlaceholder(2, var);
         SetPlaceholder(3, "Duplicate statement");

@@ -149,23 +149,6 @@ struct ImportState {
   bool fromMacro = false;
 };
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
 // Makes sure a line of values is at hand; false (error set) at the end.
 bool NextValueLine(ImportState& st) {
   if (!st.lineUsed && !Trim(st.line).empty()) return true;
@@ -284,7 +267,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
   } else {
     fileName = source;
   }
-  if (Upper(fileName) == "CLIPBOARD") {
+  if (UpperCase(fileName) == "CLIPBOARD") {
     std::string text = Clipboard().GetText();
     if (text.empty()) {
       if (!CompileOnly) SetError(653);
@@ -292,7 +275,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
     }
     st.clipboard = true;
     st.fileName = "Clipboard";
-    st.lines = SplitLines(text);
+    st.lines = SplitLinesAtCrOrLf(text);
   } else {
     std::optional<std::string> path = LocateFile(fileName);
     if (!path || !IsRegularFile(*path)) {
@@ -308,10 +291,10 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
       SetError(368);
       return;
     }
-    st.lines = SplitLines(data);
-    if (StartsWith(Upper(list), "/SKIPLINE")) {
+    st.lines = SplitLinesAtCrOrLf(data);
+    if (StartsWith(UpperCase(list), "/SKIPLINE")) {
       size_t q = SeparatorPos(list);
-      std::string w = Upper(list.substr(0, q));
+      std::string w = UpperCase(list.substr(0, q));
       list = q >= list.size() ? std::string() : Trim(list.substr(q + 1));
       size_t eq = w.find('=');
       std::optional<int32_t> n;
@@ -618,8 +601,8 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
       name = StringByIndex(static_cast<int>(std::lround(MainBlock().Var(k).Value)));
     }
     ExportTarget t;
-    t.clipboard = Upper(name) == "CLIPBOARD";
-    std::string ext = Upper(FileExtension(name));
+    t.clipboard = UpperCase(name) == "CLIPBOARD";
+    std::string ext = UpperCase(FileExtension(name));
     t.csv = !t.clipboard && ext == ".CSV";
     const bool firstRun = o.F || run <= runs.FirstRun;
     std::string path;

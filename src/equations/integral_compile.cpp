@@ -28,9 +28,6 @@ namespace zor {
 
 bool IntegralTableSetUp = false;
 
-using stmttext::Trim;
-using stmttext::TrimLeft;
-
 namespace {
 
 constexpr int kMsgIntegralSyntax = 24;

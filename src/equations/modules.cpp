@@ -9,6 +9,7 @@
 #include "core/model.h"
 #include "core/property_object.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
@@ -410,7 +411,7 @@ void SortVariablesByName(BlockRec& b, int first, int last) {
 
 void CompileModuleStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
   std::string t = TrimLeft(text);
-  std::string u = Upper(t);
+  std::string u = UpperCase(t);
   bool isSub = false;
   if (StartsWith(u, "SUBPROGRAM") && u.size() > 10 && u[10] == ' ') isSub = true;
   if (isSub || (StartsWith(u, "MODULE") && u.size() > 6 && u[6] == ' ')) {

@@ -11,6 +11,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
@@ -56,21 +57,6 @@ inline constexpr int kFailed = -999;
 
 // Masked blank inside a quoted string while the blanks are removed.
 inline constexpr char kMaskedBlank = '\x02';
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-std::string UpperStr(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Upper(c);
-  return r;
-}
-bool StartsWithUpper(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (Upper(s[i]) != prefix[i]) return false;
-  return true;
-}
 
 void ReplaceError(int id) { ErrorState = id; }
 
@@ -255,7 +241,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
     }
     std::string name(s.substr(nameStart, static_cast<size_t>(i - nameStart)));
     if (name.size() > static_cast<size_t>(kMaxNameLength)) name.resize(kMaxNameLength);
-    const std::string uc = UpperStr(name);
+    const std::string uc = UpperCase(name);
     double value = 0;
     if (uc.back() == '#') {
       if (uc == "TABLERUN#") {
@@ -311,7 +297,7 @@ void ApplyPendingOperators(std::vector<double>& values, std::vector<int>& pendin
 // ---- limit expressions -------------------------------------------------------
 
 int LimitOfName(const std::string& text) {
-  const std::string uc = UpperStr(text);
+  const std::string uc = UpperCase(text);
   if (uc.back() == '#') {
     double cv = 0;
     if (IndexEnv().ConstantValueByName != nullptr && IndexEnv().ConstantValueByName(uc, cv)) {
@@ -410,11 +396,11 @@ int LimitRec(std::string text, int depth) {
   };
   int p = findLast([&](int i) {
     char c = text[i];
-    if (c == '+') return i > 0 && !(Upper(text[i - 1]) == 'E' && i > 1 && IsDigit(text[i - 2]));
+    if (c == '+') return i > 0 && !(UpperAscii(text[i - 1]) == 'E' && i > 1 && IsDigit(text[i - 2]));
     if (c == '-' || c == kUnaryMinusChar) {
       if (i == 0) return true;
       char b = text[i - 1];
-      return OperatorOf(b) == 0 && b != '(' && !(Upper(b) == 'E' && i > 1 && IsDigit(text[i - 2]));
+      return OperatorOf(b) == 0 && b != '(' && !(UpperAscii(b) == 'E' && i > 1 && IsDigit(text[i - 2]));
     }
     return false;
   });
@@ -649,7 +635,7 @@ int LimitValue(std::string_view text, std::string_view loopVarName) {
   int v = EvaluateLimitExpression(text);
   if (ErrorState == kMsgSubscriptNotSet) ClearError();
   if (ErrorState == kMsgLimit) {
-    SetPlaceholder(1, UpperStr(loopVarName));
+    SetPlaceholder(1, UpperCase(loopVarName));
     MessageHelpContext = 102;
     return -1;
   }
@@ -678,7 +664,7 @@ int NextListSeparator(std::string_view text, int pos, bool& found) {
 
 void CheckVariableName(std::string_view name) {
   if (name.empty()) return;
-  std::string copy = UpperStr(name);
+  std::string copy = UpperCase(name);
   if (!(copy[0] == '@' || (copy[0] >= 'A' && copy[0] <= 'Z'))) {
     SetPlaceholder(1, std::string(1, name[0]));
     MessageHelpContext = 2;
@@ -872,7 +858,7 @@ void ProtectSubscriptBlanks(std::string& text) {
 }
 
 void ProtectConvertBlanks(std::string& text) {
-  const std::string uc = UpperStr(text);
+  const std::string uc = UpperCase(text);
   size_t p = uc.find("CONVERT");
   if (p == std::string::npos) return;
   if (!IsDelimitedNameAt("CONVERT", uc, static_cast<int>(p), NameDelimiters)) return;
@@ -978,7 +964,7 @@ void FixVariableCase(std::string_view typed, std::string_view canonical, int tex
       return true;
     }
     if (option == 2) {
-      spelling = UpperStr(canonical);
+      spelling = UpperCase(canonical);
       return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/tokencode.h"
@@ -29,25 +30,10 @@ inline constexpr int kHelpString = 190;
 
 // Masked contents of a string constant; never part of a statement (control
 // characters are removed with the blanks).
-inline constexpr char kMaskedChar = '\x03';
+inline constexpr char kMaskedStringChar = '\x03';
 inline constexpr char kExaminedGroup = '\x08';
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-std::string UpperStr(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Upper(c);
-  return r;
-}
 bool Contains(const std::string& s, std::string_view p) { return s.find(p) != std::string::npos; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  size_t p = 0;
-  while ((p = s.find(from, p)) != std::string::npos) {
-    s.replace(p, from.size(), to);
-    p += to.size();
-  }
-}
 
 // Replaces each occurrence; answers whether one was found.
 bool Fold(std::string& s, std::string_view from, std::string_view to) {
@@ -100,7 +86,7 @@ void MaskStringConstants(std::string& text) {
     std::string content = text.substr(open + 1, close - open - 1);
     const size_t width = content.empty() ? 1 : content.size();
     StringMaskList.push_back(std::move(content));
-    text.replace(open + 1, close - open - 1, std::string(width, kMaskedChar));
+    text.replace(open + 1, close - open - 1, std::string(width, kMaskedStringChar));
     open = text.find('\'', open + width + 2);
   }
 }
@@ -111,7 +97,7 @@ void RestoreStringConstants(std::string& text) {
     size_t q = from;
     for (;;) {
       q = text.find('\'', q);
-      if (q == std::string::npos || (q + 1 < text.size() && text[q + 1] == kMaskedChar)) break;
+      if (q == std::string::npos || (q + 1 < text.size() && text[q + 1] == kMaskedStringChar)) break;
       ++q;
     }
     if (q == std::string::npos) break;
@@ -124,7 +110,7 @@ void RestoreStringConstants(std::string& text) {
 }
 
 void ExpandHideShow(std::string& text) {
-  const std::string uc = UpperStr(text);
+  const std::string uc = UpperCase(text);
   size_t h = uc.find(".HIDE");
   size_t s = uc.find(".SHOW");
   if (h == std::string::npos && s == std::string::npos) return;
@@ -188,7 +174,7 @@ void RewritePolarForm(std::string& text) {
 void RewriteComplexParts(char letter, std::string& text) {
   const std::string func = letter == 'R' ? "Real(" : "Imag(";
   for (size_t u = 1; u + 1 < text.size(); ++u) {
-    if (text[u] != '_' || Upper(text[u + 1]) != letter) continue;
+    if (text[u] != '_' || UpperAscii(text[u + 1]) != letter) continue;
     if (IsNameDelimiter(text[u - 1])) continue;
     if (u + 2 < text.size() && !IsNameDelimiter(text[u + 2])) continue;
     int d = static_cast<int>(u) - 1;
@@ -314,7 +300,7 @@ void PreprocessEquation(std::string& text) {
       }
     }
     if (eq < 0 && ErrorState == 0) {
-      if (CurrentRoutineNo == 0 && UpperStr(text.substr(0, 2)) == "IF") {
+      if (CurrentRoutineNo == 0 && UpperCase(text.substr(0, 2)) == "IF") {
         MessageHelpContext = 150;
         SetError(kMsgIfOutsideRoutine);
       } else {
@@ -370,7 +356,7 @@ void PreprocessEquation(std::string& text) {
         if (!ok) fail(kMsgStringAssign);
       }
     } else if (Contains(text, ")=('") && !Contains(text, "$[") &&
-               !Contains(UpperStr(text), "LOOKUP")) {
+               !Contains(UpperCase(text), "LOOKUP")) {
       fail(kMsgStringUse);
       stop = true;
     }
@@ -378,7 +364,7 @@ void PreprocessEquation(std::string& text) {
       if (Contains(text, "')=") && !Contains(text, "$")) fail(kMsgStringUse);
       if (Contains(text, "$+") || Contains(text, "$^")) fail(kMsgStringUse);
       if ((Contains(text, "$*") || Contains(text, "$/") || Contains(text, "$-")) &&
-          !Contains(UpperStr(text), "CONVERT") && !Contains(text, "["))
+          !Contains(UpperCase(text), "CONVERT") && !Contains(text, "["))
         fail(kMsgStringUse);
     }
     if (stop) return;

@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "core/property_object.h"
 #include "core/substances.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
@@ -42,18 +43,6 @@ void IndicatorError() {
 }
 
 int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Arguments of the call whose "(" is at open: spans [begin, end) split at the
 // argument separators of depth 1, and the position of the matching ")" (-1
@@ -114,7 +103,7 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
   }
   std::string name = written;
   const bool quoted = name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
-  if (quoted) name = Trim(name.substr(1, name.size() - 2));
+  if (quoted) name = TrimBlanks(name.substr(1, name.size() - 2));
   if (!quoted && (name.back() == '$' ||
                   (name.back() == ']' && name.find("$[") != std::string::npos))) {
     // A string variable: the substance is known only at run time.
@@ -127,13 +116,13 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
     PropSyntaxError();
     return r;
   }
-  const std::string uc = Upper(name);
+  const std::string uc = UpperCase(name);
   PropertyService& f = PropertyFactory();
   int solidIndex = 0;
   int n = -1;
   // K2CO3 is a brine only when a concentration is given; otherwise it is
   // looked for among the solids and liquids.
-  if (uc == "K2CO3" && Upper(wholeText).find("C=") == std::string::npos && f.Available()) {
+  if (uc == "K2CO3" && UpperCase(wholeText).find("C=") == std::string::npos && f.Available()) {
     solidIndex = f.FindSolidLiquid(uc);
     if (solidIndex > 0) n = kSolidLiquidNo;
   }
@@ -293,7 +282,7 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
   }
   auto argText = [&](size_t k) {
     auto [b, e] = call.args[k];
-    return Trim(std::string_view(w).substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
+    return TrimBlanks(std::string_view(w).substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
   };
   const std::string written = argText(0);
   const std::string& whole = StringMaskList.empty() ? w : StringMaskList[0];

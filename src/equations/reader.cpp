@@ -60,7 +60,7 @@ std::string BrowseForIncludedFile(const std::string& name) {
       "C/Pascal functions (.DLF)|*.DLF|C/Pascal procs (.DLP)|*.DLP|Variable Info files (*.VAR)|*.VAR|"
       "ZOR Preference Files (*.PRF)|*.PRF|Units List Files (*.UNT)|*.UNT|"
       "ZOR DLL Library files (*.DLL)|*.DLL|ZOR Macro files (*.ZMF)|*.ZMF|";
-  const std::string ext = Upper(FileExtension(name));
+  const std::string ext = UpperCase(FileExtension(name));
   for (int i = 0; i < 9; ++i)
     if (ext == kExtensions[i]) req.FilterIndex = i + 2;
   return FileDialogs().AskForFile(req);
@@ -105,7 +105,7 @@ void DiagramInclude(const std::string& text) {
     ReportCompileError();
     return;
   }
-  if (Upper(FileExtension(*found)) != ".TXT") {
+  if (UpperCase(FileExtension(*found)) != ".TXT") {
     StoredMessageText = LoadMessage(259);
     SetPlaceholder(1, Trim(text));
     ErrorState = 258;
@@ -137,7 +137,7 @@ void IncludeTextFile(const std::string& path) {
   if (!lines.empty()) {
     std::string first = lines[0];
     next = 1;
-    if (Upper(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
+    if (UpperCase(first.substr(0, 4)) == "{$DS" && first.size() >= 5) {
       fileDecimal = first[4];
       first = first.size() > 6 ? first.substr(6) : std::string();
       // The statements after the header are written in the file's notation
@@ -201,7 +201,7 @@ std::string NextStatement(bool& fromDiagram) {
     }
     if (r.ReadPos >= CompileTextLength) return std::string();
     if (!r.EmitDiagramInputs && !RoutineOrModuleOpen() && !DiagramInputStatements.empty()) {
-      std::string look = Upper(CompileText.substr(static_cast<size_t>(r.ReadPos - 1), 20));
+      std::string look = UpperCase(CompileText.substr(static_cast<size_t>(r.ReadPos - 1), 20));
       if (look.find("$IF") != std::string::npos) {
         r.EmitDiagramInputs = true;
         continue;
@@ -215,7 +215,7 @@ std::string NextStatement(bool& fromDiagram) {
 void ProcessEquationStatement(std::string text) {
   text = TrimRight(text);
   if (!IfActive) {
-    std::string u = Upper(TrimLeft(text));
+    std::string u = UpperCase(TrimLeft(text));
     if (StartsWith(u, "$IF")) {
       ++IfSkipDepth;
       return;
@@ -236,7 +236,7 @@ void ProcessEquationStatement(std::string text) {
     StatementStart = -1;
     StatementEnd = -1;
     Reader.PendingStart = 0;
-    if (Upper(text).find("$INCLUDE ") != std::string::npos) {
+    if (UpperCase(text).find("$INCLUDE ") != std::string::npos) {
       DiagramInclude(text);
       return;
     }
@@ -289,7 +289,7 @@ void CarryOutInclude(const std::string& statement) {
   }
   AddSearchDirectory(FolderPart(*found));
   IncludeList.emplace_back("$Include " + name, CompileLineNo);
-  const std::string ext = Upper(FileExtension(*found));
+  const std::string ext = UpperCase(FileExtension(*found));
   IncludeFileService& files = IncludeFiles();
   if (ext == ".ZOR") {
     int err = 238;

@@ -1,5 +1,7 @@
 #include "equations/routine_params.h"
 
+#include "equations/string_names.h"
+
 namespace zor {
 
 ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name) {
@@ -8,9 +10,7 @@ ParRec InitNewVariable(int routineNo, int parVarNo, std::string_view name) {
   p.UCName = UpperName(p.Name);
   p.ParVarNo = parVarNo;
   p.inFuncNo = routineNo;
-  const size_t dollar = p.Name.find('$');
-  p.IsStringVar = dollar != std::string::npos &&
-                  (dollar + 1 == p.Name.size() || p.Name[dollar + 1] == '[');
+  p.IsStringVar = IsStringParameterName(p.Name);
   if (p.IsStringVar) p.DisplayF = DecForm{4, 4};
   return p;
 }

@@ -9,6 +9,7 @@
 #include "core/handles.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "equations/common.h"
 #include "equations/compile_state.h"
@@ -34,8 +35,6 @@ constexpr const char* kCondName = "@IF";
 
 std::vector<std::unique_ptr<FuncProcRec>> g_table(1);
 
-bool IsDigitC(char c) { return c >= '0' && c <= '9'; }
-
 std::string RemoveBlanksOutsideQuotes(std::string_view s) {
   std::string r;
   bool q = false;
@@ -47,17 +46,14 @@ std::string RemoveBlanksOutsideQuotes(std::string_view s) {
   return r;
 }
 
-std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
-  size_t p = 0;
-  while ((p = s.find(from, p)) != std::string::npos) {
-    s.replace(p, from.size(), to);
-    p += to.size();
-  }
+std::string MarksToDots(std::string s) {
+  ReplaceAll(s, std::string(1, kRoutineRangeMark), "..");
   return s;
 }
-
-std::string MarksToDots(const std::string& s) { return ReplaceAll(s, std::string(1, kRoutineRangeMark), ".."); }
-std::string DotsToMarks(const std::string& s) { return ReplaceAll(s, "..", std::string(1, kRoutineRangeMark)); }
+std::string DotsToMarks(std::string s) {
+  ReplaceAll(s, "..", std::string(1, kRoutineRangeMark));
+  return s;
+}
 
 FuncProcRec* Current() { return CurrentRoutineNo > 0 ? Routine(CurrentRoutineNo) : nullptr; }
 
@@ -503,7 +499,7 @@ void EndRoutine(const std::string& label, int stmtStart) {
 
 void CompileFunctionStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
   std::string t = Trim(text);
-  std::string u = Upper(t);
+  std::string u = UpperCase(t);
   if (StartsWith(u, "FUNCTION") && u.size() > 8 && u[8] == ' ') {
     if (CurrentRoutineNo > 0 || ModuleIsOpenNow()) {
       SetError(31);
@@ -526,10 +522,10 @@ void CompileFunctionStatement(std::string& text, bool& handled, int stmtEnd, int
   size_t colon = t.find(':');
   if (colon != std::string::npos && colon > 0) {
     bool digits = true;
-    for (size_t i = 0; i < colon; ++i) digits = digits && (IsDigitC(t[i]) || t[i] == ' ');
-    if (digits && IsEndStatement(Upper(TrimLeft(t.substr(colon + 1))))) {
+    for (size_t i = 0; i < colon; ++i) digits = digits && (IsDigit(t[i]) || t[i] == ' ');
+    if (digits && IsEndStatement(UpperCase(TrimLeft(t.substr(colon + 1))))) {
       label = RemoveBlanksOutsideQuotes(t.substr(0, colon));
-      u = Upper(TrimLeft(t.substr(colon + 1)));
+      u = UpperCase(TrimLeft(t.substr(colon + 1)));
     }
   }
   if (!IsEndStatement(u)) return;
@@ -546,7 +542,7 @@ void CompileFunctionStatement(std::string& text, bool& handled, int stmtEnd, int
 
 void CompileProcedureStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
   std::string t = Trim(text);
-  std::string u = Upper(t);
+  std::string u = UpperCase(t);
   if (!(StartsWith(u, "PROCEDURE") && u.size() > 9 && u[9] == ' ')) return;
   {
     std::string nb = RemoveBlanksOutsideQuotes(t);
@@ -700,7 +696,8 @@ bool IsNamedArgumentEquals(const std::string& c, size_t pos) {
 }
 
 void ConvertIfCondition(std::string& c, bool negate) {
-  c = ReplaceAll(ReplaceAll(c, "=<", "<="), "=>", ">=");
+  ReplaceAll(c, "=<", "<=");
+  ReplaceAll(c, "=>", ">=");
   static const struct {
     const char* op;
     int code, notCode;
@@ -721,7 +718,7 @@ void ConvertIfCondition(std::string& c, bool negate) {
       break;
     }
     if (found) continue;
-    const std::string u = Upper(c);
+    const std::string u = UpperCase(c);
     size_t a = u.find(" AND ");
     if (a != std::string::npos) {
       c.erase(a + 1, 3);
@@ -740,7 +737,7 @@ void ConvertIfCondition(std::string& c, bool negate) {
 
 void CompileRoutineIfStatement(std::string& text, int start, int end, int line) {
   RoutineCompileState& s = RoutineState();
-  const std::string u = Upper(text);
+  const std::string u = UpperCase(text);
   size_t condStart = 0;
   bool negate = false;
   if (StartsWith(u, "IFNOT") && u.size() > 5 && (u[5] == ' ' || u[5] == '(')) {
@@ -778,7 +775,7 @@ void CompileRoutineIfStatement(std::string& text, int start, int end, int line) 
   s.PendingTest = test;
   std::string rest = text.substr(t + 5);
   std::string thenPart = rest, elsePart;
-  const std::string ur = Upper(rest);
+  const std::string ur = UpperCase(rest);
   size_t e = ur.find(" ELSE ");
   s.IfHasElse = e != std::string::npos;
   if (s.IfHasElse) {
@@ -801,7 +798,7 @@ void CompileRoutineIfStatement(std::string& text, int start, int end, int line) 
 
 bool RewriteRepeatUntil(std::string& text) {
   RoutineCompileState& s = RoutineState();
-  const std::string u = Upper(text);
+  const std::string u = UpperCase(text);
   if (StartsWith(u, "REPEAT")) {
     const int k = ++s.RepeatCounter;
     s.RepeatLabelStack.push_back(k);
@@ -827,8 +824,8 @@ void SplitStatementLabel(std::string& text, int start, int end, int line) {
   if (colon + 1 < text.size() && text[colon + 1] == '=') return;
   bool any = false;
   for (size_t i = 0; i < colon; ++i) {
-    if (!(IsDigitC(text[i]) || text[i] == ' ')) return;
-    any = any || IsDigitC(text[i]);
+    if (!(IsDigit(text[i]) || text[i] == ' ')) return;
+    any = any || IsDigit(text[i]);
   }
   if (!any) return;
   std::string label = RemoveBlanksOutsideQuotes(text.substr(0, colon + 1));
@@ -838,7 +835,7 @@ void SplitStatementLabel(std::string& text, int start, int end, int line) {
 }
 
 void RewritePrintStatement(std::string& text) {
-  const std::string u = Upper(text);
+  const std::string u = UpperCase(text);
   if (!(StartsWith(u, "PRINT") && u.size() > 5 && (u[5] == ' ' || u[5] == '/'))) return;
   int append = 0;
   size_t a = u.find("/A");
@@ -886,7 +883,7 @@ void RewriteIfStatement(std::string& text, bool& handled) {
   if (CurrentRoutineNo == 0 || DuplicateOpen()) return;
   RoutineCompileState& s = RoutineState();
   std::string t = TrimLeft(text);
-  const std::string u = Upper(t);
+  const std::string u = UpperCase(t);
   s.RewritingIf = true;
   std::string rest = t;
   bool ifLine = false;
@@ -924,7 +921,7 @@ void RewriteIfStatement(std::string& text, bool& handled) {
   }
   bool elseFound = false;
   if (!s.IfStack.empty()) {
-    const std::string ur = Upper(rest);
+    const std::string ur = UpperCase(rest);
     size_t e = ur.find("ELSE");
     while (e != std::string::npos) {
       const bool endOk = e + 4 == ur.size() || ur[e + 4] == ' ';
@@ -961,7 +958,7 @@ void RewriteIfStatement(std::string& text, bool& handled) {
     handled = true;
     rest.clear();
   }
-  const std::string ur = Upper(rest);
+  const std::string ur = UpperCase(rest);
   if (ErrorState == 0 && !s.IfStack.empty() && (ur == "ENDIF" || (StartsWith(ur, "ENDIF") && ur[5] == ' '))) {
     const auto top = s.IfStack.back();
     CompileGeneratedLine(label(top.second ? 30002 + 2 * top.first : 30001 + 2 * top.first) + ":");

@@ -25,12 +25,6 @@ constexpr int kMsgConvertArgs = 303;
 constexpr int kMsgIntegralValueFormat = 377;
 constexpr int kMsgConvertTempArgs = 497;
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // Position of the ")" that closes the "(" at open; -1 for none.
 int CloseOf(const std::string& w, int open) {
   int depth = 0;
@@ -81,7 +75,7 @@ int UnitArgumentCode(std::string arg, std::string& unit, bool temperature) {
     }
     return 1;
   }
-  if (temperature) arg = Trim(arg);
+  if (temperature) arg = TrimBlanks(arg);
   StripQuotes(arg);
   if (ErrorState != 0) return 1;
   if (temperature) arg = UpperCase(arg);

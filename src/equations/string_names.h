@@ -13,8 +13,22 @@ namespace zor {
 // "~", so that it is compiled again when the variable changes.
 void ResolveStringVariableName(std::string_view name, int& index, std::string& result);
 
-// True for a name written as a string variable: ending in "$", or holding "$["
-// and ending in "]".
+// The rules that tell a string variable by its name. They differ in what they
+// read, and so in what may follow the "$":
+//
+// A name cut from a statement, still followed by what comes after it: its
+// first "$" ends it or is followed by "[" or the list separator (A$, A$[3],
+// "A$," are string names; A$B is not).
+bool IsStringVariableName(std::string_view name);
+// A name alone (a routine parameter): its first "$" ends it or is followed
+// by "[".
+bool IsStringParameterName(std::string_view name);
+// A name written where a table or file name is expected: ending in "$", or
+// holding "$[" and ending in "]".
 bool IsStringVariableReference(std::string_view name);
+// A name stored in a document or written in a directive: ending in "$" or
+// holding "$[" anywhere; with complex set also holding "$_r" (the real part
+// of a string variable of a complex-mode document).
+bool IsStoredStringVariableName(std::string_view name, bool complex = false);
 
 }  // namespace zor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/charsets.h"
 #include "core/handles.h"
 #include "core/model.h"
 #include "equations/compile_state.h"
@@ -39,6 +40,33 @@ TEST(StringNamesTest, ResolvesStringVariablesAndMarksTheEquation) {
   for (const char* s : {"a[3]", "ab[$1]", ""}) EXPECT_FALSE(IsStringVariableReference(s)) << s;
   CurrentEquation = nullptr;
   ResetBlocks();
+}
+
+// The four rules on the same names: where they part shows what each reads.
+TEST(StringNamesTest, TheRulesDifferOnlyWhereTheirTextsDo) {
+  SetDecimalPointCharsets();
+  struct Case {
+    const char* name;
+    bool variable, parameter, reference, stored, storedComplex;
+  };
+  const Case cases[] = {
+      {"A$", true, true, true, true, true},
+      {"A$[3]", true, true, true, true, true},
+      {"A$,", true, false, false, false, false},    // cut from an argument list
+      {"A$[2]_r", true, true, false, true, true},   // complex part of an element
+      {"A$_r", false, false, false, false, true},   // complex part of a string
+      {"A$B", false, false, false, false, false},
+      {"X[A$[1]]", true, true, true, true, true},
+      {"AB", false, false, false, false, false},
+      {"", false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsStringVariableName(c.name), c.variable) << c.name;
+    EXPECT_EQ(IsStringParameterName(c.name), c.parameter) << c.name;
+    EXPECT_EQ(IsStringVariableReference(c.name), c.reference) << c.name;
+    EXPECT_EQ(IsStoredStringVariableName(c.name), c.stored) << c.name;
+    EXPECT_EQ(IsStoredStringVariableName(c.name, true), c.storedComplex) << c.name;
+  }
 }
 
 }  // namespace

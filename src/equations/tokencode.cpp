@@ -75,14 +75,6 @@ void TakePendingFunctionRef() {
   CurrentEquation->CallsFunction = true;
 }
 
-bool IsStringVariableName(std::string_view name) {
-  size_t p = name.find('$');
-  if (p == std::string_view::npos) return false;
-  if (p + 1 == name.size()) return true;
-  char c = name[p + 1];
-  return c == '[' || c == ListSeparator;
-}
-
 int FindNameStart(std::string_view text, int pos) {
   if (pos <= 1) {
     SetError(kMsgSyntax);

@@ -33,9 +33,6 @@ extern std::vector<FunctionRefRec> PendingFunctionRefs;
 // emits 208 and sets CallsFunction. Error 229 when nothing is pending.
 void TakePendingFunctionRef();
 
-// A$, A$[3] and A$ followed by the list separator are string names; A$B is not.
-bool IsStringVariableName(std::string_view name);
-
 // 1-based position of the nearest name delimiter left of the 1-based position
 // pos, 0 when none; a position of 1 or less is answered unchanged with error 3.
 int FindNameStart(std::string_view text, int pos);

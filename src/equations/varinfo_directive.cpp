@@ -44,11 +44,6 @@ std::string VarInfoValueAt(const std::string& text, size_t pos) {
 
 namespace {
 
-std::string NoQuotes(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
-  return s;
-}
-
 // A number written with a point.
 bool PointNumber(const std::string& s, double& v) {
   if (s.empty()) return false;
@@ -61,7 +56,7 @@ bool PointNumber(const std::string& s, double& v) {
 void ApplyEntry(BlockRec& b, int k, std::string rest) {
   ReplaceAllAnsi(" =", "=", rest);
   ReplaceAllAnsi("= ", "=", rest);
-  const std::string up = Upper(rest);
+  const std::string up = UpperCase(rest);
   auto valueOf = [&](const char* key, std::string& value) -> bool {
     size_t p = up.find(key);
     if (p == std::string::npos) return false;
@@ -80,7 +75,7 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     // "GUESS= LOWER=0" reads as GUESS=LOWER=0 once the blanks around "=" are
     // gone: a value holding "=" is the next key, so the value is empty.
     if (value.empty() || value.find('=') != std::string::npos) return;
-    std::string uv = Upper(value);
+    std::string uv = UpperCase(value);
     double x = 0;
     const bool numeric = std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-';
     if (bd.which == 1 && (uv == "-INF" || uv == "-INFINITY")) {
@@ -97,11 +92,11 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     }
   }
   if (valueOf("UNITS=", value)) {
-    v->Units = CutText(NoQuotes(value), 30);
+    v->Units = CutUtf8(DeleteQuotes(value), 30);
     v->AutoSetUnits = false;
   }
   if (valueOf("DISPLAY=", value)) {
-    std::string d = NoQuotes(value);
+    std::string d = DeleteQuotes(value);
     if (d.size() != 2) return;
     switch (std::toupper(static_cast<unsigned char>(d[0]))) {
       case 'A': v->DisplayF.Style = DecStyle::Auto; break;
@@ -119,7 +114,7 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     v->DisplayF.Digits = static_cast<int16_t>(d[1] - '0');
   }
   if (valueOf("STYLE=", value)) {
-    std::string s = Upper(NoQuotes(value));
+    std::string s = UpperCase(DeleteQuotes(value));
     if (s == "NORMAL") v->Show = 1;
     else if (s == "UNDERLINE") v->Show = 2;
     else if (s == "BOLD") v->Show = 3;
@@ -129,7 +124,7 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
   if (valueOf("KEY=", value) && &b == &MainBlock() && v->KeyVarNo == 0) {
     KeyVariables.push_back(k);
     v->KeyVarNo = static_cast<int16_t>(KeyVariables.size());
-    KeyVariableDescriptions.emplace_back(k, NoQuotes(value));
+    KeyVariableDescriptions.emplace_back(k, DeleteQuotes(value));
   }
 }
 

@@ -40,13 +40,6 @@ double Interned(const std::string& s) {
   return static_cast<double>(k);
 }
 
-std::string Trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 bool ValidIndex(int n) { return n >= 1 && n <= StringTableCount(); }
 
 // The modification time as the packed date-and-time integer of the file
@@ -75,7 +68,7 @@ double FileRowCount(const std::string& name) {
 }
 
 std::string UnitSystemText(const std::string& kind) {
-  const std::string k = UpperCase(Trimmed(kind));
+  const std::string k = UpperCase(TrimBlanks(kind));
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
   if (starts("TEMP")) return PropertyUnitsText(1);
   if (starts("PRES")) return PropertyUnitsText(2);
@@ -147,7 +140,7 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
         SetError(563);
         return FuncEnd::AtOnce;
       }
-      const std::string t = Trimmed(StringByIndex(n));
+      const std::string t = TrimBlanks(StringByIndex(n));
       double v = 0;
       if (!TryParseReal(t, v)) {
         SetPlaceholder(1, t);
@@ -188,7 +181,7 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
       r = Interned(u);
       return FuncEnd::Ok;
     }
-    case 24: r = Interned(Trimmed(StringOperandText(a))); return FuncEnd::Ok;
+    case 24: r = Interned(TrimBlanks(StringOperandText(a))); return FuncEnd::Ok;
     case 25: {
       const double n = std::round(a);
       if (!(n >= 0 && n <= 255)) {

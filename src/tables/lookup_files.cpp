@@ -38,24 +38,7 @@ uint32_t NowTicks() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::string Trim(std::string_view s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return std::string();
-  size_t b = s.find_last_not_of(" \t");
-  return std::string(s.substr(a, b - a + 1));
-}
-
-std::string TrimRight(std::string_view s) {
-  size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
-
 std::string UpperExt(std::string_view name) { return UpperCase(FileExtension(name)).substr(0, 4); }
-
-std::string DropEnclosingQuotes(std::string_view s) {
-  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return std::string(s.substr(1, s.size() - 2));
-  return std::string(s);
-}
 
 // Text of a file (UTF-8 inside; code page 1252 converted).
 bool ReadText(const std::string& path, std::string& out) {
@@ -69,21 +52,12 @@ void FileNotFound354(std::string_view name) {
   SetError(354);
 }
 
-// Splits a line into lines (CR LF or LF endings).
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  TextCursor c(text);
-  std::string l;
-  while (c.ReadLine(l)) lines.push_back(l);
-  return lines;
-}
-
 // Two integers and nothing but blanks: the rows-and-columns header line.
 bool ParseHeaderLine(std::string_view line, int64_t& r, int64_t& c) {
-  std::string s = Trim(line);
+  std::string s = TrimBlanksTabs(line);
   size_t sp = s.find_first_of(" \t");
   if (sp == std::string::npos) return false;
-  std::string a = s.substr(0, sp), b = Trim(std::string_view(s).substr(sp));
+  std::string a = s.substr(0, sp), b = TrimBlanksTabs(std::string_view(s).substr(sp));
   if (b.find_first_of(" \t") != std::string::npos) return false;
   auto isInt = [](const std::string& t, int64_t& v) {
     if (t.empty()) return false;
@@ -145,8 +119,8 @@ void ApplyFormatLineToColumn(std::string_view line, TDataLink& c) {
   size_t sp = s.find(' ');
   std::string rest = sp == std::string::npos ? std::string() : s.substr(sp + 1);
   size_t br = rest.find(" [");
-  if (br != std::string::npos) c.Title = Trim(rest.substr(0, br)) + "\r" + Trim(rest.substr(br + 1));
-  else c.Title = Trim(rest);
+  if (br != std::string::npos) c.Title = TrimBlanksTabs(rest.substr(0, br)) + "\r" + TrimBlanksTabs(rest.substr(br + 1));
+  else c.Title = TrimBlanksTabs(rest);
   c.Equation.clear();
 }
 
@@ -163,11 +137,11 @@ bool ApplyFormatLineToLoaded(std::string_view line, ColumnDataRec& c) {
   std::string rest = s.size() > 3 ? s.substr(3) : std::string();
   size_t lb = rest.find('[');
   if (lb != std::string::npos) {
-    c.theColumnName = Trim(rest.substr(0, lb));
+    c.theColumnName = TrimBlanksTabs(rest.substr(0, lb));
     size_t rb = rest.find(']', lb);
-    c.theColumnUnits = Trim(rest.substr(lb + 1, rb == std::string::npos ? std::string::npos : rb - lb - 1));
+    c.theColumnUnits = TrimBlanksTabs(rest.substr(lb + 1, rb == std::string::npos ? std::string::npos : rb - lb - 1));
   } else {
-    c.theColumnName = Trim(rest);
+    c.theColumnName = TrimBlanksTabs(rest);
   }
   if (c.theColumnName.size() > 30) c.theColumnName.resize(30);
   if (c.theColumnUnits.size() > 30) c.theColumnUnits.resize(30);
@@ -398,13 +372,13 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       size_t e = ci + 1 < cols ? line.find(sep, p) : std::string_view::npos;
       std::string v(line.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p));
       p = e == std::string_view::npos ? line.size() + 1 : e + 1;
-      v = ci + 1 < cols ? std::string(v.begin() + static_cast<std::ptrdiff_t>(std::min(v.find_first_not_of(' '), v.size())), v.end()) : Trim(v);
-      if (ci + 1 == cols) v = Trim(v);
+      v = ci + 1 < cols ? std::string(v.begin() + static_cast<std::ptrdiff_t>(std::min(v.find_first_not_of(' '), v.size())), v.end()) : TrimBlanksTabs(v);
+      if (ci + 1 == cols) v = TrimBlanksTabs(v);
       if (ListSeparator != ',') {
         size_t cm = v.find(',');
         if (cm != std::string::npos) v[cm] = '.';
       }
-      std::string t = Trim(v);
+      std::string t = TrimBlanksTabs(v);
       if (t.empty()) continue;  // a gap: the cell stays not set
       char* end = nullptr;
       double x = std::strtod(t.c_str(), &end);
@@ -444,7 +418,7 @@ bool DecodeLktToLookupFile(const uint8_t* p, size_t n, LookupFileRec& rec, std::
 }
 
 bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int refNo) {
-  std::string name = DropEnclosingQuotes(nameIn);
+  std::string name = Unquote(nameIn);
   if (FileExtension(name).empty()) name += ".LKT";
   auto path = LocateFile(name);
   if (!path) {
@@ -512,10 +486,10 @@ LookupFileRec* RefreshLookupFile(LookupFileRec* h) {
 // ---- Tables by name ------------------------------------------------------
 
 int FindLookupTab(std::string_view name) {
-  std::string want = TrimRight(UpperCase(name));
+  std::string want = TrimRightBlanks(UpperCase(name));
   const auto& l = TableList(kTableLookup);
   for (size_t i = 0; i < l.size(); ++i)
-    if (TrimRight(UpperCase(l[i]->Name)) == want) return -static_cast<int>(i + 1);
+    if (TrimRightBlanks(UpperCase(l[i]->Name)) == want) return -static_cast<int>(i + 1);
   return 0;
 }
 
@@ -728,7 +702,7 @@ std::string CellText(const TableRec& t, const TDataLink& c, int row, bool bareSt
 std::string QuotedColumnName(const TableRec& t, const TDataLink& c) {
   std::string s;
   if (t.Kind == kTableParametric) {
-    s = TrimRight(c.Title);
+    s = TrimRightBlanks(c.Title);
     std::string u = t.ColumnUnits(c.Column);
     if (!u.empty() && u != "?") s += " [" + u + "]";
   } else {
@@ -865,7 +839,7 @@ std::unique_ptr<TableRec> DecodeLktFile(const uint8_t* p, size_t n, std::string_
 }
 
 bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, const LookupWriteOptions& o) {
-  std::string fileName = DropEnclosingQuotes(fileNameIn);
+  std::string fileName = Unquote(fileNameIn);
   std::string ext = UpperExt(fileName);
   std::string path = ResolveForWrite(fileName);
   std::string data;
@@ -915,14 +889,14 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
   std::vector<std::string> lines = SplitLines(text);
   int colNo = 0;
   for (std::string& raw : lines) {
-    std::string line = Trim(raw);
+    std::string line = TrimBlanksTabs(raw);
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '/') continue;
     std::string up = UpperCase(line);
     auto starts = [&](const char* w) { return up.rfind(w, 0) == 0; };
     if (spec.Columns.empty()) {
       if (starts("SKIP")) {
-        std::string v = Trim(line.substr(4));
+        std::string v = TrimBlanksTabs(line.substr(4));
         auto n = GroupedStrToInt(RemoveDigitGrouping(v));
         if (!n || *n < 0) {
           SetPlaceholder(1, "1");
@@ -937,7 +911,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
       if (starts("FIXLFCR")) { spec.FixLFCR = true; continue; }
       if (starts("ALLOWSTRINGS")) { spec.AllowStrings = true; continue; }
       if (starts("SEPARATOR")) {
-        std::string v = Trim(UpperCase(line.substr(9)));
+        std::string v = TrimBlanksTabs(UpperCase(line.substr(9)));
         if (v.empty() || v.find("SPACE") != std::string::npos) spec.Separator = ' ';
         else if (v.find("TAB") != std::string::npos) spec.Separator = '\t';
         else if (v.find("COMMA") != std::string::npos || v[0] == ',') spec.Separator = ',';
@@ -961,13 +935,13 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
     if (dash == std::string::npos || tab1 == std::string::npos || dash > tab1) return bad();
     size_t tab2 = line.find('\t', tab1 + 1);
     if (tab2 == std::string::npos) return bad();
-    auto first = GroupedStrToInt(Trim(line.substr(0, dash)));
-    auto last = GroupedStrToInt(Trim(line.substr(dash + 1, tab1 - dash - 1)));
+    auto first = GroupedStrToInt(TrimBlanksTabs(line.substr(0, dash)));
+    auto last = GroupedStrToInt(TrimBlanksTabs(line.substr(dash + 1, tab1 - dash - 1)));
     if (!first || !last || *first < 1 || *last < *first || *last > 100000) return bad();
     FormatFileColumn c;
     c.First = *first;
     c.Last = *last;
-    std::string code = Trim(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    std::string code = TrimBlanksTabs(line.substr(tab1 + 1, tab2 - tab1 - 1));
     c.Form = DecForm{DecStyle::Auto, 3};
     if (!code.empty()) {
       if (code[0] == 'F') c.Form.Style = DecStyle::FixedDecimal;
@@ -981,8 +955,8 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
     }
     std::string rest = line.substr(tab2 + 1);
     size_t tab3 = rest.find('\t');
-    c.Name = Trim(tab3 == std::string::npos ? rest : rest.substr(0, tab3));
-    c.Units = tab3 == std::string::npos ? std::string() : Trim(rest.substr(tab3 + 1));
+    c.Name = TrimBlanksTabs(tab3 == std::string::npos ? rest : rest.substr(0, tab3));
+    c.Units = tab3 == std::string::npos ? std::string() : TrimBlanksTabs(rest.substr(tab3 + 1));
     if (c.Name.empty()) c.Name = "Col " + std::to_string(colNo);
     if (c.Name.size() > 30) c.Name.resize(30);
     if (c.Units.size() > 30) c.Units.resize(30);
@@ -994,7 +968,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
 // ---- Lookup files into the Lookup tables ------------------------------------
 
 std::string TableNameFromFileName(std::string_view fileName) {
-  std::string f = FileNamePart(DropEnclosingQuotes(fileName));
+  std::string f = FileNamePart(Unquote(fileName));
   std::string ext = FileExtension(f);
   if (!ext.empty()) {
     size_t p = f.find(ext);
@@ -1065,7 +1039,7 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
         c.Data[r] = idx > 0 ? idx : kNotSet;
       } else {
         bool ok = false;
-        double x = ParseRealOrInf(Trim(v), ok);
+        double x = ParseRealOrInf(TrimBlanksTabs(v), ok);
         if (ok) c.Data[r] = x;
       }
     }
@@ -1077,7 +1051,7 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
 }  // namespace
 
 int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName, bool keepSolution) {
-  std::string fileName = DropEnclosingQuotes(fileNameIn);
+  std::string fileName = Unquote(fileNameIn);
   std::string ext = UpperExt(fileName);
   auto path = LocateFile(fileName);
   if (ext == ".LKT") {
@@ -1221,7 +1195,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     t->Columns.push_back(std::move(c));
   }
   for (size_t i = 0; i < fmtLines.size() && i < t->Columns.size(); ++i) {
-    if (Trim(fmtLines[i]).empty()) break;
+    if (TrimBlanksTabs(fmtLines[i]).empty()) break;
     ApplyFormatLineToColumn(fmtLines[i], t->Columns[i]);
   }
   std::string_view body = std::string_view(text).substr(headerForm ? cur.pos : 0);
@@ -1237,19 +1211,19 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     size_t p = s.find(sep);
     std::string f = p == std::string::npos ? s : s.substr(0, p);
     s = p == std::string::npos ? std::string() : s.substr(p + 1);
-    return Trim(Unquote(Trim(f)));
+    return TrimBlanksTabs(Unquote(TrimBlanksTabs(f)));
   };
   if (set.readHeaders) {
     std::string h = set.headerLine;
     for (TDataLink& c : t->Columns) {
-      if (Trim(h).empty()) break;
+      if (TrimBlanksTabs(h).empty()) break;
       c.Title = splitNext(h);
     }
   }
   if (set.readUnits) {
     std::string u = set.unitsLine;
     for (TDataLink& c : t->Columns) {
-      if (Trim(u).empty()) break;
+      if (TrimBlanksTabs(u).empty()) break;
       c.Title += "\r" + splitNext(u);
     }
   }

@@ -20,13 +20,6 @@ const std::string& CellText(double v) {
   return StringByIndex(static_cast<int>(std::lround(v)));
 }
 
-std::string TrimBlanks(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return std::string();
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
 }  // namespace
 
 bool SortTableRows(TableRec& t, int col, int a, int b, bool ascending, bool allColumns) {

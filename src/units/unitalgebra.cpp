@@ -17,8 +17,6 @@ constexpr std::size_t kMaxTermName = 30;
 constexpr int kMaxNesting = 20;
 
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLetter(char c) { return IsUpperLetter(c) || (c >= 'a' && c <= 'z'); }
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 
 std::string Cut(std::string s) {
@@ -27,7 +25,7 @@ std::string Cut(std::string s) {
 }
 
 bool NameChar(char c) {
-  return IsLetter(c) || IsDigitChar(c) || c == '_' || c == '$' || c == '.' || c == '%' ||
+  return IsLetter(c) || IsDigit(c) || c == '_' || c == '$' || c == '.' || c == '%' ||
          c == '#' || static_cast<unsigned char>(c) >= 0x80;
 }
 
@@ -37,7 +35,7 @@ double LeadingNumber(std::string_view s) {
   std::string t;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) t.push_back(s[i++]);
   bool point = false;
-  while (i < s.size() && (IsDigitChar(s[i]) || (!point && (s[i] == '.' || s[i] == ',')))) {
+  while (i < s.size() && (IsDigit(s[i]) || (!point && (s[i] == '.' || s[i] == ',')))) {
     if (s[i] == '.' || s[i] == ',') {
       point = true;
       t.push_back('.');
@@ -48,14 +46,6 @@ double LeadingNumber(std::string_view s) {
   }
   if (t.empty() || t == "-" || t == "+") return 1.0;
   return std::strtod(t.c_str(), nullptr);
-}
-
-std::string ExponentShown(double x) {
-  int saved = AutoSignificantDigits;
-  AutoSignificantDigits = 4;
-  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 4});
-  AutoSignificantDigits = saved;
-  return s;
 }
 
 void EraseAllNoCase(std::string& s, std::string_view find) {
@@ -134,7 +124,7 @@ void ParseNestedAt(std::string_view s, double sign, UnitTermList& list, int leve
         for (auto& t : group) t.exponent *= x;
         next = stop + 1;
       } else {
-        while (stop < s.size() && (IsDigitChar(s[stop]) || s[stop] == '.' || s[stop] == ',' ||
+        while (stop < s.size() && (IsDigit(s[stop]) || s[stop] == '.' || s[stop] == ',' ||
                                    (stop == e && s[stop] == '-'))) {
           ++stop;
         }
@@ -289,11 +279,11 @@ void ParseUnitTerms(std::string_view s, double sign, UnitTermList& list) {
       ++i;
       continue;
     }
-    if (!NameChar(c) || IsDigitChar(c)) {
+    if (!NameChar(c) || IsDigit(c)) {
       // '*', '-', blanks and stray characters separate names; a number
       // standing alone (as the 1 of 1/s) is no name.
-      if (IsDigitChar(c)) {
-        while (i < s.size() && (IsDigitChar(s[i]) || s[i] == '.')) ++i;
+      if (IsDigit(c)) {
+        while (i < s.size() && (IsDigit(s[i]) || s[i] == '.')) ++i;
       } else {
         ++i;
       }
@@ -306,7 +296,7 @@ void ParseUnitTerms(std::string_view s, double sign, UnitTermList& list) {
     if (j < s.size() && s[j] == '^') {
       std::size_t k = j + 1;
       std::size_t st = k;
-      while (k < s.size() && (IsDigitChar(s[k]) || s[k] == '.' || s[k] == ',' || s[k] == '-')) ++k;
+      while (k < s.size() && (IsDigit(s[k]) || s[k] == '.' || s[k] == ',' || s[k] == '-')) ++k;
       e = sign * LeadingNumber(s.substr(st, k - st));
       j = k;
     }
@@ -325,14 +315,14 @@ std::string FormatUnitTerms(const UnitTermList& list) {
     if (t.exponent > 0) {
       if (!num.empty()) num += '-';
       num += t.name;
-      if (t.exponent != 1) num += "^" + ExponentShown(t.exponent);
+      if (t.exponent != 1) num += "^" + FormatSignificant(t.exponent, 4);
     }
   }
   for (const auto& t : list) {
     if (t.exponent < 0) {
       if (!den.empty()) den += '-';
       den += t.name;
-      if (t.exponent != -1) den += "^" + ExponentShown(-t.exponent);
+      if (t.exponent != -1) den += "^" + FormatSignificant(-t.exponent, 4);
     }
   }
   std::string s = num;

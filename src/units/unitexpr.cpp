@@ -18,24 +18,6 @@ namespace {
 constexpr char kMiddleDot[] = "\xC2\xB7";  // '·' in UTF-8
 constexpr char kDegreeSign[] = "\xC2\xB0"; // '°' in UTF-8
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-
-std::string Trimmed(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-void ReplaceAll(std::string& s, std::string_view find, std::string_view repl) {
-  if (find.empty()) return;
-  std::size_t p = 0;
-  while ((p = s.find(find, p)) != std::string::npos) {
-    s.replace(p, find.size(), repl);
-    p += repl.size();
-  }
-}
 
 std::string MarkersShown(std::string_view s) {
   std::string t(s);
@@ -49,7 +31,7 @@ std::string MarkersShown(std::string_view s) {
 // point ('.' or the decimal separator in effect), optional E exponent. The
 // whole text must be the number.
 bool ReadNumber(std::string_view text, double& v) {
-  std::string t = Trimmed(text);
+  std::string t = TrimBlanks(text);
   for (char& c : t) {
     if (c == DecimalSeparator) c = '.';
     if (c == kNegExponentMarker) c = '-';
@@ -138,7 +120,7 @@ void ParseUnitTerm(std::string_view termIn, double& f, UnitDims& d) {
       continue;
     }
     if (c == '/') {
-      std::string name = Trimmed(t.substr(0, i));
+      std::string name = TrimBlanks(t.substr(0, i));
       if (!name.empty()) Apply(name, 1.0, denom, f, d);
       negExp = false;
       t.erase(0, i + 1);
@@ -258,7 +240,7 @@ void ParseUnitGroup(std::string p, double& f, UnitDims& d) {
   for (;;) {
     std::size_t o = p.find('(');
     if (o == std::string::npos) break;
-    std::string before = Trimmed(p.substr(0, o));
+    std::string before = TrimBlanks(p.substr(0, o));
     if (before.find(')') != std::string::npos) {
       SetError(kMsgImproperParens);
       return;
@@ -289,7 +271,7 @@ void ParseUnitGroup(std::string p, double& f, UnitDims& d) {
     }
     double gf = 1.0;
     UnitDims gd{};
-    ParseUnitTerm(Trimmed(content), gf, gd);
+    ParseUnitTerm(TrimBlanks(content), gf, gd);
     if (ErrorState > 0) return;
     std::string rest = p.substr(q + 1);
     std::size_t b = rest.find_first_not_of(' ');
@@ -308,7 +290,7 @@ void ParseUnitGroup(std::string p, double& f, UnitDims& d) {
     for (int k = 0; k < kUnitDims; ++k) d[k] += gd[k];
     p = rest;
   }
-  ParseUnitTerm(Trimmed(p), f, d);
+  ParseUnitTerm(TrimBlanks(p), f, d);
 }
 
 }  // namespace
@@ -422,7 +404,7 @@ double ParseUnitExpression(std::string_view text, UnitDims& d) {
   std::size_t start = 0;
   auto parsePart = [&](std::size_t from, std::size_t to) {
     std::string part = s.substr(from, to - from);
-    if (Trimmed(part).empty()) return;
+    if (TrimBlanks(part).empty()) return;
     CheckOneSlashPerTerm(part);
     if (ErrorState > 0) return;
     double f = 1.0;
@@ -546,8 +528,8 @@ bool TryConversionFactor(std::string_view from, std::string_view to, double& fac
 }
 
 double ConvertValue(std::string_view fromIn, std::string_view toIn, double x) {
-  std::string a = Trimmed(fromIn);
-  std::string b = Trimmed(toIn);
+  std::string a = TrimBlanks(fromIn);
+  std::string b = TrimBlanks(toIn);
   if (b.empty()) return 0.0;
   if (a.empty()) {
     SetError(100);

@@ -29,32 +29,6 @@ std::string StoredSourceFile;
 int64_t StoredSourceOffset = 0;
 
 
-// Cuts a UTF-8 text to at most n bytes without splitting a character.
-std::string CutBytes(std::string_view s, std::size_t n) {
-  if (s.size() <= n) return std::string(s);
-  std::size_t k = n;
-  while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-  return std::string(s.substr(0, k));
-}
-
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 0;
-    if (extra == 0 || i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The exponents of a group line's dimension text (after the '(').
 UnitDims GroupExponents(std::string_view text) {
   UnitDims d{};
@@ -95,14 +69,14 @@ bool ReadUnitLines(std::string_view text, std::vector<UnitDefRec>& list) {
     pos = eol + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!IsValidUtf8(line)) line = Cp1252ToUtf8(line);
-    line = CutBytes(line, 255);
+    line = CutUtf8(line, 255);
     std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
     line.erase(0, first);
     if (line[0] == '$') {
       std::size_t lp = line.find('(');
       std::string name = line.substr(1, lp == std::string::npos ? std::string::npos : lp - 1);
-      group = CutBytes(name, kMaxUnitName);
+      group = CutUtf8(name, kMaxUnitName);
       groupDims = lp == std::string::npos ? UnitDims{} : GroupExponents(line.substr(lp + 1));
       haveGroup = true;
       continue;
@@ -111,7 +85,7 @@ bool ReadUnitLines(std::string_view text, std::vector<UnitDefRec>& list) {
     if (!haveGroup || line[0] == '}') continue;
     std::size_t blank = line.find(' ');
     if (blank == std::string::npos) {
-      SetPlaceholder(1, CutBytes(line, kMaxPlaceholder));
+      SetPlaceholder(1, CutUtf8(line, kMaxPlaceholder));
       ShowUnitsFileMessage(kMsgUnitsFileFormat);
       return false;
     }
@@ -131,7 +105,7 @@ bool ReadUnitLines(std::string_view text, std::vector<UnitDefRec>& list) {
       return false;
     }
     UnitDefRec u;
-    u.Name = CutBytes(line.substr(0, blank), kMaxUnitName);
+    u.Name = CutUtf8(line.substr(0, blank), kMaxUnitName);
     u.UCName = UpperCase(u.Name);
     u.ToSI = v;
     u.Exponents = groupDims;

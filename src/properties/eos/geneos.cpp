@@ -17,6 +17,7 @@
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
 #include "properties/eos/geneos_internal.h"
+#include "properties/framework/unit_basis.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -37,33 +38,6 @@ struct CacheKey {
 };
 CacheKey gCache;
 
-// Error state of the caller, kept across an internal computation: an error
-// set before stays the one reported (the first error wins).
-class PriorError {
- public:
-  PriorError() : id_(ErrorState) {
-    if (id_ > 0) {
-      for (int k = 1; k <= 4; ++k) ph_[k] = Placeholder[k];
-      help_ = MessageHelpContext;
-    }
-    ErrorState = 0;
-  }
-  int id() const { return id_; }
-  // Puts the earlier error back when there was one.
-  void Restore() {
-    if (id_ > 0) {
-      ErrorState = id_;
-      for (int k = 1; k <= 4; ++k) Placeholder[k] = ph_[k];
-      MessageHelpContext = help_;
-    }
-  }
-
- private:
-  int id_;
-  std::string ph_[5];
-  int help_ = 0;
-};
-
 // Index of a phase word in the string table, interned once (and again after
 // the table was reset).
 int PhaseIndex(const char* word) {
@@ -81,8 +55,6 @@ int PhaseIndex(const char* word) {
   }
   return InternString(word);
 }
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
 SubstanceRec* EntryOf(int id) {
   auto& t = SubstanceTable();
@@ -219,27 +191,7 @@ double GenEOS::rho_g(double T) {
 // ---------------------------------------------------------------------------
 // Range checks and warnings
 
-void GenEOS::AddWarningMessage(int id) {
-  if (!FormatInfo().ShowWarnings) return;
-  Warnings().AddWarning(LoadMessage(id));
-}
-
 namespace {
-// Placeholders of a warning, set and put back afterwards so that a pending
-// error keeps its own texts.
-struct WarningTexts {
-  std::string keep[5];
-  int help;
-  WarningTexts() : help(MessageHelpContext) {
-    for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-  }
-  ~WarningTexts() {
-    for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-    MessageHelpContext = help;
-  }
-};
-std::string Fmt4(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
-std::string Fmt3(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 3}); }
 }  // namespace
 
 void GenEOS::CheckRange(int IType, double Value) {
@@ -248,26 +200,20 @@ void GenEOS::CheckRange(int IType, double Value) {
   switch (IType) {
     case 1:
       if (Value < TCorrMin || Value > TCorrMax) {
-        WarningTexts w;
-        SetPlaceholder(1, Fmt4(TCorrMin) + " < T [K] < " + Fmt4(TCorrMax));
-        SetPlaceholder(2, Fmt4(Value) + " K");
-        SetPlaceholder(3, forName());
-        AddWarningMessage(137);
+        AddMessageWarning(137, {FormatAuto(TCorrMin) + " < T [K] < " + FormatAuto(TCorrMax), FormatAuto(Value) + " K",
+                                forName()});
       }
       break;
     case 2:
       if (Value <= 0) {
         if (ErrorState == 0) {
-          SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
+          SetPlaceholder(1, "0 < P [kPa] < " + FormatAuto(PCorrMax));
           SetPlaceholder(3, forName());
           if (HelpContext > 0) MessageHelpContext = HelpContext;
         }
         SetError(140);
       } else if (Value > PCorrMax) {
-        WarningTexts w;
-        SetPlaceholder(1, "0 < P [kPa] < " + Fmt4(PCorrMax));
-        SetPlaceholder(3, forName());
-        AddWarningMessage(140);
+        AddMessageWarning(140, {"0 < P [kPa] < " + FormatAuto(PCorrMax), "", forName()});
       }
       break;
     case 7:
@@ -716,11 +662,7 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
   }
   const double T = ToSI(1, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
-    WarningTexts w;
-    SetPlaceholder(1, Fmt3(TSurTenMin) + " K < T < " + Fmt3(TSurTenMax) + " K");
-    SetPlaceholder(2, Fmt3(T) + " K");
-    SetPlaceholder(3, "");
-    AddWarningMessage(137);
+    AddMessageWarning(137, {FormatAuto(TSurTenMin) + " K < T < " + FormatAuto(TSurTenMax) + " K", FormatAuto(T) + " K"});
   }
   double sigma = 0;
   for (int i = 0; i < 3; ++i) sigma += SurTenC[static_cast<size_t>(i)] *

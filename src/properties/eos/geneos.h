@@ -164,8 +164,6 @@ class GenEOS : public PropertyObject {
   bool StateForDerived(const PropInfoItems& p, double& T, double& rho, double& x);
   int DependentCode() const { return (VarType[0] == 4 || VarType[1] == 4) ? 3 : 4; }
   double StateOp(const PropInfoItems& p, int dep, int slot);
-  // Adds a range warning (message id, placeholders set) when warnings are shown.
-  static void AddWarningMessage(int id);
 
  private:
   friend class GenEOSSolver;

@@ -336,17 +336,7 @@ void stm_IAPWS::Transport(const PropInfoItems& p, double& Vis, double& THCond,
   double T, rho, P;
   if (!GetTrhoP(name, p, T, rho, P)) return;
   if (P > 10000000) {
-    if (FormatInfo().ShowWarnings) {
-      std::string keep[5];
-      for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-      const int help = MessageHelpContext;
-      SetPlaceholder(1, "P <= 10000 MPa");
-      SetPlaceholder(3, "");
-      if (HelpContext > 0) MessageHelpContext = HelpContext;
-      Warnings().AddWarning(LoadMessage(140));
-      for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-      MessageHelpContext = help;
-    }
+    AddMessageWarning(140, {"P <= 10000 MPa"}, HelpContext);
   }
   if (UnitInfo().Specific == SpecificType::Molar) rho *= MW;
   TransportAt(T, rho, Vis, THCond);
@@ -375,18 +365,10 @@ double stm_IAPWS::SurfaceTension(const PropInfoItems& p) {
     return -999;
   }
   const double T = ToSI(1, p[0]);
-  if ((T < TCorrMin || T > TCC) && FormatInfo().ShowWarnings) {
-    std::string keep[5];
-    for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-    const int help = MessageHelpContext;
-    SetPlaceholder(1, "273.15 K < T < 647.09 K");
-    SetPlaceholder(2, FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K");
-    SetPlaceholder(3, " for the surface tension of Steam_IAPWS");
-    if (HelpContext > 0) MessageHelpContext = HelpContext;
-    Warnings().AddWarning(LoadMessage(137));
-    for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-    MessageHelpContext = help;
-  }
+  if (T < TCorrMin || T > TCC)
+    AddMessageWarning(137, {"273.15 K < T < 647.09 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K",
+                            " for the surface tension of Steam_IAPWS"},
+                      HelpContext);
   const double Tr = T / 647.27;
   const double t = (0.999686 - Tr) / 0.999686;
   const double sigma = 0.2358 * Power(t, 1.256) * (1 - 0.625 * t);

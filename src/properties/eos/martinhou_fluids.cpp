@@ -15,6 +15,7 @@
 #include "properties/eos/martinhou.h"
 #include "properties/framework/factory.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
@@ -22,22 +23,11 @@ namespace {
 
 constexpr double kFailed = -999.0;
 
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
-bool English() { return UnitInfo().Units == UnitType::Eng; }
-
-std::string AutoText(double x, int n) {
-  const int keep = AutoSignificantDigits;
-  AutoSignificantDigits = n;
-  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, static_cast<int16_t>(n)});
-  AutoSignificantDigits = keep;
-  return s;
-}
-
 bool TwoPhase(double x) { return x > 0.001 && x < 0.999; }
 
 void TwoPhaseError(const char* name, double x, int help) {
   SetPlaceholder(1, name);
-  SetPlaceholder(2, AutoText(x, 4));
+  SetPlaceholder(2, FormatSignificant(x, 4));
   if (help > 0) MessageHelpContext = help;
   SetError(214);
 }
@@ -613,8 +603,8 @@ double R11::Fugacity(const PropInfoItems& p) {
 namespace {
 
 void RangeText(double lo, double hi, double T) {
-  SetPlaceholder(1, AutoText(lo, 3) + " < T [K] < " + AutoText(hi, 3));
-  SetPlaceholder(2, AutoText(T, 3) + " K");
+  SetPlaceholder(1, FormatSignificant(lo, 3) + " < T [K] < " + FormatSignificant(hi, 3));
+  SetPlaceholder(2, FormatSignificant(T, 3) + " K");
   SetPlaceholder(3, "");
 }
 
@@ -862,8 +852,8 @@ double R11::SurfaceTension(const PropInfoItems& p) {
   PropertyConversionOn = true;
   const double T = ToSI(1, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
-    SetPlaceholder(1, AutoText(TSurTenMin, 3) + " K < T < " + AutoText(TSurTenMax, 3) + " K");
-    SetPlaceholder(2, AutoText(T, 3) + " K");
+    SetPlaceholder(1, FormatSignificant(TSurTenMin, 3) + " K < T < " + FormatSignificant(TSurTenMax, 3) + " K");
+    SetPlaceholder(2, FormatSignificant(T, 3) + " K");
     SetPlaceholder(3, "");
     MessageHelpContext = HelpContext;
     AddPropertyWarning(LoadMessage(137));

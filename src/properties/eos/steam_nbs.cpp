@@ -15,6 +15,7 @@
 #include "core/substances.h"
 #include "core/unitconv.h"
 #include "properties/eos/steam_state.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 namespace {
@@ -22,23 +23,11 @@ namespace {
 constexpr double kM = kSteamMolarMass;
 constexpr double kFailed = -999.0;
 
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
-bool English() { return UnitInfo().Units == UnitType::Eng; }
-
-// A number in the automatic style with n significant digits.
-std::string AutoText(double x, int n) {
-  const int keep = AutoSignificantDigits;
-  AutoSignificantDigits = n;
-  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, static_cast<int16_t>(n)});
-  AutoSignificantDigits = keep;
-  return s;
-}
-
 bool TwoPhase(double x) { return x > 0.001 && x < 0.999; }
 
 void TwoPhaseError(const char* name, double x, int help) {
   SetPlaceholder(1, name);
-  SetPlaceholder(2, AutoText(x, 4));
+  SetPlaceholder(2, FormatSignificant(x, 4));
   if (help > 0) MessageHelpContext = help;
   SetError(214);
 }
@@ -612,7 +601,7 @@ double SteamNBS::SurfaceTension(const PropInfoItems& p) {
   const double T = ToSI(1, p[0]);
   if (T < 273.15 || T > 647.1) {
     SetPlaceholder(1, "273.15 K < T < 647.09 K");
-    SetPlaceholder(2, AutoText(T, 3) + " K");
+    SetPlaceholder(2, FormatSignificant(T, 3) + " K");
     SetPlaceholder(3, "");
     if (FormatInfo().ShowWarnings) Warnings().AddWarning(LoadMessage(137));
   }

@@ -388,53 +388,33 @@ std::string NumberWithUnits(double si, int code, bool molar) {
 
 const char* const kLetters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
 
-struct SavedError {
-  int id;
-  std::string ph[5];
-  int help;
-};
-
 }  // namespace
 
 void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1, int ind2,
                    double x1, double x2) {
   // A message pending from before the call is kept: it wins over anything
   // this call sets, although the state is still computed and recorded.
-  const int saved = ErrorState;
-  SavedError keep;
-  if (saved > 0) {
-    keep.id = saved;
-    for (int k = 1; k <= 4; ++k) keep.ph[k] = Placeholder[k];
-    keep.help = MessageHelpContext;
-  }
-  auto restore = [&]() {
-    if (saved > 0) {
-      ErrorState = keep.id;
-      for (int k = 1; k <= 4; ++k) Placeholder[k] = keep.ph[k];
-      MessageHelpContext = keep.help;
-    }
-  };
-  ErrorState = 0;
+  PriorError prior;
 
   if (nIndVar != 2) {
     ErrorState = ind1 == 0 ? 28 : 201;
     MessageHelpContext = 129;
-    restore();
+    prior.Restore();
     return;
   }
   if (ind1 == ind2) {
     ErrorState = 202;
-    restore();
+    prior.Restore();
     return;
   }
   if (wanted == ind1 || wanted == ind2) {
     ErrorState = 203;
     MessageHelpContext = 129;
-    restore();
+    prior.Restore();
     return;
   }
   if (checking) {
-    restore();
+    prior.Restore();
     return;
   }
   int A = ind1, B = ind2;
@@ -446,7 +426,7 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   if (A < 1 || B > 7) {
     // Codes outside 1..7 name no property of water.
     ErrorState = 28;
-    restore();
+    prior.Restore();
     return;
   }
 
@@ -454,7 +434,7 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   if (rec.Valid < 0 && std::lround(rec.IceFlag) == (isIce ? 1 : 0) &&
       std::fabs(a - rec.ByCode(A)) < 1e-9 && std::fabs(b - rec.ByCode(B)) < 1e-9 &&
       !(A == 1 && B == 2 && std::fabs(rec.x) <= 1)) {
-    ErrorState = saved;
+    ErrorState = prior.id();
     return;
   }
 
@@ -568,7 +548,7 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
     }
     rec.T = rec.P = rec.h = rec.u = rec.s = rec.v = rec.x = 999;
     rec.Spare1 = rec.Spare2 = rec.Valid = rec.IceFlag = 999;
-    restore();
+    prior.Restore();
     return;
   }
 
@@ -598,7 +578,7 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   rec.x = w.x;
   rec.Valid = -1;
   rec.IceFlag = isIce ? 1 : 0;
-  restore();
+  prior.Restore();
 }
 
 }  // namespace zor

@@ -9,30 +9,11 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/unitconv.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
 namespace {
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
-
-std::string Fmt3(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 3}); }
-
-// Adds message id to the warnings list with the given placeholders, keeping
-// the placeholders of a pending error.
-void Warn(int id, const std::string& p1, const std::string& p2, int help) {
-  if (!FormatInfo().ShowWarnings) return;
-  std::string keep[5];
-  for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-  const int keepHelp = MessageHelpContext;
-  SetPlaceholder(1, p1);
-  SetPlaceholder(2, p2);
-  SetPlaceholder(3, "");
-  if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(id));
-  for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-  MessageHelpContext = keepHelp;
-}
 
 double Fail(const char* name, int id) {
   SetPlaceholder(1, name);
@@ -84,7 +65,7 @@ bool GenEOST1::TransportState(const PropInfoItems& p, const char* name, int help
 
 void GenEOST1::FitRangeWarning(double T, double lo, double hi) const {
   if (lo >= 0 && (T < lo || T > hi))
-    Warn(137, Fmt3(lo) + " < T [K] < " + Fmt3(hi), Fmt3(T) + " K", HelpContext);
+    AddMessageWarning(137, {FormatAuto(lo) + " < T [K] < " + FormatAuto(hi), FormatAuto(T) + " K"}, HelpContext);
 }
 
 double GenEOST1::DiluteViscosity(double T, int form, bool& failed) {
@@ -114,7 +95,7 @@ double GenEOST1::PolarDensityCorrection(double mu0, double rhoR) const {
   if (rhoR <= 0.1) return mu0 + 1.656 * std::pow(rhoR, 1.111) / xi;
   if (rhoR <= 0.9) return mu0 + 0.0607 * std::pow(9.045 * rhoR + 0.63, 1.739) / xi;
   if (rhoR <= 2.6) return dense(rhoR);
-  Warn(140, "reduced density < 2.6", "", HelpContext);
+  AddMessageWarning(140, {"reduced density < 2.6"}, HelpContext);
   return dense(2.6);
 }
 
@@ -131,8 +112,8 @@ double GenEOST1::Viscosity(const PropInfoItems& p) {
     if (lo < 0) return Fail("Viscosity", 215);
     if (T < lo || T > hi) {
       // Outside the fitted liquid range: an error, not a stand-in value.
-      SetPlaceholder(1, Fmt3(lo) + " < T [K] < " + Fmt3(hi));
-      SetPlaceholder(2, Fmt3(T) + " K");
+      SetPlaceholder(1, FormatAuto(lo) + " < T [K] < " + FormatAuto(hi));
+      SetPlaceholder(2, FormatAuto(T) + " K");
       SetPlaceholder(3, " for the liquid viscosity");
       if (ErrorState == 0 && HelpContext > 0) MessageHelpContext = HelpContext;
       SetError(137);
@@ -201,8 +182,8 @@ double GenEOST1::Conductivity(const PropInfoItems& p) {
     const double* a = &ConCoef[9];
     if (lo < 0) return Fail("Conductivity", 215);
     if (T < lo || T > hi) {
-      SetPlaceholder(1, Fmt3(lo) + " < T [K] < " + Fmt3(hi));
-      SetPlaceholder(2, Fmt3(T) + " K");
+      SetPlaceholder(1, FormatAuto(lo) + " < T [K] < " + FormatAuto(hi));
+      SetPlaceholder(2, FormatAuto(T) + " K");
       SetPlaceholder(3, " for the liquid conductivity");
       if (ErrorState == 0 && HelpContext > 0) MessageHelpContext = HelpContext;
       SetError(137);

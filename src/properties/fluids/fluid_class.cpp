@@ -99,26 +99,11 @@ double FluidFail(int id, const char* text) {
   return -999;
 }
 
-void AddFluidWarning(int id, const std::string& p1, const std::string& p2,
-                     const std::string& p3, int help) {
-  if (!FormatInfo().ShowWarnings) return;
-  std::string keep[5];
-  for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-  const int keepHelp = MessageHelpContext;
-  SetPlaceholder(1, p1);
-  SetPlaceholder(2, p2);
-  SetPlaceholder(3, p3);
-  if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(id));
-  for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-  MessageHelpContext = keepHelp;
-}
-
 void AddMixtureWarning(const GenEOS& f, const char* what) {
   const auto& t = SubstanceTable();
   const std::string name =
       f.ID >= 0 && f.ID < static_cast<int>(t.size()) ? t[static_cast<size_t>(f.ID)].Name : "";
-  AddFluidWarning(841, name, what, "", f.HelpContext);
+  AddMessageWarning(841, {name, what}, f.HelpContext);
 }
 
 }  // namespace zor

@@ -90,11 +90,6 @@ double FluidFail(int id, const char* text);
 // model.").
 void AddMixtureWarning(const GenEOS& f, const char* what);
 
-// Adds warning id (137, 140) with the placeholders given; a pending error
-// keeps its own placeholder texts.
-void AddFluidWarning(int id, const std::string& p1, const std::string& p2,
-                     const std::string& p3, int help);
-
 // Maker for RegisterPropertyClass.
 template <class Fluid>
 std::unique_ptr<PropertyObject> MakeFluid(int) {

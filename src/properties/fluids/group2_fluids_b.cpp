@@ -16,6 +16,7 @@
 #include "properties/fluids/group2_fluids.h"
 #include "properties/fluids/group2_forms.h"
 #include "properties/framework/factory.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor::g2 {
 
@@ -25,8 +26,6 @@ template <class C>
 std::unique_ptr<PropertyObject> Make(int) {
   return std::make_unique<C>();
 }
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
 // The tau and delta exponents of the 40-term series shared by deuterium,
 // carbon monoxide and (merged) R123.
@@ -43,22 +42,6 @@ constexpr std::array<CpPoly, 5> TauQuartic(const double (&c)[5], double Tc, doub
   std::array<CpPoly, 5> r{};
   for (int k = 0; k < 5; ++k) r[static_cast<size_t>(k)] = {c[k] * IPow(Tc, k) * MW / R, -k};
   return r;
-}
-
-// Adds a warning with the three placeholders, keeping those of a pending error.
-void AddWarning137(const std::string& p1, const std::string& p2, const std::string& p3,
-                   int help) {
-  if (!FormatInfo().ShowWarnings) return;
-  std::string keep[5];
-  for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
-  const int keepHelp = MessageHelpContext;
-  SetPlaceholder(1, p1);
-  SetPlaceholder(2, p2);
-  SetPlaceholder(3, p3);
-  if (help > 0) MessageHelpContext = help;
-  Warnings().AddWarning(LoadMessage(137));
-  for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
-  MessageHelpContext = keepHelp;
 }
 
 }  // namespace
@@ -402,8 +385,8 @@ class R123 : public Fluid<GenEOST3> {
     if (!GetTrhoP(name, p, T, rho, P)) return false;
     if (Molar()) rho *= MW;
     if (T < 253 || T > 425)
-      AddWarning137("253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K",
-                    what, HelpContext);
+      AddMessageWarning(137, {"253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K", what},
+                        HelpContext);
     return true;
   }
 };

@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "core/unitconv.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
@@ -27,9 +28,6 @@ constexpr int kMsgFreezingNeedsNoT = 816;
 // Powers (i, j) of (x - xm) and (T - Tm) of the 18 rows.
 constexpr int kPowX[18] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5};
 constexpr int kPowT[18] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 0, 1, 0};
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
-bool English() { return UnitInfo().Units == UnitType::Eng; }
 
 void Fail(int id) {
   if (ErrorState <= 0) SetError(id);
@@ -56,14 +54,6 @@ double FromCelsius(double t, const char** letter = nullptr) {
   }
   if (letter) *letter = l;
   return v;
-}
-
-std::string Fmt3(double x) {
-  const int saved = AutoSignificantDigits;
-  AutoSignificantDigits = 3;
-  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 3});
-  AutoSignificantDigits = saved;
-  return s;
 }
 
 // The text of a message with its placeholders, leaving those of the error
@@ -179,14 +169,14 @@ void BrineObject::TemperatureRangeWarning(double tC, double userT, const char* w
   const char* l = "";
   const double lo = FromCelsius(T_low, &l), hi = FromCelsius(T_high);
   const std::string unit = std::string(" ") + l;
-  AddPropertyWarning(MessageWith(kMsgTemperatureRange, Fmt3(lo) + unit + " to " + Fmt3(hi) + unit,
-                                 Fmt3(userT) + unit, std::string(what) + Name));
+  AddPropertyWarning(MessageWith(kMsgTemperatureRange, FormatSignificant(lo, 3) + unit + " to " + FormatSignificant(hi, 3) + unit,
+                                 FormatSignificant(userT, 3) + unit, std::string(what) + Name));
 }
 
 bool BrineObject::ConcentrationOutside(double x, const char* what, bool asError) {
   if (x >= x_low && x <= x_high) return false;
-  const std::string range = Fmt3(x_low) + "% to " + Fmt3(x_high) + " %";
-  const std::string given = Fmt3(x) + " %";
+  const std::string range = FormatSignificant(x_low, 3) + "% to " + FormatSignificant(x_high, 3) + " %";
+  const std::string given = FormatSignificant(x, 3) + " %";
   const std::string where = std::string(what) + Name;
   if (!asError) {
     AddPropertyWarning(MessageWith(kMsgConcentrationRange, range, given, where));

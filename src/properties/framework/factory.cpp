@@ -9,6 +9,7 @@
 #include "core/model.h"
 #include "core/programs.h"
 #include "core/substances.h"
+#include "core/textutil.h"
 #include "properties/framework/idealgas.h"
 
 namespace zor {
@@ -26,15 +27,6 @@ PropertyClassMaker& SolidLiquidMaker() {
 PropertyClassMaker& UserFluidMaker() {
   static PropertyClassMaker m = nullptr;
   return m;
-}
-
-std::string UpperTrim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  std::string out(s.substr(b, e - b));
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string EntryName(int n) {
@@ -182,15 +174,15 @@ std::vector<std::string>& SolidLiquidNames() {
 }
 
 int FindSolidLiquid(std::string_view name) {
-  std::string uc = UpperTrim(name);
+  std::string uc = UpperCase(TrimBlanks(name));
   const auto& v = SolidLiquidNames();
   for (size_t i = 0; i < v.size(); ++i)
-    if (UpperTrim(v[i]) == uc) return static_cast<int>(i) + 1;
+    if (UpperCase(TrimBlanks(v[i])) == uc) return static_cast<int>(i) + 1;
   return 0;
 }
 
 int LookupSubstanceForCompile(std::string_view name, int* solidIndex) {
-  std::string uc = UpperTrim(name);
+  std::string uc = UpperCase(TrimBlanks(name));
   if (int n = FindExact(uc); n > 0) return n;
   if (int k = FindSolidLiquid(uc); k > 0) {
     if (solidIndex) *solidIndex = k;
@@ -205,7 +197,7 @@ int LookupSubstanceForCompile(std::string_view name, int* solidIndex) {
 }
 
 bool ResolveSubstanceObject(int nameIndex, EquationRec& eqn, PropertyObject*& obj) {
-  std::string uc = UpperTrim(StringByIndex(nameIndex));
+  std::string uc = UpperCase(TrimBlanks(StringByIndex(nameIndex)));
   int n = FindExact(uc);
   int solidIndex = 0;
   if (n < 0) {

@@ -12,6 +12,7 @@
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
 
-bool MassBasis() { return UnitInfo().Specific == SpecificType::Mass; }
 bool ErrorSet() { return ErrorState > 0; }
 
 void SetErr(int id, int help = -1) {
@@ -90,14 +90,6 @@ double AirS(double T) {
 
 bool AirWarningsAllowed(bool checking) {
   return !checking && CurrentEquation != nullptr && CurrentEquation->DoWarning;
-}
-
-std::string Fmt3(double x) {
-  int saved = AutoSignificantDigits;
-  AutoSignificantDigits = 3;
-  std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 3});
-  AutoSignificantDigits = saved;
-  return s;
 }
 
 }  // namespace
@@ -286,7 +278,7 @@ double StartEstimateOr(double T0, double TRef) {
 void ReportNoConvergence(const char* what, double T) {
   ++IdealGasInversionFailures;
   AddPropertyWarning(std::string("The temperature of an ideal gas could not be found from its ") +
-                     what + " within 26 iterations; the last estimate " + Fmt3(T) +
+                     what + " within 26 iterations; the last estimate " + FormatSignificant(T, 3) +
                      " K is used.");
 }
 
@@ -731,8 +723,8 @@ double IdealG::Transport(bool viscosity, double T) {
   double lo = viscosity ? r.VTL : r.CTL, hi = viscosity ? r.VTH : r.CTH;
   if (T < lo || T > hi) {
     MessageHelpContext = HelpContext;
-    SetPlaceholder(1, Fmt3(lo) + " < T [K] < " + Fmt3(hi));
-    SetPlaceholder(2, Fmt3(T) + " K");
+    SetPlaceholder(1, FormatSignificant(lo, 3) + " < T [K] < " + FormatSignificant(hi, 3));
+    SetPlaceholder(2, FormatSignificant(T, 3) + " K");
     SetPlaceholder(3, std::string(viscosity ? " for Viscosity of " : " for Conductivity of ") +
                           r.GasName);
     AddPropertyWarning(LoadMessage(137));

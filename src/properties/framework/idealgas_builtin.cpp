@@ -9,6 +9,7 @@
 #include "properties/framework/idealgas.h"
 #include "properties/framework/idealgas_transport.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
@@ -135,8 +136,6 @@ const BuiltinGasInfo* InfoOfType(int gasType) {
     if (g.gasType == gasType) return &g;
   return nullptr;
 }
-
-bool MassBasis() { return UnitInfo().Specific == SpecificType::Mass; }
 
 // ---- The record cache ----
 

@@ -14,28 +14,24 @@
 #include "core/options.h"
 #include "core/programs.h"
 #include "core/substances.h"
+#include "core/textutil.h"
 #include "properties/framework/idealgas.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor {
 
 namespace {
 
-bool MassBasis() { return UnitInfo().Specific == SpecificType::Mass; }
-
-bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
-std::string TrimLeft(const std::string& s) {
-  size_t i = s.find_first_not_of(" \t\r\n");
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
+// Blanks, tabs and line ends at the start of a line.
+std::string TrimLeftLineBlanks(std::string_view s) { return std::string(TrimLeftView(s, " \t\r\n")); }
 
 // Reads the next non-empty line of the file; false at the end.
 bool NextLine(std::istream& in, std::string& line) {
   std::string raw;
   while (std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    line = TrimLeft(raw);
+    line = TrimLeftLineBlanks(raw);
     if (!line.empty()) return true;
   }
   return false;
@@ -94,7 +90,7 @@ bool ReadIdealGasFile(const std::string& path, AirPropDataRec& rec) {
     ++lineNo;
     size_t used = 0;
     if (!NextLine(in, line) || !LeadingNumber(line, rec.CpC[i], &used)) return fail();
-    std::string rest = TrimLeft(line.substr(used));
+    std::string rest = TrimLeftLineBlanks(line.substr(used));
     if (!LeadingNumber(rest, rec.CpP[i])) return fail();
   }
   if (!value(rec.Tref) || !value(rec.PRef) || !value(rec.hRef) || !value(rec.sRef)) return fail();

@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/textutil.h"
 #include "properties/framework/janaf.h"
 
 namespace zor {
@@ -41,17 +42,8 @@ RunState& State() {
   return s;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string TrimWhiteSpace(std::string_view s) { return std::string(TrimView(s, kWhiteSpace)); }
+
 std::string WithSlash(std::string f) {
   f = ToForwardSlashes(f);
   if (!f.empty() && f.back() != '/') f += '/';
@@ -93,7 +85,7 @@ bool ReadBinaryMix(const std::string& bytes, const std::string& ucName, Mixture&
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t len = std::min<size_t>(b[1], 255);
   const std::string name(bytes.data() + 2, len);
-  if (Upper(Trim(name)) != ucName) return false;
+  if (UpperCase(TrimWhiteSpace(name)) != ucName) return false;
   const int n = static_cast<int16_t>(b[257] | (b[258] << 8));
   if (n < 1 || n > kMaxComponents || 309 + static_cast<size_t>(n) * 10 > kRecord) return false;
   if (bytes.size() < kRecord + static_cast<size_t>(n) * kNameLen) return false;
@@ -102,7 +94,7 @@ bool ReadBinaryMix(const std::string& bytes, const std::string& ucName, Mixture&
   for (int i = 0; i < n; ++i) {
     const uint8_t* p = b + kRecord + static_cast<size_t>(i) * kNameLen;
     const size_t l = std::min<size_t>(p[0], kNameLen - 1);
-    m.components.push_back(Trim(std::string(reinterpret_cast<const char*>(p + 1), l)));
+    m.components.push_back(TrimWhiteSpace(std::string(reinterpret_cast<const char*>(p + 1), l)));
   }
   mix = std::move(m);
   return true;
@@ -114,9 +106,9 @@ bool ReadTextMix(const std::string& bytes, const std::string& ucName, Mixture& m
   std::string line;
   while (lines.size() < 3 + 2 * kMaxComponents && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(Trim(line));
+    lines.push_back(TrimWhiteSpace(line));
   }
-  if (lines.size() < 3 || Upper(lines[0]) != ucName) return false;
+  if (lines.size() < 3 || UpperCase(lines[0]) != ucName) return false;
   int n = 0;
   try {
     n = std::stoi(lines[2]);
@@ -127,7 +119,7 @@ bool ReadTextMix(const std::string& bytes, const std::string& ucName, Mixture& m
   Mixture m;
   for (int i = 0; i < n; ++i) {
     std::string c = lines[static_cast<size_t>(3 + i)];
-    if (c.size() >= 4 && Upper(c.substr(c.size() - 4)) == ".FLD") c.resize(c.size() - 4);
+    if (c.size() >= 4 && UpperCase(c.substr(c.size() - 4)) == ".FLD") c.resize(c.size() - 4);
     m.components.push_back(c);
   }
   for (int i = 0; i < n; ++i) {
@@ -146,12 +138,12 @@ bool ReadTextMix(const std::string& bytes, const std::string& ucName, Mixture& m
 bool FindMixture(const std::string& folder, const std::string& name, Mixture& mix) {
   auto dir = ResolvePath(folder + "MIXTURES");
   if (!dir || !IsDirectory(*dir)) return false;
-  const std::string uc = Upper(Trim(name));
+  const std::string uc = UpperCase(TrimWhiteSpace(name));
   std::error_code ec;
   std::vector<std::string> files;
   for (std::filesystem::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string p = it->path().string();
-    if (Upper(FileExtension(p)) == ".MIX" || Upper(FileExtension(p)) == "MIX") files.push_back(p);
+    if (UpperCase(FileExtension(p)) == ".MIX" || UpperCase(FileExtension(p)) == "MIX") files.push_back(p);
   }
   std::sort(files.begin(), files.end());
   for (const std::string& f : files) {
@@ -172,7 +164,7 @@ std::vector<std::string> SplitPlus(const std::string& s) {
   size_t b = 0;
   while (true) {
     const size_t e = s.find('+', b);
-    out.push_back(Trim(s.substr(b, e == std::string::npos ? std::string::npos : e - b)));
+    out.push_back(TrimWhiteSpace(s.substr(b, e == std::string::npos ? std::string::npos : e - b)));
     if (e == std::string::npos) break;
     b = e + 1;
   }
@@ -217,7 +209,7 @@ void OldRefpropCall(char* S, int32_t* Clen, int32_t* Mode, int32_t* NInputs, dou
     return;
   }
   S[kOutsideTextSize - 1] = '\0';
-  std::string fluid = Trim(S);
+  std::string fluid = TrimWhiteSpace(S);
   RunState& st = State();
 
   // The library: only from the folder of the preferences.
@@ -226,15 +218,15 @@ void OldRefpropCall(char* S, int32_t* Clen, int32_t* Mode, int32_t* NInputs, dou
   const size_t sep = fluid.find_last_of("\\/");
   if (sep != std::string::npos) {
     fluidFolder = WithSlash(fluid.substr(0, sep + 1));
-    fluid = Trim(fluid.substr(sep + 1));
+    fluid = TrimWhiteSpace(fluid.substr(sep + 1));
     SetText(S, Clen, fluid);
   }
   std::optional<std::string> libPath;
-  if (!Trim(libFolder).empty()) libPath = ResolvePath(WithSlash(libFolder) + kOutsideLibraryFileName);
+  if (!TrimWhiteSpace(libFolder).empty()) libPath = ResolvePath(WithSlash(libFolder) + kOutsideLibraryFileName);
   if (!libPath || !IsRegularFile(*libPath)) {
     Finish(S, Clen, Mode, 99,
            std::string("The outside fluid-property library is not installed: ") +
-               (Trim(libFolder).empty() ? std::string("no folder is set for it in the Preferences.")
+               (TrimWhiteSpace(libFolder).empty() ? std::string("no folder is set for it in the Preferences.")
                                         : std::string(kOutsideLibraryFileName) +
                                               " was not found in " + WithSlash(libFolder) + "."));
     return;

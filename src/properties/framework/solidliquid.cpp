@@ -9,6 +9,7 @@
 #include "core/handles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 #include "core/unitconv.h"
 #include "core/values.h"
 #include "properties/framework/factory.h"
@@ -37,12 +38,6 @@ std::vector<std::string>& TablePaths() {
 std::vector<int>& TableRefs() {
   static std::vector<int> v;
   return v;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 std::string Num(double v) { return FormatNumberText(v); }
@@ -107,10 +102,10 @@ double SolidLiquidObject::Cell(int row, int col) const {
 
 int SolidLiquidObject::FindColumn(const char* name, bool exact) const {
   if (file_ == nullptr) return 0;
-  const std::string uc = Upper(name);
+  const std::string uc = UpperCase(name);
   for (int c = 1; c <= file_->NColumns && c <= static_cast<int>(file_->Columns.size()); ++c) {
     const std::string& n = file_->Columns[static_cast<size_t>(c) - 1].theColumnName;
-    if (exact ? n == name : Upper(n) == uc) return c;
+    if (exact ? n == name : UpperCase(n) == uc) return c;
   }
   return 0;
 }
@@ -524,7 +519,7 @@ void ScanSolidLiquidTables() {
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string file = it->path().filename().string();
-    if (Upper(FileExtension(file)) != ".LKT") continue;
+    if (UpperCase(FileExtension(file)) != ".LKT") continue;
     found.emplace_back(StripExtension(file), it->path().string());
   }
   std::sort(found.begin(), found.end());

@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "properties/framework/brines.h"
 #include "properties/framework/factory.h"
+#include "properties/framework/unit_basis.h"
 #include "properties/moistair/moistair_formulation.h"
 
 namespace zor {
@@ -30,8 +31,6 @@ constexpr int kMsgHumRat = 123, kMsgRelHum = 124, kMsgDewPoint = 125, kMsgWetBul
 
 constexpr double kRelHumMax = 1.0000001;
 
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
-bool English() { return UnitInfo().Units == UnitType::Eng; }
 bool Err() { return ErrorState > 0; }
 void Fail(int id) {
   if (ErrorState <= 0) SetError(id);

@@ -9,6 +9,7 @@
 #include "core/unitconv.h"
 #include "properties/eos/steam_nbs.h"
 #include "properties/framework/propwarn.h"
+#include "properties/framework/unit_basis.h"
 
 namespace zor::psych {
 
@@ -18,8 +19,6 @@ constexpr int kT = 1, kP = 2, kX = 7;
 constexpr int kMsgNoConvergence = 210;
 constexpr int kMsgBelow190K = 121;
 constexpr int kMsgAbove100C = 122;
-
-bool Molar() { return UnitInfo().Specific == SpecificType::Molar; }
 
 // A steam object for one state given by two inputs in the user's units (a
 // local object: nothing is allocated per call).

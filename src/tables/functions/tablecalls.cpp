@@ -17,6 +17,7 @@
 #include "equations/services.h"
 #include "equations/names.h"
 #include "equations/routines.h"
+#include "equations/string_names.h"
 #include "equations/tokencode.h"
 #include "equations/vartable.h"
 #include "properties/framework/solidliquid.h"
@@ -101,13 +102,6 @@ std::string Sep() { return std::string(1, ListSeparator); }
 std::string NumText(long long n) {
   if (n < 0) return std::string(1, kUnaryMinusChar) + std::to_string(-n);
   return std::to_string(n);
-}
-
-std::string TrimBlanks(std::string s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
 }
 
 bool IsQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '\'' && s.back() == '\''; }

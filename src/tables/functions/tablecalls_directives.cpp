@@ -16,6 +16,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "equations/string_names.h"
 #include "tables/functions/tablecalls.h"
 #include "equations/vartable.h"
 #include "tables/lookup_files.h"
@@ -50,30 +51,6 @@ constexpr int kMsgBrowse = 424;
 const char* const kLookupFilter =
     "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*";
 
-
-std::string Up(std::string s) { return UpperCase(s); }
-
-std::string TrimBoth(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-std::string TrimL(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a);
-}
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-bool IsStringVarWord(const std::string& w) {
-  return (!w.empty() && w.back() == '$') || w.find("$[") != std::string::npos;
-}
-
-std::string NoQuotes(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
-  return s;
-}
 
 // The line of the editor text that holds position pos: [begin, end).
 bool EditorLineAt(const std::string& text, int pos, size_t& begin, size_t& end) {
@@ -122,12 +99,12 @@ std::string StringVariableText(const std::string& name, bool create) {
 // disk; a table whose file changed is deleted.
 bool FindLoadedLookupFile(const std::string& file, std::string& tableName) {
   const std::optional<std::string> located = LocateFile(file);
-  const std::string want = Up(located ? *located : file);
-  const std::string wantRaw = Up(file);
+  const std::string want = UpperCase(located ? *located : file);
+  const std::string wantRaw = UpperCase(file);
   for (int id = 1; id <= TableCount(kTableLookup); ++id) {
     TableRec* t = TableByID(kTableLookup, id);
     if (t == nullptr) continue;
-    const std::string have = Up(t->CopyLookupName);
+    const std::string have = UpperCase(t->CopyLookupName);
     if (have.empty() || (have != want && have != wantRaw)) continue;
     if (GetFileDateTime(located ? *located : file) != t->DateTime) {
       DeleteTable(kTableLookup, id);
@@ -148,23 +125,23 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
     SetError(kMsgMainBody);
     return;
   }
-  std::string args = TrimL(argsWritten);
+  std::string args = TrimLeftBlanks(argsWritten);
   if (args.empty()) return;
   std::string formatValue, newName;
   auto resolveValue = [](std::string v) {
-    v = TrimBoth(v);
+    v = TrimBlanks(v);
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') return v.substr(1, v.size() - 2);
     const size_t d = v.find('$');
     if (d != std::string::npos && d + 1 == v.size()) {
       const int k = VariableIndexByName(CurrentBlock(), v);
       if (k > 0 && CurrentBlock().Var(k).InUse != 0) return StringVariableText(v, false);
     }
-    return TrimBoth(NoQuotes(v));
+    return TrimBlanks(DeleteQuotes(v));
   };
   // /FORMAT=value
-  size_t f = Up(args).find("/FORMAT");
+  size_t f = UpperCase(args).find("/FORMAT");
   if (f != std::string::npos) {
-    std::string rest = TrimL(args.substr(f + 7));
+    std::string rest = TrimLeftBlanks(args.substr(f + 7));
     if (rest.empty() || rest[0] != '=') {
       SetPlaceholder(1, "/FORMAT= option of the $OPENLOOKUP");
       SetError(kMsgSyntaxDirective);
@@ -182,12 +159,12 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
     }
     formatValue = resolveValue(rest.substr(0, end));
     const std::string after = end < rest.size() ? rest.substr(end + 1) : std::string();
-    args = args.substr(0, f) + (TrimBoth(after).empty() ? std::string() : " " + after);
+    args = args.substr(0, f) + (TrimBlanks(after).empty() ? std::string() : " " + after);
   }
   // /RENAME=name
-  size_t rn = Up(args).find("/RENAME");
+  size_t rn = UpperCase(args).find("/RENAME");
   if (rn != std::string::npos) {
-    std::string rest = TrimL(args.substr(rn + 7));
+    std::string rest = TrimLeftBlanks(args.substr(rn + 7));
     if (rest.empty() || rest[0] != '=') {
       SetPlaceholder(1, "/RENAME= option of the $OPENLOOKUP");
       SetError(kMsgSyntaxDirective);
@@ -197,7 +174,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
     args = args.substr(0, rn);
   }
   // File part and name variable: cut at the first blank outside quotes.
-  args = TrimBoth(args);
+  args = TrimBlanks(args);
   std::string filePart = args, nameVar;
   {
     bool quote = false;
@@ -205,16 +182,16 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
       if (args[i] == '\'') quote = !quote;
       if (!quote && args[i] == ' ') {
         filePart = args.substr(0, i);
-        nameVar = TrimL(args.substr(i + 1));
+        nameVar = TrimLeftBlanks(args.substr(i + 1));
         break;
       }
     }
-    if (!IsStringVarWord(nameVar)) nameVar.clear();
+    if (!IsStoredStringVariableName(nameVar)) nameVar.clear();
   }
   std::string fileName;
   if (!filePart.empty() && filePart[0] == '?') {
     if (CompileOnly) return;
-    const std::string ext = Up(filePart);
+    const std::string ext = UpperCase(filePart);
     FileDialogRequest req;
     req.Title = "Open Lookup File";
     req.Filter = kLookupFilter;
@@ -232,7 +209,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
   } else if (filePart.size() >= 2 && filePart.front() == '\'') {
     const size_t q = filePart.find('\'', 1);
     fileName = filePart.substr(1, q == std::string::npos ? std::string::npos : q - 1);
-  } else if (IsStringVarWord(filePart)) {
+  } else if (IsStoredStringVariableName(filePart)) {
     fileName = StringVariableText(filePart, true);
   } else {
     fileName = filePart;
@@ -318,7 +295,7 @@ struct SaveEntry {
 // Takes the first occurrence of an option off text when it stands where
 // options may stand.
 bool TakeOption(std::string& text, const char* opt, bool afterSeparator) {
-  const std::string up = Up(text);
+  const std::string up = UpperCase(text);
   const size_t p = up.find(opt);
   if (p == std::string::npos) return false;
   const bool atStart = p == 0;
@@ -339,7 +316,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
   e.Q = TakeOption(text, "/Q", false);
   e.F = TakeOption(text, "/F", false);
   e.T = TakeOption(text, "/T", false);
-  text = TrimBoth(text);
+  text = TrimBlanks(text);
   std::string name;
   if (!text.empty() && text[0] == '\'') {
     const size_t q = text.find('\'', 1);
@@ -348,7 +325,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
       return false;
     }
     name = text.substr(1, q - 1);
-    e.filePart = TrimL(text.substr(q + 1));
+    e.filePart = TrimLeftBlanks(text.substr(q + 1));
   } else {
     const size_t b = text.find(' ');
     if (b == std::string::npos) {
@@ -357,7 +334,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
       return false;
     }
     name = text.substr(0, b);
-    e.filePart = TrimL(text.substr(b + 1));
+    e.filePart = TrimLeftBlanks(text.substr(b + 1));
     if (name.find('$') != std::string::npos) {
       const int k = FindOrAddVariable(name);
       if (k <= 0) {
@@ -372,7 +349,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
       name = IsNotSet(v) ? std::string() : StringByIndex(static_cast<int>(std::lround(v)));
     }
   }
-  name = TrimBoth(Up(name));
+  name = TrimBlanks(UpperCase(name));
   if (object == 1) name = "LOOKUP:" + name;
   const std::string integral = "INTEGRALTABLE";
   const size_t colon = name.find(':');
@@ -397,7 +374,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
     return false;
   }
   if (e.kind <= 3 && colon != std::string::npos) {
-    const std::string tab = TrimBoth(name.substr(colon + 1));
+    const std::string tab = TrimBlanks(name.substr(colon + 1));
     if (!(tab.empty() && e.kind == kTableLookup)) {
       const int id = tab.empty() ? 0 : ExistingName(e.kind, tab);
       if (id == 0) {
@@ -427,7 +404,7 @@ void ExecuteSaveLookup(int runNo) {
     // The text as written when it is the same entry (it differs only in case).
     const std::string& upper = SaveLookupList[i].first;
     const auto& sources = SaveLookupSources();
-    const bool written = i < sources.size() && Up(sources[i].writtenText) == Up(upper);
+    const bool written = i < sources.size() && UpperCase(sources[i].writtenText) == UpperCase(upper);
     const bool parsed = ParseSaveLookupEntry(written ? sources[i].writtenText : upper, SaveLookupList[i].second, e);
     if (!parsed || ErrorState > 0) {
       if (ErrorState > 0) Warnings().AddWarning(LoadMessage(ErrorState));
@@ -451,25 +428,25 @@ void ExecuteSaveLookup(int runNo) {
       const int pos = i < sources.size() ? sources[i].position : -1;
       WriteBackChosenFile(pos, chosen, false);
       file = chosen;
-    } else if (IsStringVarWord(TrimBoth(file))) {
+    } else if (IsStoredStringVariableName(TrimBlanks(file))) {
       SetCurrentBlock(nullptr);
-      const int k = VariableIndexByName(MainBlock(), TrimBoth(file));
+      const int k = VariableIndexByName(MainBlock(), TrimBlanks(file));
       if (k <= 0) {
-        SetPlaceholder(1, TrimBoth(file));
+        SetPlaceholder(1, TrimBlanks(file));
         Alert(LoadMessage(kMsgNotDefined), 0, false);
         continue;
       }
       const double v = MainBlock().Var(k).Value;
       file = IsNotSet(v) ? std::string() : StringByIndex(static_cast<int>(std::lround(v)));
     }
-    file = TrimBoth(NoQuotes(file));
+    file = TrimBlanks(DeleteQuotes(file));
     if (file.empty()) continue;
     if (e.kind == kTableLookup && FileExtension(file).empty()) file += ".lkt";
     if (e.kind == kTableParametric || e.kind == kTableLookup) {
       if (const TableRec* t = CurrentTable(e.kind); t != nullptr && !t->CopyLookupName.empty()) {
         const std::string& src = t->CopyLookupName;
-        if (Up(FileNamePart(StripExtension(src))) == Up(FileNamePart(StripExtension(file))) &&
-            Up(FileExtension(src)) == Up(FileExtension(file)))
+        if (UpperCase(FileNamePart(StripExtension(src))) == UpperCase(FileNamePart(StripExtension(file))) &&
+            UpperCase(FileExtension(src)) == UpperCase(FileExtension(file)))
           file = src;  // written back to the file it was read from
       }
     }
@@ -523,7 +500,7 @@ bool SourceValue(const CopySource& src, const std::string& name, double& value, 
 
 // A table or column name: a string variable's text or the word without quotes.
 bool TextArgument(const CopySource& src, const std::string& word, std::string& out) {
-  if (IsStringVarWord(word)) {
+  if (IsStoredStringVariableName(word)) {
     if (src.block != nullptr && src.block != &MainBlock() && !src.block->isSubProgram) {
       SetError(kMsgModule);
       return false;
@@ -541,14 +518,14 @@ bool TextArgument(const CopySource& src, const std::string& word, std::string& o
     out = StringByIndex(static_cast<int>(std::lround(v)));
     return true;
   }
-  out = NoQuotes(word);
+  out = DeleteQuotes(word);
   return true;
 }
 
 // Next word: up to a blank or list separator outside quotes and brackets.
 std::string NextWord(std::string& text) {
-  text = TrimL(text);
-  while (!text.empty() && text[0] == ListSeparator) text = TrimL(text.substr(1));
+  text = TrimLeftBlanks(text);
+  while (!text.empty() && text[0] == ListSeparator) text = TrimLeftBlanks(text.substr(1));
   bool quote = false;
   int bracket = 0;
   size_t i = 0;
@@ -570,7 +547,7 @@ struct CopyTarget {
 };
 
 bool CopyValue(const CopySource& src, const std::string& rawName, CopyTarget& tg) {
-  const std::string name = TrimBoth(rawName);
+  const std::string name = TrimBlanks(rawName);
   if (name.empty()) return true;
   double v = kNotSet;
   bool isString = false, found = false, inUse = false;
@@ -605,7 +582,7 @@ bool CopyValue(const CopySource& src, const std::string& rawName, CopyTarget& tg
 
 // An integer subscript bound: a number or a variable's value.
 bool BoundValue(const CopySource& src, const std::string& text, long long& out) {
-  const std::string s = TrimBoth(text);
+  const std::string s = TrimBlanks(text);
   if (!s.empty() && ((s[0] >= '0' && s[0] <= '9') || s[0] == '-')) {
     char* end = nullptr;
     out = std::strtoll(s.c_str(), &end, 10);
@@ -703,13 +680,13 @@ void CopyOneEntry(const std::string& entry) {
                     : &MainBlock();
   }
   bool optR = false, optC = false, optT = false;
-  text = TrimL(text);
+  text = TrimLeftBlanks(text);
   while (text.size() >= 2 && text[0] == '/') {
     const char o = static_cast<char>(std::toupper(static_cast<unsigned char>(text[1])));
     if (o == 'R') optR = true;
     if (o == 'C') optC = true;
     if (o == 'T') optT = optR = optC = true;
-    text = TrimL(text.substr(2));
+    text = TrimLeftBlanks(text.substr(2));
   }
   std::string tableName;
   if (!TextArgument(src, NextWord(text), tableName) || tableName.empty()) return;
@@ -735,10 +712,10 @@ void CopyOneEntry(const std::string& entry) {
   if (t == nullptr) return;
   std::string colName;
   if (!TextArgument(src, NextWord(text), colName)) return;
-  const std::string ucCol = Up(TrimBoth(colName));
+  const std::string ucCol = UpperCase(TrimBlanks(colName));
   int col = 0;
   for (int c = 1; c <= t->ColumnCount() && col == 0; ++c) {
-    std::string title = Up(t->ColumnName(c));
+    std::string title = UpperCase(t->ColumnName(c));
     if (title == ucCol) col = c;
   }
   if (col == 0) {

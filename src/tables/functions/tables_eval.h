@@ -57,11 +57,4 @@ bool AssignPendingColumnName(const EquationRec& e, double g);
 void ResetLookupAddRowsQuestion();
 bool LookupAddRowsQuestionPending();
 
-// One-dimensional interpolation in a table column (exposed for tests): the
-// Neville interpolation / polynomial derivative through the n points x, y
-// (n <= 4) at xq. Errors 488 (equal x) and 4 (zero derivative) as the
-// functions set them.
-double NevilleInterpolate(const double* x, const double* y, int n, double xq);
-double PolynomialDerivative(const double* x, const double* y, int n, double xq);
-
 }  // namespace zor

@@ -72,13 +72,6 @@ UnitCheckServices* g_services = &g_defaultServices;
 constexpr int kStringOperandOffset = 216006;
 
 
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string Cut(std::string s, std::size_t n = 255) {
   if (s.size() > n) s.resize(n);
   return s;
@@ -180,23 +173,16 @@ struct Checker {
     const UnitEntry& given = lu ? l : r;
     const UnitEntry& other = lu ? r : l;
     // The canonical text is made with the error state of this check saved.
-    int savedError = ErrorState;
-    std::string savedText = StoredMessageText;
-    std::array<std::string, 5> savedPh;
-    for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
-    int savedHelp = MessageHelpContext;
+    const SavedErrorState saved;
     std::string canon = CanonicalUnitText(given.units);
     bool parsed = ErrorState <= 0;
-    ErrorState = savedError;
-    StoredMessageText = savedText;
-    for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
-    MessageHelpContext = savedHelp;
+    saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
     if (routine == 0) {
       int v = VariableIndexByName(other.text);
       if (v == 0) return false;
       VariableRec& var = CurrentBlock().Var(v);
-      if (!Trim(var.Units).empty() && !var.AutoSetUnits) return false;
+      if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
       var.Units = Cut(canon, kMaxNameLength);
       var.AutoSetUnits = true;
       return true;
@@ -324,7 +310,7 @@ struct Checker {
     } else {
       e.units = ResolveUnitString(var.Units, 0, false);
       if (e.units == "-") e.units = "dim";
-      e.units = Trim(e.units);
+      e.units = TrimBlanks(e.units);
       e.value = var.InUse == -1 ? var.Value : var.Guess;
     }
     ParseEntry(e);
@@ -379,7 +365,7 @@ struct Checker {
         e.value = p.Value;
         e.units = "hr";
       } else {
-        e.units = Trim(p.Units) == "-" ? "dim" : ResolveUnitString(p.Units, routine, false);
+        e.units = TrimBlanks(p.Units) == "-" ? "dim" : ResolveUnitString(p.Units, routine, false);
       }
       ParseEntry(e);
       if (ErrorState > 0) {
@@ -415,7 +401,7 @@ struct Checker {
     ++ci;
     if (unitsIndex >= 1) {
       e.units = StringByIndex(unitsIndex);
-      if (Trim(e.units) == "-") e.units.clear();
+      if (TrimBlanks(e.units) == "-") e.units.clear();
     }
     ParseEntry(e);
     if (ErrorState > 0) {
@@ -461,7 +447,7 @@ struct Checker {
         if (!g_services->NamedConstant(i, e.value, e.units, name)) {
           e.units.clear();
         }
-        if (Trim(e.units) == "-") e.units.clear();
+        if (TrimBlanks(e.units) == "-") e.units.clear();
         e.text = name;
         ParseEntry(e);
         if (ErrorState > 0) {
@@ -693,7 +679,7 @@ struct Checker {
         std::string ftext = "1";
         ConversionFactor(from, to, f, ftext);
         if (ErrorState <= 0) {
-          std::string uf = UpperCase(Trim(from)), ut = UpperCase(Trim(to));
+          std::string uf = UpperCase(TrimBlanks(from)), ut = UpperCase(TrimBlanks(to));
           auto scale = [](const std::string& s) {
             return s.size() == 1 && std::string_view("FCRK").find(s[0]) != std::string_view::npos;
           };
@@ -950,7 +936,7 @@ struct Checker {
         }
         const VariableRec& var = m.Var(v);
         sel.text = var.Name;
-        sel.units = Trim(ResolveUnitString(var.Units, 0, false));
+        sel.units = TrimBlanks(ResolveUnitString(var.Units, 0, false));
         if (sel.units == "-" || sel.units.empty()) sel.units = "dim";
         sel.value = var.InUse == -1 ? var.Value : var.Guess;
         ParseEntry(sel);
@@ -1019,7 +1005,7 @@ struct Checker {
       r.text = "ConvertTemp";
       convertTemp = true;
     } else {
-      std::string u = UpperCase(Trim(ResolveUnitString(to.text, routine, false)));
+      std::string u = UpperCase(TrimBlanks(ResolveUnitString(to.text, routine, false)));
       r.units = (u == "C" || u == "K" || u == "F" || u == "R") ? u : std::string();
     }
     ParseEntry(r);
@@ -1352,7 +1338,7 @@ struct Checker {
       if (p.IsStringVar) continue;
       const UnitEntry& arg = E(n - a + 1 + k);
       std::string pu = ResolveUnitString(p.Units, rn, false);
-      if (UpperCase(Trim(pu)) == "ANY") continue;
+      if (UpperCase(TrimBlanks(pu)) == "ANY") continue;
       UnitDims du, dp;
       ClearError();
       double fu = ParseUnitExpression(arg.units, du);
@@ -1429,7 +1415,7 @@ struct Checker {
     auto compare = [&](int varNo, const UnitEntry& arg) {
       if (varNo < 1 || varNo > sub.NVars()) return;
       const VariableRec& v = sub.Var(varNo);
-      if (UpperCase(Trim(v.Units)) == "ANY") return;
+      if (UpperCase(TrimBlanks(v.Units)) == "ANY") return;
       UnitDims dv;
       double fv = ParseUnitExpression(v.Units, dv);
       if (ErrorState > 0) {
@@ -1441,7 +1427,7 @@ struct Checker {
         SetPlaceholder(2, "SubProgram " + sub.Name);
         SetPlaceholder(3, v.Units);
         SetPlaceholder(4, arg.units);
-        Report(Trim(v.Units).empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
+        Report(TrimBlanks(v.Units).empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
       } else if (std::fabs(fv) > 1e-20 && std::fabs(arg.factor / fv - 1) > kSumFactorTolerance) {
         SetPlaceholder(1, "parameter " + v.Name + " in SubProgram " + sub.Name + " [" + UnitTextOrDim(v.Units) + "]");
         SetPlaceholder(2, "the units provided to this SubProgram [" + UnitTextOrDim(arg.units) + "]");
@@ -1782,11 +1768,7 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
 
 int CheckUnitsAfterCompile() {
   if (!FormatInfo().AutoCheckUnits) return 0;
-  int savedError = ErrorState;
-  std::string savedText = StoredMessageText;
-  std::array<std::string, 5> savedPh;
-  for (int k = 0; k < 5; ++k) savedPh[static_cast<std::size_t>(k)] = Placeholder[k];
-  int savedHelp = MessageHelpContext;
+  const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;
   int problems = 0;
   BlockList& bl = Blocks();
@@ -1796,10 +1778,7 @@ int CheckUnitsAfterCompile() {
     if (i > 0 && (!b->inUse || b->isExternal)) continue;
     problems += CheckBlockUnits(*b, 0);
   }
-  ErrorState = savedError;
-  StoredMessageText = savedText;
-  for (int k = 0; k < 5; ++k) Placeholder[k] = savedPh[static_cast<std::size_t>(k)];
-  MessageHelpContext = savedHelp;
+  saved.Restore();
   CurrentRoutineNo = savedRoutine;
   return problems;
 }
