@@ -5,15 +5,10 @@
 #include "core/charsets.h"
 #include "core/paths.h"
 #include "core/textutil.h"
-#include "equations/dispatch.h"
 
 namespace zor {
 
 namespace {
-
-using stmttext::Trim;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "/" followed by a digit: a document number of a distributable program.
 // Such an argument is never a file name, whatever its length, unless it holds

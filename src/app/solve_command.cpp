@@ -40,14 +40,10 @@ class RunningFlags {
   RunningFlags& operator=(const RunningFlags&) = delete;
 };
 
-bool StartsWithText(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 // First tab whose upper-case caption begins with spec; -1 none.
 int TabStartingWith(const std::vector<std::string>& tabs, const std::string& spec) {
   for (size_t i = 0; i < tabs.size(); ++i)
-    if (StartsWithText(UpperCase(tabs[i]), spec)) return static_cast<int>(i);
+    if (StartsWith(UpperCase(tabs[i]), spec)) return static_cast<int>(i);
   return -1;
 }
 
