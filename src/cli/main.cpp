@@ -25,6 +25,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/tokens.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
@@ -66,9 +67,9 @@ void PrintTokens(const zor::EquationRec& e) {
   for (size_t i = 0; i < e.PolArray.size(); ++i) {
     int32_t t = e.PolArray[i];
     std::printf(" %d", t);
-    if (t == -1 && c < e.ConArray.size()) std::printf("(%.17g)", e.ConArray[c++]);
-    if (t == -5 && s < e.StrArray.size()) std::printf("(s%d)", e.StrArray[s++]);
-    if ((t == -2 || t == -3 || t == -4 || t == -7 || t == -12) && i + 1 < e.PolArray.size()) {
+    if (t == zor::tok::Const && c < e.ConArray.size()) std::printf("(%.17g)", e.ConArray[c++]);
+    if (t == zor::tok::StrConst && s < e.StrArray.size()) std::printf("(s%d)", e.StrArray[s++]);
+    if (zor::tok::HasArgWord(t) && i + 1 < e.PolArray.size()) {
       std::printf(" %d", e.PolArray[++i]);
     }
   }

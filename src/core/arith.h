@@ -6,11 +6,6 @@
 
 namespace zor {
 
-inline constexpr int kMsgLogOfNonPositive = 6;
-inline constexpr int kMsgSqrtOfNegative = 8;
-inline constexpr int kMsgInvalidOperation = 317;
-inline constexpr int kMsgExpTooLarge = 323;
-
 // Largest argument of exp whose result is a finite double.
 inline constexpr double kMaxExpArgument = 709.782712893384;
 

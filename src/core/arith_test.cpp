@@ -74,7 +74,7 @@ TEST_F(Arith, ExpOverflowQuotesTheArgument) {
   // The first error wins, with its own placeholder.
   SetPlaceholder(1, "kept");
   SafeExp(30000);
-  EXPECT_EQ(ErrorState, 323);
+  EXPECT_EQ(ErrorState, kMsgExpTooLarge);
   EXPECT_EQ(Placeholder[1], "kept");
 }
 

@@ -46,8 +46,8 @@ TEST(Charsets, DecimalPointAndCommaForms) {
   SetDecimalPointCharsets();
   EXPECT_FALSE(InitCharacterSets('\''));
   EXPECT_EQ(alerts.count, 1);
-  EXPECT_EQ(alerts.last_text, LoadMessage(396));
-  EXPECT_EQ(alerts.last_kind, 4);
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgDecimalSeparator));
+  EXPECT_EQ(alerts.last_kind, kAlertWarning);
   EXPECT_EQ(DecimalSeparator, ',');
   EXPECT_EQ(ListSeparator, ';');
 

@@ -18,8 +18,6 @@ char DataFileDecimalChar = '.';
 
 namespace {
 
-inline constexpr int kMsgDecimalSeparator = 396;
-
 void Build(char list, char statement, char decimal, char grouping) {
   ListSeparator = list;
   StatementSeparator = statement;
@@ -55,7 +53,7 @@ bool InitCharacterSets(char systemDecimalSeparator) {
   if (systemDecimalSeparator == '.') return true;
   bool ok = true;
   if (systemDecimalSeparator != ',') {
-    Alert(LoadMessage(kMsgDecimalSeparator), 4, true);
+    Alert(LoadMessage(kMsgDecimalSeparator), kAlertWarning, true);
     ok = false;
   }
   SetDecimalCommaCharsets();

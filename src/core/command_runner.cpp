@@ -7,8 +7,6 @@
 namespace zor {
 
 namespace {
-// The message id whose text is composed at run time (StoredMessageText).
-constexpr int kMsgComposedText = 100;
 // StoredMessageText holds at most this many characters.
 constexpr size_t kMaxStoredText = 255;
 }  // namespace
@@ -33,14 +31,14 @@ void ReportCommandException(std::string_view name, std::string_view what) {
   // The fault replaces whatever the command left pending (a cancel included):
   // the user must see that the program failed, not that they stopped it.
   StoredMessageText = InternalErrorText(name, what);
-  ErrorState = kMsgComposedText;
+  ErrorState = kMsgStoredText;
   try {
-    Alert(LoadMessage(kMsgComposedText), 0, true);
+    Alert(LoadMessage(kMsgStoredText), kAlertError, true);
   } catch (...) {
     // The screen itself failed: the console is the last place left to say it.
     std::fprintf(stderr, "%s\n", StoredMessageText.c_str());
   }
-  ErrorState = kMsgComposedText;
+  ErrorState = kMsgStoredText;
 }
 
 void BeginCommand() { ClearError(); }

@@ -34,7 +34,7 @@ class CommandRunnerTest : public ::testing::Test {
 };
 
 TEST_F(CommandRunnerTest, ClearsTheErrorStateFirstAndAnswersWhetherTheCommandEndedWell) {
-  ErrorState = 7;  // left over from an earlier command
+  ErrorState = kMsgFunctionArgCount;  // left over from an earlier command
   int seen = -1;
   EXPECT_TRUE(RunCommand("solve", [&] { seen = ErrorState; }));
   EXPECT_EQ(seen, 0);

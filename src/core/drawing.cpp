@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/values.h"
+
 namespace zor {
 
 namespace {
@@ -128,7 +130,7 @@ ArrowHeadGeometry ArrowHead(int c, int d, int e, int f, int width, double scale)
 
 void RectToPolar(double& r, double& theta, double x, double y) {
   theta = std::atan2(y, x);
-  if (theta + 3.14159265359 < 1e-7) theta = std::fabs(theta);
+  if (theta + kPi12Digits < 1e-7) theta = std::fabs(theta);
   r = std::sqrt(x * x + y * y);
 }
 

@@ -69,7 +69,7 @@ std::string_view MessageText(int id) {
 bool HasMessageText(int id) { return MessageMap().count(id) != 0; }
 
 std::string LoadMessage(int id) {
-  if (id == 100 || id == 900) return StoredMessageText;
+  if (id == kMsgStoredText || id == kMsgStoredWarning) return StoredMessageText;
   std::string_view src = MessageText(id);
   if (src.empty() && !HasMessageText(id)) {
     return "Error " + std::to_string(id) + ".";
@@ -98,9 +98,9 @@ std::string_view AlertLogPrefix(MsgType t) {
 
 MsgType MessageTypeOfKind(int kind) {
   switch (kind < 0 ? -kind : kind) {
-    case 0: case 3: return MsgType::Error;
-    case 2: case 4: case 6: return MsgType::Warning;
-    case 9: return MsgType::Confirmation;
+    case kAlertError: case kAlertErrorYesNo: return MsgType::Error;
+    case kAlertWarningOkCancel: case kAlertWarning: case kAlertWarningYesNo: return MsgType::Warning;
+    case kAlertConfirm: return MsgType::Confirmation;
     default: return MsgType::Information;
   }
 }
@@ -136,13 +136,13 @@ int Alert(const std::string& text, int kind, bool sound) {
   // Batch solve: the message is the only line of the solution file.
   if (ErrorState > 0 && g_routes.BatchMode == 11) {
     WriteOneLineFile(JoinPath(g_routes.BatchFolder, kBatchSolutionFileName), text);
-    return 0;
+    return kModalNone;
   }
   // A Diagram input file run: errors go to INPUT.ERR beside the input file
   // (its name without the extension, whatever the extension's length).
   if (!g_routes.DiagramInputFileName.empty()) {
-    if (kind == 0) WriteOneLineFile(StripExtension(g_routes.DiagramInputFileName) + ".ERR", text);
-    return 0;
+    if (kind == kAlertError) WriteOneLineFile(StripExtension(g_routes.DiagramInputFileName) + ".ERR", text);
+    return kModalNone;
   }
   MsgType type = MessageTypeOfKind(kind);
   if (sound) {
@@ -153,7 +153,7 @@ int Alert(const std::string& text, int kind, bool sound) {
   if ((g_routes.DiagramMacroRunning || g_routes.MacroRunning) && g_routes.MacroLogOn) {
     MacroLogLine(std::string(AlertLogPrefix(type)) + text);
   }
-  int result = 0;
+  int result = kModalNone;
   if (!g_routes.DiagramMacroRunning) result = Alerts().ShowMessage(text, kind, help);
   MessageHelpContext = 0;
   return result;
@@ -164,20 +164,20 @@ void ReportIOError(int code) {
   std::string text;
   switch (code) {
     case 0: case 101: text = "I/O error " + std::to_string(code) + ":  Disk full"; break;
-    case 5: text = LoadMessage(388); break;
-    case 32: text = LoadMessage(692); break;
+    case 5: text = LoadMessage(kMsgAccessDenied); break;
+    case 32: text = LoadMessage(kMsgSharingViolation); break;
     case 103: case 105:
       SetPlaceholder(1, "this file");
-      text = LoadMessage(105);
+      text = LoadMessage(kMsgCannotWrite);
       break;
     case 991:
       text = "An error occurred while writing the plot information to the file.  Please try "
              "again.  If the problem persists, delete the plot and save the file with a "
              "different name.";
       break;
-    default: text = LoadMessage(389); break;
+    default: text = LoadMessage(kMsgUnexpectedIOError); break;
   }
-  Alert(text, 0, true);
+  Alert(text, kAlertError, true);
 }
 
 void CheckUserAbort() {

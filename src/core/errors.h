@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_ids.h"
+
 namespace zor {
 
 // Id of the pending message; 0 = none.
@@ -20,8 +22,6 @@ extern bool AbortFlag;
 extern std::string StoredMessageText;
 
 inline constexpr int kMaxPlaceholder = 120;
-inline constexpr int kMsgCancelled = 58;
-inline constexpr int kMsgNoMemory = 75;
 
 // Writes placeholder k (1..4), cut to 120 characters.
 void SetPlaceholder(int k, std::string_view text);
@@ -77,11 +77,36 @@ enum class MsgType { Error, Information, Warning, Confirmation };
 std::string_view AlertLogPrefix(MsgType t);
 MsgType MessageTypeOfKind(int kind);
 
-// Shows or routes a message by kind (0..9, negatives as their absolute value).
-// Returns the modal result (1 OK, 2 Cancel, 6 Yes, 7 No, 12 All), 0 when no
-// dialog was shown.
+// Kinds of Alert: the message type (icon, sound, macro-log prefix) and the
+// buttons. A negated kind means the same, but the dialog is shown without first
+// processing the pending window messages.
+enum AlertKind : int {
+  kAlertError = 0,                    // error; OK
+  kAlertInformation = 1,              // information; OK
+  kAlertWarningOkCancel = 2,          // warning; OK, Cancel
+  kAlertErrorYesNo = 3,               // error; Yes, No
+  kAlertWarning = 4,                  // warning; OK
+  kAlertInformationYesNo = 5,         // information; Yes, No
+  kAlertWarningYesNo = 6,             // warning; Yes, No
+  kAlertInformationYesNoAll = 7,      // information; Yes, No, All
+  kAlertInformationYesNoCancel = 8,   // information; Yes, No, Cancel
+  kAlertConfirm = 9,                  // confirmation (question); Yes, No
+};
+
+// Results of a modal dialog: the button that closed it.
+enum ModalResult : int {
+  kModalNone = 0,  // no dialog was shown
+  kModalOk = 1,
+  kModalCancel = 2,
+  kModalYes = 6,
+  kModalNo = 7,
+  kModalYesToAll = 12,
+};
+
+// Shows or routes a message by kind (an AlertKind, or its negation). Returns the
+// modal result, kModalNone when no dialog was shown.
 int Alert(const std::string& text, int kind, bool sound);
-// Reports an I/O result code through Alert, kind 0.
+// Reports an I/O result code through Alert, kind kAlertError.
 void ReportIOError(int code);
 // Turns a set AbortFlag into error 58.
 void CheckUserAbort();

@@ -19,7 +19,7 @@ namespace {
 TEST(LoadMessage, FillsPlaceholdersInOnePass) {
   SetPlaceholder(1, "Block 3");
   SetPlaceholder(2, "%%1 and %%2");
-  std::string t = LoadMessage(19);
+  std::string t = LoadMessage(kMsgBlockInconsistency);
   EXPECT_NE(t.find("Block Block 3"), std::string::npos);
   // Text brought in by a placeholder is shown as it is, never expanded again.
   EXPECT_NE(t.find("The %%1 and %%2 Window"), std::string::npos);
@@ -32,20 +32,20 @@ TEST(LoadMessage, PlaceholdersAreCutAt120Characters) {
 
 TEST(LoadMessage, StoredTextForIds100And900) {
   StoredMessageText = "Bad value";
-  EXPECT_EQ(LoadMessage(100), "Bad value");
-  EXPECT_EQ(LoadMessage(900), "Bad value");
+  EXPECT_EQ(LoadMessage(kMsgStoredText), "Bad value");
+  EXPECT_EQ(LoadMessage(kMsgStoredWarning), "Bad value");
 }
 
 TEST(LoadMessage, TextsKeepTheirExactSpacing) {
-  EXPECT_EQ(LoadMessage(17), "Unmatched comment delimeters. ");
-  EXPECT_EQ(LoadMessage(58), "Calculations cancelled by user.");
+  EXPECT_EQ(LoadMessage(kMsgUnmatchedComment), "Unmatched comment delimeters. ");
+  EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
 }
 
 TEST(ErrorState, FirstErrorWins) {
   ClearError();
-  SetError(4);
-  SetError(5);
-  EXPECT_EQ(ErrorState, 4);
+  SetError(kMsgDivZero);
+  SetError(kMsgNegativeBasePower);
+  EXPECT_EQ(ErrorState, kMsgDivZero);
   ClearError();
 }
 
@@ -57,11 +57,11 @@ TEST(AddMessageWarning, KeepsThePendingErrorAndShowsOnlyWhenWarningsAreOn) {
   SetPlaceholder(1, "pending");
   SetPlaceholder(4, "four");
   MessageHelpContext = 7;
-  SetError(140);
-  AddMessageWarning(137, {"1 < T < 2", "3 K", " for X"}, 55);
-  AddMessageWarning(140, {"P < 5"});
+  SetError(kMsgPressureRange);
+  AddMessageWarning(kMsgTemperatureRange, {"1 < T < 2", "3 K", " for X"}, 55);
+  AddMessageWarning(kMsgPressureRange, {"P < 5"});
   FormatInfo().ShowWarnings = false;
-  AddMessageWarning(137, {"hidden"});
+  AddMessageWarning(kMsgTemperatureRange, {"hidden"});
   FormatInfo().ShowWarnings = true;
   ASSERT_EQ(host.items.size(), 2u);
   EXPECT_EQ(host.items[0], "Temperature is out of range for X.  The allowable range is 1 < T < 2. "
@@ -79,12 +79,12 @@ TEST(AddMessageWarning, KeepsThePendingErrorAndShowsOnlyWhenWarningsAreOn) {
 TEST(ErrorState, PriorErrorAndSavedStateGiveTheEarlierStateBack) {
   ClearError();
   SetPlaceholder(1, "first");
-  SetError(28);
+  SetError(kMsgPropIndicator);
   {
     PriorError prior;
     EXPECT_EQ(ErrorState, 0);
     SetPlaceholder(1, "inner");
-    SetError(201);
+    SetError(kMsgNeedsTwoInputs);
     prior.Restore();
   }
   EXPECT_EQ(ErrorState, 28);
@@ -92,7 +92,7 @@ TEST(ErrorState, PriorErrorAndSavedStateGiveTheEarlierStateBack) {
   ClearError();
   {
     PriorError none;  // nothing pending: an error set inside stays
-    SetError(202);
+    SetError(kMsgIdenticalInputs);
     none.Restore();
   }
   EXPECT_EQ(ErrorState, 202);
@@ -102,7 +102,7 @@ TEST(ErrorState, PriorErrorAndSavedStateGiveTheEarlierStateBack) {
   ClearError();
   SetPlaceholder(2, "other");
   StoredMessageText = "changed";
-  SetError(9);
+  SetError(kMsgSyntaxMissingOperator);
   saved.Restore();
   EXPECT_EQ(ErrorState, 202);
   EXPECT_EQ(StoredMessageText, "stored");
@@ -118,7 +118,7 @@ TEST(CheckUserAbort, SetsMessage58OnlyWhenFlagged) {
   EXPECT_EQ(ErrorState, 0);
   AbortFlag = true;
   CheckUserAbort();
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
   AbortFlag = false;
   ClearError();
 }
@@ -174,18 +174,18 @@ TEST_F(AlertRoutesTest, BatchModeWritesTheSolutionFileOnlyWhenAnErrorIsSet) {
   Routes().BatchMode = 11;
   Routes().BatchFolder = dir_;
   Routes().ProgramDataFolder = dir_ + "/data";
-  SetError(58);
-  EXPECT_EQ(Alert(LoadMessage(58), 0, true), 0);
+  SetError(kMsgCancelled);
+  EXPECT_EQ(Alert(LoadMessage(kMsgCancelled), kAlertError, true), kModalNone);
   EXPECT_EQ(host_.count, 0);
   EXPECT_EQ(host_.beeps, 0);
   const std::string csv = dir_ + "/IW_ZOR_Solution.csv";
   EXPECT_EQ(ReadAll(csv), "Calculations cancelled by user.\r\n");
   // A later alert of the same run replaces the file.
-  EXPECT_EQ(Alert("second", 1, false), 0);
+  EXPECT_EQ(Alert("second", kAlertInformation, false), kModalNone);
   EXPECT_EQ(ReadAll(csv), "second\r\n");
   // No error set: the normal dialog.
   ClearError();
-  EXPECT_EQ(Alert("shown", 0, false), 1);
+  EXPECT_EQ(Alert("shown", kAlertError, false), kModalOk);
   EXPECT_EQ(host_.count, 1);
   EXPECT_EQ(ReadAll(csv), "second\r\n");
 }
@@ -198,13 +198,13 @@ TEST_F(AlertRoutesTest, DiagramInputRunWritesErrFileBesideTheInput) {
                         Case{dir_ + "/runs.v2/Pump.input", dir_ + "/runs.v2/Pump.ERR"},
                         Case{dir_ + "/runs.v2/INPUT", dir_ + "/runs.v2/INPUT.ERR"}}) {
     Routes().DiagramInputFileName = c.input;
-    EXPECT_EQ(Alert("Bad input", 0, true), 0);
+    EXPECT_EQ(Alert("Bad input", kAlertError, true), kModalNone);
     EXPECT_EQ(ReadAll(c.err), "Bad input\r\n") << c.input;
   }
   // Other kinds show nothing and write nothing.
   Routes().DiagramInputFileName = dir_ + "/runs.v2/other.txt";
-  EXPECT_EQ(Alert("Just saying", 1, true), 0);
-  EXPECT_EQ(Alert("Sure?", 6, true), 0);
+  EXPECT_EQ(Alert("Just saying", kAlertInformation, true), kModalNone);
+  EXPECT_EQ(Alert("Sure?", kAlertWarningYesNo, true), kModalNone);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/runs.v2/other.ERR"));
   EXPECT_EQ(host_.count, 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/elsewhere"));
@@ -212,20 +212,20 @@ TEST_F(AlertRoutesTest, DiagramInputRunWritesErrFileBesideTheInput) {
 
 TEST_F(AlertRoutesTest, HelpContextLastsOneAlertMacroRoutes) {
   MessageHelpContext = 123;
-  EXPECT_EQ(Alert("text", 0, false), 1);
+  EXPECT_EQ(Alert("text", kAlertError, false), kModalOk);
   EXPECT_EQ(MessageHelpContext, 0);
-  EXPECT_EQ(Alert("go on?", -6, false), 6);  // negative kinds act as their absolute value
+  EXPECT_EQ(Alert("go on?", -kAlertWarningYesNo, false), kModalYes);  // negative kinds act as their absolute value
   EXPECT_EQ(host_.last_kind, -6);
 
   Routes().MacroLogOn = true;
   Routes().MacroLogFile = dir_ + "/macro.log";
   Routes().MacroRunning = true;
-  Alert("a warning", 4, false);
+  Alert("a warning", kAlertWarning, false);
   Routes().MacroRunning = false;
   Routes().DiagramMacroRunning = true;
   MessageHelpContext = 7;
   int before = host_.count;
-  EXPECT_EQ(Alert("a question", 9, false), 0);  // logged only, never shown
+  EXPECT_EQ(Alert("a question", kAlertConfirm, false), kModalNone);  // logged only, never shown
   EXPECT_EQ(host_.count, before);
   EXPECT_EQ(MessageHelpContext, 0);
   EXPECT_EQ(ReadAll(dir_ + "/macro.log"), "Warning: a warning\r\nError: a question\r\n");
@@ -239,7 +239,7 @@ TEST_F(AlertRoutesTest, ReportIOErrorTexts) {
                         Case{77, "Unexpected I/O error: number 77"}}) {
     ReportIOError(c.code);
     EXPECT_EQ(host_.last_text, c.text);
-    EXPECT_EQ(host_.last_kind, 0);
+    EXPECT_EQ(host_.last_kind, kAlertError);
   }
   ReportIOError(101);
   EXPECT_TRUE(host_.last_text.ends_with(":  Disk full"));

@@ -42,11 +42,11 @@ using ByteBlock = std::vector<std::byte>;
 inline constexpr std::size_t kMaxHandleBytes = std::size_t{1} << 31;
 
 namespace detail {
-void NoteOutOfMemory();  // ErrorState = 75
+void NoteOutOfMemory();  // ErrorState = kMsgNoMemory
 }
 
 // Sizes h to count value-initialised elements (any previous contents are
-// dropped). Exhausted memory: ErrorState = 75, h left empty, false.
+// dropped). Exhausted memory: ErrorState = kMsgNoMemory, h left empty, false.
 template <class T>
 bool AllocHandle(std::vector<T>& h, std::size_t count) {
   h.clear();
@@ -89,7 +89,7 @@ bool ResizeHandle(std::vector<T>& h, std::size_t count) {
   return true;
 }
 
-// A new record; null with ErrorState = 75 when memory is exhausted.
+// A new record; null with ErrorState = kMsgNoMemory when memory is exhausted.
 template <class T>
 std::unique_ptr<T> AllocRecord() {
   try {
@@ -100,7 +100,7 @@ std::unique_ptr<T> AllocRecord() {
   }
 }
 
-// A plain block of bytes; empty with ErrorState = 75 when memory is exhausted
+// A plain block of bytes; empty with ErrorState = kMsgNoMemory when memory is exhausted
 // (a request of 0 bytes gives an empty block and no error).
 ByteBlock AllocBlock(std::size_t bytes);
 
@@ -130,13 +130,12 @@ void FreeLinkedList(std::unique_ptr<T>& head) {
 
 inline constexpr int kMaxStringConstants = 32766;
 inline constexpr int kStringTableSlots = 65532;
-inline constexpr int kMsgTooManyStrings = 454;
 
 // Index of s (1-based), adding it when it is new. One pair of enclosing single
 // quotes is dropped first. Letter case is ignored: strings that differ only in
 // case share the entry, which keeps the spelling first added. When the table
 // is full (32766 entries, "??" included) a new string is not stored:
-// ErrorState = 454 with %%1 = "32766" and the result is 0 (whose text is "??").
+// ErrorState = kMsgTooManyStrings with %%1 = "32766" and the result is 0 (whose text is "??").
 int InternString(std::string_view s);
 // Entry n, or "??" when n is below 1 or beyond the last entry. The reference
 // stays valid for the whole run (until ResetStringTable).

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/errors.h"
+
 namespace zor {
 namespace {
 
@@ -34,8 +36,10 @@ int HeadlessAlertHost::ShowMessage(const std::string& text, int kind, int) {
   ++count;
   if (answer != 0) return answer;
   switch (kind < 0 ? -kind : kind) {
-    case 3: case 5: case 6: case 7: case 8: case 9: return 6;  // Yes
-    default: return 1;                                         // OK
+    case kAlertErrorYesNo: case kAlertInformationYesNo: case kAlertWarningYesNo:
+    case kAlertInformationYesNoAll: case kAlertInformationYesNoCancel: case kAlertConfirm:
+      return kModalYes;
+    default: return kModalOk;
   }
 }
 

@@ -31,8 +31,8 @@ std::vector<fs::path> EngineSources() {
 TEST(MessageTable, EveryRaisedIdHasAText) {
   const auto files = EngineSources();
   ASSERT_FALSE(files.empty());
-  // Named message ids: constexpr int kMsgXxx = 123;
-  const std::regex named(R"(\b(kMsg\w+)\s*=\s*(\d+)\s*;)");
+  // Named message ids: kMsgXxx = 123, in core/message_ids.h.
+  const std::regex named(R"(\b(kMsg\w+)\s*=\s*(\d+)\s*[,;])");
   std::map<std::string, int> ids;
   for (const auto& p : files) {
     std::ifstream f(p);

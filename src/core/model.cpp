@@ -102,7 +102,7 @@ int VariableIndexByName(const BlockRec& b, std::string_view name) {
   if (b.Tag > 0 && uc == b.UCName) {
     SetPlaceholder(1, std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name);
     SetPlaceholder(2, b.Name);
-    SetError(253);
+    SetError(kMsgForbiddenVariable);
   }
   return k;
 }

@@ -91,8 +91,8 @@ TEST(NameHash, ModuleCannotHaveVariableOfItsOwnName) {
   Add(b, "pump");
   ClearError();
   EXPECT_EQ(VariableIndexByName(b, "pump"), 1);
-  EXPECT_EQ(ErrorState, 253);
-  EXPECT_EQ(LoadMessage(253), "Module Pump can not have a variable named Pump.");
+  EXPECT_EQ(ErrorState, kMsgForbiddenVariable);
+  EXPECT_EQ(LoadMessage(kMsgForbiddenVariable), "Module Pump can not have a variable named Pump.");
   ClearError();
 }
 

@@ -24,7 +24,7 @@ PreferencesServices g_defaultServices;
 PreferencesServices* g_services = &g_defaultServices;
 
 void ReportUnreadFile(const std::string& what, const std::string& path, const std::string& why) {
-  Alert("The " + what + " " + path + " was not read: " + why + ". Nothing was changed.", 0, true);
+  Alert("The " + what + " " + path + " was not read: " + why + ". Nothing was changed.", kAlertError, true);
 }
 
 // Reads a whole file; on failure reports the I/O error and answers false.

@@ -56,11 +56,11 @@ int StatusToExit(int status) {
 void Report(int code, const std::string& commandLine) {
   if (code == ENOENT) {
     SetPlaceholder(1, commandLine);
-    Alert(LoadMessage(374), 0, true);
+    Alert(LoadMessage(kMsgFileNotFound), kAlertError, true);
   } else {
     SetPlaceholder(1, std::to_string(code));
     SetPlaceholder(2, commandLine);
-    Alert(LoadMessage(635), 0, true);
+    Alert(LoadMessage(kMsgProgramCallFailed), kAlertError, true);
   }
 }
 
@@ -266,7 +266,7 @@ int FindNasaGasRecord(std::string_view gasName, const std::string& nasaFile) {
     if (got == 0 && f.eof()) return 0;  // end of file, no match
     if (got != kNasaRecordSize) {
       StoredMessageText = "Error 100 while reading NASA.DAT";
-      SetError(100);
+      SetError(kMsgStoredText);
       return k;
     }
     int len = static_cast<unsigned char>(rec[0]);

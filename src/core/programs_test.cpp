@@ -65,7 +65,7 @@ TEST_F(ProgramsTest, RunsProgramsWithoutAShellAndWaits) {
 TEST_F(ProgramsTest, MissingProgramShowsMessage374WithTheCommandLine) {
   EXPECT_FALSE(RunProgramAndWait("  no-such-program-zor arg1 "));
   EXPECT_EQ(alerts_.count, 1);
-  EXPECT_EQ(alerts_.last_kind, 0);
+  EXPECT_EQ(alerts_.last_kind, kAlertError);
   EXPECT_EQ(alerts_.last_text, "File no-such-program-zor arg1 was not found.");
   // A file that exists but cannot be run: message 635 with the error code.
   std::string doc = dir_ + "/data.bin";
@@ -144,7 +144,7 @@ TEST_F(ProgramsTest, NasaTruncatedFileIsAReadErrorAndLateMatchesDoNotCount) {
   EXPECT_EQ(FindNasaGasRecord("N2", file), 1);
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(FindNasaGasRecord("AR", file), 2);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_EQ(StoredMessageText, "Error 100 while reading NASA.DAT");
   EXPECT_EQ(LoadMessage(ErrorState), "Error 100 while reading NASA.DAT");
   ClearError();

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/values.h"
 
 namespace zor {
@@ -78,10 +79,6 @@ enum class PropertyOp : int {
   IsentropicExponent = 49,
 };
 inline constexpr int kPropertyOpCount = 50;
-
-inline constexpr int kMsgNotApplicable = 118;     // "%%1 is not applicable for this substance."
-inline constexpr int kMsgFluidNotSpecified = 119;
-inline constexpr int kMsgPropertyNotAvailable = 215;
 
 class PropertyObject {
  public:

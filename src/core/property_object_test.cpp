@@ -61,7 +61,7 @@ TEST_F(PropertyObjectTest, OperationsNotSuppliedReportByPattern) {
   EXPECT_DOUBLE_EQ(obj.Call(PropertyOp::Enthalpy, in), 600.0);
   EXPECT_EQ(ErrorState, 0);
   SetPlaceholder(1, "T_sat");
-  EXPECT_EQ(LoadMessage(118), "T_sat is not applicable for this substance.");
+  EXPECT_EQ(LoadMessage(kMsgNotApplicable), "T_sat is not applicable for this substance.");
 }
 
 TEST_F(PropertyObjectTest, CheckingAndPendingErrors) {
@@ -78,22 +78,22 @@ TEST_F(PropertyObjectTest, CheckingAndPendingErrors) {
   EXPECT_EQ(ErrorState, 0);
   // D always reports, even while checking.
   EXPECT_EQ(obj.WetBulb(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 118);
+  EXPECT_EQ(ErrorState, kMsgNotApplicable);
   EXPECT_EQ(Placeholder[1], "Wetbulb");
 
   // A pending error wins over A, B and C; D replaces it.
   obj.Checking = false;
-  ErrorState = 7;
+  ErrorState = kMsgFunctionArgCount;
   SetPlaceholder(1, "x");
   EXPECT_EQ(obj.FreezingPt(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 7);
+  EXPECT_EQ(ErrorState, kMsgFunctionArgCount);
   EXPECT_EQ(Placeholder[1], "x");
   EXPECT_EQ(obj.Pressure(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 7);
+  EXPECT_EQ(ErrorState, kMsgFunctionArgCount);
   EXPECT_EQ(obj.MolarMass(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 7);
+  EXPECT_EQ(ErrorState, kMsgFunctionArgCount);
   EXPECT_EQ(obj.DewPoint(in), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 118);
+  EXPECT_EQ(ErrorState, kMsgNotApplicable);
 }
 
 TEST_F(PropertyObjectTest, DefaultsThatSucceed) {

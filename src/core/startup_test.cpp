@@ -26,7 +26,7 @@ TEST(Startup, InitializeProgramBuildsTheTables) {
   o.UserLibFolder = "";
   o.ReadSettingsFiles = false;
   o.ProgramFolder = std::string(ZOR_TESTDATA_DIR) + "/testdata/proplib";
-  ErrorState = 12;
+  ErrorState = kMsgNoEqualSign;
   InitializeProgram(o);
   EXPECT_EQ(g_stepRuns, 1);
   EXPECT_EQ(ErrorState, 0);

@@ -17,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-inline constexpr int kMsgTooManySubstances = 375;
-inline constexpr int kMsgReadError = 355;
-inline constexpr int kMsgDuplicateFluid = 651;
 inline constexpr size_t kMaxSubstanceName = 30;
 inline constexpr size_t kMaxHeaderLine = 255;
 // Bytes read at most while looking for the header line.
@@ -285,8 +282,8 @@ int LoadPropertyFileHeader(const std::string& path) {
   auto readError = [&](int ioCode) {
     SetPlaceholder(1, std::to_string(ioCode));
     SetPlaceholder(2, path);
-    SetError(kMsgReadError);
-    StoredMessageText = LoadMessage(kMsgReadError);
+    SetError(kMsgReadIOError);
+    StoredMessageText = LoadMessage(kMsgReadIOError);
     return -1;
   };
   // The I/O error number shown is the system's (2: file not found).
@@ -363,7 +360,7 @@ void ScanPropertyFolder(std::string_view pattern, bool countOnly, int& count,
       ++count;
   }
   if (ErrorState != 0) {
-    Alert(LoadMessage(ErrorState), 0, true);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     ClearError();
   }
 }

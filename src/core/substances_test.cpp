@@ -144,7 +144,7 @@ TEST_F(SubstanceTableTest, UserLibraryFolderComesFirstAndDuplicatesAreRefused) {
   EXPECT_EQ(SubstanceTable()[151].HelpContext, -1);
   EXPECT_EQ(alerts_.count, 2);
   SetPlaceholder(1, "Air");  // *.IDG files are scanned after *.MHE
-  EXPECT_EQ(alerts_.last_text, LoadMessage(651));
+  EXPECT_EQ(alerts_.last_text, LoadMessage(kMsgDuplicateFluid));
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(SubstanceDescriptions().size(), 1u);
 }
@@ -166,22 +166,22 @@ TEST_F(SubstanceTableTest, HeaderFileFailures) {
   ScratchFolder dir;
   // Not readable.
   EXPECT_EQ(LoadPropertyFileHeader(dir.Root() + "/missing.MHE"), -1);
-  EXPECT_EQ(ErrorState, 355);
+  EXPECT_EQ(ErrorState, kMsgReadIOError);
   EXPECT_EQ(Placeholder[2], dir.Root() + "/missing.MHE");
-  EXPECT_EQ(StoredMessageText, LoadMessage(355));
+  EXPECT_EQ(StoredMessageText, LoadMessage(kMsgReadIOError));
   ClearError();
   // Empty, or comments only: no header line.
   for (const char* text : {"", "// only\n// comments\n", "|no name\n"}) {
     const std::string p = dir.Write("bad.IDG", text);
     EXPECT_EQ(LoadPropertyFileHeader(p), -1) << text;
-    EXPECT_EQ(ErrorState, 355);
+    EXPECT_EQ(ErrorState, kMsgReadIOError);
     ClearError();
   }
   // Megabytes of comment lines: the search for the header gives up.
   std::string comments;
   while (comments.size() < (size_t{3} << 20)) comments += "// " + std::string(1000, 'c') + "\n";
   EXPECT_EQ(LoadPropertyFileHeader(dir.Write("huge.MHE", comments + "Late\n")), -1);
-  EXPECT_EQ(ErrorState, 355);
+  EXPECT_EQ(ErrorState, kMsgReadIOError);
   ClearError();
   EXPECT_EQ(SubstanceCount(), 150);
   // A long name is cut to 30 characters; a long line is read in part.
@@ -198,7 +198,7 @@ TEST_F(SubstanceTableTest, HeaderFileFailures) {
   EXPECT_EQ(SubstanceDescriptions().back(), "\u201cquoted\u201d");
   // Loading the same file again is a duplicate.
   EXPECT_EQ(LoadPropertyFileHeader(p), -1);
-  EXPECT_EQ(ErrorState, 651);
+  EXPECT_EQ(ErrorState, kMsgDuplicateFluid);
   ClearError();
 }
 
@@ -213,11 +213,11 @@ TEST_F(SubstanceTableTest, TableHoldsAtMostAThousandEntries) {
     ASSERT_GT(AppendSubstance(rec), 0);
   }
   EXPECT_EQ(LoadPropertyFileHeader(p), -1);
-  EXPECT_EQ(ErrorState, 375);
+  EXPECT_EQ(ErrorState, kMsgTooManySubstances);
   EXPECT_EQ(Placeholder[1], "1000");
   ClearError();
   EXPECT_EQ(AppendSubstance(SubstanceRec{}), -1);
-  EXPECT_EQ(ErrorState, 375);
+  EXPECT_EQ(ErrorState, kMsgTooManySubstances);
   EXPECT_EQ(SubstanceCount(), 999);
   ClearError();
   BuildSubstanceTable({});

@@ -209,7 +209,7 @@ void StripQuotes(std::string& s) {
   size_t n = std::erase(s, '\'');
   if (n != 0 && n != 2) {
     SetPlaceholder(1, "");
-    ErrorState = kMsgUnmatchedQuotes;
+    ErrorState = kMsgUnmatchedQuote;
   }
 }
 

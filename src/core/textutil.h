@@ -77,7 +77,6 @@ std::string CutUtf8(std::string_view s, std::size_t maxBytes);
 // the Windows code page; a marker of a working copy, never written out).
 inline constexpr char kMaskedChar = '\xA0';
 inline constexpr std::size_t kMaxShortString = 255;
-inline constexpr int kMsgUnmatchedQuotes = 343;
 
 // The decimal separator in which the text now being read was written ('.' or
 // ','); set by the readers of documents, variable information and equations.
@@ -94,7 +93,7 @@ inline void RemoveBlanksA(std::string& s) { RemoveBlanks(s); }
 // s without its first and last character when it begins with '['.
 std::string StripSquareBrackets(std::string_view s);
 // Deletes every single quote; when the number deleted is neither 0 nor 2,
-// ErrorState = 343 with %%1 empty.
+// ErrorState = kMsgUnmatchedQuote with %%1 empty.
 void StripQuotes(std::string& s);
 inline void StripQuotesA(std::string& s) { StripQuotes(s); }
 // Cuts the next token off the front of text. Separators are tab, line feed,

@@ -44,7 +44,7 @@ TEST(ShortStrings, TrimBlanksBracketsQuotes) {
   s = "it's 'x'";
   StripQuotes(s);
   EXPECT_EQ(s, "its x");
-  EXPECT_EQ(ErrorState, kMsgUnmatchedQuotes);
+  EXPECT_EQ(ErrorState, kMsgUnmatchedQuote);
   EXPECT_EQ(Placeholder[1], "");
   ClearError();
 }

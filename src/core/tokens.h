@@ -54,6 +54,10 @@ inline constexpr int32_t Convert = 201;
 inline constexpr int32_t ComplexPart = 202;
 inline constexpr int32_t PolarToRect = 203;
 inline constexpr int32_t IfFunc = 204;
+// Codes 205..207 are reserved: the evaluator passes over them.
+inline constexpr int32_t Reserved205 = 205;
+inline constexpr int32_t Reserved206 = 206;
+inline constexpr int32_t Reserved207 = 207;
 inline constexpr int32_t UserFunction = 208;
 inline constexpr int32_t PropFirst = 209;      // property codes 209..223
 inline constexpr int32_t PropTemperature = 209;

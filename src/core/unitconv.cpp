@@ -9,9 +9,6 @@ bool PropertyConversionOn = true;
 
 namespace {
 
-constexpr int kMsgNegativeTemperature = 143;
-constexpr int kMsgNegativePressure = 144;
-
 bool Eng(const UnitInfoRec& u) { return u.Units == UnitType::Eng; }
 bool Molar(const UnitInfoRec& u) { return u.Specific == SpecificType::Molar; }
 bool Joule(const UnitInfoRec& u) { return u.EUnits == EnergyType::Joule; }

@@ -86,11 +86,11 @@ TEST_F(UnitConvTest, EnglishCorrelations) {
   Use(UnitType::SI, TUnitType::CF, PUnitType::kP);
   double v = -300;
   ConvertToEnglish(1, v, 0);
-  EXPECT_EQ(ErrorState, 143);
+  EXPECT_EQ(ErrorState, kMsgNegativeTemperature);
   ClearError();
   v = -1;
   ConvertToEnglish(2, v, 0);
-  EXPECT_EQ(ErrorState, 144);
+  EXPECT_EQ(ErrorState, kMsgNegativePressure);
   EXPECT_DOUBLE_EQ(v, -0.145084);  // stored all the same
   ClearError();
 

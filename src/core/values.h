@@ -19,6 +19,14 @@ inline constexpr double kCleared = -9999.0;
 // Result of a failed property operation.
 inline constexpr double kPropertyFailed = -999.0;
 
+// pi rounded to 12 significant digits. The evaluator's degree conversions, the
+// trigonometric guards, the error function and the Bessel reflections use this
+// value, not the full-precision constant, so that their results agree with the
+// tables and documents computed with it. The long double form is the nearest
+// long double to the same decimal (its double rounding equals kPi12Digits).
+inline constexpr long double kPi12DigitsLong = 3.14159265359L;
+inline constexpr double kPi12Digits = 3.14159265359;
+
 inline bool IsNotSet(double v) { return v >= 9.98e307; }
 
 }  // namespace zor

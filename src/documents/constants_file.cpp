@@ -61,7 +61,7 @@ bool ConvertedEnglish(ConstantRec& r) {
 
 void FormatError(const std::string& line) {
   SetPlaceholder(1, line);
-  Alert(LoadMessage(491), 2, true);
+  Alert(LoadMessage(kMsgConstantsFileFormat), kAlertWarningOkCancel, true);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ bool LoadConstantsFile(const std::string& folder) {
     std::string name = TrimRightBlanksTabs(line.substr(0, tab));
     if (!IsConstantName(name)) {
       SetPlaceholder(1, name);
-      Alert(LoadMessage(492), 2, true);
+      Alert(LoadMessage(kMsgConstantNameForm), kAlertWarningOkCancel, true);
       return false;
     }
     ConstantRec r;
@@ -209,7 +209,7 @@ void DefineConstant(const std::string& name, const std::string& description, con
                     const std::string& siUnits, const std::string& engText, const std::string& engUnits) {
   const std::string n = Cut30(name);
   if (!IsConstantName(n)) {
-    SetError(492);
+    SetError(kMsgConstantNameForm);
     return;
   }
   ConstantRec r;
@@ -226,7 +226,7 @@ void DefineConstant(const std::string& name, const std::string& description, con
       r.Value[i] = ParseRealOrInf(r.TextV[i], ok);
       if (!ok) {
         SetPlaceholder(1, r.TextV[i]);
-        SetError(326);
+        SetError(kMsgEvaluationFailed);
         return;
       }
     }
@@ -242,7 +242,7 @@ void DefineConstant(const std::string& name, const std::string& description, con
       // Equations compiled with the old value must not be taken over.
       ForceFullRecompile = true;
       SetPlaceholder(1, n);
-      Warnings().AddWarning(LoadMessage(489));
+      Warnings().AddWarning(LoadMessage(kMsgConstantChanged));
     }
     return;
   }

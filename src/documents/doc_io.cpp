@@ -249,14 +249,14 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   if (d.Incomplete && !copy) {
     const std::string q = "The document " + FileNamePart(OpenDocument().FileName) +
                           " was not read completely: parts of it that were not read would be lost.  Save anyway?";
-    if (Alert(q, 6, true) != 6) return false;
+    if (Alert(q, kAlertWarningYesNo, true) != kModalYes) return false;
   }
   if ((form == DocumentForm::Binary || form == DocumentForm::Compressed) && !d.Opaque.Empty()) {
     const bool opaqueOld = d.Opaque.FormatVersion < 9.37;
     if (oldFormat && !opaqueOld) {
       Alert("The tables, plots and Diagram of this document cannot be written in the older format.  " +
                 FileNamePart(fileName) + " was not saved.",
-            0, true);
+            kAlertError, true);
       return false;
     }
     if (!oldFormat && opaqueOld) {
@@ -280,7 +280,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
       if (!CopyFileBytes(target, tilde)) {
         Alert("Unable to create backup file " + FileNamePart(tilde) + ".  " + FileNamePart(target) +
                   " was not saved.",
-              0, true);
+              kAlertError, true);
         return false;
       }
     }
@@ -290,7 +290,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
   if (!WriteReplacing(target, bytes, error, true)) {
-    Alert(FileNamePart(target) + " was not saved: " + error, 0, true);
+    Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
     return false;
   }
   OpenDocument().DocumentVersion = oldFormat ? kOldFormatNumber : ProgramDocumentVersion();
@@ -310,7 +310,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
   std::string data;
   if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
     SetPlaceholder(1, fileName);
-    Alert(LoadMessage(256), 0, true);
+    Alert(LoadMessage(kMsgNameNotFound), kAlertError, true);
     return false;
   }
   DocumentData d;
@@ -321,7 +321,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     opt.AcceptNewerVersion = [](const std::string& v) {
       SetPlaceholder(1, v);
       SetPlaceholder(2, kDocumentProgramVersion);
-      return Alert(LoadMessage(561), 4, true) == 1;
+      return Alert(LoadMessage(kMsgNewerFileVersion), kAlertWarning, true) == kModalOk;
     };
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
   const bool ok = DecodeWith(p, data.size(), e, d, reason, opt, 0);
@@ -329,8 +329,8 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     if (!reason.empty()) {
       SetPlaceholder(1, "(" + reason + ")");
       SetPlaceholder(2, FileNamePart(fileName));
-      Alert(LoadMessage(368), 0, true);
-      SetError(368);
+      Alert(LoadMessage(kMsgUnexpectedReadError), kAlertError, true);
+      SetError(kMsgUnexpectedReadError);
     }
     return false;
   }

@@ -324,10 +324,10 @@ TEST_F(DocumentTest, NewerVersionCancelledLeavesDocumentUntouched) {
   b[0] = 7;
   WriteBytes(Path("new.zor"), b);
   editor.SetText("mine");
-  alerts.answer = 2;  // Cancel
+  alerts.answer = kModalCancel;
   EXPECT_FALSE(ReadDocumentFile(false, Path("new.zor")));
   EXPECT_EQ(Editor().Text(), "mine");
-  alerts.answer = 1;  // OK
+  alerts.answer = kModalOk;
   EXPECT_TRUE(ReadDocumentFile(false, Path("new.zor")));
   EXPECT_EQ(Editor().Text(), d.Equations);
   alerts.answer = 0;
@@ -343,10 +343,10 @@ TEST_F(DocumentTest, IncompleteDocumentIsNotSavedSilently) {
   WriteBytes(Path("old.zor"), b);
   ASSERT_TRUE(ReadDocumentFile(false, Path("old.zor")));
   EXPECT_FALSE(warnings.items.empty());
-  alerts.answer = 7;  // No: keep the file as it is
+  alerts.answer = kModalNo;  // keep the file as it is
   EXPECT_FALSE(SaveDocument(Path("old.zor")));
   EXPECT_EQ(ReadBytes(Path("old.zor")), b);
-  alerts.answer = 6;
+  alerts.answer = kModalYes;
   EXPECT_TRUE(SaveDocument(Path("old.zor")));
   alerts.answer = 0;
 }

@@ -104,7 +104,7 @@ void CompileCommonStatement(std::string& text, bool& handled) {
   const std::string t = Trim(text);
   if (t.empty() || t[0] != '$' || !StartsWith(UpperCase(t.substr(1)), "COMMON")) return;
   if (ActiveRun().LoadingLibrary) {
-    SetError(342);
+    SetError(kMsgCommonInLibrary);
     return;
   }
   handled = true;
@@ -126,7 +126,7 @@ void CompileCommonStatement(std::string& text, bool& handled) {
   BlockRec& b = CurrentBlock();
   if (!b.Equations.empty()) {
     SetPlaceholder(1, std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name);
-    SetError(252);
+    SetError(kMsgCommonNotFirst);
     return;
   }
   const bool complex = MainBlock().doComplex;

@@ -25,6 +25,11 @@ int CompileLineNo = 0;
 int ContinuationCount = 0;
 uint64_t CompileStartTick = 0;
 uint64_t CompileEndTick = 0;
+uint64_t CalculationEndTick = 0;
+
+uint64_t LastCalculationMs() {
+  return CalculationEndTick >= CompileStartTick && CompileStartTick > 0 ? CalculationEndTick - CompileStartTick : 0;
+}
 
 bool ReadingInclude = false;
 bool FromDiagramInput = false;
@@ -64,7 +69,7 @@ void ResetCompileState() {
   CompileText.clear();
   CompileTextLength = 1;
   StatementStart = StatementEnd = CompileLineNo = ContinuationCount = 0;
-  CompileStartTick = CompileEndTick = 0;
+  CompileStartTick = CompileEndTick = CalculationEndTick = 0;
   ReadingInclude = FromDiagramInput = FromVarInfoEquation = false;
   AnimationLoop = false;
   LoopCounter = 0;

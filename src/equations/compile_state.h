@@ -52,6 +52,12 @@ extern int ContinuationCount;
 // Tick counts (ms) when the driver started and when its statement loop ended.
 extern uint64_t CompileStartTick;
 extern uint64_t CompileEndTick;
+// Tick count when the last Solve ended; with CompileStartTick it times the
+// whole calculation (the Solution window's "Calculation time").
+extern uint64_t CalculationEndTick;
+// Milliseconds from the start of the last compile to the end of its solution
+// (0 before the first solution).
+uint64_t LastCalculationMs();
 
 // Statements come from a file named by $INCLUDE.
 extern bool ReadingInclude;

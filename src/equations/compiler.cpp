@@ -40,22 +40,6 @@ int TextShift = 0;
 
 namespace {
 
-inline constexpr int kMsgSyntax = 3;
-inline constexpr int kMsgSubscript = 14;
-inline constexpr int kMsgExternalFormat = 15;
-inline constexpr int kMsgIllegalName = 16;
-inline constexpr int kMsgNameTooLong = 18;
-inline constexpr int kMsgBadLabel = 86;
-inline constexpr int kMsgBadGoto = 87;
-inline constexpr int kMsgRoutineEqual = 88;
-inline constexpr int kMsgRoutineSyntax = 33;
-inline constexpr int kMsgColon = 85;
-inline constexpr int kMsgStoredText = 100;
-inline constexpr int kMsgArgCount = 312;
-inline constexpr int kMsgNotDefined = 378;
-inline constexpr int kMsgExistingName = 387;
-inline constexpr int kMsgSubscriptNotSet = 481;
-inline constexpr int kMsgLimitLater = 900;
 inline constexpr int kRoutineEndLabel = 32766;
 inline constexpr int kEndLabel = 99999;
 
@@ -141,7 +125,7 @@ int ArgumentValueCount(const std::string& arg) {
     // More elements than a block can hold.
     SetPlaceholder(1, std::to_string(MaxVariables));
     MessageHelpContext = 628;
-    SetError(70);
+    SetError(kMsgTooManyVariables);
     return 0;
   }
   return static_cast<int>(std::max(0LL, n));
@@ -151,12 +135,14 @@ int ArgumentValueCount(const std::string& arg) {
 // message and seed arguments); they come with those compilers.
 bool NeedsArgumentCompiler(int code, int sub) {
   switch (code) {
-    case 195: case 196: case 198: case 199: case 201: case 241: case 242: case 243:
-    case 244: case 245: case 246: case 248: case 251: case 252:
+    case tok::SumMark: case tok::ProductMark: case tok::ErrorWarning: case tok::IfTest:
+    case tok::Convert: case tok::Interpolate: case tok::Interpolate2D: case tok::TableStats:
+    case tok::Lookup: case tok::LookupCol: case tok::LookupRow: case tok::UnitSystem:
+    case tok::Integral: case tok::TableValue:
       return true;
-    case 247: return sub == 23 || sub == 27 || sub == 28;
-    case 249: return sub == 3 || sub == 5;
-    case 250: return sub == 2 || sub == 3 || sub == 5;
+    case tok::OneArg: return sub == 23 || sub == 27 || sub == 28;
+    case tok::TwoArg: return sub == 3 || sub == 5;
+    case tok::ThreeArg: return sub == 2 || sub == 3 || sub == 5;
     default: return false;
   }
 }
@@ -231,7 +217,7 @@ int PreviousBracketPos(const std::string& name, int pos) {
   for (int i = pos - 1; i >= 1; --i)
     if (name[i] == '[' || name[i] == ListSeparator) return i;
   MessageHelpContext = 4;
-  SetError(kMsgSubscript);
+  SetError(kMsgBadSubscript);
   return -1;
 }
 
@@ -246,7 +232,7 @@ void ExpandArrayRangeOperands(const std::string& name, int h, int workPos,
   while (e < static_cast<int>(name.size()) && name[e] != ']' && name[e] != ListSeparator) ++e;
   if (e >= static_cast<int>(name.size())) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return;
   }
   int high = EvaluateIndexExpression(name, h + 2, e - 1);
@@ -324,7 +310,7 @@ void RewriteArrayElement(std::string& w, int start, int& pos, const std::string&
   size_t lb = name.find('[');
   if (lb == std::string::npos) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return;
   }
   std::string sub = name.substr(lb + 1);
@@ -402,7 +388,7 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
     // Compiled once the compilers of these arguments are installed.
     SetPlaceholder(1, "Function " + w.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
     MessageHelpContext = 84;
-    SetError(kMsgNotDefined);
+    SetError(kMsgUndefinedName);
     return true;
   }
   FixVariableCase(w.substr(static_cast<size_t>(start), static_cast<size_t>(len)), rec->Name,
@@ -504,11 +490,11 @@ void CompileNameOperand(std::string& w, int& pos) {
     if (c == '[') {
       bool symbolic = false;
       int r = CheckSubscript(w, i, symbolic);
-      if (r == kMsgLimitLater || r == kStatementHandledElsewhere) {
+      if (r == kMsgStoredWarning || r == kStatementHandledElsewhere) {
         pos = i;
         return;
       }
-      if (r == kMsgSubscriptNotSet || (CurrentRoutineNo > 0 && r == kMsgSubscript)) {
+      if (r == kMsgSubscriptNotSet || (CurrentRoutineNo > 0 && r == kMsgBadSubscript)) {
         if (!DetachedCompile) {
           g_runtimeSubscript = true;
           ClearError();
@@ -540,7 +526,7 @@ void CompileNameOperand(std::string& w, int& pos) {
     }
     if (!ok) {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       pos = i - 1;
       return;
     }
@@ -568,7 +554,7 @@ void CompileNameOperand(std::string& w, int& pos) {
       PrefixTildeToEquation();
     } else {
       MessageHelpContext = 84;
-      SetError(kMsgNotDefined);
+      SetError(kMsgUndefinedName);
     }
     pos = i - 1;
     return;
@@ -617,7 +603,7 @@ void ConvertToPostfix(std::string& text) {
         if (stack.size() > 1) stack.pop_back();
         break;
       case 12:
-        SetError(kMsgColon);
+        SetError(kMsgReservedColon);
         break;
       case 194:
         if (PendingTexts.empty()) {
@@ -628,7 +614,7 @@ void ConvertToPostfix(std::string& text) {
         PendingTexts.erase(PendingTexts.begin());
         i = 0;
         continue;
-      case 195: case 196: case 197:
+      case tok::SumMark: case tok::ProductMark: case tok::SumProdEnd:
         EmitToken(k);
         break;
       case tok::UserFunction:
@@ -720,7 +706,7 @@ void CompileStatementLabel(std::string& text, bool condition) {
   CheckVariableName(left);
   if (ErrorState == 0) return;
   const bool range = left.find("..") != std::string::npos && left.find(']') != std::string::npos;
-  if ((ErrorState == kMsgSubscript && range) || ErrorState == kMsgSubscriptNotSet) {
+  if ((ErrorState == kMsgBadSubscript && range) || ErrorState == kMsgSubscriptNotSet) {
     ClearError();
     return;
   }

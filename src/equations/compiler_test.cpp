@@ -193,7 +193,7 @@ TEST_F(CompilerTest, UnknownFunctionByPass) {
   EXPECT_EQ(Compile("y=f(x)"), 378);
   EXPECT_EQ(Placeholder[1], "Function f");
   EXPECT_EQ(MessageHelpContext, 84);
-  EXPECT_EQ(LoadMessage(378).rfind("Function f is not defined.", 0), 0u);
+  EXPECT_EQ(LoadMessage(kMsgUndefinedName).rfind("Function f is not defined.", 0), 0u);
   SetUp();
   CompilePass = 1;
   EXPECT_EQ(Compile("y=f(x)"), 15);
@@ -292,19 +292,19 @@ TEST_F(CompilerTest, IndexExpressions) {
   }
   ClearError();
   EXPECT_EQ(EvaluateIndexExpression("4/0", 0, 2), 4);
-  EXPECT_EQ(ErrorState, 4);
+  EXPECT_EQ(ErrorState, kMsgDivZero);
   ClearError();
   EvaluateIndexExpression("A$", 0, 1);
-  EXPECT_EQ(ErrorState, 245);
+  EXPECT_EQ(ErrorState, kMsgStringUse);
   ClearError();
   EXPECT_EQ(EvaluateLimitExpression("(N+2)*4/5"), 4);
   EXPECT_EQ(EvaluateLimitExpression("N-1"), 2);
   EXPECT_EQ(ErrorState, 0);
   EvaluateLimitExpression("Unset");
-  EXPECT_EQ(ErrorState, 227);
+  EXPECT_EQ(ErrorState, kMsgDuplicateLimit);
   ClearError();
   EvaluateLimitExpression("3.5");
-  EXPECT_EQ(ErrorState, 2);
+  EXPECT_EQ(ErrorState, kMsgCannotInterpret);
 }
 
 TEST_F(CompilerTest, ArrayAssignment) {
@@ -523,7 +523,7 @@ TEST_F(CompilerTest, VariableLimitOfABlock) {
   BlockRec& b = CurrentBlock();
   for (int k = 1; k <= MaxVariables; ++k) ASSERT_EQ(FindOrAddVariable("v" + std::to_string(k), -1), k);
   EXPECT_EQ(FindOrAddVariable("one_more", -1), 0);
-  EXPECT_EQ(ErrorState, 70);
+  EXPECT_EQ(ErrorState, kMsgTooManyVariables);
   EXPECT_EQ(Placeholder[1], "12000");
   EXPECT_EQ(b.NVars(), MaxVariables);
 }
@@ -549,10 +549,10 @@ TEST_F(CompilerTest, CallArgumentsCountActualArguments) {
   EXPECT_EQ(r.ArgCount[2], 9999);
   CurrentEquation = nullptr;
   EXPECT_EQ(AppendFunctionRef(std::move(r)), nullptr);
-  EXPECT_EQ(ErrorState, 229);
+  EXPECT_EQ(ErrorState, kMsgStackError);
   ClearError();
   TakePendingFunctionRef();
-  EXPECT_EQ(ErrorState, 229);
+  EXPECT_EQ(ErrorState, kMsgStackError);
 }
 
 TEST_F(CompilerTest, NArgCallsRecordTheirValues) {
@@ -573,7 +573,7 @@ TEST_F(CompilerTest, StringNamesAndNameStarts) {
   EXPECT_EQ(FindNameStart("x=abc+de", 8), 6);
   EXPECT_EQ(FindNameStart("abc", 3), 0);
   EXPECT_EQ(FindNameStart("abc", 1), 1);
-  EXPECT_EQ(ErrorState, 3);
+  EXPECT_EQ(ErrorState, kMsgSyntax);
 }
 
 TEST_F(CompilerTest, MacroExpressionsTakeSubscriptsFromValues) {

@@ -14,9 +14,6 @@
 namespace zor {
 
 namespace {
-inline constexpr int kMsgBadNumber = 2;
-inline constexpr int kMsgIllegalChar = 376;
-inline constexpr int kMsgStringUse = 245;
 inline constexpr int kHelpStringUse = 190;
 
 }  // namespace
@@ -89,7 +86,7 @@ void CompileNumberOperand(const std::string& text, int& pos) {
     ParseReal(lit, value, errPos);
     if (errPos != 0) {
       SetPlaceholder(1, lit);
-      SetError(kMsgBadNumber);
+      SetError(kMsgCannotInterpret);
       return;
     }
   } else {
@@ -108,7 +105,7 @@ void CompileNumberOperand(const std::string& text, int& pos) {
       if (!IsDigit(c) && c != DecimalSeparator && c != 'E' && c != '+' && c != '-') {
         SetPlaceholder(1, std::string(1, lit[k]));
         SetPlaceholder(2, lit);
-        SetError(kMsgIllegalChar);
+        SetError(kMsgIllegalCharacter);
         return;
       }
       number += c;
@@ -117,7 +114,7 @@ void CompileNumberOperand(const std::string& text, int& pos) {
     value = ParseRealOrInf(number, ok);
     if (!ok) {
       SetPlaceholder(1, lit);
-      SetError(kMsgBadNumber);
+      SetError(kMsgCannotInterpret);
       return;
     }
   }

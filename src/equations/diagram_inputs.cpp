@@ -178,8 +178,8 @@ void CollectDiagramInputs() {
     std::string data;
     if (!path || !ReadWholeFile(*path, data, std::size_t{16} << 20)) {
       SetPlaceholder(1, file);
-      ErrorState = 374;
-      StoredMessageText = LoadMessage(374).substr(0, 255);
+      ErrorState = kMsgFileNotFound;
+      StoredMessageText = LoadMessage(kMsgFileNotFound).substr(0, 255);
       return;
     }
     std::string cur;
@@ -244,8 +244,8 @@ void CollectDiagramInputs() {
     if (v.InUse < 0) {
       main.LastEqnHndl = nullptr;
       SetPlaceholder(1, v.Name);
-      ErrorState = 177;
-      StoredMessageText = LoadMessage(177).substr(0, 255);
+      ErrorState = kMsgDiagramResetsVariable;
+      StoredMessageText = LoadMessage(kMsgDiagramResetsVariable).substr(0, 255);
       return;
     }
     if (it.DropDown && it.Selected >= 0 && static_cast<size_t>(it.Selected) < it.Choices.size()) {
@@ -281,7 +281,7 @@ void CollectDiagramInputs() {
       SetPlaceholder(1, v.Name);
       const bool child = it.WindowNo >= 1 && static_cast<size_t>(it.WindowNo) <= m.HotAreaNames.size();
       SetPlaceholder(2, child ? m.HotAreaNames[static_cast<size_t>(it.WindowNo - 1)] : "the Main Diagram window");
-      WarnOnce(LoadMessage(821));
+      WarnOnce(LoadMessage(kMsgDiagramInputTwice));
     }
   }
   DiagramSetCount = static_cast<int>(DiagramInputStatements.size()) + stringInputs;

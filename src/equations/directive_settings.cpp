@@ -73,7 +73,7 @@ std::optional<double> PointReal(const std::string& s) {
 
 void SyntaxAlert(const char* directive) {
   SetPlaceholder(1, directive);
-  Alert(LoadMessage(607), 0, true);
+  Alert(LoadMessage(kMsgDirectiveSyntax), kAlertError, true);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void ParseStopCriteriaDirective(const std::string& u) {
 
 void ParseUnitSystemDirective(const std::string& u) {
   if (CurrentRoutineNo > 0) {
-    SetError(815);
+    SetError(kMsgUnitSystemInRoutine);
     return;
   }
   PropertyFactory().InvalidateCaches();
@@ -219,7 +219,7 @@ void ParseTabStopsDirective(const std::string& u) {
   if (!bad) takeToken();
   if (bad) {
     SetPlaceholder(1, "TABSTOPS");
-    Alert(LoadMessage(607), 4, true);
+    Alert(LoadMessage(kMsgDirectiveSyntax), kAlertWarning, true);
     SetError(kMsgCancelled);
     return;
   }
@@ -311,18 +311,18 @@ void ParseIntegralTableDirective(const std::string& u) {
     std::string name = r != nullptr ? r->Name : std::string();
     bool proc = r != nullptr && !r->IsFunction();
     SetPlaceholder(1, std::string(proc ? "Procedure " : "Function ") + name);
-    SetError(705);
+    SetError(kMsgIntegralTablePlacement);
     return;
   }
   BlockRec& b = CurrentBlock();
   if (&b != &MainBlock() && !b.isSubProgram) {
     SetPlaceholder(1, "Module " + b.Name);
-    SetError(705);
+    SetError(kMsgIntegralTablePlacement);
     return;
   }
   if (b.isExternal) {
     SetPlaceholder(1, "Subprogram " + b.Name);
-    Warnings().AddWarning(LoadMessage(706));
+    Warnings().AddWarning(LoadMessage(kMsgIntegralTableExternal));
     return;
   }
   b.IntegralTableS = a;
@@ -360,7 +360,7 @@ void ParseReferenceDirective(const std::string& u) {
   if (end == std::string::npos) {
     SetPlaceholder(1, "$REFERENCE");
     MessageHelpContext = 409;
-    SetError(673);
+    SetError(kMsgUnrecognizedDirectiveFormat);
     return;
   }
   std::string name = rest.substr(0, std::min<size_t>(end, 30));
@@ -375,13 +375,13 @@ void ParseReferenceDirective(const std::string& u) {
   if (n < 0) {
     SetPlaceholder(1, name);
     MessageHelpContext = 360;
-    SetError(29);
+    SetError(kMsgNotASubstance);
     return;
   }
   SubstanceRec& s = SubstanceTable()[static_cast<size_t>(n)];
   if (s.Kind != kSubstanceHelmholtz) {
     SetPlaceholder(1, s.Name);
-    SetError(671);
+    SetError(kMsgReferenceStateFixed);
     return;
   }
   int c;
@@ -395,7 +395,7 @@ void ParseReferenceDirective(const std::string& u) {
     c = 3;
   else {
     SetPlaceholder(1, code);
-    SetError(672);
+    SetError(kMsgUnknownReferenceState);
     return;
   }
   s.ReferenceState = static_cast<uint8_t>(c);
@@ -527,7 +527,7 @@ void BuiltinChangeConstantValue(const std::string& name, const std::string& desc
   const bool text = name.size() >= 3 && name.compare(name.size() - 2, 2, "#$") == 0;
   const bool letter = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0]));
   if (!letter || !(numeric || text)) {
-    SetError(492);
+    SetError(kMsgConstantNameForm);
     return;
   }
   ConstantRec rec;
@@ -540,7 +540,7 @@ void BuiltinChangeConstantValue(const std::string& name, const std::string& desc
     rec.Value[i] = text ? 0.0 : ConstantTextValue(rec.TextV[i], ok);
     if (!ok) {
       SetPlaceholder(1, rec.TextV[i]);
-      SetError(326);
+      SetError(kMsgEvaluationFailed);
       return;
     }
   }
@@ -555,7 +555,7 @@ void BuiltinChangeConstantValue(const std::string& name, const std::string& desc
   *old = rec;
   if (differs) {
     SetPlaceholder(1, name);
-    Warnings().AddWarning(LoadMessage(489));
+    Warnings().AddWarning(LoadMessage(kMsgConstantChanged));
   }
 }
 
@@ -565,7 +565,7 @@ bool HasConstantOperator(const std::string& text) {
 
 double EvaluateConstantExpression(const std::string& text) {
   if (text.find_first_of("()") != std::string::npos) {
-    SetError(771);
+    SetError(kMsgParenInConstant);
     return 0;
   }
   // Operands and operators left to right; * and / are applied at once, +
@@ -582,7 +582,7 @@ double EvaluateConstantExpression(const std::string& text) {
       term *= v;
     } else {
       if (v == 0) {
-        SetError(4);
+        SetError(kMsgDivZero);
         return false;
       }
       term /= v;
@@ -607,7 +607,7 @@ double EvaluateConstantExpression(const std::string& text) {
         }
         double v = 0;
         if (!TryParseReal(text.substr(start, i - start), v)) {
-          SetError(3);
+          SetError(kMsgSyntax);
           return 0;
         }
         if (!applyMul(v)) return 0;
@@ -617,20 +617,20 @@ double EvaluateConstantExpression(const std::string& text) {
         if (i < n && text[i] == '#') ++i;
         if (i < n && text[i] == '$') {
           MessageHelpContext = 190;
-          SetError(245);
+          SetError(kMsgStringUse);
           return 0;
         }
         std::string name = text.substr(s, i - s);
         double v = 0;
         if (name.back() != '#' || !ConstantValueByName(name, v)) {
           // A plain name or an unknown constant has no value here.
-          SetError(3);
+          SetError(kMsgSyntax);
           return 0;
         }
         if (start != s) v = -v;
         if (!applyMul(v)) return 0;
       } else {
-        SetError(3);
+        SetError(kMsgSyntax);
         return 0;
       }
       expectOperand = false;
@@ -643,14 +643,14 @@ double EvaluateConstantExpression(const std::string& text) {
       addOp = c == '+' ? '+' : '-';
       mulOp = 0;
     } else {
-      SetError(3);
+      SetError(kMsgSyntax);
       return 0;
     }
     expectOperand = true;
     ++i;
   }
   if (expectOperand) {
-    SetError(3);
+    SetError(kMsgSyntax);
     return 0;
   }
   return addOp == '+' ? sum + term : sum - term;
@@ -662,7 +662,7 @@ void ParseConstantDirective(const std::string& text) {
   NextToken(rest, name);
   if (name.empty() || Trim(rest).empty()) {
     StoredMessageText = ("The $CONSTANT directive needs a name and a value: $CONSTANT " + text).substr(0, 255);
-    SetError(100);
+    SetError(kMsgStoredText);
     return;
   }
   auto value = [&](std::string& v) -> bool {

@@ -145,7 +145,7 @@ void AddBookmark(const std::string& u) {
 void MaxCallsDirective(const std::string& u) {
   MaxCallsUsed = true;
   if (!InsideRoutine()) {
-    SetError(774);
+    SetError(kMsgMaxCallsPlacement);
     return;
   }
   std::string v = Trim(SafeSubstr(u, 8));
@@ -157,10 +157,10 @@ void MaxCallsDirective(const std::string& u) {
   if (!n) {
     set(32766);
     SetPlaceholder(1, v);
-    SetError(326);
+    SetError(kMsgEvaluationFailed);
   } else if (*n < 3) {
     set(3);
-    SetError(773);
+    SetError(kMsgMaxCallsTooSmall);
   } else {
     set(*n);
   }
@@ -207,7 +207,7 @@ void ComplexDirective(const std::string& u) {
     if (cur.isSubProgram || isMain)
       cur.doComplex = true;
     else
-      SetError(313);
+      SetError(kMsgComplexNoFunctions);
     FormatInfo().doComplex = true;
     if (a.size() > 2) {
       if (a[2] == 'I') {
@@ -264,7 +264,7 @@ void RealDirective(const std::string& u) {
 void SaveLookupDirective(const std::string& u, const std::string& word, bool table) {
   if (InsideRoutine()) {
     SetPlaceholder(1, table ? "$SAVETABLE" : "$SAVELOOKUP");
-    SetError(650);
+    SetError(kMsgOnlyInMainBody);
     return;
   }
   SaveLookupList.emplace_back(Trim(ArgumentText(u)), table ? 2 : 1);
@@ -277,7 +277,7 @@ void ImportDirective(const std::string& word, const std::string& u) {
   BlockRec& b = CurrentBlock();
   if (InsideRoutine() || (&b != &MainBlock() && !b.isSubProgram)) {
     SetPlaceholder(1, text ? "$IMPORTTEXT" : "$IMPORT");
-    SetError(656);
+    SetError(kMsgOnlyInMainOrSubprogram);
     return;
   }
   size_t blank = word.find(' ');
@@ -297,7 +297,7 @@ void VarInfoDirective(const std::string& word) {
 void ReportUnrecognizedIf(const std::string& text) {
   SetPlaceholder(1, "$" + text);
   MessageHelpContext = 432;
-  SetError(681);
+  SetError(kMsgUnknownIfDirective);
 }
 
 std::string WithoutSingleQuotes(std::string s) {
@@ -370,7 +370,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
   if (k <= 0) {
     SetPlaceholder(1, name);
     MessageHelpContext = 432;
-    SetError(684);
+    SetError(kMsgIfStringNotSet);
     return false;
   }
   VariableRec& v = b.Var(k);
@@ -389,7 +389,7 @@ bool StringVariableCondition(const std::string& text, bool negate, bool& ok) {
     if (CompileOnly && ActiveRun().TableRunNumber == 0 && !ActiveRun().NewTableCompiling)
       SetError(kMsgCancelled);
     else
-      SetError(684);
+      SetError(kMsgIfStringNotSet);
     return false;
   }
   std::string rest = after.substr(nameEnd);
@@ -426,7 +426,7 @@ void ElseDirective() {
   if (OpenIfDirectives.empty()) {
     SetPlaceholder(1, "$ELSE");
     MessageHelpContext = 432;
-    if (!(CompilePass == 1 && SecondPassNeeded)) SetError(682);
+    if (!(CompilePass == 1 && SecondPassNeeded)) SetError(kMsgNoMatchingIf);
     return;
   }
   OpenIfDirectives.back().second = !OpenIfDirectives.back().second;
@@ -437,7 +437,7 @@ void EndIfDirective() {
   if (OpenIfDirectives.empty()) {
     SetPlaceholder(1, "$ENDIF");
     MessageHelpContext = 432;
-    SetError(682);
+    SetError(kMsgNoMatchingIf);
     return;
   }
   OpenIfDirectives.pop_back();
@@ -630,7 +630,7 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("ENDDOLAST")) {
     if (!DoLastPresent) {
       MessageHelpContext = 464;
-      SetError(702);
+      SetError(kMsgUnmatchedEndDoLast);
     }
     InDoLastBlock = false;
   } else if (begins("REQUIREDOUT")) {

@@ -220,7 +220,7 @@ TEST_F(Directives, UnitSystemWordsAndStopCriteriaSyntax) {
   // A key without "=" is shown at once and the compilation goes on.
   Compile("$StopCriteria Iter 100 Time=7\nx=1\n");
   SetPlaceholder(1, "$StopCriteria");
-  EXPECT_EQ(alerts.last_text, LoadMessage(607));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgDirectiveSyntax));
   EXPECT_EQ(StopCriteria().Iterations, 250);
   EXPECT_EQ(StopCriteria().Time, 7);
   EXPECT_TRUE(EquationsCompiled);
@@ -353,7 +353,7 @@ TEST_F(Directives, ReferenceStatesAndConstants) {
   Compile("$Constant k# 26\nx = 1\n");
   ASSERT_EQ(warnings.items.size(), 1u);
   SetPlaceholder(1, "k#");
-  EXPECT_EQ(warnings.items[0], LoadMessage(489));
+  EXPECT_EQ(warnings.items[0], LoadMessage(kMsgConstantChanged));
 }
 
 // A failing directive stops the compilation with its message, the directive
@@ -441,7 +441,7 @@ TEST_F(Directives, StringConditionNeedsACompileTimeValue) {
   EXPECT_FALSE(EquationsCompiled);
   Solve("y = 2\n$IF G$ = 'ab'\nx = 1\n$ENDIF\n");
   SetPlaceholder(1, "G$");
-  EXPECT_EQ(alerts.last_text, LoadMessage(684));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgIfStringNotSet));
 }
 
 TEST_F(Directives, ImportThenExportRoundTrips) {
@@ -485,7 +485,7 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   EXPECT_EQ(Value("t"), 60);
   clipboard.SetText("");
   Solve("$Import Clipboard c1\nt = 1\n");
-  EXPECT_EQ(alerts.last_text, LoadMessage(653));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgClipboardEmpty));
 
   // A source given by a string variable.
   ASSERT_EQ(Solve("F$ = '" + csv + "'\n$Import F$ u v\nt = u * v\n"), 0) << alerts.last_text;
@@ -494,7 +494,7 @@ TEST_F(Directives, ImportThenExportRoundTrips) {
   // A line too short for the list: 654 names the file.
   Solve("$Import '" + csv + "' p q r\nt = 1\n");
   SetPlaceholder(1, csv);
-  EXPECT_EQ(alerts.last_text, LoadMessage(654));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgEndOfData));
 }
 
 TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
@@ -524,10 +524,10 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   ExecuteExport(0, {"0\x01OUT.CSV X"});
   SetPlaceholder(1, "OUT.CSV");
   SetPlaceholder(2, "$Export");
-  EXPECT_EQ(ErrorState, 566);
+  EXPECT_EQ(ErrorState, kMsgInvalidFileName);
   ErrorState = 0;
   ExecuteExport(0, {"0\x01'" + out + "' X[1..2,1..2,1..2,1..2]"});
-  EXPECT_EQ(ErrorState, 266);
+  EXPECT_EQ(ErrorState, kMsgThreeDims);
   ErrorState = 0;
 }
 
@@ -563,7 +563,7 @@ TEST_F(Directives, RoutineFlagsTraceAndRealParts) {
   EXPECT_EQ(p->RequiredOuts, 1) << "a value below 1 becomes 1";
   EXPECT_TRUE(MaxCallsUsed);
   Compile("FUNCTION g(a)\n$MaxCalls = 2\ng := a\nEND\nx = g(1)\n");
-  EXPECT_EQ(alerts.last_text, LoadMessage(773));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgMaxCallsTooSmall));
   EXPECT_EQ(Routine(FindRoutineNumber("g"))->MaxCalls, 3);
 
   // $TRACE is read in the second pass of the Solve command.
@@ -611,7 +611,7 @@ TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
   EXPECT_EQ(ErrorState, 0);
   // A header for a name the routine does not have gives 564.
   ExecuteExport(0, {"-" + std::to_string(FindRoutineNumber("f")) + "\x01'" + outTxt + "' B ZZ"});
-  EXPECT_EQ(ErrorState, 564);
+  EXPECT_EQ(ErrorState, kMsgDirectiveVarNotFound);
   ErrorState = 0;
   EXPECT_EQ(ReadFile("routine.txt"), "-1 -1\nA4 b\n0.6667\tZZ\n");
 
@@ -699,7 +699,7 @@ TEST_F(Directives, DiagramInputsBecomeStatements) {
   ASSERT_EQ(warnings.items.size(), 2u);
   SetPlaceholder(1, "X");
   SetPlaceholder(2, "the Main Diagram window");
-  EXPECT_EQ(warnings.items[1], LoadMessage(821));
+  EXPECT_EQ(warnings.items[1], LoadMessage(kMsgDiagramInputTwice));
   EXPECT_NE(warnings.items[0].find("a'; Z=7; '"), std::string::npos);
   EXPECT_EQ(DiagramSetCount, 3);
 }
@@ -723,7 +723,7 @@ TEST_F(Directives, TabStopSyntaxErrorsEndTheCompilation) {
   for (const char* d : {"$TabStops 1 2 3 4 5 6", "$TabStops", "$TabStops 1 xyz"}) {
     Compile(std::string(d) + "\nx = 1\n");
     SetPlaceholder(1, "TABSTOPS");
-    EXPECT_EQ(alerts.last_text, LoadMessage(607)) << d;
+    EXPECT_EQ(alerts.last_text, LoadMessage(kMsgDirectiveSyntax)) << d;
     EXPECT_EQ(alerts.count, 1) << d << ": no second message";
     EXPECT_FALSE(EquationsCompiled) << d;
   }
@@ -757,7 +757,7 @@ TEST_F(Directives, OddDirectivesAreHandledSoundly) {
   EXPECT_TRUE(EquationsCompiled);
   Solve("$VarInfo x DISPLAY=FX\nx = 1\n");
   SetPlaceholder(1, "$VARINFO DISPLAY=FX");
-  EXPECT_EQ(alerts.last_text, LoadMessage(673)) << "a display that is no letter and digit";
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgUnrecognizedDirectiveFormat)) << "a display that is no letter and digit";
 }
 
 TEST_F(Directives, IncludedPreferencesNeverMoveThePreferencesFile) {

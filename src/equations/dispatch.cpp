@@ -29,7 +29,7 @@ bool IfStringComparand(const std::string& rest, std::string& want) {
   if (eq == std::string::npos) {
     SetPlaceholder(1, "$IF StringVariable$=");
     MessageHelpContext = 432;
-    SetError(673);
+    SetError(kMsgUnrecognizedDirectiveFormat);
     return false;
   }
   want = Trim(rest.substr(eq + 1));
@@ -333,7 +333,7 @@ void RemoveComments(std::string& text) {
         break;
       }
       if (kind == 2) {
-        SetError(17);
+        SetError(kMsgUnmatchedComment);
         kept += rest;
         break;
       }
@@ -382,7 +382,7 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
       size_t p = name.find('(');
       MessageHelpContext = 148;
       SetPlaceholder(1, p == std::string::npos ? name : name.substr(0, p));
-      SetError(15);
+      SetError(kMsgExternalFormat);
     }
     b.doComplex = b.holdDoComplex;
     return;
@@ -414,7 +414,7 @@ void CompileStatement(std::string text) {
       InDoLastBlock = false;
       ColourStatementRange(StatementStart, StatementEnd, 8);
     } else if (StartsWith(u, "$DOLAST")) {
-      SetError(701);
+      SetError(kMsgMissingEndDoLast);
     } else {
       RemoveComments(text);
       if (!Trim(text).empty()) DoLastStatements.push_back(text);
@@ -462,7 +462,7 @@ void CompileStatement(std::string text) {
       std::string msg = "Internal error while compiling this statement (" + what + "): ";
       msg += (CurrentEquation != nullptr && !CurrentEquation->PEqn.empty()) ? CurrentEquation->PEqn : offered;
       StoredMessageText = msg.substr(0, 255);
-      ErrorState = 100;
+      ErrorState = kMsgStoredText;
       if (CompilePass != 1) PlaySound(Routes().Sounds[3]);
       if (CompilePass != 1) {
         ReportCompileError();
@@ -477,7 +477,7 @@ void CompileStatement(std::string text) {
   if (ErrorState < 0 && ErrorState != -900) ErrorState = 0;
   if (ErrorState == 0) {
     r.LastGoodStart = StatementStart;
-  } else if (ErrorState != 487 && (ErrorState == 15 || FromDiagramInput || SecondPassNeeded) && CompilePass == 1) {
+  } else if (ErrorState != kMsgRepeatedParameter && (ErrorState == kMsgExternalFormat || FromDiagramInput || SecondPassNeeded) && CompilePass == 1) {
     ErrorState = 0;
     SecondPassNeeded = true;
   } else if (ErrorState > 0 || ErrorState == -900) {
@@ -503,7 +503,7 @@ namespace {
 void ReportUnrecognizedIf(const std::string& text) {
   SetPlaceholder(1, "$" + text);
   MessageHelpContext = 432;
-  SetError(681);
+  SetError(kMsgUnknownIfDirective);
 }
 
 std::string StripSingleQuotes(std::string s) {
@@ -617,7 +617,7 @@ bool EvaluateIfCondition(const std::string& text, bool negate) {
       if (k > 0 && CompileOnly && ActiveRun().TableRunNumber == 0)
         SetError(kMsgCancelled);
       else
-        SetError(684);
+        SetError(kMsgIfStringNotSet);
       return false;
     }
     std::string rest = after.substr(nameEnd);
@@ -658,7 +658,7 @@ bool ParseConditionalDirective(std::string& text) {
     if (OpenIfDirectives.empty()) {
       SetPlaceholder(1, "$ELSE");
       MessageHelpContext = 432;
-      if (!(CompilePass == 1 && SecondPassNeeded)) SetError(682);
+      if (!(CompilePass == 1 && SecondPassNeeded)) SetError(kMsgNoMatchingIf);
       return true;
     }
     OpenIfDirectives.back().second = !OpenIfDirectives.back().second;
@@ -674,7 +674,7 @@ bool ParseConditionalDirective(std::string& text) {
   if (StartsWith(w, "ENDDOLAST")) {
     if (!DoLastPresent) {
       MessageHelpContext = 464;
-      SetError(702);
+      SetError(kMsgUnmatchedEndDoLast);
     }
     InDoLastBlock = false;
     return true;
@@ -683,7 +683,7 @@ bool ParseConditionalDirective(std::string& text) {
     if (OpenIfDirectives.empty()) {
       SetPlaceholder(1, "$ENDIF");
       MessageHelpContext = 432;
-      SetError(682);
+      SetError(kMsgNoMatchingIf);
       return true;
     }
     OpenIfDirectives.pop_back();

@@ -291,10 +291,10 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
   const bool passTwoFollows = CompilePass == 1 && SecondPassNeeded;
   if (!OpenIfDirectives.empty() && ErrorState == 0 && !passTwoFollows) {
     SetPlaceholder(1, OpenIfDirectives.back().first);
-    ReportAtEnd(683, 432);
+    ReportAtEnd(kMsgMissingEndifDirective, 432);
     stop = true;
   } else if (InDoLastBlock && ErrorState == 0 && !passTwoFollows) {
-    ReportAtEnd(701, 464);
+    ReportAtEnd(kMsgMissingEndDoLast, 464);
     stop = true;
   }
   if (!stop) {
@@ -302,7 +302,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
     CompilingWindow().Hide();
     if (ErrorState == 0 && !AbortFlag && !passTwoFollows && DuplicateOpen()) {
       StatementStart = Reader.LastGoodStart;
-      ReportAtEnd(222, 102);
+      ReportAtEnd(kMsgUnterminatedDuplicate, 102);
     }
     if (ErrorState == 0 && !nested) DisposeOldEquations();
     if (!nested) EndRoutinesOfCompile();
@@ -314,7 +314,7 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
       if (Reader.CommentDepth > 0) {
         StatementStart = Reader.FirstOpenComment;
         StatementEnd = CompileTextLength - 1;
-        ReportAtEnd(17, 0);
+        ReportAtEnd(kMsgUnmatchedComment, 0);
       } else {
         BlockRec& b = CurrentBlock();
         if (!CompileOnly) SolutionAvailable = true;
@@ -339,9 +339,9 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
             std::string text = CompileStatisticsText(b, 0);
             if (Routes().DiagramMacroRunning) {
               StoredMessageText = text;
-              ErrorState = 100;
+              ErrorState = kMsgStoredText;
             } else if (!ActiveRun().PurgeVariablesRunning) {
-              Alert(text, 1, false);
+              Alert(text, kAlertInformation, false);
             }
           }
         }
@@ -420,7 +420,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
       Diagram().CollectInputs();
       if (ErrorState != 0) {
         if (!(CompileOnly && !showSummary))
-          Alert(StoredMessageText, 1, true);
+          Alert(StoredMessageText, kAlertInformation, true);
         else
           ErrorState = 0;
         SolutionAvailable = false;
@@ -613,7 +613,7 @@ void LoadLibraryFile(const std::string& path) {
     StoredMessageText = ("Library files are nested more than " + std::to_string(kMaxLibraryNesting - 1) +
                          " deep with $INCLUDE (does a library include itself?): " + path)
                             .substr(0, 255);
-    ErrorState = 100;
+    ErrorState = kMsgStoredText;
     ReportCompileError();
     ErrorState = 0;
     AbortFlag = true;

@@ -136,7 +136,7 @@ void ExpandDuplicateBlock(DupLevel& l) {
   for (int i = low; i <= high && ErrorState == 0; ++i) {
     PollAbort();
     if (AbortFlag) {
-      SetError(58);
+      SetError(kMsgCancelled);
       return;
     }
     l.index = i;
@@ -251,7 +251,7 @@ bool CompileDuplicateStatement(std::string& text) {
     size_t eq = rest.find('=');
     if (eq == std::string::npos) {
       SetPlaceholder(1, sep);
-      SetError(221);
+      SetError(kMsgDuplicateForm);
       return true;
     }
     const std::string var = rest.substr(0, eq);
@@ -262,19 +262,19 @@ bool CompileDuplicateStatement(std::string& text) {
         SetPlaceholder(1, var);
         SetPlaceholder(2, var);
         SetPlaceholder(3, "Duplicate statement");
-        SetError(224);
+        SetError(kMsgIndexInUse);
         return true;
       }
     const std::string bounds = rest.substr(eq + 1);
     size_t s = bounds.find(ListSeparator);
     if (s == std::string::npos) {
       SetPlaceholder(1, sep);
-      SetError(221);
+      SetError(kMsgDuplicateForm);
       return true;
     }
     if (g_dup.current != nullptr && g_dup.innerClosed) {
       MessageHelpContext = 102;
-      SetError(219);
+      SetError(kMsgNestedDuplicates);
       return true;
     }
     auto level = std::make_unique<DupLevel>();

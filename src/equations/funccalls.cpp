@@ -25,21 +25,11 @@ bool RecompileEachRun = false;
 
 namespace {
 
-constexpr int kMsgUnmatched = 1;
-constexpr int kMsgSyntax = 3;
-constexpr int kMsgSubscript = 14;
-constexpr int kMsgNameTooLong = 18;
-constexpr int kMsgQuote = 162;
-constexpr int kMsgArgCount = 312;
-constexpr int kMsgSumForm = 233;
-constexpr int kMsgOperatorInSum = 232;
-
-
 // A range with more elements than a block can hold variables.
 void TooManyElements() {
   SetPlaceholder(1, std::to_string(MaxVariables));
   MessageHelpContext = 628;
-  SetError(70);
+  SetError(kMsgTooManyVariables);
 }
 
 int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
@@ -123,7 +113,7 @@ int ScanCallArguments(std::string& w, int openPos, bool cutStrings, FunctionRefR
     if (c == '\'') {
       size_t q = w.find('\'', static_cast<size_t>(i) + 1);
       if (q == std::string::npos) {
-        SetError(kMsgQuote);
+        SetError(kMsgMissingQuoteMark);
         break;
       }
       if (cutStrings) {
@@ -195,7 +185,7 @@ int ScanCallArguments(std::string& w, int openPos, bool cutStrings, FunctionRefR
     }
   }
   st.ScanPos = i;
-  if (depth != 0 && ErrorState == 0) SetError(kMsgUnmatched);
+  if (depth != 0 && ErrorState == 0) SetError(kMsgUnmatchedParens);
   ++st.ArgCount;
   return result;
 }
@@ -265,7 +255,7 @@ void ExpandArrayRange(const std::string& arg, int mark, std::vector<std::string>
     }
   if (open < 0 || close < 0) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return;
   }
   const int low = EvaluateIndexExpression(arg, open + 1, mark - 1);
@@ -375,7 +365,7 @@ CallCountResult CountCallArguments(std::string text, int start, int n, FunctionR
     while (ErrorState == 0) {
       ++i;
       if (i >= static_cast<int>(text.size())) {
-        if (inputs && quote) SetError(kMsgQuote);
+        if (inputs && quote) SetError(kMsgMissingQuoteMark);
         break;
       }
       const char c = text[i];
@@ -446,7 +436,7 @@ CallCountResult CountCallArguments(std::string text, int start, int n, FunctionR
     values = written = 0;
     pending = 0;
     section(false);
-    if (depth != 0 && ErrorState == 0) SetError(kMsgUnmatched);
+    if (depth != 0 && ErrorState == 0) SetError(kMsgUnmatchedParens);
     r.OutputValues = values + 1;
     r.OutputsWritten = written + 1;
   }

@@ -236,7 +236,7 @@ TEST_F(FuncCallTest, ArgumentListsSplitAndCount) {
   EXPECT_EQ(arg, "?");
   std::string longName(31, 'a');
   NextCallArgument(list, arg, 30, longName);
-  EXPECT_EQ(ErrorState, 18);
+  EXPECT_EQ(ErrorState, kMsgNameTooLong);
   ClearError();
 
   CallCountResult r = CountCallArguments("(a,b[1..3]:c,d)", 0, 0, nullptr);
@@ -246,10 +246,10 @@ TEST_F(FuncCallTest, ArgumentListsSplitAndCount) {
   EXPECT_EQ(r.OutputsWritten, 2);
   EXPECT_EQ(ErrorState, 0);
   CountCallArguments("(a,'x", 0, 0, nullptr);
-  EXPECT_EQ(ErrorState, 162);
+  EXPECT_EQ(ErrorState, kMsgMissingQuoteMark);
   ClearError();
   CountCallArguments("(a:b", 0, 0, nullptr);
-  EXPECT_EQ(ErrorState, 1);
+  EXPECT_EQ(ErrorState, kMsgUnmatchedParens);
   ClearError();
   EXPECT_EQ(FindOutputColon("a,'x:y',b[1:2]:c"), 15);
 }
@@ -288,7 +288,7 @@ TEST_F(FuncCallTest, ScanCutsQuotedStrings) {
   EXPECT_EQ(ScanCallArguments(s, 1, true, nullptr, st), -1);
   std::string bad = "max(a,(b";
   ScanCallArguments(bad, 3, false, nullptr, st);
-  EXPECT_EQ(ErrorState, 1);
+  EXPECT_EQ(ErrorState, kMsgUnmatchedParens);
   ClearError();
 }
 

@@ -37,7 +37,7 @@ int RoundedConstantValue(const std::string& name) {
 int ParseRangeBound(const std::string& text) {
   std::string t = Trim(text);
   auto fail = [] {
-    SetError(265);
+    SetError(kMsgArrayRangeSyntax);
     return 0;
   };
   if (t.empty()) return fail();
@@ -66,7 +66,7 @@ void ParseArrayRange(const std::string& text, int& dims, std::array<int, 3>& lo,
     size_t close = rest.find(']');
     size_t sep = rest.find(ListSeparator);
     if (dots == std::string::npos && dims == 0) {
-      SetError(3);
+      SetError(kMsgSyntax);
       return;
     }
     if (dots == std::string::npos && close == std::string::npos && sep == std::string::npos) return;
@@ -95,7 +95,7 @@ std::vector<std::string> ExpandArrayRange(const std::string& item, const std::st
   std::vector<std::string> out;
   size_t open = item.find('[');
   if (open == std::string::npos) {
-    SetError(3);
+    SetError(kMsgSyntax);
     return out;
   }
   std::string base = item.substr(0, std::min<size_t>(open, 30));
@@ -104,7 +104,7 @@ std::vector<std::string> ExpandArrayRange(const std::string& item, const std::st
   ParseArrayRange(item.substr(open + 1), dims, lo, hi);
   if (ErrorState > 0) return out;
   if (dims < 1 || dims > 3) {
-    SetError(266);
+    SetError(kMsgThreeDims);
     return out;
   }
   // A range of more than a million elements is certainly a mistake; it would
@@ -112,7 +112,7 @@ std::vector<std::string> ExpandArrayRange(const std::string& item, const std::st
   long long count = 1;
   for (int d = 0; d < dims; ++d) count *= std::max(0, hi[static_cast<size_t>(d)] - lo[static_cast<size_t>(d)] + 1);
   if (count > 1000000) {
-    SetError(265);
+    SetError(kMsgArrayRangeSyntax);
     return out;
   }
   const std::string s(1, ListSeparator);
@@ -158,14 +158,14 @@ bool NextValueLine(ImportState& st) {
       return false;
     }
     SetPlaceholder(1, st.fileName);
-    SetError(654);
+    SetError(kMsgEndOfData);
     return false;
   }
   st.line = st.lines[st.next++];
   st.lineUsed = false;
   if (!st.clipboard && Trim(st.line).empty()) {
     SetPlaceholder(1, st.fileName);
-    SetError(654);
+    SetError(kMsgEndOfData);
     return false;
   }
   return true;
@@ -193,7 +193,7 @@ void ImportOneValue(ImportState& st, const std::string& name) {
   if (v.isStringVar) {
     v.Value = InternString(Unquote(Trim(value)));
   } else if (st.textMode) {
-    SetError(842);
+    SetError(kMsgImportTextNotString);
     return;
   } else {
     double x = 0;
@@ -204,7 +204,7 @@ void ImportOneValue(ImportState& st, const std::string& name) {
         SetPlaceholder(1, std::to_string(pos));
         SetPlaceholder(2, value);
         SetPlaceholder(3, st.fileName);
-        SetError(370);
+        SetError(kMsgIllegalCharInString);
       }
       return;
     }
@@ -235,7 +235,7 @@ void ImportNames(ImportState& st, const std::string& list) {
     }
     if (ErrorState > 0) {
       lastError = ErrorState;
-      if (ErrorState == 654 || ErrorState == kMsgCancelled) break;  // nothing more to read
+      if (ErrorState == kMsgEndOfData || ErrorState == kMsgCancelled) break;  // nothing more to read
       ErrorState = 0;
     }
   }
@@ -260,7 +260,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
     if (k <= 0) {
       SetPlaceholder(1, source);
       SetPlaceholder(2, "$Import");
-      SetError(566);
+      SetError(kMsgInvalidFileName);
       return;
     }
     fileName = StringByIndex(static_cast<int>(std::lround(CurrentBlock().Var(k).Value)));
@@ -270,7 +270,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
   if (UpperCase(fileName) == "CLIPBOARD") {
     std::string text = Clipboard().GetText();
     if (text.empty()) {
-      if (!CompileOnly) SetError(653);
+      if (!CompileOnly) SetError(kMsgClipboardEmpty);
       return;
     }
     st.clipboard = true;
@@ -280,7 +280,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
     std::optional<std::string> path = LocateFile(fileName);
     if (!path || !IsRegularFile(*path)) {
       SetPlaceholder(1, fileName);
-      SetError(374);
+      SetError(kMsgFileNotFound);
       return;
     }
     st.fileName = fileName;
@@ -288,7 +288,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
     if (!ReadWholeFile(*path, data, std::size_t{256} << 20)) {
       SetPlaceholder(1, "5");
       SetPlaceholder(2, fileName);
-      SetError(368);
+      SetError(kMsgUnexpectedReadError);
       return;
     }
     st.lines = SplitLinesAtCrOrLf(data);
@@ -301,7 +301,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
       if (eq != std::string::npos && eq == 9) n = GroupedStrToInt(w.substr(eq + 1));
       if (!n) {
         SetPlaceholder(1, "$IMPORT");
-        SetError(607);
+        SetError(kMsgDirectiveSyntax);
         return;
       }
       if (*n > 0) st.next = std::min<size_t>(st.lines.size(), static_cast<size_t>(*n));
@@ -582,7 +582,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
     if (!text.empty() && text[0] == '\'') {
       size_t q = text.find('\'', 1);
       if (q == std::string::npos) {
-        SetError(162);
+        SetError(kMsgMissingQuoteMark);
         return;
       }
       name = text.substr(1, q - 1);
@@ -595,7 +595,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
       if (k <= 0 || !MainBlock().Var(k).isStringVar) {
         SetPlaceholder(1, word);
         SetPlaceholder(2, "$Export");
-        SetError(566);
+        SetError(kMsgInvalidFileName);
         return;
       }
       name = StringByIndex(static_cast<int>(std::lround(MainBlock().Var(k).Value)));
@@ -618,7 +618,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
         if (!o.C) {
           std::string held = Clipboard().GetText();
           if (held.size() > 65000) {
-            Alert(LoadMessage(kMsgNoMemory), 0, true);
+            Alert(LoadMessage(kMsgNoMemory), kAlertError, true);
             return;
           }
           if (!held.empty()) t.out = held + "\r\n";
@@ -626,7 +626,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
       } else if (!o.C) {
         if (!ReadWholeFile(path, t.out, std::size_t{256} << 20)) {
           SetPlaceholder(1, name);
-          SetError(105);
+          SetError(kMsgCannotWrite);
           return;
         }
         // An earlier /L output continues on its line.
@@ -640,7 +640,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
       if (c != std::string::npos && c > 0 && !std::isdigit(static_cast<unsigned char>(items[c - 1])) &&
           items[c - 1] != ' ') {
         SetPlaceholder(1, std::string(1, ListSeparator));
-        SetError(414);
+        SetError(kMsgItemSeparator);
         return;
       }
     }
@@ -664,7 +664,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
       std::string why;
       if (!WriteFileAtomic(path, t.out, &why)) {
         SetPlaceholder(1, name);
-        SetError(105);
+        SetError(kMsgCannotWrite);
         return;
       }
     }

@@ -30,20 +30,6 @@ bool IntegralTableSetUp = false;
 
 namespace {
 
-constexpr int kMsgIntegralSyntax = 24;
-constexpr int kMsgIntegralVariable = 25;
-constexpr int kMsgNoTableColumn = 71;
-constexpr int kMsgTableIntegralInModule = 254;
-constexpr int kMsgIntegralInRoutine = 255;
-constexpr int kMsgIntegralArgCount = 311;
-constexpr int kMsgTooManyIntegrationVars = 316;
-constexpr int kMsgAssignedIntegrationVar = 612;
-constexpr int kMsgBadOutputStep = 604;
-constexpr int kMsgNotIntegrationVar = 605;
-constexpr int kMsgTableVarNotFound = 606;
-constexpr int kMsgDirectiveSyntax = 607;
-constexpr int kMsgNoExpressions = 617;
-constexpr int kMsgColumnLimit = 417;
 constexpr int kHelpIntegral = 107;
 constexpr int kMaxTableVariables = 1000;
 
@@ -57,7 +43,7 @@ int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
 void IntegralSyntaxError() {
   SetPlaceholder(1, "integral");
   MessageHelpContext = kHelpIntegral;
-  SetError(kMsgIntegralSyntax);
+  SetError(kMsgFunctionSyntax);
 }
 
 // Entry k (1-based) of the set's integral table, made when missing.
@@ -306,7 +292,7 @@ bool CompileIntegralCall(std::string& w, int& pos, const std::string& uc, int co
   if (nArgs == 4) {
     const int close = ClosingParen(w, open);
     if (close < 0) {
-      SetError(1);
+      SetError(kMsgUnmatchedParens);
       return true;
     }
     w.insert(static_cast<size_t>(close), std::string(1, ListSeparator) + std::to_string(kNoStepMarker));
@@ -337,8 +323,8 @@ std::string TakeWord(std::string& s) {
 
 void ShowBadStep(BlockRec& set, const std::string& word) {
   SetPlaceholder(1, word.empty() ? "?" : word);
-  const int answer = Alert(LoadMessage(kMsgBadOutputStep), 4, true);
-  if (answer != 1 && answer != 0) {
+  const int answer = Alert(LoadMessage(kMsgBadOutputStep), kAlertWarning, true);
+  if (answer != kModalOk && answer != kModalNone) {
     ErrorState = kMsgCancelled;
     set.IntegralTableS.clear();
   }
@@ -350,7 +336,7 @@ bool AddTableVariable(BlockRec& set, IntegralInfoRec& e, std::string name, bool&
     SetPlaceholder(1, "IntegralTable");
     std::string text = LoadMessage(kMsgDirectiveSyntax) + "  " + LoadMessage(kMsgNoExpressions);
     MessageHelpContext = 318;
-    Alert(text, 0, true);
+    Alert(text, kAlertError, true);
     ErrorState = kMsgCancelled;
     return false;
   }
@@ -365,7 +351,7 @@ bool AddTableVariable(BlockRec& set, IntegralInfoRec& e, std::string name, bool&
   const int k = VariableIndexByName(set, name);
   if (k <= 0) {
     SetPlaceholder(1, name);
-    if (Alert(LoadMessage(kMsgTableVarNotFound), 4, true) == 2) {
+    if (Alert(LoadMessage(kMsgTableVarNotFound), kAlertWarning, true) == kModalCancel) {
       ErrorState = kMsgCancelled;
       return false;
     }
@@ -376,7 +362,7 @@ bool AddTableVariable(BlockRec& set, IntegralInfoRec& e, std::string name, bool&
       limitShown = true;
       SetPlaceholder(1, std::to_string(kMaxTableVariables));
       SetPlaceholder(2, "in the Integral table.  Remaining variables will not be included");
-      if (Alert(LoadMessage(kMsgColumnLimit), 4, true) == 2) ErrorState = kMsgCancelled;
+      if (Alert(LoadMessage(kMsgColumnLimit), kAlertWarning, true) == kModalCancel) ErrorState = kMsgCancelled;
     }
     return false;
   }
@@ -445,7 +431,7 @@ void SetUpIntegralTable() {
   const int slot = v > 0 ? IntegralVarIndex(set, v) : 0;
   if (slot == 0) {
     SetPlaceholder(1, varName);
-    Alert(LoadMessage(kMsgNotIntegrationVar), 2, true);
+    Alert(LoadMessage(kMsgNotIntegrationVar), kAlertWarningOkCancel, true);
     return;
   }
   IntegralInfoRec& e = Entry(set, slot);
@@ -458,7 +444,7 @@ void SetUpIntegralTable() {
     if (word.empty()) {
       if (e.NColumns() == 1 && s.empty()) {
         SetPlaceholder(1, "$IntegralTable");
-        Alert(LoadMessage(kMsgDirectiveSyntax), 2, true);
+        Alert(LoadMessage(kMsgDirectiveSyntax), kAlertWarningOkCancel, true);
         ErrorState = kMsgCancelled;
       }
       break;

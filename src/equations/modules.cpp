@@ -88,7 +88,7 @@ void RegisterParameter(BlockRec& b, const std::string& name, bool output) {
   if (ErrorState != 0 || v <= 0) return;
   if (b.NIns + b.NOuts + 1 > kMaxBlockParameters) {
     SetPlaceholder(1, std::to_string(kMaxBlockParameters));
-    SetError(622);
+    SetError(kMsgTooManyModuleArgs);
     return;
   }
   if (output) {
@@ -120,7 +120,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   std::string rest = NoBlanks(t.substr(isSub ? 10 : 6));
   size_t open = rest.find('(');
   if (open == std::string::npos || open == 0) {
-    SetError(32);
+    SetError(kMsgRoutineHeaderSyntax);
     return;
   }
   const std::string name = rest.substr(0, open);
@@ -167,7 +167,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
     }
   }
   if (end == std::string::npos) {
-    SetError(83);
+    SetError(kMsgColonMissing);
     SetCurrentBlock(nullptr);
     CurrentModuleNo = 0;
     return;
@@ -177,7 +177,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   if (ErrorState == 0 && b.HasColon) {
     const std::string outs = params.substr(end + 1);
     if (outs.empty() || outs.back() != ')') {
-      SetError(32);
+      SetError(kMsgRoutineHeaderSyntax);
     } else {
       RegisterList(b, outs.substr(0, outs.size() - 1), true);
     }
@@ -416,11 +416,11 @@ void CompileModuleStatement(std::string& text, bool& handled, int stmtEnd, int s
   if (StartsWith(u, "SUBPROGRAM") && u.size() > 10 && u[10] == ' ') isSub = true;
   if (isSub || (StartsWith(u, "MODULE") && u.size() > 6 && u[6] == ' ')) {
     if (CurrentRoutineNo > 0 || CurrentModuleNo > 0) {
-      SetError(31);
+      SetError(kMsgNestedRoutines);
       return;
     }
     if (MainProgramBegun()) {
-      SetError(250);
+      SetError(kMsgModulesNotFirst);
       return;
     }
     handled = true;
@@ -431,7 +431,7 @@ void CompileModuleStatement(std::string& text, bool& handled, int stmtEnd, int s
   const bool isEnd = tu == "END" || (StartsWith(tu, "END") && tu.size() > 3 && (tu[3] == ' ' || tu[3] == '{'));
   if (!isEnd || DuplicateOpen()) return;
   if (CurrentModuleNo == 0) {
-    SetError(35);
+    SetError(kMsgMisplacedEnd);
     return;
   }
   handled = true;
@@ -443,7 +443,7 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   if (bi == 0) return false;
   BlockRec& sb = *Blocks().blocks[static_cast<size_t>(bi)];
   if (sb.Tag == CurrentBlock().Tag) {
-    SetError(38);
+    SetError(kMsgRecursion);
     return true;
   }
   if (!sb.isExternal && !sb.inEqnWindow) return false;
@@ -460,11 +460,11 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   SetPlaceholder(1, BlockKind(sb));
   MessageHelpContext = 361;
   if (sb.NIns != c.inValues) {
-    SetError(!c.hasColon && sb.HasColon ? 183 : 184);
+    SetError(!c.hasColon && sb.HasColon ? kMsgCallColonMissing : kMsgCallArgCount);
     return true;
   }
   if (sb.NOuts != c.outValues) {
-    SetError(184);
+    SetError(kMsgCallArgCount);
     return true;
   }
   MessageHelpContext = 0;
@@ -474,7 +474,7 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
   if (split < 0) {
     SetPlaceholder(1, BlockKind(sb));
     MessageHelpContext = 361;
-    SetError(183);
+    SetError(kMsgCallColonMissing);
     return true;
   }
   std::string outList = DotsToMarks(rest.substr(static_cast<size_t>(split) + 1));
@@ -508,14 +508,14 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
   if (bi == 0) return false;
   BlockRec& sb = *Blocks().blocks[static_cast<size_t>(bi)];
   if (sb.Tag == CurrentBlock().Tag) {
-    SetError(38);
+    SetError(kMsgRecursion);
     return true;
   }
   if (sb.isSubProgram) return CompileSubprogramCall(rest, uc);
   if (!sb.isExternal && !sb.inEqnWindow) return false;
   if (MainBlock().doComplex || MainBlock().holdDoComplex) {
     MessageHelpContext = 361;
-    SetError(313);
+    SetError(kMsgComplexNoFunctions);
     return true;
   }
   if (sb.NEqnIntegralVars >= 1) return CompileSubprogramCall(rest, uc);
@@ -532,11 +532,11 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
   SetPlaceholder(1, BlockKind(sb));
   MessageHelpContext = 361;
   if (sb.NIns != c.inValues) {
-    SetError(!c.hasColon && sb.HasColon ? 183 : 184);
+    SetError(!c.hasColon && sb.HasColon ? kMsgCallColonMissing : kMsgCallArgCount);
     return true;
   }
   if (sb.NOuts != c.outValues) {
-    SetError(184);
+    SetError(kMsgCallArgCount);
     return true;
   }
   MessageHelpContext = 0;
@@ -554,7 +554,7 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
     const int mv = sb.VarNoIns[static_cast<size_t>(p - 1)];
     const int k = sb.Var(mv).Extra;
     if (k <= 0 || k > MainBlock().NVars()) {
-      SetError(3);
+      SetError(kMsgSyntax);
       break;
     }
     StringOutputTarget = !arg.empty() && arg.back() == '$';

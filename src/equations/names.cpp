@@ -31,28 +31,6 @@ IndexEnvironment& IndexEnv() {
 
 namespace {
 
-inline constexpr int kMsgBadNumber = 2;
-inline constexpr int kMsgSyntax = 3;
-inline constexpr int kMsgDivZero = 4;
-inline constexpr int kMsgBlankInName = 9;
-inline constexpr int kMsgSubscript = 14;
-inline constexpr int kMsgIllegalName = 16;
-inline constexpr int kMsgNameTooLong = 18;
-inline constexpr int kMsgStoredText = 100;
-inline constexpr int kMsgLimit = 227;
-inline constexpr int kMsgLimitModule = 230;
-inline constexpr int kMsgCannotDetermine = 234;
-inline constexpr int kMsgIfOutsideRoutine = 244;
-inline constexpr int kMsgStringUse = 245;
-inline constexpr int kMsgNotDefined = 378;
-inline constexpr int kMsgSubscriptNotSet = 481;
-inline constexpr int kMsgUncertAverage = 660;
-inline constexpr int kMsgUncertIndex = 661;
-inline constexpr int kMsgLimitRoutine = 667;
-inline constexpr int kMsgTooFewValues = 751;
-inline constexpr int kMsgExtraValues = 752;
-inline constexpr int kMsgArrayBraces = 753;
-inline constexpr int kMsgLimitLater = 900;
 inline constexpr int kFailed = -999;
 
 // Masked blank inside a quoted string while the blanks are removed.
@@ -97,7 +75,7 @@ void AfterName(std::string_view s, int i, int& op, int& opPos) {
   opPos = i;
   if (op == 0) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
   }
 }
 
@@ -135,7 +113,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
       return -9900.0 - nk;
     }
     SetPlaceholder(1, name);
-    SetError(kMsgNotDefined);
+    SetError(kMsgUndefinedName);
     ok = false;
     return 0;
   }
@@ -156,7 +134,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
     int iv = 0;
     if (!ToIndex(value, iv)) {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       ok = false;
       return 0;
     }
@@ -166,7 +144,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
   }
   // Known only at run time.
   MessageHelpContext = 4;
-  SetError(kMsgSubscript);
+  SetError(kMsgBadSubscript);
   const int run = IndexEnv().TableRunNo;
   if (run > 0 && IndexEnv().TableCellOfVariable != nullptr) {
     double cell = 0;
@@ -206,7 +184,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
     }
     if (c == '(' || c == ')') {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       return 0;
     }
     if (c == '*' || c == '/' || c == '+') {
@@ -228,7 +206,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
     // A name.
     if (!number.empty() && number != "-") {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
       return 0;
     }
     const int nameStart = i;
@@ -263,7 +241,7 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
       if (IndexEnv().RoutineParameterValue == nullptr ||
           !IndexEnv().RoutineParameterValue(uc, pv)) {
         SetPlaceholder(1, name);
-        SetError(kMsgNotDefined);
+        SetError(kMsgUndefinedName);
         return 0;
       }
       int iv = 0;
@@ -322,14 +300,14 @@ int LimitOfName(const std::string& text) {
       int iv = 0;
       return ToIndex(pv, iv) ? iv : 0;
     }
-    SetError(kMsgLimit);
+    SetError(kMsgDuplicateLimit);
     return kFailed;
   }
   BlockRec& b = CurrentBlock();
   int k = VariableIndexByName(text);
   if (k <= 0) {
     SetPlaceholder(2, "the variable");
-    SetError(kMsgLimit);
+    SetError(kMsgDuplicateLimit);
     return kFailed;
   }
   const VariableRec& v = b.Var(k);
@@ -337,7 +315,7 @@ int LimitOfName(const std::string& text) {
     int iv = 0;
     if (ToIndex(v.Value, iv)) return iv;
     SetPlaceholder(2, v.Name);
-    SetError(kMsgLimit);
+    SetError(kMsgDuplicateLimit);
     return kFailed;
   }
   const bool inModule = b.Tag > 0;
@@ -355,20 +333,21 @@ int LimitOfName(const std::string& text) {
         }
       }
     }
-    SetError(inModule ? kMsgLimitModule : kMsgLimit);
+    SetError(inModule ? kMsgLimitModule : kMsgDuplicateLimit);
     return kFailed;
   }
   SetPlaceholder(1, "Loop limit");
   SetPlaceholder(2, text);
   StoredMessageText = LoadMessage(inModule ? kMsgLimitModule : kMsgCannotDetermine);
-  SetError(CompileOnly ? kMsgLimitLater : kMsgLimit);
+  // A compile that only checks reports the stored text as a warning.
+  SetError(CompileOnly ? kMsgStoredWarning : kMsgDuplicateLimit);
   return kFailed;
 }
 
 int LimitRec(std::string text, int depth) {
   if (depth > 200 || text.empty()) {
     SetPlaceholder(1, text);
-    SetError(kMsgBadNumber);
+    SetError(kMsgCannotInterpret);
     return kFailed;
   }
   // Subscripts inside the limit are replaced by their values first.
@@ -376,7 +355,7 @@ int LimitRec(std::string text, int depth) {
   if (lb != std::string::npos) {
     size_t rb = text.find(']', lb);
     if (rb == std::string::npos) {
-      SetError(kMsgLimit);
+      SetError(kMsgDuplicateLimit);
       return kFailed;
     }
     int v = LimitRec(text.substr(lb + 1, rb - lb - 1), depth + 1);
@@ -433,7 +412,7 @@ int LimitRec(std::string text, int depth) {
     auto v = GroupedStrToInt(text);
     if (!v) {
       SetPlaceholder(1, text);
-      SetError(kMsgBadNumber);
+      SetError(kMsgCannotInterpret);
       return 0;
     }
     return *v;
@@ -472,7 +451,7 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
   while (q < n && text[q] != ']' && text[q] != ListSeparator) ++q;
   if (q >= n) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return ErrorState;
   }
   int high = EvaluateIndexExpression(text, p, q - 1);
@@ -563,24 +542,24 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
   if (last >= static_cast<int>(text.size())) last = static_cast<int>(text.size()) - 1;
   if (last < first) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return 0;
   }
   std::string_view s = text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
   const int n = static_cast<int>(s.size());
   int op = 0, opPos = 0;
   double v = ReadIndexTerm(s, 0, first, op, opPos);
-  if (ErrorState == kMsgSubscript && ScratchCompile) {
+  if (ErrorState == kMsgBadSubscript && ScratchCompile) {
     v = 1;
     ClearError();
   }
-  if (ErrorState == kMsgLimitLater) return kFailed;
+  if (ErrorState == kMsgStoredWarning) return kFailed;
   if (ErrorState != 0) {
     if (ErrorState == kMsgSubscriptNotSet) return v >= 1 ? static_cast<int>(v) : 100;
     if (ErrorState != kMsgStringUse) MessageHelpContext = 4;
     if (ErrorState != kMsgUncertAverage && ErrorState != kMsgUncertIndex &&
         ErrorState != kMsgStringUse)
-      ReplaceError(kMsgSubscript);
+      ReplaceError(kMsgBadSubscript);
     return 0;
   }
   std::vector<double> values{v};
@@ -619,7 +598,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
   int r = 0;
   if (!ToIndex(values.front(), r)) {
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return 0;
   }
   return r;
@@ -634,7 +613,7 @@ int EvaluateLimitExpression(std::string_view text) {
 int LimitValue(std::string_view text, std::string_view loopVarName) {
   int v = EvaluateLimitExpression(text);
   if (ErrorState == kMsgSubscriptNotSet) ClearError();
-  if (ErrorState == kMsgLimit) {
+  if (ErrorState == kMsgDuplicateLimit) {
     SetPlaceholder(1, UpperCase(loopVarName));
     MessageHelpContext = 102;
     return -1;
@@ -713,7 +692,7 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
       }
     }
     pos = static_cast<int>(text.size()) - 1;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     return ErrorState;
   }
   int start = p0 + 1;
@@ -741,14 +720,14 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
                c == '`' || c == '~') {
       if (i == start) {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
       } else {
         symbolic = true;
       }
     } else if (c == kUnaryMinusChar) {
       if (i != start) {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
       }
       expression = true;
     } else if (c == '[') {
@@ -760,7 +739,7 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
       }
       if (--depth == 0) {
         int v = EvaluateIndexExpression(text, start, i - 1);
-        if (ErrorState == kMsgLimitLater) return ErrorState;
+        if (ErrorState == kMsgStoredWarning) return ErrorState;
         if (ErrorState == 0) replacePart(v);
         done = true;
         pos = i;
@@ -768,11 +747,11 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
     } else if (c == ListSeparator && depth == 1) {
       if (isOp(text[i - 1])) {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
         break;
       }
       int v = EvaluateIndexExpression(text, start, i - 1);
-      if (ErrorState == kMsgLimitLater) return ErrorState;
+      if (ErrorState == kMsgStoredWarning) return ErrorState;
       if (ErrorState != 0) break;
       replacePart(v);
       start = i + 1;
@@ -784,7 +763,7 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
       if (range && (InCallStatementArgs || InFunctionCallArgs)) {
         if (i > start) {
           int v = EvaluateIndexExpression(text, start, i - 1);
-          if (ErrorState == kMsgLimitLater) return ErrorState;
+          if (ErrorState == kMsgStoredWarning) return ErrorState;
           if (ErrorState != 0) break;
           if (expression || IsLetter(text[start])) {
             expression = true;
@@ -798,17 +777,17 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
         return AssignArrayRange(text, p0, i);
       } else {
         MessageHelpContext = 4;
-        SetError(kMsgSubscript);
+        SetError(kMsgBadSubscript);
       }
     } else {
       MessageHelpContext = 4;
-      SetError(kMsgSubscript);
+      SetError(kMsgBadSubscript);
     }
   }
   if (!done && ErrorState == 0) {
     // No closing bracket.
     MessageHelpContext = 4;
-    SetError(kMsgSubscript);
+    SetError(kMsgBadSubscript);
     pos = static_cast<int>(text.size()) - 1;
   }
   return ErrorState;
@@ -929,7 +908,7 @@ void RemoveStatementBlanks(std::string& text) {
       SetError(kMsgIfOutsideRoutine);
     } else {
       MessageHelpContext = 0;
-      SetError(kMsgBlankInName);
+      SetError(kMsgSyntaxMissingOperator);
     }
     break;
   }

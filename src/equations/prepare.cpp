@@ -15,17 +15,6 @@ bool StringOutputTarget = false;
 
 namespace {
 
-inline constexpr int kMsgParens = 1;
-inline constexpr int kMsgSyntax = 3;
-inline constexpr int kMsgNoEqual = 12;
-inline constexpr int kMsgTwoEquals = 13;
-inline constexpr int kMsgIllegalName = 16;
-inline constexpr int kMsgBrackets = 76;
-inline constexpr int kMsgIfOutsideRoutine = 244;
-inline constexpr int kMsgStringUse = 245;
-inline constexpr int kMsgStringAssign = 246;
-inline constexpr int kMsgUnmatchedQuote = 343;
-inline constexpr int kMsgDoubleMinus = 805;
 inline constexpr int kHelpString = 190;
 
 // Masked contents of a string constant; never part of a statement (control
@@ -281,7 +270,7 @@ void PreprocessEquation(std::string& text) {
         }
       }
     }
-    if (ErrorState == 0 && depth != 0) SetError(kMsgParens);
+    if (ErrorState == 0 && depth != 0) SetError(kMsgUnmatchedParens);
     if (eq < 0 && ErrorState == 0) {
       ExpandHideShow(text);
       eq = static_cast<int>(text.find('='));
@@ -304,10 +293,10 @@ void PreprocessEquation(std::string& text) {
         MessageHelpContext = 150;
         SetError(kMsgIfOutsideRoutine);
       } else {
-        SetError(kMsgNoEqual);
+        SetError(kMsgNoEqualSign);
       }
     }
-    if (ErrorState == 0 && brackets != 0) SetError(kMsgBrackets);
+    if (ErrorState == 0 && brackets != 0) SetError(kMsgUnmatchedBrackets);
     if (ErrorState != 0) return;
 
     std::string left = text.substr(0, static_cast<size_t>(eq));

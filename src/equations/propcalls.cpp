@@ -23,10 +23,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgPropSyntax = 27;      // "A syntax error in a property function reference..."
-constexpr int kMsgPropIndicator = 28;   // "Improper property indicator encountered. ..."
-constexpr int kMsgNotSubstance = 29;    // "%%1 is not a recognized substance name."
-constexpr int kMsgAllocation = 353;
 constexpr int kHelpPropSyntax = 129;
 constexpr int kMoistAirSubstance = 2;   // AirH2O
 constexpr int kSolidLiquidNo = 1000;
@@ -129,16 +125,16 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
   if (n < 0) {
     if (!f.Available()) {
       StoredMessageText = "Property functions are not available in this version.";
-      SetError(100);
+      SetError(kMsgStoredText);
       return r;
     }
     n = f.Lookup(name, &solidIndex);
     if (n < 0) {
-      if (ErrorState == kMsgNotSubstance) SetPlaceholder(1, written);
+      if (ErrorState == kMsgNotASubstance) SetPlaceholder(1, written);
       if (ErrorState <= 0) {
         SetPlaceholder(1, written);
         MessageHelpContext = 360;
-        SetError(kMsgNotSubstance);
+        SetError(kMsgNotASubstance);
       }
       return r;
     }
@@ -160,7 +156,7 @@ SubstanceArg ParseSubstanceArgument(const std::string& written, const std::strin
 void ShowFactoryWarning() {
   if (ErrorState >= 0) return;
   std::string text = !StoredMessageText.empty() ? StoredMessageText : LoadMessage(-ErrorState);
-  if (CurrentEquation == nullptr || CurrentEquation->DoWarning) Alert(text, 4, true);
+  if (CurrentEquation == nullptr || CurrentEquation->DoWarning) Alert(text, kAlertWarning, true);
   ErrorState = 0;
   MessageHelpContext = 0;
 }
@@ -302,14 +298,14 @@ bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
   EquationRec* eqn = CurrentEquation;
   if (eqn == nullptr || !PropertyFactory().Available()) {
     StoredMessageText = "Property functions are not available in this version.";
-    SetError(100);
+    SetError(kMsgStoredText);
     return true;
   }
   std::unique_ptr<PropertyObject> made = PropertyFactory().Create(sa.number);
   ShowFactoryWarning();
   if (ErrorState > 0) return true;
   if (!made) {
-    SetError(kMsgAllocation);
+    SetError(kMsgPropertyAllocation);
     return true;
   }
   PrefixTildeToEquation();

@@ -99,16 +99,16 @@ void DiagramInclude(const std::string& text) {
   std::string name = text.size() > 9 ? TrimLeft(text.substr(9)) : std::string();
   auto found = LocateFile(name);
   if (!found) {
-    StoredMessageText = LoadMessage(259);
-    SetPlaceholder(1, name + LoadMessage(257));
-    ErrorState = 374;
+    StoredMessageText = LoadMessage(kMsgDiagramInputError);
+    SetPlaceholder(1, name + LoadMessage(kMsgInIncludeStatement));
+    ErrorState = kMsgFileNotFound;
     ReportCompileError();
     return;
   }
   if (UpperCase(FileExtension(*found)) != ".TXT") {
-    StoredMessageText = LoadMessage(259);
+    StoredMessageText = LoadMessage(kMsgDiagramInputError);
     SetPlaceholder(1, Trim(text));
-    ErrorState = 258;
+    ErrorState = kMsgDiagramIncludeTextOnly;
     ReportCompileError();
     return;
   }
@@ -252,7 +252,7 @@ void CarryOutInclude(const std::string& statement) {
   size_t removed = n0 - name.size();
   if (removed != 0 && removed != 2) {
     SetPlaceholder(1, "");
-    SetError(343);
+    SetError(kMsgUnmatchedQuote);
     ReportCompileError();
     Reader.StopReading = true;
     return;
@@ -268,9 +268,9 @@ void CarryOutInclude(const std::string& statement) {
   auto found = LocateFile(name);
   if (!found) {
     SetPlaceholder(1, name);
-    int answer = Alert(LoadMessage(424), 6, true);
+    int answer = Alert(LoadMessage(kMsgBrowseForFile), kAlertWarningYesNo, true);
     std::string chosen;
-    if (answer == 6) chosen = BrowseForIncludedFile(name);
+    if (answer == kModalYes) chosen = BrowseForIncludedFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
       Reader.StopReading = true;
       return;
@@ -292,8 +292,8 @@ void CarryOutInclude(const std::string& statement) {
   const std::string ext = UpperCase(FileExtension(*found));
   IncludeFileService& files = IncludeFiles();
   if (ext == ".ZOR") {
-    int err = 238;
-    ErrorState = 238;
+    int err = kMsgIncludeTextOnly;
+    ErrorState = kMsgIncludeTextOnly;
     ReportEquationError(err, StatementStart, StatementEnd + 1, CompileLineNo);
     ErrorState = err;
     Reader.StopReading = true;

@@ -256,7 +256,7 @@ TEST_F(ReaderTest, UnclosedCommentIsMessage17WithTheCommentSelected) {
     SetUp();
     Compile(text);
     EXPECT_EQ(alerts.count, 1) << text;
-    EXPECT_EQ(alerts.last_text, LoadMessage(17)) << text;
+    EXPECT_EQ(alerts.last_text, LoadMessage(kMsgUnmatchedComment)) << text;
     const char open = text[6];
     EXPECT_EQ(Selected(), text.substr(6)) << "selected from the " << open << " to the end";
     EXPECT_FALSE(EquationsCompiled);
@@ -343,7 +343,7 @@ TEST_F(ReaderTest, ErrorsOfThePassThatCanWaitArePutOffToPassTwo) {
   // Error 15 (a CALL of a routine not defined yet) waits for the second
   // pass; when it is cured there nothing is shown.
   onCompile = [](const std::string& t) {
-    if (t == "later" && CompilePass == 1) ErrorState = 15;
+    if (t == "later" && CompilePass == 1) ErrorState = kMsgExternalFormat;
   };
   Compile("a = 1\nlater\nb = 2");
   EXPECT_EQ(alerts.count, 0);
@@ -357,7 +357,7 @@ TEST_F(ReaderTest, AnErrorThatStaysIsReportedOnceAtItsStatement) {
   onCompile = [](const std::string& t) {
     if (t == "bad = 1") {
       SetPlaceholder(1, "Foo");
-      ErrorState = 15;
+      ErrorState = kMsgExternalFormat;
     }
   };
   Compile("a = 1\nbad = 1\nb = 2");
@@ -556,7 +556,7 @@ TEST_F(IncludeTest, DecimalHeaderConvertsTheFileNotation) {
 }
 
 TEST_F(IncludeTest, MissingFileAnsweredNoEndsTheTextQuietly) {
-  alerts.answer = 7;  // No
+  alerts.answer = kModalNo;
   Compile("a = 1\n$INCLUDE /nonexistent/zz.txt\nb = 2");
   EXPECT_EQ(alerts.count, 1);
   EXPECT_NE(alerts.last_text.find("zz.txt"), std::string::npos);
@@ -608,7 +608,7 @@ TEST_F(IncludeTest, OtherFileKindsGoToTheirService) {
 TEST_F(IncludeTest, DocumentFilesAreRefused) {
   std::string path = Write("doc.zor", "x");
   Compile("$INCLUDE " + path + "\nb = 2");
-  EXPECT_EQ(alerts.last_text, LoadMessage(238));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgIncludeTextOnly));
   EXPECT_TRUE(seen.empty());
 }
 
@@ -647,11 +647,11 @@ TEST_F(ReaderTest, ReportEquationErrorPrefixesAndSilence) {
   ActiveRun().TableRunNumber = 3;
   e = 17;
   ReportEquationError(e, 0, 0, 0);
-  EXPECT_EQ(alerts.last_text, "Run 3: " + LoadMessage(17));
+  EXPECT_EQ(alerts.last_text, "Run 3: " + LoadMessage(kMsgUnmatchedComment));
   ActiveRun().RunName = "Table 1";
   e = 17;
   ReportEquationError(e, 0, 0, 0);
-  EXPECT_EQ(alerts.last_text, "Table 1, Run 3: " + LoadMessage(17));
+  EXPECT_EQ(alerts.last_text, "Table 1, Run 3: " + LoadMessage(kMsgUnmatchedComment));
   ActiveRun().TableRunNumber = 0;
   ActiveRun().RunName.clear();
 

@@ -41,7 +41,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
   ReportSettings& ctx = ReportContext();
   error = std::abs(error);
   if (error == 0) return;
-  if (error == 900) {
+  if (error == kMsgStoredWarning) {
     if (!ctx.ShowWarnings) return;
     const EquationRec* e = ctx.EvaluatedEquation;
     start = e ? e->SelBeg : 0;
@@ -52,12 +52,13 @@ void ReportEquationError(int& error, int start, int end, int line) {
     error = 0;
     return;
   }
-  std::string text = (error == 100 || error == 900) ? StoredMessageText : LoadMessage(error);
+  std::string text = (error == kMsgStoredText || error == kMsgStoredWarning) ? StoredMessageText
+                                                                           : LoadMessage(error);
   if (ActiveRun().TableRunNumber > 0) {
     std::string prefix = ActiveRun().RunName.empty() ? "Run " : ActiveRun().RunName + ", Run ";
     text = prefix + std::to_string(ActiveRun().TableRunNumber) + ": " + text;
   }
-  if (FromDiagramInput && error != 100 && CurrentEquation != nullptr)
+  if (FromDiagramInput && error != kMsgStoredText && CurrentEquation != nullptr)
     text = "Diagram input error: " + text + " " + CurrentEquation->PEqn;
   const AlertRoutes& routes = Routes();
   const bool macro = routes.MacroRunning || routes.DiagramMacroRunning;
@@ -66,7 +67,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
       MacroLogLine("Error: " + text);
       return;
     }
-    Alert(text, 0, true);
+    Alert(text, kAlertError, true);
     error = 0;
     return;
   }
@@ -77,7 +78,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
     int n = static_cast<int>(Editor().Text().size());
     Editor().Select(std::min(s, n), std::min(e, n));
   }
-  if (ActiveRun().PurgeVariablesRunning && error == 70) {
+  if (ActiveRun().PurgeVariablesRunning && error == kMsgTooManyVariables) {
     error = 0;
     return;
   }
@@ -85,8 +86,9 @@ void ReportEquationError(int& error, int start, int end, int line) {
     MacroLogLine("Error: " + text);
     return;
   }
-  const int kind = (error == 900 || error == 54) ? 1 : 0;
-  Alert(text, kind, error != 900);
+  const int kind =
+      (error == kMsgStoredWarning || error == kMsgConstrained) ? kAlertInformation : kAlertError;
+  Alert(text, kind, error != kMsgStoredWarning);
   error = 0;
 }
 
@@ -99,13 +101,13 @@ void ReportCompileError() {
   BlockRec& m = MainBlock();
   for (VariableRec& v : m.Variable)
     if (v.Value == kCleared) v.Value = v.HoldValue;
-  if (ErrorState == 251) {
+  if (ErrorState == kMsgEquationCountMismatch) {
     int n = static_cast<int>(Editor().Text().size());
     Editor().Select(std::clamp(StatementStart, 0, n), std::clamp(StatementEnd, 0, n));
-    std::string text = CompileStatisticsText(CurrentBlock(), 0) + LoadMessage(47);
+    std::string text = CompileStatisticsText(CurrentBlock(), 0) + LoadMessage(kMsgShowDebugQuestion);
     SecondPassNeeded = false;
-    int answer = Alert(text, 3, true);
-    if (answer == 6) {
+    int answer = Alert(text, kAlertErrorYesNo, true);
+    if (answer == kModalYes) {
       ErrorState = 0;
       SolutionWindow().ShowDebugWindow();
     } else {

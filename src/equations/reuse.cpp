@@ -17,8 +17,6 @@ namespace zor {
 
 namespace {
 
-inline constexpr int kMsgIntegrationVar = 309;
-inline constexpr int kMsgAlreadySet = 310;
 inline constexpr int kDirectAssignmentBlock = -32766;
 inline constexpr int32_t kUnitCodeBase = 216006;
 
@@ -119,7 +117,7 @@ void ApplyDirectAssignment(double value) {
   if (v < 1 || v > b.NVars()) return;
   if (IntegrationVariable(b.Var(v))) {
     SetPlaceholder(1, b.Var(v).Name);
-    SetError(kMsgIntegrationVar);
+    SetError(kMsgIntegrationVarSet);
     return;
   }
   if (b.Var(v).InUse < 0) {

@@ -28,6 +28,14 @@ struct ParRec {
   int16_t Show = 1;
   std::string Units;
   DecForm DisplayF{3, 4};
+  std::string AltUnits;      // alternative units shown beside the value
+  bool SetUnits = false;     // units given by the user (not set automatically)
+  int16_t ArrayNo = -32766;  // first array index; -32766 not an array element
+  int16_t ColNo = 0;         // column in the Arrays table, 0 none
+  // Solution-window state: selected, and the page rectangle (left, top,
+  // right, bottom) where the local was last drawn.
+  bool Selected = false;
+  int32_t SolnRect[4] = {0, 0, 0, 0};
 };
 
 // A new record as the header and the body compiler make them.

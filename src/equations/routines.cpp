@@ -74,13 +74,13 @@ void ExpandRoutineRange(const std::string& arg, size_t mark, std::vector<std::st
   size_t lo = arg.find_last_of(std::string("[") + ListSeparator, mark);
   if (lo == std::string::npos) {
     MessageHelpContext = 4;
-    SetError(14);
+    SetError(kMsgBadSubscript);
     return;
   }
   size_t hi = arg.find_first_of(std::string("]") + ListSeparator, mark + 1);
   if (hi == std::string::npos) {
     MessageHelpContext = 4;
-    SetError(14);
+    SetError(kMsgBadSubscript);
     return;
   }
   int low = EvaluateIndexExpression(arg, static_cast<int>(lo) + 1, static_cast<int>(mark) - 1);
@@ -88,7 +88,7 @@ void ExpandRoutineRange(const std::string& arg, size_t mark, std::vector<std::st
   int high = EvaluateIndexExpression(arg, static_cast<int>(mark) + 1, static_cast<int>(hi) - 1);
   if (ErrorState != 0) return;
   if (static_cast<long long>(high) - low > MaxVariables) {
-    SetError(75);
+    SetError(kMsgNoMemory);
     return;
   }
   for (long long v = low; v <= high && ErrorState == 0; ++v) {
@@ -166,7 +166,7 @@ std::string NextRoutineArgument(std::vector<std::string>& pending, int maxLen, i
   if (arg.size() > static_cast<size_t>(kMaxNameLength) &&
       text.find_first_of("*/+-(^") == std::string::npos) {
     SetPlaceholder(1, arg.substr(0, kMaxNameLength));
-    SetError(18);
+    SetError(kMsgNameTooLong);
     return {};
   }
   text.erase(0, std::min(n, i + 1));
@@ -256,11 +256,11 @@ CallCounts CountRoutineArguments(std::string text, int start, int n, FunctionRef
   }
   if (ErrorState != 0) return r;
   if (q) {
-    SetError(162);
+    SetError(kMsgMissingQuoteMark);
     return r;
   }
   if (depth != 0) {
-    SetError(1);
+    SetError(kMsgUnmatchedParens);
     return r;
   }
   if (ref != nullptr) {
@@ -278,7 +278,7 @@ void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string
   if (IsReservedFunctionName(uc)) {
     SetPlaceholder(1, written);
     SetPlaceholder(2, kindForBuiltin.empty() ? "built-in mathematical function" : kindForBuiltin);
-    SetError(387);
+    SetError(kMsgExistingName);
     return;
   }
   if (checkRoutines) {
@@ -294,14 +294,14 @@ void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string
       }
       SetPlaceholder(1, written);
       SetPlaceholder(2, r->NOuts < 1 ? "Function" : "Procedure");
-      SetError(387);
+      SetError(kMsgExistingName);
       return;
     }
   }
   if (FindPropertyFunctionSlot(uc) > 0) {
     SetPlaceholder(1, written);
     SetPlaceholder(2, kindForBuiltin.empty() ? "property function" : kindForBuiltin);
-    SetError(387);
+    SetError(kMsgExistingName);
     return;
   }
   BlockList& list = Blocks();
@@ -312,12 +312,12 @@ void CheckRoutineNameFree(std::string_view name, bool checkRoutines, std::string
     if (b->isExternal && !ActiveRun().LoadingLibrary) {
       SetPlaceholder(1, written);
       SetPlaceholder(2, b->isSubProgram ? "external Subprogram" : "external Module");
-      SetError(387);
+      SetError(kMsgExistingName);
       return;
     }
     if (b->Occurence > 1) {
       SetPlaceholder(1, b->Name);
-      SetError(755);
+      SetError(kMsgDuplicateModuleName);
       return;
     }
   }
@@ -339,7 +339,7 @@ int FindRoutineSlot(const std::string& uc, std::string& keptCommon) {
     if (!g_table[static_cast<size_t>(i)]) return i;
   if (RoutineCount() >= kMaxRoutines) {
     SetPlaceholder(1, std::to_string(kMaxRoutines));
-    SetError(40);
+    SetError(kMsgTooManyRoutines);
     return 0;
   }
   g_table.emplace_back();
@@ -375,14 +375,14 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   std::string t = RemoveBlanksOutsideQuotes(afterKeyword);
   size_t p = t.find('(');
   if (p == std::string::npos || p == 0 || t.back() != ')') {
-    SetError(32);
+    SetError(kMsgRoutineHeaderSyntax);
     return false;
   }
   const std::string name = t.substr(0, p);
   CheckVariableName(name);
   if (ErrorState != 0 || name.find('[') != std::string::npos) {
     ClearError();
-    SetError(32);
+    SetError(kMsgRoutineHeaderSyntax);
     return false;
   }
   CheckRoutineNameFree(name, false, "ZOR function");
@@ -409,20 +409,20 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   while ((!params.empty() || !pending.empty()) && ErrorState == 0) {
     int code = 0;
     std::string par = NextRoutineArgument(pending, kMaxNameLength, code, params);
-    if (ErrorState != 0 && ErrorState != 481) return false;
+    if (ErrorState != 0 && ErrorState != kMsgSubscriptNotSet) return false;
     ClearError();
     if (par.empty()) continue;
     CheckVariableName(MarksToDots(par));
-    if (ErrorState == 481) {
+    if (ErrorState == kMsgSubscriptNotSet) {
       ClearError();
       if (par.find(ListSeparator) != std::string::npos) {
-        SetError(187);
+        SetError(kMsgArrayRangeOneDim);
         return false;
       }
     } else if (ErrorState != 0) {
       ClearError();
       SetPlaceholder(1, par);
-      SetError(34);
+      SetError(kMsgRoutineArgListSyntax);
       return false;
     }
     ++r.NPars;
@@ -435,7 +435,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
       if (r.Pars[i].UCName == r.Pars[j].UCName) {
         SetPlaceholder(1, r.Pars[i].Name);
         SetPlaceholder(2, r.Name);
-        SetError(487);
+        SetError(kMsgRepeatedParameter);
         if (slot == RoutineCount() && !g_table[static_cast<size_t>(slot)]) g_table.pop_back();
         return false;
       }
@@ -461,7 +461,7 @@ void FinishRoutine(int slot) {
         SetPlaceholder(1, o->Name);
         StatementStart = r->HeaderStart;
         StatementEnd = r->HeaderEnd;
-        SetError(41);
+        SetError(kMsgParameterIsFunction);
         return;
       }
     }
@@ -477,7 +477,7 @@ void EndRoutine(const std::string& label, int stmtStart) {
   ForceFullRecompile = s.HoldForceRecompile;
   s.ForceSetByRoutine = false;
   if (r->NOuts == 0 && !r->ValueAssigned) {
-    SetError(39);
+    SetError(kMsgFunctionNotAssigned);
   }
   RebuildRoutineParameterIndex(r->ParIndex, r->Pars, r->CommonPars);
   r->EndPos = stmtStart;
@@ -489,7 +489,7 @@ void EndRoutine(const std::string& label, int stmtStart) {
   if (ErrorState != 0) return;
   if (!s.IfStack.empty()) {
     s.IfStack.clear();
-    SetError(90);
+    SetError(kMsgMissingEndif);
     return;
   }
   FinishRoutine(slot);
@@ -502,11 +502,11 @@ void CompileFunctionStatement(std::string& text, bool& handled, int stmtEnd, int
   std::string u = UpperCase(t);
   if (StartsWith(u, "FUNCTION") && u.size() > 8 && u[8] == ' ') {
     if (CurrentRoutineNo > 0 || ModuleIsOpenNow()) {
-      SetError(31);
+      SetError(kMsgNestedRoutines);
       return;
     }
     if (MainProgramBegun()) {
-      SetError(36);
+      SetError(kMsgRoutinesNotFirst);
       return;
     }
     RoutineState().RepeatCounter = 0;
@@ -532,7 +532,7 @@ void CompileFunctionStatement(std::string& text, bool& handled, int stmtEnd, int
   if (DuplicateOpen()) return;
   if (CurrentRoutineNo == 0) {
     if (ModuleIsOpenNow()) return;
-    SetError(35);
+    SetError(kMsgMisplacedEnd);
     return;
   }
   handled = true;
@@ -547,29 +547,29 @@ void CompileProcedureStatement(std::string& text, bool& handled, int stmtEnd, in
   {
     std::string nb = RemoveBlanksOutsideQuotes(t);
     if (nb.find(std::string(1, ListSeparator) + ":") != std::string::npos) {
-      SetError(3);
+      SetError(kMsgSyntax);
       return;
     }
   }
   if (CurrentRoutineNo > 0 || ModuleIsOpenNow()) {
-    SetError(31);
+    SetError(kMsgNestedRoutines);
     return;
   }
   if (MainProgramBegun()) {
-    SetError(36);
+    SetError(kMsgRoutinesNotFirst);
     return;
   }
   FixVariableCase(t.substr(0, 9), "PROCEDURE", stmtStart, NameKind::Keyword);
   std::string rest = t.substr(9);
   size_t colon = rest.find(':');
   if (colon == std::string::npos) {
-    SetError(83);
+    SetError(kMsgColonMissing);
     return;
   }
   // Outputs after the colon.
   std::string outs = RemoveBlanksOutsideQuotes(rest.substr(colon + 1));
   if (outs.empty() || outs.back() != ')') {
-    SetError(339);
+    SetError(kMsgMissingDelimiter);
     return;
   }
   outs.pop_back();
@@ -589,7 +589,7 @@ void CompileProcedureStatement(std::string& text, bool& handled, int stmtEnd, in
     }
     if (ErrorState != 0) {
       ClearError();
-      SetError(84);
+      SetError(kMsgCallArgsMismatch);
       return;
     }
   }
@@ -656,8 +656,8 @@ void InsertConditionOperator(std::string& c, size_t pos, int code) {
     if (c[i] == '<' || c[i] == '>') {
       SetPlaceholder(1, std::string(1, c[i]));
       SetPlaceholder(2, c);
-      StoredMessageText = LoadMessage(314) + "  " + LoadMessage(376);
-      SetError(100);
+      StoredMessageText = LoadMessage(kMsgIfElseSyntax) + "  " + LoadMessage(kMsgIllegalCharacter);
+      SetError(kMsgStoredText);
       return;
     }
   }
@@ -676,7 +676,7 @@ void InsertConditionOperator(std::string& c, size_t pos, int code) {
   }
   if (q < 0) {
     MessageHelpContext = 176;
-    SetError(89);
+    SetError(kMsgBadBooleanOperator);
     return;
   }
   const bool logical = code == 7 || code == 8;
@@ -753,7 +753,7 @@ void CompileRoutineIfStatement(std::string& text, int start, int end, int line) 
   }
   size_t t = u.find("THEN ");
   if (t == std::string::npos || t == 0 || (u[t - 1] != ' ' && u[t - 1] != ')')) {
-    SetError(91);
+    SetError(kMsgMissingThen);
     return;
   }
   std::string cond = text.substr(condStart, t - condStart);
@@ -768,7 +768,7 @@ void CompileRoutineIfStatement(std::string& text, int start, int end, int line) 
   LinkPendingIfBranch();
   EquationRec* test = CurrentEquation;
   if (test == nullptr || test == before) {
-    SetError(314);
+    SetError(kMsgIfElseSyntax);
     return;
   }
   s.Tests[test] = TestInfoRec{};
@@ -808,7 +808,7 @@ bool RewriteRepeatUntil(std::string& text) {
   if (StartsWith(u, "UNTIL")) {
     if (s.RepeatLabelStack.empty()) {
       MessageHelpContext = 177;
-      SetError(80);
+      SetError(kMsgUnbalancedRepeat);
       return false;
     }
     const int k = s.RepeatLabelStack.back();
@@ -853,14 +853,14 @@ void RewritePrintStatement(std::string& text) {
     else if (!q && (rest[i] == ' ' || rest[i] == ListSeparator)) break;
   }
   if (i == 0 || i >= rest.size()) {
-    SetError(q ? 162 : 9);
+    SetError(q ? kMsgMissingQuoteMark : kMsgSyntaxMissingOperator);
     return;
   }
   const std::string file = rest.substr(0, i);
   std::string args = TrimLeft(rest.substr(i));
   if (!args.empty() && args[0] == ListSeparator) args = TrimLeft(args.substr(1));
   if (args.empty()) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return;
   }
   text = "print@:=print(" + std::to_string(append) + ListSeparator + file + ListSeparator + args + ")";
@@ -891,7 +891,7 @@ void RewriteIfStatement(std::string& text, bool& handled) {
   auto label = [](int k) { return std::to_string(k); };
   if (StartsWith(u, "IF") && (StartsWith(u, "IFNOT") || (t.size() > 2 && (t[2] == ' ' || t[2] == '(')))) {
     if (std::count(t.begin(), t.end(), '(') != std::count(t.begin(), t.end(), ')')) {
-      SetError(1);
+      SetError(kMsgUnmatchedParens);
       s.RewritingIf = false;
       return;
     }
@@ -903,7 +903,7 @@ void RewriteIfStatement(std::string& text, bool& handled) {
       if (after < u.size() && u[after] != ' ' && u[after] != '{') p = std::string::npos;
     }
     if (p == std::string::npos) {
-      SetError(91);
+      SetError(kMsgMissingThen);
       s.RewritingIf = false;
       return;
     }
@@ -1007,18 +1007,18 @@ void ResolveRoutineGotos(int slot) {
         l.gotoIdx = last;
       } else if (count > 1) {
         if (L > 29999) {
-          SetError(218);
+          SetError(kMsgElseNesting);
         } else {
           SetPlaceholder(1, std::to_string(L));
-          SetError(92);
+          SetError(kMsgDuplicateLabel);
         }
       } else if (L == kRoutineEndLabel) {
         l.gotoIdx = -1;
       } else if (L < 30000) {
         SetPlaceholder(1, std::to_string(L));
-        SetError(341);
+        SetError(kMsgLabelNotFound);
       } else if (!r->FromLibrary) {
-        SetError(90);
+        SetError(kMsgMissingEndif);
       }
     }
   }
@@ -1037,7 +1037,7 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
     if (uc == "ERROR" || uc == "WARNING") {
       if (CurrentRoutineNo == 0) {
         MessageHelpContext = 168;
-        SetError(171);
+        SetError(kMsgCallErrorOutsideRoutine);
         return true;
       }
       // ERROR:=@ERR(kind, message, value): the call compiler makes code 198
@@ -1074,13 +1074,13 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
                         (r.RequiredOuts == 0 && c.outValues == 0)));
   if (!insOk || !outsOk || (r.NOuts > 0 && c.outValues == 0)) {
     MessageHelpContext = 148;
-    SetError(84);
+    SetError(kMsgCallArgsMismatch);
     return true;
   }
   const int colon = FindRoutineOutputColon(rest);
   if (colon < 0) {
     MessageHelpContext = 148;
-    SetError(83);
+    SetError(kMsgColonMissing);
     return true;
   }
   std::string outList = DotsToMarks(rest.substr(static_cast<size_t>(colon) + 1));
@@ -1123,7 +1123,7 @@ void CompileCallStatement(std::string& text, int start, int end) {
   if (p == std::string::npos || p < 1) {
     MessageHelpContext = 148;
     SetPlaceholder(1, rest);
-    SetError(15);
+    SetError(kMsgExternalFormat);
     return;
   }
   const std::string uc = UpperName(rest.substr(0, p));
@@ -1142,7 +1142,7 @@ void CompileCallStatement(std::string& text, int start, int end) {
   }
   MessageHelpContext = 148;
   SetPlaceholder(1, rest.substr(0, p));
-  SetError(15);
+  SetError(kMsgExternalFormat);
 }
 
 // ---- calls of functions from equations --------------------------------------------
@@ -1190,7 +1190,7 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
       ++count;
     }
   }
-  if (depth != 0) SetError(7);
+  if (depth != 0) SetError(kMsgFunctionArgCount);
   ref.NIns = static_cast<int32_t>(ref.ArgArray.size());
   return count + 1;
 }
@@ -1215,12 +1215,12 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
   const int slot = FindRoutineNumber(uc);
   if (slot == 0) return false;
   if (slot == CurrentRoutineNo) {
-    SetError(38);
+    SetError(kMsgRecursion);
     return true;
   }
   FuncProcRec& r = *Routine(slot);
   if ((CurrentBlock().doComplex || CurrentBlock().holdDoComplex) && r.NOuts == 0) {
-    SetError(313);
+    SetError(kMsgComplexNoFunctions);
     return true;
   }
   r.CalledThisCompile = true;
@@ -1240,7 +1240,7 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
   if (ErrorState != 0) return true;
   if (r.NOuts == 0 && count != r.NPars &&
       PendingFunctionRefs.back().NActualArgs != r.FuncRef.NActualArgs) {
-    SetError(7);
+    SetError(kMsgFunctionArgCount);
     return true;
   }
   const std::string number = (count > 0 ? std::string(1, ListSeparator) : std::string()) + std::to_string(slot);
@@ -1254,7 +1254,7 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
 int ResolveRoutineVariable(std::string_view name, int /*textOffset*/) {
   FuncProcRec* r = Current();
   if (r == nullptr) {
-    SetError(229);
+    SetError(kMsgStackError);
     return 0;
   }
   bool found = false;

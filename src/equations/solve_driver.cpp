@@ -2,6 +2,7 @@
 
 #include "equations/directives.h"
 
+#include <chrono>
 #include <string>
 
 #include "core/abort.h"
@@ -30,10 +31,10 @@ SolverService* g_solver = nullptr;
 // then reported.
 void OfferWindowOfMessage() {
   const int err = ErrorState;
-  const std::string window = err == 57 ? Placeholder[4] : Placeholder[2];
+  const std::string window = err == kMsgNoConvergenceInBlock ? Placeholder[4] : Placeholder[2];
   std::string text = LoadMessage(err);
   ErrorState = 0;
-  if (Alert(text, 3, true) == 6) Windows().ShowWindow(window);
+  if (Alert(text, kAlertErrorYesNo, true) == kModalYes) Windows().ShowWindow(window);
   SecondPassNeeded = false;
   ErrorState = kMsgCancelled;  // already reported
 }
@@ -69,7 +70,7 @@ void SolveCommand() {
   LastSolutionError = 0;
   if (s == nullptr) {
     StoredMessageText = "The solver is not available.";
-    SetError(100);
+    SetError(kMsgStoredText);
     LastSolutionError = ErrorState;
     return;
   }
@@ -98,7 +99,7 @@ void SolveCommand() {
     if (ErrorState <= 0 && !AbortFlag) {
       if (ActiveRun().MinMaxMode) {
         StoredMessageText = "Minimization and maximization are not available in this version.";
-        SetError(100);
+        SetError(kMsgStoredText);
       } else if (main.VarRefNo.empty()) {
         SolutionAvailable = true;
       } else {
@@ -112,7 +113,7 @@ void SolveCommand() {
           ActiveRun().TableRunNumber = 0;
           s->SolveBlocks();
           SolutionAvailable = ErrorState <= 0;
-          if (ErrorState == 57 || ErrorState == 19) {
+          if (ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) {
             LastSolutionError = ErrorState;
             OfferWindowOfMessage();
           }
@@ -137,10 +138,10 @@ void SolveCommand() {
       LastSolutionError = 251;
       if (Routes().DiagramMacroRunning) {
         StoredMessageText = text;
-        SetError(100);
+        SetError(kMsgStoredText);
       } else {
-        text += LoadMessage(47);
-        if (Alert(text, 3, true) == 6) {
+        text += LoadMessage(kMsgShowDebugQuestion);
+        if (Alert(text, kAlertErrorYesNo, true) == kModalYes) {
           ErrorState = 0;
           s->BlockEquations(nullptr);
           ErrorState = 0;
@@ -155,9 +156,12 @@ void SolveCommand() {
   // The directives recorded for after a solution ($EXPORT, $COPYTOLOOKUP,
   // $SAVELOOKUP).
   if (SolveRan) RunPostSolveDirectives(ActiveRun().TableRunNumber, LastSolutionError == 0);
+  CalculationEndTick = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now().time_since_epoch())
+                                                 .count());
   // Post-solve: the solution's error has been reported; what stays is the
   // error of the post-solve work (none here) or 58 for an error already shown.
-  if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != 100) ErrorState = 0;
+  if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != kMsgStoredText) ErrorState = 0;
 }
 
 }  // namespace zor

@@ -18,12 +18,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgSyntax = 3;
-constexpr int kMsgUnitSystem = 181;
-constexpr int kMsgQuoteMissing = 182;
-constexpr int kMsgConvertArgs = 303;
-constexpr int kMsgIntegralValueFormat = 377;
-constexpr int kMsgConvertTempArgs = 497;
 
 // Position of the ")" that closes the "(" at open; -1 for none.
 int CloseOf(const std::string& w, int open) {
@@ -159,7 +153,7 @@ void CompileUnitSystemCall(std::string& w, int open) {
   if (q1 >= w.size() || w[q1] != '\'') {
     MessageHelpContext = 128;
     StoredMessageText = "Quote";
-    SetError(kMsgUnitSystem);
+    SetError(kMsgUnitSystemArgument);
     return;
   }
   const size_t q2 = w.find('\'', q1 + 1);
@@ -177,7 +171,7 @@ void CompileUnitSystemCall(std::string& w, int open) {
     }
   if (found == 0) {
     MessageHelpContext = 128;
-    SetError(kMsgUnitSystem);
+    SetError(kMsgUnitSystemArgument);
     return;
   }
   w.replace(q1, q2 - q1 + 1, std::to_string(found));
@@ -213,7 +207,7 @@ void CompileIntegralValueCall(std::string& w, int open) {
   const std::vector<int> seps = close < 0 ? std::vector<int>{} : SeparatorsOf(w, open, close);
   if (close < 0 || seps.empty()) {
     SetPlaceholder(1, "IntegralValue");
-    SetError(kMsgIntegralValueFormat);
+    SetError(kMsgFunctionFormat);
     return;
   }
   std::string name = w.substr(static_cast<size_t>(seps.back()) + 1,

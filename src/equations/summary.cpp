@@ -80,7 +80,7 @@ std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
 
   std::string t;
   if (!french) {
-    t = E < 2 ? LoadMessage(64) : "There are " + std::to_string(E) + " equations and ";
+    t = E < 2 ? LoadMessage(kMsgOneEquationAnd) : "There are " + std::to_string(E) + " equations and ";
     if (V < 2) {
       t += "one variable";
     } else {
@@ -103,7 +103,7 @@ std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
     if (P > 0) t += joiner + std::to_string(P) + " set in the Parametric table";
     t += ".  ";
   } else {
-    t = E < 2 ? LoadMessage(64) : "Il y a " + std::to_string(E) + " \xC3\xA9quations et ";
+    t = E < 2 ? LoadMessage(kMsgOneEquationAnd) : "Il y a " + std::to_string(E) + " \xC3\xA9quations et ";
     if (V < 2) {
       t += "une variable";
     } else {
@@ -131,17 +131,17 @@ std::string CompileStatisticsText(const BlockRec& block, int parametricCount) {
   };
   if (DegreesOfFreedom > 0 && !ActiveRun().QuietCompile) {
     if (!ActiveRun().MinMaxMode) {
-      t += who(false) + LoadMessage(61);
+      t += who(false) + LoadMessage(kMsgUnderspecified);
     } else if (F > 10) {
-      t = LoadMessage(59);
+      t = LoadMessage(kMsgTooManyDegreesOfFreedom);
     }
   } else if (DegreesOfFreedom < 0) {
-    t += who(true) + LoadMessage(62);
+    t += who(true) + LoadMessage(kMsgOverspecified);
   } else if (!isMain && !french) {
     SetPlaceholder(1, (block.isSubProgram ? "Subprogram " : "Module ") + block.Name);
-    t += LoadMessage(185);
+    t += LoadMessage(kMsgRoutineNoOutputs);
   } else {
-    t += LoadMessage(63);
+    t += LoadMessage(kMsgNoSyntaxErrors);
     t += french ? "  Temps de compilation: " : "  Compilation time: ";
     t += time + " sec";
   }

@@ -69,7 +69,7 @@ TEST_F(SummaryTest, Sentences) {
       {"one variable", 1, 1, 0, 0, false,
        "There is one equation and one variable.  No syntax errors were detected.  Compilation time: .2 sec", 0},
       {"min/max, 3 free", 1, 4, 0, 0, true, "There is one equation and 4 variables.  ", 3},
-      {"min/max, 12 free", 1, 13, 0, 0, true, LoadMessage(59), 12},
+      {"min/max, 12 free", 1, 13, 0, 0, true, LoadMessage(kMsgTooManyDegreesOfFreedom), 12},
   };
   for (const Row& r : rows) {
     SetUp();

@@ -15,12 +15,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgLimit = 227;
-constexpr int kMsgNested = 231;
-constexpr int kMsgForm = 233;
-constexpr int kMsgLowAboveHigh = 235;
-
-
 int HelpOf(const std::string& fn) { return fn == "SUM" ? 122 : 116; }
 
 // Replaces stand-alone occurrences of name (upper-case comparison) in text.
@@ -49,7 +43,7 @@ std::string ReplaceStandAlone(const std::string& text, const std::string& name,
 
 int BoundValue(const std::string& boundText, const std::string& fn) {
   int v = LimitValue(boundText, fn);
-  if (ErrorState == kMsgLimit) {
+  if (ErrorState == kMsgDuplicateLimit) {
     SetPlaceholder(1, fn);
     SetPlaceholder(2, boundText);
     MessageHelpContext = 102;
@@ -83,7 +77,7 @@ void CheckIndexNotInDuplicate(const std::string& index, const std::string& fn) {
   SetPlaceholder(2, loopVar);
   SetPlaceholder(3, fn + " function");
   MessageHelpContext = 102;
-  SetError(224);
+  SetError(kMsgIndexInUse);
 }
 
 void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
@@ -92,7 +86,7 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
   const int termStart = openPos + 1;
   bool found = false;
   const int sep = NextListSeparator(w, termStart, found);
-  if (!found) return ReportSumProductError(kMsgForm, fn);
+  if (!found) return ReportSumProductError(kMsgSumForm, fn);
   const std::string term = w.substr(static_cast<size_t>(termStart), static_cast<size_t>(sep - termStart));
   int depth = 0, close = -1;
   for (int i = sep + 1; i < static_cast<int>(w.size()); ++i) {
@@ -105,16 +99,16 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
       --depth;
     }
   }
-  if (close < 0) return ReportSumProductError(kMsgForm, fn);
+  if (close < 0) return ReportSumProductError(kMsgSumForm, fn);
   const std::string spec = w.substr(static_cast<size_t>(sep) + 1, static_cast<size_t>(close - sep - 1));
   const size_t eq = spec.find('=');
-  if (eq == std::string::npos || eq == 0) return ReportSumProductError(kMsgForm, fn);
+  if (eq == std::string::npos || eq == 0) return ReportSumProductError(kMsgSumForm, fn);
   const std::string index = spec.substr(0, eq);
   CheckIndexNotInDuplicate(index, fn);
   if (ErrorState != 0) return;
   const std::string range = spec.substr(eq + 1);
   const size_t comma = range.find(ListSeparator);
-  if (comma == std::string::npos) return ReportSumProductError(kMsgForm, fn);
+  if (comma == std::string::npos) return ReportSumProductError(kMsgSumForm, fn);
   const std::string lowText = range.substr(0, comma), highText = range.substr(comma + 1);
 
   SumProdInfoRec info;
@@ -133,7 +127,7 @@ void CompileSumProductCall(std::string& w, int namePos, int openPos, char op,
 
   if (!PendingTexts.empty()) {
     SetPlaceholder(1, fn);
-    SetError(kMsgNested);
+    SetError(kMsgNestedSum);
     return;
   }
   if (high < low) {

@@ -7,8 +7,6 @@
 namespace zor {
 
 namespace {
-inline constexpr int kMsgStackError = 229;
-inline constexpr int kMsgSyntax = 3;
 inline constexpr int16_t kArgCountEnd = 9999;
 }  // namespace
 

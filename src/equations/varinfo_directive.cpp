@@ -108,7 +108,7 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
     }
     if (!std::isdigit(static_cast<unsigned char>(d[1]))) {
       SetPlaceholder(1, "$VARINFO DISPLAY=" + value);
-      SetError(673);
+      SetError(kMsgUnrecognizedDirectiveFormat);
       return;
     }
     v->DisplayF.Digits = static_cast<int16_t>(d[1] - '0');
@@ -147,14 +147,14 @@ void ReadVariableInfoComment(int first) {
     if (name.empty()) continue;
     int k = FindOrAddVariable(name);
     if (k <= 0) {
-      if (ErrorState == 70) break;
+      if (ErrorState == kMsgTooManyVariables) break;
       ErrorState = 0;
       continue;
     }
     ApplyEntry(CurrentBlock(), k, rest);
     if (ErrorState > 0) {
       // A display format that is not a style letter and a digit.
-      Alert(LoadMessage(ErrorState), 0, true);
+      Alert(LoadMessage(ErrorState), kAlertError, true);
       ErrorState = kMsgCancelled;
       break;
     }

@@ -10,10 +10,7 @@
 namespace zor {
 
 namespace {
-inline constexpr int kMsgTooManyVariables = 70;
 inline constexpr int kHelpTooManyVariables = 628;
-inline constexpr int kMsgStackError = 229;
-
 
 bool IsArrayElementName(std::string_view uc) {
   return !uc.empty() && uc.back() == ']' && uc.find('[') != std::string_view::npos;

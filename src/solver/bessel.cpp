@@ -6,6 +6,7 @@
 
 #include "core/arith.h"
 #include "core/errors.h"
+#include "core/values.h"
 
 namespace zor {
 
@@ -13,9 +14,8 @@ namespace {
 
 using LD = long double;
 
-// 2 / 3.14159265359.
+// 2 / kPi12Digits.
 constexpr LD kTwoOverPi = 0.6366197723675394444L;
-constexpr double kPiReflect = 3.14159265359;
 constexpr LD kPiReal = 3.141592653589793L;
 
 // Abramowitz and Stegun 9.4.1 .. 9.4.6: coefficients of t^0 .. t^6.
@@ -63,7 +63,7 @@ LD PolynomialValue(const LD (&c)[N], LD t) {
 double OutOfRange(const char* name, int help) {
   SetPlaceholder(1, name);
   MessageHelpContext = help;
-  SetError(226);
+  SetError(kMsgArgumentRange);
   return -1.0;
 }
 
@@ -76,7 +76,7 @@ std::string NumberText(double v) {
 void BesselArgumentError(double order, double x) {
   SetPlaceholder(1, "Bessel");
   SetPlaceholder(2, NumberText(order) + ", " + NumberText(x));
-  SetError(741);
+  SetError(kMsgBadFunctionArguments);
 }
 
 // Exponential of the large-argument forms: 0 below -10000, error 323 above 10000.
@@ -222,7 +222,7 @@ double ChebyshevValue(const double* c, int m, double y, double a, double b) {
   if ((y - a) * (y - b) > 0) {
     SetPlaceholder(1, "Bessel");
     SetPlaceholder(2, NumberText(y));
-    SetError(741);
+    SetError(kMsgBadFunctionArguments);
     return -999.0;
   }
   const double y1 = (2 * y - a - b) / (b - a);
@@ -519,7 +519,7 @@ double BesselRealOrder(char which, double order, double x) {
     BesselJY(m, x, J, Y, Jp, Yp);
     if (ErrorState > 0) return -999.0;
     if (order > 0) return which == 'J' ? J : Y;
-    const double angle = m * kPiReflect;
+    const double angle = m * kPi12Digits;
     if (which == 'J') return std::cos(angle) * J - std::sin(angle) * Y;
     return std::sin(angle) * J + std::cos(angle) * Y;
   }
@@ -527,7 +527,7 @@ double BesselRealOrder(char which, double order, double x) {
   BesselIK(m, x, I, K, Ip, Kp);
   if (ErrorState > 0) return -999.0;
   if (which == 'K' || order > 0) return which == 'I' ? I : K;
-  const double angle = m * kPiReflect;
+  const double angle = m * kPi12Digits;
   return I + static_cast<double>(kTwoOverPi) * std::sin(angle) * K;
 }
 

@@ -149,7 +149,7 @@ void BlockEquationSetWithUnknowns(BlockRec& b, const std::vector<int32_t>& unkno
   }
   Incidence inc;
   if (!BuildIncidence(b, colOf, inc)) {
-    Alert(LoadMessage(ErrorState), 0, true);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     return;
   }
   const int m = static_cast<int>(inc.rowEqn.size());
@@ -227,8 +227,8 @@ void BlockEquationSetWithUnknowns(BlockRec& b, const std::vector<int32_t>& unkno
     }
   }
   if (static_cast<int>(order.size()) != m) {  // cannot happen; guards the data
-    SetError(307);
-    Alert(LoadMessage(307), 0, true);
+    SetError(kMsgSetInconsistency);
+    Alert(LoadMessage(kMsgSetInconsistency), kAlertError, true);
     return;
   }
 
@@ -306,8 +306,8 @@ void BlockEquations(BlockRec* set) {
   if (set != nullptr) SetCurrentBlock(set == &MainBlock() ? nullptr : set);
   BlockRec& cur = CurrentBlock();
   if (static_cast<int>(cur.VarRefNo.size()) > VariableReferenceLimit) {
-    SetError(26);
-    Alert(LoadMessage(26), 0, true);
+    SetError(kMsgTooManyEquations);
+    Alert(LoadMessage(kMsgTooManyEquations), kAlertError, true);
     return;
   }
   for (auto& v : cur.Variable) v.DebugBlock = 0;
@@ -323,8 +323,8 @@ void BlockEquations(BlockRec* set) {
     BlockRec& b = *bp;
     if (&b != &MainBlock() && (!b.inUse || b.Equations.empty())) continue;
     if (static_cast<int>(b.VarRefNo.size()) > VariableReferenceLimit) {
-      SetError(26);
-      Alert(LoadMessage(26), 0, true);
+      SetError(kMsgTooManyEquations);
+      Alert(LoadMessage(kMsgTooManyEquations), kAlertError, true);
       break;
     }
     SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);

@@ -6,6 +6,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/tokens.h"
+#include "core/values.h"
 #include "solver/evaluator.h"
 #include "solver/funcs_eval.h"
 #include "solver/mathfuncs.h"
@@ -18,11 +19,10 @@ namespace zor {
 namespace {
 
 constexpr int kImagStackTop = 120;
-constexpr double kPiSel = 3.14159265359;
 
 void NotImplemented(const char* what) {
   SetPlaceholder(1, what);
-  SetError(261);
+  SetError(kMsgNotForComplex);
 }
 
 const char* RefusedOneArgName(int sel) {
@@ -59,7 +59,7 @@ const char* RefusedTwoArgName(int sel) {
 void FunctionNotAvailable() {
   if (ErrorState > 0) return;
   StoredMessageText = "This function is not available in this version.";
-  SetError(100);
+  SetError(kMsgStoredText);
 }
 
 Complex Polar(double r, double t) { return {r * std::cos(t), r * std::sin(t)}; }
@@ -77,7 +77,7 @@ Complex ComplexMultiply(Complex a, Complex b) {
 Complex ComplexDivide(Complex a, Complex b) {
   const double q = b.re * b.re + b.im * b.im;
   if (q == 0) {
-    SetError(4);
+    SetError(kMsgDivZero);
     return {-100, -100};
   }
   return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
@@ -91,7 +91,7 @@ Complex ComplexExp(Complex z) {
 Complex ComplexLog(Complex z) {
   const double r = std::hypot(z.re, z.im);
   if (r == 0) {
-    SetError(6);
+    SetError(kMsgLogOfNonPositive);
     return {0, 0};
   }
   return {std::log(r), Arg(z.re, z.im)};
@@ -150,7 +150,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
 
   auto pushRe = [&](double v) -> bool {
     if (sp >= kValueStackTop) {
-      SetError(267);
+      SetError(kMsgStackFull);
       return false;
     }
     st[++sp] = v;
@@ -158,7 +158,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   };
   auto pushIm = [&](double v) -> bool {
     if (isp >= kImagStackTop) {
-      SetError(267);
+      SetError(kMsgStackFull);
       return false;
     }
     im[++isp] = v;
@@ -181,7 +181,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   };
   auto underflow = [&](int need) {
     if (sp < need || isp < need) {
-      SetError(9);
+      SetError(kMsgSyntaxMissingOperator);
       return true;
     }
     return false;
@@ -193,20 +193,20 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       switch (t) {
         case 0: break;
         case tok::Const:
-          if (ci >= ncons) { SetError(9); break; }
+          if (ci >= ncons) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(cons[ci++]) || !pushIm(0.0)) return kFailedValue;
           break;
         case tok::Var: {
-          if (ip >= npols) { SetError(9); break; }
+          if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           const int v = pol[ip++];
-          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(vars[v - 1].Value)) return kFailedValue;
           break;
         }
         case tok::ImagVar: {
-          if (ip >= npols) { SetError(9); break; }
+          if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           const int v = pol[ip++];
-          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushIm(vars[v - 1].Value)) return kFailedValue;
           if (ip == 2) {
             // The imaginary part alone on the left: an imaginary-part equation.
@@ -221,7 +221,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           if (!pushRe(0.0) || !pushIm(1.0)) return kFailedValue;
           break;
         case tok::StrConst:
-          if (si >= nstrs) { SetError(9); break; }
+          if (si >= nstrs) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!pushRe(static_cast<double>(strs[si++]))) return kFailedValue;
           break;
         case tok::TableRunNo:
@@ -234,10 +234,10 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           break;
         }
         case tok::DegSuffix:
-          if (sp >= 1 && rd > 0.9) st[sp] *= kPiSel / 180.0;
+          if (sp >= 1 && rd > 0.9) st[sp] *= kPi12Digits / 180.0;
           break;
         case tok::RadSuffix:
-          if (sp >= 1 && rd < 0.2) st[sp] *= 180.0 / kPiSel;
+          if (sp >= 1 && rd < 0.2) st[sp] *= 180.0 / kPi12Digits;
           break;
         case tok::Jump:
           ++ip;
@@ -259,7 +259,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       case tok::Plus:
       case tok::Minus: {
         clearAbove();
-        if (--sp < 1 || --isp < 1) { SetError(9); break; }
+        if (--sp < 1 || --isp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         const double s = t == tok::Plus ? 1.0 : -1.0;
         st[sp] += s * st[sp + 1];
         im[isp] += s * im[isp + 1];
@@ -304,30 +304,31 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         const double part = imagEqn || eqn.EType == RealImagType::imagPart ? im[isp] : st[sp];
         eqn.LHS = part != 0.0 ? part : kNoScaleSentinel;
         clearAbove();
-        if (--sp < 1 || --isp < 1) { SetError(9); break; }
+        if (--sp < 1 || --isp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] -= st[sp + 1];
         im[isp] -= im[isp + 1];
         break;
       }
       case tok::ArgSep:
         break;
-      case 225: case 226: case 227: case 228: case 229: case 230: case 231: case 232:
-      case 235: case 238: case 239: case 240: {
+      case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+      case tok::Sqrt: case tok::Abs:
+      case tok::ArcSin: case tok::Sinh: case tok::Cosh: case tok::Tanh: {
         clearAbove();
         if (underflow(1)) break;
         Complex z = top(), r;
-        const bool trig = t == 228 || t == 229 || t == 230;
+        const bool trig = t == tok::Sin || t == tok::Cos || t == tok::Tan;
         if (trig) z.re *= rd;
         switch (t) {
-          case 225: r = ComplexExp(z); break;
-          case 226: r = ComplexLog(z); r.re /= std::log(10.0); r.im /= std::log(10.0); break;
-          case 227: r = ComplexLog(z); break;
-          case 228: r = ComplexSin(z); break;
-          case 229: r = ComplexCos(z); break;
-          case 230: r = ComplexDivide(ComplexSin(z), ComplexCos(z)); break;
-          case 231: r = ComplexSqrt(z); break;
-          case 232: r = {std::hypot(z.re, z.im), 0}; break;
-          case 235: {
+          case tok::Exp: r = ComplexExp(z); break;
+          case tok::Log10: r = ComplexLog(z); r.re /= std::log(10.0); r.im /= std::log(10.0); break;
+          case tok::Ln: r = ComplexLog(z); break;
+          case tok::Sin: r = ComplexSin(z); break;
+          case tok::Cos: r = ComplexCos(z); break;
+          case tok::Tan: r = ComplexDivide(ComplexSin(z), ComplexCos(z)); break;
+          case tok::Sqrt: r = ComplexSqrt(z); break;
+          case tok::Abs: r = {std::hypot(z.re, z.im), 0}; break;
+          case tok::ArcSin: {
             // -i ln(iz + sqrt(1 - z^2))
             const Complex z2 = ComplexMultiply(z, z);
             const Complex s = ComplexSqrt({1 - z2.re, -z2.im});
@@ -335,14 +336,14 @@ double EvaluateComplexEquation(EquationRec& eqn) {
             r = {l.im, -l.re};
             break;
           }
-          case 238: case 239: {
+          case tok::Sinh: case tok::Cosh: {
             const double ep = SafeExp(z.re), em = SafeExp(-z.re);
             const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
-            r = t == 238 ? Complex{sh * std::cos(z.im), ch * std::sin(z.im)}
+            r = t == tok::Sinh ? Complex{sh * std::cos(z.im), ch * std::sin(z.im)}
                          : Complex{ch * std::cos(z.im), sh * std::sin(z.im)};
             break;
           }
-          case 240: {
+          case tok::Tanh: {
             const double ep = SafeExp(z.re), em = SafeExp(-z.re);
             const double sh = (ep - em) * 0.5, ch = (ep + em) * 0.5;
             r = ComplexDivide({sh * std::cos(z.im), ch * std::sin(z.im)},
@@ -368,7 +369,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           case 2: out = {0, z.im}; break;
           case 3: out = {r, 0}; break;
           case 4: out = {th / rd, 0}; break;
-          case 5: out = {th * 180 / kPiSel, 0}; break;
+          case 5: out = {th * 180 / kPi12Digits, 0}; break;
           case 6: out = {th, 0}; break;
           case 7: out = {z.re, -z.im}; break;
           case 8: {
@@ -413,7 +414,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         return kFailedValue;
       }
       case tok::TwoArg: {
-        if (sp < 3) { SetError(9); break; }
+        if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
         const int sel = static_cast<int>(RoundReal(st[sp - 2]));
         if (const char* name = RefusedTwoArgName(sel)) {
           NotImplemented(name);
@@ -430,7 +431,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::ThreeArg: {
-        if (sp < 4) { SetError(9); break; }
+        if (sp < 4) { SetError(kMsgSyntaxMissingOperator); break; }
         const int sel = static_cast<int>(RoundReal(st[sp - 3]));
         if (sel == 3 || sel == 4 || sel == 5) {
           NotImplemented(sel == 3 ? "RANDOM" : sel == 4 ? "RGB" : "RandG");
@@ -452,7 +453,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::Convert: {
-        if (sp < 3) { SetError(9); break; }
+        if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = st[sp - 2];
         EvalConvert(st[sp - 2], st[sp - 1], st[sp], r);
         sp -= 2;
@@ -461,19 +462,19 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         break;
       }
       case tok::UnitSystem:
-        if (sp < 1) { SetError(9); break; }
+        if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] = UnitSystemQuery(static_cast<int>(RoundReal(st[sp])));
         realResult();
         break;
       case tok::IfFunc:
-        if (sp < 5) { SetError(9); break; }
+        if (sp < 5) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
         sp -= 4;
         realResult();
         break;
       case tok::TableStats: {
         if (sp < 5) {
-          SetError(3);
+          SetError(kMsgSyntax);
           return kFailedValue;
         }
         if (RoundReal(st[sp - 4]) != 101) {
@@ -523,7 +524,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   }
   if (eqn.EType == RealImagType::imagPart && !eqn.ImagonLeft) {
     if (isp != 1) {
-      SetError(9);
+      SetError(kMsgSyntaxMissingOperator);
       return 1.0;
     }
     const double r = im[1];
@@ -532,7 +533,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
     return r;
   }
   if (sp != 1) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return 1.0;
   }
   EvaluatingBlockNo = -32766;

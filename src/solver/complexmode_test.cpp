@@ -90,7 +90,7 @@ TEST(ComplexMode, RefusedFunctions) {
     ErrorState = 0;
     EquationRec& e = s.Eq(c.prog, c.cons);
     EXPECT_EQ(EvaluateComplexEquation(e), kFailedValue) << c.name;
-    EXPECT_EQ(ErrorState, 261) << c.name;
+    EXPECT_EQ(ErrorState, kMsgNotForComplex) << c.name;
     EXPECT_EQ(Placeholder[1], c.name);
   }
   ErrorState = 0;
@@ -159,7 +159,7 @@ TEST_F(ComplexSolve, ProcedureCallsAndRefusedFunction) {
   // Functions are refused when the equations use complex numbers.
   SetUp();
   EXPECT_NE(Solve("$Complex On i\nFUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)\n"), 0);
-  EXPECT_EQ(alerts.last_text.rfind(LoadMessage(313), 0), 0u) << alerts.last_text;
+  EXPECT_EQ(alerts.last_text.rfind(LoadMessage(kMsgComplexNoFunctions), 0), 0u) << alerts.last_text;
 }
 
 TEST_F(ComplexSolve, SubprogramCall) {

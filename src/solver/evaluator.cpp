@@ -6,6 +6,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/tokens.h"
+#include "core/values.h"
 #include "equations/compile_state.h"
 #include "solver/complexmode.h"
 #include "solver/funcs_eval.h"
@@ -22,14 +23,13 @@ int EvalRoutineNo = 0;
 
 namespace {
 
-constexpr double kPiEval = 3.14159265359;
 
 // Text of the error set for a function whose evaluation this program does not
 // provide (the caller shows it like any other error).
 void FunctionNotAvailable() {
   if (ErrorState > 0) return;
   StoredMessageText = "This function is not available in this version.";
-  SetError(100);
+  SetError(kMsgStoredText);
 }
 
 // Offers a token to the hooks of the subsystems that evaluate it; false when
@@ -111,7 +111,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   // Pushes v; answers false (error 267) when the stack is full.
   auto push = [&](double v) -> bool {
     if (sp >= kValueStackTop) {
-      SetError(267);
+      SetError(kMsgStackFull);
       return false;
     }
     st[++sp] = v;
@@ -124,25 +124,25 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       switch (t) {
         case 0: break;
         case tok::Const:
-          if (ci >= ncons) { SetError(9); break; }
+          if (ci >= ncons) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!push(cons[ci++])) return kFailedValue;
           break;
         case tok::Var: {
-          if (ip >= npols) { SetError(9); break; }
+          if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           int v = pol[ip++];
-          if (v < 1 || v > nvars) { SetError(9); break; }
+          if (v < 1 || v > nvars) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!push(vars[v - 1].Value)) MessageHelpContext = 231;
           break;
         }
         case tok::RoutineVar:
-          if (ip >= npols) { SetError(9); break; }
+          if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!push(RoutineVariableValue(routineNo, pol[ip++]))) return kFailedValue;
           break;
         case tok::Jump:
           ++ip;
           break;
         case tok::StrConst:
-          if (si >= nstrs) { SetError(9); break; }
+          if (si >= nstrs) { SetError(kMsgSyntaxMissingOperator); break; }
           if (!push(static_cast<double>(strs[si++]))) {
             MessageHelpContext = 231;
             return kFailedValue;
@@ -168,10 +168,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           ++ip;  // imaginary stack only (complex mode)
           break;
         case tok::DegSuffix:
-          if (sp >= 1 && UnitInfo().RDConv > 0.9) st[sp] *= kPiEval / 180.0;
+          if (sp >= 1 && UnitInfo().RDConv > 0.9) st[sp] *= kPi12Digits / 180.0;
           break;
         case tok::RadSuffix:
-          if (sp >= 1 && UnitInfo().RDConv < 0.2) st[sp] *= 180.0 / kPiEval;
+          if (sp >= 1 && UnitInfo().RDConv < 0.2) st[sp] *= 180.0 / kPi12Digits;
           break;
         case tok::EndOfCode:
           ip = npols;
@@ -186,19 +186,19 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
     switch (t) {
       case tok::Plus:
       case tok::Minus:
-        if (--sp < 1) { SetError(9); break; }
+        if (--sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] = t == tok::Plus ? y + x : y - x;
         if (sp == 1 && firstTerm == 0.0) firstTerm = y;
         break;
       case tok::Times:
-        if (--sp < 1) { SetError(9); break; }
+        if (--sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] = y * x;
         break;
       case tok::Divide:
-        if (--sp < 1) { SetError(9); break; }
+        if (--sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         if (x == 0.0) {
           MessageHelpContext = 388;
-          SetError(4);
+          SetError(kMsgDivZero);
           break;
         }
         if (routineNo == 0 && !FormatInfo().DontEnhanceConvergence && ip == npols - 1) {
@@ -211,12 +211,12 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (sp >= 1) st[sp] = -x;
         break;
       case tok::Power:
-        if (--sp < 1) { SetError(9); break; }
+        if (--sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         if (y > 0) {
           // pow is exp(x ln y) computed without the rounding of the product.
           double r = std::pow(y, x);
           if (std::isinf(r)) {
-            SetError(317);
+            SetError(kMsgInvalidOperation);
             r = 1.0;
           }
           st[sp] = r;
@@ -224,20 +224,20 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           double n = std::trunc(x);
           if (x != n) {
             MessageHelpContext = 388;
-            SetError(5);
+            SetError(kMsgNegativeBasePower);
             return kFailedValue;
           }
           st[sp] = WholePower(y, n);
         } else {
           if (x < 0) {
-            SetError(4);
+            SetError(kMsgDivZero);
           } else {
             st[sp] = x == 0 ? 1.0 : 0.0;
           }
         }
         break;
       case tok::Equal: {
-        if (equalSeen) { SetError(13); break; }
+        if (equalSeen) { SetError(kMsgTwoEquals); break; }
         double L;
         if (x != 0.0) {
           L = x;
@@ -247,7 +247,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           L = kNoScaleSentinel;
         }
         eqn.LHS = L;
-        if (--sp < 1) { SetError(9); break; }
+        if (--sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] = y - x;
         if (haveDivisor) {
           st[sp] *= divisor;
@@ -259,7 +259,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       case tok::IfTest: {
         if (sp < 3) {
           MessageHelpContext = 150;
-          SetError(89);
+          SetError(kMsgBadBooleanOperator);
           return kFailedValue;
         }
         int kind = static_cast<int>(RoundReal(st[sp - 2]));
@@ -281,7 +281,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
             double a = RoundReal(y), b = RoundReal(x);
             if ((a != 0 && a != 1) || (b != 0 && b != 1)) {
               MessageHelpContext = 176;
-              SetError(380);
+              SetError(kMsgLogicalOperatorUse);
               return kFailedValue;
             }
             res = kind == 7 ? (a > 0 && b > 0) : (a > 0 || b > 0);
@@ -293,12 +293,12 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         break;
       }
       case tok::IfFunc:
-        if (sp < 5) { SetError(9); break; }
+        if (sp < 5) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp - 4] = IfFunction(st[sp - 4], st[sp - 3], st[sp - 2], st[sp - 1], st[sp]);
         sp -= 4;
         break;
       case tok::Convert: {
-        if (sp < 3) { SetError(9); break; }
+        if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = st[sp - 2];
         EvalConvert(st[sp - 2], y, x, r);
         sp -= 2;
@@ -306,7 +306,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         break;
       }
       case tok::BesselFamily: {
-        if (sp < 2) { SetError(9); break; }
+        if (sp < 2) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = y;
         EvalBesselFamily(static_cast<int>(RoundReal(y)), x, r);
         --sp;
@@ -317,11 +317,11 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       case tok::PolarToRect:
         // Only with complex numbers.
         MessageHelpContext = 207;
-        SetError(262);
+        SetError(kMsgComplexModeOnly);
         return kFailedValue;
       case tok::TableStats:
         if (sp < 5) {
-          SetError(3);
+          SetError(kMsgSyntax);
           return kFailedValue;
         }
         if (RoundReal(st[sp - 4]) == 101) {  // Probability
@@ -335,9 +335,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       case tok::ProductMark:
       case tok::SumProdEnd:
         break;
-      case 225: case 226: case 227: case 228: case 229: case 230: case 231: case 232:
-      case 235: case 236: case 237: case 238: case 239: case 240: {
-        if (sp < 1) { SetError(9); break; }
+      case tok::Exp: case tok::Log10: case tok::Ln: case tok::Sin: case tok::Cos: case tok::Tan:
+      case tok::Sqrt: case tok::Abs:
+      case tok::ArcSin: case tok::ArcCos: case tok::ArcTan: case tok::Sinh: case tok::Cosh: case tok::Tanh: {
+        if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = x;
         FuncEnd e = EvalElementaryFunction(t, x, r);
         if (e == FuncEnd::AtOnce) return kFailedValue;
@@ -345,7 +346,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         break;
       }
       case tok::OneArg: {
-        if (sp < 2) { SetError(9); break; }
+        if (sp < 2) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = y;
         bool handled = true;
         FuncEnd e = EvalOneArgFunction(static_cast<int>(RoundReal(y)), x, routineNo, r, handled);
@@ -359,11 +360,11 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         break;
       }
       case tok::UnitSystem:
-        if (sp < 1) { SetError(9); break; }
+        if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
         st[sp] = UnitSystemQuery(static_cast<int>(RoundReal(x)));
         break;
       case tok::TwoArg: {
-        if (sp < 3) { SetError(9); break; }
+        if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = st[sp - 2];
         bool handled = true;
         FuncEnd e = EvalTwoArgFunction(static_cast<int>(RoundReal(st[sp - 2])), y, x, r, handled);
@@ -377,7 +378,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         break;
       }
       case tok::ThreeArg: {
-        if (sp < 4) { SetError(9); break; }
+        if (sp < 4) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = st[sp - 3];
         bool handled = true;
         FuncEnd e = EvalThreeArgFunction(static_cast<int>(RoundReal(st[sp - 3])), st[sp - 2], y,
@@ -440,7 +441,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
     }
   }
 
-  if (sp != 1 && ErrorState <= 0) SetError(9);
+  if (sp != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
   if (ErrorState <= 0) {
     EvaluatingBlockNo = -32766;
     if (ErrorState < 0 && PendingWarningEquation == nullptr) PendingWarningEquation = &eqn;

@@ -82,7 +82,7 @@ TEST(Evaluator, HugeWholePowersAndFactorialsFinishQuickly) {
     SetBuilder s;
     EquationRec& e = s.Eq({C, C, tok::Power, C, tok::Equal}, {-2, 1e18, 0});
     SafeResidual(e);
-    EXPECT_EQ(ErrorState, 319);  // overflow, reported, not a hang
+    EXPECT_EQ(ErrorState, kMsgOverflowException);  // overflow, reported, not a hang
   }
   {
     SetBuilder s;
@@ -94,7 +94,7 @@ TEST(Evaluator, HugeWholePowersAndFactorialsFinishQuickly) {
     SetBuilder s;
     EquationRec& e = s.Eq({C, C, tok::OneArg, C, tok::Equal}, {21, 1e15, 0});
     SafeResidual(e);
-    EXPECT_EQ(ErrorState, 319);
+    EXPECT_EQ(ErrorState, kMsgOverflowException);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   EXPECT_EQ(FactorialOf(5), 120);
@@ -158,7 +158,7 @@ TEST(Evaluator, StackLimit) {
   std::vector<double> cons(2011, 1.0);
   EquationRec& e = s.Eq(pol, cons);
   EXPECT_EQ(EvaluateEquation(e), -999.0);
-  EXPECT_EQ(ErrorState, 267);
+  EXPECT_EQ(ErrorState, kMsgStackFull);
 }
 
 TEST(Evaluator, PendingWarningClearsOnlyWarnings) {
@@ -175,9 +175,9 @@ TEST(Evaluator, PendingWarningClearsOnlyWarnings) {
   x = s.Var("z", 10);
   EquationRec& e2 = s.Eq({V, x, C, tok::Equal}, {3});
   PendingWarningEquation = &e2;
-  ErrorState = 5;
+  ErrorState = kMsgNegativeBasePower;
   EXPECT_EQ(EvaluateEquation(e2), 1.0);
-  EXPECT_EQ(ErrorState, 5);
+  EXPECT_EQ(ErrorState, kMsgNegativeBasePower);
   // Other equations with a warning state pending run normally.
   PendingWarningEquation = nullptr;
   ErrorState = -900;
@@ -192,7 +192,7 @@ TEST(Evaluator, FaultsMapToMessages) {
   int x = s.Var("x", 1e200);
   EquationRec& e = s.Eq({V, x, V, x, tok::Times, C, tok::Equal}, {0});
   EXPECT_EQ(SafeResidual(e), 1.0);
-  EXPECT_EQ(ErrorState, 319);
+  EXPECT_EQ(ErrorState, kMsgOverflowException);
   ErrorState = 0;
   s.b().Var(x).Value = 1;
   EXPECT_EQ(SafeResidual(e), 1.0);

@@ -249,7 +249,7 @@ TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
   EXPECT_NE(Solve("y = Bessel_J0(-4)"), 0);
   EXPECT_NE(alerts.last_text.find("Bessel_J0"), std::string::npos) << alerts.last_text;
   EXPECT_NE(Solve("T = ConvertTemp('degC', 'F', 0)"), 0);
-  EXPECT_EQ(alerts.last_text, LoadMessage(496));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgConvertTempScales));
   Solve("y = abs(x, 2)\nx = 1");
   EXPECT_EQ(alerts.last_text.rfind("The abs function should have 1 argument(s).", 0), 0u)
       << alerts.last_text;
@@ -260,7 +260,7 @@ TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {
   // The pole raises the division-by-zero fault; the residual's later
   // arithmetic on the infinity also raises the invalid-operation fault, which
   // the residual check reports first.
-  EXPECT_TRUE(alerts.last_text == LoadMessage(318) || alerts.last_text == LoadMessage(317))
+  EXPECT_TRUE(alerts.last_text == LoadMessage(kMsgDivisionException) || alerts.last_text == LoadMessage(kMsgInvalidOperation))
       << alerts.last_text;
   EXPECT_NE(Solve("x = real(2)"), 0);
   EXPECT_EQ(alerts.last_text.rfind("Real, imag, magnitude", 0), 0u) << alerts.last_text;

@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/tokens.h"
 #include "core/unitconv.h"
 #include "equations/routine_params.h"
 #include "equations/routines.h"
@@ -70,14 +71,14 @@ double FileRowCount(const std::string& name) {
 std::string UnitSystemText(const std::string& kind) {
   const std::string k = UpperCase(TrimBlanks(kind));
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
-  if (starts("TEMP")) return PropertyUnitsText(1);
-  if (starts("PRES")) return PropertyUnitsText(2);
-  if (starts("ENERGY")) return PropertyUnitsText(3);
-  if (starts("ENTROPY")) return PropertyUnitsText(5);
-  if (starts("VOL")) return PropertyUnitsText(6);
-  if (starts("VISC")) return PropertyUnitsText(9);
-  if (starts("COND")) return PropertyUnitsText(10);
-  if (starts("TRIG")) return PropertyUnitsText(19);
+  if (starts("TEMP")) return PropertyUnitsText(Qty::Temperature);
+  if (starts("PRES")) return PropertyUnitsText(Qty::Pressure);
+  if (starts("ENERGY")) return PropertyUnitsText(Qty::Enthalpy);
+  if (starts("ENTROPY")) return PropertyUnitsText(Qty::Entropy);
+  if (starts("VOL")) return PropertyUnitsText(Qty::SpecificVolume);
+  if (starts("VISC")) return PropertyUnitsText(Qty::Viscosity);
+  if (starts("COND")) return PropertyUnitsText(Qty::Conductivity);
+  if (starts("TRIG")) return PropertyUnitsText(Qty::Angle);
   if (starts("MASS")) {
     const bool si = UnitInfo().Units == UnitType::SI;
     const bool molar = UnitInfo().Specific == SpecificType::Molar;
@@ -117,7 +118,7 @@ const std::string& StringOperandText(double v) { return StringByIndex(StringOper
 FuncEnd EvalElementaryFunction(int code, double a, double& r) {
   const double rd = UnitInfo().RDConv;
   switch (code) {
-    case 230:
+    case tok::Tan:
       UnitSettingsUsed = true;
       r = GuardedTan(rd * a);
       return FuncEnd::Ok;
@@ -137,14 +138,14 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
     case 6: {  // StringVal
       const int n = StringOperandIndex(a);
       if (!ValidIndex(n)) {
-        SetError(563);
+        SetError(kMsgStringValSyntax);
         return FuncEnd::AtOnce;
       }
       const std::string t = TrimBlanks(StringByIndex(n));
       double v = 0;
       if (!TryParseReal(t, v)) {
         SetPlaceholder(1, t);
-        SetError(562);
+        SetError(kMsgStringValConvert);
         return FuncEnd::AtOnce;
       }
       r = v;
@@ -185,7 +186,7 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
     case 25: {
       const double n = std::round(a);
       if (!(n >= 0 && n <= 255)) {
-        SetError(693);
+        SetError(kMsgChrRange);
         return FuncEnd::AtOnce;
       }
       r = Interned(std::string(1, static_cast<char>(static_cast<unsigned char>(n))));
@@ -223,7 +224,7 @@ FuncEnd EvalTwoArgFunction(int sel, double a, double b, double& r, bool& handled
     case 2: {
       const int ns = StringOperandIndex(b);
       if (!ValidIndex(ns)) {
-        SetError(302);
+        SetError(kMsgStringIndexRange);
         return FuncEnd::AtOnce;
       }
       const int nsub = StringOperandIndex(a);
@@ -301,7 +302,7 @@ namespace {
 FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
   const FuncProcRec* rt = Routine(routineNo);
   if (rt == nullptr || sp < 5 || std::lround(st[sp]) != 3) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::AtOnce;
   }
   const int kind = static_cast<int>(std::lround(st[sp - 4]));
@@ -329,7 +330,7 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
   do {
     if (mark == std::string::npos) {
       StoredMessageText = "Array Index Error";
-      SetError(100);
+      SetError(kMsgStoredText);
       break;
     }
     std::string name = pattern;
@@ -339,13 +340,13 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
     const int j = FindRoutineParameter(rt->ParIndex, name, found);
     if (!found) {
       SetPlaceholder(1, name);
-      SetError(37);
+      SetError(kMsgRoutineUndefinedVar);
       return FuncEnd::AtOnce;
     }
     const double v = RoutineVariableValue(routineNo, j);
     if (v == kRoutineValueNotSet && ErrorState == 0) {
       SetPlaceholder(1, name);
-      SetError(37);
+      SetError(kMsgRoutineUndefinedVar);
     }
     switch (kind) {
       case 41: if (v < acc) acc = v; break;
@@ -367,12 +368,12 @@ FuncEnd EvalRoutineRangeFunction(int routineNo, double* st, int& sp) {
 FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
   handled = true;
   if (sp < 1) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::AtOnce;
   }
   const double nd = std::round(st[sp]);
   if (!(nd >= 0 && nd <= sp - 2)) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::AtOnce;
   }
   const int n = static_cast<int>(nd);
@@ -405,7 +406,7 @@ FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
 
 FuncEnd EvalBesselFamily(int sel, double a, double& r) {
   if (sel < 1 || sel > 8) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return FuncEnd::Loop;
   }
   r = BesselOrder01(sel, a);
@@ -427,7 +428,7 @@ FuncEnd EvalConvert(double factor, double from, double to, double& r) {
   if (ErrorState > 0) {
     ErrorState = hold;
     SetPlaceholder(1, text.empty() ? f + " to " + t : text);
-    SetError(326);
+    SetError(kMsgEvaluationFailed);
     r = -999.0;
     return FuncEnd::Loop;
   }

@@ -50,7 +50,7 @@ void CheckGuessLimits(int varNo, bool setValue) {
   if (v.Lower > v.Upper) {
     if (v.LowerVarNo + v.UpperVarNo == 0 || &b == &MainBlock()) {
       SetPlaceholder(1, VariableDisplayName(v));
-      SetError(225);
+      SetError(kMsgLowerAboveUpper);
       return;
     }
   }
@@ -63,7 +63,7 @@ void CheckGuessLimits(int varNo, bool setValue) {
     MessageHelpContext = 35;
     EquationRec* held = WarningEquation;
     WarningEquation = nullptr;
-    Warnings().AddWarning(LoadMessage(52));
+    Warnings().AddWarning(LoadMessage(kMsgGuessOutsideLimitsChanged));
     WarningEquation = held;
     MessageHelpContext = 0;
     if (v.Guess < v.Lower) v.Guess = v.Lower;
@@ -129,7 +129,7 @@ void ClampToLimits(int varNo, double& x, bool& clamped) {
     clamped = true;
   } else if (v.Lower == v.Upper) {
     SetPlaceholder(1, v.Name);
-    SetError(225);
+    SetError(kMsgLowerAboveUpper);
   }
   if (&b == &MainBlock() && JacobianDepth == 0) RecordTraceValue(varNo);
 }

@@ -25,6 +25,7 @@ class SolverServiceImpl final : public SolverService {
     zor::SolveOneEquation(e, solved, next, retry);
   }
   void SolveSingleUnknownEquations(bool first) override {
+    if (first) FailedBlockNo = 0;  // a new solution starts
     BoundConflictCheck = true;
     zor::SolveSingleUnknownEquations(first);
     BoundConflictCheck = false;

@@ -28,13 +28,6 @@ bool RectangleRuleFlag = false;
 
 namespace {
 
-constexpr int kMsgTableIntegralOutsideRun = 43;
-constexpr int kMsgNoTableCell = 71;
-constexpr int kMsgOverlappingIntegrations = 369;
-constexpr int kMsgImproperlyNested = 331;
-constexpr int kMsgDifferentLimits = 332;
-constexpr int kMsgUndeterminedLimits = 484;
-constexpr int kMsgStoredText = 100;
 constexpr int kNoBlock = 32766;
 // Rows added to an Integral table that is full.
 constexpr int kTableGrowth = 1000;
@@ -117,8 +110,8 @@ bool EnsureRows(BlockRec& set, IntegralInfoRec& e, IntegralTableService& t, int 
   const int held = ErrorState;
   ErrorState = 0;
   if (!t.SetRows(set.Name, want)) {
-    if (ErrorState <= 0) SetError(405);
-    Alert(LoadMessage(ErrorState), 0, true);
+    if (ErrorState <= 0) SetError(kMsgTableNoMemory);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     ErrorState = held;
     e.TableFailed = true;
     return false;
@@ -153,8 +146,8 @@ void PrepareIntegralTable(BlockRec& set, IntegralInfoRec& e, const IntegralRec& 
   t->ClearCells(set.Name);
   const bool ok = t->SetRows(set.Name, static_cast<int>(cap));
   if (!ok) {
-    if (ErrorState <= 0) SetError(405);
-    Alert(LoadMessage(ErrorState), 0, true);
+    if (ErrorState <= 0) SetError(kMsgTableNoMemory);
+    Alert(LoadMessage(ErrorState), kAlertError, true);
     ErrorState = held;
     e.TableFailed = true;
     return;
@@ -246,7 +239,7 @@ double TableBasedValue(IntegralRec& r) {
   const bool haveBefore = cell != nullptr && cell(r.VarNo, ActiveRun().TableRunNumber - 1, before) && !IsNotSet(before);
   if (!haveNow || !haveBefore) {
     SetPlaceholder(1, "Run " + std::to_string(ActiveRun().TableRunNumber));
-    SetError(kMsgNoTableCell);
+    SetError(kMsgNoTableColumn);
     return kFailedValue;
   }
   r.Step = now - before;
@@ -268,7 +261,7 @@ HookResult IntegralToken(EquationRec& eqn, int /*token*/, double* st, int& sp, i
   }
   if (r == nullptr && sp >= 6) r = FindRecord(eqn, st[sp - 3]);
   if (r == nullptr || r->TableBased != tableForm) {
-    SetError(kMsgImproperlyNested);
+    SetError(kMsgIntegralsNested);
     return HookResult::Failed;
   }
   if (tableForm) {
@@ -286,7 +279,7 @@ HookResult IntegralToken(EquationRec& eqn, int /*token*/, double* st, int& sp, i
   sp -= 5;
   const int k = IntegralVarIndex(set, r->VarNo);
   if (k <= 0 || r->VarNo < 1 || r->VarNo > set.NVars()) {
-    SetError(kMsgImproperlyNested);
+    SetError(kMsgIntegralsNested);
     return HookResult::Failed;
   }
   r->InfoIndex = k;
@@ -339,10 +332,6 @@ HookResult IntegralToken(EquationRec& eqn, int /*token*/, double* st, int& sp, i
 }
 
 // ---- IntegralValue(t, V) ---------------------------------------------------------------
-
-constexpr int kMsgNoMainIntegralTable = 608;
-constexpr int kMsgNotInIntegralTable = 609;
-constexpr int kMsgValueNotDetermined = 610;
 
 // The value of variable V of the Main set at t of the integration variable,
 // read from the Main set's Integral table (interpolated linearly between

@@ -196,7 +196,7 @@ TEST_F(IntegralSolve, TableFormOutsideATableRun) {
   ActiveRun().TableRunNumber = 0;
   ErrorState = 0;
   EvaluateEquation(*MainBlock().Equations[0], 0);
-  EXPECT_EQ(ErrorState, 43);
+  EXPECT_EQ(ErrorState, kMsgTableIntegralOutsideRun);
   ErrorState = 0;
 }
 
@@ -207,7 +207,7 @@ TEST_F(IntegralSolve, UnitCheckFindsTheIntegral) {
   ASSERT_FALSE(MainBlock().Equations.empty());
   ErrorState = 0;
   CheckUnits(MainBlock().Equations[0].get(), 0, 0, false);
-  EXPECT_NE(ErrorState, 331) << LoadMessage(ErrorState);
+  EXPECT_NE(ErrorState, kMsgIntegralsNested) << LoadMessage(ErrorState);
   ErrorState = 0;
 }
 

@@ -26,13 +26,13 @@ double SafeResidual(EquationRec& eqn) {
     std::feclearexcept(kFaults);
     if (ErrorState <= 0) {
       if (f & FE_INVALID) {
-        SetError(317);
+        SetError(kMsgInvalidOperation);
       } else if (f & FE_DIVBYZERO) {
-        SetError(318);
+        SetError(kMsgDivisionException);
       } else if (f & FE_OVERFLOW) {
-        SetError(319);
+        SetError(kMsgOverflowException);
       } else {
-        SetError(std::isnan(r) ? 317 : 319);
+        SetError(std::isnan(r) ? kMsgInvalidOperation : kMsgOverflowException);
       }
     }
     return 1.0;
@@ -124,13 +124,13 @@ void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, dou
     MessageHelpContext = 362;
     if (last - first == 1) {
       SetPlaceholder(1, isMain ? std::string(" ") : " in " + b.Name);
-      SetError(55);
+      SetError(kMsgSingularJacobian);
     } else {
       std::string p1 = std::to_string(blockNo);
       if (!isMain) p1 += " in " + b.Name;
       SetPlaceholder(1, p1);
       SetPlaceholder(2, "Computational Flow");
-      SetError(19);
+      SetError(kMsgBlockInconsistency);
     }
     return;
   }

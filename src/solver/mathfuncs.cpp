@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/tokens.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -48,41 +49,41 @@ void ClearRandomCache() { g_randomCache.clear(); }
 
 FuncEnd ElementaryFunction(int code, double a, double& r) {
   switch (code) {
-    case 225: r = SafeExp(a); return FuncEnd::Ok;
-    case 226:
-    case 227:
+    case tok::Exp: r = SafeExp(a); return FuncEnd::Ok;
+    case tok::Log10:
+    case tok::Ln:
       if (a <= 0) {
         MessageHelpContext = kHelpMath;
-        SetError(6);
+        SetError(kMsgLogOfNonPositive);
         return FuncEnd::AtOnce;
       }
-      r = code == 226 ? DecimalLog(a) : std::log(a);
+      r = code == tok::Log10 ? DecimalLog(a) : std::log(a);
       return FuncEnd::Ok;
-    case 228: UnitSettingsUsed = true; r = std::sin(RDConv() * a); return FuncEnd::Ok;
-    case 229: UnitSettingsUsed = true; r = std::cos(RDConv() * a); return FuncEnd::Ok;
-    case 230: UnitSettingsUsed = true; r = std::tan(RDConv() * a); return FuncEnd::Ok;
-    case 231:
+    case tok::Sin: UnitSettingsUsed = true; r = std::sin(RDConv() * a); return FuncEnd::Ok;
+    case tok::Cos: UnitSettingsUsed = true; r = std::cos(RDConv() * a); return FuncEnd::Ok;
+    case tok::Tan: UnitSettingsUsed = true; r = std::tan(RDConv() * a); return FuncEnd::Ok;
+    case tok::Sqrt:
       if (a < 0) {
         MessageHelpContext = kHelpMath;
-        SetError(8);
+        SetError(kMsgSqrtOfNegative);
         return FuncEnd::AtOnce;
       }
       r = std::sqrt(a);
       return FuncEnd::Ok;
-    case 232: r = std::fabs(a); return FuncEnd::Ok;
-    case 235:
-    case 236:
+    case tok::Abs: r = std::fabs(a); return FuncEnd::Ok;
+    case tok::ArcSin:
+    case tok::ArcCos:
       UnitSettingsUsed = true;
       if (std::fabs(a) > 1) {
-        SetError(11);
+        SetError(kMsgArcsinRange);
         return FuncEnd::Loop;
       }
-      r = (code == 235 ? std::asin(a) : std::acos(a)) / RDConv();
+      r = (code == tok::ArcSin ? std::asin(a) : std::acos(a)) / RDConv();
       return FuncEnd::Ok;
-    case 237: UnitSettingsUsed = true; r = std::atan(a) / RDConv(); return FuncEnd::Ok;
-    case 238: r = (SafeExp(a) - SafeExp(-a)) * 0.5; return FuncEnd::Ok;
-    case 239: r = (SafeExp(-a) + SafeExp(a)) * 0.5; return FuncEnd::Ok;
-    case 240: {
+    case tok::ArcTan: UnitSettingsUsed = true; r = std::atan(a) / RDConv(); return FuncEnd::Ok;
+    case tok::Sinh: r = (SafeExp(a) - SafeExp(-a)) * 0.5; return FuncEnd::Ok;
+    case tok::Cosh: r = (SafeExp(-a) + SafeExp(a)) * 0.5; return FuncEnd::Ok;
+    case tok::Tanh: {
       // tanh: for large |a| the quotient of exponentials overflows; the
       // library function gives the same value without that.
       r = std::tanh(a);
@@ -123,7 +124,7 @@ FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {
         r = std::log(a + std::sqrt(a * a - 1));
       } else {
         SetPlaceholder(1, "Arccosh");
-        SetError(329);
+        SetError(kMsgArccoshRange);
         r = 1;
         return FuncEnd::AtOnce;
       }
@@ -132,7 +133,7 @@ FuncEnd OneArgFunction(int sel, double a, double& r, bool& handled) {
     case 5:
       if (std::fabs(a) >= 1) {
         SetPlaceholder(1, "Arctanh");
-        SetError(329);
+        SetError(kMsgArccoshRange);
         r = 1;
         return FuncEnd::AtOnce;
       }
@@ -156,7 +157,7 @@ FuncEnd TwoArgFunction(int sel, double a, double b, double& r, bool& handled) {
   switch (sel) {
     case 4:
       if (b == 0) {
-        SetError(4);
+        SetError(kMsgDivZero);
         return FuncEnd::Loop;
       }
       r = ModFunction(a, b);

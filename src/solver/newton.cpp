@@ -49,7 +49,7 @@ void SetInconsistent(int b) {
   CurrentBlock().LastEqnHndl = nullptr;
   SetPlaceholder(1, std::to_string(b));
   MessageHelpContext = 362;
-  SetError(322);
+  SetError(kMsgBlockSetInconsistency);
 }
 
 void ComputeBlockResiduals(bool store) {
@@ -167,7 +167,7 @@ void RandomRestart(int b) {
   if (ErrorState <= 0 && LastPivotMagnitude < 1e-20) {
     SetPlaceholder(1, std::to_string(b));
     SetPlaceholder(2, "");
-    SetError(53);
+    SetError(kMsgIllConditioned);
   }
 }
 
@@ -197,7 +197,7 @@ void SolveBlock(int b) {
     ++g_counters.iterations;
     FillJacobian(*c.s, c.first, c.last);
     if (ErrorState <= 0) SolveStep(b);
-    if (ErrorState == 19 && restarts < 2) {
+    if (ErrorState == kMsgBlockInconsistency && restarts < 2) {
       ++restarts;
       double t = restarts == 1 ? 1e-16 : 1e-6;
       if (StepThreshold < t) StepThreshold = t;
@@ -244,10 +244,10 @@ void SolveBlock(int b) {
         SetPlaceholder(1, set.Var(set.MaxChangeVarNo).Name + " (" +
                               FormatNumberText(set.MaxChange) + ")");
         SetPlaceholder(2, FormatNumberText(stop.VarChangeTol));
-        Warnings().AddWarning(LoadMessage(679));
+        Warnings().AddWarning(LoadMessage(kMsgSmallVariableChange));
       } else {
         SetPlaceholder(1, std::to_string(b));
-        Warnings().AddWarning(LoadMessage(680));
+        Warnings().AddWarning(LoadMessage(kMsgResidualUnaffected));
       }
     }
     return;
@@ -255,17 +255,17 @@ void SolveBlock(int b) {
   SolutionConverged = false;
   SolutionFailed = true;
   if (set.Iteration > stop.Iterations && b >= 1 && ErrorState <= 0) {
-    std::string cause = LoadMessage(56);
+    std::string cause = LoadMessage(kMsgPossibleCauses);
     MessageHelpContext = 418;
     SetPlaceholder(1, BlockLabel(b));
     SetPlaceholder(2, cause);
     SetPlaceholder(3, std::to_string(stop.Iterations));
     SetPlaceholder(4, "Computational Flow");
-    SetError(57);
+    SetError(kMsgNoConvergenceInBlock);
   } else if (timeUp && ErrorState <= 0) {
-    SetError(50);
+    SetError(kMsgTimeExceeded);
   } else if (ErrorState <= 0 && !AbortFlag) {
-    SetError(51);
+    SetError(kMsgDiverged);
   }
   if (AbortFlag) CheckUserAbort();
 }
@@ -299,10 +299,15 @@ void SolveBlockRange(int first, int last) {
       break;
     }
     if (AbortFlag || ErrorState > 0) {
-      if (ErrorState == 57 && !fmt.DontEnhanceConvergence) {
+      if (ErrorState == kMsgNoConvergenceInBlock && !fmt.DontEnhanceConvergence) {
         fmt.DontEnhanceConvergence = true;
         ErrorState = 0;
         SolveBlock(i);
+      }
+      if (ErrorState > 0 && &set == &MainBlock() && EvaluatingBlockNo > 0) {
+        // An evaluation stopped with an error: the block of that equation
+        // (the evaluator leaves its number set when it fails).
+        FailedBlockNo = EvaluatingBlockNo;
       }
       if (AbortFlag || ErrorState > 0) break;
     }
@@ -323,7 +328,7 @@ void SolveBlocks() {
   g_counters = SolveCounters{};
   BlockRec& set = CurrentBlock();
   if (static_cast<int>(set.VarRefNo.size()) > VariableReferenceLimit) {
-    SetError(26);
+    SetError(kMsgTooManyEquations);
     return;
   }
   if (!set.Sparse) BlockEquationSet();
@@ -385,13 +390,13 @@ void ReportConstrainedVariables(bool quiet) {
     }
   }
   if (found) {
-    SetError(54);
+    SetError(kMsgConstrained);
     if (!quiet) {
       if (Routes().BatchMode != 0) {
-        Alert(LoadMessage(54), 0, true);
+        Alert(LoadMessage(kMsgConstrained), kAlertError, true);
       } else {
-        std::string text = LoadMessage(54) + LoadMessage(733);
-        if (Alert(text, 3, true) == 6) Windows().ShowWindow("Debug");
+        std::string text = LoadMessage(kMsgConstrained) + LoadMessage(kMsgMoreInformationQuestion);
+        if (Alert(text, kAlertErrorYesNo, true) == kModalYes) Windows().ShowWindow("Debug");
       }
       SolutionConverged = false;
       ErrorState = 0;

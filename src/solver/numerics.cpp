@@ -10,10 +10,6 @@
 namespace zor {
 
 namespace {
-constexpr int kMsgDivZero = 4;
-constexpr int kMsgDuplicateRow = 301;
-constexpr int kMsgSingular = 384;
-constexpr int kMsgEqualX = 488;
 }  // namespace
 
 void HeapSortIndexed(int n, double* a, int* idx) {

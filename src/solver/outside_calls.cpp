@@ -22,11 +22,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgBadStack = 9;
-constexpr int kMsgRoutineError = 324;
-constexpr int kMsgRoutineNotFound = 382;
-constexpr int kMsgUnresolvable = 662;
-constexpr int kMsgCheckInputs = 663;
 constexpr int kMinSlots = 20;  // the arrays hold at least 20 values
 
 // A value for a routine that takes doubles: the sentinels (not set, open
@@ -138,7 +133,7 @@ void ReportOutsideException(const std::string& name) {
   SetPlaceholder(1, name);
   StoredMessageText = LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs));
   Placeholder[1] = saved;
-  SetError(100);
+  SetError(kMsgStoredText);
 }
 
 bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, int m, int k) {
@@ -212,7 +207,7 @@ bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n,
         SetError(kMsgRoutineError);
       } else {
         StoredMessageText = msg.substr(0, 255);
-        SetError(100);
+        SetError(kMsgStoredText);
       }
       std::fill(r.LastOutputs.begin(), r.LastOutputs.end(), -999.0);
       ForgetInputs(r.LastInputs);
@@ -281,7 +276,7 @@ bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, 
     if (!returned.empty()) {
       r.LastInputList.clear();
       StoredMessageText = returned.substr(0, 255);
-      SetError(100);
+      SetError(kMsgStoredText);
       st[sp] = 1.0;
       return false;
     }
@@ -296,7 +291,7 @@ bool CallOutsideListProcedure(OutsideRoutineRec& r, double* st, int& sp, int n, 
 
 bool EvaluateOutsideProcedure(double* st, int& sp) {
   if (sp < 5) {
-    SetError(kMsgBadStack);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   auto asInt = [](double v) { return std::fabs(v) < 2e9 ? static_cast<int>(std::lround(v)) : -1; };
@@ -307,7 +302,7 @@ bool EvaluateOutsideProcedure(double* st, int& sp) {
   sp -= 4;
   const int n = stacked - 1;
   if (n < 0 || m < 0 || sp - n < 1) {
-    SetError(kMsgBadStack);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   OutsideRoutineRec* r = FindOutsideRoutine(number);

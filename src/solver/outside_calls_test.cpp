@@ -130,13 +130,13 @@ TEST_F(OutsideCalls, ArraySchemeFailuresAreErrorsOfTheRoutine) {
   HookResult hr;
   Call(r.Number, "", {13, 1}, 1, 1, &hr);
   EXPECT_EQ(hr, HookResult::Failed);
-  EXPECT_EQ(ErrorState, 324);
-  EXPECT_EQ(LoadMessage(324), "Error 7 in external routine ADD3.");
+  EXPECT_EQ(ErrorState, kMsgRoutineError);
+  EXPECT_EQ(LoadMessage(kMsgRoutineError), "Error 7 in external routine ADD3.");
 
   ErrorState = 0;
   const int before = calls();
   Call(r.Number, "", {14, 1}, 1, 1, &hr);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_EQ(StoredMessageText, "Fourteen is not allowed");
   // The failure is not remembered: the same call runs the routine again.
   ErrorState = 0;
@@ -147,7 +147,7 @@ TEST_F(OutsideCalls, ArraySchemeFailuresAreErrorsOfTheRoutine) {
   ErrorState = 0;
   Call(r.Number, "", {15, 1}, 1, 1, &hr);
   EXPECT_EQ(hr, HookResult::Failed);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_NE(StoredMessageText.find("trying to access ADD3"), std::string::npos);
   EXPECT_NE(StoredMessageText.find("Check to ensure"), std::string::npos);
   // ... silent during a run whose "Stop if error occurs" is off.
@@ -157,7 +157,7 @@ TEST_F(OutsideCalls, ArraySchemeFailuresAreErrorsOfTheRoutine) {
   EXPECT_EQ(ErrorState, 0);
   // A routine number that is not loaded.
   Call(9999, "", {1}, 1, 1, &hr);
-  EXPECT_EQ(ErrorState, 382);
+  EXPECT_EQ(ErrorState, kMsgRoutineNotFound);
 }
 
 TEST_F(OutsideCalls, ListSchemeRunsInItsFolderAndRestoresTheCurrentOne) {
@@ -176,12 +176,12 @@ TEST_F(OutsideCalls, ListSchemeRunsInItsFolderAndRestoresTheCurrentOne) {
   HookResult hr;
   Call(r.Number, "", {-1, -2}, 2, 1, &hr);
   EXPECT_EQ(hr, HookResult::Failed);
-  EXPECT_EQ(ErrorState, 100);
-  EXPECT_EQ(LoadMessage(100), "LSUM needs a positive sum");
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_EQ(LoadMessage(kMsgStoredText), "LSUM needs a positive sum");
 
   ErrorState = 0;
   EXPECT_DOUBLE_EQ(Call(r.Number, "", {10, 5}, 2, 1, &hr), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_NE(StoredMessageText.find("trying to access LSUM"), std::string::npos);
   ASSERT_NE(getcwd(now, sizeof now), nullptr);
   EXPECT_STREQ(now, here);
@@ -362,7 +362,7 @@ TEST_F(OutsideCalls, OldInterfaceThroughTheArrayScheme) {
   HookResult hr;
   Call(r->Number, kFluids + "NOSUCH", {12, 310, 150}, 3, 1, &hr);
   EXPECT_EQ(hr, HookResult::Failed);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_EQ(StoredMessageText, "NOSUCH is not a recognized fluid name.");
 }
 

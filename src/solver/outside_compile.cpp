@@ -22,10 +22,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgSyntax = 3;
-constexpr int kMsgBadStack = 9;
-constexpr int kMsgColonMissing = 83;
-constexpr int kMsgRoutineNotFound = 382;
 constexpr int kCallHelpContext = 148;
 constexpr int kRefArraySize = 200;
 
@@ -253,12 +249,12 @@ void ClearOutsideFunctions() { OutsideFunctions().clear(); }
 bool EvaluateOutsideFunction(double* st, int& sp) {
   auto asInt = [](double v) { return std::fabs(v) < 2e9 ? static_cast<int>(std::lround(v)) : -1; };
   if (sp < 3) {
-    SetError(kMsgBadStack);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   const int m = asInt(st[sp]) - 1;
   if (m < 0 || sp - m - 2 < 1) {
-    SetError(kMsgBadStack);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   std::vector<OutsideListNode>& nodes = InputNodes();
@@ -295,7 +291,7 @@ bool EvaluateOutsideFunction(double* st, int& sp) {
   const std::string_view message = text.Text();
   if (!message.empty() && message != arg) {
     StoredMessageText.assign(message);
-    SetError(100);
+    SetError(kMsgStoredText);
     st[sp] = 0.0;
     return false;
   }

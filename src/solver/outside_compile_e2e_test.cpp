@@ -208,7 +208,7 @@ TEST_F(OutsideCallSolve, CallErrors) {
   const Case cases[] = {
       {"CALL NOSUCH(1 : y)\n",
        "The format for external procedure NOSUCH is incorrect or the procedure could not be found."},
-      {"CALL ADD3(1, 2, y)\n", LoadMessage(83)},
+      {"CALL ADD3(1, 2, y)\n", LoadMessage(kMsgColonMissing)},
       {"CALL JANAF('CO2', 300, 400 : a, b, c)\n", "Wrong number of inputs for JANAF."},
       {"CALL JANAF('CO2', 300 : a, b)\n", "Wrong number of outputs for JANAF."},
       {"CALL JANAF('Unobtainium', 300 : a, b, c)\n", "Unobtainium was not found in the database."},

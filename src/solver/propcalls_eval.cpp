@@ -17,9 +17,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgNestedProperty = 328;
-constexpr int kMsgBadStack = 9;
-constexpr int kMsgNotSubstance = 29;
 constexpr int kSolidLiquidNo = 1000;
 
 int RoundIndex(double v) {
@@ -78,7 +75,7 @@ PropertyObject* ResolveAt(EquationRec& eqn, int k, int d) {
   PropertyService& f = PropertyFactory();
   if (!f.Available()) {
     StoredMessageText = "Property functions are not available in this version.";
-    SetError(100);
+    SetError(kMsgStoredText);
     return obj;
   }
   f.Resolve(d, eqn, obj);
@@ -105,21 +102,21 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   if (t == tok::PropConstant) {
     // selector, name: constants of the substance, no inputs.
     if (sp < 2) {
-      SetError(kMsgBadStack);
+      SetError(kMsgSyntaxMissingOperator);
       return false;
     }
     const int d = RoundIndex(st[sp]);
     if (d >= 1 && d != obj->ExternalStrNo) obj = ResolveAt(eqn, k, d);
     const int sel = RoundIndex(st[sp - 1]);
     --sp;
-    if (ErrorState == kMsgNotSubstance && (sel == 5 || sel == 12)) {
+    if (ErrorState == kMsgNotASubstance && (sel == 5 || sel == 12)) {
       st[sp] = sel == 5 ? -1.0 : static_cast<double>(InternString("SL fluid"));
       return true;
     }
     if (ErrorState > 0) return true;
     const PropertyOp op = PropertyOperation(t, sel);
     if (op == PropertyOp::Done) {
-      SetError(kMsgBadStack);
+      SetError(kMsgSyntaxMissingOperator);
       return false;
     }
     PropertyConversionOn = true;
@@ -132,7 +129,7 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
 
   // The substance name index, then the inputs.
   if (sp < 1) {
-    SetError(kMsgBadStack);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   const int d = RoundIndex(st[sp]);
@@ -163,7 +160,7 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   }
   const int ni = obj->NIndVar;
   if (ni < 0 || ni > 3 || sp < ni + (withSelector ? 1 : 0)) {
-    SetError(kMsgBadStack);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   PropInfoItems inputs{0.0, 0.0, 0.0};
@@ -179,7 +176,7 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   --sp;
   const PropertyOp op = PropertyOperation(t, sel);
   if (op == PropertyOp::Done) {
-    SetError(kMsgBadStack);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   double v = obj->Call(op, inputs);

@@ -98,7 +98,7 @@ TEST_F(RoutineTableTargets, RowBeyondTheEndGrowsTheTable) {
       "END\n"
       "b = f(5)\n";
   ResetLookupAddRowsQuestion();
-  alerts.answer = 7;  // No
+  alerts.answer = kModalNo;
   EXPECT_EQ(Solve(text), 58);
   EXPECT_EQ(t->RowCount(), 3);
   EXPECT_TRUE(LookupAddRowsQuestionPending());
@@ -107,7 +107,7 @@ TEST_F(RoutineTableTargets, RowBeyondTheEndGrowsTheTable) {
   const int shown = alerts.count;
   ASSERT_EQ(Solve(text), 0) << alerts.last_text;
   EXPECT_EQ(alerts.count, shown + 1);
-  EXPECT_EQ(alerts.last_kind, 6);
+  EXPECT_EQ(alerts.last_kind, kAlertWarningYesNo);
   ASSERT_EQ(t->RowCount(), 5);
   EXPECT_FALSE(t->IsSet(4, 2));
   EXPECT_FALSE(t->IsSet(5, 1));

@@ -119,7 +119,7 @@ bool RunBody(FuncProcRec& r, int n) {
         r.Pars[static_cast<size_t>(j)].Value -= g;
       } else if (j < 0) {
         SetPlaceholder(1, -j <= main.NVars() ? main.Var(-j).Name : std::to_string(-j));
-        SetError(340);
+        SetError(kMsgCommonAssigned);
         return false;
       }
     } else if (TableTargets()->AssignColumnName(e, g)) {
@@ -190,7 +190,7 @@ void SolveSubprogramBlock(BlockRec& sb, SubprogramWork& w) {
   if (w.eqns.size() != n) {
     StoredMessageText = "Subprogram " + sb.Name + " has " + std::to_string(w.eqns.size()) +
                         " equations and " + std::to_string(n) + " unknowns.";
-    SetError(100);
+    SetError(kMsgStoredText);
     return;
   }
   if (n == 0) return;
@@ -233,7 +233,7 @@ void SolveSubprogramBlock(BlockRec& sb, SubprogramWork& w) {
       if (std::fabs(w.jac[piv * n + k]) < 1e-300) {
         SetPlaceholder(1, std::to_string(1));
         MessageHelpContext = 362;
-        SetError(322);
+        SetError(kMsgBlockSetInconsistency);
         return;
       }
       if (piv != k) {
@@ -280,7 +280,7 @@ void SolveSubprogramBlock(BlockRec& sb, SubprogramWork& w) {
   if (ErrorState <= 0 && norm > stop.ResidTol) {
     SetPlaceholder(1, std::to_string(stop.Iterations));
     StoredMessageText = "Subprogram " + sb.Name + " did not converge.";
-    SetError(100);
+    SetError(kMsgStoredText);
   }
 }
 
@@ -301,7 +301,7 @@ bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp) {
   FuncProcRec* r = Routine(routineNo);
   const int count = sp >= 1 ? static_cast<int>(std::lround(st[sp])) : 0;
   if (r == nullptr || count < 2 || count > 4 || sp < count + 2) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   std::string key = UpperName(StringByIndex(static_cast<int>(std::lround(st[sp - count]))));
@@ -330,7 +330,7 @@ bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp) {
   } else if (NotSet(v)) {
     SetPlaceholder(1, j >= 0 ? r->Pars[static_cast<size_t>(j)].Name : key);
     MessageHelpContext = r->NOuts > 0 ? 148 : 147;
-    SetError(37);
+    SetError(kMsgRoutineUndefinedVar);
     return false;
   }
   return true;
@@ -340,7 +340,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
   const int caller = EvalRoutineNo;
   EquationRec* const holdEqn = CurrentEquation;
   if (sp < 1) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   FunctionRefRec* ref =
@@ -355,7 +355,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
   }
   if (r == nullptr) {
     SetPlaceholder(1, ref != nullptr ? ref->FuncName : std::to_string(n));
-    SetError(379);
+    SetError(kMsgUnknownRoutine);
     return false;
   }
   --sp;
@@ -370,7 +370,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
   // Inputs.
   const int passed = ref != nullptr ? ref->NIns - (procedure ? 1 : 0) : r->NPars;
   if (passed < 0 || passed > sp) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   const int base = sp - passed + 1;
@@ -392,7 +392,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
         SetPlaceholder(3, std::to_string(declared));
         SetPlaceholder(4, std::to_string(given));
         MessageHelpContext = 231;
-        SetError(186);
+        SetError(kMsgTooManyElements);
         return false;
       }
       for (int k = 0; k < declared && par <= r->NPars; ++k, ++par)
@@ -406,7 +406,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
     found = true;
     if (r->CallCount == r->MaxCalls + 1) {
       SetPlaceholder(1, r->Name);
-      Warnings().AddWarning(LoadMessage(772));
+      Warnings().AddWarning(LoadMessage(kMsgMaxCallsExceeded));
       ++r->CallCount;
     }
   }
@@ -418,7 +418,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
       const int v = -c.ParVarNo;
       if (v >= 1 && v <= main.NVars() && main.Var(v).Value == kMainNotDefined) {
         SetPlaceholder(1, main.Var(v).Name);
-        SetError(333);
+        SetError(kMsgCommonNotInMain);
         return false;
       }
     }
@@ -436,14 +436,14 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
     if (NotSet(result)) {
       SetPlaceholder(1, r->Name);
       MessageHelpContext = 147;
-      SetError(381);
+      SetError(kMsgValueNotSet);
       return false;
     }
   } else {
     const int k = r->NPars + out;
     if (out < 1 || k >= static_cast<int>(r->Pars.size())) {
       SetPlaceholder(1, r->Name);
-      SetError(188);
+      SetError(kMsgCallTooManyOutputs);
       return false;
     }
     result = r->Pars[static_cast<size_t>(k)].Value;
@@ -451,7 +451,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
       SetPlaceholder(1, r->Pars[static_cast<size_t>(k)].Name);
       SetPlaceholder(2, r->Name);
       MessageHelpContext = 148;
-      SetError(327);
+      SetError(kMsgOutputNotSet);
       return false;
     }
   }
@@ -466,7 +466,7 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
   BlockList& list = Blocks();
   const int bi = eqn.CallBlockNo;
   if (bi < 1 || bi >= static_cast<int>(list.blocks.size()) || !list.blocks[static_cast<size_t>(bi)]) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   BlockRec& sb = *list.blocks[static_cast<size_t>(bi)];
@@ -475,12 +475,12 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
   --sp;
   const int nIns = sb.NIns;
   if (sp < nIns || m < 1 || m > sb.NOuts || static_cast<int>(sb.VarNoOuts.size()) < sb.NOuts) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   if (!sb.isSubProgram && EvalRoutineNo != 0) {
     MessageHelpContext = 361;
-    SetError(249);
+    SetError(kMsgRoutineCallsModule);
     st[sp - nIns + 1] = kNotSet;
     return false;
   }
@@ -501,7 +501,7 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     const double mv = main.Var(v.CommonVarNo).Value;
     if (mv == kMainNotDefined) {
       SetPlaceholder(1, main.Var(v.CommonVarNo).Name);
-      SetError(333);
+      SetError(kMsgCommonNotInMain);
       return false;
     }
     if (mv != v.Value) reuse = false;
@@ -542,7 +542,7 @@ bool RoutinePrintStatement(const EquationRec& eqn, int routineNo, double* st, in
   const int n = static_cast<int>(std::lround(st[sp]));
   const int kindPos = sp - n - 1;
   if (n < 2 || kindPos < 1) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   const int mode = static_cast<int>(std::lround(st[kindPos + 1]));
@@ -628,7 +628,7 @@ std::string FillMessage(std::string text, double value) {
 bool RoutineErrorWarning(int routineNo, double* st, int& sp) {
   FuncProcRec* r = Routine(routineNo);
   if (r == nullptr || sp < 3) {
-    SetError(9);
+    SetError(kMsgSyntaxMissingOperator);
     return false;
   }
   const bool four = sp >= 4;
@@ -645,13 +645,13 @@ bool RoutineErrorWarning(int routineNo, double* st, int& sp) {
   } else {
     SetPlaceholder(1, FormatNumber(value, DecForm{DecStyle::FloatDecimal, 4}));
     SetPlaceholder(2, std::string(r->NOuts > 0 ? "PROCEDURE " : "FUNCTION ") + r->Name);
-    text = LoadMessage(236) + " ";
+    text = LoadMessage(kMsgParameterOutOfRange) + " ";
   }
   sp = kindPos;
   st[sp] = 0.0;
   if (kind >= 2) {
     if (text.empty()) {
-      SetError(100);
+      SetError(kMsgStoredText);
       return false;
     }
     if (r->NPars + r->NOuts > 1) r->WarningIssued = true;
@@ -659,11 +659,11 @@ bool RoutineErrorWarning(int routineNo, double* st, int& sp) {
     return true;
   }
   if (text.empty()) {
-    SetError(58);
+    SetError(kMsgCancelled);
     return false;
   }
   StoredMessageText = text;
-  SetError(100);
+  SetError(kMsgStoredText);
   return false;
 }
 
@@ -687,7 +687,7 @@ void RoutinePrint(int routineNo, int mode, const std::string& file, const std::s
   std::FILE* f = std::fopen(path.c_str(), how);
   if (f == nullptr) {
     SetPlaceholder(1, file);
-    Warnings().AddWarning(LoadMessage(421));
+    Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
     return;
   }
   if (!seen) r->PrintFiles.emplace_back(path, mode);
@@ -703,7 +703,7 @@ void RoutinePrint(int routineNo, int mode, const std::string& file, const std::s
   const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
   if (std::fclose(f) != 0 || !ok) {
     SetPlaceholder(1, file);
-    Warnings().AddWarning(LoadMessage(421));
+    Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
   }
 }
 

@@ -73,7 +73,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     }
   }
   if (!anyVariable) {
-    SetError(21);
+    SetError(kMsgNoVariable);
     return;
   }
   if (unknowns > 1) return;
@@ -81,14 +81,14 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     std::string text = e.PEqn;
     if (!text.empty() && text[0] == '~') text.erase(0, 1);
     SetPlaceholder(1, text);
-    SetError(22);
+    SetError(kMsgResetsVariable);
     return;
   }
   const int vno = last;
   VariableRec& var = b.Var(vno);
   if (var.InUse < 0) {
     SetPlaceholder(1, var.Name);
-    SetError(310);
+    SetError(kMsgAlreadySet);
     return;
   }
   if (var.GuessVarNo >= 1 && !retry && !var.isStringVar) return;
@@ -120,7 +120,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     if (moved) {
       if (BoundConflictCheck) {
         SetPlaceholder(1, var.Name);
-        SetError(585);
+        SetError(kMsgEqualBounds);
       }
       ++next;
       return;
@@ -183,7 +183,7 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
     if (!(std::fabs(x0) <= 9.99e307) || !(std::fabs(x1) <= 9.99e307)) {
       MessageHelpContext = 389;
       SetPlaceholder(1, var.Name);
-      SetError(23);
+      SetError(kMsgEquationNoConvergence);
       SolutionFailed = true;
       ++next;
       return;
@@ -219,14 +219,14 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
         std::fabs(e.RelRes) > stop.ResidTol) {
       SetPlaceholder(1, var.Name + "=" + FormatNumberText(x1));
       SetPlaceholder(2, FormatNumberText(stop.VarChangeTol));
-      Warnings().AddWarning(LoadMessage(679));
+      Warnings().AddWarning(LoadMessage(kMsgSmallVariableChange));
     }
     return;
   }
   if (ErrorState <= 0 && !AbortFlag) {
     SetPlaceholder(1, var.Name);
     MessageHelpContext = 389;
-    SetError(23);
+    SetError(kMsgEquationNoConvergence);
     SolutionFailed = true;
     ++next;
   }
@@ -298,7 +298,7 @@ void SolveSingleUnknownEquations(bool first) {
       e->Res = kNotSet;
       bool solved = false;
       SolveOneEquation(*e, solved, next, false);
-      for (int tries = 0; !solved && (ErrorState == 23 || ErrorState == 51) && tries < 8 &&
+      for (int tries = 0; !solved && (ErrorState == kMsgEquationNoConvergence || ErrorState == kMsgDiverged) && tries < 8 &&
                           !AbortFlag;
            ++tries) {
         ErrorState = 0;

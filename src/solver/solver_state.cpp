@@ -19,6 +19,7 @@ namespace zor {
 int VariableReferenceLimit = kMaxVariableReferences;
 EquationRec* PendingWarningEquation = nullptr;
 int32_t EvaluatingBlockNo = -32766;
+int32_t FailedBlockNo = 0;
 bool UnitSettingsUsed = false;
 bool CalculatorEvaluation = false;
 int32_t DiagramLoopCounter = 0;
@@ -42,6 +43,7 @@ std::mt19937_64 g_rng(12345);
 void ResetSolverState() {
   PendingWarningEquation = nullptr;
   EvaluatingBlockNo = -32766;
+  FailedBlockNo = 0;
   UnitSettingsUsed = false;
   CalculatorEvaluation = false;
   DiagramLoopCounter = 0;

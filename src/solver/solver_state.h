@@ -30,6 +30,10 @@ extern int VariableReferenceLimit;
 // Evaluation state.
 extern EquationRec* PendingWarningEquation;  // equation that left a warning state
 extern int32_t EvaluatingBlockNo;            // -32766 when none
+// Solution block of the Main equation whose evaluation stopped with an error
+// while the blocks were solved in the current Solve (not above 0: none). Variables determined in
+// that block or later are shown grey in the Solution window.
+extern int32_t FailedBlockNo;
 extern bool UnitSettingsUsed;                // a trigonometric or property call ran
 extern bool CalculatorEvaluation;            // the calculator is evaluating
 extern int32_t DiagramLoopCounter;           // Loop#

@@ -123,7 +123,7 @@ TEST(Blocking, TooManyVariableReferences) {
   s.Eq({V, 1, C, tok::Equal}, {1});
   BlockEquations(&MainBlock());
   InstallAlertHost(nullptr);
-  EXPECT_EQ(ErrorState, 26);
+  EXPECT_EQ(ErrorState, kMsgTooManyEquations);
   EXPECT_EQ(alerts.count, 1);
   EXPECT_FALSE(MainBlock().Sparse);
   EXPECT_EQ(MainBlock().Blocks, 0);
@@ -135,7 +135,7 @@ TEST(Newton, IdenticalEquationsAreSingular) {
   s.Eq({V, x, V, y, tok::Plus, C, tok::Equal}, {3});
   s.Eq({V, x, V, y, tok::Plus, C, tok::Equal}, {3});
   BlockAndSolve();
-  EXPECT_EQ(ErrorState, 19);
+  EXPECT_EQ(ErrorState, kMsgBlockInconsistency);
   EXPECT_EQ(Placeholder[1], "1");
   EXPECT_EQ(Placeholder[2], "Computational Flow");
 }
@@ -146,7 +146,7 @@ TEST(Newton, OneRowWithoutInfluenceGives55) {
   // 0 * x = 3
   s.Eq({C, V, x, tok::Times, C, tok::Equal}, {0, 3});
   BlockAndSolve();
-  EXPECT_EQ(ErrorState, 55);
+  EXPECT_EQ(ErrorState, kMsgSingularJacobian);
   EXPECT_EQ(Placeholder[1], " ");
 }
 
@@ -165,7 +165,7 @@ TEST(Newton, IterationCapGives57) {
   s.Eq({V, x, V, y, tok::Minus, C, tok::Equal}, {0});
   StopCriteria().Iterations = 2;
   BlockAndSolve();
-  EXPECT_EQ(ErrorState, 57);
+  EXPECT_EQ(ErrorState, kMsgNoConvergenceInBlock);
   EXPECT_EQ(Placeholder[1], "1");
   EXPECT_EQ(Placeholder[3], "2");
   EXPECT_EQ(Placeholder[4], "Computational Flow");
@@ -185,7 +185,7 @@ TEST(Newton, ConvergesAndTimeLimitStops) {
     CubicPair(s);
     StopCriteria().Time = -1;
     BlockAndSolve();
-    EXPECT_EQ(ErrorState, 50);
+    EXPECT_EQ(ErrorState, kMsgTimeExceeded);
   }
 }
 
@@ -203,7 +203,7 @@ TEST(Newton, AbortGives58) {
   BlockEquations(&MainBlock());
   SolveBlocks();
   InstallProgressHost(nullptr);
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
   AbortFlag = false;
   ResetAbortPolling();
 }
@@ -232,7 +232,7 @@ TEST(Newton, HostEventsCannotFreeTheMatrix) {
   SolveBlocks();
   InstallProgressHost(nullptr);
   EXPECT_TRUE(fp.done);
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
   AbortFlag = false;
   ResetAbortPolling();
 }
@@ -262,7 +262,7 @@ TEST(GuessLimits, WarningAndClamp) {
   int y = s.Var("y", 3, 3, 3);
   v = 3;
   ClampToLimits(y, v, clamped);
-  EXPECT_EQ(ErrorState, 225);
+  EXPECT_EQ(ErrorState, kMsgLowerAboveUpper);
   ErrorState = 0;
   int lo = s.Var("lo", 1);
   int z = s.Var("z", 5);
@@ -274,7 +274,7 @@ TEST(GuessLimits, WarningAndClamp) {
 
   int c = s.Var("c", 2, 5, 1);
   CheckGuessLimits(c, true);
-  EXPECT_EQ(ErrorState, 225);
+  EXPECT_EQ(ErrorState, kMsgLowerAboveUpper);
 }
 
 TEST(SingleUnknown, SquareWithLimits) {
@@ -295,7 +295,7 @@ TEST(SingleUnknown, SquareWithLimits) {
     int x = s.Var("x", 1, 3, 10);
     s.Eq({V, x, C, tok::Power, C, tok::Equal}, {2, 4});
     SolveSingleUnknownEquations(false);
-    EXPECT_EQ(ErrorState, 23);
+    EXPECT_EQ(ErrorState, kMsgEquationNoConvergence);
     EXPECT_EQ(Placeholder[1], "x");
   }
 }
@@ -320,7 +320,7 @@ TEST(SingleUnknown, ChainAndCountErrors) {
     SetBuilder s;
     s.Eq({C, C, tok::Equal}, {3, 4});
     SolveSingleUnknownEquations(false);
-    EXPECT_EQ(ErrorState, 21);
+    EXPECT_EQ(ErrorState, kMsgNoVariable);
   }
   {
     SetBuilder s;
@@ -328,7 +328,7 @@ TEST(SingleUnknown, ChainAndCountErrors) {
     s.Eq({V, x, C, tok::Equal}, {5}, "x=5");
     s.Eq({V, x, C, tok::Equal}, {6}, "~x=6");
     SolveSingleUnknownEquations(false);
-    EXPECT_EQ(ErrorState, 22);
+    EXPECT_EQ(ErrorState, kMsgResetsVariable);
     EXPECT_EQ(Placeholder[1], "x=6");
   }
   {
@@ -339,7 +339,7 @@ TEST(SingleUnknown, ChainAndCountErrors) {
     BoundConflictCheck = true;
     SolveSingleUnknownEquations(false);
     BoundConflictCheck = false;
-    EXPECT_EQ(ErrorState, 225);
+    EXPECT_EQ(ErrorState, kMsgLowerAboveUpper);
   }
 }
 

@@ -22,7 +22,6 @@ namespace {
 
 using LD = long double;
 
-constexpr LD kPiL = 3.14159265359L;
 
 // Series of 1/Gamma(x) = sum c_k x^k, k = 1..26 (Abramowitz and Stegun 6.1.34).
 constexpr LD kReciprocalGamma[26] = {
@@ -52,7 +51,7 @@ LD ErfcAsymptotic(LD x) {
     t = t / twoX2 * (2 * i - 1);
     S += s * t;
   }
-  return std::exp(-x * x) * S / (std::sqrt(kPiL) * x);
+  return std::exp(-x * x) * S / (std::sqrt(kPi12DigitsLong) * x);
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ double ErfFunction(double xd) {
     p *= x2;
     S += s * p / (f * (2 * i + 1));
   }
-  return static_cast<double>(S * 2 / std::sqrt(kPiL));
+  return static_cast<double>(S * 2 / std::sqrt(kPi12DigitsLong));
 }
 
 double ErfcFunction(double xd) {
@@ -188,7 +187,7 @@ double GuardedArcSin(double x) {
 
 double GuardedArcCos(double x) {
   if (x >= 1) return 0.0;
-  if (x <= -1) return kPiSpecial;
+  if (x <= -1) return kPi12Digits;
   return kHalfPiSpecial - std::atan(x / std::sqrt(1 - x * x));
 }
 
@@ -209,7 +208,7 @@ int ScaleIndex(std::string_view s) {
 
 double BadScale() {
   MessageHelpContext = 323;
-  SetError(496);
+  SetError(kMsgConvertTempScales);
   return -999.0;
 }
 

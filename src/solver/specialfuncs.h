@@ -14,9 +14,8 @@ namespace zor {
 
 struct EquationRec;
 
-// pi as the equations use it (3.14159265359) and its half.
-inline constexpr double kPiSpecial = 3.14159265359;
-inline constexpr double kHalfPiSpecial = 1.570796326795;
+// Half of pi as the equations use it (kPi12Digits).
+inline constexpr double kHalfPiSpecial = kPi12Digits / 2;
 // Value of the tangent at exactly kHalfPiSpecial: the infinity sentinel.
 inline constexpr double kTanAtHalfPi = kInfinity;
 

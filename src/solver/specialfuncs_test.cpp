@@ -84,7 +84,7 @@ TEST(SpecialFunctions, GuardedTrigAndTemperature) {
   EXPECT_EQ(GuardedTan(kHalfPiSpecial), kTanAtHalfPi);
   EXPECT_NEAR(GuardedTan(0.5), std::tan(0.5), 1e-15);
   EXPECT_EQ(GuardedArcSin(1.0), kHalfPiSpecial);
-  EXPECT_EQ(GuardedArcCos(-1.0), kPiSpecial);
+  EXPECT_EQ(GuardedArcCos(-1.0), kPi12Digits);
   EXPECT_NEAR(GuardedArcCos(0.3), std::acos(0.3), 1e-11);
   ErrorState = 0;
   const double c = InternString("C"), f = InternString("F"), k = InternString("k");
@@ -94,7 +94,7 @@ TEST(SpecialFunctions, GuardedTrigAndTemperature) {
   EXPECT_EQ(ErrorState, 0);
   const double bad = InternString("degC");
   EXPECT_EQ(ConvertTempFunction(bad, f, 0), -999);
-  EXPECT_EQ(ErrorState, 496);
+  EXPECT_EQ(ErrorState, kMsgConvertTempScales);
   EXPECT_EQ(MessageHelpContext, 323);
   ErrorState = 0;
 }
@@ -157,7 +157,7 @@ TEST(BesselFunctions, RangeErrorsNameTheFunction) {
   for (const Bad& c : cases) {
     ErrorState = 0;
     EXPECT_EQ(BesselOrder01(c.sub, c.x), -1.0) << c.name;
-    EXPECT_EQ(ErrorState, 226) << c.name;
+    EXPECT_EQ(ErrorState, kMsgArgumentRange) << c.name;
     EXPECT_EQ(Placeholder[1], c.name);
     EXPECT_EQ(MessageHelpContext, c.help);
   }
@@ -190,7 +190,7 @@ TEST(BesselFunctions, RealOrder) {
   EXPECT_EQ(BesselRealOrder('J', 0, 1.5), BesselJ0(1.5));
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(BesselRealOrder('Y', 0.5, 0), -999.0);
-  EXPECT_EQ(ErrorState, 741);
+  EXPECT_EQ(ErrorState, kMsgBadFunctionArguments);
   EXPECT_EQ(Placeholder[1], "Bessel");
   EXPECT_EQ(Placeholder[2], "0.5, 0");
   ErrorState = 0;
@@ -236,10 +236,10 @@ TEST(FunctionFamilies, StringMembers) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(EvalOneArgFunction(25, 300, 0, r, h), FuncEnd::AtOnce);
-  EXPECT_EQ(ErrorState, 693);
+  EXPECT_EQ(ErrorState, kMsgChrRange);
   ErrorState = 0;
   EXPECT_EQ(EvalOneArgFunction(6, InternString("abc"), 0, r, h), FuncEnd::AtOnce);
-  EXPECT_EQ(ErrorState, 562);
+  EXPECT_EQ(ErrorState, kMsgStringValConvert);
   ErrorState = 0;
 }
 

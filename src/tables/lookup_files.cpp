@@ -17,6 +17,7 @@
 #include "core/prefs.h"
 #include "core/solution_values.h"
 #include "core/textutil.h"
+#include "core/tokens.h"
 #include "tables/table_body.h"
 #include "tables/table_text.h"
 
@@ -49,7 +50,7 @@ bool ReadText(const std::string& path, std::string& out) {
 
 void FileNotFound354(std::string_view name) {
   SetPlaceholder(1, name);
-  SetError(354);
+  SetError(kMsgLookupNotFound);
 }
 
 // Two integers and nothing but blanks: the rows-and-columns header line.
@@ -199,7 +200,7 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
     ColumnDataRec& c = rec.Columns[ci];
     if (!tok.empty() && tok[0] == '\'') {
       if (tok.size() < 2 || tok.back() != '\'') {
-        SetError(162);
+        SetError(kMsgMissingQuoteMark);
         return false;
       }
       c.theDisplay.Style = DecStyle::StrVar;
@@ -212,7 +213,7 @@ bool ReadTextRow(std::string_view text, size_t& pos, LookupFileRec& rec, int row
       if (!ok) {
         SetPlaceholder(1, "in row " + std::to_string(row));
         SetPlaceholder(2, fileName);
-        SetError(355);
+        SetError(kMsgReadIOError);
         return false;
       }
       c.theData[row - 1] = v;
@@ -287,7 +288,7 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
   int64_t R = 0, C = 0;
   if (!cur.ReadLine(line) || !ParseHeaderLine(line, R, C) || C == 0) {
     SetPlaceholder(1, fileName);
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   int64_t nc = C < 0 ? -C : C;
@@ -302,7 +303,7 @@ bool ParseLookupTextToLookupFile(std::string_view text, LookupFileRec& rec, std:
   if (R < 0) R = lines - fmtLines;
   if (nc > kMaxTableColumns || R < 0 || R > kMaxTableRows || R * nc > kMaxTableCells ||
       fmtLines + R > lines) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   MakeLoadedColumns(rec, static_cast<int>(R), static_cast<int>(nc));
@@ -326,7 +327,7 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
   ClearLoaded(rec);
   std::vector<std::string> lines = SplitLines(text);
   if (lines.empty()) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   const std::string& l1 = lines[0];
@@ -341,15 +342,15 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       size_t fieldStart = l1.rfind(sep, open);
       fieldStart = fieldStart == std::string::npos ? 0 : fieldStart + 1;
       SetPlaceholder(1, " in " + l1.substr(fieldStart));
-      Alert(LoadMessage(343), 0, true);
-      SetError(343);
+      Alert(LoadMessage(kMsgUnmatchedQuote), kAlertError, true);
+      SetError(kMsgUnmatchedQuote);
       return false;
     }
   }
   int64_t cols = 1 + CountSeparatorsFollowedByText(l1, sep, quotes, false);
   int64_t rows = static_cast<int64_t>(lines.size());
   if (cols > kMaxTableColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return false;
   }
   MakeLoadedColumns(rec, static_cast<int>(rows), static_cast<int>(cols));
@@ -388,8 +389,8 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
         SetPlaceholder(1, std::to_string(bad));
         SetPlaceholder(2, t);
         SetPlaceholder(3, fileName);
-        Alert(LoadMessage(370), 0, true);
-        SetError(370);
+        Alert(LoadMessage(kMsgIllegalCharInString), kAlertError, true);
+        SetError(kMsgIllegalCharInString);
         ClearLoaded(rec);
         return false;
       }
@@ -429,7 +430,7 @@ bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int ref
   if (!ReadWholeFile(*path, bytes, kMaxLookupFileBytes)) {
     SetPlaceholder(1, std::to_string(IOResultFromErrno(errno)));
     SetPlaceholder(2, name);
-    SetError(355);
+    SetError(kMsgReadIOError);
     return false;
   }
   std::string ext = UpperExt(name);
@@ -565,7 +566,7 @@ int FindTableColumn(std::string_view name, const LookupFileRec* handle, int tabl
     if (TableCount(kind) == 0) {
       SetPlaceholder(1, kind == kTableParametric ? "Parametric" : "Lookup");
       MessageHelpContext = kind == kTableParametric ? 6 : 8;
-      SetError(304);
+      SetError(kMsgNoTable);
       return 0;
     }
     const TableRec* t = CurrentTable(kind);
@@ -575,7 +576,7 @@ int FindTableColumn(std::string_view name, const LookupFileRec* handle, int tabl
       if (int c = t->ColumnIndex(name)) return c;
   }
   SetPlaceholder(1, name);
-  SetError(356);
+  SetError(kMsgColumnNotFound);
   return 0;
 }
 
@@ -586,7 +587,7 @@ double TableColumnNumber(int nameIndex, const LookupFileRec* handle, int tableNo
     double v = ParseRealOrInf(std::string_view(s).substr(1), ok);
     if (!ok) {
       SetPlaceholder(1, s);
-      SetError(326);
+      SetError(kMsgEvaluationFailed);
       return kNotSet;
     }
     return v;
@@ -665,7 +666,7 @@ TableView ViewTable(int ref) {
   }
   if (!v && ErrorState == 0) {
     SetPlaceholder(1, ref == kParametricTableRef ? "Parametric" : std::to_string(ref));
-    SetError(354);
+    SetError(kMsgLookupNotFound);
   }
   return v;
 }
@@ -859,7 +860,7 @@ bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, cons
   std::string err;
   if (fileName.empty() || !WriteFileAtomic(path, data, &err)) {
     SetPlaceholder(1, fileName);
-    SetError(105);
+    SetError(kMsgCannotWrite);
     return false;
   }
   return true;
@@ -874,8 +875,8 @@ bool WriteLookupFile(std::string_view fileName, int kind, const LookupWriteOptio
     for (auto& e : CurrentBlock().Equations) {
       if (!e || !e->HasText || e->PEqn.empty()) continue;
       bool uses = false;
-      for (int32_t tok : e->PolArray)
-        if (tok == 244 || tok == 245 || tok == 246) uses = true;
+      for (int32_t t : e->PolArray)
+        if (t == tok::Lookup || t == tok::LookupCol || t == tok::LookupRow) uses = true;
       if (uses) PrefixTildeToEquation(*e);
     }
   }
@@ -902,7 +903,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
           SetPlaceholder(1, "1");
           SetPlaceholder(2, fileName);
           SetPlaceholder(3, line);
-          SetError(669);
+          SetError(kMsgLineSyntax);
           return false;
         }
         spec.Skip = *n;
@@ -926,7 +927,7 @@ bool ParseFormatFile(std::string_view text, std::string_view fileName, FormatFil
       SetPlaceholder(1, std::to_string(colNo));
       SetPlaceholder(2, fileName);
       SetPlaceholder(3, line);
-      SetError(669);
+      SetError(kMsgLineSyntax);
       return false;
     };
     if (colNo > kMaxFormatFileColumns) return bad();
@@ -1007,7 +1008,7 @@ std::unique_ptr<TableRec> ReadFixedColumns(std::string_view text, const FormatFi
   rows -= skip;
   if (rows < 0) rows = 0;
   if (rows > kMaxTableRows || rows * static_cast<int64_t>(spec.Columns.size()) > kMaxTableCells) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return nullptr;
   }
   auto t = std::make_unique<TableRec>();
@@ -1057,7 +1058,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
   if (ext == ".LKT") {
     if (!path) {
       SetPlaceholder(1, fileName);
-      SetError(374);
+      SetError(kMsgFileNotFound);
       return 0;
     }
     std::string bytes;
@@ -1088,7 +1089,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     std::string ftext;
     if (!fp || !ReadText(*fp, ftext)) {
       SetPlaceholder(1, "File " + std::string(formatFileName));
-      SetError(256);
+      SetError(kMsgNameNotFound);
       return 0;
     }
     if (!ParseFormatFile(ftext, formatFileName, spec)) return 0;
@@ -1136,8 +1137,8 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (cols > kMaxLookupColumns || rows < 0 || rows > kMaxTableRows || rows * cols > kMaxTableCells ||
         nf > lines) {
       SetPlaceholder(1, fileName);
-      SetError(153);
-      return 153;
+      SetError(kMsgReadLookup);
+      return kMsgReadLookup;
     }
     std::string l;
     for (int64_t i = 0; i < nf; ++i) {
@@ -1178,8 +1179,8 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     if (rows == 1) rows = std::max<int64_t>(1, std::count(first.begin(), first.end(), '\n'));
     if (cols > kMaxLookupColumns || rows > kMaxTableRows || rows * cols > kMaxTableCells) {
       SetPlaceholder(1, fileName);
-      SetError(153);
-      return 153;
+      SetError(kMsgReadLookup);
+      return kMsgReadLookup;
     }
   }
   auto t = std::make_unique<TableRec>();
@@ -1201,7 +1202,7 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
   std::string_view body = std::string_view(text).substr(headerForm ? cur.pos : 0);
   if (!ReadDelimitedCells(body, set, *t, fileName)) {
     int e = ErrorState;
-    return e ? e : 153;
+    return e ? e : kMsgReadLookup;
   }
   // Header and units lines give the titles.
   auto splitNext = [&](std::string& s) {

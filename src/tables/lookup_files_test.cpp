@@ -300,7 +300,7 @@ TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
   EXPECT_EQ(FindLookupTable("parametric"), kParametricTableRef);
   ClearError();
   EXPECT_EQ(FindLookupTable("NoSuchTable"), 0);
-  EXPECT_EQ(ErrorState, 354);
+  EXPECT_EQ(ErrorState, kMsgLookupNotFound);
   EXPECT_EQ(Placeholder[1], "NoSuchTable");
   ClearError();
   // A file named once by its full path and once by its bare name is loaded once.
@@ -312,16 +312,16 @@ TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
   EXPECT_EQ(FindTableColumn("p", h, ref), 2);
   ClearError();
   EXPECT_EQ(FindTableColumn("nope", h, ref), 0);
-  EXPECT_EQ(ErrorState, 356);
+  EXPECT_EQ(ErrorState, kMsgColumnNotFound);
   ClearError();
   EXPECT_EQ(TableColumnNumber(InternString("#3"), h, ref), 3);
   EXPECT_EQ(TableColumnNumber(InternString("#x"), h, ref), kNotSet);
-  EXPECT_EQ(ErrorState, 326);
+  EXPECT_EQ(ErrorState, kMsgEvaluationFailed);
   ClearError();
   EXPECT_EQ(FindTableColumn("Column1", nullptr, -1), 1);
   ResetAllTables();
   EXPECT_EQ(FindTableColumn("Column1", nullptr, -1), 0);
-  EXPECT_EQ(ErrorState, 304);
+  EXPECT_EQ(ErrorState, kMsgNoTable);
   EXPECT_EQ(PropertyKindName(8), "an input ");
 }
 
@@ -339,7 +339,7 @@ TEST_F(LookupFilesTest, RefNumbersStayUniqueAcrossResets) {
   EXPECT_EQ(LookupFileByRef(ra), nullptr);
   ClearError();
   EXPECT_FALSE(ViewTable(ra));
-  EXPECT_EQ(ErrorState, 354);
+  EXPECT_EQ(ErrorState, kMsgLookupNotFound);
   EXPECT_TRUE(ViewTable(rb));
 }
 
@@ -381,7 +381,7 @@ TEST_F(LookupFilesTest, AppendAddsLinesAndLktReplaces) {
   EXPECT_EQ(std::filesystem::file_size(Path("ap.lkt")), size1);
   ClearError();
   EXPECT_FALSE(WriteLookupFile(Path("no/such/folder/x.txt"), kTableLookup, o));
-  EXPECT_EQ(ErrorState, 105);
+  EXPECT_EQ(ErrorState, kMsgCannotWrite);
 }
 
 TEST_F(LookupFilesTest, ParametricTableWrittenAsLookupFileCarriesUnits) {

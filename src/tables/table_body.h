@@ -32,7 +32,6 @@ inline constexpr const char* kTableBodyVersionText = "9.457";
 // Size of a stored MultipleTableRec (and of its older form).
 inline constexpr int kMultipleTableRecSize = 899;
 inline constexpr int kMultipleTableRecOldSize = 643;
-inline constexpr int kMsgBodyCorrupt = 801;
 
 struct TableBodyWriteOptions {
   bool asLookupFile = false;

@@ -125,7 +125,7 @@ TEST_F(TableBodyTest, EmptyAndZeroRowBodies) {
   ClearError();
   std::vector<uint8_t> zeroRows{1, 0, 0, 0};
   EXPECT_EQ(Read(zeroRows, kTableLookup), nullptr);
-  EXPECT_EQ(ErrorState, 801);
+  EXPECT_EQ(ErrorState, kMsgBodyCorrupt);
 }
 
 TEST_F(TableBodyTest, TruncatedOrHostileBodiesAreRefused) {
@@ -139,7 +139,7 @@ TEST_F(TableBodyTest, TruncatedOrHostileBodiesAreRefused) {
     ClearError();
     std::vector<uint8_t> cut(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_EQ(Read(cut, kTableLookup), nullptr) << n;
-    EXPECT_EQ(ErrorState, 801) << n;
+    EXPECT_EQ(ErrorState, kMsgBodyCorrupt) << n;
     ByteReader r(cut);
     LookupFileRec rec;
     EXPECT_FALSE(ReadTableBodyToLookupFile(r, 9.4571, rec)) << n;
@@ -151,7 +151,7 @@ TEST_F(TableBodyTest, TruncatedOrHostileBodiesAreRefused) {
   w.I32(2'000'000'000);
   ClearError();
   EXPECT_EQ(Read(w.data(), kTableLookup), nullptr);
-  EXPECT_EQ(ErrorState, 801);
+  EXPECT_EQ(ErrorState, kMsgBodyCorrupt);
 }
 
 TEST_F(TableBodyTest, MultipleTableRecLayout) {

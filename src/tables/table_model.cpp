@@ -314,7 +314,7 @@ bool MultipleTableRec::InsertDeleteColumns(int after, int count, std::string_vie
   if (newNC > limit) {
     SetPlaceholder(1, std::to_string(limit));
     SetPlaceholder(2, Kind == kTableLookup ? "for a Lookup Table" : "");
-    SetError(417);
+    SetError(kMsgColumnLimit);
     return false;
   }
   if (count < 0) {

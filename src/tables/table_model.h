@@ -71,12 +71,6 @@ inline constexpr int kMaxLookupColumns = 1500;
 // Total cells of one table (rows x columns) accepted from a file.
 inline constexpr int64_t kMaxTableCells = 50'000'000;
 
-// Messages used by the tables.
-inline constexpr int kMsgTableRowRange = 168;   // row (%%1) outside the %%2 table
-inline constexpr int kMsgTableColRange = 169;   // column %%1 outside the %%2 table
-inline constexpr int kMsgTableNoMemory = 405;
-inline constexpr int kMsgFormatMismatch = 247;
-
 // ---- Records --------------------------------------------------------------
 
 enum class IncType : uint8_t { LastValue = 0, Increment = 1, Multiplier = 2, LastValuelog = 3 };

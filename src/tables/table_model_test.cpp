@@ -171,7 +171,7 @@ TEST_F(TableModelTest, InsertAndDeleteColumns) {
   EXPECT_EQ(t->ColumnName(2), "Column1");
   ClearError();
   EXPECT_FALSE(t->InsertDeleteColumns(0, kMaxLookupColumns));
-  EXPECT_EQ(ErrorState, 417);
+  EXPECT_EQ(ErrorState, kMsgColumnLimit);
   EXPECT_EQ(t->ColumnCount(), 4);
   ASSERT_TRUE(t->DeleteColumn(1));
   EXPECT_EQ(t->ColumnName(1), "Column1");
@@ -226,10 +226,10 @@ TEST_F(TableModelTest, GetMyCellModesAndSpecialRows) {
   bool in = false;
   ClearError();
   EXPECT_EQ(GetMyCell(kTableLookup, 1, 1, 2, s, in, 0), -999);
-  EXPECT_EQ(ErrorState, 247);
+  EXPECT_EQ(ErrorState, kMsgFormatMismatch);
   ClearError();
   EXPECT_EQ(GetMyCell(kTableLookup, 1, 1, 1, s, in, 1), -999);
-  EXPECT_EQ(ErrorState, 247);
+  EXPECT_EQ(ErrorState, kMsgFormatMismatch);
   ClearError();
   GetMyCell(kTableLookup, 1, 1, 2, s, in, 1);
   EXPECT_EQ(s, "water");
@@ -246,7 +246,7 @@ TEST_F(TableModelTest, GetMyCellModesAndSpecialRows) {
   s = "kept";
   EXPECT_EQ(GetMyCell(kTableLookup, 1, 9, 1, s, in, 2), kNotSet);  // out of range
   EXPECT_EQ(s, "kept");
-  EXPECT_EQ(ErrorState, 168);
+  EXPECT_EQ(ErrorState, kMsgTableRowRange);
 }
 
 TEST_F(TableModelTest, GetMyCellInAlternativeUnits) {
@@ -291,10 +291,10 @@ TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   EXPECT_EQ(t->Cell(3, 1), 6.0);
   ClearError();
   EXPECT_FALSE(SetmyCell(1, 1, 1, 4.0, 7, 1, 1));
-  EXPECT_EQ(ErrorState, 168);
+  EXPECT_EQ(ErrorState, kMsgTableRowRange);
   ClearError();
   EXPECT_FALSE(SetmyCell(1, 1, 1, 4.0, 1, 3, 1));
-  EXPECT_EQ(ErrorState, 169);
+  EXPECT_EQ(ErrorState, kMsgTableColRange);
   InstallMacroRecorder(nullptr);
   MarkDocumentSaved();
   FormatInfo().ShowSum = false;

@@ -74,7 +74,8 @@ bool InsertTableRows(int kind, int count, int after) {
   after = std::clamp(after, 0, t->NR);
   if (count < 0) count = std::max(count, after - t->NR);
   if (t->NR + count <= 0) {
-    if (Alert(LoadMessage(416), 2, true) == 1) DeleteTable(kind, t->ID);
+    if (Alert(LoadMessage(kMsgDeleteTableQuestion), kAlertWarningOkCancel, true) == kModalOk)
+      DeleteTable(kind, t->ID);
     return false;
   }
   return t->InsertDeleteRows(after, count);
@@ -84,16 +85,16 @@ int InsertLookupColumns(int afterCol, int count, std::string& colName, std::stri
   TableRec* t = CurrentTable(kTableLookup);
   if (!t) {
     SetPlaceholder(1, "Lookup");
-    SetError(304);
+    SetError(kMsgNoTable);
     return 0;
   }
   const int nc = t->ColumnCount();
   if (nc + count > kMaxLookupColumns) {
     SetPlaceholder(1, std::to_string(kMaxLookupColumns));
     SetPlaceholder(2, "for a Lookup Table");
-    std::string text = LoadMessage(417);
+    std::string text = LoadMessage(kMsgColumnLimit);
     if (Routes().MacroRunning) MacroLogLine("Error: " + text);
-    else Alert(text, 0, true);
+    else Alert(text, kAlertError, true);
     return 0;
   }
   if (count == 0) return 1;
@@ -138,7 +139,7 @@ TableRec* NewLookupTable(std::string_view title, int rows, int cols) {
   std::string name = TrimBlanks(title);
   if (name.empty() || ExistingName(kTableLookup, name) != 0) {
     SetPlaceholder(1, "Lookup Table");
-    SetError(641);
+    SetError(kMsgBadTableName);
     return nullptr;
   }
   if (rows < 1 || cols < 1 || cols > kMaxLookupColumns) {
@@ -162,7 +163,9 @@ bool ClearSelection(int kind, int L, int T, int R, int B) {
   const bool allCols = L <= 1 && R >= C;
   const bool allRows = T <= 1 && B >= W;
   if (allCols && allRows) {
-    if (Alert(LoadMessage(kind == kTableParametric ? 392 : 393), 2, true) == 1) {
+    const int question =
+        kind == kTableParametric ? kMsgDeleteParametricTableQuestion : kMsgDeleteLookupTableQuestion;
+    if (Alert(LoadMessage(question), kAlertWarningOkCancel, true) == kModalOk) {
       DeleteTable(kind, t->ID);
       MarkTablesChanged();
       return true;

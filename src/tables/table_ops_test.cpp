@@ -51,7 +51,7 @@ TEST_F(TableOpsTest, SortAllColumnsMovesWholeRowsInRange) {
   EXPECT_EQ(t->Cell(4, 2), 4);
   ClearError();
   EXPECT_FALSE(SortTableRows(*t, 7, 1, 5, true, true));
-  EXPECT_EQ(ErrorState, 169);
+  EXPECT_EQ(ErrorState, kMsgTableColRange);
 }
 
 TEST_F(TableOpsTest, SortKeepsInputFlagsAndOrdersStrings) {
@@ -107,10 +107,10 @@ TEST_F(TableOpsTest, NewLookupTableNames) {
   EXPECT_EQ(ProposeLookupTableName(), "Lookup 2");
   ClearError();
   EXPECT_EQ(NewLookupTable("   ", 20, 2), nullptr);
-  EXPECT_EQ(ErrorState, 641);
+  EXPECT_EQ(ErrorState, kMsgBadTableName);
   ClearError();
   EXPECT_EQ(NewLookupTable("lookup 3", 20, 2), nullptr);
-  EXPECT_EQ(ErrorState, 641);
+  EXPECT_EQ(ErrorState, kMsgBadTableName);
   ClearError();
   TableRec* t = NewLookupTable("Lookup 2", 20, 2);
   ASSERT_NE(t, nullptr);

@@ -148,7 +148,7 @@ bool ReadExportCells(TextCursor& c, TableRec& t) {
     for (TDataLink& col : t.Columns) {
       if (ErrorState != 0) return false;
       if (!c.ReadLine(line)) {
-        SetError(153);
+        SetError(kMsgReadLookup);
         return false;
       }
       size_t a = line.find_first_not_of(' ');
@@ -157,7 +157,7 @@ bool ReadExportCells(TextCursor& c, TableRec& t) {
       double v = 0;
       if (b == std::string::npos || !ParseIntStrict(std::string_view(line).substr(a, b - a), flag) ||
           !ParseExportValue(std::string_view(line).substr(b + 1), v)) {
-        SetError(153);
+        SetError(kMsgReadLookup);
         return false;
       }
       col.Data[r] = v;
@@ -170,7 +170,7 @@ std::unique_ptr<TableRec> ReadTableSection(TextCursor& c, int kind, bool* ok) {
   if (ok) *ok = false;
   std::string line;
   if (!c.ReadLine(line)) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return nullptr;
   }
   std::string_view lv(line);
@@ -179,7 +179,7 @@ std::unique_ptr<TableRec> ReadTableSection(TextCursor& c, int kind, bool* ok) {
   int64_t nr = 0, nc = 0;
   if (sp == std::string_view::npos || !ParseIntStrict(lv.substr(a, sp - a), nr) ||
       !ParseIntStrict(lv.substr(sp + 1), nc)) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return nullptr;
   }
   if (nc == 0) {
@@ -189,7 +189,7 @@ std::unique_ptr<TableRec> ReadTableSection(TextCursor& c, int kind, bool* ok) {
   int64_t headerLines = kind == kTableParametric ? nc : 3 * nc;
   if (nr < 0 || nc < 0 || nr > kMaxTableRows || nc > kMaxTableColumns ||
       nr * nc > kMaxTableCells || headerLines + nr * nc > CountLines(c.text, c.pos)) {
-    SetError(153);
+    SetError(kMsgReadLookup);
     return nullptr;
   }
   auto t = std::make_unique<TableRec>();
@@ -204,7 +204,7 @@ std::unique_ptr<TableRec> ReadTableSection(TextCursor& c, int kind, bool* ok) {
       c.ReadLine(line);
       int64_t v = 0;
       if (!ParseIntStrict(line, v)) {
-        SetError(153);
+        SetError(kMsgReadLookup);
         return nullptr;
       }
       col.VarNo = static_cast<int32_t>(v);
@@ -221,7 +221,7 @@ std::unique_ptr<TableRec> ReadTableSection(TextCursor& c, int kind, bool* ok) {
       c.ReadLine(dg);
       int64_t s = 0, d = 0;
       if (!ParseIntStrict(st, s) || !ParseIntStrict(dg, d) || s < 0 || s > 6) {
-        SetError(153);
+        SetError(kMsgReadLookup);
         return nullptr;
       }
       size_t lb = title.find('[');
@@ -364,8 +364,8 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
         SetPlaceholder(1, "'" + f + "'");
         SetPlaceholder(2, "row " + std::to_string(r) + " column " + std::to_string(ci));
         if (r > 1) {
-          int ans = Alert(LoadMessage(748), 6, true);
-          if (ans != 6) {
+          int ans = Alert(LoadMessage(kMsgPasteNonNumeric), kAlertWarningYesNo, true);
+          if (ans != kModalYes) {
             SetError(kMsgCancelled);
             return false;
           }
@@ -389,7 +389,7 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
         haveAnswer = true;
         if (!a.ok) {
           SetPlaceholder(1, fileName);
-          SetError(749);
+          SetError(kMsgLookupReadAborted);
           return false;
         }
         convert = a.convertToStrings;
@@ -491,7 +491,7 @@ bool StoreTable(std::string_view fileName, const StoredTableInfo& info) {
   TableRec* t = ParametricTable();
   if (!t) {
     SetPlaceholder(1, "Parametric");
-    SetError(304);
+    SetError(kMsgNoTable);
     return false;
   }
   auto bytes = EncodeStoredTable(*t, info);
@@ -499,7 +499,7 @@ bool StoreTable(std::string_view fileName, const StoredTableInfo& info) {
   if (!WriteFileAtomic(ResolveForWrite(fileName),
                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &err)) {
     SetPlaceholder(1, fileName);
-    SetError(105);
+    SetError(kMsgCannotWrite);
     return false;
   }
   return true;

@@ -72,7 +72,7 @@ TEST_F(TableTextTest, OldEmptyMarkAndBadSections) {
     ClearError();
     TextCursor cb(bad);
     EXPECT_EQ(ReadTableSection(cb, kTableLookup), nullptr) << bad;
-    EXPECT_EQ(ErrorState, 153) << bad;
+    EXPECT_EQ(ErrorState, kMsgReadLookup) << bad;
   }
 }
 
@@ -135,16 +135,16 @@ TEST_F(TableTextTest, NonNumericValuesBecomeStringsOrStop) {
   EXPECT_NE(alerts.last_text.find("'xyz' in row 3 column 1"), std::string::npos);
   EXPECT_TRUE(t->Columns[0].isStrVar);
   EXPECT_EQ(t->Cell(1, 1), 1);  // values read before stay
-  alerts.answer = 7;  // No
+  alerts.answer = kModalNo;
   t = Sized(3, 1);
   ClearError();
   EXPECT_FALSE(ReadDelimitedCells("1\r\n2\r\nxyz\r\n", set, *t, "f.txt"));
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
   // Row 1 without a repair answer: cancelled, message 749.
   ClearError();
   t = Sized(2, 1);
   EXPECT_FALSE(ReadDelimitedCells("name\r\n1\r\n", set, *t, "f.txt"));
-  EXPECT_EQ(ErrorState, 749);
+  EXPECT_EQ(ErrorState, kMsgLookupReadAborted);
   // A repair answer that skips the header line reads the file again.
   struct SkipHeader : FileRepairDialog {
     FileRepairAnswer Ask(const std::string&, const DelimitedReadSettings&) override {

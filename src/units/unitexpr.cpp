@@ -231,7 +231,7 @@ void ParseUnitGroup(std::string p, double& f, UnitDims& d) {
     double a = 0, b = 1;
     if (!ReadNumber(inner.substr(0, slash), a) ||
         (slash != std::string::npos && (!ReadNumber(inner.substr(slash + 1), b) || b == 0))) {
-      SetError(kMsgSyntaxError);
+      SetError(kMsgSyntax);
       return;
     }
     p.replace(k + 1, q - k, ExponentText(a / b));
@@ -532,7 +532,7 @@ double ConvertValue(std::string_view fromIn, std::string_view toIn, double x) {
   std::string b = TrimBlanks(toIn);
   if (b.empty()) return 0.0;
   if (a.empty()) {
-    SetError(100);
+    SetError(kMsgStoredText);
     return 0.0;
   }
   if (!a.empty() && a.front() == '[') a.erase(0, 1);

@@ -17,15 +17,6 @@ namespace zor {
 // unit names. Shown as '-' wherever an expression is displayed.
 inline constexpr char kNegExponentMarker = static_cast<char>(192);
 
-// Message ids of unit expressions.
-inline constexpr int kMsgUnmatchedParens = 1;
-inline constexpr int kMsgSyntaxError = 3;
-inline constexpr int kMsgOneSlashPerTerm = 348;
-inline constexpr int kMsgBadUnitSpec = 349;
-inline constexpr int kMsgNestedParens = 350;
-inline constexpr int kMsgImproperParens = 351;
-inline constexpr int kMsgInconsistentUnits = 352;
-inline constexpr int kMsgIllegalCharacter = 376;
 inline constexpr int kConversionHelpContext = 181;
 
 // Factor to SI and dimensions of a unit expression. On failure the error

@@ -131,7 +131,7 @@ TEST_F(UnitExprTest, ParseErrors) {
       {"2/s", kMsgBadUnitSpec},          {"m^1.2.3", kMsgIllegalCharacter},
       {"kJ kg", kMsgUnknownUnit},        {"((kg)", kMsgImproperParens},
       {"(kg/(m-s))", kMsgNestedParens},  {"kg/(m/(s))", kMsgNestedParens},
-      {"m^(x)", kMsgSyntaxError},        {"m^(1/2", kMsgImproperParens},
+      {"m^(x)", kMsgSyntax},        {"m^(1/2", kMsgImproperParens},
       {"kg)", kMsgImproperParens},
   };
   for (const auto& c : cases) {
@@ -183,7 +183,7 @@ TEST_F(UnitExprTest, DimensionMismatchTogglesTheSearchDirection) {
   ClearError();
   f = 7;
   ConversionFactor("'kPa", "Pa", f, text);
-  EXPECT_EQ(ErrorState, 343);
+  EXPECT_EQ(ErrorState, kMsgUnmatchedQuote);
   // An error already set: nothing is done.
   ConversionFactor("ft", "m", f, text);
   EXPECT_EQ(f, 7);
@@ -210,7 +210,7 @@ TEST_F(UnitExprTest, ConvertValueWithTemperatureScales) {
   EXPECT_EQ(ConvertValue("K", "", 5), 0.0);
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(ConvertValue("", "K", 5), 0.0);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   ClearError();
   EXPECT_EQ(ConvertValue("m", "kg", 5), 5.0);
   EXPECT_EQ(ErrorState, kMsgInconsistentUnits);

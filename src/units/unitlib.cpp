@@ -53,7 +53,7 @@ UnitDims GroupExponents(std::string_view text) {
   return d;
 }
 
-void ShowUnitsFileMessage(int id) { Alert(LoadMessage(id), 0, true); }
+void ShowUnitsFileMessage(int id) { Alert(LoadMessage(id), kAlertError, true); }
 
 // Reads the lines of a units file into list (appending). Answers false when a
 // line stopped the reading (its message has been shown).

@@ -32,11 +32,6 @@ inline constexpr int kMaxUnitName = 40;
 inline constexpr int kStoredUnitDefSize = 190;  // stored form of one unit
 inline constexpr char kUnitsFileName[] = "UNITS.TXT";
 
-// Message ids of the unit library.
-inline constexpr int kMsgUnitsFileFormat = 344;   // line without a blank
-inline constexpr int kMsgUnitsFileNumber = 345;   // factor that is no number
-inline constexpr int kMsgUnknownUnit = 346;
-inline constexpr int kMsgUnknownUnitStar = 347;
 inline constexpr int kUnitsHelpContext = 182;
 
 struct UnitDefRec {

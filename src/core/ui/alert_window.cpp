@@ -10,34 +10,37 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "core/errors.h"
 #include "core/ui/gform.h"
 
 namespace zor {
 
-AlertKindInfo AlertKind(int kind) {
+AlertKindInfo InfoOfAlertKind(int kind) {
   using B = QMessageBox;
   switch (std::abs(kind)) {
-    case 1: return {"Information", B::Information, B::Ok};
-    case 2: return {"Warning", B::Warning, B::Ok | B::Cancel};
-    case 3: return {"Error", B::Critical, B::Yes | B::No};
-    case 4: return {"Warning", B::Warning, B::Ok};
-    case 5: return {"Information", B::Information, B::Yes | B::No};
-    case 6: return {"Warning", B::Warning, B::Yes | B::No};
-    case 7: return {"Information", B::Information, B::Yes | B::No | B::YesToAll};
-    case 8: return {"Information", B::Information, B::Yes | B::No | B::Cancel};
-    case 9: return {"Confirm", B::Question, B::Yes | B::No};
+    case kAlertInformation: return {"Information", B::Information, B::Ok};
+    case kAlertWarningOkCancel: return {"Warning", B::Warning, B::Ok | B::Cancel};
+    case kAlertErrorYesNo: return {"Error", B::Critical, B::Yes | B::No};
+    case kAlertWarning: return {"Warning", B::Warning, B::Ok};
+    case kAlertInformationYesNo: return {"Information", B::Information, B::Yes | B::No};
+    case kAlertWarningYesNo: return {"Warning", B::Warning, B::Yes | B::No};
+    case kAlertInformationYesNoAll:
+      return {"Information", B::Information, B::Yes | B::No | B::YesToAll};
+    case kAlertInformationYesNoCancel:
+      return {"Information", B::Information, B::Yes | B::No | B::Cancel};
+    case kAlertConfirm: return {"Confirm", B::Question, B::Yes | B::No};
     default: return {"Error", B::Critical, B::Ok};
   }
 }
 
 int AlertResultOf(int b) {
   switch (b) {
-    case QMessageBox::Ok: return 1;
-    case QMessageBox::Cancel: return 2;
-    case QMessageBox::Yes: return 6;
-    case QMessageBox::No: return 7;
-    case QMessageBox::YesToAll: return 12;
-    default: return 2;
+    case QMessageBox::Ok: return kModalOk;
+    case QMessageBox::Cancel: return kModalCancel;
+    case QMessageBox::Yes: return kModalYes;
+    case QMessageBox::No: return kModalNo;
+    case QMessageBox::YesToAll: return kModalYesToAll;
+    default: return kModalCancel;
   }
 }
 
@@ -60,8 +63,8 @@ TAlert2::TAlert2(QWidget* parent) : QDialog(parent) {
   TracebackBtn = new QPushButton("Traceback", this);
   HelpBtn->hide();
   OKBtn->setDefault(true);
-  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-  connect(TracebackBtn, &QPushButton::clicked, this, [this] { done(6); });
+  connect(OKBtn, &QPushButton::clicked, this, [this] { done(kModalOk); });
+  connect(TracebackBtn, &QPushButton::clicked, this, [this] { done(kModalYes); });
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OKBtn);
@@ -92,7 +95,7 @@ void TAlert2::showEvent(QShowEvent* e) {
 
 int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext) {
   QWidget* parent = Parent ? Parent : static_cast<QWidget*>(MainWindow());
-  const AlertKindInfo info = AlertKind(kind);
+  const AlertKindInfo info = InfoOfAlertKind(kind);
   const bool hasOk = (info.buttons & QMessageBox::Ok) != 0;
   if (hasOk && TracebackDepth && TracebackDepth() >= 2) {
     TAlert2 dlg(parent);
@@ -106,7 +109,7 @@ int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext)
     }
     dlg.SetText(text);
     const int r = dlg.exec();
-    if (r == 6 && ShowTraceback) ShowTraceback();
+    if (r == kModalYes && ShowTraceback) ShowTraceback();
     return r;
   }
   for (;;) {
@@ -120,7 +123,7 @@ int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext)
       if (HelpForContext) HelpForContext(helpContext);
       continue;
     }
-    if (b == QMessageBox::NoButton) return 2;
+    if (b == QMessageBox::NoButton) return kModalCancel;
     return AlertResultOf(b);
   }
 }

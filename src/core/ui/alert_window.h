@@ -50,7 +50,7 @@ struct AlertKindInfo {
   int icon;        // QMessageBox::Icon
   int buttons;     // QMessageBox::StandardButtons
 };
-AlertKindInfo AlertKind(int kind);
+AlertKindInfo InfoOfAlertKind(int kind);
 // Modal result of a standard button.
 int AlertResultOf(int standardButton);
 

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   for (int kind = 0; kind <= 9; ++kind) {
-    const zor::AlertKindInfo k = zor::AlertKind(kind);
+    const zor::AlertKindInfo k = zor::InfoOfAlertKind(kind);
     QMessageBox box(static_cast<QMessageBox::Icon>(k.icon), k.caption, "Alert of kind " + QString::number(kind),
                     static_cast<QMessageBox::StandardButtons>(k.buttons), &main);
     box.show();

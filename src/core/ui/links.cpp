@@ -38,7 +38,7 @@ bool OpenLink(const QString& target) {
   }
   Alert("This link cannot be opened: only web (http, https) and mail links and the program's own "
         "help pages open from here.\n" + target.toStdString(),
-        1, false);
+        kAlertInformation, false);
   return false;
 }
 

@@ -173,7 +173,7 @@ void TAddHelpDlg::ShowListing() {
   constexpr size_t kLimit = 131072;
   std::string text = ReadWhole(FileName, kLimit + 35);
   if (text.empty() && !QFile::exists(QString::fromStdString(FileName))) {
-    Alert("Error in reading " + FileName, 0, true);
+    Alert("Error in reading " + FileName, kAlertError, true);
     return;
   }
   if (text.rfind("$SB", 0) == 0 && text.size() >= 35) {

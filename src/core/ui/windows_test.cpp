@@ -165,8 +165,8 @@ TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
     if (way == 0) QTest::mouseClick(d->Abort, Qt::LeftButton);
     else QTest::keyClick(d, Qt::Key_Escape);
     PollAbort();
-    EXPECT_EQ(ErrorState, 58) << way;
-    EXPECT_EQ(LoadMessage(58), "Calculations cancelled by user.");
+    EXPECT_EQ(ErrorState, kMsgCancelled) << way;
+    EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
     if (way == 0) Screenshot(d, "progress");
     host.HideProgress();
   }
@@ -195,7 +195,7 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   EXPECT_EQ(ErrorState, 0);
   QTest::keyClick(&view, Qt::Key_A);
   model.Update(14);
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
   model.Hide();
   EXPECT_FALSE(view.isVisible());
   model.View = old;

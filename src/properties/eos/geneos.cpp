@@ -78,7 +78,7 @@ void Set214(const char* name, double x, int help) {
   SetPlaceholder(1, name);
   SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
   if (ErrorState == 0) MessageHelpContext = help;
-  SetError(214);
+  SetError(kMsgTwoPhaseUndetermined);
 }
 
 // Saves and restores the call codes and Checking of an object.
@@ -200,7 +200,7 @@ void GenEOS::CheckRange(int IType, double Value) {
   switch (IType) {
     case 1:
       if (Value < TCorrMin || Value > TCorrMax) {
-        AddMessageWarning(137, {FormatAuto(TCorrMin) + " < T [K] < " + FormatAuto(TCorrMax), FormatAuto(Value) + " K",
+        AddMessageWarning(kMsgTemperatureRange, {FormatAuto(TCorrMin) + " < T [K] < " + FormatAuto(TCorrMax), FormatAuto(Value) + " K",
                                 forName()});
       }
       break;
@@ -211,14 +211,14 @@ void GenEOS::CheckRange(int IType, double Value) {
           SetPlaceholder(3, forName());
           if (HelpContext > 0) MessageHelpContext = HelpContext;
         }
-        SetError(140);
+        SetError(kMsgPressureRange);
       } else if (Value > PCorrMax) {
-        AddMessageWarning(140, {"0 < P [kPa] < " + FormatAuto(PCorrMax), "", forName()});
+        AddMessageWarning(kMsgPressureRange, {"0 < P [kPa] < " + FormatAuto(PCorrMax), "", forName()});
       }
       break;
     case 7:
       if (Value > -1e-6 && Value < 0) Value = 0;
-      if (Value < 0 || Value > 1) SetError(211);
+      if (Value < 0 || Value > 1) SetError(kMsgQualityRange);
       break;
     default: break;
   }
@@ -230,14 +230,14 @@ void GenEOS::CheckRange(int IType, double Value) {
 void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2) {
   PriorError prior;
   if (NIndVars != 2) {
-    SetError(In1 == 0 ? 28 : 201);
+    SetError(In1 == 0 ? kMsgPropIndicator : kMsgNeedsTwoInputs);
     MessageHelpContext = 129;
     prior.Restore();
     return;
   }
-  if (In1 == In2) { SetError(202); prior.Restore(); return; }
+  if (In1 == In2) { SetError(kMsgIdenticalInputs); prior.Restore(); return; }
   if (DepVar == In1 || DepVar == In2) {
-    SetError(203);
+    SetError(kMsgSameAsDependent);
     MessageHelpContext = 129;
     prior.Restore();
     return;
@@ -245,7 +245,7 @@ void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, d
   if (Checking) { prior.Restore(); return; }
   if (In2 < In1) { std::swap(In1, In2); std::swap(Value1, Value2); }
   if (In1 < 1 || In2 > 7) {
-    SetError(28);
+    SetError(kMsgPropIndicator);
     MessageHelpContext = 129;
     prior.Restore();
     return;
@@ -336,7 +336,7 @@ void GenEOS::ShiftReference() {
   auto refuse = [&](const char* opt) {
     SetPlaceholder(1, entry->Name);
     SetPlaceholder(2, opt);
-    SetError(674);
+    SetError(kMsgReferenceOptionInvalid);
   };
   // Offsets are found in SI on a mass basis: offset = formulation value at
   // the reference point - value wanted there; doCalc converts afterwards.
@@ -383,14 +383,23 @@ void GenEOS::ShiftReference() {
 
 double GenEOS::isIdealGas(const PropInfoItems&) { return 0; }
 double GenEOS::MolarMass(const PropInfoItems&) { return MW; }
-double GenEOS::Tcrit(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(1, TCC); }
-double GenEOS::Pcrit(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(2, PCC); }
+double GenEOS::Tcrit(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Temperature, TCC);
+}
+double GenEOS::Pcrit(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Pressure, PCC);
+}
 double GenEOS::vcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  double v = FromSI(6, VCC);
+  double v = FromSI(Qty::SpecificVolume, VCC);
   return Molar() ? v * MW : v;
 }
-double GenEOS::Ttriple(const PropInfoItems&) { PropertyConversionOn = true; return FromSI(1, Tf); }
+double GenEOS::Ttriple(const PropInfoItems&) {
+  PropertyConversionOn = true;
+  return FromSI(Qty::Temperature, Tf);
+}
 
 double GenEOS::diPoleF(const PropInfoItems&) {
   if (DipoleV >= 0) return DipoleV;
@@ -403,7 +412,7 @@ double GenEOS::diPoleF(const PropInfoItems&) {
 double GenEOS::enthalpyoffusion(const PropInfoItems&) {
   if (DELTAH_Fusion > 0) {
     PropertyConversionOn = true;
-    const double v = FromSI(3, DELTAH_Fusion);
+    const double v = FromSI(Qty::Enthalpy, DELTAH_Fusion);
     return Molar() ? v : v / MW;
   }
   return FailC("Enthalpy_Fusion");
@@ -433,7 +442,7 @@ double GenEOS::NormalBoilingPt(const PropInfoItems&) {
   prior.Restore();  // an earlier error stays the one reported
   if (failed) return -999;
   PropertyConversionOn = true;
-  return FromSI(1, T);
+  return FromSI(Qty::Temperature, T);
 }
 
 double GenEOS::T_sat(const PropInfoItems& p) {
@@ -441,7 +450,7 @@ double GenEOS::T_sat(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 2) {
     SetPlaceholder(1, "T_sat");
     SetPlaceholder(2, "pressure");
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return -999;
   }
   NIndVar = 2;
@@ -456,7 +465,7 @@ double GenEOS::P_sat(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "P_sat");
     SetPlaceholder(2, "temperature");
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return -999;
   }
   NIndVar = 2;
@@ -478,7 +487,8 @@ double GenEOS::StateOp(const PropInfoItems& p, int dep, int slot) {
 double GenEOS::Temperature(const PropInfoItems& p) {
   const int before = ErrorState;
   const double r = StateOp(p, 1, 1);
-  if (before == 0 && (ErrorState == 143 || ErrorState == 144)) ErrorState = 205;
+  if (before == 0 && (ErrorState == kMsgNegativeTemperature || ErrorState == kMsgNegativePressure))
+    ErrorState = kMsgPressureMustBePositive;
   return r;
 }
 double GenEOS::Pressure(const PropInfoItems& p) { return StateOp(p, 2, 2); }
@@ -505,8 +515,8 @@ bool GenEOS::StateForDerived(const PropInfoItems& p, double& T, double& rho, dou
     if (ErrorState > 0 && before == 0) return false;
     if (GenEOSResult[GenSlot::Key] != ID) return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   if (Molar()) rho *= MW;
   x = GenEOSResult[7];
   return true;
@@ -530,7 +540,7 @@ Derived DerivedAt(GenEOS& f, double T, double rho) {
 }
 double HeatCapacityOut(double c, double MW) {
   if (UnitInfo().Specific == SpecificType::Molar) c *= MW;
-  ConvertFromSI(5, c);
+  ConvertFromSI(Qty::HeatCapacity, c);
   return c;
 }
 }  // namespace
@@ -569,21 +579,21 @@ double GenEOS::VolExpCoef(const PropInfoItems& p) {
   if (!StateForDerived(p, T, rho, x)) return -1;
   if (TwoPhase(x)) { Set214("VolExpCoef", x, 347); return -1; }
   const Derived d = DerivedAt(*this, T, rho);
-  return FromSI(22, d.A / (T * d.B));
+  return FromSI(Qty::PerTemperature, d.A / (T * d.B));
 }
 
 double GenEOS::Compressibility(const PropInfoItems& p) {
   double T, rho, x;
   if (!StateForDerived(p, T, rho, x)) return -1;
   if (TwoPhase(x)) { Set214("CompressibilityFactor", x, 619); return -1; }
-  const double P = ToSI(2, GenEOSResult[2]);
+  const double P = ToSI(Qty::Pressure, GenEOSResult[2]);
   return P * MW / (R * rho * T);
 }
 
 double GenEOS::SoundSpeed(const PropInfoItems& p) {
   const int before = ErrorState;
   SpecHeat(p);
-  if (before == 0 && ErrorState == 214) SetPlaceholder(1, "SoundSpeed");
+  if (before == 0 && ErrorState == kMsgTwoPhaseUndetermined) SetPlaceholder(1, "SoundSpeed");
   if (ErrorState > 0 && before == 0) return -99;
   if (Checking) return -99;
   double T, rho, x;
@@ -594,7 +604,7 @@ double GenEOS::SoundSpeed(const PropInfoItems& p) {
     SetError(kMsgSqrtOfNegative);
     return -99;
   }
-  return FromSI(18, std::sqrt(w2));
+  return FromSI(Qty::Velocity, std::sqrt(w2));
 }
 
 double GenEOS::IsentropicExponent(const PropInfoItems& p) {
@@ -617,7 +627,7 @@ double GenEOS::Enthalpy_vaporization(const PropInfoItems& p) {
   if (NIndVar != 1 || (VarType[0] != 1 && VarType[0] != 2)) {
     SetPlaceholder(1, "Enthalpy_vaporization");
     SetPlaceholder(2, FluidName(SubstanceNo ? SubstanceNo : ID));
-    SetError(836);
+    SetError(kMsgInputTOrP);
     return -999;
   }
   CallCodes keep(*this);
@@ -640,7 +650,7 @@ double GenEOS::Enthalpy_vaporization(const PropInfoItems& p) {
 double GenEOS::Prandtl(const PropInfoItems& p) {
   SetPlaceholder(1, "Prandtl number");
   if (Checking) return -999;
-  if (NIndVar != 2) { SetError(201); return -999; }
+  if (NIndVar != 2) { SetError(kMsgNeedsTwoInputs); return -999; }
   const int before = ErrorState;
   const double mu = Viscosity(p);
   if (ErrorState > 0 && before == 0) return -999;
@@ -657,17 +667,17 @@ double GenEOS::SurfaceTension(const PropInfoItems& p) {
   if (TSurTenMin < 0) return FailB("Surface tension");
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return -999;
   }
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
-    AddMessageWarning(137, {FormatAuto(TSurTenMin) + " K < T < " + FormatAuto(TSurTenMax) + " K", FormatAuto(T) + " K"});
+    AddMessageWarning(kMsgTemperatureRange, {FormatAuto(TSurTenMin) + " K < T < " + FormatAuto(TSurTenMax) + " K", FormatAuto(T) + " K"});
   }
   double sigma = 0;
   for (int i = 0; i < 3; ++i) sigma += SurTenC[static_cast<size_t>(i)] *
                                        Power(1.0 - T / TCC, SurTenX[static_cast<size_t>(i)]);
-  return FromSI(16, sigma);
+  return FromSI(Qty::SurfaceTension, sigma);
 }
 
 double GenEOS::Phase(const PropInfoItems& p) {
@@ -689,8 +699,8 @@ double GenEOS::Fugacity(const PropInfoItems& p) {
   Checking = keep;
   if (ErrorState > 0 && before == 0) return -999;
   if (Checking) return 1;
-  const double T = ToSI(1, GenEOSResult[1]);
-  double rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  const double T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  double rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   if (Molar()) rho *= MW;
   const double delta = rho * VCC, tau = TCC / T;
   HelmholtzDerivs d;
@@ -710,12 +720,12 @@ bool GenEOS::GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double&
   if (TwoPhase(x)) {
     SetPlaceholder(1, SF);
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  rho = ToSI(15, 1.0 / GenEOSResult[6]);
-  P = ToSI(2, GenEOSResult[2]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
+  P = ToSI(Qty::Pressure, GenEOSResult[2]);
   return true;
 }
 

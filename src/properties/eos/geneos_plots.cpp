@@ -90,10 +90,10 @@ void GenEOS::PlotData(int Code, int& NCode, InfoArray& Info, int& N, std::vector
   PropertyConversionOn = true;
   const double Tc = TCC, Pc = PCC, Tlo = TPlotLow, Thi = TPLotHigh;
   const double Plo = PSat(Tlo, 0);
-  auto uT = [](double T) { return FromSI(1, T); };
-  auto uP = [](double P) { return FromSI(2, P); };
-  auto siT = [](double T) { return ToSI(1, T); };
-  auto siP = [](double P) { return ToSI(2, P); };
+  auto uT = [](double T) { return FromSI(Qty::Temperature, T); };
+  auto uP = [](double P) { return FromSI(Qty::Pressure, P); };
+  auto siT = [](double T) { return ToSI(Qty::Temperature, T); };
+  auto siP = [](double P) { return ToSI(Qty::Pressure, P); };
   auto info = [&](int k) -> double& { return Info[static_cast<size_t>(k - 1)]; };
   auto Tgrid = [&](int i, int NT) { return Tlo + (double(i) / NT) * (Tc - Tlo); };
   auto Pgrid = [&](int i, int NT) {
@@ -109,7 +109,7 @@ void GenEOS::PlotData(int Code, int& NCode, InfoArray& Info, int& N, std::vector
       info(1) = MW;
       info(2) = uT(Tc);
       info(3) = uP(Pc);
-      info(4) = FromSI(6, VCC);
+      info(4) = FromSI(Qty::SpecificVolume, VCC);
       return;
     case 10: case 20: case 70:
       NCode = 4;

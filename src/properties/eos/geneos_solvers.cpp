@@ -134,10 +134,10 @@ bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) 
   const double T = f.TCC / tau, v = f.VCC / delta;
   if (tau > 1000) {
     SetPlaceholder(1, "T");
-    SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
+    SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
     SetPlaceholder(3, "v");
-    SetPlaceholder(4, MsgQuantity(FromSI(6, v), 6));
-    SetError(217);
+    SetPlaceholder(4, MsgQuantity(FromSI(Qty::SpecificVolume, v), 6));
+    SetError(kMsgNoConvergenceWithInputs);
     st.u = st.h = st.s = -999;
     return false;
   }
@@ -219,7 +219,7 @@ double GenEOS::TSat(double P, double Q) {
     T1 = T2; f1 = f2; T2 = T; f2 = f;
     if (std::fabs(f) < 1e-6 || std::fabs(T1 - T2) < 0.001 || counter > 100) break;
   }
-  if (counter > 100) SetError(210);
+  if (counter > 100) SetError(kMsgNoConvergence);
   return T;
 }
 
@@ -273,7 +273,7 @@ void GenEOSSolver::Fail217() {
   SetPlaceholder(2, MsgQuantity(user1, code1));
   SetPlaceholder(3, PropLetter(code2));
   SetPlaceholder(4, MsgQuantity(user2, code2));
-  SetError(217);
+  SetError(kMsgNoConvergenceWithInputs);
 }
 
 void GenEOSSolver::Single(double T, double rho, HelmholtzDerivs& d) {
@@ -406,26 +406,26 @@ void GenEOSSolver::Mix(const SatEnds& e, double x) {
 // The pair solvers
 
 void GenEOSSolver::SolveTP(double T, double P) {
-  if (T <= 0) { SetError(143); return; }
-  if (P <= 0) { SetError(144); return; }
+  if (T <= 0) { SetError(kMsgNegativeTemperature); return; }
+  if (P <= 0) { SetError(kMsgNegativePressure); return; }
   HelmholtzDerivs d;
   int phase = 0;
   if (T < F.TCC) {
     const double Psat = F.PSat(T, 1);
     // Far below the triple point the saturation pressure underflows to 0.
     if (Psat > 0 && std::fabs(P - Psat) < 1e-7 * Psat) {
-      SetPlaceholder(1, MsgQuantity(user2 = FromSI(2, P), 2));
-      SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
-      SetError(204);
+      SetPlaceholder(1, MsgQuantity(user2 = FromSI(Qty::Pressure, P), 2));
+      SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
+      SetError(kMsgSaturatedTP);
       return;
     }
     phase = P > Psat ? -1 : 1;
   }
   if (!StateTP(T, P, 0, d, phase)) {
     if (phase > 0) {
-      SetPlaceholder(1, MsgQuantity(FromSI(2, P), 2));
-      SetPlaceholder(2, MsgQuantity(FromSI(1, T), 1));
-      SetError(204);
+      SetPlaceholder(1, MsgQuantity(FromSI(Qty::Pressure, P), 2));
+      SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
+      SetError(kMsgSaturatedTP);
     } else {
       Fail217();
     }
@@ -435,7 +435,7 @@ void GenEOSSolver::SolveTP(double T, double P) {
 }
 
 void GenEOSSolver::SolveTV(double T, double v) {
-  if (T <= 0) { SetError(143); return; }
+  if (T <= 0) { SetError(kMsgNegativeTemperature); return; }
   const double tau = F.TCC / T;
   F.StateTRho(tau, F.VCC / v, S);
   if (ErrorState > 0) return;
@@ -450,10 +450,10 @@ void GenEOSSolver::SolveTV(double T, double v) {
 }
 
 void GenEOSSolver::SolveTX(double T, double x) {
-  if (T <= 0) { SetError(4); return; }
-  if (T > F.TCC) { SetError(209); return; }
+  if (T <= 0) { SetError(kMsgDivZero); return; }
+  if (T > F.TCC) { SetError(kMsgAboveCritical); return; }
   if (x > -1e-6 && x < 0) x = 0;
-  if (x < 0 || x > 1) { SetError(211); return; }
+  if (x < 0 || x > 1) { SetError(kMsgQualityRange); return; }
   SatEnds e;
   if (!Saturation(std::min(T, F.TCC * (1 - 1e-12)), e)) return;
   e.T = T;
@@ -461,10 +461,10 @@ void GenEOSSolver::SolveTX(double T, double x) {
 }
 
 void GenEOSSolver::SolvePX(double P, double x) {
-  if (P <= 0) { SetError(144); return; }
-  if (P > F.PCC) { SetError(209); return; }
+  if (P <= 0) { SetError(kMsgNegativePressure); return; }
+  if (P > F.PCC) { SetError(kMsgAboveCritical); return; }
   if (x > -1e-6 && x < 0) x = 0;
-  if (x < 0 || x > 1) { SetError(211); return; }
+  if (x < 0 || x > 1) { SetError(kMsgQualityRange); return; }
   const double T = F.TSat(P, x);
   if (ErrorState > 0) return;
   if (T < F.TCorrMin || T > F.TCorrMax) {
@@ -472,7 +472,7 @@ void GenEOSSolver::SolvePX(double P, double x) {
     SetPlaceholder(2, MsgNumber(P) + " kPa");
     SetPlaceholder(3, MsgNumber(F.TCorrMin) + " < T [K] < " + MsgNumber(F.TCorrMax));
     if (F.HelpContext > 0) MessageHelpContext = F.HelpContext;
-    SetError(139);
+    SetError(kMsgSaturationTemperatureRange);
     return;
   }
   SatEnds e;
@@ -483,7 +483,7 @@ void GenEOSSolver::SolvePX(double P, double x) {
 }
 
 void GenEOSSolver::SolveTProp(double T, double target, int code) {
-  if (T <= 0) { SetError(143); return; }
+  if (T <= 0) { SetError(kMsgNegativeTemperature); return; }
   const double rhoc = 1.0 / F.VCC;
   double lnLo, lnHi;
   int phase = 0;
@@ -584,7 +584,7 @@ bool GenEOSSolver::NewtonPT(double P, double target, int code, double T, double 
 }
 
 void GenEOSSolver::SolvePProp(double P, double target, int code) {
-  if (P <= 0) { SetError(144); return; }
+  if (P <= 0) { SetError(kMsgNegativePressure); return; }
   double lo = TSearchMin(), hi = TSearchMax();
   int mode = 0;  // -1 liquid side, +1 vapour side, 0 supercritical pressure
   SatEnds eb, ed;
@@ -740,11 +740,11 @@ void GenEOSSolver::SolvePProp(double P, double target, int code) {
 }
 
 void GenEOSSolver::SolvePV(double P, double v) {
-  if (P <= 0) { SetError(144); return; }
+  if (P <= 0) { SetError(kMsgNegativePressure); return; }
   if (v <= 0) {
     SetPlaceholder(1, "specific volume");
     SetPlaceholder(2, MsgNumber(v));
-    SetError(115);
+    SetError(kMsgPropertyValueRange);
     return;
   }
   const double delta = F.VCC / v;
@@ -768,7 +768,7 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
   if (v <= 0) {
     SetPlaceholder(1, "specific volume");
     SetPlaceholder(2, MsgNumber(v));
-    SetError(115);
+    SetError(kMsgPropertyValueRange);
     return;
   }
   const double delta = F.VCC / v;
@@ -871,7 +871,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
 
 void GenEOSSolver::SolveXProp(double target, double x, int code) {
   if (x > -1e-6 && x < 0) x = 0;
-  if (x < 0 || x > 1) { SetError(211); return; }
+  if (x < 0 || x > 1) { SetError(kMsgQualityRange); return; }
   double Tlo = F.Tf > 0 ? F.Tf : F.TCorrMin;
   if (F.TCorrMin > 0 && F.TCorrMin < Tlo) Tlo = F.TCorrMin;
   if (!(Tlo > 0)) Tlo = 0.3 * F.TCC;
@@ -917,7 +917,7 @@ bool GenEOSSolver::TemperatureInReach(double T) {
       F.ID >= 0 && F.ID < static_cast<int>(table.size()) ? table[static_cast<size_t>(F.ID)].Name : "";
   SetPlaceholder(3, name.empty() ? std::string() : (" for " + name).substr(0, 35));
   if (F.HelpContext > 0) MessageHelpContext = F.HelpContext;
-  SetError(137);
+  SetError(kMsgTemperatureRange);
   return false;
 }
 
@@ -935,7 +935,7 @@ void GenEOSSolver::Solve(int in1, int in2, double a, double b) {
     case 25: SolvePProp(a, b, 5); break;
     case 26: SolvePV(a, b); break;
     case 27: SolvePX(a, b); break;
-    case 34: SetError(212); break;
+    case 34: SetError(kMsgEnergyInputs); break;
     case 35: SolveES(a, b, 3); break;
     case 45: SolveES(a, b, 4); break;
     case 36: SolveEV(a, b, 3); break;
@@ -945,7 +945,7 @@ void GenEOSSolver::Solve(int in1, int in2, double a, double b) {
     case 56: SolveSV(a, b); break;
     case 57: SolveXProp(a, b, 5); break;
     case 67: SolveXProp(a, b, 6); break;
-    default: SetError(28); break;
+    default: SetError(kMsgPropIndicator); break;
   }
 }
 

@@ -144,7 +144,7 @@ TEST_F(GenEOSSolverTest, EnthalpyAndEnergyAreRefused) {
   auto f = Make(28);
   ASSERT_TRUE(f);
   EXPECT_FALSE(Solve(*f, 3, 100, 4, 50));
-  EXPECT_EQ(ErrorState, 212);
+  EXPECT_EQ(ErrorState, kMsgEnergyInputs);
 }
 
 // Blends: inside the dome the pressure of (T, x) lies between the bubble and
@@ -228,7 +228,7 @@ TEST_F(GenEOSSolverTest, FarOutsideTheRangeRaisesNoFloatingPointFlag) {
         EXPECT_GT(ErrorState, 0);
       }
       if (in.c1 == 1 && in.v1 < 0.8 * lo) {
-        EXPECT_EQ(ErrorState, 137);
+        EXPECT_EQ(ErrorState, kMsgTemperatureRange);
         EXPECT_EQ(Placeholder[3].rfind(" for ", 0), 0u);
         EXPECT_NE(Placeholder[1].find(" < T [K] < "), std::string::npos);
       }

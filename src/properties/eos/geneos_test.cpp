@@ -157,13 +157,13 @@ TEST_F(GenEOSTest, ImproveRhoRefinesTheAncillaryDensity) {
 TEST_F(GenEOSTest, CheckRange) {
   TableWater t;
   t.CheckRange(2, 0);
-  EXPECT_EQ(ErrorState, 140);
+  EXPECT_EQ(ErrorState, kMsgPressureRange);
   ClearError();
   // Above the upper pressure a warning only; an earlier error survives.
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   Placeholder[1] = "keep";
   t.CheckRange(2, 2e6);
-  EXPECT_EQ(ErrorState, 6);
+  EXPECT_EQ(ErrorState, kMsgLogOfNonPositive);
   EXPECT_EQ(Placeholder[1], "keep");
   EXPECT_EQ(warnings_.items.size(), 1u);
   ClearError();
@@ -187,10 +187,10 @@ TEST_F(GenEOSTest, FittedTransportOutsideItsRangeReportsAnError) {
   // 450 K liquid is outside the liquid fit: an error, not 1 Pa s.
   ClearError();
   EXPECT_EQ(t.Viscosity(PropInfoItems{450, 5000, 0}), -999);
-  EXPECT_EQ(ErrorState, 137);
+  EXPECT_EQ(ErrorState, kMsgTemperatureRange);
   ClearError();
   EXPECT_EQ(t.Conductivity(PropInfoItems{450, 5000, 0}), -999);
-  EXPECT_EQ(ErrorState, 137);
+  EXPECT_EQ(ErrorState, kMsgTemperatureRange);
   ClearError();
   // A gas uses the dilute function with its density correction.
   EXPECT_GT(t.Conductivity(PropInfoItems{500, 100, 0}), 0.01);
@@ -198,7 +198,7 @@ TEST_F(GenEOSTest, FittedTransportOutsideItsRangeReportsAnError) {
   GenEOST3 none;
   none.NIndVar = 2;
   EXPECT_EQ(none.Viscosity(PropInfoItems{300, 100, 0}), -1);
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
   ClearError();
 }
 

@@ -227,10 +227,10 @@ double stm_IAPWS::TSat(double P, double Q) {
   }
   if (!converged) {
     SetPlaceholder(1, "P");
-    SetPlaceholder(2, MsgQuantity(FromSI(2, P), 2));
+    SetPlaceholder(2, MsgQuantity(FromSI(Qty::Pressure, P), 2));
     SetPlaceholder(3, "x");
     SetPlaceholder(4, MsgNumber(Q));
-    SetError(217);
+    SetError(kMsgNoConvergenceWithInputs);
     x = 1;
   }
   return x * kTc;
@@ -246,11 +246,11 @@ double stm_IAPWS::SpecHeat(const PropInfoItems& p) {
     SetPlaceholder(1, "SpecHeat");
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
     if (ErrorState == 0) MessageHelpContext = 139;
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return -999;
   }
-  const double T = ToSI(1, GenEOSResult[1]);
-  double rho = ToSI(15, 1.0 / GenEOSResult[6]);
+  const double T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  double rho = ToSI(Qty::Density, 1.0 / GenEOSResult[6]);
   const bool molar = UnitInfo().Specific == SpecificType::Molar;
   if (molar) rho *= MW;
   const double tau = TCC / T, delta = rho * VCC;
@@ -261,8 +261,8 @@ double stm_IAPWS::SpecHeat(const PropInfoItems& p) {
   const double B = 1 + 2 * delta * d.ar_d + delta * delta * d.ar_dd;
   double cp = (cvR + A * A / B) * kR, cv = cvR * kR;
   if (molar) { cp *= MW; cv *= MW; }
-  ConvertFromSI(5, cp);
-  ConvertFromSI(5, cv);
+  ConvertFromSI(Qty::HeatCapacity, cp);
+  ConvertFromSI(Qty::HeatCapacity, cv);
   CV = cv;
   return cp;
 }
@@ -336,7 +336,7 @@ void stm_IAPWS::Transport(const PropInfoItems& p, double& Vis, double& THCond,
   double T, rho, P;
   if (!GetTrhoP(name, p, T, rho, P)) return;
   if (P > 10000000) {
-    AddMessageWarning(140, {"P <= 10000 MPa"}, HelpContext);
+    AddMessageWarning(kMsgPressureRange, {"P <= 10000 MPa"}, HelpContext);
   }
   if (UnitInfo().Specific == SpecificType::Molar) rho *= MW;
   TransportAt(T, rho, Vis, THCond);
@@ -347,7 +347,7 @@ double stm_IAPWS::Viscosity(const PropInfoItems& p) {
   const int before = ErrorState;
   Transport(p, mu, k, "Viscosity");
   if ((ErrorState > 0 && before == 0) || mu == -999) return -999;
-  return FromSI(9, mu);
+  return FromSI(Qty::Viscosity, mu);
 }
 
 double stm_IAPWS::Conductivity(const PropInfoItems& p) {
@@ -355,24 +355,24 @@ double stm_IAPWS::Conductivity(const PropInfoItems& p) {
   const int before = ErrorState;
   Transport(p, mu, k, "Conductivity");
   if ((ErrorState > 0 && before == 0) || k == -999) return -999;
-  return FromSI(10, k);
+  return FromSI(Qty::Conductivity, k);
 }
 
 double stm_IAPWS::SurfaceTension(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return -999;
   }
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if (T < TCorrMin || T > TCC)
-    AddMessageWarning(137, {"273.15 K < T < 647.09 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K",
+    AddMessageWarning(kMsgTemperatureRange, {"273.15 K < T < 647.09 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K",
                             " for the surface tension of Steam_IAPWS"},
                       HelpContext);
   const double Tr = T / 647.27;
   const double t = (0.999686 - Tr) / 0.999686;
   const double sigma = 0.2358 * Power(t, 1.256) * (1 - 0.625 * t);
-  return FromSI(16, sigma);
+  return FromSI(Qty::SurfaceTension, sigma);
 }
 
 }  // namespace zor

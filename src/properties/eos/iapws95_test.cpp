@@ -107,12 +107,12 @@ TEST_F(WaterTest, SaturationAncillaries) {
   // Above the critical pressure there is no saturation temperature: 217,
   // answered with the critical temperature.
   EXPECT_NEAR(water_->TSat(30000, 0), 647.096, 1e-9);
-  EXPECT_EQ(ErrorState, 217);
+  EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
   ClearError();
   // A pending error survives TSat (the first error wins).
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   water_->TSat(101.325, 0);
-  EXPECT_EQ(ErrorState, 6);
+  EXPECT_EQ(ErrorState, kMsgLogOfNonPositive);
   ClearError();
 }
 
@@ -260,9 +260,9 @@ TEST_F(WaterTest, StateCacheAndPriorErrors) {
   const double T = GenEOSResult[1];
   // A cache hit leaves the record and a pending error as they are.
   GenEOSResult[1] = -1;
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   water_->doCalc(2, 1, 2, 3, 1000, 2800);
-  EXPECT_EQ(ErrorState, 6);
+  EXPECT_EQ(ErrorState, kMsgLogOfNonPositive);
   EXPECT_EQ(GenEOSResult[1], -1);
   // Inputs that differ in the last digits are a different state.
   ClearError();
@@ -274,14 +274,14 @@ TEST_F(WaterTest, StateCacheAndPriorErrors) {
   EXPECT_NEAR(GenEOSResult[1], T - 273.15, 1e-6);
   UnitInfo().TUnits = TUnitType::KR;
   // A fresh computation keeps an error that was set before it.
-  ErrorState = 6;
+  ErrorState = kMsgLogOfNonPositive;
   water_->doCalc(2, 1, 2, 3, 2000, 2800);
-  EXPECT_EQ(ErrorState, 6);
+  EXPECT_EQ(ErrorState, kMsgLogOfNonPositive);
   EXPECT_NE(GenEOSResult[1], 999);
   ClearError();
   // After a failure the slots read 999 and the phase "undefined".
   EXPECT_FALSE(Solve(1, 300, 7, 2));
-  EXPECT_EQ(ErrorState, 211);
+  EXPECT_EQ(ErrorState, kMsgQualityRange);
   EXPECT_EQ(GenEOSResult[1], 999);
   EXPECT_EQ(StringByIndex(static_cast<int>(GenEOSResult[12])), "undefined");
 }
@@ -342,11 +342,11 @@ TEST_F(WaterTest, SolverErrors) {
   }
   // The saturation pressure at its own temperature is refused (204).
   EXPECT_FALSE(Solve(1, 400, 2, water_->PSat(400, 1)));
-  EXPECT_EQ(ErrorState, 204);
+  EXPECT_EQ(ErrorState, kMsgSaturatedTP);
   // Temperature reports 205 for a negative pressure.
   ClearError();
   Call(&stm_IAPWS::Temperature, 2, -5, 3, 100);
-  EXPECT_EQ(ErrorState, 205);
+  EXPECT_EQ(ErrorState, kMsgPressureMustBePositive);
   ClearError();
 }
 
@@ -383,7 +383,7 @@ TEST_F(WaterTest, DerivedPropertiesAndTwoPhaseMessages) {
   for (const Case& c : cases) {
     ClearError();
     const double r = Call(c.op, 1, 400, 7, 0.5);
-    EXPECT_EQ(ErrorState, 214) << c.name;
+    EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined) << c.name;
     EXPECT_EQ(Placeholder[1], c.name);
     if (c.ret != -1e300) {
       EXPECT_EQ(r, c.ret);
@@ -404,7 +404,7 @@ TEST_F(WaterTest, DerivedPropertiesAndTwoPhaseMessages) {
   EXPECT_NEAR(water_->T_sat(PropInfoItems{101.325, 0, 0}), 373.124, 2e-3);
   water_->VarType = {1, 0, 0};
   EXPECT_EQ(water_->T_sat(PropInfoItems{300, 0, 0}), -999);
-  EXPECT_EQ(ErrorState, 213);
+  EXPECT_EQ(ErrorState, kMsgOnlyOneParameter);
   ClearError();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/property_object.h"
+#include "core/unitconv.h"
 
 namespace zor {
 
@@ -210,7 +211,7 @@ class R11 : public PropertyObject {
   // StateCall of the neutral property with checking off for the call.
   void NeutralStateUnchecked(const PropInfoItems& p);
   // Critical constant QQ[q] of the record in the user's units of property code.
-  double CriticalConstant(int q, int code);
+  double CriticalConstant(int q, Qty quantity);
   // T_sat and P_sat: the saturation property `wanted` of the single input of
   // code `given` (error 213 naming `name` and `givenName` otherwise; a blend
   // has no single saturation line, error blendError).

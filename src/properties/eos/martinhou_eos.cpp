@@ -18,8 +18,6 @@ FreonWorkRec FreonWork;
 namespace {
 
 constexpr double kLn10 = 2.302585093;
-constexpr int kNotConverged = 210;
-constexpr int kMsgPressureNotPositive = 357;
 
 inline double Q(int i) { return FreonQQ[i]; }
 inline double Tc() { return FreonQQ[MHQ::Tc]; }
@@ -103,7 +101,7 @@ double FreonPressureDT(double T, double v) {
 
 double FreonVaporPressure(double T) {
   if (!(T > 0 && T <= 20000)) {
-    SetError(kNotConverged);
+    SetError(kMsgNoConvergence);
     return -999;
   }
   const double V1 = Q(8), V2 = Q(9), V3 = Q(10), V4 = Q(11), V5 = Q(12), V6 = Q(13);
@@ -127,7 +125,7 @@ double FreonVaporPressure(double T) {
 
 double FreonDewPressure(double T) {
   if (!(T > 0 && T <= 10000)) {
-    SetError(kNotConverged);
+    SetError(kMsgNoConvergence);
     return -999;
   }
   const double tau = 1 - T / Tc();
@@ -143,7 +141,7 @@ double FreonLiquidDensity(double T) {
 
 double FreonEnthalpy(double P, double v, double T) {
   if (T <= 0) {
-    SetError(kNotConverged);
+    SetError(kMsgNoConvergence);
     return -999;
   }
   const double w = W(v), E = EFac(T);
@@ -171,7 +169,7 @@ double FreonEnthalpy(double P, double v, double T) {
 
 double FreonEntropy(double T, double v) {
   if (T <= 0) {
-    SetError(kNotConverged);
+    SetError(kMsgNoConvergence);
     return -999;
   }
   const double w = W(v), E = EFac(T);
@@ -294,7 +292,7 @@ void FreonVolume(double T, double P, double& v) {
   n = VapourIteration(T, P, 0.4, v);
   if (n <= 50) return;
   v = Q(MHQ::vc) * (Pc() / P) * (T / Tc());
-  if (std::fabs(T / Tc() - 1) > 0.05) SetError(kNotConverged);
+  if (std::fabs(T / Tc() - 1) > 0.05) SetError(kMsgNoConvergence);
 }
 
 double FreonSatTemperature(double P) {
@@ -317,7 +315,7 @@ double FreonSatTemperature(double P) {
     if (atTop) return Tc();  // above the vapour pressure at Tc
   }
   if (sign(r2) == sign(r1)) {
-    SetError(kNotConverged);
+    SetError(kMsgNoConvergence);
     return T2 < 0 ? 0 : T2;
   }
   double T = T1;
@@ -333,7 +331,7 @@ double FreonSatTemperature(double P) {
     }
     if (std::fabs(r) < 0.1) break;
     if (n >= 51) {
-      SetError(kNotConverged);
+      SetError(kMsgNoConvergence);
       break;
     }
   }
@@ -378,7 +376,7 @@ void ResVolumeTx(double& Res, double Given, double Target, double X) {
 // refused, so that no root is taken there.
 bool VolumeOutside(double v, double& Res) {
   if (v > Q(MHQ::b) && v < 1e12) return false;
-  SetError(kNotConverged);
+  SetError(kMsgNoConvergence);
   Res = -999;
   return true;
 }
@@ -386,7 +384,7 @@ bool VolumeOutside(double v, double& Res) {
 void ResEnthalpyTv(double& Res, double Given, double Target, double X) {
   if (VolumeOutside(X, Res)) return;
   if (Given <= 0) {
-    SetError(kNotConverged);
+    SetError(kMsgNoConvergence);
     Res = -999;
     return;
   }
@@ -526,7 +524,7 @@ void FreonNewton(double& X, FreonResidual res, double Given, double Target, doub
     if (ErrorState > 0) return;
     const double slope = (R - R0) / (X - X0);
     if (std::fabs(slope) < 1e-10) {
-      SetError(kNotConverged);
+      SetError(kMsgNoConvergence);
       return;
     }
     double step = 2 * R0 / slope;
@@ -544,14 +542,14 @@ void FreonNewton(double& X, FreonResidual res, double Given, double Target, doub
     }
     const bool done = Tol > std::fabs(step / X) || std::fabs(step) < 1e-6;
     if (count > 50) {
-      SetError(kNotConverged);
+      SetError(kMsgNoConvergence);
       return;
     }
     if (ErrorState > 0) return;
     if (done) {
       // A tiny step at a jump of the residual (a phase boundary) is no root:
       // such an end is reported as not converged.
-      if (!(std::fabs(R) <= 1e-3 * MaxReal(std::fabs(Target), 1.0))) SetError(kNotConverged);
+      if (!(std::fabs(R) <= 1e-3 * MaxReal(std::fabs(Target), 1.0))) SetError(kMsgNoConvergence);
       return;
     }
   }

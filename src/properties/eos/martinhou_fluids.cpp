@@ -29,21 +29,21 @@ void TwoPhaseError(const char* name, double x, int help) {
   SetPlaceholder(1, name);
   SetPlaceholder(2, FormatSignificant(x, 4));
   if (help > 0) MessageHelpContext = help;
-  SetError(214);
+  SetError(kMsgTwoPhaseUndetermined);
 }
 
 // T [R], P [psia] and v [ft3/lbm] from the user's units.
 void EnglishTPv(double MW, double& T, double& P, double& v) {
-  ConvertToEnglish(1, T, MW);
-  ConvertToEnglish(2, P, MW);
-  ConvertToEnglish(6, v, MW);
+  ConvertToEnglish(Qty::Temperature, T, MW);
+  ConvertToEnglish(Qty::Pressure, P, MW);
+  ConvertToEnglish(Qty::SpecificVolume, v, MW);
 }
 
 // T [K] and density [kg/m3] of the published state.
 void SITRho(double MW, double& T, double& rho) {
   PropertyConversionOn = true;
-  T = ToSI(1, FreonResult[1]);
-  rho = ToSI(15, 1 / FreonResult[6]);
+  T = ToSI(Qty::Temperature, FreonResult[1]);
+  rho = ToSI(Qty::Density, 1 / FreonResult[6]);
   if (Molar()) rho *= MW;
 }
 
@@ -51,7 +51,7 @@ void SITRho(double MW, double& T, double& rho) {
 // checking or an error is already set.
 double MissingData(const char* name, bool checking) {
   SetPlaceholder(1, name);
-  if (!checking && ErrorState <= 0) SetError(215);
+  if (!checking && ErrorState <= 0) SetError(kMsgPropertyNotAvailable);
   return kFailed;
 }
 
@@ -222,7 +222,7 @@ std::unique_ptr<PropertyObject> MakeMartinHouObject(int substanceNo) {
     StoredMessageText = "The Martin-Hou coefficients of " + name +
                         " are not available: no public reference equation of state exists "
                         "for this fluid to derive them from.";
-    SetError(100);
+    SetError(kMsgStoredText);
     return nullptr;
   }
   std::unique_ptr<R11> o;
@@ -250,7 +250,7 @@ void InstallMartinHouFluids() {
 bool R11::Select() {
   if (!PropDataPtr) {
     SetPlaceholder(1, "Martin-Hou coefficient");
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
     return false;
   }
   SelectFreonFluid(RefNo, PropDataPtr);
@@ -301,25 +301,25 @@ void R11::NeutralStateUnchecked(const PropInfoItems& p) {
 double R11::isIdealGas(const PropInfoItems&) { return 0; }
 double R11::MolarMass(const PropInfoItems&) { return MW; }
 
-double R11::CriticalConstant(int q, int code) {
+double R11::CriticalConstant(int q, Qty quantity) {
   if (!Select()) return kFailed;
   double v = PropDataPtr->QQ[q];
-  ConvertFromEnglish(code, v, MW);
+  ConvertFromEnglish(quantity, v, MW);
   return v;
 }
-double R11::Tcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Tc, 1); }
-double R11::Pcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Pc, 2); }
-double R11::vcrit(const PropInfoItems&) { return CriticalConstant(MHQ::vc, 6); }
+double R11::Tcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Tc, Qty::Temperature); }
+double R11::Pcrit(const PropInfoItems&) { return CriticalConstant(MHQ::Pc, Qty::Pressure); }
+double R11::vcrit(const PropInfoItems&) { return CriticalConstant(MHQ::vc, Qty::SpecificVolume); }
 double R11::Ttriple(const PropInfoItems&) {
   if (!Select()) return kFailed;
   double v = PropDataPtr->QQ[MHQ::Tt];
   if (v < 0) {
     // No triple point in the fluid's data: reported, not answered as -999 R.
     SetPlaceholder(1, "Triple point");
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
     return kFailed;
   }
-  ConvertFromEnglish(1, v, MW);
+  ConvertFromEnglish(Qty::Temperature, v, MW);
   return v;
 }
 
@@ -327,14 +327,14 @@ double R11::diPoleF(const PropInfoItems&) {
   if (DipoleV >= 0) return DipoleV;
   SetPlaceholder(1, "Dipole");
   ErrorState = 0;
-  SetError(215);
+  SetError(kMsgPropertyNotAvailable);
   return kFailed;
 }
 
 double R11::enthalpyoffusion(const PropInfoItems&) {
   if (DELTAH_Fusion > 0) {
     PropertyConversionOn = true;
-    double h = FromSI(3, DELTAH_Fusion);
+    double h = FromSI(Qty::Enthalpy, DELTAH_Fusion);
     if (!Molar()) h /= MW;
     return h;
   }
@@ -387,7 +387,7 @@ double R11::SaturationAt(const PropInfoItems& p, int given, int wanted, const ch
     SetPlaceholder(1, name);
     SetPlaceholder(2, givenName);
     ErrorState = 0;
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return kFailed;
   }
   if (isBlend) {
@@ -404,17 +404,17 @@ double R11::SaturationAt(const PropInfoItems& p, int given, int wanted, const ch
 }
 
 double R11::T_sat(const PropInfoItems& p) {
-  return SaturationAt(p, 2, 1, "T_sat", "pressure", 117);
+  return SaturationAt(p, 2, 1, "T_sat", "pressure", kMsgBlendSaturationTemperature);
 }
 double R11::P_sat(const PropInfoItems& p) {
-  return SaturationAt(p, 1, 2, "P_sat", "temperature", 116);
+  return SaturationAt(p, 1, 2, "P_sat", "temperature", kMsgBlendSaturationPressure);
 }
 
 double R11::NormalBoilingPt(const PropInfoItems&) {
   NIndVar = 1;
   VarType[0] = 2;
   double P = 14.697;
-  ConvertFromEnglish(2, P, MW);
+  ConvertFromEnglish(Qty::Pressure, P, MW);
   double T = T_sat(PropInfoItems{P, 0, 0});
   if (ErrorState > 0) T = kFailed;
   NIndVar = 0;
@@ -428,7 +428,7 @@ double R11::Enthalpy_vaporization(const PropInfoItems& p) {
                           ? SubstanceTable()[SubstanceNo].Name
                           : FreonFluidName(RefNo));
     ErrorState = 0;
-    SetError(836);
+    SetError(kMsgInputTOrP);
     return kFailed;
   }
   const bool keep = Checking;
@@ -526,10 +526,10 @@ double R11::SoundSpeed(const PropInfoItems& p) {
   const double c2 = FreonPressureDv(T, v) * (-v * v * cp / cv) * 144 * 32.17;
   if (c2 > 0 && FreonResult[7] >= 0 && FreonWork.x >= 0) {
     double c = std::sqrt(c2);
-    ConvertFromEnglish(18, c, MW);
+    ConvertFromEnglish(Qty::Velocity, c, MW);
     return c;
   }
-  SetError(148);
+  SetError(kMsgSubcooledSoundSpeed);
   return kFailed;
 }
 
@@ -583,16 +583,16 @@ double R11::Fugacity(const PropInfoItems& p) {
   const int wanted = NeutralWanted();
   const double T = FreonResult[1], h = FreonResult[3], s = FreonResult[5];
   double P0 = 1;
-  ConvertFromEnglish(2, P0, MW);
+  ConvertFromEnglish(Qty::Pressure, P0, MW);
   VarType = {1, 2, 0};
   NIndVar = 2;
   StateCall(wanted == 3 ? 4 : wanted, PropInfoItems{T, P0, 0}, false);
   if (ErrorState > 0) return kFailed;
   const double h0 = FreonResult[3], s0 = FreonResult[5];
   double R = 1.9858 / MW;
-  ConvertFromEnglish(5, R, MW);
+  ConvertFromEnglish(Qty::Entropy, R, MW);
   double Tabs = T;
-  ConvertToEnglish(1, Tabs, MW);
+  ConvertToEnglish(Qty::Temperature, Tabs, MW);
   if (!English()) Tabs /= 1.8;
   return P0 * std::exp(((h - h0) / Tabs - (s - s0)) / R);
 }
@@ -618,11 +618,11 @@ double DiluteGas(const VCArray& c, const char* name, double scale, double T, int
   if (c[1] < 0) {
     SetPlaceholder(1, name);
     MessageHelpContext = help;
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
   } else if (T < c[1] || T > c[2]) {
     MessageHelpContext = help;
     RangeText(c[1], c[2], T);
-    AddPropertyWarning(LoadMessage(137));
+    AddPropertyWarning(LoadMessage(kMsgTemperatureRange));
   }
   if (ErrorState > 0) return 1;
   switch (DiluteForm(c[0])) {
@@ -642,10 +642,10 @@ double LiquidFault(const VCArray& c, const char* name, double T, int help) {
   MessageHelpContext = help;
   if (c[7] < 0) {
     SetPlaceholder(1, name);
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
   } else {
     RangeText(c[7], c[8], T);
-    SetError(137);
+    SetError(kMsgTemperatureRange);
   }
   return 1;
 }
@@ -679,7 +679,7 @@ bool R11::TransportState(double x, int depVar, double& T, double& P, double& v, 
   Psat = T < FreonQQ[MHQ::Tc] ? FreonVaporPressure(T) : -1;
   if (isBlend && P < Psat && P > FreonDewPressure(T)) {
     MessageHelpContext = HelpContext;
-    SetError(207);
+    SetError(kMsgTransportTwoPhase);
     return false;
   }
   return true;
@@ -741,7 +741,7 @@ double R11::Viscosity(const PropInfoItems& p) {
         SetPlaceholder(1, "reduced density < 2.6");
         if (HelpContext > 0) MessageHelpContext = HelpContext;
         SetPlaceholder(3, "");
-        AddPropertyWarning(LoadMessage(140));
+        AddPropertyWarning(LoadMessage(kMsgPressureRange));
       }
       const double D = r <= 2.2 ? 0.0 : 4.75e-4 * (r * r * r - 10.65) * (r * r * r - 10.65);
       mu += Power(10, 4 - Power(10, 0.6439 - 0.1005 * r - D)) / xi;
@@ -751,7 +751,7 @@ double R11::Viscosity(const PropInfoItems& p) {
     mu = LiquidViscosity(T / 1.8);
   }
   if (ErrorState > 0) return kFailed;
-  ConvertFromEnglish(9, mu, MW);
+  ConvertFromEnglish(Qty::Viscosity, mu, MW);
   return mu;
 }
 
@@ -777,14 +777,14 @@ double R11::Conductivity(const PropInfoItems& p) {
       k = k0 + 0.0000124515840 * (std::exp(1.155 * rr) + 2.016) / G;
     } else {
       MessageHelpContext = HelpContext;
-      SetError(141);
+      SetError(kMsgConductivityPressureRange);
       return kFailed;
     }
   } else {
     k = LiquidConductivity(T / 1.8);
   }
   if (ErrorState > 0) return kFailed;
-  ConvertFromEnglish(10, k, MW);
+  ConvertFromEnglish(Qty::Conductivity, k, MW);
   return k;
 }
 
@@ -798,7 +798,7 @@ double R404A_MH::Viscosity(const PropInfoItems& p) {
     r *= rho;
     sum += BG[i] * r;
   }
-  return FromSI(9, sum / 1e6);
+  return FromSI(Qty::Viscosity, sum / 1e6);
 }
 
 double R404A_MH::Conductivity(const PropInfoItems& p) {
@@ -812,13 +812,13 @@ double R404A_MH::Conductivity(const PropInfoItems& p) {
     r *= rr;
     sum += BGC[i] * r;
   }
-  return FromSI(10, sum / 1000);
+  return FromSI(Qty::Conductivity, sum / 1000);
 }
 
 double R11::Prandtl(const PropInfoItems& p) {
   if (Checking) return kFailed;
   if (NIndVar != 2) {
-    SetError(201);
+    SetError(kMsgNeedsTwoInputs);
     return kFailed;
   }
   const double mu = Viscosity(p);
@@ -839,27 +839,27 @@ double R11::SurfaceTension(const PropInfoItems& p) {
   if (TSurTenMin < 0) {
     SetPlaceholder(1, "Surface tension");
     MessageHelpContext = HelpContext;
-    SetError(215);
+    SetError(kMsgPropertyNotAvailable);
     return kFailed;
   }
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
     MessageHelpContext = HelpContext;
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return kFailed;
   }
   if (!Select()) return kFailed;
   PropertyConversionOn = true;
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if (T < TSurTenMin || T > TSurTenMax) {
     SetPlaceholder(1, FormatSignificant(TSurTenMin, 3) + " K < T < " + FormatSignificant(TSurTenMax, 3) + " K");
     SetPlaceholder(2, FormatSignificant(T, 3) + " K");
     SetPlaceholder(3, "");
     MessageHelpContext = HelpContext;
-    AddPropertyWarning(LoadMessage(137));
+    AddPropertyWarning(LoadMessage(kMsgTemperatureRange));
   }
   const double sigma = SurTenC * Power(1 - T / (FreonQQ[MHQ::Tc] / 1.8), SurTenX);
-  return FromSI(16, sigma);
+  return FromSI(Qty::SurfaceTension, sigma);
 }
 
 }  // namespace zor

@@ -31,12 +31,12 @@ class Plotter {
 
   double Tc, Pc, vc, Tlo, Plo;
 
-  double FromE(int code, double v) const {
-    ConvertFromEnglish(code, v, o_.MW);
+  double FromE(Qty q, double v) const {
+    ConvertFromEnglish(q, v, o_.MW);
     return v;
   }
-  double ToE(int code, double v) const {
-    ConvertToEnglish(code, v, o_.MW);
+  double ToE(Qty q, double v) const {
+    ConvertToEnglish(q, v, o_.MW);
     return v;
   }
 
@@ -91,7 +91,7 @@ class Plotter {
   // while it fails (at most kMaxRetries times). Answers the temperature used
   // (user's units).
   double SatPointAtT(int i, int xc, int yc, double TR, double x) {
-    double T = FromE(1, TR);
+    double T = FromE(Qty::Temperature, TR);
     for (int k = 0;; ++k) {
       PollAbort();
       ClearError();
@@ -105,7 +105,7 @@ class Plotter {
   }
   // The same at P [psia], lowered by 5 user units while it fails.
   void SatPointAtP(int i, int xc, double Ppsia, double x) {
-    double P = FromE(2, Ppsia);
+    double P = FromE(Qty::Pressure, Ppsia);
     for (int k = 0;; ++k) {
       PollAbort();
       ClearError();
@@ -176,21 +176,21 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
     case 1: {
       nCode = 4;
       I(1) = obj.MW;
-      I(2) = p.FromE(1, Tc);
-      I(3) = p.FromE(2, Pc);
+      I(2) = p.FromE(Qty::Temperature, Tc);
+      I(3) = p.FromE(Qty::Pressure, Pc);
       I(4) = Pc * p.vc / (FreonQQ[MHQ::R] * Tc);
       return true;
     }
     case 10:
     case 20:
       nCode = 4;
-      for (int k = 1; k <= 4; ++k) I(k) = p.FromE(2, FreonVaporPressure(Tc - (Tc - Tlo) * k / 4));
+      for (int k = 1; k <= 4; ++k) I(k) = p.FromE(Qty::Pressure, FreonVaporPressure(Tc - (Tc - Tlo) * k / 4));
       return true;
     case 60: {
       nCode = 6;
       const double a = 0.9 * Pc, b = MinReal(1.0, FreonVaporPressure(Tlo));
       for (int k = 1; k <= 6; ++k)
-        I(k) = p.FromE(2, std::exp(std::log(a) + (k - 1) / 5.0 * (std::log(b) - std::log(a))));
+        I(k) = p.FromE(Qty::Pressure, std::exp(std::log(a) + (k - 1) / 5.0 * (std::log(b) - std::log(a))));
       return true;
     }
     case 30:
@@ -199,13 +199,13 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       for (int k = 1; k <= 4; ++k) {
         const double Pk = std::exp(std::log(Pc) - I(k) * (std::log(Pc) - std::log(Plo)));
         const double Tk = std::fabs(Pk - Pc) < 1 ? Tc : FreonSatTemperature(Pk);
-        I(k) = p.FromE(1, Tk);
+        I(k) = p.FromE(Qty::Temperature, Tk);
       }
       return true;
     case 15: {
       nCode = 6;
       obj.Checking = false;
-      const double T = p.FromE(1, Tlo);
+      const double T = p.FromE(Qty::Temperature, Tlo);
       ClearError();
       p.State(1, T, 7, 0.01);
       const double a = p.Slot(6);
@@ -219,10 +219,10 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
     case 88: {
       nCode = 6;
       ClearError();
-      p.State(1, p.FromE(1, Tlo + 0.2 * (Tc - Tlo)), 7, 0.01);
+      p.State(1, p.FromE(Qty::Temperature, Tlo + 0.2 * (Tc - Tlo)), 7, 0.01);
       const double h1 = p.Slot(3);
       ClearError();
-      p.State(1, p.FromE(1, Tlo + 0.8 * (Tc - Tlo)), 7, 1);
+      p.State(1, p.FromE(Qty::Temperature, Tlo + 0.8 * (Tc - Tlo)), 7, 1);
       const double h2 = p.Slot(3);
       for (int k = 1; k <= 6; ++k) I(k) = h1 + ((k - 1) / 5.0) * (h2 - h1);
       return true;
@@ -230,10 +230,10 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
     case 25: {
       nCode = 4;
       ClearError();
-      p.State(2, p.FromE(2, 0.5 * Pc), 7, 0.9);
+      p.State(2, p.FromE(Qty::Pressure, 0.5 * Pc), 7, 0.9);
       I(1) = p.Slot(5);
       ClearError();
-      p.State(1, p.FromE(1, Tc), 2, p.FromE(2, 0.5 * Pc));
+      p.State(1, p.FromE(Qty::Temperature, Tc), 2, p.FromE(Qty::Pressure, 0.5 * Pc));
       I(4) = p.Slot(5);
       TenthRounding(info, 4);
       return true;
@@ -241,13 +241,13 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
     case 35: {
       nCode = 4;
       ClearError();
-      p.State(2, p.FromE(2, 0.9 * Pc), 7, 1);
+      p.State(2, p.FromE(Qty::Pressure, 0.9 * Pc), 7, 1);
       I(1) = p.Slot(5);
       ClearError();
-      p.State(2, p.FromE(2, Plo), 7, 1);
+      p.State(2, p.FromE(Qty::Pressure, Plo), 7, 1);
       const double vg = p.Slot(6);
       ClearError();
-      p.State(2, p.FromE(2, Plo), 6, 1.2 * vg);
+      p.State(2, p.FromE(Qty::Pressure, Plo), 6, 1.2 * vg);
       I(4) = p.Slot(5);
       TenthRounding(info, 4);
       return true;
@@ -258,14 +258,14 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       for (int k = 1; k <= 5; ++k) {
         P[k] = std::exp(std::log(Pc) + ((k - 0.5) / 5) * (std::log(Plo) - std::log(Pc)));
         ClearError();
-        p.State(2, p.FromE(2, P[k]), 7, 1);
+        p.State(2, p.FromE(Qty::Pressure, P[k]), 7, 1);
         I(k) = p.Slot(5);
         h[k] = p.Slot(3);
       }
       if (h[5] < h[1]) {
         for (int k = 2; k <= 5; ++k) {
           ClearError();
-          p.State(2, p.FromE(2, P[k]), 3, h[1] + ((k - 1) / 5.0) * (h[1] - h[5]));
+          p.State(2, p.FromE(Qty::Pressure, P[k]), 3, h[1] + ((k - 1) / 5.0) * (h[1] - h[5]));
           I(k) = p.Slot(5);
         }
       }
@@ -301,10 +301,10 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
         const double y1 = curve.y[0];
         p.SatPointAtT(2, xc, yc, Tc, 1);
         const double y2 = curve.y[1];
-        p.SatPointAtT(2, xc, yc, p.ToE(1, y1 + 0.25 * (y2 - y1)), 1);
-        p.SatPointAtT(3, xc, yc, p.ToE(1, y1 + 0.5 * (y2 - y1)), 1);
+        p.SatPointAtT(2, xc, yc, p.ToE(Qty::Temperature, y1 + 0.25 * (y2 - y1)), 1);
+        p.SatPointAtT(3, xc, yc, p.ToE(Qty::Temperature, y1 + 0.5 * (y2 - y1)), 1);
       } else {
-        const double T1R = p.ToE(1, T1);
+        const double T1R = p.ToE(Qty::Temperature, T1);
         p.SatPointAtT(2, xc, yc, T1R, 1);
         p.SatPointAtT(3, xc, yc, T1R - 0.001, 1);
       }
@@ -316,17 +316,17 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       p.Plan(34);
       for (int i = 1; i <= 32; ++i) p.SatPointAtT(i, xc, yc, p.LinearStep(i - 1, 32), 0);
       p.SatPointAtT(33, xc, yc, 0.99 * Tc, 0);
-      p.Put(34, p.FromE(6, p.vc), p.FromE(1, Tc));
+      p.Put(34, p.FromE(Qty::SpecificVolume, p.vc), p.FromE(Qty::Temperature, Tc));
       n = 34;
       return true;
     }
     case 22: {
       p.Plan(34);
-      p.Put(1, p.FromE(6, p.vc), p.FromE(1, Tc));
+      p.Put(1, p.FromE(Qty::SpecificVolume, p.vc), p.FromE(Qty::Temperature, Tc));
       p.SatPointAtT(2, xc, yc, Tc, 1);
-      const double vm = (curve.x[1] + p.FromE(6, p.vc)) / 2;
+      const double vm = (curve.x[1] + p.FromE(Qty::SpecificVolume, p.vc)) / 2;
       ClearError();
-      if (p.State(6, vm, 7, 1)) p.Put(2, vm, MinReal(p.Slot(1), p.FromE(1, Tc)));
+      if (p.State(6, vm, 7, 1)) p.Put(2, vm, MinReal(p.Slot(1), p.FromE(Qty::Temperature, Tc)));
       for (int i = 3; i <= 34; ++i) p.SatPointAtT(i, xc, yc, p.LinearStep(34 - i, 32), 1);
       n = 34;
       return true;
@@ -337,7 +337,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       for (int i = 1; i <= 32; ++i) p.SatPointAtP(i, xc, p.LogStep(i, 32), 0);
       p.SatPointAtP(33, xc, 0.985 * Pc, 0);
       if (code == 31) {
-        p.Put(34, p.FromE(6, p.vc), p.FromE(2, Pc));
+        p.Put(34, p.FromE(Qty::SpecificVolume, p.vc), p.FromE(Qty::Pressure, Pc));
       } else {
         p.SatPointAtP(34, xc, 0.995 * Pc, 1);
         I(10) = curve.x[33];
@@ -348,8 +348,8 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
     case 32:
     case 42: {
       p.Plan(35);
-      const double PcU = p.FromE(2, Pc);
-      if (code == 32) p.Put(1, p.FromE(6, p.vc), PcU);
+      const double PcU = p.FromE(Qty::Pressure, Pc);
+      if (code == 32) p.Put(1, p.FromE(Qty::SpecificVolume, p.vc), PcU);
       else p.Put(1, I(10), PcU);
       const double x1 = curve.x[0];
       // The saturated vapour at the 31st pressure step, the far end of the
@@ -386,7 +386,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
     case 63: {
       p.Plan(32);
       const double P = I(nCode);
-      const double PcU = p.FromE(2, Pc);
+      const double PcU = p.FromE(Qty::Pressure, Pc);
       if (P <= PcU && code == 13) {
         p.LineState(2, P, 7, 0);
         p.PutSlots(1, xc, yc);
@@ -394,10 +394,10 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
         p.PutSlots(2, xc, yc);
         const double sg = p.Slot(5);
         ClearError();
-        p.State(2, p.FromE(2, 0.9 * Pc), 1, p.FromE(1, Tc + 0.3 * (Tc - Tlo)));
+        p.State(2, p.FromE(Qty::Pressure, 0.9 * Pc), 1, p.FromE(Qty::Temperature, Tc + 0.3 * (Tc - Tlo)));
         double sTop = p.Slot(5);
         ClearError();
-        p.State(1, p.FromE(1, Tlo), 7, 1);
+        p.State(1, p.FromE(Qty::Temperature, Tlo), 7, 1);
         sTop = MaxReal(sTop, p.Slot(5));
         for (int i = 3; i <= 32; ++i) {
           p.LineState(2, P, 5, sg + (sTop - sg) * (i - 2) / 30.0);
@@ -409,14 +409,14 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       }
       const double q = code == 13 || P > PcU ? 1.0 : 0.1;
       ClearError();
-      if (code == 13 || P > PcU) p.State(1, p.FromE(1, Tc - 0.0001), 7, 1);
+      if (code == 13 || P > PcU) p.State(1, p.FromE(Qty::Temperature, Tc - 0.0001), 7, 1);
       else p.State(2, P, 7, 0.1);
       const double sLow = p.Slot(5);
       ClearError();
-      p.State(1, p.FromE(1, Tlo), 7, q);
+      p.State(1, p.FromE(Qty::Temperature, Tlo), 7, q);
       double sHigh = p.Slot(5);
       ClearError();
-      p.State(2, P, 1, p.FromE(1, Tc + 0.25 * (Tc - Tlo)));
+      p.State(2, P, 1, p.FromE(Qty::Temperature, Tc + 0.25 * (Tc - Tlo)));
       sHigh = MaxReal(sHigh, p.Slot(5));
       n = 0;
       for (int i = 1; i <= 32 && !AbortFlag; ++i)
@@ -427,14 +427,14 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       p.Plan(32);
       const double P = I(nCode);
       const double Ttop = Tc + 0.25 * (Tc - Tlo);
-      if (P <= p.FromE(2, Pc)) {
+      if (P <= p.FromE(Qty::Pressure, Pc)) {
         p.LineState(2, P, 7, 0);
         p.PutSlots(1, xc, yc);
         p.LineState(2, P, 7, 1);
         p.PutSlots(2, xc, yc);
-        const double Tsat = p.ToE(1, p.Slot(1));
+        const double Tsat = p.ToE(Qty::Temperature, p.Slot(1));
         for (int i = 3; i <= 32 && !AbortFlag; ++i) {
-          p.LineState(2, P, 1, p.FromE(1, Tsat + (Ttop - Tsat) * (i - 2) / 30.0));
+          p.LineState(2, P, 1, p.FromE(Qty::Temperature, Tsat + (Ttop - Tsat) * (i - 2) / 30.0));
           p.PutSlots(i, xc, yc);
         }
         n = 32;
@@ -442,7 +442,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       }
       n = 0;
       for (int i = 1; i <= 32 && !AbortFlag; ++i)
-        if (p.LineState(2, P, 1, p.FromE(1, Tc + 5 + ((32 - i) / 31.0) * (Ttop - Tc))))
+        if (p.LineState(2, P, 1, p.FromE(Qty::Temperature, Tc + 5 + ((32 - i) / 31.0) * (Ttop - Tc))))
           p.Append(n, xc, yc);
       return true;
     }
@@ -451,26 +451,26 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       p.Plan(40);
       const double T = I(nCode);
       const double Ptop = obj.PPlotMax > 0 ? obj.PPlotMax : 2.5 * Pc;
-      if (p.ToE(1, T) <= Tc) {
+      if (p.ToE(Qty::Temperature, T) <= Tc) {
         ClearError();
         p.State(1, T, 7, 0);
-        double Psat = p.ToE(2, p.Slot(2));
+        double Psat = p.ToE(Qty::Pressure, p.Slot(2));
         for (int i = 1; i <= 16 && !AbortFlag; ++i) {
           const double P =
               std::exp(std::log(Ptop) + ((i - 1) / 16.0) * (std::log(Psat) - std::log(Ptop)));
-          p.LineState(2, p.FromE(2, P), 1, T);
+          p.LineState(2, p.FromE(Qty::Pressure, P), 1, T);
           p.PutSlots(i, xc, yc);
         }
         p.LineState(1, T, 7, 0);
         p.PutSlots(17, xc, yc);
         p.LineState(1, T, 7, 1);
         p.PutSlots(18, xc, yc);
-        if (blend) Psat = p.ToE(2, p.Slot(2));
+        if (blend) Psat = p.ToE(Qty::Pressure, p.Slot(2));
         const double L = std::log(Plo) - std::log(Psat);
-        p.LineState(2, p.FromE(2, std::exp(std::log(Psat) + 0.3 * L / 21)), 1, T);
+        p.LineState(2, p.FromE(Qty::Pressure, std::exp(std::log(Psat) + 0.3 * L / 21)), 1, T);
         p.PutSlots(19, xc, yc);
         for (int i = 20; i <= 40 && !AbortFlag; ++i) {
-          p.LineState(2, p.FromE(2, std::exp(std::log(Psat) + ((i - 19) / 21.0) * L)), 1, T);
+          p.LineState(2, p.FromE(Qty::Pressure, std::exp(std::log(Psat) + ((i - 19) / 21.0) * L)), 1, T);
           p.PutSlots(i, xc, yc);
         }
         n = 40;
@@ -489,7 +489,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
         } else {
           const double P =
               std::exp(std::log(Plo) + 1.2 * ((40 - i) / 39.0) * (std::log(Pc) - std::log(Plo)));
-          ok = p.LineState(1, T, 2, p.FromE(2, P));
+          ok = p.LineState(1, T, 2, p.FromE(Qty::Pressure, P));
         }
         if (ok) p.Append(n, xc, yc);
       }
@@ -501,7 +501,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       const double x = I(nCode);
       n = 0;
       for (int i = 0; i <= 32 && !AbortFlag; ++i)
-        if (p.LineState(1, p.FromE(1, 0.95 * Tc + (i / 32.0) * (Tlo - 0.95 * Tc)), 7, x))
+        if (p.LineState(1, p.FromE(Qty::Temperature, 0.95 * Tc + (i / 32.0) * (Tlo - 0.95 * Tc)), 7, x))
           p.Append(n, xc, yc);
       return true;
     }
@@ -512,7 +512,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       const double a = std::log(0.9 * Pc);
       n = 0;
       for (int i = 0; i <= 32 && !AbortFlag; ++i)
-        if (p.LineState(2, p.FromE(2, std::exp(a + (i / 32.0) * (std::log(Pl) - a))), 7, x))
+        if (p.LineState(2, p.FromE(Qty::Pressure, std::exp(a + (i / 32.0) * (std::log(Pl) - a))), 7, x))
           p.Append(n, xc, yc);
       return true;
     }
@@ -524,7 +524,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       n = 0;
       for (int i = 0; i <= 41 && !AbortFlag; ++i) {
         const double P = std::exp(std::log(Ptop) + (i / 41.0) * (std::log(Plo) - std::log(Ptop)));
-        if (p.LineState(2, p.FromE(2, P), 7, x)) p.Append(n, xc, yc);
+        if (p.LineState(2, p.FromE(Qty::Pressure, P), 7, x)) p.Append(n, xc, yc);
       }
       return true;
     }
@@ -536,19 +536,19 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       ClearError();
       n = 0;
       if (p.State(6, v, 7, 1)) {
-        const double Tsat = p.ToE(1, p.Slot(1));
+        const double Tsat = p.ToE(Qty::Temperature, p.Slot(1));
         for (int i = 1; i <= 16; ++i) {
           ClearError();
-          if (p.State(1, p.FromE(1, Thi + ((i - 1) / 15.0) * (Tsat - Thi)), 6, v)) p.Append(n, xc, yc);
+          if (p.State(1, p.FromE(Qty::Temperature, Thi + ((i - 1) / 15.0) * (Tsat - Thi)), 6, v)) p.Append(n, xc, yc);
         }
         for (int i = 1; i <= 16; ++i) {
           ClearError();
-          if (p.State(1, p.FromE(1, Tsat + (i / 16.0) * (Tlo - Tsat)), 6, v)) p.Append(n, xc, yc);
+          if (p.State(1, p.FromE(Qty::Temperature, Tsat + (i / 16.0) * (Tlo - Tsat)), 6, v)) p.Append(n, xc, yc);
         }
       } else {
         for (int i = 1; i <= 32; ++i) {
           ClearError();
-          if (p.State(1, p.FromE(1, 1.25 * Tc + (i / 32.0) * (Tlo - 1.25 * Tc)), 6, v))
+          if (p.State(1, p.FromE(Qty::Temperature, 1.25 * Tc + (i / 32.0) * (Tlo - 1.25 * Tc)), 6, v))
             p.Append(n, xc, yc);
         }
       }
@@ -559,7 +559,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       const double h = I(nCode);
       n = 0;
       for (int i = 0; i <= 30 && !AbortFlag; ++i) {
-        if (p.LineState(1, p.FromE(1, Tc - (i / 30.0) * (Tc - Tlo)), 3, h) && p.Slot(7) >= 0 &&
+        if (p.LineState(1, p.FromE(Qty::Temperature, Tc - (i / 30.0) * (Tc - Tlo)), 3, h) && p.Slot(7) >= 0 &&
             p.Slot(7) <= 1)
           p.Append(n, xc, yc);
       }
@@ -574,7 +574,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
       n = 0;
       for (int i = 0; i <= 41 && !AbortFlag; ++i) {
         const double P = std::exp(std::log(Ptop) + (i / 41.0) * (std::log(Plo) - std::log(Ptop)));
-        if (p.LineState(2, p.FromE(2, P), 5, s)) p.Append(n, xc, yc);
+        if (p.LineState(2, p.FromE(Qty::Pressure, P), 5, s)) p.Append(n, xc, yc);
       }
       return true;
     }

@@ -54,7 +54,6 @@ void SelectFreonFluid(int refNo, const FreonPropDataRec* rec) {
 
 namespace {
 
-constexpr int kNotConverged = 210;
 constexpr double kTol = 1e-5;
 constexpr double Ju = kFreonJu;
 
@@ -83,13 +82,13 @@ inline double vvap(double T, double P) { return FreonVolumeOf(T, P); }
 void AboveCritical() {
   if (In.substanceNo > 0 && In.substanceNo <= SubstanceCount())
     MessageHelpContext = SubstanceTable()[In.substanceNo].HelpContext;
-  SetError(209);
+  SetError(kMsgAboveCritical);
 }
 
 bool BadQuality(double& x) {
   x = ClampQuality(x);
   if (x < 0 || x > 1) {
-    SetError(211);
+    SetError(kMsgQualityRange);
     return true;
   }
   return false;
@@ -292,7 +291,7 @@ void StateTP() {
     if (ErrorState <= 0 && std::fabs(P - Ps) / Ps < 1e-7) {
       SetPlaceholder(1, UserNumber(2, P));
       SetPlaceholder(2, UserNumber(1, T));
-      SetError(204);
+      SetError(kMsgSaturatedTP);
     }
   }
   if (ErrorState > 0) return;
@@ -344,7 +343,7 @@ void StateTV() {
       AddPropertyWarning(
           "The specific volume provided to this routine is less than the specific volume for "
           "saturated liquid at the same temperature.  " +
-          LoadMessage(147));
+          LoadMessage(kMsgSubcooledEstimated));
       ClearError();
     }
   }
@@ -537,7 +536,7 @@ void StatePVSupercritical(double P, double v) {
   }
   Wk.T = T;
   if (AbortFlag) SetError(kMsgCancelled);
-  if (count > 50) SetError(kNotConverged);
+  if (count > 50) SetError(kMsgNoConvergence);
   if (ErrorState > 0) return;
   Wk.h = FreonEnthalpy(P, v, T);
   Wk.s = FreonEntropy(T, v);
@@ -593,7 +592,7 @@ bool GasAtP(FreonResidual res, double P, double target, double T) {
 
 bool RefuseNegative(double P) {
   if (P < 0) {
-    SetError(357);
+    SetError(kMsgPressureNotPositive);
     return true;
   }
   return false;
@@ -789,7 +788,7 @@ double EnergyMismatch(double T, double v) {
 // A trial temperature at or below zero: not converged.
 bool BadTrial(double& Res, double X) {
   if (!(X <= 0)) return false;
-  SetError(kNotConverged);
+  SetError(kMsgNoConvergence);
   Res = -999;
   return true;
 }
@@ -1041,16 +1040,16 @@ const char* const kLetters[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
 void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double PMax,
                 int NIndVars, int DepVar, int In1, int In2, double Value1, double Value2) {
   if (NIndVars != 2) {
-    SetError(In1 == 0 ? 28 : 201);
+    SetError(In1 == 0 ? kMsgPropIndicator : kMsgNeedsTwoInputs);
     MessageHelpContext = 129;
     return;
   }
   if (In1 == In2) {
-    SetError(202);
+    SetError(kMsgIdenticalInputs);
     return;
   }
   if (DepVar == In1 || DepVar == In2) {
-    SetError(203);
+    SetError(kMsgSameAsDependent);
     MessageHelpContext = 129;
     return;
   }
@@ -1071,7 +1070,7 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   }
   // Codes outside 1..7 name no property of these fluids.
   if (A < 1 || B > 7) {
-    SetError(28);
+    SetError(kMsgPropIndicator);
     return;
   }
   // Cache.
@@ -1088,7 +1087,7 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   ConvertToEnglish(B, b, MW);
   // A negative absolute temperature (143) or pressure (144) stops here, and
   // so does a pressure of zero: no solver is given a state it cannot have.
-  if (ErrorState <= 0 && ((A == 2 && !(a > 0)) || (B == 2 && !(b > 0)))) SetError(357);
+  if (ErrorState <= 0 && ((A == 2 && !(a > 0)) || (B == 2 && !(b > 0)))) SetError(kMsgPressureNotPositive);
   if (ErrorState > 0) {
     FreonResult[12] = FreonPhaseWordIndex("undefined");
     return;
@@ -1121,7 +1120,7 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
     case 27: StatePX(); break;
     case 34:
       report217 = false;
-      SetError(205);
+      SetError(kMsgPressureMustBePositive);
       break;
     case 35: In.energyIsU = false; StateHS(); break;
     case 36: In.energyIsU = false; StateHV(); break;
@@ -1132,14 +1131,14 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
     case 56: StateSV(); break;
     case 57: StateSX(); break;
     case 67: StateVX(); break;
-    default: SetError(28); break;
+    default: SetError(kMsgPropIndicator); break;
   }
   // A state whose numbers are not finite is a failure, never published.
   if (ErrorState <= 0) {
     for (int c = 1; c <= 7; ++c)
-      if (!std::isfinite(Wk.At(c))) SetError(kNotConverged);
+      if (!std::isfinite(Wk.At(c))) SetError(kMsgNoConvergence);
   }
-  if (report217 && ErrorState == kNotConverged) {
+  if (report217 && ErrorState == kMsgNoConvergence) {
     ErrorState = 0;
     double va = Wk.At(A), vb = Wk.At(B);
     if (A != 7) ConvertFromEnglish(A, va, MW);
@@ -1149,7 +1148,7 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
     SetPlaceholder(2, FormatNumber(va, f) + " " + PropertyUnitsText(A));
     SetPlaceholder(3, kLetters[B]);
     SetPlaceholder(4, B == 7 ? FormatNumber(vb, f) : FormatNumber(vb, f) + " " + PropertyUnitsText(B));
-    SetError(217);
+    SetError(kMsgNoConvergenceWithInputs);
   }
   FreonResult[12] = FreonPhaseWordIndex("undefined");
   if (ErrorState > 0) return;
@@ -1159,11 +1158,11 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   if (Wk.x < 0) word = "liquid";
   FreonResult[12] = FreonPhaseWordIndex(word);
   double T = Wk.T;
-  ConvertFromEnglish(1, T, MW);
+  ConvertFromEnglish(Qty::Temperature, T, MW);
   if (PMax > 0 && Wk.P > PMax && FormatInfo().ShowWarnings) {
     SetPlaceholder(1, "0 to " + FormatNumber(PMax, DecForm{DecStyle::Auto, 4}) + " [psia]");
     SetPlaceholder(3, "");
-    AddPropertyWarning(LoadMessage(140));
+    AddPropertyWarning(LoadMessage(kMsgPressureRange));
   }
   double vals[7] = {T, Wk.P, Wk.h, Wk.u, Wk.s, Wk.v, Wk.x};
   for (int c = 2; c <= 6; ++c) ConvertFromEnglish(c, vals[c - 1], MW);
@@ -1171,7 +1170,7 @@ void FreonState(int SubstanceNo, bool Checking, bool isBlend, double MW, double 
   FreonLastFluid = FreonFluidIndex;
   if (Wk.x == -100 && ErrorState <= 0 && !Checking && FormatInfo().ShowWarnings) {
     SetPlaceholder(1, FreonFluidName(FreonFluidIndex));
-    AddPropertyWarning(LoadMessage(147));
+    AddPropertyWarning(LoadMessage(kMsgSubcooledEstimated));
     ClearError();
   }
 }

@@ -129,10 +129,10 @@ TEST_F(MartinHouTest, VolumeRefusesANonPositivePressure) {
   SelectFreonFluid(1, o.PropDataPtr);
   double v = 0;
   FreonVolume(900, 0, v);
-  EXPECT_EQ(ErrorState, 357);
+  EXPECT_EQ(ErrorState, kMsgPressureNotPositive);
   ClearError();
   FreonVolume(900, -3, v);
-  EXPECT_EQ(ErrorState, 357);
+  EXPECT_EQ(ErrorState, kMsgPressureNotPositive);
 }
 
 TEST_F(MartinHouTest, SaturationTemperatureSearchIsBounded) {
@@ -298,7 +298,7 @@ TEST_F(MartinHouTest, FittedBlendsAgreeWithTheirReferences) {
     EXPECT_EQ(ErrorState, 0) << name << ": " << LoadMessage(ErrorState);
     // Saturation functions refuse a blend; transport comes from the class.
     o.P_sat(In1(o, 1, r.T));
-    EXPECT_EQ(ErrorState, 116) << name;
+    EXPECT_EQ(ErrorState, kMsgBlendSaturationPressure) << name;
     ClearError();
     const double mu = o.Viscosity(In(o, 1, r.T2, 2, r.P2));
     EXPECT_EQ(ErrorState, 0) << name;
@@ -359,10 +359,10 @@ TEST_F(MartinHouTest, DerivedProperties) {
   EXPECT_GT(o.VolExpCoef(gas), 0.9 / 700);
   EXPECT_EQ(ErrorState, 0);
   o.SpecHeat(In(o, 1, 520, 7, 0.5));
-  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined);
   ClearError();
   o.SoundSpeed(In(o, 1, 500, 2, 100));
-  EXPECT_EQ(ErrorState, 148);
+  EXPECT_EQ(ErrorState, kMsgSubcooledSoundSpeed);
 }
 
 TEST_F(MartinHouTest, TransportOfR11) {
@@ -381,7 +381,7 @@ TEST_F(MartinHouTest, TransportOfR11) {
   EXPECT_GT(kV, 0.005);
   EXPECT_LT(kV, 0.02);
   o.Viscosity(In(o, 1, 300, 7, 0.5));
-  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined);
 }
 
 // ---------------------------------------------------------------------------
@@ -421,16 +421,16 @@ TEST_F(MartinHouTest, ArgumentAndRangeErrors) {
   SelectFreonFluid(1, o.PropDataPtr);
   const double Ps = FreonVaporPressure(536.67);
   o.Enthalpy(In(o, 1, 536.67, 2, Ps));
-  EXPECT_EQ(ErrorState, 204);
+  EXPECT_EQ(ErrorState, kMsgSaturatedTP);
   EXPECT_NE(Placeholder[1].find("psia"), std::string::npos);
   ClearError();
   o.NIndVar = 1;
   o.VarType = {0, 0, 0};
   o.Enthalpy(PropInfoItems{500, 0, 0});
-  EXPECT_EQ(ErrorState, 28);
+  EXPECT_EQ(ErrorState, kMsgPropIndicator);
   ClearError();
   o.T_sat(In1(o, 1, 500));
-  EXPECT_EQ(ErrorState, 213);
+  EXPECT_EQ(ErrorState, kMsgOnlyOneParameter);
 }
 
 TEST_F(MartinHouTest, StateAfterAnErrorIsNotThePreviousState) {
@@ -438,14 +438,14 @@ TEST_F(MartinHouTest, StateAfterAnErrorIsNotThePreviousState) {
   EXPECT_NEAR(o.Enthalpy(In(o, 1, 536.67, 7, 1)), 101.23, 0.01);
   ClearError();
   EXPECT_EQ(o.Enthalpy(In(o, 1, 900, 7, 1)), -999);
-  EXPECT_EQ(ErrorState, 209);
+  EXPECT_EQ(ErrorState, kMsgAboveCritical);
 }
 
 TEST_F(MartinHouTest, NonConvergenceIsReported) {
   R11 o;
   // An entropy far beyond any state of the fluid at this temperature.
   o.Enthalpy(In(o, 1, 500, 5, 50));
-  EXPECT_EQ(ErrorState, 217);
+  EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
   EXPECT_EQ(Placeholder[1], "T");
   EXPECT_EQ(Placeholder[3], "s");
 }
@@ -456,7 +456,7 @@ TEST_F(MartinHouTest, TriplePointWithoutDataIsReported) {
   rec.QQ[MHQ::Tt] = -999;
   o.PropDataPtr = &rec;
   EXPECT_EQ(o.Ttriple({}), -999);
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
 }
 
 TEST_F(MartinHouTest, FluidsWithoutDataSayWhy) {
@@ -464,7 +464,7 @@ TEST_F(MartinHouTest, FluidsWithoutDataSayWhy) {
   for (int n : {23, 24, 76, 111}) {
     ClearError();
     EXPECT_EQ(MakeMartinHouObject(n), nullptr) << n;
-    EXPECT_EQ(ErrorState, 100) << n;
+    EXPECT_EQ(ErrorState, kMsgStoredText) << n;
     EXPECT_NE(StoredMessageText.find("not available"), std::string::npos);
   }
 }
@@ -609,7 +609,7 @@ TEST_F(MartinHouFileTest, BadFilesAreRefusedWithTheirLine) {
     double MW = 0;
     bool blend = false;
     ReadUserFluidFile(p, n, MW, blend);
-    EXPECT_EQ(ErrorState, 336) << k.what;
+    EXPECT_EQ(ErrorState, kMsgReadErrorOnLine) << k.what;
     EXPECT_EQ(Placeholder[2], std::to_string(k.line)) << k.what;
     EXPECT_EQ(Placeholder[1], p) << k.what;
     // Nothing half-read stays behind: the next use reads the file again.
@@ -619,7 +619,7 @@ TEST_F(MartinHouFileTest, BadFilesAreRefusedWithTheirLine) {
   double MW = 0;
   bool blend = false;
   ReadUserFluidFile((dir_ / "missing.mhe").string(), n, MW, blend);
-  EXPECT_EQ(ErrorState, 355);
+  EXPECT_EQ(ErrorState, kMsgReadIOError);
 }
 
 TEST_F(MartinHouFileTest, BlendCountOutsideTheRecordIsRefused) {
@@ -641,7 +641,7 @@ TEST_F(MartinHouFileTest, BlendCountOutsideTheRecordIsRefused) {
     double MW = 0;
     bool blend = false;
     ReadUserFluidFile(Write("blend.mhe", l), n, MW, blend);
-    EXPECT_EQ(ErrorState, 336) << count;
+    EXPECT_EQ(ErrorState, kMsgReadErrorOnLine) << count;
     EXPECT_EQ(Placeholder[2], "48") << count;
     EXPECT_EQ(FreonCacheEntry(n), nullptr);
   }

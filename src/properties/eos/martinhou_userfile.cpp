@@ -21,8 +21,6 @@ void StoreFreonDataEntry(int index, std::unique_ptr<FreonPropDataRec> rec);
 
 namespace {
 
-constexpr int kMsgReadError = 336;
-constexpr int kMsgIOError = 355;
 constexpr size_t kMaxFileSize = 1 << 20;  // far beyond any real coefficient file
 constexpr int kMaxBlendExtra = 11;        // QQ entries 55..65
 
@@ -56,7 +54,7 @@ class Reader {
   bool Fail() {
     SetPlaceholder(1, path_);
     SetPlaceholder(2, std::to_string(line_));
-    SetError(kMsgReadError);
+    SetError(kMsgReadErrorOnLine);
     return false;
   }
   void NextLine() {
@@ -138,7 +136,7 @@ void ReadUserFluidFile(const std::string& path, int RefNo, double& MW, bool& isB
   if (RefNo < 1 || RefNo > kFreonCacheSize) {
     SetPlaceholder(1, "2");
     SetPlaceholder(2, path);
-    SetError(kMsgIOError);
+    SetError(kMsgReadIOError);
     return;
   }
   if (const FreonPropDataRec* rec = FreonCacheEntry(RefNo)) {
@@ -151,8 +149,8 @@ void ReadUserFluidFile(const std::string& path, int RefNo, double& MW, bool& isB
   if (!f) {
     SetPlaceholder(1, "2");
     SetPlaceholder(2, path);
-    SetError(kMsgIOError);
-    StoredMessageText = LoadMessage(kMsgIOError);
+    SetError(kMsgReadIOError);
+    StoredMessageText = LoadMessage(kMsgReadIOError);
     return;
   }
   std::string text;
@@ -168,11 +166,11 @@ void ReadUserFluidFile(const std::string& path, int RefNo, double& MW, bool& isB
   double mw = 0;
   bool blend = false;
   if (tooLarge || !ReadRecord(r, *rec, mw, blend)) {
-    if (ErrorState <= 0 || ErrorState != kMsgReadError) {
+    if (ErrorState <= 0 || ErrorState != kMsgReadErrorOnLine) {
       ErrorState = 0;
       SetPlaceholder(1, path);
       SetPlaceholder(2, std::to_string(r.LineNo()));
-      SetError(kMsgReadError);
+      SetError(kMsgReadErrorOnLine);
     } else {
       SetPlaceholder(1, path);
       SetPlaceholder(2, std::to_string(r.LineNo()));

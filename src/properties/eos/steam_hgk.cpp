@@ -297,7 +297,7 @@ double SublimationTemperature(double P) {
     if (std::fabs(fb) < 1e-6 || ErrorState > 0) return Tnew;
   }
   if (std::fabs(fb) < 1e-6) return Tnew;
-  SetError(210);
+  SetError(kMsgNoConvergence);
   return Tnew;
 }
 
@@ -363,7 +363,7 @@ double SatPressureAtT(double T, double& rhoL, double& rhoV) {
     const double d = 1.0 / rhoV - 1.0 / rhoL;
     if (std::fabs(d) > 1e-6) P += dG * kR * T / d;
     if (n >= 26) {
-      SetError(210);
+      SetError(kMsgNoConvergence);
       break;
     }
     if (std::fabs(dG) < 1e-6 || ErrorState > 0) break;
@@ -374,12 +374,12 @@ double SatPressureAtT(double T, double& rhoL, double& rhoV) {
 double SatTemperature(double PkPa) {
   const double p = PkPa / 1000.0;
   if (p < 0) {
-    SetError(208);
+    SetError(kMsgZeroOrNegativePressure);
     return kFail;
   }
   if (p < 6.109e-4) return SublimationTemperature(p);
   if (p > 22.064) {
-    SetError(209);
+    SetError(kMsgAboveCritical);
     return kFail;
   }
   const double L = std::log(p) + 2.302585;
@@ -403,11 +403,11 @@ SatState SatStateAtT(double T) {
     SetPlaceholder(1, ">173 K");
     SetPlaceholder(2, FormatNumber(T, DecForm{DecStyle::Auto, 4}));
     SetPlaceholder(3, ". Try setting guess values or limits");
-    SetError(137);
+    SetError(kMsgTemperatureRange);
     return r;
   }
   if (!(T <= kTSatMax)) {
-    SetError(209);
+    SetError(kMsgAboveCritical);
     return r;
   }
   InvalidateMemos();
@@ -440,7 +440,7 @@ SatState SatStateAtT(double T) {
   const double all[9] = {s.P, s.vf, s.vg, s.uf, s.ug, s.hf, s.hg, s.sf, s.sg};
   for (double x : all) {
     if (!std::isfinite(x)) {
-      SetError(209);
+      SetError(kMsgAboveCritical);
       return r;
     }
   }

@@ -68,12 +68,12 @@ TEST_F(HgkTest, AuxiliaryPressureBranches) {
 
 TEST_F(HgkTest, SaturationStateLimits) {
   SatState s = SatStateAtT(99.99);
-  EXPECT_EQ(ErrorState, 137);
+  EXPECT_EQ(ErrorState, kMsgTemperatureRange);
   EXPECT_EQ(Placeholder[1], ">173 K");
   EXPECT_EQ(s.P, 999);
   ClearError();
   s = SatStateAtT(647.1422);
-  EXPECT_EQ(ErrorState, 209);
+  EXPECT_EQ(ErrorState, kMsgAboveCritical);
   ClearError();
   s = SatStateAtT(647.1421);  // power-law densities, no Gibbs correction
   EXPECT_EQ(ErrorState, 0);
@@ -97,10 +97,10 @@ TEST_F(HgkTest, SaturationTemperature) {
   EXPECT_LT(Tsub, 273.15);
   EXPECT_NEAR(AuxSatPressure(Tsub), 0.0005, 1e-6);
   EXPECT_EQ(SatTemperature(22065), 999);
-  EXPECT_EQ(ErrorState, 209);
+  EXPECT_EQ(ErrorState, kMsgAboveCritical);
   ClearError();
   EXPECT_EQ(SatTemperature(-1), 999);
-  EXPECT_EQ(ErrorState, 208);
+  EXPECT_EQ(ErrorState, kMsgZeroOrNegativePressure);
 }
 
 TEST_F(HgkTest, SinglePhaseStates) {

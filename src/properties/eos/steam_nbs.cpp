@@ -29,7 +29,7 @@ void TwoPhaseError(const char* name, double x, int help) {
   SetPlaceholder(1, name);
   SetPlaceholder(2, FormatSignificant(x, 4));
   if (help > 0) MessageHelpContext = help;
-  SetError(214);
+  SetError(kMsgTwoPhaseUndetermined);
 }
 
 // Viscosity residual table H[i][j], i power of (1/Tr - 1), j of (rr - 1).
@@ -159,25 +159,25 @@ double SteamNBS::aCentricFactor(const PropInfoItems&) { return 0.34429; }
 
 double SteamNBS::Tcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  return FromSI(1, kSteamTcrit);
+  return FromSI(Qty::Temperature, kSteamTcrit);
 }
 double SteamNBS::Ttriple(const PropInfoItems&) {
   PropertyConversionOn = true;
-  return FromSI(1, 273.16);
+  return FromSI(Qty::Temperature, 273.16);
 }
 double SteamNBS::Pcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  return FromSI(2, kSteamPcrit);
+  return FromSI(Qty::Pressure, kSteamPcrit);
 }
 double SteamNBS::vcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  double v = FromSI(6, kSteamVcrit);
+  double v = FromSI(Qty::SpecificVolume, kSteamVcrit);
   if (Molar()) v *= kM;
   return v;
 }
 double SteamNBS::enthalpyoffusion(const PropInfoItems&) {
   PropertyConversionOn = true;
-  double h = FromSI(3, 6010.0);
+  double h = FromSI(Qty::Enthalpy, 6010.0);
   if (!Molar()) h /= kM;
   return h;
 }
@@ -226,7 +226,7 @@ double SteamNBS::SaturationState(const PropInfoItems& p, const char* name, int i
   if (NIndVar != 1 || VarType[0] != inputCode) {
     SetPlaceholder(1, name);
     SetPlaceholder(2, inputWord);
-    SetError(213);
+    SetError(kMsgOnlyOneParameter);
     return kFailed;
   }
   // The saturated state at quality 0.5 of the one input.
@@ -246,7 +246,7 @@ double SteamNBS::NormalBoilingPt(const PropInfoItems&) {
   NIndVar = 1;
   VarType[0] = 2;
   PropertyConversionOn = true;
-  const PropInfoItems q{FromSI(2, 101.3), 0, 0};
+  const PropInfoItems q{FromSI(Qty::Pressure, 101.3), 0, 0};
   double T = T_sat(q);
   if (ErrorState > 0) T = kFailed;
   NIndVar = 0;
@@ -260,7 +260,7 @@ double SteamNBS::Enthalpy_vaporization(const PropInfoItems& p) {
     SetPlaceholder(2, SubstanceNo >= 0 && SubstanceNo < static_cast<int>(table.size())
                           ? table[SubstanceNo].Name
                           : std::string("Steam"));
-    SetError(836);
+    SetError(kMsgInputTOrP);
     return kFailed;
   }
   const bool keep = Checking;
@@ -307,7 +307,7 @@ double SteamNBS::SpecHeat(const PropInfoItems& p) {
   if (x >= 0.999) P *= 0.999;
   if (Checking || ErrorState > 0) return -99;
   KeepIndicators keep(*this);
-  const double Tk = ToSI(1, T);
+  const double Tk = ToSI(Qty::Temperature, T);
   if (std::fabs(Tk - 273.15) < 0.001) T += isIce ? -0.001 : 0.0015;
   const double h1 = StateAt(&SteamNBS::Enthalpy, 1, T, 2, P);
   double x1 = rec.x;
@@ -351,7 +351,8 @@ double SteamNBS::SpecHeat_v(const PropInfoItems&) {
   const double v2 = onLine ? 0.0 : v;
   // Liquid water within dT above the melting point: the lower point would be
   // ice (the states below 273.15 K are solid), so difference forward.
-  const bool acrossMelting = !isIce && ToSI(1, T) >= 273.15 && ToSI(1, T - dT) < 273.15;
+  const bool acrossMelting =
+      !isIce && ToSI(Qty::Temperature, T) >= 273.15 && ToSI(Qty::Temperature, T - dT) < 273.15;
   double u2 = 0, x2 = 999;
   if (!acrossMelting) {
     u2 = StateAt(&SteamNBS::IntEnergy, 1, T - dT, c2, v2);
@@ -424,10 +425,10 @@ double SteamNBS::SoundSpeed(const PropInfoItems& p) {
   } else {
     const double f = ui.PUnits == PUnitType::kP ? 144 * 32.17 : 14.697 * 144 * 32.17;
     c = SafeSqrt(-v * v * dPdv * k * f);
-    ConvertToSI(18, c);
+    ConvertToSI(Qty::Velocity, c);
   }
   if (Molar()) c /= std::sqrt(kM);
-  ConvertFromSI(18, c);
+  ConvertFromSI(Qty::Velocity, c);
   return c;
 }
 
@@ -473,9 +474,9 @@ double SteamNBS::Compressibility(const PropInfoItems& p) {
     TwoPhaseError("CompressibilityFactor", rec.x, 0);
     return kFailed;
   }
-  const double T = ToSI(1, rec.T);
-  const double P = ToSI(2, rec.P);
-  double v = ToSI(6, rec.v);
+  const double T = ToSI(Qty::Temperature, rec.T);
+  const double P = ToSI(Qty::Pressure, rec.P);
+  double v = ToSI(Qty::SpecificVolume, rec.v);
   if (!Molar()) v *= kM;
   return P * v / (8.3141 * T);
 }
@@ -505,13 +506,13 @@ double SteamNBS::Fugacity(const PropInfoItems& p) {
   const SteamStateRec& rec = LastSteamState;
   const double T = rec.T, h = rec.h, s = rec.s;
   PropertyConversionOn = true;
-  const double P0 = FromSI(2, 0.001);
+  const double P0 = FromSI(Qty::Pressure, 0.001);
   SteamNBSState(false, isIce, 2, 4, 1, 2, T, P0);
   if (ErrorState > 0) return kFailed;
   const double h0 = rec.h, s0 = rec.s;
-  double R = FromSI(5, 8.3144);
+  double R = FromSI(Qty::Entropy, 8.3144);
   if (!Molar()) R /= kM;
-  double Ta = ToSI(1, T);
+  double Ta = ToSI(Qty::Temperature, T);
   if (English()) Ta *= 1.8;
   return P0 * std::exp(((h - h0) / Ta - (s - s0)) / R);
 }
@@ -529,17 +530,17 @@ double SteamNBS::Viscosity(const PropInfoItems& p) {
     return kFailed;
   }
   double TF = rec.T, vE = rec.v;
-  ConvertToEnglish(-1, TF, kM);
-  ConvertToEnglish(6, vE, kM);
+  ConvertToEnglish(Negated(Qty::Temperature), TF, kM);
+  ConvertToEnglish(Qty::SpecificVolume, vE, kM);
   const double rr = SteamViscosityReducedDensity(vE);
   const double Tr = ((TF - 32) / 1.8 + 273.15) / 647.27;
   const double mu0 = std::sqrt(Tr) / (1 + 0.978197 / Tr + 0.579829 / (Tr * Tr) -
                                       0.202354 / (Tr * Tr * Tr));
   double mu = mu0 * SteamViscosityResidual(rr, Tr) * 0.13322721249;
-  ConvertFromEnglish(-9, mu, kM);
+  ConvertFromEnglish(Negated(Qty::Viscosity), mu, kM);
   if (rec.h < 0) {
     SetPlaceholder(1, "Viscosity");
-    SetError(142);
+    SetError(kMsgDataNotForConditions);
   }
   return mu;
 }
@@ -554,8 +555,8 @@ double SteamNBS::Conductivity(const PropInfoItems& p) {
     return kFailed;
   }
   double TF = rec.T, vE = rec.v;
-  ConvertToEnglish(-1, TF, kM);
-  ConvertToEnglish(6, vE, kM);
+  ConvertToEnglish(Negated(Qty::Temperature), TF, kM);
+  ConvertToEnglish(Qty::SpecificVolume, vE, kM);
   const double rr = SteamConductivityReducedDensity(vE);
   const double Tr = ((TF - 32) / 1.8 + 273.15) / 647.27;
   double lambda;
@@ -567,14 +568,14 @@ double SteamNBS::Conductivity(const PropInfoItems& p) {
     const double t = (TF - 32) / 1.8;
     lambda = (1 - 0.0017 * t) * 2.09 * 0.57779;
   }
-  ConvertFromEnglish(-10, lambda, kM);
+  ConvertFromEnglish(Negated(Qty::Conductivity), lambda, kM);
   return lambda;
 }
 
 double SteamNBS::Prandtl(const PropInfoItems& p) {
   SetPlaceholder(1, "Prandtl");
   if (NIndVar != 2) {
-    SetError(201);
+    SetError(kMsgNeedsTwoInputs);
     return kFailed;
   }
   const double mu = Viscosity(p);
@@ -595,17 +596,17 @@ double SteamNBS::Prandtl(const PropInfoItems& p) {
 double SteamNBS::SurfaceTension(const PropInfoItems& p) {
   if (NIndVar != 1 || VarType[0] != 1) {
     SetPlaceholder(1, "SurfaceTension");
-    SetError(136);
+    SetError(kMsgOnlyTemperatureArg);
     return kFailed;
   }
-  const double T = ToSI(1, p[0]);
+  const double T = ToSI(Qty::Temperature, p[0]);
   if (T < 273.15 || T > 647.1) {
     SetPlaceholder(1, "273.15 K < T < 647.09 K");
     SetPlaceholder(2, FormatSignificant(T, 3) + " K");
     SetPlaceholder(3, "");
-    if (FormatInfo().ShowWarnings) Warnings().AddWarning(LoadMessage(137));
+    if (FormatInfo().ShowWarnings) Warnings().AddWarning(LoadMessage(kMsgTemperatureRange));
   }
-  return FromSI(16, SteamSurfaceTensionSI(T));
+  return FromSI(Qty::SurfaceTension, SteamSurfaceTensionSI(T));
 }
 
 }  // namespace zor

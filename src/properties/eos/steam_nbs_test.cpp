@@ -109,7 +109,7 @@ TEST_F(SteamNbsTest, FactoryAndIce) {
   EXPECT_EQ(ErrorState, 0);
   EXPECT_EQ(Word(o.Phase(In(1, -10, 2, 101.325))), "liquid");
   EXPECT_GT(o.Viscosity(In(1, -10, 2, 101.325)), 0);
-  EXPECT_EQ(ErrorState, 142);
+  EXPECT_EQ(ErrorState, kMsgDataNotForConditions);
 }
 
 TEST_F(SteamNbsTest, TransportProperties) {
@@ -129,7 +129,7 @@ TEST_F(SteamNbsTest, TransportProperties) {
   UnitInfo().Units = UnitType::SI;
   // Two-phase states are refused; the dome's edges are accepted.
   EXPECT_EQ(o.Viscosity(In(1, 100, 7, 0.5)), -999);
-  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined);
   EXPECT_EQ(Placeholder[1], "Viscosity");
   EXPECT_EQ(Placeholder[2], "0.5");
   EXPECT_EQ(MessageHelpContext, 144);
@@ -142,7 +142,7 @@ TEST_F(SteamNbsTest, TransportProperties) {
   o.Checking = false;
   ClearError();
   EXPECT_EQ(o.Prandtl(In1(1, 25)), -999);
-  EXPECT_EQ(ErrorState, 201);
+  EXPECT_EQ(ErrorState, kMsgNeedsTwoInputs);
 }
 
 TEST_F(SteamNbsTest, SurfaceTension) {
@@ -157,7 +157,7 @@ TEST_F(SteamNbsTest, SurfaceTension) {
   EXPECT_NE(warnings_.items[0].find("273.15 K < T < 647.09 K"), std::string::npos);
   EXPECT_NE(warnings_.items[0].find("650 K"), std::string::npos);
   EXPECT_EQ(o.SurfaceTension(In1(2, 100)), -999);
-  EXPECT_EQ(ErrorState, 136);
+  EXPECT_EQ(ErrorState, kMsgOnlyTemperatureArg);
 }
 
 TEST_F(SteamNbsTest, DerivedProperties) {
@@ -193,7 +193,7 @@ TEST_F(SteamNbsTest, DerivedProperties) {
   UnitInfo().Specific = SpecificType::Mass;
   // Two-phase states are refused by name.
   EXPECT_EQ(o.SpecHeat(In(1, 373.15, 7, 0.5)), -99);
-  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined);
   EXPECT_EQ(Placeholder[1], "SpecHeat");
   EXPECT_EQ(MessageHelpContext, 139);
   ClearError();
@@ -219,18 +219,18 @@ TEST_F(SteamNbsTest, DerivedProperties) {
 
 TEST_F(SteamNbsTest, Failures) {
   EXPECT_EQ(o.Enthalpy(In(1, 300, 1, 300)), 999);
-  EXPECT_EQ(ErrorState, 202);
+  EXPECT_EQ(ErrorState, kMsgIdenticalInputs);
   ClearError();
   EXPECT_EQ(o.T_sat(In1(1, 100)), -999);
-  EXPECT_EQ(ErrorState, 213);
+  EXPECT_EQ(ErrorState, kMsgOnlyOneParameter);
   EXPECT_EQ(Placeholder[1], "T_sat");
   EXPECT_EQ(Placeholder[2], "pressure");
   ClearError();
   EXPECT_EQ(o.Enthalpy_vaporization(In1(3, 100)), -999);
-  EXPECT_EQ(ErrorState, 836);
+  EXPECT_EQ(ErrorState, kMsgInputTOrP);
   ClearError();
   EXPECT_EQ(o.IntEnergy(In(1, 400, 3, 100)), 999);
-  EXPECT_EQ(ErrorState, 217);
+  EXPECT_EQ(ErrorState, kMsgNoConvergenceWithInputs);
   EXPECT_EQ(LastSteamState.T, 999);
   ClearError();
   EXPECT_EQ(o.Phase(In(3, 100, 4, 100)), 0);

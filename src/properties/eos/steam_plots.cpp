@@ -20,10 +20,12 @@ bool MolarBasis() { return UnitInfo().Specific == SpecificType::Molar; }
 
 // An SI value in the user's units; energies, entropies and volumes per kmol
 // on a molar basis when `perMole` is set.
-double U(int code, double si, bool perMole = true) {
+double U(Qty q, double si, bool perMole = true) {
   PropertyConversionOn = true;
-  ConvertFromSI(code, si);
-  if (perMole && MolarBasis() && code >= 3 && code <= 6) si *= kSteamMolarMass;
+  ConvertFromSI(q, si);
+  const bool specific = q == Qty::Enthalpy || q == Qty::InternalEnergy || q == Qty::Entropy ||
+                        q == Qty::SpecificVolume;
+  if (perMole && MolarBasis() && specific) si *= kSteamMolarMass;
   return si;
 }
 
@@ -32,8 +34,8 @@ struct Plotter {
   int code;
   PlotCurve& c;
   int& n;
-  double Tlo = U(1, kTlo), Tc = U(1, kTc), Thi = U(1, kThi);
-  double Plo = U(2, kPlo), Pc = U(2, kPc);
+  double Tlo = U(Qty::Temperature, kTlo), Tc = U(Qty::Temperature, kTc), Thi = U(Qty::Temperature, kThi);
+  double Plo = U(Qty::Pressure, kPlo), Pc = U(Qty::Pressure, kPc);
 
   // A state from two inputs in the user's units.
   bool State(int c1, double v1, int c2, double v2) {
@@ -102,9 +104,9 @@ void OneDecimalRounding(InfoArray& info, int n) {
 bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
   Plotter p{o, code, curve, n};
   const bool molar = MolarBasis();
-  const double sc = U(5, kSc, false) * (molar ? kSteamMolarMass : 1.0);
-  const double hc = U(3, kHc, false) * (molar ? kSteamMolarMass : 1.0);
-  auto sStep = [&](double ds) { return U(5, ds, false) * (molar ? kSteamMolarMass : 1.0); };
+  const double sc = U(Qty::Entropy, kSc, false) * (molar ? kSteamMolarMass : 1.0);
+  const double hc = U(Qty::Enthalpy, kHc, false) * (molar ? kSteamMolarMass : 1.0);
+  auto sStep = [&](double ds) { return U(Qty::Entropy, ds, false) * (molar ? kSteamMolarMass : 1.0); };
   auto nil = [&] {
     curve.allocated = false;
     curve.x.clear();
@@ -117,22 +119,22 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
     case 1:
       nCode = 4;
       info[0] = 18;
-      info[1] = U(1, kTc);
-      info[2] = U(2, kPc);
-      info[3] = U(6, kVc, false);
+      info[1] = U(Qty::Temperature, kTc);
+      info[2] = U(Qty::Pressure, kPc);
+      info[3] = U(Qty::SpecificVolume, kVc, false);
       return true;
     case 10: case 20:
       nCode = 4;
       for (int k = 1; k <= 4; ++k) {
         const double Tk = kTc - info[k - 1] * (kTc - kTlo);
-        info[k - 1] = U(2, 1000 * hgk::AuxSatPressure(Tk));
+        info[k - 1] = U(Qty::Pressure, 1000 * hgk::AuxSatPressure(Tk));
       }
       nil();
       return true;
     case 60:
       nCode = 4;
-      info[0] = U(2, 19857.6);
-      info[3] = U(2, 1.0);
+      info[0] = U(Qty::Pressure, 19857.6);
+      info[3] = U(Qty::Pressure, 1.0);
       for (int i = 2; i <= 3; ++i) info[i - 1] = Plotter::LogStep(info[0], info[3], (i - 1) / 3.0);
       nil();
       return true;
@@ -151,14 +153,14 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
       for (int k = 1; k <= 4; ++k) {
         const double Pk = Plotter::LogStep(kPc, kPlo, info[k - 1]);
         ErrorState = 0;
-        info[k - 1] = U(1, hgk::SatTemperature(Pk));
+        info[k - 1] = U(Qty::Temperature, hgk::SatTemperature(Pk));
       }
       nil();
       return true;
     case 25: case 35:
       nCode = 4;
-      info[0] = U(5, 5.0, false);
-      info[3] = U(5, code == 25 ? 6.5 : 9.5, false);
+      info[0] = U(Qty::Entropy, 5.0, false);
+      info[3] = U(Qty::Entropy, code == 25 ? 6.5 : 9.5, false);
       OneDecimalRounding(info, 4);
       nil();
       return true;
@@ -208,8 +210,8 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
       p.Start(13);
       for (int i = 1; i <= 13; ++i) {
         double T;
-        if (code == 21) T = i <= 10 ? p.TGrid(i - 1, 10) : U(1, 647.134 - 3.0 * (13 - i) * (13 - i));
-        else T = i <= 3 ? U(1, 647.134 - 3.0 * (i - 1) * (i - 1)) : p.TGrid(13 - i, 10);
+        if (code == 21) T = i <= 10 ? p.TGrid(i - 1, 10) : U(Qty::Temperature, 647.134 - 3.0 * (13 - i) * (13 - i));
+        else T = i <= 3 ? U(Qty::Temperature, 647.134 - 3.0 * (i - 1) * (i - 1)) : p.TGrid(13 - i, 10);
         p.State(1, T, 7, code == 21 ? 0 : 1);
         p.Fixed(i);
       }
@@ -221,8 +223,8 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
       p.Start(24);
       for (int i = 1; i <= 24; ++i) {
         double P;
-        if (liquid) P = i <= 20 ? p.PGrid(i - 1, 20) : U(2, 22064 - 600.0 * (24 - i) * (24 - i));
-        else P = i <= 4 ? U(2, 22064 - 600.0 * (i - 1) * (i - 1)) : p.PGrid(24 - i, 20);
+        if (liquid) P = i <= 20 ? p.PGrid(i - 1, 20) : U(Qty::Pressure, 22064 - 600.0 * (24 - i) * (24 - i));
+        else P = i <= 4 ? U(Qty::Pressure, 22064 - 600.0 * (i - 1) * (i - 1)) : p.PGrid(24 - i, 20);
         p.State(2, P, 7, liquid ? 0 : 1);
         p.Fixed(i);
       }
@@ -287,7 +289,7 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
       const double T = value;
       const int total = code == 33 ? 47 : 27;
       const int vapourSteps = code == 33 ? 28 : 8;
-      const double Ptop = U(2, 81500);
+      const double Ptop = U(Qty::Pressure, 81500);
       p.Start(total);
       if (T <= p.Tc) {
         p.State(1, T, 7, 0);
@@ -309,14 +311,14 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
         return true;
       }
       if (code == 33) {
-        p.State(2, p.Pc - U(2, 10), 7, 1);
+        p.State(2, p.Pc - U(Qty::Pressure, 10), 7, 1);
         const double vA = LastSteamState.v;
         p.State(2, p.Plo, 7, 1);
         const double vB = LastSteamState.v;
         for (int i = 1; i <= 47; ++i)
           p.Counted(p.State(1, T, 6, Plotter::LogStep(vB, vA, (47.0 - i) / 46)));
       } else {
-        const double P0 = U(2, 32416);
+        const double P0 = U(Qty::Pressure, 32416);
         for (int i = 1; i <= 27; ++i) p.Counted(p.State(1, T, 2, Plotter::LogStep(P0, p.Plo, i / 27.0)));
       }
       return true;
@@ -330,9 +332,9 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
         if (code == 14 || code == 24) {
           p.Counted(p.State(1, p.Tc + (i / 21.0) * (p.Tlo - p.Tc), 7, x));
         } else if (code == 64) {
-          p.Counted(p.State(2, Plotter::LogStep(U(2, 19857.6), U(2, 1), i / 21.0), 7, x));
+          p.Counted(p.State(2, Plotter::LogStep(U(Qty::Pressure, 19857.6), U(Qty::Pressure, 1), i / 21.0), 7, x));
         } else {
-          const double Ptop = p.Plo + 0.9 * (U(2, 22064) - p.Plo);
+          const double Ptop = p.Plo + 0.9 * (U(Qty::Pressure, 22064) - p.Plo);
           p.Counted(p.State(2, Plotter::LogStep(Ptop, p.Plo, i / 21.0), 7, x));
         }
       }
@@ -357,8 +359,8 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
       const double s = value;
       p.Start(23);
       for (int i = 0; i <= 21; ++i) {
-        if (code == 26) p.Counted(p.State(1, U(1, 920 + (i / 21.0) * (300 - 920)), 5, s));
-        else p.Counted(p.State(2, Plotter::LogStep(U(2, 81500), p.Plo, i / 21.0), 5, s));
+        if (code == 26) p.Counted(p.State(1, U(Qty::Temperature, 920 + (i / 21.0) * (300 - 920)), 5, s));
+        else p.Counted(p.State(2, Plotter::LogStep(U(Qty::Pressure, 81500), p.Plo, i / 21.0), 5, s));
       }
       return true;
     }

@@ -143,7 +143,7 @@ void SolveT(Work& w, double T, int code, double y) {
     } else {
       // A compressed-liquid state is not sought from (T, h).
       if (code == 3) {
-        SetError(210);
+        SetError(kMsgNoConvergence);
         return;
       }
       P0 = 5 * ss.P;
@@ -160,7 +160,7 @@ void SolveT(Work& w, double T, int code, double y) {
   if (r.converged) {
     w.P = r.X;
   } else {
-    SetError(210);
+    SetError(kMsgNoConvergence);
   }
 }
 
@@ -206,8 +206,8 @@ void SolveP(Work& w, double P, int code, double y) {
     w.T = r.X;
     return;
   }
-  SetError(210);
-  if (code == 6 && sub && ErrorState == 210 && y > ss.vg && std::fabs(y - ss.vg) < 1e-6) {
+  SetError(kMsgNoConvergence);
+  if (code == 6 && sub && ErrorState == kMsgNoConvergence && y > ss.vg && std::fabs(y - ss.vg) < 1e-6) {
     // Saturated vapour within a micro-litre per kilogram of the dew volume.
     ClearError();
     w.T = Tsat;
@@ -245,7 +245,7 @@ double InitialSatTemperature(double v, double x, bool isIce) {
 void SolveX(Work& w, int code, double y, double x) {
   w.At(code) = y;
   if (x < 0 || x > 1) {
-    SetError(211);
+    SetError(kMsgQualityRange);
     return;
   }
   SatState last;
@@ -317,7 +317,7 @@ void SolveX(Work& w, int code, double y, double x) {
   }
   const bool ok = r.converged && (code == 3 || code == 5 ? r.X < kTcTop : r.X <= kTcTop);
   if (!ok) {
-    ErrorState = 210;
+    ErrorState = kMsgNoConvergence;
     return;
   }
   if (code != 6) ClearError();
@@ -341,7 +341,7 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
   const int maxEvals = subCode == 6 ? 10 : 20;
   auto F = [&](double& P) {
     SolveP(w, P, subCode, subY);
-    if (resCode == 5 && subCode == 6 && ErrorState == 210) {
+    if (resCode == 5 && subCode == 6 && ErrorState == kMsgNoConvergence) {
       // No single-phase state of this volume at P: retry on the dew line.
       ClearError();
       Work wx = w;
@@ -360,7 +360,7 @@ void SolveNested(Work& w, int codeA, double ya, int codeB, double yb) {
       std::fabs(r.F) < 5e-5 * std::fabs(resY))
     ok = true;
   if (!ok) {
-    SetError(210);
+    SetError(kMsgNoConvergence);
     w.At(codeA) = ya;
     w.At(codeB) = yb;
   }
@@ -397,18 +397,18 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   PriorError prior;
 
   if (nIndVar != 2) {
-    ErrorState = ind1 == 0 ? 28 : 201;
+    ErrorState = ind1 == 0 ? kMsgPropIndicator : kMsgNeedsTwoInputs;
     MessageHelpContext = 129;
     prior.Restore();
     return;
   }
   if (ind1 == ind2) {
-    ErrorState = 202;
+    ErrorState = kMsgIdenticalInputs;
     prior.Restore();
     return;
   }
   if (wanted == ind1 || wanted == ind2) {
-    ErrorState = 203;
+    ErrorState = kMsgSameAsDependent;
     MessageHelpContext = 129;
     prior.Restore();
     return;
@@ -425,7 +425,7 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   }
   if (A < 1 || B > 7) {
     // Codes outside 1..7 name no property of water.
-    ErrorState = 28;
+    ErrorState = kMsgPropIndicator;
     prior.Restore();
     return;
   }
@@ -461,12 +461,12 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
         if (std::fabs(P - Psat) / Psat < 1e-6) {
           SetPlaceholder(1, NumberWithUnits(P, 2, false));
           SetPlaceholder(2, NumberWithUnits(T, 1, false));
-          SetError(204);
+          SetError(kMsgSaturatedTP);
           break;
         }
       }
       if (P < 0) {
-        SetError(144);
+        SetError(kMsgNegativePressure);
         break;
       }
       SinglePhaseState st;
@@ -481,13 +481,13 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
       double T = a;
       const double x = b;
       if (T > 647.134001) {
-        SetError(209);
+        SetError(kMsgAboveCritical);
         break;
       }
       const bool adjusted = std::fabs(T - 273.15) < 1e-6;
       if (adjusted) T = isIce ? 273.149999 : 273.150001;
       if (x < 0 || x > 1) {
-        SetError(211);
+        SetError(kMsgQualityRange);
         break;
       }
       const SatState ss = hgk::SatStateAtT(T);
@@ -503,12 +503,12 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
     case 27: {
       const double P = a, x = b;
       if (P > kSteamPcrit) {
-        SetError(209);
+        SetError(kMsgAboveCritical);
       } else if (x < 0 || x > 1) {
-        SetError(211);
+        SetError(kMsgQualityRange);
       } else {
         double T = hgk::SatTemperature(P);
-        if (ErrorState == 209) {
+        if (ErrorState == kMsgAboveCritical) {
           T = kSteamTcrit;
           ClearError();
         }
@@ -526,7 +526,7 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
       break;
     }
     case 34:
-      SetError(212);
+      SetError(kMsgEnergyInputs);
       break;
     case 35: case 45: case 36: case 46: case 56:
       SolveNested(w, A, mass(A, a), B, mass(B, b));
@@ -539,12 +539,12 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   }
 
   if (ErrorState > 0) {
-    if (ErrorState == 210 && B != 7 && pair != 34) {
+    if (ErrorState == kMsgNoConvergence && B != 7 && pair != 34) {
       SetPlaceholder(1, kLetters[A]);
       SetPlaceholder(2, NumberWithUnits(mass(A, a), A, molar));
       SetPlaceholder(3, kLetters[B]);
       SetPlaceholder(4, NumberWithUnits(mass(B, b), B, molar));
-      ErrorState = 217;
+      ErrorState = kMsgNoConvergenceWithInputs;
     }
     rec.T = rec.P = rec.h = rec.u = rec.s = rec.v = rec.x = 999;
     rec.Spare1 = rec.Spare2 = rec.Valid = rec.IceFlag = 999;
@@ -557,12 +557,12 @@ void SteamNBSState(bool checking, bool isIce, int nIndVar, int wanted, int ind1,
   if (w.x < 100) phase = 2;
   if (w.x < 0) phase = 3;
   rec.PhaseIndex = PhaseIndexOf(phase);
-  ConvertFromSI(1, w.T);
-  ConvertFromSI(2, w.P);
-  ConvertFromSI(3, w.h);
-  ConvertFromSI(4, w.u);
-  ConvertFromSI(5, w.s);
-  ConvertFromSI(6, w.v);
+  ConvertFromSI(Qty::Temperature, w.T);
+  ConvertFromSI(Qty::Pressure, w.P);
+  ConvertFromSI(Qty::Enthalpy, w.h);
+  ConvertFromSI(Qty::InternalEnergy, w.u);
+  ConvertFromSI(Qty::Entropy, w.s);
+  ConvertFromSI(Qty::SpecificVolume, w.v);
   if (molar) {
     w.h *= kSteamMolarMass;
     w.u *= kSteamMolarMass;

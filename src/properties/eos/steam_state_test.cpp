@@ -65,10 +65,10 @@ TEST_F(SteamStateTest, PhaseWordsAndQuality) {
 TEST_F(SteamStateTest, EntryChecksAndMessages) {
   ClearError();
   SteamNBSState(false, false, 1, 3, 1, 2, 300, 0);
-  EXPECT_EQ(ErrorState, 201);
+  EXPECT_EQ(ErrorState, kMsgNeedsTwoInputs);
   ClearError();
   SteamNBSState(false, false, 1, 3, 0, 2, 300, 0);
-  EXPECT_EQ(ErrorState, 28);
+  EXPECT_EQ(ErrorState, kMsgPropIndicator);
   EXPECT_EQ(Solve(1, 300, 1, 300, false, 3), 202);
   EXPECT_EQ(Solve(1, 300, 2, 100, false, 2), 203);
   EXPECT_EQ(Solve(3, 300, 4, 100), 212);
@@ -98,18 +98,18 @@ TEST_F(SteamStateTest, EntryChecksAndMessages) {
 }
 
 TEST_F(SteamStateTest, ErrorPendingBeforeTheCallIsKept) {
-  ErrorState = 58;
+  ErrorState = kMsgCancelled;
   SetPlaceholder(1, "earlier");
   SteamNBSState(false, false, 2, 3, 1, 2, 500, 1000);
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
   EXPECT_EQ(Placeholder[1], "earlier");
   EXPECT_EQ(LastSteamState.Valid, -1);  // the state is still computed
-  ErrorState = 58;
+  ErrorState = kMsgCancelled;
   SteamNBSState(false, false, 2, 3, 1, 2, 500, 1000);  // reuse path
-  EXPECT_EQ(ErrorState, 58);
-  ErrorState = 58;
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  ErrorState = kMsgCancelled;
   SteamNBSState(false, false, 2, 3, 3, 4, 500, 1000);  // an error of its own
-  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
 }
 
 TEST_F(SteamStateTest, IceSideAndMeltingPoint) {

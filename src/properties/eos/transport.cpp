@@ -53,11 +53,11 @@ bool GenEOST1::TransportState(const PropInfoItems& p, const char* name, int help
     SetPlaceholder(1, name);
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
     if (ErrorState == 0) MessageHelpContext = help;
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  double v = ToSI(6, GenEOSResult[6]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  double v = ToSI(Qty::SpecificVolume, GenEOSResult[6]);
   if (Molar()) v /= MW;
   rhoR = VCC / v;
   return true;
@@ -65,13 +65,13 @@ bool GenEOST1::TransportState(const PropInfoItems& p, const char* name, int help
 
 void GenEOST1::FitRangeWarning(double T, double lo, double hi) const {
   if (lo >= 0 && (T < lo || T > hi))
-    AddMessageWarning(137, {FormatAuto(lo) + " < T [K] < " + FormatAuto(hi), FormatAuto(T) + " K"}, HelpContext);
+    AddMessageWarning(kMsgTemperatureRange, {FormatAuto(lo) + " < T [K] < " + FormatAuto(hi), FormatAuto(T) + " K"}, HelpContext);
 }
 
 double GenEOST1::DiluteViscosity(double T, int form, bool& failed) {
   failed = false;
   const double* b = &VisCoef[3];
-  if (VisCoef[1] < 0) { failed = true; Fail("Viscosity", 215); return -999; }
+  if (VisCoef[1] < 0) { failed = true; Fail("Viscosity", kMsgPropertyNotAvailable); return -999; }
   FitRangeWarning(T, VisCoef[1], VisCoef[2]);
   switch (form) {
     case 1: return SafeSqrt(T) * 1e-12 / (b[0] + b[1] / T + b[2] / (T * T));
@@ -80,7 +80,7 @@ double GenEOST1::DiluteViscosity(double T, int form, bool& failed) {
     default:
       // No dilute-gas function of this form: report it rather than a made-up value.
       failed = true;
-      Fail("Viscosity", 215);
+      Fail("Viscosity", kMsgPropertyNotAvailable);
       return -999;
   }
 }
@@ -95,7 +95,7 @@ double GenEOST1::PolarDensityCorrection(double mu0, double rhoR) const {
   if (rhoR <= 0.1) return mu0 + 1.656 * std::pow(rhoR, 1.111) / xi;
   if (rhoR <= 0.9) return mu0 + 0.0607 * std::pow(9.045 * rhoR + 0.63, 1.739) / xi;
   if (rhoR <= 2.6) return dense(rhoR);
-  AddMessageWarning(140, {"reduced density < 2.6"}, HelpContext);
+  AddMessageWarning(kMsgPressureRange, {"reduced density < 2.6"}, HelpContext);
   return dense(2.6);
 }
 
@@ -109,14 +109,14 @@ double GenEOST1::Viscosity(const PropInfoItems& p) {
   if (x <= 0.99 && T <= TCC) {
     const double lo = VisCoef[7], hi = VisCoef[8];
     const double* e = &VisCoef[9];
-    if (lo < 0) return Fail("Viscosity", 215);
+    if (lo < 0) return Fail("Viscosity", kMsgPropertyNotAvailable);
     if (T < lo || T > hi) {
       // Outside the fitted liquid range: an error, not a stand-in value.
       SetPlaceholder(1, FormatAuto(lo) + " < T [K] < " + FormatAuto(hi));
       SetPlaceholder(2, FormatAuto(T) + " K");
       SetPlaceholder(3, " for the liquid viscosity");
       if (ErrorState == 0 && HelpContext > 0) MessageHelpContext = HelpContext;
-      SetError(137);
+      SetError(kMsgTemperatureRange);
       return -999;
     }
     switch (liquid) {
@@ -144,7 +144,7 @@ double GenEOST1::Viscosity(const PropInfoItems& p) {
     }
     mu = m / 1e7;
   }
-  return FromSI(9, mu);
+  return FromSI(Qty::Viscosity, mu);
 }
 
 double GenEOST1::DiluteConductivity(double T, int form) {
@@ -153,7 +153,7 @@ double GenEOST1::DiluteConductivity(double T, int form) {
   switch (form) {
     case 1: return SafeSqrt(T) / (c[0] + c[1] / T + c[2] / (T * T));
     case 2: return c[0] + c[1] * T + c[2] * T * T + c[3] * T * T * T;
-    default: Fail("Conductivity", 215); return -999;
+    default: Fail("Conductivity", kMsgPropertyNotAvailable); return -999;
   }
 }
 
@@ -166,7 +166,7 @@ double GenEOST1::DenseGasConductivity(double l0, double rhoR, bool& failed) cons
   if (rhoR <= 2.0) return l0 + 5.48104e-5 * (std::exp(0.67 * rhoR) - 1.069) / G;
   if (rhoR <= 2.8) return l0 + 1.2451584e-5 * (std::exp(1.155 * rhoR) + 2.016) / G;
   failed = true;
-  SetError(141);
+  SetError(kMsgConductivityPressureRange);
   return -1;
 }
 
@@ -180,13 +180,13 @@ double GenEOST1::Conductivity(const PropInfoItems& p) {
   if (x < 0.99) {
     const double lo = ConCoef[7], hi = ConCoef[8];
     const double* a = &ConCoef[9];
-    if (lo < 0) return Fail("Conductivity", 215);
+    if (lo < 0) return Fail("Conductivity", kMsgPropertyNotAvailable);
     if (T < lo || T > hi) {
       SetPlaceholder(1, FormatAuto(lo) + " < T [K] < " + FormatAuto(hi));
       SetPlaceholder(2, FormatAuto(T) + " K");
       SetPlaceholder(3, " for the liquid conductivity");
       if (ErrorState == 0 && HelpContext > 0) MessageHelpContext = HelpContext;
-      SetError(137);
+      SetError(kMsgTemperatureRange);
       return -999;
     }
     if (ID == kHeliumID) {
@@ -202,14 +202,14 @@ double GenEOST1::Conductivity(const PropInfoItems& p) {
       k = a[0] + a[1] * T + a[2] * T * T + a[3] * T * T * T;
     }
   } else {
-    if (ConCoef[1] < 0) return Fail("Conductivity", 142);
+    if (ConCoef[1] < 0) return Fail("Conductivity", kMsgDataNotForConditions);
     const double l0 = DiluteConductivity(T, dilute);
     if (l0 == -999) return -999;
     bool failed;
     k = DenseGasConductivity(l0, rhoR, failed);
     if (failed) return -1;
   }
-  return FromSI(10, k);
+  return FromSI(Qty::Conductivity, k);
 }
 
 // ---------------------------------------------------------------------------
@@ -226,11 +226,11 @@ bool GenEOST2::MolarState(const PropInfoItems& p, const char* name, int help, do
     SetPlaceholder(1, name);
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
     if (ErrorState == 0) MessageHelpContext = help;
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
-  T = ToSI(1, GenEOSResult[1]);
-  const double v = ToSI(6, GenEOSResult[6]);
+  T = ToSI(Qty::Temperature, GenEOSResult[1]);
+  const double v = ToSI(Qty::SpecificVolume, GenEOSResult[6]);
   rho = Molar() ? 1.0 / v : 1.0 / (v * MW);  // kmol/m^3
   return true;
 }
@@ -253,7 +253,7 @@ double GenEOST2::Viscosity(const PropInfoItems& p) {
                      (std::exp(std::pow(rho, 0.1) * (Ev[2] + Ev[3] / std::pow(T, 1.5)) +
                                theta * std::sqrt(rho) * (Ev[4] + Ev[5] / T + Ev[6] / (T * T))) -
                       1);
-  return FromSI(9, (mu0 + mu1 * rho + dmu) * 1e-6);
+  return FromSI(Qty::Viscosity, (mu0 + mu1 * rho + dmu) * 1e-6);
 }
 
 double GenEOST2::Conductivity(const PropInfoItems& p) {
@@ -268,7 +268,7 @@ double GenEOST2::Conductivity(const PropInfoItems& p) {
   const double L1 = Et[0] + Et[1] / T + Et[2] / (T * T);
   const double L2 = Et[3] + Et[4] / T + Et[5] / (T * T);
   const double L3 = Et[6] + Et[7] / T;
-  return FromSI(10, l0 + rho * (L1 + L2 * rho) / (1 + L3 * rho));
+  return FromSI(Qty::Conductivity, l0 + rho * (L1 + L2 * rho) / (1 + L3 * rho));
 }
 
 // ---------------------------------------------------------------------------
@@ -276,13 +276,13 @@ double GenEOST2::Conductivity(const PropInfoItems& p) {
 
 double GenEOST3::Viscosity(const PropInfoItems&) {
   SetPlaceholder(1, "Viscosity");
-  SetError(215);
+  SetError(kMsgPropertyNotAvailable);
   return -1;
 }
 
 double GenEOST3::Conductivity(const PropInfoItems&) {
   SetPlaceholder(1, "Conductivity");
-  SetError(215);
+  SetError(kMsgPropertyNotAvailable);
   return -1;
 }
 
@@ -310,7 +310,7 @@ double GenEOST4::Viscosity(const PropInfoItems& p) {
     if (failed) return -999;
     mu = PolarDensityCorrection(mu0 * 1e7, rhoR) / 1e7;
   }
-  return FromSI(9, mu);
+  return FromSI(Qty::Viscosity, mu);
 }
 
 double GenEOST4::Conductivity(const PropInfoItems& p) {
@@ -319,7 +319,7 @@ double GenEOST4::Conductivity(const PropInfoItems& p) {
   if (x >= 0.999) x = 1.01;
   double k;
   if (x > 1) {
-    if (ConCoef[1] < 0) return Fail("Conductivity", 215);
+    if (ConCoef[1] < 0) return Fail("Conductivity", kMsgPropertyNotAvailable);
     const int dilute = static_cast<int>(std::lround(ConCoef[0]));
     const double l0 = DiluteConductivity(T, dilute);
     if (l0 == -999) return -999;
@@ -327,7 +327,7 @@ double GenEOST4::Conductivity(const PropInfoItems& p) {
     k = DenseGasConductivity(l0, rhoR, failed);
     if (failed) return -1;
   } else {
-    if (co[0] == -999) return Fail("Conductivity", 142);
+    if (co[0] == -999) return Fail("Conductivity", kMsgDataNotForConditions);
     const double v = VCC / rhoR;
     const double V = v * MW / 1000.0;
     const double Tr = T / TCC;
@@ -339,7 +339,7 @@ double GenEOST4::Conductivity(const PropInfoItems& p) {
     k = (co[0] + co[1] * (Tr - 1)) * std::pow(10.0, f) * std::sqrt(R * T / M) /
         (1.936e7 * std::pow(V, 2.0 / 3.0));
   }
-  return FromSI(10, k);
+  return FromSI(Qty::Conductivity, k);
 }
 
 }  // namespace zor

@@ -76,21 +76,21 @@ bool TransportCallState(GenEOS& f, const PropInfoItems& p, const char* name, int
     SetPlaceholder(1, name);
     SetPlaceholder(2, FormatNumber(x, DecForm{DecStyle::Auto, 4}));
     if (ErrorState == 0) MessageHelpContext = help;
-    SetError(214);
+    SetError(kMsgTwoPhaseUndetermined);
     return false;
   }
   s.x = x;
-  s.T = ToSI(1, GenEOSResult[GenSlot::T]);
-  s.P = ToSI(2, GenEOSResult[GenSlot::P]);
-  double rho = ToSI(15, 1.0 / GenEOSResult[GenSlot::v]);
+  s.T = ToSI(Qty::Temperature, GenEOSResult[GenSlot::T]);
+  s.P = ToSI(Qty::Pressure, GenEOSResult[GenSlot::P]);
+  double rho = ToSI(Qty::Density, 1.0 / GenEOSResult[GenSlot::v]);
   if (UnitInfo().Specific == SpecificType::Molar) rho *= f.MW;
   s.rho = rho;
   return true;
 }
 
-double TransportResult(int code, double valueSI) {
+double TransportResult(Qty quantity, double valueSI) {
   if (ErrorState > 0) return valueSI;
-  return FromSI(code, valueSI);
+  return FromSI(quantity, valueSI);
 }
 
 double FluidFail(int id, const char* text) {
@@ -103,7 +103,7 @@ void AddMixtureWarning(const GenEOS& f, const char* what) {
   const auto& t = SubstanceTable();
   const std::string name =
       f.ID >= 0 && f.ID < static_cast<int>(t.size()) ? t[static_cast<size_t>(f.ID)].Name : "";
-  AddMessageWarning(841, {name, what}, f.HelpContext);
+  AddMessageWarning(kMsgMixtureCriticalValue, {name, what}, f.HelpContext);
 }
 
 }  // namespace zor

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/property_object.h"
+#include "core/unitconv.h"
 #include "properties/eos/geneos.h"
 
 namespace zor {
@@ -78,9 +79,9 @@ bool TransportCallState(GenEOS& f, const PropInfoItems& p, const char* name, int
                         TransportStateSI& s);
 
 // Property values of a transport model in SI, returned in the user's units:
-// code 9 viscosity (Pa s), 10 conductivity (W/(m K)); an error set during the
-// computation leaves the value unconverted.
-double TransportResult(int code, double valueSI);
+// Qty::Viscosity (Pa s) or Qty::Conductivity (W/(m K)); an error set during
+// the computation leaves the value unconverted.
+double TransportResult(Qty quantity, double valueSI);
 
 // Sets error id with %%1 = text and answers -999.
 double FluidFail(int id, const char* text);

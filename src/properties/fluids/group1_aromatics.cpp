@@ -212,7 +212,7 @@ double SimpleConductivityOf(GenEOS& f, const PropInfoItems& p, const SimpleCondu
   const double k = s.x <= 0.999 ? std::pow(10.0, c.A * Power(1 - T / c.Tx, 2.0 / 7) - c.B)
                                 : c.c0 + c.c1 * T + c.c2 * T * T;
   f.NIndVar = 2;
-  return TransportResult(10, k);
+  return TransportResult(Qty::Conductivity, k);
 }
 
 // Refinement rule of toluene and R227ea: the critical density at Tc and for

@@ -272,32 +272,32 @@ double R410A::rho_g(double T) {
 double R410A::Tcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
   AddMixtureWarning(*this, "temperature");
-  return FromSI(1, TCC);
+  return FromSI(Qty::Temperature, TCC);
 }
 
 double R410A::Pcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
   AddMixtureWarning(*this, "pressure");
-  return FromSI(2, PCC);
+  return FromSI(Qty::Pressure, PCC);
 }
 
 double R410A::vcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
   AddMixtureWarning(*this, "volume");
-  const double v = FromSI(6, VCC);
+  const double v = FromSI(Qty::SpecificVolume, VCC);
   return UnitInfo().Specific == SpecificType::Molar ? v * MW : v;
 }
 
-double R410A::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
-double R410A::T_sat(const PropInfoItems&) { return FluidFail(118, "T_sat"); }
-double R410A::P_sat(const PropInfoItems&) { return FluidFail(118, "P_sat"); }
+double R410A::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
+double R410A::T_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "T_sat"); }
+double R410A::P_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "P_sat"); }
 
 double R410A::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
   double eta = AG[0] + AG[1] * s.T + AG[2] * s.T * s.T, r = 1;
   for (double b : BG) { r *= s.rho; eta += b * r; }
-  return TransportResult(9, eta / 1e6);
+  return TransportResult(Qty::Viscosity, eta / 1e6);
 }
 
 double R410A::Conductivity(const PropInfoItems& p) {
@@ -305,7 +305,7 @@ double R410A::Conductivity(const PropInfoItems& p) {
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
   double k = AGC[0] + AGC[1] * s.T, r = 1;
   for (double b : BGC) { r *= s.rho; k += b * r; }
-  return TransportResult(10, k / 1000);
+  return TransportResult(Qty::Conductivity, k / 1000);
 }
 
 }  // namespace zor

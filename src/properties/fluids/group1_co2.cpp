@@ -111,7 +111,7 @@ CarbonDioxide::CarbonDioxide() {
 
 double CarbonDioxide::mu(double T, double rho) {
   if (T < 200 || T > 1500)
-    AddMessageWarning(137, {"200 K <= T <= 1500 K", FormatAuto(T) + " K", " for the viscosity of CarbonDioxide"},
+    AddMessageWarning(kMsgTemperatureRange, {"200 K <= T <= 1500 K", FormatAuto(T) + " K", " for the viscosity of CarbonDioxide"},
                       HelpContext);
   constexpr double a[5] = {0.235156, -0.491266, 0.05211155, 0.05347906, -0.01537102};
   const double Ts = T / 251.196, l = std::log(Ts);
@@ -126,9 +126,9 @@ double CarbonDioxide::mu(double T, double rho) {
 
 double CarbonDioxide::ConductivityAt(double T, double P, double rho) {
   if (T < 200 || T > 1000)
-    AddMessageWarning(137, {"200 K <= T <= 1000 K", FormatAuto(T) + " K", " for the conductivity of CarbonDioxide"},
+    AddMessageWarning(kMsgTemperatureRange, {"200 K <= T <= 1000 K", FormatAuto(T) + " K", " for the conductivity of CarbonDioxide"},
                       HelpContext);
-  if (P > 100000) AddMessageWarning(140, {"P <= 100 MPa"}, HelpContext);
+  if (P > 100000) AddMessageWarning(kMsgPressureRange, {"P <= 100 MPa"}, HelpContext);
   constexpr double c[5] = {0.02387869, 4.350794, -10.33404, 7.98159, -1.940558};
   double ci = 0;
   for (int i = 1; i <= 5; ++i) ci += c[i - 1] * IntPower(2 - i, T / 100);
@@ -179,15 +179,15 @@ double CarbonDioxide::ConductivityAt(double T, double P, double rho) {
 double CarbonDioxide::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
-  if (s.P > 300000) AddMessageWarning(140, {"P <= 300 MPa"}, HelpContext);
-  return TransportResult(9, mu(s.T, s.rho));
+  if (s.P > 300000) AddMessageWarning(kMsgPressureRange, {"P <= 300 MPa"}, HelpContext);
+  return TransportResult(Qty::Viscosity, mu(s.T, s.rho));
 }
 
 double CarbonDioxide::Conductivity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
   NIndVar = 2;
-  return TransportResult(10, ConductivityAt(s.T, s.P, s.rho));
+  return TransportResult(Qty::Conductivity, ConductivityAt(s.T, s.P, s.rho));
 }
 
 }  // namespace zor

@@ -169,7 +169,7 @@ double Fluorine::rho_g(double T) {
 double Fluorine::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
-  if (s.x < 1) return FluidFail(215, "Liquid viscosity");
+  if (s.x < 1) return FluidFail(kMsgPropertyNotAvailable, "Liquid viscosity");
   const double T = s.T, rhoMolar = s.rho / MW;  // kmol/m^3
   const double Ts = T / 112.6;
   const double omega = 1.16145 / std::pow(Ts, 0.14874) + 0.52487 / std::exp(0.7732 * Ts) +
@@ -181,16 +181,16 @@ double Fluorine::Viscosity(const PropInfoItems& p) {
                    0.093324 * rr * rr * rr * rr;
   const double xi = std::pow(TCC, 1.0 / 6) / (std::sqrt(MW) * std::pow(PCC / 101.3, 2.0 / 3));
   const double eta = eta0 + (g * g * g * g - 1) / xi;
-  return TransportResult(9, eta * 1e-7);
+  return TransportResult(Qty::Viscosity, eta * 1e-7);
 }
 
 double Fluorine::Conductivity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
   NIndVar = 2;
-  if (!(s.x > 1)) return FluidFail(142, "Conductivity");
+  if (!(s.x > 1)) return FluidFail(kMsgDataNotForConditions, "Conductivity");
   const double T = s.T;
-  return TransportResult(10, -0.0003162393 + 9.71888E-5 * T - 2.502347E-8 * T * T);
+  return TransportResult(Qty::Conductivity, -0.0003162393 + 9.71888E-5 * T - 2.502347E-8 * T * T);
 }
 
 // ---------------------------------------------------------------------------

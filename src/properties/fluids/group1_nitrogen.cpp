@@ -408,13 +408,13 @@ double Nitrogen::ConductivityAt(double T, double rho) {
 double Nitrogen::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
-  return TransportResult(9, ViscosityAt(s.T, s.rho) / 1e6);
+  return TransportResult(Qty::Viscosity, ViscosityAt(s.T, s.rho) / 1e6);
 }
 
 double Nitrogen::Conductivity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
-  return TransportResult(10, ConductivityAt(s.T, s.rho) / 1000);
+  return TransportResult(Qty::Conductivity, ConductivityAt(s.T, s.rho) / 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -573,22 +573,22 @@ double Air_ha::rho_g(double T) {
 
 double Air_ha::Tcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  return FromSI(1, 132.5306);
+  return FromSI(Qty::Temperature, 132.5306);
 }
 
 double Air_ha::Pcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  return FromSI(2, 3786);
+  return FromSI(Qty::Pressure, 3786);
 }
 
 double Air_ha::vcrit(const PropInfoItems&) {
   PropertyConversionOn = true;
-  const double v = FromSI(6, 0.08446088616361762868 / MW);
+  const double v = FromSI(Qty::SpecificVolume, 0.08446088616361762868 / MW);
   return UnitInfo().Specific == SpecificType::Molar ? v * MW : v;
 }
 
-double Air_ha::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
-double Air_ha::T_sat(const PropInfoItems&) { return FluidFail(118, "T_sat"); }
-double Air_ha::P_sat(const PropInfoItems&) { return FluidFail(118, "P_sat"); }
+double Air_ha::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
+double Air_ha::T_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "T_sat"); }
+double Air_ha::P_sat(const PropInfoItems&) { return FluidFail(kMsgNotApplicable, "P_sat"); }
 
 }  // namespace zor

@@ -260,7 +260,7 @@ double R134a::Viscosity(const PropInfoItems& p) {
         "The R134a viscosity correlation is valid for critical densities between 0 and 2.97. "
         "The critical density for this state is " +
         FormatNumber(rr, DecForm{DecStyle::Auto, 4});
-    SetError(100);
+    SetError(kMsgStoredText);
     return -999;
   }
   const double T = s.T;
@@ -275,7 +275,7 @@ double R134a::Viscosity(const PropInfoItems& p) {
   const double de = e1 * rr +
                     (e2 / std::sqrt(Tr) + e3 / IntPower(6, Tr) + e4 * Tr * Tr + e5 * Tr * Tr) * rr * rr +
                     e6 * rr * rr * rr + e7 * (1 / (r0 - rr) - 1 / r0);
-  return TransportResult(9, (eta0 + de) / 1000);
+  return TransportResult(Qty::Viscosity, (eta0 + de) / 1000);
 }
 
 // ---------------------------------------------------------------------------

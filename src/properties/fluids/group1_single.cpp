@@ -248,13 +248,13 @@ double ammonia::ConductivityAt(double T, double r) {
 double ammonia::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
-  return TransportResult(9, ViscosityAt(s.T, s.rho / MW));
+  return TransportResult(Qty::Viscosity, ViscosityAt(s.T, s.rho / MW));
 }
 
 double ammonia::Conductivity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
-  return TransportResult(10, ConductivityAt(s.T, s.rho));
+  return TransportResult(Qty::Conductivity, ConductivityAt(s.T, s.rho));
 }
 
 // ---------------------------------------------------------------------------
@@ -338,7 +338,7 @@ Helium::Helium() {
   StoreLennardJones(*this, kHelium);
 }
 
-double Helium::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
+double Helium::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
 
 double Helium::PSat(double T, double) {
   if (T >= TCC) return PCC;
@@ -420,13 +420,13 @@ double Helium::ConductivityAt(double T, double rho) {
 double Helium::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
-  return TransportResult(9, ViscosityAt(s.T, s.rho));
+  return TransportResult(Qty::Viscosity, ViscosityAt(s.T, s.rho));
 }
 
 double Helium::Conductivity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
-  return TransportResult(10, ConductivityAt(s.T, s.rho));
+  return TransportResult(Qty::Conductivity, ConductivityAt(s.T, s.rho));
 }
 
 }  // namespace zor

@@ -448,7 +448,7 @@ TEST_F(Group1Fluids, TwoPhaseTransportIsRefusedSaturatedStatesAnswer) {
     ASSERT_TRUE(f);
     const double T = 0.8 * f->TCC;
     EXPECT_EQ(Transport(*f, true, 1, T, 7, 0.5), -999) << id;
-    EXPECT_EQ(ErrorState, 214) << id;
+    EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined) << id;
     const double mu = Transport(*f, true, 1, T, 7, 0);
     EXPECT_EQ(ErrorState, 0) << id;
     EXPECT_GT(mu, 0) << id;
@@ -470,14 +470,14 @@ TEST_F(Group1Fluids, FluidSpecificRefusals) {
   auto r134a = Make(47);
   // A cold compressed liquid lies outside the viscosity correlation.
   EXPECT_EQ(Transport(*r134a, true, 1, 180, 2, 60000), -999);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_NE(StoredMessageText.find("2.97"), std::string::npos);
 
   auto f2 = Make(90);
   EXPECT_EQ(Transport(*f2, true, 1, 80, 2, 1000), -999);  // liquid
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
   EXPECT_EQ(Transport(*f2, false, 1, 100, 7, 1), -999);  // saturated vapour
-  EXPECT_EQ(ErrorState, 142);
+  EXPECT_EQ(ErrorState, kMsgDataNotForConditions);
 
   auto r227 = Make(93);
   Transport(*r227, true, 1, 300, 2, 100);
@@ -487,18 +487,18 @@ TEST_F(Group1Fluids, FluidSpecificRefusals) {
   auto he = Make(33);
   ClearError();
   EXPECT_EQ(he->Ttriple(none), -999);
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   auto air = Make(74);
   ClearError();
   EXPECT_EQ(air->Ttriple(none), -999);
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   ClearError();
   EXPECT_NEAR(air->Tcrit(none), 132.5306, 1e-9);
   ClearError();
   air->NIndVar = 1;
   air->VarType = {2, 0, 0};
   EXPECT_EQ(air->T_sat(PropInfoItems{101.325, 0, 0}), -999);
-  EXPECT_EQ(ErrorState, 118);
+  EXPECT_EQ(ErrorState, kMsgNotApplicable);
 }
 
 TEST_F(Group1Fluids, BlendsWarnOfTheirMixtureCriticalValues) {
@@ -511,7 +511,7 @@ TEST_F(Group1Fluids, BlendsWarnOfTheirMixtureCriticalValues) {
   EXPECT_NE(warnings_.items[0].find("R404A"), std::string::npos);
   EXPECT_NE(warnings_.items[0].find("temperature"), std::string::npos);
   EXPECT_EQ(f->Ttriple(none), -999);
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   // Above the critical temperature both lines answer the critical pressure.
   EXPECT_DOUBLE_EQ(f->PBub(f->TCC), f->PCC);
   EXPECT_DOUBLE_EQ(f->PDew(f->TCC + 5), f->PCC);

@@ -848,23 +848,23 @@ class Methanol : public Fluid<GenEOST1> {
     if (Checking) return -999;
     double T, rho, P;
     if (!GetTrhoP("Viscosity", p, T, rho, P)) {
-      if (ErrorState == 214) {
+      if (ErrorState == kMsgTwoPhaseUndetermined) {
         SetPlaceholder(1, "Viscosity");
         ErrorState = 0;
-        SetError(142);
+        SetError(kMsgDataNotForConditions);
       }
       return -999;
     }
     if (GenEOSResult[GenSlot::x] > 0) {
       SetPlaceholder(1, "Viscosity");
-      SetError(142);
+      SetError(kMsgDataNotForConditions);
       return -999;
     }
     const double b = (T - 298.15) / 25;
     const double Ps = (79.5 + 38.5 * b) * 1000;
     const double mu = 8.203E-6 * std::exp(1251.4 / T) *
                       std::pow((Ps + P) / (Ps + 101.3), 0.441 + 0.239 * b);
-    return FromSI(9, mu);
+    return FromSI(Qty::Viscosity, mu);
   }
 };
 

@@ -196,7 +196,7 @@ class ParaHydrogen : public Fluid<GenEOST1> {
                              : 0.0;
     const double q = rho / 0.07;
     const double C = 10 + 7.2 * (std::pow(q, 6) - std::pow(q, 1.5)) - 17.63 * std::exp(-58.75 * q * q * q);
-    return FromSI(9, eta0 + B * std::exp(C / T));
+    return FromSI(Qty::Viscosity, eta0 + B * std::exp(C / T));
   }
 };
 
@@ -320,7 +320,7 @@ class R23 : public Fluid<GenEOST3> {
                         std::exp(771.23 * rho / ((rc - rho) * 8.31451 * T));
     const double eta =
         eta0 * Power((rc - rho) / rc, 1.3163) + etad * Power(rho / rc, 1.3163);
-    return FromSI(9, eta * 1e-6);
+    return FromSI(Qty::Viscosity, eta * 1e-6);
   }
   double Conductivity(const PropInfoItems& p) override {
     double T, rho;
@@ -331,7 +331,7 @@ class R23 : public Fluid<GenEOST3> {
                         std::exp(2508.58 * rho / ((rc - rho) * 8.31451 * T));
     const double lam =
         lam0 * Power((rc - rho) / rc, 0.94215) + lamd * Power(rho / rc, 0.94215);
-    return FromSI(10, lam * 0.001);
+    return FromSI(Qty::Conductivity, lam * 0.001);
   }
 
  private:
@@ -366,14 +366,14 @@ class R123 : public Fluid<GenEOST3> {
                        (-0.02226486 + 5.550623e-5 * T) * rho +
                        (-0.1009812 * rho + 6.161902e-5 * rho * rho - 8.84048e-8 * rho * rho * rho -
                         322295.1 / (rho - 1828.263) - 176.2848671115698343);
-    return FromSI(9, eta * 1e-6);
+    return FromSI(Qty::Viscosity, eta * 1e-6);
   }
   double Conductivity(const PropInfoItems& p) override {
     double T, rho;
     if (!State(p, "Conductivity", " for the thermal conductivity of R123", T, rho)) return -999;
     const double lam = (0.05006573 * T - 4.656772) +
                        (0.02722289 * rho - 2.581605e-5 * rho * rho + 2.626926e-8 * rho * rho * rho);
-    return FromSI(10, lam * 0.001);
+    return FromSI(Qty::Conductivity, lam * 0.001);
   }
 
  private:
@@ -385,7 +385,7 @@ class R123 : public Fluid<GenEOST3> {
     if (!GetTrhoP(name, p, T, rho, P)) return false;
     if (Molar()) rho *= MW;
     if (T < 253 || T > 425)
-      AddMessageWarning(137, {"253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K", what},
+      AddMessageWarning(kMsgTemperatureRange, {"253 K <= T <= 425 K", FormatNumber(T, DecForm{DecStyle::Auto, 3}) + " K", what},
                         HelpContext);
     return true;
   }
@@ -957,7 +957,7 @@ class n_dodecane : public Fluid<GenEOST3> {
                         0.00827816 * d * d * d / Tr - 0.0134156 * d * d * d / (Tr * Tr) +
                         0.503109 * d * (1 / (d0 - d) - 1 / d0);
     const double eta = (eta1 + 1000 * deta) * 1e-6;
-    return ErrorState > 0 ? -999 : FromSI(9, eta);
+    return ErrorState > 0 ? -999 : FromSI(Qty::Viscosity, eta);
   }
   double Conductivity(const PropInfoItems& p) override {
     if (ErrorState > 0) return -999;
@@ -972,7 +972,7 @@ class n_dodecane : public Fluid<GenEOST3> {
       dk *= d;
       lam += (B1[i] + B2[i] * Tr) * dk;
     }
-    return FromSI(10, lam);
+    return FromSI(Qty::Conductivity, lam);
   }
 
  private:
@@ -982,7 +982,7 @@ class n_dodecane : public Fluid<GenEOST3> {
     const int before = ErrorState;
     double P;
     if (!GetTrhoP(name, p, T, rho, P)) {
-      if (ErrorState == 214 && before == 0) MessageHelpContext = help;
+      if (ErrorState == kMsgTwoPhaseUndetermined && before == 0) MessageHelpContext = help;
       return false;
     }
     if (!Molar()) rho /= MW;

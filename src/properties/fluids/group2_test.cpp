@@ -301,7 +301,7 @@ TEST_F(Group2Test, OwnTransportModels) {
   // still answers.
   auto r123 = Make(17);
   EXPECT_EQ(Call(*r123, mu, 1, 350, 7, 0.5), -999);
-  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined);
   warnings_.items.clear();
   EXPECT_GT(Call(*r123, k, 1, 430, 2, 100), 0);
   EXPECT_EQ(ErrorState, 0);
@@ -348,14 +348,14 @@ TEST_F(Group2Test, AncillariesNearTheCriticalPointAndMissingConstants) {
   EXPECT_EQ(ErrorState, 0);
   auto r236fa = Make(150);
   Call(*r236fa, &GenEOS::diPoleF, 0, 0, 0, 0);
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
   Call(*r236fa, &GenEOS::enthalpyoffusion, 0, 0, 0, 0);
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
   d2->NIndVar = 1;
   d2->VarType = {1, 0, 0};
   ClearError();
   d2->SurfaceTension(PropInfoItems{25, 0, 0});
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
 }
 
 // A reference state chosen for a substance is applied with the fluid's own,

@@ -187,7 +187,7 @@ Isobutane::Isobutane() : Propane(&kIsobutaneData) {
 
 double Propane::PSat(double T, double) {
   if (T == 0) {
-    SetError(4);
+    SetError(kMsgDivZero);
     return -999;
   }
   const double th = 1 - T / TCC;
@@ -240,7 +240,7 @@ double Propane::Conductivity(const PropInfoItems& p) {
   if (Checking || ErrorState > 0) return -999;
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
-  return TransportResult(10, ConductivityAt(s.T, s.rho / MW));
+  return TransportResult(Qty::Conductivity, ConductivityAt(s.T, s.rho / MW));
 }
 
 }  // namespace zor

@@ -261,13 +261,13 @@ double R125::ConductivityAt(double T, double r) const {
 double R125::Viscosity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Viscosity", 144, s)) return -999;
-  return TransportResult(9, ViscosityAt(s.T, s.rho / MW));
+  return TransportResult(Qty::Viscosity, ViscosityAt(s.T, s.rho / MW));
 }
 
 double R125::Conductivity(const PropInfoItems& p) {
   TransportStateSI s;
   if (!TransportCallState(*this, p, "Conductivity", 130, s)) return -999;
-  return TransportResult(10, ConductivityAt(s.T, s.rho / MW));
+  return TransportResult(Qty::Conductivity, ConductivityAt(s.T, s.rho / MW));
 }
 
 // ---------------------------------------------------------------------------
@@ -376,7 +376,7 @@ R143m::R143m() {
         0.01292202, 0});
 }
 
-double R143m::Ttriple(const PropInfoItems&) { return FluidFail(334, "Triple point"); }
+double R143m::Ttriple(const PropInfoItems&) { return FluidFail(kMsgPropertiesNotAvailable, "Triple point"); }
 
 double R143m::PSat(double T, double) {
   if (T <= 0) return 0;

@@ -246,7 +246,7 @@ TEST_F(Group3Test, TransportAgainstPublishedValues) {
   // A two-phase state is refused; the molar basis gives the same value.
   auto p = Make(52);
   EXPECT_EQ(Transport(*p, false, 1, 250, 7, 0.5), -999);
-  EXPECT_EQ(ErrorState, 214);
+  EXPECT_EQ(ErrorState, kMsgTwoPhaseUndetermined);
   const double k = Transport(*p, false, 1, 400, 2, 5000);
   UnitInfo().Specific = SpecificType::Molar;
   EXPECT_NEAR(Transport(*p, false, 1, 400, 2, 5000), k, 1e-9 * k);
@@ -289,12 +289,12 @@ TEST_F(Group3Test, RefusalsAndSingleValues) {
   Propane p;
   ClearError();
   EXPECT_EQ(p.PSat(0, 0), -999);
-  EXPECT_EQ(ErrorState, 4);
+  EXPECT_EQ(ErrorState, kMsgDivZero);
   // R143m has no triple-point data: a message, not -999 as a value.
   auto r143m = Make(130);
   ClearError();
   EXPECT_EQ(r143m->Ttriple(none), -999);
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   // Enthalpies of fusion per kg (kJ/kmol over the molar mass).
   struct Fusion {
     int substance;
@@ -311,7 +311,7 @@ TEST_F(Group3Test, RefusalsAndSingleValues) {
     auto f = Make(id);
     ClearError();
     EXPECT_EQ(f->enthalpyoffusion(none), -999) << id;
-    EXPECT_EQ(ErrorState, 215) << id;
+    EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable) << id;
   }
   // Siloxanes without transport data report it, on both sides of the dome.
   for (int id : {149, 127, 148}) {
@@ -328,7 +328,7 @@ TEST_F(Group3Test, RefusalsAndSingleValues) {
     f->VarType = {1, 0, 0};
     ClearError();
     f->SurfaceTension(PropInfoItems{300, 0, 0});
-    EXPECT_EQ(ErrorState, 215) << id;
+    EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable) << id;
   }
   // Two substance numbers, one class.
   EXPECT_EQ(Make(39)->ID, 52);

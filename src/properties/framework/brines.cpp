@@ -17,14 +17,6 @@ namespace {
 constexpr int kT = 1, kP = 2, kC = kBrineConcentrationCode;
 constexpr double kMolarMassWater = 18.015268;
 
-constexpr int kMsgTemperatureRange = 137;
-constexpr int kMsgConcentrationRange = 149;
-constexpr int kMsgBadIndicator = 756;
-constexpr int kMsgNeedsPressure = 758;
-constexpr int kMsgCompositionRange = 759;
-constexpr int kMsgMassBasisOnly = 814;
-constexpr int kMsgFreezingNeedsNoT = 816;
-
 // Powers (i, j) of (x - xm) and (T - Tm) of the 18 rows.
 constexpr int kPowX[18] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5};
 constexpr int kPowT[18] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 0, 1, 0};
@@ -156,7 +148,7 @@ bool BrineObject::FindTC(const PropInfoItems& p, int n, double& t, double& x) {
     if (VarType[static_cast<size_t>(i)] == kC && ci < 0) ci = i;
   }
   if (ti < 0 || ci < 0) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return false;
   }
   t = p[static_cast<size_t>(ti)];
@@ -206,25 +198,25 @@ double BrineObject::Plain(const PropInfoItems& p, int which) {
   switch (which) {
     case 0: {  // specific volume
       double v = 1.0 / Regress(t, x, C_density);
-      ConvertFromSI(6, v);
+      ConvertFromSI(Qty::SpecificVolume, v);
       if (Molar()) v *= GetMolarMass(p);
       return v;
     }
     case 1: {
       double cp = Regress(t, x, C_spHeat) / 1000;
       if (!English() && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
-      ConvertFromSI(8, cp);
+      ConvertFromSI(Qty::OldHeatCapacity, cp);
       if (Molar()) cp *= GetMolarMass(p);
       return cp;
     }
     case 2: {
       double k = Regress(t, x, C_Conductivity);
-      ConvertFromSI(10, k);
+      ConvertFromSI(Qty::Conductivity, k);
       return k;
     }
     default: {
       double mu = std::exp(Regress(t, x, C_viscosity)) * 0.001;
-      ConvertFromSI(9, mu);
+      ConvertFromSI(Qty::Viscosity, mu);
       return mu;
     }
   }
@@ -244,7 +236,7 @@ double BrineObject::FreezingPt(const PropInfoItems& p) {
     if (VarType[static_cast<size_t>(i)] == kT) withT = true;
   }
   if (ci < 0) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return -99;
   }
   if (Checking) return -99;
@@ -256,7 +248,7 @@ double BrineObject::FreezingPt(const PropInfoItems& p) {
 
 double BrineObject::MolarMass_soln(const PropInfoItems& p) {
   if (NIndVar < 1 || VarType[0] != kC) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return kPropertyFailed;
   }
   if (Checking) return -99;
@@ -304,7 +296,7 @@ double BrineObject::IntEnergy(const PropInfoItems& p) {
   const double M = GetMolarMass(p);
   if (ErrorState > 0) return kPropertyFailed;
   double u = (HeatOfMixing(x, M) + hwref) / M + (CpIntegral(t, x) - CpIntegral(T_refC, x)) / 1000;
-  ConvertFromSI(3, u);
+  ConvertFromSI(Qty::Enthalpy, u);
   if (Molar()) u *= M;
   return u;
 }
@@ -323,7 +315,7 @@ double BrineObject::Enthalpy(const PropInfoItems& p) {
     return kPropertyFailed;
   }
   if (pos[0] < 0 || pos[1] < 0) {
-    Fail(kMsgBadIndicator);
+    Fail(kMsgBadBrineIndicator);
     return kPropertyFailed;
   }
   PropInfoItems q{p[static_cast<size_t>(pos[0])], p[static_cast<size_t>(pos[1])],
@@ -336,9 +328,9 @@ double BrineObject::Enthalpy(const PropInfoItems& p) {
   double v = Volume(q);  // user's units, per kmol on a molar basis
   if (ErrorState > 0) return kPropertyFailed;
   const double M = Molar() ? GetMolarMass(q) : 1.0;
-  v = ToSI(6, v / M);
+  v = ToSI(Qty::SpecificVolume, v / M);
   double Pv = ToSI(kP, q[2]) * v;  // kPa m^3/kg = kJ/kg
-  ConvertFromSI(3, Pv);
+  ConvertFromSI(Qty::Enthalpy, Pv);
   if (Molar()) Pv *= M;
   return u + Pv;
 }

@@ -38,7 +38,7 @@ std::string EntryName(int n) {
 void NotAvailableYet(int n) {
   StoredMessageText = "The properties of " + EntryName(n) +
                       " are not available in this version of the program.";
-  SetError(100);
+  SetError(kMsgStoredText);
 }
 
 // The class of a built-in substance number (0..150); nullptr while the
@@ -74,7 +74,7 @@ int FindExact(const std::string& uc) {
 int AppendNasaSpecies(const std::string& uc, int recNo) {
   if (SubstanceCount() >= kMaxSubstances - 1) {
     SetPlaceholder(1, "1000");
-    SetError(375);
+    SetError(kMsgTooManySubstances);
     MessageHelpContext = kSubstanceHelpContext;
     return -1;
   }

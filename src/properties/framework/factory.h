@@ -26,8 +26,6 @@ namespace zor {
 struct EquationRec;
 
 inline constexpr int kSolidLiquidSubstance = 1000;
-inline constexpr int kMsgNotASubstance = 29;        // "%%1 is not a recognized substance name."
-inline constexpr int kMsgPropertyAllocation = 353;  // "An error occurred while allocating ..."
 inline constexpr int kSubstanceHelpContext = 360;
 
 // Constructor of a property class for a substance number.

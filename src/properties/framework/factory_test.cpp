@@ -104,7 +104,7 @@ TEST_F(FactoryTest, ResolvesNamesCaseInsensitivelyAndReplacesTheObject) {
   auto stray = CreatePropertyObject(12);
   PropertyObject* s = stray.get();
   EXPECT_FALSE(ResolveSubstanceObject(InternString("N2"), e, s));
-  EXPECT_EQ(ErrorState, 353);
+  EXPECT_EQ(ErrorState, kMsgPropertyAllocation);
   EXPECT_EQ(s, stray.get());
 }
 
@@ -112,18 +112,18 @@ TEST_F(FactoryTest, UnknownNamesAndUnavailableClasses) {
   EquationRec e = Chain({0});
   PropertyObject* obj = e.PropFuncs[0].get();
   EXPECT_FALSE(ResolveSubstanceObject(InternString("Unobtainium"), e, obj));
-  EXPECT_EQ(ErrorState, 29);
+  EXPECT_EQ(ErrorState, kMsgNotASubstance);
   EXPECT_EQ(MessageHelpContext, 360);
-  EXPECT_EQ(LoadMessage(29), "UNOBTAINIUM is not a recognized substance name.");
+  EXPECT_EQ(LoadMessage(kMsgNotASubstance), "UNOBTAINIUM is not a recognized substance name.");
   EXPECT_EQ(obj, e.PropFuncs[0].get());
   // DEFER is never found in the table.
   ErrorState = 0;
   EXPECT_FALSE(ResolveSubstanceObject(InternString("DEFER"), e, obj));
-  EXPECT_EQ(ErrorState, 29);
+  EXPECT_EQ(ErrorState, kMsgNotASubstance);
   // A real fluid whose class is not installed: a clear message, no object.
   ErrorState = 0;
   EXPECT_EQ(CreatePropertyObject(57), nullptr);
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_EQ(StoredMessageText, "The properties of R22 are not available in this version of the program.");
   ErrorState = 0;
   EXPECT_EQ(CreatePropertyObject(1001), nullptr);
@@ -210,11 +210,11 @@ TEST_F(FactoryTest, NasaSpeciesAreAppendedOnceAndGiveFormationEnthalpy) {
   }
   // Transport properties and critical data of a NASA gas are not available.
   Call(*obj, &PO::Viscosity, {{1, 300}});
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
   EXPECT_EQ(Placeholder[1], "Viscosity");
   ErrorState = 0;
   Call(*obj, &PO::Tcrit, {});
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   ErrorState = 0;
   // Range warning with both limits written without decimals.
   warnings_.items.clear();
@@ -240,7 +240,7 @@ TEST_F(FactoryTest, TableFullRefusesNewNasaSpecies) {
   EquationRec e = Chain({0});
   PropertyObject* obj = e.PropFuncs[0].get();
   EXPECT_FALSE(ResolveSubstanceObject(InternString("OH"), e, obj));
-  EXPECT_EQ(ErrorState, 375);
+  EXPECT_EQ(ErrorState, kMsgTooManySubstances);
   EXPECT_EQ(Placeholder[1], "1000");
   ErrorState = 0;
   EXPECT_TRUE(ResolveSubstanceObject(InternString("N2"), e, obj));
@@ -258,11 +258,11 @@ TEST_F(FactoryTest, DamagedNasaRecordsAreRejected) {
   { std::ofstream(file, std::ios::binary).write(reinterpret_cast<char*>(rec.data()), 497); }
   NASARec r;
   EXPECT_FALSE(ReadNasaRecord(file, 1, r));
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   EXPECT_NE(StoredMessageText.find("is not 1 to 3"), std::string::npos);
   ErrorState = 0;
   EXPECT_FALSE(ReadNasaRecord(file, 2, r));  // beyond the end
-  EXPECT_EQ(ErrorState, 100);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
   fs::remove_all(dir);
 }
 
@@ -319,16 +319,16 @@ TEST_F(FactoryTest, BadUserIdealGasFiles) {
   auto o = CreatePropertyObject(n);
   EXPECT_EQ(ErrorState, 0);
   Call(*o, &PO::Tcrit, {});
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   ErrorState = 0;
   Call(*o, &PO::aCentricFactor, {});
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   // A file that disappeared after start-up: 355.
   ErrorState = 0;
   SubstanceTable()[n].IdealGasData.reset();
   SubstanceTable()[n].FilePath = kData + "/GONE.IDG";
   auto gone = CreatePropertyObject(n);
-  EXPECT_EQ(ErrorState, 355);
+  EXPECT_EQ(ErrorState, kMsgReadIOError);
 }
 
 TEST_F(FactoryTest, InversionThatCannotConvergeIsReported) {

@@ -102,7 +102,7 @@ void AddPropertyWarning(const std::string& text) {
 IdealG::~IdealG() = default;
 
 void IdealG::RangeWarning(const std::string& gas, const char* range) {
-  AddPropertyWarning(gas + std::string(MessageText(146)) + range);
+  AddPropertyWarning(gas + std::string(MessageText(kMsgCorrelationRangeWarning)) + range);
 }
 
 // ---------------------------------------------------------------------------
@@ -119,7 +119,7 @@ double IdealG::IntCpdt(double T) {
   }
   if (!MassBasis()) v *= MW;
   if ((T < 100 || T > 3500) && AirWarningsAllowed(Checking))
-    AddPropertyWarning("Air" + std::string(MessageText(146)) + "100<T<3500 K");
+    AddPropertyWarning("Air" + std::string(MessageText(kMsgCorrelationRangeWarning)) + "100<T<3500 K");
   return v + h0;
 }
 
@@ -132,7 +132,7 @@ double IdealG::IntCpDTdt(double T) {
     v = T > 300 ? AirS(T) : AirS(300) + Rm * (AirM(T) - AirM(300));
   if (!MassBasis()) v *= MW;
   if ((T < 100 || T > 3500) && !ErrorSet() && !Checking)
-    AddPropertyWarning("Air" + std::string(MessageText(146)) + "100<T<3500");
+    AddPropertyWarning("Air" + std::string(MessageText(kMsgCorrelationRangeWarning)) + "100<T<3500");
   return v + s0;
 }
 
@@ -158,18 +158,18 @@ Air::Air() {
 double Air::SpecHeat(const PropInfoItems& p) {
   if (!(NIndVar == 1 && VarType[0] == kT)) {
     SetPlaceholder(1, "ideal gas SpecHeat");
-    SetErr(136, 139);
+    SetErr(kMsgOnlyTemperatureArg, 139);
     return kPropertyFailed;
   }
   if (Checking || ErrorSet()) return 1.0;
   double T = ToSI(kT, p[0]);
   if (T < 0) {
-    SetErr(143);
+    SetErr(kMsgNegativeTemperature);
     return 1.0;
   }
   double cp = T >= 2002 ? (IntCpdt(T + 0.1) - IntCpdt(T - 0.1)) / 0.2 : R * AirCpR(T);
   if (ErrorSet()) return 1.0;
-  ConvertFromSI(8, cp);
+  ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;
 }
@@ -231,9 +231,9 @@ bool IdealG::ClassifyTwo(Op op, const PropInfoItems& p, Pair& out) {
     double val = ToSI(code, p[i]);
     int action = (code >= 1 && code <= 7) ? kTable[row][code] : 5;
     switch (action) {
-      case 1: SetErr(101, op == Op::Temperature ? 129 : -1); return false;
-      case 2: SetErr(102, help); return false;
-      case 3: SetErr(103); return false;
+      case 1: SetErr(kMsgWrongIndependentVariable, op == Op::Temperature ? 129 : -1); return false;
+      case 2: SetErr(kMsgTooManyIdealGasInputs, help); return false;
+      case 3: SetErr(kMsgQualityForIdealGas); return false;
       case 4: {
         if (!Checking) val = CallInner(&IdealG::Temperature, 1, code, val);
         out.hasT = true;
@@ -254,7 +254,7 @@ bool IdealG::ClassifyTwo(Op op, const PropInfoItems& p, Pair& out) {
   // The test is made for every operation: a repeated kind would otherwise
   // leave the state undetermined and answer an unrelated number.
   if (kinds != 2) {
-    SetErr(107);
+    SetErr(kMsgInsufficientInformation);
     return false;
   }
   return true;
@@ -425,12 +425,12 @@ double IdealG::Temperature(const PropInfoItems& p) {
     switch (code) {
       case kH: T = TFromH(val); break;
       case kU: T = TFromU(val); break;
-      case kT: SetErr(101, 129); break;
-      case kP: SetPlaceholder(1, "pressure"); SetErr(104); break;
-      case kS: SetPlaceholder(1, "entropy"); SetErr(104); break;
-      case kV: SetPlaceholder(1, "volume"); SetErr(104); break;
-      case kX: SetErr(103); break;
-      default: SetErr(101, 129); break;
+      case kT: SetErr(kMsgWrongIndependentVariable, 129); break;
+      case kP: SetPlaceholder(1, "pressure"); SetErr(kMsgIdealGasTemperatureUndetermined); break;
+      case kS: SetPlaceholder(1, "entropy"); SetErr(kMsgIdealGasTemperatureUndetermined); break;
+      case kV: SetPlaceholder(1, "volume"); SetErr(kMsgIdealGasTemperatureUndetermined); break;
+      case kX: SetErr(kMsgQualityForIdealGas); break;
+      default: SetErr(kMsgWrongIndependentVariable, 129); break;
     }
   } else if (NIndVar == 2) {
     Pair q;
@@ -438,7 +438,7 @@ double IdealG::Temperature(const PropInfoItems& p) {
       T = TemperatureOfPair(q);
     }
   } else {
-    SetErr(102);
+    SetErr(kMsgTooManyIdealGasInputs);
   }
   if (Checking || ErrorSet()) return TRef;
   return FromSI(kT, T);
@@ -446,7 +446,7 @@ double IdealG::Temperature(const PropInfoItems& p) {
 
 double IdealG::Pressure(const PropInfoItems& p) {
   if (NIndVar != 2) {
-    SetErr(201, 129);
+    SetErr(kMsgNeedsTwoInputs, 129);
     return 100;
   }
   Pair q;
@@ -471,16 +471,16 @@ double IdealG::Enthalpy(const PropInfoItems& p) {
     double val = ToSI(code, p[0]);
     switch (code) {
       case kT:
-        if (!Checking && val < 0) SetErr(143);
+        if (!Checking && val < 0) SetErr(kMsgNegativeTemperature);
         T = val;
         break;
       case kU: T = TFromU(val); break;
-      case kP: SetErr(109); break;
-      case kH: SetErr(101); break;
-      case kS: SetErr(111); break;
-      case kV: SetErr(112); break;
-      case kX: SetErr(103); break;
-      default: SetErr(101); break;
+      case kP: SetErr(kMsgIdealGasEnthalpyFromPressure); break;
+      case kH: SetErr(kMsgWrongIndependentVariable); break;
+      case kS: SetErr(kMsgEnthalpyFromEntropy); break;
+      case kV: SetErr(kMsgEnthalpyFromVolume); break;
+      case kX: SetErr(kMsgQualityForIdealGas); break;
+      default: SetErr(kMsgWrongIndependentVariable); break;
     }
   } else if (NIndVar == 2) {
     Pair q;
@@ -488,7 +488,7 @@ double IdealG::Enthalpy(const PropInfoItems& p) {
       T = TemperatureOfPair(q);
     }
   } else {
-    SetErr(102);
+    SetErr(kMsgTooManyIdealGasInputs);
   }
   if (Checking || ErrorSet()) return hRef;
   double h = IntCpdt(T);
@@ -503,16 +503,16 @@ double IdealG::IntEnergy(const PropInfoItems& p) {
     double val = ToSI(code, p[0]);
     switch (code) {
       case kT:
-        if (!Checking && val < 0) SetErr(143);
+        if (!Checking && val < 0) SetErr(kMsgNegativeTemperature);
         T = val;
         break;
       case kH: T = TFromH(val); break;
-      case kP: SetPlaceholder(1, "pressure"); SetErr(113); break;
-      case kS: SetPlaceholder(1, "entropy"); SetErr(113); break;
-      case kV: SetPlaceholder(1, "volume"); SetErr(113); break;
-      case kU: SetErr(101); break;
-      case kX: SetErr(103); break;
-      default: SetErr(101); break;
+      case kP: SetPlaceholder(1, "pressure"); SetErr(kMsgInternalEnergyUndetermined); break;
+      case kS: SetPlaceholder(1, "entropy"); SetErr(kMsgInternalEnergyUndetermined); break;
+      case kV: SetPlaceholder(1, "volume"); SetErr(kMsgInternalEnergyUndetermined); break;
+      case kU: SetErr(kMsgWrongIndependentVariable); break;
+      case kX: SetErr(kMsgQualityForIdealGas); break;
+      default: SetErr(kMsgWrongIndependentVariable); break;
     }
   } else if (NIndVar == 2) {
     Pair q;
@@ -520,7 +520,7 @@ double IdealG::IntEnergy(const PropInfoItems& p) {
       T = TemperatureOfPair(q);
     }
   } else {
-    SetErr(102);
+    SetErr(kMsgTooManyIdealGasInputs);
   }
   if (Checking || ErrorSet()) return 100;
   double u = IntCpdt(T) - R * T;
@@ -530,11 +530,11 @@ double IdealG::IntEnergy(const PropInfoItems& p) {
 
 double IdealG::Entropy(const PropInfoItems& p) {
   if (NIndVar == 1) {
-    SetErr(107);
+    SetErr(kMsgInsufficientInformation);
     return sRef;
   }
   if (NIndVar != 2) {
-    SetErr(102);
+    SetErr(kMsgTooManyIdealGasInputs);
     return sRef;
   }
   Pair q;
@@ -554,7 +554,7 @@ double IdealG::Entropy(const PropInfoItems& p) {
 
 double IdealG::Volume(const PropInfoItems& p) {
   if (NIndVar != 2) {
-    SetErr(201, 129);
+    SetErr(kMsgNeedsTwoInputs, 129);
     return 1;
   }
   Pair q;
@@ -574,7 +574,7 @@ double IdealG::Volume(const PropInfoItems& p) {
 }
 
 double IdealG::Quality(const PropInfoItems&) {
-  SetErr(103);
+  SetErr(kMsgQualityForIdealGas);
   return 1;
 }
 
@@ -583,7 +583,7 @@ double IdealG::Quality(const PropInfoItems&) {
 bool IdealG::TemperatureOnly(const PropInfoItems&, const char* name, int help) {
   if (NIndVar == 1 && VarType[0] == kT) return true;
   SetPlaceholder(1, name);
-  SetErr(136, help);
+  SetErr(kMsgOnlyTemperatureArg, help);
   return false;
 }
 
@@ -592,12 +592,12 @@ double IdealG::SpecHeat(const PropInfoItems& p) {
   if (Checking || ErrorSet()) return 1;
   double T = ToSI(kT, p[0]);
   if (T < 0) {
-    SetErr(143);
+    SetErr(kMsgNegativeTemperature);
     return 1;
   }
   double cp = (IntCpdt(T + 2) - IntCpdt(T - 2)) / 4;
   if (ErrorSet()) return 1;
-  ConvertFromSI(8, cp);
+  ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;
 }
@@ -634,7 +634,7 @@ double IdealG::SoundSpeed(const PropInfoItems& p) {
   double cv = cp - GasConstantForUnits(false);
   double c = SafeSqrt(8314.34 / MW * T * cp / cv);
   if (ErrorSet()) return kPropertyFailed;
-  return FromSI(18, c);
+  return FromSI(Qty::Velocity, c);
 }
 
 double IdealG::IsentropicExponent(const PropInfoItems& p) {
@@ -661,7 +661,7 @@ double IdealG::VolExpCoef(const PropInfoItems& p) {
 double IdealG::Fugacity(const PropInfoItems& p) {
   if (VarType[0] == kP) return p[0];
   if (NIndVar == 1) {
-    SetErr(107);
+    SetErr(kMsgInsufficientInformation);
     return kPropertyFailed;
   }
   if (VarType[1] == kP) return p[1];
@@ -727,7 +727,7 @@ double IdealG::Transport(bool viscosity, double T) {
     SetPlaceholder(2, FormatSignificant(T, 3) + " K");
     SetPlaceholder(3, std::string(viscosity ? " for Viscosity of " : " for Conductivity of ") +
                           r.GasName);
-    AddPropertyWarning(LoadMessage(137));
+    AddPropertyWarning(LoadMessage(kMsgTemperatureRange));
   }
   if (ErrorSet()) return 1;
   return FromSI(viscosity ? 9 : 10, v);
@@ -784,7 +784,7 @@ double IdealG::MolarMass(const PropInfoItems&) { return MW; }
 namespace {
 double NotAvailable334(const char* what) {
   SetPlaceholder(1, what);
-  SetError(334);
+  SetError(kMsgPropertiesNotAvailable);
   return kPropertyFailed;
 }
 }  // namespace
@@ -859,7 +859,7 @@ double IdealG::LJ_sigma(const PropInfoItems&) {
 double IdealG::SurfaceTension(const PropInfoItems&) {
   MessageHelpContext = HelpContext;
   SetPlaceholder(1, "Surface tension");
-  SetError(216);
+  SetError(kMsgNotForIdealGas);
   return kPropertyFailed;
 }
 

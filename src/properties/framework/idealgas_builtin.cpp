@@ -303,21 +303,21 @@ double C8H18::SpecHeat(const PropInfoItems& p) {
   if (!(NIndVar == 1 && VarType[0] == 1)) {
     SetPlaceholder(1, "ideal gas SpecHeat");
     if (ErrorState <= 0) {
-      ErrorState = 136;
+      ErrorState = kMsgOnlyTemperatureArg;
       MessageHelpContext = 139;
     }
     return kPropertyFailed;
   }
-  double T = ToSI(1, p[0]);
+  double T = ToSI(Qty::Temperature, p[0]);
   if (!Checking && ErrorState <= 0) {
     if (T < 0) {
-      ErrorState = 143;
+      ErrorState = kMsgNegativeTemperature;
       return 1;
     }
     if (T < 200 || T > 1000) RangeWarning(info_->name, "200<T<1000 K");
   }
   double cp = R * HyperCpR(Cpc, T);
-  ConvertFromSI(8, cp);
+  ConvertFromSI(Qty::OldHeatCapacity, cp);
   if (UnitInfo().Units == UnitType::SI && UnitInfo().EUnits == EnergyType::Joule) cp *= 1000;
   return cp;
 }

@@ -56,7 +56,7 @@ bool ReadIdealGasFile(const std::string& path, AirPropDataRec& rec) {
   if (!in) {
     SetPlaceholder(1, std::to_string(IOResultFromErrno(errno ? errno : ENOENT)));
     SetPlaceholder(2, path);
-    SetError(355);
+    SetError(kMsgReadIOError);
     return false;
   }
   std::string line, header;
@@ -70,7 +70,7 @@ bool ReadIdealGasFile(const std::string& path, AirPropDataRec& rec) {
   auto fail = [&]() {
     SetPlaceholder(1, header);
     SetPlaceholder(2, std::to_string(lineNo));
-    SetError(336);
+    SetError(kMsgReadErrorOnLine);
     return false;
   };
   auto value = [&](double& v) {
@@ -144,7 +144,7 @@ JANAFFile::JANAFFile(int substanceNo) {
   } else {
     StoredMessageText = "No ideal-gas file is known for substance number " +
                         std::to_string(substanceNo) + ".";
-    SetError(100);
+    SetError(kMsgStoredText);
   }
   if (!ok) {
     // Harmless constants so that the anchoring below stays finite; the error
@@ -181,8 +181,8 @@ double JANAFFile::IntCpdt(double T) {
     std::string name = SubstanceNo >= 0 && SubstanceNo <= SubstanceCount()
                            ? SubstanceTable()[SubstanceNo].Name
                            : r.GasName;
-    AddPropertyWarning(name + std::string(MessageText(146)) + FormatReal(f, r.TLower) + "<T<" +
-                       FormatReal(f, r.TUpper) + " K. " + " " + std::string(MessageText(626)));
+    AddPropertyWarning(name + std::string(MessageText(kMsgCorrelationRangeWarning)) + FormatReal(f, r.TLower) + "<T<" +
+                       FormatReal(f, r.TUpper) + " K. " + " " + std::string(MessageText(kMsgWarningsCanBeSuppressed)));
   }
   double v = 0;
   if (r.Tn >= 0) {
@@ -241,7 +241,7 @@ double LeDouble(const unsigned char* b) {
 
 bool NasaFail(int recordNo, const std::string& why) {
   StoredMessageText = "NASA.DAT record " + std::to_string(recordNo) + " cannot be used: " + why;
-  SetError(100);
+  SetError(kMsgStoredText);
   return false;
 }
 

@@ -57,7 +57,7 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
       PropertyConversionOn = true;
       ncode = 4;
       const double p[4] = {100, 200, 500, 1000};
-      for (int k = 0; k < 4; ++k) info[k + 1] = FromSI(2, p[k]);
+      for (int k = 0; k < 4; ++k) info[k + 1] = FromSI(Qty::Pressure, p[k]);
       return;
     }
     case 11: case 12: case 21: case 22: case 31: case 32: case 41: case 42: case 61: case 62:
@@ -69,15 +69,15 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
     case 40:
       PropertyConversionOn = true;
       ncode = 6;
-      for (int k = 0; k <= 5; ++k) info[k + 1] = FromSI(1, TLow + k * (THigh - TLow) / 5);
+      for (int k = 0; k <= 5; ++k) info[k + 1] = FromSI(Qty::Temperature, TLow + k * (THigh - TLow) / 5);
       x.clear();
       y.clear();
       return;
     case 15: {
       NIndVar = 2;
       VarType = {1, 2, 0};
-      double va = Volume({FromSI(1, TLow), FromSI(2, 1000), 0});
-      double vb = Volume({FromSI(1, THigh), FromSI(2, 10), 0});
+      double va = Volume({FromSI(Qty::Temperature, TLow), FromSI(Qty::Pressure, 1000), 0});
+      double vb = Volume({FromSI(Qty::Temperature, THigh), FromSI(Qty::Pressure, 10), 0});
       ncode = 6;
       for (int k = 0; k <= 5; ++k)
         info[k + 1] = k == 0 ? va : (k == 5 ? vb : std::exp(std::log(va) + k / 5.0 * (std::log(vb) - std::log(va))));
@@ -85,8 +85,8 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
     }
     case 25: {
       in2(1, 6);
-      double s1 = Entropy({FromSI(1, TLow), FromSI(6, 1000), 0});
-      double s2 = Entropy({FromSI(1, THigh), FromSI(6, 0.001), 0});
+      double s1 = Entropy({FromSI(Qty::Temperature, TLow), FromSI(Qty::SpecificVolume, 1000), 0});
+      double s2 = Entropy({FromSI(Qty::Temperature, THigh), FromSI(Qty::SpecificVolume, 0.001), 0});
       double f = std::nearbyint(10 * (s1 + 0.5 * (s2 - s1) / 6)) / 10;
       double d = std::nearbyint(10 * (s2 - f) / 6) / 10;
       if (d == 0) d = std::nearbyint(100 * (s2 - f)) / 100;
@@ -97,9 +97,9 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
     case 35:
     case 45: {
       in2(1, 2);
-      double s1 = Entropy({FromSI(1, TLow), FromSI(2, 500), 0});
-      double s2 = Entropy({FromSI(1, THigh), FromSI(2, 1000), 0});
-      if (s2 < s1) s2 = Entropy({FromSI(1, THigh), FromSI(2, 100), 0});
+      double s1 = Entropy({FromSI(Qty::Temperature, TLow), FromSI(Qty::Pressure, 500), 0});
+      double s2 = Entropy({FromSI(Qty::Temperature, THigh), FromSI(Qty::Pressure, 1000), 0});
+      if (s2 < s1) s2 = Entropy({FromSI(Qty::Temperature, THigh), FromSI(Qty::Pressure, 100), 0});
       double f = std::nearbyint(10 * (s1 + (1.5 / 6) * (s2 - s1))) / 10;
       double d = std::nearbyint(10 * (s2 - s1) / 6) / 10;
       if (d == 0) d = s2 - s1;
@@ -122,7 +122,7 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
     const bool down = code == 16 || code == 26;
     const double a = down ? THigh : TLow, b = down ? TLow : THigh;
     for (int i = 1; i <= kPoints; ++i) {
-      double T = FromSI(1, Lerp(a, b, i));
+      double T = FromSI(Qty::Temperature, Lerp(a, b, i));
       if (down) {
         ErrorState = 0;
         MessageHelpContext = 0;
@@ -162,7 +162,7 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
       case 46: {
         in2(5, 2);
         xv = code == 36 ? Volume({sel, P, 0}) : Enthalpy({sel, P, 0});
-        double T = ToSI(1, Temperature({sel, P, 0}));
+        double T = ToSI(Qty::Temperature, Temperature({sel, P, 0}));
         if (ErrorState > 0 || T < TLow || T > THigh) continue;
         break;
       }

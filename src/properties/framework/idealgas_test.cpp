@@ -183,11 +183,11 @@ TEST_F(IdealGasTest, RangeWarningsOfBuiltInGases) {
   // Guarded: no warning while an error is set. N2 (always) warns even then.
   warnings_.items.clear();
   auto* g = static_cast<IdealG*>(ch4.get());
-  ErrorState = 29;
+  ErrorState = kMsgNotASubstance;
   g->IntCpdt(150);
   EXPECT_TRUE(warnings_.items.empty());
   auto n2 = Make(12);
-  ErrorState = 29;
+  ErrorState = kMsgNotASubstance;
   static_cast<IdealG*>(n2.get())->IntCpdt(150);
   ASSERT_EQ(warnings_.items.size(), 1u);
   EXPECT_EQ(warnings_.items[0], "N2" + msg + "200<T<3500 K");
@@ -282,7 +282,7 @@ TEST_F(IdealGasTest, TransportPropertiesAndConstants) {
   EXPECT_NEAR(pr, 0.71, 0.02);
   EXPECT_EQ(ErrorState, 0);
   Call(*air, &PO::Tcrit, {});
-  EXPECT_EQ(ErrorState, 334);
+  EXPECT_EQ(ErrorState, kMsgPropertiesNotAvailable);
   EXPECT_EQ(Placeholder[1], "Critical");
   ErrorState = 0;
   auto ch4 = Make(4);
@@ -294,7 +294,7 @@ TEST_F(IdealGasTest, TransportPropertiesAndConstants) {
   EXPECT_DOUBLE_EQ(Call(*ch4m, &PO::vcrit, {}), 0.0061477929 * 16.043);
   auto no2 = Make(13);
   EXPECT_EQ(Call(*no2, &PO::diPoleF, {}), 0);
-  EXPECT_EQ(ErrorState, 215);
+  EXPECT_EQ(ErrorState, kMsgPropertyNotAvailable);
   EXPECT_EQ(Placeholder[1], "Dipole");
   ErrorState = 0;
   // Forms 2 (NO), 3 (O2) and 5 (H2) give the right order of magnitude.

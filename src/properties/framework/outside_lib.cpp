@@ -248,7 +248,7 @@ void OldRefpropCall(char* S, int32_t* Clen, int32_t* Mode, int32_t* NInputs, dou
   *Mode = 0;
   if (!st.noticeShown) {
     st.noticeShown = true;
-    Alert(kNotice, 4, false);
+    Alert(kNotice, kAlertWarning, false);
   }
 
   // Components: fluid files, or a mixture of a .MIX file.

@@ -21,14 +21,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgStored = 100;
-constexpr int kMsgNotFound = 354;
-constexpr int kMsgInputT = 831;
-constexpr int kMsgInputTP = 832;
-constexpr int kMsgNoData = 833;
-constexpr int kMsgNoMolarMass = 834;
-constexpr int kMsgNoInputs = 835;
-
 // Paths of the tables, parallel to SolidLiquidNames; the loaded file's RefNo
 // of each (0 not loaded yet).
 std::vector<std::string>& TablePaths() {
@@ -59,7 +51,7 @@ bool SolidLiquidObject::GetLookupTable() {
   const int k = ExternalStrNo;
   if (k < 1 || k > static_cast<int>(names.size())) {
     SetPlaceholder(1, "?");
-    SetError(kMsgNotFound);
+    SetError(kMsgLookupNotFound);
     return false;
   }
   SubstanceName = names[static_cast<size_t>(k) - 1].substr(0, 30);
@@ -73,7 +65,7 @@ bool SolidLiquidObject::GetLookupTable() {
       file_ = tv.file;
     } else {
       ref = 0;
-      if (ErrorState == kMsgNotFound) ErrorState = 0;
+      if (ErrorState == kMsgLookupNotFound) ErrorState = 0;
     }
   }
   if (file_ == nullptr) {
@@ -84,7 +76,7 @@ bool SolidLiquidObject::GetLookupTable() {
     if (r <= 0 || h == nullptr) {
       if (ErrorState <= 0) {
         SetPlaceholder(1, TableName);
-        SetError(kMsgNotFound);
+        SetError(kMsgLookupNotFound);
       }
       return false;
     }
@@ -149,10 +141,10 @@ bool SolidLiquidObject::GetTRange(const char* colName, const char* propName, dou
 
 void SolidLiquidObject::CheckT(const char* propName, double& TK, double Tin, double Tmax, double Tmin) {
   PropertyConversionOn = true;
-  TK = ToSI(1, Tin);
+  TK = ToSI(Qty::Temperature, Tin);
   if (Checking) return;
-  TU = " " + PropertyUnitsText(1);
-  const double tminU = FromSI(1, Tmin), tmaxU = FromSI(1, Tmax);
+  TU = " " + PropertyUnitsText(Qty::Temperature);
+  const double tminU = FromSI(Qty::Temperature, Tmin), tmaxU = FromSI(Qty::Temperature, Tmax);
   const std::string head = std::string("The temperature supplied to determine the ") + propName + " of " +
                            SubstanceName + " is " + Num(Tin) + TU + ".  ";
   if (Tmax == Tmin) {
@@ -250,7 +242,7 @@ bool SolidLiquidObject::Check1Input(const char* fName) {
 // ---- operations -------------------------------------------------------------------------------
 
 double SolidLiquidObject::TemperatureFunction(const char* col, const char* rangeName, const char* checkName,
-                                              const char* inputName, int unitCode, bool molar,
+                                              const char* inputName, Qty unitCode, bool molar,
                                               const PropInfoItems& p) {
   if (!GetLookupTable()) return kPropertyFailed;
   if (inputName != nullptr && !Check1Input(inputName)) return kPropertyFailed;
@@ -260,7 +252,7 @@ double SolidLiquidObject::TemperatureFunction(const char* col, const char* range
   CheckT(checkName, TK, p[0], Tmax, Tmin);
   double V = InterpolateV(TK);
   PropertyConversionOn = true;
-  if (unitCode > 0) ConvertFromSI(unitCode, V);
+  if (unitCode != Qty::None) ConvertFromSI(unitCode, V);
   if (molar) V = CheckMolar(inputName != nullptr ? inputName : checkName, V);
   return V;
 }
@@ -274,26 +266,34 @@ double SolidLiquidObject::MolarMass(const PropInfoItems&) {
 }
 
 namespace {
-double ConstantOp(SolidLiquidObject& o, int row, const char* name, int code, bool molar) {
+double ConstantOp(SolidLiquidObject& o, int row, const char* name, Qty quantity, bool molar) {
   double v = o.GetConstant(row, name);
   if (ErrorState > 0 || !o.Check0Input(name)) return kPropertyFailed;
   PropertyConversionOn = true;
-  if (code > 0) ConvertFromSI(code, v);
+  ConvertFromSI(quantity, v);
   if (molar) v = o.CheckMolar(name, v);
   return v;
 }
 }  // namespace
 
-double SolidLiquidObject::FreezingPt(const PropInfoItems&) { return ConstantOp(*this, 2, "FreezingPt", 1, false); }
+double SolidLiquidObject::FreezingPt(const PropInfoItems&) {
+  return ConstantOp(*this, 2, "FreezingPt", Qty::Temperature, false);
+}
 double SolidLiquidObject::enthalpyoffusion(const PropInfoItems&) {
-  return ConstantOp(*this, 4, "Enthalpy_fusion", 3, true);
+  return ConstantOp(*this, 4, "Enthalpy_fusion", Qty::Enthalpy, true);
 }
 double SolidLiquidObject::NormalBoilingPt(const PropInfoItems&) {
-  return ConstantOp(*this, 5, "NormalBoilingPt", 1, false);
+  return ConstantOp(*this, 5, "NormalBoilingPt", Qty::Temperature, false);
 }
-double SolidLiquidObject::Tcrit(const PropInfoItems&) { return ConstantOp(*this, 6, "T_crit", 1, false); }
-double SolidLiquidObject::Pcrit(const PropInfoItems&) { return ConstantOp(*this, 7, "P_crit", 2, false); }
-double SolidLiquidObject::vcrit(const PropInfoItems&) { return ConstantOp(*this, 8, "v_crit", 6, true); }
+double SolidLiquidObject::Tcrit(const PropInfoItems&) {
+  return ConstantOp(*this, 6, "T_crit", Qty::Temperature, false);
+}
+double SolidLiquidObject::Pcrit(const PropInfoItems&) {
+  return ConstantOp(*this, 7, "P_crit", Qty::Pressure, false);
+}
+double SolidLiquidObject::vcrit(const PropInfoItems&) {
+  return ConstantOp(*this, 8, "v_crit", Qty::SpecificVolume, true);
+}
 
 double SolidLiquidObject::Phase(const PropInfoItems&) {
   const double v = GetConstant(3, "Phase$");
@@ -312,69 +312,79 @@ double SolidLiquidObject::Volume(const PropInfoItems& p) {
   if (!(rho > 0)) {
     StoredMessageText = "The density determined for " + SubstanceName + " at " + Num(p[0]) + TU +
                         " was less than zero (" + Num(rho) + " kg/m^3).";
-    SetError(kMsgStored);
+    SetError(kMsgStoredText);
     return kPropertyFailed;
   }
   double v = 1.0 / rho;
   PropertyConversionOn = true;
-  ConvertFromSI(6, v);
+  ConvertFromSI(Qty::SpecificVolume, v);
   return CheckMolar("Density or Volume", v);
 }
 
 double SolidLiquidObject::SpecHeat(const PropInfoItems& p) {
-  const double v = TemperatureFunction("c", "Specific heat", "specific heat", "Cp, Cv, or SpecHeat", 5, false, p);
+  const double v = TemperatureFunction("c", "Specific heat", "specific heat", "Cp, Cv, or SpecHeat",
+                                       Qty::HeatCapacity, false, p);
   if (ErrorState > 0 || !(v > 0)) return v;
   return CheckMolar("Cp, Cv, or SpecHeat", v);
 }
 double SolidLiquidObject::CVF(const PropInfoItems& p) { return SpecHeat(p); }
 
 double SolidLiquidObject::Conductivity(const PropInfoItems& p) {
-  return TemperatureFunction("k", "Thermal conductivity", "thermal conductivity", nullptr, 10, false, p);
+  return TemperatureFunction("k", "Thermal conductivity", "thermal conductivity", nullptr,
+                             Qty::Conductivity, false, p);
 }
 double SolidLiquidObject::Viscosity(const PropInfoItems& p) {
-  return TemperatureFunction("mu", "Viscosity", "viscosity", "Viscosity", 9, false, p);
+  return TemperatureFunction("mu", "Viscosity", "viscosity", "Viscosity", Qty::Viscosity, false, p);
 }
 double SolidLiquidObject::P_sat(const PropInfoItems& p) {
-  return TemperatureFunction("Pv", "Saturation pressure", "saturation pressure", "P_sat", 2, false, p);
+  return TemperatureFunction("Pv", "Saturation pressure", "saturation pressure", "P_sat",
+                             Qty::Pressure, false, p);
 }
 double SolidLiquidObject::SurfaceTension(const PropInfoItems& p) {
-  return TemperatureFunction("sigma", "Surface tension", "surface tension", "SurfaceTension", 16, false, p);
+  return TemperatureFunction("sigma", "Surface tension", "surface tension", "SurfaceTension",
+                             Qty::SurfaceTension, false, p);
 }
 double SolidLiquidObject::ElectricalResistivity(const PropInfoItems& p) {
   return TemperatureFunction("rho_e", "Electrical resistivity", "electrical resistivity",
-                             "ElectricalResistivity", 21, false, p);
+                             "ElectricalResistivity", Qty::Resistivity, false, p);
 }
 double SolidLiquidObject::TotalThermalExp(const PropInfoItems& p) {
   return TemperatureFunction("DELTAL\\L_293", "Total thermal expansion", "TotalThermalExp", "TotalThermalExp",
-                             0, false, p);
+                             Qty::None, false, p);
 }
 double SolidLiquidObject::YoungsModulus(const PropInfoItems& p) {
-  return TemperatureFunction("E", "Youngs Modulus", "Youngs Modulus", "YoungsModulus", 23, false, p);
+  return TemperatureFunction("E", "Youngs Modulus", "Youngs Modulus", "YoungsModulus",
+                             Qty::ElasticModulus, false, p);
 }
 double SolidLiquidObject::PoissonsRatio(const PropInfoItems& p) {
-  return TemperatureFunction("nu", "PoissonsRatio", "PoissonsRatio", "PoissonsRatio", 0, false, p);
+  return TemperatureFunction("nu", "PoissonsRatio", "PoissonsRatio", "PoissonsRatio",
+                             Qty::None, false, p);
 }
 double SolidLiquidObject::UltimateStress(const PropInfoItems& p) {
-  return TemperatureFunction("Su", "UltimateStress", "UltimateStress", "UltimateStress", 24, false, p);
+  return TemperatureFunction("Su", "UltimateStress", "UltimateStress", "UltimateStress",
+                             Qty::Stress, false, p);
 }
 double SolidLiquidObject::YieldStress(const PropInfoItems& p) {
-  return TemperatureFunction("Sy", "YieldStress", "YieldStress", "YieldStress", 24, false, p);
+  return TemperatureFunction("Sy", "YieldStress", "YieldStress", "YieldStress",
+                             Qty::Stress, false, p);
 }
 double SolidLiquidObject::Emissivity(const PropInfoItems& p) {
-  return TemperatureFunction("epsilon", "Emissivity", "Emissivity", "Emissivity", 0, false, p);
+  return TemperatureFunction("epsilon", "Emissivity", "Emissivity", "Emissivity",
+                             Qty::None, false, p);
 }
 double SolidLiquidObject::Enthalpy_vaporization(const PropInfoItems& p) {
   return TemperatureFunction("DELTAH_vap", "Enthalpy_vaporization", "Enthalpy_vaporization",
-                             "Enthalpy_vaporization", 3, true, p);
+                             "Enthalpy_vaporization", Qty::Enthalpy, true, p);
 }
 
 double SolidLiquidObject::VolExpCoef(const PropInfoItems& p) {
   const double v = TemperatureFunction("beta", "Volumetric expansion coefficie", "volumetric expansion coefficie",
-                                       "VolExpCoef", 22, false, p);
+                                       "VolExpCoef", Qty::PerTemperature, false, p);
   if (ErrorState == kMsgNoData && aCol_ == 0 && tCol_ != 0) {
     ErrorState = 0;
     const double a = TemperatureFunction("alpha", "Volumetric expansion coefficient",
-                                         "linear expansion coefficient", "VolExpCoef", 22, false, p);
+                                         "linear expansion coefficient", "VolExpCoef",
+                                         Qty::PerTemperature, false, p);
     return ErrorState > 0 ? kPropertyFailed : 3.0 * a;
   }
   return v;
@@ -382,11 +392,12 @@ double SolidLiquidObject::VolExpCoef(const PropInfoItems& p) {
 
 double SolidLiquidObject::LinearExpCoef(const PropInfoItems& p) {
   const double v = TemperatureFunction("alpha", "Linear expansion coefficient", "linear expansion coefficient",
-                                       "LinearExpCoef", 22, false, p);
+                                       "LinearExpCoef", Qty::PerTemperature, false, p);
   if (ErrorState == kMsgNoData && aCol_ == 0 && tCol_ != 0) {
     ErrorState = 0;
     const double b = TemperatureFunction("beta", "Linear expansion coefficient",
-                                         "volumetric expansion coefficie", "LinearExpCoef", 22, false, p);
+                                         "volumetric expansion coefficie", "LinearExpCoef",
+                                         Qty::PerTemperature, false, p);
     return ErrorState > 0 ? kPropertyFailed : b / 3.0;
   }
   return v;
@@ -403,7 +414,7 @@ double EnergyOrEntropy(SolidLiquidObject& o, bool entropy, const char* rangeName
   double Tmax = 0, Tmin = 0;
   if (!o.GetTRange(entropy ? "s" : "u", rangeName, Tmax, Tmin)) return kPropertyFailed;
   PropertyConversionOn = true;
-  const double TK = ToSI(1, p[0]);
+  const double TK = ToSI(Qty::Temperature, p[0]);
   double X = 0;
   if (TK >= Tmin && TK <= Tmax) {
     double t = TK;
@@ -420,16 +431,16 @@ double EnergyOrEntropy(SolidLiquidObject& o, bool entropy, const char* rangeName
       c /= M;
     }
     PropertyConversionOn = true;
-    ConvertToSI(5, c);
+    ConvertToSI(Qty::HeatCapacity, c);
     X = entropy ? Xlim + c * std::log(TK / Tlim) : Xlim + c * (TK - Tlim);
     // SpecHeat pointed the columns at "c": point them back at u / s.
     o.GetTRange(entropy ? "s" : "u", rangeName, Tmax, Tmin);
     if (!o.Checking) {
-      o.TU = " " + PropertyUnitsText(1);
+      o.TU = " " + PropertyUnitsText(Qty::Temperature);
       AddPropertyWarning(std::string("The temperature supplied to determine the ") +
                          (entropy ? "specific entropy of " : "specific internal energy of ") + o.SubstanceName +
-                         " is " + Num(p[0]) + o.TU + ".  The allowable range is " + Num(FromSI(1, Tmin)) +
-                         o.TU + " to " + Num(FromSI(1, Tmax)) + o.TU + ".  The value has been extrapolated.");
+                         " is " + Num(p[0]) + o.TU + ".  The allowable range is " + Num(FromSI(Qty::Temperature, Tmin)) +
+                         o.TU + " to " + Num(FromSI(Qty::Temperature, Tmax)) + o.TU + ".  The value has been extrapolated.");
     }
   }
   PropertyConversionOn = true;
@@ -484,11 +495,11 @@ double SolidLiquidObject::Enthalpy(const PropInfoItems& p) {
   restore();
   if (ErrorState > 0) return kPropertyFailed;
   PropertyConversionOn = true;
-  u = ToSI(3, u);
-  v = ToSI(6, v);
-  const double Pk = ToSI(2, P);
+  u = ToSI(Qty::Enthalpy, u);
+  v = ToSI(Qty::SpecificVolume, v);
+  const double Pk = ToSI(Qty::Pressure, P);
   double h = u + Pk * v;
-  ConvertFromSI(3, h);
+  ConvertFromSI(Qty::Enthalpy, h);
   return CheckMolar("Enthalpy", h);
 }
 

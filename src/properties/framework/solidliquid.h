@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/property_object.h"
+#include "core/unitconv.h"
 
 namespace zor {
 
@@ -85,7 +86,7 @@ class SolidLiquidObject : public PropertyObject {
   double Cell(int row, int col) const;
   // A temperature function of one column (the common path of most operations).
   double TemperatureFunction(const char* col, const char* rangeName, const char* checkName,
-                             const char* inputName, int unitCode, bool molar, const PropInfoItems& p);
+                             const char* inputName, Qty unitCode, bool molar, const PropInfoItems& p);
   int FindColumn(const char* name, bool exact) const;
 };
 

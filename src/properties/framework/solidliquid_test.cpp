@@ -87,24 +87,24 @@ TEST_F(SolidLiquid, ConstantsAndInputChecks) {
   EXPECT_NEAR(obj.FreezingPt({0, 0, 0}), 273.0, 1e-12);
   // Missing constant (row 4): 833 naming it.
   EXPECT_DOUBLE_EQ(obj.enthalpyoffusion({0, 0, 0}), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 833);
+  EXPECT_EQ(ErrorState, kMsgNoData);
   EXPECT_EQ(Placeholder[1], "Enthalpy_fusion");
   ErrorState = 0;
   // A constant with an input: 835; a temperature function with P: 831.
   obj.NIndVar = 1;
   EXPECT_DOUBLE_EQ(obj.MolarMass({300, 0, 0}), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 835);
+  EXPECT_EQ(ErrorState, kMsgNoInputs);
   ErrorState = 0;
   obj.NIndVar = 2;
   obj.VarType = {1, 2, 0};
   EXPECT_DOUBLE_EQ(obj.SpecHeat({300, 100, 0}), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 831);
+  EXPECT_EQ(ErrorState, kMsgInputT);
   ErrorState = 0;
   // No such column: 833 naming the property.
   obj.NIndVar = 1;
   obj.VarType = {1, 0, 0};
   EXPECT_DOUBLE_EQ(obj.Viscosity({300, 0, 0}), kPropertyFailed);
-  EXPECT_EQ(ErrorState, 833);
+  EXPECT_EQ(ErrorState, kMsgNoData);
   EXPECT_EQ(Placeholder[1], "Viscosity");
   ErrorState = 0;
   // Molar basis: specific values times the molar mass.

@@ -22,13 +22,6 @@ namespace {
 constexpr int kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7, kB = 11, kD = 12, kW = 13,
               kR = 14;
 
-constexpr int kMsgGeneral = 100;
-constexpr int kMsgHumRat = 123, kMsgRelHum = 124, kMsgDewPoint = 125, kMsgWetBulb = 126,
-              kMsgEnthalpy = 127, kMsgRange = 128, kMsgTemperature = 129, kMsgIntEnergy = 131,
-              kMsgVaporPressure = 132, kMsgNeedsTPR = 133, kMsgNotForMoistAir = 134,
-              kMsgNegativeW = 135, kMsgWetBulbNoConvergence = 145, kMsgSameVariable = 203,
-              kMsgUseFormula = 337, kMsgIterationFailed = 383;
-
 constexpr double kRelHumMax = 1.0000001;
 
 bool Err() { return ErrorState > 0; }
@@ -75,8 +68,8 @@ bool ReadInputs(PropertyObject& o, const PropInfoItems& p, unsigned accept, unsi
     in.has[c] = true;
     in.val[c] = v;
     in.pos[c] = i;
-    if (c == kW && v < 0) Fail(kMsgNegativeW);
-    if (c == kR && (v < 0 || v > kRelHumMax)) Fail(kMsgRange);
+    if (c == kW && v < 0) Fail(kMsgNegativeHumidityRatio);
+    if (c == kR && (v < 0 || v > kRelHumMax)) Fail(kMsgRelativeHumidityRange);
     if (c == kP) PropertyConversionOn = true;
   }
   return !Err() && !o.Checking;
@@ -179,7 +172,7 @@ void PSYCH::SetState(const char* name, const PropInfoItems& p) {
     if (ErrorState <= 0) {
       StoredMessageText = std::string("The ") + name +
                           " function of AirH2O needs three independent properties.";
-      SetError(kMsgGeneral);
+      SetError(kMsgStoredText);
     }
     return;
   }
@@ -194,18 +187,18 @@ void PSYCH::SetState(const char* name, const PropInfoItems& p) {
       case kD: s.D = v, s.DKnown = true; break;
       case kW:
         s.w = v, s.wKnown = true, s.wPos = i;
-        if (v < 0) Fail(kMsgNegativeW);
+        if (v < 0) Fail(kMsgNegativeHumidityRatio);
         break;
       case kR:
         s.R = v, s.RKnown = true, s.RPos = i;
-        if (v < 0 || v > kRelHumMax) Fail(kMsgRange);
+        if (v < 0 || v > kRelHumMax) Fail(kMsgRelativeHumidityRange);
         break;
       case kU: case kV: case 0: break;
       default:
         if (ErrorState <= 0) {
           StoredMessageText = std::string("The ") + name +
                               " function of AirH2O cannot take this property indicator.";
-          SetError(kMsgGeneral);
+          SetError(kMsgStoredText);
         }
         break;
     }
@@ -244,12 +237,12 @@ void PSYCH::SetState(const char* name, const PropInfoItems& p) {
         s.TKnown = true;
       } else if (ErrorState <= 0) {
         StoredMessageText = "The temperature of moist air could not be found from its enthalpy.";
-        SetError(kMsgGeneral);
+        SetError(kMsgStoredText);
       }
     }
   }
   if (!s.TKnown || !s.PKnown || !(s.RKnown || s.wKnown)) {
-    if (ErrorState == kMsgGeneral) ErrorState = 0;
+    if (ErrorState == kMsgStoredText) ErrorState = 0;
     FailNamed(kMsgNeedsTPR, name);
   }
 }
@@ -289,14 +282,14 @@ double PSYCH::Volume(const PropInfoItems& p) {
     s.w = kMWRatio * pw / (s.P - pw);
   }
   if (!(pw < s.P)) {
-    Fail(kMsgVaporPressure);
+    Fail(kMsgVaporPressureAboveTotal);
     return -99;
   }
   const double TK = Kelvin(s.T);
   const double pa = ToSI(kP, s.P - pw);
   double v = kRUniversal * TK / pa;
   if (!Molar()) v /= MW;
-  ConvertFromSI(6, v);
+  ConvertFromSI(Qty::SpecificVolume, v);
   return v;
 }
 
@@ -315,7 +308,7 @@ double PSYCH::Entropy(const PropInfoItems& p) {
   if (Err()) return -99;
   const double pw = PartialPressure(w, s.P);
   if (pw >= s.P) {
-    Fail(kMsgVaporPressure);
+    Fail(kMsgVaporPressureAboveTotal);
     return kPropertyFailed;
   }
   const double sv = pw <= 1E-20 ? 0.0 : VaporEntropy(pw, s.T);
@@ -428,7 +421,7 @@ static double MixtureTransport(PSYCH& o, const PropInfoItems& p, bool viscosity)
   const double y = w > 1E-6 ? w / (1 + w) : 0.0;
   const double pw = PartialPressure(w, s.P);
   if (pw >= s.P) {
-    Fail(kMsgVaporPressure);
+    Fail(kMsgVaporPressureAboveTotal);
     return kPropertyFailed;
   }
   const double xv = pw <= 1E-6 ? 0.0 : GasTransport(false, viscosity, s.T);
@@ -500,7 +493,7 @@ double PSYCH::WGivenV(double v, const PropInfoItems& p) {
   for (int i = 0; i < 3; ++i)
     if (VarType[static_cast<size_t>(i)] == kV) vi = i;
   if (vi < 0) {
-    Fail(kMsgHumRat);
+    Fail(kMsgNoHumidityRatio);
     return -1;
   }
   VarType[static_cast<size_t>(vi)] = kR;
@@ -583,7 +576,7 @@ double PSYCH::TGivenB(double B, const PropInfoItems& p, int bi) {
 double PSYCH::AbsHum(const PropInfoItems& p) {
   Inputs in;
   const unsigned accept = Bit(kT) | Bit(kP) | Bit(kH) | Bit(kV) | Bit(kB) | Bit(kD) | Bit(kR);
-  if (!ReadInputs(*this, p, accept, Bit(kW) | kSolidCodes, kMsgHumRat, in)) return -1;
+  if (!ReadInputs(*this, p, accept, Bit(kW) | kSolidCodes, kMsgNoHumidityRatio, in)) return -1;
   const double P = in.V(kP);
   const bool hasP = in.Has(kP);
   double T = in.V(kT);
@@ -617,14 +610,14 @@ double PSYCH::AbsHum(const PropInfoItems& p) {
     const double pw = R * pws;
     if (Err()) return -1;
     if (!(pw < P)) {
-      Fail(kMsgVaporPressure);
+      Fail(kMsgVaporPressureAboveTotal);
       return -1;
     }
     w = kMWRatio * pw / (P - pw);
   } else if (hasT && hasP && in.Has(kB)) {
     w = WGivenB(P, in.V(kB), T);
   } else {
-    Fail(kMsgHumRat);
+    Fail(kMsgNoHumidityRatio);
     return -1;
   }
   return Err() ? -1 : w;
@@ -633,13 +626,13 @@ double PSYCH::AbsHum(const PropInfoItems& p) {
 double PSYCH::RelHum(const PropInfoItems& p) {
   for (int i = 0; i < NIndVar && i < 3; ++i)
     if (VarType[static_cast<size_t>(i)] == kR) {
-      Fail(kMsgSameVariable);
+      Fail(kMsgSameAsDependent);
       return -99;
     }
   Inputs in;
   const unsigned accept =
       Bit(kT) | Bit(kP) | Bit(kH) | Bit(kV) | Bit(kB) | Bit(kD) | Bit(kW);
-  if (!ReadInputs(*this, p, accept, kSolidCodes, kMsgRelHum, in)) return -99;
+  if (!ReadInputs(*this, p, accept, kSolidCodes, kMsgNoRelativeHumidity, in)) return -99;
   const double P = in.V(kP);
   const bool hasP = in.Has(kP);
   double T = in.V(kT), w = in.V(kW);
@@ -665,7 +658,7 @@ double PSYCH::RelHum(const PropInfoItems& p) {
     const double pw = PartialPressure(w, P);
     if (Err()) return -99;
     if (P <= pw) {
-      Fail(kMsgVaporPressure);
+      Fail(kMsgVaporPressureAboveTotal);
       return -99;
     }
     return pw / pws;
@@ -684,23 +677,23 @@ double PSYCH::RelHum(const PropInfoItems& p) {
     SatVaporEnthalpy(T, pws);
     if (Err()) return kPropertyFailed;
     if (P <= pw) {
-      Fail(kMsgVaporPressure);
+      Fail(kMsgVaporPressureAboveTotal);
       return -99;
     }
     if (pw < 0) {
-      Fail(kMsgNegativeW);
+      Fail(kMsgNegativeHumidityRatio);
       return -99;
     }
     return pw / pws;
   }
-  Fail(kMsgRelHum);
+  Fail(kMsgNoRelativeHumidity);
   return -99;
 }
 
 double PSYCH::DewPoint(const PropInfoItems& p) {
   Inputs in;
   const unsigned accept = Bit(kT) | Bit(kP) | Bit(kV) | Bit(kB) | Bit(kW) | Bit(kR);
-  if (!ReadInputs(*this, p, accept, Bit(kH) | Bit(kD) | kSolidCodes, kMsgDewPoint, in))
+  if (!ReadInputs(*this, p, accept, Bit(kH) | Bit(kD) | kSolidCodes, kMsgNoDewPoint, in))
     return -99;
   const double P = in.V(kP);
   const bool hasP = in.Has(kP);
@@ -727,7 +720,7 @@ double PSYCH::DewPoint(const PropInfoItems& p) {
     const double pw = hasW ? PartialPressure(w, P) : in.V(kR) * pws;
     if (Err()) return -99;
     if (pw >= P) {
-      Fail(kMsgVaporPressure);
+      Fail(kMsgVaporPressureAboveTotal);
       return -99;
     }
     double Td = SatTemperature(ToSI(kP, pw), TK - 5);
@@ -735,7 +728,7 @@ double PSYCH::DewPoint(const PropInfoItems& p) {
     if (Td > TK) Td = TK;
     return FromSI(kT, Td);
   }
-  Fail(kMsgDewPoint);
+  Fail(kMsgNoDewPoint);
   return -99;
 }
 
@@ -743,7 +736,7 @@ double PSYCH::Enthalpy(const PropInfoItems& p) {
   Inputs in;
   const unsigned accept =
       Bit(kT) | Bit(kP) | Bit(kV) | Bit(kB) | Bit(kD) | Bit(kW) | Bit(kR);
-  if (!ReadInputs(*this, p, accept, Bit(kH) | Bit(kU) | kSolidCodes, kMsgEnthalpy, in)) return 1;
+  if (!ReadInputs(*this, p, accept, Bit(kH) | Bit(kU) | kSolidCodes, kMsgNoMoistAirEnthalpy, in)) return 1;
   const double P = in.V(kP);
   const bool hasP = in.Has(kP);
   double T = in.V(kT), w = in.V(kW);
@@ -774,7 +767,7 @@ double PSYCH::Enthalpy(const PropInfoItems& p) {
     if (!hasW) {
       const double pw = in.V(kR) * pws;
       if (P <= pw) {
-        Fail(kMsgVaporPressure);
+        Fail(kMsgVaporPressureAboveTotal);
         return 1;
       }
       w = kMWRatio * pw / (P - pw);
@@ -783,7 +776,7 @@ double PSYCH::Enthalpy(const PropInfoItems& p) {
     if (Err()) return 1;
     return Molar() ? ha * MW + w * hg / kMWRatio : ha + w * hg;
   }
-  Fail(kMsgEnthalpy);
+  Fail(kMsgNoMoistAirEnthalpy);
   return 1;
 }
 
@@ -791,7 +784,7 @@ double PSYCH::Temperature(const PropInfoItems& p) {
   Inputs in;
   const unsigned accept = Bit(kP) | Bit(kH) | Bit(kV) | Bit(kB) | Bit(kW) | Bit(kR);
   PropertyConversionOn = true;
-  if (!ReadInputs(*this, p, accept, ~accept & ~1u, kMsgTemperature, in)) return -99;
+  if (!ReadInputs(*this, p, accept, ~accept & ~1u, kMsgNoMoistAirTemperature, in)) return -99;
   const double P = in.V(kP);
   const bool hasP = in.Has(kP), hasW = in.Has(kW), hasR = in.Has(kR);
   if (hasR && hasW && hasP) {
@@ -840,7 +833,7 @@ double PSYCH::Temperature(const PropInfoItems& p) {
     FailNamed(kMsgIterationFailed, "Temperature");
     return kPropertyFailed;
   }
-  Fail(kMsgTemperature);
+  Fail(kMsgNoMoistAirTemperature);
   return -99;
 }
 
@@ -848,7 +841,7 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
   Inputs in;
   const unsigned accept = Bit(kT) | Bit(kP) | Bit(kH) | Bit(kD) | Bit(kW) | Bit(kR);
   PropertyConversionOn = true;
-  if (!ReadInputs(*this, p, accept, ~accept & ~1u, kMsgWetBulb, in)) return -99;
+  if (!ReadInputs(*this, p, accept, ~accept & ~1u, kMsgNoWetBulb, in)) return -99;
   CodesGuard g(*this);
   PropInfoItems q = p;
   const double P = in.V(kP);
@@ -874,7 +867,7 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
     hasT = true;
   }
   if (!((hasT || hasH) && hasP && (hasW || hasR))) {
-    Fail(kMsgWetBulb);
+    Fail(kMsgNoWetBulb);
     return -99;
   }
   double h = in.V(kH);
@@ -887,7 +880,7 @@ double PSYCH::WetBulb(const PropInfoItems& p) {
       R = PartialPressure(w, ToSI(kP, P)) / pwsK;
       hasR = true;
     } else if (ToSI(kP, P) < R * pwsK) {
-      Fail(kMsgVaporPressure);
+      Fail(kMsgVaporPressureAboveTotal);
       return -99;
     } else {
       w = AbsHum(q);
@@ -954,10 +947,10 @@ double PSYCH::IntEnergy(const PropInfoItems& p) {
   Inputs in;
   const unsigned accept = Bit(kT) | Bit(kP) | Bit(kH) | Bit(kW) | Bit(kR);
   const unsigned reject = kSolidCodes | Bit(kB) | Bit(kD);
-  if (!ReadInputs(*this, p, accept, reject, kMsgIntEnergy, in)) return -99;
+  if (!ReadInputs(*this, p, accept, reject, kMsgNoMoistAirEnergy, in)) return -99;
   const double P = in.V(kP);
   if (!(in.Has(kP) && (in.Has(kR) || in.Has(kW)) && (in.Has(kT) || in.Has(kH)))) {
-    Fail(kMsgIntEnergy);
+    Fail(kMsgNoMoistAirEnergy);
     return kPropertyFailed;
   }
   double T = in.V(kT), h = in.V(kH);
@@ -971,7 +964,7 @@ double PSYCH::IntEnergy(const PropInfoItems& p) {
   }
   const double pw = PartialPressure(w, P);
   if (!(P > pw)) {
-    Fail(kMsgVaporPressure);
+    Fail(kMsgVaporPressureAboveTotal);
     return kPropertyFailed;
   }
   double TK = Kelvin(T);

@@ -16,9 +16,6 @@ namespace zor::psych {
 namespace {
 
 constexpr int kT = 1, kP = 2, kX = 7;
-constexpr int kMsgNoConvergence = 210;
-constexpr int kMsgBelow190K = 121;
-constexpr int kMsgAbove100C = 122;
 
 // A steam object for one state given by two inputs in the user's units (a
 // local object: nothing is allocated per call).
@@ -111,7 +108,7 @@ double WaterEnthalpy(double T) {
   }
   double h = TK <= 273.15 ? 2.069 * (TK - 273.15) - 333.38 : 4.18689213 * (TK - 273.15);
   if (Molar()) h *= kMolarMassWater;
-  ConvertFromSI(3, h);
+  ConvertFromSI(Qty::Enthalpy, h);
   if (TK > 373.15) AddPropertyWarning(std::string(MessageText(kMsgAbove100C)));
   return h;
 }
@@ -138,8 +135,8 @@ double SatVaporEnthalpy(double T, double& pws) {
   pws = SatPressure(TK);
   double hg = 2002.56039 + 1.78924952 * TK + 0.000128253153 * TK * TK;
   if (Molar()) hg *= kMolarMassWater;
-  ConvertFromSI(2, pws);
-  ConvertFromSI(3, hg);
+  ConvertFromSI(Qty::Pressure, pws);
+  ConvertFromSI(Qty::Enthalpy, hg);
   if (TK < 190) {
     const std::string saved = Placeholder[1];
     SetPlaceholder(1, FormatNumber(TK, DecForm{DecStyle::Auto, 4}));
@@ -171,7 +168,7 @@ double VaporEntropy(double p, double T) {
   double s = s0 - kRWater * std::log(pPa) - kRWater * pPa * (VirialB(TK) + TK * dBdT(TK)) -
              0.23076 * pPa * pPa * (VirialC(TK) + TK * dCdT(TK));
   if (Molar()) s *= kMolarMassWater;
-  ConvertFromSI(5, s);
+  ConvertFromSI(Qty::Entropy, s);
   return s;
 }
 

@@ -29,22 +29,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgSyntax = 3;
-constexpr int kMsgSubscript = 14;
-constexpr int kMsgUnmatchedBrackets = 76;
-constexpr int kMsgColumnIndicator = 78;
-constexpr int kMsgColumnParam = 93;
-constexpr int kMsgColumnNameExpected = 94;
-constexpr int kMsgStored = 100;
-constexpr int kMsgQuote = 162;
-constexpr int kMsgNoTable = 304;
-constexpr int kMsgThreeColumns = 305;
-constexpr int kMsgBothIndependent = 306;
-constexpr int kMsgIndependentName = 308;
-constexpr int kMsgArgCount = 312;
-constexpr int kMsgColumnNotFound = 356;
-constexpr int kMsgFormat = 377;
-
 // ---- working-text helpers ----------------------------------------------------------
 
 struct CallArgs {
@@ -154,7 +138,7 @@ void SubstituteKnownSubscript(std::string& name) {
            name.substr(rb);
     return;
   }
-  SetError(kMsgSubscript);
+  SetError(kMsgBadSubscript);
 }
 
 // The number that stands for a table named by a string variable: 36001 + its
@@ -193,7 +177,7 @@ long long TableArgumentNumber(const std::string& arg, int constIndex) {
   if (!a.empty() && a.front() == '\'') {
     const size_t q = a.find('\'', 1);
     if (q == std::string::npos) {
-      SetError(kMsgQuote);
+      SetError(kMsgMissingQuoteMark);
       return 0;
     }
     return FindLookupTable(a.substr(1, q - 1));
@@ -274,13 +258,13 @@ ColumnResult ResolveColumnArgument(std::string col, long long tableNo, int kind,
 void LookupFormatError(int code) {
   if (code == tok::Lookup) {
     MessageHelpContext = 110;
-    SetError(164);
+    SetError(kMsgLookupFormat);
   } else if (code == tok::LookupCol) {
     MessageHelpContext = 111;
-    SetError(165);
+    SetError(kMsgLookupColFormat);
   } else {
     MessageHelpContext = 112;
-    SetError(166);
+    SetError(kMsgLookupRowFormat);
   }
 }
 
@@ -296,7 +280,7 @@ void CompileLookupCall(std::string& w, int start, int open, int code, int sub, i
     table = TableArgumentNumber(a[0], NextConstantIndex() + 1);
     if (ErrorState != 0) return;
     if (table == 0) {
-      SetError(354);
+      SetError(kMsgLookupNotFound);
       return;
     }
     a.erase(a.begin());
@@ -332,7 +316,7 @@ void CompileLookupCall(std::string& w, int start, int open, int code, int sub, i
 void InterpolateFormatError(int sub) {
   SetPlaceholder(1, sub >= 4 ? "Differentiate" : "Interpolate");
   MessageHelpContext = sub >= 4 ? 186 : 183;
-  SetError(kMsgFormat);
+  SetError(kMsgFunctionFormat);
 }
 
 // name=value: the name (upper case, no quotes) and the value text; false
@@ -362,7 +346,7 @@ void CompileInterpolateCall(std::string& w, int start, int open, int sub, int& p
     }
     if (ErrorState != 0) return;
     if (table == 0) {
-      SetError(354);
+      SetError(kMsgLookupNotFound);
       return;
     }
     a.erase(a.begin());
@@ -414,7 +398,7 @@ void CompileInterpolate2DCall(std::string& w, int start, int open, int& pos) {
   std::vector<std::string>& a = ca.args;
   if (a.size() == 1) {
     SetPlaceholder(1, "Interpolate2D");
-    SetError(kMsgFormat);
+    SetError(kMsgFunctionFormat);
     return;
   }
   if (a.size() == 6) a.push_back(NumText(-16));
@@ -429,7 +413,7 @@ void CompileInterpolate2DCall(std::string& w, int start, int open, int& pos) {
                                             : FindLookupTable(WithoutQuotes(t));
   if (ErrorState != 0) return;
   if (table == 0) {
-    SetError(354);
+    SetError(kMsgLookupNotFound);
     return;
   }
   const int kind = TableKindOf(table);
@@ -451,7 +435,7 @@ void CompileInterpolate2DCall(std::string& w, int start, int open, int& pos) {
     std::string name;
     if (!SplitNamedValue(a[static_cast<size_t>(k) + 4], name, values[k])) {
       SetPlaceholder(1, "Interpolate2D");
-      SetError(kMsgFormat);
+      SetError(kMsgFunctionFormat);
       return;
     }
     for (int i = 0; i < 3; ++i)
@@ -564,7 +548,7 @@ void CompileTableStatisticCall(std::string& w, int start, int open, int sub, int
   if (n != 1 && n != 2 && n != 4) {
     StoredMessageText = std::string("Wrong number of arguments for ") + StatisticName(sub);
     MessageHelpContext = sub >= 1 && sub <= 10 ? help[sub] : 0;
-    SetError(kMsgStored);
+    SetError(kMsgStoredText);
     return;
   }
   if (n == 1) {

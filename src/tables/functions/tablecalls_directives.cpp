@@ -26,28 +26,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgSyntax = 3;
-constexpr int kMsgCancelledMsg = 58;
-constexpr int kMsgNoLookupTable = 66;
-constexpr int kMsgColumnName = 94;
-constexpr int kMsgQuoteMissing = 182;
-constexpr int kMsgThreeDims = 266;
-constexpr int kMsgNoTableKind = 304;
-constexpr int kMsgNotDefined = 321;
-constexpr int kMsgNotFound = 354;
-constexpr int kMsgVarNotFound = 564;
-constexpr int kMsgSyntaxDirective = 607;
-constexpr int kMsgSaveTableIntro = 643;
-constexpr int kMsgTabMissing = 646;
-constexpr int kMsgDirectiveFormat = 647;
-constexpr int kMsgStringVariable = 648;
-constexpr int kMsgFileName = 649;
-constexpr int kMsgMainBody = 650;
-constexpr int kMsgVariableMissing = 652;
-constexpr int kMsgEndOfData = 654;
-constexpr int kMsgModule = 757;
-constexpr int kMsgBrowse = 424;
-
 const char* const kLookupFilter =
     "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*";
 
@@ -122,7 +100,7 @@ bool FindLoadedLookupFile(const std::string& file, std::string& tableName) {
 void ExecuteOpenLookup(const std::string& argsWritten) {
   if (CurrentRoutineNo > 0) {
     SetPlaceholder(1, "$OpenLookup");
-    SetError(kMsgMainBody);
+    SetError(kMsgOnlyInMainBody);
     return;
   }
   std::string args = TrimLeftBlanks(argsWritten);
@@ -144,7 +122,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
     std::string rest = TrimLeftBlanks(args.substr(f + 7));
     if (rest.empty() || rest[0] != '=') {
       SetPlaceholder(1, "/FORMAT= option of the $OPENLOOKUP");
-      SetError(kMsgSyntaxDirective);
+      SetError(kMsgDirectiveSyntax);
       return;
     }
     rest = rest.substr(1);
@@ -167,7 +145,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
     std::string rest = TrimLeftBlanks(args.substr(rn + 7));
     if (rest.empty() || rest[0] != '=') {
       SetPlaceholder(1, "/RENAME= option of the $OPENLOOKUP");
-      SetError(kMsgSyntaxDirective);
+      SetError(kMsgDirectiveSyntax);
       return;
     }
     newName = resolveValue(rest.substr(1));
@@ -201,7 +179,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
                                                               : 4;
     fileName = AskForFile(req);
     if (fileName.empty()) {
-      SetError(kMsgCancelledMsg);
+      SetError(kMsgCancelled);
       return;
     }
     AddSearchDirectory(FolderPart(fileName));
@@ -222,12 +200,12 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
       std::optional<std::string> path = LocateFile(fileName);
       if (!path) {
         SetPlaceholder(1, "$OPENLOOKUP");
-        std::string text = LoadMessage(kMsgFileName) + "  ";
+        std::string text = LoadMessage(kMsgFileNameArgument) + "  ";
         SetPlaceholder(1, fileName);
-        text += LoadMessage(kMsgBrowse);
-        const int answer = Alert(text, 6, false);
-        if (answer != 6) {
-          SetError(kMsgCancelledMsg);
+        text += LoadMessage(kMsgBrowseForFile);
+        const int answer = Alert(text, kAlertWarningYesNo, false);
+        if (answer != kModalYes) {
+          SetError(kMsgCancelled);
           return;
         }
         FileDialogRequest req;
@@ -236,7 +214,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         req.InitialFile = fileName;
         const std::string chosen = AskForFile(req);
         if (chosen.empty()) {
-          SetError(kMsgCancelledMsg);
+          SetError(kMsgCancelled);
           return;
         }
         // The Equations text names the chosen file from now on.
@@ -342,7 +320,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
         SetPlaceholder(1, "table name");
         SetPlaceholder(2, name);
         SetPlaceholder(3, directive);
-        SetError(kMsgStringVariable);
+        SetError(kMsgNotStringVariable);
         return false;
       }
       const double v = CurrentBlock().Var(k).Value;
@@ -370,7 +348,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
   }
   if (TableCount(e.kind) == 0) {
     SetPlaceholder(1, TableKindName(e.kind));
-    SetError(kMsgNoTableKind);
+    SetError(kMsgNoTable);
     return false;
   }
   if (e.kind <= 3 && colon != std::string::npos) {
@@ -380,7 +358,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
       if (id == 0) {
         SetPlaceholder(1, tab);
         SetPlaceholder(2, e.kind == kTableArrays ? "Arrays" : e.kind == kTableParametric ? "Parametric" : "Lookup");
-        Warnings().AddWarning(std::string(MessageText(kMsgSaveTableIntro)) + LoadMessage(kMsgTabMissing));
+        Warnings().AddWarning(std::string(MessageText(kMsgSaveTableIntro)) + LoadMessage(kMsgTableMissing));
         e.kind = -1;  // not carried out
         return true;
       }
@@ -433,7 +411,7 @@ void ExecuteSaveLookup(int runNo) {
       const int k = VariableIndexByName(MainBlock(), TrimBlanks(file));
       if (k <= 0) {
         SetPlaceholder(1, TrimBlanks(file));
-        Alert(LoadMessage(kMsgNotDefined), 0, false);
+        Alert(LoadMessage(kMsgNotDefined), kAlertError, false);
         continue;
       }
       const double v = MainBlock().Var(k).Value;
@@ -502,7 +480,7 @@ bool SourceValue(const CopySource& src, const std::string& name, double& value, 
 bool TextArgument(const CopySource& src, const std::string& word, std::string& out) {
   if (IsStoredStringVariableName(word)) {
     if (src.block != nullptr && src.block != &MainBlock() && !src.block->isSubProgram) {
-      SetError(kMsgModule);
+      SetError(kMsgCopyToLookupInModule);
       return false;
     }
     double v = kNotSet;
@@ -512,7 +490,7 @@ bool TextArgument(const CopySource& src, const std::string& word, std::string& o
       SetPlaceholder(1, "string variable");
       SetPlaceholder(2, word);
       SetPlaceholder(3, "$CopytoLookup");
-      SetError(kMsgStringVariable);
+      SetError(kMsgNotStringVariable);
       return false;
     }
     out = StringByIndex(static_cast<int>(std::lround(v)));
@@ -555,7 +533,7 @@ bool CopyValue(const CopySource& src, const std::string& rawName, CopyTarget& tg
   if (!found || !inUse) {
     SetPlaceholder(1, name);
     SetPlaceholder(2, "$CopyToLookup");
-    SetError(kMsgVarNotFound);
+    SetError(kMsgDirectiveVarNotFound);
     return false;
   }
   if (CurrentTableID(kTableLookup) != tg.tab) SelectTable(kTableLookup, tg.tab);
@@ -698,7 +676,7 @@ void CopyOneEntry(const std::string& entry) {
         SetError(kMsgNoLookupTable);
       } else {
         SetPlaceholder(1, tableName);
-        SetError(kMsgNotFound);
+        SetError(kMsgLookupNotFound);
       }
       return;
     }
@@ -724,7 +702,7 @@ void CopyOneEntry(const std::string& entry) {
       MarkTablesChanged();
       col = 1;
     } else if (!optC) {
-      SetError(kMsgColumnName);
+      SetError(kMsgColumnNameExpected);
       return;
     } else {
       if (!t->InsertDeleteColumns(t->ColumnCount(), 1, colName)) return;
@@ -778,8 +756,8 @@ void ExecuteCopyToLookup(int) {
     if (ErrorState > 0) {
       // The solution itself succeeded; the failure of the copy is shown here
       // (the post-solve runner reports nothing) and then marked as shown.
-      if (ErrorState != kMsgCancelledMsg) Alert(LoadMessage(ErrorState), 0, true);
-      ErrorState = kMsgCancelledMsg;
+      if (ErrorState != kMsgCancelled) Alert(LoadMessage(ErrorState), kAlertError, true);
+      ErrorState = kMsgCancelled;
       return;
     }
   }

@@ -29,35 +29,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kMsgSyntax = 3;
-constexpr int kMsgDivZero = 4;
-constexpr int kMsgNoLookupTable = 66;
-constexpr int kMsgNonNumeric = 67;
-constexpr int kMsgRowColMissing = 68;
-constexpr int kMsgTableValueRow = 77;
-constexpr int kMsgColumnIndicator = 78;
-constexpr int kMsgTableValueEmpty = 79;
-constexpr int kMsgStored = 100;
-constexpr int kMsgReadLookup = 153;
-constexpr int kMsgColumnNotInFile = 161;
-constexpr int kMsgDataMissing = 163;
-constexpr int kMsgRowRange = 168;
-constexpr int kMsgColRange = 169;
-constexpr int kMsgOutsideData = 172;
-constexpr int kMsgFormatMismatch = 247;
-constexpr int kMsgNoTableKind = 304;
-constexpr int kMsgLinearUsed = 325;
-constexpr int kMsgBadColumnRef = 326;
-constexpr int kMsgNoVariability = 330;
-constexpr int kMsgColumnNotFound = 356;
-constexpr int kMsgMissingRow = 429;
-constexpr int kMsgMinPoints = 476;
-constexpr int kMsgEqualX = 488;
-constexpr int kMsgStringIndex = 581;
-constexpr int kMsgStringNotFound = 624;
-constexpr int kMsgTabMissing = 646;
-constexpr int kMsgStdDevCount = 675;
-
 // ---- small helpers ---------------------------------------------------------------
 
 int RoundInt(double v) {
@@ -151,7 +122,7 @@ double ColumnFromString(const TableView& tv, int str) {
     col = std::strtod(text.c_str() + 1, &end);
     if (end == text.c_str() + 1 || *end != '\0' || !(col >= 0)) {
       SetPlaceholder(1, text);
-      SetError(kMsgBadColumnRef);
+      SetError(kMsgEvaluationFailed);
       return 0.0;
     }
   } else {
@@ -203,7 +174,7 @@ bool StringVariableIndex(long long v, int routineNo, bool positiveIsRoutine, int
   str = RoundInt(value);
   if (IsNotSet(value) || !ValidStringIndex(str)) {
     SetPlaceholder(1, name);
-    SetError(321);
+    SetError(kMsgNotDefined);
     return false;
   }
   return true;
@@ -217,14 +188,14 @@ int ResolveTableArgument(double arg, int routineNo) {
     const long long k = v > 0 ? v - 36001 : v + 36001;
     if (!StringVariableIndex(k, routineNo, true, str)) return 0;
     int ref = TableRefFromName(str);
-    if (ref == 0 && ErrorState == 354 && routineNo == 0 && &CurrentBlock() != &MainBlock()) {
+    if (ref == 0 && ErrorState == kMsgLookupNotFound && routineNo == 0 && &CurrentBlock() != &MainBlock()) {
       ErrorState = 0;
       const long long m = std::llabs(k);
       if (m >= 1 && m <= MainBlock().NVars()) {
         const double mv = MainBlock().Var(static_cast<int>(m)).Value;
         if (!IsNotSet(mv) && ValidStringIndex(RoundInt(mv))) ref = TableRefFromName(RoundInt(mv));
       }
-      if (ref == 0 && ErrorState == 0) SetError(354);
+      if (ref == 0 && ErrorState == 0) SetError(kMsgLookupNotFound);
     }
     return ref;
   }
@@ -283,7 +254,7 @@ bool ColumnOperand(const TableView& tv, double operand, bool named, double& col)
   }
   const int str = RoundInt(operand);
   if (!ValidStringIndex(str)) {
-    SetError(kMsgStringIndex);
+    SetError(kMsgStringNotInTable);
     return false;
   }
   col = ColumnFromString(tv, str);
@@ -293,10 +264,6 @@ bool ColumnOperand(const TableView& tv, double operand, bool named, double& col)
 bool DoWarn(const EquationRec& eqn) { return eqn.DoWarning; }
 
 // ---- targets of routine statements ------------------------------------------------------
-
-constexpr int kMsgTargetExpression = 167;
-constexpr int kMsgAddRowsQuestion = 170;
-constexpr int kMsgNotDefined = 378;
 
 // The question before growing a Lookup table from a routine is asked once per
 // document.
@@ -377,7 +344,7 @@ bool ReadTargetOperand(const EquationRec& e, int routineNo, size_t& p, size_t& c
     }
     if (value == kRoutineValueNotSet || IsNotSet(value)) {
       SetPlaceholder(1, name);
-      SetError(kMsgNotDefined);
+      SetError(kMsgUndefinedName);
       return false;
     }
   } else {
@@ -442,8 +409,8 @@ HookResult EvalLookup(EquationRec& eqn, int, double* st, int& sp, int routineNo)
     SetPlaceholder(1, std::to_string(r));
     SetPlaceholder(2, "Lookup");
     SetPlaceholder(3, eqn.PEqn.substr(!eqn.PEqn.empty() && eqn.PEqn[0] == '~' ? 1 : 0));
-    const bool quiet = r > N && routineNo > 0 && eqn.PolArray.size() > 1 && eqn.PolArray[1] == -1;
-    if (ErrorState == 0 && DoWarn(eqn) && !quiet) Warn(kMsgRowRange);
+    const bool quiet = r > N && routineNo > 0 && eqn.PolArray.size() > 1 && eqn.PolArray[1] == tok::Const;
+    if (ErrorState == 0 && DoWarn(eqn) && !quiet) Warn(kMsgTableRowRange);
     r = r < 1 ? 1 : N;
   }
   double column = 0.0;
@@ -452,13 +419,13 @@ HookResult EvalLookup(EquationRec& eqn, int, double* st, int& sp, int routineNo)
   if (c < 1) {
     SetPlaceholder(1, std::to_string(c));
     SetPlaceholder(2, "Lookup");
-    SetError(kMsgColRange);
+    SetError(kMsgTableColRange);
     return HookResult::Failed;
   }
   if (c > M) {
     SetPlaceholder(1, std::to_string(c));
     SetPlaceholder(2, "Lookup");
-    if (DoWarn(eqn)) Warn(kMsgColRange);
+    if (DoWarn(eqn)) Warn(kMsgTableColRange);
     c = M;
   }
   double result = 0.0;
@@ -989,7 +956,7 @@ HookResult EvalInterpolate2D(EquationRec&, int, double* st, int& sp, int routine
   if (ref == kParametricTableRef) {
     SetPlaceholder(1, "1");
     SetPlaceholder(2, "Parametric");
-    SetError(kMsgColRange);
+    SetError(kMsgTableColRange);
     return HookResult::Failed;
   }
   const TableView tv = ViewOf(ref);
@@ -1006,7 +973,7 @@ HookResult EvalInterpolate2D(EquationRec&, int, double* st, int& sp, int routine
     if (order[k] < 1 || order[k] > tv.Columns()) {
       SetPlaceholder(1, std::to_string(order[k]));
       SetPlaceholder(2, tv.Name());
-      SetError(kMsgColRange);
+      SetError(kMsgTableColRange);
       return HookResult::Failed;
     }
   }
@@ -1119,7 +1086,7 @@ double WindowColumnStatistics(const TableRec& t, int col, int start, int stat, i
         } else if (i > ActiveRun().TableRunNumber) {
           if (!warned && !squares) {
             if (stat != 2) SetPlaceholder(1, StatName(sel));
-            Warn(455);
+            Warn(kMsgEmptyCell);
             warned = true;
           }
           if (ActiveRun().TableRunNumber > 0) break;
@@ -1213,7 +1180,7 @@ HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo)
   const char* kindName = kind == kTableParametric ? "Parametric Table" : "Lookup Table";
   const int tableStr = RoundInt(a[1] >= 36002 ? a[1] - 36001 : a[1]);
   if (!ValidStringIndex(tableStr)) {
-    SetError(kMsgStringIndex);
+    SetError(kMsgStringNotInTable);
     return HookResult::Failed;
   }
   const TableRec* t = nullptr;
@@ -1245,7 +1212,7 @@ HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo)
   if (file == nullptr && t == nullptr) {
     SetPlaceholder(1, kind == kTableParametric ? "Parametric" : "Lookup");
     MessageHelpContext = kind == kTableParametric ? 6 : 8;
-    SetError(kMsgNoTableKind);
+    SetError(kMsgNoTable);
     return HookResult::Failed;
   }
   double colValue = 0.0;
@@ -1279,7 +1246,7 @@ HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo)
       SetError(kMsgColumnNotInFile);
     } else {
       SetPlaceholder(2, std::string(kindName) + " " + t->Name);
-      SetError(kMsgColRange);
+      SetError(kMsgTableColRange);
     }
     return HookResult::Failed;
   }
@@ -1314,7 +1281,7 @@ HookResult EvalTableValue(EquationRec&, int, double* st, int& sp, int routineNo)
   if (TableCount(kTableParametric) == 0 || tableStr < 1) {
     SetPlaceholder(1, "Parametric");
     MessageHelpContext = 6;
-    SetError(kMsgNoTableKind);
+    SetError(kMsgNoTable);
     return HookResult::Failed;
   }
   TableNameEntry& e = g_tableNames[Slot(tableStr, 31)];
@@ -1330,7 +1297,7 @@ HookResult EvalTableValue(EquationRec&, int, double* st, int& sp, int routineNo)
     SetPlaceholder(1, StringByIndex(tableStr));
     SetPlaceholder(2, "Parametric");
     MessageHelpContext = 6;
-    SetError(kMsgTabMissing);
+    SetError(kMsgTableMissing);
     return HookResult::Failed;
   }
   double colValue = 0.0;
@@ -1382,7 +1349,7 @@ HookResult EvalOneArg(EquationRec&, int, double* st, int& sp, int) {
     case 20: {
       const int str = RoundInt(x >= 36002 ? x - 36001 : x);
       if (!ValidStringIndex(str)) {
-        SetError(kMsgStringIndex);
+        SetError(kMsgStringNotInTable);
         return HookResult::Failed;
       }
       const int held = ErrorState;
@@ -1420,7 +1387,7 @@ HookResult EvalTwoArg(EquationRec& eqn, int, double* st, int& sp, int routineNo)
   const int col = RoundInt(st[sp]);
   const int str = RoundInt(tableArg >= 36002 ? tableArg - 36001 : tableArg);
   if (!ValidStringIndex(str)) {
-    SetError(kMsgStringIndex);
+    SetError(kMsgStringNotInTable);
     return HookResult::Failed;
   }
   double r = 0.0;
@@ -1437,7 +1404,7 @@ HookResult EvalTwoArg(EquationRec& eqn, int, double* st, int& sp, int routineNo)
       if (col < 1 || col > t->ColumnCount()) {
         SetPlaceholder(1, std::to_string(col));
         SetPlaceholder(2, "Lookup");
-        SetError(kMsgColRange);
+        SetError(kMsgTableColRange);
         return HookResult::Failed;
       }
       g_pendingColumnEqn = &eqn;
@@ -1510,7 +1477,7 @@ bool AssignLookupCell(EquationRec& e, int routineNo, double g, bool& rowsAdded) 
   SetPlaceholder(2, "Lookup");
   SetPlaceholder(3, e.PEqn.substr(TextStart(e.PEqn)));
   if (row < 1) {
-    SetError(kMsgRowRange);
+    SetError(kMsgTableRowRange);
     return false;
   }
   // Column: a number, '#n', a column name, or a variable holding either.
@@ -1520,7 +1487,7 @@ bool AssignLookupCell(EquationRec& e, int routineNo, double g, bool& rowsAdded) 
   int col = 0;
   if (str > 0 || isString) {
     if (!ValidStringIndex(str)) {
-      SetError(kMsgStringIndex);
+      SetError(kMsgStringNotInTable);
       return false;
     }
     const std::string& name = StringByIndex(str);
@@ -1542,27 +1509,27 @@ bool AssignLookupCell(EquationRec& e, int routineNo, double g, bool& rowsAdded) 
   if (col < 1 || col > t->ColumnCount()) {
     SetPlaceholder(1, std::to_string(col));
     SetPlaceholder(2, "Lookup");
-    SetError(kMsgColRange);
+    SetError(kMsgTableColRange);
     return false;
   }
   // The cell must take the kind of value the statement gives.
   if ((mode == 2) != t->IsStringColumn(col) || (mode != 1 && mode != 2)) {
     MessageHelpContext = 190;
-    SetError(247);
+    SetError(kMsgFormatMismatch);
     return false;
   }
   // A row beyond the end grows the table (asked once per document).
   if (row > t->RowCount()) {
     if (g_askBeforeAddingRows) {
-      const std::string text = LoadMessage(kMsgRowRange) + LoadMessage(kMsgAddRowsQuestion);
-      if (Alert(text, 6, false) == 7) {
+      const std::string text = LoadMessage(kMsgTableRowRange) + LoadMessage(kMsgAddRowsQuestion);
+      if (Alert(text, kAlertWarningYesNo, false) == kModalNo) {
         SetError(kMsgCancelled);
         return false;
       }
       g_askBeforeAddingRows = false;
     }
     if (!t->SetRowCount(row)) {
-      if (ErrorState <= 0) SetError(kMsgRowRange);
+      if (ErrorState <= 0) SetError(kMsgTableRowRange);
       return false;
     }
     rowsAdded = true;

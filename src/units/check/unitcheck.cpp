@@ -121,8 +121,8 @@ struct Checker {
 
   void Report(int msg, int helpContext) {
     MessageHelpContext = helpContext;
-    SetError(100);
-    if (ErrorState == 100) StoredMessageText = LoadMessage(msg);
+    SetError(kMsgStoredText);
+    if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(msg);
   }
   void ReportId(int id) {
     SetError(id);
@@ -135,7 +135,7 @@ struct Checker {
 
   bool Push(UnitEntry&& e, bool clearable) {
     if (n >= kUnitStackSize) {
-      SetError(kMsgUnitStackFull);
+      SetError(kMsgStackFull);
       overflowClearable = clearable;
       if (!clearable) stop = true;
       return false;
@@ -220,7 +220,7 @@ struct Checker {
 
   void CompareTermUnits(int op) {
     if (n < 1) {
-      SetError(kMsgUnitStackError);
+      SetError(kMsgStackError);
       return;
     }
     UnitEntry& l = E(n);
@@ -259,12 +259,12 @@ struct Checker {
       SetPlaceholder(2, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(r))));
       if (fix) InsertConvertFactor();
       MessageHelpContext = help;
-      SetError(100);
+      SetError(kMsgStoredText);
       if (IsStringTerm(l.text) || IsStringTerm(r.text)) {
         ClearError();
         return;
       }
-      if (ErrorState == 100) StoredMessageText = LoadMessage(kMsgUnitFactor);
+      if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(kMsgUnitFactor);
       if (AutoSetTermUnits(op)) {
         ClearError();
         return;
@@ -490,7 +490,7 @@ struct Checker {
         }
       }
       if (--n < 1) {
-        SetError(kMsgUnitSyntax);
+        SetError(kMsgSyntaxMissingOperator);
         return;
       }
       UnitEntry& b = E(n);
@@ -510,13 +510,13 @@ struct Checker {
       return;
     }
     if (n < 2 && t != tok::Equal && t != tok::Plus && t != tok::Minus) {
-      SetError(kMsgUnitSyntax);
+      SetError(kMsgSyntaxMissingOperator);
       return;
     }
     --n;
     if (t == tok::Plus || t == tok::Minus || t == tok::Equal) {
       if (n < 1) {
-        SetError(kMsgUnitStackError);
+        SetError(kMsgStackError);
         return;
       }
       UnitEntry& l = E(n);
@@ -590,7 +590,7 @@ struct Checker {
     if (routine < 1) return;
     if (n < 3) {
       MessageHelpContext = 150;
-      SetError(kMsgUnitBadCompare);
+      SetError(kMsgBadBooleanOperator);
       stop = true;
       return;
     }
@@ -627,7 +627,7 @@ struct Checker {
                      const std::string& ordinal, int helpContext) {
     ReportArgumentUnits(fn, expected, arg.units, ordinal);
     MessageHelpContext = helpContext;
-    SetError(100);
+    SetError(kMsgStoredText);
   }
   void FactorError(const std::string& fn, const UnitEntry& arg, const std::string& factorText,
                    int helpContext) {
@@ -648,7 +648,7 @@ struct Checker {
   void Function(int32_t t) {
     switch (t) {
       case tok::BesselFamily: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         static const char* names[] = {"IO", "I2", "J0", "J1", "K0", "K1", "Y0", "Y1"};
         UnitEntry& arg = E(n);
         UnitEntry& sel = E(n - 1);
@@ -669,7 +669,7 @@ struct Checker {
         return;
       }
       case tok::Convert: {
-        if (n < 3) { SetError(kMsgUnitSyntax); return; }
+        if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
         std::string from = StringOperand(E(n - 1).value);
         std::string to = StringOperand(E(n).value);
         n -= 2;
@@ -695,7 +695,7 @@ struct Checker {
         if (ErrorState > 0) {
           ClearError();
           SetPlaceholder(1, ftext);
-          SetError(326);
+          SetError(kMsgEvaluationFailed);
           return;
         }
         res.text = ftext;
@@ -707,7 +707,7 @@ struct Checker {
         return;
       }
       case tok::ComplexPart: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry arg = E(n);
         --n;
         UnitEntry& sel = E(n);
@@ -720,9 +720,10 @@ struct Checker {
         }
         return;
       }
-      case tok::PolarToRect: case 205: case 206: case 207: return;
+      case tok::PolarToRect: case tok::Reserved205: case tok::Reserved206: case tok::Reserved207:
+        return;
       case tok::IfFunc: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         double a = E(n - 4).value, b = E(n - 3).value;
         UnitEntry pick = b > a ? E(n - 2) : (b == a ? E(n - 1) : E(n));
         n -= 4;
@@ -730,7 +731,7 @@ struct Checker {
         return;
       }
       case tok::Exp: case tok::Log10: case tok::Ln: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Exp ? "Exp" : t == tok::Log10 ? "Log10" : "Ln";
         UnitEntry& arg = E(n);
         for (int k = 0; k < kUnitDims; ++k) {
@@ -752,7 +753,7 @@ struct Checker {
         return;
       }
       case tok::Sin: case tok::Cos: case tok::Tan: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Sin ? "sin" : t == tok::Cos ? "cos" : "tan";
         bool radians = UnitInfo().Trig != TrigType::Degrees;
         std::string expected = radians ? "rad" : "deg";
@@ -774,7 +775,7 @@ struct Checker {
         return;
       }
       case tok::Sqrt: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry& a = E(n);
         std::string u = UpperCase(a.units);
         if (!a.units.empty() && u != "DIM" && u != "1/DIM") a.units = Cut(Parenthesize(a.units) + "^0.5");
@@ -788,7 +789,7 @@ struct Checker {
         return;
       case tok::NArgFunc: NArg(); return;
       case tok::ArcSin: case tok::ArcCos: case tok::ArcTan: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::ArcSin ? "arcsin" : t == tok::ArcCos ? "arccos" : "arctan";
         UnitEntry& arg = E(n);
         if (!IsDimensionless(arg.dims)) {
@@ -813,7 +814,7 @@ struct Checker {
         return;
       }
       case tok::Sinh: case tok::Cosh: case tok::Tanh: {
-        if (n < 1) { SetError(kMsgUnitSyntax); return; }
+        if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
         const char* fn = t == tok::Sinh ? "sinh" : t == tok::Cosh ? "cosh" : "tanh";
         UnitEntry& arg = E(n);
         if (!IsDimensionless(arg.dims)) {
@@ -830,7 +831,7 @@ struct Checker {
         return;
       }
       case tok::OneArg: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         UnitEntry arg = E(n);
         --n;
         UnitEntry& sel = E(n);
@@ -872,9 +873,9 @@ struct Checker {
   }
 
   void NArg() {
-    if (n < 2) { SetError(kMsgUnitSyntax); return; }
+    if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
     int c = static_cast<int>(std::lround(E(n).value));
-    if (c < 1 || n - c - 1 < 1) { SetError(kMsgUnitSyntax); return; }
+    if (c < 1 || n - c - 1 < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     int kindAt = n - c - 1;
     int kind = static_cast<int>(std::lround(E(kindAt).value));
     // PRINT, and the range forms inside routines (41..45), whose operands are
@@ -917,7 +918,7 @@ struct Checker {
   }
 
   void TwoArg() {
-    if (n < 3) { SetError(kMsgUnitSyntax); return; }
+    if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry a = E(n - 1), b = E(n);
     n -= 2;
     UnitEntry& sel = E(n);
@@ -981,7 +982,7 @@ struct Checker {
   }
 
   void ThreeArg() {
-    if (n < 4) { SetError(kMsgUnitSyntax); return; }
+    if (n < 4) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry from = E(n - 2), to = E(n - 1), temp = E(n);
     n -= 3;
     UnitEntry& r = E(n);
@@ -1037,12 +1038,12 @@ struct Checker {
     }
     int pops = id ? IntegralOperandCount(*eqn, id) : 0;
     if (pops <= 0) {
-      SetError(331);
+      SetError(kMsgIntegralsNested);
       stop = true;
       return;
     }
     if (n - pops < 1) {
-      SetError(kMsgUnitSyntax);
+      SetError(kMsgSyntaxMissingOperator);
       return;
     }
     int res = n - pops;
@@ -1081,31 +1082,31 @@ struct Checker {
   // ---- Property functions ----
   static const char* PropertyName(int token, int selector) {
     switch (token) {
-      case 209: return "Temperature";
-      case 210: return "Pressure";
-      case 211: return "Enthalpy";
-      case 212: return "IntEnergy";
-      case 213: return "Entropy";
-      case 214: return selector == 2 ? "Density" : "Volume";
-      case 215: return "Quality";
-      case 216: {
+      case tok::PropTemperature: return "Temperature";
+      case tok::PropPressure: return "Pressure";
+      case tok::PropEnthalpy: return "Enthalpy";
+      case tok::PropIntEnergy: return "IntEnergy";
+      case tok::PropEntropy: return "Entropy";
+      case tok::PropVolume: return selector == 2 ? "Density" : "Volume";
+      case tok::PropQuality: return "Quality";
+      case tok::PropMisc: {
         static const char* n[] = {"SpecHeat", "Viscosity", "Conductivity", "Prandtl", "SoundSpeed",
                                   "SurfaceTension", "VolExpCoef", "SpecHeat", "Cv", "Fugacity",
                                   "Phase$", "CompressibilityFactor", "IsentropicExponent"};
         return selector >= 1 && selector <= 13 ? n[selector - 1] : "Property";
       }
-      case 217: {
+      case tok::PropConstant: {
         static const char* n[] = {"MolarMass", "T_Crit", "P_Crit", "V_Crit", "isIdeal", "acentricfactor",
                                   "T_triple", "dipole", "enthalpy_fusion", "ek_LJ", "sigma_LJ",
                                   "FluidType$"};
         return selector >= 1 && selector <= 12 ? n[selector - 1] : "Property";
       }
-      case 218: return selector == 2 ? "P_sat" : "T_sat";
-      case 219: return "WetBulb";
-      case 220: return "DewPt";
-      case 221: return "HumRat";
-      case 222: return "RelHum";
-      case 223: {
+      case tok::PropSat: return selector == 2 ? "P_sat" : "T_sat";
+      case tok::PropWetBulb: return "WetBulb";
+      case tok::PropDewPoint: return "DewPt";
+      case tok::PropHumRat: return "HumRat";
+      case tok::PropRelHum: return "RelHum";
+      case tok::PropSolid: {
         static const char* n[] = {"FreezingPt", "ElectricalResistivity", "LinearExpCoef", "TotalThermalExp",
                                   "YoungsModulus", "PoissonsRatio", "UltimateStress", "YieldStress",
                                   "Emissivity", "Enthalpy_vaporization", "MolarMass_soln"};
@@ -1116,7 +1117,8 @@ struct Checker {
   }
 
   static bool HasSelector(int token) {
-    return token == 214 || token == 216 || token == 217 || token == 218 || token == 223;
+    return token == tok::PropVolume || token == tok::PropMisc || token == tok::PropConstant ||
+           token == tok::PropSat || token == tok::PropSolid;
   }
 
   static std::string KindName(int kind) {
@@ -1147,13 +1149,15 @@ struct Checker {
     constant = false;
     tempResult = false;
     switch (token) {
-      case 209: u = PropertyUnitsText(1); tempResult = true; return;
-      case 210: u = PropertyUnitsText(2); return;
-      case 211: case 212: u = PropertyUnitsText(3); return;
-      case 213: u = PropertyUnitsText(5); return;
-      case 214: u = PropertyUnitsText(s == 2 ? 15 : 6); return;
-      case 215: u.clear(); constant = true; return;
-      case 216:
+      case tok::PropTemperature: u = PropertyUnitsText(Qty::Temperature); tempResult = true; return;
+      case tok::PropPressure: u = PropertyUnitsText(Qty::Pressure); return;
+      case tok::PropEnthalpy: case tok::PropIntEnergy: u = PropertyUnitsText(Qty::Enthalpy); return;
+      case tok::PropEntropy: u = PropertyUnitsText(Qty::Entropy); return;
+      case tok::PropVolume:
+        u = PropertyUnitsText(s == 2 ? Qty::Density : Qty::SpecificVolume);
+        return;
+      case tok::PropQuality: u.clear(); constant = true; return;
+      case tok::PropMisc:
         switch (s) {
           case 1: case 8: case 9:
             if (eng) {
@@ -1178,30 +1182,32 @@ struct Checker {
           case 11: u.clear(); constant = true; return;
           default: u.clear(); return;
         }
-      case 217:
+      case tok::PropConstant:
         switch (s) {
           case 1: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
-          case 2: case 7: u = PropertyUnitsText(1); return;
-          case 3: u = PropertyUnitsText(2); return;
-          case 4: u = PropertyUnitsText(6); return;
+          case 2: case 7: u = PropertyUnitsText(Qty::Temperature); return;
+          case 3: u = PropertyUnitsText(Qty::Pressure); return;
+          case 4: u = PropertyUnitsText(Qty::SpecificVolume); return;
           case 5: case 12: u = "-"; return;
           case 8: u = "Debye"; return;
-          case 9: u = PropertyUnitsText(3); return;
+          case 9: u = PropertyUnitsText(Qty::Enthalpy); return;
           case 10: u = eng ? "R" : "K"; return;
           case 11: u = eng ? "ft" : "m"; return;
           default: u.clear(); return;
         }
-      case 218: u = PropertyUnitsText(s == 2 ? 2 : 1); return;
-      case 219: case 220: u = PropertyUnitsText(1); return;
-      case 221: case 222: u = "-"; constant = true; return;
-      case 223:
+      case tok::PropSat: u = PropertyUnitsText(s == 2 ? Qty::Pressure : Qty::Temperature); return;
+      case tok::PropWetBulb: case tok::PropDewPoint:
+        u = PropertyUnitsText(Qty::Temperature);
+        return;
+      case tok::PropHumRat: case tok::PropRelHum: u = "-"; constant = true; return;
+      case tok::PropSolid:
         switch (s) {
-          case 1: u = PropertyUnitsText(1); tempResult = true; return;
-          case 2: u = PropertyUnitsText(21); return;
-          case 3: u = PropertyUnitsText(22); return;
-          case 5: u = PropertyUnitsText(23); return;
-          case 7: case 8: u = PropertyUnitsText(24); return;
-          case 10: u = PropertyUnitsText(3); return;
+          case 1: u = PropertyUnitsText(Qty::Temperature); tempResult = true; return;
+          case 2: u = PropertyUnitsText(Qty::Resistivity); return;
+          case 3: u = PropertyUnitsText(Qty::PerTemperature); return;
+          case 5: u = PropertyUnitsText(Qty::ElasticModulus); return;
+          case 7: case 8: u = PropertyUnitsText(Qty::Stress); return;
+          case 10: u = PropertyUnitsText(Qty::Enthalpy); return;
           case 11: u = eng ? "lbm/lbmol" : "kg/kmol"; return;
           default: u.clear(); return;
         }
@@ -1226,14 +1232,14 @@ struct Checker {
     obj.CodeCharNo = -obj.CodeCharNo;
     propIndex = startIndex + 1;
     // Substance operand.
-    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     --n;
     int selector = 0;
     int nin = std::clamp(obj.NIndVar, 0, 3);
     if (HasSelector(t) && n - nin >= 1) selector = static_cast<int>(std::lround(E(n - nin).value));
     const char* name = PropertyName(t, selector);
     for (int i = 1; i <= nin && ErrorState <= 0; ++i) {
-      if (n < 1) { SetError(kMsgUnitSyntax); return; }
+      if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
       int kind = obj.VarType[static_cast<std::size_t>(nin - i)];
       UnitEntry& arg = E(n);
       std::string expected = PropertyUnitsText(kind);
@@ -1272,7 +1278,7 @@ struct Checker {
       // No inputs and no selector: the result takes the substance's place.
       ++n;
     }
-    if (n < 1) { SetError(kMsgUnitSyntax); return; }
+    if (n < 1) { SetError(kMsgSyntaxMissingOperator); return; }
     UnitEntry& r = E(n);
     bool constant = false, tempResult = false;
     PropertyResultUnits(t, selector, r.units, constant, tempResult);
@@ -1313,7 +1319,7 @@ struct Checker {
     int outputNo = 0;
     if (r.NOuts > 0) {
       if (n < 1) {
-        SetError(kMsgUnitSyntax);
+        SetError(kMsgSyntaxMissingOperator);
         return;
       }
       outputNo = static_cast<int>(std::lround(E(n).value));
@@ -1497,7 +1503,7 @@ struct Checker {
       int v = VariableIndexByName(name);
       if (v == 0) {
         SetPlaceholder(1, name);
-        SetError(321);
+        SetError(kMsgNotDefined);
         return;
       }
       const VariableRec& var = CurrentBlock().Var(v);
@@ -1530,7 +1536,7 @@ struct Checker {
       int rc = g_services->TableColumnUnits(table, column, u);
       if (rc > 0) {
         SetError(rc);
-        if (rc == 66) MessageHelpContext = 8;
+        if (rc == kMsgNoLookupTable) MessageHelpContext = 8;
       }
       return rc;
     };
@@ -1539,7 +1545,7 @@ struct Checker {
     };
     switch (t) {
       case tok::Interpolate: {
-        if (n < 6) { SetError(kMsgUnitSyntax); return; }
+        if (n < 6) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 5;
         int method = static_cast<int>(std::lround(E(base).value));
         double table = E(base + 1).value;
@@ -1562,7 +1568,7 @@ struct Checker {
         return;
       }
       case tok::TableStats: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 4;
         int s = static_cast<int>(std::lround(E(base).value));
         if (s == 1 || s == 3) {
@@ -1576,7 +1582,7 @@ struct Checker {
         std::string u;
         int rc = columnUnits(E(base + 1).value, E(base + 2).value, u);
         if (rc > 0) {
-          if (rc == 78 && s != 101) {
+          if (rc == kMsgColumnIndicator && s != 101) {
             SetPlaceholder(1, fn);
             SetPlaceholder(2, (s == 2 || s == 5 || s == 7 || s == 8) ? "Parametric Table" : "Lookup Table");
             MessageHelpContext = 0;
@@ -1590,7 +1596,7 @@ struct Checker {
         return;
       }
       case tok::Lookup: {
-        if (n < 5) { SetError(kMsgUnitSyntax); return; }
+        if (n < 5) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 4;
         int mode = static_cast<int>(std::lround(E(base).value));
         if (mode == 3) {
@@ -1608,19 +1614,19 @@ struct Checker {
       }
       case tok::LookupCol: case tok::LookupRow: {
         int count = t == tok::LookupCol ? 4 : 5;
-        if (n < count) { SetError(kMsgUnitSyntax); return; }
+        if (n < count) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - count + 1;
         TableResult(base, t == tok::LookupCol ? "LookupCol()" : "LookupRow()", "", false);
         return;
       }
       case tok::TableValue: {
-        if (n < 2) { SetError(kMsgUnitSyntax); return; }
+        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 1;
         std::string u;
         double value = 1;
         int rc = g_services->ParametricColumn(E(n).value, static_cast<int>(std::lround(E(base).value)), u, value);
-        if (rc == 81) {
-          SetError(81);
+        if (rc == kMsgTableValueNeedsTable) {
+          SetError(kMsgTableValueNeedsTable);
           stop = true;
           return;
         }
@@ -1710,7 +1716,9 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
       ++i;
       continue;
     }
-    if ((t >= 208 && t <= 223) || t == 241 || (t >= 243 && t <= 246) || t == 252) ++calls;
+    if ((t >= tok::UserFunction && t <= tok::PropLast) || t == tok::Interpolate ||
+        (t >= tok::TableStats && t <= tok::LookupRow) || t == tok::TableValue)
+      ++calls;
   }
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
@@ -1746,8 +1754,8 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   c.Walk();
   CurrentEquation = savedCurrent;
   if (c.stop) return;
-  if (c.n != 1 && ErrorState <= 0) SetError(kMsgUnitSyntax);
-  if (ErrorState == kMsgUnitStackFull && c.overflowClearable) ClearError();
+  if (c.n != 1 && ErrorState <= 0) SetError(kMsgSyntaxMissingOperator);
+  if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
 }
 
 int CheckBlockUnits(BlockRec& block, int routineNo) {

@@ -9,29 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/model.h"
 #include "units/unitlib.h"
 
 namespace zor {
 
 inline constexpr int kUnitStackSize = 120;
-
-// Messages of the unit check.
-inline constexpr int kMsgUnitSyntax = 9;
-inline constexpr int kMsgUnitBadCompare = 89;
-inline constexpr int kMsgUnitStackError = 229;
-inline constexpr int kMsgUnitStackFull = 267;
-inline constexpr int kMsgUnitArgument = 464;
-inline constexpr int kMsgUnitInputUnits = 465;
-inline constexpr int kMsgUnitExponent = 466;
-inline constexpr int kMsgUnitDimensions = 468;
-inline constexpr int kMsgUnitFactor = 469;
-inline constexpr int kMsgUnitFunctionFactor = 474;
-inline constexpr int kMsgUnitParameter = 485;
-inline constexpr int kMsgUnitParameterNone = 486;
-inline constexpr int kMsgUnitConvertTemp = 499;
-inline constexpr int kMsgUnitScales = 639;
-inline constexpr int kMsgUnitTemperatureRatio = 640;
 
 // One entry of the unit stack.
 struct UnitEntry {
@@ -99,7 +83,7 @@ class UnitCheckServices {
   // when the column is not found.
   virtual int ParametricColumn(double /*column*/, int /*row*/, std::string& /*units*/,
                                double& /*value*/) {
-    return 81;
+    return kMsgTableValueNeedsTable;
   }
 };
 UnitCheckServices& UnitCheckHooks();

@@ -298,7 +298,7 @@ TEST_F(UnitCheckTest, StackLimitsAndStructure) {
   }
   ClearError();
   CheckUnits(&e, 0, 0, false);
-  EXPECT_EQ(ErrorState, kMsgUnitStackFull);
+  EXPECT_EQ(ErrorState, kMsgStackFull);
 
   // The same with variables: the check ends without a message.
   e.PolArray.clear();
@@ -315,7 +315,7 @@ TEST_F(UnitCheckTest, StackLimitsAndStructure) {
   // Unbalanced code: message 9.
   int y = NewVar("y", "m");
   Eq({tok::Var, x, tok::Var, y});
-  EXPECT_EQ(Check(), kMsgUnitSyntax);
+  EXPECT_EQ(Check(), kMsgSyntaxMissingOperator);
   // Integrals without their records, TableValue without a table.
   Eq({tok::Var, x, tok::Const, tok::Var, y, tok::Const, tok::Integral, tok::Equal}, {88881, 0});
   EXPECT_EQ(Check(), 331);
@@ -464,9 +464,9 @@ TEST_F(CompiledUnitCheckTest, CheckAfterCompileMarksEquations) {
   Compile("L4 = L1", {{"L4", "m"}});
   ASSERT_EQ(MainBlock().NEqns(), 3);
   FormatInfo().AutoCheckUnits = true;
-  SetError(77);  // an error of the compilation is kept
+  SetError(kMsgTableValueRow);  // an error of the compilation is kept
   EXPECT_EQ(CheckUnitsAfterCompile(), 1);
-  EXPECT_EQ(ErrorState, 77);
+  EXPECT_EQ(ErrorState, kMsgTableValueRow);
   EXPECT_EQ(MainBlock().Equations[0]->UnitsOK, 100);
   EXPECT_EQ(MainBlock().Equations[1]->UnitsOK, 0);
   EXPECT_EQ(MainBlock().Equations[2]->UnitsOK, 0);
