@@ -6,6 +6,7 @@
 #include "app/console_hosts.h"
 #include "app/solve_command.h"
 #include "core/errors.h"
+#include "core/binio.h"
 #include "core/command_runner.h"
 #include "core/document_state.h"
 #include "core/model.h"
@@ -24,8 +25,8 @@ namespace {
 // alerted: an alert showed the message on the error stream already.
 void ReportBatchFailure(const std::string& text, const BatchRunSetup& setup, bool alerted) {
   if (Routes().BatchMode == static_cast<int>(BatchState::SolveEquationsFile)) {
-    if (ErrorState <= 0) ErrorState = 100;
-    Alert(text, 0, false);
+    if (ErrorState <= 0) ErrorState = kMsgStoredText;
+    Alert(text, kAlertError, false);
   }
   if (!alerted) std::fprintf(setup.Err, "%s\n", text.c_str());
 }
@@ -67,7 +68,7 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   ClearError();
   if (!ReadDocumentFile(false, document)) {
     if (ErrorState <= 0) SetPlaceholder(1, document);
-    ReportBatchFailure(ErrorState > 0 ? LoadMessage(ErrorState) : LoadMessage(256), setup,
+    ReportBatchFailure(ErrorState > 0 ? LoadMessage(ErrorState) : LoadMessage(kMsgNameNotFound), setup,
                        AlertedErrors(setup) > errorsBefore);
     return kBatchFailed;
   }
@@ -95,7 +96,8 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   const std::string listing = setup.Listing != nullptr ? setup.Listing->ListingText(toFile ? "\r\n" : "\n") : "";
   if (toFile) {
     std::string error;
-    if (!WriteFileAtomic(solutionFile, listing + "\r\n", &error)) {
+    // The file is written in the Windows code page, as its readers expect.
+    if (!WriteFileAtomic(solutionFile, Utf8ToCp1252(listing + "\r\n"), &error)) {
       std::fprintf(setup.Err, "%s could not be written: %s\n", solutionFile.c_str(), error.c_str());
       return kBatchFailed;
     }

@@ -28,7 +28,7 @@ class ConsoleAlertHost;
 class SolutionListingService {
  public:
   virtual ~SolutionListingService() = default;
-  // The listing text, each line ended by eol.
+  // The listing text of the solution just found, each line ended by eol.
   virtual std::string ListingText(const char* eol) = 0;
 };
 

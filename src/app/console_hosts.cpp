@@ -17,8 +17,10 @@ int ConsoleAlertHost::ShowMessage(const std::string& text, int kind, int) {
   if (MessageTypeOfKind(kind) == MsgType::Error) errors++;
   std::fprintf(out_, "%s\n", text.c_str());
   switch (kind < 0 ? -kind : kind) {
-    case 3: case 5: case 6: case 7: case 8: case 9: return 7;  // No
-    default: return 1;                                         // OK
+    case kAlertErrorYesNo: case kAlertInformationYesNo: case kAlertWarningYesNo:
+    case kAlertInformationYesNoAll: case kAlertInformationYesNoCancel: case kAlertConfirm:
+      return kModalNo;
+    default: return kModalOk;
   }
 }
 

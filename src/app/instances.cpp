@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "core/errors.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -112,7 +113,7 @@ std::optional<std::string> ApplyStartupSwitches(bool skipCheck, const std::strin
   const int n = locks.Claim(lockFolder);
   if (n <= 1) return std::string(kProgramTitle);
   if (MultipleCopyWarningDue(userFolder)) {
-    const MultipleCopyAnswer a = question.Ask(391);
+    const MultipleCopyAnswer a = question.Ask(kMsgAlreadyRunningQuestion);
     if (!a.Start) {
       locks.Release();
       return std::nullopt;

@@ -2,7 +2,7 @@
 // the whole of its life: the first copy "ZORApp", later copies "ZORApp(2)" to
 // "ZORApp(10)", which also gives them their number and the title "ZOR(n)".
 // The locks are flock locks, so a copy that crashes frees its number at once.
-// A second copy asks the user first (message 391) unless the first line of
+// A second copy asks the user first (kMsgAlreadyRunningQuestion) unless the first line of
 // the answer file ZOR.NWM in the user folder says "N".
 //
 // How to use it:

@@ -179,7 +179,7 @@ void Solve1Click() {
       }
       CheckShowWindow();
     } else {
-      w.SetCaption(kSlotSolution, LoadMessage(514));
+      w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
     }
     shell.CalculationsRunning = false;
     // The Lookup window comes back on its tab, unless $SHOWWINDOW chose one.

@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/instances.h"
 #include "app/placement.h"
+#include "core/errors.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -138,7 +139,7 @@ TEST_F(Instances, CopiesAreNumberedAndAskedAboutUnlessTheAnswerFileSaysN) {
   EXPECT_EQ(ApplyStartupSwitches(false, dir_, dir_, first, ask), "ZOR");
   EXPECT_TRUE(ask.asked.empty());
   EXPECT_EQ(ApplyStartupSwitches(false, dir_, dir_, second, ask), "ZOR(2)");
-  EXPECT_EQ(ask.asked, std::vector<int>{391});
+  EXPECT_EQ(ask.asked, std::vector<int>{kMsgAlreadyRunningQuestion});
   EXPECT_EQ(Read(kNoMoreWarningFileName), "Y\r\nY\r\nY\r\n");
   // "Do not show this dialog again": the next copy is numbered without asking.
   ask.answer.NoMoreWarnings = true;

@@ -21,8 +21,13 @@ cp "$src/examples/rankine.txt" "$tmp/work/rankine cycle.txt"
 if run "$tmp/work/rankine cycle.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; then
   # The same numbers as the console front end prints.
   HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" "$1" solve "$src/examples/rankine.txt" > "$tmp/cli" 2>/dev/null
-  if cmp -s "$tmp/out" "$tmp/cli" && grep -q '^eta=0.26' "$tmp/out"; then ok "/SOLVE prints the solution"
-  else bad "/SOLVE output differs from zor-cli"; diff "$tmp/out" "$tmp/cli" | head -5; fi
+  # The Solution window's copy: a heading, then the variables as zor-cli
+  # lists them (its order and trailing blanks aside).
+  head -1 "$tmp/out" | grep -q '^Variables in Main' && ok "/SOLVE heading" || bad "/SOLVE heading: $(head -1 "$tmp/out")"
+  tail -n +2 "$tmp/out" | sed 's/ *$//' | grep -v '^$' | sort > "$tmp/out.sorted"
+  sort "$tmp/cli" > "$tmp/cli.sorted"
+  if cmp -s "$tmp/out.sorted" "$tmp/cli.sorted" && grep -q '^eta=0.26' "$tmp/out"; then ok "/SOLVE prints the solution"
+  else bad "/SOLVE output differs from zor-cli"; diff "$tmp/out.sorted" "$tmp/cli.sorted" | head -5; fi
 else bad "/SOLVE exit status $? ($(cat "$tmp/err"))"; fi
 [ ! -e "$tmp/config/zor/ZOR.ini" ] && ok "/SOLVE writes no placement file" || bad "/SOLVE wrote ZOR.ini"
 
@@ -36,7 +41,7 @@ run "$tmp/work/under.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; st=$?
 # /SOLVEIW_ZOR in the current folder.
 printf 'x=3*4\n' > "$tmp/work/IW_ZOR_Eqns.txt"
 (cd "$tmp/work" && run /SOLVEIW_ZOR > "$tmp/out" 2> "$tmp/err"); st=$?
-if [ $st -eq 0 ] && [ "$(tr -d '\r' < "$tmp/work/IW_ZOR_Solution.csv")" = "x=12" ]; then ok "/SOLVEIW_ZOR writes x=12"
+if [ $st -eq 0 ] && tr -d '\r' < "$tmp/work/IW_ZOR_Solution.csv" | grep -q '^x=12 *$'; then ok "/SOLVEIW_ZOR writes x=12"
 else bad "/SOLVEIW_ZOR status $st, file: $(cat "$tmp/work/IW_ZOR_Solution.csv" 2>/dev/null)"; fi
 printf 'x = 1/(y-y)\ny = 2\n' > "$tmp/work/IW_ZOR_Eqns.txt"
 (cd "$tmp/work" && run /SOLVEIW_ZOR > "$tmp/out" 2> "$tmp/err"); st=$?

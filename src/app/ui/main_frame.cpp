@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <QTabBar>
 #include <QToolBar>
 #include <cstdio>
 
@@ -28,6 +29,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "units/check/unitcheck.h"
+#include "windows/solution/ui/solution_form.h"
 
 namespace zor {
 
@@ -97,10 +99,23 @@ int QtChildWindows::ActiveChild() const {
   return sub != nullptr && sub->isVisible() ? SlotOf(sub->widget()) : 0;
 }
 
-// The stand-in windows have no tabs yet; the real windows bring them.
-std::vector<std::string> QtChildWindows::TabCaptions(int) const { return {}; }
-int QtChildWindows::CurrentTab(int) const { return -1; }
-void QtChildWindows::SelectTab(int, int) {}
+// Tabs of the windows that have them (the Solution window now; the table
+// and plot windows bring theirs).
+std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
+  std::vector<std::string> tabs;
+  if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot)))
+    for (int i = 0; i < s->TabBar()->count(); ++i) tabs.push_back(s->TabBar()->tabText(i).toStdString());
+  return tabs;
+}
+
+int QtChildWindows::CurrentTab(int slot) const {
+  const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot));
+  return s != nullptr ? s->TabBar()->currentIndex() : -1;
+}
+
+void QtChildWindows::SelectTab(int slot, int index) {
+  if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) s->SelectTab(index);
+}
 
 std::string QtChildWindows::Caption(int slot) const {
   const TGForm* f = Form(slot);

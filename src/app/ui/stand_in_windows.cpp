@@ -5,9 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/model.h"
-#include "core/ui/model_signals.h"
-#include "windows/solution/solution_listing.h"
+#include "windows/solution/solution_window.h"
 
 namespace zor {
 
@@ -62,31 +60,23 @@ void PlainTextEditorHost::Select(int start, int end) {
   e->setTextCursor(c);
 }
 
-SolutionStandIn::SolutionStandIn(std::function<std::string()> listing, QWidget* parent)
-    : TGForm(parent), listing_(std::move(listing)), view_(new QPlainTextEdit(this)) {
-  setWindowTitle("Solution");
-  view_->setReadOnly(true);
-  QFont f("DejaVu Sans Mono");
-  f.setPixelSize(14);
-  view_->setFont(f);
-  Fill(this, view_);
-  resize(420, 300);
-  // A shown listing follows the solution (a solve, a document read or reset).
-  auto* notices = new ModelSignals(SolutionEvents(), this);
-  connect(notices, &ModelSignals::changed, this, [this] {
-    if (isVisible()) Refresh();
-  });
-}
-
-void SolutionStandIn::Refresh() { view_->setPlainText(QString::fromStdString(listing_ ? listing_() : "")); }
-
-void SolutionStandIn::showEvent(QShowEvent* e) {
-  Refresh();
-  TGForm::showEvent(e);
-}
-
 std::string EngineSolutionListing::ListingText(const char* eol) {
-  return SolutionListingText(MainBlock(), ListingStyle::Text, eol);
+  SolutionWindowModel& w = SolutionModel();
+  w.Activate();
+  w.SelectTab(0);
+  const std::string text = w.CopyText();
+  if (std::string_view(eol) == "\r\n") return text;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += eol;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace zor

@@ -1,10 +1,9 @@
-// Plain stand-ins for the Equations and Solution windows, so that the program
-// can be used (type equations, Solve, read the solution) before those windows
-// are built: a plain-text editor that serves as the engine's Equations editor,
-// and a read-only listing of the solution. They take the window-table slots of
-// the real windows and are replaced by them.
+// A plain stand-in for the Equations window, so that the program can be used
+// (type equations, Solve, read the solution) before that window is built: a
+// plain-text editor that serves as the engine's Equations editor. It takes
+// the window-table slot of the real window and is replaced by it. Also the
+// batch runs' solution text from the Solution window's model.
 #pragma once
-#include <functional>
 #include <string>
 
 #include "app/batch_run.h"
@@ -41,23 +40,8 @@ class PlainTextEditorHost : public EditorHost {
   std::string text_;  // until a window is attached
 };
 
-class SolutionStandIn : public TGForm {
-  Q_OBJECT
- public:
-  // listing: the text to show (the engine listing of the solution).
-  SolutionStandIn(std::function<std::string()> listing, QWidget* parent = nullptr);
-  void Refresh();
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
-  std::function<std::string()> listing_;
-  QPlainTextEdit* view_;
-};
-
-// The solution as the batch runs write it: the engine listing of the Main
-// block (until the Solution window's own copy takes its place).
+// The solution as the batch runs write it: the Solution window's copy of
+// its Main tab.
 class EngineSolutionListing : public SolutionListingService {
  public:
   std::string ListingText(const char* eol) override;

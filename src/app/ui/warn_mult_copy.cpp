@@ -52,7 +52,7 @@ void TWarnMultCopy::showEvent(QShowEvent* e) {
   Shell().DialogActive = true;
   // The question stands centred on the memo's second line.
   const QString text = QString::fromStdString(LoadMessage(messageId_));
-  memo_->setPlainText(messageId_ == 391 ? "\n" + text : text);
+  memo_->setPlainText(messageId_ == kMsgAlreadyRunningQuestion ? "\n" + text : text);
   QTextCursor c(memo_->document());
   c.select(QTextCursor::Document);
   QTextBlockFormat centred;

@@ -1,5 +1,5 @@
 // TWarnMultCopy: asks whether another copy of the program should start
-// (message 391), with "Do not show this dialog again". The start-up asks
+// (kMsgAlreadyRunningQuestion), with "Do not show this dialog again". The start-up asks
 // through DialogMultipleCopyQuestion before any other window exists.
 #pragma once
 #include "app/instances.h"

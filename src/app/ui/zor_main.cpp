@@ -32,6 +32,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "windows/solution/ui/solution_form.h"
 
 namespace {
 
@@ -94,9 +95,8 @@ int main(int argc, char** argv) {
   auto* equations = new zor::EquationsStandIn;
   editor.Attach(equations);
   frame.AddChildWindow(equations, zor::kSlotEquations);
-  zor::EngineSolutionListing listing;
-  frame.AddChildWindow(new zor::SolutionStandIn([&listing] { return listing.ListingText("\n"); }),
-                       zor::kSlotSolution);
+  frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
+  zor::InstallSolutionWindowServices();
   QObject::connect(equations, &zor::EquationsStandIn::textEdited, &frame, [&frame] {
     zor::MarkDocumentChanged();
     zor::EquationsCompiled = false;
