@@ -121,8 +121,8 @@ TEST_F(MainFrameTest, StartsWithHiddenChildrenAndSolvesFromTheToolBar) {
   EXPECT_NE(shown.find("W=1 [kPa-m^3/s]\n"), std::string::npos) << shown;
   EXPECT_GE(solution->TabBar()->count(), 0);
   EXPECT_TRUE(frame->Action("ShowSolution")->isEnabled());
-  equations->Frame()->move(10, 10);
-  solution->Frame()->move(420, 200);
+  equations->Frame()->setGeometry(10, 10, 400, 300);
+  solution->Frame()->setGeometry(420, 60, 460, 330);
   QApplication::processEvents();
   Screenshot(frame.get(), "main_window");
 
