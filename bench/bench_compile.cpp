@@ -13,6 +13,10 @@
 #include "core/options.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "core/host.h"
+#include "solver/solver_state.h"
 #include "equations/reuse.h"
 
 namespace {
@@ -89,5 +93,47 @@ void BM_RecompileUnchanged(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RecompileUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A chain of array elements as equation text, compiled and solved:
+// X[1] = 0, X[n+2] = 0 and X[i-1] - 2*X[i] + X[i+1] = h*exp(X[i]) for the
+// rest, n equations in all. Element names differ only in their digits, the
+// case the name hash of the variable table spreads worst.
+void BM_ArrayChainFromText(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int m = n - 3;  // interior equations
+  StopCriteria() = StopCriteriaRec{};
+  char hText[40];
+  std::snprintf(hText, sizeof hText, "%.17g", 1.0 / ((m + 1.0) * (m + 1.0)));
+  std::string text = "X[1] = 0\nX[" + std::to_string(m + 2) + "] = 0\nh = " + hText + "\n";
+  for (int i = 2; i <= m + 1; ++i) {
+    text += "X[" + std::to_string(i - 1) + "] - 2*X[" + std::to_string(i) + "] + X[" +
+            std::to_string(i + 1) + "] = h*exp(X[" + std::to_string(i) + "])\n";
+  }
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  InstallEditorHost(&editor);
+  InstallAlertHost(&alerts);
+  editor.SetText(text);
+  for (auto _ : state) {
+    // Every pass compiles afresh (no equation records kept from the last).
+    state.PauseTiming();
+    ResetBlocks();
+    ClearEquationPool();
+    state.ResumeTiming();
+    ErrorState = 0;
+    CompileOnly = false;
+    CompileEquations(false, true);
+    if (LastSolutionError != 0) {
+      state.SkipWithError(("solve error " + std::to_string(LastSolutionError)).c_str());
+      break;
+    }
+  }
+  InstallEditorHost(nullptr);
+  InstallAlertHost(nullptr);
+  state.counters["us_per_equation"] = benchmark::Counter(
+      static_cast<double>(n) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ArrayChainFromText)->Arg(1000)->Arg(11000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -93,11 +93,128 @@ int VariableHashSlot(const BlockRec& b, std::string_view ucName) {
   return firstFree;  // 0 when the table is full of live names
 }
 
+namespace {
+
+using NameIndexRec = BlockRec::NameIndexRec;
+
+int NextSlot(int slot, int M) { return slot == M ? 1 : slot + 1; }
+
+// The first slot at or after s (in probe order) that is not live.
+int FindFree(NameIndexRec& ix, int s) {
+  int r = s;
+  while (ix.nextFree[static_cast<size_t>(r)] != r) r = ix.nextFree[static_cast<size_t>(r)];
+  while (ix.nextFree[static_cast<size_t>(s)] != r) {
+    const int n = ix.nextFree[static_cast<size_t>(s)];
+    ix.nextFree[static_cast<size_t>(s)] = r;
+    s = n;
+  }
+  return r;
+}
+
+void BuildFreeSlots(const BlockRec& b, NameIndexRec& ix) {
+  const int M = static_cast<int>(b.VarNameHash.size()) - 1;
+  ix.nextFree.assign(static_cast<size_t>(M) + 1, 0);
+  ix.freeSlots = 0;
+  for (int s = 1; s <= M; ++s) {
+    const bool live = b.VarNameHash[static_cast<size_t>(s)] > 0;
+    ix.nextFree[static_cast<size_t>(s)] = live ? NextSlot(s, M) : s;
+    ix.freeSlots += live ? 0 : 1;
+  }
+}
+
+void ResetIndex(NameIndexRec& ix) {
+  ix.byName.clear();
+  ix.nextFree.clear();
+  ix.freeSlots = 0;
+  ix.covered = 0;
+}
+
+// Brings the index up to the variables of b. Variables appended behind it
+// (a test, a block filled by other code) are found by the probe, their
+// slots taken from the hash itself; the last variable, not yet in the hash,
+// is being created and is left to NoteVariableHashed.
+void SyncIndex(const BlockRec& b, NameIndexRec& ix) {
+  if (ix.covered > b.NVars()) ResetIndex(ix);
+  for (int k = ix.covered + 1; k <= b.NVars(); ++k) {
+    const std::string& uc = b.Var(k).UCName;
+    const int slot = VariableHashSlot(b, uc);
+    const bool hashed = slot > 0 && b.VarNameHash[static_cast<size_t>(slot)] == k;
+    if (!hashed && k == b.NVars()) break;
+    if (hashed) {
+      ix.byName.insert_or_assign(uc, NameIndexRec::Entry{k, slot});
+      ix.nextFree.clear();
+    }
+    ix.covered = k;
+  }
+}
+
+}  // namespace
+
+int LookupVariableName(const BlockRec& b, const std::string& ucName, int& slot) {
+  NameIndexRec& ix = b.NameIndex;
+  const int M = static_cast<int>(b.VarNameHash.size()) - 1;
+  if (ucName.size() > static_cast<size_t>(kMaxNameLength) || M < 1 ||
+      b.NVars() >= static_cast<int>(b.VarNameHash.size())) {
+    slot = VariableHashSlot(b, ucName);
+    return slot > 0 && b.VarNameHash[static_cast<size_t>(slot)] > 0 ? b.VarNameHash[static_cast<size_t>(slot)] : 0;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SyncIndex(b, ix);
+    auto it = ix.byName.find(ucName);
+    if (it != ix.byName.end()) {
+      const auto [k, s] = it->second;
+      if (s >= 1 && s <= M && b.VarNameHash[static_cast<size_t>(s)] == k && k <= b.NVars() &&
+          b.Var(k).UCName == ucName) {
+        slot = s;
+        return k;
+      }
+      ResetIndex(ix);  // stale
+      continue;
+    }
+    // Absent: the name goes into the first slot of its probe sequence that
+    // is not live (an empty slot or a tombstone, whichever comes first).
+    if (ix.nextFree.size() != static_cast<size_t>(M) + 1) BuildFreeSlots(b, ix);
+    const int start = std::abs(BlockNameHashValue(ucName) % M) + 1;
+    if (ix.freeSlots <= 0) {
+      slot = 0;
+      return 0;
+    }
+    const int f = FindFree(ix, start);
+    if (b.VarNameHash[static_cast<size_t>(f)] > 0 ||
+        (b.VarNameHash[static_cast<size_t>(start)] <= 0 && f != start)) {
+      ResetIndex(ix);  // the hash changed behind the index
+      continue;
+    }
+    slot = f;
+    return 0;
+  }
+  slot = VariableHashSlot(b, ucName);
+  return slot > 0 && b.VarNameHash[static_cast<size_t>(slot)] > 0 ? b.VarNameHash[static_cast<size_t>(slot)] : 0;
+}
+
+void NoteVariableHashed(const BlockRec& b, int k, int slot) {
+  NameIndexRec& ix = b.NameIndex;
+  const int M = static_cast<int>(b.VarNameHash.size()) - 1;
+  if (k != ix.covered + 1 || k != b.NVars() || slot < 1 || slot > M) {
+    ResetIndex(ix);
+    return;
+  }
+  ix.byName.insert_or_assign(b.Var(k).UCName, NameIndexRec::Entry{k, slot});
+  ix.covered = k;
+  if (ix.nextFree.size() == static_cast<size_t>(M) + 1 && ix.nextFree[static_cast<size_t>(slot)] == slot) {
+    ix.nextFree[static_cast<size_t>(slot)] = NextSlot(slot, M);
+    --ix.freeSlots;
+  } else {
+    ix.nextFree.clear();
+  }
+}
+
+void ResetNameIndex(const BlockRec& b) { ResetIndex(b.NameIndex); }
+
 int VariableIndexByName(const BlockRec& b, std::string_view name) {
   std::string uc = UpperName(name);
-  int slot = VariableHashSlot(b, uc);
-  if (slot <= 0) return 0;
-  int32_t k = b.VarNameHash[slot];
+  int slot = 0;
+  const int32_t k = LookupVariableName(b, uc, slot);
   if (k <= 0) return 0;
   if (b.Tag > 0 && uc == b.UCName) {
     SetPlaceholder(1, std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name);

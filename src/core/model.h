@@ -230,6 +230,21 @@ struct BlockRec {
   std::vector<VariableRec> Variable;
   // Name hash: slots 1..16000 (slot 0 unused): 0 empty, k variable, -1 tombstone.
   std::vector<int32_t> VarNameHash = std::vector<int32_t>(kBlockHashSlots + 1, 0);
+  // Side index of the name hash for look-ups (VarNameHash stays as it is):
+  // upper-case name -> variable number and its slot, and for each slot the
+  // next slot that is not live (a disjoint-set forest over the probe
+  // order), so that a look-up or an insertion needs no walk along the
+  // probe sequence. A cache: entries are checked against VarNameHash and
+  // Variable on use; variables appended behind it are taken in, and code
+  // that replaces the variables or clears the hash calls ResetNameIndex.
+  struct NameIndexRec {
+    struct Entry { int32_t k, slot; };
+    std::unordered_map<std::string, Entry> byName;
+    std::vector<int32_t> nextFree;      // empty: to be built from VarNameHash
+    int32_t freeSlots = 0;              // slots not live, when nextFree is built
+    int32_t covered = 0;                // variables 1..covered are in byName
+  };
+  mutable NameIndexRec NameIndex;
   std::vector<int16_t> VarRefNo;  // variables referenced by this compile, in order
   std::vector<int16_t> AlphaVar;
 
@@ -307,6 +322,16 @@ std::string UpperName(std::string_view name);
 int VariableHashSlot(const BlockRec& b, std::string_view ucName);
 // Start value of the hash for a name (before the modulus); exposed for tests.
 int32_t BlockNameHashValue(std::string_view ucName);
+// The variable of this upper-case name in the name hash, 0 none, with slot
+// set as VariableHashSlot sets it (the variable's slot, or where the name
+// goes in), through the side index of the block.
+int LookupVariableName(const BlockRec& b, const std::string& ucName, int& slot);
+// Records in the side index that variable k was stored in slot of the name
+// hash (after VarNameHash[slot] = k).
+void NoteVariableHashed(const BlockRec& b, int k, int slot);
+// Empties the side index: for code that replaces the variables of a block or
+// clears its name hash.
+void ResetNameIndex(const BlockRec& b);
 // Number of the variable of that name (any case) in the current block, 0 none.
 // Puts "~" in front of the equation's text (the mark of text that must be
 // compiled again) unless it is already there; the whole at most 255 characters.

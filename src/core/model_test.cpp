@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/errors.h"
 
 namespace zor {
@@ -71,6 +74,52 @@ TEST(NameHash, ProbeWrapsAndPassesTombstones) {
   b.Variable.push_back(v);
   b.VarNameHash[2] = b.NVars();  // stored past the tombstone and the wrap
   EXPECT_EQ(VariableIndexByName(b, name), b.NVars());
+}
+
+// The side index answers every look-up as the probe of the hash does: the
+// variable and its slot, or for an absent name the slot the probe offers,
+// while element names pile up on a few start slots, variables are added
+// behind the index (as a test or other code does), a tombstone lies in a
+// probe sequence, and the variables are replaced wholesale.
+TEST(NameHash, SideIndexAgreesWithTheProbe) {
+  BlockRec b;
+  auto expectSame = [&](const std::string& uc) {
+    int slot = -1;
+    const int k = LookupVariableName(b, uc, slot);
+    const int probe = VariableHashSlot(b, uc);
+    const int pk = probe > 0 && b.VarNameHash[probe] > 0 ? b.VarNameHash[probe] : 0;
+    EXPECT_EQ(k, pk) << uc;
+    EXPECT_EQ(slot, probe) << uc;
+    return slot;
+  };
+  // The compiler's way in: look up, append, store, note.
+  auto insert = [&](const std::string& name) {
+    const std::string uc = UpperName(name);
+    const int slot = expectSame(uc);
+    VariableRec v;
+    v.Name = name;
+    v.UCName = uc;
+    b.Variable.push_back(v);
+    b.VarNameHash[slot] = b.NVars();
+    NoteVariableHashed(b, b.NVars(), slot);
+  };
+  b.VarNameHash[StartSlot("X[1]") + 40] = -1;  // a tombstone inside the pile
+  for (int i = 1; i <= 3000; ++i) {
+    insert("X[" + std::to_string(i) + "]");
+    if (i % 500 == 0) Add(b, "Behind" + std::to_string(i));
+    if (i % 97 == 0) {
+      for (int j : {1, i / 2, i, i + 1, i + 500}) expectSame("X[" + std::to_string(j) + "]");
+      expectSame("BEHIND500");
+    }
+  }
+  // A document read: new variables, the hash rebuilt, the index reset.
+  std::vector<VariableRec> read(b.Variable.rbegin(), b.Variable.rbegin() + 100);
+  b.Variable = std::move(read);
+  b.VarNameHash.assign(kBlockHashSlots + 1, 0);
+  ResetNameIndex(b);
+  for (int k = 1; k <= b.NVars(); ++k) b.VarNameHash[VariableHashSlot(b, b.Var(k).UCName)] = k;
+  for (int j : {1, 2901, 2950, 3000}) expectSame("X[" + std::to_string(j) + "]");
+  EXPECT_EQ(VariableIndexByName(b, "x[3000]"), 2);  // after Behind3000
 }
 
 TEST(NameHash, FullTableEndsTheProbe) {

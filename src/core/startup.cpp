@@ -59,6 +59,7 @@ void InitMainBlock() {
   m.VarRefNo.clear();
   m.AlphaVar.clear();
   m.VarNameHash.assign(kBlockHashSlots + 1, 0);
+  ResetNameIndex(m);
   m.HoldGuesses.clear();
   m.doComplex = FormatInfo().doComplex;
   m.VarRefNo.reserve(kMaxVariables + 1);

@@ -73,6 +73,7 @@ const std::array<uint8_t, kBlockHeadSize>* StoredHead(const std::string& uc) {
 
 void RebuildNameHash(BlockRec& b) {
   b.VarNameHash.assign(kBlockHashSlots + 1, 0);
+  ResetNameIndex(b);
   b.ArrayBaseIndex.clear();
   b.ArrayTemplateIndex.clear();
   b.ArrayIndexCovered = 0;

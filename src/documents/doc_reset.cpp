@@ -24,6 +24,7 @@ void ClearBlockVariables(BlockRec& b) {
   b.VarRefNo.clear();
   b.AlphaVar.clear();
   b.VarNameHash.assign(kBlockHashSlots + 1, 0);
+  ResetNameIndex(b);
   b.ArrayBaseIndex.clear();
   b.ArrayTemplateIndex.clear();
   b.ArrayIndexCovered = 0;

@@ -606,6 +606,55 @@ void PruneVarInfoEquations(BlockRec& block) {
 
 void DisposeSumTermList() {}
 
+CompileRun TakeCompileRun() {
+  CompileRun run;
+  run.Text = std::move(CompileText);
+  run.TextLength = CompileTextLength;
+  run.LineNo = CompileLineNo;
+  run.StatementStart = StatementStart;
+  run.StatementEnd = StatementEnd;
+  run.ContinuationCount = ContinuationCount;
+  run.IfActive = IfActive;
+  run.OpenIfDirectives = std::move(OpenIfDirectives);
+  run.IfSkipDepth = IfSkipDepth;
+  run.InDoLastBlock = InDoLastBlock;
+  run.LineStarts = std::move(LineStarts);
+  run.LineFirst = std::move(g_lineFirst);
+  run.Reader = std::move(Reader);
+  run.CompileOnly = CompileOnly;
+  run.Block = &CurrentBlock();
+  run.Window = CompilingWindow();
+  // The start state of a text (the reader and the positions are set by the
+  // driver when it takes its text).
+  CompileText.clear();
+  OpenIfDirectives.clear();
+  LineStarts.clear();
+  g_lineFirst.clear();
+  IfActive = true;
+  IfSkipDepth = 0;
+  InDoLastBlock = false;
+  return run;
+}
+
+void RestoreCompileRun(CompileRun run) {
+  CompileText = std::move(run.Text);
+  CompileTextLength = run.TextLength;
+  CompileLineNo = run.LineNo;
+  StatementStart = run.StatementStart;
+  StatementEnd = run.StatementEnd;
+  ContinuationCount = run.ContinuationCount;
+  IfActive = run.IfActive;
+  OpenIfDirectives = std::move(run.OpenIfDirectives);
+  IfSkipDepth = run.IfSkipDepth;
+  InDoLastBlock = run.InDoLastBlock;
+  LineStarts = std::move(run.LineStarts);
+  g_lineFirst = std::move(run.LineFirst);
+  Reader = std::move(run.Reader);
+  CompileOnly = run.CompileOnly;
+  SetCurrentBlock(run.Block == &MainBlock() ? nullptr : run.Block);
+  CompilingWindow() = run.Window;
+}
+
 void LoadLibraryFile(const std::string& path) {
   // A library that includes itself (directly or through others) would never
   // end.
@@ -624,49 +673,23 @@ void LoadLibraryFile(const std::string& path) {
     ReportIOError(2);
     return;
   }
-  // Everything of the outer run that the inner run changes.
-  const ReaderState savedReader = Reader;
-  const std::string savedText = CompileText;
-  const int savedLength = CompileTextLength, savedLine = CompileLineNo;
-  const int savedStart = StatementStart, savedEnd = StatementEnd, savedCont = ContinuationCount;
-  const bool savedIf = IfActive;
-  auto savedIfs = std::move(OpenIfDirectives);
-  const int savedSkip = IfSkipDepth;
-  auto savedLineStarts = std::move(LineStarts);
-  const std::vector<int> savedLineFirst = g_lineFirst;
-  const bool heldCompileOnly = CompileOnly;
-  const bool savedInDoLastBlock = InDoLastBlock;
-  const CompilingWindowModel savedWindow = CompilingWindow();
-  BlockRec* const savedBlock = &CurrentBlock();
-  OpenIfDirectives.clear();
-  IfActive = true;
-  IfSkipDepth = 0;
-  InDoLastBlock = false;
-  ActiveRun().LoadingLibrary = true;
-  ReadingInclude = true;
-  RunDriver(false, false, &text);
-  if (ErrorState > 0 && CompilePass == 1) {
-    ErrorState = 0;
-    SecondPassNeeded = true;
+  // The outer run goes aside whole; the library is compiled as a text of its
+  // own in the library's run context.
+  CompileRun outer = TakeCompileRun();
+  const bool heldInclude = ReadingInclude;
+  {
+    ScopedRunContext library;
+    ActiveRun().LoadingLibrary = true;
+    ReadingInclude = true;
+    RunDriver(false, false, &text);
+    if (ErrorState > 0 && CompilePass == 1) {
+      ErrorState = 0;
+      SecondPassNeeded = true;
+    }
   }
-  CompileOnly = heldCompileOnly;
-  ReadingInclude = false;
-  ActiveRun().LoadingLibrary = false;
-  Reader = savedReader;
-  CompileText = savedText;
-  CompileTextLength = savedLength;
-  CompileLineNo = savedLine + 1;
-  StatementStart = savedStart;
-  StatementEnd = savedEnd;
-  ContinuationCount = savedCont;
-  IfActive = savedIf;
-  OpenIfDirectives = std::move(savedIfs);
-  IfSkipDepth = savedSkip;
-  InDoLastBlock = savedInDoLastBlock;
-  LineStarts = std::move(savedLineStarts);
-  g_lineFirst = savedLineFirst;
-  SetCurrentBlock(savedBlock == &MainBlock() ? nullptr : savedBlock);
-  CompilingWindow() = savedWindow;
+  ReadingInclude = heldInclude;
+  outer.LineNo += 1;
+  RestoreCompileRun(std::move(outer));
   // The outer text is compiled on; the library run's verdict is not its own.
   EquationsCompiled = false;
 }

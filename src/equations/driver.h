@@ -1,13 +1,17 @@
-#include "core/run_context.h"
 // Where every compilation starts: the compile entries used by the commands,
 // and the driver that resets the equation sets, walks the Equations text
 // statement by statement, checks what was left open at its end, and starts
 // the Solve command driver when a solution is asked for.
 #pragma once
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core/run_context.h"
+#include "equations/reader.h"
+#include "equations/report.h"
 
 namespace zor {
 
@@ -45,6 +49,32 @@ void DisposeSumTermList();
 // $INCLUDE of a library file: compiles its text in place of the Equations
 // text, with ActiveRun().LoadingLibrary and ReadingInclude set, and comes back.
 void LoadLibraryFile(const std::string& path);
+
+// Everything of the compilation of one text that a nested compile (a library
+// file) changes: the text and the statement positions, the reader, the $IF
+// state, the line tables, the compile-only switch, the current block and the
+// Compiling window. The compiler works on the live state (compile_state.h);
+// a nested compile takes it out in one record and puts it back.
+struct CompileRun {
+  std::string Text;
+  int TextLength = 0;
+  int LineNo = 0;
+  int StatementStart = 0, StatementEnd = 0;
+  int ContinuationCount = 0;
+  bool IfActive = true;
+  std::vector<std::pair<std::string, bool>> OpenIfDirectives;
+  int IfSkipDepth = 0;
+  bool InDoLastBlock = false;
+  std::vector<int> LineStarts, LineFirst;
+  ReaderState Reader;
+  bool CompileOnly = false;
+  BlockRec* Block = nullptr;
+  CompilingWindowModel Window;
+};
+// Moves the live state into a record and leaves the start state of a text.
+CompileRun TakeCompileRun();
+// Puts a record back as the live state.
+void RestoreCompileRun(CompileRun run);
 // CompileText and CompileTextLength from the Equations editor's text (line
 // breaks, including vertical tabs, become carriage returns).
 void TakeCompileTextFromEditor();

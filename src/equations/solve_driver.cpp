@@ -62,7 +62,10 @@ void ReportErrorAtLastEquation() {
   ErrorState = err;
 }
 
-void SolveCommand() {
+namespace {
+SolveReport g_lastReport;
+
+void RunSolveCommand() {
   // The values, the solution flag or both change: one notice when the solve
   // ends, whatever its outcome.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
@@ -163,5 +166,19 @@ void SolveCommand() {
   // error of the post-solve work (none here) or 58 for an error already shown.
   if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != kMsgStoredText) ErrorState = 0;
 }
+}  // namespace
+
+SolveReport SolveCommand() {
+  RunSolveCommand();
+  SolveReport r;
+  r.error = LastSolutionError;
+  r.converged = LastSolutionError == 0 && SolutionAvailable;
+  if (g_solver != nullptr) g_solver->AddSolverFigures(r);
+  g_lastReport = r;
+  return r;
+}
+
+const SolveReport& LastSolveReport() { return g_lastReport; }
+void ClearSolveReport() { g_lastReport = SolveReport{}; }
 
 }  // namespace zor

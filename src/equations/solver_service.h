@@ -9,6 +9,7 @@ namespace zor {
 
 struct BlockRec;
 struct EquationRec;
+struct SolveReport;
 
 class SolverService {
  public:
@@ -31,6 +32,9 @@ class SolverService {
   virtual void SolveCommand() {}
   // Solves a Main-block equation with one unknown as soon as it is compiled.
   virtual void SolveWhileCompiling(EquationRec& /*e*/) {}
+  // The solver's figures of the solve just ended (iterations, failed block,
+  // largest residual, time) into its report.
+  virtual void AddSolverFigures(SolveReport& /*report*/) {}
 };
 
 SolverService* SolverServices();

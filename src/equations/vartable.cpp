@@ -35,9 +35,8 @@ int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
   if (b.Tag > 0 && uc == b.UCName) {
     k = VariableIndexByName(name);  // sets the error of a module's own name
   } else {
-    // One probe of the name hash serves the look-up and the insertion.
-    slot = VariableHashSlot(b, uc);
-    if (slot > 0 && b.VarNameHash[slot] > 0) k = b.VarNameHash[slot];
+    // One look-up serves the look-up and the insertion.
+    k = LookupVariableName(b, uc, slot);
   }
   if (k >= 1) {
     RegisterVariableInUse(k, name);
@@ -191,7 +190,9 @@ void CreateVariableAt(std::string_view name, std::string_view knownUC, int known
   v.HoldValue = v.Value;
   std::copy(DefaultSolutionRect.begin(), DefaultSolutionRect.end(), v.SolnRect);
 
-  const int slot = (knownSlot > 0 && knownUC == v.UCName) ? knownSlot : VariableHashSlot(b, v.UCName);
+  int slot = knownSlot;
+  if (!(knownSlot > 0 && knownUC == v.UCName) && LookupVariableName(b, v.UCName, slot) > 0)
+    slot = VariableHashSlot(b, v.UCName);  // the name is there already: as the probe has it
   if (slot <= 0) {  // the name hash is full
     SetPlaceholder(1, std::to_string(MaxVariables));
     MessageHelpContext = kHelpTooManyVariables;
@@ -205,6 +206,7 @@ void CreateVariableAt(std::string_view name, std::string_view knownUC, int known
     VariableComments.resize(static_cast<size_t>(k) + 1);
   if (element) InheritArrayElementInfo(k);
   b.VarNameHash[slot] = k;
+  NoteVariableHashed(b, k, slot);
 
   if (&b != &MainBlock()) {
     int m = VariableIndexByName(MainBlock(), b.Var(k).UCName);

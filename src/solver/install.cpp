@@ -39,6 +39,12 @@ class SolverServiceImpl final : public SolverService {
   void StartCalculationClock(double s) override { zor::StartCalculationClock(s); }
   void SolveCommand() override { zor::SolveCommand(); }
   void SolveWhileCompiling(EquationRec& e) override;
+  void AddSolverFigures(SolveReport& r) override {
+    r.iterations = LastSolveCounters().iterations;
+    r.failedBlock = FailedBlockNo;
+    r.largestResidual = MainBlock().MaxRes;
+    r.elapsedSeconds = ElapsedCalculationSeconds();
+  }
 };
 
 SolverServiceImpl g_impl;

@@ -126,6 +126,15 @@ void GenEOS::Helmholtz(double tau, double delta, HelmholtzDerivs& d) {
   d.ar_dt = dPhi_res_delta_tau(tau, delta);
 }
 
+void GenEOS::HelmholtzResidual(double tau, double delta, HelmholtzDerivs& d) {
+  if (!Equation) {
+    Helmholtz(tau, delta, d);
+    return;
+  }
+  d = HelmholtzDerivs{};
+  Equation->residual.Evaluate(tau, delta, d);
+}
+
 double GenEOS::CentralDiff(double (GenEOS::*f)(double, double), double tau, double delta,
                            bool inTau, double factor) {
   const double x = inTau ? tau : delta;

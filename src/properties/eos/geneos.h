@@ -84,6 +84,10 @@ class GenEOS : public PropertyObject {
   // ---- Helmholtz operations (tau, delta) ----
   // All derivatives in one pass; the hot path of every solver.
   virtual void Helmholtz(double tau, double delta, HelmholtzDerivs& d);
+  // The residual part and its derivatives (what the pressure and its
+  // density slope need): from the residual table alone for a table-driven
+  // fluid, else the whole of Helmholtz. The ideal fields are then 0 or set.
+  void HelmholtzResidual(double tau, double delta, HelmholtzDerivs& d);
   virtual double Phi_id(double tau, double delta);
   virtual double phi_res(double tau, double delta);
   virtual double dPhi_res_delta(double tau, double delta);
@@ -106,6 +110,10 @@ class GenEOS : public PropertyObject {
   // ---- engine operations ----
   void ShiftReference();
   double Improve_rho(double T, double rho, double Q);
+  // rho_f(T) and rho_g(T) with every Improve_rho refinement left out: the
+  // estimates the refinements start from. True when a refinement was left
+  // out (rf and rg are then estimates, else the saturated densities).
+  bool SaturatedDensityEstimates(double T, double& rf, double& rg);
   // T (K), rho (kg/m^3; per kmol on the molar basis the caller multiplies by MW)
   // and P (kPa) of the state of a call; false with the error set otherwise.
   bool GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double& rho, double& P);
@@ -155,8 +163,9 @@ class GenEOS : public PropertyObject {
   double Rs() const { return R / MW; }  // kJ/(kg K)
   // Single-phase state at T, rho (no dome test).
   void StateAt(double T, double rho, GenEOSState& st);
-  // The ancillary-based state of GenEOSStateTRho (mixes inside the dome).
-  void StateTRho(double tau, double delta, GenEOSState& st);
+  // The ancillary-based state at T and v (mixes inside the dome), with the
+  // phase in st.x (-100 liquid, 100 vapour or above Tc, else the quality).
+  void StateTV(double T, double v, GenEOSState& st);
 
  protected:
   // State of the call: T, rho (kg/m^3, mass basis), quality; false with an
@@ -169,6 +178,8 @@ class GenEOS : public PropertyObject {
   friend class GenEOSSolver;
   double CentralDiff(double (GenEOS::*f)(double, double), double tau, double delta,
                      bool inTau, double factor);
+  bool skipRefinement_ = false;    // Improve_rho returns its start density
+  bool refinementSkipped_ = false;  // and notes it here
 };
 
 }  // namespace zor

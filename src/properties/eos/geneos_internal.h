@@ -41,7 +41,8 @@ class GenEOSSolver {
   // the derivatives.
   void Single(double T, double rho, HelmholtzDerivs& d);
   // Density at (T, P) on the branch phase (-1 liquid, +1 vapour, 0 any
-  // single root); rho0 the start. False when it does not converge.
+  // single root); rho0 the start; d receives the residual part there (no
+  // ideal part). False when it does not converge.
   bool DensityTP(double T, double P, double rho0, int phase, double& rho, HelmholtzDerivs& d);
   // The (T, P) state with the phase chosen by the ancillary vapour pressure.
   bool StateTP(double T, double P, double rhoStart, HelmholtzDerivs& d, int forcePhase = 0);
@@ -62,6 +63,21 @@ class GenEOSSolver {
   void SolvePX(double P, double x);
   void SolveEV(double target, double v, int code);     // (h or u, v)
   void SolveES(double target, double s, int code);     // (h or u, s)
+  // Newton on ln P for (h|u, s) from P: f(P) solves (P, h|u) into S and
+  // gives its entropy less s (NaN when there is no state). True when it
+  // converges, with the state in S.
+  template <class Fn>
+  bool NewtonLogP(Fn&& f, double P, double s, double target);
+  // The single-phase state at (T, rho) into S; 1 when (P, h) at its
+  // pressure gives it (clear of the ancillary dome), with the phase flag
+  // (P, h) gives, 2 the same for a vapour within 1 % of the dew pressure,
+  // 0 otherwise.
+  int SinglePhaseAnswer(double T, double rho);
+  // The bracketed search of (h|u, s): a scan of ln P and Brent's method.
+  void ScanES(double target, double s, int code);
+  // Newton on (T, rho) together for (h|u, s) from (T, rho); false when it
+  // does not reach a stable single-phase state inside the temperature range.
+  bool NewtonES(double target, double s, int code, double& T, double& rho);
   void SolveXProp(double target, double x, int code);  // (h|u|s|v, x)
   void SolveSV(double s, double v);
 

@@ -128,66 +128,126 @@ void GenEOS::StateAt(double T, double rho, GenEOSState& st) {
 }
 
 namespace {
-// u, h, s at (tau, delta) with the pressure P of the caller; false (error 217
-// naming T and v) below a thousandth of the critical temperature.
-bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) {
+// u, h, s from the Helmholtz derivatives d at (tau, delta), with the
+// pressure P of the caller.
+void Energies(const GenEOS& f, double tau, double delta, const HelmholtzDerivs& d, double P,
+              GenEOSState& st) {
   const double T = f.TCC / tau, v = f.VCC / delta;
-  if (tau > 1000) {
-    SetPlaceholder(1, "T");
-    SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, T), 1));
-    SetPlaceholder(3, "v");
-    SetPlaceholder(4, MsgQuantity(FromSI(Qty::SpecificVolume, v), 6));
-    SetError(kMsgNoConvergenceWithInputs);
-    st.u = st.h = st.s = -999;
-    return false;
-  }
-  HelmholtzDerivs d;
-  f.Helmholtz(tau, delta, d);
   const double RT = f.Rs() * T;
   st.u = RT * tau * (d.a0_t + d.ar_t);
   st.h = P * v + st.u;
   st.s = f.Rs() * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+}
+
+// False (error 217 naming T and v) below a thousandth of the critical
+// temperature, where the energies are not evaluated.
+bool EnergyInReach(GenEOS& f, double tau, double delta, GenEOSState& st) {
+  if (tau <= 1000) return true;
+  SetPlaceholder(1, "T");
+  SetPlaceholder(2, MsgQuantity(FromSI(Qty::Temperature, f.TCC / tau), 1));
+  SetPlaceholder(3, "v");
+  SetPlaceholder(4, MsgQuantity(FromSI(Qty::SpecificVolume, f.VCC / delta), 6));
+  SetError(kMsgNoConvergenceWithInputs);
+  st.u = st.h = st.s = -999;
+  return false;
+}
+
+// u, h, s at (tau, delta) with the pressure P of the caller; false (error 217
+// naming T and v) below a thousandth of the critical temperature.
+bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) {
+  if (!EnergyInReach(f, tau, delta, st)) return false;
+  HelmholtzDerivs d;
+  f.Helmholtz(tau, delta, d);
+  Energies(f, tau, delta, d, P, st);
   return true;
+}
+
+// Phase of a density at T < Tc judged from the estimates rf, rg of the
+// saturated densities (their refinements left out) and the pressure P and
+// dP/drho of the state itself: -1 liquid, +1 vapour, 0 when only the refined
+// densities can tell. A refinement ends on the estimate or on a density
+// whose pressure is the saturation pressure to 0.1 %, on the branch of the
+// estimate, where the pressure rises with density. A state beyond the
+// estimate whose pressure is further from the saturation pressure than that,
+// on a rising isotherm, therefore lies beyond the refined density too; it
+// must also be clear of the saturated-end windows of the phase test (a
+// relative 1e-9 in v at the liquid end, 1e-9 m^3/kg at the vapour end).
+int PhaseBeyondEstimates(GenEOS& f, double T, double rho, double rf, double rg, double P,
+                         double dPdrho) {
+  if (!(dPdrho > 0) || !std::isfinite(P)) return 0;
+  const double rhoc = 1.0 / f.VCC;
+  if (rho > rhoc && rho > rf) {
+    const double Pf = f.PSat(T, 0);
+    if (P > Pf * 1.002 && P - Pf > 1e-8 * rho * dPdrho) return -1;
+  } else if (rho < rhoc && rho < rg) {
+    const double Pg = f.PSat(T, 1);
+    if (P < Pg * 0.998 && Pg - P > std::max(1e-8 * rho, 4e-9 * rho * rho) * dPdrho) return 1;
+  }
+  return 0;
 }
 }  // namespace
 
-void GenEOS::StateTRho(double tau, double delta, GenEOSState& st) {
+void GenEOS::StateTV(double T, double v, GenEOSState& st) {
   st.P = st.u = st.h = st.s = -999;
-  const double T = TCC / tau;
-  const double v = VCC / delta;
+  const double tau = TCC / T, delta = VCC / v;
   st.T = T;
   st.v = v;
+  st.x = 100;
+  HelmholtzDerivs d;
+  bool evaluated = false;
+  auto pressure = [&] { return (1.0 + delta * d.ar_d) * Rs() * T / v; };
   if (T < TCC) {
-    double vf = 1.0 / rho_f(T);
-    if (std::fabs((v - vf) / vf) < 1e-9) {
-      st.v = std::fabs(v);
-      st.P = PSat(T, 0);
-      EnergyStep(*this, tau, VCC / st.v, st.P, st);
-      return;
+    double rf, rg;
+    int phase = 0;
+    const double rho = 1.0 / v;
+    const bool estimated = SaturatedDensityEstimates(T, rf, rg);
+    if (estimated && (rho > rf || rho < rg)) {
+      // Estimates only, and the state beyond one of them: its own
+      // evaluation may settle the phase without the refinements.
+      Helmholtz(tau, delta, d);
+      evaluated = true;
+      const double dPdrho = Rs() * T * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+      phase = PhaseBeyondEstimates(*this, T, rho, rf, rg, pressure(), dPdrho);
     }
-    const double vg = 1.0 / rho_g(T);
-    if (std::fabs(v - vg) < 1e-9) {
-      st.P = PSat(T, 1);
-      EnergyStep(*this, tau, VCC / v, st.P, st);
-      return;
-    }
-    if (vf <= v && v <= vg) {
-      const double x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
-      st.P = PSat(T, x);
-      vf = std::fabs(vf);
-      GenEOSState a, b;
-      if (!EnergyStep(*this, tau, VCC / vf, st.P, a)) return;
-      if (!EnergyStep(*this, tau, VCC / vg, st.P, b)) return;
-      st.u = (1 - x) * a.u + x * b.u;
-      st.s = (1 - x) * a.s + x * b.s;
-      st.h = st.P * v + st.u;
-      return;
+    if (phase == 0) {
+      if (estimated) {
+        rf = rho_f(T);
+        rg = rho_g(T);
+      }
+      double vf = 1.0 / rf;
+      const double vg = 1.0 / rg;
+      if (v < vf) st.x = -100;
+      else if (v <= vg) st.x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
+      if (std::fabs((v - vf) / vf) < 1e-9) {
+        st.v = std::fabs(v);
+        st.P = PSat(T, 0);
+        EnergyStep(*this, tau, VCC / st.v, st.P, st);
+        return;
+      }
+      if (std::fabs(v - vg) < 1e-9) {
+        st.P = PSat(T, 1);
+        EnergyStep(*this, tau, VCC / v, st.P, st);
+        return;
+      }
+      if (vf <= v && v <= vg) {
+        const double x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
+        st.P = PSat(T, x);
+        vf = std::fabs(vf);
+        GenEOSState a, b;
+        if (!EnergyStep(*this, tau, VCC / vf, st.P, a)) return;
+        if (!EnergyStep(*this, tau, VCC / vg, st.P, b)) return;
+        st.u = (1 - x) * a.u + x * b.u;
+        st.s = (1 - x) * a.s + x * b.s;
+        st.h = st.P * v + st.u;
+        return;
+      }
+    } else {
+      st.x = phase < 0 ? -100 : 100;
     }
   }
-  HelmholtzDerivs d;
-  Helmholtz(tau, delta, d);
-  st.P = (1.0 + delta * d.ar_d) * Rs() * T / v;
-  EnergyStep(*this, tau, delta, st.P, st);
+  if (!evaluated) Helmholtz(tau, delta, d);
+  st.P = pressure();
+  if (EnergyInReach(*this, tau, delta, st)) Energies(*this, tau, delta, d, st.P, st);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,12 +283,58 @@ double GenEOS::TSat(double P, double Q) {
   return T;
 }
 
+bool GenEOS::SaturatedDensityEstimates(double T, double& rf, double& rg) {
+  skipRefinement_ = true;
+  refinementSkipped_ = false;
+  rf = rho_f(T);
+  rg = rho_g(T);
+  skipRefinement_ = false;
+  return refinementSkipped_;
+}
+
 double GenEOS::Improve_rho(double T, double rho0, double Q) {
+  if (skipRefinement_) {
+    refinementSkipped_ = true;
+    return rho0;
+  }
   const double Psat = PSat(T, Q);
   const double tau = TCC / T, rhoc = 1.0 / VCC;
+  const double RT = Rs() * T;
+  {
+    // Newton with the analytic dP/drho from the estimate, on the estimate's
+    // side of the critical density. Where it settles within four
+    // evaluations the start was close and the isotherm regular, and the
+    // secant below converges to the same density well before its ninth
+    // pass; anything slower is left to the secant, whose stopping rule
+    // decides the result there.
+    // Once the steps shrink quadratically, the error after a step is about
+    // step^3 / (previous step)^2: below 1e-12 of the density the step is
+    // the last.
+    double r = rho0, last = 0;
+    HelmholtzDerivs d;
+    for (int it = 0; it < 4 && Psat != 0; ++it) {
+      const double delta = r * VCC;
+      HelmholtzResidual(tau, delta, d);
+      const double f = (1.0 + delta * d.ar_d) * RT * r - Psat;
+      const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
+      if (!(df > 0) || !std::isfinite(f)) break;
+      const double step = f / df, rn = r - step, a = std::fabs(step);
+      if (!(rn > 0) || (Q >= 1 && rn > rhoc) || (Q <= 0 && rn < rhoc)) break;
+      const bool good = std::fabs(f / Psat) < 0.001;
+      if (a <= 1e-10 * r) {
+        if (good) return rn;
+        break;  // a pressure lost in rounding: the secant decides
+      }
+      if (good && it > 0 && a <= 1e-5 * r && a <= 0.1 * last &&
+          a * a * a <= 1e-12 * r * last * last)
+        return rn;
+      last = a;
+      r = rn;
+    }
+  }
   auto F = [&](double r) {
     HelmholtzDerivs d;
-    Helmholtz(tau, r * VCC, d);
+    HelmholtzResidual(tau, r * VCC, d);
     return (1.0 + r * VCC * d.ar_d) * Rs() * T * r - Psat;
   };
   const double guess = rho0;
@@ -250,8 +356,11 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     if (newRho < 0) newRho = 0.5 * rho1;
     if (Q >= 1) newRho = std::min(newRho, rhoc);
     if (Q <= 0) newRho = std::max(newRho, rhoc);
+    // Converged: two successive densities agree (a further secant step
+    // would divide rounding noise by rounding noise).
+    const bool settled = std::fabs(newRho - rho1) <= 1e-13 * rho1;
     rho0 = rho1; f0 = f1; rho1 = newRho;
-    if (Psat != 0 && pass >= 9 && std::fabs(f0 / Psat) < 0.001) { good = true; break; }
+    if (Psat != 0 && (pass >= 9 || settled) && std::fabs(f0 / Psat) < 0.001) { good = true; break; }
   }
   if (!good && Psat != 0 && std::fabs(f0 / Psat) < 0.001) good = true;
   return good && newRho > 0 ? newRho : guess;
@@ -322,7 +431,7 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
   const double ftol = 1e-11 * P + 1e-12;
   for (int it = 1; it <= 100; ++it) {
     const double delta = r * vcc;
-    F.Helmholtz(tau, delta, d);
+    F.HelmholtzResidual(tau, delta, d);
     const double f = r * RT * (1.0 + delta * d.ar_d) - P;
     const double df = RT * (1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd);
     if (!std::isfinite(f) || !std::isfinite(df)) {
@@ -348,7 +457,7 @@ bool GenEOSSolver::DensityTP(double T, double P, double rho0, int phase, double&
     if (!(rn > lo && rn < hi)) rn = 0.5 * (lo + hi);
     if (std::isfinite(f) && df > 0 && std::fabs(rn - r) <= 1e-14 * r) {
       rho = rn;
-      F.Helmholtz(tau, rn * vcc, d);
+      F.HelmholtzResidual(tau, rn * vcc, d);
       return true;
     }
     if (hi - lo <= 1e-15 * hi) break;
@@ -436,17 +545,7 @@ void GenEOSSolver::SolveTP(double T, double P) {
 
 void GenEOSSolver::SolveTV(double T, double v) {
   if (T <= 0) { SetError(kMsgNegativeTemperature); return; }
-  const double tau = F.TCC / T;
-  F.StateTRho(tau, F.VCC / v, S);
-  if (ErrorState > 0) return;
-  if (T <= F.TCC && T < F.TCC) {
-    const double vf = 1.0 / F.rho_f(T), vg = 1.0 / F.rho_g(T);
-    if (v < vf) S.x = -100;
-    else if (v <= vg) S.x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
-    else S.x = 100;
-  } else {
-    S.x = 100;
-  }
+  F.StateTV(T, v, S);  // with the phase in S.x
 }
 
 void GenEOSSolver::SolveTX(double T, double x) {
@@ -747,9 +846,8 @@ void GenEOSSolver::SolvePV(double P, double v) {
     SetError(kMsgPropertyValueRange);
     return;
   }
-  const double delta = F.VCC / v;
   auto f = [&](double T) {
-    F.StateTRho(F.TCC / T, delta, S);
+    F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : S.P - P;
   };
   const double a = TSearchMin(), b = TSearchMax();
@@ -771,9 +869,8 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
     SetError(kMsgPropertyValueRange);
     return;
   }
-  const double delta = F.VCC / v;
   auto f = [&](double T) {
-    F.StateTRho(F.TCC / T, delta, S);
+    F.StateTV(T, v, S);
     return ErrorState > 0 ? kNaN : Prop(S, code) - target;
   };
   const double a = TSearchMin(), b = TSearchMax();
@@ -787,7 +884,257 @@ void GenEOSSolver::SolveEV(double target, double v, int code) {
 
 void GenEOSSolver::SolveSV(double s, double v) { SolveEV(s, v, 5); }
 
+bool GenEOSSolver::NewtonES(double target, double s, int code, double& T, double& rho) {
+  const double Rs = F.Rs(), vcc = F.VCC;
+  const double tMin = TSearchMin(), tMax = TSearchMax();
+  const double ftol = 1e-12 * (1.0 + std::fabs(target)), stol = 1e-13 * (1.0 + std::fabs(s));
+  HelmholtzDerivs d;
+  for (int it = 1; it <= 40; ++it) {
+    const double tau = F.TCC / T, delta = rho * vcc;
+    F.Helmholtz(tau, delta, d);
+    const double RT = Rs * T;
+    const double A = 1.0 + delta * d.ar_d - delta * tau * d.ar_dt;
+    const double B = 1.0 + 2.0 * delta * d.ar_d + delta * delta * d.ar_dd;
+    const double cv = -Rs * tau * tau * (d.a0_tt + d.ar_tt);
+    const double p = rho * RT * (1.0 + delta * d.ar_d);
+    const double u = RT * tau * (d.a0_t + d.ar_t);
+    const double S = Rs * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+    // Residuals and their slopes in T and in ln rho.
+    double X, XT, XL;
+    if (code == 4) { X = u; XT = cv; XL = (p - T * rho * Rs * A) / rho; }
+    else { X = u + p / rho; XT = cv + Rs * A; XL = RT * (B - A); }
+    const double ST = cv / T, SL = -Rs * A;
+    const double fX = X - target, fS = S - s;
+    if (!std::isfinite(fX) || !std::isfinite(fS)) return false;
+    if (std::fabs(fX) <= ftol && std::fabs(fS) <= stol) return B > 0;
+    const double det = XT * SL - XL * ST;
+    if (det == 0 || !std::isfinite(det)) return false;
+    double dT = -(fX * SL - XL * fS) / det;
+    double dL = -(XT * fS - fX * ST) / det;
+    double k = 1.0;
+    if (std::fabs(dT) > 0.3 * T) k = 0.3 * T / std::fabs(dT);
+    if (std::fabs(k * dL) > 2.0) k = 2.0 / std::fabs(dL);
+    const double Tn = T + k * dT;
+    const double rn = rho * std::exp(k * dL);
+    if (!std::isfinite(Tn) || !std::isfinite(rn)) return false;
+    if (Tn < tMin || Tn > tMax || rn <= 0 || rn * vcc > kMaxDelta) return false;
+    if (std::fabs(Tn - T) <= 1e-15 * T && std::fabs(rn - rho) <= 1e-15 * rho) {
+      T = Tn; rho = rn;
+      return B > 0 && std::fabs(fX) <= 1e3 * ftol && std::fabs(fS) <= 1e3 * stol;
+    }
+    T = Tn;
+    rho = rn;
+  }
+  return false;
+}
+
+int GenEOSSolver::SinglePhaseAnswer(double T, double rho) {
+  HelmholtzDerivs d;
+  Single(T, rho, d);
+  const double P = S.P;
+  if (!std::isfinite(P) || P <= 0 || !std::isfinite(S.h) || !std::isfinite(S.s)) return 0;
+  if (T < TSearchMin() || T > TSearchMax()) return 0;
+  // (P, h) at this pressure finds the state on its branch when the state
+  // lies clearly off the ancillary dome: above Tc, or below it a liquid
+  // denser than the saturated liquid 0.1 % above the bubble pressure or a
+  // vapour less dense than the saturated vapour 0.1 % below the dew
+  // pressure (not a metastable state, nor one of the loops the equation
+  // draws inside the dome); its phase flag is the one (P, h) gives.
+  if (T >= F.TCC) {
+    S.x = 100;
+    return 1;
+  }
+  if (S.v < F.VCC) {
+    if (P > 1.001 * F.PSat(T, 0) && rho > F.rho_f(T)) {
+      S.x = -100;
+      return 1;
+    }
+    return 0;
+  }
+  const double Pd = F.PSat(T, 1);
+  if (P < 0.999 * Pd && rho < F.rho_g(T)) {
+    S.x = 100;
+    return P > 0.99 * Pd ? 2 : 1;
+  }
+  return 0;
+}
+
 void GenEOSSolver::SolveES(double target, double s, int code) {
+  // At constant enthalpy (or internal energy) the entropy falls as the
+  // pressure rises, so the answer is the state of (P, h) at the pressure
+  // whose entropy is s. A single-phase answer comes from Newton on (T, rho)
+  // together, in a few Helmholtz evaluations; clear of the dome it is the
+  // answer as it stands. A two-phase one starts from the saturation line
+  // (inside the dome h - T s is the Gibbs energy of the saturated ends) and
+  // Newton on ln P over (P, h) states closes in; the bracketed scan is the
+  // last resort. On the edge of the dome, where the ancillary ends and the
+  // equation disagree a little and two states can carry the same h and s,
+  // the saturated one is taken, as the scan from low pressures finds it.
+  const int c1 = code1, c2 = code2;
+  const double tMin = TSearchMin(), tMax = TSearchMax();
+  const double Tlo = std::max(tMin, LowestTemperature(F)), Thi = (1 - 1e-6) * F.TCC;
+  const bool dome = Thi > Tlo;
+  auto f = [&](double P) {
+    ErrorState = 0;
+    SolvePProp(P, target, code);
+    code1 = c1; code2 = c2;
+    if (ErrorState > 0) { ErrorState = 0; return kNaN; }
+    if (!(S.T >= tMin && S.T <= tMax)) return kNaN;
+    return S.s - s;
+  };
+  // The saturated ends at T from their estimated densities, with the
+  // ancillary vapour pressures (as the saturated ends are formed).
+  auto ends = [&](double T, GenEOSState& liq, GenEOSState* vap) {
+    double rf, rg;
+    F.SaturatedDensityEstimates(T, rf, rg);
+    F.StateAt(T, rf, liq);
+    liq.h = liq.u + F.PSat(T, 0) * liq.v;
+    if (vap) {
+      F.StateAt(T, rg, *vap);
+      vap->h = vap->u + F.PSat(T, 1) * vap->v;
+    }
+    return rf;
+  };
+  // (NaN is never compared: an ordered comparison with it raises the
+  // invalid-operation flag.)
+  auto finite = [](double a, double b) { return std::isfinite(a) && std::isfinite(b); };
+  GenEOSState crit;
+  F.StateAt(F.TCC, 1.0 / F.VCC, crit);
+  const bool liquidSide = dome && s < crit.s;
+  // Liquid side: the temperature Ts of the saturated liquid of entropy s.
+  // Along the isentrope h rises with pressure: below hf(Ts) the state lies
+  // inside the dome, above it in the liquid; near it on the edge.
+  double Ts = 0;
+  bool edge = false, twoPhaseFirst = !liquidSide && dome && code == 3;
+  if (liquidSide) {
+    auto sl = [&](double T) {
+      GenEOSState st;
+      ends(T, st, nullptr);
+      return st.s - s;
+    };
+    const double a = sl(Tlo), b = sl(Thi);
+    int n;
+    if (finite(a, b) && a < 0 && b > 0 &&
+        BrentSolve(sl, Tlo, Thi, a, b, 1e-5 * F.TCC, 0, 40, Ts, n)) {
+      GenEOSState liq;
+      ends(Ts, liq, nullptr);
+      const double eps = 1e-3 * (std::fabs(liq.h) + F.Rs() * F.TCC);
+      if (std::isfinite(liq.h) && target < liq.h + eps) {
+        twoPhaseFirst = code == 3;
+        edge = target > liq.h - eps;
+      }
+    } else {
+      Ts = 0;
+    }
+  }
+  bool twoPhaseTried = false;
+  auto twoPhase = [&]() {
+    twoPhaseTried = true;
+    // The saturation temperature: the root of g_f(T) - (h - T s), which
+    // rises with T up to Ts.
+    auto phi = [&](double T) {
+      GenEOSState st;
+      ends(T, st, nullptr);
+      return st.h - T * st.s - (target - T * s);
+    };
+    const double upper = Ts > 0 ? Ts : Thi;
+    double T, P = 0;
+    const double fa = phi(Tlo), fb = phi(upper);
+    int n;
+    if (finite(fa, fb) && (fa < 0) != (fb < 0) &&
+        BrentSolve(phi, Tlo, upper, fa, fb, 1e-7 * F.TCC, 0, 60, T, n)) {
+      GenEOSState liq, vap;
+      ends(T, liq, &vap);
+      const double x = (target - liq.h) / (vap.h - liq.h);
+      if (std::isfinite(x) && x > -0.02 && x < 1.02) P = F.PSat(T, std::clamp(x, 0.0, 1.0));
+    } else if (edge) {
+      P = F.PSat(Ts, 0);
+    }
+    return std::isfinite(P) && P > 0 && NewtonLogP(f, P, s, target);
+  };
+  if (twoPhaseFirst && twoPhase()) return;
+  double P0 = 0;
+  {
+    // A single phase: Newton on (T, rho) from the saturated liquid of
+    // entropy s on the liquid side, else from a dilute gas at the critical
+    // temperature.
+    double T = F.TCC, rho = 1e-3 / F.VCC;
+    const bool fromLiquid = Ts > 0;
+    if (fromLiquid) {
+      rho = ends(Ts, crit, nullptr);
+      T = Ts;
+    }
+    bool ok = NewtonES(target, s, code, T, rho);
+    if (!ok && fromLiquid) {
+      T = F.TCC;
+      rho = 1e-3 / F.VCC;
+      ok = NewtonES(target, s, code, T, rho);
+    }
+    if (ok) {
+      const int answer = SinglePhaseAnswer(T, rho);
+      if (answer == 1 || (answer == 2 && (twoPhaseTried || code != 3))) { passes = 0; return; }
+      if (answer == 2) {
+        // Near the dew line: a saturated answer first.
+        const GenEOSState single = S;
+        if (twoPhase()) return;
+        S = single;
+        passes = 0;
+        return;
+      }
+      if (std::isfinite(S.P) && S.P > 0) P0 = S.P;
+    }
+  }
+  if (!twoPhaseTried && dome && code == 3 && twoPhase()) return;
+  if (P0 > 0 && NewtonLogP(f, P0, s, target)) return;
+  ScanES(target, s, code);
+}
+
+template <class Fn>
+bool GenEOSSolver::NewtonLogP(Fn&& f, double P, double s, double target) {
+  // Newton on y = ln P with the slope ds/dln P = -P v / T of constant h
+  // (exact for a single phase and an equilibrium mixture; near enough for
+  // the mixture of the ancillary ends and for constant u), inside the
+  // bracket the residuals have shown. Done when the residual is within the
+  // accuracy of the (P, h) state or the step within 1e-13 in ln P.
+  double y = std::log(P), lo = -kInf, hi = kInf;
+  const double stol = 1e-13 * (1.0 + std::fabs(s));
+  for (int it = 1; it <= 12; ++it) {
+    const double r = f(std::exp(y));
+    if (std::isnan(r)) return false;
+    passes = it;
+    // A single-phase (P, h) state holds h to 1e-10 (1 + |h|): its entropy
+    // no closer than that over T.
+    const bool single = S.x <= -100 || S.x >= 100;
+    if (std::fabs(r) <= (single ? std::max(stol, 1e-10 * (1.0 + std::fabs(target)) / S.T) : stol))
+      return true;
+    if (r > 0) lo = y; else hi = y;
+    // The step: in P for a dense state (s nearly linear in P there), in
+    // ln P for a gas (s nearly linear in ln P).
+    const double P = std::exp(y), dP = r * S.T / S.v;
+    double yn;
+    if (S.v < F.VCC) {
+      yn = P + dP > 0 ? std::log(P + dP) : y - 2.0;
+    } else {
+      yn = y + dP / P;
+    }
+    if (!std::isfinite(yn)) return false;
+    yn = std::clamp(yn, y - 2.0, y + 2.0);
+    if (!(yn > lo && yn < hi)) {
+      if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+      yn = 0.5 * (lo + hi);
+    }
+    if (std::fabs(yn - y) <= 1e-13) {
+      // The root lies within 1e-13 of y: the state there is the answer
+      // (the scan's bracket closes to the same width).
+      f(std::exp(yn));
+      return ErrorState == 0 && std::fabs(S.s - s) <= 1e-7 * (1.0 + std::fabs(s));
+    }
+    y = yn;
+  }
+  return false;
+}
+
+void GenEOSSolver::ScanES(double target, double s, int code) {
   // At constant enthalpy (or internal energy) the entropy falls as the
   // pressure rises (ds/dP = -v/T at constant h), through the dome as well, so
   // s(P) - s has one root in ln P. The pressures are scanned upwards for its

@@ -24,11 +24,12 @@ inline double PosPow(double x, double y) { return x > 0.0 ? std::exp(y * std::lo
 }  // namespace
 
 void IdealHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) const {
-  double a0 = std::log(delta) + a1 + a2 * tau + logTau * std::log(tau);
+  const double lt = std::log(tau);
+  double a0 = std::log(delta) + a1 + a2 * tau + logTau * lt;
   double a0t = a2 + logTau / tau;
   double a0tt = -logTau / (tau * tau);
   for (const Power& p : powers) {
-    const double v = p.n * std::pow(tau, p.t);
+    const double v = p.n * std::exp(p.t * lt);
     a0 += v;
     a0t += v * p.t / tau;
     a0tt += v * p.t * (p.t - 1.0) / (tau * tau);
@@ -67,9 +68,24 @@ ResidualHelmholtz::ResidualHelmholtz(std::vector<PowerTerm> p, std::vector<Gauss
     const double r = std::nearbyint(t.t);
     q.tIsInt = r == t.t && r >= 0 && r <= kMaxIntPower;
     q.tInt = q.tIsInt ? static_cast<int>(r) : 0;
-    if (q.tIsInt && q.tInt > maxTau_) maxTau_ = q.tInt;
+    q.frac = -1;
+    const double whole = std::floor(t.t);
+    if (!q.tIsInt && whole >= 0 && whole <= kMaxIntPower) {
+      const double f = t.t - whole;
+      size_t k = 0;
+      while (k < fracs_.size() && fracs_[k] != f) ++k;
+      if (k == fracs_.size()) fracs_.push_back(f);
+      q.frac = static_cast<int>(k);
+      q.tInt = static_cast<int>(whole);
+    }
+    if ((q.tIsInt || q.frac >= 0) && q.tInt > maxTau_) maxTau_ = q.tInt;
     if (t.d > maxD_) maxD_ = t.d;
     if (t.c > maxC_) maxC_ = t.c;
+    if (t.c > 0 && t.g == 1.0) {
+      bool seen = false;
+      for (int c : usedC_) seen = seen || c == t.c;
+      if (!seen) usedC_.push_back(t.c);
+    }
     power_.push_back(q);
   }
 }
@@ -85,12 +101,18 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
   tp[0] = 1.0;
   for (int i = 1; i <= maxTau_; ++i) tp[i] = tp[i - 1] * tau;
   ec[0] = 1.0;
-  for (int c = 1; c <= maxC_; ++c) ec[c] = std::exp(-dp[c]);
+  for (int c : usedC_) ec[c] = std::exp(-dp[c]);
   const double lnTau = std::log(tau);
+  double fr[kMaxIntPower + 1];
+  const size_t nf = fracs_.size() <= kMaxIntPower + 1 ? fracs_.size() : 0;
+  for (size_t k = 0; k < nf; ++k) fr[k] = std::exp(fracs_[k] * lnTau);
 
   double S = 0, Sd = 0, Sdd = 0, St = 0, Stt = 0, Sdt = 0;
   for (const Prepared& q : power_) {
-    const double tpow = q.tIsInt ? tp[q.tInt] : std::exp(q.t * lnTau);
+    const double tpow = q.tIsInt ? tp[q.tInt]
+                        : q.frac >= 0 && static_cast<size_t>(q.frac) < nf
+                            ? tp[q.tInt] * fr[q.frac]
+                            : std::exp(q.t * lnTau);
     const double e = q.g == 1.0 ? ec[q.c] : (q.c ? std::exp(-q.g * dp[q.c]) : 1.0);
     const double base = q.n * dp[q.d] * tpow * e;
     const double cdc = q.c ? q.g * q.c * dp[q.c] : 0.0;
@@ -108,7 +130,9 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
 
   for (const GaussianTerm& g : gauss_) {
     const double dd = delta - g.epsilon, dt = tau - g.gamma;
-    const double tpow = g.t == 0.0 ? 1.0 : std::exp(g.t * lnTau);
+    const double tpow = g.t == 0.0                                   ? 1.0
+                        : g.t == std::nearbyint(g.t) && std::fabs(g.t) <= 8 ? IntPow(tau, static_cast<int>(g.t))
+                                                                             : std::exp(g.t * lnTau);
     const double base = g.n * IntPow(delta, g.d) * tpow *
                         std::exp(-g.alpha * dd * dd - g.beta * dt * dt);
     const double fd = g.d * id - 2.0 * g.alpha * dd;
@@ -136,12 +160,19 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
     ardt += f * A * B * id * it;
   }
 
+  // Powers of q = (delta - 1)^2 and of Delta from one logarithm each: q^y
+  // and q^(y - 1) = q^y / q (0 at q = 0, as the terms take them there).
+  const double dm1 = delta - 1.0;
+  const double q = dm1 * dm1;
+  const double lq = q > 0 ? std::log(q) : 0.0;
   for (const NonAnalyticTerm& t : nonAnalytic_) {
-    const double dm1 = delta - 1.0;
-    const double q = dm1 * dm1;  // (delta - 1)^2
     const double e2b = 1.0 / (2.0 * t.beta);
-    const double theta = (1.0 - tau) + t.A * PosPow(q, e2b);
-    const double Delta = theta * theta + t.B * PosPow(q, t.a);
+    const double qe = q > 0 ? std::exp(e2b * lq) : 0.0;  // q^(1/(2 beta))
+    const double qa = q > 0 ? std::exp(t.a * lq) : 0.0;  // q^a
+    const double qe1 = q > 0 ? qe / q : 0.0, qa1 = q > 0 ? qa / q : 0.0;
+    const double qb1 = q > 0 ? qe * qe / q : 0.0;  // q^(1/beta - 1)
+    const double theta = (1.0 - tau) + t.A * qe;
+    const double Delta = theta * theta + t.B * qa;
     const double psi = std::exp(-t.C * q - t.D * (tau - 1.0) * (tau - 1.0));
     const double psiD = -2.0 * t.C * dm1 * psi;
     const double psiDD = (2.0 * t.C * q - 1.0) * 2.0 * t.C * psi;
@@ -149,20 +180,19 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
     const double psiTT = (2.0 * t.D * (tau - 1.0) * (tau - 1.0) - 1.0) * 2.0 * t.D * psi;
     const double psiDT = 4.0 * t.C * t.D * dm1 * (tau - 1.0) * psi;
     // dDelta/ddelta = (delta-1) * g with g free of negative powers of q.
-    const double g = t.A * theta * (2.0 / t.beta) * PosPow(q, e2b - 1.0) +
-                     2.0 * t.B * t.a * PosPow(q, t.a - 1.0);
+    const double g = t.A * theta * (2.0 / t.beta) * qe1 + 2.0 * t.B * t.a * qa1;
     const double dDelta = dm1 * g;
-    const double d2Delta = g + 4.0 * t.B * t.a * (t.a - 1.0) * PosPow(q, t.a - 1.0) +
-                           2.0 * t.A * t.A / (t.beta * t.beta) * PosPow(q, 1.0 / t.beta - 1.0) +
-                           t.A * theta * (4.0 / t.beta) * (e2b - 1.0) * PosPow(q, e2b - 1.0);
+    const double d2Delta = g + 4.0 * t.B * t.a * (t.a - 1.0) * qa1 +
+                           2.0 * t.A * t.A / (t.beta * t.beta) * qb1 +
+                           t.A * theta * (4.0 / t.beta) * (e2b - 1.0) * qe1;
     const double Db = PosPow(Delta, t.b);
-    const double Db1 = Delta > 0 ? PosPow(Delta, t.b - 1.0) : 0.0;
-    const double Db2 = Delta > 0 ? PosPow(Delta, t.b - 2.0) : 0.0;
+    const double Db1 = Delta > 0 ? Db / Delta : 0.0;
+    const double Db2 = Delta > 0 ? Db1 / Delta : 0.0;
     const double dDbD = t.b * Db1 * dDelta;
     const double d2DbD = t.b * (Db1 * d2Delta + (t.b - 1.0) * Db2 * dDelta * dDelta);
     const double dDbT = -2.0 * theta * t.b * Db1;
     const double d2DbT = 2.0 * t.b * Db1 + 4.0 * theta * theta * t.b * (t.b - 1.0) * Db2;
-    const double d2DbDT = -t.A * t.b * (2.0 / t.beta) * Db1 * dm1 * PosPow(q, e2b - 1.0) -
+    const double d2DbDT = -t.A * t.b * (2.0 / t.beta) * Db1 * dm1 * qe1 -
                           2.0 * theta * t.b * (t.b - 1.0) * Db2 * dDelta;
     ar += t.n * Db * delta * psi;
     ard += t.n * (Db * (psi + delta * psiD) + dDbD * delta * psi);

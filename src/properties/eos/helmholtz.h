@@ -70,14 +70,19 @@ class ResidualHelmholtz {
     int d;
     int c;
     double g;      // factor of delta^c in the exponential
-    int tInt;      // integer exponent of tau, when tIsInt
+    int tInt;      // integer exponent of tau (when tIsInt), else its whole part
     bool tIsInt;
+    int frac;      // index of the fractional part of t in fracs_, or -1
     double t;
   };
   std::vector<Prepared> power_;
   std::vector<GaussianTerm> gauss_;
   std::vector<NonAnalyticTerm> nonAnalytic_;
   std::vector<GeneralTerm> general_;
+  // Distinct fractional parts of the non-integer tau exponents: tau^t is
+  // tau^floor(t) tau^frac, one exponential per fraction.
+  std::vector<double> fracs_;
+  std::vector<int> usedC_;  // the exponents c of exp(-delta^c) in use
   int maxD_ = 0, maxTau_ = 0, maxC_ = 0;
 };
 

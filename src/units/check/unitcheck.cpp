@@ -98,6 +98,26 @@ std::string Num4(double x) {
   return s;
 }
 
+// The unit stack of the check in progress, kept from one check to the next
+// (UnitStackEntry reads the last one): a check starts by putting back to
+// their defaults only the entries the one before touched, so that no check
+// builds the whole stack (two strings per entry) anew.
+std::array<UnitEntry, kUnitStackSize + 2> g_unitStack;
+int g_unitStackTouched = static_cast<int>(kUnitStackSize) + 1;  // highest entry touched
+
+void ClearUnitStack() {
+  for (int k = 0; k <= g_unitStackTouched; ++k) g_unitStack[static_cast<std::size_t>(k)] = UnitEntry{};
+  g_unitStackTouched = -1;
+}
+
+// Entry k of the stack; an index past either end (the operands of a call
+// at a full stack) lands on the end entry instead of outside the array.
+UnitEntry& TouchUnitStack(int k) {
+  k = std::clamp(k, 0, static_cast<int>(kUnitStackSize) + 1);
+  if (k > g_unitStackTouched) g_unitStackTouched = k;
+  return g_unitStack[static_cast<std::size_t>(k)];
+}
+
 // The state of one check.
 struct Checker {
   EquationRec* eqn = nullptr;
@@ -105,7 +125,6 @@ struct Checker {
   int routine = 0;
   bool fix = false;
 
-  std::array<UnitEntry, kUnitStackSize + 2> st;
   int n = 0;  // depth
   std::string snapTop, snapBelow;
   char cfLetter = 0, krLetter = 0;
@@ -117,7 +136,7 @@ struct Checker {
   int ci = 0, si = 0;
   std::size_t propIndex = 0;
 
-  UnitEntry& E(int k) { return st[static_cast<std::size_t>(k)]; }
+  UnitEntry& E(int k) { return TouchUnitStack(k); }
 
   void Report(int msg, int helpContext) {
     MessageHelpContext = helpContext;
@@ -140,7 +159,7 @@ struct Checker {
       if (!clearable) stop = true;
       return false;
     }
-    st[static_cast<std::size_t>(++n)] = std::move(e);
+    TouchUnitStack(++n) = std::move(e);
     return true;
   }
 
@@ -461,7 +480,7 @@ struct Checker {
         if (n >= kUnitStackSize) break;
         UnitEntry e;
         e.text = "i";
-        st[static_cast<std::size_t>(++n)] = std::move(e);
+        TouchUnitStack(++n) = std::move(e);
         break;
       }
       case tok::ImagVar: word(); break;
@@ -1729,7 +1748,7 @@ UnitCheckServices& UnitCheckHooks() { return *g_services; }
 void InstallUnitCheckServices(UnitCheckServices* s) { g_services = s ? s : &g_defaultServices; }
 
 const UnitEntry& UnitStackEntry(int k) {
-  return g_lastCheck.st[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];
+  return g_unitStack[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];
 }
 
 void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
@@ -1745,6 +1764,7 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   }
   Checker& c = g_lastCheck;
   c = Checker{};
+  ClearUnitStack();
   c.eqn = eqn;
   c.help = helpContext;
   c.routine = routineNo;

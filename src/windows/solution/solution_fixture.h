@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "core/macro_recorder.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
@@ -29,7 +30,7 @@ inline void FreshWindowState() {
   SolutionModel().Reset();
   InstallSolutionAnalyses(nullptr);
   InstallFormatDialog(nullptr);
-  InstallSolutionMacroRecorder(nullptr);
+  InstallMacroRecorder(nullptr);
   WarningsModel().SetupForWarnings();
   VariableComments.clear();
   FailedBlockNo = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/macro_recorder.h"
 #include "core/binio.h"
 #include "core/display_style.h"
 #include "core/errors.h"
@@ -224,7 +225,7 @@ std::string CopySolution(bool putTextOnClipboard) {
     CopyTextToClipboard(text);
   }
   w.Unselect();
-  if (SolutionMacroRecorder().Recording()) SolutionMacroRecorder().Add("COPY SolutionWindow");
+  if (Recorder().Recording()) Recorder().Record("COPY SolutionWindow");
   return text;
 }
 

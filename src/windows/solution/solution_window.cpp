@@ -24,8 +24,6 @@ namespace {
 std::vector<int> g_keyList;
 FormatDialogService g_noDialog;
 FormatDialogService* g_dialog = &g_noDialog;
-SolutionMacroLines g_noMacro;
-SolutionMacroLines* g_macro = &g_noMacro;
 
 bool RectContains(const int32_t r[4], int x, int y) {
   return r[2] > r[0] && r[3] > r[1] && x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
@@ -531,8 +529,6 @@ bool SplitCallVariableName(std::string_view name, int& block, int& call) {
 
 FormatDialogService& FormatDialog() { return *g_dialog; }
 void InstallFormatDialog(FormatDialogService* s) { g_dialog = s != nullptr ? s : &g_noDialog; }
-SolutionMacroLines& SolutionMacroRecorder() { return *g_macro; }
-void InstallSolutionMacroRecorder(SolutionMacroLines* r) { g_macro = r != nullptr ? r : &g_noMacro; }
 
 // ---- The format change ----
 

@@ -242,17 +242,6 @@ class FormatDialogService {
 FormatDialogService& FormatDialog();
 void InstallFormatDialog(FormatDialogService* s);  // nullptr: the default
 
-// Macro lines of the window's commands ("COPY SolutionWindow"), recorded
-// while the macro recorder runs. Headless: nothing is recording.
-class SolutionMacroLines {
- public:
-  virtual ~SolutionMacroLines() = default;
-  virtual bool Recording() const { return false; }
-  virtual void Add(const std::string& /*line*/) {}
-};
-SolutionMacroLines& SolutionMacroRecorder();
-void InstallSolutionMacroRecorder(SolutionMacroLines* r);  // nullptr: the default
-
 // The format change the dialog applies to its variable and every selected
 // variable (or, for a local, every selected local of its routine): the undo
 // list is filled first. Fields left empty keep their values.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/macro_recorder.h"
 #include "core/host.h"
 #include "core/paths.h"
 #include "windows/solution/solution_fixture.h"
@@ -433,13 +434,13 @@ TEST_F(SolutionOutput, CopyListsTheTabOrOnlyTheSelectedVariables) {
   EXPECT_EQ(text, "n=3 \r\nx=1.000 [-]\r\n");
 
   // The Copy command: clipboard text, selection cleared, macro line recorded.
-  struct Recorder : SolutionMacroLines {
+  struct SwitchedRecorder : MacroRecorder {
     bool Recording() const override { return on; }
-    void Add(const std::string& line) override { lines.push_back(line); }
+    void Record(const std::string& line) override { lines.push_back(line); }
     bool on = true;
     std::vector<std::string> lines;
   } rec;
-  InstallSolutionMacroRecorder(&rec);
+  InstallMacroRecorder(&rec);
   ClipboardHost clip;
   InstallClipboardHost(&clip);
   CopySolution();
