@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "app/solve_command.h"
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -138,6 +139,7 @@ void StartEngine(const EngineSetup& setup) {
 
 void ResetEngineState() {
   ClearError();
+  Shell() = ShellState{};
   AbortFlag = false;
   ResetAbortPolling();
   ResetRunContext();
