@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "app/solve_command.h"
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -139,6 +140,7 @@ void StartEngine(const EngineSetup& setup) {
 
 void ResetEngineState() {
   ClearError();
+  Shell() = ShellState{};
   AbortFlag = false;
   ResetAbortPolling();
   ResetRunContext();

@@ -7,8 +7,6 @@
 // Messages that the windowed program would show in an alert go to standard
 // error; the exit status is 1 when an error was reported.
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/console_hosts.h"
 #include "app/engine.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
@@ -34,51 +34,6 @@
 #include "windows/solution/solution_listing.h"
 
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
-
-// Alerts: errors and questions go to standard error; questions take their
-// default answer so that nothing waits for input.
-class ConsoleAlertHost : public zor::AlertHost {
- public:
-  int ShowMessage(const std::string& text, int kind, int) override {
-    auto type = zor::MessageTypeOfKind(kind);
-    if (type == zor::MsgType::Error) errors++;
-    std::fprintf(stderr, "%s\n", text.c_str());
-    switch (kind < 0 ? -kind : kind) {
-      case zor::kAlertErrorYesNo: case zor::kAlertInformationYesNo: case zor::kAlertWarningYesNo:
-      case zor::kAlertInformationYesNoAll: case zor::kAlertInformationYesNoCancel:
-      case zor::kAlertConfirm:
-        return zor::kModalNo;
-      default: return zor::kModalOk;
-    }
-  }
-  int errors = 0;
-};
-
-// Warnings are collected during the run and printed once each afterwards
-// (an iteration may raise the same warning many times).
-class ConsoleWarningHost : public zor::WarningHost {
- public:
-  void AddWarning(const std::string& text) override {
-    if (std::find(items_.begin(), items_.end(), text) == items_.end()) items_.push_back(text);
-  }
-  void Flush() {
-    for (const auto& t : items_) std::fprintf(stderr, "Warning: %s\n", t.c_str());
-    items_.clear();
-  }
-
- private:
-  std::vector<std::string> items_;
-};
-
-// Ctrl-C asks the running calculation to stop (message 58).
-class ConsoleProgressHost : public zor::ProgressHost {
- public:
-  bool AbortRequested() override { return g_interrupted.exchange(false); }
-};
 
 int Usage() {
   std::fprintf(stderr,
@@ -100,40 +55,10 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   return true;
 }
 
-std::string DataFolder(const char* argv0) {
-  if (const char* env = std::getenv("ZOR_DATA_DIR"); env && *env) return env;
-  // Installed beside the binary (bin/../data), else the source tree's data/.
-  std::string exe = argv0;
-  auto slash = exe.find_last_of('/');
-  if (slash != std::string::npos) {
-    std::string candidate = exe.substr(0, slash) + "/../data";
-    if (zor::IsDirectory(candidate)) return candidate;
-  }
-  return ZOR_SOURCE_DATA_DIR;
-}
-
-std::string ValueText(const zor::VariableRec& v, bool csv) {
-  if (v.isStringVar) return "'" + zor::StringByIndex(static_cast<int>(v.Value)) + "'";
-  if (csv) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v.Value);
-    return buf;
-  }
-  return zor::FormatNumber(v.Value, v.DisplayF);
-}
-
 void PrintSolution(bool csv) {
-  const zor::BlockRec& b = zor::MainBlock();
-  for (int k : zor::SolutionOrder(b)) {
-    const auto& v = b.Var(k);
-    if (csv) {
-      std::printf("%s,%s,%s\n", v.Name.c_str(), ValueText(v, true).c_str(), v.Units.c_str());
-    } else if (v.Units.empty()) {
-      std::printf("%s=%s\n", v.Name.c_str(), ValueText(v, false).c_str());
-    } else {
-      std::printf("%s=%s [%s]\n", v.Name.c_str(), ValueText(v, false).c_str(), v.Units.c_str());
-    }
-  }
+  const std::string text =
+      zor::SolutionListingText(zor::MainBlock(), csv ? zor::ListingStyle::Csv : zor::ListingStyle::Text);
+  std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void PrintTokens(const zor::EquationRec& e) {
@@ -191,14 +116,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  ConsoleAlertHost alerts;
-  ConsoleWarningHost warnings;
-  ConsoleProgressHost progress;
+  zor::ConsoleAlertHost alerts;
+  zor::ConsoleWarningHost warnings;
+  zor::ConsoleProgressHost progress;
   zor::TextBufferEditor editor;
-  std::signal(SIGINT, OnInterrupt);
 
   zor::EngineSetup setup;
-  setup.ProgramFolder = DataFolder(argv[0]);
+  setup.ProgramFolder = zor::ProgramFolderOfExecutable(argv[0]);
   setup.ReadPreferences = true;
   setup.Hosts.Alerts = &alerts;
   setup.Hosts.Warnings = &warnings;

@@ -135,7 +135,7 @@ void MacroLogLine(const std::string& text) {
 int Alert(const std::string& text, int kind, bool sound) {
   // Batch solve: the message is the only line of the solution file.
   if (ErrorState > 0 && g_routes.BatchMode == 11) {
-    WriteOneLineFile(JoinPath(g_routes.ProgramDataFolder, "IW_ZOR_Solution.csv"), text);
+    WriteOneLineFile(JoinPath(g_routes.BatchFolder, kBatchSolutionFileName), text);
     return kModalNone;
   }
   // A Diagram input file run: errors go to INPUT.ERR beside the input file

@@ -116,10 +116,14 @@ void MacroLogLine(const std::string& text);
 void PlaySound(int n);
 void ErrorBeep();
 
+// The solution file of a batch solve (/SOLVEIW_ZOR), in the batch folder.
+inline constexpr char kBatchSolutionFileName[] = "IW_ZOR_Solution.csv";
+
 // Routes of Alert that bypass the screen.
 struct AlertRoutes {
   int BatchMode = 0;                 // 11: batch solve, messages go to the solution file
-  std::string ProgramDataFolder;     // folder of IW_ZOR_Solution.csv and .ERR files
+  std::string BatchFolder;           // folder of the batch files ("" the current folder)
+  std::string ProgramDataFolder;     // folder of the shipped sounds and data
   std::string DiagramInputFileName;  // a Diagram input file named on the command line
   bool MacroRunning = false;
   bool DiagramMacroRunning = false;

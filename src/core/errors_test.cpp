@@ -172,7 +172,8 @@ class AlertRoutesTest : public ::testing::Test {
 
 TEST_F(AlertRoutesTest, BatchModeWritesTheSolutionFileOnlyWhenAnErrorIsSet) {
   Routes().BatchMode = 11;
-  Routes().ProgramDataFolder = dir_;
+  Routes().BatchFolder = dir_;
+  Routes().ProgramDataFolder = dir_ + "/data";
   SetError(kMsgCancelled);
   EXPECT_EQ(Alert(LoadMessage(kMsgCancelled), kAlertError, true), kModalNone);
   EXPECT_EQ(host_.count, 0);

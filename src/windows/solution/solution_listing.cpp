@@ -1,8 +1,11 @@
 #include "windows/solution/solution_listing.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "core/handles.h"
 #include "core/model.h"
+#include "core/numformat.h"
 
 namespace zor {
 
@@ -15,6 +18,35 @@ std::vector<int> SolutionOrder(const BlockRec& b) {
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int c) { return b.Var(a).UCName < b.Var(c).UCName; });
   return order;
+}
+
+namespace {
+
+std::string ValueText(const VariableRec& v, ListingStyle style) {
+  if (v.isStringVar) return "'" + StringByIndex(static_cast<int>(v.Value)) + "'";
+  if (style == ListingStyle::Csv) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v.Value);
+    return buf;
+  }
+  return FormatNumber(v.Value, v.DisplayF);
+}
+
+}  // namespace
+
+std::string SolutionListingText(const BlockRec& b, ListingStyle style, const char* eol) {
+  std::string out;
+  for (int k : SolutionOrder(b)) {
+    const VariableRec& v = b.Var(k);
+    if (style == ListingStyle::Csv) {
+      out += v.Name + "," + ValueText(v, style) + "," + v.Units;
+    } else {
+      out += v.Name + "=" + ValueText(v, style);
+      if (!v.Units.empty()) out += " [" + v.Units + "]";
+    }
+    out += eol;
+  }
+  return out;
 }
 
 }  // namespace zor

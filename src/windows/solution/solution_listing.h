@@ -1,6 +1,8 @@
 // What the Solution window lists, as an engine model: the variables of the
-// Main block in the window's order. zor-cli prints the same listing.
+// Main block in the window's order, and the listing as text. zor-cli prints
+// the same listing, and the windowed program's batch runs write it.
 #pragma once
+#include <string>
 #include <vector>
 
 namespace zor {
@@ -11,5 +13,16 @@ struct BlockRec;
 // variables in use and shown, in alphabetical order of name (case-insensitive;
 // equal names keep their order in the block).
 std::vector<int> SolutionOrder(const BlockRec& b);
+
+enum class ListingStyle {
+  // "name=value [units]" (no brackets without units), values in the
+  // variable's display format.
+  Text,
+  // "name,value,units", values in shortest round-trip form (%.17g).
+  Csv,
+};
+// The listing of block b, one variable per line in SolutionOrder, each line
+// ended by eol. String variables show their text in single quotes.
+std::string SolutionListingText(const BlockRec& b, ListingStyle style, const char* eol = "\n");
 
 }  // namespace zor

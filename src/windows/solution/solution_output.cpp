@@ -220,7 +220,7 @@ std::string CopySolution(bool putTextOnClipboard) {
   SolutionWindowModel& w = SolutionModel();
   const std::string text = w.CopyText();
   if (Routes().BatchMode == 11) {
-    WriteBatchSolutionFile(Routes().ProgramDataFolder);
+    WriteBatchSolutionFile(Routes().BatchFolder);
   } else if (putTextOnClipboard && !text.empty()) {
     CopyTextToClipboard(text);
   }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/model.h"
 #include "core/text_measure.h"
 #include "windows/solution/display_list.h"
@@ -226,7 +227,7 @@ std::string CopySolution(bool putTextOnClipboard = true);
 // and the file IW_ZOR_Solution.csv written with it into folder.
 std::string BatchSolutionText();
 bool WriteBatchSolutionFile(const std::string& folder);
-inline constexpr const char* kBatchSolutionFile = "IW_ZOR_Solution.csv";
+inline constexpr const char* kBatchSolutionFile = kBatchSolutionFileName;  // core/errors.h
 
 // ---- Services the window asks of others ----
 

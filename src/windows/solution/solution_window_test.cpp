@@ -478,12 +478,12 @@ TEST_F(SolutionOutput, SaveSolutionWritesTheMainVariablesAndReportsAnUnwritableF
   ASSERT_TRUE(ReadWholeFile((dir / kBatchSolutionFile).string(), data));
   EXPECT_EQ(data, "Variables in Main\r\nn=3 \r\nx=1.000 [-]\r\n\r\n");
   Routes().BatchMode = 11;
-  Routes().ProgramDataFolder = dir.string();
+  Routes().BatchFolder = dir.string();
   std::filesystem::remove(dir / kBatchSolutionFile);
   CopySolution();
   EXPECT_TRUE(std::filesystem::exists(dir / kBatchSolutionFile));
   Routes().BatchMode = 0;
-  Routes().ProgramDataFolder.clear();
+  Routes().BatchFolder.clear();
   std::filesystem::remove_all(dir);
 }
 

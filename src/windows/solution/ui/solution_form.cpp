@@ -448,7 +448,8 @@ TSolutionForm* AttachSolutionWindow(ZorMainWindow* main) {
   if (g_form == nullptr) {
     g_form = new TSolutionForm;
     if (main != nullptr) {
-      QMdiSubWindow* sub = main->AddChild(g_form, 2);
+      // Window-table entry 2; the table's index 0 holds entry 1 (Equations).
+      QMdiSubWindow* sub = main->AddChild(g_form, 1);
       sub->resize(560, 380);
     }
   }

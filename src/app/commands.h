@@ -1,0 +1,48 @@
+// The program's commands in one registry: an id, the caption and shortcut the
+// menus and the tool bar show, the rule that enables it, and its handler. The
+// menus, the tool bar and (later) the macro runner all run commands from here,
+// so a command behaves the same whichever way it is started.
+//
+// How to use it:
+//   Commands().Add({"Solve", "Solve", "F2", [] { return true; }, Solve1Click});
+//   if (Commands().IsEnabled("Solve")) Commands().Run("Solve");
+//   RecordMacroLine("Solve");          // a command's macro line, while recording
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+struct CommandSpec {
+  std::string Id;        // stable name: "Solve", "CheckUnits", "ShowSolution"
+  std::string Caption;   // menu text, "&" before the access key
+  std::string Shortcut;  // in QKeySequence's portable text ("F2", "Ctrl+E"); "" none
+  std::function<bool()> Enabled;  // empty: always enabled
+  std::function<void()> Handler;
+};
+
+class CommandRegistry {
+ public:
+  // Adds a command, or replaces the one with the same id.
+  void Add(CommandSpec command);
+  const CommandSpec* Find(std::string_view id) const;
+  bool IsEnabled(std::string_view id) const;
+  // Runs an enabled command through the engine's command runner
+  // (core/command_runner.h); false when the id is unknown or the command is
+  // disabled.
+  bool Run(std::string_view id) const;
+  const std::vector<CommandSpec>& All() const { return commands_; }
+  void Clear() { commands_.clear(); }
+
+ private:
+  std::vector<CommandSpec> commands_;
+};
+CommandRegistry& Commands();
+
+// Gives a command's macro line to the macro recorder (core/macro_recorder.h)
+// when a macro is being recorded.
+void RecordMacroLine(const std::string& line);
+
+}  // namespace zor

@@ -1,0 +1,47 @@
+// The engine's host services for runs without a screen: zor-cli and the
+// windowed program's batch switches. Alerts and warnings are written to
+// standard error, questions take their default answer (nothing ever waits for
+// input), and Ctrl-C asks the running calculation to stop.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+
+namespace zor {
+
+// Alerts: the text goes to the stream; error kinds are counted; questions
+// answer No, other kinds OK.
+class ConsoleAlertHost : public AlertHost {
+ public:
+  explicit ConsoleAlertHost(std::FILE* out = stderr) : out_(out) {}
+  int ShowMessage(const std::string& text, int kind, int helpContext) override;
+  int errors = 0;
+
+ private:
+  std::FILE* out_;
+};
+
+// Warnings are collected during the run and written once each afterwards
+// (an iteration may raise the same warning many times), prefixed "Warning: ".
+class ConsoleWarningHost : public WarningHost {
+ public:
+  explicit ConsoleWarningHost(std::FILE* out = stderr) : out_(out) {}
+  void AddWarning(const std::string& text) override;
+  void Flush();
+
+ private:
+  std::FILE* out_;
+  std::vector<std::string> items_;
+};
+
+// Ctrl-C (SIGINT) asks the running calculation to stop (message 58); the
+// handler is installed by the first object made.
+class ConsoleProgressHost : public ProgressHost {
+ public:
+  ConsoleProgressHost();
+  bool AbortRequested() override;
+};
+
+}  // namespace zor

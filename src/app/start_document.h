@@ -1,0 +1,18 @@
+// The document the windowed program opens at start-up: the one named on the
+// command line, or the greeting document HELLO.TXT of the program folder when
+// none is named or a macro file was named (the macro brings its own).
+#pragma once
+#include <string>
+
+#include "app/command_line.h"
+
+namespace zor {
+
+inline constexpr char kGreetingFileName[] = "HELLO.TXT";
+
+// Opens the start-up document; a document that cannot be read is reported
+// (its alert) and leaves the empty document. A missing HELLO.TXT is no error.
+// Answers the path opened, "" when none. The document counts as unchanged.
+std::string OpenStartupDocument(const StartupSwitches& sw, const std::string& programFolder);
+
+}  // namespace zor

@@ -1,0 +1,335 @@
+#include "app/ui/main_frame.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <QTabBar>
+#include <QToolBar>
+#include <cstdio>
+
+#include "app/commands.h"
+#include "app/placement.h"
+#include "app/solve_command.h"
+#include "core/errors.h"
+#include "core/document_state.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+#include "core/ui/model_signals.h"
+#include "core/ui/warnings_window.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "units/check/unitcheck.h"
+#include "windows/solution/ui/solution_form.h"
+
+namespace zor {
+
+// ---- The window table ----
+
+TGForm* QtChildWindows::Form(int slot) const {
+  if (slot == kSlotCompFlow) return compFlow_;
+  if (slot < 1 || slot > kLoopedWindowSlots) return nullptr;
+  return WindowTable()[static_cast<size_t>(slot - 1)];
+}
+
+void QtChildWindows::SetForm(int slot, TGForm* form) {
+  if (slot == kSlotCompFlow) {
+    compFlow_ = form;
+  } else if (slot >= 1 && slot <= kLoopedWindowSlots) {
+    WindowTable()[static_cast<size_t>(slot - 1)] = form;
+  }
+  if (form != nullptr) form->Tag = slot;
+}
+
+int QtChildWindows::SlotOf(const QWidget* form) const {
+  if (form == nullptr) return 0;
+  for (int s = 1; s <= kWindowTableSize; ++s)
+    if (Form(s) == form) return s;
+  return 0;
+}
+
+bool QtChildWindows::IsShown(int slot) const {
+  const TGForm* f = Form(slot);
+  return f != nullptr && f->ShownByProgram();
+}
+
+void QtChildWindows::ShowChild(int slot) {
+  if (TGForm* f = Form(slot)) f->ShowInMainWindow();
+}
+
+void QtChildWindows::HideChild(int slot) {
+  if (TGForm* f = Form(slot)) f->HideFromMainWindow();
+}
+
+void QtChildWindows::ReleaseChild(int slot) {
+  TGForm* f = Form(slot);
+  if (f == nullptr) return;
+  SetForm(slot, nullptr);
+  if (QMdiSubWindow* frame = f->Frame()) {
+    frame->deleteLater();
+  } else {
+    f->deleteLater();
+  }
+}
+
+void QtChildWindows::BringToFront(int slot) {
+  TGForm* f = Form(slot);
+  if (f == nullptr) return;
+  if (QMdiSubWindow* frame = f->Frame()) {
+    frame->raise();
+    if (MainWindow() != nullptr) MainWindow()->Area()->setActiveSubWindow(frame);
+  } else {
+    f->raise();
+    f->activateWindow();
+  }
+}
+
+int QtChildWindows::ActiveChild() const {
+  if (MainWindow() == nullptr) return 0;
+  const QMdiSubWindow* sub = MainWindow()->Area()->activeSubWindow();
+  return sub != nullptr && sub->isVisible() ? SlotOf(sub->widget()) : 0;
+}
+
+// Tabs of the windows that have them (the Solution window now; the table
+// and plot windows bring theirs).
+std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
+  std::vector<std::string> tabs;
+  if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot)))
+    for (int i = 0; i < s->TabBar()->count(); ++i) tabs.push_back(s->TabBar()->tabText(i).toStdString());
+  return tabs;
+}
+
+int QtChildWindows::CurrentTab(int slot) const {
+  const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot));
+  return s != nullptr ? s->TabBar()->currentIndex() : -1;
+}
+
+void QtChildWindows::SelectTab(int slot, int index) {
+  if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) s->SelectTab(index);
+}
+
+std::string QtChildWindows::Caption(int slot) const {
+  const TGForm* f = Form(slot);
+  return f != nullptr ? f->windowTitle().toStdString() : std::string();
+}
+
+void QtChildWindows::SetCaption(int slot, const std::string& caption) {
+  if (TGForm* f = Form(slot)) f->setWindowTitle(QString::fromStdString(caption));
+}
+
+// Until the Debug window exists, the unit check's findings go to the
+// Warnings window.
+void QtChildWindows::ShowUnitCheckListing() {
+  WarningsWindow().SetupForWarnings();
+  CheckBlockUnits(MainBlock());
+  ReportUnitProblems();
+  WarningsWindow().ShowWarningLines();
+  WarningsWindow().show();
+  WarningsWindow().raise();
+}
+
+// ---- The main window ----
+
+namespace {
+
+struct MenuEntry {
+  const char* menu;
+  const char* command;  // nullptr: a separator
+};
+// The menus and the order of their items.
+const MenuEntry kMenus[] = {
+    {"&File", "Exit"},
+    {"&Calculate", "Solve"},
+    {"&Calculate", "CheckUnits"},
+    {"&Windows", "ShowEquations"},
+    {"&Windows", "ShowSolution"},
+    {"&Windows", nullptr},
+    {"&Windows", "ShowPlotWindow"},
+    {"&Windows", "ShowIntegralTable"},
+    {"&Windows", "ShowArrays"},
+};
+const char* const kToolButtons[] = {"Solve", "ShowEquations", "ShowSolution", "ShowPlotWindow",
+                                    "ShowIntegralTable", "ShowArrays"};
+// Buttons left out on a screen narrower than this.
+constexpr int kNarrowScreenWidth = 700;
+const char* const kWideScreenButtons[] = {"ShowPlotWindow", "ShowIntegralTable", "ShowArrays"};
+
+void ShowSlot(int slot) {
+  ChildWindows().ShowChild(slot);
+  ChildWindows().BringToFront(slot);
+}
+
+}  // namespace
+
+MainFrame::MainFrame(const std::string& title, int screenWidth, QWidget* parent)
+    : ZorMainWindow(parent), title_(title) {
+  setWindowTitle(QString::fromStdString(title));
+  resize(900, 640);
+  InstallChildWindows(&children_);
+  BuildCommands(screenWidth);
+  connect(Area(), &QMdiArea::subWindowActivated, this, [this] { ScheduleUpdate(); });
+  if (QClipboard* clip = QGuiApplication::clipboard())
+    connect(clip, &QClipboard::dataChanged, this, [this] { ScheduleUpdate(); });
+  // The models' change notices (the solution, the document read or reset)
+  // ask for an update too.
+  auto* solution = new ModelSignals(SolutionEvents(), this);
+  connect(solution, &ModelSignals::changed, this, [this] { ScheduleUpdate(); });
+  connect(&autoSave_, &QTimer::timeout, this, [this] { SaveBackupCopy(); });
+  ApplyAutoSavePreference();
+  ScheduleUpdate();
+}
+
+MainFrame::~MainFrame() {
+  if (&ChildWindows() == &children_) InstallChildWindows(nullptr);
+}
+
+void MainFrame::AddChildWindow(TGForm* form, int slot) {
+  AddChild(form, slot >= 1 && slot <= kLoopedWindowSlots ? slot - 1 : -1);
+  children_.SetForm(slot, form);
+}
+
+void MainFrame::FitToClientArea(int slot) {
+  TGForm* f = children_.Form(slot);
+  if (f == nullptr || f->Frame() == nullptr) return;
+  const QSize client = Area()->viewport()->size();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  f->Frame()->setGeometry(0, 0, std::max(client.width() - bar - 4, 200), std::max(client.height() - bar - 12, 120));
+}
+
+void MainFrame::BuildCommands(int screenWidth) {
+  CommandRegistry& reg = Commands();
+  RegisterShellCommands(reg);
+  reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
+  const struct {
+    const char* id;
+    const char* caption;
+    int slot;
+  } windowCommands[] = {{"ShowPlotWindow", "&Plot Window", kSlotPlot},
+                        {"ShowIntegralTable", "&Integral Table", kSlotIntegral},
+                        {"ShowArrays", "&Arrays Table", kSlotArrays}};
+  for (const auto& c : windowCommands) {
+    const int slot = c.slot;
+    reg.Add({c.id, c.caption, "", [slot] { return ChildWindows().Exists(slot); }, [slot] { ShowSlot(slot); }});
+  }
+  for (const CommandSpec& c : reg.All()) {
+    auto* a = new QAction(QString::fromStdString(c.Caption), this);
+    if (!c.Shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(c.Shortcut)));
+    const std::string id = c.Id;
+    connect(a, &QAction::triggered, this, [this, id] {
+      Commands().Run(id);
+      ScheduleUpdate();
+    });
+    actions_.insert(QString::fromStdString(id), a);
+  }
+  QHash<QString, QMenu*> menus;
+  for (const MenuEntry& m : kMenus) {
+    QMenu*& menu = menus[m.menu];
+    if (menu == nullptr) menu = menuBar()->addMenu(m.menu);
+    if (m.command == nullptr) {
+      menu->addSeparator();
+    } else if (QAction* a = Action(m.command)) {
+      menu->addAction(a);
+    }
+  }
+  toolBar_ = addToolBar("Tool bar");
+  toolBar_->setObjectName("Speedbar");
+  toolBar_->setMovable(false);
+  if (screenWidth <= 0 && screen() != nullptr) screenWidth = screen()->geometry().width();
+  for (const char* id : kToolButtons) {
+    QAction* a = Action(id);
+    if (a == nullptr) continue;
+    bool narrowOut = false;
+    for (const char* w : kWideScreenButtons) narrowOut = narrowOut || std::string(w) == id;
+    // Buttons that do not fit a narrow screen are left off the bar (the menu keeps them).
+    if (narrowOut && screenWidth > 0 && screenWidth < kNarrowScreenWidth) continue;
+    toolBar_->addAction(a);
+  }
+}
+
+QAction* MainFrame::Action(const std::string& commandId) const {
+  return actions_.value(QString::fromStdString(commandId), nullptr);
+}
+
+void MainFrame::ScheduleUpdate() {
+  if (updatePending_) return;
+  updatePending_ = true;
+  QTimer::singleShot(0, this, [this] { UpdateNow(); });
+}
+
+void MainFrame::UpdateNow() {
+  updatePending_ = false;
+  ++updates_;
+  for (auto it = actions_.begin(); it != actions_.end(); ++it)
+    it.value()->setEnabled(Commands().IsEnabled(it.key().toStdString()));
+  RefreshCaption();
+}
+
+void MainFrame::RefreshCaption() {
+  const std::string& file = OpenDocument().FileName;
+  const QString caption = QString::fromStdString(file.empty() ? title_ : title_ + ":  " + file);
+  if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+void MainFrame::ApplyAutoSavePreference() {
+  const int minutes = FormatInfo().AutoSaveMinutes;
+  if (minutes >= 1 && !DistributableMode) {
+    autoSave_.start(minutes * 60000);
+  } else {
+    autoSave_.stop();
+  }
+}
+
+std::string MainFrame::SaveBackupCopy() {
+  const std::string& file = OpenDocument().FileName;
+  if (file.empty() || DocumentSaved() || Shell().DialogActive || Shell().CalculationsRunning) return "";
+  const std::string backup = JoinPath(FolderPart(file), "~" + FileNamePart(file));
+  const double version = OpenDocument().DocumentVersion;
+  if (!SaveDocument(backup, version > 0 && version <= 9.369, true)) return "";
+  autoSaveFile_ = backup;
+  return backup;
+}
+
+bool MainFrame::RestorePlacement(const std::string& path) {
+  const auto p = ReadPlacementFile(path);
+  if (!p) return false;
+  QScreen* s = QGuiApplication::screenAt(QPoint(p->Left, p->Top));
+  if (s == nullptr) s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  WindowPlacement fit = *p;
+  if (s != nullptr) {
+    const QRect g = s->availableGeometry();
+    fit = ClampToMonitor(*p, {g.x(), g.y(), g.width(), g.height()});
+  }
+  setGeometry(fit.Left, fit.Top, fit.Width, fit.Height);
+  if (fit.State == 1) setWindowState(windowState() | Qt::WindowMinimized);
+  return true;
+}
+
+void MainFrame::SavePlacement(const std::string& path) {
+  const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  WindowPlacement p{isMinimized() ? 1 : 0, g.x(), g.y(), g.width(), g.height()};
+  if (!SavePlacementAtExit(path, p, isMaximized(), hiddenStart_))
+    std::fprintf(stderr, "The window placement could not be saved in %s.\n", path.c_str());
+}
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+  if (Shell().CalculationsRunning) {
+    ErrorState = kMsgCancelled;
+    e->ignore();
+    return;
+  }
+  if (!placementFile_.empty()) SavePlacement(placementFile_);
+  // The AutoSave backup is only left behind by a run that did not end normally.
+  if (!autoSaveFile_.empty()) std::remove(autoSaveFile_.c_str());
+  e->accept();
+}
+
+}  // namespace zor

@@ -1,0 +1,146 @@
+// zor: the windowed program. With a batch switch (/SOLVE, /SOLVETABLE,
+// /SOLVEIW_ZOR) it runs without a screen and ends with the batch run's exit
+// status; otherwise it numbers its copy, opens the main window where it was
+// left, opens the document named on the command line (or HELLO.TXT) and runs
+// until the main window closes.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QSessionManager>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "app/command_line.h"
+#include "app/console_hosts.h"
+#include "app/engine.h"
+#include "app/instances.h"
+#include "app/placement.h"
+#include "app/solve_command.h"
+#include "app/start_document.h"
+#include "app/ui/key_filter.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/stand_in_windows.h"
+#include "app/ui/warn_mult_copy.h"
+#include "core/command_runner.h"
+#include "core/errors.h"
+#include "core/document_state.h"
+#include "core/paths.h"
+#include "core/ui/qt_hosts.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "windows/solution/ui/solution_form.h"
+
+namespace {
+
+// A batch run: no QApplication, no window, no display needed.
+int RunBatchProgram(const char* argv0, const zor::StartupSwitches& sw) {
+  zor::ConsoleAlertHost alerts;
+  zor::ConsoleWarningHost warnings;
+  zor::ConsoleProgressHost progress;
+  zor::TextBufferEditor editor;
+  zor::EngineSetup setup;
+  setup.ProgramFolder = zor::ProgramFolderOfExecutable(argv0);
+  setup.ReadPreferences = true;
+  setup.Hosts.Alerts = &alerts;
+  setup.Hosts.Warnings = &warnings;
+  setup.Hosts.Progress = &progress;
+  setup.Hosts.Editor = &editor;
+  zor::StartEngine(setup);
+  zor::EngineSolutionListing listing;
+  zor::BatchRunSetup batch;
+  batch.Listing = &listing;
+  batch.Alerts = &alerts;
+  int status = zor::kBatchFailed;
+  try {
+    status = zor::RunBatch(sw, batch);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", zor::InternalErrorText("batch run", e.what()).c_str());
+  }
+  warnings.Flush();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const zor::StartupSwitches sw = zor::ParseCommandLine(args);
+  zor::Routes().DiagramInputFileName = sw.DiagramInputFileName;
+  if (sw.Batch != zor::BatchState::None) return RunBatchProgram(argv[0], sw);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ZOR");
+  static zor::InstanceLocks locks;
+  zor::DialogMultipleCopyQuestion ask;
+  const bool altHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+  const auto title = zor::ApplyStartupSwitches(sw.SkipInstanceCheck || altHeld, zor::InstanceLockFolder(),
+                                               zor::UserFolder(), locks, ask);
+  if (!title) return 0;
+
+  zor::PlainTextEditorHost editor;
+  zor::WindowTableHost windowRequests;
+  zor::EngineSetup setup;
+  setup.ProgramFolder = zor::ProgramFolderOfExecutable(argv[0]);
+  setup.ReadPreferences = true;
+  setup.Hosts.Editor = &editor;
+  setup.Hosts.Windows = &windowRequests;
+  zor::StartEngine(setup);
+  zor::InstallQtHosts();
+
+  zor::MainFrame frame(*title);
+  auto* equations = new zor::EquationsStandIn;
+  editor.Attach(equations);
+  frame.AddChildWindow(equations, zor::kSlotEquations);
+  frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
+  zor::InstallSolutionWindowServices();
+  QObject::connect(equations, &zor::EquationsStandIn::textEdited, &frame, [&frame] {
+    zor::MarkDocumentChanged();
+    zor::EquationsCompiled = false;
+    frame.ScheduleUpdate();
+  });
+  QObject::connect(equations->EditorWidget(), &QPlainTextEdit::selectionChanged, &frame,
+                   [&frame] { frame.ScheduleUpdate(); });
+  zor::ShellKeyFilter keys;
+  app.installEventFilter(&keys);
+  // Logging off: the question to save the document comes with the File
+  // menu's commands; until then the session may end.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &frame, [](QSessionManager&) {});
+
+  const std::string userFolder = zor::UserFolder();
+  if (!userFolder.empty()) frame.SetPlacementFile(zor::JoinPath(userFolder, zor::kPlacementFileName));
+  frame.SetHiddenStart(sw.Hide);
+  if (sw.Hide) {
+    frame.showMinimized();
+  } else {
+    if (!userFolder.empty()) frame.RestorePlacement(zor::JoinPath(userFolder, zor::kPlacementFileName));
+    if (frame.windowState() & Qt::WindowMinimized) {
+      frame.showMinimized();
+    } else {
+      frame.show();
+    }
+  }
+  zor::OpenStartupDocument(sw, zor::ProgramFolder());
+  if (sw.MacroStart)
+    std::fprintf(stderr, "%s: macro files cannot be run by this version; the macro was not run.\n",
+                 sw.MacroFileName.c_str());
+  QApplication::processEvents();
+  frame.FitToClientArea(zor::kSlotEquations);
+  zor::ChildWindows().ShowChild(zor::kSlotEquations);
+  equations->EditorWidget()->setFocus();
+  // The equations are compiled once (and the single unknowns solved) so that
+  // the first commands find them ready; Ctrl held at start skips it.
+  if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
+    zor::ClearError();
+    zor::CompileOnly = true;
+    zor::DoDiagramUpdate();
+    if (!zor::EquationsCompiled) zor::EnsureCompiled(false);
+    zor::CompileOnly = false;
+    zor::ClearError();
+  }
+  frame.ScheduleUpdate();
+  return app.exec();
+}
