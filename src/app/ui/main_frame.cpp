@@ -29,11 +29,14 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "units/check/unitcheck.h"
+#include "windows/equations/window_model.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace zor {
 
 // ---- The window table ----
+
+void QtChildWindows::RestartEquationsUndo() { RestartInstalledEquationsUndo(); }
 
 TGForm* QtChildWindows::Form(int slot) const {
   if (slot == kSlotCompFlow) return compFlow_;

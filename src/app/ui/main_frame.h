@@ -40,6 +40,7 @@ class QtChildWindows : public ChildWindowTable {
   std::string Caption(int slot) const override;
   void SetCaption(int slot, const std::string& caption) override;
   void ShowUnitCheckListing() override;
+  void RestartEquationsUndo() override;
 
  private:
   TGForm* compFlow_ = nullptr;

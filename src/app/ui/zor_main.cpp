@@ -32,6 +32,8 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "windows/equations/shell_commands.h"
+#include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace {
@@ -81,28 +83,25 @@ int main(int argc, char** argv) {
                                                zor::UserFolder(), locks, ask);
   if (!title) return 0;
 
-  zor::PlainTextEditorHost editor;
   zor::WindowTableHost windowRequests;
   zor::EngineSetup setup;
   setup.ProgramFolder = zor::ProgramFolderOfExecutable(argv[0]);
   setup.ReadPreferences = true;
-  setup.Hosts.Editor = &editor;
   setup.Hosts.Windows = &windowRequests;
   zor::StartEngine(setup);
   zor::InstallQtHosts();
 
   zor::MainFrame frame(*title);
-  auto* equations = new zor::EquationsStandIn;
-  editor.Attach(equations);
+  auto* equations = new zor::TEquationForm;
   frame.AddChildWindow(equations, zor::kSlotEquations);
+  equations->InstallInEngine();
+  static zor::ShellEquationsCommands equationsCommands;
+  zor::InstallEquationsCommands(&equationsCommands);
   frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
   zor::InstallSolutionWindowServices();
-  QObject::connect(equations, &zor::EquationsStandIn::textEdited, &frame, [&frame] {
-    zor::MarkDocumentChanged();
-    zor::EquationsCompiled = false;
-    frame.ScheduleUpdate();
-  });
-  QObject::connect(equations->EditorWidget(), &QPlainTextEdit::selectionChanged, &frame,
+  // The window marks the document changed itself; the menus follow.
+  QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
+  QObject::connect(equations->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,
                    [&frame] { frame.ScheduleUpdate(); });
   zor::ShellKeyFilter keys;
   app.installEventFilter(&keys);
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   frame.FitToClientArea(zor::kSlotEquations);
   zor::ChildWindows().ShowChild(zor::kSlotEquations);
-  equations->EditorWidget()->setFocus();
+  equations->MainEditor()->setFocus();
   // The equations are compiled once (and the single unknowns solved) so that
   // the first commands find them ready; Ctrl held at start skips it.
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {

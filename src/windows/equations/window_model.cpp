@@ -36,6 +36,10 @@ namespace {
 EquationsWindowModel* g_installed = nullptr;
 }  // namespace
 
+void RestartInstalledEquationsUndo() {
+  if (g_installed != nullptr) g_installed->RestartUndo();
+}
+
 EquationsWindowModel::EquationsWindowModel() {
   highlightRgb = SwapRedBlue(Preferences().HighlightColor);
   text_.onDocumentText = [this] { RestartUndo(); };

@@ -117,4 +117,8 @@ class EquationsWindowModel {
   bool installed_ = false;
 };
 
+// Empties the undo ring of the window whose text is the engine's editor (the
+// shell's window table calls it after a solve and a document read).
+void RestartInstalledEquationsUndo();
+
 }  // namespace zor

@@ -557,6 +557,7 @@ void TEquationForm::DocumentChanged(int pos, int removed, int added) {
   SyncSelectionFrom(TheEditor());
   model_.UserChangedText(t.Length() != wasLen);
   UpdateMargins();
+  emit edited();
 }
 
 void TEquationForm::SyncSelectionFrom(EquationsEditor* ed) {

@@ -148,6 +148,11 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   bool overwrite = false;
 
   // ---- EquationsWindowService (for $TABSTOPS) ----
+ signals:
+  // The user changed the text (the main window refreshes its menus).
+  void edited();
+
+ public:
   double PixelsPerInch() override { return logicalDpiX() > 0 ? logicalDpiX() : 96.0; }
   void ApplyTabStops() override { SetFontInfo(); }
   // Makes this window the editor and the Equations-window service of the engine.

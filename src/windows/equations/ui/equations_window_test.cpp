@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -32,7 +33,12 @@
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "app/child_windows.h"
+#include "app/ui/main_frame.h"
+#include "core/document_state.h"
 #include "windows/equations/commands.h"
+#include "windows/equations/shell_commands.h"
+#include "windows/solution/ui/solution_form.h"
 #include "windows/equations/ui/equations_window.h"
 
 namespace zor {
@@ -449,6 +455,50 @@ TEST_F(EquationsWindowGui, TypingStopsAtTheTextLimitInTheDocumentToo) {
   EXPECT_EQ(form->Document()->characterCount() - 1, EquationsText::kMaxCharacters);
   EXPECT_EQ(form->Document()->toPlainText().left(4), "abcx");
   EXPECT_EQ(form->Model().Text().Str().substr(0, 4), "abcx");
+}
+
+// The window in the program's main window: the shell's Solve (F2) empties
+// the undo ring, a command link reaches the shell's registry and windows.
+TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
+  StartEngine();
+  HeadlessAlertHost alerts;
+  InstallAlertHost(&alerts);
+  {
+    MainFrame frame("ZOR", 1024);
+    frame.resize(900, 620);
+    auto* form = new TEquationForm;
+    frame.AddChildWindow(form, kSlotEquations);
+    form->InstallInEngine();
+    auto* solution = new TSolutionForm;
+    frame.AddChildWindow(solution, kSlotSolution);
+    ShellEquationsCommands commands;
+    InstallEquationsCommands(&commands);
+    frame.show();
+    ChildWindows().ShowChild(kSlotEquations);
+    QApplication::processEvents();
+    EquationsEditor* ed = form->MainEditor();
+    form->EditorFocused(ed);
+    QTest::keyClicks(ed, "W = m*dP/rho {\\\\ZOR_SOLUTION}");
+    QTest::keyClick(ed, Qt::Key_Return);
+    QTest::keyClicks(ed, "m = 2; dP = 500; rho = 1000");
+    EXPECT_FALSE(DocumentSaved());
+    ASSERT_TRUE(form->Model().CanUndo());
+    frame.Action("Solve")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
+    EXPECT_FALSE(form->Model().CanUndo());  // the shell's Solve emptied the ring
+    ChildWindows().HideChild(kSlotSolution);
+    form->RunLink("\\\\ZOR_SOLUTION");
+    EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+    // An edit closes the result windows (option HideSolution).
+    form->Model().Activated();
+    QTest::keyClicks(ed, " ");
+    EXPECT_FALSE(ChildWindows().IsShown(kSlotSolution));
+    InstallEquationsCommands(nullptr);
+  }
+  InstallEditorHost(nullptr);
+  InstallAlertHost(nullptr);
+  ResetEngineState();
 }
 
 }  // namespace
