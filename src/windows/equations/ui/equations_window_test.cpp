@@ -487,6 +487,10 @@ TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
     QApplication::processEvents();
     ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
     EXPECT_FALSE(form->Model().CanUndo());  // the shell's Solve emptied the ring
+    form->Frame()->setGeometry(10, 10, 430, 300);
+    solution->Frame()->setGeometry(450, 60, 420, 300);
+    QApplication::processEvents();
+    Shot(&frame, "equations_window_in_main_window");
     ChildWindows().HideChild(kSlotSolution);
     form->RunLink("\\\\ZOR_SOLUTION");
     EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
