@@ -78,6 +78,7 @@ TEST(AddMessageWarning, KeepsThePendingErrorAndShowsOnlyWhenWarningsAreOn) {
 
 TEST(ErrorState, PriorErrorAndSavedStateGiveTheEarlierStateBack) {
   ClearError();
+  for (auto& p : Placeholder) p.clear();  // whatever an earlier test left
   SetPlaceholder(1, "first");
   SetError(kMsgPropIndicator);
   {
