@@ -4,6 +4,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "app/command_line.h"
+#include "app/engine.h"
 #include "core/errors.h"
 
 namespace zor {
@@ -42,5 +44,16 @@ ConsoleProgressHost::ConsoleProgressHost() {
 }
 
 bool ConsoleProgressHost::AbortRequested() { return g_interrupted.exchange(false); }
+
+void ConsoleScreen::Start(const char* argv0) {
+  EngineSetup setup;
+  setup.ProgramFolder = ProgramFolderOfExecutable(argv0);
+  setup.ReadPreferences = true;
+  setup.Hosts.Alerts = &alerts;
+  setup.Hosts.Warnings = &warnings;
+  setup.Hosts.Progress = &progress;
+  setup.Hosts.Editor = &editor;
+  StartEngine(setup);
+}
 
 }  // namespace zor

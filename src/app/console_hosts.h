@@ -44,4 +44,16 @@ class ConsoleProgressHost : public ProgressHost {
   bool AbortRequested() override;
 };
 
+// The screen of a program without windows (zor-cli, the batch runs): the
+// console hosts and an editor holding the equations text. Start() starts the
+// engine on them, with the program's data beside the executable and the
+// user's preferences read.
+struct ConsoleScreen {
+  ConsoleAlertHost alerts;
+  ConsoleWarningHost warnings;
+  ConsoleProgressHost progress;
+  TextBufferEditor editor;
+  void Start(const char* argv0);
+};
+
 }  // namespace zor

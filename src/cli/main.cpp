@@ -116,19 +116,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  zor::ConsoleAlertHost alerts;
-  zor::ConsoleWarningHost warnings;
-  zor::ConsoleProgressHost progress;
-  zor::TextBufferEditor editor;
-
-  zor::EngineSetup setup;
-  setup.ProgramFolder = zor::ProgramFolderOfExecutable(argv[0]);
-  setup.ReadPreferences = true;
-  setup.Hosts.Alerts = &alerts;
-  setup.Hosts.Warnings = &warnings;
-  setup.Hosts.Progress = &progress;
-  setup.Hosts.Editor = &editor;
-  zor::StartEngine(setup);
+  zor::ConsoleScreen screen;
+  screen.Start(argv[0]);
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.
@@ -147,7 +136,7 @@ int main(int argc, char** argv) {
         return;
       }
     } else {
-      editor.SetText(text);
+      screen.editor.SetText(text);
     }
     zor::ClearError();
     // Compiling alone leaves the degrees of freedom to the summary printed below.
@@ -155,10 +144,10 @@ int main(int argc, char** argv) {
     zor::CompileEquations(false, cmd == "solve");
     zor::ReportUnitProblems();
   });
-  warnings.Flush();
+  screen.warnings.Flush();
   if (status >= 0) return ran ? status : 1;
-  if (!ran || alerts.errors > 0 || zor::ErrorState > 0) {
-    if (alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
+  if (!ran || screen.alerts.errors > 0 || zor::ErrorState > 0) {
+    if (screen.alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
     return 1;
   }
   if (cmd == "solve") PrintSolution(csv);

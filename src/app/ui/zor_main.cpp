@@ -40,29 +40,19 @@ namespace {
 
 // A batch run: no QApplication, no window, no display needed.
 int RunBatchProgram(const char* argv0, const zor::StartupSwitches& sw) {
-  zor::ConsoleAlertHost alerts;
-  zor::ConsoleWarningHost warnings;
-  zor::ConsoleProgressHost progress;
-  zor::TextBufferEditor editor;
-  zor::EngineSetup setup;
-  setup.ProgramFolder = zor::ProgramFolderOfExecutable(argv0);
-  setup.ReadPreferences = true;
-  setup.Hosts.Alerts = &alerts;
-  setup.Hosts.Warnings = &warnings;
-  setup.Hosts.Progress = &progress;
-  setup.Hosts.Editor = &editor;
-  zor::StartEngine(setup);
+  zor::ConsoleScreen screen;
+  screen.Start(argv0);
   zor::EngineSolutionListing listing;
   zor::BatchRunSetup batch;
   batch.Listing = &listing;
-  batch.Alerts = &alerts;
+  batch.Alerts = &screen.alerts;
   int status = zor::kBatchFailed;
   try {
     status = zor::RunBatch(sw, batch);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", zor::InternalErrorText("batch run", e.what()).c_str());
   }
-  warnings.Flush();
+  screen.warnings.Flush();
   return status;
 }
 
