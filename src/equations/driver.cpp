@@ -21,6 +21,7 @@
 #include "equations/directives.h"
 #include "equations/duplicate.h"
 #include "equations/integral_compile.h"
+#include "equations/modules.h"
 #include "equations/propcalls.h"
 #include "equations/dispatch.h"
 #include "equations/reader.h"
@@ -319,6 +320,9 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
         BlockRec& b = CurrentBlock();
         if (!CompileOnly) SolutionAvailable = true;
         if (!b.AlphaVar.empty()) {
+          // The windows list the variables in alphabetical order of name
+          // (elements of one array by their subscripts).
+          SortVariablesByName(b, 0, static_cast<int>(b.AlphaVar.size()) - 1);
           bool failed = false;
           if (solve) {
             SetUpIntegralTable();

@@ -43,6 +43,14 @@ TEST_F(SolutionAfterSolve, ListsTheSolvedVariablesAndCopiesThem) {
   EXPECT_EQ(SolutionModel().CopyText(), "Variables in Main\r\na=2 \r\nb=5 \r\nc=2.236 \r\n");
 }
 
+// Whatever the order of the text, the listing is alphabetical, and the
+// elements of an array follow their subscripts.
+TEST_F(SolutionAfterSolve, ListsInAlphabeticalOrder) {
+  ASSERT_EQ(Solve("zeta=1\nX[10]=3\nb=2\nX[2]=4\nAlpha=5\n"), 0);
+  EXPECT_EQ(SolutionModel().CopyText(),
+            "Variables in Main\r\nAlpha=5 \r\nb=2 \r\nX[2]=4 \r\nX[10]=3 \r\nzeta=1 \r\n");
+}
+
 TEST_F(SolutionAfterSolve, AnEvaluationErrorInABlockGreysItsVariables) {
   EXPECT_NE(Solve("z = 2\nx + y = 3\nx*y = ln(y-5)\n"), 0);
   EXPECT_GT(FailedBlockNo, 0);
