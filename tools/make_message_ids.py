@@ -711,7 +711,10 @@ def header(rows):
             text = '(a text composed at run time)'
         elif not text.strip():
             text = '(empty)'
-        shown = text.replace('\\"', '"')
+        # The comment is a reading aid, cut to the line: the long words of
+        # the form ...fication(s) keep their first four letters so that more
+        # of the text fits.
+        shown = re.sub(r'\b([A-Za-z]{4})[A-Za-z]*fications?\b\.?', r'\1.', text.replace('\\"', '"'))
         head = f'  {name} = {i},  // '
         room = max(20, 100 - len(head))
         if len(shown) > room:

@@ -55,9 +55,9 @@ int TabNumber(const std::string& spec) {
   return std::stoi(spec);
 }
 
-// The tab specification of $SHOWWINDOW: a name ending in "$" stands for the
-// value of that string variable of the Main block.
-std::string TabSpecification(std::string spec) {
+// The tab named in $SHOWWINDOW: a name ending in "$" stands for the value of
+// that string variable of the Main block.
+std::string ShownTabName(std::string spec) {
   if (!spec.empty() && spec.back() == '$') {
     const BlockRec& main = MainBlock();
     const int k = VariableIndexByName(main, spec);
@@ -115,7 +115,7 @@ void CheckShowWindow() {
     ShowInFront(j);
     const std::string& named = ShowWindowTabNames[static_cast<size_t>(j)];
     if (named.empty()) continue;
-    const std::string spec = TabSpecification(named);
+    const std::string spec = ShownTabName(named);
     if (ErrorState == 0) ShowTab(j, spec);
   }
 }
