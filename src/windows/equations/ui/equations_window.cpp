@@ -1,5 +1,7 @@
 #include "windows/equations/ui/equations_window.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QColorDialog>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QFontMetrics>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -471,7 +474,8 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
 
   SetFontInfo();
   RefreshStatus();
-  resize(620, 420);
+  // Wide enough for the whole status bar.
+  resize(std::max(620, statusBar_->sizeHint().width() + 8), 420);
 }
 
 TEquationForm::~TEquationForm() {
@@ -747,7 +751,10 @@ void TEquationForm::BuildStatusBar() {
   const double scale = (logicalDpiX() > 0 ? logicalDpiX() : 96) / 96.0;
   int lo = 1;
   for (size_t i = 0; i < 9; ++i) {
-    const int w = static_cast<int>(kStatusPanelWidths96[i] * scale + 0.5);
+    int w = static_cast<int>(kStatusPanelWidths96[i] * scale + 0.5);
+    // The last panel is as wide as its longest text (clicks beyond panel 7
+    // all fall on it).
+    if (i == 8) w = std::max(w, QFontMetrics(small).horizontalAdvance(" Complex: On (j) ") + 8);
     auto* l = new QLabel(strip);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
@@ -951,7 +958,7 @@ TEquationForm* CreateEquationsWindow(ZorMainWindow* main) {
 TEquationForm* CreateEquationsWindow(QMdiArea* area) {
   auto* form = new TEquationForm();
   QMdiSubWindow* sub = area->addSubWindow(form);
-  sub->resize(640, 460);
+  sub->resize(form->width() + 20, 460);
   WindowTable()[0] = form;
   form->InstallInEngine();
   return form;

@@ -84,11 +84,11 @@ class EquationsWindowGui : public ::testing::Test {
     InstallAlertHost(&alerts);
     InstallEquationsCommands(nullptr);
     main = std::make_unique<ZorMainWindow>();
-    main->resize(760, 560);
+    main->resize(840, 560);
     form = CreateEquationsWindow(main.get());
     main->show();
     form->ShowInMainWindow();
-    form->Frame()->resize(700, 480);
+    form->Frame()->resize(form->width() + 20, 480);
     form->Frame()->move(0, 0);
     ed = form->MainEditor();
     form->EditorFocused(ed);
@@ -487,8 +487,8 @@ TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
     QApplication::processEvents();
     ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
     EXPECT_FALSE(form->Model().CanUndo());  // the shell's Solve emptied the ring
-    form->Frame()->setGeometry(10, 10, 430, 300);
-    solution->Frame()->setGeometry(450, 60, 420, 300);
+    form->Frame()->setGeometry(10, 10, 760, 270);
+    solution->Frame()->setGeometry(180, 290, 560, 270);
     QApplication::processEvents();
     Shot(&frame, "equations_window_in_main_window");
     ChildWindows().HideChild(kSlotSolution);
