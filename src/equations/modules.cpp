@@ -384,29 +384,37 @@ void CopyCompiledEquation(EquationRec& target, const EquationRec& source) {
 void SortVariablesByName(BlockRec& b, int first, int last) {
   if (first < 0 || last >= static_cast<int>(b.AlphaVar.size()) || first >= last) return;
   // Key: upper-case name; elements of one array by their numeric subscripts.
-  auto key = [&](int16_t v, std::string& base, double& sub) {
-    const std::string& n = b.Var(v).UCName;
-    size_t lb = n.find('[');
-    base = lb == std::string::npos ? n : n.substr(0, lb + 1);
-    sub = 0;
-    if (lb == std::string::npos) return;
-    size_t i = lb + 1;
-    while (i < n.size()) {
-      size_t e = n.find_first_of(std::string("]") + ListSeparator, i);
-      if (e == std::string::npos) e = n.size();
-      sub = sub * 10000 + std::atof(n.substr(i, e - i).c_str());
-      if (e >= n.size() || n[e] == ']') break;
-      i = e + 1;
-    }
+  // The keys are made once, then the entries sorted by them.
+  struct Entry {
+    std::string base;
+    double sub = 0;
+    int16_t var = 0;
   };
-  std::stable_sort(b.AlphaVar.begin() + first, b.AlphaVar.begin() + last + 1, [&](int16_t x, int16_t y) {
-    std::string bx, by;
-    double sx, sy;
-    key(x, bx, sx);
-    key(y, by, sy);
-    if (bx != by) return bx < by;
-    return sx < sy;
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<size_t>(last - first + 1));
+  for (int i = first; i <= last; ++i) {
+    Entry e;
+    e.var = b.AlphaVar[static_cast<size_t>(i)];
+    const std::string& n = b.Var(e.var).UCName;
+    const size_t lb = n.find('[');
+    e.base = lb == std::string::npos ? n : n.substr(0, lb + 1);
+    if (lb != std::string::npos) {
+      size_t j = lb + 1;
+      while (j < n.size()) {
+        size_t end = n.find_first_of(std::string("]") + ListSeparator, j);
+        if (end == std::string::npos) end = n.size();
+        e.sub = e.sub * 10000 + std::atof(n.substr(j, end - j).c_str());
+        if (end >= n.size() || n[end] == ']') break;
+        j = end + 1;
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+    if (x.base != y.base) return x.base < y.base;
+    return x.sub < y.sub;
   });
+  for (size_t k = 0; k < entries.size(); ++k) b.AlphaVar[static_cast<size_t>(first) + k] = entries[k].var;
 }
 
 void CompileModuleStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
