@@ -28,6 +28,7 @@
 #include "core/document_state.h"
 #include "core/paths.h"
 #include "core/ui/qt_hosts.h"
+#include "windows/solution/ui/varinfo_dlg.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   setup.Hosts.Windows = &windowRequests;
   zor::StartEngine(setup);
   zor::InstallQtHosts();
+  zor::RegisterVariableInfoCommands();
 
   zor::MainFrame frame(*title);
   auto* equations = new zor::TEquationForm;

@@ -102,7 +102,18 @@ bool NameChar(char c) {
 
 }  // namespace
 
+static VarInfoDialogService g_noDialog;
+static VarInfoDialogService* g_dialog = &g_noDialog;
+
 DiagramRenameService& DiagramRenames() { return *g_diagram; }
+VarInfoDialogService& VarInfoDialog() { return *g_dialog; }
+void InstallVarInfoDialog(VarInfoDialogService* s) { g_dialog = s != nullptr ? s : &g_noDialog; }
+
+bool VarInfoAvailable() { return MainBlock().NVars() > 0 || Blocks().blocks.size() > 1; }
+
+int AskYesNoWithCheckBox(int captionNo, int messageNo, int checkBoxNo, bool& checked) {
+  return Alerts().AskYesNoWithCheckBox(LoadMessage(captionNo), LoadMessage(messageNo), LoadMessage(checkBoxNo), checked);
+}
 void InstallDiagramRenames(DiagramRenameService* s) { g_diagram = s != nullptr ? s : &g_noDiagram; }
 
 VarInfoMemory& VarInfoState() {
@@ -584,7 +595,9 @@ VarInfoCell VarInfoSession::Cell(int row, int col) {
   VariableRec* v = RowVar(row);
   if (b == nullptr || v == nullptr) return c;
   const bool main = b == &MainBlock();
-  const bool isInput = !main && std::find(b->VarNoIns.begin(), b->VarNoIns.end(), rows_[row].number) != b->VarNoIns.end();
+  // The block's inputs are the first NIns entries of its parameter list.
+  const auto insEnd = b->VarNoIns.begin() + std::clamp<int>(b->NIns, 0, static_cast<int>(b->VarNoIns.size()));
+  const bool isInput = !main && std::find(b->VarNoIns.begin(), insEnd, rows_[row].number) != insEnd;
   switch (col) {
     case kVarInfoName:
       c.text = !showArrays_ && IsArrayElement(v->Name) ? ArrayForm(v->Name) : v->Name;
@@ -1216,9 +1229,8 @@ bool VarInfoSession::CommitBlock(Backup& bk, bool& anyRename) {
         SetPlaceholder(2, b.Var(k).Units);
         SetPlaceholder(3, b.Var(k).AltUnits);
         bool checked = false;
-        const int answer = Alerts().AskYesNoWithCheckBox(LoadMessage(kMsgCorrectDisplayUnits),
-                                                          LoadMessage(kMsgDisplayUnitsMismatch),
-                                                          LoadMessage(kMsgDoNotShowAgain), checked);
+        const int answer =
+            AskYesNoWithCheckBox(kMsgCorrectDisplayUnits, kMsgDisplayUnitsMismatch, kMsgDoNotShowAgain, checked);
         VarInfoState().noDisplayUnitsWarning = checked;
         if (answer == kModalYes) stayOpen_ = true;
       }
@@ -1482,8 +1494,9 @@ DisplayList VarInfoSession::PrintLayout(const TextMeasure& m, int leftMargin, in
     } else {
       const bool fixed = main && v->InUse < 0;
       std::string g;
+      // Numbers as the grid shows them (the automatic style trims its zeros).
       if (v->GuessVarNo > 0 && v->GuessVarNo <= b->NVars()) g = b->Var(v->GuessVarNo).Name;
-      else g = FormatReal(v->DisplayF, fixed ? v->Value : v->Guess);
+      else g = FormatNumber(fixed ? v->Value : v->Guess, v->DisplayF);
       text(line, xg, g);
       auto limit = [&](int ref, double x) {
         return ref > 0 && ref <= b->NVars() ? b->Var(ref).Name : FormatReal(kLimitForm, x);

@@ -66,6 +66,28 @@ class DiagramRenameService {
 DiagramRenameService& DiagramRenames();
 void InstallDiagramRenames(DiagramRenameService* s);  // nullptr: the default
 
+// Opens the dialog modally for a caller (the main window's command, the
+// Residuals, Computational Flow and Debug windows, the min/max bounds); the
+// windowed program installs its dialog. Default: nothing opens, false.
+class VarInfoDialogService {
+ public:
+  virtual ~VarInfoDialogService() = default;
+  // True when the dialog closed with OK.
+  virtual bool Open(const VarInfoCaller& /*caller*/) { return false; }
+};
+VarInfoDialogService& VarInfoDialog();
+void InstallVarInfoDialog(VarInfoDialogService* s);  // nullptr: the default
+
+// Whether the main window's Variable Information command has anything to
+// show: Main has variables or more than one block exists.
+bool VarInfoAvailable();
+
+// The yes/no question with a check box, by message ids: the caption, the
+// question (placeholders as set) and the check box's text. checked goes in
+// as the box's first state and comes back as its last. Answers kModalYes or
+// kModalNo.
+int AskYesNoWithCheckBox(int captionNo, int messageNo, int checkBoxNo, bool& checked);
+
 // How a cell is drawn.
 struct VarInfoCell {
   enum Align : uint8_t { Left, Centre, Right };
