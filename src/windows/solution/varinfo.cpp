@@ -1244,8 +1244,9 @@ bool VarInfoSession::CommitBlock(Backup& bk, bool& anyRename) {
       bool renamed = true;
       if (asArray) {
         if (v.UCXTra < 1) {
-          // Not its array's representative: only the representative renames.
-          v.Name = base.Name;
+          // Not its array's representative: only the representative renames
+          // (an element its array's rename already renamed keeps the name).
+          if (v.UCName == base.UCName) v.Name = base.Name;
           continue;
         }
         oldArray = base.Name.substr(0, base.Name.find('[') + 1) + "]";

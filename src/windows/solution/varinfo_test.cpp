@@ -389,7 +389,11 @@ TEST_F(VarInfo, AHiddenArrayRenamedRenamesEveryElementAndTheText) {
   EXPECT_TRUE(s.Ok());
   ASSERT_EQ(ask.texts.size(), 1u);
   EXPECT_EQ(ask.texts[0], "Change every occurrence of array X[] in the main program to Z[]?");
-  for (const char* e : {"Z[1]", "Z[2]", "Z[3]"}) EXPECT_GT(VariableIndexByName(MainBlock(), e), 0) << e;
+  for (const char* e : {"Z[1]", "Z[2]", "Z[3]"}) {
+    const int k = VariableIndexByName(MainBlock(), e);
+    ASSERT_GT(k, 0) << e;
+    EXPECT_EQ(MainBlock().Var(k).Name, e);
+  }
   EXPECT_EQ(VariableIndexByName(MainBlock(), "X[2]"), 0);
   EXPECT_NE(editor.Text().find("Z[1..3] = [1, 2, 3]\nsum = Z[1] + Z[2] + Z[3] + XX"), std::string::npos)
       << editor.Text();
@@ -454,7 +458,7 @@ TEST_F(VarInfo, MacroLinesAndCancelAfterApplyAndUpdate) {
 }
 
 TEST_F(VarInfo, HiddenArrayRowsSpreadFormatsAndUnitsToTheirElements) {
-  ASSERT_EQ(Solve("$Arrays On\nX[1..3] = [1, 2, 3]\n"), 0);
+  ASSERT_EQ(Solve("$Arrays On\nX[1..3] = [4, 5, 6]\n"), 0);
   BuildArraysTableForBlock(MainBlock(), "Main");
   ASSERT_GT(ArrayTablePosition("Main"), 0);
   VarInfoState().showArrays = false;
@@ -464,10 +468,11 @@ TEST_F(VarInfo, HiddenArrayRowsSpreadFormatsAndUnitsToTheirElements) {
     s.ChooseStyle(x, 2);
     s.ChooseDigits(x, 2);
     s.SetEditText(x, kVarInfoUnits, "kPa");
-    s.Update();
-    s.SetEditText(x, kVarInfoGuess, "5");
+    s.Update();  // values become guesses; the array row's new guess is not spread
     EXPECT_TRUE(s.Ok());
   }
+  EXPECT_EQ(Var("X[1]").Guess, 4.0);
+  EXPECT_EQ(Var("X[2]").Guess, 5.0);
   for (const char* e : {"X[1]", "X[2]", "X[3]"}) {
     EXPECT_EQ(Var(e).DisplayF, (DecForm{1, 2})) << e;
     EXPECT_EQ(Var(e).Units, "kPa") << e;
