@@ -216,7 +216,7 @@ void PrintDialogModel::Activate() {
         b.state = StateOfCount(MarkedCount(*w), w->ItemCount());
         break;
       case kPrintSolution:
-        if (!(w->HasContent() || w->Visible()) || (dist && !access.solutionAndResiduals)) break;
+        if (!w->Exists() || !(w->HasContent() || w->Visible()) || (dist && !access.solutionAndResiduals)) break;
         b.enabled = true;
         if (w->ItemCount() == 0) {
           b.state = BoxState::Checked;

@@ -440,9 +440,44 @@ bool TSolutionForm::PrintToPdf(const QString& path, int tabNo) {
 
 // ---- The shell's entry points ----
 
+namespace {
+// The Solution window in the Print dialog: one item per tab, with the tabs'
+// print marks kept here (a tab list that changes starts with no marks but
+// the ones of the tabs that stayed).
+class SolutionPrinting : public PrintableWindow {
+ public:
+  bool Exists() const override { return g_form != nullptr; }
+  bool Visible() const override { return g_form != nullptr && g_form->ShownByProgram(); }
+  bool HasContent() const override { return SolutionModel().VarinSolution(); }
+  int ItemCount() const override { return static_cast<int>(SolutionModel().Tabs().size()); }
+  std::string ItemCaption(int i) const override { return SolutionModel().Tabs()[static_cast<size_t>(i)].caption; }
+  bool ItemMarked(int i) const override {
+    return static_cast<size_t>(i) < marks_.size() && marks_[static_cast<size_t>(i)];
+  }
+  void SetItemMarked(int i, bool on) override {
+    if (i < 0) return;
+    if (marks_.size() < static_cast<size_t>(ItemCount())) marks_.resize(static_cast<size_t>(ItemCount()), false);
+    if (static_cast<size_t>(i) < marks_.size()) marks_[static_cast<size_t>(i)] = on;
+  }
+  int CurrentItem() const override { return SolutionModel().SelectedTab(); }
+  void SetCurrentItem(int i) override {
+    if (g_form != nullptr) g_form->SelectTab(i);
+  }
+  bool TabsShown() const override { return SolutionModel().TabStripVisible(); }
+  void Print(LinePrinter& lp, int item, const PrintContext&) override {
+    if (g_form != nullptr) g_form->PrintTab(lp, item);
+  }
+
+ private:
+  std::vector<bool> marks_;
+};
+SolutionPrinting g_printing;
+}  // namespace
+
 TSolutionForm* AttachSolutionWindow(ZorMainWindow* main) {
   if (g_form == nullptr) {
     g_form = new TSolutionForm;
+    RegisterPrintableWindow(kPrintSolution, &g_printing);
     if (main != nullptr) {
       // Window-table entry 2; the table's index 0 holds entry 1 (Equations).
       QMdiSubWindow* sub = main->AddChild(g_form, 1);
