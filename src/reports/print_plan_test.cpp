@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/prefs.h"
 #include "core/print_options.h"
+#include "documents/doc_model.h"
 #include "reports/recording_surface.h"
 
 namespace zor {
@@ -307,6 +308,17 @@ TEST_F(PrintPlanTest, Selection) {
   RegisterPrintableWindow(kPrintDiagram, nullptr);
   EXPECT_EQ(PrintSelectModel(kPrintDiagram).Items(), (std::vector<std::string>{"Main Diagram Window"}));
   EXPECT_EQ(PrintSelectModel(kPrintLookup).HelpContext(), 174);
+}
+
+TEST_F(PrintPlanTest, JobTitleOfTheDocument) {
+  const std::string hold = OpenDocument().FileName;
+  OpenDocument().FileName.clear();
+  EXPECT_EQ(PrintJobTitle(), "(Untitled)");
+  OpenDocument().FileName = "/home/me/cycle.zor";
+  EXPECT_EQ(PrintJobTitle(), "/home/me/cycle.zor");
+  OpenDocument().FileName = "/home/me/" + std::string(70, 'd') + "/cycle.zor";
+  EXPECT_EQ(PrintJobTitle(), "cycle.zor");
+  OpenDocument().FileName = hold;
 }
 
 }  // namespace

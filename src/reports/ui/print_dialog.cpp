@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@
 
 #include "app/commands.h"
 #include "core/errors.h"
-#include "core/host.h"
 #include "core/message_ids.h"
 #include "core/print_options.h"
 #include "reports/ui/print_surfaces.h"
@@ -291,7 +291,7 @@ void TPrintDlg::TakeControls() {
   model_.copies = copies_->value();
 }
 
-bool TPrintDlg::RunJob(bool previewing) {
+TPrintDlg::JobResult TPrintDlg::RunJob(bool previewing) {
   if (previewing) {
     RunPrintPreview(
         this,
@@ -300,18 +300,16 @@ bool TPrintDlg::RunJob(bool previewing) {
           model_.Print(surface, {}, nullptr);
         },
         previewReady);
-    return true;
+    return JobResult::Printed;
   }
   QPrinter* printer = printerForTest != nullptr ? printerForTest : &SharedPrinter();
   if (printer->outputFormat() == QPrinter::PdfFormat && printerForTest == nullptr) {
-    FileDialogRequest ask;
-    ask.Save = true;
-    ask.Title = "Print to PDF file";
-    ask.Filter = "PDF files (.pdf)|*.pdf";
-    ask.DefaultExt = "pdf";
-    const std::string file = FileDialogs().AskForFile(ask);
-    if (file.empty()) return true;
-    printer->setOutputFileName(QString::fromStdString(file));
+    // No printer on this system: the job goes to a PDF file.
+    QString file = QFileDialog::getSaveFileName(this, "Print to PDF file", printer->outputFileName(),
+                                                "PDF files (*.pdf)");
+    if (file.isEmpty()) return JobResult::Cancelled;
+    if (!file.endsWith(".pdf", Qt::CaseInsensitive)) file += ".pdf";
+    printer->setOutputFileName(file);
   }
   TPrintProgressDlg progress(this);
   progress.show();
@@ -320,10 +318,10 @@ bool TPrintDlg::RunJob(bool previewing) {
   progress.hide();
   if (!started) {
     Alert(LoadMessage(kMsgPrinterException), 0, true);
-    return false;
+    return JobResult::Failed;
   }
   if (!lastMacroLine.empty()) RecordMacroLine(lastMacroLine);
-  return true;
+  return JobResult::Printed;
 }
 
 void TPrintDlg::OKBtnClick() {
@@ -335,7 +333,7 @@ void TPrintDlg::OKBtnClick() {
     ClearError();
     return;
   }
-  RunJob(false);
+  if (RunJob(false) == JobResult::Cancelled) return;
   model_.doReset = true;
   accept();
 }

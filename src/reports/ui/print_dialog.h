@@ -98,8 +98,9 @@ class TPrintDlg : public TDlgForm {
   void BoxClicked(int windowNo);
   void ShowBoxes();
   void TakeControls();
-  // Runs the plan; false when the printer did not start (412 shown).
-  bool RunJob(bool previewing);
+  // Runs the plan (412 shown when the printer does not start).
+  enum class JobResult { Printed, Failed, Cancelled };
+  JobResult RunJob(bool previewing);
 
   PrintDialogModel model_;
   std::array<QCheckBox*, 11> boxes_{};

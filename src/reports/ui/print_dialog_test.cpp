@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -256,6 +257,15 @@ TEST_F(PrintingTest, SelectionDialogTogglesOnceAndCancelRestores) {
     const QRect r1 = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r1.left() + 80, r1.center().y()));
     EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    // A click on an item's check box toggles it once, not twice.
+    const QRect r2 = list->visualItemRect(list->item(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(r2.left() + list->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 3,
+                             r2.center().y()));
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+    QTest::qWait(150);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r2.left() + 80, r2.center().y()));
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
     Screenshot(&sel, "print_select_dialog");
     sel.CancelBtnClick();
     EXPECT_EQ(sel.cbState, BoxState::Grayed);
