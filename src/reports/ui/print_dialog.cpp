@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
@@ -144,7 +145,7 @@ bool TPrintProgressDlg::Aborted() {
 
 // ---- Print dialog ----
 
-TPrintDlg::TPrintDlg(QWidget* parent) : TDlgForm(parent) {
+TPrintDlg::TPrintDlg(QWidget* parent) : TDlgForm(parent), activeChild_(ChildWindows().ActiveChild()) {
   setWindowTitle("Print");
   auto* windows = new QGroupBox("Print", this);
   auto* wl = new QVBoxLayout(windows);
@@ -335,6 +336,8 @@ void TPrintDlg::OKBtnClick() {
   }
   if (RunJob(false) == JobResult::Cancelled) return;
   model_.doReset = true;
+  // The window that was active before the dialog comes back to the front.
+  if (activeChild_ > 0) ChildWindows().BringToFront(activeChild_);
   accept();
 }
 

@@ -103,6 +103,7 @@ class TPrintDlg : public TDlgForm {
   JobResult RunJob(bool previewing);
 
   PrintDialogModel model_;
+  int activeChild_ = 0;
   std::array<QCheckBox*, 11> boxes_{};
   QCheckBox *lineNumbers_, *color_, *pageBreaks_;
   QSpinBox* copies_;
