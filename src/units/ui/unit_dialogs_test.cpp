@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -16,12 +21,16 @@
 #include "app/engine.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/display_style.h"
 #include "core/numformat.h"
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "tables/table_model.h"
 #include "tables/ui/format_table_dlg.h"
+#include "equations/routines.h"
 #include "units/ui/convert_info_dlg.h"
+#include "units/ui/format_soln_dlg.h"
+#include "units/ui/func_proc_units_dlg.h"
 #include "units/ui/sel_units_dlg.h"
 #include "units/unitlib.h"
 
@@ -178,6 +187,74 @@ TEST_F(UnitDialogsTest, HiddenArraysColumnLeavesTheNoteAndTheButtons) {
   EXPECT_TRUE(dlg.StyleBox()->isVisible());  // to take the choice back
   EXPECT_TRUE(dlg.findChild<QLabel*>("HiddenNote")->isVisible());
   Screenshot(&dlg, "format_table_column_hidden");
+}
+
+TEST_F(UnitDialogsTest, VariableFormatKeepsTheDialogOpenForUnitsThatDoNotConvert) {
+  ResetBlocks();
+  BlockRec& main = MainBlock();
+  VariableRec v;
+  v.Name = "T_1";
+  v.UCName = "T_1";
+  v.Units = "C";
+  v.KeyVarNo = 1;
+  v.Show = -static_cast<int16_t>(PackDisplayStyle(1, 8, 3, 0));
+  v.DisplayF = {DecStyle::FixedDecimal, 2};
+  main.Variable.push_back(v);
+  main.AlphaVar = {1};
+  VariableFormatRequest r;
+  r.varNo = 1;
+  TFormatSolnDlg dlg(r);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Specify Format and Units");
+  EXPECT_EQ(dlg.UnitsEdit()->text(), "C");
+  EXPECT_EQ(dlg.HiliteBox()->text(), "Bold");
+  EXPECT_TRUE(dlg.KeyVariableCB()->isChecked());
+  EXPECT_TRUE(dlg.Memo()->isVisible());
+  dlg.Memo()->setPlainText("Inlet temperature");
+  Screenshot(&dlg, "variable_format");
+
+  dlg.AltUnitsEdit()->setText("kg");
+  dlg.OKBtnClick();
+  EXPECT_EQ(alerts.beeps, 1);
+  EXPECT_EQ(dlg.AltUnitsEdit()->selectedText(), "kg");
+  dlg.AltUnitsEdit()->setText("F");
+  dlg.OKBtnClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(main.Var(1).AltUnits, "F");
+  ResetBlocks();
+}
+
+TEST_F(UnitDialogsTest, RoutineUnitsGridOfThreeRowsHasNoScrollBars) {
+  ResetBlocks();
+  DisposeUserRoutines();
+  auto f = std::make_unique<FuncProcRec>();
+  f->Name = f->UCName = "PUMP";
+  for (const char* n : {"PUMP", "X[1]", "X[2]", "W"}) {
+    ParRec p;
+    p.Name = p.UCName = n;
+    f->Pars.push_back(p);
+  }
+  RoutineTable().resize(2);
+  RoutineTable()[1] = std::move(f);
+  RoutineUnitsModel m(1);
+  m.AddParameter("X[2]", 2);
+  m.AddParameter("W", 3);
+  TFuncProcUnits dlg(m, "W = X[2] * 3");
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg.Grid()->rowCount(), 2);
+  EXPECT_FALSE(dlg.Grid()->verticalScrollBar()->isVisible());
+  EXPECT_EQ(dlg.Grid()->currentColumn(), 1);
+  dlg.Grid()->item(1, 1)->setText("kPa");  // the X[2] row (rows are sorted)
+  Screenshot(&dlg, "routine_units");
+  dlg.OKBtnClick();
+  EXPECT_EQ(Routine(1)->Pars[1].Units, "kPa");
+  EXPECT_EQ(Routine(1)->Pars[2].Units, "kPa");
+  DisposeUserRoutines();
+
+  // No variables: nothing is shown.
+  RoutineUnitsModel empty(1);
+  EXPECT_FALSE(EnterRoutineUnits(empty, "x = 1"));
 }
 
 }  // namespace
