@@ -64,8 +64,9 @@ TConvertInfoDlg::TConvertInfoDlg(QWidget* parent)
   connect(copy_, &QPushButton::clicked, this, &TConvertInfoDlg::CopyBtnClick);
   connect(groups_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { DimensionBoxClick(groups_->row(item)); });
-  connect(units_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    UnitsBoxClick(units_->row(item), (QApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+  // Clicks and arrow keys alike: the model decides which rows stay selected.
+  connect(units_, &QListWidget::itemSelectionChanged, this, [this] {
+    UnitsBoxClick(units_->currentRow(), (QApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
   });
 
   activated_ = model_.Activate();

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -121,9 +122,16 @@ TEST_F(UnitDialogsTest, ConversionInformationOfTwoAreaUnits) {
   const int area = dlg.Model().GroupIndexOf("Area ");
   dlg.DimensionBox()->setCurrentRow(area);
   dlg.DimensionBoxClick(area);
-  dlg.UnitsBoxClick(dlg.Model().UnitIndexOf("m^2"), false);
+  // Clicks as the user makes them: m^2, then ft^2 with Ctrl held.
+  auto click = [&](const char* unit, Qt::KeyboardModifiers mods) {
+    QListWidgetItem* item = dlg.UnitsBox()->item(dlg.Model().UnitIndexOf(unit));
+    dlg.UnitsBox()->scrollToItem(item);
+    QTest::mouseClick(dlg.UnitsBox()->viewport(), Qt::LeftButton, mods,
+                      dlg.UnitsBox()->visualItemRect(item).center());
+  };
+  click("m^2", Qt::NoModifier);
   EXPECT_TRUE(dlg.CopyBtn()->isEnabled());
-  dlg.UnitsBoxClick(dlg.Model().UnitIndexOf("ft^2"), true);
+  click("ft^2", Qt::ControlModifier);
   EXPECT_FALSE(dlg.CopyBtn()->isEnabled());
   EXPECT_TRUE(dlg.ConvValue()->text().startsWith("1 m^2 = 10.76"));
   EXPECT_TRUE(dlg.ConInvValue()->text().startsWith("1 ft^2 = 0.0929"));
