@@ -130,10 +130,9 @@ TEST_F(SolutionFormTest, ClicksSelectEnterAndTheRightButtonOpenTheFormatDialogAn
   WhenModal([](QDialog* d) {
     auto* dlg = qobject_cast<TFormatSolnDlg*>(d);
     ASSERT_NE(dlg, nullptr);
-    dlg->DigitsBox()->setValue(1);
-    dlg->HiliteBox()->setCurrentIndex(2);  // Bold
-    dlg->Apply();
-    d->accept();
+    dlg->Model().ChooseDigits(1);
+    dlg->Model().ChooseHilite(3);  // Bold
+    dlg->OKBtnClick();
   });
   Repaint();
   QTest::mouseClick(Page(), Qt::RightButton, {}, Centre(main().Var(b).SolnRect));
