@@ -10,8 +10,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -24,15 +22,21 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/paths.h"
-#include "core/ui/line_printer.h"
 #include "documents/doc_model.h"
+#include "reports/print_plan.h"
+#include "reports/ui/print_surfaces.h"
+#include "units/ui/sel_units_dlg.h"
 #include "windows/solution/ui/display_painter.h"
 
 namespace zor {
 
 namespace {
 
-UnitsListOpener g_unitsList = nullptr;
+// The units list beside the dialog, 36 pixels higher.
+std::optional<std::string> OpenUnitsList(QWidget* parent, QPoint /*topLeft*/, const std::string& /*current*/) {
+  return PickUnitsFromList(parent, -36);
+}
+UnitsListOpener g_unitsList = OpenUnitsList;
 
 // Column widths in design pixels (96 per inch); the last takes the rest.
 constexpr int kColumnWidths[10] = {150, 94, 94, 94, 16, 16, 16, 140, 16, 100};
@@ -44,7 +48,7 @@ bool FrameColumn(int col) { return col == kVarInfoGuess || col == kVarInfoLower 
 
 }  // namespace
 
-void SetVarInfoUnitsListOpener(UnitsListOpener opener) { g_unitsList = opener; }
+void SetVarInfoUnitsListOpener(UnitsListOpener opener) { g_unitsList = opener != nullptr ? opener : OpenUnitsList; }
 UnitsListOpener VarInfoUnitsListOpener() { return g_unitsList; }
 
 // ---- Model ----
@@ -582,31 +586,27 @@ void TVarInfoDlg::reject() {
   TDlgForm::reject();
 }
 
-bool TVarInfoDlg::Print(QPagedPaintDevice& device) {
-  const std::string& file = OpenDocument().FileName;
-  LinePrinter lp;
-  if (!lp.Begin(&device, QString::fromStdString(file.empty() ? std::string("(Untitled)") : FileNamePart(file))))
-    return false;
-  const DisplayFontArray fonts = DisplayFontsForDevice(&device);
-  const QtTextMeasure m(fonts, &device);
-  lp.SetFont(fonts[0]);
-  lp.Advance(1);
+void TVarInfoDlg::PrintListing(LinePrinter& lp) {
+  QtPrintSurface* surface = QtSurfaceOf(lp);
+  if (surface == nullptr) return;
+  QPaintDevice* device = surface->Device();
+  const DisplayFontArray fonts = DisplayFontsForDevice(device);
+  const QtTextMeasure m(fonts, device);
+  lp.AdvancePrintLines(1);
   const DisplayList dl = session_.PrintLayout(m, lp.LeftMargin(), lp.PageWidth() - lp.RightMargin());
-  for (int line = 0; line < dl.lines && !lp.Aborted(); ++line) {
-    lp.Advance(1);
-    PaintDisplayList(lp.Painter(), dl, fonts, m, lp.Y() - line * dl.lineHeight, line, line);
+  for (int line = 0; line < dl.lines && !lp.Stopped(); ++line) {
+    lp.AdvancePrintLines(1);
+    PaintDisplayList(surface->Painter(), dl, fonts, m, lp.Y() - line * dl.lineHeight, line, line);
   }
-  lp.End();
-  return true;
 }
 
 bool TVarInfoDlg::PrintToPdf(const QString& path) {
-  QPdfWriter pdf(path);
-  pdf.setResolution(300);
-  pdf.setPageSize(QPageSize(QPageSize::Letter));
-  pdf.setTitle("Variable Information");
-  pdf.setCreator("ZOR");
-  return Print(pdf);
+  QtPdfSurface pdf(path);
+  LinePrinter lp(pdf);
+  if (!lp.BeginPrintJob(PrintJobTitle(), 1)) return false;
+  PrintListing(lp);
+  lp.EndPrintJob();
+  return true;
 }
 
 void TVarInfoDlg::PrintBtnClick() {
@@ -614,13 +614,14 @@ void TVarInfoDlg::PrintBtnClick() {
     Refresh();
     return;
   }
-  FileDialogRequest req;
-  req.Save = true;
-  req.Title = "Print Variable Information";
-  req.Filter = "PDF files (.PDF)|*.pdf";
-  req.DefaultExt = "pdf";
-  const std::string path = FileDialogs().AskForFile(req);
-  if (!path.empty()) PrintToPdf(QString::fromStdString(path));
+  QtPrinterSurface printer(SharedPrinter());
+  LinePrinter lp(printer);
+  if (lp.BeginPrintJob(PrintJobTitle(), 1)) {
+    PrintListing(lp);
+    lp.EndPrintJob();
+  } else {
+    Alert(LoadMessage(kMsgPrinterException), kAlertError, true);
+  }
   closed_ = true;
   accept();
 }

@@ -19,13 +19,15 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-class QPagedPaintDevice;
 class QPushButton;
 
 namespace zor {
 
+class LinePrinter;
+
 // The units list opened by a right click on a units cell: the units chosen,
-// none when cancelled. Until a units list is installed the item is off.
+// none when cancelled. Default: the program's units list (TSelUnitsDlg);
+// nullptr puts it back (tests install their own).
 using UnitsListOpener = std::optional<std::string> (*)(QWidget* parent, QPoint topLeft, const std::string& current);
 void SetVarInfoUnitsListOpener(UnitsListOpener opener);
 UnitsListOpener VarInfoUnitsListOpener();
@@ -73,10 +75,11 @@ class TVarInfoDlg : public TDlgForm {
   void ApplyBtnClick();
   void UpdateBtnClick();
   void CancelBtnClick();
-  // Commits, then prints the shown block to a PDF file chosen through the
-  // file-dialog host; closes with OK when the commit went through.
+  // Commits, then prints the shown block on the program's printer; closes
+  // with OK when the commit went through.
   void PrintBtnClick();
-  bool Print(QPagedPaintDevice& device);
+  // The listing of the shown block in a print job.
+  void PrintListing(LinePrinter& lp);
   bool PrintToPdf(const QString& path);
   void BlocksBoxChange(int index);
   // Opens the menu of a style, digits or show cell, or toggles a key mark.

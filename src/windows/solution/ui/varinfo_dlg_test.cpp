@@ -88,6 +88,12 @@ TEST_F(VarInfoDlgTest, ShowsMainASubprogramAndARoutineAndTypesIntoCells) {
   EXPECT_EQ(dlg.LastMenu()->objectName(), "StyleMenu");
   dlg.LastMenu()->actions()[1]->trigger();  // Fixed decimal
   dlg.LastMenu()->close();
+  // A right click on a units cell opens the units list; its pick is the units.
+  SetVarInfoUnitsListOpener([](QWidget*, QPoint, const std::string&) -> std::optional<std::string> { return "kPa"; });
+  QTest::mouseClick(dlg.Grid()->viewport(), Qt::RightButton, {},
+                    dlg.Grid()->visualRect(m->index(r, kVarInfoUnits)).center());
+  SetVarInfoUnitsListOpener(nullptr);
+  EXPECT_EQ(m->data(m->index(r, kVarInfoUnits), Qt::DisplayRole).toString(), "kPa");
   dlg.Grid()->setFocus();
   dlg.Grid()->setCurrentIndex(m->index(r, kVarInfoLower));
   QApplication::processEvents();
@@ -110,6 +116,7 @@ TEST_F(VarInfoDlgTest, ShowsMainASubprogramAndARoutineAndTypesIntoCells) {
   const int k = VariableIndexByName(MainBlock(), "r");
   EXPECT_EQ(MainBlock().Var(k).Lower, 0.0);
   EXPECT_EQ(MainBlock().Var(k).DisplayF.Style, 1);
+  EXPECT_EQ(MainBlock().Var(k).Units, "kPa");
 }
 
 TEST_F(VarInfoDlgTest, CancelReturnsEveryRecordAndTheCommandOpensTheDialog) {
