@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -117,6 +119,47 @@ TEST_F(VarInfoDlgTest, ShowsMainASubprogramAndARoutineAndTypesIntoCells) {
   EXPECT_EQ(MainBlock().Var(k).Lower, 0.0);
   EXPECT_EQ(MainBlock().Var(k).DisplayF.Style, 1);
   EXPECT_EQ(MainBlock().Var(k).Units, "kPa");
+}
+
+TEST_F(VarInfoDlgTest, TypingKeysAndDraggingTheHandleFillRowsBelow) {
+  TVarInfoDlg dlg({});
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QTableView* grid = dlg.Grid();
+  QAbstractItemModel* m = grid->model();
+  const int q = RowOf(dlg, "q");
+  ASSERT_GE(q, 0);
+  ASSERT_GE(dlg.Session().Rows(), q + 3);
+  grid->setFocus();
+  grid->setCurrentIndex(m->index(q, kVarInfoGuess));
+  QTest::keyClick(grid, Qt::Key_1);  // the first key opens the cell editor with it
+  auto* editor = grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_2);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor hands its text over
+  EXPECT_EQ(m->data(m->index(q, kVarInfoGuess), Qt::DisplayRole).toString(), "12");
+  // Right from the upper limit goes to the units, left comes back.
+  grid->setCurrentIndex(m->index(q, kVarInfoUpper));
+  QTest::keyClick(grid, Qt::Key_Right);
+  EXPECT_EQ(grid->currentIndex().column(), kVarInfoUnits);
+  QTest::keyClick(grid, Qt::Key_Left);
+  EXPECT_EQ(grid->currentIndex().column(), kVarInfoUpper);
+  // The handle of the current guess cell dragged two rows down.
+  grid->setCurrentIndex(m->index(q, kVarInfoGuess));
+  const QRect from = grid->visualRect(m->index(q, kVarInfoGuess));
+  const QPoint handle(from.right() - 2, from.bottom() - 2);
+  const QPoint target = grid->visualRect(m->index(q + 2, kVarInfoGuess)).center();
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, handle);
+  QMouseEvent move(QEvent::MouseMove, target, grid->viewport()->mapToGlobal(target), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &move);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, target);
+  for (int r = q + 1; r <= q + 2; ++r) {
+    const int k = dlg.Session().RowVariable(r);
+    EXPECT_EQ(MainBlock().Var(k).Guess, 12.0) << r;
+  }
+  dlg.CancelBtnClick();
 }
 
 TEST_F(VarInfoDlgTest, CancelReturnsEveryRecordAndTheCommandOpensTheDialog) {
