@@ -402,8 +402,8 @@ class GridSurface : public EquationPrintSurface {
   int PageWidth() override { return width; }
   int CharWidth() override { return 10; }
   int PixelsPerInch() override { return 96; }
-  int TextWidth(std::string_view t, const PrintFontSpec&) override { return 10 * static_cast<int>(t.size()); }
-  void DrawText(int x, std::string_view t, const PrintFontSpec& f) override {
+  int TextWidth(std::string_view t, const EquationPrintFont&) override { return 10 * static_cast<int>(t.size()); }
+  void DrawText(int x, std::string_view t, const EquationPrintFont& f) override {
     Line& l = lines.back();
     const size_t col = static_cast<size_t>(std::max(0, (x - 50) / 10));
     if (l.text.size() < col) l.text.resize(col, ' ');
@@ -413,7 +413,7 @@ class GridSurface : public EquationPrintSurface {
   void NewLine() override { lines.push_back({}); }
   struct Piece {
     std::string text;
-    PrintFontSpec font;
+    EquationPrintFont font;
   };
   struct Line {
     std::string text;  // column 0 at x = 50
@@ -438,7 +438,7 @@ TEST_F(FindCalcTest, LinePrintingNumbersWrapsAndColours) {
   EXPECT_EQ(g.lines[8].pieces.back().font.Rgb, kDirectiveRgb);
   EXPECT_EQ(g.lines[6].pieces.back().font.Rgb, 0u);
   const auto& last = g.lines[9].pieces;
-  const PrintFontSpec c0 = SelectPrintFont(2), c1 = SelectPrintFont(3);
+  const EquationPrintFont c0 = SelectPrintFont(2), c1 = SelectPrintFont(3);
   EXPECT_TRUE(c0.Italic && c1.Bold);  // factory styles of the two comment types
   bool plain = false, strong = false;
   for (const auto& p : last) {

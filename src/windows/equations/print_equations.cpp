@@ -49,7 +49,7 @@ class LineWriter {
     return origin_ + stop;
   }
   // x after the text drawn (or measured) from x.
-  int Advance(int x, std::string_view text, const PrintFontSpec& f, bool draw) {
+  int Advance(int x, std::string_view text, const EquationPrintFont& f, bool draw) {
     size_t a = 0;
     while (a <= text.size()) {
       size_t tab = text.find('\t', a);
@@ -80,8 +80,8 @@ void PrintEquationLine(LineWriter& w, std::string_view prefix, std::string_view 
     while (cut > 0 && IsContinuationByte(line[cut])) --cut;
     line = line.substr(0, cut);
   }
-  const PrintFontSpec code = SelectPrintFont(1);
-  PrintFontSpec font = code;
+  const EquationPrintFont code = SelectPrintFont(1);
+  EquationPrintFont font = code;
   int x = w.origin_;
   const int textStart = prefix.empty() ? w.origin_ : w.Advance(x, prefix, code, true);
   x = textStart;
@@ -94,7 +94,7 @@ void PrintEquationLine(LineWriter& w, std::string_view prefix, std::string_view 
 
   auto fontOf = [&](bool comment) {
     if (!comment) {
-      PrintFontSpec f = code;
+      EquationPrintFont f = code;
       if (directive) f.Rgb = kDirectiveRgb;
       return f;
     }
@@ -173,9 +173,9 @@ void PrintEquationLine(LineWriter& w, std::string_view prefix, std::string_view 
 
 }  // namespace
 
-PrintFontSpec SelectPrintFont(int state) {
+EquationPrintFont SelectPrintFont(int state) {
   const FormatInfoRec& f = FormatInfo();
-  PrintFontSpec spec;
+  EquationPrintFont spec;
   spec.Face = FontNameByIndex(f.PFontNo);
   spec.Points = FontPointsForSize(f.PFontSizeNo);
   int c = 1;
@@ -221,7 +221,7 @@ void PrintEquationLines(std::string_view text, EquationPrintSurface& s, const Li
 }
 
 void PrintSelectionText(std::string_view text, EquationPrintSurface& s) {
-  const PrintFontSpec f = SelectPrintFont(1);
+  const EquationPrintFont f = SelectPrintFont(1);
   const int left = s.LeftMargin();
   const int page = s.PageWidth();
   s.NewLine();

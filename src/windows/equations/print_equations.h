@@ -16,14 +16,14 @@ namespace zor {
 
 // The font of a print state: 1 code, 2 a comment of type 0, 3 a comment of
 // type 1 (opened with "!").
-struct PrintFontSpec {
+struct EquationPrintFont {
   std::string Face;
   int Points = 10;
   bool Bold = false, Italic = false, Underline = false;
   uint32_t Rgb = 0;  // 0xRRGGBB
-  bool operator==(const PrintFontSpec&) const = default;
+  bool operator==(const EquationPrintFont&) const = default;
 };
-PrintFontSpec SelectPrintFont(int state);
+EquationPrintFont SelectPrintFont(int state);
 // Directive text ("$...") prints in this colour.
 inline constexpr uint32_t kDirectiveRgb = 0x008080;
 
@@ -38,9 +38,9 @@ class EquationPrintSurface {
   virtual int CharWidth() = 0;
   virtual int PixelsPerInch() = 0;
   // Width of a text without tabs.
-  virtual int TextWidth(std::string_view text, const PrintFontSpec& font) = 0;
+  virtual int TextWidth(std::string_view text, const EquationPrintFont& font) = 0;
   // Draws a text without tabs at x on the current line.
-  virtual void DrawText(int x, std::string_view text, const PrintFontSpec& font) = 0;
+  virtual void DrawText(int x, std::string_view text, const EquationPrintFont& font) = 0;
   // Moves on one line (a new page when the page is full).
   virtual void NewLine() = 0;
   // The user asked to stop printing.
