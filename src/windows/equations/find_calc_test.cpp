@@ -462,14 +462,12 @@ TEST_F(FindCalcTest, LinePrintingNumbersWrapsAndColours) {
   FormatInfo().PrintIndentEquations = false;
 }
 
-TEST_F(FindCalcTest, PrintSelectionAndItsTitle) {
+TEST_F(FindCalcTest, PrintSelectionBreaksNearTheRightEdge) {
   GridSurface g;
   g.width = 100 + 100 + 20 * 10;
   PrintSelectionText("a = b\tc\nlong_name_here + other_name", g);
   ASSERT_GE(g.lines.size(), 3u);
   EXPECT_EQ(g.lines[0].text, "     a = b     c");
-  EXPECT_EQ(PrintJobTitle(""), "(Untitled)");
-  EXPECT_EQ(PrintJobTitle("/tmp/x.zor"), "/tmp/x.zor");
 }
 
 }  // namespace

@@ -253,6 +253,4 @@ void PrintSelectionText(std::string_view text, EquationPrintSurface& s) {
   }
 }
 
-std::string PrintJobTitle(const std::string& fileName) { return fileName.empty() ? "(Untitled)" : fileName; }
-
 }  // namespace zor

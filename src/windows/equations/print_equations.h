@@ -60,7 +60,5 @@ void PrintEquationLines(std::string_view text, EquationPrintSurface& s, const Li
 // Print Selection: the selected text character by character in the code
 // font, breaking before " +-/*({" near the right edge; a tab prints 5 blanks.
 void PrintSelectionText(std::string_view text, EquationPrintSurface& s);
-// The job title of Print Selection: the document's file name or "(Untitled)".
-std::string PrintJobTitle(const std::string& fileName);
 
 }  // namespace zor

@@ -129,12 +129,15 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   void OpenFind(int windowTag = 1);
   void OpenReplace();
   void FindNextCommand();
-  // Prints the equations on a printer or PDF device: as laid out on screen,
-  // or line by line (with line numbers when asked). Answers whether a page
-  // was printed.
-  bool Print(class QPagedPaintDevice* device, bool lineNumbers, const QString& title = QString());
-  // Print Selection: the focused editor's selection, line by line.
-  bool PrintSelection(class QPagedPaintDevice* device);
+  // Prints the equations into a running job of the line printer: as laid out
+  // on screen, or line by line (with line numbers when asked).
+  void Print(class LinePrinter& lp, bool lineNumbers);
+  // A job of its own on a PDF file (tests, and printing without the Print
+  // dialog); false when the file could not be started.
+  bool PrintToPdf(const QString& path, bool lineNumbers);
+  // Print Selection: the focused editor's selection, line by line, as a job
+  // of its own on the surface.
+  bool PrintSelection(class QtPrintSurface& surface);
   // Opens the split strip to the height (0 closes it).
   void SetSplitHeight(int height);
   bool SplitOpen() const;

@@ -2,23 +2,21 @@
 // in the command registry.
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
-#include <QCheckBox>
-#include <QPagedPaintDevice>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <cmath>
 
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
-#include "core/print_options.h"
-#include "documents/doc_model.h"
+#include "core/options.h"
+#include "reports/print_plan.h"
+#include "reports/ui/print_surfaces.h"
 #include "windows/equations/commands.h"
 #include "windows/equations/find_replace.h"
 #include "windows/equations/print_equations.h"
@@ -58,8 +56,6 @@ int SearchWindowTag() {
   if (active == kSearchResiduals || active == kSearchCompFlow) return active;
   return kTagEquations;
 }
-
-QString JobTitle() { return QString::fromStdString(PrintJobTitle(OpenDocument().FileName)); }
 
 // A copy of the window's text with the formats the screen shows (comment
 // colours, highlights, bold parentheses), for formatted printing. Empty lines
@@ -137,29 +133,25 @@ void TEquationForm::OpenReplace() {
 
 void TEquationForm::FindNextCommand() { zor::FindNextCommand(kTagEquations); }
 
-bool TEquationForm::Print(QPagedPaintDevice* device, bool lineNumbers, const QString& title) {
-  PagedDeviceSurface surface(device);
-  LinePrinter lp(surface);
-  if (!lp.BeginPrintJob((title.isEmpty() ? JobTitle() : title).toStdString(), 1)) {
-    Alert(LoadMessage(kMsgPrinterException), kAlertError, true);
-    return false;
-  }
+void TEquationForm::Print(LinePrinter& lp, bool lineNumbers) {
+  QtPrintSurface* surface = QtSurfaceOf(lp);
+  if (surface == nullptr) return;
   if (FormatInfo().PrintExactly == 4 && !lineNumbers) {
     // As on screen: the rich text page by page in the print rectangle.
     const int ppi = lp.PrintPPI();
     auto twips = [ppi](int t) { return t * ppi / 1440.0; };
     const QRectF rect(twips(720), twips(1260), lp.PageWidth() - twips(720 + 360),
                       lp.PageHeight() - twips(1260 + 360));
+    if (rect.width() <= 0 || rect.height() <= 0) return;
     const int screenPpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     std::unique_ptr<QTextDocument> doc = PrintCopy(Document(), ppi, screenPpi);
-    doc->documentLayout()->setPaintDevice(device);
+    doc->documentLayout()->setPaintDevice(surface->Device());
     doc->setDocumentMargin(0);
     doc->setPageSize(rect.size());
     const int pages = std::max(1, doc->pageCount());
-    QPainter& p = surface.Painter();
     for (int i = 0; i < pages && !lp.Stopped(); ++i) {
       if (i > 0) lp.NewPrintPage();
-      if (!lp.PageInRange()) continue;
+      QPainter& p = surface->Painter();
       p.save();
       p.translate(rect.left(), rect.top() - i * rect.height());
       doc->drawContents(&p, QRectF(0, i * rect.height(), rect.width(), rect.height()));
@@ -169,23 +161,29 @@ bool TEquationForm::Print(QPagedPaintDevice* device, bool lineNumbers, const QSt
     const double used = doc->size().height() - (pages - 1) * rect.height();
     const int line = std::max(5, static_cast<int>(std::lround(used / rect.bottom() * lp.LinesPerPage())));
     if (line > lp.LineNo()) lp.AdvancePrintLines(line - lp.LineNo());
-  } else {
-    SyncSelectionFrom(TheEditor());
-    JobEquationSurface s(lp, surface);
-    LinePrintSettings settings;
-    settings.LineNumbers = lineNumbers;
-    settings.ScreenPpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    PrintEquationLines(model_.Text().Str(), s, settings);
+    return;
   }
+  SyncSelectionFrom(TheEditor());
+  JobEquationSurface s(lp, *surface);
+  LinePrintSettings settings;
+  settings.LineNumbers = lineNumbers;
+  settings.ScreenPpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+  PrintEquationLines(model_.Text().Str(), s, settings);
+}
+
+bool TEquationForm::PrintToPdf(const QString& path, bool lineNumbers) {
+  QtPdfSurface pdf(path);
+  LinePrinter lp(pdf);
+  if (!lp.BeginPrintJob(PrintJobTitle(), 1)) return false;
+  Print(lp, lineNumbers);
   lp.EndPrintJob();
   return true;
 }
 
-bool TEquationForm::PrintSelection(QPagedPaintDevice* device) {
+bool TEquationForm::PrintSelection(QtPrintSurface& surface) {
   SyncSelectionFrom(TheEditor());
-  PagedDeviceSurface surface(device);
   LinePrinter lp(surface);
-  if (!lp.BeginPrintJob(JobTitle().toStdString(), 1)) {
+  if (!lp.BeginPrintJob(PrintJobTitle(), 1)) {
     Alert(LoadMessage(kMsgPrinterException), kAlertError, true);
     return false;
   }
@@ -194,6 +192,21 @@ bool TEquationForm::PrintSelection(QPagedPaintDevice* device) {
   lp.EndPrintJob();
   return true;
 }
+
+namespace {
+// The Equations window in the Print dialog.
+class EquationsPrinting : public PrintableWindow {
+ public:
+  bool Exists() const override { return !form.isNull(); }
+  bool Visible() const override { return !form.isNull() && form->ShownByProgram(); }
+  bool HasContent() const override { return !form.isNull() && form->Model().Text().Length() > 0; }
+  void Print(LinePrinter& lp, int, const PrintContext& context) override {
+    if (!form.isNull()) form->Print(lp, context.lineNumbers);
+  }
+  QPointer<TEquationForm> form;
+};
+EquationsPrinting g_printing;
+}  // namespace
 
 void RegisterEquationsWindowCommands(TEquationForm* form) {
   CommandRegistry& reg = Commands();
@@ -211,26 +224,13 @@ void RegisterEquationsWindowCommands(TEquationForm* form) {
   reg.Add({"Password", "Protected", "", exists, [f] {
              if (f) f->ProtectItClick();
            }});
-  reg.Add({"PrintEquations", "&Print Equations...", "", exists, [f] {
-             if (!f) return;
-             QPrinter printer;
-             QPrintDialog dlg(&printer, f);
-             auto* options = new QWidget();
-             options->setWindowTitle("Equations");
-             auto* numbers = new QCheckBox("With line numbers", options);
-             numbers->setChecked(PrintChoices().PrintLineNumbers);
-             (new QVBoxLayout(options))->addWidget(numbers);
-             dlg.setOptionTabs({options});
-             if (dlg.exec() != QDialog::Accepted) return;
-             PrintChoices().PrintLineNumbers = numbers->isChecked();
-             f->Print(&printer, PrintChoices().PrintLineNumbers);
-           }});
   reg.Add({"PrintSelection", "Print Selection", "", exists, [f] {
              if (!f) return;
-             QPrinter printer;
-             QPrintDialog dlg(&printer, f);
-             if (dlg.exec() == QDialog::Accepted) f->PrintSelection(&printer);
+             QtPrinterSurface printer(SharedPrinter());
+             f->PrintSelection(printer);
            }});
+  g_printing.form = form;
+  RegisterPrintableWindow(kPrintEquations, &g_printing);
   // The window's own keys for the search commands (the main window's menus
   // list them later).
   const struct {
