@@ -46,7 +46,7 @@ TCalculator::TCalculator(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
     editor_->setPlainText(QString::fromUtf8(kCalculatorInitialText));
     editor_->moveCursor(QTextCursor::End);
   }
-  resize(520, 300);
+  resize(640, 320);
 }
 
 TCalculator::~TCalculator() { CalculatorActive = false; }
