@@ -72,6 +72,7 @@ class FindCalcGui : public ::testing::Test {
  protected:
   void SetUp() override {
     StartEngine();
+    OpenDocument().FileName.clear();  // an untitled document
     InstallAlertHost(&alerts);
     InstallEquationsCommands(nullptr);
     main = std::make_unique<ZorMainWindow>();
@@ -165,6 +166,26 @@ TEST_F(FindCalcGui, FromTheComputationalFlowWindowOnlyTheVariableFieldShows) {
   form->OpenFind(kSearchCompFlow);
   EXPECT_TRUE(label);
   EXPECT_TRUE(hidden);
+  // Ctrl+F in the Equations window opens it for the equations, with the
+  // selection as the text.
+  SetText("alpha = 2");
+  QTextCursor c = ed->textCursor();
+  c.setPosition(0);
+  c.setPosition(5, QTextCursor::KeepAnchor);
+  ed->setTextCursor(c);
+  form->SyncSelectionFrom(ed);
+  QString shown;
+  WhenModalDialog([&](QWidget* w) {
+    auto* d = qobject_cast<TFindDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    shown = d->FindWhat->text();
+    d->Cancel->click();
+  });
+  main->activateWindow();
+  ed->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(ed, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(shown, "alpha");
 }
 
 TEST_F(FindCalcGui, ProtectingAsksTwiceThenTintsTheEditorsAndUnprotectingNeedsTheSamePassword) {
