@@ -250,7 +250,9 @@ void CalculatorModel::Close() {
   while (b.NVars() > holdNVars_) {
     const int k = b.NVars();
     const VariableRec& v = b.Var(k);
-    if (v.InUse != 0 && v.InUse != kCalculatorVariable) break;
+    const bool ours = v.InUse == kCalculatorVariable ||
+                      (v.InUse == 0 && std::find(made_.begin(), made_.end(), v.UCName) != made_.end());
+    if (!ours) break;
     const int slot = VariableHashSlot(b, v.UCName);
     if (slot >= 1 && slot < static_cast<int>(b.VarNameHash.size()) && b.VarNameHash[static_cast<size_t>(slot)] == k)
       b.VarNameHash[static_cast<size_t>(slot)] = 0;
@@ -259,6 +261,7 @@ void CalculatorModel::Close() {
   }
   if (removed) ResetNameIndex(b);
   holdNVars_ = b.NVars();
+  made_.clear();
   CalculatorActive = false;
 }
 
@@ -270,8 +273,14 @@ CalculatorOutcome CalculatorModel::Evaluate(const std::string& line, int lineNo)
   s = ExpandIndexVariables(s);
   s = Trim(s);
   if (s.empty()) return {};
-  if (s[0] == '?') return Query(s.substr(1));
-  if (s.find('=') != std::string::npos) return Define(s);
+  if (s[0] == '?' || s.find('=') != std::string::npos) {
+    // Names a line brings in are the calculator's (Close removes them).
+    const int before = MainBlock().NVars();
+    CalculatorOutcome r = s[0] == '?' ? Query(s.substr(1)) : Define(s);
+    const BlockRec& main = MainBlock();
+    for (int k = before + 1; k <= main.NVars(); ++k) made_.push_back(main.Var(k).UCName);
+    return r;
+  }
   const std::string u = UpperCase(s);
   CalculatorOutcome r;
   if (u == "CLEAR") {

@@ -14,6 +14,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zor {
 
@@ -78,8 +79,10 @@ class CalculatorModel {
  private:
   CalculatorOutcome Define(const std::string& s);
   CalculatorOutcome Query(const std::string& s);
+  // Compiles a line and notes the names it added to the Main block.
   std::string lastResult_;
   int holdNVars_ = 0;
+  std::vector<std::string> made_;  // upper-case names the calculator's lines added
   bool first_ = false;
 };
 

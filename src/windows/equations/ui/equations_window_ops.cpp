@@ -149,6 +149,9 @@ void TEquationForm::Print(LinePrinter& lp, bool lineNumbers) {
     doc->setDocumentMargin(0);
     doc->setPageSize(rect.size());
     const int pages = std::max(1, doc->pageCount());
+    // The print rectangle is a whole page's: a page that already holds the
+    // print of another window is not drawn over.
+    if (lp.Y() > rect.top()) lp.NewPrintPage();
     for (int i = 0; i < pages && !lp.Stopped(); ++i) {
       if (i > 0) lp.NewPrintPage();
       QPainter& p = surface->Painter();
