@@ -389,6 +389,12 @@ TEST_F(FindCalcTest, CalculatorUsesTheSolutionButCannotRedefineItsVariables) {
   EXPECT_EQ(calc.Evaluate("?T+1", 6).answer, "301.000000");
   calc.Close();
   EXPECT_EQ(MainBlock().NVars(), nvars);
+  // SOLVE solves the equations as they are now.
+  SetText("T = 310\nP = 2*T");
+  calc.Activate();
+  EXPECT_EQ(calc.Evaluate("solve", 0).kind, CalculatorOutcome::Kind::Solve);
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_EQ(calc.Evaluate("?P", 1).answer, "620.000000");
 }
 
 // ---------------------------------------------------------------- printing
