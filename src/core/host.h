@@ -63,6 +63,10 @@ class EditorHost {
   virtual void SetText(const std::string& text) = 0;
   virtual void Select(int start, int end) = 0;  // 0-based, end exclusive
   virtual bool ReadOnly() const { return false; }
+  // Protects the text from editing (a document read with a password) or
+  // lifts the protection (a new document). An editor without protection
+  // ignores it.
+  virtual void SetReadOnly(bool /*on*/) {}
   // Highlights travel with the text through the documents; an editor that
   // keeps none answers none and drops those it is given.
   virtual std::vector<TextHighlight> Highlights() const { return {}; }
