@@ -261,6 +261,9 @@ bool OpenFileItem(int index) {
     CompileOnly = false;
     return false;
   }
+  // An entry stored in another spelling (case, separators) gives way to the
+  // path the document was read from.
+  if (entry != OpenDocument().FileName) RemoveRecentFile(list, entry);
   SolutionAvailable = false;
   if (!CtrlKeyDown()) {
     ClearError();

@@ -292,6 +292,34 @@ TEST_F(FileMenuTest, UpdateCheckAgainstALocalServer) {
   WriteWebFile("UpdateVersion=http://127.0.0.1:" + std::to_string(port) + "/v.txt\n");
   RunUpdateCheck(frame.get());
   EXPECT_EQ(alerts.last_text, LoadMessage(kMsgUpdateSiteUnreachable));
+
+  // Yes with a saved document: the program leaves (no update page is set, so
+  // no browser opens).
+  VersionServer newer("V99.1\n");
+  WriteWebFile("UpdateVersion=" + newer.Url().toStdString() + "\n");
+  dialogs.answer = [this](const FileDialogRequest&) { return Path("saved.zor"); };
+  ASSERT_TRUE(SaveAs1Click());
+  alerts.answer = kModalYes;
+  RunUpdateCheck(frame.get());
+  alerts.answer = 0;
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(FileShell().DidMenuExit);
+}
+
+TEST_F(FileMenuTest, ClosingTheWindowAsksAndCancelKeepsItOpen) {
+  auto frame = MakeFrame();
+  frame->show();
+  equations->EditorWidget()->setPlainText("x = 1\n");
+  MarkDocumentChanged();
+  alerts.answer = kModalCancel;
+  frame->Action("Exit")->trigger();
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_FALSE(FileShell().DidMenuExit);
+  EXPECT_EQ(equations->EditorWidget()->toPlainText(), "x = 1\n");
+  alerts.answer = kModalNo;
+  EXPECT_TRUE(frame->close());
+  EXPECT_FALSE(frame->isVisible());
+  alerts.answer = 0;
 }
 
 }  // namespace
