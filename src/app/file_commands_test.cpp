@@ -98,6 +98,11 @@ class FileCommandsTest : public ::testing::Test {
     MarkDocumentSaved();
     return Path(name);
   }
+  // A document file written without touching the open document.
+  std::string MakeDocumentKeepingName(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+    return Path(name);
+  }
   // Dialogs answer the given names in turn ("" cancels).
   void DialogsAnswer(std::vector<std::string> names) {
     auto queue = std::make_shared<std::deque<std::string>>(names.begin(), names.end());
@@ -408,6 +413,17 @@ TEST_F(FileCommandsTest, AutoSaveBacksUpChangedNamedDocumentsOnly) {
   EXPECT_FALSE(fs::exists(Path("~a.zor")));
   EXPECT_TRUE(Exit1Click());
   EXPECT_FALSE(fs::exists(Path("~a.zor")));
+
+  // Opening another document (No at the question) removes the backup.
+  editor.SetText("x = 4\n");
+  MarkDocumentChanged();
+  ASSERT_EQ(WriteAutoSaveBackup(), Path("~a.zor"));
+  const std::string b = MakeDocumentKeepingName("b.txt", "y = 1\n");
+  DialogsAnswer({b});
+  alerts.answers = {kModalNo};
+  ASSERT_TRUE(Open1Click());
+  EXPECT_FALSE(fs::exists(Path("~a.zor")));
+  EXPECT_TRUE(FileShell().AutoSaveFileName.empty());
 
   // Exit without saving removes the backup too (No at the question).
   FileShell() = FileShellState{};
