@@ -1239,6 +1239,10 @@ bool VarInfoSession::CommitBlock(Backup& bk, bool& anyRename) {
     bool single = false, arrayRename = false;
     std::string oldArray, newArray;
     VariableRec& v = b.Var(k);
+    if (v.Name != base.Name && Editor().ReadOnly()) {
+      // Protected equations are not rewritten: the name stays as it is.
+      v.Name = base.Name;
+    }
     if (v.Name != base.Name) {
       const bool asArray = !showArrays_ && IsArrayElement(v.UCName);
       bool renamed = true;

@@ -355,6 +355,25 @@ TEST_F(VarInfo, ARenameToAnExistingOrIllegalNameKeepsTheDialogOpen) {
   EXPECT_EQ(editor.Text(), "X = 1\nY = 2\n");
 }
 
+TEST_F(VarInfo, ProtectedEquationsKeepTheirNames) {
+  class ReadOnlyText : public TextBufferEditor {
+   public:
+    bool ReadOnly() const override { return true; }
+  } locked;
+  ASSERT_EQ(Solve("X = 1\n"), 0);
+  locked.SetText(editor.Text());
+  InstallEditorHost(&locked);
+  {
+    VarInfoSession s;
+    s.SetEditText(RowOf(s, "X"), kVarInfoName, "Y");
+    EXPECT_TRUE(s.Ok());
+  }
+  InstallEditorHost(&editor);
+  EXPECT_TRUE(ask.texts.empty());
+  EXPECT_EQ(locked.Text(), "X = 1\n");
+  EXPECT_EQ(Var("X").Name, "X");
+}
+
 TEST_F(VarInfo, AllRenamesTheRestOfABlockAndTheNextBlockAsksAgain) {
   ASSERT_EQ(Solve("MODULE md(a : b)\n  b = a + c + d\n  c = 1\n  d = 2\nEND\n"
                   "CALL md(1 : bb)\np = 1\nq = 2\n"),
