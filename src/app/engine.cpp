@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "app/purge.h"
 #include "app/solve_command.h"
 #include "core/abort.h"
 #include "core/errors.h"
@@ -97,6 +98,8 @@ const EngineStep kSteps[] = {
     {"unit-check", InstallUnitCheck},
     {"constants", InstallConstants},
     {"documents", InstallDocuments},
+    // Purge Unused Variables renumbers the table columns' variables.
+    {"variable-references", InstallTableVariableReferences},
 };
 
 std::set<std::string>& StepsRun() {
