@@ -576,7 +576,6 @@ void PreferencesModel::Cancel() {
   PreferencesFileName = prefsFile_;
   MainBlock().doComplex = mainComplex_;
   ImaginaryUnitChar = imaginaryUnit_;
-  Fill();
 }
 
 bool PreferencesModel::Store(const std::string& path, PrefsFieldError* error) {
