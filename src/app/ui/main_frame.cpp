@@ -14,9 +14,12 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "app/calculate_commands.h"
 #include "app/commands.h"
+#include "app/options_commands.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
+#include "app/ui/preferences_dialog.h"
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/model.h"
@@ -151,8 +154,31 @@ struct MenuEntry {
 // The menus and the order of their items.
 const MenuEntry kMenus[] = {
     {"&File", "Exit"},
+    {"&Options", "VariableInfo"},
+    {"&Options", "FunctionInfo"},
+    {"&Options", "UnitConversionInfo"},
+    {"&Options", "Constants"},
+    {"&Options", nullptr},
+    {"&Options", "UnitSystem"},
+    {"&Options", "StopCriteria"},
+    {"&Options", "DefaultInfo"},
+    {"&Options", nullptr},
+    {"&Options", "ShowDiagramToolBar"},
+    {"&Options", nullptr},
+    {"&Options", "Preferences"},
+    {"&Options", nullptr},
+    {"&Options", "PurgeUnused"},
+    {"&Calculate", "CheckFormat"},
     {"&Calculate", "Solve"},
+    {"&Calculate", "SolveTable"},
+    {"&Calculate", "MinMax"},
+    {"&Calculate", "MinMaxTable"},
+    {"&Calculate", "Uncertainty"},
+    {"&Calculate", "UncertaintyTable"},
     {"&Calculate", "CheckUnits"},
+    {"&Calculate", "UpdateGuesses"},
+    {"&Calculate", "ResetGuesses"},
+    {"&Calculate", "ResetLimits"},
     {"&Windows", "ShowEquations"},
     {"&Windows", "ShowSolution"},
     {"&Windows", nullptr},
@@ -211,6 +237,9 @@ void MainFrame::FitToClientArea(int slot) {
 void MainFrame::BuildCommands(int screenWidth) {
   CommandRegistry& reg = Commands();
   RegisterShellCommands(reg);
+  RegisterCalculateCommands(reg);
+  RegisterOptionsCommands(reg);
+  InstallQtPreferencesDialog();
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   const struct {
     const char* id;
