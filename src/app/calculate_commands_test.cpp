@@ -4,6 +4,7 @@
 // and the values they keep.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -304,7 +305,10 @@ TEST_F(CalculateTest, SolveTableWarnsAboutUnitsWhenItsBoxIsTicked) {
   };
   const Case cases[] = {
       {"x = 2 [m]\ny = x + 3 [s]\n", true, "One or more potential unit problems"},
-      {"x = 2 [m]\ny = x\n", true, "Check the units for: y"},
+      // At most five names.
+      {"x = 2 [m]\na = x\nb = x\nc = x\nd = x\ne = x\nf = x\n", true,
+       "Check the units for: a b c d e "},
+      {"x = 2 [m]\ny = x\n", true, "Check the units for: y "},
       {"x = 2 [m]\ny = x\n", false, ""},
       {"x = 2 [m]\ny = 3 [m]\n", true, ""},
   };
@@ -320,7 +324,11 @@ TEST_F(CalculateTest, SolveTableWarnsAboutUnitsWhenItsBoxIsTicked) {
       EXPECT_TRUE(alerts.texts.empty()) << c.text << (alerts.texts.empty() ? "" : alerts.texts[0]);
     } else {
       ASSERT_EQ(alerts.texts.size(), 1u) << c.text;
-      EXPECT_NE(alerts.texts[0].find(c.expected), std::string::npos) << alerts.texts[0];
+      const std::string& t = alerts.texts[0];
+      const size_t at = t.find(c.expected);
+      ASSERT_NE(at, std::string::npos) << t;
+      // The list of names ends the message.
+      if (t.find("Check the units") != std::string::npos) EXPECT_EQ(at + std::strlen(c.expected), t.size()) << t;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "app/preferences_model.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/prefs.h"
 #include "core/solution_values.h"
 #include "equations/compile_state.h"
@@ -119,6 +120,7 @@ void RunSettingsDialog(int tab, SettingsRecord record) {
     if (record == SettingsRecord::StopCriteria) RecordMacroLine(StopCritMacroLine(StopCriteria()));
     values.Restore();
     SolutionAvailable = heldSolution && EquationsCompiled;
+    SolutionEvents().Changed();
   } else {
     model.Cancel();
   }

@@ -18,6 +18,7 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/services.h"
+#include "units/unitlib.h"
 
 namespace zor {
 
@@ -553,7 +554,13 @@ void PreferencesModel::Apply(bool storing) {
   }
   for (size_t k = 0; k < 5; ++k) fi.Sounds[k] = static_cast<int16_t>(f.Sounds[k]);
   if (redoEqnFonts_) EquationsWindow().ApplyTabStops();
-  (void)storing;
+  // OK (not Store): the first folder becomes the folder of the system files,
+  // as long as it holds a units file (a folder without one would leave the
+  // program without units).
+  if (!storing && !DistributableMode && !f.Folders[0].empty()) {
+    const auto units = ResolvePath(JoinPath(f.Folders[0], kUnitsFileName));
+    if (units && IsRegularFile(*units)) AdoptSystemFolder(Preferences());
+  }
 }
 
 bool PreferencesModel::Ok(PrefsFieldError* error) {
