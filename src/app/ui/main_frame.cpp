@@ -32,6 +32,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "units/check/unitcheck.h"
+#include "units/ui/unit_dialog_commands.h"
 #include "windows/equations/window_model.h"
 #include "windows/solution/ui/solution_form.h"
 
@@ -237,6 +238,7 @@ void MainFrame::FitToClientArea(int slot) {
 void MainFrame::BuildCommands(int screenWidth) {
   CommandRegistry& reg = Commands();
   RegisterShellCommands(reg);
+  RegisterUnitDialogCommands(reg);
   RegisterCalculateCommands(reg);
   RegisterOptionsCommands(reg);
   InstallQtPreferencesDialog();

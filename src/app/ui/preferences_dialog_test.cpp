@@ -143,7 +143,8 @@ TEST_F(PreferencesDialogTest, TheMenusOfferTheCommandsAndOpeningThemChangesNothi
                                     "Update &Guesses", "&Reset Guesses", "Reset Limits"}));
   EXPECT_TRUE(frame.Action("CheckFormat")->isEnabled());
   EXPECT_FALSE(frame.Action("SolveTable")->isEnabled());
-  EXPECT_FALSE(frame.Action("UnitConversionInfo")->isEnabled());
+  EXPECT_TRUE(frame.Action("UnitConversionInfo")->isEnabled());  // its dialog is registered
+  EXPECT_FALSE(frame.Action("DefaultInfo")->isEnabled());         // not yet
   EXPECT_TRUE(frame.Action("Preferences")->isEnabled());
 
   MarkDocumentSaved();
