@@ -98,7 +98,7 @@ bool AddUnitEntry(std::string& list, int& count, const std::string& entry) {
   return true;
 }
 
-void RunDialogFreeCommandEnd() {
+void EndTableCommand() {
   ChildWindows().RestartEquationsUndo();
   CheckHideWindow();
   CheckShowWindow();
@@ -265,7 +265,7 @@ void SolveTable1Click() {
     if (w.IsShown(kSlotDiagram) || active == kSlotDiagram) w.RedrawDiagram();
     if (showUnitWarnings) WarnAboutTableRunUnits();
   }
-  RunDialogFreeCommandEnd();
+  EndTableCommand();
 }
 
 void MinMax1Click() {
@@ -333,7 +333,7 @@ void MinMaxTable1Click() {
     }
   }
   WarnAboutTableRunUnits();
-  RunDialogFreeCommandEnd();
+  EndTableCommand();
 }
 
 std::string UncertaintyMacroLine(const UncertaintyChoice& choice) {
@@ -403,7 +403,7 @@ void UncertaintyPropagationTable1Click() {
     UncertaintyChoice choice;
     if (Analyses().UncertaintyDialog(true, choice) == kModalOk && ErrorState <= 0) Analyses().SolveTable();
   }
-  RunDialogFreeCommandEnd();
+  EndTableCommand();
 }
 
 void UpdateGuesses1Click() {

@@ -25,6 +25,8 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/binio.h"
+#include "documents/doc_binary.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
@@ -457,8 +459,31 @@ TEST_F(CalculateTest, PurgeRefusesWhileDiagramOrPlotsAreKeptAsStoredBytes) {
   EXPECT_EQ(MainBlock().NVars(), before);
   EXPECT_EQ(Var("b"), 2);
 
-  // The empty forms of the sections hold nothing to renumber.
-  OpenDocument().Opaque.Plots = {0, 0};
+  // A Diagram with an item besides its settings record refuses too.
+  {
+    ByteWriter w;
+    WriteEmptyDiagram(w, false);
+    std::vector<uint8_t> bytes = w.data();
+    bytes[4] = 2;  // two records
+    OpenDocument().Opaque.Plots.clear();
+    OpenDocument().Opaque.Diagram = bytes;
+    ClearError();
+    PurgeUnusedClick();
+    EXPECT_EQ(ErrorState, kMsgStoredText);
+    EXPECT_EQ(Var("b"), 2);
+  }
+  // The empty forms this program writes hold nothing to renumber.
+  for (bool oldFormat : {true, false}) {
+    ByteWriter plots, diagram, objects;
+    WriteEmptyPlots(plots);
+    WriteEmptyDiagram(diagram, oldFormat);
+    WriteEmptyDiagramObjects(objects, oldFormat);
+    OpenDocument().Opaque.FormatVersion = oldFormat ? 9.0 : 10.0;
+    OpenDocument().Opaque.Plots = plots.data();
+    OpenDocument().Opaque.Diagram = diagram.data();
+    OpenDocument().Opaque.DiagramObjects = objects.data();
+    EXPECT_EQ(VariableReferenceHolders().back()->CannotRenumber(), "") << oldFormat;
+  }
   ClearError();
   PurgeUnusedClick();
   EXPECT_EQ(Var("b"), 0);
