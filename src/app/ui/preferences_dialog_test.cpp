@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QToolBar>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
@@ -170,6 +172,21 @@ TEST_F(PreferencesDialogTest, TheMenusOfferTheCommandsAndOpeningThemChangesNothi
   frame.Action("StopCriteria")->trigger();
   EXPECT_EQ(shownTab, kPrefsTabStopCrit);
   EXPECT_EQ(StopCriteria(), stop);
+
+  // Preferences opens on the Options page; OK without the tool bar hides it.
+  ASSERT_TRUE(frame.ToolBar()->isVisible());
+  WhenModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<TPreferencesDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    shownTab = dlg->Tabs()->currentIndex();
+    for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+      if (c->text() == "Show tool bar") c->setChecked(false);
+    dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  frame.Action("Preferences")->trigger();
+  EXPECT_EQ(shownTab, kPrefsTabOptions);
+  EXPECT_TRUE(FormatInfo().HideSpeedbar);
+  EXPECT_FALSE(frame.ToolBar()->isVisible());
 }
 
 }  // namespace
