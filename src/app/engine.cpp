@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "app/file_commands.h"
 #include "app/purge.h"
 #include "app/solve_command.h"
 #include "core/abort.h"
@@ -144,6 +145,7 @@ void StartEngine(const EngineSetup& setup) {
 void ResetEngineState() {
   ClearError();
   Shell() = ShellState{};
+  FileShell() = FileShellState{};
   AbortFlag = false;
   ResetAbortPolling();
   ResetRunContext();

@@ -536,7 +536,9 @@ void PreferencesModel::Apply(bool storing) {
   fi.DoAutoSetUnits = f.AutoSetUnits;
   if (sumChanged) ParametricTables().SumRowChanged(fi.ShowSum);
   if (autoUnitsOff) SolutionValues().Clear(1);
-  if (!DistributableMode) fi.NFileList = static_cast<int16_t>(f.RecentFiles ? 8 : 0);
+  // The recent-file list belongs to the user rather than the document: the
+  // defaults follow too, which the File menu reads.
+  if (!DistributableMode) DefaultFormatInfo().NFileList = fi.NFileList = static_cast<int16_t>(f.RecentFiles ? 8 : 0);
   // Complex.
   if (f.Complex && !wasComplex_ && u.Trig == TrigType::Degrees &&
       Alert(LoadMessage(kMsgAngleUnitDegrees), kAlertWarningYesNo, true) == kModalYes) {

@@ -75,7 +75,7 @@ class UnitDialogsTest : public ::testing::Test {
     ResetEngineState();
     InstallAlertHost(&alerts);
     listFile = (scratch.path() + "/SI_DefaultUnits.unt").toStdString();
-    DefaultUnitsList() = DefaultUnitsListRec{{"m", "kg", "kPa", "kJ/kg", "C"}, listFile, true, false, true};
+    DefaultUnitsList() = DefaultUnitsListRec{{"m", "kg", "kPa", "kJ/kg", "C"}, listFile, true, false, false};
     ConvertInfoModel::RememberedGroup() = 0;
   }
   void TearDown() override {
