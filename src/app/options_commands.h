@@ -22,7 +22,7 @@ namespace zor {
 class CommandRegistry;
 
 // Ids of the Options items that other subsystems register.
-inline constexpr char kCmdVariableInfo[] = "VariableInfo";
+inline constexpr char kCmdVariableInfo[] = "VariableInformation";
 inline constexpr char kCmdFunctionInfo[] = "FunctionInfo";
 inline constexpr char kCmdUnitConversionInfo[] = "UnitConversionInfo";
 inline constexpr char kCmdConstants[] = "Constants";

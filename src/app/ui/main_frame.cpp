@@ -168,7 +168,7 @@ const MenuEntry kMenus[] = {
     {"&File", "MakeDistributable"},
     {"&File", nullptr},
     {"&File", "Exit"},
-    {"&Options", "VariableInfo"},
+    {"&Options", "VariableInformation"},
     {"&Options", "FunctionInfo"},
     {"&Options", "UnitConversionInfo"},
     {"&Options", "Constants"},
