@@ -80,6 +80,20 @@ TEST_F(ArraysTableTest, NewArraysComeAfterTheColumnsThatWereThere) {
   EXPECT_EQ(TableCount(kTableArrays), 0);
 }
 
+TEST_F(ArraysTableTest, HiddenStyleTakesTheArrayOutOfTheTable) {
+  Solve("$ARRAYS ON\nX[1] = 1\nX[2] = 2\nY[1] = 3\n");
+  TableRec* t = TableByID(kTableArrays, 1);
+  ASSERT_EQ(Titles(*t), (std::vector<std::string>{"X[i]", "Y[i]"}));
+  const int sel[4] = {1, 1, 1, 2};
+  ColumnFormatFields f;
+  ASSERT_TRUE(PrepareColumnFormat(kTableArrays, 1, sel, 90, f));
+  f.Form.Style = 2;  // hidden
+  const ColumnFormatOutcome o = ApplyColumnFormat(kTableArrays, 1, f);
+  EXPECT_TRUE(o.ArraysRebuilt);
+  ASSERT_EQ(TableCount(kTableArrays), 1);
+  EXPECT_EQ(Titles(*TableByID(kTableArrays, 1)), std::vector<std::string>{"Y[i]"});
+}
+
 TEST_F(ArraysTableTest, ModuleKeptInMainGetsATabPerCall) {
   Solve(
       "MODULE M(a : s)\n$ARRAYS ON\nc[1] = a\nc[2] = 2*a\ns = c[1] + c[2]\nEND\n"

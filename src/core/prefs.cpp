@@ -160,7 +160,7 @@ void AdoptSystemFolder(const PreferenceItems& items) {
   g_services->ReadUnitsFile(*resolved);
   if (auto du = ResolvePath(JoinPath(*resolved, DefaultUnitsFileNameFor(UnitInfo().Units)));
       du && IsRegularFile(*du)) {
-    LoadDefaultUnitsFile(*du);
+    LoadStandardUnitsFile(*du);
   }
 }
 
@@ -177,26 +177,42 @@ std::string DefaultUnitsFileNameFor(UnitType u) {
   return u == UnitType::Eng ? "Eng_DefaultUnits.unt" : "SI_DefaultUnits.unt";
 }
 
-bool LoadDefaultUnitsFile(const std::string& path) {
+bool ReadUnitsListFile(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes, 1u << 24)) return false;
-  std::vector<std::string> lines = SplitLines(TextFromFile(bytes));
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  g_defaultUnits.Lines = std::move(lines);
+  std::vector<std::string> read = SplitLines(TextFromFile(bytes));
+  while (!read.empty() && read.back().empty()) read.pop_back();
+  lines = std::move(read);
+  return true;
+}
+
+bool WriteUnitsListFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return WriteFileAtomic(ResolveForWrite(path), text);
+}
+
+bool LoadDefaultUnitsFile(const std::string& path) {
+  if (!ReadUnitsListFile(path, g_defaultUnits.Lines)) return false;
   g_defaultUnits.FileName = path;
   g_defaultUnits.Changed = false;
+  return true;
+}
+
+bool LoadStandardUnitsFile(const std::string& path) {
+  if (!LoadDefaultUnitsFile(path)) return false;
+  g_defaultUnits.InUse = true;
+  g_defaultUnits.DefaultFile = true;
   return true;
 }
 
 void SaveDefaultUnitsFile() {
   DefaultUnitsListRec& d = g_defaultUnits;
   if (!d.InUse || !d.Changed || d.FileName.empty()) return;
-  std::string text;
-  for (const auto& line : d.Lines) {
-    text += Utf8ToCp1252(line);
-    text += "\r\n";
-  }
-  if (WriteFileAtomic(ResolveForWrite(d.FileName), text)) d.Changed = false;
+  if (WriteUnitsListFile(d.FileName, d.Lines)) d.Changed = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -75,13 +75,15 @@ struct IntegralStepSettingsRec {
 };
 IntegralStepSettingsRec& IntegralStepSettings();
 
-// The default-units list: its lines, its file, whether it is in use and
-// whether it changed since it was loaded.
+// The default-units list: its lines, its file, whether it is in use, whether
+// it changed since it was loaded, and whether it comes from the unit system's
+// default file (not from a units list file the user opened).
 struct DefaultUnitsListRec {
   std::vector<std::string> Lines;
   std::string FileName;
   bool InUse = false;
   bool Changed = false;
+  bool DefaultFile = false;
 };
 DefaultUnitsListRec& DefaultUnitsList();
 // "SI_DefaultUnits.unt" or "Eng_DefaultUnits.unt" by the unit system in effect.
@@ -90,6 +92,15 @@ std::string DefaultUnitsFileNameFor(UnitType u);
 // UTF-8); the file name is kept and Changed cleared. False when the file
 // cannot be read (the list is then unchanged).
 bool LoadDefaultUnitsFile(const std::string& path);
+// Loads the unit system's default file: as LoadDefaultUnitsFile, and the list
+// is marked in use and as coming from the default file.
+bool LoadStandardUnitsFile(const std::string& path);
+// A units list file: one unit text per line, read as UTF-8 or code page 1252
+// (empty last lines dropped) and written as UTF-8 with CR LF line ends.
+// Reading answers false when the file cannot be read (lines untouched);
+// writing answers false when the file cannot be written (the old file kept).
+bool ReadUnitsListFile(const std::string& path, std::vector<std::string>& lines);
+bool WriteUnitsListFile(const std::string& path, const std::vector<std::string>& lines);
 
 // Services of later subsystems that the preferences reader calls when the
 // folder of the system files moves: the constants file and the units file are

@@ -91,7 +91,7 @@ void InitializeProgram(const StartupOptions& options) {
     DefaultUnitsList() = DefaultUnitsListRec{};
     if (auto du = ResolvePath(JoinPath(programFolder, DefaultUnitsFileNameFor(UnitInfo().Units)));
         du && IsRegularFile(*du)) {
-      LoadDefaultUnitsFile(*du);
+      LoadStandardUnitsFile(*du);
     }
     ClearError();
   }

@@ -10,6 +10,7 @@
 #include "core/model_events.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/print_options.h"
 #include "core/run_context.h"
 #include "documents/doc_model.h"
 #include "equations/routines.h"
@@ -117,6 +118,7 @@ void ResetDocument() {
   if (!ActiveRun().LoadingLibrary) {
     o.Opaque = OpaqueSections{};
     ResetAllTables();
+    ResetPrintChoices();
   }
   o.OptionsBlock = DefaultOptionsBlock();
   o.Windows = WindowPlacementData{};

@@ -29,6 +29,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "units/check/unitcheck.h"
+#include "units/ui/unit_dialog_commands.h"
 #include "windows/equations/window_model.h"
 #include "tables/ui/table_form.h"
 #include "windows/solution/ui/solution_form.h"
@@ -220,6 +221,7 @@ void MainFrame::FitToClientArea(int slot) {
 void MainFrame::BuildCommands(int screenWidth) {
   CommandRegistry& reg = Commands();
   RegisterShellCommands(reg);
+  RegisterUnitDialogCommands(reg);
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   const struct {
     const char* id;

@@ -42,6 +42,7 @@
 #include "core/ui/fonts.h"
 #include "core/ui/model_signals.h"
 #include "core/varupkeep.h"
+#include "tables/ui/format_table_dlg.h"
 
 namespace zor {
 
@@ -49,9 +50,6 @@ namespace {
 
 constexpr uint32_t kButtonFace = 0xFF00000F;
 
-// Row and column backgrounds by index (0x00BBGGRR as stored).
-constexpr std::array<uint32_t, 8> kTableBackColors = {0xFFFFFF, 0xFFFF00, 0xC0C0C0, 0x00FFFF,
-                                                      0x808000, 0xFF00FF, 0x00FF00, 0xCEFFFF};
 QColor FromBGR(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 QColor FromRGB(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 QColor TabColorOf(uint32_t c, const QPalette& pal) {
@@ -197,10 +195,10 @@ void TableCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const int gridRow = row;
   if (gridRow >= 1 && static_cast<size_t>(gridRow) < t->RowInfo.size() && t->RowInfo[gridRow].ColorNo >= 0 &&
       t->RowInfo[gridRow].ColorNo <= 7) {
-    back = FromBGR(kTableBackColors[static_cast<size_t>(t->RowInfo[gridRow].ColorNo)]);
+    back = FromRGB(TableBackColor(t->RowInfo[gridRow].ColorNo));
   } else {
     if (c.BackColorIndex < 0 || c.BackColorIndex > 7) c.BackColorIndex = 0;
-    back = FromBGR(kTableBackColors[static_cast<size_t>(c.BackColorIndex)]);
+    back = FromRGB(TableBackColor(c.BackColorIndex));
   }
   p->save();
   p->fillRect(option.rect, selected ? option.palette.color(QPalette::Highlight) : back);
@@ -945,7 +943,6 @@ void TTableForm::OpenColumnProperties(int col) {
   const int sel[4] = {s.left(), s.top(), s.right(), s.bottom()};
   ColumnFormatFields f;
   if (!PrepareColumnFormat(kind_, col, sel, view_->columnWidth(col - 1), f)) return;
-  if (s.left() < s.right()) f.ColWidth = -99;
   const int result = ColumnFormatDialogs().Run(f);
   if (result == kColumnFormatOk) {
     const ColumnFormatOutcome o = ApplyColumnFormat(kind_, col, f);
@@ -1179,6 +1176,43 @@ class TableWindowsManager : public QObject {
 
 TableWindowsManager* g_manager = nullptr;
 
+// The column properties through the Format Table Column dialog.
+class QtColumnFormatDialog : public ColumnFormatDialogService {
+ public:
+  bool Available() override { return true; }
+  int Run(ColumnFormatFields& f) override {
+    FormatColumnFields d;
+    d.TN = f.TN;
+    d.ColNo = f.ColNo;
+    d.BackColorIndex = f.BackColorIndex;
+    d.ColWidth = f.ColWidth;
+    d.TitleStr = f.TitleStr;
+    d.UnitStr = f.UnitStr;
+    d.AltUnitStr = f.AltUnitStr;
+    d.Form = f.Form;
+    d.V = f.V;
+    d.SelLeft = f.SelRect[0];
+    d.SelRight = f.SelRect[2];
+    d.ShowAltUnits = f.ShowAltUnits;
+    const int opened = std::clamp(f.ColWidth, kMinColumnWidth, kMaxColumnWidth);
+    const TTableForm* form = TableForm(f.TN);
+    const FormatColumnResult r = FormatTableColumn(d, CurrentTable(f.TN), false, 0, const_cast<TTableForm*>(form));
+    if (r == FormatColumnResult::Delete) return kColumnFormatDelete;
+    if (r != FormatColumnResult::Ok) return kColumnFormatCancel;
+    f.ColNo = d.ColNo;
+    f.BackColorIndex = d.BackColorIndex;
+    // Several columns keep their widths unless the width was edited.
+    f.ColWidth = d.SelLeft < d.SelRight && d.ColWidth == opened ? -99 : d.ColWidth;
+    f.TitleStr = d.TitleStr;
+    f.UnitStr = d.UnitStr;
+    f.AltUnitStr = d.AltUnitStr;
+    f.Form = d.Form;
+    f.ShowAltUnits = d.ShowAltUnits;
+    return kColumnFormatOk;
+  }
+};
+QtColumnFormatDialog g_formatDialog;
+
 TTableForm* ActiveTableForm() {
   const int slot = ChildWindows().ActiveChild();
   const int kind = WindowToTableKind(slot);
@@ -1190,6 +1224,7 @@ TTableForm* ActiveTableForm() {
 void AttachTableWindows(ZorMainWindow* main) {
   if (g_manager != nullptr) return;
   g_manager = new TableWindowsManager(main);
+  InstallColumnFormatDialogService(&g_formatDialog);
   CommandRegistry& reg = Commands();
   reg.Add({"ShowParametricTable", "P&arametric Table", "", [] { return ChildWindows().Exists(kSlotParametric); },
            [] {
@@ -1225,6 +1260,7 @@ void AttachTableWindows(ZorMainWindow* main) {
 }
 
 void DetachTableWindows() {
+  InstallColumnFormatDialogService(nullptr);
   delete g_manager;
   g_manager = nullptr;
 }

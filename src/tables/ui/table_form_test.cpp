@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/child_windows.h"
@@ -21,6 +22,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "tables/ui/format_table_dlg.h"
 
 namespace zor {
 namespace {
@@ -291,6 +293,29 @@ TEST_F(TableFormTest, WindowSnapsToWholeColumns) {
   EXPECT_EQ(frame->width(), snapped.width());
   // Never taller than the main window's client area below the window's top.
   EXPECT_LE(f->FitSize(QSize(600, 5000), false).height(), main->Area()->viewport()->height());
+}
+
+TEST_F(TableFormTest, ColumnPropertiesThroughTheFormatDialog) {
+  TableRec* t = NewTable(kTableLookup, 2, 3, "L");
+  t->SetCell(1, 1, 1.23456);
+  TTableForm* f = Show(kTableLookup);
+  ASSERT_TRUE(ColumnFormatDialogs().Available());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TFormatTableDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    d->ChooseStyle(DecStyle::FixedDecimal);
+    d->ChooseDigits(2);
+    d->UnitsEdit()->setText("m");
+    d->OKBtnClick();
+  });
+  f->OpenColumnProperties(1);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(t->Columns[0].LForm, (DecForm{DecStyle::FixedDecimal, 2}));
+  EXPECT_EQ(t->Columns[0].Title, "Column1\r[m]");
+  EXPECT_EQ(f->Model()->data(f->Model()->index(0, 0), Qt::DisplayRole).toString(), "1.23");
+  EXPECT_TRUE(HasUndo(kTableLookup));
 }
 
 TEST_F(TableFormTest, ScreenshotsOfTheOtherKinds) {

@@ -1,39 +1,26 @@
-// "Specify Format and Units" for a variable or routine local of the Solution
-// window: number style and digits, units, alternative units and hilite. A
-// small form of the full dialog: what it sets goes through the engine's
-// ApplyFormatChange, which fills the window's undo list first.
+// The Solution window's format dialog service: opens "Specify Format and
+// Units" (units/ui/format_soln_dlg.h) for a variable or routine local, with
+// the window's current tab and undo list reached through
+// SolutionFormatHost while the dialog is up.
 #pragma once
-#include "core/ui/gform.h"
+#include "units/dialogs/variable_format.h"
+#include "units/ui/format_soln_dlg.h"
 #include "windows/solution/solution_window.h"
-
-class QComboBox;
-class QSpinBox;
-class QLineEdit;
 
 namespace zor {
 
-class TFormatSolnDlg : public TDlgForm {
-  Q_OBJECT
+// The Solution window's side of the dialog: its current tab and the undo
+// list of the last format change.
+class SolutionFormatHost : public VariableFormatHost {
  public:
-  TFormatSolnDlg(const FormatRequest& request, QWidget* parent = nullptr);
-  // Applies what the user changed (OK).
-  void Apply();
-  QComboBox* StyleBox() const { return style_; }
-  QSpinBox* DigitsBox() const { return digits_; }
-  QLineEdit* UnitsEdit() const { return units_; }
-  QComboBox* HiliteBox() const { return hilite_; }
-
- private:
-  FormatRequest request_;
-  QComboBox* style_;
-  QSpinBox* digits_;
-  QLineEdit* units_;
-  QLineEdit* altUnits_;
-  QComboBox* hilite_;
-  DecForm initialForm_;
-  QString initialUnits_, initialAlt_;
-  int initialHilite_ = 1;
+  std::string CurrentTab() override;
+  void ClearUndo() override;
+  void AddUndo(const FormatUndoEntry& e) override;
+  void Refresh() override;
 };
+
+// The dialog request of a Solution window format request.
+VariableFormatRequest VariableFormatRequestOf(const FormatRequest& request);
 
 // The format dialog service of the windowed program: opens the dialog modally.
 class QtFormatDialogService : public FormatDialogService {

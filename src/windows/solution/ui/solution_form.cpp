@@ -24,9 +24,10 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/model_events.h"
-#include "core/ui/line_printer.h"
 #include "core/ui/model_signals.h"
 #include "equations/services.h"
+#include "reports/print_plan.h"
+#include "reports/ui/print_surfaces.h"
 #include "windows/solution/ui/display_painter.h"
 #include "windows/solution/ui/format_soln_dlg.h"
 
@@ -401,52 +402,82 @@ void TSolutionForm::Copy() {
   view_->viewport()->update();
 }
 
-bool TSolutionForm::Print(QPagedPaintDevice& device, int tabNo) {
+void TSolutionForm::PrintTab(LinePrinter& lp, int tabNo) {
+  QtPrintSurface* surface = QtSurfaceOf(lp);
+  if (surface == nullptr) return;
   const int hold = Model().SelectedTab();
   if (tabNo >= 0) Model().SelectTab(tabNo);
-  LinePrinter lp;
-  if (!lp.Begin(&device, "Solution")) {
-    Model().SelectTab(hold);
-    return false;
-  }
-  const DisplayFontArray fonts = DisplayFontsForDevice(&device);
-  const QtTextMeasure m(fonts, &device);
-  lp.SetFont(fonts[0]);
+  QPaintDevice* device = surface->Device();
+  const DisplayFontArray fonts = DisplayFontsForDevice(device);
+  const QtTextMeasure m(fonts, device);
   PageOptions o;
   o.measure = &m;
   o.target = PageTarget::Print;
   o.lineHeight = lp.LineHeight();
   o.leftMargin = lp.LeftMargin();
-  o.scale = lp.PixelsPerInch() / 96.0;
+  o.scale = lp.PrintPPI() / 96.0;
   o.widthColumns = std::max(1, (lp.PageWidth() - lp.LeftMargin() - lp.RightMargin()) / lp.CharWidth());
-  o.color = FormatInfo().PrintColor;
+  o.color = surface->Color();
   o.topMargin = 0;
   o.clipRight = lp.PageWidth() - lp.RightMargin();
   const DisplayList dl = Model().Layout(o);
-  for (int line = 0; line < dl.lines && !lp.Aborted(); ++line) {
-    lp.Advance(1);
+  for (int line = 0; line < dl.lines && !lp.Stopped(); ++line) {
+    lp.AdvancePrintLines(1);
     const int dy = lp.Y() - line * dl.lineHeight;
-    PaintDisplayList(lp.Painter(), dl, fonts, m, dy, line, line);
+    PaintDisplayList(surface->Painter(), dl, fonts, m, dy, line, line);
   }
-  lp.End();
   if (tabNo >= 0) Model().SelectTab(hold);
-  return true;
 }
 
 bool TSolutionForm::PrintToPdf(const QString& path, int tabNo) {
-  QPdfWriter pdf(path);
-  pdf.setResolution(300);
-  pdf.setPageSize(QPageSize(QPageSize::Letter));
-  pdf.setTitle("Solution");
-  pdf.setCreator("ZOR");
-  return Print(pdf, tabNo);
+  QtPdfSurface pdf(path);
+  LinePrinter lp(pdf);
+  if (!lp.BeginPrintJob(PrintJobTitle(), 1)) return false;
+  PrintTab(lp, tabNo);
+  lp.EndPrintJob();
+  return true;
 }
 
 // ---- The shell's entry points ----
 
+namespace {
+// The Solution window in the Print dialog: one item per tab, with the tabs'
+// print marks kept here (a tab list that changes starts with no marks but
+// the ones of the tabs that stayed).
+class SolutionPrinting : public PrintableWindow {
+ public:
+  bool Exists() const override { return g_form != nullptr; }
+  bool Visible() const override { return g_form != nullptr && g_form->ShownByProgram(); }
+  bool HasContent() const override { return SolutionModel().VarinSolution(); }
+  int ItemCount() const override { return static_cast<int>(SolutionModel().Tabs().size()); }
+  std::string ItemCaption(int i) const override { return SolutionModel().Tabs()[static_cast<size_t>(i)].caption; }
+  bool ItemMarked(int i) const override {
+    return static_cast<size_t>(i) < marks_.size() && marks_[static_cast<size_t>(i)];
+  }
+  void SetItemMarked(int i, bool on) override {
+    if (i < 0) return;
+    if (marks_.size() < static_cast<size_t>(ItemCount())) marks_.resize(static_cast<size_t>(ItemCount()), false);
+    if (static_cast<size_t>(i) < marks_.size()) marks_[static_cast<size_t>(i)] = on;
+  }
+  int CurrentItem() const override { return SolutionModel().SelectedTab(); }
+  void SetCurrentItem(int i) override {
+    if (g_form != nullptr) g_form->SelectTab(i);
+  }
+  bool TabsShown() const override { return SolutionModel().TabStripVisible(); }
+  void Print(LinePrinter& lp, int item, const PrintContext&) override {
+    if (g_form != nullptr) g_form->PrintTab(lp, item);
+  }
+
+ private:
+  std::vector<bool> marks_;
+};
+SolutionPrinting g_printing;
+}  // namespace
+
 TSolutionForm* AttachSolutionWindow(ZorMainWindow* main) {
   if (g_form == nullptr) {
     g_form = new TSolutionForm;
+    RegisterPrintableWindow(kPrintSolution, &g_printing);
     if (main != nullptr) {
       // Window-table entry 2; the table's index 0 holds entry 1 (Equations).
       QMdiSubWindow* sub = main->AddChild(g_form, 1);

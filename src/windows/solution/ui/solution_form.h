@@ -20,10 +20,9 @@
 class QTabBar;
 class QPushButton;
 class QMenu;
-class QPagedPaintDevice;
-
 namespace zor {
 
+class LinePrinter;
 class TSolutionForm;
 
 // The scrolled page.
@@ -72,7 +71,9 @@ class TSolutionForm : public TGForm {
   bool OpenFormatDialog(const FormatRequest& r);
 
   // Output of the selected tab (or of tab tabNo).
-  bool Print(QPagedPaintDevice& device, int tabNo = -1);
+  // Prints the tab (the selected one for -1) within a running print job.
+  void PrintTab(LinePrinter& lp, int tabNo = -1);
+  // A job of its own: the tab to a PDF file.
   bool PrintToPdf(const QString& path, int tabNo = -1);
   QByteArray RenderSvg();
   QImage RenderImage();

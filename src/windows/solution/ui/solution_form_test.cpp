@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -129,10 +130,9 @@ TEST_F(SolutionFormTest, ClicksSelectEnterAndTheRightButtonOpenTheFormatDialogAn
   WhenModal([](QDialog* d) {
     auto* dlg = qobject_cast<TFormatSolnDlg*>(d);
     ASSERT_NE(dlg, nullptr);
-    dlg->DigitsBox()->setValue(1);
-    dlg->HiliteBox()->setCurrentIndex(2);  // Bold
-    dlg->Apply();
-    d->accept();
+    dlg->Model().ChooseDigits(1);
+    dlg->Model().ChooseHilite(3);  // Bold
+    dlg->OKBtnClick();
   });
   Repaint();
   QTest::mouseClick(Page(), Qt::RightButton, {}, Centre(main().Var(b).SolnRect));
@@ -211,7 +211,7 @@ TEST_F(SolutionFormTest, CopyPutsCrLfTextAnSvgPictureAndAnImageOnTheClipboard) {
   EXPECT_TRUE(mime->hasImage());
 }
 
-TEST_F(SolutionFormTest, PrintingTheMainTabToPdfStartsWithSolution) {
+TEST_F(SolutionFormTest, PrintingTheMainTabToPdfStartsWithTheHeaderAndSolution) {
   for (int i = 0; i < 60; ++i) AddVar(main(), "v" + std::to_string(100 + i), i, "kJ/kg-K");
   ShowWindow();
   QDir().mkpath(ZOR_SCREENSHOT_DIR);
@@ -223,7 +223,9 @@ TEST_F(SolutionFormTest, PrintingTheMainTabToPdfStartsWithSolution) {
   p.start(tool, {"-layout", pdf, "-"});
   ASSERT_TRUE(p.waitForFinished(20000));
   const QString text = QString::fromUtf8(p.readAllStandardOutput());
-  EXPECT_TRUE(text.trimmed().startsWith("SOLUTION")) << text.left(200).toStdString();
+  // The page header of the line printer, then the tab.
+  EXPECT_TRUE(text.trimmed().startsWith("File:(Untitled)")) << text.left(200).toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("ZOR Ver\\. [^\\n]*\\n+SOLUTION"))) << text.left(300).toStdString();
   EXPECT_TRUE(text.contains("v159 = 59.000 [kJ/kg-K]")) << text.toStdString();
   QProcess info;
   info.start(QStandardPaths::findExecutable("pdfinfo"), {pdf});

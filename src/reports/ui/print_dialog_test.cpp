@@ -1,0 +1,285 @@
+// Printing as a user meets it: jobs written to PDF and read back with
+// pdfinfo and pdftotext, the Print dialog's boxes and errors, the print
+// preview and the selection dialog, with screenshots of each.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/print_options.h"
+#include "reports/print_plan.h"
+#include "reports/ui/print_dialog.h"
+#include "reports/ui/print_surfaces.h"
+
+namespace zor {
+namespace {
+
+void Screenshot(QWidget* w, const QString& name) {
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  w->grab().save(dir + "/" + name + ".png");
+}
+
+QString RunTool(const QString& tool, const QStringList& args) {
+  const QString exe = QStandardPaths::findExecutable(tool);
+  if (exe.isEmpty()) return {};
+  QProcess p;
+  p.start(exe, args);
+  p.waitForFinished(20000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+  const QString info = RunTool("pdfinfo", {pdf});
+  const int at = info.indexOf("Pages:");
+  return at < 0 ? -1 : info.mid(at + 6).trimmed().section('\n', 0, 0).toInt();
+}
+
+QString PdfPageText(const QString& pdf, int page) {
+  return RunTool("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+}
+
+// A window whose items print `lines` numbered lines each.
+class TextWindow : public PrintableWindow {
+ public:
+  TextWindow(std::string name, std::vector<std::string> items = {}) : name_(std::move(name)), captions(std::move(items)) {
+    marks.assign(captions.size(), false);
+  }
+  bool Visible() const override { return visible; }
+  int ItemCount() const override { return static_cast<int>(captions.size()); }
+  std::string ItemCaption(int i) const override { return captions[static_cast<size_t>(i)]; }
+  bool ItemMarked(int i) const override { return marks[static_cast<size_t>(i)]; }
+  void SetItemMarked(int i, bool on) override { marks[static_cast<size_t>(i)] = on; }
+  int CurrentItem() const override { return captions.empty() ? -1 : 0; }
+  void Print(LinePrinter& lp, int item, const PrintContext&) override {
+    for (int i = 1; i <= lines; ++i) {
+      lp.AdvancePrintLines(1);
+      lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(),
+                  name_ + (item >= 0 ? captions[static_cast<size_t>(item)] : "") + " line " + std::to_string(i));
+    }
+  }
+  std::string name_;
+  std::vector<std::string> captions;
+  std::vector<bool> marks;
+  bool visible = false;
+  int lines = 3;
+};
+
+class PrintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearError();
+    ResetPrintChoices();
+    FormatInfo() = DefaultFormatInfo();
+    InstallAlertHost(&alerts);
+    ASSERT_TRUE(dir.isValid());
+  }
+  void TearDown() override {
+    for (int w = 1; w <= 13; ++w) RegisterPrintableWindow(w, nullptr);
+    InstallAlertHost(nullptr);
+    ResetPrintChoices();
+    ClearError();
+  }
+  TextWindow& Add(int no, const std::string& name, std::vector<std::string> items = {}) {
+    windows.push_back(std::make_unique<TextWindow>(name, std::move(items)));
+    RegisterPrintableWindow(no, windows.back().get());
+    return *windows.back();
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  HeadlessAlertHost alerts;
+  QTemporaryDir dir;
+  std::vector<std::unique_ptr<TextWindow>> windows;
+};
+
+// A job of n numbered lines on a PDF file.
+void PrintLinesToPdf(const QString& path, int n) {
+  QtPdfSurface pdf(path);
+  LinePrinter lp(pdf);
+  lp.SetHeaderDateTime("12/13/26 03:04:05");
+  ASSERT_TRUE(lp.BeginPrintJob("pump.zor", 1));
+  for (int i = 1; i <= n; ++i) {
+    lp.AdvancePrintLines(1);
+    lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), "Line " + std::to_string(i));
+  }
+  lp.EndPrintJob();
+}
+
+TEST_F(PrintingTest, ThreePagePdfHasAHeaderOnEachPage) {
+  const QString pdf = Path("three.pdf");
+  PrintLinesToPdf(pdf, 130);
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  ASSERT_EQ(PdfPages(pdf), 3);
+  for (int page = 1; page <= 3; ++page) {
+    const QString text = PdfPageText(pdf, page);
+    EXPECT_TRUE(text.contains("File:pump.zor")) << page;
+    EXPECT_TRUE(text.contains(QRegularExpression(QString("12/13/26 03:04:05\\s+Page %1\\n").arg(page))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("ZOR Ver.")) << page;
+  }
+  EXPECT_TRUE(PdfPageText(pdf, 3).contains("Line 130"));
+  QFile::copy(pdf, QString(ZOR_SCREENSHOT_DIR) + "/line_printer_three_pages.pdf");
+}
+
+TEST_F(PrintingTest, PageRangeTwoGivesOnePage) {
+  PrintChoices().AllPages = false;
+  PrintChoices().PageRange = "2";
+  const QString pdf = Path("range.pdf");
+  PrintLinesToPdf(pdf, 130);
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+  ASSERT_EQ(PdfPages(pdf), 1);
+  const QString text = PdfPageText(pdf, 1);
+  EXPECT_TRUE(text.contains("Page 2"));
+  EXPECT_FALSE(text.contains("Page 1"));
+  EXPECT_FALSE(text.contains("Line 1\n"));  // page 1's lines are not on the sheet
+}
+
+TEST_F(PrintingTest, DialogShowsGrayedBoxesAndPrintsToPdf) {
+  TextWindow& par = Add(kPrintParametric, "Table", {"T1", "T2", "T3"});
+  par.marks = {false, true, false};
+  PrintChoices().PrintChoice[kPrintParametric] = 0;
+  Add(kPrintEquations, "Equations").visible = true;
+  Add(kPrintPlots, "Plot", {"Cycle", "", "Pump"});
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = Path("dialog.pdf");
+  printer.setOutputFileName(pdf);
+
+  TPrintDlg dlg;
+  dlg.printerForTest = &printer;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  EXPECT_EQ(dlg.CheckBox(kPrintParametric)->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(dlg.CheckBox(kPrintEquations)->checkState(), Qt::Checked);
+  EXPECT_EQ(dlg.CheckBox(kPrintPlots)->checkState(), Qt::Checked);
+  EXPECT_FALSE(dlg.CheckBox(kPrintLookup)->isEnabled());
+  EXPECT_FALSE(dlg.CheckBox(kPrintSolution)->isEnabled());
+  Screenshot(&dlg, "print_dialog");
+
+  // A click on the Equations box unchecks it; Print prints the rest.
+  QTest::mouseClick(dlg.CheckBox(kPrintEquations), Qt::LeftButton, {}, QPoint(8, 8));
+  EXPECT_EQ(dlg.CheckBox(kPrintEquations)->checkState(), Qt::Unchecked);
+  dlg.PrintButton()->click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.lastMacroLine, "PRINT  PAR2 PLOT1 PLOT2 PLOT3");
+  EXPECT_EQ(PrintChoices().PrintChoice[kPrintEquations], 0);
+  EXPECT_EQ(PrintFontNo, 0);
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return;
+  const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+  EXPECT_TRUE(text.contains("TableT2 line 3"));
+  EXPECT_FALSE(text.contains("TableT1"));
+  EXPECT_TRUE(text.contains("PlotPump line 1"));
+}
+
+TEST_F(PrintingTest, BadPageRangeKeepsTheDialogOpenAndPrinterFailureIsReported) {
+  Add(kPrintEquations, "Equations").visible = true;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Path("no/such/folder/out.pdf"));
+  TPrintDlg dlg;
+  dlg.printerForTest = &printer;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  dlg.PageRangeEdit()->setText("1a");
+  dlg.PagesButton()->setChecked(true);
+  dlg.PrintButton()->click();
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(alerts.last_text,
+            "Illegal character a was encountered while evaluating the page range.  Use a comma, or space to "
+            "separate page numbers and a hyphen to specify a range, e.g. 1,3,6-9.");
+  EXPECT_EQ(ErrorState, 0);
+
+  dlg.PageRangeEdit()->setText("1");
+  dlg.PrintButton()->click();
+  EXPECT_EQ(alerts.last_text, "Printer exception encountered.  Please check the printer and try again.");
+  EXPECT_TRUE(dlg.lastMacroLine.empty());
+  EXPECT_FALSE(QFile::exists(Path("no/such/folder/out.pdf")));
+  EXPECT_EQ(PrintFontNo, 0);
+}
+
+TEST_F(PrintingTest, PreviewShowsTheJobsPages) {
+  int pages = -1;
+  RunPrintPreview(
+      nullptr,
+      [](QPrinter& printer) {
+        QtPrinterSurface surface(printer);
+        LinePrinter lp(surface);
+        lp.SetHeaderDateTime("12/13/26 03:04:05");
+        if (!lp.BeginPrintJob("pump.zor", 1)) return;
+        for (int i = 1; i <= 130; ++i) {
+          lp.AdvancePrintLines(1);
+          lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), "Line " + std::to_string(i));
+        }
+        lp.EndPrintJob();
+      },
+      [&pages](QWidget& preview) {
+        preview.resize(900, 700);
+        auto* view = preview.findChild<QPrintPreviewWidget*>();
+        if (view != nullptr) pages = view->pageCount();
+        // The preview's own Next page button, as a user would.
+        for (QAction* a : preview.findChildren<QAction*>())
+          if (a->text().contains("Next page", Qt::CaseInsensitive)) a->trigger();
+        QApplication::processEvents();
+        Screenshot(&preview, "print_preview_page2");
+        qobject_cast<QDialog*>(&preview)->reject();
+      });
+  EXPECT_EQ(pages, 3);
+}
+
+TEST_F(PrintingTest, SelectionDialogTogglesOnceAndCancelRestores) {
+  TextWindow& par = Add(kPrintParametric, "Table", {"Pump table", "Cycle table", "Turbine table"});
+  par.marks = {true, false, false};
+  {
+    TPrintSelectDlg sel(kPrintParametric);
+    sel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel));
+    EXPECT_EQ(sel.windowTitle(), "Select Parametric Tables to print");
+    QListWidget* list = sel.ListBox();
+    ASSERT_EQ(list->count(), 3);
+    // A click on an item's text toggles it.
+    const QRect r1 = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r1.left() + 80, r1.center().y()));
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    // A click on an item's check box toggles it once, not twice.
+    const QRect r2 = list->visualItemRect(list->item(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(r2.left() + list->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 3,
+                             r2.center().y()));
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+    QTest::qWait(150);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r2.left() + 80, r2.center().y()));
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
+    Screenshot(&sel, "print_select_dialog");
+    sel.CancelBtnClick();
+    EXPECT_EQ(sel.cbState, BoxState::Grayed);
+    EXPECT_EQ(par.marks, (std::vector<bool>{true, false, false}));
+  }
+  {
+    TPrintSelectDlg sel(kPrintParametric);
+    sel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel));
+    sel.AllButtonClick();
+    EXPECT_EQ(sel.cbState, BoxState::Checked);
+    EXPECT_EQ(par.marks, (std::vector<bool>{true, true, true}));
+  }
+}
+
+}  // namespace
+}  // namespace zor
