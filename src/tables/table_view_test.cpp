@@ -206,6 +206,45 @@ TEST_F(TableViewTest, DeletedIntegralTableLeavesItsWidthsWithTheVariables) {
   EXPECT_EQ(TableCount(kTableIntegral), 0);
 }
 
+TEST_F(TableViewTest, TabDialogRenamesMovesDuplicatesAndDeletes) {
+  for (const char* n : {"A", "B", "C"}) NewTable(kTableLookup, 2, 1, n);
+  SelectTable(kTableLookup, 1);
+  // Delete the current table 1 of three: the former table 2 is current as ID 1.
+  EXPECT_EQ(ApplyTabInfo(kTableLookup, 1, kTabInfoDelete, TabInfoOf(kTableLookup, 1)), 1);
+  ASSERT_EQ(TableCount(kTableLookup), 2);
+  EXPECT_EQ(CurrentTable(kTableLookup)->Name, "B");
+  EXPECT_EQ(CurrentTable(kTableLookup)->ID, 1);
+  // OK takes any title, even one in use, and moves the table.
+  TabInfoFields f = TabInfoOf(kTableLookup, 1);
+  f.Title = "C";
+  f.Description = "pump data";
+  f.Position = 2;
+  EXPECT_EQ(ApplyTabInfo(kTableLookup, 1, kTabInfoOk, f), 2);
+  EXPECT_EQ(TableByID(kTableLookup, 2)->Description, "pump data");
+  EXPECT_EQ(ExistingName(kTableLookup, "c"), 1);
+  // Duplicate: the last tab, " (copy)", same values and input flags.
+  TableRec* src = TableByID(kTableLookup, 2);
+  src->SetCell(1, 1, 4.5);
+  EXPECT_EQ(ApplyTabInfo(kTableLookup, 2, kTabInfoDuplicate, TabInfoOf(kTableLookup, 2)), 3);
+  const TableRec* copy = TableByID(kTableLookup, 3);
+  EXPECT_EQ(copy->Name, "C (copy)");
+  EXPECT_EQ(copy->Cell(1, 1), 4.5);
+  EXPECT_EQ(copy->IsInput(1, 1), src->IsInput(1, 1));
+  EXPECT_EQ(copy->IsInput(2, 1), src->IsInput(2, 1));
+}
+
+TEST_F(TableViewTest, SavingALookupFileWithItsCaptionNamesTheWindow) {
+  NewTable(kTableLookup, 2, 1, "L");
+  EXPECT_EQ(TableWindowCaption(kTableLookup), "Lookup Table");
+  const std::string file = (dir_ / "pump.txt").string();
+  LookupWriteOptions o;
+  o.SetCaption = true;
+  ASSERT_TRUE(WriteLookupFile(file, kTableLookup, o));
+  EXPECT_EQ(TableWindowCaption(kTableLookup), "Lookup Table: " + file);
+  NewTable(kTableLookup, 2, 1, "M");
+  EXPECT_EQ(TableWindowCaption(kTableLookup), "Lookup Table");
+}
+
 // Three 90-pixel columns behind a 60-pixel row-number column: F 4, no scroll
 // bars inside, 10 rows.
 TableGridMetrics ThreeColumns() {

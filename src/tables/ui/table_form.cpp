@@ -870,6 +870,7 @@ void TTableForm::LoadState() {
     }
     firstRun_ = t->FirstR;
     lastRun_ = t->LastR;
+    RestoreTableSize();
     shownTable_ = t;
     shownRows_ = model_->rowCount();
     shownCols_ = model_->columnCount();
@@ -877,6 +878,16 @@ void TTableForm::LoadState() {
   }
   syncing_ = false;
   PlaceCorner();
+}
+
+void TTableForm::RestoreTableSize() {
+  const TableRec* t = Table();
+  QMdiSubWindow* frame = Frame();
+  if (t == nullptr || frame == nullptr || frame->isMaximized() || t->WW < 100 || t->WH < 80) return;
+  const QWidget* area = frame->parentWidget();
+  const int w = area != nullptr && area->width() > 0 ? std::min(t->WW, area->width()) : t->WW;
+  const int h = area != nullptr && area->height() > 0 ? std::min(t->WH, area->height()) : t->WH;
+  frame->resize(w, h);
 }
 
 void TTableForm::SyncTabs() {
@@ -894,6 +905,8 @@ void TTableForm::SyncTabs() {
 }
 
 void TTableForm::Refresh() {
+  const QString caption = Q(TableWindowCaption(kind_));
+  if (windowTitle() != caption) setWindowTitle(caption);
   SyncTabs();
   const TableRec* t = Table();
   if (t == nullptr) return;
@@ -1127,6 +1140,7 @@ class TableWindowsManager : public QObject {
           QMdiSubWindow* sub = main_->AddChild(f, slot - 1);
           const QSize client = main_->Area()->viewport()->size();
           sub->resize(std::max(client.width() - 20, 300), std::max(client.height() - 20, 200));
+          f->RestoreTableSize();  // a table read from a lookup file brings its window's size
           sub->hide();
         } else {
           WindowTable()[static_cast<size_t>(slot - 1)] = f;

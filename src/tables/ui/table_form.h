@@ -183,6 +183,8 @@ class TTableForm : public TGForm {
   void OpenColumnProperties(int col);
   // The tab information dialog of tab index.
   void OpenTabInfo(int index);
+  // Sizes the window to the current table's kept size (WW, WH) when it has one.
+  void RestoreTableSize();
   // Applies the whole-cell size rule to a proposed frame size.
   QSize FitSize(QSize proposed, bool widening) const;
   // The run range shown in the corner (Shift held: the selected rows).

@@ -22,6 +22,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "tables/lookup_files.h"
 #include "tables/ui/format_table_dlg.h"
 
 namespace zor {
@@ -200,6 +201,29 @@ TEST_F(TableFormTest, ShiftShowsTheSelectedRunsAndDeleteNeedsTwoCells) {
   EXPECT_TRUE(t->IsSet(3, 1));
 }
 
+class FakeSolveTable : public TableSolveService {
+ public:
+  bool Available() override { return true; }
+  void SolveRuns(int first, int last) override { runs.emplace_back(first, last); }
+  std::vector<std::pair<int, int>> runs;
+};
+
+TEST_F(TableFormTest, CornerArrowSolvesTheShownRuns) {
+  TableRec* t = Parametric(10);
+  t->FirstR = 2;
+  t->LastR = 9;
+  TTableForm* f = Show(kTableParametric);
+  const QPoint arrow = f->Corner()->GoSquare().center();
+  // Without an installed Solve Table the arrow does nothing.
+  QTest::mouseClick(f->Corner(), Qt::LeftButton, {}, arrow);
+  FakeSolveTable solver;
+  InstallTableSolveService(&solver);
+  QTest::mouseClick(f->Corner(), Qt::LeftButton, {}, arrow);
+  InstallTableSolveService(nullptr);
+  ASSERT_EQ(solver.runs.size(), 1u);
+  EXPECT_EQ(solver.runs[0], std::make_pair(2, 9));
+}
+
 TEST_F(TableFormTest, ClickRightAfterActivationDoesNothing) {
   NewTable(kTableLookup, 5, 2, "Lookup 1");
   TTableForm* f = Show(kTableLookup);
@@ -316,6 +340,37 @@ TEST_F(TableFormTest, ColumnPropertiesThroughTheFormatDialog) {
   EXPECT_EQ(t->Columns[0].Title, "Column1\r[m]");
   EXPECT_EQ(f->Model()->data(f->Model()->index(0, 0), Qt::DisplayRole).toString(), "1.23");
   EXPECT_TRUE(HasUndo(kTableLookup));
+}
+
+TEST_F(TableFormTest, LookupFileGivesTheWindowItsSizeAndCaption) {
+  TableRec* t = NewTable(kTableLookup, 30, 8, "Wide");
+  t->WW = 420;
+  t->WH = 300;
+  const std::string file = (QDir::tempPath() + "/zor_table_form_wide.lkt").toStdString();
+  LookupWriteOptions o;
+  o.SetCaption = true;
+  ASSERT_TRUE(WriteLookupFile(file, kTableLookup, o));
+  ResetAllTables();
+  QApplication::processEvents();
+  ASSERT_EQ(ReadLookupFile(file), 0);
+  QApplication::processEvents();
+  TTableForm* f = TableForm(kTableLookup);
+  ASSERT_NE(f, nullptr);
+  f->ShowInMainWindow();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(f->windowTitle().toStdString(), "Lookup Table");  // a read table is a new table
+  // Trimmed to whole columns and rows from the file's bounds.
+  const int row = f->Grid()->verticalHeader()->defaultSectionSize();
+  EXPECT_LE(f->Frame()->width(), 420);
+  EXPECT_GT(f->Frame()->width(), 420 - 100);
+  EXPECT_LE(f->Frame()->height(), 300 + row);
+  EXPECT_GT(f->Frame()->height(), 300 - 2 * row);
+  // Saved with its caption asked for, the window names the file.
+  ASSERT_TRUE(WriteLookupFile(file, kTableLookup, o));
+  QApplication::processEvents();
+  EXPECT_EQ(f->windowTitle().toStdString(), "Lookup Table: " + file);
+  std::remove(file.c_str());
 }
 
 TEST_F(TableFormTest, ScreenshotsOfTheOtherKinds) {
