@@ -592,6 +592,7 @@ void TableGridView::currentChanged(const QModelIndex& current, const QModelIndex
 // ---- The corner -------------------------------------------------------------------
 
 TableCorner::TableCorner(TTableForm* form, QWidget* parent) : QWidget(parent), form_(form) {
+  setMouseTracking(true);
   if (form->Kind() != kTableArrays) return;
   // The Arrays table sorts its columns by array name.
   sort_ = new QPushButton("Sort", this);
@@ -646,6 +647,13 @@ void TableCorner::paintEvent(QPaintEvent*) {
   }
 }
 
+void TableCorner::mouseMoveEvent(QMouseEvent* e) {
+  if (form_->Kind() == kTableParametric && goSquare_.contains(e->pos()))
+    QToolTip::showText(e->globalPosition().toPoint(), "Solve Table", this);
+  else
+    QToolTip::hideText();
+}
+
 void TableCorner::mousePressEvent(QMouseEvent* e) {
   if (TTableForm::TickCount() - form_->ActivatedAt() < 100) return;
   if (form_->Kind() != kTableParametric || !goSquare_.contains(e->pos())) return;
@@ -690,7 +698,11 @@ TTableForm::TTableForm(int kind, QWidget* parent) : TGForm(parent), kind_(kind) 
   view_->horizontalHeader()->setFixedHeight(2 * rowH + 8);
   const int chars = kind == kTableArrays ? 9 : kind == kTableIntegral ? 12 : 11;
   view_->verticalHeader()->setFixedWidth(chars * fm.averageCharWidth());
-  if (kind == kTableArrays || kind == kTableIntegral) view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  if (kind == kTableArrays || kind == kTableIntegral) {
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  } else {
+    view_->viewport()->setCursor(Qt::IBeamCursor);
+  }
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
     if (!syncing_ && i >= 0) SelectTab(i);
@@ -908,8 +920,12 @@ void TTableForm::Refresh() {
   const QString caption = Q(TableWindowCaption(kind_));
   if (windowTitle() != caption) setWindowTitle(caption);
   SyncTabs();
-  const TableRec* t = Table();
+  TableRec* t = Table();
   if (t == nullptr) return;
+  // The row looks follow the grid's rows (entry r for grid row r); looks keep
+  // their entry positions.
+  const size_t looks = static_cast<size_t>(t->NR + ExtraRows()) + 1;
+  if (t->RowInfo.size() != looks) t->RowInfo.resize(looks);
   const int rows = t->NR + ExtraRows();
   if (t != shownTable_ || rows != shownRows_ || t->NC() != shownCols_) {
     LoadState();

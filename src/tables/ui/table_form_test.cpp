@@ -265,6 +265,15 @@ TEST_F(TableFormTest, TabSwitchRestoresTheViewAndDraggingMovesTheTable) {
   EXPECT_EQ(TableByID(kTableLookup, 3)->Name, "A");
   EXPECT_EQ(CurrentTableID(kTableLookup), 3);
   EXPECT_EQ(f->Tabs()->tabText(2), "A");
+
+  // A column header dragged onto the third moves the column.
+  TableRec* a = CurrentTable(kTableLookup);
+  for (auto& c : a->Columns) c.Title = "C" + std::to_string(c.Column);
+  f->Grid()->horizontalHeader()->moveSection(0, 2);
+  QApplication::processEvents();
+  EXPECT_EQ(a->Columns[0].Title, "C2");
+  EXPECT_EQ(a->Columns[2].Title, "C1");
+  EXPECT_EQ(f->Grid()->horizontalHeader()->visualIndex(0), 0);  // the records hold the order
 }
 
 TEST_F(TableFormTest, DeletingTheLastTableTakesTheWindowWithIt) {
