@@ -163,6 +163,12 @@ TEST_F(TableFormTest, RefusedTextStaysInItsCell) {
   ASSERT_NE(f->Editor(), nullptr);
   EXPECT_EQ(f->Editor()->text(), "1x");
   EXPECT_FALSE(t->IsSet(2, 1));
+  // Leaving the window keeps the editor and its text.
+  f->Deactivated();
+  QApplication::processEvents();
+  ASSERT_NE(f->Editor(), nullptr);
+  EXPECT_TRUE(f->Editor()->isVisible());
+  EXPECT_EQ(f->Editor()->text(), "1x");
   // A tab switch snaps back.
   EXPECT_FALSE(f->SelectTab(1));
   EXPECT_EQ(f->Tabs()->currentIndex(), 0);
