@@ -75,8 +75,12 @@ TEST_F(ArraysTableTest, NewArraysComeAfterTheColumnsThatWereThere) {
   Solve("$ARRAYS ON\nZ[1] = 1\nZ[2] = 2\n");
   Solve("$ARRAYS ON\nZ[1] = 1\nZ[2] = 2\nB[1] = 3\nA[1] = 4\n");
   EXPECT_EQ(Titles(*TableByID(kTableArrays, 1)), (std::vector<std::string>{"Z[i]", "A[i]", "B[i]"}));
-  // The arrays gone, the tab goes.
+  // The arrays gone, the tab goes; so it does when the arrays are no longer listed.
   Solve("$ARRAYS ON\ny = 1\n");
+  EXPECT_EQ(TableCount(kTableArrays), 0);
+  Solve("$ARRAYS ON\nZ[1] = 1\n");
+  EXPECT_EQ(TableCount(kTableArrays), 1);
+  Solve("$ARRAYS OFF\nZ[1] = 1\n");
   EXPECT_EQ(TableCount(kTableArrays), 0);
 }
 

@@ -508,6 +508,19 @@ void BuildAppendedTab(const std::string& tabName, const std::string& prefix, con
   }
 }
 
+// Deletes the Arrays tabs of a block: the tab of its name and "name\n" tabs.
+void DeleteArraysTabsOf(const std::string& blockName) {
+  const std::string uc = UpperCase(blockName);
+  for (int i = TableCount(kTableArrays); i >= 1; --i) {
+    const std::string tab = UpperCase(TableByID(kTableArrays, i)->Name);
+    bool match = tab == uc;
+    if (!match && tab.size() > uc.size() + 1 && tab.compare(0, uc.size(), uc) == 0 && tab[uc.size()] == '\\') {
+      match = tab.find_first_not_of("0123456789", uc.size() + 1) == std::string::npos;
+    }
+    if (match) DeleteTable(kTableArrays, i);
+  }
+}
+
 }  // namespace
 
 bool BuildArraysTable(bool show) {
@@ -519,8 +532,13 @@ bool BuildArraysTable(bool show) {
     if (!list[bi]) continue;
     BlockRec& b = *list[bi];
     const bool isMain = bi == 0;
-    if (b.isExternal || !b.UseArrayTable) continue;
-    if (isMain ? !FormatInfo().UseArrayWindow : !b.inUse) continue;
+    if (b.isExternal) continue;
+    if (!b.UseArrayTable || (isMain ? !FormatInfo().UseArrayWindow : !b.inUse)) {
+      // A block that no longer lists its arrays ($ARRAYS OFF, or no longer
+      // used) keeps no stale tab: its own and those of its CALLs go.
+      DeleteArraysTabsOf(b.Name);
+      continue;
+    }
     if (b.AppendtoMain && !isMain) {
       const int calls = static_cast<int>(b.CallStatementList.size());
       for (int n = 1; n <= calls; ++n) {
