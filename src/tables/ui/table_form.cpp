@@ -740,6 +740,8 @@ TTableForm::TTableForm(int kind, QWidget* parent) : TGForm(parent), kind_(kind) 
 TTableForm::~TTableForm() {
   for (auto& f : g_forms)
     if (f == this) f = nullptr;
+  for (TGForm*& w : WindowTable())
+    if (w == this) w = nullptr;
 }
 
 int TTableForm::ExtraRows() const { return kind_ == kTableParametric && FormatInfo().ShowSum ? 1 : 0; }
@@ -1201,7 +1203,7 @@ class TableWindowsManager : public QObject {
   ZorMainWindow* main_;
   ModelSignals* signals_;
   QList<TTableForm*> pending_;
-  TTableForm* active_ = nullptr;
+  QPointer<TTableForm> active_;
 };
 
 TableWindowsManager* g_manager = nullptr;

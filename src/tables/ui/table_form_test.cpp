@@ -436,6 +436,14 @@ TEST_F(TableFormTest, ScreenshotsOfTheOtherKinds) {
   TTableForm* inf = Show(kTableIntegral);
   ASSERT_NE(inf, nullptr);
   Screenshot(inf->Frame(), "table_integral");
+
+  // The Solve frees the Integral window; the next Integral table makes it again.
+  inf->Frame()->deleteLater();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TableForm(kTableIntegral), nullptr);
+  MakeIntegralTable("Main", 2, 5);
+  QApplication::processEvents();
+  EXPECT_NE(TableForm(kTableIntegral), nullptr);
 }
 
 }  // namespace
