@@ -98,6 +98,18 @@ TEST_F(ArraysTableTest, HiddenStyleTakesTheArrayOutOfTheTable) {
   EXPECT_EQ(Titles(*TableByID(kTableArrays, 1)), std::vector<std::string>{"Y[i]"});
 }
 
+TEST_F(ArraysTableTest, ProcedureThatListsItsArraysGetsItsTab) {
+  Solve(
+      "PROCEDURE P(a : s)\n$ARRAYS ON\nc[1] := a\nc[2] := 2*a\ns := c[1] + c[2]\nEND\n"
+      "CALL P(3 : s)\n");
+  const int n = ExistingName(kTableArrays, "P");
+  ASSERT_GT(n, 0);
+  const TableRec* t = TableByID(kTableArrays, n);
+  EXPECT_EQ(Titles(*t), std::vector<std::string>{"c[i]"});
+  EXPECT_EQ(t->Cell(1, 1), 3.0);
+  EXPECT_EQ(t->Cell(2, 1), 6.0);
+}
+
 TEST_F(ArraysTableTest, ModuleKeptInMainGetsATabPerCall) {
   Solve(
       "MODULE M(a : s)\n$ARRAYS ON\nc[1] = a\nc[2] = 2*a\ns = c[1] + c[2]\nEND\n"

@@ -407,12 +407,7 @@ bool FirstIndexOf(const std::string& name, int& idx) {
 // block's variables named prefix + element, with the text of the CALL.
 void BuildAppendedTab(const std::string& tabName, const std::string& prefix, const std::string& description) {
   BlockRec& m = MainBlock();
-  struct Elem {
-    int varNo;
-    std::string name;
-    int index;
-  };
-  std::vector<Elem> elems;
+  std::vector<ArraysTabElement> elems;
   const std::string ucPrefix = UpperCase(prefix);
   std::vector<int> order;
   if (!m.AlphaVar.empty()) {
@@ -420,21 +415,37 @@ void BuildAppendedTab(const std::string& tabName, const std::string& prefix, con
   } else {
     for (int i = 1; i <= m.NVars(); ++i) order.push_back(i);
   }
-  int lo = 32766, hi = -32766;
   for (int vn : order) {
     if (vn < 1 || vn > m.NVars()) continue;
     VariableRec& v = m.Var(vn);
     if (UpperCase(v.Name).rfind(ucPrefix, 0) != 0) continue;
-    const std::string name = v.Name.substr(prefix.size());
-    int idx = 0;
-    if (name.find('[') == std::string::npos || v.Show <= 0 || !FirstIndexOf(name, idx)) {
+    if (v.Show <= 0) {
       v.ColNo = 0;
       continue;
     }
-    v.ArrayNo = static_cast<int16_t>(idx);
+    elems.push_back({v.Name.substr(prefix.size()), v.Value, v.Units, v.DisplayF, vn, &v.ColNo, &v.ArrayNo});
+  }
+  BuildArraysTab(tabName, description, elems);
+}
+
+}  // namespace
+
+void BuildArraysTab(const std::string& tabName, const std::string& description, std::vector<ArraysTabElement>& elems) {
+  int lo = 32766, hi = -32766;
+  std::vector<int> index(elems.size(), 0);
+  std::vector<bool> taken(elems.size(), false);
+  for (size_t i = 0; i < elems.size(); ++i) {
+    ArraysTabElement& e = elems[i];
+    int idx = 0;
+    if (e.name.find('[') == std::string::npos || !FirstIndexOf(e.name, idx)) {
+      if (e.colNo != nullptr) *e.colNo = 0;
+      continue;
+    }
+    if (e.arrayNo != nullptr) *e.arrayNo = static_cast<int16_t>(idx);
+    index[i] = idx;
+    taken[i] = true;
     lo = std::min(lo, idx);
     hi = std::max(hi, idx);
-    elems.push_back({vn, name, idx});
   }
   TableRec* old = nullptr;
   if (int n = ExistingName(kTableArrays, tabName)) old = TableByID(kTableArrays, n);
@@ -446,17 +457,18 @@ void BuildAppendedTab(const std::string& tabName, const std::string& prefix, con
     bool showAlt = false;
   };
   std::vector<Collected> cols;
-  for (const Elem& e : elems) {
+  for (size_t i = 0; i < elems.size(); ++i) {
+    if (!taken[i]) continue;
+    const ArraysTabElement& e = elems[i];
     const std::string key = ArrayKeyOf(e.name);
     bool found = false;
     for (const Collected& c : cols) found = found || UpperCase(c.key) == UpperCase(key);
     if (found) continue;
-    const VariableRec& v = m.Var(e.varNo);
     Collected c;
     c.key = Cut30(key);
-    c.units = v.Units;
+    c.units = e.units;
     c.varNo = e.varNo;
-    c.form = v.DisplayF;
+    c.form = e.form;
     const bool strKey = key.find("$[") != std::string::npos || (!key.empty() && key.back() == '$');
     if (strKey) c.form.Style = DecStyle::StrVar;
     if (old != nullptr) {
@@ -497,16 +509,19 @@ void BuildAppendedTab(const std::string& tabName, const std::string& prefix, con
     c.ShowAltUnits = k.showAlt;
   }
   t->EnsureColumnSizes();
-  for (const Elem& e : elems) {
-    VariableRec& v = m.Var(e.varNo);
+  for (size_t i = 0; i < elems.size(); ++i) {
+    if (!taken[i]) continue;
+    const ArraysTabElement& e = elems[i];
     const int col = t->ColumnIndex(ArrayKeyOf(e.name));
-    v.ColNo = static_cast<int16_t>(col);
-    const int row = e.index - lo + 1;
+    if (e.colNo != nullptr) *e.colNo = static_cast<int16_t>(col);
+    const int row = index[i] - lo + 1;
     if (col < 1 || !t->ValidRow(row)) continue;
-    t->Columns[static_cast<size_t>(col - 1)].Data[static_cast<size_t>(row)] = v.Value;
+    t->Columns[static_cast<size_t>(col - 1)].Data[static_cast<size_t>(row)] = e.value;
     t->Columns[static_cast<size_t>(col - 1)].TableConst[static_cast<size_t>(row)] = 0;
   }
 }
+
+namespace {
 
 // Deletes the Arrays tabs of a block: the tab of its name and "name\n" tabs.
 void DeleteArraysTabsOf(const std::string& blockName) {
@@ -554,6 +569,7 @@ bool BuildArraysTable(bool show) {
     }
   }
   SetCurrentBlock(keepBlock == &MainBlock() ? nullptr : keepBlock);
+  ArraysRoutineTabs().BuildTabs();
   if (!keepTab.empty())
     if (int n = ExistingName(kTableArrays, keepTab)) SelectTable(kTableArrays, n);
   MarkTablesChanged();
@@ -605,6 +621,15 @@ TableSolveService* g_solve = &g_noSolve;
 }  // namespace
 TableSolveService& TableSolver() { return *g_solve; }
 void InstallTableSolveService(TableSolveService* s) { g_solve = s != nullptr ? s : &g_noSolve; }
+
+namespace {
+ArraysRoutineTabsService g_noRoutineTabs;
+ArraysRoutineTabsService* g_routineTabs = &g_noRoutineTabs;
+}  // namespace
+ArraysRoutineTabsService& ArraysRoutineTabs() { return *g_routineTabs; }
+void InstallArraysRoutineTabsService(ArraysRoutineTabsService* s) {
+  g_routineTabs = s != nullptr ? s : &g_noRoutineTabs;
+}
 
 // ---- Window sizing -------------------------------------------------------------
 

@@ -146,6 +146,33 @@ bool DeleteSingleTable(int kind, int id);
 // whether the Arrays table should be shown (show and the option on).
 bool BuildArraysTable(bool show);
 
+// One array element for an Arrays tab: its name ("X[3]"), value, units and
+// format, the variable number the column keeps (VarNoCopy), and where the
+// element's column number and first index are written back (may be null).
+struct ArraysTabElement {
+  std::string name;
+  double value = kNotSet;
+  std::string units;
+  DecForm form;
+  int varNo = 0;
+  int16_t* colNo = nullptr;
+  int16_t* arrayNo = nullptr;
+};
+// Builds (replaces) the Arrays tab tabName from elements: a column per array
+// key in the order of the tab it replaces, new keys after them in key order,
+// a row per first index.
+void BuildArraysTab(const std::string& tabName, const std::string& description, std::vector<ArraysTabElement>& elems);
+
+// The Arrays tabs of the user routines that ask for them, built by the
+// routines' subsystem (installed at start-up). Default: none.
+class ArraysRoutineTabsService {
+ public:
+  virtual ~ArraysRoutineTabsService() = default;
+  virtual void BuildTabs() {}
+};
+ArraysRoutineTabsService& ArraysRoutineTabs();
+void InstallArraysRoutineTabsService(ArraysRoutineTabsService* s);  // nullptr: default
+
 // ---- Tabs ------------------------------------------------------------------------
 
 // The table half of the tab information dialog.
