@@ -1175,10 +1175,11 @@ class TableWindowsManager : public QObject {
  private:
   void Schedule(TTableForm* f) {
     QPointer<TTableForm> p(f);
-    if (pending_.contains(f)) return;
-    pending_.append(f);
+    pending_.removeAll(QPointer<TTableForm>());  // windows freed meanwhile
+    if (pending_.contains(p)) return;
+    pending_.append(p);
     QTimer::singleShot(0, this, [this, p] {
-      pending_.removeAll(p.data());
+      pending_.removeAll(p);
       if (p != nullptr && p->Table() != nullptr) p->Refresh();
     });
   }
@@ -1188,7 +1189,7 @@ class TableWindowsManager : public QObject {
     TTableForm* form = f;
     f = nullptr;
     if (active_ == form) active_ = nullptr;
-    pending_.removeAll(form);
+    pending_.removeAll(QPointer<TTableForm>(form));
     const int slot = TableKindToWindow(k);
     if (WindowTable()[static_cast<size_t>(slot - 1)] == form) WindowTable()[static_cast<size_t>(slot - 1)] = nullptr;
     if (QMdiSubWindow* frame = form->Frame()) {
@@ -1202,7 +1203,7 @@ class TableWindowsManager : public QObject {
 
   ZorMainWindow* main_;
   ModelSignals* signals_;
-  QList<TTableForm*> pending_;
+  QList<QPointer<TTableForm>> pending_;
   QPointer<TTableForm> active_;
 };
 
