@@ -34,6 +34,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "plots/model/install.h"
 #include "reports/ui/print_dialog.h"
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   setup.ReadPreferences = true;
   setup.Hosts.Windows = &windowRequests;
   zor::StartEngine(setup);
+  zor::InstallPlotModel();
   zor::InstallQtHosts();
 
   static zor::QtFileDialogHost fileDialogs;
