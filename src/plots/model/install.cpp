@@ -22,6 +22,7 @@ class PlotSections : public DocumentSectionCodec {
     PlotSectionOptions opt;
     opt.Version = version;
     PlotSectionResult res = ReadPlotSection(bytes.data(), bytes.size(), opt, list.Tabs);
+    if (res.OldPlotNotRead) Alert(LoadMessage(kMsgOldPlotNotRead), kAlertError, true);
     if (!res.Ok) {
       std::string where = "plot " + std::to_string(res.FailedTab) + " in " + FileNamePart(OpenDocument().FileName);
       if (where.size() > 120) where.resize(120);

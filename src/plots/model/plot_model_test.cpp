@@ -175,3 +175,42 @@ TEST(PlotMath, IntegralOfACurve) {
 
 }  // namespace
 }  // namespace zor
+
+#include "plots/model/curve_layouts.h"
+
+namespace zor {
+namespace {
+
+TEST(CurveLayouts, CodesAndGridsAreReadThroughChecks) {
+  PlotCurve c;
+  c.TableNo = -43;
+  ASSERT_TRUE(PropertyPlotCodeOf(c));
+  EXPECT_EQ(PropertyPlotCodeOf(c)->Diagram, 4);
+  EXPECT_EQ(PropertyPlotCodeOf(c)->CurveKind, 3);
+  for (int bad : {0, 2, -477, -5, -85}) {
+    c.TableNo = static_cast<int16_t>(bad);
+    EXPECT_FALSE(PropertyPlotCodeOf(c)) << bad;
+  }
+  PlotSettings s;
+  s.SubstanceNo = 30000;
+  EXPECT_EQ(CheckedSubstanceNo(s), 0);
+
+  PlotCurve b;
+  b.PlotType = static_cast<uint8_t>(PlotKind::BandedPlot);
+  b.X = {2, 0, 1};  // 2 x 2 cells need 9 heights
+  for (int k = 0; k < 9; ++k) b.X.push_back(k);
+  b.Y = {2, 0, 1, 0, 8, 2, 0.5};
+  auto g = BandedGridOf(b);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->nx, 2);
+  EXPECT_TRUE(g->Rainbow);
+  EXPECT_EQ(BandedZ(b, *g, 2, 1), 7);
+  EXPECT_FALSE(BandedZ(b, *g, 3, 0));
+  b.X[0] = 3;  // the block is too short for 3 x 3 cells
+  EXPECT_FALSE(BandedGridOf(b));
+  b.X[0] = -1e300;
+  EXPECT_FALSE(BandedGridOf(b));
+}
+
+}  // namespace
+}  // namespace zor

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/binio.h"
+#include "core/display_style.h"
+#include "core/model.h"
+#include "core/substances.h"
 #include "core/message_ids.h"
 #include "tables/table_model.h"
 
@@ -14,11 +17,21 @@ constexpr double kSizedRecordsVersion = 9.37;
 // Largest picture stream taken from a file.
 constexpr int32_t kMaxPictureBytes = 64 * 1024 * 1024;
 
+// Colour index of old records as a stored colour (red in the low byte).
+uint32_t StoredColorOfIndex(int index) {
+  const uint32_t rgb = FGColorByIndex(index);
+  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
 struct TabReader {
   ByteReader& r;
-  double V;
+  const PlotSectionOptions& opt;
   std::string reason;
   int code = 0;
+  bool oldPlotNotRead = false;
+
+  double V() const { return opt.Version; }
+  bool OldArrays() const { return V() < 3.91 || !opt.HasModeChar; }
 
   bool Fail(const std::string& why, int c = kMsgBodyCorrupt) {
     reason = why;
@@ -44,16 +57,25 @@ struct TabReader {
     return r.ok() || Fail(std::string("truncated ") + what);
   }
 
+  // Bytes per stored value: an extended, or in the old form a 6-byte real
+  // plus 4 bytes that are skipped.
+  static constexpr size_t ValueBytes() { return 10; }
+
   bool Array(int npts, std::vector<double>& out, const char* what) {
-    const size_t bytes = static_cast<size_t>(npts) * 10;
+    const size_t bytes = static_cast<size_t>(npts) * ValueBytes();
     if (bytes > r.remaining()) return Fail(std::string("truncated ") + what);
     out.resize(static_cast<size_t>(npts));
-    for (double& v : out) v = r.Extended();
+    if (OldArrays()) {
+      for (double& v : out) v = r.Real48();
+      r.Skip(static_cast<size_t>(npts) * 4);
+    } else {
+      for (double& v : out) v = r.Extended();
+    }
     return r.ok() || Fail(std::string("truncated ") + what);
   }
 
   bool SkipArray(int npts, const char* what) {
-    const size_t bytes = static_cast<size_t>(npts) * 10;
+    const size_t bytes = static_cast<size_t>(npts) * ValueBytes();
     if (bytes > r.remaining()) return Fail(std::string("truncated ") + what);
     r.Skip(bytes);
     return true;
@@ -76,25 +98,87 @@ struct TabReader {
     return true;
   }
 
+  // The fields an older curve record lacks or held in another sense.
+  void ConvertCurve(PlotCurve& c, CurvePresence& has, bool firstOfTab) {
+    if (V() < 4.896) {
+      c.SymbolSize = 6;
+      c.SymbolShowEvery = 1;
+    }
+    if (V() < 5.5) {
+      c.PlotTableID = (c.TableNo == 1 || c.TableNo == 2) && TableCount(c.TableNo) > 0 ? 1 : 0;
+      c.ContourVarAxisName.clear();
+      c.XScale = 1;
+      c.ContourVarNo = 0;
+      c.PlotAllRowsinTable = false;
+      c.IdenticalUpperandLowerUncertainty = true;
+      c.BarOffset = 0;
+      c.ExtraB = {};
+    }
+    if (V() < 6.572) {
+      has.MUncertainty = {};
+      c.IdenticalUpperandLowerUncertainty = true;
+      c.ErrorBarButtonNo = {};
+      c.UncertValueConst = {};
+      c.ErrorBarTableNo = {};
+      c.ErrorBarColumnNo = {};
+      c.ErrorBarTableIDNo = {};
+    }
+    if (V() < 8.665) c.AxisUnits = {};
+    if (V() < 6.04) {
+      c.XScale = 1;
+      c.ContourVarNo = 0;
+      for (size_t k = 0; k < 2; ++k)
+        c.Interval[k] = c.MajorTicks[k] != 0 ? (c.MaxV[k] - c.MinV[k]) / c.MajorTicks[k] : 1.0;
+    } else {
+      c.PlotTableID = CheckedPlotTableID(c);
+    }
+    if (V() < 3.41) c.YScale = firstOfTab ? 1 : 2;
+    if (V() < 3.2) {
+      c.TableNo = 1;
+      const BlockRec& main = MainBlock();
+      for (size_t k = 0; k < 2; ++k) {
+        const int var = c.AxisVar[k];
+        if (var >= 1 && var <= static_cast<int>(main.Variable.size())) {
+          std::string name = main.Variable[static_cast<size_t>(var - 1)].Name;
+          if (name.size() > 30) name.resize(30);
+          c.AxisName[k] = name;
+        }
+      }
+    }
+    if (V() < 4.04) {
+      const uint8_t minus9999[6] = {0x8A, 0x9A, 0x99, 0x99, 0xF9, 0xF9};
+      c.ConstValue = Real48Value(minus9999);
+    }
+    if (V() < 4.64) {
+      has.Uncertainty = {};
+      c.DoUncertainty = {};
+    }
+  }
+
   bool Curves(int C, PlotTab& tab) {
+    bool firstHadUncertainty = false;
     for (int i = 1; i <= C; ++i) {
       int size = 0;
       size_t excess = 0;
-      if (!Size(kPlotCurveRecSize, size, excess, "plot curve")) return false;
+      if (V() < 3.0) size = 509;
+      else if (V() < 5.5) size = 180;
+      else if (!Size(kPlotCurveRecSize, size, excess, "plot curve")) return false;
       std::vector<uint8_t> img;
       if (!Image(img, size, excess, "plot curve")) return false;
       PlotCurve c = DecodePlotCurve(img.data(), img.size());
       CurvePresence has = DecodeCurvePresence(img.data(), img.size());
-      if (c.NPts < 1) return Fail("plot curve without points");
-      c.PlotTableID = CheckedPlotTableID(c);
+      if (c.NPts < (V() < 3.0 ? 0 : 1)) return Fail("plot curve without points");
+      ConvertCurve(c, has, tab.Curves.empty());
       if (!Array(c.NPts, c.X, "plot curve data") || !Array(c.NPts, c.Y, "plot curve data")) return false;
       for (size_t k = 0; k < 2; ++k)
         if (c.ErrorBarButtonNo[k] == -9999) has.Uncertainty[k] = false;
-      if (has.Uncertainty[0] || has.Uncertainty[1]) {
+      const bool lookForUncertainty = c.TableNo == 1 || V() >= 6.572;
+      bool hadUncertainty = false;
+      if (lookForUncertainty && (has.Uncertainty[0] || has.Uncertainty[1])) {
+        hadUncertainty = true;
         int usize = size;
         size_t uexcess = excess;
         if (c.TableNo != 1 && !Size(kPlotCurveRecSize, usize, uexcess, "plot uncertainty record")) return false;
-        if (c.TableNo == 1) uexcess = excess;
         if (!Uncertainty(usize, uexcess, c.NPts, has.Uncertainty, c.Uncertainty)) return false;
         ++i;
         if (has.MUncertainty[0] || has.MUncertainty[1]) {
@@ -103,17 +187,43 @@ struct TabReader {
           ++i;
         }
       }
+      if (tab.Curves.empty()) firstHadUncertainty = hadUncertainty;
       tab.Curves.push_back(std::move(c));
+    }
+    // Banded plots of older files: the legend settings in Y values 12..16.
+    if (!tab.Curves.empty() && !firstHadUncertainty && V() < 7.649) {
+      PlotCurve& f = tab.Curves.front();
+      if (f.PlotType == static_cast<uint8_t>(PlotKind::BandedPlot) && f.Y.size() >= 16) {
+        const double legend[5] = {-5, 10, 60, 3, 1};
+        for (size_t k = 0; k < 5; ++k) f.Y[11 + k] = legend[k];
+      }
     }
     return true;
   }
 
-  bool Texts(PlotTab& tab) {
+  // Items of a file without mode character sit at fixed places by position.
+  static void PlaceOldText(PlotText& t, int position) {
+    t.SizeNo = 12;
+    t.ColorNo = 1;
+    t.StyleNo = 1;
+    t.theRect.Right = 999;
+    t.theRect.Bottom = 999;
+    switch (position) {
+      case 1: t.theRect.Left = 240, t.theRect.Top = 280; break;
+      case 2: t.theRect.Left = 40, t.theRect.Top = 140; break;
+      case 3: t.theRect.Left = 440, t.theRect.Top = 140; break;
+      default:
+        t.theRect.Left = static_cast<int16_t>(25 * position + 100);
+        t.theRect.Top = static_cast<int16_t>(25 * position + 60);
+    }
+  }
+
+  bool Texts(PlotTab& tab, bool& captionRecord) {
     int16_t T = r.I16();
     if (!r.ok()) return Fail("truncated plot texts");
-    int size = kPlotTextOldRecSize;
+    int size = V() < 5.5 ? 122 : kPlotTextOldRecSize;
     size_t excess = 0;
-    if (V >= kSizedRecordsVersion && !Size(kPlotTextRecSize, size, excess, "plot text")) return false;
+    if (V() >= kSizedRecordsVersion && !Size(kPlotTextRecSize, size, excess, "plot text")) return false;
     if (T < 0) return Fail("negative plot text count");
     if (static_cast<uint64_t>(T) * (static_cast<uint64_t>(size) + excess) > r.remaining())
       return Fail("truncated plot texts");
@@ -122,8 +232,10 @@ struct TabReader {
       if (!Image(img, size, excess, "plot text")) return false;
       std::string text80;
       PlotText t = DecodePlotText(img.data(), img.size(), &text80);
-      if (size < 153) t.theText = text80;  // records without the long text
+      if (V() < kSizedRecordsVersion || size < 153) t.theText = text80;
+      if (V() < 6.527) t.isAppend = false;
       if (t.LegendPlotNo == -99) {
+        captionRecord = true;
         tab.UserCaption = t.theText.substr(0, std::min<size_t>(t.theText.size(), 80));
         std::array<int16_t, 12>& m = tab.Settings.MinMaxVarNo;
         m = {t.theRect.Left, t.theRect.Top, t.theRect.Right, t.theRect.Bottom, t.myCopyRect.Left,
@@ -138,20 +250,38 @@ struct TabReader {
         }
         continue;
       }
+      if (V() < 5.5) {
+        t.IsAxisTitle = t.HoldWidth = t.AnimateOrder = t.PointNo = t.PointOffsetX = t.PointOffsetY = 0;
+        t.ExtraI = {};
+        t.isAppend = t.isPolarLabel = t.PolarMoved = false;
+        t.ExtraBPT = {};
+      }
+      if (V() < 6.005) {
+        t.VarNo = 0;
+        t.ShowVarName = true;
+        t.ShowVarUnits = true;
+        t.AutoVarUpdate = false;
+      }
+      if (!opt.HasModeChar) PlaceOldText(t, i + 1);
       t.Selected = false;
       t.AlignB = false;
       if (i == 2 && t.theRect.Left > tab.Settings.PlotClipRect.Right) t.Opaque = false;
+      if (V() < 5.507) {
+        t.theRect.Top = static_cast<int16_t>(t.theRect.Top + opt.TabStripHeight);
+        t.theRect.Bottom = static_cast<int16_t>(t.theRect.Bottom + opt.TabStripHeight);
+      }
       tab.Texts.push_back(std::move(t));
     }
     return true;
   }
 
   bool Objects(PlotTab& tab) {
+    if (V() < 4.015) return true;
     int16_t O = r.I16();
     if (!r.ok()) return Fail("truncated plot objects");
-    int size = kPlotObjectOldRecSize;
+    int size = V() < 5.5 ? 67 : kPlotObjectOldRecSize;
     size_t excess = 0;
-    if (V >= kSizedRecordsVersion && !Size(kPlotObjectRecSize, size, excess, "plot object")) return false;
+    if (V() >= kSizedRecordsVersion && !Size(kPlotObjectRecSize, size, excess, "plot object")) return false;
     if (O < 0) return Fail("negative plot object count");
     for (int i = 0; i < O; ++i) {
       std::vector<uint8_t> img;
@@ -181,45 +311,133 @@ struct TabReader {
         }
       }
       if (kind == PlotObjectKind::Line) {
-        if (o.Curvature < 1 || o.Curvature > 10) o.Curvature = 3;
+        if (V() < 5.014) {
+          o.Curvature = 3;
+          o.SingleArrow = true;
+        } else if (o.Curvature < 1 || o.Curvature > 10) {
+          o.Curvature = 3;
+        }
         if (o.theRect.Left == o.theRect.Right && o.theRect.Top == o.theRect.Bottom)
           o.theRect.Right = static_cast<int16_t>(o.theRect.Left + 10);
       }
+      if (V() < 5.042) {
+        o.FillColor = StoredColorOfIndex(o.Angle);
+        o.Angle = 0;
+        o.LineColor = StoredColorOfIndex(o.oldColorNo);
+        o.oldColorNo = 0;
+      }
+      if (V() < 5.5) {
+        o.NormalizeH = o.NormalizeV = o.isTransparent = o.AutoSizeRTF = o.AnimateSkip = false;
+        o.HideVarNo = 0;
+        o.Hide = false;
+        o.VarNo = {};
+        o.IsZoomPlotObj = o.Smooth = false;
+        o.AnimateOrder = 0;
+        o.AspectRatio = 1.0f;
+      }
+      if (V() < 5.507) {
+        o.theRect.Top = static_cast<int16_t>(o.theRect.Top + opt.TabStripHeight);
+        o.theRect.Bottom = static_cast<int16_t>(o.theRect.Bottom + opt.TabStripHeight);
+      }
+      if (V() < 7.613) o.IsZoomPlotObj = o.Smooth = false;
       if (o.theRect.Right < 0 || (o.theRect.Bottom < 0 && !o.IsZoomPlotObj)) continue;
       tab.Objects.push_back(std::move(o));
     }
     return true;
   }
 
-  bool Settings(PlotTab& tab) {
-    int size = 0;
+  bool Settings(PlotTab& tab, bool captionRecord) {
+    int size = 79;
     size_t excess = 0;
-    if (!Size(kPlotSettingsRecSize, size, excess, "plot settings")) return false;
+    if (V() >= 5.5 && !Size(kPlotSettingsRecSize, size, excess, "plot settings")) return false;
     std::vector<uint8_t> img;
     if (!Image(img, size, excess, "plot settings")) return false;
-    // The caption record (older layout) gave the caption and the variable
+    // The caption record (older layouts) gave the caption and the variable
     // numbers that lie beyond a short settings record.
-    std::array<int16_t, 12> minMax = tab.Settings.MinMaxVarNo;
-    tab.Settings = DecodePlotSettings(img.data(), img.size());
+    const std::array<int16_t, 12> minMax = tab.Settings.MinMaxVarNo;
+    PlotSettings& s = tab.Settings;
+    s = DecodePlotSettings(img.data(), img.size());
     if (size <= 447) {
-      tab.Settings.MinMaxVarNo = minMax;
-      tab.Settings.UserCaption = tab.UserCaption;
+      s.MinMaxVarNo = minMax;
+      if (V() < kSizedRecordsVersion && !captionRecord) tab.UserCaption.clear();
+    } else {
+      tab.UserCaption = s.UserCaption;
     }
-    tab.UserCaption = tab.Settings.UserCaption;
+    if (V() < 6.807) {
+      s.Animate = 0;
+      s.AnimatePanelLeft = s.AnimatePanelTop = 0;
+      s.AnimateInterval = 50;
+    }
+    if (V() < 7.765) s.ReverseScale = {};
+    if (V() < 7.448) s.Angle = {};
+    if (V() < 6.516) s.TabColor = kButtonFaceColor;
+    if (V() < 6.511) s.Description.clear();
+    if (V() < 6.04) s.PlotWindowBackgroundColor = s.AxisColorNo[1];
+    if (V() < 5.507) {
+      s.PlotClipRect.Top = static_cast<int16_t>(s.PlotClipRect.Top + opt.TabStripHeight);
+      s.PlotClipRect.Bottom = static_cast<int16_t>(s.PlotClipRect.Bottom + opt.TabStripHeight);
+    }
+    if (V() < 4.882) {
+      s.ShowToolBar = true;
+      s.ToolBar_Left = static_cast<int16_t>(s.PlotClipRect.Right + 50);
+      s.ToolBar_Top = s.PlotClipRect.Top;
+    }
+    if (V() < 5.182) s.AutoAxisScaling = {};
+    if (V() < 8.865) s.ScaleAxisBy = {};
+    if (V() < 5.5) {
+      s.PrintSelected = s.HoldPrintSelected = false;
+      s.ID = 0;
+      s.ShiftAxis = {};
+      s.ExtraB = {};
+      s.SidebySideBars = false;
+      s.ReverseScale = {};
+      s.PlotWindowWidth = 400;
+      s.PlotWindowHeight = 300;
+      s.ExtraInt = {};
+      s.Angle = {};
+      s.AnimateInterval = s.AnimatePanelLeft = s.AnimatePanelTop = 0;
+      if (tab.UserCaption.empty() && !tab.Curves.empty()) {
+        const PlotCurve& f = tab.Curves.front();
+        if (f.TableNo < 1 && s.SubstanceNo > 0) {
+          const auto& subs = SubstanceTable();
+          if (static_cast<size_t>(s.SubstanceNo) < subs.size()) {
+            std::string cap = subs[static_cast<size_t>(s.SubstanceNo)].Name + " property plot";
+            if (cap.size() > 44) cap.resize(44);
+            tab.UserCaption = cap;
+          }
+        } else if (f.TableNo >= 1) {
+          tab.UserCaption = f.AxisName[1] + " vs " + f.AxisName[0];
+        }
+      }
+    }
+    if (tab.UserCaption.size() > 80) tab.UserCaption.resize(80);
+    if (V() < 4.04) s.SubstanceNo = -1;
+    s.UserCaption = tab.UserCaption;
     AlignCurveScales(tab.Curves);
     return true;
   }
 
   bool Tab(std::vector<PlotTab>& tabs) {
-    int16_t C = r.I16();
-    if (!r.ok()) return Fail("truncated plot");
-    if (C < 0) return Fail("negative plot record count");
-    if (C == 0) return true;
     PlotTab tab;
     tab.UserCaption = "Plot " + std::to_string(tabs.size() + 1);
-    if (!Curves(C, tab) || !Texts(tab) || !Objects(tab)) return false;
-    // Objects pointing at a tab beyond the list point at none.
-    if (!Settings(tab)) return false;
+    int C = 1;
+    if (V() >= 3.0) {
+      C = r.I16();
+      if (!r.ok()) return Fail("truncated plot");
+      if (C < 0) return Fail("negative plot record count");
+      if (C == 0) return true;
+    }
+    if (!Curves(C, tab)) return false;
+    if (V() < 3.0) {
+      // Too old to convert: the tab keeps a new plot's settings and no curves.
+      tab.Curves.clear();
+      oldPlotNotRead = true;
+      tab.PlotWindowNo = static_cast<int32_t>(tabs.size() + 1);
+      tabs.push_back(std::move(tab));
+      return true;
+    }
+    bool captionRecord = false;
+    if (!Texts(tab, captionRecord) || !Objects(tab) || !Settings(tab, captionRecord)) return false;
     const SmallRect& clip = tab.Settings.PlotClipRect;
     tab.H0 = clip.Left;
     tab.VMax = clip.Top;
@@ -401,17 +619,23 @@ PlotSectionResult ReadPlotSection(const uint8_t* p, size_t n, const PlotSectionO
   tabs.clear();
   PlotSectionResult res;
   ByteReader r(p, n);
-  int16_t count = r.I16();
-  if (!r.ok() || count < 0) {
-    res.Ok = false;
-    res.FailedTab = 1;
-    res.ErrorCode = kMsgBodyCorrupt;
-    res.Reason = r.ok() ? "negative plot count" : "truncated plot section";
-    return res;
+  int count = 1;  // files before 3.9 and without mode character hold one tab
+  if (opt.Version >= 3.9 && opt.HasModeChar) {
+    count = r.I16();
+    if (!r.ok() || count < 0) {
+      res.Ok = false;
+      res.FailedTab = 1;
+      res.ErrorCode = kMsgBodyCorrupt;
+      res.Reason = r.ok() ? "negative plot count" : "truncated plot section";
+      return res;
+    }
   }
   for (int t = 1; t <= count; ++t) {
-    TabReader tr{r, opt.Version, {}, 0};
-    if (tr.Tab(tabs)) continue;
+    TabReader tr{r, opt, {}, 0, false};
+    const bool ok = tr.Tab(tabs);
+    res.OldPlotNotRead = res.OldPlotNotRead || tr.oldPlotNotRead;
+    if (tr.oldPlotNotRead) break;  // nothing of such a section follows its curves
+    if (ok) continue;
     if (res.Ok) {
       res.Ok = false;
       res.FailedTab = t;

@@ -18,6 +18,8 @@ namespace zor {
 struct PlotSectionOptions {
   double Version = 9.37;       // the file's version number (text + 0.0001)
   bool GoOnAfterBadTab = false;  // read the next tab block after one that failed
+  bool HasModeChar = true;       // the header carried a mode character
+  int TabStripHeight = 0;        // height of the window's tab strip (files before 5.507)
 };
 
 struct PlotSectionResult {
@@ -26,6 +28,7 @@ struct PlotSectionResult {
   int ErrorCode = 0;   // 801 malformed, 405 memory
   std::string Reason;  // what was wrong (for logs and tests)
   size_t Consumed = 0; // bytes read
+  bool OldPlotNotRead = false;  // a file before 3.0: its curves were dropped
 };
 
 // Reads the section into tabs (emptied first).
