@@ -35,4 +35,25 @@ std::optional<BandedGrid> BandedGridOf(const PlotCurve& c);
 // Z(i, j) of a checked grid; nullopt out of range.
 std::optional<double> BandedZ(const PlotCurve& c, const BandedGrid& g, int i, int j);
 
+// The square grid of a 3-D surface curve: n cells along X and Y, node
+// heights in X elements 21.. and colour values in Y elements 21.. (both as
+// fractions 0..1), the axis ranges in elements 2..4.
+struct Surface3D {
+  int n = 0;
+  double XMin = 0, XMax = 0, YMin = 0, YMax = 0, ZMin = 0, ZMax = 0, ZInterval = 0;
+  bool Legend = false;
+};
+std::optional<Surface3D> Surface3DOf(const PlotCurve& c);
+// Height and colour fraction of node (i, j); nullopt out of range.
+std::optional<double> SurfaceHeight(const PlotCurve& c, const Surface3D& s, int i, int j);
+std::optional<double> SurfaceColor(const PlotCurve& c, const Surface3D& s, int i, int j);
+
+// A 3-D point set (a Plot3D curve with YScale 2): m points after the 20
+// leading elements, x and y in the X and Y arrays, z after the x values.
+struct Point3D {
+  double X = 0, Y = 0, Z = 0;
+};
+int PointSet3DCount(const PlotCurve& c);  // 0 when not a point set
+std::optional<Point3D> PointSet3DPoint(const PlotCurve& c, int k);  // k from 0
+
 }  // namespace zor

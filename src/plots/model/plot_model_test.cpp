@@ -210,6 +210,40 @@ TEST(CurveLayouts, CodesAndGridsAreReadThroughChecks) {
   EXPECT_FALSE(BandedGridOf(b));
   b.X[0] = -1e300;
   EXPECT_FALSE(BandedGridOf(b));
+
+  // A 2 x 2 surface: 9 nodes after 20 leading elements.
+  PlotCurve surf;
+  surf.PlotType = static_cast<uint8_t>(PlotKind::Plot3D);
+  surf.YScale = 1;
+  surf.X.assign(29, 0);
+  surf.Y.assign(29, 0);
+  surf.X[0] = surf.Y[0] = 2;
+  surf.X[20 + 3 * 2 + 1] = 0.75;
+  auto s3 = Surface3DOf(surf);
+  ASSERT_TRUE(s3);
+  EXPECT_EQ(SurfaceHeight(surf, *s3, 2, 1), 0.75);
+  EXPECT_FALSE(SurfaceHeight(surf, *s3, 0, 3));
+  surf.X[0] = 50;  // claims more nodes than the arrays hold
+  EXPECT_FALSE(Surface3DOf(surf));
+  // Two points: x in X 21..22, y in Y 21..22, z in X 23..24.
+  PlotCurve pts;
+  pts.PlotType = static_cast<uint8_t>(PlotKind::Plot3D);
+  pts.YScale = 2;
+  pts.NPts = 24;
+  pts.X.assign(24, 0);
+  pts.Y.assign(24, 0);
+  pts.X[21] = 1;
+  pts.Y[21] = 2;
+  pts.X[23] = 3;
+  EXPECT_EQ(PointSet3DCount(pts), 2);
+  auto p = PointSet3DPoint(pts, 1);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->X, 1);
+  EXPECT_EQ(p->Y, 2);
+  EXPECT_EQ(p->Z, 3);
+  EXPECT_FALSE(PointSet3DPoint(pts, 2));
+  pts.X.resize(22);  // arrays shorter than NPts claims
+  EXPECT_EQ(PointSet3DCount(pts), 0);
 }
 
 }  // namespace

@@ -205,5 +205,31 @@ TEST_F(OldPlotSections, BandedPlotLegendOfOlderFiles) {
   EXPECT_EQ(std::vector<double>(y.begin() + 11, y.end()), (std::vector<double>{-5, 10, 60, 3, 1}));
 }
 
+TEST_F(OldPlotSections, ArraysCurvesFindTheirColumnsByTitle) {
+  TableRec* arrays = NewTable(3, 2, 3, "Arrays");
+  ASSERT_TRUE(arrays);
+  arrays->Col(1)->Title = "X[i]";
+  arrays->Col(2)->Title = "T[i]\r[C]";
+  arrays->Col(3)->Title = "P[i]";
+  ByteWriter w;
+  w.I16(1);
+  w.I16(1);
+  w.I32(524);
+  auto rec = OldCurve(524, 1, 3, 0, 1, 0, "P[i]", "T[i]");
+  w.Bytes(rec.data(), rec.size());
+  ExtendedValues(w, 1, 0);
+  ExtendedValues(w, 1, 0);
+  w.I16(0);
+  w.I32(408);
+  w.I16(0);
+  w.I32(165);
+  w.I32(1160);
+  w.Zeros(1160);
+  std::vector<PlotTab> tabs = Read(w, 9.5001);
+  ASSERT_EQ(tabs.size(), 1u);
+  EXPECT_EQ(tabs[0].Curves[0].AxisVar[0], 3);
+  EXPECT_EQ(tabs[0].Curves[0].AxisVar[1], 2);
+}
+
 }  // namespace
 }  // namespace zor

@@ -153,6 +153,17 @@ struct TabReader {
       has.Uncertainty = {};
       c.DoUncertainty = {};
     }
+    // Arrays curves find their columns by title in the current Arrays table.
+    if (c.TableNo == 3)
+      if (const TableRec* t = CurrentTable(3))
+        for (size_t k = 0; k < 2; ++k)
+          for (int col = 1; col <= t->ColumnCount(); ++col) {
+            const std::string& title = t->Col(col)->Title;
+            if (title.substr(0, title.find('\r')) == c.AxisName[k]) {
+              c.AxisVar[k] = static_cast<int16_t>(col);
+              break;
+            }
+          }
   }
 
   bool Curves(int C, PlotTab& tab) {
