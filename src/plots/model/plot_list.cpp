@@ -23,20 +23,16 @@ PlotTab* PlotList::Tab(int number) {
   return &Tabs[static_cast<size_t>(number - 1)];
 }
 
-PlotTab& PlotList::CreateTab() {
+PlotTab NewPlotTabRecord(int tabStripHeight, bool polar) {
   const FormatInfoRec& f = FormatInfo();
   PlotTab t;
   t.H0 = f.PlotLeft;
   t.HMax = static_cast<int16_t>(f.PlotWidth + f.PlotLeft);
-  t.VMax = static_cast<int16_t>(f.PlotTop + TabStripHeight);
-  t.V0 = static_cast<int16_t>(f.PlotHeight + f.PlotTop + TabStripHeight);
-  if (MakePolarPlot) t.V0 = t.HMax;
+  t.VMax = static_cast<int16_t>(f.PlotTop + tabStripHeight);
+  t.V0 = static_cast<int16_t>(f.PlotHeight + f.PlotTop + tabStripHeight);
+  if (polar) t.V0 = t.HMax;
   PlotSettings& s = t.Settings;
   s.PlotClipRect = {t.H0, t.VMax, t.HMax, t.V0};
-  if (const PlotTab* cur = CurrentTab()) {
-    t.oldRight = cur->HMax;
-    t.oldBottom = cur->V0;
-  }
   s.AxisColorNo = f.AxisColorNo;
   s.AxisStyleNo = f.AxisStyleNo;
   s.AxisFontNo = f.AxisFontNo;
@@ -56,6 +52,16 @@ PlotTab& PlotList::CreateTab() {
   s.ToolBar_Top = t.VMax;
   s.PlotWindowWidth = static_cast<int16_t>(t.HMax + 105);
   s.PlotWindowHeight = static_cast<int16_t>(t.V0 + 110);
+  t.UndoSettings = s;
+  return t;
+}
+
+PlotTab& PlotList::CreateTab() {
+  PlotTab t = NewPlotTabRecord(TabStripHeight, MakePolarPlot);
+  if (const PlotTab* cur = CurrentTab()) {
+    t.oldRight = cur->HMax;
+    t.oldBottom = cur->V0;
+  }
   Tabs.push_back(std::move(t));
   PlotTab& added = Tabs.back();
   added.UserCaption = "Plot " + std::to_string(Count());

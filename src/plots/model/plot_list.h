@@ -101,6 +101,9 @@ class PlotList {
 // The document's plots.
 PlotList& Plots();
 
+// A tab record with the display options' settings (what a new tab starts with).
+PlotTab NewPlotTabRecord(int tabStripHeight, bool polar);
+
 // A 3-D tab's stored view state (reading back what Freshen stored).
 Plot3DView Stored3DView(const PlotTab& tab);
 

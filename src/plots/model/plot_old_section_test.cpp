@@ -184,6 +184,7 @@ TEST_F(OldPlotSections, BeforeVersion3ThePlotIsNotRead) {
   EXPECT_EQ(res.Consumed, w.size());
   ASSERT_EQ(tabs.size(), 1u);
   EXPECT_TRUE(tabs[0].Curves.empty());
+  EXPECT_EQ(tabs[0].Settings.TickWidth, 1);  // a new plot's settings
 }
 
 TEST_F(OldPlotSections, BandedPlotLegendOfOlderFiles) {

@@ -12,7 +12,7 @@ namespace {
 class FieldIn {
  public:
   FieldIn(const uint8_t* p, size_t n, size_t full) : b_(full, 0) {
-    std::memcpy(b_.data(), p, std::min(n, full));
+    if (n) std::memcpy(b_.data(), p, std::min(n, full));
   }
   void U8(size_t o, uint8_t& v) { v = b_[o]; }
   void Bool(size_t o, bool& v) { v = b_[o] != 0; }

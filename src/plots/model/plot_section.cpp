@@ -441,7 +441,8 @@ struct TabReader {
     if (!Curves(C, tab)) return false;
     if (V() < 3.0) {
       // Too old to convert: the tab keeps a new plot's settings and no curves.
-      tab.Curves.clear();
+      tab = NewPlotTabRecord(opt.TabStripHeight, false);
+      tab.UserCaption = "Plot " + std::to_string(tabs.size() + 1);
       oldPlotNotRead = true;
       tab.PlotWindowNo = static_cast<int32_t>(tabs.size() + 1);
       tabs.push_back(std::move(tab));
