@@ -35,6 +35,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "plots/model/install.h"
 #include "reports/ui/print_dialog.h"
 #include "tables/ui/table_form.h"
 #include "windows/equations/shell_commands.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   setup.ReadPreferences = true;
   setup.Hosts.Windows = &windowRequests;
   zor::StartEngine(setup);
+  zor::InstallPlotModel();
   zor::InstallQtHosts();
   zor::RegisterVariableInfoCommands();
 
