@@ -43,6 +43,7 @@
 #include "solver/outside_compile.h"
 #include "solver/solver_state.h"
 #include "tables/functions/integral_output.h"
+#include "tables/functions/parametric_service.h"
 #include "tables/functions/tablecalls.h"
 #include "tables/functions/tables_eval.h"
 #include "units/check/routine_units.h"
@@ -94,6 +95,7 @@ const EngineStep kSteps[] = {
     {"integral-compiler", InstallIntegralCompiler},
     {"integral-solver", InstallIntegralSolver},
     {"integral-table", InstallIntegralTableOutput},
+    {"parametric-table", InstallParametricTableModelService},
     {"unit-check", InstallUnitCheck},
     {"constants", InstallConstants},
     {"documents", InstallDocuments},
