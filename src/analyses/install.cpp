@@ -38,7 +38,7 @@ AnalysesDialogs& AnalysisDialogs() { return *g_dialogs; }
 void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d : &g_headless; }
 
 void InstallAnalysesCommands() {
-  Commands().Add({"SolveTable", "Solve &Table", "F3", CanSolveTable, [] {
+  Commands().Add({"SolveTable", "Solve &Table", "", CanSolveTable, [] {
                     if (ParametricTable() == nullptr) return NoTable();
                     SolveTableDialogModel m;
                     m.Activate();

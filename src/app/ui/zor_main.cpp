@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/install.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console_hosts.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
   zor::InstallSolutionWindowServices();
   zor::InstallPrintCommands(&frame);
+  zor::InstallAnalysesCommands();
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
   QObject::connect(equations->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,
