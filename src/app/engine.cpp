@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "app/file_commands.h"
 #include "app/solve_command.h"
 #include "core/abort.h"
 #include "core/errors.h"
@@ -143,6 +144,7 @@ void StartEngine(const EngineSetup& setup) {
 void ResetEngineState() {
   ClearError();
   Shell() = ShellState{};
+  FileShell() = FileShellState{};
   AbortFlag = false;
   ResetAbortPolling();
   ResetRunContext();

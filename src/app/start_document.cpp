@@ -1,5 +1,6 @@
 #include "app/start_document.h"
 
+#include "app/file_commands.h"
 #include "core/paths.h"
 #include "core/document_state.h"
 #include "documents/doc_io.h"
@@ -14,10 +15,14 @@ std::string OpenStartupDocument(const StartupSwitches& sw, const std::string& pr
     if (const auto hello = ResolvePath(JoinPath(programFolder, kGreetingFileName));
         hello && IsRegularFile(*hello) && ReadDocumentFile(false, *hello))
       opened = *hello;
-  } else if (ReadDocumentFile(false, sw.DocumentFileName)) {
-    opened = OpenDocument().FileName;
-    // Files the document names ($INCLUDE, lookup files) are looked for beside it.
-    if (const std::string folder = FolderPart(opened); folder.size() > 1) AddSearchDirectory(folder);
+  } else {
+    // A backup left by a run that ended abnormally is kept aside first.
+    KeepForeignBackup(sw.DocumentFileName);
+    if (ReadDocumentFile(false, sw.DocumentFileName)) {
+      opened = OpenDocument().FileName;
+      // Files the document names ($INCLUDE, lookup files) are looked for beside it.
+      if (const std::string folder = FolderPart(opened); folder.size() > 1) AddSearchDirectory(folder);
+    }
   }
   MarkDocumentSaved();
   return opened;

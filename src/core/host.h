@@ -63,6 +63,10 @@ class EditorHost {
   virtual void SetText(const std::string& text) = 0;
   virtual void Select(int start, int end) = 0;  // 0-based, end exclusive
   virtual bool ReadOnly() const { return false; }
+  // Protects the text from editing (a document read with a password) or
+  // lifts the protection (a new document). An editor without protection
+  // ignores it.
+  virtual void SetReadOnly(bool /*on*/) {}
   // Highlights travel with the text through the documents; an editor that
   // keeps none answers none and drops those it is given.
   virtual std::vector<TextHighlight> Highlights() const { return {}; }
@@ -102,7 +106,14 @@ struct FileDialogRequest {
   int FilterIndex = 1;                // 1-based entry of Filter shown first
   std::string DefaultExt;             // without the dot; "" none
   std::string InitialFile;            // name filled in
+  std::string InitialFolder;          // folder shown first; "" the dialog's own choice
   bool MustExist = false;             // an open dialog accepts existing files only
+};
+// A file dialog's answer: the chosen full file name ("" for Cancel) and the
+// 1-based Filter entry in effect when the user closed it.
+struct FileDialogAnswer {
+  std::string Path;
+  int FilterIndex = 1;
 };
 class FileDialogHost {
  public:
@@ -110,6 +121,11 @@ class FileDialogHost {
   // The chosen full file name, "" for Cancel. Headless default: "" (every
   // dialog counts as cancelled, so a run never waits for a choice).
   virtual std::string AskForFile(const FileDialogRequest& /*request*/) { return {}; }
+  // The same with the filter entry chosen (a save dialog whose entries pick a
+  // file form). Default: AskForFile, with the filter entry proposed.
+  virtual FileDialogAnswer Ask(const FileDialogRequest& request) {
+    return {AskForFile(request), request.FilterIndex};
+  }
 };
 
 // Installed services; never null (headless defaults until replaced).
@@ -169,7 +185,12 @@ class ScriptedFileDialogHost : public FileDialogHost {
     last = request;
     return answer ? answer(request) : std::string();
   }
+  FileDialogAnswer Ask(const FileDialogRequest& request) override {
+    std::string path = AskForFile(request);
+    return {std::move(path), answerFilter > 0 ? answerFilter : request.FilterIndex};
+  }
   std::function<std::string(const FileDialogRequest&)> answer;
+  int answerFilter = 0;  // filter entry chosen; 0 keeps the one proposed
   FileDialogRequest last;
   int count = 0;
 };

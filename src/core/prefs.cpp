@@ -158,10 +158,8 @@ void AdoptSystemFolder(const PreferenceItems& items) {
   SetProgramFolder(*resolved);
   g_services->ReloadConstantsFile();
   g_services->ReadUnitsFile(*resolved);
-  if (auto du = ResolvePath(JoinPath(*resolved, DefaultUnitsFileNameFor(UnitInfo().Units)));
-      du && IsRegularFile(*du)) {
-    LoadStandardUnitsFile(*du);
-  }
+  if (std::string du = FindDefaultUnitsFile(*resolved, UnitInfo().Units); !du.empty())
+    LoadStandardUnitsFile(du);
 }
 
 }  // namespace
@@ -209,10 +207,31 @@ bool LoadStandardUnitsFile(const std::string& path) {
   return true;
 }
 
+std::string FindDefaultUnitsFile(const std::string& folder, UnitType u) {
+  const std::string name = DefaultUnitsFileNameFor(u);
+  // The user's own edited copy comes before the one shipped with the program.
+  for (const std::string& dir : {UserFolder(), folder}) {
+    if (dir.empty()) continue;
+    if (auto p = ResolvePath(JoinPath(dir, name)); p && IsRegularFile(*p)) return *p;
+  }
+  return {};
+}
+
 void SaveDefaultUnitsFile() {
   DefaultUnitsListRec& d = g_defaultUnits;
   if (!d.InUse || !d.Changed || d.FileName.empty()) return;
-  if (WriteUnitsListFile(d.FileName, d.Lines)) d.Changed = false;
+  // The unit system's list is kept in the user folder: the program folder
+  // may be read-only and is shared by every user.
+  std::string path = d.FileName;
+  if (d.DefaultFile) {
+    const std::string user = UserFolder();
+    if (user.empty()) return;
+    path = JoinPath(user, FileNamePart(d.FileName));
+  }
+  if (WriteUnitsListFile(path, d.Lines)) {
+    d.FileName = path;
+    d.Changed = false;
+  }
 }
 
 // ---------------------------------------------------------------------------

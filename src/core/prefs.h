@@ -95,6 +95,9 @@ bool LoadDefaultUnitsFile(const std::string& path);
 // Loads the unit system's default file: as LoadDefaultUnitsFile, and the list
 // is marked in use and as coming from the default file.
 bool LoadStandardUnitsFile(const std::string& path);
+// The unit system's default-units file: the user folder's copy, else the
+// one in `folder`; "" when neither exists.
+std::string FindDefaultUnitsFile(const std::string& folder, UnitType u);
 // A units list file: one unit text per line, read as UTF-8 or code page 1252
 // (empty last lines dropped) and written as UTF-8 with CR LF line ends.
 // Reading answers false when the file cannot be read (lines untouched);

@@ -369,9 +369,14 @@ TEST_F(PrefsTest, FolderOfTheSystemFilesMoves) {
   EXPECT_EQ(fs::file_size(sys / "SI_DefaultUnits.unt"), 12u);
   DefaultUnitsList().Changed = true;
   SaveDefaultUnitsFile();
-  std::ifstream f(sys / "SI_DefaultUnits.unt", std::ios::binary);
+  // The shipped list stays as it was; the user's copy holds the change and
+  // is the one found from now on.
+  EXPECT_EQ(fs::file_size(sys / "SI_DefaultUnits.unt"), 12u);
+  const fs::path own = root_ / "config" / "zor" / "SI_DefaultUnits.unt";
+  std::ifstream f(own, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "T\tC\r\nP\tkPa\r\nh\tkJ/kg\r\n");
+  EXPECT_EQ(FindDefaultUnitsFile(sys.string(), UnitType::SI), own.string());
 }
 
 TEST_F(PrefsTest, DefaultVariableInformationFile) {

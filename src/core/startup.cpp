@@ -89,10 +89,8 @@ void InitializeProgram(const StartupOptions& options) {
     ReadDefaultVarInfoFile();
     // The default-units list of the unit system in effect, when its file exists.
     DefaultUnitsList() = DefaultUnitsListRec{};
-    if (auto du = ResolvePath(JoinPath(programFolder, DefaultUnitsFileNameFor(UnitInfo().Units)));
-        du && IsRegularFile(*du)) {
-      LoadStandardUnitsFile(*du);
-    }
+    if (std::string du = FindDefaultUnitsFile(programFolder, UnitInfo().Units); !du.empty())
+      LoadStandardUnitsFile(du);
     ClearError();
   }
   for (StartupStep step : Steps()) step();

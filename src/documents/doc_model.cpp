@@ -9,6 +9,7 @@
 #include "core/charsets.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "documents/doc_reset.h"
 #include "equations/compiler.h"
@@ -212,6 +213,8 @@ void CommitDocument(DocumentData&& d) {
     }
   }
   o.Password = d.Password;
+  // A stored password means the equations were saved protected.
+  if (!ActiveRun().LoadingLibrary) Editor().SetReadOnly(!d.Password.empty());
   o.WorkingFolder = d.WorkingFolder;
   o.NoUnitCheck = d.NoUnitCheck;
   o.OptionsBlock = d.OptionsBlock;

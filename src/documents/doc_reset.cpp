@@ -63,6 +63,7 @@ void ResetDocument() {
   // Equations window: empty, editable, no password.
   Editor().SetText(std::string());
   Editor().Select(0, 0);
+  Editor().SetReadOnly(false);
   OpenDocumentState& o = OpenDocument();
   o.Password.clear();
   o.WorkingFolder.clear();

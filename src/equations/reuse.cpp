@@ -166,7 +166,7 @@ bool IsSingleUnknownEquation() {
 
 void TakeUnitsFromConstant() {
   EquationRec* e = CurrentEquation;
-  if (e == nullptr) return;
+  if (e == nullptr || CalculatorCompiling) return;
   const auto& p = e->PolArray;
   const size_t n = p.size();
   auto firstUnits = [&]() -> std::string {

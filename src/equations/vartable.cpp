@@ -18,6 +18,7 @@ bool IsArrayElementName(std::string_view uc) {
 }  // namespace
 
 bool ScratchCompile = false;
+bool CalculatorCompiling = false;
 std::vector<std::string> VariableComments;
 std::array<int32_t, 4> DefaultSolutionRect{0, 0, 0, 0};
 RoutineVariableResolver FindOrAddRoutineVariableHook = nullptr;
@@ -235,7 +236,7 @@ void RegisterVariableInUse(int k, std::string_view spelling) {
       v.Name = std::string(spelling.substr(0, kMaxNameLength));
     return;
   }
-  if (v.InUse != 0) return;
+  if (v.InUse != 0 || CalculatorCompiling) return;
   b.VarRefNo.push_back(static_cast<int16_t>(k));
   v.InUse = static_cast<int16_t>(b.VarRefNo.size());
   if (!spelling.empty()) v.Name = std::string(spelling.substr(0, kMaxNameLength));

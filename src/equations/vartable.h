@@ -24,6 +24,10 @@ inline constexpr uint8_t kStyleStrVar = 4;
 // Set while an equation is compiled only to be looked at or outside the
 // Equations window: its variables are not registered.
 extern bool ScratchCompile;
+// Set while the Calculator compiles one of its lines: names that no equation
+// uses stay unused (InUse 0), and a constant's units are not given to the
+// variable on the left.
+extern bool CalculatorCompiling;
 // One comment line per variable number of the Main block (line 0 unused).
 extern std::vector<std::string> VariableComments;
 // Given to every new variable's SolnRect.

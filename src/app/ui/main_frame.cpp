@@ -15,6 +15,8 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/file_commands.h"
+#include "app/ui/file_menu.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
 #include "core/errors.h"
@@ -151,6 +153,17 @@ struct MenuEntry {
 };
 // The menus and the order of their items.
 const MenuEntry kMenus[] = {
+    {"&File", "Open"},
+    {"&File", "New"},
+    {"&File", nullptr},
+    {"&File", "Save"},
+    {"&File", "SaveAs"},
+    {"&File", "Merge"},
+    {"&File", nullptr},
+    {"&File", "LoadLibrary"},
+    {"&File", nullptr},
+    {"&File", "MakeDistributable"},
+    {"&File", nullptr},
     {"&File", "Exit"},
     {"&Calculate", "Solve"},
     {"&Calculate", "CheckUnits"},
@@ -160,6 +173,13 @@ const MenuEntry kMenus[] = {
     {"&Windows", "ShowPlotWindow"},
     {"&Windows", "ShowIntegralTable"},
     {"&Windows", "ShowArrays"},
+    {"&Help", "HelpIndex"},
+    {"&Help", "HelpIndexWeb"},
+    {"&Help", "Website"},
+    {"&Help", "Manual"},
+    {"&Help", "NewFeatures"},
+    {"&Help", nullptr},
+    {"&Help", "InstantUpdate"},
 };
 const char* const kToolButtons[] = {"Solve", "ShowEquations", "ShowSolution", "ShowPlotWindow",
                                     "ShowIntegralTable", "ShowArrays"};
@@ -213,6 +233,8 @@ void MainFrame::BuildCommands(int screenWidth) {
   CommandRegistry& reg = Commands();
   RegisterShellCommands(reg);
   RegisterUnitDialogCommands(reg);
+  RegisterFileCommands(reg);
+  RegisterHelpCommands(reg, this);
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   const struct {
     const char* id;
@@ -235,9 +257,8 @@ void MainFrame::BuildCommands(int screenWidth) {
     });
     actions_.insert(QString::fromStdString(id), a);
   }
-  QHash<QString, QMenu*> menus;
   for (const MenuEntry& m : kMenus) {
-    QMenu*& menu = menus[m.menu];
+    QMenu*& menu = menus_[m.menu];
     if (menu == nullptr) menu = menuBar()->addMenu(m.menu);
     if (m.command == nullptr) {
       menu->addSeparator();
@@ -258,7 +279,10 @@ void MainFrame::BuildCommands(int screenWidth) {
     if (narrowOut && screenWidth > 0 && screenWidth < kNarrowScreenWidth) continue;
     toolBar_->addAction(a);
   }
+  AttachFileAndHelpMenus(this);
 }
+
+QMenu* MainFrame::Menu(const QString& title) const { return menus_.value(title, nullptr); }
 
 QAction* MainFrame::Action(const std::string& commandId) const {
   return actions_.value(QString::fromStdString(commandId), nullptr);
@@ -279,13 +303,14 @@ void MainFrame::UpdateNow() {
 }
 
 void MainFrame::RefreshCaption() {
-  const std::string& file = OpenDocument().FileName;
-  const QString caption = QString::fromStdString(file.empty() ? title_ : title_ + ":  " + file);
+  const QString caption =
+      QString::fromStdString(MainWindowCaption(title_, OpenDocument().FileName, FormatInfo().doComplex));
   if (windowTitle() != caption) setWindowTitle(caption);
 }
 
 void MainFrame::ApplyAutoSavePreference() {
   const int minutes = FormatInfo().AutoSaveMinutes;
+  FileShell().AutoSaveDisabled = false;
   if (minutes >= 1 && !DistributableMode) {
     autoSave_.start(minutes * 60000);
   } else {
@@ -293,15 +318,7 @@ void MainFrame::ApplyAutoSavePreference() {
   }
 }
 
-std::string MainFrame::SaveBackupCopy() {
-  const std::string& file = OpenDocument().FileName;
-  if (file.empty() || DocumentSaved() || Shell().DialogActive || Shell().CalculationsRunning) return "";
-  const std::string backup = JoinPath(FolderPart(file), "~" + FileNamePart(file));
-  const double version = OpenDocument().DocumentVersion;
-  if (!SaveDocument(backup, version > 0 && version <= 9.369, true)) return "";
-  autoSaveFile_ = backup;
-  return backup;
-}
+std::string MainFrame::SaveBackupCopy() { return AutoSaveTick(this, autoSave_); }
 
 bool MainFrame::RestorePlacement(const std::string& path) {
   const auto p = ReadPlacementFile(path);
@@ -326,14 +343,15 @@ void MainFrame::SavePlacement(const std::string& path) {
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {
-  if (Shell().CalculationsRunning) {
-    ErrorState = kMsgCancelled;
+  // Exit asks to save the document, writes the preferences, resets the
+  // document and removes the AutoSave backup (which is only left behind by a
+  // run that did not end normally); a cancel keeps the program running.
+  if (!FileShell().DidMenuExit && !Exit1Click()) {
     e->ignore();
     return;
   }
+  autoSave_.stop();
   if (!placementFile_.empty()) SavePlacement(placementFile_);
-  // The AutoSave backup is only left behind by a run that did not end normally.
-  if (!autoSaveFile_.empty()) std::remove(autoSaveFile_.c_str());
   e->accept();
 }
 

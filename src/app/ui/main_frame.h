@@ -14,6 +14,7 @@
 #include "core/ui/gform.h"
 
 class QAction;
+class QMenu;
 class QToolBar;
 
 namespace zor {
@@ -67,11 +68,15 @@ class MainFrame : public ZorMainWindow {
   int UpdateCount() const { return updates_; }
 
   QAction* Action(const std::string& commandId) const;
+  // A menu of the menu bar by its caption ("&File"); nullptr when none.
+  QMenu* Menu(const QString& title) const;
   QToolBar* ToolBar() const { return toolBar_; }
   bool AutoSaveActive() const { return autoSave_.isActive(); }
+  QTimer& AutoSaveTimer() { return autoSave_; }
   // The AutoSave timer's work: a named document with unsaved changes gets a
-  // backup copy beside it, "~" + its name (removed when the program ends).
-  // Answers the backup's path, "" when none was written.
+  // backup copy beside it, "~" + its name (removed when the program ends); an
+  // untitled one asks for a name (app/ui/file_menu.h). Answers the backup's
+  // path, "" when none was written.
   std::string SaveBackupCopy();
   // Restarts the AutoSave timer from the preference (AutoSaveMinutes, off in
   // distributable mode).
@@ -96,10 +101,10 @@ class MainFrame : public ZorMainWindow {
   QtChildWindows children_;
   QToolBar* toolBar_ = nullptr;
   QHash<QString, QAction*> actions_;
+  QHash<QString, QMenu*> menus_;
   bool updatePending_ = false;
   int updates_ = 0;
   QTimer autoSave_;
-  std::string autoSaveFile_;
   bool hiddenStart_ = false;
   std::string placementFile_;
 };

@@ -214,9 +214,7 @@ TEST_F(MainFrameTest, AutoSaveWritesABackupOfAChangedNamedDocumentUntilExit) {
   std::filesystem::create_directories(dir);
   auto frame = MakeFrame();
   equations->EditorWidget()->setPlainText("x = 1\n");
-  // Untitled, or unchanged: nothing to back up.
-  MarkDocumentChanged();
-  EXPECT_EQ(frame->SaveBackupCopy(), "");
+  // Unchanged: nothing to back up (an untitled document: file_menu_test).
   OpenDocument().FileName = dir + "/cycle.zor";
   MarkDocumentSaved();
   EXPECT_EQ(frame->SaveBackupCopy(), "");

@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/console_hosts.h"
 #include "app/engine.h"
+#include "app/file_commands.h"
 #include "app/instances.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
@@ -28,6 +29,7 @@
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/paths.h"
+#include "core/ui/qt_file_dialogs.h"
 #include "core/ui/qt_hosts.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
@@ -83,7 +85,11 @@ int main(int argc, char** argv) {
   zor::StartEngine(setup);
   zor::InstallQtHosts();
 
+  static zor::QtFileDialogHost fileDialogs;
+  zor::InstallFileDialogHost(&fileDialogs);
+  zor::FileShell().WritePreferencesAtExit = true;
   zor::MainFrame frame(*title);
+  fileDialogs.Parent = &frame;
   auto* equations = new zor::TEquationForm;
   frame.AddChildWindow(equations, zor::kSlotEquations);
   equations->InstallInEngine();
@@ -99,9 +105,11 @@ int main(int argc, char** argv) {
                    [&frame] { frame.ScheduleUpdate(); });
   zor::ShellKeyFilter keys;
   app.installEventFilter(&keys);
-  // Logging off: the question to save the document comes with the File
-  // menu's commands; until then the session may end.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &frame, [](QSessionManager&) {});
+  // Logging off or shutting down goes on only when the document may be
+  // discarded (after the save question).
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &frame, [](QSessionManager& session) {
+    if (session.allowsInteraction() && !zor::CanClear()) session.cancel();
+  });
 
   const std::string userFolder = zor::UserFolder();
   if (!userFolder.empty()) frame.SetPlacementFile(zor::JoinPath(userFolder, zor::kPlacementFileName));

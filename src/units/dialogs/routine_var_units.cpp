@@ -23,13 +23,14 @@ void RoutineUnitsModel::Insert(Row r) {
 void RoutineUnitsModel::AddParameter(const std::string& ucName, int parIndex) {
   const FuncProcRec* f = Routine(routineNo_);
   if (f == nullptr || parIndex < 0 || parIndex >= static_cast<int>(f->Pars.size())) return;
-  Insert({ucName, parIndex, 0, f->Pars[static_cast<size_t>(parIndex)].Units});
+  const std::string& units = f->Pars[static_cast<size_t>(parIndex)].Units;
+  Insert({ucName, parIndex, 0, units, units});
 }
 
 void RoutineUnitsModel::AddMainVariable(const std::string& ucName, int varNo) {
   const BlockRec& main = MainBlock();
   if (varNo < 1 || varNo > main.NVars()) return;
-  Insert({ucName, -1, varNo, main.Var(varNo).Units});
+  Insert({ucName, -1, varNo, main.Var(varNo).Units, main.Var(varNo).Units});
 }
 
 void RoutineUnitsModel::AddVariablesOfEquation(const EquationRec& eqn) {
@@ -84,7 +85,9 @@ void RoutineUnitsModel::Ok() {
     }
     if (f == nullptr || r.parIndex >= static_cast<int>(f->Pars.size())) continue;
     ParRec& p = f->Pars[static_cast<size_t>(r.parIndex)];
-    if (units == p.Units) continue;
+    // Only rows the user changed count: an untouched row of another element
+    // of the same array must not take back the units just given to it.
+    if (units == CutToChars(r.opened, kMaxUnitsChars) || units == p.Units) continue;
     p.Units = units;
     p.SetUnits = true;
     p.AutoSetUnits = false;

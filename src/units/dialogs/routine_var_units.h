@@ -48,8 +48,9 @@ class RoutineUnitsModel {
   // many row heights and drops its scroll bars).
   int MissingRows() const;
 
-  // OK: the units go to the variables; a parameter whose units changed is
-  // marked as set by the user (and the document changed).
+  // OK: the units of every row the user changed go to its variable; such a
+  // parameter is marked as set by the user (and the document changed), and
+  // an array element's units go to every element of the array.
   void Ok();
 
  private:
@@ -58,6 +59,7 @@ class RoutineUnitsModel {
     int parIndex = -1;  // >= 0: a parameter or local of the routine
     int varNo = 0;      // > 0: a Main variable
     std::string units;
+    std::string opened;  // the units when the row was listed
   };
   void Insert(Row r);
   int routineNo_;

@@ -7,6 +7,7 @@
 #include "app/engine.h"
 #include "core/tokens.h"
 #include "equations/routines.h"
+#include "solver/text_test_fixture.h"
 
 namespace zor {
 namespace {
@@ -80,6 +81,49 @@ TEST_F(RoutineVarUnitsTest, UnitsOfAnArrayElementGoToTheWholeArray) {
   EXPECT_FALSE(routine().Pars[4].SetUnits);
   EXPECT_TRUE(routine().Pars[4].AutoSetUnits);
   EXPECT_EQ(routine().Pars[0].Units, "");
+}
+
+// A routine compiled from text: the rows of one of its statements come from
+// the statement's own code, and the units of one array element reach all.
+class RoutineVarUnitsOfText : public testing_support::EquationTextTest {
+ protected:
+  void TearDown() override {
+    EquationTextTest::TearDown();
+    DisposeUserRoutines();
+  }
+};
+
+TEST_F(RoutineVarUnitsOfText, StatementOfACompiledProcedure) {
+  ASSERT_EQ(Solve("PROCEDURE P(a : b)\n"
+                  "  X[1] := a\n"
+                  "  X[2] := 2*a\n"
+                  "  X[3] := X[1] + X[2]\n"
+                  "  b := X[3]\n"
+                  "END\n"
+                  "CALL P(2 : y)\n"),
+            0);
+  EXPECT_NEAR(Value("y"), 6, 1e-6);
+  const int n = FindRoutineNumber("P");
+  ASSERT_GT(n, 0);
+  FuncProcRec& f = *Routine(n);
+  const EquationRec* sum = nullptr;
+  for (const auto& e : f.Eqns)
+    if (e && e->PEqn.find("X[1]+X[2]") != std::string::npos) sum = e.get();
+  ASSERT_NE(sum, nullptr);
+  RoutineUnitsModel m(n);
+  m.AddVariablesOfEquation(*sum);
+  ASSERT_EQ(m.RowCount(), 3);
+  EXPECT_EQ(m.Name(0), "X[1]");
+  EXPECT_EQ(m.Name(2), "X[3]");
+  m.SetUnits(m.RowOf("X[2]"), "kPa");
+  m.Ok();
+  int elements = 0;
+  for (const ParRec& p : f.Pars) {
+    if (p.UCName.rfind("X[", 0) != 0) continue;
+    ++elements;
+    EXPECT_EQ(p.Units, "kPa") << p.UCName;
+  }
+  EXPECT_EQ(elements, 3);
 }
 
 }  // namespace

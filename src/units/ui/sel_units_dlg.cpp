@@ -159,8 +159,10 @@ void TSelUnitsDlg::ExitBClick() {
 }
 
 void TSelUnitsDlg::done(int r) {
-  // Every way out but Cancel keeps the edits of the list.
+  // Every way out but Cancel keeps the edits of the list, and an edited
+  // list in use is written back to its file.
   model_.Close(outcome_);
+  if (outcome_ != UnitsListClose::Cancel) SaveDefaultUnitsFile();
   TDlgForm::done(r);
 }
 

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -73,7 +74,8 @@ class UnitDialogsTest : public ::testing::Test {
     StartEngine();
     ResetEngineState();
     InstallAlertHost(&alerts);
-    DefaultUnitsList() = DefaultUnitsListRec{{"m", "kg", "kPa", "kJ/kg", "C"}, "SI_DefaultUnits.unt", true, false, true};
+    listFile = (scratch.path() + "/SI_DefaultUnits.unt").toStdString();
+    DefaultUnitsList() = DefaultUnitsListRec{{"m", "kg", "kPa", "kJ/kg", "C"}, listFile, true, false, false};
     ConvertInfoModel::RememberedGroup() = 0;
   }
   void TearDown() override {
@@ -84,6 +86,8 @@ class UnitDialogsTest : public ::testing::Test {
     ClearError();
   }
   CountingAlerts alerts;
+  QTemporaryDir scratch;
+  std::string listFile;
 };
 
 TEST_F(UnitDialogsTest, UnitsListPastesTheSelectedTextIntoTheField) {
@@ -93,7 +97,7 @@ TEST_F(UnitDialogsTest, UnitsListPastesTheSelectedTextIntoTheField) {
   WhenModal([](QDialog* d) {
     auto* dlg = qobject_cast<TSelUnitsDlg*>(d);
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->windowTitle(), "SI_DefaultUnits.unt");
+    EXPECT_TRUE(dlg->windowTitle().endsWith("/SI_DefaultUnits.unt"));
     EXPECT_EQ(dlg->List()->count(), 5);
     EXPECT_FALSE(dlg->Button("ExitB")->isEnabled());
     dlg->List()->setCurrentRow(2);
@@ -112,7 +116,11 @@ TEST_F(UnitDialogsTest, UnitsListPastesTheSelectedTextIntoTheField) {
   });
   EXPECT_EQ(PickUnitsFromList(&owner), std::nullopt);
   EXPECT_EQ(DefaultUnitsList().Lines.front(), "kg");
-  EXPECT_TRUE(DefaultUnitsList().Changed);
+  // The edited list was written back to its file.
+  EXPECT_FALSE(DefaultUnitsList().Changed);
+  std::vector<std::string> written;
+  ASSERT_TRUE(ReadUnitsListFile(listFile, written));
+  EXPECT_EQ(written, DefaultUnitsList().Lines);
 }
 
 TEST_F(UnitDialogsTest, ConversionInformationOfTwoAreaUnits) {

@@ -235,6 +235,12 @@ void EquationsText::Select(int start, int end) {
   if (listener_) listener_->SelectionSet();
 }
 
+void EquationsText::SetReadOnly(bool on) {
+  if (readOnly_ == on) return;
+  readOnly_ = on;
+  if (listener_) listener_->ReadOnlyChanged();
+}
+
 void EquationsText::SetSelectionQuiet(int start, int end) {
   selStart_ = Clamp(start);
   selEnd_ = Clamp(end);

@@ -45,6 +45,8 @@ class EquationsTextListener {
   virtual void MarksChanged(int /*start*/, int /*end*/) {}
   // The program selected text (an equation in error, a search hit).
   virtual void SelectionSet() {}
+  // The text was protected or its protection lifted.
+  virtual void ReadOnlyChanged() {}
 };
 
 class EquationsText : public EditorHost {
@@ -64,7 +66,8 @@ class EquationsText : public EditorHost {
   const std::string& Str() const { return text_; }
   int Length() const { return static_cast<int>(text_.size()); }
   int CharacterCount() const { return chars_; }
-  void SetReadOnly(bool on) { readOnly_ = on; }
+  // Protection: the view hears of every change (ReadOnlyChanged).
+  void SetReadOnly(bool on) override;
 
   // An edit of the user: replaces `removed` bytes at `pos` with `inserted`
   // (line breaks made "\n", invalid UTF-8 replaced). The insertion is cut at

@@ -355,6 +355,7 @@ std::optional<FormatRequest> SolutionWindowModel::FormatTargetOfSelection() cons
 // ---- Undo ----
 
 void SolutionWindowModel::Undo() {
+  bool keysChanged = false;
   for (SolutionBackup& e : backups_) {
     if (e.routineNo == 0) {
       if (e.block == nullptr || e.itemNo < 1 || e.itemNo > e.block->NVars()) continue;
@@ -363,6 +364,9 @@ void SolutionWindowModel::Undo() {
       std::swap(v.DisplayF, e.displayF);
       std::swap(v.Units, e.units);
       std::swap(v.AutoSetUnits, e.autoSetUnits);
+      std::swap(v.AltUnits, e.altUnits);
+      keysChanged = keysChanged || v.KeyVarNo != e.keyVarNo;
+      std::swap(v.KeyVarNo, e.keyVarNo);
     } else if (FuncProcRec* r = Routine(e.routineNo)) {
       if (e.itemNo < 0 || e.itemNo >= static_cast<int>(r->Pars.size())) continue;
       ParRec& p = r->Pars[static_cast<size_t>(e.itemNo)];
@@ -370,8 +374,10 @@ void SolutionWindowModel::Undo() {
       std::swap(p.DisplayF, e.displayF);
       std::swap(p.Units, e.units);
       std::swap(p.AutoSetUnits, e.autoSetUnits);
+      std::swap(p.AltUnits, e.altUnits);
     }
   }
+  if (keysChanged) RebuildKeyVariableList();
 }
 
 // ---- Key-variable drag ----

@@ -349,6 +349,7 @@ TEST_F(SolutionInteraction, ClicksToggleSelectionAndUndoExchangesFormats) {
   FormatChange c;
   c.displayF = DecForm{0, 2};
   c.units = "km";
+  c.altUnits = "ft";
   c.hilite = 3;
   ApplyFormatChange(*target, c);
   EXPECT_EQ(main.Var(a).Units, "km");
@@ -356,6 +357,7 @@ TEST_F(SolutionInteraction, ClicksToggleSelectionAndUndoExchangesFormats) {
   EXPECT_EQ(main.Var(a).Show, 3);
   ASSERT_EQ(SolutionModel().Backups().size(), 2u);
   SolutionModel().Undo();
+  EXPECT_EQ(main.Var(a).AltUnits, "");
   EXPECT_EQ(main.Var(a).Units, "m");
   EXPECT_EQ(main.Var(b).Units, "s");
   EXPECT_EQ(main.Var(b).DisplayF, (DecForm{1, 3}));

@@ -415,6 +415,7 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
   Tag = 1;
   setWindowTitle("Equations");
   model_.Text().SetListener(this);
+  searchTarget_ = MakeEquationsSearchTarget(this);
 
   editor_ = new EquationsEditor(this, 1);
   editor2_ = new EquationsEditor(this, 2);
@@ -480,6 +481,7 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
 
 TEquationForm::~TEquationForm() {
   model_.Text().SetListener(nullptr);
+  if (SearchTargetFor(kTagEquations) == searchTarget_.get()) InstallSearchTarget(kTagEquations, nullptr);
   if (&EquationsWindow() == this) InstallEquationsWindowService(nullptr);
   if (WindowTable()[0] == this) WindowTable()[0] = nullptr;
 }
@@ -487,6 +489,7 @@ TEquationForm::~TEquationForm() {
 void TEquationForm::InstallInEngine() {
   model_.InstallAsEditor();
   InstallEquationsWindowService(this);
+  InstallSearchTarget(kTagEquations, searchTarget_.get());
 }
 
 EquationsEditor* TEquationForm::TheEditor() const {
@@ -697,9 +700,7 @@ void TEquationForm::VariableInfo() {
 
 void TEquationForm::SetReadOnly(bool on) {
   model_.Text().SetReadOnly(on);
-  editor_->setReadOnly(on);
-  editor2_->setReadOnly(on);
-  UpdateMargins();
+  MakeReadOnly();
 }
 
 void TEquationForm::SetFontInfo() {
@@ -879,7 +880,7 @@ void TEquationForm::BuildPopup() {
   item(12, "Print Selection", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
        [] { EqCommands().Run("PrintSelection"); });
   separator(13);
-  item(14, "Protected", QKeySequence(), [this] { SetReadOnly(!model_.Text().ReadOnly()); });
+  item(14, "Protected", QKeySequence(), [this] { ProtectItClick(); });
   items_[14]->setCheckable(true);
 }
 
@@ -952,6 +953,7 @@ TEquationForm* CreateEquationsWindow(ZorMainWindow* main) {
   auto* form = new TEquationForm();
   main->AddChild(form, 0);
   form->InstallInEngine();
+  RegisterEquationsWindowCommands(form);
   return form;
 }
 
@@ -961,6 +963,7 @@ TEquationForm* CreateEquationsWindow(QMdiArea* area) {
   sub->resize(form->width() + 20, 460);
   WindowTable()[0] = form;
   form->InstallInEngine();
+  RegisterEquationsWindowCommands(form);
   return form;
 }
 

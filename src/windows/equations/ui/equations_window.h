@@ -15,6 +15,7 @@
 
 #include "core/ui/gform.h"
 #include "equations/services.h"
+#include "windows/equations/find_replace.h"
 #include "windows/equations/window_model.h"
 
 class QLabel;
@@ -119,6 +120,24 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   // Applies word wrap, font, tab stops and margin marks to both editors.
   void SetFontInfo();
   void SetReadOnly(bool on);
+  // The popup's "Protected": asks for the password and toggles the
+  // protection.
+  void ProtectItClick();
+  // Applies the protection to the editors: read-only and tinted.
+  void MakeReadOnly();
+  // The Search commands on this window (the dialogs are modal).
+  void OpenFind(int windowTag = 1);
+  void OpenReplace();
+  void FindNextCommand();
+  // Prints the equations into a running job of the line printer: as laid out
+  // on screen, or line by line (with line numbers when asked).
+  void Print(class LinePrinter& lp, bool lineNumbers);
+  // A job of its own on a PDF file (tests, and printing without the Print
+  // dialog); false when the file could not be started.
+  bool PrintToPdf(const QString& path, bool lineNumbers);
+  // Print Selection: the focused editor's selection, line by line, as a job
+  // of its own on the surface.
+  bool PrintSelection(class QtPrintSurface& surface);
   // Opens the split strip to the height (0 closes it).
   void SetSplitHeight(int height);
   bool SplitOpen() const;
@@ -164,6 +183,7 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   void TextEdited(int pos, int length) override;
   void MarksChanged(int start, int end) override;
   void SelectionSet() override;
+  void ReadOnlyChanged() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -193,7 +213,15 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   std::array<QAction*, 15> items_{};
   QString lastHint_;
   bool syncing_ = false;  // the window itself is changing the document
+  std::unique_ptr<EquationsSearchTarget> searchTarget_;
 };
+
+// Puts the Equations window's commands into the command registry
+// (app/commands.h): Find, Replace, FindNext, Calculator, Password,
+// PrintEquations, PrintSelection.
+void RegisterEquationsWindowCommands(TEquationForm* form);
+// The window as the Find and Replace dialogs search it.
+std::unique_ptr<EquationsSearchTarget> MakeEquationsSearchTarget(TEquationForm* form);
 
 // The one function the main window calls: makes the Equations window, puts
 // it into the MDI area (window-table slot 0) and makes its text the editor

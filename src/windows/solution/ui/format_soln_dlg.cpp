@@ -13,8 +13,6 @@ void SolutionFormatHost::AddUndo(const FormatUndoEntry& e) {
       {e.block, e.itemNo, e.routineNo, e.show, e.displayF, e.units, e.keyVarNo, e.autoSetUnits, e.altUnits});
 }
 
-void SolutionFormatHost::Refresh() { SolutionModel().Activate(); }
-
 VariableFormatRequest VariableFormatRequestOf(const FormatRequest& request) {
   VariableFormatRequest r;
   r.block = request.block;

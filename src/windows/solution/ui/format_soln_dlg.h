@@ -16,7 +16,7 @@ class SolutionFormatHost : public VariableFormatHost {
   std::string CurrentTab() override;
   void ClearUndo() override;
   void AddUndo(const FormatUndoEntry& e) override;
-  void Refresh() override;
+  // The window rebuilds itself after OK (TSolutionForm::OpenFormatDialog).
 };
 
 // The dialog request of a Solution window format request.
