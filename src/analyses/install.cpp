@@ -9,7 +9,9 @@
 #include "core/macro_recorder.h"
 #include "core/model.h"
 #include "core/run_context.h"
+#include "core/numformat.h"
 #include "equations/report.h"
+#include "solver/integrals.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -26,6 +28,12 @@ void NoTable() {
   int e = kMsgSolveTableNoTable;
   ReportEquationError(e, 0, 0, 0);
 }
+void IntegrationRow(int row, double value, int varNo) {
+  const BlockRec& b = CurrentBlock();
+  const std::string text = varNo >= 1 && varNo <= b.NVars() ? FormatNumber(value, b.Var(varNo).DisplayF)
+                                                            : FormatAuto(value);
+  AnimateIntegrationStep(row, text);
+}
 }  // namespace
 
 bool AnalysesDialogs::SolveTable(SolveTableDialogModel& m) { return m.Ok(); }
@@ -38,6 +46,7 @@ AnalysesDialogs& AnalysisDialogs() { return *g_dialogs; }
 void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d : &g_headless; }
 
 void InstallAnalysesCommands() {
+  IntegralRowWritten = IntegrationRow;
   Commands().Add({"SolveTable", "Solve &Table", "", CanSolveTable, [] {
                     if (ParametricTable() == nullptr) return NoTable();
                     SolveTableDialogModel m;

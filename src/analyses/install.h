@@ -20,7 +20,8 @@ class AnalysesDialogs {
 AnalysesDialogs& AnalysisDialogs();
 void InstallAnalysesDialogs(AnalysesDialogs* d);  // nullptr: headless
 
-// Registers the commands (the programs call it once after StartEngine).
+// Registers the commands and hooks the Diagram animation's pacing into the
+// integration's table output (the programs call it once after StartEngine).
 void InstallAnalysesCommands();
 
 }  // namespace zor

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/install.h"
 #include "analyses/run_solver.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
@@ -213,6 +214,24 @@ TEST_F(SolveTableTest, FastAnimationDrawsOnlyTheLastOfFortyRuns) {
   rq.DiagramAnimating = true;
   SolveTable(rq);
   EXPECT_EQ(a.shown, std::vector<std::string>{"Run 40"});
+}
+
+TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
+  InstallAnalysesCommands();
+  ScriptedAnimation a;
+  a.stopAfter = 1000;
+  InstallAnimationHost(&a);
+  TableRuns().DiagramAnimating = true;
+  EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
+  TableRuns().DiagramAnimating = false;
+  EXPECT_NEAR(Value("y"), 1.0, 1e-9);
+  EXPECT_EQ(a.shown.size(), 5u);
+  EXPECT_EQ(a.waits, std::vector<int>(5, 1126));
+  // Not animating: the rows are written without any pause.
+  a.shown.clear();
+  a.waits.clear();
+  EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
+  EXPECT_TRUE(a.waits.empty());
 }
 
 // ---- Uncertainty ------------------------------------------------------------------
