@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyses/install.h"
+#include "analyses/ui/analysis_dialogs.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console_hosts.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
   zor::InstallSolutionWindowServices();
   zor::InstallPrintCommands(&frame);
   zor::InstallAnalysesCommands();
+  static zor::QtAnalysesDialogs analysesDialogs;
+  zor::InstallAnalysesDialogs(&analysesDialogs);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
   QObject::connect(equations->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,
