@@ -257,6 +257,17 @@ TEST_F(UncertaintyTest, SingleSolutionPropagatesRootSumSquare) {
   EXPECT_NEAR(Propagate("x = 2\ny^3 + y = x", {"y"}, {{"x", 0.01, false, ""}}), 0.01 / (3 * 1 + 1), 1e-6);
 }
 
+TEST_F(UncertaintyTest, LimitsCutTheBandAndAZeroBandGivesNoDerivative) {
+  // x held at its lower limit 10: the quotient is taken over 10..10.1.
+  ASSERT_EQ(Compile("x = 10\ny = x^2"), 0);
+  MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Lower = 10;
+  EXPECT_NEAR(Propagate("x = 10\ny = x^2", {"y"}, {{"x", 0.2, false, ""}}), 20.1 * 0.2, 1e-6);
+  EXPECT_NEAR(Uncertainties().Partials[0][0], 20.1, 1e-6);
+  // Relative uncertainty on a value 0: no band, derivative 0, message 596.
+  EXPECT_NEAR(Propagate("x = 0\ny = 3*x + 1", {"y"}, {{"x", 0.01, true, ""}}), 0.0, 0.0);
+  EXPECT_EQ(alerts.last_text.rfind("The value of x (", 0), 0u) << alerts.last_text;
+}
+
 TEST_F(UncertaintyTest, TooManyCalculatedVariablesIsRefused) {
   std::string text = "x = 1\n";
   std::vector<std::string> calc;
