@@ -372,6 +372,28 @@ TEST_F(SolveTableTest, RunVariableOutsideTheRowsAsksAndNoKeepsTheDialog) {
   EXPECT_FALSE(ParametricTable()->IsSet(1, 2));
 }
 
+TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures) {
+  MakeTable("y = 1/x", {"x", "y"}, 3, {{1, 0, 2}}, "Table 1");
+  SolveTableDialogModel d;
+  d.Activate();
+  alerts.last_text.clear();
+  EXPECT_TRUE(d.Ok());
+  EXPECT_EQ(alerts.last_text, "One or more errors occurred in runs 2  of Table 1.");
+  EXPECT_FALSE(HasWarning("One or more errors"));
+
+  std::vector<int> vars = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
+  TableRec* t2 = NewParametricTable(3, vars, "Table 2");
+  for (int r = 1; r <= 3; ++r) t2->SetCell(r, 1, r - 3.0, true);  // run 3 fails
+  SolveTableDialogModel two;
+  two.Activate();
+  two.ClickItem(0, false);
+  alerts.last_text.clear();
+  EXPECT_TRUE(two.Ok());
+  EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
+  EXPECT_TRUE(HasWarning("One or more errors occurred in runs 2  of Table 1."));
+  EXPECT_TRUE(HasWarning("One or more errors occurred in runs 3  of Table 2."));
+}
+
 TEST_F(SolveTableTest, TwoTablesRecordTwoLinesAndClampTheRangeToEachTable) {
   MakeTable("y = 2*x", {"x", "y"}, 10, {Range(10, 1, 1)}, "Table 1");
   std::vector<int> vars = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
