@@ -1,5 +1,6 @@
 #include "analyses/install.h"
 
+#include "analyses/menu_service.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
@@ -47,19 +48,25 @@ void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d :
 
 void InstallAnalysesCommands() {
   IntegralRowWritten = IntegrationRow;
-  Commands().Add({"SolveTable", "Solve &Table", "", CanSolveTable, [] {
+  InstallAnalysesMenuService();
+  // The Calculate menu registers its own "SolveTable" and "UncertaintyTable"
+  // (through the service above); these stand in only where it has not.
+  auto add = [](CommandSpec c) {
+    if (Commands().Find(c.Id) == nullptr) Commands().Add(std::move(c));
+  };
+  add({"SolveTable", "Solve &Table", "", CanSolveTable, [] {
                     if (ParametricTable() == nullptr) return NoTable();
                     SolveTableDialogModel m;
                     m.Activate();
                     AnalysisDialogs().SolveTable(m);
                   }});
-  Commands().Add({"Uncertainties", "&Uncertainty Propagation...", "", {}, [] {
+  add({"Uncertainties", "&Uncertainty Propagation...", "", {}, [] {
                     UncertaintyDialogModel m;
                     m.Activate(false);
                     if (!AnalysisDialogs().Uncertainty(m)) return;
                     if (PropagateUncertainty() && Recorder().Recording()) Recorder().Record(m.MacroLine());
                   }});
-  Commands().Add({"UncertaintyTable", "Uncertainty Propagation &Table...", "", CanSolveTable, [] {
+  add({"UncertaintyTable", "Uncertainty Propagation &Table...", "", CanSolveTable, [] {
                     if (ParametricTable() == nullptr) return NoTable();
                     UncertaintyDialogModel m;
                     m.Activate(true);

@@ -20,8 +20,10 @@ class AnalysesDialogs {
 AnalysesDialogs& AnalysisDialogs();
 void InstallAnalysesDialogs(AnalysesDialogs* d);  // nullptr: headless
 
-// Registers the commands and hooks the Diagram animation's pacing into the
-// integration's table output (the programs call it once after StartEngine).
+// Installs the analyses into the Calculate menu's service, registers the
+// commands the menu has not registered, and hooks the Diagram animation's
+// pacing into the integration's table output (the programs call it once
+// after StartEngine).
 void InstallAnalysesCommands();
 
 }  // namespace zor

@@ -11,6 +11,7 @@
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
+#include "app/analyses_service.h"
 #include "core/macro_recorder.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -232,6 +233,21 @@ TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
   a.waits.clear();
   EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
   EXPECT_TRUE(a.waits.empty());
+}
+
+TEST_F(SolveTableTest, CalculateMenuServiceRunsTheDialogAndTheUncertaintyTable) {
+  InstallAnalysesCommands();
+  EXPECT_TRUE(Analyses().Offers(AnalysisCommand::SolveTable));
+  EXPECT_FALSE(Analyses().Offers(AnalysisCommand::MinMax));
+  TableRec* t = MakeTable("y = 3*x", {"x", "y"}, 4, {{1, 2, 3, 4}});
+  bool unitWarnings = false;
+  EXPECT_EQ(Analyses().SolveTableDialog(unitWarnings), kModalOk);  // headless: OK as opened
+  EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
+  MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Uncertainty = 0.5;
+  UncertaintyChoice choice;
+  // Headless, nothing is chosen: the dialog cannot end with OK.
+  EXPECT_EQ(Analyses().UncertaintyDialog(true, choice), kModalCancel);
+  InstallAnalysesService(nullptr);
 }
 
 // ---- Uncertainty ------------------------------------------------------------------

@@ -102,6 +102,7 @@ bool UncertaintyDialogModel::SetUncertaintiesEnabled() const {
 
 bool UncertaintyDialogModel::Ok(bool& openGrid) {
   openGrid = false;
+  if (!OkEnabled()) return false;
   UncertaintyLists& u = Uncertainties();
   const std::vector<int> heldValueVars = u.ValueVars;
   const std::vector<int> heldMeas = u.MeasVars;
