@@ -11,6 +11,7 @@
 #include "core/model.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -58,8 +59,27 @@ class TableAnalyses final : public AnalysesService {
 
 TableAnalyses g_service;
 
+// The table window's corner arrow: the rows it shows, with the kept options.
+class CornerSolver final : public TableSolveService {
+ public:
+  bool Available() override { return !TableRuns().TableRunsBusy && !TableRuns().DiagramAnimating; }
+  void SolveRuns(int first, int last) override {
+    const SolveTableOptions& o = SolveTableSettings();
+    SolveTableRequest rq;
+    rq.FirstRun = first;
+    rq.LastRun = last;
+    rq.StopOnError = o.StopOnError;
+    rq.UpdateGuessValues = o.UpdateGuessValues;
+    zor::SolveTable(rq);
+  }
+};
+CornerSolver g_corner;
+
 }  // namespace
 
-void InstallAnalysesMenuService() { InstallAnalysesService(&g_service); }
+void InstallAnalysesMenuService() {
+  InstallAnalysesService(&g_service);
+  InstallTableSolveService(&g_corner);
+}
 
 }  // namespace zor

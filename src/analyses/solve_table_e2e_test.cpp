@@ -15,6 +15,7 @@
 #include "core/macro_recorder.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 namespace {
@@ -245,6 +246,12 @@ TEST_F(SolveTableTest, CalculateMenuServiceRunsTheDialogAndTheUncertaintyTable) 
   EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
   MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Uncertainty = 0.5;
   UncertaintyChoice choice;
+  // The table window's corner arrow solves the rows it shows.
+  ASSERT_TRUE(TableSolver().Available());
+  t->ClearTableRun(4);
+  TableSolver().SolveRuns(4, 4);
+  EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
+  InstallTableSolveService(nullptr);
   // Headless, nothing is chosen: the dialog cannot end with OK.
   EXPECT_EQ(Analyses().UncertaintyDialog(true, choice), kModalCancel);
   InstallAnalysesService(nullptr);

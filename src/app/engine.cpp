@@ -46,6 +46,7 @@
 #include "solver/solver_state.h"
 #include "tables/functions/integral_output.h"
 #include "tables/functions/parametric_service.h"
+#include "tables/functions/routine_arrays.h"
 #include "tables/functions/tablecalls.h"
 #include "tables/functions/tables_eval.h"
 #include "units/check/routine_units.h"
@@ -98,6 +99,7 @@ const EngineStep kSteps[] = {
     {"integral-solver", InstallIntegralSolver},
     {"integral-table", InstallIntegralTableOutput},
     {"parametric-table", InstallParametricTableModelService},
+    {"routine-arrays", InstallRoutineArraysTabs},
     {"unit-check", InstallUnitCheck},
     {"constants", InstallConstants},
     {"documents", InstallDocuments},
