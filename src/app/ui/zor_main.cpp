@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "analyses/install.h"
+#include "analyses/ui/analysis_dialogs.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console_hosts.h"
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
   frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
   zor::InstallSolutionWindowServices();
   zor::InstallPrintCommands(&frame);
+  zor::InstallAnalysesCommands();
+  static zor::QtAnalysesDialogs analysesDialogs;
+  zor::InstallAnalysesDialogs(&analysesDialogs);
   zor::AttachTableWindows(&frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
