@@ -18,6 +18,7 @@
 #include "equations/integral_compile.h"
 #include "equations/names.h"
 #include "units/check/unitcheck.h"
+#include "windows/solution/varinfo.h"
 
 namespace zor {
 
@@ -490,8 +491,6 @@ std::string MarkName(const std::string& nameIn, const std::string& t, char mark,
 namespace zor {
 
 namespace {
-VariableSubsetOpener g_noOpener;
-VariableSubsetOpener* g_opener = &g_noOpener;
 
 template <class F>
 bool ForEachVarOperand(const BlockRec& b, const EquationRec& e, F&& f) {
@@ -510,8 +509,13 @@ bool ForEachVarOperand(const BlockRec& b, const EquationRec& e, F&& f) {
 }
 }  // namespace
 
-VariableSubsetOpener& VariableSubsetDialog() { return *g_opener; }
-void InstallVariableSubsetOpener(VariableSubsetOpener* o) { g_opener = o ? o : &g_noOpener; }
+bool OpenVariableSubset(BlockRec& block, const std::vector<int>& varNos) {
+  VarInfoCaller caller;
+  caller.unitsMode = true;
+  caller.onlyBlock = &block;
+  caller.onlyVars = varNos;
+  return VarInfoDialog().Open(caller);
+}
 
 std::string ResidualStatusText(BlockRec& block, const EquationRec& eqn, bool showUnits) {
   if (eqn.PolArray.empty()) return {};

@@ -120,17 +120,8 @@ void ToggleUnitChecking(EquationRec& eqn, bool keepList = true);
 // of them belongs to a module or routine (its name begins with "@").
 bool EquationVariableSubset(BlockRec& block, const EquationRec& eqn, std::vector<int>& varNos);
 
-// Opens the Variable Information dialog on a subset of a set's variables
-// (its equation-subset mode). The dialog installs an implementation; until
-// then the commands that need it are disabled.
-class VariableSubsetOpener {
- public:
-  virtual ~VariableSubsetOpener() = default;
-  virtual bool Available() const { return false; }
-  // Answers true when the dialog closed with OK.
-  virtual bool Open(BlockRec& /*block*/, const std::vector<int>& /*varNos*/) { return false; }
-};
-VariableSubsetOpener& VariableSubsetDialog();
-void InstallVariableSubsetOpener(VariableSubsetOpener* o);  // nullptr: none
+// Opens the Variable Information dialog in its units mode on the variables
+// of one equation or group of a set; true when it closed with OK.
+bool OpenVariableSubset(BlockRec& block, const std::vector<int>& varNos);
 
 }  // namespace zor

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/numformat.h"
+#include "core/tokens.h"
+#include "windows/solution/solution_fixture.h"
 #include "solver/text_test_fixture.h"
 #include "windows/solution/comp_flow.h"
 #include "windows/solution/residuals_listing.h"
@@ -188,6 +190,97 @@ TEST_F(ResidualsAfterSolve, TableRunInputsAreListedAndSourcedAsTable) {
   InstallResidualSources(nullptr);
   EXPECT_EQ(l.lines[2].text, "T\t0.000E+00\t 0.000E+00\t OK\t3\tp=7");
   EXPECT_EQ(MainBlock().Var(sources.varNo).IFBlock, kSourceTable);
+}
+
+// Records made directly, as a solution leaves them.
+class ResidualsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    solution_fixture::FreshWindowState();
+    StopCriteria() = StopCriteriaRec{};
+    for (const char* n : {"a", "b", "c", "d"}) solution_fixture::AddVar(MainBlock(), n, 1.0);
+  }
+  void TearDown() override { solution_fixture::FreshWindowState(); }
+  // An equation over variables (numbers) in solution block `block`.
+  EquationRec& Eqn(const std::string& text, int block, std::vector<int> vars) {
+    auto e = std::make_unique<EquationRec>();
+    e->PEqn = text;
+    e->Block = block;
+    e->Res = e->RelRes = 0;
+    e->CountUse = 2;
+    for (int v : vars) e->PolArray.insert(e->PolArray.end(), {tok::Var, v});
+    e->PolArray.push_back(tok::EndOfCode);
+    MainBlock().Equations.push_back(std::move(e));
+    return *MainBlock().Equations.back();
+  }
+  std::vector<std::string> EquationTexts(const ResidualsListing& l) {
+    std::vector<std::string> out;
+    for (const auto& line : l.lines)
+      if (line.eqn) out.push_back(line.eqn->PEqn);
+    return out;
+  }
+};
+
+TEST_F(ResidualsFixture, SolvedAloneInTheirOrderAndAGapEndsThePass) {
+  Eqn("c=1", -3, {3});
+  Eqn("a=1", -1, {1});
+  Eqn("d=1", -5, {4});  // after the gap at -4: not listed
+  Eqn("b=1", -2, {2});
+  PrepareResidualsListing();
+  EXPECT_EQ(EquationTexts(BuildResidualsListing()), (std::vector<std::string>{"a=1", "b=1", "c=1"}));
+}
+
+TEST_F(ResidualsFixture, AnEquationOverToleranceGetsABoldBlockAndNote475) {
+  MainBlock().Blocks = 1;
+  Eqn("a+b=1", 1, {1, 2});
+  EquationRec& bad = Eqn("a-b=1", 1, {1, 2});
+  PrepareResidualsListing();
+  ResidualsListing l = BuildResidualsListing();
+  for (const auto& line : l.lines) EXPECT_EQ(line.text.find("bold block number"), std::string::npos);
+  bad.RelRes = 1e-3;
+  bad.Res = -2.5e-3;
+  PrepareResidualsListing();
+  l = BuildResidualsListing();
+  const ResidualLine& line = l.lines[static_cast<size_t>(l.LineOf(&bad))];
+  EXPECT_EQ(line.text.substr(0, line.text.find('\t')), "1");
+  ASSERT_FALSE(line.runs.empty());
+  EXPECT_EQ(line.runs[0].start, 0);
+  EXPECT_EQ(line.runs[0].kind, StyleRun::Bold);
+  EXPECT_NE(line.text.find("\t1.000E-03\t-2.500E-03\t"), std::string::npos) << line.text;
+  const size_t n = l.lines.size();
+  EXPECT_EQ(l.lines[n - 5].text, "");
+  EXPECT_EQ(l.lines[n - 4].text, "A bold block number indicates that the equation was not solved to tolerance.");
+  EXPECT_EQ(l.lines[n - 3].text, "");
+  EXPECT_EQ(l.lines[n - 2].text.rfind("Variables shown in bold", 0), 0u);
+  // The listing leaves the solver's records as they were.
+  EXPECT_EQ(bad.RelRes, 1e-3);
+}
+
+TEST_F(ResidualsFixture, ABlockOfThreeEquationsDeterminingTwoVariablesIsUnbalanced) {
+  MainBlock().Blocks = 1;
+  Eqn("b=1", -32766, {2});
+  Eqn("a+c=b", 1, {1, 3, 2});
+  Eqn("a-c=b", 1, {1, 3, 2});
+  Eqn("a*c=b", 1, {1, 3, 2});
+  const FlowTree t = BuildFlowTree();
+  ASSERT_EQ(t.roots[0].groups.size(), 2u);
+  EXPECT_EQ(t.roots[0].groups[1].text, "Block 1 (2)");
+  EXPECT_EQ(t.roots[0].groups[1].state, kFlowUnbalanced);
+}
+
+TEST(FlowTexts, ValuesAreCutAndInternalNamesShown) {
+  solution_fixture::FreshWindowState();
+  VariableRec v;
+  v.Value = 1.2345678901234567e-100;
+  v.DisplayF = DecForm{0, 15};
+  const std::string full = FormatNumber(v.Value, v.DisplayF);
+  ASSERT_GT(full.size(), 15u);
+  EXPECT_EQ(FlowValueText(v), full.substr(0, 14) + ">");
+  v.Name = "@0\\Q";
+  EXPECT_EQ(FlowDisplayName(v), "Main\\Q");
+  v.Name = "@1Mod.X";
+  v.IFBlock = kSourceVarInfo;
+  EXPECT_EQ(FlowDisplayName(v), "GuessMod.X");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/options.h"
 #include "core/ui/model_signals.h"
 #include "core/model_events.h"
+#include "units/check/unitcheck.h"
 #include "windows/equations/find_replace.h"
 #include "windows/solution/residuals_listing.h"
 
@@ -133,7 +134,18 @@ TCompFlowForm::TCompFlowForm(QWidget* parent) : TGForm(parent) {
       Alerts().ShowMessage(LoadMessage(kMsgModuleVariableInEquation), kAlertInformation, 0);
       return;
     }
-    if (VariableSubsetDialog().Open(*SelectedBlock(), vars)) ShowEquation();
+    if (OpenVariableSubset(*SelectedBlock(), vars) && l.eqn->DoCheckUnits) {
+      BlockRec* keep = &CurrentBlock();
+      SetCurrentBlock(SelectedBlock());
+      const int held = ErrorState;
+      ClearError();
+      CheckUnits(l.eqn, 0, 0, false);
+      l.eqn->UnitsOK = static_cast<int16_t>(ErrorState);
+      ErrorState = held;
+      SetCurrentBlock(keep);
+    }
+    ShowVariables();
+    ShowEquation();
   });
   eqnMenu_->addSeparator();
   toggleUnits_ = eqnMenu_->addAction("Disable Unit Checking", this, [this] {
@@ -163,7 +175,7 @@ TCompFlowForm::TCompFlowForm(QWidget* parent) : TGForm(parent) {
   locateDiagram_ = gridMenu_->addAction("Locate in Diagram Window");
   gridVarInfo_ = gridMenu_->addAction("Variable Information", this, [this] {
     if (shown_.empty() || SelectedBlock() == nullptr) return;
-    VariableSubsetDialog().Open(*SelectedBlock(), shown_);
+    OpenVariableSubset(*SelectedBlock(), shown_);
     ShowVariables();
   });
 
@@ -356,7 +368,7 @@ QMenu* TCompFlowForm::EquationMenu() {
   const EquationRec* e = g->lines[static_cast<size_t>(selEqn_)].eqn;
   locate_->setText(e->isDiagramEqn ? "Locate in Diagram Window" : "Locate in Equations Window");
   locate_->setEnabled(!e->isDiagramEqn);
-  varInfo_->setEnabled(VariableSubsetDialog().Available());
+  varInfo_->setEnabled(true);
   toggleUnits_->setText(e->DoCheckUnits ? "Disable Unit Checking" : "Enable Unit Checking");
   return eqnMenu_;
 }
@@ -401,7 +413,7 @@ QMenu* TCompFlowForm::GridMenuFor(int row) {
   selectBlock_->setText(QString::fromStdString("Select " + name));
   const bool own = name == BeforeParen(SelectedGroup()->text);
   selectBlock_->setEnabled(!name.empty() && !own && UpperText(name).find("MINMAX") == std::string::npos);
-  gridVarInfo_->setEnabled(VariableSubsetDialog().Available());
+  gridVarInfo_->setEnabled(true);
   return gridMenu_;
 }
 

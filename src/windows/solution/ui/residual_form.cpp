@@ -199,7 +199,7 @@ bool TResidualForm::PressLine(int line, bool rightButton, qint64 nowMs) {
   jump_->setEnabled(has);
   checkUnits_->setEnabled(has && FormatInfo().AutoCheckUnits && popupEqn_->UnitsOK != 0);
   toggleUnits_->setEnabled(has);
-  varInfo_->setEnabled(has && VariableSubsetDialog().Available());
+  varInfo_->setEnabled(has);
   if (has && !popupEqn_->DoCheckUnits) toggleUnits_->setText("Enable Unit Checking");
   copy_->setEnabled(display_->textCursor().hasSelection());
   if (!rightButton && nowMs - lastPress_ < kDoublePressMs) {
@@ -335,8 +335,7 @@ void TResidualForm::VariableInformation() {
     Alerts().ShowMessage(LoadMessage(kMsgModuleVariableInEquation), kAlertInformation, 0);
     return;
   }
-  if (!VariableSubsetDialog().Available()) return;
-  if (VariableSubsetDialog().Open(*b, vars) && FormatInfo().AutoCheckUnits) {
+  if (OpenVariableSubset(*b, vars) && FormatInfo().AutoCheckUnits) {
     for (auto& blk : Blocks().blocks)
       if (blk)
         for (auto& e : blk->Equations) e->UnitsOK = -9;

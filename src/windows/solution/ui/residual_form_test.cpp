@@ -27,6 +27,7 @@
 #include "equations/directives.h"
 #include "reports/line_printer.h"
 #include "reports/recording_surface.h"
+#include "windows/solution/varinfo.h"
 #include "solver/text_test_fixture.h"
 #include "windows/solution/ui/comp_flow_form.h"
 #include "windows/solution/ui/residual_form.h"
@@ -186,6 +187,38 @@ TEST_F(ResultWindowsTest, CheckUnitsReportsAndModuleVariablesGiveMessage467) {
   ASSERT_EQ(residuals->PopupEquation(), e);
   residuals->VariableInformation();
   EXPECT_EQ(recorded.texts.back().rfind("This equation involves a variable in a Module.", 0), 0u);
+}
+
+class RecordingVarInfo : public VarInfoDialogService {
+ public:
+  bool Open(const VarInfoCaller& c) override {
+    callers.push_back(c);
+    return true;
+  }
+  std::vector<VarInfoCaller> callers;
+};
+
+TEST_F(ResultWindowsTest, VariableInformationOpensOnTheEquationsVariables) {
+  ASSERT_EQ(Solve(kProblem), 0);
+  RecordingVarInfo dialog;
+  InstallVarInfoDialog(&dialog);
+  residuals->ShowInMainWindow();
+  const int line = LineOfText("x+y=A");
+  residuals->PressLine(line, true, 0);
+  EXPECT_TRUE(residuals->VarInfoAction()->isEnabled());
+  residuals->VariableInformation();
+  flow->ShowInMainWindow();
+  flow->SelectNode(0, static_cast<int>(flow->Tree().roots[0].groups.size()) - 1);
+  flow->GridMenuFor(0)->actions().back()->trigger();
+  InstallVarInfoDialog(nullptr);
+  ASSERT_EQ(dialog.callers.size(), 2u);
+  const BlockRec& m = MainBlock();
+  std::vector<std::string> names;
+  for (int v : dialog.callers[0].onlyVars) names.push_back(m.Var(v).Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "A"}));
+  EXPECT_TRUE(dialog.callers[0].unitsMode);
+  EXPECT_EQ(dialog.callers[0].onlyBlock, &MainBlock());
+  EXPECT_EQ(dialog.callers[1].onlyVars.size(), 3u) << "the block's variables x, y, A";
 }
 
 TEST_F(ResultWindowsTest, ClosingEmptiesAndReopeningRebuildsFromTheTop) {
