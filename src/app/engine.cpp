@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/file_commands.h"
+#include "app/purge.h"
 #include "app/solve_command.h"
 #include "core/abort.h"
 #include "core/errors.h"
@@ -44,6 +45,7 @@
 #include "solver/outside_compile.h"
 #include "solver/solver_state.h"
 #include "tables/functions/integral_output.h"
+#include "tables/functions/routine_arrays.h"
 #include "tables/functions/tablecalls.h"
 #include "tables/functions/tables_eval.h"
 #include "units/check/routine_units.h"
@@ -95,9 +97,12 @@ const EngineStep kSteps[] = {
     {"integral-compiler", InstallIntegralCompiler},
     {"integral-solver", InstallIntegralSolver},
     {"integral-table", InstallIntegralTableOutput},
+    {"routine-arrays", InstallRoutineArraysTabs},
     {"unit-check", InstallUnitCheck},
     {"constants", InstallConstants},
     {"documents", InstallDocuments},
+    // Purge Unused Variables renumbers the table columns' variables.
+    {"variable-references", InstallTableVariableReferences},
 };
 
 std::set<std::string>& StepsRun() {

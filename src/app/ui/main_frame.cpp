@@ -14,11 +14,14 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "app/calculate_commands.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
+#include "app/options_commands.h"
 #include "app/ui/file_menu.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
+#include "app/ui/preferences_dialog.h"
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/model.h"
@@ -33,6 +36,7 @@
 #include "units/check/unitcheck.h"
 #include "units/ui/unit_dialog_commands.h"
 #include "windows/equations/window_model.h"
+#include "tables/ui/table_form.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace zor {
@@ -40,6 +44,10 @@ namespace zor {
 // ---- The window table ----
 
 void QtChildWindows::RestartEquationsUndo() { RestartInstalledEquationsUndo(); }
+
+void QtChildWindows::StoreLookupState() {
+  if (TTableForm* t = TableForm(kTableLookup)) t->StoreState();
+}
 
 TGForm* QtChildWindows::Form(int slot) const {
   if (slot == kSlotCompFlow) return compFlow_;
@@ -111,16 +119,20 @@ std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
   std::vector<std::string> tabs;
   if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot)))
     for (int i = 0; i < s->TabBar()->count(); ++i) tabs.push_back(s->TabBar()->tabText(i).toStdString());
+  if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot)))
+    for (int i = 0; i < t->Tabs()->count(); ++i) tabs.push_back(t->Tabs()->tabText(i).toStdString());
   return tabs;
 }
 
 int QtChildWindows::CurrentTab(int slot) const {
+  if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) return t->Tabs()->currentIndex();
   const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot));
   return s != nullptr ? s->TabBar()->currentIndex() : -1;
 }
 
 void QtChildWindows::SelectTab(int slot, int index) {
   if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) s->SelectTab(index);
+  if (auto* t = dynamic_cast<TTableForm*>(Form(slot))) t->SelectTab(index);
 }
 
 std::string QtChildWindows::Caption(int slot) const {
@@ -165,8 +177,31 @@ const MenuEntry kMenus[] = {
     {"&File", "MakeDistributable"},
     {"&File", nullptr},
     {"&File", "Exit"},
+    {"&Options", "VariableInformation"},
+    {"&Options", "FunctionInfo"},
+    {"&Options", "UnitConversionInfo"},
+    {"&Options", "Constants"},
+    {"&Options", nullptr},
+    {"&Options", "UnitSystem"},
+    {"&Options", "StopCriteria"},
+    {"&Options", "DefaultInfo"},
+    {"&Options", nullptr},
+    {"&Options", "ShowDiagramToolBar"},
+    {"&Options", nullptr},
+    {"&Options", "Preferences"},
+    {"&Options", nullptr},
+    {"&Options", "PurgeUnused"},
+    {"&Calculate", "CheckFormat"},
     {"&Calculate", "Solve"},
+    {"&Calculate", "SolveTable"},
+    {"&Calculate", "MinMax"},
+    {"&Calculate", "MinMaxTable"},
+    {"&Calculate", "Uncertainty"},
+    {"&Calculate", "UncertaintyTable"},
     {"&Calculate", "CheckUnits"},
+    {"&Calculate", "UpdateGuesses"},
+    {"&Calculate", "ResetGuesses"},
+    {"&Calculate", "ResetLimits"},
     {"&Windows", "ShowEquations"},
     {"&Windows", "ShowSolution"},
     {"&Windows", nullptr},
@@ -235,6 +270,9 @@ void MainFrame::BuildCommands(int screenWidth) {
   RegisterUnitDialogCommands(reg);
   RegisterFileCommands(reg);
   RegisterHelpCommands(reg, this);
+  RegisterCalculateCommands(reg);
+  RegisterOptionsCommands(reg);
+  InstallQtPreferencesDialog();
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   const struct {
     const char* id;
