@@ -371,10 +371,11 @@ TEST_F(FileCommandsTest, UnitCheckExemptionsSurviveASolveAndASave) {
       if (e->LineNo == line) return e.get();
     return nullptr;
   };
-  for (const std::string& directive : std::vector<std::string>{"{$NC$ 2}", "{$NC$ b=a+3[s]\x01}"}) {
+  for (const std::string& directive : std::vector<std::string>{"{$NC$ b=a+3[s]\x01}", "{$NC$ 2}"}) {
     SCOPED_TRACE(directive);
-    std::ofstream(Path("nc2.txt"), std::ios::binary) << text + directive;
-    DialogsAnswer({Path("nc2.txt")});
+    const std::string name = "nc" + std::to_string(directive.size()) + ".txt";
+    std::ofstream(Path(name), std::ios::binary) << text + directive;
+    DialogsAnswer({Path(name)});
     ASSERT_TRUE(Open1Click());
     Solve1Click();
     ASSERT_NE(unitsOf(2), nullptr);
