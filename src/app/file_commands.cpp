@@ -24,6 +24,7 @@
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "documents/doc_reset.h"
+#include "equations/directives.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 
@@ -345,42 +346,48 @@ bool Merge1Click() {
 }
 
 void FixNoUnitCheckInfo() {
-  // The reader took the directive out of the text; its numbers are the lines
-  // of the equations that are not checked for units.
-  for (const std::string& entry : OpenDocument().NoUnitCheck) {
+  // An entry of the document's list is either an equation's stored text,
+  // which the compiler itself honours at every compilation, or (the older
+  // form) line numbers separated by blanks. Numbered lines are turned off now
+  // and their texts take the numbers' place, so that the next compilation
+  // keeps them off too; numbers stop at the first that names no equation.
+  auto eligible = [](const BlockRec& b) { return &b == &MainBlock() || (b.inUse && !b.isExternal); };
+  std::vector<std::string> kept;
+  bool stop = false;
+  for (const std::string& entry : NoUnitCheckList()) {
+    std::vector<std::string> words;
     std::string word;
-    bool stop = false;
-    auto apply = [&](const std::string& w) {
-      if (w.empty() || stop) return;
-      const auto line = GroupedStrToInt(w.substr(0, 10));
-      EquationRec* found = nullptr;
-      for (const auto& b : Blocks().blocks) {
-        const bool eligible = b.get() == &MainBlock() || (b->inUse && !b->isExternal);
-        if (!eligible) continue;
-        for (const auto& e : b->Equations)
-          if (line && e->LineNo == *line) found = e.get();
-      }
-      if (found == nullptr) {
-        stop = true;
-        return;
-      }
-      // Every equation of that line (an array assignment makes several).
-      for (const auto& b : Blocks().blocks)
-        if (b.get() == &MainBlock() || (b->inUse && !b->isExternal))
-          for (const auto& e : b->Equations)
-            if (e->LineNo == *line) e->DoCheckUnits = false;
-    };
-    for (char c : entry) {
+    for (char c : entry + " ") {
       if (c == ' ' || c == '\t' || c == '\x01') {
-        apply(word);
+        if (!word.empty()) words.push_back(word);
         word.clear();
       } else {
         word += c;
       }
     }
-    apply(word);
-    if (stop) break;
+    if (words.empty() || !GroupedStrToInt(words.front().substr(0, 10))) {
+      kept.push_back(entry);
+      continue;
+    }
+    for (const std::string& w : words) {
+      if (stop) break;
+      const auto line = GroupedStrToInt(w.substr(0, 10));
+      bool found = false;
+      // Every equation of that line (an array assignment makes several).
+      for (const auto& b : Blocks().blocks)
+        if (b && eligible(*b))
+          for (const auto& e : b->Equations)
+            if (line && e->LineNo == *line) {
+              found = true;
+              e->DoCheckUnits = false;
+              std::string t = e->PEqn;
+              if (!t.empty() && t.front() == '~') t.erase(0, 1);
+              if (std::find(kept.begin(), kept.end(), t) == kept.end()) kept.push_back(t);
+            }
+      if (!found) stop = true;
+    }
   }
+  NoUnitCheckList() = std::move(kept);
   MarkDocumentSaved();
   Editor().Select(0, 0);
 }

@@ -31,6 +31,7 @@
 #include "documents/doc_model.h"
 #include "documents/doc_reset.h"
 #include "equations/compile_state.h"
+#include "equations/directives.h"
 
 namespace zor {
 namespace {
@@ -357,6 +358,41 @@ TEST_F(FileCommandsTest, UnitCheckExemptionsApplyToTheirLinesAndLeaveTheEditor) 
   EXPECT_EQ(exempt, 2);
   EXPECT_EQ(checked, 14);
   EXPECT_TRUE(DocumentSaved());
+}
+
+// The exemptions outlive the first compilation: a Solve recompiles and the
+// unit check still passes over them, whether the document names lines or
+// equation texts; a save keeps them as texts.
+TEST_F(FileCommandsTest, UnitCheckExemptionsSurviveASolveAndASave) {
+  FormatInfo().AutoCheckUnits = true;
+  const std::string text = "a = 2 [m]\nb = a + 3 [s]\nc = a + 4 [s]\n";
+  auto unitsOf = [](int line) -> const EquationRec* {
+    for (const auto& e : MainBlock().Equations)
+      if (e->LineNo == line) return e.get();
+    return nullptr;
+  };
+  for (const std::string& directive : std::vector<std::string>{"{$NC$ b=a+3[s]\x01}", "{$NC$ 2}"}) {
+    SCOPED_TRACE(directive);
+    const std::string name = "nc" + std::to_string(directive.size()) + ".txt";
+    std::ofstream(Path(name), std::ios::binary) << text + directive;
+    DialogsAnswer({Path(name)});
+    ASSERT_TRUE(Open1Click());
+    Solve1Click();
+    ASSERT_NE(unitsOf(2), nullptr);
+    EXPECT_FALSE(unitsOf(2)->DoCheckUnits);
+    EXPECT_TRUE(unitsOf(3)->DoCheckUnits);
+    EXPECT_EQ(unitsOf(2)->UnitsOK, 0) << "an exempt equation is not flagged";
+    EXPECT_NE(unitsOf(3)->UnitsOK, 0) << "the same fault on a checked line is";
+    EXPECT_EQ(NoUnitCheckList(), std::vector<std::string>{"b=a+3[s]"});
+  }
+  // Saved and read back: the list travels with the document.
+  ASSERT_TRUE(SaveDocument(Path("nc2.zor")));
+  NoUnitCheckList().clear();
+  DialogsAnswer({Path("nc2.zor")});
+  ASSERT_TRUE(Open1Click());
+  Solve1Click();
+  EXPECT_FALSE(unitsOf(2)->DoCheckUnits);
+  EXPECT_EQ(NoUnitCheckList(), std::vector<std::string>{"b=a+3[s]"});
 }
 
 TEST_F(FileCommandsTest, CommandsDuringACalculationOnlySetError58) {

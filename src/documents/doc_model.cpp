@@ -12,6 +12,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "documents/doc_reset.h"
+#include "equations/directives.h"
 #include "equations/compiler.h"
 
 namespace zor {
@@ -95,7 +96,7 @@ DocumentData CaptureDocument() {
   d.Equations = Editor().Text();
   d.Highlights = Editor().Highlights();
   d.Password = o.Password;
-  d.NoUnitCheck = o.NoUnitCheck;
+  d.NoUnitCheck = NoUnitCheckList();
   d.Units = UnitInfo();
   d.Stop = StopCriteria();
   d.Stop.logMaxConditionNumber = FormatInfo().ConditionNumberMaxExp;
@@ -216,7 +217,7 @@ void CommitDocument(DocumentData&& d) {
   // A stored password means the equations were saved protected.
   if (!ActiveRun().LoadingLibrary) Editor().SetReadOnly(!d.Password.empty());
   o.WorkingFolder = d.WorkingFolder;
-  o.NoUnitCheck = d.NoUnitCheck;
+  NoUnitCheckList() = d.NoUnitCheck;
   o.OptionsBlock = d.OptionsBlock;
   o.Windows = d.Windows;
   o.LastActiveWindow = d.Windows.ActiveWindow;

@@ -174,7 +174,7 @@ struct OpenDocumentState {
   double DocumentVersion = 0;  // 0 until the first read, write or reset
   std::string Password;
   std::string WorkingFolder;
-  std::vector<std::string> NoUnitCheck;
+  // (the no-unit-check list is the compiler's: NoUnitCheckList, equations/directives.h)
   std::array<uint8_t, kOptionsBlockSize> OptionsBlock{};
   WindowPlacementData Windows;
   UncertaintySettingsRec Uncertainty;

@@ -13,6 +13,7 @@
 #include "core/print_options.h"
 #include "core/run_context.h"
 #include "documents/doc_model.h"
+#include "equations/directives.h"
 #include "equations/routines.h"
 #include "tables/table_model.h"
 
@@ -67,7 +68,7 @@ void ResetDocument() {
   OpenDocumentState& o = OpenDocument();
   o.Password.clear();
   o.WorkingFolder.clear();
-  o.NoUnitCheck.clear();
+  NoUnitCheckList().clear();
 
   // Main block: no variables, no equations.
   BlockRec& main = MainBlock();

@@ -743,7 +743,7 @@ bool NewEquationRecord(const std::string& text, int lineNo) {
   e->LineNo = lineNo;
   e->SelBeg = StatementStart;
   e->SelEnd = StatementEnd;
-  e->DoCheckUnits = CheckUnitsSwitch;
+  e->DoCheckUnits = UnitCheckSetting(CheckUnitsSwitch, text);
   e->EHide = ReadingInclude;
   if (!DetachedCompile) CurrentBlock().LastEqnHndl = e;
   return reused;

@@ -38,6 +38,23 @@ namespace zor {
 using namespace stmttext;
 
 bool CheckUnitsSwitch = true;
+
+std::vector<std::string>& NoUnitCheckList() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+bool InNoUnitCheckList(std::string_view text) {
+  if (!text.empty() && text.front() == '~') text.remove_prefix(1);
+  const auto& list = NoUnitCheckList();
+  if (list.empty()) return false;
+  for (const std::string& entry : list) {
+    std::string_view e = entry;
+    if (!e.empty() && e.front() == '~') e.remove_prefix(1);
+    if (e == text) return true;
+  }
+  return false;
+}
 bool MaxCallsUsed = false;
 std::vector<BookMarkRec> BookmarkList;
 std::vector<std::pair<std::string, int>> SaveLookupList;

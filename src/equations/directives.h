@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,17 @@ bool EvaluateIfDirective(const std::string& text, bool negate);
 // $CHECKUNITS ON / OFF: whether equations compiled from here on are checked
 // for units (the equation compiler copies it into EquationRec::DoCheckUnits).
 extern bool CheckUnitsSwitch;
+// The document's list of equation texts (stored text, no leading "~") whose
+// unit checking the user turned off. The compiler gives every equation whose
+// text is in it DoCheckUnits false, whatever $CHECKUNITS says; the document
+// reader, writer and reset keep it.
+std::vector<std::string>& NoUnitCheckList();
+// Whether a stored equation text (a leading "~" ignored) is in the list.
+bool InNoUnitCheckList(std::string_view text);
+// The unit-check setting of an equation compiled from text under switch.
+inline bool UnitCheckSetting(bool switchOn, std::string_view text) {
+  return switchOn && !InNoUnitCheckList(text);
+}
 // $MAXCALLS was met in this compilation.
 extern bool MaxCallsUsed;
 

@@ -13,6 +13,7 @@
 #include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
+#include "equations/directives.h"
 #include "equations/dispatch.h"
 #include "equations/names.h"
 #include "equations/routines.h"
@@ -122,7 +123,7 @@ void CompileUnrolled(const DupStmt& st) {
   e->SelBeg = st.start;
   e->SelEnd = st.end;
   e->LineNo = st.line;
-  e->DoCheckUnits = st.checkUnits;
+  e->DoCheckUnits = UnitCheckSetting(st.checkUnits, e->PEqn);
   e->IsLoopEqn = true;
   if (CurrentModuleNo == 0 && &CurrentBlock() == &MainBlock() && !e->Skip && e->OneUnknown &&
       (!CompileOnly || !e->CallsFunction) && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr) {
@@ -171,7 +172,7 @@ void CompileLoopLine(const std::string& text, const DupStmt& place, int dupInd) 
   if (ErrorState == 0 && e != nullptr && e != before) {
     e->SelBeg = place.start;
     e->SelEnd = place.end;
-    e->DoCheckUnits = place.checkUnits;
+    e->DoCheckUnits = UnitCheckSetting(place.checkUnits, e->PEqn);
     e->IsLoopEqn = false;
     if (dupInd != 0) e->DuplicateInd = dupInd;
   }

@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/console_hosts.h"
 #include "app/engine.h"
+#include "app/commands.h"
 #include "app/file_commands.h"
 #include "app/instances.h"
 #include "app/placement.h"
@@ -42,6 +43,8 @@
 #include "tables/ui/table_form.h"
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
+#include "windows/solution/ui/comp_flow_form.h"
+#include "windows/solution/ui/residual_form.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace {
@@ -103,6 +106,9 @@ int main(int argc, char** argv) {
   zor::InstallEquationsCommands(&equationsCommands);
   frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
   zor::InstallSolutionWindowServices();
+  frame.Children().SetForm(zor::kSlotResiduals, zor::AttachResidualsWindow(&frame));
+  frame.Children().SetForm(zor::kSlotCompFlow, zor::AttachCompFlowWindow(&frame));
+  zor::RegisterResultWindowCommands(zor::Commands());
   zor::InstallPrintCommands(&frame);
   zor::InstallAnalysesCommands();
   static zor::QtAnalysesDialogs analysesDialogs;

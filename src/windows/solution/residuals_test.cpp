@@ -1,0 +1,287 @@
+// The Residuals listing and the Computational Flow tree after real solutions,
+// and their field texts and rewriting on small fixtures.
+#include <gtest/gtest.h>
+
+#include "core/numformat.h"
+#include "core/tokens.h"
+#include "windows/solution/solution_fixture.h"
+#include "solver/text_test_fixture.h"
+#include "windows/solution/comp_flow.h"
+#include "windows/solution/residuals_listing.h"
+
+namespace zor {
+namespace {
+
+class ResidualsAfterSolve : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    FormatInfo().AutoCheckUnits = true;
+  }
+  ResidualsListing List() {
+    PrepareResidualsListing();
+    return BuildResidualsListing();
+  }
+  static std::string Field(const std::string& line, int k) {
+    size_t from = 0;
+    for (int i = 0; i < k; ++i) from = line.find('\t', from) + 1;
+    return line.substr(from, line.find('\t', from) - from);
+  }
+  static std::string Bold(const ResidualLine& l) {
+    std::string out;
+    for (const auto& r : l.runs)
+      if (r.kind == StyleRun::Bold) out += l.text.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.length)) + ",";
+    return out;
+  }
+};
+
+constexpr const char* kOneBlock = "x = 3\na + b + c = 2*x\na - b + c = 2\na + b - c = 0\n";
+
+TEST_F(ResidualsAfterSolve, ListsAssignmentThenBlockWithHeaderAndNote) {
+  ASSERT_EQ(Solve(kOneBlock), 0);
+  const ResidualsListing l = List();
+  ASSERT_EQ(l.lines.size(), 9u);
+  EXPECT_EQ(l.lines[0].text, "There are a total of 4 equations.");
+  EXPECT_EQ(l.lines[0].look, ResidualLine::Look::Count);
+  EXPECT_EQ(l.lines[1].text, "Block\tRel. Res. \tAbs. Res.\tUnits\tCalls\tEquations");
+  EXPECT_EQ(Field(l.lines[2].text, 0), " 0");
+  EXPECT_EQ(Field(l.lines[2].text, 5), "x=3");
+  for (int k = 3; k <= 5; ++k) {
+    EXPECT_EQ(Field(l.lines[k].text, 0), " 1") << l.lines[k].text;
+    EXPECT_EQ(Field(l.lines[k].text, 3), " OK ");
+    EXPECT_NE(l.lines[k].eqn, nullptr);
+    EXPECT_EQ(l.LineOf(l.lines[k].eqn), k);
+  }
+  EXPECT_EQ(l.lines[6].text, "");
+  EXPECT_EQ(l.lines[7].text, "Variables shown in bold font are determined by the equation(s) in each block.");
+  EXPECT_EQ(l.lines[8].text, "");
+  // The block's unknowns are bold on its lines; x, known before, is bold on its own.
+  EXPECT_EQ(Bold(l.lines[2]), "x,");
+  EXPECT_EQ(Bold(l.lines[3]), "a,b,c,");
+  EXPECT_EQ(Bold(l.lines[4]), "a,b,c,");
+}
+
+TEST_F(ResidualsAfterSolve, UnitsFieldOnlyWithAutoCheckUnits) {
+  ASSERT_EQ(Solve(kOneBlock), 0);
+  FormatInfo().AutoCheckUnits = false;
+  DiagramInputStatements = {{"z=1", -1}};
+  const ResidualsListing l = List();
+  DiagramInputStatements.clear();
+  EXPECT_EQ(l.lines[1].text, "Block\tRel. Res. \tAbs. Res.\tCalls\tEquations");
+  EXPECT_EQ(l.lines[2].text, "D \t 0.000E+00\t 0.000E+00\t1\tz=1");
+  for (const auto& line : l.lines) EXPECT_EQ(line.text.find("OK"), std::string::npos) << line.text;
+}
+
+TEST_F(ResidualsAfterSolve, SingleUnknownsListInSolutionOrderAndBoldOnlyInTheirBlock) {
+  ASSERT_EQ(Solve("y = 2*x\nx = 3\nu + v = y\nu - v = 1\nw + z = u\nw - z = 2\n"), 0);
+  const ResidualsListing l = List();
+  std::vector<std::string> texts;
+  for (const auto& line : l.lines)
+    if (line.eqn) texts.push_back(Field(line.text, 0) + "|" + Bold(line));
+  // u is bold where block 1 determines it, plain in block 2's lines.
+  ASSERT_GE(texts.size(), 6u);
+  EXPECT_EQ(texts.back(), " 2|w,z,");
+  EXPECT_EQ(texts[texts.size() - 3], " 1|u,v,");
+  int blockOneLines = 0;
+  for (const auto& t : texts) blockOneLines += t.rfind(" 1|", 0) == 0;
+  EXPECT_EQ(blockOneLines, 2);
+}
+
+TEST_F(ResidualsAfterSolve, IntegrationVariableIsRedWithItsNote) {
+  ASSERT_EQ(Solve("F = integral(2*t, t, 0, 1)\n"), 0);
+  const ResidualsListing l = List();
+  EXPECT_TRUE(l.hasIntegral);
+  bool red = false;
+  for (const auto& line : l.lines)
+    for (const auto& r : line.runs) red |= r.kind == StyleRun::Red && line.text.substr(r.start, r.length) == "t";
+  EXPECT_TRUE(red);
+  EXPECT_EQ(l.lines[l.lines.size() - 2].text, "Red font identifies integration variables.");
+  EXPECT_EQ(l.lines[l.lines.size() - 2].look, ResidualLine::Look::RedNote);
+}
+
+TEST(ResidualFields, TextsOfResidualsAndCalls) {
+  EXPECT_EQ(AbsResidualField(-2.5e-3), "-2.500E-03");
+  EXPECT_EQ(AbsResidualField(2.5e-3), " 2.500E-03");
+  EXPECT_EQ(RelResidualField(-2.5e-3), "2.500E-03");
+  EXPECT_EQ(RelResidualField(kNotSet), "    ******    ");
+  EXPECT_EQ(AbsResidualField(std::numeric_limits<double>::infinity()), "    ******    ");
+  EXPECT_EQ(RelResidualField(std::nan("")), "    ******    ");
+  EXPECT_EQ(RelResidualField(0), " 0.000E+00");
+  EXPECT_EQ(CallsField(0), "1");
+  EXPECT_EQ(CallsField(1000000), ">>");
+  EXPECT_EQ(CallsField(42), "42");
+  EXPECT_EQ(FlowResidualText(-1.5e-7), "-1.5000E-07");
+  EXPECT_EQ(FlowResidualText(kNotSet), "*****");
+}
+
+TEST_F(ResidualsAfterSolve, SubscriptsAreEvaluatedExceptRangesAndArrayConstants) {
+  ASSERT_EQ(Solve("i = 3\nT[4] = 2\n"), 0);
+  EXPECT_EQ(EvaluateSubscripts("y=T[i+1]*2"), "y=T[4]*2");
+  EXPECT_EQ(EvaluateSubscripts("s=sum(A[1..3])"), "s=sum(A[1..3])");
+  EXPECT_EQ(EvaluateSubscripts("X=[1,2]"), "X=[1,2]");
+  EXPECT_EQ(EvaluateSubscripts("y=T[q$$]"), "y=T[q$$]");
+}
+
+TEST_F(ResidualsAfterSolve, AtSignsBecomeSetNamesAndBadNumbersStay) {
+  ASSERT_EQ(Solve("x = 1\n"), 0);
+  std::string s = "@0\\a=@zz\\b+@1";
+  FixAtSigns(s);
+  EXPECT_EQ(s, "Main\\a=@zz\\b+@1");
+}
+
+TEST_F(ResidualsAfterSolve, ComplexImaginaryPartIsPrefixed) {
+  ASSERT_EQ(Solve("$Complex On i\nz = 2 + 3*i\nw = z*z\n"), 0);
+  const ResidualsListing l = List();
+  bool imag = false;
+  for (const auto& line : l.lines) imag |= line.eqn && Field(line.text, 5).rfind("(i)  ", 0) == 0;
+  EXPECT_TRUE(imag);
+}
+
+TEST_F(ResidualsAfterSolve, FlowTreeGroupsAndSources) {
+  ASSERT_EQ(Solve("x = 3\ny = 2*x\na + b = y + x\na - b = 1\n"), 0);
+  const FlowTree t = BuildFlowTree();
+  ASSERT_EQ(t.roots.size(), 1u);
+  const FlowRoot& r = t.roots[0];
+  EXPECT_EQ(r.text, "Main");
+  ASSERT_EQ(r.groups.size(), 3u);
+  EXPECT_EQ(r.groups[0].text, "Constants");
+  EXPECT_EQ(r.groups[1].text, "Single Unknown Equations");
+  EXPECT_EQ(r.groups[2].text.rfind("Block 1 (", 0), 0u) << r.groups[2].text;
+  EXPECT_EQ(r.groups[2].state, kFlowSolved);
+  const BlockRec& m = MainBlock();
+  auto src = [&](const char* name) { return m.Var(VariableIndexByName(MainBlock(), name)).IFBlock; };
+  EXPECT_EQ(src("x"), kSourceConst) << "used by Constants and Block 1";
+  EXPECT_EQ(src("y"), kSourceSingle);
+  EXPECT_EQ(src("a"), 1);
+  EXPECT_EQ(FlowSourceText(src("x")), "Const");
+}
+
+TEST_F(ResidualsAfterSolve, FlowStatesOfUnevaluatedAndUnbalancedBlocks) {
+  ASSERT_EQ(Solve("a + b = 3\na - b = 1\n"), 0);
+  // Never evaluated: the equation and its group show state 3.
+  for (auto& e : MainBlock().Equations) e->CountUse = 0;
+  FlowTree t = BuildFlowTree();
+  EXPECT_EQ(t.roots[0].groups.back().state, kFlowNotEvaluated);
+  // One claims a variable of another block: two equations, one determined variable.
+  for (auto& e : MainBlock().Equations) e->CountUse = 3;
+  t = BuildFlowTree();
+  EXPECT_EQ(t.roots[0].groups.back().state, kFlowSolved);
+  MainBlock().Equations.front()->RelRes = 1;
+  MainBlock().Equations.front()->Res = 1;
+  t = BuildFlowTree();
+  EXPECT_EQ(t.roots[0].groups.back().state, kFlowUnsolved);
+}
+
+class TableRun : public ResidualSources {
+ public:
+  int TableRunNo() const override { return 2; }
+  int TableRunCount() const override { return 3; }
+  std::vector<TableInput> TableInputs() const override { return {{varNo, 7.0, 1}}; }
+  int varNo = 0;
+};
+
+TEST_F(ResidualsAfterSolve, TableRunInputsAreListedAndSourcedAsTable) {
+  ASSERT_EQ(Solve("p = 7\nq = p*2\n"), 0);
+  TableRun sources;
+  sources.varNo = VariableIndexByName(MainBlock(), "p");
+  InstallResidualSources(&sources);
+  const ResidualsListing l = List();
+  const FlowTree t = BuildFlowTree();
+  InstallResidualSources(nullptr);
+  EXPECT_EQ(l.lines[2].text, "T\t0.000E+00\t 0.000E+00\t OK\t3\tp=7");
+  EXPECT_EQ(MainBlock().Var(sources.varNo).IFBlock, kSourceTable);
+}
+
+// Records made directly, as a solution leaves them.
+class ResidualsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    solution_fixture::FreshWindowState();
+    StopCriteria() = StopCriteriaRec{};
+    for (const char* n : {"a", "b", "c", "d"}) solution_fixture::AddVar(MainBlock(), n, 1.0);
+  }
+  void TearDown() override { solution_fixture::FreshWindowState(); }
+  // An equation over variables (numbers) in solution block `block`.
+  EquationRec& Eqn(const std::string& text, int block, std::vector<int> vars) {
+    auto e = std::make_unique<EquationRec>();
+    e->PEqn = text;
+    e->Block = block;
+    e->Res = e->RelRes = 0;
+    e->CountUse = 2;
+    for (int v : vars) e->PolArray.insert(e->PolArray.end(), {tok::Var, v});
+    e->PolArray.push_back(tok::EndOfCode);
+    MainBlock().Equations.push_back(std::move(e));
+    return *MainBlock().Equations.back();
+  }
+  std::vector<std::string> EquationTexts(const ResidualsListing& l) {
+    std::vector<std::string> out;
+    for (const auto& line : l.lines)
+      if (line.eqn) out.push_back(line.eqn->PEqn);
+    return out;
+  }
+};
+
+TEST_F(ResidualsFixture, SolvedAloneInTheirOrderAndAGapEndsThePass) {
+  Eqn("c=1", -3, {3});
+  Eqn("a=1", -1, {1});
+  Eqn("d=1", -5, {4});  // after the gap at -4: not listed
+  Eqn("b=1", -2, {2});
+  PrepareResidualsListing();
+  EXPECT_EQ(EquationTexts(BuildResidualsListing()), (std::vector<std::string>{"a=1", "b=1", "c=1"}));
+}
+
+TEST_F(ResidualsFixture, AnEquationOverToleranceGetsABoldBlockAndNote475) {
+  MainBlock().Blocks = 1;
+  Eqn("a+b=1", 1, {1, 2});
+  EquationRec& bad = Eqn("a-b=1", 1, {1, 2});
+  PrepareResidualsListing();
+  ResidualsListing l = BuildResidualsListing();
+  for (const auto& line : l.lines) EXPECT_EQ(line.text.find("bold block number"), std::string::npos);
+  bad.RelRes = 1e-3;
+  bad.Res = -2.5e-3;
+  PrepareResidualsListing();
+  l = BuildResidualsListing();
+  const ResidualLine& line = l.lines[static_cast<size_t>(l.LineOf(&bad))];
+  EXPECT_EQ(line.text.substr(0, line.text.find('\t')), "1");
+  ASSERT_FALSE(line.runs.empty());
+  EXPECT_EQ(line.runs[0].start, 0);
+  EXPECT_EQ(line.runs[0].kind, StyleRun::Bold);
+  EXPECT_NE(line.text.find("\t1.000E-03\t-2.500E-03\t"), std::string::npos) << line.text;
+  const size_t n = l.lines.size();
+  EXPECT_EQ(l.lines[n - 5].text, "");
+  EXPECT_EQ(l.lines[n - 4].text, "A bold block number indicates that the equation was not solved to tolerance.");
+  EXPECT_EQ(l.lines[n - 3].text, "");
+  EXPECT_EQ(l.lines[n - 2].text.rfind("Variables shown in bold", 0), 0u);
+  // The listing leaves the solver's records as they were.
+  EXPECT_EQ(bad.RelRes, 1e-3);
+}
+
+TEST_F(ResidualsFixture, ABlockOfThreeEquationsDeterminingTwoVariablesIsUnbalanced) {
+  MainBlock().Blocks = 1;
+  Eqn("b=1", -32766, {2});
+  Eqn("a+c=b", 1, {1, 3, 2});
+  Eqn("a-c=b", 1, {1, 3, 2});
+  Eqn("a*c=b", 1, {1, 3, 2});
+  const FlowTree t = BuildFlowTree();
+  ASSERT_EQ(t.roots[0].groups.size(), 2u);
+  EXPECT_EQ(t.roots[0].groups[1].text, "Block 1 (2)");
+  EXPECT_EQ(t.roots[0].groups[1].state, kFlowUnbalanced);
+}
+
+TEST(FlowTexts, ValuesAreCutAndInternalNamesShown) {
+  solution_fixture::FreshWindowState();
+  VariableRec v;
+  v.Value = 1.2345678901234567e-100;
+  v.DisplayF = DecForm{0, 15};
+  const std::string full = FormatNumber(v.Value, v.DisplayF);
+  ASSERT_GT(full.size(), 15u);
+  EXPECT_EQ(FlowValueText(v), full.substr(0, 14) + ">");
+  v.Name = "@0\\Q";
+  EXPECT_EQ(FlowDisplayName(v), "Main\\Q");
+  v.Name = "@1Mod.X";
+  v.IFBlock = kSourceVarInfo;
+  EXPECT_EQ(FlowDisplayName(v), "GuessMod.X");
+}
+
+}  // namespace
+}  // namespace zor
