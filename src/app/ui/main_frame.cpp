@@ -14,14 +14,17 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "app/calculate_commands.h"
 #include "app/child_commands.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
 #include "app/menu_commands.h"
+#include "app/options_commands.h"
 #include "app/ui/file_menu.h"
 #include "app/ui/main_menus.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
+#include "app/ui/preferences_dialog.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/document_state.h"
@@ -198,8 +201,31 @@ const MenuEntry kMenus[] = {
     {"&Search", "SearchFind"},
     {"&Search", "SearchReplace"},
     {"&Search", "SearchNext"},
+    {"&Options", "VariableInformation"},
+    {"&Options", "FunctionInfo"},
+    {"&Options", "UnitConversionInfo"},
+    {"&Options", "Constants"},
+    {"&Options", nullptr},
+    {"&Options", "UnitSystem"},
+    {"&Options", "StopCriteria"},
+    {"&Options", "DefaultInfo"},
+    {"&Options", nullptr},
+    {"&Options", "ShowDiagramToolBar"},
+    {"&Options", nullptr},
+    {"&Options", "Preferences"},
+    {"&Options", nullptr},
+    {"&Options", "PurgeUnused"},
+    {"&Calculate", "CheckFormat"},
     {"&Calculate", "Solve"},
+    {"&Calculate", "SolveTable"},
+    {"&Calculate", "MinMax"},
+    {"&Calculate", "MinMaxTable"},
+    {"&Calculate", "Uncertainty"},
+    {"&Calculate", "UncertaintyTable"},
     {"&Calculate", "CheckUnits"},
+    {"&Calculate", "UpdateGuesses"},
+    {"&Calculate", "ResetGuesses"},
+    {"&Calculate", "ResetLimits"},
     {"&Tables", "NewParametricTable"},
     {"&Tables", "AlterValues"},
     {"&Tables", "RetrieveParametricTable"},
@@ -305,6 +331,9 @@ void MainFrame::BuildCommands(int screenWidth) {
   RegisterUnitDialogCommands(reg);
   RegisterFileCommands(reg);
   RegisterHelpCommands(reg, this);
+  RegisterCalculateCommands(reg);
+  RegisterOptionsCommands(reg);
+  InstallQtPreferencesDialog();
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   RegisterMenuCommands(reg);
   RegisterScreenMenuCommands(reg, this);

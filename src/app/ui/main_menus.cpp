@@ -506,7 +506,7 @@ void BuildToolBar(MainFrame* frame, QToolBar* bar, int screenWidth) {
       {"EditPaste", "Paste", "Pa", -1, true},
       {"Hilite", "Hilite text", "Hi", -1, false},
       {"", "", "", -1, false},
-      {"VariableInfo", "Variable Info", "VI", -1, true},
+      {"VariableInformation", "Variable Info", "VI", -1, true},
       {"FunctionInfo", "Function Info", "FI", -1, true},
       {"UnitSystem", "Unit System", "SI", -1, true},
       {"", "", "", -1, false},
