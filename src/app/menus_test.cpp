@@ -419,5 +419,16 @@ TEST_F(MenusTest, WindowCommandsAndTheirMacroLines) {
   InstallMacroRecorder(nullptr);
 }
 
+TEST_F(MenusTest, LatexReportWritesTheBackupBeforeItsDialog) {
+  Editor().SetText("x = 2\ny = x^2\n");
+  OpenDocument().FileName = dir + "/Cycle.zor";
+  bool backupFirst = false;
+  Commands().Add({"Dialog:LatexReport", "", "", {}, [&] { backupFirst = fs::exists(dir + "/~Cycle.zor"); }});
+  const std::string backup = CreateLatexReportClick();
+  EXPECT_EQ(backup, dir + "/~Cycle.zor");
+  EXPECT_TRUE(backupFirst);
+  Commands().Clear();
+}
+
 }  // namespace
 }  // namespace zor
