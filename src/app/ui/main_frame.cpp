@@ -40,6 +40,7 @@
 #include "units/check/unitcheck.h"
 #include "units/ui/unit_dialog_commands.h"
 #include "windows/equations/window_model.h"
+#include "tables/ui/table_form.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace zor {
@@ -47,6 +48,10 @@ namespace zor {
 // ---- The window table ----
 
 void QtChildWindows::RestartEquationsUndo() { RestartInstalledEquationsUndo(); }
+
+void QtChildWindows::StoreLookupState() {
+  if (TTableForm* t = TableForm(kTableLookup)) t->StoreState();
+}
 
 TGForm* QtChildWindows::Form(int slot) const {
   if (slot == kSlotCompFlow) return compFlow_;
@@ -118,6 +123,8 @@ std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
   std::vector<std::string> tabs;
   if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot))) {
     for (int i = 0; i < s->TabBar()->count(); ++i) tabs.push_back(s->TabBar()->tabText(i).toStdString());
+  } else if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) {
+    for (int i = 0; i < t->Tabs()->count(); ++i) tabs.push_back(t->Tabs()->tabText(i).toStdString());
   } else if (const ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr) {
     tabs = c->TabCaptions();
   }
@@ -125,6 +132,7 @@ std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
 }
 
 int QtChildWindows::CurrentTab(int slot) const {
+  if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) return t->Tabs()->currentIndex();
   if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot))) return s->TabBar()->currentIndex();
   const ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr;
   return c != nullptr ? c->CurrentTab() : -1;
@@ -133,6 +141,8 @@ int QtChildWindows::CurrentTab(int slot) const {
 void QtChildWindows::SelectTab(int slot, int index) {
   if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) {
     s->SelectTab(index);
+  } else if (auto* t = dynamic_cast<TTableForm*>(Form(slot))) {
+    t->SelectTab(index);
   } else if (ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr) {
     c->SelectTab(index);
   }

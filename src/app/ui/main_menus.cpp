@@ -29,6 +29,7 @@
 #include "core/warning_list.h"
 #include "equations/directives.h"
 #include "reports/ui/print_surfaces.h"
+#include "tables/ui/table_form.h"
 #include "tables/table_model.h"
 #include "windows/equations/find_replace.h"
 #include "windows/equations/ui/equations_window.h"
@@ -109,6 +110,70 @@ class SolutionEditCommands : public ChildWindowCommands {
 
  private:
   QPointer<MainFrame> frame_;
+};
+
+// The table windows (Parametric, Lookup, Arrays, Integral): the grid's
+// selection for the menus, copying as tab-separated text, clearing cells,
+// undo and select all through the table window's own commands.
+class TableEditCommands : public ChildWindowCommands {
+ public:
+  TableEditCommands() = default;
+  TableEditCommands(MainFrame* frame, int slot) : frame_(frame), slot_(slot) {}
+  TTableForm* Form() const {
+    return frame_ ? dynamic_cast<TTableForm*>(frame_->Children().Form(slot_)) : nullptr;
+  }
+  ChildEditQueries Queries() const override {
+    ChildEditQueries q;
+    TTableForm* f = Form();
+    if (f == nullptr) return q;
+    const TableRec* t = CurrentTable(f->Kind());
+    const QRect r = f->SelectionRect();
+    q.grid.left = r.left();
+    q.grid.top = r.top();
+    q.grid.right = r.right();
+    q.grid.bottom = r.bottom();
+    if (r.left() < 0) q.grid.right = q.grid.left - 1;  // nothing selected
+    q.grid.colCount = t != nullptr ? t->ColumnCount() + 1 : 0;
+    q.grid.rowCount = t != nullptr ? t->NR + 1 : 0;
+    q.grid.focused = f->Grid()->hasFocus();
+    q.grid.cellEditing = f->Grid()->Editing();
+    if (q.grid.cellEditing) q.grid.editText = "?";  // the cell editor keeps the editing keys
+    q.canUndo = HasUndo(f->Kind());
+    return q;
+  }
+  void Copy(bool withHeaders) override {
+    TTableForm* f = Form();
+    if (f == nullptr) return;
+    const QRect r = f->SelectionRect();
+    if (r.left() < 1 || r.top() < 1) return;
+    const QAbstractItemModel* m = f->Grid()->model();
+    QStringList lines;
+    if (withHeaders) {
+      QStringList h;
+      for (int c = r.left(); c <= r.right(); ++c) h << m->headerData(c - 1, Qt::Horizontal).toString();
+      lines << h.join('\t');
+    }
+    for (int row = r.top(); row <= r.bottom(); ++row) {
+      QStringList cells;
+      for (int c = r.left(); c <= r.right(); ++c) cells << m->data(m->index(row - 1, c - 1)).toString();
+      lines << cells.join('\t');
+    }
+    QGuiApplication::clipboard()->setText(lines.join('\n') + '\n');
+  }
+  void Cut() override {
+    Copy(false);
+    Delete();
+  }
+  void Delete() override {
+    if (TTableForm* f = Form(); f != nullptr && (f->Kind() == kTableParametric || f->Kind() == kTableLookup))
+      f->ClearSelectionCells();
+  }
+  void Undo() override { Commands().Run("TableUndo"); }
+  void SelectAll() override { Commands().Run("TableSelectAll"); }
+
+ private:
+  QPointer<MainFrame> frame_;
+  int slot_ = 0;
 };
 
 EquationsEditCommands* g_equations = nullptr;
@@ -463,6 +528,12 @@ void AttachMainMenus(MainFrame* frame) {
   g_solution = &solution;
   InstallChildCommands(kSlotEquations, &equations);
   InstallChildCommands(kSlotSolution, &solution);
+  static TableEditCommands tables[4];
+  const int tableSlots[4] = {kSlotParametric, kSlotLookup, kSlotArrays, kSlotIntegral};
+  for (int i = 0; i < 4; ++i) {
+    tables[i] = TableEditCommands(frame, tableSlots[i]);
+    InstallChildCommands(tableSlots[i], &tables[i]);
+  }
   const struct {
     const char* menu;
     std::function<void()> refresh;
