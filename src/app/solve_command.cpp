@@ -259,10 +259,10 @@ void Solution1Click() {
 
 void RegisterShellCommands(CommandRegistry& registry) {
   registry.Add({"Solve", "&Solve", "F2", {}, Solve1Click});
-  registry.Add({"CheckUnits", "Check &Units", "Ctrl+U", {}, CheckUnitsClick});
+  registry.Add({"CheckUnits", "Check &Units", "F8", {}, CheckUnitsClick});
   registry.Add({"ShowEquations", "&Equations Window", "Ctrl+E",
                 [] { return ChildWindows().Exists(kSlotEquations); }, Equations1Click});
-  registry.Add({"ShowSolution", "S&olution Window", "Ctrl+R",
+  registry.Add({"ShowSolution", "Sol&ution", "Ctrl+U",
                 [] { return ChildWindows().Exists(kSlotSolution) && SolutionAvailable; }, Solution1Click});
 }
 

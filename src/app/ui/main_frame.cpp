@@ -15,14 +15,18 @@
 #include <cstdio>
 
 #include "app/calculate_commands.h"
+#include "app/child_commands.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
+#include "app/menu_commands.h"
 #include "app/options_commands.h"
 #include "app/ui/file_menu.h"
+#include "app/ui/main_menus.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
 #include "app/ui/preferences_dialog.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/document_state.h"
 #include "core/model.h"
 #include "core/options.h"
@@ -113,26 +117,35 @@ int QtChildWindows::ActiveChild() const {
   return sub != nullptr && sub->isVisible() ? SlotOf(sub->widget()) : 0;
 }
 
-// Tabs of the windows that have them (the Solution window now; the table
-// and plot windows bring theirs).
+// Tabs of the windows that have them: the Solution window's own, the other
+// windows' through their child-window commands (app/child_commands.h).
 std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
   std::vector<std::string> tabs;
-  if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot)))
+  if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot))) {
     for (int i = 0; i < s->TabBar()->count(); ++i) tabs.push_back(s->TabBar()->tabText(i).toStdString());
-  if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot)))
+  } else if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) {
     for (int i = 0; i < t->Tabs()->count(); ++i) tabs.push_back(t->Tabs()->tabText(i).toStdString());
+  } else if (const ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr) {
+    tabs = c->TabCaptions();
+  }
   return tabs;
 }
 
 int QtChildWindows::CurrentTab(int slot) const {
   if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) return t->Tabs()->currentIndex();
-  const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot));
-  return s != nullptr ? s->TabBar()->currentIndex() : -1;
+  if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot))) return s->TabBar()->currentIndex();
+  const ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr;
+  return c != nullptr ? c->CurrentTab() : -1;
 }
 
 void QtChildWindows::SelectTab(int slot, int index) {
-  if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) s->SelectTab(index);
-  if (auto* t = dynamic_cast<TTableForm*>(Form(slot))) t->SelectTab(index);
+  if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) {
+    s->SelectTab(index);
+  } else if (auto* t = dynamic_cast<TTableForm*>(Form(slot))) {
+    t->SelectTab(index);
+  } else if (ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr) {
+    c->SelectTab(index);
+  }
 }
 
 std::string QtChildWindows::Caption(int slot) const {
@@ -176,7 +189,28 @@ const MenuEntry kMenus[] = {
     {"&File", nullptr},
     {"&File", "MakeDistributable"},
     {"&File", nullptr},
+    {"&File", "FilePrint"},
+    {"&File", "PrintSetup"},
+    {"&File", nullptr},
+    {"&File", "MakeMacro"},
+    {"&File", "CreateLatexReport"},
+    {"&File", nullptr},
     {"&File", "Exit"},
+    {"&Edit", "EditUndo"},
+    {"&Edit", "EditRedo"},
+    {"&Edit", nullptr},
+    {"&Edit", "EditCut"},
+    {"&Edit", "EditCopy"},
+    {"&Edit", "EditCopyWithHeaders"},
+    {"&Edit", "EditPaste"},
+    {"&Edit", "EditDelete"},
+    {"&Edit", nullptr},
+    {"&Edit", "EditSelectAll"},
+    {"&Edit", nullptr},
+    {"&Edit", "ArrayEditor"},
+    {"&Search", "SearchFind"},
+    {"&Search", "SearchReplace"},
+    {"&Search", "SearchNext"},
     {"&Options", "VariableInformation"},
     {"&Options", "FunctionInfo"},
     {"&Options", "UnitConversionInfo"},
@@ -202,12 +236,57 @@ const MenuEntry kMenus[] = {
     {"&Calculate", "UpdateGuesses"},
     {"&Calculate", "ResetGuesses"},
     {"&Calculate", "ResetLimits"},
+    {"&Tables", "NewParametricTable"},
+    {"&Tables", "AlterValues"},
+    {"&Tables", "RetrieveParametricTable"},
+    {"&Tables", "StoreParametricTable"},
+    {"&Tables", "InsertDeleteRuns"},
+    {"&Tables", "InsertDeleteVars"},
+    {"&Tables", "DeleteParametricTable"},
+    {"&Tables", nullptr},
+    {"&Tables", "NewLookupTable"},
+    {"&Tables", "OpenLookupTable"},
+    {"&Tables", "InsertDeleteLookupRows"},
+    {"&Tables", "InsertDeleteLookupCols"},
+    {"&Tables", "DeleteLookupTable"},
+    {"&Tables", nullptr},
+    {"&Tables", "SaveTable"},
+    {"&Tables", nullptr},
+    {"&Tables", "LinearRegression"},
+    {"&Plots", "NewPlotWindow"},
+    {"&Plots", "OverlayPlot"},
+    {"&Plots", "ModifyPlot"},
+    {"&Plots", "ModifyAxes"},
+    {"&Plots", nullptr},
+    {"&Plots", "ShowPlotToolBar"},
+    {"&Plots", nullptr},
+    {"&Plots", "DeletePlotWindow"},
+    {"&Plots", nullptr},
+    {"&Plots", "PropertyPlot"},
+    {"&Plots", "CurveFit"},
+    {"&Plots", nullptr},
+    {"&Plots", "PlotThumbnails"},
     {"&Windows", "ShowEquations"},
+    {"&Windows", "ShowFormatted"},
     {"&Windows", "ShowSolution"},
-    {"&Windows", nullptr},
-    {"&Windows", "ShowPlotWindow"},
-    {"&Windows", "ShowIntegralTable"},
     {"&Windows", "ShowArrays"},
+    {"&Windows", "ShowResiduals"},
+    {"&Windows", "ShowParametric"},
+    {"&Windows", "ShowIntegralTable"},
+    {"&Windows", "ShowPlotWindow"},
+    {"&Windows", "ShowLookup"},
+    {"&Windows", "ShowDiagram"},
+    {"&Windows", "ShowReport"},
+    {"&Windows", "ShowMacroWindow"},
+    {"&Windows", nullptr},
+    {"&Windows", "ShowDebug"},
+    {"&Windows", "ShowWarnings"},
+    {"&Windows", nullptr},
+    {"&Windows", "Tile"},
+    {"&Windows", "Cascade"},
+    {"&Windows", "ShowResidualsCtrl"},
+    {"&Windows", nullptr},
+    {"&Windows", "ShowCalculator"},
     {"&Help", "HelpIndex"},
     {"&Help", "HelpIndexWeb"},
     {"&Help", "Website"},
@@ -215,17 +294,9 @@ const MenuEntry kMenus[] = {
     {"&Help", "NewFeatures"},
     {"&Help", nullptr},
     {"&Help", "InstantUpdate"},
+    {"&Help", nullptr},
+    {"&Help", "About"},
 };
-const char* const kToolButtons[] = {"Solve", "ShowEquations", "ShowSolution", "ShowPlotWindow",
-                                    "ShowIntegralTable", "ShowArrays"};
-// Buttons left out on a screen narrower than this.
-constexpr int kNarrowScreenWidth = 700;
-const char* const kWideScreenButtons[] = {"ShowPlotWindow", "ShowIntegralTable", "ShowArrays"};
-
-void ShowSlot(int slot) {
-  ChildWindows().ShowChild(slot);
-  ChildWindows().BringToFront(slot);
-}
 
 }  // namespace
 
@@ -274,27 +345,9 @@ void MainFrame::BuildCommands(int screenWidth) {
   RegisterOptionsCommands(reg);
   InstallQtPreferencesDialog();
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
-  const struct {
-    const char* id;
-    const char* caption;
-    int slot;
-  } windowCommands[] = {{"ShowPlotWindow", "&Plot Window", kSlotPlot},
-                        {"ShowIntegralTable", "&Integral Table", kSlotIntegral},
-                        {"ShowArrays", "&Arrays Table", kSlotArrays}};
-  for (const auto& c : windowCommands) {
-    const int slot = c.slot;
-    reg.Add({c.id, c.caption, "", [slot] { return ChildWindows().Exists(slot); }, [slot] { ShowSlot(slot); }});
-  }
-  for (const CommandSpec& c : reg.All()) {
-    auto* a = new QAction(QString::fromStdString(c.Caption), this);
-    if (!c.Shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(c.Shortcut)));
-    const std::string id = c.Id;
-    connect(a, &QAction::triggered, this, [this, id] {
-      Commands().Run(id);
-      ScheduleUpdate();
-    });
-    actions_.insert(QString::fromStdString(id), a);
-  }
+  RegisterMenuCommands(reg);
+  RegisterScreenMenuCommands(reg, this);
+  for (const CommandSpec& c : reg.All()) EnsureAction(c.Id, c.Caption);
   for (const MenuEntry& m : kMenus) {
     QMenu*& menu = menus_[m.menu];
     if (menu == nullptr) menu = menuBar()->addMenu(m.menu);
@@ -307,17 +360,30 @@ void MainFrame::BuildCommands(int screenWidth) {
   toolBar_ = addToolBar("Tool bar");
   toolBar_->setObjectName("Speedbar");
   toolBar_->setMovable(false);
+  toolBar_->setIconSize(QSize(24, 24));
   if (screenWidth <= 0 && screen() != nullptr) screenWidth = screen()->geometry().width();
-  for (const char* id : kToolButtons) {
-    QAction* a = Action(id);
-    if (a == nullptr) continue;
-    bool narrowOut = false;
-    for (const char* w : kWideScreenButtons) narrowOut = narrowOut || std::string(w) == id;
-    // Buttons that do not fit a narrow screen are left off the bar (the menu keeps them).
-    if (narrowOut && screenWidth > 0 && screenWidth < kNarrowScreenWidth) continue;
-    toolBar_->addAction(a);
-  }
+  BuildToolBar(this, toolBar_, screenWidth);
+  AttachMainMenus(this);
   AttachFileAndHelpMenus(this);
+}
+
+QAction* MainFrame::EnsureAction(const std::string& commandId, const std::string& caption) {
+  if (QAction* a = Action(commandId)) return a;
+  const CommandSpec* c = Commands().Find(commandId);
+  auto* a = new QAction(QString::fromStdString(c != nullptr ? c->Caption : caption), this);
+  if (c != nullptr && !c->Shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(c->Shortcut)));
+  const std::string id = commandId;
+  connect(a, &QAction::triggered, this, [this, a, id] {
+    // Gated buttons only cancel a running calculation.
+    if (a->property("zorGated").toBool() && Shell().CalculationsRunning) {
+      SetError(kMsgCancelled);
+      return;
+    }
+    Commands().Run(id);
+    ScheduleUpdate();
+  });
+  actions_.insert(QString::fromStdString(commandId), a);
+  return a;
 }
 
 QMenu* MainFrame::Menu(const QString& title) const { return menus_.value(title, nullptr); }
@@ -335,6 +401,7 @@ void MainFrame::ScheduleUpdate() {
 void MainFrame::UpdateNow() {
   updatePending_ = false;
   ++updates_;
+  RefreshMenuStates(this);
   for (auto it = actions_.begin(); it != actions_.end(); ++it)
     it.value()->setEnabled(Commands().IsEnabled(it.key().toStdString()));
   RefreshCaption();

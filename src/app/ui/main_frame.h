@@ -69,6 +69,9 @@ class MainFrame : public ZorMainWindow {
   int UpdateCount() const { return updates_; }
 
   QAction* Action(const std::string& commandId) const;
+  // The action of a command, made when missing (a command registered later
+  // finds its action ready; until then the update keeps it disabled).
+  QAction* EnsureAction(const std::string& commandId, const std::string& caption);
   // A menu of the menu bar by its caption ("&File"); nullptr when none.
   QMenu* Menu(const QString& title) const;
   QToolBar* ToolBar() const { return toolBar_; }

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   auto* equations = new zor::TEquationForm;
   frame.AddChildWindow(equations, zor::kSlotEquations);
   equations->InstallInEngine();
+  zor::RegisterEquationsWindowCommands(equations);
   static zor::ShellEquationsCommands equationsCommands;
   zor::InstallEquationsCommands(&equationsCommands);
   frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));

@@ -59,6 +59,11 @@ void TGForm::showEvent(QShowEvent* e) {
   shownByProgram_ = true;
 }
 
+TGForm::~TGForm() {
+  for (TGForm*& entry : WindowTable())
+    if (entry == this) entry = nullptr;
+}
+
 void TGForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   if (!isVisible()) shownByProgram_ = false;

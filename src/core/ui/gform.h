@@ -20,6 +20,8 @@ class TGForm : public QWidget {
   Q_OBJECT
  public:
   explicit TGForm(QWidget* parent = nullptr);
+  // A freed window leaves the window table (no entry points at a dead window).
+  ~TGForm() override;
   // The window's own Show and Hide routines and its IsVisible flag, named so
   // that they cannot be taken for QWidget::show, hide and isVisible: these
   // work on the MDI frame that holds the window, not only on the widget.

@@ -218,7 +218,7 @@ void RegisterEquationsWindowCommands(TEquationForm* form) {
   reg.Add({"Find", "&Find", "Ctrl+F", exists, [f] {
              if (f) f->OpenFind(SearchWindowTag());
            }});
-  reg.Add({"Replace", "&Replace", "Ctrl+H", exists, [f] {
+  reg.Add({"Replace", "&Replace", "Ctrl+R", exists, [f] {
              if (f) f->OpenReplace();
            }});
   reg.Add({"FindNext", "&Next", "F12", [f] { return !f.isNull() && CanFindNext(SearchWindowTag()); },
@@ -234,13 +234,13 @@ void RegisterEquationsWindowCommands(TEquationForm* form) {
            }});
   g_printing.form = form;
   RegisterPrintableWindow(kPrintEquations, &g_printing);
-  // The window's own keys for the search commands (the main window's menus
-  // list them later).
+  // The window's own keys for the search commands; the main window drops
+  // those its menus carry.
   const struct {
     const char* id;
     QKeySequence key;
   } keys[] = {{"Find", QKeySequence(Qt::CTRL | Qt::Key_F)},
-              {"Replace", QKeySequence(Qt::CTRL | Qt::Key_H)},
+              {"Replace", QKeySequence(Qt::CTRL | Qt::Key_R)},
               {"FindNext", QKeySequence(Qt::Key_F12)},
               {"FindNext", QKeySequence(Qt::Key_F3)},
               {"Calculator", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}};
