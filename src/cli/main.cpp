@@ -2,6 +2,8 @@
 //
 //   zor-cli solve [--csv] FILE      compile and solve an equations text file
 //   zor-cli compile [--tokens] FILE statements, token code and compile summary
+//   zor-cli minimize FILE OBJECTIVE FREE... [options]
+//                                   minimise or maximise over the free variables
 //   zor-cli --version
 //
 // Messages that the windowed program would show in an alert go to standard
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/minmax/minmax.h"
 #include "app/command_line.h"
 #include "app/console_hosts.h"
 #include "app/engine.h"
@@ -25,6 +28,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/random.h"
 #include "core/tokens.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
@@ -40,6 +44,10 @@ int Usage() {
                "usage: zor-cli solve [--csv] FILE    (equations text or document)\n"
                "       zor-cli convert FILE OUT      (save FILE in the form OUT's extension names)\n"
                "       zor-cli compile [--tokens] FILE\n"
+               "       zor-cli minimize FILE OBJECTIVE FREE... [--maximize]\n"
+               "               [--method golden|quadratic|conjugate|variable-metric|nelder-mead]\n"
+               "               [--calls N] [--tol T] [--stop-if-error] [--log FILE [--best-only]]\n"
+               "               [--seed S] [--csv]\n"
                "       zor-cli --version\n");
   return 2;
 }
@@ -86,6 +94,70 @@ void PrintCompiled(bool tokens) {
   std::printf("%s\n", zor::CompileStatisticsText(b, 0).c_str());
 }
 
+bool ParseNumber(const char* text, double& v) {
+  char* end = nullptr;
+  v = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+// zor-cli minimize: the same headless command a recorded macro line runs.
+int Minimize(int argc, char** argv) {
+  zor::MinimizeRequest q;
+  std::string file;
+  bool csv = false;
+  std::vector<std::string> names;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    double v = 0;
+    if (a == "--maximize") q.maximize = true;
+    else if (a == "--minimize") q.maximize = false;
+    else if (a == "--best-only") q.logBestOnly = true;
+    else if (a == "--stop-if-error") q.stopIfError = true;
+    else if (a == "--csv") csv = true;
+    else if (a == "--method" && more) {
+      q.method = zor::MinMaxMethodByName(argv[++i]);
+      if (q.method == 0) return Usage();
+    } else if (a == "--calls" && more && ParseNumber(argv[i + 1], v) && v >= 1 && v <= 2e9) {
+      q.callLimit = static_cast<int32_t>(v);
+      ++i;
+    } else if (a == "--tol" && more && ParseNumber(argv[i + 1], v) && v > 0) {
+      q.tolerance = v;
+      ++i;
+    } else if (a == "--seed" && more && ParseNumber(argv[i + 1], v) && v >= 0 && v <= 4294967295.0) {
+      zor::SeedRandom(static_cast<uint32_t>(v));
+      ++i;
+    } else if (a == "--log" && more) q.logFile = argv[++i];
+    else if (!a.empty() && a[0] == '-') return Usage();
+    else if (file.empty()) file = a;
+    else names.push_back(a);
+  }
+  if (file.empty() || names.size() < 2) return Usage();
+  q.objective = names[0];
+  q.freeVariables.assign(names.begin() + 1, names.end());
+  std::string text;
+  if (!ReadTextFile(file, text)) {
+    std::fprintf(stderr, "Can not open %s.\n", file.c_str());
+    return 1;
+  }
+  zor::ConsoleScreen screen;
+  screen.Start(argv[0]);
+  bool done = false;
+  const bool ran = zor::RunCommand("minimize", [&] {
+    if (zor::IsDocumentFile(file)) {
+      if (!zor::ReadDocumentFile(false, file)) return;
+    } else {
+      screen.editor.SetText(text);
+    }
+    done = zor::MinimizeCommand(q);
+  });
+  screen.warnings.Flush();
+  if (!ran || !done) return 1;
+  std::printf("%s\n", zor::MinMaxHeading().c_str());
+  PrintSolution(csv);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +167,7 @@ int main(int argc, char** argv) {
     std::printf("zor-cli %s\n", ZOR_VERSION);
     return 0;
   }
+  if (cmd == "minimize") return Minimize(argc, argv);
   if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;
