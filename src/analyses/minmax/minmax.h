@@ -48,7 +48,10 @@ struct MinimizeRequest {
   std::string logFile;
   bool logBestOnly = false;
 };
-// Compiles the Equations text, checks the problem and runs it; false with the
+// Compiles the Equations text, stores the request in the document's settings
+// and checks the degrees of freedom; false with the message shown.
+bool PrepareMinMax(const MinimizeRequest& request);
+// PrepareMinMax, the log (when asked) and one run; false with the
 // message shown (through the alert host) when it could not run or failed.
 bool MinimizeCommand(const MinimizeRequest& request);
 

@@ -199,7 +199,10 @@ void RunMinMax(int lastRun) {
   for (int i = 0; i < rec.NFree; ++i) main.Var(model.VarNo(i)).InUse = savedInUse[static_cast<size_t>(i)];
   g_outcome = MinMaxOutcome{};
   g_outcome.callCount = rec.CallCount;
-  g_outcome.valid = ErrorState <= 0 && rec.CallCount <= run.callLimit && run.bestValue < PenaltyCeiling();
+  // A search the user ended (a refused doubling, a cancel) still leaves a
+  // solution at its best point.
+  g_outcome.valid = ErrorState <= 0 && (rec.CallCount <= run.callLimit || run.stopRequested) &&
+                    run.bestValue < PenaltyCeiling();
   MinMaxSummary sm;
   sm.maximize = rec.Maximize;
   sm.objective = rec.ObjectiveVarNo;
@@ -228,7 +231,7 @@ int MinMaxMethodByName(const std::string& name) {
   return 0;
 }
 
-bool MinimizeCommand(const MinimizeRequest& q) {
+bool PrepareMinMax(const MinimizeRequest& q) {
   ScopedRunContext context;
   ActiveRun().MinMaxMode = true;
   ClearError();
@@ -281,8 +284,21 @@ bool MinimizeCommand(const MinimizeRequest& q) {
     const std::string n = std::to_string(DegreesOfFreedom);
     return fail("Select " + n + " independent variable" + (DegreesOfFreedom > 1 ? "s" : ""));
   }
+  return true;
+}
+
+bool MinimizeCommand(const MinimizeRequest& q) {
+  if (!PrepareMinMax(q)) return false;
+  const BlockRec& main = MainBlock();
+  const MinMaxRec rec = LoadMinMaxRec();
+  auto fail = [](const std::string& text) {
+    StoredMessageText = text;
+    SetError(kMsgStoredText);
+    Alert(text, kAlertError, true);
+    return false;
+  };
   std::vector<std::string> names;
-  for (const std::string& v : q.freeVariables) names.push_back(main.Var(VariableIndexByName(main, v)).Name);
+  for (int i = 0; i < rec.NFree; ++i) names.push_back(main.Var(rec.FreeVars[static_cast<size_t>(i)]).Name);
   MinMaxLog& log = ActiveMinMaxLog();
   if (!q.logFile.empty() &&
       !log.Open(q.logFile, q.logBestOnly ? MinMaxLogMode::BestPoints : MinMaxLogMode::EveryPoint,

@@ -1,6 +1,7 @@
 // The searches over several free variables (conjugate directions, variable
 // metric, Nelder-Mead simplex) and the choice of the engine for a run.
 #include <algorithm>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -32,10 +33,20 @@ double StartValue(const MinMaxRun& run, int i) {
 void SolveAtBestPoint(MinMaxRun& run) {
   if (run.bestValue >= PenaltyCeiling()) return;  // no point ever solved
   for (int i = 0; i < run.n(); ++i) run.model.SetValue(i, run.bestPoint[static_cast<size_t>(i)]);
+  // The error that ended the search (a cancel, the call limit, a failed
+  // point with "Stop if error occurs") stays for the caller; the solution at
+  // the best point is made regardless.
   const bool abort = AbortFlag;
+  const int error = ErrorState;
+  const std::string stored = StoredMessageText;
   AbortFlag = false;
+  ClearError();
   const Vec best = run.bestPoint;
   EvaluateObjective(run, best);
+  if (ErrorState <= 0) {
+    ErrorState = error;
+    StoredMessageText = stored;
+  }
   AbortFlag = abort;
 }
 
@@ -388,6 +399,24 @@ void SearchOptimum(MinMaxRun& run) {
       }
       if (ErrorState == kMsgCallLimitReached) AskDoubleCallLimit(run);
     } while (ErrorState == kMsgCallLimitReached && !run.stopRequested);
+    // A search ended by an error, a cancel or a refused doubling made its
+    // last evaluation without solving: the equations are solved at the best
+    // point so that the other variables agree with it.
+    if ((ErrorState != 0 || run.stopRequested || AbortFlag) && run.bestValue < PenaltyCeiling()) {
+      const bool abort = AbortFlag;
+      const int error = ErrorState;
+      const std::string stored = StoredMessageText;
+      AbortFlag = false;
+      ClearError();
+      const double best = run.bestValue;
+      EvaluateSingleObjective(run, run.bestPoint[0]);
+      run.bestValue = std::min(run.bestValue, best);
+      if (ErrorState <= 0) {
+        ErrorState = error;
+        StoredMessageText = stored;
+      }
+      AbortFlag = abort;
+    }
     run.model.SetValue(0, run.bestPoint[0]);
     return;
   }
