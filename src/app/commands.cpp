@@ -14,6 +14,19 @@ void CommandRegistry::Add(CommandSpec command) {
   commands_.push_back(std::move(command));
 }
 
+void CommandRegistry::Declare(CommandSpec command) {
+  if (Find(command.Id) == nullptr) commands_.push_back(std::move(command));
+}
+
+void CommandRegistry::Require(std::string_view id, std::function<bool()> condition) {
+  for (auto& [name, c] : conditions_)
+    if (name == id) {
+      c = std::move(condition);
+      return;
+    }
+  conditions_.emplace_back(std::string(id), std::move(condition));
+}
+
 const CommandSpec* CommandRegistry::Find(std::string_view id) const {
   for (const CommandSpec& c : commands_)
     if (c.Id == id) return &c;
@@ -22,12 +35,15 @@ const CommandSpec* CommandRegistry::Find(std::string_view id) const {
 
 bool CommandRegistry::IsEnabled(std::string_view id) const {
   const CommandSpec* c = Find(id);
-  return c != nullptr && (!c->Enabled || c->Enabled());
+  if (c == nullptr || !c->Handler || (c->Enabled && !c->Enabled())) return false;
+  for (const auto& [name, condition] : conditions_)
+    if (name == id && condition && !condition()) return false;
+  return true;
 }
 
 bool CommandRegistry::Run(std::string_view id) const {
+  if (!IsEnabled(id)) return false;
   const CommandSpec* c = Find(id);
-  if (c == nullptr || !c->Handler || (c->Enabled && !c->Enabled())) return false;
   // The handler may replace the registry's entries; run a copy.
   const std::function<void()> handler = c->Handler;
   RunCommand(c->Id, handler);

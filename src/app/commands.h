@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zor {
@@ -27,6 +28,13 @@ class CommandRegistry {
  public:
   // Adds a command, or replaces the one with the same id.
   void Add(CommandSpec command);
+  // Adds a menu slot for a command another subsystem registers later (its
+  // caption and shortcut, no handler): nothing when the id is there already.
+  // A command without a handler is disabled.
+  void Declare(CommandSpec command);
+  // A further condition for the command with this id to be enabled; kept
+  // when the command is replaced (one per id: a second replaces the first).
+  void Require(std::string_view id, std::function<bool()> condition);
   const CommandSpec* Find(std::string_view id) const;
   bool IsEnabled(std::string_view id) const;
   // Runs an enabled command through the engine's command runner
@@ -34,10 +42,14 @@ class CommandRegistry {
   // disabled.
   bool Run(std::string_view id) const;
   const std::vector<CommandSpec>& All() const { return commands_; }
-  void Clear() { commands_.clear(); }
+  void Clear() {
+    commands_.clear();
+    conditions_.clear();
+  }
 
  private:
   std::vector<CommandSpec> commands_;
+  std::vector<std::pair<std::string, std::function<bool()>>> conditions_;
 };
 CommandRegistry& Commands();
 

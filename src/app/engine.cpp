@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/file_commands.h"
+#include "app/purge.h"
 #include "app/solve_command.h"
 #include "core/abort.h"
 #include "core/errors.h"
@@ -98,6 +99,8 @@ const EngineStep kSteps[] = {
     {"unit-check", InstallUnitCheck},
     {"constants", InstallConstants},
     {"documents", InstallDocuments},
+    // Purge Unused Variables renumbers the table columns' variables.
+    {"variable-references", InstallTableVariableReferences},
 };
 
 std::set<std::string>& StepsRun() {

@@ -1,5 +1,6 @@
 #include "core/host.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/errors.h"
@@ -41,6 +42,19 @@ int HeadlessAlertHost::ShowMessage(const std::string& text, int kind, int) {
       return kModalYes;
     default: return kModalOk;
   }
+}
+
+void EditorHost::ReplaceRanges(const std::vector<TextReplacement>& edits) {
+  if (edits.empty()) return;
+  std::vector<TextReplacement> sorted = edits;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const TextReplacement& a, const TextReplacement& b) { return a.start > b.start; });
+  std::string t = Text();
+  for (const TextReplacement& r : sorted) {
+    if (r.start < 0 || r.length < 0 || r.start > static_cast<int>(t.size())) continue;
+    t.replace(static_cast<size_t>(r.start), static_cast<size_t>(r.length), r.text);
+  }
+  SetText(t);
 }
 
 void TextBufferEditor::SetText(const std::string& t) {

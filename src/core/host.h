@@ -20,6 +20,13 @@ class AlertHost {
   virtual int ShowMessage(const std::string& text, int kind, int helpContext) = 0;
   virtual void Beep() {}
   virtual void PlaySoundFile(const std::string& /*path*/) { Beep(); }
+  // A yes/no question with a check box ("Do not show this dialog again"):
+  // answers kModalYes (6) or kModalNo (7) and leaves the box's final state in
+  // checked. Headless: No, the box as it was.
+  virtual int AskYesNoWithCheckBox(const std::string& /*caption*/, const std::string& /*question*/,
+                                   const std::string& /*checkBoxText*/, bool& /*checked*/) {
+    return 7;
+  }
 };
 
 // Progress of long work and the user's wish to cancel it.
@@ -55,6 +62,13 @@ struct TextColourRun {
   bool operator==(const TextColourRun&) const = default;
 };
 
+// One replacement of a run of the Equations text: `length` bytes at `start`
+// (0-based) become `text`.
+struct TextReplacement {
+  int start = 0, length = 0;
+  std::string text;
+};
+
 // The Equations editor: its text and selection.
 class EditorHost {
  public:
@@ -62,6 +76,13 @@ class EditorHost {
   virtual std::string Text() const = 0;
   virtual void SetText(const std::string& text) = 0;
   virtual void Select(int start, int end) = 0;  // 0-based, end exclusive
+  // The selection as a start and a length (bytes, start <= end).
+  virtual int SelectionStart() const { return 0; }
+  virtual int SelectionLength() const { return 0; }
+  // Replaces runs of the text that do not overlap, given in any order, as one
+  // edit that the editor's Undo takes back as a whole; the marks on the rest
+  // of the text stay where they are.
+  virtual void ReplaceRanges(const std::vector<TextReplacement>& edits);
   virtual bool ReadOnly() const { return false; }
   // Protects the text from editing (a document read with a password) or
   // lifts the protection (a new document). An editor without protection
@@ -153,6 +174,8 @@ class TextBufferEditor : public EditorHost {
   std::string Text() const override { return text_; }
   void SetText(const std::string& t) override;
   void Select(int s, int e) override { selStart_ = s; selEnd_ = e; }
+  int SelectionStart() const override { return selStart_ < selEnd_ ? selStart_ : selEnd_; }
+  int SelectionLength() const override { return selStart_ < selEnd_ ? selEnd_ - selStart_ : selStart_ - selEnd_; }
   std::vector<TextHighlight> Highlights() const override { return highlights_; }
   void SetTextWithHighlights(const std::string& t, const std::vector<TextHighlight>& h) override {
     text_ = t;

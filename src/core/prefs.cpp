@@ -145,6 +145,8 @@ void CopyFormatToIntegralSettings(const FormatInfoRec& f, IntegralStepSettingsRe
   s.IntegralCutEveryNSteps = f.IntegralCutEveryNSteps;
 }
 
+}  // namespace
+
 // The folder of the system files named by the preferences: when it exists and
 // differs from the program folder, the program folder moves there and the
 // constants, units and default-units files are read again from it.
@@ -161,8 +163,6 @@ void AdoptSystemFolder(const PreferenceItems& items) {
   if (std::string du = FindDefaultUnitsFile(*resolved, UnitInfo().Units); !du.empty())
     LoadStandardUnitsFile(du);
 }
-
-}  // namespace
 
 PreferenceItems& Preferences() { return g_items; }
 IntegralStepSettingsRec& IntegralStepSettings() { return g_integral; }

@@ -143,6 +143,11 @@ bool WritePreferencesFile(const std::string& fileName);
 // failure the failure is reported, false is answered and nothing changes.
 bool ReadPreferencesFile(const std::string& fileName);
 
+// The folder of the system files (the first preference folder): when it
+// exists and differs from the program folder, the program folder moves there
+// and the constants, units and default-units files are read again from it.
+void AdoptSystemFolder(const PreferenceItems& items);
+
 // Start-up: reads the file found by FindPreferencesFile, or sets the factory
 // defaults when there is none or it cannot be read. Answers true when a file
 // was read.

@@ -197,7 +197,9 @@ void ModuleEnd(int stmtStart, int stmtEnd) {
     if (b.Var(k).InUse == -3) RemoveVariableReference(k);
   b.EndPos = stmtStart;
   const int nEqns = CountBlockEquations(b);
-  const int nAlpha = static_cast<int>(b.VarRefNo.size());
+  // Every variable of the block counts, those given a value by a constant
+  // assignment too: their assignments are among the block's equations.
+  const int nAlpha = static_cast<int>(b.AlphaVar.size());
   if (!b.HasColon) {
     const int k = b.NIns;
     const int ins = nAlpha - nEqns - b.NEqnIntegralVars;
@@ -216,7 +218,6 @@ void ModuleEnd(int stmtStart, int stmtEnd) {
       if (b.Var(v).InUse > 0) RemoveVariableReference(v);
       b.Var(v).InUse = -1;
     }
-    b.AlphaVar = b.VarRefNo;
     if (!b.AlphaVar.empty()) SortVariablesByName(b, 0, static_cast<int>(b.AlphaVar.size()) - 1);
   } else {
     b.HasError = true;

@@ -379,6 +379,24 @@ TEST_F(Routines, SubprogramIsSolvedAsItsOwnBlock) {
   EXPECT_NEAR(Value("w"), 9.0, 1e-6);
 }
 
+TEST_F(Routines, SubprogramWithAConstantAssignment) {
+  // A constant set inside the body is one equation and one variable of the
+  // block: the split of inputs and outputs must still balance.
+  for (const char* text : {"SUBPROGRAM sp(x : y)\n  k = 1.5\n  y = k*x + 2\nEND\nCALL sp(3 : r)\n",
+                           "SUBPROGRAM sp(x : y)\n  y = k*x + 2\n  k = 1.5\nEND\nCALL sp(3 : r)\n",
+                           "SUBPROGRAM sp(x, y)\n  k = 1.5\n  y = k*x + 2\nEND\nCALL sp(3, r)\n"}) {
+    SetUp();
+    ASSERT_EQ(Solve(text), 0) << text << alerts.last_text;
+    EXPECT_NEAR(Value("r"), 6.5, 1e-9) << text;
+    BlockRec& sb = *Blocks().blocks[static_cast<size_t>(FindBlockIndexForTest("SP"))];
+    EXPECT_EQ(sb.NIns, 1) << text;
+    EXPECT_FALSE(sb.HasError) << text;
+    // The block's variable list keeps all three names, in order.
+    ASSERT_EQ(sb.AlphaVar.size(), 3u) << text;
+    EXPECT_EQ(sb.Var(sb.AlphaVar[0]).UCName, "K");
+  }
+}
+
 TEST_F(Routines, FunctionCacheRunsTheBodyOncePerInput) {
   ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 2*x\nEND\nz = f(3)\nz2 = f(3)\nz3 = f(4)*2 + f(3)\n"), 0)
       << alerts.last_text;

@@ -14,11 +14,14 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "app/calculate_commands.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
+#include "app/options_commands.h"
 #include "app/ui/file_menu.h"
 #include "app/placement.h"
 #include "app/solve_command.h"
+#include "app/ui/preferences_dialog.h"
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/model.h"
@@ -165,8 +168,31 @@ const MenuEntry kMenus[] = {
     {"&File", "MakeDistributable"},
     {"&File", nullptr},
     {"&File", "Exit"},
+    {"&Options", "VariableInformation"},
+    {"&Options", "FunctionInfo"},
+    {"&Options", "UnitConversionInfo"},
+    {"&Options", "Constants"},
+    {"&Options", nullptr},
+    {"&Options", "UnitSystem"},
+    {"&Options", "StopCriteria"},
+    {"&Options", "DefaultInfo"},
+    {"&Options", nullptr},
+    {"&Options", "ShowDiagramToolBar"},
+    {"&Options", nullptr},
+    {"&Options", "Preferences"},
+    {"&Options", nullptr},
+    {"&Options", "PurgeUnused"},
+    {"&Calculate", "CheckFormat"},
     {"&Calculate", "Solve"},
+    {"&Calculate", "SolveTable"},
+    {"&Calculate", "MinMax"},
+    {"&Calculate", "MinMaxTable"},
+    {"&Calculate", "Uncertainty"},
+    {"&Calculate", "UncertaintyTable"},
     {"&Calculate", "CheckUnits"},
+    {"&Calculate", "UpdateGuesses"},
+    {"&Calculate", "ResetGuesses"},
+    {"&Calculate", "ResetLimits"},
     {"&Windows", "ShowEquations"},
     {"&Windows", "ShowSolution"},
     {"&Windows", nullptr},
@@ -235,6 +261,9 @@ void MainFrame::BuildCommands(int screenWidth) {
   RegisterUnitDialogCommands(reg);
   RegisterFileCommands(reg);
   RegisterHelpCommands(reg, this);
+  RegisterCalculateCommands(reg);
+  RegisterOptionsCommands(reg);
+  InstallQtPreferencesDialog();
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   const struct {
     const char* id;

@@ -30,6 +30,7 @@
 #include "core/paths.h"
 #include "core/ui/qt_file_dialogs.h"
 #include "core/ui/qt_hosts.h"
+#include "windows/solution/ui/varinfo_dlg.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   setup.Hosts.Windows = &windowRequests;
   zor::StartEngine(setup);
   zor::InstallQtHosts();
+  zor::RegisterVariableInfoCommands();
 
   static zor::QtFileDialogHost fileDialogs;
   zor::InstallFileDialogHost(&fileDialogs);

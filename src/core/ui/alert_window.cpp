@@ -1,6 +1,7 @@
 #include "core/ui/alert_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -126,6 +127,21 @@ int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext)
     if (b == QMessageBox::NoButton) return kModalCancel;
     return AlertResultOf(b);
   }
+}
+
+int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::string& question,
+                                      const std::string& checkBoxText, bool& checked) {
+  QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
+  if (parent == nullptr) parent = MainWindow();
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(question),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setObjectName("YesNoChk");
+  auto* cb = new QCheckBox(QString::fromStdString(checkBoxText), &box);
+  cb->setChecked(checked);
+  box.setCheckBox(cb);
+  const int b = box.exec();
+  checked = cb->isChecked();
+  return b == QMessageBox::Yes ? kModalYes : kModalNo;
 }
 
 void QtAlertHost::Beep() { QApplication::beep(); }

@@ -36,6 +36,8 @@ class QtAlertHost : public AlertHost {
   int ShowMessage(const std::string& text, int kind, int helpContext) override;
   void Beep() override;
   void PlaySoundFile(const std::string& path) override;
+  int AskYesNoWithCheckBox(const std::string& caption, const std::string& question, const std::string& checkBoxText,
+                           bool& checked) override;
   std::function<int()> TracebackDepth;
   std::function<void()> ShowTraceback;
   std::function<bool()> WarningsPending;

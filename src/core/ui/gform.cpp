@@ -96,7 +96,16 @@ void TGForm::Dock() {
   show();
 }
 
+namespace {
+int g_openDialogs = 0;
+}  // namespace
+
+int TDlgForm::OpenCount() { return g_openDialogs; }
+
+TDlgForm::~TDlgForm() { --g_openDialogs; }
+
 TDlgForm::TDlgForm(QWidget* parent) : QDialog(parent) {
+  ++g_openDialogs;
   setWindowTitle("DlgForm");
   setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint | Qt::WindowSystemMenuHint);
   QFont f("DejaVu Sans");

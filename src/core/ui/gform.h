@@ -62,7 +62,11 @@ class TDlgForm : public QDialog {
   Q_OBJECT
  public:
   explicit TDlgForm(QWidget* parent = nullptr);
+  ~TDlgForm() override;
   int HelpContext = 0;
+  // How many of the program's dialogs exist now (while one does, the main
+  // window passes no keys to the Diagram window).
+  static int OpenCount();
  signals:
   void helpRequested(int context);
 

@@ -721,3 +721,26 @@ TEST_F(EquationsWindow, BookmarksInCaptionByteOrder) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST_F(EquationsWindow, ReplacedRangesThroughTheEditorHostAreOneUndoStepAndKeepHighlightsElsewhere) {
+  model.Text().SetText("T = 3\nY = T + 1 {T}\n");
+  model.Text().AddHighlight(2, 5, 0xFFFF00);
+  EditorHost& host = Editor();
+  host.Select(6, 7);
+  EXPECT_EQ(host.SelectionStart(), 6);
+  EXPECT_EQ(host.SelectionLength(), 1);
+  // Given out of order; positions are those of the text before any change.
+  host.ReplaceRanges({{10, 1, "T2"}, {0, 1, "T2"}});
+  EXPECT_EQ(model.Text().Str(), "T2 = 3\nY = T2 + 1 {T}\n");
+  ASSERT_EQ(model.Text().HighlightList().size(), 1u);
+  EXPECT_EQ(model.Text().HighlightList()[0].Start, 3);  // moved with the text
+  ASSERT_TRUE(model.CanUndo());
+  ASSERT_TRUE(model.Undo(0).has_value());
+  EXPECT_EQ(model.Text().Str(), "T = 3\nY = T + 1 {T}\n");
+}
+
+}  // namespace
+}  // namespace zor

@@ -267,6 +267,18 @@ int EquationsText::Edit(int pos, int removed, std::string_view inserted) {
   return ReplaceNormalised(pos, removed, NormaliseEditorText(inserted), false, true);
 }
 
+void EquationsText::ReplaceRanges(const std::vector<TextReplacement>& edits) {
+  if (edits.empty()) return;
+  std::vector<TextReplacement> sorted = edits;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const TextReplacement& a, const TextReplacement& b) { return a.start > b.start; });
+  if (beforeProgramEdit) beforeProgramEdit();
+  for (const TextReplacement& r : sorted) {
+    if (r.start < 0 || r.length < 0 || r.start + r.length > Length()) continue;
+    Edit(r.start, r.length, r.text);
+  }
+}
+
 int EquationsText::Paste(int pos, int removed, std::string_view inserted) {
   return ReplaceNormalised(pos, removed, NormaliseEditorText(inserted), true, true);
 }

@@ -58,6 +58,11 @@ class EquationsText : public EditorHost {
   std::string Text() const override { return text_; }
   void SetText(const std::string& text) override;
   void Select(int start, int end) override;
+  int SelectionStart() const override { return SelMin(); }
+  int SelectionLength() const override { return SelMax() - SelMin(); }
+  // Program edits (Edit) from the last run to the first, after one call of
+  // beforeProgramEdit, so that one Undo takes them all back.
+  void ReplaceRanges(const std::vector<TextReplacement>& edits) override;
   bool ReadOnly() const override { return readOnly_; }
   std::vector<TextHighlight> Highlights() const override { return highlights_; }
   void SetTextWithHighlights(const std::string& text, const std::vector<TextHighlight>& h) override;
@@ -139,6 +144,9 @@ class EquationsText : public EditorHost {
   // Called after a document's text replaced the whole text
   // (SetTextWithHighlights): the undo ring must not reach back past it.
   std::function<void()> onDocumentText;
+  // Called once before ReplaceRanges changes the text (the window takes its
+  // undo snapshot there).
+  std::function<void()> beforeProgramEdit;
 
  private:
   int ReplaceNormalised(int pos, int removed, std::string norm, bool capped, bool tell);

@@ -52,6 +52,9 @@ EquationsWindowModel::~EquationsWindowModel() {
 
 void EquationsWindowModel::InstallAsEditor() {
   InstallEditorHost(&text_);
+  // Program edits made through the editor host (renames of variables) are
+  // one undo step each.
+  text_.beforeProgramEdit = [this] { TakeSnapshot(text_.LineFromChar(text_.SelMin())); };
   installed_ = true;
   g_installed = this;
   static const bool registered = [] {

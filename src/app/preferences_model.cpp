@@ -1,0 +1,651 @@
+#include "app/preferences_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/charsets.h"
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/paths.h"
+#include "core/solution_values.h"
+#include "core/textutil.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/services.h"
+#include "units/unitlib.h"
+
+namespace zor {
+
+namespace {
+
+constexpr double kCmPerInch = 2.54;
+constexpr int kMinPlotPixels = 50;
+constexpr int kMaxPlotPixels = 32000;
+constexpr int kMinPlotFont = 4;
+constexpr int kMaxPlotFont = 128;
+
+std::string Fixed2(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", x);
+  return buf;
+}
+
+// A number written with a decimal point, nothing else (tab stops).
+bool ReadPlainNumber(std::string_view s, double& v) {
+  if (s.empty()) return false;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+}
+
+bool ReadInteger(const std::string& text, int lo, int hi, int& v) {
+  const auto n = GroupedStrToInt(text);
+  if (!n || *n < lo || *n > hi) return false;
+  v = *n;
+  return true;
+}
+
+bool ReadReal(const std::string& text, double& v) { return TryParseReal(text, v) && std::isfinite(v); }
+
+bool ReadTolerance(const std::string& text, double& v) { return ReadReal(text, v) && v > 0 && v <= 1; }
+
+std::string IntText(long long v) { return std::to_string(v); }
+
+std::string ExpText(double x) { return FormatNumber(x, DecForm{DecStyle::FloatDecimal, 4}); }
+
+std::string AutoText(double x) { return FormatNumber(x, DecForm{DecStyle::Auto, 4}); }
+
+int StepsOf(double fraction, int whenZero) {
+  if (fraction == 0) return whenZero;
+  return static_cast<int>(std::lround(1.0 / std::fabs(fraction)));
+}
+
+}  // namespace
+
+const char* PrefsTabCaption(int tab) {
+  static const char* const kCaptions[kPrefsTabCount] = {"Unit System", "Stop Crit", "Integration", "Options",
+                                                        "Display",     "Equations", "Printer",     "Plots",
+                                                        "Complex",     "Directories", "Sounds"};
+  return tab >= 0 && tab < kPrefsTabCount ? kCaptions[tab] : "";
+}
+
+int PrefsHelpContext(int tab) {
+  if (tab == kPrefsTabUnitSystem) return 37;
+  if (tab == kPrefsTabStopCrit) return 38;
+  if (tab == kPrefsTabIntegration) return 430;
+  if (tab >= kPrefsTabOptions && tab <= kPrefsTabComplex) return 207 + tab;
+  if (tab == kPrefsTabDirectories) return 233;
+  return 41;
+}
+
+const std::vector<std::string>& ScreenFontNames() {
+  static const std::vector<std::string> v{"MS Sans Serif",    "Arial",             "Times New Roman", "Courier New",
+                                          "MS LineDraw",      "Century SchoolBk",  "Bookman Old Style", "System"};
+  return v;
+}
+const std::vector<std::string>& ScreenFontSizeNames() {
+  static const std::vector<std::string> v{"Default", "8", "10", "12", "14", "18", "24"};
+  return v;
+}
+const std::vector<std::string>& PrinterFontNames() {
+  static const std::vector<std::string> v{"Default",           "Arial",
+                                          "Times New Roman",   "Courier New",
+                                          "Symbol",            "Century Schoolbook",
+                                          "Bookman Old Style", "MS Sans Serif"};
+  return v;
+}
+const std::vector<std::string>& PrinterFontSizeNames() {
+  static const std::vector<std::string> v{"Default", "9", "10", "11", "12", "14", "16"};
+  return v;
+}
+const std::vector<std::string>& SoundNames() {
+  static const std::vector<std::string> v{
+      "none",          "beep",          "chimes (2.wav)",      "uh oh  (3.wav)",    "chord (4.wav)",
+      "clicker (5.wav)", "ding (6.wav)", "error (7.wav)",      "exclamation (8.wav)", "da da da (9.wav)",
+      "information (10.wav)", "notify (11.wav)", "completed (12.wav)", "tada (13.wav)", "key (14.wav)",
+      "pop (15.wav)"};
+  return v;
+}
+const std::vector<std::string>& PlotResolutionNames() {
+  static const std::vector<std::string> v{"Default", "100 dpi", "300 dpi", "600 dpi", "1200 dpi"};
+  return v;
+}
+
+// ---- Creating and filling ----
+
+PreferencesModel::PreferencesModel(int tab, double pixelsPerInch, double plotScaleX, double plotScaleY)
+    : tab_(std::clamp(tab, 0, kPrefsTabCount - 1)),
+      ppi_(pixelsPerInch > 0 ? pixelsPerInch : EquationsWindow().PixelsPerInch()),
+      scaleX_(plotScaleX > 0 ? plotScaleX : 1),
+      scaleY_(plotScaleY > 0 ? plotScaleY : 1) {
+  if (!(ppi_ > 0)) ppi_ = 96;
+  format_ = FormatInfo();
+  defFormat_ = DefaultFormatInfo();
+  units_ = UnitInfo();
+  defUnits_ = DefaultUnitInfo();
+  stop_ = StopCriteria();
+  defStop_ = DefaultStopCriteria();
+  defVars_ = DefaultVarInfo();
+  integral_ = IntegralStepSettings();
+  items_ = Preferences();
+  prefsFile_ = PreferencesFileName;
+  mainComplex_ = MainBlock().doComplex;
+  imaginaryUnit_ = ImaginaryUnitChar;
+  Fill();
+}
+
+void PreferencesModel::Fill() {
+  FormatInfoRec& fi = FormatInfo();
+  const StopCriteriaRec& sc = StopCriteria();
+  const IntegralStepSettingsRec& is = IntegralStepSettings();
+  FixSIEng();
+  // Stop Crit
+  f.Iterations = IntText(sc.Iterations);
+  f.ResidTol = ExpText(sc.ResidTol);
+  f.VarChangeTol = ExpText(sc.VarChangeTol);
+  f.Time = IntText(sc.Time);
+  if (fi.ConditionNumberMaxExp < 4) fi.ConditionNumberMaxExp = 7;
+  f.ConditionNumberMaxExp = fi.ConditionNumberMaxExp;
+  // Integration
+  const int fixed = std::max(2, StepsOf(is.IntegralFixedStep, 2));
+  const int minSteps = std::max(5, StepsOf(is.IntegralMinStep, 5));
+  int maxSteps = is.IntegralMaxStep == 0 ? minSteps : StepsOf(is.IntegralMaxStep, minSteps);
+  if (maxSteps < minSteps) maxSteps = 2 * minSteps;
+  f.FixedSteps = IntText(fixed);
+  f.MinSteps = IntText(minSteps);
+  f.MaxSteps = IntText(maxSteps);
+  f.IncreaseTol = AutoText(is.IntegralDouble);
+  f.ReduceTol = AutoText(is.IntegralHalve);
+  f.Interval = IntText(is.IntegralCutEveryNSteps);
+  f.UseRichardson = is.IntegralRichardson;
+  f.FixedStep = is.IntegralFixedStep > 0;
+  // Options
+  if (fi.AutoSaveMinutes < 0 || fi.AutoSaveMinutes > 999) fi.AutoSaveMinutes = 0;
+  f.AllowEqual = fi.AllowEqual;
+  f.HideSolution = fi.HideSolution;
+  f.ShowSum = fi.ShowSum;
+  f.UseArrayWindow = fi.UseArrayWindow;
+  f.ShowWarnings = fi.ShowWarnings;
+  f.RecentFiles = fi.NFileList > 0;
+  f.ShowToolBar = !fi.HideSpeedbar;
+  f.AutoSave = fi.AutoSaveMinutes > 0;
+  f.AutoSaveMinutes = IntText(fi.AutoSaveMinutes);
+  f.AutoCheckUnits = fi.AutoCheckUnits;
+  f.AutoSetUnits = fi.DoAutoSetUnits;
+  f.EnhanceConvergence = !fi.DontEnhanceConvergence;
+  // Display
+  f.SFontNo = fi.SFontNo;
+  f.SFontSizeNo = fi.SFontSizeNo;
+  f.EnteredTableColor = fi.HiliteTableColorNo[0];
+  f.CalculatedTableColor = fi.HiliteTableColorNo[1];
+  f.EnteredTableStyle = fi.HiliteTableStyleNo[0];
+  f.CalculatedTableStyle = fi.HiliteTableStyleNo[1];
+  f.KeyVarColor = fi.KeyVarColorNo;
+  f.KeyVarStyle = fi.KeyVarStyleNo;
+  f.Subscripts = fi.ShowSubscripts;
+  f.ThousandsSeparator = fi.DoThousandsSeparator;
+  // Equations
+  f.FunctionCase = fi.BoldFunctions;
+  f.KeywordCase = fi.BoldKeywords;
+  f.CommentColor = {fi.CommentColorNo[0], fi.CommentColorNo[1]};
+  f.CommentStyle = {fi.CommentStyleNo[0], fi.CommentStyleNo[1]};
+  f.WordWrap = fi.WordWrap;
+  f.ShowLineBreaks = fi.ShowLineBreaks;
+  f.UniformCase = fi.SameCase;
+  f.TabUnit = fi.TabWidthUnit;
+  f.TabStops = TabStopsText(fi.TabWidth);
+  // Printer
+  f.PrintExactly = fi.PrintExactly == 4;
+  f.PFontNo = fi.PFontNo;
+  f.PFontSizeNo = fi.PFontSizeNo;
+  f.LineSpacing = fi.LineSpaceInd;
+  f.PrintCommentStyle = {fi.PrintCommentStyleNo[0], fi.PrintCommentStyleNo[1]};
+  f.PrintTableHilite = {fi.PrintHiliteTable[0], fi.PrintHiliteTable[1]};
+  f.PrintIndent = fi.PrintIndentEquations;
+  // Plots
+  f.PlotCopyRes = std::clamp<int>(fi.PlotCopyRes, 0, 4);
+  f.CopyInColor = fi.CopyPlotInColor;
+  f.BitmapCopy = std::clamp<int>(fi.doBitmapPlotCopy, 0, 2);
+  f.PlotFontNo = fi.AxisFontNo[1];
+  f.PlotFontSize = IntText(std::clamp<int>(fi.AxisSizeNo[1], kMinPlotFont, kMaxPlotFont));
+  f.PlotBold = (fi.AxisStyleNo[1] & 1) != 0;
+  f.PlotItalic = (fi.AxisStyleNo[1] & 2) != 0;
+  f.PlotUnit = fi.PlotWidthUnit;
+  f.PlotWidthPx = std::clamp<int>(fi.PlotWidth, 1, kMaxPlotPixels);
+  f.PlotHeightPx = std::clamp<int>(fi.PlotHeight, kMinPlotPixels, kMaxPlotPixels);
+  f.PlotWidth = PlotSizeText(f.PlotWidthPx, false);
+  f.PlotHeight = PlotSizeText(f.PlotHeightPx, true);
+  f.MajorTick = std::clamp<int>(fi.MajorTickSize, -10, 10);
+  f.MinorTick = std::clamp<int>(fi.MinorTickSize, -10, 10);
+  f.Grid = fi.GridLineNo >= 0;
+  f.GridColor = fi.GridLineColorNo;
+  f.BorderThick = fi.BorderPenThick;
+  // Complex
+  wasComplex_ = MainBlock().doComplex;
+  f.Complex = wasComplex_;
+  f.UsingJ = fi.Usingj;
+  // Directories
+  std::vector<std::string>& folders = Preferences().Folders;
+  if (folders.size() < 3) folders.resize(3);
+  for (size_t i = 0; i < 3; ++i) f.Folders[i] = folders[i];
+  if (DistributableMode) {
+    f.AutoSave = false;
+    f.RecentFiles = false;
+  }
+  // Sounds
+  for (size_t i = 0; i < 5; ++i) f.Sounds[i] = std::clamp<int>(fi.Sounds[i], 0, 15);
+  redoEqnFonts_ = false;
+}
+
+// ---- Unit System ----
+
+void PreferencesModel::SetUnitSystem(UnitType u) {
+  UnitInfo().Units = u;
+  FixSIEng();
+}
+void PreferencesModel::SetTemperatureUnits(TUnitType t) { UnitInfo().TUnits = t; }
+void PreferencesModel::SetPressureUnits(PUnitType p) { UnitInfo().PUnits = p; }
+void PreferencesModel::SetEnergyUnits(EnergyType e) { UnitInfo().EUnits = e; }
+void PreferencesModel::SetSpecific(SpecificType s) { UnitInfo().Specific = s; }
+void PreferencesModel::SetTrig(TrigType t) {
+  UnitInfo().Trig = t;
+  UnitInfo().RDConv = t == TrigType::Radians ? 1.0 : kDegreesToRadians;
+}
+
+UnitPageLabels PreferencesModel::FixSIEng() {
+  UnitInfoRec& u = UnitInfo();
+  UnitPageLabels l;
+  l.English = u.Units == UnitType::Eng;
+  if (l.English) {
+    u.PUnits = (u.PUnits == PUnitType::kP || u.PUnits == PUnitType::Pa) ? PUnitType::kP : PUnitType::baratm;
+    l.Pressure = {"psia", "atm", "Pa", "MPa"};
+    l.PressureVisible = {true, true, false, false};
+    l.Temperature = {"Fahrenheit", "Rankine"};
+    l.Basis = {"Mass (lb_m)", "Molar (lbmol)"};
+    l.EnergyVisible = false;
+  } else {
+    l.Pressure = {"kPa", "bar", "Pa", "MPa"};
+    l.PressureVisible = {true, true, true, true};
+    l.Temperature = {"Celsius", "Kelvin"};
+    l.Basis = {"Mass (kg)", "Molar (kmol)"};
+    l.EnergyVisible = true;
+  }
+  return l;
+}
+
+// ---- Tab stops ----
+
+int PreferencesModel::EffectiveUnit(int unit) const {
+  if (unit == 1 || unit == 2) return unit;
+  return UnitInfo().Units == UnitType::SI ? 1 : 2;
+}
+
+std::string PreferencesModel::TabUnitName() const { return EffectiveUnit(f.TabUnit) == 1 ? "cm" : "in"; }
+
+std::string PreferencesModel::TabStopsText(const std::array<int32_t, 5>& stops) const {
+  const bool cm = EffectiveUnit(f.TabUnit) == 1;
+  std::string text;
+  for (int32_t s : stops) {
+    if (s == 0) break;
+    double inches = s / (100.0 * PixelsPerInch());
+    if (!text.empty()) text += ' ';
+    text += Fixed2(cm ? inches * kCmPerInch : inches);
+  }
+  return text;
+}
+
+bool PreferencesModel::ReadTabStops(std::array<int32_t, 5>& stops) const {
+  const double factor = EffectiveUnit(f.TabUnit) == 1 ? 1.0 / kCmPerInch : 1.0;
+  stops.fill(0);
+  const std::string& text = f.TabStops;
+  const char listSep = ListSeparator;
+  const bool comma = IsDecimalComma() && listSep != ',';
+  size_t pos = 0;
+  for (int n = 0; n < 5;) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    size_t end = pos;
+    while (end < text.size() && text[end] != ' ' && text[end] != listSep) ++end;
+    std::string token = text.substr(pos, end - pos);
+    pos = end < text.size() ? end + 1 : end;
+    if (token.empty()) {
+      if (n == 0) stops[0] = static_cast<int32_t>(std::lround(0.394 * PixelsPerInch() * 100));
+      return true;
+    }
+    if (comma) std::replace(token.begin(), token.end(), ',', '.');
+    double v = 0;
+    if (std::string_view("0123456789.").find(token[0]) == std::string_view::npos || !ReadPlainNumber(token, v))
+      return false;
+    const double stored = std::round(v * factor * PixelsPerInch() * 100);
+    if (stored > 2e9) return false;
+    stops[static_cast<size_t>(n++)] = static_cast<int32_t>(stored);
+    if (pos >= text.size()) return true;
+  }
+  return true;
+}
+
+bool PreferencesModel::ToggleTabUnit() {
+  std::array<int32_t, 5> stops{};
+  if (!ReadTabStops(stops)) return false;
+  f.TabUnit = EffectiveUnit(f.TabUnit) == 1 ? 2 : 1;
+  f.TabStops = TabStopsText(stops);
+  redoEqnFonts_ = true;
+  return true;
+}
+
+// ---- Plot sizes ----
+
+std::string PreferencesModel::PlotUnitName() const { return EffectiveUnit(f.PlotUnit) == 1 ? "cm" : "in"; }
+
+std::string PreferencesModel::PlotSizeText(int pixels, bool vertical) const {
+  double inches = pixels / PixelsPerInch() / (vertical ? scaleY_ : scaleX_);
+  return Fixed2(EffectiveUnit(f.PlotUnit) == 1 ? inches * kCmPerInch : inches);
+}
+
+bool PreferencesModel::ReadPlotSize(const std::string& text, bool vertical, int& pixels) const {
+  double v = 0;
+  if (!ReadReal(text, v)) return false;
+  double px = v * PixelsPerInch() * (vertical ? scaleY_ : scaleX_);
+  if (EffectiveUnit(f.PlotUnit) == 1) px /= kCmPerInch;
+  px = std::round(px);
+  if (px < kMinPlotPixels || px > kMaxPlotPixels) return false;
+  pixels = static_cast<int>(px);
+  return true;
+}
+
+bool PreferencesModel::CommitPlotSize(bool vertical) {
+  int& px = vertical ? f.PlotHeightPx : f.PlotWidthPx;
+  std::string& text = vertical ? f.PlotHeight : f.PlotWidth;
+  if (text == PlotSizeText(px, vertical)) return true;  // not typed over
+  int read = 0;
+  if (!ReadPlotSize(text, vertical, read)) return false;
+  px = read;
+  return true;
+}
+
+void PreferencesModel::StepPlotWidth(int delta) {
+  f.PlotWidthPx = std::clamp(f.PlotWidthPx + delta, 1, kMaxPlotPixels);
+  f.PlotWidth = PlotSizeText(f.PlotWidthPx, false);
+}
+
+void PreferencesModel::StepPlotHeight(int delta) {
+  f.PlotHeightPx = std::clamp(f.PlotHeightPx + delta, kMinPlotPixels, kMaxPlotPixels);
+  f.PlotHeight = PlotSizeText(f.PlotHeightPx, true);
+}
+
+void PreferencesModel::StepPlotFontSize(int delta) {
+  int size = 0;
+  if (!ReadInteger(f.PlotFontSize, kMinPlotFont, kMaxPlotFont, size)) size = FormatInfo().AxisSizeNo[1];
+  f.PlotFontSize = IntText(std::clamp(size + delta, kMinPlotFont, kMaxPlotFont));
+}
+
+bool PreferencesModel::TogglePlotUnit() {
+  if (!CommitPlotSize(false) || !CommitPlotSize(true)) return false;
+  f.PlotUnit = EffectiveUnit(f.PlotUnit) == 1 ? 2 : 1;
+  f.PlotWidth = PlotSizeText(f.PlotWidthPx, false);
+  f.PlotHeight = PlotSizeText(f.PlotHeightPx, true);
+  return true;
+}
+
+// ---- OK ----
+
+bool PreferencesModel::Check(PrefsFieldError* error, bool /*storing*/) {
+  const auto fail = [&](int tab, PrefsField field) {
+    if (error != nullptr) *error = {tab, field};
+    PlaySound(FormatInfo().Sounds[0]);
+    return false;
+  };
+  int i = 0;
+  double x = 0, inc = 0, red = 0;
+  if (!ReadInteger(f.Iterations, 1, 32760, i)) return fail(kPrefsTabStopCrit, PrefsField::Iterations);
+  if (!ReadTolerance(f.ResidTol, x)) return fail(kPrefsTabStopCrit, PrefsField::ResidTol);
+  if (!ReadTolerance(f.VarChangeTol, x)) return fail(kPrefsTabStopCrit, PrefsField::VarChangeTol);
+  if (!ReadInteger(f.Time, 1, 2147483647, i)) return fail(kPrefsTabStopCrit, PrefsField::Time);
+  if (f.FixedStep) {
+    if (!ReadInteger(f.FixedSteps, 1, 1000000000, i)) return fail(kPrefsTabIntegration, PrefsField::FixedSteps);
+  } else {
+    if (!ReadInteger(f.Interval, -1, 32767, i)) return fail(kPrefsTabIntegration, PrefsField::Interval);
+    if (!ReadInteger(f.MinSteps, 1, 1000000000, i)) return fail(kPrefsTabIntegration, PrefsField::MinSteps);
+    if (!ReadInteger(f.MaxSteps, 1, 1000000000, i)) return fail(kPrefsTabIntegration, PrefsField::MaxSteps);
+    if (!ReadTolerance(f.ReduceTol, red)) return fail(kPrefsTabIntegration, PrefsField::ReduceTol);
+    if (!ReadTolerance(f.IncreaseTol, inc) || inc > red)
+      return fail(kPrefsTabIntegration, PrefsField::IncreaseTol);
+  }
+  if (f.AutoSave && !ReadInteger(f.AutoSaveMinutes, 1, 999, i))
+    return fail(kPrefsTabOptions, PrefsField::AutoSaveMinutes);
+  std::array<int32_t, 5> stops{};
+  if (!ReadTabStops(stops)) return fail(kPrefsTabEquations, PrefsField::TabStops);
+  if (!CommitPlotSize(false)) return fail(kPrefsTabPlots, PrefsField::PlotWidth);
+  if (!CommitPlotSize(true)) return fail(kPrefsTabPlots, PrefsField::PlotHeight);
+  if (!ReadInteger(f.PlotFontSize, kMinPlotFont, kMaxPlotFont, i)) return fail(kPrefsTabPlots, PrefsField::PlotFontSize);
+  return true;
+}
+
+void PreferencesModel::Apply(bool storing) {
+  FormatInfoRec& fi = FormatInfo();
+  UnitInfoRec& u = UnitInfo();
+  // The unit system (its buttons acted at once).
+  MarkDocumentChanged();
+  if (u.Units == UnitType::Eng) u.EUnits = EnergyType::kJoule;
+  SolutionAvailable = false;
+  DefaultUnitsListRec& du = DefaultUnitsList();
+  const std::string standard = DefaultUnitsFileNameFor(u.Units);
+  const bool fromStandard = du.FileName.empty() || EqualNoCase(FileNamePart(du.FileName), "SI_DefaultUnits.unt") ||
+                            EqualNoCase(FileNamePart(du.FileName), "Eng_DefaultUnits.unt");
+  if (fromStandard && !du.Changed)
+    if (auto path = ResolvePath(JoinPath(ProgramFolder(), standard)); path && IsRegularFile(*path))
+      LoadDefaultUnitsFile(*path);
+  // Stop criteria and integration.
+  StopCriteriaRec& sc = StopCriteria();
+  int n = 0;
+  double x = 0;
+  if (ReadInteger(f.Iterations, 1, 32760, n)) sc.Iterations = static_cast<int16_t>(n);
+  if (ReadReal(f.ResidTol, x)) sc.ResidTol = x;
+  if (ReadReal(f.VarChangeTol, x)) sc.VarChangeTol = x;
+  if (ReadInteger(f.Time, 1, 2147483647, n)) sc.Time = n;
+  fi.ConditionNumberMaxExp = static_cast<int16_t>(f.ConditionNumberMaxExp);
+  IntegralStepSettingsRec& is = IntegralStepSettings();
+  if (ReadInteger(f.FixedSteps, 1, 1000000000, n)) is.IntegralFixedStep = 1.0 / n;
+  if (!f.FixedStep) {
+    is.IntegralFixedStep = -std::fabs(is.IntegralFixedStep);
+    if (ReadInteger(f.Interval, -1, 32767, n)) is.IntegralCutEveryNSteps = n;
+    if (ReadInteger(f.MinSteps, 1, 1000000000, n)) is.IntegralMinStep = 1.0 / n;
+    if (ReadInteger(f.MaxSteps, 1, 1000000000, n)) is.IntegralMaxStep = 1.0 / n;
+    if (ReadReal(f.ReduceTol, x)) is.IntegralHalve = x;
+    if (ReadReal(f.IncreaseTol, x)) is.IntegralDouble = x;
+  }
+  is.IntegralRichardson = f.UseRichardson;
+  fi.IntegralFixedStep = is.IntegralFixedStep;
+  fi.IntegralCutEveryNSteps = static_cast<int16_t>(is.IntegralCutEveryNSteps);
+  fi.IntegralMinStep = is.IntegralMinStep;
+  fi.IntegralMaxStep = is.IntegralMaxStep;
+  fi.IntegralHalve = is.IntegralHalve;
+  fi.IntegralDouble = is.IntegralDouble;
+  // Plots.
+  fi.PlotCopyRes = static_cast<int16_t>(f.PlotCopyRes);
+  fi.CopyPlotInColor = f.CopyInColor;
+  fi.doBitmapPlotCopy = static_cast<uint8_t>(f.BitmapCopy);
+  int fontSize = fi.AxisSizeNo[1];
+  ReadInteger(f.PlotFontSize, kMinPlotFont, kMaxPlotFont, fontSize);
+  const int16_t style = static_cast<int16_t>((f.PlotBold ? 1 : 0) + (f.PlotItalic ? 2 : 0));
+  fi.AxisFontNo.fill(static_cast<int16_t>(f.PlotFontNo));
+  fi.AxisSizeNo.fill(static_cast<int16_t>(fontSize));
+  fi.AxisStyleNo.fill(style);
+  fi.PlotWidth = static_cast<int16_t>(f.PlotWidthPx);
+  fi.PlotHeight = static_cast<int16_t>(f.PlotHeightPx);
+  fi.PlotWidthUnit = static_cast<uint8_t>(f.PlotUnit);
+  fi.MajorTickSize = static_cast<int16_t>(f.MajorTick);
+  fi.MinorTickSize = static_cast<int16_t>(f.MinorTick);
+  fi.GridLineNo = static_cast<int16_t>(f.Grid ? 0 : -1);
+  fi.GridLineColorNo = static_cast<int16_t>(f.GridColor);
+  fi.BorderPenThick = f.BorderThick;
+  // Equations and Display.
+  fi.SFontNo = static_cast<int16_t>(f.SFontNo);
+  fi.SFontSizeNo = static_cast<int16_t>(f.SFontSizeNo);
+  fi.HiliteTableColorNo = {static_cast<int16_t>(f.EnteredTableColor), static_cast<int16_t>(f.CalculatedTableColor)};
+  fi.HiliteTableStyleNo = {static_cast<int16_t>(f.EnteredTableStyle), static_cast<int16_t>(f.CalculatedTableStyle)};
+  fi.KeyVarColorNo = static_cast<int16_t>(f.KeyVarColor);
+  fi.KeyVarStyleNo = static_cast<int16_t>(f.KeyVarStyle);
+  fi.ShowSubscripts = f.Subscripts;
+  fi.DoThousandsSeparator = f.ThousandsSeparator;
+  fi.BoldFunctions = static_cast<uint8_t>(f.FunctionCase);
+  fi.BoldKeywords = static_cast<uint8_t>(f.KeywordCase);
+  fi.CommentColorNo = {static_cast<int16_t>(f.CommentColor[0]), static_cast<int16_t>(f.CommentColor[1])};
+  fi.CommentStyleNo = {static_cast<int16_t>(f.CommentStyle[0]), static_cast<int16_t>(f.CommentStyle[1])};
+  fi.WordWrap = f.WordWrap;
+  fi.ShowLineBreaks = f.ShowLineBreaks;
+  fi.SameCase = f.UniformCase;
+  fi.RichardsonExtrap = false;
+  fi.TabWidthUnit = static_cast<uint8_t>(f.TabUnit);
+  std::array<int32_t, 5> stops{};
+  if (ReadTabStops(stops)) fi.TabWidth = stops;
+  // Printer.
+  if (f.PrintExactly) {
+    fi.PrintExactly = 4;
+  } else {
+    fi.PrintExactly = 3;
+    fi.PFontNo = static_cast<int16_t>(f.PFontNo);
+    fi.PFontSizeNo = static_cast<int16_t>(f.PFontSizeNo);
+    fi.LineSpaceInd = static_cast<int16_t>(f.LineSpacing);
+    fi.PrintCommentStyleNo = {static_cast<int16_t>(f.PrintCommentStyle[0]),
+                              static_cast<int16_t>(f.PrintCommentStyle[1])};
+    fi.PrintHiliteTable = {static_cast<int16_t>(f.PrintTableHilite[0]), static_cast<int16_t>(f.PrintTableHilite[1])};
+    fi.PrintIndentEquations = f.PrintIndent;
+  }
+  // AutoSave.
+  if (f.AutoSave && ReadInteger(f.AutoSaveMinutes, 1, 999, n)) {
+    fi.AutoSaveMinutes = static_cast<int16_t>(n);
+  } else {
+    fi.AutoSaveMinutes = 0;
+  }
+  // Options.
+  const bool sumChanged = fi.ShowSum != f.ShowSum;
+  fi.AllowEqual = f.AllowEqual;
+  fi.HideSolution = f.HideSolution;
+  fi.ShowSum = f.ShowSum;
+  fi.UseArrayWindow = f.UseArrayWindow;
+  fi.ShowWarnings = f.ShowWarnings;
+  fi.HideSpeedbar = !f.ShowToolBar;
+  fi.AutoCheckUnits = f.AutoCheckUnits;
+  fi.DontEnhanceConvergence = !f.EnhanceConvergence;
+  const bool autoUnitsOff = fi.DoAutoSetUnits && !f.AutoSetUnits;
+  fi.DoAutoSetUnits = f.AutoSetUnits;
+  if (sumChanged) ParametricTables().SumRowChanged(fi.ShowSum);
+  if (autoUnitsOff) SolutionValues().Clear(1);
+  // The recent-file list belongs to the user rather than the document: the
+  // defaults follow too, which the File menu reads.
+  if (!DistributableMode) DefaultFormatInfo().NFileList = fi.NFileList = static_cast<int16_t>(f.RecentFiles ? 8 : 0);
+  // Complex.
+  if (f.Complex && !wasComplex_ && u.Trig == TrigType::Degrees &&
+      Alert(LoadMessage(kMsgAngleUnitDegrees), kAlertWarningYesNo, true) == kModalYes) {
+    SetTrig(TrigType::Radians);
+  }
+  fi.doComplex = f.Complex;
+  MainBlock().doComplex = f.Complex;
+  fi.Usingj = f.UsingJ;
+  ImaginaryUnitChar = f.UsingJ ? 'j' : 'i';
+  // Directories and sounds.
+  if (!DistributableMode) {
+    std::vector<std::string>& folders = Preferences().Folders;
+    if (folders.size() < 3) folders.resize(3);
+    for (size_t k = 0; k < 3; ++k) folders[k] = f.Folders[k];
+  }
+  for (size_t k = 0; k < 5; ++k) fi.Sounds[k] = static_cast<int16_t>(f.Sounds[k]);
+  if (redoEqnFonts_) EquationsWindow().ApplyTabStops();
+  // OK (not Store): the first folder becomes the folder of the system files,
+  // as long as it holds a units file (a folder without one would leave the
+  // program without units).
+  if (!storing && !DistributableMode && !f.Folders[0].empty()) {
+    const auto units = ResolvePath(JoinPath(f.Folders[0], kUnitsFileName));
+    if (units && IsRegularFile(*units)) AdoptSystemFolder(Preferences());
+  }
+}
+
+bool PreferencesModel::Ok(PrefsFieldError* error) {
+  if (!Check(error, false)) return false;
+  Apply(false);
+  wasComplex_ = MainBlock().doComplex;
+  return true;
+}
+
+void PreferencesModel::Cancel() {
+  FormatInfo() = format_;
+  DefaultFormatInfo() = defFormat_;
+  UnitInfo() = units_;
+  DefaultUnitInfo() = defUnits_;
+  StopCriteria() = stop_;
+  DefaultStopCriteria() = defStop_;
+  DefaultVarInfo() = defVars_;
+  IntegralStepSettings() = integral_;
+  Preferences() = items_;
+  PreferencesFileName = prefsFile_;
+  MainBlock().doComplex = mainComplex_;
+  ImaginaryUnitChar = imaginaryUnit_;
+}
+
+bool PreferencesModel::Store(const std::string& path, PrefsFieldError* error) {
+  if (path.empty() || DistributableMode) return false;
+  if (!Check(error, true)) return false;
+  Apply(true);
+  DefaultFormatInfo() = FormatInfo();
+  DefaultUnitInfo() = UnitInfo();
+  DefaultStopCriteria() = StopCriteria();
+  if (!WritePreferencesFile(path)) return false;
+  PreferencesFileName = path;
+  AddSearchDirectory(FolderPart(path));
+  return true;
+}
+
+bool PreferencesModel::Load(const std::string& path) {
+  if (path.empty() || DistributableMode) return false;
+  const std::string held = PreferencesFileName;
+  if (!ReadPreferencesFile(path)) {
+    PreferencesFileName = held;
+    return false;
+  }
+  PreferencesFileName = path;
+  AddSearchDirectory(FolderPart(path));
+  Fill();
+  didLoad_ = true;
+  redoEqnFonts_ = true;
+  return true;
+}
+
+bool PreferencesModel::StoreWithDialog(PrefsFieldError* error) {
+  FileDialogRequest r;
+  r.Save = true;
+  r.Title = "Store ZOR Preferences";
+  r.Filter = "ZOR Preference Files (*.prf)|*.prf";
+  r.DefaultExt = "prf";
+  r.InitialFile = PreferencesFileName.empty() ? PreferencesWritePath() : PreferencesFileName;
+  const std::string path = FileDialogs().AskForFile(r);
+  return !path.empty() && Store(path, error);
+}
+
+bool PreferencesModel::LoadWithDialog() {
+  FileDialogRequest r;
+  r.Title = "Load ZOR Preference File";
+  r.Filter = "ZOR Preference files (*.prf)|*.prf";
+  r.InitialFile = PreferencesFileName;
+  r.MustExist = true;
+  const std::string path = FileDialogs().AskForFile(r);
+  return !path.empty() && Load(path);
+}
+
+// ---- The dialog host ----
+
+namespace {
+PreferencesDialogHost g_headlessDialogs;
+PreferencesDialogHost* g_dialogs = &g_headlessDialogs;
+}  // namespace
+
+int PreferencesDialogHost::Run(PreferencesModel& /*model*/) { return kModalCancel; }
+
+PreferencesDialogHost& PreferencesDialogs() { return *g_dialogs; }
+void InstallPreferencesDialogHost(PreferencesDialogHost* h) { g_dialogs = h ? h : &g_headlessDialogs; }
+
+}  // namespace zor

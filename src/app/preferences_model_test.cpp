@@ -1,0 +1,309 @@
+// The Preferences dialog's model: the unit page, tab stops, plot sizes, the
+// checks that keep the dialog open, OK, Cancel, Store and Load.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/engine.h"
+#include "app/preferences_model.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/prefs.h"
+#include "equations/compiler.h"
+
+namespace zor {
+namespace {
+
+class SoundAlerts : public HeadlessAlertHost {
+ public:
+  void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
+  void Beep() override { sounds.push_back("beep"); }
+  std::vector<std::string> sounds;
+};
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Alerts = &alerts;
+    StartEngine(setup);
+    SetFactoryDefaults();
+    heldDecimal = DecimalSeparator;
+    heldList = ListSeparator;
+    dir = std::filesystem::temp_directory_path() / ("zor_prefs_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    DecimalSeparator = heldDecimal;
+    ListSeparator = heldList;
+    std::filesystem::remove_all(dir);
+    InstallAlertHost(nullptr);
+    SetFactoryDefaults();
+    ResetEngineState();
+  }
+  SoundAlerts alerts;
+  char heldDecimal = '.', heldList = ',';
+  std::filesystem::path dir;
+};
+
+TEST_F(PreferencesTest, EnglishUnitsOfferPsiaAndAtmAndReadAStoredMPaAsAtm) {
+  UnitInfo().Units = UnitType::Eng;
+  struct Case {
+    PUnitType stored, shown;
+  };
+  for (Case c : {Case{PUnitType::MPa, PUnitType::baratm}, Case{PUnitType::Pa, PUnitType::kP},
+                 Case{PUnitType::baratm, PUnitType::baratm}, Case{PUnitType::kP, PUnitType::kP}}) {
+    UnitInfo().PUnits = c.stored;
+    PreferencesModel m(kPrefsTabUnitSystem);
+    const UnitPageLabels l = m.FixSIEng();
+    EXPECT_EQ(UnitInfo().PUnits, c.shown);
+    EXPECT_EQ(l.Pressure[0], "psia");
+    EXPECT_EQ(l.Pressure[1], "atm");
+    EXPECT_FALSE(l.PressureVisible[2]);
+    EXPECT_FALSE(l.PressureVisible[3]);
+    EXPECT_FALSE(l.EnergyVisible);
+    m.Cancel();
+    EXPECT_EQ(UnitInfo().PUnits, c.stored);  // Cancel undoes what opening changed
+  }
+  // OK with English units forces kJ.
+  UnitInfo().EUnits = EnergyType::Joule;
+  PreferencesModel m(kPrefsTabUnitSystem);
+  ASSERT_TRUE(m.Ok());
+  EXPECT_EQ(UnitInfo().EUnits, EnergyType::kJoule);
+}
+
+TEST_F(PreferencesTest, TabStopsAreReadInTheTabUnit) {
+  PreferencesModel m(kPrefsTabEquations, 96);
+  m.f.TabUnit = 2;  // inches
+  std::array<int32_t, 5> stops{};
+  m.f.TabStops = "";
+  ASSERT_TRUE(m.ReadTabStops(stops));
+  EXPECT_EQ(stops, (std::array<int32_t, 5>{3782, 0, 0, 0, 0}));  // 0.394 in at 96 px/in
+  m.f.TabStops = "1 2 3 4 5 6";
+  ASSERT_TRUE(m.ReadTabStops(stops));
+  EXPECT_EQ(stops, (std::array<int32_t, 5>{9600, 19200, 28800, 38400, 48000}));
+  m.f.TabStops = "  0.5,1.25";
+  ASSERT_TRUE(m.ReadTabStops(stops));
+  EXPECT_EQ(stops, (std::array<int32_t, 5>{4800, 12000, 0, 0, 0}));
+  for (const char* bad : {"1 x", "-1", "1.2.3"}) {
+    m.f.TabStops = bad;
+    EXPECT_FALSE(m.ReadTabStops(stops)) << bad;
+  }
+  // With a decimal comma and ";" between items a comma is the decimal mark.
+  DecimalSeparator = ',';
+  ListSeparator = ';';
+  m.f.TabStops = "1,5;2";
+  ASSERT_TRUE(m.ReadTabStops(stops));
+  EXPECT_EQ(stops, (std::array<int32_t, 5>{14400, 19200, 0, 0, 0}));
+  // Centimetres, and the toggle that converts the shown stops.
+  DecimalSeparator = '.';
+  ListSeparator = ',';
+  m.f.TabUnit = 1;
+  m.f.TabStops = "2.54";
+  ASSERT_TRUE(m.ReadTabStops(stops));
+  EXPECT_EQ(stops[0], 9600);
+  ASSERT_TRUE(m.ToggleTabUnit());
+  EXPECT_EQ(m.TabUnitName(), "in");
+  EXPECT_EQ(m.f.TabStops, "1.00");
+
+  // A bad field keeps the dialog open on the Equations page with the error sound.
+  m.f.TabStops = "one";
+  PrefsFieldError e;
+  const FormatInfoRec before = FormatInfo();
+  EXPECT_FALSE(m.Ok(&e));
+  EXPECT_EQ(e.Tab, kPrefsTabEquations);
+  EXPECT_EQ(e.Field, PrefsField::TabStops);
+  EXPECT_EQ(alerts.sounds.size(), 1u);
+  EXPECT_EQ(FormatInfo(), before);
+}
+
+TEST_F(PreferencesTest, PlotSizesAreCheckedInPixelsAndStepOnePixelAtATime) {
+  PreferencesModel m(kPrefsTabPlots, 96);
+  m.f.PlotUnit = 2;
+  int px = 0;
+  EXPECT_FALSE(m.ReadPlotSize("0.1", false, px));  // 9.6 pixels
+  EXPECT_TRUE(m.ReadPlotSize("1", false, px));
+  EXPECT_EQ(px, 96);
+  EXPECT_FALSE(m.ReadPlotSize("400", true, px));  // 38400 pixels
+  m.f.PlotWidth = "0.1";
+  PrefsFieldError e;
+  EXPECT_FALSE(m.Ok(&e));
+  EXPECT_EQ(e.Field, PrefsField::PlotWidth);
+
+  m.f.PlotWidthPx = 3;
+  m.f.PlotHeightPx = 52;
+  for (int i = 0; i < 5; ++i) {
+    m.StepPlotWidth(-1);
+    m.StepPlotHeight(-1);
+  }
+  EXPECT_EQ(m.f.PlotWidthPx, 1);
+  EXPECT_EQ(m.f.PlotHeightPx, 50);
+  m.f.PlotHeightPx = 31999;
+  m.StepPlotHeight(1);
+  m.StepPlotHeight(1);
+  EXPECT_EQ(m.f.PlotHeightPx, 32000);
+
+  // The scale factor of the plot window enters the conversion, both ways.
+  PreferencesModel scaled(kPrefsTabPlots, 96, 2.0, 1.0);
+  scaled.f.PlotUnit = 2;
+  EXPECT_EQ(scaled.PlotSizeText(192, false), "1.00");
+  ASSERT_TRUE(scaled.ReadPlotSize("1", false, px));
+  EXPECT_EQ(px, 192);
+
+  PreferencesModel fonts(kPrefsTabPlots, 96);
+  for (const char* bad : {"3", "129", "x"}) {
+    fonts.f.PlotFontSize = bad;
+    EXPECT_FALSE(fonts.Ok(&e)) << bad;
+    EXPECT_EQ(e.Field, PrefsField::PlotFontSize);
+  }
+}
+
+TEST_F(PreferencesTest, ChecksRefuseBadStopCriteriaAndApplyNothing) {
+  struct Case {
+    void (*set)(PrefsFields&);
+    PrefsField field;
+  };
+  const Case cases[] = {
+      {[](PrefsFields& f) { f.Iterations = "0"; }, PrefsField::Iterations},
+      {[](PrefsFields& f) { f.Iterations = "32761"; }, PrefsField::Iterations},
+      {[](PrefsFields& f) { f.ResidTol = "0"; }, PrefsField::ResidTol},
+      {[](PrefsFields& f) { f.VarChangeTol = "1.5"; }, PrefsField::VarChangeTol},
+      {[](PrefsFields& f) { f.Time = "0"; }, PrefsField::Time},
+      {[](PrefsFields& f) {
+         f.FixedStep = false;
+         f.IncreaseTol = "0.01";
+         f.ReduceTol = "0.001";
+       },
+       PrefsField::IncreaseTol},
+  };
+  const StopCriteriaRec stop = StopCriteria();
+  for (const Case& c : cases) {
+    PreferencesModel m(kPrefsTabStopCrit);
+    m.f.ShowSum = !FormatInfo().ShowSum;  // another page's change: not applied either
+    c.set(m.f);
+    PrefsFieldError e;
+    EXPECT_FALSE(m.Ok(&e));
+    EXPECT_EQ(e.Field, c.field);
+    EXPECT_EQ(StopCriteria(), stop);
+    EXPECT_NE(FormatInfo().ShowSum, m.f.ShowSum);
+  }
+  PreferencesModel m(kPrefsTabStopCrit);
+  m.f.Iterations = "100";
+  m.f.ResidTol = "1E-5";
+  ASSERT_TRUE(m.Ok());
+  EXPECT_EQ(StopCriteria().Iterations, 100);
+  EXPECT_DOUBLE_EQ(StopCriteria().ResidTol, 1e-5);
+}
+
+TEST_F(PreferencesTest, RecentFilesComplexAndCancel) {
+  FormatInfo().NFileList = 5;
+  {
+    PreferencesModel m(kPrefsTabOptions);
+    m.f.RecentFiles = false;
+    ASSERT_TRUE(m.Ok());
+    EXPECT_EQ(FormatInfo().NFileList, 0);
+  }
+  {
+    PreferencesModel m(kPrefsTabOptions);
+    m.f.RecentFiles = true;
+    ASSERT_TRUE(m.Ok());
+    EXPECT_EQ(FormatInfo().NFileList, 8);
+  }
+  // Complex algebra with degrees asks message 263; No keeps degrees.
+  UnitInfo().Trig = TrigType::Degrees;
+  alerts.answer = kModalNo;
+  {
+    PreferencesModel m(kPrefsTabComplex);
+    m.f.Complex = true;
+    ASSERT_TRUE(m.Ok());
+    EXPECT_NE(alerts.last_text.find("Radians are preferable"), std::string::npos);
+    EXPECT_EQ(UnitInfo().Trig, TrigType::Degrees);
+    EXPECT_TRUE(MainBlock().doComplex);
+  }
+  MainBlock().doComplex = false;
+  alerts.answer = kModalYes;
+  {
+    PreferencesModel m(kPrefsTabComplex);
+    m.f.Complex = true;
+    m.f.UsingJ = true;
+    ASSERT_TRUE(m.Ok());
+    EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
+    EXPECT_DOUBLE_EQ(UnitInfo().RDConv, 1.0);
+    EXPECT_EQ(ImaginaryUnitChar, 'j');
+  }
+  MainBlock().doComplex = false;
+
+  // Cancel puts back every record, the unit buttons' changes included.
+  const FormatInfoRec format = FormatInfo();
+  const UnitInfoRec units = UnitInfo();
+  const StopCriteriaRec stop = StopCriteria();
+  PreferencesModel m(kPrefsTabUnitSystem);
+  m.SetUnitSystem(UnitType::Eng);
+  m.SetTrig(TrigType::Degrees);
+  m.f.Iterations = "77";
+  ASSERT_TRUE(m.Ok());
+  EXPECT_EQ(StopCriteria().Iterations, 77);
+  m.Cancel();
+  EXPECT_EQ(FormatInfo(), format);
+  EXPECT_EQ(UnitInfo(), units);
+  EXPECT_EQ(StopCriteria(), stop);
+}
+
+TEST_F(PreferencesTest, StoreThenLoadGivesBackTheRecordsAndCancelUndoesALoad) {
+  const std::string file = (dir / "mine.prf").string();
+  {
+    PreferencesModel m(kPrefsTabOptions);
+    m.SetUnitSystem(UnitType::Eng);
+    m.f.Iterations = "321";
+    m.f.Sounds = {1, 2, 3, 4, 5};
+    m.f.Folders[2] = "/tmp/macros";
+    ASSERT_TRUE(m.Store(file));
+  }
+  const FormatInfoRec format = FormatInfo();
+  const UnitInfoRec units = UnitInfo();
+  const StopCriteriaRec stop = StopCriteria();
+  EXPECT_EQ(stop.Iterations, 321);
+  EXPECT_EQ(DefaultStopCriteria(), stop);
+  EXPECT_EQ(PreferencesFileName, file);
+
+  // Other settings, then Load: the stored records come back.
+  SetFactoryDefaults();
+  PreferencesModel m(kPrefsTabOptions);
+  ASSERT_TRUE(m.Load(file));
+  EXPECT_TRUE(m.DidLoad());
+  EXPECT_EQ(FormatInfo(), format);
+  EXPECT_EQ(UnitInfo(), units);
+  EXPECT_EQ(StopCriteria(), stop);
+  EXPECT_EQ(m.f.Iterations, "321");
+  EXPECT_EQ(m.f.Folders[2], "/tmp/macros");
+  // Cancel undoes the load.
+  m.Cancel();
+  EXPECT_EQ(StopCriteria().Iterations, 250);
+  EXPECT_EQ(UnitInfo().Units, UnitType::SI);
+
+  // A file that cannot be read changes nothing.
+  const std::string bad = (dir / "bad.prf").string();
+  FILE* fp = std::fopen(bad.c_str(), "wb");
+  std::fputs("short", fp);
+  std::fclose(fp);
+  PreferencesModel again(kPrefsTabOptions);
+  const std::string heldName = PreferencesFileName;
+  EXPECT_FALSE(again.Load(bad));
+  EXPECT_EQ(PreferencesFileName, heldName);
+  EXPECT_EQ(StopCriteria().Iterations, 250);
+}
+
+TEST(PreferencesHelp, ContextsFollowTheTabs) {
+  const int expected[] = {37, 38, 430, 210, 211, 212, 213, 214, 215, 233, 41};
+  for (int tab = 0; tab < kPrefsTabCount; ++tab) EXPECT_EQ(PrefsHelpContext(tab), expected[tab]) << tab;
+  EXPECT_STREQ(PrefsTabCaption(10), "Sounds");
+}
+
+}  // namespace
+}  // namespace zor
