@@ -16,6 +16,7 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "solver/single_unknown.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -165,6 +166,7 @@ void Solve1Click() {
       CompileEquations(false, true);
     }
     if (SolutionAvailable) {
+      BuildArraysTable(false);
       w.RestartEquationsUndo();
       w.SetCaption(kSlotSolution, "Solution");
       if (ErrorState == 0) AutoUpdateGuesses();

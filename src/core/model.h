@@ -284,6 +284,9 @@ struct BlockRec {
   std::string IntegralTableS;
   // $ARRAYS ON / OFF: the set's arrays are listed in the Arrays table.
   bool UseArrayTable = false;
+  // A module kept in Main: the text of each of its CALL statements in this
+  // compile, in order (entry n - 1 for the n-th call).
+  std::vector<std::string> CallStatementList;
   // Integration variables of the set: entries 1..NEqnIntegralVars are in use
   // (IntegralInfo[k - 1] is entry k); IntegralOrder gives the order in which
   // they are stepped.

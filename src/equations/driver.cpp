@@ -125,6 +125,7 @@ void ResetForRun(bool nested) {
     if (!bp) continue;
     BlockRec& b = *bp;
     b.CallNo = 0;
+    b.CallStatementList.clear();
     b.Occurence = 0;
     b.NCalls = 0;
     b.AccumulatedTime = 0;

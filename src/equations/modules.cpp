@@ -551,6 +551,8 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
   MessageHelpContext = 0;
   ExpandModuleVariables(sb);
   if (ErrorState != 0) return true;
+  sb.CallStatementList.resize(static_cast<size_t>(std::max<int>(sb.CallNo, 1)));
+  sb.CallStatementList.back() = "CALL " + TrimBlanks(rest);
   // One hidden equation joins each parameter to its argument.
   std::string args = DotsToMarks(rest.substr(open + 1));
   std::vector<std::string> pending;

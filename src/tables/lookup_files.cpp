@@ -880,6 +880,10 @@ bool WriteLookupFile(std::string_view fileName, int kind, const LookupWriteOptio
       if (uses) PrefixTildeToEquation(*e);
     }
   }
+  if (o.SetCaption && kind == kTableLookup) {
+    TableWindowCaption(kTableLookup) = "Lookup Table: " + std::string(fileName);
+    MarkTablesChanged();
+  }
   return true;
 }
 

@@ -473,9 +473,19 @@ const std::vector<std::unique_ptr<TableRec>>& TableList(int kind) {
   return k ? k->list : empty;
 }
 
+std::string& TableWindowCaption(int kind) {
+  static std::array<std::string, 5> captions;
+  static std::string none;
+  if (!ValidTableKind(kind)) return none = std::string();
+  std::string& c = captions[static_cast<size_t>(kind)];
+  if (c.empty()) c = TableKindName(kind);
+  return c;
+}
+
 TableRec* AddTable(int kind, std::unique_ptr<TableRec> t) {
   KindState* k = Kind(kind);
   if (!k || !t) return nullptr;
+  TableWindowCaption(kind) = TableKindName(kind);
   if (kind != kTableArrays) DisposeUndo(kind);
   t->Kind = kind;
   t->Renumber();

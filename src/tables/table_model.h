@@ -294,6 +294,10 @@ int ExistingName(int kind, std::string_view s);
 // Rows and columns of table id (0 = current); false when there is none.
 bool MultipleTableRowsCols(int kind, int id, int& rows, int& cols);
 
+// The caption of the kind's window: the kind's name, set again by every new
+// table; a Lookup table saved with its caption asked for names the file.
+std::string& TableWindowCaption(int kind);
+
 // Default display format of new Lookup columns (Auto, 3 digits).
 extern DecForm DefaultLookupFormat;
 

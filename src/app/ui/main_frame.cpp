@@ -36,6 +36,7 @@
 #include "units/check/unitcheck.h"
 #include "units/ui/unit_dialog_commands.h"
 #include "windows/equations/window_model.h"
+#include "tables/ui/table_form.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace zor {
@@ -43,6 +44,10 @@ namespace zor {
 // ---- The window table ----
 
 void QtChildWindows::RestartEquationsUndo() { RestartInstalledEquationsUndo(); }
+
+void QtChildWindows::StoreLookupState() {
+  if (TTableForm* t = TableForm(kTableLookup)) t->StoreState();
+}
 
 TGForm* QtChildWindows::Form(int slot) const {
   if (slot == kSlotCompFlow) return compFlow_;
@@ -114,16 +119,20 @@ std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
   std::vector<std::string> tabs;
   if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot)))
     for (int i = 0; i < s->TabBar()->count(); ++i) tabs.push_back(s->TabBar()->tabText(i).toStdString());
+  if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot)))
+    for (int i = 0; i < t->Tabs()->count(); ++i) tabs.push_back(t->Tabs()->tabText(i).toStdString());
   return tabs;
 }
 
 int QtChildWindows::CurrentTab(int slot) const {
+  if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) return t->Tabs()->currentIndex();
   const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot));
   return s != nullptr ? s->TabBar()->currentIndex() : -1;
 }
 
 void QtChildWindows::SelectTab(int slot, int index) {
   if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) s->SelectTab(index);
+  if (auto* t = dynamic_cast<TTableForm*>(Form(slot))) t->SelectTab(index);
 }
 
 std::string QtChildWindows::Caption(int slot) const {

@@ -42,6 +42,7 @@ class QtChildWindows : public ChildWindowTable {
   void SetCaption(int slot, const std::string& caption) override;
   void ShowUnitCheckListing() override;
   void RestartEquationsUndo() override;
+  void StoreLookupState() override;
 
  private:
   TGForm* compFlow_ = nullptr;

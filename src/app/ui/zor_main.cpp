@@ -36,6 +36,7 @@
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "reports/ui/print_dialog.h"
+#include "tables/ui/table_form.h"
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/solution_form.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
   zor::InstallSolutionWindowServices();
   zor::InstallPrintCommands(&frame);
+  zor::AttachTableWindows(&frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
   QObject::connect(equations->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,
