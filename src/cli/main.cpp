@@ -7,6 +7,8 @@
 //                                   solve a document's Parametric table, print it as CSV
 //   zor-cli uncertainty FILE --calc y[,z] --meas x=0.1[r] [--meas ...]
 //                                   propagate uncertainties (r: relative)
+//   zor-cli minimize FILE OBJECTIVE FREE... [options]
+//                                   minimise or maximise over the free variables
 //   zor-cli --version
 //
 // Messages that the windowed program would show in an alert go to standard
@@ -21,9 +23,11 @@
 
 #include "app/command_line.h"
 #include "app/console_hosts.h"
+#include "analyses/minmax/minmax.h"
 #include "analyses/solve_table.h"
 #include "analyses/uncertainty.h"
 #include "app/engine.h"
+#include "core/random.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
 #include "core/errors.h"
@@ -51,6 +55,10 @@ int Usage() {
                "       zor-cli solvetable FILE [--table NAME] [--runs a..b] [--backwards] [--stop-on-error]\n"
                "               [--update-guesses]\n"
                "       zor-cli uncertainty FILE --calc y[,z] --meas x=0.1[r] [--meas ...]\n"
+               "       zor-cli minimize FILE OBJECTIVE FREE... [--maximize]\n"
+               "               [--method golden|quadratic|conjugate|variable-metric|nelder-mead]\n"
+               "               [--calls N] [--tol T] [--stop-if-error] [--log FILE [--best-only]]\n"
+               "               [--seed S] [--csv]\n"
                "       zor-cli --version\n");
   return 2;
 }
@@ -240,6 +248,70 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv) {
   return ok ? 0 : 1;
 }
 
+bool ParseNumber(const char* text, double& v) {
+  char* end = nullptr;
+  v = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+// zor-cli minimize: the same headless command a recorded macro line runs.
+int Minimize(int argc, char** argv) {
+  zor::MinimizeRequest q;
+  std::string file;
+  bool csv = false;
+  std::vector<std::string> names;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    double v = 0;
+    if (a == "--maximize") q.maximize = true;
+    else if (a == "--minimize") q.maximize = false;
+    else if (a == "--best-only") q.logBestOnly = true;
+    else if (a == "--stop-if-error") q.stopIfError = true;
+    else if (a == "--csv") csv = true;
+    else if (a == "--method" && more) {
+      q.method = zor::MinMaxMethodByName(argv[++i]);
+      if (q.method == 0) return Usage();
+    } else if (a == "--calls" && more && ParseNumber(argv[i + 1], v) && v >= 1 && v <= 2e9) {
+      q.callLimit = static_cast<int32_t>(v);
+      ++i;
+    } else if (a == "--tol" && more && ParseNumber(argv[i + 1], v) && v > 0) {
+      q.tolerance = v;
+      ++i;
+    } else if (a == "--seed" && more && ParseNumber(argv[i + 1], v) && v >= 0 && v <= 4294967295.0) {
+      zor::SeedRandom(static_cast<uint32_t>(v));
+      ++i;
+    } else if (a == "--log" && more) q.logFile = argv[++i];
+    else if (!a.empty() && a[0] == '-') return Usage();
+    else if (file.empty()) file = a;
+    else names.push_back(a);
+  }
+  if (file.empty() || names.size() < 2) return Usage();
+  q.objective = names[0];
+  q.freeVariables.assign(names.begin() + 1, names.end());
+  std::string text;
+  if (!ReadTextFile(file, text)) {
+    std::fprintf(stderr, "Can not open %s.\n", file.c_str());
+    return 1;
+  }
+  zor::ConsoleScreen screen;
+  screen.Start(argv[0]);
+  bool done = false;
+  const bool ran = zor::RunCommand("minimize", [&] {
+    if (zor::IsDocumentFile(file)) {
+      if (!zor::ReadDocumentFile(false, file)) return;
+    } else {
+      screen.editor.SetText(text);
+    }
+    done = zor::MinimizeCommand(q);
+  });
+  screen.warnings.Flush();
+  if (!ran || !done) return 1;
+  std::printf("%s\n", zor::MinMaxHeading().c_str());
+  PrintSolution(csv);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,6 +322,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "solvetable" || cmd == "uncertainty") return RunAnalysis(cmd, argc, argv);
+  if (cmd == "minimize") return Minimize(argc, argv);
   if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;

@@ -1,0 +1,62 @@
+// Minimisation and maximisation of a Main variable over the free variables
+// of the equations: the degrees-of-freedom check, the run over the compiled
+// equations (once, or once per run of a table) and the command that compiles
+// and runs from a settings request (the console and the macro line).
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analyses/minmax/minmax_rec.h"
+#include "analyses/minmax/minmax_run.h"
+
+namespace zor {
+
+// Refreshes DegreesOfFreedom of the compiled Main set and tells whether
+// optimisation is possible; otherwise reports 385 or 386 with the Debug
+// window question (the error state stays set).
+bool CheckFreeVariables(bool forTable, int tableSetVariables = 0);
+
+// The log of the command in progress (kept open over the runs of a table).
+MinMaxLog& ActiveMinMaxLog();
+
+// One optimisation with the settings of the open document over the compiled
+// equations; ActiveRun().TableRunNumber tells the table run (0: none) and
+// lastRun the last run of the range (the log is closed after it). On return
+// the objective holds the optimum and the error state any failure.
+void RunMinMax(int lastRun = 0);
+
+// What the last run did (for the Solution window's heading).
+struct MinMaxOutcome {
+  bool valid = false;  // the search ended within its limits
+  int callCount = 0;
+};
+const MinMaxOutcome& LastMinMaxOutcome();
+// The Solution window's heading of the last run ("Minimization of f(x,y) ...");
+// empty before the first run.
+std::string MinMaxHeading();
+
+// The command as the console and a recorded macro line give it.
+struct MinimizeRequest {
+  std::string objective;
+  std::vector<std::string> freeVariables;
+  bool maximize = false;
+  int method = kMethodVariableMetric;
+  std::optional<int32_t> callLimit;
+  std::optional<double> tolerance;
+  bool stopIfError = false;
+  std::string logFile;
+  bool logBestOnly = false;
+};
+// Compiles the Equations text, stores the request in the document's settings
+// and checks the degrees of freedom; false with the message shown.
+bool PrepareMinMax(const MinimizeRequest& request);
+// PrepareMinMax, the log (when asked) and one run; false with the
+// message shown (through the alert host) when it could not run or failed.
+bool MinimizeCommand(const MinimizeRequest& request);
+
+// The method code of a name ("golden", "quadratic", "conjugate",
+// "variable-metric", "nelder-mead"); 0 when unknown.
+int MinMaxMethodByName(const std::string& name);
+
+}  // namespace zor

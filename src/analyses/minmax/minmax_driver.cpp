@@ -1,0 +1,316 @@
+// The min/max run over the compiled Main set, its degrees-of-freedom check
+// and the command that compiles and runs it.
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/minmax/minmax.h"
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/run_context.h"
+#include "core/textutil.h"
+#include "core/values.h"
+#include "core/varupkeep.h"
+#include "core/warning_list.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/integral_compile.h"
+#include "equations/routines.h"
+#include "equations/services.h"
+#include "equations/solve_driver.h"
+#include "equations/solver_service.h"
+#include "equations/summary.h"
+#include "equations/varinfo_directive.h"
+#include "windows/solution/solution_analyses.h"
+#include "windows/solution/solution_window.h"
+
+namespace zor {
+
+namespace {
+
+// The free variables of the Main set as the evaluations see them.
+class EquationsTrialModel : public TrialModel {
+ public:
+  EquationsTrialModel(const MinMaxRec& r) {
+    objective_ = r.ObjectiveVarNo;
+    for (int i = 0; i < r.NFree; ++i) free_.push_back(r.FreeVars[static_cast<size_t>(i)]);
+  }
+  int FreeCount() const override { return static_cast<int>(free_.size()); }
+  double Value(int i) const override { return V(i).Value; }
+  void SetValue(int i, double v) override { V(i).Value = v; }
+  double Lower(int i) const override { return V(i).Lower; }
+  double Upper(int i) const override { return V(i).Upper; }
+  double Guess(int i) const override { return V(i).Guess; }
+  void RefreshLimits() override {
+    BlockRec& m = MainBlock();
+    auto valueOf = [&](int k, double& into) {
+      if (k >= 1 && k <= m.NVars()) into = m.Var(k).Value;
+    };
+    for (int i = 0; i < FreeCount(); ++i) {
+      VariableRec& v = V(i);
+      valueOf(v.GuessVarNo, v.Guess);
+      valueOf(v.UpperVarNo, v.Upper);
+      valueOf(v.LowerVarNo, v.Lower);
+    }
+  }
+  bool HasUnknowns() const override { return !MainBlock().VarRefNo.empty(); }
+  void Solve() override {
+    SolverService* s = SolverServices();
+    SetCurrentBlock(nullptr);
+    MainBlock().Iteration = 1;
+    if (s == nullptr) return;
+    s->SolveBlocks();
+    if (ErrorState <= 0) s->ReportConstrainedVariables(true);
+  }
+  double Objective() const override { return MainBlock().Var(objective_).Value; }
+  void SetObjective(double v) { MainBlock().Var(objective_).Value = v; }
+  bool ResidualsTooLarge() const override {
+    return HasUnknowns() && MainBlock().MaxRes > StopCriteria().ResidTol;
+  }
+  std::string ObjectiveName() const override { return MainBlock().Var(objective_).Name; }
+  std::string FreeName(int i) const override { return V(i).Name; }
+  int VarNo(int i) const { return free_[static_cast<size_t>(i)]; }
+
+ private:
+  VariableRec& V(int i) const { return MainBlock().Var(free_[static_cast<size_t>(i)]); }
+  int objective_ = 0;
+  std::vector<int> free_;
+};
+
+MinMaxOutcome g_outcome;
+std::optional<MinMaxSummary> g_summary;
+
+bool CallsCommonRoutine() {
+  for (const auto& r : RoutineTable())
+    if (r && r->HasCommon && r->CalledThisCompile) return true;
+  return false;
+}
+
+void ShowFreeVariableError() {
+  std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+  text += LoadMessage(kMsgShowDebugQuestion);
+  const int saved = ErrorState;
+  if (Alert(text, kAlertErrorYesNo, true) == kModalYes) {
+    SetCurrentBlock(nullptr);
+    SolutionWindow().ShowDebugWindow();
+  }
+  ActiveRun().MinMaxMode = false;
+  ErrorState = saved;
+}
+
+bool ValidVar(int k) { return k >= 1 && k <= MainBlock().NVars(); }
+
+}  // namespace
+
+MinMaxLog& ActiveMinMaxLog() {
+  static MinMaxLog log;
+  return log;
+}
+
+bool CheckFreeVariables(bool forTable, int tableSetVariables) {
+  SetCurrentBlock(nullptr);
+  BlockRec& main = MainBlock();
+  CountIntegralVariables(main);
+  CompileStatisticsText(main, forTable ? tableSetVariables : 0);
+  DegreesOfFreedom = static_cast<int32_t>(main.VarRefNo.size()) - ActiveEquationCount(main) -
+                     (forTable ? tableSetVariables : 0);
+  if (DegreesOfFreedom < 1) {
+    SetPlaceholder(1, std::to_string(DegreesOfFreedom));
+    SetError(kMsgNoOptimizationPossible);
+    if (CallsCommonRoutine()) {
+      StoredMessageText = LoadMessage(kMsgNoOptimizationPossible) + LoadMessage(kMsgCommonNotOptimizable);
+      SetError(kMsgStoredText);
+    }
+    ShowFreeVariableError();
+    return false;
+  }
+  if (DegreesOfFreedom > kMaxFreeVariables) {
+    SetPlaceholder(1, std::to_string(DegreesOfFreedom));
+    SetPlaceholder(2, std::to_string(kMaxFreeVariables));
+    SetError(kMsgDegreesOfFreedomAboveMax);
+    ShowFreeVariableError();
+    return false;
+  }
+  if (SolverService* s = SolverServices()) s->BlockEquations(nullptr);
+  return ErrorState <= 0;
+}
+
+void RunMinMax(int lastRun) {
+  MinMaxRec rec = LoadMinMaxRec();
+  const int tableRun = ActiveRun().TableRunNumber;
+  BlockRec& main = MainBlock();
+  bool ok = ValidVar(rec.ObjectiveVarNo) && rec.NFree >= 1 && rec.NFree <= kMaxFreeVariables;
+  for (int i = 0; ok && i < rec.NFree; ++i) ok = ValidVar(rec.FreeVars[static_cast<size_t>(i)]);
+  if (!ok) {
+    StoredMessageText = "The objective or the independent variables are not variables of the equations.";
+    SetError(kMsgStoredText);
+    return;
+  }
+  ScopedRunContext context;
+  ActiveRun().MinMaxMode = true;
+  ActiveRun().OutsideErrorsSilent = !rec.StopIfError;
+  EquationsTrialModel model(rec);
+  MinMaxRun run(rec, model);
+  MinMaxLog& log = ActiveMinMaxLog();
+  run.log = &log;
+  run.tableRun = tableRun;
+  run.callLimit = EffectiveCallLimit(rec);
+  if (log.IsOpen() && tableRun > 0) log.Line("Run " + std::to_string(tableRun));
+  rec.CallCount = 0;
+  rec.ProgressPosition = 0;
+  run.sign = rec.Maximize ? -1.0 : 1.0;
+  if (rec.MethodNo == kMethodGenetic && rec.NFree > 1) run.sign = -run.sign;
+  const std::string caption = std::string(rec.Maximize ? "Maximization of " : "Minimization of ") +
+                              model.ObjectiveName();
+  if (tableRun < 1) Progress().ShowProgress(caption, 0);
+  run.stopRequested = false;
+  run.ResetBest();
+
+  // The structure is blocked once: the free variables are held, not solved for.
+  std::vector<int16_t> savedInUse;
+  for (int i = 0; i < rec.NFree; ++i) savedInUse.push_back(main.Var(model.VarNo(i)).InUse);
+  SolverService* solver = SolverServices();
+  SetCurrentBlock(nullptr);
+  if (solver != nullptr) solver->SolveSingleUnknownEquations(true);
+  for (int i = 0; i < rec.NFree; ++i) {
+    const int k = model.VarNo(i);
+    if (main.Var(k).InUse > 0) RemoveVariableReference(k);
+    main.Var(k).InUse = -1;
+    // A free variable without a value starts from its guess.
+    if (!(std::fabs(main.Var(k).Value) < kNotSet)) main.Var(k).Value = main.Var(k).Guess;
+  }
+  if (ErrorState <= 0 && solver != nullptr) solver->BlockEquations(nullptr);
+  run.warningsMark = WarningsModel().Count();
+
+  if (ErrorState <= 0) {
+    SearchOptimum(run);
+    if (run.bestValue < PenaltyCeiling()) model.SetObjective(run.bestValue * run.sign);
+  }
+  if (run.stopRequested) AbortFlag = true;
+  if (tableRun < 1) Progress().HideProgress();
+
+  // Finish: close the log after a single run or the last run of a table,
+  // give the free variables back to the solver.
+  if (tableRun == 0 || tableRun == lastRun) log.Close();
+  if (solver != nullptr) solver->FreeSparseMatrices(nullptr);
+  for (int i = 0; i < rec.NFree; ++i) main.Var(model.VarNo(i)).InUse = savedInUse[static_cast<size_t>(i)];
+  g_outcome = MinMaxOutcome{};
+  g_outcome.callCount = rec.CallCount;
+  // A search the user ended (a refused doubling, a cancel) still leaves a
+  // solution at its best point.
+  g_outcome.valid = ErrorState <= 0 && (rec.CallCount <= run.callLimit || run.stopRequested) &&
+                    run.bestValue < PenaltyCeiling();
+  MinMaxSummary sm;
+  sm.maximize = rec.Maximize;
+  sm.objective = rec.ObjectiveVarNo;
+  for (int i = 0; i < rec.NFree; ++i) sm.independents.push_back(model.VarNo(i));
+  sm.method = rec.MethodNo;
+  sm.iterations = rec.CallCount;
+  sm.individuals = std::abs(rec.Individuals);
+  sm.generations = rec.GenerationsDone;
+  g_summary = sm;
+  // The count and a doubled limit stay with the document's settings.
+  MinMaxRec stored = LoadMinMaxRec();
+  stored.CallCount = rec.CallCount;
+  stored.CallLimit = rec.CallLimit;
+  StoreMinMaxRec(stored);
+}
+
+const MinMaxOutcome& LastMinMaxOutcome() { return g_outcome; }
+
+std::string MinMaxHeading() { return g_summary ? MinMaxSummaryLine(*g_summary) : std::string(); }
+
+int MinMaxMethodByName(const std::string& name) {
+  const std::string n = UpperCase(name);
+  if (n == "GOLDEN" || n == "CONJUGATE") return kMethodConjugate;
+  if (n == "QUADRATIC" || n == "VARIABLE-METRIC") return kMethodVariableMetric;
+  if (n == "NELDER-MEAD") return kMethodNelderMead;
+  return 0;
+}
+
+bool PrepareMinMax(const MinimizeRequest& q) {
+  ScopedRunContext context;
+  ActiveRun().MinMaxMode = true;
+  ClearError();
+  ResetAbortPolling();
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  if (ErrorState > 0) return false;
+  // The variable information written in the text applies before any solution.
+  ReadVariableInfoComment(1);
+  if (ErrorState > 0) return false;
+  BlockRec& main = MainBlock();
+  auto fail = [](const std::string& text) {
+    StoredMessageText = text;
+    SetError(kMsgStoredText);
+    Alert(text, kAlertError, true);
+    return false;
+  };
+  MinMaxRec rec = LoadMinMaxRec();
+  rec.Maximize = q.maximize;
+  rec.ObjectiveVarNo = static_cast<int16_t>(VariableIndexByName(main, q.objective));
+  if (rec.ObjectiveVarNo < 1) return fail("Variable " + q.objective + " does not appear in the equations.");
+  if (q.freeVariables.empty() || q.freeVariables.size() > static_cast<size_t>(kMaxFreeVariables))
+    return fail("Select between 1 and 80 independent variables.");
+  rec.NFree = static_cast<int16_t>(q.freeVariables.size());
+  rec.FreeVars.fill(0);
+  for (size_t i = 0; i < q.freeVariables.size(); ++i) {
+    const int k = VariableIndexByName(main, q.freeVariables[i]);
+    if (k < 1) return fail("Variable " + q.freeVariables[i] + " does not appear in the equations.");
+    if (k == rec.ObjectiveVarNo) return fail("The objective can not be an independent variable.");
+    rec.FreeVars[i] = static_cast<int16_t>(k);
+  }
+  rec.MethodNo = static_cast<int16_t>(q.method);
+  rec.StopIfError = q.stopIfError;
+  if (q.tolerance) rec.Tolerance = *q.tolerance;
+  if (q.callLimit) {
+    rec.CallLimit = *q.callLimit;
+    rec.MaxCallsShort = static_cast<uint16_t>(std::clamp<int32_t>(*q.callLimit, 0, 65534));
+  }
+  StoreMinMaxRec(rec);
+
+  SetCurrentBlock(nullptr);
+  if (SolverService* s = SolverServices()) s->SolveSingleUnknownEquations(true);
+  if (ErrorState > 0) {
+    ReportErrorAtLastEquation();
+    return false;
+  }
+  if (!CheckFreeVariables(false)) return false;
+  if (rec.NFree != DegreesOfFreedom) {
+    const std::string n = std::to_string(DegreesOfFreedom);
+    return fail("Select " + n + " independent variable" + (DegreesOfFreedom > 1 ? "s" : ""));
+  }
+  return true;
+}
+
+bool MinimizeCommand(const MinimizeRequest& q) {
+  if (!PrepareMinMax(q)) return false;
+  const BlockRec& main = MainBlock();
+  const MinMaxRec rec = LoadMinMaxRec();
+  auto fail = [](const std::string& text) {
+    StoredMessageText = text;
+    SetError(kMsgStoredText);
+    Alert(text, kAlertError, true);
+    return false;
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < rec.NFree; ++i) names.push_back(main.Var(rec.FreeVars[static_cast<size_t>(i)]).Name);
+  MinMaxLog& log = ActiveMinMaxLog();
+  if (!q.logFile.empty() &&
+      !log.Open(q.logFile, q.logBestOnly ? MinMaxLogMode::BestPoints : MinMaxLogMode::EveryPoint,
+                main.Var(rec.ObjectiveVarNo).Name, names, false))
+    return fail("Can not create the log file " + q.logFile + ".");
+  RunMinMax(0);
+  if (ErrorState > 0) {
+    const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+    Alert(text, kAlertError, true);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zor

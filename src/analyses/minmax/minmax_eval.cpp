@@ -1,0 +1,204 @@
+// The evaluation operations of a min/max run and its log file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analyses/minmax/minmax_run.h"
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/values.h"
+
+namespace zor {
+
+double PenaltyCeiling() { return kNotSet; }
+
+void MinMaxRun::ResetBest() {
+  bestValue = PenaltyCeiling();
+  bestPoint.assign(static_cast<size_t>(n()), 0.0);
+}
+
+// ---- Log ----
+
+bool MinMaxLog::Open(const std::string& path, MinMaxLogMode mode, const std::string& objective,
+                     const std::vector<std::string>& freeNames, bool genetic) {
+  Close();
+  if (mode == MinMaxLogMode::None || path.empty()) return true;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  mode_ = mode;
+  std::string h = objective + "\t";
+  for (const std::string& n : freeNames) h += n + "\t";
+  h += "Function Calls";
+  if (genetic) h += "\tGeneration";
+  Line(h);
+  return true;
+}
+
+void MinMaxLog::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void MinMaxLog::Line(const std::string& text) {
+  if (file_ == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fputc('\n', file_);
+  std::fflush(file_);
+}
+
+std::string MinMaxLog::Number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14E", v);
+  return buf;
+}
+
+namespace {
+
+bool Genetic(const MinMaxRun& run) { return run.rec.MethodNo == kMethodGenetic && run.n() > 1; }
+
+std::string Tail(const MinMaxRun& run) {
+  std::string s = std::to_string(run.rec.CallCount);
+  if (Genetic(run)) s += "\t" + std::to_string(run.generationNo);
+  return s;
+}
+
+void LogTrial(MinMaxRun& run, bool failed) {
+  if (run.log == nullptr || run.log->Mode() != MinMaxLogMode::EveryPoint || ErrorState != 0) return;
+  std::string s = failed ? std::string("***DID_NOT_CONVERGE***") : MinMaxLog::Number(run.model.Objective());
+  s += "\t";
+  for (int i = 0; i < run.n(); ++i) s += MinMaxLog::Number(run.model.Value(i)) + "\t";
+  run.log->Line(s + Tail(run));
+}
+
+void LogBest(MinMaxRun& run) {
+  if (run.log == nullptr || run.log->Mode() != MinMaxLogMode::BestPoints) return;
+  std::string s = MinMaxLog::Number(run.model.Objective()) + "\t";
+  for (double v : run.bestPoint) s += MinMaxLog::Number(v) + "\t";
+  run.log->Line(s + Tail(run));
+}
+
+// The first five characters of a number's text.
+std::string Short5(long n) { return std::to_string(n).substr(0, 5); }
+
+// The failed point's penalty in minimisation form: above the best value and
+// finite even while no best value exists.
+double Penalty(double best, double factor) {
+  if (best >= PenaltyCeiling()) return PenaltyCeiling();
+  return std::min(PenaltyCeiling(), best + factor * std::fabs(best));
+}
+
+// The objective of the solution just made, in internal form; nullopt-like
+// flag when the point failed.
+bool PointFailed(const MinMaxRun& run) {
+  if (run.trialFailed || run.model.ResidualsTooLarge()) return true;
+  const double f = run.model.Objective();
+  return !std::isfinite(f) || std::fabs(f) >= PenaltyCeiling();
+}
+
+void NoteBest(MinMaxRun& run, double y) {
+  run.bestValue = y;
+  for (int i = 0; i < run.n(); ++i) run.bestPoint[static_cast<size_t>(i)] = run.model.Value(i);
+  LogBest(run);
+}
+
+}  // namespace
+
+void SolveAtTrialPoint(MinMaxRun& run) {
+  ClearError();
+  run.trialFailed = false;
+  ++run.rec.CallCount;
+  run.model.Solve();
+  if (ErrorState <= 0) return;
+  std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+  if (ErrorState == kMsgNoConvergenceInBlock) {
+    MessageHelpContext = 46;
+    const size_t dot = text.find('.');
+    if (dot != std::string::npos) text.erase(dot + 1);
+  }
+  if (ErrorState == kMsgCancelled) run.stopRequested = true;
+  text = "Call " + Short5(run.rec.CallCount) + ": " + text;
+  if (run.tableRun > 0) text = "Run " + Short5(run.tableRun) + ", " + text;
+  if (!run.rec.StopIfError) {
+    run.trialFailed = true;
+    ClearError();
+  } else {
+    Progress().HideProgress();
+    StoredMessageText = text;
+    if (!run.stopRequested) ErrorState = kMsgStoredText;
+  }
+}
+
+double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x) {
+  for (int i = 0; i < run.n(); ++i) {
+    double v = x[static_cast<size_t>(i)];
+    if (v < run.model.Lower(i)) v = run.model.Lower(i);
+    if (v > run.model.Upper(i)) v = run.model.Upper(i);
+    run.model.SetValue(i, v);
+  }
+  run.trialFailed = false;
+  if (ErrorState <= 0 && run.model.HasUnknowns()) SolveAtTrialPoint(run);
+  const bool failed = PointFailed(run);
+  const double y = failed ? Penalty(run.bestValue, 10.0) : run.sign * run.model.Objective();
+  LogTrial(run, failed);
+  if (y < run.bestValue) NoteBest(run, y);
+  return y;
+}
+
+double EvaluateSingleObjective(MinMaxRun& run, double x) {
+  run.model.SetValue(0, x);
+  if (ErrorState <= 0 && run.model.HasUnknowns()) {
+    SolveAtTrialPoint(run);
+    run.model.RefreshLimits();
+  }
+  const bool failed = PointFailed(run);
+  const double y = failed ? std::min(PenaltyCeiling(), run.bestValue + 1.0) : run.sign * run.model.Objective();
+  LogTrial(run, failed);
+  if (y < run.bestValue) NoteBest(run, y);
+  return y;
+}
+
+double EvaluateScaledObjective(MinMaxRun& run, const std::vector<double>& u) {
+  run.model.RefreshLimits();
+  for (int i = 0; i < run.n(); ++i) {
+    double c = u[static_cast<size_t>(i)];
+    if (c > 1) c = 1;
+    if (!(c >= 0)) c = 0;
+    const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+    run.model.SetValue(i, (hi - lo) * c + lo);
+  }
+  run.trialFailed = false;
+  if (run.model.HasUnknowns() && (ErrorState <= 0 || run.stopRequested)) SolveAtTrialPoint(run);
+  const bool failed = PointFailed(run);
+  double y = run.sign * run.model.Objective();
+  if (failed) {
+    // Maximised: a failed point stays below the best value, and finite.
+    y = run.bestValue > -PenaltyCeiling() ? -Penalty(-run.bestValue, 10.0) : -PenaltyCeiling();
+  }
+  LogTrial(run, failed);
+  if (y > run.bestValue) {
+    run.bestValue = y;
+    for (int i = 0; i < run.n(); ++i) run.bestPoint[static_cast<size_t>(i)] = run.model.Value(i);
+    LogBest(run);
+  }
+  return y;
+}
+
+double EvaluateLineObjective(MinMaxRun& run, double t) {
+  PollAbort();
+  run.trialFailed = false;
+  double y;
+  if (run.n() == 1) {
+    y = EvaluateSingleObjective(run, t);
+  } else {
+    std::vector<double> p(static_cast<size_t>(run.n()));
+    for (size_t i = 0; i < p.size(); ++i) p[i] = t * run.d[i] + run.x0[i];
+    y = EvaluateObjective(run, p);
+  }
+  if (run.rec.CallCount > run.callLimit && ErrorState <= 0)
+    SetError(run.rec.MethodNo == kMethodDirect ? kMsgOptimumNotWithinEvaluations : kMsgCallLimitReached);
+  return y;
+}
+
+}  // namespace zor

@@ -1,0 +1,258 @@
+// The one-variable searches (golden section, quadratic approximations) and
+// the line search of the multi-variable methods.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "analyses/minmax/minmax_run.h"
+#include "core/errors.h"
+#include "core/random.h"
+
+namespace zor {
+
+namespace {
+constexpr double kGold = 0.61803399;
+
+bool Stopped() { return ErrorState > 0 || AbortFlag; }
+}  // namespace
+
+double TransferSign(double a, double b) { return a >= 0 ? std::fabs(b) : -std::fabs(b); }
+
+bool LineStepConverged(const MinMaxRun& run, double t) {
+  const double tol = run.rec.Tolerance;
+  if (run.n() == 1) return std::fabs(t) <= std::fabs(tol * run.lineGuess);
+  for (size_t i = 0; i < run.x0.size(); ++i) {
+    const double lim = std::fabs(tol * run.x0[i]);
+    if (!(std::fabs(t * run.d[i]) <= lim || lim <= 1e-30)) return false;
+  }
+  return true;
+}
+
+double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/, double& tmin) {
+  double h = kGold * std::fabs(b - a);
+  double x1 = b - h;
+  double f1 = EvaluateLineObjective(run, x1);
+  double x2 = a + h;
+  double f2 = EvaluateLineObjective(run, x2);
+  double lastX = x2, lastF = f2;
+  while (true) {
+    h *= kGold;
+    if (f2 < f1) {
+      const double old = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = old + h;
+      f2 = EvaluateLineObjective(run, x2);
+      lastX = x2;
+      lastF = f2;
+    } else {
+      const double old = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = old - h;
+      f1 = EvaluateLineObjective(run, x1);
+      lastX = x1;
+      lastF = f1;
+    }
+    if (Stopped() || !(h >= run.rec.Tolerance)) break;
+  }
+  double bx = lastX, bf = lastF;
+  if (f2 < bf) {
+    bx = x2;
+    bf = f2;
+  }
+  if (f1 < bf) {
+    bx = x1;
+    bf = f1;
+  }
+  tmin = bx;
+  EvaluateLineObjective(run, tmin);
+  return bf;
+}
+
+double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin) {
+  const double a0 = a, b0 = b, tol = run.rec.Tolerance;
+  double x = start, fx = EvaluateLineObjective(run, x);
+  double w = x, v = x, fw = fx, fv = fx;
+  double e = 0, d = 0;
+  while (true) {
+    const double xm = 0.5 * (a + b);
+    const double tol1 = tol * std::fabs(x) + 1e-20, tol2 = 2 * tol1;
+    if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) break;
+    bool golden = true;
+    if (std::fabs(e) > tol1) {
+      const double r = (x - w) * (fx - fv);
+      double q = (x - v) * (fx - fw);
+      double p = (x - v) * q - (x - w) * r;
+      q = 2 * (q - r);
+      if (q > 0) p = -p;
+      q = std::fabs(q);
+      const double etemp = e;
+      if (std::fabs(p) < std::fabs(0.5 * q * etemp) && p > q * (a - x) && p < q * (b - x)) {
+        d = p / q;
+        const double u = x + d;
+        if (u - a < tol2 || b - u < tol2) d = TransferSign(xm - x, tol1);
+        golden = false;
+      }
+    }
+    if (golden) {
+      e = x >= xm ? a - x : b - x;
+      d = kGold * e;
+    }
+    const double u = std::fabs(d) >= tol1 ? x + d : x + TransferSign(d, tol1);
+    const double fu = EvaluateLineObjective(run, u);
+    if (Stopped()) break;
+    if (fu < fx) {
+      if (u >= x) a = x;
+      else b = x;
+      v = w;
+      fv = fw;
+      w = x;
+      fw = fx;
+      x = u;
+      fx = fu;
+    } else {
+      if (u < x) a = u;
+      else b = u;
+      if (fu <= fw || w == x) {
+        v = w;
+        fv = fw;
+        w = u;
+        fw = fu;
+      } else if (fu <= fv || v == x || v == w) {
+        v = u;
+        fv = fu;
+      }
+    }
+    if (Stopped() || LineStepConverged(run, d)) break;
+  }
+  double fmin = EvaluateLineObjective(run, x);
+  tmin = x;
+  // The ends: an optimum at a bound is found even when the parabolas never reach it.
+  const double fa = EvaluateLineObjective(run, a0);
+  if (fa < fx) {
+    fx = fmin = fa;
+    tmin = a0;
+  }
+  const double fb = EvaluateLineObjective(run, b0);
+  if (fb < fx) {
+    fx = fmin = fb;
+    tmin = b0;
+  }
+  EvaluateLineObjective(run, tmin);
+  return fmin;
+}
+
+double ClipStepToBounds(const MinMaxRun& run, double a, double b) {
+  const double s = a + b;
+  for (int i = 0; i < run.n(); ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const double p = s * run.d[k] + run.x0[k];
+    // A base point already outside a bound with no motion along this
+    // coordinate cannot be clipped: the step is left alone there.
+    if (run.d[k] == 0) continue;
+    if (p < run.model.Lower(i)) return (run.model.Lower(i) - run.x0[k]) / run.d[k];
+    if (p > run.model.Upper(i)) return (run.model.Upper(i) - run.x0[k]) / run.d[k];
+  }
+  return s;
+}
+
+namespace {
+
+struct Pt {
+  double t = 0, f = 0;
+};
+
+// Brackets the minimum along the line from a = 0 and b = the unit step;
+// answers the ends and the start of the quadratic search.
+void BracketMinimum(MinMaxRun& run, Pt& a, Pt& b, Pt& c) {
+  a.t = ClipStepToBounds(run, a.t, 0);
+  b.t = ClipStepToBounds(run, b.t, 0);
+  if (a.t == b.t) b.t = a.t + NextRandom();
+  a.f = EvaluateLineObjective(run, a.t);
+  b.f = EvaluateLineObjective(run, b.t);
+  if (b.f > a.f) std::swap(a, b);
+  c.t = ClipStepToBounds(run, 1.618034 * (b.t - a.t), b.t);
+  c.f = EvaluateLineObjective(run, c.t);
+  while (b.f >= c.f && ErrorState <= 0 && !AbortFlag) {
+    const double r = (b.t - a.t) * (b.f - c.f);
+    const double q = (b.t - c.t) * (b.f - a.f);
+    double den = std::fabs(q - r);
+    if (!(den > 1e-20)) den = 1e-20;
+    if (q - r < 0) den = -den;
+    Pt u;
+    u.t = ClipStepToBounds(run, -((b.t - c.t) * q - (b.t - a.t) * r) / (2 * den), b.t);
+    const double ulim = ClipStepToBounds(run, 100 * (c.t - b.t), b.t);
+    if ((b.t - u.t) * (u.t - c.t) > 0) {
+      u.f = EvaluateLineObjective(run, u.t);
+      if (u.f < c.f) {
+        a = b;
+        b = u;
+        break;
+      }
+      if (u.f > b.f) {
+        c = u;
+        break;
+      }
+      u.t = ClipStepToBounds(run, 1.618034 * (c.t - b.t), c.t);
+      u.f = EvaluateLineObjective(run, u.t);
+    } else if ((c.t - u.t) * (u.t - ulim) > 0) {
+      u.f = EvaluateLineObjective(run, u.t);
+      if (u.f < c.f) {
+        b = c;
+        c = u;
+        u.t = ClipStepToBounds(run, 1.618034 * (c.t - b.t), c.t);
+        u.f = EvaluateLineObjective(run, u.t);
+      }
+    } else if ((u.t - ulim) * (ulim - c.t) >= 0) {
+      if (ulim != b.t && ulim != c.t) {
+        u.t = ulim;
+        u.f = EvaluateLineObjective(run, u.t);
+      } else {
+        break;  // the bounds allow no further expansion
+      }
+    } else {
+      u.t = ClipStepToBounds(run, 1.618034 * (c.t - b.t), c.t);
+      u.f = EvaluateLineObjective(run, u.t);
+    }
+    a = b;
+    b = c;
+    c = u;
+  }
+  if (a.t > b.t) std::swap(a, b);
+  if (c.t > b.t) std::swap(c, b);
+  if (c.t < a.t) std::swap(c, a);
+  if (a.t < 0 && 0 < b.t) {
+    c.t = 0;
+    c.f = run.bestValue;
+  } else {
+    c.t = (a.t + b.t) / 2;
+  }
+}
+
+}  // namespace
+
+void LineMinimize(MinMaxRun& run, double& fret) {
+  double s2 = 0;
+  for (double v : run.d) s2 += v * v;
+  if (!(s2 > 0)) {
+    fret = run.bestValue + 1;
+    return;
+  }
+  Pt a, b, c;
+  a.t = 0;
+  b.t = 1 / std::sqrt(s2);
+  BracketMinimum(run, a, b, c);
+  double tmin = 0;
+  fret = QuadraticSearch(run, a.t, b.t, c.t, tmin);
+  for (int i = 0; i < run.n(); ++i) {
+    const size_t k = static_cast<size_t>(i);
+    run.d[k] *= tmin;
+    double x = run.x0[k] + run.d[k];
+    if (x < run.model.Lower(i)) x = run.model.Lower(i);
+    if (x > run.model.Upper(i)) x = run.model.Upper(i);
+    run.x0[k] = x;
+  }
+}
+
+}  // namespace zor

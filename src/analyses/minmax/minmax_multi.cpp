@@ -1,0 +1,439 @@
+// The searches over several free variables (conjugate directions, variable
+// metric, Nelder-Mead simplex) and the choice of the engine for a run.
+#include <algorithm>
+#include <string>
+#include <cmath>
+#include <vector>
+
+#include "analyses/minmax/minmax_run.h"
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/random.h"
+
+namespace zor {
+
+namespace {
+
+using Vec = std::vector<double>;
+
+bool Stopped() { return ErrorState > 0 || AbortFlag; }
+
+// A start value of exactly 0 is replaced by a point inside the bounds.
+double StartValue(const MinMaxRun& run, int i) {
+  const double v = run.model.Value(i);
+  const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+  if (v == 0 && std::isfinite(lo) && std::isfinite(hi)) return 0.34 * lo + 0.66 * hi;
+  return v;
+}
+
+// The engines end with the equations solved at the best point; a cancel
+// does not stop this last solution.
+void SolveAtBestPoint(MinMaxRun& run) {
+  if (run.bestValue >= PenaltyCeiling()) return;  // no point ever solved
+  for (int i = 0; i < run.n(); ++i) run.model.SetValue(i, run.bestPoint[static_cast<size_t>(i)]);
+  // The error that ended the search (a cancel, the call limit, a failed
+  // point with "Stop if error occurs") stays for the caller; the solution at
+  // the best point is made regardless.
+  const bool abort = AbortFlag;
+  const int error = ErrorState;
+  const std::string stored = StoredMessageText;
+  AbortFlag = false;
+  ClearError();
+  const Vec best = run.bestPoint;
+  EvaluateObjective(run, best);
+  if (ErrorState <= 0) {
+    ErrorState = error;
+    StoredMessageText = stored;
+  }
+  AbortFlag = abort;
+}
+
+double Clamp(const MinMaxRun& run, int i, double v) {
+  if (v < run.model.Lower(i)) v = run.model.Lower(i);
+  if (v > run.model.Upper(i)) v = run.model.Upper(i);
+  return v;
+}
+
+}  // namespace
+
+void ConjugateDirectionSearch(MinMaxRun& run) {
+  const int n = run.n();
+  const size_t N = static_cast<size_t>(n);
+  run.x0.assign(N, 0);
+  for (int i = 0; i < n; ++i) run.x0[static_cast<size_t>(i)] = StartValue(run, i);
+  std::vector<Vec> dirs(N, Vec(N, 0));
+  auto reset = [&] {
+    for (size_t k = 0; k < N; ++k) {
+      std::fill(dirs[k].begin(), dirs[k].end(), 0.0);
+      dirs[k][k] = 1;
+    }
+  };
+  reset();
+  run.d = dirs[N - 1];
+  double fret = EvaluateLineObjective(run, 0);
+  int counter = 0;
+  while (!Stopped()) {
+    if (++counter > n + 1) {
+      counter = 1;
+      reset();
+    }
+    const Vec p = run.x0;
+    for (size_t k = 0; k < N && !Stopped(); ++k) {
+      run.d = dirs[N - 1 - k];
+      LineMinimize(run, fret);
+    }
+    if (Stopped()) break;
+    run.d = dirs[N - 1];
+    LineMinimize(run, fret);
+    Vec step(N);
+    double sum = 0;
+    for (size_t i = 0; i < N; ++i) {
+      step[i] = run.x0[i] - p[i];
+      sum += step[i] * step[i];
+    }
+    const double norm = sum == 0 ? 1.0 : std::sqrt(sum);
+    for (double& v : step) v /= norm;
+    for (size_t k = 0; k + 1 < N; ++k) dirs[k] = dirs[k + 1];
+    dirs[N - 1] = step;
+    if (LineStepConverged(run, norm)) {
+      fret = EvaluateObjective(run, run.x0);
+      break;
+    }
+  }
+  SolveAtBestPoint(run);
+}
+
+namespace {
+
+double PerturbedValue(const MinMaxRun& run, int i, double v, double h) {
+  const double t = std::fabs(v) <= 1e-10 ? h : (1 + h) * v;
+  if (t < run.model.Lower(i)) return run.model.Lower(i) + 1e-20;
+  if (t > run.model.Upper(i)) return run.model.Upper(i) - 1e-20;
+  return t;
+}
+
+// Central differences of the objective at x0; the solves count as calls but
+// give no best point, log line or call-limit test.
+void NumericalGradient(MinMaxRun& run, Vec& g) {
+  const int n = run.n();
+  for (int i = 0; i < n; ++i) run.model.SetValue(i, Clamp(run, i, run.x0[static_cast<size_t>(i)]));
+  auto solveAt = [&](int i, double x) {
+    run.model.SetValue(i, x);
+    if (ErrorState <= 0 && run.model.HasUnknowns()) SolveAtTrialPoint(run);
+    return run.sign * run.model.Objective();
+  };
+  for (int i = 0; i < n; ++i) {
+    const double v = run.model.Value(i);
+    const double x1 = PerturbedValue(run, i, v, -1e-4);
+    const double f1 = solveAt(i, x1);
+    const double x2 = PerturbedValue(run, i, v, 1e-4);
+    const double f2 = solveAt(i, x2);
+    g[static_cast<size_t>(i)] = x1 != x2 ? (f1 - f2) / (x1 - x2) : 0.0;
+    run.model.SetValue(i, v);
+  }
+}
+
+}  // namespace
+
+void VariableMetricSearch(MinMaxRun& run) {
+  const int n = run.n();
+  const size_t N = static_cast<size_t>(n);
+  std::vector<Vec> H(N, Vec(N, 0));
+  run.x0.assign(N, 0);
+  for (int i = 0; i < n; ++i) run.x0[static_cast<size_t>(i)] = StartValue(run, i);
+  double fp = EvaluateObjective(run, run.x0);
+  Vec g(N), dg(N), hdg(N), u(N);
+  NumericalGradient(run, g);
+  int counter = 0;
+  auto resetH = [&] {
+    for (size_t i = 0; i < N; ++i)
+      for (size_t j = 0; j < N; ++j) H[i][j] = i == j ? 1.0 : 0.0;
+    counter = 0;
+  };
+  resetH();
+  run.d.assign(N, 0);
+  for (size_t i = 0; i < N; ++i) run.d[i] = -g[i];
+  while (!Stopped()) {
+    ++counter;
+    double fret = 0;
+    LineMinimize(run, fret);
+    if (2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) break;
+    if (Stopped()) break;
+    dg = g;
+    NumericalGradient(run, g);
+    for (size_t i = 0; i < N; ++i) dg[i] = g[i] - dg[i];
+    double fac = 0, fae = 0;
+    for (size_t i = 0; i < N; ++i) {
+      hdg[i] = 0;
+      for (size_t j = 0; j < N; ++j) hdg[i] += H[i][j] * dg[j];
+    }
+    for (size_t i = 0; i < N; ++i) {
+      fac += dg[i] * run.d[i];
+      fae += dg[i] * hdg[i];
+    }
+    if (std::fabs(fac) < 1e-30) {
+      fac = 1e-6;
+      counter = n + 1;
+    }
+    fac = 1 / fac;
+    if (std::fabs(fae) < 1e-30) {
+      fae = 1e-6;
+      counter = n + 1;
+    }
+    const double fad = 1 / fae;
+    for (size_t i = 0; i < N; ++i) u[i] = fac * run.d[i] - fad * hdg[i];
+    if (counter > n && fret < fp) {
+      resetH();
+    } else {
+      for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < N; ++j)
+          H[i][j] += fac * run.d[i] * run.d[j] - fad * hdg[i] * hdg[j] + fae * u[i] * u[j];
+    }
+    fp = fret;
+    for (size_t i = 0; i < N; ++i) {
+      double s = 0;
+      for (size_t j = 0; j < N; ++j) s += H[i][j] * g[j];
+      run.d[i] = -s;
+    }
+  }
+  SolveAtBestPoint(run);
+}
+
+// ---- Nelder-Mead ----
+
+namespace {
+
+struct Simplex {
+  std::vector<Vec> V;
+  Vec f;
+  size_t lo = 0, hi = 0, sb = 0, sw = 0;
+  Vec C, R;
+  double fR = 0;
+};
+
+bool ClampToBoundsChanged(const MinMaxRun& run, Vec& p) {
+  bool changed = false;
+  for (int i = 0; i < run.n(); ++i) {
+    double& v = p[static_cast<size_t>(i)];
+    const double c = Clamp(run, i, v);
+    if (c != v) {
+      v = c;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+void RankSimplex(Simplex& s) {
+  const size_t m = s.f.size();
+  s.lo = s.hi = 0;
+  for (size_t k = 1; k < m; ++k) {
+    if (s.f[k] < s.f[s.lo]) s.lo = k;
+    if (s.f[k] > s.f[s.hi]) s.hi = k;
+  }
+  s.sb = s.hi;
+  s.sw = s.lo;
+  for (size_t k = 0; k < m; ++k) {
+    if (k != s.lo && s.f[k] < s.f[s.sb]) s.sb = k;
+    if (k != s.hi && s.f[k] > s.f[s.sw]) s.sw = k;
+  }
+}
+
+// The step t x base - from, shortened so that it stays in the box where a
+// full step of 2 would leave it.
+void ShortenStep(const MinMaxRun& run, Vec& p, const Vec& base, const Vec& from) {
+  if (!ClampToBoundsChanged(run, p)) return;
+  double t = 2;
+  for (size_t j = 0; j < p.size(); ++j)
+    if (base[j] != 0) t = std::min(t, (p[j] + from[j]) / base[j]);
+  for (size_t j = 0; j < p.size(); ++j) p[j] = t * base[j] - from[j];
+}
+
+void ReflectWorstVertex(MinMaxRun& run, Simplex& s) {
+  const size_t n = static_cast<size_t>(run.n());
+  s.C.assign(n, 0);
+  for (size_t j = 0; j < n; ++j) {
+    double sum = 0;
+    for (const Vec& v : s.V) sum += v[j];
+    s.C[j] = (sum - s.V[s.hi][j]) / static_cast<double>(n);
+  }
+  s.R.assign(n, 0);
+  for (size_t j = 0; j < n; ++j) s.R[j] = 2 * s.C[j] - s.V[s.hi][j];
+  ShortenStep(run, s.R, s.C, s.V[s.hi]);
+  s.fR = EvaluateObjective(run, s.R);
+}
+
+void NelderMeadStep(MinMaxRun& run, Simplex& s) {
+  auto replaceByReflection = [&] {
+    s.V[s.hi] = s.R;
+    s.f[s.hi] = s.fR;
+  };
+  if (s.fR < s.f[s.sw]) {
+    if (s.fR > s.f[s.sb]) {
+      replaceByReflection();
+      return;
+    }
+    Vec E(s.R.size());
+    for (size_t j = 0; j < E.size(); ++j) E[j] = 2 * s.R[j] - s.C[j];
+    ShortenStep(run, E, s.R, s.C);
+    const double fE = EvaluateObjective(run, E);
+    if (fE < s.f[s.sb]) {
+      s.V[s.hi] = E;
+      s.f[s.hi] = fE;
+    } else {
+      replaceByReflection();
+    }
+    return;
+  }
+  if (s.fR < s.f[s.hi]) replaceByReflection();
+  Vec K(s.R.size());
+  for (size_t j = 0; j < K.size(); ++j) K[j] = (s.V[s.hi][j] + s.C[j]) / 2;
+  const double fK = EvaluateObjective(run, K);
+  if (fK < s.f[s.hi]) {
+    s.V[s.hi] = K;
+    s.f[s.hi] = fK;
+    return;
+  }
+  for (size_t k = 0; k < s.V.size(); ++k) {
+    if (k == s.lo) continue;
+    for (size_t j = 0; j < K.size(); ++j) s.V[k][j] = (s.V[k][j] + s.V[s.lo][j]) / 2;
+    s.f[k] = EvaluateObjective(run, s.V[k]);
+  }
+}
+
+}  // namespace
+
+void NelderMeadSearch(MinMaxRun& run) {
+  const int n = run.n();
+  const size_t N = static_cast<size_t>(n);
+  run.rec.CallCount = 0;
+  Simplex s;
+  s.V.assign(N + 1, Vec(N, 0));
+  s.f.assign(N + 1, 0);
+  for (int i = 0; i < n; ++i) s.V[0][static_cast<size_t>(i)] = run.model.Value(i);
+  for (size_t k = 1; k <= N; ++k)
+    for (int i = 0; i < n; ++i) {
+      const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+      const double r = NextRandom();
+      // An open bound gives no box to draw from: the vertex then lies
+      // within the size of the start value around it.
+      double v;
+      if (std::isfinite(lo) && std::isfinite(hi)) {
+        v = lo + r * (hi - lo);
+      } else {
+        const double v0 = s.V[0][static_cast<size_t>(i)];
+        v = v0 + (2 * r - 1) * std::max(1.0, std::fabs(v0));
+      }
+      s.V[k][static_cast<size_t>(i)] = v;
+    }
+  for (size_t k = 0; k <= N; ++k) s.f[k] = EvaluateObjective(run, s.V[k]);
+  RankSimplex(s);
+  const double tol = run.rec.Tolerance;
+  const double scale = std::fabs(s.f[s.hi]) >= tol ? std::fabs(s.f[s.hi]) : 1.0;
+  while ((s.f[s.hi] > s.f[s.lo] + tol * scale && run.rec.CallCount < run.callLimit) ||
+         run.rec.CallCount < 5 * n) {
+    if (ErrorState > 0 && !run.rec.StopIfError) ClearError();
+    ReflectWorstVertex(run, s);
+    NelderMeadStep(run, s);
+    RankSimplex(s);
+    if (ErrorState > 0 && run.rec.StopIfError) break;
+    PollAbort();
+    if (AbortFlag || run.stopRequested) break;  // the best point found is kept
+  }
+  SolveAtBestPoint(run);
+}
+
+// ---- The engine of a run ----
+
+namespace {
+
+void AskDoubleCallLimit(MinMaxRun& run) {
+  const bool yes = run.askDouble != nullptr
+                       ? run.askDouble()
+                       : Alert(LoadMessage(kMsgOptimumNotFound), kAlertInformationYesNo, false) == kModalYes;
+  if (yes) {
+    run.stopRequested = false;
+    run.callLimit = std::max<int32_t>(1, run.callLimit * 2);
+    run.rec.CallLimit = run.callLimit;
+  } else {
+    run.stopRequested = true;
+    ClearError();
+    --run.rec.CallCount;
+  }
+}
+
+}  // namespace
+
+void SearchOptimum(MinMaxRun& run) {
+  const int n = run.n();
+  if (n < 1) return;
+  if (n == 1) {
+    double L = run.model.Lower(0), U = run.model.Upper(0);
+    const double G = run.model.Guess(0);
+    run.lineGuess = G;
+    EvaluateLineObjective(run, G);
+    run.bestValue = PenaltyCeiling();
+    do {
+      ClearError();
+      run.stopRequested = false;
+      double tmin = G;
+      if (run.rec.MethodNo == kMethodVariableMetric) {
+        EvaluateLineObjective(run, L);
+        if (ErrorState != 0) {
+          const bool hard = ErrorState > 0;
+          L += 0.001 * (U - L);
+          if (hard) return;
+        }
+        EvaluateLineObjective(run, U);
+        if (ErrorState != 0) {
+          const bool hard = ErrorState > 0;
+          U -= 0.001 * (U - L);
+          if (hard) return;
+        }
+        EvaluateLineObjective(run, G);
+        QuadraticSearch(run, L, U, G, tmin);
+      } else {
+        GoldenSectionSearch(run, L, U, G, tmin);
+      }
+      if (ErrorState == kMsgCallLimitReached) AskDoubleCallLimit(run);
+    } while (ErrorState == kMsgCallLimitReached && !run.stopRequested);
+    // A search ended by an error, a cancel or a refused doubling made its
+    // last evaluation without solving: the equations are solved at the best
+    // point so that the other variables agree with it.
+    if ((ErrorState != 0 || run.stopRequested || AbortFlag) && run.bestValue < PenaltyCeiling()) {
+      const bool abort = AbortFlag;
+      const int error = ErrorState;
+      const std::string stored = StoredMessageText;
+      AbortFlag = false;
+      ClearError();
+      const double best = run.bestValue;
+      EvaluateSingleObjective(run, run.bestPoint[0]);
+      run.bestValue = std::min(run.bestValue, best);
+      if (ErrorState <= 0) {
+        ErrorState = error;
+        StoredMessageText = stored;
+      }
+      AbortFlag = abort;
+    }
+    run.model.SetValue(0, run.bestPoint[0]);
+    return;
+  }
+  do {
+    ClearError();
+    run.stopRequested = false;
+    switch (run.rec.MethodNo) {
+      case kMethodNelderMead: NelderMeadSearch(run); break;
+      case kMethodVariableMetric: VariableMetricSearch(run); break;
+      case kMethodConjugate: ConjugateDirectionSearch(run); break;
+      default:
+        StoredMessageText = "This search method is not available.";
+        SetError(kMsgStoredText);
+        return;
+    }
+    if (ErrorState == kMsgCallLimitReached) AskDoubleCallLimit(run);
+  } while (ErrorState == kMsgCallLimitReached && !run.stopRequested);
+}
+
+}  // namespace zor

@@ -1,0 +1,122 @@
+// One minimisation or maximisation: the run state shared by the driver, the
+// evaluation operations and the search engines. The engines see the problem
+// only through the evaluations below, which count the calls, solve the
+// equations at the trial point (through a TrialModel), keep the best point,
+// write the log and give failed points a penalty that never wins.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analyses/minmax/minmax_rec.h"
+
+namespace zor {
+
+// What the evaluations need of the problem: the free variables, their
+// bounds, one solution at the current values and the objective's value.
+// The equations implement it over the Main block; tests over plain functions.
+class TrialModel {
+ public:
+  virtual ~TrialModel() = default;
+  virtual int FreeCount() const = 0;
+  virtual double Value(int i) const = 0;  // i = 0..FreeCount()-1
+  virtual void SetValue(int i, double v) = 0;
+  virtual double Lower(int i) const = 0;
+  virtual double Upper(int i) const = 0;
+  virtual double Guess(int i) const = 0;
+  // Limits and guess given by other variables are taken again (after a
+  // one-variable evaluation and for the scaled points).
+  virtual void RefreshLimits() {}
+  // Whether anything is left to solve.
+  virtual bool HasUnknowns() const = 0;
+  // One solution at the current values: sets the error state on failure.
+  virtual void Solve() = 0;
+  virtual double Objective() const = 0;
+  // Whether the last solution left residuals above the tolerance.
+  virtual bool ResidualsTooLarge() const { return false; }
+  // Names for the log header.
+  virtual std::string ObjectiveName() const { return "f"; }
+  virtual std::string FreeName(int i) const { return "x" + std::to_string(i + 1); }
+};
+
+// Log modes.
+enum class MinMaxLogMode { None = 0, EveryPoint = 1, BestPoints = 2 };
+
+// The tab-separated log of the trial points: opened by the caller, kept open
+// over the runs of a table and closed after the last one.
+class MinMaxLog {
+ public:
+  ~MinMaxLog() { Close(); }
+  // Creates the file anew and writes the header line; false when it cannot be created.
+  bool Open(const std::string& path, MinMaxLogMode mode, const std::string& objective,
+            const std::vector<std::string>& freeNames, bool genetic);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  MinMaxLogMode Mode() const { return file_ ? mode_ : MinMaxLogMode::None; }
+  void Line(const std::string& text);
+  // A number in scientific form with 15 significant digits.
+  static std::string Number(double v);
+
+ private:
+  std::FILE* file_ = nullptr;
+  MinMaxLogMode mode_ = MinMaxLogMode::None;
+};
+
+// The run in progress.
+struct MinMaxRun {
+  MinMaxRun(MinMaxRec& r, TrialModel& m) : rec(r), model(m) {}
+  MinMaxRec& rec;
+  TrialModel& model;
+  MinMaxLog* log = nullptr;
+  int tableRun = 0;           // number of the table run, 0 outside table runs
+  int32_t callLimit = 1;      // the limit in force (doubled on request)
+  double sign = 1.0;          // +1 minimise, -1 maximise
+  double bestValue = 0;       // internal form: smaller is better
+  std::vector<double> bestPoint;
+  std::vector<double> x0, d;  // base point and direction of the current line
+  double lineGuess = 0;       // one variable: the start abscissa (step test)
+  bool stopRequested = false;
+  bool trialFailed = false;
+  int generationNo = 0;
+  int warningsMark = 0;
+  // Answers the doubling question (message 239); true for Yes. Default: the
+  // alert host's answer to an information question with Yes and No.
+  bool (*askDouble)() = nullptr;
+
+  int n() const { return model.FreeCount(); }
+  void ResetBest();
+};
+
+// The largest finite value a penalty may take: "not set".
+double PenaltyCeiling();
+
+// One solution at the current values with the error handling of a trial
+// point (counts one call).
+void SolveAtTrialPoint(MinMaxRun& run);
+// x in the variables' units, clamped to the bounds.
+double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x);
+// One free variable at x (not clamped).
+double EvaluateSingleObjective(MinMaxRun& run, double x);
+// u in the unit interval of each variable's bounds (maximised).
+double EvaluateScaledObjective(MinMaxRun& run, const std::vector<double>& u);
+// One free variable: t is its value; several: the point x0 + t d. Raises
+// error 65 (912 for DIRECT) once the call limit is passed.
+double EvaluateLineObjective(MinMaxRun& run, double t);
+
+// The search engines (internal form, minimised).
+double GoldenSectionSearch(MinMaxRun& run, double a, double b, double start, double& tmin);
+double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin);
+bool LineStepConverged(const MinMaxRun& run, double t);
+double TransferSign(double a, double b);
+double ClipStepToBounds(const MinMaxRun& run, double a, double b);
+void LineMinimize(MinMaxRun& run, double& fret);
+void ConjugateDirectionSearch(MinMaxRun& run);
+void VariableMetricSearch(MinMaxRun& run);
+void NelderMeadSearch(MinMaxRun& run);
+
+// Steps 6 and 7 of a run: the engine of the method (one or several free
+// variables), asking to double the call limit on error 65. Leaves the
+// objective's best value in run.bestValue and the point in run.bestPoint.
+void SearchOptimum(MinMaxRun& run);
+
+}  // namespace zor

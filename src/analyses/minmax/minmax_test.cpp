@@ -1,0 +1,427 @@
+// Minimisation and maximisation end to end: equations compiled from text,
+// solved at every trial point, against published optima of the standard
+// test functions; the engines alone on plain functions; the settings block.
+#include "analyses/minmax/minmax.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/engine.h"
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/random.h"
+#include "core/run_context.h"
+#include "core/values.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+
+namespace zor {
+namespace {
+
+const char* kQuadratic = "f = (x - 2)^2 + 1\n$VarInfo x GUESS=1 LOWER=0 UPPER=5\n";
+const char* kRosenbrock =
+    "f = 100*(y - x^2)^2 + (1 - x)^2\n"
+    "$VarInfo x GUESS=-1.2 LOWER=-2 UPPER=2\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
+const char* kCamel =
+    "f = (4 - 2.1*x^2 + x^4/3)*x^2 + x*y + (-4 + 4*y^2)*y^2\n"
+    "$VarInfo x GUESS=1 LOWER=-3 UPPER=3\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
+const char* kBranin =
+    "$UnitSystem SI Radian\n"
+    "f = (y - 5.1/(4*pi^2)*x^2 + 5/pi*x - 6)^2 + 10*(1 - 1/(8*pi))*cos(x) + 10\n"
+    "$VarInfo x GUESS=2.5 LOWER=-5 UPPER=10\n$VarInfo y GUESS=7.5 LOWER=0 UPPER=15\n";
+// Published minima of the six-hump camel and Branin functions.
+constexpr double kCamelMin = -1.0316284534898774;
+constexpr double kBraninMin = 0.39788735772973816;
+
+class MinMaxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
+    StartEngine(setup);
+    SeedRandom(0);
+  }
+  void TearDown() override { ActiveMinMaxLog().Close(); }
+
+  bool Run(const std::string& text, const std::string& objective, std::vector<std::string> free,
+           int method, double tol = 1e-4, int32_t calls = 2000, bool maximize = false) {
+    editor.SetText(text);
+    MinimizeRequest q;
+    q.objective = objective;
+    q.freeVariables = std::move(free);
+    q.method = method;
+    q.tolerance = tol;
+    q.callLimit = calls;
+    q.maximize = maximize;
+    q.stopIfError = stopIfError;
+    q.logFile = logFile;
+    q.logBestOnly = bestOnly;
+    return MinimizeCommand(q);
+  }
+  double Value(const std::string& name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)).Value; }
+  int Calls() { return LoadMinMaxRec().CallCount; }
+
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  bool stopIfError = false, bestOnly = false;
+  std::string logFile;
+};
+
+TEST_F(MinMaxTest, OneVariableSearchesFindTheMinimumOfAParabola) {
+  ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
+  // The guess, two start points, 22 passes and the final solution.
+  EXPECT_EQ(Calls(), 26);
+  EXPECT_LT(std::fabs(Value("x") - 2), 1e-4);
+  EXPECT_NEAR(Value("f"), 1, 1e-8);
+  EXPECT_TRUE(LastMinMaxOutcome().valid);
+  EXPECT_EQ(MinMaxHeading(), "Minimization of f(x)  26 iterations:  Golden Section method");
+
+  ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodVariableMetric));
+  EXPECT_LT(std::fabs(Value("x") - 2), 1e-6);
+  EXPECT_LE(Calls(), 20);
+  EXPECT_EQ(MinMaxHeading().find(" Quadratic Approximations method") != std::string::npos, true);
+
+  // Equal bounds: the single point four times and the guess.
+  ASSERT_TRUE(Run("f = (x - 2)^2 + 1\n$VarInfo x GUESS=3 LOWER=3 UPPER=3\n", "f", {"x"}, kMethodConjugate));
+  EXPECT_EQ(Calls(), 5);
+  EXPECT_DOUBLE_EQ(Value("x"), 3);
+  EXPECT_DOUBLE_EQ(Value("f"), 2);
+}
+
+struct Reference {
+  const char* name;
+  const char* text;
+  int method;
+  double tol;
+  double fmin;    // the published minimum
+  double within;  // how close the search must come
+};
+
+TEST_F(MinMaxTest, SeveralVariableSearchesReachPublishedOptima) {
+  const Reference cases[] = {
+      {"variable metric, Rosenbrock", kRosenbrock, kMethodVariableMetric, 1e-4, 0, 1e-5},
+      {"variable metric, camel", kCamel, kMethodVariableMetric, 1e-4, kCamelMin, 1e-8},
+      {"variable metric, Branin", kBranin, kMethodVariableMetric, 1e-4, kBraninMin, 1e-9},
+      {"conjugate directions, Branin", kBranin, kMethodConjugate, 1e-4, kBraninMin, 1e-5},
+      {"conjugate directions, camel", kCamel, kMethodConjugate, 1e-6, kCamelMin, 1e-8},
+      {"Nelder-Mead, Rosenbrock", kRosenbrock, kMethodNelderMead, 1e-8, 0, 5e-5},
+      {"Nelder-Mead, Branin", kBranin, kMethodNelderMead, 1e-8, kBraninMin, 1e-5},
+      {"Nelder-Mead, camel", kCamel, kMethodNelderMead, 1e-8, kCamelMin, 1e-6},
+  };
+  for (const Reference& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeedRandom(0);
+    ASSERT_TRUE(Run(c.text, "f", {"x", "y"}, c.method, c.tol)) << alerts.last_text;
+    EXPECT_NEAR(Value("f"), c.fmin, c.within);
+    EXPECT_TRUE(LastMinMaxOutcome().valid);
+  }
+  // Rosenbrock's valley: the variable metric search reaches the optimum itself.
+  ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodVariableMetric));
+  EXPECT_NEAR(Value("x"), 1, 2e-3);
+  EXPECT_NEAR(Value("y"), 1, 2e-3);
+  // Every engine ends solved at its best point: the objective agrees with
+  // the free variables it is reported with.
+  const double x = Value("x"), y = Value("y");
+  EXPECT_NEAR(Value("f"), 100 * (y - x * x) * (y - x * x) + (1 - x) * (1 - x), 1e-12);
+}
+
+TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
+  // Conjugate directions stop in Rosenbrock's valley: the step test compares
+  // the iteration's step with the tolerance times the point.
+  ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodConjugate));
+  EXPECT_NEAR(Value("f"), 4.823, 1e-3);
+  EXPECT_EQ(Calls(), 78);
+  // Nelder-Mead at 1E-4 scales its test by the worst initial value.
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
+  EXPECT_NEAR(Value("f"), 3.344, 1e-3);
+  // The vertices are drawn from the one random generator: the same seed
+  // repeats the search.
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
+  EXPECT_NEAR(Value("f"), 3.344, 1e-3);
+}
+
+TEST_F(MinMaxTest, MaximisingTheNegatedObjectiveFindsTheSamePoint) {
+  const std::string text = std::string(kCamel) + "g = -f\n";
+  ASSERT_TRUE(Run(text, "g", {"x", "y"}, kMethodVariableMetric, 1e-4, 2000, true));
+  EXPECT_NEAR(Value("g"), -kCamelMin, 1e-8);
+  const std::string h = MinMaxHeading();
+  EXPECT_EQ(h.rfind("Maximization of g(x,y)  ", 0), 0u) << h;
+  ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodVariableMetric));
+  EXPECT_EQ(MinMaxHeading(),
+            "Minimization of f(x,y)  " + std::to_string(Calls()) + " iterations: Variable Metric method");
+}
+
+TEST_F(MinMaxTest, ProblemsThatCannotBeOptimisedAreRefused) {
+  alerts.answer = kModalNo;
+  EXPECT_FALSE(Run("f = x + y\nx = 1\ny = 2\n", "f", {"x"}, kMethodConjugate));
+  EXPECT_EQ(alerts.last_text,
+            "The number of degrees of freedom is 0.  Optimization is not possible. Show Debug information?");
+  EXPECT_EQ(alerts.last_kind, kAlertErrorYesNo);
+
+  std::string many = "f = 0";
+  for (int i = 1; i <= 81; ++i) many += " + x" + std::to_string(i) + "^2";
+  EXPECT_FALSE(Run(many + "\n", "f", {"x1"}, kMethodConjugate));
+  EXPECT_EQ(alerts.last_text,
+            "The number of degrees of freedom is 81.  The maximum degrees of freedom is 80. Show Debug information?");
+
+  EXPECT_FALSE(Run(kRosenbrock, "f", {"x"}, kMethodConjugate));
+  EXPECT_EQ(alerts.last_text, "Select 2 independent variables");
+  EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "q"}, kMethodConjugate));
+  EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "f"}, kMethodConjugate));
+}
+
+// Below x = 1 the equations have no solution.
+const char* kFailing =
+    "f = (x-2)^2 + y\ny^2 = x - 1\n"
+    "$VarInfo x GUESS=2 LOWER=-5 UPPER=5\n$VarInfo y GUESS=1 LOWER=0 UPPER=10\n";
+
+TEST_F(MinMaxTest, FailedTrialPointsArePenalisedOrStopTheRun) {
+  const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_fail.log").string();
+  logFile = path;
+  ASSERT_TRUE(Run(kFailing, "f", {"x"}, kMethodConjugate));
+  EXPECT_GE(Value("x"), 1.0);
+  EXPECT_NEAR(Value("y"), std::sqrt(Value("x") - 1), 1e-6);
+  std::ifstream in(path);
+  std::string header, guess, second;
+  std::getline(in, header);
+  std::getline(in, guess);
+  std::getline(in, second);
+  EXPECT_EQ(header, "f\tx\tFunction Calls");
+  EXPECT_EQ(guess, "1.00000000000000E+00\t2.00000000000000E+00\t1");
+  EXPECT_EQ(second.rfind("***DID_NOT_CONVERGE***\t-1.18033990000000E+00\t2", 0), 0u) << second;
+
+  logFile.clear();
+  stopIfError = true;
+  EXPECT_FALSE(Run(kFailing, "f", {"x"}, kMethodConjugate));
+  EXPECT_EQ(alerts.last_text.rfind("Call 2: ", 0), 0u) << alerts.last_text;
+  std::filesystem::remove(path);
+}
+
+TEST_F(MinMaxTest, TheCallLimitDoublesOnYesAndEndsTheSearchOnNo) {
+  ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate, 1e-4, 10));
+  // Yes (the headless default) each time: every pass starts the search again
+  // while the count goes on, so 10 -> 20 -> 40 -> 80; the count sums the passes.
+  EXPECT_EQ(LoadMinMaxRec().CallLimit, 80);
+  EXPECT_EQ(alerts.count, 3);
+  EXPECT_GT(Calls(), 40);
+  EXPECT_LT(std::fabs(Value("x") - 2), 1e-4);
+  EXPECT_EQ(alerts.last_kind, kAlertInformationYesNo);
+
+  alerts.answer = kModalNo;
+  ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate, 1e-4, 10));
+  EXPECT_EQ(LoadMinMaxRec().CallLimit, 10);
+  // The refused pass is not counted; the closing solution at the best point is.
+  EXPECT_EQ(Calls(), 11);
+  EXPECT_TRUE(LastMinMaxOutcome().valid);
+  // The best point found so far is kept, and the equations are solved there.
+  const double x = Value("x");
+  EXPECT_LT(Value("f"), 1.1);
+  EXPECT_DOUBLE_EQ(Value("f"), (x - 2) * (x - 2) + 1);
+}
+
+TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
+  const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_best.log").string();
+  logFile = path;
+  bestOnly = true;
+  ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
+  EXPECT_FALSE(ActiveMinMaxLog().IsOpen());  // closed after a single run
+  std::ifstream in(path);
+  std::string line, last;
+  double previous = 1e300;
+  int lines = 0;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    ++lines;
+    const double f = std::stod(line.substr(0, line.find('\t')));
+    EXPECT_LT(f, previous);
+    previous = f;
+  }
+  EXPECT_GT(lines, 3);
+  EXPECT_NEAR(previous, 1, 1e-8);
+  std::filesystem::remove(path);
+}
+
+TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
+  const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_table.log").string();
+  MinimizeRequest q;
+  q.objective = "f";
+  q.freeVariables = {"x"};
+  q.method = kMethodVariableMetric;
+  q.callLimit = 400;
+  bool opened = false;
+  for (int a = 1; a <= 5; ++a) {
+    SCOPED_TRACE(a);
+    // The row's value of a, as the run loop sets it before the run.
+    editor.SetText("a = " + std::to_string(a) + "\nf = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
+    ASSERT_TRUE(PrepareMinMax(q));
+    if (!opened) {
+      ASSERT_TRUE(ActiveMinMaxLog().Open(path, MinMaxLogMode::EveryPoint, "f", {"x"}, false));
+      opened = true;
+    }
+    {
+      ScopedRunContext run;
+      ActiveRun().TableRunNumber = a;
+      RunMinMax(5);
+    }
+    EXPECT_EQ(ErrorState, 0);
+    EXPECT_NEAR(Value("x"), a, 1e-4);
+    EXPECT_NEAR(Value("f"), a, 1e-4);
+    EXPECT_EQ(ActiveMinMaxLog().IsOpen(), a < 5);
+  }
+  std::ifstream in(path);
+  std::string line;
+  std::vector<std::string> runs;
+  while (std::getline(in, line))
+    if (line.rfind("Run ", 0) == 0) runs.push_back(line);
+  EXPECT_EQ(runs, (std::vector<std::string>{"Run 1", "Run 2", "Run 3", "Run 4", "Run 5"}));
+  std::filesystem::remove(path);
+}
+
+// ---- The engines on plain functions ----
+
+class FunctionModel : public TrialModel {
+ public:
+  FunctionModel(std::function<double(const std::vector<double>&)> f, std::vector<double> x, double lo, double hi)
+      : f_(std::move(f)), x_(std::move(x)), lo_(lo), hi_(hi) {}
+  int FreeCount() const override { return static_cast<int>(x_.size()); }
+  double Value(int i) const override { return x_[static_cast<size_t>(i)]; }
+  void SetValue(int i, double v) override { x_[static_cast<size_t>(i)] = v; }
+  double Lower(int) const override { return lo_; }
+  double Upper(int) const override { return hi_; }
+  double Guess(int i) const override { return x_[static_cast<size_t>(i)]; }
+  bool HasUnknowns() const override { return true; }
+  void Solve() override {
+    ++solves;
+    value_ = f_(x_);
+    if (std::isnan(value_)) SetError(kMsgNoConvergenceInBlock);
+  }
+  double Objective() const override { return value_; }
+  int solves = 0;
+
+ private:
+  std::function<double(const std::vector<double>&)> f_;
+  std::vector<double> x_;
+  double lo_, hi_, value_ = 0;
+};
+
+TEST(MinMaxEngines, FailedFirstPointGetsAFinitePenaltyThatNeverWins) {
+  ClearError();
+  AbortFlag = false;
+  MinMaxRec rec;
+  FunctionModel m([](const std::vector<double>& x) { return x[0] < 0 ? std::nan("") : x[0] + x[1]; }, {-1, 0},
+                  -5, 5);
+  MinMaxRun run(rec, m);
+  run.callLimit = 100;
+  run.ResetBest();
+  const double y = EvaluateObjective(run, {-1, 0});
+  EXPECT_TRUE(std::isfinite(y));
+  EXPECT_TRUE(run.trialFailed);
+  EXPECT_EQ(run.bestValue, PenaltyCeiling());
+  const double z = EvaluateObjective(run, {1, 1});
+  EXPECT_EQ(z, 2);
+  EXPECT_EQ(run.bestValue, 2);
+  EXPECT_EQ(EvaluateObjective(run, {-2, 0}), 2 + 10 * 2);
+  EXPECT_EQ(rec.CallCount, 3);
+}
+
+TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
+  ClearError();
+  SeedRandom(0);
+  MinMaxRec rec;
+  rec.Tolerance = 1e-12;
+  auto sphere = [](const std::vector<double>& x) { return (x[0] - 1) * (x[0] - 1) + (x[1] + 2) * (x[1] + 2); };
+  FunctionModel m(sphere, {3, 3}, -5, 5);
+  MinMaxRun run(rec, m);
+  run.callLimit = 100000;
+  run.ResetBest();
+  AbortFlag = true;  // cancelled before the first pass
+  NelderMeadSearch(run);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  ResetAbortPolling();
+  ClearError();
+  // The start simplex, one pass, and the closing solution at the best point.
+  EXPECT_LT(rec.CallCount, 10);
+  EXPECT_EQ(m.Value(0), run.bestPoint[0]);
+  EXPECT_EQ(m.Value(1), run.bestPoint[1]);
+  EXPECT_EQ(m.Objective(), run.bestValue);
+
+  // Uncancelled it converges.
+  FunctionModel m2(sphere, {3, 3}, -5, 5);
+  MinMaxRun run2(rec, m2);
+  run2.callLimit = 100000;
+  run2.ResetBest();
+  NelderMeadSearch(run2);
+  EXPECT_NEAR(m2.Value(0), 1, 1e-5);
+  EXPECT_NEAR(m2.Value(1), -2, 1e-5);
+}
+
+// ---- The settings block ----
+
+TEST_F(MinMaxTest, SettingsBlockDefaultsAndRoundTripsThroughADocument) {
+  MinMaxRec r = LoadMinMaxRec();
+  EXPECT_EQ(r.MaxCallsShort, 400);
+  EXPECT_DOUBLE_EQ(r.Tolerance, 1e-4);
+  EXPECT_EQ(r.MethodNo, 2);
+  EXPECT_EQ(r.Individuals, 32);
+  EXPECT_EQ(r.Generations, 128);
+
+  editor.SetText("f = (x - 2)^2 + 1\n");
+  r.Maximize = true;
+  r.ObjectiveVarNo = 1;
+  r.NFree = 12;
+  for (int i = 0; i < 12; ++i) r.FreeVars[static_cast<size_t>(i)] = static_cast<int16_t>(i + 2);
+  r.Tolerance = 3.5e-7;
+  r.MethodNo = 4;
+  r.StopIfError = true;
+  r.Individuals = 64;
+  r.Generations = 512;
+  r.CallLimit = 70000;
+  r.MaxCallsShort = 65534;
+  StoreMinMaxRec(r);
+  MinMaxBlock& live = OpenDocument().OptionsBlock;
+  live[300] = 0xA5;  // bytes the record does not name travel as they lie
+  const MinMaxBlock before = live;
+  EXPECT_EQ(DecodeMinMaxRec(before).CallLimit, 70000);
+  MinMaxBlock copy = before;
+  EncodeMinMaxRec(DecodeMinMaxRec(copy), copy);
+  EXPECT_EQ(copy, before);
+
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string path = (dir / "zor_minmax_doc.zor").string();
+  ASSERT_TRUE(SaveDocument(path));
+  ResetEngineState();
+  ASSERT_TRUE(ReadDocumentFile(false, path));
+  EXPECT_EQ(OpenDocument().OptionsBlock, before);
+
+  // The short form of earlier versions keeps the first ten free variables
+  // and the genetic sizes packed in one number.
+  const std::string old = (dir / "zor_minmax_old.zor").string();
+  ASSERT_TRUE(SaveDocument(old, true));
+  ResetEngineState();
+  ASSERT_TRUE(ReadDocumentFile(false, old));
+  const MinMaxRec o = LoadMinMaxRec();
+  EXPECT_TRUE(o.Maximize);
+  EXPECT_EQ(o.MethodNo, 4);
+  EXPECT_DOUBLE_EQ(o.Tolerance, 3.5e-7);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(o.FreeVars[static_cast<size_t>(i)], i + 2);
+  EXPECT_EQ(o.Individuals, 64);
+  EXPECT_EQ(o.Generations, 512);
+  std::filesystem::remove(path);
+  std::filesystem::remove(old);
+}
+
+}  // namespace
+}  // namespace zor

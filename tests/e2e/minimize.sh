@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# zor-cli minimize: the optimum of a known problem, the heading, the log and
+# the refusal of an underspecified request.
+# usage: minimize.sh ZOR_CLI SOURCE_DIR
+set -u
+cli="$1"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+pass=0; fail=0
+ok() { pass=$((pass+1)); echo "ok $1"; }
+bad() { fail=$((fail+1)); echo "FAIL $1: $2"; }
+cat > "$tmp/branin.txt" <<'TXT'
+$UnitSystem SI Radian
+f = (y - 5.1/(4*pi^2)*x^2 + 5/pi*x - 6)^2 + 10*(1 - 1/(8*pi))*cos(x) + 10
+g = -f
+$VarInfo x GUESS=2.5 LOWER=-5 UPPER=10
+$VarInfo y GUESS=7.5 LOWER=0 UPPER=15
+TXT
+out=$("$cli" minimize "$tmp/branin.txt" g x y --maximize --method variable-metric --calls 2000 --seed 0 --csv --log "$tmp/log.txt" 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && ok status || bad status "$rc $(cat "$tmp/err")"
+head -1 <<<"$out" | grep -q '^Maximization of g(x,y)  [0-9]* iterations: Variable Metric method$' && ok heading || bad heading "$out"
+f=$(grep '^f,' <<<"$out" | cut -d, -f2)
+awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-9 && d > -1e-9) }' && ok optimum || bad optimum "f=$f"
+head -1 "$tmp/log.txt" | grep -qP '^g\tx\ty\tFunction Calls$' && ok log_header || bad log_header "$(head -1 "$tmp/log.txt")"
+[ "$(wc -l < "$tmp/log.txt")" -gt 50 ] && ok log_lines || bad log_lines "$(wc -l < "$tmp/log.txt")"
+"$cli" minimize "$tmp/branin.txt" f x >/dev/null 2>"$tmp/err" && bad one_free "status 0" || {
+  grep -qF "Select 2 independent variables" "$tmp/err" && ok one_free || bad one_free "$(cat "$tmp/err")"; }
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
