@@ -32,6 +32,7 @@
 #include "equations/summary.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/solution_listing.h"
+#include "windows/solution/varinfo_file.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
 
   zor::ConsoleScreen screen;
   screen.Start(argv[0]);
+  zor::InstallVarInfoFileReader();
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.

@@ -40,6 +40,7 @@
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/solution_form.h"
+#include "windows/solution/varinfo_file.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   zor::InstallEquationsCommands(&equationsCommands);
   frame.Children().SetForm(zor::kSlotSolution, zor::AttachSolutionWindow(&frame));
   zor::InstallSolutionWindowServices();
+  zor::InstallVarInfoFileReader();
   zor::InstallPrintCommands(&frame);
   zor::AttachTableWindows(&frame);
   // The window marks the document changed itself; the menus follow.
