@@ -7,6 +7,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/numformat.h"
@@ -18,6 +19,7 @@
 #include "equations/routines.h"
 #include "equations/vartable.h"
 #include "windows/solution/solution_window.h"
+#include "windows/solution/varinfo.h"
 
 namespace zor {
 namespace {
@@ -379,6 +381,43 @@ bool ReadVarInfoFile(const std::string& name, bool allVariables, bool checkHeade
     }
   }
   return true;
+}
+
+bool SaveVarInfoFileFromDialog(const VarInfoSession& s) {
+  FileDialogRequest req;
+  req.Save = true;
+  req.Title = "Save Variable Information";
+  req.Filter = "Variable Info files (*.VAR)|*.VAR|Text files (*.TXT)|*.TXT|All files (*.*)|*.*";
+  req.DefaultExt = "VAR";
+  req.InitialFile = "*.VAR";
+  const std::string path = FileDialogs().AskForFile(req);
+  if (path.empty()) return false;
+  AddSearchDirectory(FolderPart(path));
+  std::vector<VarInfoFileSource> sources;
+  const auto& entries = s.Entries();
+  const int sel = s.SelectedEntry();
+  const bool one = sel >= 0 && sel < static_cast<int>(entries.size());
+  if (!s.BlocksBoxVisible() || !one || s.ShowingMain()) {
+    if (s.BlocksBoxVisible())
+      for (const auto& e : entries) sources.push_back({e.block, e.routine});
+    else
+      sources.push_back({&MainBlock(), 0});
+  } else {
+    sources.push_back({entries[sel].block, entries[sel].routine});
+  }
+  return WriteVarInfoFile(path, sources);
+}
+
+bool OpenVarInfoFileFromDialog() {
+  FileDialogRequest req;
+  req.Title = "Open Variable Information";
+  req.Filter = "Variable Info Files (*.VAR)|*.VAR|Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*";
+  req.DefaultExt = "VAR";
+  req.MustExist = true;
+  const std::string path = FileDialogs().AskForFile(req);
+  if (path.empty() || !FileExistsOnPath(path)) return false;
+  AddSearchDirectory(FolderPart(path));
+  return ReadVarInfoFile(path, false, false);
 }
 
 void InstallVarInfoFileReader() {

@@ -16,6 +16,7 @@
 namespace zor {
 
 struct BlockRec;
+class VarInfoSession;
 
 // What to write: a block, or (block null) the user routine of a slot.
 struct VarInfoFileSource {
@@ -43,6 +44,15 @@ bool WriteVarInfoFile(const std::string& path, const std::vector<VarInfoFileSour
 // return. Problems are shown as messages; a missing file also leaves the
 // error state set. Answers true when the whole file was read.
 bool ReadVarInfoFile(const std::string& name, bool allVariables, bool checkHeader);
+
+// The Variable Information dialog's Save button: asks for the file through
+// the file-dialog host and writes the entry shown (with Main shown and more
+// than one entry in the block box: every entry). True when a file was
+// written; a cancelled dialog writes nothing.
+bool SaveVarInfoFileFromDialog(const VarInfoSession& s);
+// The dialog's Open button: asks for the file and reads it into the variables
+// the equations use. True when a file was read.
+bool OpenVarInfoFileFromDialog();
 
 // Makes $INCLUDE of a .VAR file read it (all variables, no header check).
 void InstallVarInfoFileReader();
