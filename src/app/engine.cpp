@@ -45,6 +45,7 @@
 #include "solver/outside_compile.h"
 #include "solver/solver_state.h"
 #include "tables/functions/integral_output.h"
+#include "tables/functions/parametric_service.h"
 #include "tables/functions/routine_arrays.h"
 #include "tables/functions/tablecalls.h"
 #include "tables/functions/tables_eval.h"
@@ -97,6 +98,7 @@ const EngineStep kSteps[] = {
     {"integral-compiler", InstallIntegralCompiler},
     {"integral-solver", InstallIntegralSolver},
     {"integral-table", InstallIntegralTableOutput},
+    {"parametric-table", InstallParametricTableModelService},
     {"routine-arrays", InstallRoutineArraysTabs},
     {"unit-check", InstallUnitCheck},
     {"constants", InstallConstants},

@@ -2,6 +2,11 @@
 //
 //   zor-cli solve [--csv] FILE      compile and solve an equations text file
 //   zor-cli compile [--tokens] FILE statements, token code and compile summary
+//   zor-cli solvetable FILE [--table NAME] [--runs a..b] [--backwards]
+//           [--stop-on-error] [--update-guesses]
+//                                   solve a document's Parametric table, print it as CSV
+//   zor-cli uncertainty FILE --calc y[,z] --meas x=0.1[r] [--meas ...]
+//                                   propagate uncertainties (r: relative)
 //   zor-cli --version
 //
 // Messages that the windowed program would show in an alert go to standard
@@ -16,6 +21,8 @@
 
 #include "app/command_line.h"
 #include "app/console_hosts.h"
+#include "analyses/solve_table.h"
+#include "analyses/uncertainty.h"
 #include "app/engine.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
@@ -30,6 +37,7 @@
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "equations/summary.h"
+#include "tables/table_model.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/solution_listing.h"
 #include "windows/solution/varinfo_file.h"
@@ -41,6 +49,9 @@ int Usage() {
                "usage: zor-cli solve [--csv] FILE    (equations text or document)\n"
                "       zor-cli convert FILE OUT      (save FILE in the form OUT's extension names)\n"
                "       zor-cli compile [--tokens] FILE\n"
+               "       zor-cli solvetable FILE [--table NAME] [--runs a..b] [--backwards] [--stop-on-error]\n"
+               "               [--update-guesses]\n"
+               "       zor-cli uncertainty FILE --calc y[,z] --meas x=0.1[r] [--meas ...]\n"
                "       zor-cli --version\n");
   return 2;
 }
@@ -87,6 +98,149 @@ void PrintCompiled(bool tokens) {
   std::printf("%s\n", zor::CompileStatisticsText(b, 0).c_str());
 }
 
+std::string Num(double v) {
+  if (zor::IsNotSet(v)) return {};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// The table as CSV: a header of column names, then one line per row.
+void PrintTable(const zor::TableRec& t) {
+  std::string out;
+  for (int c = 1; c <= t.ColumnCount(); ++c) out += (c > 1 ? "," : "") + CsvField(t.ColumnName(c));
+  out += "\n";
+  for (int r = 1; r <= t.NR; ++r) {
+    for (int c = 1; c <= t.ColumnCount(); ++c) {
+      if (c > 1) out += ",";
+      out += t.IsStringColumn(c) ? CsvField(t.StringCell(r, c)) : Num(t.Cell(r, c));
+    }
+    out += "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+bool ParseRuns(const std::string& s, int& a, int& b) {
+  const size_t dots = s.find("..");
+  if (dots == std::string::npos) return false;
+  char* end = nullptr;
+  const long x = std::strtol(s.c_str(), &end, 10);
+  if (end != s.c_str() + dots) return false;
+  const long y = std::strtol(s.c_str() + dots + 2, &end, 10);
+  if (*end != '\0' || x < 1 || y < x || y > 100000000) return false;
+  a = static_cast<int>(x);
+  b = static_cast<int>(y);
+  return true;
+}
+
+// x=0.1, x=0.01r (relative), x=sigma (the value of another variable).
+bool ParseMeasured(const std::string& s, zor::MeasuredSpec& m) {
+  const size_t eq = s.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 >= s.size()) return false;
+  m.Name = s.substr(0, eq);
+  std::string v = s.substr(eq + 1);
+  if (v.back() == 'r' || v.back() == 'R') {
+    m.Relative = true;
+    v.pop_back();
+  }
+  char* end = nullptr;
+  const double x = std::strtod(v.c_str(), &end);
+  if (!v.empty() && *end == '\0') m.Uncertainty = x;
+  else m.ValueVar = v;
+  return !v.empty();
+}
+
+std::vector<std::string> SplitNames(const std::string& s) {
+  std::vector<std::string> names;
+  std::string cur;
+  for (char c : s) {
+    if (c == ',') {
+      if (!cur.empty()) names.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) names.push_back(cur);
+  return names;
+}
+
+// solvetable and uncertainty.
+int RunAnalysis(const std::string& cmd, int argc, char** argv) {
+  std::string file, table;
+  zor::SolveTableRequest rq;
+  std::vector<std::string> calc;
+  std::vector<zor::MeasuredSpec> meas;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (cmd == "solvetable" && a == "--table" && more) table = argv[++i];
+    else if (cmd == "solvetable" && a == "--runs" && more) {
+      if (!ParseRuns(argv[++i], rq.FirstRun, rq.LastRun)) return Usage();
+    } else if (cmd == "solvetable" && a == "--backwards") rq.SolveBackwards = true;
+    else if (cmd == "solvetable" && a == "--stop-on-error") rq.StopOnError = true;
+    else if (cmd == "solvetable" && a == "--update-guesses") rq.UpdateGuessValues = true;
+    else if (cmd == "uncertainty" && a == "--calc" && more) {
+      for (const std::string& n : SplitNames(argv[++i])) calc.push_back(n);
+    } else if (cmd == "uncertainty" && a == "--meas" && more) {
+      zor::MeasuredSpec m;
+      if (!ParseMeasured(argv[++i], m)) return Usage();
+      meas.push_back(m);
+    } else if (!a.empty() && a[0] == '-') return Usage();
+    else if (file.empty()) file = a;
+    else return Usage();
+  }
+  if (file.empty() || (cmd == "uncertainty" && (calc.empty() || meas.empty()))) return Usage();
+  std::string text;
+  if (!ReadTextFile(file, text)) {
+    std::fprintf(stderr, "Can not open %s.\n", file.c_str());
+    return 1;
+  }
+  zor::ConsoleScreen screen;
+  screen.Start(argv[0]);
+  bool ok = false;
+  const bool ran = zor::RunCommand(cmd, [&] {
+    if (zor::IsDocumentFile(file)) {
+      if (!zor::ReadDocumentFile(false, file)) return;
+    } else {
+      screen.editor.SetText(text);
+    }
+    zor::ClearError();
+    if (cmd == "uncertainty") {
+      ok = zor::RunUncertaintyCommand(calc, meas);
+      return;
+    }
+    if (!table.empty()) {
+      const int id = zor::ExistingName(zor::kTableParametric, table);
+      if (id == 0) {
+        std::fprintf(stderr, "There is no Parametric table named %s.\n", table.c_str());
+        return;
+      }
+      zor::SelectTable(zor::kTableParametric, id);
+    }
+    const zor::SolveTableOutcome o = zor::SolveTable(rq);
+    ok = !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
+  });
+  screen.warnings.Flush();
+  if (!ran) return 1;
+  if (cmd == "solvetable") {
+    if (const zor::TableRec* t = zor::ParametricTable()) PrintTable(*t);
+  } else if (ok) {
+    for (int k : zor::Uncertainties().CalcVars) {
+      const zor::VariableRec& v = zor::MainBlock().Var(k);
+      std::printf("%s,%s,%s\n", CsvField(v.Name).c_str(), Num(v.Value).c_str(), Num(v.Uncertainty).c_str());
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +250,7 @@ int main(int argc, char** argv) {
     std::printf("zor-cli %s\n", ZOR_VERSION);
     return 0;
   }
+  if (cmd == "solvetable" || cmd == "uncertainty") return RunAnalysis(cmd, argc, argv);
   if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;

@@ -44,6 +44,10 @@ struct RunContext {
   // A calculate button of the Diagram window is solving: errors do not
   // select text in the Equations window.
   bool DiagramButtonSolving = false;
+  // Uncertainty propagation compiles: equations with one unknown are not
+  // solved while compiling, so that moving a measured variable reaches every
+  // variable computed from it.
+  bool KeepOneUnknownEquations = false;
 };
 
 // The context of the running command.

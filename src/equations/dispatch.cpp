@@ -184,7 +184,7 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
   bool routineOrModule = RoutineIsOpen() || ModuleIsOpen();
   if (ErrorState == 0 && !routineOrModule && made && !e->Skip && (!CompileOnly || !e->CallsFunction) &&
-      e->OneUnknown && !CtrlKeyDown() && SolverServices() != nullptr) {
+      e->OneUnknown && !CtrlKeyDown() && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr) {
     SolverServices()->SolveWhileCompiling(*e);
     ++EquationsSolvedWhileCompiling;
     ErrorState = 0;  // the solver tries again later

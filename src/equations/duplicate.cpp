@@ -1,5 +1,7 @@
 #include "equations/duplicate.h"
 
+#include "core/run_context.h"
+
 #include <memory>
 #include <vector>
 
@@ -123,7 +125,7 @@ void CompileUnrolled(const DupStmt& st) {
   e->DoCheckUnits = st.checkUnits;
   e->IsLoopEqn = true;
   if (CurrentModuleNo == 0 && &CurrentBlock() == &MainBlock() && !e->Skip && e->OneUnknown &&
-      (!CompileOnly || !e->CallsFunction) && SolverServices() != nullptr) {
+      (!CompileOnly || !e->CallsFunction) && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr) {
     SolverServices()->SolveWhileCompiling(*e);
     ErrorState = 0;  // the solver tries again later
   }

@@ -707,6 +707,16 @@ void AcceptTableIntegralRun(BlockRec& set) {
   });
 }
 
+IntegralRowHook IntegralRowWritten = nullptr;
+
+namespace {
+void AnnounceRow(const BlockRec& set, const IntegralInfoRec& e, int row, double firstValue) {
+  if (IntegralRowWritten == nullptr || AbortFlag || e.Columns.empty()) return;
+  (void)set;
+  IntegralRowWritten(row, firstValue, e.Columns[0]);
+}
+}  // namespace
+
 void WriteIntegralTableRow(int d, double x) {
   if (JacobianDepth != 0) return;
   BlockRec& set = CurrentBlock();
@@ -728,19 +738,23 @@ void WriteIntegralTableRow(int d, double x) {
       e.LastValues[static_cast<size_t>(c)] = v;
     }
     if (e.EveryStep) e.Rows = 0;
+    else AnnounceRow(set, e, 1, e.LastValues.empty() ? kNotSet : e.LastValues[0]);
   } else {
     p = e.LastValues[0];
   }
   if (e.EveryStep) {
+    bool newRow = false;
     if ((x - e.PrevX) * s > 0 || e.Rows == 0) {
       if (!EnsureRows(set, e, *t, e.Rows + 1)) return;
       ++e.Rows;
+      newRow = true;
     }
     for (int c = 0; c < nc; ++c) {
       const double v = ColumnValue(set, e, c);
       t->SetCell(name, e.Rows, c + 1, v);
       e.LastValues[static_cast<size_t>(c)] = v;
     }
+    if (newRow) AnnounceRow(set, e, e.Rows, e.LastValues.empty() ? kNotSet : e.LastValues[0]);
     return;
   }
   // One row per output interval, interpolated linearly between the solved
@@ -759,13 +773,16 @@ void WriteIntegralTableRow(int d, double x) {
       double tr = e.Lower + s * static_cast<double>(r - 1) * interval;
       if ((s > 0 && tr > e.Upper) || (s < 0 && tr < e.Upper)) tr = e.Upper;
       e.Rows = static_cast<int>(std::max<long long>(e.Rows, r));
+      double firstCell = kNotSet;
       for (int c = 0; c < nc; ++c) {
         const double v = ColumnValue(set, e, c);
         const double last = e.LastValues[static_cast<size_t>(c)];
         double cellValue = v;
         if (r > 1 && x != p && !IsNotSet(last)) cellValue = last + (v - last) * (tr - p) / (x - p);
         t->SetCell(name, static_cast<int>(r), c + 1, cellValue);
+        if (c == 0) firstCell = cellValue;
       }
+      AnnounceRow(set, e, static_cast<int>(r), firstCell);
     }
   }
   for (int c = 0; c < nc; ++c) e.LastValues[static_cast<size_t>(c)] = ColumnValue(set, e, c);

@@ -47,5 +47,10 @@ void AcceptTableIntegralRun(BlockRec& set);
 
 // Integral-table output of entry d at the current step.
 void WriteIntegralTableRow(int d, double x);
+// Called once for every Integral-table row written: its number, the value
+// of its first column and that column's variable in the current set. The
+// Diagram animation paces the integration here; nullptr: nothing.
+using IntegralRowHook = void (*)(int row, double firstValue, int firstVarNo);
+extern IntegralRowHook IntegralRowWritten;
 
 }  // namespace zor

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "analyses/install.h"
+#include "analyses/ui/analysis_dialogs.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console_hosts.h"
@@ -35,6 +37,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "plots/model/install.h"
 #include "reports/ui/print_dialog.h"
 #include "tables/ui/table_form.h"
 #include "windows/equations/shell_commands.h"
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
   setup.ReadPreferences = true;
   setup.Hosts.Windows = &windowRequests;
   zor::StartEngine(setup);
+  zor::InstallPlotModel();
   zor::InstallQtHosts();
   zor::RegisterVariableInfoCommands();
 
@@ -102,6 +106,9 @@ int main(int argc, char** argv) {
   zor::InstallSolutionWindowServices();
   zor::InstallVarInfoFileReader();
   zor::InstallPrintCommands(&frame);
+  zor::InstallAnalysesCommands();
+  static zor::QtAnalysesDialogs analysesDialogs;
+  zor::InstallAnalysesDialogs(&analysesDialogs);
   zor::AttachTableWindows(&frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });

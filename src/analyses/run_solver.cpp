@@ -1,0 +1,259 @@
+#include "analyses/run_solver.h"
+
+#include <cmath>
+#include <string>
+
+#include "analyses/uncertainty.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/run_context.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/funccalls.h"
+#include "equations/names.h"
+#include "equations/report.h"
+#include "equations/solve_driver.h"
+#include "equations/summary.h"
+#include "equations/vartable.h"
+#include "solver/blocking.h"
+#include "solver/guesslimits.h"
+#include "solver/newton.h"
+#include "solver/single_unknown.h"
+#include "solver/solver_state.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+bool RunSolver::CompileForRun(int run) {
+  ActiveRun().TableRunNumber = run;
+  IndexEnv().TableRunNo = run;
+  const int reportedBefore = CompileErrorsReported;
+  const bool heldCompileOnly = CompileOnly;
+  CompileOnly = true;
+  ErrorState = 0;
+  CompileEquations(false, false);
+  CompileOnly = heldCompileOnly;
+  compiledRun_ = run;
+  if (CompileErrorsReported != reportedBefore || ErrorState > 0) {
+    MainBlock().LastEqnHndl = nullptr;
+    return false;
+  }
+  ErrorState = 0;
+  recompile_ = table_ != nullptr && (zor::RecompileEachRun || DependsOnTableRun);
+  ResolveColumns();
+  return ErrorState <= 0;
+}
+
+void RunSolver::ResolveColumns() {
+  colVar_.clear();
+  if (table_ == nullptr) return;
+  SetCurrentBlock(nullptr);
+  BlockRec& m = MainBlock();
+  for (int c = 1; c <= table_->ColumnCount(); ++c) {
+    const std::string name = table_->ColumnName(c);
+    int k = name.empty() ? 0 : VariableIndexByName(m, name);
+    if (k == 0 && !name.empty()) {
+      // A column the equations do not name: the variable is made so that the
+      // run can give it its value (it stays out of the unknowns).
+      k = FindOrAddVariable(name);
+      if (ErrorState > 0) {
+        ErrorState = 0;
+        k = 0;
+      }
+    }
+    if (k == 0) {
+      const int v = table_->Col(c)->VarNo;
+      if (v >= 1 && v <= m.NVars()) k = v;
+    }
+    colVar_.push_back(k);
+  }
+}
+
+int RunSolver::ColumnVariable(int c) const {
+  return c >= 1 && c <= static_cast<int>(colVar_.size()) ? colVar_[c - 1] : 0;
+}
+
+int RunSolver::ColumnOfVariable(int k) const {
+  for (size_t i = 0; i < colVar_.size(); ++i)
+    if (colVar_[i] == k) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void RunSolver::SolveSingleUnknownsAndSaveBase() {
+  SetCurrentBlock(nullptr);
+  ErrorState = 0;
+  SolveSingleUnknownEquations(false);
+  if (ErrorState > 0) return;
+  ErrorState = 0;
+  SaveBase();
+}
+
+void RunSolver::SaveBase() {
+  const BlockRec& m = MainBlock();
+  refs_ = m.VarRefNo;
+  inUse_.resize(m.Variable.size());
+  values_.resize(m.Variable.size());
+  for (size_t i = 0; i < m.Variable.size(); ++i) {
+    inUse_[i] = m.Variable[i].InUse;
+    values_[i] = m.Variable[i].Value;
+  }
+  skip_.resize(m.Equations.size());
+  for (size_t i = 0; i < m.Equations.size(); ++i) skip_[i] = m.Equations[i] && m.Equations[i]->Skip ? 1 : 0;
+}
+
+void RunSolver::RestoreBase() {
+  BlockRec& m = MainBlock();
+  m.VarRefNo = refs_;
+  const size_t n = std::min(m.Variable.size(), inUse_.size());
+  for (size_t i = 0; i < n; ++i) {
+    VariableRec& v = m.Variable[i];
+    v.InUse = inUse_[i];
+    if (inUse_[i] == -1) v.Value = values_[i];
+  }
+  for (size_t i = 0; i < m.Equations.size() && i < skip_.size(); ++i) {
+    EquationRec* e = m.Equations[i].get();
+    if (e == nullptr) continue;
+    e->IterationNo = 0;
+    e->Skip = skip_[i] != 0;
+    if (!e->Skip) e->CountUse = 0;
+  }
+}
+
+void RunSolver::SaveGuesses() {
+  guesses_.clear();
+  for (const auto& b : Blocks().blocks) {
+    std::vector<double> g;
+    if (b) {
+      g.reserve(b->Variable.size());
+      for (const VariableRec& v : b->Variable) g.push_back(v.Guess);
+    }
+    guesses_.push_back(std::move(g));
+  }
+}
+
+void RunSolver::RestoreGuesses() {
+  auto& list = Blocks().blocks;
+  for (size_t i = 0; i < list.size() && i < guesses_.size(); ++i) {
+    if (!list[i]) continue;
+    auto& vars = list[i]->Variable;
+    for (size_t k = 0; k < vars.size() && k < guesses_[i].size(); ++k) vars[k].Guess = guesses_[i][k];
+  }
+}
+
+void RunSolver::UpdateGuessesFromValues() {
+  for (const auto& b : Blocks().blocks) {
+    if (!b) continue;
+    for (VariableRec& v : b->Variable) {
+      if (v.isStringVar || !std::isfinite(v.Value) || IsNotSet(v.Value)) continue;
+      double g = v.Value;
+      if (g < v.Lower) g = v.Lower;
+      if (!(g <= v.Upper)) g = v.Upper;
+      v.Guess = g;
+    }
+  }
+}
+
+bool RunSolver::TakeRunInputs(int run) {
+  SetCurrentBlock(nullptr);
+  BlockRec& m = MainBlock();
+  ErrorState = 0;
+  MessageHelpContext = 0;
+  int taken = 0;
+  for (int c = 1; table_ != nullptr && c <= table_->ColumnCount() && ErrorState <= 0; ++c) {
+    if (!table_->IsInput(run, c) || !table_->IsSet(run, c)) continue;
+    const double x = table_->Cell(run, c);
+    const int k = ColumnVariable(c);
+    if (!std::isfinite(x) || k < 1 || k > m.NVars()) {
+      SetPlaceholder(1, std::to_string(run));
+      SetPlaceholder(2, std::to_string(c));
+      SetError(kMsgIllegalTableEntry);
+      break;
+    }
+    VariableRec& v = m.Var(k);
+    if (v.InUse == -1 || v.InUse == -3) {
+      SetPlaceholder(1, v.Name);
+      SetPlaceholder(2, std::to_string(run));
+      SetError(v.InUse == -1 ? kMsgPreviouslySet : kMsgIntegrationVarSet);
+      m.LastEqnHndl = nullptr;
+      break;
+    }
+    v.Value = x;
+    if (v.InUse != 0) {
+      RemoveVariableReference(k);
+      v.InUse = -2;
+      ++taken;
+    }
+    // In complex mode a column of the real part X_r also fixes X_i at 0.
+    if (m.doComplex && v.UCName.size() > 2 && v.UCName.compare(v.UCName.size() - 2, 2, "_R") == 0) {
+      const int ki = VariableIndexByName(m, v.UCName.substr(0, v.UCName.size() - 2) + "_I");
+      if (ki > 0 && m.Var(ki).InUse > 0) {
+        m.Var(ki).Value = 0.0;
+        RemoveVariableReference(ki);
+        m.Var(ki).InUse = -1;
+      }
+    }
+  }
+  taken_ = taken;
+  if (ErrorState <= 0) RefreshMeasuredUncertainties();
+  return ErrorState <= 0;
+}
+
+bool RunSolver::Solve(int run, int varNo, double value) {
+  SetCurrentBlock(nullptr);
+  BlockRec& m = MainBlock();
+  if (ErrorState <= 0) RestoreBase();
+  if (recompile_ && varNo == 0 && run != compiledRun_) {
+    RestoreGuesses();
+    if (!CompileForRun(run)) {
+      if (ErrorState <= 0) SetError(kMsgCancelled);
+      return false;
+    }
+    SetCurrentBlock(nullptr);
+    SaveBase();
+    BlockingNeeded = true;
+    SaveGuesses();
+  } else {
+    ClearTraceback();
+  }
+  ActiveRun().TableRunNumber = run;
+  IndexEnv().TableRunNo = run;
+  if (table_ != nullptr && run > 0 && !TakeRunInputs(run)) return false;
+  if (varNo >= 1 && varNo <= m.NVars()) m.Var(varNo).Value = value;
+  for (int16_t k : std::vector<int16_t>(m.VarRefNo)) CheckGuessLimits(k, true);
+  if (ErrorState > 0) return false;
+  ErrorState = 0;
+  if (ActiveEquationCount(m) != static_cast<int>(m.VarRefNo.size())) {
+    StoredMessageText = "Error in Run " + std::to_string(run) + ": " + CompileStatisticsText(m, taken_);
+    SetError(kMsgErrorInRun);
+    m.LastEqnHndl = nullptr;
+    return false;
+  }
+  SolveSingleUnknownEquations(false);
+  if (ErrorState > 0) return false;
+  if (!m.VarRefNo.empty()) {
+    CheckAllGuessLimits();
+    if (ErrorState > 0) return false;
+    if (BlockingNeeded || varNo != 0) {
+      BlockEquations(nullptr);
+      if (ErrorState > 0) return false;
+    }
+    SetCurrentBlock(nullptr);
+    m.FirstBlock = 0;
+    SolveBlocks();
+  }
+  return ErrorState <= 0;
+}
+
+void RunSolver::StoreRunResults(int run) {
+  if (table_ == nullptr) return;
+  const BlockRec& m = MainBlock();
+  for (int c = 1; c <= table_->ColumnCount(); ++c) {
+    const int k = ColumnVariable(c);
+    if (k < 1 || k > m.NVars()) continue;
+    const VariableRec& v = m.Var(k);
+    if (v.InUse == 0 || table_->IsInput(run, c)) continue;
+    table_->SetCell(run, c, v.Value, false);
+  }
+}
+
+}  // namespace zor

@@ -1,0 +1,71 @@
+// One solution of the Main set from a base state: what the Solve Table runs,
+// the uncertainty table and the single-solution uncertainty propagation
+// share. The equations are compiled once (in table mode when a table is
+// attached); the state of the Main set after that compile and the pass over
+// single-unknown equations is kept, and every Solve() starts from it again,
+// takes the inputs of its run from the table, optionally holds one more
+// variable at a given value, and solves.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace zor {
+
+struct MultipleTableRec;
+using TableRec = MultipleTableRec;
+
+class RunSolver {
+ public:
+  // The Parametric table whose runs give the inputs; nullptr for none.
+  void Attach(TableRec* t) { table_ = t; }
+  // Compiles the Equations text without solving for run `run` (0: no table
+  // run). False when the compile failed (it has reported itself).
+  bool CompileForRun(int run);
+  // The pass over equations with a single unknown, then the base state.
+  void SolveSingleUnknownsAndSaveBase();
+  void SaveBase();
+  void RestoreBase();
+  // Every block's guesses, kept and put back.
+  void SaveGuesses();
+  void RestoreGuesses();
+  // Solves run `run` from the base state; with varNo > 0 that Main variable
+  // is held at value (it must be fixed, not an unknown). Answers
+  // ErrorState <= 0; the error stays in ErrorState.
+  bool Solve(int run, int varNo, double value);
+  // Writes the computed cells of the run (input cells are kept).
+  void StoreRunResults(int run);
+  // Every variable's guess becomes its value (held inside its limits).
+  void UpdateGuessesFromValues();
+  // Main variable of table column c (1-based), 0 when none.
+  int ColumnVariable(int c) const;
+  // Column (1-based) of Main variable k, 0 when it is not a column.
+  int ColumnOfVariable(int k) const;
+  bool RecompileEachRun() const { return recompile_; }
+
+  bool BlockingNeeded = true;
+
+ private:
+  bool TakeRunInputs(int run);
+  void ResolveColumns();
+
+  TableRec* table_ = nullptr;
+  std::vector<int> colVar_;
+  bool recompile_ = false;
+  int compiledRun_ = -1;
+  int taken_ = 0;  // values the last run took from the table
+  // Base state of the Main set.
+  std::vector<int16_t> refs_, inUse_;
+  std::vector<double> values_;
+  std::vector<uint8_t> skip_;
+  // Guesses of every block, by block position.
+  std::vector<std::vector<double>> guesses_;
+};
+
+// During the runs of Solve Table: solves the current run again with Main
+// variable varNo held at value (varNo 0: the run as it is). False outside
+// the runs or when the solve failed.
+bool ResolveCurrentRun(int varNo, double value);
+// Whether Solve Table's runs are going on.
+bool TableRunActive();
+
+}  // namespace zor

@@ -1,0 +1,428 @@
+#include "analyses/solve_table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analyses/run_solver.h"
+#include "analyses/uncertainty.h"
+#include "core/abort.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/model_events.h"
+#include "core/options.h"
+#include "core/run_context.h"
+#include "equations/compile_state.h"
+#include "equations/directives.h"
+#include "equations/driver.h"
+#include "equations/funccalls.h"
+#include "equations/names.h"
+#include "equations/report.h"
+#include "equations/solve_driver.h"
+#include "equations/summary.h"
+#include "equations/vartable.h"
+#include "solver/blocking.h"
+#include "solver/guesslimits.h"
+#include "solver/integrals.h"
+#include "solver/newton.h"
+#include "solver/single_unknown.h"
+#include "solver/solver_state.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+namespace {
+
+TableRunState g_state;
+AnimationHost g_noAnimation;
+AnimationHost* g_animation = &g_noAnimation;
+PlotRefreshHost g_noPlots;
+PlotRefreshHost* g_plots = &g_noPlots;
+
+}  // namespace
+
+TableRunState& TableRuns() { return g_state; }
+AnimationHost& Animation() { return *g_animation; }
+void InstallAnimationHost(AnimationHost* h) { g_animation = h != nullptr ? h : &g_noAnimation; }
+PlotRefreshHost& PlotRefresh() { return *g_plots; }
+void InstallPlotRefreshHost(PlotRefreshHost* h) { g_plots = h != nullptr ? h : &g_noPlots; }
+
+void ClampRunRange(int rows, int& first, int& last) {
+  if (rows < 1) rows = 1;
+  if (last < 1 || last > rows) last = rows;
+  if (first < 1) first = 1;
+  if (first > last) first = last;
+}
+
+std::string RunListText(const std::vector<int>& runs) {
+  std::string s;
+  for (int r : runs) {
+    std::string piece = std::to_string(r) + " ";
+    if (s.size() + piece.size() > 255) break;
+    s += piece;
+  }
+  return s;
+}
+
+AnimationPacing PaceOfInterval(int interval, int rows) {
+  if (interval < 1 || interval > 12) interval = 8;
+  AnimationPacing p;
+  if (interval < 8) {
+    const double d = (5.0 - 2.49 * std::log10(interval * 100.0 / 12.0)) * 500.0;
+    p.PauseMs = static_cast<int>(std::nearbyint(d)) - 228;
+    p.Every = 1;
+  } else {
+    p.PauseMs = 1;
+    p.Every = static_cast<int>(std::lround(std::pow(2.0, interval - 8)));
+    if (rows > 0 && p.Every > rows / 4) p.Every = rows;
+  }
+  return p;
+}
+
+bool NextRun(int& run, int first, int last, bool backwards, bool loop) {
+  if (!backwards) {
+    if (run <= last) {
+      ++run;
+      if (run <= last) return true;
+    }
+    if (loop) {
+      run = 1;
+      return true;
+    }
+    return false;
+  }
+  if (run > first) {
+    --run;
+    return true;
+  }
+  if (loop) {
+    run = last;
+    return true;
+  }
+  return false;
+}
+
+void AnimateIntegrationStep(int n, const std::string& valueText) {
+  if (!g_state.DiagramAnimating || g_state.TableRunsBusy) return;
+  const AnimationPacing pace = PaceOfInterval(Animation().Interval(), 0);
+  if (pace.Every >= 2 && n % pace.Every != 0) return;
+  PlotRefresh().UpdateAnimate(n);
+  if (ErrorState > 0) return;
+  Animation().ShowRunText(valueText);
+  Animation().Redraw();
+  if (!Animation().StepDown()) Animation().Wait(pace.PauseMs);
+}
+
+// ---- The run loop ---------------------------------------------------------------
+
+namespace {
+
+uint64_t NowMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+// Blocking needs to be redone when some row of the range has other input
+// cells than row `first`.
+bool InputPatternChanges(const TableRec& t, int first, int last) {
+  for (int c = 1; c <= t.ColumnCount(); ++c) {
+    const bool base = t.IsInput(first, c) && t.IsSet(first, c);
+    for (int r = first + 1; r <= last; ++r)
+      if ((t.IsInput(r, c) && t.IsSet(r, c)) != base) return true;
+  }
+  return false;
+}
+
+void AnimateTableRun(int run, const TableRec& t, bool& stop) {
+  TableRunState& s = g_state;
+  if (!s.DiagramAnimating || s.MinMaxTableMode || s.UncertaintyTableMode || AbortFlag) return;
+  AnimationHost& a = Animation();
+  if (a.StopDown() && !a.RecordingMovie()) {
+    AbortFlag = true;
+    stop = true;
+  }
+  const AnimationPacing pace = PaceOfInterval(a.Interval(), t.NR);
+  PlotRefresh().UpdateAnimate(run);
+  if (pace.Every > 1 && run % pace.Every != 0 && !a.RecordingMovie()) return;
+  if (ErrorState > 0) return;
+  a.ShowRunText("Run " + std::to_string(s.TableRunNo));
+  a.Redraw();
+  if (!a.StepDown()) a.Wait(pace.PauseMs);
+}
+
+// Shows a failure of a run when the sequence stops on it.
+void ReportRunFailure() {
+  const EquationRec* e = MainBlock().LastEqnHndl;
+  int err = ErrorState;
+  if (err == kMsgErrorInRun) {
+    const std::string text = StoredMessageText + LoadMessage(kMsgShowDebugQuestion);
+    ErrorState = 0;
+    if (Alert(text, kAlertErrorYesNo, true) == kModalYes) {
+      AbortFlag = false;
+      BlockEquations(nullptr);
+      ErrorState = 0;
+      Windows().ShowWindow("Debug");
+    }
+    ErrorState = 0;
+    return;
+  }
+  if (e != nullptr) ReportEquationError(err, e->SelBeg, e->SelEnd, e->LineNo);
+  else ReportEquationError(err, 0, 0, -4);
+  ErrorState = 0;
+}
+
+// The summary after the runs: failures, warnings, constrained runs.
+void Summarise(const SolveTableRequest& rq, const TableRec& t, SolveTableOutcome& out) {
+  auto route = [&](int id, const std::string& list, const std::string& what, bool alwaysShow,
+                   bool showInDialog) {
+    ErrorState = 0;
+    SetPlaceholder(1, list);
+    SetPlaceholder(2, what);
+    SetPlaceholder(3, t.Name);
+    const std::string text = LoadMessage(id);
+    out.Summary = text;
+    ActiveRun().TableRunNumber = 0;
+    if (showInDialog) {
+      Alert(text, kAlertError, true);
+    } else if (alwaysShow || FormatInfo().ShowWarnings) {
+      Warnings().AddWarning(text);
+    }
+    ErrorState = 0;
+  };
+  if (!out.FailedRuns.empty() && out.StoppedAtRun == 0) {
+    const bool show = rq.FromDialog && (rq.StopOnError || rq.SelectedTableCount <= 1);
+    if (out.Error == kMsgCancelled) {
+      ErrorState = 0;
+      return;
+    }
+    route(kMsgErrorsInRuns, RunListText(out.FailedRuns), "One or more errors", true, show);
+    out.Error = 0;
+  } else if (!out.WarnedRuns.empty() && FormatInfo().ShowWarnings) {
+    const bool show = rq.FromDialog && (rq.StopOnError || rq.SelectedTableCount <= 1);
+    route(kMsgErrorsInRuns, RunListText(out.WarnedRuns), "One or more warnings", false, show);
+  } else if (out.Error == 0 && !out.ConstrainedRuns.empty()) {
+    // Listed in the warnings while the dialog solves without stopping;
+    // shown otherwise.
+    const bool listed = rq.FromDialog && !rq.StopOnError;
+    route(kMsgConstrainedInRuns, RunListText(out.ConstrainedRuns), "", true, !listed);
+  }
+}
+
+}  // namespace
+
+// The loop, kept in one object so that the uncertainty table can solve the
+// current run again with one input moved.
+class TableRunLoop {
+ public:
+  TableRunLoop(TableRec& t, const SolveTableRequest& rq) : t_(t), rq_(rq) {}
+
+  void Run(SolveTableOutcome& out);
+  RunSolver& Solver() { return solver_; }
+
+ private:
+  TableRec& t_;
+  const SolveTableRequest& rq_;
+  RunSolver solver_;
+};
+
+namespace {
+TableRunLoop* g_loop = nullptr;
+}
+
+bool ResolveCurrentRun(int varNo, double value) {
+  if (g_loop == nullptr) return false;
+  return g_loop->Solver().Solve(g_state.TableRunNo, varNo, value);
+}
+
+bool TableRunActive() { return g_loop != nullptr; }
+
+void TableRunLoop::Run(SolveTableOutcome& out) {
+  TableRunState& s = g_state;
+  const int first = s.FirstRun, last = s.LastRun;
+  const int sequenceStart = s.SolveBackwards ? last : first;
+  s.TableRunNo = sequenceStart;
+
+  solver_.Attach(&t_);
+  if (!solver_.CompileForRun(sequenceStart)) {
+    out.CompileFailed = true;
+    return;
+  }
+  solver_.SaveGuesses();
+  // The uncertainty table moves measured variables inside a run: nothing
+  // computed from them may be fixed in the base state.
+  if (rq_.UncertaintyTableMode) solver_.SaveBase();
+  else solver_.SolveSingleUnknownsAndSaveBase();
+  if (ErrorState > 0) {
+    out.Error = ErrorState;
+    solver_.RestoreGuesses();
+    return;
+  }
+
+  AbortFlag = false;
+  {
+    ModelEvents::Batch notices(TableEvents());
+    for (int r = first; r <= last; ++r) t_.ClearTableRun(r);
+  }
+  MainBlock().FirstBlock = 0;
+  MainBlock().Blocks = 0;
+  solver_.BlockingNeeded = true;
+  Progress().ShowProgress("Table Solution Progress", 0.0);
+  s.AnimationLoopCount = 0;
+
+  int run = s.SolveBackwards ? last + 1 : first - 1;
+  const bool loop = s.DiagramAnimating && Animation().Loop();
+  int done = 0;
+  const int total = last - first + 1;
+  bool stop = false;
+  while (!stop && NextRun(run, first, last, s.SolveBackwards, loop) && !AbortFlag && ErrorState <= 0) {
+    bool failed = false;
+    s.TableRunNo = run;
+    ActiveRun().TableRunNumber = run;
+    if (s.DiagramAnimating && run == sequenceStart) {
+      ++s.AnimationLoopCount;
+      Animation().ShowLoopText("#" + std::to_string(s.AnimationLoopCount));
+      PlotRefresh().CheckHotWire();
+    }
+    Progress().ShowProgress("Table Solution Progress", total > 0 ? static_cast<double>(done) / total : 0.0);
+    PollAbortSolver();
+    if (ErrorState == kMsgCancelled) break;
+
+    solver_.Solve(run, 0, 0.0);
+    ++done;
+    out.RunsSolved.push_back(run);
+
+    if (ErrorState <= 0 && rq_.UncertaintyTableMode) PropagateRunUncertainty(run);
+
+    if ((ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) && s.StopOnError) {
+      Progress().HideProgress();
+      const std::string prefix = s.TableBeingSolved.empty() ? "Run " : s.TableBeingSolved + ", Run ";
+      const std::string text = prefix + std::to_string(run) + ": " + LoadMessage(ErrorState);
+      ErrorState = 0;
+      if (Alert(text, kAlertWarningOkCancel, true) == kModalOk) Windows().ShowWindow("Residuals");
+      ErrorState = kMsgCancelled;
+      out.FailedRuns.push_back(run);
+      out.StoppedAtRun = run;
+    }
+
+    if (ErrorState > 0 && s.StopOnError) {
+      AbortFlag = true;
+      t_.ClearTableRun(run);
+      AcceptTableIntegralRun(MainBlock());
+      if (ErrorState != kMsgCancelled) {
+        out.FailedRuns.push_back(run);
+        out.StoppedAtRun = run;
+        out.Error = ErrorState;
+        ReportRunFailure();
+        out.Summary.clear();
+        ErrorState = kMsgCancelled;
+      }
+    }
+    if (!AbortFlag) {
+      if (ErrorState < 0) {
+        out.WarnedRuns.push_back(run);
+        ErrorState = 0;
+        solver_.StoreRunResults(run);
+        AcceptTableIntegralRun(MainBlock());
+      } else if (ErrorState > 0) {
+        out.FailedRuns.push_back(run);
+        failed = true;
+        t_.ClearTableRun(run);
+        AcceptTableIntegralRun(MainBlock());
+        if (!s.DiagramAnimating) {
+          ErrorState = 0;
+          SetCurrentBlock(nullptr);
+        }
+      } else {
+        ReportConstrainedVariables(true);
+        if (ErrorState != 0) {
+          out.ConstrainedRuns.push_back(run);
+          ErrorState = 0;
+        }
+        solver_.StoreRunResults(run);
+        AcceptTableIntegralRun(MainBlock());
+      }
+      if (s.UpdateGuessValues && !failed) solver_.UpdateGuessesFromValues();
+    }
+    if (ErrorState > 0) {
+      AbortFlag = true;
+    } else {
+      if (run == first && !solver_.RecompileEachRun()) solver_.BlockingNeeded = InputPatternChanges(t_, first, last);
+      if (!failed) RunPostSolveDirectives(run, true);
+      if (ErrorState > 0) ErrorState = 0;
+      AnimateTableRun(run, t_, stop);
+    }
+  }
+  if (ErrorState == kMsgCancelled && out.Error == 0 && out.FailedRuns.empty()) out.Error = kMsgCancelled;
+  s.AnimationLoopCount = 0;
+  solver_.RestoreGuesses();
+  {
+    ModelEvents::Batch notices(TableEvents());
+    for (int c = 1; c <= t_.ColumnCount(); ++c) t_.FillSumAvg(c);
+  }
+  Progress().HideProgress();
+}
+
+SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
+  SolveTableOutcome out;
+  TableRec* t = ParametricTable();
+  if (t == nullptr || t->NR < 1) {
+    int e = kMsgSolveTableNoTable;
+    ReportEquationError(e, 0, 0, 0);
+    out.Error = kMsgSolveTableNoTable;
+    return out;
+  }
+  TableRunState& s = g_state;
+  s.FirstRun = rq.FirstRun;
+  s.LastRun = rq.LastRun;
+  ClampRunRange(t->NR, s.FirstRun, s.LastRun);
+  s.SolveBackwards = rq.SolveBackwards;
+  s.StopOnError = rq.StopOnError;
+  s.UpdateGuessValues = rq.UpdateGuessValues;
+  s.UncertaintyTableMode = rq.UncertaintyTableMode;
+  s.DiagramAnimating = rq.DiagramAnimating;
+  s.TableBeingSolved = rq.TableBeingSolved;
+  s.TableRunsBusy = true;
+  ClearError();
+
+  {
+    ScopedRunContext ctx;
+    ActiveRun().RunName = rq.TableBeingSolved;
+    ActiveRun().QuietCompile = true;
+    ActiveRun().OutsideErrorsSilent = !rq.StopOnError;
+    ActiveRun().UncertaintyMode = rq.UncertaintyTableMode;
+    ActiveRun().KeepOneUnknownEquations = rq.UncertaintyTableMode;
+    ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+    ModelEvents::ChangeScope tablesChanged(TableEvents());
+    TableRunLoop loop(*t, rq);
+    g_loop = &loop;
+    struct Detach {
+      ~Detach() { g_loop = nullptr; }
+    } detach;
+    loop.Run(out);
+    g_loop = nullptr;
+    s.TableRunsBusy = false;
+    const bool reported = ErrorState == kMsgCancelled;
+    if (ErrorState > 0 && !reported && !out.CompileFailed) {
+      out.Error = ErrorState;
+      ReportRunFailure();
+    }
+    ErrorState = 0;
+    if (!out.CompileFailed) Summarise(rq, *t, out);
+    FreeSparseMatrices(nullptr);
+  }
+  s.TableRunNo = 0;
+  s.TableRunsBusy = false;
+  IndexEnv().TableRunNo = 0;
+  if (!out.CompileFailed) {
+    SolutionAvailable = true;
+    MarkTablesChanged();
+    if (!s.DiagramAnimating && out.Error == 0) Windows().ShowWindow("Parametric Table");
+  }
+  return out;
+}
+
+}  // namespace zor

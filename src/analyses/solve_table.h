@@ -1,0 +1,127 @@
+// Solve Table: the equations are solved once per run (row) of the current
+// Parametric table. The input cells of a run fix their variables, the rest is
+// solved and written back into the row as computed cells. The same loop
+// carries the uncertainty table (one propagation per run) and the Diagram
+// animation (runs shown one after another, optionally looping).
+//
+// How to use it:
+//   SolveTableRequest r;
+//   r.FirstRun = 1; r.LastRun = 10;      // clamped to the table's rows
+//   r.StopOnError = false;
+//   SolveTableOutcome o = SolveTable(r); // current Parametric table
+//   // o.FailedRuns == {4} when run 4 failed; its row is empty
+//
+// The equations are compiled once in table mode; a base state of the Main
+// set is taken after that and put back before every run, so that a run
+// never sees what the run before it solved. Blocking is reused while the
+// pattern of input cells stays the same. Every variable's guess is as it was
+// before the command when it returns.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zor {
+
+struct MultipleTableRec;
+using TableRec = MultipleTableRec;
+
+// What a caller asks of the runs.
+struct SolveTableRequest {
+  int FirstRun = 1, LastRun = 0;  // LastRun 0 or beyond the rows: the last row
+  bool SolveBackwards = false;
+  bool StopOnError = false;
+  bool UpdateGuessValues = false;
+  bool UncertaintyTableMode = false;  // one propagation per run (uncertainty.h)
+  bool DiagramAnimating = false;      // pace the runs through the animation host
+  // The Solve Table dialog is open (its summaries go to the warnings list
+  // when more than one table is solved); SelectedTableCount tables chosen.
+  bool FromDialog = false;
+  int SelectedTableCount = 1;
+  // Name put in front of run messages ("Table 2, Run 4: "); "" for "Run 4: ".
+  std::string TableBeingSolved;
+};
+
+// The run state shared with the evaluator, the table windows and the
+// Diagram while the runs go on.
+struct TableRunState {
+  int FirstRun = 1, LastRun = 1;
+  int TableRunNo = 0;
+  bool SolveBackwards = false, UpdateGuessValues = false, StopOnError = false;
+  bool MinMaxTableMode = false, UncertaintyTableMode = false;
+  bool DiagramAnimating = false;
+  int AnimationLoopCount = 0;
+  bool TableRunsBusy = false;
+  std::string TableBeingSolved;
+};
+TableRunState& TableRuns();
+
+struct SolveTableOutcome {
+  std::vector<int> FailedRuns, WarnedRuns, ConstrainedRuns;
+  std::vector<int> RunsSolved;  // in the order they were solved
+  int Error = 0;                // error left for the caller (0: none)
+  bool CompileFailed = false;
+  int StoppedAtRun = 0;         // Stop on error: the run that stopped the sequence
+  std::string Summary;          // text of the summary message, "" none
+};
+
+// Solves the current Parametric table. Without a table: error 361 reported.
+SolveTableOutcome SolveTable(const SolveTableRequest& request);
+
+// The range of runs clamped to a table of `rows` rows: 1 <= first <= last <= rows.
+void ClampRunRange(int rows, int& first, int& last);
+
+// The run list text of the summaries: every number followed by one blank,
+// cut before a number that would pass 255 characters.
+std::string RunListText(const std::vector<int>& runs);
+
+// ---- Animation ----------------------------------------------------------------
+
+// The Diagram's animation controls as the run loop sees them. Default: no
+// Diagram; nothing is shown, nothing waits, Stop and Step are never down.
+class AnimationHost {
+ public:
+  virtual ~AnimationHost() = default;
+  virtual bool StopDown() { return false; }
+  virtual bool StepDown() { return false; }
+  virtual bool Loop() { return false; }
+  virtual int Interval() { return 8; }
+  virtual bool RecordingMovie() { return false; }
+  virtual void ShowRunText(const std::string& /*text*/) {}
+  virtual void ShowLoopText(const std::string& /*text*/) {}
+  virtual void Redraw() {}
+  // Waits up to ms milliseconds (the event loop kept alive), ending early
+  // when StepDown() or an error is set. Timers, never a busy loop.
+  virtual void Wait(int /*ms*/) {}
+};
+AnimationHost& Animation();
+void InstallAnimationHost(AnimationHost* h);  // nullptr: the default
+
+// The plot window's refresh after runs. Default: no plot window.
+class PlotRefreshHost {
+ public:
+  virtual ~PlotRefreshHost() = default;
+  virtual void CheckHotWire() {}
+  virtual void UpdateAnimate(int /*run*/) {}
+};
+PlotRefreshHost& PlotRefresh();
+void InstallPlotRefreshHost(PlotRefreshHost* h);
+
+// Pacing of an animation step: the pause after it and which steps are drawn.
+struct AnimationPacing {
+  int PauseMs = 1;
+  int Every = 1;  // only steps that are multiples of this are drawn
+};
+// interval outside 1..12 counts as 8; rows > 0 caps Every at the row count
+// when Every passes rows / 4 (the table runs; integration steps pass 0).
+AnimationPacing PaceOfInterval(int interval, int rows);
+
+// Moves the run variable to the next run; false when the sequence is done.
+// A looping animation restarts at run 1 going forward, at last going back.
+bool NextRun(int& run, int first, int last, bool backwards, bool loop);
+
+// One integration step of an animated Diagram run (n = row written, value
+// of the first column, shown formatted as given). Installed into the
+// integral output at start-up.
+void AnimateIntegrationStep(int n, const std::string& valueText);
+
+}  // namespace zor

@@ -1,0 +1,440 @@
+// Solve Table and uncertainty propagation end to end: real equation texts,
+// real Parametric tables, numbers checked against independent solutions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analyses/install.h"
+#include "analyses/run_solver.h"
+#include "analyses/solve_table.h"
+#include "analyses/solve_table_dialog.h"
+#include "analyses/uncertainty.h"
+#include "app/analyses_service.h"
+#include "core/macro_recorder.h"
+#include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
+#include "tables/table_view.h"
+
+namespace zor {
+namespace {
+
+using testing_support::EquationTextTest;
+
+class SolveTableTest : public EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    ResetAllTables();
+    TableRuns() = TableRunState{};
+    SolveTableSettings() = SolveTableOptions{};
+  }
+  void TearDown() override {
+    InstallAnimationHost(nullptr);
+    InstallMacroRecorder(nullptr);
+    ResetAllTables();
+    EquationTextTest::TearDown();
+  }
+  // Compiles text and makes a Parametric table of `rows` rows over the named
+  // variables; inputs[c] gives column c's input per row (NAN: computed).
+  TableRec* MakeTable(const std::string& text, const std::vector<std::string>& names, int rows,
+                      const std::vector<std::vector<double>>& inputs, const char* name = "Table 1") {
+    EXPECT_EQ(Compile(text), 0) << text;
+    std::vector<int> vars;
+    for (const std::string& n : names) {
+      int k = VariableIndexByName(MainBlock(), n);
+      EXPECT_GT(k, 0) << n;
+      vars.push_back(k);
+    }
+    TableRec* t = NewParametricTable(rows, vars, name);
+    for (size_t c = 0; c < inputs.size(); ++c)
+      for (int r = 1; r <= rows && r <= static_cast<int>(inputs[c].size()); ++r)
+        if (!std::isnan(inputs[c][r - 1])) t->SetCell(r, static_cast<int>(c) + 1, inputs[c][r - 1], true);
+    return t;
+  }
+  double SolveAlone(const std::string& text, const char* name) {
+    EXPECT_EQ(Solve(text), 0) << text;
+    return Value(name);
+  }
+  static std::vector<double> Range(int n, double first, double step) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) v.push_back(first + step * i);
+    return v;
+  }
+};
+
+TEST_F(SolveTableTest, FailedRunIsEmptiedListedAndTheOthersSolve) {
+  std::vector<double> x = Range(10, 1, 1);
+  x[3] = 0;  // run 4 divides by zero
+  TableRec* t = MakeTable("y = 1/x", {"x", "y"}, 10, {x});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 10;
+  SolveTableOutcome o = SolveTable(rq);
+  EXPECT_EQ(o.FailedRuns, std::vector<int>{4});
+  for (int r = 1; r <= 10; ++r) {
+    if (r == 4) EXPECT_FALSE(t->IsSet(r, 2));
+    else EXPECT_NEAR(t->Cell(r, 2), 1.0 / r, 1e-12) << r;
+  }
+  EXPECT_TRUE(HasWarning("One or more errors occurred in runs 4  of Table 1.")) << o.Summary;
+
+  // Stop on error: the sequence ends at run 4 and says so.
+  SetUp();
+  warnings.items.clear();
+  t = MakeTable("y = 1/x", {"x", "y"}, 10, {x});
+  rq.StopOnError = true;
+  o = SolveTable(rq);
+  EXPECT_EQ(o.StoppedAtRun, 4);
+  for (int r = 1; r <= 3; ++r) EXPECT_TRUE(t->IsSet(r, 2));
+  for (int r = 4; r <= 10; ++r) EXPECT_FALSE(t->IsSet(r, 2)) << r;
+  EXPECT_EQ(alerts.last_text.rfind("Run 4: ", 0), 0u) << alerts.last_text;
+  EXPECT_FALSE(HasWarning("One or more errors"));
+}
+
+TEST_F(SolveTableTest, ColumnVariableSetByAnEquationNamesItAndTheRun) {
+  MakeTable("y = 2*x\nx = 3", {"x", "y"}, 3, {{1, 2, 3}});
+  SolveTableRequest rq;
+  rq.StopOnError = true;
+  SolveTable(rq);
+  EXPECT_NE(alerts.last_text.find("Run 1: x is previously set to a value"), std::string::npos)
+      << alerts.last_text;
+}
+
+TEST_F(SolveTableTest, EveryRowEqualsAnIndependentSolveWhenTheInputPatternChanges) {
+  // Rows 1-4 give x, rows 5-8 give y: the blocking changes between them.
+  const std::string eq = "y = x^3 + 2*x + z\nz = ln(x + 3)";
+  const double nan = NAN;
+  std::vector<double> xs = {0.5, 1, 1.5, 2, nan, nan, nan, nan};
+  std::vector<double> ys = {nan, nan, nan, nan, 3, 7, 12, 20};
+  TableRec* t = MakeTable(eq, {"x", "y", "z"}, 8, {xs, ys});
+  const int kx = VariableIndexByName(MainBlock(), "x");
+  MainBlock().Var(kx).Guess = 1;
+  const double guessBefore = MainBlock().Var(kx).Guess;
+  SolveTableOutcome o = SolveTable(SolveTableRequest{});
+  ASSERT_TRUE(o.FailedRuns.empty());
+  EXPECT_DOUBLE_EQ(MainBlock().Var(kx).Guess, guessBefore);
+  std::vector<std::vector<double>> rows;
+  for (int r = 1; r <= 8; ++r) rows.push_back({t->Cell(r, 1), t->Cell(r, 2), t->Cell(r, 3)});
+  for (int r = 1; r <= 8; ++r) {
+    SetUp();
+    const std::string in = r <= 4 ? "x = " + std::to_string(xs[r - 1]) : "y = " + std::to_string(ys[r - 1]);
+    ASSERT_EQ(Solve(eq + "\n" + in), 0) << in;
+    EXPECT_NEAR(rows[r - 1][0], Value("x"), 1e-9 * std::fabs(Value("x"))) << r;
+    EXPECT_NEAR(rows[r - 1][1], Value("y"), 1e-9 * std::fabs(Value("y"))) << r;
+    EXPECT_NEAR(rows[r - 1][2], Value("z"), 1e-9 * std::fabs(Value("z"))) << r;
+  }
+}
+
+TEST_F(SolveTableTest, IdealGasTableMatchesPublishedAirDensity) {
+  // Ideal-gas air at 101.325 kPa: density 1.2041 kg/m3 at 20 C, 1.2754 at 0 C
+  // (R = 0.287042 kJ/kg-K).
+  const std::string eq = "R = 0.287042\nP = 101.325\nrho = P/(R*(T + 273.15))";
+  TableRec* t = MakeTable(eq, {"T", "rho"}, 3, {{0, 20, 100}});
+  ASSERT_TRUE(SolveTable(SolveTableRequest{}).FailedRuns.empty());
+  EXPECT_NEAR(t->Cell(1, 2), 1.2923, 1e-3);
+  EXPECT_NEAR(t->Cell(2, 2), 1.2041, 1e-3);
+  EXPECT_NEAR(t->Cell(3, 2), 0.9458, 1e-3);
+}
+
+TEST_F(SolveTableTest, EquationsThatDependOnTheRunAreCompiledForEachRun) {
+  const std::string eq = "$IF TableRun# < 3\ny = 2*x\n$ELSE\ny = 3*x\n$ENDIF";
+  TableRec* t = MakeTable(eq, {"x", "y"}, 4, {{1, 2, 3, 4}});
+  SolveTableOutcome o = SolveTable(SolveTableRequest{});
+  ASSERT_TRUE(o.FailedRuns.empty()) << o.Summary;
+  EXPECT_DOUBLE_EQ(t->Cell(1, 2), 2);
+  EXPECT_DOUBLE_EQ(t->Cell(2, 2), 4);
+  EXPECT_DOUBLE_EQ(t->Cell(3, 2), 9);
+  EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
+}
+
+TEST_F(SolveTableTest, BackwardsRangeSolvesFromTheLastRunDown) {
+  TableRec* t = MakeTable("y = x^2", {"x", "y"}, 10, {Range(10, 1, 1)});
+  SolveTableRequest rq;
+  rq.FirstRun = 3;
+  rq.LastRun = 7;
+  rq.SolveBackwards = true;
+  SolveTableOutcome o = SolveTable(rq);
+  EXPECT_EQ(o.RunsSolved, (std::vector<int>{7, 6, 5, 4, 3}));
+  EXPECT_FALSE(t->IsSet(2, 2));
+  EXPECT_DOUBLE_EQ(t->Cell(5, 2), 25);
+  EXPECT_FALSE(t->IsSet(8, 2));
+}
+
+TEST(AnimationPacing, PausesAndSkipsFollowTheInterval) {
+  EXPECT_EQ(PaceOfInterval(1, 40).PauseMs, 1126);
+  EXPECT_EQ(PaceOfInterval(2, 40).PauseMs, 751);
+  EXPECT_EQ(PaceOfInterval(7, 40).PauseMs, 73);
+  EXPECT_EQ(PaceOfInterval(7, 40).Every, 1);
+  EXPECT_EQ(PaceOfInterval(12, 40).Every, 40);  // 16 > 40 div 4
+  EXPECT_EQ(PaceOfInterval(9, 40).Every, 2);
+  EXPECT_EQ(PaceOfInterval(0, 40).Every, 1);    // counts as 8
+  EXPECT_EQ(PaceOfInterval(13, 40).PauseMs, 1);
+}
+
+// A Diagram that records what the loop asked of it and presses Stop after
+// a number of runs.
+class ScriptedAnimation : public AnimationHost {
+ public:
+  bool StopDown() override { return shown.size() >= stopAfter; }
+  bool Loop() override { return loop; }
+  int Interval() override { return interval; }
+  void ShowRunText(const std::string& text) override { shown.push_back(text); }
+  void Wait(int ms) override { waits.push_back(ms); }
+  bool loop = true;
+  int interval = 1;
+  size_t stopAfter = 8;
+  std::vector<std::string> shown;
+  std::vector<int> waits;
+};
+
+TEST_F(SolveTableTest, LoopingAnimationRestartsAtRunOneAndPacesEveryRun) {
+  MakeTable("y = 2*x", {"x", "y"}, 6, {Range(6, 1, 1)});
+  ScriptedAnimation a;
+  InstallAnimationHost(&a);
+  SolveTableRequest rq;
+  rq.FirstRun = 3;
+  rq.LastRun = 5;
+  rq.DiagramAnimating = true;
+  SolveTableOutcome o = SolveTable(rq);
+  ASSERT_GE(o.RunsSolved.size(), 6u);
+  EXPECT_EQ(std::vector<int>(o.RunsSolved.begin(), o.RunsSolved.begin() + 6),
+            (std::vector<int>{3, 4, 5, 1, 2, 3}));
+  ASSERT_FALSE(a.waits.empty());
+  EXPECT_EQ(a.waits[0], 1126);
+  EXPECT_EQ(a.shown[0], "Run 3");
+}
+
+TEST_F(SolveTableTest, FastAnimationDrawsOnlyTheLastOfFortyRuns) {
+  MakeTable("y = 2*x", {"x", "y"}, 40, {Range(40, 1, 1)});
+  ScriptedAnimation a;
+  a.loop = false;
+  a.interval = 12;
+  a.stopAfter = 100;
+  InstallAnimationHost(&a);
+  SolveTableRequest rq;
+  rq.DiagramAnimating = true;
+  SolveTable(rq);
+  EXPECT_EQ(a.shown, std::vector<std::string>{"Run 40"});
+}
+
+TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
+  InstallAnalysesCommands();
+  ScriptedAnimation a;
+  a.stopAfter = 1000;
+  InstallAnimationHost(&a);
+  TableRuns().DiagramAnimating = true;
+  EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
+  TableRuns().DiagramAnimating = false;
+  EXPECT_NEAR(Value("y"), 1.0, 1e-9);
+  EXPECT_EQ(a.shown.size(), 5u);
+  EXPECT_EQ(a.waits, std::vector<int>(5, 1126));
+  // Not animating: the rows are written without any pause.
+  a.shown.clear();
+  a.waits.clear();
+  EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
+  EXPECT_TRUE(a.waits.empty());
+}
+
+TEST_F(SolveTableTest, CalculateMenuServiceRunsTheDialogAndTheUncertaintyTable) {
+  InstallAnalysesCommands();
+  EXPECT_TRUE(Analyses().Offers(AnalysisCommand::SolveTable));
+  EXPECT_FALSE(Analyses().Offers(AnalysisCommand::MinMax));
+  TableRec* t = MakeTable("y = 3*x", {"x", "y"}, 4, {{1, 2, 3, 4}});
+  bool unitWarnings = false;
+  EXPECT_EQ(Analyses().SolveTableDialog(unitWarnings), kModalOk);  // headless: OK as opened
+  EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
+  MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Uncertainty = 0.5;
+  UncertaintyChoice choice;
+  // The table window's corner arrow solves the rows it shows.
+  ASSERT_TRUE(TableSolver().Available());
+  t->ClearTableRun(4);
+  TableSolver().SolveRuns(4, 4);
+  EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
+  InstallTableSolveService(nullptr);
+  // Headless, nothing is chosen: the dialog cannot end with OK.
+  EXPECT_EQ(Analyses().UncertaintyDialog(true, choice), kModalCancel);
+  InstallAnalysesService(nullptr);
+}
+
+// ---- Uncertainty ------------------------------------------------------------------
+
+class UncertaintyTest : public SolveTableTest {
+ protected:
+  double Propagate(const std::string& text, const std::vector<std::string>& calc,
+                   const std::vector<MeasuredSpec>& meas) {
+    editor.SetText(text);
+    EXPECT_TRUE(RunUncertaintyCommand(calc, meas)) << text << " " << alerts.last_text;
+    return MainBlock().Var(VariableIndexByName(MainBlock(), calc[0])).Uncertainty;
+  }
+};
+
+TEST_F(UncertaintyTest, SingleSolutionPropagatesRootSumSquare) {
+  EXPECT_NEAR(Propagate("x = 10\ny = 2*x", {"y"}, {{"x", 0.1, false, ""}}), 0.2, 1e-9);
+  EXPECT_NEAR(Propagate("x = 10\ny = 2*x", {"y"}, {{"x", 0.01, true, ""}}), 0.2, 1e-9);
+  EXPECT_NEAR(Propagate("a = 3\nb = 4\nc = a*b", {"c"}, {{"a", 0.1, false, ""}, {"b", 0.2, false, ""}}),
+              std::sqrt(0.52), 1e-6);
+  EXPECT_NEAR(Propagate("V = 10\nR = 5\nW = V^2/R", {"W"}, {{"V", 0.1, false, ""}, {"R", 0.05, false, ""}}),
+              0.44722, 5e-6);
+  // A measured variable that is a table-free input of a nonlinear block.
+  EXPECT_NEAR(Propagate("x = 2\ny^3 + y = x", {"y"}, {{"x", 0.01, false, ""}}), 0.01 / (3 * 1 + 1), 1e-6);
+}
+
+TEST_F(UncertaintyTest, LimitsCutTheBandAndAZeroBandGivesNoDerivative) {
+  // x held at its lower limit 10: the quotient is taken over 10..10.1.
+  ASSERT_EQ(Compile("x = 10\ny = x^2"), 0);
+  MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Lower = 10;
+  EXPECT_NEAR(Propagate("x = 10\ny = x^2", {"y"}, {{"x", 0.2, false, ""}}), 20.1 * 0.2, 1e-6);
+  EXPECT_NEAR(Uncertainties().Partials[0][0], 20.1, 1e-6);
+  // Relative uncertainty on a value 0: no band, derivative 0, message 596.
+  EXPECT_NEAR(Propagate("x = 0\ny = 3*x + 1", {"y"}, {{"x", 0.01, true, ""}}), 0.0, 0.0);
+  EXPECT_EQ(alerts.last_text.rfind("The value of x (", 0), 0u) << alerts.last_text;
+}
+
+TEST_F(UncertaintyTest, TooManyCalculatedVariablesIsRefused) {
+  std::string text = "x = 1\n";
+  std::vector<std::string> calc;
+  for (int i = 1; i <= 51; ++i) {
+    text += "y" + std::to_string(i) + " = " + std::to_string(i) + "*x\n";
+    calc.push_back("y" + std::to_string(i));
+  }
+  editor.SetText(text);
+  EXPECT_FALSE(RunUncertaintyCommand(calc, {{"x", 0.1, false, ""}}));
+  EXPECT_EQ(alerts.last_text, "Uncertainty analysis is limited to a maximum of 50 calculated variables.");
+}
+
+TEST_F(UncertaintyTest, TableRunsGetUncertaintyColumnsAndABandPastALimitFailsTheRun) {
+  TableRec* t = MakeTable("y = 2*x", {"x", "y"}, 3, {{1, 2, 3}});
+  const int kx = VariableIndexByName(MainBlock(), "x"), ky = VariableIndexByName(MainBlock(), "y");
+  MainBlock().Var(kx).Lower = 1.5;  // run 2's band 1.95..2.05 fits; run 1 is below
+  UncertaintyDialogModel m;
+  m.Activate(true);
+  ASSERT_EQ(m.Measured.size(), 1u);
+  ASSERT_EQ(m.Calculated.size(), 1u);
+  m.Measured[0].Chosen = true;
+  m.Calculated[0].Chosen = true;
+  MainBlock().Var(kx).Uncertainty = 0.1;
+  bool openGrid = false;
+  ASSERT_TRUE(m.Ok(openGrid));
+  SolveTableRequest rq;
+  rq.UncertaintyTableMode = true;
+  SolveTableOutcome o = SolveTable(rq);
+  EXPECT_EQ(o.FailedRuns, std::vector<int>{1});
+  EXPECT_NEAR(t->Col(2)->UncertData[2], 0.2, 1e-9);
+  EXPECT_NEAR(t->Col(2)->UncertData[3], 0.2, 1e-9);
+  EXPECT_NEAR(t->Col(1)->UncertData[3], 0.1, 1e-12);
+  EXPECT_DOUBLE_EQ(t->Cell(3, 2), 6);
+  EXPECT_NE(MainBlock().Var(ky).UncertaintyPos, kNoUncertaintyRole);
+}
+
+TEST_F(UncertaintyTest, MeasuredVariableWithoutUncertaintyKeepsTheDialogOpen) {
+  editor.SetText("x = 10\ny = 2*x");
+  UncertaintyDialogModel m;
+  m.Activate(false);
+  ASSERT_EQ(m.Measured.size(), 1u);
+  m.Measured[0].Chosen = true;
+  m.Calculated[0].Chosen = true;
+  alerts.answer = kModalNo;
+  bool openGrid = true;
+  EXPECT_FALSE(m.Ok(openGrid));
+  EXPECT_FALSE(openGrid);
+  EXPECT_NE(alerts.last_text.find("must be specified"), std::string::npos);
+}
+
+TEST_F(UncertaintyTest, MeasuredGridChecksEachEntry) {
+  editor.SetText("x = 200\nsigma = 0.5\ny = 2*x + sigma");
+  ASSERT_EQ(Compile("x = 200\nsigma = 0.5\ny = 2*x + sigma"), 0);
+  const int kx = VariableIndexByName(MainBlock(), "x");
+  Uncertainties().MeasVars = {kx};
+  Uncertainties().ValueVars = {0};
+  MeasuredGridModel g;
+  g.Activate(false, 1);
+  struct Case {
+    const char* entry;
+    bool ok;
+    const char* message;
+  } cases[] = {{"0.5", true, ""},
+               {"-0.5", false, "Unrecognized variable: -0.5"},
+               {"0", false, "The uncertainty must be greater than zero."},
+               {"sigma", true, ""},
+               {"nosuch", false, "Unrecognized variable: nosuch"}};
+  for (const Case& c : cases) {
+    g.SetEditText(1, 3, c.entry);
+    EXPECT_EQ(g.CheckEntry(), c.ok) << c.entry;
+    if (!c.ok) {
+      EXPECT_EQ(g.LastMessage, c.message);
+      EXPECT_EQ(g.CellText(1, 3), c.entry);  // the rejected text stays in its cell
+    }
+  }
+  g.SetEditText(1, 3, "sigma");
+  ASSERT_TRUE(g.CheckEntry());
+  EXPECT_EQ(g.CellText(1, 3), "sigma");
+  EXPECT_DOUBLE_EQ(MainBlock().Var(kx).Uncertainty, 0.5);
+  // Relative 0.01 on 200, then Absolute: 2.
+  g.SetEditText(1, 3, "0.01");
+  ASSERT_TRUE(g.CheckEntry());
+  MainBlock().Var(kx).RelativeUC = true;
+  g.ClickColumn(1, 3);
+  EXPECT_FALSE(MainBlock().Var(kx).RelativeUC);
+  EXPECT_NEAR(MainBlock().Var(kx).Uncertainty, 2.0, 1e-12);
+  g.Cancel();
+  EXPECT_TRUE(IsNotSet(MainBlock().Var(kx).Uncertainty));
+}
+
+// ---- The Solve Table dialog ---------------------------------------------------------
+
+TEST_F(SolveTableTest, RunVariableOutsideTheRowsAsksAndNoKeepsTheDialog) {
+  MakeTable("N = 0\ny = 2*x", {"x", "y"}, 10, {Range(10, 1, 1)});
+  SolveTableDialogModel d;
+  d.Activate();
+  d.FirstVarNo = VariableIndexByName(MainBlock(), "N");
+  alerts.answer = kModalNo;
+  EXPECT_FALSE(d.Ok());
+  EXPECT_EQ(alerts.last_text,
+            "The value of N must be between 1 and 10.  Its current value is 0.  Continue with default value?");
+  EXPECT_FALSE(ParametricTable()->IsSet(1, 2));
+}
+
+TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures) {
+  MakeTable("y = 1/x", {"x", "y"}, 3, {{1, 0, 2}}, "Table 1");
+  SolveTableDialogModel d;
+  d.Activate();
+  alerts.last_text.clear();
+  EXPECT_TRUE(d.Ok());
+  EXPECT_EQ(alerts.last_text, "One or more errors occurred in runs 2  of Table 1.");
+  EXPECT_FALSE(HasWarning("One or more errors"));
+
+  std::vector<int> vars = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
+  TableRec* t2 = NewParametricTable(3, vars, "Table 2");
+  for (int r = 1; r <= 3; ++r) t2->SetCell(r, 1, r - 3.0, true);  // run 3 fails
+  SolveTableDialogModel two;
+  two.Activate();
+  two.ClickItem(0, false);
+  alerts.last_text.clear();
+  EXPECT_TRUE(two.Ok());
+  EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
+  EXPECT_TRUE(HasWarning("One or more errors occurred in runs 2  of Table 1."));
+  EXPECT_TRUE(HasWarning("One or more errors occurred in runs 3  of Table 2."));
+}
+
+TEST_F(SolveTableTest, TwoTablesRecordTwoLinesAndClampTheRangeToEachTable) {
+  MakeTable("y = 2*x", {"x", "y"}, 10, {Range(10, 1, 1)}, "Table 1");
+  std::vector<int> vars = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
+  TableRec* t2 = NewParametricTable(5, vars, "Table 2");
+  for (int r = 1; r <= 5; ++r) t2->SetCell(r, 1, r * 10.0, true);
+  CollectingMacroRecorder rec;
+  InstallMacroRecorder(&rec);
+  SolveTableDialogModel d;
+  d.Activate();
+  d.ClickItem(0, false);
+  EXPECT_EQ(d.SelectionText(), "All (2) tables selected");
+  d.FirstRun = 1;
+  d.LastRun = 10;
+  EXPECT_TRUE(d.Ok());
+  EXPECT_EQ(rec.lines, (std::vector<std::string>{"SolveTable 'Table 1' Rows=1..10", "SolveTable 'Table 2' Rows=1..5"}));
+  EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 1)->Cell(10, 2), 20);
+  EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 2)->Cell(5, 2), 100);
+}
+
+}  // namespace
+}  // namespace zor

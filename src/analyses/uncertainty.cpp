@@ -1,0 +1,292 @@
+#include "analyses/uncertainty.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analyses/run_solver.h"
+#include "analyses/solve_table.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/run_context.h"
+#include "core/textutil.h"
+#include "equations/report.h"
+#include "solver/blocking.h"
+#include "solver/guesslimits.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+namespace {
+UncertaintyLists g_lists;
+
+bool Given(double u) { return !IsNotSet(u) && u < 9.0e307; }
+
+VariableRec* MainVar(int k) {
+  BlockRec& m = MainBlock();
+  return k >= 1 && k <= m.NVars() ? &m.Var(k) : nullptr;
+}
+
+// Column of the current Parametric table named like Main variable k; 0 none.
+int ColumnOfMainVariable(const TableRec& t, int k) {
+  const VariableRec* v = MainVar(k);
+  return v != nullptr ? t.ColumnIndex(v->Name) : 0;
+}
+
+std::string Formatted(const VariableRec& v, double x) { return FormatNumber(x, v.DisplayF); }
+
+void SetGuessesToValues() {
+  for (VariableRec& v : MainBlock().Variable)
+    if (!v.isStringVar && std::isfinite(v.Value) && !IsNotSet(v.Value)) v.Guess = v.Value;
+}
+
+void ShowError() {
+  const EquationRec* e = MainBlock().LastEqnHndl;
+  int err = ErrorState;
+  if (e != nullptr) ReportEquationError(err, e->SelBeg, e->SelEnd, e->LineNo);
+  else ReportEquationError(err, 0, 0, 0);
+  ErrorState = 0;
+}
+}  // namespace
+
+UncertaintyLists& Uncertainties() { return g_lists; }
+
+void ClearUncertaintyPos(bool tableMode) {
+  for (VariableRec& v : MainBlock().Variable) v.UncertaintyPos = kNoUncertaintyRole;
+  g_lists.MeasVars.clear();
+  g_lists.ValueVars.clear();
+  if (tableMode) {
+    if (TableRec* t = ParametricTable()) DisposeUncertainty(*t);
+  }
+}
+
+void RefreshMeasuredUncertainties() {
+  if (!TableRuns().UncertaintyTableMode || !TableRunActive()) return;
+  for (size_t j = 0; j < g_lists.MeasVars.size(); ++j) {
+    const int w = j < g_lists.ValueVars.size() ? g_lists.ValueVars[j] : 0;
+    VariableRec* v = MainVar(g_lists.MeasVars[j]);
+    const VariableRec* wv = MainVar(w);
+    if (v != nullptr && wv != nullptr) v->Uncertainty = wv->Value;
+  }
+}
+
+bool PropagateUncertainty() {
+  UncertaintyLists& u = g_lists;
+  const size_t nc = u.CalcVars.size(), nm = u.MeasVars.size();
+  if (nc == 0 || nm == 0) return false;
+  u.ValueVars.resize(nm, 0);
+  ScopedRunContext ctx;
+  ActiveRun().UncertaintyMode = true;
+  ActiveRun().KeepOneUnknownEquations = true;
+  ActiveRun().QuietCompile = true;
+  ActiveRun().TableRunNumber = 0;
+  RunSolver rs;
+  ClearError();
+  if (!rs.CompileForRun(0)) return false;
+  SetCurrentBlock(nullptr);
+  for (size_t j = 0; j < nm; ++j) {
+    const VariableRec* v = MainVar(u.MeasVars[j]);
+    if (v == nullptr || v->InUse >= 0) {
+      StoredMessageText = (v != nullptr ? v->Name : std::string("?")) +
+                          " must be set to a value in the equations to be a measured variable.";
+      Alert(StoredMessageText, kAlertError, true);
+      return false;
+    }
+  }
+  rs.SaveBase();
+  rs.SaveGuesses();
+  struct Restore {
+    RunSolver& rs;
+    ~Restore() {
+      rs.RestoreGuesses();
+      FreeSparseMatrices(nullptr);
+    }
+  } restore{rs};
+  Progress().ShowProgress("Calculation Progress", 0.0);
+  if (!rs.Solve(0, 0, 0.0)) {
+    Progress().HideProgress();
+    ShowError();
+    return false;
+  }
+  BlockRec& m = MainBlock();
+  std::vector<double> base(m.Variable.size());
+  for (size_t i = 0; i < base.size(); ++i) base[i] = m.Variable[i].Value;
+  u.Partials.assign(nc, std::vector<double>(nm, 0.0));
+  std::vector<double> uj(nm, 0.0);
+  bool failed = false;
+  for (size_t j = 0; j < nm && !failed; ++j) {
+    const int vn = u.MeasVars[j];
+    VariableRec& v = m.Var(vn);
+    const double x0 = base[vn - 1];
+    double uu = v.Uncertainty;
+    if (u.ValueVars[j] > 0) {
+      const VariableRec* w = MainVar(u.ValueVars[j]);
+      if (w == nullptr || w->InUse == 0) {
+        SetPlaceholder(1, w != nullptr ? w->Name : "?");
+        Alert(LoadMessage(kMsgUncertaintyVariableNotSet), kAlertWarning, true);
+        failed = true;
+        break;
+      }
+      uu = base[u.ValueVars[j] - 1];
+    }
+    if (!Given(uu)) {
+      failed = true;
+      break;
+    }
+    if (v.RelativeUC) uu *= x0;
+    uj[j] = uu;
+    Progress().ShowProgress("Calculating Partial Derivatives", static_cast<double>(j) / nm);
+    bool clamped = false;
+    double xp = x0 + uu / 2, xm = x0 - uu / 2;
+    SetCurrentBlock(nullptr);
+    ClampToLimits(vn, xp, clamped);
+    ClampToLimits(vn, xm, clamped);
+    std::vector<double> yp(nc), ym(nc);
+    for (int side = 0; side < 2 && !failed; ++side) {
+      for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+      SetGuessesToValues();
+      if (!rs.Solve(0, vn, side == 0 ? xp : xm)) {
+        failed = true;
+        break;
+      }
+      for (size_t i = 0; i < nc; ++i) (side == 0 ? yp : ym)[i] = MainVar(u.CalcVars[i])->Value;
+    }
+    if (failed) break;
+    for (size_t i = 0; i < nc; ++i) {
+      if (xp != xm) {
+        u.Partials[i][j] = (yp[i] - ym[i]) / (xp - xm);
+      } else {
+        u.Partials[i][j] = 0.0;
+        if (i == 0) {
+          SetPlaceholder(1, v.Name);
+          SetPlaceholder(2, Formatted(v, x0));
+          Alert(LoadMessage(kMsgValueAtBound), kAlertWarning, true);
+        }
+      }
+    }
+  }
+  Progress().HideProgress();
+  if (failed) {
+    if (ErrorState > 0) ShowError();
+    for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+    return false;
+  }
+  // The base solution back in place (its states too, for the Solution window).
+  for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+  SetGuessesToValues();
+  rs.Solve(0, 0, 0.0);
+  ErrorState = 0;
+  for (size_t i = 0; i < nc; ++i) {
+    double s = 0;
+    for (size_t j = 0; j < nm; ++j) s += (u.Partials[i][j] * uj[j]) * (u.Partials[i][j] * uj[j]);
+    VariableRec& c = m.Var(u.CalcVars[i]);
+    c.Uncertainty = std::sqrt(s);
+    c.RelativeUC = false;
+    c.UncertaintyPos = 0;
+  }
+  for (size_t j = 0; j < nm; ++j) m.Var(u.MeasVars[j]).UncertaintyPos = static_cast<int16_t>(j + 1);
+  return true;
+}
+
+void PropagateRunUncertainty(int run) {
+  UncertaintyLists& u = g_lists;
+  BlockRec& m = MainBlock();
+  TableRec* t = ParametricTable();
+  const size_t nc = u.CalcVars.size(), nm = u.MeasVars.size();
+  u.ValueVars.resize(nm, 0);
+  std::vector<double> base(m.Variable.size()), guesses(m.Variable.size());
+  for (size_t i = 0; i < base.size(); ++i) {
+    base[i] = m.Variable[i].Value;
+    guesses[i] = m.Variable[i].Guess;
+  }
+  auto putBack = [&] {
+    for (size_t i = 0; i < base.size() && i < m.Variable.size(); ++i) {
+      m.Variable[i].Value = base[i];
+      m.Variable[i].Guess = guesses[i];
+    }
+  };
+  u.Partials.assign(nc, std::vector<double>(nm, 0.0));
+  std::vector<double> sums(nc, 0.0);
+  for (size_t j = 0; j < nm; ++j) {
+    const int vn = u.MeasVars[j];
+    VariableRec* v = MainVar(vn);
+    if (v == nullptr) continue;
+    const double x0 = base[vn - 1];
+    double uu = v->Uncertainty;
+    if (u.ValueVars[j] > 0) {
+      const VariableRec* w = MainVar(u.ValueVars[j]);
+      uu = -9999;
+      const int col = t != nullptr && w != nullptr ? ColumnOfMainVariable(*t, u.ValueVars[j]) : 0;
+      if (col > 0 && t->IsSet(run, col)) uu = t->Cell(run, col);
+      else if (w != nullptr && w->InUse != 0) uu = w->Value;
+      if (uu == -9999) {
+        SetPlaceholder(1, w != nullptr ? w->Name : "?");
+        SetError(kMsgUncertaintyValueNeeded);
+        putBack();
+        return;
+      }
+    }
+    if (!Given(uu)) {
+      SetPlaceholder(1, v->Name);
+      SetError(kMsgUncertaintyValueNeeded);
+      putBack();
+      return;
+    }
+    if (v->RelativeUC) uu *= x0;
+    const double h = uu / 2;
+    double xs[2] = {x0 + h, x0 - h};
+    std::vector<double> y[2] = {std::vector<double>(nc), std::vector<double>(nc)};
+    for (int side = 0; side < 2; ++side) {
+      bool clamped = false;
+      double x = xs[side];
+      SetCurrentBlock(nullptr);
+      ClampToLimits(vn, x, clamped);
+      if (clamped || ErrorState > 0) {
+        ErrorState = 0;
+        SetPlaceholder(1, v->Name);
+        SetError(kMsgUncertaintyCrossesBounds);
+        putBack();
+        return;
+      }
+      xs[side] = x;
+      for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+      SetGuessesToValues();
+      if (!ResolveCurrentRun(vn, x)) {
+        putBack();
+        return;
+      }
+      for (size_t i = 0; i < nc; ++i) y[side][i] = MainVar(u.CalcVars[i])->Value;
+    }
+    for (size_t i = 0; i < nc; ++i) {
+      // Guarded on the band itself: a zero band gives no derivative.
+      u.Partials[i][j] = xs[0] != xs[1] ? (y[0][i] - y[1][i]) / (xs[0] - xs[1]) : 0.0;
+      if (u.Partials[i][j] != 0.0) sums[i] += (u.Partials[i][j] * uu) * (u.Partials[i][j] * uu);
+    }
+    if (t != nullptr) {
+      const int col = ColumnOfMainVariable(*t, vn);
+      if (TDataLink* c = t->Col(col); c != nullptr && c->UncertData.size() > static_cast<size_t>(run))
+        c->UncertData[run] = uu;
+    }
+  }
+  for (size_t i = 0; i < nc; ++i) {
+    VariableRec* c = MainVar(u.CalcVars[i]);
+    if (c == nullptr) continue;
+    c->Uncertainty = std::sqrt(sums[i]);
+    c->RelativeUC = false;
+    if (t != nullptr) {
+      const int col = ColumnOfMainVariable(*t, u.CalcVars[i]);
+      if (TDataLink* d = t->Col(col); d != nullptr && d->UncertData.size() > static_cast<size_t>(run))
+        d->UncertData[run] = c->Uncertainty;
+    }
+  }
+  // The run's own solution back, for the row to be written from it.
+  for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+  SetGuessesToValues();
+  ResolveCurrentRun(0, 0.0);
+  for (size_t i = 0; i < guesses.size() && i < m.Variable.size(); ++i) m.Variable[i].Guess = guesses[i];
+}
+
+}  // namespace zor

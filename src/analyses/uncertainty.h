@@ -1,0 +1,138 @@
+// Uncertainty propagation: each measured variable is moved by half its
+// uncertainty up and down, the equations are solved at both points, and the
+// partial derivative of every calculated variable is the difference
+// quotient. The uncertainty of a calculated variable is the root-sum-square
+// of derivative times uncertainty over the measured variables. One solution
+// (PropagateUncertainty) or every run of the Parametric table (Solve Table
+// in uncertainty mode calls PropagateRunUncertainty after each run).
+//
+// How to use it:
+//   UncertaintyLists& u = Uncertainties();
+//   u.CalcVars = {kY};  u.MeasVars = {kX};  u.ValueVars = {0};
+//   MainBlock().Var(kX).Uncertainty = 0.1;          // or RelativeUC
+//   if (PropagateUncertainty()) ... MainBlock().Var(kY).Uncertainty ...
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zor {
+
+inline constexpr int kMaxUncertCalcVars = 50;
+inline constexpr int kMaxUncertMeasVars = 200;
+inline constexpr int kNoUncertaintyRole = -32760;
+
+// The propagation's lists (Main-block variable numbers) and its result.
+struct UncertaintyLists {
+  std::vector<int> CalcVars;
+  std::vector<int> MeasVars;
+  // Per measured variable: the variable whose value is its uncertainty, 0 =
+  // the number in its Uncertainty field.
+  std::vector<int> ValueVars;
+  // Partials[i][j]: d calc i / d meas j of the last propagation.
+  std::vector<std::vector<double>> Partials;
+  bool ReadByEquations = false;
+};
+UncertaintyLists& Uncertainties();
+
+// Every Main variable loses its role; with tableMode every Parametric column
+// drops its uncertainty values.
+void ClearUncertaintyPos(bool tableMode);
+
+// The single-solution propagation over the lists: compiles, solves the base
+// solution, then two perturbed solutions per measured variable. Results go
+// to each calculated variable's Uncertainty (absolute). Messages are shown
+// (597 and 596 as warnings, solver errors as the solve shows them). False
+// when no result was written.
+bool PropagateUncertainty();
+
+// One run of the uncertainty table (called by the Solve Table loop after the
+// run solved). Leaves the run's base solution in the variables, or an error
+// (579, 599, solver errors) in ErrorState.
+void PropagateRunUncertainty(int run);
+
+// At the start of a run of the uncertainty table: measured variables whose
+// uncertainty is another variable's value take that value.
+void RefreshMeasuredUncertainties();
+
+// ---- The "Determine Propagation of Uncertainty" dialog (headless model) ----
+
+struct UncertaintyItem {
+  int VarNo = 0;
+  std::string Name;
+  bool Chosen = false;
+};
+
+class UncertaintyDialogModel {
+ public:
+  // Fills both lists for one solution (tableMode false; the equations are
+  // compiled first) or for the current Parametric table.
+  void Activate(bool tableMode);
+  bool TableMode() const { return tableMode_; }
+  std::vector<UncertaintyItem> Calculated, Measured;
+  int FirstRun = 1, LastRun = 1;  // table mode
+  bool OkEnabled() const;
+  bool SetUncertaintiesEnabled() const;
+  // Builds the lists from the chosen items. Answers false when the dialog
+  // stays open: 711 shown (too many), or 712 asked for a measured variable
+  // without an uncertainty (Yes: openGrid is set for the caller to open the
+  // grid; No: nothing is propagated either).
+  bool Ok(bool& openGrid);
+  // The macro line of the single-solution command.
+  std::string MacroLine() const;
+
+ private:
+  bool tableMode_ = false;
+};
+
+// ---- "Uncertainties of Measured Variables" (headless model) -----------------
+
+class MeasuredGridModel {
+ public:
+  // Rows from Uncertainties().MeasVars; keeps copies for Cancel.
+  void Activate(bool tableMode, int firstRun);
+  int Rows() const { return static_cast<int>(Uncertainties().MeasVars.size()); }
+  // Cell texts (row 1-based, columns 0..4).
+  std::string CellText(int row, int col) const;
+  // Text put into the editor of a cell.
+  std::string EditText(int row, int col) const;
+  // The editor's text changed.
+  void SetEditText(int row, int col, const std::string& text);
+  // The check on leaving a cell and on OK: false with the message shown and
+  // the cell kept (EditError()).
+  bool CheckEntry();
+  // A click in column 3 (absolute) or 4 (relative) of a row.
+  void ClickColumn(int row, int col);
+  // False while an entry is wrong or an uncertainty is missing (then
+  // MissingRow() names the row to select).
+  bool Ok();
+  void Cancel();
+  bool EditError() const { return editErr_; }
+  int EditRow() const { return editRow_; }
+  int EditCol() const { return editCol_; }
+  int MissingRow() const { return missingRow_; }
+  std::string LastMessage;
+
+ private:
+  bool tableMode_ = false;
+  int firstRun_ = 1;
+  int editRow_ = 0, editCol_ = 0;
+  std::string editS_;
+  bool editErr_ = false;
+  int missingRow_ = 0;
+  std::vector<double> heldU_;
+  std::vector<bool> heldRel_;
+};
+
+// Console and macro front end: "UNCERTAINTY y, z, x=A0.1, w=R0.01" style
+// pieces. Chooses calc and measured variables by name (after a compile),
+// sets their uncertainties and propagates. False with a message on a bad
+// name or a failed propagation.
+struct MeasuredSpec {
+  std::string Name;
+  double Uncertainty = 0;
+  bool Relative = false;
+  std::string ValueVar;  // uncertainty given by this variable
+};
+bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas);
+
+}  // namespace zor

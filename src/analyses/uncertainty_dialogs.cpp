@@ -1,0 +1,418 @@
+// The headless halves of the uncertainty dialogs: the choice of calculated
+// and measured variables, and the grid of measured uncertainties.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analyses/run_solver.h"
+#include "analyses/solve_table.h"
+#include "analyses/uncertainty.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/run_context.h"
+#include "core/textutil.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+namespace {
+
+bool Given(double u) { return !IsNotSet(u) && u < 9.0e307; }
+
+VariableRec* MainVar(int k) {
+  BlockRec& m = MainBlock();
+  return k >= 1 && k <= m.NVars() ? &m.Var(k) : nullptr;
+}
+
+bool Contains(const std::vector<int>& v, int k) { return std::find(v.begin(), v.end(), k) != v.end(); }
+
+void ShowMessage(std::string& last) {
+  last = LoadMessage(ErrorState);
+  Alert(last, kAlertError, true);
+}
+
+}  // namespace
+
+// ---- Choosing the variables -------------------------------------------------------
+
+void UncertaintyDialogModel::Activate(bool tableMode) {
+  tableMode_ = tableMode;
+  Calculated.clear();
+  Measured.clear();
+  const UncertaintyLists& u = Uncertainties();
+  if (!tableMode) {
+    // The equations as the propagation compiles them: measured candidates
+    // are the variables fixed by an assignment.
+    ScopedRunContext ctx;
+    ActiveRun().UncertaintyMode = true;
+    ActiveRun().KeepOneUnknownEquations = true;
+    ActiveRun().QuietCompile = true;
+    RunSolver rs;
+    if (!rs.CompileForRun(0)) return;
+    BlockRec& m = MainBlock();
+    for (int16_t k : m.AlphaVar) {
+      if (k < 1 || k > m.NVars()) continue;
+      const VariableRec& v = m.Var(k);
+      if (v.isStringVar) continue;
+      if (v.InUse > 0) {
+        Calculated.push_back({k, v.Name, Contains(u.CalcVars, k) || v.UncertaintyPos == 0});
+      } else if (v.InUse < 0) {
+        Measured.push_back({k, v.Name, Contains(u.MeasVars, k)});
+      }
+    }
+    return;
+  }
+  TableRec* t = ParametricTable();
+  if (t == nullptr) return;
+  FirstRun = std::max(TableRuns().FirstRun, 1);
+  LastRun = TableRuns().LastRun;
+  ClampRunRange(t->NR, FirstRun, LastRun);
+  BlockRec& m = MainBlock();
+  for (int c = 1; c <= t->ColumnCount(); ++c) {
+    const TDataLink* col = t->Col(c);
+    if (col == nullptr || col->isStrVar) continue;
+    const std::string name = col->Name();
+    const int k = VariableIndexByName(m, name);
+    const bool input = t->IsInput(FirstRun, c);
+    const VariableRec* v = MainVar(k);
+    if (!input) {
+      Calculated.push_back({k, name, k > 0 && (Contains(u.CalcVars, k) || (v && v->UncertaintyPos == 0))});
+    } else {
+      Measured.push_back({k, name, k > 0 && v && v->UncertaintyPos > 0});
+    }
+  }
+}
+
+bool UncertaintyDialogModel::OkEnabled() const {
+  auto any = [](const std::vector<UncertaintyItem>& l) {
+    return std::any_of(l.begin(), l.end(), [](const UncertaintyItem& i) { return i.Chosen; });
+  };
+  return any(Calculated) && any(Measured);
+}
+
+bool UncertaintyDialogModel::SetUncertaintiesEnabled() const {
+  return std::any_of(Measured.begin(), Measured.end(), [](const UncertaintyItem& i) { return i.Chosen; });
+}
+
+bool UncertaintyDialogModel::Ok(bool& openGrid) {
+  openGrid = false;
+  if (!OkEnabled()) return false;
+  UncertaintyLists& u = Uncertainties();
+  const std::vector<int> heldValueVars = u.ValueVars;
+  const std::vector<int> heldMeas = u.MeasVars;
+  ClearUncertaintyPos(tableMode_);
+  std::vector<int> calc, meas, valueVars;
+  for (const UncertaintyItem& i : Calculated) {
+    if (!i.Chosen) continue;
+    if (static_cast<int>(calc.size()) + 1 > kMaxUncertCalcVars) {
+      SetPlaceholder(1, std::to_string(kMaxUncertCalcVars));
+      SetPlaceholder(2, "calculated");
+      Alert(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation, true);
+      return false;
+    }
+    calc.push_back(i.VarNo);
+  }
+  int p = 0;
+  for (const UncertaintyItem& i : Measured) {
+    if (!i.Chosen) continue;
+    if (static_cast<int>(meas.size()) + 1 > kMaxUncertMeasVars) {
+      SetPlaceholder(1, std::to_string(kMaxUncertMeasVars));
+      SetPlaceholder(2, "measured");
+      Alert(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation, true);
+      return false;
+    }
+    VariableRec* v = MainVar(i.VarNo);
+    if (v == nullptr) continue;
+    meas.push_back(i.VarNo);
+    // The uncertainty variable chosen in an earlier grid stays with its variable.
+    int w = 0;
+    for (size_t j = 0; j < heldMeas.size() && j < heldValueVars.size(); ++j)
+      if (heldMeas[j] == i.VarNo) w = heldValueVars[j];
+    valueVars.push_back(w);
+    if (!Given(v->Uncertainty) && w == 0) {
+      // Asked once; the dialog stays open whatever the answer, so that the
+      // not-set mark is never propagated.
+      u.CalcVars = calc;
+      u.MeasVars = meas;
+      u.ValueVars = valueVars;
+      for (const UncertaintyItem& j : Measured)
+        if (j.Chosen && std::find(meas.begin(), meas.end(), j.VarNo) == meas.end()) {
+          u.MeasVars.push_back(j.VarNo);
+          u.ValueVars.push_back(0);
+        }
+      openGrid = Alert(LoadMessage(kMsgUncertaintiesNeededQuestion), kAlertInformationYesNo, true) == kModalYes;
+      return false;
+    }
+    v->UncertaintyPos = static_cast<int16_t>(++p);
+    v->UCXTra = 1;
+  }
+  u.CalcVars = calc;
+  u.MeasVars = meas;
+  u.ValueVars = valueVars;
+  if (tableMode_) {
+    TableRec* t = ParametricTable();
+    if (t == nullptr) return false;
+    for (int k : calc)
+      if (VariableRec* v = MainVar(k)) v->UncertaintyPos = 0;
+    for (TDataLink& c : t->Columns) {
+      const VariableRec* v = MainVar(VariableIndexByName(MainBlock(), c.Name()));
+      c.UncertaintyPos = v != nullptr ? v->UncertaintyPos : kNoUncertaintyRole;
+      if (c.UncertaintyPos >= 0) c.UncertData.assign(c.Data.size(), kNotSet);
+      else c.UncertData.clear();
+    }
+    t->ShowMTRUncertainty = true;
+    ClampRunRange(t->NR, FirstRun, LastRun);
+  }
+  return true;
+}
+
+std::string UncertaintyDialogModel::MacroLine() const {
+  const UncertaintyLists& u = Uncertainties();
+  std::string line = "UNCERTAINTY ";
+  bool first = true;
+  auto add = [&](const std::string& piece) {
+    if (!first) line += ", ";
+    line += piece;
+    first = false;
+  };
+  for (int k : u.CalcVars)
+    if (const VariableRec* v = MainVar(k)) add(v->Name);
+  for (int k : u.MeasVars)
+    if (const VariableRec* v = MainVar(k))
+      add(v->Name + "=" + (v->RelativeUC ? "R" : "A") + FormatNumber(v->Uncertainty, v->DisplayF));
+  return line;
+}
+
+// ---- The grid of measured uncertainties ---------------------------------------------
+
+void MeasuredGridModel::Activate(bool tableMode, int firstRun) {
+  tableMode_ = tableMode;
+  firstRun_ = firstRun;
+  editErr_ = false;
+  editRow_ = editCol_ = 0;
+  missingRow_ = 0;
+  UncertaintyLists& u = Uncertainties();
+  u.ValueVars.resize(u.MeasVars.size(), 0);
+  heldU_.clear();
+  heldRel_.clear();
+  for (int k : u.MeasVars) {
+    const VariableRec* v = MainVar(k);
+    heldU_.push_back(v ? v->Uncertainty : kNotSet);
+    heldRel_.push_back(v ? v->RelativeUC : false);
+  }
+}
+
+std::string MeasuredGridModel::CellText(int row, int col) const {
+  UncertaintyLists& u = Uncertainties();
+  if (row < 1 || row > Rows()) return {};
+  VariableRec* v = MainVar(u.MeasVars[row - 1]);
+  if (v == nullptr) return {};
+  const double value = v->Value == -9999 ? v->HoldValue : v->Value;
+  switch (col) {
+    case 0: return v->Name;
+    case 1: return value == -9999 || IsNotSet(value) ? std::string() : FormatNumber(value, v->DisplayF);
+    case 2: return v->Units;
+    case 3:
+    case 4: {
+      if ((col == 4) != v->RelativeUC) return {};
+      if (editErr_ && row == editRow_ && col == editCol_) return editS_;
+      if (!Given(v->Uncertainty)) return "unspecified";
+      const int w = u.ValueVars[row - 1];
+      if (const VariableRec* wv = MainVar(w)) {
+        const double wval = wv->Value == -9999 ? wv->HoldValue : wv->Value;
+        v->Uncertainty = wval;
+        return wv->Name;
+      }
+      if (v->Uncertainty == -9999) return {};
+      return v->RelativeUC ? FormatSignificant(v->Uncertainty, 3) : FormatNumber(v->Uncertainty, v->DisplayF);
+    }
+    default: return {};
+  }
+}
+
+std::string MeasuredGridModel::EditText(int row, int col) const {
+  UncertaintyLists& u = Uncertainties();
+  if (row < 1 || row > Rows() || col < 2) return {};
+  if (editErr_ && row == editRow_ && col == editCol_) return editS_;
+  const VariableRec* v = MainVar(u.MeasVars[row - 1]);
+  if (v == nullptr) return {};
+  if (col == 2) return v->Units;
+  if (const VariableRec* w = MainVar(u.ValueVars[row - 1])) return w->Name;
+  return Given(v->Uncertainty) ? FormatNumber(v->Uncertainty, v->DisplayF) : "unspecified";
+}
+
+void MeasuredGridModel::SetEditText(int row, int col, const std::string& text) {
+  UncertaintyLists& u = Uncertainties();
+  if (row < 1 || row > Rows()) return;
+  VariableRec* v = MainVar(u.MeasVars[row - 1]);
+  if (v == nullptr) return;
+  if (col == 2) {
+    v->Units = text.substr(0, 30);
+    v->AutoSetUnits = false;
+    return;
+  }
+  if (col != 3 && col != 4) return;
+  std::string s;
+  for (char ch : text)
+    if (ch != ' ') s += ch;
+  if (s.empty()) return;
+  editS_ = s;
+  editRow_ = row;
+  editCol_ = col;
+  u.ValueVars[row - 1] = 0;
+  double x = 0;
+  if (!TryParseReal(s, x)) {
+    x = 0;
+    const int k = VariableIndexByName(MainBlock(), s);
+    if (const VariableRec* w = MainVar(k)) {
+      if (w->InUse == -1 || tableMode_) x = w->Value;
+      u.ValueVars[row - 1] = k;
+    }
+  }
+  v->Uncertainty = x;
+}
+
+bool MeasuredGridModel::CheckEntry() {
+  ErrorState = 0;
+  editErr_ = false;
+  const std::string s = Trim(editS_);
+  if (s.empty() || editRow_ < 1 || editRow_ > Rows()) return true;
+  UncertaintyLists& u = Uncertainties();
+  const VariableRec* meas = MainVar(u.MeasVars[editRow_ - 1]);
+  if (std::string("0123456789.").find(s[0]) == std::string::npos) {
+    const int k = VariableIndexByName(MainBlock(), s);
+    const VariableRec* w = MainVar(k);
+    if (w == nullptr) {
+      SetPlaceholder(1, s);
+      SetError(kMsgUnrecognizedVariable);
+    } else if (tableMode_) {
+      TableRec* t = ParametricTable();
+      const int col = t != nullptr ? t->ColumnIndex(w->Name) : 0;
+      if (col == 0 || !t->IsInput(firstRun_, col)) {
+        SetPlaceholder(1, w->Name);
+        SetPlaceholder(2, meas ? meas->Name : "");
+        SetError(kMsgUncertaintyNotInTable);
+      }
+    } else if (w->InUse == 0) {
+      SetPlaceholder(1, w->Name);
+      SetError(kMsgUncertaintyVariableNotSet);
+    }
+  } else {
+    double x = 0;
+    if (!TryParseReal(s, x)) {
+      StoredMessageText = s + " is not a number.";
+      SetError(kMsgStoredText);
+    } else if (!(x > 0)) {
+      SetError(kMsgUncertaintyNotPositive);
+    }
+  }
+  if (ErrorState > 0) {
+    editErr_ = true;
+    ShowMessage(LastMessage);
+    ErrorState = 0;
+    return false;
+  }
+  editS_.clear();
+  return true;
+}
+
+void MeasuredGridModel::ClickColumn(int row, int col) {
+  if (row < 1 || row > Rows()) return;
+  VariableRec* v = MainVar(Uncertainties().MeasVars[row - 1]);
+  if (v == nullptr) return;
+  if (col == 3 && v->RelativeUC) {
+    v->RelativeUC = false;
+    if (Given(v->Uncertainty)) v->Uncertainty *= v->Value;
+  } else if (col == 4 && !v->RelativeUC) {
+    v->RelativeUC = true;
+    if (Given(v->Uncertainty) && v->Value != 0) v->Uncertainty /= v->Value;
+  }
+}
+
+bool MeasuredGridModel::Ok() {
+  missingRow_ = 0;
+  if (!CheckEntry()) return false;
+  for (int r = 1; r <= Rows(); ++r) {
+    const VariableRec* v = MainVar(Uncertainties().MeasVars[r - 1]);
+    if (v != nullptr && !Given(v->Uncertainty)) {
+      PlaySound(Routes().Sounds[5]);
+      missingRow_ = r;
+      return false;
+    }
+  }
+  return true;
+}
+
+void MeasuredGridModel::Cancel() {
+  const UncertaintyLists& u = Uncertainties();
+  for (size_t j = 0; j < u.MeasVars.size() && j < heldU_.size(); ++j)
+    if (VariableRec* v = MainVar(u.MeasVars[j])) {
+      v->Uncertainty = heldU_[j];
+      v->RelativeUC = heldRel_[j];
+    }
+  editErr_ = false;
+  editS_.clear();
+}
+
+// ---- The console and macro command --------------------------------------------------
+
+bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas) {
+  // The variables exist once the equations are compiled.
+  {
+    ScopedRunContext ctx;
+    ActiveRun().UncertaintyMode = true;
+    ActiveRun().KeepOneUnknownEquations = true;
+    ActiveRun().QuietCompile = true;
+    RunSolver rs;
+    if (!rs.CompileForRun(0)) return false;
+  }
+  UncertaintyLists& u = Uncertainties();
+  ClearUncertaintyPos(false);
+  u.CalcVars.clear();
+  const BlockRec& m = MainBlock();
+  auto find = [&](const std::string& name) {
+    const int k = VariableIndexByName(m, Trim(name));
+    if (k == 0) {
+      SetPlaceholder(1, Trim(name));
+      Alert(LoadMessage(kMsgUnrecognizedVariable), kAlertError, true);
+    }
+    return k;
+  };
+  for (const std::string& n : calc) {
+    const int k = find(n);
+    if (k == 0) return false;
+    u.CalcVars.push_back(k);
+  }
+  if (static_cast<int>(u.CalcVars.size()) > kMaxUncertCalcVars) {
+    SetPlaceholder(1, std::to_string(kMaxUncertCalcVars));
+    SetPlaceholder(2, "calculated");
+    Alert(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation, true);
+    return false;
+  }
+  for (const MeasuredSpec& s : meas) {
+    const int k = find(s.Name);
+    if (k == 0) return false;
+    int w = 0;
+    if (!s.ValueVar.empty()) {
+      w = find(s.ValueVar);
+      if (w == 0) return false;
+    } else if (!(s.Uncertainty > 0)) {
+      Alert(LoadMessage(kMsgUncertaintyNotPositive), kAlertError, true);
+      return false;
+    }
+    VariableRec& v = MainBlock().Var(k);
+    v.Uncertainty = s.Uncertainty;
+    v.RelativeUC = s.Relative;
+    u.MeasVars.push_back(k);
+    u.ValueVars.push_back(w);
+  }
+  return PropagateUncertainty();
+}
+
+}  // namespace zor

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# zor-cli solvetable and uncertainty on real problems: every row of a solved
+# steam table equals an independent solve of its inputs, a failing run is
+# emptied and summarised, and propagated uncertainties match hand values.
+# usage: solve_table.sh ZOR_CLI SOURCE_DIR
+set -u
+cli="$1"; src="$2"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+doc="$src/tests/e2e/data/steam_table.ZOR"
+pass=0; fail=0
+ok() { pass=$((pass+1)); echo "ok $1"; }
+bad() { fail=$((fail+1)); echo "FAIL $1"; }
+eqs=$'$UnitSystem SI C kPa kJ mass deg\nP = P_sat(Water, T=T)\nh_g = Enthalpy(Water, T=T, x=1)\ny = 1/(T - 50)'
+
+# Run 2 (T = 50) divides by zero: its row stays empty, the others solve.
+"$cli" solvetable "$doc" > "$tmp/table.csv" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 1 ] && grep -qF "One or more errors occurred in runs 2  of Steam." "$tmp/err" && ok summary || bad "summary: $rc $(cat "$tmp/err")"
+[ "$(sed -n 3p "$tmp/table.csv")" = "50,,," ] && ok empty_row || bad "empty_row: $(sed -n 3p "$tmp/table.csv")"
+
+# Every other row equals zor-cli solve of its T to 1E-9 relative.
+rows_ok=1
+while IFS=, read -r T P h y; do
+  [ "$T" = T ] || [ -z "$P" ] && continue
+  printf '%s\nT = %s\n' "$eqs" "$T" > "$tmp/row.txt"
+  "$cli" solve --csv "$tmp/row.txt" > "$tmp/row.csv" 2>/dev/null || { rows_ok=0; continue; }
+  for pair in "P:$P" "h_g:$h" "y:$y"; do
+    name=${pair%%:*}; want=${pair#*:}
+    got=$(awk -F, -v n="$name" '$1 == n { print $2 }' "$tmp/row.csv")
+    awk -v a="$got" -v b="$want" 'BEGIN { d = a - b; if (d < 0) d = -d; s = b < 0 ? -b : b; exit !(d <= 1e-9 * s) }' \
+      || { rows_ok=0; echo "  T=$T $name: table $want, solve $got"; }
+  done
+done < "$tmp/table.csv"
+[ "$rows_ok" -eq 1 ] && ok rows_match_solve || bad rows_match_solve
+
+# Saturated vapour at 100 C: h_g = 2675.6 kJ/kg (steam tables).
+awk -F, '$1 == 100 { d = $3 - 2675.6; if (d < 0) d = -d; exit !(d < 1) }' "$tmp/table.csv" && ok steam_hg || bad steam_hg
+
+# Backwards over 3..5 with Stop on error: all three solve, rows 1, 2 and 6 stay empty.
+"$cli" solvetable "$doc" --runs 3..5 --backwards --stop-on-error > "$tmp/b.csv" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 0 ] && [ "$(sed -n 2p "$tmp/b.csv")" = "25,,," ] && [ "$(sed -n 7p "$tmp/b.csv")" = "300,,," ] \
+  && [ -n "$(sed -n 5p "$tmp/b.csv" | cut -d, -f2)" ] && ok backwards_range || bad "backwards_range: $rc $(cat "$tmp/err")"
+
+# Stop on error over 1..6: the failure is shown with its run.
+"$cli" solvetable "$doc" --stop-on-error > "$tmp/s.csv" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 1 ] && grep -q "^Run 2: " "$tmp/err" && [ "$(sed -n 4p "$tmp/s.csv")" = "100,,," ] \
+  && ok stop_on_error || bad "stop_on_error: $rc $(cat "$tmp/err")"
+
+"$cli" solvetable "$doc" --table Nosuch > /dev/null 2> "$tmp/err" && bad no_table || ok no_table
+
+# Uncertainty: W = V^2/R with V = 10 +- 0.1 and R = 5 +- 1% gives 0.44721.
+printf 'V = 10\nR = 5\nW = V^2/R\n' > "$tmp/u.txt"
+"$cli" uncertainty "$tmp/u.txt" --calc W --meas V=0.1 --meas R=0.01r > "$tmp/u.csv" 2> "$tmp/err"
+awk -F, '$1 == "W" { d = $3 - 0.447214; if (d < 0) d = -d; exit !(d < 1e-5 && $2 == 20) }' "$tmp/u.csv" \
+  && ok uncertainty || bad "uncertainty: $(cat "$tmp/u.csv" "$tmp/err")"
+"$cli" uncertainty "$tmp/u.txt" --calc W --meas Q=0.1 > /dev/null 2> "$tmp/err"
+grep -qF "Unrecognized variable: Q" "$tmp/err" && ok uncertainty_bad_name || bad "uncertainty_bad_name: $(cat "$tmp/err")"
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
