@@ -44,6 +44,7 @@
 #include "tables/table_model.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/solution_listing.h"
+#include "windows/solution/varinfo_file.h"
 
 namespace {
 
@@ -346,6 +347,7 @@ int main(int argc, char** argv) {
 
   zor::ConsoleScreen screen;
   screen.Start(argv[0]);
+  zor::InstallVarInfoFileReader();
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.

@@ -46,6 +46,7 @@
 #include "windows/solution/ui/comp_flow_form.h"
 #include "windows/solution/ui/residual_form.h"
 #include "windows/solution/ui/solution_form.h"
+#include "windows/solution/varinfo_file.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   frame.Children().SetForm(zor::kSlotResiduals, zor::AttachResidualsWindow(&frame));
   frame.Children().SetForm(zor::kSlotCompFlow, zor::AttachCompFlowWindow(&frame));
   zor::RegisterResultWindowCommands(zor::Commands());
+  zor::InstallVarInfoFileReader();
   zor::InstallPrintCommands(&frame);
   zor::InstallAnalysesCommands();
   static zor::QtAnalysesDialogs analysesDialogs;

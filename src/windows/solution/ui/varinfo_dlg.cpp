@@ -1,4 +1,5 @@
 #include "windows/solution/ui/varinfo_dlg.h"
+#include "windows/solution/varinfo_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -212,10 +213,18 @@ TVarInfoDlg::TVarInfoDlg(const VarInfoCaller& caller, QWidget* parent) : TDlgFor
   updateBtn_->setObjectName("UpdateBtn");
   auto* cancel = new QPushButton("Cancel", panel2);
   cancel->setObjectName("CancelBtn");
-  for (QPushButton* b : {ok, apply, print, updateBtn_, cancel}) {
+  auto* openFile = new QPushButton("Open", panel2);
+  openFile->setObjectName("OpenVarInfoFile");
+  openFile->setToolTip("Open Variable Info file");
+  auto* saveFile = new QPushButton("Save", panel2);
+  saveFile->setObjectName("SaveVarInfoFile");
+  saveFile->setToolTip("Save Variable Info file");
+  for (QPushButton* b : {openFile, saveFile, ok, apply, print, updateBtn_, cancel}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
+  connect(openFile, &QPushButton::clicked, this, [this] { OpenVarInfoFileClick(); });
+  connect(saveFile, &QPushButton::clicked, this, [this] { SaveVarInfoFileClick(); });
   outer->addWidget(panel2);
 
   connect(ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
@@ -256,6 +265,16 @@ TVarInfoDlg::TVarInfoDlg(const VarInfoCaller& caller, QWidget* parent) : TDlgFor
 }
 
 TVarInfoDlg::~TVarInfoDlg() = default;
+
+void TVarInfoDlg::SaveVarInfoFileClick() { SaveVarInfoFileFromDialog(session_); }
+
+void TVarInfoDlg::OpenVarInfoFileClick() {
+  if (!OpenVarInfoFileFromDialog()) return;
+  const QModelIndex hold = grid_->currentIndex();
+  model_->Reload();
+  if (hold.isValid()) grid_->setCurrentIndex(model_->index(hold.row(), hold.column()));
+  Refresh();
+}
 
 void TVarInfoDlg::Refresh() {
   grid_->viewport()->update();

@@ -75,6 +75,9 @@ class TVarInfoDlg : public TDlgForm {
   void ApplyBtnClick();
   void UpdateBtnClick();
   void CancelBtnClick();
+  // Save and Open of a variable-information file (.VAR).
+  void SaveVarInfoFileClick();
+  void OpenVarInfoFileClick();
   // Commits, then prints the shown block on the program's printer; closes
   // with OK when the commit went through.
   void PrintBtnClick();

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 
 #include "app/commands.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/gform.h"
 #include "solver/text_test_fixture.h"
@@ -119,6 +121,66 @@ TEST_F(VarInfoDlgTest, ShowsMainASubprogramAndARoutineAndTypesIntoCells) {
   EXPECT_EQ(MainBlock().Var(k).Lower, 0.0);
   EXPECT_EQ(MainBlock().Var(k).DisplayF.Style, 1);
   EXPECT_EQ(MainBlock().Var(k).Units, "kPa");
+}
+
+// File dialogs answered with a scripted name.
+class ScriptedFiles : public FileDialogHost {
+ public:
+  std::string AskForFile(const FileDialogRequest& r) override {
+    requests.push_back(r);
+    return answer;
+  }
+  std::string answer;
+  std::vector<FileDialogRequest> requests;
+};
+
+TEST_F(VarInfoDlgTest, SaveAndOpenButtonsCarryAVariableInformationFile) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("guesses.VAR").toStdString();
+  ScriptedFiles files;
+  InstallFileDialogHost(&files);
+  TVarInfoDlg dlg({});
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const int r = RowOf(dlg, "r");
+  ASSERT_GE(r, 0);
+  QAbstractItemModel* m = dlg.Grid()->model();
+  m->setData(m->index(r, kVarInfoUnits), "kPa", Qt::EditRole);
+  m->setData(m->index(r, kVarInfoGuess), "4.5", Qt::EditRole);
+  dlg.OKBtnClick();
+
+  // Save with Main shown writes every entry of the block box.
+  TVarInfoDlg save({});
+  files.answer = path;
+  save.findChild<QPushButton*>("SaveVarInfoFile")->click();
+  ASSERT_EQ(files.requests.size(), 1u);
+  EXPECT_TRUE(files.requests[0].Save);
+  EXPECT_EQ(files.requests[0].DefaultExt, "VAR");
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(f.readAll());
+  EXPECT_TRUE(text.contains("\nR\t4.5")) << text.toStdString();
+  EXPECT_TRUE(text.contains("SP/KK\t"));
+  EXPECT_TRUE(text.contains("FF/BB\t\t\t\t"));
+  save.CancelBtnClick();
+
+  // Open reads it back into the grid; a cancelled dialog changes nothing.
+  const int k = VariableIndexByName(MainBlock(), "r");
+  MainBlock().Var(k).Units = "m";
+  TVarInfoDlg open({});
+  open.show();
+  files.answer.clear();
+  open.findChild<QPushButton*>("OpenVarInfoFile")->click();
+  EXPECT_EQ(MainBlock().Var(k).Units, "m");
+  files.answer = path;
+  open.findChild<QPushButton*>("OpenVarInfoFile")->click();
+  EXPECT_EQ(MainBlock().Var(k).Units, "kPa");
+  EXPECT_EQ(open.Grid()->model()->data(open.Grid()->model()->index(RowOf(open, "r"), kVarInfoUnits), Qt::DisplayRole)
+                .toString(),
+            "kPa");
+  open.CancelBtnClick();  // Cancel returns what the file brought
+  EXPECT_EQ(MainBlock().Var(k).Units, "m");
+  InstallFileDialogHost(nullptr);
 }
 
 TEST_F(VarInfoDlgTest, TypingKeysAndDraggingTheHandleFillRowsBelow) {
