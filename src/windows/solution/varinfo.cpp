@@ -79,6 +79,28 @@ std::string DigitsText(const DecForm& f) {
   return std::to_string(f.Digits);
 }
 
+// The digits cell of a variable or routine parameter: time styles keep one or
+// two digits; grey where the digits do not apply.
+VarInfoCell DigitsCell(DecForm& f, int16_t show) {
+  VarInfoCell c;
+  ForceTimeDigits(f);
+  c.text = DigitsText(f);
+  if (f.Style == 3 || f.Style == 4 || UnpackDisplayStyle(show).hilite == 0) c.color = kVarInfoGrey;
+  c.indent = 3;
+  return c;
+}
+
+// The show cell: the letter of the hilite kind, underlined or bold as it shows.
+VarInfoCell ShowCell(int16_t show) {
+  VarInfoCell c;
+  const int kind = UnpackDisplayStyle(show).hilite;
+  c.text = kind >= 0 && kind <= 4 ? kShowLetters[kind] : "";
+  c.underline = kind == 2;
+  c.bold = kind == 3;
+  c.indent = 4;
+  return c;
+}
+
 VarInfoCell UnitsCell(const std::string& units, const std::string& alt, bool autoSet, bool showAlt) {
   VarInfoCell c;
   c.indent = 3;
@@ -568,21 +590,11 @@ VarInfoCell VarInfoSession::Cell(int row, int col) {
         c.indent = 3;
         break;
       case kVarInfoDigits:
-        if (p->IsStringVar) break;
-        ForceTimeDigits(p->DisplayF);
-        c.text = DigitsText(p->DisplayF);
-        if (p->DisplayF.Style == 3 || p->DisplayF.Style == 4 || UnpackDisplayStyle(p->Show).hilite == 0)
-          c.color = kVarInfoGrey;
-        c.indent = 3;
+        if (!p->IsStringVar) c = DigitsCell(p->DisplayF, p->Show);
         break;
-      case kVarInfoShow: {
-        const int kind = UnpackDisplayStyle(p->Show).hilite;
-        c.text = kind >= 0 && kind <= 4 ? kShowLetters[kind] : "";
-        c.underline = kind == 2;
-        c.bold = kind == 3;
-        c.indent = 4;
+      case kVarInfoShow:
+        c = ShowCell(p->Show);
         break;
-      }
       case kVarInfoUnits:
         c = UnitsCell(p->Units, p->AltUnits, p->AutoSetUnits, altUnits_);
         break;
@@ -636,21 +648,11 @@ VarInfoCell VarInfoSession::Cell(int row, int col) {
       c.indent = 3;
       break;
     case kVarInfoDigits:
-      if (v->isStringVar) break;
-      ForceTimeDigits(v->DisplayF);
-      c.text = DigitsText(v->DisplayF);
-      if (v->DisplayF.Style == 3 || v->DisplayF.Style == 4 || UnpackDisplayStyle(v->Show).hilite == 0)
-        c.color = kVarInfoGrey;
-      c.indent = 3;
+      if (!v->isStringVar) c = DigitsCell(v->DisplayF, v->Show);
       break;
-    case kVarInfoShow: {
-      const int kind = UnpackDisplayStyle(v->Show).hilite;
-      c.text = kind >= 0 && kind <= 4 ? kShowLetters[kind] : "";
-      c.underline = kind == 2;
-      c.bold = kind == 3;
-      c.indent = 4;
+    case kVarInfoShow:
+      c = ShowCell(v->Show);
       break;
-    }
     case kVarInfoUnits:
       c = UnitsCell(v->Units, v->AltUnits, v->AutoSetUnits, altUnits_);
       break;
