@@ -16,11 +16,6 @@ namespace zor {
 
 namespace {
 
-std::string FilePart(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The version text as a number; 0 when it is one, else the 1-based position
 // of the first character that is not part of it.
 int ParseVersion(const std::string& text, double& value) {
@@ -86,13 +81,13 @@ std::string ProposedParFileName(std::string_view tabName) {
 }
 
 std::string TableNameFromParFile(std::string_view path) {
-  std::string name = FilePart(path);
+  std::string name = FileNamePart(path);
   const size_t dot = UpperCase(name).find(".PAR");
   if (dot != std::string::npos) name.resize(dot);
   return name;
 }
 
-std::string ParDocumentName(std::string_view documentPath) { return UpperCase(FilePart(documentPath)); }
+std::string ParDocumentName(std::string_view documentPath) { return UpperCase(FileNamePart(documentPath)); }
 
 bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height) {
   ParHeader h{kTableBodyVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};

@@ -951,17 +951,24 @@ int FirstIndex(VariableRec& v) {
 
 }  // namespace
 
+void SetArraysColumns(TableRec& t, const std::vector<ArraysColumn>& cols) {
+  for (size_t i = 0; i < cols.size() && i < t.Columns.size(); ++i) {
+    TDataLink& c = t.Columns[i];
+    const ArraysColumn& k = cols[i];
+    c.Title = k.units.empty() ? k.key : k.key + "\r[" + k.units + "]";
+    c.VarNo = static_cast<int32_t>(i) + 1;
+    c.VarNoCopy = k.varNo;
+    c.isStrVar = k.form.Style == DecStyle::StrVar;
+    c.LForm = k.form;
+    c.BackColorIndex = k.back;
+    c.ColWidth = (k.width < 20 || k.width > 240) ? 90 : k.width;
+    c.AltUnits = k.alt;
+    c.ShowAltUnits = k.showAlt;
+  }
+}
+
 TableRec* BuildArraysTableForBlock(BlockRec& block, std::string_view tabName) {
-  struct Collected {
-    std::string key, units;
-    int varNo = 0;
-    int pos = 9999;
-    DecForm form;
-    int width = 90;
-    int back = 0;
-    std::string alt;
-    bool showAlt = false;
-  };
+  using Collected = ArraysColumn;
   std::vector<Collected> cols;
   int lo = 32766, hi = -32766;
   TableRec* old = nullptr;
@@ -1030,19 +1037,7 @@ TableRec* BuildArraysTableForBlock(BlockRec& block, std::string_view tabName) {
   TableRec* t = NewTable(kTableArrays, rows, static_cast<int>(cols.size()), tabName);
   if (!t) return nullptr;
   t->MinArrayNumber = static_cast<int16_t>(lo);
-  for (size_t i = 0; i < cols.size(); ++i) {
-    TDataLink& c = t->Columns[i];
-    const Collected& k = cols[i];
-    c.Title = k.units.empty() ? k.key : k.key + "\r[" + k.units + "]";
-    c.VarNo = static_cast<int32_t>(i) + 1;
-    c.VarNoCopy = k.varNo;
-    c.isStrVar = k.form.Style == DecStyle::StrVar;
-    c.LForm = k.form;
-    c.BackColorIndex = k.back;
-    c.ColWidth = (k.width < 20 || k.width > 240) ? 90 : k.width;
-    c.AltUnits = k.alt;
-    c.ShowAltUnits = k.showAlt;
-  }
+  SetArraysColumns(*t, cols);
   for (int vn : order) {
     if (vn < 1 || vn > block.NVars()) continue;
     VariableRec& v = block.Var(vn);

@@ -355,6 +355,19 @@ int ArrayTablePosition(std::string_view name);
 // column per array key, one row per first index). Answers the table, or
 // nullptr when the block has no shown arrays (its tab is then deleted).
 TableRec* BuildArraysTableForBlock(BlockRec& block, std::string_view tabName);
+
+// One column of an Arrays tab: the array's key (name without the index), its
+// units and the looks taken from its first element.
+struct ArraysColumn {
+  std::string key, units;
+  int varNo = 0, pos = 9999, width = 90, back = 0;
+  DecForm form;
+  std::string alt;
+  bool showAlt = false;
+};
+// Gives the first cols.size() columns of an Arrays tab their titles, formats
+// and widths.
+void SetArraysColumns(TableRec& t, const std::vector<ArraysColumn>& cols);
 // Writes the current values of the block's shown array elements into its tab.
 void FillArraysTableValues(BlockRec& block, std::string_view tabName);
 

@@ -449,13 +449,7 @@ void BuildArraysTab(const std::string& tabName, const std::string& description, 
   }
   TableRec* old = nullptr;
   if (int n = ExistingName(kTableArrays, tabName)) old = TableByID(kTableArrays, n);
-  struct Collected {
-    std::string key, units;
-    int varNo = 0, pos = 9999, width = 90, back = 0;
-    DecForm form;
-    std::string alt;
-    bool showAlt = false;
-  };
+  using Collected = ArraysColumn;
   std::vector<Collected> cols;
   for (size_t i = 0; i < elems.size(); ++i) {
     if (!taken[i]) continue;
@@ -495,19 +489,7 @@ void BuildArraysTab(const std::string& tabName, const std::string& description, 
   if (t == nullptr) return;
   t->MinArrayNumber = static_cast<int16_t>(lo);
   t->Description = description;
-  for (size_t i = 0; i < cols.size(); ++i) {
-    TDataLink& c = t->Columns[i];
-    const Collected& k = cols[i];
-    c.Title = k.units.empty() ? k.key : k.key + "\r[" + k.units + "]";
-    c.VarNo = static_cast<int32_t>(i) + 1;
-    c.VarNoCopy = k.varNo;
-    c.isStrVar = k.form.Style == DecStyle::StrVar;
-    c.LForm = k.form;
-    c.BackColorIndex = k.back;
-    c.ColWidth = (k.width < 20 || k.width > 240) ? 90 : k.width;
-    c.AltUnits = k.alt;
-    c.ShowAltUnits = k.showAlt;
-  }
+  SetArraysColumns(*t, cols);
   t->EnsureColumnSizes();
   for (size_t i = 0; i < elems.size(); ++i) {
     if (!taken[i]) continue;
