@@ -61,12 +61,13 @@ void TableChoiceBox::RefreshStates() {
 
 void TableChoiceBox::Pick(int entry, bool shift) {
   if (entry < 0 || entry >= count()) return;
-  choice_->Click(entry, shift);
+  // The owner's model takes the click (TableChoice::Click), then the
+  // pictures follow.
+  emit picked(entry, shift);
   blockSignals(true);
   setCurrentIndex(entry);
   blockSignals(false);
   RefreshStates();
-  emit picked(entry, shift);
 }
 
 void TableChoiceBox::paintEvent(QPaintEvent*) {

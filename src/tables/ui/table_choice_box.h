@@ -24,7 +24,7 @@ class TableChoiceBox : public QComboBox {
   void Pick(int entry, bool shift);
 
  signals:
-  // After the choice took the click.
+  // A click on an entry: the receiver passes it to its model's choice.
   void picked(int entry, bool shift);
 
  protected:

@@ -73,7 +73,11 @@ void Retype(QWidget* w, const QString& text) {
   QTest::keyClicks(w, text);
 }
 
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
+// Radio buttons and check boxes take clicks on their indicator and text only.
+void Click(QAbstractButton* b) {
+  const bool box = qobject_cast<QRadioButton*>(b) != nullptr || qobject_cast<QCheckBox*>(b) != nullptr;
+  QTest::mouseClick(b, Qt::LeftButton, {}, box ? QPoint(8, b->height() / 2) : b->rect().center());
+}
 
 // A drag with the left button from one point of a list to another.
 void Drag(QWidget* from, QPoint a, QWidget* to, QPoint b) {
@@ -201,21 +205,27 @@ TEST_F(TableDialogsGui, InsertDeleteVariablesOverTwoTablesThenCancel) {
   QAbstractItemView* v = d.ChoiceBox()->view();
   QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ShiftModifier, v->visualRect(v->model()->index(2, 0)).center());
   EXPECT_EQ(d.Model().Choice.Summary(), "2 (of 3) tables selected");
+  EXPECT_TRUE(v->isVisible());  // Shift keeps the list open
+  Shot(v->window(), "table_choice_list");
   d.ChoiceBox()->hidePopup();
-  // X out, Z in; then Z dragged above Y.
-  ClickItem(d.TableList(), "X");
-  Click(d.RemoveButton());
-  DoubleClickItem(d.VarList(), "Z");
+  // The picked table became current: the list shows its columns.
   ASSERT_EQ(d.TableList()->count(), 2);
+  EXPECT_EQ(d.TableList()->item(0)->text(), "Y");
+  // Y out, X in; then X dragged above Z.
+  ClickItem(d.TableList(), "Y");
+  Click(d.RemoveButton());
+  DoubleClickItem(d.VarList(), "X");
   QListWidget* l = d.TableList();
+  ASSERT_EQ(l->count(), 2);
+  ASSERT_EQ(l->item(1)->text(), "X");
   Drag(l->viewport(), l->visualItemRect(l->item(1)).center(), l->viewport(), l->visualItemRect(l->item(0)).center());
-  ASSERT_EQ(l->item(0)->text(), "Z");
+  ASSERT_EQ(l->item(0)->text(), "X");
   Shot(&d, "insert_delete_variables");
   Click(d.ApplyButton());
-  EXPECT_EQ(Titles(*t1), (std::vector<std::string>{"Z", "Y"}));
-  EXPECT_EQ(Titles(*t2), (std::vector<std::string>{"Z", "Y"}));
-  EXPECT_EQ(t1->Cell(2, 2), 22.0);
-  EXPECT_EQ(t2->Cell(3, 2), 33.0);
+  EXPECT_EQ(Titles(*t1), (std::vector<std::string>{"X", "Z"}));
+  EXPECT_EQ(Titles(*t2), (std::vector<std::string>{"X", "Z"}));
+  EXPECT_EQ(t1->Cell(1, 1), 11.0);
+  EXPECT_FALSE(t1->IsSet(2, 2));
   QApplication::processEvents();
   Shot(f->Frame(), "insert_delete_variables_applied");
   // Escape is Cancel: every table as it was.
@@ -223,7 +233,8 @@ TEST_F(TableDialogsGui, InsertDeleteVariablesOverTwoTablesThenCancel) {
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(Titles(*t1), (std::vector<std::string>{"X", "Y"}));
   EXPECT_EQ(Titles(*t2), (std::vector<std::string>{"Y", "Z"}));
-  EXPECT_EQ(t1->Cell(1, 1), 11.0);
+  EXPECT_EQ(t1->Cell(2, 2), 22.0);
+  EXPECT_EQ(t2->Cell(3, 1), 33.0);
 }
 
 TEST_F(TableDialogsGui, AlterValuesOverAParametricTable) {
@@ -254,6 +265,7 @@ TEST_F(TableDialogsGui, AlterValuesOverAParametricTable) {
   EXPECT_TRUE(d.isVisible());
   EXPECT_TRUE(d.FirstValue()->hasFocus());
   Click(d.ClearButton());
+  EXPECT_TRUE(d.ClearButton()->isChecked());
   EXPECT_FALSE(d.FirstValue()->isEnabled());
   QTest::keyClick(&d, Qt::Key_Escape);
   EXPECT_FALSE(t->IsSet(1, 1));

@@ -99,7 +99,10 @@ TInsertRunsDlg::TInsertRunsDlg(int kind, QWidget* parent) : TDlgForm(parent), mo
   });
   connect(rows_, &QSpinBox::valueChanged, this, [this](int v) { model_.NRows = v; });
   connect(afterRow_, &QSpinBox::valueChanged, this, [this](int v) { model_.Row = v; });
-  connect(choiceBox_, &TableChoiceBox::picked, this, [this] { ShowModel(); });
+  connect(choiceBox_, &TableChoiceBox::picked, this, [this](int entry, bool shift) {
+    model_.Choice.Click(entry, shift);
+    ShowModel();
+  });
   connect(ok_, &QPushButton::clicked, this, &TInsertRunsDlg::OKBtnClick);
   connect(cancel_, &QPushButton::clicked, this, &TInsertRunsDlg::CancelBtnClick);
   rows_->setFocus();
