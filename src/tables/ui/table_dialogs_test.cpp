@@ -25,6 +25,7 @@
 
 #include "app/commands.h"
 #include "core/macro_recorder.h"
+#include "core/ui/when_modal.h"
 #include "core/options.h"
 #include "solver/text_test_fixture.h"
 #include "tables/ui/table_choice_box.h"
@@ -38,18 +39,6 @@ void Shot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   w->grab().save(dir + "/" + name + ".png");
-}
-
-// Runs act on the next modal dialog once it is up.
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* d = QApplication::activeModalWidget();
-    if (d == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(d);
-  });
 }
 
 void ClickItem(QListWidget* l, const QString& text, Qt::KeyboardModifiers mods = {}) {
