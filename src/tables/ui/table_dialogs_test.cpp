@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -23,7 +24,11 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/child_windows.h"
 #include "app/commands.h"
+#include "app/engine.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/stand_in_windows.h"
 #include "core/macro_recorder.h"
 #include "core/ui/when_modal.h"
 #include "core/options.h"
@@ -344,6 +349,77 @@ TEST_F(TableDialogsGui, ColumnAlterValuesFromTheHeaderMarker) {
   EXPECT_FALSE(t->IsSet(4, 2));
   QApplication::processEvents();
   Shot(f->Frame(), "alter_column_equation_window");
+}
+
+// The Tables menu of the main window, as the program builds it: New
+// Parametric Table compiles the Equations text, opens the dialog and shows
+// the new table's window; Insert/Delete Runs then adds runs to it.
+class TablesMenuGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
+    StartEngine(setup);
+    ResetAllTables();
+  }
+  void TearDown() override {
+    DetachTableWindows();
+    frame.reset();
+    InstallWarningHost(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    ResetEngineState();
+  }
+  PlainTextEditorHost editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(TablesMenuGui, NewParametricTableThenInsertRunsFromTheMenu) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(900, 620);
+  auto* equations = new EquationsStandIn;
+  editor.Attach(equations);
+  frame->AddChildWindow(equations, kSlotEquations);
+  AttachTableWindows(frame.get());
+  frame->show();
+  equations->EditorWidget()->setPlainText("T = 300\nP = 2*T\n");
+  frame->UpdateNow();
+  ASSERT_NE(frame->Action("NewParametricTable"), nullptr);
+  ASSERT_TRUE(frame->Action("NewParametricTable")->isEnabled());
+  EXPECT_FALSE(frame->Action("InsertDeleteRuns")->isEnabled());
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* d = qobject_cast<TNewTableDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    shown = true;
+    EXPECT_EQ(d->NameEdit()->text(), "Table 1");
+    DoubleClickItem(d->VarList(), "T");
+    DoubleClickItem(d->VarList(), "P");
+    QTest::keyClick(d->NameEdit(), Qt::Key_Return);
+  });
+  frame->Action("NewParametricTable")->trigger();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(TableCount(kTableParametric), 1);
+  EXPECT_EQ(Titles(*CurrentTable(kTableParametric)), (std::vector<std::string>{"T", "P"}));
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotParametric));
+
+  frame->UpdateNow();
+  ASSERT_TRUE(frame->Action("InsertDeleteRuns")->isEnabled());
+  WhenModal([&](QWidget* w) {
+    auto* d = qobject_cast<TInsertRunsDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    Click(d->BottomButton());
+    Retype(d->RowsBox(), "3");
+    Click(d->OkButton());
+  });
+  frame->Action("InsertDeleteRuns")->trigger();
+  EXPECT_EQ(CurrentTable(kTableParametric)->NR, 13);
+  QApplication::processEvents();
+  Shot(frame.get(), "tables_menu_new_table");
 }
 
 }  // namespace
