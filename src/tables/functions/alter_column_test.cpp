@@ -8,6 +8,8 @@
 
 #include "core/macro_recorder.h"
 #include "core/message_ids.h"
+#include "equations/directives.h"
+#include "tables/table_dialogs.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 
@@ -175,6 +177,27 @@ TEST_F(AlterColumnTest, ColumnEquationsUseTheTableAndTheSolvedVariables) {
   EXPECT_EQ(e.Run(), AlterColumnModel::Focus::Equation);
   EXPECT_EQ(alerts.last_text, "A column number must follow the # symbol and it must be between 1 and 3.");
   EXPECT_EQ(ErrorState, 0);
+}
+
+// The variables New Parametric Table offers after a real compile in complex
+// mode: a variable declared real once by its plain name, a complex one by
+// both parts.
+TEST_F(AlterColumnTest, ComplexModeOffersARealVariableOnce) {
+  ASSERT_EQ(Solve("$Complex On i\n$Real X\nX = 2\nZ = 3 + 4*i\n"), 0) << alerts.last_text;
+  ASSERT_TRUE(MainBlock().doComplex);
+  NewTableModel m;
+  m.RealNames = RealVariables;
+  m.Activate();
+  std::vector<std::string> names;
+  for (const VarEntry& e : m.VarList) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"X", "Z_i", "Z_r"}));
+  m.SelectVar("X");
+  m.Add();
+  m.RunsText = "3";
+  ASSERT_EQ(m.Ok(), NewTableModel::Focus::None);
+  const TableRec* t = CurrentTable(kTableParametric);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(MainBlock().Var(t->Columns[0].VarNo).UCName, "X_R");
 }
 
 }  // namespace
