@@ -344,6 +344,7 @@ void NewTableModel::ChoiceClicked(int entry, bool shift) {
 
 void NewTableModel::Apply() {
   if (!InsertVars) return;
+  applied_ = true;
   const BlockRec& m = MainBlock();
   ModelEvents::Batch batch(TableEvents());
   for (int id = 1; id <= Choice.Tables(); ++id) {
@@ -421,7 +422,7 @@ NewTableModel::Focus NewTableModel::Ok() {
 }
 
 void NewTableModel::Cancel() {
-  if (!InsertVars) return;
+  if (!InsertVars || !applied_) return;
   ModelEvents::Batch batch(TableEvents());
   for (TableSnapshot& s : snapshots_)
     if (TableRec* t = FindTable(kTableParametric, s.table)) RestoreSnapshot(*t, s);
@@ -494,6 +495,7 @@ AlterParamModel::Focus AlterParamModel::FillTable() {
   std::string name = Columns[static_cast<size_t>(Selected)];
   if (name.size() > 30) name.resize(30);
   const bool log = Rule == IncType::LastValuelog;
+  altered_ = true;
   ModelEvents::Batch batch(TableEvents());
   auto fail = [](Focus f) {
     ErrorBeep();
@@ -556,6 +558,7 @@ bool AlterParamModel::Ok() {
 }
 
 void AlterParamModel::Cancel() {
+  if (!altered_) return;
   ModelEvents::Batch batch(TableEvents());
   for (TableSnapshot& s : backups_)
     if (TableRec* t = FindTable(kTableParametric, s.table)) RestoreSnapshot(*t, s);

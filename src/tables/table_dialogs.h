@@ -179,6 +179,7 @@ class NewTableModel {
   void FillTableList();
   int holdTableID_ = -1;
   std::vector<TableSnapshot> snapshots_;
+  bool applied_ = false;  // Cancel has something to put back
   const TableRec* created_ = nullptr;
 };
 
@@ -219,6 +220,7 @@ class AlterParamModel {
   void FillColumns();
   void FillFirstValue();
   int id_ = 0;
+  bool altered_ = false;  // Cancel has something to put back
   std::vector<TableSnapshot> backups_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
@@ -199,6 +200,15 @@ TEST_F(TableDialogsTest, InsertModeListsExistingArrayColumnsAndInsertsAtThePosit
   EXPECT_EQ(Names(m.TableList), (std::vector<std::string>{"C", "A", "B", "E[1]"}));
   m.Cancel();
   m.Close();
+
+  // Cancel without Apply leaves the document as it was.
+  MarkDocumentSaved();
+  NewTableModel c;
+  c.InsertVars = true;
+  c.Activate();
+  c.Cancel();
+  c.Close();
+  EXPECT_TRUE(DocumentSaved());
 
   NewTableModel r;
   r.InsertVars = true;

@@ -259,6 +259,7 @@ AlterColumnModel::Focus AlterColumnModel::Run() {
     }
   }
   if (Action == AlterAction::Equation && !EquationAllowed) return Focus::None;
+  ran_ = true;
   if (b > t.NR) {
     const int more = b - t.NR;
     const std::string q = "Confirmation: Add " + std::to_string(more) + " rows to " + TableKindName(kind_) + ":" +
@@ -336,7 +337,7 @@ AlterColumnModel::Focus AlterColumnModel::Run() {
 }
 
 void AlterColumnModel::Cancel() {
-  if (table_ != nullptr) RestoreSnapshot(*table_, backup_);
+  if (table_ != nullptr && ran_) RestoreSnapshot(*table_, backup_);
 }
 
 }  // namespace zor

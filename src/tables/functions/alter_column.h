@@ -67,7 +67,8 @@ class AlterColumnModel {
   int kind_;
   int col_;
   TableRec* table_ = nullptr;
-  TableSnapshot backup_;  // the whole table: a Parametric fill clears runs
+  TableSnapshot backup_;
+  bool ran_ = false;  // Cancel has something to put back  // the whole table: a Parametric fill clears runs
 };
 
 // Enters, for every row a..b of column col of table t, the value of the
