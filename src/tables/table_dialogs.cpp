@@ -257,32 +257,6 @@ bool NewTableModel::SelectTableVar(std::string_view name, bool on) {
   return false;
 }
 
-void NewTableModel::ClickEntry(int list, int i, bool shift, bool ctrl) {
-  std::vector<VarEntry>& l = list == 0 ? VarList : TableList;
-  std::vector<VarEntry>& other = list == 0 ? TableList : VarList;
-  for (VarEntry& e : other) e.selected = false;
-  if (i < 0 || i >= static_cast<int>(l.size())) return;
-  if (shift) {
-    int from = -1;
-    for (int j = i - 1; j >= 0 && from < 0; --j)
-      if (l[static_cast<size_t>(j)].selected) from = j;
-    if (from < 0)
-      for (int j = i + 1; j < static_cast<int>(l.size()) && from < 0; ++j)
-        if (l[static_cast<size_t>(j)].selected) from = j;
-    if (from >= 0)
-      for (int j = std::min(from, i); j <= std::max(from, i); ++j) l[static_cast<size_t>(j)].selected = true;
-    else
-      l[static_cast<size_t>(i)].selected = true;
-    return;
-  }
-  if (ctrl) {
-    l[static_cast<size_t>(i)].selected = !l[static_cast<size_t>(i)].selected;
-    return;
-  }
-  for (VarEntry& e : l) e.selected = false;
-  l[static_cast<size_t>(i)].selected = true;
-}
-
 void NewTableModel::Add() {
   std::vector<VarEntry> moved;
   for (auto it = VarList.begin(); it != VarList.end();) {

@@ -138,10 +138,6 @@ class NewTableModel {
   // Selection helpers (by name, ignoring case; false when not listed).
   bool SelectVar(std::string_view name, bool on = true);
   bool SelectTableVar(std::string_view name, bool on = true);
-  // A click on entry i of a list (0 VarList, 1 TableList): the other list's
-  // selection is cleared; with Shift a range to the nearest selected entry is
-  // selected; otherwise the entry toggles when ctrl, else it alone is selected.
-  void ClickEntry(int list, int i, bool shift, bool ctrl);
   // Add: the selected VarList entries go to TableList (at the end, or after
   // AddAfterColumn); Remove: the selected TableList entries go back.
   void Add();
