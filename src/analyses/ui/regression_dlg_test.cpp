@@ -13,6 +13,8 @@
 #include <QtTest/QTest>
 
 #include "analyses/ui/regression_dlg.h"
+#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "core/host.h"
 #include "core/ui/when_modal.h"
 #include "plots/model/plot_list.h"
@@ -122,6 +124,15 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   for (int i = 0; i < 8; ++i)
     EXPECT_NEAR(tab.Curves[0].X[static_cast<size_t>(i)], tab.Curves[0].Y[static_cast<size_t>(i)], 1e-9);
   EXPECT_EQ(tab.Texts.front().theText, "z [kPa]");
+}
+
+TEST_F(RegressionDialogTest, TablesMenuOffersTheDialogOnceInstalled) {
+  Commands().Clear();
+  RegisterMenuCommands(Commands());
+  EXPECT_FALSE(Commands().IsEnabled("LinearRegression"));
+  InstallRegressionDialog(nullptr);
+  EXPECT_TRUE(Commands().IsEnabled("LinearRegression"));
+  Commands().Clear();
 }
 
 TEST_F(RegressionDialogTest, RowBoxesRefuseTooShortARange) {
