@@ -124,7 +124,8 @@ TEST_F(FuncInfoTest, IndependentPropertiesFollowFunctionAndFamily) {
   EXPECT_EQ(m.Box2().SelectedCode(), 2);
 
   Property(m, SubstanceFamily::RealFluids, "Water", "Quality");
-  EXPECT_EQ(std::count(Codes(m.Box2()).begin(), Codes(m.Box2()).end(), 2), 0);
+  const std::vector<int> second = Codes(m.Box2());
+  EXPECT_EQ(std::count(second.begin(), second.end(), 2), 0);
   EXPECT_EQ(m.Box2().SelectedCode(), 5);
 
   Property(m, SubstanceFamily::RealFluids, "Water", "T_sat");
