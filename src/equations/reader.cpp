@@ -77,6 +77,7 @@ bool ModuleOpen() { return Handlers().ModuleOpen && Handlers().ModuleOpen(); }
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::string data;
   if (!ReadWholeFile(path, data, std::size_t{256} << 20)) return false;
+  data = TextFromFile(data);
   lines.clear();
   std::string cur;
   for (size_t i = 0; i < data.size(); ++i) {
@@ -272,6 +273,11 @@ void CarryOutInclude(const std::string& statement) {
     std::string chosen;
     if (answer == kModalYes) chosen = BrowseForIncludedFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
+      // Going on without the file would solve a part of the equations as if
+      // it were the whole: the missing file is an error.
+      SetPlaceholder(1, name + LoadMessage(kMsgInIncludeStatement));
+      ErrorState = kMsgFileNotFound;
+      ReportCompileError();
       Reader.StopReading = true;
       return;
     }
