@@ -115,7 +115,11 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 int ConsoleAlertHost::ShowMessage(const std::string& text, int kind, int) {
-  const bool error = MessageTypeOfKind(kind) == MsgType::Error;
+  // A file that is not there cannot be browsed for here: the question is
+  // answered No and the run ends as failed rather than going on without the
+  // file's statements or table.
+  static const std::string kBrowse = "Do you want to browse to locate this file?";
+  const bool error = MessageTypeOfKind(kind) == MsgType::Error || EndsWith(Trim(text), kBrowse);
   if (error) errors++;
   std::fprintf(out_, "%s\n", text.c_str());
   if (editor != nullptr) {

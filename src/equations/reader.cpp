@@ -273,11 +273,6 @@ void CarryOutInclude(const std::string& statement) {
     std::string chosen;
     if (answer == kModalYes) chosen = BrowseForIncludedFile(name);
     if (chosen.empty() || !(found = LocateFile(chosen))) {
-      // Going on without the file would solve a part of the equations as if
-      // it were the whole: the missing file is an error.
-      SetPlaceholder(1, name + LoadMessage(kMsgInIncludeStatement));
-      ErrorState = kMsgFileNotFound;
-      ReportCompileError();
       Reader.StopReading = true;
       return;
     }

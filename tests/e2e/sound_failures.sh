@@ -30,8 +30,10 @@ value() {
 
 # Files that are not there: an error, not a partial solution.
 check include_missing "\$Include '$tmp/no_such_file.txt'\nx=1\ny=2" 1 \
-  "File $tmp/no_such_file.txt referenced in a \$Include statement was not found."
-check openlookup_missing "\$OpenLookup '$tmp/no_such_table.txt'\nx=1" 1 "no_such_table.txt"
+  "File $tmp/no_such_file.txt was not found."
+[ -s "$tmp/out" ] && bad include_missing_output "a partial solution: $(cat "$tmp/out")"
+check openlookup_missing "\$OpenLookup '$tmp/no_such_table.txt'\nx=1" 1 "no_such_table.txt was not found"
+[ -s "$tmp/out" ] && bad openlookup_missing_output "a partial solution: $(cat "$tmp/out")"
 # Files that cannot be written are reported.
 check export_no_folder "x=1\n\$Export '$tmp/no_such_folder/out.csv' x" 1 \
   "Can not write to $tmp/no_such_folder/out.csv"

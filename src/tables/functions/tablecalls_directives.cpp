@@ -205,9 +205,7 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
         text += LoadMessage(kMsgBrowseForFile);
         const int answer = Alert(text, kAlertWarningYesNo, false);
         if (answer != kModalYes) {
-          // Going on without the table would solve with the lookups missing.
-          SetPlaceholder(1, fileName);
-          SetError(kMsgFileNotFound);
+          SetError(kMsgCancelled);
           return;
         }
         FileDialogRequest req;
