@@ -81,9 +81,13 @@ h_r = h_p" T_ad 2300 0.05
 value bom "\xEF\xBB\xBFx = 2" x 2 0
 value degree_utf8 'T = 25 [\xC2\xB0C]\nT_K = ConvertTemp(C, K, T)' T_K 298.15 1e-12
 value degree_cp1252 'T = 25 [\xB0C]\nT_K = ConvertTemp(C, K, T)' T_K 298.15 1e-12
+value degree_fahrenheit 'T = 212 [\xC2\xB0F]\nT_C = ConvertTemp(F, C, T)' T_C 100 1e-12
 # Errors say where: the line number and the statement.
 check error_line 'x = 1\n\ny = (-8)^(1/3)' 1 "Line 3: y = (-8)^(1/3)"
 check error_line_set_twice 'x=5\nz=2\nx=6' 1 "Line 3: x=6"
+check error_line_crlf 'x = 1\r\n\r\ny = (-8)^(1/3)\r' 1 "Line 3: y = (-8)^(1/3)"
+printf 'b = 2\nc = 3\n' > "$tmp/part.txt"
+check error_line_after_include "\$Include '$tmp/part.txt'\nx = 1\nx = 2" 1 "Line 3: x = 2"
 # Questions the console cannot ask are answered No, with what the window would show.
 check debug_line 'x + y = 3\nz = 1' 1 "The Debug window would show: no equation is left to determine"
 check flow_line 'x + y = 3\nx + y = 3\nz = 1' 1 "The Computational Flow window would show Block 1"
