@@ -19,17 +19,10 @@
 #include "plots/model/regression_plot.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->show();
-  QApplication::processEvents();
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class RegressionDialogTest : public testing_support::EquationTextTest {
  protected:
@@ -71,7 +64,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   dlg.OrderBox->setValue(1);
   EXPECT_EQ(m.Regression()->Buffer, "z=a0+a1*x+a2*w");
   EXPECT_TRUE(dlg.OKBtn->isEnabled());
-  Screenshot(&dlg, "regression_before_fit");
+  SaveScreenshot(&dlg, "regression_before_fit");
 
   // Cross out a0 by clicking it, then Exclude; the picture shows the cross.
   QApplication::processEvents();
@@ -82,7 +75,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Exclude");
   QTest::mouseClick(dlg.ExcludeBtn, Qt::LeftButton);
   EXPECT_TRUE(m.Regression()->Exclude[0]);
-  Screenshot(&dlg, "regression_term_crossed_out");
+  SaveScreenshot(&dlg, "regression_term_crossed_out");
   // Include it again and fit.
   QTest::mouseClick(dlg.Equation, Qt::LeftButton, {}, a0.center());
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Include");
@@ -97,16 +90,16 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   EXPECT_EQ(dlg.OKBtn->text(), "Copy");
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Plot");
   EXPECT_EQ(dlg.CancelBtn->text(), "Done");
-  Screenshot(&dlg, "regression_after_fit");
+  SaveScreenshot(&dlg, "regression_after_fit");
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
   EXPECT_EQ(Clipboard().GetText(), m.Regression()->Buffer);
 
   // Statistics: copy the value and error columns of two rows.
   WhenModal([](QWidget* w) {
-    auto* s = qobject_cast<TLinRegressStatsDlg*>(w);
+    auto* s = qobject_cast<TFitStatsDlg*>(w);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Grid->rowCount(), 4);
-    Screenshot(s, "regression_statistics");
+    SaveScreenshot(s, "regression_statistics");
     s->Grid->setRangeSelected(QTableWidgetSelectionRange(2, 1, 3, 2), true);
     s->Clipbox->setChecked(true);
     QTest::mouseClick(s->OKBtn, Qt::LeftButton);
