@@ -10,6 +10,10 @@
 // residual crosses the dome use Brent's method on a bracket.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <typeinfo>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/numformat.h"
@@ -162,6 +166,22 @@ bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) 
   return true;
 }
 
+// u, h, s of a saturated end at T and reduced density delta, with the
+// pressure P of the caller: from the residual terms the refinement of that
+// end left (same T, same density rho) and the ideal part, else as
+// EnergyStep.
+bool SaturatedEnergy(GenEOS& f, double T, double rho, int side, double delta, double P,
+                     GenEOSState& st) {
+  const double tau = f.TCC / T;
+  const GenEOS::RefinedDensity& r = f.LastRefined(side);
+  if (r.T != T || r.rho != rho || !f.Equation) return EnergyStep(f, tau, delta, P, st);
+  if (!EnergyInReach(f, tau, delta, st)) return false;
+  HelmholtzDerivs d = r.d;
+  f.Equation->ideal.Evaluate(tau, delta, d);
+  Energies(f, tau, delta, d, P, st);
+  return true;
+}
+
 // Phase of a density at T < Tc judged from the estimates rf, rg of the
 // saturated densities (their refinements left out) and the pressure P and
 // dP/drho of the state itself: -1 liquid, +1 vapour, 0 when only the refined
@@ -234,8 +254,8 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
         st.P = PSat(T, x);
         vf = std::fabs(vf);
         GenEOSState a, b;
-        if (!EnergyStep(*this, tau, VCC / vf, st.P, a)) return;
-        if (!EnergyStep(*this, tau, VCC / vg, st.P, b)) return;
+        if (!SaturatedEnergy(*this, T, rf, 0, VCC / vf, st.P, a)) return;
+        if (!SaturatedEnergy(*this, T, rg, 1, VCC / vg, st.P, b)) return;
         st.u = (1 - x) * a.u + x * b.u;
         st.s = (1 - x) * a.s + x * b.s;
         st.h = st.P * v + st.u;
@@ -292,11 +312,104 @@ bool GenEOS::SaturatedDensityEstimates(double T, double& rf, double& rg) {
   return refinementSkipped_;
 }
 
+// Starts for the saturated-density refinement: per fluid and side, the ratio
+// of the refined density to the fluid's own estimate at 256 temperatures
+// evenly spaced in sqrt(1 - T/Tc), found once by the refinement itself.
+// Interpolated, the ratio turns an estimate into a start within rounding of
+// the refined density in most of the range, so that one Newton step settles
+// it; where the start is poorer, Newton takes its usual steps. The answer is
+// the same root either way: the start changes only how fast it is reached.
+struct SaturatedDensityStarts {
+  struct Key {
+    const std::type_info* type;
+    int id;
+    const void *equation, *ancillaries;
+    double tc;
+    int side;
+    bool operator<(const Key& o) const {
+      return std::tie(id, side, equation, ancillaries, tc) <
+                 std::tie(o.id, o.side, o.equation, o.ancillaries, o.tc) ||
+             (std::tie(id, side, equation, ancillaries, tc) ==
+                  std::tie(o.id, o.side, o.equation, o.ancillaries, o.tc) &&
+              type->before(*o.type));
+    }
+  };
+  struct Table {
+    double zLo = 0, dz = 0;
+    std::vector<double> ratio;  // NaN where the node has none
+  };
+  static constexpr int kNodes = 256;
+
+  static const Table& Of(GenEOS& f, int side) {
+    static std::map<Key, Table> tables;
+    const Key key{&typeid(f), f.ID, f.Equation, f.Ancillaries, f.TCC, side};
+    auto it = tables.find(key);
+    if (it == tables.end()) it = tables.emplace(key, Build(f, side)).first;
+    return it->second;
+  }
+
+  static Table Build(GenEOS& f, int side) {
+    Table t;
+    const double Tc = f.TCC;
+    const double Tlo = kReachFloor * LowestTemperature(f);
+    if (!(Tc > 0) || !(Tlo > 0) || !(Tlo < Tc)) return t;
+    const double zHi = std::sqrt(1 - Tlo / Tc), zLo = 1e-3;
+    if (!(zHi > zLo)) return t;
+    t.zLo = zLo;
+    t.dz = (zHi - zLo) / (kNodes - 1);
+    t.ratio.assign(kNodes, kNaN);
+    const SavedErrorState saved;
+    const bool was = f.recordingStarts_;
+    f.recordingStarts_ = true;
+    for (int i = 0; i < kNodes; ++i) {
+      const double z = zLo + i * t.dz, T = Tc * (1 - z * z);
+      ErrorState = 0;
+      f.startSeen_ = false;
+      const double r = side ? f.rho_g(T) : f.rho_f(T);
+      if (ErrorState == 0 && f.startSeen_ && r == f.seenResult_ && f.seenStart_ > 0 &&
+          std::isfinite(r / f.seenStart_))
+        t.ratio[static_cast<size_t>(i)] = r / f.seenStart_;
+    }
+    f.recordingStarts_ = was;
+    saved.Restore();
+    return t;
+  }
+
+  // The start for the estimate rho0 at T, or rho0 where the table has none.
+  static double Start(GenEOS& f, double T, double rho0, int side) {
+    const Table& t = Of(f, side);
+    if (t.ratio.empty() || !(T < f.TCC)) return rho0;
+    const double pos = (std::sqrt(1 - T / f.TCC) - t.zLo) / t.dz;
+    if (!(pos >= 1) || !(pos < kNodes - 2)) return rho0;
+    const int i = static_cast<int>(pos);
+    const double u = pos - i;
+    const double* y = &t.ratio[static_cast<size_t>(i - 1)];
+    // Cubic through the nodes i - 1 .. i + 2.
+    const double r = -u * (u - 1) * (u - 2) / 6 * y[0] + (u + 1) * (u - 1) * (u - 2) / 2 * y[1] -
+                     (u + 1) * u * (u - 2) / 2 * y[2] + (u + 1) * u * (u - 1) / 6 * y[3];
+    return std::isfinite(r) && std::fabs(r - 1) < 0.05 ? rho0 * r : rho0;
+  }
+};
+
 double GenEOS::Improve_rho(double T, double rho0, double Q) {
   if (skipRefinement_) {
     refinementSkipped_ = true;
     return rho0;
   }
+  const int side = Q >= 1 ? 1 : 0;
+  refined_[side].T = -1;
+  if (recordingStarts_) {
+    const double r = RefineDensity(T, rho0, Q, rho0, nullptr);
+    startSeen_ = true;
+    seenStart_ = rho0;
+    seenResult_ = r;
+    return r;
+  }
+  const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
+  return RefineDensity(T, rho0, Q, start, &refined_[side]);
+}
+
+double GenEOS::RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out) {
   const double Psat = PSat(T, Q);
   const double tau = TCC / T, rhoc = 1.0 / VCC;
   const double RT = Rs() * T;
@@ -310,7 +423,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     // Once the steps shrink quadratically, the error after a step is about
     // step^3 / (previous step)^2: below 1e-12 of the density the step is
     // the last.
-    double r = rho0, last = 0;
+    double r = start, last = 0;
     HelmholtzDerivs d;
     for (int it = 0; it < 4 && Psat != 0; ++it) {
       const double delta = r * VCC;
@@ -322,8 +435,19 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
       if (!(rn > 0) || (Q >= 1 && rn > rhoc) || (Q <= 0 && rn < rhoc)) break;
       const bool good = std::fabs(f / Psat) < 0.001;
       if (a <= 1e-10 * r) {
-        if (good) return rn;
-        break;  // a pressure lost in rounding: the secant decides
+        if (!good) break;  // a pressure lost in rounding: the secant decides
+        if (out && Equation) {
+          // The residual terms carried to rn: the energies there need ar
+          // and ar_t, whose next terms are of order step^2 (below 1e-20).
+          const double dd = -step * VCC;
+          out->T = T;
+          out->rho = rn;
+          out->d = d;
+          out->d.ar += dd * (d.ar_d + 0.5 * dd * d.ar_dd);
+          out->d.ar_t += dd * d.ar_dt;
+          out->d.ar_d += dd * d.ar_dd;
+        }
+        return rn;
       }
       if (good && it > 0 && a <= 1e-5 * r && a <= 0.1 * last &&
           a * a * a <= 1e-12 * r * last * last)
@@ -488,14 +612,14 @@ bool GenEOSSolver::StateTP(double T, double P, double rhoStart, HelmholtzDerivs&
 
 bool GenEOSSolver::Saturation(double T, SatEnds& e) {
   e.T = T;
-  const double tau = F.TCC / T;
-  e.vf = std::fabs(1.0 / F.rho_f(T));
-  e.vg = 1.0 / F.rho_g(T);
+  const double rf = F.rho_f(T), rg = F.rho_g(T);
+  e.vf = std::fabs(1.0 / rf);
+  e.vg = 1.0 / rg;
   e.Pf = F.PSat(T, 0);
   e.Pg = F.isBlend ? F.PSat(T, 1) : e.Pf;
   GenEOSState a, b;
-  if (!EnergyStep(F, tau, F.VCC / e.vf, e.Pf, a)) return false;
-  if (!EnergyStep(F, tau, F.VCC / e.vg, e.Pg, b)) return false;
+  if (!SaturatedEnergy(F, T, rf, 0, F.VCC / e.vf, e.Pf, a)) return false;
+  if (!SaturatedEnergy(F, T, rg, 1, F.VCC / e.vg, e.Pg, b)) return false;
   e.uf = a.u; e.hf = a.h; e.sf = a.s;
   e.ug = b.u; e.hg = b.h; e.sg = b.s;
   return true;
