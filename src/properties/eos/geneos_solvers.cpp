@@ -106,7 +106,19 @@ double Ancillary::Evaluate(double T) const {
   if (kind == None) return 999;
   const double theta = 1.0 - T / Tr;
   double sum = 0;
-  for (size_t i = 0; i < n.size(); ++i) sum += n[i] * (theta > 0 ? std::pow(theta, t[i]) : 0.0);
+  if (theta > 0) {
+    // theta^t from one logarithm (integer exponents by multiplication).
+    const double lt = std::log(theta);
+    for (size_t i = 0; i < n.size(); ++i) {
+      const double e = t[i];
+      double p;
+      if (e == 1) p = theta;
+      else if (e == 2) p = theta * theta;
+      else if (e == 3) p = theta * theta * theta;
+      else p = std::exp(e * lt);
+      sum += n[i] * p;
+    }
+  }
   switch (kind) {
     case PressureExp: return reducing * std::exp((useTauR ? Tr / T : 1.0) * sum);
     case DensityPoly: return reducing * (1.0 + sum);
