@@ -73,6 +73,29 @@ bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol
   return BrentSolve(f, a, b, fa, fb, xtol, ftol, 200, root, passes);
 }
 
+// Newton inside the bracket [a, b], whose ends' residuals have opposite
+// signs (fa that of a): fn(x, slope) gives the residual at x and its slope
+// there. A step that leaves the bracket (or an unusable slope) bisects it.
+// Done when a step or the bracket is within xtol.
+template <class Fn>
+bool BracketedNewton(Fn&& fn, double a, double b, double fa, double fb, double xtol,
+                     int maxPass, double& root) {
+  double x = fb != fa ? a - fa * (b - a) / (fb - fa) : 0.5 * (a + b);
+  if (!(x > a && x < b)) x = 0.5 * (a + b);
+  for (int it = 0; it < maxPass; ++it) {
+    double slope = kNaN;
+    const double fx = fn(x, slope);
+    if (std::isnan(fx)) return false;
+    if (fx == 0) { root = x; return true; }
+    if ((fx < 0) == (fa < 0)) { a = x; fa = fx; } else { b = x; }
+    double xn = x - fx / slope;
+    if (!(xn > a && xn < b)) xn = 0.5 * (a + b);
+    if (std::fabs(xn - x) <= xtol || b - a <= xtol) { root = xn; return true; }
+    x = xn;
+  }
+  return false;
+}
+
 // Lowest temperature of the fluid's range: its triple point or the lower
 // limit of its correlation, whichever is lower (0.2 Tc when neither is set).
 double LowestTemperature(const GenEOS& F) {
@@ -1131,6 +1154,33 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     }
     return rf;
   };
+  // The saturated liquid as ends gives it, with the slopes along that line
+  // of its entropy and of its Gibbs energy h - T s (the estimated density
+  // and the vapour pressure differenced over 1e-7 T; the rest analytic).
+  auto liquidSlopes = [&](double T, GenEOSState& liq, double& dsdT, double& dgdT) {
+    double rf, rg, rf2, rg2;
+    const double dT = 1e-7 * T;
+    F.SaturatedDensityEstimates(T, rf, rg);
+    F.SaturatedDensityEstimates(T + dT, rf2, rg2);
+    const double Ps = F.PSat(T, 0), dPs = (F.PSat(T + dT, 0) - Ps) / dT;
+    const double drho = (rf2 - rf) / dT;
+    const double tau = F.TCC / T, delta = rf * F.VCC, Rs = F.Rs();
+    HelmholtzDerivs d;
+    F.Helmholtz(tau, delta, d);
+    const double RT = Rs * T;
+    liq.T = T;
+    liq.v = 1.0 / rf;
+    liq.P = rf * RT * (1.0 + delta * d.ar_d);
+    liq.u = RT * tau * (d.a0_t + d.ar_t);
+    liq.s = Rs * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+    liq.h = liq.u + Ps * liq.v;
+    const double cv = -Rs * tau * tau * (d.a0_tt + d.ar_tt);
+    const double A = 1.0 + delta * d.ar_d - delta * tau * d.ar_dt;
+    const double dudrho = Rs * F.TCC * d.ar_dt * F.VCC;
+    dsdT = cv / T - Rs * A / rf * drho;
+    const double dhdT = cv + dudrho * drho + dPs / rf - Ps / (rf * rf) * drho;
+    dgdT = dhdT - liq.s - T * dsdT;
+  };
   // (NaN is never compared: an ordered comparison with it raises the
   // invalid-operation flag.)
   auto finite = [](double a, double b) { return std::isfinite(a) && std::isfinite(b); };
@@ -1148,10 +1198,15 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       ends(T, st, nullptr);
       return st.s - s;
     };
+    auto slSlope = [&](double T, double& slope) {
+      GenEOSState st;
+      double dg;
+      liquidSlopes(T, st, slope, dg);
+      return st.s - s;
+    };
     const double a = sl(Tlo), b = sl(Thi);
-    int n;
     if (finite(a, b) && a < 0 && b > 0 &&
-        BrentSolve(sl, Tlo, Thi, a, b, 1e-5 * F.TCC, 0, 40, Ts, n)) {
+        BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-5 * F.TCC, 40, Ts)) {
       GenEOSState liq;
       ends(Ts, liq, nullptr);
       const double eps = 1e-3 * (std::fabs(liq.h) + F.Rs() * F.TCC);
@@ -1173,12 +1228,18 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       ends(T, st, nullptr);
       return st.h - T * st.s - (target - T * s);
     };
+    auto phiSlope = [&](double T, double& slope) {
+      GenEOSState st;
+      double ds;
+      liquidSlopes(T, st, ds, slope);
+      slope += s;
+      return st.h - T * st.s - (target - T * s);
+    };
     const double upper = Ts > 0 ? Ts : Thi;
     double T, P = 0;
     const double fa = phi(Tlo), fb = phi(upper);
-    int n;
     if (finite(fa, fb) && (fa < 0) != (fb < 0) &&
-        BrentSolve(phi, Tlo, upper, fa, fb, 1e-7 * F.TCC, 0, 60, T, n)) {
+        BracketedNewton(phiSlope, Tlo, upper, fa, fb, 1e-7 * F.TCC, 60, T)) {
       GenEOSState liq, vap;
       ends(T, liq, &vap);
       const double x = (target - liq.h) / (vap.h - liq.h);
