@@ -201,18 +201,35 @@ bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) 
   return true;
 }
 
+// The ideal part at one tau (at delta = 1: ln delta is added per state),
+// shared by the two saturated ends of a temperature.
+struct IdealAtTau {
+  double tau = -1;
+  HelmholtzDerivs d;
+};
+
 // u, h, s of a saturated end at T and reduced density delta, with the
-// pressure P of the caller: from the residual terms the refinement of that
-// end left (same T, same density rho) and the ideal part, else as
-// EnergyStep.
+// pressure P of the caller. For a fluid with a coefficient table: the
+// residual terms the refinement of that end left (same T, same density
+// rho), else one residual evaluation, and the ideal part of the
+// temperature; otherwise as EnergyStep.
 bool SaturatedEnergy(GenEOS& f, double T, double rho, int side, double delta, double P,
-                     GenEOSState& st) {
+                     IdealAtTau& ideal, GenEOSState& st) {
   const double tau = f.TCC / T;
-  const GenEOS::RefinedDensity& r = f.LastRefined(side);
-  if (r.T != T || r.rho != rho || !f.Equation) return EnergyStep(f, tau, delta, P, st);
+  if (!f.Equation) return EnergyStep(f, tau, delta, P, st);
   if (!EnergyInReach(f, tau, delta, st)) return false;
-  HelmholtzDerivs d = r.d;
-  f.Equation->ideal.Evaluate(tau, delta, d);
+  const GenEOS::RefinedDensity& r = f.LastRefined(side);
+  HelmholtzDerivs d;
+  if (r.T == T && r.rho == rho) d = r.d;
+  else f.HelmholtzResidual(tau, delta, d);
+  if (ideal.tau != tau) {
+    ideal.tau = tau;
+    ideal.d = HelmholtzDerivs{};
+    f.Equation->ideal.Evaluate(tau, 1.0, ideal.d);
+  }
+  d.a0 = ideal.d.a0 + std::log(delta);
+  d.a0_t = ideal.d.a0_t;
+  d.a0_tt = ideal.d.a0_tt;
   Energies(f, tau, delta, d, P, st);
   return true;
 }
@@ -289,8 +306,9 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
         st.P = PSat(T, x);
         vf = std::fabs(vf);
         GenEOSState a, b;
-        if (!SaturatedEnergy(*this, T, rf, 0, VCC / vf, st.P, a)) return;
-        if (!SaturatedEnergy(*this, T, rg, 1, VCC / vg, st.P, b)) return;
+        IdealAtTau ideal;
+        if (!SaturatedEnergy(*this, T, rf, 0, VCC / vf, st.P, ideal, a)) return;
+        if (!SaturatedEnergy(*this, T, rg, 1, VCC / vg, st.P, ideal, b)) return;
         st.u = (1 - x) * a.u + x * b.u;
         st.s = (1 - x) * a.s + x * b.s;
         st.h = st.P * v + st.u;
@@ -653,8 +671,9 @@ bool GenEOSSolver::Saturation(double T, SatEnds& e) {
   e.Pf = F.PSat(T, 0);
   e.Pg = F.isBlend ? F.PSat(T, 1) : e.Pf;
   GenEOSState a, b;
-  if (!SaturatedEnergy(F, T, rf, 0, F.VCC / e.vf, e.Pf, a)) return false;
-  if (!SaturatedEnergy(F, T, rg, 1, F.VCC / e.vg, e.Pg, b)) return false;
+  IdealAtTau ideal;
+  if (!SaturatedEnergy(F, T, rf, 0, F.VCC / e.vf, e.Pf, ideal, a)) return false;
+  if (!SaturatedEnergy(F, T, rg, 1, F.VCC / e.vg, e.Pg, ideal, b)) return false;
   e.uf = a.u; e.hf = a.h; e.sf = a.s;
   e.ug = b.u; e.hg = b.h; e.sg = b.s;
   return true;
