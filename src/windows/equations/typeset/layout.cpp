@@ -1,0 +1,1274 @@
+// The layout half of the typesetter: operand items, box helpers and the
+// arithmetic constructs replayed from the token code.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/greek_names.h"
+#include "core/handles.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/options.h"
+#include "core/textutil.h"
+#include "core/tokens.h"
+#include "equations/routines.h"
+#include "windows/equations/typeset/typesetter.h"
+
+namespace zor::typeset {
+
+namespace {
+
+constexpr int kMaxItemText = 30;
+constexpr double kPiConstant = 3.14159265359;
+
+bool Formatted() { return FormatInfo().ShowSubscripts; }
+
+std::string ListSepBlank() { return std::string(1, ListSeparator) + " "; }
+
+void ReplaceFirst(std::string& s, std::string_view what, std::string_view with) {
+  const size_t p = s.find(what);
+  if (p != std::string::npos) s.replace(p, what.size(), with);
+}
+
+bool IsOpen(const Item& it) {
+  return it.S == "(" || it.SpecialChar == special::LeftParen || it.SpecialChar == special::LeftParen2;
+}
+bool IsClose(const Item& it) {
+  return it.S == ")" || it.SpecialChar == special::RightParen || it.SpecialChar == special::RightParen2;
+}
+
+// Visits the items outside exponent groups.
+template <class F>
+void ForOutsideExponents(const ItemList& l, F f) {
+  bool inExp = false;
+  for (const Item& it : l) {
+    if (!inExp && (it.Operator == kOpExpFirst || it.Operator == kOpExpLast)) {
+      inExp = it.Operator == kOpExpFirst;
+      continue;
+    }
+    if (inExp) {
+      if (it.Operator == kOpExpLast) inExp = false;
+      continue;
+    }
+    f(it);
+  }
+}
+
+void Unite(Rect& u, const Rect& b) {
+  u.Left = std::min(u.Left, b.Left);
+  u.Top = std::min(u.Top, b.Top);
+  u.Right = std::max(u.Right, b.Right);
+  u.Bottom = std::max(u.Bottom, b.Bottom);
+}
+
+void SetLeft(Item& it, int left) {
+  it.Box.Right += left - it.Box.Left;
+  it.Box.Left = left;
+}
+
+}  // namespace
+
+struct Typesetter::Run {
+  const EquationRec& e;
+  int lineTop;
+  int openRoutine;
+  std::vector<ItemList> st;
+  size_t pos = 0, con = 0, str = 0;
+  size_t prop = 0, sum = 0;
+  bool noShow = false;
+  bool stop = false;
+};
+
+void Typesetter::SetupFonts(int points, int hUnit, int vUnit) {
+  HUnit = std::max(1, hUnit);
+  VUnit = std::max(1, vUnit);
+  FontSize = std::clamp(points * 96 / 72, 6, 28);
+  Select(FontSize, 0);
+  FontHeight = c_.TextHeight("Hg", FontSize, 0);
+  LineUnit = FontHeight * 3 / 4 + 1;
+}
+
+void Typesetter::ResetPage() { ifDepth_ = dupDepth_ = elseLabel_ = repeatLabel_ = 0; }
+
+Item Typesetter::NewItem(std::string_view text, int size, int style) {
+  Item it;
+  it.S = std::string(text.substr(0, kMaxItemText));
+  int dashes = 0;
+  if (it.S.empty() || it.S[0] != kBlueOn)
+    for (char& ch : it.S)
+      if (ch == '-') {
+        ch = kEnDash;
+        ++dashes;
+      }
+  PrimeSuffixToQuotes(it.S, kMaxItemText);
+  it.Size = size;
+  it.Style = style;
+  const int sz = size > 0 ? size : FontSize;
+  it.Height = c_.TextHeight("Hg", std::clamp(sz, 6, 28), style);
+  if (it.Height == 15) it.Height = 16;
+  if (size != -1) Select(sz, style);
+  it.Width = ItemTextWidth(it) + 2 * HUnit * dashes;
+  it.Box = {0, 0, it.Width, it.Height};
+  return it;
+}
+
+int Typesetter::ItemTextWidth(const Item& it) {
+  std::string s = it.S;
+  for (const char* acc : {"\\.", "\\:", "\\*", "\\_", "\\^", "\\~"}) ReplaceFirst(s, acc, "");
+  const int size = std::clamp(it.Size > 0 ? it.Size : FontSize, 6, 28);
+  int sum = 0;
+  bool small = false;
+  for (char ch : s) {
+    if (ch == kSupOn || ch == kLowOn || ch == '_') {
+      small = true;
+      continue;
+    }
+    if (ch == kSupOff || ch == kLowOff || ch == ']') {
+      small = false;
+      continue;
+    }
+    if (ch == kBlueOn || ch == kBlueOff) continue;
+    if (ch == '|') break;
+    const int w = c_.TextWidth(std::string_view(&ch, 1), size, it.Style);
+    sum += small ? w * 8 / 9 : w;
+  }
+  return sum + 3 * HUnit;
+}
+
+int Typesetter::GetWidth(const ItemList& l) const {
+  int w = 0;
+  for (const Item& it : l)
+    if (it.Size > 0) w = std::max(w, it.Box.Left + it.Width);
+  return w;
+}
+
+int Typesetter::GetHeight(const ItemList& l) const {
+  if (l.empty()) return 0;
+  bool any = false;
+  Rect u;
+  ForOutsideExponents(l, [&](const Item& it) {
+    if (it.Size <= 0) return;
+    if (!any) u = it.Box;
+    else Unite(u, it.Box);
+    any = true;
+  });
+  if (!any) u = l.front().Box;
+  return u.Bottom - u.Top;
+}
+
+int Typesetter::Midline(ItemList& l) const {
+  if (l.empty()) return 0;
+  if (l.size() == 1) return (l[0].Box.Top + l[0].Box.Bottom) / 2;
+  bool any = false, inExp = false;
+  Rect u;
+  Item* bar = nullptr;
+  for (Item& it : l) {
+    if (!inExp && (it.Operator == kOpExpFirst || it.Operator == kOpExpLast)) {
+      inExp = it.Operator == kOpExpFirst;
+      continue;
+    }
+    if (inExp) {
+      if (it.Operator == kOpExpLast) inExp = false;
+      continue;
+    }
+    if (it.Width <= 0) continue;
+    if (!any) u = it.Box;
+    else Unite(u, it.Box);
+    any = true;
+    if ((it.SpecialChar == special::Bar || it.SpecialChar == special::MainBar) &&
+        (!bar || it.Width > bar->Width))
+      bar = &it;
+  }
+  if (bar) {
+    bar->SpecialChar = special::MainBar;
+    return bar->Box.Top + 9 * VUnit;
+  }
+  if (!any) u = l.front().Box;
+  return (u.Top + u.Bottom) / 2;
+}
+
+void Typesetter::CentreOn(ItemList& a, ItemList& b) const { ShiftV(b, Midline(a) - Midline(b)); }
+
+void Typesetter::ShiftH(ItemList& l, int dx) {
+  for (Item& it : l) {
+    it.Box.Left += dx;
+    it.Box.Right += dx;
+  }
+}
+
+void Typesetter::ShiftV(ItemList& l, int dy) {
+  for (Item& it : l) {
+    it.Box.Top += dy;
+    it.Box.Bottom += dy;
+  }
+}
+
+Item Typesetter::NewHead(const ItemList& l) {
+  Item h = NewItem("", -1, 0);
+  if (l.empty()) return h;
+  Rect u = l.front().Box;
+  for (const Item& it : l)
+    if (it.Size > 0) Unite(u, it.Box);
+  h.Box = u;
+  return h;
+}
+
+void Typesetter::GroupList(ItemList& l) {
+  if (l.empty()) return;
+  Item h = NewHead(l);
+  if (l.front().Size > 0) l.insert(l.begin(), std::move(h));
+  else l.front().Box = h.Box;
+}
+
+void Typesetter::ClearSpacing(ItemList& l) {
+  for (Item& it : l)
+    if (it.SpecialChar == special::OperatorText) it.SpecialChar = 0;
+}
+
+void Typesetter::ShrinkList(ItemList& l) {
+  for (Item& it : l) {
+    if (it.Size > 5) it.Size -= 3;
+    it.Box = {it.Box.Left * 7 / 8, it.Box.Top * 7 / 8, it.Box.Right * 7 / 8, it.Box.Bottom * 7 / 8};
+    it.Width = it.Box.Right - it.Box.Left;
+  }
+}
+
+bool Typesetter::HasTopLevelOperator(const ItemList& l) {
+  int depth = 0;
+  for (const Item& it : l) {
+    if (it.S == "(") ++depth;
+    else if (it.S == ")") --depth;
+    else if (depth == 0 && it.Operator != 0 && it.Operator != kOpExpFirst && it.Operator != kOpExpLast)
+      return true;
+  }
+  return false;
+}
+
+bool Typesetter::NeedsParens(const ItemList& l) {
+  int depth = 0;
+  bool enclosed = false, seenOp = false, answer = false;
+  for (const Item& it : l) {
+    if (it.Operator == kOpPlus || it.Operator == kOpMinus) {
+      answer = true;
+      seenOp = true;
+    }
+    if (IsOpen(it)) {
+      if (depth == 0 && !seenOp) enclosed = true;
+      ++depth;
+    } else if (IsClose(it)) {
+      --depth;
+      if (depth == 0 && enclosed) {
+        answer = false;
+        enclosed = false;
+      }
+    }
+  }
+  return answer;
+}
+
+void Typesetter::Parenthesize(ItemList& l) {
+  if (l.empty()) return;
+  const int h = GetHeight(l);
+  Item lp, rp;
+  ItemList one(1);
+  if (std::abs(h - FontHeight) < 2) {
+    lp = NewItem("(", FontSize, 0);
+    rp = NewItem(")", FontSize, 0);
+    lp.Width += HUnit;
+    rp.Width += HUnit;
+    lp.Box.Right = lp.Box.Left + lp.Width;
+    rp.Box.Right = rp.Box.Left + rp.Width;
+    one[0] = std::move(lp);
+    CentreOn(l, one);
+    lp = std::move(one[0]);
+    one[0] = std::move(rp);
+    CentreOn(l, one);
+    rp = std::move(one[0]);
+  } else {
+    const int code = doConvertBars ? special::UnitBar : 0;
+    lp = NewItem("", h, 0);
+    rp = NewItem("", h, 0);
+    lp.SpecialChar = code ? code : special::LeftParen;
+    rp.SpecialChar = code ? code : special::RightParen;
+    for (Item* p : {&lp, &rp}) {
+      p->Height = h;
+      p->Width = std::max(h / 5, 7 * HUnit);
+      p->Box.Bottom = l.front().Box.Bottom;
+      p->Box.Top = p->Box.Bottom - h;
+    }
+  }
+  SetLeft(lp, l.front().Box.Left);
+  lp.Box.Right = lp.Box.Left + lp.Width;
+  ShiftH(l, lp.Width);
+  SetLeft(rp, l.front().Box.Right + HUnit);
+  rp.Box.Right = rp.Box.Left + rp.Width;
+  l.insert(l.begin(), std::move(lp));
+  l.push_back(std::move(rp));
+  GroupList(l);
+}
+
+std::string Typesetter::FormatConstantText(double x) const {
+  std::string t;
+  if (std::fabs(x) > 1000000) {
+    t = FormatReal(DecForm{DecStyle::FloatDecimal, 5}, x);
+    for (size_t p; (p = t.find("0E")) != std::string::npos;) t.erase(p, 1);
+  } else {
+    bool found = false;
+    for (int d = 2; d <= 8 && !found; ++d) {
+      t = FormatSignificant(x, d);
+      bool ok = false;
+      const double back = ParseRealOrInf(t, ok);
+      found = ok && back == x;
+    }
+    if (!found) t = FormatSignificant(x, 4);
+  }
+  ReplaceFirst(t, "E-0", "E-");
+  const size_t p = t.find("E+0");
+  if (p != std::string::npos) {
+    if (p + 3 == t.size()) t.erase(p);
+    else t.erase(p + 2, 1);
+  }
+  ReplaceFirst(t, ".E", "E");
+  ReplaceFirst(t, "E+", "E");
+  return t;
+}
+
+std::string Typesetter::FormatUnitText(std::string t) const {
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  if (!Formatted()) return t;
+  t = TrimBlanks(t);
+  for (size_t at; (at = t.find('^')) != std::string::npos;) {
+    t[at] = kSupOn;
+    if (at + 1 < t.size() && t[at + 1] == '(' && t.back() == ')') {
+      const std::string rest = t.substr(at + 1);
+      if (rest.find_first_of("/+-") == std::string::npos) {
+        t.pop_back();
+        t.erase(at + 1, 1);
+      }
+    }
+    int depth = 0;
+    size_t i = at + 1;
+    bool closed = false;
+    for (; i < t.size(); ++i) {
+      char& ch = t[i];
+      if (ch == static_cast<char>(192)) ch = '-';
+      if (ch == '(') ++depth;
+      if (ch == ')') {
+        --depth;
+        continue;
+      }
+      if (depth <= 0 && i > at + 1 &&
+          (ch == '\t' || ch == ' ' || ch == '(' || ch == '*' || ch == '-' || ch == '/' || ch == ']' ||
+           ch == kMiddleDot)) {
+        t.insert(i, 1, kSupOff);
+        closed = true;
+        break;
+      }
+    }
+    if (!closed) t += kSupOff;
+  }
+  return t;
+}
+
+Item Typesetter::NameItem(std::string name, const EquationRec& e, bool) {
+  if (CurrentBlock().doComplex && !e.RealonLeft && !e.ImagonLeft && name.size() > 2) name.resize(name.size() - 2);
+  if (Formatted() && !name.empty() && name.back() == ']') {
+    const size_t b = name.find('[');
+    if (b != std::string::npos) {
+      name[b] = '_';
+      name.pop_back();
+    }
+  }
+  const bool opInSub = name.find_first_of("-+*/") != std::string::npos;
+  bool greek = false, g1 = false, g2 = false;
+  GreekNameU(name, greek);
+  const size_t us = name.find('_');
+  if (Formatted() && us != std::string::npos && us + 1 < name.size()) {
+    std::string part = name.substr(us + 1);
+    std::string second;
+    const size_t us2 = part.find('_');
+    if (us2 != std::string::npos && us2 + 1 < part.size()) {
+      second = part.substr(us2 + 1);
+      part.resize(us2);
+      GreekNameU(second, g2);
+      second = "_" + second;
+    }
+    if (!part.empty() && part[0] != '@') GreekNameU(part, g1);
+    name = name.substr(0, us + 1) + part + second;
+  }
+  Item it = NewItem(name, FontSize, greek ? kStyleSymbol : kStylePlain);
+  it.IsGreek1 = g1;
+  it.IsGreek2 = g2;
+  it.OperatorisSubscript = opInSub;
+  return it;
+}
+
+
+// ---- The token loop ----
+
+std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, int openRoutine) {
+  auto oneLine = [&](const std::string& text, bool ifElse, int indent) {
+    Item it = NewItem(text, FontSize, 0);
+    it.IsIForELSE = ifElse;
+    it.IFIndent = indent;
+    ItemList l{std::move(it)};
+    ShiftV(l, lineTop);
+    return l;
+  };
+  if (e.DuplicateInd == -1) return std::nullopt;
+  if (e.DuplicateInd == 2) {
+    dupDepth_ = std::max(0, dupDepth_ - 1);
+    return oneLine("End", false, (ifDepth_ + dupDepth_) * IndentIf);
+  }
+  if (e.isArrayAssignment == 1) {
+    ItemList l = oneLine(e.ArrayAssignmentEqn.substr(0, kMaxItemText), false, 0);
+    l[0].SpecialChar = special::LongText;
+    l[0].LongS = e.ArrayAssignmentEqn;
+    return l;
+  }
+  Run r{e, lineTop, openRoutine, {}};
+  ItemList labelItem;
+  if (e.EqnLabel == 99999) return std::nullopt;
+  if (e.EqnLabel > 31999) {
+    ItemList l = oneLine("Repeat", true, (ifDepth_ + dupDepth_) * IndentIf);
+    ++ifDepth_;
+    return l;
+  }
+  if (e.EqnLabel >= 30001) {
+    if (e.EqnLabel == elseLabel_) elseLabel_ = 0;
+    if (e.EqnLabel % 2 == 0 && ifDepth_ > 0) {
+      --ifDepth_;
+      return oneLine("EndIf", true, (ifDepth_ + dupDepth_) * IndentIf);
+    }
+    if (elseLabel_ != 0)
+      return oneLine("Else", true, (ifDepth_ + dupDepth_) * IndentIf - IndentIf / 2);
+    ifDepth_ = std::max(0, ifDepth_ - 1);
+  } else if (e.EqnLabel >= 1) {
+    Item it = NewItem(std::to_string(e.EqnLabel) + ":", FontSize, kStyleUnderline);
+    it.Box.Top += lineTop;
+    it.Box.Bottom += lineTop;
+    labelItem.push_back(std::move(it));
+  }
+  // A module call's head: skip the code up to the end of the call head.
+  if (e.CallBlockNo < 0) {
+    const auto& P = e.PolArray;
+    while (r.pos < P.size()) {
+      const int32_t t = P[r.pos++];
+      if (t == tok::Const) ++r.con;
+      else if (t == tok::StrConst) ++r.str;
+      else if (tok::HasArgWord(t)) ++r.pos;
+      if (t == tok::EndOfCode) break;
+    }
+  }
+  RunTokens(r);
+  if (ErrorState != 0) return std::nullopt;
+  if (r.noShow || r.st.empty()) return std::nullopt;
+  if (r.st.size() > 1) {
+    SetError(kMsgSyntaxMissingOperator);
+    return std::nullopt;
+  }
+  ItemList result = std::move(r.st.back());
+  if (!labelItem.empty()) {
+    ShiftH(result, labelItem[0].Box.Right + 2 * HUnit);
+    ItemList one = std::move(labelItem);
+    CentreOn(result, one);
+    result.insert(result.begin(), one.begin(), one.end());
+    GroupList(result);
+  }
+  if (openRoutine > 0 && !result.empty()) {
+    int levels = ifDepth_ + dupDepth_;
+    if (result.front().IsIForELSE) --levels;
+    result.front().IFIndent = levels * IndentIf;
+  }
+  return result;
+}
+
+bool Typesetter::TakeSubCode(Run& r, int below, int& code) {
+  // The sub-code operand stands `below` entries under the top.
+  if (static_cast<int>(r.st.size()) <= below) {
+    SetError(kMsgSyntax);
+    return false;
+  }
+  const size_t at = r.st.size() - 1 - static_cast<size_t>(below);
+  const ItemList& l = r.st[at];
+  std::string text;
+  for (const Item& it : l)
+    if (it.Size > 0) text += it.S;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0') {
+    SetError(kMsgSyntaxMissingOperator);
+    return false;
+  }
+  code = static_cast<int>(v);
+  r.st.erase(r.st.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+bool Typesetter::RunTokens(Run& r) {
+  const auto& P = r.e.PolArray;
+  while (r.pos < P.size() && ErrorState == 0 && !r.stop) Step(r);
+  return ErrorState == 0;
+}
+
+void Typesetter::Step(Run& r) {
+  const EquationRec& e = r.e;
+  const auto& P = e.PolArray;
+  auto push = [&](Item it) {
+    it.Box.Top += r.lineTop;
+    it.Box.Bottom += r.lineTop;
+    r.st.push_back(ItemList{std::move(it)});
+  };
+  auto argWord = [&](int32_t& v) {
+    if (r.pos >= P.size()) {
+      SetError(kMsgSyntax);
+      return false;
+    }
+    v = P[r.pos++];
+    return true;
+  };
+  {
+    const int32_t t = P[r.pos++];
+    int32_t v = 0;
+    switch (t) {
+      case tok::Const: {
+        if (r.con >= e.ConArray.size()) {
+          SetError(kMsgSyntax);
+          break;
+        }
+        const double x = e.ConArray[r.con++];
+        if (x == kPiConstant) {
+          Item it = NewItem(std::string(1, kPiChar), FontSize, kStyleSymbol);
+          it.SpecialChar = special::Pi;
+          push(std::move(it));
+          break;
+        }
+        std::string text = FormatConstantText(x);
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "E0") == 0) text.resize(text.size() - 2);
+        Item it = NewItem(text, FontSize, 0);
+        if (text.find('E') != std::string::npos) {
+          it.SpecialChar = special::ExpNumber;
+          it.Width += c_.TextWidth("x10 ", FontSize, 0) + HUnit - c_.TextWidth("E", FontSize, 0);
+          it.Box.Right = it.Box.Left + it.Width;
+          it.Box.Top -= 2 * VUnit;
+          it.Box.Bottom += 2 * VUnit;
+        }
+        push(std::move(it));
+        break;
+      }
+      case tok::Var:
+      case tok::ImagVar: {
+        if (!argWord(v)) break;
+        if (t == tok::ImagVar && !e.ImagonLeft) break;
+        BlockRec& b = CurrentBlock();
+        if (v < 1 || v > static_cast<int32_t>(b.Variable.size())) {
+          SetError(kMsgSyntaxMissingOperator);
+          break;
+        }
+        push(NameItem(b.Variable[static_cast<size_t>(v - 1)].Name, e, false));
+        break;
+      }
+      case tok::RoutineVar: {
+        if (!argWord(v)) break;
+        std::string name;
+        if (v < 0) {
+          BlockRec& m = MainBlock();
+          if (-v <= static_cast<int32_t>(m.Variable.size())) name = m.Variable[static_cast<size_t>(-v - 1)].Name;
+        } else if (FuncProcRec* rt = r.openRoutine > 0 ? Routine(r.openRoutine) : nullptr) {
+          for (const ParRec& p : rt->Pars)
+            if (p.ParVarNo == v) name = p.Name;
+          if (name.empty() && v < static_cast<int32_t>(rt->Pars.size())) name = rt->Pars[static_cast<size_t>(v)].Name;
+        }
+        if (name.empty()) name = "p" + std::to_string(v);
+        push(NameItem(name, e, true));
+        break;
+      }
+      case tok::Jump:
+        if (!argWord(v)) break;
+        if (v <= 30000) {
+          Item w = NewItem("GoTo", FontSize, 0);
+          Item n = NewItem(std::to_string(v), FontSize, kStyleUnderline);
+          SetLeft(n, w.Box.Right + 6 * HUnit);
+          ItemList l{std::move(w), std::move(n)};
+          ShiftV(l, r.lineTop);
+          GroupList(l);
+          r.st.push_back(std::move(l));
+        } else {
+          if (v <= 32000) elseLabel_ = v;
+          else repeatLabel_ = v;
+          r.noShow = true;
+        }
+        break;
+      case tok::StrConst: {
+        if (r.str >= e.StrArray.size()) {
+          SetError(kMsgSyntax);
+          break;
+        }
+        std::string text = "'" + StringByIndex(e.StrArray[r.str++]) + "'";
+        const size_t dot = UpperCase(text).find("_DOT");
+        if (dot != std::string::npos) text.replace(dot, 4, "\\.");
+        push(NewItem(text, FontSize, 0));
+        break;
+      }
+      case tok::TableRunNo: push(NewItem("TableRun#", FontSize, 0)); break;
+      case tok::TableName: push(NewItem("TableName$", FontSize, 0)); break;
+      case tok::LoopNo: push(NewItem("Loop#", FontSize, 0)); break;
+      case tok::PixelsPerInch: push(NewItem("PixelsperInch#", FontSize, 0)); break;
+      case tok::ImagUnit: push(NewItem("i", FontSize, 0)); break;
+      case tok::NamedConst:
+        if (!argWord(v)) break;
+        push(NewItem("const" + std::to_string(v), FontSize, 0));
+        break;
+      case tok::DegSuffix:
+      case tok::RadSuffix: {
+        if (r.st.empty() || r.st.back().empty()) {
+          SetError(kMsgSyntax);
+          break;
+        }
+        Item& top = r.st.back().back();
+        const std::string add = t == tok::DegSuffix ? std::string(1, kDegree) : std::string("rad");
+        top.S += add;
+        top.Width += c_.TextWidth(add, std::clamp(top.Size, 6, 28), top.Style);
+        top.Box.Right = top.Box.Left + top.Width;
+        break;
+      }
+      case tok::ArgSep: break;  // arguments stay separate entries for their function
+      case tok::Plus:
+      case tok::Minus:
+      case tok::Equal:
+      case tok::Times: Binary(r, t); break;
+      case tok::Divide: Divide(r); break;
+      case tok::Negate: Sign(r); break;
+      case tok::Power: Power(r); break;
+      case tok::IfTest: Compare(r); break;
+      case tok::Sqrt: Root(r); break;
+      case tok::Abs: AbsValue(r); break;
+      case tok::Exp: OneArgFunction(r, "exp"); break;
+      case tok::Log10: OneArgFunction(r, "log"); break;
+      case tok::Ln: OneArgFunction(r, "ln"); break;
+      case tok::Sin: OneArgFunction(r, "sin"); break;
+      case tok::Cos: OneArgFunction(r, "cos"); break;
+      case tok::Tan: OneArgFunction(r, "tan"); break;
+      case tok::ArcSin: OneArgFunction(r, "arcsin"); break;
+      case tok::ArcCos: OneArgFunction(r, "arccos"); break;
+      case tok::ArcTan: OneArgFunction(r, "arctan"); break;
+      case tok::Sinh: OneArgFunction(r, "sinh"); break;
+      case tok::Cosh: OneArgFunction(r, "cosh"); break;
+      case tok::Tanh: OneArgFunction(r, "tanh"); break;
+      case tok::IfFunc: {
+        if (r.st.size() < 5) {
+          SetError(kMsgSyntax);
+          break;
+        }
+        std::vector<ItemList> args(std::make_move_iterator(r.st.end() - 5), std::make_move_iterator(r.st.end()));
+        r.st.resize(r.st.size() - 5);
+        r.st.push_back(std::move(args[0]));
+        for (size_t k = 1; k < 5 && ErrorState == 0; ++k) {
+          r.st.push_back(std::move(args[k]));
+          Binary(r, kOpList);
+        }
+        if (ErrorState == 0) PrefixName(r.st.back(), r.lineTop, "If ", kStyleBold, false, true);
+        break;
+      }
+      case tok::BesselFamily: {
+        static const char* kNames[] = {"I_0", "I_1", "J_0", "J_1", "K_0", "K_1", "Y_0", "Y_1"};
+        int code = 0;
+        if (!TakeSubCode(r, 1, code)) break;
+        if (code < 1 || code > 8) {
+          SetError(kMsgSyntaxMissingOperator);
+          break;
+        }
+        OneArgFunction(r, kNames[code - 1]);
+        break;
+      }
+      case tok::ComplexPart: {
+        static const char* kNames[] = {"real", "imag", "magnitude", "angle", "angleDeg", "angleRad", "conj", "cis"};
+        int code = 0;
+        if (!TakeSubCode(r, 1, code)) break;
+        if (code < 1 || code > 8) {
+          SetError(kMsgSyntaxMissingOperator);
+          break;
+        }
+        OneArgFunction(r, kNames[code - 1]);
+        break;
+      }
+      case tok::OneArg: {
+        static const char* kNames[] = {"Round", "Trunc", "arccosh", "arcsinh", "arctanh", "StringVal", "",
+                                       "Erf", "Erfc", "Step", "lowercase$", "UPPERCASE$", "StringLen",
+                                       "NLookupRows", "GAMMA", "FLOOR", "SIGN", "DIAGRAMWIDTH#",
+                                       "DIAGRAMHEIGHT#", "NLookupColumns", "Factorial", "ShortFileName$",
+                                       "UnitsOf$", "TRIM$", "CHR$", "Ceil", "NArrayColumns", "NArrayRows",
+                                       "NFileRows", "UnitSystem$", "TimeStamp$", "TimeStamp", "FileExists",
+                                       "LookupTabName$", "TableTabName$"};
+        int code = 0;
+        if (!TakeSubCode(r, 1, code)) break;
+        if (code < 1 || code > 35 || code == 7) {
+          SetError(kMsgSyntaxMissingOperator);
+          break;
+        }
+        OneArgFunction(r, kNames[code - 1]);
+        break;
+      }
+      case tok::TwoArg: {
+        int code = 0;
+        if (!TakeSubCode(r, 2, code)) break;
+        const char* name = nullptr;
+        switch (code) {
+          case 1: name = "CONCAT$"; break;
+          case 2: name = "STRINGPOS"; break;
+          case 3: name = "INTEGRALVALUE"; break;
+          case 4: name = "MOD"; break;
+          case 5: name = "UncertaintyOf"; break;
+          case 6: name = "LOOKUPCOLNAME$"; break;
+          case 7: name = "CHI_SQUARE"; break;
+          case 8: name = "STRING$"; break;
+          case 11: name = "J"; break;
+          case 12: name = "Y"; break;
+          case 13: name = "I"; break;
+          case 14: name = "K"; break;
+        }
+        if (!name) {
+          SetError(kMsgSyntaxMissingOperator);
+          break;
+        }
+        if (code == 5) {
+          r.st.pop_back();
+          OneArgFunction(r, name);
+        } else {
+          MultiArgFunction(r, name, 2, true);
+        }
+        break;
+      }
+      case tok::ThreeArg: {
+        static const char* kNames[] = {"COPY$", "ConvertTemp", "RANDOM", "RGB", "RANDG"};
+        int code = 0;
+        if (!TakeSubCode(r, 3, code)) break;
+        if (code < 1 || code > 5) {
+          SetError(kMsgSyntaxMissingOperator);
+          break;
+        }
+        MultiArgFunction(r, kNames[code - 1], 3, true);
+        break;
+      }
+      case tok::SumMark:
+      case tok::ProductMark: SumProduct(r, t == tok::ProductMark); break;
+      default: break;  // other tokens are passed over
+    }
+  }
+}
+
+void Typesetter::Binary(Run& r, int op) {
+  if (r.st.size() < 2) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList right = std::move(r.st.back());
+  r.st.pop_back();
+  ItemList left = std::move(r.st.back());
+  r.st.pop_back();
+  int w = GetWidth(left) + HUnit;
+  std::string text;
+  switch (op) {
+    case kOpList: text = ListSepBlank(); break;
+    case kOpPlus: text = " + "; break;
+    case kOpMinus: text = std::string(" ") + kEnDash + " "; break;
+    case kOpEquals: text = r.openRoutine > 0 ? " := " : "  =  "; break;
+    case kOpTimes: text = std::string(" ") + kMiddleDot + " "; break;
+  }
+  Item opItem = NewItem(text, FontSize, 0);
+  opItem.Operator = op;
+  if (op == kOpPlus || op == kOpMinus || op == kOpTimes) {
+    opItem.SpecialChar = special::OperatorText;
+    opItem.Width += op == kOpMinus ? 3 * HUnit : HUnit;
+  }
+  if (op == kOpMinus && NeedsParens(right)) Parenthesize(right);
+  if (op == kOpTimes) {
+    if (NeedsParens(left)) Parenthesize(left);
+    w = GetWidth(left);
+    if (NeedsParens(right)) Parenthesize(right);
+  }
+  SetLeft(opItem, w + HUnit);
+  opItem.Box.Right = opItem.Box.Left + opItem.Width;
+  opItem.Box.Top += r.lineTop;
+  opItem.Box.Bottom += r.lineTop;
+  ItemList ol{std::move(opItem)};
+  CentreOn(left, ol);
+  if (r.e.PEqn.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  if (op == kOpEquals && LowerCase(r.e.PEqn.substr(0, 7)) == "print@=") {
+    for (Item& it : left)
+      if (it.Size > 0) {
+        it.S.clear();
+        break;
+      }
+    ol[0].S.clear();
+    ol[0].Width = 0;
+    ol[0].Box.Right = ol[0].Box.Left;
+    w = 0;
+  }
+  ShiftH(right, w + ol[0].Width + HUnit - right.front().Box.Left);
+  CentreOn(ol, right);
+  ItemList all;
+  all.reserve(left.size() + right.size() + 2);
+  all.push_back(Item{});
+  for (Item& it : left) all.push_back(std::move(it));
+  all.push_back(std::move(ol[0]));
+  for (Item& it : right) all.push_back(std::move(it));
+  ItemList rest(all.begin() + 1, all.end());
+  all[0] = NewHead(rest);
+  r.st.push_back(std::move(all));
+}
+
+void Typesetter::Divide(Run& r) {
+  const auto& P = r.e.PolArray;
+  // Chains a/b/c: a over b times c.
+  while (ErrorState == 0 && r.pos < P.size()) {
+    const int32_t t = P[r.pos];
+    const bool varNext = (t == tok::Var || (t == tok::RoutineVar && r.openRoutine > 0)) && r.pos + 2 < P.size() &&
+                         P[r.pos + 2] == tok::Divide;
+    const bool conNext = t == tok::Const && r.pos + 1 < P.size() && P[r.pos + 1] == tok::Divide;
+    if (!varNext && !conNext) break;
+    Step(r);
+    Binary(r, kOpTimes);
+    ++r.pos;  // the second division
+  }
+  if (r.st.size() < 2) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList den = std::move(r.st.back());
+  r.st.pop_back();
+  ItemList num = std::move(r.st.back());
+  r.st.pop_back();
+  auto oneDigit = [](const ItemList& l) {
+    return l.size() == 1 && l[0].S.size() == 1 && std::isdigit(static_cast<unsigned char>(l[0].S[0]));
+  };
+  ItemList out;
+  if (EqnBasedIntegral || (oneDigit(num) && oneDigit(den))) {
+    Item slash = NewItem(" / ", FontSize, 0);
+    slash.Operator = kOpInlineDivide;
+    slash.Width += 2 * HUnit;
+    SetLeft(slash, num.front().Box.Right + HUnit);
+    slash.Box.Right = slash.Box.Left + slash.Width;
+    slash.Box.Top = num.front().Box.Top;
+    slash.Box.Bottom = slash.Box.Top + slash.Height;
+    ShiftH(den, slash.Box.Right - den.front().Box.Left);
+    out = std::move(num);
+    out.push_back(std::move(slash));
+    for (Item& it : den) out.push_back(std::move(it));
+    GroupList(out);
+    r.st.push_back(std::move(out));
+    return;
+  }
+  ClearSpacing(num);
+  ClearSpacing(den);
+  Item bar = NewItem("", FontSize, 0);
+  bar.SpecialChar = special::Bar;
+  bar.Operator = kOpBar;
+  const int nw = GetWidth(num) - num.front().Box.Left, dw = GetWidth(den) - den.front().Box.Left;
+  bar.Width = 4 * VUnit + std::max(nw, dw);
+  bar.Height = HUnit;
+  bar.Box.Left = num.front().Box.Left;
+  bar.Box.Right = bar.Box.Left + bar.Width;
+  bar.Box.Top = num.front().Box.Bottom - FontHeight;
+  bar.Box.Bottom = bar.Box.Top + VUnit;
+  int maxBottom = num.front().Box.Bottom;
+  for (const Item& it : num) maxBottom = std::max(maxBottom, it.Box.Bottom);
+  ShiftV(num, bar.Box.Bottom + 6 * HUnit - maxBottom);
+  ShiftH(num, bar.Box.Left - num.front().Box.Left + (bar.Width - nw) / 2);
+  ShiftV(den, bar.Box.Top + FontHeight - den.front().Box.Top - 5 * VUnit);
+  ShiftH(den, bar.Box.Left - den.front().Box.Left + (bar.Width - dw) / 2);
+  out.push_back(Item{});
+  for (Item& it : num) out.push_back(std::move(it));
+  out.push_back(std::move(bar));
+  for (Item& it : den) out.push_back(std::move(it));
+  ItemList rest(out.begin() + 1, out.end());
+  out[0] = NewHead(rest);
+  out[0].SpecialChar = special::FractionHead;
+  r.st.push_back(std::move(out));
+}
+
+void Typesetter::Sign(Run& r) {
+  if (r.st.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList& l = r.st.back();
+  int depth = 0;
+  bool paren = false;
+  for (const Item& it : l) {
+    if (it.SpecialChar == special::LeftParen || it.SpecialChar == special::LeftParen2) ++depth;
+    else if (it.SpecialChar == special::RightParen || it.SpecialChar == special::RightParen2) --depth;
+    else if (depth == 0 && (it.Operator == kOpPlus || it.Operator == kOpMinus)) paren = true;
+  }
+  if (paren) Parenthesize(l);
+  Item s = NewItem(std::string(1, kEnDash), FontSize, 0);
+  s.Width += 2 * HUnit;
+  s.Box.Top += r.lineTop;
+  s.Box.Bottom += r.lineTop;
+  ItemList sl{std::move(s)};
+  CentreOn(l, sl);
+  SetLeft(sl[0], l.front().Box.Left);
+  sl[0].Box.Right = sl[0].Box.Left + sl[0].Width;
+  ShiftH(l, sl[0].Width);
+  l.insert(l.begin(), std::move(sl[0]));
+  GroupList(l);
+}
+
+void Typesetter::Power(Run& r) {
+  if (r.st.size() < 2) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList ex = std::move(r.st.back());
+  r.st.pop_back();
+  ItemList& base = r.st.back();
+  ClearSpacing(ex);
+  ShrinkList(ex);
+  if (HasTopLevelOperator(ex)) {
+    Parenthesize(ex);
+    ShiftH(ex, -1);
+  }
+  ex.front().Operator = kOpExpFirst;
+  ex.back().Operator = kOpExpLast;
+  // A function call with one parenthesized argument: the exponent follows the name.
+  size_t name = base.size();
+  for (size_t i = 0; i < base.size(); ++i)
+    if (base[i].Size >= 0) {
+      name = i;
+      break;
+    }
+  bool afterName = name < base.size() && base[name].UnaryFunction;
+  if (afterName)
+    for (size_t i = name + 1; i < base.size(); ++i)
+      if (base[i].Operator != 0 && base[i].Operator != kOpExpFirst && base[i].Operator != kOpExpLast) {
+        afterName = false;  // operators inside the argument sit below its own head
+        break;
+      }
+  if (afterName && name + 1 < base.size()) {
+    const Item& nm = base[name];
+    ShiftH(ex, nm.Box.Right - ex.front().Box.Left);
+    ShiftV(ex, nm.Box.Top + 3 * VUnit - Midline(ex));
+    const int ew = ex.front().Box.Right - ex.front().Box.Left;
+    ItemList arg(base.begin() + static_cast<std::ptrdiff_t>(name + 1), base.end());
+    ShiftH(arg, ew);
+    ex.front().Box.Right = arg.front().Box.Right;
+    base.resize(name + 1);
+    for (Item& it : ex) base.push_back(std::move(it));
+    for (Item& it : arg) base.push_back(std::move(it));
+  } else {
+    if (HasTopLevelOperator(base)) Parenthesize(base);
+    ShiftH(ex, base.front().Box.Right - ex.front().Box.Left);
+    ShiftV(ex, base.front().Box.Top + 3 * VUnit - Midline(ex));
+    const int mb = Midline(base);
+    if (mb < ex.front().Box.Bottom - 3 * VUnit) ShiftV(ex, mb - ex.front().Box.Bottom);
+    for (Item& it : ex) base.push_back(std::move(it));
+  }
+  Item head = NewHead(base);
+  base.insert(base.begin(), std::move(head));
+}
+
+void Typesetter::Root(Run& r) {
+  if (r.st.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList& a = r.st.back();
+  ClearSpacing(a);
+  Item root = NewItem("", FontSize, 0);
+  root.SpecialChar = special::Root;
+  root.Box = a.front().Box;
+  root.Box.Top -= 2 * VUnit;
+  root.Box.Bottom += VUnit;
+  const int b = (root.Box.Bottom - root.Box.Top) / 2 + 2 * HUnit;
+  root.Width = b + (GetWidth(a) - a.front().Box.Left);
+  ShiftH(a, b);
+  Unite(root.Box, a.front().Box);
+  a.insert(a.begin(), std::move(root));
+  GroupList(a);
+}
+
+void Typesetter::AbsValue(Run& r) {
+  if (r.st.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList& l = r.st.back();
+  ClearSpacing(l);
+  auto bar = [&]() {
+    Item b = NewItem("", FontSize, 0);
+    b.SpecialChar = special::AbsBar;
+    b.Width = 7 * HUnit;
+    const int h = GetHeight(l);
+    b.Height = h;
+    b.Box.Bottom = l.front().Box.Bottom + 2 * VUnit;
+    b.Box.Top = b.Box.Bottom - h;
+    return b;
+  };
+  Item right = bar();
+  SetLeft(right, l.front().Box.Right);
+  right.Box.Right = right.Box.Left + right.Width;
+  l.push_back(std::move(right));
+  GroupList(l);
+  Item left = bar();
+  SetLeft(left, l.front().Box.Left);
+  left.Box.Right = left.Box.Left + left.Width;
+  ShiftH(l, 7 * HUnit);
+  l.insert(l.begin(), std::move(left));
+  GroupList(l);
+}
+
+void Typesetter::Compare(Run& r) {
+  if (r.st.size() < 3) {
+    SetError(kMsgBadBooleanOperator);
+    return;
+  }
+  ItemList right = std::move(r.st.back());
+  r.st.pop_back();
+  ItemList left = std::move(r.st.back());
+  r.st.pop_back();
+  static const char* kOps[] = {" >= ", " <= ", " > ", " < ", " <> ", " = ", " or ", " and "};
+  int code = 0;
+  if (!TakeSubCode(r, 0, code)) return;
+  if (code < 1 || code > 8) {
+    SetError(kMsgBadBooleanOperator);
+    return;
+  }
+  ItemList ol{NewItem(kOps[code - 1], FontSize, 0)};
+  ShiftV(ol, r.lineTop);
+  SetLeft(ol[0], left.front().Box.Right);
+  CentreOn(left, ol);
+  ShiftH(right, ol[0].Box.Right - right.front().Box.Left);
+  CentreOn(ol, right);
+  left.push_back(std::move(ol[0]));
+  for (Item& it : right) left.push_back(std::move(it));
+  GroupList(left);
+  Parenthesize(left);
+  r.st.push_back(std::move(left));
+}
+
+void Typesetter::PrefixName(ItemList& arg, int lineTop, std::string name, int style, bool unary, bool parens) {
+  if (name == "GAMMA") {
+    name = "G";
+    style = kStyleSymbolBold;
+  } else if (name == "CHI_SQUARE") {
+    name = "c2";
+    style = kStyleSymbolBold;
+  }
+  Item nm = NewItem(name, FontSize, style);
+  nm.Width += 2 * HUnit;
+  nm.UnaryFunction = unary;
+  SetLeft(nm, arg.front().Box.Left);
+  nm.Box.Right = nm.Box.Left + nm.Width;
+  nm.Box.Top += lineTop;
+  nm.Box.Bottom += lineTop;
+  ItemList nl{std::move(nm)};
+  CentreOn(arg, nl);
+  if (parens) Parenthesize(arg);
+  ShiftH(arg, nl[0].Box.Right - arg.front().Box.Left);
+  arg.insert(arg.begin(), std::move(nl[0]));
+  GroupList(arg);
+}
+
+void Typesetter::OneArgFunction(Run& r, std::string name) {
+  if (r.st.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  PrefixName(r.st.back(), r.lineTop, std::move(name), kStyleBold, true, true);
+}
+
+void Typesetter::MultiArgFunction(Run& r, std::string name, int nargs, bool asFunction) {
+  if (static_cast<int>(r.st.size()) < nargs) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const size_t first = r.st.size() - static_cast<size_t>(nargs);
+  ItemList args = std::move(r.st[first]);
+  for (int k = 1; k < nargs; ++k) {
+    ItemList& next = r.st[first + static_cast<size_t>(k)];
+    const bool hasText =
+        std::any_of(next.begin(), next.end(), [](const Item& it) { return it.Size > 0 && !it.S.empty(); });
+    std::string sep = asFunction ? ListSepBlank() : (hasText ? " " : "");
+    if (nargs == 3 && k == 2 && !hasText) {
+      sep = " ";
+      for (Item& it : next) it.Width = std::max(it.Width, 1);
+    }
+    ItemList sl{NewItem(sep, FontSize, 0)};
+    ShiftV(sl, r.lineTop);
+    SetLeft(sl[0], GetWidth(args));
+    sl[0].Box.Right = sl[0].Box.Left + sl[0].Width;
+    CentreOn(args, sl);
+    ShiftH(next, sl[0].Box.Right - next.front().Box.Left);
+    CentreOn(sl, next);
+    args.push_back(std::move(sl[0]));
+    for (Item& it : next) args.push_back(std::move(it));
+  }
+  r.st.resize(first);
+  GroupList(args);
+  if (!name.empty()) PrefixName(args, r.lineTop, std::move(name), kStyleBold, false, true);
+  r.st.push_back(std::move(args));
+}
+
+void Typesetter::SumProduct(Run& r, bool product) {
+  const EquationRec& e = r.e;
+  const auto& P = e.PolArray;
+  if (r.sum >= e.SumProdInfos.size()) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const SumProdInfoRec& info = e.SumProdInfos[r.sum++];
+  // The body's code is not replayed: the layout comes from the text as written.
+  for (int depth = 1; r.pos < P.size();) {
+    const int32_t t = P[r.pos++];
+    if (t == tok::Const) ++r.con;
+    else if (t == tok::StrConst) ++r.str;
+    else if (tok::HasArgWord(t)) ++r.pos;
+    else if (t == tok::SumMark || t == tok::ProductMark) {
+      ++depth;
+      ++r.sum;
+    } else if (t == tok::SumProdEnd && --depth == 0) break;
+  }
+  const int small = FontSize - 3;
+  auto place = [&](Item it) {
+    it.Box.Top += r.lineTop;
+    it.Box.Bottom += r.lineTop;
+    return ItemList{std::move(it)};
+  };
+  ItemList lower = place(NewItem(info.Index + "=" + info.FirstS, small, 0));
+  std::string last = info.LastS;
+  if (const size_t us = last.find('_'); us != std::string::npos) {
+    const size_t end = last.find_first_of(std::string("+-/*)([]") + kEnDash, us + 1);
+    if (end != std::string::npos) last.insert(end, 1, kLowOff);
+  }
+  ItemList upper = place(NewItem(last, small, 0));
+
+  // The term: spaced operators, then cut into items.
+  std::string src;
+  for (char ch : info.Term) {
+    if (ch == ' ') continue;
+    if (ch == static_cast<char>(192)) ch = kEnDash;
+    src += ch;
+  }
+  std::string term;
+  for (char ch : src) {
+    switch (ch) {
+      case '+': term += " + "; break;
+      case '-':
+      case kEnDash: term += std::string(" ") + kEnDash + " "; break;
+      case '/': term += " / "; break;
+      case '*': term += " "; break;
+      case '(': term += "( "; break;
+      case ')': term += " )"; break;
+      default: term += ch;
+    }
+  }
+  ItemList body;
+  int x = 0;
+  size_t i = 0;
+  bool exponentNext = false;
+  auto add = [&](std::string text, bool exponent, bool opInSub) {
+    if (text.empty()) return;
+    bool greek = false;
+    std::string name = text;
+    if (!exponent && std::isalpha(static_cast<unsigned char>(name[0]))) GreekNameU(name, greek);
+    Item it = NewItem(name, exponent ? small : FontSize, greek ? kStyleSymbol : kStylePlain);
+    it.OperatorisSubscript = opInSub;
+    if (text == " ") it.SpecialChar = special::OperatorText;
+    if (exponent) {
+      it.Width += HUnit;
+      it.Box.Top -= FontHeight / 4;
+      it.Box.Bottom -= FontHeight / 4;
+      it.Operator = kOpExpLast;
+    }
+    SetLeft(it, x);
+    it.Box.Right = it.Box.Left + it.Width;
+    x = it.Box.Right + HUnit;
+    body.push_back(std::move(it));
+  };
+  while (i < term.size()) {
+    std::string token;
+    bool opInSub = false;
+    const bool exponent = exponentNext;
+    exponentNext = false;
+    int depth = 0;
+    while (i < term.size() && token.size() < static_cast<size_t>(kMaxItemText)) {
+      const char ch = term[i];
+      if (exponent) {
+        if (ch == '(') ++depth;
+        if (ch == ')' && --depth <= 0) {
+          if (depth < 0) break;
+          token += ch;
+          ++i;
+          break;
+        }
+        if (depth == 0 && (ch == ' ' || ch == '=' || ch == '+' || ch == '/' || ch == kEnDash) && !token.empty())
+          break;
+        if (ch == ' ') {
+          ++i;
+          continue;
+        }
+        token += ch;
+        ++i;
+        continue;
+      }
+      if (ch == '^') {
+        ++i;
+        exponentNext = true;
+        break;
+      }
+      if (ch == '[') {
+        token += '_';
+        ++i;
+        while (i < term.size() && term[i] != ']') {
+          if (term[i] != ' ') token += term[i];
+          if (std::string_view("*+-/").find(term[i]) != std::string_view::npos || term[i] == kEnDash) opInSub = true;
+          ++i;
+        }
+        if (i < term.size()) {
+          token += kIndexEnd;
+          ++i;
+        }
+        continue;
+      }
+      token += ch;
+      ++i;
+      if (ch == ' ' || ch == '\t' || ch == '/' || ch == '=') break;
+    }
+    add(token, exponent, opInSub);
+  }
+  if (body.empty()) body.push_back(NewItem(" ", FontSize, 0));
+  ShiftV(body, r.lineTop);
+  GroupList(body);
+  Parenthesize(body);
+
+  Item sign = NewItem(product ? "P" : "S", 24, kStyleSymbol);
+  sign.Width = c_.TextWidth(sign.S, 24, kStyleSymbol) + (product ? 2 * HUnit : 0);
+  sign.Height = c_.TextHeight(sign.S, 24, kStyleSymbol);
+  sign.SpecialChar = product ? special::ProductSign : special::SumSign;
+  sign.Box = {0, r.lineTop, sign.Width, r.lineTop + sign.Height};
+  ItemList sl{std::move(sign)};
+  CentreOn(body, sl);
+  Item& sg = sl[0];
+  const int lowW = GetWidth(lower) - lower.front().Box.Left, upW = GetWidth(upper) - upper.front().Box.Left;
+  sg.Width = std::max(sg.Width, lowW) + 3 * HUnit;
+  sg.Box.Right = sg.Box.Left + sg.Width;
+  ShiftH(lower, sg.Box.Left + (sg.Width - lowW) / 2 - 2 * HUnit - lower.front().Box.Left);
+  ShiftV(lower, sg.Box.Bottom + 8 * VUnit - lower.front().Box.Bottom);
+  ShiftH(upper, sg.Box.Left + (sg.Width - upW) / 2 - 2 * HUnit - upper.front().Box.Left);
+  ShiftV(upper, sg.Box.Top + 4 * VUnit - upper.front().Box.Bottom);
+  ShiftH(body, sg.Box.Right + 4 * HUnit - body.front().Box.Left);
+  ItemList out = std::move(sl);
+  for (Item& it : lower) out.push_back(std::move(it));
+  for (Item& it : upper) out.push_back(std::move(it));
+  for (Item& it : body) out.push_back(std::move(it));
+  GroupList(out);
+  r.st.push_back(std::move(out));
+}
+
+}  // namespace zor::typeset

@@ -1,0 +1,93 @@
+// Equations compiled from text, typeset and drawn through the QPainter
+// canvas into a PNG and an SVG picture under the screenshot folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <optional>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "solver/text_test_fixture.h"
+#include "windows/equations/typeset/typesetter.h"
+#include "windows/equations/typeset/ui/painter_canvas.h"
+
+namespace zor::typeset {
+namespace {
+
+class TypesetRender : public testing_support::EquationTextTest {};
+
+// Lays out and draws every equation of the text, one a line, on painter.
+int DrawAll(QPainter& painter, const std::vector<const EquationRec*>& eqs) {
+  PainterCanvas canvas(painter);
+  Typesetter ts(canvas);
+  ts.SetupFonts(12);
+  ts.ResetPage();
+  int y = 10, shown = 0;
+  for (const EquationRec* e : eqs) {
+    ErrorState = 0;
+    std::optional<ItemList> items = ts.Layout(*e, 0, 0);
+    if (ErrorState != 0 || !items) continue;
+    const Rect box = items->front().Box;
+    int parens = 0;
+    ts.Draw(*items, 20, y - box.Top, parens);
+    y += box.Bottom - box.Top + ts.LineUnit;
+    ++shown;
+  }
+  return shown;
+}
+
+TEST_F(TypesetRender, EquationsToPngAndSvg) {
+  FormatInfo().ShowSubscripts = true;
+  const char* text =
+      "x = 3/4\n"
+      "y_1 = 12/4 + a/b/c\n"
+      "z = sin(x)^2 + (a+b)^2\n"
+      "w = (a/b+c)^2\n"
+      "v = x - (a+b)*(c+d)\n"
+      "T_in = 3.14159265359*r^2\n"
+      "alpha_dot = sqrt(x/(a+b)) + abs(c)\n"
+      "q = 2.5E-8 * GAMMA(x) + exp(-x)\n"
+      "a=1; b=2; c=3; d=4; r=1\n";
+  ASSERT_EQ(Compile(text), 0);
+  std::vector<const EquationRec*> eqs;
+  for (const auto& e : MainBlock().Equations) eqs.push_back(e.get());
+  ASSERT_GE(eqs.size(), 8u);
+
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  QImage image(520, 460, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    EXPECT_GE(DrawAll(p, {eqs.begin(), eqs.begin() + 8}), 8);
+  }
+  ASSERT_TRUE(image.save(dir + "/typeset_equations.png"));
+  // Something was drawn in the lower half too: every line is set.
+  bool ink = false;
+  for (int y = 300; y < 440 && !ink; ++y)
+    for (int x = 0; x < 500 && !ink; ++x) ink = image.pixelColor(x, y) != QColor(Qt::white);
+  EXPECT_TRUE(ink);
+
+  QSvgGenerator svg;
+  svg.setFileName(dir + "/typeset_equations.svg");
+  svg.setSize(QSize(520, 460));
+  svg.setViewBox(QRect(0, 0, 520, 460));
+  {
+    QPainter p(&svg);
+    DrawAll(p, {eqs.begin(), eqs.begin() + 8});
+  }
+  QFile f(dir + "/typeset_equations.svg");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray body = f.readAll();
+  EXPECT_TRUE(body.contains("<svg"));
+}
+
+}  // namespace
+}  // namespace zor::typeset
