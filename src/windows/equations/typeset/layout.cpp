@@ -206,12 +206,12 @@ void Typesetter::ShiftV(ItemList& l, int dy) {
   }
 }
 
-Item Typesetter::NewHead(const ItemList& l) {
+Item Typesetter::NewHead(const ItemList& l, size_t from) {
   Item h = NewItem("", -1, 0);
-  if (l.empty()) return h;
-  Rect u = l.front().Box;
-  for (const Item& it : l)
-    if (it.Size > 0) Unite(u, it.Box);
+  if (l.size() <= from) return h;
+  Rect u = l[from].Box;
+  for (size_t i = from; i < l.size(); ++i)
+    if (l[i].Size > 0) Unite(u, l[i].Box);
   h.Box = u;
   return h;
 }
@@ -819,8 +819,7 @@ void Typesetter::Binary(Run& r, int op) {
   for (Item& it : left) all.push_back(std::move(it));
   all.push_back(std::move(ol[0]));
   for (Item& it : right) all.push_back(std::move(it));
-  ItemList rest(all.begin() + 1, all.end());
-  all[0] = NewHead(rest);
+  all[0] = NewHead(all, 1);
   r.st.push_back(std::move(all));
 }
 
@@ -887,8 +886,7 @@ void Typesetter::Divide(Run& r) {
   for (Item& it : num) out.push_back(std::move(it));
   out.push_back(std::move(bar));
   for (Item& it : den) out.push_back(std::move(it));
-  ItemList rest(out.begin() + 1, out.end());
-  out[0] = NewHead(rest);
+  out[0] = NewHead(out, 1);
   out[0].SpecialChar = special::FractionHead;
   r.st.push_back(std::move(out));
 }
@@ -957,7 +955,7 @@ void Typesetter::Power(Run& r) {
     const int ew = ex.front().Box.Right - ex.front().Box.Left;
     ItemList arg(base.begin() + static_cast<std::ptrdiff_t>(name + 1), base.end());
     ShiftH(arg, ew);
-    ex.front().Box.Right = arg.front().Box.Right;
+    if (ex.front().Size == -1) ex.front().Box.Right = arg.front().Box.Right;
     base.resize(name + 1);
     for (Item& it : ex) base.push_back(std::move(it));
     for (Item& it : arg) base.push_back(std::move(it));

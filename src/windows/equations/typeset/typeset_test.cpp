@@ -117,5 +117,222 @@ TEST_F(Typeset, GoldenLayouts) {
   }
 }
 
+// Places that the item descriptions do not show.
+TEST_F(Typeset, Geometry) {
+  // The fraction: numerator above the bar, denominator below, both centred.
+  std::optional<ItemList> f = LayoutFirst("x = 12/4");
+  ASSERT_TRUE(f);
+  const Item* num = Find(*f, "12");
+  const Item* den = Find(*f, "4");
+  const Item* bar = nullptr;
+  for (const Item& it : *f)
+    if (it.Operator == kOpBar) bar = &it;
+  ASSERT_TRUE(num && den && bar);
+  EXPECT_LT(num->Box.Top, den->Box.Top);
+  EXPECT_LT(num->Box.Bottom - num->Height / 2, bar->Box.Top + ts.FontHeight * 3 / 4);
+  EXPECT_GT(den->Box.Top + den->Height / 2, bar->Box.Top + ts.FontHeight * 3 / 4 - 3);
+  EXPECT_LE(bar->Box.Left, num->Box.Left);
+  EXPECT_GE(bar->Box.Right, num->Box.Right);
+  // The exponent after a function name is raised and stands before the argument.
+  ResetBlocks();
+  std::optional<ItemList> p = LayoutFirst("y = sin(x)^2\nx=1");
+  ASSERT_TRUE(p);
+  const Item* sin = Find(*p, "sin");
+  const Item* two = Find(*p, "2");
+  const Item* open = Find(*p, "(");
+  ASSERT_TRUE(sin && two && open);
+  EXPECT_GE(two->Box.Left, sin->Box.Right - 1);
+  EXPECT_LE(two->Box.Right, open->Box.Left + 1);
+  EXPECT_LT(two->Box.Top, sin->Box.Top);
+  EXPECT_LT(two->Size, sin->Size);
+  // Every item lies inside the group head's box.
+  const Rect head = p->front().Box;
+  for (const Item& it : *p)
+    if (it.Size > 0) {
+      EXPECT_GE(it.Box.Left, head.Left);
+      EXPECT_LE(it.Box.Right, head.Right);
+    }
+}
+
+TEST_F(Typeset, RoutineBodiesAndPrintLines) {
+  ASSERT_EQ(Compile("y = a + 1\na=1"), 0);
+  ErrorState = 0;
+  std::optional<ItemList> inRoutine = ts.Layout(*MainBlock().Equations[0], 0, 1);
+  ASSERT_TRUE(inRoutine);
+  EXPECT_EQ(Describe(*inRoutine), "'y' ' := ' 'a' ' + ' '1'");
+  // A PRINT line shows its right side only.
+  EquationRec e;
+  e.PEqn = "print@=x";
+  e.PolArray = {tok::Var, 1, tok::Const, tok::Equal};
+  e.ConArray = {5};
+  ErrorState = 0;
+  std::optional<ItemList> print = ts.Layout(e, 0, 0);
+  ASSERT_TRUE(print);
+  EXPECT_EQ(Describe(*print), "'' '' '5'");
+  int parens = 0;
+  ts.Draw(*print, 0, 0, parens);
+  EXPECT_EQ(canvas.Texts(), "5");
+}
+
+// Crafted token programs: each gives its message, never a crash.
+TEST_F(Typeset, BadTokenProgramsSetErrors) {
+  ASSERT_EQ(Compile("y = 1"), 0);
+  struct Case {
+    std::vector<int32_t> code;
+    std::vector<double> cons;
+    int error;
+  };
+  const Case cases[] = {
+      {{tok::Const, tok::Plus}, {1}, kMsgSyntax},                                   // too few operands
+      {{tok::Const, tok::Const, tok::Const}, {1, 2, 3}, kMsgSyntaxMissingOperator},  // lists left over
+      {{tok::Const, tok::Const, tok::OneArg}, {99, 2}, kMsgSyntaxMissingOperator},   // unknown sub-code
+      {{tok::Const, tok::Const, tok::TwoArg}, {1, 2}, kMsgSyntax},                  // too few for the sub-code
+      {{tok::Const, tok::Const, tok::IfTest}, {1, 2}, kMsgBadBooleanOperator},
+      {{tok::Const, tok::Const, tok::Const, tok::IfTest}, {42, 1, 2}, kMsgBadBooleanOperator},
+      {{tok::Var, 999, tok::Const, tok::Equal}, {1}, kMsgSyntaxMissingOperator},    // no such variable
+      {{tok::Const, tok::Const, tok::Const}, {1}, kMsgSyntax},                      // constants run out
+      {{tok::StrConst}, {}, kMsgSyntax},                                           // strings run out
+      {{tok::Var}, {}, kMsgSyntax},                                                // argument word missing
+      {{tok::SumMark, tok::SumProdEnd}, {}, kMsgSyntaxMissingOperator},            // no sum record
+      {{tok::DegSuffix}, {}, kMsgSyntax},
+      {{tok::Power, tok::Divide, tok::Negate, tok::Sqrt, tok::Abs}, {}, kMsgSyntax},
+  };
+  for (const Case& c : cases) {
+    EquationRec e;
+    e.PEqn = "y=1";
+    e.PolArray = c.code;
+    e.ConArray = c.cons;
+    ErrorState = 0;
+    EXPECT_FALSE(ts.Layout(e, 0, 0).has_value());
+    EXPECT_EQ(ErrorState, c.error) << ::testing::PrintToString(c.code);
+  }
+  // An empty equation text cannot be joined.
+  EquationRec e;
+  e.PolArray = {tok::Const, tok::Const, tok::Plus};
+  e.ConArray = {1, 2};
+  ErrorState = 0;
+  EXPECT_FALSE(ts.Layout(e, 0, 0));
+  EXPECT_EQ(ErrorState, kMsgSyntax);
+  ErrorState = 0;
+}
+
+// Far more pending lists than the original's 1,100 stack slots.
+TEST_F(Typeset, DeepStackLaysOut) {
+  EquationRec e;
+  e.PEqn = "x=1+...";
+  for (int k = 0; k < 1500; ++k) {
+    e.PolArray.push_back(tok::Const);
+    e.ConArray.push_back(k % 9 + 1);
+  }
+  for (int k = 1; k < 1500; ++k) e.PolArray.push_back(tok::Plus);
+  ErrorState = 0;
+  std::optional<ItemList> l = ts.Layout(e, 0, 0);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_GT(l->size(), 2999u);
+}
+
+TEST_F(Typeset, ConstantTexts) {
+  EXPECT_EQ(ts.FormatConstantText(0.75), "0.75");
+  EXPECT_EQ(ts.FormatConstantText(12), "12");
+  EXPECT_EQ(ts.FormatConstantText(1.0 / 3.0), "0.3333");
+  EXPECT_EQ(ts.FormatConstantText(2.5e7), "2.5E7");
+  EXPECT_EQ(ts.FormatConstantText(-3e9), "-3E9");
+  EXPECT_EQ(ts.FormatConstantText(1.5e-8), "1.5E-8");
+}
+
+// Drawing one item text with its markup.
+TEST_F(Typeset, NameMarkupDrawing) {
+  const int h = ts.FontHeight, sz = ts.FontSize;
+  auto draw = [&](const std::string& s, int special = 0) {
+    canvas.calls.clear();
+    ts.XPos = 100;
+    ts.YPos = 50;
+    ts.DrawUnderScoreString(s, sz, 0, special, false, false, false, false, false);
+    return canvas.calls;
+  };
+  FormatInfo().ShowSubscripts = false;
+  EXPECT_EQ(draw("x_1"), std::vector<std::string>{"text 100 50 13 0 'x_1'"});
+  FormatInfo().ShowSubscripts = true;
+  // T_in: "in" three sizes smaller, HUnit right and FontHeight div 3 lower.
+  const int wT = canvas.TextWidth("T", sz, 0);
+  EXPECT_EQ(draw("T_in"), (std::vector<std::string>{
+                              "text 100 50 13 0 'T'",
+                              "text " + std::to_string(100 + wT + 1) + " " + std::to_string(50 + h / 3) + " 10 0 'in'"}));
+  // A plus after the subscript moves back up.
+  std::vector<std::string> plus = draw("T_in+");
+  ASSERT_EQ(plus.size(), 3u);
+  EXPECT_NE(plus[2].find(" 13 0 '+'"), std::string::npos) << plus[2];
+  // x_1_2: both subscripts on one level, joined by the list separator.
+  std::vector<std::string> two = draw("x_1_2");
+  ASSERT_EQ(two.size(), 4u);
+  EXPECT_EQ(two[1].substr(two[1].find(' ', 5)), two[1].substr(two[1].find(' ', 5)));
+  auto yOf = [](const std::string& c) { return std::stoi(c.substr(c.find(' ', 5) + 1)); };
+  EXPECT_EQ(yOf(two[1]), yOf(two[3]));
+  EXPECT_NE(two[2].find("','"), std::string::npos);
+  // x|a_b: a raised, b lowered, both near one x.
+  std::vector<std::string> ab = draw("x|a_b");
+  ASSERT_EQ(ab.size(), 3u);
+  auto xOf = [](const std::string& c) { return std::stoi(c.substr(5)); };
+  EXPECT_LT(yOf(ab[1]), 50);
+  EXPECT_GT(yOf(ab[2]), 50);
+  EXPECT_LE(std::abs(xOf(ab[1]) - xOf(ab[2])), 1);
+  // A name ending in "_@" loses those two characters.
+  EXPECT_EQ(draw("dT_@"), std::vector<std::string>{"text 100 50 13 0 'dT'"});
+  // The dot accent: a filled dot over the middle of the letter.
+  std::vector<std::string> dot = draw("m\\.");
+  ASSERT_EQ(dot.size(), 2u);
+  EXPECT_EQ(dot[1].rfind("dot ", 0), 0u);
+  // 1.5E-3 as a number: 1.5, a smaller x, 10 and a raised -3.
+  std::vector<std::string> num = draw(std::string("1.5E") + kEnDash + "3", special::ExpNumber);
+  ASSERT_EQ(num.size(), 4u);
+  EXPECT_NE(num[0].find("'1.5'"), std::string::npos);
+  EXPECT_NE(num[1].find(" 11 0 'x'"), std::string::npos);
+  EXPECT_NE(num[2].find(" 13 0 '10'"), std::string::npos);
+  EXPECT_NE(num[3].find(" 10 0 '<150>3'"), std::string::npos);
+  EXPECT_LT(yOf(num[3]), yOf(num[2]));
+}
+
+TEST_F(Typeset, NestedTallParenthesesAlternate) {
+  // ((a/b+c)/d + e)^2 style nesting: brackets outside, arcs inside.
+  std::optional<ItemList> l = LayoutFirst("y = ((a/b+c)^2/d + e)^3\na=1;b=1;c=1;d=1;e=1");
+  ASSERT_TRUE(l);
+  int parens = 0;
+  canvas.calls.clear();
+  ts.Draw(*l, 0, 0, parens);
+  EXPECT_EQ(parens, 0);
+  int arcs = 0, lines = 0;
+  for (const std::string& c : canvas.calls) {
+    arcs += c.rfind("arc ", 0) == 0;
+    lines += c.rfind("line ", 0) == 0;
+  }
+  EXPECT_EQ(arcs, 2);       // the inner pair
+  EXPECT_GE(lines, 6 + 2);  // the outer bracket pair and the bars
+}
+
+TEST_F(Typeset, LongTextWrapsEvenInANarrowWindow) {
+  EquationRec e;
+  e.isArrayAssignment = 1;
+  e.ArrayAssignmentEqn = "X[1..6]=[1, 2, 3, 4, 5, 6]";
+  std::optional<ItemList> l = ts.Layout(e, 0, 0);
+  ASSERT_TRUE(l);
+  for (int width : {1000, 80, 1}) {
+    ts.WindowWidth = width;
+    canvas.calls.clear();
+    int parens = 0;
+    ts.Draw(*l, 0, 0, parens);
+    std::string joined;
+    for (const std::string& c : canvas.calls) joined += c.substr(c.find('\'') + 1, c.size() - c.find('\'') - 2);
+    std::string expect;
+    for (char ch : e.ArrayAssignmentEqn) expect += ch;
+    std::string compact;
+    for (size_t i = 0; i < joined.size(); ++i)
+      if (!(joined.compare(i, 5, "     ") == 0 && (i += 4, true))) compact += joined[i];
+    EXPECT_EQ(compact, expect) << width;
+    if (width == 1000) EXPECT_EQ(canvas.calls.size(), 1u);
+    else EXPECT_GT(canvas.calls.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace zor::typeset

@@ -107,7 +107,7 @@ class Typesetter {
   int Midline(ItemList& l) const;
   void CentreOn(ItemList& a, ItemList& b) const;
   void GroupList(ItemList& l);
-  Item NewHead(const ItemList& l);
+  Item NewHead(const ItemList& l, size_t from = 0);
   static void ShiftH(ItemList& l, int dx);
   static void ShiftV(ItemList& l, int dy);
   static void ClearSpacing(ItemList& l);
