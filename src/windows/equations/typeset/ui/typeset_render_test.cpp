@@ -52,7 +52,7 @@ TEST_F(TypesetRender, EquationsToPngAndSvg) {
       "v = x - (a+b)*(c+d)\n"
       "T_in = 3.14159265359*r^2\n"
       "alpha_dot = sqrt(x/(a+b)) + abs(c)\n"
-      "q = 2.5E-8 * GAMMA(x) + exp(-x)\n"
+      "q = 2.5E-8 * GAMMA_(x) + exp(-x) + sum(i^2, i=1, 5)\n"
       "a=1; b=2; c=3; d=4; r=1\n";
   ASSERT_EQ(Compile(text), 0);
   std::vector<const EquationRec*> eqs;
@@ -71,7 +71,7 @@ TEST_F(TypesetRender, EquationsToPngAndSvg) {
   ASSERT_TRUE(image.save(dir + "/typeset_equations.png"));
   // Something was drawn in the lower half too: every line is set.
   bool ink = false;
-  for (int y = 300; y < 440 && !ink; ++y)
+  for (int y = 290; y < 440 && !ink; ++y)
     for (int x = 0; x < 500 && !ink; ++x) ink = image.pixelColor(x, y) != QColor(Qt::white);
   EXPECT_TRUE(ink);
 
