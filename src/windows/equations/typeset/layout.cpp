@@ -12,6 +12,8 @@
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/options.h"
+#include "core/property_object.h"
+#include "core/substances.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "equations/routines.h"
@@ -77,7 +79,7 @@ struct Typesetter::Run {
   int openRoutine;
   std::vector<ItemList> st;
   size_t pos = 0, con = 0, str = 0;
-  size_t prop = 0, sum = 0;
+  size_t prop = 0, sum = 0, narg = 0;
   bool noShow = false;
   bool stop = false;
 };
@@ -755,7 +757,10 @@ void Typesetter::Step(Run& r) {
       }
       case tok::SumMark:
       case tok::ProductMark: SumProduct(r, t == tok::ProductMark); break;
-      default: break;  // other tokens are passed over
+      case tok::NArgFunc: ArrayFunction(r); break;
+      default:
+        if (t >= tok::PropFirst && t <= tok::PropLast && t != tok::PropConstant) PropertyFunction(r, t);
+        break;
     }
   }
 }
@@ -1266,6 +1271,210 @@ void Typesetter::SumProduct(Run& r, bool product) {
   for (Item& it : upper) out.push_back(std::move(it));
   for (Item& it : body) out.push_back(std::move(it));
   GroupList(out);
+  r.st.push_back(std::move(out));
+}
+
+void Typesetter::FixArrayDotDot(Item& it, int index) {
+  if (index == 0) return;
+  if (index < 0) {
+    it.S.clear();
+    it.Width = 0;
+    it.Box.Right = it.Box.Left;
+    return;
+  }
+  std::string text = StringByIndex(index).substr(0, kMaxItemText);
+  bool greek = false;
+  GreekName(text, kMaxItemText, greek);
+  it.S = text;
+  const size_t us = text.find('_');
+  const int size = std::clamp(it.Size > 0 ? it.Size : FontSize, 6, 28);
+  if (us != std::string::npos) {
+    std::string head = text.substr(0, us);
+    for (const char* acc : {"\\.", "\\_", "\\^", "\\:"}) ReplaceFirst(head, acc, "");
+    it.Width = c_.TextWidth(head, size, it.Style) +
+               static_cast<int>(std::lround(0.8 * c_.TextWidth(text.substr(us + 1), size, it.Style)));
+  } else {
+    it.Width = ItemTextWidth(it);
+  }
+  it.Box.Right = it.Box.Left + it.Width;
+}
+
+void Typesetter::ArrayFunction(Run& r) {
+  int n = 0, code = 0;
+  if (!TakeSubCode(r, 0, n)) return;
+  if (n < 1 || static_cast<size_t>(n) >= r.st.size() + 0) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  if (!TakeSubCode(r, n, code)) return;
+  const char* name = nullptr;
+  switch (code) {
+    case 1: name = "Min"; break;
+    case 2: name = "Max"; break;
+    case 3: name = "Average"; break;
+    case 4: name = "Sum"; break;
+    case 5: name = "Product"; break;
+    case 9: name = "Print"; break;
+  }
+  if (!name) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const FunctionRefRec* ref = r.narg < r.e.NArgFuncRefs.size() ? &r.e.NArgFuncRefs[r.narg] : nullptr;
+  ++r.narg;
+  const size_t first = r.st.size() - static_cast<size_t>(n);
+  std::vector<ItemList> args(std::make_move_iterator(r.st.begin() + static_cast<std::ptrdiff_t>(first)),
+                             std::make_move_iterator(r.st.end()));
+  r.st.resize(first);
+  const bool print = code == 9;
+  if (print) args.erase(args.begin());
+  std::vector<bool> shown(args.size(), true);
+  for (size_t k = 0; k < args.size(); ++k) {
+    const size_t refIndex = k + (print ? 1 : 0);
+    if (ref && refIndex < ref->ArgArray.size()) {
+      const int a = ref->ArgArray[refIndex];
+      for (Item& it : args[k])
+        if (it.Size > 0) {
+          FixArrayDotDot(it, a);
+          break;
+        }
+      shown[k] = a != -1;
+    }
+  }
+  ItemList out;
+  int x = 0;
+  for (size_t k = 0; k < args.size(); ++k) {
+    ItemList& a = args[k];
+    if (a.empty()) continue;
+    ShiftH(a, x - a.front().Box.Left);
+    if (!out.empty()) CentreOn(out, a);
+    x = std::max(x, GetWidth(a));
+    for (Item& it : a) out.push_back(std::move(it));
+    bool later = false;
+    for (size_t m = k + 1; m < args.size(); ++m) later = later || shown[m];
+    if (k + 1 < args.size()) {
+      ItemList sep{NewItem(later && shown[k] ? ListSepBlank() : "", FontSize, 0)};
+      if (sep[0].S.empty()) sep[0].Width = 0;
+      ShiftV(sep, r.lineTop);
+      SetLeft(sep[0], x);
+      sep[0].Box.Right = sep[0].Box.Left + sep[0].Width;
+      CentreOn(out, sep);
+      x = sep[0].Box.Right;
+      out.push_back(std::move(sep[0]));
+    }
+  }
+  if (out.empty()) out.push_back(NewItem("", FontSize, 0));
+  GroupList(out);
+  PrefixName(out, r.lineTop, name, kStyleBold, false, !print);
+  r.st.push_back(std::move(out));
+}
+
+void Typesetter::PropertyFunction(Run& r, int t) {
+  const EquationRec& e = r.e;
+  const PropertyObject* obj = nullptr;
+  if (r.prop < e.PropFuncs.size() && e.PropFuncs[r.prop] && std::abs(e.PropFuncs[r.prop]->CodeCharNo) == t) {
+    obj = e.PropFuncs[r.prop].get();
+    ++r.prop;
+  } else {
+    for (size_t k = 0; k < e.PropFuncs.size(); ++k)
+      if (e.PropFuncs[k] && std::abs(e.PropFuncs[k]->CodeCharNo) == t) {
+        obj = e.PropFuncs[k].get();
+        r.prop = k + 1;
+        break;
+      }
+  }
+  if (!obj) {
+    SetError(kMsgNestedProperty);
+    return;
+  }
+  const bool hasSubCode = t == tok::PropVolume || t == tok::PropMisc || t == tok::PropSat || t == tok::PropSolid;
+  // The operands: the independent arguments, the sub-code, the substance on top.
+  if (r.st.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList substance = std::move(r.st.back());
+  r.st.pop_back();
+  int nInd = std::clamp(obj->NIndVar, 0, 3);
+  if (t == tok::PropVolume && obj->SubstanceNo != 1000) nInd = std::max(nInd, 2);
+  int sub = 0;
+  if (hasSubCode && !TakeSubCode(r, nInd, sub)) return;
+  std::string name;
+  switch (t) {
+    case tok::PropTemperature: name = "T"; break;
+    case tok::PropPressure: name = "P"; break;
+    case tok::PropEnthalpy: name = "h"; break;
+    case tok::PropIntEnergy: name = "u"; break;
+    case tok::PropEntropy: name = "s"; break;
+    case tok::PropVolume: name = sub == 1 ? "v" : sub == 2 ? "r" : ""; break;
+    case tok::PropQuality: name = "x"; break;
+    case tok::PropMisc: {
+      static const char* k[] = {"Cp", "Visc", "k", "Pr", "SoundSpeed", "SurfaceTension", "b", "Cp", "Cv",
+                                "Fugacity", "Phase$", "Z", "k_s"};
+      if (sub >= 1 && sub <= 13) name = k[sub - 1];
+      break;
+    }
+    case tok::PropSat: name = sub == 1 ? "T_sat" : sub == 2 ? "P_sat" : ""; break;
+    case tok::PropWetBulb: name = "WB"; break;
+    case tok::PropDewPoint: name = "DP"; break;
+    case tok::PropHumRat: name = "w"; break;
+    case tok::PropRelHum: name = "RH"; break;
+    case tok::PropSolid: {
+      static const char* k[] = {"FreezingPt", "ElectricalResistivity", "a", "TotalThermalExp", "YoungsModulus",
+                                "PoissonsRatio", "UltimateStress", "YieldStress", "epsilon",
+                                "Enthalpy_vaporization", "MolarMass_soln"};
+      if (sub >= 1 && sub <= 11) name = k[sub - 1];
+      break;
+    }
+  }
+  if (name.empty()) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  int style = kStyleBold;
+  if (name == "r" || name == "w" || name == "b" || name == "a" || name == "epsilon") {
+    style = kStyleSymbol;
+    if (name == "epsilon") name = "e";
+  }
+  std::string subst;
+  for (const Item& it : substance)
+    if (it.Size > 0) subst += it.S;
+  if (subst == "0" || subst.empty()) {
+    if (obj->SubstanceNo == 1000) subst = obj->ExternalStrNo < 1 ? "?" : StringByIndex(obj->ExternalStrNo);
+    else if (obj->SubstanceNo >= 0 && obj->SubstanceNo <= SubstanceCount())
+      subst = SubstanceTable()[static_cast<size_t>(obj->SubstanceNo)].Name;
+  }
+  subst.erase(std::remove(subst.begin(), subst.end(), '\''), subst.end());
+  if (static_cast<int>(r.st.size()) < nInd) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const size_t first = r.st.size() - static_cast<size_t>(nInd);
+  ItemList out{NewItem(subst, FontSize, 0)};
+  out[0].Width += 2 * HUnit;
+  out[0].Box.Right = out[0].Box.Left + out[0].Width;
+  ShiftV(out, r.lineTop);
+  static constexpr std::string_view kLetters = "TPhusvxCVKBDwR";
+  for (int k = 0; k < nInd; ++k) {
+    ItemList& a = r.st[first + static_cast<size_t>(k)];
+    int code = obj->VarType[static_cast<size_t>(k)];
+    if (code == 102) code = 8;
+    const char letter = code >= 1 && code <= static_cast<int>(kLetters.size()) ? kLetters[static_cast<size_t>(code - 1)] : '?';
+    ItemList ind{NewItem(ListSepBlank() + letter + " =", FontSize, 0)};
+    ShiftV(ind, r.lineTop);
+    SetLeft(ind[0], GetWidth(out));
+    ind[0].Box.Right = ind[0].Box.Left + ind[0].Width;
+    CentreOn(out, ind);
+    // The argument follows the " =" after a blank (the item's own right
+    // padding); moving it further left would run it into the sign.
+    ShiftH(a, ind[0].Box.Right - a.front().Box.Left);
+    CentreOn(ind, a);
+    out.push_back(std::move(ind[0]));
+    for (Item& it : a) out.push_back(std::move(it));
+  }
+  r.st.resize(first);
+  GroupList(out);
+  PrefixName(out, r.lineTop, name, style, false, true);
   r.st.push_back(std::move(out));
 }
 

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/property_object.h"
 #include "core/tokens.h"
 #include "solver/text_test_fixture.h"
 #include "windows/equations/typeset/typesetter.h"
@@ -105,15 +106,20 @@ TEST_F(Typeset, GoldenLayouts) {
       {"z = chi_square(a, b)\na=1;b=2", 0, "'z' '  =  ' 'c2'/55 '(' 'a' ', ' 'b' ')'"},
       {"T_in = alpha\nalpha=1", 0, "'T_in' '  =  ' 'a'/5"},
       {"x[2] = 1", 0, "'x_2' '  =  ' '1'"},
+      {"h = enthalpy(R134a, T=300, P=100)", 0,
+       "'h' '  =  ' 'h'/1 '(' 'R134a' ', T =' '300' ', P =' '100' ')'"},
+      {"r = density(Water, T=300, P=100)", 0, "'r' '  =  ' 'r'/5 '(' 'Water' ', T =' '300' ', P =' '100' ')'"},
+      {"y = min(x[1..5])\nx[1..5]=[1,2,3,4,5]", 0, "'y' '  =  ' 'Min'/1 '(' 'x_1..5<11>' '' '' '' '' '' '' '' '' ')'"},
+      {"y = max(a, b)\na=1;b=2", 0, "'y' '  =  ' 'Max'/1 '(' 'a' ', ' 'b' ')'"},
       {"n=3\ny = sum(i^2, i=1, n)", 1, "'y' '  =  ' 'S'/5 'i=1' 'n' '(' 'i' '2'^ ')'"},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.text);
     ResetBlocks();
     std::optional<ItemList> items = LayoutFirst(c.text, c.index);
-    EXPECT_EQ(ErrorState, 0);
+    EXPECT_EQ(ErrorState, 0) << Tokens(*last) << " cons " << ::testing::PrintToString(last->ConArray);
     ASSERT_TRUE(items.has_value());
-    EXPECT_EQ(Describe(*items), c.items) << Tokens(*last);
+    EXPECT_EQ(Describe(*items), c.items) << Tokens(*last) << " cons " << ::testing::PrintToString(last->ConArray);
   }
 }
 
@@ -195,6 +201,9 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
       {{tok::Var}, {}, kMsgSyntax},                                                // argument word missing
       {{tok::SumMark, tok::SumProdEnd}, {}, kMsgSyntaxMissingOperator},            // no sum record
       {{tok::DegSuffix}, {}, kMsgSyntax},
+      {{tok::Const, tok::Const, tok::Const, tok::PropEnthalpy}, {1, 2, 0}, kMsgNestedProperty},  // no object
+      {{tok::Const, tok::Const, tok::Const, tok::NArgFunc}, {7, 1, 1}, kMsgSyntaxMissingOperator},
+      {{tok::Const, tok::NArgFunc}, {5}, kMsgSyntax},
       {{tok::Power, tok::Divide, tok::Negate, tok::Sqrt, tok::Abs}, {}, kMsgSyntax},
   };
   for (const Case& c : cases) {

@@ -116,6 +116,9 @@ class Typesetter {
   static bool NeedsParens(const ItemList& l);
   void Parenthesize(ItemList& l);
   std::string FormatConstantText(double x) const;
+  // An argument item of an array range: -1 hides it, a string index shows
+  // that text (the range as written), 0 leaves it.
+  void FixArrayDotDot(Item& it, int index);
   std::string FormatUnitText(std::string text) const;
 
  private:
@@ -134,6 +137,8 @@ class Typesetter {
   void MultiArgFunction(Run& r, std::string name, int nargs, bool asFunction);
   bool TakeSubCode(Run& r, int below, int& code);
   void SumProduct(Run& r, bool product);
+  void ArrayFunction(Run& r);
+  void PropertyFunction(Run& r, int token);
   Item NameItem(std::string name, const EquationRec& e, bool routineParam);
 
   // Drawing state.

@@ -53,20 +53,21 @@ TEST_F(TypesetRender, EquationsToPngAndSvg) {
       "T_in = 3.14159265359*r^2\n"
       "alpha_dot = sqrt(x/(a+b)) + abs(c)\n"
       "q = 2.5E-8 * GAMMA_(x) + exp(-x) + sum(i^2, i=1, 5)\n"
-      "a=1; b=2; c=3; d=4; r=1\n";
+      "h = enthalpy(R134a, T=300, P=100) + density(Water, T=T_1, P=100) * min(x[1..5])\n"
+      "a=1; b=2; c=3; d=4; r=1; T_1=300\nx[1..5]=[1,2,3,4,5]\n";
   ASSERT_EQ(Compile(text), 0);
   std::vector<const EquationRec*> eqs;
   for (const auto& e : MainBlock().Equations) eqs.push_back(e.get());
-  ASSERT_GE(eqs.size(), 8u);
+  ASSERT_GE(eqs.size(), 9u);
 
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
-  QImage image(520, 460, QImage::Format_ARGB32);
+  QImage image(620, 460, QImage::Format_ARGB32);
   image.fill(Qt::white);
   {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    EXPECT_GE(DrawAll(p, {eqs.begin(), eqs.begin() + 8}), 8);
+    EXPECT_GE(DrawAll(p, {eqs.begin(), eqs.begin() + 9}), 9);
   }
   ASSERT_TRUE(image.save(dir + "/typeset_equations.png"));
   // Something was drawn in the lower half too: every line is set.
@@ -81,7 +82,7 @@ TEST_F(TypesetRender, EquationsToPngAndSvg) {
   svg.setViewBox(QRect(0, 0, 520, 460));
   {
     QPainter p(&svg);
-    DrawAll(p, {eqs.begin(), eqs.begin() + 8});
+    DrawAll(p, {eqs.begin(), eqs.begin() + 9});
   }
   QFile f(dir + "/typeset_equations.svg");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
