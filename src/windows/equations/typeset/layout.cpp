@@ -79,7 +79,7 @@ struct Typesetter::Run {
   int openRoutine;
   std::vector<ItemList> st;
   size_t pos = 0, con = 0, str = 0;
-  size_t prop = 0, sum = 0, narg = 0;
+  size_t prop = 0, sum = 0, narg = 0, fref = 0;
   bool noShow = false;
   bool stop = false;
 };
@@ -93,7 +93,10 @@ void Typesetter::SetupFonts(int points, int hUnit, int vUnit) {
   LineUnit = FontHeight * 3 / 4 + 1;
 }
 
-void Typesetter::ResetPage() { ifDepth_ = dupDepth_ = elseLabel_ = repeatLabel_ = 0; }
+void Typesetter::ResetPage() {
+  ifDepth_ = dupDepth_ = elseLabel_ = repeatLabel_ = 0;
+  outNames_.clear();
+}
 
 Item Typesetter::NewItem(std::string_view text, int size, int style) {
   Item it;
@@ -758,6 +761,8 @@ void Typesetter::Step(Run& r) {
       case tok::SumMark:
       case tok::ProductMark: SumProduct(r, t == tok::ProductMark); break;
       case tok::NArgFunc: ArrayFunction(r); break;
+      case tok::Integral: IntegralSign(r); break;
+      case tok::UserFunction: UserCall(r); break;
       default:
         if (t >= tok::PropFirst && t <= tok::PropLast && t != tok::PropConstant) PropertyFunction(r, t);
         break;
@@ -768,6 +773,10 @@ void Typesetter::Step(Run& r) {
 void Typesetter::Binary(Run& r, int op) {
   if (r.st.size() < 2) {
     SetError(kMsgSyntax);
+    return;
+  }
+  if (op == kOpEquals && r.e.PEqn.rfind("(@IF(", 0) == 0) {
+    IfLine(r);
     return;
   }
   ItemList right = std::move(r.st.back());
@@ -1476,6 +1485,261 @@ void Typesetter::PropertyFunction(Run& r, int t) {
   GroupList(out);
   PrefixName(out, r.lineTop, name, style, false, true);
   r.st.push_back(std::move(out));
+}
+
+namespace {
+
+// The number an operand list stands for (a constant's text), or false.
+bool OperandNumber(const ItemList& l, double& v) {
+  std::string text;
+  for (const Item& it : l)
+    if (it.Size > 0) text += it.S;
+  for (char& ch : text)
+    if (ch == kEnDash) ch = '-';
+  bool ok = false;
+  v = ParseRealOrInf(text, ok);
+  return ok && !text.empty();
+}
+
+}  // namespace
+
+void Typesetter::IfLine(Run& r) {
+  // The test statement of an IF (or UNTIL) in a routine: the condition with
+  // "If" in front and "Then" behind; the "= 0" of its code is dropped.
+  r.st.pop_back();
+  ItemList& cond = r.st.back();
+  Item word = NewItem("If  ", FontSize, 0);
+  word.Box.Top += r.lineTop;
+  word.Box.Bottom += r.lineTop;
+  ItemList wl{std::move(word)};
+  SetLeft(wl[0], cond.front().Box.Left);
+  CentreOn(cond, wl);
+  ShiftH(cond, wl[0].Box.Right - cond.front().Box.Left);
+  ItemList then{NewItem("  Then", FontSize, 0)};
+  ShiftV(then, r.lineTop);
+  CentreOn(cond, then);
+  SetLeft(then[0], GetWidth(cond));
+  then[0].Box.Right = then[0].Box.Left + then[0].Width;
+  cond.insert(cond.begin(), std::move(wl[0]));
+  cond.push_back(std::move(then[0]));
+  ++ifDepth_;
+  Item head = NewHead(cond);
+  head.IsIForELSE = true;
+  cond.insert(cond.begin(), std::move(head));
+}
+
+void Typesetter::IntegralSign(Run& r) {
+  const EquationRec& e = r.e;
+  if (r.st.size() < 3) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  auto isId = [](const ItemList& l) {
+    double v = 0;
+    return OperandNumber(l, v) && v > 88880 && v <= 88889 ? static_cast<int>(v) : 0;
+  };
+  int id = isId(r.st.back());
+  bool limits = false;
+  ItemList lower, upper;
+  if (id) {
+    r.st.pop_back();
+  } else if (r.st.size() >= 6 && (id = isId(r.st[r.st.size() - 4])) != 0) {
+    r.st.pop_back();  // the step
+    upper = std::move(r.st.back());
+    r.st.pop_back();
+    lower = std::move(r.st.back());
+    r.st.pop_back();
+    r.st.pop_back();  // the number
+    limits = true;
+  }
+  const IntegralRec* rec = nullptr;
+  for (const IntegralRec& ir : e.Integrals)
+    if (ir.ID == id && id != 0) rec = &ir;
+  if (!rec) {
+    SetError(kMsgIntegralsNested);
+    return;
+  }
+  if (rec->TableBased) limits = false;
+  double varNo = 0;
+  if (r.st.size() < 2 || !OperandNumber(r.st.back(), varNo)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  std::string varName = "x";
+  const BlockRec& b = CurrentBlock();
+  const int vn = static_cast<int>(varNo);
+  if (vn >= 1 && vn <= static_cast<int>(b.Variable.size())) varName = b.Variable[static_cast<size_t>(vn - 1)].Name;
+  ItemList& integrand = r.st.back();
+  auto shrink = [&](ItemList& l) {
+    if (l.empty()) return;
+    const int x0 = l.front().Box.Left;
+    for (Item& it : l) {
+      if (it.Size > 0) it.Size = std::max(6, it.Size - 4);
+      it.Box.Left = x0 + static_cast<int>(std::lround(0.7 * (it.Box.Left - x0)));
+      it.Box.Right = x0 + static_cast<int>(std::lround(0.7 * (it.Box.Right - x0)));
+      it.Width = it.Box.Right - it.Box.Left;
+    }
+  };
+  if (limits) {
+    shrink(lower);
+    shrink(upper);
+  }
+  Parenthesize(integrand);
+  // The differential d x.
+  bool greek = false;
+  GreekNameU(varName, greek);
+  ItemList diff{NewItem("d", FontSize, 0), NewItem(varName, FontSize, greek ? kStyleSymbol : 0)};
+  SetLeft(diff[1], diff[0].Box.Right + HUnit);
+  ShiftV(diff, r.lineTop);
+  GroupList(diff);
+  ItemList blank{NewItem(" ", FontSize, 0)};
+  ShiftV(blank, r.lineTop);
+  CentreOn(integrand, blank);
+  SetLeft(blank[0], integrand.front().Box.Right);
+  CentreOn(blank, diff);
+  ShiftH(diff, blank[0].Box.Right - diff.front().Box.Left);
+  const int height = GetHeight(integrand);
+  integrand.push_back(std::move(blank[0]));
+  for (Item& it : diff) integrand.push_back(std::move(it));
+  Item ihead = NewHead(integrand);
+  integrand.insert(integrand.begin(), std::move(ihead));
+  // The sign.
+  const int v = std::max(height * 2 / VUnit / 3 + 12, FontSize + 2);
+  const char code = static_cast<char>(242);
+  Item sign = NewItem(std::string(1, static_cast<char>(186)), v, kStyleSymbol);
+  sign.SpecialChar = special::IntegralSign;
+  const int drawn = std::clamp(v, 6, 28);
+  sign.Width = c_.TextWidth(std::string_view(&code, 1), drawn, kStyleSymbol) / 4 + 4 * HUnit;
+  sign.Height = c_.TextHeight(std::string_view(&code, 1), drawn, kStyleSymbol);
+  sign.Box = {0, r.lineTop, sign.Width, r.lineTop + sign.Height * 3 / 4};
+  ItemList sl{std::move(sign)};
+  CentreOn(integrand, sl);
+  Item& sg = sl[0];
+  SetLeft(sg, integrand.front().Box.Left);
+  sg.Box.Right = sg.Box.Left + v * 2 / 6 * HUnit + sg.Width;
+  ItemList out = std::move(sl);
+  if (limits && !upper.empty() && !lower.empty()) {
+    const Item& s0 = out[0];
+    ShiftH(upper, s0.Box.Left + s0.Width + HUnit - upper.front().Box.Left);
+    ShiftV(upper, s0.Box.Top + upper.front().Height / 2 - upper.front().Box.Bottom);
+    ShiftH(lower, s0.Box.Left + s0.Width - lower.front().Box.Left);
+    ShiftV(lower, s0.Box.Top + v / 6 * HUnit + (s0.Box.Bottom - s0.Box.Top) * 3 / 4 - lower.front().Box.Top);
+    GroupList(upper);
+    upper.front().Box.Top -= 4 * HUnit;
+    for (Item& it : upper) out.push_back(std::move(it));
+    for (Item& it : lower) out.push_back(std::move(it));
+  }
+  ShiftH(integrand, out[0].Box.Right - integrand.front().Box.Left);
+  for (Item& it : integrand) out.push_back(std::move(it));
+  GroupList(out);
+  r.st.back() = std::move(out);
+  if (rec == &e.Integrals.back()) EqnBasedIntegral = false;
+}
+
+void Typesetter::CallConstruct(Run& r, const std::string& name, int nIns, bool colon, int nOuts) {
+  const int outs = std::min(std::abs(nOuts), 1000);
+  const size_t nargs = static_cast<size_t>(nIns + outs);
+  if (r.st.size() < nargs || nargs == 0) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const size_t first = r.st.size() - nargs;
+  ItemList args;
+  int x = 0;
+  for (size_t k = 0; k < nargs; ++k) {
+    ItemList& a = r.st[first + k];
+    if (a.empty()) continue;
+    ShiftH(a, x - a.front().Box.Left);
+    if (!args.empty()) CentreOn(args, a);
+    x = GetWidth(a) + HUnit;
+    for (Item& it : a) args.push_back(std::move(it));
+    std::string sep;
+    if (static_cast<int>(k) + 1 == nIns && colon && outs > 0) sep = " :";
+    else if (k + 1 < nargs) sep = ListSepBlank();
+    if (sep.empty()) continue;
+    ItemList sl{NewItem(sep, FontSize, 0)};
+    sl[0].SpecialChar = special::OperatorText;
+    ShiftV(sl, r.lineTop);
+    SetLeft(sl[0], x);
+    sl[0].Box.Right = sl[0].Box.Left + sl[0].Width;
+    CentreOn(args, sl);
+    x = sl[0].Box.Right + HUnit;
+    args.push_back(std::move(sl[0]));
+  }
+  r.st.resize(first);
+  GroupList(args);
+  PrefixName(args, r.lineTop, name, kStyleBold, false, true);
+  if (nOuts != 0) {
+    ItemList call{NewItem("Call  ", FontSize, 0)};
+    ShiftV(call, r.lineTop);
+    CentreOn(args, call);
+    ShiftH(args, call[0].Box.Right - args.front().Box.Left);
+    args.insert(args.begin(), std::move(call[0]));
+    GroupList(args);
+    if (nOuts > 0 && !r.st.empty()) r.st.erase(r.st.begin());  // the left side of the equation
+    r.stop = true;
+  }
+  r.st.push_back(std::move(args));
+}
+
+void Typesetter::UserCall(Run& r) {
+  const EquationRec& e = r.e;
+  double num = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), num)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  FuncProcRec* rt = Routine(static_cast<int>(num));
+  if (!rt) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const FunctionRefRec* ref = r.fref < e.FuncRefs.size() ? &e.FuncRefs[r.fref] : nullptr;
+  ++r.fref;
+  const int nOuts = ref ? ref->NOuts : rt->NOuts;
+  // A procedure's compiled call carries the output index as one more input.
+  const int nIns = ref ? ref->NIns - (nOuts > 0 ? 1 : 0) : rt->NInArgs;
+  if (nOuts <= 0) {
+    CallConstruct(r, rt->Name, nIns, false, 0);
+    return;
+  }
+  double idx = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), idx)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  if (idx <= 1) outNames_.clear();
+  std::string out = e.PEqn.substr(0, e.PEqn.find('='));
+  if (!out.empty() && out[0] == '~') out.erase(0, 1);
+  if (FormatInfo().ShowSubscripts) {
+    const size_t b = out.find('[');
+    if (b != std::string::npos) {
+      out[b] = '_';
+      const size_t c = out.find(']');
+      if (c != std::string::npos) out[c] = kLowOff;
+    }
+  }
+  outNames_.push_back(outNames_.size() >= 1000 ? std::string("...") : out);
+  if (static_cast<int>(idx) < nOuts && !SingleEquationView) {
+    r.st.clear();
+    r.noShow = true;
+    r.stop = true;
+    return;
+  }
+  for (std::string name : outNames_) {
+    bool greek = false;
+    GreekNameU(name, greek);
+    Item it = NewItem(name, FontSize, greek ? kStyleSymbol : 0);
+    it.Box.Top += r.lineTop;
+    it.Box.Bottom += r.lineTop;
+    r.st.push_back(ItemList{std::move(it)});
+  }
+  const int gathered = static_cast<int>(outNames_.size());
+  outNames_.clear();
+  CallConstruct(r, rt->Name, nIns, true, gathered);
 }
 
 }  // namespace zor::typeset

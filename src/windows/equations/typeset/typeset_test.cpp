@@ -9,6 +9,7 @@
 #include "core/options.h"
 #include "core/property_object.h"
 #include "core/tokens.h"
+#include "equations/routines.h"
 #include "solver/text_test_fixture.h"
 #include "windows/equations/typeset/typesetter.h"
 
@@ -111,6 +112,9 @@ TEST_F(Typeset, GoldenLayouts) {
       {"r = density(Water, T=300, P=100)", 0, "'r' '  =  ' 'r'/5 '(' 'Water' ', T =' '300' ', P =' '100' ')'"},
       {"y = min(x[1..5])\nx[1..5]=[1,2,3,4,5]", 0, "'y' '  =  ' 'Min'/1 '(' 'x_1..5<11>' '' '' '' '' '' '' '' '' ')'"},
       {"y = max(a, b)\na=1;b=2", 0, "'y' '  =  ' 'Max'/1 '(' 'a' ', ' 'b' ')'"},
+      {"y = integral(x^2, x, 0, 1)", 0,
+       "'y' '  =  ' '<186>'/5 '1' '0' '(' 'x' '2'^ ')' ' ' 'd' 'x'"},
+      {"function f(x)\nf := 2*x\nend\ny = f(2)", 0, "'y' '  =  ' 'f'/1 '(' '2' ')'"},
       {"n=3\ny = sum(i^2, i=1, n)", 1, "'y' '  =  ' 'S'/5 'i=1' 'n' '(' 'i' '2'^ ')'"},
   };
   for (const GoldenCase& c : cases) {
@@ -121,6 +125,44 @@ TEST_F(Typeset, GoldenLayouts) {
     ASSERT_TRUE(items.has_value());
     EXPECT_EQ(Describe(*items), c.items) << Tokens(*last) << " cons " << ::testing::PrintToString(last->ConArray);
   }
+}
+
+// Lays out every line of a routine body in order, one text per shown line,
+// with its indentation in IndentIf steps.
+std::vector<std::string> RoutineLines(Typesetter& ts, FuncProcRec& rt) {
+  std::vector<std::string> lines;
+  for (const auto& e : rt.Eqns) {
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*e, 0, 1);
+    EXPECT_EQ(ErrorState, 0) << e->PEqn;
+    if (!l) continue;
+    lines.push_back(std::to_string(l->front().IFIndent * 2 / ts.IndentIf) + ":" + Describe(*l));
+  }
+  return lines;
+}
+
+TEST_F(Typeset, RoutineIfElseBlocks) {
+  ASSERT_EQ(Compile("function f(x)\nif (x > 0) then\nf := x\nelse\nf := -x\nendif\nend\ny = f(2)"), 0);
+  ASSERT_NE(Routine(1), nullptr);
+  ts.IndentIf = 20;
+  ts.ResetPage();
+  // Indents in half steps: the body one step in, Else half a step out.
+  EXPECT_EQ(RoutineLines(ts, *Routine(1)),
+            (std::vector<std::string>{"0:'If  ' '(' 'x' ' > ' '0' ')' '  Then'", "2:'f' ' := ' 'x'", "1:'Else'",
+                                      "2:'f' ' := ' '<150>' 'x'", "0:'EndIf'"}));
+}
+
+TEST_F(Typeset, ProcedureCallShowsOnItsLastOutput) {
+  ASSERT_EQ(Compile("procedure p(x : a, b)\na := x\nb := 2*x\nend\ncall p(2 : u, v)"), 0);
+  auto& eqs = MainBlock().Equations;
+  ASSERT_EQ(eqs.size(), 2u);
+  ErrorState = 0;
+  EXPECT_FALSE(ts.Layout(*eqs[0], 0, 0).has_value());
+  EXPECT_EQ(ErrorState, 0);
+  std::optional<ItemList> second = ts.Layout(*eqs[1], 0, 0);
+  EXPECT_EQ(ErrorState, 0);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Describe(*second), "'Call  ' 'p'/1 '(' '2' ' :' 'u' ', ' 'v' ')'");
 }
 
 // Places that the item descriptions do not show.
@@ -201,6 +243,9 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
       {{tok::Var}, {}, kMsgSyntax},                                                // argument word missing
       {{tok::SumMark, tok::SumProdEnd}, {}, kMsgSyntaxMissingOperator},            // no sum record
       {{tok::DegSuffix}, {}, kMsgSyntax},
+      {{tok::Const, tok::Const, tok::Const, tok::Const, tok::Const, tok::Const, tok::Integral},
+       {1, 2, 88881, 0, 1, 0.1}, kMsgIntegralsNested},  // no integral record
+      {{tok::Const, tok::Const, tok::UserFunction}, {1, 77}, kMsgSyntaxMissingOperator},  // no such routine
       {{tok::Const, tok::Const, tok::Const, tok::PropEnthalpy}, {1, 2, 0}, kMsgNestedProperty},  // no object
       {{tok::Const, tok::Const, tok::Const, tok::NArgFunc}, {7, 1, 1}, kMsgSyntaxMissingOperator},
       {{tok::Const, tok::NArgFunc}, {5}, kMsgSyntax},

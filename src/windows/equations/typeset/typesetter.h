@@ -96,6 +96,8 @@ class Typesetter {
   bool doConvertBars = false;
   bool EqnBasedIntegral = false;
   bool ShowVariableUnits = false, ShowConstantUnits = false;
+  // One equation shown alone (the Debug window): a CALL shows at once.
+  bool SingleEquationView = false;
   // Pen.
   int XPos = 0, YPos = 0, MaxXPos = 0;
 
@@ -138,6 +140,10 @@ class Typesetter {
   bool TakeSubCode(Run& r, int below, int& code);
   void SumProduct(Run& r, bool product);
   void ArrayFunction(Run& r);
+  void IfLine(Run& r);
+  void IntegralSign(Run& r);
+  void UserCall(Run& r);
+  void CallConstruct(Run& r, const std::string& name, int nIns, bool colon, int nOuts);
   void PropertyFunction(Run& r, int token);
   Item NameItem(std::string name, const EquationRec& e, bool routineParam);
 
@@ -151,6 +157,7 @@ class Typesetter {
   bool usedVerticalBar_ = false;
   // Page state.
   int ifDepth_ = 0, dupDepth_ = 0, elseLabel_ = 0, repeatLabel_ = 0;
+  std::vector<std::string> outNames_;  // outputs of a CALL gathered over its equations
 };
 
 }  // namespace zor::typeset
