@@ -54,20 +54,21 @@ TEST_F(TypesetRender, EquationsToPngAndSvg) {
       "alpha_dot = sqrt(x/(a+b)) + abs(c)\n"
       "q = 2.5E-8 * GAMMA_(x) + exp(-x) + sum(i^2, i=1, 5)\n"
       "h = enthalpy(R134a, T=300, P=100) + density(Water, T=T_1, P=100) * min(x[1..5])\n"
+      "s = integral(t^2/(1+t), t, 0, 2) + integral(sqrt(x_1), x_1, 0, 1)\n"
       "a=1; b=2; c=3; d=4; r=1; T_1=300\nx[1..5]=[1,2,3,4,5]\n";
   ASSERT_EQ(Compile(text), 0);
   std::vector<const EquationRec*> eqs;
   for (const auto& e : MainBlock().Equations) eqs.push_back(e.get());
-  ASSERT_GE(eqs.size(), 9u);
+  ASSERT_GE(eqs.size(), 10u);
 
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
-  QImage image(620, 460, QImage::Format_ARGB32);
+  QImage image(620, 520, QImage::Format_ARGB32);
   image.fill(Qt::white);
   {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    EXPECT_GE(DrawAll(p, {eqs.begin(), eqs.begin() + 9}), 9);
+    EXPECT_GE(DrawAll(p, {eqs.begin(), eqs.begin() + 10}), 10);
   }
   ASSERT_TRUE(image.save(dir + "/typeset_equations.png"));
   // Something was drawn in the lower half too: every line is set.
@@ -78,11 +79,11 @@ TEST_F(TypesetRender, EquationsToPngAndSvg) {
 
   QSvgGenerator svg;
   svg.setFileName(dir + "/typeset_equations.svg");
-  svg.setSize(QSize(520, 460));
-  svg.setViewBox(QRect(0, 0, 520, 460));
+  svg.setSize(QSize(620, 520));
+  svg.setViewBox(QRect(0, 0, 620, 520));
   {
     QPainter p(&svg);
-    DrawAll(p, {eqs.begin(), eqs.begin() + 9});
+    DrawAll(p, {eqs.begin(), eqs.begin() + 10});
   }
   QFile f(dir + "/typeset_equations.svg");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
