@@ -25,6 +25,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/ui/when_modal.h"
 #include "reports/ui/print_surfaces.h"
 #include "tables/table_text.h"
 #include "tables/ui/table_form.h"
@@ -36,17 +37,6 @@ void Screenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   w->grab().save(dir + "/" + name + ".png");
-}
-
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* d = QApplication::activeModalWidget();
-    if (d == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(d);
-  });
 }
 
 void WhenPopup(std::function<void(QMenu*)> act) {
