@@ -387,7 +387,9 @@ void ShowTableContextMenu(TTableForm* f, int col, int row, const QPoint& globalP
     return;
   }
   if (!(m.selection == GridSelectionOf(f))) SelectCells(f, m.selection);
-  std::unique_ptr<QMenu> menu(BuildTableMenu(f, m, f));
+  // Not a child of the window: an item may take the window away (the last
+  // column or every cell of its only table deleted).
+  std::unique_ptr<QMenu> menu(BuildTableMenu(f, m, nullptr));
   if (menu) menu->exec(globalPos);
 }
 

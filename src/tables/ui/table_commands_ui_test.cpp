@@ -27,6 +27,7 @@
 #include "core/options.h"
 #include "core/ui/when_modal.h"
 #include "reports/ui/print_surfaces.h"
+#include "tables/lookup_files.h"
 #include "tables/table_text.h"
 #include "tables/ui/table_form.h"
 
@@ -303,6 +304,29 @@ TEST_F(TableCommandsUiTest, ColumnMenuSelectsColumnSortsAndDeletes) {
   EXPECT_TRUE(cellMenu);
 }
 
+TEST_F(TableCommandsUiTest, DeletingTheOnlyColumnOfTheOnlyTableTakesTheWindow) {
+  VariableRec v;
+  v.Name = "A";
+  v.UCName = "A";
+  MainBlock().Variable.push_back(v);
+  NewParametricTable(3, {MainBlock().NVars()}, "Table 1")->SetCell(1, 1, 1.0);
+  TTableForm* f = Show(kTableParametric);
+  ASSERT_NE(f, nullptr);
+  alerts.answers = {kModalCancel};
+  WhenPopup([&](QMenu* m) { ClickItem(m, "Deletecolumn1"); });
+  RightClickHeader(f, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(alerts.asked.size(), 1u);
+  ASSERT_EQ(TableForm(kTableParametric), f);  // Cancel keeps it
+  WhenPopup([&](QMenu* m) { ClickItem(m, "Deletecolumn1"); });
+  RightClickHeader(f, 1);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(alerts.asked.size(), 2u);
+  EXPECT_EQ(TableCount(kTableParametric), 0);
+  EXPECT_EQ(TableForm(kTableParametric), nullptr);
+}
+
 TEST_F(TableCommandsUiTest, PasteSpecialFromTheCorner) {
   Lookup(2, 3);
   TTableForm* f = Show(kTableLookup);
@@ -375,6 +399,31 @@ TEST_F(TableCommandsUiTest, FileReadProblemDialogAnswersTheReader) {
   EXPECT_EQ(a.separator, 1);
   EXPECT_EQ(a.skipLines, 1);
   EXPECT_TRUE(a.readHeaders);
+
+  // The reader asks while opening the file: semicolons and a header line.
+  ResetAllTables();
+  QApplication::processEvents();
+  WhenModal([&](QWidget* w) {
+    auto* d = qobject_cast<TFileErrDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    d->DelimBox->setCurrentIndex(3);
+    d->ReadHeadersCB->setChecked(true);
+    d->findChild<QPushButton*>("OKBtn")->click();
+  });
+  EXPECT_EQ(ReadLookupFile(path.toStdString(), "", true), 0) << LoadMessage(ErrorState);
+  const TableRec* read = CurrentTable(kTableLookup);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->NC(), 2);
+  EXPECT_EQ(read->Columns[0].Title, "T");
+  EXPECT_EQ(read->Cell(1, 1), 1);
+  EXPECT_EQ(read->Cell(2, 2), 4);
+  // Cancel while opening: message 749 and no table.
+  ResetAllTables();
+  ClearError();
+  WhenModal([&](QWidget* w) { w->findChild<QPushButton*>("CancelBtn")->click(); });
+  EXPECT_EQ(ReadLookupFile(path.toStdString(), "", true), kMsgLookupReadAborted);
+  EXPECT_EQ(TableCount(kTableLookup), 0);
+  ClearError();
 
   // Cancel: the reader stops with message 749.
   TableRec t;
