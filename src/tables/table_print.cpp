@@ -219,8 +219,11 @@ class BandPrinter {
     }
     for (int j = first_; j <= last_; ++j) {
       const ColumnHeader h = HeaderInfo(kind_, t_, j);
-      out_.Text(kPrintStyleBold, X(j), width_[static_cast<size_t>(j)], TablePrintTarget::Align::Center, kBlack, false,
-                Cut60(h.Name));
+      if (FormatInfo().ShowSubscripts)
+        out_.Typeset(X(j), width_[static_cast<size_t>(j)], kBlack, h.Name, false);
+      else
+        out_.Text(kPrintStyleBold, X(j), width_[static_cast<size_t>(j)], TablePrintTarget::Align::Center, kBlack,
+                  false, Cut60(h.Name));
     }
     out_.Advance(1);
     bool anyUnits = false;
@@ -228,8 +231,11 @@ class BandPrinter {
       const UnitsText u = ColumnUnitsText(kind_, t_, j);
       if (u.text.empty()) continue;
       anyUnits = true;
-      out_.Text(kPrintStylePlain, X(j), width_[static_cast<size_t>(j)], TablePrintTarget::Align::Center, u.rgb, false,
-                Cut60(u.text));
+      if (FormatInfo().ShowSubscripts && u.text.front() == '[' && u.text.find('{') == std::string::npos)
+        out_.Typeset(X(j), width_[static_cast<size_t>(j)], u.rgb, u.text, true);
+      else
+        out_.Text(kPrintStylePlain, X(j), width_[static_cast<size_t>(j)], TablePrintTarget::Align::Center, u.rgb,
+                  false, Cut60(u.text));
     }
     if (anyUnits) out_.Advance(1);
     const int lh = out_.LineHeight();

@@ -49,6 +49,11 @@ class TablePrintTarget {
   // Text on the current line in the box x .. x + width.
   virtual void Text(int style, int x, int width, Align align, uint32_t rgb, bool underline,
                     const std::string& text) = 0;
+  // A column name (or bracketed units) typeset with subscripts, centred in
+  // the box; used while formatted names are on. Default: plain text.
+  virtual void Typeset(int x, int width, uint32_t rgb, const std::string& text, bool units) {
+    Text(units ? 1 : 2, x, width, Align::Center, rgb, false, text);
+  }
   virtual void HLine(int x1, int x2, int y, int width) = 0;
   virtual void VLine(int x, int y1, int y2, int width) = 0;
   virtual void Fill(int x1, int y1, int x2, int y2, uint32_t rgb) = 0;

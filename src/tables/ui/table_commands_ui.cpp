@@ -17,6 +17,8 @@
 
 #include "app/commands.h"
 #include "core/errors.h"
+#include "core/formatted_names.h"
+#include "core/text_measure.h"
 #include "core/options.h"
 #include "reports/print_plan.h"
 #include "reports/ui/print_surfaces.h"
@@ -103,6 +105,30 @@ void OpenSort(TTableForm* f, int col) {
 
 // ---- Printing through the line printer ----
 
+// The typesetting rule's widths from the job's print fonts.
+class PrintMeasure : public TextMeasure {
+ public:
+  explicit PrintMeasure(QtPrintSurface& s) : s_(s) {}
+  static int FontNo(int code) {
+    switch (code) {
+      case kFontBold: return kPrintFontBold;
+      case kFontItalic: return kPrintFontItalic;
+      case kFontSmall: return kPrintFontSmall;
+      case kFontSymbol: return kPrintFontSymbol;
+      case kFontSmallSymbol: return kPrintFontSmallSymbol;
+      default: return kPrintFontNormal;
+    }
+  }
+  int TextWidth(int font, std::string_view text) const override {
+    return s_.TextWidth(FontNo(font), std::string(text));
+  }
+  int TextHeight() const override { return s_.Metrics(kPrintFontNormal).height; }
+  int CharWidth() const override { return std::max(s_.Metrics(kPrintFontNormal).averageCharWidth, 1); }
+
+ private:
+  QtPrintSurface& s_;
+};
+
 class LinePrinterTarget : public TablePrintTarget {
  public:
   explicit LinePrinterTarget(LinePrinter& lp) : lp_(lp), qt_(QtSurfaceOf(lp)) {}
@@ -132,6 +158,33 @@ class LinePrinterTarget : public TablePrintTarget {
     p.setFont(f);
     p.setPen(qt_->Color() ? FromRGB(rgb) : QColor(Qt::black));
     p.drawText(left, y + QFontMetrics(f, qt_->Device()).ascent(), Q(s));
+    p.restore();
+  }
+  void Typeset(int x, int w, uint32_t rgb, const std::string& text, bool units) override {
+    if (qt_ == nullptr) {
+      TablePrintTarget::Typeset(x, w, rgb, text, units);
+      return;
+    }
+    const PrintMeasure m(*qt_);
+    const double scale = lp_.PrintPPI() / 96.0;
+    TypesetText t;
+    if (units) {
+      t = TypesetUnits(text, m, scale);
+    } else {
+      NameLayoutParams np;
+      np.lineHeight = lp_.LineHeight();
+      np.scale = scale;
+      t = TypesetName(text, m, np);
+    }
+    const int left = x + std::max((w - t.width) / 2, 0);
+    QPainter& p = qt_->Painter();
+    p.save();
+    p.setPen(qt_->Color() ? FromRGB(rgb) : QColor(Qt::black));
+    for (const TypesetPiece& piece : t.pieces) {
+      const QFont& f = qt_->Font(PrintMeasure::FontNo(piece.font));
+      p.setFont(f);
+      p.drawText(left + piece.dx, lp_.Y() + piece.dy + QFontMetrics(f, qt_->Device()).ascent(), Q(piece.text));
+    }
     p.restore();
   }
   void HLine(int x1, int x2, int y, int width) override { Line(x1, y, x2, y, width); }

@@ -463,6 +463,8 @@ TEST_F(TableCommandsUiTest, PrintsBandsAndSelectionToPdf) {
   ASSERT_NE(f, nullptr);
   const int width0 = f->Grid()->columnWidth(0);
 
+  const bool heldSubscripts = FormatInfo().ShowSubscripts;
+  FormatInfo().ShowSubscripts = false;
   const QString pdf = QDir::tempPath() + "/zor_table_print.pdf";
   {
     QtPdfSurface surface(pdf);
@@ -482,6 +484,24 @@ TEST_F(TableCommandsUiTest, PrintsBandsAndSelectionToPdf) {
   EXPECT_EQ(f->Model()->rowCount(), 2);
   QProcess::execute("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "1", pdf,
                                  QString(ZOR_SCREENSHOT_DIR) + "/table_print_wide"});
+
+  // Formatted names: the subscript is typeset, not printed with its "_".
+  FormatInfo().ShowSubscripts = true;
+  const QString pdf3 = QDir::tempPath() + "/zor_table_subscripts.pdf";
+  {
+    QtPdfSurface surface(pdf3);
+    LinePrinter lp(surface);
+    ASSERT_TRUE(lp.BeginPrintJob("Tables", 1));
+    PrintTableOnJob(lp, kTableLookup, 1);
+    lp.EndPrintJob();
+  }
+  FormatInfo().ShowSubscripts = heldSubscripts;
+  const QString sub = PdfText(pdf3);
+  EXPECT_TRUE(sub.contains("Temperature"));
+  EXPECT_FALSE(sub.contains("Temperature_1"));
+  QProcess::execute("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf3,
+                                 QString(ZOR_SCREENSHOT_DIR) + "/table_print_subscripts"});
+  QFile::remove(pdf3);
 
   // Print Selection of the current table.
   DragSelect(f, 1, 2, 2, 2);
