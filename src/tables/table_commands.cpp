@@ -420,6 +420,39 @@ bool InsertLookupColumnAt(int after) {
   return false;
 }
 
+namespace {
+InsertRowsDialogService g_noInsertRowsDialog;
+InsertRowsDialogService* g_insertRowsDialog = &g_noInsertRowsDialog;
+}  // namespace
+
+InsertRowsDialogService& InsertRowsDialogs() { return *g_insertRowsDialog; }
+void InstallInsertRowsDialogService(InsertRowsDialogService* s) {
+  g_insertRowsDialog = s != nullptr ? s : &g_noInsertRowsDialog;
+}
+
+InsertRowsRequest MakeInsertRowsRequest(int kind, const TableGridRect& sel, int gridRows, bool insert) {
+  InsertRowsRequest r;
+  r.Kind = kind;
+  r.DoInsert = insert;
+  r.Row = sel.Top;
+  r.NRows = std::max(sel.Bottom - sel.Top + 1, 1);
+  if (!insert && r.Row > 1) --r.Row;
+  r.AtTop = r.Row <= 0 || (sel.Top == 1 && sel.Bottom == 1);
+  const bool sum = kind == kTableParametric && FormatInfo().ShowSum;
+  r.AtBottom = sel.Bottom >= (sum ? gridRows - 2 : gridRows - 1);
+  return r;
+}
+
+bool ApplyInsertRowsRequest(const InsertRowsRequest& r, const TableGridRect& sel) {
+  TableRec* t = CurrentTable(r.Kind);
+  if (t == nullptr || sel.Empty()) return false;
+  if (r.Kind == kTableParametric) DisposeUncertainty(*t);
+  MakeUndo(r.Kind);
+  const int n = std::min(sel.Bottom, std::max(t->NR, 1)) - sel.Top + 1;
+  if (n <= 0) return false;
+  return InsertTableRows(r.Kind, r.DoInsert ? n : -n, sel.Top - 1);
+}
+
 // ---- Row looks ------------------------------------------------------------------
 
 namespace {

@@ -90,6 +90,31 @@ bool DeleteTableColumns(int kind, const TableGridRect& sel, int col);
 // after `after` (0: leftmost); on failure the undo copy is put back.
 bool InsertLookupColumnAt(int after);
 
+// Insert Rows / Delete Rows from the row menu: what the Insert or Delete
+// Runs dialog opens with.
+struct InsertRowsRequest {
+  int Kind = 0;
+  bool DoInsert = true;
+  int Row = 1;          // insert or delete after this data row
+  int NRows = 1;        // the number of selected rows
+  bool AtTop = false, AtBottom = false;
+};
+// The request for the selection (grid rows; gridRows counts the header row).
+InsertRowsRequest MakeInsertRowsRequest(int kind, const TableGridRect& sel, int gridRows, bool insert);
+// The Insert or Delete Runs dialog, installed by its window code. Default:
+// not available; the row menu then inserts NRows empty rows above the
+// selection or deletes the selected rows itself.
+class InsertRowsDialogService {
+ public:
+  virtual ~InsertRowsDialogService() = default;
+  virtual bool Available() { return false; }
+  virtual void Run(const InsertRowsRequest& /*request*/) {}
+};
+InsertRowsDialogService& InsertRowsDialogs();
+void InstallInsertRowsDialogService(InsertRowsDialogService* s);  // nullptr: default
+// What the row menu does without the dialog: the request carried out.
+bool ApplyInsertRowsRequest(const InsertRowsRequest& r, const TableGridRect& sel);
+
 // ---- Row looks -----------------------------------------------------------------
 
 // The colours of ColorNo 0..7 are TableBackColor (tables/format_column.h).

@@ -327,6 +327,27 @@ TEST_F(TableCommandsTest, BordersColoursSumRowAndMenus) {
   EXPECT_EQ(p->RowCountField, 4);
 }
 
+TEST_F(TableCommandsTest, RowMenuInsertAndDeleteRequests) {
+  Lookup(5, 1);
+  InsertRowsRequest r = MakeInsertRowsRequest(kTableLookup, {1, 1, 1, 1}, 6, true);
+  EXPECT_TRUE(r.DoInsert);
+  EXPECT_TRUE(r.AtTop);
+  EXPECT_FALSE(r.AtBottom);
+  r = MakeInsertRowsRequest(kTableLookup, {1, 3, 1, 5}, 6, false);
+  EXPECT_EQ(r.Row, 2);
+  EXPECT_EQ(r.NRows, 3);
+  EXPECT_TRUE(r.AtBottom);
+  // Without the dialog the rows go at once.
+  ASSERT_TRUE(ApplyInsertRowsRequest(r, {1, 3, 1, 5}));
+  EXPECT_EQ(CurrentTable(kTableLookup)->NR, 2);
+  EXPECT_EQ(CurrentTable(kTableLookup)->Cell(2, 1), 21);
+  r = MakeInsertRowsRequest(kTableLookup, {1, 2, 1, 2}, 3, true);
+  ASSERT_TRUE(ApplyInsertRowsRequest(r, {1, 2, 1, 2}));
+  EXPECT_EQ(CurrentTable(kTableLookup)->NR, 3);
+  EXPECT_FALSE(CurrentTable(kTableLookup)->IsSet(2, 1));
+  EXPECT_EQ(CurrentTable(kTableLookup)->Cell(3, 1), 21);
+}
+
 TEST_F(TableCommandsTest, SortDialogAndFileRepairModel) {
   TableRec* t = Lookup(5, 3);
   const double v[] = {3, 1, kNotSet, 2, 5};

@@ -76,10 +76,12 @@ void InsertRowsAt(TTableForm* f, bool insert) {
   const TableGridRect s = GridSelectionOf(f);
   if (s.Empty() || !f->CommitPending()) return;
   f->StoreState();
-  const int n = s.Bottom - s.Top + 1;
-  if (f->Kind() == kTableParametric) DisposeUncertainty(*f->Table());
-  MakeUndo(f->Kind());
-  InsertTableRows(f->Kind(), insert ? n : -n, s.Top - 1);
+  const InsertRowsRequest r = MakeInsertRowsRequest(f->Kind(), s, f->Model()->rowCount() + 1, insert);
+  if (InsertRowsDialogs().Available()) {
+    InsertRowsDialogs().Run(r);
+  } else {
+    ApplyInsertRowsRequest(r, s);
+  }
   AfterChange(f);
 }
 
