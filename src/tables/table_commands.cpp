@@ -125,7 +125,7 @@ class FieldScanner {
   static std::string Clean(std::string f) {
     if (!f.empty() && f.front() == '\'') {
       const auto quotes = std::count(f.begin(), f.end(), '\'');
-      if (quotes != 0 && quotes != 2) {
+      if (quotes != 0 && quotes != 2 && ErrorState == 0) {
         SetPlaceholder(1, f);
         SetError(kMsgUnmatchedQuote);
       }
@@ -244,6 +244,11 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
     if (kind == kTableLookup) t->Modified = true;
     t->SyncGridCounts();
     MarkTablesChanged();
+    // A field with unmatched quotes was pasted without them; say so once.
+    if (ErrorState == kMsgUnmatchedQuote) {
+      Alert(LoadMessage(ErrorState), kAlertError, true);
+      ClearError();
+    }
   };
   if (text.empty() || t->Col(firstCol) == nullptr) {
     macroLine();

@@ -111,8 +111,15 @@ TEST_F(TableCommandsTest, PasteFieldsBlanksLineEndsAndGrouping) {
   EXPECT_EQ(t->StringCell(2, 2), "a b");
   EXPECT_FALSE(t->IsSet(2, 3));
   EXPECT_TRUE(alerts_.asked.empty());
+  // Unmatched quotes: the text goes in without them and the paste says so.
+  PasteTableText(kTableLookup, "'its", 3, 2);
+  EXPECT_EQ(t->StringCell(3, 2), "its");
+  ASSERT_EQ(alerts_.asked.size(), 1u);
+  EXPECT_NE(alerts_.asked[0].find("quote"), std::string::npos);
+  EXPECT_EQ(ErrorState, 0);
+  alerts_.asked.clear();
   ASSERT_FALSE(rec_.lines.empty());
-  EXPECT_EQ(rec_.lines.back(), "Paste Lookup 'Lookup 1' R2 C2");
+  EXPECT_EQ(rec_.lines.back(), "Paste Lookup 'Lookup 1' R3 C2");
 }
 
 TEST_F(TableCommandsTest, PasteGrowsRowsOnceAndColumnsOnRequest) {
