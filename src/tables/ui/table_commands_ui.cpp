@@ -58,6 +58,10 @@ void AfterChange(TTableForm* f) {
   if (TableForm(f->Kind()) != f || f->Table() == nullptr) return;  // the window went with its last table
   f->Refresh();
   f->Grid()->viewport()->update();
+  // The window grows one pixel: the whole-cell size rule then fits it to the
+  // rows and columns the table has now (scroll bars come and go with them).
+  if (QMdiSubWindow* frame = f->Frame(); frame != nullptr && !frame->isMaximized() && !frame->isMinimized())
+    frame->resize(frame->width(), frame->height() + 1);
 }
 
 QIcon Swatch(int colorNo) {
