@@ -26,6 +26,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/ui/when_modal.h"
+#include "reports/print_plan.h"
 #include "reports/ui/print_surfaces.h"
 #include "tables/lookup_files.h"
 #include "tables/table_text.h"
@@ -502,6 +503,30 @@ TEST_F(TableCommandsUiTest, PrintsBandsAndSelectionToPdf) {
   QProcess::execute("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf3,
                                  QString(ZOR_SCREENSHOT_DIR) + "/table_print_subscripts"});
   QFile::remove(pdf3);
+
+  // The Print dialog offers the tables and prints the marked ones.
+  PrintDialogModel dialog;
+  dialog.Activate();
+  PrintBox* box = dialog.Box(kPrintLookup);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->enabled);
+  PrintSelectModel pick(kPrintLookup);
+  ASSERT_EQ(pick.Items().size(), 2u);
+  EXPECT_EQ(pick.Items()[0], "Wide");
+  pick.SetChecked(0, false);
+  pick.SetChecked(1, true);
+  dialog.ApplySelection(kPrintLookup, pick.Accept());
+  const QString pdf4 = QDir::tempPath() + "/zor_table_dialog.pdf";
+  std::string macro;
+  {
+    QtPdfSurface surface(pdf4);
+    ASSERT_TRUE(dialog.Print(surface, {}, &macro));
+  }
+  const QString both = PdfText(pdf4);
+  EXPECT_TRUE(both.contains("Lookup Table: Small"));
+  EXPECT_FALSE(both.contains("Lookup Table: Wide"));
+  EXPECT_NE(macro.find("LOOK2"), std::string::npos);
+  QFile::remove(pdf4);
 
   // Print Selection of the current table.
   DragSelect(f, 1, 2, 2, 2);
