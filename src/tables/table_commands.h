@@ -86,6 +86,10 @@ bool ClearTableRows(int kind, int top, int bottom);
 // when the selection is not whole columns) are deleted through the Clear
 // command; every column asks message 392/393 and deletes the table.
 bool DeleteTableColumns(int kind, const TableGridRect& sel, int col);
+// Where the Insert/Delete Vars dialog inserts a Parametric column when the
+// column menu opened it: after this column (0: leftmost); -1 otherwise. The
+// column menu sets it for the time the dialog runs.
+int& AddAfterColumn();
 // Insert Column to the Left / Right in a Lookup table: one untitled column
 // after `after` (0: leftmost); on failure the undo copy is put back.
 bool InsertLookupColumnAt(int after);

@@ -95,7 +95,9 @@ void InsertColumnAt(TTableForm* f, int after) {
   if (f->Kind() == kTableLookup) {
     InsertLookupColumnAt(after);
   } else if (f->Kind() == kTableParametric) {
+    AddAfterColumn() = std::max(after, 0);
     Commands().Run("InsertDeleteVars");
+    AddAfterColumn() = -1;
   }
   AfterChange(f);
 }
