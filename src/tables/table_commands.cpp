@@ -413,6 +413,11 @@ bool DeleteTableColumns(int kind, const TableGridRect& sel, int col) {
   return ClearSelection(kind, left, 1, right, t->NR + t->NExtra);
 }
 
+AlterValuesTarget& MenuAlterValuesTarget() {
+  static AlterValuesTarget target;
+  return target;
+}
+
 int& AddAfterColumn() {
   static int after = -1;
   return after;

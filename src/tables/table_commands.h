@@ -90,6 +90,13 @@ bool DeleteTableColumns(int kind, const TableGridRect& sel, int col);
 // column menu opened it: after this column (0: leftmost); -1 otherwise. The
 // column menu sets it for the time the dialog runs.
 int& AddAfterColumn();
+// The column and selection the Alter Values dialog works on when a grid
+// menu opened it (Kind 0 otherwise); set for the time the dialog runs.
+struct AlterValuesTarget {
+  int Kind = 0, Column = 0;
+  TableGridRect Selection;
+};
+AlterValuesTarget& MenuAlterValuesTarget();
 // Insert Column to the Left / Right in a Lookup table: one untitled column
 // after `after` (0: leftmost); on failure the undo copy is put back.
 bool InsertLookupColumnAt(int after);

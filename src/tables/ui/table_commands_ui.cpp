@@ -89,6 +89,17 @@ void InsertRowsAt(TTableForm* f, bool insert) {
   AfterChange(f);
 }
 
+void RunAlterValues(TTableForm* f, int col) {
+  if (!f->CommitPending()) return;
+  f->StoreState();
+  MakeUndo(f->Kind());
+  MenuAlterValuesTarget() = {f->Kind(), col, GridSelectionOf(f)};
+  f->Grid()->clearSelection();
+  Commands().Run("AlterValues");
+  MenuAlterValuesTarget() = {};
+  AfterChange(f);
+}
+
 void InsertColumnAt(TTableForm* f, int after) {
   if (!f->CommitPending()) return;
   f->StoreState();
@@ -364,10 +375,7 @@ QMenu* BuildTableMenu(TTableForm* f, const TableMenuState& m, QWidget* parent) {
         ->setData(100);
     add(menu, "Paste1", "Paste", [f] { TablePaste(f); }, QKeySequence("Ctrl+V"))->setEnabled(m.cutPaste);
     menu->addSeparator();
-    add(menu, "AlterValues1", "Alter Values", [f] {
-      if (f->CommitPending()) Commands().Run("AlterValues");
-      AfterChange(f);
-    })->setEnabled(m.alterValues && Commands().IsEnabled("AlterValues"));
+    add(menu, "AlterValues1", "Alter Values", [f, col] { RunAlterValues(f, col); })->setEnabled(m.alterValues && Commands().IsEnabled("AlterValues"));
     menu->addSeparator();
     add(menu, "PrintSelection1", "Print Selection", [f] {
       QtPrinterSurface surface(SharedPrinter());
@@ -413,10 +421,7 @@ QMenu* BuildTableMenu(TTableForm* f, const TableMenuState& m, QWidget* parent) {
     })->setEnabled(m.showSumEnabled);
   } else {
     menu->setObjectName("PopupMenu3");
-    add(menu, "AlterValues2", "Alter Values", [f] {
-      if (f->CommitPending()) Commands().Run("AlterValues");
-      AfterChange(f);
-    })->setEnabled(m.alterValues && Commands().IsEnabled("AlterValues"));
+    add(menu, "AlterValues2", "Alter Values", [f, col] { RunAlterValues(f, col); })->setEnabled(m.alterValues && Commands().IsEnabled("AlterValues"));
     add(menu, "Properties2", "Properties", [f, col] { f->OpenColumnProperties(col); })
         ->setEnabled(ColumnFormatDialogs().Available());
     add(menu, "Sort1", "Sort", [f, col] { OpenSort(f, col); });
