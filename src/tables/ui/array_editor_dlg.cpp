@@ -113,11 +113,11 @@ TInsertArrayDlg::TInsertArrayDlg(const ArrayLineFit& fit, QWidget* parent) : TDl
   notation_->setChecked(true);
   copy_ = new QToolButton(this);
   copy_->setObjectName("CopyButton");
-  copy_->setText("C");
+  copy_->setText("Copy");
   copy_->setToolTip("Copy");
   paste_ = new QToolButton(this);
   paste_->setObjectName("PasteButton");
-  paste_->setText("P");
+  paste_->setText("Paste");
   paste_->setToolTip("Paste");
   table_ = new ArrayGridWidget(this);
   table_->horizontalHeader()->setDefaultSectionSize(std::max(logicalDpiX(), 60));

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,7 +69,16 @@ void Type(QWidget* w, const QString& text) {
   QTest::keyClicks(w, text);
 }
 
+// The grid's open cell editor (the grid itself when none is open).
+QWidget* CellEditor(QTableWidget* g) {
+  for (QLineEdit* e : g->findChildren<QLineEdit*>())
+    if (e->isVisible()) return e;
+  return g;
+}
+
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+// A check box takes clicks on its box and text only: near its left end.
+void Tick(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
 
 class TableDialogsTest : public ::testing::Test {
  protected:
@@ -313,7 +323,7 @@ TEST_F(TableDialogsTest, SaveTableWritesTheSettledForm) {
           while (types->currentIndex() + 1 > s.type) QTest::keyClick(types, Qt::Key_Up);
         }
         EXPECT_EQ(f->FileType(), s.type == 0 ? kSaveLookupLkt : s.type);
-        for (int id : s.tick) Click(f->Box(id));
+        for (int id : s.tick) Tick(f->Box(id));
         if (s.look) s.look(f);
         auto* name = f->findChild<QLineEdit*>("fileNameEdit");
         if (name == nullptr) {
@@ -321,8 +331,22 @@ TEST_F(TableDialogsTest, SaveTableWritesTheSettledForm) {
           f->reject();
           return;
         }
-        Type(name, QString::fromStdString((dir / s.file).string()));
-        QTest::keyClick(name, Qt::Key_Return);
+        f->setDirectory(QString::fromStdString(dir.string()));
+        Type(name, QString::fromStdString(s.file));
+        // The name's completer may hold the Enter key: the Save button is pressed.
+        auto* buttons = f->findChild<QDialogButtonBox*>("buttonBox");
+        QPushButton* saveButton = buttons != nullptr ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (saveButton == nullptr) {
+          ADD_FAILURE() << "no Save button";
+          f->reject();
+          return;
+        }
+        Click(saveButton);
+        if (f->isVisible()) {
+          ADD_FAILURE() << "the file dialog stayed open " << saveButton->isEnabled() << " "
+                        << name->text().toStdString();
+          f->reject();
+        }
       });
       Click(d->OKBtn());
     });
@@ -368,7 +392,7 @@ TEST_F(TableDialogsTest, ArrayEditorWritesAndEditsBlocksOfTheEquations) {
     g->setFocus();
     g->setCurrentCell(1, 0);
     QTest::keyClicks(g, "5");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(CellEditor(g), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(g->currentRow(), 2);  // Enter went one row down
     Screenshot(d, "array_editor_dialog");
@@ -393,10 +417,10 @@ TEST_F(TableDialogsTest, ArrayEditorWritesAndEditsBlocksOfTheEquations) {
     g->setFocus();
     g->setCurrentCell(0, 0);
     QTest::keyClicks(g, "1");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(CellEditor(g), Qt::Key_Tab);
     QApplication::processEvents();
-    QTest::keyClicks(QApplication::focusWidget(), "2");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(CellEditor(g), "2");
+    QTest::keyClick(CellEditor(g), Qt::Key_Return);
     QApplication::processEvents();
     g->setCurrentCell(1, 0);
     QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);  // the third value is dropped
@@ -405,7 +429,7 @@ TEST_F(TableDialogsTest, ArrayEditorWritesAndEditsBlocksOfTheEquations) {
     Click(d->findChild<QToolButton*>("PasteButton"));  // stops at the word
     EXPECT_EQ(d->Grid().Cell(2, 1), "7");
     EXPECT_EQ(d->Grid().Cell(2, 2), "4");
-    Click(d->UseArrayNotation());
+    Tick(d->UseArrayNotation());
     Click(d->OKBtn());
   });
   ASSERT_TRUE(Commands().Run("Dialog:ArrayEditor"));
