@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -190,6 +192,12 @@ TInsertArrayDlg::TInsertArrayDlg(const ArrayLineFit& fit, QWidget* parent) : TDl
 
 TInsertArrayDlg::~TInsertArrayDlg() = default;
 
+void TInsertArrayDlg::showEvent(QShowEvent* e) {
+  TDlgForm::showEvent(e);
+  // Once laid out, the dialog takes no more room than the grid needs.
+  QTimer::singleShot(0, this, [this] { FitToGrid(); });
+}
+
 void TInsertArrayDlg::NameChosen(int index) {
   if (index > 0) LoadArray(names_->itemText(index));
   ShowGrid();
@@ -214,6 +222,7 @@ void TInsertArrayDlg::ShowGrid() {
   rows_->setText(QString::number(grid_.Rows()));
   cols_->setText(QString::number(grid_.Cols()));
   SetHeaders();
+  FitToGrid();
 }
 
 void TInsertArrayDlg::SetHeaders() {
@@ -235,8 +244,45 @@ void TInsertArrayDlg::SizeChanged(int rows, int cols) {
   ShowGrid();
 }
 
-void TInsertArrayDlg::SpinRow(int step) { SizeChanged(grid_.Rows() + step, grid_.Cols()); }
-void TInsertArrayDlg::SpinCol(int step) { SizeChanged(grid_.Rows(), grid_.Cols() + step); }
+void TInsertArrayDlg::SpinRow(int step) {
+  const int before = grid_.Rows();
+  SizeChanged(before + step, grid_.Cols());
+  if (grid_.Rows() > before) GrowBy(0, table_->verticalHeader()->defaultSectionSize());
+}
+
+void TInsertArrayDlg::SpinCol(int step) {
+  const int before = grid_.Cols();
+  SizeChanged(grid_.Rows(), before + step);
+  if (grid_.Cols() > before) GrowBy(table_->horizontalHeader()->defaultSectionSize(), 0);
+}
+
+void TInsertArrayDlg::GrowBy(int dw, int dh) {
+  QRect room = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+  if (QWidget* main = MainWindow()) room = QRect(main->mapToGlobal(QPoint(0, 0)), main->size());
+  const QRect now = frameGeometry();
+  if (dh > 0 && now.bottom() + dh <= room.bottom()) resize(width(), height() + dh);
+  if (dw > 0 && now.right() + dw <= room.right()) resize(width() + dw, height());
+  FitToGrid();
+}
+
+void TInsertArrayDlg::FitToGrid() {
+  if (!isVisible()) return;
+  const QHeaderView* h = table_->horizontalHeader();
+  const QHeaderView* v = table_->verticalHeader();
+  const int frame = 2 * table_->frameWidth();
+  const int fullW = v->width() + h->length() + frame;
+  const int fullH = h->height() + v->length() + frame;
+  // Room for a scroll bar that shows because the other direction does not fit.
+  const int bar = table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const QSize view = table_->size();
+  const int wantW = fullW + (fullH > view.height() ? bar : 0);
+  const int wantH = fullH + (fullW > view.width() ? bar : 0);
+  const QSize extra = size() - view;
+  const QSize least = minimumSizeHint();
+  const int w = std::min(width(), std::max(least.width(), wantW + extra.width()));
+  const int hgt = std::min(height(), std::max(least.height(), wantH + extra.height()));
+  if (w != width() || hgt != height()) resize(w, hgt);
+}
 
 void TInsertArrayDlg::UpdateButtons() {
   copy_->setEnabled(true);

@@ -56,6 +56,9 @@ class TInsertArrayDlg : public TDlgForm {
 
   static constexpr const char* kEnterName = "-> Enter Array Name";
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void NameChosen(int index);
   void LoadArray(const QString& name);
@@ -63,6 +66,11 @@ class TInsertArrayDlg : public TDlgForm {
   void SetHeaders();
   void SizeChanged(int rows, int cols);
   void UpdateButtons();
+  // The dialog no larger than what shows the whole grid.
+  void FitToGrid();
+  // One row or column more also makes the dialog that much larger, within
+  // the main window.
+  void GrowBy(int dw, int dh);
   ArrayLineFit fit_;
   ArrayGrid grid_;
   bool filling_ = false;

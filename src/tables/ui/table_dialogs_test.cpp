@@ -395,6 +395,7 @@ TEST_F(TableDialogsTest, ArrayEditorWritesAndEditsBlocksOfTheEquations) {
     QTest::keyClick(CellEditor(g), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(g->currentRow(), 2);  // Enter went one row down
+    QApplication::processEvents();
     Screenshot(d, "array_editor_dialog");
     Click(d->OKBtn());
   });
@@ -452,6 +453,7 @@ TEST_F(TableDialogsTest, ArrayEditorWritesAndEditsBlocksOfTheEquations) {
     Click(d->OKBtn());
     EXPECT_EQ(alerts.last_text, "Missing data in row 3  column 1");
     EXPECT_TRUE(d->isVisible());
+    QApplication::processEvents();
     Screenshot(d, "array_editor_refused");
     d->reject();
   });
