@@ -42,6 +42,7 @@
 #include "equations/driver.h"
 #include "plots/model/install.h"
 #include "reports/ui/print_dialog.h"
+#include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_form.h"
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   zor::InstallRegressionDialog(&frame);
   zor::InstallCurveFitDialog(&frame);
   zor::AttachTableWindows(&frame);
+  zor::RegisterLookupDialogCommands(zor::Commands());
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
   QObject::connect(equations->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,
