@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <functional>
 #include <sstream>
 
@@ -22,6 +23,9 @@
 #include "core/values.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "tables/table_model.h"
 
 namespace zor {
 namespace {
@@ -256,38 +260,71 @@ TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
 
 TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_table.log").string();
+  editor.SetText("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  ASSERT_EQ(ErrorState, 0);
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(
+      5, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  for (int r = 1; r <= 5; ++r) t->SetCell(r, 1, r, true);
+
   MinimizeRequest q;
   q.objective = "f";
   q.freeVariables = {"x"};
   q.method = kMethodVariableMetric;
   q.callLimit = 400;
-  bool opened = false;
-  for (int a = 1; a <= 5; ++a) {
-    SCOPED_TRACE(a);
-    // The row's value of a, as the run loop sets it before the run.
-    editor.SetText("a = " + std::to_string(a) + "\nf = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
-    ASSERT_TRUE(PrepareMinMax(q));
-    if (!opened) {
-      ASSERT_TRUE(ActiveMinMaxLog().Open(path, MinMaxLogMode::EveryPoint, "f", {"x"}, false));
-      opened = true;
-    }
-    {
-      ScopedRunContext run;
-      ActiveRun().TableRunNumber = a;
-      RunMinMax(5);
-    }
-    EXPECT_EQ(ErrorState, 0);
-    EXPECT_NEAR(Value("x"), a, 1e-4);
-    EXPECT_NEAR(Value("f"), a, 1e-4);
-    EXPECT_EQ(ActiveMinMaxLog().IsOpen(), a < 5);
+  q.logFile = path;
+  q.table = true;
+  ASSERT_TRUE(MinimizeCommand(q)) << alerts.last_text;
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_NEAR(t->Cell(r, 2), r, 1e-4);
+    EXPECT_NEAR(t->Cell(r, 3), r, 1e-4);
+    EXPECT_FALSE(t->IsInput(r, 2));
   }
+  EXPECT_FALSE(ActiveMinMaxLog().IsOpen());
   std::ifstream in(path);
   std::string line;
   std::vector<std::string> runs;
-  while (std::getline(in, line))
+  int points = 0;
+  std::getline(in, line);
+  EXPECT_EQ(line, "f\tx\tFunction Calls");
+  while (std::getline(in, line)) {
     if (line.rfind("Run ", 0) == 0) runs.push_back(line);
+    else ++points;
+  }
   EXPECT_EQ(runs, (std::vector<std::string>{"Run 1", "Run 2", "Run 3", "Run 4", "Run 5"}));
+  EXPECT_GT(points, 5 * 4);
   std::filesystem::remove(path);
+
+  // A range of runs is optimised alone; the others keep their cells empty.
+  ResetAllTables();
+  t = NewParametricTable(
+      5, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  for (int r = 1; r <= 5; ++r) t->SetCell(r, 1, 10 - r, true);
+  q.logFile.clear();
+  q.firstRun = 2;
+  q.lastRun = 3;
+  ASSERT_TRUE(MinimizeCommand(q)) << alerts.last_text;
+  EXPECT_FALSE(t->IsSet(1, 2));
+  EXPECT_NEAR(t->Cell(2, 2), 8, 1e-4);
+  EXPECT_NEAR(t->Cell(3, 3), 7, 1e-4);
+  EXPECT_FALSE(t->IsSet(4, 2));
+
+  // Without a free variable left by the table the runs are refused.
+  ResetAllTables();
+  t = NewParametricTable(2, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x")}, "Table 1");
+  for (int r = 1; r <= 2; ++r) {
+    t->SetCell(r, 1, r, true);
+    t->SetCell(r, 2, r, true);
+  }
+  q.firstRun = 1;
+  q.lastRun = 0;
+  EXPECT_FALSE(MinimizeCommand(q));
+  EXPECT_NE(alerts.last_text.find("The number of degrees of freedom is 0"), std::string::npos) << alerts.last_text;
+  ResetAllTables();
 }
 
 // ---- The engines on plain functions ----
@@ -366,6 +403,170 @@ TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
   NelderMeadSearch(run2);
   EXPECT_NEAR(m2.Value(0), 1, 1e-5);
   EXPECT_NEAR(m2.Value(1), -2, 1e-5);
+}
+
+// ---- The global searches ----
+
+const char* kGoldsteinPrice =
+    "f = (1 + (x + y + 1)^2*(19 - 14*x + 3*x^2 - 14*y + 6*x*y + 3*y^2))"
+    "*(30 + (2*x - 3*y)^2*(18 - 32*x + 12*x^2 + 48*y - 36*x*y + 27*y^2))\n"
+    "$VarInfo x GUESS=1 LOWER=-2 UPPER=2\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
+
+TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int method;
+    int32_t calls;
+    double fmin, within;
+  };
+  const Case cases[] = {
+      {"DIRECT, Branin", kBranin, kMethodDirect, 400, kBraninMin, 1e-5},
+      {"DIRECT, camel", kCamel, kMethodDirect, 400, kCamelMin, 1e-5},
+      {"DIRECT, Goldstein-Price", kGoldsteinPrice, kMethodDirect, 400, 3, 1e-4},
+      // The stagnation test ends this one in the valley, after 939 calls.
+      {"DIRECT, Rosenbrock", kRosenbrock, kMethodDirect, 2000, 0, 1.5e-3},
+      {"genetic, Branin", kBranin, kMethodGenetic, 400, kBraninMin, 1e-3},
+      {"genetic, camel", kCamel, kMethodGenetic, 400, kCamelMin, 1e-3},
+      {"genetic, Rosenbrock", kRosenbrock, kMethodGenetic, 400, 0, 1e-2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeedRandom(0);
+    ASSERT_TRUE(Run(c.text, "f", {"x", "y"}, c.method, 1e-4, c.calls)) << alerts.last_text;
+    EXPECT_NEAR(Value("f"), c.fmin, c.within);
+    EXPECT_TRUE(LastMinMaxOutcome().valid);
+    if (c.method == kMethodGenetic) {
+      // The first population, 128 generations of 32 children and the elite,
+      // the search's closing evaluation and the driver's solution.
+      EXPECT_EQ(Calls(), 32 + 128 * 33 + 2);
+      const std::string h = MinMaxHeading();
+      EXPECT_NE(h.find("  Genetic method (32 individuals, 128 generations)"), std::string::npos) << h;
+    } else {
+      EXPECT_LE(Calls(), c.calls);
+      EXPECT_NE(MinMaxHeading().find("  DIRECT method"), std::string::npos) << MinMaxHeading();
+    }
+  }
+  // The search ends solved at its best point: the other variables agree.
+  ASSERT_TRUE(Run(std::string(kCamel) + "g = f + x\n", "f", {"x", "y"}, kMethodDirect, 1e-4, 400));
+  EXPECT_NEAR(Value("g"), Value("f") + Value("x"), 1e-12);
+  // Maximising the negated objective finds the same point.
+  SeedRandom(0);
+  ASSERT_TRUE(Run(std::string(kBranin) + "g = -f\n", "g", {"x", "y"}, kMethodGenetic, 1e-4, 400, true));
+  EXPECT_NEAR(Value("g"), -kBraninMin, 1e-3);
+}
+
+TEST_F(MinMaxTest, DirectRefusesWhatItCannotSearch) {
+  // A free variable with equal bounds: refused before any evaluation.
+  EXPECT_FALSE(Run("f = x^2 + y^2\n$VarInfo x LOWER=1 UPPER=1\n$VarInfo y LOWER=-1 UPPER=1\n", "f",
+                   {"x", "y"}, kMethodDirect, 1e-4, 400));
+  EXPECT_EQ(alerts.last_text, "An unexpected error in the DIRECT algorithm occurred.  IError=-3.");
+  EXPECT_EQ(Calls(), 0);
+  // Five variables and a budget of 9: the first division has no room.
+  const std::string five =
+      "f = a^2 + b^2 + c^2 + d^2 + e^2\n"
+      "$VarInfo a LOWER=-1 UPPER=1\n$VarInfo b LOWER=-1 UPPER=1\n$VarInfo c LOWER=-1 UPPER=1\n"
+      "$VarInfo d LOWER=-1 UPPER=1\n$VarInfo e LOWER=-1 UPPER=1\n";
+  EXPECT_FALSE(Run(five, "f", {"a", "b", "c", "d", "e"}, kMethodDirect, 1e-4, 9));
+  EXPECT_EQ(alerts.last_text, "An unexpected error in the DIRECT algorithm occurred.  IError=-4.");
+  EXPECT_EQ(Calls(), 2);  // the start point and the centre
+  // A budget beyond the short count keeps the full value.
+  ASSERT_TRUE(Run(kBranin, "f", {"x", "y"}, kMethodDirect, 1e-4, 70000));
+  EXPECT_EQ(LoadMinMaxRec().CallLimit, 70000);
+  EXPECT_EQ(LoadMinMaxRec().MaxCallsShort, 65534);
+  EXPECT_NEAR(Value("f"), kBraninMin, 1e-5);
+}
+
+TEST(MinMaxEngines, DirectStopsOnCancelWithTheBestPointWrittenBack) {
+  MinMaxRec rec;
+  rec.MaxCallsShort = 60000;
+  rec.Tolerance = 1e-12;
+  int calls = 0;
+  auto f = [&](const std::vector<double>& x) {
+    if (++calls == 300) AbortFlag = true;  // Escape during the search
+    return std::sin(5 * x[0]) + std::cos(3 * x[1]) + 0.1 * x[0] * x[1];
+  };
+  FunctionModel m(f, {0.5, 0.5}, -2, 2);
+  MinMaxRun run(rec, m);
+  run.callLimit = 60000;
+  run.ResetBest();
+  DirectSearch(run);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_LT(calls, 400);
+  EXPECT_EQ(m.Value(0), run.bestPoint[0]);
+  EXPECT_EQ(m.Value(1), run.bestPoint[1]);
+  EXPECT_EQ(m.Objective(), run.bestValue);
+  ResetAbortPolling();
+  ClearError();
+}
+
+TEST(MinMaxEngines, GeneticControlDefaultsLimitsAndLargeProblems) {
+  auto sphere = [](const std::vector<double>& x) {
+    double s = 0;
+    for (double v : x) s += (v - 0.3) * (v - 0.3);
+    return s;
+  };
+  std::array<double, 12> ctrl;
+  ctrl.fill(-1);
+  {
+    // Every entry at its default: 100 individuals and 500 generations.
+    MinMaxRec rec;
+    FunctionModel m(sphere, {0.9, 0.9}, 0, 1);
+    MinMaxRun run(rec, m);
+    run.sign = -1;
+    run.ResetBest();
+    run.bestValue = -PenaltyCeiling();
+    std::vector<double> u = {0.9, 0.9};
+    double f = 0;
+    SeedRandom(0);
+    EXPECT_EQ(GeneticSearch(run, ctrl, u, f), 0);
+    EXPECT_EQ(rec.CallCount, 100 + 500 * 101 + 1);
+    EXPECT_EQ(rec.GenerationsDone, 500);
+    EXPECT_NEAR(u[0], 0.3, 1e-3);
+    EXPECT_NEAR(-f, 0, 1e-6);
+  }
+  struct TooLarge {
+    int n;
+    double individuals, digits;
+  };
+  for (const TooLarge& c : {TooLarge{81, 16, -1}, TooLarge{2, 257, -1}, TooLarge{2, 16, 7}, TooLarge{2, 1, -1}}) {
+    MinMaxRec rec;
+    FunctionModel m(sphere, std::vector<double>(static_cast<size_t>(c.n), 0.5), 0, 1);
+    MinMaxRun run(rec, m);
+    run.ResetBest();
+    std::array<double, 12> k = ctrl;
+    k[0] = c.individuals;
+    k[2] = c.digits;
+    std::vector<double> u(static_cast<size_t>(c.n), 0.5);
+    double f = 0;
+    EXPECT_EQ(GeneticSearch(run, k, u, f), -1);
+    EXPECT_EQ(StoredMessageText, " Number of parameters, population, or genes too large");
+    EXPECT_EQ(m.solves, 0);
+    ClearError();
+  }
+  {
+    // 80 parameters of 6 digits: chromosomes of 480 digits; an odd population.
+    MinMaxRec rec;
+    FunctionModel m(sphere, std::vector<double>(80, 0.5), 0, 1);
+    MinMaxRun run(rec, m);
+    run.sign = -1;
+    run.ResetBest();
+    run.bestValue = -PenaltyCeiling();
+    std::array<double, 12> k = ctrl;
+    k[0] = 33;
+    k[1] = 20;
+    k[4] = 5;  // creep mutation too
+    std::vector<double> u(80, 0.5);
+    double f = 0;
+    SeedRandom(0);
+    EXPECT_EQ(GeneticSearch(run, k, u, f), 0);
+    EXPECT_EQ(rec.CallCount, 33 + 20 * 34 + 1);
+    EXPECT_GE(f, -sphere(std::vector<double>(80, 0.5)));
+    for (double v : u) {
+      EXPECT_GE(v, 0);
+      EXPECT_LE(v, 1);
+    }
+  }
 }
 
 // ---- The settings block ----
