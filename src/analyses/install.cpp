@@ -1,6 +1,7 @@
 #include "analyses/install.h"
 
 #include "analyses/menu_service.h"
+#include "analyses/minmax/minmax_dialog.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
@@ -42,6 +43,8 @@ bool AnalysesDialogs::Uncertainty(UncertaintyDialogModel& m) {
   bool openGrid = false;
   return m.Ok(openGrid);
 }
+
+bool AnalysesDialogs::MinMax(MinMaxDialogModel& m) { return m.Ok(); }
 
 AnalysesDialogs& AnalysisDialogs() { return *g_dialogs; }
 void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d : &g_headless; }
