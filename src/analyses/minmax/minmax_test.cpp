@@ -2,6 +2,7 @@
 // solved at every trial point, against published optima of the standard
 // test functions; the engines alone on plain functions; the settings block.
 #include "analyses/minmax/minmax.h"
+#include "analyses/minmax/minmax_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -567,6 +568,52 @@ TEST(MinMaxEngines, GeneticControlDefaultsLimitsAndLargeProblems) {
       EXPECT_LE(v, 1);
     }
   }
+}
+
+TEST_F(MinMaxTest, RecordedMacroLinesReadBackIntoTheSameRequest) {
+  struct Case {
+    const char* line;
+    bool maximize, table;
+    int method;
+    std::vector<std::string> names;
+    int first, last;
+  };
+  const Case cases[] = {
+      {"MINIMIZE  /Method=VariableMetric f x y", false, false, kMethodVariableMetric, {"f", "x", "y"}, 1, 0},
+      {"MAXIMIZE  /Method=Golden f x", true, false, kMethodConjugate, {"f", "x"}, 1, 0},
+      {"MINIMIZETABLE  /Method=NelderMead /Table='Table 1'  /Rows=1..5  f x y", false, true, kMethodNelderMead,
+       {"f", "x", "y"}, 1, 5},
+      // DIRECT is recorded as a lone option; "/Method=Direct" is method 1.
+      {"MINIMIZE  /DIRECT f x y", false, false, kMethodDirect, {"f", "x", "y"}, 1, 0},
+      {"MINIMIZE  /Method=Direct f x y", false, false, kMethodConjugate, {"f", "x", "y"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MinimizeRequest q;
+    ASSERT_TRUE(MinimizeRequestFromMacroLine(c.line, q));
+    EXPECT_EQ(q.maximize, c.maximize);
+    EXPECT_EQ(q.table, c.table);
+    EXPECT_EQ(q.method, c.method);
+    std::vector<std::string> names = {q.objective};
+    names.insert(names.end(), q.freeVariables.begin(), q.freeVariables.end());
+    EXPECT_EQ(names, c.names);
+    if (c.table) {
+      EXPECT_EQ(q.tableName, "Table 1");
+      EXPECT_EQ(q.firstRun, c.first);
+      EXPECT_EQ(q.lastRun, c.last);
+    }
+  }
+  MinimizeRequest q;
+  EXPECT_FALSE(MinimizeRequestFromMacroLine("SOLVETABLE 'Table 1'", q));
+  // The replay stores what the dialog stored.
+  ASSERT_TRUE(MinimizeRequestFromMacroLine("MINIMIZE  /Method=VariableMetric f x y", q));
+  editor.SetText(kCamel);
+  ASSERT_TRUE(PrepareMinMax(q));
+  const MinMaxRec r = LoadMinMaxRec();
+  EXPECT_EQ(r.MethodNo, kMethodVariableMetric);
+  EXPECT_EQ(r.NFree, 2);
+  EXPECT_EQ(MainBlock().Var(r.FreeVars[0]).Name, "x");
+  EXPECT_EQ(MainBlock().Var(r.ObjectiveVarNo).Name, "f");
 }
 
 // ---- The settings block ----
