@@ -75,6 +75,7 @@ void ClearOutsideRoutines() {
     fresh->ListEntry = r->ListEntry;
     fresh->ArrayEntry = r->ArrayEntry;
     fresh->BuiltinList = r->BuiltinList;
+    fresh->BuiltinArray = r->BuiltinArray;
     fresh->ArrayStyle = r->ArrayStyle;
     fresh->Builtin = true;
     fresh->Number = r->Number;
@@ -176,6 +177,22 @@ bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n,
         break;
       }
   } else {
+    if (r.BuiltinArray != nullptr) {
+      // A built-in procedure sets the program's own error state.
+      ++r.Calls;
+      r.LastString = s;
+      if (!r.BuiltinArray(arg, in, n, out, m)) {
+        std::fill(r.LastOutputs.begin(), r.LastOutputs.end(), -999.0);
+        ForgetInputs(r.LastInputs);
+        r.HasLastOutputs = false;
+        st[sp] = kPropertyFailed;
+        return false;
+      }
+      for (int i = 0; i < m; ++i) r.LastOutputs[static_cast<size_t>(i)] = out[static_cast<size_t>(i)];
+      r.HasLastOutputs = true;
+      st[sp] = k >= 1 && k <= m ? out[static_cast<size_t>(k - 1)] : kPropertyFailed;
+      return true;
+    }
     OutsideTextBuffer text(arg);
     int32_t len = static_cast<int32_t>(std::strlen(text.buf));
     int32_t code = 0, nIn = n, nOut = m;

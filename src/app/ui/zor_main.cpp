@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyses/install.h"
+#include "analyses/ui/regression_dlg.h"
 #include "analyses/ui/analysis_dialogs.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   zor::InstallAnalysesCommands();
   static zor::QtAnalysesDialogs analysesDialogs;
   zor::InstallAnalysesDialogs(&analysesDialogs);
+  zor::InstallRegressionDialog(&frame);
   zor::AttachTableWindows(&frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });

@@ -150,6 +150,10 @@ bool EvaluateCalculatorLine(EquationRec& e, double& residual) {
 
 }  // namespace
 
+std::unique_ptr<EquationRec> CompileDetachedEquation(const std::string& text) {
+  return CompileCalculatorLine(text, false, false);
+}
+
 std::string PrepareCalcLine(std::string_view line, int lineNo, std::string_view lastResult) {
   std::string out;
   out.reserve(line.size());
