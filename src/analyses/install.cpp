@@ -1,6 +1,7 @@
 #include "analyses/install.h"
 
 #include "analyses/menu_service.h"
+#include "analyses/minmax/minmax.h"
 #include "analyses/minmax/minmax_dialog.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
@@ -52,6 +53,7 @@ void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d :
 void InstallAnalysesCommands() {
   IntegralRowWritten = IntegrationRow;
   InstallAnalysesMenuService();
+  InstallMinMaxResults();
   // The Calculate menu registers its own "SolveTable" and "UncertaintyTable"
   // (through the service above); these stand in only where it has not.
   auto add = [](CommandSpec c) {

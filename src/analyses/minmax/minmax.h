@@ -32,6 +32,9 @@ struct MinMaxOutcome {
   int callCount = 0;
 };
 const MinMaxOutcome& LastMinMaxOutcome();
+// Lets the Solution window head the solution of the last run with its
+// summary (MinMaxHeading) until the next solution.
+void InstallMinMaxResults();
 // The Solution window's heading of the last run ("Minimization of f(x,y) ...");
 // empty before the first run.
 std::string MinMaxHeading();

@@ -10,6 +10,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
@@ -84,6 +85,17 @@ class EquationsTrialModel : public TrialModel {
 
 MinMaxOutcome g_outcome;
 std::optional<MinMaxSummary> g_summary;
+// The solution notice the last run made: its heading stays with that
+// solution and goes with the next one.
+uint64_t g_summaryRevision = 0;
+
+class MinMaxResults final : public SolutionAnalyses {
+ public:
+  const MinMaxSummary* MinMax() const override {
+    return g_summary && SolutionEvents().Revision() == g_summaryRevision ? &*g_summary : nullptr;
+  }
+};
+MinMaxResults g_results;
 
 bool CallsCommonRoutine() {
   for (const auto& r : RoutineTable())
@@ -218,6 +230,8 @@ void RunMinMax(int lastRun) {
   sm.individuals = std::abs(rec.Individuals);
   sm.generations = rec.GenerationsDone;
   g_summary = sm;
+  g_summaryRevision = SolutionEvents().Revision() + 1;
+  SolutionEvents().Changed();
   // The count and a doubled limit stay with the document's settings.
   MinMaxRec stored = LoadMinMaxRec();
   stored.CallCount = rec.CallCount;
@@ -227,6 +241,8 @@ void RunMinMax(int lastRun) {
 }
 
 const MinMaxOutcome& LastMinMaxOutcome() { return g_outcome; }
+
+void InstallMinMaxResults() { InstallSolutionAnalyses(&g_results); }
 
 std::string MinMaxHeading() { return g_summary ? MinMaxSummaryLine(*g_summary) : std::string(); }
 
@@ -340,7 +356,7 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   MinMaxLog& log = ActiveMinMaxLog();
   if (!q.logFile.empty() &&
       !log.Open(q.logFile, q.logBestOnly ? MinMaxLogMode::BestPoints : MinMaxLogMode::EveryPoint,
-                main.Var(rec.ObjectiveVarNo).Name, names, false))
+                main.Var(rec.ObjectiveVarNo).Name, names, rec.MethodNo == kMethodGenetic && rec.NFree > 1))
     return fail("Can not create the log file " + q.logFile + ".");
   if (q.table) {
     SolveTableRequest rq;

@@ -26,6 +26,9 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "windows/solution/solution_analyses.h"
+#include "windows/solution/solution_window.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -167,6 +170,14 @@ TEST_F(MinMaxTest, MaximisingTheNegatedObjectiveFindsTheSamePoint) {
   ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodVariableMetric));
   EXPECT_EQ(MinMaxHeading(),
             "Minimization of f(x,y)  " + std::to_string(Calls()) + " iterations: Variable Metric method");
+  // The Solution window heads this solution with it, and not the next one.
+  InstallMinMaxResults();
+  ASSERT_NE(AnalysisResults().MinMax(), nullptr);
+  EXPECT_EQ(MinMaxSummaryLine(*AnalysisResults().MinMax()), MinMaxHeading());
+  editor.SetText("a = 1\n");
+  SolveCommand();
+  EXPECT_EQ(AnalysisResults().MinMax(), nullptr);
+  InstallSolutionAnalyses(nullptr);
 }
 
 TEST_F(MinMaxTest, ProblemsThatCannotBeOptimisedAreRefused) {
@@ -451,6 +462,35 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
   // The search ends solved at its best point: the other variables agree.
   ASSERT_TRUE(Run(std::string(kCamel) + "g = f + x\n", "f", {"x", "y"}, kMethodDirect, 1e-4, 400));
   EXPECT_NEAR(Value("g"), Value("f") + Value("x"), 1e-12);
+  // The genetic log adds the generation to every line; the first points
+  // are the start point and the two corners of the bounds.
+  logFile = (std::filesystem::temp_directory_path() / "zor_minmax_genetic.log").string();
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodGenetic, 1e-4, 400));
+  {
+    std::ifstream in(logFile);
+    std::vector<std::string> lines;
+    for (std::string line; lines.size() < 4 && std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "f\tx\ty\tFunction Calls\tGeneration");
+    auto fields = [](const std::string& l) {
+      std::vector<std::string> v;
+      std::stringstream ss(l);
+      for (std::string f; std::getline(ss, f, '\t');) v.push_back(f);
+      return v;
+    };
+    const std::vector<std::string> first = fields(lines[1]), third = fields(lines[3]);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_DOUBLE_EQ(std::stod(first[1]), 1);
+    EXPECT_DOUBLE_EQ(std::stod(first[2]), 1);
+    EXPECT_EQ(first[3], "1");
+    EXPECT_EQ(first[4], "0");
+    ASSERT_EQ(third.size(), 5u);
+    EXPECT_DOUBLE_EQ(std::stod(third[1]), 3);  // every parameter at its upper bound
+    EXPECT_DOUBLE_EQ(std::stod(third[2]), 2);
+  }
+  std::filesystem::remove(logFile);
+  logFile.clear();
   // Maximising the negated objective finds the same point.
   SeedRandom(0);
   ASSERT_TRUE(Run(std::string(kBranin) + "g = -f\n", "g", {"x", "y"}, kMethodGenetic, 1e-4, 400, true));
