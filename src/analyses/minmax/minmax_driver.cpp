@@ -274,6 +274,16 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   ActiveRun().MinMaxMode = true;
   int firstRun = 0;
   if (q.table) {
+    if (!q.tableName.empty()) {
+      const int id = ExistingName(kTableParametric, q.tableName);
+      if (id == 0) {
+        StoredMessageText = "There is no Parametric table named " + q.tableName + ".";
+        SetError(kMsgStoredText);
+        Alert(StoredMessageText, kAlertError, true);
+        return false;
+      }
+      SelectTable(kTableParametric, id);
+    }
     const TableRec* t = ParametricTable();
     if (t == nullptr || t->NR < 1) {
       StoredMessageText = LoadMessage(kMsgSolveTableNoTable);

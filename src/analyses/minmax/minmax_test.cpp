@@ -325,6 +325,15 @@ TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   EXPECT_NEAR(t->Cell(3, 3), 7, 1e-4);
   EXPECT_FALSE(t->IsSet(4, 2));
 
+  // A recorded line names its table.
+  ASSERT_TRUE(MinimizeRequestFromMacroLine("MINIMIZETABLE  /Method=Quadratic /Table='Table 1'  /Rows=4..5  f x", q));
+  ASSERT_TRUE(MinimizeCommand(q)) << alerts.last_text;
+  EXPECT_NEAR(t->Cell(5, 2), 5, 1e-4);
+  q.tableName = "Table 9";
+  EXPECT_FALSE(MinimizeCommand(q));
+  EXPECT_EQ(alerts.last_text, "There is no Parametric table named Table 9.");
+  q.tableName.clear();
+
   // Without a free variable left by the table the runs are refused.
   ResetAllTables();
   t = NewParametricTable(2, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x")}, "Table 1");
