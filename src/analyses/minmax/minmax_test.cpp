@@ -2,7 +2,11 @@
 // solved at every trial point, against published optima of the standard
 // test functions; the engines alone on plain functions; the settings block.
 #include "analyses/minmax/minmax.h"
+#include "analyses/install.h"
 #include "analyses/minmax/minmax_dialog.h"
+#include "analyses/solve_table.h"
+#include "app/analyses_service.h"
+#include "equations/varinfo_directive.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +349,45 @@ TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   q.lastRun = 0;
   EXPECT_FALSE(MinimizeCommand(q));
   EXPECT_NE(alerts.last_text.find("The number of degrees of freedom is 0"), std::string::npos) << alerts.last_text;
+  ResetAllTables();
+}
+
+TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
+  InstallAnalysesCommands();
+  ASSERT_TRUE(Analyses().Offers(AnalysisCommand::MinMax));
+  // The headless dialog answers OK with the settings the document holds.
+  editor.SetText(kCamel);
+  ASSERT_TRUE(PrepareMinMax(MinimizeRequest{"f", {"x", "y"}}));
+  editor.SetText(std::string(kCamel) + "g = f - y\n");
+  Analyses().MinMax();
+  EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
+  EXPECT_NEAR(Value("f"), kCamelMin, 1e-8);
+  EXPECT_NEAR(Value("g"), Value("f") - Value("y"), 1e-12);
+
+  // Min/Max Table: the free-variable check counts the table's inputs.
+  editor.SetText("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(
+      3, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  for (int r = 1; r <= 3; ++r) t->SetCell(r, 1, 2 * r, true);
+  ReadVariableInfoComment(1);
+  MinMaxRec rec = LoadMinMaxRec();
+  rec.ObjectiveVarNo = static_cast<int16_t>(VariableIndexByName(m, "f"));
+  rec.NFree = 1;
+  rec.FreeVars[0] = static_cast<int16_t>(VariableIndexByName(m, "x"));
+  StoreMinMaxRec(rec);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 3;
+  ScopedRunContext run;
+  ActiveRun().MinMaxMode = true;
+  ASSERT_TRUE(Analyses().CheckFreeVariables(true)) << alerts.last_text;
+  bool stopOnError = false;
+  ASSERT_EQ(Analyses().MinMaxTableDialog(stopOnError), kModalOk);
+  Analyses().SolveTable();
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(t->Cell(r, 2), 2 * r, 1e-4) << r;
   ResetAllTables();
 }
 
