@@ -351,6 +351,19 @@ std::vector<std::vector<std::string>> CurveFitDialogModel::StatisticsGrid() cons
   return g;
 }
 
+std::string CurveFitDialogModel::StatsSelectionText(const std::vector<std::vector<std::string>>& grid, int left,
+                                                    int top, int right, int bottom) {
+  std::string s;
+  for (int r = std::max(top, 1); r <= bottom && r < static_cast<int>(grid.size()); ++r) {
+    if (!s.empty() && s.back() == '\t') s.back() = '\r';
+    const auto& row = grid[static_cast<size_t>(r)];
+    if (left <= 1 && right >= 1) s += Trim(row[1]) + "\t";
+    if (right >= 2 && left <= 2) s += Trim(row[2]) + "\r";
+  }
+  if (!s.empty() && s.back() == '\t') s.pop_back();
+  return s.substr(0, 255);
+}
+
 bool CurveFitDialogModel::MakePlot(bool legend) {
   PlotTab* t = Tab();
   if (t == nullptr || !didFit_ || curve_ >= static_cast<int>(t->Curves.size())) return false;

@@ -66,6 +66,11 @@ class CurveFitDialogModel {
   // Statistics dialog.
   std::vector<std::string> StatisticsLabels() const;
   std::vector<std::vector<std::string>> StatisticsGrid() const;
+  // The statistics grid's selection as copied: per row the value and a tab
+  // when column 1 is selected, the error and a carriage return when column
+  // 2 is; a final tab goes.
+  static std::string StatsSelectionText(const std::vector<std::vector<std::string>>& grid, int left, int top,
+                                        int right, int bottom);
 
   // Plot: the fitted curve and, with legend, the equation text on the tab.
   bool MakePlot(bool legend);

@@ -396,16 +396,18 @@ void TLinearRegressionDlg::ExcludeClicked() {
 }
 
 void TLinearRegressionDlg::ShowStats() {
-  TLinRegressStatsDlg d(model_, this);
+  TFitStatsDlg d("Linear Regression Coefficients", 175, model_.StatisticsLabels(), model_.StatisticsGrid(),
+                 &RegressionDialogModel::GridSelectionText, this);
   d.exec();
 }
 
 // ---- Statistics ---------------------------------------------------------------------
 
-TLinRegressStatsDlg::TLinRegressStatsDlg(const RegressionDialogModel& m, QWidget* parent)
-    : TDlgForm(parent), cells_(m.StatisticsGrid()) {
-  setWindowTitle("Linear Regression Coefficients");
-  HelpContext = 175;
+TFitStatsDlg::TFitStatsDlg(const QString& title, int helpContext, const std::vector<std::string>& labels,
+                           std::vector<std::vector<std::string>> grid, CopyRule copy, QWidget* parent)
+    : TDlgForm(parent), cells_(std::move(grid)) {
+  setWindowTitle(title);
+  HelpContext = helpContext;
   auto* top = new QHBoxLayout(this);
   Grid = new QTableWidget(static_cast<int>(cells_.size()), 3);
   Grid->horizontalHeader()->hide();
@@ -416,28 +418,34 @@ TLinRegressStatsDlg::TLinRegressStatsDlg(const RegressionDialogModel& m, QWidget
   Grid->setColumnWidth(2, 108);
   for (int r = 0; r < Grid->rowCount(); ++r) {
     Grid->setRowHeight(r, 20);
-    for (int c = 0; c < 3; ++c)
-      Grid->setItem(r, c, new QTableWidgetItem(Q(cells_[static_cast<size_t>(r)][static_cast<size_t>(c)])));
+    for (int c = 0; c < 3; ++c) {
+      auto* item = new QTableWidgetItem(Q(cells_[static_cast<size_t>(r)][static_cast<size_t>(c)]));
+      item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      Grid->setItem(r, c, item);
+    }
   }
   Grid->setVerticalScrollBarPolicy(Grid->rowCount() < 8 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Grid->setMinimumWidth(292);
   top->addWidget(Grid);
   auto* side = new QVBoxLayout;
-  for (const std::string& l : m.StatisticsLabels()) side->addWidget(new QLabel(Q(l)));
+  for (const std::string& l : labels) side->addWidget(new QLabel(Q(l)));
   Clipbox = new QCheckBox("Copy to Clipboard");
   side->addWidget(Clipbox);
   OKBtn = new QPushButton("OK");
   side->addWidget(OKBtn);
   side->addStretch();
   top->addLayout(side);
-  connect(OKBtn, &QPushButton::clicked, this, [this] {
+  // Selecting more than one cell asks for the copy.
+  connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] {
+    if (Grid->selectedItems().size() > 1) Clipbox->setChecked(true);
+  });
+  connect(OKBtn, &QPushButton::clicked, this, [this, copy] {
     if (Clipbox->isChecked()) {
       const QList<QTableWidgetSelectionRange> sel = Grid->selectedRanges();
       if (!sel.isEmpty()) {
         const QTableWidgetSelectionRange& s = sel.front();
-        Clipboard().SetText(RegressionDialogModel::GridSelectionText(cells_, s.leftColumn(), s.topRow(),
-                                                                     s.rightColumn(), s.bottomRow()));
+        Clipboard().SetText(copy(cells_, s.leftColumn(), s.topRow(), s.rightColumn(), s.bottomRow()));
       }
     }
     accept();

@@ -63,10 +63,17 @@ class TLinearRegressionDlg : public TDlgForm {
   bool filling_ = false;
 };
 
-class TLinRegressStatsDlg : public TDlgForm {
+// The statistics of a fit: the coefficients with their standard errors in a
+// grid (header row first) beside the labels, and a copy of the selected cells.
+class TFitStatsDlg : public TDlgForm {
   Q_OBJECT
  public:
-  explicit TLinRegressStatsDlg(const RegressionDialogModel& m, QWidget* parent = nullptr);
+  // copy turns the grid's selection (left, top, right, bottom) into the text
+  // the clipboard gets when "Copy to Clipboard" is checked.
+  using CopyRule = std::string (*)(const std::vector<std::vector<std::string>>& grid, int left, int top,
+                                   int right, int bottom);
+  TFitStatsDlg(const QString& title, int helpContext, const std::vector<std::string>& labels,
+               std::vector<std::vector<std::string>> grid, CopyRule copy, QWidget* parent = nullptr);
   QTableWidget* Grid = nullptr;
   QCheckBox* Clipbox = nullptr;
   QPushButton* OKBtn = nullptr;

@@ -103,7 +103,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
 
   // Statistics: copy the value and error columns of two rows.
   WhenModal([](QWidget* w) {
-    auto* s = qobject_cast<TLinRegressStatsDlg*>(w);
+    auto* s = qobject_cast<TFitStatsDlg*>(w);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Grid->rowCount(), 4);
     Screenshot(s, "regression_statistics");
