@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +389,53 @@ TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
   ASSERT_EQ(Analyses().MinMaxTableDialog(stopOnError), kModalOk);
   Analyses().SolveTable();
   for (int r = 1; r <= 3; ++r) EXPECT_NEAR(t->Cell(r, 2), 2 * r, 1e-4) << r;
+  ResetAllTables();
+}
+
+TEST_F(MinMaxTest, DialogModelListsCandidatesAndSurvivesAnUnwritableLog) {
+  // The square block (b, c) is fixed by its equations; array elements are
+  // listed only with the box checked.
+  editor.SetText(
+      "b + c = x\nb - c = 1\nf = (x - 1)^2 + (q[1] - 2)^2\n"
+      "$VarInfo x LOWER=-5 UPPER=5\n$VarInfo q[1] LOWER=-5 UPPER=5\n");
+  ASSERT_TRUE(PrepareMinMax(MinimizeRequest{"f", {"x", "q[1]"}}));
+  MinMaxDialogModel m;
+  m.Activate(false);
+  auto names = [&](const std::vector<int>& list) {
+    std::vector<std::string> v;
+    for (int k : list) v.push_back(m.ItemText(k));
+    return v;
+  };
+  EXPECT_EQ(m.Degrees, 2);
+  EXPECT_EQ(names(m.List1), (std::vector<std::string>{"f", "q[1]", "x"}));
+  // The stored choice comes back selected.
+  EXPECT_EQ(m.Objective, VariableIndexByName(MainBlock(), "f"));
+  EXPECT_EQ(std::count(m.FreeChosen.begin(), m.FreeChosen.end(), true), 2);
+  // Hiding the array elements drops their selection.
+  m.SetShowArrays2(false);
+  EXPECT_EQ(names(m.List2), (std::vector<std::string>{"f", "x"}));
+  m.SetShowArrays2(true);
+  EXPECT_EQ(std::count(m.FreeChosen.begin(), m.FreeChosen.end(), true), 1);
+  m.SetFreeSelected(1, true);  // q[1] again
+
+  m.LogState = 1;
+  m.LogFile = "/nonexistent-folder/log.txt";
+  EXPECT_TRUE(m.Ok());
+  EXPECT_FALSE(alerts.last_text.empty());
+  EXPECT_EQ(MinMaxLogModeSetting(), 0);
+  EXPECT_FALSE(ActiveMinMaxLog().IsOpen());
+  RunMinMax(0);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_NEAR(Value("x"), 1, 1e-4);
+
+  // A table whose every column is entered in its first run offers nothing:
+  // the warning, and the dialog still opens.
+  NewParametricTable(2, {VariableIndexByName(MainBlock(), "x")}, "Table 1")->SetCell(1, 1, 1, true);
+  alerts.last_text.clear();
+  MinMaxDialogModel none;
+  none.Activate(true);
+  EXPECT_TRUE(none.List1.empty());
+  EXPECT_EQ(alerts.last_text.rfind("There are no free variables to optimize.", 0), 0u) << alerts.last_text;
   ResetAllTables();
 }
 
