@@ -10,13 +10,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <cmath>
 
+#include "analyses/install.h"
 #include "analyses/minmax/minmax.h"
+#include "analyses/ui/analysis_dialogs.h"
+#include "app/engine.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/stand_in_windows.h"
+#include "app/child_windows.h"
+#include "core/ui/when_modal.h"
+#include "core/warning_list.h"
+#include "windows/solution/solution_analyses.h"
+#include "windows/solution/solution_window.h"
+#include "windows/solution/ui/solution_form.h"
 #include "analyses/minmax/ui/minmax_dialog_view.h"
 #include "analyses/solve_table.h"
 #include "core/macro_recorder.h"
@@ -232,6 +244,66 @@ TEST_F(MinMaxDialogTest, TableFormOptimisesEveryRun) {
     EXPECT_NEAR(t->Cell(r, 2), r, 1e-4) << r;
     EXPECT_NEAR(t->Cell(r, 3), r, 1e-4) << r;
   }
+}
+
+// The main window's Calculate > Min/Max opens the dialog; its OK runs the
+// search and the Solution window shows the optimum under the run's heading.
+TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
+  PlainTextEditorHost editor;
+  HeadlessAlertHost alerts;
+  ModelWarningHost warnings;
+  EngineSetup setup;
+  setup.Hosts.Editor = &editor;
+  setup.Hosts.Alerts = &alerts;
+  setup.Hosts.Warnings = &warnings;
+  StartEngine(setup);
+  InstallAnalysesCommands();
+  QtAnalysesDialogs dialogs;
+  InstallAnalysesDialogs(&dialogs);
+  EngineSolutionListing listing;
+  {
+    MainFrame frame("ZOR", 1024);
+    frame.resize(900, 620);
+    auto* equations = new EquationsStandIn;
+    editor.Attach(equations);
+    frame.AddChildWindow(equations, kSlotEquations);
+    frame.AddChildWindow(new TSolutionForm, kSlotSolution);
+    frame.show();
+    equations->EditorWidget()->setPlainText(QString::fromUtf8(kCamel));
+    QAction* minmax = frame.Action("MinMax");
+    ASSERT_NE(minmax, nullptr);
+    EXPECT_TRUE(minmax->isEnabled());
+    bool opened = false;
+    WhenModal([&](QWidget* w) {
+      auto* dlg = qobject_cast<TMinMaxDlg*>(w);
+      ASSERT_NE(dlg, nullptr);
+      opened = true;
+      ClickItem(dlg->ListBox1, "f");
+      ClickItem(dlg->ListBox2, "x");
+      ClickItem(dlg->ListBox2, "y");
+      QTest::mouseClick(dlg->Algorithm[4], Qt::LeftButton);  // DIRECT
+      QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+    });
+    minmax->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
+    EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+    // The window heads the solution with the run's summary.
+    ASSERT_NE(AnalysisResults().MinMax(), nullptr);
+    const std::string heading = MinMaxSummaryLine(*AnalysisResults().MinMax());
+    EXPECT_EQ(heading.rfind("Minimization of f(x,y)  ", 0), 0u) << heading;
+    EXPECT_NE(heading.find("  DIRECT method"), std::string::npos) << heading;
+    const std::string shown = listing.ListingText("\n");
+    EXPECT_NE(shown.find("f=-1.032"), std::string::npos) << shown;
+    EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "f")).Value, -1.0316284534898774, 1e-5);
+    Screenshot(&frame, "minmax_solution");
+  }
+  InstallAnalysesDialogs(nullptr);
+  InstallWarningHost(nullptr);
+  InstallEditorHost(nullptr);
+  InstallAlertHost(nullptr);
+  ResetEngineState();
 }
 
 }  // namespace
