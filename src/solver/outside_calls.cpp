@@ -177,55 +177,49 @@ bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n,
         break;
       }
   } else {
+    ++r.Calls;
+    bool failed = false;
     if (r.BuiltinArray != nullptr) {
       // A built-in procedure sets the program's own error state.
-      ++r.Calls;
       r.LastString = s;
-      if (!r.BuiltinArray(arg, in, n, out, m)) {
-        std::fill(r.LastOutputs.begin(), r.LastOutputs.end(), -999.0);
+      failed = !r.BuiltinArray(arg, in, n, out, m);
+    } else {
+      OutsideTextBuffer text(arg);
+      int32_t len = static_cast<int32_t>(std::strlen(text.buf));
+      int32_t code = 0, nIn = n, nOut = m;
+      const bool threw = !RunOutsideCall(std::string(), [&] {
+        if (r.ArrayEntry != nullptr) {
+          r.ArrayEntry(text.buf, &len, &code, &nIn, in.data(), &nOut, out.data());
+        } else {
+          code = 1;
+          text.SetNoEntry(r.Name);
+        }
+      });
+      r.LastString = s;
+      if (threw) {
         ForgetInputs(r.LastInputs);
         r.HasLastOutputs = false;
+        if (!OutsideCallsAreSilent()) {
+          ReportOutsideException(r.Name);
+          return false;
+        }
         st[sp] = kPropertyFailed;
-        return false;
+        return true;
       }
-      for (int i = 0; i < m; ++i) r.LastOutputs[static_cast<size_t>(i)] = out[static_cast<size_t>(i)];
-      r.HasLastOutputs = true;
-      st[sp] = k >= 1 && k <= m ? out[static_cast<size_t>(k - 1)] : kPropertyFailed;
-      return true;
+      if (code != 0) {
+        const std::string msg(text.Text());
+        if (msg.empty() || msg == arg) {
+          SetPlaceholder(1, std::to_string(code));
+          SetPlaceholder(2, r.Name);
+          SetError(kMsgRoutineError);
+        } else {
+          StoredMessageText = msg.substr(0, 255);
+          SetError(kMsgStoredText);
+        }
+        failed = true;
+      }
     }
-    OutsideTextBuffer text(arg);
-    int32_t len = static_cast<int32_t>(std::strlen(text.buf));
-    int32_t code = 0, nIn = n, nOut = m;
-    ++r.Calls;
-    const bool threw = !RunOutsideCall(std::string(), [&] {
-      if (r.ArrayEntry != nullptr) {
-        r.ArrayEntry(text.buf, &len, &code, &nIn, in.data(), &nOut, out.data());
-      } else {
-        code = 1;
-        text.SetNoEntry(r.Name);
-      }
-    });
-    r.LastString = s;
-    if (threw) {
-      ForgetInputs(r.LastInputs);
-      r.HasLastOutputs = false;
-      if (!OutsideCallsAreSilent()) {
-        ReportOutsideException(r.Name);
-        return false;
-      }
-      st[sp] = kPropertyFailed;
-      return true;
-    }
-    if (code != 0) {
-      const std::string msg(text.Text());
-      if (msg.empty() || msg == arg) {
-        SetPlaceholder(1, std::to_string(code));
-        SetPlaceholder(2, r.Name);
-        SetError(kMsgRoutineError);
-      } else {
-        StoredMessageText = msg.substr(0, 255);
-        SetError(kMsgStoredText);
-      }
+    if (failed) {
       std::fill(r.LastOutputs.begin(), r.LastOutputs.end(), -999.0);
       ForgetInputs(r.LastInputs);
       r.HasLastOutputs = false;

@@ -53,20 +53,6 @@ void CurveFit::SetPoints(std::vector<double> x, std::vector<double> y) {
 
 namespace {
 
-// The variables of a compiled equation, in the order of its token code.
-std::vector<int> EquationVariables(const EquationRec& e) {
-  std::vector<int> refs;
-  const auto& p = e.PolArray;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const int32_t t = p[i];
-    if (t == tok::EndOfCode) break;
-    if (t > 0 || !tok::HasArgWord(t)) continue;
-    if (i + 1 >= p.size()) break;
-    const int v = p[++i];
-    if (t == tok::Var || t == tok::ImagVar) refs.push_back(v);
-  }
-  return refs;
-}
 
 void ShowFitMessage(int id, int kind) { Alert(LoadMessage(id), kind, true); }
 
@@ -84,7 +70,7 @@ bool CurveFit::CheckUserEqn(const std::string& text, const std::string& xName,
   ROrderA.fill(-1);
   const std::string ux = UpperCase(xName), uy = UpperCase(yName);
   BlockRec& main = MainBlock();
-  for (int v : EquationVariables(*userEqn_)) {
+  for (int v : VariableReferences(*userEqn_)) {
     if (v < 1 || v > main.NVars()) continue;
     const std::string& u = main.Var(v).UCName;
     if (u == ux) {

@@ -13,23 +13,18 @@
 #include <QtTest/QTest>
 
 #include "analyses/ui/regression_dlg.h"
+#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "core/host.h"
 #include "core/ui/when_modal.h"
 #include "plots/model/plot_list.h"
 #include "plots/model/regression_plot.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->show();
-  QApplication::processEvents();
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class RegressionDialogTest : public testing_support::EquationTextTest {
  protected:
@@ -71,7 +66,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   dlg.OrderBox->setValue(1);
   EXPECT_EQ(m.Regression()->Buffer, "z=a0+a1*x+a2*w");
   EXPECT_TRUE(dlg.OKBtn->isEnabled());
-  Screenshot(&dlg, "regression_before_fit");
+  SaveScreenshot(&dlg, "regression_before_fit");
 
   // Cross out a0 by clicking it, then Exclude; the picture shows the cross.
   QApplication::processEvents();
@@ -82,7 +77,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Exclude");
   QTest::mouseClick(dlg.ExcludeBtn, Qt::LeftButton);
   EXPECT_TRUE(m.Regression()->Exclude[0]);
-  Screenshot(&dlg, "regression_term_crossed_out");
+  SaveScreenshot(&dlg, "regression_term_crossed_out");
   // Include it again and fit.
   QTest::mouseClick(dlg.Equation, Qt::LeftButton, {}, a0.center());
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Include");
@@ -97,7 +92,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   EXPECT_EQ(dlg.OKBtn->text(), "Copy");
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Plot");
   EXPECT_EQ(dlg.CancelBtn->text(), "Done");
-  Screenshot(&dlg, "regression_after_fit");
+  SaveScreenshot(&dlg, "regression_after_fit");
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
   EXPECT_EQ(Clipboard().GetText(), m.Regression()->Buffer);
 
@@ -106,7 +101,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
     auto* s = qobject_cast<TFitStatsDlg*>(w);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Grid->rowCount(), 4);
-    Screenshot(s, "regression_statistics");
+    SaveScreenshot(s, "regression_statistics");
     s->Grid->setRangeSelected(QTableWidgetSelectionRange(2, 1, 3, 2), true);
     s->Clipbox->setChecked(true);
     QTest::mouseClick(s->OKBtn, Qt::LeftButton);
@@ -129,6 +124,15 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   for (int i = 0; i < 8; ++i)
     EXPECT_NEAR(tab.Curves[0].X[static_cast<size_t>(i)], tab.Curves[0].Y[static_cast<size_t>(i)], 1e-9);
   EXPECT_EQ(tab.Texts.front().theText, "z [kPa]");
+}
+
+TEST_F(RegressionDialogTest, TablesMenuOffersTheDialogOnceInstalled) {
+  Commands().Clear();
+  RegisterMenuCommands(Commands());
+  EXPECT_FALSE(Commands().IsEnabled("LinearRegression"));
+  InstallRegressionDialog(nullptr);
+  EXPECT_TRUE(Commands().IsEnabled("LinearRegression"));
+  Commands().Clear();
 }
 
 TEST_F(RegressionDialogTest, RowBoxesRefuseTooShortARange) {
