@@ -43,6 +43,7 @@
 #include "core/ui/model_signals.h"
 #include "core/varupkeep.h"
 #include "tables/ui/format_table_dlg.h"
+#include "tables/ui/table_dialogs_ui.h"
 
 namespace zor {
 
@@ -363,6 +364,14 @@ void TableColumnHeader::mousePressEvent(QMouseEvent* e) {
     return;
   }
   if (!form_->CommitPending()) return;
+  // The Alter Values marker opens the column's Alter Values dialog.
+  if (e->button() == Qt::LeftButton && logical >= 0 && (kind == kTableParametric || kind == kTableLookup)) {
+    const QRect r(sectionViewportPosition(logical), 0, sectionSize(logical), height());
+    if (AlterMarker(r).contains(e->pos())) {
+      OpenAlterColumnValues(kind, logical + 1);
+      return;
+    }
+  }
   QHeaderView::mousePressEvent(e);
 }
 
@@ -1258,6 +1267,7 @@ void AttachTableWindows(ZorMainWindow* main) {
   if (g_manager != nullptr) return;
   g_manager = new TableWindowsManager(main);
   InstallColumnFormatDialogService(&g_formatDialog);
+  RegisterTableDialogCommands();
   CommandRegistry& reg = Commands();
   reg.Add({"ShowParametricTable", "P&arametric Table", "", [] { return ChildWindows().Exists(kSlotParametric); },
            [] {
