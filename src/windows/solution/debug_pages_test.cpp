@@ -14,6 +14,7 @@
 #include "equations/routines.h"
 #include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
+#include "windows/solution/varinfo.h"
 
 namespace zor {
 namespace {
@@ -244,6 +245,24 @@ TEST_F(DebugPages, ConstrainedVariablesAndEquations) {
   EXPECT_EQ(t->kind, DebugTarget::ConstrainedVariable);
   EXPECT_TRUE(t->atLower);
   EXPECT_EQ(t->block, &m);
+  // The Variable Information dialog opens on that row, Lower column current.
+  {
+    struct Capture : VarInfoDialogService {
+      bool Open(const VarInfoCaller& c) override {
+        VarInfoSession session(c);
+        row = session.InitialRow();
+        col = session.InitialColumn();
+        var = session.RowVariable(row);
+        return false;
+      }
+      int row = -1, col = -1, var = 0;
+    } dialog;
+    InstallVarInfoDialog(&dialog);
+    OpenConstrainedVariable(*t);
+    InstallVarInfoDialog(nullptr);
+    EXPECT_EQ(dialog.var, VarNo(m, "x"));
+    EXPECT_EQ(dialog.col, kVarInfoLower);
+  }
   t = p.TargetAt(LineOf(p, "x+y=3"));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->kind, DebugTarget::EquationMenu);

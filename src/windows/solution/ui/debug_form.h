@@ -6,6 +6,7 @@
 // window table and freed when the equations change.
 #pragma once
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -13,7 +14,6 @@
 #include "core/ui/gform.h"
 #include "windows/solution/debug_pages.h"
 
-class QMenu;
 class QScrollArea;
 
 namespace zor {
