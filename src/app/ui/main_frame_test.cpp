@@ -40,6 +40,7 @@
 #include "core/warning_list.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -48,17 +49,6 @@ void Screenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
-
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(w);
-  });
 }
 
 class MainFrameTest : public ::testing::Test {

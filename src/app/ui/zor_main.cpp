@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "analyses/install.h"
+#include "analyses/ui/regression_dlg.h"
+#include "plots/ui/curve_fit_dlg.h"
 #include "analyses/ui/analysis_dialogs.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
   zor::InstallAnalysesCommands();
   static zor::QtAnalysesDialogs analysesDialogs;
   zor::InstallAnalysesDialogs(&analysesDialogs);
+  zor::InstallRegressionDialog(&frame);
+  zor::InstallCurveFitDialog(&frame);
   zor::AttachTableWindows(&frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
