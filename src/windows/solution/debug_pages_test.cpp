@@ -296,6 +296,37 @@ TEST_F(DebugPages, CheckUnitsListsProblemsAndDisablingRemovesThem) {
   EXPECT_EQ(p.unitProblems, 0) << All(p);
 }
 
+TEST_F(DebugPages, RoutineProblemsComeBeforeMainsAndFollowShowLocal) {
+  ASSERT_EQ(Solve("FUNCTION f(L, t)\n  f = L + t\nEND\nL1 = 1\nL2 = L1\nv = f(2, 3)\n"), 0) << alerts.last_text;
+  const int fn = FindRoutineNumber("f");
+  ASSERT_GT(fn, 0);
+  for (ParRec& par : Routine(fn)->Pars) {
+    if (par.UCName == "L") par.Units = "m";
+    if (par.UCName == "T") par.Units = "s";
+  }
+  BlockRec& m = MainBlock();
+  m.Var(VarNo(m, "L1")).Units = "m";
+  m.Var(VarNo(m, "L2")).Units = "s";
+  DebugPage p = Page(kDebugModeCheckUnits);
+  EXPECT_GE(p.unitProblems, 2) << All(p);
+  const int title = LineOf(p, "Function f"), routineEq = LineOf(p, "f=L+t"), mainTitle = LineOf(p, "Main Program"),
+            mainEq = LineOf(p, "L2=L1");
+  ASSERT_GE(title, 0) << All(p);
+  EXPECT_LT(title, routineEq);
+  EXPECT_LT(routineEq, mainTitle);
+  EXPECT_LT(mainTitle, mainEq);
+  EXPECT_TRUE(std::find(p.rules.begin(), p.rules.end(), title) != p.rules.end());
+  // A routine equation answers on its line and on its message's.
+  ASSERT_NE(p.TargetAt(routineEq), nullptr);
+  EXPECT_EQ(p.TargetAt(routineEq)->routine, fn);
+  ASSERT_NE(p.TargetAt(routineEq + 1), nullptr);
+  EXPECT_EQ(p.TargetAt(routineEq + 1)->eqn, p.TargetAt(routineEq)->eqn);
+  FormatInfo().ShowLocal = false;
+  p = Page(kDebugModeCheckUnits);
+  EXPECT_EQ(LineOf(p, "f=L+t"), -1) << All(p);
+  EXPECT_GE(LineOf(p, "L2=L1"), 0) << All(p);
+}
+
 TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
   ASSERT_EQ(Solve("FUNCTION f(a)\n  f = a*2\nEND\nSUBPROGRAM S(u : w)\n  w = f(u)\nEND\nCALL S(5 : r)\n"), 0);
   BlockRec* s = BlockNamed("S");
