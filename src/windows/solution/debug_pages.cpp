@@ -532,7 +532,6 @@ void BuildCheckUnitsPage(DebugPage& p) {
   PageWriter w(p);
   BlockRec* held = &CurrentBlock();
   SetCurrentBlock(nullptr);
-  const SavedErrorState heldError;
   if (FormatInfo().ShowLocal) {
     for (int n = 1; n <= RoutineCount(); ++n) {
       FuncProcRec* r = Routine(n);
@@ -570,8 +569,6 @@ void BuildCheckUnitsPage(DebugPage& p) {
   ++w.line;
   w.Write(1, kLookGreen, LoadMessage(p.unitProblems > 0 ? kMsgEquationClickHint : kMsgNoUnitProblems));
   p.lines = w.line + 2;
-  heldError.Restore();
-  ErrorState = 0;
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
 }
 

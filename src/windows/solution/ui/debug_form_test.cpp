@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/child_windows.h"
@@ -196,6 +197,29 @@ TEST_F(DebugFormTest, CheckUnitsPageAndDisableUnitChecking) {
   Choose(f->OpenMenu(), "Disable Unit Checking");
   EXPECT_EQ(f->Page().unitProblems, 0);
   EXPECT_EQ(NoUnitCheckList().back(), "L2=L1");
+}
+
+TEST_F(DebugFormTest, KeysScrollALongPage) {
+  std::string text;
+  for (int i = 1; i <= 80; ++i) text += "y" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  ASSERT_EQ(Solve(text), 0);
+  DebugWindows().ShowDebugWindow(kDebugModeMissing, nullptr);
+  TDebugForm* f = Shown();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Page().once.size(), 80u);
+  QScrollBar* v = f->Scroller()->verticalScrollBar();
+  ASSERT_GT(v->maximum(), 0);
+  QTest::keyClick(f, Qt::Key_End);
+  EXPECT_EQ(v->value(), v->maximum());
+  QTest::keyClick(f, Qt::Key_Home);
+  EXPECT_EQ(v->value(), 0);
+  QTest::keyClick(f, Qt::Key_PageDown);
+  EXPECT_GT(v->value(), f->Canvas()->LineHeight());
+  QTest::keyClick(f, Qt::Key_Up);
+  const int afterUp = v->value();
+  QTest::keyClick(f, Qt::Key_Down);
+  EXPECT_GT(v->value(), afterUp);
+  Shot(f, "debug_once_list_scrolled");
 }
 
 TEST_F(DebugFormTest, TracebackPageJumpsToTheStatement) {
