@@ -36,6 +36,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
@@ -69,9 +70,8 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   if (!f) return false;
   std::ostringstream ss;
   ss << f.rdbuf();
-  text = ss.str();
   // Files written in the Windows code page are converted at the boundary.
-  if (!zor::IsValidUtf8(text)) text = zor::Cp1252ToUtf8(text);
+  text = zor::TextFromFile(ss.str());
   return true;
 }
 

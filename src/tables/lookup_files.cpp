@@ -1138,8 +1138,10 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
     }
     int64_t nf = C < 0 ? cols : 0;
     rows = R < 0 ? lines - nf : R;
+    // A row takes at least one line: a header that claims more rows than the
+    // file has lines is refused before anything is allocated.
     if (cols > kMaxLookupColumns || rows < 0 || rows > kMaxTableRows || rows * cols > kMaxTableCells ||
-        nf > lines) {
+        nf + rows > lines) {
       SetPlaceholder(1, fileName);
       SetError(kMsgReadLookup);
       return kMsgReadLookup;
