@@ -47,6 +47,8 @@
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/comp_flow_form.h"
+#include "windows/solution/ui/debug_form.h"
+#include "windows/solution/ui/default_varinfo_dlg.h"
 #include "windows/solution/ui/residual_form.h"
 #include "windows/solution/ui/solution_form.h"
 #include "windows/solution/varinfo_file.h"
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
   zor::InstallPlotModel();
   zor::InstallQtHosts();
   zor::RegisterVariableInfoCommands();
+  zor::RegisterDefaultVarInfoDialog();
 
   static zor::QtFileDialogHost fileDialogs;
   zor::InstallFileDialogHost(&fileDialogs);
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
   zor::InstallSolutionWindowServices();
   frame.Children().SetForm(zor::kSlotResiduals, zor::AttachResidualsWindow(&frame));
   frame.Children().SetForm(zor::kSlotCompFlow, zor::AttachCompFlowWindow(&frame));
+  zor::InstallDebugWindow(&frame);
   zor::RegisterResultWindowCommands(zor::Commands());
   zor::InstallVarInfoFileReader();
   zor::InstallPrintCommands(&frame);
