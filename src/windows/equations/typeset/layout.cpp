@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kMaxItemText = 30;
 constexpr double kPiConstant = 3.14159265359;
+// Numbers above this stand for string constants (number - base - 1).
+constexpr int kStringConstBase = 216005;
 
 bool Formatted() { return FormatInfo().ShowSubscripts; }
 
@@ -763,6 +765,7 @@ void Typesetter::Step(Run& r) {
       case tok::NArgFunc: ArrayFunction(r); break;
       case tok::Integral: IntegralSign(r); break;
       case tok::UserFunction: UserCall(r); break;
+      case tok::Convert: ConvertUnits(r); break;
       default:
         if (t >= tok::PropFirst && t <= tok::PropLast && t != tok::PropConstant) PropertyFunction(r, t);
         break;
@@ -850,6 +853,10 @@ void Typesetter::Divide(Run& r) {
     Binary(r, kOpTimes);
     ++r.pos;  // the second division
   }
+  Fraction(r);
+}
+
+void Typesetter::Fraction(Run& r) {
   if (r.st.size() < 2) {
     SetError(kMsgSyntax);
     return;
@@ -1740,6 +1747,52 @@ void Typesetter::UserCall(Run& r) {
   const int gathered = static_cast<int>(outNames_.size());
   outNames_.clear();
   CallConstruct(r, rt->Name, nIns, true, gathered);
+}
+
+void Typesetter::ConvertUnits(Run& r) {
+  if (r.st.size() < 3) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  double from = 0, to = 0;
+  const bool fromOk = OperandNumber(r.st[r.st.size() - 2], from) && from > kStringConstBase;
+  const bool toOk = OperandNumber(r.st.back(), to) && to > kStringConstBase;
+  auto unitItem = [&](double v) {
+    std::string text = FormatUnitText(StringByIndex(static_cast<int>(v) - kStringConstBase - 1));
+    ItemList l{NewItem(text.empty() ? "1" : text, FontSize, 0)};
+    ShiftV(l, r.lineTop);
+    return l;
+  };
+  if (fromOk && toOk) {
+    ItemList toL = unitItem(to), fromL = unitItem(from);
+    r.st.resize(r.st.size() - 2);
+    if (fromL[0].S == "1") {
+      r.st.push_back(std::move(toL));
+    } else {
+      r.st.push_back(std::move(toL));
+      r.st.push_back(std::move(fromL));
+      Fraction(r);
+    }
+    Binary(r, kOpTimes);
+    if (ErrorState == 0) {
+      const bool keep = doConvertBars;
+      doConvertBars = true;
+      Parenthesize(r.st.back());
+      doConvertBars = keep;
+    }
+    return;
+  }
+  // Units given otherwise: Convert('from', 'to'), the quantity is not shown.
+  r.st.erase(r.st.end() - 3);
+  for (size_t k = r.st.size() - 2; k < r.st.size(); ++k) {
+    double v = 0;
+    if (OperandNumber(r.st[k], v) && v > kStringConstBase) {
+      ItemList l{NewItem("'" + StringByIndex(static_cast<int>(v) - kStringConstBase - 1) + "'", FontSize, 0)};
+      ShiftV(l, r.lineTop);
+      r.st[k] = std::move(l);
+    }
+  }
+  MultiArgFunction(r, "Convert", 2, true);
 }
 
 }  // namespace zor::typeset

@@ -31,6 +31,7 @@ std::string Describe(const ItemList& l) {
       case special::Pi: os << "pi"; continue;
       case special::Root: os << "sqrt"; continue;
       case special::AbsBar: os << "|"; continue;
+      case special::UnitBar: os << "!"; continue;
       default: break;
     }
     std::string s = Printable(it.S);
@@ -115,6 +116,7 @@ TEST_F(Typeset, GoldenLayouts) {
       {"y = integral(x^2, x, 0, 1)", 0,
        "'y' '  =  ' '<186>'/5 '1' '0' '(' 'x' '2'^ ')' ' ' 'd' 'x'"},
       {"function f(x)\nf := 2*x\nend\ny = f(2)", 0, "'y' '  =  ' 'f'/1 '(' '2' ')'"},
+      {"y = convert(ft, m) * 3", 0, "'y' '  =  ' ! '0.3048' ' <183> ' 'm' -- 'ft' ! ' <183> ' '3'"},
       {"n=3\ny = sum(i^2, i=1, n)", 1, "'y' '  =  ' 'S'/5 'i=1' 'n' '(' 'i' '2'^ ')'"},
   };
   for (const GoldenCase& c : cases) {
@@ -293,6 +295,12 @@ TEST_F(Typeset, ConstantTexts) {
   EXPECT_EQ(ts.FormatConstantText(2.5e7), "2.5E7");
   EXPECT_EQ(ts.FormatConstantText(-3e9), "-3E9");
   EXPECT_EQ(ts.FormatConstantText(1.5e-8), "1.5E-8");
+  // Units: exponents raised up to the next operator.
+  EXPECT_EQ(Printable(ts.FormatUnitText("[m^2/s]")), "m<5>2<6>/s");
+  EXPECT_EQ(Printable(ts.FormatUnitText("kJ/kg-K")), "kJ/kg-K");
+  EXPECT_EQ(Printable(ts.FormatUnitText("s^(-1)")), "s<5>(-1)<6>");
+  EXPECT_EQ(Printable(ts.FormatUnitText("s^(2)")), "s<5>2<6>");
+  EXPECT_EQ(Printable(ts.FormatUnitText("m^3*kg^(-1)")), "m<5>3<6>*kg<5>(-1)<6>");
 }
 
 // Drawing one item text with its markup.

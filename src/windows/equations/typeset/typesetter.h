@@ -130,6 +130,8 @@ class Typesetter {
   void PrefixName(ItemList& arg, int lineTop, std::string name, int style, bool unary, bool parens);
   void Binary(Run& r, int op);
   void Divide(Run& r);
+  void Fraction(Run& r);
+  void ConvertUnits(Run& r);
   void Power(Run& r);
   void Sign(Run& r);
   void Root(Run& r);
