@@ -16,6 +16,7 @@
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "equations/directives.h"
 #include "equations/routines.h"
 #include "windows/equations/typeset/typesetter.h"
 
@@ -426,6 +427,13 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
     return l;
   };
   if (e.DuplicateInd == -1) return std::nullopt;
+  if (e.DuplicateInd == 1) {
+    // The head of a DUPLICATE block: its loop variable is the statement's target.
+    const std::string var = e.PEqn.substr(0, std::min(e.PEqn.find(':'), e.PEqn.find('=')));
+    ItemList l = oneLine("Duplicate " + var, true, (ifDepth_ + dupDepth_) * IndentIf);
+    ++dupDepth_;
+    return l;
+  }
   if (e.DuplicateInd == 2) {
     dupDepth_ = std::max(0, dupDepth_ - 1);
     return oneLine("End", false, (ifDepth_ + dupDepth_) * IndentIf);
@@ -625,10 +633,19 @@ void Typesetter::Step(Run& r) {
       case tok::LoopNo: push(NewItem("Loop#", FontSize, 0)); break;
       case tok::PixelsPerInch: push(NewItem("PixelsperInch#", FontSize, 0)); break;
       case tok::ImagUnit: push(NewItem("i", FontSize, 0)); break;
-      case tok::NamedConst:
+      case tok::NamedConst: {
+        // Shown by its value, not its name.
         if (!argWord(v)) break;
-        push(NewItem("const" + std::to_string(v), FontSize, 0));
+        const auto& list = ConstantList();
+        if (v < 1 || v > static_cast<int32_t>(list.size())) {
+          SetError(kMsgSyntaxMissingOperator);
+          break;
+        }
+        const ConstantRec& c = list[static_cast<size_t>(v - 1)];
+        if (!c.Name.empty() && c.Name.back() == '$') push(NewItem("'" + c.TextV[0] + "'", FontSize, 0));
+        else push(NewItem(FormatSignificant(c.Value[0], 6), FontSize, 0));
         break;
+      }
       case tok::DegSuffix:
       case tok::RadSuffix: {
         if (r.st.empty() || r.st.back().empty()) {

@@ -2,6 +2,7 @@
 // out and drawn on the fixed-metrics recording canvas.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "core/errors.h"
@@ -270,6 +271,41 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
   EXPECT_FALSE(ts.Layout(e, 0, 0));
   EXPECT_EQ(ErrorState, kMsgSyntax);
   ErrorState = 0;
+}
+
+// Random token programs: each ends in a layout, nothing, or a message.
+TEST_F(Typeset, RandomTokenProgramsNeverCrash) {
+  ASSERT_EQ(Compile("y = a + b\na=1;b=2"), 0);
+  std::mt19937 rng(12345);
+  const int32_t vocab[] = {tok::Const, tok::Var, tok::RoutineVar, tok::Jump, tok::StrConst, tok::DegSuffix,
+                           tok::RadSuffix, tok::ImagVar, 4, 5, 6, 7, 8, 9, 10, 11, 195, 196, 197, 198, 199,
+                           200, 201, 202, 203, 204, 208, 209, 211, 214, 216, 217, 225, 231, 232, 233, 234,
+                           241, 244, 247, 249, 250, 251, 252, 253, 254, 255};
+  int laidOut = 0;
+  for (int n = 0; n < 3000; ++n) {
+    EquationRec e;
+    e.PEqn = n % 7 == 0 ? "print@=y" : "y=a+b";
+    const int len = 1 + static_cast<int>(rng() % 14);
+    for (int k = 0; k < len; ++k) {
+      const int32_t t = vocab[rng() % std::size(vocab)];
+      e.PolArray.push_back(t);
+      if (tok::HasArgWord(t) && rng() % 8 != 0) e.PolArray.push_back(static_cast<int32_t>(rng() % 5) - 1);
+    }
+    for (int k = 0; k < 6; ++k) {
+      static const double kValues[] = {0, 1, 2, 3, 9, 88881, 216007, -1, 1e9, 3.14159265359};
+      e.ConArray.push_back(kValues[rng() % std::size(kValues)]);
+    }
+    e.StrArray = {1, 2};
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(e, 0, static_cast<int>(rng() % 2));
+    if (l) {
+      ++laidOut;
+      int parens = 0;
+      ts.Draw(*l, 0, 0, parens);
+    }
+  }
+  ErrorState = 0;
+  EXPECT_GT(laidOut, 0);
 }
 
 // Far more pending lists than the original's 1,100 stack slots.
