@@ -783,6 +783,7 @@ void Typesetter::Step(Run& r) {
       case tok::Integral: IntegralSign(r); break;
       case tok::UserFunction: UserCall(r); break;
       case tok::Convert: ConvertUnits(r); break;
+      case tok::TableValue: MultiArgFunction(r, "TableValue", 3, true); break;
       default:
         if (t >= tok::PropFirst && t <= tok::PropLast && t != tok::PropConstant) PropertyFunction(r, t);
         break;

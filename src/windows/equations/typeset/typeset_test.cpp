@@ -118,6 +118,7 @@ TEST_F(Typeset, GoldenLayouts) {
        "'y' '  =  ' '<186>'/5 '1' '0' '(' 'x' '2'^ ')' ' ' 'd' 'x'"},
       {"function f(x)\nf := 2*x\nend\ny = f(2)", 0, "'y' '  =  ' 'f'/1 '(' '2' ')'"},
       {"y = convert(ft, m) * 3", 0, "'y' '  =  ' ! '0.3048' ' <183> ' 'm' -- 'ft' ! ' <183> ' '3'"},
+      {"y = tablevalue(1, 2)", 0, "'y' '  =  ' 'TableValue'/1 '(' ''Table 1'' ', ' '1' ', ' '2' ')'"},
       {"n=3\ny = sum(i^2, i=1, n)", 1, "'y' '  =  ' 'S'/5 'i=1' 'n' '(' 'i' '2'^ ')'"},
   };
   for (const GoldenCase& c : cases) {
