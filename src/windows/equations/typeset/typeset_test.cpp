@@ -309,7 +309,7 @@ TEST_F(Typeset, RandomTokenProgramsNeverCrash) {
   EXPECT_GT(laidOut, 0);
 }
 
-// Far more pending lists than the original's 1,100 stack slots.
+// Far more pending lists than a fixed stack of 1,100 slots would hold.
 TEST_F(Typeset, DeepStackLaysOut) {
   EquationRec e;
   e.PEqn = "x=1+...";
