@@ -43,6 +43,7 @@
 #include "plots/model/install.h"
 #include "reports/ui/print_dialog.h"
 #include "tables/ui/table_form.h"
+#include "windows/equations/funcinfo/ui/funcinfo_dlg.h"
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/comp_flow_form.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   zor::InstallPlotModel();
   zor::InstallQtHosts();
   zor::RegisterVariableInfoCommands();
+  zor::InstallFunctionInfoCommand();
 
   static zor::QtFileDialogHost fileDialogs;
   zor::InstallFileDialogHost(&fileDialogs);
