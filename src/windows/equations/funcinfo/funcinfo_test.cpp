@@ -53,8 +53,11 @@ class FuncInfoTest : public testing_support::EquationTextTest {
     ListSeparator = sep_;
     DecimalSeparator = dec_;
     ResetFuncInfoState();
-    ClearOutsideFunctions();
-    ClearOutsideRoutines();
+    // Only the routines a test added go; the program's own stay.
+    std::erase_if(OutsideFunctions(), [](const auto& f) { return f->Name == "MYFUNC"; });
+    std::erase_if(OutsideRoutines(), [](const auto& r) {
+      return r->Name == "SILENT" || r->Name == "THROWS" || r->Name == "COUNT" || (r->Name == "CURVEFIT1D" && !r->Builtin);
+    });
     if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
     EquationTextTest::TearDown();
   }
@@ -391,7 +394,8 @@ TEST_F(FuncInfoTest, OutsideRoutinesGiveTheirOwnExamples) {
   OutsideRoutineRec& count = add("COUNT", true);
   count.ArrayEntry = CountingProcedure;
   count.CompiledInputs = 2;
-  add("CURVEFIT1D", true).ArrayEntry = ThrowingProcedure;
+  if (std::none_of(OutsideRoutines().begin(), OutsideRoutines().end(), [](const auto& r) { return r->Name == "CURVEFIT1D"; }))
+    add("CURVEFIT1D", true).ArrayEntry = ThrowingProcedure;
 
   FuncInfoModel m;
   m.Activate();
@@ -425,6 +429,11 @@ TEST_F(FuncInfoTest, OutsideRoutinesGiveTheirOwnExamples) {
   m.SelectNode(number("CURVEFIT1D"));
   EXPECT_EQ(m.Example().rfind("Call CURVEFIT1D('Linear'", 0), 0u);
   EXPECT_EQ(alerts.last_text, "");
+  // The program's own list-style JANAF gives its usage.
+  if (const int janaf = number("JANAF"); janaf > 0) {
+    m.SelectNode(janaf);
+    EXPECT_NE(m.Example().find("JANAF"), std::string::npos) << m.Example();
+  }
   ListSeparator = ';';
   m.SelectNode(number("MYFUNC"));
   EXPECT_EQ(m.Example(), "y=MYFUNC(x;2)");

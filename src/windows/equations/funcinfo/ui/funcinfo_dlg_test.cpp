@@ -39,6 +39,7 @@ namespace {
 void Screenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
+  QApplication::processEvents();  // the layout follows the shown and hidden controls
   w->grab().save(dir + "/" + name + ".png");
 }
 
@@ -87,7 +88,7 @@ class FuncInfoDlgGui : public ::testing::Test {
     main.reset();
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    ClearOutsideFunctions();
+    std::erase_if(OutsideFunctions(), [](const auto& f) { return f->Name == "MYFUNC"; });
     ResetFuncInfoState();
     ResetEngineState();
   }
