@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/programs.h"
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/unitconv.h"
@@ -501,8 +502,25 @@ void FuncInfoModel::SetFamily(SubstanceFamily f) {
 
 void FuncInfoModel::FillSubstances() {
   substances_.clear();
+  if (family_ == SubstanceFamily::Nasa) {
+    // Every species of the NASA data file, each with its record number (from
+    // 1): 497-byte records, each opening with the species name as a short
+    // string. A truncated last record still gives its name when that is whole.
+    std::string bytes;
+    const std::string file = NasaDataFile();
+    if (!file.empty() && ReadWholeFile(file, bytes)) {
+      for (size_t rec = 0; rec < static_cast<size_t>(kNasaMaxRecords); ++rec) {
+        const size_t at = rec * kNasaRecordSize;
+        if (at >= bytes.size()) break;
+        const size_t len = std::min<size_t>(static_cast<uint8_t>(bytes[at]), kNasaNameLength);
+        if (at + 1 + len > bytes.size()) break;
+        const std::string name = Trim(bytes.substr(at + 1, len));
+        if (!name.empty()) substances_.push_back({name, static_cast<int>(rec) + 1});
+      }
+    }
+  }
   const auto& table = SubstanceTable();
-  for (size_t i = 0; i < table.size(); ++i) {
+  for (size_t i = 0; family_ != SubstanceFamily::Nasa && i < table.size(); ++i) {
     const SubstanceRec& s = table[i];
     const int n = static_cast<int>(i);
     switch (family_) {
@@ -510,8 +528,7 @@ void FuncInfoModel::FillSubstances() {
         if (s.Kind == kSubstanceBrine)
           substances_.push_back({(s.Name + " (" + s.Description + ")").substr(0, 63), n});
         break;
-      case SubstanceFamily::Nasa:
-        if (s.Kind == kSubstanceNasa) substances_.push_back({s.Name, n});
+      case SubstanceFamily::Nasa:  // read from the data file above
         break;
       case SubstanceFamily::RealFluids:
         if ((s.Kind == kSubstanceRealFluid || s.Kind == kSubstanceHelmholtz) &&
@@ -763,7 +780,9 @@ std::string FuncInfoModel::PropertyExample() const {
   const PropertyFunctionRec& f = PropertyFunctionSlot(functions_[static_cast<size_t>(function_)].Object);
   const int n = substances_[static_cast<size_t>(substance_)].Object;
   const auto& table = SubstanceTable();
-  const bool brine = n >= 0 && n < static_cast<int>(table.size()) && table[static_cast<size_t>(n)].Kind == kSubstanceBrine;
+  // (A NASA item's number is its record in the data file, not a substance.)
+  const bool brine = family_ != SubstanceFamily::Nasa && n >= 0 && n < static_cast<int>(table.size()) &&
+                     table[static_cast<size_t>(n)].Kind == kSubstanceBrine;
   if (brine) {
     std::string call;
     if (f.NIndicators == 0) call = f.Name + "(" + subst + ")";
@@ -904,7 +923,10 @@ void FuncInfoModel::SetExample() {
       break;
     case FuncInfoCategory::Properties:
       text = PropertyExample();
-      if (!text.empty() && family_ == SubstanceFamily::Brines) {
+      // These examples carry their own separators; a pass would also change
+      // a comma inside a quoted NASA species name ('B2H3,db').
+      if (!text.empty() && (family_ == SubstanceFamily::Brines || family_ == SubstanceFamily::IdealGases ||
+                            family_ == SubstanceFamily::Nasa)) {
         example_ = text.substr(0, 255);
         return;
       }

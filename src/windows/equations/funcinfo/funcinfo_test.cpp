@@ -227,6 +227,13 @@ TEST_F(FuncInfoTest, PropertyExamples) {
   EXPECT_FALSE(m.IndependentGroupVisible());
   EXPECT_EQ(m.Example(), "s=Entropy(N2,T=T,P=P)");
   EXPECT_EQ(QuoteSubstanceName("R-134a"), "'R-134a'");
+
+  // A NASA species with a comma in its name keeps it under ';' separators.
+  ListSeparator = ';';
+  Property(m, SubstanceFamily::Nasa, "B2H3,db", "Enthalpy");
+  EXPECT_EQ(m.Example(), "h=Enthalpy('B2H3,db';T=T)");
+  EXPECT_GT(m.Substances().size(), 1000u);  // every species of the data file
+  ListSeparator = ',';
 }
 
 TEST_F(FuncInfoTest, LibraryRoutinesAndPaste) {
