@@ -22,6 +22,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLE = os.path.join(ROOT, 'src', 'core', 'messages_table.inc')
 HEADER = os.path.join(ROOT, 'src', 'core', 'message_ids.h')
 
+# Rows of the table that are data read by id, not messages shown to the user:
+# the property definitions of the incompressible solids and liquids
+# (Name|ColumnName|ResultName|NArgs|SI units|English units|HelpContext),
+# read from 1101 up to the row "done". They get no name.
+DATA_ROWS = range(1101, 1132)
+
 # Hand-chosen names, by id.
 NAMES = {
     1: 'kMsgUnmatchedParens',
@@ -637,7 +643,8 @@ def read_table():
         for line in f:
             m = re.match(r'\{(\d+), "(.*)"\},\s*$', line)
             if m:
-                rows.append((int(m.group(1)), m.group(2)))
+                if int(m.group(1)) not in DATA_ROWS:
+                    rows.append((int(m.group(1)), m.group(2)))
             elif line.strip() and not line.startswith('//'):
                 raise SystemExit(f'{TABLE}: line not understood: {line!r}')
     return rows

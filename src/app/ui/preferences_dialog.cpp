@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/prefs.h"
 #include "core/ui/fonts.h"
+#include "windows/equations/funcinfo/funcinfo.h"
 
 namespace zor {
 
@@ -715,6 +716,7 @@ void TPreferencesDlg::OkClicked() {
     ShowFieldError(e);
     return;
   }
+  ResetFuncInfoCategory();  // the Function Information dialog opens on its first category
   accept();
 }
 

@@ -44,6 +44,7 @@
 #include "reports/ui/print_dialog.h"
 #include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_form.h"
+#include "windows/equations/funcinfo/ui/funcinfo_dlg.h"
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/comp_flow_form.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   zor::InstallPlotModel();
   zor::InstallQtHosts();
   zor::RegisterVariableInfoCommands();
+  zor::InstallFunctionInfoCommand();
   zor::RegisterDefaultVarInfoDialog();
 
   static zor::QtFileDialogHost fileDialogs;

@@ -1,7 +1,10 @@
 #include "windows/equations/funcinfo/funcinfo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/catalogue.h"
 #include "core/charsets.h"
@@ -9,11 +12,16 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/paths.h"
+#include "core/programs.h"
 #include "core/substances.h"
 #include "core/textutil.h"
+#include "core/unitconv.h"
 #include "equations/routines.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
+#include "tables/lookup_files.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -26,6 +34,10 @@ struct Remembered {
   int MathClass = 0;
   int Function = 0;
   SubstanceFamily Family = SubstanceFamily::RealFluids;
+  int SolidClass = 0;
+  int SolidSubstance = 0;
+  int SolidFunction = 0;
+  bool SolidGivenUp = false;  // message 817 was shown: the category stays off this run
 };
 Remembered& Last() {
   static Remembered r;
@@ -182,6 +194,93 @@ std::string QuoteSubstanceName(const std::string& name) {
   return name.find_first_of(" -+(") != std::string::npos ? "'" + name + "'" : name;
 }
 
+void ResetFuncInfoCategory() { Last().Category = 0; }
+void ResetFuncInfoState() { Last() = Remembered{}; }
+
+// ---- Incompressible solids and liquids -------------------------------------------
+
+// The property definitions are the message-table rows from this id up to the
+// row that reads "done" (kMsgDone), at most 50 of them.
+constexpr int kFirstSolidPropertyRow = 1101;
+
+std::vector<IncompressiblePropertyRec> IncompressibleProperties() {
+  std::vector<IncompressiblePropertyRec> out;
+  const UnitInfoRec& u = UnitInfo();
+  const bool english = u.Units == UnitType::Eng;
+  SetPlaceholder(1, u.EUnits == EnergyType::kJoule ? "k" : "");
+  SetPlaceholder(2, PropertyUnitsText(2));
+  SetPlaceholder(3, PropertyUnitsText(1));
+  SetPlaceholder(4, "\\");
+  for (int id = kFirstSolidPropertyRow; id < kFirstSolidPropertyRow + 50 && HasMessageText(id); ++id) {
+    const std::string text = LoadMessage(id);
+    if (text == "done") break;
+    std::vector<std::string> f;
+    size_t from = 0;
+    for (size_t bar; (bar = text.find('|', from)) != std::string::npos; from = bar + 1) f.push_back(text.substr(from, bar - from));
+    f.push_back(text.substr(from));
+    if (f.size() < 7) continue;
+    IncompressiblePropertyRec r;
+    r.Name = f[0].substr(0, 30);
+    r.ColumnName = f[1].substr(0, 30);
+    r.ResultName = f[2].substr(0, 30);
+    r.NArgs = std::atoi(f[3].c_str());
+    r.Units = english ? f[5] : f[4];
+    r.HelpContext = std::atoi(f[6].c_str());
+    if (u.Specific == SpecificType::Molar) {
+      const char* mass = english ? "lbm" : "kg";
+      if (const size_t p = r.Units.find(mass); p != std::string::npos)
+        r.Units.replace(p, std::strlen(mass), english ? "lbmol" : "kmol");
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<std::string> MaterialsHavingColumn(const std::string& folder, const std::string& column) {
+  std::vector<std::string> found;
+  std::string c = UpperCase(column);
+  int row = 0;
+  if (const size_t b = c.find('['); b != std::string::npos) {
+    std::string n = c.substr(b + 1);
+    if (const size_t e = n.find(']'); e != std::string::npos) n.erase(e);
+    row = std::atoi(n.c_str());
+    c.erase(b);
+  }
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && UpperCase(it->path().extension().string()) == ".LKT") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    std::string bytes;
+    if (!ReadWholeFile(path.string(), bytes)) continue;
+    // The header's column count (after the 16-byte version text): none ends
+    // the search of this folder.
+    if (bytes.size() >= 18 && (static_cast<uint8_t>(bytes[16]) | (static_cast<uint8_t>(bytes[17]) << 8)) == 0) break;
+    const std::string name = path.stem().string();
+    bool qualifies = c == "FLUIDTYPE$";
+    if (!qualifies) {
+      const SavedErrorState held;
+      const auto t = DecodeLktFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path.string());
+      held.Restore();
+      if (!t) continue;
+      for (int k = 1; k <= t->ColumnCount() && !qualifies; ++k) {
+        std::string colName = t->ColumnName(k);
+        colName = colName.substr(0, colName.find_first_of("\r\n"));
+        if (UpperCase(Trim(colName)) != c) continue;
+        if (row <= 0) qualifies = true;
+        else if (t->RowCount() >= row) {
+          qualifies = t->IsSet(row, k) && t->Cell(row, k) != -999.0;
+          break;
+        }
+      }
+    }
+    if (qualifies && std::find(found.begin(), found.end(), name) == found.end()) found.push_back(name);
+  }
+  return found;
+}
+
 // ---- The model --------------------------------------------------------------------
 
 void FuncInfoModel::Activate() {
@@ -194,7 +293,45 @@ void FuncInfoModel::Activate() {
     if (c == 15) caption = "User Function Support";
     classes_.push_back({caption, c});
   }
+  if (SolidFolder.empty())
+    SolidFolder = ResolvePath(JoinPath(ProgramFolder(), "USERLIB/ZOR_SYSTEM/INCOMPRESSIBLE")).value_or(std::string());
+  solidProps_ = IncompressibleProperties();
+  // The classes: "All Data", then each folder holding material files (the
+  // top folder and its direct subfolders), named by its last component with
+  // its first letter and the letter after its first blank in capitals.
+  solidClasses_ = {"All Data"};
+  solidClassFolders_ = {SolidFolder};
+  if (!SolidFolder.empty() && IsDirectory(SolidFolder)) {
+    std::vector<std::filesystem::path> folders{SolidFolder};
+    std::error_code ec;
+    std::vector<std::filesystem::path> subs;
+    for (auto it = std::filesystem::directory_iterator(SolidFolder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+      if (it->is_directory(ec) && it->path().filename().string().rfind('.', 0) != 0) subs.push_back(it->path());
+    std::sort(subs.begin(), subs.end());
+    folders.insert(folders.end(), subs.begin(), subs.end());
+    for (const auto& f : folders) {
+      bool hasFiles = false;
+      for (auto it = std::filesystem::directory_iterator(f, ec);
+           !ec && it != std::filesystem::directory_iterator() && !hasFiles; it.increment(ec))
+        hasFiles = UpperCase(it->path().extension().string()) == ".LKT";
+      if (!hasFiles) continue;
+      std::string caption = LowerCase(f.filename().string());
+      if (!caption.empty()) caption[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[0])));
+      if (const size_t b = caption.find(' '); b != std::string::npos && b + 1 < caption.size())
+        caption[b + 1] = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[b + 1])));
+      solidClasses_.push_back(caption);
+      solidClassFolders_.push_back(f.string());
+    }
+  }
+  solidClass_ = r.SolidClass > 0 && r.SolidClass < static_cast<int>(solidClasses_.size()) ? r.SolidClass : 0;
   switch (r.Category) {
+    case 5:
+      if (!ShowCategory(FuncInfoCategory::Incompressible)) break;
+      if (r.SolidFunction >= 0 && r.SolidFunction < static_cast<int>(functions_.size())) SelectFunction(r.SolidFunction);
+      if (r.SolidSubstance >= 0 && r.SolidSubstance < static_cast<int>(substances_.size()))
+        SelectSubstance(r.SolidSubstance);
+      break;
     case 2:
       ShowCategory(FuncInfoCategory::Properties);
       if (r.Substance >= 0 && r.Substance < static_cast<int>(substances_.size())) SelectSubstance(r.Substance);
@@ -221,8 +358,69 @@ void FuncInfoModel::Deactivate() {
   r.Category = static_cast<int>(category_);
   r.Substance = category_ == FuncInfoCategory::Properties ? substance_ : -1;
   r.MathClass = category_ == FuncInfoCategory::Math ? class_ : 0;
-  r.Function = function_;
+  if (category_ == FuncInfoCategory::Incompressible) {
+    r.SolidClass = solidClass_;
+    r.SolidSubstance = substance_;
+    r.SolidFunction = function_;
+  } else {
+    r.Function = function_;
+  }
   r.Family = family_;
+}
+
+bool FuncInfoModel::IncompressibleAvailable() const {
+  return !Last().SolidGivenUp && !solidProps_.empty() && !SolidFolder.empty() && IsDirectory(SolidFolder);
+}
+
+const IncompressiblePropertyRec* FuncInfoModel::SelectedSolidProperty() const {
+  if (category_ != FuncInfoCategory::Incompressible || function_ < 0 ||
+      function_ >= static_cast<int>(functions_.size()))
+    return nullptr;
+  const int k = functions_[static_cast<size_t>(function_)].Object;
+  return k >= 0 && k < static_cast<int>(solidProps_.size()) ? &solidProps_[static_cast<size_t>(k)] : nullptr;
+}
+
+void FuncInfoModel::SelectSolidClass(int index) {
+  if (index < 0 || index >= static_cast<int>(solidClasses_.size())) return;
+  solidClass_ = index;
+  if (category_ != FuncInfoCategory::Incompressible) return;
+  FillMaterials();
+  SetExample();
+}
+
+void FuncInfoModel::FillSolidProperties() {
+  functions_.clear();
+  for (size_t k = 0; k < solidProps_.size(); ++k)
+    functions_.push_back({solidProps_[k].Name + " [" + solidProps_[k].Units + "]", static_cast<int>(k)});
+  std::stable_sort(functions_.begin(), functions_.end(), [](const FuncInfoItem& a, const FuncInfoItem& b) {
+    return UpperCase(a.Text) < UpperCase(b.Text);
+  });
+}
+
+void FuncInfoModel::FillMaterials() {
+  substances_.clear();
+  substance_ = 0;
+  solidNone_ = false;
+  const IncompressiblePropertyRec* p = SelectedSolidProperty();
+  if (p != nullptr && !SolidFolder.empty() && IsDirectory(SolidFolder)) {
+    // One class searches its own folder; "All Data" searches them all in
+    // the order of the classes.
+    std::vector<std::string> folders;
+    if (solidClass_ > 0) folders.push_back(solidClassFolders_[static_cast<size_t>(solidClass_)]);
+    else folders = solidClassFolders_;
+    if (solidClass_ == 0 && folders.size() > 1 && folders[1] == folders[0]) folders.erase(folders.begin());
+    for (const std::string& f : folders)
+      for (const std::string& m : MaterialsHavingColumn(f, p->ColumnName))
+        if (std::none_of(substances_.begin(), substances_.end(), [&](const FuncInfoItem& i) { return i.Text == m; }))
+          substances_.push_back({m, 0});
+    std::stable_sort(substances_.begin(), substances_.end(), [](const FuncInfoItem& a, const FuncInfoItem& b) {
+      return UpperCase(a.Text) < UpperCase(b.Text);
+    });
+  }
+  if (substances_.empty()) {
+    substances_.push_back({"*** No information for this property ***", 0});
+    solidNone_ = true;
+  }
 }
 
 bool FuncInfoModel::LibraryAvailable() const {
@@ -238,7 +436,13 @@ bool FuncInfoModel::OutsideAvailable() const {
   return !OutsideFunctions().empty() || !OutsideRoutines().empty();
 }
 
-void FuncInfoModel::ShowCategory(FuncInfoCategory c) {
+bool FuncInfoModel::ShowCategory(FuncInfoCategory asked) {
+  FuncInfoCategory c = asked;
+  if (c == FuncInfoCategory::Incompressible && !IncompressibleAvailable()) {
+    if (!Last().SolidGivenUp) Alert(LoadMessage(kMsgNoIncompressibleTables), kAlertWarning, true);
+    Last().SolidGivenUp = true;
+    c = FuncInfoCategory::Properties;
+  }
   category_ = c;
   function_ = 0;
   node_ = 0;
@@ -257,8 +461,13 @@ void FuncInfoModel::ShowCategory(FuncInfoCategory c) {
     case FuncInfoCategory::Outside:
       FillOutsideTree();
       break;
+    case FuncInfoCategory::Incompressible:
+      FillSolidProperties();
+      FillMaterials();
+      break;
   }
   SetExample();
+  return category_ == asked;
 }
 
 void FuncInfoModel::FillMathFunctions() {
@@ -293,8 +502,25 @@ void FuncInfoModel::SetFamily(SubstanceFamily f) {
 
 void FuncInfoModel::FillSubstances() {
   substances_.clear();
+  if (family_ == SubstanceFamily::Nasa) {
+    // Every species of the NASA data file, each with its record number (from
+    // 1): 497-byte records, each opening with the species name as a short
+    // string. A truncated last record still gives its name when that is whole.
+    std::string bytes;
+    const std::string file = NasaDataFile();
+    if (!file.empty() && ReadWholeFile(file, bytes)) {
+      for (size_t rec = 0; rec < static_cast<size_t>(kNasaMaxRecords); ++rec) {
+        const size_t at = rec * kNasaRecordSize;
+        if (at >= bytes.size()) break;
+        const size_t len = std::min<size_t>(static_cast<uint8_t>(bytes[at]), kNasaNameLength);
+        if (at + 1 + len > bytes.size()) break;
+        const std::string name = Trim(bytes.substr(at + 1, len));
+        if (!name.empty()) substances_.push_back({name, static_cast<int>(rec) + 1});
+      }
+    }
+  }
   const auto& table = SubstanceTable();
-  for (size_t i = 0; i < table.size(); ++i) {
+  for (size_t i = 0; family_ != SubstanceFamily::Nasa && i < table.size(); ++i) {
     const SubstanceRec& s = table[i];
     const int n = static_cast<int>(i);
     switch (family_) {
@@ -302,8 +528,7 @@ void FuncInfoModel::FillSubstances() {
         if (s.Kind == kSubstanceBrine)
           substances_.push_back({(s.Name + " (" + s.Description + ")").substr(0, 63), n});
         break;
-      case SubstanceFamily::Nasa:
-        if (s.Kind == kSubstanceNasa) substances_.push_back({s.Name, n});
+      case SubstanceFamily::Nasa:  // read from the data file above
         break;
       case SubstanceFamily::RealFluids:
         if ((s.Kind == kSubstanceRealFluid || s.Kind == kSubstanceHelmholtz) &&
@@ -327,7 +552,7 @@ void FuncInfoModel::FillSubstances() {
 void FuncInfoModel::SelectSubstance(int index) {
   if (index < 0 || index >= static_cast<int>(substances_.size())) return;
   substance_ = index;
-  UpdateIndependentProperties();
+  if (category_ == FuncInfoCategory::Properties) UpdateIndependentProperties();
   SetExample();
 }
 
@@ -451,6 +676,7 @@ void FuncInfoModel::SelectFunction(int index) {
   if (index < 0 || index >= static_cast<int>(functions_.size())) return;
   function_ = index;
   if (category_ == FuncInfoCategory::Properties) UpdateIndependentProperties();
+  if (category_ == FuncInfoCategory::Incompressible) FillMaterials();
   SetExample();
 }
 
@@ -554,7 +780,9 @@ std::string FuncInfoModel::PropertyExample() const {
   const PropertyFunctionRec& f = PropertyFunctionSlot(functions_[static_cast<size_t>(function_)].Object);
   const int n = substances_[static_cast<size_t>(substance_)].Object;
   const auto& table = SubstanceTable();
-  const bool brine = n >= 0 && n < static_cast<int>(table.size()) && table[static_cast<size_t>(n)].Kind == kSubstanceBrine;
+  // (A NASA item's number is its record in the data file, not a substance.)
+  const bool brine = family_ != SubstanceFamily::Nasa && n >= 0 && n < static_cast<int>(table.size()) &&
+                     table[static_cast<size_t>(n)].Kind == kSubstanceBrine;
   if (brine) {
     std::string call;
     if (f.NIndicators == 0) call = f.Name + "(" + subst + ")";
@@ -618,8 +846,11 @@ std::string FuncInfoModel::LibraryExample() const {
 std::string FuncInfoModel::OutsideExample() const {
   if (node_ <= 0) return " ";
   const int nFunc = static_cast<int>(OutsideFunctions().size());
+  // The routine is asked for its example in example mode (-1) with an empty
+  // text buffer; whatever it leaves there is the example.
   char buf[kOutsideTextSize] = {};
-  bool ok = true;
+  std::string builtinText;
+  bool ok = true, arrayStyle = false;
   std::string name;
   if (node_ <= nFunc) {
     OutsideFunctionRec& f = *OutsideFunctions()[static_cast<size_t>(node_ - 1)];
@@ -634,24 +865,51 @@ std::string FuncInfoModel::OutsideExample() const {
     name = r.Name;
     if (r.Name == "CURVEFIT1D") return std::string(MessageText(kMsgCurveFitCallExample));
     if (r.ArrayStyle && r.ArrayEntry != nullptr) {
+      arrayStyle = true;
+      // Room for the routine's own counts, and never less than ten values.
       int32_t len = 0, err = -1, nIn = std::max(r.CompiledInputs, 0), nOut = std::max(r.CompiledOutputs, 0);
       std::vector<double> in(static_cast<size_t>(std::max(nIn, 10))), out(static_cast<size_t>(std::max(nOut, 10)));
       ok = RunOutsideCall(r.LibraryFolder, [&] { r.ArrayEntry(buf, &len, &err, &nIn, in.data(), &nOut, out.data()); });
     } else if (r.ListEntry != nullptr) {
       int32_t mode = -1;
       ok = RunOutsideCall(r.LibraryFolder, [&] { r.ListEntry(buf, &mode, nullptr, nullptr); });
+    } else if (r.BuiltinList != nullptr) {
+      std::vector<double> outputs;
+      ok = RunOutsideCall(r.LibraryFolder, [&] { r.BuiltinList(builtinText, -1, {}, outputs, r.LibraryFolder); });
     } else {
       return "no example available";
     }
   }
   if (!ok) {
     SetPlaceholder(1, name.substr(0, 120));
-    Alert(LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs)), kAlertError, true);
+    std::string text = LoadMessage(kMsgUnresolvable);
+    if (!arrayStyle) text += std::string(MessageText(kMsgCheckInputs));
+    Alert(text, kAlertError, true);
     return example_;
   }
   buf[kOutsideTextSize - 1] = '\0';
-  const std::string text(buf);
+  const std::string text = builtinText.empty() ? std::string(buf) : builtinText;
   return text.empty() ? "no example available" : text;
+}
+
+std::string FuncInfoModel::SolidExample() const {
+  const IncompressiblePropertyRec* p = SelectedSolidProperty();
+  if (p == nullptr) return {};
+  if (solidNone_) return {};
+  if (substances_.empty()) return "no example available";
+  const std::string subst = QuoteSubstanceName(substances_[static_cast<size_t>(substance_)].Text);
+  std::string func = p->Name;
+  if (const size_t b = func.find('(', 1); b != std::string::npos) func.erase(b);
+  const std::string ls(1, ListSeparator);
+  std::string text = p->ResultName + "=" + func + "(" + subst;
+  switch (p->NArgs) {
+    case 0: text += ")"; break;
+    case 1: text += ls + " T=T" + IndexText + ")"; break;
+    case 2: text += ls + " T=T" + IndexText + ls + " P=P" + IndexText + ")"; break;
+    default: break;
+  }
+  if (!IndexText.empty()) text.insert(text.find('='), IndexText);
+  return text;
 }
 
 void FuncInfoModel::SetExample() {
@@ -665,7 +923,10 @@ void FuncInfoModel::SetExample() {
       break;
     case FuncInfoCategory::Properties:
       text = PropertyExample();
-      if (!text.empty() && family_ == SubstanceFamily::Brines) {
+      // These examples carry their own separators; a pass would also change
+      // a comma inside a quoted NASA species name ('B2H3,db').
+      if (!text.empty() && (family_ == SubstanceFamily::Brines || family_ == SubstanceFamily::IdealGases ||
+                            family_ == SubstanceFamily::Nasa)) {
         example_ = text.substr(0, 255);
         return;
       }
@@ -692,13 +953,20 @@ void FuncInfoModel::SetExample() {
       }
       text = OutsideExample();
       break;
+    case FuncInfoCategory::Incompressible:
+      if (solidProps_.empty()) {
+        example_ = "The property data in USERLIB\\ZOR_SYSTEM\\INCOMPRESSIBLE directory was not loaded";
+        return;
+      }
+      text = SolidExample();
+      break;
   }
   example_ = ApplyListSeparator(text.substr(0, 255));
 }
 
-void FuncInfoModel::Paste() const {
+void FuncInfoModel::Paste(const std::string& text) const {
   EditorHost& e = Editor();
-  e.ReplaceRanges({{e.SelectionStart(), e.SelectionLength(), example_}});
+  e.ReplaceRanges({{e.SelectionStart(), e.SelectionLength(), text}});
 }
 
 }  // namespace zor

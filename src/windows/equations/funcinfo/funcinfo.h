@@ -3,7 +3,9 @@
 // units texts of the unit settings in effect and the independent-property
 // choices, the library routines and the outside routines as a tree, and the
 // example call composed for the selection, ready to paste into the
-// Equations window. The Qt dialog (ui/) shows it.
+// Equations window; and the incompressible solids and liquids, whose
+// properties come from the message table and whose materials are the lookup
+// files under USERLIB/ZOR_SYSTEM/INCOMPRESSIBLE. The Qt dialog (ui/) shows it.
 //
 //   FuncInfoModel m;
 //   m.Activate();                       // reopens the last category
@@ -17,7 +19,7 @@
 
 namespace zor {
 
-enum class FuncInfoCategory : int { Math = 1, Properties = 2, Library = 3, Outside = 4 };
+enum class FuncInfoCategory : int { Math = 1, Properties = 2, Library = 3, Outside = 4, Incompressible = 5 };
 enum class SubstanceFamily : int { RealFluids, Nasa, Brines, IdealGases, MoistAir };
 
 // One line of a list: its text and the number it stands for.
@@ -41,6 +43,27 @@ struct IPBox {
   int SelectedCode() const { return Selected >= 0 && Selected < static_cast<int>(Items.size()) ? Items[static_cast<size_t>(Selected)].Object : 0; }
 };
 
+// One property of the incompressible solids and liquids (a message of the
+// table: Name|ColumnName|ResultName|NArgs|SI units|English units|HelpContext).
+struct IncompressiblePropertyRec {
+  std::string Name;        // the property function
+  std::string ColumnName;  // column of the material's file; CONSTANTS[n] is row n of CONSTANTS
+  std::string ResultName;  // variable name of the example
+  int NArgs = 0;           // 0 constant, 1 temperature, 2 temperature and pressure
+  std::string Units;       // in the unit settings in effect
+  int HelpContext = 0;
+};
+// The property definitions in the unit settings in effect (empty when the
+// message table has none).
+std::vector<IncompressiblePropertyRec> IncompressibleProperties();
+
+// The materials (file names without .LKT) of one folder whose lookup file has
+// column `column` (upper case; "NAME[n]" asks for a value in row n that is
+// neither empty nor -999; "FLUIDTYPE$" takes every file). A file whose header
+// gives no columns ends the search of the folder; an unreadable file is
+// passed over. Files are taken in name order.
+std::vector<std::string> MaterialsHavingColumn(const std::string& folder, const std::string& column);
+
 // The units text of property function slot (1..51) in the unit settings in
 // effect ("[kJ/kg]", " [J/kg]", "[-]", "" ...).
 std::string PropFuncUnits(int slot);
@@ -48,6 +71,11 @@ std::string PropFuncUnits(int slot);
 std::string IndependentPropertyAssignment(int code);
 // A substance name in single quotes when it holds a blank, "-", "+" or "(".
 std::string QuoteSubstanceName(const std::string& name);
+
+// Forgets what the last showing left (the Preferences dialog's OK opens the
+// next showing on the first category; tests start afresh).
+void ResetFuncInfoCategory();
+void ResetFuncInfoState();
 
 class FuncInfoModel {
  public:
@@ -57,7 +85,8 @@ class FuncInfoModel {
   void Deactivate();
 
   FuncInfoCategory Category() const { return category_; }
-  void ShowCategory(FuncInfoCategory c);
+  // False when the category cannot be shown (the dialog stays on another).
+  bool ShowCategory(FuncInfoCategory c);
   bool LibraryAvailable() const;
   bool OutsideAvailable() const;
 
@@ -86,9 +115,22 @@ class FuncInfoModel {
   void SelectIndependent(int box, int index);
   bool IndependentGroupVisible() const { return ipGroup_; }
 
+  // Category 5: the folder of the material files (filled by Activate from the
+  // program folder when empty), its classes ("All Data" first, then one per
+  // folder holding material files) and the class filter.
+  std::string SolidFolder;
+  const std::vector<std::string>& SolidClasses() const { return solidClasses_; }
+  int SelectedSolidClass() const { return solidClass_; }
+  void SelectSolidClass(int index);
+  // False (after message 817) when there are no property definitions or no
+  // material folder; the category is then given up for the rest of the run.
+  bool IncompressibleAvailable() const;
+  const IncompressiblePropertyRec* SelectedSolidProperty() const;
+
   // Categories 3 and 4: the routine tree and the selected node's data.
   const std::vector<FuncInfoNode>& Tree() const { return tree_; }
   void SelectNode(int data);
+  int SelectedNode() const { return node_; }
   bool ViewEnabled() const { return viewEnabled_; }
   const std::string& ViewFileName() const { return viewFile_; }
 
@@ -96,8 +138,10 @@ class FuncInfoModel {
   // The example call of the selection, list separators applied.
   std::string Example() const { return example_; }
   void SetExample();
-  // Puts the example at the Equations window's caret.
-  void Paste() const;
+  // Puts the example (or the given text) at the Equations window's caret,
+  // replacing its selection.
+  void Paste() const { Paste(example_); }
+  void Paste(const std::string& text) const;
 
  private:
   void FillMathFunctions();
@@ -105,6 +149,9 @@ class FuncInfoModel {
   void UpdateIndependentProperties();
   void FillLibraryTree();
   void FillOutsideTree();
+  void FillSolidProperties();
+  void FillMaterials();
+  std::string SolidExample() const;
   std::string PropertyExample() const;
   std::string LibraryExample() const;
   std::string OutsideExample() const;
@@ -121,6 +168,10 @@ class FuncInfoModel {
   bool viewEnabled_ = false;
   std::string viewFile_;
   std::string example_;
+  std::vector<IncompressiblePropertyRec> solidProps_;
+  std::vector<std::string> solidClasses_, solidClassFolders_;
+  int solidClass_ = 0;
+  bool solidNone_ = false;  // the material list holds the no-information line
 };
 
 }  // namespace zor

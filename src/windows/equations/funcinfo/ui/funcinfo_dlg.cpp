@@ -1,0 +1,337 @@
+#include "windows/equations/funcinfo/ui/funcinfo_dlg.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "app/options_commands.h"
+#include "app/solve_command.h"
+
+namespace zor {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void FillList(QListWidget* list, const std::vector<FuncInfoItem>& items, int selected) {
+  list->clear();
+  for (const FuncInfoItem& i : items) list->addItem(Q(i.Text));
+  if (selected >= 0 && selected < list->count()) {
+    list->setCurrentRow(selected);
+    list->scrollToItem(list->item(selected));
+  }
+}
+
+void FillBox(QComboBox* box, const IPBox& b) {
+  box->clear();
+  for (const FuncInfoItem& i : b.Items) box->addItem(Q(i.Text));
+  box->setCurrentIndex(b.Selected);
+  box->setVisible(b.Visible);
+  box->setEnabled(b.Enabled);
+}
+
+void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<FuncInfoNode>& nodes, int selected,
+              QTreeWidgetItem** found) {
+  for (const FuncInfoNode& n : nodes) {
+    auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, Q(n.Text));
+    item->setData(0, Qt::UserRole, n.Data);
+    if (n.Data == selected && n.Data != 0) *found = item;
+    AddNodes(item, tree, n.Children, selected, found);
+  }
+}
+
+}  // namespace
+
+TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
+  setWindowTitle("Function Information");
+  setObjectName("FuncInfoDlg");
+  HelpContext = 36;
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(bold);
+
+  auto* top = new QVBoxLayout(this);
+  auto* cats = new QGridLayout;
+  auto* catGroup = new QButtonGroup(this);
+  mathRB_ = new QRadioButton("Math and string functions");
+  thermoRB_ = new QRadioButton("Thermophysical properties");
+  libraryRB_ = new QRadioButton("ZOR library routines");
+  outsideRB_ = new QRadioButton("External routines");
+  mathRB_->setObjectName("Mathfunctions");
+  thermoRB_->setObjectName("ThermoFunctions");
+  libraryRB_->setObjectName("Userlibrary");
+  outsideRB_->setObjectName("Externalfunctions");
+  cats->addWidget(mathRB_, 0, 0);
+  cats->addWidget(thermoRB_, 1, 0);
+  cats->addWidget(libraryRB_, 0, 1);
+  cats->addWidget(outsideRB_, 1, 1);
+  for (QRadioButton* b : {mathRB_, thermoRB_, libraryRB_, outsideRB_}) catGroup->addButton(b);
+  top->addLayout(cats);
+
+  familyPanel_ = new QWidget;
+  familyPanel_->setObjectName("NASARBGroup");
+  auto* fam = new QHBoxLayout(familyPanel_);
+  fam->setContentsMargins(0, 0, 0, 0);
+  auto* famGroup = new QButtonGroup(this);
+  realRB_ = new QRadioButton("Real fluids");
+  nasaRB_ = new QRadioButton("NASA");
+  brineRB_ = new QRadioButton("Brines");
+  idealRB_ = new QRadioButton("Ideal gases");
+  airRB_ = new QRadioButton("AirH2O");
+  incompressibleRB_ = new QRadioButton("Incompressible");
+  incompressibleRB_->setObjectName("IncompressibleRB");
+  for (QRadioButton* b : {realRB_, nasaRB_, brineRB_, idealRB_, airRB_, incompressibleRB_}) {
+    famGroup->addButton(b);
+    fam->addWidget(b);
+  }
+  fam->addStretch();
+  top->addWidget(familyPanel_);
+
+  auto* labels = new QHBoxLayout;
+  classLabel_ = new QLabel("Function Classification");
+  solidClass_ = new QComboBox;
+  solidClass_->setObjectName("SolidLiqIndex");
+  labels->addStretch();
+  labels->addWidget(classLabel_);
+  labels->addWidget(solidClass_);
+  top->addLayout(labels);
+
+  auto* lists = new QHBoxLayout;
+  list1_ = new QListWidget;
+  list1_->setObjectName("ListBox1");
+  list2_ = new QListWidget;
+  list2_->setObjectName("ListBox2");
+  outline_ = new QTreeWidget;
+  outline_->setObjectName("Outline1");
+  outline_->setHeaderHidden(true);
+  lists->addWidget(list1_, 1);
+  lists->addWidget(list2_, 1);
+  lists->addWidget(outline_, 2);
+  top->addLayout(lists, 1);
+
+  auto* ipRow = new QHBoxLayout;
+  ipGroup_ = new QGroupBox("Independent Properties");
+  ipGroup_->setObjectName("IndependentPropBox");
+  auto* ipl = new QHBoxLayout(ipGroup_);
+  ipBox1_ = new QComboBox;
+  ipBox2_ = new QComboBox;
+  ipBox1_->setObjectName("IPBox1");
+  ipBox2_->setObjectName("IPBox2");
+  ipl->addWidget(ipBox1_);
+  ipl->addWidget(ipBox2_);
+  ipRow->addWidget(ipGroup_, 1);
+  indexLabel_ = new QLabel("Index");
+  index_ = new QLineEdit;
+  index_->setObjectName("IndexEdit");
+  index_->setMaximumWidth(60);
+  ipRow->addStretch(0);
+  ipRow->addWidget(indexLabel_);
+  ipRow->addWidget(index_);
+  top->addLayout(ipRow);
+
+  auto* exRow = new QHBoxLayout;
+  exRow->addWidget(new QLabel("Ex:"));
+  example_ = new QLineEdit;
+  example_->setObjectName("Example");
+  QFont plain = example_->font();
+  plain.setBold(false);
+  example_->setFont(plain);
+  exRow->addWidget(example_, 1);
+  top->addLayout(exRow);
+
+  auto* buttons = new QHBoxLayout;
+  paste_ = new QPushButton("Paste");
+  paste_->setObjectName("OKBtn");
+  paste_->setDefault(true);
+  done_ = new QPushButton("Done");
+  done_->setObjectName("CancelBtn");
+  buttons->addStretch();
+  buttons->addWidget(paste_);
+  buttons->addWidget(done_);
+  top->addLayout(buttons);
+  resize(560, 451);
+
+  connect(mathRB_, &QRadioButton::clicked, this, [this] { CategoryClick(FuncInfoCategory::Math); });
+  connect(thermoRB_, &QRadioButton::clicked, this, [this] { CategoryClick(FuncInfoCategory::Properties); });
+  connect(libraryRB_, &QRadioButton::clicked, this, [this] { CategoryClick(FuncInfoCategory::Library); });
+  connect(outsideRB_, &QRadioButton::clicked, this, [this] { CategoryClick(FuncInfoCategory::Outside); });
+  connect(realRB_, &QRadioButton::clicked, this, [this] { FamilyClick(SubstanceFamily::RealFluids); });
+  connect(nasaRB_, &QRadioButton::clicked, this, [this] { FamilyClick(SubstanceFamily::Nasa); });
+  connect(brineRB_, &QRadioButton::clicked, this, [this] { FamilyClick(SubstanceFamily::Brines); });
+  connect(idealRB_, &QRadioButton::clicked, this, [this] { FamilyClick(SubstanceFamily::IdealGases); });
+  connect(airRB_, &QRadioButton::clicked, this, [this] { FamilyClick(SubstanceFamily::MoistAir); });
+  connect(incompressibleRB_, &QRadioButton::clicked, this, [this] { IncompressibleClick(); });
+  connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) { List1Click(row); });
+  connect(list2_, &QListWidget::currentRowChanged, this, [this](int row) { List2Click(row); });
+  connect(outline_, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* item, QTreeWidgetItem*) { OutlineClick(item); });
+  connect(ipBox1_, &QComboBox::currentIndexChanged, this, [this](int i) { IPBoxChange(1, i); });
+  connect(ipBox2_, &QComboBox::currentIndexChanged, this, [this](int i) { IPBoxChange(2, i); });
+  connect(solidClass_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (updating_) return;
+    model_.SelectSolidClass(i);
+    ShowState();
+  });
+  connect(index_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (updating_) return;
+    model_.IndexText = t.trimmed().toStdString();
+    model_.SetExample();
+    ShowExample();
+  });
+  connect(paste_, &QPushButton::clicked, this, [this] { PasteClick(); });
+  connect(done_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QRadioButton* TFuncInfoDlg::CategoryButton(FuncInfoCategory c) const {
+  switch (c) {
+    case FuncInfoCategory::Math: return mathRB_;
+    case FuncInfoCategory::Properties: return thermoRB_;
+    case FuncInfoCategory::Library: return libraryRB_;
+    case FuncInfoCategory::Outside: return outsideRB_;
+    case FuncInfoCategory::Incompressible: return incompressibleRB_;
+  }
+  return nullptr;
+}
+
+QRadioButton* TFuncInfoDlg::FamilyButton(SubstanceFamily f) const {
+  switch (f) {
+    case SubstanceFamily::RealFluids: return realRB_;
+    case SubstanceFamily::Nasa: return nasaRB_;
+    case SubstanceFamily::Brines: return brineRB_;
+    case SubstanceFamily::IdealGases: return idealRB_;
+    case SubstanceFamily::MoistAir: return airRB_;
+  }
+  return nullptr;
+}
+
+bool TFuncInfoDlg::ShowModal() {
+  model_.Activate();
+  index_->setText(Q(model_.IndexText));
+  ShowState();
+  const bool hold = Shell().DialogActive;
+  Shell().DialogActive = true;
+  const int r = exec();
+  Shell().DialogActive = hold;
+  model_.Deactivate();
+  return r == QDialog::Accepted;
+}
+
+void TFuncInfoDlg::CategoryClick(FuncInfoCategory c) {
+  if (updating_) return;
+  model_.ShowCategory(c);
+  ShowState();
+}
+
+void TFuncInfoDlg::FamilyClick(SubstanceFamily f) {
+  if (updating_) return;
+  if (model_.Category() != FuncInfoCategory::Properties) model_.ShowCategory(FuncInfoCategory::Properties);
+  model_.SetFamily(f);
+  ShowState();
+}
+
+void TFuncInfoDlg::IncompressibleClick() {
+  if (updating_) return;
+  // Without the material tables (message 817) the dialog stays on the
+  // property functions and the button is disabled.
+  model_.ShowCategory(FuncInfoCategory::Incompressible);
+  ShowState();
+}
+
+void TFuncInfoDlg::List1Click(int row) {
+  if (updating_ || row < 0) return;
+  model_.SelectFunction(row);
+  ShowState();
+}
+
+void TFuncInfoDlg::List2Click(int row) {
+  if (updating_ || row < 0) return;
+  if (model_.Category() == FuncInfoCategory::Math) model_.SelectClass(row);
+  else model_.SelectSubstance(row);
+  ShowState();
+}
+
+void TFuncInfoDlg::OutlineClick(QTreeWidgetItem* item) {
+  if (updating_) return;
+  model_.SelectNode(item != nullptr ? item->data(0, Qt::UserRole).toInt() : 0);
+  ShowExample();
+}
+
+void TFuncInfoDlg::IPBoxChange(int box, int index) {
+  if (updating_ || index < 0) return;
+  model_.SelectIndependent(box, index);
+  ShowState();
+}
+
+void TFuncInfoDlg::PasteClick() {
+  model_.Paste(example_->text().toStdString());
+  accept();
+}
+
+void TFuncInfoDlg::ShowExample() { example_->setText(Q(model_.Example())); }
+
+void TFuncInfoDlg::ShowState() {
+  updating_ = true;
+  const FuncInfoCategory c = model_.Category();
+  const bool lists = c == FuncInfoCategory::Math || c == FuncInfoCategory::Properties ||
+                     c == FuncInfoCategory::Incompressible;
+  const bool property = c == FuncInfoCategory::Properties || c == FuncInfoCategory::Incompressible;
+  if (QRadioButton* b = c == FuncInfoCategory::Incompressible ? thermoRB_ : CategoryButton(c)) b->setChecked(true);
+  libraryRB_->setEnabled(model_.LibraryAvailable());
+  outsideRB_->setEnabled(model_.OutsideAvailable());
+  incompressibleRB_->setEnabled(model_.IncompressibleAvailable());
+  familyPanel_->setVisible(property);
+  if (c == FuncInfoCategory::Incompressible) incompressibleRB_->setChecked(true);
+  else if (QRadioButton* b = FamilyButton(model_.Family())) b->setChecked(true);
+  classLabel_->setVisible(c == FuncInfoCategory::Math);
+  solidClass_->setVisible(c == FuncInfoCategory::Incompressible);
+  if (c == FuncInfoCategory::Incompressible) {
+    solidClass_->clear();
+    for (const std::string& s : model_.SolidClasses()) solidClass_->addItem(Q(s));
+    solidClass_->setCurrentIndex(model_.SelectedSolidClass());
+  }
+  list1_->setVisible(lists);
+  list2_->setVisible(lists);
+  outline_->setVisible(!lists);
+  if (lists) {
+    FillList(list1_, model_.Functions(), model_.SelectedFunction());
+    if (c == FuncInfoCategory::Math) FillList(list2_, model_.Classes(), model_.SelectedClass());
+    else FillList(list2_, model_.Substances(), model_.SelectedSubstance());
+  } else {
+    outline_->clear();
+    QTreeWidgetItem* found = nullptr;
+    AddNodes(nullptr, outline_, model_.Tree(), model_.SelectedNode(), &found);
+    outline_->expandAll();
+    if (found != nullptr) outline_->setCurrentItem(found);
+  }
+  ipGroup_->setVisible(c == FuncInfoCategory::Properties && model_.IndependentGroupVisible());
+  if (ipGroup_->isVisibleTo(this)) {
+    FillBox(ipBox1_, model_.Box1());
+    FillBox(ipBox2_, model_.Box2());
+  }
+  indexLabel_->setVisible(property);
+  index_->setVisible(property);
+  ShowExample();
+  updating_ = false;
+}
+
+void InstallFunctionInfoCommand() {
+  Commands().Add({kCmdFunctionInfo, "&Function Info", "Ctrl+Alt+F", {}, [] {
+                    TFuncInfoDlg dlg(QApplication::activeWindow());
+                    if (dlg.ShowModal()) ChildWindows().ShowChild(kSlotEquations);
+                  }});
+}
+
+}  // namespace zor
