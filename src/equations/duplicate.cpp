@@ -63,6 +63,7 @@ std::string Substitute(const std::string& text, bool markLevels) {
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
     if (l->index == -999) break;
     const std::string var = UpperCase(l->loopVar);
+    if (var.empty()) continue;
     const std::string value = std::to_string(l->index);
     bool changed = false;
     size_t p = 0;
@@ -128,7 +129,8 @@ void CompileUnrolled(const DupStmt& st) {
   if (CurrentModuleNo == 0 && &CurrentBlock() == &MainBlock() && !e->Skip && e->OneUnknown &&
       (!CompileOnly || !e->CallsFunction) && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr) {
     SolverServices()->SolveWhileCompiling(*e);
-    ErrorState = 0;  // the solver tries again later
+    // The solver tries again later; a cancel or the time limit ends the run.
+    if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
   }
 }
 
@@ -258,6 +260,11 @@ bool CompileDuplicateStatement(std::string& text) {
       return true;
     }
     const std::string var = rest.substr(0, eq);
+    if (var.empty()) {  // "DUPLICATE =1,2": no loop variable to replace
+      SetPlaceholder(1, sep);
+      SetError(kMsgDuplicateForm);
+      return true;
+    }
     CheckVariableName(var);
     if (ErrorState != 0) return true;
     for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
