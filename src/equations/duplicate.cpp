@@ -138,6 +138,11 @@ void ExpandDuplicateBlock(DupLevel& l) {
   int low = 0, high = 0;
   if (!BoundsOf(l, low, high)) return;
   l.low = low;
+  // A block without statements makes nothing, however many times.
+  bool empty = true;
+  for (const DupStmt& st : l.stmts)
+    if (st.marker || !Trim(st.text).empty()) empty = false;
+  if (empty) return;
   for (int i = low; i <= high && ErrorState == 0; ++i) {
     PollAbort();
     if (AbortFlag) {

@@ -48,6 +48,11 @@ TEST_F(BadInput, RoutinesDefinedTwiceOrNestedDeep) {
                   "CALL p(1 : z)\n"),
             0);
   EXPECT_NE(alerts.last_text.find("existing Procedure"), std::string::npos) << alerts.last_text;
+  // Two functions that call each other: the compile checks one routine at
+  // a time, the call finds the routine still running.
+  SetUp();
+  ASSERT_NE(Solve("FUNCTION f(n)\n f := g(n)\nEND\nFUNCTION g(n)\n g := f(n)\nEND\ny = f(1)\n"), 0);
+  EXPECT_EQ(alerts.last_text, MessageText(kMsgRecursion));
   // The deepest chain the routine limit (750) allows runs to its end.
   SetUp();
   ASSERT_EQ(Solve(FunctionChain(749)), 0) << alerts.last_text;
@@ -115,7 +120,12 @@ TEST_F(BadInput, DeepNestingIsRefusedWithAMessage) {
   EXPECT_EQ(Value("x"), 2.0);
 }
 
-TEST_F(BadInput, RoutineArraysStopAtTheVariableLimit) {
+TEST_F(BadInput, HugeLoopCounts) {
+  // An empty block is no work, however many times it would be repeated.
+  ASSERT_EQ(Solve("DUPLICATE i=1,1000000000\nEND\nx = 1"), 0) << alerts.last_text;
+  EXPECT_EQ(Value("x"), 1.0);
+  // Elements a function makes stop at the variable limit, as in Main.
+  SetUp();
   ASSERT_NE(Solve("FUNCTION fill(n)\n  DUPLICATE i=1,1000000000\n    A[i] = i\n  END\n"
                   "  fill := A[n]\nEND\ny = fill(3)\n"),
             0);
