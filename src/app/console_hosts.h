@@ -11,13 +11,31 @@
 
 namespace zor {
 
+// The equations text of a console run. It remembers a selection made for a
+// message (the statement that an error is about) until the message is shown.
+class ConsoleEditor : public TextBufferEditor {
+ public:
+  void SetText(const std::string& t) override;
+  void Select(int s, int e) override;
+  // "Line N: statement" for the selection made since the last call; "" when
+  // none was made.
+  std::string TakeSelectedStatement();
+
+ private:
+  bool selected_ = false;
+};
+
 // Alerts: the text goes to the stream; error kinds are counted; questions
-// answer No, other kinds OK.
+// answer No, other kinds OK. An error about a statement is followed by the
+// statement's line number and text, as the Equations window would select it;
+// a question that offers a window (Debug, Computational Flow) is followed by
+// one line of what that window would have shown.
 class ConsoleAlertHost : public AlertHost {
  public:
   explicit ConsoleAlertHost(std::FILE* out = stderr) : out_(out) {}
   int ShowMessage(const std::string& text, int kind, int helpContext) override;
   int errors = 0;
+  ConsoleEditor* editor = nullptr;
 
  private:
   std::FILE* out_;
@@ -52,7 +70,7 @@ struct ConsoleScreen {
   ConsoleAlertHost alerts;
   ConsoleWarningHost warnings;
   ConsoleProgressHost progress;
-  TextBufferEditor editor;
+  ConsoleEditor editor;
   void Start(const char* argv0);
 };
 

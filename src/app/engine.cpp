@@ -41,6 +41,7 @@
 #include "solver/routines_eval.h"
 #include "solver/specialfuncs.h"
 #include "solver/integrals.h"
+#include "solver/least_squares.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
 #include "solver/solver_state.h"
@@ -86,6 +87,7 @@ const EngineStep kSteps[] = {
     {"moist-air-brines", InstallMoistAirAndBrines},
     {"outside-library", InstallOutsideLibrary},
     {"outside-procedures", InstallOutsideProcedureHook},
+    {"curve-fit-procedure", InstallCurveFit1D},
     {"directives", InstallDirectives},
     // Table functions before integrals: both answer the two-argument token,
     // and the table functions are asked first.

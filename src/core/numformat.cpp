@@ -289,8 +289,10 @@ void ChooseDisplayFormat(DecForm& f, int n, double x) {
 }
 
 std::string FormatNumber(double x, DecForm f) {
-  if (x >= kNotSet) return "infinity";
-  if (x <= -kNotSet) return "-infinity";
+  // The open limits and the not-set marker read "infinity"; a finite value
+  // near the top of the range (1E+308) is a number like any other.
+  if (x == kNotSet || x == kOpenUpper) return "infinity";
+  if (x == -kNotSet || x == kOpenLower) return "-infinity";
   if (std::fabs(x) < -kUndefined) x = 0;
   if (f.Style != DecStyle::Auto) return FormatReal(f, x);
   if (x == kUndefined) return "not defined";

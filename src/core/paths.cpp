@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "core/host.h"
+#include "core/save_target.h"
 #include "core/textutil.h"
 
 namespace zor {
@@ -154,11 +155,13 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::string* error) {
   auto fail = [&](const char* what, int err) {
     if (error) *error = std::string(what) + ": " + std::strerror(err);
     return false;
   };
+  const std::string path = SaveTargetOf(pathNamed);
+  RemoveStaleSaveTemporaries(path, ".tmp");
   std::string folder = FolderPart(path);
   std::string tmpName(1, '.');
   tmpName.append(FileNamePart(path));

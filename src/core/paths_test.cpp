@@ -134,6 +134,37 @@ TEST_F(PathsTest, AtomicWriteReplacesAndKeepsModeLeavesNoTemporaries) {
   EXPECT_FALSE(ReadWholeFile(p, got, 10));  // over the size limit
 }
 
+// A save onto a symbolic link writes through to the linked file (the link
+// stays a link, also through a chain and to a file not yet there); a
+// temporary file left by a save that was killed before its rename is removed
+// by the next save of that file, and nothing else is.
+TEST_F(PathsTest, AtomicWriteFollowsLinksAndRemovesStaleTemporaries) {
+  const std::string target = Make("real/data.txt", "old");
+  const std::string link = dir_ + "/link.txt", link2 = dir_ + "/link2.txt";
+  ASSERT_EQ(::symlink("real/data.txt", link.c_str()), 0);
+  ASSERT_EQ(::symlink("link.txt", link2.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(link2, "new"));
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(target, got));
+  EXPECT_EQ(got, "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(link2));
+  const std::string dangling = dir_ + "/dangling.txt";
+  ASSERT_EQ(::symlink("real/later.txt", dangling.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(dangling, "made"));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  ASSERT_TRUE(ReadWholeFile(dir_ + "/real/later.txt", got));
+  EXPECT_EQ(got, "made");
+
+  const std::string stale = Make("real/.data.txt.tmpAb12Cd", "half");
+  const std::string other = Make("real/.data.txt.keep", "mine");
+  const std::string otherFile = Make("real/.other.txt.tmpAb12Cd", "not ours");
+  ASSERT_TRUE(WriteFileAtomic(target, "again"));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(otherFile));
+}
+
 TEST_F(PathsTest, FileDateTimeInDaysSince1899) {
   const char* oldTz = std::getenv("TZ");
   std::string saved = oldTz ? oldTz : "";

@@ -178,6 +178,8 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view se
 }
 
 std::string TextFromFile(std::string_view bytes) {
+  // A UTF-8 byte-order mark is a mark of the file, not text.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
 }
 

@@ -18,6 +18,7 @@
 #include "core/model_events.h"
 #include "core/paths.h"
 #include "core/run_context.h"
+#include "core/save_target.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_reset.h"
 #include "documents/zip.h"
@@ -192,10 +193,13 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
 
 namespace {
 
-bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, bool hook) {
+bool WriteReplacing(const std::string& pathNamed, const std::vector<uint8_t>& bytes, std::string& error, bool hook) {
+  // A symbolic link stays a link: its target gets the new contents.
+  const std::string path = SaveTargetOf(pathNamed);
+  RemoveStaleSaveTemporaries(path, ".tmp");
   std::string folder = FolderPart(path);
   if (folder.empty()) folder = ".";
-  std::string tmpl = JoinPath(folder, "." + FileNamePart(path) + ".XXXXXX");
+  std::string tmpl = JoinPath(folder, "." + FileNamePart(path) + ".tmpXXXXXX");
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());

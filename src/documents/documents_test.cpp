@@ -440,6 +440,31 @@ TEST_F(DocumentTest, KilledSaveLeavesTheOriginalIntact) {
   ResetDocument();
   ASSERT_TRUE(ReadDocumentFile(false, Path("k.zor")));
   EXPECT_EQ(Editor().Text(), "x = 1");
+  // The killed save's temporary file goes with the next save of the file.
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().rfind(".k.zor.", 0) == 0) ++n;
+    return n;
+  };
+  EXPECT_EQ(temporaries(), 1);
+  editor.SetText("x = 3");
+  ASSERT_TRUE(SaveDocument(Path("k.zor")));
+  EXPECT_EQ(temporaries(), 0);
+}
+
+// Saving onto a symbolic link writes the linked document; the link stays.
+TEST_F(DocumentTest, SaveOntoALinkWritesTheLinkedFile) {
+  std::filesystem::create_directories(Path("real"));
+  editor.SetText("x = 1");
+  ASSERT_TRUE(SaveDocument(Path("real/doc.zor")));
+  std::filesystem::create_symlink("real/doc.zor", Path("link.zor"));
+  editor.SetText("x = 2");
+  ASSERT_TRUE(SaveDocument(Path("link.zor")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.zor")));
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, Path("real/doc.zor")));
+  EXPECT_EQ(Editor().Text(), "x = 2");
 }
 
 TEST_F(DocumentTest, TildeCopyIsKeptOnlyWhileSaving) {

@@ -1,5 +1,7 @@
 #include "equations/constants.h"
 
+#include <cmath>
+
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -112,7 +114,8 @@ void CompileNumberOperand(const std::string& text, int& pos) {
     }
     bool ok = false;
     value = ParseRealOrInf(number, ok);
-    if (!ok) {
+    // A literal beyond the range of the numbers (1e309) is not infinity.
+    if (!ok || !std::isfinite(value)) {
       SetPlaceholder(1, lit);
       SetError(kMsgCannotInterpret);
       return;

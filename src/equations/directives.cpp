@@ -307,6 +307,7 @@ void VarInfoDirective(const std::string& word) {
   size_t blank = word.find(' ');
   std::string args = blank == std::string::npos ? std::string() : TrimLeft(word.substr(blank + 1));
   VarInfoEntries.push_back(CurrentBlock().UCName + ":" + args);
+  NoteVarInfoName(args);
 }
 
 // ---- $IF, $ELSE, $ENDIF, $DOLAST ----

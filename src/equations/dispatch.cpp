@@ -20,6 +20,7 @@
 #include "equations/reader.h"
 #include "equations/report.h"
 #include "equations/solver_service.h"
+#include "equations/varinfo_directive.h"
 
 namespace zor {
 
@@ -184,7 +185,8 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
   }
   bool routineOrModule = RoutineIsOpen() || ModuleIsOpen();
   if (ErrorState == 0 && !routineOrModule && made && !e->Skip && (!CompileOnly || !e->CallsFunction) &&
-      e->OneUnknown && !CtrlKeyDown() && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr) {
+      e->OneUnknown && !CtrlKeyDown() && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr &&
+      !HasVarInfoUnknown(*e)) {
     SolverServices()->SolveWhileCompiling(*e);
     ++EquationsSolvedWhileCompiling;
     // The solver tries again later; a cancel or the time limit ends the run.

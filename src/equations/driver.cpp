@@ -353,6 +353,19 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
               Alert(text, kAlertInformation, false);
             }
           }
+        } else if (!CompileOnly && solve && !nested && !ActiveRun().LoadingLibrary) {
+          // Equations but not one variable (3 = 4 alone): nothing could be
+          // solved, which is the error of the first such equation.
+          for (const auto& e : b.Equations) {
+            if (!e || e->Skip) continue;
+            StatementStart = e->SelBeg;
+            StatementEnd = e->SelEnd;
+            CompileLineNo = e->LineNo;
+            SetError(kMsgNoVariable);
+            ReportCompileError();
+            SolutionAvailable = false;
+            break;
+          }
         }
       }
     }
@@ -387,6 +400,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
   }
   IndexLines();
   ResetForRun(nested);
+  if (!nested) CollectVarInfoNames(CompileText);
 
   // B. Positions.
   const int heldError = ErrorState;
@@ -684,6 +698,7 @@ void LoadLibraryFile(const std::string& path) {
     ReportIOError(2);
     return;
   }
+  text = TextFromFile(text);
   // The outer run goes aside whole; the library is compiled as a text of its
   // own in the library's run context.
   CompileRun outer = TakeCompileRun();

@@ -18,6 +18,7 @@
 #include "equations/names.h"
 #include "equations/routines.h"
 #include "equations/solver_service.h"
+#include "equations/varinfo_directive.h"
 
 namespace zor {
 
@@ -127,7 +128,8 @@ void CompileUnrolled(const DupStmt& st) {
   e->DoCheckUnits = UnitCheckSetting(st.checkUnits, e->PEqn);
   e->IsLoopEqn = true;
   if (CurrentModuleNo == 0 && &CurrentBlock() == &MainBlock() && !e->Skip && e->OneUnknown &&
-      (!CompileOnly || !e->CallsFunction) && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr) {
+      (!CompileOnly || !e->CallsFunction) && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr &&
+      !HasVarInfoUnknown(*e)) {
     SolverServices()->SolveWhileCompiling(*e);
     // The solver tries again later; a cancel or the time limit ends the run.
     if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;

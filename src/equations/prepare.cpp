@@ -215,9 +215,17 @@ void PreprocessEquation(std::string& text) {
     if (c == '\x05') c = '\'';
   if (ErrorState == 0) {
     // Names and operators are plain ASCII: any other character outside the
-    // string constants (and the compiler's own codes) cannot be read.
+    // string constants (and the compiler's own codes) cannot be read. The
+    // degree sign of a unit in brackets ([°C], [°F], [°R]) is the exception.
+    int brackets = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       const unsigned char u = static_cast<unsigned char>(text[i]);
+      if (u == '[') ++brackets;
+      if (u == ']' && brackets > 0) --brackets;
+      if (u == 0xC2 && brackets > 0 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xB0) {
+        ++i;
+        continue;
+      }
       if (u >= 192) {
         size_t len = 1;
         while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)

@@ -77,6 +77,7 @@ bool ModuleOpen() { return Handlers().ModuleOpen && Handlers().ModuleOpen(); }
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::string data;
   if (!ReadWholeFile(path, data, std::size_t{256} << 20)) return false;
+  data = TextFromFile(data);
   lines.clear();
   std::string cur;
   for (size_t i = 0; i < data.size(); ++i) {

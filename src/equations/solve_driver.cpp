@@ -158,7 +158,18 @@ void RunSolveCommand() {
   }
   // The directives recorded for after a solution ($EXPORT, $COPYTOLOOKUP,
   // $SAVELOOKUP).
-  if (SolveRan) RunPostSolveDirectives(ActiveRun().TableRunNumber, LastSolutionError == 0);
+  if (SolveRan) {
+    const int before = ErrorState;
+    RunPostSolveDirectives(ActiveRun().TableRunNumber, LastSolutionError == 0);
+    // A file that a directive could not write is reported, and the command
+    // ends with that error shown (never as a success that wrote nothing).
+    if (before == 0 && ErrorState > 0 && ErrorState != kMsgCancelled) {
+      if (ErrorState != kMsgStoredText || !Routes().DiagramMacroRunning)
+        Alert(LoadMessage(ErrorState), kAlertError, true);
+      if (LastSolutionError == 0) LastSolutionError = ErrorState;
+      ErrorState = kMsgCancelled;
+    }
+  }
   CalculationEndTick = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::steady_clock::now().time_since_epoch())
                                                  .count());

@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/textutil.h"
+#include "core/tokens.h"
 #include "core/values.h"
 #include "equations/directives.h"
 #include "equations/dispatch.h"
@@ -129,6 +131,47 @@ void ApplyEntry(BlockRec& b, int k, std::string rest) {
 }
 
 }  // namespace
+
+namespace {
+std::set<std::string>& VarInfoNames() {
+  static std::set<std::string> names;
+  return names;
+}
+}  // namespace
+
+void NoteVarInfoName(const std::string& args) {
+  std::string name, rest;
+  SplitVarInfoName(args, name, rest);
+  if (!name.empty()) VarInfoNames().insert(UpperCase(name));
+}
+
+void CollectVarInfoNames(const std::string& text) {
+  VarInfoNames().clear();
+  const std::string up = UpperCase(text);
+  static const std::string kKey = "$VARINFO";
+  for (size_t p = up.find(kKey); p != std::string::npos; p = up.find(kKey, p + 1)) {
+    size_t q = p + kKey.size();
+    if (q < text.size() && text[q] != ' ' && text[q] != '\t') continue;
+    const size_t eol = text.find_first_of("\r\n", q);
+    NoteVarInfoName(text.substr(q, eol == std::string::npos ? std::string::npos : eol - q));
+  }
+}
+
+bool HasVarInfoUnknown(const EquationRec& e) {
+  if (VarInfoNames().empty()) return false;
+  const BlockRec& b = CurrentBlock();
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i + 1 < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    const int v = pol[++i];
+    if (t != tok::Var && t != tok::ImagVar) continue;
+    if (v < 1 || v > b.NVars()) continue;
+    const VariableRec& var = b.Var(v);
+    if (var.InUse > 0 && VarInfoNames().count(var.UCName) > 0) return true;
+  }
+  return false;
+}
 
 void ReadVariableInfoComment(int first) {
   BlockRec* held = &CurrentBlock();

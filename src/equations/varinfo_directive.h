@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "core/model.h"
+
 namespace zor {
 
 // Applies the recorded entries from number first (1-based) to the last. The
@@ -15,5 +17,15 @@ void SplitVarInfoName(const std::string& text, std::string& name, std::string& r
 // Value of a key: text from pos (0-based) up to the first blank or list
 // separator outside single quotes.
 std::string VarInfoValueAt(const std::string& text, size_t pos);
+
+// The variables that a $VARINFO names anywhere in the text being compiled
+// (found before the compile loop, and added to as directives are read, so
+// that included files count from their directive on). Their guesses and
+// limits are applied only after the compile loop, so an equation whose one
+// unknown is among them is left to the solver rather than solved while
+// compiling without them.
+void CollectVarInfoNames(const std::string& text);
+void NoteVarInfoName(const std::string& args);
+bool HasVarInfoUnknown(const EquationRec& e);
 
 }  // namespace zor

@@ -285,6 +285,27 @@ void BlockEquationSetWithUnknowns(BlockRec& b, const std::vector<int32_t>& unkno
   b.JCProcessed = true;
 }
 
+StructuralMismatch FindStructuralMismatch(BlockRec& b) {
+  StructuralMismatch out;
+  const int nvars = b.NVars();
+  std::vector<int32_t> unknowns(b.VarRefNo.begin(), b.VarRefNo.end());
+  const int ncols = static_cast<int>(unknowns.size());
+  std::vector<int32_t> colOf(static_cast<size_t>(nvars) + 1, -1);
+  for (int c = 0; c < ncols; ++c) {
+    const int v = unknowns[static_cast<size_t>(c)];
+    if (v >= 1 && v <= nvars) colOf[static_cast<size_t>(v)] = c;
+  }
+  Incidence inc;
+  if (!BuildIncidence(b, colOf, inc)) return out;
+  std::vector<int32_t> colOfRow, rowOfCol;
+  MaximumMatching(inc, ncols, colOfRow, rowOfCol);
+  for (int c = 0; c < ncols; ++c)
+    if (rowOfCol[static_cast<size_t>(c)] < 0) out.unmatchedVariables.push_back(unknowns[static_cast<size_t>(c)]);
+  for (size_t r = 0; r < inc.rowEqn.size(); ++r)
+    if (colOfRow[r] < 0) out.unmatchedEquations.push_back(inc.rowEqn[r]);
+  return out;
+}
+
 void BlockEquationSet() {
   BlockRec& b = CurrentBlock();
   std::vector<int32_t> unknowns(b.VarRefNo.begin(), b.VarRefNo.end());

@@ -37,6 +37,15 @@ void BlockEquationSet();
 // Blocks set b with an explicit list of unknown variable numbers (used when a
 // set is built directly, without the 16-bit reference list).
 void BlockEquationSetWithUnknowns(BlockRec& b, const std::vector<int32_t>& unknowns);
+// Where the equations and unknowns of set b do not pair up (a maximum
+// matching of equations to the variables they contain): the unknowns that no
+// equation is left to determine, and the equations left with no unknown of
+// their own. What the Debug window shows of a set whose counts differ.
+struct StructuralMismatch {
+  std::vector<int32_t> unmatchedVariables;
+  std::vector<EquationRec*> unmatchedEquations;
+};
+StructuralMismatch FindStructuralMismatch(BlockRec& b);
 // Frees the blocked structure of one set, or of every set with nullptr (the
 // Main set is then made current).
 void FreeSparseMatrices(BlockRec* set);

@@ -75,6 +75,7 @@ void ClearOutsideRoutines() {
     fresh->ListEntry = r->ListEntry;
     fresh->ArrayEntry = r->ArrayEntry;
     fresh->BuiltinList = r->BuiltinList;
+    fresh->BuiltinArray = r->BuiltinArray;
     fresh->ArrayStyle = r->ArrayStyle;
     fresh->Builtin = true;
     fresh->Number = r->Number;
@@ -176,39 +177,49 @@ bool CallOutsideArrayProcedure(OutsideRoutineRec& r, double* st, int& sp, int n,
         break;
       }
   } else {
-    OutsideTextBuffer text(arg);
-    int32_t len = static_cast<int32_t>(std::strlen(text.buf));
-    int32_t code = 0, nIn = n, nOut = m;
     ++r.Calls;
-    const bool threw = !RunOutsideCall(std::string(), [&] {
-      if (r.ArrayEntry != nullptr) {
-        r.ArrayEntry(text.buf, &len, &code, &nIn, in.data(), &nOut, out.data());
-      } else {
-        code = 1;
-        text.SetNoEntry(r.Name);
+    bool failed = false;
+    if (r.BuiltinArray != nullptr) {
+      // A built-in procedure sets the program's own error state.
+      r.LastString = s;
+      failed = !r.BuiltinArray(arg, in, n, out, m);
+    } else {
+      OutsideTextBuffer text(arg);
+      int32_t len = static_cast<int32_t>(std::strlen(text.buf));
+      int32_t code = 0, nIn = n, nOut = m;
+      const bool threw = !RunOutsideCall(std::string(), [&] {
+        if (r.ArrayEntry != nullptr) {
+          r.ArrayEntry(text.buf, &len, &code, &nIn, in.data(), &nOut, out.data());
+        } else {
+          code = 1;
+          text.SetNoEntry(r.Name);
+        }
+      });
+      r.LastString = s;
+      if (threw) {
+        ForgetInputs(r.LastInputs);
+        r.HasLastOutputs = false;
+        if (!OutsideCallsAreSilent()) {
+          ReportOutsideException(r.Name);
+          return false;
+        }
+        st[sp] = kPropertyFailed;
+        return true;
       }
-    });
-    r.LastString = s;
-    if (threw) {
-      ForgetInputs(r.LastInputs);
-      r.HasLastOutputs = false;
-      if (!OutsideCallsAreSilent()) {
-        ReportOutsideException(r.Name);
-        return false;
+      if (code != 0) {
+        const std::string msg(text.Text());
+        if (msg.empty() || msg == arg) {
+          SetPlaceholder(1, std::to_string(code));
+          SetPlaceholder(2, r.Name);
+          SetError(kMsgRoutineError);
+        } else {
+          StoredMessageText = msg.substr(0, 255);
+          SetError(kMsgStoredText);
+        }
+        failed = true;
       }
-      st[sp] = kPropertyFailed;
-      return true;
     }
-    if (code != 0) {
-      const std::string msg(text.Text());
-      if (msg.empty() || msg == arg) {
-        SetPlaceholder(1, std::to_string(code));
-        SetPlaceholder(2, r.Name);
-        SetError(kMsgRoutineError);
-      } else {
-        StoredMessageText = msg.substr(0, 255);
-        SetError(kMsgStoredText);
-      }
+    if (failed) {
       std::fill(r.LastOutputs.begin(), r.LastOutputs.end(), -999.0);
       ForgetInputs(r.LastInputs);
       r.HasLastOutputs = false;

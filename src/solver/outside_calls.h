@@ -51,6 +51,11 @@ using BuiltinListProcedure = void (*)(std::string& text, int mode,
                                       const std::vector<double>& inputs,
                                       std::vector<double>& outputs, const std::string& folder);
 
+// Built-in array-scheme body (as CURVEFIT1D): text, inputs with their count,
+// outputs with the count asked for. Answers false with the error state set.
+using BuiltinArrayProcedure = bool (*)(const std::string& text, const std::vector<double>& inputs,
+                                       int nInputs, std::vector<double>& outputs, int nOutputs);
+
 struct OutsideRoutineRec {
   std::string LibraryFolder;  // the list scheme runs the routine with this as current folder
   std::string Name;           // upper case, at most 30 characters
@@ -58,6 +63,7 @@ struct OutsideRoutineRec {
   OutsideListEntry ListEntry = nullptr;
   OutsideArrayEntry ArrayEntry = nullptr;
   BuiltinListProcedure BuiltinList = nullptr;  // built-in list procedures
+  BuiltinArrayProcedure BuiltinArray = nullptr;  // built-in array procedures
   bool ArrayStyle = true;
   bool Builtin = false;  // part of the program, not loaded from a library
   int Number = 0;  // the routine number the compiler writes

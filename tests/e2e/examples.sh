@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Solves every example that has an .expected file (name,value lines) with
+# Solves every example (each has an .expected file of name,value lines) with
 # `zor-cli solve --csv` and compares the values to a relative 1e-6.
 # usage: examples.sh ZOR_CLI SOURCE_DIR
 set -u
 cli="$1"; root="$2"; fail=0; n=0
+# Every example a newcomer may solve has its expected values.
+for src in "$root"/examples/*.txt; do
+  [ -f "${src%.txt}.expected" ] && continue
+  n=$((n+1)); fail=$((fail+1)); echo "FAIL $(basename "$src"): no .expected file"
+done
 for exp in "$root"/examples/*.expected; do
   src="${exp%.expected}.txt"
   n=$((n+1))

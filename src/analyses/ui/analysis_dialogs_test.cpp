@@ -17,17 +17,10 @@
 #include "analyses/ui/analysis_dialogs.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->show();
-  QApplication::processEvents();
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class AnalysisDialogsTest : public testing_support::EquationTextTest {
  protected:
@@ -57,7 +50,7 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
     TSolveTableDlg dlg(m);
     EXPECT_FALSE(dlg.TableIDBox->isEnabled());  // one table
     EXPECT_EQ(dlg.SpinLast->value(), 10);
-    Screenshot(&dlg, "solve_table_single");
+    SaveScreenshot(&dlg, "solve_table_single");
     dlg.StoponErrorBox->setChecked(true);
     dlg.OKBtnClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -73,7 +66,7 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
   EXPECT_TRUE(dlg.TableIDBox->isEnabled());
   EXPECT_EQ(dlg.Selection->text().toStdString(), "All (2) tables selected");
   dlg.TableIDBox->showPopup();
-  Screenshot(&dlg, "solve_table_several");
+  SaveScreenshot(&dlg, "solve_table_several");
   dlg.TableIDBox->hidePopup();
   dlg.OKBtnClick();
   EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 2)->Cell(4, 2), 16);
@@ -90,7 +83,7 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   dlg.ListBox1->item(0)->setSelected(true);
   dlg.ListBox2->item(0)->setSelected(true);
   EXPECT_TRUE(dlg.OKBtn->isEnabled());
-  Screenshot(&dlg, "uncertainty_single");
+  SaveScreenshot(&dlg, "uncertainty_single");
 
   Uncertainties().MeasVars = {VariableIndexByName(MainBlock(), "x")};
   Uncertainties().ValueVars = {0};
@@ -102,7 +95,7 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   EXPECT_EQ(grid.Grid->item(0, 3)->text(), "-0.5");
   EXPECT_EQ(grid.Grid->currentRow(), 0);
   EXPECT_EQ(grid.Grid->currentColumn(), 3);
-  Screenshot(&grid, "measured_uncertainties_rejected");
+  SaveScreenshot(&grid, "measured_uncertainties_rejected");
   grid.Commit(1, 3, "0.5");
   EXPECT_EQ(grid.Grid->item(0, 3)->text().toStdString(), g.CellText(1, 3));
   EXPECT_FALSE(g.EditError());
@@ -114,7 +107,7 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   TUncert tdlg(tm);
   EXPECT_TRUE(tdlg.SpinFirst->isVisibleTo(&tdlg));
   EXPECT_EQ(tdlg.ListBox2->count(), 1);
-  Screenshot(&tdlg, "uncertainty_table");
+  SaveScreenshot(&tdlg, "uncertainty_table");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "core/prefs.h"
 #include "documents/doc_model.h"
 #include "windows/solution/ui/solution_form.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -44,17 +45,6 @@ void Screenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
-
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(w);
-  });
 }
 
 // Answers one HTTP GET with a fixed body (or a status without one).

@@ -25,6 +25,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -33,17 +34,6 @@ void Shot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
-
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(w);
-  });
 }
 
 QRadioButton* RadioNamed(QWidget* w, const QString& text) {

@@ -33,6 +33,7 @@
 #include "core/ui/qt_hosts.h"
 #include "core/ui/warnings_window.h"
 #include "equations/report.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -41,18 +42,6 @@ void Screenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   w->grab().save(dir + "/" + name + ".png");
-}
-
-// Runs `act` on the modal dialog once it is up.
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(w);
-  });
 }
 
 TEST(AlertWindow, EachKindShowsItsTextAndButtonsAndAnswersThePressedOne) {

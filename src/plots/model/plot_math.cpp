@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/errors.h"
 #include "core/numformat.h"
+#include "solver/least_squares.h"
 
 namespace zor {
 
@@ -258,6 +260,44 @@ std::string CurveIntegral(const PlotCurve& c) {
   const double s = static_cast<double>(S);
   if (!std::isfinite(s)) return "?";
   return FormatSignificant(s, 4);
+}
+
+bool FitPolynomialCurve(const std::vector<double>& x, const std::vector<double>& y, int degree,
+                        std::vector<double>& coef) {
+  const int n = static_cast<int>(std::min(x.size(), y.size()));
+  if (n < 1) return false;
+  if (degree <= 0) {
+    double mean = 0;
+    for (int i = 0; i < n; ++i) mean += y[static_cast<size_t>(i)];
+    coef.assign(1, mean / n);
+    return true;
+  }
+  // Orders above 8 are not offered by the fit; they are smoothed as 8.
+  const int d = std::min({degree, 8, n - 1});
+  if (d <= 0) {
+    coef.assign(1, y[0]);
+    return true;
+  }
+  std::vector<double> in(static_cast<size_t>(2 * n));
+  for (int i = 0; i < n; ++i) {
+    in[static_cast<size_t>(i)] = x[static_cast<size_t>(i)];
+    in[static_cast<size_t>(n + i)] = y[static_cast<size_t>(i)];
+  }
+  std::vector<double> out(static_cast<size_t>(d + 1));
+  const SavedErrorState held;
+  ClearError();
+  const bool ok = FitArraysByType("POLY" + std::to_string(d), out.data(), d + 1, in.data(), 2 * n);
+  held.Restore();
+  if (!ok) return false;
+  coef = out;
+  return true;
+}
+
+double EvalFitPolynomial(const std::vector<double>& coef, double x) {
+  if (coef.empty()) return 0;
+  long double s = coef[0];
+  for (size_t k = 1; k < coef.size(); ++k) s += coef[k] * IntPower(x, static_cast<int>(k));
+  return static_cast<double>(s);
 }
 
 }  // namespace zor

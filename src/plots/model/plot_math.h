@@ -34,6 +34,15 @@ class CubicSpline {
   std::vector<double> x_, y_, b_, c_, d_;
 };
 
+// Least-squares polynomial through the points, for smoothing a curve: coef[k]
+// is the coefficient of x^k. The degree is at most 8 and at most the number
+// of points less one; degree 0 gives the mean of y. False (an error set) when
+// the points give no fit; the curve is then drawn unsmoothed.
+bool FitPolynomialCurve(const std::vector<double>& x, const std::vector<double>& y, int degree,
+                        std::vector<double>& coef);
+// The polynomial of FitPolynomialCurve at x.
+double EvalFitPolynomial(const std::vector<double>& coef, double x);
+
 // The automatic scale of an axis after a refresh: round limits with the
 // number of intervals nearest five. A logarithmic axis runs from the decade
 // at or below the minimum to the decade at or above the maximum; a minimum of

@@ -180,6 +180,27 @@ class GenEOS : public PropertyObject {
                      bool inTau, double factor);
   bool skipRefinement_ = false;    // Improve_rho returns its start density
   bool refinementSkipped_ = false;  // and notes it here
+
+ public:
+  // The residual terms at the saturated density Improve_rho returned last
+  // for side 0 (liquid) or 1 (vapour), when it settled in one Newton step:
+  // evaluated at the start and carried to the returned density (to second
+  // order in a step of at most 1e-10 of the density). Only valid while T
+  // and rho match the call's.
+  struct RefinedDensity {
+    double T = -1, rho = -1;
+    HelmholtzDerivs d;
+  };
+  const RefinedDensity& LastRefined(int side) const { return refined_[side != 0]; }
+
+ private:
+  // Improve_rho proper: Newton from start, else the secant from rho0.
+  double RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out);
+  RefinedDensity refined_[2];
+  bool recordingStarts_ = false;  // Improve_rho hands its start and result to
+  bool startSeen_ = false;        // the start table being built
+  double seenStart_ = 0, seenResult_ = 0;
+  friend struct SaturatedDensityStarts;
 };
 
 }  // namespace zor

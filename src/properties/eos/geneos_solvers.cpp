@@ -10,6 +10,10 @@
 // residual crosses the dome use Brent's method on a bracket.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <typeinfo>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/numformat.h"
@@ -69,6 +73,29 @@ bool BracketAndSolve(Fn&& f, double a, double b, int n, double xtol, double ftol
   return BrentSolve(f, a, b, fa, fb, xtol, ftol, 200, root, passes);
 }
 
+// Newton inside the bracket [a, b], whose ends' residuals have opposite
+// signs (fa that of a): fn(x, slope) gives the residual at x and its slope
+// there. A step that leaves the bracket (or an unusable slope) bisects it.
+// Done when a step or the bracket is within xtol.
+template <class Fn>
+bool BracketedNewton(Fn&& fn, double a, double b, double fa, double fb, double xtol,
+                     int maxPass, double& root) {
+  double x = fb != fa ? a - fa * (b - a) / (fb - fa) : 0.5 * (a + b);
+  if (!(x > a && x < b)) x = 0.5 * (a + b);
+  for (int it = 0; it < maxPass; ++it) {
+    double slope = kNaN;
+    const double fx = fn(x, slope);
+    if (std::isnan(fx)) return false;
+    if (fx == 0) { root = x; return true; }
+    if ((fx < 0) == (fa < 0)) { a = x; fa = fx; } else { b = x; }
+    double xn = x - fx / slope;
+    if (!(xn > a && xn < b)) xn = 0.5 * (a + b);
+    if (std::fabs(xn - x) <= xtol || b - a <= xtol) { root = xn; return true; }
+    x = xn;
+  }
+  return false;
+}
+
 // Lowest temperature of the fluid's range: its triple point or the lower
 // limit of its correlation, whichever is lower (0.2 Tc when neither is set).
 double LowestTemperature(const GenEOS& F) {
@@ -102,7 +129,19 @@ double Ancillary::Evaluate(double T) const {
   if (kind == None) return 999;
   const double theta = 1.0 - T / Tr;
   double sum = 0;
-  for (size_t i = 0; i < n.size(); ++i) sum += n[i] * (theta > 0 ? std::pow(theta, t[i]) : 0.0);
+  if (theta > 0) {
+    // theta^t from one logarithm (integer exponents by multiplication).
+    const double lt = std::log(theta);
+    for (size_t i = 0; i < n.size(); ++i) {
+      const double e = t[i];
+      double p;
+      if (e == 1) p = theta;
+      else if (e == 2) p = theta * theta;
+      else if (e == 3) p = theta * theta * theta;
+      else p = std::exp(e * lt);
+      sum += n[i] * p;
+    }
+  }
   switch (kind) {
     case PressureExp: return reducing * std::exp((useTauR ? Tr / T : 1.0) * sum);
     case DensityPoly: return reducing * (1.0 + sum);
@@ -158,6 +197,39 @@ bool EnergyStep(GenEOS& f, double tau, double delta, double P, GenEOSState& st) 
   if (!EnergyInReach(f, tau, delta, st)) return false;
   HelmholtzDerivs d;
   f.Helmholtz(tau, delta, d);
+  Energies(f, tau, delta, d, P, st);
+  return true;
+}
+
+// The ideal part at one tau (at delta = 1: ln delta is added per state),
+// shared by the two saturated ends of a temperature.
+struct IdealAtTau {
+  double tau = -1;
+  HelmholtzDerivs d;
+};
+
+// u, h, s of a saturated end at T and reduced density delta, with the
+// pressure P of the caller. For a fluid with a coefficient table: the
+// residual terms the refinement of that end left (same T, same density
+// rho), else one residual evaluation, and the ideal part of the
+// temperature; otherwise as EnergyStep.
+bool SaturatedEnergy(GenEOS& f, double T, double rho, int side, double delta, double P,
+                     IdealAtTau& ideal, GenEOSState& st) {
+  const double tau = f.TCC / T;
+  if (!f.Equation) return EnergyStep(f, tau, delta, P, st);
+  if (!EnergyInReach(f, tau, delta, st)) return false;
+  const GenEOS::RefinedDensity& r = f.LastRefined(side);
+  HelmholtzDerivs d;
+  if (r.T == T && r.rho == rho) d = r.d;
+  else f.HelmholtzResidual(tau, delta, d);
+  if (ideal.tau != tau) {
+    ideal.tau = tau;
+    ideal.d = HelmholtzDerivs{};
+    f.Equation->ideal.Evaluate(tau, 1.0, ideal.d);
+  }
+  d.a0 = ideal.d.a0 + std::log(delta);
+  d.a0_t = ideal.d.a0_t;
+  d.a0_tt = ideal.d.a0_tt;
   Energies(f, tau, delta, d, P, st);
   return true;
 }
@@ -234,8 +306,9 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
         st.P = PSat(T, x);
         vf = std::fabs(vf);
         GenEOSState a, b;
-        if (!EnergyStep(*this, tau, VCC / vf, st.P, a)) return;
-        if (!EnergyStep(*this, tau, VCC / vg, st.P, b)) return;
+        IdealAtTau ideal;
+        if (!SaturatedEnergy(*this, T, rf, 0, VCC / vf, st.P, ideal, a)) return;
+        if (!SaturatedEnergy(*this, T, rg, 1, VCC / vg, st.P, ideal, b)) return;
         st.u = (1 - x) * a.u + x * b.u;
         st.s = (1 - x) * a.s + x * b.s;
         st.h = st.P * v + st.u;
@@ -292,11 +365,104 @@ bool GenEOS::SaturatedDensityEstimates(double T, double& rf, double& rg) {
   return refinementSkipped_;
 }
 
+// Starts for the saturated-density refinement: per fluid and side, the ratio
+// of the refined density to the fluid's own estimate at 256 temperatures
+// evenly spaced in sqrt(1 - T/Tc), found once by the refinement itself.
+// Interpolated, the ratio turns an estimate into a start within rounding of
+// the refined density in most of the range, so that one Newton step settles
+// it; where the start is poorer, Newton takes its usual steps. The answer is
+// the same root either way: the start changes only how fast it is reached.
+struct SaturatedDensityStarts {
+  struct Key {
+    const std::type_info* type;
+    int id;
+    const void *equation, *ancillaries;
+    double tc;
+    int side;
+    bool operator<(const Key& o) const {
+      return std::tie(id, side, equation, ancillaries, tc) <
+                 std::tie(o.id, o.side, o.equation, o.ancillaries, o.tc) ||
+             (std::tie(id, side, equation, ancillaries, tc) ==
+                  std::tie(o.id, o.side, o.equation, o.ancillaries, o.tc) &&
+              type->before(*o.type));
+    }
+  };
+  struct Table {
+    double zLo = 0, dz = 0;
+    std::vector<double> ratio;  // NaN where the node has none
+  };
+  static constexpr int kNodes = 256;
+
+  static const Table& Of(GenEOS& f, int side) {
+    static std::map<Key, Table> tables;
+    const Key key{&typeid(f), f.ID, f.Equation, f.Ancillaries, f.TCC, side};
+    auto it = tables.find(key);
+    if (it == tables.end()) it = tables.emplace(key, Build(f, side)).first;
+    return it->second;
+  }
+
+  static Table Build(GenEOS& f, int side) {
+    Table t;
+    const double Tc = f.TCC;
+    const double Tlo = kReachFloor * LowestTemperature(f);
+    if (!(Tc > 0) || !(Tlo > 0) || !(Tlo < Tc)) return t;
+    const double zHi = std::sqrt(1 - Tlo / Tc), zLo = 1e-3;
+    if (!(zHi > zLo)) return t;
+    t.zLo = zLo;
+    t.dz = (zHi - zLo) / (kNodes - 1);
+    t.ratio.assign(kNodes, kNaN);
+    const SavedErrorState saved;
+    const bool was = f.recordingStarts_;
+    f.recordingStarts_ = true;
+    for (int i = 0; i < kNodes; ++i) {
+      const double z = zLo + i * t.dz, T = Tc * (1 - z * z);
+      ErrorState = 0;
+      f.startSeen_ = false;
+      const double r = side ? f.rho_g(T) : f.rho_f(T);
+      if (ErrorState == 0 && f.startSeen_ && r == f.seenResult_ && f.seenStart_ > 0 &&
+          std::isfinite(r / f.seenStart_))
+        t.ratio[static_cast<size_t>(i)] = r / f.seenStart_;
+    }
+    f.recordingStarts_ = was;
+    saved.Restore();
+    return t;
+  }
+
+  // The start for the estimate rho0 at T, or rho0 where the table has none.
+  static double Start(GenEOS& f, double T, double rho0, int side) {
+    const Table& t = Of(f, side);
+    if (t.ratio.empty() || !(T < f.TCC)) return rho0;
+    const double pos = (std::sqrt(1 - T / f.TCC) - t.zLo) / t.dz;
+    if (!(pos >= 1) || !(pos < kNodes - 2)) return rho0;
+    const int i = static_cast<int>(pos);
+    const double u = pos - i;
+    const double* y = &t.ratio[static_cast<size_t>(i - 1)];
+    // Cubic through the nodes i - 1 .. i + 2.
+    const double r = -u * (u - 1) * (u - 2) / 6 * y[0] + (u + 1) * (u - 1) * (u - 2) / 2 * y[1] -
+                     (u + 1) * u * (u - 2) / 2 * y[2] + (u + 1) * u * (u - 1) / 6 * y[3];
+    return std::isfinite(r) && std::fabs(r - 1) < 0.05 ? rho0 * r : rho0;
+  }
+};
+
 double GenEOS::Improve_rho(double T, double rho0, double Q) {
   if (skipRefinement_) {
     refinementSkipped_ = true;
     return rho0;
   }
+  const int side = Q >= 1 ? 1 : 0;
+  refined_[side].T = -1;
+  if (recordingStarts_) {
+    const double r = RefineDensity(T, rho0, Q, rho0, nullptr);
+    startSeen_ = true;
+    seenStart_ = rho0;
+    seenResult_ = r;
+    return r;
+  }
+  const double start = Q == 0 || Q == 1 ? SaturatedDensityStarts::Start(*this, T, rho0, side) : rho0;
+  return RefineDensity(T, rho0, Q, start, &refined_[side]);
+}
+
+double GenEOS::RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out) {
   const double Psat = PSat(T, Q);
   const double tau = TCC / T, rhoc = 1.0 / VCC;
   const double RT = Rs() * T;
@@ -310,7 +476,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
     // Once the steps shrink quadratically, the error after a step is about
     // step^3 / (previous step)^2: below 1e-12 of the density the step is
     // the last.
-    double r = rho0, last = 0;
+    double r = start, last = 0;
     HelmholtzDerivs d;
     for (int it = 0; it < 4 && Psat != 0; ++it) {
       const double delta = r * VCC;
@@ -322,8 +488,19 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
       if (!(rn > 0) || (Q >= 1 && rn > rhoc) || (Q <= 0 && rn < rhoc)) break;
       const bool good = std::fabs(f / Psat) < 0.001;
       if (a <= 1e-10 * r) {
-        if (good) return rn;
-        break;  // a pressure lost in rounding: the secant decides
+        if (!good) break;  // a pressure lost in rounding: the secant decides
+        if (out && Equation) {
+          // The residual terms carried to rn: the energies there need ar
+          // and ar_t, whose next terms are of order step^2 (below 1e-20).
+          const double dd = -step * VCC;
+          out->T = T;
+          out->rho = rn;
+          out->d = d;
+          out->d.ar += dd * (d.ar_d + 0.5 * dd * d.ar_dd);
+          out->d.ar_t += dd * d.ar_dt;
+          out->d.ar_d += dd * d.ar_dd;
+        }
+        return rn;
       }
       if (good && it > 0 && a <= 1e-5 * r && a <= 0.1 * last &&
           a * a * a <= 1e-12 * r * last * last)
@@ -488,14 +665,15 @@ bool GenEOSSolver::StateTP(double T, double P, double rhoStart, HelmholtzDerivs&
 
 bool GenEOSSolver::Saturation(double T, SatEnds& e) {
   e.T = T;
-  const double tau = F.TCC / T;
-  e.vf = std::fabs(1.0 / F.rho_f(T));
-  e.vg = 1.0 / F.rho_g(T);
+  const double rf = F.rho_f(T), rg = F.rho_g(T);
+  e.vf = std::fabs(1.0 / rf);
+  e.vg = 1.0 / rg;
   e.Pf = F.PSat(T, 0);
   e.Pg = F.isBlend ? F.PSat(T, 1) : e.Pf;
   GenEOSState a, b;
-  if (!EnergyStep(F, tau, F.VCC / e.vf, e.Pf, a)) return false;
-  if (!EnergyStep(F, tau, F.VCC / e.vg, e.Pg, b)) return false;
+  IdealAtTau ideal;
+  if (!SaturatedEnergy(F, T, rf, 0, F.VCC / e.vf, e.Pf, ideal, a)) return false;
+  if (!SaturatedEnergy(F, T, rg, 1, F.VCC / e.vg, e.Pg, ideal, b)) return false;
   e.uf = a.u; e.hf = a.h; e.sf = a.s;
   e.ug = b.u; e.hg = b.h; e.sg = b.s;
   return true;
@@ -995,6 +1173,33 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     }
     return rf;
   };
+  // The saturated liquid as ends gives it, with the slopes along that line
+  // of its entropy and of its Gibbs energy h - T s (the estimated density
+  // and the vapour pressure differenced over 1e-7 T; the rest analytic).
+  auto liquidSlopes = [&](double T, GenEOSState& liq, double& dsdT, double& dgdT) {
+    double rf, rg, rf2, rg2;
+    const double dT = 1e-7 * T;
+    F.SaturatedDensityEstimates(T, rf, rg);
+    F.SaturatedDensityEstimates(T + dT, rf2, rg2);
+    const double Ps = F.PSat(T, 0), dPs = (F.PSat(T + dT, 0) - Ps) / dT;
+    const double drho = (rf2 - rf) / dT;
+    const double tau = F.TCC / T, delta = rf * F.VCC, Rs = F.Rs();
+    HelmholtzDerivs d;
+    F.Helmholtz(tau, delta, d);
+    const double RT = Rs * T;
+    liq.T = T;
+    liq.v = 1.0 / rf;
+    liq.P = rf * RT * (1.0 + delta * d.ar_d);
+    liq.u = RT * tau * (d.a0_t + d.ar_t);
+    liq.s = Rs * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+    liq.h = liq.u + Ps * liq.v;
+    const double cv = -Rs * tau * tau * (d.a0_tt + d.ar_tt);
+    const double A = 1.0 + delta * d.ar_d - delta * tau * d.ar_dt;
+    const double dudrho = Rs * F.TCC * d.ar_dt * F.VCC;
+    dsdT = cv / T - Rs * A / rf * drho;
+    const double dhdT = cv + dudrho * drho + dPs / rf - Ps / (rf * rf) * drho;
+    dgdT = dhdT - liq.s - T * dsdT;
+  };
   // (NaN is never compared: an ordered comparison with it raises the
   // invalid-operation flag.)
   auto finite = [](double a, double b) { return std::isfinite(a) && std::isfinite(b); };
@@ -1012,10 +1217,15 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       ends(T, st, nullptr);
       return st.s - s;
     };
+    auto slSlope = [&](double T, double& slope) {
+      GenEOSState st;
+      double dg;
+      liquidSlopes(T, st, slope, dg);
+      return st.s - s;
+    };
     const double a = sl(Tlo), b = sl(Thi);
-    int n;
     if (finite(a, b) && a < 0 && b > 0 &&
-        BrentSolve(sl, Tlo, Thi, a, b, 1e-5 * F.TCC, 0, 40, Ts, n)) {
+        BracketedNewton(slSlope, Tlo, Thi, a, b, 1e-5 * F.TCC, 40, Ts)) {
       GenEOSState liq;
       ends(Ts, liq, nullptr);
       const double eps = 1e-3 * (std::fabs(liq.h) + F.Rs() * F.TCC);
@@ -1037,12 +1247,18 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
       ends(T, st, nullptr);
       return st.h - T * st.s - (target - T * s);
     };
+    auto phiSlope = [&](double T, double& slope) {
+      GenEOSState st;
+      double ds;
+      liquidSlopes(T, st, ds, slope);
+      slope += s;
+      return st.h - T * st.s - (target - T * s);
+    };
     const double upper = Ts > 0 ? Ts : Thi;
     double T, P = 0;
     const double fa = phi(Tlo), fb = phi(upper);
-    int n;
     if (finite(fa, fb) && (fa < 0) != (fb < 0) &&
-        BrentSolve(phi, Tlo, upper, fa, fb, 1e-7 * F.TCC, 0, 60, T, n)) {
+        BracketedNewton(phiSlope, Tlo, upper, fa, fb, 1e-7 * F.TCC, 60, T)) {
       GenEOSState liq, vap;
       ends(T, liq, &vap);
       const double x = (target - liq.h) / (vap.h - liq.h);

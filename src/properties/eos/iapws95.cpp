@@ -218,7 +218,7 @@ double stm_IAPWS::TSat(double P, double Q) {
     VapourSum(th, sum, dsum);
     const double lnp = sum / x;
     if (std::fabs(std::expm1(lnp - lnr)) < 1e-13) { converged = true; break; }
-    const double g = lnp + dsum;  // d ln p / d(1/x)
+    const double g = sum + x * dsum;  // d ln p / d(1/x)
     double inv = 1.0 / x + (lnr - lnp) / g;
     double xn = 1.0 / inv;
     if (!(xn < 1.0) || !(xn > 0)) xn = 0.999999;

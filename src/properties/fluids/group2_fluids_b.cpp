@@ -1,6 +1,6 @@
 // Hydrogen, parahydrogen, deuterium, R23, R123, carbon monoxide, n-hexane,
 // cyclohexane, R142b, R218, R245fa, R41, R143a, R116, sulfur hexafluoride,
-// hydrogen sulfide, R124 and n-dodecane.
+// hydrogen sulfide, ethanol, R124 and n-dodecane.
 #include <array>
 #include <cmath>
 #include <memory>
@@ -829,6 +829,50 @@ constexpr Constants kH2SC{88, 8.314472, 34.082, 373.37, 8962.91, VccFromMolar(10
                           69.7 * 34.082, 187.67, 760, 170000, 250, 450, -999, -999, {0, 0, 0},
                           {1, 1, 1}, 0.9, 2.641, 301.1};
 
+// Ethanol (Dillon and Penoncello 2004): a cubic ideal-gas heat capacity
+// referred to 273.15 K and 1 kPa, 23 residual terms (15 polynomial, 6 with
+// exp(-delta^2), 2 with exp(-delta^4)).
+constexpr double kEthanolMW = 46.06904;
+constexpr CpPoly kEthanolCp[] = {
+    {3.534987, 0}, {0.0139187, 1}, {0.00001366488, 2}, {-1.609845E-8, 3}};
+constexpr CpSegment kEthanolSeg[] = {{0, kEthanolCp}};
+constexpr IdealPart kEthanolIdeal{
+    .segments = kEthanolSeg, .T0 = 273.15, .P0 = 1, .h0 = 45800, .s0 = 180};
+const ResidualHelmholtz& EthanolRes() {
+  static const ResidualHelmholtz r = [] {
+    static constexpr double n[23] = {
+        11.4008942201,     -39.5227128302,    41.3063408370,      -18.8892923721,
+        4.72310314140,     -0.00778322827052, 0.171707850032,     -1.53758307602,
+        1.42405508571,     0.132732097050,    -0.114231649761,    0.00000327686088736,
+        0.000495699527725, -0.0000701090149558, -0.00000225019381648, -0.255406026981,
+        -0.0632036870646,  -0.0314882729522,  0.0256187828185,    -0.0308694499382,
+        0.00722046283076,  0.00299286406225,  0.000972795913095};
+    static constexpr double t[23] = {-0.5, 0, 0.5, 1.5, 2, 5, -0.5, 1, 2, 0, 2.5, 6,
+                                     2,    2, 4,   5,   3, 7, 5.5,  4, 1, 22, 23};
+    static constexpr int d[23] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 6, 7, 8, 8, 1, 3, 3, 6, 7, 8, 2, 7};
+    static constexpr int l[23] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 4, 4};
+    return PowerTable(n, t, d, l);
+  }();
+  return r;
+}
+// Vapour pressure in c = 1 - Tr (Tr held below 1); saturated densities in
+// y = (1 - Tr)^(1/3).
+constexpr AncTerm kEthanolP[] = {
+    {-0.0514770863682, 0.5}, {-8.27075196981, 1}, {-5.49245388577, 3}, {5.64828891406, 5.5}};
+constexpr auto kEthanolL = Series<5>(
+    {2.22194636037, -0.0469267553094, 10.3035666311, -17.2304684516, 8.23564165285},
+    {1, 3, 5, 6, 8}, 3);
+constexpr auto kEthanolV = Series<4>(
+    {-8.35647816638, -2.38721859682, -39.6946441837, -9.99133502692}, {2, 5, 10, 16}, 3);
+const Ancillaries3 kEthanolAnc{
+    {.kind = Anc::Pressure, .terms = kEthanolP, .divTr = true, .trMax = 0.999999},
+    {.kind = Anc::DensAdd, .terms = kEthanolL, .a0 = 1, .refine = 0},
+    {.kind = Anc::DensExp, .terms = kEthanolV}};
+constexpr Constants kEthanolC{80, 8.314472, kEthanolMW, 513.9, 6148,
+                              VccFromMolar(5.991, kEthanolMW), 159.1, 5020, 249.9, 650.1, 280000,
+                              250, 650, 159, 513.9, {0.1114452, -0.1460229, 0.0895703},
+                              {1.25, 2.25, 3.25}, 1.7, 4.53, 362.6};
+
 }  // namespace
 
 class SF6 : public Fluid<GenEOST1> {
@@ -849,6 +893,19 @@ class H2S : public Fluid<GenEOST1> {
                -56.81032, 0.1810235, -0.0001946164};
     ConCoef = {2, 213, 600, -0.009621652, 0.00008894781, -3.275404E-8, 0, -1, -1, 0, 0, 0, 0};
     Init(kH2SC, {&kH2SIdeal, &H2SRes(), &kH2SAnc});
+  }
+};
+
+class Ethanol : public Fluid<GenEOST1> {
+ public:
+  Ethanol() {
+    // The liquid-viscosity range ends at 5160 K, as the correlation was
+    // published (not 516 K).
+    VisCoef = {25, 200, 1000, 149900, 30741, -4.4479, 0, 240, 5160, -9.4406, 1117.6, 0.013721,
+               -0.000015465};
+    ConCoef = {2.1, 351, 991, -0.00556, 0.00004362, 8.5033E-8, 0, 159, 450, -1.3172, 0.6987,
+               516.25, 0};
+    Init(kEthanolC, {&kEthanolIdeal, &EthanolRes(), &kEthanolAnc});
   }
 };
 
@@ -1009,6 +1066,7 @@ void RegisterFluidsB() {
   RegisterPropertyClass(85, Make<R116>);
   RegisterPropertyClass(83, Make<SF6>);
   RegisterPropertyClass(88, Make<H2S>);
+  RegisterPropertyClass(80, Make<Ethanol>);
   RegisterPropertyClass(86, Make<R124>);
   RegisterPropertyClass(89, Make<n_dodecane>);
 }

@@ -85,6 +85,9 @@ const Ref kRefs[] = {
     {88, 212.85485, 101.325, {{261.17, 872.57272, 10000, 1.9956886, 1108.6376}, {410.41, 34.728417, 3159.6125, 1.2195859, 343.96388}, {485.03, 520.92625, 46163.544, 2.0502139, 600.67439}}, kOther},  // HydrogenSulfide
     {86, 261.18713, 101.325, {{276.798, 1459.8188, 10000, 1.0622078, 678.8883}, {434.968, 56, 1340.5657, 0.96295908, 154.86795}, {514.053, 840, 22362.585, 1.310021, 277.88533}}, kSame},  // R124
     {89, 489.44153, 101.325, {{460.67, 638.71837, 10000, 2.8053925, 834.64596}, {723.91, 22.654534, 709.76631, 3.2528208, 168.83139}, {855.53, 339.81801, 12902.868, 3.758743, 308.32172}}, kSame},  // n-Dodecane
+    // Ethanol: the measured normal boiling point (78.29 C); the states are three of
+    // the paper's Table IV (cp and w not compared, see EthanolAgainstTheTableOfThePaper).
+    {80, 351.44, 101.325, {{250, 831.84, 10000, 0, 0}, {450, 13.736, 1000, 0, 0}, {600, 129.0, 10000, 0, 0}}, kOwn},  // Ethanol
 };
 // clang-format on
 
@@ -253,6 +256,34 @@ TEST_F(Group2Test, AnalyticDerivativesAgreeWithDifferenceQuotients) {
       }
     }
   }
+}
+
+// Ethanol against the six densities of Table IV of Dillon and Penoncello
+// (2004), solved from (T, P) through the state solver, and its saturation
+// line at the measured normal boiling point.
+TEST_F(Group2Test, EthanolAgainstTheTableOfThePaper) {
+  auto f = Make(80);
+  ASSERT_TRUE(f);
+  struct Row { double T, PkPa, rho; };
+  const Row rows[] = {{350, 100, 737.85},  {250, 10000, 831.84}, {600, 10000, 129.0},
+                      {400, 100000, 784.52}, {450, 1000, 13.736}, {650, 100, 0.8534}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.T) + " K " + std::to_string(r.PkPa) + " kPa");
+    InvalidateGenEOSCache();
+    ASSERT_TRUE(Solve(*f, 1, r.T, 2, r.PkPa)) << ErrorState;
+    EXPECT_NEAR(1 / GenEOSResult[6] / r.rho, 1, 1e-4);
+  }
+  // Critical point of the equation at the stored constants, and the
+  // equation's vapour pressure at 351.44 K against one atmosphere.
+  GenEOSState st;
+  f->StateAt(f->TCC, 1 / f->VCC, st);
+  EXPECT_NEAR(st.P / f->PCC, 1, 0.01) << st.P;
+  EXPECT_NEAR(EquationPsat(*f, 351.44) / 101.325, 1, 0.01);
+  EXPECT_NEAR(f->PSat(351.44, 0) / 101.325, 1, 0.01);
+  // Saturated liquid density at 20 C (measured about 789 kg/m3).
+  InvalidateGenEOSCache();
+  ASSERT_TRUE(Solve(*f, 1, 293.15, 7, 0)) << ErrorState;
+  EXPECT_NEAR(1 / GenEOSResult[6] / 789.0, 1, 0.003);
 }
 
 // The fluids' own transport models against published values: methanol's

@@ -100,7 +100,7 @@ class LibrarySweep : public testing_support::PropertyTest {
 
 // Every library fluid class once (substance numbers that share a class are
 // taken once, by the ID the class stores).
-std::vector<std::unique_ptr<GenEOS>> LibraryFluids() {
+std::vector<std::unique_ptr<GenEOS>> LibraryFluids(std::vector<int>* missing = nullptr) {
   std::vector<std::unique_ptr<GenEOS>> out;
   std::set<int> seen;
   const auto& table = SubstanceTable();
@@ -108,6 +108,9 @@ std::vector<std::unique_ptr<GenEOS>> LibraryFluids() {
     if (table[static_cast<size_t>(no)].Kind != kSubstanceHelmholtz) continue;
     ClearError();
     std::unique_ptr<GenEOS> g = testing_support::MakeGenEOS(no);
+    // R423A (95) is listed with the Helmholtz fluids but answered by the
+    // Martin-Hou family.
+    if (!g && missing && no != 95) missing->push_back(no);
     ClearError();
     if (!g || !seen.insert(g->ID).second) continue;
     out.push_back(std::move(g));
@@ -126,8 +129,13 @@ bool SolveState(GenEOS& f, int c1, double v1, int c2, double v2, GenEOSState& st
 }
 
 TEST_F(LibrarySweep, EveryOperationAnswersOrReportsAndRoundTripsClose) {
-  const auto fluids = LibraryFluids();
-  ASSERT_GE(fluids.size(), 19u);  // at least the fluids of this group
+  std::vector<int> missing;
+  const auto fluids = LibraryFluids(&missing);
+  // Every Helmholtz substance of the table has its object.
+  for (int no : missing)
+    ADD_FAILURE() << SubstanceTable()[static_cast<size_t>(no)].Name << " (" << no
+                  << ") has no fluid class";
+  ASSERT_GE(fluids.size(), 19u);
   int calls = 0, known = 0;
   std::ostringstream knownLog;
   const auto start = std::chrono::steady_clock::now();

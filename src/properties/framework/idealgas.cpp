@@ -257,6 +257,16 @@ bool IdealG::ClassifyTwo(Op op, const PropInfoItems& p, Pair& out) {
     SetErr(kMsgInsufficientInformation);
     return false;
   }
+  // An absolute pressure or temperature below zero has no state: refused as
+  // the real fluids refuse it, never answered with a negative volume.
+  if (!Checking && out.hasP && !(out.P > 0)) {
+    SetErr(kMsgNegativePressure);
+    return false;
+  }
+  if (!Checking && out.hasT && !(out.T > 0)) {
+    SetErr(kMsgNegativeTemperature);
+    return false;
+  }
   return true;
 }
 

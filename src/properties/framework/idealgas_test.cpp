@@ -228,8 +228,11 @@ TEST_F(IdealGasTest, InputErrorsAndTheirMessages) {
       {&PO::Entropy, {{1, 300}, {1, 400}}, 107, -1, nullptr},
       {&PO::Enthalpy, {{1, -1}}, 143, -1,
        "The absolute temperature supplied to this property function is negative."},
-      {&PO::Entropy, {{1, 300}, {2, 0}}, 6, -1, nullptr},
-      {&PO::Temperature, {{2, -5}, {5, 5}}, 6, -1, nullptr},
+      // A pressure at or below zero is refused as the real fluids refuse it.
+      {&PO::Entropy, {{1, 300}, {2, 0}}, 144, -1, nullptr},
+      {&PO::Temperature, {{2, -5}, {5, 5}}, 144, -1, nullptr},
+      {&PO::Volume, {{1, 300}, {2, -100}}, 144, -1,
+       "The absolute pressure supplied to this property function is negative."},
       {&PO::Pressure, {{1, 300}}, 201, 129, nullptr},
       {&PO::IntEnergy, {{6, 1}}, 113, -1, "Internal energy cannot be determined given only volume."},
       {&PO::Quality, {{1, 300}}, 103, -1, "Quality is not applicable for ideal gases."},

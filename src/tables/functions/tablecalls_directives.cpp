@@ -375,7 +375,7 @@ bool ParseSaveLookupEntry(std::string text, int object, SaveEntry& e) {
 
 void ExecuteSaveLookup(int runNo) {
   if (SaveLookupList.empty() || ErrorState > 0) return;
-  int lastKind = 0, lastPrevious = 0;
+  int lastKind = 0, lastPrevious = 0, firstError = 0;
   for (size_t i = 0; i < SaveLookupList.size(); ++i) {
     ErrorState = 0;
     SaveEntry e;
@@ -432,7 +432,10 @@ void ExecuteSaveLookup(int runNo) {
     opts.Append = e.A;
     opts.BareStrings = e.Q;
     WriteLookupFile(ResolveForWrite(file), e.kind, opts);
+    // A table that could not be written is not forgotten by the next entry.
+    if (firstError == 0 && ErrorState > 0) firstError = ErrorState;
   }
+  if (ErrorState == 0 && firstError > 0) ErrorState = firstError;
   if (ErrorState > 0 && lastKind > 0 && TableCount(lastKind) > 0) {
     const int back = lastPrevious > 0 ? lastPrevious : 1;
     if (CurrentTableID(lastKind) != back) SelectTable(lastKind, back);

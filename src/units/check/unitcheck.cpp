@@ -190,13 +190,14 @@ struct Checker {
     bool lu = !l.units.empty(), ru = !r.units.empty();
     if (lu == ru) return false;
     const UnitEntry& given = lu ? l : r;
-    const UnitEntry& other = lu ? r : l;
+    UnitEntry& other = lu ? r : l;
     // The canonical text is made with the error state of this check saved.
     const SavedErrorState saved;
-    std::string canon = CanonicalUnitText(given.units);
+    std::string canon = CancelTemperatureScales(CanonicalUnitText(given.units));
     bool parsed = ErrorState <= 0;
     saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
+    bool set = false;
     if (routine == 0) {
       int v = VariableIndexByName(other.text);
       if (v == 0) return false;
@@ -204,9 +205,42 @@ struct Checker {
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
       var.Units = Cut(canon, kMaxNameLength);
       var.AutoSetUnits = true;
-      return true;
+      set = true;
+    } else {
+      set = g_services->SetRoutineParameterUnits(routine, other.text, Cut(canon, kMaxNameLength));
     }
-    return g_services->SetRoutineParameterUnits(routine, other.text, Cut(canon, kMaxNameLength));
+    // The rest of the equation goes on with the units just given (T2 - T1
+    // with T1 in C is a difference in C, whatever multiplies it).
+    if (set) {
+      other.units = given.units;
+      other.dims = given.dims;
+      other.factor = given.factor;
+    }
+    return set;
+  }
+
+  // A temperature scale in the numerator and its own size of degree in the
+  // denominator (C with K, F with R, in either order) cancel: a specific heat
+  // times a difference in C is an energy per mass. Other texts are kept.
+  static std::string CancelTemperatureScales(const std::string& canon) {
+    UnitTermList list;
+    ParseNestedUnitTerms(canon, 1.0, list);
+    bool changed = false;
+    for (const auto& pair : {std::pair<const char*, const char*>{"C", "K"}, {"F", "R"}}) {
+      for (int flip = 0; flip < 2; ++flip) {
+        const int a = FindUnitTerm(list, flip ? pair.second : pair.first);
+        const int b = FindUnitTerm(list, flip ? pair.first : pair.second);
+        if (a < 0 || b < 0 || list[static_cast<size_t>(a)].exponent != 1 ||
+            list[static_cast<size_t>(b)].exponent != -1)
+          continue;
+        list[static_cast<size_t>(a)].exponent = 0;
+        list[static_cast<size_t>(b)].exponent = 0;
+        changed = true;
+      }
+    }
+    if (!changed) return canon;
+    std::erase_if(list, [](const UnitTerm& t) { return t.exponent == 0; });
+    return list.empty() ? std::string("-") : FormatUnitTerms(list);
   }
 
   void InsertConvertFactor() {

@@ -35,6 +35,7 @@
 #include "units/ui/func_proc_units_dlg.h"
 #include "units/ui/sel_units_dlg.h"
 #include "units/unitlib.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -43,18 +44,6 @@ void Screenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   w->grab().save(dir + "/" + name + ".png");
-}
-
-// Runs act on the modal dialog once it is up.
-void WhenModal(std::function<void(QDialog*)> act) {
-  QTimer::singleShot(0, [act] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(d);
-  });
 }
 
 class CountingAlerts : public AlertHost {
@@ -94,7 +83,7 @@ TEST_F(UnitDialogsTest, UnitsListPastesTheSelectedTextIntoTheField) {
   QDialog owner;
   owner.resize(300, 200);
   owner.show();
-  WhenModal([](QDialog* d) {
+  WhenModalDialog([](QDialog* d) {
     auto* dlg = qobject_cast<TSelUnitsDlg*>(d);
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->windowTitle().endsWith("/SI_DefaultUnits.unt"));
@@ -107,7 +96,7 @@ TEST_F(UnitDialogsTest, UnitsListPastesTheSelectedTextIntoTheField) {
   EXPECT_EQ(PickUnitsFromList(&owner), std::optional<std::string>("kPa"));
 
   // Remove then Exit keeps the removal and pastes nothing.
-  WhenModal([](QDialog* d) {
+  WhenModalDialog([](QDialog* d) {
     auto* dlg = qobject_cast<TSelUnitsDlg*>(d);
     dlg->List()->setCurrentRow(0);
     dlg->Button("ExcludeBtn")->click();

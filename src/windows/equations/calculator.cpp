@@ -91,20 +91,6 @@ std::unique_ptr<EquationRec> CompileCalculatorLine(std::string text, bool evalua
   return rec;
 }
 
-// The variables the line refers to, in the order of its token code.
-std::vector<int> VariableReferences(const EquationRec& e) {
-  std::vector<int> refs;
-  const auto& p = e.PolArray;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const int32_t t = p[i];
-    if (t == tok::EndOfCode) break;
-    if (t > 0 || !tok::HasArgWord(t)) continue;
-    if (i + 1 >= p.size()) break;
-    const int v = p[++i];
-    if (t == tok::Var || t == tok::ImagVar) refs.push_back(v);
-  }
-  return refs;
-}
 
 // Message 321 for a variable that has no value in the calculator.
 bool AllDefined(const std::vector<int>& refs, size_t from) {
@@ -149,6 +135,24 @@ bool EvaluateCalculatorLine(EquationRec& e, double& residual) {
 }
 
 }  // namespace
+
+std::unique_ptr<EquationRec> CompileDetachedEquation(const std::string& text) {
+  return CompileCalculatorLine(text, false, false);
+}
+
+std::vector<int> VariableReferences(const EquationRec& e) {
+  std::vector<int> refs;
+  const auto& p = e.PolArray;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const int32_t t = p[i];
+    if (t == tok::EndOfCode) break;
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (i + 1 >= p.size()) break;
+    const int v = p[++i];
+    if (t == tok::Var || t == tok::ImagVar) refs.push_back(v);
+  }
+  return refs;
+}
 
 std::string PrepareCalcLine(std::string_view line, int lineNo, std::string_view lastResult) {
   std::string out;

@@ -12,6 +12,7 @@
 //   CalculatorOutcome r = calc.Evaluate("?2+3", 0);   // r.answer == "5.000000"
 //   calc.Close();                                     // drops its variables
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,15 @@ std::string FormatCalculatorAnswer(double value);
 // keep).
 std::string CalculatorFontName(int sFontNo);
 int CalculatorFontPoints(int sFontSizeNo);
+
+struct EquationRec;
+// Compiles one equation of the Main block into a record of its own, outside
+// the block's equation list; the variables it makes stay out of the
+// solution's count. nullptr after an error, which has been reported.
+std::unique_ptr<EquationRec> CompileDetachedEquation(const std::string& text);
+// The numbers of the variables an equation refers to, in the order of its
+// token code (a variable referred to twice comes twice).
+std::vector<int> VariableReferences(const EquationRec& e);
 
 struct CalculatorOutcome {
   enum class Kind {

@@ -40,6 +40,7 @@
 #include "windows/equations/shell_commands.h"
 #include "windows/solution/ui/solution_form.h"
 #include "windows/equations/ui/equations_window.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -50,17 +51,6 @@ void Shot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   w->grab().save(dir + "/" + name + ".png");
-}
-
-void WhenModalDialog(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) {
-      WhenModalDialog(act);
-      return;
-    }
-    act(w);
-  });
 }
 
 // The format the highlighter gave to a document position.
@@ -198,7 +188,7 @@ TEST_F(EquationsWindowGui, CompileColoursCommentsAndAHighlightShows) {
   QAction* highlight = menu->actions().at(3);
   EXPECT_EQ(highlight->text(), "Highlight");
   int dialogs = 0;
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     ++dialogs;
     auto* dlg = qobject_cast<QColorDialog*>(w);
     ASSERT_NE(dlg, nullptr);

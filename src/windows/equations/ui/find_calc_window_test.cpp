@@ -35,6 +35,7 @@
 #include "windows/equations/ui/equations_window.h"
 #include "windows/equations/ui/password_dialog.h"
 #include "windows/equations/ui/search_dialogs.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -46,17 +47,6 @@ QString ShotDir() {
 }
 
 void Shot(QWidget* w, const QString& name) { w->grab().save(ShotDir() + "/" + name + ".png"); }
-
-void WhenModalDialog(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) {
-      WhenModalDialog(act);
-      return;
-    }
-    act(w);
-  });
-}
 
 // Output of a poppler tool, empty when it is not installed.
 QString RunTool(const QString& name, const QStringList& args) {
@@ -113,7 +103,7 @@ TEST_F(FindCalcGui, FindNextTwiceSelectsBothMatchesAndTheTextReachesReplace) {
   SetText("P_1 = 100 [kPa]\nP_2 = 2 * p_1\nT = 300");
   int starts[3] = {-1, -1, -1};
   QString cancelCaption;
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     auto* d = qobject_cast<TFindDialog*>(w);
     ASSERT_NE(d, nullptr);
     d->FindWhat->setText("p_1");
@@ -137,7 +127,7 @@ TEST_F(FindCalcGui, FindNextTwiceSelectsBothMatchesAndTheTextReachesReplace) {
   ed->moveCursor(QTextCursor::Start);
   form->SyncSelectionFrom(ed);
   QString shownFind;
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     auto* d = qobject_cast<TReplaceDialog*>(w);
     ASSERT_NE(d, nullptr);
     shownFind = d->FindWhat->text();
@@ -155,7 +145,7 @@ TEST_F(FindCalcGui, FindNextTwiceSelectsBothMatchesAndTheTextReachesReplace) {
 
 TEST_F(FindCalcGui, FromTheComputationalFlowWindowOnlyTheVariableFieldShows) {
   bool label = false, hidden = false;
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     auto* d = qobject_cast<TFindDialog*>(w);
     ASSERT_NE(d, nullptr);
     label = d->FindWhatLabel->text() == "Variable:";
@@ -175,7 +165,7 @@ TEST_F(FindCalcGui, FromTheComputationalFlowWindowOnlyTheVariableFieldShows) {
   ed->setTextCursor(c);
   form->SyncSelectionFrom(ed);
   QString shown;
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     auto* d = qobject_cast<TFindDialog*>(w);
     ASSERT_NE(d, nullptr);
     shown = d->FindWhat->text();
@@ -191,7 +181,7 @@ TEST_F(FindCalcGui, FromTheComputationalFlowWindowOnlyTheVariableFieldShows) {
 TEST_F(FindCalcGui, ProtectingAsksTwiceThenTintsTheEditorsAndUnprotectingNeedsTheSamePassword) {
   SetText("x = 1");
   std::vector<QString> captions;
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     auto* d = qobject_cast<TPassWordDlg*>(w);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->PasswordEdit->echoMode(), QLineEdit::Password);
@@ -224,7 +214,7 @@ TEST_F(FindCalcGui, ProtectingAsksTwiceThenTintsTheEditorsAndUnprotectingNeedsTh
 
   // The password in another case: 732 (No), still protected.
   alerts.answer = kModalNo;
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     auto* d = qobject_cast<TPassWordDlg*>(w);
     d->PasswordEdit->setText("key9");
     d->OKBtnClick();
@@ -232,7 +222,7 @@ TEST_F(FindCalcGui, ProtectingAsksTwiceThenTintsTheEditorsAndUnprotectingNeedsTh
   form->ProtectItClick();
   EXPECT_EQ(alerts.last_text, LoadMessage(kMsgPasswordWrongQuestion));
   EXPECT_TRUE(ed->isReadOnly());
-  WhenModalDialog([&](QWidget* w) {
+  WhenModal([&](QWidget* w) {
     auto* d = qobject_cast<TPassWordDlg*>(w);
     d->PasswordEdit->setText("Key9");
     d->OKBtnClick();

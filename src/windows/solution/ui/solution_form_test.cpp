@@ -27,6 +27,7 @@
 #include "windows/solution/solution_fixture.h"
 #include "windows/solution/ui/format_soln_dlg.h"
 #include "windows/solution/ui/solution_form.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -37,18 +38,6 @@ void Screenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   w->grab().save(dir + "/" + name + ".png");
-}
-
-// Runs act on the modal dialog once it is up.
-void WhenModal(std::function<void(QDialog*)> act) {
-  QTimer::singleShot(0, [act] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(d);
-  });
 }
 
 class RecordingWindowHost : public WindowHost {
@@ -118,7 +107,7 @@ TEST_F(SolutionFormTest, ClicksSelectEnterAndTheRightButtonOpenTheFormatDialogAn
   // Enter with a selection opens the dialog once and clears the selection.
   QTest::mouseClick(Page(), Qt::LeftButton, {}, Centre(main().Var(a).SolnRect));
   ASSERT_LT(main().Var(a).Show, 0);
-  WhenModal([](QDialog* d) {
+  WhenModalDialog([](QDialog* d) {
     EXPECT_EQ(d->windowTitle(), "Specify Format and Units");
     d->reject();
   });
@@ -127,7 +116,7 @@ TEST_F(SolutionFormTest, ClicksSelectEnterAndTheRightButtonOpenTheFormatDialogAn
   EXPECT_FALSE(form->Model().AnySelected());
 
   // The right button opens it for the variable under the pointer; OK applies.
-  WhenModal([](QDialog* d) {
+  WhenModalDialog([](QDialog* d) {
     auto* dlg = qobject_cast<TFormatSolnDlg*>(d);
     ASSERT_NE(dlg, nullptr);
     dlg->Model().ChooseDigits(1);

@@ -29,6 +29,7 @@
 #include "core/ui/gform.h"
 #include "solver/text_test_fixture.h"
 #include "windows/solution/ui/varinfo_dlg.h"
+#include "core/ui/when_modal.h"
 
 namespace zor {
 namespace {
@@ -37,17 +38,6 @@ void Shot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
   w->grab().save(dir + "/" + name + ".png");
-}
-
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* d = QApplication::activeModalWidget();
-    if (d == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(d);
-  });
 }
 
 const char* kDocument =

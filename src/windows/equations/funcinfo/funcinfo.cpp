@@ -1,0 +1,704 @@
+#include "windows/equations/funcinfo/funcinfo.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/catalogue.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/substances.h"
+#include "core/textutil.h"
+#include "equations/routines.h"
+#include "solver/outside_calls.h"
+#include "solver/outside_compile.h"
+
+namespace zor {
+
+namespace {
+
+// What a showing leaves for the next one.
+struct Remembered {
+  int Category = 0;
+  int Substance = -1;
+  int MathClass = 0;
+  int Function = 0;
+  SubstanceFamily Family = SubstanceFamily::RealFluids;
+};
+Remembered& Last() {
+  static Remembered r;
+  return r;
+}
+
+enum UnitsGroup {
+  kNone, kMolarMass, kTemperature, kPressure, kDensity, kVolume, kEnergy, kEntropy, kDimensionless,
+  kConductivity, kViscosity, kHumidityRatio, kSpeed, kSurfaceTension, kExpansion, kDipole, kLJEnergy, kLength
+};
+
+// The units group of each property function slot 1..51.
+constexpr UnitsGroup kGroups[] = {
+    kNone,         kMolarMass,   kTemperature,    kPressure,    kDensity,   kVolume,    kEnergy,
+    kEnergy,       kEntropy,     kDimensionless,  kConductivity, kEntropy,  kViscosity, kTemperature,
+    kTemperature,  kHumidityRatio, kDimensionless, kTemperature, kPressure, kVolume,    kDimensionless,
+    kDimensionless, kSpeed,      kSurfaceTension, kExpansion,   kEntropy,   kEntropy,   kNone,
+    kPressure,     kTemperature, kDipole,         kTemperature, kPressure,  kEnergy,    kLJEnergy,
+    kLength,       kNone,        kTemperature,    kNone,        kNone,      kNone,      kNone,
+    kNone,         kNone,        kNone,           kNone,        kNone,      kNone,      kTemperature,
+    kEnergy,       kNone,        kNone};
+static_assert(sizeof(kGroups) / sizeof(kGroups[0]) == kPropertyFunctionCount + 1);
+
+std::string TemperatureText(bool english) {
+  const bool kr = UnitInfo().TUnits == TUnitType::KR;
+  return english ? (kr ? "[R]" : "[F]") : (kr ? "[K]" : "[C]");
+}
+
+std::string PressureText(bool english) {
+  const PUnitType p = UnitInfo().PUnits;
+  if (english) return p == PUnitType::kP ? "[psia]" : "[atm]";
+  switch (p) {
+    case PUnitType::baratm: return "[bar]";
+    case PUnitType::Pa: return "[Pa]";
+    case PUnitType::MPa: return "[MPa]";
+    default: return "[kPa]";
+  }
+}
+
+std::string VolumeText(bool english, bool molar) {
+  return english ? (molar ? "[ft3/lbmol]" : "[ft3/lbm]") : (molar ? "[m3/kmol]" : "[m3/kg]");
+}
+
+std::string EnergyText(bool english, bool molar) {
+  if (english) return molar ? "[Btu/lbmol]" : "[Btu/lbm]";
+  const bool j = UnitInfo().EUnits == EnergyType::Joule;
+  return molar ? (j ? " [J/kmol]" : "[kJ/kmol]") : (j ? " [J/kg]" : "[kJ/kg]");
+}
+
+std::string EntropyText(bool english, bool molar) {
+  if (english) return molar ? "[Btu/lbmol-R]" : "[Btu/lbm-R]";
+  const bool j = UnitInfo().EUnits == EnergyType::Joule;
+  return molar ? (j ? " [J/kgmol-K]" : "[kJ/kmol-K]") : (j ? " [J/kg-K]" : "[kJ/kg-K]");
+}
+
+// The independent-property item of a code, with its units.
+std::string IndependentText(int code) {
+  const bool english = UnitInfo().Units == UnitType::Eng;
+  const bool molar = UnitInfo().Specific == SpecificType::Molar;
+  switch (code) {
+    case 1: return "Temperature " + TemperatureText(english);
+    case 2: return "Pressure " + PressureText(english);
+    case 3: return "Spec. volume " + VolumeText(english, molar);
+    case 4: return "Spec. int. energy " + EnergyText(english, molar);
+    case 5: return "Spec. enthalpy " + EnergyText(english, molar);
+    case 6: return "Spec. entropy " + EntropyText(english, molar);
+    case 7: return "Quality [-]";
+    case 8: return "Wetbulb " + TemperatureText(english);
+    case 9: return "Dewpoint " + TemperatureText(english);
+    case 10: return "Humidity ratio [-]";
+    case 11: return "Rel. humidity [-]";
+    default: return {};
+  }
+}
+
+std::string CutUnits(const std::string& s) {
+  const size_t p = s.find(" [");
+  return p == std::string::npos ? s : s.substr(0, p);
+}
+
+std::string ApplyListSeparator(std::string s) {
+  if (ListSeparator != ',') std::replace(s.begin(), s.end(), ',', ListSeparator);
+  return s;
+}
+
+std::string ReplaceAt(const std::string& s, const std::string& index) {
+  std::string out;
+  for (char c : s) {
+    if (c == '@') out += index;
+    else out += c;
+  }
+  return out;
+}
+
+std::string FileNameOnly(const std::string& path) {
+  const size_t p = path.find_last_of("/\\");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Adds a routine under the node of its file (a new top-level node when no
+// node has that text).
+void AddUnderFile(std::vector<FuncInfoNode>& tree, const std::string& file, FuncInfoNode node) {
+  for (FuncInfoNode& n : tree)
+    if (n.Text == file && !file.empty()) {
+      n.Children.push_back(std::move(node));
+      return;
+    }
+  tree.push_back(std::move(node));
+}
+
+const FuncInfoNode* FindNode(const std::vector<FuncInfoNode>& tree, int data) {
+  for (const FuncInfoNode& n : tree) {
+    if (n.Data == data && data != 0) return &n;
+    if (const FuncInfoNode* c = FindNode(n.Children, data)) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string PropFuncUnits(int slot) {
+  if (slot < 1 || slot > kPropertyFunctionCount) return {};
+  const bool english = UnitInfo().Units == UnitType::Eng;
+  const bool molar = UnitInfo().Specific == SpecificType::Molar;
+  switch (kGroups[slot]) {
+    case kMolarMass: return english ? "[lbm/lbmol]" : "[kg/kmol]";
+    case kTemperature: return TemperatureText(english);
+    case kPressure: return PressureText(english);
+    case kDensity: return english ? (molar ? "[lbmol/ft3]" : "[lbm/ft3]") : (molar ? "[kmol/m3]" : "[kg/m3]");
+    case kVolume: return VolumeText(english, molar);
+    case kEnergy: return EnergyText(english, molar);
+    case kEntropy: return EntropyText(english, molar);
+    case kDimensionless: return "[-]";
+    case kConductivity: return english ? "[Btu/hr-ft-R]" : "[W/m-K]";
+    case kViscosity: return english ? "[lbm/ft-hr]" : "[kg/m-s]";
+    case kHumidityRatio: return english ? "[lbm/lbm]" : "[kg/kg]";
+    case kSpeed: return english ? "[ft/s]" : "[m/s]";
+    case kSurfaceTension: return english ? "[lbf/ft]" : "[N/m]";
+    case kExpansion: return english ? "[1/R]" : "[1/K]";
+    case kDipole: return "[debye]";
+    case kLJEnergy: return english ? "[R]" : "[K]";
+    case kLength: return english ? "[ft]" : "[m]";
+    default: return {};
+  }
+}
+
+std::string IndependentPropertyAssignment(int code) {
+  static const char* const kTexts[] = {"",     "T=T@",  "P=P@",  "v=v@",     "u=u@", "h=h@",
+                                       "s=s@", "x=x@", "B=wb@", "D=DP@", "w=omega@", "r=rh@"};
+  return code >= 1 && code <= 11 ? kTexts[code] : "";
+}
+
+std::string QuoteSubstanceName(const std::string& name) {
+  return name.find_first_of(" -+(") != std::string::npos ? "'" + name + "'" : name;
+}
+
+// ---- The model --------------------------------------------------------------------
+
+void FuncInfoModel::Activate() {
+  const Remembered& r = Last();
+  family_ = r.Family;
+  category_ = FuncInfoCategory::Math;
+  classes_.clear();
+  for (int c = 0; c <= 15; ++c) {
+    std::string caption(FunctionCategoryCaption(c));
+    if (c == 15) caption = "User Function Support";
+    classes_.push_back({caption, c});
+  }
+  switch (r.Category) {
+    case 2:
+      ShowCategory(FuncInfoCategory::Properties);
+      if (r.Substance >= 0 && r.Substance < static_cast<int>(substances_.size())) SelectSubstance(r.Substance);
+      if (r.Function >= 0 && r.Function < static_cast<int>(functions_.size())) SelectFunction(r.Function);
+      break;
+    case 3:
+      ShowCategory(LibraryAvailable() ? FuncInfoCategory::Library : FuncInfoCategory::Math);
+      break;
+    case 4:
+      ShowCategory(OutsideAvailable() ? FuncInfoCategory::Outside : FuncInfoCategory::Math);
+      break;
+    default:
+      ShowCategory(FuncInfoCategory::Math);
+      if (r.Category == 1 && r.MathClass > 0) {
+        SelectClass(r.MathClass);
+        if (r.Function < static_cast<int>(functions_.size())) SelectFunction(r.Function);
+      }
+      break;
+  }
+}
+
+void FuncInfoModel::Deactivate() {
+  Remembered& r = Last();
+  r.Category = static_cast<int>(category_);
+  r.Substance = category_ == FuncInfoCategory::Properties ? substance_ : -1;
+  r.MathClass = category_ == FuncInfoCategory::Math ? class_ : 0;
+  r.Function = function_;
+  r.Family = family_;
+}
+
+bool FuncInfoModel::LibraryAvailable() const {
+  for (int n = 1; n <= RoutineCount(); ++n)
+    if (const FuncProcRec* r = Routine(n); r != nullptr && r->FromLibrary) return true;
+  const auto& blocks = Blocks().blocks;
+  for (size_t b = 1; b < blocks.size(); ++b)
+    if (blocks[b] && blocks[b]->isExternal && blocks[b]->NVars() > 0) return true;
+  return false;
+}
+
+bool FuncInfoModel::OutsideAvailable() const {
+  return !OutsideFunctions().empty() || !OutsideRoutines().empty();
+}
+
+void FuncInfoModel::ShowCategory(FuncInfoCategory c) {
+  category_ = c;
+  function_ = 0;
+  node_ = 0;
+  switch (c) {
+    case FuncInfoCategory::Math:
+      class_ = 0;
+      FillMathFunctions();
+      break;
+    case FuncInfoCategory::Properties:
+      FillSubstances();
+      UpdateIndependentProperties();
+      break;
+    case FuncInfoCategory::Library:
+      FillLibraryTree();
+      break;
+    case FuncInfoCategory::Outside:
+      FillOutsideTree();
+      break;
+  }
+  SetExample();
+}
+
+void FuncInfoModel::FillMathFunctions() {
+  functions_.clear();
+  const auto& cat = FunctionCatalogue();
+  for (int n = 1; n <= kFunctionCatalogueSize && n < static_cast<int>(cat.size()); ++n) {
+    const FunctionCatalogueRec& f = cat[static_cast<size_t>(n)];
+    if (class_ == 0 || f.Category == class_ || f.Category2 == class_) functions_.push_back({f.Name, n});
+  }
+  std::stable_sort(functions_.begin(), functions_.end(), [](const FuncInfoItem& a, const FuncInfoItem& b) {
+    return UpperCase(a.Text) < UpperCase(b.Text);
+  });
+}
+
+void FuncInfoModel::SelectClass(int index) {
+  if (index < 0 || index >= static_cast<int>(classes_.size())) return;
+  class_ = index;
+  function_ = 0;
+  FillMathFunctions();
+  SetExample();
+}
+
+void FuncInfoModel::SetFamily(SubstanceFamily f) {
+  family_ = f;
+  substance_ = 0;
+  if (category_ == FuncInfoCategory::Properties) {
+    FillSubstances();
+    UpdateIndependentProperties();
+    SetExample();
+  }
+}
+
+void FuncInfoModel::FillSubstances() {
+  substances_.clear();
+  const auto& table = SubstanceTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const SubstanceRec& s = table[i];
+    const int n = static_cast<int>(i);
+    switch (family_) {
+      case SubstanceFamily::Brines:
+        if (s.Kind == kSubstanceBrine)
+          substances_.push_back({(s.Name + " (" + s.Description + ")").substr(0, 63), n});
+        break;
+      case SubstanceFamily::Nasa:
+        if (s.Kind == kSubstanceNasa) substances_.push_back({s.Name, n});
+        break;
+      case SubstanceFamily::RealFluids:
+        if ((s.Kind == kSubstanceRealFluid || s.Kind == kSubstanceHelmholtz) &&
+            UpperCase(s.Name).find("_MH") == std::string::npos)
+          substances_.push_back({s.Name, n});
+        break;
+      case SubstanceFamily::IdealGases:
+        if (s.Kind == kSubstanceIdealGas) substances_.push_back({s.Name, n});
+        break;
+      case SubstanceFamily::MoistAir:
+        if (s.Kind == kSubstanceMoistAir) substances_.push_back({s.Name, n});
+        break;
+    }
+  }
+  std::stable_sort(substances_.begin(), substances_.end(), [](const FuncInfoItem& a, const FuncInfoItem& b) {
+    return UpperCase(a.Text) < UpperCase(b.Text);
+  });
+  if (substance_ >= static_cast<int>(substances_.size())) substance_ = 0;
+}
+
+void FuncInfoModel::SelectSubstance(int index) {
+  if (index < 0 || index >= static_cast<int>(substances_.size())) return;
+  substance_ = index;
+  UpdateIndependentProperties();
+  SetExample();
+}
+
+int FuncInfoModel::SubstanceIndex(const std::string& name) const {
+  for (size_t i = 0; i < substances_.size(); ++i)
+    if (UpperCase(CutUnits(substances_[i].Text)).rfind(UpperCase(name), 0) == 0 &&
+        (substances_[i].Text.size() == name.size() || substances_[i].Text[name.size()] == ' '))
+      return static_cast<int>(i);
+  return -1;
+}
+
+int FuncInfoModel::FluidType() const {
+  if (family_ == SubstanceFamily::IdealGases || family_ == SubstanceFamily::Nasa) return 1;
+  if (substances_.empty()) return 0;
+  const int n = substances_[static_cast<size_t>(substance_)].Object;
+  const auto& table = SubstanceTable();
+  if (n < 0 || n >= static_cast<int>(table.size())) return 0;
+  return std::abs(table[static_cast<size_t>(n)].Kind);
+}
+
+void FuncInfoModel::UpdateIndependentProperties() {
+  const std::string held = function_ >= 0 && function_ < static_cast<int>(functions_.size())
+                               ? functions_[static_cast<size_t>(function_)].Text
+                               : std::string();
+  functions_.clear();
+  for (int i = 1; i <= kPropertyFunctionCount; ++i) {
+    const PropertyFunctionRec& f = PropertyFunctionSlot(i);
+    bool passes = false;
+    switch (family_) {
+      case SubstanceFamily::RealFluids: passes = f.RealFluid; break;
+      case SubstanceFamily::IdealGases: passes = f.IdealGas; break;
+      case SubstanceFamily::MoistAir: passes = f.MoistAir; break;
+      case SubstanceFamily::Nasa: passes = f.NasaSpecies; break;
+      case SubstanceFamily::Brines: passes = f.Brine; break;
+    }
+    if (passes) functions_.push_back({(f.Name + " ").substr(0, 22) + PropFuncUnits(i), i});
+  }
+  std::stable_sort(functions_.begin(), functions_.end(), [](const FuncInfoItem& a, const FuncInfoItem& b) {
+    return UpperCase(a.Text) < UpperCase(b.Text);
+  });
+  function_ = 0;
+  for (size_t i = 0; i < functions_.size(); ++i)
+    if (functions_[i].Text == held) function_ = static_cast<int>(i);
+
+  box1_ = IPBox{};
+  box2_ = IPBox{};
+  ipGroup_ = false;
+  if (substances_.empty() || functions_.empty()) return;
+  const int slot = functions_[static_cast<size_t>(function_)].Object;
+  const PropertyFunctionRec& f = PropertyFunctionSlot(slot);
+  const int nargs = f.NIndicators;
+  const int ft = FluidType();
+  ipGroup_ = nargs != 0 && family_ != SubstanceFamily::IdealGases && family_ != SubstanceFamily::Nasa &&
+             family_ != SubstanceFamily::Brines && ft != kSubstanceBrine;
+  if (ft == kSubstanceBrine) return;
+  const std::string& u = f.UCName;
+  auto add = [](IPBox& b, int code) { b.Items.push_back({IndependentText(code), code}); };
+  if (u == "T_SAT") {
+    add(box1_, 2);
+    box1_.Selected = 0;
+    box1_.Visible = true;
+    box1_.Enabled = false;
+    return;
+  }
+  if (u == "P_SAT" || u == "SURFACETENSION" || u == "ENTHALPY_VAPORIZATION") {
+    add(box1_, 1);
+    box1_.Selected = 0;
+    box1_.Visible = true;
+    box1_.Enabled = false;
+    if (u == "ENTHALPY_VAPORIZATION") {
+      add(box1_, 2);
+      box1_.Enabled = true;
+    }
+    return;
+  }
+  if (nargs <= 1) return;
+  if (u != "TEMPERATURE") add(box1_, 1);
+  if (u != "PRESSURE" && ft != 3) add(box1_, 2);
+  if (ft != 3 && u != "VOLUME" && u != "DENSITY") add(box1_, 3);
+  if (ft != 3 && u != "INTENERGY") add(box1_, 4);
+  if (u != "ENTHALPY") add(box1_, 5);
+  if (ft != 3 && u != "ENTROPY") add(box1_, 6);
+  if (ft == 2 && u != "QUALITY") add(box1_, 7);
+  if (ft == 3) {
+    if (u != "WETBULB") add(box1_, 8);
+    if (u != "DEWPOINT") add(box1_, 9);
+    if (u != "HUMRAT") add(box1_, 10);
+    if (u != "RELHUM") add(box1_, 11);
+  }
+  box1_.Selected = 0;
+  box1_.Visible = box2_.Visible = true;
+  box2_.Items = box1_.Items;
+  if (ft == 3) {
+    std::erase_if(box1_.Items, [](const FuncInfoItem& i) { return i.Object >= 8; });
+    if (!box2_.Items.empty()) box2_.Items.erase(box2_.Items.begin());
+    if (u != "ENTHALPY" && u != "TEMPERATURE" && !box2_.Items.empty()) box2_.Items.erase(box2_.Items.begin());
+  }
+  box2_.Selected = box2_.Items.size() > 1 ? 1 : 0;
+  if (u == "QUALITY") {
+    std::erase_if(box2_.Items, [](const FuncInfoItem& i) { return i.Object == 2; });
+    for (size_t i = 0; i < box2_.Items.size(); ++i)
+      if (box2_.Items[i].Object == 5) box2_.Selected = static_cast<int>(i);
+  }
+  if (ft == 1) {
+    if (u == "INTENERGY" || u == "ENTHALPY") box2_.Visible = false;
+    if (u == "TEMPERATURE") {
+      box1_.Selected = std::min<int>(3, static_cast<int>(box1_.Items.size()) - 1);
+      box2_.Visible = false;
+    }
+    static const char* const kOneInput[] = {"CP", "CV", "SPECHEAT", "CONDUCTIVITY", "VISCOSITY",
+                                            "PRANDTL", "SOUNDSPEED", "VOLEXPCOEF"};
+    for (const char* n : kOneInput)
+      if (u == n) {
+        box1_.Enabled = false;
+        box2_.Visible = false;
+      }
+  }
+}
+
+void FuncInfoModel::SelectFunction(int index) {
+  if (index < 0 || index >= static_cast<int>(functions_.size())) return;
+  function_ = index;
+  if (category_ == FuncInfoCategory::Properties) UpdateIndependentProperties();
+  SetExample();
+}
+
+int FuncInfoModel::FunctionIndex(const std::string& name) const {
+  for (size_t i = 0; i < functions_.size(); ++i)
+    if (UpperCase(Trim(CutUnits(functions_[i].Text))) == UpperCase(name)) return static_cast<int>(i);
+  return -1;
+}
+
+void FuncInfoModel::SelectIndependent(int box, int index) {
+  IPBox& a = box == 1 ? box1_ : box2_;
+  IPBox& b = box == 1 ? box2_ : box1_;
+  if (index < 0 || index >= static_cast<int>(a.Items.size())) return;
+  a.Selected = index;
+  const PropertyFunctionRec& f =
+      PropertyFunctionSlot(functions_.empty() ? 0 : functions_[static_cast<size_t>(function_)].Object);
+  if (box == 1 && f.UCName == "ENTHALPY_VAPORIZATION" && a.Items.size() == 2) {
+    b.Visible = false;
+    SetExample();
+    return;
+  }
+  // The two boxes never name one property: the other moves on (from its last
+  // entry to its first).
+  if (b.Selected >= 0 && !b.Items.empty() &&
+      CutUnits(a.Items[static_cast<size_t>(a.Selected)].Text) == CutUnits(b.Items[static_cast<size_t>(b.Selected)].Text))
+    b.Selected = b.Selected + 1 < static_cast<int>(b.Items.size()) ? b.Selected + 1 : 0;
+  const std::string sel = UpperCase(a.Items[static_cast<size_t>(a.Selected)].Text);
+  const bool oneInput = FluidType() == 1 && (f.UCName == "TEMPERATURE" || f.UCName == "INTENERGY" || f.UCName == "ENTHALPY") &&
+                        (sel.find("TEMP") != std::string::npos || sel.find("ENTHALPY") != std::string::npos ||
+                         sel.find("ENERGY") != std::string::npos);
+  if (box == 1 || !oneInput) b.Visible = !oneInput && !b.Items.empty();
+  SetExample();
+}
+
+// ---- Library and outside routines ----------------------------------------------------
+
+void FuncInfoModel::FillLibraryTree() {
+  tree_.clear();
+  // File nodes first, sorted; then the routines under their files.
+  std::vector<std::string> files;
+  for (int n = 1; n <= RoutineCount(); ++n)
+    if (const FuncProcRec* r = Routine(n); r != nullptr && r->FromLibrary && !r->LibraryFile.empty())
+      files.push_back(FileNameOnly(r->LibraryFile));
+  const auto& blocks = Blocks().blocks;
+  for (size_t b = 1; b < blocks.size(); ++b)
+    if (blocks[b] && blocks[b]->isExternal && !blocks[b]->inFileName.empty())
+      files.push_back(FileNameOnly(blocks[b]->inFileName));
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  for (const std::string& f : files) tree_.push_back({f, 0, {}});
+  for (int n = 1; n <= RoutineCount(); ++n) {
+    const FuncProcRec* r = Routine(n);
+    if (r == nullptr || !r->FromLibrary || r->isPrivate) continue;
+    AddUnderFile(tree_, FileNameOnly(r->LibraryFile), {r->Name, n, {}});
+  }
+  for (size_t b = 1; b < blocks.size(); ++b) {
+    const BlockRec* blk = blocks[b].get();
+    if (blk == nullptr || !blk->isExternal || blk->NVars() < 1 || blk->isPrivate) continue;
+    AddUnderFile(tree_, FileNameOnly(blk->inFileName), {blk->Name, 750 + static_cast<int>(b), {}});
+  }
+}
+
+void FuncInfoModel::FillOutsideTree() {
+  tree_.clear();
+  struct Entry {
+    std::string sortKey, name, folder;
+    int number;
+  };
+  std::vector<Entry> entries;
+  const int nFunc = static_cast<int>(OutsideFunctions().size());
+  for (int i = 0; i < nFunc; ++i) {
+    const OutsideFunctionRec& f = *OutsideFunctions()[static_cast<size_t>(i)];
+    entries.push_back({f.Name + "F", f.Name, f.LibraryFolder, i + 1});
+  }
+  for (size_t i = 0; i < OutsideRoutines().size(); ++i) {
+    const OutsideRoutineRec& r = *OutsideRoutines()[i];
+    entries.push_back({r.Name + "P", r.Name, r.LibraryFolder, nFunc + static_cast<int>(i) + 1});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
+  for (const Entry& e : entries) AddUnderFile(tree_, UpperCase(FileNameOnly(e.folder)), {e.name, e.number, {}});
+}
+
+void FuncInfoModel::SelectNode(int data) {
+  node_ = data;
+  SetExample();
+}
+
+// ---- Examples ---------------------------------------------------------------------------
+
+std::string FuncInfoModel::PropertyExample() const {
+  if (substances_.empty() || functions_.empty()) return {};
+  std::string subst = substances_[static_cast<size_t>(substance_)].Text;
+  if (subst.find_first_of(" ,") != std::string::npos) subst = "'" + subst + "'";
+  if (family_ == SubstanceFamily::Brines) {
+    const size_t p = subst.find(" (");
+    if (p != std::string::npos) subst = subst.substr(0, p);
+    if (!subst.empty() && subst[0] == '\'') subst.erase(0, 1);
+  }
+  const std::string& i = IndexText;
+  const std::string ls(1, ListSeparator);
+  const PropertyFunctionRec& f = PropertyFunctionSlot(functions_[static_cast<size_t>(function_)].Object);
+  const int n = substances_[static_cast<size_t>(substance_)].Object;
+  const auto& table = SubstanceTable();
+  const bool brine = n >= 0 && n < static_cast<int>(table.size()) && table[static_cast<size_t>(n)].Kind == kSubstanceBrine;
+  if (brine) {
+    std::string call;
+    if (f.NIndicators == 0) call = f.Name + "(" + subst + ")";
+    else if (f.UCName == "FREEZINGPT" || f.UCName == "MOLARMASS_SOLN") call = f.Name + "(" + subst + ",C=C@)";
+    else call = f.Name + "(" + subst + ",T=T@,C=C@)";
+    if (f.UCName == "ENTHALPY") call.insert(call.size() - 1, ",P=P@");
+    std::string text = ReplaceAt(f.Symbol + "=" + call, i);
+    if (DecimalSeparator == ',') std::replace(text.begin(), text.end(), ',', ';');
+    return text;
+  }
+  if (family_ == SubstanceFamily::IdealGases || family_ == SubstanceFamily::Nasa) {
+    subst = QuoteSubstanceName(subst);
+    std::string call;
+    if (f.UCName == "ENTROPY" || f.UCName == "VOLUME" || f.UCName == "DENSITY")
+      call = f.Name + "(" + subst + ls + "T=T@" + ls + "P=P@)";
+    else if (f.UCName == "TEMPERATURE")
+      call = f.Name + "(" + subst + ls + "s=s@" + ls + "P=P@)";
+    else if (f.NIndicators != 0)
+      call = f.Name + "(" + subst + ls + "T=T@)";
+    else
+      call = f.Name + "(" + subst + ")";
+    return ReplaceAt(f.Symbol + "=" + call, i);
+  }
+  std::string args;
+  for (const IPBox* b : {&box1_, &box2_})
+    if (b->Visible && b->Selected >= 0) args += ls + IndependentPropertyAssignment(b->SelectedCode());
+  std::string call = f.Name + "(" + subst + args + (FluidType() == kSubstanceMoistAir ? ls + "P=P1)" : ")");
+  return ReplaceAt(f.Symbol + "=" + call, i);
+}
+
+std::string FuncInfoModel::LibraryExample() const {
+  if (node_ <= 0) return {};
+  if (node_ <= 750) {
+    const FuncProcRec* r = Routine(node_);
+    if (r == nullptr) return {};
+    if (!r->FromLibrary) return "not available";
+    // The stored header starts with its keyword and one separator.
+    std::string text = Trim(r->HeaderLine);
+    const std::string up = UpperCase(text);
+    for (const char* word : {"FUNCTION", "PROCEDURE"})
+      if (up.rfind(word, 0) == 0) {
+        text = Trim(text.substr(std::strlen(word) + 1));
+        break;
+      }
+    if (r->NOuts > 0) {
+      // A header kept with the list separator in place of its colon gets
+      // the colon back.
+      if (text.find(':') == std::string::npos && r->ColonPos >= 0 && r->ColonPos < static_cast<int>(text.size()))
+        text[static_cast<size_t>(r->ColonPos)] = ':';
+      text = "CALL " + text;
+    }
+    return text;
+  }
+  const auto& blocks = Blocks().blocks;
+  const size_t b = static_cast<size_t>(node_ - 750);
+  if (b >= blocks.size() || !blocks[b]) return {};
+  const std::string& h = blocks[b]->HeaderLine;
+  return h.size() >= 6 ? "CALL" + h.substr(6) : h;
+}
+
+std::string FuncInfoModel::OutsideExample() const {
+  if (node_ <= 0) return " ";
+  const int nFunc = static_cast<int>(OutsideFunctions().size());
+  char buf[kOutsideTextSize] = {};
+  bool ok = true;
+  std::string name;
+  if (node_ <= nFunc) {
+    OutsideFunctionRec& f = *OutsideFunctions()[static_cast<size_t>(node_ - 1)];
+    name = f.Name;
+    if (f.Entry == nullptr) return "no example available";
+    int32_t mode = -1;
+    ok = RunOutsideCall(f.LibraryFolder, [&] { f.Entry(buf, &mode, nullptr); });
+  } else {
+    const size_t k = static_cast<size_t>(node_ - nFunc - 1);
+    if (k >= OutsideRoutines().size()) return example_;
+    OutsideRoutineRec& r = *OutsideRoutines()[k];
+    name = r.Name;
+    if (r.Name == "CURVEFIT1D") return std::string(MessageText(kMsgCurveFitCallExample));
+    if (r.ArrayStyle && r.ArrayEntry != nullptr) {
+      int32_t len = 0, err = -1, nIn = std::max(r.CompiledInputs, 0), nOut = std::max(r.CompiledOutputs, 0);
+      std::vector<double> in(static_cast<size_t>(std::max(nIn, 10))), out(static_cast<size_t>(std::max(nOut, 10)));
+      ok = RunOutsideCall(r.LibraryFolder, [&] { r.ArrayEntry(buf, &len, &err, &nIn, in.data(), &nOut, out.data()); });
+    } else if (r.ListEntry != nullptr) {
+      int32_t mode = -1;
+      ok = RunOutsideCall(r.LibraryFolder, [&] { r.ListEntry(buf, &mode, nullptr, nullptr); });
+    } else {
+      return "no example available";
+    }
+  }
+  if (!ok) {
+    SetPlaceholder(1, name.substr(0, 120));
+    Alert(LoadMessage(kMsgUnresolvable) + "  " + std::string(MessageText(kMsgCheckInputs)), kAlertError, true);
+    return example_;
+  }
+  buf[kOutsideTextSize - 1] = '\0';
+  const std::string text(buf);
+  return text.empty() ? "no example available" : text;
+}
+
+void FuncInfoModel::SetExample() {
+  viewEnabled_ = false;
+  viewFile_.clear();
+  std::string text;
+  switch (category_) {
+    case FuncInfoCategory::Math:
+      if (function_ >= 0 && function_ < static_cast<int>(functions_.size()))
+        text = FunctionCatalogueSlot(functions_[static_cast<size_t>(function_)].Object).Template;
+      break;
+    case FuncInfoCategory::Properties:
+      text = PropertyExample();
+      if (!text.empty() && family_ == SubstanceFamily::Brines) {
+        example_ = text.substr(0, 255);
+        return;
+      }
+      break;
+    case FuncInfoCategory::Library:
+      if (tree_.empty()) {
+        example_ = "There are no ZOR library files.";
+        return;
+      }
+      text = LibraryExample();
+      if (node_ > 0 && node_ <= 750) {
+        if (const FuncProcRec* r = Routine(node_); r != nullptr && r->FromLibrary) viewFile_ = r->LibraryFile;
+      } else if (node_ > 750) {
+        const auto& blocks = Blocks().blocks;
+        const size_t b = static_cast<size_t>(node_ - 750);
+        if (b < blocks.size() && blocks[b]) viewFile_ = blocks[b]->inFileName;
+      }
+      viewEnabled_ = node_ > 0;
+      break;
+    case FuncInfoCategory::Outside:
+      if (tree_.empty()) {
+        example_ = "There are no external library routines";
+        return;
+      }
+      text = OutsideExample();
+      break;
+  }
+  example_ = ApplyListSeparator(text.substr(0, 255));
+}
+
+void FuncInfoModel::Paste() const {
+  EditorHost& e = Editor();
+  e.ReplaceRanges({{e.SelectionStart(), e.SelectionLength(), example_}});
+}
+
+}  // namespace zor
