@@ -67,6 +67,8 @@ TEST_F(BadInput, MalformedStatementsAreErrors) {
       {"x = arctanh(log10(if(factorial(30.18), 34, 1, (1,5), 3)))", "syntax error"},
       {"x = (1,5)", "syntax error"},
       {"x = 2*(3,4) + 1", "syntax error"},
+      // An operator where a subscript's term belongs.
+      {"s = sum(A[=-3..2])", "Subscripts must be enclosed within square brackets"},
       // Orders far beyond what the recurrences can step through.
       {"x = besselj(1e13, 1)", "Bessel function can not be evaluated"},
       {"y = besseli(3e9, 1)", "Bessel function can not be evaluated"},
