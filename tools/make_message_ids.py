@@ -623,6 +623,7 @@ NAMES = {
     925: 'kMsgWebDistributableUnitVariables',
     1000: 'kMsgErrorInRun',
     1132: 'kMsgDone',
+    1210: 'kMsgNestedTooDeep',
 }
 
 STOP = set('''

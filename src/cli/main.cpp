@@ -394,8 +394,10 @@ int main(int argc, char** argv) {
   });
   screen.warnings.Flush();
   if (status >= 0) return ran ? status : 1;
-  if (!ran || screen.alerts.errors > 0 || zor::ErrorState > 0) {
-    if (screen.alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(zor::ErrorState).c_str());
+  // A cancelled run is never printed as a solution, whatever became of its error.
+  if (!ran || screen.alerts.errors > 0 || zor::ErrorState > 0 || zor::AbortFlag) {
+    const int err = zor::ErrorState > 0 ? zor::ErrorState : zor::kMsgCancelled;
+    if (screen.alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(err).c_str());
     return 1;
   }
   if (cmd == "solve") PrintSolution(csv);

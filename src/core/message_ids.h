@@ -614,6 +614,7 @@ enum MsgId : int {
   kMsgWebDistributableUnitVariables = 925,  // The units of variables displayed in the web-based...
   kMsgErrorInRun = 1000,  // Error in run.
   kMsgDone = 1132,  // done
+  kMsgNestedTooDeep = 1210,  // This equation nests parentheses and function calls more than %%1...
 };
 
 }  // namespace zor

@@ -14,6 +14,8 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include <algorithm>
+#include <vector>
 #include "equations/compile_state.h"
 #include "equations/constants.h"
 #include "equations/funccalls.h"
@@ -575,10 +577,31 @@ void ConvertToPostfix(std::string& text) {
     int t = CodeOf(c);
     if (t > 0) EmitToken(t);
   };
+  // Per open parenthesis: whether it holds a call's arguments, and whether
+  // a separator stood directly inside it. A separator belongs to a call (a
+  // code before the "(", or a user function's code after the ")"); inside a
+  // plain group, "(1,5)", it would leave two values where one is expected.
+  struct Group {
+    bool call = false, separated = false;
+  };
+  std::vector<Group> groups;
   int i = 0;
   while (stack.back() != kEndMarkChar && ErrorState == 0 && i < static_cast<int>(w.size())) {
     const char c = w[i];
     const int k = CodeOf(c);
+    if (k == 3) {
+      groups.push_back({i > 0 && CodeOf(w[i - 1]) >= 194, false});
+    } else if (k == 2 && !groups.empty()) {
+      const Group g = groups.back();
+      groups.pop_back();
+      const bool userCall = i + 1 < static_cast<int>(w.size()) && CodeOf(w[i + 1]) == tok::UserFunction;
+      if (g.separated && !g.call && !userCall) {
+        SetError(kMsgSyntax);
+        break;
+      }
+    } else if (k == tok::ArgSep && !groups.empty()) {
+      groups.back().separated = true;
+    }
     switch (k) {
       case 0:
         if (IntegerChars.find(c) != std::string::npos) {
@@ -764,6 +787,20 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
 
   RemoveStatementBlanks(text);
   if (ErrorState != 0 || text.empty()) return;
+  // Each call scans its arguments up to its ")": compiling costs the square
+  // of the nesting depth. No equation written by hand nests this deep.
+  {
+    int depth = 0, deepest = 0;
+    for (char c : text) {
+      if (c == '(') deepest = std::max(deepest, ++depth);
+      else if (c == ')') --depth;
+    }
+    if (deepest > kMaxNestingDepth) {
+      SetPlaceholder(1, std::to_string(kMaxNestingDepth));
+      SetError(kMsgNestedTooDeep);
+      return;
+    }
+  }
 
   const bool reused = NewEquationRecord(text, lineNo);
   if (ErrorState == 0 && !reused) {

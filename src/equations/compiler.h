@@ -19,6 +19,8 @@ namespace zor {
 inline constexpr char kPendingTextChar = static_cast<char>(194);
 // Error state that drops a statement compiled elsewhere (an array assignment).
 inline constexpr int kStatementHandledElsewhere = -900;
+// Deepest nesting of parentheses (calls included) an equation may have.
+inline constexpr int kMaxNestingDepth = 1000;
 
 // Compile flags set by the callers of CompileEquation.
 extern bool DetachedCompile;     // the record is kept outside the block's list

@@ -189,7 +189,8 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
       !HasVarInfoUnknown(*e)) {
     SolverServices()->SolveWhileCompiling(*e);
     ++EquationsSolvedWhileCompiling;
-    ErrorState = 0;  // the solver tries again later
+    // The solver tries again later; a cancel or the time limit ends the run.
+    if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
   }
   e = CurrentEquation;
   if (CurrentBlock().doComplex && ErrorState == 0 && !RoutineIsOpen() && e != nullptr &&

@@ -86,6 +86,10 @@ bool RoutineOrModuleOpen() {
 // Step A: every equation set back to its state before a compilation.
 void ResetForRun(bool nested) {
   CompileStartTick = TickCount();
+  // Equations solved while compiling (and the functions they call) count
+  // towards the Time stop criterion from here on.
+  if (!nested && CompilePass == 1 && !InDoLastRun && SolverServices() != nullptr)
+    SolverServices()->StartCalculationClock(0.0);
   BlockList& list = Blocks();
   if (CompilePass == 1)
     for (auto& b : list.blocks)

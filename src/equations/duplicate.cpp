@@ -64,6 +64,7 @@ std::string Substitute(const std::string& text, bool markLevels) {
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
     if (l->index == -999) break;
     const std::string var = UpperCase(l->loopVar);
+    if (var.empty()) continue;
     const std::string value = std::to_string(l->index);
     bool changed = false;
     size_t p = 0;
@@ -130,7 +131,8 @@ void CompileUnrolled(const DupStmt& st) {
       (!CompileOnly || !e->CallsFunction) && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr &&
       !HasVarInfoUnknown(*e)) {
     SolverServices()->SolveWhileCompiling(*e);
-    ErrorState = 0;  // the solver tries again later
+    // The solver tries again later; a cancel or the time limit ends the run.
+    if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
   }
 }
 
@@ -138,6 +140,11 @@ void ExpandDuplicateBlock(DupLevel& l) {
   int low = 0, high = 0;
   if (!BoundsOf(l, low, high)) return;
   l.low = low;
+  // A block without statements makes nothing, however many times.
+  bool empty = true;
+  for (const DupStmt& st : l.stmts)
+    if (st.marker || !Trim(st.text).empty()) empty = false;
+  if (empty) return;
   for (int i = low; i <= high && ErrorState == 0; ++i) {
     PollAbort();
     if (AbortFlag) {
@@ -260,6 +267,11 @@ bool CompileDuplicateStatement(std::string& text) {
       return true;
     }
     const std::string var = rest.substr(0, eq);
+    if (var.empty()) {  // "DUPLICATE =1,2": no loop variable to replace
+      SetPlaceholder(1, sep);
+      SetError(kMsgDuplicateForm);
+      return true;
+    }
     CheckVariableName(var);
     if (ErrorState != 0) return true;
     for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)

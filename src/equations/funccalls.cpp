@@ -170,15 +170,19 @@ int ScanCallArguments(std::string& w, int openPos, bool cutStrings, FunctionRefR
           std::string arg;
           const int idx = NextCallArgument(list, arg, 30, rest);
           if (ErrorState != 0) break;
-          AddCallArgument(*ref, idx);
+          // The elements after the first one taken ("?" when the range is
+          // empty); the separator or ")" after the argument adds the entry
+          // of the last element.
           const int k = static_cast<int>(list.size());
-          for (int j = 1; j < k; ++j) AddCallArgument(*ref, -1);
-          pending = -1;
-          st.ArgCount += k;
-          if (k == 0) {
-            // A one-element range: its two entries count one value.
+          if (k == 0 && arg != "?") {
+            // A one-element range, X[1..1]: one value, like X[1].
+            pending = idx;
+          } else {
+            AddCallArgument(*ref, idx);
+            for (int j = 1; j < k; ++j) AddCallArgument(*ref, -1);
             pending = -1;
-            --st.ArgCount;
+            st.ArgCount += k;
+            if (k == 0) --st.ArgCount;  // an empty range, X[3..1]: no value
           }
         }
       }

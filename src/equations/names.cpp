@@ -218,6 +218,11 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
       ++i;
     }
     std::string name(s.substr(nameStart, static_cast<size_t>(i - nameStart)));
+    if (name.empty()) {  // an operator where a term belongs: "A[=-3..2]"
+      MessageHelpContext = 4;
+      SetError(kMsgBadSubscript);
+      return 0;
+    }
     if (name.size() > static_cast<size_t>(kMaxNameLength)) name.resize(kMaxNameLength);
     const std::string uc = UpperCase(name);
     double value = 0;

@@ -389,6 +389,18 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   if (ErrorState != 0) return false;
   std::string kept;
   const std::string uc = UpperName(name);
+  // A second definition of a name in the same text: which one a call means
+  // would be a guess, and two that call each other recurse without end.
+  if (!ActiveRun().LoadingLibrary) {
+    for (int i = 1; i <= RoutineCount(); ++i) {
+      const FuncProcRec* o = Routine(i);
+      if (o == nullptr || o->UCName != uc || o->DefinedAt < 0 || o->FromLibrary) continue;
+      SetPlaceholder(1, name.substr(0, kMaxNameLength));
+      SetPlaceholder(2, o->NOuts < 1 ? "Function" : "Procedure");
+      SetError(kMsgExistingName);
+      return false;
+    }
+  }
   int slot = FindRoutineSlot(uc, kept);
   if (slot == 0) return false;
   auto rec = std::make_unique<FuncProcRec>();

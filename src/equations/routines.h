@@ -77,6 +77,7 @@ struct FuncProcRec {
   // Run-time state.
   int32_t NCalls = 0;
   bool InCall = false, WarningIssued = false, CacheOff = false;
+  bool Running = false;  // its statements are being run: a call of it now would recurse
   RoutineCacheSlot CacheSlots[10];
   int32_t CacheSlot = 1;
   int32_t CacheTableRun = -1;

@@ -89,6 +89,9 @@ LD GuardExp(LD x) {
 constexpr double kEps = 1e-16;
 constexpr double kFpMin = 1e-30;
 constexpr int kMaxIt = 10000;
+// Most recurrence steps down from the order (about the order itself): a
+// larger order is refused before it is made an integer.
+constexpr double kMaxOrderSteps = 1e6;
 constexpr double kXMin = 2.0;
 
 // Chebyshev coefficients of the gamma terms of Temme's series.
@@ -251,8 +254,12 @@ void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp)
     BesselArgumentError(nu, x);
     return;
   }
-  const int nl = x < kXMin ? static_cast<int>(std::trunc(nu + 0.5))
-                           : std::max(0, static_cast<int>(std::trunc(nu - x + 1.5)));
+  const double steps = x < kXMin ? std::trunc(nu + 0.5) : std::max(0.0, std::trunc(nu - x + 1.5));
+  if (steps > kMaxOrderSteps) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  const int nl = static_cast<int>(steps);
   const double mu = nu - nl;
   const double xi = 1 / x, xi2 = 2 * xi;
   const double w = xi2 / kPiReal;
@@ -391,6 +398,10 @@ void BesselJY(double nu, double x, double& J, double& Y, double& Jp, double& Yp)
 void BesselIK(double nu, double x, double& I, double& K, double& Ip, double& Kp) {
   I = K = Ip = Kp = -999.0;
   if (nu < 0 || x <= 0 || !std::isfinite(nu) || !std::isfinite(x)) {
+    BesselArgumentError(nu, x);
+    return;
+  }
+  if (std::trunc(nu + 0.5) > kMaxOrderSteps) {
     BesselArgumentError(nu, x);
     return;
   }

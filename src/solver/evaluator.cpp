@@ -1,6 +1,8 @@
 #include "solver/evaluator.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/model.h"
@@ -23,6 +25,28 @@ int EvalRoutineNo = 0;
 
 namespace {
 
+// The value stacks of the evaluations in progress, one per level: a user
+// function's statements are evaluated inside the evaluation that calls it.
+// They live on the heap, made once per level and kept: 16 kB in each frame
+// would overflow the thread's stack long before a chain of 750 routines.
+std::vector<std::unique_ptr<double[]>> g_valueStacks;
+size_t g_evalDepth = 0;
+
+class ValueStackLevel {
+ public:
+  ValueStackLevel() {
+    if (g_evalDepth == g_valueStacks.size())
+      g_valueStacks.push_back(std::make_unique<double[]>(kValueStackTop + 1));
+    st_ = g_valueStacks[g_evalDepth++].get();
+  }
+  ~ValueStackLevel() { --g_evalDepth; }
+  ValueStackLevel(const ValueStackLevel&) = delete;
+  ValueStackLevel& operator=(const ValueStackLevel&) = delete;
+  double* get() const { return st_; }
+
+ private:
+  double* st_;
+};
 
 // Text of the error set for a function whose evaluation this program does not
 // provide (the caller shows it like any other error).
@@ -66,7 +90,8 @@ double RelativeResidual(double r, double L) {
 double EvaluateEquation(EquationRec& eqn, int routineNo) {
   // Complex-number mode has its own two-stack evaluation (solver/complexmode.h).
   if (routineNo == 0 && CurrentBlock().doComplex) return EvaluateComplexEquation(eqn);
-  double st[kValueStackTop + 1];
+  ValueStackLevel level;
+  double* const st = level.get();
   st[0] = 0.0;
   double firstTerm = 0.0;
   MessageHelpContext = 0;

@@ -549,7 +549,7 @@ void IntegrateVariable(int d) {
   int standing = 0;  // passes in a row that did not move the variable
   do {
     CheckUserAbort();
-    if (ErrorState > 0) break;
+    if (ErrorState > 0 || LongLoopMustStop()) break;
     IntegralInfoRec& e = E();
     set.Var(varNo).Value = e.X;
     if (d < n && Entry(set, d + 1).FirstBlock <= e.LastBlock) {

@@ -102,6 +102,9 @@ bool RunBody(FuncProcRec& r, int n) {
       continue;
     }
     if (e.PolArray[0] == tok::Jump) {
+      // Every loop of a routine (REPEAT, a counting DUPLICATE, GOTO) passes
+      // a jump or a test: both look for a cancel and the time limit.
+      if (LongLoopMustStop()) return false;
       idx = l ? l->gotoIdx : -1;
       continue;
     }
@@ -109,6 +112,7 @@ bool RunBody(FuncProcRec& r, int n) {
     const double g = EvaluateEquation(e, n);
     if (ErrorState > 0) return false;
     if (l != nullptr && l->kind == 2) {
+      if (LongLoopMustStop()) return false;
       idx = g > 0.9 ? l->thenIdx : l->elseIdx;
       continue;
     }
@@ -315,7 +319,12 @@ bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp) {
   int j = FindRoutineParameter(r->ParIndex, key, found);
   if (!found) {
     // An element first met at run time becomes a local of the routine and
-    // stays in its list.
+    // stays in its list; like the variables of Main, at most kMaxVariables.
+    if (r->Pars.size() >= static_cast<size_t>(kMaxVariables)) {
+      SetPlaceholder(1, std::to_string(kMaxVariables));
+      SetError(kMsgTooManyVariables);
+      return false;
+    }
     j = static_cast<int>(r->Pars.size());
     r->Pars.push_back(InitNewVariable(routineNo, j, key));
     r->Pars.back().IsStringVar = false;
@@ -422,10 +431,19 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
         return false;
       }
     }
+    // Two routines that call each other pass the compile's check (it sees
+    // one routine at a time); the parameters live in the routine's record,
+    // so a second activation would overwrite the first one's.
+    if (r->Running) {
+      SetError(kMsgRecursion);
+      return false;
+    }
     ++r->NCalls;
     ++r->CallCount;
     r->Pars[0].Value = kRoutineValueNotSet;
+    r->Running = true;
     const bool ok = RunBody(*r, n);
+    r->Running = false;
     EvalRoutineNo = caller;
     CurrentEquation = holdEqn;
     if (!ok) return false;

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/abort.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/run_context.h"
 
 namespace zor {
@@ -65,6 +66,20 @@ bool PollAbortSolver() {
   if ((calls++ & 15u) == 0) PollAbort();
   if (AbortFlag) SetError(kMsgCancelled);
   return AbortFlag;
+}
+
+bool LongLoopMustStop() {
+  PollAbort();
+  if (AbortFlag) {
+    SetError(kMsgCancelled);
+    return true;
+  }
+  static unsigned passes = 0;
+  if ((passes++ & 63u) == 0 && ElapsedCalculationSeconds() > StopCriteria().Time) {
+    SetError(kMsgTimeExceeded);
+    return true;
+  }
+  return false;
 }
 
 void StartCalculationClock(double alreadyElapsedSeconds) {

@@ -60,6 +60,11 @@ void ResetSolverState();
 // the error state 58. Answers AbortFlag.
 bool PollAbortSolver();
 
+// One pass of a long loop (integration steps, a routine's REPEAT or GOTO
+// loop): polls for a cancel request and applies the Time stop criterion.
+// True when the loop must stop, the error state then being 58 or 50.
+bool LongLoopMustStop();
+
 // The calculation clock: elapsed seconds since the solution (or its
 // compilation) started; the Time stop criterion compares with it.
 void StartCalculationClock(double alreadyElapsedSeconds = 0.0);

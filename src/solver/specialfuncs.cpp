@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
@@ -140,13 +141,46 @@ double ChiSquareProbability(double x2d, double kd) {
   } else {
     lnGamma = std::lgamma(a);
   }
-  LD lnPre = (k / 2) * std::log(x2 / 2) - x2 / 2 - lnGamma;
+  const LD half = x2 / 2, shape = k / 2;
+  LD lnPre = shape * std::log(half) - half - lnGamma;
+  // Long sums poll for a cancel request; a cancelled sum answers 0.
+  auto cancelled = [](long i) {
+    if ((i & 0xFFFF) != 0) return false;
+    PollAbort();
+    if (!AbortFlag) return false;
+    SetError(kMsgCancelled);
+    return true;
+  };
+  if (shape > 0 && half > shape + 1) {
+    // Beyond the peak the series needs about x2 terms (1E8 and more for a
+    // large x2); the continued fraction of the upper tail Q = 1 - P
+    // converges in a few steps there (modified Lentz).
+    constexpr LD kTiny = 1e-300L;
+    LD b = half + 1 - shape, c = 1 / kTiny, d = 1 / b, h = d;
+    for (long i = 1; i <= 10000000; ++i) {
+      if (cancelled(i)) return 0.0;
+      const LD an = -static_cast<LD>(i) * (static_cast<LD>(i) - shape);
+      b += 2;
+      d = an * d + b;
+      if (std::fabs(d) < kTiny) d = kTiny;
+      c = b + an / c;
+      if (std::fabs(c) < kTiny) c = kTiny;
+      d = 1 / d;
+      const LD del = d * c;
+      h *= del;
+      if (std::fabs(del - 1) <= 1e-19L) break;
+    }
+    // ln Gamma(k/2) = ln Gamma(k/2 + 1) - ln(k/2).
+    const LD q = std::exp(lnPre + std::log(shape) + std::log(h));
+    return static_cast<double>(1 - q);
+  }
   // S = 1 + sum x2^i / prod_{j<=i} (2j + k): each term is the one before times
   // x2 / (2i + k). Summed until a term no longer changes the sum; the sum is
   // rescaled as it grows so that large x2 cannot overflow it.
   LD S = 1, t = 1, lnScale = 0;
   const long maxTerms = 2000000 + static_cast<long>(std::fmin(x2d, 1e8));
   for (long i = 1; i <= maxTerms; ++i) {
+    if (cancelled(i)) return 0.0;
     const LD d = 2 * static_cast<LD>(i) + k;
     if (d == 0) {
       volatile double zero = 0.0;

@@ -31,7 +31,8 @@ double GammaFunction(double x);
 
 // P(chi-square with k degrees of freedom <= x2): the series of the regularised
 // lower incomplete gamma function, summed until its terms no longer change the
-// sum. 0 for x2 <= 0.
+// sum; beyond the peak (x2 > k + 2) one minus the continued fraction of the
+// upper tail. 0 for x2 <= 0.
 double ChiSquareProbability(double x2, double k);
 
 // P(x_1 <= X <= x_2) for a normal X of mean avg and standard deviation sigma;
