@@ -1,0 +1,137 @@
+// Sample plots drawn through the QPainter canvas into images, saved as
+// screenshots for review, with pixel probes of the background and border.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <cmath>
+
+#include "core/values.h"
+#include "plots/draw/plot_draw.h"
+#include "plots/ui/qpainter_plot_canvas.h"
+
+namespace zor {
+namespace {
+
+PlotCurve BaseCurve(int n, double x0, double x1) {
+  PlotCurve c;
+  c.NPts = static_cast<int16_t>(n);
+  for (int i = 0; i < n; ++i) c.X.push_back(x0 + (x1 - x0) * i / (n - 1));
+  c.Y.resize(static_cast<size_t>(n));
+  c.MinV = {x0, 0};
+  c.MaxV = {x1, 10};
+  c.Style = {3, 3};
+  c.PlotDigits = {3, 3};
+  c.LineNo = 1;
+  c.SymbolShowEvery = 1;
+  c.SymbolSize = 7;
+  c.ColorNo = 1;
+  return c;
+}
+
+PlotTab BaseTab() {
+  PlotTab t;
+  t.H0 = 90, t.HMax = 560, t.V0 = 400, t.VMax = 60;
+  t.Settings.PlotClipRect = {90, 60, 560, 400};
+  t.Settings.AxisSizeNo = {10, 10, 10, 10};
+  t.Settings.AxisFontNo = {1, 1, 1, 1};
+  t.Settings.MajorTickSize = 6;
+  t.Settings.MinorTickSize = 3;
+  t.Settings.BorderColorNo = 0;
+  return t;
+}
+
+// A spline through noisy points with error bars, a log right axis and a
+// dashed second curve on it, minor grid lines.
+PlotTab SplineTab() {
+  PlotTab t = BaseTab();
+  PlotCurve a = BaseCurve(11, 0, 10);
+  for (int i = 0; i < 11; ++i) a.Y[static_cast<size_t>(i)] = 5 + 3 * std::sin(i * 0.6);
+  a.DoSpline = 1, a.CanSmooth = 1, a.SymbolNo = 8, a.ColorNo = 2, a.PlotNo = 1;
+  a.MinorTicks = {-4, 1};
+  a.DoUncertainty[1] = true;
+  a.Uncertainty[1] = std::vector<double>(11, 0.6);
+  PlotCurve b = BaseCurve(20, 0, 10);
+  for (int i = 0; i < 20; ++i) b.Y[static_cast<size_t>(i)] = std::pow(10.0, 0.2 * i / 1.9 + 0.1);
+  b.YScale = 2, b.LogLinear = {0, 1}, b.MinV[1] = 1, b.MaxV[1] = 1000, b.Ticksat239 = {0, 1};
+  b.LineNo = 4, b.ColorNo = 3, b.SymbolNo = 3, b.SymbolShowEvery = 3, b.PlotNo = 2;
+  t.Curves = {a, b};
+  return t;
+}
+
+PlotTab BarsTab() {
+  PlotTab t = BaseTab();
+  PlotCurve a = BaseCurve(5, 1, 5);
+  a.MinV[0] = 0, a.MaxV[0] = 6, a.Interval[0] = 1;
+  a.Y = {3, 5, 7, 4, 6};
+  a.SymbolNo = 16, a.SymbolSize = 8, a.LineNo = 0, a.ColorNo = 1, a.PlotNo = 1;
+  PlotCurve b = a;
+  b.Y = {2, 6, 5, 8, 3};
+  b.SymbolNo = 18, b.ColorNo = 2, b.PlotNo = 2;
+  t.Curves = {a, b};
+  t.Settings.SidebySideBars = true;
+  t.Settings.ScaleAxisBy[2] = 0;
+  return t;
+}
+
+QImage Render(PlotTab& t, const QString& name) {
+  QImage img(640, 480, QImage::Format_RGB32);
+  img.fill(QColor(240, 240, 240));
+  {
+    QPainter p(&img);
+    QPainterPlotCanvas canvas(p, true);
+    DrawPlot(t, canvas, {});
+  }
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  img.save(dir + "/" + name + ".png");
+  return img;
+}
+
+TEST(PlotCanvasGui, SplineWithErrorBarsAndLogSecondAxis) {
+  PlotTab t = SplineTab();
+  const QImage img = Render(t, "plot_spline_errorbars");
+  EXPECT_EQ(img.pixelColor(95, 65), QColor(Qt::white));  // inside the plot, in a corner
+  EXPECT_EQ(img.pixelColor(t.H0, 230), QColor(Qt::black));  // the border along H0
+  EXPECT_EQ(img.pixelColor(20, 20), QColor(240, 240, 240));  // outside: untouched
+  EXPECT_EQ(t.Curves[0].DoSpline, 1);
+}
+
+TEST(PlotCanvasGui, SideBySideBars) {
+  PlotTab t = BarsTab();
+  const QImage img = Render(t, "plot_side_by_side_bars");
+  EXPECT_EQ(img.pixelColor(t.H0, 230), QColor(Qt::black));
+  // The first bar of the first curve is solid blue just left of x = 1.
+  const int x = 90 + (560 - 90) / 6 + t.Curves[0].BarOffset;
+  EXPECT_EQ(img.pixelColor(x, 380), QColor(Qt::blue));
+}
+
+TEST(PlotCanvasGui, VectorTargetsWrite) {
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  PlotTab t = SplineTab();
+  {
+    QSvgGenerator svg;
+    svg.setFileName(dir + "/plot_spline.svg");
+    svg.setSize(QSize(640, 480));
+    QPainter p(&svg);
+    QPainterPlotCanvas canvas(p, false);
+    DrawPlot(t, canvas, {});
+  }
+  {
+    QPdfWriter pdf(dir + "/plot_spline.pdf");
+    pdf.setResolution(96);
+    QPainter p(&pdf);
+    QPainterPlotCanvas canvas(p, false);
+    DrawPlot(t, canvas, {});
+  }
+  EXPECT_GT(QFileInfo(dir + "/plot_spline.svg").size(), 1000);
+  EXPECT_GT(QFileInfo(dir + "/plot_spline.pdf").size(), 1000);
+}
+
+}  // namespace
+}  // namespace zor
