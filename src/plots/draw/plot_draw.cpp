@@ -567,11 +567,13 @@ void PlotDrawer::DrawPlotBorder() {
 
 void PlotDrawer::DrawZeroLines() {
   const PlotCurve& c = *c_;
-  if (c.ZeroLine[1]) {
+  // Two 16-bit flags in the record's four bytes: X = 0, then Y = 0.
+  const bool zeroX = c.ZeroLine[0] || c.ZeroLine[1], zeroY = c.ZeroLine[2] || c.ZeroLine[3];
+  if (zeroX) {
     const int x = Map(1, 0);
     if (InX(x)) cv_.Line({x, Map(2, c.MinV[1])}, {x, Map(2, c.MaxV[1])});
   }
-  if (c.ZeroLine[2]) {
+  if (zeroY) {
     const int y = Map(2, 0);
     if (InY(y)) cv_.Line({Map(1, c.MinV[0]), y}, {Map(1, c.MaxV[0]), y});
   }
@@ -636,10 +638,11 @@ void PlotDrawer::DrawCurveWithAxes(PlotCurve& c) {
   }
 
   // Y axis.
-  bool mirror = plotNo_ > 1;
+  // Every curve after the first on the left Y axis: the left ticks are
+  // mirrored on the right border.
+  bool mirror = true;
   for (size_t i = 1; i < tab_.Curves.size(); ++i)
     if (tab_.Curves[i].YScale == 2) mirror = false;
-  if (plotNo_ == 1) mirror = false;
   int xl = tab_.H0 - PixelRound(sc), xr = tab_.HMax + PixelRound(3 * sc);
   if (s_.MajorTickSize < 0) {
     xl += PixelRound(s_.MajorTickSize * sc);

@@ -42,6 +42,8 @@ PlotTab BaseTab() {
   t.Settings.MajorTickSize = 6;
   t.Settings.MinorTickSize = 3;
   t.Settings.BorderColorNo = 0;
+  t.Settings.GridLineNo = 1;
+  t.Settings.GridLineColorNo = 10;
   return t;
 }
 
@@ -78,6 +80,27 @@ PlotTab BarsTab() {
   return t;
 }
 
+// A logarithmic lower X axis with an exponent-style upper X axis of a
+// second curve, and a scaled left Y axis with its note.
+PlotTab LogAxesTab() {
+  PlotTab t = BaseTab();
+  PlotCurve a = BaseCurve(30, 1, 1e4);
+  for (int i = 0; i < 30; ++i) {
+    a.X[static_cast<size_t>(i)] = std::pow(10.0, 4.0 * i / 29);
+    a.Y[static_cast<size_t>(i)] = 2000 + 1500 * std::log10(a.X[static_cast<size_t>(i)]);
+  }
+  a.LogLinear = {1, 0}, a.Ticksat239 = {1, 0}, a.MinV = {1, 0}, a.MaxV = {1e4, 9000}, a.Interval = {0, 1500};
+  a.GridLines = {true, true}, a.SymbolNo = 0, a.ColorNo = 1, a.PlotNo = 1, a.LineNo = 3;
+  PlotCurve b = BaseCurve(6, 0, 5e5);
+  b.Y = {1000, 3000, 4000, 6000, 8500, 7000};
+  b.XScale = 2, b.MinV = {0, 0}, b.MaxV = {5e5, 9000}, b.Interval = {1e5, 1500};
+  b.Style = {0, 3}, b.PlotDigits = {1, 3};
+  b.SymbolNo = 9, b.ColorNo = 5, b.LineNo = 7, b.PlotNo = 2;
+  t.Curves = {a, b};
+  t.Settings.ScaleAxisBy[2] = 3;
+  return t;
+}
+
 QImage Render(PlotTab& t, const QString& name) {
   QImage img(640, 480, QImage::Format_RGB32);
   img.fill(QColor(240, 240, 240));
@@ -99,6 +122,13 @@ TEST(PlotCanvasGui, SplineWithErrorBarsAndLogSecondAxis) {
   EXPECT_EQ(img.pixelColor(t.H0, 230), QColor(Qt::black));  // the border along H0
   EXPECT_EQ(img.pixelColor(20, 20), QColor(240, 240, 240));  // outside: untouched
   EXPECT_EQ(t.Curves[0].DoSpline, 1);
+}
+
+TEST(PlotCanvasGui, LogarithmicAndSecondXAxes) {
+  PlotTab t = LogAxesTab();
+  const QImage img = Render(t, "plot_log_second_axes");
+  EXPECT_EQ(img.pixelColor(t.H0, 230), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(t.H0 + 3, t.VMax + 3), QColor(Qt::white));
 }
 
 TEST(PlotCanvasGui, SideBySideBars) {
