@@ -10,6 +10,7 @@
 #include "core/numformat.h"
 #include "core/values.h"
 #include "plots/draw/plot_pens.h"
+#include "plots/draw/plot_text.h"
 #include "plots/model/plot_math.h"
 
 namespace zor {
@@ -94,7 +95,8 @@ namespace {
 class PlotDrawer {
  public:
   PlotDrawer(PlotTab& tab, PlotCanvas& canvas, const PlotDrawOptions& o)
-      : tab_(tab), s_(tab.Settings), cv_(canvas), ctx_(o.Context), knotBins_(o.SampleCount + 1) {}
+      : tab_(tab), s_(tab.Settings), cv_(canvas), ctx_(o.Context), textOptions_(o.Texts),
+        knotBins_(o.SampleCount + 1) {}
 
   PlotDrawResult Run();
 
@@ -140,6 +142,7 @@ class PlotDrawer {
   PlotSettings& s_;
   PlotCanvas& cv_;
   DrawContext ctx_;
+  TextItemOptions textOptions_;
   PlotDrawResult result_;
   int knotBins_;
   int sampleCount_ = 200;
@@ -187,6 +190,8 @@ PlotDrawResult PlotDrawer::Run() {
   }
   Widen(tab_.H0 - 25, tab_.VMax - 25);
   Widen(tab_.HMax + 25, tab_.V0 + 25);
+  // Text items lie on top of the curves.
+  DrawPlotTexts(ctx_, cv_, tab_, textOptions_, ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_);
   result_.Extent = minMax_;
   return result_;
 }
@@ -543,20 +548,21 @@ void PlotDrawer::DrawAxisScaleNote(int p) {
     result_.ForceRedraw = true;
     top += h10;
   }
-  const std::string power = std::to_string(n);
-  const int y = top + h10;
-  SetTextJustify(ctx_, 1, 3);
-  OutTextxyP(ctx_, cv_, left, y, "x 10", false);
-  int x = left + cv_.TextWidth("x 10") + 2;
-  const double size = s_.AxisSizeNo[static_cast<size_t>(p)] > 0 ? s_.AxisSizeNo[static_cast<size_t>(p)] : 10;
-  AxisFont(p, size <= 15 ? size - 2 : 2 * size / 3);
-  OutTextxyP(ctx_, cv_, x, y - (3 * h10) / 8, power, false);
-  x += cv_.TextWidth(power) + 4;
-  AxisFont(p);
-  SetPlotPen(ctx_, cv_, 1, s_.AxisColorNo[static_cast<size_t>(p)]);
-  cv_.Line({left, y}, {x, y});
-  Widen(left, top);
-  Widen(x, y);
+  PlotText note;
+  note.theText = "x 10\\u" + std::to_string(n);
+  note.ColorNo = s_.AxisColorNo[static_cast<size_t>(p)];
+  note.StyleNo = s_.AxisStyleNo[static_cast<size_t>(p)];
+  note.SizeNo = static_cast<int16_t>(s_.AxisSizeNo[static_cast<size_t>(p)] > 0 ? s_.AxisSizeNo[static_cast<size_t>(p)] : 10);
+  note.FontNo = s_.AxisFontNo[static_cast<size_t>(p)];
+  note.theRect = {static_cast<int16_t>(std::clamp(left, -32000, 32000)), static_cast<int16_t>(std::clamp(top, -32000, 32000)),
+                  999, 999};
+  TextItemOptions opt = textOptions_;
+  opt.ShowSubscripts = true;  // the raised power is markup
+  DrawPlotTextItem(ctx_, cv_, note, nullptr, opt, true);
+  SetPlotPen(ctx_, cv_, 1, note.ColorNo);
+  cv_.Line({note.theRect.Left, note.theRect.Bottom}, {note.theRect.Right, note.theRect.Bottom});
+  Widen(note.theRect.Left, note.theRect.Top);
+  Widen(note.theRect.Right, note.theRect.Bottom);
 }
 
 void PlotDrawer::DrawPlotBorder() {

@@ -8,10 +8,12 @@
 // sees them in the plot dialogs afterwards: an axis interval of 0 becomes a
 // fifth of the range, axis limits linked to variables are copied in, a curve
 // whose smoothing fails loses it, and side-by-side bars set the major tick
-// size to 0 and store each bar curve's offset.
+// size to 0 and store each bar curve's offset. Text items are drawn on top;
+// drawn objects are not drawn here yet.
 #pragma once
 #include "plots/draw/draw_context.h"
 #include "plots/draw/plot_canvas.h"
+#include "plots/draw/plot_text.h"
 #include "plots/model/plot_list.h"
 
 namespace zor {
@@ -21,6 +23,7 @@ struct PlotDrawOptions {
   // The sample count of a smoothed curve that the caller leaves: 200 on the
   // screen and for copies, 205 when printing (thinning uses one bin more).
   int SampleCount = 200;
+  TextItemOptions Texts;
 };
 
 struct PlotDrawResult {

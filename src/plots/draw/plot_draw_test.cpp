@@ -156,7 +156,7 @@ TEST(PlotAxes, ScaleAxisByWritesScaledNumbersAndNote) {
   RecordingCanvas rc;
   const PlotDrawResult r = DrawPlot(t, rc, {});
   const Labels got = rc.Texts();
-  EXPECT_EQ(got, (Labels{"x 10", "3", "0", "1.5", "3"}));
+  EXPECT_EQ(got, (Labels{"x", " ", "1", "0", "3", "0", "1.5", "3"}));
   EXPECT_FALSE(r.ForceRedraw);
 
   PlotTab high = t;

@@ -62,6 +62,23 @@ PlotTab SplineTab() {
   b.YScale = 2, b.LogLinear = {0, 1}, b.MinV[1] = 1, b.MaxV[1] = 1000, b.Ticksat239 = {0, 1};
   b.LineNo = 4, b.ColorNo = 3, b.SymbolNo = 3, b.SymbolShowEvery = 3, b.PlotNo = 2;
   t.Curves = {a, b};
+  auto text = [](const std::string& s, int16_t l, int16_t top, uint8_t orient) {
+    PlotText x;
+    x.theText = s;
+    x.theRect = {l, top, 999, 999};
+    x.SizeNo = 12, x.FontNo = 1, x.Orientation = orient;
+    return x;
+  };
+  t.Texts.push_back(text("Heat flux q_wall [W/m\\u2\\n] against \\iT\\i_sat", 150, 20, 0));
+  t.Texts.push_back(text("Temperature T_1 [\\sq\\nC]", 250, 430, 0));
+  t.Texts.push_back(text("Pressure P [kPa]", 40, 170, 1));
+  t.Texts.back().HoldWidth = 110;
+  PlotText legend = text("measured \\fc02 with errors", 400, 340, 0);
+  legend.LegendPlotNo = 1, legend.Box = true, legend.Opaque = true, legend.SizeNo = 10;
+  t.Texts.push_back(legend);
+  PlotText second = text("\\fs08log scale", 400, 360, 0);
+  second.LegendPlotNo = 2, second.SizeNo = 10;
+  t.Texts.push_back(second);
   return t;
 }
 
