@@ -7,7 +7,7 @@
 namespace zor {
 
 void RecordingCanvas::Add(Op op, std::vector<CanvasPoint> pts) {
-  Item it{op, std::move(pts), {}, false, false, pen_, brush_, font_};
+  Item it{op, std::move(pts), {}, false, false, false, pen_, brush_, font_};
   items.push_back(std::move(it));
 }
 
@@ -19,6 +19,11 @@ void RecordingCanvas::FillRect(const CanvasRect& r, uint32_t rgb) {
 void RecordingCanvas::SetClip(std::optional<CanvasRect> r) {
   Add(Op::Clip, r ? Corners(*r) : std::vector<CanvasPoint>{});
   items.back().clipOff = !r;
+}
+
+void RecordingCanvas::SetEllipticClip(const CanvasRect& r) {
+  Add(Op::Clip, Corners(r));
+  items.back().elliptic = true;
 }
 
 void RecordingCanvas::Text(int x, int y, const std::string& text, bool opaque) {

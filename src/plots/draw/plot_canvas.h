@@ -73,6 +73,8 @@ class PlotCanvas {
   virtual void FillRect(const CanvasRect& r, uint32_t rgb) = 0;
   // Drawing is limited to the rectangle; nullopt: no limit.
   virtual void SetClip(std::optional<CanvasRect> r) = 0;
+  // Drawing is limited to the ellipse inscribed in r.
+  virtual void SetEllipticClip(const CanvasRect& r) = 0;
 
   // Text whose unrotated box has its top-left corner at (x, y), in the
   // current font; opaque: on a white box.
@@ -101,6 +103,7 @@ class RecordingCanvas : public PlotCanvas {
     std::string text;
     bool opaque = false;
     bool clipOff = false;
+    bool elliptic = false;
     CanvasPen pen;
     CanvasBrush brush;
     CanvasFont font;
@@ -117,6 +120,7 @@ class RecordingCanvas : public PlotCanvas {
   void Rectangle(const CanvasRect& r) override { Add(Op::Rectangle, Corners(r)); }
   void FillRect(const CanvasRect& r, uint32_t rgb) override;
   void SetClip(std::optional<CanvasRect> r) override;
+  void SetEllipticClip(const CanvasRect& r) override;
   void Text(int x, int y, const std::string& text, bool opaque) override;
   int TextWidth(const std::string& text) override;
   int TextHeight(const std::string& text) override;

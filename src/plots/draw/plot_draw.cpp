@@ -10,6 +10,7 @@
 #include "core/numformat.h"
 #include "core/values.h"
 #include "plots/draw/plot_pens.h"
+#include "plots/draw/plot_special.h"
 #include "plots/draw/plot_text.h"
 #include "plots/model/plot_math.h"
 
@@ -124,6 +125,10 @@ class PlotDrawer {
     return {s_.PlotClipRect.Left, s_.PlotClipRect.Top, s_.PlotClipRect.Right, s_.PlotClipRect.Bottom};
   }
   bool ClipsSegments() const { return ctx_.PrintCanvasMode || ctx_.Exporting; }
+  SpecialPlotDraw Special() {
+    return SpecialPlotDraw{tab_, cv_, ctx_, ClipsSegments(), ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_,
+                           textOptions_.StdLineHeight, textOptions_.StdAvgCharWidth};
+  }
 
   // Curves.
   void DrawCurve();
@@ -174,7 +179,11 @@ PlotDrawResult PlotDrawer::Run() {
   processedX2_ = processedY2_ = hasYGrid_ = false;
   cv_.SetBrush({BrushKind::Solid, 0xFFFFFF});
   const bool polar = IsKind(tab_.Curves[0], PlotKind::PolarPlot);
-  if (!polar) cv_.FillRect(ClipRect(), 0xFFFFFF);
+  SpecialPlotDraw special = Special();
+  if (polar)
+    DrawPolarGrid(special);
+  else
+    cv_.FillRect(ClipRect(), 0xFFFFFF);
   sampleCount_ = 200;
   bool anyX2 = false, anyY2 = false;
   for (size_t i = 0; i < tab_.Curves.size(); ++i) {
@@ -184,7 +193,10 @@ PlotDrawResult PlotDrawer::Run() {
     anyX2 = anyX2 || c.XScale == 2;
     anyY2 = anyY2 || c.YScale == 2;
     ApplyAxisVariables(c);
-    if (!polar) DrawCurveWithAxes(c);  // polar curves are drawn by the polar plot code
+    if (polar)
+      DrawPolarCurve(special, c);
+    else
+      DrawCurveWithAxes(c);
     if (anyY2) processedY2_ = true;
     if (anyX2) processedX2_ = true;
   }
@@ -725,8 +737,15 @@ void PlotDrawer::DrawCurve() {
   dash_ = DashState{};
   if (c.LineNo >= 1 && c.LineNo <= 16 && PointCount(c) > 0) {
     SetPlotPen(ctx_, cv_, c.LineNo, color);
-    if (IsKind(c, PlotKind::Plot3D) || IsKind(c, PlotKind::BandedPlot) || IsKind(c, PlotKind::ContourPlot)) {
-      // Drawn by the contour and banded plot code.
+    if (IsKind(c, PlotKind::Plot3D)) {
+      // Drawn by the 3-D view.
+    } else if (IsKind(c, PlotKind::BandedPlot)) {
+      SpecialPlotDraw special = Special();
+      DrawBandedPlot(special, c);
+    } else if (IsKind(c, PlotKind::ContourPlot)) {
+      if (c.ContourColorVarNo != -1) SetPlotPen(ctx_, cv_, c.LineNo, c.ContourColorVarNo);
+      SpecialPlotDraw special = Special();
+      DrawContourSegments(special, c);
     } else if ((c.DoSpline == 1 || c.DoSpline > 240) && smoothOk_) {
       DrawSmoothedCurve();
     } else if (c.DoSpline >= 2 && c.DoSpline <= 240) {

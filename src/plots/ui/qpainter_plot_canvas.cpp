@@ -1,6 +1,7 @@
 #include "plots/ui/qpainter_plot_canvas.h"
 
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QPolygon>
 
 #include "core/ui/fonts.h"
@@ -92,6 +93,12 @@ void QPainterPlotCanvas::SetClip(std::optional<CanvasRect> r) {
     p_.setClipRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)));
   else
     p_.setClipping(false);
+}
+
+void QPainterPlotCanvas::SetEllipticClip(const CanvasRect& r) {
+  QPainterPath path;
+  path.addEllipse(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  p_.setClipPath(path);
 }
 
 void QPainterPlotCanvas::Text(int x, int y, const std::string& text, bool opaque) {

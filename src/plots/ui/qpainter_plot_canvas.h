@@ -25,6 +25,7 @@ class QPainterPlotCanvas : public PlotCanvas {
   void Rectangle(const CanvasRect& r) override;
   void FillRect(const CanvasRect& r, uint32_t rgb) override;
   void SetClip(std::optional<CanvasRect> r) override;
+  void SetEllipticClip(const CanvasRect& r) override;
   void Text(int x, int y, const std::string& text, bool opaque) override;
   int TextWidth(const std::string& text) override;
   int TextHeight(const std::string& text) override;

@@ -157,6 +157,59 @@ TEST(PlotCanvasGui, SideBySideBars) {
   EXPECT_EQ(img.pixelColor(x, 380), QColor(Qt::blue));
 }
 
+// A banded plot of z = x y - y^2 / 2 on a 20 x 20 grid with arrows and its
+// legend, and a contour line on top.
+PlotTab BandedTab() {
+  PlotTab t = BaseTab();
+  t.HMax = 500, t.Settings.PlotClipRect.Right = 500;
+  t.Settings.BandedLegend = true;
+  PlotCurve c = BaseCurve(2, 0, 10);
+  c.PlotType = static_cast<uint8_t>(PlotKind::BandedPlot);
+  const int n = 20;
+  c.X = {double(n), 0, 10};
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      const double x = 10.0 * i / n, y = 10.0 * j / n;
+      c.X.push_back(x * y - y * y / 2);
+    }
+  c.Y = {double(n), 0, 10, -40, 60, 10, 1, 0, 0, 0, 0, 3, 0, 20, 3, 1};
+  c.NPts = static_cast<int16_t>(c.X.size());
+  c.Style = {3, 3};
+  PlotCurve line = BaseCurve(4, 0, 10);
+  line.PlotType = static_cast<uint8_t>(PlotKind::ContourPlot);
+  line.X = {0, 10, 10, 0};
+  line.Y = {0, 10, 0, 10};
+  line.LineNo = 3, line.ContourColorVarNo = 0, line.PlotNo = 2;
+  t.Curves = {c, line};
+  return t;
+}
+
+// A polar plot in radians with 8 radial lines and 4 circles.
+PlotTab PolarTab() {
+  PlotTab t = BaseTab();
+  t.H0 = 150, t.HMax = 490, t.VMax = 60, t.V0 = 400;
+  PlotCurve c = BaseCurve(60, 0, 6.2);
+  c.PlotType = static_cast<uint8_t>(PlotKind::PolarPlot);
+  c.LogLinear = {1, 0};
+  c.MaxV = {0, 2};
+  c.MajorTicks = {8, 4};
+  c.GridLines = {true, true};
+  for (int i = 0; i < 60; ++i) c.Y[static_cast<size_t>(i)] = 1 + 0.8 * std::cos(3 * c.X[static_cast<size_t>(i)]);
+  c.ColorNo = 2, c.LineNo = 3, c.SymbolNo = 0;
+  t.Curves = {c};
+  return t;
+}
+
+TEST(PlotCanvasGui, BandedContourAndPolar) {
+  PlotTab b = BandedTab();
+  const QImage banded = Render(b, "plot_banded_legend");
+  EXPECT_EQ(banded.pixelColor(b.H0, 230), QColor(Qt::black));
+  PlotTab p = PolarTab();
+  const QImage polar = Render(p, "plot_polar_radians");
+  EXPECT_EQ(polar.pixelColor(440, 300), QColor(Qt::white));  // inside the outer circle
+  EXPECT_EQ(polar.pixelColor(p.H0, 230), QColor(Qt::black));  // the outer circle
+}
+
 TEST(PlotCanvasGui, VectorTargetsWrite) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
