@@ -69,6 +69,12 @@ class PlotCanvas {
   virtual void Polygon(const std::vector<CanvasPoint>& pts) = 0;
   virtual void Ellipse(const CanvasRect& r) = 0;
   virtual void Rectangle(const CanvasRect& r) = 0;
+  // A rectangle whose corners are quarter ellipses cw wide and ch high.
+  virtual void RoundRect(const CanvasRect& r, int cw, int ch) = 0;
+  // Cubic Bezier pieces: the first point, then three points per piece.
+  virtual void Bezier(const std::vector<CanvasPoint>& pts) = 0;
+  // A picture stored as document bytes, stretched over r.
+  virtual void Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) = 0;
   // Fills without an outline.
   virtual void FillRect(const CanvasRect& r, uint32_t rgb) = 0;
   // Drawing is limited to the rectangle; nullopt: no limit.
@@ -96,7 +102,7 @@ class PlotCanvas {
 // measured as 0.5 x size x scale per character (rounded) and size x scale high.
 class RecordingCanvas : public PlotCanvas {
  public:
-  enum class Op : uint8_t { Line, Polyline, Polygon, Ellipse, Rectangle, FillRect, Text, Clip };
+  enum class Op : uint8_t { Line, Polyline, Polygon, Ellipse, Rectangle, FillRect, Text, Clip, RoundRect, Bezier, Picture };
   struct Item {
     Op op;
     std::vector<CanvasPoint> pts;  // Line: 2; Ellipse/Rectangle/FillRect/Clip: top-left, bottom-right
@@ -118,6 +124,12 @@ class RecordingCanvas : public PlotCanvas {
   void Polygon(const std::vector<CanvasPoint>& pts) override { Add(Op::Polygon, pts); }
   void Ellipse(const CanvasRect& r) override { Add(Op::Ellipse, Corners(r)); }
   void Rectangle(const CanvasRect& r) override { Add(Op::Rectangle, Corners(r)); }
+  void RoundRect(const CanvasRect& r, int cw, int ch) override {
+    Add(Op::RoundRect, Corners(r));
+    items.back().pts.push_back({cw, ch});
+  }
+  void Bezier(const std::vector<CanvasPoint>& pts) override { Add(Op::Bezier, pts); }
+  void Picture(const CanvasRect& r, const std::vector<uint8_t>&) override { Add(Op::Picture, Corners(r)); }
   void FillRect(const CanvasRect& r, uint32_t rgb) override;
   void SetClip(std::optional<CanvasRect> r) override;
   void SetEllipticClip(const CanvasRect& r) override;

@@ -10,6 +10,7 @@
 #include "core/numformat.h"
 #include "core/values.h"
 #include "plots/draw/plot_pens.h"
+#include "plots/draw/plot_objects.h"
 #include "plots/draw/plot_special.h"
 #include "plots/draw/plot_text.h"
 #include "plots/model/plot_math.h"
@@ -96,7 +97,7 @@ namespace {
 class PlotDrawer {
  public:
   PlotDrawer(PlotTab& tab, PlotCanvas& canvas, const PlotDrawOptions& o)
-      : tab_(tab), s_(tab.Settings), cv_(canvas), ctx_(o.Context), textOptions_(o.Texts),
+      : tab_(tab), s_(tab.Settings), cv_(canvas), ctx_(o.Context), textOptions_(o.Texts), objectOptions_(o.Objects),
         knotBins_(o.SampleCount + 1) {}
 
   PlotDrawResult Run();
@@ -148,6 +149,7 @@ class PlotDrawer {
   PlotCanvas& cv_;
   DrawContext ctx_;
   TextItemOptions textOptions_;
+  ObjectDrawOptions objectOptions_;
   PlotDrawResult result_;
   int knotBins_;
   int sampleCount_ = 200;
@@ -202,7 +204,8 @@ PlotDrawResult PlotDrawer::Run() {
   }
   Widen(tab_.H0 - 25, tab_.VMax - 25);
   Widen(tab_.HMax + 25, tab_.V0 + 25);
-  // Text items lie on top of the curves.
+  // Objects and text items lie on top of the curves.
+  DrawPlotObjects(ctx_, cv_, tab_, objectOptions_, ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_);
   DrawPlotTexts(ctx_, cv_, tab_, textOptions_, ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_);
   result_.Extent = minMax_;
   return result_;

@@ -8,11 +8,12 @@
 // sees them in the plot dialogs afterwards: an axis interval of 0 becomes a
 // fifth of the range, axis limits linked to variables are copied in, a curve
 // whose smoothing fails loses it, and side-by-side bars set the major tick
-// size to 0 and store each bar curve's offset. Text items are drawn on top;
-// drawn objects are not drawn here yet.
+// size to 0 and store each bar curve's offset. Drawn objects, then text
+// items, lie on top of the curves.
 #pragma once
 #include "plots/draw/draw_context.h"
 #include "plots/draw/plot_canvas.h"
+#include "plots/draw/plot_objects.h"
 #include "plots/draw/plot_text.h"
 #include "plots/model/plot_list.h"
 
@@ -24,6 +25,7 @@ struct PlotDrawOptions {
   // screen and for copies, 205 when printing (thinning uses one bin more).
   int SampleCount = 200;
   TextItemOptions Texts;
+  ObjectDrawOptions Objects;
 };
 
 struct PlotDrawResult {

@@ -25,6 +25,35 @@ int SafeRound(double v) {
 
 uint32_t PlotColorRGB(int colorIndex) { return ColorRGBByIndex(colorIndex); }
 
+uint32_t PlotGrayRGB(uint32_t rgb) { return GrayOfColor(rgb); }
+
+void DrawPlotArrowHead(PlotCanvas& c, CanvasPoint from, CanvasPoint tip, int size, uint32_t rgb, int kind,
+                       double plotScale) {
+  const ArrowHeadGeometry g = ArrowHead(tip.x, tip.y, from.x, from.y, size, plotScale);
+  const CanvasPoint t{g.tip.x, g.tip.y}, c1{g.corner1.x, g.corner1.y}, c2{g.corner2.x, g.corner2.y},
+      n{g.notch.x, g.notch.y};
+  const CanvasPen savedPen = c.Pen();
+  const CanvasBrush savedBrush = c.Brush();
+  CanvasPen pen = savedPen;
+  pen.rgb = rgb;
+  pen.kind = PenKind::Solid;
+  c.SetPen(pen);
+  switch (kind) {
+    case 1: c.SetBrush({BrushKind::Solid, rgb}); c.Polygon({t, c1, c2}); break;
+    case 2: c.SetBrush({BrushKind::Solid, 0xFFFFFF}); c.Polygon({t, c1, c2}); break;
+    case 3: {
+      const int h = g.dotHalfSide;
+      c.SetBrush({BrushKind::Solid, rgb});
+      c.Ellipse({t.x - h, t.y - h, t.x + h, t.y + h});
+      break;
+    }
+    case 4: c.SetBrush({BrushKind::Solid, rgb}); c.Polygon({t, c1, n, c2}); break;
+    default: break;
+  }
+  c.SetPen(savedPen);
+  c.SetBrush(savedBrush);
+}
+
 int BasePenWidth(double plotScale) {
   const int w = static_cast<int>(std::trunc(static_cast<float>(plotScale))) - 1;
   return w < 1 ? 1 : w;

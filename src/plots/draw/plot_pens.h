@@ -12,6 +12,14 @@ namespace zor {
 // RGB (0xRRGGBB) of a colour index.
 uint32_t PlotColorRGB(int colorIndex);
 
+// Grey of the same brightness of an RGB colour (black-and-white output of
+// drawn objects).
+uint32_t PlotGrayRGB(uint32_t rgb);
+// An arrow head of the given kind (1 filled, 2 open, 3 dot, 4 stick) at tip,
+// for a line coming from `from`, in colour rgb.
+void DrawPlotArrowHead(PlotCanvas& c, CanvasPoint from, CanvasPoint tip, int size, uint32_t rgb, int kind,
+                       double plotScale);
+
 // Pen widths of SetPlotPen at the context's scale.
 int BasePenWidth(double plotScale);
 int ThickPenWidth(double plotScale);

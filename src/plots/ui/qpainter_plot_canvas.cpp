@@ -1,7 +1,9 @@
 #include "plots/ui/qpainter_plot_canvas.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QPolygon>
 
 #include "core/ui/fonts.h"
@@ -82,6 +84,46 @@ void QPainterPlotCanvas::Ellipse(const CanvasRect& r) {
 
 void QPainterPlotCanvas::Rectangle(const CanvasRect& r) {
   p_.drawRect(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+}
+
+void QPainterPlotCanvas::RoundRect(const CanvasRect& r, int cw, int ch) {
+  const QRectF box(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+  if (cw <= 0 || ch <= 0)
+    p_.drawRect(box);
+  else
+    p_.drawRoundedRect(box, cw / 2.0, ch / 2.0);
+}
+
+void QPainterPlotCanvas::Bezier(const std::vector<CanvasPoint>& pts) {
+  if (pts.empty()) return;
+  QPainterPath path(QPointF(pts[0].x, pts[0].y));
+  for (size_t i = 1; i + 2 < pts.size(); i += 3)
+    path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y), QPointF(pts[i + 2].x, pts[i + 2].y));
+  const QBrush keep = p_.brush();
+  p_.setBrush(Qt::NoBrush);
+  p_.drawPath(path);
+  p_.setBrush(keep);
+}
+
+void QPainterPlotCanvas::Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) {
+  const QRect box(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+  const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QSvgRenderer svg(data);
+  if (svg.isValid()) {
+    svg.render(&p_, box);
+    return;
+  }
+  QImage img;
+  if (!data.isEmpty() && img.loadFromData(data)) {
+    p_.drawImage(box, img);
+    return;
+  }
+  p_.save();
+  p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p_.setPen(QPen(Qt::darkGray, 1));
+  p_.setBrush(QColor(200, 200, 200));
+  p_.drawRect(box);
+  p_.restore();
 }
 
 void QPainterPlotCanvas::FillRect(const CanvasRect& r, uint32_t rgb) {

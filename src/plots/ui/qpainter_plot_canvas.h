@@ -23,6 +23,11 @@ class QPainterPlotCanvas : public PlotCanvas {
   void Polygon(const std::vector<CanvasPoint>& pts) override;
   void Ellipse(const CanvasRect& r) override;
   void Rectangle(const CanvasRect& r) override;
+  void RoundRect(const CanvasRect& r, int cw, int ch) override;
+  void Bezier(const std::vector<CanvasPoint>& pts) override;
+  // Pictures Qt reads (PNG, JPEG, SVG ...) are drawn; any other picture is
+  // shown as a framed grey box, its bytes untouched.
+  void Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) override;
   void FillRect(const CanvasRect& r, uint32_t rgb) override;
   void SetClip(std::optional<CanvasRect> r) override;
   void SetEllipticClip(const CanvasRect& r) override;

@@ -94,6 +94,33 @@ PlotTab BarsTab() {
   t.Curves = {a, b};
   t.Settings.SidebySideBars = true;
   t.Settings.ScaleAxisBy[2] = 0;
+  // Drawn objects: an arrow, a rounded box, an ellipse, a filled triangle
+  // and a picture that cannot be read (a grey box).
+  auto object = [](PlotObjectKind k, SmallRect r, uint32_t line, uint32_t fill, int16_t fillStyle) {
+    PlotObject o;
+    o.ObjectType = static_cast<uint8_t>(k);
+    o.theRect = r, o.LineColor = line, o.FillColor = fill, o.FillStyleNo = fillStyle, o.LineNo = 1;
+    return o;
+  };
+  PlotObject arrow = object(PlotObjectKind::Line, {400, 90, 330, 140}, 0x000080, 0, 0);
+  arrow.ArrowHead = 1, arrow.Curvature = 10, arrow.SingleArrow = true, arrow.LineNo = 2;
+  t.Objects.push_back(arrow);
+  PlotObject box = object(PlotObjectKind::Box, {410, 70, 540, 110}, 0x000000, 0xCCFFFF, 1);
+  box.Curvature = 16;
+  t.Objects.push_back(box);
+  t.Objects.push_back(object(PlotObjectKind::Circle, {120, 80, 200, 120}, 0x008000, 0x00FF00, 3));
+  PlotObject tri = object(PlotObjectKind::PolyLine, {}, 0x800080, 0xFFCCFF, 1);
+  tri.NPts = 3;
+  tri.Points.assign(4000, 0);
+  const int xy[6] = {250, 80, 290, 80, 270, 110};
+  for (int i = 0; i < 6; ++i) {
+    const uint32_t v = static_cast<uint32_t>(xy[i]);
+    for (int b = 0; b < 4; ++b) tri.Points[static_cast<size_t>(4 * i + b)] = static_cast<uint8_t>(v >> (8 * b));
+  }
+  t.Objects.push_back(tri);
+  PlotObject pic = object(PlotObjectKind::Meta, {470, 130, 540, 170}, 0, 0, 0);
+  pic.Picture = {1, 0, 0, 0, 99};
+  t.Objects.push_back(pic);
   return t;
 }
 
