@@ -1,6 +1,8 @@
 #include "analyses/install.h"
 
 #include "analyses/menu_service.h"
+#include "analyses/minmax/minmax.h"
+#include "analyses/minmax/minmax_dialog.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
@@ -43,12 +45,15 @@ bool AnalysesDialogs::Uncertainty(UncertaintyDialogModel& m) {
   return m.Ok(openGrid);
 }
 
+bool AnalysesDialogs::MinMax(MinMaxDialogModel& m) { return m.Ok(); }
+
 AnalysesDialogs& AnalysisDialogs() { return *g_dialogs; }
 void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d : &g_headless; }
 
 void InstallAnalysesCommands() {
   IntegralRowWritten = IntegrationRow;
   InstallAnalysesMenuService();
+  InstallMinMaxResults();
   // The Calculate menu registers its own "SolveTable" and "UncertaintyTable"
   // (through the service above); these stand in only where it has not.
   auto add = [](CommandSpec c) {

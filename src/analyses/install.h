@@ -9,6 +9,7 @@ namespace zor {
 class SolveTableDialogModel;
 class UncertaintyDialogModel;
 class MeasuredGridModel;
+class MinMaxDialogModel;
 
 class AnalysesDialogs {
  public:
@@ -16,6 +17,7 @@ class AnalysesDialogs {
   // Shows the dialog modally; true for OK (the model has run its Ok()).
   virtual bool SolveTable(SolveTableDialogModel& m);
   virtual bool Uncertainty(UncertaintyDialogModel& m);
+  virtual bool MinMax(MinMaxDialogModel& m);
 };
 AnalysesDialogs& AnalysisDialogs();
 void InstallAnalysesDialogs(AnalysesDialogs* d);  // nullptr: headless

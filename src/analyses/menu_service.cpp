@@ -3,6 +3,8 @@
 // propagation, and the table runs in the mode the run context holds.
 #include "analyses/install.h"
 #include "analyses/menu_service.h"
+#include "analyses/minmax/minmax.h"
+#include "analyses/minmax/minmax_dialog.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
@@ -11,6 +13,10 @@
 #include "core/model.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "equations/solver_service.h"
+#include "equations/varinfo_directive.h"
 #include "tables/table_view.h"
 
 namespace zor {
@@ -20,8 +26,51 @@ namespace {
 class TableAnalyses final : public AnalysesService {
  public:
   bool Offers(AnalysisCommand c) const override {
-    return c == AnalysisCommand::SolveTable || c == AnalysisCommand::Uncertainty ||
-           c == AnalysisCommand::UncertaintyTable;
+    (void)c;
+    return true;
+  }
+  bool CheckFreeVariables(bool table) override {
+    return zor::CheckFreeVariables(table, table ? CountTableSetVariables(TableRuns().FirstRun) : 0);
+  }
+  int MinMaxTableDialog(bool& stopOnError) override {
+    MinMaxDialogModel m;
+    m.Activate(true);
+    if (!AnalysisDialogs().MinMax(m)) {
+      m.Cancel();
+      return kModalCancel;
+    }
+    stopOnError = m.StopIfError;
+    return kModalOk;
+  }
+  void MinMax() override {
+    ClearError();
+    CompileOnly = true;
+    CompileEquations(false, false);
+    CompileOnly = false;
+    SolutionAvailable = false;
+    if (ErrorState > 0) return;
+    ReadVariableInfoComment(1);
+    SolverService* s = SolverServices();
+    SetCurrentBlock(nullptr);
+    if (ErrorState <= 0 && s != nullptr) s->SolveSingleUnknownEquations(true);
+    if (ErrorState > 0) {
+      ReportErrorAtLastEquation();
+      return;
+    }
+    if (!zor::CheckFreeVariables(false)) return;
+    MinMaxDialogModel m;
+    m.Activate(false);
+    if (!AnalysisDialogs().MinMax(m)) {
+      m.Cancel();
+      return;
+    }
+    if (s != nullptr) s->CheckAllGuessLimits();
+    if (ErrorState <= 0) RunMinMax(0);
+    SolutionAvailable = LastMinMaxOutcome().valid;
+    if (ErrorState > 0) {
+      Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+      ClearError();
+    }
   }
   int SolveTableDialog(bool& showUnitWarnings) override {
     SolveTableDialogModel m;
@@ -53,6 +102,12 @@ class TableAnalyses final : public AnalysesService {
     rq.FirstRun = TableRuns().FirstRun;
     rq.LastRun = TableRuns().LastRun;
     rq.UncertaintyTableMode = ActiveRun().UncertaintyMode;
+    rq.MinMaxTableMode = ActiveRun().MinMaxMode && !rq.UncertaintyTableMode;
+    if (rq.MinMaxTableMode) {
+      rq.StopOnError = TableRuns().StopOnError;
+      rq.UpdateGuessValues = TableRuns().UpdateGuessValues;
+      rq.SolveBackwards = TableRuns().SolveBackwards;
+    }
     zor::SolveTable(rq);
   }
 };

@@ -222,7 +222,7 @@ bool RunSolver::Solve(int run, int varNo, double value) {
   for (int16_t k : std::vector<int16_t>(m.VarRefNo)) CheckGuessLimits(k, true);
   if (ErrorState > 0) return false;
   ErrorState = 0;
-  if (ActiveEquationCount(m) != static_cast<int>(m.VarRefNo.size())) {
+  if (!MinMaxRuns && ActiveEquationCount(m) != static_cast<int>(m.VarRefNo.size())) {
     StoredMessageText = "Error in Run " + std::to_string(run) + ": " + CompileStatisticsText(m, taken_);
     SetError(kMsgErrorInRun);
     m.LastEqnHndl = nullptr;
@@ -232,7 +232,7 @@ bool RunSolver::Solve(int run, int varNo, double value) {
   if (ErrorState > 0) return false;
   if (!m.VarRefNo.empty()) {
     CheckAllGuessLimits();
-    if (ErrorState > 0) return false;
+    if (ErrorState > 0 || MinMaxRuns) return ErrorState <= 0;
     if (BlockingNeeded || varNo != 0) {
       BlockEquations(nullptr);
       if (ErrorState > 0) return false;

@@ -43,6 +43,9 @@ class RunSolver {
   bool RecompileEachRun() const { return recompile_; }
 
   bool BlockingNeeded = true;
+  // The runs of a min/max table: Solve() takes the inputs and the equations
+  // with one unknown and stops there; the optimisation solves the rest.
+  bool MinMaxRuns = false;
 
  private:
   bool TakeRunInputs(int run);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/minmax/minmax.h"
 #include "analyses/run_solver.h"
 #include "analyses/uncertainty.h"
 #include "core/abort.h"
@@ -247,6 +248,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   s.TableRunNo = sequenceStart;
 
   solver_.Attach(&t_);
+  solver_.MinMaxRuns = rq_.MinMaxTableMode;
   if (!solver_.CompileForRun(sequenceStart)) {
     out.CompileFailed = true;
     return;
@@ -270,8 +272,11 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   MainBlock().FirstBlock = 0;
   MainBlock().Blocks = 0;
   solver_.BlockingNeeded = true;
-  Progress().ShowProgress("Table Solution Progress", 0.0);
+  const char* caption = rq_.MinMaxTableMode ? "Table Optimization Progress" : "Table Solution Progress";
+  Progress().ShowProgress(caption, 0.0);
   s.AnimationLoopCount = 0;
+  // The log of a min/max table is closed after the run that ends the sequence.
+  const int sequenceEnd = s.SolveBackwards ? first : last;
 
   int run = s.SolveBackwards ? last + 1 : first - 1;
   const bool loop = s.DiagramAnimating && Animation().Loop();
@@ -287,11 +292,15 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
       Animation().ShowLoopText("#" + std::to_string(s.AnimationLoopCount));
       PlotRefresh().CheckHotWire();
     }
-    Progress().ShowProgress("Table Solution Progress", total > 0 ? static_cast<double>(done) / total : 0.0);
+    Progress().ShowProgress(caption, total > 0 ? static_cast<double>(done) / total : 0.0);
     PollAbortSolver();
     if (ErrorState == kMsgCancelled) break;
 
     solver_.Solve(run, 0, 0.0);
+    if (rq_.MinMaxTableMode && ErrorState <= 0) {
+      MainBlock().FirstBlock = 0;
+      RunMinMax(sequenceEnd);
+    }
     ++done;
     out.RunsSolved.push_back(run);
 
@@ -383,6 +392,7 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   s.StopOnError = rq.StopOnError;
   s.UpdateGuessValues = rq.UpdateGuessValues;
   s.UncertaintyTableMode = rq.UncertaintyTableMode;
+  s.MinMaxTableMode = rq.MinMaxTableMode;
   s.DiagramAnimating = rq.DiagramAnimating;
   s.TableBeingSolved = rq.TableBeingSolved;
   s.TableRunsBusy = true;
@@ -394,6 +404,7 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     ActiveRun().QuietCompile = true;
     ActiveRun().OutsideErrorsSilent = !rq.StopOnError;
     ActiveRun().UncertaintyMode = rq.UncertaintyTableMode;
+    ActiveRun().MinMaxMode = rq.MinMaxTableMode;
     ActiveRun().KeepOneUnknownEquations = rq.UncertaintyTableMode;
     ModelEvents::ChangeScope solutionChanged(SolutionEvents());
     ModelEvents::ChangeScope tablesChanged(TableEvents());
@@ -416,6 +427,8 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   }
   s.TableRunNo = 0;
   s.TableRunsBusy = false;
+  s.MinMaxTableMode = false;
+  if (rq.MinMaxTableMode) ActiveMinMaxLog().Close();  // also when the runs stopped early
   IndexEnv().TableRunNo = 0;
   if (!out.CompileFailed) {
     SolutionAvailable = true;

@@ -32,6 +32,7 @@ struct SolveTableRequest {
   bool StopOnError = false;
   bool UpdateGuessValues = false;
   bool UncertaintyTableMode = false;  // one propagation per run (uncertainty.h)
+  bool MinMaxTableMode = false;       // one optimisation per run (minmax/minmax.h)
   bool DiagramAnimating = false;      // pace the runs through the animation host
   // The Solve Table dialog is open (its summaries go to the warnings list
   // when more than one table is solved); SelectedTableCount tables chosen.

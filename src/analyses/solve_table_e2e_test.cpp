@@ -239,7 +239,7 @@ TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
 TEST_F(SolveTableTest, CalculateMenuServiceRunsTheDialogAndTheUncertaintyTable) {
   InstallAnalysesCommands();
   EXPECT_TRUE(Analyses().Offers(AnalysisCommand::SolveTable));
-  EXPECT_FALSE(Analyses().Offers(AnalysisCommand::MinMax));
+  EXPECT_TRUE(Analyses().Offers(AnalysisCommand::MinMax));
   TableRec* t = MakeTable("y = 3*x", {"x", "y"}, 4, {{1, 2, 3, 4}});
   bool unitWarnings = false;
   EXPECT_EQ(Analyses().SolveTableDialog(unitWarnings), kModalOk);  // headless: OK as opened

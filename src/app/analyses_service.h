@@ -51,6 +51,9 @@ class AnalysesService {
   virtual int UncertaintyDialog(bool /*table*/, UncertaintyChoice& /*choice*/) { return kModalCancel; }
   // Runs the Parametric table in the mode the run context holds.
   virtual void SolveTable() {}
+  // Min/Max of the current equations: compiles, checks the free variables,
+  // asks in its dialog and runs; its messages shown.
+  virtual void MinMax() {}
 };
 
 // The installed service; never null.

@@ -281,10 +281,7 @@ void MinMax1Click() {
   CloseWindowsBeforeRun();
   {
     const CalculationScope running;
-    const bool held = CompileOnly;
-    CompileOnly = false;
-    CompileEquations(false, true);
-    CompileOnly = held;
+    Analyses().MinMax();
   }
   if (!SolutionAvailable) {
     w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));

@@ -110,6 +110,10 @@ int WindowSlotByName(std::string_view name) {
 void WindowTableHost::ShowWindow(std::string_view name) {
   const int slot = WindowSlotByName(name);
   if (slot == 0) return;
+  if (slot == kSlotDebug) {  // made on demand, on its page of missing equations
+    DebugWindows().ShowDebugWindow(kDebugModeMissing, nullptr);
+    return;
+  }
   ChildWindows().ShowChild(slot);
   ChildWindows().BringToFront(slot);
 }

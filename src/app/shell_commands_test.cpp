@@ -277,9 +277,19 @@ TEST_F(ShellTest, CommandsRunThroughTheRegistry) {
 }
 
 TEST_F(ShellTest, EngineWindowRequestsReachTheTable) {
-  windows.Create(kSlotDebug, "Debug");
+  // The Debug window is made on demand by its own service, on the page of
+  // missing equations.
+  struct DebugRequests : DebugWindowHost {
+    void ShowDebugWindow(DebugWindowMode mode, BlockRec* block) override {
+      modes.push_back(mode);
+      EXPECT_EQ(block, nullptr);
+    }
+    std::vector<DebugWindowMode> modes;
+  } debug;
+  InstallDebugWindowHost(&debug);
   Windows().ShowWindow("Debug");
-  EXPECT_TRUE(windows.IsShown(kSlotDebug));
+  InstallDebugWindowHost(nullptr);
+  EXPECT_EQ(debug.modes, std::vector<DebugWindowMode>{kDebugModeMissing});
   Windows().HideWindow("solution");
   EXPECT_FALSE(windows.IsShown(kSlotSolution));
   EXPECT_EQ(WindowSlotByName("Computational Flow"), kSlotCompFlow);

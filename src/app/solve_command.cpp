@@ -16,6 +16,7 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "solver/single_unknown.h"
+#include "tables/lookup_dialogs.h"
 #include "tables/table_view.h"
 
 namespace zor {
@@ -189,6 +190,12 @@ void Solve1Click() {
     if (lookupTab >= 0 && w.Exists(kSlotLookup) && !lookupNamed) {
       w.SelectTab(kSlotLookup, lookupTab);
       if (lookupShown) w.ShowChild(kSlotLookup);
+    }
+    // The values of traced variables, iteration by iteration, in the TRACE table.
+    if (!TraceVariables.empty()) {
+      BuildTraceTable();
+      ClearTrace();
+      if (w.Exists(kSlotLookup)) ShowInFront(kSlotLookup);
     }
     if (active == kSlotDiagram && w.DiagramHasInput()) w.RefreshDiagram();
     if (reopenReport) ShowInFront(kSlotReport);

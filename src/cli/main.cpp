@@ -58,9 +58,9 @@ int Usage() {
                "               [--update-guesses]\n"
                "       zor-cli uncertainty FILE --calc y[,z] --meas x=0.1[r] [--meas ...]\n"
                "       zor-cli minimize FILE OBJECTIVE FREE... [--maximize]\n"
-               "               [--method golden|quadratic|conjugate|variable-metric|nelder-mead]\n"
+               "               [--method golden|quadratic|conjugate|variable-metric|nelder-mead|genetic|direct]\n"
                "               [--calls N] [--tol T] [--stop-if-error] [--log FILE [--best-only]]\n"
-               "               [--seed S] [--csv]\n"
+               "               [--seed S] [--csv] [--table NAME] [--runs a..b]\n"
                "       zor-cli --version\n");
   return 2;
 }
@@ -258,7 +258,7 @@ bool ParseNumber(const char* text, double& v) {
 // zor-cli minimize: the same headless command a recorded macro line runs.
 int Minimize(int argc, char** argv) {
   zor::MinimizeRequest q;
-  std::string file;
+  std::string file, table;
   bool csv = false;
   std::vector<std::string> names;
   for (int i = 2; i < argc; ++i) {
@@ -283,7 +283,13 @@ int Minimize(int argc, char** argv) {
       zor::SeedRandom(static_cast<uint32_t>(v));
       ++i;
     } else if (a == "--log" && more) q.logFile = argv[++i];
-    else if (!a.empty() && a[0] == '-') return Usage();
+    else if (a == "--table" && more) {
+      table = argv[++i];
+      q.table = true;
+    } else if (a == "--runs" && more) {
+      if (!ParseRuns(argv[++i], q.firstRun, q.lastRun)) return Usage();
+      q.table = true;
+    } else if (!a.empty() && a[0] == '-') return Usage();
     else if (file.empty()) file = a;
     else names.push_back(a);
   }
@@ -304,10 +310,22 @@ int Minimize(int argc, char** argv) {
     } else {
       screen.editor.SetText(text);
     }
+    if (!table.empty()) {
+      const int id = zor::ExistingName(zor::kTableParametric, table);
+      if (id == 0) {
+        std::fprintf(stderr, "There is no Parametric table named %s.\n", table.c_str());
+        return;
+      }
+      zor::SelectTable(zor::kTableParametric, id);
+    }
     done = zor::MinimizeCommand(q);
   });
   screen.warnings.Flush();
   if (!ran || !done) return 1;
+  if (q.table) {
+    if (const zor::TableRec* t = zor::ParametricTable()) PrintTable(*t);
+    return 0;
+  }
   std::printf("%s\n", zor::MinMaxHeading().c_str());
   PrintSolution(csv);
   return 0;

@@ -81,4 +81,11 @@ void InstallWindowHost(WindowHost* h) { g_windows = h ? h : &g_defaultWindows; }
 void InstallClipboardHost(ClipboardHost* h) { g_clipboard = h ? h : &g_defaultClipboard; }
 void InstallFileDialogHost(FileDialogHost* h) { g_fileDialogs = h ? h : &g_defaultFileDialogs; }
 
+namespace {
+DebugWindowHost g_noDebugWindow;
+DebugWindowHost* g_debugWindow = &g_noDebugWindow;
+}  // namespace
+DebugWindowHost& DebugWindows() { return *g_debugWindow; }
+void InstallDebugWindowHost(DebugWindowHost* h) { g_debugWindow = h ? h : &g_noDebugWindow; }
+
 }  // namespace zor

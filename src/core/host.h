@@ -109,6 +109,24 @@ class WindowHost {
   virtual bool WindowExists(int /*slot*/) { return false; }
 };
 
+// The Debug window's four pages.
+enum DebugWindowMode : int {
+  kDebugModeMissing = 0,      // missing or redundant equations
+  kDebugModeConstrained = 1,  // variables at a limit, equations not solved to tolerance
+  kDebugModeCheckUnits = 2,   // the unit problems of every equation
+  kDebugModeTraceback = 3,    // the routine calls under way at an error
+};
+struct BlockRec;
+// Opens the Debug window on a page; block is the set it diagnoses (nullptr:
+// Main). Headless: nothing is shown.
+class DebugWindowHost {
+ public:
+  virtual ~DebugWindowHost() = default;
+  virtual void ShowDebugWindow(DebugWindowMode /*mode*/, BlockRec* /*block*/) {}
+};
+DebugWindowHost& DebugWindows();
+void InstallDebugWindowHost(DebugWindowHost* h);  // nullptr: the headless default
+
 // The clipboard as text.
 class ClipboardHost {
  public:

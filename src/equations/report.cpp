@@ -109,7 +109,7 @@ void ReportCompileError() {
     int answer = Alert(text, kAlertErrorYesNo, true);
     if (answer == kModalYes) {
       ErrorState = 0;
-      SolutionWindow().ShowDebugWindow();
+      DebugWindows().ShowDebugWindow(kDebugModeMissing, &CurrentBlock());
     } else {
       SolutionValues().Clear(1);
       ErrorState = kMsgCancelled;  // shown already

@@ -396,7 +396,8 @@ void ReportConstrainedVariables(bool quiet) {
         Alert(LoadMessage(kMsgConstrained), kAlertError, true);
       } else {
         std::string text = LoadMessage(kMsgConstrained) + LoadMessage(kMsgMoreInformationQuestion);
-        if (Alert(text, kAlertErrorYesNo, true) == kModalYes) Windows().ShowWindow("Debug");
+        if (Alert(text, kAlertErrorYesNo, true) == kModalYes)
+          DebugWindows().ShowDebugWindow(kDebugModeConstrained, &CurrentBlock());
       }
       SolutionConverged = false;
       ErrorState = 0;

@@ -17,7 +17,7 @@
 #include "core/prefs.h"
 #include "core/solution_values.h"
 #include "core/textutil.h"
-#include "core/tokens.h"
+#include "tables/lookup_dialogs.h"
 #include "tables/table_body.h"
 #include "tables/table_text.h"
 
@@ -870,16 +870,8 @@ bool WriteLookupFile(std::string_view fileName, int kind, const LookupWriteOptio
   TableRec* t = CurrentTable(kind);
   if (!t) return false;
   if (!WriteTableAsLookupFile(fileName, *t, o)) return false;
-  if (kind == kTableLookup) {
-    // Equations that use lookups find the file just written at their next compile.
-    for (auto& e : CurrentBlock().Equations) {
-      if (!e || !e->HasText || e->PEqn.empty()) continue;
-      bool uses = false;
-      for (int32_t t : e->PolArray)
-        if (t == tok::Lookup || t == tok::LookupCol || t == tok::LookupRow) uses = true;
-      if (uses) PrefixTildeToEquation(*e);
-    }
-  }
+  // Equations that use lookups find the file just written at their next compile.
+  if (kind == kTableLookup) ResetLookupEquations();
   if (o.SetCaption && kind == kTableLookup) {
     TableWindowCaption(kTableLookup) = "Lookup Table: " + std::string(fileName);
     MarkTablesChanged();

@@ -250,13 +250,8 @@ bool MultipleTableRec::InsertDeleteRows(int after, int count) {
     c.TableConst.swap(f);
     if (!c.UncertData.empty()) c.UncertData.assign(c.Data.size(), kNotSet);
   }
-  // Row looks move with their rows.
-  std::vector<TRowInfoItem> looks(static_cast<size_t>(n2) + 1);
-  for (int r = 1; r <= n2; ++r) {
-    int src = r <= L ? r : (count > 0 && r <= L + count ? -1 : r - count);
-    if (src >= 1 && static_cast<size_t>(src) < RowInfo.size()) looks[r] = RowInfo[src];
-  }
-  RowInfo.swap(looks);
+  // Row looks belong to grid rows, not to data: they stay where they are
+  // and are only fitted to the new row count (SyncGridCounts).
   NR = n2;
   if (Kind == kTableParametric) LastR = NR;
   SyncGridCounts();

@@ -211,8 +211,8 @@ struct MultipleTableRec {
   // ---- Rows and columns ----
   // Inserts count empty rows after row `after` (0 = top); a negative count
   // deletes -count rows after `after`. New rows are not set, with the input
-  // flag true in Lookup tables and false otherwise. Row looks move with their
-  // rows. Bounds are checked (false and an error on a bad request).
+  // flag true in Lookup tables and false otherwise. Row looks stay with their
+  // grid rows (only fitted to the new count). Bounds are checked (false and an error on a bad request).
   bool InsertDeleteRows(int after, int count);
   // Sets the number of data rows, keeping rows 1..min(old, n).
   bool SetRowCount(int n);

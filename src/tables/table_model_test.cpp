@@ -132,7 +132,10 @@ TEST_F(TableModelTest, InsertAndDeleteRows) {
   EXPECT_EQ(t->Cell(6, 1), 3);
   EXPECT_EQ(t->Cell(8, 1), 5);
   EXPECT_FALSE(t->IsInput(7, 1));  // old row 4 keeps its flag
-  EXPECT_EQ(t->RowInfo[7].ColorNo, 3);  // and its look
+  // Looks belong to grid rows: they stay where they were.
+  EXPECT_EQ(t->RowInfo[4].ColorNo, 3);
+  EXPECT_EQ(t->RowInfo[7].ColorNo, -1);
+  EXPECT_EQ(t->RowInfo.size(), 9u);
   // Deleting more rows than follow deletes only those.
   TableRec* u = NewTable(kTableLookup, 9, 1, "M");
   for (int r = 1; r <= 9; ++r) u->SetCell(r, 1, r);

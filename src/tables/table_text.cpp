@@ -5,16 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/binio.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/options.h"
-#include "core/paths.h"
 #include "core/textutil.h"
-#include "tables/table_body.h"
 
 namespace zor {
 
@@ -441,68 +438,6 @@ bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, Table
     }
   }
   return ErrorState == 0;
-}
-
-// ---- Stored Parametric tables ---------------------------------------------
-
-std::vector<uint8_t> EncodeStoredTable(const TableRec& t, const StoredTableInfo& info) {
-  ByteWriter w;
-  w.ShortString("9.369", 15);
-  w.ShortString(UpperCase(info.documentName), 255);
-  w.I32(info.top);
-  w.I32(info.left);
-  w.I32(info.width);
-  w.I32(info.height);
-  WriteTableBody(w, t, TableBodyWriteOptions{false, 9.3691});
-  w.Zeros(40);
-  return w.data();
-}
-
-std::unique_ptr<TableRec> DecodeStoredTable(const uint8_t* p, size_t n, StoredTableInfo* info) {
-  ByteReader r(p, n);
-  std::string ver = r.ShortString(15);
-  StoredTableInfo inf;
-  inf.documentName = r.ShortString(255);
-  inf.top = r.I32();
-  inf.left = r.I32();
-  inf.width = r.I32();
-  inf.height = r.I32();
-  bool ok = false;
-  double v = ParseRealOrInf(ver, ok);
-  if (!r.ok() || !ok) {
-    SetError(kMsgBodyCorrupt);
-    return nullptr;
-  }
-  auto t = std::make_unique<TableRec>();
-  TableBodyReadOptions o;
-  o.kind = kTableParametric;
-  o.formatVersion = v + 0.0001;
-  o.bindParametricVariables = false;
-  TableBodyInfo bi;
-  if (!ReadTableBody(r, o, *t, &bi) || bi.empty) {
-    if (ErrorState == 0) SetError(kMsgBodyCorrupt);
-    return nullptr;
-  }
-  if (info) *info = inf;
-  return t;
-}
-
-bool StoreTable(std::string_view fileName, const StoredTableInfo& info) {
-  TableRec* t = ParametricTable();
-  if (!t) {
-    SetPlaceholder(1, "Parametric");
-    SetError(kMsgNoTable);
-    return false;
-  }
-  auto bytes = EncodeStoredTable(*t, info);
-  std::string err;
-  if (!WriteFileAtomic(ResolveForWrite(fileName),
-                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &err)) {
-    SetPlaceholder(1, fileName);
-    SetError(kMsgCannotWrite);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace zor

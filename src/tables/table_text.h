@@ -1,7 +1,7 @@
-// Whole tables moved between memory and text or stored-table files:
+// Whole tables moved between memory and text:
 //  - the table section of the export (text) form of a document;
-//  - delimited text cells (the value lines of text lookup files);
-//  - stored Parametric tables (binary, "9.369" header).
+//  - delimited text cells (the value lines of text lookup files).
+// Stored Parametric tables (.PAR files) are app/par_file.h.
 //
 // How to use it
 // -------------
@@ -101,18 +101,5 @@ void InstallFileRepairDialog(FileRepairDialog* d);
 // False when the error state is set.
 bool ReadDelimitedCells(std::string_view text, DelimitedReadSettings& set, TableRec& t,
                         std::string_view fileName);
-
-// ---- Stored Parametric tables ---------------------------------------------
-
-struct StoredTableInfo {
-  std::string documentName;  // upper case, no folder
-  int32_t top = 0, left = 0, width = 0, height = 0;
-};
-std::vector<uint8_t> EncodeStoredTable(const TableRec& t, const StoredTableInfo& info);
-// Reads a stored table: a Parametric table (not registered) with VarNo from
-// the file and titles as stored. nullptr and an error on a malformed file.
-std::unique_ptr<TableRec> DecodeStoredTable(const uint8_t* p, size_t n, StoredTableInfo* info);
-// Writes the current Parametric table to a stored-table file (atomic).
-bool StoreTable(std::string_view fileName, const StoredTableInfo& info);
 
 }  // namespace zor

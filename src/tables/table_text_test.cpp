@@ -169,32 +169,5 @@ TEST_F(TableTextTest, NonNumericValuesBecomeStringsOrStop) {
   InstallAlertHost(nullptr);
 }
 
-TEST_F(TableTextTest, StoredTableLayoutAndRoundTrip) {
-  int a = AddVar("A"), b = AddVar("B"), c = AddVar("C");
-  TableRec* p = NewParametricTable(2, {a, b, c}, "Table 1");
-  p->SetCell(2, 3, 9.0);
-  StoredTableInfo info{"doc.zor", 11, 22, 33, 44};
-  auto bytes = EncodeStoredTable(*p, info);
-  ASSERT_GT(bytes.size(), 288u + 40u);
-  const uint8_t head[] = {5, '9', '.', '3', '6', '9'};
-  EXPECT_TRUE(std::equal(head, head + 6, bytes.begin()));
-  EXPECT_EQ(bytes[272], 11);
-  EXPECT_EQ(bytes[284], 44);
-  StoredTableInfo back;
-  auto t = DecodeStoredTable(bytes.data(), bytes.size(), &back);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(back.documentName, "DOC.ZOR");
-  EXPECT_EQ(t->ColumnCount(), 3);
-  EXPECT_EQ(t->Columns[2].VarNo, c);
-  EXPECT_EQ(t->ColumnName(3), "C");
-  EXPECT_EQ(t->Cell(2, 3), 9.0);
-  for (size_t n = 0; n < bytes.size() - 40; ++n) {
-    ClearError();
-    EXPECT_EQ(DecodeStoredTable(bytes.data(), n, nullptr), nullptr) << n;
-    EXPECT_NE(ErrorState, 0);
-  }
-  ASSERT_TRUE(StoreTable(Path("t.par"), info));
-}
-
 }  // namespace
 }  // namespace zor

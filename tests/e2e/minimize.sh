@@ -21,6 +21,16 @@ f=$(grep '^f,' <<<"$out" | cut -d, -f2)
 awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-9 && d > -1e-9) }' && ok optimum || bad optimum "f=$f"
 head -1 "$tmp/log.txt" | grep -qP '^g\tx\ty\tFunction Calls$' && ok log_header || bad log_header "$(head -1 "$tmp/log.txt")"
 [ "$(wc -l < "$tmp/log.txt")" -gt 50 ] && ok log_lines || bad log_lines "$(wc -l < "$tmp/log.txt")"
+# The global searches: DIRECT stops on stagnation near the optimum; the
+# genetic search makes a fixed number of calls.
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method direct --calls 400 --csv 2>"$tmp/err")
+head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  DIRECT method$' && ok direct_heading || bad direct_heading "$out"
+f=$(grep '^f,' <<<"$out" | cut -d, -f2)
+awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-5 && d > -1e-5) }' && ok direct || bad direct "f=$f"
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --csv 2>"$tmp/err")
+head -1 <<<"$out" | grep -qF 'Minimization of f(x,y)  4258 iterations:  Genetic method (32 individuals, 128 generations)' && ok genetic_heading || bad genetic_heading "$out"
+f=$(grep '^f,' <<<"$out" | cut -d, -f2)
+awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-3 && d > -1e-3) }' && ok genetic || bad genetic "f=$f"
 "$cli" minimize "$tmp/branin.txt" f x >/dev/null 2>"$tmp/err" && bad one_free "status 0" || {
   grep -qF "Select 2 independent variables" "$tmp/err" && ok one_free || bad one_free "$(cat "$tmp/err")"; }
 echo "$pass passed, $fail failed"

@@ -32,6 +32,9 @@ struct MinMaxOutcome {
   int callCount = 0;
 };
 const MinMaxOutcome& LastMinMaxOutcome();
+// Lets the Solution window head the solution of the last run with its
+// summary (MinMaxHeading) until the next solution.
+void InstallMinMaxResults();
 // The Solution window's heading of the last run ("Minimization of f(x,y) ...");
 // empty before the first run.
 std::string MinMaxHeading();
@@ -47,16 +50,25 @@ struct MinimizeRequest {
   bool stopIfError = false;
   std::string logFile;
   bool logBestOnly = false;
+  // Min/Max Table: one optimisation per run firstRun..lastRun (0: the last
+  // row) of the current Parametric table.
+  bool table = false;
+  int firstRun = 1, lastRun = 0;
+  std::string tableName;  // as a macro line names it ("" the current table)
 };
+// Columns of the current Parametric table whose cell in run r was entered
+// and whose variable the equations use: values the runs set from outside.
+int CountTableSetVariables(int r);
 // Compiles the Equations text, stores the request in the document's settings
 // and checks the degrees of freedom; false with the message shown.
 bool PrepareMinMax(const MinimizeRequest& request);
-// PrepareMinMax, the log (when asked) and one run; false with the
-// message shown (through the alert host) when it could not run or failed.
+// PrepareMinMax, the log (when asked) and one run (or the table's runs);
+// false with the message shown (through the alert host) when it could not
+// run or failed.
 bool MinimizeCommand(const MinimizeRequest& request);
 
 // The method code of a name ("golden", "quadratic", "conjugate",
-// "variable-metric", "nelder-mead"); 0 when unknown.
+// "variable-metric", "nelder-mead", "genetic", "direct"); 0 when unknown.
 int MinMaxMethodByName(const std::string& name);
 
 }  // namespace zor

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "analyses/minmax/minmax.h"
+#include "analyses/solve_table.h"
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
@@ -24,6 +26,7 @@
 #include "equations/solver_service.h"
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
+#include "tables/table_model.h"
 #include "windows/solution/solution_analyses.h"
 #include "windows/solution/solution_window.h"
 
@@ -82,6 +85,17 @@ class EquationsTrialModel : public TrialModel {
 
 MinMaxOutcome g_outcome;
 std::optional<MinMaxSummary> g_summary;
+// The solution notice the last run made: its heading stays with that
+// solution and goes with the next one.
+uint64_t g_summaryRevision = 0;
+
+class MinMaxResults final : public SolutionAnalyses {
+ public:
+  const MinMaxSummary* MinMax() const override {
+    return g_summary && SolutionEvents().Revision() == g_summaryRevision ? &*g_summary : nullptr;
+  }
+};
+MinMaxResults g_results;
 
 bool CallsCommonRoutine() {
   for (const auto& r : RoutineTable())
@@ -165,7 +179,11 @@ void RunMinMax(int lastRun) {
   if (rec.MethodNo == kMethodGenetic && rec.NFree > 1) run.sign = -run.sign;
   const std::string caption = std::string(rec.Maximize ? "Maximization of " : "Minimization of ") +
                               model.ObjectiveName();
+  run.caption = caption;
   if (tableRun < 1) Progress().ShowProgress(caption, 0);
+  // The genetic search maximises: its "no best point" is the lowest value.
+  const bool genetic = rec.MethodNo == kMethodGenetic && rec.NFree > 1;
+  auto found = [&] { return genetic ? run.bestValue > -PenaltyCeiling() : run.bestValue < PenaltyCeiling(); };
   run.stopRequested = false;
   run.ResetBest();
 
@@ -187,7 +205,7 @@ void RunMinMax(int lastRun) {
 
   if (ErrorState <= 0) {
     SearchOptimum(run);
-    if (run.bestValue < PenaltyCeiling()) model.SetObjective(run.bestValue * run.sign);
+    if (found()) model.SetObjective(run.bestValue * run.sign);
   }
   if (run.stopRequested) AbortFlag = true;
   if (tableRun < 1) Progress().HideProgress();
@@ -201,8 +219,8 @@ void RunMinMax(int lastRun) {
   g_outcome.callCount = rec.CallCount;
   // A search the user ended (a refused doubling, a cancel) still leaves a
   // solution at its best point.
-  g_outcome.valid = ErrorState <= 0 && (rec.CallCount <= run.callLimit || run.stopRequested) &&
-                    run.bestValue < PenaltyCeiling();
+  g_outcome.valid = ErrorState <= 0 && found() &&
+                    (genetic ? run.engineStatus == 0 : rec.CallCount <= run.callLimit || run.stopRequested);
   MinMaxSummary sm;
   sm.maximize = rec.Maximize;
   sm.objective = rec.ObjectiveVarNo;
@@ -212,14 +230,19 @@ void RunMinMax(int lastRun) {
   sm.individuals = std::abs(rec.Individuals);
   sm.generations = rec.GenerationsDone;
   g_summary = sm;
+  g_summaryRevision = SolutionEvents().Revision() + 1;
+  SolutionEvents().Changed();
   // The count and a doubled limit stay with the document's settings.
   MinMaxRec stored = LoadMinMaxRec();
   stored.CallCount = rec.CallCount;
   stored.CallLimit = rec.CallLimit;
+  stored.GenerationsDone = rec.GenerationsDone;
   StoreMinMaxRec(stored);
 }
 
 const MinMaxOutcome& LastMinMaxOutcome() { return g_outcome; }
+
+void InstallMinMaxResults() { InstallSolutionAnalyses(&g_results); }
 
 std::string MinMaxHeading() { return g_summary ? MinMaxSummaryLine(*g_summary) : std::string(); }
 
@@ -228,12 +251,51 @@ int MinMaxMethodByName(const std::string& name) {
   if (n == "GOLDEN" || n == "CONJUGATE") return kMethodConjugate;
   if (n == "QUADRATIC" || n == "VARIABLE-METRIC") return kMethodVariableMetric;
   if (n == "NELDER-MEAD") return kMethodNelderMead;
+  if (n == "GENETIC") return kMethodGenetic;
+  if (n == "DIRECT") return kMethodDirect;
   return 0;
+}
+
+int CountTableSetVariables(int r) {
+  const TableRec* t = ParametricTable();
+  if (t == nullptr || r < 1 || r > t->NR) return 0;
+  const BlockRec& main = MainBlock();
+  int n = 0;
+  for (int c = 1; c <= t->ColumnCount(); ++c) {
+    if (!t->IsInput(r, c) || !t->IsSet(r, c)) continue;
+    const int k = VariableIndexByName(main, t->ColumnName(c));
+    if (k >= 1 && main.Var(k).InUse != 0) ++n;
+  }
+  return n;
 }
 
 bool PrepareMinMax(const MinimizeRequest& q) {
   ScopedRunContext context;
   ActiveRun().MinMaxMode = true;
+  int firstRun = 0;
+  if (q.table) {
+    if (!q.tableName.empty()) {
+      const int id = ExistingName(kTableParametric, q.tableName);
+      if (id == 0) {
+        StoredMessageText = "There is no Parametric table named " + q.tableName + ".";
+        SetError(kMsgStoredText);
+        Alert(StoredMessageText, kAlertError, true);
+        return false;
+      }
+      SelectTable(kTableParametric, id);
+    }
+    const TableRec* t = ParametricTable();
+    if (t == nullptr || t->NR < 1) {
+      StoredMessageText = LoadMessage(kMsgSolveTableNoTable);
+      SetError(kMsgStoredText);
+      Alert(StoredMessageText, kAlertError, true);
+      return false;
+    }
+    int last = q.lastRun;
+    firstRun = q.firstRun;
+    ClampRunRange(t->NR, firstRun, last);
+    ActiveRun().TableRunNumber = firstRun;
+  }
   ClearError();
   ResetAbortPolling();
   CompileOnly = true;
@@ -274,12 +336,14 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   StoreMinMaxRec(rec);
 
   SetCurrentBlock(nullptr);
-  if (SolverService* s = SolverServices()) s->SolveSingleUnknownEquations(true);
+  // The runs of a table set their inputs first: nothing is solved before.
+  if (!q.table)
+    if (SolverService* s = SolverServices()) s->SolveSingleUnknownEquations(true);
   if (ErrorState > 0) {
     ReportErrorAtLastEquation();
     return false;
   }
-  if (!CheckFreeVariables(false)) return false;
+  if (!CheckFreeVariables(q.table, q.table ? CountTableSetVariables(firstRun) : 0)) return false;
   if (rec.NFree != DegreesOfFreedom) {
     const std::string n = std::to_string(DegreesOfFreedom);
     return fail("Select " + n + " independent variable" + (DegreesOfFreedom > 1 ? "s" : ""));
@@ -302,8 +366,19 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   MinMaxLog& log = ActiveMinMaxLog();
   if (!q.logFile.empty() &&
       !log.Open(q.logFile, q.logBestOnly ? MinMaxLogMode::BestPoints : MinMaxLogMode::EveryPoint,
-                main.Var(rec.ObjectiveVarNo).Name, names, false))
+                main.Var(rec.ObjectiveVarNo).Name, names, rec.MethodNo == kMethodGenetic && rec.NFree > 1))
     return fail("Can not create the log file " + q.logFile + ".");
+  if (q.table) {
+    SolveTableRequest rq;
+    rq.FirstRun = q.firstRun;
+    rq.LastRun = q.lastRun;
+    rq.StopOnError = q.stopIfError;
+    rq.MinMaxTableMode = true;
+    const SolveTableOutcome o = SolveTable(rq);
+    log.Close();
+    // The runs report their own failures.
+    return !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
+  }
   RunMinMax(0);
   if (ErrorState > 0) {
     const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
+#include "core/options.h"
 #include "core/random.h"
 
 namespace zor {
@@ -27,6 +28,14 @@ double StartValue(const MinMaxRun& run, int i) {
   if (v == 0 && std::isfinite(lo) && std::isfinite(hi)) return 0.34 * lo + 0.66 * hi;
   return v;
 }
+
+double Clamp(const MinMaxRun& run, int i, double v) {
+  if (v < run.model.Lower(i)) v = run.model.Lower(i);
+  if (v > run.model.Upper(i)) v = run.model.Upper(i);
+  return v;
+}
+
+}  // namespace
 
 // The engines end with the equations solved at the best point; a cancel
 // does not stop this last solution.
@@ -49,14 +58,6 @@ void SolveAtBestPoint(MinMaxRun& run) {
   }
   AbortFlag = abort;
 }
-
-double Clamp(const MinMaxRun& run, int i, double v) {
-  if (v < run.model.Lower(i)) v = run.model.Lower(i);
-  if (v > run.model.Upper(i)) v = run.model.Upper(i);
-  return v;
-}
-
-}  // namespace
 
 void ConjugateDirectionSearch(MinMaxRun& run) {
   const int n = run.n();
@@ -366,6 +367,44 @@ void AskDoubleCallLimit(MinMaxRun& run) {
 
 }  // namespace
 
+namespace {
+
+// The genetic search with the settings' population, generations and
+// mutation rate, then one solution at the fittest point.
+void SearchGenetic(MinMaxRun& run) {
+  const MinMaxRec& r = run.rec;
+  run.bestValue = -PenaltyCeiling();
+  std::array<double, 12> ctrl;
+  ctrl.fill(-1);
+  ctrl[0] = std::abs(r.Individuals);
+  ctrl[1] = std::abs(r.Generations);
+  ctrl[7] = r.MutationStep > 0 ? std::fabs(0.7 * r.MutationStep / 8) : std::fabs(r.MaxMutationRate);
+  const int n = run.n();
+  auto scaled = [&](int i, double v) {
+    const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+    return hi > lo ? (v - lo) / (hi - lo) : 0.0;
+  };
+  std::vector<double> u(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.model.Value(i));
+  double f = 0;
+  run.engineStatus = GeneticSearch(run, ctrl, u, f);
+  if (run.engineStatus != 0 || !(run.bestValue > -PenaltyCeiling())) return;
+  for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
+  const bool abort = AbortFlag;
+  AbortFlag = false;
+  EvaluateScaledObjective(run, u);
+  if (run.trialFailed) {
+    FormatInfoRec& fi = FormatInfo();
+    const bool held = fi.ShowWarnings;
+    fi.ShowWarnings = true;
+    EvaluateScaledObjective(run, u);
+    fi.ShowWarnings = held;
+  }
+  AbortFlag = abort;
+}
+
+}  // namespace
+
 void SearchOptimum(MinMaxRun& run) {
   const int n = run.n();
   if (n < 1) return;
@@ -426,11 +465,9 @@ void SearchOptimum(MinMaxRun& run) {
     switch (run.rec.MethodNo) {
       case kMethodNelderMead: NelderMeadSearch(run); break;
       case kMethodVariableMetric: VariableMetricSearch(run); break;
-      case kMethodConjugate: ConjugateDirectionSearch(run); break;
-      default:
-        StoredMessageText = "This search method is not available.";
-        SetError(kMsgStoredText);
-        return;
+      case kMethodDirect: run.engineStatus = DirectSearch(run); break;
+      case kMethodGenetic: SearchGenetic(run); break;
+      default: ConjugateDirectionSearch(run); break;
     }
     if (ErrorState == kMsgCallLimitReached) AskDoubleCallLimit(run);
   } while (ErrorState == kMsgCallLimitReached && !run.stopRequested);

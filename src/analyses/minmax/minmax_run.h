@@ -4,6 +4,7 @@
 // equations at the trial point (through a TrialModel), keep the best point,
 // write the log and give failed points a penalty that never wins.
 #pragma once
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ struct MinMaxRun {
   bool trialFailed = false;
   int generationNo = 0;
   int warningsMark = 0;
+  int engineStatus = 0;     // what DIRECT or the genetic search answered
+  std::string caption;      // of the progress window
   // Answers the doubling question (message 239); true for Yes. Default: the
   // alert host's answer to an information question with Yes and No.
   bool (*askDouble)() = nullptr;
@@ -113,6 +116,18 @@ void LineMinimize(MinMaxRun& run, double& fret);
 void ConjugateDirectionSearch(MinMaxRun& run);
 void VariableMetricSearch(MinMaxRun& run);
 void NelderMeadSearch(MinMaxRun& run);
+// DIRECT over the bounds' box; answers its status (negative: failed at
+// once with error 911, 1: budget spent (912), 2: iterations done or
+// cancelled, 4: converged or stagnant). Ends solved at the best point.
+int DirectSearch(MinMaxRun& run);
+// The genetic search (maximises EvaluateScaledObjective). ctrl: the 12
+// control entries, negative for the default; u: the start point in the unit
+// cube, on return the fittest point, f its fitness. Answers 0, or -1 for a
+// problem too large (error set, nothing evaluated).
+int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vector<double>& u, double& f);
+// Solves the equations at run.bestPoint, keeping the error that ended the
+// search (a cancel, the call limit) for the caller.
+void SolveAtBestPoint(MinMaxRun& run);
 
 // Steps 6 and 7 of a run: the engine of the method (one or several free
 // variables), asking to double the call limit on error 65. Leaves the

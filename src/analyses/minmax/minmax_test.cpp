@@ -2,12 +2,19 @@
 // solved at every trial point, against published optima of the standard
 // test functions; the engines alone on plain functions; the settings block.
 #include "analyses/minmax/minmax.h"
+#include "analyses/install.h"
+#include "analyses/minmax/minmax_dialog.h"
+#include "analyses/solve_table.h"
+#include "app/analyses_service.h"
+#include "equations/varinfo_directive.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <functional>
 #include <sstream>
 
@@ -22,6 +29,12 @@
 #include "core/values.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "windows/solution/solution_analyses.h"
+#include "windows/solution/solution_window.h"
+#include "tables/table_model.h"
 
 namespace zor {
 namespace {
@@ -162,6 +175,14 @@ TEST_F(MinMaxTest, MaximisingTheNegatedObjectiveFindsTheSamePoint) {
   ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodVariableMetric));
   EXPECT_EQ(MinMaxHeading(),
             "Minimization of f(x,y)  " + std::to_string(Calls()) + " iterations: Variable Metric method");
+  // The Solution window heads this solution with it, and not the next one.
+  InstallMinMaxResults();
+  ASSERT_NE(AnalysisResults().MinMax(), nullptr);
+  EXPECT_EQ(MinMaxSummaryLine(*AnalysisResults().MinMax()), MinMaxHeading());
+  editor.SetText("a = 1\n");
+  SolveCommand();
+  EXPECT_EQ(AnalysisResults().MinMax(), nullptr);
+  InstallSolutionAnalyses(nullptr);
 }
 
 TEST_F(MinMaxTest, ProblemsThatCannotBeOptimisedAreRefused) {
@@ -256,38 +277,166 @@ TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
 
 TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_table.log").string();
+  editor.SetText("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  ASSERT_EQ(ErrorState, 0);
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(
+      5, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  for (int r = 1; r <= 5; ++r) t->SetCell(r, 1, r, true);
+
   MinimizeRequest q;
   q.objective = "f";
   q.freeVariables = {"x"};
   q.method = kMethodVariableMetric;
   q.callLimit = 400;
-  bool opened = false;
-  for (int a = 1; a <= 5; ++a) {
-    SCOPED_TRACE(a);
-    // The row's value of a, as the run loop sets it before the run.
-    editor.SetText("a = " + std::to_string(a) + "\nf = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
-    ASSERT_TRUE(PrepareMinMax(q));
-    if (!opened) {
-      ASSERT_TRUE(ActiveMinMaxLog().Open(path, MinMaxLogMode::EveryPoint, "f", {"x"}, false));
-      opened = true;
-    }
-    {
-      ScopedRunContext run;
-      ActiveRun().TableRunNumber = a;
-      RunMinMax(5);
-    }
-    EXPECT_EQ(ErrorState, 0);
-    EXPECT_NEAR(Value("x"), a, 1e-4);
-    EXPECT_NEAR(Value("f"), a, 1e-4);
-    EXPECT_EQ(ActiveMinMaxLog().IsOpen(), a < 5);
+  q.logFile = path;
+  q.table = true;
+  ASSERT_TRUE(MinimizeCommand(q)) << alerts.last_text;
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_NEAR(t->Cell(r, 2), r, 1e-4);
+    EXPECT_NEAR(t->Cell(r, 3), r, 1e-4);
+    EXPECT_FALSE(t->IsInput(r, 2));
   }
+  EXPECT_FALSE(ActiveMinMaxLog().IsOpen());
   std::ifstream in(path);
   std::string line;
   std::vector<std::string> runs;
-  while (std::getline(in, line))
+  int points = 0;
+  std::getline(in, line);
+  EXPECT_EQ(line, "f\tx\tFunction Calls");
+  while (std::getline(in, line)) {
     if (line.rfind("Run ", 0) == 0) runs.push_back(line);
+    else ++points;
+  }
   EXPECT_EQ(runs, (std::vector<std::string>{"Run 1", "Run 2", "Run 3", "Run 4", "Run 5"}));
+  EXPECT_GT(points, 5 * 4);
   std::filesystem::remove(path);
+
+  // A range of runs is optimised alone; the others keep their cells empty.
+  ResetAllTables();
+  t = NewParametricTable(
+      5, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  for (int r = 1; r <= 5; ++r) t->SetCell(r, 1, 10 - r, true);
+  q.logFile.clear();
+  q.firstRun = 2;
+  q.lastRun = 3;
+  ASSERT_TRUE(MinimizeCommand(q)) << alerts.last_text;
+  EXPECT_FALSE(t->IsSet(1, 2));
+  EXPECT_NEAR(t->Cell(2, 2), 8, 1e-4);
+  EXPECT_NEAR(t->Cell(3, 3), 7, 1e-4);
+  EXPECT_FALSE(t->IsSet(4, 2));
+
+  // A recorded line names its table.
+  ASSERT_TRUE(MinimizeRequestFromMacroLine("MINIMIZETABLE  /Method=Quadratic /Table='Table 1'  /Rows=4..5  f x", q));
+  ASSERT_TRUE(MinimizeCommand(q)) << alerts.last_text;
+  EXPECT_NEAR(t->Cell(5, 2), 5, 1e-4);
+  q.tableName = "Table 9";
+  EXPECT_FALSE(MinimizeCommand(q));
+  EXPECT_EQ(alerts.last_text, "There is no Parametric table named Table 9.");
+  q.tableName.clear();
+
+  // Without a free variable left by the table the runs are refused.
+  ResetAllTables();
+  t = NewParametricTable(2, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x")}, "Table 1");
+  for (int r = 1; r <= 2; ++r) {
+    t->SetCell(r, 1, r, true);
+    t->SetCell(r, 2, r, true);
+  }
+  q.firstRun = 1;
+  q.lastRun = 0;
+  EXPECT_FALSE(MinimizeCommand(q));
+  EXPECT_NE(alerts.last_text.find("The number of degrees of freedom is 0"), std::string::npos) << alerts.last_text;
+  ResetAllTables();
+}
+
+TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
+  InstallAnalysesCommands();
+  ASSERT_TRUE(Analyses().Offers(AnalysisCommand::MinMax));
+  // The headless dialog answers OK with the settings the document holds.
+  editor.SetText(kCamel);
+  ASSERT_TRUE(PrepareMinMax(MinimizeRequest{"f", {"x", "y"}}));
+  editor.SetText(std::string(kCamel) + "g = f - y\n");
+  Analyses().MinMax();
+  EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
+  EXPECT_NEAR(Value("f"), kCamelMin, 1e-8);
+  EXPECT_NEAR(Value("g"), Value("f") - Value("y"), 1e-12);
+
+  // Min/Max Table: the free-variable check counts the table's inputs.
+  editor.SetText("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  const BlockRec& m = MainBlock();
+  TableRec* t = NewParametricTable(
+      3, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "f")}, "Table 1");
+  for (int r = 1; r <= 3; ++r) t->SetCell(r, 1, 2 * r, true);
+  ReadVariableInfoComment(1);
+  MinMaxRec rec = LoadMinMaxRec();
+  rec.ObjectiveVarNo = static_cast<int16_t>(VariableIndexByName(m, "f"));
+  rec.NFree = 1;
+  rec.FreeVars[0] = static_cast<int16_t>(VariableIndexByName(m, "x"));
+  StoreMinMaxRec(rec);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 3;
+  ScopedRunContext run;
+  ActiveRun().MinMaxMode = true;
+  ASSERT_TRUE(Analyses().CheckFreeVariables(true)) << alerts.last_text;
+  bool stopOnError = false;
+  ASSERT_EQ(Analyses().MinMaxTableDialog(stopOnError), kModalOk);
+  Analyses().SolveTable();
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(t->Cell(r, 2), 2 * r, 1e-4) << r;
+  ResetAllTables();
+}
+
+TEST_F(MinMaxTest, DialogModelListsCandidatesAndSurvivesAnUnwritableLog) {
+  // The square block (b, c) is fixed by its equations; array elements are
+  // listed only with the box checked.
+  editor.SetText(
+      "b + c = x\nb - c = 1\nf = (x - 1)^2 + (q[1] - 2)^2\n"
+      "$VarInfo x LOWER=-5 UPPER=5\n$VarInfo q[1] LOWER=-5 UPPER=5\n");
+  ASSERT_TRUE(PrepareMinMax(MinimizeRequest{"f", {"x", "q[1]"}}));
+  MinMaxDialogModel m;
+  m.Activate(false);
+  auto names = [&](const std::vector<int>& list) {
+    std::vector<std::string> v;
+    for (int k : list) v.push_back(m.ItemText(k));
+    return v;
+  };
+  EXPECT_EQ(m.Degrees, 2);
+  EXPECT_EQ(names(m.List1), (std::vector<std::string>{"f", "q[1]", "x"}));
+  // The stored choice comes back selected.
+  EXPECT_EQ(m.Objective, VariableIndexByName(MainBlock(), "f"));
+  EXPECT_EQ(std::count(m.FreeChosen.begin(), m.FreeChosen.end(), true), 2);
+  // Hiding the array elements drops their selection.
+  m.SetShowArrays2(false);
+  EXPECT_EQ(names(m.List2), (std::vector<std::string>{"f", "x"}));
+  m.SetShowArrays2(true);
+  EXPECT_EQ(std::count(m.FreeChosen.begin(), m.FreeChosen.end(), true), 1);
+  m.SetFreeSelected(1, true);  // q[1] again
+
+  m.LogState = 1;
+  m.LogFile = "/nonexistent-folder/log.txt";
+  EXPECT_TRUE(m.Ok());
+  EXPECT_FALSE(alerts.last_text.empty());
+  EXPECT_EQ(MinMaxLogModeSetting(), 0);
+  EXPECT_FALSE(ActiveMinMaxLog().IsOpen());
+  RunMinMax(0);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_NEAR(Value("x"), 1, 1e-4);
+
+  // A table whose every column is entered in its first run offers nothing:
+  // the warning, and the dialog still opens.
+  NewParametricTable(2, {VariableIndexByName(MainBlock(), "x")}, "Table 1")->SetCell(1, 1, 1, true);
+  alerts.last_text.clear();
+  MinMaxDialogModel none;
+  none.Activate(true);
+  EXPECT_TRUE(none.List1.empty());
+  EXPECT_EQ(alerts.last_text.rfind("There are no free variables to optimize.", 0), 0u) << alerts.last_text;
+  ResetAllTables();
 }
 
 // ---- The engines on plain functions ----
@@ -366,6 +515,245 @@ TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
   NelderMeadSearch(run2);
   EXPECT_NEAR(m2.Value(0), 1, 1e-5);
   EXPECT_NEAR(m2.Value(1), -2, 1e-5);
+}
+
+// ---- The global searches ----
+
+const char* kGoldsteinPrice =
+    "f = (1 + (x + y + 1)^2*(19 - 14*x + 3*x^2 - 14*y + 6*x*y + 3*y^2))"
+    "*(30 + (2*x - 3*y)^2*(18 - 32*x + 12*x^2 + 48*y - 36*x*y + 27*y^2))\n"
+    "$VarInfo x GUESS=1 LOWER=-2 UPPER=2\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
+
+TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int method;
+    int32_t calls;
+    double fmin, within;
+  };
+  const Case cases[] = {
+      {"DIRECT, Branin", kBranin, kMethodDirect, 400, kBraninMin, 1e-5},
+      {"DIRECT, camel", kCamel, kMethodDirect, 400, kCamelMin, 1e-5},
+      {"DIRECT, Goldstein-Price", kGoldsteinPrice, kMethodDirect, 400, 3, 1e-4},
+      // The stagnation test ends this one in the valley, after 939 calls.
+      {"DIRECT, Rosenbrock", kRosenbrock, kMethodDirect, 2000, 0, 1.5e-3},
+      {"genetic, Branin", kBranin, kMethodGenetic, 400, kBraninMin, 1e-3},
+      {"genetic, camel", kCamel, kMethodGenetic, 400, kCamelMin, 1e-3},
+      {"genetic, Rosenbrock", kRosenbrock, kMethodGenetic, 400, 0, 1e-2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeedRandom(0);
+    ASSERT_TRUE(Run(c.text, "f", {"x", "y"}, c.method, 1e-4, c.calls)) << alerts.last_text;
+    EXPECT_NEAR(Value("f"), c.fmin, c.within);
+    EXPECT_TRUE(LastMinMaxOutcome().valid);
+    if (c.method == kMethodGenetic) {
+      // The first population, 128 generations of 32 children and the elite,
+      // the search's closing evaluation and the driver's solution.
+      EXPECT_EQ(Calls(), 32 + 128 * 33 + 2);
+      const std::string h = MinMaxHeading();
+      EXPECT_NE(h.find("  Genetic method (32 individuals, 128 generations)"), std::string::npos) << h;
+    } else {
+      EXPECT_LE(Calls(), c.calls);
+      EXPECT_NE(MinMaxHeading().find("  DIRECT method"), std::string::npos) << MinMaxHeading();
+    }
+  }
+  // The search ends solved at its best point: the other variables agree.
+  ASSERT_TRUE(Run(std::string(kCamel) + "g = f + x\n", "f", {"x", "y"}, kMethodDirect, 1e-4, 400));
+  EXPECT_NEAR(Value("g"), Value("f") + Value("x"), 1e-12);
+  // The genetic log adds the generation to every line; the first points
+  // are the start point and the two corners of the bounds.
+  logFile = (std::filesystem::temp_directory_path() / "zor_minmax_genetic.log").string();
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodGenetic, 1e-4, 400));
+  {
+    std::ifstream in(logFile);
+    std::vector<std::string> lines;
+    for (std::string line; lines.size() < 4 && std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "f\tx\ty\tFunction Calls\tGeneration");
+    auto fields = [](const std::string& l) {
+      std::vector<std::string> v;
+      std::stringstream ss(l);
+      for (std::string f; std::getline(ss, f, '\t');) v.push_back(f);
+      return v;
+    };
+    const std::vector<std::string> first = fields(lines[1]), third = fields(lines[3]);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_DOUBLE_EQ(std::stod(first[1]), 1);
+    EXPECT_DOUBLE_EQ(std::stod(first[2]), 1);
+    EXPECT_EQ(first[3], "1");
+    EXPECT_EQ(first[4], "0");
+    ASSERT_EQ(third.size(), 5u);
+    EXPECT_DOUBLE_EQ(std::stod(third[1]), 3);  // every parameter at its upper bound
+    EXPECT_DOUBLE_EQ(std::stod(third[2]), 2);
+  }
+  std::filesystem::remove(logFile);
+  logFile.clear();
+  // Maximising the negated objective finds the same point.
+  SeedRandom(0);
+  ASSERT_TRUE(Run(std::string(kBranin) + "g = -f\n", "g", {"x", "y"}, kMethodGenetic, 1e-4, 400, true));
+  EXPECT_NEAR(Value("g"), -kBraninMin, 1e-3);
+}
+
+TEST_F(MinMaxTest, DirectRefusesWhatItCannotSearch) {
+  // A free variable with equal bounds: refused before any evaluation.
+  EXPECT_FALSE(Run("f = x^2 + y^2\n$VarInfo x LOWER=1 UPPER=1\n$VarInfo y LOWER=-1 UPPER=1\n", "f",
+                   {"x", "y"}, kMethodDirect, 1e-4, 400));
+  EXPECT_EQ(alerts.last_text, "An unexpected error in the DIRECT algorithm occurred.  IError=-3.");
+  EXPECT_EQ(Calls(), 0);
+  // Five variables and a budget of 9: the first division has no room.
+  const std::string five =
+      "f = a^2 + b^2 + c^2 + d^2 + e^2\n"
+      "$VarInfo a LOWER=-1 UPPER=1\n$VarInfo b LOWER=-1 UPPER=1\n$VarInfo c LOWER=-1 UPPER=1\n"
+      "$VarInfo d LOWER=-1 UPPER=1\n$VarInfo e LOWER=-1 UPPER=1\n";
+  EXPECT_FALSE(Run(five, "f", {"a", "b", "c", "d", "e"}, kMethodDirect, 1e-4, 9));
+  EXPECT_EQ(alerts.last_text, "An unexpected error in the DIRECT algorithm occurred.  IError=-4.");
+  EXPECT_EQ(Calls(), 2);  // the start point and the centre
+  // A budget beyond the short count keeps the full value.
+  ASSERT_TRUE(Run(kBranin, "f", {"x", "y"}, kMethodDirect, 1e-4, 70000));
+  EXPECT_EQ(LoadMinMaxRec().CallLimit, 70000);
+  EXPECT_EQ(LoadMinMaxRec().MaxCallsShort, 65534);
+  EXPECT_NEAR(Value("f"), kBraninMin, 1e-5);
+}
+
+TEST(MinMaxEngines, DirectStopsOnCancelWithTheBestPointWrittenBack) {
+  MinMaxRec rec;
+  rec.MaxCallsShort = 60000;
+  rec.Tolerance = 1e-12;
+  int calls = 0;
+  auto f = [&](const std::vector<double>& x) {
+    if (++calls == 300) AbortFlag = true;  // Escape during the search
+    return std::sin(5 * x[0]) + std::cos(3 * x[1]) + 0.1 * x[0] * x[1];
+  };
+  FunctionModel m(f, {0.5, 0.5}, -2, 2);
+  MinMaxRun run(rec, m);
+  run.callLimit = 60000;
+  run.ResetBest();
+  DirectSearch(run);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_LT(calls, 400);
+  EXPECT_EQ(m.Value(0), run.bestPoint[0]);
+  EXPECT_EQ(m.Value(1), run.bestPoint[1]);
+  EXPECT_EQ(m.Objective(), run.bestValue);
+  ResetAbortPolling();
+  ClearError();
+}
+
+TEST(MinMaxEngines, GeneticControlDefaultsLimitsAndLargeProblems) {
+  auto sphere = [](const std::vector<double>& x) {
+    double s = 0;
+    for (double v : x) s += (v - 0.3) * (v - 0.3);
+    return s;
+  };
+  std::array<double, 12> ctrl;
+  ctrl.fill(-1);
+  {
+    // Every entry at its default: 100 individuals and 500 generations.
+    MinMaxRec rec;
+    FunctionModel m(sphere, {0.9, 0.9}, 0, 1);
+    MinMaxRun run(rec, m);
+    run.sign = -1;
+    run.ResetBest();
+    run.bestValue = -PenaltyCeiling();
+    std::vector<double> u = {0.9, 0.9};
+    double f = 0;
+    SeedRandom(0);
+    EXPECT_EQ(GeneticSearch(run, ctrl, u, f), 0);
+    EXPECT_EQ(rec.CallCount, 100 + 500 * 101 + 1);
+    EXPECT_EQ(rec.GenerationsDone, 500);
+    EXPECT_NEAR(u[0], 0.3, 1e-3);
+    EXPECT_NEAR(-f, 0, 1e-6);
+  }
+  struct TooLarge {
+    int n;
+    double individuals, digits;
+  };
+  for (const TooLarge& c : {TooLarge{81, 16, -1}, TooLarge{2, 257, -1}, TooLarge{2, 16, 7}, TooLarge{2, 1, -1}}) {
+    MinMaxRec rec;
+    FunctionModel m(sphere, std::vector<double>(static_cast<size_t>(c.n), 0.5), 0, 1);
+    MinMaxRun run(rec, m);
+    run.ResetBest();
+    std::array<double, 12> k = ctrl;
+    k[0] = c.individuals;
+    k[2] = c.digits;
+    std::vector<double> u(static_cast<size_t>(c.n), 0.5);
+    double f = 0;
+    EXPECT_EQ(GeneticSearch(run, k, u, f), -1);
+    EXPECT_EQ(StoredMessageText, " Number of parameters, population, or genes too large");
+    EXPECT_EQ(m.solves, 0);
+    ClearError();
+  }
+  {
+    // 80 parameters of 6 digits: chromosomes of 480 digits; an odd population.
+    MinMaxRec rec;
+    FunctionModel m(sphere, std::vector<double>(80, 0.5), 0, 1);
+    MinMaxRun run(rec, m);
+    run.sign = -1;
+    run.ResetBest();
+    run.bestValue = -PenaltyCeiling();
+    std::array<double, 12> k = ctrl;
+    k[0] = 33;
+    k[1] = 20;
+    k[4] = 5;  // creep mutation too
+    std::vector<double> u(80, 0.5);
+    double f = 0;
+    SeedRandom(0);
+    EXPECT_EQ(GeneticSearch(run, k, u, f), 0);
+    EXPECT_EQ(rec.CallCount, 33 + 20 * 34 + 1);
+    EXPECT_GE(f, -sphere(std::vector<double>(80, 0.5)));
+    for (double v : u) {
+      EXPECT_GE(v, 0);
+      EXPECT_LE(v, 1);
+    }
+  }
+}
+
+TEST_F(MinMaxTest, RecordedMacroLinesReadBackIntoTheSameRequest) {
+  struct Case {
+    const char* line;
+    bool maximize, table;
+    int method;
+    std::vector<std::string> names;
+    int first, last;
+  };
+  const Case cases[] = {
+      {"MINIMIZE  /Method=VariableMetric f x y", false, false, kMethodVariableMetric, {"f", "x", "y"}, 1, 0},
+      {"MAXIMIZE  /Method=Golden f x", true, false, kMethodConjugate, {"f", "x"}, 1, 0},
+      {"MINIMIZETABLE  /Method=NelderMead /Table='Table 1'  /Rows=1..5  f x y", false, true, kMethodNelderMead,
+       {"f", "x", "y"}, 1, 5},
+      // DIRECT is recorded as a lone option; "/Method=Direct" is method 1.
+      {"MINIMIZE  /DIRECT f x y", false, false, kMethodDirect, {"f", "x", "y"}, 1, 0},
+      {"MINIMIZE  /Method=Direct f x y", false, false, kMethodConjugate, {"f", "x", "y"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MinimizeRequest q;
+    ASSERT_TRUE(MinimizeRequestFromMacroLine(c.line, q));
+    EXPECT_EQ(q.maximize, c.maximize);
+    EXPECT_EQ(q.table, c.table);
+    EXPECT_EQ(q.method, c.method);
+    std::vector<std::string> names = {q.objective};
+    names.insert(names.end(), q.freeVariables.begin(), q.freeVariables.end());
+    EXPECT_EQ(names, c.names);
+    if (c.table) {
+      EXPECT_EQ(q.tableName, "Table 1");
+      EXPECT_EQ(q.firstRun, c.first);
+      EXPECT_EQ(q.lastRun, c.last);
+    }
+  }
+  MinimizeRequest q;
+  EXPECT_FALSE(MinimizeRequestFromMacroLine("SOLVETABLE 'Table 1'", q));
+  // The replay stores what the dialog stored.
+  ASSERT_TRUE(MinimizeRequestFromMacroLine("MINIMIZE  /Method=VariableMetric f x y", q));
+  editor.SetText(kCamel);
+  ASSERT_TRUE(PrepareMinMax(q));
+  const MinMaxRec r = LoadMinMaxRec();
+  EXPECT_EQ(r.MethodNo, kMethodVariableMetric);
+  EXPECT_EQ(r.NFree, 2);
+  EXPECT_EQ(MainBlock().Var(r.FreeVars[0]).Name, "x");
+  EXPECT_EQ(MainBlock().Var(r.ObjectiveVarNo).Name, "f");
 }
 
 // ---- The settings block ----

@@ -84,6 +84,7 @@ class QtAnalysesDialogs : public AnalysesDialogs {
  public:
   bool SolveTable(SolveTableDialogModel& m) override;
   bool Uncertainty(UncertaintyDialogModel& m) override;
+  bool MinMax(MinMaxDialogModel& m) override;  // minmax/ui/minmax_dialog_view.cpp
 };
 
 }  // namespace zor

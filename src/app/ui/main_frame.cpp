@@ -157,16 +157,7 @@ void QtChildWindows::SetCaption(int slot, const std::string& caption) {
   if (TGForm* f = Form(slot)) f->setWindowTitle(QString::fromStdString(caption));
 }
 
-// Until the Debug window exists, the unit check's findings go to the
-// Warnings window.
-void QtChildWindows::ShowUnitCheckListing() {
-  WarningsWindow().SetupForWarnings();
-  CheckBlockUnits(MainBlock());
-  ReportUnitProblems();
-  WarningsWindow().ShowWarningLines();
-  WarningsWindow().show();
-  WarningsWindow().raise();
-}
+void QtChildWindows::ShowUnitCheckListing() { DebugWindows().ShowDebugWindow(kDebugModeCheckUnits, nullptr); }
 
 // ---- The main window ----
 

@@ -27,6 +27,7 @@
 #include "app/solve_command.h"
 #include "app/ui/key_filter.h"
 #include "app/ui/main_frame.h"
+#include "windows/solution/ui/debug_form.h"
 #include "app/ui/stand_in_windows.h"
 #include "app/ui/warn_mult_copy.h"
 #include "windows/solution/ui/solution_form.h"
@@ -224,13 +225,22 @@ TEST_F(MainFrameTest, CheckUnitsListsTheUnitProblems) {
   auto frame = MakeFrame();
   frame->show();
   equations->EditorWidget()->setPlainText("L = 3 [m]\nt = 2 [s]\nv = L + t\n");
+  InstallDebugWindow(frame.get());
   frame->Action("CheckUnits")->trigger();
   QApplication::processEvents();
-  EXPECT_TRUE(WarningsWindow().isVisible());
-  ASSERT_GE(WarningsModel().Count(), 1);
-  EXPECT_NE(WarningsModel().Lines()[0].Text.find("inconsistent.  (v=L+t)"), std::string::npos) << WarningsModel().Lines()[0].Text;
-  Screenshot(&WarningsWindow(), "check_units_warnings");
-  WarningsWindow().hide();
+  // The Debug window opens in the frame on its Check Units page.
+  TDebugForm* debug = DebugForm();
+  ASSERT_NE(debug, nullptr);
+  EXPECT_TRUE(frame->Children().IsShown(kSlotDebug));
+  EXPECT_EQ(debug->Mode(), kDebugModeCheckUnits);
+  EXPECT_EQ(debug->Page().unitProblems, 1);
+  const auto lines = DebugPageText(debug->Page());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "v=L+t");
+  Screenshot(frame.get(), "check_units_debug_window");
+  frame->Children().ReleaseChild(kSlotDebug);
+  QApplication::processEvents();
+  InstallDebugWindowHost(nullptr);
 }
 
 TEST(WarnMultCopy, ShowsTheQuestionAndAnswersWithTheCheckBox) {

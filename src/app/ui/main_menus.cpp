@@ -29,6 +29,7 @@
 #include "core/warning_list.h"
 #include "equations/directives.h"
 #include "reports/ui/print_surfaces.h"
+#include "tables/ui/table_commands_ui.h"
 #include "tables/ui/table_form.h"
 #include "tables/table_model.h"
 #include "windows/equations/find_replace.h"
@@ -141,29 +142,12 @@ class TableEditCommands : public ChildWindowCommands {
     q.canUndo = HasUndo(f->Kind());
     return q;
   }
-  void Copy(bool withHeaders) override {
-    TTableForm* f = Form();
-    if (f == nullptr) return;
-    const QRect r = f->SelectionRect();
-    if (r.left() < 1 || r.top() < 1) return;
-    const QAbstractItemModel* m = f->Grid()->model();
-    QStringList lines;
-    if (withHeaders) {
-      QStringList h;
-      for (int c = r.left(); c <= r.right(); ++c) h << m->headerData(c - 1, Qt::Horizontal).toString();
-      lines << h.join('\t');
-    }
-    for (int row = r.top(); row <= r.bottom(); ++row) {
-      QStringList cells;
-      for (int c = r.left(); c <= r.right(); ++c) cells << m->data(m->index(row - 1, c - 1)).toString();
-      lines << cells.join('\t');
-    }
-    QGuiApplication::clipboard()->setText(lines.join('\n') + '\n');
-  }
+  void Copy(bool withHeaders) override { TableCopy(Form(), withHeaders, false); }
   void Cut() override {
-    Copy(false);
-    Delete();
+    if (TTableForm* f = Form(); f != nullptr && (f->Kind() == kTableParametric || f->Kind() == kTableLookup))
+      TableCut(f);
   }
+  void Paste() override { TablePaste(Form()); }
   void Delete() override {
     if (TTableForm* f = Form(); f != nullptr && (f->Kind() == kTableParametric || f->Kind() == kTableLookup))
       f->ClearSelectionCells();

@@ -42,10 +42,13 @@
 #include "equations/driver.h"
 #include "plots/model/install.h"
 #include "reports/ui/print_dialog.h"
+#include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_form.h"
 #include "windows/equations/shell_commands.h"
 #include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/comp_flow_form.h"
+#include "windows/solution/ui/debug_form.h"
+#include "windows/solution/ui/default_varinfo_dlg.h"
 #include "windows/solution/ui/residual_form.h"
 #include "windows/solution/ui/solution_form.h"
 #include "windows/solution/varinfo_file.h"
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
   zor::InstallPlotModel();
   zor::InstallQtHosts();
   zor::RegisterVariableInfoCommands();
+  zor::RegisterDefaultVarInfoDialog();
 
   static zor::QtFileDialogHost fileDialogs;
   zor::InstallFileDialogHost(&fileDialogs);
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
   zor::InstallSolutionWindowServices();
   frame.Children().SetForm(zor::kSlotResiduals, zor::AttachResidualsWindow(&frame));
   frame.Children().SetForm(zor::kSlotCompFlow, zor::AttachCompFlowWindow(&frame));
+  zor::InstallDebugWindow(&frame);
   zor::RegisterResultWindowCommands(zor::Commands());
   zor::InstallVarInfoFileReader();
   zor::InstallPrintCommands(&frame);
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
   zor::InstallRegressionDialog(&frame);
   zor::InstallCurveFitDialog(&frame);
   zor::AttachTableWindows(&frame);
+  zor::RegisterLookupDialogCommands(zor::Commands());
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
   QObject::connect(equations->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,

@@ -44,6 +44,7 @@
 #include "core/varupkeep.h"
 #include "tables/ui/format_table_dlg.h"
 #include "tables/ui/table_dialogs_ui.h"
+#include "tables/ui/table_commands_ui.h"
 
 namespace zor {
 
@@ -390,12 +391,7 @@ void TableColumnHeader::mouseMoveEvent(QMouseEvent* e) {
 
 void TableColumnHeader::contextMenuEvent(QContextMenuEvent* e) {
   const int logical = logicalIndexAt(e->pos());
-  const int kind = form_->Kind();
-  if (logical < 0 || (kind != kTableParametric && kind != kTableLookup)) return;
-  QMenu menu(this);
-  QAction* props = menu.addAction("Properties");
-  props->setEnabled(ColumnFormatDialogs().Available());
-  if (menu.exec(e->globalPos()) == props) form_->OpenColumnProperties(logical + 1);
+  if (logical >= 0) ShowTableContextMenu(form_, logical + 1, 0, e->globalPos());
 }
 
 // ---- Row labels ---------------------------------------------------------------
@@ -429,6 +425,11 @@ void TableRowHeader::paintSection(QPainter* p, const QRect& rect, int logicalInd
   p->setPen(Qt::black);
   p->drawText(rect.left() + 10, rect.top() + 2 + QFontMetrics(f).ascent(), label);
   p->restore();
+}
+
+void TableRowHeader::contextMenuEvent(QContextMenuEvent* e) {
+  const int logical = logicalIndexAt(e->pos());
+  if (logical >= 0) ShowTableContextMenu(form_, 0, logical + 1, e->globalPos());
 }
 
 bool TableRowHeader::viewportEvent(QEvent* e) {
@@ -532,6 +533,16 @@ void TableGridView::keyPressEvent(QKeyEvent* e) {
   const int kind = form_->Kind();
   QModelIndex cur = currentIndex();
   auto* m = form_->Model();
+  if (e->modifiers() == Qt::ControlModifier && !Editing()) {
+    // The clipboard keys when no main window menu takes them first.
+    switch (e->key()) {
+      case Qt::Key_C: TableCopy(form_, false, false); return;
+      case Qt::Key_H: TableCopy(form_, true, false); return;
+      case Qt::Key_X: TableCut(form_); return;
+      case Qt::Key_V: TablePaste(form_); return;
+      default: break;
+    }
+  }
   switch (e->key()) {
     case Qt::Key_Delete: {
       const QRect s = form_->SelectionRect();
@@ -581,6 +592,11 @@ void TableGridView::mousePressEvent(QMouseEvent* e) {
   // The click that activated the window does nothing.
   if (TTableForm::TickCount() - form_->ActivatedAt() < 100 || e->button() == Qt::MiddleButton) return;
   QTableView::mousePressEvent(e);
+}
+
+void TableGridView::contextMenuEvent(QContextMenuEvent* e) {
+  const QModelIndex i = indexAt(e->pos());
+  if (i.isValid()) ShowTableContextMenu(form_, i.column() + 1, i.row() + 1, e->globalPos());
 }
 
 void TableGridView::focusOutEvent(QFocusEvent* e) {
@@ -665,6 +681,10 @@ void TableCorner::mouseMoveEvent(QMouseEvent* e) {
 
 void TableCorner::mousePressEvent(QMouseEvent* e) {
   if (TTableForm::TickCount() - form_->ActivatedAt() < 100) return;
+  if (form_->Kind() == kTableLookup && e->button() == Qt::LeftButton && !Clipboard().GetText().empty()) {
+    OpenPasteSpecial(form_);
+    return;
+  }
   if (form_->Kind() != kTableParametric || !goSquare_.contains(e->pos())) return;
   if (e->button() == Qt::RightButton) {
     Commands().Run("SolveTable");
@@ -1268,6 +1288,7 @@ void AttachTableWindows(ZorMainWindow* main) {
   g_manager = new TableWindowsManager(main);
   InstallColumnFormatDialogService(&g_formatDialog);
   RegisterTableDialogCommands();
+  AttachTableCommands();
   CommandRegistry& reg = Commands();
   reg.Add({"ShowParametricTable", "P&arametric Table", "", [] { return ChildWindows().Exists(kSlotParametric); },
            [] {
@@ -1304,6 +1325,7 @@ void AttachTableWindows(ZorMainWindow* main) {
 
 void DetachTableWindows() {
   InstallColumnFormatDialogService(nullptr);
+  DetachTableCommands();
   delete g_manager;
   g_manager = nullptr;
 }

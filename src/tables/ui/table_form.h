@@ -94,6 +94,7 @@ class TableRowHeader : public QHeaderView {
  protected:
   void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override;
   void wheelEvent(QWheelEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
   bool viewportEvent(QEvent* e) override;
 
  private:
@@ -125,6 +126,7 @@ class TableGridView : public QTableView {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

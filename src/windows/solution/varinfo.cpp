@@ -360,6 +360,12 @@ VarInfoSession::VarInfoSession(const VarInfoCaller& caller) : caller_(caller) {
         }
     }
   }
+  if (caller_.focusVar > 0)
+    for (int r = 0; r < Rows(); ++r)
+      if (rows_[r].number == caller_.focusVar) {
+        initialRow_ = r;
+        initialCol_ = caller_.focusLower ? kVarInfoLower : kVarInfoUpper;
+      }
 }
 
 VarInfoSession::~VarInfoSession() {

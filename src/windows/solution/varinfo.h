@@ -52,6 +52,10 @@ struct VarInfoCaller {
   // which replace its alphabetical list for the time of the session.
   BlockRec* onlyBlock = nullptr;
   std::vector<int> onlyVars;
+  // A variable of the current block whose row starts current, on its Lower
+  // (focusLower) or Upper column (the Debug window's constrained variables).
+  int focusVar = 0;
+  bool focusLower = true;
 };
 
 // Renames of variables in the Diagram window's statements; the Diagram

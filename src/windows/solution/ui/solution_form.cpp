@@ -500,7 +500,7 @@ namespace {
 // valid is no longer shown; the Debug window is the window host's.
 class QtSolutionWindowService : public SolutionWindowService {
  public:
-  void ShowDebugWindow() override { Windows().ShowWindow("Debug"); }
+  void ShowDebugWindow() override { DebugWindows().ShowDebugWindow(kDebugModeMissing, nullptr); }
 };
 class QtSolutionValues : public SolutionValuesService {
  public:

@@ -1,0 +1,828 @@
+#include "windows/solution/debug_pages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+
+#include "app/child_windows.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/charsets.h"
+#include "core/options.h"
+#include "core/textutil.h"
+#include "core/tokens.h"
+#include "equations/directives.h"
+#include "equations/routines.h"
+#include "solver/solver_state.h"
+#include "units/check/unitcheck.h"
+#include "windows/solution/residuals_listing.h"
+#include "windows/solution/varinfo.h"
+
+namespace zor {
+
+namespace {
+
+constexpr char kLinkText[] = "Computational Flow Window";
+constexpr int kUnitCheckHelp = 259;
+constexpr double kAtLimit = 1e-99;
+constexpr size_t kOnceSplit = 104;
+
+// Writes the texts and click targets of a page line by line.
+class PageWriter {
+ public:
+  explicit PageWriter(DebugPage& p) : p_(p) {}
+  int line = 0;
+  void Write(int column, int look, std::string text, bool link = false) {
+    p_.texts.push_back({line, column, look, std::move(text), link});
+  }
+  // Directly after the text before it on the line.
+  void Append(int look, std::string text, bool link = false) { Write(0, look, std::move(text), link); }
+  void Target(int atLine, DebugTarget t) {
+    if (atLine < 0) return;
+    if (static_cast<int>(p_.targets.size()) <= atLine) p_.targets.resize(static_cast<size_t>(atLine) + 1);
+    p_.targets[static_cast<size_t>(atLine)] = std::move(t);
+  }
+  void Rule() { p_.rules.push_back(line); }
+
+ private:
+  DebugPage& p_;
+};
+
+std::string WithoutTilde(const std::string& s) { return !s.empty() && s[0] == '~' ? s.substr(1) : s; }
+std::string EquationText(const EquationRec& e) { return e.PEqn.empty() ? std::string(" ") : e.PEqn; }
+bool IsMain(const BlockRec& b) { return &b == &MainBlock(); }
+
+DebugTarget JumpTo(int line, std::string name = {}) {
+  DebugTarget t;
+  t.kind = DebugTarget::JumpToLine;
+  t.editorLine = line;
+  t.name = std::move(name);
+  return t;
+}
+
+DebugTarget MenuOn(EquationRec* e, BlockRec* b, int routine) {
+  DebugTarget t;
+  t.kind = DebugTarget::EquationMenu;
+  t.eqn = e;
+  t.block = b;
+  t.routine = routine;
+  return t;
+}
+
+// Work marks of the missing-equations page, by variable number (entry 0
+// unused): the line of the only use (-1 more than one), the settled or
+// suspect mark, and the solution block of each variable.
+struct Marks {
+  std::vector<int> extra, use, block;
+  explicit Marks(const BlockRec& b)
+      : extra(static_cast<size_t>(b.NVars()) + 1, 0),
+        use(static_cast<size_t>(b.NVars()) + 1, 0),
+        block(static_cast<size_t>(b.NVars()) + 1, 0) {
+    for (int k = 1; k <= b.NVars(); ++k) block[static_cast<size_t>(k)] = b.Var(k).DebugBlock;
+  }
+};
+
+// Every variable reference of an equation's code (duplicates kept), then the
+// variables of its integrals.
+template <class F>
+void ForEachVariableToken(const BlockRec& b, const EquationRec& e, F&& f) {
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::EndOfCode) break;
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (i + 1 >= pol.size()) break;
+    const int v = pol[++i];
+    if ((t == tok::Var || t == tok::ImagVar) && v >= 1 && v <= b.NVars()) f(v);
+  }
+  for (const IntegralRec& in : e.Integrals)
+    if (in.VarNo >= 1 && in.VarNo <= b.NVars()) f(in.VarNo);
+}
+
+void CountVariableUses(const BlockRec& b, const std::string& editorText, Marks& m) {
+  if (!IsMain(b)) {
+    const int header = EditorLineAt(editorText, b.StartPos);
+    if (header <= 0) return;
+    for (int k : b.VarNoIns)
+      if (k >= 1 && k <= b.NVars()) {
+        m.extra[static_cast<size_t>(k)] = header;
+        m.use[static_cast<size_t>(k)] = -1;
+      }
+    for (int k : b.VarNoOuts)
+      if (k >= 1 && k <= b.NVars()) m.extra[static_cast<size_t>(k)] = header;
+  }
+  for (const auto& up : b.Equations) {
+    if (!up) continue;
+    // A variable written twice in one equation still has one place of use.
+    for (int v : EquationVariables(b, *up)) {
+      int& x = m.extra[static_cast<size_t>(v)];
+      x = x == 0 ? up->LineNo : -1;
+    }
+  }
+}
+
+const EquationRec* FirstOfSolutionBlock(const BlockRec& b, int i) {
+  for (const auto& up : b.Equations)
+    if (up && up->Block == i) return up.get();
+  return nullptr;
+}
+
+void MarkSuspect(const BlockRec& b, const EquationRec& e, int blockNo, Marks& m) {
+  for (int v : EquationVariables(b, e)) {
+    const size_t k = static_cast<size_t>(v);
+    if (m.use[k] == 0 && b.Var(v).InUse > 0) {
+      m.use[k] = std::max(e.LineNo, 1);
+      m.block[k] = blockNo;
+    }
+  }
+}
+
+// A solution block with fewer equations than unknowns of its own. The
+// blocking keeps the unknowns that no equation determines in the block of
+// the equations that use them, where a block of its own would have none.
+bool UnderDetermined(const BlockRec& b, int i, const Marks& m) {
+  int equations = 0, unknowns = 0;
+  for (const auto& up : b.Equations)
+    if (up && up->Block == i) ++equations;
+  for (int k = 1; k <= b.NVars(); ++k)
+    if (b.Var(k).InUse > 0 && m.block[static_cast<size_t>(k)] == i && m.use[static_cast<size_t>(k)] == 0) ++unknowns;
+  return unknowns > equations;
+}
+
+int FindBadBlock(const BlockRec& b, Marks& m) {
+  const int n = b.Blocks;
+  int bad = n + 1;
+  for (int i = 1; i <= n; ++i) {
+    const EquationRec* e = FirstOfSolutionBlock(b, i);
+    if (e != nullptr && UnderDetermined(b, i, m)) {
+      bad = i + 1;
+      for (const auto& up : b.Equations)
+        if (up && up->Block == i) MarkSuspect(b, *up, i, m);
+      break;
+    }
+    if (e != nullptr) {
+      for (int v : EquationVariables(b, *e))
+        if (m.use[static_cast<size_t>(v)] == 0 && b.Var(v).InUse > 0) m.use[static_cast<size_t>(v)] = -i;
+      continue;
+    }
+    bad = i < n ? i + 1 : i;
+    int j = bad;
+    const EquationRec* first = nullptr;
+    for (; j <= n; ++j)
+      if ((first = FirstOfSolutionBlock(b, j)) != nullptr) break;
+    if (first != nullptr) {
+      MarkSuspect(b, *first, j, m);
+      for (int k = j + 2; k <= n; ++k)
+        for (const auto& up : b.Equations) {
+          if (!up || up->Block != k) continue;
+          const auto vars = EquationVariables(b, *up);
+          if (std::any_of(vars.begin(), vars.end(), [&](int v) { return m.use[static_cast<size_t>(v)] > 0; }))
+            MarkSuspect(b, *up, k, m);
+        }
+    }
+    break;
+  }
+  return bad;
+}
+
+// ---- Redundant equations ----
+
+void AddOnce(std::vector<EquationRec*>& list, EquationRec* e) {
+  if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
+}
+
+std::set<std::string> RelatedNames(const BlockRec& b, const EquationRec& e) {
+  std::set<std::string> names;
+  for (int v : EquationVariables(b, e)) {
+    const VariableRec& var = b.Var(v);
+    if (!var.isStringVar && var.InUse >= 0) names.insert(var.UCName);
+  }
+  return names;
+}
+
+void AddRelatedEquations(BlockRec& b, const EquationRec& e, std::vector<EquationRec*>& list) {
+  const auto names = RelatedNames(b, e);
+  for (auto& up : b.Equations) {
+    if (!up) continue;
+    for (int v : EquationVariables(b, *up))
+      if (names.count(b.Var(v).UCName) != 0) {
+        AddOnce(list, up.get());
+        break;
+      }
+  }
+}
+
+void FindRedundantEquations(BlockRec& b, Marks& m, DebugMemory& memory) {
+  auto& list = memory.redundant;
+  list.clear();
+  // Duplicates, letter case ignored.
+  std::vector<std::string> seen;
+  for (auto& up : b.Equations) {
+    if (!up) continue;
+    const std::string u = UpperCase(EquationText(*up));
+    if (std::find(seen.begin(), seen.end(), u) != seen.end())
+      AddOnce(list, up.get());
+    else
+      seen.push_back(u);
+  }
+  memory.didDuplicateSearch = true;
+  // Equations whose unknowns were all settled in earlier blocks.
+  for (auto& up : b.Equations) {
+    if (!up) continue;
+    EquationRec* e = up.get();
+    if (e->Block == 0) {
+      if (IsMain(b) && std::find(list.begin(), list.end(), e) == list.end()) {
+        list.push_back(e);
+        AddRelatedEquations(b, *e, list);
+        break;
+      }
+      continue;
+    }
+    if (e->Block < 0) continue;
+    const auto vars = EquationVariables(b, *e);
+    if (std::none_of(vars.begin(), vars.end(), [&](int v) { return m.block[static_cast<size_t>(v)] >= e->Block; })) {
+      AddOnce(list, e);
+      AddRelatedEquations(b, *e, list);
+    }
+  }
+  if (!list.empty()) return;
+  // A solution block with more equations than unknowns of its own.
+  for (int j = 1; j <= b.Blocks; ++j) {
+    int count = 0;
+    std::set<std::string> names;
+    for (auto& up : b.Equations) {
+      if (!up || up->Block != j) continue;
+      ++count;
+      for (int v : EquationVariables(b, *up)) {
+        int& db = m.block[static_cast<size_t>(v)];
+        if (db < j) continue;
+        db = j;
+        if (!b.Var(v).isStringVar) names.insert(b.Var(v).UCName);
+      }
+    }
+    if (static_cast<int>(names.size()) != count) {
+      for (auto& up : b.Equations)
+        if (up && up->Block == j) AddOnce(list, up.get());
+      return;
+    }
+  }
+}
+
+void WriteDebugHeading(PageWriter& w, const BlockRec& b, int dof, int badBlock, int listed) {
+  if (dof >= 0) {
+    if (dof == 0) {
+      w.Write(1, kLookBlue, std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name +
+                                " is missing equations that may involve  one or more of the following variables.");
+    } else if (dof == 1) {
+      w.Write(1, kLookBlue, "Your problem definition is missing ");
+      w.Append(kLookBlue, "one equation that likely involves");
+      w.Append(kLookBlue, " one or more of the following variables.");
+    } else {
+      w.Write(1, kLookBlue, "Your problem definition is missing ");
+      w.Append(kLookBlue, std::to_string(dof));
+      w.Append(kLookBlue, " equations that likely involve");
+      w.Append(kLookBlue, " one or more of the following variables.");
+    }
+    ++w.line;
+    w.Write(1, kLookBlue, LoadMessage(kMsgVariableClickHint));
+    w.Append(kLookGreen, kLinkText, true);
+    ++w.line;
+    w.Write(1, kLookBlue, " may also help to identify the problem.");
+    if (badBlock >= 1) {
+      std::string s = "  The problem seems to occur at block " + std::to_string(badBlock - 1);
+      if (!IsMain(b)) s += std::string(b.isSubProgram ? " in Subprogram " : " in Module ") + b.Name;
+      w.Append(kLookBlue, s + ".");
+    }
+    return;
+  }
+  const std::string n = std::to_string(-dof);
+  if (listed > 0) {
+    w.Write(1, kLookBlue, "Your problem definition contains " + n +
+                              " too many equations.  The redundant equation(s) may appear in the list");
+    ++w.line;
+    w.Write(1, kLookBlue, "below.  Click on the equation to show its location in the Equations Window.");
+    ++w.line;
+  } else {
+    w.Write(1, kLookBlue, "Your problem definition contains " + n + " too many equations.");
+    ++w.line;
+  }
+  w.Write(1, kLookBlue, "The ");
+  w.Append(kLookGreen, kLinkText, true);
+  w.Append(kLookBlue, " may help to identify the problem.");
+}
+
+std::vector<int> AlphaOrder(const BlockRec& b) {
+  std::vector<int> order;
+  for (int16_t k : b.AlphaVar)
+    if (k >= 1 && k <= b.NVars()) order.push_back(k);
+  if (order.empty())
+    for (int k = 1; k <= b.NVars(); ++k) order.push_back(k);
+  return order;
+}
+
+void WriteOnceList(PageWriter& w, const BlockRec& b, const Marks& m, DebugPage& p) {
+  bool first = true;
+  for (int k : AlphaOrder(b)) {
+    const VariableRec& v = b.Var(k);
+    const int line = m.extra[static_cast<size_t>(k)];
+    if (line <= 0 || v.Name.empty() || v.Name[0] == '@') continue;
+    if (first) {
+      first = false;
+      const std::string msg = LoadMessage(kMsgVariablesAppearOnce);
+      w.Write(1, kLookBlue, msg.substr(0, std::min(msg.size(), kOnceSplit)));
+      ++w.line;
+      if (msg.size() > kOnceSplit) {
+        w.Write(1, kLookBlue, msg.substr(kOnceSplit));
+        ++w.line;
+      }
+      w.Write(1, kLookRedUnderline, LoadMessage(kMsgVariableHeading));
+    }
+    ++w.line;
+    w.Write(2, kLookPlain, v.Name);
+    w.Target(w.line, JumpTo(line, v.Name));
+    p.once.push_back(v.Name);
+  }
+}
+
+void BuildMissingPage(DebugPage& p, BlockRec& b, DebugMemory& memory) {
+  PageWriter w(p);
+  const std::string text = Editor().Text();
+  Marks m(b);
+  const int dof = DebugDegreesOfFreedom(b);
+  p.dof = dof;
+  CountVariableUses(b, text, m);
+  bool listed = false;
+  if (dof < 0) {
+    if (memory.redundant.empty()) FindRedundantEquations(b, m, memory);
+    p.badBlock = 0;
+    listed = true;
+    WriteDebugHeading(w, b, dof, 0, static_cast<int>(memory.redundant.size()));
+    if (!memory.redundant.empty()) {
+      w.line += 2;
+      for (EquationRec* e : memory.redundant) {
+        const std::string t = Trim(WithoutTilde(EquationText(*e)));
+        w.Write(1, kLookPlain, t.empty() ? std::string(" ") : t);
+        w.Target(w.line, JumpTo(EditorLineAt(text, e->SelBeg - 1)));
+        p.redundant.push_back(t);
+        ++w.line;
+      }
+    }
+  } else {
+    p.badBlock = FindBadBlock(b, m);
+    if (!IsMain(b))
+      for (int k : b.VarNoOuts)
+        if (k >= 1 && k <= b.NVars() && m.extra[static_cast<size_t>(k)] > 0) m.use[static_cast<size_t>(k)] = 99;
+    for (int k : AlphaOrder(b)) {
+      const VariableRec& v = b.Var(k);
+      const int use = m.use[static_cast<size_t>(k)];
+      if (v.Name.empty() || v.Name[0] == '@' || use <= 0) continue;
+      if (!listed) {
+        listed = true;
+        WriteDebugHeading(w, b, dof, p.badBlock, 0);
+        w.line += 2;
+        w.Write(1, kLookRedUnderline, LoadMessage(kMsgVariableHeading));
+        if (dof > 0) w.Write(31, kLookRedUnderline, LoadMessage(kMsgBlockHeading));
+      }
+      ++w.line;
+      w.Write(2, kLookPlain, v.Name);
+      if (dof > 0) w.Write(32, kLookPlain, std::to_string(m.block[static_cast<size_t>(k)]));
+      const int line = use == 99 ? m.extra[static_cast<size_t>(k)] : use;
+      w.Target(w.line, JumpTo(line, v.Name));
+      p.suspects.push_back(v.Name);
+    }
+  }
+  if (listed) {
+    w.line += 2;
+    WriteOnceList(w, b, m, p);
+  } else {
+    WriteOnceList(w, b, m, p);
+    w.line += 2;
+    w.Write(1, kLookBlue, LoadMessage(kMsgNoMoreDebugInformation));
+  }
+  p.lines = w.line + 2;
+}
+
+// ---- Constrained variables and equations ----
+
+bool ConstrainedFilter(const BlockRec& b) { return IsMain(b) || (b.isSubProgram && b.inUse && b.NCalls > 0); }
+
+std::string Cut30(const std::string& s) { return CutToChars(s, 30); }
+
+void BuildConstrainedPage(DebugPage& p) {
+  PageWriter w(p);
+  p.clickColumns = 75;
+  bool anyVar = false, anyEqn = false;
+  for (auto& bp : Blocks().blocks) {
+    if (!bp || !ConstrainedFilter(*bp)) continue;
+    BlockRec& b = *bp;
+    for (int k : AlphaOrder(b)) {
+      const VariableRec& v = b.Var(k);
+      if (std::find(b.VarNoIns.begin(), b.VarNoIns.end(), k) != b.VarNoIns.end()) continue;
+      const double lower =
+          v.LowerVarNo > 0 && v.LowerVarNo <= b.NVars() ? b.Var(v.LowerVarNo).Value : v.Lower;
+      const double upper =
+          v.UpperVarNo > 0 && v.UpperVarNo <= b.NVars() ? b.Var(v.UpperVarNo).Value : v.Upper;
+      if (IsNotSet(v.Value) || v.isStringVar) continue;
+      if (!(lower >= v.Value - kAtLimit || upper <= v.Value + kAtLimit)) continue;
+      if (!anyVar) {
+        anyVar = true;
+        ++w.line;
+        w.Write(1, kLookRedUnderline, LoadMessage(kMsgConstrainedVariables));
+        ++w.line;
+        w.Write(1, kLookUnderline, LoadMessage(kMsgVariableCaption));
+        w.Write(21, kLookUnderline, LoadMessage(kMsgValueCaption));
+        w.Write(36, kLookUnderline, LoadMessage(kMsgLowerCaption));
+        w.Write(51, kLookUnderline, LoadMessage(kMsgUpperCaption));
+        w.Write(66, kLookUnderline, "Routine");
+      }
+      ++w.line;
+      const std::string name = !v.Name.empty() && v.Name[0] == '@' ? ExpandBlockReferences(v.Name, 30) : v.Name;
+      w.Write(1, kLookPlain, name);
+      w.Write(21, kLookPlain, Cut30(FormatNumber(v.Value, v.DisplayF)));
+      w.Write(36, kLookPlain, Cut30(FormatNumber(lower, v.DisplayF)));
+      w.Write(51, kLookPlain, Cut30(FormatNumber(upper, v.DisplayF)));
+      w.Write(66, kLookPlain, b.Name);
+      DebugTarget t;
+      t.kind = DebugTarget::ConstrainedVariable;
+      t.block = &b;
+      t.varNo = k;
+      t.atLower = lower >= v.Value - kAtLimit;
+      w.Target(w.line, t);
+      p.constrainedVariables.push_back(name);
+    }
+  }
+  w.line += 3;
+  const double tol = StopCriteria().ResidTol;
+  for (auto& bp : Blocks().blocks) {
+    if (!bp || !ConstrainedFilter(*bp)) continue;
+    BlockRec& b = *bp;
+    for (auto& up : b.Equations) {
+      if (!up || IsNotSet(up->RelRes) || !(std::fabs(up->RelRes) > tol)) continue;
+      if (!anyEqn) {
+        anyEqn = true;
+        w.Write(1, kLookRedUnderline, LoadMessage(kMsgConstrainedEquations));
+        ++w.line;
+      }
+      std::string t = WithoutTilde(EquationText(*up));
+      if (!t.empty() && t[0] == '@') t = ExpandBlockReferences(t);
+      if (!IsMain(b)) t = b.Name + ": " + t;
+      w.Write(1, kLookPlain, t);
+      w.Target(w.line, MenuOn(up.get(), &b, 0));
+      p.constrainedEquations.push_back(t);
+      ++w.line;
+    }
+  }
+  w.line += 2;
+  if (anyVar) {
+    w.Write(1, kLookGreen, LoadMessage(kMsgVariableInfoClickHint));
+    ++w.line;
+  }
+  if (anyEqn) w.Write(1, kLookGreen, LoadMessage(kMsgEquationClickHint));
+  p.lines = w.line + 2;
+}
+
+// ---- Check Units ----
+
+void WriteTitle(PageWriter& w, const std::string& title) {
+  ++w.line;
+  w.Rule();
+  w.Write(1, kLookBold, title);
+}
+
+void CheckUnitsOfBlock(PageWriter& w, DebugPage& p, BlockRec& b) {
+  if (!IsMain(b) && !(b.NCalls > 0 && !b.isExternal && !b.isPrivate)) return;
+  BlockRec* held = &CurrentBlock();
+  SetCurrentBlock(IsMain(b) ? nullptr : &b);
+  const bool showLocal = FormatInfo().ShowLocal;
+  bool first = true;
+  for (auto& up : b.Equations) {
+    if (!up) continue;
+    ClearError();
+    CheckUnits(up.get(), kUnitCheckHelp, 0, false);
+    if (ErrorState != 0) {
+      ClearError();
+      CheckUnits(up.get(), kUnitCheckHelp, 0, false);
+    }
+    if (ErrorState == 0 || ErrorState == kMsgLookupNotFound) continue;
+    const std::string message = LoadMessage(ErrorState);
+    ClearError();
+    if (!showLocal && up->PEqn.find('@') != std::string::npos) continue;
+    if (first) {
+      first = false;
+      const std::string title = IsMain(b) ? std::string("Main Program")
+                                          : std::string(b.isSubProgram ? "Subprogram " : "Module ") + b.Name;
+      if (!(IsMain(b) && w.line == 0)) WriteTitle(w, title);
+    }
+    ++p.unitProblems;
+    ++w.line;
+    w.Write(1, kLookPlain, ExpandBlockReferences(WithoutTilde(EquationText(*up))));
+    w.Target(w.line, MenuOn(up.get(), &b, 0));
+    ++w.line;
+    w.Write(1, kLookBlue, ExpandBlockReferences(message));
+    ++w.line;
+  }
+  ClearError();
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+}
+
+void BuildCheckUnitsPage(DebugPage& p) {
+  PageWriter w(p);
+  BlockRec* held = &CurrentBlock();
+  SetCurrentBlock(nullptr);
+  if (FormatInfo().ShowLocal) {
+    for (int n = 1; n <= RoutineCount(); ++n) {
+      FuncProcRec* r = Routine(n);
+      if (r == nullptr || !r->CalledThisCompile || r->FromLibrary || r->NPars <= 0) continue;
+      bool first = true;
+      for (auto& up : r->Eqns) {
+        if (!up) continue;
+        ClearError();
+        CheckUnits(up.get(), kUnitCheckHelp, n, false);
+        if (ErrorState == 0) continue;
+        const std::string message = LoadMessage(ErrorState);
+        if (first) {
+          first = false;
+          WriteTitle(w, std::string(r->NOuts > 0 ? "Procedure " : "Function ") + r->Name);
+        }
+        ++p.unitProblems;
+        ++w.line;
+        ClearError();
+        w.Write(1, kLookPlain, FormatRoutineEquation(WithoutTilde(EquationText(*up))));
+        // The equation is reached from its line and from its message's.
+        w.Target(w.line, MenuOn(up.get(), nullptr, n));
+        ++w.line;
+        w.Target(w.line, MenuOn(up.get(), nullptr, n));
+        w.Write(1, kLookBlue, ExpandBlockReferences(message));
+        ++w.line;
+      }
+    }
+    for (size_t i = 1; i < Blocks().blocks.size(); ++i) {
+      BlockRec* b = Blocks().blocks[i].get();
+      if (b != nullptr && !b->isExternal) CheckUnitsOfBlock(w, p, *b);
+    }
+  }
+  CheckUnitsOfBlock(w, p, MainBlock());
+  ClearError();
+  ++w.line;
+  w.Write(1, kLookGreen, LoadMessage(p.unitProblems > 0 ? kMsgEquationClickHint : kMsgNoUnitProblems));
+  p.lines = w.line + 2;
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+}
+
+// ---- Traceback ----
+
+void BuildTracebackPage(DebugPage& p) {
+  PageWriter w(p);
+  w.line = 1;
+  w.Write(1, kLookUnderline, "Routine");
+  w.Write(19, kLookUnderline, "Call No.");
+  w.Write(30, kLookUnderline, "Equation");
+  ++w.line;
+  const std::string text = Editor().Text();
+  bool gray = false;
+  for (const TracebackRec& r : TracebackList) {
+    gray = gray || r.isExternal;
+    const int look = gray ? kLookGray : kLookPlain;
+    if (r.routineNo > 0) {
+      const FuncProcRec* f = Routine(r.routineNo);
+      w.Write(1, look, f != nullptr ? f->Name : std::string("?"));
+      w.Write(20, look, std::to_string(r.callCount));
+    } else if (r.block != nullptr) {
+      w.Write(1, look, r.block->Name);
+      if (r.block != &MainBlock()) w.Write(20, look, std::to_string(r.callCount));
+    }
+    std::string eq;
+    if (r.isPrivate) {
+      eq = "Private Equation";
+    } else if (r.eqn != nullptr) {
+      eq = r.eqn->PEqn;
+      if (eq.empty() && r.eqn->SelBeg >= 1 && r.eqn->SelEnd >= r.eqn->SelBeg &&
+          static_cast<size_t>(r.eqn->SelBeg) <= text.size())
+        eq = Trim(text.substr(static_cast<size_t>(r.eqn->SelBeg - 1),
+                              static_cast<size_t>(r.eqn->SelEnd - r.eqn->SelBeg)));
+      if (eq.size() > 1 && eq[0] == '~') eq.erase(0, 1);
+      FixCall(eq, *r.eqn);
+      FixAtSigns(eq);
+    }
+    w.Write(30, look, eq);
+    if (r.eqn != nullptr && !r.isExternal && !r.isPrivate) {
+      // A statement may begin with the line break before it.
+      size_t pos = static_cast<size_t>(std::max(r.eqn->SelBeg - 1, 0));
+      while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+      const int line = EditorLineAt(text, static_cast<int>(pos));
+      if (line > 0) w.Target(w.line, JumpTo(line));
+    }
+    ++w.line;
+  }
+  ++w.line;
+  w.Write(1, kLookBlue, LoadMessage(kMsgJumpToLineHint));
+  p.lines = w.line + 2;
+}
+
+}  // namespace
+
+// ---- Pieces ----
+
+const DebugTarget* DebugPage::TargetAt(int line) const {
+  if (line < 0 || line >= static_cast<int>(targets.size())) return nullptr;
+  const DebugTarget& t = targets[static_cast<size_t>(line)];
+  return t.kind == DebugTarget::None ? nullptr : &t;
+}
+
+int DebugDegreesOfFreedom(const BlockRec& b) {
+  // Equations solved alone or by direct assignment left the set with their
+  // unknowns (which are no longer referenced).
+  if (IsMain(b))
+    return static_cast<int>(b.VarRefNo.size()) -
+           static_cast<int>(std::count_if(b.Equations.begin(), b.Equations.end(),
+                                          [](const auto& e) { return e && e->Block >= 0; }));
+  return static_cast<int>(b.AlphaVar.size()) - b.NIns - b.NEqns();
+}
+
+std::vector<int> EquationVariables(const BlockRec& b, const EquationRec& e) {
+  std::vector<int> vars;
+  ForEachVariableToken(b, e, [&](int v) {
+    if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+  });
+  return vars;
+}
+
+std::string ExpandBlockReferences(const std::string& name, size_t maxChars) {
+  std::string s = name;
+  size_t from = 0;
+  for (int n = 0; n < 100; ++n) {
+    const size_t at = s.find('@', from);
+    if (at == std::string::npos) break;
+    const size_t slash = s.find('\\', at + 1);
+    if (slash == std::string::npos) break;
+    const std::string digits = s.substr(at + 1, slash - at - 1);
+    if (digits.empty() || digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+      break;
+    const size_t k = static_cast<size_t>(std::stoi(digits));
+    const auto& bl = Blocks().blocks;
+    const std::string replacement = k < bl.size() && bl[k] ? bl[k]->Name : digits;
+    s.replace(at, slash - at, replacement);
+    from = at + replacement.size() + 1;
+  }
+  return CutToChars(s, maxChars);
+}
+
+std::string FormatRoutineEquation(const std::string& text) {
+  static const char* kOps[] = {" ", ">=", "<=", ">", "<", "<>", "=", " and ", " or "};
+  std::string s = text;
+  bool turned = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) != static_cast<unsigned char>(tok::IfTest)) continue;
+    if (i + 2 >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i + 2]))) continue;
+    const int op = s[i + 2] - '0';
+    s.erase(i + 2, std::min<size_t>(2, s.size() - (i + 2)));
+    s.erase(i, 1);
+    // The first argument separator at depth 1 after the marker.
+    int depth = 0;
+    for (size_t j = i; j < s.size(); ++j) {
+      const char c = s[j];
+      if (c == '(') ++depth;
+      else if (c == ')') { if (--depth < 0) break; }
+      else if (c == ListSeparator && depth == 1) {
+        s.replace(j, 1, op >= 0 && op <= 8 ? kOps[op] : " ");
+        break;
+      }
+    }
+    turned = true;
+    --i;
+  }
+  if (turned) {
+    const size_t eq = s.rfind('=');
+    // The comparison operators hold "=" too; only a last "=" that is not
+    // part of one is the assignment the marker stands in for.
+    if (eq != std::string::npos && (eq == 0 || (s[eq - 1] != '<' && s[eq - 1] != '>')) &&
+        (eq + 1 >= s.size() || s[eq + 1] != '='))
+      s.erase(eq);
+  }
+  while (s.size() >= 4 && s.compare(0, 2, "((") == 0 && s.compare(s.size() - 2, 2, "))") == 0)
+    s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+int EditorLineAt(const std::string& text, int pos) {
+  if (pos < 0 || static_cast<size_t>(pos) > text.size()) return 0;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + pos, '\n'));
+}
+
+std::string DebugCaption(DebugWindowMode mode) {
+  switch (mode) {
+    case kDebugModeConstrained: return "Constrained Variable Information";
+    case kDebugModeCheckUnits: return "Check Units";
+    case kDebugModeTraceback: return "Traceback Information";
+    default: return "Debug";
+  }
+}
+
+DebugPage BuildDebugPage(DebugWindowMode mode, BlockRec* block, DebugMemory& memory) {
+  DebugPage p;
+  p.mode = mode;
+  p.caption = DebugCaption(mode);
+  switch (mode) {
+    case kDebugModeMissing: BuildMissingPage(p, block != nullptr ? *block : MainBlock(), memory); break;
+    case kDebugModeConstrained: BuildConstrainedPage(p); break;
+    case kDebugModeCheckUnits: BuildCheckUnitsPage(p); break;
+    case kDebugModeTraceback: BuildTracebackPage(p); break;
+  }
+  return p;
+}
+
+std::vector<std::string> DebugPageText(const DebugPage& page) {
+  std::vector<std::string> lines(static_cast<size_t>(std::max(page.lines, 0)));
+  for (const DebugText& t : page.texts) {
+    if (t.line < 0) continue;
+    if (static_cast<size_t>(t.line) >= lines.size()) lines.resize(static_cast<size_t>(t.line) + 1);
+    std::string& s = lines[static_cast<size_t>(t.line)];
+    if (t.column > 0) {
+      const size_t at = static_cast<size_t>(t.column - 1);
+      if (s.size() < at) s.resize(at, ' ');
+      else if (s.size() > at) s += ' ';
+    }
+    s += t.text;
+  }
+  while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+  return lines;
+}
+
+// ---- Commands ----
+
+bool JumpToDebugLine(int line, const std::string& name) {
+  ChildWindows().ShowChild(kSlotEquations);
+  ChildWindows().BringToFront(kSlotEquations);
+  const std::string text = Editor().Text();
+  line = std::max(line, 1);
+  size_t start = 0;
+  for (int l = 1; l < line && start < text.size(); ++l) {
+    const size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      start = text.size();
+      break;
+    }
+    start = nl + 1;
+  }
+  Editor().Select(static_cast<int>(start), static_cast<int>(start));
+  if (!name.empty()) {
+    const std::string key = UpperCase(CutToChars(name, 30));
+    const std::string upper = UpperCase(text);
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = upper.find(key, start); at != std::string::npos; at = upper.find(key, at + 1)) {
+      const size_t end = at + key.size();
+      if ((at > 0 && isWord(upper[at - 1])) || (end < upper.size() && isWord(upper[end]))) continue;
+      Editor().Select(static_cast<int>(at), static_cast<int>(end));
+      ChildWindows().BringToFront(kSlotDebug);
+      return true;
+    }
+  }
+  const size_t nl = text.find('\n', start);
+  Editor().Select(static_cast<int>(start), static_cast<int>(nl == std::string::npos ? text.size() : nl + 1));
+  return false;
+}
+
+void JumpToEquation(const EquationRec& eqn) {
+  const int n = static_cast<int>(Editor().Text().size());
+  // SelBeg and SelEnd count from 1.
+  const int from = std::clamp(eqn.SelBeg - 1, 0, n);
+  Editor().Select(from, std::clamp(eqn.SelEnd - 1, from, n));
+  ChildWindows().ShowChild(kSlotEquations);
+  ChildWindows().BringToFront(kSlotEquations);
+}
+
+bool SetEquationVariableUnits(BlockRec& block, const EquationRec& eqn) {
+  const std::vector<int> vars = EquationVariables(block, eqn);
+  for (int v : vars)
+    if (!block.Var(v).Name.empty() && block.Var(v).Name[0] == '@') {
+      Alert(LoadMessage(kMsgModuleVariableInEquation), kAlertInformation, false);
+      return false;
+    }
+  if (vars.empty()) return false;
+  return OpenVariableSubset(block, vars);
+}
+
+void DisableUnitChecking(EquationRec& eqn) {
+  eqn.DoCheckUnits = false;
+  const std::string t = WithoutTilde(eqn.PEqn);
+  NoUnitCheckList().push_back(t.empty() ? std::string(" ") : t);
+}
+
+bool OpenConstrainedVariable(const DebugTarget& t) {
+  if (t.kind != DebugTarget::ConstrainedVariable || t.block == nullptr) return false;
+  VarInfoCaller c;
+  c.focusVar = t.varNo;
+  c.focusLower = t.atLower;
+  // The dialog opens on the current block's entry.
+  BlockRec* held = &CurrentBlock();
+  SetCurrentBlock(t.block == &MainBlock() ? nullptr : t.block);
+  const bool done = VarInfoDialog().Open(c);
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  return done;
+}
+
+}  // namespace zor

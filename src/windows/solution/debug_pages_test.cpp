@@ -1,0 +1,394 @@
+// The Debug window's pages over real compilations and solutions: missing
+// and redundant equations, the once-list, constrained variables and
+// equations, unit problems and the traceback, with what a click reaches.
+#include "windows/solution/debug_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/child_windows.h"
+#include "core/message_ids.h"
+#include "core/tokens.h"
+#include "equations/directives.h"
+#include "equations/routines.h"
+#include "solver/solver_state.h"
+#include "solver/text_test_fixture.h"
+#include "windows/solution/varinfo.h"
+
+namespace zor {
+namespace {
+
+class RecordingDebugWindows : public DebugWindowHost {
+ public:
+  void ShowDebugWindow(DebugWindowMode mode, BlockRec* block) override {
+    modes.push_back(mode);
+    blocks.push_back(block);
+  }
+  std::vector<DebugWindowMode> modes;
+  std::vector<BlockRec*> blocks;
+};
+
+class DebugPages : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallDebugWindowHost(&debug);
+    InstallWindowHost(&windowTable);
+    ClearTraceback();
+    NoUnitCheckList().clear();
+    FormatInfo().ShowLocal = true;
+  }
+  void TearDown() override {
+    InstallDebugWindowHost(nullptr);
+    InstallWindowHost(nullptr);
+    ClearTraceback();
+    EquationTextTest::TearDown();
+  }
+  DebugPage Page(DebugWindowMode mode, BlockRec* b = nullptr) { return BuildDebugPage(mode, b, memory); }
+  static std::string All(const DebugPage& p) {
+    std::string s;
+    for (const std::string& l : DebugPageText(p)) s += l + "\n";
+    return s;
+  }
+  // Page line of the first text equal to t; -1 none.
+  static int LineOf(const DebugPage& p, const std::string& t) {
+    for (const DebugText& x : p.texts)
+      if (x.text == t) return x.line;
+    return -1;
+  }
+  static bool Has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  }
+  BlockRec* BlockNamed(const std::string& uc) {
+    for (auto& b : Blocks().blocks)
+      if (b && b->UCName == uc) return b.get();
+    return nullptr;
+  }
+  int VarNo(const BlockRec& b, const char* name) { return VariableIndexByName(b, name); }
+  RecordingDebugWindows debug;
+  WindowTableHost windowTable;
+  DebugMemory memory;
+};
+
+TEST_F(DebugPages, AMissingEquationOpensTheWindowAndNamesTheSuspects) {
+  // Five variables, four equations: the solve asks, the answer Yes opens the
+  // page of missing equations on Main.
+  EXPECT_NE(Solve("e = 1\nd = e + 1\nc = 2*d\na + b = c\n"), 0);
+  ASSERT_EQ(debug.modes.size(), 1u);
+  EXPECT_EQ(debug.modes[0], kDebugModeMissing);
+  DebugPage p = Page(kDebugModeMissing);
+  EXPECT_EQ(p.dof, 1);
+  EXPECT_EQ(p.caption, "Debug");
+  const std::string all = All(p);
+  // The equations solved alone leave a + b = c with two unknowns: its block
+  // is where an equation is missing.
+  EXPECT_EQ(p.suspects, (std::vector<std::string>{"a", "b"})) << all;
+  EXPECT_NE(all.find("Your problem definition is missing one equation that likely involves one or more of the "
+                     "following variables."),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find(" Block "), std::string::npos) << all;
+  EXPECT_NE(all.find("The problem seems to occur at block 1."), std::string::npos) << all;
+  // a and b appear only in the last equation.
+  EXPECT_TRUE(Has(p.once, "a")) << all;
+  EXPECT_TRUE(Has(p.once, "b")) << all;
+  EXPECT_FALSE(Has(p.once, "c")) << all;
+  const DebugTarget* t = p.TargetAt(LineOf(p, "a"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->kind, DebugTarget::JumpToLine);
+  EXPECT_EQ(t->editorLine, 4);
+  EXPECT_TRUE(JumpToDebugLine(t->editorLine, t->name));
+  const std::string text = editor.Text();
+  EXPECT_EQ(text.substr(editor.SelStart(), editor.SelEnd() - editor.SelStart()), "a");
+  EXPECT_EQ(editor.SelStart(), static_cast<int>(text.find("a + b")));
+}
+
+// The solution blocks as the blocking step would leave them, set by hand:
+// block 2 has no equation, so the problem is placed after block 1.
+TEST_F(DebugPages, SuspectsFollowTheBlockWithoutAnEquation) {
+  ASSERT_EQ(Compile("e = 1\nd = e + 1\nc = 2*d\na + b = c\n"), 0);
+  BlockRec& m = MainBlock();
+  m.VarRefNo.clear();
+  for (int k = 1; k <= m.NVars(); ++k) {
+    m.Var(k).InUse = static_cast<int16_t>(k);
+    m.Var(k).DebugBlock = 0;
+    m.VarRefNo.push_back(static_cast<int16_t>(k));
+  }
+  m.Blocks = 3;
+  const int blocks[] = {1, 3, 3, 3};
+  for (int i = 0; i < 4; ++i) m.Equations[static_cast<size_t>(i)]->Block = blocks[i];
+  const int16_t heldDebugBlock = m.Var(VarNo(m, "d")).DebugBlock;
+  DebugPage p = Page(kDebugModeMissing);
+  EXPECT_EQ(p.dof, 1);
+  EXPECT_EQ(p.badBlock, 3);
+  EXPECT_EQ(p.suspects, std::vector<std::string>{"d"});
+  const std::string all = All(p);
+  EXPECT_NE(all.find("Your problem definition is missing one equation that likely involves one or more of the "
+                     "following variables."),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("may also help to identify the problem.  The problem seems to occur at block 2."),
+            std::string::npos)
+      << all;
+  const int row = LineOf(p, "d");
+  ASSERT_GT(row, 0);
+  EXPECT_NE(all.find(" Block "), std::string::npos);
+  // The block column holds 3; a click selects d on its equation's line.
+  EXPECT_NE(DebugPageText(p)[static_cast<size_t>(row)].find("3"), std::string::npos);
+  const DebugTarget* t = p.TargetAt(row);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->editorLine, 2);
+  EXPECT_EQ(t->name, "d");
+  // The page keeps its marks to itself.
+  EXPECT_EQ(m.Var(VarNo(m, "d")).DebugBlock, heldDebugBlock);
+  // The green link.
+  const auto link = std::find_if(p.texts.begin(), p.texts.end(), [](const DebugText& x) { return x.link; });
+  ASSERT_NE(link, p.texts.end());
+  EXPECT_EQ(link->text, "Computational Flow Window");
+  EXPECT_EQ(link->look, kLookGreen);
+
+  // Degrees of freedom 0: the heading names the block; no block column.
+  m.VarRefNo.pop_back();
+  p = Page(kDebugModeMissing);
+  EXPECT_EQ(p.dof, 0);
+  EXPECT_NE(All(p).find("Module Main is missing equations that may involve  one or more of the following variables."),
+            std::string::npos)
+      << All(p);
+  EXPECT_EQ(All(p).find(" Block "), std::string::npos);
+
+  // Every block holding an equation: nothing is suspect.
+  m.Equations[1]->Block = 2;
+  p = Page(kDebugModeMissing);
+  EXPECT_TRUE(p.suspects.empty());
+  EXPECT_EQ(DebugPageText(p).back(), "Additional debug information is not available.  Sorry...");
+}
+
+TEST_F(DebugPages, RedundantEquationsAndTheOnceList) {
+  EXPECT_NE(Solve("x = 2\ny = x + 1\nY = X + 1\n"), 0);
+  DebugPage p = Page(kDebugModeMissing);
+  EXPECT_EQ(p.dof, -1);
+  EXPECT_TRUE(Has(p.redundant, "Y=X+1")) << All(p);
+  EXPECT_NE(All(p).find("Your problem definition contains 1 too many equations.  The redundant equation(s) may "
+                        "appear in the list"),
+            std::string::npos);
+  const DebugTarget* t = p.TargetAt(LineOf(p, "Y=X+1"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->editorLine, 3);
+  EXPECT_TRUE(t->name.empty());
+  EXPECT_FALSE(JumpToDebugLine(t->editorLine, t->name));
+  const std::string text = editor.Text();
+  EXPECT_EQ(text.substr(editor.SelStart(), editor.SelEnd() - editor.SelStart()), "Y = X + 1\n");
+  // The list is kept by the window: a second page lists the same.
+  const auto first = memory.redundant;
+  p = Page(kDebugModeMissing);
+  EXPECT_EQ(memory.redundant, first);
+}
+
+TEST_F(DebugPages, TooManyEquationsWithNoneFound) {
+  ASSERT_EQ(Compile("x = 1\ny = 2\nz = 3\nw = 4\n"), 0);
+  BlockRec& m = MainBlock();
+  m.VarRefNo.assign({1, 2});
+  m.Blocks = 4;
+  for (int i = 0; i < 4; ++i) {
+    m.Equations[static_cast<size_t>(i)]->Block = i + 1;
+    m.Var(i + 1).DebugBlock = static_cast<int16_t>(i + 1);
+  }
+  DebugPage p = Page(kDebugModeMissing);
+  EXPECT_EQ(p.dof, -2);
+  EXPECT_TRUE(p.redundant.empty());
+  const auto lines = DebugPageText(p);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Your problem definition contains 2 too many equations.");
+  EXPECT_EQ(lines[1], "The Computational Flow Window may help to identify the problem.");
+}
+
+TEST_F(DebugPages, AnUnusedSubprogramInputIsListedOnce) {
+  ASSERT_EQ(Compile("SUBPROGRAM S(u, v : w)\n  w = u*2\nEND\nCALL S(1, 2 : r)\n"), 0);
+  BlockRec* s = BlockNamed("S");
+  ASSERT_NE(s, nullptr);
+  DebugPage p = Page(kDebugModeMissing, s);
+  EXPECT_TRUE(Has(p.once, "v")) << All(p);
+  EXPECT_FALSE(Has(p.once, "u")) << All(p);
+  const DebugTarget* t = p.TargetAt(LineOf(p, "v"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->editorLine, 1);  // the header
+  // Message 545 is split after its 104th character.
+  const std::string msg = LoadMessage(kMsgVariablesAppearOnce);
+  EXPECT_GE(LineOf(p, msg.substr(0, 104)), 0);
+  EXPECT_GE(LineOf(p, msg.substr(104)), 0);
+}
+
+TEST_F(DebugPages, ConstrainedVariablesAndEquations) {
+  ASSERT_EQ(Solve("SUBPROGRAM S(u : w)\n  w = u*2\nEND\nx + y = 3\nx - y = 1\nCALL S(5 : r)\n"), 0) << alerts.last_text;
+  BlockRec& m = MainBlock();
+  VariableRec& x = m.Var(VarNo(m, "x"));
+  VariableRec& y = m.Var(VarNo(m, "y"));
+  x.Lower = x.Value - 1e-100;  // within 1E-99 of its lower limit
+  y.LowerVarNo = static_cast<int16_t>(VarNo(m, "x"));
+  y.Value = x.Value;
+  BlockRec* s = BlockNamed("S");
+  ASSERT_NE(s, nullptr);
+  VariableRec& u = s->Var(VarNo(*s, "u"));
+  u.Lower = u.Value;  // an input: never listed
+  m.Equations[0]->RelRes = 0.5;
+  DebugPage p = Page(kDebugModeConstrained);
+  EXPECT_EQ(p.caption, "Constrained Variable Information");
+  EXPECT_EQ(p.constrainedVariables, (std::vector<std::string>{"x", "y"})) << All(p);
+  const std::string all = All(p);
+  EXPECT_NE(all.find("CONSTRAINED VARIABLES"), std::string::npos);
+  EXPECT_NE(all.find("Routine"), std::string::npos);
+  EXPECT_NE(all.find("CONSTRAINED EQUATIONS"), std::string::npos);
+  EXPECT_EQ(p.constrainedEquations, std::vector<std::string>{"x+y=3"});
+  const DebugTarget* t = p.TargetAt(LineOf(p, "x"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->kind, DebugTarget::ConstrainedVariable);
+  EXPECT_TRUE(t->atLower);
+  EXPECT_EQ(t->block, &m);
+  // The Variable Information dialog opens on that row, Lower column current.
+  {
+    struct Capture : VarInfoDialogService {
+      bool Open(const VarInfoCaller& c) override {
+        VarInfoSession session(c);
+        row = session.InitialRow();
+        col = session.InitialColumn();
+        var = session.RowVariable(row);
+        return false;
+      }
+      int row = -1, col = -1, var = 0;
+    } dialog;
+    InstallVarInfoDialog(&dialog);
+    OpenConstrainedVariable(*t);
+    InstallVarInfoDialog(nullptr);
+    EXPECT_EQ(dialog.var, VarNo(m, "x"));
+    EXPECT_EQ(dialog.col, kVarInfoLower);
+  }
+  t = p.TargetAt(LineOf(p, "x+y=3"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->kind, DebugTarget::EquationMenu);
+  EXPECT_EQ(p.clickColumns, 75);
+}
+
+TEST_F(DebugPages, CheckUnitsListsProblemsAndDisablingRemovesThem) {
+  ASSERT_EQ(Solve("L1 = 2\nL2 = L1\nt = 3\n"), 0);
+  DebugPage p = Page(kDebugModeCheckUnits);
+  EXPECT_EQ(p.unitProblems, 0);
+  EXPECT_EQ(DebugPageText(p).back(), "No unit problems were detected.");
+  EXPECT_EQ(p.texts.back().look, kLookGreen);
+
+  BlockRec& m = MainBlock();
+  m.Var(VarNo(m, "L1")).Units = "m";
+  m.Var(VarNo(m, "L2")).Units = "s";
+  p = Page(kDebugModeCheckUnits);
+  EXPECT_EQ(p.unitProblems, 1) << All(p);
+  EXPECT_EQ(ErrorState, 0);
+  const int row = LineOf(p, "L2=L1");
+  ASSERT_GE(row, 0) << All(p);
+  const DebugTarget* t = p.TargetAt(row);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->kind, DebugTarget::EquationMenu);
+  EXPECT_EQ(p.TargetAt(row + 1), nullptr);  // a block equation only on its own line
+  // "Disable Unit Checking" remembers the text and the page has nothing left.
+  m.Equations[1]->PEqn = "~" + m.Equations[1]->PEqn;
+  DisableUnitChecking(*t->eqn);
+  EXPECT_EQ(NoUnitCheckList().back(), "L2=L1");
+  p = Page(kDebugModeCheckUnits);
+  EXPECT_EQ(p.unitProblems, 0) << All(p);
+}
+
+TEST_F(DebugPages, RoutineProblemsComeBeforeMainsAndFollowShowLocal) {
+  ASSERT_EQ(Solve("FUNCTION f(L, t)\n  f = L + t\nEND\nL1 = 1\nL2 = L1\nv = f(2, 3)\n"), 0) << alerts.last_text;
+  const int fn = FindRoutineNumber("f");
+  ASSERT_GT(fn, 0);
+  for (ParRec& par : Routine(fn)->Pars) {
+    if (par.UCName == "L") par.Units = "m";
+    if (par.UCName == "T") par.Units = "s";
+  }
+  BlockRec& m = MainBlock();
+  m.Var(VarNo(m, "L1")).Units = "m";
+  m.Var(VarNo(m, "L2")).Units = "s";
+  DebugPage p = Page(kDebugModeCheckUnits);
+  EXPECT_GE(p.unitProblems, 2) << All(p);
+  const int title = LineOf(p, "Function f"), routineEq = LineOf(p, "f=L+t"), mainTitle = LineOf(p, "Main Program"),
+            mainEq = LineOf(p, "L2=L1");
+  ASSERT_GE(title, 0) << All(p);
+  EXPECT_LT(title, routineEq);
+  EXPECT_LT(routineEq, mainTitle);
+  EXPECT_LT(mainTitle, mainEq);
+  EXPECT_TRUE(std::find(p.rules.begin(), p.rules.end(), title) != p.rules.end());
+  // A routine equation answers on its line and on its message's.
+  ASSERT_NE(p.TargetAt(routineEq), nullptr);
+  EXPECT_EQ(p.TargetAt(routineEq)->routine, fn);
+  ASSERT_NE(p.TargetAt(routineEq + 1), nullptr);
+  EXPECT_EQ(p.TargetAt(routineEq + 1)->eqn, p.TargetAt(routineEq)->eqn);
+  FormatInfo().ShowLocal = false;
+  p = Page(kDebugModeCheckUnits);
+  EXPECT_EQ(LineOf(p, "f=L+t"), -1) << All(p);
+  EXPECT_GE(LineOf(p, "L2=L1"), 0) << All(p);
+}
+
+TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
+  ASSERT_EQ(Solve("FUNCTION f(a)\n  f = a*2\nEND\nSUBPROGRAM S(u : w)\n  w = f(u)\nEND\nCALL S(5 : r)\n"), 0);
+  BlockRec* s = BlockNamed("S");
+  ASSERT_NE(s, nullptr);
+  const int f = FindRoutineNumber("f");
+  ASSERT_GT(f, 0);
+  TracebackList.clear();
+  TracebackList.push_back({nullptr, f, 3, Routine(f)->Eqns[0].get(), false, false});
+  TracebackList.push_back({s, 0, 2, s->Equations[0].get(), false, true});
+  TracebackList.push_back({&MainBlock(), 0, 1, MainBlock().Equations[0].get(), true, false});
+  TracebackList.push_back({&MainBlock(), 0, 1, MainBlock().Equations[0].get(), false, false});
+  DebugPage p = Page(kDebugModeTraceback);
+  EXPECT_EQ(p.caption, "Traceback Information");
+  const auto lines = DebugPageText(p);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[1].substr(0, 7), "Routine");
+  EXPECT_EQ(lines[1].substr(18, 8), "Call No.");
+  EXPECT_EQ(lines[1].substr(29, 8), "Equation");
+  EXPECT_EQ(lines[2].substr(0, 1), "f");
+  EXPECT_EQ(lines[2].substr(19, 1), "3");
+  EXPECT_NE(lines[3].find("Private Equation"), std::string::npos);
+  // From the first external entry on, every text is grey.
+  for (const DebugText& t : p.texts) {
+    if (t.line == 4 || t.line == 5) EXPECT_EQ(t.look, kLookGray) << t.text;
+    if (t.line == 2) EXPECT_EQ(t.look, kLookPlain) << t.text;
+  }
+  // f's statement is reachable; the private and external entries are not.
+  const DebugTarget* t = p.TargetAt(2);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->editorLine, 2);
+  EXPECT_EQ(p.TargetAt(3), nullptr);
+  EXPECT_EQ(p.TargetAt(4), nullptr);
+  EXPECT_NE(p.TargetAt(5), nullptr);
+}
+
+TEST(DebugPieces, FormatRoutineEquation) {
+  const std::string m(1, static_cast<char>(tok::IfTest));
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {m + "(3,a,b)", "(a>b)"},
+      {m + "(1,a,b)", "(a>=b)"},
+      {"((" + m + "(5,x,y)))=0", "(x<>y)"},
+      {"((a+b))", "(a+b)"},
+      {"(((a)))", "(a)"},
+      {"(a)+(b)", "(a)+(b)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatRoutineEquation(c.in), c.out) << c.in;
+}
+
+TEST_F(DebugPages, ExpandBlockReferences) {
+  ASSERT_EQ(Compile("SUBPROGRAM SUB(u : w)\n  w = u*2\nEND\nCALL SUB(1 : r)\n"), 0);
+  const size_t k = static_cast<size_t>(std::find_if(Blocks().blocks.begin(), Blocks().blocks.end(),
+                                                    [](const auto& b) { return b && b->UCName == "SUB"; }) -
+                                       Blocks().blocks.begin());
+  const std::string n = std::to_string(k);
+  EXPECT_EQ(ExpandBlockReferences("@" + n + "\\X"), "SUB\\X");
+  EXPECT_EQ(ExpandBlockReferences("a=@" + n + "\\X+@" + n + "\\Y"), "a=SUB\\X+SUB\\Y");
+  EXPECT_EQ(ExpandBlockReferences("@99\\X"), "99\\X");
+  EXPECT_EQ(ExpandBlockReferences("@x\\X"), "@x\\X");
+  EXPECT_EQ(ExpandBlockReferences("@" + n + "\\LONGNAME", 5), "SUB\\L");
+}
+
+}  // namespace
+}  // namespace zor
