@@ -123,5 +123,24 @@ TEST(PolarPlots, OrientationThreeStartsAtTheTopClockwise) {
             (std::vector<std::string>{"90\xC2\xB0", "0\xC2\xB0", "270\xC2\xB0", "180\xC2\xB0"}));
 }
 
+TEST(PolarPlots, HostileSettingsDrawWithoutFault) {
+  for (int variant = 0; variant < 3; ++variant) {
+    PlotTab t;
+    t.H0 = 100, t.HMax = 500, t.VMax = 50, t.V0 = 450;
+    PlotCurve c;
+    c.PlotType = static_cast<uint8_t>(PlotKind::PolarPlot);
+    c.MaxV = {0, variant == 0 ? 0.0 : std::nan("")};
+    c.MajorTicks = {static_cast<int16_t>(variant == 1 ? -5 : 30000), static_cast<int16_t>(variant == 2 ? 30000 : 0)};
+    c.GridLines = {true, true};
+    c.NPts = 3, c.X = {0, std::nan(""), 1e308}, c.Y = {1, 2, -1e308};
+    c.LineNo = 4, c.SymbolNo = 3, c.SymbolShowEvery = 1;
+    t.Curves.push_back(c);
+    RecordingCanvas rc;
+    DrawPlot(t, rc, {});
+    for (const auto& it : rc.items)
+      for (CanvasPoint p : it.pts) EXPECT_LE(std::abs(p.x), 1 << 20) << variant;
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -69,6 +69,9 @@ TEST(PlotTextMarkup, Codes) {
       {"\\fc02red", ',', true, {"red#ff0000"}},
       {"\\fc3x", ',', true, {"fc3x"}},
       {"T_1", ',', false, {"T_1"}},
+      {"a\\", ',', true, {"a"}},
+      {"a\\f", ',', true, {"af"}},
+      {"q\\u", ',', true, {"q"}},
   };
   for (const Case& k : cases) {
     TextItemOptions opt;
