@@ -469,6 +469,21 @@ void DrawPolarGrid(SpecialPlotDraw& d) {
         const int x = p.cx + PixelRound(PixelRound(std::cos(br) * (L + size2 - 12) * d.ctx.PlotScale) + std::cos(br) * tpx);
         const int y = p.cy - PixelRound(std::sin(br) * tpx);
         OutTextxyP(ctx, d.canvas, x, y, text, false);
+        if (k == circles / 2 && !t.Texts.empty() && t.Texts[0].isPolarLabel && !t.Texts[0].PolarMoved) {
+          // The radius axis title goes once along the radius line; the user
+          // may move it afterwards.
+          PlotText& title = t.Texts[0];
+          const int w = d.canvas.TextWidth(text);
+          const int tw = d.canvas.TextWidth(title.theText);
+          const double dd = p.R / 2.0 - tw / 2.0;
+          int top = p.cy - PixelRound(std::sin(br) * dd - std::cos(br) * w / 2.0);
+          if (b > 88) top -= tw + w / 2;
+          title.theRect = {static_cast<int16_t>(std::clamp(p.cx + PixelRound(std::sin(br) * w / 2.0 + std::cos(br) * dd), -32000, 32000)),
+                           static_cast<int16_t>(std::clamp(top, -32000, 32000)), 999, 999};
+          title.Orientation = b == 0 ? 0 : b < 89 ? 2 : 1;
+          title.Angle = static_cast<int16_t>(b);
+          title.PolarMoved = true;
+        }
       }
     }
   }

@@ -117,10 +117,38 @@ TEST(PolarPlots, OrientationThreeStartsAtTheTopClockwise) {
   ASSERT_EQ(squares.size(), 2u);
   EXPECT_EQ(squares[0]->pts[0], (CanvasPoint{300 - 2, 50 - 2}));   // angle 0 at the top
   EXPECT_EQ(squares[1]->pts[0], (CanvasPoint{500 - 2, 250 - 2}));  // 90 degrees to the right
+  EXPECT_TRUE(t.Texts.empty());
   const auto texts = rc.Texts();
   // Radial lines at screen angles 0, 90, 180, 270 read the data angles.
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
             (std::vector<std::string>{"90\xC2\xB0", "0\xC2\xB0", "270\xC2\xB0", "180\xC2\xB0"}));
+}
+
+TEST(PolarPlots, RadiusTitlePlacedOnce) {
+  PlotTab t;
+  t.H0 = 100, t.HMax = 500, t.VMax = 50, t.V0 = 450;
+  t.Settings.AxisSizeNo = {10, 10, 10, 10};
+  PlotCurve c;
+  c.PlotType = static_cast<uint8_t>(PlotKind::PolarPlot);
+  c.MaxV = {0, 10};
+  c.MajorTicks = {4, 4};
+  c.Style = {3, 3};
+  t.Curves.push_back(c);
+  PlotText title;
+  title.theText = "radius";
+  title.isPolarLabel = true;
+  title.SizeNo = 10;
+  t.Texts.push_back(title);
+  RecordingCanvas rc;
+  DrawPlot(t, rc, {});
+  // Centre 300, radius 200: d = 100 - 15 from the centre along angle 0.
+  EXPECT_TRUE(t.Texts[0].PolarMoved);
+  EXPECT_EQ(t.Texts[0].theRect.Left, 300 + 85);
+  EXPECT_EQ(t.Texts[0].Orientation, 0);
+  t.Texts[0].theRect.Left = 10;  // moved by the user: stays
+  RecordingCanvas again;
+  DrawPlot(t, again, {});
+  EXPECT_EQ(t.Texts[0].theRect.Left, 10);
 }
 
 TEST(PolarPlots, HostileSettingsDrawWithoutFault) {
