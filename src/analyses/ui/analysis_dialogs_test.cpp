@@ -50,7 +50,7 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
     TSolveTableDlg dlg(m);
     EXPECT_FALSE(dlg.TableIDBox->isEnabled());  // one table
     EXPECT_EQ(dlg.SpinLast->value(), 10);
-    SaveScreenshot(&dlg, "solve_table_single");
+    ShowAndSaveScreenshot(&dlg, "solve_table_single");
     dlg.StoponErrorBox->setChecked(true);
     dlg.OKBtnClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -66,7 +66,7 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
   EXPECT_TRUE(dlg.TableIDBox->isEnabled());
   EXPECT_EQ(dlg.Selection->text().toStdString(), "All (2) tables selected");
   dlg.TableIDBox->showPopup();
-  SaveScreenshot(&dlg, "solve_table_several");
+  ShowAndSaveScreenshot(&dlg, "solve_table_several");
   dlg.TableIDBox->hidePopup();
   dlg.OKBtnClick();
   EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 2)->Cell(4, 2), 16);
@@ -83,7 +83,7 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   dlg.ListBox1->item(0)->setSelected(true);
   dlg.ListBox2->item(0)->setSelected(true);
   EXPECT_TRUE(dlg.OKBtn->isEnabled());
-  SaveScreenshot(&dlg, "uncertainty_single");
+  ShowAndSaveScreenshot(&dlg, "uncertainty_single");
 
   Uncertainties().MeasVars = {VariableIndexByName(MainBlock(), "x")};
   Uncertainties().ValueVars = {0};
@@ -95,7 +95,7 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   EXPECT_EQ(grid.Grid->item(0, 3)->text(), "-0.5");
   EXPECT_EQ(grid.Grid->currentRow(), 0);
   EXPECT_EQ(grid.Grid->currentColumn(), 3);
-  SaveScreenshot(&grid, "measured_uncertainties_rejected");
+  ShowAndSaveScreenshot(&grid, "measured_uncertainties_rejected");
   grid.Commit(1, 3, "0.5");
   EXPECT_EQ(grid.Grid->item(0, 3)->text().toStdString(), g.CellText(1, 3));
   EXPECT_FALSE(g.EditError());
@@ -107,7 +107,7 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   TUncert tdlg(tm);
   EXPECT_TRUE(tdlg.SpinFirst->isVisibleTo(&tdlg));
   EXPECT_EQ(tdlg.ListBox2->count(), 1);
-  SaveScreenshot(&tdlg, "uncertainty_table");
+  ShowAndSaveScreenshot(&tdlg, "uncertainty_table");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   dlg.OrderBox->setValue(1);
   EXPECT_EQ(m.Regression()->Buffer, "z=a0+a1*x+a2*w");
   EXPECT_TRUE(dlg.OKBtn->isEnabled());
-  SaveScreenshot(&dlg, "regression_before_fit");
+  ShowAndSaveScreenshot(&dlg, "regression_before_fit");
 
   // Cross out a0 by clicking it, then Exclude; the picture shows the cross.
   QApplication::processEvents();
@@ -77,7 +77,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Exclude");
   QTest::mouseClick(dlg.ExcludeBtn, Qt::LeftButton);
   EXPECT_TRUE(m.Regression()->Exclude[0]);
-  SaveScreenshot(&dlg, "regression_term_crossed_out");
+  ShowAndSaveScreenshot(&dlg, "regression_term_crossed_out");
   // Include it again and fit.
   QTest::mouseClick(dlg.Equation, Qt::LeftButton, {}, a0.center());
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Include");
@@ -92,7 +92,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
   EXPECT_EQ(dlg.OKBtn->text(), "Copy");
   EXPECT_EQ(dlg.ExcludeBtn->text(), "Plot");
   EXPECT_EQ(dlg.CancelBtn->text(), "Done");
-  SaveScreenshot(&dlg, "regression_after_fit");
+  ShowAndSaveScreenshot(&dlg, "regression_after_fit");
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
   EXPECT_EQ(Clipboard().GetText(), m.Regression()->Buffer);
 
@@ -101,7 +101,7 @@ TEST_F(RegressionDialogTest, FitExcludeStatisticsAndPlot) {
     auto* s = qobject_cast<TFitStatsDlg*>(w);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Grid->rowCount(), 4);
-    SaveScreenshot(s, "regression_statistics");
+    ShowAndSaveScreenshot(s, "regression_statistics");
     s->Grid->setRangeSelected(QTableWidgetSelectionRange(2, 1, 3, 2), true);
     s->Clipbox->setChecked(true);
     QTest::mouseClick(s->OKBtn, Qt::LeftButton);

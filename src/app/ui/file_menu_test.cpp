@@ -35,17 +35,12 @@
 #include "documents/doc_model.h"
 #include "windows/solution/ui/solution_form.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
 
 // Answers one HTTP GET with a fixed body (or a status without one).
 class VersionServer : public QObject {
@@ -154,7 +149,7 @@ TEST_F(FileMenuTest, FileAndHelpMenusShowRecentFilesAndTheSaveMark) {
   EXPECT_EQ(frame->Action("Save")->text(), "&Save cycle.zor");
   EXPECT_FALSE(frame->Action("LoadLibrary")->isEnabled());
   EXPECT_FALSE(frame->Action("MakeDistributable")->isEnabled());
-  Screenshot(file, "file_menu");
+  EXPECT_TRUE(SaveScreenshot(file, "file_menu"));
   file->hide();
   // An edit takes the mark away.
   MarkDocumentChanged();
@@ -185,7 +180,7 @@ TEST_F(FileMenuTest, FileAndHelpMenusShowRecentFilesAndTheSaveMark) {
   EXPECT_TRUE(helpItems.contains("ZOR Instant Update")) << helpItems.join("|").toStdString();
   EXPECT_TRUE(helpItems.contains("Help for &Library Routines"));
   EXPECT_FALSE(frame->Action("Manual")->isEnabled() && ManualPath().empty());
-  Screenshot(help, "help_menu");
+  EXPECT_TRUE(SaveScreenshot(help, "help_menu"));
   help->hide();
 }
 
@@ -216,7 +211,7 @@ TEST_F(FileMenuTest, AutoSaveTimerBacksUpAndAsksForANameOnce) {
     auto* dlg = qobject_cast<TAutoSaveDlg*>(w);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "Message from  AutoSave");
-    Screenshot(dlg, "autosave_dialog");
+    EXPECT_TRUE(SaveScreenshot(dlg, "autosave_dialog"));
     dlg->DisableBtn->click();
   });
   frame->AutoSaveTimer().start(30);

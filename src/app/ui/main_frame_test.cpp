@@ -41,15 +41,10 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
 
 class MainFrameTest : public ::testing::Test {
  protected:
@@ -115,7 +110,7 @@ TEST_F(MainFrameTest, StartsWithHiddenChildrenAndSolvesFromTheToolBar) {
   equations->Frame()->setGeometry(10, 10, 400, 300);
   solution->Frame()->setGeometry(420, 60, 460, 330);
   QApplication::processEvents();
-  Screenshot(frame.get(), "main_window");
+  EXPECT_TRUE(SaveScreenshot(frame.get(), "main_window"));
 
   // A failed solve: the Solution window's caption says so.
   equations->EditorWidget()->setPlainText("x = 1/(y - y)\ny = 2\n");
@@ -237,7 +232,7 @@ TEST_F(MainFrameTest, CheckUnitsListsTheUnitProblems) {
   const auto lines = DebugPageText(debug->Page());
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], "v=L+t");
-  Screenshot(frame.get(), "check_units_debug_window");
+  EXPECT_TRUE(SaveScreenshot(frame.get(), "check_units_debug_window"));
   frame->Children().ReleaseChild(kSlotDebug);
   QApplication::processEvents();
   InstallDebugWindowHost(nullptr);
@@ -250,7 +245,7 @@ TEST(WarnMultCopy, ShowsTheQuestionAndAnswersWithTheCheckBox) {
     QApplication::processEvents();
     EXPECT_TRUE(Shell().DialogActive);
     EXPECT_EQ(dlg.MemoText(), "\nZOR is currently running.  Start up another copy?");
-    Screenshot(&dlg, "warn_mult_copy");
+    EXPECT_TRUE(SaveScreenshot(&dlg, "warn_mult_copy"));
     dlg.hide();
     EXPECT_FALSE(Shell().DialogActive);
   }

@@ -27,15 +27,10 @@
 #include "reports/ui/print_surfaces.h"
 #include "tables/table_model.h"
 #include "windows/equations/ui/equations_window.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
 
 // A child window that stands for a window kind not built yet: a form in the
 // window table with the commands and answers a test gives it.
@@ -127,7 +122,7 @@ TEST_F(MainMenusTest, ToolBarHasItsButtonsInOrder) {
   EXPECT_EQ(hints[3], "Cut");
   EXPECT_EQ(hints[11], "Solve");
   EXPECT_EQ(hints[33], "Calculator");
-  Screenshot(bar, "tool_bar");
+  EXPECT_TRUE(SaveScreenshot(bar, "tool_bar"));
   // A gated button only cancels a running calculation.
   Shell().CalculationsRunning = true;
   frame->Action("Open")->trigger();
@@ -144,7 +139,7 @@ TEST_F(MainMenusTest, EditMenuFollowsTheWindowInFront) {
   EXPECT_TRUE(frame->Action("EditCopy")->isEnabled());
   EXPECT_EQ(frame->Action("EditCopy")->text(), QString::fromStdString(LoadMessage(kMsgCopy)));
   EXPECT_TRUE(frame->Action("ArrayEditor")->isVisible());
-  Screenshot(edit, "edit_menu_equations");
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_equations"));
   edit->hide();
 
   FakeWindow* table = AddFake("Parametric Table", kSlotParametric);
@@ -152,7 +147,7 @@ TEST_F(MainMenusTest, EditMenuFollowsTheWindowInFront) {
   edit = Open("&Edit");
   EXPECT_EQ(frame->Action("EditDelete")->text(), "&Delete Rows");
   EXPECT_TRUE(frame->Action("EditCopyWithHeaders")->isEnabled());
-  Screenshot(edit, "edit_menu_table");
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_table"));
   edit->hide();
   frame->Action("EditCopyWithHeaders")->trigger();
   EXPECT_EQ(table->log, "copyH ");
@@ -161,7 +156,7 @@ TEST_F(MainMenusTest, EditMenuFollowsTheWindowInFront) {
   plot->queries.plotTexts = 2;
   edit = Open("&Edit");
   EXPECT_EQ(frame->Action("EditCopy")->text(), QString::fromStdString(LoadMessage(kMsgCopyText) + "s"));
-  Screenshot(edit, "edit_menu_plot");
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_plot"));
   edit->hide();
 
   FakeWindow* diagram = AddFake("Diagram Window", kSlotDiagram);
@@ -169,7 +164,7 @@ TEST_F(MainMenusTest, EditMenuFollowsTheWindowInFront) {
   edit = Open("&Edit");
   EXPECT_EQ(frame->Action("EditCopyWithHeaders")->text(), "Save Diagram");
   EXPECT_FALSE(frame->Action("EditPaste")->isEnabled());
-  Screenshot(edit, "edit_menu_diagram");
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_diagram"));
   edit->hide();
 
   // While a calculation runs, opening the menu only cancels it.
@@ -191,7 +186,7 @@ TEST_F(MainMenusTest, SearchMenuListsBookmarks) {
   EXPECT_EQ(items[4], "pump");
   EXPECT_TRUE(frame->Action("SearchFind")->isEnabled());
   EXPECT_TRUE(frame->Action("SearchReplace")->isEnabled());
-  Screenshot(search, "search_menu");
+  EXPECT_TRUE(SaveScreenshot(search, "search_menu"));
   search->hide();
 }
 
@@ -211,7 +206,7 @@ TEST_F(MainMenusTest, WindowsMenuListsPlotsAndTables) {
   EXPECT_EQ(items[0]->text(), "Plot Thumbnails");
   EXPECT_EQ(items[1]->shortcut(), QKeySequence("Ctrl+Alt+1"));
   EXPECT_TRUE(plots->shortcut().isEmpty());
-  Screenshot(windows, "windows_menu");
+  EXPECT_TRUE(SaveScreenshot(windows, "windows_menu"));
   windows->hide();
   items[3]->trigger();
   EXPECT_EQ(plot->tab, 2);
@@ -233,7 +228,7 @@ TEST_F(MainMenusTest, TablesAndPlotsMenus) {
   QMenu* tables = Open("&Tables");
   EXPECT_TRUE(frame->Action("RetrieveParametricTable")->isEnabled());
   EXPECT_FALSE(frame->Action("StoreParametricTable")->isEnabled());
-  Screenshot(tables, "tables_menu");
+  EXPECT_TRUE(SaveScreenshot(tables, "tables_menu"));
   tables->hide();
   FakeWindow* plot = AddFake("Plot Window", kSlotPlot);
   plot->tabs = {"Contours"};
@@ -244,7 +239,7 @@ TEST_F(MainMenusTest, TablesAndPlotsMenus) {
   const QStringList overlay = Texts(frame->Action("OverlayPlot")->menu());
   EXPECT_EQ(overlay, (QStringList{"Overlay X-Y plot", "Overlay contour"}));
   EXPECT_FALSE(frame->Action("PlotThumbnails")->isEnabled());
-  Screenshot(plots, "plots_menu");
+  EXPECT_TRUE(SaveScreenshot(plots, "plots_menu"));
   plots->hide();
   plot->queries.plotType = 1;
   RefreshPlotsMenu(frame.get());

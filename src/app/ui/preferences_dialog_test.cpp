@@ -26,15 +26,10 @@
 #include "core/options.h"
 #include "core/prefs.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
 
 QRadioButton* RadioNamed(QWidget* w, const QString& text) {
   for (QRadioButton* r : w->findChildren<QRadioButton*>())
@@ -85,7 +80,7 @@ TEST_F(PreferencesDialogTest, EveryPageShowsTheRecordsInEffect) {
     dlg.Tabs()->setCurrentIndex(t);
     QApplication::processEvents();
     EXPECT_EQ(dlg.HelpContext, PrefsHelpContext(t));
-    Shot(&dlg, QString("preferences_%1_%2").arg(t, 2, 10, QChar('0')).arg(PrefsTabCaption(t)).replace(' ', '_'));
+    EXPECT_TRUE(SaveScreenshot(&dlg, QString("preferences_%1_%2").arg(t, 2, 10, QChar('0')).arg(PrefsTabCaption(t)).replace(' ', '_')));
   }
   // Switching to SI acts at once and shows the four pressure units.
   QRadioButton* si = RadioNamed(&dlg, "SI");
@@ -95,7 +90,7 @@ TEST_F(PreferencesDialogTest, EveryPageShowsTheRecordsInEffect) {
   dlg.Tabs()->setCurrentIndex(kPrefsTabUnitSystem);
   QApplication::processEvents();
   EXPECT_TRUE(RadioNamed(&dlg, "MPa")->isVisibleTo(&dlg));
-  Shot(&dlg, "preferences_00_Unit_System_SI");
+  EXPECT_TRUE(SaveScreenshot(&dlg, "preferences_00_Unit_System_SI"));
 }
 
 TEST_F(PreferencesDialogTest, OkStaysOpenAtARefusedFieldAndAppliesNothing) {
@@ -142,12 +137,12 @@ TEST_F(PreferencesDialogTest, TheMenusOfferTheCommandsAndOpeningThemChangesNothi
   MarkDocumentSaved();
   options->popup(frame.mapToGlobal(QPoint(60, 30)));
   QApplication::processEvents();
-  Shot(options, "menu_options");
+  EXPECT_TRUE(SaveScreenshot(options, "menu_options"));
   options->hide();
   EXPECT_TRUE(DocumentSaved());
   calc->popup(frame.mapToGlobal(QPoint(120, 30)));
   QApplication::processEvents();
-  Shot(calc, "menu_calculate");
+  EXPECT_TRUE(SaveScreenshot(calc, "menu_calculate"));
   calc->hide();
 
   // Stop Criteria opens the dialog on its page; Cancel changes nothing.

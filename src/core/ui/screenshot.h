@@ -7,12 +7,17 @@
 #include <QString>
 #include <QWidget>
 
-// Shows the widget, lets it paint and saves it as name.png; false when the
-// file could not be written.
+// Saves the widget as it is drawn now as name.png; false when the file
+// could not be written.
 inline bool SaveScreenshot(QWidget* w, const QString& name) {
   const QString dir = ZOR_SCREENSHOT_DIR;
   QDir().mkpath(dir);
+  return w->grab().save(dir + "/" + name + ".png");
+}
+
+// The same after showing the widget and letting it paint.
+inline bool ShowAndSaveScreenshot(QWidget* w, const QString& name) {
   w->show();
   QApplication::processEvents();
-  return w->grab().save(dir + "/" + name + ".png");
+  return SaveScreenshot(w, name);
 }

@@ -34,15 +34,10 @@
 #include "core/ui/warnings_window.h"
 #include "equations/report.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 TEST(AlertWindow, EachKindShowsItsTextAndButtonsAndAnswersThePressedOne) {
   struct Case {
@@ -77,7 +72,7 @@ TEST(AlertWindow, EachKindShowsItsTextAndButtonsAndAnswersThePressedOne) {
         ++n;
       }
       EXPECT_EQ(static_cast<int>(box->buttons().size()), n) << c.kind;
-      Screenshot(box, QString("alert_kind_%1").arg(std::abs(c.kind)));
+      SaveScreenshot(box, QString("alert_kind_%1").arg(std::abs(c.kind)));
       seen = true;
       QTest::mouseClick(box->button(c.press), Qt::LeftButton);
     });
@@ -96,7 +91,7 @@ TEST(AlertWindow, TracebackWindowOffersTracebackAndHelp) {
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->HelpBtn->isVisible());
     EXPECT_EQ(a->AlertMemo->toPlainText(), "line one\nline two");
-    Screenshot(a, "alert_traceback");
+    SaveScreenshot(a, "alert_traceback");
     QTest::mouseClick(a->TracebackBtn, Qt::LeftButton);
   });
   EXPECT_EQ(host.ShowMessage("line one||line two", 0, 12), 6);
@@ -132,7 +127,7 @@ TEST(WarningsWindow, ListsWarningsLinkedToTheirEquationsAndCapsThem) {
   EXPECT_EQ(dlg.HoverLine(1), 1);
   EXPECT_EQ(editor.SelStart(), 6);
   EXPECT_EQ(editor.SelEnd(), 24);
-  Screenshot(&dlg, "warnings");
+  SaveScreenshot(&dlg, "warnings");
   src.Eqn = nullptr;
   for (int i = 0; i < 800; ++i) WarningsModel().Add("w" + std::to_string(i));
   EXPECT_EQ(WarningsModel().Count(), WarningList::kMaxLines + 1);
@@ -156,7 +151,7 @@ TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
     PollAbort();
     EXPECT_EQ(ErrorState, kMsgCancelled) << way;
     EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
-    if (way == 0) Screenshot(d, "progress");
+    if (way == 0) SaveScreenshot(d, "progress");
     host.HideProgress();
   }
   ErrorState = 0;
@@ -177,7 +172,7 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   ASSERT_TRUE(view.isVisible());
   for (int line = 1; line <= 12; ++line) model.Update(line);
   EXPECT_EQ(view.LineL->text(), "12");
-  Screenshot(&view, "compiling");
+  SaveScreenshot(&view, "compiling");
   QTest::keyPress(&view, Qt::Key_Control);
   QTest::keyPress(&view, Qt::Key_Shift);
   model.Update(13);

@@ -65,16 +65,16 @@ TEST_F(CurveFitDlgTest, PolynomialFitThenPlot) {
   EXPECT_EQ(dlg.SpinLast->value(), 14);
   QTest::mouseClick(dlg.PolyB, Qt::LeftButton);
   dlg.OrderBox->setValue(2);
-  SaveScreenshot(&dlg, "curve_fit_fit_state");
+  ShowAndSaveScreenshot(&dlg, "curve_fit_fit_state");
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
   ASSERT_TRUE(m.DidFit());
   EXPECT_EQ(dlg.OKBtn->text(), "Plot");
   EXPECT_TRUE(dlg.StatsBtn->isEnabled());
-  SaveScreenshot(&dlg, "curve_fit_plot_state");
+  ShowAndSaveScreenshot(&dlg, "curve_fit_plot_state");
   WhenModal([](QWidget* w) {
     auto* s = qobject_cast<TFitStatsDlg*>(w);
     ASSERT_NE(s, nullptr);
-    SaveScreenshot(s, "curve_fit_statistics");
+    ShowAndSaveScreenshot(s, "curve_fit_statistics");
     s->Grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 3, 2), true);
     EXPECT_TRUE(s->Clipbox->isChecked());
     QTest::mouseClick(s->OKBtn, Qt::LeftButton);
@@ -101,13 +101,13 @@ TEST_F(CurveFitDlgTest, UserEquationThroughTheGuessDialog) {
   QTest::mouseClick(dlg.UserB, Qt::LeftButton);
   EXPECT_TRUE(dlg.UserEqn->isVisible());
   dlg.UserEqn->setPlainText("y = a0*(1-exp(-a1*x))");
-  SaveScreenshot(&dlg, "curve_fit_user_equation");
+  ShowAndSaveScreenshot(&dlg, "curve_fit_user_equation");
   WhenModal([](QWidget* w) {
     auto* g = qobject_cast<TcfGuessDlg*>(w);
     ASSERT_NE(g, nullptr);
     g->Grid->item(1, 1)->setText("250");
     g->Grid->item(2, 1)->setText("5E-4");
-    SaveScreenshot(g, "curve_fit_guesses");
+    ShowAndSaveScreenshot(g, "curve_fit_guesses");
     QTest::mouseClick(g->OKBtn, Qt::LeftButton);
   });
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
@@ -115,7 +115,7 @@ TEST_F(CurveFitDlgTest, UserEquationThroughTheGuessDialog) {
   EXPECT_NEAR(static_cast<double>(m.Engine().A[0]), 2.3894212918E+02, 2.4e-4);
   EXPECT_NEAR(static_cast<double>(m.Engine().A[1]), 5.5015643181E-04, 5.5e-10);
   EXPECT_TRUE(dlg.RetryBtn->isVisible());
-  SaveScreenshot(&dlg, "curve_fit_user_fitted");
+  ShowAndSaveScreenshot(&dlg, "curve_fit_user_fitted");
   QTest::mouseClick(dlg.RetryBtn, Qt::LeftButton);
   EXPECT_EQ(dlg.OKBtn->text(), "Fit");
   EXPECT_TRUE(dlg.UserEqn->isVisible());

@@ -28,15 +28,10 @@
 #include "reports/print_plan.h"
 #include "reports/ui/print_dialog.h"
 #include "reports/ui/print_surfaces.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 QString RunTool(const QString& tool, const QStringList& args) {
   const QString exe = QStandardPaths::findExecutable(tool);
@@ -171,7 +166,7 @@ TEST_F(PrintingTest, DialogShowsGrayedBoxesAndPrintsToPdf) {
   EXPECT_EQ(dlg.CheckBox(kPrintPlots)->checkState(), Qt::Checked);
   EXPECT_FALSE(dlg.CheckBox(kPrintLookup)->isEnabled());
   EXPECT_FALSE(dlg.CheckBox(kPrintSolution)->isEnabled());
-  Screenshot(&dlg, "print_dialog");
+  SaveScreenshot(&dlg, "print_dialog");
 
   // A click on the Equations box unchecks it; Print prints the rest.
   QTest::mouseClick(dlg.CheckBox(kPrintEquations), Qt::LeftButton, {}, QPoint(8, 8));
@@ -237,7 +232,7 @@ TEST_F(PrintingTest, PreviewShowsTheJobsPages) {
         for (QAction* a : preview.findChildren<QAction*>())
           if (a->text().contains("Next page", Qt::CaseInsensitive)) a->trigger();
         QApplication::processEvents();
-        Screenshot(&preview, "print_preview_page2");
+        SaveScreenshot(&preview, "print_preview_page2");
         qobject_cast<QDialog*>(&preview)->reject();
       });
   EXPECT_EQ(pages, 3);
@@ -266,7 +261,7 @@ TEST_F(PrintingTest, SelectionDialogTogglesOnceAndCancelRestores) {
     QTest::qWait(150);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r2.left() + 80, r2.center().y()));
     EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
-    Screenshot(&sel, "print_select_dialog");
+    SaveScreenshot(&sel, "print_select_dialog");
     sel.CancelBtnClick();
     EXPECT_EQ(sel.cbState, BoxState::Grayed);
     EXPECT_EQ(par.marks, (std::vector<bool>{true, false, false}));

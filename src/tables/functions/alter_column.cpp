@@ -19,6 +19,7 @@
 #include "equations/compiler.h"
 #include "equations/dispatch.h"
 #include "equations/vartable.h"
+#include "solver/detached_compile.h"
 #include "solver/jacobian.h"
 #include "solver/solver_state.h"
 #include "tables/table_view.h"
@@ -27,48 +28,11 @@ namespace zor {
 
 namespace {
 
-// A statement position far before the Equations text, so that nothing the
-// compiler does for a column equation reaches the Equations text.
-constexpr int kOutsideEquationsText = -(1 << 24);
-
 // Compiles "text" into a record of its own in the Main block (nullptr with
 // the error state set on failure).
 std::unique_ptr<EquationRec> CompileDetached(std::string text) {
-  SetCurrentBlock(nullptr);
-  BlockRec& main = MainBlock();
-  const bool heldAvailable = SolutionAvailable, heldDetached = DetachedCompile;
-  const bool heldCalc = CalculatorCompiling, heldEvaluation = CalculatorEvaluation;
-  const int heldStart = StatementStart, heldEnd = StatementEnd;
-  EquationRec* const heldEquation = CurrentEquation;
-  EquationRec* const heldLast = main.LastEqnHndl;
-  ClearError();
-  DetachedCompile = true;
-  CalculatorCompiling = true;
-  CalculatorEvaluation = true;
-  StatementStart = StatementEnd = kOutsideEquationsText;
-  CurrentEquation = nullptr;
-  CompileEquationLine(text, StatementStart, StatementEnd, 0);
-  EquationRec* const made = CurrentEquation;
-  CalculatorCompiling = heldCalc;
-  CalculatorEvaluation = heldEvaluation;
-  DetachedCompile = heldDetached;
-  StatementStart = heldStart;
-  StatementEnd = heldEnd;
-  SolutionAvailable = heldAvailable;
-  CurrentEquation = heldEquation;
-  main.LastEqnHndl = heldLast;
-  std::unique_ptr<EquationRec> rec;
-  for (auto it = DetachedEquations.begin(); it != DetachedEquations.end(); ++it)
-    if (it->get() == made) {
-      rec = std::move(*it);
-      DetachedEquations.erase(it);
-      break;
-    }
-  if (ErrorState > 0) return nullptr;
-  if (rec == nullptr || rec->PolArray.empty()) {
-    if (ErrorState == 0) SetError(kMsgNotDefined);
-    return nullptr;
-  }
+  std::unique_ptr<EquationRec> rec = CompileDetachedLine(std::move(text), true);
+  if (rec == nullptr && ErrorState == 0) SetError(kMsgNotDefined);
   return rec;
 }
 

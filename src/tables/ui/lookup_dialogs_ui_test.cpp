@@ -35,15 +35,10 @@
 #include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_file_dialogs.h"
 #include "tables/ui/table_form.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png"));
-}
 
 // Runs act on the next modal dialog of type T once it is up; a dialog of
 // another type is closed so that the test cannot hang on it.
@@ -146,7 +141,7 @@ TEST_F(LookupDialogsGui, NewLookupTableRefusesBadTitlesAndMakesTheTable) {
     Type(d->TitleEdit(), "Pressure");
     Type(d->RowsEdit(), "5");
     Type(d->ColumnsEdit(), "3");
-    Screenshot(d, "new_lookup_table_dialog");
+    EXPECT_TRUE(SaveScreenshot(d, "new_lookup_table_dialog"));
     QTest::keyClick(d->ColumnsEdit(), Qt::Key_Return);
   });
   ASSERT_TRUE(Commands().Run("Dialog:NewLookupTable"));
@@ -184,7 +179,7 @@ TEST_F(LookupDialogsGui, LookupColumnsAreInsertedAndDeletedFromTheDialog) {
     EXPECT_TRUE(d->AfterColEdit()->isEnabled());
     Type(d->AfterColEdit(), "3");
     Type(d->ColsEdit(), "5");
-    Screenshot(d, "insert_lookup_columns_dialog");
+    EXPECT_TRUE(SaveScreenshot(d, "insert_lookup_columns_dialog"));
     Click(d->OKBtn());
   });
   ASSERT_TRUE(Commands().Run("Dialog:InsertDeleteLookupCols"));
@@ -238,7 +233,7 @@ TEST_F(LookupDialogsGui, DeleteTablesCountsTheChosenOnesAndDeletesThemFromTheLas
     click(3, Qt::ControlModifier);
     EXPECT_EQ(d->windowTitle(), "Delete 2 Lookup  tables");
     EXPECT_TRUE(d->DeleteBtn()->isEnabled());
-    Screenshot(d, "delete_lookup_tables_dialog");
+    EXPECT_TRUE(SaveScreenshot(d, "delete_lookup_tables_dialog"));
     Click(d->DeleteBtn());
   });
   ASSERT_TRUE(Commands().Run("Dialog:DeleteLookupTable"));
@@ -306,7 +301,7 @@ TEST_F(LookupDialogsGui, SaveTableWritesTheSettledForm) {
       EXPECT_EQ(d->Kind(), kTableLookup);
       QTest::keyClick(d->TableIDBox(), Qt::Key_End);
       EXPECT_EQ(d->TableIDBox()->currentText(), s.table);
-      if (s.look == nullptr) Screenshot(d, "save_table_dialog");
+      if (s.look == nullptr) EXPECT_TRUE(SaveScreenshot(d, "save_table_dialog"));
       WhenModal<SaveTableFileDialog>([&](SaveTableFileDialog* f) {
         EXPECT_EQ(f->windowTitle(), "Save Lookup Table:" + s.table);
         EXPECT_EQ(f->FileType(), kSaveLookupLkt);
@@ -357,7 +352,7 @@ TEST_F(LookupDialogsGui, SaveTableWritesTheSettledForm) {
   save({"Data", kSaveNamesTxt, "names.txt", {}, [](SaveTableFileDialog* f) {
           EXPECT_TRUE(f->Box(101)->isVisible());
           EXPECT_TRUE(f->Box(103)->isVisible());
-          Screenshot(f, "save_table_file_dialog");
+          EXPECT_TRUE(SaveScreenshot(f, "save_table_file_dialog"));
         }});
   EXPECT_EQ(Read("names.txt"), "'T [C]'\t'P [kPa]'\r\n10\t100\r\n20\t200\r\n");
   EXPECT_EQ(CurrentTableID(kTableLookup), 2);
@@ -396,7 +391,7 @@ TEST_F(LookupDialogsGui, ArrayEditorWritesAndEditsBlocksOfTheEquations) {
     QApplication::processEvents();
     EXPECT_EQ(g->currentRow(), 2);  // Enter went one row down
     QApplication::processEvents();
-    Screenshot(d, "array_editor_dialog");
+    EXPECT_TRUE(SaveScreenshot(d, "array_editor_dialog"));
     Click(d->OKBtn());
   });
   ASSERT_TRUE(Commands().Run("Dialog:ArrayEditor"));
@@ -454,7 +449,7 @@ TEST_F(LookupDialogsGui, ArrayEditorWritesAndEditsBlocksOfTheEquations) {
     EXPECT_EQ(alerts.last_text, "Missing data in row 3  column 1");
     EXPECT_TRUE(d->isVisible());
     QApplication::processEvents();
-    Screenshot(d, "array_editor_refused");
+    EXPECT_TRUE(SaveScreenshot(d, "array_editor_refused"));
     d->reject();
   });
   ASSERT_TRUE(Commands().Run("Dialog:ArrayEditor"));

@@ -31,15 +31,10 @@
 #include "tables/lookup_files.h"
 #include "tables/table_text.h"
 #include "tables/ui/table_form.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 void WhenPopup(std::function<void(QMenu*)> act) {
   QTimer::singleShot(0, [act] {
@@ -153,7 +148,7 @@ TEST_F(TableCommandsUiTest, CellMenuCopiesAndPastesAndKeysDoTheSame) {
     shown = true;
     EXPECT_EQ(m->objectName(), "PopupMenu1");
     EXPECT_EQ(m->findChild<QAction*>("CopywHeaders")->shortcut(), QKeySequence("Ctrl+H"));
-    Screenshot(m, "table_cell_menu");
+    SaveScreenshot(m, "table_cell_menu");
     ClickItem(m, "Copy1");
   });
   RightClickCell(f, 2, 2);
@@ -180,7 +175,7 @@ TEST_F(TableCommandsUiTest, CellMenuCopiesAndPastesAndKeysDoTheSame) {
   EXPECT_EQ(alerts.asked.size(), 1u);
   EXPECT_EQ(CurrentTable(kTableLookup)->NR, 6);
   EXPECT_EQ(f->Model()->rowCount(), 6);
-  Screenshot(f->Frame(), "table_after_paste");
+  SaveScreenshot(f->Frame(), "table_after_paste");
 }
 
 TEST_F(TableCommandsUiTest, RowMenuBordersColoursAndSum) {
@@ -202,7 +197,7 @@ TEST_F(TableCommandsUiTest, RowMenuBordersColoursAndSum) {
     EXPECT_EQ(m->findChild<QAction*>("SetBorder1")->text(), "Add Border");
     EXPECT_EQ(m->findChild<QAction*>("InsertRowAbove1")->text(), "Insert Runs");
     EXPECT_EQ(m->findChild<QAction*>("ShowSum")->text(), "Show Sum");
-    Screenshot(m, "table_row_menu");
+    SaveScreenshot(m, "table_row_menu");
     ClickItem(m, "SetBorder1");
   });
   RightClickRowLabel(f, 3);
@@ -214,7 +209,7 @@ TEST_F(TableCommandsUiTest, RowMenuBordersColoursAndSum) {
     ASSERT_EQ(colors->actions().size(), 9);
     colors->popup(m->mapToGlobal(QPoint(m->width(), 0)));
     QApplication::processEvents();
-    Screenshot(colors, "table_row_colors");
+    SaveScreenshot(colors, "table_row_colors");
     QAction* yellow = colors->findChild<QAction*>("Color3");
     colors->close();
     m->close();
@@ -228,7 +223,7 @@ TEST_F(TableCommandsUiTest, RowMenuBordersColoursAndSum) {
   QApplication::processEvents();
   EXPECT_EQ(f->Model()->rowCount(), 6);
   EXPECT_TRUE(f->SumRow(5));
-  Screenshot(f->Frame(), "table_row_looks_sum");
+  SaveScreenshot(f->Frame(), "table_row_looks_sum");
   WhenPopup([&](QMenu* m) {
     EXPECT_EQ(m->findChild<QAction*>("ShowSum")->text(), "Hide Sum");
     ClickItem(m, "ShowSum");
@@ -260,7 +255,7 @@ TEST_F(TableCommandsUiTest, ColumnMenuSelectsColumnSortsAndDeletes) {
     EXPECT_EQ(m->objectName(), "PopupMenu3");
     const QRect s = f->SelectionRect();
     EXPECT_EQ(s, QRect(QPoint(2, 1), QPoint(2, 5)));
-    Screenshot(m, "table_column_menu");
+    SaveScreenshot(m, "table_column_menu");
     WhenModal([&](QWidget* w) {
       auto* d = qobject_cast<TSortForm*>(w);
       ASSERT_NE(d, nullptr);
@@ -269,7 +264,7 @@ TEST_F(TableCommandsUiTest, ColumnMenuSelectsColumnSortsAndDeletes) {
       EXPECT_TRUE(d->AllColumns->isChecked());
       QTest::mouseClick(d->thisColumn, Qt::LeftButton);
       QTest::mouseClick(d->Descending, Qt::LeftButton);
-      Screenshot(d, "table_sort_dialog");
+      SaveScreenshot(d, "table_sort_dialog");
       sorted = true;
       d->findChild<QPushButton*>("OK")->click();
     });
@@ -340,7 +335,7 @@ TEST_F(TableCommandsUiTest, PasteSpecialFromTheCorner) {
     EXPECT_TRUE(d->Options[0]->isChecked());
     d->RowEdit->setValue(2);
     QTest::mouseClick(d->Options[2], Qt::LeftButton);
-    Screenshot(d, "table_paste_special");
+    SaveScreenshot(d, "table_paste_special");
     seen = true;
     d->findChild<QPushButton*>("OKBtn")->click();
   });
@@ -378,7 +373,7 @@ TEST_F(TableCommandsUiTest, FileReadProblemDialogAnswersTheReader) {
     QTest::mouseClick(d->REdit->viewport(), Qt::LeftButton, {}, r.center() + QPoint(8, 0));
     QTest::mouseMove(d->REdit->viewport(), r.center() + QPoint(9, 0));
     EXPECT_TRUE(d->Label3->text().startsWith("Line: 2   Col: "));
-    Screenshot(d, "table_file_read_problem");
+    SaveScreenshot(d, "table_file_read_problem");
     d->findChild<QPushButton*>("OKBtn")->click();
   });
   FileRepairAnswer a = FileRepair().Ask(path.toStdString(), cur);

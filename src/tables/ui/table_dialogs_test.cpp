@@ -36,15 +36,10 @@
 #include "tables/ui/table_choice_box.h"
 #include "tables/ui/table_dialogs_ui.h"
 #include "tables/ui/table_form.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 void ClickItem(QListWidget* l, const QString& text, Qt::KeyboardModifiers mods = {}) {
   const auto found = l->findItems(text, Qt::MatchExactly);
@@ -157,7 +152,7 @@ TEST_F(TableDialogsGui, NewParametricTableFromTheMenuCommand) {
     EXPECT_EQ(TableCount(kTableParametric), 2);
     Retype(d->NameEdit(), "  Runs  ");
     Retype(d->RunsBox(), "5");
-    Shot(d, "new_parametric_table");
+    SaveScreenshot(d, "new_parametric_table");
     Click(d->OkButton());
   });
   ASSERT_TRUE(Commands().IsEnabled("Dialog:NewParametricTable"));
@@ -172,7 +167,7 @@ TEST_F(TableDialogsGui, NewParametricTableFromTheMenuCommand) {
   EXPECT_EQ(recorder.lines.back(), "NewTable 'Runs'  Runs=5 Y X ");
   TTableForm* f = Show(kTableParametric);
   ASSERT_NE(f, nullptr);
-  Shot(f->Frame(), "new_parametric_table_window");
+  SaveScreenshot(f->Frame(), "new_parametric_table_window");
 }
 
 TEST_F(TableDialogsGui, InsertDeleteVariablesOverTwoTablesThenCancel) {
@@ -200,7 +195,7 @@ TEST_F(TableDialogsGui, InsertDeleteVariablesOverTwoTablesThenCancel) {
   QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ShiftModifier, v->visualRect(v->model()->index(2, 0)).center());
   EXPECT_EQ(d.Model().Choice.Summary(), "2 (of 3) tables selected");
   EXPECT_TRUE(v->isVisible());  // Shift keeps the list open
-  Shot(v->window(), "table_choice_list");
+  SaveScreenshot(v->window(), "table_choice_list");
   d.ChoiceBox()->hidePopup();
   // The picked table became current: the list shows its columns.
   ASSERT_EQ(d.TableList()->count(), 2);
@@ -214,14 +209,14 @@ TEST_F(TableDialogsGui, InsertDeleteVariablesOverTwoTablesThenCancel) {
   ASSERT_EQ(l->item(1)->text(), "X");
   Drag(l->viewport(), l->visualItemRect(l->item(1)).center(), l->viewport(), l->visualItemRect(l->item(0)).center());
   ASSERT_EQ(l->item(0)->text(), "X");
-  Shot(&d, "insert_delete_variables");
+  SaveScreenshot(&d, "insert_delete_variables");
   Click(d.ApplyButton());
   EXPECT_EQ(Titles(*t1), (std::vector<std::string>{"X", "Z"}));
   EXPECT_EQ(Titles(*t2), (std::vector<std::string>{"X", "Z"}));
   EXPECT_EQ(t1->Cell(1, 1), 11.0);
   EXPECT_FALSE(t1->IsSet(2, 2));
   QApplication::processEvents();
-  Shot(f->Frame(), "insert_delete_variables_applied");
+  SaveScreenshot(f->Frame(), "insert_delete_variables_applied");
   // Escape is Cancel: every table as it was.
   QTest::keyClick(&d, Qt::Key_Escape);
   EXPECT_FALSE(d.isVisible());
@@ -246,7 +241,7 @@ TEST_F(TableDialogsGui, AlterValuesOverAParametricTable) {
   Retype(d.LastRun(), "5");
   Retype(d.FirstValue(), "0");
   Retype(d.IncOrLast(), "10");
-  Shot(&d, "alter_parametric_values");
+  SaveScreenshot(&d, "alter_parametric_values");
   d.ApplyClick();
   EXPECT_EQ(t->Cell(2, 1), 2.5);
   EXPECT_EQ(t->Cell(5, 1), 10.0);
@@ -285,7 +280,7 @@ TEST_F(TableDialogsGui, InsertLookupRowsWithUndoAndCancel) {
     Click(d->DeleteButton());
     EXPECT_EQ(d->TopButton()->text(), "From the top");
     Click(d->InsertButton());
-    Shot(d, "insert_lookup_rows");
+    SaveScreenshot(d, "insert_lookup_rows");
     Click(d->OkButton());
   });
   ASSERT_TRUE(Commands().IsEnabled("Dialog:InsertDeleteLookupRows"));
@@ -320,14 +315,14 @@ TEST_F(TableDialogsGui, ColumnAlterValuesFromTheHeaderMarker) {
     Retype(d->LastRow(), "5");
     Retype(d->FirstValue(), "10");
     Retype(d->IncOrLast(), "20");
-    Shot(d, "alter_column_values");
+    SaveScreenshot(d, "alter_column_values");
     d->ApplyClick();
     EXPECT_EQ(t->Cell(2, 2), 12.5);
     d->ApplyClick();
     Click(d->EquationButton());
     EXPECT_TRUE(d->EquationEdit()->isVisible());
     Retype(d->EquationEdit(), "#1*2");
-    Shot(d, "alter_column_equation");
+    SaveScreenshot(d, "alter_column_equation");
     QTest::keyClick(d, Qt::Key_Escape);
   });
   QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, 6));
@@ -348,7 +343,7 @@ TEST_F(TableDialogsGui, ColumnAlterValuesFromTheHeaderMarker) {
   EXPECT_EQ(t->Cell(3, 2), 9.0);
   EXPECT_FALSE(t->IsSet(4, 2));
   QApplication::processEvents();
-  Shot(f->Frame(), "alter_column_equation_window");
+  SaveScreenshot(f->Frame(), "alter_column_equation_window");
 }
 
 // The Tables menu of the main window, as the program builds it: New
@@ -419,7 +414,7 @@ TEST_F(TablesMenuGui, NewParametricTableThenInsertRunsFromTheMenu) {
   frame->Action("InsertDeleteRuns")->trigger();
   EXPECT_EQ(CurrentTable(kTableParametric)->NR, 13);
   QApplication::processEvents();
-  Shot(frame.get(), "tables_menu_new_table");
+  SaveScreenshot(frame.get(), "tables_menu_new_table");
 }
 
 }  // namespace

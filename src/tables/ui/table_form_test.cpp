@@ -24,15 +24,10 @@
 #include "core/options.h"
 #include "tables/lookup_files.h"
 #include "tables/ui/format_table_dlg.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 int AddVar(const std::string& name, std::string units = {}) {
   VariableRec v;
@@ -111,7 +106,7 @@ TEST_F(TableFormTest, ParametricGridHasARowPerRunAndTheSumRow) {
   EXPECT_FALSE(f->SumRow(9));
   EXPECT_EQ(f->Model()->data(f->Model()->index(10, 0), Qt::DisplayRole).toString(), "550");
   EXPECT_EQ(WindowTable()[kSlotParametric - 1], f);
-  Screenshot(f->Frame(), "table_parametric");
+  SaveScreenshot(f->Frame(), "table_parametric");
 
   // A second table appends a tab and becomes current with ID 2.
   const int x = AddVar("x");
@@ -405,7 +400,7 @@ TEST_F(TableFormTest, ScreenshotsOfTheOtherKinds) {
   l->RowInfo[4].Border = true;
   TTableForm* lf = Show(kTableLookup);
   ASSERT_NE(lf, nullptr);
-  Screenshot(lf->Frame(), "table_lookup");
+  SaveScreenshot(lf->Frame(), "table_lookup");
   lf->HideFromMainWindow();
 
   TableRec* a = NewTable(kTableArrays, 5, 2, "Main");
@@ -419,7 +414,7 @@ TEST_F(TableFormTest, ScreenshotsOfTheOtherKinds) {
   TTableForm* af = Show(kTableArrays);
   ASSERT_NE(af, nullptr);
   EXPECT_EQ(af->Model()->rowCount(), 5);
-  Screenshot(af->Frame(), "table_arrays");
+  SaveScreenshot(af->Frame(), "table_arrays");
   af->HideFromMainWindow();
 
   const int x = AddVar("x");
@@ -435,7 +430,7 @@ TEST_F(TableFormTest, ScreenshotsOfTheOtherKinds) {
   }
   TTableForm* inf = Show(kTableIntegral);
   ASSERT_NE(inf, nullptr);
-  Screenshot(inf->Frame(), "table_integral");
+  SaveScreenshot(inf->Frame(), "table_integral");
 
   // The Solve frees the Integral window; the next Integral table makes it again.
   inf->Frame()->deleteLater();

@@ -36,15 +36,10 @@
 #include "units/ui/sel_units_dlg.h"
 #include "units/unitlib.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class CountingAlerts : public AlertHost {
  public:
@@ -90,7 +85,7 @@ TEST_F(UnitDialogsTest, UnitsListPastesTheSelectedTextIntoTheField) {
     EXPECT_EQ(dlg->List()->count(), 5);
     EXPECT_FALSE(dlg->Button("ExitB")->isEnabled());
     dlg->List()->setCurrentRow(2);
-    Screenshot(dlg, "units_list");
+    SaveScreenshot(dlg, "units_list");
     dlg->Button("PasteB")->click();
   });
   EXPECT_EQ(PickUnitsFromList(&owner), std::optional<std::string>("kPa"));
@@ -133,7 +128,7 @@ TEST_F(UnitDialogsTest, ConversionInformationOfTwoAreaUnits) {
   EXPECT_TRUE(dlg.ConvValue()->text().startsWith("1 m^2 = 10.76"));
   EXPECT_TRUE(dlg.ConInvValue()->text().startsWith("1 ft^2 = 0.0929"));
   EXPECT_EQ(dlg.UnitsBox()->selectedItems().size(), 2);
-  Screenshot(&dlg, "unit_conversion_info");
+  SaveScreenshot(&dlg, "unit_conversion_info");
 
   // Copy puts the focused unit on the clipboard and closes the dialog.
   dlg.UnitsBoxClick(dlg.Model().UnitIndexOf("cm^2"), false);
@@ -164,7 +159,7 @@ TEST_F(UnitDialogsTest, FormatTableColumnShowsStatisticsAndRefusesBadAlternateUn
   EXPECT_EQ(dlg.windowTitle(), "Format Parametric Table Column 1");
   EXPECT_EQ(dlg.StatLabel(0)->text(), "6.00");
   EXPECT_EQ(dlg.StatLabel(2)->text(), "1.00");
-  Screenshot(&dlg, "format_table_column");
+  SaveScreenshot(&dlg, "format_table_column");
 
   dlg.AltUnitsEdit()->setText("kg");
   dlg.OKBtnClick();
@@ -191,7 +186,7 @@ TEST_F(UnitDialogsTest, HiddenArraysColumnLeavesTheNoteAndTheButtons) {
   EXPECT_FALSE(dlg.DigitsBox()->isVisible());
   EXPECT_TRUE(dlg.StyleBox()->isVisible());  // to take the choice back
   EXPECT_TRUE(dlg.findChild<QLabel*>("HiddenNote")->isVisible());
-  Screenshot(&dlg, "format_table_column_hidden");
+  SaveScreenshot(&dlg, "format_table_column_hidden");
 }
 
 TEST_F(UnitDialogsTest, VariableFormatKeepsTheDialogOpenForUnitsThatDoNotConvert) {
@@ -216,7 +211,7 @@ TEST_F(UnitDialogsTest, VariableFormatKeepsTheDialogOpenForUnitsThatDoNotConvert
   EXPECT_TRUE(dlg.KeyVariableCB()->isChecked());
   EXPECT_TRUE(dlg.Memo()->isVisible());
   dlg.Memo()->setPlainText("Inlet temperature");
-  Screenshot(&dlg, "variable_format");
+  SaveScreenshot(&dlg, "variable_format");
 
   dlg.AltUnitsEdit()->setText("kg");
   dlg.OKBtnClick();
@@ -251,7 +246,7 @@ TEST_F(UnitDialogsTest, RoutineUnitsGridOfThreeRowsHasNoScrollBars) {
   EXPECT_FALSE(dlg.Grid()->verticalScrollBar()->isVisible());
   EXPECT_EQ(dlg.Grid()->currentColumn(), 1);
   dlg.Grid()->item(1, 1)->setText("kPa");  // the X[2] row (rows are sorted)
-  Screenshot(&dlg, "routine_units");
+  SaveScreenshot(&dlg, "routine_units");
   dlg.OKBtnClick();
   EXPECT_EQ(Routine(1)->Pars[1].Units, "kPa");
   EXPECT_EQ(Routine(1)->Pars[2].Units, "kPa");

@@ -18,6 +18,7 @@
 #include "equations/dispatch.h"
 #include "equations/report.h"
 #include "equations/vartable.h"
+#include "solver/detached_compile.h"
 #include "solver/jacobian.h"
 #include "solver/solver_state.h"
 #include "windows/equations/commands.h"
@@ -38,47 +39,12 @@ const char* const kCalculatorInitialText =
 
 namespace {
 
-// A statement position far before the Equations text: nothing the compiler
-// does for a calculator line (fixing the case of a name, selecting a
-// statement) reaches the Equations text.
-constexpr int kOutsideEquationsText = -(1 << 24);
-
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 // Compiles one line into a record of its own in the Main block; nullptr
 // after an error (reported, except error 12 when `silent12`).
 std::unique_ptr<EquationRec> CompileCalculatorLine(std::string text, bool evaluating, bool silent12) {
-  SetCurrentBlock(nullptr);
-  BlockRec& main = MainBlock();
-  const bool heldAvailable = SolutionAvailable, heldDetached = DetachedCompile;
-  const bool heldEvaluation = CalculatorEvaluation;
-  const int heldStart = StatementStart, heldEnd = StatementEnd;
-  EquationRec* const heldEquation = CurrentEquation;
-  EquationRec* const heldLast = main.LastEqnHndl;
-  ClearError();
-  DetachedCompile = true;
-  CalculatorCompiling = true;
-  CalculatorEvaluation = evaluating;
-  StatementStart = StatementEnd = kOutsideEquationsText;
-  CurrentEquation = nullptr;
-  CompileEquationLine(text, StatementStart, StatementEnd, 0);
-  EquationRec* const made = CurrentEquation;
-  CalculatorCompiling = false;
-  CalculatorEvaluation = heldEvaluation;
-  DetachedCompile = heldDetached;
-  StatementStart = heldStart;
-  StatementEnd = heldEnd;
-  SolutionAvailable = heldAvailable;
-  CurrentEquation = heldEquation;
-  main.LastEqnHndl = heldLast;
-  std::unique_ptr<EquationRec> rec;
-  for (auto it = DetachedEquations.begin(); it != DetachedEquations.end(); ++it) {
-    if (it->get() == made) {
-      rec = std::move(*it);
-      DetachedEquations.erase(it);
-      break;
-    }
-  }
+  std::unique_ptr<EquationRec> rec = CompileDetachedLine(std::move(text), evaluating);
   if (ErrorState > 0) {
     int err = ErrorState;
     ClearError();
@@ -86,8 +52,6 @@ std::unique_ptr<EquationRec> CompileCalculatorLine(std::string text, bool evalua
     ClearError();
     return nullptr;
   }
-  ClearError();
-  if (rec == nullptr || rec->PolArray.empty()) return nullptr;
   return rec;
 }
 

@@ -35,17 +35,10 @@
 #include "equations/varinfo_directive.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->show();
-  QApplication::processEvents();
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 void ClickItem(QListWidget* list, const QString& text) {
   const auto found = list->findItems(text, Qt::MatchExactly);
@@ -94,7 +87,7 @@ TEST_F(MinMaxDialogTest, TwoFreeVariablesChosenByMouseAndKeyboardRunTheVariableM
   MinMaxDialogModel m;
   m.Activate(false);
   TMinMaxDlg dlg(m);
-  Screenshot(&dlg, "minmax_dialog_two_variables");
+  ShowAndSaveScreenshot(&dlg, "minmax_dialog_two_variables");
   EXPECT_EQ(dlg.windowTitle(), "Find Minimum or Maximum");
   EXPECT_EQ(dlg.Select->text(), "Select 2");
   EXPECT_EQ(dlg.Label2->text(), "independent variables");
@@ -161,7 +154,7 @@ TEST_F(MinMaxDialogTest, GeneticPanelsSwitchBetweenSlidersAndEdits) {
   TypeInto(dlg.IndEdit, "40");
   dlg.LogFileCB->setCheckState(Qt::PartiallyChecked);
   EXPECT_EQ(dlg.LogFileCB->text(), "Log best points");
-  Screenshot(&dlg, "minmax_dialog_genetic");
+  ShowAndSaveScreenshot(&dlg, "minmax_dialog_genetic");
   // A population of one can never breed: the edit refuses it.
   TypeInto(dlg.IndEdit, "1");
   ClickItem(dlg.ListBox2, "x");
@@ -185,7 +178,7 @@ TEST_F(MinMaxDialogTest, OneFreeVariableOffersTheTwoLineSearches) {
   MinMaxDialogModel m;
   m.Activate(false);
   TMinMaxDlg dlg(m);
-  Screenshot(&dlg, "minmax_dialog_one_variable");
+  ShowAndSaveScreenshot(&dlg, "minmax_dialog_one_variable");
   EXPECT_EQ(dlg.Label2->text(), "independent variable");
   EXPECT_EQ(dlg.Algorithm[0]->text(), "Golden Section search");
   EXPECT_EQ(dlg.Algorithm[1]->text(), "Quadratic Approximations");
@@ -227,7 +220,7 @@ TEST_F(MinMaxDialogTest, TableFormOptimisesEveryRun) {
   MinMaxDialogModel m;
   m.Activate(true);
   TMinMaxDlg dlg(m);
-  Screenshot(&dlg, "minmax_dialog_table");
+  ShowAndSaveScreenshot(&dlg, "minmax_dialog_table");
   EXPECT_EQ(dlg.windowTitle(), "Minimize or Maximize Table  Table 1");
   EXPECT_TRUE(dlg.TableGroupBox->isVisible());
   // The column entered in the first run is no candidate.
@@ -297,7 +290,7 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
     const std::string shown = listing.ListingText("\n");
     EXPECT_NE(shown.find("f=-1.032"), std::string::npos) << shown;
     EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "f")).Value, -1.0316284534898774, 1e-5);
-    Screenshot(&frame, "minmax_solution");
+    ShowAndSaveScreenshot(&frame, "minmax_solution");
   }
   InstallAnalysesDialogs(nullptr);
   InstallWarningHost(nullptr);

@@ -41,17 +41,12 @@
 #include "windows/solution/ui/solution_form.h"
 #include "windows/equations/ui/equations_window.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 // The format the highlighter gave to a document position.
 QTextCharFormat FormatAt(QTextDocument* doc, int pos) {
@@ -202,7 +197,7 @@ TEST_F(EquationsWindowGui, CompileColoursCommentsAndAHighlightShows) {
   EXPECT_EQ(FormatAt(doc, w + 1).background().color(), QColor(0x80, 0xFF, 0x80));
   EXPECT_EQ(form->Model().Text().Highlights().size(), 1u);
   QApplication::processEvents();
-  Shot(form, "equations_window_comments_highlight");
+  SaveScreenshot(form, "equations_window_comments_highlight");
   // On highlighted text the item removes the highlight without the dialog.
   SelectDoc(ed, w, w + 5);
   menu = form->PreparePopup(ed, QPoint(10, 10));
@@ -255,7 +250,7 @@ TEST_F(EquationsWindowGui, SplitViewSharesTheTextBothWays) {
   EqCommands().Run("Solve");
   ed->ScrollToLine(20);
   QApplication::processEvents();
-  Shot(form, "equations_window_split");
+  SaveScreenshot(form, "equations_window_split");
 }
 
 TEST_F(EquationsWindowGui, PopupWithBookmarksAndScreenshot) {
@@ -480,7 +475,7 @@ TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
     form->Frame()->setGeometry(10, 10, 760, 270);
     solution->Frame()->setGeometry(180, 290, 560, 270);
     QApplication::processEvents();
-    Shot(&frame, "equations_window_in_main_window");
+    SaveScreenshot(&frame, "equations_window_in_main_window");
     ChildWindows().HideChild(kSlotSolution);
     form->RunLink("\\\\ZOR_SOLUTION");
     EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));

@@ -19,15 +19,10 @@
 #include "solver/text_test_fixture.h"
 #include "windows/solution/ui/debug_form.h"
 #include "windows/solution/varinfo.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class RecordingVarInfo : public VarInfoDialogService {
  public:
@@ -113,7 +108,7 @@ TEST_F(DebugFormTest, MissingEquationsPageJumpsToAVariable) {
   EXPECT_EQ(f->Mode(), kDebugModeMissing);
   EXPECT_EQ(f->windowTitle(), "Debug");
   EXPECT_EQ(f->size(), QSize(670, 450));
-  Shot(f, "debug_missing");
+  SaveScreenshot(f, "debug_missing");
   ClickText(f, "b");
   EXPECT_EQ(Selected(), "b");
   EXPECT_EQ(editor.SelStart(), static_cast<int>(editor.Text().find("b = c")));
@@ -123,7 +118,7 @@ TEST_F(DebugFormTest, RedundantEquationClickAndTheLink) {
   EXPECT_NE(Solve("a + b = 3\na - b = 1\nA - B = 1\n"), 0) << alerts.last_text;
   TDebugForm* f = Shown();
   ASSERT_NE(f, nullptr);
-  Shot(f, "debug_redundant");
+  SaveScreenshot(f, "debug_redundant");
   ClickText(f, "A-B=1");
   EXPECT_EQ(Selected(), "A - B = 1\n");
   EXPECT_FALSE(children.IsShown(kSlotCompFlow));
@@ -167,7 +162,7 @@ TEST_F(DebugFormTest, ConstrainedPageOpensVariableInfoAndTheEquationMenu) {
   TDebugForm* f = Shown();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Constrained Variable Information");
-  Shot(f, "debug_constrained");
+  SaveScreenshot(f, "debug_constrained");
   ClickText(f, "x");
   ASSERT_EQ(varInfo.callers.size(), 1u);
   EXPECT_EQ(varInfo.callers[0].focusVar, kx);
@@ -190,7 +185,7 @@ TEST_F(DebugFormTest, CheckUnitsPageAndDisableUnitChecking) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Check Units");
   EXPECT_EQ(f->Page().unitProblems, 1);
-  Shot(f, "debug_check_units");
+  SaveScreenshot(f, "debug_check_units");
   ClickText(f, "L2=L1", Qt::RightButton);
   ASSERT_NE(f->OpenMenu(), nullptr);
   EXPECT_EQ(f->OpenMenu()->objectName(), "UnitCheckPopUp");
@@ -219,7 +214,7 @@ TEST_F(DebugFormTest, KeysScrollALongPage) {
   const int afterUp = v->value();
   QTest::keyClick(f, Qt::Key_Down);
   EXPECT_GT(v->value(), afterUp);
-  Shot(f, "debug_once_list_scrolled");
+  SaveScreenshot(f, "debug_once_list_scrolled");
 }
 
 TEST_F(DebugFormTest, TracebackPageJumpsToTheStatement) {
@@ -232,7 +227,7 @@ TEST_F(DebugFormTest, TracebackPageJumpsToTheStatement) {
   TDebugForm* f = Shown();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Traceback Information");
-  Shot(f, "debug_traceback");
+  SaveScreenshot(f, "debug_traceback");
   ClickText(f, "f");
   EXPECT_EQ(Selected(), "  f = a*2\n");
 }

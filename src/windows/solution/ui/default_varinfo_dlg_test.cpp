@@ -17,15 +17,10 @@
 #include "core/numformat.h"
 #include "solver/text_test_fixture.h"
 #include "windows/solution/ui/default_varinfo_dlg.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class ScriptedFiles : public FileDialogHost {
  public:
@@ -113,7 +108,7 @@ TEST_F(DVarInfoDlgTest, TypingAndMenusThenOkAppliesToTheVariables) {
   EXPECT_EQ(DefaultVarInfo()[T].DisplayF, (DecForm{DecStyle::FixedDecimal, 1}));
   Type(dlg, T, kDefVarUnits, "K");
   dlg.Grid()->scrollTo(dlg.Grid()->model()->index(T, 1));
-  Shot(&dlg, "default_varinfo_dialog");
+  SaveScreenshot(&dlg, "default_varinfo_dialog");
 
   QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);

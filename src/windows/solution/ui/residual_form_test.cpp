@@ -31,15 +31,10 @@
 #include "solver/text_test_fixture.h"
 #include "windows/solution/ui/comp_flow_form.h"
 #include "windows/solution/ui/residual_form.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class RecordingAlerts : public HeadlessAlertHost {
  public:
@@ -124,7 +119,7 @@ TEST_F(ResultWindowsTest, ListingRendersBoldRunsAndStatusLineFollowsTheMouse) {
   residuals->SetAutoSize(false);
   residuals->HoverLine(block);
   EXPECT_EQ(residuals->StatusLine()->height(), 20);
-  Screenshot(residuals, "residuals_window");
+  SaveScreenshot(residuals, "residuals_window");
 }
 
 TEST_F(ResultWindowsTest, TwoPressesWithin200msJumpToTheEquation) {
@@ -308,7 +303,7 @@ TEST_F(ResultWindowsTest, FlowWindowGridsSortingMenusAndFind) {
   flow->SelectNode(0, 2, 0);
   ASSERT_EQ(flow->EquationGridModel()->rowCount(), 1);
   EXPECT_EQ(flow->EquationGridModel()->item(0, 3)->text().toStdString(), "OK ");
-  Screenshot(flow, "comp_flow_window");
+  SaveScreenshot(flow, "comp_flow_window");
   // Find selects the group and the variable's row.
   EXPECT_TRUE(flow->FindVariable("Y"));
   EXPECT_EQ(flow->Grid()->currentIndex().row(), 0);

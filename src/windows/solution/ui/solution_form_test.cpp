@@ -28,17 +28,12 @@
 #include "windows/solution/ui/format_soln_dlg.h"
 #include "windows/solution/ui/solution_form.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
 
 using namespace solution_fixture;
-
-void Screenshot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 class RecordingWindowHost : public WindowHost {
  public:
@@ -129,7 +124,7 @@ TEST_F(SolutionFormTest, ClicksSelectEnterAndTheRightButtonOpenTheFormatDialogAn
   EXPECT_EQ(main().Var(b).DisplayF.Digits, 1);
   EXPECT_EQ(main().Var(b).Show, 3);
   EXPECT_EQ(main().Var(a).DisplayF.Digits, 3) << "a was not selected";
-  Screenshot(form, "solution_after_format");
+  SaveScreenshot(form, "solution_after_format");
 
   // One undo brings back the old format, a second the changed one.
   form->Undo();
@@ -250,15 +245,15 @@ TEST_F(SolutionFormTest, ScreenshotsOfTheMainKeyVariablesRoutineAndUncertaintyTa
   WarningsModel().Add("a warning");
   ShowWindow();
   ASSERT_EQ(form->TabBar()->tabText(0), "Main");
-  Screenshot(form, "solution_main");
+  SaveScreenshot(form, "solution_main");
   form->SelectTab(1);
   Repaint();
   EXPECT_EQ(form->Model().SelectedCaption(), "HeatLoss");
-  Screenshot(form, "solution_routine");
+  SaveScreenshot(form, "solution_routine");
   form->SelectTab(2);
   Repaint();
   EXPECT_EQ(form->Model().SelectedCaption(), "Key Variables");
-  Screenshot(form, "solution_key_variables");
+  SaveScreenshot(form, "solution_key_variables");
 
   FakeAnalyses fake;
   fake.uncertainty = true;
@@ -273,7 +268,7 @@ TEST_F(SolutionFormTest, ScreenshotsOfTheMainKeyVariablesRoutineAndUncertaintyTa
   form->Refresh();
   Repaint();
   EXPECT_EQ(form->TabBar()->tabText(0), "Uncertainty Results");
-  Screenshot(form, "solution_uncertainty");
+  SaveScreenshot(form, "solution_uncertainty");
   InstallSolutionAnalyses(nullptr);
 }
 

@@ -30,15 +30,10 @@
 #include "solver/text_test_fixture.h"
 #include "windows/solution/ui/varinfo_dlg.h"
 #include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
 
 namespace zor {
 namespace {
-
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = ZOR_SCREENSHOT_DIR;
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
 
 const char* kDocument =
     "FUNCTION ff(a)\n  bb = a*2\n  ff = bb + 1\nEND\n"
@@ -91,18 +86,18 @@ TEST_F(VarInfoDlgTest, ShowsMainASubprogramAndARoutineAndTypesIntoCells) {
   dlg.Grid()->setFocus();
   dlg.Grid()->setCurrentIndex(m->index(r, kVarInfoLower));
   QApplication::processEvents();
-  Shot(&dlg, "varinfo_main");
+  SaveScreenshot(&dlg, "varinfo_main");
 
   dlg.BlocksBoxChange(1);
   EXPECT_EQ(dlg.Grid()->model()->columnCount(), 8);
   EXPECT_EQ(dlg.Session().Cell(0, kVarInfoName).text, "kk");
   QApplication::processEvents();
-  Shot(&dlg, "varinfo_subprogram");
+  SaveScreenshot(&dlg, "varinfo_subprogram");
   dlg.BlocksBoxChange(2);
   EXPECT_TRUE(dlg.Session().ShowingRoutine());
   EXPECT_EQ(dlg.Session().Cell(0, kVarInfoGuess).text, "not appl.");
   QApplication::processEvents();
-  Shot(&dlg, "varinfo_routine");
+  SaveScreenshot(&dlg, "varinfo_routine");
 
   // OK commits the limit typed above.
   dlg.OKBtnClick();
@@ -266,7 +261,7 @@ TEST(YesNoWithCheckBox, TheBoxStateComesBackWithEitherAnswer) {
     EXPECT_EQ(box->checkBox()->text(), "Do not show this dialog again");
     EXPECT_FALSE(box->checkBox()->isChecked());
     box->checkBox()->setChecked(true);
-    Shot(box, "varinfo_yes_no_check");
+    SaveScreenshot(box, "varinfo_yes_no_check");
     box->button(QMessageBox::No)->click();
   });
   bool checked = false;
