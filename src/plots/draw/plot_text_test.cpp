@@ -1,0 +1,145 @@
+#include "plots/draw/plot_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/model.h"
+
+namespace zor {
+namespace {
+
+using Op = RecordingCanvas::Op;
+
+PlotText Item(const std::string& text) {
+  PlotText t;
+  t.theText = text;
+  t.theRect = {100, 100, 999, 999};
+  t.SizeNo = 10;
+  t.FontNo = 1;
+  return t;
+}
+
+// The written pieces joined into runs of equal row, size and colour: the
+// run's text, then "_" below or "^" above the first row, ":size" when not
+// the item's 10 points, "#rrggbb" when not black.
+std::vector<std::string> Runs(const RecordingCanvas& rc) {
+  std::vector<std::string> out;
+  const auto texts = rc.Of(Op::Text);
+  if (texts.empty()) return out;
+  const int base = texts[0]->pts[0].y;
+  std::string key, run;
+  auto flush = [&] {
+    if (!run.empty()) out.push_back(run + key);
+    run.clear();
+  };
+  for (const auto* t : texts) {
+    std::string k;
+    const int y = t->pts[0].y;
+    if (y > base) k += "_";
+    if (y < base) k += "^";
+    if (t->font.size != 10) k += ":" + std::to_string(static_cast<int>(t->font.size));
+    if (t->font.rgb != 0) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "#%06x", t->font.rgb);
+      k += buf;
+    }
+    if (k != key) flush(), key = k;
+    run += t->text;
+  }
+  flush();
+  return out;
+}
+
+TEST(PlotTextMarkup, Codes) {
+  struct Case {
+    const char* text;
+    char separator;
+    bool subscripts;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {"T_1 in", ',', true, {"T", "1_:8", " in"}},
+      {"x_i_j", ',', true, {"x", "i,j_:8"}},
+      {"x_i_j", ';', true, {"x", "i;j_:8"}},
+      {"f_(a+b)", ',', true, {"f", "(a+b)_:8"}},
+      {"T_a)", ',', true, {"T", "a_:8", ")"}},
+      {"m\\u2\\n s", ',', true, {"m", "2^:8", " s"}},
+      {"m\\u2 s", ',', true, {"m", "2 s^:8"}},
+      {"\\fs24Big\\n small", ',', true, {"Big:24", " small"}},
+      {"\\fc02red", ',', true, {"red#ff0000"}},
+      {"\\fc3x", ',', true, {"fc3x"}},
+      {"T_1", ',', false, {"T_1"}},
+      {"a\\", ',', true, {"a"}},
+      {"a\\f", ',', true, {"af"}},
+      {"q\\u", ',', true, {"q"}},
+  };
+  for (const Case& k : cases) {
+    TextItemOptions opt;
+    opt.ListSeparator = k.separator;
+    opt.ShowSubscripts = k.subscripts;
+    PlotText item = Item(k.text);
+    RecordingCanvas rc;
+    DrawPlotTextItem({}, rc, item, nullptr, opt);
+    EXPECT_EQ(Runs(rc), k.runs) << k.text;
+  }
+}
+
+TEST(PlotTextMarkup, FontChangesCombineAfterNormal) {
+  PlotText item = Item("\\fs24A\\nB\\fc02C");
+  RecordingCanvas rc;
+  DrawPlotTextItem({}, rc, item, nullptr, {});
+  EXPECT_EQ(Runs(rc), (std::vector<std::string>{"A:24", "B", "C:24#ff0000"}));
+  EXPECT_EQ(item.theRect.Right, 100 + 12 + 5 + 12);  // A and C at 24 points (12 wide), B at 10 (5)
+}
+
+TEST(PlotTextItems, VerticalLengthScalesWithHoldWidth) {
+  PlotText item = Item("Pressure");
+  item.Orientation = 1;
+  item.theRect = {10, 20, 30, 120};
+  RecordingCanvas rc;
+  DrawPlotTextItem({}, rc, item, nullptr, {}, false);
+  EXPECT_EQ(item.HoldWidth, 100);
+  item.theRect.Right = item.theRect.Bottom = 999;
+  DrawContext big;
+  big.PlotScale = 6.25;
+  big.Exporting = true;
+  DrawPlotTextItem(big, rc, item, nullptr, {}, false);
+  EXPECT_EQ(item.theRect.Bottom - item.theRect.Top - 1, 625);
+}
+
+TEST(PlotTextItems, VariableReadOutAndLegendSample) {
+  auto& vars = MainBlock().Variable;
+  const size_t held = vars.size();
+  VariableRec v;
+  v.Name = "T_1";
+  v.Value = 3.5;
+  v.InUse = 1;
+  v.DisplayF = DecForm{3, 4};
+  vars.push_back(v);
+  PlotText item = Item("~");
+  item.VarNo = static_cast<int16_t>(vars.size());
+  item.ShowVarName = item.ShowVarUnits = true;
+  RecordingCanvas rc;
+  DrawPlotTextItem({}, rc, item, nullptr, {});
+  vars.resize(held);
+  EXPECT_EQ(item.theText, "T_1=3.5 [ ]");
+
+  PlotTab tab;
+  PlotCurve c;
+  c.PlotNo = 2, c.LineNo = 1, c.SymbolNo = 2, c.SymbolSize = 6, c.ColorNo = 2;
+  tab.Curves.push_back(c);
+  PlotText legend = Item("data");
+  legend.LegendPlotNo = 2;
+  legend.Box = true;
+  RecordingCanvas rl;
+  DrawPlotTextItem({}, rl, legend, &tab, {});
+  const auto lines = rl.Of(Op::Line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]->pts[0].x, 100 - 45);
+  EXPECT_EQ(lines[0]->pen.rgb, 0xFF0000u);
+  EXPECT_EQ(rl.Of(Op::Polygon).size(), 1u);   // the square symbol
+  EXPECT_EQ(rl.Of(Op::Polyline).size(), 1u);  // the box
+}
+
+}  // namespace
+}  // namespace zor

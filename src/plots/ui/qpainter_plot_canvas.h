@@ -1,0 +1,48 @@
+// The plot canvas over a QPainter: widgets, QImage, QPdfWriter, QPrinter and
+// QSvgGenerator all draw plots through it. The painter's device must stay
+// open while the canvas is used.
+#pragma once
+#include <QFont>
+#include <QPainter>
+
+#include "plots/draw/plot_canvas.h"
+
+namespace zor {
+
+class QPainterPlotCanvas : public PlotCanvas {
+ public:
+  // raster: the device keeps pixels (widgets, images), so mask pens combine
+  // with what is there; vector devices draw them as plain pens.
+  QPainterPlotCanvas(QPainter& painter, bool raster);
+
+  void SetPen(const CanvasPen& pen) override;
+  void SetBrush(const CanvasBrush& brush) override;
+  void SetFont(const CanvasFont& font) override;
+  void Line(CanvasPoint a, CanvasPoint b) override;
+  void Polyline(const std::vector<CanvasPoint>& pts) override;
+  void Polygon(const std::vector<CanvasPoint>& pts) override;
+  void Ellipse(const CanvasRect& r) override;
+  void Rectangle(const CanvasRect& r) override;
+  void RoundRect(const CanvasRect& r, int cw, int ch) override;
+  void Bezier(const std::vector<CanvasPoint>& pts) override;
+  // Pictures Qt reads (PNG, JPEG, SVG ...) are drawn; any other picture is
+  // shown as a framed grey box, its bytes untouched.
+  void Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) override;
+  void FillRect(const CanvasRect& r, uint32_t rgb) override;
+  void SetClip(std::optional<CanvasRect> r) override;
+  void SetEllipticClip(const CanvasRect& r) override;
+  void Text(int x, int y, const std::string& text, bool opaque) override;
+  int TextWidth(const std::string& text) override;
+  int TextHeight(const std::string& text) override;
+  bool IsRaster() const override { return raster_; }
+
+ private:
+  void ApplyPen();
+  QString Encode(const std::string& text) const;
+
+  QPainter& p_;
+  bool raster_;
+  QFont qfont_;
+};
+
+}  // namespace zor
