@@ -49,6 +49,7 @@
 #include "windows/equations/ui/equations_window.h"
 #include "windows/solution/ui/comp_flow_form.h"
 #include "windows/solution/ui/debug_form.h"
+#include "windows/equations/ui/formatted_form.h"
 #include "windows/solution/ui/default_varinfo_dlg.h"
 #include "windows/solution/ui/residual_form.h"
 #include "windows/solution/ui/solution_form.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   frame.Children().SetForm(zor::kSlotResiduals, zor::AttachResidualsWindow(&frame));
   frame.Children().SetForm(zor::kSlotCompFlow, zor::AttachCompFlowWindow(&frame));
   zor::InstallDebugWindow(&frame);
+  frame.Children().SetForm(zor::kSlotFormatted, zor::AttachFormattedWindow(&frame));
   zor::RegisterResultWindowCommands(zor::Commands());
   zor::InstallVarInfoFileReader();
   zor::InstallPrintCommands(&frame);

@@ -248,9 +248,13 @@ void TDebugForm::PopMenu(const DebugTarget& t, QPoint globalPos) {
     menu->addAction("Cancel");
   } else {
     menu->setObjectName("UnitCheckPopUp");
-    // The Formatted Equations window that would show the one equation is
-    // not part of this program yet.
-    menu->addAction("Show Formatted Eqn")->setEnabled(false);
+    // The Formatted Equations window, showing its whole page.
+    QAction* formatted = menu->addAction("Show Formatted Eqn");
+    formatted->setEnabled(ChildWindows().Exists(kSlotFormatted));
+    connect(formatted, &QAction::triggered, this, [] {
+      ChildWindows().ShowChild(kSlotFormatted);
+      ChildWindows().BringToFront(kSlotFormatted);
+    });
     connect(menu->addAction("Jump to Equations Window"), &QAction::triggered, this, &TDebugForm::JumpToEquationClick);
     connect(menu->addAction("Set Variable Units"), &QAction::triggered, this, &TDebugForm::SetVariableUnitsClick);
     QAction* disable = menu->addAction("Disable Unit Checking");
