@@ -1,6 +1,9 @@
 #include "app/menu_commands.h"
 
 #include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/child_windows.h"
 #include "app/commands.h"
@@ -12,6 +15,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
+#include "core/model.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -248,6 +252,35 @@ std::string CreateLatexReportClick() {
   return backup;
 }
 
+void FormattedEquationsClick() {
+  const bool solved = SolutionAvailable;
+  AbortFlag = false;
+  // The values of every block by name: a compile ($DOLAST forces one) must
+  // not cost the solution the window is shown beside.
+  std::vector<std::unordered_map<std::string, double>> held;
+  for (const auto& b : Blocks().blocks) {
+    held.emplace_back();
+    if (b)
+      for (const VariableRec& v : b->Variable) held.back()[v.Name] = v.Value;
+  }
+  EnsureCompiled(false);
+  // A compile error was reported already (the report may clear the state).
+  const bool compiled = ErrorState == 0 && EquationsCompiled;
+  if (solved) {
+    const auto& blocks = Blocks().blocks;
+    for (size_t i = 0; i < blocks.size() && i < held.size(); ++i)
+      if (blocks[i])
+        for (VariableRec& v : blocks[i]->Variable)
+          if (auto it = held[i].find(v.Name); it != held[i].end()) v.Value = it->second;
+  }
+  if (compiled) {
+    SolutionAvailable = solved;
+    Bring(kSlotFormatted);
+  }
+  ChildWindows().RestartEquationsUndo();
+  RecordMacroLine("ShowWindow Formatted");
+}
+
 void RegisterMenuCommands(CommandRegistry& reg) {
   // ---- Edit ----
   const struct {
@@ -379,10 +412,7 @@ void RegisterMenuCommands(CommandRegistry& reg) {
 
   // ---- Windows ----
   auto exists = [](int slot) { return [slot] { return ChildWindows().Exists(slot); }; };
-  reg.Add({"ShowFormatted", "&Formatted Equations", "F10", exists(kSlotFormatted), [] {
-             Bring(kSlotFormatted);
-             RecordMacroLine("ShowWindow Formatted");
-           }});
+  reg.Add({"ShowFormatted", "&Formatted Equations", "F10", exists(kSlotFormatted), FormattedEquationsClick});
   reg.Add({"ShowResiduals", "Residuals", "F11", [] { return ChildWindows().Exists(kSlotCompFlow) ||
                                                            ChildWindows().Exists(kSlotResiduals); },
            [] { ResidualsClick(false); }});

@@ -86,6 +86,11 @@ std::string MacroFileName(std::string_view chosen);
 // document, then opens the report dialog. Answers the backup's path.
 std::string CreateLatexReportClick();
 
+// Formatted Equations (F10): compiles when the equations are not compiled,
+// keeping every variable's value and the solution flag, then shows the
+// Formatted Equations window in front. Records "ShowWindow Formatted".
+void FormattedEquationsClick();
+
 // Adds the commands of this file to a registry.
 void RegisterMenuCommands(CommandRegistry& registry);
 

@@ -24,6 +24,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "documents/doc_model.h"
+#include "equations/compile_state.h"
 #include "tables/table_body.h"
 #include "tables/table_model.h"
 
@@ -428,6 +429,43 @@ TEST_F(MenusTest, LatexReportWritesTheBackupBeforeItsDialog) {
   EXPECT_EQ(backup, dir + "/~Cycle.zor");
   EXPECT_TRUE(backupFirst);
   Commands().Clear();
+}
+
+TEST_F(MenusTest, FormattedEquationsCompilesFirstAndKeepsTheSolution) {
+  CollectingMacroRecorder macro;
+  InstallMacroRecorder(&macro);
+  HeadlessChildWindows windows;
+  windows.Create(kSlotEquations, "Equations");
+  windows.Create(kSlotFormatted, "Formatted Equations");
+  InstallChildWindows(&windows);
+  // Not compiled yet: F10 compiles, then shows the window in front.
+  Editor().SetText("x = 2\ny = x^2\n");
+  EquationsCompiled = false;
+  FormattedEquationsClick();
+  EXPECT_TRUE(EquationsCompiled);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_GE(MainBlock().NEqns(), 2);
+  EXPECT_TRUE(windows.IsShown(kSlotFormatted));
+  EXPECT_EQ(windows.FrontSlot(), kSlotFormatted);
+  // A solution stays available with its values.
+  const int k = VariableIndexByName(MainBlock(), "y");
+  ASSERT_GT(k, 0);
+  MainBlock().Var(k).Value = 4;
+  SolutionAvailable = true;
+  FormattedEquationsClick();
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_EQ(MainBlock().Var(k).Value, 4);
+  // A compile error: the window stays hidden, the macro line is still written.
+  windows.HideChild(kSlotFormatted);
+  Editor().SetText("x = = 2\n");
+  EquationsCompiled = false;
+  FormattedEquationsClick();
+  EXPECT_FALSE(EquationsCompiled);
+  EXPECT_FALSE(windows.IsShown(kSlotFormatted));
+  EXPECT_EQ(macro.lines, std::vector<std::string>(3, "ShowWindow Formatted"));
+  ClearError();
+  InstallChildWindows(nullptr);
+  InstallMacroRecorder(nullptr);
 }
 
 }  // namespace
