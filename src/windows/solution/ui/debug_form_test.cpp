@@ -186,6 +186,11 @@ TEST_F(DebugFormTest, CheckUnitsPageAndDisableUnitChecking) {
   EXPECT_EQ(f->windowTitle(), "Check Units");
   EXPECT_EQ(f->Page().unitProblems, 1);
   SaveScreenshot(f, "debug_check_units");
+  // Show Formatted Eqn brings the Formatted Equations window up.
+  children.Create(kSlotFormatted, "Formatted Equations");
+  ClickText(f, "L2=L1", Qt::RightButton);
+  Choose(f->OpenMenu(), "Show Formatted Eqn");
+  EXPECT_TRUE(children.IsShown(kSlotFormatted));
   ClickText(f, "L2=L1", Qt::RightButton);
   ASSERT_NE(f->OpenMenu(), nullptr);
   EXPECT_EQ(f->OpenMenu()->objectName(), "UnitCheckPopUp");
