@@ -50,6 +50,7 @@
 #include "windows/solution/ui/comp_flow_form.h"
 #include "windows/solution/ui/debug_form.h"
 #include "windows/equations/ui/formatted_form.h"
+#include "plots/ui/plot_form.h"
 #include "windows/solution/ui/default_varinfo_dlg.h"
 #include "windows/solution/ui/residual_form.h"
 #include "windows/solution/ui/solution_form.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
   zor::InstallAnalysesDialogs(&analysesDialogs);
   zor::InstallRegressionDialog(&frame);
   zor::InstallCurveFitDialog(&frame);
+  zor::AttachPlotWindow(&frame);  // hidden until a plot is shown
   zor::AttachTableWindows(&frame);
   zor::RegisterLookupDialogCommands(zor::Commands());
   // The window marks the document changed itself; the menus follow.

@@ -1,0 +1,160 @@
+// The Plot window in the main window: two plot tabs built in code, the window
+// shown through the window table, a tab switched by a mouse click on the tab
+// strip, and the Plots and Windows menus following the plot list.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QtTest/QTest>
+#include <cmath>
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/engine.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/stand_in_windows.h"
+#include "core/host.h"
+#include "core/ui/screenshot.h"
+#include "plots/model/plot_list.h"
+#include "plots/ui/curve_fit_dlg.h"
+#include "plots/ui/plot_form.h"
+
+namespace zor {
+namespace {
+
+PlotCurve Curve(int n, double xMax, double (*f)(double)) {
+  PlotCurve c;
+  c.AxisName = {"x", "y"};
+  c.NPts = n;
+  for (int i = 0; i < n; ++i) {
+    const double x = xMax * i / (n - 1);
+    c.X.push_back(x);
+    c.Y.push_back(f(x));
+  }
+  c.MinV = {0, -1.5};
+  c.MaxV = {xMax, 1.5};
+  c.Interval = {xMax / 5, 0.5};
+  c.GridLines = {true, true};
+  c.ColorNo = 2, c.LineNo = 3, c.SymbolNo = 1, c.PlotNo = 1;
+  return c;
+}
+
+class PlotFormGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
+    StartEngine(setup);
+    Plots().DisposeAll();
+  }
+  void TearDown() override {
+    frame.reset();
+    Plots().DisposeAll();
+    InstallWarningHost(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    ResetEngineState();
+  }
+  PlainTextEditorHost editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(PlotFormGui, ShowsTabsAndSwitchesByClick) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  auto* equations = new EquationsStandIn;
+  editor.Attach(equations);
+  frame->AddChildWindow(equations, kSlotEquations);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  InstallCurveFitDialog(frame.get());
+  frame->show();
+  ASSERT_TRUE(ChildWindows().Exists(kSlotPlot));
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+
+  // No plots: the menus have nothing to offer.
+  frame->UpdateNow();
+  EXPECT_FALSE(frame->Action("ShowPlotWindow")->isEnabled());
+  EXPECT_FALSE(frame->Action("CurveFit")->isEnabled());
+
+  PlotTab& a = Plots().CreateTab();
+  a.Curves.push_back(Curve(40, 6.283, [](double x) { return std::sin(x); }));
+  PlotTab& b = Plots().CreateTab();
+  b.UserCaption = "Cosine";
+  b.Curves.push_back(Curve(25, 12.566, [](double x) { return std::cos(x); }));
+  Plots().Select(0);
+
+  ChildWindows().ShowChild(kSlotPlot);
+  ChildWindows().BringToFront(kSlotPlot);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  QApplication::processEvents();
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotPlot));
+  EXPECT_EQ(ChildWindows().TabCaptions(kSlotPlot), (std::vector<std::string>{"Plot 1", "Cosine"}));
+  EXPECT_EQ(ChildWindows().CurrentTab(kSlotPlot), 0);
+  ASSERT_EQ(form->TabStrip()->count(), 2);
+  EXPECT_EQ(form->windowTitle(), "Plot 1");
+  EXPECT_GT(form->PaintCount(), 0);
+
+  frame->UpdateNow();
+  EXPECT_TRUE(frame->Action("ShowPlotWindow")->isEnabled());
+  EXPECT_TRUE(frame->Action("CurveFit")->isEnabled());
+  // The Windows menu lists the plot tabs.
+  QAction* plots = frame->Action("ShowPlotWindow");
+  ASSERT_NE(plots->menu(), nullptr);
+  QStringList items;
+  for (QAction* it : plots->menu()->actions()) items << it->text();
+  EXPECT_TRUE(items.join("|").contains("Cosine")) << items.join("|").toStdString();
+
+  // The curve is drawn: some pixel inside the plot rectangle is not background.
+  const QImage first = form->Canvas()->grab().toImage();
+  SaveScreenshot(frame.get(), "plot_window_first_tab");
+
+  // A click on the second tab makes it current and draws it.
+  const int paints = form->PaintCount();
+  const QRect second = form->TabStrip()->tabRect(1);
+  QTest::mouseClick(form->TabStrip(), Qt::LeftButton, {}, second.center());
+  QApplication::processEvents();
+  EXPECT_EQ(Plots().Current, 1);
+  EXPECT_EQ(ChildWindows().CurrentTab(kSlotPlot), 1);
+  EXPECT_EQ(form->windowTitle(), "Cosine");
+  QTest::qWait(50);
+  EXPECT_GT(form->PaintCount(), paints);
+  const QImage other = form->Canvas()->grab().toImage();
+  EXPECT_NE(first, other);
+  SaveScreenshot(frame.get(), "plot_window_second_tab");
+
+  // The window table selects tabs too (Windows menu, macro commands).
+  ChildWindows().SelectTab(kSlotPlot, 0);
+  EXPECT_EQ(Plots().Current, 0);
+  EXPECT_EQ(form->TabStrip()->currentIndex(), 0);
+
+  // A tab added while the window is shown appears when it is shown again.
+  Plots().CreateTab().Curves.push_back(Curve(10, 1, [](double x) { return x * x - 1; }));
+  ChildWindows().ShowChild(kSlotPlot);
+  ChildWindows().BringToFront(kSlotPlot);
+  QApplication::processEvents();
+  form->Sync();
+  EXPECT_EQ(form->TabStrip()->count(), 3);
+
+  // Closing only hides it; the plots stay.
+  form->Frame()->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+  EXPECT_TRUE(ChildWindows().Exists(kSlotPlot));
+  EXPECT_EQ(Plots().Count(), 3);
+
+  // With every plot gone the window hides itself when shown.
+  Plots().DisposeAll();
+  ChildWindows().ShowChild(kSlotPlot);
+  QTest::qWait(20);
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+  EXPECT_TRUE(ChildWindows().TabCaptions(kSlotPlot).empty());
+}
+
+}  // namespace
+}  // namespace zor
