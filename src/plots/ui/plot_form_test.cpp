@@ -37,6 +37,9 @@ PlotCurve Curve(int n, double xMax, double (*f)(double)) {
   c.MaxV = {xMax, 1.5};
   c.Interval = {xMax / 5, 0.5};
   c.GridLines = {true, true};
+  // Scale numbers as a new plot gets them: automatic style, 3 digits.
+  c.Style = {3, 3};
+  c.PlotDigits = {3, 3};
   c.ColorNo = 2, c.LineNo = 3, c.SymbolNo = 1, c.PlotNo = 1;
   return c;
 }
