@@ -268,17 +268,28 @@ void SolveTable1Click() {
   EndTableCommand();
 }
 
+namespace {
+
+// The run state of Min/Max and Min/Max Table, with the windows a run does
+// not keep; false when the Diagram's pending input could not be taken.
+bool BeginMinMaxRun(ChildWindowTable& w) {
+  ActiveRun().UncertaintyMode = false;
+  ActiveRun().MinMaxMode = true;
+  ReleaseIfExists(kSlotDebug);
+  if (!w.CommitDiagramInput()) return false;
+  CloseWindowsBeforeRun();
+  return true;
+}
+
+}  // namespace
+
 void MinMax1Click() {
   if (CalculationRunning()) return;
   ChildWindowTable& w = ChildWindows();
   const int active = w.ActiveChild();
   CloseIfExists(kSlotFormatted);
   ScopedRunContext run;
-  ActiveRun().UncertaintyMode = false;
-  ActiveRun().MinMaxMode = true;
-  ReleaseIfExists(kSlotDebug);
-  if (!w.CommitDiagramInput()) return;
-  CloseWindowsBeforeRun();
+  if (!BeginMinMaxRun(w)) return;
   {
     const CalculationScope running;
     Analyses().MinMax();
@@ -308,11 +319,7 @@ void MinMaxTable1Click() {
   DisposeUndo(kTableParametric);
   CloseIfExists(kSlotFormatted);
   ScopedRunContext run;
-  ActiveRun().UncertaintyMode = false;
-  ActiveRun().MinMaxMode = true;
-  ReleaseIfExists(kSlotDebug);
-  if (!w.CommitDiagramInput()) return;
-  CloseWindowsBeforeRun();
+  if (!BeginMinMaxRun(w)) return;
   {
     const CalculationScope running;
     const bool held = CompileOnly;
