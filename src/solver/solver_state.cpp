@@ -69,13 +69,17 @@ bool PollAbortSolver() {
 }
 
 bool LongLoopMustStop() {
-  PollAbort();
+  // Loops call this on every pass: the clock is read (for the cancel poll
+  // and the time limit) every 64th pass only; a cancel already noticed
+  // counts at once.
+  static unsigned passes = 0;
+  const bool look = (passes++ & 63u) == 0;
+  if (look) PollAbort();
   if (AbortFlag) {
     SetError(kMsgCancelled);
     return true;
   }
-  static unsigned passes = 0;
-  if ((passes++ & 63u) == 0 && ElapsedCalculationSeconds() > StopCriteria().Time) {
+  if (look && ElapsedCalculationSeconds() > StopCriteria().Time) {
     SetError(kMsgTimeExceeded);
     return true;
   }
