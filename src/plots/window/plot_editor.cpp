@@ -440,6 +440,7 @@ EditOutcome PlotEditor::Finish(PlotTab& t, const PlotMouse& m, const PlotEditEnv
     case DragMode::None:
       return out;
   }
+  MarkDocumentChanged();
   plots_.Freshen(plots_.Current + 1);
   out.stored = true;
   return out;

@@ -12,7 +12,7 @@
 namespace zor {
 
 // The fields of the tab information dialog, in and out.
-struct TabInfoFields {
+struct PlotTabInfo {
   std::string DialogCaption;  // "Information for Plot n"
   std::string FileName;       // the tab's caption
   std::string Title;          // the record's UserCaption
@@ -25,7 +25,7 @@ struct TabInfoFields {
   int16_t AnimateInterval = 0;
 };
 
-enum class TabInfoAnswer : uint8_t { Cancel, Ok, Duplicate, Delete };
+enum class PlotTabInfoAnswer : uint8_t { Cancel, Ok, Duplicate, Delete };
 
 class PlotDialogHost {
  public:
@@ -40,7 +40,7 @@ class PlotDialogHost {
   // The property dialog of a drawn object (line, box, polyline).
   virtual bool ObjectProperties(PlotTab& /*tab*/, int /*objectIndex*/) { return false; }
   // The tab information dialog; `fields` come back as the user left them.
-  virtual TabInfoAnswer TabInfo(TabInfoFields& /*fields*/) { return TabInfoAnswer::Cancel; }
+  virtual PlotTabInfoAnswer TabInfo(PlotTabInfo& /*fields*/) { return PlotTabInfoAnswer::Cancel; }
   // After an axis limit was dragged: the axis dialog's mapping of texts and
   // objects from the held limits (of the first curve before the drag) to the
   // tab's new ones, for axis 1 (X) or 2 (Y).

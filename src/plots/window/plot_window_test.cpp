@@ -137,18 +137,18 @@ TEST_F(PlotWindowTest, MovingRenumbersTabsAndPlotButtons) {
 }
 
 TEST_F(PlotWindowTest, TabInfoAppliesTitleColourAndPosition) {
-  TabInfoFields f = TabInfoFor(plots, 0);
+  PlotTabInfo f = PlotTabInfoFor(plots, 0);
   EXPECT_EQ(f.DialogCaption, "Information for Plot 1");
   EXPECT_EQ(f.MaxPosition, 3);
   EXPECT_TRUE(f.PositionEnabled);
   f.Title = "Renamed";
   f.TabColor = 0x00FF00;
   f.Position = 3;
-  EXPECT_EQ(ApplyTabInfo(plots, 0, f), 2);
+  EXPECT_EQ(ApplyPlotTabInfo(plots, 0, f), 2);
   EXPECT_EQ(plots.Tabs[2].UserCaption, "Renamed");
   EXPECT_EQ(plots.Tabs[2].Settings.TabColor, 0x00FF00u);
   f.Position = 7;  // out of range: ignored
-  EXPECT_EQ(ApplyTabInfo(plots, 2, f), 2);
+  EXPECT_EQ(ApplyPlotTabInfo(plots, 2, f), 2);
 }
 
 TEST_F(PlotWindowTest, CaptionAndZOrder) {

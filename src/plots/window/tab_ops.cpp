@@ -72,8 +72,8 @@ bool MoveTab(PlotList& plots, int from, int to) {
   return true;
 }
 
-TabInfoFields TabInfoFor(const PlotList& plots, int index) {
-  TabInfoFields f;
+PlotTabInfo PlotTabInfoFor(const PlotList& plots, int index) {
+  PlotTabInfo f;
   if (index < 0 || index >= plots.Count()) return f;
   const PlotTab& t = plots.Tabs[static_cast<size_t>(index)];
   f.DialogCaption = "Information for Plot " + std::to_string(index + 1);
@@ -90,7 +90,7 @@ TabInfoFields TabInfoFor(const PlotList& plots, int index) {
   return f;
 }
 
-int ApplyTabInfo(PlotList& plots, int index, const TabInfoFields& f) {
+int ApplyPlotTabInfo(PlotList& plots, int index, const PlotTabInfo& f) {
   if (index < 0 || index >= plots.Count()) return index;
   PlotTab& t = plots.Tabs[static_cast<size_t>(index)];
   MarkDocumentChanged();

@@ -31,10 +31,10 @@ int DeleteTab(PlotList& plots, int number);
 bool MoveTab(PlotList& plots, int from, int to);
 
 // The tab information dialog's fields for the tab at `index`.
-TabInfoFields TabInfoFor(const PlotList& plots, int index);
+PlotTabInfo PlotTabInfoFor(const PlotList& plots, int index);
 // Applies the dialog's OK to the tab at `index` (which must be current);
 // answers the tab's index afterwards (it moved when the position changed).
-int ApplyTabInfo(PlotList& plots, int index, const TabInfoFields& f);
+int ApplyPlotTabInfo(PlotList& plots, int index, const PlotTabInfo& f);
 
 struct PlotHitAreas {
   CanvasRect ReSize, X1, X2, Y1, Y2;
