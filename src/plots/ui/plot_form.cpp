@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFrame>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -171,7 +172,10 @@ TPlotForm::TPlotForm(QWidget* parent) : TGForm(parent), editor_(Plots()) {
   connect(tabs_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { TabMenu(at); });
   // The tool bar's frame: a placeholder the press goes through (the editor
   // moves it by its bounds).
-  toolBar_ = new QWidget(canvas_);
+  auto* bar = new QFrame(canvas_);
+  bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  bar->setLineWidth(2);
+  toolBar_ = bar;
   toolBar_->setObjectName("PlotToolBar");
   toolBar_->setAttribute(Qt::WA_TransparentForMouseEvents);
   toolBar_->setAutoFillBackground(true);
