@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionTab>
 #include <QTimer>
 #include <QWindow>
@@ -48,12 +50,14 @@ uint32_t StoredColor(const QColor& c) {
          (static_cast<uint32_t>(c.blue()) << 16);
 }
 
-PlotMouse MouseOf(const QMouseEvent* e, const PlotEditEnv& env) {
+// The canvas scrolls inside the window, so its own coordinates are content
+// coordinates; client coordinates are those less the scroll positions.
+PlotMouse MouseOf(const QMouseEvent* e, QPoint scroll) {
   PlotMouse m;
-  m.clientX = static_cast<int>(e->position().x());
-  m.clientY = static_cast<int>(e->position().y());
-  m.x = m.clientX + env.scrollX;
-  m.y = m.clientY + env.scrollY;
+  m.x = static_cast<int>(e->position().x());
+  m.y = static_cast<int>(e->position().y());
+  m.clientX = m.x - scroll.x();
+  m.clientY = m.y - scroll.y();
   m.button = e->button() == Qt::RightButton ? PlotMouseButton::Right
              : e->button() == Qt::MiddleButton ? PlotMouseButton::Middle
                                               : PlotMouseButton::Left;
@@ -95,24 +99,24 @@ void PlotCanvasWidget::paintEvent(QPaintEvent*) {
 void PlotCanvasWidget::mousePressEvent(QMouseEvent* e) {
   setFocus();
   const PlotEditEnv env = form_->EditEnv();
-  form_->Apply(form_->editor_.Press(MouseOf(e, env), env));
+  form_->Apply(form_->editor_.Press(MouseOf(e, form_->ScrollPos()), env));
 }
 
 void PlotCanvasWidget::mouseMoveEvent(QMouseEvent* e) {
   const PlotEditEnv env = form_->EditEnv();
-  PlotMouse m = MouseOf(e, env);
+  PlotMouse m = MouseOf(e, form_->ScrollPos());
   m.button = PlotMouseButton::Left;
   form_->Apply(form_->editor_.Move(m, env));
 }
 
 void PlotCanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
   const PlotEditEnv env = form_->EditEnv();
-  form_->Apply(form_->editor_.Release(MouseOf(e, env), env));
+  form_->Apply(form_->editor_.Release(MouseOf(e, form_->ScrollPos()), env));
 }
 
 void PlotCanvasWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   const PlotEditEnv env = form_->EditEnv();
-  form_->Apply(form_->editor_.DoubleClick(MouseOf(e, env), env));
+  form_->Apply(form_->editor_.DoubleClick(MouseOf(e, form_->ScrollPos()), env));
 }
 
 void PlotCanvasWidget::keyPressEvent(QKeyEvent* e) {
@@ -160,7 +164,11 @@ void PlotTabBar::paintEvent(QPaintEvent*) {
 TPlotForm::TPlotForm(QWidget* parent) : TGForm(parent), editor_(Plots()) {
   Tag = kSlotPlot;
   setWindowTitle(QString::fromStdString(PlotWindowCaption("", 0)));
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
   canvas_ = new PlotCanvasWidget(this);
+  scroll_->setWidget(canvas_);
   tabs_ = new PlotTabBar(this);
   tabs_->setDrawBase(false);
   tabs_->setExpanding(false);
@@ -236,9 +244,10 @@ void TPlotForm::LayoutPanels() {
 
 void TPlotForm::resizeEvent(QResizeEvent* e) {
   TGForm::resizeEvent(e);
-  canvas_->setGeometry(rect());
+  scroll_->setGeometry(rect());
   tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());
   tabs_->raise();
+  FitCanvas();
   cacheValid_ = false;
   LayoutPanels();
   if (PlotTab* t = Plots().CurrentTab()) {
@@ -282,7 +291,10 @@ void TPlotForm::TabChanged(int index) {
   PlotList& list = Plots();
   if (index >= list.Count()) return;
   // The tab being left is stored back before the new one is loaded.
-  if (list.Current >= 0 && list.Current < list.Count() && list.Current != index) list.Freshen(list.Current + 1);
+  if (list.Current >= 0 && list.Current < list.Count() && list.Current != index) {
+    StoreWindowSize();
+    list.Freshen(list.Current + 1);
+  }
   editor_.Reset();
   list.Select(index);
   PlotTab& t = *list.CurrentTab();
@@ -309,7 +321,43 @@ void TPlotForm::ShowTab(int index) {
   }
 }
 
+void TPlotForm::StoreWindowSize() {
+  PlotTab* t = Plots().CurrentTab();
+  if (t == nullptr) return;
+  const QWidget* frame = Frame() != nullptr ? static_cast<QWidget*>(Frame()) : this;
+  if (frame->isMaximized() || frame->isMinimized() || !frame->isVisible()) return;
+  t->Settings.PlotWindowWidth = static_cast<int16_t>(std::min(frame->width(), 32767));
+  t->Settings.PlotWindowHeight = static_cast<int16_t>(std::min(frame->height(), 32767));
+}
+
+QPoint TPlotForm::ScrollPos() const {
+  return {scroll_->horizontalScrollBar()->value(), scroll_->verticalScrollBar()->value()};
+}
+
+void TPlotForm::FitCanvas() {
+  // The canvas covers the window and everything the plot holds, so the
+  // scroll bars reach every part of it.
+  const QSize view = scroll_->maximumViewportSize();
+  int w = view.width(), h = view.height();
+  if (const PlotTab* t = Plots().CurrentTab(); t != nullptr && !t->Is3D()) {
+    const CanvasRect b = PlotAndTextBounds(*t);
+    w = std::max(w, b.right + 70);
+    h = std::max(h, b.bottom + 60);
+    if (t->Settings.ShowToolBar) {
+      w = std::max(w, t->Settings.ToolBar_Left + toolBar_->width() + 4);
+      h = std::max(h, t->Settings.ToolBar_Top + toolBar_->height() + 4);
+    }
+  }
+  w = std::min(w, 32000);
+  h = std::min(h, 32000);
+  if (canvas_->size() != QSize(w, h)) {
+    canvas_->resize(w, h);
+    cacheValid_ = false;
+  }
+}
+
 void TPlotForm::Redraw() {
+  FitCanvas();
   cacheValid_ = false;
   canvas_->update();
 }
@@ -386,7 +434,7 @@ void TPlotForm::Apply(const EditOutcome& o) {
   }
   if (o.objectMenu) {
     BuildObjectMenu();
-    objectMenu_->popup(canvas_->mapToGlobal(QPoint(o.menuAt.x, o.menuAt.y)));
+    objectMenu_->popup(scroll_->viewport()->mapToGlobal(QPoint(o.menuAt.x, o.menuAt.y)));
   }
 }
 
@@ -580,7 +628,10 @@ void TPlotForm::showEvent(QShowEvent* e) {
 
 void TPlotForm::closeEvent(QCloseEvent* e) {
   // Closing only hides the window; the plots stay in the document.
-  if (Plots().Current >= 0) Plots().Freshen(Plots().Current + 1);
+  if (Plots().CurrentTab() != nullptr) {
+    StoreWindowSize();
+    Plots().Freshen(Plots().Current + 1);
+  }
   editor_.Reset();
   e->ignore();
   HideFromMainWindow();
@@ -649,7 +700,10 @@ class PlotDocumentWindows : public DocumentWindowsService {
  public:
   explicit PlotDocumentWindows(DocumentWindowsService* next) : next_(next) {}
   void StoreWindowState() override {
-    if (Plots().CurrentTab() != nullptr) Plots().Freshen(Plots().Current + 1);
+    if (Plots().CurrentTab() != nullptr) {
+      if (g_form != nullptr) g_form->StoreWindowSize();
+      Plots().Freshen(Plots().Current + 1);
+    }
     if (next_ != nullptr) next_->StoreWindowState();
   }
   void ShowDocumentWindows() override {

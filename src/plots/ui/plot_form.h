@@ -22,6 +22,7 @@
 #include "plots/window/plot_editor.h"
 
 class QMenu;
+class QScrollArea;
 
 namespace zor {
 
@@ -95,8 +96,14 @@ class TPlotForm : public TGForm {
   QMenu* ObjectMenu() const { return objectMenu_; }
   // Cut of the selection: the selected texts and objects go (undo kept).
   void CutSelection();
-  // The environment the editor sees (tool bar, scroll, tab strip).
+  // The environment the editor sees (tool bar, tab strip). The canvas scrolls
+  // as a whole, so its coordinates are content coordinates already.
   PlotEditEnv EditEnv() const;
+  // Writes the window's size into the current tab (it comes back when the
+  // tab is shown again).
+  void StoreWindowSize();
+  // The scroll positions (content minus client coordinates).
+  QPoint ScrollPos() const;
 
  protected:
   bool event(QEvent* e) override;
@@ -115,7 +122,9 @@ class TPlotForm : public TGForm {
   void TabMenu(const QPoint& at);
   void BuildObjectMenu();
   void FixFudge();
+  void FitCanvas();
   PlotTabBar* tabs_;
+  QScrollArea* scroll_;
   PlotCanvasWidget* canvas_;
   QWidget* toolBar_;
   QMenu* objectMenu_ = nullptr;
