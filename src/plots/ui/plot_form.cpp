@@ -228,6 +228,9 @@ PlotEditEnv TPlotForm::EditEnv() const {
     env.toolBarRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
   }
   env.tabStripHeight = tabs_->height();
+  env.movePlotButton = movePlotDown_;
+  env.zoomButton = zoomDown_;
+  env.animating = animating_;
   return env;
 }
 
@@ -418,6 +421,10 @@ void TPlotForm::Apply(const EditOutcome& o) {
   if (o.noTabLeft) {
     Sync();
     return;
+  }
+  if (o.stopAnimation) {
+    animating_ = false;
+    emit AnimationStopRequested();
   }
   if (o.tabsChanged) Sync();
   if (o.toggleToolBar || o.panelsMoved) LayoutPanels();

@@ -102,8 +102,19 @@ class TPlotForm : public TGForm {
   // Writes the window's size into the current tab (it comes back when the
   // tab is shown again).
   void StoreWindowSize();
+  // The tool bar's Move Plot and zoom buttons, and a running animation, as
+  // the tools and the animation report them (the editor reads them).
+  void SetToolButtons(bool movePlotDown, bool zoomDown) {
+    movePlotDown_ = movePlotDown;
+    zoomDown_ = zoomDown;
+  }
+  void SetAnimating(bool on) { animating_ = on; }
   // The scroll positions (content minus client coordinates).
   QPoint ScrollPos() const;
+
+ signals:
+  // A press asked a running animation to stop.
+  void AnimationStopRequested();
 
  protected:
   bool event(QEvent* e) override;
@@ -131,6 +142,7 @@ class TPlotForm : public TGForm {
   PlotEditor editor_;
   QImage cache_;
   bool cacheValid_ = false;
+  bool movePlotDown_ = false, zoomDown_ = false, animating_ = false;
   bool syncing_ = false;
   int paints_ = 0;
 };

@@ -254,6 +254,19 @@ TEST_F(PlotFormGui, EditsTextsObjectsAndTabsWithMouseAndKeys) {
   QApplication::processEvents();
   EXPECT_TRUE(form->ToolBar()->isVisible());
 
+  // With the zoom button down a band makes a zoomed copy in a new tab.
+  form->SetToolButtons(false, true);
+  DragMouse(canvas, {200, 200}, {400, 350});
+  form->SetToolButtons(false, false);
+  ASSERT_EQ(form->TabStrip()->count(), 3);
+  EXPECT_EQ(form->TabStrip()->tabText(2), "P (zoom)");
+  EXPECT_EQ(Plots().Current, 2);
+  EXPECT_LT(Plots().Tabs[2].Curves[0].MaxV[0], Plots().Tabs[0].Curves[0].MaxV[0]);
+  canvas->repaint();
+  SaveScreenshot(frame.get(), "plot_window_zoomed");
+  form->DeleteTabAt(2);
+  form->ShowTab(0);
+
   // Tab commands: duplicate, move, delete; the strip follows.
   form->DuplicateCurrent();
   ASSERT_EQ(form->TabStrip()->count(), 3);
