@@ -253,9 +253,6 @@ void TPlotForm::resizeEvent(QResizeEvent* e) {
   FitCanvas();
   cacheValid_ = false;
   LayoutPanels();
-  if (PlotTab* t = Plots().CurrentTab()) {
-    if (!t->Is3D()) MarkDocumentChanged();
-  }
 }
 
 void TPlotForm::Sync() {
@@ -378,6 +375,13 @@ void TPlotForm::RenderCache() {
   if (t->Curves[0].PlotType == static_cast<uint8_t>(PlotKind::Constructing)) return;
   if (t->Is3D()) return;  // the 3-D view draws itself
   ++paints_;
+  // The working rectangle is the stored plot rectangle; a polar plot is square.
+  const SmallRect& clip = t->Settings.PlotClipRect;
+  if (clip.Right > clip.Left && clip.Bottom > clip.Top) {
+    t->H0 = clip.Left, t->VMax = clip.Top, t->HMax = clip.Right, t->V0 = clip.Bottom;
+  }
+  if (t->Curves[0].PlotType == static_cast<uint8_t>(PlotKind::PolarPlot))
+    t->V0 = static_cast<int16_t>(t->HMax + t->VMax - t->H0);
   QPainter p(&cache_);
   p.setRenderHint(QPainter::Antialiasing, false);
   QPainterPlotCanvas canvas(p, true);

@@ -495,7 +495,7 @@ EditOutcome PlotEditor::RunDialogs(PlotTab& t, const PlotMouse& m, const PlotEdi
       } else {
         plots_.ClearUndo();
       }
-      ClearSelection(*plots_.CurrentTab());
+      if (PlotTab* now = plots_.CurrentTab()) ClearSelection(*now);
       out.repaint = true;
       break;
     }
