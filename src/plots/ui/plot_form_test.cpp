@@ -254,6 +254,21 @@ TEST_F(PlotFormGui, EditsTextsObjectsAndTabsWithMouseAndKeys) {
   QApplication::processEvents();
   EXPECT_TRUE(form->ToolBar()->isVisible());
 
+  // The first tab is painted in its colour.
+  const QImage strip = form->TabStrip()->grab().toImage();
+  const QRect first = form->TabStrip()->tabRect(0);
+  EXPECT_EQ(strip.pixelColor(first.left() + 3, first.center().y()), QColor(0xFF, 0xFF, 0x80));
+
+  // A double click on the box opens the objects' pop-up menu; with one object
+  // the z-order items are off.
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(t.Objects[0].theRect.Left + 1, t.Objects[0].theRect.Top + 20));
+  QApplication::processEvents();
+  ASSERT_TRUE(form->ObjectMenu()->isVisible());
+  EXPECT_TRUE(t.Objects[0].Selected);
+  EXPECT_FALSE(form->ObjectMenu()->findChild<QAction*>("MovetoFront")->isEnabled());
+  form->ObjectMenu()->hide();
+  ClearPlotSelection(t);
+
   // With the zoom button down a band makes a zoomed copy in a new tab.
   form->SetToolButtons(false, true);
   DragMouse(canvas, {200, 200}, {400, 350});
