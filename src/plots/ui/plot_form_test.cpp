@@ -16,6 +16,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/stand_in_windows.h"
 #include "core/host.h"
+#include "documents/doc_io.h"
 #include "core/ui/screenshot.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/curve_fit_dlg.h"
@@ -298,6 +299,33 @@ TEST_F(PlotFormGui, EditsTextsObjectsAndTabsWithMouseAndKeys) {
   form->DeleteTabAt(0);
   QTest::qWait(20);
   EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+}
+
+
+TEST_F(PlotFormGui, DocumentWithPlotsShowsTheWindow) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  frame->show();
+  // A document without plots leaves the window hidden.
+  DocumentWindows().ShowDocumentWindows();
+  QApplication::processEvents();
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+  PlotTab& a = Plots().CreateTab();
+  a.Curves.push_back(Curve(10, 1, [](double x) { return x; }));
+  Plots().CreateTab().Curves.push_back(Curve(10, 1, [](double x) { return -x; }));
+  Plots().Current = 1;
+  DocumentWindows().ShowDocumentWindows();
+  QApplication::processEvents();
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotPlot));
+  EXPECT_EQ(form->TabStrip()->count(), 2);
+  EXPECT_EQ(form->TabStrip()->currentIndex(), 1);
+  // Before a save the window's size goes into the tab.
+  form->Frame()->resize(700, 500);
+  QApplication::processEvents();
+  DocumentWindows().StoreWindowState();
+  EXPECT_EQ(Plots().Tabs[1].Settings.PlotWindowWidth, 700);
+  InstallDocumentWindowsService(nullptr);
 }
 
 }  // namespace
