@@ -119,6 +119,13 @@ void ResetForRun(bool nested) {
     PruneOldEquations(MainBlock().Equations);
     AddToEquationPool(MainBlock().Tag, std::move(MainBlock().Equations));
     MainBlock().Equations.clear();
+    // Room for about an equation and a variable a line: a long text then
+    // fills the tables and the name index without moving every record
+    // again at each doubling.
+    const size_t lines = std::min<size_t>(g_lineFirst.size(), static_cast<size_t>(kMaxVariables));
+    MainBlock().Equations.reserve(lines);
+    MainBlock().Variable.reserve(lines);
+    MainBlock().NameIndex.byName.reserve(lines);
   }
   CurrentRoutineNo = 0;
   CurrentModuleNo = 0;

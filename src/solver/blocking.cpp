@@ -23,8 +23,16 @@ bool BuildIncidence(BlockRec& b, const std::vector<int32_t>& colOf, Incidence& i
   const int nvars = b.NVars();
   const int ncols = static_cast<int>(colOf.empty() ? 0 : *std::max_element(colOf.begin(), colOf.end()) + 1);
   std::vector<int32_t> stamp(static_cast<size_t>(std::max(ncols, 0)), -1);
-  for (auto& up : b.Equations) {
-    EquationRec* e = up.get();
+  const size_t neq = b.Equations.size();
+  for (size_t q = 0; q < neq; ++q) {
+    EquationRec* e = b.Equations[q].get();
+    // The records no longer fit in the cache for a long set: ask for the
+    // ones a few rows ahead (a hint only).
+    if (q + 8 < neq && b.Equations[q + 8]) {
+      __builtin_prefetch(&b.Equations[q + 8]->PolArray);
+      __builtin_prefetch(&b.Equations[q + 8]->Block);
+    }
+    if (q + 4 < neq && b.Equations[q + 4]) __builtin_prefetch(b.Equations[q + 4]->PolArray.data());
     if (PollAbortSolver()) return false;
     if (e == nullptr || e->Skip) continue;
     const int32_t row = static_cast<int32_t>(inc.rowEqn.size());

@@ -40,6 +40,23 @@ double SafeResidual(EquationRec& eqn) {
   return r;
 }
 
+void PrefetchRows(EquationRec* const* rows, int i, int last) {
+  constexpr int kAhead = 8;
+  if (i + kAhead < last && rows[i + kAhead] != nullptr) {
+    const EquationRec* e = rows[i + kAhead];
+    __builtin_prefetch(&e->ConArray);
+    __builtin_prefetch(&e->PolArray);
+    __builtin_prefetch(&e->Res);
+    __builtin_prefetch(&e->Block);
+    __builtin_prefetch(&e->CountUse);
+  }
+  if (i + kAhead / 2 < last && rows[i + kAhead / 2] != nullptr) {
+    const EquationRec* e = rows[i + kAhead / 2];
+    __builtin_prefetch(e->PolArray.data());
+    __builtin_prefetch(e->ConArray.data());
+  }
+}
+
 double JacobianElement(int varNo, EquationRec& eqn) {
   BlockRec& b = CurrentBlock();
   VariableRec& v = b.Var(varNo);
@@ -96,6 +113,7 @@ void FillJacobian(SparseStructure& s, int first, int last) {
   const int nvars = b.NVars();
   for (int i = first; i < last && ErrorState <= 0; ++i) {
     EquationRec* e = s.rowEqn[i];
+    PrefetchRows(s.rowEqn.data(), i, last);
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       int v = s.var[p];
       if (v < 1 || v > nvars || e == nullptr) {

@@ -17,6 +17,13 @@ double SafeResidual(EquationRec& eqn);
 // stored residual Res; the variable's value is restored. -999 after an error.
 double JacobianElement(int varNo, EquationRec& eqn);
 
+// Asks the processor to bring in what evaluating row i + ahead of rows
+// [.., last) will read: the equation record of that row, and the token code
+// and constants of the row half as far ahead (whose record was asked for
+// earlier). The loops over the rows of a block walk thousands of records
+// that no longer fit in the cache; a hint changes no result.
+void PrefetchRows(EquationRec* const* rows, int i, int last);
+
 // Fills the Jacobian entries of rows [first, last) of s (current set).
 void FillJacobian(SparseStructure& s, int first, int last);
 

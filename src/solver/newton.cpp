@@ -62,6 +62,7 @@ void ComputeBlockResiduals(bool store) {
       SetInconsistent(set.Block);
       return;
     }
+    PrefetchRows(c.s->rowEqn.data(), i, c.last);
     e->Res = SafeResidual(*e);
     if (ErrorState > 0) return;
     if (std::fabs(e->RelRes) > std::fabs(set.MaxRes)) set.MaxRes = e->RelRes;
