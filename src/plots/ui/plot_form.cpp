@@ -11,6 +11,8 @@
 #include "app/child_windows.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/plot_list.h"
+#include "plots/ui/animation_panel.h"
+#include "plots/ui/plot_view_extras.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -131,6 +133,7 @@ void TPlotForm::PaintCurrent(QPainter& p) {
   PlotDrawOptions options;
   options.Texts.TabStripHeight = tabs_->height();
   options.Objects.EditMode = t->Settings.ShowToolBar;
+  options.Objects.Animating = PlotAnimationRunning();
   const PlotDrawResult r = DrawPlot(*t, canvas, options);
   if (r.ForceRedraw) canvas_->update();
 }
@@ -198,6 +201,7 @@ TPlotForm* PlotForm() { return g_form; }
 TPlotForm* AttachPlotWindow(ZorMainWindow* main) {
   if (g_form != nullptr) return g_form;
   g_form = new TPlotForm;
+  AttachPlotViewExtras(g_form);
   if (main != nullptr) {
     QMdiSubWindow* sub = main->AddChild(g_form, kSlotPlot - 1);
     sub->resize(680, 540);
