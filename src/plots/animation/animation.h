@@ -82,6 +82,13 @@ class AnimationPlayer {
   void Close();
   // Ends now and restores the marks (also on any failure).
   void End();
+  // The tab record moved (the plot list grew): the same tab at its new place.
+  void Rebind(PlotTab& tab) { tab_ = &tab; }
+  // The tab is gone: ends without touching it.
+  void Abandon() {
+    tab_ = nullptr;
+    End();
+  }
 
  private:
   PlotTab* tab_ = nullptr;

@@ -45,6 +45,10 @@ struct Prim {
   bool edgeX = false, edgeY = false;  // surface grid lines along X / Y
 };
 
+// Pixels per world unit at focal length 1 (orthographic) or per unit of
+// width over depth (perspective), as a fraction of the view's smaller side.
+constexpr double kFocalScale = 40.0;
+
 }  // namespace
 
 std::optional<CanvasPoint> Camera3D::Project(Vec3 w, double* depth) const {
@@ -56,7 +60,7 @@ std::optional<CanvasPoint> Camera3D::Project(Vec3 w, double* depth) const {
   const double xc = Dot(d, r), yc = Dot(d, u), zc = Dot(d, f);
   if (depth) *depth = zc;
   const int wpx = viewport.right - viewport.left, hpx = viewport.bottom - viewport.top;
-  const double k = std::min(wpx, hpx) * focal / 50.0;
+  const double k = std::min(wpx, hpx) * focal / kFocalScale;
   double sx = xc * k, sy = yc * k;
   if (perspective) {
     if (zc <= 0.05) return std::nullopt;
@@ -256,26 +260,33 @@ Render3DStats RenderScene3D(const PlotTab& tab, const View3DState& v, PlotCanvas
   // The flat texts on top.
   const SceneTexts t = TextsOf(first, v);
   CanvasFont font;
-  font.size = 9;
+  font.size = 10;
   c.SetFont(font);
+  // Texts of the vertical axis stand left of their point, the others below
+  // it, so that the ends that share a corner do not cover each other.
   for (const SceneText* s : {&t.XText1, &t.XText2, &t.YText1, &t.YText2, &t.ZText1, &t.ZText2, &t.XName, &t.YName,
                              &t.ZName}) {
     if (s->text.empty()) continue;
     const auto p = cam.Project(s->at);
     if (!p) continue;
-    c.Text(p->x - c.TextWidth(s->text) / 2, p->y - c.TextHeight(s->text) / 2, s->text, false);
+    const bool vertical = s == &t.ZText1 || s == &t.ZText2 || s == &t.ZName;
+    const int w = c.TextWidth(s->text), h = c.TextHeight(s->text);
+    if (vertical)
+      c.Text(p->x - w - 4, p->y - h / 2, s->text, false);
+    else
+      c.Text(p->x - w / 2, p->y + 2, s->text, false);
     ++stats.texts;
   }
 
-  // The axis legend: a small triad in the lower left corner.
+  // The axis legend: a small triad in the lower right corner.
   if (v.axes == 1) {
     Camera3D legend = cam;
     legend.perspective = false;
     legend.eye = Sub(cam.eye, cam.target);
     legend.target = {0, 0, 0};
-    const double half = 30;
-    legend.viewport = {vp.left + 10, vp.bottom - 70, vp.left + 70, vp.bottom - 10};
-    legend.focal = 50.0 * half / 60 / 1.0;  // one world unit = half the box
+    const double half = 25;
+    legend.viewport = {vp.right - 70, vp.bottom - 70, vp.right - 10, vp.bottom - 10};
+    legend.focal = kFocalScale * half / 60;  // one world unit = half the box
     const auto o = legend.Project({0, 0, 0});
     const Vec3 ends[3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};  // data x, y, height
     const char* names[3] = {"X", "Y", "Z"};

@@ -63,6 +63,7 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
     } else if (player_.Running()) {
       StartAnimationB->setChecked(true);
     }
+    if (!Rebind()) return;
     player_.Pause(down);
     if (!down) Schedule();
   });
@@ -70,6 +71,7 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
     StartAnimationB->setChecked(false);
     PauseAnimationB->setChecked(false);
     StopAnimationB->setChecked(true);
+    if (!Rebind()) return;
     player_.Stop();
     Schedule();
   });
@@ -81,6 +83,7 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
   });
   connect(AnimateX, &QToolButton::clicked, this, [this] {
     timer_.stop();
+    Rebind();
     player_.Close();
     if (PlotTab* t = Plots().CurrentTab()) t->Settings.Animate = 0;
     Ended();
@@ -93,17 +96,41 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
 }
 
 AnimationPanel::~AnimationPanel() {
-  if (player_.Running()) player_.End();
+  if (player_.Running()) {
+    PlotList& list = Plots();
+    if (tabIndex_ >= 0 && tabIndex_ < list.Count()) {
+      player_.Rebind(list.Tabs[static_cast<size_t>(tabIndex_)]);
+      player_.End();
+    } else {
+      player_.Abandon();
+    }
+  }
   g_running = false;
 }
 
-void AnimationPanel::FollowTab() {
-  PlotTab* t = Plots().CurrentTab();
-  if (player_.Running()) {
+bool AnimationPanel::Rebind() {
+  if (!player_.Running()) return false;
+  PlotList& list = Plots();
+  if (tabIndex_ < 0 || tabIndex_ >= list.Count()) {
+    timer_.stop();
+    player_.Abandon();
+    Ended();
+    return false;
+  }
+  player_.Rebind(list.Tabs[static_cast<size_t>(tabIndex_)]);
+  if (list.Current != tabIndex_) {
+    // Another tab is shown: the animated one gets its items back.
     timer_.stop();
     player_.End();
     Ended();
+    return false;
   }
+  return true;
+}
+
+void AnimationPanel::FollowTab() {
+  Rebind();
+  PlotTab* t = Plots().CurrentTab();
   if (t == nullptr || t->Settings.Animate == 0 || t->Is3D()) {
     hide();
     return;
@@ -121,8 +148,10 @@ void AnimationPanel::FollowTab() {
 }
 
 void AnimationPanel::Start() {
+  Rebind();
   PlotTab* t = Plots().CurrentTab();
   timer_.stop();
+  tabIndex_ = Plots().Current;
   if (t == nullptr || !player_.Start(*t)) {
     Ended();
     return;
@@ -146,7 +175,7 @@ void AnimationPanel::Schedule() {
 }
 
 void AnimationPanel::Step() {
-  if (!player_.Running()) return;
+  if (!Rebind()) return;
   if (!player_.Advance()) {
     Ended();
     return;
@@ -156,6 +185,7 @@ void AnimationPanel::Step() {
 }
 
 void AnimationPanel::Escape() {
+  Rebind();
   timer_.stop();
   player_.Escape();
   Ended();
@@ -179,6 +209,10 @@ std::string AnimationPanel::WriteFrames(const std::string& fileName) {
   if (!QImageWriter::supportedImageFormats().contains(format))
     return "Frames cannot be written as ." + ext + " pictures.";
   timer_.stop();
+  if (player_.Running()) {
+    Rebind();
+    player_.End();
+  }
   if (!player_.Start(*t, true)) return "";
   g_running = true;
   std::string error;
@@ -270,6 +304,8 @@ class PlotWindowRefresh : public PlotRefreshHost {
   explicit PlotWindowRefresh(TPlotForm* form) : form_(form) {}
   void CheckHotWire() override {
     if (!form_) return;
+    // The run is over: its markers go.
+    if (RunMarkerOverlay* m = RunMarkersOf(form_)) m->SetMarkers({});
     PlotTab* t = Plots().CurrentTab();
     if (t != nullptr && RefreshHotWiredCurves(*t)) form_->Canvas()->repaint();
   }

@@ -43,11 +43,15 @@ class AnimationPanel : public QFrame {
  private:
   void Step();
   void Ended();
+  // The animated tab at its current place in the plot list; false (and the
+  // animation abandoned) when it is no longer the current tab.
+  bool Rebind();
   void Schedule();
   TPlotForm* form_;
   AnimationPlayer player_;
   QTimer timer_;
   QPoint grab_;
+  int tabIndex_ = -1;  // the animated tab's place in the plot list
 };
 
 // The panel of the Plot window (made on first use).

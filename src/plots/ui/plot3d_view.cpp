@@ -187,7 +187,8 @@ Plot3DPanel::Plot3DPanel(Plot3DController* owner, QWidget* parent) : QWidget(par
   QSlider* bars[3] = {XGridPosition, YGridPosition, ZGridPosition};
   QLineEdit* values[3] = {XValue, YValue, ZValue};
   for (int i = 0; i < 3; ++i) {
-    values[i]->setMaximumWidth(70);
+    values[i]->setMinimumWidth(64);
+    values[i]->setMaximumWidth(80);
     gg->addWidget(planes[i], i, 0);
     gg->addWidget(bars[i], i, 1);
     gg->addWidget(values[i], i, 2);

@@ -133,9 +133,9 @@ class PlotViewGui : public ::testing::Test {
     Plots().Select(index);
     ChildWindows().ShowChild(kSlotPlot);
     ChildWindows().BringToFront(kSlotPlot);
-    if (form->Frame() != nullptr) form->Frame()->resize(980, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     form->ShowTab(index);
+    if (form->Frame() != nullptr) form->Frame()->resize(980, 720);
     QApplication::processEvents();
   }
   PlainTextEditorHost editor;

@@ -14,8 +14,11 @@ void AttachPlotViewExtras(TPlotForm* form) {
   AttachPlot3D(form);
   AttachCrossHairs(form);
   AnimationPanel* panel = AttachAnimationPanel(form);
-  QObject::connect(form->TabStrip(), &QTabBar::currentChanged, panel, [panel] { panel->FollowTab(); });
   InstallPlotWindowRefresh(form);
+  QObject::connect(form->TabStrip(), &QTabBar::currentChanged, panel, [panel, form] {
+    panel->FollowTab();
+    if (RunMarkerOverlay* m = RunMarkersOf(form)) m->SetMarkers({});
+  });
 }
 
 }  // namespace zor
