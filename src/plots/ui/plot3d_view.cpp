@@ -1,6 +1,9 @@
 #include "plots/ui/plot3d_view.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -286,6 +289,11 @@ void Plot3DPanel::Wire() {
   connect(XScaleTB, &QSlider::valueChanged, this, changed([](View3DState& v, int p) { v.scaling.x = ScaleOfBar(p); }));
   connect(YScaleTB, &QSlider::valueChanged, this, changed([](View3DState& v, int p) { v.scaling.y = ScaleOfBar(p); }));
   connect(ZscaleTB, &QSlider::valueChanged, this, changed([](View3DState& v, int p) { v.scaling.z = ScaleOfBar(p); }));
+  for (int axis = 0; axis < 2; ++axis) {
+    QSlider* bar = axis == 0 ? XScaleTB : YScaleTB;
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, [o, axis] { o->ScaleLimits(axis); });
+  }
   QCheckBox* planes[3] = {XGridCB, YGridCB, ZGridCB};
   QSlider* bars[3] = {XGridPosition, YGridPosition, ZGridPosition};
   QLineEdit* values[3] = {XValue, YValue, ZValue};
@@ -440,6 +448,44 @@ void Plot3DController::OpenModifyDialog() {
   form_->Sync();
   tabShown_ = -1;
   Refresh();
+}
+
+void Plot3DController::ScaleLimits(int axis) {
+  PlotTab* t = Plots().CurrentTab();
+  if (t == nullptr || !t->Is3D() || t->Curves[0].X.size() < 4 || t->Curves[0].Y.size() < 4) return;
+  const PlotCurve& c = t->Curves[0];
+  const double lo = axis == 0 ? c.X[1] : c.Y[1], hi = axis == 0 ? c.X[2] : c.Y[2];
+  Range& sampling = axis == 0 ? state_.samplingX : state_.samplingY;
+  const Range shown = ScaleLimitsShown(sampling, lo, hi);
+  QDialog dlg(form_);
+  dlg.setWindowTitle(QString::fromStdString("Scale limits for " + c.AxisName[static_cast<size_t>(axis)] +
+                                            (axis == 0 ? " (X-axis)" : " (Y-axis)")));
+  auto* form = new QFormLayout(&dlg);
+  auto* minEdit = new QLineEdit(QString::fromStdString(Auto4(shown.min)), &dlg);
+  auto* maxEdit = new QLineEdit(QString::fromStdString(Auto4(shown.max)), &dlg);
+  form->addRow("Minimum", minEdit);
+  form->addRow("Maximum", maxEdit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  form->addRow(buttons);
+  Range typed;
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
+    // The dialog stays open while a field does not read as a number.
+    bool okMin = false, okMax = false;
+    typed.min = minEdit->text().trimmed().toDouble(&okMin);
+    typed.max = maxEdit->text().trimmed().toDouble(&okMax);
+    if (!okMin || !okMax) {
+      QApplication::beep();
+      (okMin ? maxEdit : minEdit)->selectAll();
+      (okMin ? maxEdit : minEdit)->setFocus();
+      return;
+    }
+    dlg.accept();
+  });
+  if (dlg.exec() != QDialog::Accepted || !(hi != lo)) return;
+  sampling = SamplingOfLimits(typed, lo, hi);
+  Store();
+  Redraw();
 }
 
 Plot3DController* AttachPlot3D(TPlotForm* form) {

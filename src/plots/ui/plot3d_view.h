@@ -79,6 +79,9 @@ class Plot3DController : public QObject {
   // The Ctrl+Shift read-out in the caption.
   void ShowCoordinates(bool on);
   void OpenModifyDialog();
+  // The scale-limits dialog of the X (axis 0) or Y (axis 1) scale bar:
+  // shows the sampled part of the axis; OK sets the sampling range.
+  void ScaleLimits(int axis);
   int TabShown() const { return tabShown_; }
 
  protected:
