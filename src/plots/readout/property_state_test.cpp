@@ -27,6 +27,9 @@ TEST_F(PropertyReadout, WaterTSDiagram) {
   const int pending = ErrorState;
 
   const std::string dome = PropertyStateTextOf(water, units, -11, "plain", 400, 4.0, 0);
+  // Saturation pressure of water at 400 K and a quality between the branches.
+  EXPECT_NE(dome.find("   P=245.5 kPa"), std::string::npos) << dome;
+  EXPECT_NE(dome.find("   x=0.4"), std::string::npos) << dome;
   EXPECT_NE(dome.find("   P="), std::string::npos) << dome;
   EXPECT_NE(dome.find("   h="), std::string::npos) << dome;
   EXPECT_NE(dome.find("   x="), std::string::npos) << dome;
@@ -46,7 +49,9 @@ TEST_F(PropertyReadout, PsychrometricChart) {
   const uint8_t units = 1 | 2 | 4 | 8 | 16;  // defined, SI, C, mass, kPa
   const UnitInfoRec before = UnitInfo();
   const std::string s = PropertyStateTextOf(air, units, -51, "T=25   w=0.01", 0.01, 25, 101.325);
-  for (const char* part : {"T=25.0 ", "   w=", "   rh=0.5", "   h=", "   WB=", "   DP=", "   v="})
+  // 25 C and w = 0.01 at sea level: about half saturated, dew point 14 C,
+  // wet bulb 18 C, as psychrometric charts read.
+  for (const char* part : {"T=25.0 ", "   w=", "   rh=0.506", "   h=50.6", "   WB=18.0", "   DP=14.0", "   v=0.858"})
     EXPECT_NE(s.find(part), std::string::npos) << part << " in " << s;
   // Above saturation: the plain read-out stays.
   const std::string wet = PropertyStateTextOf(air, units, -51, "plain", 0.05, 25, 101.325);
