@@ -262,17 +262,21 @@ Render3DStats RenderScene3D(const PlotTab& tab, const View3DState& v, PlotCanvas
   CanvasFont font;
   font.size = 10;
   c.SetFont(font);
-  // Texts of the vertical axis stand left of their point, the others below
-  // it, so that the ends that share a corner do not cover each other.
+  // Texts of the vertical axis stand left of their point, those of the Y axis
+  // right of it and those of the X axis below it, so that the ends that share
+  // a corner do not cover each other.
   for (const SceneText* s : {&t.XText1, &t.XText2, &t.YText1, &t.YText2, &t.ZText1, &t.ZText2, &t.XName, &t.YName,
                              &t.ZName}) {
     if (s->text.empty()) continue;
     const auto p = cam.Project(s->at);
     if (!p) continue;
-    const bool vertical = s == &t.ZText1 || s == &t.ZText2 || s == &t.ZName;
+    const bool zAxis = s == &t.ZText1 || s == &t.ZText2 || s == &t.ZName;
+    const bool yAxis = s == &t.YText1 || s == &t.YText2 || s == &t.YName;
     const int w = c.TextWidth(s->text), h = c.TextHeight(s->text);
-    if (vertical)
+    if (zAxis)
       c.Text(p->x - w - 4, p->y - h / 2, s->text, false);
+    else if (yAxis)
+      c.Text(p->x + 4, p->y - h / 2, s->text, false);
     else
       c.Text(p->x - w / 2, p->y + 2, s->text, false);
     ++stats.texts;

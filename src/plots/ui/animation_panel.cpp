@@ -91,6 +91,13 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
     MarkDocumentChanged();
   });
   form->installEventFilter(this);
+  form->Canvas()->installEventFilter(this);
+  // A press that starts an edit stops a running animation.
+  connect(form, &TPlotForm::AnimationStopRequested, this, [this] {
+    if (!Rebind()) return;
+    player_.Stop();
+    Schedule();
+  });
   adjustSize();
   hide();
 }
@@ -157,10 +164,11 @@ void AnimationPanel::Start() {
     return;
   }
   g_running = true;
+  form_->SetAnimating(true);
   StartAnimationB->setChecked(true);
   PauseAnimationB->setChecked(false);
   StopAnimationB->setChecked(false);
-  form_->Canvas()->update();
+  form_->Redraw();
   Schedule();
 }
 
@@ -180,7 +188,7 @@ void AnimationPanel::Step() {
     Ended();
     return;
   }
-  form_->Canvas()->update();
+  form_->Redraw();
   Schedule();
 }
 
@@ -193,10 +201,11 @@ void AnimationPanel::Escape() {
 
 void AnimationPanel::Ended() {
   g_running = false;
+  form_->SetAnimating(false);
   StartAnimationB->setChecked(false);
   PauseAnimationB->setChecked(false);
   StopAnimationB->setChecked(true);
-  form_->Canvas()->update();
+  form_->Redraw();
 }
 
 std::string AnimationPanel::WriteFrames(const std::string& fileName) {
@@ -253,7 +262,7 @@ void AnimationPanel::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool AnimationPanel::eventFilter(QObject* o, QEvent* e) {
-  if (o == form_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+  if ((o == form_ || o == form_->Canvas()) && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
       player_.Running())
     Escape();
   return QFrame::eventFilter(o, e);
@@ -307,13 +316,17 @@ class PlotWindowRefresh : public PlotRefreshHost {
     // The run is over: its markers go.
     if (RunMarkerOverlay* m = RunMarkersOf(form_)) m->SetMarkers({});
     PlotTab* t = Plots().CurrentTab();
-    if (t != nullptr && RefreshHotWiredCurves(*t)) form_->Canvas()->repaint();
+    if (t != nullptr && RefreshHotWiredCurves(*t)) {
+      form_->Redraw();
+      form_->Canvas()->repaint();
+    }
   }
   void UpdateAnimate(int run) override {
     if (!form_ || !form_->isVisible()) return;
     PlotTab* t = Plots().CurrentTab();
     if (t == nullptr) return;
     RefreshHotWiredCurves(*t);
+    form_->Redraw();
     form_->Canvas()->repaint();
     if (RunMarkerOverlay* m = RunMarkersOf(form_)) {
       m->SetMarkers(RunMarkers(*t, run));
