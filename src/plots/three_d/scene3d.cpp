@@ -220,6 +220,8 @@ View3DState ViewOfTab(const PlotTab& tab) {
   if (!tab.Curves.empty() && tab.Curves[0].X.size() >= 10 && tab.Curves[0].Y.size() >= 10) {
     const auto finite = [](double a, double fallback) { return std::isfinite(a) ? a : fallback; };
     v.camera = {finite(s.Camera[0], 3), finite(s.Camera[1], 4), finite(s.Camera[2], 8)};
+    // A camera on the point it looks at sees nothing: the starting place.
+    if (std::hypot(v.camera.x, v.camera.y, v.camera.z - 1) < 1e-3) v.camera = {3, 4, 8};
     const auto scale = [&](double a) { return std::isfinite(a) && a > 0 ? a : 1.0; };
     v.scaling = {scale(s.Scaling[0]), scale(s.Scaling[1]), scale(s.Scaling[2])};
     v.samplingX = {finite(s.SampleMin[0], -1), finite(s.SampleMax[0], 1)};

@@ -165,10 +165,12 @@ Plot3DPanel::Plot3DPanel(Plot3DController* owner, QWidget* parent) : QWidget(par
   row->addWidget(size);
 
   auto* colour = new QVBoxLayout;
-  colour->addWidget(new QLabel("Resolution", this));
+  ResolutionLabel = new QLabel("Resolution", this);
+  colour->addWidget(ResolutionLabel);
   ResolutionTB = Slider(0, 100, kResolutionStart, this);
   colour->addWidget(ResolutionTB);
-  colour->addWidget(new QLabel("Color bar", this));
+  ColorBarLabel = new QLabel("Color bar", this);
+  colour->addWidget(ColorBarLabel);
   ColorBar1 = Slider(kColorBarMin, kColorBarMax, kColorBarStart, this);
   colour->addWidget(ColorBar1);
   ModPlot3DBtn = new QPushButton("Modify Plot", this);
@@ -233,7 +235,8 @@ void Plot3DPanel::ShowState(const View3DState& v, bool points) {
   ZGridPosition->setValue(v.gridPosition[2]);
   // A points plot has no surface to colour or grid.
   ModPlot3DBtn->setVisible(points);
-  for (QWidget* w : std::initializer_list<QWidget*>{ColorCB, ColorBar1, ResolutionTB, ShowLegendCB})
+  for (QWidget* w : std::initializer_list<QWidget*>{ColorCB, ColorBar1, ColorBarLabel, ResolutionTB, ResolutionLabel,
+                                                    ShowLegendCB, XGridLinesCB, YGridLinesCB})
     w->setVisible(!points);
   XGridPosition->setEnabled(v.gridX);
   YGridPosition->setEnabled(v.gridY);

@@ -5,6 +5,7 @@
 // filters, so the window itself only attaches it.
 #pragma once
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -50,6 +51,7 @@ class Plot3DPanel : public QWidget {
   QSlider *ResolutionTB, *XScaleTB, *YScaleTB, *ZscaleTB, *FocalLengthTB, *ColorBar1;
   QSlider *XGridPosition, *YGridPosition, *ZGridPosition;
   QLineEdit *XValue, *YValue, *ZValue;
+  QLabel *ResolutionLabel, *ColorBarLabel;
 
  private:
   void Wire();

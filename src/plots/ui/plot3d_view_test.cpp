@@ -74,6 +74,10 @@ PlotCurve Helix(int m, int p, int color, double phase) {
   c.Y.assign(20, 0);
   c.X[1] = -1, c.X[2] = 1, c.X[3] = -1;
   c.Y[1] = -1, c.Y[2] = 1, c.Y[3] = 1;
+  c.X[5] = 5.54, c.X[6] = 3.6, c.X[7] = 6.5;  // the isometric camera
+  c.Y[5] = c.Y[6] = c.Y[7] = 1;
+  c.X[8] = c.Y[8] = -1;
+  c.X[9] = c.Y[9] = 1;
   for (int q = 0; q < m; ++q) {
     c.X.push_back(0.8 * std::cos(phase + q * 0.3));
     c.Y.push_back(0.8 * std::sin(phase + q * 0.3));
