@@ -1,6 +1,8 @@
 #include "plots/ui/crosshairs.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -103,6 +105,22 @@ bool CrossHairsController::eventFilter(QObject* o, QEvent* e) {
   if (o == form_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) Layout();
   if (o == form_->Canvas() && e->type() == QEvent::MouseMove && on_)
     Follow(static_cast<QMouseEvent*>(e)->position().toPoint());
+  if ((o == form_ || o == form_->Canvas()) && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool both = (k->modifiers() & Qt::ShiftModifier) && (k->modifiers() & Qt::ControlModifier);
+    if (e->type() == QEvent::KeyPress && both && !on_ && !k->isAutoRepeat()) {
+      const PlotTab* t = Plots().CurrentTab();
+      if (t != nullptr && !t->Is3D() && !t->Curves.empty()) {
+        momentary_ = true;
+        SetOn(true);
+        Follow(form_->Canvas()->mapFromGlobal(QCursor::pos()));
+      }
+    } else if (e->type() == QEvent::KeyRelease && momentary_ && !k->isAutoRepeat() &&
+               (k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control)) {
+      momentary_ = false;
+      SetOn(false);
+    }
+  }
   return QObject::eventFilter(o, e);
 }
 

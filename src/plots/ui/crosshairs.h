@@ -1,6 +1,7 @@
 // The cross-hairs of the Plot window: while on, a red cross follows the
 // pointer across the plot rectangle (drawn on an overlay, never by XOR) and
 // a status line under the plot shows the engine's read-out of the point.
+// Holding Shift and Ctrl on a 2-D tab shows them for as long as both are held.
 #pragma once
 #include <QLabel>
 #include <QObject>
@@ -50,6 +51,7 @@ class CrossHairsController : public QObject {
   QLabel* status_;
   CrossHairsReadout readout_;
   bool on_ = false;
+  bool momentary_ = false;  // on while Shift and Ctrl are held
 };
 
 CrossHairsController* AttachCrossHairs(TPlotForm* form);

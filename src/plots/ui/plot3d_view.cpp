@@ -337,6 +337,14 @@ Plot3DController::Plot3DController(TPlotForm* form) : QObject(form), form_(form)
 bool Plot3DController::eventFilter(QObject* o, QEvent* e) {
   if (o == form_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
     Layout();
+  } else if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    // The read-out follows Shift and Ctrl wherever the window has the keys.
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress && (k->modifiers() & Qt::ControlModifier) &&
+        (k->modifiers() & Qt::ShiftModifier))
+      ShowCoordinates(true);
+    else if (e->type() == QEvent::KeyRelease && (k->key() == Qt::Key_Control || k->key() == Qt::Key_Shift))
+      ShowCoordinates(false);
   } else if (o == form_->Canvas() && e->type() == QEvent::Paint) {
     // The window repaints after any change of its tabs: follow it.
     Refresh();

@@ -259,6 +259,11 @@ TEST_F(PlotViewGui, CrossHairsReadTheAxes) {
   EXPECT_TRUE(SaveScreenshot(form, "plot_crosshairs"));
   ch->SetOn(false);
   EXPECT_FALSE(ch->StatusBar()->isVisible());
+  // Shift and Ctrl held: cross-hairs until one of them is released.
+  QTest::keyPress(form->Canvas(), Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_TRUE(ch->IsOn());
+  QTest::keyRelease(form->Canvas(), Qt::Key_Control, Qt::ShiftModifier);
+  EXPECT_FALSE(ch->IsOn());
 }
 
 TEST_F(PlotViewGui, AnimationPanelPlaysAndWritesFrames) {
