@@ -14,7 +14,9 @@
 #include "solver/text_test_fixture.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
+#include "windows/equations/funcinfo/funcinfo.h"
 #include "windows/equations/funcinfo/material_info.h"
+#include "solver/outside_compile.h"
 #include "windows/equations/funcinfo/user_tocs.h"
 
 namespace zor {
@@ -281,6 +283,82 @@ TEST_F(UserTocTest, MaterialFileWithManyColumnsOrDamageIsReadSafely) {
   EXPECT_TRUE(cut.Found);
   EXPECT_EQ(cut.NC, 0);  // nothing but the caption
   EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(UserTocTest, PictureCategoriesBrowseTablesAndRouteHelp) {
+  ResetFuncInfoState();
+  Write("USERLIB/Fins/fins.TOC",
+        "Fins\n-1\nFins of all kinds\n\n\n\n"
+        ">Straight\nFin 1|fins.lib|fins.chm@57|f1.bmp|h=Fin_eff(L)\nFin 2|fins.lib|fins.chm@57|f2.bmp|CALL Pump(a: b)\n"
+        ">--\n>Pins\nPin|fins.lib|pins.chm|p.bmp|e=Pin(D)\n");
+  Lkt("USERLIB/Vals/data.lkt", {{"Material", {}, {"Copper", "<none>"}}, {"k", {401, 1}}, {"R", {1, 2}}});
+  Write("USERLIB/Vals/k_list.TOC", "k_list\n1\n\n\n\n\ndata.lkt\n1\n3\n2\n");
+  {
+    FuncInfoModel m;
+    m.UserLibFolder = Folder("USERLIB");
+    m.Activate();
+    EXPECT_TRUE(m.PictureKindAvailable(1));
+    EXPECT_FALSE(m.PictureKindAvailable(2));
+    ASSERT_TRUE(m.ShowCategory(FuncInfoCategory::HeatTransfer));
+    EXPECT_EQ(m.PicLibKind(), 1);
+    ASSERT_EQ(m.TableNames(1).size(), 2u);  // sorted: fins, k_list
+    EXPECT_EQ(m.CurrentTable()->Name, "fins");
+    EXPECT_EQ(m.PictureCaption(), "Fin 1");
+    EXPECT_EQ(m.Example(), "****  This function has not been loaded. ****");
+    EXPECT_EQ(m.PictureScrollMax(), 1);
+    m.SetPicturePosition(1);
+    EXPECT_EQ(m.PictureCaption(), "Fin 2");
+
+    FuncInfoHelp h = m.HelpFor(true);  // Index: the help file's first topic
+    EXPECT_EQ(h.What, FuncInfoHelp::Kind::Window);
+    EXPECT_EQ(h.FileName, Folder("USERLIB/Fins") + "/fins.chm@1");
+    EXPECT_EQ(h.FuncName, "Fin 2");
+    EXPECT_EQ(m.HelpFor(false).FileName, Folder("USERLIB/Fins") + "/fins.chm@57");
+    m.SetPicturePosition(0);
+    EXPECT_EQ(m.ViewCode().SearchFor, "Function Fin_eff(");
+    EXPECT_EQ(m.ViewCode().FileName, Folder("USERLIB/Fins") + "/fins.lib");
+
+    m.SelectSubMenu(1);  // the separator line passes to the next submenu
+    EXPECT_EQ(m.SelectedSubMenu(), 2);
+    EXPECT_EQ(m.PictureCaption(), "Pin");
+
+    m.SelectTable(1);  // the value list
+    EXPECT_EQ(m.Values().Rows.size(), 2u);
+    m.SelectValueRow(0);
+    EXPECT_EQ(m.Example(), "k=k_list('Copper')");
+    m.SelectValueRow(1);
+    EXPECT_EQ(m.Example(), "");
+    EXPECT_EQ(m.HelpFor().FileName, "k_list.chm");
+    m.Deactivate();
+  }
+  FuncInfoModel again;  // reopens on the kind last shown
+  again.UserLibFolder = Folder("USERLIB");
+  again.Activate();
+  EXPECT_EQ(again.Category(), FuncInfoCategory::HeatTransfer);
+  ResetFuncInfoState();
+}
+
+TEST_F(UserTocTest, HelpOfTheOtherCategories) {
+  ResetFuncInfoState();
+  FuncInfoModel m;
+  m.UserLibFolder = Folder("none");
+  m.Activate();
+  m.ShowCategory(FuncInfoCategory::Outside);
+  const int nFunc = static_cast<int>(OutsideFunctions().size());
+  int curveFit = 0;
+  for (size_t i = 0; i < OutsideRoutines().size(); ++i)
+    if (OutsideRoutines()[i]->Name == "CURVEFIT1D") curveFit = nFunc + static_cast<int>(i) + 1;
+  ASSERT_GT(curveFit, 0);
+  m.SelectNode(curveFit);
+  EXPECT_EQ(m.HelpFor().What, FuncInfoHelp::Kind::Topic);
+  EXPECT_EQ(m.HelpFor().Topic, 483);
+  m.SelectNode(0);
+  EXPECT_EQ(m.HelpFor().What, FuncInfoHelp::Kind::None);
+
+  m.ShowCategory(FuncInfoCategory::Properties);
+  m.SetFamily(SubstanceFamily::Nasa);
+  EXPECT_EQ(m.SubstanceInfo().Topic, 590);
+  ResetFuncInfoState();
 }
 
 }  // namespace
