@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "plots/three_d/render3d.h"
 
@@ -253,6 +254,45 @@ TEST(Render3D, PerspectiveAndOrthographicAgreeAtTheTarget) {
   const auto up = c.Project(WorldOf({0, 0, 1}, v));
   ASSERT_TRUE(up);
   EXPECT_LT(up->y, 200);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST(Render3D, HostileDataDrawsWhatItCanAndNeverFails) {
+  PlotTab t;
+  t.Curves.push_back(Surface(10));
+  PlotCurve& c = t.Curves[0];
+  c.X[20 + 5 * 11 + 5] = std::nan("");  // one height not a number
+  c.Y[20 + 6 * 11 + 6] = std::numeric_limits<double>::infinity();
+  c.X[3] = std::nan("");                 // Z minimum
+  View3DState v = ViewOfTab(t);
+  v.resolution = 0;
+  v.axisScales = v.axisNames = true;
+  v.legend = true;
+  RecordingCanvas rc;
+  const Render3DStats s = DrawPlot3D(t, v, rc, {0, 0, 300, 200}, DrawContext{});
+  EXPECT_GT(s.quads, 0);
+  EXPECT_LT(s.quads, 80 * 80);  // the quads round the bad node are left out
+  EXPECT_EQ(Do3DCoordinates(c, v, "caption").substr(0, 3), "at ");
+
+  // Grid sizes a document cannot hold, and a camera that is not a number.
+  PlotTab bad;
+  bad.Curves.push_back(Surface(4));
+  bad.Curves[0].X[0] = 1e9;
+  bad.Curves[0].X[5] = std::nan("");
+  View3DState bv = ViewOfTab(bad);
+  RecordingCanvas rb;
+  EXPECT_EQ(RenderScene3D(bad, bv, rb, {0, 0, 300, 200}).quads, 0);
+  EXPECT_EQ(Do3DCoordinates(bad.Curves[0], bv, "caption"), "caption");
+  PlotCurve pts = Points(4, 1, 1);
+  pts.NPts = 30000;  // more points than the arrays hold
+  PlotTab points;
+  points.Curves.push_back(pts);
+  EXPECT_LE(BuildPointSets(points).at(0).points.size(), 4u);
 }
 
 }  // namespace
