@@ -384,7 +384,14 @@ void Plot3DController::Store() {
   PlotList& list = Plots();
   PlotTab* t = list.CurrentTab();
   if (t == nullptr || !t->Is3D()) return;
-  const Plot3DView stored = StoredViewOf(state_, *t);
+  Plot3DView stored = StoredViewOf(state_, *t);
+  // The view's place and size go with the tab (printing and pictures use them).
+  if (view_->isVisible() && view_->width() > 0 && view_->height() > 0) {
+    stored.Left = static_cast<int16_t>(view_->x());
+    stored.Top = static_cast<int16_t>(view_->y());
+    stored.Width = static_cast<int16_t>(std::min(view_->width(), 32000));
+    stored.Height = static_cast<int16_t>(std::min(view_->height(), 32000));
+  }
   list.Freshen(list.Current + 1, &stored);
 }
 
