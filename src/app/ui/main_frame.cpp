@@ -25,7 +25,7 @@
 #include "app/placement.h"
 #include "app/solve_command.h"
 #include "app/ui/preferences_dialog.h"
-#include "app/ui/textbook_menu.h"
+#include "app/ui/startup_box.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/document_state.h"
@@ -340,7 +340,7 @@ void MainFrame::BuildCommands(int screenWidth) {
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   RegisterMenuCommands(reg);
   RegisterScreenMenuCommands(reg, this);
-  RegisterTextbookCommands(reg, this);
+  RegisterUserLibraryCommands(reg, this);
   for (const CommandSpec& c : reg.All()) EnsureAction(c.Id, c.Caption);
   for (const MenuEntry& m : kMenus) {
     QMenu*& menu = menus_[m.menu];

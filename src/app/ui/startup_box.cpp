@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
+#include "app/commands.h"
 #include "app/preferences_model.h"
 #include "app/ui/textbook_menu.h"
 #include "app/userlib/outside_loader.h"
@@ -139,6 +140,17 @@ void TAboutBox::keyPressEvent(QKeyEvent* e) {
 void ShowPreferencesFromStartupBox() {
   PreferencesModel model(0);
   if (PreferencesDialogs().Run(model) == kModalOk) PreferencesDialogs().SettingsApplied();
+}
+
+void RegisterUserLibraryCommands(CommandRegistry& registry, QWidget* mainWindow) {
+  RegisterTextbookCommands(registry, mainWindow);
+  registry.Add({"Dialog:About", "&About ZOR", "", {}, [mainWindow] {
+                  const std::string data = UserFolder();
+                  const bool prefsExist = !data.empty() && IsRegularFile(JoinPath(data, kPreferencesFileName));
+                  TAboutBox box(MakeStartupBoxInfo(LoginUserName(), data, prefsExist, DistributableMode), mainWindow);
+                  box.show();
+                  if (box.WaitEvent() == StartupKey::Preferences) ShowPreferencesFromStartupBox();
+                }});
 }
 
 int SelectTextbookFile(QWidget* parent, const std::vector<std::string>& files) {

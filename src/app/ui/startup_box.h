@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace zor {
 
+class CommandRegistry;
+
 class TAboutBox : public QDialog {
  public:
   explicit TAboutBox(const StartupBoxInfo& info, QWidget* parent = nullptr);
@@ -50,6 +52,10 @@ std::string LoginUserName();
 void RunStartupBox(QWidget* mainWindow, bool splash);
 // Opens the Preferences dialog on its first tab (the box's Preferences).
 void ShowPreferencesFromStartupBox();
+
+// Adds Load Textbook (File menu) and the About box ("Dialog:About": the
+// same box without the load).
+void RegisterUserLibraryCommands(CommandRegistry& registry, QWidget* mainWindow);
 
 // TSelTXB: picks one of several textbook indexes; answers its index, -1 for
 // Cancel.

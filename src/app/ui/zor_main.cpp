@@ -67,6 +67,7 @@ int RunBatchProgram(const char* argv0, const zor::StartupSwitches& sw) {
   zor::BatchRunSetup batch;
   batch.Listing = &listing;
   batch.Alerts = &screen.alerts;
+  batch.LoadUserLibrary = true;
   int status = zor::kBatchFailed;
   try {
     status = zor::RunBatch(sw, batch);
