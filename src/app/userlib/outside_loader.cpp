@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "app/help_commands.h"
 #include "core/errors.h"
@@ -20,6 +21,7 @@
 #include "core/warning_list.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
+#include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
@@ -266,6 +268,8 @@ bool LoadLibraryFileNow(const std::string& path, bool quiet) {
     return false;
   }
   const size_t blocksBefore = Blocks().blocks.size();
+  std::set<const FuncProcRec*> routinesBefore;
+  for (int i = 1; i <= RoutineCount(); ++i) routinesBefore.insert(Routine(i));
   CompileLibraryText(std::move(text), path);
   ClearError();
   auto& files = State().libraryFiles;
@@ -274,13 +278,14 @@ bool LoadLibraryFileNow(const std::string& path, bool quiet) {
     files.push_back({path, help});
   for (int i = 1; i <= RoutineCount(); ++i) {
     FuncProcRec* r = Routine(i);
-    if (r == nullptr || !r->FromLibrary || !r->LibraryFile.empty()) continue;
+    if (r == nullptr || !r->FromLibrary || routinesBefore.count(r) > 0) continue;
     r->LibraryFile = path;
   }
+  // The blocks the library added; those of the open document stay its own.
   auto& blocks = Blocks().blocks;
-  for (size_t b = 1; b < blocks.size(); ++b) {
+  for (size_t b = std::max<size_t>(blocksBefore, 1); b < blocks.size(); ++b) {
     BlockRec* block = blocks[b].get();
-    if (block == nullptr || (b < blocksBefore && !block->inFileName.empty())) continue;
+    if (block == nullptr) continue;
     block->isExternal = true;
     block->JCProcessed = false;
     block->StartPos = block->EndPos = -1;
@@ -480,6 +485,8 @@ bool UnloadLibraryFile(const std::string& given) {
     }
   for (size_t b = 1; b < blocks.size(); ++b) blocks[b]->Tag = static_cast<int16_t>(b);
   SetCurrentBlock(nullptr);
+  // Compiled calls may name what is gone.
+  if (any) EquationsCompiled = false;
   return any;
 }
 

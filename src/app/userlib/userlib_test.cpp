@@ -14,6 +14,7 @@
 #include "app/userlib/outside_loader.h"
 #include "core/abort.h"
 #include "core/errors.h"
+#include "core/model.h"
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "solver/outside_calls.h"
@@ -217,11 +218,16 @@ TEST_F(UserLibraryTest, IncludeLoadsRoutineLibrariesOnlyFromTheUserLibrary) {
 
 TEST_F(UserLibraryTest, LibraryFilesAskBeforeReloadingAndIncludePassesThemOver) {
   const fs::path lib = root_ / "libs" / "DOUBLE.LIB";
-  Write(lib, "FUNCTION DBL(x)\r\n  DBL := 2*x\r\nEND\r\n");
+  Write(lib, "FUNCTION DBL(x)\r\n  DBL := 2*x\r\nEND\r\nMODULE TRIPLE(a : b)\r\n  b = 3*a\r\nEND\r\n");
   Write(root_ / "libs" / "DOUBLE.CHM", "help");
   EXPECT_TRUE(LoadOneLibraryFile(lib.string()));
-  EXPECT_EQ(Solve("y = DBL(3)"), 0) << recorded.last_text;
+  EXPECT_EQ(Solve("y = DBL(3)\nCALL TRIPLE(2 : z)"), 0) << recorded.last_text;
   EXPECT_DOUBLE_EQ(Value("y"), 6.0);
+  EXPECT_NEAR(Value("z"), 6.0, 1e-9);
+  int external = 0;
+  for (const auto& b : Blocks().blocks)
+    if (b && b->isExternal && b->inFileName == Canon(lib)) ++external;
+  EXPECT_EQ(external, 1);
   ASSERT_EQ(LibraryFiles().size(), 1u);
   EXPECT_EQ(LibraryFiles()[0].HelpFile, Canon(root_ / "libs" / "DOUBLE.CHM"));
 
@@ -235,6 +241,11 @@ TEST_F(UserLibraryTest, LibraryFilesAskBeforeReloadingAndIncludePassesThemOver) 
   EXPECT_EQ(Solve("$INCLUDE " + lib.string() + "\ny = DBL(4)"), 0) << recorded.last_text;
   EXPECT_DOUBLE_EQ(Value("y"), 8.0);
   EXPECT_TRUE(recorded.texts.empty());
+
+  // Unloading takes its routine and module away.
+  EXPECT_TRUE(UnloadLibraryFile(lib.string()));
+  EXPECT_TRUE(LibraryFiles().empty());
+  EXPECT_NE(Solve("y = DBL(3)"), 0);
 }
 
 TEST_F(UserLibraryTest, HelpFilesBesideLibrariesAndTheIncompressibleCatalogue) {
@@ -247,6 +258,7 @@ TEST_F(UserLibraryTest, HelpFilesBesideLibrariesAndTheIncompressibleCatalogue) {
   ASSERT_EQ(help.size(), 2u);
   EXPECT_EQ(FileNamePart(help[0]), "MYF.CHM");
   EXPECT_EQ(FileNamePart(help[1]), "MYP.chm");
+  EXPECT_EQ(LibraryHelpCaption(help[0]), "MYF");
 
   EXPECT_EQ(IncompressibleCategories(), std::vector<std::string>{"All Data"});
   Write(root_ / "program" / "USERLIB" / "ZOR_SYSTEM" / "INCOMPRESSIBLE" / "Metals" / "Copper.lkt", "x");
@@ -254,6 +266,33 @@ TEST_F(UserLibraryTest, HelpFilesBesideLibrariesAndTheIncompressibleCatalogue) {
   ScanIncompressibleLibrary(folders_.ProgramFolder);
   EXPECT_EQ(IncompressibleCategories(), (std::vector<std::string>{"All Data", "Incompressible", "Metals"}));
   EXPECT_EQ(IncompressibleNames(), (std::vector<std::string>{"Water", "Copper"}));
+}
+
+TEST_F(UserLibraryTest, TextbookIndexesFoundInTwoFolders) {
+  const fs::path programLib = root_ / "program" / "USERLIB";
+  Write(programLib / "A.TXB", "A\r\n1\r\n");
+  Write(programLib / "Z.TXB", "Z\r\n1\r\n");  // only the first of a folder counts
+  Write(userlib_ / "B.txb", "B\r\n1\r\n");
+
+  // Without the manager file the user is to choose (the start-up box asks).
+  folders_.ManagerFileUsable = false;
+  StartupLoad load = ReadExternals(folders_);
+  EXPECT_FALSE(load.ManagerInUse);
+  ASSERT_EQ(load.TextbookFiles.size(), 2u);
+  EXPECT_EQ(FileNamePart(load.TextbookFiles[0]), "A.TXB");
+  EXPECT_EQ(FileNamePart(load.TextbookFiles[1]), "B.txb");
+
+  // With it, both get their lines and the last one found is used.
+  folders_.ManagerFileUsable = true;
+  load = ReadExternals(folders_);
+  EXPECT_TRUE(load.ManagerInUse);
+  EXPECT_EQ(FileNamePart(load.TextbookFileName), "B.txb");
+  EXPECT_NE(Manager().find(Canon(programLib) + "/A.TXB Y"), std::string::npos) << Manager();
+  EXPECT_EQ(Manager().find("Z.TXB"), std::string::npos);
+
+  // Ctrl held: no textbook either.
+  folders_.SkipFiles = true;
+  EXPECT_TRUE(ReadExternals(folders_).TextbookFiles.empty());
 }
 
 }  // namespace
