@@ -17,6 +17,7 @@
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/unitconv.h"
+#include "app/userlib/library_scan.h"
 #include "equations/routines.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
@@ -43,6 +44,16 @@ Remembered& Last() {
   static Remembered r;
   return r;
 }
+
+}  // namespace
+
+// The picture-library kind last shown; it outlives the dialog.
+int& RememberedPicLibKind() {
+  static int kind = 1;
+  return kind;
+}
+
+namespace {
 
 enum UnitsGroup {
   kNone, kMolarMass, kTemperature, kPressure, kDensity, kVolume, kEnergy, kEntropy, kDimensionless,
@@ -195,7 +206,10 @@ std::string QuoteSubstanceName(const std::string& name) {
 }
 
 void ResetFuncInfoCategory() { Last().Category = 0; }
-void ResetFuncInfoState() { Last() = Remembered{}; }
+void ResetFuncInfoState() {
+  Last() = Remembered{};
+  RememberedPicLibKind() = 1;
+}
 
 // ---- Incompressible solids and liquids -------------------------------------------
 
@@ -325,7 +339,18 @@ void FuncInfoModel::Activate() {
     }
   }
   solidClass_ = r.SolidClass > 0 && r.SolidClass < static_cast<int>(solidClasses_.size()) ? r.SolidClass : 0;
+  if (!tablesRead_) {
+    if (UserLibFolder.empty()) UserLibFolder = ResolvePath(JoinPath(ProgramFolder(), "USERLIB")).value_or(std::string());
+    tables_ = CatalogueUserTables(UserLibFolder, ReadLibraryManagerLines(LibraryManagerPath(UserFolder())));
+    tablesRead_ = true;
+  }
   switch (r.Category) {
+    case 6:
+    case 7:
+    case 8:
+      if (PictureKindAvailable(r.Category - 5)) ShowCategory(static_cast<FuncInfoCategory>(r.Category));
+      else ShowCategory(FuncInfoCategory::Math);
+      break;
     case 5:
       if (!ShowCategory(FuncInfoCategory::Incompressible)) break;
       if (r.SolidFunction >= 0 && r.SolidFunction < static_cast<int>(functions_.size())) SelectFunction(r.SolidFunction);
@@ -465,6 +490,11 @@ bool FuncInfoModel::ShowCategory(FuncInfoCategory asked) {
       FillSolidProperties();
       FillMaterials();
       break;
+    case FuncInfoCategory::HeatTransfer:
+    case FuncInfoCategory::MachineDesign:
+    case FuncInfoCategory::UserDefined:
+      ShowPictureKind();
+      return true;
   }
   SetExample();
   return category_ == asked;
@@ -960,6 +990,10 @@ void FuncInfoModel::SetExample() {
       }
       text = SolidExample();
       break;
+    case FuncInfoCategory::HeatTransfer:
+    case FuncInfoCategory::MachineDesign:
+    case FuncInfoCategory::UserDefined:
+      return;  // a picture or a value-list row sets it
   }
   example_ = ApplyListSeparator(text.substr(0, 255));
 }
