@@ -18,6 +18,10 @@
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "solver/outside_calls.h"
+#include "solver/outside_compile.h"
+#include "tables/lookup_files.h"
+#include "tables/table_model.h"
 #include "windows/equations/typeset/typesetter.h"
 
 namespace zor::typeset {
@@ -83,6 +87,7 @@ struct Typesetter::Run {
   std::vector<ItemList> st;
   size_t pos = 0, con = 0, str = 0;
   size_t prop = 0, sum = 0, narg = 0, fref = 0;
+  size_t end = static_cast<size_t>(-1);  // tokens from here on are not replayed
   bool noShow = false;
   bool stop = false;
 };
@@ -99,6 +104,7 @@ void Typesetter::SetupFonts(int points, int hUnit, int vUnit) {
 void Typesetter::ResetPage() {
   ifDepth_ = dupDepth_ = elseLabel_ = repeatLabel_ = 0;
   outNames_.clear();
+  blockOuts_.clear();
 }
 
 Item Typesetter::NewItem(std::string_view text, int size, int style) {
@@ -467,18 +473,10 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
     it.Box.Bottom += lineTop;
     labelItem.push_back(std::move(it));
   }
-  // A module call's head: skip the code up to the end of the call head.
-  if (e.CallBlockNo < 0) {
-    const auto& P = e.PolArray;
-    while (r.pos < P.size()) {
-      const int32_t t = P[r.pos++];
-      if (t == tok::Const) ++r.con;
-      else if (t == tok::StrConst) ++r.str;
-      else if (tok::HasArgWord(t)) ++r.pos;
-      if (t == tok::EndOfCode) break;
-    }
-  }
-  RunTokens(r);
+  // The last of the hidden equations that join a module's parameters to
+  // the arguments of a CALL in Main stands for the whole CALL statement.
+  if (e.CallBlockNo < 0) ModuleCallLine(r);
+  else RunTokens(r);
   if (ErrorState != 0) return std::nullopt;
   if (r.noShow || r.st.empty()) return std::nullopt;
   if (r.st.size() > 1) {
@@ -525,7 +523,8 @@ bool Typesetter::TakeSubCode(Run& r, int below, int& code) {
 
 bool Typesetter::RunTokens(Run& r) {
   const auto& P = r.e.PolArray;
-  while (r.pos < P.size() && ErrorState == 0 && !r.stop) Step(r);
+  const size_t end = std::min(P.size(), r.end);
+  while (r.pos < end && ErrorState == 0 && !r.stop) Step(r);
   return ErrorState == 0;
 }
 
@@ -782,6 +781,16 @@ void Typesetter::Step(Run& r) {
       case tok::NArgFunc: ArrayFunction(r); break;
       case tok::Integral: IntegralSign(r); break;
       case tok::UserFunction: UserCall(r); break;
+      case tok::CallBlock: BlockCall(r); break;
+      case tok::OutsideProcedure: OutsideProcedureCall(r); break;
+      case tok::OutsideFunction: OutsideFunctionCall(r); break;
+      case tok::ErrorWarning: ErrorWarningCall(r); break;
+      case tok::Lookup:
+      case tok::LookupCol:
+      case tok::LookupRow:
+      case tok::Interpolate:
+      case tok::Interpolate2D:
+      case tok::TableStats: TableFunction(r, t); break;
       case tok::Convert: ConvertUnits(r); break;
       case tok::TableValue: MultiArgFunction(r, "TableValue", 3, true); break;
       default:
@@ -1736,8 +1745,15 @@ void Typesetter::UserCall(Run& r) {
     return;
   }
   r.st.pop_back();
-  if (idx <= 1) outNames_.clear();
+  if (!GatherOutputName(r, idx, nOuts)) return;
+  CallConstruct(r, rt->Name, nIns, true, PushOutputNames(r));
+}
+
+bool Typesetter::GatherOutputName(Run& r, double index, int nOuts) {
+  const EquationRec& e = r.e;
+  if (index <= 1) outNames_.clear();
   std::string out = e.PEqn.substr(0, e.PEqn.find('='));
+  if (!out.empty() && out.back() == ':') out.pop_back();
   if (!out.empty() && out[0] == '~') out.erase(0, 1);
   if (FormatInfo().ShowSubscripts) {
     const size_t b = out.find('[');
@@ -1748,12 +1764,16 @@ void Typesetter::UserCall(Run& r) {
     }
   }
   outNames_.push_back(outNames_.size() >= 1000 ? std::string("...") : out);
-  if (static_cast<int>(idx) < nOuts && !SingleEquationView) {
+  if (index < nOuts && !SingleEquationView) {
     r.st.clear();
     r.noShow = true;
     r.stop = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+int Typesetter::PushOutputNames(Run& r) {
   for (std::string name : outNames_) {
     bool greek = false;
     GreekNameU(name, greek);
@@ -1764,7 +1784,7 @@ void Typesetter::UserCall(Run& r) {
   }
   const int gathered = static_cast<int>(outNames_.size());
   outNames_.clear();
-  CallConstruct(r, rt->Name, nIns, true, gathered);
+  return gathered;
 }
 
 void Typesetter::ConvertUnits(Run& r) {
@@ -1811,6 +1831,442 @@ void Typesetter::ConvertUnits(Run& r) {
     }
   }
   MultiArgFunction(r, "Convert", 2, true);
+}
+
+ItemList Typesetter::TextList(Run& r, const std::string& text, int style) {
+  ItemList l{NewItem(text, FontSize, style)};
+  ShiftV(l, r.lineTop);
+  return l;
+}
+
+namespace {
+
+// The text of an operand list (its drawn items joined), en dashes as minus.
+std::string OperandText(const ItemList& l) {
+  std::string text;
+  for (const Item& it : l)
+    if (it.Size > 0) text += it.S;
+  for (char& ch : text)
+    if (ch == kEnDash) ch = '-';
+  return text;
+}
+
+std::string Unquoted(std::string s) {
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+const TableRec* TableOfNumber(int t) {
+  if (t == kParametricTableRef) return ParametricTable();
+  if (t < 0 && t > -36001) return TableByID(kTableLookup, -t);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string Typesetter::OperandName(const Run& r, int number) const {
+  if (number < 0) {
+    const BlockRec& m = MainBlock();
+    return -number <= m.NVars() ? m.Var(-number).Name : std::string("??");
+  }
+  if (r.openRoutine > 0) {
+    if (const FuncProcRec* rt = Routine(r.openRoutine))
+      for (const ParRec& p : rt->Pars)
+        if (p.ParVarNo == number) return p.Name;
+    return "??";
+  }
+  const BlockRec& b = CurrentBlock();
+  return number >= 1 && number <= b.NVars() ? b.Var(number).Name : std::string("??");
+}
+
+// ---- Calls of subprograms, modules and outside routines ----
+
+void Typesetter::BlockCall(Run& r) {
+  const EquationRec& e = r.e;
+  const auto& blocks = Blocks().blocks;
+  const int bi = e.CallBlockNo;
+  if (bi < 1 || bi >= static_cast<int>(blocks.size()) || !blocks[static_cast<size_t>(bi)]) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const BlockRec& sb = *blocks[static_cast<size_t>(bi)];
+  double idx = 0;
+  if (r.st.size() < 2 || !OperandNumber(r.st.back(), idx)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  const int nIns = std::max<int>(sb.NIns, 0);
+  if (static_cast<int>(r.st.size()) < nIns + 1) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  // Each output of the CALL is an equation of its own whose left side is
+  // that output; the call shows on the line of the last one.
+  if (idx <= 1) blockOuts_.clear();
+  ItemList out = r.st.front();
+  ShiftV(out, -r.lineTop);
+  if (blockOuts_.size() < 1000) blockOuts_.push_back(std::move(out));
+  if (idx < sb.NOuts && !SingleEquationView) {
+    r.st.clear();
+    r.noShow = true;
+    r.stop = true;
+    return;
+  }
+  for (ItemList l : blockOuts_) {
+    ShiftV(l, r.lineTop);
+    r.st.push_back(std::move(l));
+  }
+  const int gathered = static_cast<int>(blockOuts_.size());
+  blockOuts_.clear();
+  CallConstruct(r, sb.Name, nIns, sb.HasColon, gathered);
+}
+
+void Typesetter::ModuleCallLine(Run& r) {
+  // A module called from Main is compiled into Main: one hidden equation per
+  // parameter joins the module's copy of the parameter ("@tag\call.name") to
+  // its argument. The arguments are the right sides of those equations.
+  const EquationRec& e = r.e;
+  const BlockRec* sb = nullptr;
+  for (const auto& b : Blocks().blocks)
+    if (b && b->Tag == -e.CallBlockNo) sb = b.get();
+  const BlockRec& m = MainBlock();
+  const auto& P = e.PolArray;
+  if (!sb || P.size() < 2 || P[0] != tok::Var || P[1] < 1 || P[1] > m.NVars()) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const std::string& own = m.Var(P[1]).Name;
+  const size_t dot = own.find('.');
+  if (own.empty() || own[0] != '@' || dot == std::string::npos) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const std::string prefix = own.substr(0, dot + 1);
+  const int n = sb->NIns + sb->NOuts;
+  if (n < 1 || static_cast<int>(sb->VarNoIns.size()) < n) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  // The parameter equations by the variable on their left.
+  std::vector<const EquationRec*> byVar(static_cast<size_t>(m.NVars()) + 1, nullptr);
+  // (The module's own equations copied into Main begin "@tag\call:".)
+  for (const auto& q : m.Equations)
+    if (q && q->EHide && q->PEqn.compare(0, prefix.size(), prefix) == 0 && q->PolArray.size() >= 3 && q->PolArray[0] == tok::Var && q->PolArray.back() == tok::Equal &&
+        q->PolArray[1] >= 1 && q->PolArray[1] <= m.NVars() && !byVar[static_cast<size_t>(q->PolArray[1])])
+      byVar[static_cast<size_t>(q->PolArray[1])] = q.get();
+  byVar[static_cast<size_t>(P[1])] = &e;
+  for (int p = 0; p < n && ErrorState == 0; ++p) {
+    const int mv = sb->VarNoIns[static_cast<size_t>(p)];
+    const EquationRec* src = nullptr;
+    if (mv >= 1 && mv <= sb->NVars()) {
+      const int k = VariableIndexByName(m, (prefix + sb->Var(mv).Name).substr(0, kMaxNameLength));
+      if (k >= 1 && k <= m.NVars()) src = byVar[static_cast<size_t>(k)];
+    }
+    if (!src || src->PolArray.back() != tok::Equal) {
+      r.st.push_back(TextList(r, "?"));
+      continue;
+    }
+    Run arg{*src, r.lineTop, 0, {}};
+    arg.end = src->PolArray.size() - 1;
+    RunTokens(arg);
+    if (ErrorState != 0) return;
+    if (arg.st.size() != 2) {
+      SetError(kMsgSyntaxMissingOperator);
+      return;
+    }
+    r.st.push_back(std::move(arg.st[1]));
+  }
+  if (ErrorState == 0) CallConstruct(r, sb->Name, sb->NIns, sb->HasColon, -std::max<int>(sb->NOuts, 1));
+}
+
+void Typesetter::OutsideProcedureCall(Run& r) {
+  // Operands: the left side, then [s, a1..an, n + 1, m, number, k].
+  const size_t n = r.st.size();
+  double k = 0, number = 0, outs = 0, count = 0;
+  if (n < 6 || !OperandNumber(r.st[n - 1], k) || !OperandNumber(r.st[n - 2], number) ||
+      !OperandNumber(r.st[n - 3], outs) || !OperandNumber(r.st[n - 4], count) || count < 1 ||
+      count > static_cast<double>(n - 5)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  if (!GatherOutputName(r, k, std::max(1, static_cast<int>(outs)))) return;
+  r.st.resize(n - 4);
+  int nIns = static_cast<int>(count);
+  // A CALL without a string argument passes a blank string.
+  const size_t s = r.st.size() - static_cast<size_t>(nIns);
+  if (OperandText(r.st[s]) == "' '") {
+    r.st.erase(r.st.begin() + static_cast<std::ptrdiff_t>(s));
+    --nIns;
+  }
+  const OutsideRoutineRec* rec = FindOutsideRoutine(static_cast<int>(number));
+  CallConstruct(r, rec ? rec->Name : std::string("????"), nIns, true, PushOutputNames(r));
+}
+
+void Typesetter::OutsideFunctionCall(Run& r) {
+  // Operands: [number, s, a1..an, n + 1]; s is 0 when no string is given.
+  double count = 0, number = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), count) || count < 1 ||
+      count > static_cast<double>(r.st.size()) - 2 ||
+      !OperandNumber(r.st[r.st.size() - 2 - static_cast<size_t>(count)], number)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  int nArgs = static_cast<int>(count);
+  const size_t at = r.st.size() - static_cast<size_t>(nArgs);
+  r.st.erase(r.st.begin() + static_cast<std::ptrdiff_t>(at) - 1);
+  if (OperandText(r.st[at - 1]) == "0") {
+    r.st.erase(r.st.begin() + static_cast<std::ptrdiff_t>(at) - 1);
+    --nArgs;
+  }
+  if (nArgs == 0) {
+    r.st.push_back(TextList(r, ""));
+    nArgs = 1;
+  }
+  const OutsideFunctionRec* rec = FindOutsideFunction(static_cast<int>(number));
+  CallConstruct(r, rec ? rec->Name : std::string("????"), nArgs, false, 0);
+}
+
+void Typesetter::ErrorWarningCall(Run& r) {
+  // Operands: the left side, the kind (1 ERROR, 2 WARNING), the message and
+  // an optional value.
+  const size_t n = r.st.size();
+  if (n < 3) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const bool withValue = n >= 4;
+  const size_t kindAt = withValue ? n - 3 : n - 2;
+  double kind = 0;
+  if (!OperandNumber(r.st[kindAt], kind)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList& msg = r.st[kindAt + 1];
+  for (Item& it : msg)
+    if (it.Size > 0 && it.S.size() >= 2 && it.S.front() == '\'' && it.S.size() >= static_cast<size_t>(kMaxItemText)) {
+      it.S = it.S.substr(0, 27) + "..";
+      it.Width = ItemTextWidth(it);
+      it.Box.Right = it.Box.Left + it.Width;
+    }
+  std::vector<ItemList> args(std::make_move_iterator(r.st.begin() + static_cast<std::ptrdiff_t>(kindAt) + 1),
+                             std::make_move_iterator(r.st.end()));
+  r.st.clear();
+  const int nArgs = static_cast<int>(args.size());
+  for (ItemList& a : args) r.st.push_back(std::move(a));
+  CallConstruct(r, kind == 1 ? "Call Error" : "Call Warning", nArgs, false, 0);
+  r.stop = true;
+}
+
+// ---- Table functions ----
+
+bool Typesetter::TableOperandText(Run& r, ItemList& operand) {
+  double v = 0;
+  if (!OperandNumber(operand, v)) return true;  // a string expression shows as it is
+  const long t = std::lround(v);
+  std::string text;
+  if (t <= -36001) {
+    text = OperandName(r, static_cast<int>(t + 36001));
+  } else if (t < 0) {
+    if (const TableRec* tb = TableOfNumber(static_cast<int>(t))) text = "'" + tb->Name + "'";
+    else text = t == kParametricTableRef ? "'PARAMETRIC'" : "??";
+  } else if (t >= 1 && t <= 36000) {
+    const LookupFileRec* f = LookupFileByRef(static_cast<int>(t));
+    if (!f) {
+      SetError(kMsgNoLookupTable);
+      return false;
+    }
+    std::string name = f->theFileName;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    text = "'" + name + "'";
+  } else if (t > kStringConstBase) {
+    text = "'" + StringByIndex(static_cast<int>(t - kStringConstBase - 1)) + "'";
+  } else if (t > 36000) {
+    text = OperandName(r, static_cast<int>(t - 36001));
+  } else {
+    text = "??";
+  }
+  operand = TextList(r, text);
+  return true;
+}
+
+void Typesetter::ColumnByNumber(ItemList& operand, int table) {
+  // '#n' names column n of a table.
+  const std::string text = OperandText(operand);
+  if (text.size() < 3 || text.compare(0, 2, "'#") != 0 || !std::isdigit(static_cast<unsigned char>(text[2])))
+    return;
+  const std::string number = Unquoted(text).substr(1);
+  std::string shown = number;
+  const TableRec* tb = table <= 0 ? TableOfNumber(table) : nullptr;
+  if (tb && number.find_first_of(".eE") == std::string::npos) {
+    const int col = std::atoi(number.c_str());
+    std::string name = tb->ColumnName(col);
+    name = name.substr(0, name.find_first_of("\r\n"));
+    if (!name.empty()) {
+      if (Formatted()) {
+        for (char& ch : name)
+          if (ch == '[') ch = '_';
+          else if (ch == ']') ch = kIndexEnd;
+      }
+      shown = "'" + name + "'";
+    }
+  }
+  const int top = operand.empty() ? 0 : operand.front().Box.Top;
+  ItemList l{NewItem(shown, FontSize, 0)};
+  ShiftV(l, top);
+  operand = std::move(l);
+}
+
+void Typesetter::TableFunction(Run& r, int token) {
+  // Operands as the compiler leaves them (bottom first):
+  //   Lookup:        sub, table, row, column, name flag
+  //   LookupRow:     sub, table, column, name flag, value
+  //   LookupCol:     sub, table, row, value
+  //   Interpolate:   sub, table, column, named column, order flag, value
+  //   Interpolate2D: 1, table, three columns, two indexes, two values, N
+  //   statistics:    sub, table, column indicator, first row, last row
+  int count = 0;
+  switch (token) {
+    case tok::Lookup:
+    case tok::LookupRow: count = 5; break;
+    case tok::LookupCol: count = 4; break;
+    case tok::Interpolate: count = 6; break;
+    case tok::Interpolate2D: count = 10; break;
+    default: count = 5; break;
+  }
+  if (token == tok::TableStats && r.st.size() >= 5) {
+    // Probability has four plain values above its sub-code.
+    double sub = 0;
+    if (OperandNumber(r.st[r.st.size() - 5], sub) && sub == 101) {
+      int code = 0;
+      if (!TakeSubCode(r, 4, code)) return;
+      MultiArgFunction(r, "Probability", 4, true);
+      return;
+    }
+  }
+  if (static_cast<int>(r.st.size()) < count) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const size_t first = r.st.size() - static_cast<size_t>(count);
+  std::vector<ItemList> a(std::make_move_iterator(r.st.begin() + static_cast<std::ptrdiff_t>(first)),
+                          std::make_move_iterator(r.st.end()));
+  r.st.resize(first);
+  double subV = 0, tableV = 0;
+  if (!OperandNumber(a[0], subV)) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const int sub = static_cast<int>(subV);
+  const bool tableIsNumber = OperandNumber(a[1], tableV);
+  const int table = tableIsNumber ? static_cast<int>(std::lround(tableV)) : 0;
+  if (!TableOperandText(r, a[1])) return;
+  auto flagSet = [&](const ItemList& l) {
+    double f = 0;
+    return OperandNumber(l, f) && f == 1;
+  };
+  // "name = value" for a named column.
+  auto named = [&](const ItemList& column, ItemList value) {
+    std::string name = Unquoted(OperandText(column));
+    r.st.push_back(TextList(r, name + " ="));
+    r.st.push_back(std::move(value));
+    MultiArgFunction(r, "", 2, false);
+    ItemList l = std::move(r.st.back());
+    r.st.pop_back();
+    return l;
+  };
+  std::string name;
+  std::vector<ItemList> shown;
+  switch (token) {
+    case tok::Lookup: {
+      static const char* kNames[] = {"Lookup", "Lookup$", "LookupCellEmpty"};
+      if (sub < 1 || sub > 3) break;
+      name = kNames[sub - 1];
+      if (flagSet(a[4])) ColumnByNumber(a[3], table);
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[3])};
+      break;
+    }
+    case tok::LookupRow: {
+      static const char* kNames[] = {"LookupRow", "Lookup$Row", "LookupRow1"};
+      if (sub < 1 || sub > 3) break;
+      name = kNames[sub - 1];
+      if (flagSet(a[3])) ColumnByNumber(a[2], table);
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[4])};
+      break;
+    }
+    case tok::LookupCol: {
+      if (sub != 1 && sub != 3) break;
+      name = sub == 1 ? "LookupCol" : "LookupCol1";
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[3])};
+      break;
+    }
+    case tok::Interpolate: {
+      static const char* kNames[] = {"Interpolate1", "Interpolate2", "Interpolate",
+                                     "Differentiate1", "Differentiate2", "Differentiate"};
+      if (sub < 1 || sub > 6) break;
+      name = kNames[sub - 1];
+      ColumnByNumber(a[2], table);
+      ColumnByNumber(a[3], table);
+      // The named column is the second; the flag -1 says it was written first.
+      double order = 1;
+      OperandNumber(a[4], order);
+      ItemList value = named(a[3], std::move(a[5]));
+      if (ErrorState != 0) return;
+      if (order < 0) shown = {std::move(a[1]), std::move(a[3]), std::move(a[2]), std::move(value)};
+      else shown = {std::move(a[1]), std::move(a[2]), std::move(a[3]), std::move(value)};
+      break;
+    }
+    case tok::Interpolate2D: {
+      if (sub != 1) break;
+      name = "Interpolate2D";
+      for (size_t k = 2; k <= 4; ++k) ColumnByNumber(a[k], table);
+      double i0 = 0, i1 = 0;
+      if (!OperandNumber(a[5], i0) || !OperandNumber(a[6], i1) || i0 < 1 || i0 > 3 || i1 < 1 || i1 > 3) {
+        SetError(kMsgSyntax);
+        return;
+      }
+      ItemList v0 = named(a[1 + static_cast<size_t>(i0)], std::move(a[7]));
+      ItemList v1 = named(a[1 + static_cast<size_t>(i1)], std::move(a[8]));
+      if (ErrorState != 0) return;
+      double points = 0;
+      const bool defaultPoints = OperandNumber(a[9], points) && points == -16;
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[3]), std::move(a[4]), std::move(v0), std::move(v1)};
+      if (!defaultPoints) shown.push_back(std::move(a[9]));
+      break;
+    }
+    default: {
+      static const char* kNames[] = {"SumParametric", "AvgParametric", "SumLookup", "AvgLookup",
+                                     "StdDevParametric", "StdDevLookup", "MinParametric", "MaxParametric",
+                                     "MinLookup", "MaxLookup"};
+      if (sub < 1 || sub > 10) break;
+      name = kNames[sub - 1];
+      // The column: 32766 + the string index of its name, 65532 + the number
+      // of a string variable that holds it.
+      double c = 0;
+      if (OperandNumber(a[2], c)) {
+        const long ci = std::lround(c);
+        if (ci > 65532) a[2] = TextList(r, OperandName(r, static_cast<int>(ci - 65532)));
+        else if (ci > 32766) a[2] = TextList(r, "'" + StringByIndex(static_cast<int>(ci - 32766)) + "'");
+      }
+      double from = 0, to = 0;
+      const bool allRows = OperandNumber(a[3], from) && OperandNumber(a[4], to) && from == 1 && to == 999999;
+      shown = {std::move(a[1]), std::move(a[2])};
+      if (!allRows) {
+        shown.push_back(std::move(a[3]));
+        shown.push_back(std::move(a[4]));
+      }
+      break;
+    }
+  }
+  if (name.empty()) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const int nArgs = static_cast<int>(shown.size());
+  for (ItemList& l : shown) r.st.push_back(std::move(l));
+  CallConstruct(r, name, nArgs, false, 0);
 }
 
 }  // namespace zor::typeset

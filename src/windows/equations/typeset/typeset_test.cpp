@@ -12,6 +12,7 @@
 #include "core/tokens.h"
 #include "equations/routines.h"
 #include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
 #include "windows/equations/typeset/typesetter.h"
 
 namespace zor::typeset {
@@ -169,6 +170,93 @@ TEST_F(Typeset, ProcedureCallShowsOnItsLastOutput) {
   EXPECT_EQ(Describe(*second), "'Call  ' 'p'/1 '(' '2' ' :' 'u' ', ' 'v' ')'");
 }
 
+TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
+  ASSERT_EQ(Compile("subprogram sp(x : a, b)\na = x\nb = 2*x\nend\ncall sp(2 : u, v)\ncall sp(3 : w, z)"), 0);
+  std::vector<std::string> lines;
+  for (const auto& e : MainBlock().Equations) {
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+    EXPECT_EQ(ErrorState, 0) << e->PEqn;
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"-", "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ', ' 'v' ')'", "-",
+                                             "'Call  ' 'sp'/1 '(' '3' ' :' 'w' ', ' 'z' ')'"}));
+  // Alone (the Debug window) each output's equation shows its own call.
+  ts.SingleEquationView = true;
+  ErrorState = 0;
+  std::optional<ItemList> one = ts.Layout(*MainBlock().Equations[0], 0, 0);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(Describe(*one), "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ')'");
+  ts.SingleEquationView = false;
+
+  // A module called from Main: its calls are compiled into Main as hidden
+  // equations; the shown one stands for the whole CALL.
+  ResetBlocks();
+  ASSERT_EQ(Compile("module md(x : a, b)\na = x\nb = 2*x\nend\ncall md(2 : u, v)\ncall md(x3+1 : w, z)\nx3=1"), 0);
+  lines.clear();
+  for (const auto& e : MainBlock().Equations) {
+    if (e->EHide) continue;
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+    EXPECT_EQ(ErrorState, 0) << e->PEqn;
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"'Call  ' 'md'/1 '(' '2' ' :' 'u' ', ' 'v' ')'",
+                                             "'Call  ' 'md'/1 '(' 'x3' ' + ' '1' ' :' 'w' ', ' 'z' ')'",
+                                             "'x3' '  =  ' '1'"}));
+}
+
+TEST_F(Typeset, CallErrorAndWarningLines) {
+  ASSERT_EQ(Compile("procedure p(x : a)\nif (x<0) then call error('x is negative', x)\ncall warning('bad')\n"
+                    "a := x\nend\ncall p(2 : u)"),
+            0);
+  ASSERT_NE(Routine(1), nullptr);
+  std::vector<std::string> lines = RoutineLines(ts, *Routine(1));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "2:'Call Error'/1 '(' ''x is negative'' ', ' 'x' ')'");
+  EXPECT_EQ(lines[2], "0:'Call Warning'/1 '(' ''bad'' ')'");
+}
+
+// The table functions, with their operands in the order the compiler leaves
+// them (which is not the order in which they are written).
+TEST_F(Typeset, TableFunctions) {
+  const GoldenCase cases[] = {
+      {"y = lookup('L', 2, 'B')", 0, "'y' '  =  ' 'Lookup'/1 '(' ''L'' ', ' '2' ', ' ''B'' ')'"},
+      {"y$ = lookup$('L', 2, 'C')", 0, "'y$' '  =  ' 'Lookup$'/1 '(' ''L'' ', ' '2' ', ' ''C'' ')'"},
+      {"y = lookupcol('L', 2, 5)", 0, "'y' '  =  ' 'LookupCol'/1 '(' ''L'' ', ' '2' ', ' '5' ')'"},
+      {"y = lookuprow('L', 'B', 5)", 0, "'y' '  =  ' 'LookupRow'/1 '(' ''L'' ', ' ''B'' ', ' '5' ')'"},
+      {"y$ = lookup$row('L', 'B', 5)", 0, "'y$' '  =  ' 'Lookup$Row'/1 '(' ''L'' ', ' ''B'' ', ' '5' ')'"},
+      {"y = interpolate('L', 'A', 'B', B=2)", 0,
+       "'y' '  =  ' 'Interpolate'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' 'B =' ' ' '2' ')'"},
+      {"y = interpolate1('L', 'A', 'B', A=2.5)", 0,
+       "'y' '  =  ' 'Interpolate1'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' 'A =' ' ' '2.5' ')'"},
+      {"y = differentiate('L', 'A', 'B', B=2)", 0,
+       "'y' '  =  ' 'Differentiate'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' 'B =' ' ' '2' ')'"},
+      {"y = interpolate2d('L', 'A', 'B', 'C', B=1, A=2)", 0,
+       "'y' '  =  ' 'Interpolate2D'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' ''C'' ', ' 'B =' ' ' '1' ', ' 'A =' ' ' "
+       "'2' ')'"},
+      {"y = sumlookup('L', 'B')", 0, "'y' '  =  ' 'SumLookup'/1 '(' ''L'' ', ' ''B'' ')'"},
+      {"y = maxlookup('L', 'B', 1, 3)", 0, "'y' '  =  ' 'MaxLookup'/1 '(' ''L'' ', ' ''B'' ', ' '1' ', ' '3' ')'"},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetBlocks();
+    ResetAllTables();
+    TableRec* t = NewTable(kTableLookup, 4, 3, "L");
+    ASSERT_NE(t, nullptr);
+    const char* names[] = {"A", "B", "C"};
+    for (int col = 1; col <= 3; ++col) {
+      t->Columns[static_cast<size_t>(col - 1)].Title = names[col - 1];
+      for (int row = 1; row <= 4; ++row) t->SetCell(row, col, row * col);
+    }
+    std::optional<ItemList> items = LayoutFirst(c.text, c.index);
+    EXPECT_EQ(ErrorState, 0) << Tokens(*last);
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(Describe(*items), c.items) << Tokens(*last) << " cons " << ::testing::PrintToString(last->ConArray);
+  }
+  ResetAllTables();
+}
+
 // Places that the item descriptions do not show.
 TEST_F(Typeset, Geometry) {
   // The fraction: numerator above the bar, denominator below, both centred.
@@ -254,6 +342,15 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
       {{tok::Const, tok::Const, tok::Const, tok::NArgFunc}, {7, 1, 1}, kMsgSyntaxMissingOperator},
       {{tok::Const, tok::NArgFunc}, {5}, kMsgSyntax},
       {{tok::Power, tok::Divide, tok::Negate, tok::Sqrt, tok::Abs}, {}, kMsgSyntax},
+      // A lookup file that is not loaded; an unknown Lookup sub-code.
+      {{tok::Const, tok::Const, tok::Const, tok::Const, tok::Const, tok::Lookup}, {1, 5, 2, 3, 0}, kMsgNoLookupTable},
+      {{tok::Const, tok::Const, tok::Const, tok::Const, tok::Const, tok::Lookup}, {7, -1, 2, 3, 0},
+       kMsgSyntaxMissingOperator},
+      {{tok::Const, tok::Const, tok::Interpolate}, {1, 1}, kMsgSyntax},
+      // A subprogram CALL whose block is not there.
+      {{tok::Var, 1, tok::Const, tok::Const, tok::CallBlock, tok::Equal}, {2, 1}, kMsgSyntaxMissingOperator},
+      {{tok::Const, tok::ErrorWarning}, {1}, kMsgSyntax},
+      {{tok::Const, tok::Const, tok::OutsideFunction}, {1, 9}, kMsgSyntax},
   };
   for (const Case& c : cases) {
     EquationRec e;
@@ -271,6 +368,13 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
   ErrorState = 0;
   EXPECT_FALSE(ts.Layout(e, 0, 0));
   EXPECT_EQ(ErrorState, kMsgSyntax);
+  // A module CALL line whose module is not there.
+  e.PEqn = "@9\\1.x=2";
+  e.CallBlockNo = -9;
+  e.PolArray = {tok::Var, 1, tok::Const, tok::Equal};
+  ErrorState = 0;
+  EXPECT_FALSE(ts.Layout(e, 0, 0));
+  EXPECT_EQ(ErrorState, kMsgSyntaxMissingOperator);
   ErrorState = 0;
 }
 

@@ -146,8 +146,20 @@ class Typesetter {
   void IntegralSign(Run& r);
   void UserCall(Run& r);
   void CallConstruct(Run& r, const std::string& name, int nIns, bool colon, int nOuts);
+  bool GatherOutputName(Run& r, double index, int nOuts);
+  int PushOutputNames(Run& r);
+  void BlockCall(Run& r);
+  void ModuleCallLine(Run& r);
+  void OutsideProcedureCall(Run& r);
+  void OutsideFunctionCall(Run& r);
+  void ErrorWarningCall(Run& r);
+  void TableFunction(Run& r, int token);
+  bool TableOperandText(Run& r, ItemList& operand);
+  void ColumnByNumber(ItemList& operand, int table);
+  ItemList TextList(Run& r, const std::string& text, int style = 0);
   void PropertyFunction(Run& r, int token);
   Item NameItem(std::string name, const EquationRec& e, bool routineParam);
+  std::string OperandName(const Run& r, int number) const;
 
   // Drawing state.
   void Select(int size, int style);
@@ -160,6 +172,7 @@ class Typesetter {
   // Page state.
   int ifDepth_ = 0, dupDepth_ = 0, elseLabel_ = 0, repeatLabel_ = 0;
   std::vector<std::string> outNames_;  // outputs of a CALL gathered over its equations
+  std::vector<ItemList> blockOuts_;    // outputs of a subprogram CALL, gathered the same way
 };
 
 }  // namespace zor::typeset
