@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/catalogue.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/greek_names.h"
@@ -388,7 +389,7 @@ std::string Typesetter::FormatUnitText(std::string t) const {
 }
 
 Item Typesetter::NameItem(std::string name, const EquationRec& e, bool) {
-  if (CurrentBlock().doComplex && !e.RealonLeft && !e.ImagonLeft && name.size() > 2) name.resize(name.size() - 2);
+  if (TheBlock().doComplex && !e.RealonLeft && !e.ImagonLeft && name.size() > 2) name.resize(name.size() - 2);
   if (Formatted() && !name.empty() && name.back() == ']') {
     const size_t b = name.find('[');
     if (b != std::string::npos) {
@@ -434,9 +435,22 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
   };
   if (e.DuplicateInd == -1) return std::nullopt;
   if (e.DuplicateInd == 1) {
-    // The head of a DUPLICATE block: its loop variable is the statement's target.
-    const std::string var = e.PEqn.substr(0, std::min(e.PEqn.find(':'), e.PEqn.find('=')));
-    ItemList l = oneLine("Duplicate " + var, true, (ifDepth_ + dupDepth_) * IndentIf);
+    // The head of a DUPLICATE block: its loop as written, else the loop
+    // variable (the statement's target).
+    std::string text;
+    if (!e.LoopIndexInfo.empty()) {
+      const LoopIndexRec& l = e.LoopIndexInfo.front();
+      text = "Duplicate " + l.LoopVar + "=" + l.LowLoopS + ListSeparator + l.HighLoopS;
+    } else {
+      text = "Duplicate " + e.PEqn.substr(0, std::min(e.PEqn.find(':'), e.PEqn.find('=')));
+    }
+    ItemList l = oneLine(text, true, (ifDepth_ + dupDepth_) * IndentIf);
+    if (l[0].S.size() < text.size()) {
+      // Bounds written as long expressions: the whole head on its line.
+      l[0].S = text;
+      l[0].Width = ItemTextWidth(l[0]);
+      l[0].Box.Right = l[0].Box.Left + l[0].Width;
+    }
     ++dupDepth_;
     return l;
   }
@@ -571,18 +585,22 @@ void Typesetter::Step(Run& r) {
           it.Box.Bottom += 2 * VUnit;
         }
         push(std::move(it));
+        const size_t ci = r.con - 1;
+        if (ShowConstantUnits && ci < e.ConUnitsArray.size() && e.ConUnitsArray[ci] > 0)
+          AppendUnits(r, StringByIndex(e.ConUnitsArray[ci]), " [");
         break;
       }
       case tok::Var:
       case tok::ImagVar: {
         if (!argWord(v)) break;
         if (t == tok::ImagVar && !e.ImagonLeft) break;
-        BlockRec& b = CurrentBlock();
+        BlockRec& b = TheBlock();
         if (v < 1 || v > static_cast<int32_t>(b.Variable.size())) {
           SetError(kMsgSyntaxMissingOperator);
           break;
         }
         push(NameItem(b.Variable[static_cast<size_t>(v - 1)].Name, e, false));
+        if (ShowVariableUnits) AppendUnits(r, b.Variable[static_cast<size_t>(v - 1)].Units, "[");
         break;
       }
       case tok::RoutineVar: {
@@ -596,8 +614,17 @@ void Typesetter::Step(Run& r) {
             if (p.ParVarNo == v) name = p.Name;
           if (name.empty() && v < static_cast<int32_t>(rt->Pars.size())) name = rt->Pars[static_cast<size_t>(v)].Name;
         }
+        std::string units;
+        if (v < 0) {
+          BlockRec& m = MainBlock();
+          if (-v <= static_cast<int32_t>(m.Variable.size())) units = m.Variable[static_cast<size_t>(-v - 1)].Units;
+        } else if (FuncProcRec* rt = r.openRoutine > 0 ? Routine(r.openRoutine) : nullptr) {
+          for (const ParRec& p : rt->Pars)
+            if (p.ParVarNo == v) units = p.Units;
+        }
         if (name.empty()) name = "p" + std::to_string(v);
         push(NameItem(name, e, true));
+        if (ShowVariableUnits) AppendUnits(r, units, "[");
         break;
       }
       case tok::Jump:
@@ -732,6 +759,7 @@ void Typesetter::Step(Run& r) {
           SetError(kMsgSyntaxMissingOperator);
           break;
         }
+        if (code == 23) VariableNumberOperand(r, r.st.back(), r.openRoutine > 0);
         OneArgFunction(r, kNames[code - 1]);
         break;
       }
@@ -757,6 +785,7 @@ void Typesetter::Step(Run& r) {
           SetError(kMsgSyntaxMissingOperator);
           break;
         }
+        if (code == 3) VariableNumberOperand(r, r.st.back(), false);
         if (code == 5) {
           r.st.pop_back();
           OneArgFunction(r, name);
@@ -781,6 +810,9 @@ void Typesetter::Step(Run& r) {
       case tok::NArgFunc: ArrayFunction(r); break;
       case tok::Integral: IntegralSign(r); break;
       case tok::UserFunction: UserCall(r); break;
+      case tok::PolarToRect: PolarForm(r); break;
+      case tok::UnitSystem: UnitSystemCall(r); break;
+      case tok::ArrayElmt: ArrayElement(r); break;
       case tok::CallBlock: BlockCall(r); break;
       case tok::OutsideProcedure: OutsideProcedureCall(r); break;
       case tok::OutsideFunction: OutsideFunctionCall(r); break;
@@ -1539,16 +1571,32 @@ bool OperandNumber(const ItemList& l, double& v) {
 
 void Typesetter::IfLine(Run& r) {
   // The test statement of an IF (or UNTIL) in a routine: the condition with
-  // "If" in front and "Then" behind; the "= 0" of its code is dropped.
+  // "If" in front and "Then" behind; the "= 0" of its code is dropped. The
+  // test of an UNTIL is followed by the jump back to its REPEAT head.
+  bool until = false;
+  if (const FuncProcRec* rt = r.openRoutine > 0 ? Routine(r.openRoutine) : nullptr) {
+    for (size_t k = 0; k + 1 < rt->Eqns.size(); ++k)
+      if (rt->Eqns[k].get() == &r.e) {
+        const EquationRec* next = rt->Eqns[k + 1].get();
+        until = next && next->PolArray.size() == 2 && next->PolArray[0] == tok::Jump && next->PolArray[1] > 32000;
+        break;
+      }
+  }
   r.st.pop_back();
   ItemList& cond = r.st.back();
-  Item word = NewItem("If  ", FontSize, 0);
+  Item word = NewItem(until ? "Until " : "If  ", FontSize, 0);
   word.Box.Top += r.lineTop;
   word.Box.Bottom += r.lineTop;
   ItemList wl{std::move(word)};
   SetLeft(wl[0], cond.front().Box.Left);
   CentreOn(cond, wl);
   ShiftH(cond, wl[0].Box.Right - cond.front().Box.Left);
+  if (until) {
+    ifDepth_ = std::max(0, ifDepth_ - 1);
+    cond.insert(cond.begin(), std::move(wl[0]));
+    GroupList(cond);
+    return;
+  }
   ItemList then{NewItem("  Then", FontSize, 0)};
   ShiftV(then, r.lineTop);
   CentreOn(cond, then);
@@ -1601,7 +1649,7 @@ void Typesetter::IntegralSign(Run& r) {
   }
   r.st.pop_back();
   std::string varName = "x";
-  const BlockRec& b = CurrentBlock();
+  const BlockRec& b = TheBlock();
   const int vn = static_cast<int>(varNo);
   if (vn >= 1 && vn <= static_cast<int>(b.Variable.size())) varName = b.Variable[static_cast<size_t>(vn - 1)].Name;
   ItemList& integrand = r.st.back();
@@ -1870,12 +1918,14 @@ std::string Typesetter::OperandName(const Run& r, int number) const {
     return -number <= m.NVars() ? m.Var(-number).Name : std::string("??");
   }
   if (r.openRoutine > 0) {
-    if (const FuncProcRec* rt = Routine(r.openRoutine))
+    if (const FuncProcRec* rt = Routine(r.openRoutine)) {
       for (const ParRec& p : rt->Pars)
         if (p.ParVarNo == number) return p.Name;
+      if (number < static_cast<int>(rt->Pars.size())) return rt->Pars[static_cast<size_t>(number)].Name;
+    }
     return "??";
   }
-  const BlockRec& b = CurrentBlock();
+  const BlockRec& b = TheBlock();
   return number >= 1 && number <= b.NVars() ? b.Var(number).Name : std::string("??");
 }
 
@@ -2267,6 +2317,173 @@ void Typesetter::TableFunction(Run& r, int token) {
   const int nArgs = static_cast<int>(shown.size());
   for (ItemList& l : shown) r.st.push_back(std::move(l));
   CallConstruct(r, name, nArgs, false, 0);
+}
+
+// ---- Polar form, unit systems, array elements ----
+
+void Typesetter::VariableNumberOperand(Run& r, ItemList& operand, bool routine) {
+  // The operand holds a variable's number: shown by the variable's name.
+  double v = 0;
+  if (!OperandNumber(operand, v)) return;
+  const int n = static_cast<int>(std::lround(v));
+  Run main{r.e, r.lineTop, routine ? r.openRoutine : 0, {}};
+  const int top = operand.empty() ? r.lineTop : operand.front().Box.Top;
+  std::string name = OperandName(main, n);
+  bool greek = false;
+  GreekNameU(name, greek);
+  ItemList l{NewItem(name, FontSize, greek ? kStyleSymbol : 0)};
+  ShiftV(l, top);
+  operand = std::move(l);
+}
+
+void Typesetter::PolarForm(Run& r) {
+  // POLARTORECT(magnitude, angle): magnitude, the angle sign, angle.
+  int code = 0;
+  if (!TakeSubCode(r, 2, code)) return;
+  if (code != 1) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  if (r.st.size() < 2) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList angle = std::move(r.st.back());
+  r.st.pop_back();
+  ItemList& mag = r.st.back();
+  ItemList sign{NewItem(std::string(" ") + static_cast<char>(208) + " ", FontSize, kStyleSymbol)};
+  ShiftV(sign, r.lineTop);
+  SetLeft(sign[0], GetWidth(mag));
+  sign[0].Box.Right = sign[0].Box.Left + sign[0].Width;
+  CentreOn(mag, sign);
+  ShiftH(angle, sign[0].Box.Right - angle.front().Box.Left);
+  CentreOn(sign, angle);
+  mag.push_back(std::move(sign[0]));
+  for (Item& it : angle) mag.push_back(std::move(it));
+  GroupList(mag);
+}
+
+void Typesetter::UnitSystemCall(Run& r) {
+  double k = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), k)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const auto& keys = UnitSystemKeys();
+  const int n = static_cast<int>(std::lround(k));
+  if (n < 1 || n > static_cast<int>(keys.size())) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  Item it = NewItem("UnitSystem('" + std::string(keys[static_cast<size_t>(n - 1)]) + "')", FontSize, kStyleBold);
+  it.Width += 2 * HUnit;
+  it.Box.Right = it.Box.Left + it.Width;
+  ItemList l{std::move(it)};
+  ShiftV(l, r.lineTop);
+  r.st.back() = std::move(l);
+}
+
+void Typesetter::ArrayElement(Run& r) {
+  // An array element with computed subscripts inside a routine. Operands:
+  // the sub-code, the quoted array name, the subscripts, their count with
+  // the name.
+  double countV = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), countV)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const int count = static_cast<int>(std::lround(countV));
+  if (count < 2 || static_cast<size_t>(count) + 2 > r.st.size()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  int code = 0;
+  if (!TakeSubCode(r, count, code)) return;
+  const size_t first = r.st.size() - static_cast<size_t>(count);
+  // The subscripts, joined by list separators.
+  std::vector<ItemList> idx(std::make_move_iterator(r.st.begin() + static_cast<std::ptrdiff_t>(first) + 1),
+                            std::make_move_iterator(r.st.end()));
+  r.st.resize(first + 1);
+  ItemList& name = r.st.back();
+  if (code != 1) {
+    // Shown as a call with the name and the subscripts as arguments.
+    for (ItemList& l : idx) r.st.push_back(std::move(l));
+    CallConstruct(r, "ARRAYELMT", count, false, 0);
+    return;
+  }
+  for (Item& it : name)
+    if (it.Size > 0) {
+      it.S = Unquoted(it.S);
+      it.Width = ItemTextWidth(it);
+      it.Box.Right = it.Box.Left + it.Width;
+    }
+  const int size = name.front().Size > 0 ? name.front().Size : FontSize;
+  ItemList sub;
+  int x = 0;
+  for (size_t k = 0; k < idx.size(); ++k) {
+    if (k > 0) {
+      ItemList sep{NewItem(std::string(1, ListSeparator), FontSize, 0)};
+      ShiftV(sep, r.lineTop);
+      SetLeft(sep[0], x);
+      sep[0].Box.Right = sep[0].Box.Left + sep[0].Width;
+      x = sep[0].Box.Right;
+      sub.push_back(std::move(sep[0]));
+    }
+    ShiftH(idx[k], x - idx[k].front().Box.Left);
+    x = GetWidth(idx[k]);
+    for (Item& it : idx[k]) sub.push_back(std::move(it));
+  }
+  // Smaller and lower; an operator loses its blanks and the room they took.
+  const double s = HUnit;
+  int saved = 0;
+  const int x0 = sub.empty() ? 0 : sub.front().Box.Left;
+  for (Item& it : sub) {
+    it.Box.Left -= saved;
+    it.Box.Right -= saved;
+    if (it.Size <= 0) continue;
+    if (it.S.size() == 3 && it.S[0] == ' ' && it.S[2] == ' ' && it.Operator != 0) {
+      const int cut = static_cast<int>(std::lround(6 * s)) + (it.Operator == kOpMinus ? 4 : 0);
+      it.S = it.S.substr(1, 1);
+      it.Width = std::max(0, it.Width - cut);
+      saved += cut;
+    }
+    const int sz = it.Size;
+    it.Size = std::max(6, sz - 3);
+    it.Width = static_cast<int>(std::lround(double(sz - 2) * it.Width / std::max(1, sz)));
+    it.Box.Left = x0 + static_cast<int>(std::lround(double(sz - 2) * (it.Box.Left - x0) / std::max(1, sz)));
+    it.Box.Right = it.Box.Left + it.Width;
+  }
+  Item* nm = nullptr;
+  for (Item& it : name)
+    if (it.Size > 0) nm = &it;
+  if (!nm || sub.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ShiftV(sub, nm->Box.Top + (size / 2 + 2) * VUnit - sub.front().Box.Top);
+  ShiftH(sub, nm->Box.Right - 2 * HUnit - static_cast<int>(std::lround(3 * s)) - sub.front().Box.Left);
+  for (Item& it : sub) name.push_back(std::move(it));
+  GroupList(name);
+}
+
+// ---- Units beside values ----
+
+void Typesetter::AppendUnits(Run& r, std::string units, const char* open) {
+  // The units in blue brackets after the operand on top, joined to it as a
+  // two-part function without a name. String units ("$") are not shown.
+  units = TrimBlanks(units);
+  if (units.empty() || units.back() == '$' || r.st.empty()) return;
+  // OHM in capitals: the Symbol face's omega.
+  for (size_t p; (p = units.find("OHM")) != std::string::npos;)
+    units.replace(p, 3, std::string(1, kSymbolOn) + "W" + kSymbolOff);
+  std::string text = FormatUnitText(units);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  ItemList u{NewItem(std::string(1, kBlueOn) + open + text + "]" + kBlueOff, FontSize, 0)};
+  u[0].SpecialChar = special::UnitsText;
+  ShiftV(u, r.lineTop);
+  r.st.push_back(std::move(u));
+  MultiArgFunction(r, "", 2, false);
 }
 
 }  // namespace zor::typeset

@@ -121,6 +121,8 @@ TEST_F(Typeset, GoldenLayouts) {
       {"y = convert(ft, m) * 3", 0, "'y' '  =  ' ! '0.3048' ' <183> ' 'm' -- 'ft' ! ' <183> ' '3'"},
       {"y = tablevalue(1, 2)", 0, "'y' '  =  ' 'TableValue'/1 '(' ''Table 1'' ', ' '1' ', ' '2' ')'"},
       {"n=3\ny = sum(i^2, i=1, n)", 1, "'y' '  =  ' 'S'/5 'i=1' 'n' '(' 'i' '2'^ ')'"},
+      {"x = UnitSystem('SI')", 0, "'x' '  =  ' 'UnitSystem('SI')'/1"},
+      {"u$ = unitsof$(T)\nT=1", 0, "'u$' '  =  ' 'UnitsOf$'/1 '(' 'T' ')'"},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -157,6 +159,49 @@ TEST_F(Typeset, RoutineIfElseBlocks) {
                                       "2:'f' ' := ' '<150>' 'x'", "0:'EndIf'"}));
 }
 
+TEST_F(Typeset, RoutineLoops) {
+  ASSERT_EQ(Compile("function f(n)\ns := 0\nduplicate i=1,n\ns := s+i\nend\ni := 0\nrepeat\ni := i+1\n"
+                    "until (i >= n)\nf := s\nend\ny = f(3)"),
+            0);
+  ASSERT_NE(Routine(1), nullptr);
+  ts.IndentIf = 20;
+  ts.ResetPage();
+  // The loop's head with its bounds, its body a step in, its control lines hidden.
+  EXPECT_EQ(RoutineLines(ts, *Routine(1)),
+            (std::vector<std::string>{"0:'s' ' := ' '0'", "0:'Duplicate i=1,n'", "2:'s' ' := ' 's' ' + ' 'i'",
+                                      "0:'End'", "0:'i' ' := ' '0'", "0:'Repeat'", "2:'i' ' := ' 'i' ' + ' '1'",
+                                      "0:'Until ' '(' 'i' ' >= ' 'n' ')'", "0:'f' ' := ' 's'"}));
+  // The loop still counts.
+  ASSERT_EQ(Solve("function f(n)\ns := 0\nduplicate i=1,n\ns := s+i\nend\nf := s\nend\ny = f(4)"), 0);
+  EXPECT_DOUBLE_EQ(Value("y"), 10);
+}
+
+TEST_F(Typeset, ArrayElementsWithComputedSubscripts) {
+  ASSERT_EQ(Compile("function f(n)\nx[n] := 2\nf := x[n+1]\nend\ny = f(2)"), 0);
+  ASSERT_NE(Routine(1), nullptr);
+  std::vector<std::string> lines = RoutineLines(ts, *Routine(1));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "0:'x' 'n' ' := ' '2'") << Tokens(*Routine(1)->Eqns[0]);
+  EXPECT_EQ(lines[1], "0:'f' ' := ' 'x' 'n' '+' '1'") << Tokens(*Routine(1)->Eqns[1]);
+}
+
+TEST_F(Typeset, UnitsBesideValues) {
+  ts.ShowConstantUnits = true;
+  std::optional<ItemList> c = LayoutFirst("x = 3 [m/s^2]");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(Describe(*c), "'x' '  =  ' '3' ' ' '<24> [m/s<5>2<6>]<25>'") << Tokens(*last);
+  ts.ShowConstantUnits = false;
+  ts.ShowVariableUnits = true;
+  ResetBlocks();
+  ASSERT_EQ(Compile("R = 2*w\nw=1"), 0);
+  MainBlock().Var(VariableIndexByName(MainBlock(), "R")).Units = "OHM";
+  ErrorState = 0;
+  std::optional<ItemList> v = ts.Layout(*MainBlock().Equations[0], 0, 0);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(Describe(*v), "'R' ' ' '<24>[<16>W<17>]<25>' '  =  ' '2' ' <183> ' 'w'");
+  ts.ShowVariableUnits = false;
+}
+
 TEST_F(Typeset, ProcedureCallShowsOnItsLastOutput) {
   ASSERT_EQ(Compile("procedure p(x : a, b)\na := x\nb := 2*x\nend\ncall p(2 : u, v)"), 0);
   auto& eqs = MainBlock().Equations;
@@ -188,6 +233,15 @@ TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
   ASSERT_TRUE(one);
   EXPECT_EQ(Describe(*one), "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ')'");
   ts.SingleEquationView = false;
+  // The subprogram's own equations with its own variables.
+  BlockRec* sub = Blocks().blocks[1].get();
+  ASSERT_NE(sub, nullptr);
+  ts.Block = sub;
+  ErrorState = 0;
+  std::optional<ItemList> body = ts.Layout(*sub->Equations[1], 0, 0);
+  ts.Block = nullptr;
+  ASSERT_TRUE(body);
+  EXPECT_EQ(Describe(*body), "'b' '  =  ' '2' ' <183> ' 'x'");
 
   // A module called from Main: its calls are compiled into Main as hidden
   // equations; the shown one stands for the whole CALL.

@@ -98,6 +98,9 @@ class Typesetter {
   bool ShowVariableUnits = false, ShowConstantUnits = false;
   // One equation shown alone (the Debug window): a CALL shows at once.
   bool SingleEquationView = false;
+  // The equation set whose equations are laid out (their variables' names);
+  // nullptr: the current block.
+  BlockRec* Block = nullptr;
   // Pen.
   int XPos = 0, YPos = 0, MaxXPos = 0;
 
@@ -154,6 +157,11 @@ class Typesetter {
   void OutsideFunctionCall(Run& r);
   void ErrorWarningCall(Run& r);
   void TableFunction(Run& r, int token);
+  void VariableNumberOperand(Run& r, ItemList& operand, bool routine);
+  void PolarForm(Run& r);
+  void UnitSystemCall(Run& r);
+  void ArrayElement(Run& r);
+  void AppendUnits(Run& r, std::string units, const char* open);
   bool TableOperandText(Run& r, ItemList& operand);
   void ColumnByNumber(ItemList& operand, int table);
   ItemList TextList(Run& r, const std::string& text, int style = 0);
@@ -161,6 +169,7 @@ class Typesetter {
   Item NameItem(std::string name, const EquationRec& e, bool routineParam);
   std::string OperandName(const Run& r, int number) const;
 
+  BlockRec& TheBlock() const { return Block ? *Block : CurrentBlock(); }
   // Drawing state.
   void Select(int size, int style);
   void DrawString(std::string_view s);
