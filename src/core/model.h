@@ -73,11 +73,6 @@ struct VariableRec {
 
 // One call of a user Function, an outside routine, a CALL statement, or a
 // built-in function with any number of arguments.
-// One level of a DUPLICATE loop as written.
-struct LoopIndexRec {
-  std::string LoopVar, LowLoopS, HighLoopS;
-};
-
 struct FunctionRefRec {
   std::string FuncName;
   int32_t theFuncNo = 0;
@@ -197,9 +192,6 @@ struct EquationRec {
   // of the equation's set (36001 + its number, a table name given by a string
   // variable). The copies of a module's equations renumber exactly these.
   std::vector<int32_t> StringVarConstants;
-  // The head of a DUPLICATE loop inside a routine (DuplicateInd 1): the loop
-  // as written (variable, bounds), for display.
-  std::vector<LoopIndexRec> LoopIndexInfo;
   // SUM and PRODUCT calls of the index form, in the order compiled.
   std::vector<SumProdInfoRec> SumProdInfos;
   // Property calls during one evaluation: index in PropFuncs of the object

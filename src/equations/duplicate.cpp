@@ -208,8 +208,6 @@ void ExpandDuplicate(DupLevel& l) {
     }
   CompileLoopLine(l.loopVar + ":=" + l.lowText + "-1", first, 1);
   if (ErrorState != 0) return;
-  if (CurrentEquation != nullptr && CurrentEquation->DuplicateInd == 1)
-    CurrentEquation->LoopIndexInfo = {LoopIndexRec{l.loopVar, l.lowText, l.highText}};
   const int l1 = 28000 + ++r->DupLabelCount;
   ++r->DupLabelCount;
   const int l2 = l1 + 1;

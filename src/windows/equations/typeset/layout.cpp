@@ -437,13 +437,7 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
   if (e.DuplicateInd == 1) {
     // The head of a DUPLICATE block: its loop as written, else the loop
     // variable (the statement's target).
-    std::string text;
-    if (!e.LoopIndexInfo.empty()) {
-      const LoopIndexRec& l = e.LoopIndexInfo.front();
-      text = "Duplicate " + l.LoopVar + "=" + l.LowLoopS + ListSeparator + l.HighLoopS;
-    } else {
-      text = "Duplicate " + e.PEqn.substr(0, std::min(e.PEqn.find(':'), e.PEqn.find('=')));
-    }
+    const std::string text = DuplicateHead(e, openRoutine);
     ItemList l = oneLine(text, true, (ifDepth_ + dupDepth_) * IndentIf);
     if (l[0].S.size() < text.size()) {
       // Bounds written as long expressions: the whole head on its line.
@@ -889,12 +883,18 @@ void Typesetter::Binary(Run& r, int op) {
   }
   ShiftH(right, w + ol[0].Width + HUnit - right.front().Box.Left);
   CentreOn(ol, right);
+  // head, left, operator, right: the shorter side moves to the longer one.
   ItemList all;
-  all.reserve(left.size() + right.size() + 2);
-  all.push_back(Item{});
-  for (Item& it : left) all.push_back(std::move(it));
-  all.push_back(std::move(ol[0]));
-  for (Item& it : right) all.push_back(std::move(it));
+  if (right.size() > left.size()) {
+    right.push_front(std::move(ol[0]));
+    for (auto it = left.rbegin(); it != left.rend(); ++it) right.push_front(std::move(*it));
+    all = std::move(right);
+  } else {
+    left.push_back(std::move(ol[0]));
+    for (Item& it : right) left.push_back(std::move(it));
+    all = std::move(left);
+  }
+  all.push_front(Item{});
   all[0] = NewHead(all, 1);
   r.st.push_back(std::move(all));
 }
@@ -2484,6 +2484,49 @@ void Typesetter::AppendUnits(Run& r, std::string units, const char* open) {
   ShiftV(u, r.lineTop);
   r.st.push_back(std::move(u));
   MultiArgFunction(r, "", 2, false);
+}
+
+// ---- DUPLICATE loops of routines ----
+
+std::string Typesetter::DuplicateHead(const EquationRec& head, int openRoutine) const {
+  // A loop of a routine compiles into "k:=low-1", a label, and the test
+  // "if (round(k)>=round(high)) then goto ..." (whose IF statement text is
+  // kept as "(@IF(1,round(k),round(high)))=0"). The head shows the loop as
+  // written: the variable, the bounds.
+  const std::string& t = head.PEqn;
+  const size_t assign = t.find(":=");
+  std::string var = t.substr(0, std::min(assign, t.find('=')));
+  std::string low;
+  if (assign != std::string::npos) {
+    low = t.substr(assign + 2);
+    if (low.size() > 2 && low.compare(low.size() - 2, 2, "-1") == 0) low.resize(low.size() - 2);
+    else low.clear();
+  }
+  std::string high;
+  if (const FuncProcRec* rt = openRoutine > 0 ? Routine(openRoutine) : nullptr) {
+    size_t k = 0;
+    while (k < rt->Eqns.size() && rt->Eqns[k].get() != &head) ++k;
+    for (size_t j = k + 1; j < rt->Eqns.size() && j <= k + 3 && high.empty(); ++j) {
+      const EquationRec* q = rt->Eqns[j].get();
+      if (!q || q->PEqn.rfind("(@IF(", 0) != 0) continue;
+      const std::string uq = UpperCase(q->PEqn);
+      const std::string first = "ROUND(" + UpperCase(var) + ")";
+      const size_t a = uq.find(first);
+      if (a == std::string::npos) break;
+      const size_t b = uq.find("ROUND(", a + first.size());
+      if (b == std::string::npos) break;
+      int depth = 0;
+      for (size_t i = b + 5; i < q->PEqn.size(); ++i) {
+        if (q->PEqn[i] == '(') ++depth;
+        else if (q->PEqn[i] == ')' && --depth == 0) {
+          high = q->PEqn.substr(b + 6, i - b - 6);
+          break;
+        }
+      }
+    }
+  }
+  if (low.empty() || high.empty()) return "Duplicate " + var;
+  return "Duplicate " + var + "=" + low + ListSeparator + high;
 }
 
 }  // namespace zor::typeset

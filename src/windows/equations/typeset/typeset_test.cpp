@@ -11,6 +11,8 @@
 #include "core/property_object.h"
 #include "core/tokens.h"
 #include "equations/routines.h"
+#include "solver/outside_calls.h"
+#include "solver/outside_compile.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "windows/equations/typeset/typesetter.h"
@@ -258,6 +260,40 @@ TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
   EXPECT_EQ(lines, (std::vector<std::string>{"'Call  ' 'md'/1 '(' '2' ' :' 'u' ', ' 'v' ')'",
                                              "'Call  ' 'md'/1 '(' 'x3' ' + ' '1' ' :' 'w' ', ' 'z' ')'",
                                              "'x3' '  =  ' '1'"}));
+}
+
+TEST_F(Typeset, OutsideRoutineCalls) {
+  ClearOutsideRoutines();
+  ClearOutsideFunctions();
+  auto f = std::make_unique<OutsideFunctionRec>();
+  f->Name = "Hypot2";
+  f->Entry = [](char*, int32_t*, OutsideListNode*) { return 0.0; };
+  f->Number = 7;
+  RegisterOutsideFunction(std::move(f));
+  auto p = std::make_unique<OutsideRoutineRec>();
+  p->Name = "LSUM";
+  p->ListEntry = [](char*, int32_t*, OutsideListNode*, OutsideListNode*) {};
+  RegisterOutsideRoutine(std::move(p));
+  std::optional<ItemList> fn = LayoutFirst("y = Hypot2(a, b)\na=1;b=2");
+  ASSERT_TRUE(fn);
+  EXPECT_EQ(Describe(*fn), "'y' '  =  ' 'HYPOT2'/1 '(' 'a' ', ' 'b' ')'") << Tokens(*last);
+  ResetBlocks();
+  std::optional<ItemList> withText = LayoutFirst("y = Hypot2('fast', a)\na=1");
+  ASSERT_TRUE(withText);
+  EXPECT_EQ(Describe(*withText), "'y' '  =  ' 'HYPOT2'/1 '(' ''fast'' ', ' 'a' ')'") << Tokens(*last);
+  ResetBlocks();
+  ASSERT_EQ(Compile("CALL LSUM(a, b : s, t)\na=1;b=2"), 0);
+  std::vector<std::string> lines;
+  for (size_t k = 0; k < 2; ++k) {
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*MainBlock().Equations[k], 0, 0);
+    EXPECT_EQ(ErrorState, 0);
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"-", "'Call  ' 'LSUM'/1 '(' 'a' ', ' 'b' ' :' 's' ', ' 't' ')'"}))
+      << Tokens(*MainBlock().Equations[1]);
+  ClearOutsideRoutines();
+  ClearOutsideFunctions();
 }
 
 TEST_F(Typeset, CallErrorAndWarningLines) {

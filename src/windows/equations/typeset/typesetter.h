@@ -13,6 +13,7 @@
 //   if (ErrorState != 0) ... report it; else if (items) ts.Draw(*items, x, 0, parens);
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,7 +64,9 @@ struct Item {
   bool OperatorisSubscript = false;
   std::string LongS;  // the whole text of a LongText item
 };
-using ItemList = std::vector<Item>;
+// A deque: constructs put group heads and left operands in front of long
+// lists, which must not cost a pass over them.
+using ItemList = std::deque<Item>;
 
 class Typesetter {
  public:
@@ -162,6 +165,7 @@ class Typesetter {
   void UnitSystemCall(Run& r);
   void ArrayElement(Run& r);
   void AppendUnits(Run& r, std::string units, const char* open);
+  std::string DuplicateHead(const EquationRec& head, int openRoutine) const;
   bool TableOperandText(Run& r, ItemList& operand);
   void ColumnByNumber(ItemList& operand, int table);
   ItemList TextList(Run& r, const std::string& text, int style = 0);
