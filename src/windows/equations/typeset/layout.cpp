@@ -2529,4 +2529,105 @@ std::string Typesetter::DuplicateHead(const EquationRec& head, int openRoutine) 
   return "Duplicate " + var + "=" + low + ListSeparator + high;
 }
 
+// ---- Header and footer lines of routines, modules and subprograms ----
+
+ItemList Typesetter::HeaderItems(const std::string& word, const std::string& name,
+                                 const std::vector<std::string>& ins, const std::vector<std::string>& outs,
+                                 const std::string& outSep, int lineTop) {
+  ItemList l{NewItem(word, FontSize, 0)};
+  Item nm = NewItem(name, FontSize, kStyleBold);
+  SetLeft(nm, l.back().Box.Right + 10 * HUnit);
+  l.push_back(std::move(nm));
+  auto text = [&](const std::string& t, int style) {
+    Item it = NewItem(t, FontSize, style);
+    SetLeft(it, l.back().Box.Right);
+    l.push_back(std::move(it));
+  };
+  if (!ins.empty() || !outs.empty()) {
+    text(" (", 0);
+    auto names = [&](const std::vector<std::string>& list) {
+      for (size_t k = 0; k < list.size(); ++k) {
+        std::string n = list[k];
+        bool greek = false;
+        GreekNameU(n, greek);
+        text(n, greek ? kStyleSymbol : 0);
+        if (k + 1 < list.size()) text(ListSepBlank(), 0);
+      }
+    };
+    names(ins);
+    if (!outs.empty()) {
+      text(ins.empty() ? outSep.substr(outSep.find_first_not_of(' ')) : outSep, 0);
+      names(outs);
+    }
+    text(")", 0);
+  }
+  ShiftV(l, lineTop);
+  GroupList(l);
+  return l;
+}
+
+ItemList Typesetter::RoutineHeader(int routineNo, bool footer, int lineTop) {
+  const FuncProcRec* rt = Routine(routineNo);
+  if (!rt) return {};
+  const std::string word = footer ? "End" : rt->NOuts > 0 ? "Procedure" : "Function";
+  std::vector<std::string> ins, outs;
+  if (!footer) {
+    // Inputs are parameters 1..NPars, the outputs follow; a call-argument
+    // entry above 0 shows the range written for an array, below 0 hides it.
+    const int nIns = rt->NPars;
+    for (int k = 1; k <= rt->NPars + rt->NOuts && k < static_cast<int>(rt->Pars.size()); ++k) {
+      const int a = k - 1 < static_cast<int>(rt->FuncRef.ArgArray.size()) ? rt->FuncRef.ArgArray[static_cast<size_t>(k - 1)] : 0;
+      if (a < 0) continue;
+      const std::string n = a > 0 ? StringByIndex(a) : rt->Pars[static_cast<size_t>(k)].Name;
+      (k <= nIns ? ins : outs).push_back(n);
+    }
+  }
+  ItemList l = HeaderItems(word, rt->Name, ins, outs, " : ", lineTop);
+  if (!footer && !rt->CommonPars.empty()) {
+    // The $COMMON line under the header.
+    std::string common = "$Common ";
+    for (size_t k = 0; k < rt->CommonPars.size(); ++k)
+    {
+      const ParRec& p = rt->CommonPars[k];
+      const BlockRec& m = MainBlock();
+      const std::string n = p.ParVarNo < 0 && -p.ParVarNo <= m.NVars() ? m.Var(-p.ParVarNo).Name : p.Name;
+      common += (k ? ListSepBlank() : std::string()) + n;
+    }
+    Item it = NewItem(common.substr(0, kMaxItemText), FontSize, 0);
+    if (common.size() > static_cast<size_t>(kMaxItemText)) {
+      it.S = common;
+      it.Width = ItemTextWidth(it);
+      it.Box.Right = it.Box.Left + it.Width;
+    }
+    ItemList c{std::move(it)};
+    ShiftV(c, lineTop + FontHeight + LineUnit);
+    for (Item& i : c) l.push_back(std::move(i));
+    l.front() = NewHead(l, 1);
+  }
+  return l;
+}
+
+ItemList Typesetter::BlockHeader(const BlockRec& b, bool footer, int lineTop) {
+  const std::string word = footer ? "END" : b.isSubProgram ? "SUBPROGRAM" : "MODULE";
+  std::vector<std::string> ins, outs;
+  if (!footer) {
+    auto nameOf = [&](int v) { return v >= 1 && v <= b.NVars() ? b.Var(v).Name : std::string("?"); };
+    for (int k = 0; k < b.NIns && k < static_cast<int>(b.VarNoIns.size()); ++k) ins.push_back(nameOf(b.VarNoIns[static_cast<size_t>(k)]));
+    // The outputs follow the inputs in VarNoIns; VarNoOuts lists them alone.
+    const auto& o = b.VarNoOuts.size() >= static_cast<size_t>(b.NOuts) ? b.VarNoOuts : b.VarNoIns;
+    const size_t from = &o == &b.VarNoOuts ? 0 : static_cast<size_t>(b.NIns);
+    for (int k = 0; k < b.NOuts && from + static_cast<size_t>(k) < o.size(); ++k)
+      outs.push_back(nameOf(o[from + static_cast<size_t>(k)]));
+  }
+  return HeaderItems(word, b.Name, ins, outs, b.HasColon ? " : " : ListSepBlank(), lineTop);
+}
+
+int Typesetter::PrintAdvance(int a) const {
+  // On paper the position moves in half lines: a rounded up to an even
+  // height, then to whole half-line steps.
+  if (a % 2 != 0) ++a;
+  const int steps = (2 * a + LineUnit - 1) / std::max(1, LineUnit);
+  return steps * LineUnit / 2;
+}
+
 }  // namespace zor::typeset

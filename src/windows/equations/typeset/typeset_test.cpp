@@ -296,6 +296,30 @@ TEST_F(Typeset, OutsideRoutineCalls) {
   ClearOutsideFunctions();
 }
 
+TEST_F(Typeset, HeaderAndFooterLines) {
+  ASSERT_EQ(Compile("procedure p(x, alpha : a, b)\n$common g\na := x\nb := alpha*g\nend\nfunction f(y)\nf := 2*y\nend\n"
+                    "subprogram sp(u : v)\nv = u\nend\ng = 9.81\ncall p(1, 2 : c, d)\nz = f(3)\ncall sp(2 : w)"),
+            0);
+  ASSERT_NE(Routine(1), nullptr);
+  ASSERT_NE(Routine(2), nullptr);
+  EXPECT_EQ(Describe(ts.RoutineHeader(1, false, 0)),
+            "'Procedure' 'p'/1 ' (' 'x' ', ' 'a'/5 ' : ' 'a' ', ' 'b' ')' '$Common g'");
+  EXPECT_EQ(Describe(ts.RoutineHeader(1, true, 0)), "'End' 'p'/1");
+  EXPECT_EQ(Describe(ts.RoutineHeader(2, false, 0)), "'Function' 'f'/1 ' (' 'y' ')'");
+  EXPECT_TRUE(ts.RoutineHeader(99, false, 0).empty());
+  BlockRec* sub = Blocks().blocks[1].get();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(Describe(ts.BlockHeader(*sub, false, 0)), "'SUBPROGRAM' 'sp'/1 ' (' 'u' ' : ' 'v' ')'");
+  EXPECT_EQ(Describe(ts.BlockHeader(*sub, true, 0)), "'END' 'sp'/1");
+  // The header is one line; the $Common line stands under it.
+  ItemList h = ts.RoutineHeader(1, false, 100);
+  EXPECT_EQ(h[1].Box.Top, 100);
+  EXPECT_GT(h.back().Box.Top, h[1].Box.Bottom);
+  // Printed lines advance in half-line steps.
+  EXPECT_EQ(ts.PrintAdvance(ts.LineUnit), ts.LineUnit);
+  EXPECT_EQ(ts.PrintAdvance(1) % (ts.LineUnit / 2), 0);
+}
+
 TEST_F(Typeset, CallErrorAndWarningLines) {
   ASSERT_EQ(Compile("procedure p(x : a)\nif (x<0) then call error('x is negative', x)\ncall warning('bad')\n"
                     "a := x\nend\ncall p(2 : u)"),

@@ -83,6 +83,15 @@ class Typesetter {
   // body is laid out, 0 outside routines.
   std::optional<ItemList> Layout(const EquationRec& e, int lineTop, int openRoutine);
 
+  // The header ("Function f (x, y)", "Procedure p (x : a, b)" with a
+  // "$Common" line under it) or footer ("End f") line of a user routine, and
+  // of a module or subprogram ("MODULE m (x : y)", "END m"), for Draw.
+  ItemList RoutineHeader(int routineNo, bool footer, int lineTop);
+  ItemList BlockHeader(const BlockRec& b, bool footer, int lineTop);
+  // The height a printed page advances for a line of height a (half-line
+  // steps); on the screen a line advances by its height.
+  int PrintAdvance(int a) const;
+
   // Draws a laid-out list at offsets (dx, dy); parens counts the open tall
   // parentheses (0 before each equation). The first item's box becomes the
   // equation's box.
@@ -166,6 +175,8 @@ class Typesetter {
   void ArrayElement(Run& r);
   void AppendUnits(Run& r, std::string units, const char* open);
   std::string DuplicateHead(const EquationRec& head, int openRoutine) const;
+  ItemList HeaderItems(const std::string& word, const std::string& name, const std::vector<std::string>& ins,
+                       const std::vector<std::string>& outs, const std::string& outSep, int lineTop);
   bool TableOperandText(Run& r, ItemList& operand);
   void ColumnByNumber(ItemList& operand, int table);
   ItemList TextList(Run& r, const std::string& text, int style = 0);
