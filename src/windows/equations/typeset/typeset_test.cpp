@@ -2,6 +2,7 @@
 // out and drawn on the fixed-metrics recording canvas.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -494,14 +495,15 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
 
 // Random token programs: each ends in a layout, nothing, or a message.
 TEST_F(Typeset, RandomTokenProgramsNeverCrash) {
+  const int kRandomPrograms = std::getenv("ZOR_TYPESET_FUZZ") ? std::atoi(std::getenv("ZOR_TYPESET_FUZZ")) : 3000;
   ASSERT_EQ(Compile("y = a + b\na=1;b=2"), 0);
   std::mt19937 rng(12345);
   const int32_t vocab[] = {tok::Const, tok::Var, tok::RoutineVar, tok::Jump, tok::StrConst, tok::DegSuffix,
                            tok::RadSuffix, tok::ImagVar, 4, 5, 6, 7, 8, 9, 10, 11, 195, 196, 197, 198, 199,
                            200, 201, 202, 203, 204, 208, 209, 211, 214, 216, 217, 225, 231, 232, 233, 234,
-                           241, 244, 247, 249, 250, 251, 252, 253, 254, 255};
+                           241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255};
   int laidOut = 0;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < kRandomPrograms; ++n) {
     EquationRec e;
     e.PEqn = n % 7 == 0 ? "print@=y" : "y=a+b";
     const int len = 1 + static_cast<int>(rng() % 14);
@@ -515,6 +517,7 @@ TEST_F(Typeset, RandomTokenProgramsNeverCrash) {
       e.ConArray.push_back(kValues[rng() % std::size(kValues)]);
     }
     e.StrArray = {1, 2};
+    if (n % 11 == 0) e.CallBlockNo = n % 2 ? -1 : 1;
     ErrorState = 0;
     std::optional<ItemList> l = ts.Layout(e, 0, static_cast<int>(rng() % 2));
     if (l) {
