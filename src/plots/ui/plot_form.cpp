@@ -1,6 +1,7 @@
 #include "plots/ui/plot_form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "app/child_windows.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/plot_list.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -184,6 +186,19 @@ class PlotWindowCommands : public ChildWindowCommands {
     return g_form != nullptr ? g_form->TabCaptions() : std::vector<std::string>{};
   }
   int CurrentTab() const override { return g_form != nullptr ? g_form->CurrentTab() : -1; }
+  // The drawing tools cut, copy and paste the selected texts and objects.
+  void Cut() override {
+    if (PlotTools* t = PlotWindowTools()) t->Cut();
+  }
+  void Copy(bool) override {
+    if (PlotTools* t = PlotWindowTools()) t->CopySelection();
+  }
+  void Paste() override {
+    if (PlotTools* t = PlotWindowTools()) t->Paste(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+  }
+  void SelectAll() override {
+    if (PlotTools* t = PlotWindowTools()) t->SelectAllTexts();
+  }
   void SelectTab(int index) override {
     if (g_form != nullptr) g_form->ShowTab(index);
   }
@@ -198,6 +213,7 @@ TPlotForm* PlotForm() { return g_form; }
 TPlotForm* AttachPlotWindow(ZorMainWindow* main) {
   if (g_form != nullptr) return g_form;
   g_form = new TPlotForm;
+  AttachPlotTools(g_form);
   if (main != nullptr) {
     QMdiSubWindow* sub = main->AddChild(g_form, kSlotPlot - 1);
     sub->resize(680, 540);
