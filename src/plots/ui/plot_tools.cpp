@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -556,21 +557,14 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
       case QEvent::MouseMove: {
         if (DistributableMode) break;
         auto* m = static_cast<QMouseEvent*>(e);
-        const int i = tabs->tabAt(m->position().toPoint());
-        const QString text = i >= 0 && i < Plots().Count()
-                                 ? QString::fromStdString(PlotTabHintText(Plots().Tabs[static_cast<size_t>(i)], false))
-                                 : QString();
+        const QString text = TabHintAt(tabs->tabAt(m->position().toPoint()));
         if (!text.isEmpty() && text != lastHint_) QToolTip::showText(m->globalPosition().toPoint(), text, tabs);
         lastHint_ = text;
         break;
       }
       case QEvent::ToolTip: {
         auto* h = static_cast<QHelpEvent*>(e);
-        const int i = tabs->tabAt(h->pos());
-        const QString text = i >= 0 && i < Plots().Count()
-                                 ? QString::fromStdString(
-                                       PlotTabHintText(Plots().Tabs[static_cast<size_t>(i)], DistributableMode))
-                                 : QString();
+        const QString text = TabHintAt(tabs->tabAt(h->pos()));
         if (text.isEmpty())
           QToolTip::hideText();
         else
@@ -586,8 +580,24 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
   if (watched == form_ && e->type() == QEvent::Resize) {
     overlay_->setGeometry(form_->Canvas()->geometry());
     if (bar_->isVisible()) SyncToolBar();
+    // With Ctrl held every plot takes the window's size and tool bar.
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+      const QWidget* frame = form_->Frame() != nullptr ? static_cast<QWidget*>(form_->Frame()) : form_;
+      for (PlotTab& t : Plots().Tabs) {
+        t.Settings.PlotWindowWidth = static_cast<int16_t>(frame->width());
+        t.Settings.PlotWindowHeight = static_cast<int16_t>(frame->height());
+        t.Settings.ShowToolBar = bar_->isVisible();
+        t.Settings.ToolBar_Left = static_cast<int16_t>(bar_->x());
+        t.Settings.ToolBar_Top = static_cast<int16_t>(bar_->y());
+      }
+    }
   }
   return false;
+}
+
+QString PlotTools::TabHintAt(int i) const {
+  if (i < 0 || i >= Plots().Count()) return {};
+  return QString::fromStdString(PlotTabHintText(Plots().Tabs[static_cast<size_t>(i)], DistributableMode));
 }
 
 // ---- Clipboard ----

@@ -86,6 +86,8 @@ class PlotTools : public QObject {
   bool CopySelection();
   void Paste(bool keepPictureSize);
   void SelectAllTexts();
+  // The hint of tab `index` (0-based): empty when it has none.
+  QString TabHintAt(int index) const;
   // The object menu's vertex commands.
   void AddPoint();
   void DeletePoint();

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTabBar>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <cmath>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "app/engine.h"
 #include "app/ui/main_frame.h"
 #include "core/host.h"
+#include "core/prefs.h"
 #include "core/ui/screenshot.h"
 #include "plots/model/plot_list.h"
 #include "plots/tools/plot_clipboard.h"
@@ -251,6 +254,23 @@ TEST_F(PlotToolsGui, ClipboardFormatsAndPictures) {
   QImage back;
   EXPECT_TRUE(back.loadFromData(pic.Picture.data(), static_cast<int>(pic.Picture.size())));
   EXPECT_EQ(back.size(), img.size());
+}
+
+TEST_F(PlotToolsGui, TabHints) {
+  QTabBar* tabs = form->TabStrip();
+  auto hint = [&](int i) {
+    const QPoint at = tabs->tabRect(i).center();
+    QHelpEvent e(QEvent::ToolTip, at, tabs->mapToGlobal(at));
+    QApplication::sendEvent(tabs, &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(hint(0), "Voltage vs Time");
+  EXPECT_EQ(tools->TabHintAt(1), "");  // the first curve has no Y axis name
+  Plots().Tabs[1].Settings.Description = " Calibration run ";
+  EXPECT_EQ(hint(1), "Calibration run");
+  DistributableMode = true;
+  EXPECT_EQ(tools->TabHintAt(1), "");
+  DistributableMode = false;
 }
 
 TEST_F(PlotToolsGui, TabsMoveByDragging) {
