@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/edit_menu_rules.h"
 #include "plots/tools/plot_tools.h"
 
 namespace zor {
@@ -25,8 +26,8 @@ namespace zor {
 // Clipboard format numbers and the MIME types that carry them.
 inline constexpr int kPlotTextsClipFormat = 770;
 inline constexpr int kPlotObjectsClipFormat = 768;
-inline constexpr const char* kPlotTextsMime = "application/x-zor-plot-texts";
-inline constexpr const char* kPlotObjectsMime = "application/x-zor-plot-objects";
+inline constexpr const char* kPlotTextsMime = kMimePlotTexts;
+inline constexpr const char* kPlotObjectsMime = kMimePlotObjects;
 
 struct PlotClipboardBlocks {
   std::vector<uint8_t> Texts;    // format 770; empty when there are no texts
