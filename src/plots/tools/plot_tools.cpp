@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/textutil.h"
+#include "plots/window/keep_on_data.h"
 
 namespace zor {
 
@@ -448,26 +449,17 @@ std::string PlotTabHintText(const PlotTab& tab, bool distributable) {
   return c.AxisName[1] + " vs " + c.AxisName[0];
 }
 
-std::vector<int> MovePlotTab(PlotList& list, int from, int to) {
-  const int n = list.Count();
-  if (from < 0 || from >= n || to < 0 || to >= n || from == to) return {};
-  std::vector<int> order(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
-  const int moved = order[static_cast<size_t>(from)];
-  order.erase(order.begin() + from);
-  order.insert(order.begin() + to, moved);
-  std::vector<PlotTab> tabs;
-  tabs.reserve(static_cast<size_t>(n));
-  std::vector<int> map(static_cast<size_t>(n) + 1, 0);
-  for (int i = 0; i < n; ++i) {
-    const int old = order[static_cast<size_t>(i)];
-    tabs.push_back(std::move(list.Tabs[static_cast<size_t>(old)]));
-    tabs.back().PlotWindowNo = i + 1;
-    map[static_cast<size_t>(old) + 1] = i + 1;
-  }
-  list.Tabs = std::move(tabs);
-  list.Select(to);
-  return map;
+// ---- Plot rectangle ----
+
+void ApplyPlotTemplateRect(PlotTab& tab, SmallRect n, bool keepTextSizes) {
+  SmallRect& clip = tab.Settings.PlotClipRect;
+  const CanvasRect old{clip.Left, clip.Top, clip.Right, clip.Bottom};
+  // As when a resize drag begins: the old corner is what the sizes scale from.
+  tab.oldRight = clip.Right;
+  tab.oldBottom = clip.Bottom;
+  clip.Left = n.Left;
+  clip.Top = n.Top;
+  FinishResize(tab, old, n.Right, n.Bottom, keepTextSizes);
 }
 
 }  // namespace zor

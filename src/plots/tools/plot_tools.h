@@ -141,10 +141,11 @@ VertexMenuState PolylineVertexMenu(const PlotTab& tab);
 // distributable mode.
 std::string PlotTabHintText(const PlotTab& tab, bool distributable);
 
-// Moves tab `from` to position `to` (0-based), makes it current and numbers
-// every tab by its new position. Answers, for each old tab number (1-based
-// index into the vector, element 0 unused), its new number, so that buttons
-// bound to tab numbers can be rebound; empty when nothing moved.
-std::vector<int> MovePlotTab(PlotList& list, int from, int to);
+// ---- Plot rectangle ----
+
+// Gives the tab a new plot rectangle (a plot template's) exactly as a resize
+// drag to it would: texts, objects and symbols follow; with `keepTextSizes`
+// (Ctrl held) text and axis label sizes stay.
+void ApplyPlotTemplateRect(PlotTab& tab, SmallRect newRect, bool keepTextSizes);
 
 }  // namespace zor

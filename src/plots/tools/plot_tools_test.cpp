@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "plots/tools/plot_resize.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/tools/plot_tools.h"
 #include "plots/tools/shape_entry.h"
@@ -352,7 +351,7 @@ TEST(PlotTools, AddAndDeletePoints) {
   EXPECT_EQ(big.NPts, 500);
 }
 
-TEST(PlotTools, TabHintAndTabMoves) {
+TEST(PlotTools, TabHints) {
   PlotList list;
   for (int i = 0; i < 3; ++i) list.CreateTab();
   PlotTab& t = list.Tabs[0];
@@ -366,53 +365,32 @@ TEST(PlotTools, TabHintAndTabMoves) {
   t.Settings.Description = "  pressure drop ";
   EXPECT_EQ(PlotTabHintText(t, false), "pressure drop");
   EXPECT_EQ(PlotTabHintText(list.Tabs[1], false), "");
-
-  list.Tabs[2].Settings.TickWidth = 7;
-  list.Select(2);
-  EXPECT_TRUE(MovePlotTab(list, 2, 2).empty());
-  const std::vector<int> map = MovePlotTab(list, 2, 0);
-  EXPECT_EQ(map, (std::vector<int>{0, 2, 3, 1}));
-  EXPECT_EQ(list.Current, 0);
-  EXPECT_EQ(list.Tabs[0].UserCaption, "Plot 3");
-  EXPECT_EQ(list.Tabs[0].Settings.TickWidth, 7);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(list.Tabs[static_cast<size_t>(i)].PlotWindowNo, i + 1);
-  EXPECT_EQ(list.Tabs[1].UserCaption, "Plot 1");
 }
 
-TEST(PlotTools, NewPlotRectangleMapsTextsObjectsAndSizes) {
+TEST(PlotTools, TemplateRectangleMapsLikeAResizeDrag) {
   PlotTab tab;
   tab.H0 = 100, tab.VMax = 50, tab.HMax = 300, tab.V0 = 250;
   tab.Settings.PlotClipRect = {100, 50, 300, 250};
-  tab.Settings.AxisSizeNo = {2, 3, 4, 5};
   tab.Texts = {Txt({150, 100, 190, 110}, false)};
   tab.Texts[0].SizeNo = 3;
-  tab.Objects = {Obj(PlotObjectKind::Line, {300, 250, 200, 150}, false), Obj(PlotObjectKind::Box, {0, 0, 10, 10}, false, true),
-                 Poly({{100, 50}, {200, 150}})};
-  tab.Objects[0].Curvature = 3;
+  tab.Objects = {Obj(PlotObjectKind::Box, {200, 150, 300, 250}, false),
+                 Obj(PlotObjectKind::Box, {0, 0, 10, 10}, false, true)};
   PlotCurve c;
   c.SymbolSize = 6;
-  tab.Curves = {c, c};
-  tab.Curves[1].SymbolSize = 12;
-  ApplyPlotRect(tab, {100, 50, 500, 450}, false);
+  tab.Curves = {c};
+  ApplyPlotTemplateRect(tab, {100, 50, 500, 450}, false);
   EXPECT_EQ(tab.Settings.PlotClipRect, (SmallRect{100, 50, 500, 450}));
   EXPECT_EQ(tab.HMax, 500);
   EXPECT_EQ(tab.V0, 450);
-  EXPECT_EQ(tab.Texts[0].theRect, (SmallRect{200, 150, 999, 999}));
+  EXPECT_EQ(tab.Texts[0].theRect.Left, 200);
+  EXPECT_EQ(tab.Texts[0].theRect.Top, 150);
   EXPECT_EQ(tab.Texts[0].SizeNo, 6);
-  EXPECT_EQ(tab.Settings.AxisSizeNo, (std::array<int16_t, 4>{4, 6, 8, 10}));
-  EXPECT_EQ(tab.Objects[0].theRect, (SmallRect{500, 450, 300, 250}));
-  EXPECT_EQ(tab.Objects[0].Curvature, 6);
+  EXPECT_EQ(tab.Objects[0].theRect, (SmallRect{300, 250, 500, 450}));
   EXPECT_EQ(tab.Objects[1].theRect, (SmallRect{0, 0, 10, 10}));  // locked
-  EXPECT_EQ(PolylineVertices(tab.Objects[2]), (std::vector<PixelPoint>{{100, 50}, {300, 250}}));
-  EXPECT_EQ(tab.Objects[2].theRect, (SmallRect{100, 50, 300, 250}));
   EXPECT_EQ(tab.Curves[0].SymbolSize, 12);
-  EXPECT_EQ(tab.Curves[1].SymbolSize, 18);
-  // Ctrl keeps the sizes; a text pushed left of the window moves the plot right.
-  tab.Texts[0].theRect = {-150, 150, -110, 160};
-  ApplyPlotRect(tab, {100, 50, 300, 250}, true);
+  ApplyPlotTemplateRect(tab, {100, 50, 300, 250}, true);  // Ctrl: sizes stay
   EXPECT_EQ(tab.Texts[0].SizeNo, 6);
-  EXPECT_EQ(tab.Texts[0].theRect.Left, 0);
-  EXPECT_EQ(tab.H0, 125);
+  EXPECT_EQ(tab.Texts[0].theRect.Left, 150);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/ui/plot_form.h"
+#include "plots/window/tab_ops.h"
 
 namespace zor {
 
@@ -49,14 +50,14 @@ QPoint Q(PixelPoint p) { return {p.x, p.y}; }
 PixelPoint P(QPoint p) { return {p.x(), p.y()}; }
 
 // The pictures of the tool buttons, drawn rather than loaded.
-QIcon ToolIcon(PlotTool t) {
+QIcon ToolIcon(PlotToolButton t) {
   QPixmap pm(22, 22);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(Qt::black, 1.6));
   switch (t) {
-    case PlotTool::Text: {
+    case PlotToolButton::Text: {
       QFont f("Times New Roman");
       f.setPixelSize(17);
       f.setBold(true);
@@ -64,25 +65,25 @@ QIcon ToolIcon(PlotTool t) {
       p.drawText(pm.rect(), Qt::AlignCenter, "T");
       break;
     }
-    case PlotTool::Line: p.drawLine(4, 18, 18, 4); break;
-    case PlotTool::Box: p.drawRect(4, 6, 14, 10); break;
-    case PlotTool::Ellipse: p.drawEllipse(3, 6, 16, 10); break;
-    case PlotTool::Polyline: p.drawPolyline(QPolygon({QPoint(3, 17), QPoint(8, 5), QPoint(13, 14), QPoint(19, 4)})); break;
-    case PlotTool::Polygon:
+    case PlotToolButton::Line: p.drawLine(4, 18, 18, 4); break;
+    case PlotToolButton::Box: p.drawRect(4, 6, 14, 10); break;
+    case PlotToolButton::Ellipse: p.drawEllipse(3, 6, 16, 10); break;
+    case PlotToolButton::Polyline: p.drawPolyline(QPolygon({QPoint(3, 17), QPoint(8, 5), QPoint(13, 14), QPoint(19, 4)})); break;
+    case PlotToolButton::Polygon:
       p.setBrush(QColor(0, 200, 0));
       p.drawPolygon(QPolygon({QPoint(3, 17), QPoint(8, 4), QPoint(19, 8), QPoint(15, 18)}));
       break;
-    case PlotTool::Align:
+    case PlotToolButton::Align:
       p.drawLine(4, 3, 4, 19);
       p.fillRect(5, 5, 12, 4, Qt::darkGray);
       p.fillRect(5, 12, 7, 4, Qt::darkGray);
       break;
-    case PlotTool::Zoom:
+    case PlotToolButton::Zoom:
       p.drawEllipse(3, 3, 11, 11);
       p.setPen(QPen(Qt::black, 3));
       p.drawLine(13, 13, 19, 19);
       break;
-    case PlotTool::Close:
+    case PlotToolButton::Close:
       p.setPen(QPen(Qt::darkRed, 2));
       p.drawLine(6, 6, 16, 16);
       p.drawLine(16, 6, 6, 16);
@@ -91,17 +92,17 @@ QIcon ToolIcon(PlotTool t) {
   return QIcon(pm);
 }
 
-const char* ToolHint(PlotTool t) {
+const char* ToolHint(PlotToolButton t) {
   switch (t) {
-    case PlotTool::Text: return "Add or edit text";
-    case PlotTool::Line: return "Add a line";
-    case PlotTool::Box: return "Add a rectangle";
-    case PlotTool::Ellipse: return "Add an ellipse";
-    case PlotTool::Polyline: return "Add polyline.  Terminate with a double-click";
-    case PlotTool::Polygon: return "Add polygon.  Terminate by clicking on the first point";
-    case PlotTool::Align: return "Align selected items";
-    case PlotTool::Zoom: return "Zoom Selection";
-    case PlotTool::Close: return "Close the tool bar";
+    case PlotToolButton::Text: return "Add or edit text";
+    case PlotToolButton::Line: return "Add a line";
+    case PlotToolButton::Box: return "Add a rectangle";
+    case PlotToolButton::Ellipse: return "Add an ellipse";
+    case PlotToolButton::Polyline: return "Add polyline.  Terminate with a double-click";
+    case PlotToolButton::Polygon: return "Add polygon.  Terminate by clicking on the first point";
+    case PlotToolButton::Align: return "Align selected items";
+    case PlotToolButton::Zoom: return "Zoom Selection";
+    case PlotToolButton::Close: return "Close the tool bar";
   }
   return "";
 }
@@ -160,73 +161,24 @@ QtPlotToolDialogs g_dialogs;
 
 }  // namespace
 
-// ---- The rubber band ----
-
-class PlotEntryOverlay : public QWidget {
- public:
-  PlotEntryOverlay(QWidget* parent, PlotTools* tools) : QWidget(parent), tools_(tools) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    hide();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (const ShapeEntry* s = tools_->Shape()) {
-      if (s->State() != EntryState::Drawing) return;
-      const QRect r = QRect(Q(s->Start()), Q(s->End())).normalized();
-      if (s->Kind() == PlotObjectKind::Line) {
-        p.setPen(QPen(StoredColor(s->Object().LineColor), 1));
-        p.drawLine(Q(s->Start()), Q(s->End()));
-      } else {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        if (s->Kind() == PlotObjectKind::Circle)
-          p.drawEllipse(r);
-        else
-          p.drawRoundedRect(r, s->Object().Curvature, s->Object().Curvature);
-      }
-    } else if (const PolylineEntry* e = tools_->Polyline()) {
-      if (e->State() != EntryState::Drawing) return;
-      p.setRenderHint(QPainter::Antialiasing);
-      if (!e->Open()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawEllipse(QRect(Q(e->StartPoint()) - QPoint(3, 3), Q(e->StartPoint()) + QPoint(3, 3)));
-      }
-      p.setPen(QPen(Qt::black, 1));
-      p.setBrush(Qt::NoBrush);
-      QPolygon poly;
-      for (const PixelPoint& v : e->Vertices()) poly << Q(v);
-      p.drawPolyline(poly);
-      p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-      p.drawLine(Q(e->Anchor()), Q(e->Pointer()));
-    }
-  }
-
- private:
-  PlotTools* tools_;
-};
-
 // ---- The tool bar ----
 
 PlotToolBar::PlotToolBar(QWidget* parent) : QFrame(parent) {
   setObjectName("PlotToolBar");
-  setFrameShape(QFrame::Panel);
-  setFrameShadow(QFrame::Raised);
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(2);
   setAutoFillBackground(true);
-  auto* lay = new QHBoxLayout(this);
-  lay->setContentsMargins(8, 3, 3, 3);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(3, 8, 3, 3);
   lay->setSpacing(1);
   for (int i = 0; i < kPlotToolCount; ++i) {
-    const auto t = static_cast<PlotTool>(i);
+    const auto t = static_cast<PlotToolButton>(i);
     auto* b = new QToolButton(this);
     b->setIcon(ToolIcon(t));
     b->setIconSize(QSize(22, 22));
     b->setToolTip(ToolHint(t));
     b->setAutoRaise(true);
-    b->setCheckable(t != PlotTool::Close);
+    b->setCheckable(t != PlotToolButton::Close);
     connect(b, &QToolButton::clicked, this, [this, i] { emit ToolClicked(i); });
     buttons_[static_cast<size_t>(i)] = b;
     lay->addWidget(b);
@@ -236,58 +188,110 @@ PlotToolBar::PlotToolBar(QWidget* parent) : QFrame(parent) {
 
 void PlotToolBar::ReleaseTools() {
   for (int i = 0; i < kPlotToolCount; ++i)
-    if (static_cast<PlotTool>(i) != PlotTool::Zoom) buttons_[static_cast<size_t>(i)]->setChecked(false);
+    if (static_cast<PlotToolButton>(i) != PlotToolButton::Zoom) buttons_[static_cast<size_t>(i)]->setChecked(false);
 }
 
-void PlotToolBar::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return;
-  dragging_ = true;
-  grab_ = e->position().toPoint();
-}
+// ---- The entry tool ----
 
-void PlotToolBar::mouseMoveEvent(QMouseEvent* e) {
-  if (!dragging_) return;
-  QPoint to = mapToParent(e->position().toPoint() - grab_);
-  if (parentWidget() != nullptr) {
-    to.setX(std::clamp(to.x(), 0, std::max(0, parentWidget()->width() - width())));
-    to.setY(std::clamp(to.y(), 0, std::max(0, parentWidget()->height() - height())));
+bool PlotEntryTool::Press(PlotTab&, const PlotMouse& m) {
+  const PixelPoint p{m.x, m.y};
+  if (ShapeEntry* s = owner_->shape_.get()) {
+    if (m.button == PlotMouseButton::Left && owner_->Usable(m))
+      s->Press(p);
+    else if (s->State() == EntryState::Waiting)
+      s->Escape();
   }
-  move(to);
+  if (PolylineEntry* e = owner_->poly_.get()) {
+    if (m.button == PlotMouseButton::Right)
+      e->RightPress();
+    else if (m.button == PlotMouseButton::Left)
+      e->Press(p, owner_->Usable(m));
+  }
+  owner_->CheckEnd();
+  return true;
 }
 
-void PlotToolBar::mouseReleaseEvent(QMouseEvent*) {
-  if (!dragging_) return;
-  dragging_ = false;
-  emit Moved(pos());
+bool PlotEntryTool::Move(PlotTab&, const PlotMouse& m) {
+  if (ShapeEntry* s = owner_->shape_.get()) s->Move({m.x, m.y}, m.shift);
+  if (PolylineEntry* e = owner_->poly_.get()) e->Move({m.x, m.y}, m.shift);
+  return true;
+}
+
+bool PlotEntryTool::Release(PlotTab&, const PlotMouse& m) {
+  if (m.button != PlotMouseButton::Left) return true;
+  if (ShapeEntry* s = owner_->shape_.get()) s->Release({m.x, m.y}, m.shift);
+  if (PolylineEntry* e = owner_->poly_.get()) e->Release({m.x, m.y}, m.shift, m.timeMs);
+  owner_->CheckEnd();
+  return true;
+}
+
+// The second press of a double click: its release ends an open polyline.
+bool PlotEntryTool::DoubleClick(PlotTab&, const PlotMouse&) { return true; }
+
+bool PlotEntryTool::Key(PlotTab&, const PlotKey& k) {
+  if (k.code == PlotKeyCode::Escape) {
+    if (owner_->shape_) owner_->shape_->Escape();
+    if (owner_->poly_) owner_->poly_->Escape();
+  } else if (k.code == PlotKeyCode::Enter && owner_->poly_) {
+    owner_->poly_->Enter();
+  }
+  owner_->CheckEnd();
+  return true;
+}
+
+void PlotEntryTool::PaintOverlay(PlotCanvas& c) const {
+  const QPoint sc = owner_->form_->ScrollPos();
+  auto cp = [&](PixelPoint p) { return CanvasPoint{p.x - sc.x(), p.y - sc.y()}; };
+  if (const ShapeEntry* s = owner_->Shape()) {
+    if (s->State() != EntryState::Drawing) return;
+    const CanvasPoint a = cp(s->Start()), b = cp(s->End());
+    if (s->Kind() == PlotObjectKind::Line) {
+      c.SetPen({PenKind::Solid, 1, StoredColor(s->Object().LineColor).rgb() & 0xFFFFFFu});
+      c.Line(a, b);
+      return;
+    }
+    c.SetPen({PenKind::Dot, 1, 0});
+    c.SetBrush({BrushKind::Clear, 0});
+    const CanvasRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+    if (s->Kind() == PlotObjectKind::Circle)
+      c.Ellipse(r);
+    else
+      c.RoundRect(r, s->Object().Curvature, s->Object().Curvature);
+  } else if (const PolylineEntry* e = owner_->Polyline()) {
+    if (e->State() != EntryState::Drawing) return;
+    if (!e->Open()) {
+      const CanvasPoint s = cp(e->StartPoint());
+      c.SetPen({PenKind::Solid, 1, 0});
+      c.SetBrush({BrushKind::Solid, 0});
+      c.Ellipse({s.x - 3, s.y - 3, s.x + 4, s.y + 4});
+    }
+    c.SetPen({PenKind::Solid, 1, 0});
+    std::vector<CanvasPoint> pts;
+    for (const PixelPoint& v : e->Vertices()) pts.push_back(cp(v));
+    if (pts.size() > 1) c.Polyline(pts);
+    c.SetPen({PenKind::Dash, 1, 0});
+    c.Line(cp(e->Anchor()), cp(e->Pointer()));
+  }
 }
 
 // ---- The tools ----
 
 PlotTools::PlotTools(TPlotForm* form) : QObject(form), form_(form) {
-  overlay_ = new PlotEntryOverlay(form, this);
-  bar_ = new PlotToolBar(form);
-  bar_->hide();
-  connect(bar_, &PlotToolBar::ToolClicked, this, [this](int t) { ClickTool(static_cast<PlotTool>(t)); });
-  connect(bar_, &PlotToolBar::Moved, this, [](QPoint at) {
-    if (PlotTab* t = Plots().CurrentTab()) {
-      t->Settings.ToolBar_Left = static_cast<int16_t>(at.x());
-      t->Settings.ToolBar_Top = static_cast<int16_t>(at.y());
-    }
-  });
-  form->Canvas()->installEventFilter(this);
+  bar_ = new PlotToolBar(form->Canvas());
+  form->SetToolBarWidget(bar_);
+  connect(bar_, &PlotToolBar::ToolClicked, this, [this](int t) { ClickTool(static_cast<PlotToolButton>(t)); });
   form->installEventFilter(this);
   QTabBar* tabs = form->TabStrip();
   tabs->installEventFilter(this);
   tabs->setMouseTracking(true);
   tabs->setMovable(true);
-  // The plot list follows the tabs the user drags along the strip.
+  // The plot list follows the tab the user drags along the strip.
   connect(tabs, &QTabBar::tabMoved, this, [this](int from, int to) {
-    if (!tabs_dragging()) return;
-    MovePlotTab(Plots(), from, to);
+    if (tabDrag_) MoveTab(Plots(), from, to);
   });
   connect(tabs, &QTabBar::currentChanged, this, [this] {
     CancelEntry();
-    SyncToolBar();
+    ReleaseZoom();
   });
   Commands().Add({"Dialog:ShowPlotToolBar", "", "", {}, [] {
                     const PlotTab* t = Plots().CurrentTab();
@@ -297,25 +301,8 @@ PlotTools::PlotTools(TPlotForm* form) : QObject(form), form_(form) {
 }
 
 PlotTools::~PlotTools() {
+  if (form_->Editor().ActiveTool() == &tool_) form_->Editor().SetActiveTool(nullptr);
   if (g_tools == this) g_tools = nullptr;
-}
-
-bool PlotTools::tabs_dragging() const { return tabDrag_; }
-
-void PlotTools::SyncToolBar() {
-  const PlotTab* t = Plots().CurrentTab();
-  const bool on = t != nullptr && t->Settings.ShowToolBar && !t->Is3D();
-  if (on) {
-    QPoint at(t->Settings.ToolBar_Left, t->Settings.ToolBar_Top);
-    if (at.x() <= 0 && at.y() <= 0) at = QPoint(8, form_->TabStrip()->height() + 6);
-    at.setX(std::clamp(at.x(), 0, std::max(0, form_->width() - bar_->width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, form_->height() - bar_->height())));
-    bar_->move(at);
-    bar_->show();
-    bar_->raise();
-  } else {
-    bar_->hide();
-  }
 }
 
 void PlotTools::SetToolBarVisible(bool on) {
@@ -324,19 +311,28 @@ void PlotTools::SetToolBarVisible(bool on) {
   CancelEntry();
   t->Settings.ShowToolBar = on;
   if (!on) UnselectAllItems(*t);
-  SyncToolBar();
-  form_->Canvas()->update();
+  form_->Sync();
 }
 
-bool PlotTools::ZoomRequested() const { return bar_->Button(PlotTool::Zoom)->isChecked(); }
-void PlotTools::ReleaseZoom() { bar_->Button(PlotTool::Zoom)->setChecked(false); }
+bool PlotTools::ZoomRequested() const { return bar_->Button(PlotToolButton::Zoom)->isChecked(); }
+
+void PlotTools::ReleaseZoom() {
+  bar_->Button(PlotToolButton::Zoom)->setChecked(false);
+  form_->SetToolButtons(false, false);
+}
 
 void PlotTools::AfterChange() {
   bar_->ReleaseTools();
-  form_->Canvas()->update();
+  form_->Redraw();
 }
 
-void PlotTools::ClickTool(PlotTool tool) {
+bool PlotTools::Usable(const PlotMouse& m) const {
+  const QWidget* c = form_->Canvas();
+  if (!c->rect().contains(m.x, m.y)) return false;
+  return !(bar_->isVisible() && bar_->geometry().contains(m.x, m.y));
+}
+
+void PlotTools::ClickTool(PlotToolButton tool) {
   PlotList& list = Plots();
   PlotTab* tab = list.CurrentTab();
   if (EntryActive()) CancelEntry();
@@ -351,7 +347,7 @@ void PlotTools::ClickTool(PlotTool tool) {
     return o.ObjectType == static_cast<uint8_t>(k) ? &o : nullptr;
   };
   switch (tool) {
-    case PlotTool::Text: {
+    case PlotToolButton::Text: {
       list.MakeUndo(PlotUndo::Texts);
       if (NTextItemsSelected(*tab) == 1)
         for (PlotText& t : tab->Texts) t.Selected = false;
@@ -365,11 +361,11 @@ void PlotTools::ClickTool(PlotTool tool) {
       AfterChange();
       return;
     }
-    case PlotTool::Line:
-    case PlotTool::Box:
-    case PlotTool::Ellipse: {
-      const PlotObjectKind k = tool == PlotTool::Line ? PlotObjectKind::Line
-                               : tool == PlotTool::Box ? PlotObjectKind::Box
+    case PlotToolButton::Line:
+    case PlotToolButton::Box:
+    case PlotToolButton::Ellipse: {
+      const PlotObjectKind k = tool == PlotToolButton::Line ? PlotObjectKind::Line
+                               : tool == PlotToolButton::Box ? PlotObjectKind::Box
                                                        : PlotObjectKind::Circle;
       if (PlotObject* o = firstObjectOfKind(k)) {
         const bool changed = k == PlotObjectKind::Line ? ToolDialogs().EditLine(*o) : ToolDialogs().EditBox(*o);
@@ -384,8 +380,8 @@ void PlotTools::ClickTool(PlotTool tool) {
       BeginShape(k);
       return;
     }
-    case PlotTool::Polyline:
-    case PlotTool::Polygon: {
+    case PlotToolButton::Polyline:
+    case PlotToolButton::Polygon: {
       list.ClearUndo();
       list.MakeUndo(PlotUndo::Objects);
       if (PlotObject* o = firstObjectOfKind(PlotObjectKind::PolyLine)) {
@@ -395,10 +391,10 @@ void PlotTools::ClickTool(PlotTool tool) {
         return;
       }
       UnselectAllItems(*tab);
-      BeginPolyline(tool == PlotTool::Polyline);
+      BeginPolyline(tool == PlotToolButton::Polyline);
       return;
     }
-    case PlotTool::Align: {
+    case PlotToolButton::Align: {
       if (first.Kind == PlotItemKind::None) {
         AfterChange();
         return;
@@ -420,12 +416,21 @@ void PlotTools::ClickTool(PlotTool tool) {
       AfterChange();
       return;
     }
-    case PlotTool::Zoom: return;  // stays down until the next rubber band
-    case PlotTool::Close:
+    case PlotToolButton::Zoom:
+      // Stays down until the next rubber band has zoomed into a new tab.
+      form_->SetToolButtons(false, bar_->Button(PlotToolButton::Zoom)->isChecked());
+      return;
+    case PlotToolButton::Close:
       SetToolBarVisible(false);
       AfterChange();
       return;
   }
+}
+
+void PlotTools::Begin() {
+  form_->Editor().SetActiveTool(&tool_);
+  form_->Canvas()->setCursor(Qt::CrossCursor);
+  form_->Canvas()->setFocus();
 }
 
 void PlotTools::BeginShape(PlotObjectKind kind) {
@@ -433,18 +438,11 @@ void PlotTools::BeginShape(PlotObjectKind kind) {
   if (tab == nullptr) return;
   CancelEntry();
   shape_ = std::make_unique<ShapeEntry>(*tab, kind);
-  const PlotTool t = kind == PlotObjectKind::Line  ? PlotTool::Line
-                     : kind == PlotObjectKind::Box ? PlotTool::Box
-                                                   : PlotTool::Ellipse;
+  const PlotToolButton t = kind == PlotObjectKind::Line  ? PlotToolButton::Line
+                     : kind == PlotObjectKind::Box ? PlotToolButton::Box
+                                                   : PlotToolButton::Ellipse;
   bar_->Button(t)->setChecked(true);
-  QWidget* c = form_->Canvas();
-  c->setCursor(Qt::CrossCursor);
-  c->grabMouse();
-  c->grabKeyboard();
-  overlay_->setGeometry(c->geometry());
-  overlay_->show();
-  overlay_->raise();
-  bar_->raise();
+  Begin();
 }
 
 void PlotTools::BeginPolyline(bool open) {
@@ -452,15 +450,8 @@ void PlotTools::BeginPolyline(bool open) {
   if (tab == nullptr) return;
   CancelEntry();
   poly_ = std::make_unique<PolylineEntry>(*tab, open);
-  bar_->Button(open ? PlotTool::Polyline : PlotTool::Polygon)->setChecked(true);
-  QWidget* c = form_->Canvas();
-  c->setCursor(Qt::CrossCursor);
-  c->grabMouse();
-  c->grabKeyboard();
-  overlay_->setGeometry(c->geometry());
-  overlay_->show();
-  overlay_->raise();
-  bar_->raise();
+  bar_->Button(open ? PlotToolButton::Polyline : PlotToolButton::Polygon)->setChecked(true);
+  Begin();
 }
 
 void PlotTools::CancelEntry() {
@@ -470,77 +461,19 @@ void PlotTools::CancelEntry() {
   EndEntry();
 }
 
+void PlotTools::CheckEnd() {
+  const EntryState s = shape_ ? shape_->State() : (poly_ ? poly_->State() : EntryState::Cancelled);
+  if (s == EntryState::Finished || s == EntryState::Cancelled) EndEntry();
+}
+
 void PlotTools::EndEntry() {
   const bool tooMany = poly_ && poly_->TooManyPoints();
   shape_.reset();
   poly_.reset();
-  QWidget* c = form_->Canvas();
-  c->releaseMouse();
-  c->releaseKeyboard();
-  c->unsetCursor();
-  overlay_->hide();
+  if (form_->Editor().ActiveTool() == &tool_) form_->Editor().SetActiveTool(nullptr);
+  form_->Canvas()->unsetCursor();
   AfterChange();
   if (tooMany) Alert(LoadMessage(kMsgTooManyPolyPoints), kAlertWarning, true);
-}
-
-bool PlotTools::EntryEvent(QEvent* e) {
-  const auto shift = [](const QInputEvent* ev) { return (ev->modifiers() & Qt::ShiftModifier) != 0; };
-  switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      const QPoint at = m->position().toPoint();
-      if (m->button() == Qt::RightButton) {
-        if (poly_) poly_->RightPress();
-        if (shape_ && shape_->State() == EntryState::Waiting) shape_->Escape();
-      } else if (m->button() == Qt::LeftButton) {
-        const QWidget* c = form_->Canvas();
-        const bool usable = c->rect().contains(at) && !(bar_->isVisible() && bar_->geometry().contains(at)) &&
-                            !form_->TabStrip()->geometry().contains(at);
-        if (shape_) {
-          if (usable)
-            shape_->Press(P(at));
-          else if (shape_->State() == EntryState::Waiting)
-            shape_->Escape();
-        }
-        if (poly_) poly_->Press(P(at), usable);
-      }
-      break;
-    }
-    case QEvent::MouseMove: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      if (shape_) shape_->Move(P(m->position().toPoint()), shift(m));
-      if (poly_) poly_->Move(P(m->position().toPoint()), shift(m));
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      if (m->button() != Qt::LeftButton) break;
-      if (shape_) shape_->Release(P(m->position().toPoint()), shift(m));
-      if (poly_) poly_->Release(P(m->position().toPoint()), shift(m), static_cast<int64_t>(m->timestamp()));
-      break;
-    }
-    case QEvent::KeyPress: {
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (k->key() == Qt::Key_Escape) {
-        if (shape_) shape_->Escape();
-        if (poly_) poly_->Escape();
-      } else if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (poly_) poly_->Enter();
-      }
-      break;
-    }
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ShortcutOverride: break;
-    default: return false;
-  }
-  const EntryState s = shape_ ? shape_->State() : poly_->State();
-  if (s == EntryState::Finished || s == EntryState::Cancelled)
-    EndEntry();
-  else
-    overlay_->update();
-  return true;
 }
 
 bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
@@ -551,7 +484,8 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
       case QEvent::MouseButtonRelease:
         if (tabDrag_) {
           tabDrag_ = false;
-          QMetaObject::invokeMethod(form_, [f = form_] { f->Sync(); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              form_, [f = form_] { f->ShowTab(Plots().Current); }, Qt::QueuedConnection);
         }
         break;
       case QEvent::MouseMove: {
@@ -575,21 +509,16 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
     }
     return false;
   }
-  if (EntryActive() && (watched == form_->Canvas() || watched == form_)) return EntryEvent(e);
-  if (watched == form_ && e->type() == QEvent::Show) SyncToolBar();
-  if (watched == form_ && e->type() == QEvent::Resize) {
-    overlay_->setGeometry(form_->Canvas()->geometry());
-    if (bar_->isVisible()) SyncToolBar();
-    // With Ctrl held every plot takes the window's size and tool bar.
-    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
-      const QWidget* frame = form_->Frame() != nullptr ? static_cast<QWidget*>(form_->Frame()) : form_;
-      for (PlotTab& t : Plots().Tabs) {
-        t.Settings.PlotWindowWidth = static_cast<int16_t>(frame->width());
-        t.Settings.PlotWindowHeight = static_cast<int16_t>(frame->height());
-        t.Settings.ShowToolBar = bar_->isVisible();
-        t.Settings.ToolBar_Left = static_cast<int16_t>(bar_->x());
-        t.Settings.ToolBar_Top = static_cast<int16_t>(bar_->y());
-      }
+  // With Ctrl held every plot takes the window's size and tool bar.
+  if (watched == form_ && e->type() == QEvent::Resize &&
+      (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+    const QWidget* frame = form_->Frame() != nullptr ? static_cast<QWidget*>(form_->Frame()) : form_;
+    for (PlotTab& t : Plots().Tabs) {
+      t.Settings.PlotWindowWidth = static_cast<int16_t>(frame->width());
+      t.Settings.PlotWindowHeight = static_cast<int16_t>(frame->height());
+      t.Settings.ShowToolBar = bar_->isVisible();
+      t.Settings.ToolBar_Left = static_cast<int16_t>(bar_->x());
+      t.Settings.ToolBar_Top = static_cast<int16_t>(bar_->y());
     }
   }
   return false;
@@ -671,7 +600,7 @@ void PlotTools::Cut() {
     WritePrivatePlotClipboard(items);
     MarkDocumentChanged();
   }
-  form_->Canvas()->update();
+  form_->Redraw();
 }
 
 bool PlotTools::CopySelection() {
@@ -719,14 +648,14 @@ void PlotTools::Paste(bool keepPictureSize) {
   }
   if (changed) MarkDocumentChanged();
   UnselectAllItems(*tab);
-  form_->Canvas()->update();
+  form_->Redraw();
 }
 
 void PlotTools::SelectAllTexts() {
   PlotTab* tab = Plots().CurrentTab();
   if (tab == nullptr) return;
   tab->SelectedTextNo = SelectAllTextItems(*tab, tab->SelectedTextNo);
-  form_->Canvas()->update();
+  form_->Redraw();
 }
 
 void PlotTools::AddPoint() {
@@ -741,7 +670,7 @@ void PlotTools::AddPoint() {
   } else if (r == VertexEdit::Done) {
     MarkDocumentChanged();
   }
-  form_->Canvas()->update();
+  form_->Redraw();
 }
 
 void PlotTools::DeletePoint() {
@@ -751,7 +680,7 @@ void PlotTools::DeletePoint() {
   if (!m.DeletePoint) return;
   PlotObject& o = tab->Objects[static_cast<size_t>(m.Object)];
   if (DeletePolylinePoint(o, o.SelectedPt) == VertexEdit::Done) MarkDocumentChanged();
-  form_->Canvas()->update();
+  form_->Redraw();
 }
 
 PlotTools* PlotWindowTools() { return g_tools; }

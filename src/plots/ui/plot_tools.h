@@ -5,9 +5,9 @@
 // other programs, the vertex commands of a polyline, the tab strip's hints and
 // reordering tabs by dragging them.
 //
-// The tools watch the plot's drawing area through an event filter: while an
-// entry runs they take every mouse and key event of the window, so nothing
-// else handles the mouse meanwhile.
+// An entry runs as the active tool of the window's editor: while it runs it
+// takes every mouse and key event of the drawing area, so nothing else handles
+// the mouse meanwhile, and it draws its rubber band over the plot.
 #pragma once
 #include <QByteArray>
 #include <QFrame>
@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "plots/tools/shape_entry.h"
+#include "plots/window/plot_tool.h"
 
 class QMimeData;
 
@@ -25,34 +26,43 @@ namespace zor {
 
 class TPlotForm;
 
-enum class PlotTool { Text = 0, Line, Box, Ellipse, Polyline, Polygon, Align, Zoom, Close };
+enum class PlotToolButton { Text = 0, Line, Box, Ellipse, Polyline, Polygon, Align, Zoom, Close };
 inline constexpr int kPlotToolCount = 9;
 
-// The floating tool bar; dragged by its frame.
+// The floating tool bar. A press on its frame goes on to the drawing area,
+// whose editor drags the bar.
 class PlotToolBar : public QFrame {
   Q_OBJECT
  public:
   explicit PlotToolBar(QWidget* parent);
-  QToolButton* Button(PlotTool t) const { return buttons_[static_cast<size_t>(t)]; }
+  QToolButton* Button(PlotToolButton t) const { return buttons_[static_cast<size_t>(t)]; }
   // Releases every tool button but the zoom button.
   void ReleaseTools();
 
  signals:
   void ToolClicked(int tool);
-  void Moved(QPoint topLeft);
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   std::array<QToolButton*, kPlotToolCount> buttons_{};
-  QPoint grab_;
-  bool dragging_ = false;
 };
 
-class PlotEntryOverlay;
+class PlotTools;
+
+// The editor's tool while a new object is entered.
+class PlotEntryTool : public PlotTool {
+ public:
+  explicit PlotEntryTool(PlotTools* owner) : owner_(owner) {}
+  bool Press(PlotTab& tab, const PlotMouse& m) override;
+  bool Move(PlotTab& tab, const PlotMouse& m) override;
+  bool Release(PlotTab& tab, const PlotMouse& m) override;
+  bool DoubleClick(PlotTab& tab, const PlotMouse& m) override;
+  bool Key(PlotTab& tab, const PlotKey& k) override;
+  PlotCursor Cursor() const override { return PlotCursor::Cross; }
+  void PaintOverlay(PlotCanvas& c) const override;
+
+ private:
+  PlotTools* owner_;
+};
 
 class PlotTools : public QObject {
   Q_OBJECT
@@ -63,11 +73,9 @@ class PlotTools : public QObject {
   PlotToolBar* ToolBar() const { return bar_; }
   // Shows or hides the tool bar (edit mode) for the current tab.
   void SetToolBarVisible(bool on);
-  // Brings the tool bar in line with the current tab's settings.
-  void SyncToolBar();
 
   // Tool buttons (as clicked).
-  void ClickTool(PlotTool t);
+  void ClickTool(PlotToolButton t);
   // Entries of new objects.
   void BeginShape(PlotObjectKind kind);
   void BeginPolyline(bool open);
@@ -96,13 +104,17 @@ class PlotTools : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  bool EntryEvent(QEvent* e);
+  friend class PlotEntryTool;
+  void Begin();
+  // Ends the entry once it finished or was cancelled.
+  void CheckEnd();
   void EndEntry();
   void AfterChange();
-  bool tabs_dragging() const;
+  // Whether a press on `p` (content coordinates) may start an entry.
+  bool Usable(const PlotMouse& m) const;
   TPlotForm* form_;
   PlotToolBar* bar_;
-  PlotEntryOverlay* overlay_;
+  PlotEntryTool tool_{this};
   std::unique_ptr<ShapeEntry> shape_;
   std::unique_ptr<PolylineEntry> poly_;
   QString lastHint_;

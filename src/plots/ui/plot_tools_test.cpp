@@ -75,6 +75,10 @@ class PlotToolsGui : public ::testing::Test {
     frame->show();
     for (int i = 0; i < 2; ++i) Plots().CreateTab().Curves.push_back(Wave());
     Plots().Tabs[1].Curves[0].AxisName = {"x", ""};
+    for (PlotTab& t : Plots().Tabs) {
+      t.Settings.ToolBar_Left = 600;  // clear of where the tests draw
+      t.Settings.ToolBar_Top = 30;
+    }
     Plots().Select(0);
     ChildWindows().ShowChild(kSlotPlot);
     ChildWindows().BringToFront(kSlotPlot);
@@ -119,9 +123,9 @@ TEST_F(PlotToolsGui, ToolBarLinesAndEscape) {
   EXPECT_TRUE(Tab().Settings.ShowToolBar);
   EXPECT_TRUE(tools->ToolBar()->isVisible());
   for (int i = 0; i < kPlotToolCount - 1; ++i) {
-    tools->ToolBar()->Button(static_cast<PlotTool>(i))->setChecked(true);
+    tools->ToolBar()->Button(static_cast<PlotToolButton>(i))->setChecked(true);
     SaveScreenshot(tools->ToolBar(), QString("plot_toolbar_tool%1").arg(i));
-    tools->ToolBar()->Button(static_cast<PlotTool>(i))->setChecked(false);
+    tools->ToolBar()->Button(static_cast<PlotToolButton>(i))->setChecked(false);
   }
 
   // A red line with an arrow head makes the next line red with an arrow head.
@@ -132,7 +136,7 @@ TEST_F(PlotToolsGui, ToolBarLinesAndEscape) {
   red.LineNo = 3;
   red.theRect = {300, 300, 400, 320};
   Tab().Objects.push_back(red);
-  tools->ToolBar()->Button(PlotTool::Line)->click();
+  tools->ToolBar()->Button(PlotToolButton::Line)->click();
   ASSERT_TRUE(tools->EntryActive());
   Mouse(QEvent::MouseButtonPress, {100, 200});
   Mouse(QEvent::MouseMove, {200, 230}, Qt::ShiftModifier);
@@ -142,10 +146,10 @@ TEST_F(PlotToolsGui, ToolBarLinesAndEscape) {
   EXPECT_EQ(Tab().Objects[1].theRect, (SmallRect{100, 200, 200, 200}));
   EXPECT_EQ(Tab().Objects[1].LineColor, 0x0000FFu);
   EXPECT_EQ(Tab().Objects[1].ArrowHead, 1);
-  EXPECT_FALSE(tools->ToolBar()->Button(PlotTool::Line)->isChecked());
+  EXPECT_FALSE(tools->ToolBar()->Button(PlotToolButton::Line)->isChecked());
 
   // Escape during a rectangle leaves nothing.
-  tools->ToolBar()->Button(PlotTool::Box)->click();
+  tools->ToolBar()->Button(PlotToolButton::Box)->click();
   Mouse(QEvent::MouseButtonPress, {100, 100});
   Mouse(QEvent::MouseMove, {180, 150});
   Key(Qt::Key_Escape);
@@ -153,14 +157,14 @@ TEST_F(PlotToolsGui, ToolBarLinesAndEscape) {
   EXPECT_EQ(Tab().Objects.size(), 2u);
   SaveScreenshot(form, "plot_tools_line");
 
-  tools->ToolBar()->Button(PlotTool::Close)->click();
+  tools->ToolBar()->Button(PlotToolButton::Close)->click();
   EXPECT_FALSE(Tab().Settings.ShowToolBar);
   EXPECT_FALSE(tools->ToolBar()->isVisible());
 }
 
 TEST_F(PlotToolsGui, PolygonEntryAndAlignment) {
   tools->SetToolBarVisible(true);
-  tools->ToolBar()->Button(PlotTool::Polygon)->click();
+  tools->ToolBar()->Button(PlotToolButton::Polygon)->click();
   Click({150, 150}, 1000);
   Click({300, 160}, 2000);
   Click({260, 300}, 3000);
@@ -175,7 +179,7 @@ TEST_F(PlotToolsGui, PolygonEntryAndAlignment) {
   const std::vector<PixelPoint> v = PolylineVertices(Tab().Objects[0]);
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v.back(), v.front());
-  EXPECT_FALSE(tools->ToolBar()->Button(PlotTool::Polygon)->isChecked());
+  EXPECT_FALSE(tools->ToolBar()->Button(PlotToolButton::Polygon)->isChecked());
 
   // Three boxes aligned by their left edges to the one clicked first.
   ScriptedDialogs dialogs;
@@ -193,7 +197,7 @@ TEST_F(PlotToolsGui, PolygonEntryAndAlignment) {
     Tab().Objects.push_back(b);
   }
   Tab().FirstSelected = 2;
-  tools->ToolBar()->Button(PlotTool::Align)->click();
+  tools->ToolBar()->Button(PlotToolButton::Align)->click();
   EXPECT_EQ(dialogs.Asked, 1);
   EXPECT_EQ(dialogs.Seen.NSelected, 3);
   EXPECT_TRUE(dialogs.Seen.Horizontal[4]);
