@@ -181,6 +181,27 @@ TEST_F(PlotToolsGui, PolygonEntryAndAlignment) {
   EXPECT_EQ(v.back(), v.front());
   EXPECT_FALSE(tools->ToolBar()->Button(PlotToolButton::Polygon)->isChecked());
 
+  // An open polyline ends at two releases within 100 ms.
+  tools->ToolBar()->Button(PlotToolButton::Polyline)->click();
+  Click({100, 400}, 10000);
+  Click({200, 420}, 11000);
+  Click({260, 380}, 12000);
+  EXPECT_TRUE(tools->EntryActive());
+  Click({300, 400}, 12050);
+  EXPECT_FALSE(tools->EntryActive());
+  ASSERT_EQ(Tab().Objects.size(), 2u);
+  EXPECT_EQ(PolylineVertices(Tab().Objects[1]).size(), 4u);
+  // "Add Point" and "Delete Point" (the objects' menu) on a selected vertex.
+  Tab().Objects[1].Selected = true;
+  Tab().Objects[1].SelectedPt = 1;
+  tools->AddPoint();
+  EXPECT_EQ(Tab().Objects[1].NPts, 5);
+  EXPECT_EQ(PolylineVertices(Tab().Objects[1])[1], (PixelPoint{160, 420}));
+  tools->DeletePoint();
+  tools->DeletePoint();
+  EXPECT_EQ(Tab().Objects[1].NPts, 3);
+  Tab().Objects.pop_back();
+
   // Three boxes aligned by their left edges to the one clicked first.
   ScriptedDialogs dialogs;
   dialogs.H = 1;
