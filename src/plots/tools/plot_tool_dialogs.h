@@ -1,7 +1,7 @@
-// The dialogs the Plot window's drawing tools open: alignment, and the
-// property dialogs of a selected line, rectangle, ellipse, polyline or of the
-// plot texts. They belong to other windows' code and are reached through this
-// interface; with nothing installed every dialog answers Cancel.
+// The dialogs the Plot window's drawing tools open beyond the window's own
+// dialog host (plots/window/plot_window_hosts.h): alignment and the text
+// dialog for a new text. They belong to other windows' code and are reached
+// through this interface; with nothing installed every dialog answers Cancel.
 #pragma once
 #include <array>
 
@@ -28,12 +28,8 @@ class PlotToolDialogs {
   virtual ~PlotToolDialogs() = default;
   // True on OK, with the horizontal and vertical modes (0..5).
   virtual bool Align(const AlignChoices& /*choices*/, int& /*h*/, int& /*v*/) { return false; }
-  // Property dialogs of a selected object; true when it was changed.
-  virtual bool EditLine(PlotObject& /*o*/) { return false; }
-  virtual bool EditBox(PlotObject& /*o*/) { return false; }
-  virtual bool EditPolyline(PlotObject& /*o*/) { return false; }
-  // The plot text dialog: a new text (isNew) or the selected texts of the tab.
-  virtual bool EditTexts(PlotTab& /*tab*/, bool /*isNew*/) { return false; }
+  // The plot text dialog making a new text in the tab; true when one was made.
+  virtual bool NewText(PlotTab& /*tab*/) { return false; }
 };
 
 PlotToolDialogs& ToolDialogs();

@@ -33,6 +33,7 @@
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/ui/plot_form.h"
+#include "plots/window/plot_window_hosts.h"
 #include "plots/window/tab_ops.h"
 
 namespace zor {
@@ -340,11 +341,17 @@ void PlotTools::ClickTool(PlotToolButton tool) {
     bar_->ReleaseTools();
     return;
   }
-  const PlotItemRef first = FirstSelectedItem(*tab);
-  auto firstObjectOfKind = [&](PlotObjectKind k) -> PlotObject* {
-    if (NObjectItemsSelected(*tab) == 0 || first.Kind != PlotItemKind::Object) return nullptr;
-    PlotObject& o = tab->Objects[static_cast<size_t>(first.Index)];
-    return o.ObjectType == static_cast<uint8_t>(k) ? &o : nullptr;
+  // The item clicked first, as the window's editor remembers it.
+  PlotItemRef first = FirstSelectedItem(*tab);
+  const int f = tab->FirstSelected;
+  if (form_->Editor().FirstSelectedIsText() && f >= 0 && f < static_cast<int>(tab->Texts.size()) &&
+      tab->Texts[static_cast<size_t>(f)].Selected)
+    first = {PlotItemKind::Text, f};
+  // The selected object of kind k clicked first: its index, else -1.
+  auto firstObjectOfKind = [&](PlotObjectKind k) {
+    if (NObjectItemsSelected(*tab) == 0 || first.Kind != PlotItemKind::Object) return -1;
+    const PlotObject& o = tab->Objects[static_cast<size_t>(first.Index)];
+    return o.ObjectType == static_cast<uint8_t>(k) ? first.Index : -1;
   };
   switch (tool) {
     case PlotToolButton::Text: {
@@ -353,10 +360,11 @@ void PlotTools::ClickTool(PlotToolButton tool) {
         for (PlotText& t : tab->Texts) t.Selected = false;
       if (NTextItemsSelected(*tab) == 0) {
         UnselectAllItems(*tab);
-        if (ToolDialogs().EditTexts(*tab, true)) MarkDocumentChanged();
+        if (ToolDialogs().NewText(*tab)) MarkDocumentChanged();
       } else {
-        if (ToolDialogs().EditTexts(*tab, false)) MarkDocumentChanged();
-        UnselectAllItems(*tab);
+        bar_->Button(PlotToolButton::Text)->setChecked(true);
+        if (PlotDialogs().FormatText(*tab, FirstSelectedText(*tab, tab->SelectedTextNo))) MarkDocumentChanged();
+        if ((tab = list.CurrentTab()) != nullptr) UnselectAllItems(*tab);
       }
       AfterChange();
       return;
@@ -367,10 +375,9 @@ void PlotTools::ClickTool(PlotToolButton tool) {
       const PlotObjectKind k = tool == PlotToolButton::Line ? PlotObjectKind::Line
                                : tool == PlotToolButton::Box ? PlotObjectKind::Box
                                                        : PlotObjectKind::Circle;
-      if (PlotObject* o = firstObjectOfKind(k)) {
-        const bool changed = k == PlotObjectKind::Line ? ToolDialogs().EditLine(*o) : ToolDialogs().EditBox(*o);
-        if (changed) MarkDocumentChanged();
-        UnselectAllItems(*tab);
+      if (const int at = firstObjectOfKind(k); at >= 0) {
+        if (PlotDialogs().ObjectProperties(*tab, at)) MarkDocumentChanged();
+        if ((tab = list.CurrentTab()) != nullptr) UnselectAllItems(*tab);
         AfterChange();
         return;
       }
@@ -384,9 +391,9 @@ void PlotTools::ClickTool(PlotToolButton tool) {
     case PlotToolButton::Polygon: {
       list.ClearUndo();
       list.MakeUndo(PlotUndo::Objects);
-      if (PlotObject* o = firstObjectOfKind(PlotObjectKind::PolyLine)) {
-        if (ToolDialogs().EditPolyline(*o)) MarkDocumentChanged();
-        UnselectAllItems(*tab);
+      if (const int at = firstObjectOfKind(PlotObjectKind::PolyLine); at >= 0) {
+        if (PlotDialogs().ObjectProperties(*tab, at)) MarkDocumentChanged();
+        if ((tab = list.CurrentTab()) != nullptr) UnselectAllItems(*tab);
         AfterChange();
         return;
       }

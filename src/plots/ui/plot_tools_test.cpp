@@ -26,6 +26,7 @@
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/plot_tools.h"
+#include "plots/window/plot_window_hosts.h"
 
 namespace zor {
 namespace {
@@ -156,6 +157,23 @@ TEST_F(PlotToolsGui, ToolBarLinesAndEscape) {
   EXPECT_FALSE(tools->EntryActive());
   EXPECT_EQ(Tab().Objects.size(), 2u);
   SaveScreenshot(form, "plot_tools_line");
+
+  // With a line clicked first, the line button opens its property dialog.
+  struct Host : PlotDialogHost {
+    int object = -1;
+    bool ObjectProperties(PlotTab&, int i) override {
+      object = i;
+      return false;
+    }
+  } host;
+  InstallPlotDialogs(&host);
+  Tab().Objects[1].Selected = true;
+  Tab().FirstSelected = 1;
+  tools->ToolBar()->Button(PlotToolButton::Line)->click();
+  InstallPlotDialogs(nullptr);
+  EXPECT_EQ(host.object, 1);
+  EXPECT_FALSE(tools->EntryActive());
+  EXPECT_FALSE(Tab().Objects[1].Selected);
 
   tools->ToolBar()->Button(PlotToolButton::Close)->click();
   EXPECT_FALSE(Tab().Settings.ShowToolBar);
