@@ -299,6 +299,21 @@ TEST_F(PlotToolsGui, ClipboardFormatsAndPictures) {
   EXPECT_EQ(back.size(), img.size());
 }
 
+TEST_F(PlotToolsGui, ZoomButtonZoomsTheNextBandIntoANewTab) {
+  tools->SetToolBarVisible(true);
+  tools->ToolBar()->Button(PlotToolButton::Zoom)->click();
+  EXPECT_TRUE(tools->ZoomRequested());
+  const int before = Plots().Count();
+  Mouse(QEvent::MouseButtonPress, {250, 120});
+  Mouse(QEvent::MouseMove, {300, 200});
+  Mouse(QEvent::MouseMove, {400, 300});
+  Mouse(QEvent::MouseButtonRelease, {400, 300});
+  QApplication::processEvents();
+  EXPECT_EQ(Plots().Count(), before + 1);
+  EXPECT_EQ(Plots().Current, before);
+  EXPECT_FALSE(tools->ZoomRequested());
+}
+
 TEST_F(PlotToolsGui, TabHints) {
   QTabBar* tabs = form->TabStrip();
   auto hint = [&](int i) {
