@@ -126,6 +126,6 @@ int OpenStartupDistributableDocument(const std::vector<std::string>& args) {
   return OpenDistributableDocument(slot) ? slot : 0;
 }
 
-std::string DistributableTitle() { return FileNamePart(StripExtension(Distributable().Program.ProgramFile)); }
+std::string DistributableTitle() { return "ZOR Distributable  " + Distributable().Program.ProgramFile; }
 
 }  // namespace zor

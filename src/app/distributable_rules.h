@@ -40,7 +40,8 @@ void InstallDistributableRules(CommandRegistry& registry);
 // opened, 0 when none could be.
 int OpenStartupDistributableDocument(const std::vector<std::string>& args);
 
-// The program's title in distributable mode: its file name without extension.
+// The main window's title in distributable mode: "ZOR Distributable  " and
+// the program file's full name (the caption adds the open document's name).
 std::string DistributableTitle();
 
 }  // namespace zor

@@ -19,6 +19,7 @@
 #include "app/ui/main_frame.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/macro_recorder.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -133,7 +134,8 @@ void HideRestrictedTables() {
 
 void InstallDistributableUi(MainFrame* frame) {
   CommandRegistry& reg = Commands();
-  reg.Add({"MakeDistributable", "Make &Distributable Program...", "", {}, [frame] { MakeDistributableClick(frame); }});
+  reg.Add({"MakeDistributable", "Make &Distributable Program...", "",
+           [] { return !DistributableMode && !Recorder().Recording(); }, [frame] { MakeDistributableClick(frame); }});
   if (!DistributableMode) return;
   InstallDistributableRules(reg);
   if (const CommandSpec* h = reg.Find("HelpIndex")) {
@@ -167,7 +169,12 @@ void AfterDistributableDocument(MainFrame* frame) {
 }
 
 void OpenStoredDocument(MainFrame* frame, int slot) {
-  if (OpenDistributableDocument(slot)) AfterDistributableDocument(frame);
+  if (!OpenDistributableDocument(slot)) return;
+  AfterDistributableDocument(frame);
+  HideRestrictedTables();
+  ClearError();
+  EnsureCompiled(false);
+  ChildWindows().RestartEquationsUndo();
 }
 
 QByteArray StartupPictureBytes() {

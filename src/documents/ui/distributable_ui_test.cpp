@@ -243,7 +243,7 @@ TEST_F(DistributableUiTest, RunningProgramRestrictsMenusByTheOpenDocument) {
   equations->InstallInEngine();
   InstallDistributableUi(frame.get());
   frame->show();
-  EXPECT_EQ(frame->windowTitle().toStdString().rfind("calc", 0), 0u);
+  EXPECT_EQ(frame->windowTitle().toStdString().rfind("ZOR Distributable  " + calc, 0), 0u);
 
   // Started with /5: slots 4 and 5 are empty, slot 3 opens.
   ASSERT_EQ(OpenStartupDistributableDocument({"/5"}), 3);
