@@ -223,6 +223,7 @@ TEST_F(DistributableUiTest, NoticeCopiesCheckedFoldersKeepingExistingCopies) {
   TStdAloneMsgDlg notice(Path("out/calc"), lib);
   ASSERT_EQ(notice.NDirectories, 1);
   notice.List()->item(0)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(ShowAndSaveScreenshot(&notice, "distributable_notice"));
   ASSERT_TRUE(notice.CopyChecked());
   std::ifstream kept(Path("out/UserLib/Pumps/pump.lib"));
   std::string text;
