@@ -31,6 +31,7 @@
 #include "documents/doc_model.h"
 #include "documents/ui/distributable_dialogs.h"
 #include "equations/driver.h"
+#include "reports/print_plan.h"
 #include "windows/equations/ui/equations_window.h"
 
 namespace zor {
@@ -164,6 +165,14 @@ void AfterDistributableDocument(MainFrame* frame) {
   EnableMenu(frame, "&Tables", run.Flag(kDistTableMenu) || run.Flag(kDistLookupTables));
   EnableMenu(frame, "&Plots", run.Flag(kDistPlotMenu));
   EnableMenu(frame, "&Search", run.Flag(kDistEquationsVisible));
+  // What the Print dialog offers.
+  DistributableAccessRec& print = DistributableAccess();
+  print.lookupTables = run.Flag(kDistLookupTables);
+  print.arraysAndIntegrals = run.Flag(kDistArraysIntegral);
+  print.report = run.Flag(kDistReportWindow);
+  print.solutionAndResiduals = run.Flag(kDistSolutionWindows);
+  print.equationsVisible = run.Flag(kDistEquationsVisible);
+  print.formattedVisible = run.Flag(kDistFormattedVisible);
   ApplyEquationsRules(frame);
   frame->ScheduleUpdate();
 }

@@ -41,6 +41,7 @@
 #include "documents/ui/distributable_dialogs.h"
 #include "documents/ui/distributable_shell.h"
 #include "equations/driver.h"
+#include "reports/print_plan.h"
 #include "windows/equations/ui/equations_window.h"
 
 namespace zor {
@@ -67,6 +68,7 @@ class DistributableUiTest : public ::testing::Test {
   void TearDown() override {
     frame.reset();
     Commands().SetGate(nullptr);
+    DistributableAccess() = DistributableAccessRec{};
     DistributableMode = false;
     Distributable() = DistributableRun{};
     SetStoredConstantsSource("", 0);
@@ -286,6 +288,8 @@ TEST_F(DistributableUiTest, RunningProgramRestrictsMenusByTheOpenDocument) {
   frame->UpdateNow();
   EXPECT_FALSE(Commands().IsEnabled("ShowSolution"));
   EXPECT_FALSE(frame->Action("ShowSolution")->isEnabled());
+  EXPECT_FALSE(DistributableAccess().solutionAndResiduals);
+  EXPECT_TRUE(SaveScreenshot(frame.get(), "distributable_running"));
 
   // Slot 1 from the documents menu: visible, read-only Equations window.
   docs->actions()[0]->trigger();
