@@ -32,6 +32,7 @@
 #include "core/host.h"
 #include "core/prefs.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
 #include "documents/constants_file.h"
 #include "documents/distributable.h"
 #include "units/unitlib.h"
@@ -305,6 +306,42 @@ TEST_F(DistributableUiTest, RunningProgramRestrictsMenusByTheOpenDocument) {
   QApplication::processEvents();
   EXPECT_TRUE(ChildWindows().IsShown(kSlotEquations));
   EXPECT_TRUE(equations->MainEditor()->isReadOnly());
+}
+
+TEST_F(DistributableUiTest, AgreementIsAskedOncePerRun) {
+  ForgetAgreement();
+  frame = std::make_unique<MainFrame>("ZOR", 1280);
+  InstallDistributableUi(frame.get());
+  frame->UpdateNow();
+  ASSERT_TRUE(frame->Action("MakeDistributable")->isEnabled());
+  QStringList seen;
+  // "No thanks": no setup dialog.
+  WhenModalDialog([&seen](QDialog* d) {
+    seen << d->windowTitle();
+    d->reject();
+  });
+  frame->Action("MakeDistributable")->trigger();
+  EXPECT_EQ(seen, QStringList{"Agreement "});
+  EXPECT_FALSE(AgreementAccepted());
+  // "I agree", then the setup dialog; the next time only the setup dialog.
+  seen.clear();
+  WhenModalDialog([&seen](QDialog* d) {
+    seen << d->windowTitle();
+    d->accept();
+    WhenModalDialog([&seen](QDialog* setup) {
+      seen << setup->windowTitle();
+      setup->reject();
+    });
+  });
+  frame->Action("MakeDistributable")->trigger();
+  EXPECT_TRUE(AgreementAccepted());
+  WhenModalDialog([&seen](QDialog* d) {
+    seen << d->windowTitle();
+    d->reject();
+  });
+  frame->Action("MakeDistributable")->trigger();
+  EXPECT_EQ(seen, (QStringList{"Agreement ", "Distributable Program Setup", "Distributable Program Setup"}));
+  ForgetAgreement();
 }
 
 TEST_F(DistributableUiTest, StartupPictureWindowShowsTheStoredPicture) {
