@@ -174,6 +174,13 @@ void AfterDistributableDocument(MainFrame* frame) {
   print.equationsVisible = run.Flag(kDistEquationsVisible);
   print.formattedVisible = run.Flag(kDistFormattedVisible);
   ApplyEquationsRules(frame);
+  // How the document's windows stand after reading.
+  if (run.Flag(kDistDiagramForemost) && ChildWindows().Exists(kSlotDiagram)) {
+    ChildWindows().ShowChild(kSlotDiagram);
+    ChildWindows().BringToFront(kSlotDiagram);
+  }
+  if (run.Flag(kDistMaximize))
+    if (QMdiSubWindow* w = frame->Area()->activeSubWindow()) w->showMaximized();
   frame->ScheduleUpdate();
 }
 
