@@ -25,6 +25,8 @@
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
+#include "plots/ui/animation_panel.h"
+#include "plots/ui/plot_view_extras.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 #include "plots/window/keep_on_data.h"
 #include "plots/window/tab_ops.h"
@@ -388,6 +390,7 @@ void TPlotForm::RenderCache() {
   PlotDrawOptions options;
   options.Texts.TabStripHeight = tabs_->height();
   options.Objects.EditMode = t->Settings.ShowToolBar;
+  options.Objects.Animating = PlotAnimationRunning();
   const PlotDrawResult r = DrawPlot(*t, canvas, options);
   if (r.ForceRedraw) QTimer::singleShot(0, this, [this] { Redraw(); });
 }
@@ -740,6 +743,7 @@ TPlotForm* PlotForm() { return g_form; }
 TPlotForm* AttachPlotWindow(ZorMainWindow* main) {
   if (g_form != nullptr) return g_form;
   g_form = new TPlotForm;
+  AttachPlotViewExtras(g_form);
   if (main != nullptr) {
     QMdiSubWindow* sub = main->AddChild(g_form, kSlotPlot - 1);
     sub->resize(680, 540);
