@@ -544,9 +544,9 @@ void FormattedPageModel::FuncHeader(Pass& s, bool footer, int slot) {
     plain(")");
     right = ts.XPos;
     if (!r->CommonPars.empty()) {
-      Advance(s, lineUnit_);
+      Advance(s, ts.FontHeight);
       ts.XPos = startX_ + dx;
-      const int cl = printPos_ - lineUnit_ + dy;
+      const int cl = line + ts.FontHeight + dy;
       s.c.Text(ts.XPos, cl, "$Common ", ts.FontSize, typeset::kStylePlain, false);
       ts.XPos += s.c.TextWidth("$Common ", ts.FontSize, typeset::kStylePlain);
       for (size_t i = 0; i < r->CommonPars.size(); ++i) {
@@ -590,13 +590,15 @@ void FormattedPageModel::BlockHeader(Pass& s, bool footer, BlockRec& b) {
       s.c.Text(ts.XPos, line + dy, t, ts.FontSize, typeset::kStylePlain, false);
       ts.XPos += s.c.TextWidth(t, ts.FontSize, typeset::kStylePlain);
     };
-    auto names = [&](const std::vector<int16_t>& nos) {
+    // VarNoIns lists every parameter, the inputs first.
+    auto names = [&](const std::vector<int16_t>& nos, size_t count) {
       std::vector<std::string> out;
-      for (int16_t k : nos)
-        if (k >= 1 && k <= b.NVars()) out.push_back(b.Var(k).Name);
+      for (size_t i = 0; i < nos.size() && i < count; ++i)
+        if (nos[i] >= 1 && nos[i] <= b.NVars()) out.push_back(b.Var(nos[i]).Name);
       return out;
     };
-    const std::vector<std::string> ins = names(b.VarNoIns), outs = names(b.VarNoOuts);
+    const std::vector<std::string> ins = names(b.VarNoIns, static_cast<size_t>(std::max<int>(0, b.NIns)));
+    const std::vector<std::string> outs = names(b.VarNoOuts, b.VarNoOuts.size());
     const std::string sep = std::string(1, ListSeparator) + " ";
     plain("(");
     for (size_t i = 0; i < ins.size(); ++i) {
@@ -617,7 +619,7 @@ void FormattedPageModel::BlockHeader(Pass& s, bool footer, BlockRec& b) {
   FormatRec rec;
   rec.theBox = Inflated({startPen - dx, line, right - dx, line + ts.FontHeight}, 3, 4);
   rec.BlockNo = footer ? -b.Tag : b.Tag;
-  AddRecord(s, rec, LineOf(b.StartPos) + 1, false);
+  AddRecord(s, rec, LineOf(b.StartPos - 1) + 1, false);
   const bool selected = footer ? b.FormatFooterSelected : b.FormatHeaderSelected;
   if (selected && !s.p.printing) s.c.InvertRect(Moved(rec.theBox, dx, dy));
   s.pending = false;
@@ -639,6 +641,7 @@ void FormattedPageModel::CommentsUpTo(Pass& s, int lastEnd, int stop) {
     s.c.SetTextColor(s.doColor ? ColorRGBByIndex(fi.CommentColorNo[type]) : kBlack);
     const int b = std::max(0, c.Start - 1), e = std::min(static_cast<int>(text_.size()), c.Stop);
     std::string text = e > b ? text_.substr(b, e - b) : std::string();
+    if (!text.empty() && (text.back() == '"' || text.back() == '}')) text.pop_back();
     if (type == 1 && !text.empty()) text.erase(0, 1);
     const int cl = LineOf(b);
     int x = startX_, y = printPos_;
@@ -1026,6 +1029,80 @@ int FormattedPageModel::BookmarkPosition(int lineNo) const {
   for (const BookMarkRec& b : BookmarkList)
     if (b.LineNo == lineNo) return b.VPos;
   return -1;
+}
+
+// ---- copies -------------------------------------------------------------------
+
+namespace {
+
+// A header line of the text, cut at its first comment.
+std::string HeaderText(int from, int to) {
+  const int n = static_cast<int>(CompileText.size());
+  from = std::clamp(from, 0, n);
+  to = std::clamp(to, from, n);
+  std::string t = CompileText.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  for (char stop : {'"', '{', '\r', '\n'}) {
+    const size_t p = t.find(stop);
+    if (p != std::string::npos) t.erase(p);
+  }
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(0, 1);
+  return t;
+}
+
+}  // namespace
+
+std::vector<FormattedPageModel::CopyPiece> FormattedPageModel::TakeSelectedPieces() {
+  std::vector<CopyPiece> out;
+  for (const FormatRec& r : records_) {
+    if (!ObjectSelected(r)) continue;
+    CopyPiece piece;
+    if (r.theEqn != nullptr) {
+      piece.eqn = r.theEqn;
+      piece.routineNo = std::abs(r.FuncNo);
+      piece.blockTag = std::abs(r.BlockNo);
+    } else if (r.FuncNo != 0) {
+      const FuncProcRec* f = Routine(std::abs(r.FuncNo));
+      if (f == nullptr) continue;
+      piece.text = r.FuncNo > 0 ? HeaderText(f->HeaderStart - 1, f->HeaderEnd) : ("End " + f->Name).substr(0, 34);
+    } else {
+      const BlockRec* b = BlockByTag(std::abs(r.BlockNo));
+      if (b == nullptr) continue;
+      piece.text = r.BlockNo > 0 ? HeaderText(b->StartPos - 1, static_cast<int>(CompileText.size())) : "end " + b->Name;
+    }
+    SetObjectSelected(r, false);
+    out.push_back(piece);
+  }
+  return out;
+}
+
+typeset::Rect FormattedPageModel::DrawEquationAlone(PageCanvas& canvas, EquationRec& e, int routineNo, int blockTag,
+                                                    int x, int y, int points) {
+  Typesetter ts(canvas);
+  ts.SetupFonts(points);
+  ts.ResetPage();
+  ts.ShowVariableUnits = Display.ShowVariableUnits;
+  ts.ShowConstantUnits = Display.ShowConstantUnits;
+  BlockRec* const hold = &CurrentBlock();
+  if (BlockRec* b = BlockByTag(blockTag)) SetCurrentBlock(b == &MainBlock() ? nullptr : b);
+  const int savedError = ErrorState;
+  ErrorState = 0;
+  std::optional<ItemList> items = ts.Layout(e, 0, routineNo);
+  Rect box{};
+  if (ErrorState == 0 && items && !items->empty()) {
+    ItemList& list = *items;
+    Typesetter::ShiftV(list, -list[0].Box.Top);
+    int right = list[0].Box.Right;
+    for (const Item& it : list) right = std::max(right, it.Box.Right);
+    box = {list[0].Box.Left, 0, right, list[0].Box.Bottom};
+    canvas.SetTextColor(kBlack);
+    int parens = 0;
+    ts.Draw(list, x - box.Left + e.OffsetX, y + e.OffsetY, parens);
+  }
+  // A failed layout was reported by the page pass that showed it.
+  ErrorState = savedError;
+  SetCurrentBlock(hold == &MainBlock() ? nullptr : hold);
+  return box;
 }
 
 // ---- the single-equation view --------------------------------------------------

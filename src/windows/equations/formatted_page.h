@@ -164,6 +164,22 @@ class FormattedPageModel {
   // The page position the last pass gave the bookmark of that line; -1 none.
   int BookmarkPosition(int lineNo) const;
 
+  // What a copy of the selection holds, in page order: text lines of the
+  // selected headers and END lines, and the selected equations (walked from
+  // the records of a Select-All pass). The marks of what is taken are
+  // cleared.
+  struct CopyPiece {
+    std::string text;             // a header or END line; empty for an equation
+    EquationRec* eqn = nullptr;
+    int routineNo = 0, blockTag = 0;
+  };
+  std::vector<CopyPiece> TakeSelectedPieces();
+  // Lays one equation out again with its top at 0 and draws it at (x, y)
+  // (its drag offset added); answers its box as laid out (before the offset
+  // and the move), empty when it shows nothing or its layout failed.
+  typeset::Rect DrawEquationAlone(PageCanvas& canvas, EquationRec& e, int routineNo, int blockTag, int x, int y,
+                                  int points = 10);
+
   // The Debug window's view of one equation: comments off, both units on;
   // the window's rectangle is kept by the caller in the saved fields.
   void BeginSingleEquationView(const EquationRec& e, int routineNo, int blockTag);

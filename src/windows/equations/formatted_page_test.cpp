@@ -247,6 +247,35 @@ TEST_F(FormattedPageTest, SingleEquationViewShowsOneEquationAndRestoresTheOption
   EXPECT_FALSE(page.EndSingleEquationView());
 }
 
+TEST_F(FormattedPageTest, CopyTakesSelectedHeadersAndEquationsInPageOrder) {
+  ASSERT_EQ(Compile("FUNCTION f(a) \"doubles\"\n  f := 2*a\nEND\nMODULE M(p : q)\n  q = p + 1\nEND\n"
+                    "x = f(2)\nCALL M(1 : z)\n"),
+            0)
+      << alerts.last_text;
+  page.DoSelectAll = true;
+  Paint();
+  page.DoSelectAll = false;
+  page.MarkAllSelected();
+  Main(0).FormatEqnSelected = false;
+  const std::vector<FormattedPageModel::CopyPiece> pieces = page.TakeSelectedPieces();
+  std::vector<std::string> texts;
+  for (const auto& p : pieces)
+    if (p.eqn == nullptr) texts.push_back(p.text);
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "FUNCTION f(a)");
+  EXPECT_EQ(texts[1], "End f");
+  EXPECT_EQ(texts[2], "MODULE M(p : q)");
+  EXPECT_EQ(texts[3], "end M");
+  EXPECT_FALSE(page.IsSelected(true));  // taken marks are cleared
+  // One equation alone: laid out from the top, drawn where asked.
+  canvas.rec.calls.clear();
+  const Rect box = page.DrawEquationAlone(canvas, Main(0), 0, 0, 5, 5);
+  EXPECT_EQ(box.Top, 0);
+  EXPECT_GT(box.Right - box.Left, 0);
+  ASSERT_FALSE(TextCalls("x").empty());
+  EXPECT_EQ(Field(TextCalls("x")[0], 1), 5);
+}
+
 // Page breaks of a printed page: every page begins at 40.
 struct CountingBreaks : PageBreaks {
   int pages = 1;

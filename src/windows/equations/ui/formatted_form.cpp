@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -310,29 +311,62 @@ void TFormattedForm::UnselectAll() {
 
 void TFormattedForm::CopyPicture() {
   FormattedPageModel& m = FormattedEquationsPage();
-  if (!m.IsSelected(true)) return;
-  // The selected objects' area of the page, drawn without marks.
-  QRect area;
-  std::vector<EquationRec*> marked;
-  for (const FormatRec& r : m.Records())
-    if (r.theEqn != nullptr && r.theEqn->FormatEqnSelected) {
-      area |= QRect(QPoint(r.theBox.Left + r.theEqn->OffsetX, r.theBox.Top + r.theEqn->OffsetY),
-                    QPoint(r.theBox.Right + r.theEqn->OffsetX, r.theBox.Bottom + r.theEqn->OffsetY));
-      marked.push_back(r.theEqn);
-    }
-  if (area.isEmpty()) area = QRect(0, 0, m.MaxXPos() + 10, m.PrintPosition());
-  for (EquationRec* e : marked) e->FormatEqnSelected = false;
-  QImage image(area.size() + QSize(2, 2), QImage::Format_ARGB32);
+  // Every object gets its record, then the selected ones are taken in page
+  // order: one equation alone goes to the clipboard as its picture, 20 wider
+  // and 10 higher than its box; several (or headers) as one picture of the
+  // pieces one below the other, with the header lines also as text.
+  QImage probe(1, 1, QImage::Format_ARGB32);
+  std::vector<FormattedPageModel::CopyPiece> pieces;
+  std::vector<typeset::Rect> boxes;
+  {
+    QPainter p(&probe);
+    PagePainterCanvas canvas(p, 1.0);
+    m.DoSelectAll = true;
+    m.DrawFormatEqns(canvas, ScreenPass(), {0, 0, 32766, 32766});
+    m.DoSelectAll = false;
+    pieces = m.TakeSelectedPieces();
+    for (const auto& piece : pieces)
+      boxes.push_back(piece.eqn != nullptr
+                          ? m.DrawEquationAlone(canvas, *piece.eqn, piece.routineNo, piece.blockTag, 0, 0)
+                          : typeset::Rect{0, 0, canvas.TextWidth(piece.text, 13, 0), 2 * m.LineUnit()});
+  }
+  m.UnselectAll();
+  page_->update();
+  if (pieces.empty()) return;
+  int width = 0, height = 0, eqns = 0;
+  for (const typeset::Rect& b : boxes) {
+    width = std::max(width, b.Right - b.Left + 20);
+    height += b.Bottom - b.Top + 10;
+  }
+  for (const auto& piece : pieces) eqns += piece.eqn != nullptr;
+  QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32);
   image.fill(Qt::white);
+  QString lines;
   {
     QPainter p(&image);
-    p.translate(-area.topLeft() + QPoint(1, 1));
+    p.setRenderHint(QPainter::Antialiasing);
     PagePainterCanvas canvas(p, 1.0);
-    m.DrawFormatEqns(canvas, ScreenPass(), {area.left(), area.top(), area.right(), area.bottom()});
+    int y = 5;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const auto& piece = pieces[i];
+      if (piece.eqn != nullptr) {
+        m.DrawEquationAlone(canvas, *piece.eqn, piece.routineNo, piece.blockTag, 5, y);
+      } else {
+        canvas.SetTextColor(0);
+        canvas.Text(5, y, piece.text, 13, 0, false);
+        lines += QString::fromStdString(piece.text) + "\n";
+      }
+      y += boxes[i].Bottom - boxes[i].Top + 10;
+    }
   }
-  for (EquationRec* e : marked) e->FormatEqnSelected = true;
-  QGuiApplication::clipboard()->setImage(image);
-  page_->update();
+  if (eqns == 1 && pieces.size() == 1) {
+    QGuiApplication::clipboard()->setImage(image);
+    return;
+  }
+  auto* data = new QMimeData;
+  data->setImageData(image);
+  if (!lines.isEmpty()) data->setText(lines);
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 QMenu* TFormattedForm::BuildPopupMenu(QPoint pagePoint) {
