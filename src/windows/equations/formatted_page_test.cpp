@@ -276,6 +276,26 @@ TEST_F(FormattedPageTest, CopyTakesSelectedHeadersAndEquationsInPageOrder) {
   EXPECT_EQ(Field(TextCalls("x")[0], 1), 5);
 }
 
+TEST_F(FormattedPageTest, IncludeLinesRoutinesAndTheIfListWithoutMainEquations) {
+  ASSERT_EQ(Compile("FUNCTION g(u)\n  g := u^2\nEND\n$IF MinMax\nw = 2\n$ENDIF\n"), 0) << alerts.last_text;
+  ASSERT_EQ(MainBlock().NEqns(), 0);
+  IncludeList.push_back({"$Include pumps.lib", 0});
+  Paint();
+  IncludeList.clear();
+  const std::string texts = canvas.rec.Texts();
+  // The $Include line first, in green; the function; then the $IF list in silver.
+  EXPECT_EQ(texts.rfind("$Include pumps.lib", 0), 0u) << texts;
+  EXPECT_EQ(canvas.rec.calls.front(), "color 008000");
+  EXPECT_NE(texts.find("Function"), std::string::npos);
+  const size_t head = texts.find("Uncompiled equations within $IF conditional statements");
+  ASSERT_NE(head, std::string::npos);
+  EXPECT_NE(texts.find("w = 2", head), std::string::npos);
+  EXPECT_NE(std::find(canvas.rec.calls.begin(), canvas.rec.calls.end(), "color C0C0C0"), canvas.rec.calls.end());
+  int headers = 0;
+  for (const FormatRec& r : page.Records()) headers += r.theEqn == nullptr;
+  EXPECT_EQ(headers, 2);
+}
+
 // Page breaks of a printed page: every page begins at 40.
 struct CountingBreaks : PageBreaks {
   int pages = 1;
