@@ -202,6 +202,23 @@ TEST_F(FormattedWindowTest, FailedLayoutIsReportedAndClosesTheWindow) {
   EXPECT_EQ(ErrorState, 0);
 }
 
+TEST_F(FormattedWindowTest, SingleEquationViewClosedRestoresRectangleAndOptions) {
+  ASSERT_EQ(Compile("x = 1 \"note\"\ny = 2*x\n"), 0);
+  ShowPage();
+  const QRect before = sub->geometry();
+  FormattedEquationsPage().Display.ShowVariableUnits = false;
+  form->ShowSingleEquation(*MainBlock().Equations[1], 0, 0, QRect(10, 10, 300, 200));
+  QApplication::processEvents();
+  EXPECT_EQ(sub->geometry().height(), 100);
+  ASSERT_EQ(FormattedEquationsPage().Records().size(), 1u);
+  EXPECT_FALSE(FormattedEquationsPage().Display.ShowComments);
+  form->close();
+  EXPECT_EQ(sub->geometry(), before);
+  EXPECT_TRUE(FormattedEquationsPage().Display.ShowComments);
+  EXPECT_FALSE(FormattedEquationsPage().Display.ShowVariableUnits);
+  EXPECT_FALSE(FormattedEquationsPage().SingleEquationView());
+}
+
 TEST_F(FormattedWindowTest, PrintsToPdfWithoutOverlappingRows) {
   std::string text;
   for (int i = 1; i <= 60; ++i)

@@ -252,12 +252,10 @@ void TDebugForm::PopMenu(const DebugTarget& t, QPoint globalPos) {
     // The Formatted Equations window, showing this equation alone under
     // the Debug window.
     QAction* formatted = menu->addAction("Show Formatted Eqn");
-    formatted->setEnabled(ChildWindows().Exists(kSlotFormatted) && FormattedForm() != nullptr);
+    formatted->setEnabled(ChildWindows().Exists(kSlotFormatted));
     connect(formatted, &QAction::triggered, this, [this] {
-      TFormattedForm* f = FormattedForm();
-      if (f == nullptr) return;
       const QWidget* outer = Frame() != nullptr ? static_cast<const QWidget*>(Frame()) : this;
-      if (popup_.eqn != nullptr)
+      if (TFormattedForm* f = FormattedForm(); f != nullptr && popup_.eqn != nullptr)
         f->ShowSingleEquation(*popup_.eqn, popup_.routine, popup_.block != nullptr ? popup_.block->Tag : 0,
                               outer->geometry());
       ChildWindows().ShowChild(kSlotFormatted);
