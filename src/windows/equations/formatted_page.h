@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "windows/equations/typeset/canvas.h"
+#include "windows/equations/typeset/typesetter.h"
 
 namespace zor {
 
@@ -29,10 +30,6 @@ struct BlockRec;
 struct CommentInfoRec;
 struct BookMarkRec;
 
-namespace typeset {
-class Typesetter;
-struct Item;
-}
 
 // The typesetter's canvas with a text colour (0xRRGGBB) for what is drawn
 // from now on. Equations are drawn black; comments in their colours.
@@ -202,7 +199,7 @@ class FormattedPageModel {
   void AddRecord(Pass& s, FormatRec r, int lineNo, bool equation);
   void Advance(Pass& s, int dy);
   int LineOf(int pos) const;
-  void PrintPieces(Pass& s, std::vector<typeset::Item>& list, int x, int oy, int height);
+  void PrintPieces(Pass& s, typeset::ItemList& list, int x, int oy, int height);
   bool ObjectSelected(const FormatRec& r) const;
   void SetObjectSelected(const FormatRec& r, bool on);
   PagePoint ObjectOffset(const FormatRec& r) const;
