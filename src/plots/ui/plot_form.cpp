@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -26,6 +27,7 @@
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/animation_panel.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view_extras.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 #include "plots/window/keep_on_data.h"
@@ -65,6 +67,7 @@ PlotMouse MouseOf(const QMouseEvent* e, QPoint scroll) {
                                               : PlotMouseButton::Left;
   m.shift = (e->modifiers() & Qt::ShiftModifier) != 0;
   m.ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+  m.timeMs = static_cast<long long>(e->timestamp());
   return m;
 }
 
@@ -78,6 +81,7 @@ Qt::CursorShape ShapeOf(PlotCursor c) {
     case PlotCursor::SizeNS: return Qt::SizeVerCursor;
     case PlotCursor::IBeam: return Qt::IBeamCursor;
     case PlotCursor::Busy: return Qt::BusyCursor;
+    case PlotCursor::Cross: return Qt::CrossCursor;
     case PlotCursor::Arrow: break;
   }
   return Qt::ArrowCursor;
@@ -130,6 +134,8 @@ void PlotCanvasWidget::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Down: k.code = PlotKeyCode::Down; break;
     case Qt::Key_Escape: k.code = PlotKeyCode::Escape; break;
     case Qt::Key_Delete: k.code = PlotKeyCode::Delete; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: k.code = PlotKeyCode::Enter; break;
     default: QWidget::keyPressEvent(e); return;
   }
   k.shift = (e->modifiers() & Qt::ShiftModifier) != 0;
@@ -509,8 +515,12 @@ void TPlotForm::BuildObjectMenu() {
       a->setObjectName(QString(text).remove(' '));
     }
     objectMenu_->addSeparator();
-    add("AddPoint1", "Add Point", [] {});
-    add("DeletePoint1", "Delete Point", [] {});
+    add("AddPoint1", "Add Point", [] {
+      if (PlotTools* tools = PlotWindowTools()) tools->AddPoint();
+    });
+    add("DeletePoint1", "Delete Point", [] {
+      if (PlotTools* tools = PlotWindowTools()) tools->DeletePoint();
+    });
   }
   const PlotTab* t = Plots().CurrentTab();
   const int n = t != nullptr ? SelectedObjectCount(*t) : 0;
@@ -681,10 +691,19 @@ class PlotWindowCommands : public ChildWindowCommands {
     }
     return q;
   }
+  // Cut, Copy and Paste of texts and objects go through the clipboard.
   void Cut() override {
+    if (PlotTools* tools = PlotWindowTools()) tools->Cut();
+  }
+  void Copy(bool) override {
+    if (PlotTools* tools = PlotWindowTools()) tools->CopySelection();
+  }
+  void Paste() override {
+    if (PlotTools* tools = PlotWindowTools()) tools->Paste(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+  }
+  void Delete() override {
     if (g_form != nullptr) g_form->CutSelection();
   }
-  void Delete() override { Cut(); }
   void Undo() override {
     Plots().DoUndo();
     MarkDocumentChanged();
@@ -743,6 +762,7 @@ TPlotForm* PlotForm() { return g_form; }
 TPlotForm* AttachPlotWindow(ZorMainWindow* main) {
   if (g_form != nullptr) return g_form;
   g_form = new TPlotForm;
+  AttachPlotTools(g_form);
   AttachPlotViewExtras(g_form);
   if (main != nullptr) {
     QMdiSubWindow* sub = main->AddChild(g_form, kSlotPlot - 1);
