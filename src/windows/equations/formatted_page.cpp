@@ -551,7 +551,11 @@ void FormattedPageModel::FuncHeader(Pass& s, bool footer, int slot) {
       ts.XPos += s.c.TextWidth("$Common ", ts.FontSize, typeset::kStylePlain);
       for (size_t i = 0; i < r->CommonPars.size(); ++i) {
         ts.YPos = cl;
-        DrawName(ts, r->CommonPars[i].Name, typeset::kStylePlain, cl);
+        // The main program's spelling (the parameter keeps the name upper case).
+        const ParRec& p = r->CommonPars[i];
+        const int v = -p.ParVarNo;
+        const std::string& name = v >= 1 && v <= MainBlock().NVars() ? MainBlock().Var(v).Name : p.Name;
+        DrawName(ts, name, typeset::kStylePlain, cl);
         if (i + 1 < r->CommonPars.size()) {
           s.c.Text(ts.XPos, cl, sep, ts.FontSize, typeset::kStylePlain, false);
           ts.XPos += s.c.TextWidth(sep, ts.FontSize, typeset::kStylePlain);
