@@ -12,6 +12,7 @@
 #include "equations/routines.h"
 #include "solver/text_test_fixture.h"
 #include "windows/equations/funcinfo/auto_load.h"
+#include "windows/equations/funcinfo/funcinfo.h"
 
 namespace zor {
 namespace {
@@ -74,9 +75,27 @@ TEST_F(AutoLoadTest, MarksLoadAndUnloadFilesAtOnce) {
   EXPECT_TRUE(Textbook().FileName.empty());
 
   // Loaded again once nothing of it is left.
+  std::ofstream((dir_ / "shapes.chm").string()) << "help";
   r = ApplyAutoLoadLines({lib + " Y"});
   EXPECT_EQ(r.Loaded.size(), 1u);
   EXPECT_TRUE(HasRoutine("CIRCLEAREA"));
+
+  // The library's file node in Function Information opens its help file
+  // with no function name.
+  ResetFuncInfoState();
+  FuncInfoModel m;
+  m.Activate();
+  ASSERT_TRUE(m.ShowCategory(FuncInfoCategory::Library));
+  ASSERT_FALSE(m.Tree().empty());
+  const FuncInfoNode& file = m.Tree().front();
+  EXPECT_EQ(file.Text, "shapes.lib");
+  ASSERT_LT(file.Data, 0);
+  m.SelectNode(file.Data);
+  const FuncInfoHelp h = m.HelpFor();
+  EXPECT_EQ(h.What, FuncInfoHelp::Kind::Window);
+  EXPECT_EQ(fs::path(h.FileName).filename(), "shapes.chm");
+  EXPECT_EQ(h.FuncName, "");
+  ResetFuncInfoState();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/textutil.h"
 #include "core/unitconv.h"
 #include "app/userlib/library_scan.h"
+#include "app/userlib/outside_loader.h"
 #include "equations/routines.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
@@ -756,7 +757,15 @@ void FuncInfoModel::FillLibraryTree() {
       files.push_back(FileNameOnly(blocks[b]->inFileName));
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
-  for (const std::string& f : files) tree_.push_back({f, 0, {}});
+  // A file node's data is -k: entry k of its help files.
+  fileHelp_.clear();
+  for (const std::string& f : files) {
+    std::string help;
+    for (const LibraryFileEntry& e : LibraryFiles())
+      if (UpperCase(FileNameOnly(e.Path)) == UpperCase(f)) help = e.HelpFile;
+    fileHelp_.push_back(help);
+    tree_.push_back({f, -static_cast<int>(fileHelp_.size()), {}});
+  }
   for (int n = 1; n <= RoutineCount(); ++n) {
     const FuncProcRec* r = Routine(n);
     if (r == nullptr || !r->FromLibrary || r->isPrivate) continue;
@@ -786,7 +795,29 @@ void FuncInfoModel::FillOutsideTree() {
     entries.push_back({r.Name + "P", r.Name, r.LibraryFolder, nFunc + static_cast<int>(i) + 1});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
-  for (const Entry& e : entries) AddUnderFile(tree_, UpperCase(FileNameOnly(e.folder)), {e.name, e.number, {}});
+  // Routines of a routine library go under a node of their file (data -k:
+  // entry k of the help files); the program's own stay at the top.
+  fileHelp_.clear();
+  for (const Entry& e : entries) {
+    const bool function = e.sortKey.back() == 'F';
+    const LoadedRoutine* from = nullptr;
+    for (const LoadedRoutine& r : LoadedRoutines())
+      if (r.Function == function && r.Name == e.name) from = &r;
+    if (from == nullptr) {
+      tree_.push_back({e.name, e.number, {}});
+      continue;
+    }
+    const std::string file = UpperCase(FileNameOnly(from->FilePath));
+    auto node = std::find_if(tree_.begin(), tree_.end(), [&](const FuncInfoNode& n) { return n.Data < 0 && n.Text == file; });
+    if (node == tree_.end()) {
+      fileHelp_.push_back(from->HelpFile);
+      tree_.push_back({file, -static_cast<int>(fileHelp_.size()), {}});
+      node = tree_.end() - 1;
+    } else if (fileHelp_[static_cast<size_t>(-node->Data - 1)].empty()) {
+      fileHelp_[static_cast<size_t>(-node->Data - 1)] = from->HelpFile;
+    }
+    node->Children.push_back({e.name, e.number, {}});
+  }
 }
 
 void FuncInfoModel::SelectNode(int data) {

@@ -219,6 +219,7 @@ class FuncInfoModel {
   IPBox box1_, box2_;
   bool ipGroup_ = false;
   std::vector<FuncInfoNode> tree_;
+  std::vector<std::string> fileHelp_;  // help files of the tree's file nodes
   int node_ = 0;
   bool viewEnabled_ = false;
   std::string viewFile_;
@@ -234,6 +235,7 @@ class FuncInfoModel {
   int subMenu_ = 0, picturePos_ = 0;
   ValueList values_;
   void ShowPictureKind();
+  FuncInfoHelp FileNodeHelp(int node) const;
   void ShowPicture();
 };
 

@@ -159,6 +159,7 @@ FuncInfoHelp FuncInfoModel::HelpFor(bool index) const {
       if (function_ < 0 || function_ >= static_cast<int>(functions_.size())) return Topic(kTopicFunctions);
       return Topic(PropertyFunctionSlot(functions_[static_cast<size_t>(function_)].Object).HelpContext);
     case FuncInfoCategory::Library: {
+      if (node_ < 0) return FileNodeHelp(node_);
       if (node_ > 750) {
         const auto& blocks = Blocks().blocks;
         const size_t b = static_cast<size_t>(node_ - 750);
@@ -171,7 +172,8 @@ FuncInfoHelp FuncInfoModel::HelpFor(bool index) const {
       return LibraryHelp(r->LibraryFile, r->UCName);
     }
     case FuncInfoCategory::Outside: {
-      if (node_ <= 0) return {};
+      if (node_ < 0) return FileNodeHelp(node_);
+      if (node_ == 0) return {};
       const int nFunc = static_cast<int>(OutsideFunctions().size());
       if (node_ <= nFunc) {
         const OutsideFunctionRec& f = *OutsideFunctions()[static_cast<size_t>(node_ - 1)];
@@ -199,6 +201,11 @@ FuncInfoHelp FuncInfoModel::HelpFor(bool index) const {
     }
   }
   return {};
+}
+
+FuncInfoHelp FuncInfoModel::FileNodeHelp(int node) const {
+  const size_t k = static_cast<size_t>(-node - 1);
+  return Window(k < fileHelp_.size() ? fileHelp_[k] : std::string(), std::string());
 }
 
 FuncInfoHelp FuncInfoModel::ViewCode() const {

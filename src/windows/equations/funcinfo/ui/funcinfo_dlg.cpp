@@ -394,6 +394,8 @@ void TFuncInfoDlg::List2Click(int row) {
 void TFuncInfoDlg::OutlineClick(QTreeWidgetItem* item) {
   if (updating_) return;
   model_.SelectNode(item != nullptr ? item->data(0, Qt::UserRole).toInt() : 0);
+  help_->setEnabled(model_.SelectedNode() != 0);
+  view_->setEnabled(model_.ViewEnabled());
   ShowExample();
 }
 
@@ -463,6 +465,7 @@ void TFuncInfoDlg::ShowState() {
     picBox_[k]->setVisible(pictures && model_.PicLibKind() == k + 1);
   }
   help_->setVisible(!pictures);
+  help_->setEnabled((c != FuncInfoCategory::Library && c != FuncInfoCategory::Outside) || model_.SelectedNode() != 0);
   view_->setVisible(c == FuncInfoCategory::Library);
   view_->setEnabled(model_.ViewEnabled());
   fluidInfo_->setVisible(property);
