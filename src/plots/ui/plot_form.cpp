@@ -11,6 +11,7 @@
 #include "app/child_windows.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/plot_list.h"
+#include "plots/output/ui/plot_output_commands.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -184,6 +185,7 @@ class PlotWindowCommands : public ChildWindowCommands {
     return g_form != nullptr ? g_form->TabCaptions() : std::vector<std::string>{};
   }
   int CurrentTab() const override { return g_form != nullptr ? g_form->CurrentTab() : -1; }
+  void Copy(bool) override { CopyCurrentPlot(); }
   void SelectTab(int index) override {
     if (g_form != nullptr) g_form->ShowTab(index);
   }
