@@ -209,6 +209,8 @@ uint32_t Hatch(BrushKind k) {
     case BrushKind::DiagCross: return U_HS_DIAGCROSS;
     case BrushKind::BDiagonal: return U_HS_BDIAGONAL;
     case BrushKind::FDiagonal: return U_HS_FDIAGONAL;
+    case BrushKind::Vertical: return U_HS_VERTICAL;
+    case BrushKind::Horizontal: return U_HS_HORIZONTAL;
     default: return U_HS_CROSS;
   }
 }

@@ -25,6 +25,7 @@
 #include "plots/output/ui/qt_plot_pictures.h"
 #include "reports/line_printer.h"
 #include "reports/ui/print_surfaces.h"
+#include "solver/text_test_fixture.h"
 
 namespace zor {
 namespace {
@@ -250,6 +251,58 @@ TEST_F(PlotPicturesTest, ThumbnailsWindowShowsEveryPlot) {
   list.DisposeAll();
   InstallPlotPictureService(nullptr);
   TPlotThumbnails::SetShowPlotHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// $EXPORTPLOT after a solve, and zor-cli plot on the saved document.
+class ExportPlotSolveTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallQtPlotPictures();
+    Plots().DisposeAll();
+    Plots().Tabs.push_back(SampleTab());
+    Plots().Tabs.push_back(SampleTab());
+    Plots().Tabs[1].Curves[0].ColorNo = 3;
+    dir = QDir::tempPath().toStdString() + "/zor-export-plot";
+    QDir(QString::fromStdString(dir)).removeRecursively();
+    QDir().mkpath(QString::fromStdString(dir));
+  }
+  void TearDown() override {
+    Plots().DisposeAll();
+    InstallPlotPictureService(nullptr);
+    InstallPlotExportService(nullptr);
+    EquationTextTest::TearDown();
+  }
+  std::string dir;
+};
+
+TEST_F(ExportPlotSolveTest, WritesTheNamedTabAtTheItemsResolution) {
+  FormatInfo().PlotCopyRes = 2;
+  const std::string text = "$ExportPlot '" + dir + "/Out.jpg' 'plot 2' /R=4\n"
+                           "$ExportPlot '" + dir + "/none.png' 3\n"
+                           "F$ = '" + dir + "/s.png'\n"
+                           "$ExportPlot F$ 1\n"
+                           "x = 2\n";
+  EXPECT_EQ(Solve(text), 0);
+  QImage jpg(QString::fromStdString(dir + "/Out.jpg"));
+  ASSERT_FALSE(jpg.isNull());
+  EXPECT_NEAR(jpg.dotsPerMeterX() * 0.0254, 1200, 1);
+  EXPECT_GT(jpg.width(), 600 * 12);
+  EXPECT_EQ(FormatInfo().PlotCopyRes, 2);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/none.png")));
+  EXPECT_TRUE(HasWarning("none.png"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(dir + "/s.png")));
+  // A file part that names no file stops the directive with message 566.
+  EXPECT_NE(Solve("$ExportPlot x 1\nx = 2\n"), 1);
+  EXPECT_NE(alerts.last_text.find("X is not a valid filename.  The $Export directive has been aborted."),
+            std::string::npos)
+      << alerts.last_text;
 }
 
 }  // namespace
