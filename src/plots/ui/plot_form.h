@@ -5,19 +5,31 @@
 // coordinates (new tabs leave room for the strip). It answers the window
 // table's tab questions from the plot list itself, so the Plots and Windows
 // menus see the plots even while the window is hidden.
+//
+// The plot is drawn into a cached image; mouse and key editing run through
+// the engine's PlotEditor, whose drag feedback (frames, the rubber band) is
+// drawn over the cached image. The tab strip is owner-drawn in each tab's
+// colour and has a pop-up menu of tab commands; a double click on a drawn
+// object opens the objects' pop-up menu.
 #pragma once
+#include <QImage>
 #include <QTabBar>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "core/ui/gform.h"
+#include "plots/window/plot_editor.h"
+
+class QMenu;
+class QScrollArea;
 
 namespace zor {
 
 class TPlotForm;
 
-// The drawing area: the current tab drawn through a QPainter canvas.
+// The drawing area: the cached picture of the current tab and the editing
+// feedback over it; takes the mouse and the keys.
 class PlotCanvasWidget : public QWidget {
   Q_OBJECT
  public:
@@ -25,9 +37,24 @@ class PlotCanvasWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   TPlotForm* form_;
+};
+
+// The tab strip, each tab filled with its plot's TabColor, the current one bold.
+class PlotTabBar : public QTabBar {
+  Q_OBJECT
+ public:
+  explicit PlotTabBar(QWidget* parent) : QTabBar(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 class TPlotForm : public TGForm {
@@ -38,18 +65,56 @@ class TPlotForm : public TGForm {
 
   QTabBar* TabStrip() const { return tabs_; }
   PlotCanvasWidget* Canvas() const { return canvas_; }
+  PlotEditor& Editor() { return editor_; }
+  // The floating tool bar's frame (a placeholder until the drawing tools
+  // replace it through SetToolBarWidget); shown while the tab's ShowToolBar is set.
+  QWidget* ToolBar() const { return toolBar_; }
+  void SetToolBarWidget(QWidget* w);
   // Brings the tab strip in line with the plot list (captions, count, the
   // current tab) and the caption with the current tab; repaints.
   void Sync();
   // Makes tab `index` (0-based) current and draws it.
   void ShowTab(int index);
+  // The plot changed: draw the cached picture again.
+  void Redraw();
   // How many times the current tab was painted (tests).
   int PaintCount() const { return paints_; }
+  // Physical pixels per inch over logical pixels per inch of the screen.
+  double FudgeH = 1.0, FudgeV = 1.0;
 
   // What the window table and the menus ask (the window's command target
   // answers with these).
   std::vector<std::string> TabCaptions() const;
   int CurrentTab() const;  // -1: none
+
+  // Tab commands of the tab strip's pop-up menu, on the tab at `index`.
+  void TabInformation(int index);
+  void DuplicateCurrent();
+  void DeleteTabAt(int index);
+  void MoveTabTo(int from, int to);
+  // The objects' pop-up menu (built once; tests reach its actions).
+  QMenu* ObjectMenu() const { return objectMenu_; }
+  // Cut of the selection: the selected texts and objects go (undo kept).
+  void CutSelection();
+  // The environment the editor sees (tool bar, tab strip). The canvas scrolls
+  // as a whole, so its coordinates are content coordinates already.
+  PlotEditEnv EditEnv() const;
+  // Writes the window's size into the current tab (it comes back when the
+  // tab is shown again).
+  void StoreWindowSize();
+  // The tool bar's Move Plot and zoom buttons, and a running animation, as
+  // the tools and the animation report them (the editor reads them).
+  void SetToolButtons(bool movePlotDown, bool zoomDown) {
+    movePlotDown_ = movePlotDown;
+    zoomDown_ = zoomDown;
+  }
+  void SetAnimating(bool on) { animating_ = on; }
+  // The scroll positions (content minus client coordinates).
+  QPoint ScrollPos() const;
+
+ signals:
+  // A press asked a running animation to stop.
+  void AnimationStopRequested();
 
  protected:
   bool event(QEvent* e) override;
@@ -60,9 +125,24 @@ class TPlotForm : public TGForm {
  private:
   friend class PlotCanvasWidget;
   void PaintCurrent(QPainter& p);
+  void RenderCache();
   void TabChanged(int index);
-  QTabBar* tabs_;
+  void Apply(const EditOutcome& o);
+  void LayoutPanels();
+  void SetCursorShape();
+  void TabMenu(const QPoint& at);
+  void BuildObjectMenu();
+  void FixFudge();
+  void FitCanvas();
+  PlotTabBar* tabs_;
+  QScrollArea* scroll_;
   PlotCanvasWidget* canvas_;
+  QWidget* toolBar_;
+  QMenu* objectMenu_ = nullptr;
+  PlotEditor editor_;
+  QImage cache_;
+  bool cacheValid_ = false;
+  bool movePlotDown_ = false, zoomDown_ = false, animating_ = false;
   bool syncing_ = false;
   int paints_ = 0;
 };

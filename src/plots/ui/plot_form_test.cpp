@@ -16,10 +16,12 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/stand_in_windows.h"
 #include "core/host.h"
+#include "documents/doc_io.h"
 #include "core/ui/screenshot.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/curve_fit_dlg.h"
 #include "plots/ui/plot_form.h"
+#include "plots/window/plot_geometry.h"
 
 namespace zor {
 namespace {
@@ -157,6 +159,173 @@ TEST_F(PlotFormGui, ShowsTabsAndSwitchesByClick) {
   QTest::qWait(20);
   EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
   EXPECT_TRUE(ChildWindows().TabCaptions(kSlotPlot).empty());
+}
+
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = {}) {
+  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, mods);
+  QApplication::sendEvent(w, &e);
+  QApplication::processEvents();
+}
+
+void DragMouse(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
+  SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
+  SendMouse(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, mods);
+  SendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
+  SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+}
+
+TEST_F(PlotFormGui, EditsTextsObjectsAndTabsWithMouseAndKeys) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 760);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  frame->show();
+  PlotTab& a = Plots().CreateTab();
+  a.UserCaption = "P";
+  a.Settings.TabColor = 0x80FFFF;  // light yellow (0x00BBGGRR)
+  a.Curves.push_back(Curve(40, 6.283, [](double x) { return std::sin(x); }));
+  Plots().NewText(1, "Peak", 0, 0, 1, 12, 0, 1, false);
+  a.Texts.back().theRect = {200, 140, 999, 999};
+  PlotObject box;
+  box.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  box.theRect = {300, 250, 400, 300};
+  box.LineColor = 0xFF0000;
+  box.LineNo = 1;
+  a.Objects.push_back(box);
+  PlotTab& b = Plots().CreateTab();
+  b.Curves.push_back(Curve(25, 12.566, [](double x) { return std::cos(x); }));
+  Plots().Select(0);
+  ChildWindows().ShowChild(kSlotPlot);
+  ChildWindows().BringToFront(kSlotPlot);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  form->Frame()->resize(760, 620);
+  QApplication::processEvents();
+  QWidget* canvas = form->Canvas();
+  canvas->repaint();
+  PlotTab& t = Plots().Tabs[0];
+  ASSERT_TRUE(t.Settings.ShowToolBar);
+  EXPECT_TRUE(form->ToolBar()->isVisible());
+  ASSERT_NE(t.Texts[0].theRect.Right, 999) << "the text is measured when drawn";
+
+  // A click on the text selects it; a click on the box with Shift adds the box.
+  const QPoint text(t.Texts[0].theRect.Left + 3, t.Texts[0].theRect.Top + 3);
+  SendMouse(canvas, QEvent::MouseButtonPress, text, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(canvas, QEvent::MouseButtonRelease, text, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(t.Texts[0].Selected);
+  SendMouse(canvas, QEvent::MouseButtonPress, {350, 275}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+  SendMouse(canvas, QEvent::MouseButtonRelease, {350, 275}, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_TRUE(t.Objects[0].Selected);
+  EXPECT_TRUE(t.Texts[0].Selected);
+  canvas->repaint();
+  ShowAndSaveScreenshot(frame.get(), "plot_window_selection");
+
+  // Dragging the text moves both selected items.
+  DragMouse(canvas, text, text + QPoint(20, 10));
+  EXPECT_EQ(t.Texts[0].theRect.Left, 220);
+  EXPECT_EQ(t.Objects[0].theRect.Left, 320);
+  // Arrow keys move the selection; Esc does not drop it.
+  QTest::keyClick(canvas, Qt::Key_Down);
+  EXPECT_EQ(t.Texts[0].theRect.Top, 151);
+
+  // A rubber band: drawn over the cached plot while the button is down.
+  SendMouse(canvas, QEvent::MouseButtonPress, {150, 330}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_FALSE(t.Texts[0].Selected);
+  SendMouse(canvas, QEvent::MouseMove, {420, 350}, Qt::NoButton, Qt::LeftButton);
+  SendMouse(canvas, QEvent::MouseMove, {450, 380}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(form->Editor().Mode(), DragMode::Band);
+  canvas->repaint();
+  SaveScreenshot(frame.get(), "plot_window_rubber_band");
+  SendMouse(canvas, QEvent::MouseButtonRelease, {450, 380}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(form->Editor().Mode(), DragMode::None);
+
+  // Right and Left with nothing selected change the tab.
+  ClearPlotSelection(t);
+  QTest::keyClick(canvas, Qt::Key_Right);
+  EXPECT_EQ(Plots().Current, 1);
+  QTest::keyClick(canvas, Qt::Key_Left);
+  EXPECT_EQ(Plots().Current, 0);
+
+  // A double click on empty space hides the tool bar, and shows it again.
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(720, 580));
+  QApplication::processEvents();
+  EXPECT_FALSE(Plots().Tabs[0].Settings.ShowToolBar);
+  EXPECT_FALSE(form->ToolBar()->isVisible());
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(720, 580));
+  QApplication::processEvents();
+  EXPECT_TRUE(form->ToolBar()->isVisible());
+
+  // The first tab is painted in its colour.
+  const QImage strip = form->TabStrip()->grab().toImage();
+  const QRect first = form->TabStrip()->tabRect(0);
+  EXPECT_EQ(strip.pixelColor(first.left() + 3, first.center().y()), QColor(0xFF, 0xFF, 0x80));
+
+  // A double click on the box opens the objects' pop-up menu; with one object
+  // the z-order items are off.
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(t.Objects[0].theRect.Left + 1, t.Objects[0].theRect.Top + 20));
+  QApplication::processEvents();
+  ASSERT_TRUE(form->ObjectMenu()->isVisible());
+  EXPECT_TRUE(t.Objects[0].Selected);
+  EXPECT_FALSE(form->ObjectMenu()->findChild<QAction*>("MovetoFront")->isEnabled());
+  form->ObjectMenu()->hide();
+  ClearPlotSelection(t);
+
+  // With the zoom button down a band makes a zoomed copy in a new tab.
+  form->SetToolButtons(false, true);
+  DragMouse(canvas, {200, 200}, {400, 350});
+  form->SetToolButtons(false, false);
+  ASSERT_EQ(form->TabStrip()->count(), 3);
+  EXPECT_EQ(form->TabStrip()->tabText(2), "P (zoom)");
+  EXPECT_EQ(Plots().Current, 2);
+  EXPECT_LT(Plots().Tabs[2].Curves[0].MaxV[0], Plots().Tabs[0].Curves[0].MaxV[0]);
+  canvas->repaint();
+  SaveScreenshot(frame.get(), "plot_window_zoomed");
+  form->DeleteTabAt(2);
+  form->ShowTab(0);
+
+  // Tab commands: duplicate, move, delete; the strip follows.
+  form->DuplicateCurrent();
+  ASSERT_EQ(form->TabStrip()->count(), 3);
+  EXPECT_EQ(form->TabStrip()->tabText(2), "P (copy)");
+  EXPECT_EQ(Plots().Current, 2);
+  form->MoveTabTo(2, 0);
+  EXPECT_EQ(form->TabStrip()->tabText(0), "P (copy)");
+  EXPECT_EQ(form->windowTitle(), "P (copy)");
+  form->DeleteTabAt(0);
+  EXPECT_EQ(form->TabStrip()->count(), 2);
+  SaveScreenshot(frame.get(), "plot_window_tabs");
+  // Deleting every tab hides the window.
+  form->DeleteTabAt(0);
+  form->DeleteTabAt(0);
+  QTest::qWait(20);
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+}
+
+
+TEST_F(PlotFormGui, DocumentWithPlotsShowsTheWindow) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  frame->show();
+  // A document without plots leaves the window hidden.
+  DocumentWindows().ShowDocumentWindows();
+  QApplication::processEvents();
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+  PlotTab& a = Plots().CreateTab();
+  a.Curves.push_back(Curve(10, 1, [](double x) { return x; }));
+  Plots().CreateTab().Curves.push_back(Curve(10, 1, [](double x) { return -x; }));
+  Plots().Current = 1;
+  DocumentWindows().ShowDocumentWindows();
+  QApplication::processEvents();
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotPlot));
+  EXPECT_EQ(form->TabStrip()->count(), 2);
+  EXPECT_EQ(form->TabStrip()->currentIndex(), 1);
+  // Before a save the window's size goes into the tab.
+  form->Frame()->resize(700, 500);
+  QApplication::processEvents();
+  DocumentWindows().StoreWindowState();
+  EXPECT_EQ(Plots().Tabs[1].Settings.PlotWindowWidth, 700);
+  InstallDocumentWindowsService(nullptr);
 }
 
 }  // namespace

@@ -44,6 +44,16 @@ Remembered& Last() {
   return r;
 }
 
+}  // namespace
+
+// The picture-library kind last shown; it outlives the dialog.
+int& RememberedPicLibKind() {
+  static int kind = 1;
+  return kind;
+}
+
+namespace {
+
 enum UnitsGroup {
   kNone, kMolarMass, kTemperature, kPressure, kDensity, kVolume, kEnergy, kEntropy, kDimensionless,
   kConductivity, kViscosity, kHumidityRatio, kSpeed, kSurfaceTension, kExpansion, kDipole, kLJEnergy, kLength
@@ -195,7 +205,10 @@ std::string QuoteSubstanceName(const std::string& name) {
 }
 
 void ResetFuncInfoCategory() { Last().Category = 0; }
-void ResetFuncInfoState() { Last() = Remembered{}; }
+void ResetFuncInfoState() {
+  Last() = Remembered{};
+  RememberedPicLibKind() = 1;
+}
 
 // ---- Incompressible solids and liquids -------------------------------------------
 
@@ -325,7 +338,22 @@ void FuncInfoModel::Activate() {
     }
   }
   solidClass_ = r.SolidClass > 0 && r.SolidClass < static_cast<int>(solidClasses_.size()) ? r.SolidClass : 0;
+  if (!tablesRead_) {
+    if (UserLibFolder.empty()) UserLibFolder = ResolvePath(JoinPath(ProgramFolder(), "USERLIB")).value_or(std::string());
+    std::vector<std::string> manager;
+    std::string text;
+    if (!UserLibFolder.empty() && ReadWholeFile(JoinPath(UserLibFolder, "LibraryManager.txt"), text))
+      manager = SplitLines(text);
+    tables_ = CatalogueUserTables(UserLibFolder, manager);
+    tablesRead_ = true;
+  }
   switch (r.Category) {
+    case 6:
+    case 7:
+    case 8:
+      if (PictureKindAvailable(r.Category - 5)) ShowCategory(static_cast<FuncInfoCategory>(r.Category));
+      else ShowCategory(FuncInfoCategory::Math);
+      break;
     case 5:
       if (!ShowCategory(FuncInfoCategory::Incompressible)) break;
       if (r.SolidFunction >= 0 && r.SolidFunction < static_cast<int>(functions_.size())) SelectFunction(r.SolidFunction);
@@ -465,6 +493,11 @@ bool FuncInfoModel::ShowCategory(FuncInfoCategory asked) {
       FillSolidProperties();
       FillMaterials();
       break;
+    case FuncInfoCategory::HeatTransfer:
+    case FuncInfoCategory::MachineDesign:
+    case FuncInfoCategory::UserDefined:
+      ShowPictureKind();
+      return true;
   }
   SetExample();
   return category_ == asked;
@@ -960,6 +993,10 @@ void FuncInfoModel::SetExample() {
       }
       text = SolidExample();
       break;
+    case FuncInfoCategory::HeatTransfer:
+    case FuncInfoCategory::MachineDesign:
+    case FuncInfoCategory::UserDefined:
+      return;  // a picture or a value-list row sets it
   }
   example_ = ApplyListSeparator(text.substr(0, 255));
 }

@@ -17,9 +17,28 @@
 #include <string>
 #include <vector>
 
+#include "windows/equations/funcinfo/user_tocs.h"
+
 namespace zor {
 
-enum class FuncInfoCategory : int { Math = 1, Properties = 2, Library = 3, Outside = 4, Incompressible = 5 };
+enum class FuncInfoCategory : int {
+  Math = 1, Properties = 2, Library = 3, Outside = 4, Incompressible = 5,
+  // The picture libraries and value lists of the user library, by kind 1..3.
+  HeatTransfer = 6, MachineDesign = 7, UserDefined = 8
+};
+
+// Where a help button, View Code or Fluid Info leads. A topic of the
+// program's help; the help window with a file (a help file, possibly with a
+// topic after "@", or a library file whose own help text or listing is
+// shown, positioned at SearchFor); an information line; or the Property
+// Information dialog of an incompressible material.
+struct FuncInfoHelp {
+  enum class Kind { None, Topic, Window, Information, MaterialInfo };
+  Kind What = Kind::None;
+  int Topic = 0;
+  std::string FileName, FuncName, SearchFor, Text;
+  bool LibFile = false, DoWrap = true, ViewLibFile = false;
+};
 enum class SubstanceFamily : int { RealFluids, Nasa, Brines, IdealGases, MoistAir };
 
 // One line of a list: its text and the number it stands for.
@@ -134,6 +153,42 @@ class FuncInfoModel {
   bool ViewEnabled() const { return viewEnabled_; }
   const std::string& ViewFileName() const { return viewFile_; }
 
+  // Categories 6..8: the tables of contents of the user library (catalogued
+  // by Activate from the program's USERLIB folder and the library manager's
+  // file unless set before), by kind.
+  std::string UserLibFolder;
+  const TocCatalogue& Tables() const { return tables_; }
+  bool PictureKindAvailable(int kind) const;
+  // The kind last shown (1..3; it outlives the dialog).
+  int PicLibKind() const;
+  // The tables of the kind, sorted as the box shows them, and the selection.
+  std::vector<const TocEntry*> TableNames(int kind) const { return tables_.Sorted(kind); }
+  int SelectedTable() const { return table_; }
+  const TocEntry* CurrentTable() const;
+  void SelectTable(int index);
+  // A picture library: its header, submenus, the entry at the scroll
+  // position of the selected submenu and where its picture goes.
+  const PictureLibrary& Pictures() const { return pictures_; }
+  int SelectedSubMenu() const { return subMenu_; }
+  void SelectSubMenu(int index);
+  int PicturePosition() const { return picturePos_; }
+  int PictureScrollMax() const { return PicLibScrollMax(pictures_, subMenu_); }
+  void SetPicturePosition(int position);
+  // Nothing is shown for a separator submenu.
+  const PicInfo* ShownPicture() const;
+  std::string PictureCaption() const;
+  // A value list: the grid, and the example of a clicked row.
+  const ValueList& Values() const { return values_; }
+  void SelectValueRow(int row);
+
+  // The help of the selection (Info/Help buttons; index: the Index button,
+  // which opens a picture's help file at its first topic).
+  FuncInfoHelp HelpFor(bool index = false) const;
+  // View Code: the routine's library file, positioned at its header.
+  FuncInfoHelp ViewCode() const;
+  // Fluid Info / Property Info: information on the selected substance.
+  FuncInfoHelp SubstanceInfo() const;
+
   std::string IndexText;
   // The example call of the selection, list separators applied.
   std::string Example() const { return example_; }
@@ -172,6 +227,14 @@ class FuncInfoModel {
   std::vector<std::string> solidClasses_, solidClassFolders_;
   int solidClass_ = 0;
   bool solidNone_ = false;  // the material list holds the no-information line
+  TocCatalogue tables_;
+  bool tablesRead_ = false;
+  int table_ = 0;
+  PictureLibrary pictures_;
+  int subMenu_ = 0, picturePos_ = 0;
+  ValueList values_;
+  void ShowPictureKind();
+  void ShowPicture();
 };
 
 }  // namespace zor

@@ -10,7 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +24,7 @@
 #include "app/commands.h"
 #include "app/options_commands.h"
 #include "app/solve_command.h"
+#include "windows/equations/funcinfo/ui/funcinfo_help.h"
 
 namespace zor {
 
@@ -79,6 +86,17 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   cats->addWidget(libraryRB_, 0, 1);
   cats->addWidget(outsideRB_, 1, 1);
   for (QRadioButton* b : {mathRB_, thermoRB_, libraryRB_, outsideRB_}) catGroup->addButton(b);
+  const char* const kKinds[] = {"Heat Transfer && Fluid Flow", "Mechanical Design", "User-defined"};
+  const char* const kKindNames[] = {"HeatTransferRB", "MachineDesignRB", "UserRB"};
+  for (int k = 0; k < 3; ++k) {
+    picRB_[k] = new QRadioButton(kKinds[k]);
+    picRB_[k]->setObjectName(kKindNames[k]);
+    picBox_[k] = new QComboBox;
+    picBox_[k]->setObjectName(QString("PicLibBox%1").arg(k + 1));
+    catGroup->addButton(picRB_[k]);
+    cats->addWidget(picRB_[k], k, 2);
+    cats->addWidget(picBox_[k], k, 3);
+  }
   top->addLayout(cats);
 
   familyPanel_ = new QWidget;
@@ -120,6 +138,61 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   lists->addWidget(list1_, 1);
   lists->addWidget(list2_, 1);
   lists->addWidget(outline_, 2);
+
+  picGroup_ = new QGroupBox;
+  picGroup_->setObjectName("PicGroup");
+  auto* pg = new QHBoxLayout(picGroup_);
+  auto* picCol = new QVBoxLayout;
+  picImage_ = new QLabel;
+  picImage_->setObjectName("PicLibImage");
+  picImage_->setFixedSize(229, 185);  // the 213 x 160 box at (8, 19) and its margins
+  picImage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picCol->addWidget(picImage_);
+  picScroll_ = new QScrollBar(Qt::Horizontal);
+  picScroll_->setObjectName("PicLibScroll");
+  picCol->addWidget(picScroll_);
+  pg->addLayout(picCol);
+  auto* side = new QVBoxLayout;
+  for (int i = 0; i < 4; ++i) {
+    ids_[i] = new QLabel;
+    ids_[i]->setObjectName(QString("ID%1").arg(i + 1));
+    ids_[i]->setWordWrap(true);
+    QFont f = ids_[i]->font();
+    f.setBold(i == 0);
+    ids_[i]->setFont(f);
+    side->addWidget(ids_[i]);
+  }
+  ids_[3]->setCursor(Qt::PointingHandCursor);
+  subMenu_ = new QComboBox;
+  subMenu_->setObjectName("PicLibSubMenuBox");
+  side->addWidget(subMenu_);
+  side->addStretch();
+  auto* picButtons = new QHBoxLayout;
+  picInfo_ = new QPushButton("Info");
+  picInfo_->setObjectName("HelpPicLib");
+  picView_ = new QPushButton("View");
+  picView_->setObjectName("BitBtn1");
+  picIndex_ = new QPushButton("Index");
+  picIndex_->setObjectName("IndexBtn");
+  for (QPushButton* b : {picInfo_, picView_, picIndex_}) picButtons->addWidget(b);
+  side->addLayout(picButtons);
+  pg->addLayout(side, 1);
+  lists->addWidget(picGroup_, 4);
+
+  gridGroup_ = new QGroupBox("Values");
+  gridGroup_->setObjectName("GridGroup");
+  auto* gg = new QVBoxLayout(gridGroup_);
+  grid_ = new QTableWidget(0, 3);
+  grid_->setObjectName("GridList");
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  gg->addWidget(grid_, 1);
+  gridHelp_ = new QPushButton("&Help");
+  gridHelp_->setObjectName("ListFuncHelp");
+  gg->addWidget(gridHelp_, 0, Qt::AlignRight);
+  lists->addWidget(gridGroup_, 4);
   top->addLayout(lists, 1);
 
   auto* ipRow = new QHBoxLayout;
@@ -158,11 +231,20 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   paste_->setDefault(true);
   done_ = new QPushButton("Done");
   done_->setObjectName("CancelBtn");
+  help_ = new QPushButton("Function Info");
+  help_->setObjectName("HelpBtn");
+  view_ = new QPushButton("View Code");
+  view_->setObjectName("View");
+  fluidInfo_ = new QPushButton("Fluid Info");
+  fluidInfo_->setObjectName("FluidInfo");
+  buttons->addWidget(help_);
+  buttons->addWidget(view_);
+  buttons->addWidget(fluidInfo_);
   buttons->addStretch();
   buttons->addWidget(paste_);
   buttons->addWidget(done_);
   top->addLayout(buttons);
-  resize(560, 451);
+  resize(640, 471);
 
   connect(mathRB_, &QRadioButton::clicked, this, [this] { CategoryClick(FuncInfoCategory::Math); });
   connect(thermoRB_, &QRadioButton::clicked, this, [this] { CategoryClick(FuncInfoCategory::Properties); });
@@ -192,6 +274,39 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
     ShowExample();
   });
   connect(paste_, &QPushButton::clicked, this, [this] { PasteClick(); });
+  connect(help_, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(view_, &QPushButton::clicked, this, [this] { ViewClick(); });
+  connect(fluidInfo_, &QPushButton::clicked, this, [this] { FluidInfoClick(); });
+  connect(picInfo_, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(picIndex_, &QPushButton::clicked, this, [this] { HelpClick(true); });
+  connect(gridHelp_, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(picView_, &QPushButton::clicked, this, [this] { ViewClick(); });
+  for (int k = 0; k < 3; ++k) {
+    connect(picRB_[k], &QRadioButton::clicked, this, [this, k] { PictureKindClick(k + 1); });
+    connect(picBox_[k], &QComboBox::activated, this, [this, k](int index) {
+      if (updating_) return;
+      if (model_.Category() != static_cast<FuncInfoCategory>(k + 6)) model_.ShowCategory(static_cast<FuncInfoCategory>(k + 6));
+      model_.SelectTable(index);
+      ShowState();
+    });
+  }
+  connect(subMenu_, &QComboBox::activated, this, [this](int index) {
+    if (updating_) return;
+    model_.SelectSubMenu(index);
+    ShowState();
+  });
+  connect(picScroll_, &QScrollBar::valueChanged, this, [this](int pos) {
+    if (updating_) return;
+    model_.SetPicturePosition(pos);
+    ShowState();
+  });
+  connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) {
+    model_.SelectValueRow(row);
+    ShowExample();
+  });
+  connect(ids_[3], &QLabel::linkActivated, this, [this](const QString&) {
+    OpenPictureLibraryLink(model_.Pictures().IDs[3], model_.UserLibFolder);
+  });
   connect(done_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -202,6 +317,9 @@ QRadioButton* TFuncInfoDlg::CategoryButton(FuncInfoCategory c) const {
     case FuncInfoCategory::Library: return libraryRB_;
     case FuncInfoCategory::Outside: return outsideRB_;
     case FuncInfoCategory::Incompressible: return incompressibleRB_;
+    case FuncInfoCategory::HeatTransfer: return picRB_[0];
+    case FuncInfoCategory::MachineDesign: return picRB_[1];
+    case FuncInfoCategory::UserDefined: return picRB_[2];
   }
   return nullptr;
 }
@@ -275,6 +393,18 @@ void TFuncInfoDlg::IPBoxChange(int box, int index) {
   ShowState();
 }
 
+void TFuncInfoDlg::PictureKindClick(int kind) {
+  if (updating_) return;
+  model_.ShowCategory(static_cast<FuncInfoCategory>(kind + 5));
+  ShowState();
+}
+
+void TFuncInfoDlg::HelpClick(bool index) { ShowFuncInfoHelp(model_.HelpFor(index), model_.UserLibFolder, this); }
+
+void TFuncInfoDlg::ViewClick() { ShowFuncInfoHelp(model_.ViewCode(), model_.UserLibFolder, this); }
+
+void TFuncInfoDlg::FluidInfoClick() { ShowFuncInfoHelp(model_.SubstanceInfo(), model_.UserLibFolder, this); }
+
 void TFuncInfoDlg::PasteClick() {
   model_.Paste(example_->text().toStdString());
   accept();
@@ -287,6 +417,7 @@ void TFuncInfoDlg::ShowState() {
   const FuncInfoCategory c = model_.Category();
   const bool lists = c == FuncInfoCategory::Math || c == FuncInfoCategory::Properties ||
                      c == FuncInfoCategory::Incompressible;
+  const bool pictures = c >= FuncInfoCategory::HeatTransfer;
   const bool property = c == FuncInfoCategory::Properties || c == FuncInfoCategory::Incompressible;
   if (QRadioButton* b = c == FuncInfoCategory::Incompressible ? thermoRB_ : CategoryButton(c)) b->setChecked(true);
   libraryRB_->setEnabled(model_.LibraryAvailable());
@@ -304,8 +435,20 @@ void TFuncInfoDlg::ShowState() {
   }
   list1_->setVisible(lists);
   list2_->setVisible(lists);
-  outline_->setVisible(!lists);
-  if (lists) {
+  outline_->setVisible(!lists && !pictures);
+  for (int k = 0; k < 3; ++k) {
+    picRB_[k]->setEnabled(model_.PictureKindAvailable(k + 1));
+    picBox_[k]->setVisible(pictures && model_.PicLibKind() == k + 1);
+  }
+  help_->setVisible(!pictures);
+  view_->setVisible(c == FuncInfoCategory::Library);
+  view_->setEnabled(model_.ViewEnabled());
+  fluidInfo_->setVisible(property);
+  fluidInfo_->setText(c == FuncInfoCategory::Incompressible ? "Property Info" : "Fluid Info");
+  ShowPictureGroup();
+  if (pictures) {
+    // The kind's box lists its tables.
+  } else if (lists) {
     FillList(list1_, model_.Functions(), model_.SelectedFunction());
     if (c == FuncInfoCategory::Math) FillList(list2_, model_.Classes(), model_.SelectedClass());
     else FillList(list2_, model_.Substances(), model_.SelectedSubstance());
@@ -325,6 +468,64 @@ void TFuncInfoDlg::ShowState() {
   index_->setVisible(property);
   ShowExample();
   updating_ = false;
+}
+
+void TFuncInfoDlg::ShowPictureGroup() {
+  const bool pictures = model_.Category() >= FuncInfoCategory::HeatTransfer;
+  const TocEntry* table = pictures ? model_.CurrentTable() : nullptr;
+  const bool values = table != nullptr && table->ValueList();
+  picGroup_->setVisible(pictures && !values);
+  gridGroup_->setVisible(values);
+  if (!pictures) return;
+  const int kind = model_.PicLibKind();
+  QComboBox* box = picBox_[kind - 1];
+  box->clear();
+  for (const TocEntry* e : model_.TableNames(kind)) box->addItem(Q(e->Name), e->TypeNo);
+  box->setCurrentIndex(model_.SelectedTable());
+  if (values) {
+    const ValueList& v = model_.Values();
+    gridGroup_->setTitle(v.Caption.empty() ? QString("Values") : Q(v.Caption));
+    grid_->clear();
+    grid_->setRowCount(static_cast<int>(v.Rows.size()));
+    QStringList header;
+    for (const std::string& h : v.Header) header << Q(h);
+    grid_->setHorizontalHeaderLabels(header);
+    for (int r = 0; r < static_cast<int>(v.Rows.size()); ++r)
+      for (int c = 0; c < 3; ++c) grid_->setItem(r, c, new QTableWidgetItem(Q(v.Rows[static_cast<size_t>(r)][static_cast<size_t>(c)])));
+    grid_->setColumnWidth(0, 250);
+    grid_->setColumnWidth(2, 75);
+    grid_->setColumnWidth(1, std::max(grid_->viewport()->width() - 250 - 75 - 4, 60));
+    gridHelp_->setVisible(!v.HelpFile.empty());
+    return;
+  }
+  const PictureLibrary& lib = model_.Pictures();
+  for (int i = 0; i < 4; ++i) ids_[i]->setText(Q(lib.IDs[static_cast<size_t>(i)]));
+  ids_[3]->setText(lib.IDs[3].empty() ? QString() : "<a href=\"link\">" + Q(lib.IDs[3]).toHtmlEscaped() + "</a>");
+  subMenu_->clear();
+  for (const std::string& s : lib.SubMenus) subMenu_->addItem(Q(s));
+  subMenu_->setCurrentIndex(model_.SelectedSubMenu());
+  subMenu_->setVisible(lib.SubMenuVisible);
+  const int max = model_.PictureScrollMax();
+  picScroll_->setRange(0, max);
+  picScroll_->setValue(model_.PicturePosition());
+  picScroll_->setVisible(max > 0);
+  const PicInfo* p = model_.ShownPicture();
+  picGroup_->setTitle(p ? Q(p->Name) : QString());
+  picImage_->setVisible(p != nullptr);
+  picImage_->clear();
+  if (p == nullptr) return;
+  QImageReader reader(Q(p->Directory + p->BMP));
+  const QImage image = reader.read();
+  if (image.isNull()) return;
+  const PicRect r = FitPicture(image.width(), image.height());
+  QPixmap canvas(picImage_->size());
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(r.X, r.Y, r.W, r.H), image);
+  }
+  picImage_->setPixmap(canvas);
 }
 
 void InstallFunctionInfoCommand() {

@@ -14,6 +14,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
+class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -44,8 +46,25 @@ class TFuncInfoDlg : public TDlgForm {
   QLineEdit* ExampleEdit() const { return example_; }
   QPushButton* PasteBtn() const { return paste_; }
   QPushButton* DoneBtn() const { return done_; }
+  QPushButton* HelpBtn() const { return help_; }
+  QPushButton* ViewBtn() const { return view_; }
+  QPushButton* FluidInfoBtn() const { return fluidInfo_; }
+  // The picture-library kinds 1..3: their boxes, the picture group and the
+  // value grid.
+  QComboBox* PicLibBox(int kind) const { return kind >= 1 && kind <= 3 ? picBox_[kind - 1] : nullptr; }
+  QGroupBox* PicGroup() const { return picGroup_; }
+  QLabel* PicLibImage() const { return picImage_; }
+  QScrollBar* PicLibScroll() const { return picScroll_; }
+  QComboBox* PicLibSubMenuBox() const { return subMenu_; }
+  QLabel* HeaderLine(int i) const { return i >= 0 && i < 4 ? ids_[i] : nullptr; }
+  QGroupBox* GridGroup() const { return gridGroup_; }
+  QTableWidget* GridList() const { return grid_; }
 
   void PasteClick();
+  // The buttons' requests, carried out (tests call them).
+  void HelpClick(bool index = false);
+  void ViewClick();
+  void FluidInfoClick();
 
  private:
   void CategoryClick(FuncInfoCategory c);
@@ -57,6 +76,8 @@ class TFuncInfoDlg : public TDlgForm {
   void IPBoxChange(int box, int index);
   void ShowState();
   void ShowExample();
+  void ShowPictureGroup();
+  void PictureKindClick(int kind);
 
   FuncInfoModel model_;
   bool updating_ = false;
@@ -69,7 +90,16 @@ class TFuncInfoDlg : public TDlgForm {
   QGroupBox* ipGroup_;
   QComboBox *ipBox1_, *ipBox2_, *solidClass_;
   QLineEdit *index_, *example_;
-  QPushButton *paste_, *done_;
+  QPushButton *paste_, *done_, *help_, *view_, *fluidInfo_;
+  QRadioButton* picRB_[3];
+  QComboBox* picBox_[3];
+  QGroupBox *picGroup_, *gridGroup_;
+  QLabel* picImage_;
+  QLabel* ids_[4];
+  QScrollBar* picScroll_;
+  QComboBox* subMenu_;
+  QPushButton *picInfo_, *picView_, *picIndex_, *gridHelp_;
+  QTableWidget* grid_;
 };
 
 // Registers the Options menu's Function Info command (Ctrl+Alt+F).

@@ -10,9 +10,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <filesystem>
+#include <fstream>
 #include <QTreeWidget>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -30,7 +40,11 @@
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
 #include "windows/equations/commands.h"
+#include "core/paths.h"
+#include "tables/lookup_files.h"
+#include "tables/table_model.h"
 #include "windows/equations/funcinfo/ui/funcinfo_dlg.h"
+#include "windows/equations/funcinfo/ui/funcinfo_help.h"
 #include "windows/equations/ui/equations_window.h"
 
 namespace zor {
@@ -196,6 +210,124 @@ TEST_F(FuncInfoDlgGui, BrowsesTheFiveCategoriesAndPastesAtTheCaret) {
   const std::string before = Editor().Text();
   EXPECT_FALSE(again.ShowModal());
   EXPECT_EQ(Editor().Text(), before);
+}
+
+// A user library with a picture library of two pictures in two submenus and
+// a value list of two materials.
+std::string MakeUserLibrary() {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("funcinfo_gui_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "Fins");
+  fs::create_directories(root / "Values");
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  write(root / "Fins" / "Fins.TOC",
+        "Fins\n-1\nExtended surfaces\nEfficiency of straight and pin fins\nSI units\nhttp://example.org/fins\n"
+        ">Straight fins\nRectangular fin|fins.lib|fins.htm|rect.png|eta=FinEff_rect(L, m)\n"
+        "Triangular fin|fins.lib|fins.htm|rect.png|eta=FinEff_tri(L, m)\n"
+        ">Pin fins\nPin fin|fins.lib|fins.htm|pin.png|eta=FinEff_pin(D, L, m)\n");
+  for (const auto& [name, w, h] : {std::tuple{"rect.png", 400, 300}, std::tuple{"pin.png", 200, 300}}) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setBrush(QColor(90, 140, 200));
+    p.drawRect(w / 8, h / 3, w * 3 / 4, h / 3);
+    p.drawText(QRect(0, 0, w, h / 4), Qt::AlignCenter, name);
+    p.end();
+    img.save(QString::fromStdString((root / "Fins" / name).string()));
+  }
+  write(root / "Fins" / "fins.lib", "{ Fin efficiencies }\nFunction FinEff_rect(L, m)\n  FinEff_rect := tanh(m*L)/(m*L)\nEnd\n");
+  TableRec* t = NewTable(kTableLookup, 2, 3, "fixture");
+  t->Columns[0].Title = "Material";
+  t->Columns[0].isStrVar = true;
+  t->SetStringCell(1, 1, "Copper");
+  t->SetStringCell(2, 1, "Stainless steel");
+  t->Columns[1].Title = "k\rW/m-K";
+  t->SetCell(1, 2, 401);
+  t->SetCell(2, 2, 16.2);
+  t->Columns[2].Title = "Tmax\rC";
+  t->SetCell(1, 3, 1085);
+  t->SetCell(2, 3, 1400);
+  const std::vector<uint8_t> b = EncodeLktFile(*t);
+  write(root / "Values" / "k_table.lkt", std::string(b.begin(), b.end()));
+  write(root / "Values" / "k_metal.TOC", "k_metal\n1\n\n\n\n\nk_table.lkt\n1\n2\n3\n");
+  return root.string();
+}
+
+TEST_F(FuncInfoDlgGui, PictureLibraryValueListAndMaterialInformation) {
+  const std::string userlib = MakeUserLibrary();
+  TFuncInfoDlg dlg(main.get());
+  dlg.Model().UserLibFolder = userlib;
+  WhenModalDialog([&dlg](QDialog*) {
+    QRadioButton* heat = dlg.CategoryButton(FuncInfoCategory::HeatTransfer);
+    ASSERT_TRUE(heat->isEnabled());
+    EXPECT_FALSE(dlg.CategoryButton(FuncInfoCategory::MachineDesign)->isEnabled());
+    Click(heat);
+    EXPECT_TRUE(dlg.PicGroup()->isVisible());
+    EXPECT_FALSE(dlg.GridGroup()->isVisible());
+    EXPECT_EQ(dlg.PicLibBox(1)->currentText(), "Fins");
+    EXPECT_EQ(dlg.PicGroup()->title(), "Rectangular fin");
+    EXPECT_EQ(dlg.HeaderLine(0)->text(), "Extended surfaces");
+    EXPECT_TRUE(dlg.PicLibSubMenuBox()->isVisible());
+    EXPECT_TRUE(dlg.PicLibScroll()->isVisible());
+    // The routine is not loaded: the example says so.
+    EXPECT_EQ(dlg.ExampleEdit()->text(), "****  This function has not been loaded. ****");
+    // The 400 x 300 picture fills the box's width at (8, 19).
+    const QImage shown = dlg.PicLibImage()->pixmap().toImage();
+    EXPECT_EQ(shown.pixelColor(8 + 106, 19 + 80), QColor(90, 140, 200));
+    Screenshot(&dlg, "funcinfo_6_picture_library");
+
+    // Stepping on by the scroll bar, then the second submenu.
+    dlg.PicLibScroll()->setValue(1);
+    EXPECT_EQ(dlg.PicGroup()->title(), "Triangular fin");
+    dlg.PicLibSubMenuBox()->setCurrentIndex(1);
+    emit dlg.PicLibSubMenuBox()->activated(1);
+    EXPECT_EQ(dlg.PicGroup()->title(), "Pin fin");
+    EXPECT_FALSE(dlg.PicLibScroll()->isVisible());
+
+    // The value list of the same kind.
+    const int vl = dlg.PicLibBox(1)->findText("k_metal");
+    ASSERT_GE(vl, 0);
+    dlg.PicLibBox(1)->setCurrentIndex(vl);
+    emit dlg.PicLibBox(1)->activated(vl);
+    ASSERT_TRUE(dlg.GridGroup()->isVisible());
+    EXPECT_FALSE(dlg.PicGroup()->isVisible());
+    QTableWidget* grid = dlg.GridList();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "[W/m-K]");
+    EXPECT_EQ(grid->item(1, 0)->text(), "Stainless steel");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
+    EXPECT_EQ(dlg.ExampleEdit()->text(), "k=k_metal('Stainless steel')");
+    Screenshot(&dlg, "funcinfo_7_value_list");
+    Click(dlg.DoneBtn());
+  });
+  dlg.ShowModal();
+  std::filesystem::remove_all(userlib);
+}
+
+TEST_F(FuncInfoDlgGui, PropertyInformationOfAluminumWithItsReferences) {
+  const std::string folder = JoinPath(ProgramFolder(), "USERLIB/ZOR_SYSTEM/INCOMPRESSIBLE");
+  TSolidLiquidInfoDlg dlg(folder, "Aluminum", main.get());
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg.windowTitle(), "Property Information for Aluminum");
+  const MaterialInfo& m = dlg.Info();
+  ASSERT_TRUE(m.Found);
+  ASSERT_GT(m.RefColNo, 1);
+  EXPECT_EQ(dlg.Grid()->rowCount(), m.RefColNo);
+  EXPECT_EQ(dlg.Grid()->item(0, 2)->text(), "Lower Limit\n[C]");
+  EXPECT_FALSE(dlg.Grid()->item(1, 0)->text().isEmpty());
+  Screenshot(&dlg, "funcinfo_solid_liquid_info");
+  if (m.HasReferenceData) {
+    WhenModalDialog([](QDialog* d) {
+      auto* text = d->findChild<QTextBrowser*>();
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(d->windowTitle().startsWith("Reference Information for Aluminum"));
+      Screenshot(d, "funcinfo_solid_liquid_references");
+      d->accept();
+    });
+    dlg.ReferenceBtnClick();
+  }
 }
 
 }  // namespace
