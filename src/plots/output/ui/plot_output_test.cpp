@@ -26,6 +26,9 @@
 #include "reports/line_printer.h"
 #include "reports/ui/print_surfaces.h"
 #include "solver/text_test_fixture.h"
+#include "documents/doc_io.h"
+#include "plots/model/install.h"
+#include "equations/services.h"
 
 namespace zor {
 namespace {
@@ -290,6 +293,7 @@ TEST_F(ExportPlotSolveTest, WritesTheNamedTabAtTheItemsResolution) {
                            "$ExportPlot F$ 1\n"
                            "x = 2\n";
   EXPECT_EQ(Solve(text), 0);
+  QImageReader::setAllocationLimit(0);  // a 1200-dpi picture is large
   QImage jpg(QString::fromStdString(dir + "/Out.jpg"));
   ASSERT_FALSE(jpg.isNull());
   EXPECT_NEAR(jpg.dotsPerMeterX() * 0.0254, 1200, 1);
@@ -303,6 +307,23 @@ TEST_F(ExportPlotSolveTest, WritesTheNamedTabAtTheItemsResolution) {
   EXPECT_NE(alerts.last_text.find("X is not a valid filename.  The $Export directive has been aborted."),
             std::string::npos)
       << alerts.last_text;
+}
+
+TEST_F(ExportPlotSolveTest, ConsoleProgramWritesATabOfASavedDocument) {
+  const std::string cli = std::string(ZOR_SCREENSHOT_DIR) + "/../bin/zor-cli";
+  if (!QFile::exists(QString::fromStdString(cli))) GTEST_SKIP() << "zor-cli is not built";
+  InstallPlotModel();
+  editor.SetText("x = 2\n");
+  const std::string doc = dir + "/plots.zor";
+  ASSERT_TRUE(SaveDocument(doc));
+  UninstallPlotModel();
+  const std::string tif = dir + "/tab2.tif";
+  ASSERT_EQ(std::system((cli + " plot " + doc + " --tab 2 --out " + tif + " --res 2 2>&1").c_str()), 0);
+  const std::vector<uint8_t> f = ReadAll(tif);
+  ASSERT_GT(f.size(), 100u);
+  EXPECT_EQ(f[0], 'I');
+  EXPECT_NE(std::system((cli + " plot " + doc + " --tab 3 --out " + dir + "/no.png 2>/dev/null").c_str()), 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/no.png")));
 }
 
 }  // namespace
