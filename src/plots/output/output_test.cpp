@@ -191,6 +191,7 @@ TEST(PlotOutput, ScalingCoversThePlotAndRestoresEveryPosition) {
     EXPECT_GE(t.H0, 40 + 40);
     EXPECT_GE(scaled.Width() - t.HMax, 40);
     EXPECT_GE(t.VMax, 40);
+    EXPECT_GE(t.Texts[0].theRect.Top, 40);
     EXPECT_GE(scaled.Height() - t.V0, 40);
     EXPECT_GE(t.Texts[0].theRect.Left, 40);  // the text on the left is inside
     EXPECT_EQ(t.Texts[0].theRect.Right, 999);

@@ -133,10 +133,11 @@ ScaledPlotTab::ScaledPlotTab(PlotTab& tab, double scale)
     Take(Map(o.theRect.Left, o.theRect.Top));
     Take(Map(o.theRect.Right, o.theRect.Bottom));
   }
-  // Everything is shifted to the picture's origin.
-  const int top = polar ? static_cast<int>(std::lround(40 * scale_)) : 0;
+  // Everything is shifted to the picture's origin, with 40 pixels of white
+  // on every side of what was measured (texts above the plot included).
+  const int top = 40 + (polar ? static_cast<int>(std::lround(40 * scale_)) : 0);
   Apply(40 - bound_.left, top - bound_.top);
-  width_ = std::max(bound_.right - bound_.left + 40, 1);
+  width_ = std::max(bound_.right - bound_.left + 80, 1);
   height_ = std::max(bound_.bottom - bound_.top + 40 + top, 1);
 }
 
