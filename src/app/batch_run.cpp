@@ -5,6 +5,7 @@
 #include "app/child_windows.h"
 #include "app/console_hosts.h"
 #include "app/solve_command.h"
+#include "app/userlib/library_scan.h"
 #include "core/errors.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
@@ -52,6 +53,8 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
                  "/SOLVETABLE: the Solve Table command is not available in this version; nothing was run.\n");
     return kBatchNotAvailable;
   }
+
+  if (setup.LoadUserLibrary) ReadExternals(DefaultUserLibraryFolders());
 
   std::string document = sw.DocumentFileName;
   if (sw.Batch == BatchState::SolveEquationsFile) {

@@ -46,6 +46,8 @@ struct BatchRunSetup {
   const ConsoleAlertHost* Alerts = nullptr;
   std::FILE* Out = stdout;
   std::FILE* Err = stderr;
+  // Load the user library first, as a start of the program does.
+  bool LoadUserLibrary = false;
 };
 
 // Runs the batch switch of sw (sw.Batch must not be None) and answers the

@@ -113,7 +113,7 @@ void PlotRules(EditMenuState& s, const EditMenuContext& c) {
   Set(s.paste, "&Paste", false);
   if (c.clip.plotTexts && !c.distributable) Set(s.paste, Msg(kMsgPasteText), true);
   if (c.clip.diagramItems && !c.distributable) Set(s.paste, s.paste.enabled ? "&Paste" : Msg(kMsgPasteObject), true);
-  if (c.clip.picture) Set(s.paste, "&Paste", true);
+  if (c.clip.picture || c.clip.bitmap) Set(s.paste, "&Paste", true);
   s.del.enabled = false;
   s.selectAll.enabled = true;
   s.undo.enabled = c.q.canUndo;

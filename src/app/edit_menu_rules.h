@@ -22,7 +22,7 @@ namespace zor {
 inline constexpr const char* kMimeDiagramItems = "application/x-zor-diagram-items";      // 768
 inline constexpr const char* kMimeDiagramObjects = "application/x-zor-diagram-objects";  // 769
 inline constexpr const char* kMimePlotTexts = "application/x-zor-plot-texts";            // 770
-inline constexpr const char* kMimePlotObjects = kMimeDiagramItems;                       // plots copy objects as 768
+inline constexpr const char* kMimePlotObjects = "application/x-zor-plot-objects";        // 768 of a plot
 
 // What the clipboard holds.
 struct ClipboardFormats {

@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 #include "app/purge.h"
 #include "app/solve_command.h"
+#include "app/userlib/outside_loader.h"
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -107,6 +108,8 @@ const EngineStep kSteps[] = {
     {"documents", InstallDocuments},
     // Purge Unused Variables renumbers the table columns' variables.
     {"variable-references", InstallTableVariableReferences},
+    // $INCLUDE of routine libraries goes through the user-library loader.
+    {"user-library-loader", InstallUserLibraryLoader},
 };
 
 std::set<std::string>& StepsRun() {
@@ -159,6 +162,7 @@ void ResetEngineState() {
   ImaginaryUnitChar = 'i';  // the status bar's complex-mode cycle and $COMPLEX change it
   // A fresh program has no library routines or blocks either.
   ExitPending = true;
+  UnloadUserLibraries();
   ResetDocument();
   ExitPending = false;
   ResetSolverState();

@@ -9,6 +9,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/solve_command.h"
+#include "app/userlib/library_commands.h"
 #include "core/abort.h"
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -476,7 +477,7 @@ void RegisterFileCommands(CommandRegistry& registry) {
   registry.Add({"SaveAs", "Save &As...", "", [] { return !DistributableMode; }, [] { SaveAs1Click(); }});
   registry.Add({"Merge", "&Merge...", "", [] { return !DistributableMode; }, [] { Merge1Click(); }});
   // Their subsystems are not part of this program yet: shown, never a silent no-op.
-  registry.Add({"LoadLibrary", "&Load Library...", "", [] { return false; }, {}});
+  registry.Add({"LoadLibrary", "&Load Library...", "", [] { return !DistributableMode; }, [] { LoadLibrary1Click(); }});
   registry.Add({"MakeDistributable", "Make &Distributable Program...", "", [] { return false; }, {}});
 }
 

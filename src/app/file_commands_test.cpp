@@ -573,8 +573,7 @@ TEST_F(FileCommandsTest, HelpPagesFollowTheirContextsAndMissingOnesAreReported) 
 TEST_F(FileCommandsTest, RegisteredCommandsLeaveLaterOnesDisabled) {
   CommandRegistry reg;
   RegisterFileCommands(reg);
-  for (const char* id : {"New", "Open", "Save", "SaveAs", "Merge"}) EXPECT_TRUE(reg.IsEnabled(id)) << id;
-  EXPECT_FALSE(reg.IsEnabled("LoadLibrary"));
+  for (const char* id : {"New", "Open", "Save", "SaveAs", "Merge", "LoadLibrary"}) EXPECT_TRUE(reg.IsEnabled(id)) << id;
   EXPECT_FALSE(reg.IsEnabled("MakeDistributable"));
 }
 

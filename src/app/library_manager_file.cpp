@@ -21,14 +21,17 @@ std::string PathIn(const std::string& folder) {
 }
 }  // namespace
 
-std::vector<LibraryEntry> ParseLibraryManagerText(std::string_view cp1252) {
+std::vector<LibraryEntry> ParseLibraryManagerText(std::string_view bytes) {
+  // Written as UTF-8; files of older versions are in code page 1252.
+  const bool utf8 = IsValidUtf8(bytes);
+  const std::string_view cp1252 = bytes;
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < cp1252.size()) {
     size_t j = cp1252.find_first_of("\r\n", i);
     if (j == std::string_view::npos) j = cp1252.size();
     std::string line(cp1252.substr(i, std::min(j - i, kMaxLine)));
-    if (!line.empty()) lines.push_back(Cp1252ToUtf8(line));
+    if (!line.empty()) lines.push_back(utf8 ? line : Cp1252ToUtf8(line));
     i = j + 1;
   }
   auto lessNoCase = [](const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); };
@@ -50,7 +53,7 @@ std::vector<LibraryEntry> ParseLibraryManagerText(std::string_view cp1252) {
 
 std::string FormatLibraryManagerText(const std::vector<LibraryEntry>& entries) {
   std::string text;
-  for (const LibraryEntry& e : entries) text += Utf8ToCp1252(e.name) + (e.autoLoad ? " Y" : " N") + "\r\n";
+  for (const LibraryEntry& e : entries) text += e.name + (e.autoLoad ? " Y" : " N") + "\r\n";
   return text;
 }
 

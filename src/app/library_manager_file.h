@@ -1,6 +1,7 @@
 // LibraryManager.txt in the user-library folder: the library files and
 // whether each loads automatically at start-up, one "name Y" or "name N" line
-// each, in code page 1252 with CR LF line ends.
+// each, written in UTF-8 with CR LF line ends (code page 1252 accepted on
+// read).
 //
 // How to use it:
 //   auto entries = ReadLibraryManagerFile(folder);      // sorted, one per name
@@ -25,7 +26,7 @@ struct LibraryEntry {
 // equal but for case counted once, each trimmed of blanks; a line of two
 // characters or fewer is skipped; the last character is the flag (Y or y
 // loads automatically), the name what comes before the blank.
-std::vector<LibraryEntry> ParseLibraryManagerText(std::string_view cp1252);
+std::vector<LibraryEntry> ParseLibraryManagerText(std::string_view bytes);
 std::string FormatLibraryManagerText(const std::vector<LibraryEntry>& entries);
 
 // Reads folder/LibraryManager.txt; none when it is missing or unreadable.

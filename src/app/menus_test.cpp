@@ -154,6 +154,11 @@ TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
   c.distributable = true;
   ApplyEditMenuRules(s, c);
   EXPECT_FALSE(s.paste.enabled);
+  // A picture from another program pastes as a picture object.
+  c.clip.diagramItems = false;
+  c.clip.bitmap = true;
+  ApplyEditMenuRules(s, c);
+  EXPECT_EQ(s.paste, (MenuItemState{"&Paste", true}));
   // A table sets the tool bar's Cut/Copy/Paste from its items.
   EditMenuContext t{.windowTag = 4};
   t.q.grid = Grid(1, 1, 2, 2);

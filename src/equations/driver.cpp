@@ -681,6 +681,15 @@ void RestoreCompileRun(CompileRun run) {
 }
 
 void LoadLibraryFile(const std::string& path) {
+  std::string text;
+  if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
+    ReportIOError(2);
+    return;
+  }
+  CompileLibraryText(TextFromFile(text), path);
+}
+
+void CompileLibraryText(std::string text, const std::string& path) {
   // A library that includes itself (directly or through others) would never
   // end.
   if (g_driverDepth >= kMaxLibraryNesting) {
@@ -693,12 +702,6 @@ void LoadLibraryFile(const std::string& path) {
     AbortFlag = true;
     return;
   }
-  std::string text;
-  if (!ReadWholeFile(path, text, std::size_t{64} << 20)) {
-    ReportIOError(2);
-    return;
-  }
-  text = TextFromFile(text);
   // The outer run goes aside whole; the library is compiled as a text of its
   // own in the library's run context.
   CompileRun outer = TakeCompileRun();

@@ -49,6 +49,8 @@ void DisposeSumTermList();
 // $INCLUDE of a library file: compiles its text in place of the Equations
 // text, with ActiveRun().LoadingLibrary and ReadingInclude set, and comes back.
 void LoadLibraryFile(const std::string& path);
+// The same for a library text already read (path names it in messages).
+void CompileLibraryText(std::string text, const std::string& path);
 
 // Everything of the compilation of one text that a nested compile (a library
 // file) changes: the text and the statement positions, the reader, the $IF

@@ -175,6 +175,8 @@ void CompileLoopLine(const std::string& text, const DupStmt& place, int dupInd) 
   std::string t = text;
   bool handled = false;
   EquationRec* before = CurrentEquation;
+  FuncProcRec* r = Routine(CurrentRoutineNo);
+  const size_t made = r != nullptr ? r->Eqns.size() : 0;
   RewriteIfStatement(t, handled);
   if (!handled && ErrorState == 0) CompileEquationLine(t, place.start, place.end, place.line);
   EquationRec* e = CurrentEquation;
@@ -184,6 +186,11 @@ void CompileLoopLine(const std::string& text, const DupStmt& place, int dupInd) 
     e->DoCheckUnits = UnitCheckSetting(place.checkUnits, e->PEqn);
     e->IsLoopEqn = false;
     if (dupInd != 0) e->DuplicateInd = dupInd;
+    // The loop's own IF line compiles into several equations (the test and
+    // its jumps): all of them belong to the loop's control, none to its body.
+    if (dupInd == -1 && r != nullptr)
+      for (size_t k = made; k < r->Eqns.size(); ++k)
+        if (r->Eqns[k]) r->Eqns[k]->DuplicateInd = -1;
   }
 }
 

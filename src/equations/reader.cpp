@@ -35,11 +35,19 @@ void IncludeFileService::ReadPreferences(const std::string& path) {
 namespace {
 
 IncludeFileService g_defaultIncludeFiles;
+IncludedLibraryLoader* g_includedLibraries = nullptr;
 IncludeFileService* g_includeFiles = &g_defaultIncludeFiles;
 
 }  // namespace
 
 IncludeFileService& IncludeFiles() { return *g_includeFiles; }
+
+void IncludeFileService::LoadRoutineLibrary(const std::string& path) {
+  if (g_includedLibraries != nullptr) g_includedLibraries->LoadNativeLibrary(path);
+}
+
+IncludedLibraryLoader* IncludedLibraries() { return g_includedLibraries; }
+void InstallIncludedLibraryLoader(IncludedLibraryLoader* loader) { g_includedLibraries = loader; }
 
 void InstallIncludeFileService(IncludeFileService* s) {
   g_includeFiles = s ? s : &g_defaultIncludeFiles;
@@ -307,7 +315,7 @@ void CarryOutInclude(const std::string& statement) {
     CompileLineNo += 1;
     ActiveRun().LoadingLibrary = false;
   } else if (ext == ".LIB") {
-    LoadLibraryFile(*found);
+    if (g_includedLibraries == nullptr || !g_includedLibraries->LibraryFileLoaded(*found)) LoadLibraryFile(*found);
   } else if (ext == ".PRF") {
     files.ReadPreferences(*found);
   } else if (ext == ".ZMF") {

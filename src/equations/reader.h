@@ -59,7 +59,7 @@ class IncludeFileService {
   // Routine libraries (.DLF, .DLP, .FDL, .DLL): loaded by the outside-library
   // loader. Headless default: not loaded; calls of their routines then fail
   // to compile as unknown names.
-  virtual void LoadRoutineLibrary(const std::string& /*path*/) {}
+  virtual void LoadRoutineLibrary(const std::string& path);
   // A variable-information file (.VAR) read into the Main block's variables.
   // Headless default: ignored.
   virtual void ReadVariableInfo(const std::string& /*path*/) {}
@@ -74,6 +74,21 @@ class IncludeFileService {
   // Headless default: ignored.
   virtual void OpenMacroFile(const std::string& /*path*/) {}
 };
+
+// The application shell's loader of user libraries, as $INCLUDE reaches it.
+// Installed at start-up; none: routine libraries are not loaded.
+class IncludedLibraryLoader {
+ public:
+  virtual ~IncludedLibraryLoader() = default;
+  // A routine library (.DLF, .DLP, .FDL, .DLL) named by $INCLUDE; the loader
+  // decides whether it may be loaded from where it lies.
+  virtual void LoadNativeLibrary(const std::string& path) = 0;
+  // Whether the shell loaded this library file (.LIB) already: $INCLUDE then
+  // passes it over.
+  virtual bool LibraryFileLoaded(const std::string& path) = 0;
+};
+IncludedLibraryLoader* IncludedLibraries();
+void InstallIncludedLibraryLoader(IncludedLibraryLoader* loader);  // nullptr: none
 
 // The installed service; never null (the defaults above until replaced).
 IncludeFileService& IncludeFiles();

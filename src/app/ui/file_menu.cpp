@@ -19,6 +19,7 @@
 #include "app/help_commands.h"
 #include "app/solve_command.h"
 #include "app/ui/main_frame.h"
+#include "app/userlib/outside_loader.h"
 #include "core/command_runner.h"
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -201,7 +202,7 @@ void RefreshHelpMenu(MainFrame* frame) {
   library->clear();
   const auto& files = LibraryHelpFiles();
   for (int i = 0; i < static_cast<int>(files.size()); ++i) {
-    QAction* a = library->addAction(QString::fromStdString(FileNamePart(files[static_cast<size_t>(i)])));
+    QAction* a = library->addAction(QString::fromStdString(LibraryHelpCaption(files[static_cast<size_t>(i)])));
     QObject::connect(a, &QAction::triggered, frame, [i] { ShowLibraryHelp(i); });
   }
   library->menuAction()->setEnabled(!files.empty());
@@ -212,7 +213,7 @@ void AttachFileAndHelpMenus(MainFrame* frame) {
     QObject::connect(file, &QMenu::aboutToShow, frame, [frame] { RefreshFileMenu(frame); });
   }
   if (QMenu* help = frame->Menu("&Help")) {
-    auto* library = new QMenu("Help for &Library Routines", help);
+    auto* library = new QMenu("Help for External &Libraries", help);
     library->setObjectName(kLibraryHelpMenuName);
     // Just below the new features.
     QAction* before = nullptr;

@@ -147,7 +147,7 @@ TEST_F(FileMenuTest, FileAndHelpMenusShowRecentFilesAndTheSaveMark) {
   EXPECT_EQ(items.last(), "3. " + QString::fromStdString(Path("pump.zor")));
   EXPECT_TRUE(frame->Action("Save")->isChecked());
   EXPECT_EQ(frame->Action("Save")->text(), "&Save cycle.zor");
-  EXPECT_FALSE(frame->Action("LoadLibrary")->isEnabled());
+  EXPECT_TRUE(frame->Action("LoadLibrary")->isEnabled());
   EXPECT_FALSE(frame->Action("MakeDistributable")->isEnabled());
   EXPECT_TRUE(SaveScreenshot(file, "file_menu"));
   file->hide();
@@ -178,7 +178,7 @@ TEST_F(FileMenuTest, FileAndHelpMenusShowRecentFilesAndTheSaveMark) {
   QApplication::processEvents();
   const QStringList helpItems = Texts(help);
   EXPECT_TRUE(helpItems.contains("ZOR Instant Update")) << helpItems.join("|").toStdString();
-  EXPECT_TRUE(helpItems.contains("Help for &Library Routines"));
+  EXPECT_TRUE(helpItems.contains("Help for External &Libraries"));
   EXPECT_FALSE(frame->Action("Manual")->isEnabled() && ManualPath().empty());
   EXPECT_TRUE(SaveScreenshot(help, "help_menu"));
   help->hide();

@@ -25,6 +25,7 @@
 #include "app/placement.h"
 #include "app/solve_command.h"
 #include "app/ui/preferences_dialog.h"
+#include "app/ui/startup_box.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/document_state.h"
@@ -177,6 +178,7 @@ const MenuEntry kMenus[] = {
     {"&File", "Merge"},
     {"&File", nullptr},
     {"&File", "LoadLibrary"},
+    {"&File", "LoadTextbook"},
     {"&File", nullptr},
     {"&File", "MakeDistributable"},
     {"&File", nullptr},
@@ -338,6 +340,7 @@ void MainFrame::BuildCommands(int screenWidth) {
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
   RegisterMenuCommands(reg);
   RegisterScreenMenuCommands(reg, this);
+  RegisterUserLibraryCommands(reg, this);
   for (const CommandSpec& c : reg.All()) EnsureAction(c.Id, c.Caption);
   for (const MenuEntry& m : kMenus) {
     QMenu*& menu = menus_[m.menu];

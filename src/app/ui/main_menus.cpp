@@ -268,7 +268,7 @@ ClipboardFormats CurrentClipboardFormats() {
   const QMimeData* m = clip != nullptr ? clip->mimeData() : nullptr;
   if (m == nullptr) return f;
   f.text = m->hasText() && !m->text().isEmpty();
-  f.diagramItems = m->hasFormat(kMimeDiagramItems);
+  f.diagramItems = m->hasFormat(kMimeDiagramItems) || m->hasFormat(kMimePlotObjects);
   f.diagramObjects = m->hasFormat(kMimeDiagramObjects);
   f.plotTexts = m->hasFormat(kMimePlotTexts);
   f.picture = m->hasFormat("image/svg+xml");

@@ -28,6 +28,7 @@
 #include "app/ui/key_filter.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/stand_in_windows.h"
+#include "app/ui/startup_box.h"
 #include "app/ui/warn_mult_copy.h"
 #include "core/command_runner.h"
 #include "core/errors.h"
@@ -67,6 +68,7 @@ int RunBatchProgram(const char* argv0, const zor::StartupSwitches& sw) {
   zor::BatchRunSetup batch;
   batch.Listing = &listing;
   batch.Alerts = &screen.alerts;
+  batch.LoadUserLibrary = true;
   int status = zor::kBatchFailed;
   try {
     status = zor::RunBatch(sw, batch);
@@ -160,6 +162,8 @@ int main(int argc, char** argv) {
       frame.show();
     }
   }
+  // The user library loads while the start-up box shows (before any document).
+  zor::RunStartupBox(&frame, sw.Splash);
   zor::OpenStartupDocument(sw, zor::ProgramFolder());
   if (sw.MacroStart)
     std::fprintf(stderr, "%s: macro files cannot be run by this version; the macro was not run.\n",

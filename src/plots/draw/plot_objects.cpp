@@ -65,6 +65,7 @@ void DrawPlotObjects(const DrawContext& ctx, PlotCanvas& c, PlotTab& tab, const 
     if (kind != PlotObjectKind::Line && kind != PlotObjectKind::Box && kind != PlotObjectKind::Circle &&
         kind != PlotObjectKind::Meta && kind != PlotObjectKind::PolyLine)
       continue;
+    if (opt.Animating && o.AnimateSkip) continue;
     if (o.IsZoomPlotObj)
       c.SetClip(CanvasRect{clip.Left, clip.Top, clip.Right, clip.Bottom});
     else

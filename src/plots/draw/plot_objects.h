@@ -12,6 +12,7 @@ namespace zor {
 
 struct ObjectDrawOptions {
   bool EditMode = false;  // the drawing tool bar is shown
+  bool Animating = false;  // an animation runs: objects marked AnimateSkip are left out
 };
 
 // The points of a polyline object (at most 500, cut to its point block).

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -26,6 +27,9 @@
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/ui/plot_output_commands.h"
+#include "plots/ui/animation_panel.h"
+#include "plots/ui/plot_tools.h"
+#include "plots/ui/plot_view_extras.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 #include "plots/window/keep_on_data.h"
 #include "plots/window/tab_ops.h"
@@ -64,6 +68,7 @@ PlotMouse MouseOf(const QMouseEvent* e, QPoint scroll) {
                                               : PlotMouseButton::Left;
   m.shift = (e->modifiers() & Qt::ShiftModifier) != 0;
   m.ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+  m.timeMs = static_cast<long long>(e->timestamp());
   return m;
 }
 
@@ -77,6 +82,7 @@ Qt::CursorShape ShapeOf(PlotCursor c) {
     case PlotCursor::SizeNS: return Qt::SizeVerCursor;
     case PlotCursor::IBeam: return Qt::IBeamCursor;
     case PlotCursor::Busy: return Qt::BusyCursor;
+    case PlotCursor::Cross: return Qt::CrossCursor;
     case PlotCursor::Arrow: break;
   }
   return Qt::ArrowCursor;
@@ -129,6 +135,8 @@ void PlotCanvasWidget::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Down: k.code = PlotKeyCode::Down; break;
     case Qt::Key_Escape: k.code = PlotKeyCode::Escape; break;
     case Qt::Key_Delete: k.code = PlotKeyCode::Delete; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: k.code = PlotKeyCode::Enter; break;
     default: QWidget::keyPressEvent(e); return;
   }
   k.shift = (e->modifiers() & Qt::ShiftModifier) != 0;
@@ -389,6 +397,7 @@ void TPlotForm::RenderCache() {
   PlotDrawOptions options;
   options.Texts.TabStripHeight = tabs_->height();
   options.Objects.EditMode = t->Settings.ShowToolBar;
+  options.Objects.Animating = PlotAnimationRunning();
   const PlotDrawResult r = DrawPlot(*t, canvas, options);
   if (r.ForceRedraw) QTimer::singleShot(0, this, [this] { Redraw(); });
 }
@@ -507,8 +516,12 @@ void TPlotForm::BuildObjectMenu() {
       a->setObjectName(QString(text).remove(' '));
     }
     objectMenu_->addSeparator();
-    add("AddPoint1", "Add Point", [] {});
-    add("DeletePoint1", "Delete Point", [] {});
+    add("AddPoint1", "Add Point", [] {
+      if (PlotTools* tools = PlotWindowTools()) tools->AddPoint();
+    });
+    add("DeletePoint1", "Delete Point", [] {
+      if (PlotTools* tools = PlotWindowTools()) tools->DeletePoint();
+    });
   }
   const PlotTab* t = Plots().CurrentTab();
   const int n = t != nullptr ? SelectedObjectCount(*t) : 0;
@@ -679,10 +692,26 @@ class PlotWindowCommands : public ChildWindowCommands {
     }
     return q;
   }
+  // Cut, Copy and Paste of texts and objects go through the clipboard.
   void Cut() override {
+    if (PlotTools* tools = PlotWindowTools()) tools->Cut();
+  }
+  // Selected texts and objects are copied as such; with nothing selected
+  // the plot goes to the clipboard as a picture.
+  void Copy(bool) override {
+    const PlotTab* t = Plots().CurrentTab();
+    if (t != nullptr && SelectedTextCount(*t) + SelectedObjectCount(*t) == 0) {
+      CopyCurrentPlot();
+      return;
+    }
+    if (PlotTools* tools = PlotWindowTools()) tools->CopySelection();
+  }
+  void Paste() override {
+    if (PlotTools* tools = PlotWindowTools()) tools->Paste(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+  }
+  void Delete() override {
     if (g_form != nullptr) g_form->CutSelection();
   }
-  void Delete() override { Cut(); }
   void Undo() override {
     Plots().DoUndo();
     MarkDocumentChanged();
@@ -699,7 +728,6 @@ class PlotWindowCommands : public ChildWindowCommands {
     return g_form != nullptr ? g_form->TabCaptions() : std::vector<std::string>{};
   }
   int CurrentTab() const override { return g_form != nullptr ? g_form->CurrentTab() : -1; }
-  void Copy(bool) override { CopyCurrentPlot(); }
   void SelectTab(int index) override {
     if (g_form != nullptr) g_form->ShowTab(index);
   }
@@ -742,6 +770,8 @@ TPlotForm* PlotForm() { return g_form; }
 TPlotForm* AttachPlotWindow(ZorMainWindow* main) {
   if (g_form != nullptr) return g_form;
   g_form = new TPlotForm;
+  AttachPlotTools(g_form);
+  AttachPlotViewExtras(g_form);
   if (main != nullptr) {
     QMdiSubWindow* sub = main->AddChild(g_form, kSlotPlot - 1);
     sub->resize(680, 540);

@@ -19,9 +19,10 @@ struct PlotMouse {
   int clientX = 0, clientY = 0;  // client coordinates
   PlotMouseButton button = PlotMouseButton::Left;
   bool shift = false, ctrl = false;
+  long long timeMs = 0;  // the event's time stamp (double-click timing of the drawing tools)
 };
 
-enum class PlotKeyCode : uint8_t { Other, Left, Right, Up, Down, Escape, Delete };
+enum class PlotKeyCode : uint8_t { Other, Left, Right, Up, Down, Escape, Delete, Enter };
 
 struct PlotKey {
   PlotKeyCode code = PlotKeyCode::Other;
@@ -31,7 +32,7 @@ struct PlotKey {
 };
 
 // The cursor shapes the window shows while editing.
-enum class PlotCursor : uint8_t { Arrow, Drag, SizeAll, SizeNWSE, SizeNESW, SizeWE, SizeNS, IBeam, Busy };
+enum class PlotCursor : uint8_t { Arrow, Drag, SizeAll, SizeNWSE, SizeNESW, SizeWE, SizeNS, IBeam, Busy, Cross };
 
 class PlotTool {
  public:

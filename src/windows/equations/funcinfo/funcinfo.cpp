@@ -17,6 +17,7 @@
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/unitconv.h"
+#include "app/userlib/library_scan.h"
 #include "equations/routines.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
@@ -340,11 +341,7 @@ void FuncInfoModel::Activate() {
   solidClass_ = r.SolidClass > 0 && r.SolidClass < static_cast<int>(solidClasses_.size()) ? r.SolidClass : 0;
   if (!tablesRead_) {
     if (UserLibFolder.empty()) UserLibFolder = ResolvePath(JoinPath(ProgramFolder(), "USERLIB")).value_or(std::string());
-    std::vector<std::string> manager;
-    std::string text;
-    if (!UserLibFolder.empty() && ReadWholeFile(JoinPath(UserLibFolder, "LibraryManager.txt"), text))
-      manager = SplitLines(text);
-    tables_ = CatalogueUserTables(UserLibFolder, manager);
+    tables_ = CatalogueUserTables(UserLibFolder, ReadLibraryManagerLines(LibraryManagerPath(UserFolder())));
     tablesRead_ = true;
   }
   switch (r.Category) {

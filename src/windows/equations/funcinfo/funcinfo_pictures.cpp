@@ -2,6 +2,7 @@
 // (categories 6..8) and where its help, View Code and Fluid Info buttons lead.
 #include <algorithm>
 
+#include "app/userlib/outside_loader.h"
 #include "core/catalogue.h"
 #include "core/model.h"
 #include "core/substances.h"
@@ -44,6 +45,21 @@ std::string FirstTopic(std::string file) {
   if (at == std::string::npos) return file;
   file.replace(at + 1, std::min<size_t>(10, file.size() - at - 1), "1");
   return file;
+}
+
+// The help file registered with a routine of a routine library ("" none).
+std::string RoutineHelpFile(const std::string& name, bool function) {
+  for (const LoadedRoutine& r : LoadedRoutines())
+    if (r.Function == function && r.Name == UpperCase(name)) return r.HelpFile;
+  return {};
+}
+
+// A library file's own help file: shown by the viewer when it has one, else
+// the help text inside the library file.
+FuncInfoHelp LibraryHelp(const std::string& libraryFile, const std::string& name) {
+  for (const LibraryFileEntry& e : LibraryFiles())
+    if (UpperCase(e.Path) == UpperCase(libraryFile) && e.HelpFile.size() >= 3) return Window(e.HelpFile, name);
+  return Window(libraryFile, name, true);
 }
 
 }  // namespace
@@ -147,26 +163,25 @@ FuncInfoHelp FuncInfoModel::HelpFor(bool index) const {
         const auto& blocks = Blocks().blocks;
         const size_t b = static_cast<size_t>(node_ - 750);
         if (b >= blocks.size() || !blocks[b]) return {};
-        return Window(blocks[b]->inFileName, UpperCase(blocks[b]->Name), true);
+        return LibraryHelp(blocks[b]->inFileName, UpperCase(blocks[b]->Name));
       }
       if (node_ <= 0) return {};
       const FuncProcRec* r = Routine(node_);
       if (r == nullptr || r->LibraryFile.empty()) return {};
-      // A library routine's help is the help text of its own file.
-      return Window(r->LibraryFile, r->UCName, true);
+      return LibraryHelp(r->LibraryFile, r->UCName);
     }
     case FuncInfoCategory::Outside: {
       if (node_ <= 0) return {};
       const int nFunc = static_cast<int>(OutsideFunctions().size());
       if (node_ <= nFunc) {
         const OutsideFunctionRec& f = *OutsideFunctions()[static_cast<size_t>(node_ - 1)];
-        return Window(std::string(), f.Name);
+        return Window(RoutineHelpFile(f.Name, true), f.Name);
       }
       const size_t k = static_cast<size_t>(node_ - nFunc - 1);
       if (k >= OutsideRoutines().size()) return {};
       const OutsideRoutineRec& r = *OutsideRoutines()[k];
       if (r.Name == "CURVEFIT1D") return Topic(kTopicCurveFit);
-      return Window(std::string(), r.Name);
+      return Window(RoutineHelpFile(r.Name, false), r.Name);
     }
     case FuncInfoCategory::Incompressible:
       return Topic(kTopicIncompressible);

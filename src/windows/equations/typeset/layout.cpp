@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/catalogue.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/greek_names.h"
@@ -18,6 +19,10 @@
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "solver/outside_calls.h"
+#include "solver/outside_compile.h"
+#include "tables/lookup_files.h"
+#include "tables/table_model.h"
 #include "windows/equations/typeset/typesetter.h"
 
 namespace zor::typeset {
@@ -83,6 +88,7 @@ struct Typesetter::Run {
   std::vector<ItemList> st;
   size_t pos = 0, con = 0, str = 0;
   size_t prop = 0, sum = 0, narg = 0, fref = 0;
+  size_t end = static_cast<size_t>(-1);  // tokens from here on are not replayed
   bool noShow = false;
   bool stop = false;
 };
@@ -99,6 +105,7 @@ void Typesetter::SetupFonts(int points, int hUnit, int vUnit) {
 void Typesetter::ResetPage() {
   ifDepth_ = dupDepth_ = elseLabel_ = repeatLabel_ = 0;
   outNames_.clear();
+  blockOuts_.clear();
 }
 
 Item Typesetter::NewItem(std::string_view text, int size, int style) {
@@ -382,7 +389,7 @@ std::string Typesetter::FormatUnitText(std::string t) const {
 }
 
 Item Typesetter::NameItem(std::string name, const EquationRec& e, bool) {
-  if (CurrentBlock().doComplex && !e.RealonLeft && !e.ImagonLeft && name.size() > 2) name.resize(name.size() - 2);
+  if (TheBlock().doComplex && !e.RealonLeft && !e.ImagonLeft && name.size() > 2) name.resize(name.size() - 2);
   if (Formatted() && !name.empty() && name.back() == ']') {
     const size_t b = name.find('[');
     if (b != std::string::npos) {
@@ -428,9 +435,16 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
   };
   if (e.DuplicateInd == -1) return std::nullopt;
   if (e.DuplicateInd == 1) {
-    // The head of a DUPLICATE block: its loop variable is the statement's target.
-    const std::string var = e.PEqn.substr(0, std::min(e.PEqn.find(':'), e.PEqn.find('=')));
-    ItemList l = oneLine("Duplicate " + var, true, (ifDepth_ + dupDepth_) * IndentIf);
+    // The head of a DUPLICATE block: its loop as written, else the loop
+    // variable (the statement's target).
+    const std::string text = DuplicateHead(e, openRoutine);
+    ItemList l = oneLine(text, true, (ifDepth_ + dupDepth_) * IndentIf);
+    if (l[0].S.size() < text.size()) {
+      // Bounds written as long expressions: the whole head on its line.
+      l[0].S = text;
+      l[0].Width = ItemTextWidth(l[0]);
+      l[0].Box.Right = l[0].Box.Left + l[0].Width;
+    }
     ++dupDepth_;
     return l;
   }
@@ -467,18 +481,10 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
     it.Box.Bottom += lineTop;
     labelItem.push_back(std::move(it));
   }
-  // A module call's head: skip the code up to the end of the call head.
-  if (e.CallBlockNo < 0) {
-    const auto& P = e.PolArray;
-    while (r.pos < P.size()) {
-      const int32_t t = P[r.pos++];
-      if (t == tok::Const) ++r.con;
-      else if (t == tok::StrConst) ++r.str;
-      else if (tok::HasArgWord(t)) ++r.pos;
-      if (t == tok::EndOfCode) break;
-    }
-  }
-  RunTokens(r);
+  // The last of the hidden equations that join a module's parameters to
+  // the arguments of a CALL in Main stands for the whole CALL statement.
+  if (e.CallBlockNo < 0) ModuleCallLine(r);
+  else RunTokens(r);
   if (ErrorState != 0) return std::nullopt;
   if (r.noShow || r.st.empty()) return std::nullopt;
   if (r.st.size() > 1) {
@@ -525,7 +531,8 @@ bool Typesetter::TakeSubCode(Run& r, int below, int& code) {
 
 bool Typesetter::RunTokens(Run& r) {
   const auto& P = r.e.PolArray;
-  while (r.pos < P.size() && ErrorState == 0 && !r.stop) Step(r);
+  const size_t end = std::min(P.size(), r.end);
+  while (r.pos < end && ErrorState == 0 && !r.stop) Step(r);
   return ErrorState == 0;
 }
 
@@ -572,18 +579,22 @@ void Typesetter::Step(Run& r) {
           it.Box.Bottom += 2 * VUnit;
         }
         push(std::move(it));
+        const size_t ci = r.con - 1;
+        if (ShowConstantUnits && ci < e.ConUnitsArray.size() && e.ConUnitsArray[ci] > 0)
+          AppendUnits(r, StringByIndex(e.ConUnitsArray[ci]), " [");
         break;
       }
       case tok::Var:
       case tok::ImagVar: {
         if (!argWord(v)) break;
         if (t == tok::ImagVar && !e.ImagonLeft) break;
-        BlockRec& b = CurrentBlock();
+        BlockRec& b = TheBlock();
         if (v < 1 || v > static_cast<int32_t>(b.Variable.size())) {
           SetError(kMsgSyntaxMissingOperator);
           break;
         }
         push(NameItem(b.Variable[static_cast<size_t>(v - 1)].Name, e, false));
+        if (ShowVariableUnits) AppendUnits(r, b.Variable[static_cast<size_t>(v - 1)].Units, "[");
         break;
       }
       case tok::RoutineVar: {
@@ -597,8 +608,17 @@ void Typesetter::Step(Run& r) {
             if (p.ParVarNo == v) name = p.Name;
           if (name.empty() && v < static_cast<int32_t>(rt->Pars.size())) name = rt->Pars[static_cast<size_t>(v)].Name;
         }
+        std::string units;
+        if (v < 0) {
+          BlockRec& m = MainBlock();
+          if (-v <= static_cast<int32_t>(m.Variable.size())) units = m.Variable[static_cast<size_t>(-v - 1)].Units;
+        } else if (FuncProcRec* rt = r.openRoutine > 0 ? Routine(r.openRoutine) : nullptr) {
+          for (const ParRec& p : rt->Pars)
+            if (p.ParVarNo == v) units = p.Units;
+        }
         if (name.empty()) name = "p" + std::to_string(v);
         push(NameItem(name, e, true));
+        if (ShowVariableUnits) AppendUnits(r, units, "[");
         break;
       }
       case tok::Jump:
@@ -733,6 +753,7 @@ void Typesetter::Step(Run& r) {
           SetError(kMsgSyntaxMissingOperator);
           break;
         }
+        if (code == 23) VariableNumberOperand(r, r.st.back(), r.openRoutine > 0);
         OneArgFunction(r, kNames[code - 1]);
         break;
       }
@@ -758,6 +779,7 @@ void Typesetter::Step(Run& r) {
           SetError(kMsgSyntaxMissingOperator);
           break;
         }
+        if (code == 3) VariableNumberOperand(r, r.st.back(), false);
         if (code == 5) {
           r.st.pop_back();
           OneArgFunction(r, name);
@@ -782,6 +804,19 @@ void Typesetter::Step(Run& r) {
       case tok::NArgFunc: ArrayFunction(r); break;
       case tok::Integral: IntegralSign(r); break;
       case tok::UserFunction: UserCall(r); break;
+      case tok::PolarToRect: PolarForm(r); break;
+      case tok::UnitSystem: UnitSystemCall(r); break;
+      case tok::ArrayElmt: ArrayElement(r); break;
+      case tok::CallBlock: BlockCall(r); break;
+      case tok::OutsideProcedure: OutsideProcedureCall(r); break;
+      case tok::OutsideFunction: OutsideFunctionCall(r); break;
+      case tok::ErrorWarning: ErrorWarningCall(r); break;
+      case tok::Lookup:
+      case tok::LookupCol:
+      case tok::LookupRow:
+      case tok::Interpolate:
+      case tok::Interpolate2D:
+      case tok::TableStats: TableFunction(r, t); break;
       case tok::Convert: ConvertUnits(r); break;
       case tok::TableValue: MultiArgFunction(r, "TableValue", 3, true); break;
       default:
@@ -848,12 +883,18 @@ void Typesetter::Binary(Run& r, int op) {
   }
   ShiftH(right, w + ol[0].Width + HUnit - right.front().Box.Left);
   CentreOn(ol, right);
+  // head, left, operator, right: the shorter side moves to the longer one.
   ItemList all;
-  all.reserve(left.size() + right.size() + 2);
-  all.push_back(Item{});
-  for (Item& it : left) all.push_back(std::move(it));
-  all.push_back(std::move(ol[0]));
-  for (Item& it : right) all.push_back(std::move(it));
+  if (right.size() > left.size()) {
+    right.push_front(std::move(ol[0]));
+    for (auto it = left.rbegin(); it != left.rend(); ++it) right.push_front(std::move(*it));
+    all = std::move(right);
+  } else {
+    left.push_back(std::move(ol[0]));
+    for (Item& it : right) left.push_back(std::move(it));
+    all = std::move(left);
+  }
+  all.push_front(Item{});
   all[0] = NewHead(all, 1);
   r.st.push_back(std::move(all));
 }
@@ -1530,16 +1571,32 @@ bool OperandNumber(const ItemList& l, double& v) {
 
 void Typesetter::IfLine(Run& r) {
   // The test statement of an IF (or UNTIL) in a routine: the condition with
-  // "If" in front and "Then" behind; the "= 0" of its code is dropped.
+  // "If" in front and "Then" behind; the "= 0" of its code is dropped. The
+  // test of an UNTIL is followed by the jump back to its REPEAT head.
+  bool until = false;
+  if (const FuncProcRec* rt = r.openRoutine > 0 ? Routine(r.openRoutine) : nullptr) {
+    for (size_t k = 0; k + 1 < rt->Eqns.size(); ++k)
+      if (rt->Eqns[k].get() == &r.e) {
+        const EquationRec* next = rt->Eqns[k + 1].get();
+        until = next && next->PolArray.size() == 2 && next->PolArray[0] == tok::Jump && next->PolArray[1] > 32000;
+        break;
+      }
+  }
   r.st.pop_back();
   ItemList& cond = r.st.back();
-  Item word = NewItem("If  ", FontSize, 0);
+  Item word = NewItem(until ? "Until " : "If  ", FontSize, 0);
   word.Box.Top += r.lineTop;
   word.Box.Bottom += r.lineTop;
   ItemList wl{std::move(word)};
   SetLeft(wl[0], cond.front().Box.Left);
   CentreOn(cond, wl);
   ShiftH(cond, wl[0].Box.Right - cond.front().Box.Left);
+  if (until) {
+    ifDepth_ = std::max(0, ifDepth_ - 1);
+    cond.insert(cond.begin(), std::move(wl[0]));
+    GroupList(cond);
+    return;
+  }
   ItemList then{NewItem("  Then", FontSize, 0)};
   ShiftV(then, r.lineTop);
   CentreOn(cond, then);
@@ -1592,7 +1649,7 @@ void Typesetter::IntegralSign(Run& r) {
   }
   r.st.pop_back();
   std::string varName = "x";
-  const BlockRec& b = CurrentBlock();
+  const BlockRec& b = TheBlock();
   const int vn = static_cast<int>(varNo);
   if (vn >= 1 && vn <= static_cast<int>(b.Variable.size())) varName = b.Variable[static_cast<size_t>(vn - 1)].Name;
   ItemList& integrand = r.st.back();
@@ -1736,8 +1793,15 @@ void Typesetter::UserCall(Run& r) {
     return;
   }
   r.st.pop_back();
-  if (idx <= 1) outNames_.clear();
+  if (!GatherOutputName(r, idx, nOuts)) return;
+  CallConstruct(r, rt->Name, nIns, true, PushOutputNames(r));
+}
+
+bool Typesetter::GatherOutputName(Run& r, double index, int nOuts) {
+  const EquationRec& e = r.e;
+  if (index <= 1) outNames_.clear();
   std::string out = e.PEqn.substr(0, e.PEqn.find('='));
+  if (!out.empty() && out.back() == ':') out.pop_back();
   if (!out.empty() && out[0] == '~') out.erase(0, 1);
   if (FormatInfo().ShowSubscripts) {
     const size_t b = out.find('[');
@@ -1748,12 +1812,16 @@ void Typesetter::UserCall(Run& r) {
     }
   }
   outNames_.push_back(outNames_.size() >= 1000 ? std::string("...") : out);
-  if (static_cast<int>(idx) < nOuts && !SingleEquationView) {
+  if (index < nOuts && !SingleEquationView) {
     r.st.clear();
     r.noShow = true;
     r.stop = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+int Typesetter::PushOutputNames(Run& r) {
   for (std::string name : outNames_) {
     bool greek = false;
     GreekNameU(name, greek);
@@ -1764,7 +1832,7 @@ void Typesetter::UserCall(Run& r) {
   }
   const int gathered = static_cast<int>(outNames_.size());
   outNames_.clear();
-  CallConstruct(r, rt->Name, nIns, true, gathered);
+  return gathered;
 }
 
 void Typesetter::ConvertUnits(Run& r) {
@@ -1811,6 +1879,755 @@ void Typesetter::ConvertUnits(Run& r) {
     }
   }
   MultiArgFunction(r, "Convert", 2, true);
+}
+
+ItemList Typesetter::TextList(Run& r, const std::string& text, int style) {
+  ItemList l{NewItem(text, FontSize, style)};
+  ShiftV(l, r.lineTop);
+  return l;
+}
+
+namespace {
+
+// The text of an operand list (its drawn items joined), en dashes as minus.
+std::string OperandText(const ItemList& l) {
+  std::string text;
+  for (const Item& it : l)
+    if (it.Size > 0) text += it.S;
+  for (char& ch : text)
+    if (ch == kEnDash) ch = '-';
+  return text;
+}
+
+std::string Unquoted(std::string s) {
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+const TableRec* TableOfNumber(int t) {
+  if (t == kParametricTableRef) return ParametricTable();
+  if (t < 0 && t > -36001) return TableByID(kTableLookup, -t);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string Typesetter::OperandName(const Run& r, int number) const {
+  if (number < 0) {
+    const BlockRec& m = MainBlock();
+    return -number <= m.NVars() ? m.Var(-number).Name : std::string("??");
+  }
+  if (r.openRoutine > 0) {
+    if (const FuncProcRec* rt = Routine(r.openRoutine)) {
+      for (const ParRec& p : rt->Pars)
+        if (p.ParVarNo == number) return p.Name;
+      if (number < static_cast<int>(rt->Pars.size())) return rt->Pars[static_cast<size_t>(number)].Name;
+    }
+    return "??";
+  }
+  const BlockRec& b = TheBlock();
+  return number >= 1 && number <= b.NVars() ? b.Var(number).Name : std::string("??");
+}
+
+// ---- Calls of subprograms, modules and outside routines ----
+
+void Typesetter::BlockCall(Run& r) {
+  const EquationRec& e = r.e;
+  const auto& blocks = Blocks().blocks;
+  const int bi = e.CallBlockNo;
+  if (bi < 1 || bi >= static_cast<int>(blocks.size()) || !blocks[static_cast<size_t>(bi)]) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const BlockRec& sb = *blocks[static_cast<size_t>(bi)];
+  double idx = 0;
+  if (r.st.size() < 2 || !OperandNumber(r.st.back(), idx)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  const int nIns = std::max<int>(sb.NIns, 0);
+  if (static_cast<int>(r.st.size()) < nIns + 1) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  // Each output of the CALL is an equation of its own whose left side is
+  // that output; the call shows on the line of the last one.
+  if (idx <= 1) blockOuts_.clear();
+  ItemList out = r.st.front();
+  ShiftV(out, -r.lineTop);
+  if (blockOuts_.size() < 1000) blockOuts_.push_back(std::move(out));
+  if (idx < sb.NOuts && !SingleEquationView) {
+    r.st.clear();
+    r.noShow = true;
+    r.stop = true;
+    return;
+  }
+  for (ItemList l : blockOuts_) {
+    ShiftV(l, r.lineTop);
+    r.st.push_back(std::move(l));
+  }
+  const int gathered = static_cast<int>(blockOuts_.size());
+  blockOuts_.clear();
+  CallConstruct(r, sb.Name, nIns, sb.HasColon, gathered);
+}
+
+void Typesetter::ModuleCallLine(Run& r) {
+  // A module called from Main is compiled into Main: one hidden equation per
+  // parameter joins the module's copy of the parameter ("@tag\call.name") to
+  // its argument. The arguments are the right sides of those equations.
+  const EquationRec& e = r.e;
+  const BlockRec* sb = nullptr;
+  for (const auto& b : Blocks().blocks)
+    if (b && b->Tag == -e.CallBlockNo) sb = b.get();
+  const BlockRec& m = MainBlock();
+  const auto& P = e.PolArray;
+  if (!sb || P.size() < 2 || P[0] != tok::Var || P[1] < 1 || P[1] > m.NVars()) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const std::string& own = m.Var(P[1]).Name;
+  const size_t dot = own.find('.');
+  if (own.empty() || own[0] != '@' || dot == std::string::npos) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const std::string prefix = own.substr(0, dot + 1);
+  const int n = sb->NIns + sb->NOuts;
+  if (n < 1 || static_cast<int>(sb->VarNoIns.size()) < n) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  // The parameter equations by the variable on their left.
+  std::vector<const EquationRec*> byVar(static_cast<size_t>(m.NVars()) + 1, nullptr);
+  // (The module's own equations copied into Main begin "@tag\call:".)
+  for (const auto& q : m.Equations)
+    if (q && q->EHide && q->PEqn.compare(0, prefix.size(), prefix) == 0 && q->PolArray.size() >= 3 && q->PolArray[0] == tok::Var && q->PolArray.back() == tok::Equal &&
+        q->PolArray[1] >= 1 && q->PolArray[1] <= m.NVars() && !byVar[static_cast<size_t>(q->PolArray[1])])
+      byVar[static_cast<size_t>(q->PolArray[1])] = q.get();
+  byVar[static_cast<size_t>(P[1])] = &e;
+  for (int p = 0; p < n && ErrorState == 0; ++p) {
+    const int mv = sb->VarNoIns[static_cast<size_t>(p)];
+    const EquationRec* src = nullptr;
+    if (mv >= 1 && mv <= sb->NVars()) {
+      const int k = VariableIndexByName(m, (prefix + sb->Var(mv).Name).substr(0, kMaxNameLength));
+      if (k >= 1 && k <= m.NVars()) src = byVar[static_cast<size_t>(k)];
+    }
+    if (!src || src->PolArray.back() != tok::Equal) {
+      r.st.push_back(TextList(r, "?"));
+      continue;
+    }
+    Run arg{*src, r.lineTop, 0, {}};
+    arg.end = src->PolArray.size() - 1;
+    RunTokens(arg);
+    if (ErrorState != 0) return;
+    if (arg.st.size() != 2) {
+      SetError(kMsgSyntaxMissingOperator);
+      return;
+    }
+    r.st.push_back(std::move(arg.st[1]));
+  }
+  if (ErrorState == 0) CallConstruct(r, sb->Name, sb->NIns, sb->HasColon, -std::max<int>(sb->NOuts, 1));
+}
+
+void Typesetter::OutsideProcedureCall(Run& r) {
+  // Operands: the left side, then [s, a1..an, n + 1, m, number, k].
+  const size_t n = r.st.size();
+  double k = 0, number = 0, outs = 0, count = 0;
+  if (n < 6 || !OperandNumber(r.st[n - 1], k) || !OperandNumber(r.st[n - 2], number) ||
+      !OperandNumber(r.st[n - 3], outs) || !OperandNumber(r.st[n - 4], count) || count < 1 ||
+      count > static_cast<double>(n - 5)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  if (!GatherOutputName(r, k, std::max(1, static_cast<int>(outs)))) return;
+  r.st.resize(n - 4);
+  int nIns = static_cast<int>(count);
+  // A CALL without a string argument passes a blank string.
+  const size_t s = r.st.size() - static_cast<size_t>(nIns);
+  if (OperandText(r.st[s]) == "' '") {
+    r.st.erase(r.st.begin() + static_cast<std::ptrdiff_t>(s));
+    --nIns;
+  }
+  const OutsideRoutineRec* rec = FindOutsideRoutine(static_cast<int>(number));
+  CallConstruct(r, rec ? rec->Name : std::string("????"), nIns, true, PushOutputNames(r));
+}
+
+void Typesetter::OutsideFunctionCall(Run& r) {
+  // Operands: [number, s, a1..an, n + 1]; s is 0 when no string is given.
+  double count = 0, number = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), count) || count < 1 ||
+      count > static_cast<double>(r.st.size()) - 2 ||
+      !OperandNumber(r.st[r.st.size() - 2 - static_cast<size_t>(count)], number)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  int nArgs = static_cast<int>(count);
+  const size_t at = r.st.size() - static_cast<size_t>(nArgs);
+  r.st.erase(r.st.begin() + static_cast<std::ptrdiff_t>(at) - 1);
+  if (OperandText(r.st[at - 1]) == "0") {
+    r.st.erase(r.st.begin() + static_cast<std::ptrdiff_t>(at) - 1);
+    --nArgs;
+  }
+  if (nArgs == 0) {
+    r.st.push_back(TextList(r, ""));
+    nArgs = 1;
+  }
+  const OutsideFunctionRec* rec = FindOutsideFunction(static_cast<int>(number));
+  CallConstruct(r, rec ? rec->Name : std::string("????"), nArgs, false, 0);
+}
+
+void Typesetter::ErrorWarningCall(Run& r) {
+  // Operands: the left side, the kind (1 ERROR, 2 WARNING), the message and
+  // an optional value.
+  const size_t n = r.st.size();
+  if (n < 3) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const bool withValue = n >= 4;
+  const size_t kindAt = withValue ? n - 3 : n - 2;
+  double kind = 0;
+  if (!OperandNumber(r.st[kindAt], kind)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList& msg = r.st[kindAt + 1];
+  for (Item& it : msg)
+    if (it.Size > 0 && it.S.size() >= 2 && it.S.front() == '\'' && it.S.size() >= static_cast<size_t>(kMaxItemText)) {
+      it.S = it.S.substr(0, 27) + "..";
+      it.Width = ItemTextWidth(it);
+      it.Box.Right = it.Box.Left + it.Width;
+    }
+  std::vector<ItemList> args(std::make_move_iterator(r.st.begin() + static_cast<std::ptrdiff_t>(kindAt) + 1),
+                             std::make_move_iterator(r.st.end()));
+  r.st.clear();
+  const int nArgs = static_cast<int>(args.size());
+  for (ItemList& a : args) r.st.push_back(std::move(a));
+  CallConstruct(r, kind == 1 ? "Call Error" : "Call Warning", nArgs, false, 0);
+  r.stop = true;
+}
+
+// ---- Table functions ----
+
+bool Typesetter::TableOperandText(Run& r, ItemList& operand) {
+  double v = 0;
+  if (!OperandNumber(operand, v)) return true;  // a string expression shows as it is
+  const long t = std::lround(v);
+  std::string text;
+  if (t <= -36001) {
+    text = OperandName(r, static_cast<int>(t + 36001));
+  } else if (t < 0) {
+    if (const TableRec* tb = TableOfNumber(static_cast<int>(t))) text = "'" + tb->Name + "'";
+    else text = t == kParametricTableRef ? "'PARAMETRIC'" : "??";
+  } else if (t >= 1 && t <= 36000) {
+    const LookupFileRec* f = LookupFileByRef(static_cast<int>(t));
+    if (!f) {
+      SetError(kMsgNoLookupTable);
+      return false;
+    }
+    std::string name = f->theFileName;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    text = "'" + name + "'";
+  } else if (t > kStringConstBase) {
+    text = "'" + StringByIndex(static_cast<int>(t - kStringConstBase - 1)) + "'";
+  } else if (t > 36000) {
+    text = OperandName(r, static_cast<int>(t - 36001));
+  } else {
+    text = "??";
+  }
+  operand = TextList(r, text);
+  return true;
+}
+
+void Typesetter::ColumnByNumber(ItemList& operand, int table) {
+  // '#n' names column n of a table.
+  const std::string text = OperandText(operand);
+  if (text.size() < 3 || text.compare(0, 2, "'#") != 0 || !std::isdigit(static_cast<unsigned char>(text[2])))
+    return;
+  const std::string number = Unquoted(text).substr(1);
+  std::string shown = number;
+  const TableRec* tb = table <= 0 ? TableOfNumber(table) : nullptr;
+  if (tb && number.find_first_of(".eE") == std::string::npos) {
+    const int col = std::atoi(number.c_str());
+    std::string name = tb->ColumnName(col);
+    name = name.substr(0, name.find_first_of("\r\n"));
+    if (!name.empty()) {
+      if (Formatted()) {
+        for (char& ch : name)
+          if (ch == '[') ch = '_';
+          else if (ch == ']') ch = kIndexEnd;
+      }
+      shown = "'" + name + "'";
+    }
+  }
+  const int top = operand.empty() ? 0 : operand.front().Box.Top;
+  ItemList l{NewItem(shown, FontSize, 0)};
+  ShiftV(l, top);
+  operand = std::move(l);
+}
+
+void Typesetter::TableFunction(Run& r, int token) {
+  // Operands as the compiler leaves them (bottom first):
+  //   Lookup:        sub, table, row, column, name flag
+  //   LookupRow:     sub, table, column, name flag, value
+  //   LookupCol:     sub, table, row, value
+  //   Interpolate:   sub, table, column, named column, order flag, value
+  //   Interpolate2D: 1, table, three columns, two indexes, two values, N
+  //   statistics:    sub, table, column indicator, first row, last row
+  int count = 0;
+  switch (token) {
+    case tok::Lookup:
+    case tok::LookupRow: count = 5; break;
+    case tok::LookupCol: count = 4; break;
+    case tok::Interpolate: count = 6; break;
+    case tok::Interpolate2D: count = 10; break;
+    default: count = 5; break;
+  }
+  if (token == tok::TableStats && r.st.size() >= 5) {
+    // Probability has four plain values above its sub-code.
+    double sub = 0;
+    if (OperandNumber(r.st[r.st.size() - 5], sub) && sub == 101) {
+      int code = 0;
+      if (!TakeSubCode(r, 4, code)) return;
+      MultiArgFunction(r, "Probability", 4, true);
+      return;
+    }
+  }
+  if (static_cast<int>(r.st.size()) < count) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const size_t first = r.st.size() - static_cast<size_t>(count);
+  std::vector<ItemList> a(std::make_move_iterator(r.st.begin() + static_cast<std::ptrdiff_t>(first)),
+                          std::make_move_iterator(r.st.end()));
+  r.st.resize(first);
+  double subV = 0, tableV = 0;
+  if (!OperandNumber(a[0], subV)) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const int sub = static_cast<int>(subV);
+  const bool tableIsNumber = OperandNumber(a[1], tableV);
+  const int table = tableIsNumber ? static_cast<int>(std::lround(tableV)) : 0;
+  if (!TableOperandText(r, a[1])) return;
+  auto flagSet = [&](const ItemList& l) {
+    double f = 0;
+    return OperandNumber(l, f) && f == 1;
+  };
+  // "name = value" for a named column.
+  auto named = [&](const ItemList& column, ItemList value) {
+    std::string name = Unquoted(OperandText(column));
+    r.st.push_back(TextList(r, name + " ="));
+    r.st.push_back(std::move(value));
+    MultiArgFunction(r, "", 2, false);
+    ItemList l = std::move(r.st.back());
+    r.st.pop_back();
+    return l;
+  };
+  std::string name;
+  std::vector<ItemList> shown;
+  switch (token) {
+    case tok::Lookup: {
+      static const char* kNames[] = {"Lookup", "Lookup$", "LookupCellEmpty"};
+      if (sub < 1 || sub > 3) break;
+      name = kNames[sub - 1];
+      if (flagSet(a[4])) ColumnByNumber(a[3], table);
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[3])};
+      break;
+    }
+    case tok::LookupRow: {
+      static const char* kNames[] = {"LookupRow", "Lookup$Row", "LookupRow1"};
+      if (sub < 1 || sub > 3) break;
+      name = kNames[sub - 1];
+      if (flagSet(a[3])) ColumnByNumber(a[2], table);
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[4])};
+      break;
+    }
+    case tok::LookupCol: {
+      if (sub != 1 && sub != 3) break;
+      name = sub == 1 ? "LookupCol" : "LookupCol1";
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[3])};
+      break;
+    }
+    case tok::Interpolate: {
+      static const char* kNames[] = {"Interpolate1", "Interpolate2", "Interpolate",
+                                     "Differentiate1", "Differentiate2", "Differentiate"};
+      if (sub < 1 || sub > 6) break;
+      name = kNames[sub - 1];
+      ColumnByNumber(a[2], table);
+      ColumnByNumber(a[3], table);
+      // The named column is the second; the flag -1 says it was written first.
+      double order = 1;
+      OperandNumber(a[4], order);
+      ItemList value = named(a[3], std::move(a[5]));
+      if (ErrorState != 0) return;
+      if (order < 0) shown = {std::move(a[1]), std::move(a[3]), std::move(a[2]), std::move(value)};
+      else shown = {std::move(a[1]), std::move(a[2]), std::move(a[3]), std::move(value)};
+      break;
+    }
+    case tok::Interpolate2D: {
+      if (sub != 1) break;
+      name = "Interpolate2D";
+      for (size_t k = 2; k <= 4; ++k) ColumnByNumber(a[k], table);
+      double i0 = 0, i1 = 0;
+      if (!OperandNumber(a[5], i0) || !OperandNumber(a[6], i1) || i0 < 1 || i0 > 3 || i1 < 1 || i1 > 3) {
+        SetError(kMsgSyntax);
+        return;
+      }
+      ItemList v0 = named(a[1 + static_cast<size_t>(i0)], std::move(a[7]));
+      ItemList v1 = named(a[1 + static_cast<size_t>(i1)], std::move(a[8]));
+      if (ErrorState != 0) return;
+      double points = 0;
+      const bool defaultPoints = OperandNumber(a[9], points) && points == -16;
+      shown = {std::move(a[1]), std::move(a[2]), std::move(a[3]), std::move(a[4]), std::move(v0), std::move(v1)};
+      if (!defaultPoints) shown.push_back(std::move(a[9]));
+      break;
+    }
+    default: {
+      static const char* kNames[] = {"SumParametric", "AvgParametric", "SumLookup", "AvgLookup",
+                                     "StdDevParametric", "StdDevLookup", "MinParametric", "MaxParametric",
+                                     "MinLookup", "MaxLookup"};
+      if (sub < 1 || sub > 10) break;
+      name = kNames[sub - 1];
+      // The column: 32766 + the string index of its name, 65532 + the number
+      // of a string variable that holds it.
+      double c = 0;
+      if (OperandNumber(a[2], c)) {
+        const long ci = std::lround(c);
+        if (ci > 65532) a[2] = TextList(r, OperandName(r, static_cast<int>(ci - 65532)));
+        else if (ci > 32766) a[2] = TextList(r, "'" + StringByIndex(static_cast<int>(ci - 32766)) + "'");
+      }
+      double from = 0, to = 0;
+      const bool allRows = OperandNumber(a[3], from) && OperandNumber(a[4], to) && from == 1 && to == 999999;
+      shown = {std::move(a[1]), std::move(a[2])};
+      if (!allRows) {
+        shown.push_back(std::move(a[3]));
+        shown.push_back(std::move(a[4]));
+      }
+      break;
+    }
+  }
+  if (name.empty()) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  const int nArgs = static_cast<int>(shown.size());
+  for (ItemList& l : shown) r.st.push_back(std::move(l));
+  CallConstruct(r, name, nArgs, false, 0);
+}
+
+// ---- Polar form, unit systems, array elements ----
+
+void Typesetter::VariableNumberOperand(Run& r, ItemList& operand, bool routine) {
+  // The operand holds a variable's number: shown by the variable's name.
+  double v = 0;
+  if (!OperandNumber(operand, v)) return;
+  const int n = static_cast<int>(std::lround(v));
+  Run main{r.e, r.lineTop, routine ? r.openRoutine : 0, {}};
+  const int top = operand.empty() ? r.lineTop : operand.front().Box.Top;
+  std::string name = OperandName(main, n);
+  bool greek = false;
+  GreekNameU(name, greek);
+  ItemList l{NewItem(name, FontSize, greek ? kStyleSymbol : 0)};
+  ShiftV(l, top);
+  operand = std::move(l);
+}
+
+void Typesetter::PolarForm(Run& r) {
+  // POLARTORECT(magnitude, angle): magnitude, the angle sign, angle.
+  int code = 0;
+  if (!TakeSubCode(r, 2, code)) return;
+  if (code != 1) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  if (r.st.size() < 2) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ItemList angle = std::move(r.st.back());
+  r.st.pop_back();
+  ItemList& mag = r.st.back();
+  ItemList sign{NewItem(std::string(" ") + static_cast<char>(208) + " ", FontSize, kStyleSymbol)};
+  ShiftV(sign, r.lineTop);
+  SetLeft(sign[0], GetWidth(mag));
+  sign[0].Box.Right = sign[0].Box.Left + sign[0].Width;
+  CentreOn(mag, sign);
+  ShiftH(angle, sign[0].Box.Right - angle.front().Box.Left);
+  CentreOn(sign, angle);
+  mag.push_back(std::move(sign[0]));
+  for (Item& it : angle) mag.push_back(std::move(it));
+  GroupList(mag);
+}
+
+void Typesetter::UnitSystemCall(Run& r) {
+  double k = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), k)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const auto& keys = UnitSystemKeys();
+  const int n = static_cast<int>(std::lround(k));
+  if (n < 1 || n > static_cast<int>(keys.size())) {
+    SetError(kMsgSyntaxMissingOperator);
+    return;
+  }
+  Item it = NewItem("UnitSystem('" + std::string(keys[static_cast<size_t>(n - 1)]) + "')", FontSize, kStyleBold);
+  it.Width += 2 * HUnit;
+  it.Box.Right = it.Box.Left + it.Width;
+  ItemList l{std::move(it)};
+  ShiftV(l, r.lineTop);
+  r.st.back() = std::move(l);
+}
+
+void Typesetter::ArrayElement(Run& r) {
+  // An array element with computed subscripts inside a routine. Operands:
+  // the sub-code, the quoted array name, the subscripts, their count with
+  // the name.
+  double countV = 0;
+  if (r.st.empty() || !OperandNumber(r.st.back(), countV)) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  const int count = static_cast<int>(std::lround(countV));
+  if (count < 2 || static_cast<size_t>(count) + 2 > r.st.size()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  r.st.pop_back();
+  int code = 0;
+  if (!TakeSubCode(r, count, code)) return;
+  const size_t first = r.st.size() - static_cast<size_t>(count);
+  // The subscripts, joined by list separators.
+  std::vector<ItemList> idx(std::make_move_iterator(r.st.begin() + static_cast<std::ptrdiff_t>(first) + 1),
+                            std::make_move_iterator(r.st.end()));
+  r.st.resize(first + 1);
+  ItemList& name = r.st.back();
+  if (code != 1) {
+    // Shown as a call with the name and the subscripts as arguments.
+    for (ItemList& l : idx) r.st.push_back(std::move(l));
+    CallConstruct(r, "ARRAYELMT", count, false, 0);
+    return;
+  }
+  for (Item& it : name)
+    if (it.Size > 0) {
+      it.S = Unquoted(it.S);
+      it.Width = ItemTextWidth(it);
+      it.Box.Right = it.Box.Left + it.Width;
+    }
+  const int size = name.front().Size > 0 ? name.front().Size : FontSize;
+  ItemList sub;
+  int x = 0;
+  for (size_t k = 0; k < idx.size(); ++k) {
+    if (k > 0) {
+      ItemList sep{NewItem(std::string(1, ListSeparator), FontSize, 0)};
+      ShiftV(sep, r.lineTop);
+      SetLeft(sep[0], x);
+      sep[0].Box.Right = sep[0].Box.Left + sep[0].Width;
+      x = sep[0].Box.Right;
+      sub.push_back(std::move(sep[0]));
+    }
+    ShiftH(idx[k], x - idx[k].front().Box.Left);
+    x = GetWidth(idx[k]);
+    for (Item& it : idx[k]) sub.push_back(std::move(it));
+  }
+  // Smaller and lower; an operator loses its blanks and the room they took.
+  const double s = HUnit;
+  int saved = 0;
+  const int x0 = sub.empty() ? 0 : sub.front().Box.Left;
+  for (Item& it : sub) {
+    it.Box.Left -= saved;
+    it.Box.Right -= saved;
+    if (it.Size <= 0) continue;
+    if (it.S.size() == 3 && it.S[0] == ' ' && it.S[2] == ' ' && it.Operator != 0) {
+      const int cut = static_cast<int>(std::lround(6 * s)) + (it.Operator == kOpMinus ? 4 : 0);
+      it.S = it.S.substr(1, 1);
+      it.Width = std::max(0, it.Width - cut);
+      saved += cut;
+    }
+    const int sz = it.Size;
+    it.Size = std::max(6, sz - 3);
+    it.Width = static_cast<int>(std::lround(double(sz - 2) * it.Width / std::max(1, sz)));
+    it.Box.Left = x0 + static_cast<int>(std::lround(double(sz - 2) * (it.Box.Left - x0) / std::max(1, sz)));
+    it.Box.Right = it.Box.Left + it.Width;
+  }
+  Item* nm = nullptr;
+  for (Item& it : name)
+    if (it.Size > 0) nm = &it;
+  if (!nm || sub.empty()) {
+    SetError(kMsgSyntax);
+    return;
+  }
+  ShiftV(sub, nm->Box.Top + (size / 2 + 2) * VUnit - sub.front().Box.Top);
+  ShiftH(sub, nm->Box.Right - 2 * HUnit - static_cast<int>(std::lround(3 * s)) - sub.front().Box.Left);
+  for (Item& it : sub) name.push_back(std::move(it));
+  GroupList(name);
+}
+
+// ---- Units beside values ----
+
+void Typesetter::AppendUnits(Run& r, std::string units, const char* open) {
+  // The units in blue brackets after the operand on top, joined to it as a
+  // two-part function without a name. String units ("$") are not shown.
+  units = TrimBlanks(units);
+  if (units.empty() || units.back() == '$' || r.st.empty()) return;
+  // OHM in capitals: the Symbol face's omega.
+  for (size_t p; (p = units.find("OHM")) != std::string::npos;)
+    units.replace(p, 3, std::string(1, kSymbolOn) + "W" + kSymbolOff);
+  std::string text = FormatUnitText(units);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  ItemList u{NewItem(std::string(1, kBlueOn) + open + text + "]" + kBlueOff, FontSize, 0)};
+  u[0].SpecialChar = special::UnitsText;
+  ShiftV(u, r.lineTop);
+  r.st.push_back(std::move(u));
+  MultiArgFunction(r, "", 2, false);
+}
+
+// ---- DUPLICATE loops of routines ----
+
+std::string Typesetter::DuplicateHead(const EquationRec& head, int openRoutine) const {
+  // A loop of a routine compiles into "k:=low-1", a label, and the test
+  // "if (round(k)>=round(high)) then goto ..." (whose IF statement text is
+  // kept as "(@IF(1,round(k),round(high)))=0"). The head shows the loop as
+  // written: the variable, the bounds.
+  const std::string& t = head.PEqn;
+  const size_t assign = t.find(":=");
+  std::string var = t.substr(0, std::min(assign, t.find('=')));
+  std::string low;
+  if (assign != std::string::npos) {
+    low = t.substr(assign + 2);
+    if (low.size() > 2 && low.compare(low.size() - 2, 2, "-1") == 0) low.resize(low.size() - 2);
+    else low.clear();
+  }
+  std::string high;
+  if (const FuncProcRec* rt = openRoutine > 0 ? Routine(openRoutine) : nullptr) {
+    size_t k = 0;
+    while (k < rt->Eqns.size() && rt->Eqns[k].get() != &head) ++k;
+    for (size_t j = k + 1; j < rt->Eqns.size() && j <= k + 3 && high.empty(); ++j) {
+      const EquationRec* q = rt->Eqns[j].get();
+      if (!q || q->PEqn.rfind("(@IF(", 0) != 0) continue;
+      const std::string uq = UpperCase(q->PEqn);
+      const std::string first = "ROUND(" + UpperCase(var) + ")";
+      const size_t a = uq.find(first);
+      if (a == std::string::npos) break;
+      const size_t b = uq.find("ROUND(", a + first.size());
+      if (b == std::string::npos) break;
+      int depth = 0;
+      for (size_t i = b + 5; i < q->PEqn.size(); ++i) {
+        if (q->PEqn[i] == '(') ++depth;
+        else if (q->PEqn[i] == ')' && --depth == 0) {
+          high = q->PEqn.substr(b + 6, i - b - 6);
+          break;
+        }
+      }
+    }
+  }
+  if (low.empty() || high.empty()) return "Duplicate " + var;
+  return "Duplicate " + var + "=" + low + ListSeparator + high;
+}
+
+// ---- Header and footer lines of routines, modules and subprograms ----
+
+ItemList Typesetter::HeaderItems(const std::string& word, const std::string& name,
+                                 const std::vector<std::string>& ins, const std::vector<std::string>& outs,
+                                 const std::string& outSep, int lineTop) {
+  ItemList l{NewItem(word, FontSize, 0)};
+  Item nm = NewItem(name, FontSize, kStyleBold);
+  SetLeft(nm, l.back().Box.Right + 10 * HUnit);
+  l.push_back(std::move(nm));
+  auto text = [&](const std::string& t, int style) {
+    Item it = NewItem(t, FontSize, style);
+    SetLeft(it, l.back().Box.Right);
+    l.push_back(std::move(it));
+  };
+  if (!ins.empty() || !outs.empty()) {
+    text(" (", 0);
+    auto names = [&](const std::vector<std::string>& list) {
+      for (size_t k = 0; k < list.size(); ++k) {
+        std::string n = list[k];
+        bool greek = false;
+        GreekNameU(n, greek);
+        text(n, greek ? kStyleSymbol : 0);
+        if (k + 1 < list.size()) text(ListSepBlank(), 0);
+      }
+    };
+    names(ins);
+    if (!outs.empty()) {
+      text(ins.empty() ? outSep.substr(outSep.find_first_not_of(' ')) : outSep, 0);
+      names(outs);
+    }
+    text(")", 0);
+  }
+  ShiftV(l, lineTop);
+  GroupList(l);
+  return l;
+}
+
+ItemList Typesetter::RoutineHeader(int routineNo, bool footer, int lineTop) {
+  const FuncProcRec* rt = Routine(routineNo);
+  if (!rt) return {};
+  const std::string word = footer ? "End" : rt->NOuts > 0 ? "Procedure" : "Function";
+  std::vector<std::string> ins, outs;
+  if (!footer) {
+    // Inputs are parameters 1..NPars, the outputs follow; a call-argument
+    // entry above 0 shows the range written for an array, below 0 hides it.
+    const int nIns = rt->NPars;
+    for (int k = 1; k <= rt->NPars + rt->NOuts && k < static_cast<int>(rt->Pars.size()); ++k) {
+      const int a = k - 1 < static_cast<int>(rt->FuncRef.ArgArray.size()) ? rt->FuncRef.ArgArray[static_cast<size_t>(k - 1)] : 0;
+      if (a < 0) continue;
+      const std::string n = a > 0 ? StringByIndex(a) : rt->Pars[static_cast<size_t>(k)].Name;
+      (k <= nIns ? ins : outs).push_back(n);
+    }
+  }
+  ItemList l = HeaderItems(word, rt->Name, ins, outs, " : ", lineTop);
+  if (!footer && !rt->CommonPars.empty()) {
+    // The $COMMON line under the header.
+    std::string common = "$Common ";
+    for (size_t k = 0; k < rt->CommonPars.size(); ++k)
+    {
+      const ParRec& p = rt->CommonPars[k];
+      const BlockRec& m = MainBlock();
+      const std::string n = p.ParVarNo < 0 && -p.ParVarNo <= m.NVars() ? m.Var(-p.ParVarNo).Name : p.Name;
+      common += (k ? ListSepBlank() : std::string()) + n;
+    }
+    Item it = NewItem(common.substr(0, kMaxItemText), FontSize, 0);
+    if (common.size() > static_cast<size_t>(kMaxItemText)) {
+      it.S = common;
+      it.Width = ItemTextWidth(it);
+      it.Box.Right = it.Box.Left + it.Width;
+    }
+    ItemList c{std::move(it)};
+    ShiftV(c, lineTop + FontHeight + LineUnit);
+    for (Item& i : c) l.push_back(std::move(i));
+    l.front() = NewHead(l, 1);
+  }
+  return l;
+}
+
+ItemList Typesetter::BlockHeader(const BlockRec& b, bool footer, int lineTop) {
+  const std::string word = footer ? "END" : b.isSubProgram ? "SUBPROGRAM" : "MODULE";
+  std::vector<std::string> ins, outs;
+  if (!footer) {
+    auto nameOf = [&](int v) { return v >= 1 && v <= b.NVars() ? b.Var(v).Name : std::string("?"); };
+    for (int k = 0; k < b.NIns && k < static_cast<int>(b.VarNoIns.size()); ++k) ins.push_back(nameOf(b.VarNoIns[static_cast<size_t>(k)]));
+    // The outputs follow the inputs in VarNoIns; VarNoOuts lists them alone.
+    const auto& o = b.VarNoOuts.size() >= static_cast<size_t>(b.NOuts) ? b.VarNoOuts : b.VarNoIns;
+    const size_t from = &o == &b.VarNoOuts ? 0 : static_cast<size_t>(b.NIns);
+    for (int k = 0; k < b.NOuts && from + static_cast<size_t>(k) < o.size(); ++k)
+      outs.push_back(nameOf(o[from + static_cast<size_t>(k)]));
+  }
+  return HeaderItems(word, b.Name, ins, outs, b.HasColon ? " : " : ListSepBlank(), lineTop);
+}
+
+int Typesetter::PrintAdvance(int a) const {
+  // On paper the position moves in half lines: a rounded up to an even
+  // height, then to whole half-line steps.
+  if (a % 2 != 0) ++a;
+  const int steps = (2 * a + LineUnit - 1) / std::max(1, LineUnit);
+  return steps * LineUnit / 2;
 }
 
 }  // namespace zor::typeset

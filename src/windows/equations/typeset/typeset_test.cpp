@@ -2,6 +2,7 @@
 // out and drawn on the fixed-metrics recording canvas.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -11,7 +12,10 @@
 #include "core/property_object.h"
 #include "core/tokens.h"
 #include "equations/routines.h"
+#include "solver/outside_calls.h"
+#include "solver/outside_compile.h"
 #include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
 #include "windows/equations/typeset/typesetter.h"
 
 namespace zor::typeset {
@@ -120,6 +124,8 @@ TEST_F(Typeset, GoldenLayouts) {
       {"y = convert(ft, m) * 3", 0, "'y' '  =  ' ! '0.3048' ' <183> ' 'm' -- 'ft' ! ' <183> ' '3'"},
       {"y = tablevalue(1, 2)", 0, "'y' '  =  ' 'TableValue'/1 '(' ''Table 1'' ', ' '1' ', ' '2' ')'"},
       {"n=3\ny = sum(i^2, i=1, n)", 1, "'y' '  =  ' 'S'/5 'i=1' 'n' '(' 'i' '2'^ ')'"},
+      {"x = UnitSystem('SI')", 0, "'x' '  =  ' 'UnitSystem('SI')'/1"},
+      {"u$ = unitsof$(T)\nT=1", 0, "'u$' '  =  ' 'UnitsOf$'/1 '(' 'T' ')'"},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -156,6 +162,49 @@ TEST_F(Typeset, RoutineIfElseBlocks) {
                                       "2:'f' ' := ' '<150>' 'x'", "0:'EndIf'"}));
 }
 
+TEST_F(Typeset, RoutineLoops) {
+  ASSERT_EQ(Compile("function f(n)\ns := 0\nduplicate i=1,n\ns := s+i\nend\ni := 0\nrepeat\ni := i+1\n"
+                    "until (i >= n)\nf := s\nend\ny = f(3)"),
+            0);
+  ASSERT_NE(Routine(1), nullptr);
+  ts.IndentIf = 20;
+  ts.ResetPage();
+  // The loop's head with its bounds, its body a step in, its control lines hidden.
+  EXPECT_EQ(RoutineLines(ts, *Routine(1)),
+            (std::vector<std::string>{"0:'s' ' := ' '0'", "0:'Duplicate i=1,n'", "2:'s' ' := ' 's' ' + ' 'i'",
+                                      "0:'End'", "0:'i' ' := ' '0'", "0:'Repeat'", "2:'i' ' := ' 'i' ' + ' '1'",
+                                      "0:'Until ' '(' 'i' ' >= ' 'n' ')'", "0:'f' ' := ' 's'"}));
+  // The loop still counts.
+  ASSERT_EQ(Solve("function f(n)\ns := 0\nduplicate i=1,n\ns := s+i\nend\nf := s\nend\ny = f(4)"), 0);
+  EXPECT_DOUBLE_EQ(Value("y"), 10);
+}
+
+TEST_F(Typeset, ArrayElementsWithComputedSubscripts) {
+  ASSERT_EQ(Compile("function f(n)\nx[n] := 2\nf := x[n+1]\nend\ny = f(2)"), 0);
+  ASSERT_NE(Routine(1), nullptr);
+  std::vector<std::string> lines = RoutineLines(ts, *Routine(1));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "0:'x' 'n' ' := ' '2'") << Tokens(*Routine(1)->Eqns[0]);
+  EXPECT_EQ(lines[1], "0:'f' ' := ' 'x' 'n' '+' '1'") << Tokens(*Routine(1)->Eqns[1]);
+}
+
+TEST_F(Typeset, UnitsBesideValues) {
+  ts.ShowConstantUnits = true;
+  std::optional<ItemList> c = LayoutFirst("x = 3 [m/s^2]");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(Describe(*c), "'x' '  =  ' '3' ' ' '<24> [m/s<5>2<6>]<25>'") << Tokens(*last);
+  ts.ShowConstantUnits = false;
+  ts.ShowVariableUnits = true;
+  ResetBlocks();
+  ASSERT_EQ(Compile("R = 2*w\nw=1"), 0);
+  MainBlock().Var(VariableIndexByName(MainBlock(), "R")).Units = "OHM";
+  ErrorState = 0;
+  std::optional<ItemList> v = ts.Layout(*MainBlock().Equations[0], 0, 0);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(Describe(*v), "'R' ' ' '<24>[<16>W<17>]<25>' '  =  ' '2' ' <183> ' 'w'");
+  ts.ShowVariableUnits = false;
+}
+
 TEST_F(Typeset, ProcedureCallShowsOnItsLastOutput) {
   ASSERT_EQ(Compile("procedure p(x : a, b)\na := x\nb := 2*x\nend\ncall p(2 : u, v)"), 0);
   auto& eqs = MainBlock().Equations;
@@ -167,6 +216,160 @@ TEST_F(Typeset, ProcedureCallShowsOnItsLastOutput) {
   EXPECT_EQ(ErrorState, 0);
   ASSERT_TRUE(second);
   EXPECT_EQ(Describe(*second), "'Call  ' 'p'/1 '(' '2' ' :' 'u' ', ' 'v' ')'");
+}
+
+TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
+  ASSERT_EQ(Compile("subprogram sp(x : a, b)\na = x\nb = 2*x\nend\ncall sp(2 : u, v)\ncall sp(3 : w, z)"), 0);
+  std::vector<std::string> lines;
+  for (const auto& e : MainBlock().Equations) {
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+    EXPECT_EQ(ErrorState, 0) << e->PEqn;
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"-", "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ', ' 'v' ')'", "-",
+                                             "'Call  ' 'sp'/1 '(' '3' ' :' 'w' ', ' 'z' ')'"}));
+  // Alone (the Debug window) each output's equation shows its own call.
+  ts.SingleEquationView = true;
+  ErrorState = 0;
+  std::optional<ItemList> one = ts.Layout(*MainBlock().Equations[0], 0, 0);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(Describe(*one), "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ')'");
+  ts.SingleEquationView = false;
+  // The subprogram's own equations with its own variables.
+  BlockRec* sub = Blocks().blocks[1].get();
+  ASSERT_NE(sub, nullptr);
+  ts.Block = sub;
+  ErrorState = 0;
+  std::optional<ItemList> body = ts.Layout(*sub->Equations[1], 0, 0);
+  ts.Block = nullptr;
+  ASSERT_TRUE(body);
+  EXPECT_EQ(Describe(*body), "'b' '  =  ' '2' ' <183> ' 'x'");
+
+  // A module called from Main: its calls are compiled into Main as hidden
+  // equations; the shown one stands for the whole CALL.
+  ResetBlocks();
+  ASSERT_EQ(Compile("module md(x : a, b)\na = x\nb = 2*x\nend\ncall md(2 : u, v)\ncall md(x3+1 : w, z)\nx3=1"), 0);
+  lines.clear();
+  for (const auto& e : MainBlock().Equations) {
+    if (e->EHide) continue;
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+    EXPECT_EQ(ErrorState, 0) << e->PEqn;
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"'Call  ' 'md'/1 '(' '2' ' :' 'u' ', ' 'v' ')'",
+                                             "'Call  ' 'md'/1 '(' 'x3' ' + ' '1' ' :' 'w' ', ' 'z' ')'",
+                                             "'x3' '  =  ' '1'"}));
+}
+
+TEST_F(Typeset, OutsideRoutineCalls) {
+  ClearOutsideRoutines();
+  ClearOutsideFunctions();
+  auto f = std::make_unique<OutsideFunctionRec>();
+  f->Name = "Hypot2";
+  f->Entry = [](char*, int32_t*, OutsideListNode*) { return 0.0; };
+  f->Number = 7;
+  RegisterOutsideFunction(std::move(f));
+  auto p = std::make_unique<OutsideRoutineRec>();
+  p->Name = "LSUM";
+  p->ListEntry = [](char*, int32_t*, OutsideListNode*, OutsideListNode*) {};
+  RegisterOutsideRoutine(std::move(p));
+  std::optional<ItemList> fn = LayoutFirst("y = Hypot2(a, b)\na=1;b=2");
+  ASSERT_TRUE(fn);
+  EXPECT_EQ(Describe(*fn), "'y' '  =  ' 'HYPOT2'/1 '(' 'a' ', ' 'b' ')'") << Tokens(*last);
+  ResetBlocks();
+  std::optional<ItemList> withText = LayoutFirst("y = Hypot2('fast', a)\na=1");
+  ASSERT_TRUE(withText);
+  EXPECT_EQ(Describe(*withText), "'y' '  =  ' 'HYPOT2'/1 '(' ''fast'' ', ' 'a' ')'") << Tokens(*last);
+  ResetBlocks();
+  ASSERT_EQ(Compile("CALL LSUM(a, b : s, t)\na=1;b=2"), 0);
+  std::vector<std::string> lines;
+  for (size_t k = 0; k < 2; ++k) {
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*MainBlock().Equations[k], 0, 0);
+    EXPECT_EQ(ErrorState, 0);
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"-", "'Call  ' 'LSUM'/1 '(' 'a' ', ' 'b' ' :' 's' ', ' 't' ')'"}))
+      << Tokens(*MainBlock().Equations[1]);
+  ClearOutsideRoutines();
+  ClearOutsideFunctions();
+}
+
+TEST_F(Typeset, HeaderAndFooterLines) {
+  ASSERT_EQ(Compile("procedure p(x, alpha : a, b)\n$common g\na := x\nb := alpha*g\nend\nfunction f(y)\nf := 2*y\nend\n"
+                    "subprogram sp(u : v)\nv = u\nend\ng = 9.81\ncall p(1, 2 : c, d)\nz = f(3)\ncall sp(2 : w)"),
+            0);
+  ASSERT_NE(Routine(1), nullptr);
+  ASSERT_NE(Routine(2), nullptr);
+  EXPECT_EQ(Describe(ts.RoutineHeader(1, false, 0)),
+            "'Procedure' 'p'/1 ' (' 'x' ', ' 'a'/5 ' : ' 'a' ', ' 'b' ')' '$Common g'");
+  EXPECT_EQ(Describe(ts.RoutineHeader(1, true, 0)), "'End' 'p'/1");
+  EXPECT_EQ(Describe(ts.RoutineHeader(2, false, 0)), "'Function' 'f'/1 ' (' 'y' ')'");
+  EXPECT_TRUE(ts.RoutineHeader(99, false, 0).empty());
+  BlockRec* sub = Blocks().blocks[1].get();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(Describe(ts.BlockHeader(*sub, false, 0)), "'SUBPROGRAM' 'sp'/1 ' (' 'u' ' : ' 'v' ')'");
+  EXPECT_EQ(Describe(ts.BlockHeader(*sub, true, 0)), "'END' 'sp'/1");
+  // The header is one line; the $Common line stands under it.
+  ItemList h = ts.RoutineHeader(1, false, 100);
+  EXPECT_EQ(h[1].Box.Top, 100);
+  EXPECT_GT(h.back().Box.Top, h[1].Box.Bottom);
+  // Printed lines advance in half-line steps.
+  EXPECT_EQ(ts.PrintAdvance(ts.LineUnit), ts.LineUnit);
+  EXPECT_EQ(ts.PrintAdvance(1) % (ts.LineUnit / 2), 0);
+}
+
+TEST_F(Typeset, CallErrorAndWarningLines) {
+  ASSERT_EQ(Compile("procedure p(x : a)\nif (x<0) then call error('x is negative', x)\ncall warning('bad')\n"
+                    "a := x\nend\ncall p(2 : u)"),
+            0);
+  ASSERT_NE(Routine(1), nullptr);
+  std::vector<std::string> lines = RoutineLines(ts, *Routine(1));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "2:'Call Error'/1 '(' ''x is negative'' ', ' 'x' ')'");
+  EXPECT_EQ(lines[2], "0:'Call Warning'/1 '(' ''bad'' ')'");
+}
+
+// The table functions, with their operands in the order the compiler leaves
+// them (which is not the order in which they are written).
+TEST_F(Typeset, TableFunctions) {
+  const GoldenCase cases[] = {
+      {"y = lookup('L', 2, 'B')", 0, "'y' '  =  ' 'Lookup'/1 '(' ''L'' ', ' '2' ', ' ''B'' ')'"},
+      {"y$ = lookup$('L', 2, 'C')", 0, "'y$' '  =  ' 'Lookup$'/1 '(' ''L'' ', ' '2' ', ' ''C'' ')'"},
+      {"y = lookupcol('L', 2, 5)", 0, "'y' '  =  ' 'LookupCol'/1 '(' ''L'' ', ' '2' ', ' '5' ')'"},
+      {"y = lookuprow('L', 'B', 5)", 0, "'y' '  =  ' 'LookupRow'/1 '(' ''L'' ', ' ''B'' ', ' '5' ')'"},
+      {"y$ = lookup$row('L', 'B', 5)", 0, "'y$' '  =  ' 'Lookup$Row'/1 '(' ''L'' ', ' ''B'' ', ' '5' ')'"},
+      {"y = interpolate('L', 'A', 'B', B=2)", 0,
+       "'y' '  =  ' 'Interpolate'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' 'B =' ' ' '2' ')'"},
+      {"y = interpolate1('L', 'A', 'B', A=2.5)", 0,
+       "'y' '  =  ' 'Interpolate1'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' 'A =' ' ' '2.5' ')'"},
+      {"y = differentiate('L', 'A', 'B', B=2)", 0,
+       "'y' '  =  ' 'Differentiate'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' 'B =' ' ' '2' ')'"},
+      {"y = interpolate2d('L', 'A', 'B', 'C', B=1, A=2)", 0,
+       "'y' '  =  ' 'Interpolate2D'/1 '(' ''L'' ', ' ''A'' ', ' ''B'' ', ' ''C'' ', ' 'B =' ' ' '1' ', ' 'A =' ' ' "
+       "'2' ')'"},
+      {"y = sumlookup('L', 'B')", 0, "'y' '  =  ' 'SumLookup'/1 '(' ''L'' ', ' ''B'' ')'"},
+      {"y = maxlookup('L', 'B', 1, 3)", 0, "'y' '  =  ' 'MaxLookup'/1 '(' ''L'' ', ' ''B'' ', ' '1' ', ' '3' ')'"},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetBlocks();
+    ResetAllTables();
+    TableRec* t = NewTable(kTableLookup, 4, 3, "L");
+    ASSERT_NE(t, nullptr);
+    const char* names[] = {"A", "B", "C"};
+    for (int col = 1; col <= 3; ++col) {
+      t->Columns[static_cast<size_t>(col - 1)].Title = names[col - 1];
+      for (int row = 1; row <= 4; ++row) t->SetCell(row, col, row * col);
+    }
+    std::optional<ItemList> items = LayoutFirst(c.text, c.index);
+    EXPECT_EQ(ErrorState, 0) << Tokens(*last);
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(Describe(*items), c.items) << Tokens(*last) << " cons " << ::testing::PrintToString(last->ConArray);
+  }
+  ResetAllTables();
 }
 
 // Places that the item descriptions do not show.
@@ -254,6 +457,15 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
       {{tok::Const, tok::Const, tok::Const, tok::NArgFunc}, {7, 1, 1}, kMsgSyntaxMissingOperator},
       {{tok::Const, tok::NArgFunc}, {5}, kMsgSyntax},
       {{tok::Power, tok::Divide, tok::Negate, tok::Sqrt, tok::Abs}, {}, kMsgSyntax},
+      // A lookup file that is not loaded; an unknown Lookup sub-code.
+      {{tok::Const, tok::Const, tok::Const, tok::Const, tok::Const, tok::Lookup}, {1, 5, 2, 3, 0}, kMsgNoLookupTable},
+      {{tok::Const, tok::Const, tok::Const, tok::Const, tok::Const, tok::Lookup}, {7, -1, 2, 3, 0},
+       kMsgSyntaxMissingOperator},
+      {{tok::Const, tok::Const, tok::Interpolate}, {1, 1}, kMsgSyntax},
+      // A subprogram CALL whose block is not there.
+      {{tok::Var, 1, tok::Const, tok::Const, tok::CallBlock, tok::Equal}, {2, 1}, kMsgSyntaxMissingOperator},
+      {{tok::Const, tok::ErrorWarning}, {1}, kMsgSyntax},
+      {{tok::Const, tok::Const, tok::OutsideFunction}, {1, 9}, kMsgSyntax},
   };
   for (const Case& c : cases) {
     EquationRec e;
@@ -271,19 +483,27 @@ TEST_F(Typeset, BadTokenProgramsSetErrors) {
   ErrorState = 0;
   EXPECT_FALSE(ts.Layout(e, 0, 0));
   EXPECT_EQ(ErrorState, kMsgSyntax);
+  // A module CALL line whose module is not there.
+  e.PEqn = "@9\\1.x=2";
+  e.CallBlockNo = -9;
+  e.PolArray = {tok::Var, 1, tok::Const, tok::Equal};
+  ErrorState = 0;
+  EXPECT_FALSE(ts.Layout(e, 0, 0));
+  EXPECT_EQ(ErrorState, kMsgSyntaxMissingOperator);
   ErrorState = 0;
 }
 
 // Random token programs: each ends in a layout, nothing, or a message.
 TEST_F(Typeset, RandomTokenProgramsNeverCrash) {
+  const int kRandomPrograms = std::getenv("ZOR_TYPESET_FUZZ") ? std::atoi(std::getenv("ZOR_TYPESET_FUZZ")) : 3000;
   ASSERT_EQ(Compile("y = a + b\na=1;b=2"), 0);
   std::mt19937 rng(12345);
   const int32_t vocab[] = {tok::Const, tok::Var, tok::RoutineVar, tok::Jump, tok::StrConst, tok::DegSuffix,
                            tok::RadSuffix, tok::ImagVar, 4, 5, 6, 7, 8, 9, 10, 11, 195, 196, 197, 198, 199,
                            200, 201, 202, 203, 204, 208, 209, 211, 214, 216, 217, 225, 231, 232, 233, 234,
-                           241, 244, 247, 249, 250, 251, 252, 253, 254, 255};
+                           241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255};
   int laidOut = 0;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < kRandomPrograms; ++n) {
     EquationRec e;
     e.PEqn = n % 7 == 0 ? "print@=y" : "y=a+b";
     const int len = 1 + static_cast<int>(rng() % 14);
@@ -297,6 +517,7 @@ TEST_F(Typeset, RandomTokenProgramsNeverCrash) {
       e.ConArray.push_back(kValues[rng() % std::size(kValues)]);
     }
     e.StrArray = {1, 2};
+    if (n % 11 == 0) e.CallBlockNo = n % 2 ? -1 : 1;
     ErrorState = 0;
     std::optional<ItemList> l = ts.Layout(e, 0, static_cast<int>(rng() % 2));
     if (l) {

@@ -13,6 +13,7 @@
 //   if (ErrorState != 0) ... report it; else if (items) ts.Draw(*items, x, 0, parens);
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,7 +64,9 @@ struct Item {
   bool OperatorisSubscript = false;
   std::string LongS;  // the whole text of a LongText item
 };
-using ItemList = std::vector<Item>;
+// A deque: constructs put group heads and left operands in front of long
+// lists, which must not cost a pass over them.
+using ItemList = std::deque<Item>;
 
 class Typesetter {
  public:
@@ -79,6 +82,15 @@ class Typesetter {
   // error was set (ErrorState). openRoutine: slot of the user routine whose
   // body is laid out, 0 outside routines.
   std::optional<ItemList> Layout(const EquationRec& e, int lineTop, int openRoutine);
+
+  // The header ("Function f (x, y)", "Procedure p (x : a, b)" with a
+  // "$Common" line under it) or footer ("End f") line of a user routine, and
+  // of a module or subprogram ("MODULE m (x : y)", "END m"), for Draw.
+  ItemList RoutineHeader(int routineNo, bool footer, int lineTop);
+  ItemList BlockHeader(const BlockRec& b, bool footer, int lineTop);
+  // The height a printed page advances for a line of height a (half-line
+  // steps); on the screen a line advances by its height.
+  int PrintAdvance(int a) const;
 
   // Draws a laid-out list at offsets (dx, dy); parens counts the open tall
   // parentheses (0 before each equation). The first item's box becomes the
@@ -98,6 +110,9 @@ class Typesetter {
   bool ShowVariableUnits = false, ShowConstantUnits = false;
   // One equation shown alone (the Debug window): a CALL shows at once.
   bool SingleEquationView = false;
+  // The equation set whose equations are laid out (their variables' names);
+  // nullptr: the current block.
+  BlockRec* Block = nullptr;
   // Pen.
   int XPos = 0, YPos = 0, MaxXPos = 0;
 
@@ -146,9 +161,30 @@ class Typesetter {
   void IntegralSign(Run& r);
   void UserCall(Run& r);
   void CallConstruct(Run& r, const std::string& name, int nIns, bool colon, int nOuts);
+  bool GatherOutputName(Run& r, double index, int nOuts);
+  int PushOutputNames(Run& r);
+  void BlockCall(Run& r);
+  void ModuleCallLine(Run& r);
+  void OutsideProcedureCall(Run& r);
+  void OutsideFunctionCall(Run& r);
+  void ErrorWarningCall(Run& r);
+  void TableFunction(Run& r, int token);
+  void VariableNumberOperand(Run& r, ItemList& operand, bool routine);
+  void PolarForm(Run& r);
+  void UnitSystemCall(Run& r);
+  void ArrayElement(Run& r);
+  void AppendUnits(Run& r, std::string units, const char* open);
+  std::string DuplicateHead(const EquationRec& head, int openRoutine) const;
+  ItemList HeaderItems(const std::string& word, const std::string& name, const std::vector<std::string>& ins,
+                       const std::vector<std::string>& outs, const std::string& outSep, int lineTop);
+  bool TableOperandText(Run& r, ItemList& operand);
+  void ColumnByNumber(ItemList& operand, int table);
+  ItemList TextList(Run& r, const std::string& text, int style = 0);
   void PropertyFunction(Run& r, int token);
   Item NameItem(std::string name, const EquationRec& e, bool routineParam);
+  std::string OperandName(const Run& r, int number) const;
 
+  BlockRec& TheBlock() const { return Block ? *Block : CurrentBlock(); }
   // Drawing state.
   void Select(int size, int style);
   void DrawString(std::string_view s);
@@ -160,6 +196,7 @@ class Typesetter {
   // Page state.
   int ifDepth_ = 0, dupDepth_ = 0, elseLabel_ = 0, repeatLabel_ = 0;
   std::vector<std::string> outNames_;  // outputs of a CALL gathered over its equations
+  std::vector<ItemList> blockOuts_;    // outputs of a subprogram CALL, gathered the same way
 };
 
 }  // namespace zor::typeset

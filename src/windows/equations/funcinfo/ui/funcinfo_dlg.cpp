@@ -24,6 +24,12 @@
 #include "app/commands.h"
 #include "app/options_commands.h"
 #include "app/solve_command.h"
+#include "app/ui/library_manager_dialog.h"
+#include "app/ui/textbook_menu.h"
+#include "app/userlib/library_scan.h"
+#include "app/userlib/textbook.h"
+#include "core/paths.h"
+#include "windows/equations/funcinfo/auto_load.h"
 #include "windows/equations/funcinfo/ui/funcinfo_help.h"
 
 namespace zor {
@@ -240,6 +246,9 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   buttons->addWidget(help_);
   buttons->addWidget(view_);
   buttons->addWidget(fluidInfo_);
+  autoLoad_ = new QPushButton("Auto Load");
+  autoLoad_->setObjectName("AutoLoadBtn");
+  buttons->addWidget(autoLoad_);
   buttons->addStretch();
   buttons->addWidget(paste_);
   buttons->addWidget(done_);
@@ -277,6 +286,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   connect(help_, &QPushButton::clicked, this, [this] { HelpClick(); });
   connect(view_, &QPushButton::clicked, this, [this] { ViewClick(); });
   connect(fluidInfo_, &QPushButton::clicked, this, [this] { FluidInfoClick(); });
+  connect(autoLoad_, &QPushButton::clicked, this, [this] { AutoLoadClick(); });
   connect(picInfo_, &QPushButton::clicked, this, [this] { HelpClick(); });
   connect(picIndex_, &QPushButton::clicked, this, [this] { HelpClick(true); });
   connect(gridHelp_, &QPushButton::clicked, this, [this] { HelpClick(); });
@@ -405,6 +415,18 @@ void TFuncInfoDlg::ViewClick() { ShowFuncInfoHelp(model_.ViewCode(), model_.User
 
 void TFuncInfoDlg::FluidInfoClick() { ShowFuncInfoHelp(model_.SubstanceInfo(), model_.UserLibFolder, this); }
 
+void TFuncInfoDlg::AutoLoadClick() {
+  if (!ShowLibraryManagerDialog(this)) return;
+  const AutoLoadResult r = ApplyAutoLoadLines(ReadLibraryManagerLines(LibraryManagerPath(UserFolder())));
+  if (r.TextbookChanged && parentWidget() != nullptr) {
+    QWidget* mainWindow = parentWidget()->window();
+    RemoveTextbookMenu(mainWindow);
+    if (!Textbook().FileName.empty()) BuildTextbookMenu(mainWindow);
+  }
+  model_.ShowCategory(model_.LibraryAvailable() ? FuncInfoCategory::Library : FuncInfoCategory::Math);
+  ShowState();
+}
+
 void TFuncInfoDlg::PasteClick() {
   model_.Paste(example_->text().toStdString());
   accept();
@@ -444,6 +466,7 @@ void TFuncInfoDlg::ShowState() {
   view_->setVisible(c == FuncInfoCategory::Library);
   view_->setEnabled(model_.ViewEnabled());
   fluidInfo_->setVisible(property);
+  autoLoad_->setVisible(c == FuncInfoCategory::Library || c == FuncInfoCategory::Outside || pictures);
   fluidInfo_->setText(c == FuncInfoCategory::Incompressible ? "Property Info" : "Fluid Info");
   ShowPictureGroup();
   if (pictures) {

@@ -49,6 +49,7 @@ class TFuncInfoDlg : public TDlgForm {
   QPushButton* HelpBtn() const { return help_; }
   QPushButton* ViewBtn() const { return view_; }
   QPushButton* FluidInfoBtn() const { return fluidInfo_; }
+  QPushButton* AutoLoadBtn() const { return autoLoad_; }
   // The picture-library kinds 1..3: their boxes, the picture group and the
   // value grid.
   QComboBox* PicLibBox(int kind) const { return kind >= 1 && kind <= 3 ? picBox_[kind - 1] : nullptr; }
@@ -65,6 +66,8 @@ class TFuncInfoDlg : public TDlgForm {
   void HelpClick(bool index = false);
   void ViewClick();
   void FluidInfoClick();
+  // The library manager, then the files it marks loaded or unloaded at once.
+  void AutoLoadClick();
 
  private:
   void CategoryClick(FuncInfoCategory c);
@@ -90,7 +93,7 @@ class TFuncInfoDlg : public TDlgForm {
   QGroupBox* ipGroup_;
   QComboBox *ipBox1_, *ipBox2_, *solidClass_;
   QLineEdit *index_, *example_;
-  QPushButton *paste_, *done_, *help_, *view_, *fluidInfo_;
+  QPushButton *paste_, *done_, *help_, *view_, *fluidInfo_, *autoLoad_;
   QRadioButton* picRB_[3];
   QComboBox* picBox_[3];
   QGroupBox *picGroup_, *gridGroup_;

@@ -13,7 +13,9 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "equations/routines.h"
 #include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
 #include "windows/equations/typeset/typesetter.h"
 #include "windows/equations/typeset/ui/painter_canvas.h"
 
@@ -89,6 +91,79 @@ TEST_F(TypesetRender, EquationsToPngAndSvg) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray body = f.readAll();
   EXPECT_TRUE(body.contains("<svg"));
+}
+
+// A page with a procedure (header, IF blocks, loops, footer), a subprogram
+// and the calls of both, a table function and units beside a constant.
+TEST_F(TypesetRender, RoutinesAndCallsToPng) {
+  FormatInfo().ShowSubscripts = true;
+  TableRec* t = NewTable(kTableLookup, 3, 2, "Props");
+  ASSERT_NE(t, nullptr);
+  t->Columns[0].Title = "T";
+  t->Columns[1].Title = "rho";
+  const char* text =
+      "procedure p(x, n : a, b)\n"
+      "if (x > 0) then\n a := x\nelse\n a := -x\nendif\n"
+      "b := 0\nduplicate i=1,n\n b := b + i^2\nend\n"
+      "repeat\n b := b/2\nuntil (b < 1)\n"
+      "if (b > 10) then call warning('b is large')\n"
+      "end\n"
+      "subprogram sp(u : v, w)\nv = u^2\nw = v/u\nend\n"
+      "call p(2, 4 : c, d)\ncall sp(3 : e, f)\n"
+      "g = lookup('Props', 2, 'rho') * 9.81 [m/s^2]\n";
+  ASSERT_EQ(Compile(text), 0);
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  QImage image(620, 760, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  int lines = 0;
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PainterCanvas canvas(painter);
+    Typesetter ts(canvas);
+    ts.SetupFonts(12);
+    ts.ShowConstantUnits = true;
+    ts.ResetPage();
+    int y = 10;
+    auto put = [&](ItemList l, int x) {
+      if (l.empty()) return;
+      const Rect box = l.front().Box;
+      int parens = 0;
+      ts.Draw(l, x, y - box.Top, parens);
+      y += box.Bottom - box.Top + ts.LineUnit;
+      ++lines;
+    };
+    put(ts.RoutineHeader(1, false, 0), 10);
+    for (const auto& e : Routine(1)->Eqns) {
+      ErrorState = 0;
+      std::optional<ItemList> l = ts.Layout(*e, 0, 1);
+      EXPECT_EQ(ErrorState, 0) << e->PEqn;
+      if (l) put(*l, 10 + ts.IndentIf + l->front().IFIndent);
+    }
+    put(ts.RoutineHeader(1, true, 0), 10);
+    BlockRec* sub = Blocks().blocks[1].get();
+    ASSERT_NE(sub, nullptr);
+    put(ts.BlockHeader(*sub, false, 0), 10);
+    ts.Block = sub;
+    for (const auto& e : sub->Equations) {
+      ErrorState = 0;
+      std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+      if (l) put(*l, 10 + ts.IndentIf);
+    }
+    ts.Block = nullptr;
+    put(ts.BlockHeader(*sub, true, 0), 10);
+    for (const auto& e : MainBlock().Equations) {
+      if (e->EHide) continue;
+      ErrorState = 0;
+      std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+      EXPECT_EQ(ErrorState, 0) << e->PEqn;
+      if (l) put(*l, 10);
+    }
+  }
+  ResetAllTables();
+  EXPECT_GE(lines, 20);
+  ASSERT_TRUE(image.save(dir + "/typeset_routines.png"));
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A routine library in the user's USERLIB folder serves a batch run, and
+# LibraryManager.txt gets its line; a document's $INCLUDE of the same
+# library lying elsewhere is refused.
+# usage: user_library.sh ZOR_CLI SOURCE_DIR [ZOR]
+set -u
+zor="${3:-}"
+lib="$(dirname "$1")/../userlib_example/example_routines.so"
+if [ -z "$zor" ] || [ ! -x "$zor" ] || [ ! -f "$lib" ]; then
+  echo "zor or the example library was not built: nothing to run"; echo "0 passed, 0 failed"; exit 0
+fi
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+pass=0; fail=0
+ok() { pass=$((pass+1)); echo "ok $1"; }
+bad() { fail=$((fail+1)); echo "FAIL $1"; }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" \
+        XDG_RUNTIME_DIR= timeout 120 "$zor" "$@"; }
+mkdir -p "$tmp/home" "$tmp/config/zor/USERLIB" "$tmp/work" "$tmp/elsewhere"
+cp "$lib" "$tmp/config/zor/USERLIB/MYF.DLF"
+printf 'y = MYF(3)\r\n' > "$tmp/work/myf.txt"
+if run "$tmp/work/myf.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q '^y=10' "$tmp/out"; then
+  ok "a USERLIB function solves in a batch run"
+else
+  bad "USERLIB function: $(cat "$tmp/out" "$tmp/err" | head -5)"
+fi
+if grep -q "USERLIB/MYF.DLF Y" "$tmp/config/zor/USERLIB/LibraryManager.txt" 2>/dev/null; then
+  ok "LibraryManager.txt lists the library"
+else
+  bad "LibraryManager.txt: $(cat "$tmp/config/zor/USERLIB/LibraryManager.txt" 2>&1)"
+fi
+rm "$tmp/config/zor/USERLIB/MYF.DLF"
+cp "$lib" "$tmp/elsewhere/MYF.DLF"
+printf '$INCLUDE %s\r\ny = MYF(3)\r\n' "$tmp/elsewhere/MYF.DLF" > "$tmp/work/inc.txt"
+if run "$tmp/work/inc.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; then
+  bad "an \$INCLUDE of a library outside USERLIB was loaded"
+else
+  ok "an \$INCLUDE of a library outside USERLIB is refused"
+fi
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
