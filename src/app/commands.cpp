@@ -38,7 +38,7 @@ bool CommandRegistry::IsEnabled(std::string_view id) const {
   if (c == nullptr || !c->Handler || (c->Enabled && !c->Enabled())) return false;
   for (const auto& [name, condition] : conditions_)
     if (name == id && condition && !condition()) return false;
-  return true;
+  return !gate_ || gate_(id);
 }
 
 bool CommandRegistry::Run(std::string_view id) const {

@@ -35,6 +35,10 @@ class CommandRegistry {
   // A further condition for the command with this id to be enabled; kept
   // when the command is replaced (one per id: a second replaces the first).
   void Require(std::string_view id, std::function<bool()> condition);
+  // One rule asked for every command after its own (a distributable program
+  // restricts menus, tool buttons and macros by the open document's flags);
+  // an empty function removes it.
+  void SetGate(std::function<bool(std::string_view id)> gate) { gate_ = std::move(gate); }
   const CommandSpec* Find(std::string_view id) const;
   bool IsEnabled(std::string_view id) const;
   // Runs an enabled command through the engine's command runner
@@ -45,11 +49,13 @@ class CommandRegistry {
   void Clear() {
     commands_.clear();
     conditions_.clear();
+    gate_ = nullptr;
   }
 
  private:
   std::vector<CommandSpec> commands_;
   std::vector<std::pair<std::string, std::function<bool()>>> conditions_;
+  std::function<bool(std::string_view)> gate_;
 };
 CommandRegistry& Commands();
 

@@ -200,6 +200,12 @@ struct EquationRec {
   int32_t PropCursorUse = -1;
   // Integral(...) calls of the equation in the order compiled (IDs 88881 up).
   std::vector<IntegralRec> Integrals;
+  // The Formatted Equations page: the user's drag offset, the rectangle
+  // (left, top, right, bottom) where the equation was last drawn, and its
+  // selection mark.
+  int16_t OffsetX = 0, OffsetY = 0;
+  int32_t FormatEqnRect[4] = {0, 0, 0, 0};
+  bool FormatEqnSelected = false;
 
   EquationRec();
   ~EquationRec();
@@ -221,6 +227,10 @@ struct BlockRec {
   int32_t StartPos = 0, EndPos = 0;
   std::vector<double> HoldGuesses;
   std::string inFileName, HeaderLine;
+  // The Formatted Equations page: drag offsets and selection marks of the
+  // header and the END line of a module or subprogram.
+  int16_t HeaderOffsetX = 0, HeaderOffsetY = 0, FooterOffsetX = 0, FooterOffsetY = 0;
+  bool FormatHeaderSelected = false, FormatFooterSelected = false;
 
   // Equations in text order.
   std::vector<std::unique_ptr<EquationRec>> Equations;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "core/binio.h"
 #include "core/charsets.h"
@@ -12,6 +13,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/textutil.h"
 #include "documents/doc_io.h"
 #include "equations/compiler.h"
@@ -64,9 +66,86 @@ void FormatError(const std::string& line) {
   Alert(LoadMessage(kMsgConstantsFileFormat), kAlertWarningOkCancel, true);
 }
 
+std::string StoredConstantsFile;
+int64_t StoredConstantsOffset = 0;
+
+// The table stored in a distributable program's file.
+bool LoadStoredConstants() {
+  ConstantList().clear();
+  ConstantsCommandEnabled = false;
+  std::ifstream in(StoredConstantsFile, std::ios::binary);
+  if (!in) {
+    ErrorBeep();
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (!in || StoredConstantsOffset <= 0 || StoredConstantsOffset >= size) {
+    ErrorBeep();
+    return false;
+  }
+  // At most the count and 32767 records.
+  const std::streamoff want =
+      std::min<std::streamoff>(size - StoredConstantsOffset, 2 + std::streamoff{32767} * kStoredConstantSize);
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(want));
+  in.seekg(StoredConstantsOffset);
+  in.read(reinterpret_cast<char*>(bytes.data()), want);
+  ByteReader r(bytes);
+  std::vector<ConstantRec> list;
+  if (!in || !ReadStoredConstants(r, list)) {
+    ErrorBeep();
+    return false;
+  }
+  ConstantList() = std::move(list);
+  ConstantsCommandEnabled = true;
+  return true;
+}
+
 }  // namespace
 
+void WriteStoredConstant(ByteWriter& w, const ConstantRec& c) {
+  w.ShortString(c.Name, 30);
+  w.ShortString(c.Description, 255);
+  w.ShortString(c.TextV[0], 30);
+  w.ShortString(c.TextV[1], 30);
+  w.Extended(c.Value[0]);
+  w.Extended(c.Value[1]);
+  w.ShortString(c.Units[0], 30);
+  w.ShortString(c.Units[1], 30);
+  w.Bool(c.Changed);
+}
+
+bool ReadStoredConstants(ByteReader& r, std::vector<ConstantRec>& out) {
+  const int16_t n = r.I16();
+  if (!r.ok() || n < 0 || r.remaining() < static_cast<std::size_t>(n) * kStoredConstantSize) return false;
+  std::vector<ConstantRec> list;
+  list.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    ConstantRec c;
+    c.Name = r.ShortString(30);
+    c.Description = r.ShortString(255);
+    c.TextV[0] = r.ShortString(30);
+    c.TextV[1] = r.ShortString(30);
+    c.Value[0] = r.Extended();
+    c.Value[1] = r.Extended();
+    c.Units[0] = r.ShortString(30);
+    c.Units[1] = r.ShortString(30);
+    c.Changed = r.Bool();
+    if (!r.ok()) return false;
+    if (IsStringName(c.Name)) c.Value[0] = c.Value[1] = InternString(c.TextV[0]);
+    list.push_back(std::move(c));
+  }
+  out = std::move(list);
+  return true;
+}
+
+void SetStoredConstantsSource(const std::string& programFile, int64_t offset) {
+  StoredConstantsFile = programFile;
+  StoredConstantsOffset = offset;
+}
+
 bool LoadConstantsFile(const std::string& folder) {
+  if (DistributableMode && StoredConstantsOffset > 0) return LoadStoredConstants();
   auto found = ResolvePath(JoinPath(folder, kConstantsFileName));
   ConstantList().clear();
   ConstantsCommandEnabled = false;

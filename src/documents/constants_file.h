@@ -5,7 +5,11 @@
 // InstallConstants() routes that service's look-up and change through here
 // and lets the equation compiler compile named constants.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/binio.h"
 
 #include "equations/directives.h"
 
@@ -36,6 +40,20 @@ double ConstantValueByName(const std::string& name, std::string& units, bool& fo
 // Arguments in the order the directive service passes them.
 void DefineConstant(const std::string& name, const std::string& description, const std::string& siText,
                     const std::string& siUnits, const std::string& engText, const std::string& engUnits);
+
+// ---- Stored form (distributable programs) ----
+// One constant as 432 bytes: Name string[30], Description string[255], the SI
+// and English value texts string[30] each, the two values as extended, the
+// two units string[30] each, Changed.
+inline constexpr int kStoredConstantSize = 432;
+void WriteStoredConstant(ByteWriter& w, const ConstantRec& c);
+// A 16-bit count and that many records; false (nothing read) when the count
+// is negative or the records are short. String constants get their index in
+// the string table from their SI text.
+bool ReadStoredConstants(ByteReader& r, std::vector<ConstantRec>& out);
+// In a distributable program LoadConstantsFile reads the table stored at
+// offset in the program file instead of Constants.txt (offset 0: none).
+void SetStoredConstantsSource(const std::string& programFile, int64_t offset);
 
 // Routes the directive service's constant look-up and change through this
 // table and installs the named-constant compiler of the equations.

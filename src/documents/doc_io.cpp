@@ -307,16 +307,12 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   return true;
 }
 
-bool ReadDocumentFile(bool merge, const std::string& fileName) {
-  const std::string e = UpperExt(fileName);
-  if (e == ".DLF" || e == ".DLP" || e == ".FDL") return false;
-  auto path = ResolvePath(fileName);
-  std::string data;
-  if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
-    SetPlaceholder(1, fileName);
-    Alert(LoadMessage(kMsgNameNotFound), kAlertError, true);
-    return false;
-  }
+namespace {
+
+// Decodes a document's bytes and opens (or merges) it; path becomes the open
+// document's name.
+bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, const std::string& fileName,
+                 const std::string& path) {
   DocumentData d;
   std::string reason;
   DecodeOptions opt;
@@ -327,8 +323,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
       SetPlaceholder(2, kDocumentProgramVersion);
       return Alert(LoadMessage(kMsgNewerFileVersion), kAlertWarning, true) == kModalOk;
     };
-  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  const bool ok = DecodeWith(p, data.size(), e, d, reason, opt, 0);
+  const bool ok = DecodeWith(p, n, e, d, reason, opt, 0);
   if (!ok) {
     if (!reason.empty()) {
       SetPlaceholder(1, "(" + reason + ")");
@@ -356,7 +351,7 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     if (!ActiveRun().LoadingLibrary) ResetDocument();
     CommitDocument(std::move(d));
   }
-  OpenDocument().FileName = *path;
+  OpenDocument().FileName = path;
   MarkDocumentSaved();
   DocumentWindows().ShowDocumentWindows();
   if (incomplete)
@@ -364,6 +359,25 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
                           " holds parts in a layout of an older version that this program does not read; "
                           "they were left out.");
   return true;
+}
+
+}  // namespace
+
+bool ReadDocumentFile(bool merge, const std::string& fileName) {
+  const std::string e = UpperExt(fileName);
+  if (e == ".DLF" || e == ".DLP" || e == ".FDL") return false;
+  auto path = ResolvePath(fileName);
+  std::string data;
+  if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, data)) {
+    SetPlaceholder(1, fileName);
+    Alert(LoadMessage(kMsgNameNotFound), kAlertError, true);
+    return false;
+  }
+  return OpenDecoded(reinterpret_cast<const uint8_t*>(data.data()), data.size(), e, merge, fileName, *path);
+}
+
+bool ReadDocumentFromBytes(const std::vector<uint8_t>& bytes, const std::string& ext, const std::string& name) {
+  return OpenDecoded(bytes.data(), bytes.size(), UpperExt("x" + ext), false, name, name);
 }
 
 }  // namespace zor

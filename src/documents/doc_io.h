@@ -64,6 +64,11 @@ bool SaveDocument(const std::string& fileName, bool oldFormat = false, bool copy
 // document was read; a damaged file is reported and changes nothing.
 bool ReadDocumentFile(bool merge, const std::string& fileName);
 
+// Opens a document held in memory (a document stored in a distributable
+// program) as ReadDocumentFile opens a file of extension ext; name becomes
+// the open document's name.
+bool ReadDocumentFromBytes(const std::vector<uint8_t>& bytes, const std::string& ext, const std::string& name);
+
 // Writes bytes to path through a temporary file renamed over it. On failure
 // the target is unchanged and the temporary file removed.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

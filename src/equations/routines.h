@@ -73,6 +73,10 @@ struct FuncProcRec {
   int32_t CallCount = 0;
   bool UseArrayTable = false;
   int32_t DupLabelCount = 0;
+  // The Formatted Equations page: drag offsets and selection marks of the
+  // header and the END line.
+  int32_t HeaderOffsetX = 0, HeaderOffsetY = 0, FooterOffsetX = 0, FooterOffsetY = 0;
+  bool FormatHeaderSelected = false, FormatFooterSelected = false;
 
   // Run-time state.
   int32_t NCalls = 0;

@@ -16,6 +16,7 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "app/distributable_rules.h"
 #include "app/edit_menu_rules.h"
 #include "app/menu_commands.h"
 #include "app/solve_command.h"
@@ -384,7 +385,10 @@ void RefreshWindowsMenu(MainFrame* frame) {
   in.plotTabs = ChildWindows().TabCaptions(kSlotPlot);
   in.arraysExists = ChildWindows().Exists(kSlotArrays);
   in.integralExists = ChildWindows().Exists(kSlotIntegral);
-  const WindowsMenuModel m = BuildWindowsMenu(in);
+  WindowsMenuModel m = BuildWindowsMenu(in);
+  // A distributable program's document may withhold the table windows.
+  m.parametric.enabled = m.parametric.enabled && DistributableAllows("ShowParametric");
+  m.lookup.enabled = m.lookup.enabled && DistributableAllows("ShowLookup");
   QAction* solution = frame->Action("ShowSolution");
   if (solution != nullptr) {
     WindowsListItem item = m.solution;

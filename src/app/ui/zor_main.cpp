@@ -18,6 +18,7 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console_hosts.h"
+#include "app/distributable_rules.h"
 #include "app/engine.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
@@ -39,6 +40,7 @@
 #include "windows/solution/ui/varinfo_dlg.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
+#include "documents/ui/distributable_shell.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "plots/model/install.h"
@@ -97,9 +99,12 @@ int main(int argc, char** argv) {
   if (!title) return 0;
 
   zor::WindowTableHost windowRequests;
+  // A program file with documents appended runs them in distributable mode.
+  std::string distributableDamage;
+  const bool distributable = zor::StartDistributableMode(zor::RunningProgramFile(argv[0]), distributableDamage);
   zor::EngineSetup setup;
   setup.ProgramFolder = zor::ProgramFolderOfExecutable(argv[0]);
-  setup.ReadPreferences = true;
+  setup.ReadPreferences = !distributable;
   setup.Hosts.Windows = &windowRequests;
   zor::StartEngine(setup);
   zor::InstallPlotModel();
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
   static zor::QtFileDialogHost fileDialogs;
   zor::InstallFileDialogHost(&fileDialogs);
   zor::FileShell().WritePreferencesAtExit = true;
-  zor::MainFrame frame(*title);
+  zor::MainFrame frame(distributable ? zor::DistributableTitle() : *title);
   fileDialogs.Parent = &frame;
   auto* equations = new zor::TEquationForm;
   frame.AddChildWindow(equations, zor::kSlotEquations);
@@ -137,6 +142,7 @@ int main(int argc, char** argv) {
   zor::InstallPlotOutputWindows();
   zor::AttachTableWindows(&frame);
   zor::RegisterLookupDialogCommands(zor::Commands());
+  zor::InstallDistributableUi(&frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations, &zor::TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
   QObject::connect(equations->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,
@@ -164,7 +170,14 @@ int main(int argc, char** argv) {
   }
   // The user library loads while the start-up box shows (before any document).
   zor::RunStartupBox(&frame, sw.Splash);
-  zor::OpenStartupDocument(sw, zor::ProgramFolder());
+  if (distributable) {
+    zor::ShowStartupMessage(&frame);
+    zor::OpenStartupDistributableDocument(args);
+    zor::AfterDistributableDocument(&frame);
+  } else {
+    zor::OpenStartupDocument(sw, zor::ProgramFolder());
+  }
+  if (!distributableDamage.empty()) zor::ReportDistributableDamage(distributableDamage);
   if (sw.MacroStart)
     std::fprintf(stderr, "%s: macro files cannot be run by this version; the macro was not run.\n",
                  sw.MacroFileName.c_str());

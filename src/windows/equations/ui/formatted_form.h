@@ -1,25 +1,31 @@
-// The Formatted Equations window: every compiled equation of the Main block,
-// then of each module and subprogram under its header line, typeset in
-// mathematical notation one below the other on one long scrolling page. The
-// page is laid out again after every compile or solve; painting lays out and
-// draws only the equations that meet the visible rectangle.
+// The Formatted Equations window: the page of FormattedPageModel (the
+// $Include lines, routines, modules and subprograms with their headers, the
+// Main equations side by side where they share a line, comments and the
+// statements left out by $IF) typeset on one long scrolling page. The user
+// selects and drags equations, headers and comments, jumps to an equation's
+// text or to a bookmark from the pop-up menu, switches comments and units,
+// copies the selection as a picture and prints the page.
 //
 // How to use it:
 //   TFormattedForm* f = AttachFormattedWindow(mainWindow);  // once, slot 5
 //   ChildWindows().ShowChild(kSlotFormatted);               // F10
 #pragma once
+#include <QElapsedTimer>
 #include <QRect>
 #include <QWidget>
 #include <vector>
 
 #include "core/ui/gform.h"
+#include "windows/equations/formatted_page.h"
 
+class QMenu;
 class QPainter;
 class QScrollArea;
 
 namespace zor {
 
 struct EquationRec;
+class LinePrinter;
 class TFormattedForm;
 
 // The page drawn in the scroll area.
@@ -31,6 +37,9 @@ class FormattedPage : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   TFormattedForm* form_;
@@ -39,40 +48,56 @@ class FormattedPage : public QWidget {
 class TFormattedForm : public TGForm {
   Q_OBJECT
  public:
-  // One placed line of the page: an equation, or a header text when eqn is null.
-  struct Row {
-    const EquationRec* eqn = nullptr;
-    QString header;
-    QRect box;  // where it is drawn on the page
-  };
-
   explicit TFormattedForm(QWidget* parent = nullptr);
   ~TFormattedForm() override;
 
-  // Lays the page out again from the compiled equations.
+  // Lays the whole page out again (sizes the page to it).
   void Rebuild();
-  // Lays out the rows (measuring with painter) and, when draw is set, draws
-  // the ones that meet clip. Returns the page's size.
-  QSize LayOutPage(QPainter& painter, bool draw, const QRect& clip);
-  const std::vector<Row>& Rows() const { return rows_; }
+  // One pass of the page model on a painter; clip in page pixels.
+  void PaintPage(QPainter& painter, const QRect& clip);
   FormattedPage* Page() const { return page_; }
   QScrollArea* Scroller() const { return scroll_; }
   // The scroll keys: arrows, Page Up/Down, Home, End (Ctrl+Home/End too).
   // Answers whether the key scrolled or could scroll the page.
   bool ScrollKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
-  static constexpr int kMargin = 12;
-  static constexpr int kPoints = 12;
+  // Selects every equation and header (Select All), clears every mark.
+  void SelectAll();
+  void UnselectAll();
+  // Copies the selected objects as a picture.
+  void CopyPicture();
+  // The pop-up menu as it opens at a page point (not shown).
+  QMenu* BuildPopupMenu(QPoint pagePoint);
+  // Scrolls to the page position of the bookmark of that line.
+  void GoToBookmark(int lineNo);
+  // Scrolls to the equation at the Equations window's caret.
+  void JumpToCaretEquation(int caret);
+  // Prints the page within a job of the line printer.
+  void Print(LinePrinter& lp);
+  // The Debug window's view of one equation under the Debug window; closing
+  // the window ends it and gives back the rectangle and display options.
+  void ShowSingleEquation(const EquationRec& e, int routineNo, int blockTag, const QRect& under);
+  // Ends the single-equation view (when on).
+  void UndoUnitCheckEqns();
+  // The click that activates the window does nothing (100 ms).
+  bool ClickAllowed() const;
+  int LastScrollPosition = -1;
 
  protected:
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
+  friend class FormattedPage;
+  PagePass ScreenPass() const;
+  bool InFront() const;
   FormattedPage* page_;
   QScrollArea* scroll_;
-  std::vector<Row> rows_;
+  QElapsedTimer activated_;
   bool stale_ = true;
+  bool closing_ = false;
 };
 
 // Makes the window (hidden) in slot 5 of main's MDI area on first use.

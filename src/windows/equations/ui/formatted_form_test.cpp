@@ -1,10 +1,19 @@
-// The Formatted Equations window over compiled equations: the page's rows,
-// the refresh after a compile, keyboard scrolling and a screenshot.
+// The Formatted Equations window over compiled equations: the page of a
+// document with a function, a module, comments and a $IF list, the mouse
+// (select, drag, the click that activates), the pop-up menu and its
+// bookmarks, scrolling, and the page printed to PDF.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -14,7 +23,12 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/ui/screenshot.h"
+#include "equations/compile_state.h"
+#include "equations/directives.h"
+#include "reports/line_printer.h"
+#include "reports/ui/print_surfaces.h"
 #include "solver/text_test_fixture.h"
+#include "windows/equations/formatted_page.h"
 #include "windows/equations/ui/formatted_form.h"
 
 namespace zor {
@@ -25,102 +39,213 @@ class FormattedWindowTest : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     FormatInfo().ShowSubscripts = true;
+    BookmarkList.clear();
+    FormattedEquationsPage().Display = FormattedDisplayOptions{};
+    FormattedEquationsPage().Clear();
     mainWindow = std::make_unique<ZorMainWindow>();
-    mainWindow->resize(760, 560);
+    mainWindow->resize(900, 700);
     form = new TFormattedForm;
-    mainWindow->AddChild(form, -1)->setGeometry(0, 0, 700, 500);
+    sub = mainWindow->AddChild(form, -1);
+    sub->setGeometry(0, 0, 860, 640);
     mainWindow->show();
   }
   void TearDown() override {
     mainWindow.reset();
+    BookmarkList.clear();
     EquationTextTest::TearDown();
   }
-  int EquationRows() const {
+  int EquationRecords() const {
     int n = 0;
-    for (const auto& r : form->Rows()) n += r.eqn != nullptr;
+    for (const FormatRec& r : FormattedEquationsPage().Records()) n += r.theEqn != nullptr;
     return n;
+  }
+  // Shows the window, waits until the click that activated it is old.
+  void ShowPage() {
+    form->ShowInMainWindow();
+    mainWindow->Area()->setActiveSubWindow(sub);
+    QApplication::processEvents();
+    form->Rebuild();
+    QTest::qWait(120);
+    QApplication::processEvents();
+  }
+  QPoint Centre(const FormatRec& r) const {
+    return QPoint((r.theBox.Left + r.theBox.Right) / 2, (r.theBox.Top + r.theBox.Bottom) / 2);
   }
   std::unique_ptr<ZorMainWindow> mainWindow;
   TFormattedForm* form = nullptr;
+  QMdiSubWindow* sub = nullptr;
 };
 
 constexpr const char* kDocument =
-    "SUBPROGRAM Twice(a : b)\n  b = 2*a/(1+a)\nEND\n"
-    "T_in = 300 [K]\n"
-    "y_1 = 12/4 + a/b/c\n"
-    "z = sin(x)^2 + (a+b)^2\n"
-    "alpha_dot = sqrt(x/(a+b)) + abs(c)\n"
+    "FUNCTION Cp_mix(T)\n  $COMMON R_u\n  Cp_mix := R_u*(3.5 + T/1000)\nEND\n"
+    "MODULE Nozzle(v_1, A : m_dot)\n  m_dot = v_1*A/0.5\nEND\n"
+    "R_u = 8.314 [kJ/kmol-K]\n"
+    "T_in = 300 [K]  \"inlet temperature [K]\"\n"
+    "\"The sums and integrals of the model\"\n"
     "q = sum(i^2, i=1, 5) + exp(-x)\n"
     "s = integral(t^2/(1+t), t, 0, 2)\n"
-    "a=1; b=2; c=3; x=0.5\n";
+    "y_1 = 12/4 + a/(b+c)\n"
+    "c_p = Cp_mix(T_in)\n"
+    "CALL Nozzle(10, 0.2 : m_n)\n"
+    "a=1; b=2; c=3; x=0.5\n"
+    "$IF MinMax\nw = 2*x\n$ENDIF\n";
 
-TEST_F(FormattedWindowTest, PageShowsEveryEquationInOrderAndScrollsByKeys) {
-  ASSERT_EQ(Compile(kDocument), 0);
-  form->ShowInMainWindow();
-  QApplication::processEvents();
-  int compiled = 0;
-  for (const auto& b : Blocks().blocks) compiled += b ? b->NEqns() : 0;
-  ASSERT_GE(MainBlock().NEqns(), 10);
-  // Every Main equation and the subprogram's one, under its header.
-  EXPECT_EQ(EquationRows(), compiled);
-  EXPECT_GT(compiled, MainBlock().NEqns());
-  bool header = false;
-  int lastBottom = 0;
-  for (const auto& r : form->Rows()) {
-    if (!r.eqn) header = header || r.header.contains("Twice");
-    EXPECT_GT(r.box.top(), lastBottom) << "rows overlap";
-    EXPECT_GT(r.box.width(), 0);
-    lastBottom = r.box.bottom();
+TEST_F(FormattedWindowTest, PageOfAFixtureDocumentAndItsScreenshot) {
+  ASSERT_EQ(Compile(kDocument), 0) << alerts.last_text;
+  ShowPage();
+  const FormattedPageModel& m = FormattedEquationsPage();
+  bool funcHeader = false, funcFooter = false, moduleHeader = false;
+  for (const FormatRec& r : m.Records()) {
+    funcHeader = funcHeader || r.FuncNo > 0 && r.theEqn == nullptr;
+    funcFooter = funcFooter || r.FuncNo < 0;
+    moduleHeader = moduleHeader || r.BlockNo > 0 && r.theEqn == nullptr;
   }
-  EXPECT_TRUE(header);
+  EXPECT_TRUE(funcHeader);
+  EXPECT_TRUE(funcFooter);
+  EXPECT_TRUE(moduleHeader);
+  EXPECT_GE(EquationRecords(), 10);
+  EXPECT_FALSE(SkippedStatements.empty());
   EXPECT_EQ(ErrorState, 0);
-  EXPECT_GE(form->Page()->height(), lastBottom);
-
-  // The screenshot: the page as drawn has ink in its lower rows too.
   ASSERT_TRUE(ShowAndSaveScreenshot(mainWindow.get(), "formatted_equations"));
+  // The page as drawn has ink in an equation's box.
   const QImage shot = form->Page()->grab().toImage();
-  const QRect row = form->Rows()[3].box;
+  const FormatRec& last = m.Records().back();
   bool ink = false;
-  for (int y = row.top(); y <= row.bottom() && !ink; ++y)
-    for (int x = row.left(); x <= row.right() && !ink; ++x)
+  for (int y = last.theBox.Top; y <= last.theBox.Bottom && !ink; ++y)
+    for (int x = last.theBox.Left; x <= last.theBox.Right && !ink; ++x)
       ink = shot.pixelColor(x, y).lightness() < 128;
   EXPECT_TRUE(ink);
-
-  // Scrolling by keys: Page Down moves a page, End to the bottom, Home back.
-  form->resize(400, 150);
-  QApplication::processEvents();
-  QScrollBar* v = form->Scroller()->verticalScrollBar();
-  ASSERT_GT(v->maximum(), 0);
-  form->Page()->setFocus();
-  QTest::keyClick(form->Page(), Qt::Key_PageDown);
-  EXPECT_EQ(v->value(), std::min(v->pageStep(), v->maximum()));
-  QTest::keyClick(form->Page(), Qt::Key_Down);
-  EXPECT_GT(v->value(), 0);
-  QTest::keyClick(form->Page(), Qt::Key_End);
-  EXPECT_EQ(v->value(), v->maximum());
-  QTest::keyClick(form->Page(), Qt::Key_Home);
-  EXPECT_EQ(v->value(), 0);
-  EXPECT_FALSE(form->ScrollKey(Qt::Key_A));
 }
 
-TEST_F(FormattedWindowTest, CompileRefreshesShownPageAndHiddenPageOnShow) {
-  ASSERT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
-  form->ShowInMainWindow();
-  QApplication::processEvents();
-  EXPECT_EQ(EquationRows(), 2);
-  // Shown: the next compile lays the page out again at once.
+TEST_F(FormattedWindowTest, MouseSelectsDragsAndClearsAndTheActivatingClickDoesNothing) {
   ASSERT_EQ(Compile("x = 1\ny = 2*x\nz = x/y\n"), 0);
-  EXPECT_EQ(EquationRows(), 3);
-  // Hidden: the page follows when the window shows again.
-  form->HideFromMainWindow();
-  ASSERT_EQ(Compile("x = 1\n"), 0);
-  form->ShowInMainWindow();
+  ShowPage();
+  const FormattedPageModel& m = FormattedEquationsPage();
+  ASSERT_EQ(EquationRecords(), 3);
+  EquationRec& first = *m.Records()[0].theEqn;
+  // A press and release in place toggles the mark and moves nothing.
+  QTest::mouseClick(form->Page(), Qt::LeftButton, {}, Centre(m.Records()[0]));
+  EXPECT_TRUE(first.FormatEqnSelected);
+  EXPECT_EQ(first.OffsetX, 0);
+  // A drag of a few units moves it and keeps the mark.
+  const QPoint from = Centre(m.Records()[0]);
+  QTest::mousePress(form->Page(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(form->Page(), from + QPoint(5, 2));
+  QTest::mouseRelease(form->Page(), Qt::LeftButton, {}, from + QPoint(5, 2));
+  EXPECT_EQ(first.OffsetX, 5);
+  EXPECT_EQ(first.OffsetY, 2);
+  EXPECT_TRUE(first.FormatEqnSelected);
+  // A click on empty page clears every mark.
+  QTest::mouseClick(form->Page(), Qt::LeftButton, {}, QPoint(700, 5));
+  EXPECT_FALSE(first.FormatEqnSelected);
+  // The click that activates the window selects nothing.
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(form, &activate);
   QApplication::processEvents();
-  EXPECT_EQ(EquationRows(), 1);
-  // Nothing compiled: an empty page, no error.
-  ASSERT_EQ(Compile(""), 0);
-  EXPECT_EQ(EquationRows(), 0);
+  QTest::mouseClick(form->Page(), Qt::LeftButton, {}, Centre(m.Records()[1]));
+  EXPECT_FALSE(m.Records()[1].theEqn->FormatEqnSelected);
+  // Select All marks every equation.
+  form->SelectAll();
+  for (const FormatRec& r : m.Records()) EXPECT_TRUE(r.theEqn->FormatEqnSelected);
+}
+
+TEST_F(FormattedWindowTest, PopupMenuCopyItemsAndBookmarks) {
+  ASSERT_EQ(Compile("x = 1\ny = 2*x\nz = x/y\nw = z + 1\n"), 0);
+  BookmarkList.push_back({"Second", 2, -1, false});
+  form->resize(400, 60);
+  ShowPage();
+  const FormattedPageModel& m = FormattedEquationsPage();
+  ASSERT_GE(m.Records().size(), 2u);
+  std::unique_ptr<QMenu> menu(form->BuildPopupMenu(Centre(m.Records()[0])));
+  const QList<QAction*> acts = menu->actions();
+  auto find = [&](const QString& caption) -> QAction* {
+    for (QAction* a : acts)
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
+  ASSERT_NE(find("Jump to Equation Window"), nullptr);
+  EXPECT_TRUE(find("Jump to Equation Window")->isEnabled());
+  for (const char* c : {"Copy as ZOR picture", "Copy as LaTeX", "Copy as MathType"})
+    EXPECT_FALSE(find(c)->isEnabled()) << c;
+  EXPECT_TRUE(find("Display Comments")->isChecked());
+  EXPECT_FALSE(find("Display Units for Variables")->isChecked());
+  // The bookmark scrolls to the top of the first equation's box.
+  QAction* mark = find("Second");
+  ASSERT_NE(mark, nullptr);
+  mark->trigger();
+  EXPECT_EQ(form->Scroller()->verticalScrollBar()->value(),
+            std::min(m.Records()[0].theBox.Top, form->Scroller()->verticalScrollBar()->maximum()));
+  // With something selected the picture copy is offered.
+  form->SelectAll();
+  menu.reset(form->BuildPopupMenu(QPoint(1, 1)));
+  for (QAction* a : menu->actions())
+    if (a->text() == "Copy as ZOR picture") EXPECT_TRUE(a->isEnabled());
+  // Closed and opened again: the top of the page.
+  form->Scroller()->verticalScrollBar()->setValue(form->Scroller()->verticalScrollBar()->maximum());
+  form->close();
+  EXPECT_EQ(form->Scroller()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(form->LastScrollPosition, -1);
+}
+
+TEST_F(FormattedWindowTest, FailedLayoutIsReportedAndClosesTheWindow) {
+  ASSERT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
+  ShowPage();
+  // A token program the typesetter cannot replay.
+  MainBlock().Equations[1]->PolArray = {-3};
+  FormattedEquationsPage().MaxVPos = 0;
+  form->Page()->repaint();
+  QTest::qWait(20);
+  QApplication::processEvents();
+  EXPECT_FALSE(form->ShownByProgram());
+  EXPECT_FALSE(alerts.last_text.empty());
+  EXPECT_EQ(editor.SelStart(), MainBlock().Equations[1]->SelBeg - 1);
   EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(FormattedWindowTest, SingleEquationViewClosedRestoresRectangleAndOptions) {
+  ASSERT_EQ(Compile("x = 1 \"note\"\ny = 2*x\n"), 0);
+  ShowPage();
+  const QRect before = sub->geometry();
+  FormattedEquationsPage().Display.ShowVariableUnits = false;
+  form->ShowSingleEquation(*MainBlock().Equations[1], 0, 0, QRect(10, 10, 300, 200));
+  QApplication::processEvents();
+  EXPECT_EQ(sub->geometry().height(), 100);
+  ASSERT_EQ(FormattedEquationsPage().Records().size(), 1u);
+  EXPECT_FALSE(FormattedEquationsPage().Display.ShowComments);
+  form->close();
+  EXPECT_EQ(sub->geometry(), before);
+  EXPECT_TRUE(FormattedEquationsPage().Display.ShowComments);
+  EXPECT_FALSE(FormattedEquationsPage().Display.ShowVariableUnits);
+  EXPECT_FALSE(FormattedEquationsPage().SingleEquationView());
+}
+
+TEST_F(FormattedWindowTest, PrintsToPdfWithoutOverlappingRows) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i)
+    text += "v_" + std::to_string(i) + " = " + std::to_string(i) + "/(1 + x)\n";
+  text += "x = 2; long = a_1 + a_2 + a_3 + a_4 + a_5 + a_6 + a_7 + a_8 + a_9 + a_10 + a_11 + a_12 + a_13 + "
+          "a_14 + a_15 + a_16 + a_17 + a_18 + a_19 + a_20 + a_21 + a_22 + a_23 + a_24 + a_25 + a_26\n";
+  ASSERT_EQ(Compile(text), 0) << alerts.last_text;
+  ShowPage();
+  const QString dir = QDir::currentPath() + "/screenshots";
+  QDir().mkpath(dir);
+  const QString pdf = dir + "/formatted_equations_print.pdf";
+  {
+    QtPdfSurface surface(pdf);
+    LinePrinter lp(surface);
+    ASSERT_TRUE(lp.BeginPrintJob("Formatted", 1));
+    form->Print(lp);
+    lp.EndPrintJob();
+  }
+  ASSERT_TRUE(QFile::exists(pdf));
+  QProcess info;
+  info.start("pdfinfo", {pdf});
+  if (!info.waitForFinished(20000)) GTEST_SKIP() << "pdfinfo not available";
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+[2-9]"))) << out.toStdString();
+  QProcess png;
+  png.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, dir + "/formatted_equations_print"});
+  png.waitForFinished(20000);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "solver/solver_state.h"
 #include "units/dialogs/routine_var_units.h"
 #include "units/ui/func_proc_units_dlg.h"
+#include "windows/equations/ui/formatted_form.h"
 
 namespace zor {
 
@@ -248,10 +249,15 @@ void TDebugForm::PopMenu(const DebugTarget& t, QPoint globalPos) {
     menu->addAction("Cancel");
   } else {
     menu->setObjectName("UnitCheckPopUp");
-    // The Formatted Equations window, showing its whole page.
+    // The Formatted Equations window, showing this equation alone under
+    // the Debug window.
     QAction* formatted = menu->addAction("Show Formatted Eqn");
     formatted->setEnabled(ChildWindows().Exists(kSlotFormatted));
-    connect(formatted, &QAction::triggered, this, [] {
+    connect(formatted, &QAction::triggered, this, [this] {
+      const QWidget* outer = Frame() != nullptr ? static_cast<const QWidget*>(Frame()) : this;
+      if (TFormattedForm* f = FormattedForm(); f != nullptr && popup_.eqn != nullptr)
+        f->ShowSingleEquation(*popup_.eqn, popup_.routine, popup_.block != nullptr ? popup_.block->Tag : 0,
+                              outer->geometry());
       ChildWindows().ShowChild(kSlotFormatted);
       ChildWindows().BringToFront(kSlotFormatted);
     });
