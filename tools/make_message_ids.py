@@ -624,6 +624,7 @@ NAMES = {
     1000: 'kMsgErrorInRun',
     1132: 'kMsgDone',
     1210: 'kMsgNestedTooDeep',
+    1241: 'kMsgPlotPictureNotWritten',
 }
 
 STOP = set('''

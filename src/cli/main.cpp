@@ -9,6 +9,8 @@
 //                                   propagate uncertainties (r: relative)
 //   zor-cli minimize FILE OBJECTIVE FREE... [options]
 //                                   minimise or maximise over the free variables
+//   zor-cli plot DOC --tab N --out FILE [--res 1..4]
+//                                   write plot tab N of a document as a picture
 //   zor-cli --version
 //
 // Messages that the windowed program would show in an alert go to standard
@@ -35,6 +37,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/options.h"
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
@@ -46,6 +49,12 @@
 #include "units/check/unitcheck.h"
 #include "windows/solution/solution_listing.h"
 #include "windows/solution/varinfo_file.h"
+#include "plots/model/install.h"
+#include "plots/model/plot_list.h"
+#include "plots/output/plot_output.h"
+#ifdef ZOR_CLI_PICTURES
+#include "plots/output/ui/qt_plot_pictures.h"
+#endif
 
 namespace {
 
@@ -61,6 +70,7 @@ int Usage() {
                "               [--method golden|quadratic|conjugate|variable-metric|nelder-mead|genetic|direct]\n"
                "               [--calls N] [--tol T] [--stop-if-error] [--log FILE [--best-only]]\n"
                "               [--seed S] [--csv] [--table NAME] [--runs a..b]\n"
+               "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
                "       zor-cli --version\n");
   return 2;
 }
@@ -331,6 +341,47 @@ int Minimize(int argc, char** argv) {
   return 0;
 }
 
+// zor-cli plot: one plot tab of a document as a picture file, in the format
+// of the file's extension.
+int PlotPicture(int argc, char** argv) {
+  std::string doc, out;
+  int tab = 0, res = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--tab" && value(v)) tab = std::atoi(v.c_str());
+    else if (a == "--out" && value(v)) out = v;
+    else if (a == "--res" && value(v)) res = std::atoi(v.c_str());
+    else if (!a.empty() && a[0] != '-' && doc.empty()) doc = a;
+    else return Usage();
+  }
+  if (doc.empty() || out.empty() || tab < 1 || res < 0 || res > 4) return Usage();
+  zor::ConsoleScreen screen;
+  screen.Start(argv[0]);
+  zor::InstallPlotModel();
+  int status = 1;
+  const bool ran = zor::RunCommand("plot", [&] {
+    if (!zor::ReadDocumentFile(false, doc)) return;
+    if (tab > zor::Plots().Count()) {
+      std::fprintf(stderr, "%s has %d plot(s); there is no plot %d.\n", doc.c_str(), zor::Plots().Count(), tab);
+      return;
+    }
+    std::string reason;
+    if (!zor::WritePlotTabPicture(tab, out, res == 0 ? zor::FormatInfo().PlotCopyRes : res, 90, reason)) {
+      std::fprintf(stderr, "The plot picture %s was not written: %s.\n", out.c_str(), reason.c_str());
+      return;
+    }
+    status = 0;
+  });
+  screen.warnings.Flush();
+  return ran ? status : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +393,11 @@ int main(int argc, char** argv) {
   }
   if (cmd == "solvetable" || cmd == "uncertainty") return RunAnalysis(cmd, argc, argv);
   if (cmd == "minimize") return Minimize(argc, argv);
+#ifdef ZOR_CLI_PICTURES
+  // Plot pictures: Qt starts offscreen only when a picture is made.
+  zor::InstallConsolePlotPictures(argc, argv);
+#endif
+  if (cmd == "plot") return PlotPicture(argc, argv);
   if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;
@@ -366,6 +422,8 @@ int main(int argc, char** argv) {
   zor::ConsoleScreen screen;
   screen.Start(argv[0]);
   zor::InstallVarInfoFileReader();
+  // A document's plots are read, for the $EXPORTPLOT pictures of a solve.
+  if (cmd == "solve") zor::InstallPlotModel();
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.

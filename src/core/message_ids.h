@@ -615,6 +615,7 @@ enum MsgId : int {
   kMsgErrorInRun = 1000,  // Error in run.
   kMsgDone = 1132,  // done
   kMsgNestedTooDeep = 1210,  // This equation nests parentheses and function calls more than %%1...
+  kMsgPlotPictureNotWritten = 1241,  // The plot picture %%1 was not written: %%2.
 };
 
 }  // namespace zor

@@ -601,7 +601,15 @@ void ParseDirective(std::string& text, bool& handled) {
   } else if (begins("COPYTOLOOKUP")) {
     CopyToLookupList.push_back(Origin() + '\x01' + TrimLeft(SafeSubstr(u, 12)));
   } else if (begins("EXPORTPLOT")) {
-    ExportPlotList.push_back(TrimLeft(ArgumentText(u)));
+    std::string a = TrimLeft(ArgumentText(u));
+    // A quoted file name keeps the case it was written in.
+    const size_t q1 = a.find('\'');
+    const size_t q2 = q1 == std::string::npos ? q1 : a.find('\'', q1 + 1);
+    if (q2 != std::string::npos && word.size() >= a.size()) {
+      const size_t at = word.size() - a.size();
+      a.replace(q1, q2 - q1, word.substr(at + q1, q2 - q1));
+    }
+    ExportPlotList.push_back(a);
   } else if (begins("EXPORT")) {
     bool blank = false;
     std::string a = TrimLeft(ArgumentText(u, &blank));

@@ -270,7 +270,8 @@ TEST_F(Directives, ParserRecognitionAndRecordedLists) {
   EXPECT_EQ(BookmarkList[0].Caption, "MY PLACE");
   EXPECT_EQ(BookmarkList[0].LineNo, 1);
   EXPECT_EQ(ExportList, (std::vector<std::string>{"0\x01/Q /N /H 'a.txt' X Y"}));
-  EXPECT_EQ(ExportPlotList, (std::vector<std::string>{"'P.CSV' PLOT 1"}));
+  // The quoted file name keeps its case (file names on disk are case-sensitive).
+  EXPECT_EQ(ExportPlotList, (std::vector<std::string>{"'p.csv' PLOT 1"}));
   ASSERT_EQ(SaveLookupList.size(), 1u);
   EXPECT_EQ(SaveLookupList[0], (std::pair<std::string, int>{"T1 'X.CSV'", 2}));
   EXPECT_EQ(CopyToLookupList, (std::vector<std::string>{"0\x01L1 X"}));

@@ -23,6 +23,7 @@ Slot<SolutionWindowService> g_solution;
 Slot<LookupDirectiveService> g_lookups;
 Slot<ConstantsService> g_constants;
 Slot<UnitCheckService> g_units;
+Slot<PlotExportService> g_plotExport;
 
 }  // namespace
 
@@ -40,6 +41,8 @@ ConstantsService& Constants() { return g_constants.Get(); }
 void InstallConstantsService(ConstantsService* s) { g_constants.Install(s); }
 UnitCheckService& UnitChecks() { return g_units.Get(); }
 void InstallUnitCheckService(UnitCheckService* s) { g_units.Install(s); }
+PlotExportService& PlotExport() { return g_plotExport.Get(); }
+void InstallPlotExportService(PlotExportService* s) { g_plotExport.Install(s); }
 
 void DiagramService::CollectInputs() {
   BeginDirectivePass();

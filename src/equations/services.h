@@ -118,4 +118,16 @@ class UnitCheckService {
 UnitCheckService& UnitChecks();
 void InstallUnitCheckService(UnitCheckService* s);
 
+// The plot pictures of $EXPORTPLOT, made after a solution. Default: no plots
+// exist and nothing is written.
+class PlotExportService {
+ public:
+  virtual ~PlotExportService() = default;
+  // Works ExportPlotList; may set the error state (a file part that names no
+  // file).
+  virtual void ExportPlots() {}
+};
+PlotExportService& PlotExport();
+void InstallPlotExportService(PlotExportService* s);
+
 }  // namespace zor

@@ -161,6 +161,8 @@ void RunSolveCommand() {
   if (SolveRan) {
     const int before = ErrorState;
     RunPostSolveDirectives(ActiveRun().TableRunNumber, LastSolutionError == 0);
+    // The plot pictures of $EXPORTPLOT follow the other post-solve files.
+    if (!ExportPlotList.empty() && (ErrorState == 0 || ErrorState == before)) PlotExport().ExportPlots();
     // A file that a directive could not write is reported, and the command
     // ends with that error shown (never as a success that wrote nothing).
     if (before == 0 && ErrorState > 0 && ErrorState != kMsgCancelled) {

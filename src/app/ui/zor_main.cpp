@@ -44,6 +44,7 @@
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "plots/model/install.h"
+#include "plots/output/ui/plot_output_commands.h"
 #include "reports/ui/print_dialog.h"
 #include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_form.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   zor::InstallRegressionDialog(&frame);
   zor::InstallCurveFitDialog(&frame);
   zor::AttachPlotWindow(&frame);  // hidden until a plot is shown
+  zor::InstallPlotOutputWindows();
   zor::AttachTableWindows(&frame);
   zor::RegisterLookupDialogCommands(zor::Commands());
   zor::InstallDistributableUi(&frame);

@@ -33,7 +33,7 @@ struct CanvasPen {
   bool operator==(const CanvasPen&) const = default;
 };
 
-enum class BrushKind : uint8_t { Solid, Clear, DiagCross, BDiagonal, FDiagonal, Cross };
+enum class BrushKind : uint8_t { Solid, Clear, DiagCross, BDiagonal, FDiagonal, Cross, Vertical, Horizontal };
 struct CanvasBrush {
   BrushKind kind = BrushKind::Solid;
   uint32_t rgb = 0xFFFFFF;

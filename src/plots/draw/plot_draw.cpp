@@ -550,6 +550,10 @@ void PlotDrawer::DrawAxisScaleNote(int p) {
     case 3: left = tab_.HMax + 5, top = tab_.VMax - PixelRound(1.7 * h10); break;
     default: left = tab_.H0 + (tab_.HMax - tab_.H0) / 2, top = tab_.VMax - 3 * h10; break;
   }
+  // Above an upper X axis the Y notes go over its numbers, which would
+  // otherwise touch the note at the plot's corners.
+  if ((p == 2 || p == 3) && tab_.X2ScaleExists())
+    top -= h10 + PixelRound(std::max<int>(s_.MajorTickSize, 0) * ctx_.PlotScale);
   if (top < 20) {
     // Make room above the plot; the window paints again with the new place.
     tab_.V0 = static_cast<int16_t>(tab_.V0 + h10);

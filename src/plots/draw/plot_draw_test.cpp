@@ -166,6 +166,28 @@ TEST(PlotAxes, ScaleAxisByWritesScaledNumbersAndNote) {
   EXPECT_EQ(high.VMax, 40);
 }
 
+TEST(PlotAxes, ScaleNoteClearsTheUpperAxisNumbers) {
+  PlotTab t = SampleTab();
+  t.Curves[0].Style = {3, 3};
+  t.Curves[0].MinV[1] = 0, t.Curves[0].MaxV[1] = 3000, t.Curves[0].Interval[1] = 1500;
+  t.Settings.ScaleAxisBy[2] = 3;
+  PlotCurve upper = t.Curves[0];
+  upper.XScale = 2, upper.Style = {3, 3}, upper.PlotNo = 2;
+  t.Curves.push_back(upper);
+  RecordingCanvas rc;
+  DrawPlot(t, rc, {});
+  int noteBottom = -1, upperTop = 100000;
+  for (const auto* it : rc.Of(RecordingCanvas::Op::Text)) {
+    const int y = it->pts[0].y;
+    if (it->text == "x") noteBottom = y + static_cast<int>(it->font.size * it->font.scale);
+    else if (y < t.VMax && it->text != " " && it->text != "1" && it->text != "0" && it->text != "3")
+      upperTop = std::min(upperTop, y);
+  }
+  ASSERT_GE(noteBottom, 0);
+  ASSERT_LT(upperTop, 100000);
+  EXPECT_LE(noteBottom, upperTop);
+}
+
 TEST(PlotAxes, ReversedAxisThinsFromTheRightAndMinorGridLines) {
   PlotTab t = SampleTab();
   t.Settings.ReverseScale[1] = true;

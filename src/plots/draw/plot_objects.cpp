@@ -24,9 +24,8 @@ BrushKind FillBrush(int fillStyle) {
     case 3: return BrushKind::FDiagonal;
     case 4: return BrushKind::Cross;
     case 5: return BrushKind::DiagCross;
-    // Vertical and horizontal hatches draw as the cross-hatch here.
-    case 6:
-    case 7: return BrushKind::Cross;
+    case 6: return BrushKind::Vertical;
+    case 7: return BrushKind::Horizontal;
     default: return BrushKind::Clear;
   }
 }

@@ -84,8 +84,20 @@ class MarkupWriter {
     y_ += shift;
     c_.SetFont(MakeFont(it_.FontNo, sub ? SubSize(it_.SizeNo) : SupSize(it_.SizeNo), it_.ColorNo, style_));
   }
+  // A point of the item's horizontal layout (origin at its rectangle's
+  // top-left) on the canvas: vertical and inclined items turn the layout
+  // about their writing origin.
+  CanvasPoint At(int x, int y) const {
+    if (angle_ == 0) return {x, y};
+    const double dx = x - it_.theRect.Left, dy = y - it_.theRect.Top;
+    const double a = angle_ * 3.14159265358979 / 180, ca = std::cos(a), sa = std::sin(a);
+    return {ox_ + PixelRound(dx * ca + dy * sa), oy_ + PixelRound(-dx * sa + dy * ca)};
+  }
   void Put(const std::string& s) {
-    if (draw_) c_.Text(x_, y_, s, it_.Opaque);
+    if (draw_) {
+      const CanvasPoint p = At(x_, y_);
+      c_.Text(p.x, p.y, s, it_.Opaque && angle_ == 0);
+    }
     x_ += c_.TextWidth(s);
     right_ = std::max(right_, x_);
   }
@@ -109,6 +121,8 @@ class MarkupWriter {
   bool bold_ = false, italic_ = false, underline_ = false;
   int style_ = 0;
   int curIndex_ = 0, curSize_ = 0, curColor_ = 0;
+  double angle_ = 0;
+  int ox_ = 0, oy_ = 0;
 };
 
 void MarkupWriter::Accent(char kind) {
@@ -122,10 +136,10 @@ void MarkupWriter::Accent(char kind) {
   pen.width = std::max(1, PixelRound(ctx_.PlotScale));
   c_.SetPen(pen);
   if (kind == '_') {
-    c_.Line({from, yy}, {x_, yy});
+    c_.Line(At(from, yy), At(x_, yy));
   } else if (kind == '^') {
     const int mid = (from + x_) / 2, top = y_ + PixelRound(ctx_.PlotScale) - PixelRound(3 * ctx_.PlotScale);
-    c_.Polyline({{from, y_ + PixelRound(ctx_.PlotScale)}, {mid, top}, {x_, y_ + PixelRound(ctx_.PlotScale)}});
+    c_.Polyline({At(from, y_ + PixelRound(ctx_.PlotScale)), At(mid, top), At(x_, y_ + PixelRound(ctx_.PlotScale))});
   } else {
     const int r = PixelRound(it_.SizeNo * ctx_.PlotScale / 12);
     const int mid = (from + x_) / 2;
@@ -133,7 +147,8 @@ void MarkupWriter::Accent(char kind) {
     c_.SetBrush({BrushKind::Solid, pen.rgb});
     pen.rgb = PlotColorRGB(it_.ColorNo);
     c_.SetPen(pen);
-    c_.Ellipse({mid - r, yy - r, mid + r, yy + r});
+    const CanvasPoint m = At(mid, yy);
+    c_.Ellipse({m.x - r, m.y - r, m.x + r, m.y + r});
     c_.SetBrush(b);
   }
   c_.SetPen(saved);
@@ -185,8 +200,7 @@ void MarkupWriter::Run(bool draw) {
     }
   }
   const bool markup = opt_.ShowSubscripts && t.find_first_of("_\\") != std::string::npos;
-  if (!markup || it_.Orientation != kHorizontal) {
-    // Vertical and inclined items are written in one piece.
+  if (!markup) {
     if (!draw_) return;
     DrawContext ctx = ctx_;
     SetTextJustify(ctx, 1, 1);
@@ -200,6 +214,13 @@ void MarkupWriter::Run(bool draw) {
     return;
   }
   if (!draw_) return;
+  // Vertical items are written upwards from their lower-left corner,
+  // inclined ones from the corner the angle turns them about.
+  if (it_.Orientation == kVertical) {
+    angle_ = 90, ox_ = r.Left, oy_ = r.Bottom;
+  } else if (it_.Orientation != kHorizontal) {
+    angle_ = it_.Angle, ox_ = r.Left + (it_.Angle < 0 ? h_ : 0), oy_ = r.Top;
+  }
   x_ = r.Left, y_ = r.Top, baseY_ = y_, right_ = x_;
   const size_t n = t.size();
   for (size_t i = 0; i < n; ++i) {
@@ -315,7 +336,7 @@ void MarkupWriter::Run(bool draw) {
     else
       ItemFont();
   }
-  r.Right = static_cast<int16_t>(std::clamp(right_, -32000, 32000));
+  if (angle_ == 0) r.Right = static_cast<int16_t>(std::clamp(right_, -32000, 32000));
 }
 
 }  // namespace
@@ -384,10 +405,33 @@ void DrawPlotTextItem(const DrawContext& ctx, PlotCanvas& c, PlotText& item, con
   }
 }
 
+void FrameText(PlotCanvas& c, const SmallRect& rect) {
+  const CanvasPen savedPen = c.Pen();
+  const CanvasBrush savedBrush = c.Brush();
+  c.SetPen({PenKind::Dot, 1, 0xFF0000});
+  c.SetBrush({BrushKind::Clear, 0xFFFFFF});
+  int left = std::min(rect.Left, rect.Right), right = std::max(rect.Left, rect.Right);
+  int top = rect.Top, bottom = rect.Bottom;
+  if (bottom < top) {
+    std::swap(top, bottom);
+    top += 6, bottom += 6;
+  }
+  if (right - left < 4) left -= 3, right += 3;
+  if (bottom - top <= 4) top -= 3, bottom += 3;
+  c.Line({left, top}, {right, top});
+  c.Line({right, top}, {right, bottom});
+  c.Line({right, bottom}, {left, bottom});
+  c.Line({left, bottom}, {left, top});
+  c.SetPen(savedPen);
+  c.SetBrush(savedBrush);
+}
+
 void DrawPlotTexts(const DrawContext& ctx, PlotCanvas& c, PlotTab& tab, const TextItemOptions& opt,
                    CanvasRect* extent) {
   for (PlotText& item : tab.Texts) {
     if (item.MarkIt >= 0) DrawPlotTextItem(ctx, c, item, &tab, opt, true);
+    // The selection frame, never on paper or in a picture.
+    if (item.Selected && !opt.Printing && !ctx.Printing && !ctx.Exporting) FrameText(c, item.theRect);
     if (extent && !ctx.Printing && !ctx.DoingBitmap) {
       extent->left = std::min<int>(extent->left, item.theRect.Left);
       extent->top = std::min<int>(extent->top, item.theRect.Top);

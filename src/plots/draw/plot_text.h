@@ -26,6 +26,9 @@ TextItemOptions DocumentTextItemOptions();
 void DrawPlotTextItem(const DrawContext& ctx, PlotCanvas& c, PlotText& item, const PlotTab* tab,
                       const TextItemOptions& opt, bool draw = true);
 
+// The dotted red selection frame of a text rectangle.
+void FrameText(PlotCanvas& c, const SmallRect& rect);
+
 // Every item of the tab whose MarkIt is not negative; widens `extent` by the
 // corners of every item.
 void DrawPlotTexts(const DrawContext& ctx, PlotCanvas& c, PlotTab& tab, const TextItemOptions& opt,

@@ -143,3 +143,68 @@ TEST(PlotTextItems, VariableReadOutAndLegendSample) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST(PlotTextRotated, VerticalAndInclinedItemsKeepTheirMarkup) {
+  // Vertical: the text runs upwards; the subscript sits to the right of the
+  // baseline (below it in the item's own frame) and is smaller.
+  RecordingCanvas rc;
+  DrawContext ctx;
+  PlotText v;
+  v.theText = "T_1 in";
+  v.theRect = {100, 100, 999, 999};
+  v.SizeNo = 10, v.FontNo = 1, v.Orientation = 1;
+  v.HoldWidth = 60;
+  TextItemOptions opt;
+  DrawPlotTextItem(ctx, rc, v, nullptr, opt);
+  auto texts = rc.Of(RecordingCanvas::Op::Text);
+  ASSERT_EQ(texts.size(), 5u);  // "T", "1", " ", "i", "n"
+  EXPECT_EQ(texts[0]->text, "T");
+  EXPECT_EQ(texts[1]->text, "1");
+  EXPECT_EQ(texts[0]->font.angle, 90);
+  EXPECT_LT(texts[1]->pts[0].y, texts[0]->pts[0].y);  // further up
+  EXPECT_GT(texts[1]->pts[0].x, texts[0]->pts[0].x);  // lowered
+  EXPECT_LT(texts[1]->font.size, texts[0]->font.size);
+  EXPECT_EQ(texts[0]->pts[0].x, v.theRect.Left);
+  EXPECT_EQ(texts[0]->pts[0].y, v.theRect.Bottom);
+  // Inclined at 45 degrees: each piece moves right and up alike.
+  RecordingCanvas rc2;
+  PlotText a = v;
+  a.Orientation = 2, a.Angle = 45;
+  a.theText = "m\\u2\\n s";
+  a.theRect = {100, 200, 999, 999};
+  DrawPlotTextItem(ctx, rc2, a, nullptr, opt);
+  texts = rc2.Of(RecordingCanvas::Op::Text);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[1]->text, "2");
+  const int dx = texts[2]->pts[0].x - texts[0]->pts[0].x, dy = texts[2]->pts[0].y - texts[0]->pts[0].y;
+  EXPECT_GT(dx, 0);
+  EXPECT_NEAR(dx, -dy, 2);
+}
+
+TEST(PlotTextRotated, SelectedItemsGetAFrameExceptOnPaper) {
+  PlotTab tab;
+  PlotText t;
+  t.theText = "label";
+  t.theRect = {100, 100, 999, 999};
+  t.SizeNo = 10, t.FontNo = 1, t.Selected = true;
+  tab.Texts.push_back(t);
+  auto frames = [&tab](bool printing) {
+    RecordingCanvas rc;
+    DrawContext ctx;
+    ctx.Printing = printing;
+    TextItemOptions opt;
+    DrawPlotTexts(ctx, rc, tab, opt);
+    int n = 0;
+    for (const auto* l : rc.Of(RecordingCanvas::Op::Line))
+      if (l->pen.rgb == 0xFF0000 && l->pen.kind == PenKind::Dot) ++n;
+    return n;
+  };
+  EXPECT_EQ(frames(false), 4);
+  EXPECT_EQ(frames(true), 0);
+}
+
+}  // namespace
+}  // namespace zor

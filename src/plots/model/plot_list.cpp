@@ -73,6 +73,7 @@ void PlotList::Freshen(int number, const Plot3DView* view) {
   PlotTab* t = Tab(number);
   if (!t) return;
   t->PlotWindowNo = number;
+  t->ThumbNail.clear();
   if (t->UserCaption.size() > 80) t->UserCaption.resize(80);
   if (t->Is3D() && view) {
     t->mx = view->mx;

@@ -44,6 +44,9 @@ struct PlotTab {
   int32_t oldRight = 0, oldBottom = 0;
   int32_t SelectedTextNo = -1, FirstSelected = -1;
   int32_t mx = 0, my = 0;
+  // Run time only: the thumbnail JPEG of the tab, made when first needed and
+  // dropped when the tab is stored back; never written to the document.
+  std::vector<uint8_t> ThumbNail;
 
   bool Is3D() const { return !Curves.empty() && Curves[0].PlotType == static_cast<uint8_t>(PlotKind::Plot3D); }
   // Whether a curve after the first uses the upper X axis / the right Y axis.

@@ -26,6 +26,7 @@
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
+#include "plots/output/ui/plot_output_commands.h"
 #include "plots/ui/animation_panel.h"
 #include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view_extras.h"
@@ -695,7 +696,14 @@ class PlotWindowCommands : public ChildWindowCommands {
   void Cut() override {
     if (PlotTools* tools = PlotWindowTools()) tools->Cut();
   }
+  // Selected texts and objects are copied as such; with nothing selected
+  // the plot goes to the clipboard as a picture.
   void Copy(bool) override {
+    const PlotTab* t = Plots().CurrentTab();
+    if (t != nullptr && SelectedTextCount(*t) + SelectedObjectCount(*t) == 0) {
+      CopyCurrentPlot();
+      return;
+    }
     if (PlotTools* tools = PlotWindowTools()) tools->CopySelection();
   }
   void Paste() override {

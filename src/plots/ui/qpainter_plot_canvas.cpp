@@ -8,6 +8,9 @@
 
 #include "core/ui/fonts.h"
 
+#include <emf2svg.h>
+#include <cstdlib>
+
 namespace zor {
 
 namespace {
@@ -59,6 +62,8 @@ void QPainterPlotCanvas::SetBrush(const CanvasBrush& brush) {
     case BrushKind::BDiagonal: st = Qt::BDiagPattern; break;
     case BrushKind::FDiagonal: st = Qt::FDiagPattern; break;
     case BrushKind::Cross: st = Qt::CrossPattern; break;
+    case BrushKind::Vertical: st = Qt::VerPattern; break;
+    case BrushKind::Horizontal: st = Qt::HorPattern; break;
   }
   p_.setBrush(QBrush(Rgb(brush.rgb), st));
 }
@@ -105,10 +110,30 @@ void QPainterPlotCanvas::Bezier(const std::vector<CanvasPoint>& pts) {
   p_.setBrush(keep);
 }
 
+bool IsEnhancedMetafile(const std::vector<uint8_t>& b) {
+  if (b.size() < 88) return false;
+  auto u32 = [&b](size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24); };
+  // The header record, the " EMF" signature and a size that fits the bytes.
+  return u32(0) == 1 && u32(40) == 0x464D4520 && u32(4) >= 88 && u32(4) <= b.size() && u32(48) <= b.size();
+}
+
+QByteArray MetafileAsSvg(const std::vector<uint8_t>& bytes) {
+  std::vector<char> copy(bytes.begin(), bytes.end());
+  generatorOptions options{};
+  options.nameSpace = const_cast<char*>("");
+  options.svgDelimiter = true;
+  char* out = nullptr;
+  size_t length = 0;
+  QByteArray svg;
+  if (emf2svg(copy.data(), copy.size(), &out, &length, &options) != 0 && out != nullptr) svg = QByteArray(out, static_cast<qsizetype>(length));
+  std::free(out);
+  return svg;
+}
+
 void QPainterPlotCanvas::Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) {
   const QRect box(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
   const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  QSvgRenderer svg(data);
+  QSvgRenderer svg(IsEnhancedMetafile(bytes) ? MetafileAsSvg(bytes) : data);
   if (svg.isValid()) {
     svg.render(&p_, box);
     return;

@@ -9,6 +9,11 @@
 
 namespace zor {
 
+// Whether the bytes are an enhanced metafile (header record, signature and
+// sizes that fit); its SVG text, empty when it does not convert.
+bool IsEnhancedMetafile(const std::vector<uint8_t>& bytes);
+QByteArray MetafileAsSvg(const std::vector<uint8_t>& bytes);
+
 class QPainterPlotCanvas : public PlotCanvas {
  public:
   // raster: the device keeps pixels (widgets, images), so mask pens combine
@@ -25,8 +30,9 @@ class QPainterPlotCanvas : public PlotCanvas {
   void Rectangle(const CanvasRect& r) override;
   void RoundRect(const CanvasRect& r, int cw, int ch) override;
   void Bezier(const std::vector<CanvasPoint>& pts) override;
-  // Pictures Qt reads (PNG, JPEG, SVG ...) are drawn; any other picture is
-  // shown as a framed grey box, its bytes untouched.
+  // Pictures Qt reads (PNG, JPEG, SVG ...) and enhanced metafiles (through
+  // SVG) are drawn; any other picture is shown as a framed grey box, its
+  // bytes untouched.
   void Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) override;
   void FillRect(const CanvasRect& r, uint32_t rgb) override;
   void SetClip(std::optional<CanvasRect> r) override;

@@ -1,0 +1,330 @@
+// Plot pictures in every format, the clipboard's formats, a printed page and
+// the thumbnails window, made offscreen and checked with outside readers
+// where the machine has them (pdftoppm, tiffinfo, emf2svg-conv).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QSvgRenderer>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/options.h"
+#include "core/ui/screenshot.h"
+#include "plots/model/plot_list.h"
+#include "plots/output/emf_canvas.h"
+#include "plots/output/plot_output.h"
+#include "plots/output/ui/plot_printing.h"
+#include "plots/output/ui/plot_thumbnails.h"
+#include "plots/output/ui/qt_plot_pictures.h"
+#include "reports/line_printer.h"
+#include "reports/ui/print_surfaces.h"
+#include "solver/text_test_fixture.h"
+#include "documents/doc_io.h"
+#include "plots/model/install.h"
+#include "equations/services.h"
+
+namespace zor {
+namespace {
+
+PlotTab SampleTab(int width = 600) {
+  PlotTab t;
+  t.Settings.PlotClipRect = {90, 60, static_cast<int16_t>(90 + width), 460};
+  t.H0 = 90, t.HMax = static_cast<int16_t>(90 + width), t.V0 = 460, t.VMax = 60;
+  t.Settings.AxisSizeNo = {10, 10, 10, 10};
+  t.Settings.AxisFontNo = {1, 1, 1, 1};
+  t.Settings.MajorTickSize = 6;
+  t.Settings.MinorTickSize = 3;
+  PlotCurve c;
+  c.NPts = 11;
+  for (int i = 0; i <= 10; ++i) c.X.push_back(i), c.Y.push_back(5 + 4 * std::sin(i * 0.6));
+  c.MinV = {0, 0}, c.MaxV = {10, 10}, c.Style = {3, 3}, c.PlotDigits = {3, 3};
+  c.LineNo = 1, c.SymbolShowEvery = 1, c.SymbolSize = 7, c.SymbolNo = 3, c.ColorNo = 2, c.PlotNo = 1;
+  t.Curves.push_back(c);
+  PlotText title;
+  title.theText = "Pressure P_1 [kPa]";
+  title.theRect = {250, 20, 999, 999};
+  title.SizeNo = 12, title.FontNo = 1;
+  t.Texts.push_back(title);
+  PlotObject box;
+  box.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  box.theRect = {400, 80, 520, 120};
+  box.LineNo = 1, box.FillColor = 0xCCFFFF, box.FillStyleNo = 1;
+  t.Objects.push_back(box);
+  return t;
+}
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class PlotPicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = QDir::tempPath().toStdString() + "/zor-plot-pictures";
+    QDir().mkpath(QString::fromStdString(dir));
+    QDir().mkpath(ZOR_SCREENSHOT_DIR);
+    FormatInfo().CopyPlotInColor = true;
+  }
+  std::string dir;
+  QtPlotPictures pictures;
+};
+
+TEST_F(PlotPicturesTest, EveryFormatOpensAndTheTabIsUnchanged) {
+  PlotTab t = SampleTab();
+  const PlotTab before = t;
+  struct Case {
+    const char* name;
+    int res;
+  } cases[] = {{"p.png", 2}, {"p.jpg", 1}, {"p.gif", 1}, {"p.bmp", 1}, {"p.tif", 1},
+               {"p.svg", 1}, {"p.pdf", 1}, {"p.emf", 2}, {"p.wmf", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureRequest r;
+    r.Path = dir + "/" + c.name;
+    r.Format = PictureFormatFromPath(r.Path);
+    r.Resolution = c.res;
+    r.Caption = "Plot 1";
+    r.DocumentPath = "/docs/boiler.zor";
+    std::string why;
+    ASSERT_TRUE(pictures.WritePicture(t, r, why)) << why;
+    EXPECT_EQ(t.Settings.PlotClipRect, before.Settings.PlotClipRect);
+    EXPECT_EQ(t.Texts[0].theRect, before.Texts[0].theRect);
+    EXPECT_EQ(t.Objects[0].theRect, before.Objects[0].theRect);
+  }
+  // PNG at 300 dpi: 600 x 400 at 96 becomes 1875 x 1250 plus margins.
+  QImage png(QString::fromStdString(dir + "/p.png"));
+  ASSERT_FALSE(png.isNull());
+  EXPECT_GE(png.width(), 1875 + 80);
+  EXPECT_LE(png.width(), 1875 + 400);
+  EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 300, 1);
+  png.save(QString(ZOR_SCREENSHOT_DIR) + "/plot_picture_300dpi.png");
+  for (const char* name : {"p.jpg", "p.gif", "p.bmp"}) {
+    QImageReader reader(QString::fromStdString(dir + "/" + name));
+    EXPECT_TRUE(reader.canRead()) << name;
+    const QImage img = reader.read();
+    EXPECT_GT(img.width(), 600) << name;
+  }
+  QImage bmp(QString::fromStdString(dir + "/p.bmp"));
+  EXPECT_EQ(bmp.depth() <= 8 ? 4 : 24, 4);
+  EXPECT_TRUE(QSvgRenderer(QString::fromStdString(dir + "/p.svg")).isValid());
+  const std::vector<uint8_t> wmf = ReadAll(dir + "/p.wmf");
+  ASSERT_GE(wmf.size(), 22u);
+  EXPECT_EQ(wmf[0], 0xD7);
+  EXPECT_EQ(wmf[1], 0xCD);
+  EXPECT_EQ(wmf[2], 0xC6);
+  EXPECT_EQ(wmf[3], 0x9A);
+  const std::vector<uint8_t> emf = ReadAll(dir + "/p.emf");
+  EXPECT_EQ(EmfDescription(emf), std::string("ZOR\0Plot 1\0\0", 12));
+  EXPECT_EQ(EmfComment(emf).rfind("ZOR|V", 0), 0u);
+  EXPECT_NE(EmfComment(emf).find("|/docs/boiler.zor|"), std::string::npos);
+  if (Have("emf2svg-conv")) {
+    const std::string svg = dir + "/from-emf.svg";
+    ASSERT_EQ(std::system(("emf2svg-conv -i " + dir + "/p.emf -o " + svg + " >/dev/null 2>&1").c_str()), 0);
+    const std::string text = ReadText(svg);
+    EXPECT_NE(text.find("[10]"), std::string::npos);  // a scale number
+    EXPECT_NE(text.find("CDATA[P]"), std::string::npos);  // the title, a letter at a time
+  }
+  if (Have("pdftoppm")) {
+    EXPECT_EQ(std::system(("pdftoppm -r 60 -png -singlefile " + dir + "/p.pdf " + dir + "/pdfpage >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_FALSE(QImage(QString::fromStdString(dir + "/pdfpage.png")).isNull());
+  }
+  if (Have("tiffinfo")) {
+    EXPECT_EQ(std::system(("tiffinfo " + dir + "/p.tif 2>&1 | grep -qi -e warning -e error").c_str()) == 0, false);
+  }
+  // The picture is not grey when colour is asked for; without colour it is.
+  QImage jpg(QString::fromStdString(dir + "/p.jpg"));
+  EXPECT_FALSE(jpg.allGray());
+}
+
+TEST_F(PlotPicturesTest, ClipboardFormatsFollowTheBitmapChoice) {
+  PlotTab t = SampleTab();
+  PictureRequest r;
+  r.Resolution = 1;
+  std::string why;
+  r.BitmapCopy = 0;
+  auto vectors = PlotClipboardData(t, r, why);
+  ASSERT_TRUE(vectors);
+  EXPECT_TRUE(vectors->hasFormat("image/svg+xml"));
+  EXPECT_TRUE(vectors->hasFormat("image/emf"));
+  EXPECT_FALSE(vectors->hasImage());
+  r.BitmapCopy = 2;
+  auto both = PlotClipboardData(t, r, why);
+  EXPECT_TRUE(both->hasFormat("image/svg+xml"));
+  EXPECT_TRUE(both->hasImage());
+  PlotTab three = SampleTab();
+  three.Curves[0].PlotType = static_cast<uint8_t>(PlotKind::Plot3D);
+  r.BitmapCopy = 0;
+  auto only = PlotClipboardData(three, r, why);
+  EXPECT_FALSE(only->hasFormat("image/svg+xml"));
+  EXPECT_TRUE(only->hasImage());
+}
+
+TEST_F(PlotPicturesTest, PrintedPageHoldsThePlotAndDescription) {
+  PlotTab t = SampleTab(480);
+  t.Settings.PrintDescription = true;
+  for (int i = 0; i < 4; ++i)
+    t.Settings.Description += "This description of the plot runs on for a good while without any line break. ";
+  PlotText left;
+  left.theText = "far left";
+  left.theRect = {10, 200, 999, 999};
+  left.SizeNo = 10, left.FontNo = 1;
+  t.Texts.push_back(left);
+  const PlotTab before = t;
+  const QString pdf = QString::fromStdString(dir + "/printed.pdf");
+  {
+    QtPdfSurface surface(pdf);
+    LinePrinter lp(surface);
+    ASSERT_TRUE(lp.BeginPrintJob("plot", 1));
+    ASSERT_TRUE(PrintPlotTab(lp, t, 96));
+    lp.EndPrintJob();
+  }
+  EXPECT_EQ(t.Settings.PlotClipRect, before.Settings.PlotClipRect);
+  EXPECT_EQ(t.Texts[1].theRect, before.Texts[1].theRect);
+  if (Have("pdftoppm")) {
+    const std::string out = std::string(ZOR_SCREENSHOT_DIR) + "/plot_printed_page";
+    ASSERT_EQ(std::system(("pdftoppm -r 50 -png -singlefile " + pdf.toStdString() + " " + out + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    QImage page(QString::fromStdString(out + ".png"));
+    ASSERT_FALSE(page.isNull());
+    // Something is drawn left of the centre and right of it: the plot is centred.
+    int leftInk = page.width(), rightInk = 0;
+    for (int y = page.height() / 4; y < page.height() / 2; ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 128) leftInk = std::min(leftInk, x), rightInk = std::max(rightInk, x);
+    EXPECT_GT(leftInk, 0);
+    EXPECT_LT(rightInk, page.width() - 1);
+    EXPECT_NEAR((leftInk + rightInk) / 2.0, page.width() / 2.0, page.width() * 0.1);
+  }
+  if (Have("pdftotext")) {
+    const std::string txt = dir + "/printed.txt";
+    ASSERT_EQ(std::system(("pdftotext " + pdf.toStdString() + " " + txt).c_str()), 0);
+    const std::string text = ReadText(txt);
+    EXPECT_NE(text.find("far left"), std::string::npos);
+    EXPECT_NE(text.find("This description"), std::string::npos);
+  }
+}
+
+TEST_F(PlotPicturesTest, ThumbnailsWindowShowsEveryPlot) {
+  InstallPlotPictureService(&pictures);
+  PlotList& list = Plots();
+  list.DisposeAll();
+  for (int i = 0; i < 7; ++i) {
+    list.Tabs.push_back(SampleTab());
+    list.Tabs.back().Curves[0].ColorNo = static_cast<int16_t>(1 + i);
+  }
+  list.Tabs[2].Settings.Description = "third plot";
+  list.Select(0);
+  int shown = -1;
+  TPlotThumbnails::SetShowPlotHandler([&shown](int i) { shown = i; });
+  TPlotThumbnails w;
+  w.SetCellSize(150);
+  w.resize(2 * 152 + 40, 600);
+  w.Refresh();
+  for (const PlotTab& t : list.Tabs) EXPECT_FALSE(t.ThumbNail.empty());
+  const std::vector<uint8_t> first = list.Tabs[0].ThumbNail;
+  w.Refresh();  // made once
+  EXPECT_EQ(list.Tabs[0].ThumbNail, first);
+  w.ClickCell(2, false);
+  EXPECT_EQ(w.NumberText(), " Plot No: 3");
+  EXPECT_EQ(w.InfoText(), " Plot 3: third plot");
+  EXPECT_EQ(shown, -1);
+  w.ClickCell(4, true);
+  EXPECT_EQ(shown, 4);
+  ShowAndSaveScreenshot(&w, "plot_thumbnails");
+  EXPECT_GE(w.Columns(), 1);
+  EXPECT_EQ(w.Rows(), (7 + w.Columns() - 1) / w.Columns());
+  list.DisposeAll();
+  InstallPlotPictureService(nullptr);
+  TPlotThumbnails::SetShowPlotHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// $EXPORTPLOT after a solve, and zor-cli plot on the saved document.
+class ExportPlotSolveTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallQtPlotPictures();
+    Plots().DisposeAll();
+    Plots().Tabs.push_back(SampleTab());
+    Plots().Tabs.push_back(SampleTab());
+    Plots().Tabs[1].Curves[0].ColorNo = 3;
+    dir = QDir::tempPath().toStdString() + "/zor-export-plot";
+    QDir(QString::fromStdString(dir)).removeRecursively();
+    QDir().mkpath(QString::fromStdString(dir));
+  }
+  void TearDown() override {
+    Plots().DisposeAll();
+    InstallPlotPictureService(nullptr);
+    InstallPlotExportService(nullptr);
+    EquationTextTest::TearDown();
+  }
+  std::string dir;
+};
+
+TEST_F(ExportPlotSolveTest, WritesTheNamedTabAtTheItemsResolution) {
+  FormatInfo().PlotCopyRes = 2;
+  const std::string text = "$ExportPlot '" + dir + "/Out.jpg' 'plot 2' /R=4\n"
+                           "$ExportPlot '" + dir + "/none.png' 3\n"
+                           "F$ = '" + dir + "/s.png'\n"
+                           "$ExportPlot F$ 1\n"
+                           "x = 2\n";
+  EXPECT_EQ(Solve(text), 0);
+  QImageReader::setAllocationLimit(0);  // a 1200-dpi picture is large
+  QImage jpg(QString::fromStdString(dir + "/Out.jpg"));
+  ASSERT_FALSE(jpg.isNull());
+  EXPECT_NEAR(jpg.dotsPerMeterX() * 0.0254, 1200, 1);
+  EXPECT_GT(jpg.width(), 600 * 12);
+  EXPECT_EQ(FormatInfo().PlotCopyRes, 2);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/none.png")));
+  EXPECT_TRUE(HasWarning("none.png"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(dir + "/s.png")));
+  // A file part that names no file stops the directive with message 566.
+  EXPECT_NE(Solve("$ExportPlot x 1\nx = 2\n"), 1);
+  EXPECT_NE(alerts.last_text.find("X is not a valid filename.  The $Export directive has been aborted."),
+            std::string::npos)
+      << alerts.last_text;
+}
+
+TEST_F(ExportPlotSolveTest, ConsoleProgramWritesATabOfASavedDocument) {
+  const std::string cli = std::string(ZOR_SCREENSHOT_DIR) + "/../bin/zor-cli";
+  if (!QFile::exists(QString::fromStdString(cli))) GTEST_SKIP() << "zor-cli is not built";
+  InstallPlotModel();
+  editor.SetText("x = 2\n");
+  const std::string doc = dir + "/plots.zor";
+  ASSERT_TRUE(SaveDocument(doc));
+  UninstallPlotModel();
+  const std::string tif = dir + "/tab2.tif";
+  ASSERT_EQ(std::system((cli + " plot " + doc + " --tab 2 --out " + tif + " --res 2 2>&1").c_str()), 0);
+  const std::vector<uint8_t> f = ReadAll(tif);
+  ASSERT_GT(f.size(), 100u);
+  EXPECT_EQ(f[0], 'I');
+  EXPECT_NE(std::system((cli + " plot " + doc + " --tab 3 --out " + dir + "/no.png 2>/dev/null").c_str()), 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/no.png")));
+}
+
+}  // namespace
+}  // namespace zor

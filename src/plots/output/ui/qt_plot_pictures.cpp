@@ -1,0 +1,330 @@
+#include "plots/output/ui/qt_plot_pictures.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QSvgGenerator>
+#include <QTemporaryFile>
+#include <cstdlib>
+
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/options.h"
+#include "core/prefs.h"
+#include "plots/draw/plot_draw.h"
+#include "plots/output/emf_canvas.h"
+#include "plots/output/pixel_writers.h"
+#include "plots/ui/qpainter_plot_canvas.h"
+
+namespace zor {
+
+namespace {
+
+PlotDrawOptions ExportOptions(double scale, bool color, bool bitmap) {
+  PlotDrawOptions o;
+  o.Context.PlotScale = scale;
+  o.Context.Exporting = true;
+  o.Context.CopyInColor = color;
+  o.Context.DoingBitmap = bitmap;
+  o.Context.ToClip = true;
+  o.Texts = DocumentTextItemOptions();
+  o.Texts.TabStripHeight = 0;
+  o.Texts.Printing = true;  // no selection frames in a picture
+  return o;
+}
+
+void Draw(PlotTab& tab, QPainter& p, bool raster, double scale, bool color) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  QPainterPlotCanvas canvas(p, raster);
+  DrawPlot(tab, canvas, ExportOptions(scale, color, raster));
+}
+
+int DotsPerMeter(int dpi) { return static_cast<int>(dpi / 0.0254 + 0.5); }
+
+// The image as the bitmap writers take it: 4 bits in colour, else 1 bit.
+PixelBuffer ToPixels(const QImage& image, bool color) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  std::vector<uint32_t> px(static_cast<size_t>(rgb.width()) * static_cast<size_t>(rgb.height()));
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x) px[static_cast<size_t>(y) * rgb.width() + x] = line[x] & 0xFFFFFF;
+  }
+  return ReduceToPalette(px, rgb.width(), rgb.height(), color ? 4 : 1);
+}
+
+bool SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason) {
+  if (bytes.empty()) {
+    reason = "the picture could not be made";
+    return false;
+  }
+  return WriteFileBytes(path, bytes, reason);
+}
+
+std::vector<uint8_t> Bytes(const QByteArray& a) { return std::vector<uint8_t>(a.begin(), a.end()); }
+
+QByteArray JpegBytes(const QImage& image, int quality, bool color, std::string& reason) {
+  // Larger than a JPEG can hold: the "too large" message.
+  if (image.width() > 65500 || image.height() > 65500) {
+    SetPlaceholder(1, "Image too big");
+    reason = LoadMessage(kMsgJpegTooLarge);
+    return {};
+  }
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter w(&buf, "jpeg");
+  w.setQuality(quality);
+  if (!w.write(color ? image : image.convertToFormat(QImage::Format_Grayscale8))) {
+    SetPlaceholder(1, w.errorString().toStdString());
+    reason = LoadMessage(kMsgJpegFailed);
+    return {};
+  }
+  return out;
+}
+
+QByteArray SvgBytes(PlotTab& tab, double scale, int dpi, bool color, const std::string& caption) {
+  ScaledPlotTab scaled(tab, scale);
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  QSvgGenerator gen;
+  gen.setOutputDevice(&buf);
+  gen.setSize(QSize(scaled.Width(), scaled.Height()));
+  gen.setViewBox(QRect(0, 0, scaled.Width(), scaled.Height()));
+  gen.setResolution(dpi);
+  gen.setTitle(QString::fromStdString(caption));
+  QPainter p(&gen);
+  p.fillRect(QRect(0, 0, scaled.Width(), scaled.Height()), Qt::white);
+  Draw(tab, p, false, scaled.Scale(), color);
+  p.end();
+  return out;
+}
+
+std::string NowText() {
+  return QDateTime::currentDateTime().toString(QLocale().dateTimeFormat(QLocale::ShortFormat)).toStdString();
+}
+
+}  // namespace
+
+QImage RenderPlotImage(PlotTab& tab, double scale, bool color) {
+  ScaledPlotTab scaled(tab, scale);
+  QImage image(scaled.Width(), scaled.Height(), QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.fill(Qt::white);
+  QPainter p(&image);
+  Draw(tab, p, true, scaled.Scale(), color);
+  p.end();
+  return image;
+}
+
+double QtPlotPictures::ScreenDpi() const {
+  if (QGuiApplication::instance() != nullptr && QGuiApplication::primaryScreen() != nullptr)
+    return QGuiApplication::primaryScreen()->logicalDotsPerInch();
+  return 96.0;
+}
+
+bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::string& reason) {
+  const bool vector = IsVectorFormat(r.Format);
+  const double scale = OutputPlotScale(r.Resolution, vector, ScreenDpi());
+  int dpi = ResolutionDpi(r.Resolution, vector);
+  if (dpi == 0) dpi = static_cast<int>(ScreenDpi() + 0.5);
+  const std::string path = r.Path;
+  switch (r.Format) {
+    case PictureFormat::Svg: return SaveBytes(path, Bytes(SvgBytes(tab, scale, dpi, r.Color, r.Caption)), reason);
+    case PictureFormat::Pdf: {
+      ScaledPlotTab scaled(tab, scale);
+      QByteArray out;
+      QBuffer buf(&out);
+      buf.open(QIODevice::WriteOnly);
+      QPdfWriter pdf(&buf);
+      pdf.setResolution(dpi);
+      pdf.setTitle(QString::fromStdString(r.Caption));
+      pdf.setCreator("ZOR");
+      pdf.setPageSize(QPageSize(QSizeF(scaled.Width() * 72.0 / dpi, scaled.Height() * 72.0 / dpi), QPageSize::Point));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      QPainter p;
+      if (!p.begin(&pdf)) {
+        reason = "the PDF writer did not start";
+        return false;
+      }
+      Draw(tab, p, false, scaled.Scale(), r.Color);
+      p.end();
+      return SaveBytes(path, Bytes(out), reason);
+    }
+    case PictureFormat::Emf:
+    case PictureFormat::Wmf: {
+      ScaledPlotTab scaled(tab, scale);
+      QImage scratch(8, 8, QImage::Format_RGB32);
+      QPainter mp(&scratch);
+      QPainterPlotCanvas measure(mp, false);
+      MetafileInfo info;
+      info.Width = scaled.Width(), info.Height = scaled.Height(), info.Dpi = dpi;
+      info.Caption = r.Caption;
+      info.Comment = PlotMetafileComment(ZOR_VERSION, r.DocumentPath, NowText(), Preferences().UserName);
+      EmfPlotCanvas emf(measure, info);
+      DrawPlot(tab, emf, ExportOptions(scaled.Scale(), r.Color, false));
+      std::vector<uint8_t> bytes = r.Format == PictureFormat::Emf ? emf.Finish(reason) : emf.FinishWmf(reason);
+      if (bytes.empty()) {
+        if (reason.empty()) reason = "the metafile could not be made";
+        return false;
+      }
+      return SaveBytes(path, bytes, reason);
+    }
+    default: break;
+  }
+  if (r.Format == PictureFormat::Unknown) {
+    reason = "the extension names no picture format";
+    return false;
+  }
+  const QImage image = RenderPlotImage(tab, scale, r.Color);
+  if (image.isNull()) {
+    SetPlaceholder(1, "");
+    reason = LoadMessage(kMsgNoBitmapMemory);
+    return false;
+  }
+  switch (r.Format) {
+    case PictureFormat::Png: {
+      QImage out = r.Color ? image : image.convertToFormat(QImage::Format_Grayscale8);
+      out.setDotsPerMeterX(DotsPerMeter(dpi));
+      out.setDotsPerMeterY(DotsPerMeter(dpi));
+      QByteArray bytes;
+      QBuffer buf(&bytes);
+      buf.open(QIODevice::WriteOnly);
+      if (!out.save(&buf, "PNG")) {
+        reason = "the PNG writer failed";
+        return false;
+      }
+      return SaveBytes(path, Bytes(bytes), reason);
+    }
+    case PictureFormat::Jpeg: {
+      QImage out = image;
+      out.setDotsPerMeterX(DotsPerMeter(dpi));
+      out.setDotsPerMeterY(DotsPerMeter(dpi));
+      const QByteArray bytes = JpegBytes(out, r.JpegQuality, r.Color, reason);
+      if (bytes.isEmpty()) return false;
+      return SaveBytes(path, Bytes(bytes), reason);
+    }
+    case PictureFormat::Bmp: return SaveBytes(path, EncodeBmp(ToPixels(image, r.Color), dpi), reason);
+    case PictureFormat::Tiff: return SaveBytes(path, EncodeTiff(ToPixels(image, r.Color), dpi), reason);
+    case PictureFormat::Gif: {
+      std::vector<uint8_t> gif;
+      if (!EncodeGif(ToPixels(image, r.Color), gif, reason)) return false;
+      return SaveBytes(path, gif, reason);
+    }
+    default: reason = "the extension names no picture format"; return false;
+  }
+}
+
+std::unique_ptr<QMimeData> PlotClipboardData(PlotTab& tab, const PictureRequest& r, std::string& reason) {
+  auto mime = std::make_unique<QMimeData>();
+  const bool is3D = tab.Is3D();
+  const bool vectors = !is3D && r.BitmapCopy != 1;
+  const bool bitmap = is3D || r.BitmapCopy != 0;
+  QtPlotPictures pictures;
+  if (vectors) {
+    const double scale = OutputPlotScale(r.Resolution, true, pictures.ScreenDpi());
+    int dpi = ResolutionDpi(r.Resolution, true);
+    if (dpi == 0) dpi = static_cast<int>(pictures.ScreenDpi() + 0.5);
+    mime->setData("image/svg+xml", SvgBytes(tab, scale, dpi, r.Color, r.Caption));
+    QTemporaryFile tmp;
+    if (tmp.open()) {
+      PictureRequest emf = r;
+      emf.Format = PictureFormat::Emf;
+      emf.Path = tmp.fileName().toStdString();
+      std::string why;
+      if (pictures.WritePicture(tab, emf, why)) {
+        QFile f(tmp.fileName());
+        if (f.open(QIODevice::ReadOnly)) mime->setData("image/emf", f.readAll());
+      }
+    }
+  }
+  if (bitmap) {
+    const QImage image = RenderPlotImage(tab, OutputPlotScale(r.Resolution, false, pictures.ScreenDpi()), r.Color);
+    if (image.isNull()) {
+      SetPlaceholder(1, "");
+      reason = LoadMessage(kMsgNoBitmapMemory);
+      if (!vectors) return nullptr;
+    } else {
+      mime->setImageData(image);
+    }
+  }
+  return mime;
+}
+
+bool QtPlotPictures::CopyPicture(PlotTab& tab, const PictureRequest& r, std::string& reason) {
+  if (QGuiApplication::clipboard() == nullptr) {
+    reason = "there is no clipboard";
+    return false;
+  }
+  std::unique_ptr<QMimeData> mime = PlotClipboardData(tab, r, reason);
+  if (!mime) return false;
+  QGuiApplication::clipboard()->setMimeData(mime.release());
+  return true;
+}
+
+std::vector<uint8_t> QtPlotPictures::Thumbnail(PlotTab& tab, bool color) {
+  if (tab.Curves.empty()) return {};
+  const QImage image = RenderPlotImage(tab, 1.0, color);
+  if (image.isNull()) return {};
+  std::string reason;
+  return Bytes(JpegBytes(image, 60, color, reason));
+}
+
+namespace {
+QtPlotPictures g_pictures;
+}
+
+void InstallQtPlotPictures() {
+  InstallPlotPictureService(&g_pictures);
+  InstallPlotExport();
+}
+
+namespace {
+
+// Starts Qt on first use, so console commands that make no picture never
+// load it.
+class ConsolePlotPictures : public PlotPictureService {
+ public:
+  int* argc = nullptr;
+  char** argv = nullptr;
+  void Start() {
+    if (QGuiApplication::instance() != nullptr) return;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication* app = new QGuiApplication(*argc, argv);
+    (void)app;
+  }
+  bool WritePicture(PlotTab& tab, const PictureRequest& r, std::string& reason) override {
+    Start();
+    return g_pictures.WritePicture(tab, r, reason);
+  }
+  bool CopyPicture(PlotTab&, const PictureRequest&, std::string& reason) override {
+    reason = "a console program has no clipboard";
+    return false;
+  }
+  std::vector<uint8_t> Thumbnail(PlotTab& tab, bool color) override {
+    Start();
+    return g_pictures.Thumbnail(tab, color);
+  }
+  double ScreenDpi() const override { return 96.0; }
+};
+ConsolePlotPictures g_console;
+
+}  // namespace
+
+void InstallConsolePlotPictures(int& argc, char** argv) {
+  g_console.argc = &argc;
+  g_console.argv = argv;
+  InstallPlotPictureService(&g_console);
+  InstallPlotExport();
+}
+
+}  // namespace zor
