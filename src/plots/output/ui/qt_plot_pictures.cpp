@@ -23,6 +23,8 @@
 #include "plots/draw/plot_draw.h"
 #include "plots/output/emf_canvas.h"
 #include "plots/output/pixel_writers.h"
+#include "plots/three_d/render3d.h"
+#include "plots/three_d/scene3d.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -45,6 +47,13 @@ PlotDrawOptions ExportOptions(double scale, bool color, bool bitmap) {
 void Draw(PlotTab& tab, QPainter& p, bool raster, double scale, bool color) {
   p.setRenderHint(QPainter::Antialiasing, false);
   QPainterPlotCanvas canvas(p, raster);
+  if (tab.Is3D()) {
+    // The 3-D scene as the view shows it, over the whole picture.
+    const QPaintDevice* d = p.device();
+    DrawPlot3D(tab, ViewOfTab(tab), canvas, {0, 0, d->width(), d->height()},
+               ExportOptions(scale, color, raster).Context);
+    return;
+  }
   DrawPlot(tab, canvas, ExportOptions(scale, color, raster));
 }
 
