@@ -468,7 +468,7 @@ TEST_F(PlotWindowTest, ArrowsWithNothingSelected) {
   editor.Key(k, env);
   EXPECT_EQ(t.Settings.ShiftAxis[0], 1);
   // Esc clears the error state and the abort flag.
-  SetError(58);
+  SetError(kMsgCancelled);
   AbortFlag = true;
   k.code = PlotKeyCode::Escape;
   editor.Key(k, env);

@@ -57,6 +57,11 @@ PlotTab SampleTab(int width = 600) {
   box.theRect = {400, 80, 520, 120};
   box.LineNo = 1, box.FillColor = 0xCCFFFF, box.FillStyleNo = 1;
   t.Objects.push_back(box);
+  PlotText label;
+  label.theText = "p = 5 + 4 sin(0.6 x)";
+  label.theRect = {408, 92, 999, 999};
+  label.SizeNo = 10, label.FontNo = 1;
+  t.Texts.push_back(label);
   return t;
 }
 
@@ -196,7 +201,7 @@ TEST_F(PlotPicturesTest, PrintedPageHoldsThePlotAndDescription) {
     lp.EndPrintJob();
   }
   EXPECT_EQ(t.Settings.PlotClipRect, before.Settings.PlotClipRect);
-  EXPECT_EQ(t.Texts[1].theRect, before.Texts[1].theRect);
+  EXPECT_EQ(t.Texts.back().theRect, before.Texts.back().theRect);
   if (Have("pdftoppm")) {
     const std::string out = std::string(ZOR_SCREENSHOT_DIR) + "/plot_printed_page";
     ASSERT_EQ(std::system(("pdftoppm -r 50 -png -singlefile " + pdf.toStdString() + " " + out + " >/dev/null 2>&1")
