@@ -308,12 +308,7 @@ void TPlotForm::TabChanged(int index) {
   list.Select(index);
   PlotTab& t = *list.CurrentTab();
   setWindowTitle(QString::fromStdString(PlotWindowCaption(t.UserCaption, index + 1)));
-  // The window takes the size the tab was last shown at.
-  QWidget* frame = Frame() != nullptr ? static_cast<QWidget*>(Frame()) : this;
-  if (t.Settings.PlotWindowWidth > 0 && t.Settings.PlotWindowHeight > 0 && !frame->isMaximized() &&
-      !frame->isMinimized()) {
-    frame->resize(t.Settings.PlotWindowWidth, t.Settings.PlotWindowHeight);
-  }
+  ApplyTabWindowSize(t);
   if (!t.Is3D() && RefreshHotWiredCurves(t)) list.Freshen(index + 1);
   LayoutPanels();
   tabs_->update();
@@ -350,8 +345,11 @@ void TPlotForm::FitCanvas() {
   int w = view.width(), h = view.height();
   if (const PlotTab* t = Plots().CurrentTab(); t != nullptr && !t->Is3D()) {
     const CanvasRect b = PlotAndTextBounds(*t);
+    // Room for the scale numbers right of and below the plot; a new tab's
+    // window (plot + 105 by plot + 110 with title and tab strip) holds it
+    // without scroll bars.
     w = std::max(w, b.right + 70);
-    h = std::max(h, b.bottom + 60);
+    h = std::max(h, b.bottom + 40);
     if (t->Settings.ShowToolBar) {
       w = std::max(w, t->Settings.ToolBar_Left + toolBar_->width() + 4);
       h = std::max(h, t->Settings.ToolBar_Top + toolBar_->height() + 4);
@@ -645,10 +643,20 @@ bool TPlotForm::event(QEvent* e) {
   return TGForm::event(e);
 }
 
+void TPlotForm::ApplyTabWindowSize(const PlotTab& t) {
+  // The window takes the size the tab was last shown at.
+  QWidget* frame = Frame() != nullptr ? static_cast<QWidget*>(Frame()) : this;
+  if (t.Settings.PlotWindowWidth > 0 && t.Settings.PlotWindowHeight > 0 && !frame->isMaximized() &&
+      !frame->isMinimized()) {
+    frame->resize(t.Settings.PlotWindowWidth, t.Settings.PlotWindowHeight);
+  }
+}
+
 void TPlotForm::showEvent(QShowEvent* e) {
   TGForm::showEvent(e);
   FixFudge();
   Sync();
+  if (const PlotTab* t = Plots().CurrentTab()) ApplyTabWindowSize(*t);
 }
 
 void TPlotForm::closeEvent(QCloseEvent* e) {

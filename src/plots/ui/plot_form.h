@@ -102,6 +102,7 @@ class TPlotForm : public TGForm {
   // Writes the window's size into the current tab (it comes back when the
   // tab is shown again).
   void StoreWindowSize();
+  void ApplyTabWindowSize(const PlotTab& t);
   // The tool bar's Move Plot and zoom buttons, and a running animation, as
   // the tools and the animation report them (the editor reads them).
   void SetToolButtons(bool movePlotDown, bool zoomDown) {
