@@ -318,16 +318,39 @@ TEST_F(FuncInfoDlgGui, PropertyInformationOfAluminumWithItsReferences) {
   EXPECT_EQ(dlg.Grid()->item(0, 2)->text(), "Lower Limit\n[C]");
   EXPECT_FALSE(dlg.Grid()->item(1, 0)->text().isEmpty());
   Screenshot(&dlg, "funcinfo_solid_liquid_info");
-  if (m.HasReferenceData) {
-    WhenModalDialog([](QDialog* d) {
-      auto* text = d->findChild<QTextBrowser*>();
-      ASSERT_NE(text, nullptr);
-      EXPECT_TRUE(d->windowTitle().startsWith("Reference Information for Aluminum"));
-      Screenshot(d, "funcinfo_solid_liquid_references");
-      d->accept();
-    });
-    dlg.ReferenceBtnClick();
-  }
+
+  // A material file with a reference column: References lists them.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("funcinfo_refs_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  TableRec* t = NewTable(kTableLookup, 2, 3, "fixture");
+  t->Columns[0].Title = "T\rK";
+  t->SetCell(1, 1, 250);
+  t->SetCell(2, 1, 400);
+  t->Columns[1].Title = "k\rW/m-K";
+  t->SetCell(1, 2, 20);
+  t->SetCell(2, 2, 25);
+  t->Columns[2].Title = "Reference";
+  t->Columns[2].isStrVar = true;
+  t->SetStringCell(1, 3, "Smith::Handbook of Alloys, vol. 2");
+  const std::vector<uint8_t> b = EncodeLktFile(*t);
+  std::ofstream((dir / "Alloy.lkt").string(), std::ios::binary) << std::string(b.begin(), b.end());
+  TSolidLiquidInfoDlg refs(dir.string(), "Alloy", main.get());
+  ASSERT_TRUE(refs.Info().HasReferenceData);
+  bool shown = false;
+  WhenModalDialog([&shown](QDialog* d) {
+    auto* text = d->findChild<QTextBrowser*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Reference Information for Alloy");
+    EXPECT_TRUE(text->toPlainText().contains("Reference for Thermal Conductivity data:"));
+    EXPECT_TRUE(text->toPlainText().contains("Handbook of Alloys, vol. 2"));
+    Screenshot(d, "funcinfo_solid_liquid_references");
+    shown = true;
+    d->accept();
+  });
+  refs.ReferenceBtnClick();
+  EXPECT_TRUE(shown);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ void THelpTextDlg::ShowLines(const QString& caption, const std::vector<Reference
     html += (l.Bold ? "<b>" + t + "</b>" : t) + "<br>";
   }
   text_->setHtml(html);
+  resize(520, 320);  // a few lines of references; a file listing keeps the larger size
 }
 
 bool THelpTextDlg::ShowFile(const std::string& path, const std::string& searchFor, bool wrap) {
