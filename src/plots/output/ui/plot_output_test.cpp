@@ -277,7 +277,9 @@ class ExportPlotSolveTest : public testing_support::EquationTextTest {
     Plots().Tabs.push_back(SampleTab());
     Plots().Tabs.push_back(SampleTab());
     Plots().Tabs[1].Curves[0].ColorNo = 3;
-    dir = QDir::tempPath().toStdString() + "/zor-export-plot";
+    // Each test has its own folder: ctest runs the tests of this fixture side by side.
+    dir = QDir::tempPath().toStdString() + "/zor-export-plot-" +
+          testing::UnitTest::GetInstance()->current_test_info()->name();
     QDir(QString::fromStdString(dir)).removeRecursively();
     QDir().mkpath(QString::fromStdString(dir));
   }
