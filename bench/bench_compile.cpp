@@ -3,6 +3,9 @@
 // table, as the compile driver hands it over.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -98,10 +101,8 @@ BENCHMARK(BM_RecompileUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 // X[1] = 0, X[n+2] = 0 and X[i-1] - 2*X[i] + X[i+1] = h*exp(X[i]) for the
 // rest, n equations in all. Element names differ only in their digits, the
 // case the name hash of the variable table spreads worst.
-void BM_ArrayChainFromText(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+std::string ArrayChainText(int n) {
   const int m = n - 3;  // interior equations
-  StopCriteria() = StopCriteriaRec{};
   char hText[40];
   std::snprintf(hText, sizeof hText, "%.17g", 1.0 / ((m + 1.0) * (m + 1.0)));
   std::string text = "X[1] = 0\nX[" + std::to_string(m + 2) + "] = 0\nh = " + hText + "\n";
@@ -109,6 +110,13 @@ void BM_ArrayChainFromText(benchmark::State& state) {
     text += "X[" + std::to_string(i - 1) + "] - 2*X[" + std::to_string(i) + "] + X[" +
             std::to_string(i + 1) + "] = h*exp(X[" + std::to_string(i) + "])\n";
   }
+  return text;
+}
+
+void BM_ArrayChainFromText(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  StopCriteria() = StopCriteriaRec{};
+  const std::string text = ArrayChainText(n);
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
   InstallEditorHost(&editor);
@@ -135,5 +143,53 @@ void BM_ArrayChainFromText(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ArrayChainFromText)->Arg(1000)->Arg(11000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Growth of the chain's time from 1,000 to 11,000 equations, measured in
+// one process with the two sizes taking turns (three runs of the small one,
+// then one of the large one), so that a change of machine load between the
+// two sizes does not show as growth. The counter growth is the large chain's
+// best time per equation over the small chain's best time per equation.
+void BM_ArrayChainGrowth(benchmark::State& state) {
+  constexpr int kSmall = 1000, kLarge = 11000;
+  StopCriteria() = StopCriteriaRec{};
+  const std::string small = ArrayChainText(kSmall), large = ArrayChainText(kLarge);
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  InstallEditorHost(&editor);
+  InstallAlertHost(&alerts);
+  double bestSmall = 1e300, bestLarge = 1e300;
+  auto timedRun = [&](const std::string& text) {
+    editor.SetText(text);
+    ResetBlocks();
+    ClearEquationPool();
+    ErrorState = 0;
+    CompileOnly = false;
+    // Processor time of this thread: time spent waiting for a processor on
+    // a busy machine is left out.
+    const double t0 = ThreadSeconds();
+    CompileEquations(false, true);
+    return ThreadSeconds() - t0;
+  };
+  for (auto _ : state) {
+    for (int r = 0; r < 3; ++r) bestSmall = std::min(bestSmall, timedRun(small));
+    bestLarge = std::min(bestLarge, timedRun(large));
+    if (LastSolutionError != 0) {
+      state.SkipWithError(("solve error " + std::to_string(LastSolutionError)).c_str());
+      break;
+    }
+  }
+  InstallEditorHost(nullptr);
+  InstallAlertHost(nullptr);
+  state.counters["small_us_per_eq"] = bestSmall / kSmall * 1e6;
+  state.counters["large_us_per_eq"] = bestLarge / kLarge * 1e6;
+  state.counters["growth"] = (bestLarge / kLarge) / (bestSmall / kSmall);
+}
+BENCHMARK(BM_ArrayChainGrowth)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "core/model.h"
+#include <functional>
+#include <string_view>
 
 #include "core/errors.h"
 #include "core/model_events.h"
@@ -91,6 +93,26 @@ int VariableHashSlot(const BlockRec& b, std::string_view ucName) {
     slot = slot == M ? 1 : slot + 1;
   }
   return firstFree;  // 0 when the table is full of live names
+}
+
+size_t BlockRec::NameIndexRec::NameHash::operator()(const std::string& uc) const noexcept {
+  // NAME[..., n] with n of at most 9 digits: hash of the text before n, plus n.
+  const size_t m = uc.size();
+  if (m >= 3 && uc[m - 1] == ']') {
+    size_t p = m - 1;
+    uint32_t n = 0, scale = 1;
+    while (p > 0 && uc[p - 1] >= '0' && uc[p - 1] <= '9' && m - 1 - p < 9) {
+      --p;
+      n += static_cast<uint32_t>(uc[p] - '0') * scale;
+      scale *= 10;
+    }
+    if (p < m - 1 && p > 0 && (uc[p - 1] == '[' || uc[p - 1] == ',')) {
+      // Leading zeros would give "X[01]" the code of "X[1]": only a
+      // collision, still told apart by the key itself.
+      return std::hash<std::string_view>{}(std::string_view(uc.data(), p)) + n;
+    }
+  }
+  return std::hash<std::string>{}(uc);
 }
 
 namespace {

@@ -249,7 +249,13 @@ struct BlockRec {
   // that replaces the variables or clears the hash calls ResetNameIndex.
   struct NameIndexRec {
     struct Entry { int32_t k, slot; };
-    std::unordered_map<std::string, Entry> byName;
+    // Hash of an upper-case name in which the elements of one array that
+    // differ only in their last subscript (a number) get consecutive codes,
+    // so that look-ups of neighbouring elements read neighbouring buckets.
+    struct NameHash {
+      size_t operator()(const std::string& uc) const noexcept;
+    };
+    std::unordered_map<std::string, Entry, NameHash> byName;
     std::vector<int32_t> nextFree;      // empty: to be built from VarNameHash
     int32_t freeSlots = 0;              // slots not live, when nextFree is built
     int32_t covered = 0;                // variables 1..covered are in byName

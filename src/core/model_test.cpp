@@ -122,6 +122,34 @@ TEST(NameHash, SideIndexAgreesWithTheProbe) {
   EXPECT_EQ(VariableIndexByName(b, "x[3000]"), 2);  // after Behind3000
 }
 
+// The side index gives the elements of an array neighbouring codes; names
+// whose codes coincide (leading zeros, a subscript past nine digits, the
+// same number after another base) are still told apart.
+TEST(NameHash, SideIndexKeepsElementsWithEqualCodesApart) {
+  BlockRec b;
+  const std::vector<std::string> names = {
+      "Y[1]",  "Y[01]", "Y[001]", "Z[2,3]", "Z[2,03]", "Z[20,3]", "Y[1234567890]", "Y[234567890]",
+      "Y[]",   "[5]",   "Y[I]",   "Y[-1]",  "Y1]",     "]",       "Y[1][2]",       "YY[0]"};
+  for (const std::string& n : names) {
+    int slot = -1;
+    ASSERT_EQ(LookupVariableName(b, n, slot), 0) << n;
+    VariableRec v;
+    v.Name = v.UCName = n;
+    b.Variable.push_back(v);
+    b.VarNameHash[slot] = b.NVars();
+    NoteVariableHashed(b, b.NVars(), slot);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    int slot = -1;
+    EXPECT_EQ(LookupVariableName(b, names[i], slot), static_cast<int>(i) + 1) << names[i];
+    EXPECT_EQ(slot, VariableHashSlot(b, names[i])) << names[i];
+  }
+  BlockRec::NameIndexRec::NameHash h;
+  EXPECT_EQ(h("Y[1]") + 1, h("Y[2]"));  // neighbours
+  EXPECT_EQ(h("Z[2,3]") + 1, h("Z[2,4]"));
+  EXPECT_EQ(h("Y[1]"), h("Y[01]"));  // equal codes, told apart above
+}
+
 TEST(NameHash, FullTableEndsTheProbe) {
   BlockRec b;
   VariableRec other;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -393,6 +396,8 @@ void SortVariablesByName(BlockRec& b, int first, int last) {
   };
   std::vector<Entry> entries;
   entries.reserve(static_cast<size_t>(last - first + 1));
+  const std::string ends = std::string("]") + ListSeparator;
+  bool anyNaN = false;
   for (int i = first; i <= last; ++i) {
     Entry e;
     e.var = b.AlphaVar[static_cast<size_t>(i)];
@@ -402,20 +407,48 @@ void SortVariablesByName(BlockRec& b, int first, int last) {
     if (lb != std::string::npos) {
       size_t j = lb + 1;
       while (j < n.size()) {
-        size_t end = n.find_first_of(std::string("]") + ListSeparator, j);
+        size_t end = n.find_first_of(ends, j);
         if (end == std::string::npos) end = n.size();
         e.sub = e.sub * 10000 + std::atof(n.substr(j, end - j).c_str());
         if (end >= n.size() || n[end] == ']') break;
         j = end + 1;
       }
+      anyNaN = anyNaN || std::isnan(e.sub);
     }
     entries.push_back(std::move(e));
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
-    if (x.base != y.base) return x.base < y.base;
-    return x.sub < y.sub;
+  if (anyNaN) {  // no strict order on the subscripts: the plain stable sort
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+      if (x.base != y.base) return x.base < y.base;
+      return x.sub < y.sub;
+    });
+    for (size_t k = 0; k < entries.size(); ++k) b.AlphaVar[static_cast<size_t>(first) + k] = entries[k].var;
+    return;
+  }
+  // The distinct bases are ranked once; the entries are then sorted by rank,
+  // subscript and place, the order of a stable sort by base and subscript,
+  // with comparisons of numbers only.
+  std::unordered_map<std::string_view, int32_t> rankOf;
+  std::vector<std::string_view> bases;
+  for (const Entry& e : entries) {
+    if (rankOf.emplace(e.base, 0).second) bases.emplace_back(e.base);
+  }
+  std::sort(bases.begin(), bases.end());
+  for (size_t r = 0; r < bases.size(); ++r) rankOf[bases[r]] = static_cast<int32_t>(r);
+  struct Key {
+    int32_t rank, pos;
+    double sub;
+  };
+  std::vector<Key> keys(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k)
+    keys[k] = Key{rankOf[entries[k].base], static_cast<int32_t>(k), entries[k].sub};
+  std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+    if (x.rank != y.rank) return x.rank < y.rank;
+    if (x.sub != y.sub) return x.sub < y.sub;
+    return x.pos < y.pos;
   });
-  for (size_t k = 0; k < entries.size(); ++k) b.AlphaVar[static_cast<size_t>(first) + k] = entries[k].var;
+  for (size_t k = 0; k < keys.size(); ++k)
+    b.AlphaVar[static_cast<size_t>(first) + k] = entries[static_cast<size_t>(keys[k].pos)].var;
 }
 
 void CompileModuleStatement(std::string& text, bool& handled, int stmtEnd, int stmtStart) {
