@@ -95,7 +95,7 @@ int VariableHashSlot(const BlockRec& b, std::string_view ucName) {
   return firstFree;  // 0 when the table is full of live names
 }
 
-size_t BlockRec::NameIndexRec::NameHash::operator()(const std::string& uc) const noexcept {
+size_t BlockRec::NameIndexRec::NameHash::operator()(const std::string& uc) const {
   // NAME[..., n] with n of at most 9 digits: hash of the text before n, plus n.
   const size_t m = uc.size();
   if (m >= 3 && uc[m - 1] == ']') {

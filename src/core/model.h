@@ -252,8 +252,10 @@ struct BlockRec {
     // Hash of an upper-case name in which the elements of one array that
     // differ only in their last subscript (a number) get consecutive codes,
     // so that look-ups of neighbouring elements read neighbouring buckets.
+    // (Not noexcept: the map then keeps each entry's code beside it and
+    // never hashes a stored name again.)
     struct NameHash {
-      size_t operator()(const std::string& uc) const noexcept;
+      size_t operator()(const std::string& uc) const;
     };
     std::unordered_map<std::string, Entry, NameHash> byName;
     std::vector<int32_t> nextFree;      // empty: to be built from VarNameHash

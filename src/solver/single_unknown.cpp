@@ -29,20 +29,6 @@ namespace {
 // The variable that the last successful SolveOneEquation made known.
 int g_lastSolvedVar = 0;
 
-// A long equation list no longer fits in the cache: asks for the record and
-// the token code of the equations a few places after k (a hint only).
-void PrefetchEquationAhead(const BlockRec& b, int k) {
-  const size_t m = b.Equations.size();
-  const size_t far = static_cast<size_t>(k) + 8, near = static_cast<size_t>(k) + 4;
-  if (far < m && b.Equations[far]) {
-    const EquationRec* e = b.Equations[far].get();
-    __builtin_prefetch(&e->PolArray);
-    __builtin_prefetch(&e->Block);
-    __builtin_prefetch(&e->CallBlockNo);
-  }
-  if (near < m && b.Equations[near]) __builtin_prefetch(b.Equations[near]->PolArray.data());
-}
-
 void FailEarly(EquationRec& e) {
   e.Res = kNotSet;
   e.RelRes = kNotSet;
@@ -273,7 +259,6 @@ void SolveSingleUnknownEquations(bool first) {
     std::vector<std::pair<int32_t, int32_t>> pairs;  // (variable, equation)
     for (int k = 0; k < m; ++k) {
       const EquationRec* e = b.Equations[k].get();
-      PrefetchEquationAhead(b, k);
       if (e == nullptr) continue;
       const auto& pol = e->PolArray;
       for (size_t t = 0; t + 1 < pol.size(); ++t) {
@@ -302,8 +287,6 @@ void SolveSingleUnknownEquations(bool first) {
       const int k = cur.top();
       cur.pop();
       inCur[k] = 0;
-      // The first sweep goes through the whole list in order.
-      PrefetchEquationAhead(b, k);
       EquationRec* e = b.Equations[k].get();
       if (e == nullptr || e->Skip || e->Block == kDirectAssignmentBlock || e->CallBlockNo > 0) {
         continue;

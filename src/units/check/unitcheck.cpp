@@ -1816,21 +1816,7 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
   BlockRec* saved = &CurrentBlock();
   SetCurrentBlock(&block);
   int problems = 0;
-  const std::size_t n = block.Equations.size();
-  for (std::size_t q = 0; q < n; ++q) {
-    auto& e = block.Equations[q];
-    // A long set no longer fits in the cache: ask for the records and token
-    // codes a few equations ahead (a hint only).
-    if (q + 8 < n && block.Equations[q + 8]) {
-      const EquationRec* a = block.Equations[q + 8].get();
-      __builtin_prefetch(&a->PolArray);
-      __builtin_prefetch(&a->UnitsOK);
-    }
-    if (q + 4 < n && block.Equations[q + 4]) {
-      const EquationRec* a = block.Equations[q + 4].get();
-      __builtin_prefetch(a->PolArray.data());
-      __builtin_prefetch(a->ConUnitsArray.data());
-    }
+  for (auto& e : block.Equations) {
     if (!e) continue;
     ClearError();
     CheckUnits(e.get(), 0, routineNo, false);
