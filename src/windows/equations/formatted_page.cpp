@@ -321,6 +321,8 @@ void FormattedPageModel::EquationList(Pass& s, std::vector<EquationRec*> eqns, i
 
 void FormattedPageModel::OneEquation(Pass& s, EquationRec& e, int routineNo) {
   Typesetter& ts = s.ts;
+  const int entryPos = printPos_, entryRowTop = s.rowTop;
+  const bool entryPending = s.pending;
   bool sameRow = s.lastEqn != nullptr && s.rememberedLine >= 0 && e.LineNo == s.rememberedLine;
   if (sameRow) {
     printPos_ = s.rowTop;
@@ -358,8 +360,12 @@ void FormattedPageModel::OneEquation(Pass& s, EquationRec& e, int routineNo) {
     return;
   }
   if (!items || items->empty()) {
-    // The line shows nothing (an expanded copy inside a DUPLICATE block).
+    // The line shows nothing (an expanded copy inside a DUPLICATE block):
+    // the page goes on below what the row already holds.
     ErrorState = 0;
+    printPos_ = entryPos;
+    s.rowTop = entryRowTop;
+    s.pending = entryPending;
     s.lastEqn = &e;
     s.lastEnd = e.SelEnd;
     s.rememberedLine = e.LineNo;

@@ -77,6 +77,18 @@ TEST_F(FormattedPageTest, EquationsOfOneLineStandSideBySideWithBottomsAligned) {
   EXPECT_EQ(ErrorState, 0);
 }
 
+// A DUPLICATE loop is one line; its hidden copies take no room.
+TEST_F(FormattedPageTest, LoopShowsOnceAndTheNextLineFollowsAsAfterAnyEquation) {
+  ASSERT_EQ(Compile("c = 3\nDUPLICATE k=1,3\nz[k] = k*c\nEND\na = 1\n"), 0);
+  Paint();
+  ASSERT_EQ(MainBlock().NEqns(), 5);
+  ASSERT_EQ(page.Records().size(), 3u);
+  EXPECT_EQ(page.Records()[1].theEqn, &Main(1));
+  EXPECT_EQ(TextCalls("for").size(), 1u);
+  const Rect c = EqnRect(Main(0)), z = EqnRect(Main(1)), a = EqnRect(Main(4));
+  EXPECT_EQ(a.Top - z.Bottom, z.Top - c.Bottom);
+  EXPECT_EQ(ErrorState, 0);
+}
 
 TEST_F(FormattedPageTest, CommentsBesideAnEquationAndOnTheirOwnLine) {
   ASSERT_EQ(Compile("x = 1  \"beside x\"\n\"own line\"\ny = 2*x\n"), 0);

@@ -452,6 +452,12 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
     dupDepth_ = std::max(0, dupDepth_ - 1);
     return oneLine("End", false, (ifDepth_ + dupDepth_) * IndentIf);
   }
+  // A statement unrolled by DUPLICATE shows once, as written, with its loops;
+  // an equation looked at alone shows the copy itself.
+  if (e.IsLoopEqn && !SingleEquationView) {
+    if (e.LoopShownByFirst) return std::nullopt;
+    if (e.LoopEqnInfo && e.LoopEqnInfo->LoopEqn) return LoopLayout(*e.LoopEqnInfo, lineTop, openRoutine);
+  }
   if (e.isArrayAssignment == 1) {
     ItemList l = oneLine(e.ArrayAssignmentEqn.substr(0, kMaxItemText), false, 0);
     l[0].SpecialChar = special::LongText;
@@ -504,6 +510,45 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
     if (result.front().IsIForELSE) --levels;
     result.front().IFIndent = levels * IndentIf;
   }
+  return result;
+}
+
+std::optional<ItemList> Typesetter::LoopLayout(const LoopEqnRec& loop, int lineTop, int openRoutine) {
+  BlockRec* const held = Block;
+  Block = loop.Names.get();
+  std::optional<ItemList> result = Layout(*loop.LoopEqn, lineTop, openRoutine);
+  Block = held;
+  if (!result || result->empty()) return result;
+  // "for i = 1  to  n" after eight blanks at the right edge; a second loop
+  // variable follows after the list separator.
+  ItemList suffix;
+  int x = GetWidth(*result);
+  auto put = [&](const std::string& text, bool inLoop, int specialChar = 0) {
+    Item it = NewItem(text, FontSize, kStylePlain);
+    it.IsinDuplicate = inLoop;
+    it.SpecialChar = specialChar;
+    it.Box.Left = x;
+    it.Box.Right = x + it.Width;
+    it.Box.Top += lineTop;
+    it.Box.Bottom += lineTop;
+    x = it.Box.Right;
+    suffix.push_back(std::move(it));
+  };
+  put("        ", true);
+  bool first = true;
+  for (const LoopIndexRec& level : loop.LoopIndexInfo) {
+    if (!level.didInsert) continue;
+    put(first ? std::string("for") : std::string(1, ListSeparator), true, special::OperatorText);
+    put(" " + level.LoopVar, true);
+    put(" = ", false);
+    put(level.LowLoopS + "  to  ", true);
+    put(level.HighLoopS, true);
+    first = false;
+  }
+  if (first) return result;
+  CentreOn(*result, suffix);
+  result->insert(result->end(), suffix.begin(), suffix.end());
+  GroupList(*result);
   return result;
 }
 

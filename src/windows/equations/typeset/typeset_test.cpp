@@ -179,6 +179,46 @@ TEST_F(Typeset, RoutineLoops) {
   EXPECT_DOUBLE_EQ(Value("y"), 10);
 }
 
+// Every equation of Main laid out in order; "-" for one that shows nothing.
+std::vector<std::string> MainLines(Typesetter& ts) {
+  std::vector<std::string> lines;
+  for (const auto& e : MainBlock().Equations) {
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+    EXPECT_EQ(ErrorState, 0) << e->PEqn;
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  return lines;
+}
+
+TEST_F(Typeset, MainLoopsShowTheStatementOnceWithItsLoops) {
+  ASSERT_EQ(Solve("n = 3\nduplicate k=1,n\nx[k] = k^2 + n\nend\ny = x[3]"), 0);
+  EXPECT_DOUBLE_EQ(Value("y"), 12);
+  // The statement as written compiled apart: Main gains no variable from it.
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "x[k]"), 0);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "k"), 0);
+  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{
+                               "'n' '  =  ' '3'",
+                               "'x_k' '  =  ' 'k' '2'^ ' + ' 'n' '        ' 'for' ' k' ' = ' '1  to  ' 'n'", "-", "-",
+                               "'y' '  =  ' 'x_3'"}));
+  // Looked at alone (the Debug window), a copy shows itself.
+  ts.SingleEquationView = true;
+  ErrorState = 0;
+  std::optional<ItemList> copy = ts.Layout(*MainBlock().Equations[2], 0, 0);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(Describe(*copy), "'x_2' '  =  ' '2' '2'^ ' + ' 'n'");
+
+  // Nested loops name both variables; a statement of the outer level only its own.
+  ts.SingleEquationView = false;
+  ResetBlocks();
+  ASSERT_EQ(Solve("duplicate i=1,2\nduplicate j=1,2\na[i,j] = i*j\nend\nb[i] = a[i,2]\nend"), 0);
+  EXPECT_DOUBLE_EQ(Value("b[2]"), 4);
+  EXPECT_EQ(MainLines(ts),
+            (std::vector<std::string>{
+                "'a_i,j' '  =  ' 'i' ' <183> ' 'j' '        ' 'for' ' i' ' = ' '1  to  ' '2' ',' ' j' ' = ' '1  to  ' '2'",
+                "-", "'b_i' '  =  ' 'a_i,2' '        ' 'for' ' i' ' = ' '1  to  ' '2'", "-", "-", "-"}));
+}
+
 TEST_F(Typeset, ArrayElementsWithComputedSubscripts) {
   ASSERT_EQ(Compile("function f(n)\nx[n] := 2\nf := x[n+1]\nend\ny = f(2)"), 0);
   ASSERT_NE(Routine(1), nullptr);

@@ -175,6 +175,8 @@ class Typesetter {
   void ArrayElement(Run& r);
   void AppendUnits(Run& r, std::string units, const char* open);
   std::string DuplicateHead(const EquationRec& head, int openRoutine) const;
+  // A statement unrolled by DUPLICATE as written, with its loops after it.
+  std::optional<ItemList> LoopLayout(const LoopEqnRec& loop, int lineTop, int openRoutine);
   ItemList HeaderItems(const std::string& word, const std::string& name, const std::vector<std::string>& ins,
                        const std::vector<std::string>& outs, const std::string& outSep, int lineTop);
   bool TableOperandText(Run& r, ItemList& operand);

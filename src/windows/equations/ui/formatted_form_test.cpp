@@ -87,6 +87,7 @@ constexpr const char* kDocument =
     "y_1 = 12/4 + a/(b+c)\n"
     "c_p = Cp_mix(T_in)\n"
     "CALL Nozzle(10, 0.2 : m_n)\n"
+    "DUPLICATE k=1,3\n  z[k] = k*T_in\nEND\n"
     "a=1; b=2; c=3; x=0.5\n"
     "$IF MinMax\nw = 2*x\n$ENDIF\n";
 
