@@ -469,6 +469,7 @@ void TFormattedForm::UndoUnitCheckEqns() {
   QWidget* outer = Frame() != nullptr ? static_cast<QWidget*>(Frame()) : this;
   outer->setGeometry(m.SavedRect[0], m.SavedRect[1], m.SavedRect[2], m.SavedRect[3]);
   stale_ = true;
+  if (isVisible()) Rebuild();
 }
 
 bool TFormattedForm::InFront() const {

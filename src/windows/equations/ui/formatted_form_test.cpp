@@ -20,6 +20,8 @@
 #include <memory>
 
 #include "app/child_windows.h"
+#include "app/menu_commands.h"
+#include "app/ui/main_frame.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/ui/screenshot.h"
@@ -218,6 +220,27 @@ TEST_F(FormattedWindowTest, SingleEquationViewClosedRestoresRectangleAndOptions)
   EXPECT_TRUE(FormattedEquationsPage().Display.ShowComments);
   EXPECT_FALSE(FormattedEquationsPage().Display.ShowVariableUnits);
   EXPECT_FALSE(FormattedEquationsPage().SingleEquationView());
+}
+
+// F10 (and Save) leave the Debug window's one equation for the whole page.
+TEST_F(FormattedWindowTest, FormattedEquationsCommandEndsTheSingleEquationView) {
+  ASSERT_EQ(Compile("x = 1\ny = 2*x\nz = y + x\n"), 0);
+  ShowPage();
+  const QRect before = sub->geometry();
+  WindowTable()[kSlotFormatted - 1] = form;
+  QtChildWindows children;
+  InstallChildWindows(&children);
+  form->ShowSingleEquation(*MainBlock().Equations[1], 0, 0, QRect(10, 10, 300, 200));
+  QApplication::processEvents();
+  ASSERT_EQ(FormattedEquationsPage().Records().size(), 1u);
+  FormattedEquationsClick();
+  QApplication::processEvents();
+  EXPECT_FALSE(FormattedEquationsPage().SingleEquationView());
+  EXPECT_EQ(FormattedEquationsPage().Records().size(), 3u);
+  EXPECT_EQ(sub->geometry(), before);
+  EXPECT_TRUE(form->isVisible());
+  InstallChildWindows(nullptr);
+  WindowTable()[kSlotFormatted - 1] = nullptr;
 }
 
 TEST_F(FormattedWindowTest, PrintsToPdfWithoutOverlappingRows) {
