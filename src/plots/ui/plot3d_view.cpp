@@ -367,8 +367,11 @@ void Plot3DController::Refresh() {
     tabShown_ = -1;
     if (view_->isVisible()) view_->hide();
     if (panel_->isVisible()) panel_->hide();
+    form_->setMinimumWidth(0);
     return;
   }
+  // The panel's rows need the width of a 640-pixel window.
+  form_->setMinimumWidth(kMinimumWidth3D);
   if (tabShown_ != list.Current || !view_->isVisible()) {
     tabShown_ = list.Current;
     state_ = ViewOfTab(*t);

@@ -62,6 +62,8 @@ class Plot3DPanel : public QWidget {
 class Plot3DController : public QObject {
   Q_OBJECT
  public:
+  // The Plot window is at least this wide while a 3-D tab shows.
+  static constexpr int kMinimumWidth3D = 640;
   explicit Plot3DController(TPlotForm* form);
 
   TPlotForm* Form() const { return form_; }

@@ -189,6 +189,19 @@ TEST_F(PlotViewGui, SurfaceWithPanelAndLegend) {
   c->ShowCoordinates(false);
   EXPECT_EQ(form->windowTitle(), caption);
   EXPECT_TRUE(SaveScreenshot(form, "plot3d_surface_grid_planes"));
+
+  // The window keeps the panel's width; a 2-D tab lets it narrow again.
+  ASSERT_NE(form->Frame(), nullptr);
+  form->Frame()->resize(400, 600);
+  QApplication::processEvents();
+  EXPECT_GE(form->width(), Plot3DController::kMinimumWidth3D);
+  PlotTab& flat = Plots().CreateTab();
+  flat.Curves.push_back(Surface());
+  flat.Curves[0].PlotType = 0;
+  form->ShowTab(1);
+  QApplication::processEvents();
+  EXPECT_FALSE(Plots().Tabs[1].Is3D());
+  EXPECT_EQ(form->minimumWidth(), 0);
 }
 
 TEST_F(PlotViewGui, PointsPlotAndModifyDialog) {
