@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
@@ -220,6 +223,35 @@ TEST_F(FormattedWindowTest, SingleEquationViewClosedRestoresRectangleAndOptions)
   EXPECT_TRUE(FormattedEquationsPage().Display.ShowComments);
   EXPECT_FALSE(FormattedEquationsPage().Display.ShowVariableUnits);
   EXPECT_FALSE(FormattedEquationsPage().SingleEquationView());
+}
+
+// One equation copies as its picture alone; more (or a header) as rich text
+// with the header lines as text and a picture per equation in page order.
+TEST_F(FormattedWindowTest, PictureCopyOfOneEquationAndOfTheWholePage) {
+  ASSERT_EQ(Compile("FUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)/4\nz = y + 1\n"), 0) << alerts.last_text;
+  ShowPage();
+  EquationRec& y = *MainBlock().Equations[0];
+  y.FormatEqnSelected = true;
+  form->CopyPicture();
+  const QMimeData* one = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->hasImage());
+  EXPECT_FALSE(one->hasHtml());
+  const QImage picture = qvariant_cast<QImage>(one->imageData());
+  const int boxWidth = y.FormatEqnRect[2] - y.FormatEqnRect[0];
+  EXPECT_NEAR(picture.width(), boxWidth + 20, 2);
+  EXPECT_FALSE(y.FormatEqnSelected);  // the copy clears what it took
+
+  form->SelectAll();
+  form->CopyPicture();
+  const QMimeData* all = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(all, nullptr);
+  ASSERT_TRUE(all->hasHtml());
+  const QString html = all->html();
+  EXPECT_EQ(html.count("<img "), 3) << html.left(300).toStdString();  // f's body, y and z
+  EXPECT_LT(html.indexOf("FUNCTION f(x)"), html.indexOf("<img "));
+  EXPECT_TRUE(all->hasImage());
+  EXPECT_TRUE(all->text().contains("FUNCTION f(x)"));
 }
 
 // F10 (and Save) leave the Debug window's one equation for the whole page.
