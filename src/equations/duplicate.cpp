@@ -141,38 +141,15 @@ std::unique_ptr<LoopEqnRec> LoopTemplate(const DupStmt& st) {
   info->Names->UCName = home.UCName;
   info->Names->isSubProgram = home.isSubProgram;
 
-  const bool heldScratch = ScratchCompile, heldKeep = KeepWrittenSubscripts, heldDetached = DetachedCompile;
-  const bool heldAvailable = SolutionAvailable;
-  const int heldStart = StatementStart, heldEnd = StatementEnd, heldLine = CompileLineNo;
-  EquationRec* const heldEquation = CurrentEquation;
-  EquationRec* const heldLast = home.LastEqnHndl;
-  ScratchCompile = KeepWrittenSubscripts = DetachedCompile = true;
+  const bool heldScratch = ScratchCompile, heldKeep = KeepWrittenSubscripts;
+  ScratchCompile = KeepWrittenSubscripts = true;
   SetCurrentBlock(info->Names.get());
-  // A position before the text: nothing is written back into the Equations.
-  constexpr int kAsWritten = -(1 << 24);
-  StatementStart = StatementEnd = kAsWritten;
-  CurrentEquation = nullptr;
-  std::string text = st.text;
-  CompileEquationLine(text, kAsWritten, kAsWritten, st.line);
-  EquationRec* const made = CurrentEquation;
+  info->LoopEqn = CompileApart(st.text, st.line);
   SetCurrentBlock(&home);
   ScratchCompile = heldScratch;
   KeepWrittenSubscripts = heldKeep;
-  DetachedCompile = heldDetached;
-  SolutionAvailable = heldAvailable;
-  StatementStart = heldStart;
-  StatementEnd = heldEnd;
-  CompileLineNo = heldLine;
-  CurrentEquation = heldEquation;
-  home.LastEqnHndl = heldLast;
   const bool failed = ErrorState != 0;
   ClearError();
-  for (auto it = DetachedEquations.begin(); it != DetachedEquations.end(); ++it)
-    if (it->get() == made) {
-      info->LoopEqn = std::move(*it);
-      DetachedEquations.erase(it);
-      break;
-    }
   if (failed || info->LoopEqn == nullptr || info->LoopEqn->PolArray.empty()) return nullptr;
   // The names table keeps only what the layout reads: names and units.
   BlockRec& names = *info->Names;
