@@ -21,6 +21,7 @@
 #include "plots/model/curve_layouts.h"
 #include "plots/model/plot_list.h"
 #include "plots/three_d/render3d.h"
+#include "plots/window/plot_geometry.h"
 #include "plots/ui/modify3d_dlg.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/qpainter_plot_canvas.h"
@@ -80,10 +81,47 @@ void Plot3DWidget::paintEvent(QPaintEvent*) {
   opt.background = bg.rgb() & 0xFFFFFF;
   p.fillRect(QRect(0, 0, width(), top), bg);
   DrawPlot3D(*t, owner_->State(), canvas, {0, top, width(), height()}, DrawContext{}, opt);
+  if (forwarding_) {
+    // The outline of the text or object being moved, as the window draws it.
+    TPlotForm* form = owner_->Form();
+    p.translate(mapFromGlobal(form->Canvas()->mapToGlobal(QPoint(0, 0))));
+    QPainterPlotCanvas overlay(p, true);
+    form->Editor().PaintOverlay(overlay, form->EditEnv());
+  }
+}
+
+QPoint Plot3DWidget::CanvasPointOf(const QMouseEvent* e) const {
+  const QWidget* canvas = owner_->Form()->Canvas();
+  return canvas->mapFromGlobal(mapToGlobal(e->position().toPoint()));
+}
+
+void Plot3DWidget::Forward(const QMouseEvent* e) {
+  const QPoint at = CanvasPointOf(e);
+  QMouseEvent copy(e->type(), QPointF(at), e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+  copy.setTimestamp(e->timestamp());
+  QCoreApplication::sendEvent(owner_->Form()->Canvas(), &copy);
+  update();
 }
 
 void Plot3DWidget::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
+  // A press on a text or a drawn object of the tab selects and moves it as
+  // on a 2-D tab; a press anywhere else turns the scene.
+  if (PlotTab* t = Plots().CurrentTab()) {
+    const QPoint at = CanvasPointOf(e);
+    const CanvasPoint p{at.x(), at.y()};
+    bool hit = false;
+    for (const PlotText& text : t->Texts) hit = hit || InRect(TextHitRect(text), p);
+    if (!hit && !t->Objects.empty()) {
+      PlotTab probe = *t;  // the hit test selects; the tab's selection stays
+      hit = OnObject(probe, p, false).index >= 0;
+    }
+    if (hit) {
+      forwarding_ = true;
+      Forward(e);
+      return;
+    }
+  }
   startMove_ = true;
   rotating_ = true;
   owner_->State().mx = static_cast<int>(e->position().x());
@@ -91,6 +129,10 @@ void Plot3DWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 void Plot3DWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (forwarding_) {
+    Forward(e);
+    return;
+  }
   if (!rotating_ || !(e->buttons() & Qt::LeftButton)) return;
   if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) return;
   View3DState& v = owner_->State();
@@ -103,7 +145,15 @@ void Plot3DWidget::mouseMoveEvent(QMouseEvent* e) {
   update();
 }
 
-void Plot3DWidget::mouseReleaseEvent(QMouseEvent*) {
+void Plot3DWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (forwarding_) {
+    // The move ends where the pointer was let go; nothing stays selected.
+    Forward(e);
+    forwarding_ = false;
+    if (PlotTab* t = Plots().CurrentTab()) ClearPlotSelection(*t);
+    update();
+    return;
+  }
   if (rotating_) owner_->Store();
   rotating_ = false;
 }

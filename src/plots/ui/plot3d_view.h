@@ -33,9 +33,14 @@ class Plot3DWidget : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
+  // The point in the Plot window's canvas (where texts and objects live).
+  QPoint CanvasPointOf(const QMouseEvent* e) const;
+  // Hands the event to the Plot window's own mouse handling at the same place.
+  void Forward(const QMouseEvent* e);
   Plot3DController* owner_;
   bool startMove_ = false;
   bool rotating_ = false;
+  bool forwarding_ = false;  // a text or an object is being moved
 };
 
 class Plot3DPanel : public QWidget {

@@ -204,6 +204,51 @@ TEST_F(PlotViewGui, SurfaceWithPanelAndLegend) {
   EXPECT_EQ(form->minimumWidth(), 0);
 }
 
+// Texts and objects of a 3-D tab move with the mouse as on a 2-D tab; a
+// press elsewhere turns the scene.
+TEST_F(PlotViewGui, TextsAndObjectsMoveInTheSceneAndOtherPressesTurnIt) {
+  PlotTab& t = Plots().CreateTab();
+  t.Curves.push_back(Surface());
+  t.Settings.ExtraInt = {0, 0, 0, 100, 60, 500, 0};
+  PlotText note;
+  note.theText = "note";
+  note.theRect = {600, 80, 660, 96};
+  t.Texts.push_back(note);
+  PlotObject box;
+  box.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  box.theRect = {100, 300, 160, 340};
+  t.Objects.push_back(box);
+  ShowPlots(0);
+  Plot3DController* c = Plot3DOf(form);
+  ASSERT_NE(c, nullptr);
+  QWidget* view = c->View();
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons, {});
+    QApplication::sendEvent(view, &e);
+    QApplication::processEvents();
+  };
+  auto drag = [&](QPoint formFrom, QPoint by) {
+    const QPoint from = view->mapFrom(form, formFrom);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + by / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+  };
+  drag({605, 88}, {30, 20});  // the drawing measures the text: 600 to 619
+  const PlotText& moved = Plots().Tabs[0].Texts[0];
+  EXPECT_EQ(moved.theRect.Left, 630);
+  EXPECT_EQ(moved.theRect.Top, 100);
+  EXPECT_FALSE(moved.Selected);
+  drag({130, 320}, {-20, 0});
+  EXPECT_EQ(Plots().Tabs[0].Objects[0].theRect.Left, 80);
+  EXPECT_FALSE(Plots().Tabs[0].Objects[0].Selected);
+
+  const Vec3 cameraBefore = c->State().camera;
+  drag({400, 400}, {40, 10});
+  EXPECT_NE(c->State().camera.x, cameraBefore.x);
+  EXPECT_EQ(Plots().Tabs[0].Texts[0].theRect.Left, 630);
+}
+
 TEST_F(PlotViewGui, PointsPlotAndModifyDialog) {
   PlotTab& t = Plots().CreateTab();
   t.UserCaption = "Helices";

@@ -232,6 +232,7 @@ PlotEditEnv TPlotForm::EditEnv() const {
   PlotEditEnv env;
   const PlotTab* t = Plots().CurrentTab();
   env.toolBarVisible = t != nullptr && t->Settings.ShowToolBar;
+  env.scene3D = t != nullptr && t->Is3D();
   if (toolBar_->isVisible()) {
     const QRect r = toolBar_->geometry();
     env.toolBarRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
