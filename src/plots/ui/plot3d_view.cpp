@@ -471,7 +471,7 @@ void Plot3DController::GridPositionChanged(int axis) {
   if (c.X.size() < 4 || c.Y.size() < 4) return;
   const double lo = axis == 0 ? c.X[1] : axis == 1 ? c.Y[1] : c.X[3];
   const double hi = axis == 0 ? c.X[2] : axis == 1 ? c.Y[2] : c.Y[3];
-  const bool logAxis = axis < 2 && c.LogLinear[static_cast<size_t>(axis)] == 1;
+  const bool logAxis = (axis == 0 || axis == 1) && c.LogLinear[static_cast<size_t>(axis)] == 1;
   QLineEdit* field = axis == 0 ? panel_->XValue : axis == 1 ? panel_->YValue : panel_->ZValue;
   const double v = GridPositionValue(state_.gridPosition[static_cast<size_t>(axis)], lo, hi, logAxis);
   field->setText(QString::fromStdString(Auto4(v)));

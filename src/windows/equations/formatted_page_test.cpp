@@ -192,7 +192,9 @@ TEST_F(FormattedPageTest, SelectAllMarksEquationsAndHeadersButNoComment) {
   int headers = 0;
   for (const FormatRec& r : page.Records()) {
     headers += r.theEqn == nullptr;
-    if (r.theEqn != nullptr) EXPECT_TRUE(r.theEqn->FormatEqnSelected);
+    if (r.theEqn != nullptr) {
+      EXPECT_TRUE(r.theEqn->FormatEqnSelected);
+    }
   }
   EXPECT_EQ(headers, 4);  // function and module, each with its END line
   ASSERT_GE(RoutineCount(), 1);
@@ -340,7 +342,9 @@ TEST_F(FormattedPageTest, PrintedPagesBreakRowsAndCutLongEquations) {
     const Rect& a = recs[i - 1].theBox;
     const Rect& b = recs[i].theBox;
     EXPECT_LE(b.Bottom, print.pageBottom + 2);
-    if (b.Top > a.Top) EXPECT_GE(b.Top, a.Bottom - 2) << i;
+    if (b.Top > a.Top) {
+      EXPECT_GE(b.Top, a.Bottom - 2) << i;
+    }
   }
   // The second equation of the first line does not fit beside the first: it
   // starts the next row at the left margin.

@@ -689,7 +689,9 @@ TEST_F(Typeset, LongTextWrapsEvenInANarrowWindow) {
     for (size_t i = 0; i < joined.size(); ++i)
       if (!(joined.compare(i, 5, "     ") == 0 && (i += 4, true))) compact += joined[i];
     EXPECT_EQ(compact, expect) << width;
-    if (width == 1000) EXPECT_EQ(canvas.calls.size(), 1u);
+    if (width == 1000) {
+      EXPECT_EQ(canvas.calls.size(), 1u);
+    }
     else EXPECT_GT(canvas.calls.size(), 1u);
   }
 }

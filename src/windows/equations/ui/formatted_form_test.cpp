@@ -102,9 +102,9 @@ TEST_F(FormattedWindowTest, PageOfAFixtureDocumentAndItsScreenshot) {
   const FormattedPageModel& m = FormattedEquationsPage();
   bool funcHeader = false, funcFooter = false, moduleHeader = false;
   for (const FormatRec& r : m.Records()) {
-    funcHeader = funcHeader || r.FuncNo > 0 && r.theEqn == nullptr;
+    funcHeader = funcHeader || (r.FuncNo > 0 && r.theEqn == nullptr);
     funcFooter = funcFooter || r.FuncNo < 0;
-    moduleHeader = moduleHeader || r.BlockNo > 0 && r.theEqn == nullptr;
+    moduleHeader = moduleHeader || (r.BlockNo > 0 && r.theEqn == nullptr);
   }
   EXPECT_TRUE(funcHeader);
   EXPECT_TRUE(funcFooter);
@@ -185,7 +185,9 @@ TEST_F(FormattedWindowTest, PopupMenuCopyItemsAndBookmarks) {
   form->SelectAll();
   menu.reset(form->BuildPopupMenu(QPoint(1, 1)));
   for (QAction* a : menu->actions())
-    if (a->text() == "Copy as ZOR picture") EXPECT_TRUE(a->isEnabled());
+    if (a->text() == "Copy as ZOR picture") {
+      EXPECT_TRUE(a->isEnabled());
+    }
   // Closed and opened again: the top of the page.
   form->Scroller()->verticalScrollBar()->setValue(form->Scroller()->verticalScrollBar()->maximum());
   form->close();
