@@ -219,6 +219,16 @@ TEST_F(Typeset, MainLoopsShowTheStatementOnceWithItsLoops) {
                 "-", "'b_i' '  =  ' 'a_i,2' '        ' 'for' ' i' ' = ' '1  to  ' '2'", "-", "-", "-"}));
 }
 
+// Compiling again takes over the records of unchanged statements: a copy of
+// a loop that is now written out by hand is an equation of its own again.
+TEST_F(Typeset, ALoopWrittenOutShowsEveryEquation) {
+  ASSERT_EQ(Compile("duplicate k=1,2\nx[k] = 3*k\nend"), 0);
+  ASSERT_EQ(Compile("x[1] = 3*1\nx[2] = 3*2"), 0);
+  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{"'x_1' '  =  ' '3' ' <183> ' '1'",
+                                                     "'x_2' '  =  ' '3' ' <183> ' '2'"}));
+  for (const auto& e : MainBlock().Equations) EXPECT_FALSE(e->IsLoopEqn);
+}
+
 TEST_F(Typeset, ArrayElementsWithComputedSubscripts) {
   ASSERT_EQ(Compile("function f(n)\nx[n] := 2\nf := x[n+1]\nend\ny = f(2)"), 0);
   ASSERT_NE(Routine(1), nullptr);
