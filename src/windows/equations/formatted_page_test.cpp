@@ -290,6 +290,23 @@ TEST_F(FormattedPageTest, CopyTakesSelectedHeadersAndEquationsInPageOrder) {
   EXPECT_EQ(Field(TextCalls("x")[0], 1), 5);
 }
 
+// Header lines list inputs and outputs; an array parameter shows its range once.
+TEST_F(FormattedPageTest, ProcedureHeaderListsInputsAndOutputs) {
+  ASSERT_EQ(Compile("PROCEDURE p(x[1..3], k : s)\n  s := x[1] + x[2] + x[3] + k\nEND\n"
+                    "y[1..3] = [1, 2, 3]\nCALL p(y[1..3], 4 : t)\n"),
+            0)
+      << alerts.last_text;
+  Paint();
+  const std::string texts = canvas.rec.Texts();
+  const size_t head = texts.find("Procedure");
+  ASSERT_NE(head, std::string::npos) << texts;
+  const std::string line = texts.substr(head, texts.find("End", head) - head);
+  EXPECT_NE(line.find("|x|1..3|"), std::string::npos) << line;  // x with the range as subscript
+  EXPECT_NE(line.find(" : "), std::string::npos) << line;
+  EXPECT_LT(line.find("k"), line.find(" : "));
+  EXPECT_GT(line.rfind("s"), line.find(" : "));
+}
+
 TEST_F(FormattedPageTest, IncludeLinesRoutinesAndTheIfListWithoutMainEquations) {
   ASSERT_EQ(Compile("FUNCTION g(u)\n  g := u^2\nEND\n$IF MinMax\nw = 2\n$ENDIF\n"), 0) << alerts.last_text;
   ASSERT_EQ(MainBlock().NEqns(), 0);

@@ -68,6 +68,13 @@ struct Item {
 // lists, which must not cost a pass over them.
 using ItemList = std::deque<Item>;
 
+// The names a header line lists: the inputs and outputs of user routine
+// routineNo (a range written for an array parameter once), of an equation
+// set, and the $COMMON names of a routine in the main program's spelling.
+void RoutineHeaderNames(int routineNo, std::vector<std::string>& ins, std::vector<std::string>& outs);
+void BlockHeaderNames(const BlockRec& b, std::vector<std::string>& ins, std::vector<std::string>& outs);
+std::vector<std::string> CommonNames(int routineNo);
+
 class Typesetter {
  public:
   explicit Typesetter(Canvas& canvas) : c_(canvas) {}
