@@ -180,9 +180,10 @@ TEST_F(Typeset, RoutineLoops) {
 }
 
 // Every equation of Main laid out in order; "-" for one that shows nothing.
-std::vector<std::string> MainLines(Typesetter& ts) {
+std::vector<std::string> MainLines(Typesetter& ts, bool skipHidden = false) {
   std::vector<std::string> lines;
   for (const auto& e : MainBlock().Equations) {
+    if (skipHidden && e->EHide) continue;
     ErrorState = 0;
     std::optional<ItemList> l = ts.Layout(*e, 0, 0);
     EXPECT_EQ(ErrorState, 0) << e->PEqn;
@@ -270,14 +271,7 @@ TEST_F(Typeset, ProcedureCallShowsOnItsLastOutput) {
 
 TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
   ASSERT_EQ(Compile("subprogram sp(x : a, b)\na = x\nb = 2*x\nend\ncall sp(2 : u, v)\ncall sp(3 : w, z)"), 0);
-  std::vector<std::string> lines;
-  for (const auto& e : MainBlock().Equations) {
-    ErrorState = 0;
-    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
-    EXPECT_EQ(ErrorState, 0) << e->PEqn;
-    lines.push_back(l ? Describe(*l) : "-");
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"-", "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ', ' 'v' ')'", "-",
+  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{"-", "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ', ' 'v' ')'", "-",
                                              "'Call  ' 'sp'/1 '(' '3' ' :' 'w' ', ' 'z' ')'"}));
   // Alone (the Debug window) each output's equation shows its own call.
   ts.SingleEquationView = true;
@@ -300,15 +294,7 @@ TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
   // equations; the shown one stands for the whole CALL.
   ResetBlocks();
   ASSERT_EQ(Compile("module md(x : a, b)\na = x\nb = 2*x\nend\ncall md(2 : u, v)\ncall md(x3+1 : w, z)\nx3=1"), 0);
-  lines.clear();
-  for (const auto& e : MainBlock().Equations) {
-    if (e->EHide) continue;
-    ErrorState = 0;
-    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
-    EXPECT_EQ(ErrorState, 0) << e->PEqn;
-    lines.push_back(l ? Describe(*l) : "-");
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"'Call  ' 'md'/1 '(' '2' ' :' 'u' ', ' 'v' ')'",
+  EXPECT_EQ(MainLines(ts, true), (std::vector<std::string>{"'Call  ' 'md'/1 '(' '2' ' :' 'u' ', ' 'v' ')'",
                                              "'Call  ' 'md'/1 '(' 'x3' ' + ' '1' ' :' 'w' ', ' 'z' ')'",
                                              "'x3' '  =  ' '1'"}));
 }
