@@ -369,6 +369,8 @@ void Plot3DPanel::Wire() {
       o->Redraw();
     });
     connect(values[i], &QLineEdit::editingFinished, this, [o, i] { o->ValueEdited(i); });
+    bars[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bars[i], &QWidget::customContextMenuRequested, this, [o, i] { o->GridLimits(i); });
   }
 }
 
@@ -521,27 +523,25 @@ void Plot3DController::OpenModifyDialog() {
   Refresh();
 }
 
-void Plot3DController::ScaleLimits(int axis) {
-  PlotTab* t = Plots().CurrentTab();
-  if (t == nullptr || !t->Is3D() || t->Curves[0].X.size() < 4 || t->Curves[0].Y.size() < 4) return;
-  const PlotCurve& c = t->Curves[0];
-  const double lo = axis == 0 ? c.X[1] : c.Y[1], hi = axis == 0 ? c.X[2] : c.Y[2];
-  Range& sampling = axis == 0 ? state_.samplingX : state_.samplingY;
-  const Range shown = ScaleLimitsShown(sampling, lo, hi);
-  QDialog dlg(form_);
-  dlg.setWindowTitle(QString::fromStdString("Scale limits for " + c.AxisName[static_cast<size_t>(axis)] +
-                                            (axis == 0 ? " (X-axis)" : " (Y-axis)")));
+namespace {
+
+// A minimum and a maximum to edit; stays open while a field does not read
+// as a number. True on OK with the typed values.
+bool AskLimits(QWidget* parent, const std::string& title, Range shown, Range& typed) {
+  QDialog dlg(parent);
+  dlg.setObjectName("ScaleMinMax");
+  dlg.setWindowTitle(QString::fromStdString(title));
   auto* form = new QFormLayout(&dlg);
   auto* minEdit = new QLineEdit(QString::fromStdString(Auto4(shown.min)), &dlg);
   auto* maxEdit = new QLineEdit(QString::fromStdString(Auto4(shown.max)), &dlg);
+  minEdit->setObjectName("MinEdit");
+  maxEdit->setObjectName("MaxEdit");
   form->addRow("Minimum", minEdit);
   form->addRow("Maximum", maxEdit);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   form->addRow(buttons);
-  Range typed;
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-    // The dialog stays open while a field does not read as a number.
     bool okMin = false, okMax = false;
     typed.min = minEdit->text().trimmed().toDouble(&okMin);
     typed.max = maxEdit->text().trimmed().toDouble(&okMax);
@@ -553,9 +553,42 @@ void Plot3DController::ScaleLimits(int axis) {
     }
     dlg.accept();
   });
-  if (dlg.exec() != QDialog::Accepted || !(hi != lo)) return;
+  return dlg.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+void Plot3DController::ScaleLimits(int axis) {
+  PlotTab* t = Plots().CurrentTab();
+  if (t == nullptr || !t->Is3D() || t->Curves[0].X.size() < 4 || t->Curves[0].Y.size() < 4) return;
+  const PlotCurve& c = t->Curves[0];
+  const double lo = axis == 0 ? c.X[1] : c.Y[1], hi = axis == 0 ? c.X[2] : c.Y[2];
+  Range& sampling = axis == 0 ? state_.samplingX : state_.samplingY;
+  Range typed;
+  const std::string title = "Scale limits for " + c.AxisName[static_cast<size_t>(axis)] +
+                            (axis == 0 ? " (X-axis)" : " (Y-axis)");
+  if (!AskLimits(form_, title, ScaleLimitsShown(sampling, lo, hi), typed) || !(hi != lo)) return;
   sampling = SamplingOfLimits(typed, lo, hi);
   Store();
+  Redraw();
+}
+
+void Plot3DController::GridLimits(int axis) {
+  PlotTab* t = Plots().CurrentTab();
+  if (t == nullptr || !t->Is3D() || axis < 0 || axis > 2 || t->Curves[0].X.size() < 4 || t->Curves[0].Y.size() < 4)
+    return;
+  const PlotCurve& c = t->Curves[0];
+  // The values the position bar runs over.
+  const double lo = axis == 0 ? c.X[1] : axis == 1 ? c.Y[1] : c.X[3];
+  const double hi = axis == 0 ? c.X[2] : axis == 1 ? c.Y[2] : c.Y[3];
+  const std::string name = axis < 2 ? c.AxisName[static_cast<size_t>(axis)] : c.ContourVarAxisName;
+  const std::string title =
+      "Grid limits for " + name + (axis == 0 ? " (X-axis)" : axis == 1 ? " (Y-axis)" : " (Z-axis)");
+  Range& span = state_.gridSpan[static_cast<size_t>(axis)];
+  Range typed;
+  if (!AskLimits(form_, title, ScaleLimitsShown(span, lo, hi), typed) || !(hi != lo)) return;
+  span = SamplingOfLimits(typed, lo, hi);
+  GridPositionChanged(axis);
   Redraw();
 }
 

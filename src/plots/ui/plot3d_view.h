@@ -91,6 +91,9 @@ class Plot3DController : public QObject {
   // The scale-limits dialog of the X (axis 0) or Y (axis 1) scale bar:
   // shows the sampled part of the axis; OK sets the sampling range.
   void ScaleLimits(int axis);
+  // The grid-limits dialog of a grid-position bar (X 0, Y 1, Z 2): how far
+  // the grid planes' lines reach along that axis, in its values.
+  void GridLimits(int axis);
   int TabShown() const { return tabShown_; }
 
  protected:

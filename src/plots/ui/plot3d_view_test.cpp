@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -19,6 +21,7 @@
 #include "app/ui/stand_in_windows.h"
 #include "core/host.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/animation_panel.h"
@@ -189,6 +192,23 @@ TEST_F(PlotViewGui, SurfaceWithPanelAndLegend) {
   c->ShowCoordinates(false);
   EXPECT_EQ(form->windowTitle(), caption);
   EXPECT_TRUE(SaveScreenshot(form, "plot3d_surface_grid_planes"));
+
+  // The grid limits: the position bar's context menu asks for the values the
+  // planes' lines reach along its axis (here 0 to 6.28, the whole X range).
+  WhenModalDialog([](QDialog* d) {
+    EXPECT_EQ(d->windowTitle().toStdString().rfind("Grid limits for ", 0), 0u);
+    auto* lo = d->findChild<QLineEdit*>("MinEdit");
+    auto* hi = d->findChild<QLineEdit*>("MaxEdit");
+    ASSERT_NE(lo, nullptr);
+    ASSERT_NE(hi, nullptr);
+    EXPECT_EQ(lo->text(), "0");
+    lo->setText("3.14");
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  emit c->Panel()->XGridPosition->customContextMenuRequested(QPoint(2, 2));
+  EXPECT_NEAR(c->State().gridSpan[0].min, 0.0, 1e-3);
+  EXPECT_NEAR(c->State().gridSpan[0].max, 1.0, 1e-9);
+  EXPECT_TRUE(SaveScreenshot(form, "plot3d_grid_limits"));
 
   // The window keeps the panel's width; a 2-D tab lets it narrow again.
   ASSERT_NE(form->Frame(), nullptr);
