@@ -104,6 +104,15 @@ void Plot3DWidget::Forward(const QMouseEvent* e) {
 }
 
 void Plot3DWidget::mousePressEvent(QMouseEvent* e) {
+  // A right press means what a double click means (the dialog of the text,
+  // object or plot under the pointer).
+  if (e->button() == Qt::RightButton) {
+    QMouseEvent twice(QEvent::MouseButtonDblClick, e->position(), e->globalPosition(), Qt::LeftButton,
+                      Qt::LeftButton, e->modifiers());
+    twice.setTimestamp(e->timestamp());
+    Forward(&twice);
+    return;
+  }
   if (e->button() != Qt::LeftButton) return;
   // A press on a text or a drawn object of the tab selects and moves it as
   // on a 2-D tab; a press anywhere else turns the scene.
@@ -156,6 +165,11 @@ void Plot3DWidget::mouseReleaseEvent(QMouseEvent* e) {
   }
   if (rotating_) owner_->Store();
   rotating_ = false;
+}
+
+void Plot3DWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  rotating_ = forwarding_ = false;
+  Forward(e);
 }
 
 void Plot3DWidget::keyPressEvent(QKeyEvent* e) {

@@ -29,6 +29,7 @@
 #include "plots/ui/modify3d_dlg.h"
 #include "plots/ui/plot3d_view.h"
 #include "plots/ui/plot_form.h"
+#include "plots/window/plot_window_hosts.h"
 
 namespace zor {
 namespace {
@@ -262,6 +263,22 @@ TEST_F(PlotViewGui, TextsAndObjectsMoveInTheSceneAndOtherPressesTurnIt) {
   drag({130, 320}, {-20, 0});
   EXPECT_EQ(Plots().Tabs[0].Objects[0].theRect.Left, 80);
   EXPECT_FALSE(Plots().Tabs[0].Objects[0].Selected);
+
+  // A double click, or a right press, on a text asks for its dialog.
+  struct Dialogs : PlotDialogHost {
+    std::vector<int> texts;
+    bool FormatText(PlotTab&, int index) override {
+      texts.push_back(index);
+      return false;
+    }
+  } dialogs;
+  InstallPlotDialogs(&dialogs);
+  const QPoint onText = view->mapFrom(form, QPoint(635, 105));
+  send(QEvent::MouseButtonDblClick, onText, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonPress, onText, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, onText, Qt::RightButton, Qt::NoButton);
+  InstallPlotDialogs(nullptr);
+  EXPECT_EQ(dialogs.texts, (std::vector<int>{0, 0}));
 
   const Vec3 cameraBefore = c->State().camera;
   drag({400, 400}, {40, 10});
