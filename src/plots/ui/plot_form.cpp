@@ -495,7 +495,10 @@ void TPlotForm::BuildObjectMenu() {
       Redraw();
     });
     objectMenu_->addSeparator();
-    add("Cut1", "Cut", [this] { CutSelection(); });
+    // Cut as the Edit menu's: the items go to the clipboard.
+    add("Cut1", "Cut", [] {
+      if (ChildWindowCommands* c = ChildCommands(kSlotPlot)) c->Cut();
+    });
     add("Copy1", "Copy", [] {
       if (ChildWindowCommands* c = ChildCommands(kSlotPlot)) c->Copy(false);
     });
@@ -704,6 +707,7 @@ class PlotWindowCommands : public ChildWindowCommands {
   // Cut, Copy and Paste of texts and objects go through the clipboard.
   void Cut() override {
     if (PlotTools* tools = PlotWindowTools()) tools->Cut();
+    else if (g_form != nullptr) g_form->CutSelection();
   }
   // Selected texts and objects are copied as such; with nothing selected
   // the plot goes to the clipboard as a picture.
