@@ -122,7 +122,8 @@ void Plot3DWidget::mousePressEvent(QMouseEvent* e) {
     bool hit = false;
     for (const PlotText& text : t->Texts) hit = hit || InRect(TextHitRect(text), p);
     if (!hit && !t->Objects.empty()) {
-      PlotTab probe = *t;  // the hit test selects; the tab's selection stays
+      PlotTab probe;  // the hit test selects; the tab's selection stays
+      probe.Objects = t->Objects;
       hit = OnObject(probe, p, false).index >= 0;
     }
     if (hit) {
