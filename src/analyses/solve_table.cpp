@@ -121,12 +121,6 @@ void AnimateIntegrationStep(int n, const std::string& valueText) {
 
 namespace {
 
-uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
 // Blocking needs to be redone when some row of the range has other input
 // cells than row `first`.
 bool InputPatternChanges(const TableRec& t, int first, int last) {

@@ -74,7 +74,9 @@ TEST_F(SolveTableTest, FailedRunIsEmptiedListedAndTheOthersSolve) {
   SolveTableOutcome o = SolveTable(rq);
   EXPECT_EQ(o.FailedRuns, std::vector<int>{4});
   for (int r = 1; r <= 10; ++r) {
-    if (r == 4) EXPECT_FALSE(t->IsSet(r, 2));
+    if (r == 4) {
+      EXPECT_FALSE(t->IsSet(r, 2));
+    }
     else EXPECT_NEAR(t->Cell(r, 2), 1.0 / r, 1e-12) << r;
   }
   EXPECT_TRUE(HasWarning("One or more errors occurred in runs 4  of Table 1.")) << o.Summary;

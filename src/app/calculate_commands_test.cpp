@@ -330,7 +330,9 @@ TEST_F(CalculateTest, SolveTableWarnsAboutUnitsWhenItsBoxIsTicked) {
       const size_t at = t.find(c.expected);
       ASSERT_NE(at, std::string::npos) << t;
       // The list of names ends the message.
-      if (t.find("Check the units") != std::string::npos) EXPECT_EQ(at + std::strlen(c.expected), t.size()) << t;
+      if (t.find("Check the units") != std::string::npos) {
+        EXPECT_EQ(at + std::strlen(c.expected), t.size()) << t;
+      }
     }
   }
 }

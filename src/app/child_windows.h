@@ -82,6 +82,9 @@ class ChildWindowTable {
   virtual void RestartEquationsUndo() {}
   // Opens the Debug window (slot 11) on the unit-check listing.
   virtual void ShowUnitCheckListing() {}
+  // The Formatted Equations window leaves the one equation the Debug window
+  // showed in it and shows the whole page again.
+  virtual void EndSingleEquationView() {}
 };
 
 // The installed table; a headless one until the program installs its own.

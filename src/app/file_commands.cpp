@@ -286,6 +286,7 @@ bool Save1Click() {
   if (!FileCommandMayRun()) return false;
   const std::string name = OpenDocument().FileName;
   if (name.empty()) return SaveAs1Click();
+  ChildWindows().EndSingleEquationView();
   if (!CompileBeforeSave()) return false;
   if (!SaveDocument(name, false)) return false;
   FileShell().ApplicationTitle = ApplicationTitleFor(name);
@@ -295,6 +296,7 @@ bool Save1Click() {
 
 bool SaveAs1Click() {
   if (!FileCommandMayRun()) return false;
+  ChildWindows().EndSingleEquationView();
   OpenDocumentState& doc = OpenDocument();
   FileDialogRequest r;
   r.Save = true;

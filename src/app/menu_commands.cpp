@@ -253,6 +253,7 @@ std::string CreateLatexReportClick() {
 }
 
 void FormattedEquationsClick() {
+  ChildWindows().EndSingleEquationView();
   const bool solved = SolutionAvailable;
   AbortFlag = false;
   // The values of every block by name: a compile ($DOLAST forces one) must

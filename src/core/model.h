@@ -145,6 +145,8 @@ struct IntegralInfoRec {
 };
 inline constexpr int kMaxIntegrationVariables = 15;
 
+struct LoopEqnRec;
+
 // One compiled equation: the text, a postfix token program, its constants.
 struct EquationRec {
   std::string PEqn;                       // statement text; leading "~": compile again next time
@@ -170,7 +172,12 @@ struct EquationRec {
   int16_t UnitsOK = 0;
   bool DoCheckUnits = true;
   int32_t EqnLabel = 0;
-  bool IsLoopEqn = false;
+  bool IsLoopEqn = false;  // made by unrolling a DUPLICATE block
+  // On the first copy of an unrolled statement: the statement as written
+  // and its loops, which the formatted equations show in place of the
+  // copies; the later copies then carry LoopShownByFirst.
+  std::unique_ptr<LoopEqnRec> LoopEqnInfo;
+  bool LoopShownByFirst = false;
   bool EHide = false;
   bool isDiagramEqn = false;
   bool OneUnknown = true;
@@ -315,6 +322,20 @@ struct BlockRec {
   int NEqns() const { return static_cast<int>(Equations.size()); }
   VariableRec& Var(int k) { return Variable[k - 1]; }
   const VariableRec& Var(int k) const { return Variable[k - 1]; }
+};
+
+// One DUPLICATE level of an unrolled statement, from the outermost inwards.
+struct LoopIndexRec {
+  std::string LoopVar, LowLoopS, HighLoopS;  // as the DUPLICATE line writes them
+  bool didInsert = false;  // the statement names this level's loop variable
+};
+// The loop an unrolled statement came from: the statement compiled once
+// more with its loop variables as written, apart from every equation set;
+// Names holds the variables its tokens number (none of them registered).
+struct LoopEqnRec {
+  std::unique_ptr<EquationRec> LoopEqn;
+  std::unique_ptr<BlockRec> Names;
+  std::vector<LoopIndexRec> LoopIndexInfo;
 };
 
 // The list of equation sets: entry 0 is Main, then modules and subprograms by Tag.

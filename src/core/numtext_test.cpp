@@ -64,7 +64,9 @@ TEST_F(NumText, ParseRealTable) {
     int pos = -1;
     ParseReal(c.text, v, pos);
     EXPECT_EQ(pos == 0, c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
     else EXPECT_NE(pos, 0) << c.text;
   }
 }

@@ -411,6 +411,36 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
   CompileOneEquation(text, start, end, line);
 }
 
+std::unique_ptr<EquationRec> CompileApart(std::string text, int line) {
+  // A statement position far before the Equations text.
+  constexpr int kOutsideEquationsText = -(1 << 24);
+  BlockRec& block = CurrentBlock();
+  const bool heldAvailable = SolutionAvailable, heldDetached = DetachedCompile;
+  const int heldStart = StatementStart, heldEnd = StatementEnd, heldLine = CompileLineNo;
+  EquationRec* const heldEquation = CurrentEquation;
+  EquationRec* const heldLast = block.LastEqnHndl;
+  DetachedCompile = true;
+  StatementStart = StatementEnd = kOutsideEquationsText;
+  CurrentEquation = nullptr;
+  CompileEquationLine(text, StatementStart, StatementEnd, line);
+  EquationRec* const made = CurrentEquation;
+  DetachedCompile = heldDetached;
+  StatementStart = heldStart;
+  StatementEnd = heldEnd;
+  CompileLineNo = heldLine;
+  SolutionAvailable = heldAvailable;
+  CurrentEquation = heldEquation;
+  block.LastEqnHndl = heldLast;
+  std::unique_ptr<EquationRec> rec;
+  for (auto it = DetachedEquations.begin(); it != DetachedEquations.end(); ++it)
+    if (it->get() == made) {
+      rec = std::move(*it);
+      DetachedEquations.erase(it);
+      break;
+    }
+  return rec;
+}
+
 void CompileStatement(std::string text) {
   ReaderState& r = Reader;
   std::string left = TrimLeft(text);

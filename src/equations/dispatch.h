@@ -5,6 +5,7 @@
 // headers, $COMMON, the IF rewriting of routines and DUPLICATE; what none of
 // them takes is compiled as an equation.
 #pragma once
+#include <memory>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,13 @@ void ReadCommentUnits(int from, int to);
 // compiler, statements of routine bodies to the routine compiler, every other
 // statement to the equation compiler.
 void CompileEquationLine(std::string& text, int start, int end, int line);
+// Compiles one statement into the current equation set without adding it to
+// the set's equations (DetachedCompile) and hands the record over. The
+// statement positions are placed far before the Equations text, so nothing
+// is written back into it; the compile's positions, current equation, the
+// set's last equation and the solution flag are as before afterwards.
+// Nullptr when no record was made; the error state is left for the caller.
+std::unique_ptr<EquationRec> CompileApart(std::string text, int line);
 // Whether statements reach the equation compiler (rather than the stand-in
 // that only records them).
 bool EquationCompilerAvailable();

@@ -19,6 +19,7 @@
 #include "equations/routines.h"
 #include "equations/solver_service.h"
 #include "equations/varinfo_directive.h"
+#include "equations/vartable.h"
 
 namespace zor {
 
@@ -31,6 +32,8 @@ struct DupStmt {
   int start = 0, end = 0, line = 0;
   bool checkUnits = true;
   bool marker = false;  // stands for the inner level
+  // Its first copy carries the statement as written (the later ones show nothing).
+  mutable bool shownAsWritten = false;
 };
 
 struct DupLevel {
@@ -110,11 +113,59 @@ bool BoundsOf(DupLevel& l, int& low, int& high) {
   return true;
 }
 
+// Every open level has its loop at the first value: the statement's first copy.
+bool FirstCopy() {
+  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
+    if (l->index != l->low) return false;
+  return true;
+}
+
+// The statement as written (loop variables not replaced), compiled once more
+// into an equation set of its own so that no variable of the real set is made
+// or registered; the formatted equations show it with its loops in place of
+// the copies. Nullptr when it does not compile that way: a CALL (which links
+// equation sets), complex mode (two records per statement), a subscript or
+// bound that needs the loop variable's value. Nothing of the compile's
+// state changes, so the copies solve as before.
+std::unique_ptr<LoopEqnRec> LoopTemplate(const DupStmt& st) {
+  BlockRec& home = CurrentBlock();
+  const std::string u = UpperCase(Trim(st.text));
+  if (home.doComplex || StartsWith(u, "CALL ") || StartsWith(u, "$")) return nullptr;
+  auto info = std::make_unique<LoopEqnRec>();
+  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
+    if (l->index == -999) break;
+    info->LoopIndexInfo.push_back({l->loopVar, l->lowText, l->highText, l->substituted});
+  }
+  info->Names = std::make_unique<BlockRec>();
+  info->Names->Name = home.Name;
+  info->Names->UCName = home.UCName;
+  info->Names->isSubProgram = home.isSubProgram;
+
+  const bool heldScratch = ScratchCompile, heldKeep = KeepWrittenSubscripts;
+  ScratchCompile = KeepWrittenSubscripts = true;
+  SetCurrentBlock(info->Names.get());
+  info->LoopEqn = CompileApart(st.text, st.line);
+  SetCurrentBlock(&home);
+  ScratchCompile = heldScratch;
+  KeepWrittenSubscripts = heldKeep;
+  const bool failed = ErrorState != 0;
+  ClearError();
+  if (failed || info->LoopEqn == nullptr || info->LoopEqn->PolArray.empty()) return nullptr;
+  // The names table keeps only what the layout reads: names and units.
+  BlockRec& names = *info->Names;
+  names.VarNameHash = {};
+  names.NameIndex = {};
+  for (VariableRec& v : names.Variable)
+    if (const int k = VariableIndexByName(home, v.Name); k > 0) v.Units = home.Var(k).Units;
+  return info;
+}
+
 // One statement of an unrolled block.
 void CompileUnrolled(const DupStmt& st) {
   StatementStart = st.start;
   StatementEnd = st.end;
   CompileLineNo = st.line;
+  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) l->substituted = false;
   std::string text = Substitute(st.text, true);
   EquationRec* before = CurrentEquation;
   g_unrolling = &st;
@@ -127,6 +178,10 @@ void CompileUnrolled(const DupStmt& st) {
   e->LineNo = st.line;
   e->DoCheckUnits = UnitCheckSetting(st.checkUnits, e->PEqn);
   e->IsLoopEqn = true;
+  e->LoopEqnInfo.reset();
+  e->LoopShownByFirst = false;
+  if (FirstCopy()) st.shownAsWritten = (e->LoopEqnInfo = LoopTemplate(st)) != nullptr;
+  else e->LoopShownByFirst = st.shownAsWritten;
   if (CurrentModuleNo == 0 && &CurrentBlock() == &MainBlock() && !e->Skip && e->OneUnknown &&
       (!CompileOnly || !e->CallsFunction) && !ActiveRun().KeepOneUnknownEquations && SolverServices() != nullptr &&
       !HasVarInfoUnknown(*e)) {

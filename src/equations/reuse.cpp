@@ -84,6 +84,11 @@ bool ReuseCompiledEquation(const std::string& text) {
   if (it->second.empty()) p.byText.erase(it);
   --p.count;
   *CurrentEquation = std::move(*old);
+  // What a DUPLICATE block gave its copies is given again by the block, if
+  // the statement still stands in one.
+  CurrentEquation->IsLoopEqn = false;
+  CurrentEquation->LoopEqnInfo.reset();
+  CurrentEquation->LoopShownByFirst = false;
 
   const auto& pol = CurrentEquation->PolArray;
   if (CurrentRoutineNo == 0) {

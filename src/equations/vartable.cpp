@@ -18,6 +18,7 @@ bool IsArrayElementName(std::string_view uc) {
 }  // namespace
 
 bool ScratchCompile = false;
+bool KeepWrittenSubscripts = false;
 bool CalculatorCompiling = false;
 std::vector<std::string> VariableComments;
 std::array<int32_t, 4> DefaultSolutionRect{0, 0, 0, 0};
@@ -58,7 +59,7 @@ int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
 
 std::string ApplyGenericSubscript(std::string_view name, int maxLen) {
   std::string n(name.substr(0, static_cast<size_t>(maxLen)));
-  if (!ScratchCompile) return n;
+  if (!ScratchCompile || KeepWrittenSubscripts) return n;
   size_t lb = n.find('[');
   if (lb == std::string::npos || n.back() != ']' || n.find('$') != std::string::npos) return n;
   std::string_view sub(n.data() + lb + 1, n.size() - lb - 2);

@@ -24,6 +24,9 @@ inline constexpr uint8_t kStyleStrVar = 4;
 // Set while an equation is compiled only to be looked at or outside the
 // Equations window: its variables are not registered.
 extern bool ScratchCompile;
+// With ScratchCompile: subscripts keep the names they are written with (the
+// statement of a DUPLICATE loop as written) instead of becoming A[i].
+extern bool KeepWrittenSubscripts;
 // Set while the Calculator compiles one of its lines: names that no equation
 // uses stay unused (InUse 0), and a constant's units are not given to the
 // variable on the left.

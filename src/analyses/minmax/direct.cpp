@@ -57,13 +57,13 @@ class DirectStore {
 
   int SmallestSide(int slot) {
     int m = Len(slot, 0);
-    for (int i = 1; i < n_; ++i) m = std::min(m, Len(slot, i));
+    for (int i = 1; i < static_cast<int>(n_); ++i) m = std::min(m, Len(slot, i));
     return m;
   }
   int Level(int slot) {
     const int first = Len(slot, 0);
     int k = first, p = 1;
-    for (int i = 1; i < n_; ++i) {
+    for (int i = 1; i < static_cast<int>(n_); ++i) {
       k = std::min(k, Len(slot, i));
       if (Len(slot, i) == first) ++p;
     }

@@ -40,6 +40,7 @@
 #include "equations/compile_state.h"
 #include "units/check/unitcheck.h"
 #include "units/ui/unit_dialog_commands.h"
+#include "windows/equations/ui/formatted_form.h"
 #include "windows/equations/window_model.h"
 #include "tables/ui/table_form.h"
 #include "windows/solution/ui/solution_form.h"
@@ -159,6 +160,10 @@ void QtChildWindows::SetCaption(int slot, const std::string& caption) {
 }
 
 void QtChildWindows::ShowUnitCheckListing() { DebugWindows().ShowDebugWindow(kDebugModeCheckUnits, nullptr); }
+
+void QtChildWindows::EndSingleEquationView() {
+  if (auto* f = dynamic_cast<TFormattedForm*>(Form(kSlotFormatted))) f->UndoUnitCheckEqns();
+}
 
 // ---- The main window ----
 

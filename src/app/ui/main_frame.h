@@ -41,6 +41,7 @@ class QtChildWindows : public ChildWindowTable {
   std::string Caption(int slot) const override;
   void SetCaption(int slot, const std::string& caption) override;
   void ShowUnitCheckListing() override;
+  void EndSingleEquationView() override;
   void RestartEquationsUndo() override;
   void StoreLookupState() override;
 

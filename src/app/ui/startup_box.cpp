@@ -44,6 +44,12 @@ TAboutBox::TAboutBox(const StartupBoxInfo& info, QWidget* parent) : QDialog(pare
   big.setPointSizeF(big.pointSizeF() * 2);
   title->setFont(big);
   layout->addWidget(title);
+  for (const std::string& line : info.SplashLines) {
+    auto* splash = new QLabel(QString::fromStdString(line), this);
+    splash->setObjectName("SplashLine");
+    splash->setAlignment(Qt::AlignCenter);
+    layout->addWidget(splash);
+  }
   auto* version = new QLabel(QString::fromStdString(info.VersionLine), this);
   version->setObjectName("VersionStr");
   version->setAlignment(Qt::AlignCenter);

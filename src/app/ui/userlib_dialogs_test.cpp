@@ -62,6 +62,19 @@ TEST_F(UserLibraryDialogsTest, TheStartUpBoxWaitsForKeysAndClosesByItself) {
   EXPECT_TRUE(SaveScreenshot(&both, "startup_box"));
 
   info.OfferPreferences = false;
+  // A distributable program's box: its maker's lines above the version.
+  StartupBoxInfo made = info;
+  made.SplashLines = {"Pump sizing", "Acme Engineering"};
+  TAboutBox splash(made);
+  splash.show();
+  QApplication::processEvents();
+  const QList<QLabel*> lines = splash.findChildren<QLabel*>("SplashLine");
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[1]->text(), "Acme Engineering");
+  EXPECT_TRUE(lines[0]->isVisible());
+  EXPECT_TRUE(SaveScreenshot(&splash, "startup_box_distributable"));
+  splash.hide();
+
   TAboutBox box(info);
   box.show();
   QApplication::processEvents();

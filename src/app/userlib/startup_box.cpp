@@ -10,6 +10,7 @@
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "documents/distributable.h"
 #include "documents/doc_model.h"
 
 namespace zor {
@@ -56,6 +57,9 @@ StartupBoxInfo MakeStartupBoxInfo(const std::string& userName, const std::string
   const bool writable = !distributable && FolderWritable(dataFolder);
   info.OfferPreferences = !distributable && (!writable || !preferencesFileExists);
   info.NewerVersionNotice = NewerVersionNotice(JoinPath(dataFolder, "zor_version.txt"), kDocumentProgramVersion);
+  if (distributable)
+    for (const std::string& line : Distributable().Program.Settings.Splash)
+      if (!Trim(line).empty()) info.SplashLines.push_back(line);
   return info;
 }
 

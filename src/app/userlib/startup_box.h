@@ -2,6 +2,7 @@
 // (app/ui/startup_box.h) is a thin view over it.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -10,6 +11,9 @@ struct StartupBoxInfo {
   std::string UserLine;        // "User: <name>", "" without a name
   bool OfferPreferences = false;  // the data folder is not writable or holds no preferences file
   std::string NewerVersionNotice;  // message 806, "" none
+  // A distributable program: the lines its maker wrote for this box (blank
+  // ones left out).
+  std::vector<std::string> SplashLines;
 };
 // dataFolder: where the preferences and the version file live (the user
 // folder). A distributable program never offers Preferences.

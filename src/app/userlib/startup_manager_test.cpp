@@ -11,6 +11,7 @@
 #include "app/engine.h"
 #include "app/userlib/library_manager.h"
 #include "app/userlib/startup_box.h"
+#include "documents/distributable.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/paths.h"
@@ -78,6 +79,12 @@ TEST_F(StartupAndManagerTest, TheStartUpBoxOffersPreferencesAndNoticesNewerVersi
   EXPECT_EQ(MakeStartupBoxInfo("ann", root_.string(), true, false).UserLine, "User: ann");
   EXPECT_EQ(MakeStartupBoxInfo("", root_.string(), true, false).UserLine, "");
   EXPECT_FALSE(fs::exists(root_ / "ZOR.tmp"));
+  // A distributable program shows its maker's lines (blank ones left out).
+  Distributable().Program.Settings.Splash = {"Pump sizing", " ", "Acme Engineering"};
+  EXPECT_EQ(MakeStartupBoxInfo("ann", root_.string(), false, true).SplashLines,
+            (std::vector<std::string>{"Pump sizing", "Acme Engineering"}));
+  EXPECT_TRUE(MakeStartupBoxInfo("ann", root_.string(), false, false).SplashLines.empty());
+  Distributable().Program.Settings.Splash = {};
 
   const fs::path v = root_ / "zor_version.txt";
   struct Case {

@@ -50,10 +50,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class DistributableUiTest : public ::testing::Test {
  protected:

@@ -37,9 +37,14 @@ std::vector<PlotTab> Read(const ByteWriter& w, double version, bool mode = true,
   opt.HasModeChar = mode;
   std::vector<PlotTab> tabs;
   PlotSectionResult res = ReadPlotSection(w.data().data(), w.size(), opt, tabs);
-  if (out) *out = res;
-  else EXPECT_TRUE(res.Ok) << res.Reason;
-  if (!out) EXPECT_EQ(res.Consumed, w.size());
+  if (out) {
+    *out = res;
+  } else {
+    EXPECT_TRUE(res.Ok) << res.Reason;
+  }
+  if (!out) {
+    EXPECT_EQ(res.Consumed, w.size());
+  }
   return tabs;
 }
 

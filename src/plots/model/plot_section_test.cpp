@@ -176,7 +176,9 @@ TEST(PlotSection, ParametricUncertaintyHasNoSizeFieldLookupHasOne) {
     const size_t at = 2 + 2 + 4 + 524 + 40;
     int32_t next = 0;
     std::memcpy(&next, &b[at], 4);
-    if (table == 2) EXPECT_EQ(next, 524);
+    if (table == 2) {
+      EXPECT_EQ(next, 524);
+    }
     else EXPECT_EQ(next & 0xFFFF, 2);  // NPts of the uncertainty record
     // The first array of the block is NPts x 10 zero bytes.
     const size_t arrays = at + (table == 2 ? 4 : 0) + 524;

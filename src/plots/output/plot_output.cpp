@@ -142,9 +142,9 @@ ScaledPlotTab::ScaledPlotTab(PlotTab& tab, double scale)
 }
 
 ScaledPlotTab::ScaledPlotTab(PlotTab& tab, double scale, const CanvasRect& extent, int left, int top)
-    : tab_(tab), scale_(scale > 0 && std::isfinite(scale) ? scale : 1.0), h0_(tab.H0), hmax_(tab.HMax),
-      v0_(tab.V0), vmax_(tab.VMax), clip_(tab.Settings.PlotClipRect), page_(true), pageLeft_(left),
-      pageTop_(top) {
+    : page_(true), pageLeft_(left), pageTop_(top), tab_(tab),
+      scale_(scale > 0 && std::isfinite(scale) ? scale : 1.0), h0_(tab.H0), hmax_(tab.HMax), v0_(tab.V0),
+      vmax_(tab.VMax), clip_(tab.Settings.PlotClipRect) {
   Keep();
   extent_ = extent;
   Apply(0, 0);

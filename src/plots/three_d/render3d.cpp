@@ -174,19 +174,20 @@ Render3DStats RenderScene3D(const PlotTab& tab, const View3DState& v, PlotCanvas
   constexpr uint32_t kGridRgb = 0x808080;
   const double ox = GridOrigin(v.gridPosition[0]), oy = GridOrigin(v.gridPosition[1]),
                oz = GridOrigin(v.gridPosition[2]);
+  const Range &sx = v.gridSpan[0], &sy = v.gridSpan[1], &sz = v.gridSpan[2];
+  auto step = [](const Range& r, int k) { return r.min + (r.max - r.min) * k / 20.0; };
   for (int k = 0; k <= 20; ++k) {
-    const double t = -1 + k * 0.1;
     if (v.gridX) {
-      segment({ox, t, -1}, {ox, t, 1}, kGridRgb, 1, &stats.gridLines);
-      segment({ox, -1, t}, {ox, 1, t}, kGridRgb, 1, &stats.gridLines);
+      segment({ox, step(sy, k), sz.min}, {ox, step(sy, k), sz.max}, kGridRgb, 1, &stats.gridLines);
+      segment({ox, sy.min, step(sz, k)}, {ox, sy.max, step(sz, k)}, kGridRgb, 1, &stats.gridLines);
     }
     if (v.gridY) {
-      segment({t, oy, -1}, {t, oy, 1}, kGridRgb, 1, &stats.gridLines);
-      segment({-1, oy, t}, {1, oy, t}, kGridRgb, 1, &stats.gridLines);
+      segment({step(sx, k), oy, sz.min}, {step(sx, k), oy, sz.max}, kGridRgb, 1, &stats.gridLines);
+      segment({sx.min, oy, step(sz, k)}, {sx.max, oy, step(sz, k)}, kGridRgb, 1, &stats.gridLines);
     }
     if (v.gridZ) {
-      segment({t, -1, oz}, {t, 1, oz}, kGridRgb, 1, &stats.gridLines);
-      segment({-1, t, oz}, {1, t, oz}, kGridRgb, 1, &stats.gridLines);
+      segment({step(sx, k), sy.min, oz}, {step(sx, k), sy.max, oz}, kGridRgb, 1, &stats.gridLines);
+      segment({sx.min, step(sy, k), oz}, {sx.max, step(sy, k), oz}, kGridRgb, 1, &stats.gridLines);
     }
   }
 

@@ -112,6 +112,9 @@ struct View3DState {
   Vec3 camera{3, 4, 8};
   Vec3 scaling{1, 1, 1};
   Range samplingX, samplingY;
+  // How far the grid planes' lines reach along each scene axis (the grid
+  // limits); -1..1 spans the surface. Kept while the tab shows.
+  std::array<Range, 3> gridSpan;
   int mx = 0, my = 0;
 };
 View3DState ViewOfTab(const PlotTab& tab);

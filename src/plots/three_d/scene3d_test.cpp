@@ -238,6 +238,35 @@ TEST(Render3D, SurfaceAndPointsReachTheCanvas) {
   EXPECT_EQ(s.lineSegments, 2);
 }
 
+// The grid limits shorten the planes' lines along their axis; the number of
+// lines stays.
+TEST(Render3D, GridLimitsShortenThePlanesLines) {
+  PlotTab t;
+  t.Curves.push_back(Surface(20));
+  View3DState v = ViewOfTab(t);
+  v.gridZ = true;
+  v.camera = kCameraTop;
+  auto gridExtent = [&](const View3DState& view, int& lines) {
+    RecordingCanvas rc;
+    lines = RenderScene3D(t, view, rc, {0, 0, 600, 400}).gridLines;
+    int lo = 1 << 30, hi = -(1 << 30);
+    for (const auto* l : rc.Of(RecordingCanvas::Op::Line))
+      if (l->pen.rgb == 0x808080)
+        for (const CanvasPoint& p : l->pts) {
+          lo = std::min(lo, p.x);
+          hi = std::max(hi, p.x);
+        }
+    return hi - lo;
+  };
+  int fullLines = 0, halfLines = 0;
+  const int full = gridExtent(v, fullLines);
+  v.gridSpan[0] = {0, 1};
+  const int half = gridExtent(v, halfLines);
+  EXPECT_EQ(halfLines, fullLines);
+  EXPECT_GT(full, 0);
+  EXPECT_NEAR(half, full / 2.0, full * 0.05);
+}
+
 TEST(Render3D, PerspectiveAndOrthographicAgreeAtTheTarget) {
   View3DState v;
   v.camera = kCameraIsometric;

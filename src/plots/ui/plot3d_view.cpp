@@ -21,6 +21,7 @@
 #include "plots/model/curve_layouts.h"
 #include "plots/model/plot_list.h"
 #include "plots/three_d/render3d.h"
+#include "plots/window/plot_geometry.h"
 #include "plots/ui/modify3d_dlg.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/qpainter_plot_canvas.h"
@@ -80,10 +81,57 @@ void Plot3DWidget::paintEvent(QPaintEvent*) {
   opt.background = bg.rgb() & 0xFFFFFF;
   p.fillRect(QRect(0, 0, width(), top), bg);
   DrawPlot3D(*t, owner_->State(), canvas, {0, top, width(), height()}, DrawContext{}, opt);
+  if (forwarding_) {
+    // The outline of the text or object being moved, as the window draws it.
+    TPlotForm* form = owner_->Form();
+    p.translate(mapFromGlobal(form->Canvas()->mapToGlobal(QPoint(0, 0))));
+    QPainterPlotCanvas overlay(p, true);
+    form->Editor().PaintOverlay(overlay, form->EditEnv());
+  }
+}
+
+QPoint Plot3DWidget::CanvasPointOf(const QMouseEvent* e) const {
+  const QWidget* canvas = owner_->Form()->Canvas();
+  return canvas->mapFromGlobal(mapToGlobal(e->position().toPoint()));
+}
+
+void Plot3DWidget::Forward(const QMouseEvent* e) {
+  const QPoint at = CanvasPointOf(e);
+  QMouseEvent copy(e->type(), QPointF(at), e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+  copy.setTimestamp(e->timestamp());
+  QCoreApplication::sendEvent(owner_->Form()->Canvas(), &copy);
+  update();
 }
 
 void Plot3DWidget::mousePressEvent(QMouseEvent* e) {
+  // A right press means what a double click means (the dialog of the text,
+  // object or plot under the pointer).
+  if (e->button() == Qt::RightButton) {
+    QMouseEvent twice(QEvent::MouseButtonDblClick, e->position(), e->globalPosition(), Qt::LeftButton,
+                      Qt::LeftButton, e->modifiers());
+    twice.setTimestamp(e->timestamp());
+    Forward(&twice);
+    return;
+  }
   if (e->button() != Qt::LeftButton) return;
+  // A press on a text or a drawn object of the tab selects and moves it as
+  // on a 2-D tab; a press anywhere else turns the scene.
+  if (PlotTab* t = Plots().CurrentTab()) {
+    const QPoint at = CanvasPointOf(e);
+    const CanvasPoint p{at.x(), at.y()};
+    bool hit = false;
+    for (const PlotText& text : t->Texts) hit = hit || InRect(TextHitRect(text), p);
+    if (!hit && !t->Objects.empty()) {
+      PlotTab probe;  // the hit test selects; the tab's selection stays
+      probe.Objects = t->Objects;
+      hit = OnObject(probe, p, false).index >= 0;
+    }
+    if (hit) {
+      forwarding_ = true;
+      Forward(e);
+      return;
+    }
+  }
   startMove_ = true;
   rotating_ = true;
   owner_->State().mx = static_cast<int>(e->position().x());
@@ -91,6 +139,10 @@ void Plot3DWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 void Plot3DWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (forwarding_) {
+    Forward(e);
+    return;
+  }
   if (!rotating_ || !(e->buttons() & Qt::LeftButton)) return;
   if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) return;
   View3DState& v = owner_->State();
@@ -103,9 +155,22 @@ void Plot3DWidget::mouseMoveEvent(QMouseEvent* e) {
   update();
 }
 
-void Plot3DWidget::mouseReleaseEvent(QMouseEvent*) {
+void Plot3DWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (forwarding_) {
+    // The move ends where the pointer was let go; nothing stays selected.
+    Forward(e);
+    forwarding_ = false;
+    if (PlotTab* t = Plots().CurrentTab()) ClearPlotSelection(*t);
+    update();
+    return;
+  }
   if (rotating_) owner_->Store();
   rotating_ = false;
+}
+
+void Plot3DWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  rotating_ = forwarding_ = false;
+  Forward(e);
 }
 
 void Plot3DWidget::keyPressEvent(QKeyEvent* e) {
@@ -319,6 +384,8 @@ void Plot3DPanel::Wire() {
       o->Redraw();
     });
     connect(values[i], &QLineEdit::editingFinished, this, [o, i] { o->ValueEdited(i); });
+    bars[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bars[i], &QWidget::customContextMenuRequested, this, [o, i] { o->GridLimits(i); });
   }
 }
 
@@ -367,8 +434,11 @@ void Plot3DController::Refresh() {
     tabShown_ = -1;
     if (view_->isVisible()) view_->hide();
     if (panel_->isVisible()) panel_->hide();
+    form_->setMinimumWidth(0);
     return;
   }
+  // The panel's rows need the width of a 640-pixel window.
+  form_->setMinimumWidth(kMinimumWidth3D);
   if (tabShown_ != list.Current || !view_->isVisible()) {
     tabShown_ = list.Current;
     state_ = ViewOfTab(*t);
@@ -418,7 +488,7 @@ void Plot3DController::GridPositionChanged(int axis) {
   if (c.X.size() < 4 || c.Y.size() < 4) return;
   const double lo = axis == 0 ? c.X[1] : axis == 1 ? c.Y[1] : c.X[3];
   const double hi = axis == 0 ? c.X[2] : axis == 1 ? c.Y[2] : c.Y[3];
-  const bool logAxis = axis < 2 && c.LogLinear[static_cast<size_t>(axis)] == 1;
+  const bool logAxis = (axis == 0 || axis == 1) && c.LogLinear[static_cast<size_t>(axis)] == 1;
   QLineEdit* field = axis == 0 ? panel_->XValue : axis == 1 ? panel_->YValue : panel_->ZValue;
   const double v = GridPositionValue(state_.gridPosition[static_cast<size_t>(axis)], lo, hi, logAxis);
   field->setText(QString::fromStdString(Auto4(v)));
@@ -468,27 +538,25 @@ void Plot3DController::OpenModifyDialog() {
   Refresh();
 }
 
-void Plot3DController::ScaleLimits(int axis) {
-  PlotTab* t = Plots().CurrentTab();
-  if (t == nullptr || !t->Is3D() || t->Curves[0].X.size() < 4 || t->Curves[0].Y.size() < 4) return;
-  const PlotCurve& c = t->Curves[0];
-  const double lo = axis == 0 ? c.X[1] : c.Y[1], hi = axis == 0 ? c.X[2] : c.Y[2];
-  Range& sampling = axis == 0 ? state_.samplingX : state_.samplingY;
-  const Range shown = ScaleLimitsShown(sampling, lo, hi);
-  QDialog dlg(form_);
-  dlg.setWindowTitle(QString::fromStdString("Scale limits for " + c.AxisName[static_cast<size_t>(axis)] +
-                                            (axis == 0 ? " (X-axis)" : " (Y-axis)")));
+namespace {
+
+// A minimum and a maximum to edit; stays open while a field does not read
+// as a number. True on OK with the typed values.
+bool AskLimits(QWidget* parent, const std::string& title, Range shown, Range& typed) {
+  QDialog dlg(parent);
+  dlg.setObjectName("ScaleMinMax");
+  dlg.setWindowTitle(QString::fromStdString(title));
   auto* form = new QFormLayout(&dlg);
   auto* minEdit = new QLineEdit(QString::fromStdString(Auto4(shown.min)), &dlg);
   auto* maxEdit = new QLineEdit(QString::fromStdString(Auto4(shown.max)), &dlg);
+  minEdit->setObjectName("MinEdit");
+  maxEdit->setObjectName("MaxEdit");
   form->addRow("Minimum", minEdit);
   form->addRow("Maximum", maxEdit);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   form->addRow(buttons);
-  Range typed;
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-    // The dialog stays open while a field does not read as a number.
     bool okMin = false, okMax = false;
     typed.min = minEdit->text().trimmed().toDouble(&okMin);
     typed.max = maxEdit->text().trimmed().toDouble(&okMax);
@@ -500,9 +568,42 @@ void Plot3DController::ScaleLimits(int axis) {
     }
     dlg.accept();
   });
-  if (dlg.exec() != QDialog::Accepted || !(hi != lo)) return;
+  return dlg.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+void Plot3DController::ScaleLimits(int axis) {
+  PlotTab* t = Plots().CurrentTab();
+  if (t == nullptr || !t->Is3D() || t->Curves[0].X.size() < 4 || t->Curves[0].Y.size() < 4) return;
+  const PlotCurve& c = t->Curves[0];
+  const double lo = axis == 0 ? c.X[1] : c.Y[1], hi = axis == 0 ? c.X[2] : c.Y[2];
+  Range& sampling = axis == 0 ? state_.samplingX : state_.samplingY;
+  Range typed;
+  const std::string title = "Scale limits for " + c.AxisName[static_cast<size_t>(axis)] +
+                            (axis == 0 ? " (X-axis)" : " (Y-axis)");
+  if (!AskLimits(form_, title, ScaleLimitsShown(sampling, lo, hi), typed) || !(hi != lo)) return;
   sampling = SamplingOfLimits(typed, lo, hi);
   Store();
+  Redraw();
+}
+
+void Plot3DController::GridLimits(int axis) {
+  PlotTab* t = Plots().CurrentTab();
+  if (t == nullptr || !t->Is3D() || axis < 0 || axis > 2 || t->Curves[0].X.size() < 4 || t->Curves[0].Y.size() < 4)
+    return;
+  const PlotCurve& c = t->Curves[0];
+  // The values the position bar runs over.
+  const double lo = axis == 0 ? c.X[1] : axis == 1 ? c.Y[1] : c.X[3];
+  const double hi = axis == 0 ? c.X[2] : axis == 1 ? c.Y[2] : c.Y[3];
+  const std::string name = axis < 2 ? c.AxisName[static_cast<size_t>(axis)] : c.ContourVarAxisName;
+  const std::string title =
+      "Grid limits for " + name + (axis == 0 ? " (X-axis)" : axis == 1 ? " (Y-axis)" : " (Z-axis)");
+  Range& span = state_.gridSpan[static_cast<size_t>(axis)];
+  Range typed;
+  if (!AskLimits(form_, title, ScaleLimitsShown(span, lo, hi), typed) || !(hi != lo)) return;
+  span = SamplingOfLimits(typed, lo, hi);
+  GridPositionChanged(axis);
   Redraw();
 }
 

@@ -29,13 +29,19 @@ class Plot3DWidget : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
+  // The point in the Plot window's canvas (where texts and objects live).
+  QPoint CanvasPointOf(const QMouseEvent* e) const;
+  // Hands the event to the Plot window's own mouse handling at the same place.
+  void Forward(const QMouseEvent* e);
   Plot3DController* owner_;
   bool startMove_ = false;
   bool rotating_ = false;
+  bool forwarding_ = false;  // a text or an object is being moved
 };
 
 class Plot3DPanel : public QWidget {
@@ -62,6 +68,8 @@ class Plot3DPanel : public QWidget {
 class Plot3DController : public QObject {
   Q_OBJECT
  public:
+  // The Plot window is at least this wide while a 3-D tab shows.
+  static constexpr int kMinimumWidth3D = 640;
   explicit Plot3DController(TPlotForm* form);
 
   TPlotForm* Form() const { return form_; }
@@ -84,6 +92,9 @@ class Plot3DController : public QObject {
   // The scale-limits dialog of the X (axis 0) or Y (axis 1) scale bar:
   // shows the sampled part of the axis; OK sets the sampling range.
   void ScaleLimits(int axis);
+  // The grid-limits dialog of a grid-position bar (X 0, Y 1, Z 2): how far
+  // the grid planes' lines reach along that axis, in its values.
+  void GridLimits(int axis);
   int TabShown() const { return tabShown_; }
 
  protected:

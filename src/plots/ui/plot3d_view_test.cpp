@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -19,6 +21,7 @@
 #include "app/ui/stand_in_windows.h"
 #include "core/host.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/animation_panel.h"
@@ -26,6 +29,7 @@
 #include "plots/ui/modify3d_dlg.h"
 #include "plots/ui/plot3d_view.h"
 #include "plots/ui/plot_form.h"
+#include "plots/window/plot_window_hosts.h"
 
 namespace zor {
 namespace {
@@ -189,6 +193,97 @@ TEST_F(PlotViewGui, SurfaceWithPanelAndLegend) {
   c->ShowCoordinates(false);
   EXPECT_EQ(form->windowTitle(), caption);
   EXPECT_TRUE(SaveScreenshot(form, "plot3d_surface_grid_planes"));
+
+  // The grid limits: the position bar's context menu asks for the values the
+  // planes' lines reach along its axis (here 0 to 6.28, the whole X range).
+  WhenModalDialog([](QDialog* d) {
+    EXPECT_EQ(d->windowTitle().toStdString().rfind("Grid limits for ", 0), 0u);
+    auto* lo = d->findChild<QLineEdit*>("MinEdit");
+    auto* hi = d->findChild<QLineEdit*>("MaxEdit");
+    ASSERT_NE(lo, nullptr);
+    ASSERT_NE(hi, nullptr);
+    EXPECT_EQ(lo->text(), "0");
+    lo->setText("3.14");
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  emit c->Panel()->XGridPosition->customContextMenuRequested(QPoint(2, 2));
+  EXPECT_NEAR(c->State().gridSpan[0].min, 0.0, 1e-3);
+  EXPECT_NEAR(c->State().gridSpan[0].max, 1.0, 1e-9);
+  EXPECT_TRUE(SaveScreenshot(form, "plot3d_grid_limits"));
+
+  // The window keeps the panel's width; a 2-D tab lets it narrow again.
+  ASSERT_NE(form->Frame(), nullptr);
+  form->Frame()->resize(400, 600);
+  QApplication::processEvents();
+  EXPECT_GE(form->width(), Plot3DController::kMinimumWidth3D);
+  PlotTab& flat = Plots().CreateTab();
+  flat.Curves.push_back(Surface());
+  flat.Curves[0].PlotType = 0;
+  form->ShowTab(1);
+  QApplication::processEvents();
+  EXPECT_FALSE(Plots().Tabs[1].Is3D());
+  EXPECT_EQ(form->minimumWidth(), 0);
+}
+
+// Texts and objects of a 3-D tab move with the mouse as on a 2-D tab; a
+// press elsewhere turns the scene.
+TEST_F(PlotViewGui, TextsAndObjectsMoveInTheSceneAndOtherPressesTurnIt) {
+  PlotTab& t = Plots().CreateTab();
+  t.Curves.push_back(Surface());
+  t.Settings.ExtraInt = {0, 0, 0, 100, 60, 500, 0};
+  PlotText note;
+  note.theText = "note";
+  note.theRect = {600, 80, 660, 96};
+  t.Texts.push_back(note);
+  PlotObject box;
+  box.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  box.theRect = {100, 300, 160, 340};
+  t.Objects.push_back(box);
+  ShowPlots(0);
+  Plot3DController* c = Plot3DOf(form);
+  ASSERT_NE(c, nullptr);
+  QWidget* view = c->View();
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons, {});
+    QApplication::sendEvent(view, &e);
+    QApplication::processEvents();
+  };
+  auto drag = [&](QPoint formFrom, QPoint by) {
+    const QPoint from = view->mapFrom(form, formFrom);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + by / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+  };
+  drag({605, 88}, {30, 20});  // the drawing measures the text: 600 to 619
+  const PlotText& moved = Plots().Tabs[0].Texts[0];
+  EXPECT_EQ(moved.theRect.Left, 630);
+  EXPECT_EQ(moved.theRect.Top, 100);
+  EXPECT_FALSE(moved.Selected);
+  drag({130, 320}, {-20, 0});
+  EXPECT_EQ(Plots().Tabs[0].Objects[0].theRect.Left, 80);
+  EXPECT_FALSE(Plots().Tabs[0].Objects[0].Selected);
+
+  // A double click, or a right press, on a text asks for its dialog.
+  struct Dialogs : PlotDialogHost {
+    std::vector<int> texts;
+    bool FormatText(PlotTab&, int index) override {
+      texts.push_back(index);
+      return false;
+    }
+  } dialogs;
+  InstallPlotDialogs(&dialogs);
+  const QPoint onText = view->mapFrom(form, QPoint(635, 105));
+  send(QEvent::MouseButtonDblClick, onText, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonPress, onText, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, onText, Qt::RightButton, Qt::NoButton);
+  InstallPlotDialogs(nullptr);
+  EXPECT_EQ(dialogs.texts, (std::vector<int>{0, 0}));
+
+  const Vec3 cameraBefore = c->State().camera;
+  drag({400, 400}, {40, 10});
+  EXPECT_NE(c->State().camera.x, cameraBefore.x);
+  EXPECT_EQ(Plots().Tabs[0].Texts[0].theRect.Left, 630);
 }
 
 TEST_F(PlotViewGui, PointsPlotAndModifyDialog) {

@@ -232,6 +232,7 @@ PlotEditEnv TPlotForm::EditEnv() const {
   PlotEditEnv env;
   const PlotTab* t = Plots().CurrentTab();
   env.toolBarVisible = t != nullptr && t->Settings.ShowToolBar;
+  env.scene3D = t != nullptr && t->Is3D();
   if (toolBar_->isVisible()) {
     const QRect r = toolBar_->geometry();
     env.toolBarRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -494,7 +495,10 @@ void TPlotForm::BuildObjectMenu() {
       Redraw();
     });
     objectMenu_->addSeparator();
-    add("Cut1", "Cut", [this] { CutSelection(); });
+    // Cut as the Edit menu's: the items go to the clipboard.
+    add("Cut1", "Cut", [] {
+      if (ChildWindowCommands* c = ChildCommands(kSlotPlot)) c->Cut();
+    });
     add("Copy1", "Copy", [] {
       if (ChildWindowCommands* c = ChildCommands(kSlotPlot)) c->Copy(false);
     });
@@ -703,6 +707,7 @@ class PlotWindowCommands : public ChildWindowCommands {
   // Cut, Copy and Paste of texts and objects go through the clipboard.
   void Cut() override {
     if (PlotTools* tools = PlotWindowTools()) tools->Cut();
+    else if (g_form != nullptr) g_form->CutSelection();
   }
   // Selected texts and objects are copied as such; with nothing selected
   // the plot goes to the clipboard as a picture.

@@ -32,7 +32,9 @@ class MarkerWatcher : public AnimationHost {
     runs.push_back(text);
     RunMarkerOverlay* m = RunMarkersOf(form);
     markers.push_back(m != nullptr ? m->Markers() : std::vector<CanvasPoint>{});
-    if (text == "Run 3") EXPECT_TRUE(SaveScreenshot(form, "plot_table_animation_run3"));
+    if (text == "Run 3") {
+      EXPECT_TRUE(SaveScreenshot(form, "plot_table_animation_run3"));
+    }
   }
   TPlotForm* form = nullptr;
   std::vector<std::string> runs;

@@ -47,9 +47,6 @@ QColor StoredColor(uint32_t c) {
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-QPoint Q(PixelPoint p) { return {p.x, p.y}; }
-PixelPoint P(QPoint p) { return {p.x(), p.y()}; }
-
 // The pictures of the tool buttons, drawn rather than loaded.
 QIcon ToolIcon(PlotToolButton t) {
   QPixmap pm(22, 22);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
@@ -297,6 +298,16 @@ TEST_F(PlotToolsGui, ClipboardFormatsAndPictures) {
   QImage back;
   EXPECT_TRUE(back.loadFromData(pic.Picture.data(), static_cast<int>(pic.Picture.size())));
   EXPECT_EQ(back.size(), img.size());
+
+  // The objects' pop-up menu cuts to the clipboard as Edit > Cut does.
+  Tab().Objects[0].Selected = true;
+  QTest::mouseDClick(form->Canvas(), Qt::LeftButton, {}, QPoint(pic.theRect.Left + 5, pic.theRect.Top + 5));
+  QApplication::processEvents();
+  ASSERT_NE(form->ObjectMenu(), nullptr);
+  form->ObjectMenu()->hide();
+  form->ObjectMenu()->findChild<QAction*>("Cut1")->trigger();
+  EXPECT_TRUE(Tab().Objects.empty());
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(kPlotObjectsMime));
 }
 
 TEST_F(PlotToolsGui, ZoomButtonZoomsTheNextBandIntoANewTab) {

@@ -94,7 +94,9 @@ void PlotEditor::StartUndo(uint8_t what) {
 EditOutcome PlotEditor::Press(const PlotMouse& m, const PlotEditEnv& env) {
   EditOutcome out;
   PlotTab* tp = Tab();
-  if (tp == nullptr || env.printing || tp->Is3D()) return out;
+  if (tp == nullptr || env.printing || (tp->Is3D() && !env.scene3D)) return out;
+  const bool scene = tp->Is3D();
+  const bool hitItems = env.toolBarVisible || scene;
   if (tool_ != nullptr && tool_->Press(*tp, m)) {
     out.repaint = true;
     return out;
@@ -114,7 +116,7 @@ EditOutcome PlotEditor::Press(const PlotMouse& m, const PlotEditEnv& env) {
   t.oldRight = clip.Right;
   t.oldBottom = clip.Bottom;
   int textHit = -1;
-  if (env.toolBarVisible)
+  if (hitItems)
     textHit = InTextRect(t, p, m.shift);
   else
     ClearSelection(t);
@@ -135,7 +137,7 @@ EditOutcome PlotEditor::Press(const PlotMouse& m, const PlotEditEnv& env) {
     ClearSelection(t);
     mode_ = DragMode::MoveAnimatePanel;
     cursor_ = PlotCursor::Drag;
-  } else if (InRect(areas.ReSize, p) && !polar) {
+  } else if (!scene && InRect(areas.ReSize, p) && !polar) {
     ClearSelection(t);
     out.stopAnimation = env.animating;
     oldClip_ = ToCanvas(clip);
@@ -161,7 +163,7 @@ EditOutcome PlotEditor::Press(const PlotMouse& m, const PlotEditEnv& env) {
     mode_ = DragMode::MoveText;
     cursor_ = PlotCursor::Drag;
     out.repaint = true;
-  } else if (env.toolBarVisible && (objectHit_ = OnObject(t, p, m.shift)).index >= 0) {
+  } else if (hitItems && (objectHit_ = OnObject(t, p, m.shift)).index >= 0) {
     out.stopAnimation = env.animating;
     PlotObject& o = t.Objects[static_cast<size_t>(objectHit_.index)];
     if (!objectHit_.selected) {
@@ -181,6 +183,10 @@ EditOutcome PlotEditor::Press(const PlotMouse& m, const PlotEditEnv& env) {
     lastPart_ = objectHit_.part;
     if (o.Locked && SelectedObjectCount(t) == 1) mode_ = DragMode::None;
     out.repaint = true;
+  } else if (scene) {
+    ClearSelection(t);
+    out.repaint = true;
+    skipBand_ = true;  // the scene has no axes to drag and no band to draw
   } else if (std::abs(p.x - clip.Left) < 2) {
     mode_ = DragMode::AxisEdge, zoomIt_ = 1, zoomV_ = p.x, cursor_ = PlotCursor::SizeWE;
   } else if (std::abs(p.x - clip.Right) < 2) {

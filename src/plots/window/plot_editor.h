@@ -31,6 +31,9 @@ struct PlotEditEnv {
   int scrollX = 0, scrollY = 0;
   bool animating = false;  // an animation runs (a press stops it)
   bool printing = false;
+  // The current tab is shown as a 3-D scene: its view passes on only presses
+  // on texts and drawn objects, which select and move them as on a 2-D tab.
+  bool scene3D = false;
 };
 
 enum class DragMode : uint8_t { None, MoveToolBar, MoveAnimatePanel, Resize, MoveText, MoveObject, AxisEdge, MovePlot, Band };

@@ -213,7 +213,9 @@ TEST_F(SteamStateTest, AllPairsRoundTrip) {
         EXPECT_NEAR(got.h, ref.h, 1e-4 * std::fabs(ref.h) + (stiff ? 0.1 : 1e-3)) << what;
         EXPECT_NEAR(got.s, ref.s, 1e-4 * std::fabs(ref.s) + (stiff ? 3e-4 : 1e-5)) << what;
         EXPECT_NEAR(got.v, ref.v, 1e-4 * ref.v) << what;
-        if (twoPhase) EXPECT_NEAR(got.x, ref.x, 1e-4) << what;
+        if (twoPhase) {
+          EXPECT_NEAR(got.x, ref.x, 1e-4) << what;
+        }
         else EXPECT_EQ(got.x, ref.x) << what;
       }
     }

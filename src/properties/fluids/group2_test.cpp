@@ -314,7 +314,9 @@ TEST_F(Group2Test, OwnTransportModels) {
     InvalidateGenEOSCache();
     const double v = Call(*f, c.op, 1, c.T, 2, c.P);
     EXPECT_EQ(ErrorState, c.error);
-    if (c.error) EXPECT_EQ(v, -999);
+    if (c.error) {
+      EXPECT_EQ(v, -999);
+    }
     else EXPECT_NEAR(v / c.value, 1, c.tol);
   }
   // The same values on a molar basis (the models convert the density).

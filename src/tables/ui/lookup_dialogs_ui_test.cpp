@@ -301,7 +301,9 @@ TEST_F(LookupDialogsGui, SaveTableWritesTheSettledForm) {
       EXPECT_EQ(d->Kind(), kTableLookup);
       QTest::keyClick(d->TableIDBox(), Qt::Key_End);
       EXPECT_EQ(d->TableIDBox()->currentText(), s.table);
-      if (s.look == nullptr) EXPECT_TRUE(SaveScreenshot(d, "save_table_dialog"));
+      if (s.look == nullptr) {
+        EXPECT_TRUE(SaveScreenshot(d, "save_table_dialog"));
+      }
       WhenModal<SaveTableFileDialog>([&](SaveTableFileDialog* f) {
         EXPECT_EQ(f->windowTitle(), "Save Lookup Table:" + s.table);
         EXPECT_EQ(f->FileType(), kSaveLookupLkt);

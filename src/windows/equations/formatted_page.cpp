@@ -321,6 +321,8 @@ void FormattedPageModel::EquationList(Pass& s, std::vector<EquationRec*> eqns, i
 
 void FormattedPageModel::OneEquation(Pass& s, EquationRec& e, int routineNo) {
   Typesetter& ts = s.ts;
+  const int entryPos = printPos_, entryRowTop = s.rowTop;
+  const bool entryPending = s.pending;
   bool sameRow = s.lastEqn != nullptr && s.rememberedLine >= 0 && e.LineNo == s.rememberedLine;
   if (sameRow) {
     printPos_ = s.rowTop;
@@ -358,8 +360,12 @@ void FormattedPageModel::OneEquation(Pass& s, EquationRec& e, int routineNo) {
     return;
   }
   if (!items || items->empty()) {
-    // The line shows nothing (an expanded copy inside a DUPLICATE block).
+    // The line shows nothing (an expanded copy inside a DUPLICATE block):
+    // the page goes on below what the row already holds.
     ErrorState = 0;
+    printPos_ = entryPos;
+    s.rowTop = entryRowTop;
+    s.pending = entryPending;
     s.lastEqn = &e;
     s.lastEnd = e.SelEnd;
     s.rememberedLine = e.LineNo;
@@ -500,6 +506,30 @@ void DrawName(Typesetter& ts, const std::string& name, int style, int lineY) {
   ts.YPos = lineY;
 }
 
+// "(ins : outs)" of a header line at the pen, on the line at lineY.
+void DrawParameterList(Typesetter& ts, PageCanvas& c, const std::vector<std::string>& ins,
+                       const std::vector<std::string>& outs, const std::string& open, const std::string& outSep,
+                       int lineY) {
+  auto plain = [&](const std::string& t) {
+    c.Text(ts.XPos, lineY, t, ts.FontSize, typeset::kStylePlain, false);
+    ts.XPos += c.TextWidth(t, ts.FontSize, typeset::kStylePlain);
+  };
+  const std::string sep = std::string(1, ListSeparator) + " ";
+  auto names = [&](const std::vector<std::string>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      DrawName(ts, list[i], typeset::kStylePlain, lineY);
+      if (i + 1 < list.size()) plain(sep);
+    }
+  };
+  plain(open);
+  names(ins);
+  if (!outs.empty()) {
+    plain(outSep);
+    names(outs);
+  }
+  plain(")");
+}
+
 }  // namespace
 
 void FormattedPageModel::FuncHeader(Pass& s, bool footer, int slot) {
@@ -520,43 +550,22 @@ void FormattedPageModel::FuncHeader(Pass& s, bool footer, int slot) {
   int right = ts.XPos;
   int bottom = line + ts.FontHeight;
   if (!footer) {
-    auto plain = [&](const std::string& t) {
-      s.c.Text(ts.XPos, line + dy, t, ts.FontSize, typeset::kStylePlain, false);
-      ts.XPos += s.c.TextWidth(t, ts.FontSize, typeset::kStylePlain);
-    };
     std::vector<std::string> ins, outs;
-    for (int k = 1; k <= r->NInArgs && k < static_cast<int>(r->Pars.size()); ++k) ins.push_back(r->Pars[k].Name);
-    for (int k = r->NInArgs + 1; k <= r->NInArgs + r->NOutArgs && k < static_cast<int>(r->Pars.size()); ++k)
-      outs.push_back(r->Pars[k].Name);
-    plain(" (");
-    const std::string sep = std::string(1, ListSeparator) + " ";
-    for (size_t i = 0; i < ins.size(); ++i) {
-      DrawName(ts, ins[i], typeset::kStylePlain, line + dy);
-      if (i + 1 < ins.size()) plain(sep);
-    }
-    if (!outs.empty()) {
-      plain(" : ");
-      for (size_t i = 0; i < outs.size(); ++i) {
-        DrawName(ts, outs[i], typeset::kStylePlain, line + dy);
-        if (i + 1 < outs.size()) plain(sep);
-      }
-    }
-    plain(")");
+    typeset::RoutineHeaderNames(slot, ins, outs);
+    DrawParameterList(ts, s.c, ins, outs, " (", " : ", line + dy);
     right = ts.XPos;
     if (!r->CommonPars.empty()) {
+      const std::string sep = std::string(1, ListSeparator) + " ";
       Advance(s, ts.FontHeight);
       ts.XPos = startX_ + dx;
       const int cl = line + ts.FontHeight + dy;
       s.c.Text(ts.XPos, cl, "$Common ", ts.FontSize, typeset::kStylePlain, false);
       ts.XPos += s.c.TextWidth("$Common ", ts.FontSize, typeset::kStylePlain);
-      for (size_t i = 0; i < r->CommonPars.size(); ++i) {
+      const std::vector<std::string> common = typeset::CommonNames(slot);
+      for (size_t i = 0; i < common.size(); ++i) {
         ts.YPos = cl;
-        // The main program's spelling (the parameter keeps the name upper case).
-        const ParRec& p = r->CommonPars[i];
-        const int v = -p.ParVarNo;
-        const std::string& name = v >= 1 && v <= MainBlock().NVars() ? MainBlock().Var(v).Name : p.Name;
-        DrawName(ts, name, typeset::kStylePlain, cl);
-        if (i + 1 < r->CommonPars.size()) {
+        DrawName(ts, common[i], typeset::kStylePlain, cl);
+        if (i + 1 < common.size()) {
           s.c.Text(ts.XPos, cl, sep, ts.FontSize, typeset::kStylePlain, false);
           ts.XPos += s.c.TextWidth(sep, ts.FontSize, typeset::kStylePlain);
         }
@@ -590,33 +599,9 @@ void FormattedPageModel::BlockHeader(Pass& s, bool footer, BlockRec& b) {
   ts.XPos += s.c.TextWidth(word, ts.FontSize, typeset::kStylePlain) + 10 * ts.HUnit;
   DrawName(ts, b.Name, typeset::kStyleBold, line + dy);
   if (!footer) {
-    auto plain = [&](const std::string& t) {
-      s.c.Text(ts.XPos, line + dy, t, ts.FontSize, typeset::kStylePlain, false);
-      ts.XPos += s.c.TextWidth(t, ts.FontSize, typeset::kStylePlain);
-    };
-    // VarNoIns lists every parameter, the inputs first.
-    auto names = [&](const std::vector<int16_t>& nos, size_t count) {
-      std::vector<std::string> out;
-      for (size_t i = 0; i < nos.size() && i < count; ++i)
-        if (nos[i] >= 1 && nos[i] <= b.NVars()) out.push_back(b.Var(nos[i]).Name);
-      return out;
-    };
-    const std::vector<std::string> ins = names(b.VarNoIns, static_cast<size_t>(std::max<int>(0, b.NIns)));
-    const std::vector<std::string> outs = names(b.VarNoOuts, b.VarNoOuts.size());
-    const std::string sep = std::string(1, ListSeparator) + " ";
-    plain("(");
-    for (size_t i = 0; i < ins.size(); ++i) {
-      DrawName(ts, ins[i], typeset::kStylePlain, line + dy);
-      if (i + 1 < ins.size()) plain(sep);
-    }
-    if (!outs.empty()) {
-      plain(b.HasColon ? " : " : sep);
-      for (size_t i = 0; i < outs.size(); ++i) {
-        DrawName(ts, outs[i], typeset::kStylePlain, line + dy);
-        if (i + 1 < outs.size()) plain(sep);
-      }
-    }
-    plain(")");
+    std::vector<std::string> ins, outs;
+    typeset::BlockHeaderNames(b, ins, outs);
+    DrawParameterList(ts, s.c, ins, outs, "(", b.HasColon ? " : " : std::string(1, ListSeparator) + " ", line + dy);
   }
   const int right = ts.XPos;
   maxXPos_ = std::max(maxXPos_, right);

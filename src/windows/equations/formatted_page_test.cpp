@@ -77,6 +77,18 @@ TEST_F(FormattedPageTest, EquationsOfOneLineStandSideBySideWithBottomsAligned) {
   EXPECT_EQ(ErrorState, 0);
 }
 
+// A DUPLICATE loop is one line; its hidden copies take no room.
+TEST_F(FormattedPageTest, LoopShowsOnceAndTheNextLineFollowsAsAfterAnyEquation) {
+  ASSERT_EQ(Compile("c = 3\nDUPLICATE k=1,3\nz[k] = k*c\nEND\na = 1\n"), 0);
+  Paint();
+  ASSERT_EQ(MainBlock().NEqns(), 5);
+  ASSERT_EQ(page.Records().size(), 3u);
+  EXPECT_EQ(page.Records()[1].theEqn, &Main(1));
+  EXPECT_EQ(TextCalls("for").size(), 1u);
+  const Rect c = EqnRect(Main(0)), z = EqnRect(Main(1)), a = EqnRect(Main(4));
+  EXPECT_EQ(a.Top - z.Bottom, z.Top - c.Bottom);
+  EXPECT_EQ(ErrorState, 0);
+}
 
 TEST_F(FormattedPageTest, CommentsBesideAnEquationAndOnTheirOwnLine) {
   ASSERT_EQ(Compile("x = 1  \"beside x\"\n\"own line\"\ny = 2*x\n"), 0);
@@ -180,7 +192,9 @@ TEST_F(FormattedPageTest, SelectAllMarksEquationsAndHeadersButNoComment) {
   int headers = 0;
   for (const FormatRec& r : page.Records()) {
     headers += r.theEqn == nullptr;
-    if (r.theEqn != nullptr) EXPECT_TRUE(r.theEqn->FormatEqnSelected);
+    if (r.theEqn != nullptr) {
+      EXPECT_TRUE(r.theEqn->FormatEqnSelected);
+    }
   }
   EXPECT_EQ(headers, 4);  // function and module, each with its END line
   ASSERT_GE(RoutineCount(), 1);
@@ -276,6 +290,23 @@ TEST_F(FormattedPageTest, CopyTakesSelectedHeadersAndEquationsInPageOrder) {
   EXPECT_EQ(Field(TextCalls("x")[0], 1), 5);
 }
 
+// Header lines list inputs and outputs; an array parameter shows its range once.
+TEST_F(FormattedPageTest, ProcedureHeaderListsInputsAndOutputs) {
+  ASSERT_EQ(Compile("PROCEDURE p(x[1..3], k : s)\n  s := x[1] + x[2] + x[3] + k\nEND\n"
+                    "y[1..3] = [1, 2, 3]\nCALL p(y[1..3], 4 : t)\n"),
+            0)
+      << alerts.last_text;
+  Paint();
+  const std::string texts = canvas.rec.Texts();
+  const size_t head = texts.find("Procedure");
+  ASSERT_NE(head, std::string::npos) << texts;
+  const std::string line = texts.substr(head, texts.find("End", head) - head);
+  EXPECT_NE(line.find("|x|1..3|"), std::string::npos) << line;  // x with the range as subscript
+  EXPECT_NE(line.find(" : "), std::string::npos) << line;
+  EXPECT_LT(line.find("k"), line.find(" : "));
+  EXPECT_GT(line.rfind("s"), line.find(" : "));
+}
+
 TEST_F(FormattedPageTest, IncludeLinesRoutinesAndTheIfListWithoutMainEquations) {
   ASSERT_EQ(Compile("FUNCTION g(u)\n  g := u^2\nEND\n$IF MinMax\nw = 2\n$ENDIF\n"), 0) << alerts.last_text;
   ASSERT_EQ(MainBlock().NEqns(), 0);
@@ -328,7 +359,9 @@ TEST_F(FormattedPageTest, PrintedPagesBreakRowsAndCutLongEquations) {
     const Rect& a = recs[i - 1].theBox;
     const Rect& b = recs[i].theBox;
     EXPECT_LE(b.Bottom, print.pageBottom + 2);
-    if (b.Top > a.Top) EXPECT_GE(b.Top, a.Bottom - 2) << i;
+    if (b.Top > a.Top) {
+      EXPECT_GE(b.Top, a.Bottom - 2) << i;
+    }
   }
   // The second equation of the first line does not fit beside the first: it
   // starts the next row at the left margin.

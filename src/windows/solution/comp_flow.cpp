@@ -111,7 +111,7 @@ struct TreeBuilder {
     root.text = b.Name;
 
     if (isMain) {
-      FlowGroup g{&b, kSourceDiagram, 3, "Diagram Window"};
+      FlowGroup g{&b, kSourceDiagram, 3, "Diagram Window", kFlowSolved, {}, {}};
       for (const auto& [text, varNo] : DiagramInputStatements) {
         std::string t = text;
         if (const size_t p = t.find('\x02'); p != std::string::npos) t.erase(p, 1);
@@ -150,7 +150,7 @@ struct TreeBuilder {
     }
 
     {
-      FlowGroup g{&b, kSourceConst, 1, "Constants"};
+      FlowGroup g{&b, kSourceConst, 1, "Constants", kFlowSolved, {}, {}};
       bool counted = false;
       for (auto& e : b.Equations) {
         if (e->Block != kDirectAssignment || e->isDiagramEqn) continue;
@@ -166,7 +166,7 @@ struct TreeBuilder {
       }
     }
     {
-      FlowGroup g{&b, kSourceSingle, 2, "Single Unknown Equations"};
+      FlowGroup g{&b, kSourceSingle, 2, "Single Unknown Equations", kFlowSolved, {}, {}};
       for (int n = 1;; ++n) {
         EquationRec* found = nullptr;
         for (auto& e : b.Equations)
@@ -186,7 +186,7 @@ struct TreeBuilder {
       }
     }
     for (int n = 1; n <= b.Blocks; ++n) {
-      FlowGroup g{&b, n, 0, ""};
+      FlowGroup g{&b, n, 0, "", kFlowSolved, {}, {}};
       int most = 0;
       bool anyText = false;
       for (auto& e : b.Equations) {

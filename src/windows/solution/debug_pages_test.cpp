@@ -350,8 +350,12 @@ TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
   EXPECT_NE(lines[3].find("Private Equation"), std::string::npos);
   // From the first external entry on, every text is grey.
   for (const DebugText& t : p.texts) {
-    if (t.line == 4 || t.line == 5) EXPECT_EQ(t.look, kLookGray) << t.text;
-    if (t.line == 2) EXPECT_EQ(t.look, kLookPlain) << t.text;
+    if (t.line == 4 || t.line == 5) {
+      EXPECT_EQ(t.look, kLookGray) << t.text;
+    }
+    if (t.line == 2) {
+      EXPECT_EQ(t.look, kLookPlain) << t.text;
+    }
   }
   // f's statement is reachable; the private and external entries are not.
   const DebugTarget* t = p.TargetAt(2);

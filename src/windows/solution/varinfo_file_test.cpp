@@ -255,7 +255,7 @@ TEST_F(VarInfoFile, BrokenFilesGetAMessageAndChangeNothingUnfinished) {
   EXPECT_NE(ask.texts[0].find("2"), std::string::npos);
 
   // Truncated lines, binary junk and a first line without a TAB.
-  for (const std::string junk : {std::string("A\t"), std::string("A\t5E+00\t1E+00"), std::string("\xff\xfe\x00\x01", 4),
+  for (const std::string& junk : {std::string("A\t"), std::string("A\t5E+00\t1E+00"), std::string("\xff\xfe\x00\x01", 4),
                                  std::string("no tab here\r\nA\t9E+00\t-infinity\tinfinity\tA3\t1\t\t0\r\n")}) {
     Put(Path("junk.VAR"), junk);
     ReadVarInfoFile(Path("junk.VAR"), true, false);

@@ -452,6 +452,12 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
     dupDepth_ = std::max(0, dupDepth_ - 1);
     return oneLine("End", false, (ifDepth_ + dupDepth_) * IndentIf);
   }
+  // A statement unrolled by DUPLICATE shows once, as written, with its loops;
+  // an equation looked at alone shows the copy itself.
+  if (e.IsLoopEqn && !SingleEquationView) {
+    if (e.LoopShownByFirst) return std::nullopt;
+    if (e.LoopEqnInfo && e.LoopEqnInfo->LoopEqn) return LoopLayout(*e.LoopEqnInfo, lineTop, openRoutine);
+  }
   if (e.isArrayAssignment == 1) {
     ItemList l = oneLine(e.ArrayAssignmentEqn.substr(0, kMaxItemText), false, 0);
     l[0].SpecialChar = special::LongText;
@@ -504,6 +510,45 @@ std::optional<ItemList> Typesetter::Layout(const EquationRec& e, int lineTop, in
     if (result.front().IsIForELSE) --levels;
     result.front().IFIndent = levels * IndentIf;
   }
+  return result;
+}
+
+std::optional<ItemList> Typesetter::LoopLayout(const LoopEqnRec& loop, int lineTop, int openRoutine) {
+  BlockRec* const held = Block;
+  Block = loop.Names.get();
+  std::optional<ItemList> result = Layout(*loop.LoopEqn, lineTop, openRoutine);
+  Block = held;
+  if (!result || result->empty()) return result;
+  // "for i = 1  to  n" after eight blanks at the right edge; a second loop
+  // variable follows after the list separator.
+  ItemList suffix;
+  int x = GetWidth(*result);
+  auto put = [&](const std::string& text, bool inLoop, int specialChar = 0) {
+    Item it = NewItem(text, FontSize, kStylePlain);
+    it.IsinDuplicate = inLoop;
+    it.SpecialChar = specialChar;
+    it.Box.Left = x;
+    it.Box.Right = x + it.Width;
+    it.Box.Top += lineTop;
+    it.Box.Bottom += lineTop;
+    x = it.Box.Right;
+    suffix.push_back(std::move(it));
+  };
+  put("        ", true);
+  bool first = true;
+  for (const LoopIndexRec& level : loop.LoopIndexInfo) {
+    if (!level.didInsert) continue;
+    put(first ? std::string("for") : std::string(1, ListSeparator), true, special::OperatorText);
+    put(" " + level.LoopVar, true);
+    put(" = ", false);
+    put(level.LowLoopS + "  to  ", true);
+    put(level.HighLoopS, true);
+    first = false;
+  }
+  if (first) return result;
+  CentreOn(*result, suffix);
+  result->insert(result->end(), suffix.begin(), suffix.end());
+  GroupList(*result);
   return result;
 }
 
@@ -2566,33 +2611,52 @@ ItemList Typesetter::HeaderItems(const std::string& word, const std::string& nam
   return l;
 }
 
+void RoutineHeaderNames(int routineNo, std::vector<std::string>& ins, std::vector<std::string>& outs) {
+  const FuncProcRec* rt = Routine(routineNo);
+  if (!rt) return;
+  // Inputs are parameters 1..NPars, the outputs follow; a call-argument
+  // entry above 0 shows the range written for an array, below 0 hides it.
+  for (int k = 1; k <= rt->NPars + rt->NOuts && k < static_cast<int>(rt->Pars.size()); ++k) {
+    const int a = k - 1 < static_cast<int>(rt->FuncRef.ArgArray.size()) ? rt->FuncRef.ArgArray[static_cast<size_t>(k - 1)] : 0;
+    if (a < 0) continue;
+    const std::string n = a > 0 ? StringByIndex(a) : rt->Pars[static_cast<size_t>(k)].Name;
+    (k <= rt->NPars ? ins : outs).push_back(n);
+  }
+}
+
+void BlockHeaderNames(const BlockRec& b, std::vector<std::string>& ins, std::vector<std::string>& outs) {
+  auto nameOf = [&](int v) { return v >= 1 && v <= b.NVars() ? b.Var(v).Name : std::string("?"); };
+  for (int k = 0; k < b.NIns && k < static_cast<int>(b.VarNoIns.size()); ++k) ins.push_back(nameOf(b.VarNoIns[static_cast<size_t>(k)]));
+  // The outputs follow the inputs in VarNoIns; VarNoOuts lists them alone.
+  const auto& o = b.VarNoOuts.size() >= static_cast<size_t>(b.NOuts) ? b.VarNoOuts : b.VarNoIns;
+  const size_t from = &o == &b.VarNoOuts ? 0 : static_cast<size_t>(b.NIns);
+  for (int k = 0; k < b.NOuts && from + static_cast<size_t>(k) < o.size(); ++k)
+    outs.push_back(nameOf(o[from + static_cast<size_t>(k)]));
+}
+
+std::vector<std::string> CommonNames(int routineNo) {
+  std::vector<std::string> names;
+  const FuncProcRec* rt = Routine(routineNo);
+  if (!rt) return names;
+  // The main program's spelling (the parameter keeps the name upper case).
+  const BlockRec& m = MainBlock();
+  for (const ParRec& p : rt->CommonPars)
+    names.push_back(p.ParVarNo < 0 && -p.ParVarNo <= m.NVars() ? m.Var(-p.ParVarNo).Name : p.Name);
+  return names;
+}
+
 ItemList Typesetter::RoutineHeader(int routineNo, bool footer, int lineTop) {
   const FuncProcRec* rt = Routine(routineNo);
   if (!rt) return {};
   const std::string word = footer ? "End" : rt->NOuts > 0 ? "Procedure" : "Function";
   std::vector<std::string> ins, outs;
-  if (!footer) {
-    // Inputs are parameters 1..NPars, the outputs follow; a call-argument
-    // entry above 0 shows the range written for an array, below 0 hides it.
-    const int nIns = rt->NPars;
-    for (int k = 1; k <= rt->NPars + rt->NOuts && k < static_cast<int>(rt->Pars.size()); ++k) {
-      const int a = k - 1 < static_cast<int>(rt->FuncRef.ArgArray.size()) ? rt->FuncRef.ArgArray[static_cast<size_t>(k - 1)] : 0;
-      if (a < 0) continue;
-      const std::string n = a > 0 ? StringByIndex(a) : rt->Pars[static_cast<size_t>(k)].Name;
-      (k <= nIns ? ins : outs).push_back(n);
-    }
-  }
+  if (!footer) RoutineHeaderNames(routineNo, ins, outs);
   ItemList l = HeaderItems(word, rt->Name, ins, outs, " : ", lineTop);
   if (!footer && !rt->CommonPars.empty()) {
     // The $COMMON line under the header.
     std::string common = "$Common ";
-    for (size_t k = 0; k < rt->CommonPars.size(); ++k)
-    {
-      const ParRec& p = rt->CommonPars[k];
-      const BlockRec& m = MainBlock();
-      const std::string n = p.ParVarNo < 0 && -p.ParVarNo <= m.NVars() ? m.Var(-p.ParVarNo).Name : p.Name;
-      common += (k ? ListSepBlank() : std::string()) + n;
-    }
+    const std::vector<std::string> names = CommonNames(routineNo);
+    for (size_t k = 0; k < names.size(); ++k) common += (k ? ListSepBlank() : std::string()) + names[k];
     Item it = NewItem(common.substr(0, kMaxItemText), FontSize, 0);
     if (common.size() > static_cast<size_t>(kMaxItemText)) {
       it.S = common;
@@ -2610,15 +2674,7 @@ ItemList Typesetter::RoutineHeader(int routineNo, bool footer, int lineTop) {
 ItemList Typesetter::BlockHeader(const BlockRec& b, bool footer, int lineTop) {
   const std::string word = footer ? "END" : b.isSubProgram ? "SUBPROGRAM" : "MODULE";
   std::vector<std::string> ins, outs;
-  if (!footer) {
-    auto nameOf = [&](int v) { return v >= 1 && v <= b.NVars() ? b.Var(v).Name : std::string("?"); };
-    for (int k = 0; k < b.NIns && k < static_cast<int>(b.VarNoIns.size()); ++k) ins.push_back(nameOf(b.VarNoIns[static_cast<size_t>(k)]));
-    // The outputs follow the inputs in VarNoIns; VarNoOuts lists them alone.
-    const auto& o = b.VarNoOuts.size() >= static_cast<size_t>(b.NOuts) ? b.VarNoOuts : b.VarNoIns;
-    const size_t from = &o == &b.VarNoOuts ? 0 : static_cast<size_t>(b.NIns);
-    for (int k = 0; k < b.NOuts && from + static_cast<size_t>(k) < o.size(); ++k)
-      outs.push_back(nameOf(o[from + static_cast<size_t>(k)]));
-  }
+  if (!footer) BlockHeaderNames(b, ins, outs);
   return HeaderItems(word, b.Name, ins, outs, b.HasColon ? " : " : ListSepBlank(), lineTop);
 }
 

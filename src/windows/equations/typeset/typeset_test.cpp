@@ -179,6 +179,57 @@ TEST_F(Typeset, RoutineLoops) {
   EXPECT_DOUBLE_EQ(Value("y"), 10);
 }
 
+// Every equation of Main laid out in order; "-" for one that shows nothing.
+std::vector<std::string> MainLines(Typesetter& ts, bool skipHidden = false) {
+  std::vector<std::string> lines;
+  for (const auto& e : MainBlock().Equations) {
+    if (skipHidden && e->EHide) continue;
+    ErrorState = 0;
+    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
+    EXPECT_EQ(ErrorState, 0) << e->PEqn;
+    lines.push_back(l ? Describe(*l) : "-");
+  }
+  return lines;
+}
+
+TEST_F(Typeset, MainLoopsShowTheStatementOnceWithItsLoops) {
+  ASSERT_EQ(Solve("n = 3\nduplicate k=1,n\nx[k] = k^2 + n\nend\ny = x[3]"), 0);
+  EXPECT_DOUBLE_EQ(Value("y"), 12);
+  // The statement as written compiled apart: Main gains no variable from it.
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "x[k]"), 0);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "k"), 0);
+  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{
+                               "'n' '  =  ' '3'",
+                               "'x_k' '  =  ' 'k' '2'^ ' + ' 'n' '        ' 'for' ' k' ' = ' '1  to  ' 'n'", "-", "-",
+                               "'y' '  =  ' 'x_3'"}));
+  // Looked at alone (the Debug window), a copy shows itself.
+  ts.SingleEquationView = true;
+  ErrorState = 0;
+  std::optional<ItemList> copy = ts.Layout(*MainBlock().Equations[2], 0, 0);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(Describe(*copy), "'x_2' '  =  ' '2' '2'^ ' + ' 'n'");
+
+  // Nested loops name both variables; a statement of the outer level only its own.
+  ts.SingleEquationView = false;
+  ResetBlocks();
+  ASSERT_EQ(Solve("duplicate i=1,2\nduplicate j=1,2\na[i,j] = i*j\nend\nb[i] = a[i,2]\nend"), 0);
+  EXPECT_DOUBLE_EQ(Value("b[2]"), 4);
+  EXPECT_EQ(MainLines(ts),
+            (std::vector<std::string>{
+                "'a_i,j' '  =  ' 'i' ' <183> ' 'j' '        ' 'for' ' i' ' = ' '1  to  ' '2' ',' ' j' ' = ' '1  to  ' '2'",
+                "-", "'b_i' '  =  ' 'a_i,2' '        ' 'for' ' i' ' = ' '1  to  ' '2'", "-", "-", "-"}));
+}
+
+// Compiling again takes over the records of unchanged statements: a copy of
+// a loop that is now written out by hand is an equation of its own again.
+TEST_F(Typeset, ALoopWrittenOutShowsEveryEquation) {
+  ASSERT_EQ(Compile("duplicate k=1,2\nx[k] = 3*k\nend"), 0);
+  ASSERT_EQ(Compile("x[1] = 3*1\nx[2] = 3*2"), 0);
+  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{"'x_1' '  =  ' '3' ' <183> ' '1'",
+                                                     "'x_2' '  =  ' '3' ' <183> ' '2'"}));
+  for (const auto& e : MainBlock().Equations) EXPECT_FALSE(e->IsLoopEqn);
+}
+
 TEST_F(Typeset, ArrayElementsWithComputedSubscripts) {
   ASSERT_EQ(Compile("function f(n)\nx[n] := 2\nf := x[n+1]\nend\ny = f(2)"), 0);
   ASSERT_NE(Routine(1), nullptr);
@@ -220,14 +271,7 @@ TEST_F(Typeset, ProcedureCallShowsOnItsLastOutput) {
 
 TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
   ASSERT_EQ(Compile("subprogram sp(x : a, b)\na = x\nb = 2*x\nend\ncall sp(2 : u, v)\ncall sp(3 : w, z)"), 0);
-  std::vector<std::string> lines;
-  for (const auto& e : MainBlock().Equations) {
-    ErrorState = 0;
-    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
-    EXPECT_EQ(ErrorState, 0) << e->PEqn;
-    lines.push_back(l ? Describe(*l) : "-");
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"-", "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ', ' 'v' ')'", "-",
+  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{"-", "'Call  ' 'sp'/1 '(' '2' ' :' 'u' ', ' 'v' ')'", "-",
                                              "'Call  ' 'sp'/1 '(' '3' ' :' 'w' ', ' 'z' ')'"}));
   // Alone (the Debug window) each output's equation shows its own call.
   ts.SingleEquationView = true;
@@ -250,15 +294,7 @@ TEST_F(Typeset, SubprogramAndModuleCallsShowOnTheirLastOutput) {
   // equations; the shown one stands for the whole CALL.
   ResetBlocks();
   ASSERT_EQ(Compile("module md(x : a, b)\na = x\nb = 2*x\nend\ncall md(2 : u, v)\ncall md(x3+1 : w, z)\nx3=1"), 0);
-  lines.clear();
-  for (const auto& e : MainBlock().Equations) {
-    if (e->EHide) continue;
-    ErrorState = 0;
-    std::optional<ItemList> l = ts.Layout(*e, 0, 0);
-    EXPECT_EQ(ErrorState, 0) << e->PEqn;
-    lines.push_back(l ? Describe(*l) : "-");
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"'Call  ' 'md'/1 '(' '2' ' :' 'u' ', ' 'v' ')'",
+  EXPECT_EQ(MainLines(ts, true), (std::vector<std::string>{"'Call  ' 'md'/1 '(' '2' ' :' 'u' ', ' 'v' ')'",
                                              "'Call  ' 'md'/1 '(' 'x3' ' + ' '1' ' :' 'w' ', ' 'z' ')'",
                                              "'x3' '  =  ' '1'"}));
 }
@@ -649,7 +685,9 @@ TEST_F(Typeset, LongTextWrapsEvenInANarrowWindow) {
     for (size_t i = 0; i < joined.size(); ++i)
       if (!(joined.compare(i, 5, "     ") == 0 && (i += 4, true))) compact += joined[i];
     EXPECT_EQ(compact, expect) << width;
-    if (width == 1000) EXPECT_EQ(canvas.calls.size(), 1u);
+    if (width == 1000) {
+      EXPECT_EQ(canvas.calls.size(), 1u);
+    }
     else EXPECT_GT(canvas.calls.size(), 1u);
   }
 }

@@ -68,6 +68,13 @@ struct Item {
 // lists, which must not cost a pass over them.
 using ItemList = std::deque<Item>;
 
+// The names a header line lists: the inputs and outputs of user routine
+// routineNo (a range written for an array parameter once), of an equation
+// set, and the $COMMON names of a routine in the main program's spelling.
+void RoutineHeaderNames(int routineNo, std::vector<std::string>& ins, std::vector<std::string>& outs);
+void BlockHeaderNames(const BlockRec& b, std::vector<std::string>& ins, std::vector<std::string>& outs);
+std::vector<std::string> CommonNames(int routineNo);
+
 class Typesetter {
  public:
   explicit Typesetter(Canvas& canvas) : c_(canvas) {}
@@ -175,6 +182,8 @@ class Typesetter {
   void ArrayElement(Run& r);
   void AppendUnits(Run& r, std::string units, const char* open);
   std::string DuplicateHead(const EquationRec& head, int openRoutine) const;
+  // A statement unrolled by DUPLICATE as written, with its loops after it.
+  std::optional<ItemList> LoopLayout(const LoopEqnRec& loop, int lineTop, int openRoutine);
   ItemList HeaderItems(const std::string& word, const std::string& name, const std::vector<std::string>& ins,
                        const std::vector<std::string>& outs, const std::string& outSep, int lineTop);
   bool TableOperandText(Run& r, ItemList& operand);

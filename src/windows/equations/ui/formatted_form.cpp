@@ -1,6 +1,7 @@
 #include "windows/equations/ui/formatted_form.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -312,9 +313,11 @@ void TFormattedForm::UnselectAll() {
 void TFormattedForm::CopyPicture() {
   FormattedPageModel& m = FormattedEquationsPage();
   // Every object gets its record, then the selected ones are taken in page
-  // order: one equation alone goes to the clipboard as its picture, 20 wider
-  // and 10 higher than its box; several (or headers) as one picture of the
-  // pieces one below the other, with the header lines also as text.
+  // order. One equation alone goes to the clipboard as its picture, 20 wider
+  // and 10 higher than its box. Several (or headers) go as rich text: the
+  // header lines as text, each equation as its picture followed by a blank
+  // line; beside it the pieces as one picture and the header lines as text,
+  // for programs that take neither.
   QImage probe(1, 1, QImage::Format_ARGB32);
   std::vector<FormattedPageModel::CopyPiece> pieces;
   std::vector<typeset::Rect> boxes;
@@ -333,17 +336,33 @@ void TFormattedForm::CopyPicture() {
   m.UnselectAll();
   page_->update();
   if (pieces.empty()) return;
-  int width = 0, height = 0, eqns = 0;
+  auto whiteImage = [](int w, int h) {
+    QImage image(std::max(1, w), std::max(1, h), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    return image;
+  };
+  auto pictureOf = [&](size_t i) {
+    const typeset::Rect& b = boxes[i];
+    QImage image = whiteImage(b.Right - b.Left + 20, b.Bottom - b.Top + 10);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    PagePainterCanvas canvas(p, 1.0);
+    m.DrawEquationAlone(canvas, *pieces[i].eqn, pieces[i].routineNo, pieces[i].blockTag, 5, 5);
+    return image;
+  };
+  if (pieces.size() == 1 && pieces[0].eqn != nullptr) {
+    QGuiApplication::clipboard()->setImage(pictureOf(0));
+    return;
+  }
+  int width = 0, height = 0;
   for (const typeset::Rect& b : boxes) {
     width = std::max(width, b.Right - b.Left + 20);
     height += b.Bottom - b.Top + 10;
   }
-  for (const auto& piece : pieces) eqns += piece.eqn != nullptr;
-  QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QString lines;
+  QImage all = whiteImage(width, height);
+  QString lines, html = "<html><body>";
   {
-    QPainter p(&image);
+    QPainter p(&all);
     p.setRenderHint(QPainter::Antialiasing);
     PagePainterCanvas canvas(p, 1.0);
     int y = 5;
@@ -351,20 +370,29 @@ void TFormattedForm::CopyPicture() {
       const auto& piece = pieces[i];
       if (piece.eqn != nullptr) {
         m.DrawEquationAlone(canvas, *piece.eqn, piece.routineNo, piece.blockTag, 5, y);
+        const QImage one = pictureOf(i);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        one.save(&buffer, "PNG");
+        html += QString("<p><img width=\"%1\" height=\"%2\" src=\"data:image/png;base64,%3\"></p><p><br></p>")
+                    .arg(one.width())
+                    .arg(one.height())
+                    .arg(QString::fromLatin1(png.toBase64()));
       } else {
         canvas.SetTextColor(0);
         canvas.Text(5, y, piece.text, 13, 0, false);
-        lines += QString::fromStdString(piece.text) + "\n";
+        const QString text = QString::fromStdString(piece.text);
+        lines += text + "\n";
+        html += "<p>" + text.toHtmlEscaped() + "</p>";
       }
       y += boxes[i].Bottom - boxes[i].Top + 10;
     }
   }
-  if (eqns == 1 && pieces.size() == 1) {
-    QGuiApplication::clipboard()->setImage(image);
-    return;
-  }
+  html += "</body></html>";
   auto* data = new QMimeData;
-  data->setImageData(image);
+  data->setHtml(html);
+  data->setImageData(all);
   if (!lines.isEmpty()) data->setText(lines);
   QGuiApplication::clipboard()->setMimeData(data);
 }
@@ -469,6 +497,7 @@ void TFormattedForm::UndoUnitCheckEqns() {
   QWidget* outer = Frame() != nullptr ? static_cast<QWidget*>(Frame()) : this;
   outer->setGeometry(m.SavedRect[0], m.SavedRect[1], m.SavedRect[2], m.SavedRect[3]);
   stale_ = true;
+  if (isVisible()) Rebuild();
 }
 
 bool TFormattedForm::InFront() const {

@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
@@ -20,6 +23,8 @@
 #include <memory>
 
 #include "app/child_windows.h"
+#include "app/menu_commands.h"
+#include "app/ui/main_frame.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/ui/screenshot.h"
@@ -87,6 +92,7 @@ constexpr const char* kDocument =
     "y_1 = 12/4 + a/(b+c)\n"
     "c_p = Cp_mix(T_in)\n"
     "CALL Nozzle(10, 0.2 : m_n)\n"
+    "DUPLICATE k=1,3\n  z[k] = k*T_in\nEND\n"
     "a=1; b=2; c=3; x=0.5\n"
     "$IF MinMax\nw = 2*x\n$ENDIF\n";
 
@@ -96,9 +102,9 @@ TEST_F(FormattedWindowTest, PageOfAFixtureDocumentAndItsScreenshot) {
   const FormattedPageModel& m = FormattedEquationsPage();
   bool funcHeader = false, funcFooter = false, moduleHeader = false;
   for (const FormatRec& r : m.Records()) {
-    funcHeader = funcHeader || r.FuncNo > 0 && r.theEqn == nullptr;
+    funcHeader = funcHeader || (r.FuncNo > 0 && r.theEqn == nullptr);
     funcFooter = funcFooter || r.FuncNo < 0;
-    moduleHeader = moduleHeader || r.BlockNo > 0 && r.theEqn == nullptr;
+    moduleHeader = moduleHeader || (r.BlockNo > 0 && r.theEqn == nullptr);
   }
   EXPECT_TRUE(funcHeader);
   EXPECT_TRUE(funcFooter);
@@ -179,7 +185,9 @@ TEST_F(FormattedWindowTest, PopupMenuCopyItemsAndBookmarks) {
   form->SelectAll();
   menu.reset(form->BuildPopupMenu(QPoint(1, 1)));
   for (QAction* a : menu->actions())
-    if (a->text() == "Copy as ZOR picture") EXPECT_TRUE(a->isEnabled());
+    if (a->text() == "Copy as ZOR picture") {
+      EXPECT_TRUE(a->isEnabled());
+    }
   // Closed and opened again: the top of the page.
   form->Scroller()->verticalScrollBar()->setValue(form->Scroller()->verticalScrollBar()->maximum());
   form->close();
@@ -217,6 +225,56 @@ TEST_F(FormattedWindowTest, SingleEquationViewClosedRestoresRectangleAndOptions)
   EXPECT_TRUE(FormattedEquationsPage().Display.ShowComments);
   EXPECT_FALSE(FormattedEquationsPage().Display.ShowVariableUnits);
   EXPECT_FALSE(FormattedEquationsPage().SingleEquationView());
+}
+
+// One equation copies as its picture alone; more (or a header) as rich text
+// with the header lines as text and a picture per equation in page order.
+TEST_F(FormattedWindowTest, PictureCopyOfOneEquationAndOfTheWholePage) {
+  ASSERT_EQ(Compile("FUNCTION f(x)\n  f := 2*x\nEND\ny = f(3)/4\nz = y + 1\n"), 0) << alerts.last_text;
+  ShowPage();
+  EquationRec& y = *MainBlock().Equations[0];
+  y.FormatEqnSelected = true;
+  form->CopyPicture();
+  const QMimeData* one = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->hasImage());
+  EXPECT_FALSE(one->hasHtml());
+  const QImage picture = qvariant_cast<QImage>(one->imageData());
+  const int boxWidth = y.FormatEqnRect[2] - y.FormatEqnRect[0];
+  EXPECT_NEAR(picture.width(), boxWidth + 20, 2);
+  EXPECT_FALSE(y.FormatEqnSelected);  // the copy clears what it took
+
+  form->SelectAll();
+  form->CopyPicture();
+  const QMimeData* all = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(all, nullptr);
+  ASSERT_TRUE(all->hasHtml());
+  const QString html = all->html();
+  EXPECT_EQ(html.count("<img "), 3) << html.left(300).toStdString();  // f's body, y and z
+  EXPECT_LT(html.indexOf("FUNCTION f(x)"), html.indexOf("<img "));
+  EXPECT_TRUE(all->hasImage());
+  EXPECT_TRUE(all->text().contains("FUNCTION f(x)"));
+}
+
+// F10 (and Save) leave the Debug window's one equation for the whole page.
+TEST_F(FormattedWindowTest, FormattedEquationsCommandEndsTheSingleEquationView) {
+  ASSERT_EQ(Compile("x = 1\ny = 2*x\nz = y + x\n"), 0);
+  ShowPage();
+  const QRect before = sub->geometry();
+  WindowTable()[kSlotFormatted - 1] = form;
+  QtChildWindows children;
+  InstallChildWindows(&children);
+  form->ShowSingleEquation(*MainBlock().Equations[1], 0, 0, QRect(10, 10, 300, 200));
+  QApplication::processEvents();
+  ASSERT_EQ(FormattedEquationsPage().Records().size(), 1u);
+  FormattedEquationsClick();
+  QApplication::processEvents();
+  EXPECT_FALSE(FormattedEquationsPage().SingleEquationView());
+  EXPECT_EQ(FormattedEquationsPage().Records().size(), 3u);
+  EXPECT_EQ(sub->geometry(), before);
+  EXPECT_TRUE(form->isVisible());
+  InstallChildWindows(nullptr);
+  WindowTable()[kSlotFormatted - 1] = nullptr;
 }
 
 TEST_F(FormattedWindowTest, PrintsToPdfWithoutOverlappingRows) {
