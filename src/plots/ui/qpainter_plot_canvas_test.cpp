@@ -70,7 +70,7 @@ PlotTab SplineTab() {
     return x;
   };
   t.Texts.push_back(text("Heat flux q_wall [W/m\\u2\\n] against \\iT\\i_sat", 150, 20, 0));
-  t.Texts.push_back(text("Temperature T_1 [\\sq\\nC]", 250, 430, 0));
+  t.Texts.push_back(text("Temperature T_1 [C] at the angle \\sq\\n = 0", 220, 430, 0));
   t.Texts.push_back(text("Pressure P [kPa]", 40, 170, 1));
   t.Texts.back().HoldWidth = 110;
   PlotText legend = text("measured \\fc02 with errors", 400, 340, 0);
