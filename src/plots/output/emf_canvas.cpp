@@ -86,14 +86,34 @@ struct TempFile {
 };
 
 // What both metafile kinds draw with: the recorded primitives become records.
+// A metafile writer. It keeps the pen, brush, font and text colour in effect
+// and writes a new object only when another one is asked for.
 class Sink {
  public:
   virtual ~Sink() = default;
-  virtual void Pen(const CanvasPen& p) = 0;
-  virtual void NullPen() = 0;
-  virtual void Brush(const CanvasBrush& b) = 0;
-  virtual void Font(const CanvasFont& f) = 0;
-  virtual void TextColor(uint32_t rgb) = 0;
+  void Pen(const CanvasPen& p) {
+    if (havePen_ && p == pen_) return;
+    MakePen(p);
+    pen_ = p, havePen_ = true;
+  }
+  void NullPen() {
+    if (!havePen_ || pen_.kind != PenKind::None) Pen({PenKind::None, 0, 0});
+  }
+  void Brush(const CanvasBrush& b) {
+    if (haveBrush_ && b == brush_) return;
+    MakeBrush(b);
+    brush_ = b, haveBrush_ = true;
+  }
+  void Font(const CanvasFont& f) {
+    if (haveFont_ && f == font_) return;
+    MakeFont(f);
+    font_ = f, haveFont_ = true;
+  }
+  void TextColor(uint32_t rgb) {
+    if (haveColor_ && rgb == color_) return;
+    MakeTextColor(rgb);
+    color_ = rgb, haveColor_ = true;
+  }
   virtual void Poly(const std::vector<CanvasPoint>& pts, bool closed) = 0;
   virtual void Bezier(const std::vector<CanvasPoint>& pts) = 0;
   virtual void Ellipse(const CanvasRect& r) = 0;
@@ -103,6 +123,23 @@ class Sink {
   virtual void ClipOff() = 0;
   virtual void ClipRect(const CanvasRect& r) = 0;
   virtual void ClipEllipse(const CanvasRect& r) = 0;
+
+ protected:
+  virtual void MakePen(const CanvasPen& p) = 0;
+  virtual void MakeBrush(const CanvasBrush& b) = 0;
+  virtual void MakeFont(const CanvasFont& f) = 0;
+  virtual void MakeTextColor(uint32_t rgb) = 0;
+  // A restored device context no longer holds the objects selected since
+  // it was saved: the next request selects afresh.
+  void Forget() { havePen_ = haveBrush_ = haveFont_ = haveColor_ = false; }
+  const CanvasFont& CurrentFont() const { return font_; }
+
+ private:
+  CanvasPen pen_;
+  CanvasBrush brush_;
+  CanvasFont font_;
+  uint32_t color_ = 0;
+  bool havePen_ = false, haveBrush_ = false, haveFont_ = false, haveColor_ = false;
 };
 
 void Replay(const std::vector<RecordingCanvas::Item>& items, Sink& s, PlotCanvas& measure) {
@@ -243,26 +280,18 @@ class EmfSink : public Sink {
     if (current != 0) Put(deleteobject_set(&current, eht_));
     current = made;
   }
-  void Pen(const CanvasPen& p) override {
-    if (havePen_ && p == pen_) return;
+  void MakePen(const CanvasPen& p) override {
     uint32_t ih = 0;
     Put(createpen_set(&ih, eht_, logpen_set(PenStyle(p.kind), point32_set(std::max(p.width, 0), 0), Ref(p.rgb))));
     Swap(penH_, ih);
-    pen_ = p, havePen_ = true;
   }
-  void NullPen() override {
-    if (!havePen_ || pen_.kind != PenKind::None) Pen({PenKind::None, 0, 0});
-  }
-  void Brush(const CanvasBrush& b) override {
-    if (haveBrush_ && b == brush_) return;
+  void MakeBrush(const CanvasBrush& b) override {
     const uint32_t style = b.kind == BrushKind::Solid ? U_BS_SOLID : b.kind == BrushKind::Clear ? U_BS_NULL : U_BS_HATCHED;
     uint32_t ih = 0;
     Put(createbrushindirect_set(&ih, eht_, logbrush_set(style, Ref(b.rgb), static_cast<int32_t>(Hatch(b.kind)))));
     Swap(brushH_, ih);
-    brush_ = b, haveBrush_ = true;
   }
-  void Font(const CanvasFont& f) override {
-    if (haveFont_ && f == font_) return;
+  void MakeFont(const CanvasFont& f) override {
     const std::string face = FaceName(f.fontIndex);
     uint16_t name[U_LF_FACESIZE] = {}, full[U_LF_FULLFACESIZE] = {}, style[U_LF_FACESIZE] = {};
     for (size_t i = 0; i < face.size() && i + 1 < U_LF_FACESIZE; ++i) name[i] = full[i] = static_cast<uint8_t>(face[i]);
@@ -274,13 +303,8 @@ class EmfSink : public Sink {
     uint32_t ih = 0;
     Put(extcreatefontindirectw_set(&ih, eht_, nullptr, reinterpret_cast<char*>(&elfw)));
     Swap(fontH_, ih);
-    font_ = f, haveFont_ = true;
   }
-  void TextColor(uint32_t rgb) override {
-    if (haveColor_ && rgb == color_) return;
-    Put(U_EMRSETTEXTCOLOR_set(Ref(rgb)));
-    color_ = rgb, haveColor_ = true;
-  }
+  void MakeTextColor(uint32_t rgb) override { Put(U_EMRSETTEXTCOLOR_set(Ref(rgb))); }
   void Poly(const std::vector<CanvasPoint>& pts, bool closed) override {
     const std::vector<U_POINT16> p = P16(pts);
     const uint32_t n = static_cast<uint32_t>(p.size());
@@ -304,7 +328,7 @@ class EmfSink : public Sink {
     }
     int w = 0;
     for (int v : dx) w += v;
-    Put(U_EMREXTTEXTOUTW_set(U_RECTL{x, y, x + w, y + FontPixels(font_)}, U_GM_COMPATIBLE, 1.0f, 1.0f,
+    Put(U_EMREXTTEXTOUTW_set(U_RECTL{x, y, x + w, y + FontPixels(CurrentFont())}, U_GM_COMPATIBLE, 1.0f, 1.0f,
                              reinterpret_cast<PU_EMRTEXT>(t)));
     free(t);
   }
@@ -312,8 +336,7 @@ class EmfSink : public Sink {
     if (!clipped_) return;
     Put(U_EMRRESTOREDC_set(-1));
     clipped_ = false;
-    // Objects selected since the save are no longer selected: select afresh.
-    havePen_ = haveBrush_ = haveFont_ = haveColor_ = false;
+    Forget();
   }
   void ClipRect(const CanvasRect& r) override {
     ClipOff();
@@ -343,11 +366,7 @@ class EmfSink : public Sink {
   EMFTRACK* et_;
   EMFHANDLES* eht_;
   uint32_t penH_ = 0, brushH_ = 0, fontH_ = 0;
-  CanvasPen pen_;
-  CanvasBrush brush_;
-  CanvasFont font_;
-  uint32_t color_ = 0;
-  bool havePen_ = false, haveBrush_ = false, haveFont_ = false, haveColor_ = false, clipped_ = false;
+  bool clipped_ = false;
 };
 
 class WmfSink : public Sink {
@@ -363,27 +382,19 @@ class WmfSink : public Sink {
     if (current != 0) Put(wdeleteobject_set(&current, wht_));
     current = made;
   }
-  void Pen(const CanvasPen& p) override {
-    if (havePen_ && p == pen_) return;
+  void MakePen(const CanvasPen& p) override {
     uint32_t ih = 0;
     Put(wcreatepenindirect_set(&ih, wht_, U_PEN_set(static_cast<uint16_t>(PenStyle(p.kind)),
                                                       static_cast<uint16_t>(std::max(p.width, 0)), Ref(p.rgb))));
     Swap(penH_, ih);
-    pen_ = p, havePen_ = true;
   }
-  void NullPen() override {
-    if (!havePen_ || pen_.kind != PenKind::None) Pen({PenKind::None, 0, 0});
-  }
-  void Brush(const CanvasBrush& b) override {
-    if (haveBrush_ && b == brush_) return;
+  void MakeBrush(const CanvasBrush& b) override {
     const uint16_t style = b.kind == BrushKind::Solid ? U_BS_SOLID : b.kind == BrushKind::Clear ? U_BS_NULL : U_BS_HATCHED;
     uint32_t ih = 0;
     Put(wcreatebrushindirect_set(&ih, wht_, U_WLOGBRUSH_set(style, Ref(b.rgb), static_cast<uint16_t>(Hatch(b.kind)))));
     Swap(brushH_, ih);
-    brush_ = b, haveBrush_ = true;
   }
-  void Font(const CanvasFont& f) override {
-    if (haveFont_ && f == font_) return;
+  void MakeFont(const CanvasFont& f) override {
     const int esc = static_cast<int>(std::lround(f.angle * 10));
     std::string face = FaceName(f.fontIndex);
     U_FONT* uf = U_FONT_set(S16(-FontPixels(f)), 0, S16(esc), S16(esc), f.style & 1 ? U_FW_BOLD : U_FW_NORMAL,
@@ -393,13 +404,8 @@ class WmfSink : public Sink {
     Put(wcreatefontindirect_set(&ih, wht_, uf));
     free(uf);
     Swap(fontH_, ih);
-    font_ = f, haveFont_ = true;
   }
-  void TextColor(uint32_t rgb) override {
-    if (haveColor_ && rgb == color_) return;
-    Put(U_WMRSETTEXTCOLOR_set(Ref(rgb)));
-    color_ = rgb, haveColor_ = true;
-  }
+  void MakeTextColor(uint32_t rgb) override { Put(U_WMRSETTEXTCOLOR_set(Ref(rgb))); }
   void Poly(const std::vector<CanvasPoint>& pts, bool closed) override {
     const std::vector<U_POINT16> p = P16(pts);
     const uint16_t n = static_cast<uint16_t>(std::min<size_t>(p.size(), 16000));
@@ -435,7 +441,7 @@ class WmfSink : public Sink {
     if (!clipped_) return;
     Put(U_WMRRESTOREDC_set(-1));
     clipped_ = false;
-    havePen_ = haveBrush_ = haveFont_ = haveColor_ = false;
+    Forget();
   }
   void ClipRect(const CanvasRect& r) override {
     ClipOff();
@@ -454,11 +460,7 @@ class WmfSink : public Sink {
   WMFTRACK* wt_;
   WMFHANDLES* wht_;
   uint32_t penH_ = 0, brushH_ = 0, fontH_ = 0;
-  CanvasPen pen_;
-  CanvasBrush brush_;
-  CanvasFont font_;
-  uint32_t color_ = 0;
-  bool havePen_ = false, haveBrush_ = false, haveFont_ = false, haveColor_ = false, clipped_ = false;
+  bool clipped_ = false;
 };
 
 }  // namespace
