@@ -28,6 +28,8 @@ double ExtendedToDouble(const uint8_t* b);
 std::array<uint8_t, 6> DoubleToReal48(double v);
 double Real48ToDouble(const uint8_t* b);
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, uint32_t cp);
 // Windows code page 1252 <-> UTF-8 (the text of stored short strings).
 std::string Cp1252ToUtf8(std::string_view s);
 // Characters outside the code page become '?'.

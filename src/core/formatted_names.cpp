@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/binio.h"
 #include "core/greek_names.h"
 #include "core/textutil.h"
 
@@ -20,23 +21,6 @@ constexpr char kSuperMark = '\x0E';  // "|" of a name, once coded
 constexpr char32_t kMiddleDot = 0xB7;
 constexpr char32_t kSymbolOn = 5, kSymbolOff = 6;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Code points of a UTF-8 text; a byte that starts no valid sequence stands
 // for itself (code page 1252 bytes left in older texts).
