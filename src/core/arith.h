@@ -3,8 +3,14 @@
 // harmless value; the caller tests ErrorState afterwards. Also the
 // safeguarded secant step used to solve one equation in one unknown.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 
 namespace zor {
+
+// v held to the range of a 16-bit field (window coordinates and offsets
+// stored in 16-bit records).
+inline int16_t SaturateInt16(long v) { return static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX)); }
 
 // Largest argument of exp whose result is a finite double.
 inline constexpr double kMaxExpArgument = 709.782712893384;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/arith.h"
 #include "plots/model/plot_math.h"
 #include "plots/window/plot_geometry.h"
 
 namespace zor {
 
 namespace {
-int16_t S16(long v) { return static_cast<int16_t>(std::clamp<long>(v, -32768, 32767)); }
 void SetRectFromClip(PlotTab& tab) {
   const SmallRect& r = tab.Settings.PlotClipRect;
   tab.H0 = r.Left;
@@ -31,15 +31,15 @@ void MapPlotText(PlotTab& tab, const CanvasRect& old, bool ctrl) {
   const SmallRect& r = tab.Settings.PlotClipRect;
   const double f = ResizeLengthFactor(tab);
   if (!ctrl)
-    for (int16_t& s : tab.Settings.AxisSizeNo) s = S16(RoundEven(s * f));
+    for (int16_t& s : tab.Settings.AxisSizeNo) s = SaturateInt16(RoundEven(s * f));
   const double L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
   for (PlotText& t : tab.Texts) {
     const double left = t.theRect.Left, top = t.theRect.Top;
     const int dx = old.right != r.Left ? RoundEven((R - L) * (left - L) / (old.right - L) + L - left) : 0;
     const int dy = old.bottom != r.Top ? RoundEven((B - T) * (top - T) / (old.bottom - T) + T - top) : 0;
-    t.theRect.Left = S16(t.theRect.Left + dx);
-    t.theRect.Top = S16(t.theRect.Top + dy);
-    if (!ctrl) t.SizeNo = S16(RoundEven(t.SizeNo * f));
+    t.theRect.Left = SaturateInt16(t.theRect.Left + dx);
+    t.theRect.Top = SaturateInt16(t.theRect.Top + dy);
+    if (!ctrl) t.SizeNo = SaturateInt16(RoundEven(t.SizeNo * f));
     t.theRect.Right = 999;
     t.theRect.Bottom = 999;
   }
@@ -58,7 +58,7 @@ void MapObjects(PlotTab& tab, const CanvasRect& old) {
         const double oldArea = std::abs(static_cast<double>(old.right - old.left) * (old.bottom - old.top));
         const double newArea = std::abs((R - L) * (B - T));
         if (oldArea > 0)
-          o.Curvature = S16(std::clamp(RoundEven(std::sqrt(newArea / oldArea) * o.Curvature), 1, 10));
+          o.Curvature = SaturateInt16(std::clamp(RoundEven(std::sqrt(newArea / oldArea) * o.Curvature), 1, 10));
         break;
       }
       case PlotObjectKind::Box:
@@ -85,19 +85,19 @@ void RescaleSymbols(PlotTab& tab, const CanvasRect& old) {
   const double q = ((r.Right - r.Left) / ow) * ((r.Bottom - r.Top) / oh);
   if (!(q > 0)) return;
   const double s = std::sqrt(q);
-  for (PlotCurve& c : tab.Curves) c.SymbolSize = S16(std::clamp(RoundEven(s * c.SymbolSize), 4, 18));
+  for (PlotCurve& c : tab.Curves) c.SymbolSize = SaturateInt16(std::clamp(RoundEven(s * c.SymbolSize), 4, 18));
 }
 
 void MovePlot(PlotTab& tab, int dx, int dy) {
   for (PlotText& t : tab.Texts) {
-    t.theRect.Left = S16(t.theRect.Left + dx);
-    t.theRect.Top = S16(t.theRect.Top + dy);
-    if (t.theRect.Right != 999) t.theRect.Right = S16(t.theRect.Right + dx);
-    if (t.theRect.Bottom != 999) t.theRect.Bottom = S16(t.theRect.Bottom + dy);
+    t.theRect.Left = SaturateInt16(t.theRect.Left + dx);
+    t.theRect.Top = SaturateInt16(t.theRect.Top + dy);
+    if (t.theRect.Right != 999) t.theRect.Right = SaturateInt16(t.theRect.Right + dx);
+    if (t.theRect.Bottom != 999) t.theRect.Bottom = SaturateInt16(t.theRect.Bottom + dy);
   }
   for (PlotObject& o : tab.Objects) MoveObjectBy(o, dx, dy, false);
   SmallRect& r = tab.Settings.PlotClipRect;
-  r = {S16(r.Left + dx), S16(r.Top + dy), S16(r.Right + dx), S16(r.Bottom + dy)};
+  r = {SaturateInt16(r.Left + dx), SaturateInt16(r.Top + dy), SaturateInt16(r.Right + dx), SaturateInt16(r.Bottom + dy)};
   SetRectFromClip(tab);
 }
 
@@ -140,8 +140,8 @@ CanvasRect PlotAndTextBounds(const PlotTab& tab) {
 
 void FinishResize(PlotTab& tab, const CanvasRect& oldRect, int right, int bottom, bool ctrl) {
   SmallRect& r = tab.Settings.PlotClipRect;
-  r.Right = S16(right);
-  r.Bottom = S16(bottom);
+  r.Right = SaturateInt16(right);
+  r.Bottom = SaturateInt16(bottom);
   SetRectFromClip(tab);
   MapPlotText(tab, oldRect, ctrl);
   MapObjects(tab, oldRect);
@@ -158,10 +158,10 @@ int ArrowStep(bool ctrl, long long nowMs, long long lastMoveMs) {
 void MoveSelectedBy(PlotTab& tab, int dx, int dy) {
   for (PlotText& t : tab.Texts) {
     if (!t.Selected) continue;
-    t.theRect.Left = S16(t.theRect.Left + dx);
-    t.theRect.Top = S16(t.theRect.Top + dy);
-    if (t.theRect.Right != 999) t.theRect.Right = S16(t.theRect.Right + dx);
-    if (t.theRect.Bottom != 999) t.theRect.Bottom = S16(t.theRect.Bottom + dy);
+    t.theRect.Left = SaturateInt16(t.theRect.Left + dx);
+    t.theRect.Top = SaturateInt16(t.theRect.Top + dy);
+    if (t.theRect.Right != 999) t.theRect.Right = SaturateInt16(t.theRect.Right + dx);
+    if (t.theRect.Bottom != 999) t.theRect.Bottom = SaturateInt16(t.theRect.Bottom + dy);
     if (t.PointNo < 1) {
       t.PointOffsetX = 0;
       t.PointOffsetY = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/arith.h"
 #include "core/document_resets.h"
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -65,7 +66,6 @@ bool IsPolar(const PlotTab& t) {
   return !t.Curves.empty() && t.Curves[0].PlotType == static_cast<uint8_t>(PlotKind::PolarPlot);
 }
 
-int16_t S16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 }  // namespace
 
@@ -270,13 +270,13 @@ void PlotEditor::DragSelected(PlotTab& t, const PlotMouse& m) {
     int mx = dx, my = dy;
     if (x.theRect.Left + mx < 0) mx = -x.theRect.Left;
     if (x.theRect.Top + my < 0) my = -x.theRect.Top;
-    x.theRect.Left = S16(x.theRect.Left + mx);
-    x.theRect.Top = S16(x.theRect.Top + my);
-    if (x.theRect.Right != 999) x.theRect.Right = S16(x.theRect.Right + mx);
-    if (x.theRect.Bottom != 999) x.theRect.Bottom = S16(x.theRect.Bottom + my);
+    x.theRect.Left = SaturateInt16(x.theRect.Left + mx);
+    x.theRect.Top = SaturateInt16(x.theRect.Top + my);
+    if (x.theRect.Right != 999) x.theRect.Right = SaturateInt16(x.theRect.Right + mx);
+    if (x.theRect.Bottom != 999) x.theRect.Bottom = SaturateInt16(x.theRect.Bottom + my);
     if (x.PointNo > 0) {
-      x.PointOffsetX = S16(x.PointOffsetX + mx);
-      x.PointOffsetY = S16(x.PointOffsetY + my);
+      x.PointOffsetX = SaturateInt16(x.PointOffsetX + mx);
+      x.PointOffsetY = SaturateInt16(x.PointOffsetY + my);
     }
   }
 }
@@ -293,14 +293,14 @@ EditOutcome PlotEditor::Move(const PlotMouse& m, const PlotEditEnv& env) {
   const int dx = m.x - down_.x, dy = m.y - down_.y;
   switch (mode_) {
     case DragMode::MoveToolBar:
-      t.Settings.ToolBar_Left = S16(std::max(0, t.Settings.ToolBar_Left + dx));
-      t.Settings.ToolBar_Top = S16(std::max(0, t.Settings.ToolBar_Top + dy));
+      t.Settings.ToolBar_Left = SaturateInt16(std::max(0, t.Settings.ToolBar_Left + dx));
+      t.Settings.ToolBar_Top = SaturateInt16(std::max(0, t.Settings.ToolBar_Top + dy));
       down_ = {m.x, m.y};
       out.panelsMoved = true;
       break;
     case DragMode::MoveAnimatePanel:
-      t.Settings.AnimatePanelLeft = S16(std::max(0, t.Settings.AnimatePanelLeft + dx));
-      t.Settings.AnimatePanelTop = S16(std::max(0, t.Settings.AnimatePanelTop + dy));
+      t.Settings.AnimatePanelLeft = SaturateInt16(std::max(0, t.Settings.AnimatePanelLeft + dx));
+      t.Settings.AnimatePanelTop = SaturateInt16(std::max(0, t.Settings.AnimatePanelTop + dy));
       down_ = {m.x, m.y};
       out.panelsMoved = true;
       break;
@@ -576,11 +576,11 @@ EditOutcome PlotEditor::Key(const PlotKey& k, const PlotEditEnv& env) {
   const int sign = (k.code == PlotKeyCode::Left || k.code == PlotKeyCode::Up) ? -1 : 1;
   if (SelectedTextCount(t) + SelectedObjectCount(t) == 0) {
     if (k.ctrl && !horizontal && t.X2ScaleExists()) {
-      t.Settings.ShiftAxis[0] = S16(t.Settings.ShiftAxis[0] + sign);
+      t.Settings.ShiftAxis[0] = SaturateInt16(t.Settings.ShiftAxis[0] + sign);
       plots_.Freshen(plots_.Current + 1);
       out.stored = out.repaint = true;
     } else if (k.ctrl && horizontal && t.Y2ScaleExists()) {
-      t.Settings.ShiftAxis[3] = S16(t.Settings.ShiftAxis[3] + sign);
+      t.Settings.ShiftAxis[3] = SaturateInt16(t.Settings.ShiftAxis[3] + sign);
       plots_.Freshen(plots_.Current + 1);
       out.stored = out.repaint = true;
     } else if (horizontal) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/arith.h"
 #include "plots/draw/draw_context.h"
 #include "plots/draw/plot_objects.h"
 #include "plots/model/plot_math.h"
@@ -26,8 +27,7 @@ bool InRect(const CanvasRect& r, CanvasPoint p) { return r.left <= p.x && p.x < 
 CanvasRect ToCanvas(const SmallRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
 SmallRect ToSmall(const CanvasRect& r) {
-  auto s = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-  return {s(r.left), s(r.top), s(r.right), s(r.bottom)};
+  return {SaturateInt16(r.left), SaturateInt16(r.top), SaturateInt16(r.right), SaturateInt16(r.bottom)};
 }
 
 void ClearPlotSelection(PlotTab& tab) {

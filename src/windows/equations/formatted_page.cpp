@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "core/arith.h"
 #include "core/charsets.h"
 #include "core/drawing.h"
 #include "core/errors.h"
@@ -53,7 +54,6 @@ Rect Inflated(Rect r, int dx, int dy) {
   return r;
 }
 
-int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX)); }
 int32_t Clamp32(long long v) { return static_cast<int32_t>(std::clamp<long long>(v, -(1 << 28), 1 << 28)); }
 
 // Screen comment styles (0 plain, 1 italic, 2 bold, 3 underline) and printer
@@ -881,8 +881,8 @@ PagePoint FormattedPageModel::ObjectOffset(const FormatRec& r) const {
 
 void FormattedPageModel::AddObjectOffset(const FormatRec& r, int dx, int dy) {
   if (r.theEqn != nullptr) {
-    r.theEqn->OffsetX = Clamp16(long{r.theEqn->OffsetX} + dx);
-    r.theEqn->OffsetY = Clamp16(long{r.theEqn->OffsetY} + dy);
+    r.theEqn->OffsetX = SaturateInt16(long{r.theEqn->OffsetX} + dx);
+    r.theEqn->OffsetY = SaturateInt16(long{r.theEqn->OffsetY} + dy);
   } else if (r.FuncNo != 0) {
     FuncProcRec* f = Routine(std::abs(r.FuncNo));
     if (f == nullptr) return;
@@ -895,8 +895,8 @@ void FormattedPageModel::AddObjectOffset(const FormatRec& r, int dx, int dy) {
     if (b == nullptr) return;
     int16_t& x = r.BlockNo > 0 ? b->HeaderOffsetX : b->FooterOffsetX;
     int16_t& y = r.BlockNo > 0 ? b->HeaderOffsetY : b->FooterOffsetY;
-    x = Clamp16(long{x} + dx);
-    y = Clamp16(long{y} + dy);
+    x = SaturateInt16(long{x} + dx);
+    y = SaturateInt16(long{y} + dy);
   }
 }
 
