@@ -4,6 +4,7 @@
 // safeguarded secant step used to solve one equation in one unknown.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace zor {
@@ -25,6 +26,40 @@ double SafeExp(double x);
 // x to the integer power n (1 for n = 0); 0 to a negative power answers
 // infinity (no error).
 double IntPower(int n, double x);
+// Powers x^k of one base for several exponents, as Power gives them (0 for
+// x <= 0): half-integer exponents from 0 to 16 by multiplication from x and
+// sqrt(x), the others as exp(k ln x) from one logarithm. Saturation
+// correlations are sums of such terms, and pow per term was most of their
+// cost.
+class PowersOf {
+ public:
+  explicit PowersOf(double x) : x_(x) {}
+  double operator()(double k) {
+    if (x_ <= 0) return 0;
+    const double k2 = 2 * k;
+    if (k2 >= 0 && k2 <= 32 && k2 == std::floor(k2)) {
+      int n = static_cast<int>(k2);
+      double p = 1;
+      if (n & 1) {
+        if (!(root_ >= 0)) root_ = std::sqrt(x_);
+        p = root_;
+      }
+      n >>= 1;
+      for (double b = x_; n > 0; n >>= 1, b *= b)
+        if (n & 1) p *= b;
+      return p;
+    }
+    if (!haveLog_) {
+      log_ = std::log(x_);
+      haveLog_ = true;
+    }
+    return std::exp(k * log_);
+  }
+
+ private:
+  double x_, root_ = -1, log_ = 0;
+  bool haveLog_ = false;
+};
 // Square root for x >= 0; otherwise error 8 and 1.
 double SafeSqrt(double x);
 // e^x; error 317 and 1 when the result is not a finite number.

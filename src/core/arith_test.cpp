@@ -94,6 +94,28 @@ double SolveBySecant(F r, double x0, double x1, int maxIter, int* iterations) {
   return x;
 }
 
+TEST_F(Arith, PowersOfOneBaseAgreeWithPow) {
+  const double bases[] = {1e-9, 0.013, 0.5, 1, 2.7, 180};
+  const double exponents[] = {0, 0.5, 1, 1.5, 2, 3, 4.5, 16, 0.34, 1.0 / 3, 10.0 / 3, 16.5, -1.5};
+  for (double x : bases) {
+    PowersOf pow(x);
+    for (double k : exponents) {
+      const double want = std::pow(x, k);
+      // One logarithm multiplied by k: a relative error of a few ulp of k ln x.
+      const double tol = 4e-16 * (1 + std::fabs(k * std::log(x))) * want;
+      EXPECT_NEAR(pow(k), want, tol) << x << "^" << k;
+    }
+  }
+  PowersOf four(4);
+  EXPECT_EQ(four(1.5), 8);  // half-integers by multiplication: exact where pow is
+  EXPECT_EQ(four(2.5), 32);
+  for (double x : {0.0, -0.3}) {  // as Power: 0 for a base that is not positive
+    PowersOf p(x);
+    EXPECT_EQ(p(1.5), 0);
+    EXPECT_EQ(p(0), 0);
+  }
+}
+
 TEST_F(Arith, SecantStepSolvesALinearResidualInOneStep) {
   // r(x) = 3x - 6: previous point (0, -6), current point (5, 9).
   double x = 5, f = 9, xPrev = 0, fPrev = -6, xPos = 0, fPos = 0, xNeg = 0, fNeg = 0;

@@ -286,6 +286,7 @@ void GenEOS::doCalc(int NIndVars, int DepVar, int In1, int In2, double Value1, d
     return v;
   };
   GenEOSState st;
+  const SatPressureMemoScope memo(*this);
   GenEOSSolver solver(*this, st);
   solver.code1 = In1; solver.code2 = In2;
   solver.user1 = Value1; solver.user2 = Value2;
@@ -372,6 +373,7 @@ void GenEOS::ShiftReference() {
   }
   PriorError prior;
   GenEOSState st;
+  const SatPressureMemoScope memo(*this);
   GenEOSSolver solver(*this, st);
   solver.code1 = byP ? 2 : 1; solver.code2 = 7;
   solver.user1 = FromSI(byP ? 2 : 1, byP ? P : T); solver.user2 = 0;

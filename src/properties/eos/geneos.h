@@ -99,7 +99,15 @@ class GenEOS : public PropertyObject {
   virtual double dPhi_res_tau_tau(double tau, double delta);
 
   // ---- saturation (K, kPa, kg/m^3) ----
+  // rho_f and rho_g end in `return Improve_rho(T, estimate, side)` or return
+  // what they computed without calling it; a fluid that changes the refined
+  // density afterwards answers false here (the solvers then do not reuse
+  // the estimate of SaturatedDensityEstimates, see RefinedFromEstimate).
+  virtual bool PlainRefinement() const { return true; }
   virtual double PSat(double T, double Q);
+  // PSat through a memo of the last temperature and quality while a state is
+  // solved (doCalc); the quality counts only for a blend.
+  double SatPressure(double T, double Q);
   virtual double PBub(double T) { return PSat(T, 0); }
   virtual double PDew(double T) { return PSat(T, 1); }
   virtual double TSat(double P, double Q);
@@ -114,6 +122,10 @@ class GenEOS : public PropertyObject {
   // estimates the refinements start from. True when a refinement was left
   // out (rf and rg are then estimates, else the saturated densities).
   bool SaturatedDensityEstimates(double T, double& rf, double& rg);
+  // rho_f(T) (side 0) or rho_g(T) (side 1) after SaturatedDensityEstimates
+  // at the same T gave the estimate: the refinement left out there, from the
+  // same start, without computing the estimate again.
+  double RefinedFromEstimate(double T, int side, double estimate);
   // T (K), rho (kg/m^3; per kmol on the molar basis the caller multiplies by MW)
   // and P (kPa) of the state of a call; false with the error set otherwise.
   bool GetTrhoP(const char* SF, const PropInfoItems& v, double& T, double& rho, double& P);
@@ -179,7 +191,15 @@ class GenEOS : public PropertyObject {
   double CentralDiff(double (GenEOS::*f)(double, double), double tau, double delta,
                      bool inTau, double factor);
   bool skipRefinement_ = false;    // Improve_rho returns its start density
-  bool refinementSkipped_ = false;  // and notes it here
+  bool refinementSkipped_ = false;  // and notes it here, with its arguments
+  struct SkippedRefinement {
+    double T = -1, rho0 = 0, Q = 0;
+  } skipped_[2];
+  struct SatPressureMemo {
+    bool on = false, valid = false;
+    double T = 0, Q = 0, P = 0;
+  } satMemo_;
+  friend class SatPressureMemoScope;
 
  public:
   // The residual terms at the saturated density Improve_rho returned last

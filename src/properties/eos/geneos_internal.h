@@ -22,6 +22,24 @@ struct SatEnds {
   double vf = 0, vg = 0, uf = 0, ug = 0, hf = 0, hg = 0, sf = 0, sg = 0;
 };
 
+// The saturation-pressure memo of a fluid on while one state is solved
+// (the fluid's parameters cannot change meanwhile); the previous setting
+// back at the end.
+class SatPressureMemoScope {
+ public:
+  explicit SatPressureMemoScope(GenEOS& f) : f_(f), was_(f.satMemo_) {
+    f.satMemo_.on = true;
+    f.satMemo_.valid = false;
+  }
+  ~SatPressureMemoScope() { f_.satMemo_ = was_; }
+  SatPressureMemoScope(const SatPressureMemoScope&) = delete;
+  SatPressureMemoScope& operator=(const SatPressureMemoScope&) = delete;
+
+ private:
+  GenEOS& f_;
+  GenEOS::SatPressureMemo was_;
+};
+
 class GenEOSSolver {
  public:
   GenEOSSolver(GenEOS& f, GenEOSState& st) : F(f), S(st) {}

@@ -15,6 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/arith.h"
 #include "core/errors.h"
 #include "core/numformat.h"
 #include "core/options.h"
@@ -130,17 +131,8 @@ double Ancillary::Evaluate(double T) const {
   const double theta = 1.0 - T / Tr;
   double sum = 0;
   if (theta > 0) {
-    // theta^t from one logarithm (integer exponents by multiplication).
-    const double lt = std::log(theta);
-    for (size_t i = 0; i < n.size(); ++i) {
-      const double e = t[i];
-      double p;
-      if (e == 1) p = theta;
-      else if (e == 2) p = theta * theta;
-      else if (e == 3) p = theta * theta * theta;
-      else p = std::exp(e * lt);
-      sum += n[i] * p;
-    }
+    PowersOf pow(theta);
+    for (size_t i = 0; i < n.size(); ++i) sum += n[i] * pow(t[i]);
   }
   switch (kind) {
     case PressureExp: return reducing * std::exp((useTauR ? Tr / T : 1.0) * sum);
@@ -221,7 +213,7 @@ bool SaturatedEnergy(GenEOS& f, double T, double rho, int side, double delta, do
   const GenEOS::RefinedDensity& r = f.LastRefined(side);
   HelmholtzDerivs d;
   if (r.T == T && r.rho == rho) d = r.d;
-  else f.HelmholtzResidual(tau, delta, d);
+  else f.Equation->residual.EvaluateEnergy(tau, delta, d);  // adds to the zeros of d
   if (ideal.tau != tau) {
     ideal.tau = tau;
     ideal.d = HelmholtzDerivs{};
@@ -249,10 +241,10 @@ int PhaseBeyondEstimates(GenEOS& f, double T, double rho, double rf, double rg, 
   if (!(dPdrho > 0) || !std::isfinite(P)) return 0;
   const double rhoc = 1.0 / f.VCC;
   if (rho > rhoc && rho > rf) {
-    const double Pf = f.PSat(T, 0);
+    const double Pf = f.SatPressure(T, 0);
     if (P > Pf * 1.002 && P - Pf > 1e-8 * rho * dPdrho) return -1;
   } else if (rho < rhoc && rho < rg) {
-    const double Pg = f.PSat(T, 1);
+    const double Pg = f.SatPressure(T, 1);
     if (P < Pg * 0.998 && Pg - P > std::max(1e-8 * rho, 4e-9 * rho * rho) * dPdrho) return 1;
   }
   return 0;
@@ -283,8 +275,8 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
     }
     if (phase == 0) {
       if (estimated) {
-        rf = rho_f(T);
-        rg = rho_g(T);
+        rf = RefinedFromEstimate(T, 0, rf);
+        rg = RefinedFromEstimate(T, 1, rg);
       }
       double vf = 1.0 / rf;
       const double vg = 1.0 / rg;
@@ -292,18 +284,18 @@ void GenEOS::StateTV(double T, double v, GenEOSState& st) {
       else if (v <= vg) st.x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
       if (std::fabs((v - vf) / vf) < 1e-9) {
         st.v = std::fabs(v);
-        st.P = PSat(T, 0);
+        st.P = SatPressure(T, 0);
         EnergyStep(*this, tau, VCC / st.v, st.P, st);
         return;
       }
       if (std::fabs(v - vg) < 1e-9) {
-        st.P = PSat(T, 1);
+        st.P = SatPressure(T, 1);
         EnergyStep(*this, tau, VCC / v, st.P, st);
         return;
       }
       if (vf <= v && v <= vg) {
         const double x = vf < vg ? (v - vf) / (vg - vf) : 1.0;
-        st.P = PSat(T, x);
+        st.P = SatPressure(T, x);
         vf = std::fabs(vf);
         GenEOSState a, b;
         IdealAtTau ideal;
@@ -359,10 +351,34 @@ double GenEOS::TSat(double P, double Q) {
 bool GenEOS::SaturatedDensityEstimates(double T, double& rf, double& rg) {
   skipRefinement_ = true;
   refinementSkipped_ = false;
+  skipped_[0].T = skipped_[1].T = -1;
   rf = rho_f(T);
   rg = rho_g(T);
   skipRefinement_ = false;
   return refinementSkipped_;
+}
+
+double GenEOS::RefinedFromEstimate(double T, int side, double estimate) {
+  if (!PlainRefinement()) return side ? rho_g(T) : rho_f(T);
+  const SkippedRefinement& k = skipped_[side != 0];
+  // Not left out at this T: the estimate was the fluid's answer.
+  if (k.T != T) return estimate;
+  return Improve_rho(T, k.rho0, k.Q);
+}
+
+double GenEOS::SatPressure(double T, double Q) {
+  if (!satMemo_.on) return PSat(T, Q);
+  const double q = isBlend ? Q : 0;
+  if (satMemo_.valid && satMemo_.T == T && satMemo_.Q == q) return satMemo_.P;
+  const int before = ErrorState;
+  const double P = PSat(T, Q);
+  if (ErrorState == before) {
+    satMemo_.valid = true;
+    satMemo_.T = T;
+    satMemo_.Q = q;
+    satMemo_.P = P;
+  }
+  return P;
 }
 
 // Starts for the saturated-density refinement: per fluid and side, the ratio
@@ -445,11 +461,12 @@ struct SaturatedDensityStarts {
 };
 
 double GenEOS::Improve_rho(double T, double rho0, double Q) {
+  const int side = Q >= 1 ? 1 : 0;
   if (skipRefinement_) {
     refinementSkipped_ = true;
+    skipped_[side] = {T, rho0, Q};
     return rho0;
   }
-  const int side = Q >= 1 ? 1 : 0;
   refined_[side].T = -1;
   if (recordingStarts_) {
     const double r = RefineDensity(T, rho0, Q, rho0, nullptr);
@@ -463,7 +480,7 @@ double GenEOS::Improve_rho(double T, double rho0, double Q) {
 }
 
 double GenEOS::RefineDensity(double T, double rho0, double Q, double start, RefinedDensity* out) {
-  const double Psat = PSat(T, Q);
+  const double Psat = SatPressure(T, Q);
   const double tau = TCC / T, rhoc = 1.0 / VCC;
   const double RT = Rs() * T;
   {
@@ -668,8 +685,8 @@ bool GenEOSSolver::Saturation(double T, SatEnds& e) {
   const double rf = F.rho_f(T), rg = F.rho_g(T);
   e.vf = std::fabs(1.0 / rf);
   e.vg = 1.0 / rg;
-  e.Pf = F.PSat(T, 0);
-  e.Pg = F.isBlend ? F.PSat(T, 1) : e.Pf;
+  e.Pf = F.SatPressure(T, 0);
+  e.Pg = F.isBlend ? F.SatPressure(T, 1) : e.Pf;
   GenEOSState a, b;
   IdealAtTau ideal;
   if (!SaturatedEnergy(F, T, rf, 0, F.VCC / e.vf, e.Pf, ideal, a)) return false;
@@ -682,7 +699,7 @@ bool GenEOSSolver::Saturation(double T, SatEnds& e) {
 void GenEOSSolver::Mix(const SatEnds& e, double x) {
   S.T = e.T;
   S.x = x;
-  S.P = F.isBlend ? F.PSat(e.T, x) : e.Pf;
+  S.P = F.isBlend ? F.SatPressure(e.T, x) : e.Pf;
   S.v = e.vf + x * (e.vg - e.vf);
   S.u = e.uf + x * (e.ug - e.uf);
   S.h = e.hf + x * (e.hg - e.hf);
@@ -1166,10 +1183,10 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     double rf, rg;
     F.SaturatedDensityEstimates(T, rf, rg);
     F.StateAt(T, rf, liq);
-    liq.h = liq.u + F.PSat(T, 0) * liq.v;
+    liq.h = liq.u + F.SatPressure(T, 0) * liq.v;
     if (vap) {
       F.StateAt(T, rg, *vap);
-      vap->h = vap->u + F.PSat(T, 1) * vap->v;
+      vap->h = vap->u + F.SatPressure(T, 1) * vap->v;
     }
     return rf;
   };

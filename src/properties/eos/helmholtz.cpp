@@ -90,7 +90,11 @@ ResidualHelmholtz::ResidualHelmholtz(std::vector<PowerTerm> p, std::vector<Gauss
   }
 }
 
-void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) const {
+// kAll: every derivative; otherwise only phir and its tau-derivative (the
+// energies of a state whose pressure is known), the same sums in the same
+// order, so both agree to the last bit.
+template <bool kAll>
+void ResidualHelmholtz::EvaluateTerms(double tau, double delta, HelmholtzDerivs& out) const {
   // Powers of delta and tau by multiplication; exp(-delta^c) once per c.
   double dp[kMaxIntPower + 1];
   double tp[kMaxIntPower + 1];
@@ -118,11 +122,13 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
     const double cdc = q.c ? q.g * q.c * dp[q.c] : 0.0;
     const double k = q.d - cdc;
     S += base;
-    Sd += base * k;
-    Sdd += base * (k * (k - 1.0) - q.c * cdc);
     St += base * q.t;
-    Stt += base * q.t * (q.t - 1.0);
-    Sdt += base * q.t * k;
+    if constexpr (kAll) {
+      Sd += base * k;
+      Sdd += base * (k * (k - 1.0) - q.c * cdc);
+      Stt += base * q.t * (q.t - 1.0);
+      Sdt += base * q.t * k;
+    }
   }
   const double id = 1.0 / delta, it = 1.0 / tau;
   double ar = S, ard = Sd * id, ardd = Sdd * id * id, art = St * it, artt = Stt * it * it,
@@ -138,11 +144,13 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
     const double fd = g.d * id - 2.0 * g.alpha * dd;
     const double ft = g.t * it - 2.0 * g.beta * dt;
     ar += base;
-    ard += base * fd;
-    ardd += base * (fd * fd - g.d * id * id - 2.0 * g.alpha);
     art += base * ft;
-    artt += base * (ft * ft - g.t * it * it - 2.0 * g.beta);
-    ardt += base * fd * ft;
+    if constexpr (kAll) {
+      ard += base * fd;
+      ardd += base * (fd * fd - g.d * id * id - 2.0 * g.alpha);
+      artt += base * (ft * ft - g.t * it * it - 2.0 * g.beta);
+      ardt += base * fd * ft;
+    }
   }
 
   for (const GeneralTerm& q : general_) {
@@ -153,11 +161,13 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
     const double f = q.n * std::exp(q.d * std::log(delta) + q.t * lnTau - gl - hm);
     const double A = q.d - q.l * gl, B = q.t - q.m * hm;
     ar += f;
-    ard += f * A * id;
-    ardd += f * (A * A - A - q.l * q.l * gl) * id * id;
     art += f * B * it;
-    artt += f * (B * B - B - q.m * q.m * hm) * it * it;
-    ardt += f * A * B * id * it;
+    if constexpr (kAll) {
+      ard += f * A * id;
+      ardd += f * (A * A - A - q.l * q.l * gl) * id * id;
+      artt += f * (B * B - B - q.m * q.m * hm) * it * it;
+      ardt += f * A * B * id * it;
+    }
   }
 
   // Powers of q = (delta - 1)^2 and of Delta from one logarithm each: q^y
@@ -195,20 +205,33 @@ void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out)
     const double d2DbDT = -t.A * t.b * (2.0 / t.beta) * Db1 * dm1 * qe1 -
                           2.0 * theta * t.b * (t.b - 1.0) * Db2 * dDelta;
     ar += t.n * Db * delta * psi;
-    ard += t.n * (Db * (psi + delta * psiD) + dDbD * delta * psi);
-    ardd += t.n * (Db * (2.0 * psiD + delta * psiDD) + 2.0 * dDbD * (psi + delta * psiD) +
-                   d2DbD * delta * psi);
     art += t.n * delta * (dDbT * psi + Db * psiT);
-    artt += t.n * delta * (d2DbT * psi + 2.0 * dDbT * psiT + Db * psiTT);
-    ardt += t.n * (Db * (psiT + delta * psiDT) + delta * dDbD * psiT +
-                   dDbT * (psi + delta * psiD) + d2DbDT * delta * psi);
+    if constexpr (kAll) {
+      ard += t.n * (Db * (psi + delta * psiD) + dDbD * delta * psi);
+      ardd += t.n * (Db * (2.0 * psiD + delta * psiDD) + 2.0 * dDbD * (psi + delta * psiD) +
+                     d2DbD * delta * psi);
+      artt += t.n * delta * (d2DbT * psi + 2.0 * dDbT * psiT + Db * psiTT);
+      ardt += t.n * (Db * (psiT + delta * psiDT) + delta * dDbD * psiT +
+                     dDbT * (psi + delta * psiD) + d2DbDT * delta * psi);
+    }
   }
   out.ar += ar;
-  out.ar_d += ard;
-  out.ar_dd += ardd;
   out.ar_t += art;
-  out.ar_tt += artt;
-  out.ar_dt += ardt;
+  if constexpr (kAll) {
+    out.ar_d += ard;
+    out.ar_dd += ardd;
+    out.ar_tt += artt;
+    out.ar_dt += ardt;
+  }
 }
+
+void ResidualHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) const {
+  EvaluateTerms<true>(tau, delta, out);
+}
+
+void ResidualHelmholtz::EvaluateEnergy(double tau, double delta, HelmholtzDerivs& out) const {
+  EvaluateTerms<false>(tau, delta, out);
+}
+
 
 }  // namespace zor

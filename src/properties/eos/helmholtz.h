@@ -63,8 +63,13 @@ class ResidualHelmholtz {
                     std::vector<NonAnalyticTerm> na, std::vector<GeneralTerm> general = {});
   // Adds the residual terms to out (ar.. fields must be zeroed by the caller).
   void Evaluate(double tau, double delta, HelmholtzDerivs& out) const;
+  // Adds ar and ar_t only (bit for bit as Evaluate gives them): what the
+  // energies of a state of known pressure need.
+  void EvaluateEnergy(double tau, double delta, HelmholtzDerivs& out) const;
 
  private:
+  template <bool kAll>
+  void EvaluateTerms(double tau, double delta, HelmholtzDerivs& out) const;
   struct Prepared {
     double n;
     int d;

@@ -64,5 +64,25 @@ TEST(HelmholtzTerms, GeneralTermWithWholeExponentsEqualsThePowerTerm) {
   }
 }
 
+// The energies-only evaluation gives phir and its tau-derivative bit for bit
+// as the full one, over every kind of term (power with and without
+// exponentials, Gaussian, non-analytic, general).
+TEST(HelmholtzTerms, EnergyEvaluationMatchesTheFullOneExactly) {
+  const ResidualHelmholtz::PowerTerm power[] = {
+      {0.5, 1, 0.25, 0}, {-0.3, 2, 1.5, 1}, {0.07, 3, 4, 2}, {0.02, 1, 3.75, 3, 0.9}};
+  const ResidualHelmholtz::GaussianTerm gauss[] = {{-0.3, 3, 1.5, 20, 1, 150, 1.2}};
+  const ResidualHelmholtz::NonAnalyticTerm na[] = {{-0.15, 3.5, 0.85, 0.2, 28, 700, 0.32, 0.3}};
+  const ResidualHelmholtz::GeneralTerm general[] = {{0.7, 3, 1.2, 1, 2, 1, 1.5}};
+  const HelmholtzEquation e = HelmholtzEquation::Make({}, power, gauss, na, general);
+  for (double tau : {0.6, 1.0, 1.05, 2.3})
+    for (double delta : {0.01, 0.8, 1.0, 1.3, 3.1}) {
+      HelmholtzDerivs full, energy;
+      e.residual.Evaluate(tau, delta, full);
+      e.residual.EvaluateEnergy(tau, delta, energy);
+      EXPECT_EQ(full.ar, energy.ar) << tau << " " << delta;
+      EXPECT_EQ(full.ar_t, energy.ar_t) << tau << " " << delta;
+    }
+}
+
 }  // namespace
 }  // namespace zor

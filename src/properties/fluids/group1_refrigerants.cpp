@@ -229,25 +229,29 @@ double R134a::PSat(double T, double) {
   constexpr double Tc = 374.18;
   if (T >= Tc) return PCC;
   const double th = 1 - T / Tc;
-  return PCC * std::exp(Tc / T * (-7.686556 * th + 2.311791 * Power(th, 1.5) -
+  PowersOf pow(th);
+  return PCC * std::exp(Tc / T * (-7.686556 * th + 2.311791 * pow(1.5) -
                                   2.039554 * th * th - 3.583758 * th * th * th * th));
 }
 
 double R134a::rho_f(double T) {
   constexpr double Tc = 374.18;
   if (T >= TCC) return 1 / VCC;
-  const double th = 1 - T / Tc, a = Power(th, 1.0 / 3);
-  const double est = 518.2 + 884.13 * a + 485.84 * a * a + 193.29 * Power(th, 10.0 / 3);
+  const double th = 1 - T / Tc;
+  PowersOf pow(th);
+  const double a = pow(1.0 / 3);
+  const double est = 518.2 + 884.13 * a + 485.84 * a * a + 193.29 * pow(10.0 / 3);
   return Improve_rho(T, est, 0);
 }
 
 double R134a::rho_g(double T) {
   constexpr double Tc = 374.18;
   if (T >= TCC) return 1 / VCC;
-  const double th = 1 - T / Tc, a = Power(th, 1.0 / 3);
-  const double est = 516.86 * std::exp(-2.837294 * a - 7.875988 * a * a +
-                                       4.478586 * Power(th, 0.5) - 14.140125 * Power(th, 2.25) -
-                                       52.361297 * Power(th, 5.5));
+  const double th = 1 - T / Tc;
+  PowersOf pow(th);
+  const double a = pow(1.0 / 3);
+  const double est = 516.86 * std::exp(-2.837294 * a - 7.875988 * a * a + 4.478586 * pow(0.5) -
+                                       14.140125 * pow(2.25) - 52.361297 * pow(5.5));
   return Improve_rho(T, est, 1);
 }
 

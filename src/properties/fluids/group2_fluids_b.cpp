@@ -532,6 +532,7 @@ class Hexane : public Fluid<GenEOST1> {
     Init(kHexaneC, {&kHexaneIdeal, &HexaneRes(), &kHexaneAnc});
   }
   // The refined vapour density only when it stays within 5 % of the ancillary.
+  bool PlainRefinement() const override { return false; }
   double rho_g(double T) override {
     const double est = EvalAnc(kHexaneAnc.rhoV, *this, T);
     const double rho = Improve_rho(T, est, 1);
@@ -989,6 +990,7 @@ class n_dodecane : public Fluid<GenEOST3> {
  public:
   n_dodecane() { Init(kDodecaneC, {&kDodecaneIdeal, &DodecaneRes(), &kDodecaneAnc}); }
   // The liquid estimate refined; the estimate itself when the refinement set an error.
+  bool PlainRefinement() const override { return false; }
   double rho_f(double T) override {
     const double est = EvalAnc(kDodecaneAnc.rhoL, *this, T);
     const int before = ErrorState;

@@ -118,8 +118,8 @@ double EvalAnc(const Anc& a, GenEOS& f, double T) {
   if (a.xFloor > 0 && x <= 0) x = a.xFloor;
   double s = a.a0;
   if (x > 0) {
-    const double lx = std::log(x);
-    for (const AncTerm& t : a.terms) s += t.n * std::exp(t.e * lx);
+    PowersOf pow(x);
+    for (const AncTerm& t : a.terms) s += t.n * pow(t.e);
   }
   if (a.lnTr != 0) s += a.lnTr * std::log(Tr);
   if (a.divTr) s /= Tr;

@@ -26,7 +26,8 @@ HelmholtzEquation BuildEquation(IdealHelmholtz ideal, std::span<const double> n,
 
 double PowSum(std::span<const double> n, std::span<const double> e, double x) {
   double s = 0;
-  for (size_t i = 0; i < n.size(); ++i) s += n[i] * Power(x, e[i]);
+  PowersOf pow(x);
+  for (size_t i = 0; i < n.size(); ++i) s += n[i] * pow(e[i]);
   return s;
 }
 

@@ -192,15 +192,16 @@ double Propane::PSat(double T, double) {
   }
   const double th = 1 - T / TCC;
   const double* N = data_->N;
+  PowersOf pow(th);
   return PCC * std::exp(TCC / T *
-                        (N[0] * th + N[1] * Power(th, 1.5) + N[2] * Power(th, data_->e3) +
-                         N[3] * Power(th, 4.5)));
+                        (N[0] * th + N[1] * pow(1.5) + N[2] * pow(data_->e3) + N[3] * pow(4.5)));
 }
 
 double Propane::rho_f(double T) {
   const double th = 1 - T / TCC;
   double s = 0;
-  for (int i = 0; i < data_->nL; ++i) s += data_->nl[i] * Power(th, data_->kl[i]);
+  PowersOf pow(th);
+  for (int i = 0; i < data_->nL; ++i) s += data_->nl[i] * pow(data_->kl[i]);
   const double rho = std::exp(s) / VCC;
   return data_->refineL ? Improve_rho(T, rho, 0) : rho;
 }
@@ -208,7 +209,8 @@ double Propane::rho_f(double T) {
 double Propane::rho_g(double T) {
   const double th = 1 - T / TCC;
   double s = 0;
-  for (int i = 0; i < data_->nV; ++i) s += data_->nv[i] * Power(th, data_->kv[i]);
+  PowersOf pow(th);
+  for (int i = 0; i < data_->nV; ++i) s += data_->nv[i] * pow(data_->kv[i]);
   const double rho = std::exp(s) / VCC;
   return data_->refineV ? Improve_rho(T, rho, 1) : rho;
 }

@@ -198,5 +198,29 @@ TEST_F(LibrarySweep, EveryOperationAnswersOrReportsAndRoundTripsClose) {
   if (known > 0) std::printf("[ known ] %s\n", knownLog.str().c_str());
 }
 
+// The (T, v) solver classifies a state from the estimates of the saturated
+// densities first and refines them only when the state lies between them,
+// reusing the estimates: for every fluid that must give exactly rho_f and
+// rho_g, errors included.
+TEST_F(LibrarySweep, RefiningTheEstimatesGivesRhoFAndRhoGExactly) {
+  for (const auto& fp : LibraryFluids()) {
+    GenEOS& f = *fp;
+    const double Tlo = std::max(f.TCorrMin, 0.5 * f.TCC);
+    for (double r : {0.0, 0.4, 0.8, 0.97, 0.9999}) {
+      const double T = Tlo + r * (f.TCC - Tlo);
+      double rf, rg;
+      ClearError();
+      f.SaturatedDensityEstimates(T, rf, rg);
+      const double af = f.RefinedFromEstimate(T, 0, rf), ag = f.RefinedFromEstimate(T, 1, rg);
+      const int errA = ErrorState;
+      ClearError();
+      const double bf = f.rho_f(T), bg = f.rho_g(T);
+      EXPECT_EQ(af, bf) << Name(f) << " T=" << T;
+      EXPECT_EQ(ag, bg) << Name(f) << " T=" << T;
+      EXPECT_EQ(errA, ErrorState) << Name(f) << " T=" << T;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor
