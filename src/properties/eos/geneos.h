@@ -220,6 +220,12 @@ class GenEOS : public PropertyObject {
   bool recordingStarts_ = false;  // Improve_rho hands its start and result to
   bool startSeen_ = false;        // the start table being built
   double seenStart_ = 0, seenResult_ = 0;
+  struct StartTableRef {  // the start table of a side and what chose it
+    const void* table = nullptr;
+    int id = 0;
+    const void *equation = nullptr, *ancillaries = nullptr;
+    double tc = 0;
+  } startTable_[2];
   friend struct SaturatedDensityStarts;
 };
 

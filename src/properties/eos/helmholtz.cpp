@@ -88,6 +88,8 @@ ResidualHelmholtz::ResidualHelmholtz(std::vector<PowerTerm> p, std::vector<Gauss
     }
     power_.push_back(q);
   }
+  eighths_ = !fracs_.empty();
+  for (double f : fracs_) eighths_ = eighths_ && f * 8 == std::nearbyint(f * 8);
 }
 
 // kAll: every derivative; otherwise only phir and its tau-derivative (the
@@ -102,14 +104,27 @@ void ResidualHelmholtz::EvaluateTerms(double tau, double delta, HelmholtzDerivs&
   const int nd = maxD_ > maxC_ ? maxD_ : maxC_;
   dp[0] = 1.0;
   for (int i = 1; i <= nd; ++i) dp[i] = dp[i - 1] * delta;
+  // tau^i as tau^floor(i/2) tau^ceil(i/2): a chain of log2(i) products
+  // instead of i (equations reach tau^50).
   tp[0] = 1.0;
-  for (int i = 1; i <= maxTau_; ++i) tp[i] = tp[i - 1] * tau;
+  if (maxTau_ >= 1) tp[1] = tau;
+  for (int i = 2; i <= maxTau_; ++i) tp[i] = tp[i >> 1] * tp[(i + 1) >> 1];
   ec[0] = 1.0;
   for (int c : usedC_) ec[c] = std::exp(-dp[c]);
   const double lnTau = std::log(tau);
   double fr[kMaxIntPower + 1];
   const size_t nf = fracs_.size() <= kMaxIntPower + 1 ? fracs_.size() : 0;
-  for (size_t k = 0; k < nf; ++k) fr[k] = std::exp(fracs_[k] * lnTau);
+  if (eighths_) {
+    // Every fraction a multiple of 1/8: from the square, fourth and eighth
+    // roots of tau.
+    const double r2 = std::sqrt(tau), r4 = std::sqrt(r2), r8 = std::sqrt(r4);
+    for (size_t k = 0; k < nf; ++k) {
+      const int m = static_cast<int>(fracs_[k] * 8);
+      fr[k] = (m & 4 ? r2 : 1.0) * (m & 2 ? r4 : 1.0) * (m & 1 ? r8 : 1.0);
+    }
+  } else {
+    for (size_t k = 0; k < nf; ++k) fr[k] = std::exp(fracs_[k] * lnTau);
+  }
 
   double S = 0, Sd = 0, Sdd = 0, St = 0, Stt = 0, Sdt = 0;
   for (const Prepared& q : power_) {

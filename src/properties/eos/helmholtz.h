@@ -87,6 +87,7 @@ class ResidualHelmholtz {
   // Distinct fractional parts of the non-integer tau exponents: tau^t is
   // tau^floor(t) tau^frac, one exponential per fraction.
   std::vector<double> fracs_;
+  bool eighths_ = false;  // every one a multiple of 1/8
   std::vector<int> usedC_;  // the exponents c of exp(-delta^c) in use
   int maxD_ = 0, maxTau_ = 0, maxC_ = 0;
 };
