@@ -220,6 +220,24 @@ class GenEOS : public PropertyObject {
   bool recordingStarts_ = false;  // Improve_rho hands its start and result to
   bool startSeen_ = false;        // the start table being built
   double seenStart_ = 0, seenResult_ = 0;
+  // What the states kept below were computed for.
+  struct MemoIdentity {
+    int id = 0;
+    const void *equation = nullptr, *ancillaries = nullptr;
+    double tc = 0, vc = 0;
+    bool operator==(const MemoIdentity&) const = default;
+  };
+  MemoIdentity Identity() const { return {ID, Equation, Ancillaries, TCC, VCC}; }
+  MemoIdentity endsIdentity_;
+  struct EstimatedEndsMemo {
+    double T = -1, rf = 0;
+    bool vap = false;
+    GenEOSState liq, vapour;
+  };
+  std::array<EstimatedEndsMemo, 4> endsMemo_{};
+  unsigned endsNext_ = 0;
+  double criticalS_ = 0;
+  bool criticalKept_ = false;
   struct StartTableRef {  // the start table of a side and what chose it
     const void* table = nullptr;
     int id = 0;

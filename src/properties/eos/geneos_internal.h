@@ -91,6 +91,13 @@ class GenEOSSolver {
   // (P, h) gives, 2 the same for a vapour within 1 % of the dew pressure,
   // 0 otherwise.
   int SinglePhaseAnswer(double T, double rho);
+  // The saturated liquid (and, with vap, the vapour) at T from the
+  // estimated densities with the ancillary vapour pressures: T, v, u, h, s
+  // (not P); answers the liquid's density. Kept by the fluid for the
+  // temperatures the (h|u, s) solver visits on every call.
+  double EstimatedEnds(double T, GenEOSState& liq, GenEOSState* vap);
+  // The entropy at the critical point (kept by the fluid).
+  double CriticalEntropy();
   // The bracketed search of (h|u, s): a scan of ln P and Brent's method.
   void ScanES(double target, double s, int code);
   // Newton on (T, rho) together for (h|u, s) from (T, rho); false when it

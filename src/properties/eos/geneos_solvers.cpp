@@ -1161,6 +1161,72 @@ int GenEOSSolver::SinglePhaseAnswer(double T, double rho) {
   return 0;
 }
 
+namespace {
+// u and s at (T, rho) as StateAt gives them (T and v set, P not): for a fluid
+// with a coefficient table from the energies-only residual evaluation.
+void EnergiesAt(GenEOS& f, double T, double rho, GenEOSState& st) {
+  if (!f.Equation) {
+    f.StateAt(T, rho, st);
+    return;
+  }
+  const double tau = f.TCC / T, delta = rho * f.VCC;
+  HelmholtzDerivs d;
+  f.Equation->ideal.Evaluate(tau, delta, d);
+  f.Equation->residual.EvaluateEnergy(tau, delta, d);
+  const double RT = f.Rs() * T;
+  st.T = T;
+  st.v = 1.0 / rho;
+  st.u = RT * tau * (d.a0_t + d.ar_t);
+  st.s = f.Rs() * (tau * (d.a0_t + d.ar_t) - d.a0 - d.ar);
+}
+}  // namespace
+
+double GenEOSSolver::EstimatedEnds(double T, GenEOSState& liq, GenEOSState* vap) {
+  if (!(F.endsIdentity_ == F.Identity())) {
+    F.endsMemo_ = {};
+    F.criticalKept_ = false;
+    F.endsIdentity_ = F.Identity();
+  }
+  for (const GenEOS::EstimatedEndsMemo& m : F.endsMemo_) {
+    if (m.T != T || (vap && !m.vap)) continue;
+    liq = m.liq;
+    if (vap) *vap = m.vapour;
+    return m.rf;
+  }
+  const int before = ErrorState;
+  double rf, rg;
+  F.SaturatedDensityEstimates(T, rf, rg);
+  EnergiesAt(F, T, rf, liq);
+  liq.h = liq.u + F.SatPressure(T, 0) * liq.v;
+  if (vap) {
+    EnergiesAt(F, T, rg, *vap);
+    vap->h = vap->u + F.SatPressure(T, 1) * vap->v;
+  }
+  if (ErrorState == before) {
+    GenEOS::EstimatedEndsMemo& m = F.endsMemo_[F.endsNext_++ % F.endsMemo_.size()];
+    m.T = T;
+    m.rf = rf;
+    m.vap = vap != nullptr;
+    m.liq = liq;
+    if (vap) m.vapour = *vap;
+  }
+  return rf;
+}
+
+double GenEOSSolver::CriticalEntropy() {
+  if (!(F.endsIdentity_ == F.Identity()) || !F.criticalKept_) {
+    GenEOSState crit;
+    F.StateAt(F.TCC, 1.0 / F.VCC, crit);
+    if (!(F.endsIdentity_ == F.Identity())) {
+      F.endsMemo_ = {};
+      F.endsIdentity_ = F.Identity();
+    }
+    F.criticalS_ = crit.s;
+    F.criticalKept_ = true;
+  }
+  return F.criticalS_;
+}
+
 void GenEOSSolver::SolveES(double target, double s, int code) {
   // At constant enthalpy (or internal energy) the entropy falls as the
   // pressure rises, so the answer is the state of (P, h) at the pressure
@@ -1187,15 +1253,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // The saturated ends at T from their estimated densities, with the
   // ancillary vapour pressures (as the saturated ends are formed).
   auto ends = [&](double T, GenEOSState& liq, GenEOSState* vap) {
-    double rf, rg;
-    F.SaturatedDensityEstimates(T, rf, rg);
-    F.StateAt(T, rf, liq);
-    liq.h = liq.u + F.SatPressure(T, 0) * liq.v;
-    if (vap) {
-      F.StateAt(T, rg, *vap);
-      vap->h = vap->u + F.SatPressure(T, 1) * vap->v;
-    }
-    return rf;
+    return EstimatedEnds(T, liq, vap);
   };
   // The saturated liquid as ends gives it, with the slopes along that line
   // of its entropy and of its Gibbs energy h - T s (the estimated density
@@ -1227,9 +1285,7 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
   // (NaN is never compared: an ordered comparison with it raises the
   // invalid-operation flag.)
   auto finite = [](double a, double b) { return std::isfinite(a) && std::isfinite(b); };
-  GenEOSState crit;
-  F.StateAt(F.TCC, 1.0 / F.VCC, crit);
-  const bool liquidSide = dome && s < crit.s;
+  const bool liquidSide = dome && s < CriticalEntropy();
   // Liquid side: the temperature Ts of the saturated liquid of entropy s.
   // Along the isentrope h rises with pressure: below hf(Ts) the state lies
   // inside the dome, above it in the liquid; near it on the edge.
@@ -1301,7 +1357,8 @@ void GenEOSSolver::SolveES(double target, double s, int code) {
     double T = F.TCC, rho = 1e-3 / F.VCC;
     const bool fromLiquid = Ts > 0;
     if (fromLiquid) {
-      rho = ends(Ts, crit, nullptr);
+      GenEOSState liq;
+      rho = ends(Ts, liq, nullptr);
       T = Ts;
     }
     bool ok = NewtonES(target, s, code, T, rho);

@@ -18,6 +18,7 @@
 #include "core/unitconv.h"
 #include "properties/eos/eos_test_support.h"
 #include "properties/eos/geneos.h"
+#include "properties/eos/geneos_internal.h"
 #include "properties/eos/steam_nbs.h"
 #include "properties/fluids/group1.h"
 #include "properties/fluids/group2.h"
@@ -120,6 +121,53 @@ TEST_F(GenEOSSolverTest, EnergyAndEntropyInsideTheDome) {
       }
     }
   }
+}
+
+// The (h, s) solver keeps the saturated ends and the critical entropy it
+// visits on the fluid object: a warm object answers every state bit for bit
+// as a fresh one, and a changed critical volume is not answered from
+// what was kept for the old one.
+TEST_F(GenEOSSolverTest, KeptSaturationStatesChangeNoAnswer) {
+  auto warm = Make(29);  // carbon dioxide
+  ASSERT_TRUE(warm);
+  struct In { int c2; double T, v2; };
+  const In states[] = {{7, 250, 0.3}, {7, 290, 0.8}, {2, 260, 8000}, {2, 280, 2000}, {7, 250, 0.6}};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const In& in : states) {
+      auto fresh = Make(29);
+      ASSERT_TRUE(Solve(*fresh, 1, in.T, in.c2, in.v2));
+      const Snap st = Take();
+      ASSERT_TRUE(Solve(*fresh, 3, st.v[3], 5, st.v[5]));
+      const Snap want = Take();
+      ASSERT_TRUE(Solve(*warm, 3, st.v[3], 5, st.v[5])) << in.T;
+      const Snap got = Take();
+      for (int k = 1; k <= 7; ++k) EXPECT_EQ(got.v[k], want.v[k]) << in.T << " slot " << k;
+    }
+  }
+  // A critical volume 1 % larger changes every state at the temperatures
+  // kept: they are computed again, as a fresh object with the same change
+  // computes them.
+  auto moved = Make(29);
+  GenEOSState st;
+  GenEOSSolver a(*warm, st), b(*moved, st);
+  const double temperatures[] = {220.0, 250.0, 300.0};
+  for (double T : temperatures) {
+    GenEOSState l, v;
+    a.EstimatedEnds(T, l, &v);
+  }
+  a.CriticalEntropy();
+  warm->VCC *= 1.01;
+  moved->VCC *= 1.01;
+  for (double T : temperatures) {
+    GenEOSState la, va, lb, vb;
+    a.EstimatedEnds(T, la, &va);
+    b.EstimatedEnds(T, lb, &vb);
+    EXPECT_EQ(la.s, lb.s) << T;
+    EXPECT_EQ(la.h, lb.h) << T;
+    EXPECT_EQ(va.s, vb.s) << T;
+    EXPECT_EQ(va.h, vb.h) << T;
+  }
+  EXPECT_EQ(a.CriticalEntropy(), b.CriticalEntropy());
 }
 
 // A dilute gas whose saturation temperature at its pressure lies far below
