@@ -382,7 +382,7 @@ double GenEOS::SatPressure(double T, double Q) {
 }
 
 // Starts for the saturated-density refinement: per fluid and side, the ratio
-// of the refined density to the fluid's own estimate at 256 temperatures
+// of the refined density to the fluid's own estimate at 1024 temperatures
 // evenly spaced in sqrt(1 - T/Tc), found once by the refinement itself.
 // Interpolated, the ratio turns an estimate into a start within rounding of
 // the refined density in most of the range, so that one Newton step settles
@@ -407,7 +407,7 @@ struct SaturatedDensityStarts {
     double zLo = 0, dz = 0;
     std::vector<double> ratio;  // NaN where the node has none
   };
-  static constexpr int kNodes = 256;
+  static constexpr int kNodes = 1024;
 
   static const Table& Of(GenEOS& f, int side) {
     // The object keeps the table it was given last with the fields that
