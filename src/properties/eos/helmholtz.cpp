@@ -19,8 +19,6 @@ inline double IntPow(double x, int n) {
   return neg ? 1.0 / r : r;
 }
 
-// x^y for x > 0, 0 for x <= 0.
-inline double PosPow(double x, double y) { return x > 0.0 ? std::exp(y * std::log(x)) : 0.0; }
 }  // namespace
 
 void IdealHelmholtz::Evaluate(double tau, double delta, HelmholtzDerivs& out) const {
@@ -190,15 +188,25 @@ void ResidualHelmholtz::EvaluateTerms(double tau, double delta, HelmholtzDerivs&
   const double dm1 = delta - 1.0;
   const double q = dm1 * dm1;
   const double lq = q > 0 ? std::log(q) : 0.0;
+  // The terms of an equation share beta and a, often Delta too: each power
+  // and logarithm is taken again only when its argument changed.
+  double lastE2b = 0, qe = 0, lastA = 0, qa = 0, lastDelta = 0, lnDelta = 0;
+  double lastC = 0, lastD = 0, psi = 0;
+  bool first = true;
   for (const NonAnalyticTerm& t : nonAnalytic_) {
     const double e2b = 1.0 / (2.0 * t.beta);
-    const double qe = q > 0 ? std::exp(e2b * lq) : 0.0;  // q^(1/(2 beta))
-    const double qa = q > 0 ? std::exp(t.a * lq) : 0.0;  // q^a
+    if (first || e2b != lastE2b) qe = q > 0 ? std::exp(e2b * lq) : 0.0;  // q^(1/(2 beta))
+    if (first || t.a != lastA) qa = q > 0 ? std::exp(t.a * lq) : 0.0;    // q^a
+    lastE2b = e2b;
+    lastA = t.a;
     const double qe1 = q > 0 ? qe / q : 0.0, qa1 = q > 0 ? qa / q : 0.0;
     const double qb1 = q > 0 ? qe * qe / q : 0.0;  // q^(1/beta - 1)
     const double theta = (1.0 - tau) + t.A * qe;
     const double Delta = theta * theta + t.B * qa;
-    const double psi = std::exp(-t.C * q - t.D * (tau - 1.0) * (tau - 1.0));
+    if (first || t.C != lastC || t.D != lastD)
+      psi = std::exp(-t.C * q - t.D * (tau - 1.0) * (tau - 1.0));
+    lastC = t.C;
+    lastD = t.D;
     const double psiD = -2.0 * t.C * dm1 * psi;
     const double psiDD = (2.0 * t.C * q - 1.0) * 2.0 * t.C * psi;
     const double psiT = -2.0 * t.D * (tau - 1.0) * psi;
@@ -210,7 +218,10 @@ void ResidualHelmholtz::EvaluateTerms(double tau, double delta, HelmholtzDerivs&
     const double d2Delta = g + 4.0 * t.B * t.a * (t.a - 1.0) * qa1 +
                            2.0 * t.A * t.A / (t.beta * t.beta) * qb1 +
                            t.A * theta * (4.0 / t.beta) * (e2b - 1.0) * qe1;
-    const double Db = PosPow(Delta, t.b);
+    if (Delta > 0 && (first || Delta != lastDelta)) lnDelta = std::log(Delta);
+    lastDelta = Delta;
+    first = false;
+    const double Db = Delta > 0 ? std::exp(t.b * lnDelta) : 0.0;  // Delta^b
     const double Db1 = Delta > 0 ? Db / Delta : 0.0;
     const double Db2 = Delta > 0 ? Db1 / Delta : 0.0;
     const double dDbD = t.b * Db1 * dDelta;
