@@ -31,6 +31,13 @@
 namespace zor {
 namespace {
 
+// The Edit menu's context of the window with this number, nothing else set.
+EditMenuContext WindowContext(int tag) {
+  EditMenuContext c;
+  c.windowTag = tag;
+  return c;
+}
+
 namespace fs = std::filesystem;
 
 class MenusTest : public ::testing::Test {
@@ -67,35 +74,35 @@ TEST_F(MenusTest, EditMenuCasesByWindow) {
     EditMenuContext context;
     MenuItemState copy, cut, del, paste, selectAll, undo, copyWithHeaders;
   };
-  EditMenuContext equations{.windowTag = 1};
+  EditMenuContext equations = WindowContext(1);
   equations.q.hasSelection = true;
   equations.q.canUndo = true;
   equations.clip.text = true;
-  EditMenuContext rows{.windowTag = 4};
+  EditMenuContext rows = WindowContext(4);
   rows.q.grid = Grid(1, 3, 4, 5);
   rows.q.canUndo = true;
-  EditMenuContext column{.windowTag = 4};
+  EditMenuContext column = WindowContext(4);
   column.q.grid = Grid(2, 0, 2, 10);
-  EditMenuContext editing{.windowTag = 6};
+  EditMenuContext editing = WindowContext(6);
   editing.q.grid = Grid(2, 2, 2, 2);
   editing.q.grid.cellEditing = true;
   editing.q.grid.editText = "  12";
   editing.clip.text = true;
-  EditMenuContext arrays{.windowTag = 8};
+  EditMenuContext arrays = WindowContext(8);
   arrays.q.grid = Grid(1, 1, 2, 2);
   arrays.clip.text = true;
-  EditMenuContext richText{.windowTag = 7};
+  EditMenuContext richText = WindowContext(7);
   richText.q.diagramObjects = 1;
   richText.q.singleRichTextSelected = true;
   richText.q.diagramEditMode = true;
-  EditMenuContext diagramRun{.windowTag = 7};
+  EditMenuContext diagramRun = WindowContext(7);
   diagramRun.q.diagramHasItems = true;
-  EditMenuContext twoTexts{.windowTag = 9};
+  EditMenuContext twoTexts = WindowContext(9);
   twoTexts.q.plotTexts = 2;
-  EditMenuContext mixed{.windowTag = 9};
+  EditMenuContext mixed = WindowContext(9);
   mixed.q.plotTexts = 1;
   mixed.q.plotObjects = 1;
-  EditMenuContext formatted{.windowTag = 5};
+  EditMenuContext formatted = WindowContext(5);
   formatted.q.hasSelection = true;
   EditMenuContext distributable = equations;
   distributable.distributable = true;
@@ -142,7 +149,7 @@ TEST_F(MenusTest, EditMenuCasesByWindow) {
 }
 
 TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
-  EditMenuContext c{.windowTag = 9};
+  EditMenuContext c = WindowContext(9);
   c.clip.plotTexts = true;
   c.clip.diagramItems = true;
   EditMenuState s;
@@ -160,7 +167,7 @@ TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
   ApplyEditMenuRules(s, c);
   EXPECT_EQ(s.paste, (MenuItemState{"&Paste", true}));
   // A table sets the tool bar's Cut/Copy/Paste from its items.
-  EditMenuContext t{.windowTag = 4};
+  EditMenuContext t = WindowContext(4);
   t.q.grid = Grid(1, 1, 2, 2);
   t.clip.text = true;
   ApplyEditMenuRules(s, t);
@@ -168,7 +175,9 @@ TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
 }
 
 TEST_F(MenusTest, SearchMenuAndFindText) {
-  SearchMenuContext c{.windowTag = 5, .findTextEmpty = false};
+  SearchMenuContext c;
+  c.windowTag = 5;
+  c.findTextEmpty = false;
   c.bookmarks = {{"beta", 3}, {"Zeta", 9}, {"alpha", 12}, {"Alpha", 20}};
   SearchMenuState s = SearchMenuRules(c);
   EXPECT_FALSE(s.find || s.replace || s.next);

@@ -39,6 +39,14 @@
 namespace zor {
 namespace {
 
+// A request with its objective and free variables, the rest as default.
+MinimizeRequest Request(const std::string& objective, std::vector<std::string> free) {
+  MinimizeRequest r;
+  r.objective = objective;
+  r.freeVariables = std::move(free);
+  return r;
+}
+
 const char* kQuadratic = "f = (x - 2)^2 + 1\n$VarInfo x GUESS=1 LOWER=0 UPPER=5\n";
 const char* kRosenbrock =
     "f = 100*(y - x^2)^2 + (1 - x)^2\n"
@@ -358,7 +366,7 @@ TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
   ASSERT_TRUE(Analyses().Offers(AnalysisCommand::MinMax));
   // The headless dialog answers OK with the settings the document holds.
   editor.SetText(kCamel);
-  ASSERT_TRUE(PrepareMinMax(MinimizeRequest{"f", {"x", "y"}}));
+  ASSERT_TRUE(PrepareMinMax(Request("f", {"x", "y"})));
   editor.SetText(std::string(kCamel) + "g = f - y\n");
   Analyses().MinMax();
   EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
@@ -398,7 +406,7 @@ TEST_F(MinMaxTest, DialogModelListsCandidatesAndSurvivesAnUnwritableLog) {
   editor.SetText(
       "b + c = x\nb - c = 1\nf = (x - 1)^2 + (q[1] - 2)^2\n"
       "$VarInfo x LOWER=-5 UPPER=5\n$VarInfo q[1] LOWER=-5 UPPER=5\n");
-  ASSERT_TRUE(PrepareMinMax(MinimizeRequest{"f", {"x", "q[1]"}}));
+  ASSERT_TRUE(PrepareMinMax(Request("f", {"x", "q[1]"})));
   MinMaxDialogModel m;
   m.Activate(false);
   auto names = [&](const std::vector<int>& list) {

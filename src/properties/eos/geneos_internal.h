@@ -98,6 +98,7 @@ class GenEOSSolver {
   double EstimatedEnds(double T, GenEOSState& liq, GenEOSState* vap);
   // The entropy at the critical point (kept by the fluid).
   double CriticalEntropy();
+  void ForgetStaleKeptStates();
   // The bracketed search of (h|u, s): a scan of ln P and Brent's method.
   void ScanES(double target, double s, int code);
   // Newton on (T, rho) together for (h|u, s) from (T, rho); false when it

@@ -1181,12 +1181,17 @@ void EnergiesAt(GenEOS& f, double T, double rho, GenEOSState& st) {
 }
 }  // namespace
 
+// What the fluid kept for the (h|u, s) solver is forgotten once any of the
+// fields it was computed from changed.
+void GenEOSSolver::ForgetStaleKeptStates() {
+  if (F.endsIdentity_ == F.Identity()) return;
+  F.endsMemo_ = {};
+  F.criticalKept_ = false;
+  F.endsIdentity_ = F.Identity();
+}
+
 double GenEOSSolver::EstimatedEnds(double T, GenEOSState& liq, GenEOSState* vap) {
-  if (!(F.endsIdentity_ == F.Identity())) {
-    F.endsMemo_ = {};
-    F.criticalKept_ = false;
-    F.endsIdentity_ = F.Identity();
-  }
+  ForgetStaleKeptStates();
   for (const GenEOS::EstimatedEndsMemo& m : F.endsMemo_) {
     if (m.T != T || (vap && !m.vap)) continue;
     liq = m.liq;
@@ -1214,13 +1219,10 @@ double GenEOSSolver::EstimatedEnds(double T, GenEOSState& liq, GenEOSState* vap)
 }
 
 double GenEOSSolver::CriticalEntropy() {
-  if (!(F.endsIdentity_ == F.Identity()) || !F.criticalKept_) {
+  ForgetStaleKeptStates();
+  if (!F.criticalKept_) {
     GenEOSState crit;
     F.StateAt(F.TCC, 1.0 / F.VCC, crit);
-    if (!(F.endsIdentity_ == F.Identity())) {
-      F.endsMemo_ = {};
-      F.endsIdentity_ = F.Identity();
-    }
     F.criticalS_ = crit.s;
     F.criticalKept_ = true;
   }

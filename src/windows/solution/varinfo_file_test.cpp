@@ -171,7 +171,10 @@ TEST_F(VarInfoFile, ReadingBackRestoresEveryFieldAndUnselects) {
   ASSERT_EQ(Solve(kEquations), 0);  // a fresh compile of the same equations
   VariableComments.clear();
   const int16_t inUse = Var("T1").InUse;
-  Var("T1") = VariableRec{Var("T1").Name, Var("T1").UCName};
+  VariableRec fresh;
+  fresh.Name = Var("T1").Name;
+  fresh.UCName = Var("T1").UCName;
+  Var("T1") = fresh;
   Var("T1").InUse = inUse;
   Routine(RoutineSlot())->Pars[0].Units.clear();
   Var("name$").Value = InternString("zzz");
