@@ -37,7 +37,7 @@ class PowersOf {
   double operator()(double k) {
     if (x_ <= 0) return 0;
     const double k2 = 2 * k;
-    if (k2 >= 0 && k2 <= 32 && k2 == std::floor(k2)) {
+    if (k2 >= 0 && k2 <= 32 && static_cast<double>(static_cast<int>(k2)) == k2) {
       int n = static_cast<int>(k2);
       double p = 1;
       if (n & 1) {
