@@ -220,7 +220,7 @@ class GenEOS : public PropertyObject {
   bool recordingStarts_ = false;  // Improve_rho hands its start and result to
   bool startSeen_ = false;        // the start table being built
   double seenStart_ = 0, seenResult_ = 0;
-  // What the states kept below were computed for.
+  // What the tables and states kept below were found or computed for.
   struct MemoIdentity {
     int id = 0;
     const void *equation = nullptr, *ancillaries = nullptr;
@@ -238,11 +238,9 @@ class GenEOS : public PropertyObject {
   unsigned endsNext_ = 0;
   double criticalS_ = 0;
   bool criticalKept_ = false;
-  struct StartTableRef {  // the start table of a side and what chose it
+  struct StartTableRef {  // the start table of a side and what it was found for
     const void* table = nullptr;
-    int id = 0;
-    const void *equation = nullptr, *ancillaries = nullptr;
-    double tc = 0;
+    MemoIdentity identity;
   } startTable_[2];
   friend struct SaturatedDensityStarts;
 };

@@ -413,14 +413,12 @@ struct SaturatedDensityStarts {
     // The object keeps the table it was given last with the fields that
     // chose it (the map's key compares a type and five fields per step).
     GenEOS::StartTableRef& ref = f.startTable_[side != 0];
-    if (ref.table && ref.id == f.ID && ref.equation == f.Equation &&
-        ref.ancillaries == f.Ancillaries && ref.tc == f.TCC)
-      return *static_cast<const Table*>(ref.table);
+    if (ref.table && ref.identity == f.Identity()) return *static_cast<const Table*>(ref.table);
     static std::map<Key, Table> tables;
     const Key key{&typeid(f), f.ID, f.Equation, f.Ancillaries, f.TCC, side};
     auto it = tables.find(key);
     if (it == tables.end()) it = tables.emplace(key, Build(f, side)).first;
-    ref = {&it->second, f.ID, f.Equation, f.Ancillaries, f.TCC};
+    ref = {&it->second, f.Identity()};
     return it->second;
   }
 

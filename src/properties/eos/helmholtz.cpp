@@ -259,5 +259,4 @@ void ResidualHelmholtz::EvaluateEnergy(double tau, double delta, HelmholtzDerivs
   EvaluateTerms<false>(tau, delta, out);
 }
 
-
 }  // namespace zor
