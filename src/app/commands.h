@@ -59,6 +59,16 @@ class CommandRegistry {
 };
 CommandRegistry& Commands();
 
+// Ids of the Options menu's commands that windows below the shell run.
+inline constexpr char kCmdVariableInfo[] = "VariableInformation";
+inline constexpr char kCmdFunctionInfo[] = "FunctionInfo";
+inline constexpr char kCmdUnitConversionInfo[] = "UnitConversionInfo";
+inline constexpr char kCmdConstants[] = "Constants";
+inline constexpr char kCmdDefaultInfo[] = "DefaultInfo";
+inline constexpr char kCmdShowDiagramToolBar[] = "ShowDiagramToolBar";
+// Builds the main window's Textbook menu anew from the loaded textbook.
+inline constexpr char kCmdRebuildTextbookMenu[] = "RebuildTextbookMenu";
+
 // Gives a command's macro line to the macro recorder (core/macro_recorder.h)
 // when a macro is being recorded.
 void RecordMacroLine(const std::string& line);

@@ -4,9 +4,8 @@
 #include <functional>
 #include <set>
 
-#include "app/file_commands.h"
-#include "app/purge.h"
-#include "app/solve_command.h"
+#include "app/shell_state.h"
+#include "app/variable_references.h"
 #include "app/userlib/outside_loader.h"
 #include "core/abort.h"
 #include "core/errors.h"

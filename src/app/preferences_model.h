@@ -4,7 +4,7 @@
 // which act at once; the checks that keep the dialog open at a bad field;
 // OK, which applies every page; Cancel, which puts every record back as it
 // was when the dialog opened (a loaded preferences file included); Store
-// and Load of .prf files. The Qt dialog (app/ui/preferences_dialog.h) only
+// and Load of .prf files. The Qt dialog (shell/ui/preferences_dialog.h) only
 // shows and edits these fields; macros and tests drive the model directly.
 //
 // How to use it:

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/console_hosts.h"
+#include "shell/console_hosts.h"
 #include "analyses/minmax/minmax.h"
 #include "analyses/solve_table.h"
 #include "analyses/uncertainty.h"

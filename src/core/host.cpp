@@ -20,6 +20,7 @@ TextBufferEditor g_defaultEditor;
 WindowHost g_defaultWindows;
 ClipboardHost g_defaultClipboard;
 FileDialogHost g_defaultFileDialogs;
+CompilingView g_defaultCompiling;
 
 AlertHost* g_alert = &g_defaultAlert;
 ProgressHost* g_progress = &g_defaultProgress;
@@ -28,6 +29,7 @@ EditorHost* g_editor = &g_defaultEditor;
 WindowHost* g_windows = &g_defaultWindows;
 ClipboardHost* g_clipboard = &g_defaultClipboard;
 FileDialogHost* g_fileDialogs = &g_defaultFileDialogs;
+CompilingView* g_compiling = &g_defaultCompiling;
 
 }  // namespace
 
@@ -72,6 +74,7 @@ EditorHost& Editor() { return *g_editor; }
 WindowHost& Windows() { return *g_windows; }
 ClipboardHost& Clipboard() { return *g_clipboard; }
 FileDialogHost& FileDialogs() { return *g_fileDialogs; }
+CompilingView& CompilingViewHost() { return *g_compiling; }
 
 void InstallAlertHost(AlertHost* h) { g_alert = h ? h : &g_defaultAlert; }
 void InstallProgressHost(ProgressHost* h) { g_progress = h ? h : &g_defaultProgress; }
@@ -80,6 +83,7 @@ void InstallEditorHost(EditorHost* h) { g_editor = h ? h : &g_defaultEditor; }
 void InstallWindowHost(WindowHost* h) { g_windows = h ? h : &g_defaultWindows; }
 void InstallClipboardHost(ClipboardHost* h) { g_clipboard = h ? h : &g_defaultClipboard; }
 void InstallFileDialogHost(FileDialogHost* h) { g_fileDialogs = h ? h : &g_defaultFileDialogs; }
+void InstallCompilingView(CompilingView* v) { g_compiling = v ? v : &g_defaultCompiling; }
 
 namespace {
 DebugWindowHost g_noDebugWindow;

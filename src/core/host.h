@@ -167,6 +167,16 @@ class FileDialogHost {
   }
 };
 
+// The Compiling window: shown while the equations compile, with the line
+// being compiled. Headless default: nothing shown.
+class CompilingView {
+ public:
+  virtual ~CompilingView() = default;
+  virtual void ShowCompiling() {}
+  virtual void HideCompiling() {}
+  virtual void ShowLine(int /*line*/) {}
+};
+
 // Installed services; never null (headless defaults until replaced).
 AlertHost& Alerts();
 ProgressHost& Progress();
@@ -175,6 +185,7 @@ EditorHost& Editor();
 WindowHost& Windows();
 ClipboardHost& Clipboard();
 FileDialogHost& FileDialogs();
+CompilingView& CompilingViewHost();
 
 void InstallAlertHost(AlertHost* h);
 void InstallProgressHost(ProgressHost* h);
@@ -183,6 +194,7 @@ void InstallEditorHost(EditorHost* h);
 void InstallWindowHost(WindowHost* h);
 void InstallClipboardHost(ClipboardHost* h);
 void InstallFileDialogHost(FileDialogHost* h);
+void InstallCompilingView(CompilingView* v);
 
 // A plain text buffer standing for the Equations editor in headless runs.
 // It keeps the highlights a document brings, so that reading and saving a

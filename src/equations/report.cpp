@@ -29,7 +29,7 @@ CompilingWindowModel& CompilingWindow() {
 void CompilingWindowModel::Update(int line) {
   if (RunHidden) return;
   Line = line;
-  if (View != nullptr) View->ShowLine(line);
+  CompilingViewHost().ShowLine(line);
   if (ErrorState == 0 && Progress().AbortRequested()) AbortFlag = true;
   if (AbortFlag) {
     ErrorState = kMsgCancelled;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "core/host.h"
+
 namespace zor {
 
 // Shows the message of `error` (prefixed by the table run and by "Diagram
@@ -35,29 +37,21 @@ ReportSettings& ReportContext();
 
 // Model of the Compiling window: shown for the time of a compilation; each
 // statement updates the line and polls the user's wish to cancel.
-// The window that shows the model (the windowed program installs one).
-class CompilingView {
- public:
-  virtual ~CompilingView() = default;
-  virtual void ShowCompiling() = 0;
-  virtual void HideCompiling() = 0;
-  virtual void ShowLine(int line) = 0;
-};
+// The window that shows it is the installed CompilingView (core/host.h).
 struct CompilingWindowModel {
   bool ShowIt = false;
   bool Visible = false;
   int Line = 0;
   bool RunHidden = false;
-  CompilingView* View = nullptr;
   void Show() {
     ShowIt = true;
     Visible = true;
-    if (View != nullptr && !RunHidden) View->ShowCompiling();
+    if (!RunHidden) CompilingViewHost().ShowCompiling();
   }
   void Hide() {
     ShowIt = false;
     Visible = false;
-    if (View != nullptr) View->HideCompiling();
+    CompilingViewHost().HideCompiling();
   }
   // Shows the line and polls for a cancel (Progress().AbortRequested()); a
   // cancel sets AbortFlag, error 58 and forgets the block's last equation.

@@ -102,4 +102,11 @@ TableRec* BuildTraceTable() {
   return t;
 }
 
+void RecordNewLookup() {
+  const TableRec* t = CurrentTable(kTableLookup);
+  if (t == nullptr || !Recorder().Recording()) return;
+  Recorder().Record("NewLookup '" + t->Name + "'  Rows=" + std::to_string(t->NR) +
+                  "  Cols=" + std::to_string(t->ColumnCount()));
+}
+
 }  // namespace zor

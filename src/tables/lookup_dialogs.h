@@ -82,4 +82,7 @@ inline constexpr const char* kTraceTableName = "TRACE";
 // the table, or nullptr when nothing is traced.
 TableRec* BuildTraceTable();
 
+// The macro line after New Lookup Table's dialog made a table.
+void RecordNewLookup();
+
 }  // namespace zor

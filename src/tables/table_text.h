@@ -1,7 +1,7 @@
 // Whole tables moved between memory and text:
 //  - the table section of the export (text) form of a document;
 //  - delimited text cells (the value lines of text lookup files).
-// Stored Parametric tables (.PAR files) are app/par_file.h.
+// Stored Parametric tables (.PAR files) are shell/par_file.h.
 //
 // How to use it
 // -------------

@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "app/help_commands.h"
+#include "app/help_files.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/model.h"

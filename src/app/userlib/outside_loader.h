@@ -88,7 +88,7 @@ bool UnloadLibraryFile(const std::string& path);
 void UnloadUserLibraries();
 
 // The help files of the loaded libraries and routines, sorted, each once;
-// also written into the Help menu's list (LibraryHelpFiles, help_commands.h).
+// also written into the Help menu's list (LibraryHelpFiles, app/help_files.h).
 std::vector<std::string> BuildLibraryHelpList();
 // The caption of a help file's menu item: its file name cut before the first
 // of .CHM, .HTM, .HLP and .PDF (any case).

@@ -1,5 +1,5 @@
 // What the start-up box shows and how it answers keys; the Qt box
-// (app/ui/startup_box.h) is a thin view over it.
+// (shell/ui/startup_box.h) is a thin view over it.
 #pragma once
 #include <string>
 #include <vector>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/file_commands.h"
 #include "core/abort.h"
 #include "core/binio.h"
 #include "core/errors.h"
@@ -194,29 +193,6 @@ std::string TextbookHelpPath(const std::string& indexPath, const TextbookProblem
 TextbookState& Textbook() {
   static TextbookState s;
   return s;
-}
-
-TextbookOpenResult OpenTextbookProblem(const std::string& indexPath, const TextbookProblem& p) {
-  if (p.Document == "-") return TextbookOpenResult::HelpOnly;
-  if (!CanClear()) return TextbookOpenResult::Kept;
-  const std::string doc = TextbookDocumentPath(indexPath, p.Document);
-  const auto found = ResolvePath(doc);
-  if (!found || !IsRegularFile(*found)) {
-    ShowMessage(kMsgFileNotFound, doc, 4);
-    return TextbookOpenResult::Missing;
-  }
-  Textbook().HelpFile = TextbookHelpPath(indexPath, p);
-  Textbook().ProblemName = p.Caption;
-  AddSearchDirectory(FolderPart(*found));
-  if (!ReadaFile(*found)) return TextbookOpenResult::Kept;
-  if (!CtrlKeyDown()) {
-    ClearError();
-    CompileOnly = true;
-    EnsureCompiled(false);
-    CompileOnly = false;
-    ClearError();
-  }
-  return TextbookOpenResult::Opened;
 }
 
 }  // namespace zor

@@ -83,12 +83,4 @@ struct TextbookState {
   std::string ProblemName;  // its caption
 };
 TextbookState& Textbook();
-
-enum class TextbookOpenResult { Opened, HelpOnly, Missing, Kept };
-// Opens the chosen problem's document as a document (never run): "-" shows
-// only its help; a missing document gives message 374; the current
-// document must be allowed to go. Unless Ctrl is held the equations are
-// compiled.
-TextbookOpenResult OpenTextbookProblem(const std::string& indexPath, const TextbookProblem& p);
-
 }  // namespace zor

@@ -1,4 +1,5 @@
 #include "app/userlib/textbook.h"
+#include "shell/file_commands.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

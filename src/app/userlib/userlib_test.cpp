@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/userlib/library_commands.h"
+#include "shell/library_commands.h"
 #include "app/userlib/library_scan.h"
 #include "app/userlib/outside_loader.h"
 #include "core/abort.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <QDialog>
 
-#include "equations/report.h"
+#include "core/host.h"
 
 class QLabel;
 class QPushButton;

@@ -131,7 +131,7 @@ void InstallQtHosts() {
   InstallKeyStateHost(&keys);
   InstallClipboardHost(&clipboard);
   InputWatch();
-  CompilingWindow().View = &CompilingWindowView();
+  InstallCompilingView(&CompilingWindowView());
 }
 
 }  // namespace zor

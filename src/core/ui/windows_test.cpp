@@ -164,8 +164,8 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   InstallProgressHost(&host);
   TCompiling view;
   CompilingWindowModel& model = CompilingWindow();
-  CompilingView* old = model.View;
-  model.View = &view;
+  CompilingView* old = &CompilingViewHost();
+  InstallCompilingView(&view);
   ResetAbortPolling();
   ErrorState = 0;
   model.Show();
@@ -182,7 +182,7 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   EXPECT_EQ(ErrorState, kMsgCancelled);
   model.Hide();
   EXPECT_FALSE(view.isVisible());
-  model.View = old;
+  InstallCompilingView(old);
   ErrorState = 0;
   AbortFlag = false;
   InstallProgressHost(nullptr);

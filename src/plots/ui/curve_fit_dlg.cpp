@@ -19,7 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "analyses/ui/regression_dlg.h"
+#include "plots/ui/regression_dlg.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/errors.h"

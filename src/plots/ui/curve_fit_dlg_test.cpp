@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
-#include "analyses/ui/regression_dlg.h"
+#include "plots/ui/regression_dlg.h"
 #include "core/host.h"
 #include "core/ui/when_modal.h"
 #include "plots/model/plot_list.h"

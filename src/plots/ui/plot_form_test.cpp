@@ -13,8 +13,8 @@
 
 #include "app/child_windows.h"
 #include "app/engine.h"
-#include "app/ui/main_frame.h"
-#include "app/ui/stand_in_windows.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/stand_in_windows.h"
 #include "core/host.h"
 #include "documents/doc_io.h"
 #include "core/ui/screenshot.h"

@@ -9,7 +9,7 @@
 
 #include "analyses/solve_table.h"
 #include "app/child_windows.h"
-#include "app/ui/main_frame.h"
+#include "shell/ui/main_frame.h"
 #include "core/ui/screenshot.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/plot_list.h"

@@ -18,7 +18,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/engine.h"
-#include "app/ui/main_frame.h"
+#include "shell/ui/main_frame.h"
 #include "core/host.h"
 #include "core/prefs.h"
 #include "core/ui/screenshot.h"

@@ -23,7 +23,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/print_options.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/ui/print_surfaces.h"
 
 namespace zor {
 

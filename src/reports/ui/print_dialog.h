@@ -1,6 +1,6 @@
 // The Print dialog (TPrintDlg), the selection dialog of one window's items
 // (TPrintSelectDlg) and the progress window with its Abort button
-// (TPrintProgressDlg), thin views over the models of reports/print_plan.h.
+// (TPrintProgressDlg), thin views over the models of reports/print/print_plan.h.
 //
 // How to use it:
 //   TPrintDlg dlg(parent);
@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "core/ui/gform.h"
-#include "reports/print_plan.h"
+#include "reports/print/print_plan.h"
 
 class QCheckBox;
 class QLabel;

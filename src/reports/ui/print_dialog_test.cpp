@@ -25,9 +25,9 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/print_options.h"
-#include "reports/print_plan.h"
+#include "reports/print/print_plan.h"
 #include "reports/ui/print_dialog.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/ui/print_surfaces.h"
 #include "core/ui/screenshot.h"
 
 namespace zor {

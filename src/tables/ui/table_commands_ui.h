@@ -20,7 +20,7 @@
 
 #include "core/host.h"
 #include "core/ui/gform.h"
-#include "reports/line_printer.h"
+#include "reports/print/line_printer.h"
 #include "tables/table_commands.h"
 
 namespace zor {

@@ -4,9 +4,10 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
-#include "app/menu_commands.h"
+#include "app/shell_state.h"
 #include "core/errors.h"
 #include "core/ui/gform.h"
+#include "tables/lookup_dialogs.h"
 #include "tables/ui/array_editor_dlg.h"
 #include "tables/ui/lookup_dialogs_ui.h"
 #include "tables/ui/table_file_dialogs.h"

@@ -1,6 +1,6 @@
 // The Tables and Edit menu commands that open the Lookup table, Delete
 // Tables, Save Table and Array Editor dialogs, registered as the menus'
-// "Dialog:" commands (app/menu_commands.h): New Lookup Table, Insert/Delete
+// "Dialog:" commands (shell/menu_commands.h): New Lookup Table, Insert/Delete
 // Lookup Cols, Delete Parametric Table, Delete Lookup Table, Save Table and
 // Array Editor.
 //

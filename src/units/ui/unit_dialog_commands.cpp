@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/commands.h"
-#include "app/solve_command.h"
+#include "app/shell_state.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/prefs.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/commands.h"
-#include "app/solve_command.h"
+#include "app/shell_state.h"
 #include "core/binio.h"
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -18,7 +18,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/textutil.h"
-#include "app/options_commands.h"
+#include "app/commands.h"
 
 namespace zor {
 

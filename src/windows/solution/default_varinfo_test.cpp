@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "app/commands.h"
-#include "app/options_commands.h"
-#include "app/solve_command.h"
+#include "shell/options_commands.h"
+#include "shell/solve_command.h"
 #include "core/macro_recorder.h"
 #include "core/numformat.h"
 #include "core/paths.h"

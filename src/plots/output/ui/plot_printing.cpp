@@ -13,8 +13,8 @@
 #include "plots/output/plot_output.h"
 #include "plots/output/plot_print.h"
 #include "plots/ui/qpainter_plot_canvas.h"
-#include "reports/print_plan.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/print_plan.h"
+#include "reports/print/ui/print_surfaces.h"
 
 namespace zor {
 

@@ -4,7 +4,7 @@
 // plots as the Print dialog's window of items.
 #pragma once
 #include "plots/model/plot_list.h"
-#include "reports/line_printer.h"
+#include "reports/print/line_printer.h"
 
 namespace zor {
 

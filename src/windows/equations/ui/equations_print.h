@@ -1,13 +1,13 @@
 // The line-printing surface of the equations (windows/equations/
 // print_equations.h) over a running job of the shared line printer
-// (reports/line_printer.h) on Qt: the equations' own fonts and colours drawn
+// (reports/print/line_printer.h) on Qt: the equations' own fonts and colours drawn
 // with the surface's painter.
 #pragma once
 #include <QFont>
 #include <QPainter>
 
-#include "reports/line_printer.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/line_printer.h"
+#include "reports/print/ui/print_surfaces.h"
 #include "windows/equations/print_equations.h"
 
 namespace zor {

@@ -34,7 +34,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "app/child_windows.h"
-#include "app/ui/main_frame.h"
+#include "shell/ui/main_frame.h"
 #include "core/document_state.h"
 #include "windows/equations/commands.h"
 #include "windows/equations/shell_commands.h"

@@ -29,9 +29,9 @@
 #include "core/model.h"
 #include "core/ui/model_signals.h"
 #include "equations/directives.h"
-#include "reports/line_printer.h"
-#include "reports/print_plan.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/line_printer.h"
+#include "reports/print/print_plan.h"
+#include "reports/print/ui/print_surfaces.h"
 #include "windows/equations/formatted_page.h"
 #include "windows/equations/typeset/ui/painter_canvas.h"
 

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/solve_command.h"
+#include "app/shell_state.h"
 #include "core/numformat.h"
 
 namespace zor {

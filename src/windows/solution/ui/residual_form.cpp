@@ -26,9 +26,9 @@
 #include "core/ui/model_signals.h"
 #include "core/model_events.h"
 #include "core/document_state.h"
-#include "reports/line_printer.h"
-#include "reports/print_plan.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/line_printer.h"
+#include "reports/print/print_plan.h"
+#include "reports/print/ui/print_surfaces.h"
 #include "units/check/unitcheck.h"
 #include "windows/equations/find_replace.h"
 

@@ -26,8 +26,8 @@
 #include "core/model_events.h"
 #include "core/ui/model_signals.h"
 #include "equations/services.h"
-#include "reports/print_plan.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/print_plan.h"
+#include "reports/print/ui/print_surfaces.h"
 #include "windows/solution/ui/display_painter.h"
 #include "windows/solution/ui/format_soln_dlg.h"
 

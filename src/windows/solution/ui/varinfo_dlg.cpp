@@ -18,14 +18,14 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
-#include "app/solve_command.h"
+#include "app/shell_state.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "documents/doc_model.h"
-#include "reports/print_plan.h"
-#include "reports/ui/print_surfaces.h"
+#include "reports/print/print_plan.h"
+#include "reports/print/ui/print_surfaces.h"
 #include "units/ui/sel_units_dlg.h"
 #include "windows/solution/ui/display_painter.h"
 

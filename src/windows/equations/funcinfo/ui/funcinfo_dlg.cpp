@@ -22,10 +22,9 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
-#include "app/options_commands.h"
-#include "app/solve_command.h"
-#include "app/ui/library_manager_dialog.h"
-#include "app/ui/textbook_menu.h"
+#include "app/commands.h"
+#include "app/shell_state.h"
+#include "app/userlib/ui/library_manager_dialog.h"
 #include "app/userlib/library_scan.h"
 #include "app/userlib/textbook.h"
 #include "core/paths.h"
@@ -420,11 +419,7 @@ void TFuncInfoDlg::FluidInfoClick() { ShowFuncInfoHelp(model_.SubstanceInfo(), m
 void TFuncInfoDlg::AutoLoadClick() {
   if (!ShowLibraryManagerDialog(this)) return;
   const AutoLoadResult r = ApplyAutoLoadLines(ReadLibraryManagerLines(LibraryManagerPath(UserFolder())));
-  if (r.TextbookChanged && parentWidget() != nullptr) {
-    QWidget* mainWindow = parentWidget()->window();
-    RemoveTextbookMenu(mainWindow);
-    if (!Textbook().FileName.empty()) BuildTextbookMenu(mainWindow);
-  }
+  if (r.TextbookChanged) Commands().Run(kCmdRebuildTextbookMenu);
   model_.ShowCategory(model_.LibraryAvailable() ? FuncInfoCategory::Library : FuncInfoCategory::Math);
   ShowState();
 }

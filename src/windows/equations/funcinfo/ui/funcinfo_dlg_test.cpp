@@ -28,7 +28,7 @@
 
 #include "app/commands.h"
 #include "app/engine.h"
-#include "app/options_commands.h"
+#include "shell/options_commands.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/help_commands.h"
+#include "app/help_files.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/paths.h"

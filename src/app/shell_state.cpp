@@ -1,0 +1,26 @@
+#include "app/shell_state.h"
+
+#include "core/errors.h"
+#include "core/message_ids.h"
+
+namespace zor {
+
+ShellState& Shell() {
+  static ShellState s;
+  return s;
+}
+
+bool PassCalculationGate() {
+  if (Shell().CalculationsRunning) {
+    SetError(kMsgCancelled);
+    return false;
+  }
+  return true;
+}
+
+FileShellState& FileShell() {
+  static FileShellState s;
+  return s;
+}
+
+}  // namespace zor

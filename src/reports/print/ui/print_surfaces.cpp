@@ -1,0 +1,186 @@
+#include "reports/print/ui/print_surfaces.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/options.h"
+#include "core/ui/fonts.h"
+
+namespace zor {
+
+namespace {
+constexpr int kSymbolFontIndex = 4;
+bool IsSymbolFont(int fontNo) { return fontNo == kPrintFontSymbol || fontNo == kPrintFontSmallSymbol; }
+int FontIndex(int fontNo) { return std::clamp(fontNo, 1, kPrintFontCount) - 1; }
+}  // namespace
+
+// ---- QPainter surface ----
+
+QtPrintSurface::QtPrintSurface(QPagedPaintDevice* device) : device_(device) {}
+
+QtPrintSurface::~QtPrintSurface() {
+  if (scratchPainter_) scratchPainter_->end();
+  if (painter_.isActive()) painter_.end();
+}
+
+QPaintDevice* QtPrintSurface::Device() const { return device_; }
+
+bool QtPrintSurface::Open(const std::string& title, int copies) {
+  if (device_ == nullptr || !Prepare(title, copies)) return false;
+  if (!painter_.begin(device_)) return false;
+  color_ = FormatInfo().PrintColor;
+  shown_ = true;
+  // Pages outside the range are drawn here and thrown away.
+  scratch_ = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+  scratchPainter_ = std::make_unique<QPainter>(&scratch_);
+  painter_.setPen(Qt::black);
+  return true;
+}
+
+QPainter& QtPrintSurface::Painter() { return shown_ || !scratchPainter_ ? painter_ : *scratchPainter_; }
+
+const QFont& QtPrintSurface::Font(int fontNo) const { return fonts_[FontIndex(fontNo)]; }
+
+int QtPrintSurface::PageWidth() const { return device_->width(); }
+int QtPrintSurface::PageHeight() const { return device_->height(); }
+int QtPrintSurface::PixelsPerInch() const { return std::max(device_->logicalDpiX(), device_->logicalDpiY()); }
+
+void QtPrintSurface::SetPrintFonts(const PrintFontSpec& spec) {
+  QFont base(InstalledFamily(spec.faceName));
+  base.setPixelSize(std::max(1, spec.charHeight));
+  QFont small = base;
+  // The small font's height is a cell height: about 1.2 character heights.
+  small.setPixelSize(std::max(1, static_cast<int>(spec.smallHeight / 1.2 + 0.5)));
+  fonts_[0] = base;
+  fonts_[1] = base;
+  fonts_[1].setBold(true);
+  fonts_[2] = base;
+  fonts_[2].setItalic(true);
+  fonts_[3] = small;
+  fonts_[4] = base;
+  fonts_[4].setFamily(InstalledFamily("Symbol"));
+  fonts_[5] = small;
+  fonts_[5].setFamily(InstalledFamily("Symbol"));
+  painter_.setFont(fonts_[0]);
+}
+
+PrintFontMetrics QtPrintSurface::Metrics(int fontNo) const {
+  const QFontMetrics m(Font(fontNo), device_);
+  PrintFontMetrics r;
+  r.height = m.height();
+  r.ascent = m.ascent();
+  r.externalLeading = std::max(0, m.leading());
+  r.averageCharWidth = m.averageCharWidth();
+  return r;
+}
+
+int QtPrintSurface::TextWidth(int fontNo, const std::string& utf8) const {
+  const QFontMetrics m(Font(fontNo), device_);
+  return m.horizontalAdvance(TextForFont(utf8, IsSymbolFont(fontNo) ? kSymbolFontIndex : 0, 0));
+}
+
+void QtPrintSurface::DrawText(int fontNo, int x, int y, const std::string& utf8) {
+  QPainter& p = Painter();
+  p.save();
+  p.setFont(Font(fontNo));
+  p.setPen(Qt::black);
+  const QFontMetrics m(Font(fontNo), device_);
+  p.drawText(x, y + m.ascent(), TextForFont(utf8, IsSymbolFont(fontNo) ? kSymbolFontIndex : 0, 0));
+  p.restore();
+}
+
+void QtPrintSurface::NewSheet() {
+  if (painter_.isActive()) device_->newPage();
+}
+
+void QtPrintSurface::Close() {
+  if (scratchPainter_) scratchPainter_->end();
+  scratchPainter_.reset();
+  if (painter_.isActive()) painter_.end();
+}
+
+// ---- PDF ----
+
+QtPdfSurface::QtPdfSurface(const QString& path)
+    : QtPrintSurface(nullptr), pdf_(std::make_unique<QPdfWriter>(path)), path_(path) {
+  device_ = pdf_.get();
+  pdf_->setResolution(300);
+  pdf_->setPageSize(QPageSize(QPageSize::Letter));
+  pdf_->setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+  pdf_->setCreator("ZOR");
+}
+
+QtPdfSurface::~QtPdfSurface() { Close(); }
+
+bool QtPdfSurface::Prepare(const std::string& title, int /*copies*/) {
+  pdf_->setTitle(QString::fromStdString(title));
+  return true;
+}
+
+// ---- Printer ----
+
+QtPrinterSurface::QtPrinterSurface(QPrinter& printer) : QtPrintSurface(&printer), printer_(printer) {}
+
+bool QtPrinterSurface::Prepare(const std::string& title, int copies) {
+  printer_.setDocName(QString::fromStdString(title));
+  printer_.setCopyCount(std::max(1, copies));
+  printer_.setColorMode(FormatInfo().PrintColor ? QPrinter::Color : QPrinter::GrayScale);
+  return printer_.isValid();
+}
+
+QPrinter& SharedPrinter() {
+  static QPrinter* printer = [] {
+    auto* p = new QPrinter(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) p->setOutputFormat(QPrinter::PdfFormat);
+    return p;
+  }();
+  return *printer;
+}
+
+bool SelectPrinterByName(const QString& name) {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+  if (info.isNull()) return false;
+  SharedPrinter().setOutputFormat(QPrinter::NativeFormat);
+  SharedPrinter().setPrinterName(info.printerName());
+  return true;
+}
+
+QString SharedPrinterName() {
+  QPrinter& p = SharedPrinter();
+  if (p.outputFormat() == QPrinter::PdfFormat) return QStringLiteral("PDF file");
+  return p.printerName();
+}
+
+void InstallQtHeaderClock() {
+  SetHeaderClock([]() -> std::string {
+    const QLocale l = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    return (l.toString(now.date(), QLocale::ShortFormat) + " " + l.toString(now.time(), QLocale::LongFormat))
+        .toStdString();
+  });
+}
+
+void RunPrintPreview(QWidget* parent, const std::function<void(QPrinter&)>& job,
+                     const std::function<void(QWidget&)>& ready) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(SharedPrinter().pageLayout().pageSize());
+  printer.setPageOrientation(SharedPrinter().pageLayout().orientation());
+  printer.setOutputFormat(QPrinter::PdfFormat);  // the preview draws pages itself
+  QPrintPreviewDialog dlg(&printer, parent);
+  dlg.setWindowTitle(QStringLiteral("Print Preview"));
+  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&job](QPrinter* p) { job(*p); });
+  if (ready) QTimer::singleShot(0, &dlg, [&dlg, ready] { ready(dlg); });
+  dlg.exec();
+}
+
+QtPrintSurface* QtSurfaceOf(LinePrinter& lp) { return dynamic_cast<QtPrintSurface*>(&lp.Surface()); }
+
+}  // namespace zor

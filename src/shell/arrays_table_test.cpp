@@ -1,0 +1,129 @@
+// The Arrays table after a Solve: a tab per block that lists its arrays and a
+// tab per CALL of a module kept in Main, columns by array key, rows by index.
+#include <gtest/gtest.h>
+
+#include "app/child_windows.h"
+#include "shell/console_hosts.h"
+#include "app/engine.h"
+#include "shell/solve_command.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "tables/table_model.h"
+#include "tables/table_view.h"
+
+namespace zor {
+namespace {
+
+class ArraysTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
+    StartEngine(setup);
+    windows.Create(kSlotEquations, "Equations");
+    windows.Create(kSlotSolution, "Solution");
+    InstallChildWindows(&windows);
+  }
+  void TearDown() override {
+    InstallChildWindows(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallWarningHost(nullptr);
+    ResetEngineState();
+  }
+  void Solve(const std::string& text) {
+    editor.SetText(text);
+    Solve1Click();
+    ASSERT_EQ(ErrorState, 0) << text;
+  }
+  static std::vector<std::string> Titles(const TableRec& t) {
+    std::vector<std::string> v;
+    for (const TDataLink& c : t.Columns) v.push_back(c.Name());
+    return v;
+  }
+
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  HeadlessChildWindows windows;
+};
+
+TEST_F(ArraysTableTest, OneDimensionalArrayGivesARowPerIndex) {
+  Solve("$ARRAYS ON\nDUPLICATE i=0,4\n X[i] = i^2\nEND\n");
+  ASSERT_EQ(TableCount(kTableArrays), 1);
+  const TableRec& t = *TableByID(kTableArrays, 1);
+  EXPECT_EQ(t.Name, "Main");
+  EXPECT_EQ(t.NR, 5);
+  EXPECT_EQ(t.MinArrayNumber, 0);
+  EXPECT_EQ(Titles(t), std::vector<std::string>{"X[i]"});
+  EXPECT_EQ(t.Cell(1, 1), 0.0);
+  EXPECT_EQ(t.Cell(5, 1), 16.0);
+}
+
+TEST_F(ArraysTableTest, SecondIndexGivesAColumnEach) {
+  Solve("$ARRAYS ON\nDUPLICATE i=1,3\n T[i,1] = i\n T[i,2] = 10*i\nEND\n");
+  const TableRec& t = *TableByID(kTableArrays, 1);
+  EXPECT_EQ(Titles(t), (std::vector<std::string>{"T[i,1]", "T[i,2]"}));
+  EXPECT_EQ(t.NR, 3);
+  EXPECT_EQ(t.Cell(3, 2), 30.0);
+}
+
+TEST_F(ArraysTableTest, NewArraysComeAfterTheColumnsThatWereThere) {
+  Solve("$ARRAYS ON\nZ[1] = 1\nZ[2] = 2\n");
+  Solve("$ARRAYS ON\nZ[1] = 1\nZ[2] = 2\nB[1] = 3\nA[1] = 4\n");
+  EXPECT_EQ(Titles(*TableByID(kTableArrays, 1)), (std::vector<std::string>{"Z[i]", "A[i]", "B[i]"}));
+  // The arrays gone, the tab goes; so it does when the arrays are no longer listed.
+  Solve("$ARRAYS ON\ny = 1\n");
+  EXPECT_EQ(TableCount(kTableArrays), 0);
+  Solve("$ARRAYS ON\nZ[1] = 1\n");
+  EXPECT_EQ(TableCount(kTableArrays), 1);
+  Solve("$ARRAYS OFF\nZ[1] = 1\n");
+  EXPECT_EQ(TableCount(kTableArrays), 0);
+}
+
+TEST_F(ArraysTableTest, HiddenStyleTakesTheArrayOutOfTheTable) {
+  Solve("$ARRAYS ON\nX[1] = 1\nX[2] = 2\nY[1] = 3\n");
+  TableRec* t = TableByID(kTableArrays, 1);
+  ASSERT_EQ(Titles(*t), (std::vector<std::string>{"X[i]", "Y[i]"}));
+  const int sel[4] = {1, 1, 1, 2};
+  ColumnFormatFields f;
+  ASSERT_TRUE(PrepareColumnFormat(kTableArrays, 1, sel, 90, f));
+  f.Form.Style = 2;  // hidden
+  const ColumnFormatOutcome o = ApplyColumnFormat(kTableArrays, 1, f);
+  EXPECT_TRUE(o.ArraysRebuilt);
+  ASSERT_EQ(TableCount(kTableArrays), 1);
+  EXPECT_EQ(Titles(*TableByID(kTableArrays, 1)), std::vector<std::string>{"Y[i]"});
+}
+
+TEST_F(ArraysTableTest, ProcedureThatListsItsArraysGetsItsTab) {
+  Solve(
+      "PROCEDURE P(a : s)\n$ARRAYS ON\nc[1] := a\nc[2] := 2*a\ns := c[1] + c[2]\nEND\n"
+      "CALL P(3 : s)\n");
+  const int n = ExistingName(kTableArrays, "P");
+  ASSERT_GT(n, 0);
+  const TableRec* t = TableByID(kTableArrays, n);
+  EXPECT_EQ(Titles(*t), std::vector<std::string>{"c[i]"});
+  EXPECT_EQ(t->Cell(1, 1), 3.0);
+  EXPECT_EQ(t->Cell(2, 1), 6.0);
+}
+
+TEST_F(ArraysTableTest, ModuleKeptInMainGetsATabPerCall) {
+  Solve(
+      "MODULE M(a : s)\n$ARRAYS ON\nc[1] = a\nc[2] = 2*a\ns = c[1] + c[2]\nEND\n"
+      "CALL M(1 : s1)\nCALL M(2 : s2)\n");
+  ASSERT_EQ(TableCount(kTableArrays), 2);
+  const TableRec* one = TableByID(kTableArrays, ExistingName(kTableArrays, "M\\1"));
+  const TableRec* two = TableByID(kTableArrays, ExistingName(kTableArrays, "M\\2"));
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(one->Description, "CALL M(1:s1)");
+  EXPECT_EQ(two->Description, "CALL M(2:s2)");
+  EXPECT_EQ(Titles(*two), std::vector<std::string>{"c[i]"});
+  EXPECT_EQ(two->Cell(2, 1), 4.0);
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,115 @@
+#include "shell/batch_run.h"
+
+#include <cstdio>
+
+#include "app/child_windows.h"
+#include "shell/console_hosts.h"
+#include "shell/solve_command.h"
+#include "app/userlib/library_scan.h"
+#include "core/errors.h"
+#include "core/binio.h"
+#include "core/command_runner.h"
+#include "core/document_state.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+#include "equations/compile_state.h"
+
+namespace zor {
+
+namespace {
+
+// The message of a failure that no alert has reported yet: written to the
+// error stream, and in a /SOLVEIW_ZOR run made the solution file's only line.
+// alerted: an alert showed the message on the error stream already.
+void ReportBatchFailure(const std::string& text, const BatchRunSetup& setup, bool alerted) {
+  if (Routes().BatchMode == static_cast<int>(BatchState::SolveEquationsFile)) {
+    if (ErrorState <= 0) ErrorState = kMsgStoredText;
+    Alert(text, kAlertError, false);
+  }
+  if (!alerted) std::fprintf(setup.Err, "%s\n", text.c_str());
+}
+
+int AlertedErrors(const BatchRunSetup& setup) { return setup.Alerts != nullptr ? setup.Alerts->errors : 0; }
+
+}  // namespace
+
+int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
+  Routes().BatchMode = static_cast<int>(sw.Batch);
+  Routes().BatchFolder = setup.BatchFolder;
+  // Without a screen the window table is a record of what would be shown.
+  HeadlessChildWindows windows;
+  windows.Create(kSlotEquations, "Equations");
+  windows.Create(kSlotSolution, "Solution");
+  InstallChildWindows(&windows);
+  struct Uninstall {
+    ~Uninstall() { InstallChildWindows(nullptr); }
+  } uninstall;
+
+  if (sw.Batch == BatchState::SolveTable) {
+    std::fprintf(setup.Err,
+                 "/SOLVETABLE: the Solve Table command is not available in this version; nothing was run.\n");
+    return kBatchNotAvailable;
+  }
+
+  if (setup.LoadUserLibrary) ReadExternals(DefaultUserLibraryFolders());
+
+  std::string document = sw.DocumentFileName;
+  if (sw.Batch == BatchState::SolveEquationsFile) {
+    const std::string equations = JoinPath(setup.BatchFolder, kBatchEquationsFileName);
+    // The switch itself stands as the document name until the equations file
+    // takes its place; a missing file is then reported by its own name.
+    if (IsRegularFile(equations) || UpperCase(document) == "/SOLVEIW_ZOR") document = equations;
+  }
+  if (document.empty()) {
+    ReportBatchFailure("No document was named for the batch run.", setup, false);
+    return kBatchFailed;
+  }
+  const int errorsBefore = AlertedErrors(setup);
+  ClearError();
+  if (!ReadDocumentFile(false, document)) {
+    if (ErrorState <= 0) SetPlaceholder(1, document);
+    ReportBatchFailure(ErrorState > 0 ? LoadMessage(ErrorState) : LoadMessage(kMsgNameNotFound), setup,
+                       AlertedErrors(setup) > errorsBefore);
+    return kBatchFailed;
+  }
+  if (const std::string folder = FolderPart(OpenDocument().FileName); folder.size() > 1) AddSearchDirectory(folder);
+  if (sw.Batch == BatchState::SolveEquationsFile) MainBlock().UseArrayTable = false;
+
+  // In a /SOLVEIW_ZOR run an error's alert writes the solution file: the
+  // file of an earlier run must not stand for this one.
+  const std::string solutionFile = ResolveForWrite(JoinPath(setup.BatchFolder, kBatchSolutionFileName));
+  if (sw.Batch == BatchState::SolveEquationsFile) std::remove(solutionFile.c_str());
+  // An exception escaping the solve is reported as an internal error and
+  // leaves the error state set.
+  RunCommand("Solve", Solve1Click);
+  MarkDocumentSaved();
+  const bool routedError = sw.Batch == BatchState::SolveEquationsFile && IsRegularFile(solutionFile);
+  const bool failed = ErrorState > 0 || !SolutionAvailable || routedError || AlertedErrors(setup) > errorsBefore;
+  if (failed) {
+    // The alert that reported the failure wrote the message already (in a
+    // /SOLVEIW_ZOR run into the solution file).
+    if (ErrorState > 0 && AlertedErrors(setup) == errorsBefore)
+      ReportBatchFailure(LoadMessage(ErrorState), setup, false);
+    return kBatchFailed;
+  }
+  const bool toFile = sw.Batch == BatchState::SolveEquationsFile;
+  const std::string listing = setup.Listing != nullptr ? setup.Listing->ListingText(toFile ? "\r\n" : "\n") : "";
+  if (toFile) {
+    std::string error;
+    // The file is written in the Windows code page, as its readers expect.
+    if (!WriteFileAtomic(solutionFile, Utf8ToCp1252(listing + "\r\n"), &error)) {
+      std::fprintf(setup.Err, "%s could not be written: %s\n", solutionFile.c_str(), error.c_str());
+      return kBatchFailed;
+    }
+  } else {
+    std::fwrite(listing.data(), 1, listing.size(), setup.Out);
+    std::fflush(setup.Out);
+    CopyTextToClipboard(listing);
+  }
+  return kBatchSolved;
+}
+
+}  // namespace zor

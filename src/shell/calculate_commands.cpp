@@ -1,0 +1,481 @@
+#include "shell/calculate_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "app/analyses_service.h"
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "shell/purge.h"
+#include "shell/solve_command.h"
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/model_events.h"
+#include "core/numformat.h"
+#include "core/options.h"
+#include "core/prefs.h"
+#include "core/run_context.h"
+#include "core/solution_values.h"
+#include "core/varupkeep.h"
+#include "equations/compile_state.h"
+#include "equations/dispatch.h"
+#include "equations/driver.h"
+#include "equations/routines.h"
+#include "tables/table_model.h"
+#include "units/check/unitcheck.h"
+
+namespace zor {
+
+namespace {
+
+// Clears the running flag on every way out of a command.
+class CalculationScope {
+ public:
+  CalculationScope() { Shell().CalculationsRunning = true; }
+  ~CalculationScope() { Shell().CalculationsRunning = false; }
+  CalculationScope(const CalculationScope&) = delete;
+  CalculationScope& operator=(const CalculationScope&) = delete;
+};
+
+void CloseIfExists(int slot) {
+  if (ChildWindows().Exists(slot)) ChildWindows().CloseChild(slot);
+}
+
+void ReleaseIfExists(int slot) {
+  if (ChildWindows().Exists(slot)) ChildWindows().ReleaseChild(slot);
+}
+
+void ShowInFront(int slot) {
+  ChildWindows().ShowChild(slot);
+  ChildWindows().BringToFront(slot);
+}
+
+// Shows a message as an error and leaves it pending as reported.
+void ReportError(int id) {
+  StoredMessageText = LoadMessage(id);
+  Alert(StoredMessageText, kAlertError, true);
+  ErrorState = kMsgStoredText;
+}
+
+bool RequireParametricTable() {
+  if (ParametricTableExists()) return true;
+  SetPlaceholder(1, "Parametric");
+  ReportError(kMsgNoTable);
+  return false;
+}
+
+// The result windows before a run: Solution, Residuals, Computational Flow,
+// Arrays; the Integral table window is freed.
+void CloseWindowsBeforeRun() {
+  for (int slot : {kSlotSolution, kSlotResiduals, kSlotCompFlow, kSlotArrays}) CloseIfExists(slot);
+  ReleaseIfExists(kSlotIntegral);
+}
+
+// The blocks whose equations the unit warnings check: Main, then every
+// subprogram or module that is called, in use, not external, without error
+// and not appended to Main.
+std::vector<BlockRec*> CheckedBlocks() {
+  std::vector<BlockRec*> blocks{&MainBlock()};
+  const auto& list = Blocks().blocks;
+  for (size_t i = 1; i < list.size(); ++i) {
+    BlockRec* b = list[i].get();
+    if (b != nullptr && b->NCalls > 0 && b->inUse && !b->isExternal && !b->HasError && !b->AppendtoMain)
+      blocks.push_back(b);
+  }
+  return blocks;
+}
+
+bool RoutineInUse(const FuncProcRec* r) { return r != nullptr && (r->CalledThisCompile || r->NCalls > 0); }
+
+bool UnitWarningsWanted() { return FormatInfo().AutoCheckUnits && ErrorState <= 0 && SolutionAvailable; }
+
+// Adds an entry to the "Check the units for" list; false once five are in.
+bool AddUnitEntry(std::string& list, int& count, const std::string& entry) {
+  if (count >= 5) return false;
+  list += entry + " ";
+  ++count;
+  return true;
+}
+
+void EndTableCommand() {
+  ChildWindows().RestartEquationsUndo();
+  CheckHideWindow();
+  CheckShowWindow();
+}
+
+}  // namespace
+
+bool CalculationRunning() {
+  if (!Shell().CalculationsRunning && !Shell().SolveInProgress) return false;
+  ErrorState = kMsgCancelled;
+  return true;
+}
+
+bool MacroPlaying() { return Routes().MacroRunning || Routes().DiagramMacroRunning; }
+
+bool ParametricTableExists() { return ParametricTable() != nullptr; }
+
+void CloseResultWindows() {
+  ChildWindowTable& w = ChildWindows();
+  ReleaseIfExists(kSlotDebug);
+  if (FormatInfo().HideSolution) {
+    SolutionAvailable = false;
+    for (int slot : {kSlotSolution, kSlotResiduals, kSlotArrays, kSlotFormatted, kSlotCompFlow})
+      if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
+  }
+  if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();
+}
+
+void TitleParametricColumns() {
+  const BlockRec& main = MainBlock();
+  // A quiet check (Purge) keeps the titles of columns whose variables are
+  // only in the table: they are used, not gone.
+  const bool quiet = ActiveRun().PurgeVariablesRunning;
+  bool changed = false;
+  for (const auto& t : TableList(kTableParametric)) {
+    if (!t) continue;
+    for (TDataLink& c : t->Columns) {
+      const bool inRange = c.VarNo >= 1 && c.VarNo <= main.NVars();
+      std::string title;
+      if (!inRange || (!quiet && main.Var(c.VarNo).InUse == 0)) {
+        title = "??";
+        PlaySound(FormatInfo().Sounds[4]);
+      } else {
+        title = main.Var(c.VarNo).Name;
+      }
+      if (c.Title != title) {
+        c.Title = title;
+        changed = true;
+      }
+    }
+  }
+  if (changed) TableEvents().Changed();
+}
+
+void CheckFormat1Click() {
+  if (CalculationRunning()) return;
+  ClearError();
+  {
+    const CalculationScope running;
+    ActiveRun().UncertaintyMode = false;
+    DisposeCommentInfo();
+    CloseResultWindows();
+    CloseIfExists(kSlotFormatted);
+    SolutionValues().Clear(1);
+    const bool heldCompileOnly = CompileOnly;
+    CompileOnly = true;
+    CompileEquations(true, false);
+    CompileOnly = heldCompileOnly;
+  }
+  if (ParametricTableExists()) TitleParametricColumns();
+}
+
+bool HasUnitErrors() {
+  if (!UnitWarningsWanted()) return false;
+  BlockRec* heldBlock = &CurrentBlock();
+  const int heldRoutine = CurrentRoutineNo;
+  bool found = false;
+  for (int r = 1; r <= RoutineCount() && !found; ++r) {
+    FuncProcRec* routine = Routine(r);
+    if (!RoutineInUse(routine)) continue;
+    for (const auto& e : routine->Eqns) {
+      if (!e || !e->DoCheckUnits) continue;
+      ClearError();
+      CheckUnits(e.get(), 0, r, false);
+      if (ErrorState != 0) {
+        found = true;
+        break;
+      }
+    }
+  }
+  for (BlockRec* b : found ? std::vector<BlockRec*>{} : CheckedBlocks()) {
+    SetCurrentBlock(b);
+    for (const auto& e : b->Equations) {
+      if (!e || !e->DoCheckUnits || e->isVarInfoEqn) continue;
+      ClearError();
+      CheckUnits(e.get(), 0, 0, false);
+      if (ErrorState != 0) {
+        found = true;
+        break;
+      }
+    }
+    if (found) break;
+  }
+  ClearError();
+  CurrentRoutineNo = heldRoutine;
+  SetCurrentBlock(heldBlock);
+  return found;
+}
+
+bool HasAutoSetUnits(std::string& text, int limit) {
+  text.clear();
+  if (!FormatInfo().AutoCheckUnits || MainBlock().doComplex || !UnitWarningsWanted()) return false;
+  std::string list;
+  int count = 0;
+  for (int r = 1; r <= RoutineCount(); ++r) {
+    const FuncProcRec* routine = Routine(r);
+    if (!RoutineInUse(routine)) continue;
+    for (const ParRec& p : routine->Pars)
+      if (p.AutoSetUnits && !AddUnitEntry(list, count, routine->Name + ":" + p.Name)) break;
+  }
+  for (const BlockRec* b : CheckedBlocks()) {
+    for (int16_t k : b->AlphaVar) {
+      if (k < 1 || k > b->NVars()) continue;
+      const VariableRec& v = b->Var(k);
+      if (!v.AutoSetUnits || (!v.Name.empty() && v.Name[0] == '@')) continue;
+      AddUnitEntry(list, count, b == &MainBlock() ? v.Name : b->Name + ":" + v.Name);
+    }
+  }
+  if (count == 0) return false;
+  text = "Check the units for: " + list;
+  if (limit >= 0 && static_cast<int>(text.size()) > limit) text.resize(static_cast<size_t>(limit));
+  return true;
+}
+
+void WarnAboutTableRunUnits() {
+  std::string names;
+  if (HasUnitErrors()) {
+    Alert(LoadMessage(kMsgUnitProblemsDetected), kAlertWarning, true);
+  } else if (HasAutoSetUnits(names, kMaxPlaceholder)) {
+    SetPlaceholder(1, names);
+    Alert(LoadMessage(kMsgNoUnitProblemsSuggested), kAlertWarning, true);
+  }
+}
+
+void SolveTable1Click() {
+  if (CalculationRunning()) return;
+  ChildWindowTable& w = ChildWindows();
+  const int active = w.ActiveChild();
+  if (!RequireParametricTable()) return;
+  DisposeUndo(kTableParametric);
+  ScopedRunContext run;
+  ActiveRun().UncertaintyMode = false;
+  ActiveRun().MinMaxMode = false;
+  ReleaseIfExists(kSlotDebug);
+  if (w.CommitDiagramInput()) {
+    DisposeUncertainty(*ParametricTable());
+    CloseIfExists(kSlotFormatted);
+    bool showUnitWarnings = false;
+    {
+      const CalculationScope running;
+      Analyses().SolveTableDialog(showUnitWarnings);
+    }
+    if (!ParametricTableExists()) return;
+    if (w.IsShown(kSlotDiagram) || active == kSlotDiagram) w.RedrawDiagram();
+    if (showUnitWarnings) WarnAboutTableRunUnits();
+  }
+  EndTableCommand();
+}
+
+namespace {
+
+// The run state of Min/Max and Min/Max Table, with the windows a run does
+// not keep; false when the Diagram's pending input could not be taken.
+bool BeginMinMaxRun(ChildWindowTable& w) {
+  ActiveRun().UncertaintyMode = false;
+  ActiveRun().MinMaxMode = true;
+  ReleaseIfExists(kSlotDebug);
+  if (!w.CommitDiagramInput()) return false;
+  CloseWindowsBeforeRun();
+  return true;
+}
+
+}  // namespace
+
+void MinMax1Click() {
+  if (CalculationRunning()) return;
+  ChildWindowTable& w = ChildWindows();
+  const int active = w.ActiveChild();
+  CloseIfExists(kSlotFormatted);
+  ScopedRunContext run;
+  if (!BeginMinMaxRun(w)) return;
+  {
+    const CalculationScope running;
+    Analyses().MinMax();
+  }
+  if (!SolutionAvailable) {
+    w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
+    CheckHideWindow();
+    return;
+  }
+  w.SetCaption(kSlotSolution, "Solution");
+  w.RestartEquationsUndo();
+  if (ErrorState == 0) AutoUpdateGuesses();
+  if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();
+  if (active == kSlotDiagram) {
+    w.BringToFront(kSlotDiagram);
+  } else if (w.SolutionHasContent()) {
+    ShowInFront(kSlotSolution);
+  }
+  CheckShowWindow();
+  CheckHideWindow();
+}
+
+void MinMaxTable1Click() {
+  if (CalculationRunning()) return;
+  ChildWindowTable& w = ChildWindows();
+  if (!RequireParametricTable()) return;
+  DisposeUndo(kTableParametric);
+  CloseIfExists(kSlotFormatted);
+  ScopedRunContext run;
+  if (!BeginMinMaxRun(w)) return;
+  {
+    const CalculationScope running;
+    const bool held = CompileOnly;
+    CompileOnly = true;
+    CompileEquations(false, false);
+    CompileOnly = held;
+    if (ErrorState > 0) return;
+    if (Analyses().CheckFreeVariables(true)) {
+      bool stopOnError = true;
+      if (Analyses().MinMaxTableDialog(stopOnError) == kModalOk && ParametricTableExists()) {
+        DisposeUncertainty(*ParametricTable());
+        ActiveRun().OutsideErrorsSilent = !stopOnError;
+        Analyses().SolveTable();
+      }
+    }
+  }
+  WarnAboutTableRunUnits();
+  EndTableCommand();
+}
+
+std::string UncertaintyMacroLine(const UncertaintyChoice& choice) {
+  std::vector<std::string> entries = choice.Calculated;
+  const BlockRec& main = MainBlock();
+  for (int k : choice.Measured) {
+    if (k < 1 || k > main.NVars()) continue;
+    const VariableRec& v = main.Var(k);
+    entries.push_back(v.Name + "=" + (v.RelativeUC ? "R" : "A") + FormatNumber(v.Uncertainty, v.DisplayF));
+  }
+  std::string line = "UNCERTAINTY ";
+  for (size_t i = 0; i < entries.size(); ++i) line += (i > 0 ? ", " : "") + entries[i];
+  return line;
+}
+
+void UncertaintyPropagation1Click() {
+  if (CalculationRunning()) return;
+  ChildWindowTable& w = ChildWindows();
+  ReleaseIfExists(kSlotDebug);
+  if (!w.CommitDiagramInput()) return;
+  ScopedRunContext run;
+  ActiveRun().MinMaxMode = false;
+  CloseIfExists(kSlotFormatted);
+  CloseWindowsBeforeRun();
+  ActiveRun().UncertaintyMode = true;
+  for (VariableRec& v : MainBlock().Variable) v.UCXTra = 0;
+  {
+    const CalculationScope running;
+    const bool held = CompileOnly;
+    CompileOnly = false;
+    CompileEquations(false, true);
+    CompileOnly = held;
+  }
+  if (ErrorState > 0 || DegreesOfFreedom != 0) return;
+  w.RestartEquationsUndo();
+  UncertaintyChoice choice;
+  const int result = Analyses().UncertaintyDialog(false, choice);
+  if (result == kModalOk) RecordMacroLine(UncertaintyMacroLine(choice));
+  if (result == kModalOk && ErrorState == 0 && SolutionAvailable) {
+    ShowInFront(kSlotSolution);
+    w.SetCaption(kSlotSolution, "Solution");
+  }
+  CheckShowWindow();
+  CheckHideWindow();
+  AutoUpdateGuesses();
+}
+
+void UncertaintyPropagationTable1Click() {
+  if (CalculationRunning()) return;
+  ChildWindowTable& w = ChildWindows();
+  if (!RequireParametricTable()) return;
+  DisposeUndo(kTableParametric);
+  ScopedRunContext run;
+  ActiveRun().UncertaintyMode = true;
+  ReleaseIfExists(kSlotDebug);
+  if (!w.CommitDiagramInput()) return;
+  CloseIfExists(kSlotFormatted);
+  CloseWindowsBeforeRun();
+  {
+    const CalculationScope running;
+    const bool held = CompileOnly;
+    CompileOnly = true;
+    CompileEquations(false, false);
+    CompileOnly = held;
+    if (ErrorState > 0) return;
+    DisposeUncertainty(*ParametricTable());
+    UncertaintyChoice choice;
+    if (Analyses().UncertaintyDialog(true, choice) == kModalOk && ErrorState <= 0) Analyses().SolveTable();
+  }
+  EndTableCommand();
+}
+
+void UpdateGuesses1Click() {
+  if (CalculationRunning()) return;
+  if (!MacroPlaying() && Alert(LoadMessage(kMsgSetGuessesQuestion), kAlertInformationYesNo, false) != kModalYes)
+    return;
+  UpdateGuesses(-1);
+  MarkDocumentChanged();
+  RecordMacroLine("UpdateGuesses");
+}
+
+void ResetGuesses1Click() {
+  if (CalculationRunning()) return;
+  if (MacroPlaying()) {
+    ResetGuesses(0);
+    MarkDocumentChanged();
+    return;
+  }
+  SetPlaceholder(1, "guess values");
+  if (Alert(LoadMessage(kMsgResetVariablesQuestion), kAlertInformationYesNo, false) != kModalYes) return;
+  ResetGuesses(0);
+  MarkDocumentChanged();
+  RecordMacroLine("ResetGuesses");
+}
+
+void ResetLimits1Click() {
+  if (CalculationRunning()) return;
+  if (!Routes().DiagramMacroRunning) {
+    SetPlaceholder(1, "limits");
+    if (Alert(LoadMessage(kMsgResetVariablesQuestion), kAlertInformationYesNo, false) != kModalYes) return;
+  }
+  ResetLimits(0);
+  MarkDocumentChanged();
+}
+
+void InformationFlow1Click() { ShowInFront(kSlotCompFlow); }
+
+void RegisterCalculateCommands(CommandRegistry& registry) {
+  const auto hasVariables = [] { return MainBlock().NVars() > 0; };
+  const auto offers = [](AnalysisCommand c, bool table) {
+    return [c, table] { return Analyses().Offers(c) && (!table || ParametricTableExists()); };
+  };
+  registry.Add({"CheckFormat", "Chec&k/Format", "Ctrl+K", {}, CheckFormat1Click});
+  registry.Add({"SolveTable", "Solve &Table", "F3", offers(AnalysisCommand::SolveTable, true), SolveTable1Click});
+  registry.Add({"MinMax", "&Min/Max", "F4", offers(AnalysisCommand::MinMax, false), MinMax1Click});
+  registry.Add(
+      {"MinMaxTable", "Min/Ma&x Table", "F5", offers(AnalysisCommand::MinMaxTable, true), MinMaxTable1Click});
+  registry.Add({"Uncertainty", "&Uncertainty Propagation", "F6", offers(AnalysisCommand::Uncertainty, false),
+                UncertaintyPropagation1Click});
+  registry.Add({"UncertaintyTable", "Uncertainty &Propagation Table", "F7",
+                offers(AnalysisCommand::UncertaintyTable, true), UncertaintyPropagationTable1Click});
+  registry.Add({"UpdateGuesses", "Update &Guesses", "Ctrl+G",
+                [] { return MainBlock().NVars() > 0 && SolutionAvailable; }, UpdateGuesses1Click});
+  registry.Add({"ResetGuesses", "&Reset Guesses", "", hasVariables, ResetGuesses1Click});
+  registry.Add({"ResetLimits", "Reset Limits", "", hasVariables, ResetLimits1Click});
+  registry.Add({"PurgeUnused", "Purge Unused Variables", "", [] { return !DistributableMode; }, PurgeUnusedClick});
+}
+
+}  // namespace zor
+
+namespace zor {
+
+namespace {
+AnalysesService g_noAnalyses;
+AnalysesService* g_analyses = &g_noAnalyses;
+}  // namespace
+
+AnalysesService& Analyses() { return *g_analyses; }
+void InstallAnalysesService(AnalysesService* s) { g_analyses = s ? s : &g_noAnalyses; }
+
+}  // namespace zor

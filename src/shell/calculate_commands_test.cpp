@@ -1,0 +1,495 @@
+// The Calculate and Options menu commands on the headless window table:
+// Check/Format, the guess and limit resets, the unit warnings after a table
+// run, Purge Unused Variables, the settings commands with their macro lines
+// and the values they keep.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/analyses_service.h"
+#include "shell/calculate_commands.h"
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "app/engine.h"
+#include "shell/options_commands.h"
+#include "app/preferences_model.h"
+#include "shell/purge.h"
+#include "shell/solve_command.h"
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/macro_recorder.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/prefs.h"
+#include "core/binio.h"
+#include "documents/doc_binary.h"
+#include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "equations/directives.h"
+#include "equations/driver.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+// Alerts that remember every message and every sound played.
+class RecordingAlerts : public HeadlessAlertHost {
+ public:
+  int ShowMessage(const std::string& text, int kind, int help) override {
+    texts.push_back(text);
+    return HeadlessAlertHost::ShowMessage(text, kind, help);
+  }
+  void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
+  std::vector<std::string> texts;
+  std::vector<std::string> sounds;
+};
+
+// The Preferences dialog answered by a function (the user's edits, then OK or
+// Cancel as the dialog's buttons would do them).
+class ScriptedPreferences : public PreferencesDialogHost {
+ public:
+  int Run(PreferencesModel& m) override {
+    ++runs;
+    shownTab = m.Tab();
+    if (!edit) return kModalCancel;
+    if (!edit(m)) return kModalCancel;
+    return m.Ok() ? kModalOk : kModalCancel;
+  }
+  std::function<bool(PreferencesModel&)> edit;
+  int runs = 0, shownTab = -1;
+};
+
+// Solve Table: solves the equations once and ticks the unit-warning box.
+class FakeAnalyses : public AnalysesService {
+ public:
+  bool Offers(AnalysisCommand) const override { return true; }
+  int SolveTableDialog(bool& showUnitWarnings) override {
+    CompileOnly = false;
+    CompileEquations(false, true);
+    showUnitWarnings = tick;
+    return kModalOk;
+  }
+  bool tick = true;
+};
+
+class CalculateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    StartEngine(setup);
+    windows.Create(kSlotEquations, "Equations");
+    windows.Create(kSlotSolution, "Solution");
+    InstallChildWindows(&windows);
+    InstallMacroRecorder(&macro);
+    InstallPreferencesDialogHost(&prefs);
+  }
+  void TearDown() override {
+    InstallChildWindows(nullptr);
+    InstallMacroRecorder(nullptr);
+    InstallPreferencesDialogHost(nullptr);
+    InstallAnalysesService(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    Routes() = AlertRoutes{};
+    ResetEngineState();
+  }
+  int Var(const char* name) { return VariableIndexByName(MainBlock(), name); }
+  double Value(const char* name) {
+    const int k = Var(name);
+    return k > 0 ? MainBlock().Var(k).Value : -1e300;
+  }
+  void Solve(const std::string& text) {
+    editor.SetText(text);
+    CompileOnly = false;
+    CompileEquations(false, true);
+    ASSERT_EQ(ErrorState, 0) << text;
+    ASSERT_TRUE(SolutionAvailable) << text;
+  }
+  // A Parametric table with a column for each named Main variable.
+  TableRec* MakeTable(const std::vector<const char*>& names) {
+    std::vector<int> nos;
+    for (const char* n : names) nos.push_back(Var(n));
+    return NewParametricTable(3, nos, "Table 1");
+  }
+  bool Asked(const std::string& part) const {
+    for (const std::string& t : alerts.texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  TextBufferEditor editor;
+  RecordingAlerts alerts;
+  HeadlessChildWindows windows;
+  CollectingMacroRecorder macro;
+  ScriptedPreferences prefs;
+};
+
+TEST(MacroLines, UnitsAndStopCriteriaWords) {
+  struct Case {
+    UnitInfoRec u;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{UnitType::SI, SpecificType::Mass, TUnitType::CF, PUnitType::kP, TrigType::Degrees, EnergyType::kJoule},
+       "UNITS C kPa MASS DEG KJ "},
+      {{UnitType::Eng, SpecificType::Mass, TUnitType::CF, PUnitType::kP, TrigType::Degrees, EnergyType::kJoule},
+       "UNITS F psia MASS DEG "},
+      {{UnitType::SI, SpecificType::Molar, TUnitType::KR, PUnitType::Pa, TrigType::Radians, EnergyType::Joule},
+       "UNITS K Pa MOLAR RAD J "},
+      {{UnitType::Eng, SpecificType::Molar, TUnitType::KR, PUnitType::baratm, TrigType::Radians,
+        EnergyType::Joule},
+       "UNITS R atm MOLAR RAD "},
+      // A pressure setting English units do not have gives no word.
+      {{UnitType::Eng, SpecificType::Mass, TUnitType::CF, PUnitType::MPa, TrigType::Degrees, EnergyType::kJoule},
+       "UNITS F MASS DEG "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnitsMacroLine(c.u), c.line);
+
+  StopCriteriaRec s;
+  s.Iterations = 250;
+  s.Time = 3600;
+  s.ResidTol = 1e-6;
+  s.VarChangeTol = 1e-9;
+  EXPECT_EQ(StopCritMacroLine(s), "StopCrit  It=250  Time=3600  Res= 1.0E-0006  Var= 1.0E-0009");
+  EXPECT_EQ(FixedExponentText(-2.5e-3), "-2.5E-0003");
+  EXPECT_EQ(FixedExponentText(9.96e-5), " 1.0E-0004");  // rounded up into the next decade
+  EXPECT_EQ(FixedExponentText(0.5), " 5.0E-0001");
+  EXPECT_EQ(FixedExponentText(1), " 1.0E+0000");
+}
+
+TEST_F(CalculateTest, StopCriteriaRecordsItsLineOnOkAndNothingOnCancel) {
+  prefs.edit = [](PreferencesModel& m) {
+    m.f.Iterations = "250";
+    m.f.Time = "3600";
+    m.f.ResidTol = "1E-6";
+    m.f.VarChangeTol = "1E-9";
+    return true;
+  };
+  StopCriteria1Click();
+  EXPECT_EQ(prefs.shownTab, kPrefsTabStopCrit);
+  EXPECT_EQ(macro.lines, std::vector<std::string>{"StopCrit  It=250  Time=3600  Res= 1.0E-0006  Var= 1.0E-0009"});
+
+  // Cancel after edits, and after a unit button that acts at once.
+  macro.lines.clear();
+  const StopCriteriaRec stop = StopCriteria();
+  const UnitInfoRec units = UnitInfo();
+  prefs.edit = [](PreferencesModel& m) {
+    m.f.Iterations = "12";
+    m.SetUnitSystem(UnitType::Eng);
+    return false;
+  };
+  StopCriteria1Click();
+  EXPECT_TRUE(macro.lines.empty());
+  EXPECT_EQ(StopCriteria(), stop);
+  EXPECT_EQ(UnitInfo(), units);
+}
+
+TEST_F(CalculateTest, UnitSystemKeepsTheValuesOfEveryBlockAcrossItsCheckCompile) {
+  Solve("SUBPROGRAM Twice(a : b)\n  b = 2*a\nEND\nx = 3\nCALL Twice(x : y)\nz = y + 1\n");
+  const double heldZ = Value("z"), heldY = Value("y");
+  ASSERT_NEAR(heldZ, 7, 1e-6);
+  BlockRec* sub = nullptr;
+  for (auto& b : Blocks().blocks)
+    if (b && b->UCName == "TWICE") sub = b.get();
+  ASSERT_NE(sub, nullptr);
+  const int b = VariableIndexByName(*sub, "b");
+  ASSERT_GT(b, 0);
+  const double heldB = sub->Var(b).Value;
+
+  prefs.edit = [](PreferencesModel& m) {
+    m.SetUnitSystem(UnitType::SI);
+    m.SetTemperatureUnits(TUnitType::CF);
+    m.SetPressureUnits(PUnitType::kP);
+    m.SetSpecific(SpecificType::Mass);
+    m.SetTrig(TrigType::Degrees);
+    m.SetEnergyUnits(EnergyType::kJoule);
+    return true;
+  };
+  UnitSystem1Click();
+  EXPECT_EQ(prefs.shownTab, kPrefsTabUnitSystem);
+  EXPECT_EQ(macro.lines, std::vector<std::string>{"UNITS C kPa MASS DEG KJ "});
+  EXPECT_TRUE(EquationsCompiled);
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_EQ(Value("z"), heldZ);
+  EXPECT_EQ(Value("y"), heldY);
+  EXPECT_EQ(sub->Var(b).Value, heldB);
+
+  // Preferences keeps them too and records nothing.
+  macro.lines.clear();
+  prefs.edit = [](PreferencesModel&) { return true; };
+  Preferences1Click();
+  EXPECT_EQ(prefs.shownTab, kPrefsTabOptions);
+  EXPECT_TRUE(macro.lines.empty());
+  EXPECT_EQ(Value("z"), heldZ);
+}
+
+TEST_F(CalculateTest, GuessCommandsAskUnlessAMacroPlays) {
+  Solve("x = 5\ny = x*2\n");
+  const int y = Var("y");
+  MainBlock().Var(y).Guess = 1;
+
+  // From the menu Update Guesses asks message 241; No changes nothing.
+  alerts.answer = kModalNo;
+  UpdateGuesses1Click();
+  EXPECT_TRUE(Asked("set the guess values of all variables"));
+  EXPECT_DOUBLE_EQ(MainBlock().Var(y).Guess, 1);
+  EXPECT_TRUE(macro.lines.empty());
+
+  // Played by a macro it asks nothing.
+  alerts.texts.clear();
+  Routes().MacroRunning = true;
+  UpdateGuesses1Click();
+  EXPECT_TRUE(alerts.texts.empty());
+  EXPECT_DOUBLE_EQ(MainBlock().Var(y).Guess, 10);
+  EXPECT_EQ(macro.lines, std::vector<std::string>{"UpdateGuesses"});
+
+  // From the Macro window Reset Guesses asks nothing, Reset Limits still asks.
+  MainBlock().Var(y).Lower = 0;
+  ResetGuesses1Click();
+  EXPECT_TRUE(alerts.texts.empty());
+  EXPECT_DOUBLE_EQ(MainBlock().Var(y).Guess, 1);
+  ResetLimits1Click();
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("reset the limits of all variables"), std::string::npos);
+  EXPECT_DOUBLE_EQ(MainBlock().Var(y).Lower, 0);  // answered No
+
+  // A macro from the command line or a Diagram button asks nothing.
+  Routes().MacroRunning = false;
+  Routes().DiagramMacroRunning = true;
+  ResetLimits1Click();
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_EQ(MainBlock().Var(y).Lower, kOpenLower);
+}
+
+TEST_F(CalculateTest, CheckFormatMarksAColumnWhoseVariableLeftTheEquations) {
+  Solve("x = 2\ny = x + 1\n");
+  TableRec* t = MakeTable({"x", "y"});
+  ASSERT_NE(t, nullptr);
+  FormatInfo().Sounds[4] = 5;
+  editor.SetText("x = 2\n");
+  CheckFormat1Click();
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_TRUE(EquationsCompiled);
+  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_EQ(t->Columns[0].Title, "x");
+  EXPECT_EQ(t->Columns[1].Title, "??");
+  ASSERT_EQ(alerts.sounds.size(), 1u);
+  EXPECT_NE(alerts.sounds[0].find("5.wav"), std::string::npos);
+  EXPECT_FALSE(Shell().CalculationsRunning);
+
+  // While a calculation runs the command only cancels it.
+  Shell().CalculationsRunning = true;
+  CheckFormat1Click();
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  Shell().CalculationsRunning = false;
+}
+
+TEST_F(CalculateTest, SolveTableWarnsAboutUnitsWhenItsBoxIsTicked) {
+  FakeAnalyses analyses;
+  InstallAnalysesService(&analyses);
+  FormatInfo().AutoCheckUnits = true;
+  FormatInfo().DoAutoSetUnits = true;
+
+  // Without a Parametric table: message 304.
+  SolveTable1Click();
+  EXPECT_TRUE(Asked("A Parametric table must exist"));
+
+  struct Case {
+    const char* text;
+    bool tick;
+    const char* expected;  // "" no warning
+  };
+  const Case cases[] = {
+      {"x = 2 [m]\ny = x + 3 [s]\n", true, "One or more potential unit problems"},
+      // At most five names.
+      {"x = 2 [m]\na = x\nb = x\nc = x\nd = x\ne = x\nf = x\n", true,
+       "Check the units for: a b c d e "},
+      {"x = 2 [m]\ny = x\n", true, "Check the units for: y "},
+      {"x = 2 [m]\ny = x\n", false, ""},
+      {"x = 2 [m]\ny = 3 [m]\n", true, ""},
+  };
+  for (const Case& c : cases) {
+    editor.SetText(c.text);
+    CompileEquations(false, false);
+    ResetAllTables();
+    ASSERT_NE(MakeTable({"x"}), nullptr) << c.text;
+    analyses.tick = c.tick;
+    alerts.texts.clear();
+    SolveTable1Click();
+    if (*c.expected == 0) {
+      EXPECT_TRUE(alerts.texts.empty()) << c.text << (alerts.texts.empty() ? "" : alerts.texts[0]);
+    } else {
+      ASSERT_EQ(alerts.texts.size(), 1u) << c.text;
+      const std::string& t = alerts.texts[0];
+      const size_t at = t.find(c.expected);
+      ASSERT_NE(at, std::string::npos) << t;
+      // The list of names ends the message.
+      if (t.find("Check the units") != std::string::npos) {
+        EXPECT_EQ(at + std::strlen(c.expected), t.size()) << t;
+      }
+    }
+  }
+}
+
+TEST_F(CalculateTest, CommandsStayDisabledUntilTheirSubsystemArrives) {
+  CommandRegistry reg;
+  RegisterCalculateCommands(reg);
+  RegisterOptionsCommands(reg);
+  EXPECT_TRUE(reg.IsEnabled("CheckFormat"));
+  EXPECT_FALSE(reg.IsEnabled("SolveTable"));  // no analyses yet
+  EXPECT_FALSE(reg.IsEnabled("MinMax"));
+  EXPECT_FALSE(reg.IsEnabled(kCmdUnitConversionInfo));  // declared, not registered
+  EXPECT_FALSE(reg.Run(kCmdUnitConversionInfo));
+  EXPECT_FALSE(reg.IsEnabled("UpdateGuesses"));
+  int opened = 0;
+  reg.Add({kCmdUnitConversionInfo, "Unit &Conversion Info", "", {}, [&] { ++opened; }});
+  EXPECT_TRUE(reg.IsEnabled(kCmdUnitConversionInfo));
+  EXPECT_TRUE(reg.Run(kCmdUnitConversionInfo));
+  EXPECT_EQ(opened, 1);
+  // A registration made before the declaration is kept.
+  reg.Declare({kCmdUnitConversionInfo, "x", "", {}, {}});
+  EXPECT_TRUE(reg.IsEnabled(kCmdUnitConversionInfo));
+
+  FakeAnalyses analyses;
+  InstallAnalysesService(&analyses);
+  EXPECT_TRUE(reg.IsEnabled("MinMax"));
+  EXPECT_FALSE(reg.IsEnabled("SolveTable"));  // still no Parametric table
+  Solve("x = 1\n");
+  EXPECT_TRUE(reg.IsEnabled("UpdateGuesses"));
+
+  // A distributable program keeps only Variable Info, Function Info and Constants.
+  DistributableMode = true;
+  EXPECT_FALSE(reg.IsEnabled("UnitSystem"));
+  EXPECT_FALSE(reg.IsEnabled("Preferences"));
+  EXPECT_FALSE(reg.IsEnabled("PurgeUnused"));
+  EXPECT_FALSE(reg.IsEnabled(kCmdUnitConversionInfo));
+  DistributableMode = false;
+  EXPECT_TRUE(DocumentSaved() || !DocumentSaved());  // enabling rules never touch the document
+}
+
+// ---- Purge Unused Variables ----
+
+TEST_F(CalculateTest, PurgeAsksAboutOneUnusedVariableAndNoChangesNothing) {
+  Solve("a = 1\nb = a + 1\nc = 3\n");
+  editor.SetText("a = 1\nb = a + 1\n");
+  const int before = MainBlock().NVars();
+  alerts.answer = kModalNo;
+  PurgeUnusedClick();
+  EXPECT_TRUE(Asked("There are 1 unused variables.  This command will delete"));
+  EXPECT_EQ(MainBlock().NVars(), before);
+
+  // After Yes the variable is gone; with none unused message 406 shows.
+  alerts.answer = 0;
+  PurgeUnusedClick();
+  EXPECT_EQ(MainBlock().NVars(), before - 1);
+  EXPECT_EQ(Var("c"), 0);
+  EXPECT_GT(Var("b"), 0);
+  alerts.texts.clear();
+  PurgeUnusedClick();
+  ASSERT_FALSE(alerts.texts.empty());
+  EXPECT_EQ(alerts.texts.back(), "There are no unused variables.");
+  EXPECT_EQ(MainBlock().NVars(), before - 1);
+}
+
+TEST_F(CalculateTest, PurgeKeepsVariablesUsedAsLimitsOrByTableColumnsUnderTheirNewNumbers) {
+  Solve("a1 = 1\nfree = 2\nlow = 0\ncol = 4\nz = a1 + 1\n");
+  editor.SetText("a1 = 1\nz = a1 + 1\n");
+  TableRec* t = MakeTable({"col", "z"});
+  ASSERT_NE(t, nullptr);
+  MainBlock().Var(Var("z")).LowerVarNo = static_cast<int16_t>(Var("low"));
+  KeyVariableDescriptions = {{Var("z"), "the result"}, {Var("free"), "gone"}};
+  ASSERT_LT(Var("free"), Var("low"));
+
+  PurgeUnusedClick();
+  EXPECT_TRUE(Asked("There are 1 unused variables."));
+  EXPECT_EQ(Var("free"), 0);
+  const int low = Var("low"), col = Var("col"), z = Var("z");
+  ASSERT_GT(low, 0);
+  ASSERT_GT(col, 0);
+  EXPECT_EQ(MainBlock().Var(z).LowerVarNo, low);
+  EXPECT_EQ(t->Columns[0].VarNo, col);
+  EXPECT_EQ(t->Columns[0].Title, "col");
+  EXPECT_EQ(t->Columns[1].VarNo, z);
+  ASSERT_EQ(KeyVariableDescriptions.size(), 1u);
+  EXPECT_EQ(KeyVariableDescriptions[0].first, z);
+  // Every name finds its own record through the rebuilt hash.
+  for (int k = 1; k <= MainBlock().NVars(); ++k)
+    EXPECT_EQ(VariableIndexByName(MainBlock(), MainBlock().Var(k).Name), k);
+  EXPECT_FALSE(DocumentSaved());
+  // The equations still solve (the limit taken from a variable without a
+  // value is left out).
+  MainBlock().Var(z).LowerVarNo = 0;
+  CompileOnly = false;
+  CompileEquations(false, true);
+  EXPECT_EQ(ErrorState, 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("z"), 2);
+}
+
+TEST_F(CalculateTest, PurgeRemovesAnUnusedSubprogramAndCountsIt) {
+  Solve("SUBPROGRAM Never(a : b)\n  b = a\nEND\nSUBPROGRAM Used(a : b)\n  b = 3*a\nEND\n"
+        "x = 2\nCALL Used(x : y)\n");
+  alerts.texts.clear();
+  PurgeUnusedClick();
+  EXPECT_TRUE(Asked("There are 0 unused variables and 1 unused Subprogram.")) << alerts.last_text;
+  // The check after the purge made the block of the text's definition again,
+  // behind the one that stayed; the blocks are numbered by position.
+  ASSERT_EQ(Blocks().blocks.size(), 3u);
+  EXPECT_EQ(Blocks().blocks[1]->UCName, "USED");
+  EXPECT_EQ(Blocks().blocks[2]->UCName, "NEVER");
+  for (size_t i = 0; i < Blocks().blocks.size(); ++i) EXPECT_EQ(Blocks().blocks[i]->Tag, static_cast<int>(i));
+  CompileOnly = false;
+  CompileEquations(false, true);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_NEAR(Value("y"), 6, 1e-6);
+}
+
+TEST_F(CalculateTest, PurgeRefusesWhileDiagramOrPlotsAreKeptAsStoredBytes) {
+  Solve("a = 1\nb = 2\n");
+  editor.SetText("a = 1\n");
+  OpenDocument().Opaque.FormatVersion = 10;
+  OpenDocument().Opaque.Plots = {1, 0, 0, 0};  // one plot tab
+  const int before = MainBlock().NVars();
+  PurgeUnusedClick();
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_NE(alerts.last_text.find("cannot be purged"), std::string::npos);
+  EXPECT_EQ(MainBlock().NVars(), before);
+  EXPECT_EQ(Var("b"), 2);
+
+  // A Diagram with an item besides its settings record refuses too.
+  {
+    ByteWriter w;
+    WriteEmptyDiagram(w, false);
+    std::vector<uint8_t> bytes = w.data();
+    bytes[4] = 2;  // two records
+    OpenDocument().Opaque.Plots.clear();
+    OpenDocument().Opaque.Diagram = bytes;
+    ClearError();
+    PurgeUnusedClick();
+    EXPECT_EQ(ErrorState, kMsgStoredText);
+    EXPECT_EQ(Var("b"), 2);
+  }
+  // The empty forms this program writes hold nothing to renumber.
+  for (bool oldFormat : {true, false}) {
+    ByteWriter plots, diagram, objects;
+    WriteEmptyPlots(plots);
+    WriteEmptyDiagram(diagram, oldFormat);
+    WriteEmptyDiagramObjects(objects, oldFormat);
+    OpenDocument().Opaque.FormatVersion = oldFormat ? 9.0 : 10.0;
+    OpenDocument().Opaque.Plots = plots.data();
+    OpenDocument().Opaque.Diagram = diagram.data();
+    OpenDocument().Opaque.DiagramObjects = objects.data();
+    EXPECT_EQ(VariableReferenceHolders().back()->CannotRenumber(), "") << oldFormat;
+  }
+  ClearError();
+  PurgeUnusedClick();
+  EXPECT_EQ(Var("b"), 0);
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,182 @@
+#include "shell/console_hosts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+
+#include "app/command_line.h"
+#include "app/engine.h"
+#include "core/errors.h"
+#include "core/model.h"
+#include "core/textutil.h"
+#include "solver/blocking.h"
+
+namespace zor {
+
+namespace {
+std::atomic<bool> g_interrupted{false};
+extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+}  // namespace
+
+void ConsoleEditor::SetText(const std::string& t) {
+  // CR LF is one line break, as in the Equations window: positions of the
+  // compiled text are then positions of this text.
+  std::string text;
+  text.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i)
+    if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) text += t[i];
+  TextBufferEditor::SetText(text);
+  selected_ = false;
+}
+
+void ConsoleEditor::Select(int s, int e) {
+  TextBufferEditor::Select(s, e);
+  selected_ = true;
+}
+
+std::string ConsoleEditor::TakeSelectedStatement() {
+  if (!selected_) return {};
+  selected_ = false;
+  const std::string t = Text();
+  const size_t from = std::min(static_cast<size_t>(std::max(SelectionStart(), 0)), t.size());
+  const size_t to = std::min(from + static_cast<size_t>(std::max(SelectionLength(), 0)), t.size());
+  // Line numbers count CR LF, LF and CR line ends, as the editor shows them.
+  int line = 1;
+  for (size_t i = 0; i < from; ++i)
+    if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) ++line;
+  // The selected statement, or the whole line when nothing is selected; one
+  // line of at most 200 bytes.
+  size_t a = from, b = to;
+  if (a == b) {
+    a = t.find_last_of("\r\n", a == 0 ? std::string::npos : a - 1);
+    a = a == std::string::npos || from == 0 ? 0 : a + 1;
+    b = t.find_first_of("\r\n", from);
+    if (b == std::string::npos) b = t.size();
+  }
+  std::string stmt = t.substr(a, b - a);
+  for (char& c : stmt)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  stmt = Trim(stmt);
+  if (stmt.size() > 200) stmt = CutUtf8(stmt, 200) + "...";
+  if (stmt.empty()) return {};
+  return "Line " + std::to_string(line) + ": " + stmt;
+}
+
+namespace {
+
+std::string StatementText(const EquationRec& e) {
+  std::string t = e.PEqn;
+  if (!t.empty() && t[0] == '~') t.erase(0, 1);
+  return "line " + std::to_string(e.LineNo) + " (" + CutUtf8(t, 120) + ")";
+}
+
+// What the Debug window would list for the Main set: the unknowns that no
+// equation is left to determine and the equations left over.
+std::string DebugWindowLine() {
+  BlockRec& main = MainBlock();
+  const StructuralMismatch m = FindStructuralMismatch(main);
+  std::string out;
+  const size_t kMaxItems = 10;
+  if (!m.unmatchedVariables.empty()) {
+    out += "no equation is left to determine ";
+    for (size_t i = 0; i < m.unmatchedVariables.size() && i < kMaxItems; ++i)
+      out += (i ? ", " : "") + main.Var(m.unmatchedVariables[i]).Name;
+    if (m.unmatchedVariables.size() > kMaxItems) out += ", ...";
+  }
+  if (!m.unmatchedEquations.empty()) {
+    if (!out.empty()) out += "; ";
+    out += "no variable is left to be determined by ";
+    for (size_t i = 0; i < m.unmatchedEquations.size() && i < kMaxItems; ++i)
+      out += (i ? ", " : "") + StatementText(*m.unmatchedEquations[i]);
+    if (m.unmatchedEquations.size() > kMaxItems) out += ", ...";
+  }
+  return out.empty() ? std::string() : "The Debug window would show: " + out + ".";
+}
+
+// What the Computational Flow window would show of the block that failed:
+// the equations that must be solved together with the one that failed.
+std::string FlowWindowLine() {
+  BlockRec& main = MainBlock();
+  const EquationRec* failed = main.LastEqnHndl;
+  if (failed == nullptr || failed->Block <= 0) return {};
+  std::string out;
+  int n = 0;
+  for (const auto& e : main.Equations) {
+    if (!e || e->Skip || e->Block != failed->Block) continue;
+    if (++n > 10) {
+      out += ", ...";
+      break;
+    }
+    out += (n > 1 ? ", " : "") + StatementText(*e);
+  }
+  if (out.empty()) return {};
+  return "The Computational Flow window would show Block " + std::to_string(failed->Block) +
+         ", the equations solved together: " + out + ".";
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+int ConsoleAlertHost::ShowMessage(const std::string& text, int kind, int) {
+  // A file that is not there cannot be browsed for here: the question is
+  // answered No and the run ends as failed rather than going on without the
+  // file's statements or table.
+  static const std::string kBrowse = "Do you want to browse to locate this file?";
+  const bool error = MessageTypeOfKind(kind) == MsgType::Error || EndsWith(Trim(text), kBrowse);
+  if (error) errors++;
+  std::fprintf(out_, "%s\n", text.c_str());
+  if (editor != nullptr) {
+    const std::string where = editor->TakeSelectedStatement();
+    if (error && !where.empty()) std::fprintf(out_, "%s\n", where.c_str());
+  }
+  switch (kind < 0 ? -kind : kind) {
+    case kAlertErrorYesNo: case kAlertInformationYesNo: case kAlertWarningYesNo:
+    case kAlertInformationYesNoAll: case kAlertInformationYesNoCancel: case kAlertConfirm: {
+      // The console cannot show the window a question offers: it answers No
+      // and says in one line what the window would have shown.
+      const std::string t = Trim(text);
+      std::string shown;
+      if (EndsWith(t, Trim(LoadMessage(kMsgShowDebugQuestion)))) shown = DebugWindowLine();
+      else if (EndsWith(t, "Show Computational Flow Window?")) shown = FlowWindowLine();
+      if (!shown.empty()) std::fprintf(out_, "%s\n", shown.c_str());
+      return kModalNo;
+    }
+    default: return kModalOk;
+  }
+}
+
+void ConsoleWarningHost::AddWarning(const std::string& text) {
+  if (std::find(items_.begin(), items_.end(), text) == items_.end()) items_.push_back(text);
+}
+
+void ConsoleWarningHost::Flush() {
+  for (const auto& t : items_) std::fprintf(out_, "Warning: %s\n", t.c_str());
+  items_.clear();
+}
+
+ConsoleProgressHost::ConsoleProgressHost() {
+  static const bool installed = [] {
+    std::signal(SIGINT, OnInterrupt);
+    return true;
+  }();
+  (void)installed;
+}
+
+bool ConsoleProgressHost::AbortRequested() { return g_interrupted.exchange(false); }
+
+void ConsoleScreen::Start(const char* argv0) {
+  EngineSetup setup;
+  setup.ProgramFolder = ProgramFolderOfExecutable(argv0);
+  setup.ReadPreferences = true;
+  setup.Hosts.Alerts = &alerts;
+  setup.Hosts.Warnings = &warnings;
+  setup.Hosts.Progress = &progress;
+  setup.Hosts.Editor = &editor;
+  alerts.editor = &editor;
+  StartEngine(setup);
+}
+
+}  // namespace zor

@@ -1,0 +1,140 @@
+#include "shell/par_file.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "documents/doc_model.h"
+#include "tables/table_body.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+namespace {
+
+// The version text as a number; 0 when it is one, else the 1-based position
+// of the first character that is not part of it.
+int ParseVersion(const std::string& text, double& value) {
+  if (text.empty()) return 1;
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  value = std::strtod(begin, &end);
+  if (end == begin) return 1;
+  if (*end != '\0') return static_cast<int>(end - begin) + 1;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeParFile(const ParHeader& header, const TableRec& table) {
+  ByteWriter w;
+  w.ShortString(header.versionText, 15);
+  w.ShortString(header.documentName, 255);
+  w.I32(header.top);
+  w.I32(header.left);
+  w.I32(header.width);
+  w.I32(header.height);
+  double version = 0;
+  if (ParseVersion(header.versionText, version) != 0) version = std::strtod(kTableBodyVersionText, nullptr);
+  WriteTableBody(w, table, {.asLookupFile = false, .formatVersion = version});
+  return std::move(w.data());
+}
+
+bool DecodeParHeader(ByteReader& r, std::string_view fileName, ParHeader& header, double& version, int& ioCode) {
+  ioCode = 0;
+  if (r.remaining() < kParHeaderSize) {
+    ioCode = kIOReadPastEnd;
+    return false;
+  }
+  header.versionText = r.ShortString(15);
+  const int bad = ParseVersion(header.versionText, version);
+  if (!r.ok() || bad != 0) {
+    SetPlaceholder(1, std::to_string(bad == 0 ? 1 : bad));
+    SetPlaceholder(2, header.versionText);
+    SetPlaceholder(3, fileName);
+    SetError(kMsgIllegalCharInString);
+    return false;
+  }
+  header.documentName = r.ShortString(255);
+  header.top = r.I32();
+  header.left = r.I32();
+  header.width = r.I32();
+  header.height = r.I32();
+  if (!r.ok()) {
+    ioCode = kIOBadFormat;
+    return false;
+  }
+  return true;
+}
+
+std::string ProposedParFileName(std::string_view tabName) {
+  std::string name(tabName);
+  for (char& ch : name)
+    if (ch == ':') ch = ' ';
+  name += ".par";
+  if (name.size() > 255) name.resize(255);
+  return name;
+}
+
+std::string TableNameFromParFile(std::string_view path) {
+  std::string name = FileNamePart(path);
+  const size_t dot = UpperCase(name).find(".PAR");
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+std::string ParDocumentName(std::string_view documentPath) { return UpperCase(FileNamePart(documentPath)); }
+
+bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height) {
+  ParHeader h{kTableBodyVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};
+  const std::vector<uint8_t> bytes = EncodeParFile(h, table);
+  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    SetPlaceholder(1, path);
+    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    return false;
+  }
+  AddSearchDirectory(FolderPart(path));
+  return true;
+}
+
+std::optional<RetrievedTable> RetrieveParametricTable(const std::string& path) {
+  std::string data;
+  if (!ReadWholeFile(path, data)) {
+    ReportIOError(2);
+    return std::nullopt;
+  }
+  AddSearchDirectory(FolderPart(path));
+  ByteReader r(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  ParHeader h;
+  double version = 0;
+  int io = 0;
+  if (!DecodeParHeader(r, path, h, version, io)) {
+    if (io != 0) {
+      ReportIOError(io);
+    } else {
+      Alert(LoadMessage(ErrorState), kAlertError, true);
+    }
+    return std::nullopt;
+  }
+  MarkDocumentChanged();
+  if (UpperCase(h.documentName) != ParDocumentName(OpenDocument().FileName)) {
+    if (Alert(LoadMessage(kMsgTableFromOtherFile), kAlertWarningYesNo, false) == kModalNo) return std::nullopt;
+  }
+  auto table = std::make_unique<TableRec>();
+  ClearError();
+  if (!ReadTableBody(r, {.kind = kTableParametric, .formatVersion = version}, *table)) {
+    Alert(LoadMessage(ErrorState != 0 ? ErrorState : kMsgBodyCorrupt), kAlertError, true);
+    ClearError();
+    return std::nullopt;
+  }
+  RetrievedTable out{h.top, h.left, h.width, h.height, TableNameFromParFile(path)};
+  table->Name = out.name;
+  AddTable(kTableParametric, std::move(table));
+  return out;
+}
+
+}  // namespace zor

@@ -1,0 +1,438 @@
+// The Solve command and its window steps on the headless window table, the
+// command registry, and the batch runs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "shell/batch_run.h"
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "shell/console_hosts.h"
+#include "app/engine.h"
+#include "shell/solve_command.h"
+#include "shell/start_document.h"
+#include "core/command_runner.h"
+#include "core/errors.h"
+#include "core/document_state.h"
+#include "core/host.h"
+#include "core/macro_recorder.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "windows/solution/solution_listing.h"
+
+namespace zor {
+namespace {
+
+// Counts how often the text is read: every compilation reads it once.
+class CountingEditor : public TextBufferEditor {
+ public:
+  std::string Text() const override {
+    ++reads;
+    if (fail) throw std::runtime_error("the editor is gone");
+    return TextBufferEditor::Text();
+  }
+  mutable int reads = 0;
+  bool fail = false;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
+    StartEngine(setup);
+    windows.Create(kSlotEquations, "Equations");
+    windows.Create(kSlotSolution, "Solution", {"Main", "Cycle"});
+    windows.SetActive(kSlotEquations);
+    InstallChildWindows(&windows);
+    InstallMacroRecorder(&macro);
+    InstallWindowHost(&windowHost);
+  }
+  void TearDown() override {
+    InstallChildWindows(nullptr);
+    InstallMacroRecorder(nullptr);
+    InstallWindowHost(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallWarningHost(nullptr);
+    Routes() = AlertRoutes{};
+    ResetEngineState();
+  }
+  int Compilations() const { return editor.reads; }
+  double Value(const char* name) {
+    const int k = VariableIndexByName(MainBlock(), name);
+    return k > 0 ? MainBlock().Var(k).Value : -1e300;
+  }
+
+  CountingEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  HeadlessChildWindows windows;
+  CollectingMacroRecorder macro;
+  WindowTableHost windowHost;
+};
+
+TEST_F(ShellTest, SolveShowsTheSolutionAndRecordsItsMacroLine) {
+  windows.Create(kSlotResiduals, "Residuals");
+  windows.ShowChild(kSlotResiduals);
+  macro.lines.clear();
+  editor.SetText("x = 3*4\ny = x + 1\n");
+  Solve1Click();
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_DOUBLE_EQ(Value("y"), 13);
+  EXPECT_EQ(windows.FrontSlot(), kSlotSolution);
+  EXPECT_EQ(windows.Caption(kSlotSolution), "Solution");
+  // The result windows of the last solution are closed.
+  EXPECT_FALSE(windows.IsShown(kSlotResiduals));
+  EXPECT_EQ(macro.lines, std::vector<std::string>{"Solve"});
+  EXPECT_FALSE(Shell().CalculationsRunning);
+  EXPECT_FALSE(Shell().SolveInProgress);
+}
+
+TEST_F(ShellTest, ShowWindowSelectsTheTabItNames) {
+  windows.Create(kSlotPlot, "Plot", {"Plot 1", "Cycle T-s", "Pressure"});
+  windows.Create(kSlotLookup, "Lookup", {"Steam", "Air"});
+  struct Case {
+    const char* text;
+    int slot, tab;
+  };
+  const Case cases[] = {
+      // A plot tab by its number, and by the beginning of its caption.
+      {"x = 1\n$SHOWWINDOW Plot 2\n", kSlotPlot, 1},
+      {"x = 1\n$SHOWWINDOW Plot pres\n", kSlotPlot, 2},
+      {"x = 1\n$SHOWWINDOW Solution cyc\n", kSlotSolution, 1},
+      // A name ending in "$" follows the value of that string variable.
+      {"Which$ = 'air'\n$SHOWWINDOW Lookup Which$\n", kSlotLookup, 1},
+      {"Which$ = 'Cycle'\n$SHOWWINDOW Plot Which$\n", kSlotPlot, 1},
+  };
+  for (const Case& c : cases) {
+    windows.SelectTab(kSlotPlot, 0);
+    windows.SelectTab(kSlotSolution, 0);
+    windows.SelectTab(kSlotLookup, 0);
+    for (int slot : {kSlotPlot, kSlotSolution, kSlotLookup}) windows.HideChild(slot);
+    editor.SetText(c.text);
+    Solve1Click();
+    EXPECT_EQ(ErrorState, 0) << c.text;
+    EXPECT_TRUE(windows.IsShown(c.slot)) << c.text;
+    EXPECT_EQ(windows.CurrentTab(c.slot), c.tab) << c.text;
+    EXPECT_EQ(windows.FrontSlot(), c.slot) << c.text;
+  }
+}
+
+TEST_F(ShellTest, HideWindowClosesTheWindowAfterTheSolve) {
+  windows.ShowChild(kSlotEquations);
+  editor.SetText("x = 2\n$HIDEWINDOW Equations\n");
+  Solve1Click();
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_FALSE(windows.IsShown(kSlotEquations));
+  EXPECT_TRUE(windows.IsShown(kSlotSolution));
+}
+
+TEST_F(ShellTest, FailedSolveCaptionsTheSolutionWindowLastIterationValues) {
+  editor.SetText("x = 1/(y - y)\ny = 2\n");
+  Solve1Click();
+  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_EQ(windows.Caption(kSlotSolution), "Last Iteration Values");
+  EXPECT_FALSE(windows.IsShown(kSlotSolution));
+  EXPECT_FALSE(Shell().CalculationsRunning);
+  // The next good solve gives the caption back.
+  editor.SetText("x = 1\n");
+  Solve1Click();
+  EXPECT_EQ(windows.Caption(kSlotSolution), "Solution");
+}
+
+TEST_F(ShellTest, SolveWhileRunningOnlySetsErrorFiftyEight) {
+  editor.SetText("x = 1\n");
+  const int before = Compilations();
+  Shell().CalculationsRunning = true;
+  Solve1Click();
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_EQ(Compilations(), before);
+  EXPECT_FALSE(SolutionAvailable);
+  CheckUnitsClick();
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_EQ(Compilations(), before);
+}
+
+TEST_F(ShellTest, OnlyARefusedDiagramInputStopsTheSolve) {
+  editor.SetText("x = 5\n");
+  // No active child window (a macro, a batch run): still solved.
+  windows.SetActive(0);
+  Solve1Click();
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_DOUBLE_EQ(Value("x"), 5);
+
+  windows.refuseDiagramInput = true;
+  windows.ShowChild(kSlotEquations);
+  const int before = Compilations();
+  editor.SetText("x = 6\n");
+  Solve1Click();
+  EXPECT_EQ(Compilations(), before);
+  EXPECT_TRUE(windows.IsShown(kSlotSolution));  // nothing was closed
+  EXPECT_FALSE(Shell().SolveInProgress);
+}
+
+TEST_F(ShellTest, ReportAndLookupWindowsComeBackAfterTheSolve) {
+  windows.Create(kSlotReport, "Report");
+  windows.Create(kSlotLookup, "Lookup", {"A", "B"});
+  windows.Create(kSlotDebug, "Debug");
+  windows.ShowChild(kSlotLookup);
+  windows.SelectTab(kSlotLookup, 1);
+  windows.ShowChild(kSlotReport);
+  windows.SetActive(kSlotReport);
+  editor.SetText("x = 1\n");
+  Solve1Click();
+  EXPECT_TRUE(windows.IsShown(kSlotLookup));
+  EXPECT_EQ(windows.CurrentTab(kSlotLookup), 1);
+  EXPECT_EQ(windows.FrontSlot(), kSlotReport);
+  // The Debug window of the last solution is released.
+  EXPECT_FALSE(windows.Exists(kSlotDebug));
+}
+
+TEST_F(ShellTest, CheckUnitsWithACurrentSolutionDoesNotRecompile) {
+  editor.SetText("x = 3 [m]\ny = x*2\n");
+  Solve1Click();
+  ASSERT_TRUE(SolutionAvailable);
+  int before = Compilations();
+  CheckUnitsClick();
+  EXPECT_EQ(Compilations(), before);
+  EXPECT_EQ(windows.unitListingShown, 1);
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_DOUBLE_EQ(Value("y"), 6);
+  // Without a solution the equations are compiled (not solved) first.
+  editor.SetText("x = 4 [m]\n");
+  SolutionAvailable = false;
+  before = Compilations();
+  CheckUnitsClick();
+  EXPECT_GT(Compilations(), before);
+  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_EQ(windows.unitListingShown, 2);
+  // A compile error opens no listing.
+  editor.SetText("x = = 4\n");
+  CheckUnitsClick();
+  EXPECT_EQ(windows.unitListingShown, 2);
+}
+
+TEST_F(ShellTest, DiagramUpdateSolvesSingleUnknownsAndClearsErrors) {
+  editor.SetText("a = 2\nb = a*3\nc + d = 1\n");
+  DoDiagramUpdate();
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_DOUBLE_EQ(Value("b"), 6);
+  EXPECT_TRUE(CompileOnly);
+  editor.SetText("a = = 2\n");
+  DoDiagramUpdate();
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_FALSE(EquationsCompiled);
+  CompileOnly = false;
+}
+
+TEST_F(ShellTest, CommandsRunThroughTheRegistry) {
+  CommandRegistry registry;
+  RegisterShellCommands(registry);
+  EXPECT_TRUE(registry.IsEnabled("Solve"));
+  EXPECT_FALSE(registry.IsEnabled("ShowSolution"));  // no solution yet
+  EXPECT_FALSE(registry.Run("ShowSolution"));
+  EXPECT_FALSE(registry.Run("NoSuchCommand"));
+  editor.SetText("z = 7\n");
+  EXPECT_TRUE(registry.Run("Solve"));
+  EXPECT_DOUBLE_EQ(Value("z"), 7);
+  EXPECT_TRUE(registry.IsEnabled("ShowSolution"));
+  windows.HideChild(kSlotSolution);
+  macro.lines.clear();
+  EXPECT_TRUE(registry.Run("ShowSolution"));
+  EXPECT_TRUE(registry.Run("ShowEquations"));
+  EXPECT_EQ(windows.FrontSlot(), kSlotEquations);
+  EXPECT_TRUE(windows.IsShown(kSlotSolution));
+  EXPECT_EQ(macro.lines, (std::vector<std::string>{"ShowWindow Solution", "ShowWindow EquationWindow"}));
+  EXPECT_EQ(registry.Find("Solve")->Shortcut, "F2");
+
+  // An exception in a command is an internal error naming it, never a cancel.
+  registry.Add({"Broken", "Broken", "", {}, [] { throw std::runtime_error("out of range"); }});
+  EXPECT_TRUE(registry.Run("Broken"));
+  EXPECT_EQ(alerts.last_text, InternalErrorText("Broken", "out of range"));
+  EXPECT_NE(ErrorState, kMsgCancelled);
+  ClearError();
+
+  // A Solve that throws leaves no command refused.
+  editor.SetText("z = 8\n");
+  editor.fail = true;
+  EXPECT_TRUE(registry.Run("Solve"));
+  EXPECT_EQ(alerts.last_text, InternalErrorText("Solve", "the editor is gone"));
+  EXPECT_FALSE(Shell().CalculationsRunning);
+  EXPECT_FALSE(Shell().SolveInProgress);
+  editor.fail = false;
+  EXPECT_TRUE(registry.Run("Solve"));
+  EXPECT_DOUBLE_EQ(Value("z"), 8);
+}
+
+TEST_F(ShellTest, EngineWindowRequestsReachTheTable) {
+  // The Debug window is made on demand by its own service, on the page of
+  // missing equations.
+  struct DebugRequests : DebugWindowHost {
+    void ShowDebugWindow(DebugWindowMode mode, BlockRec* block) override {
+      modes.push_back(mode);
+      EXPECT_EQ(block, nullptr);
+    }
+    std::vector<DebugWindowMode> modes;
+  } debug;
+  InstallDebugWindowHost(&debug);
+  Windows().ShowWindow("Debug");
+  InstallDebugWindowHost(nullptr);
+  EXPECT_EQ(debug.modes, std::vector<DebugWindowMode>{kDebugModeMissing});
+  Windows().HideWindow("solution");
+  EXPECT_FALSE(windows.IsShown(kSlotSolution));
+  EXPECT_EQ(WindowSlotByName("Computational Flow"), kSlotCompFlow);
+  EXPECT_EQ(WindowSlotByName("Nothing"), 0);
+}
+
+// ---- Batch runs ----
+
+class EngineListing : public SolutionListingService {
+ public:
+  std::string ListingText(const char* eol) override {
+    return SolutionListingText(MainBlock(), ListingStyle::Text, eol);
+  }
+};
+
+class BatchTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    dir_ = (std::filesystem::temp_directory_path() /
+            ("zor_batch_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+               .string();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    out_ = std::tmpfile();
+    err_ = std::tmpfile();
+    console = std::make_unique<ConsoleAlertHost>(err_);
+    InstallAlertHost(console.get());
+    setup.BatchFolder = dir_;
+    setup.Listing = &listing;
+    setup.Alerts = console.get();
+    setup.Out = out_;
+    setup.Err = err_;
+  }
+  void TearDown() override {
+    InstallAlertHost(nullptr);
+    std::fclose(out_);
+    std::fclose(err_);
+    std::filesystem::remove_all(dir_);
+    ShellTest::TearDown();
+  }
+  static std::string Contents(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    return s;
+  }
+  std::string File(const std::string& name) {
+    std::ifstream f(JoinPath(dir_, name), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(JoinPath(dir_, name), std::ios::binary) << text;
+  }
+  int Run(std::vector<std::string> args) { return RunBatch(ParseCommandLine(args), setup); }
+
+  std::string dir_;
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+  std::unique_ptr<ConsoleAlertHost> console;
+  EngineListing listing;
+  BatchRunSetup setup;
+};
+
+TEST_F(BatchTest, SolveEquationsFileWritesTheSolutionFile) {
+  Write("IW_ZOR_Eqns.txt", "x=3*4\n");
+  EXPECT_EQ(Run({"/SOLVEIW_ZOR"}), kBatchSolved);
+  EXPECT_EQ(File("IW_ZOR_Solution.csv"), "x=12\r\n\r\n");
+  EXPECT_EQ(Contents(out_), "");
+  EXPECT_EQ(alerts.count, 0);
+}
+
+TEST_F(BatchTest, SolveEquationsFileFailuresLeaveTheMessageInTheSolutionFile) {
+  // No equations file: reported by its own name.
+  EXPECT_EQ(Run({"/SOLVEIW_ZOR"}), kBatchFailed);
+  EXPECT_NE(File("IW_ZOR_Solution.csv").find("IW_ZOR_Eqns.txt was not found."), std::string::npos)
+      << File("IW_ZOR_Solution.csv");
+  // A solve that fails.
+  ResetEngineState();
+  Write("IW_ZOR_Eqns.txt", "x = 1/(y-y)\ny = 2\n");
+  EXPECT_EQ(Run({"/SOLVEIW_ZOR"}), kBatchFailed);
+  const std::string csv = File("IW_ZOR_Solution.csv");
+  EXPECT_NE(csv.find("division by zero"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("x="), std::string::npos);
+  EXPECT_EQ(alerts.count, 0);
+}
+
+TEST_F(BatchTest, SolvePrintsTheSolutionAndCopiesIt) {
+  Write("pump doc.txt", "W = m*dP/rho\nm = 2 [kg/s]\ndP = 500 [kPa]\nrho = 1000 [kg/m^3]\n");
+  EXPECT_EQ(Run({JoinPath(dir_, "pump doc.txt"), "/solve"}), kBatchSolved);
+  const std::string out = Contents(out_);
+  EXPECT_NE(out.find("W=1 [kPa-m^3/s]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("m=2 [kg/s]\n"), std::string::npos) << out;
+  EXPECT_EQ(Clipboard().GetText(), out);
+  // Nothing is written beside it and nothing is left unsaved.
+  EXPECT_FALSE(IsRegularFile(JoinPath(dir_, "IW_ZOR_Solution.csv")));
+  EXPECT_TRUE(DocumentSaved());
+}
+
+TEST_F(BatchTest, SolveFailuresExitWithStatusOne) {
+  EXPECT_EQ(Run({JoinPath(dir_, "missing.zor"), "/SOLVE"}), kBatchFailed);
+  EXPECT_NE(Contents(err_).find("was not found"), std::string::npos);
+  ResetEngineState();
+  Write("bad.txt", "x = = 2\n");
+  EXPECT_EQ(Run({JoinPath(dir_, "bad.txt"), "/SOLVE"}), kBatchFailed);
+  ResetEngineState();
+  Write("under.txt", "x + y = 2\n");
+  EXPECT_EQ(Run({JoinPath(dir_, "under.txt"), "/SOLVE"}), kBatchFailed);
+  EXPECT_EQ(Run({"/SOLVE"}), kBatchFailed);
+  EXPECT_EQ(Contents(out_), "");
+  EXPECT_EQ(alerts.count, 0);
+}
+
+TEST_F(BatchTest, StartupOpensTheNamedDocumentOrTheGreeting) {
+  Write("doc.txt", "named = 1\n");
+  // No greeting in the program folder: nothing is opened, and that is no error.
+  EXPECT_EQ(OpenStartupDocument(ParseCommandLine({}), dir_), "");
+  EXPECT_EQ(console->errors, 0);
+  Write("hello.txt", "greeting = 2\n");
+  EXPECT_NE(OpenStartupDocument(ParseCommandLine({}), dir_), "");
+  EXPECT_NE(Editor().Text().find("greeting"), std::string::npos);
+  // A macro file named beside a document: the greeting, not the document.
+  EXPECT_NE(OpenStartupDocument(ParseCommandLine({"m.zmf", JoinPath(dir_, "doc.txt")}), dir_), "");
+  EXPECT_NE(Editor().Text().find("greeting"), std::string::npos);
+  EXPECT_EQ(OpenStartupDocument(ParseCommandLine({JoinPath(dir_, "doc.txt")}), dir_), JoinPath(dir_, "doc.txt"));
+  EXPECT_NE(Editor().Text().find("named"), std::string::npos);
+  EXPECT_TRUE(DocumentSaved());
+  // A document that cannot be read is reported and opens nothing.
+  EXPECT_EQ(OpenStartupDocument(ParseCommandLine({JoinPath(dir_, "none.zor")}), dir_), "");
+  EXPECT_EQ(console->errors, 1);
+}
+
+TEST_F(BatchTest, SolveTableAnswersThatItIsNotAvailable) {
+  Write("t.txt", "x = 1\n");
+  EXPECT_EQ(Run({JoinPath(dir_, "t.txt"), "/SOLVETABLE"}), kBatchNotAvailable);
+  EXPECT_NE(Contents(err_).find("not available"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zor

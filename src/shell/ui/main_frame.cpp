@@ -1,0 +1,462 @@
+#include "shell/ui/main_frame.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <QTabBar>
+#include <QToolBar>
+#include <cstdio>
+
+#include "shell/calculate_commands.h"
+#include "app/child_commands.h"
+#include "app/commands.h"
+#include "shell/file_commands.h"
+#include "shell/menu_commands.h"
+#include "shell/options_commands.h"
+#include "shell/ui/file_menu.h"
+#include "shell/ui/main_menus.h"
+#include "app/placement.h"
+#include "shell/solve_command.h"
+#include "shell/ui/preferences_dialog.h"
+#include "shell/ui/startup_box.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/document_state.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+#include "core/ui/model_signals.h"
+#include "core/ui/warnings_window.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "units/check/unitcheck.h"
+#include "units/ui/unit_dialog_commands.h"
+#include "windows/equations/ui/formatted_form.h"
+#include "windows/equations/window_model.h"
+#include "tables/ui/table_form.h"
+#include "windows/solution/ui/solution_form.h"
+
+namespace zor {
+
+// ---- The window table ----
+
+void QtChildWindows::RestartEquationsUndo() { RestartInstalledEquationsUndo(); }
+
+void QtChildWindows::StoreLookupState() {
+  if (TTableForm* t = TableForm(kTableLookup)) t->StoreState();
+}
+
+TGForm* QtChildWindows::Form(int slot) const {
+  if (slot == kSlotCompFlow) return compFlow_;
+  if (slot < 1 || slot > kLoopedWindowSlots) return nullptr;
+  return WindowTable()[static_cast<size_t>(slot - 1)];
+}
+
+void QtChildWindows::SetForm(int slot, TGForm* form) {
+  if (slot == kSlotCompFlow) {
+    compFlow_ = form;
+  } else if (slot >= 1 && slot <= kLoopedWindowSlots) {
+    WindowTable()[static_cast<size_t>(slot - 1)] = form;
+  }
+  if (form != nullptr) form->Tag = slot;
+}
+
+int QtChildWindows::SlotOf(const QWidget* form) const {
+  if (form == nullptr) return 0;
+  for (int s = 1; s <= kWindowTableSize; ++s)
+    if (Form(s) == form) return s;
+  return 0;
+}
+
+bool QtChildWindows::IsShown(int slot) const {
+  const TGForm* f = Form(slot);
+  return f != nullptr && f->ShownByProgram();
+}
+
+void QtChildWindows::ShowChild(int slot) {
+  if (TGForm* f = Form(slot)) f->ShowInMainWindow();
+}
+
+void QtChildWindows::HideChild(int slot) {
+  if (TGForm* f = Form(slot)) f->HideFromMainWindow();
+}
+
+void QtChildWindows::ReleaseChild(int slot) {
+  TGForm* f = Form(slot);
+  if (f == nullptr) return;
+  SetForm(slot, nullptr);
+  if (QMdiSubWindow* frame = f->Frame()) {
+    frame->deleteLater();
+  } else {
+    f->deleteLater();
+  }
+}
+
+void QtChildWindows::BringToFront(int slot) {
+  TGForm* f = Form(slot);
+  if (f == nullptr) return;
+  if (QMdiSubWindow* frame = f->Frame()) {
+    frame->raise();
+    if (MainWindow() != nullptr) MainWindow()->Area()->setActiveSubWindow(frame);
+  } else {
+    f->raise();
+    f->activateWindow();
+  }
+}
+
+int QtChildWindows::ActiveChild() const {
+  if (MainWindow() == nullptr) return 0;
+  const QMdiSubWindow* sub = MainWindow()->Area()->activeSubWindow();
+  return sub != nullptr && sub->isVisible() ? SlotOf(sub->widget()) : 0;
+}
+
+// Tabs of the windows that have them: the Solution window's own, the other
+// windows' through their child-window commands (app/child_commands.h).
+std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {
+  std::vector<std::string> tabs;
+  if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot))) {
+    for (int i = 0; i < s->TabBar()->count(); ++i) tabs.push_back(s->TabBar()->tabText(i).toStdString());
+  } else if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) {
+    for (int i = 0; i < t->Tabs()->count(); ++i) tabs.push_back(t->Tabs()->tabText(i).toStdString());
+  } else if (const ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr) {
+    tabs = c->TabCaptions();
+  }
+  return tabs;
+}
+
+int QtChildWindows::CurrentTab(int slot) const {
+  if (const auto* t = dynamic_cast<const TTableForm*>(Form(slot))) return t->Tabs()->currentIndex();
+  if (const auto* s = dynamic_cast<const TSolutionForm*>(Form(slot))) return s->TabBar()->currentIndex();
+  const ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr;
+  return c != nullptr ? c->CurrentTab() : -1;
+}
+
+void QtChildWindows::SelectTab(int slot, int index) {
+  if (auto* s = dynamic_cast<TSolutionForm*>(Form(slot))) {
+    s->SelectTab(index);
+  } else if (auto* t = dynamic_cast<TTableForm*>(Form(slot))) {
+    t->SelectTab(index);
+  } else if (ChildWindowCommands* c = Form(slot) != nullptr ? ChildCommands(slot) : nullptr) {
+    c->SelectTab(index);
+  }
+}
+
+std::string QtChildWindows::Caption(int slot) const {
+  const TGForm* f = Form(slot);
+  return f != nullptr ? f->windowTitle().toStdString() : std::string();
+}
+
+void QtChildWindows::SetCaption(int slot, const std::string& caption) {
+  if (TGForm* f = Form(slot)) f->setWindowTitle(QString::fromStdString(caption));
+}
+
+void QtChildWindows::ShowUnitCheckListing() { DebugWindows().ShowDebugWindow(kDebugModeCheckUnits, nullptr); }
+
+void QtChildWindows::EndSingleEquationView() {
+  if (auto* f = dynamic_cast<TFormattedForm*>(Form(kSlotFormatted))) f->UndoUnitCheckEqns();
+}
+
+// ---- The main window ----
+
+namespace {
+
+struct MenuEntry {
+  const char* menu;
+  const char* command;  // nullptr: a separator
+};
+// The menus and the order of their items.
+const MenuEntry kMenus[] = {
+    {"&File", "Open"},
+    {"&File", "New"},
+    {"&File", nullptr},
+    {"&File", "Save"},
+    {"&File", "SaveAs"},
+    {"&File", "Merge"},
+    {"&File", nullptr},
+    {"&File", "LoadLibrary"},
+    {"&File", "LoadTextbook"},
+    {"&File", nullptr},
+    {"&File", "MakeDistributable"},
+    {"&File", nullptr},
+    {"&File", "FilePrint"},
+    {"&File", "PrintSetup"},
+    {"&File", nullptr},
+    {"&File", "MakeMacro"},
+    {"&File", "CreateLatexReport"},
+    {"&File", nullptr},
+    {"&File", "Exit"},
+    {"&Edit", "EditUndo"},
+    {"&Edit", "EditRedo"},
+    {"&Edit", nullptr},
+    {"&Edit", "EditCut"},
+    {"&Edit", "EditCopy"},
+    {"&Edit", "EditCopyWithHeaders"},
+    {"&Edit", "EditPaste"},
+    {"&Edit", "EditDelete"},
+    {"&Edit", nullptr},
+    {"&Edit", "EditSelectAll"},
+    {"&Edit", nullptr},
+    {"&Edit", "ArrayEditor"},
+    {"&Search", "SearchFind"},
+    {"&Search", "SearchReplace"},
+    {"&Search", "SearchNext"},
+    {"&Options", "VariableInformation"},
+    {"&Options", "FunctionInfo"},
+    {"&Options", "UnitConversionInfo"},
+    {"&Options", "Constants"},
+    {"&Options", nullptr},
+    {"&Options", "UnitSystem"},
+    {"&Options", "StopCriteria"},
+    {"&Options", "DefaultInfo"},
+    {"&Options", nullptr},
+    {"&Options", "ShowDiagramToolBar"},
+    {"&Options", nullptr},
+    {"&Options", "Preferences"},
+    {"&Options", nullptr},
+    {"&Options", "PurgeUnused"},
+    {"&Calculate", "CheckFormat"},
+    {"&Calculate", "Solve"},
+    {"&Calculate", "SolveTable"},
+    {"&Calculate", "MinMax"},
+    {"&Calculate", "MinMaxTable"},
+    {"&Calculate", "Uncertainty"},
+    {"&Calculate", "UncertaintyTable"},
+    {"&Calculate", "CheckUnits"},
+    {"&Calculate", "UpdateGuesses"},
+    {"&Calculate", "ResetGuesses"},
+    {"&Calculate", "ResetLimits"},
+    {"&Tables", "NewParametricTable"},
+    {"&Tables", "AlterValues"},
+    {"&Tables", "RetrieveParametricTable"},
+    {"&Tables", "StoreParametricTable"},
+    {"&Tables", "InsertDeleteRuns"},
+    {"&Tables", "InsertDeleteVars"},
+    {"&Tables", "DeleteParametricTable"},
+    {"&Tables", nullptr},
+    {"&Tables", "NewLookupTable"},
+    {"&Tables", "OpenLookupTable"},
+    {"&Tables", "InsertDeleteLookupRows"},
+    {"&Tables", "InsertDeleteLookupCols"},
+    {"&Tables", "DeleteLookupTable"},
+    {"&Tables", nullptr},
+    {"&Tables", "SaveTable"},
+    {"&Tables", nullptr},
+    {"&Tables", "LinearRegression"},
+    {"&Plots", "NewPlotWindow"},
+    {"&Plots", "OverlayPlot"},
+    {"&Plots", "ModifyPlot"},
+    {"&Plots", "ModifyAxes"},
+    {"&Plots", nullptr},
+    {"&Plots", "ShowPlotToolBar"},
+    {"&Plots", nullptr},
+    {"&Plots", "DeletePlotWindow"},
+    {"&Plots", nullptr},
+    {"&Plots", "PropertyPlot"},
+    {"&Plots", "CurveFit"},
+    {"&Plots", nullptr},
+    {"&Plots", "PlotThumbnails"},
+    {"&Windows", "ShowEquations"},
+    {"&Windows", "ShowFormatted"},
+    {"&Windows", "ShowSolution"},
+    {"&Windows", "ShowArrays"},
+    {"&Windows", "ShowResiduals"},
+    {"&Windows", "ShowParametric"},
+    {"&Windows", "ShowIntegralTable"},
+    {"&Windows", "ShowPlotWindow"},
+    {"&Windows", "ShowLookup"},
+    {"&Windows", "ShowDiagram"},
+    {"&Windows", "ShowReport"},
+    {"&Windows", "ShowMacroWindow"},
+    {"&Windows", nullptr},
+    {"&Windows", "ShowDebug"},
+    {"&Windows", "ShowWarnings"},
+    {"&Windows", nullptr},
+    {"&Windows", "Tile"},
+    {"&Windows", "Cascade"},
+    {"&Windows", "ShowResidualsCtrl"},
+    {"&Windows", nullptr},
+    {"&Windows", "ShowCalculator"},
+    {"&Help", "HelpIndex"},
+    {"&Help", "HelpIndexWeb"},
+    {"&Help", "Website"},
+    {"&Help", "Manual"},
+    {"&Help", "NewFeatures"},
+    {"&Help", nullptr},
+    {"&Help", "InstantUpdate"},
+    {"&Help", nullptr},
+    {"&Help", "About"},
+};
+
+}  // namespace
+
+MainFrame::MainFrame(const std::string& title, int screenWidth, QWidget* parent)
+    : ZorMainWindow(parent), title_(title) {
+  setWindowTitle(QString::fromStdString(title));
+  resize(900, 640);
+  InstallChildWindows(&children_);
+  BuildCommands(screenWidth);
+  connect(Area(), &QMdiArea::subWindowActivated, this, [this] { ScheduleUpdate(); });
+  if (QClipboard* clip = QGuiApplication::clipboard())
+    connect(clip, &QClipboard::dataChanged, this, [this] { ScheduleUpdate(); });
+  // The models' change notices (the solution, the document read or reset)
+  // ask for an update too.
+  auto* solution = new ModelSignals(SolutionEvents(), this);
+  connect(solution, &ModelSignals::changed, this, [this] { ScheduleUpdate(); });
+  connect(&autoSave_, &QTimer::timeout, this, [this] { SaveBackupCopy(); });
+  ApplyAutoSavePreference();
+  ScheduleUpdate();
+}
+
+MainFrame::~MainFrame() {
+  if (&ChildWindows() == &children_) InstallChildWindows(nullptr);
+}
+
+void MainFrame::AddChildWindow(TGForm* form, int slot) {
+  AddChild(form, slot >= 1 && slot <= kLoopedWindowSlots ? slot - 1 : -1);
+  children_.SetForm(slot, form);
+}
+
+void MainFrame::FitToClientArea(int slot) {
+  TGForm* f = children_.Form(slot);
+  if (f == nullptr || f->Frame() == nullptr) return;
+  const QSize client = Area()->viewport()->size();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  f->Frame()->setGeometry(0, 0, std::max(client.width() - bar - 4, 200), std::max(client.height() - bar - 12, 120));
+}
+
+void MainFrame::BuildCommands(int screenWidth) {
+  CommandRegistry& reg = Commands();
+  RegisterShellCommands(reg);
+  RegisterUnitDialogCommands(reg);
+  RegisterFileCommands(reg);
+  RegisterHelpCommands(reg, this);
+  RegisterCalculateCommands(reg);
+  RegisterOptionsCommands(reg);
+  InstallQtPreferencesDialog();
+  reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
+  RegisterMenuCommands(reg);
+  RegisterScreenMenuCommands(reg, this);
+  RegisterUserLibraryCommands(reg, this);
+  for (const CommandSpec& c : reg.All()) EnsureAction(c.Id, c.Caption);
+  for (const MenuEntry& m : kMenus) {
+    QMenu*& menu = menus_[m.menu];
+    if (menu == nullptr) menu = menuBar()->addMenu(m.menu);
+    if (m.command == nullptr) {
+      menu->addSeparator();
+    } else if (QAction* a = Action(m.command)) {
+      menu->addAction(a);
+    }
+  }
+  toolBar_ = addToolBar("Tool bar");
+  toolBar_->setObjectName("Speedbar");
+  toolBar_->setMovable(false);
+  toolBar_->setIconSize(QSize(24, 24));
+  if (screenWidth <= 0 && screen() != nullptr) screenWidth = screen()->geometry().width();
+  BuildToolBar(this, toolBar_, screenWidth);
+  AttachMainMenus(this);
+  AttachFileAndHelpMenus(this);
+}
+
+QAction* MainFrame::EnsureAction(const std::string& commandId, const std::string& caption) {
+  if (QAction* a = Action(commandId)) return a;
+  const CommandSpec* c = Commands().Find(commandId);
+  auto* a = new QAction(QString::fromStdString(c != nullptr ? c->Caption : caption), this);
+  if (c != nullptr && !c->Shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(c->Shortcut)));
+  const std::string id = commandId;
+  connect(a, &QAction::triggered, this, [this, a, id] {
+    // Gated buttons only cancel a running calculation.
+    if (a->property("zorGated").toBool() && Shell().CalculationsRunning) {
+      SetError(kMsgCancelled);
+      return;
+    }
+    Commands().Run(id);
+    ScheduleUpdate();
+  });
+  actions_.insert(QString::fromStdString(commandId), a);
+  return a;
+}
+
+QMenu* MainFrame::Menu(const QString& title) const { return menus_.value(title, nullptr); }
+
+QAction* MainFrame::Action(const std::string& commandId) const {
+  return actions_.value(QString::fromStdString(commandId), nullptr);
+}
+
+void MainFrame::ScheduleUpdate() {
+  if (updatePending_) return;
+  updatePending_ = true;
+  QTimer::singleShot(0, this, [this] { UpdateNow(); });
+}
+
+void MainFrame::UpdateNow() {
+  updatePending_ = false;
+  ++updates_;
+  RefreshMenuStates(this);
+  for (auto it = actions_.begin(); it != actions_.end(); ++it)
+    it.value()->setEnabled(Commands().IsEnabled(it.key().toStdString()));
+  RefreshCaption();
+}
+
+void MainFrame::RefreshCaption() {
+  const QString caption =
+      QString::fromStdString(MainWindowCaption(title_, OpenDocument().FileName, FormatInfo().doComplex));
+  if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+void MainFrame::ApplyAutoSavePreference() {
+  const int minutes = FormatInfo().AutoSaveMinutes;
+  FileShell().AutoSaveDisabled = false;
+  if (minutes >= 1 && !DistributableMode) {
+    autoSave_.start(minutes * 60000);
+  } else {
+    autoSave_.stop();
+  }
+}
+
+std::string MainFrame::SaveBackupCopy() { return AutoSaveTick(this, autoSave_); }
+
+bool MainFrame::RestorePlacement(const std::string& path) {
+  const auto p = ReadPlacementFile(path);
+  if (!p) return false;
+  QScreen* s = QGuiApplication::screenAt(QPoint(p->Left, p->Top));
+  if (s == nullptr) s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  WindowPlacement fit = *p;
+  if (s != nullptr) {
+    const QRect g = s->availableGeometry();
+    fit = ClampToMonitor(*p, {g.x(), g.y(), g.width(), g.height()});
+  }
+  setGeometry(fit.Left, fit.Top, fit.Width, fit.Height);
+  if (fit.State == 1) setWindowState(windowState() | Qt::WindowMinimized);
+  return true;
+}
+
+void MainFrame::SavePlacement(const std::string& path) {
+  const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  WindowPlacement p{isMinimized() ? 1 : 0, g.x(), g.y(), g.width(), g.height()};
+  if (!SavePlacementAtExit(path, p, isMaximized(), hiddenStart_))
+    std::fprintf(stderr, "The window placement could not be saved in %s.\n", path.c_str());
+}
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+  // Exit asks to save the document, writes the preferences, resets the
+  // document and removes the AutoSave backup (which is only left behind by a
+  // run that did not end normally); a cancel keeps the program running.
+  if (!FileShell().DidMenuExit && !Exit1Click()) {
+    e->ignore();
+    return;
+  }
+  autoSave_.stop();
+  if (!placementFile_.empty()) SavePlacement(placementFile_);
+  e->accept();
+}
+
+}  // namespace zor

@@ -1,0 +1,297 @@
+// The main window as a user meets it: its child windows in the window table,
+// Solve from the tool bar, the coalesced update of the commands, the narrow
+// screen, AutoSave, the placement file, the multiple-copy warning and the key
+// filter. Screenshots of the main window and of the warning are saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/commands.h"
+#include "app/engine.h"
+#include "app/placement.h"
+#include "shell/solve_command.h"
+#include "shell/ui/key_filter.h"
+#include "shell/ui/main_frame.h"
+#include "windows/solution/ui/debug_form.h"
+#include "shell/ui/stand_in_windows.h"
+#include "shell/ui/warn_mult_copy.h"
+#include "windows/solution/ui/solution_form.h"
+#include "core/charsets.h"
+#include "core/errors.h"
+#include "core/document_state.h"
+#include "core/host.h"
+#include "core/options.h"
+#include "core/ui/warnings_window.h"
+#include "core/warning_list.h"
+#include "documents/doc_model.h"
+#include "equations/compile_state.h"
+#include "core/ui/when_modal.h"
+#include "core/ui/screenshot.h"
+
+namespace zor {
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Editor = &editor;
+    setup.Hosts.Alerts = &alerts;
+    setup.Hosts.Warnings = &warnings;
+    StartEngine(setup);
+  }
+  void TearDown() override {
+    InstallWarningHost(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    ResetEngineState();
+  }
+  // A main window with the Equations and Solution windows, as the program makes it.
+  std::unique_ptr<MainFrame> MakeFrame(int screenWidth = 1024) {
+    auto frame = std::make_unique<MainFrame>("ZOR", screenWidth);
+    frame->resize(900, 620);
+    equations = new EquationsStandIn;
+    editor.Attach(equations);
+    frame->AddChildWindow(equations, kSlotEquations);
+    solution = new TSolutionForm;
+    frame->AddChildWindow(solution, kSlotSolution);
+    return frame;
+  }
+  PlainTextEditorHost editor;
+  HeadlessAlertHost alerts;
+  ModelWarningHost warnings;
+  EngineSolutionListing listing;
+  EquationsStandIn* equations = nullptr;
+  TSolutionForm* solution = nullptr;
+};
+
+TEST_F(MainFrameTest, StartsWithHiddenChildrenAndSolvesFromTheToolBar) {
+  auto frame = MakeFrame();
+  EXPECT_EQ(&ChildWindows(), &frame->Children());
+  EXPECT_TRUE(ChildWindows().Exists(kSlotEquations));
+  EXPECT_TRUE(ChildWindows().Exists(kSlotSolution));
+  EXPECT_FALSE(ChildWindows().Exists(kSlotPlot));
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotEquations));
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotSolution));
+  frame->show();
+  ChildWindows().ShowChild(kSlotEquations);
+  ChildWindows().BringToFront(kSlotEquations);
+  QApplication::processEvents();
+  EXPECT_EQ(ChildWindows().ActiveChild(), kSlotEquations);
+  ASSERT_NE(frame->Action("ShowSolution"), nullptr);
+  EXPECT_FALSE(frame->Action("ShowSolution")->isEnabled());
+  EXPECT_FALSE(frame->Action("ShowPlotWindow")->isEnabled());
+
+  equations->EditorWidget()->setPlainText("{Pump work}\nW = m*dP/rho\nm = 2 [kg/s]\ndP = 500 [kPa]\nrho = 1000 [kg/m^3]\n");
+  frame->Action("Solve")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+  EXPECT_EQ(ChildWindows().ActiveChild(), kSlotSolution);
+  const std::string shown = listing.ListingText("\n");
+  EXPECT_NE(shown.find("W=1 [kPa-m^3/s]\n"), std::string::npos) << shown;
+  EXPECT_GE(solution->TabBar()->count(), 0);
+  EXPECT_TRUE(frame->Action("ShowSolution")->isEnabled());
+  equations->Frame()->setGeometry(10, 10, 400, 300);
+  solution->Frame()->setGeometry(420, 60, 460, 330);
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(frame.get(), "main_window"));
+
+  // A failed solve: the Solution window's caption says so.
+  equations->EditorWidget()->setPlainText("x = 1/(y - y)\ny = 2\n");
+  frame->Action("Solve")->trigger();
+  EXPECT_EQ(ChildWindows().Caption(kSlotSolution), "Last Iteration Values");
+  EXPECT_GE(alerts.count, 1);
+}
+
+TEST_F(MainFrameTest, UpdatesAreCoalesced) {
+  auto frame = MakeFrame();
+  QApplication::processEvents();
+  const int before = frame->UpdateCount();
+  frame->ScheduleUpdate();
+  frame->ScheduleUpdate();
+  frame->ScheduleUpdate();
+  EXPECT_EQ(frame->UpdateCount(), before);
+  QApplication::processEvents();
+  EXPECT_EQ(frame->UpdateCount(), before + 1);
+  // A child window activated asks for one.
+  frame->show();
+  ChildWindows().ShowChild(kSlotSolution);
+  ChildWindows().BringToFront(kSlotSolution);
+  QApplication::processEvents();
+  EXPECT_GT(frame->UpdateCount(), before + 1);
+}
+
+TEST_F(MainFrameTest, NarrowScreenLeavesOutThreeButtonsAndAutoSaveFollowsThePreference) {
+  auto buttonOf = [](MainFrame& f, const char* id) { return f.ToolBar()->actions().contains(f.Action(id)); };
+  {
+    auto narrow = MakeFrame(640);
+    EXPECT_TRUE(buttonOf(*narrow, "Solve"));
+    for (const char* id : {"ShowPlotWindow", "ShowIntegralTable", "ShowArrays"}) EXPECT_FALSE(buttonOf(*narrow, id)) << id;
+  }
+  auto wide = MakeFrame(1024);
+  for (const char* id : {"ShowPlotWindow", "ShowIntegralTable", "ShowArrays"}) EXPECT_TRUE(buttonOf(*wide, id)) << id;
+
+  const int held = FormatInfo().AutoSaveMinutes;
+  FormatInfo().AutoSaveMinutes = 0;
+  wide->ApplyAutoSavePreference();
+  EXPECT_FALSE(wide->AutoSaveActive());
+  FormatInfo().AutoSaveMinutes = 5;
+  wide->ApplyAutoSavePreference();
+  EXPECT_TRUE(wide->AutoSaveActive());
+  FormatInfo().AutoSaveMinutes = held;
+}
+
+TEST_F(MainFrameTest, PlacementIsRestoredAndWrittenAtExit) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "zor_gui_placement").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string ini = dir + "/ZOR.ini";
+  std::ofstream(ini) << "1\r\n0 40 30 700 500\r\n";
+  {
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->RestorePlacement(ini));
+    EXPECT_EQ(frame->geometry().size(), QSize(700, 500));
+    frame->SetPlacementFile(ini);
+    frame->show();
+    frame->setGeometry(50, 60, 640, 480);
+    QApplication::processEvents();
+    frame->close();
+  }
+  const auto p = ReadPlacementFile(ini);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->State, 0);
+  EXPECT_EQ(p->Width, 640);
+  EXPECT_EQ(p->Height, 480);
+  {
+    // A hidden start leaves the file as it was.
+    auto frame = MakeFrame();
+    frame->SetPlacementFile(ini);
+    frame->SetHiddenStart(true);
+    frame->show();
+    frame->setGeometry(1, 1, 300, 300);
+    frame->close();
+  }
+  EXPECT_EQ(ReadPlacementFile(ini)->Width, 640);
+  std::ofstream(ini) << "1\r\n0 40 30 0 500\r\n";
+  auto frame = MakeFrame();
+  EXPECT_FALSE(frame->RestorePlacement(ini));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(MainFrameTest, AutoSaveWritesABackupOfAChangedNamedDocumentUntilExit) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "zor_gui_autosave").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto frame = MakeFrame();
+  equations->EditorWidget()->setPlainText("x = 1\n");
+  // Unchanged: nothing to back up (an untitled document: file_menu_test).
+  OpenDocument().FileName = dir + "/cycle.zor";
+  MarkDocumentSaved();
+  EXPECT_EQ(frame->SaveBackupCopy(), "");
+  MarkDocumentChanged();
+  const std::string backup = frame->SaveBackupCopy();
+  EXPECT_EQ(backup, dir + "/~cycle.zor");
+  EXPECT_TRUE(std::filesystem::exists(backup));
+  // The document itself is left as it was, and still counts as changed.
+  EXPECT_FALSE(std::filesystem::exists(dir + "/cycle.zor"));
+  EXPECT_FALSE(DocumentSaved());
+  frame->close();
+  EXPECT_FALSE(std::filesystem::exists(backup));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(MainFrameTest, CheckUnitsListsTheUnitProblems) {
+  auto frame = MakeFrame();
+  frame->show();
+  equations->EditorWidget()->setPlainText("L = 3 [m]\nt = 2 [s]\nv = L + t\n");
+  InstallDebugWindow(frame.get());
+  frame->Action("CheckUnits")->trigger();
+  QApplication::processEvents();
+  // The Debug window opens in the frame on its Check Units page.
+  TDebugForm* debug = DebugForm();
+  ASSERT_NE(debug, nullptr);
+  EXPECT_TRUE(frame->Children().IsShown(kSlotDebug));
+  EXPECT_EQ(debug->Mode(), kDebugModeCheckUnits);
+  EXPECT_EQ(debug->Page().unitProblems, 1);
+  const auto lines = DebugPageText(debug->Page());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "v=L+t");
+  EXPECT_TRUE(SaveScreenshot(frame.get(), "check_units_debug_window"));
+  frame->Children().ReleaseChild(kSlotDebug);
+  QApplication::processEvents();
+  InstallDebugWindowHost(nullptr);
+}
+
+TEST(WarnMultCopy, ShowsTheQuestionAndAnswersWithTheCheckBox) {
+  {
+    TWarnMultCopy dlg(kMsgAlreadyRunningQuestion);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Shell().DialogActive);
+    EXPECT_EQ(dlg.MemoText(), "\nZOR is currently running.  Start up another copy?");
+    EXPECT_TRUE(SaveScreenshot(&dlg, "warn_mult_copy"));
+    dlg.hide();
+    EXPECT_FALSE(Shell().DialogActive);
+  }
+  DialogMultipleCopyQuestion ask;
+  WhenModal([](QWidget* w) {
+    auto* d = qobject_cast<TWarnMultCopy*>(w);
+    ASSERT_NE(d, nullptr);
+    d->NoMoreCheckBox()->setChecked(true);
+    QTest::mouseClick(d->YesButton(), Qt::LeftButton);
+  });
+  MultipleCopyAnswer a = ask.Ask(kMsgAlreadyRunningQuestion);
+  EXPECT_TRUE(a.Start);
+  EXPECT_TRUE(a.NoMoreWarnings);
+  WhenModal([](QWidget* w) { QTest::mouseClick(qobject_cast<TWarnMultCopy*>(w)->NoButton(), Qt::LeftButton); });
+  a = ask.Ask(kMsgAlreadyRunningQuestion);
+  EXPECT_FALSE(a.Start);
+  EXPECT_FALSE(a.NoMoreWarnings);
+}
+
+TEST(ShellKeys, EscapeDuringACalculationAndTheKeypadDecimalKey) {
+  ShellKeyFilter filter;
+  qApp->installEventFilter(&filter);
+  QLineEdit edit;
+  edit.show();
+  edit.setFocus();
+  // Escape outside a calculation does nothing.
+  QTest::keyClick(&edit, Qt::Key_Escape);
+  EXPECT_EQ(ErrorState, 0);
+  Shell().CalculationsRunning = true;
+  QTest::keyClick(&edit, Qt::Key_Escape);
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_TRUE(AbortFlag);
+  Shell().CalculationsRunning = false;
+  ClearError();
+  AbortFlag = false;
+
+  const char held = DecimalSeparator;
+  DecimalSeparator = ',';
+  QTest::keyClick(&edit, Qt::Key_Period, Qt::KeypadModifier);
+  EXPECT_EQ(edit.text(), ",");
+  DecimalSeparator = '.';
+  QTest::keyClick(&edit, Qt::Key_Period, Qt::KeypadModifier);
+  EXPECT_EQ(edit.text(), ",.");
+  DecimalSeparator = held;
+  qApp->removeEventFilter(&filter);
+}
+
+}  // namespace
+}  // namespace zor

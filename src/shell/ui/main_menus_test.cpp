@@ -1,0 +1,264 @@
+// The Edit, Search, Tables, Plots and Windows menus and the tool bar of the
+// main window over the Equations window and over stand-ins for the table,
+// plot and Diagram windows. Screenshots of the tool bar and of each menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QPrinter>
+#include <QToolBar>
+
+#include "app/child_commands.h"
+#include "app/commands.h"
+#include "app/edit_menu_rules.h"
+#include "app/engine.h"
+#include "shell/solve_command.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/main_menus.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/macro_recorder.h"
+#include "core/message_ids.h"
+#include "core/ui/gform.h"
+#include "equations/directives.h"
+#include "reports/print/ui/print_surfaces.h"
+#include "tables/table_model.h"
+#include "windows/equations/ui/equations_window.h"
+#include "core/ui/screenshot.h"
+
+namespace zor {
+namespace {
+
+// A child window that stands for a window kind not built yet: a form in the
+// window table with the commands and answers a test gives it.
+class FakeWindow : public TGForm, public ChildWindowCommands {
+ public:
+  FakeWindow(const QString& caption, int slot) : slot_(slot) {
+    setWindowTitle(caption);
+    resize(320, 200);
+  }
+  ChildEditQueries Queries() const override { return queries; }
+  std::vector<std::string> TabCaptions() const override { return tabs; }
+  int CurrentTab() const override { return tab; }
+  void SelectTab(int index) override { tab = index; }
+  void Copy(bool withHeaders) override { log += withHeaders ? "copyH " : "copy "; }
+  ChildEditQueries queries;
+  std::vector<std::string> tabs;
+  int tab = -1;
+  std::string log;
+  int slot_;
+};
+
+QStringList Texts(QMenu* menu) {
+  QStringList t;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->isVisible()) t << a->text();
+  return t;
+}
+
+class MainMenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineSetup setup;
+    setup.Hosts.Alerts = &alerts;
+    StartEngine(setup);
+    frame = std::make_unique<MainFrame>("ZOR", 1280);
+    frame->resize(1100, 640);
+    equations = new TEquationForm;
+    frame->AddChildWindow(equations, kSlotEquations);
+    equations->InstallInEngine();
+    RegisterEquationsWindowCommands(equations);
+    frame->show();
+    ChildWindows().ShowChild(kSlotEquations);
+    ChildWindows().BringToFront(kSlotEquations);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    for (int slot : {kSlotParametric, kSlotPlot, kSlotDiagram}) InstallChildCommands(slot, nullptr);
+    frame.reset();
+    BookmarkList.clear();
+    InstallMacroRecorder(nullptr);
+    InstallAlertHost(nullptr);
+    ResetEngineState();
+  }
+  FakeWindow* AddFake(const QString& caption, int slot) {
+    auto* w = new FakeWindow(caption, slot);
+    frame->AddChildWindow(w, slot);
+    InstallChildCommands(slot, w);
+    ChildWindows().ShowChild(slot);
+    ChildWindows().BringToFront(slot);
+    QApplication::processEvents();
+    return w;
+  }
+  QMenu* Open(const char* title) {
+    QMenu* m = frame->Menu(title);
+    EXPECT_NE(m, nullptr) << title;
+    m->popup(frame->mapToGlobal(QPoint(60, frame->menuBar()->height())));
+    QApplication::processEvents();
+    return m;
+  }
+  HeadlessAlertHost alerts;
+  std::unique_ptr<MainFrame> frame;
+  TEquationForm* equations = nullptr;
+};
+
+TEST_F(MainMenusTest, ToolBarHasItsButtonsInOrder) {
+  QToolBar* bar = frame->ToolBar();
+  QStringList hints;
+  int dividers = 0;
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator()) {
+      ++dividers;
+    } else {
+      hints << a->toolTip();
+    }
+  }
+  EXPECT_EQ(hints.size(), 35);
+  EXPECT_EQ(dividers, 10);
+  EXPECT_EQ(hints.first(), "Open");
+  EXPECT_EQ(hints[3], "Cut");
+  EXPECT_EQ(hints[11], "Solve");
+  EXPECT_EQ(hints[33], "Calculator");
+  EXPECT_TRUE(SaveScreenshot(bar, "tool_bar"));
+  // A gated button only cancels a running calculation.
+  Shell().CalculationsRunning = true;
+  frame->Action("Open")->trigger();
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  Shell().CalculationsRunning = false;
+  ClearError();
+}
+
+TEST_F(MainMenusTest, EditMenuFollowsTheWindowInFront) {
+  equations->Model().Text().SetText("x = 1\ny = 2\n");
+  equations->Model().Text().Select(0, 5);
+  QApplication::processEvents();
+  QMenu* edit = Open("&Edit");
+  EXPECT_TRUE(frame->Action("EditCopy")->isEnabled());
+  EXPECT_EQ(frame->Action("EditCopy")->text(), QString::fromStdString(LoadMessage(kMsgCopy)));
+  EXPECT_TRUE(frame->Action("ArrayEditor")->isVisible());
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_equations"));
+  edit->hide();
+
+  FakeWindow* table = AddFake("Parametric Table", kSlotParametric);
+  table->queries.grid = {1, 3, 4, 5, 5, 11, true, false, ""};
+  edit = Open("&Edit");
+  EXPECT_EQ(frame->Action("EditDelete")->text(), "&Delete Rows");
+  EXPECT_TRUE(frame->Action("EditCopyWithHeaders")->isEnabled());
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_table"));
+  edit->hide();
+  frame->Action("EditCopyWithHeaders")->trigger();
+  EXPECT_EQ(table->log, "copyH ");
+
+  FakeWindow* plot = AddFake("Plot Window", kSlotPlot);
+  plot->queries.plotTexts = 2;
+  edit = Open("&Edit");
+  EXPECT_EQ(frame->Action("EditCopy")->text(), QString::fromStdString(LoadMessage(kMsgCopyText) + "s"));
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_plot"));
+  edit->hide();
+
+  FakeWindow* diagram = AddFake("Diagram Window", kSlotDiagram);
+  diagram->queries.diagramHasItems = true;
+  edit = Open("&Edit");
+  EXPECT_EQ(frame->Action("EditCopyWithHeaders")->text(), "Save Diagram");
+  EXPECT_FALSE(frame->Action("EditPaste")->isEnabled());
+  EXPECT_TRUE(SaveScreenshot(edit, "edit_menu_diagram"));
+  edit->hide();
+
+  // While a calculation runs, opening the menu only cancels it.
+  Shell().CalculationsRunning = true;
+  diagram->queries.diagramHasItems = false;
+  EXPECT_FALSE(RefreshEditMenu(frame.get()));
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_EQ(frame->Action("EditCopyWithHeaders")->text(), "Save Diagram");
+  Shell().CalculationsRunning = false;
+  ClearError();
+}
+
+TEST_F(MainMenusTest, SearchMenuListsBookmarks) {
+  BookmarkList = {{"pump", 4}, {"Boiler", 9}};
+  QMenu* search = Open("&Search");
+  const QStringList items = Texts(search);
+  ASSERT_EQ(items.size(), 5) << items.join("|").toStdString();
+  EXPECT_EQ(items[3], "Boiler");
+  EXPECT_EQ(items[4], "pump");
+  EXPECT_TRUE(frame->Action("SearchFind")->isEnabled());
+  EXPECT_TRUE(frame->Action("SearchReplace")->isEnabled());
+  EXPECT_TRUE(SaveScreenshot(search, "search_menu"));
+  search->hide();
+}
+
+TEST_F(MainMenusTest, WindowsMenuListsPlotsAndTables) {
+  CollectingMacroRecorder macro;
+  InstallMacroRecorder(&macro);
+  FakeWindow* plot = AddFake("Plot Window", kSlotPlot);
+  plot->tabs = {"Plot 1", "Plot 2", "Plot 3"};
+  plot->tab = 0;
+  NewTable(kTableLookup, 3, 2, "Lookup 1");
+  NewTable(kTableLookup, 3, 2, "Lookup 2");
+  QMenu* windows = Open("&Windows");
+  QAction* plots = frame->Action("ShowPlotWindow");
+  ASSERT_NE(plots->menu(), nullptr);
+  const QList<QAction*> items = plots->menu()->actions();
+  ASSERT_EQ(items.size(), 4);
+  EXPECT_EQ(items[0]->text(), "Plot Thumbnails");
+  EXPECT_EQ(items[1]->shortcut(), QKeySequence("Ctrl+Alt+1"));
+  EXPECT_TRUE(plots->shortcut().isEmpty());
+  EXPECT_TRUE(SaveScreenshot(windows, "windows_menu"));
+  windows->hide();
+  items[3]->trigger();
+  EXPECT_EQ(plot->tab, 2);
+  // Ctrl+Shift+2 shows the second Lookup table.
+  QAction* lookup = frame->Action("ShowLookup");
+  ASSERT_NE(lookup->menu(), nullptr);
+  lookup->menu()->actions()[1]->trigger();
+  EXPECT_EQ(CurrentTableID(kTableLookup), 2);
+  EXPECT_EQ(lookup->menu()->actions()[1]->shortcut(), QKeySequence("Ctrl+Shift+2"));
+  EXPECT_EQ(macro.lines.back(), "ShowWindow LookupTable 'Lookup 2'");
+  // One plot: no submenu, the item answers Ctrl+Alt+1.
+  plot->tabs = {"Only"};
+  RefreshWindowsMenu(frame.get());
+  EXPECT_EQ(plots->menu(), nullptr);
+  EXPECT_EQ(plots->shortcut(), QKeySequence("Ctrl+Alt+1"));
+}
+
+TEST_F(MainMenusTest, TablesAndPlotsMenus) {
+  QMenu* tables = Open("&Tables");
+  EXPECT_TRUE(frame->Action("RetrieveParametricTable")->isEnabled());
+  EXPECT_FALSE(frame->Action("StoreParametricTable")->isEnabled());
+  EXPECT_TRUE(SaveScreenshot(tables, "tables_menu"));
+  tables->hide();
+  FakeWindow* plot = AddFake("Plot Window", kSlotPlot);
+  plot->tabs = {"Contours"};
+  plot->queries.plotType = 4;
+  NewTable(kTableLookup, 3, 2, "Lookup 1");
+  QMenu* plots = Open("&Plots");
+  ASSERT_NE(frame->Action("OverlayPlot")->menu(), nullptr);
+  const QStringList overlay = Texts(frame->Action("OverlayPlot")->menu());
+  EXPECT_EQ(overlay, (QStringList{"Overlay X-Y plot", "Overlay contour"}));
+  EXPECT_FALSE(frame->Action("PlotThumbnails")->isEnabled());
+  EXPECT_TRUE(SaveScreenshot(plots, "plots_menu"));
+  plots->hide();
+  plot->queries.plotType = 1;
+  RefreshPlotsMenu(frame.get());
+  EXPECT_EQ(frame->Action("OverlayPlot")->menu(), nullptr);
+}
+
+TEST_F(MainMenusTest, PrintSetupIsRecorded) {
+  CollectingMacroRecorder macro;
+  InstallMacroRecorder(&macro);
+  QPrinter& p = SharedPrinter();
+  p.setPageOrientation(QPageLayout::Landscape);
+  p.setCopyCount(2);
+  RecordPrintSetup();
+  ASSERT_EQ(macro.lines.size(), 1u);
+  const std::string want = "PRINTSETUP  PRINTER='" + p.printerName().toStdString() + "'  ORIENTATION=LANDSCAPE  COPIES=2";
+  EXPECT_EQ(macro.lines[0], want);
+  p.setPageOrientation(QPageLayout::Portrait);
+  p.setCopyCount(1);
+}
+
+}  // namespace
+}  // namespace zor
