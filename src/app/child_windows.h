@@ -3,9 +3,9 @@
 // it over its Qt windows; batch runs and tests use HeadlessChildWindows, which
 // only keeps the state a command can observe.
 //
-// Slots 1 to 12 are covered by every loop over all windows (hide before a
-// calculation, close on exit); slot 13 is unused and slot 14 holds the
-// Computational Flow window.
+// The slots are numbered in core/window_slots.h: slots 1 to 12 are covered
+// by every loop over all windows (hide before a calculation, close on exit);
+// slot 13 holds no window and slot 14 the Computational Flow window.
 //
 // How to use it:
 //   InstallChildWindows(&myTable);              // the program, at start-up
@@ -21,26 +21,9 @@
 #include <vector>
 
 #include "core/host.h"
+#include "core/window_slots.h"
 
 namespace zor {
-
-enum WindowSlot : int {
-  kSlotEquations = 1,
-  kSlotSolution = 2,
-  kSlotResiduals = 3,
-  kSlotParametric = 4,
-  kSlotFormatted = 5,
-  kSlotLookup = 6,
-  kSlotDiagram = 7,
-  kSlotArrays = 8,
-  kSlotPlot = 9,
-  kSlotIntegral = 10,
-  kSlotDebug = 11,
-  kSlotReport = 12,
-  kSlotCompFlow = 14,
-};
-inline constexpr int kWindowTableSize = 14;
-inline constexpr int kLoopedWindowSlots = 12;
 
 class ChildWindowTable {
  public:

@@ -364,9 +364,9 @@ bool ReadOptionsBlock(ByteReader& r, double V, std::array<uint8_t, kOptionsBlock
 // ---- Window placement ----
 
 void WriteWindowPlacement(ByteWriter& w, const WindowPlacementData& wp, bool oldFormat) {
-  w.I16(kWindowSlotCount);
+  w.I16(kLoopedWindowSlots);
   if (!oldFormat) w.I32(kWindowPlacementRecSize);
-  for (int s = 0; s < kWindowSlotCount; ++s) {
+  for (int s = 0; s < kLoopedWindowSlots; ++s) {
     WindowPlacementRec rec;
     if (static_cast<size_t>(s) < wp.Slots.size()) rec = wp.Slots[static_cast<size_t>(s)];
     else rec = WindowPlacementRec{20, 20, 40, 40, false, 0, 0, 0, 0, 0};
@@ -397,7 +397,7 @@ bool ReadWindowPlacement(ByteReader& r, double V, WindowPlacementData& wp, Decod
   for (int s = 1; s <= count; ++s) {
     std::vector<uint8_t> img(kWindowPlacementRecSize, 0);
     if (!ReadImage(r, img, size, excess, err, "window placement")) return false;
-    if (s > kWindowSlotCount) continue;  // plot windows of old files
+    if (s > kLoopedWindowSlots) continue;  // plot windows of old files
     WindowPlacementRec rec;
     rec.Left = I16At(img, 0);
     rec.Top = I16At(img, 2);

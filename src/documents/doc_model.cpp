@@ -31,7 +31,7 @@ OpenDocumentState& OpenDocument() {
     OpenDocumentState d;
     d.OptionsBlock = DefaultOptionsBlock();
     d.CustomColors = DefaultCustomColors();
-    d.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+    d.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
     return d;
   }();
   return s;
@@ -114,7 +114,7 @@ DocumentData CaptureDocument() {
   }
   d.OptionsBlock = o.OptionsBlock;
   d.Windows = o.Windows;
-  if (d.Windows.Slots.empty()) d.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+  if (d.Windows.Slots.empty()) d.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
   d.Windows.Slots[0].D = FormatInfo().ConditionNumberMaxExp;
   d.Uncertainty = o.Uncertainty;
   d.Integral = IntegralStepSettings();

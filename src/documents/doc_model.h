@@ -22,6 +22,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/window_slots.h"
 #include "documents/section_codec.h"
 #include "tables/table_model.h"
 
@@ -43,7 +44,6 @@ inline constexpr int kOldVariableRecSize = 122;
 inline constexpr int kOptionsBlockSize = 512;
 inline constexpr int kOldOptionsBlockSize = 43;
 inline constexpr int kWindowPlacementRecSize = 19;
-inline constexpr int kWindowSlotCount = 12;
 inline constexpr int kBlockHeadSize = 133;
 inline constexpr int kParRecSize = 296;
 inline constexpr int kOldParRecSize = 170;

@@ -124,7 +124,7 @@ void ResetDocument() {
   }
   o.OptionsBlock = DefaultOptionsBlock();
   o.Windows = WindowPlacementData{};
-  o.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+  o.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
   o.LastActiveWindow = 1;
   o.Uncertainty = UncertaintySettingsRec{};
   o.CustomColors = DefaultCustomColors();

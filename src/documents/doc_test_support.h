@@ -324,7 +324,7 @@ inline DocumentData RichDocument() {
   d.Opaque.DiagramObjects = DiagramObjectsSection();
   d.OptionsBlock = DefaultOptionsBlock();
   d.OptionsBlock[37] = 5;  // method DIRECT
-  d.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+  d.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
   d.Windows.Slots[0] = {0, 0, 400, 300, true, 0, 0, 1, 0, FormatInfo().ConditionNumberMaxExp};
   d.Windows.Slots[6] = {10, 20, 500, 400, true, 3, 4, 2, 0, 0};
   d.Windows.ActiveWindow = -7;

@@ -34,7 +34,7 @@ void InitDefaults(DocumentData& d) {
   d.OptionsBlock = DefaultOptionsBlock();
   d.CustomColors = DefaultCustomColors();
   d.Integral = IntegralStepSettings();
-  d.Windows.Slots.assign(kWindowSlotCount, WindowPlacementRec{});
+  d.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
   d.Version = ProgramDocumentVersion();
 }
 

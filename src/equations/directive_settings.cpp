@@ -20,6 +20,7 @@
 #include "core/substances.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
+#include "core/window_slots.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/propcalls.h"
@@ -421,10 +422,12 @@ struct WindowWord {
   int slot;
 };
 // In the order they are looked for.
-const WindowWord kWindowWords[] = {{"SOLUTION", 2},  {"PARAMETRIC", 4}, {"ARRAYS", 8},   {"INTEGRAL", 10},
-                                   {"DIAGRAM", 7},   {"PLOT", 9},       {"LOOKUP", 6},   {"EQUATION", 1},
-                                   {"FORMAT", 5},    {"COMP", 14},      {"RESIDUALS", 3}, {"REPORT", 12},
-                                   {"CALCULATOR", 13}};
+const WindowWord kWindowWords[] = {
+    {"SOLUTION", kSlotSolution}, {"PARAMETRIC", kSlotParametric}, {"ARRAYS", kSlotArrays},
+    {"INTEGRAL", kSlotIntegral}, {"DIAGRAM", kSlotDiagram},       {"PLOT", kSlotPlot},
+    {"LOOKUP", kSlotLookup},     {"EQUATION", kSlotEquations},    {"FORMAT", kSlotFormatted},
+    {"COMP", kSlotCompFlow},     {"RESIDUALS", kSlotResiduals},   {"REPORT", kSlotReport},
+    {"CALCULATOR", kSlotCalculator}};
 
 std::string WindowText(const std::string& text) {
   std::string t = UpperCase(text);
@@ -434,11 +437,14 @@ std::string WindowText(const std::string& text) {
 
 // Position of a window word in the text (SOLUTION only at its start).
 size_t FindWindowWord(const std::string& t, const WindowWord& w) {
-  if (w.slot == 2) return StartsWith(t, "SOLUTION") ? 0 : std::string::npos;
+  if (w.slot == kSlotSolution) return StartsWith(t, "SOLUTION") ? 0 : std::string::npos;
   return t.find(w.word);
 }
 
-bool SlotHasName(int slot) { return slot == 2 || slot == 4 || slot == 6 || slot == 7 || slot == 8 || slot == 9; }
+bool SlotHasName(int slot) {
+  return slot == kSlotSolution || slot == kSlotParametric || slot == kSlotLookup || slot == kSlotDiagram ||
+         slot == kSlotArrays || slot == kSlotPlot;
+}
 
 }  // namespace
 
@@ -460,10 +466,11 @@ void ParseShowWindowDirective(const std::string& text) {
 void ParseHideWindowDirective(const std::string& text) {
   std::string t = WindowText(text);
   for (const WindowWord& w : kWindowWords) {
-    if (w.slot == 13) break;  // the calculator is not hidden by a directive
+    if (w.slot == kSlotCalculator) break;  // the calculator is not hidden by a directive
     if (FindWindowWord(t, w) == std::string::npos) continue;
-    const bool optional = w.slot == 8 || w.slot == 10 || w.slot == 9 || w.slot == 5 || w.slot == 14 ||
-                          w.slot == 3 || w.slot == 12;
+    const bool optional = w.slot == kSlotArrays || w.slot == kSlotIntegral || w.slot == kSlotPlot ||
+                          w.slot == kSlotFormatted || w.slot == kSlotCompFlow || w.slot == kSlotResiduals ||
+                          w.slot == kSlotReport;
     if (optional && !Windows().WindowExists(w.slot)) continue;
     HideWindowFlags[static_cast<size_t>(w.slot)] = true;
     Windows().HideWindow(WindowSlotName(w.slot));
@@ -472,9 +479,9 @@ void ParseHideWindowDirective(const std::string& text) {
 }
 
 void ApplyWindowRequests() {
-  for (int s = 1; s <= kWindowSlots; ++s)
+  for (int s = 1; s <= kWindowTableSize; ++s)
     if (ShowWindowFlags[static_cast<size_t>(s)] && *WindowSlotName(s)) Windows().ShowWindow(WindowSlotName(s));
-  for (int s = 1; s <= 12; ++s)
+  for (int s = 1; s <= kLoopedWindowSlots; ++s)
     if (HideWindowFlags[static_cast<size_t>(s)] && *WindowSlotName(s)) Windows().HideWindow(WindowSlotName(s));
 }
 

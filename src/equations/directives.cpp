@@ -68,30 +68,11 @@ std::vector<std::string> ExportPlotList;
 std::vector<std::string> VarInfoEntries;
 std::vector<std::string> RealVariables;
 std::vector<std::pair<std::string, int>> ReferenceStates;
-std::array<bool, kWindowSlots + 1> ShowWindowFlags{};
-std::array<bool, kWindowSlots + 1> HideWindowFlags{};
-std::array<std::string, kWindowSlots + 1> ShowWindowTabNames{};
+std::array<bool, kWindowTableSize + 1> ShowWindowFlags{};
+std::array<bool, kWindowTableSize + 1> HideWindowFlags{};
+std::array<std::string, kWindowTableSize + 1> ShowWindowTabNames{};
 std::vector<int> KeyVariables;
 std::vector<std::pair<int, std::string>> KeyVariableDescriptions;
-
-const char* WindowSlotName(int slot) {
-  static const char* const names[kWindowSlots + 1] = {"",
-                                                      "Equations",
-                                                      "Solution",
-                                                      "Residuals",
-                                                      "Parametric Table",
-                                                      "Formatted Equations",
-                                                      "Lookup Table",
-                                                      "Diagram",
-                                                      "Arrays Table",
-                                                      "Plot",
-                                                      "Integral Table",
-                                                      "",
-                                                      "Report",
-                                                      "Calculator",
-                                                      "Computational Flow"};
-  return slot >= 1 && slot <= kWindowSlots ? names[slot] : "";
-}
 
 void BeginDirectivePass() {
   if (CompilePass == 1 && !InDoLastRun) {

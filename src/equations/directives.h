@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/window_slots.h"
+
 namespace zor {
 
 struct BlockRec;
@@ -84,14 +86,11 @@ extern std::vector<std::string> RealVariables;
 // $REFERENCE: upper-case substance name and reference code 0..3.
 extern std::vector<std::pair<std::string, int>> ReferenceStates;
 
-// $SHOWWINDOW / $HIDEWINDOW requests, slots 1..14 (index 0 unused).
-inline constexpr int kWindowSlots = 14;
-extern std::array<bool, kWindowSlots + 1> ShowWindowFlags;
-extern std::array<bool, kWindowSlots + 1> HideWindowFlags;
-extern std::array<std::string, kWindowSlots + 1> ShowWindowTabNames;
-// Window name of a slot as given to Windows() ("Equations", "Solution", ...);
-// "" for an unused slot.
-const char* WindowSlotName(int slot);
+// $SHOWWINDOW / $HIDEWINDOW requests by window slot (core/window_slots.h;
+// index 0 unused).
+extern std::array<bool, kWindowTableSize + 1> ShowWindowFlags;
+extern std::array<bool, kWindowTableSize + 1> HideWindowFlags;
+extern std::array<std::string, kWindowTableSize + 1> ShowWindowTabNames;
 
 // Key variables of the Main block set by $VARINFO KEY=.
 extern std::vector<int> KeyVariables;  // variable numbers, by key number - 1

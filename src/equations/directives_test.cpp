@@ -649,7 +649,7 @@ TEST_F(Directives, WindowRequests) {
   EXPECT_TRUE(HideWindowFlags[7]);
   EXPECT_EQ(windows.hidden, (std::vector<std::string>{"Diagram", "Plot"}));
   Compile("$ShowWindow Comp\n$ShowWindow None\nx = 1\n");
-  for (int s = 1; s <= kWindowSlots; ++s) EXPECT_FALSE(ShowWindowFlags[static_cast<size_t>(s)]) << s;
+  for (int s = 1; s <= kWindowTableSize; ++s) EXPECT_FALSE(ShowWindowFlags[static_cast<size_t>(s)]) << s;
 }
 
 TEST_F(Directives, DiagramInputsBecomeStatements) {

@@ -15,8 +15,8 @@ namespace {
 ZorMainWindow* g_main = nullptr;
 }
 
-std::array<TGForm*, 12>& WindowTable() {
-  static std::array<TGForm*, 12> t{};
+std::array<TGForm*, kLoopedWindowSlots>& WindowTable() {
+  static std::array<TGForm*, kLoopedWindowSlots> t{};
   return t;
 }
 
@@ -139,7 +139,7 @@ ZorMainWindow::~ZorMainWindow() {
 QMdiSubWindow* ZorMainWindow::AddChild(TGForm* w, int slot) {
   QMdiSubWindow* sub = area_->addSubWindow(w);
   w->frame_ = sub;
-  if (slot >= 0 && slot < 12) WindowTable()[static_cast<size_t>(slot)] = w;
+  if (slot >= 0 && slot < kLoopedWindowSlots) WindowTable()[static_cast<size_t>(slot)] = w;
   // Floating out of the main window is offered with two or more screens.
   if (QGuiApplication::screens().size() >= 2) {
     QAction* a = sub->systemMenu()->addAction("Float / dock");

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/window_slots.h"
+
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -57,8 +59,8 @@ class TGForm : public QWidget {
   friend class ZorMainWindow;
 };
 
-// The 12 child-window slots (slot 0 the Equations window).
-std::array<TGForm*, 12>& WindowTable();
+// The child windows of slots 1 to kLoopedWindowSlots, at index slot - 1.
+std::array<TGForm*, kLoopedWindowSlots>& WindowTable();
 
 class TDlgForm : public QDialog {
   Q_OBJECT

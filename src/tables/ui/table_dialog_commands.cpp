@@ -60,7 +60,7 @@ void SaveTableClick() {
 // How wide the Equations editor lets a line of element notation be.
 ArrayLineFit EquationsLineFit() {
   ArrayLineFit fit;
-  if (auto* eq = dynamic_cast<TEquationForm*>(WindowTable()[0])) {
+  if (auto* eq = dynamic_cast<TEquationForm*>(WindowTable()[kSlotEquations - 1])) {
     if (EquationsEditor* ed = eq->TheEditor()) {
       if (ed->viewport()->width() > 100) fit.clientWidth = ed->viewport()->width();
       fit.charWidth = QFontMetrics(ed->font()).averageCharWidth();

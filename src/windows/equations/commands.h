@@ -8,21 +8,16 @@
 #include <string>
 #include <string_view>
 
-namespace zor {
+#include "core/window_slots.h"
 
-// Window numbers as in the window table.
-enum EquationsWindowTag : int {
-  kTagEquations = 1, kTagSolution = 2, kTagResiduals = 3, kTagParametric = 4, kTagFormatted = 5,
-  kTagLookup = 6, kTagDiagram = 7, kTagArrays = 8, kTagPlot = 9, kTagIntegral = 10, kTagDebug = 11,
-  kTagReport = 12
-};
+namespace zor {
 
 class EquationsCommands {
  public:
   virtual ~EquationsCommands() = default;
-  virtual bool WindowExists(int /*tag*/) { return false; }
+  virtual bool WindowExists(int /*slot*/) { return false; }
   // Shows the window and brings it to the front.
-  virtual void ShowWindow(int /*tag*/) {}
+  virtual void ShowWindow(int /*slot*/) {}
   virtual int PlotTabCount() { return 0; }
   virtual void SelectPlotTab(int /*n*/) {}
   // A main-window command by name: "Solve", "SolveTable", "MinMax",

@@ -470,13 +470,13 @@ TEST_F(EquationsWindow, CommandLinksShowWindowsAndRunCommands) {
     int tab;
   } cases[] = {
       {"\\\\ZOR_SOLVETABLE", {}, 0, {}, {"Solve"}, 0},                 // no table: Solve
-      {"\\\\ZOR_SolveTable", {kTagParametric}, 0, {}, {"SolveTable"}, 0},
+      {"\\\\ZOR_SolveTable", {kSlotParametric}, 0, {}, {"SolveTable"}, 0},
       {"\\\\ZOR_MINMAXTABLE", {}, 0, {}, {"MinMax"}, 0},
-      {"\\\\ZOR_PLOT3", {kTagPlot}, 3, {kTagPlot}, {}, 3},
-      {"\\\\ZOR_PLOT3", {kTagPlot}, 2, {kTagPlot}, {}, 0},             // no third tab
+      {"\\\\ZOR_PLOT3", {kSlotPlot}, 3, {kSlotPlot}, {}, 3},
+      {"\\\\ZOR_PLOT3", {kSlotPlot}, 2, {kSlotPlot}, {}, 0},             // no third tab
       {"\\\\ZOR_PLOT3", {}, 3, {}, {}, 0},                             // no Plot window
-      {"\\\\ZOR_PARAMETRIC_SOLVETABLE", {kTagParametric}, 0, {kTagParametric}, {"SolveTable"}, 0},
-      {"\\\\ZOR_LOOKUP_SOLUTION", {kTagSolution}, 0, {kTagSolution}, {}, 0},  // missing Lookup: go on
+      {"\\\\ZOR_PARAMETRIC_SOLVETABLE", {kSlotParametric}, 0, {kSlotParametric}, {"SolveTable"}, 0},
+      {"\\\\ZOR_LOOKUP_SOLUTION", {kSlotSolution}, 0, {kSlotSolution}, {}, 0},  // missing Lookup: go on
       {"\\\\ZOR_CALCULATOR", {}, 0, {}, {"Calculator"}, 0},
   };
   for (const Case& c : cases) {

@@ -66,7 +66,7 @@ class FindCalcTest : public ::testing::Test {
   }
   void TearDown() override {
     InstallEquationsCommands(nullptr);
-    InstallSearchTarget(kTagEquations, nullptr);
+    InstallSearchTarget(kSlotEquations, nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
     SearchDialogs() = SearchDialogState();
@@ -124,8 +124,8 @@ TEST_F(FindCalcTest, FindNextSelectsEachMatchThenPlaysTheSoundAndKeepsTheLast) {
   SetText("a = ABC\nb = abc + 1");
   FindDialogModel& find = SearchDialogs().find;
   EquationsSearchTarget target(model);
-  InstallSearchTarget(kTagEquations, &target);
-  find.OpenFor(kTagEquations);
+  InstallSearchTarget(kSlotEquations, &target);
+  find.OpenFor(kSlotEquations);
   find.Open();
   find.FindNext("abc", false, false, true);
   EXPECT_EQ(Sel(), 4);
@@ -171,9 +171,9 @@ TEST_F(FindCalcTest, TheDialogShowsWhatTheSearchedWindowOffers) {
   EXPECT_TRUE(find.Open().WholeWord);
   // A selection of the Equations window becomes the find text below 100
   // characters only.
-  find.OpenFor(kTagEquations, "T_1");
+  find.OpenFor(kSlotEquations, "T_1");
   EXPECT_EQ(find.FindText, "T_1");
-  find.OpenFor(kTagEquations, std::string(100, 'x'));
+  find.OpenFor(kSlotEquations, std::string(100, 'x'));
   EXPECT_EQ(find.FindText, "T_1");
 }
 

@@ -201,7 +201,7 @@ TextSearchTarget* SearchTargetFor(int windowTag) {
 void FindDialogModel::OpenFor(int windowTag, std::string_view selection) {
   WindowTag = windowTag;
   const size_t n = CharacterCount(selection);
-  if (windowTag == kTagEquations && n >= 1 && n < 100) FindText = std::string(selection);
+  if (windowTag == kSlotEquations && n >= 1 && n < 100) FindText = std::string(selection);
   SearchDialogs().last = SearchDialogState::Last::Find;
 }
 
@@ -271,7 +271,7 @@ TextSearchTarget* ReplaceDialogModel::Read(const std::string& find, const std::s
   Options.WholeWord = wholeWord;
   Options.MatchCase = matchCase;
   StartAtCursor = IsFirstFind ? cursorPosition : true;
-  TextSearchTarget* target = SearchTargetFor(kTagEquations);
+  TextSearchTarget* target = SearchTargetFor(kSlotEquations);
   if (!StartAtCursor && target != nullptr) target->CaretToTop();
   FindText = find;
   ReplaceText = repl;
@@ -319,7 +319,7 @@ SearchDialogState& SearchDialogs() {
 bool CanFindNext(int windowTag) {
   const SearchDialogState& s = SearchDialogs();
   if (windowTag == kSearchCompFlow || SearchTargetFor(windowTag) == nullptr) return false;
-  if (s.last == SearchDialogState::Last::Replace) return windowTag == kTagEquations && !s.replace.FindText.empty();
+  if (s.last == SearchDialogState::Last::Replace) return windowTag == kSlotEquations && !s.replace.FindText.empty();
   return s.last == SearchDialogState::Last::Find && !s.find.FindText.empty();
 }
 

@@ -5,7 +5,7 @@
 // its window number; the dialogs search the window they were opened for.
 //
 // How to use it:
-//   SearchDialogs().find.OpenFor(kTagEquations, selectedText);   // Search > Find
+//   SearchDialogs().find.OpenFor(kSlotEquations, selectedText);   // Search > Find
 //   auto view = SearchDialogs().find.Open();                     // what the dialog shows
 //   SearchDialogs().find.FindNext(text, wholeWord, matchCase, cursorPosition);
 #pragma once

@@ -117,33 +117,33 @@ LinkRequest DispatchEquationsLink(const std::string& linkText, EquationsCommands
     const std::string C = U.substr(at + 6);
     struct WindowKey {
       std::string_view key;
-      int tag;
+      int slot;
     };
-    static constexpr std::array<WindowKey, 10> kWindows = {{{"PARAMETRIC", kTagParametric},
-                                                            {"LOOKUP", kTagLookup},
-                                                            {"ARRAY", kTagArrays},
-                                                            {"INTEGRAL", kTagIntegral},
-                                                            {"FORMAT", kTagFormatted},
-                                                            {"SOLUTION", kTagSolution},
-                                                            {"REPORT", kTagReport},
+    static constexpr std::array<WindowKey, 10> kWindows = {{{"PARAMETRIC", kSlotParametric},
+                                                            {"LOOKUP", kSlotLookup},
+                                                            {"ARRAY", kSlotArrays},
+                                                            {"INTEGRAL", kSlotIntegral},
+                                                            {"FORMAT", kSlotFormatted},
+                                                            {"SOLUTION", kSlotSolution},
+                                                            {"REPORT", kSlotReport},
                                                             {"CALCULATOR", 0},
-                                                            {"PLOT", kTagPlot},
-                                                            {"DIAGRAM", kTagDiagram}}};
+                                                            {"PLOT", kSlotPlot},
+                                                            {"DIAGRAM", kSlotDiagram}}};
     for (const WindowKey& w : kWindows) {
       if (!Has(C, w.key)) continue;
-      if (w.tag == 0) {
+      if (w.slot == 0) {
         commands.Run("Calculator");
         break;
       }
-      if (!commands.WindowExists(w.tag)) continue;
-      if (w.tag == kTagPlot) {
+      if (!commands.WindowExists(w.slot)) continue;
+      if (w.slot == kSlotPlot) {
         const int n = PlotNumber(C);
         if (n > 0 && commands.PlotTabCount() >= n) commands.SelectPlotTab(n);
       }
-      commands.ShowWindow(w.tag);
+      commands.ShowWindow(w.slot);
       break;
     }
-    const bool table = commands.WindowExists(kTagParametric);
+    const bool table = commands.WindowExists(kSlotParametric);
     if (Has(C, "SOLVETABLE") && table) {
       commands.Run("SolveTable");
       req.ranCommand = true;

@@ -481,7 +481,7 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
 
 TEquationForm::~TEquationForm() {
   model_.Text().SetListener(nullptr);
-  if (SearchTargetFor(kTagEquations) == searchTarget_.get()) InstallSearchTarget(kTagEquations, nullptr);
+  if (SearchTargetFor(kSlotEquations) == searchTarget_.get()) InstallSearchTarget(kSlotEquations, nullptr);
   if (&EquationsWindow() == this) InstallEquationsWindowService(nullptr);
   if (WindowTable()[0] == this) WindowTable()[0] = nullptr;
 }
@@ -489,7 +489,7 @@ TEquationForm::~TEquationForm() {
 void TEquationForm::InstallInEngine() {
   model_.InstallAsEditor();
   InstallEquationsWindowService(this);
-  InstallSearchTarget(kTagEquations, searchTarget_.get());
+  InstallSearchTarget(kSlotEquations, searchTarget_.get());
 }
 
 EquationsEditor* TEquationForm::TheEditor() const {

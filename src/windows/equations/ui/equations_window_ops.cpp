@@ -54,7 +54,7 @@ class FormSearchTarget : public EquationsSearchTarget {
 int SearchWindowTag() {
   const int active = ChildWindows().ActiveChild();
   if (active == kSearchResiduals || active == kSearchCompFlow) return active;
-  return kTagEquations;
+  return kSlotEquations;
 }
 
 // A copy of the window's text with the formats the screen shows (comment
@@ -119,7 +119,7 @@ void TEquationForm::ProtectItClick() {
 
 void TEquationForm::OpenFind(int windowTag) {
   SyncSelectionFrom(TheEditor());
-  SearchDialogs().find.OpenFor(windowTag, windowTag == kTagEquations ? model_.Text().SelectedText() : std::string());
+  SearchDialogs().find.OpenFor(windowTag, windowTag == kSlotEquations ? model_.Text().SelectedText() : std::string());
   FindDialog(this)->exec();
   TheEditor()->viewport()->update();
 }
@@ -131,7 +131,7 @@ void TEquationForm::OpenReplace() {
   editor_->viewport()->update();
 }
 
-void TEquationForm::FindNextCommand() { zor::FindNextCommand(kTagEquations); }
+void TEquationForm::FindNextCommand() { zor::FindNextCommand(kSlotEquations); }
 
 void TEquationForm::Print(LinePrinter& lp, bool lineNumbers) {
   QtPrintSurface* surface = QtSurfaceOf(lp);
