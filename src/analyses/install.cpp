@@ -24,7 +24,7 @@ AnalysesDialogs g_headless;
 AnalysesDialogs* g_dialogs = &g_headless;
 
 bool CanSolveTable() {
-  return ParametricTable() != nullptr && !TableRuns().TableRunsBusy && !TableRuns().DiagramAnimating;
+  return ParametricTable() != nullptr && !TableRunsBusy();
 }
 
 void NoTable() {

@@ -117,7 +117,7 @@ TableAnalyses g_service;
 // The table window's corner arrow: the rows it shows, with the kept options.
 class CornerSolver final : public TableSolveService {
  public:
-  bool Available() override { return !TableRuns().TableRunsBusy && !TableRuns().DiagramAnimating; }
+  bool Available() override { return !TableRunsBusy(); }
   void SolveRuns(int first, int last) override {
     const SolveTableOptions& o = SolveTableSettings();
     SolveTableRequest rq;

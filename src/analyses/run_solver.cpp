@@ -194,7 +194,7 @@ bool RunSolver::TakeRunInputs(int run) {
     }
   }
   taken_ = taken;
-  if (ErrorState <= 0) RefreshMeasuredUncertainties();
+  if (ErrorState <= 0 && UncertaintyRuns) RefreshMeasuredUncertainties();
   return ErrorState <= 0;
 }
 

@@ -46,6 +46,9 @@ class RunSolver {
   // The runs of a min/max table: Solve() takes the inputs and the equations
   // with one unknown and stops there; the optimisation solves the rest.
   bool MinMaxRuns = false;
+  // The runs of an uncertainty table: after a run took its inputs, measured
+  // variables whose uncertainty is another variable's value take that value.
+  bool UncertaintyRuns = false;
 
  private:
   bool TakeRunInputs(int run);
@@ -63,12 +66,5 @@ class RunSolver {
   // Guesses of every block, by block position.
   std::vector<std::vector<double>> guesses_;
 };
-
-// During the runs of Solve Table: solves the current run again with Main
-// variable varNo held at value (varNo 0: the run as it is). False outside
-// the runs or when the solve failed.
-bool ResolveCurrentRun(int varNo, double value);
-// Whether Solve Table's runs are going on.
-bool TableRunActive();
 
 }  // namespace zor

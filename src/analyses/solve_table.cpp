@@ -37,7 +37,9 @@ namespace zor {
 
 namespace {
 
-TableRunState g_state;
+// The choices of the last table run: the next command's dialogs start from
+// them, so they outlive every run.
+TableRunChoices g_choices;
 AnimationHost g_noAnimation;
 AnimationHost* g_animation = &g_noAnimation;
 PlotRefreshHost g_noPlots;
@@ -45,7 +47,8 @@ PlotRefreshHost* g_plots = &g_noPlots;
 
 }  // namespace
 
-TableRunState& TableRuns() { return g_state; }
+TableRunChoices& TableRuns() { return g_choices; }
+bool TableRunsBusy() { return ActiveRun().TableRunsBusy || ActiveRun().DiagramAnimating; }
 AnimationHost& Animation() { return *g_animation; }
 void InstallAnimationHost(AnimationHost* h) { g_animation = h != nullptr ? h : &g_noAnimation; }
 PlotRefreshHost& PlotRefresh() { return *g_plots; }
@@ -107,7 +110,7 @@ bool NextRun(int& run, int first, int last, bool backwards, bool loop) {
 }
 
 void AnimateIntegrationStep(int n, const std::string& valueText) {
-  if (!g_state.DiagramAnimating || g_state.TableRunsBusy) return;
+  if (!ActiveRun().DiagramAnimating || ActiveRun().TableRunsBusy) return;
   const AnimationPacing pace = PaceOfInterval(Animation().Interval(), 0);
   if (pace.Every >= 2 && n % pace.Every != 0) return;
   PlotRefresh().UpdateAnimate(n);
@@ -132,9 +135,8 @@ bool InputPatternChanges(const TableRec& t, int first, int last) {
   return false;
 }
 
-void AnimateTableRun(int run, const TableRec& t, bool& stop) {
-  TableRunState& s = g_state;
-  if (!s.DiagramAnimating || s.MinMaxTableMode || s.UncertaintyTableMode || AbortFlag) return;
+void AnimateTableRun(const SolveTableRequest& rq, int run, const TableRec& t, bool& stop) {
+  if (!rq.DiagramAnimating || rq.MinMaxTableMode || rq.UncertaintyTableMode || AbortFlag) return;
   AnimationHost& a = Animation();
   if (a.StopDown() && !a.RecordingMovie()) {
     AbortFlag = true;
@@ -144,7 +146,7 @@ void AnimateTableRun(int run, const TableRec& t, bool& stop) {
   PlotRefresh().UpdateAnimate(run);
   if (pace.Every > 1 && run % pace.Every != 0 && !a.RecordingMovie()) return;
   if (ErrorState > 0) return;
-  a.ShowRunText("Run " + std::to_string(s.TableRunNo));
+  a.ShowRunText("Run " + std::to_string(run));
   a.Redraw();
   if (!a.StepDown()) a.Wait(pace.PauseMs);
 }
@@ -209,40 +211,32 @@ void Summarise(const SolveTableRequest& rq, const TableRec& t, SolveTableOutcome
 
 }  // namespace
 
-// The loop, kept in one object so that the uncertainty table can solve the
-// current run again with one input moved.
+// The runs of one Solve Table: what was asked, the range clamped to the
+// table, and the solver every run goes through (the uncertainty table solves
+// the current run again through it with one input moved). What other code
+// needs of the runs while they go on, it reads from the run context.
 class TableRunLoop {
  public:
-  TableRunLoop(TableRec& t, const SolveTableRequest& rq) : t_(t), rq_(rq) {}
+  TableRunLoop(TableRec& t, const SolveTableRequest& rq, int first, int last)
+      : t_(t), rq_(rq), first_(first), last_(last) {}
 
   void Run(SolveTableOutcome& out);
-  RunSolver& Solver() { return solver_; }
 
  private:
   TableRec& t_;
   const SolveTableRequest& rq_;
+  const int first_, last_;
   RunSolver solver_;
 };
 
-namespace {
-TableRunLoop* g_loop = nullptr;
-}
-
-bool ResolveCurrentRun(int varNo, double value) {
-  if (g_loop == nullptr) return false;
-  return g_loop->Solver().Solve(g_state.TableRunNo, varNo, value);
-}
-
-bool TableRunActive() { return g_loop != nullptr; }
-
 void TableRunLoop::Run(SolveTableOutcome& out) {
-  TableRunState& s = g_state;
-  const int first = s.FirstRun, last = s.LastRun;
-  const int sequenceStart = s.SolveBackwards ? last : first;
-  s.TableRunNo = sequenceStart;
+  const int first = first_, last = last_;
+  const bool backwards = rq_.SolveBackwards;
+  const int sequenceStart = backwards ? last : first;
 
   solver_.Attach(&t_);
   solver_.MinMaxRuns = rq_.MinMaxTableMode;
+  solver_.UncertaintyRuns = rq_.UncertaintyTableMode;
   if (!solver_.CompileForRun(sequenceStart)) {
     out.CompileFailed = true;
     return;
@@ -268,22 +262,21 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   solver_.BlockingNeeded = true;
   const char* caption = rq_.MinMaxTableMode ? "Table Optimization Progress" : "Table Solution Progress";
   Progress().ShowProgress(caption, 0.0);
-  s.AnimationLoopCount = 0;
+  int animationLoops = 0;
   // The log of a min/max table is closed after the run that ends the sequence.
-  const int sequenceEnd = s.SolveBackwards ? first : last;
+  const int sequenceEnd = backwards ? first : last;
 
-  int run = s.SolveBackwards ? last + 1 : first - 1;
-  const bool loop = s.DiagramAnimating && Animation().Loop();
+  int run = backwards ? last + 1 : first - 1;
+  const bool loop = rq_.DiagramAnimating && Animation().Loop();
   int done = 0;
   const int total = last - first + 1;
   bool stop = false;
-  while (!stop && NextRun(run, first, last, s.SolveBackwards, loop) && !AbortFlag && ErrorState <= 0) {
+  while (!stop && NextRun(run, first, last, backwards, loop) && !AbortFlag && ErrorState <= 0) {
     bool failed = false;
-    s.TableRunNo = run;
     ActiveRun().TableRunNumber = run;
-    if (s.DiagramAnimating && run == sequenceStart) {
-      ++s.AnimationLoopCount;
-      Animation().ShowLoopText("#" + std::to_string(s.AnimationLoopCount));
+    if (rq_.DiagramAnimating && run == sequenceStart) {
+      ++animationLoops;
+      Animation().ShowLoopText("#" + std::to_string(animationLoops));
       PlotRefresh().CheckHotWire();
     }
     Progress().ShowProgress(caption, total > 0 ? static_cast<double>(done) / total : 0.0);
@@ -298,11 +291,11 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     ++done;
     out.RunsSolved.push_back(run);
 
-    if (ErrorState <= 0 && rq_.UncertaintyTableMode) PropagateRunUncertainty(run);
+    if (ErrorState <= 0 && rq_.UncertaintyTableMode) PropagateRunUncertainty(solver_, run);
 
-    if ((ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) && s.StopOnError) {
+    if ((ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) && rq_.StopOnError) {
       Progress().HideProgress();
-      const std::string prefix = s.TableBeingSolved.empty() ? "Run " : s.TableBeingSolved + ", Run ";
+      const std::string prefix = rq_.TableBeingSolved.empty() ? "Run " : rq_.TableBeingSolved + ", Run ";
       const std::string text = prefix + std::to_string(run) + ": " + LoadMessage(ErrorState);
       ErrorState = 0;
       if (Alert(text, kAlertWarningOkCancel, true) == kModalOk) Windows().ShowWindow("Residuals");
@@ -311,7 +304,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
       out.StoppedAtRun = run;
     }
 
-    if (ErrorState > 0 && s.StopOnError) {
+    if (ErrorState > 0 && rq_.StopOnError) {
       AbortFlag = true;
       t_.ClearTableRun(run);
       AcceptTableIntegralRun(MainBlock());
@@ -335,7 +328,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
         failed = true;
         t_.ClearTableRun(run);
         AcceptTableIntegralRun(MainBlock());
-        if (!s.DiagramAnimating) {
+        if (!rq_.DiagramAnimating) {
           ErrorState = 0;
           SetCurrentBlock(nullptr);
         }
@@ -348,7 +341,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
         solver_.StoreRunResults(run);
         AcceptTableIntegralRun(MainBlock());
       }
-      if (s.UpdateGuessValues && !failed) solver_.UpdateGuessesFromValues();
+      if (rq_.UpdateGuessValues && !failed) solver_.UpdateGuessesFromValues();
     }
     if (ErrorState > 0) {
       AbortFlag = true;
@@ -356,11 +349,10 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
       if (run == first && !solver_.RecompileEachRun()) solver_.BlockingNeeded = InputPatternChanges(t_, first, last);
       if (!failed) RunPostSolveDirectives(run, true);
       if (ErrorState > 0) ErrorState = 0;
-      AnimateTableRun(run, t_, stop);
+      AnimateTableRun(rq_, run, t_, stop);
     }
   }
   if (ErrorState == kMsgCancelled && out.Error == 0 && out.FailedRuns.empty()) out.Error = kMsgCancelled;
-  s.AnimationLoopCount = 0;
   solver_.RestoreGuesses();
   {
     ModelEvents::Batch notices(TableEvents());
@@ -378,22 +370,15 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     out.Error = kMsgSolveTableNoTable;
     return out;
   }
-  TableRunState& s = g_state;
-  s.FirstRun = rq.FirstRun;
-  s.LastRun = rq.LastRun;
-  ClampRunRange(t->NR, s.FirstRun, s.LastRun);
-  s.SolveBackwards = rq.SolveBackwards;
-  s.StopOnError = rq.StopOnError;
-  s.UpdateGuessValues = rq.UpdateGuessValues;
-  s.UncertaintyTableMode = rq.UncertaintyTableMode;
-  s.MinMaxTableMode = rq.MinMaxTableMode;
-  s.DiagramAnimating = rq.DiagramAnimating;
-  s.TableBeingSolved = rq.TableBeingSolved;
-  s.TableRunsBusy = true;
+  int first = rq.FirstRun, last = rq.LastRun;
+  ClampRunRange(t->NR, first, last);
+  g_choices = TableRunChoices{first, last, rq.SolveBackwards, rq.UpdateGuessValues, rq.StopOnError};
   ClearError();
 
   {
     ScopedRunContext ctx;
+    ActiveRun().TableRunsBusy = true;
+    ActiveRun().DiagramAnimating = rq.DiagramAnimating;
     ActiveRun().RunName = rq.TableBeingSolved;
     ActiveRun().QuietCompile = true;
     ActiveRun().OutsideErrorsSilent = !rq.StopOnError;
@@ -402,14 +387,8 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     ActiveRun().KeepOneUnknownEquations = rq.UncertaintyTableMode;
     ModelEvents::ChangeScope solutionChanged(SolutionEvents());
     ModelEvents::ChangeScope tablesChanged(TableEvents());
-    TableRunLoop loop(*t, rq);
-    g_loop = &loop;
-    struct Detach {
-      ~Detach() { g_loop = nullptr; }
-    } detach;
+    TableRunLoop loop(*t, rq, first, last);
     loop.Run(out);
-    g_loop = nullptr;
-    s.TableRunsBusy = false;
     const bool reported = ErrorState == kMsgCancelled;
     if (ErrorState > 0 && !reported && !out.CompileFailed) {
       out.Error = ErrorState;
@@ -419,15 +398,12 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     if (!out.CompileFailed) Summarise(rq, *t, out);
     FreeSparseMatrices(nullptr);
   }
-  s.TableRunNo = 0;
-  s.TableRunsBusy = false;
-  s.MinMaxTableMode = false;
   if (rq.MinMaxTableMode) ActiveMinMaxLog().Close();  // also when the runs stopped early
   IndexEnv().TableRunNo = 0;
   if (!out.CompileFailed) {
     SolutionAvailable = true;
     MarkTablesChanged();
-    if (!s.DiagramAnimating && out.Error == 0) Windows().ShowWindow("Parametric Table");
+    if (!rq.DiagramAnimating && out.Error == 0) Windows().ShowWindow("Parametric Table");
   }
   return out;
 }

@@ -42,19 +42,20 @@ struct SolveTableRequest {
   std::string TableBeingSolved;
 };
 
-// The run state shared with the evaluator, the table windows and the
-// Diagram while the runs go on.
-struct TableRunState {
+// The range and options of the last table run, kept for the next command:
+// the Min/Max and Uncertainty dialogs start from them. SolveTable writes
+// them when its runs start (the range clamped to the table); the dialogs that
+// choose them write them too.
+struct TableRunChoices {
   int FirstRun = 1, LastRun = 1;
-  int TableRunNo = 0;
   bool SolveBackwards = false, UpdateGuessValues = false, StopOnError = false;
-  bool MinMaxTableMode = false, UncertaintyTableMode = false;
-  bool DiagramAnimating = false;
-  int AnimationLoopCount = 0;
-  bool TableRunsBusy = false;
-  std::string TableBeingSolved;
 };
-TableRunState& TableRuns();
+TableRunChoices& TableRuns();
+
+// Whether Solve Table's runs or the Diagram's animation are going on; no
+// other table run may start then. Read from the run context, which holds
+// the state of the running command (ActiveRun().TableRunNumber is the run).
+bool TableRunsBusy();
 
 struct SolveTableOutcome {
   std::vector<int> FailedRuns, WarnedRuns, ConstrainedRuns;

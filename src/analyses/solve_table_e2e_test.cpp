@@ -13,6 +13,7 @@
 #include "analyses/uncertainty.h"
 #include "app/analyses_service.h"
 #include "core/macro_recorder.h"
+#include "core/run_context.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -27,7 +28,7 @@ class SolveTableTest : public EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     ResetAllTables();
-    TableRuns() = TableRunState{};
+    TableRuns() = TableRunChoices{};
     SolveTableSettings() = SolveTableOptions{};
   }
   void TearDown() override {
@@ -181,14 +182,50 @@ class ScriptedAnimation : public AnimationHost {
   bool StopDown() override { return shown.size() >= stopAfter; }
   bool Loop() override { return loop; }
   int Interval() override { return interval; }
-  void ShowRunText(const std::string& text) override { shown.push_back(text); }
+  void ShowRunText(const std::string& text) override {
+    shown.push_back(text);
+    busy.push_back(TableRunsBusy());
+    runNumbers.push_back(ActiveRun().TableRunNumber);
+  }
   void Wait(int ms) override { waits.push_back(ms); }
   bool loop = true;
   int interval = 1;
   size_t stopAfter = 8;
   std::vector<std::string> shown;
   std::vector<int> waits;
+  std::vector<bool> busy;       // TableRunsBusy() as each run was shown
+  std::vector<int> runNumbers;  // the run context's run as each run was shown
 };
+
+TEST_F(SolveTableTest, RunsAreBusyWhileTheyGoOnAndLeaveTheirChoicesBehind) {
+  MakeTable("y = 2*x", {"x", "y"}, 6, {Range(6, 1, 1)});
+  ScriptedAnimation a;
+  a.loop = false;
+  a.interval = 7;  // every run drawn
+  a.stopAfter = 100;
+  InstallAnimationHost(&a);
+  SolveTableRequest rq;
+  rq.FirstRun = 3;
+  rq.LastRun = 99;  // beyond the table: its last row
+  rq.SolveBackwards = true;
+  rq.UpdateGuessValues = true;
+  rq.DiagramAnimating = true;
+  EXPECT_FALSE(TableRunsBusy());
+  ASSERT_EQ(SolveTable(rq).RunsSolved, (std::vector<int>{6, 5, 4, 3}));
+  EXPECT_EQ(a.busy, std::vector<bool>(4, true));
+  EXPECT_EQ(a.runNumbers, (std::vector<int>{6, 5, 4, 3}));
+  // Over: another table run may start, also after an animation, and the
+  // context is back outside the runs.
+  EXPECT_FALSE(TableRunsBusy());
+  EXPECT_EQ(ActiveRun().TableRunNumber, 0);
+  // The next command's dialogs start from the range that ran.
+  const TableRunChoices& kept = TableRuns();
+  EXPECT_EQ(kept.FirstRun, 3);
+  EXPECT_EQ(kept.LastRun, 6);
+  EXPECT_TRUE(kept.SolveBackwards);
+  EXPECT_TRUE(kept.UpdateGuessValues);
+  EXPECT_FALSE(kept.StopOnError);
+}
 
 TEST_F(SolveTableTest, LoopingAnimationRestartsAtRunOneAndPacesEveryRun) {
   MakeTable("y = 2*x", {"x", "y"}, 6, {Range(6, 1, 1)});
@@ -225,9 +262,11 @@ TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
   ScriptedAnimation a;
   a.stopAfter = 1000;
   InstallAnimationHost(&a);
-  TableRuns().DiagramAnimating = true;
-  EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
-  TableRuns().DiagramAnimating = false;
+  {
+    ScopedRunContext animating;
+    ActiveRun().DiagramAnimating = true;
+    EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
+  }
   EXPECT_NEAR(Value("y"), 1.0, 1e-9);
   EXPECT_EQ(a.shown.size(), 5u);
   EXPECT_EQ(a.waits, std::vector<int>(5, 1126));

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "analyses/run_solver.h"
-#include "analyses/solve_table.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -64,7 +63,6 @@ void ClearUncertaintyPos(bool tableMode) {
 }
 
 void RefreshMeasuredUncertainties() {
-  if (!TableRuns().UncertaintyTableMode || !TableRunActive()) return;
   for (size_t j = 0; j < g_lists.MeasVars.size(); ++j) {
     const int w = j < g_lists.ValueVars.size() ? g_lists.ValueVars[j] : 0;
     VariableRec* v = MainVar(g_lists.MeasVars[j]);
@@ -191,7 +189,7 @@ bool PropagateUncertainty() {
   return true;
 }
 
-void PropagateRunUncertainty(int run) {
+void PropagateRunUncertainty(RunSolver& runs, int run) {
   UncertaintyLists& u = g_lists;
   BlockRec& m = MainBlock();
   TableRec* t = ParametricTable();
@@ -254,7 +252,7 @@ void PropagateRunUncertainty(int run) {
       xs[side] = x;
       for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
       SetGuessesToValues();
-      if (!ResolveCurrentRun(vn, x)) {
+      if (!runs.Solve(run, vn, x)) {
         putBack();
         return;
       }
@@ -285,7 +283,7 @@ void PropagateRunUncertainty(int run) {
   // The run's own solution back, for the row to be written from it.
   for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
   SetGuessesToValues();
-  ResolveCurrentRun(0, 0.0);
+  runs.Solve(run, 0, 0.0);
   for (size_t i = 0; i < guesses.size() && i < m.Variable.size(); ++i) m.Variable[i].Guess = guesses[i];
 }
 

@@ -17,6 +17,8 @@
 
 namespace zor {
 
+class RunSolver;
+
 inline constexpr int kMaxUncertCalcVars = 50;
 inline constexpr int kMaxUncertMeasVars = 200;
 inline constexpr int kNoUncertaintyRole = -32760;
@@ -46,12 +48,14 @@ void ClearUncertaintyPos(bool tableMode);
 bool PropagateUncertainty();
 
 // One run of the uncertainty table (called by the Solve Table loop after the
-// run solved). Leaves the run's base solution in the variables, or an error
-// (579, 599, solver errors) in ErrorState.
-void PropagateRunUncertainty(int run);
+// run solved): the run is solved again through the loop's solver with each
+// measured variable moved. Leaves the run's base solution in the variables,
+// or an error (579, 599, solver errors) in ErrorState.
+void PropagateRunUncertainty(RunSolver& runs, int run);
 
-// At the start of a run of the uncertainty table: measured variables whose
-// uncertainty is another variable's value take that value.
+// At the start of a run of the uncertainty table (RunSolver::UncertaintyRuns):
+// measured variables whose uncertainty is another variable's value take that
+// value.
 void RefreshMeasuredUncertainties();
 
 // ---- The "Determine Propagation of Uncertainty" dialog (headless model) ----

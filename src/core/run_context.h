@@ -44,6 +44,12 @@ struct RunContext {
   // A calculate button of the Diagram window is solving: errors do not
   // select text in the Equations window.
   bool DiagramButtonSolving = false;
+  // Solve Table's runs are going on (from the first compile to the summary):
+  // no other table run may start.
+  bool TableRunsBusy = false;
+  // The Diagram shows a calculation as an animation: table runs and the rows
+  // of an Integral table are paced through the animation host.
+  bool DiagramAnimating = false;
   // Uncertainty propagation compiles: equations with one unknown are not
   // solved while compiling, so that moving a measured variable reaches every
   // variable computed from it.

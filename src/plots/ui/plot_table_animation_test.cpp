@@ -47,7 +47,7 @@ class PlotTableAnimation : public testing_support::EquationTextTest {
   void SetUp() override {
     EquationTextTest::SetUp();
     ResetAllTables();
-    TableRuns() = TableRunState{};
+    TableRuns() = TableRunChoices{};
     Plots().DisposeAll();
   }
   void TearDown() override {
