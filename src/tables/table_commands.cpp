@@ -54,11 +54,7 @@ std::string CopyCell(int kind, const TableRec& t, int row, int col, bool eFormat
   const TDataLink& c = t.Columns[static_cast<size_t>(col - 1)];
   const double v = static_cast<size_t>(row) < c.Data.size() ? c.Data[static_cast<size_t>(row)] : kNotSet;
   if (eFormat && !c.isStrVar && !IsNotSet(v)) return FormatNumber(v, kCopyEForm);
-  std::string s;
-  bool input = false;
-  const int saved = ErrorState;
-  GetMyCell(kind, t.ID, row, col, s, input, 2);
-  ErrorState = saved;
+  std::string s = ViewCell(kind, t, row, col).Text;
   if (s == "not defined" || (c.isStrVar && s == "??")) s.clear();
   return s;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/binio.h"
 #include "core/charsets.h"
@@ -14,6 +15,7 @@
 #include "core/options.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
+#include "core/window_slots.h"
 #include "units/unitexpr.h"
 
 namespace zor {
@@ -30,14 +32,22 @@ std::string TableKindName(int kind) {
   }
 }
 
-int TableKindToWindow(int kind) { return ValidTableKind(kind) ? kind * 2 + 2 : 0; }
+int TableKindToWindow(int kind) {
+  switch (kind) {
+    case kTableParametric: return kSlotParametric;
+    case kTableLookup: return kSlotLookup;
+    case kTableArrays: return kSlotArrays;
+    case kTableIntegral: return kSlotIntegral;
+    default: return 0;
+  }
+}
 
 int WindowToTableKind(int slot) {
   switch (slot) {
-    case 4: return 1;
-    case 6: return 2;
-    case 8: return 3;
-    case 10: return 4;
+    case kSlotParametric: return kTableParametric;
+    case kSlotLookup: return kTableLookup;
+    case kSlotArrays: return kTableArrays;
+    case kSlotIntegral: return kTableIntegral;
     default: return 0;
   }
 }
@@ -657,6 +667,61 @@ void ResetAllTables() {
 
 // ---- Cell access by reference -----------------------------------------------
 
+namespace {
+
+// The format the cells of column c show their values in: a Parametric column
+// takes its variable's display format.
+DecForm CellForm(int kind, const TDataLink& c) {
+  if (kind == kTableParametric) {
+    const BlockRec& m = MainBlock();
+    if (c.VarNo >= 1 && c.VarNo <= m.NVars()) return m.Var(c.VarNo).DisplayF;
+  }
+  return c.LForm;
+}
+
+// Value v of a cell of column c in the column's alternative units. A
+// Parametric column converts from its variable's units to the variable's
+// alternative units and keeps v when either is missing or the conversion
+// fails; the other kinds convert from the units of the title to the column's
+// alternative units and answer nothing then.
+std::optional<double> AltUnitsValue(int kind, const TDataLink& c, double v) {
+  if (kind == kTableParametric) {
+    const BlockRec& m = MainBlock();
+    if (c.VarNo < 1 || c.VarNo > m.NVars()) return v;
+    const VariableRec& var = m.Var(c.VarNo);
+    if (var.Units.empty() || var.AltUnits.empty()) return v;
+    return TryConvertValue(var.Units, var.AltUnits, v).value_or(v);
+  }
+  std::string u = c.UnitsPart();
+  if (u.size() >= 2 && u.front() == '[' && u.back() == ']') u = u.substr(1, u.size() - 2);
+  const std::string from = u == "-" ? std::string() : ResolveUnitString(u, 0, true);
+  std::string to = c.AltUnits;
+  while (!to.empty() && to.back() == ' ') to.pop_back();
+  while (!to.empty() && to.front() == ' ') to.erase(0, 1);
+  if (from.empty() || to.empty()) return std::nullopt;
+  return TryConvertValue(from, to, v);
+}
+
+// The text of value v in cell (row) of column c: the string of a string
+// column, v in form otherwise, "" when not set. A Parametric cell adds
+// "±u" when its run has an uncertainty (u answers it, kNotSet when none).
+std::string CellText(int kind, const TableRec& t, const TDataLink& c, int row, double v, DecForm form, double& u) {
+  u = kNotSet;
+  if (c.isStrVar && !IsNotSet(v)) form.Style = DecStyle::StrVar;
+  if (v / kNotSet > 0.99999) return {};
+  std::string s = FormatNumber(v, form);
+  if (kind == kTableParametric && !s.empty()) {
+    if (c.UncertaintyPos >= 0 && !c.UncertData.empty()) {
+      if (row == t.NR + 1) u = c.SumUncertainty;
+      else if (static_cast<size_t>(row) < c.UncertData.size()) u = c.UncertData[static_cast<size_t>(row)];
+    }
+    if (!IsNotSet(u)) s += "\xC2\xB1" + FormatNumber(u, form);
+  }
+  return s;
+}
+
+}  // namespace
+
 static TableRec* ChooseTable(int kind, int id) {
   TableRec* t = (id >= 1 && id <= TableCount(kind)) ? TableByID(kind, id) : nullptr;
   if (!t) t = CurrentTable(kind);
@@ -707,14 +772,8 @@ double GetMyCell(int kind, int id, int row, int col, std::string& s, bool& isInp
     return kNotSet;
   }
   double v = c.Data[row];
-  DecForm form = c.LForm;
-  if (kind == kTableParametric) {
-    BlockRec& m = MainBlock();
-    if (c.VarNo >= 1 && c.VarNo <= m.NVars()) form = m.Var(c.VarNo).DisplayF;
-    isInput = c.TableConst[row] != 0;
-  } else {
-    isInput = kind == kTableLookup;
-  }
+  const DecForm form = CellForm(kind, c);
+  isInput = kind == kTableParametric ? c.TableConst[row] != 0 : kind == kTableLookup;
   if (mode == 1) {
     if (!c.isStrVar) {
       SetError(kMsgFormatMismatch);
@@ -726,58 +785,43 @@ double GetMyCell(int kind, int id, int row, int col, std::string& s, bool& isInp
     return kPropertyFailed;
   }
   if (mode == 3 && !IsNotSet(v) && !c.isStrVar) {
-    // The value in the column's alternative units; a failed conversion is
-    // dropped and the error state found before is put back.
-    const int savedError = ErrorState;
-    std::string from, to;
-    if (kind == kTableParametric) {
-      BlockRec& m = MainBlock();
-      if (c.VarNo >= 1 && c.VarNo <= m.NVars()) {
-        from = m.Var(c.VarNo).Units;
-        to = m.Var(c.VarNo).AltUnits;
-      }
-    } else {
-      std::string u = c.UnitsPart();
-      if (u.size() >= 2 && u.front() == '[' && u.back() == ']') u = u.substr(1, u.size() - 2);
-      from = u == "-" ? std::string() : ResolveUnitString(u, 0, true);
-      to = c.AltUnits;
-      while (!to.empty() && to.back() == ' ') to.pop_back();
-      while (!to.empty() && to.front() == ' ') to.erase(0, 1);
-      if (from.empty() || to.empty()) {
-        s.clear();
-        return kNotSet;
-      }
+    const std::optional<double> alt = AltUnitsValue(kind, c, v);
+    if (!alt) {
+      s.clear();
+      return kNotSet;
     }
-    if (!from.empty() && !to.empty()) {
-      ErrorState = 0;
-      double x = ConvertValue(from, to, v);
-      bool failed = ErrorState != 0;
-      ErrorState = savedError;
-      if (failed) {
-        if (kind != kTableParametric) {
-          s.clear();
-          return kNotSet;
-        }
-      } else {
-        v = x;
-      }
-    }
+    v = *alt;
   }
-  if (c.isStrVar && !IsNotSet(v)) form.Style = DecStyle::StrVar;
-  if (v / kNotSet > 0.99999) s.clear();
-  else s = FormatNumber(v, form);
-  if (kind == kTableParametric && !s.empty()) {
-    double u = kNotSet;
-    if (c.UncertaintyPos >= 0 && !c.UncertData.empty()) {
-      if (row == t->NR + 1) u = c.SumUncertainty;
-      else if (static_cast<size_t>(row) < c.UncertData.size()) u = c.UncertData[row];
-    }
-    if (!IsNotSet(u)) {
-      s += "\xC2\xB1" + FormatNumber(u, form);
-    }
-    if (uncertainty) return u;
-  }
+  double u = kNotSet;
+  s = CellText(kind, *t, c, row, v, form, u);
+  if (uncertainty && kind == kTableParametric && !s.empty()) return u;
   return v;
+}
+
+CellView ViewCell(int kind, const TableRec& t, int row, int col) {
+  CellView out;
+  if (!t.ValidColumn(col)) {
+    out.Error = kMsgTableColRange;
+    return out;
+  }
+  if (row < 1 || row > t.NR + 1) {
+    out.Error = kMsgTableRowRange;
+    return out;
+  }
+  const TDataLink& c = t.Columns[static_cast<size_t>(col - 1)];
+  const double v = t.Cell(row, col);
+  const DecForm form = CellForm(kind, c);
+  out.Input = kind == kTableParametric ? t.IsInput(row, col) : kind == kTableLookup;
+  double u = kNotSet;
+  out.Text = CellText(kind, t, c, row, v, form, u);
+  if (c.ShowAltUnits && !c.isStrVar && !IsNotSet(v)) {
+    if (const std::optional<double> alt = AltUnitsValue(kind, c, v)) out.AltText = CellText(kind, t, c, row, *alt, form, u);
+  }
+  return out;
+}
+
+void FitAltUnitsFlag(int kind, TDataLink& c) {
+  if (c.ShowAltUnits && kind != kTableParametric && !AltUnitsValue(kind, c, 1.0)) c.ShowAltUnits = false;
 }
 
 bool SetmyCell(int kind, int id, int sumFlag, double value, int row, int col, int entryFlag) {
@@ -959,6 +1003,7 @@ void SetArraysColumns(TableRec& t, const std::vector<ArraysColumn>& cols) {
     c.ColWidth = (k.width < 20 || k.width > 240) ? 90 : k.width;
     c.AltUnits = k.alt;
     c.ShowAltUnits = k.showAlt;
+    FitAltUnitsFlag(kTableArrays, c);
   }
 }
 

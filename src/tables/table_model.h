@@ -57,9 +57,9 @@ inline constexpr int kTableIntegral = 4;
 
 // "Parametric Table", "Lookup Table", "Arrays Table", "Integral Table"; "?" otherwise.
 std::string TableKindName(int kind);
-// Window slots 4, 6, 8, 10 for kinds 1..4; 0 otherwise.
+// The window slot of a kind's window (core/window_slots.h); 0 for no kind.
 int TableKindToWindow(int kind);
-// 4, 6, 8, 10 -> 1..4; anything else 0.
+// The table kind of a window slot; 0 for a window that is not a table's.
 int WindowToTableKind(int slot);
 inline bool ValidTableKind(int kind) { return kind >= 1 && kind <= 4; }
 
@@ -98,7 +98,6 @@ struct TDataLink {
   int32_t Mark = 0;
   int32_t BackColorIndex = 0;
   bool isStrVar = false;
-  int32_t MaxColWidth = 25;
   IncType theIncType = IncType::LastValue;
   double LastIntegralValue = kNotSet;
   std::vector<std::vector<double>> IntegralDataList;  // stored series of old files
@@ -328,6 +327,29 @@ void ResetAllTables();
 // A mode mismatch sets error 247 and returns -999. Row or column outside the
 // table: error 168 / 169, kNotSet, s unchanged.
 double GetMyCell(int kind, int id, int row, int col, std::string& s, bool& isInput, int mode);
+// What a table window shows in one cell. Reading it changes nothing: neither
+// the table nor the error state.
+struct CellView {
+  // The value as the cell shows it: in the column's format (a Parametric
+  // column: its variable's), the text of a string column, "±u" added when a
+  // Parametric run has an uncertainty; "" when not set.
+  std::string Text;
+  // The value in the column's alternative units when the column shows them
+  // (ShowAltUnits, numeric, value set); "" otherwise or when the value does
+  // not convert. A Parametric column whose variable has no alternative units
+  // shows the value itself.
+  std::string AltText;
+  bool Input = false;  // entered (Parametric input cells, every Lookup cell), else computed
+  int Error = 0;       // kMsgTableRowRange / kMsgTableColRange outside the table, else 0
+};
+// Cell (row, col) of table t of `kind`: rows 1..NR, and NR+1 the sum row.
+CellView ViewCell(int kind, const TableRec& t, int row, int col);
+// A Lookup, Arrays or Integral column shows alternative units only when its
+// values convert to them (units and alternative units given, of one kind):
+// the flag is dropped otherwise. Called where a column's units or flag are
+// set. Parametric columns keep the flag (they show the value unconverted).
+void FitAltUnitsFlag(int kind, TDataLink& c);
+
 // Stores one value as the table window does: input flags, run clearing
 // (Parametric), the sum row (sumFlag > 0 and ShowSum), Modified, the macro
 // line. Out-of-range rows or columns set error 168 / 169 and store nothing.

@@ -270,6 +270,62 @@ TEST_F(TableModelTest, GetMyCellInAlternativeUnits) {
   EXPECT_EQ(s, "");
 }
 
+TEST_F(TableModelTest, ViewCellReadsWithoutChangingTheTableOrTheErrorState) {
+  ResetStringTable();
+  const DecForm oneDecimal{DecStyle::FixedDecimal, 1};
+  const int temp = AddVar("T", kNotSet, "C");
+  MainBlock().Var(temp).AltUnits = "F";
+  MainBlock().Var(temp).DisplayF = oneDecimal;
+  TableRec* p = NewParametricTable(2, {temp}, "Table 1");
+  p->Columns[0].ShowAltUnits = true;
+  p->SetCell(1, 1, 100.0, true);
+  p->SetCell(2, 1, 0.0, false);  // computed by a run
+  TableRec* l = NewTable(kTableLookup, 2, 3, "L");
+  l->Columns[0].Title = "T\r[C]";
+  l->Columns[1].Title = "Ratio";  // no units to convert from
+  for (int c : {0, 1}) {
+    l->Columns[static_cast<size_t>(c)].AltUnits = "F";
+    l->Columns[static_cast<size_t>(c)].ShowAltUnits = true;
+    l->Columns[static_cast<size_t>(c)].LForm = oneDecimal;
+  }
+  l->Columns[2].isStrVar = true;
+  l->Columns[2].LForm.Style = DecStyle::StrVar;
+  l->SetCell(1, 1, 100.0);
+  l->SetCell(1, 2, 5.0);
+  l->SetStringCell(1, 3, "water");
+
+  SetError(kMsgCancelled);  // held by the command that is running
+  struct Case {
+    const char* what;
+    int kind;
+    const TableRec* t;
+    int row, col;
+    std::string text, alt;
+    bool input;
+    int error;
+  };
+  const Case cases[] = {
+      {"entered, beside it in alternative units", kTableParametric, p, 1, 1, "100.0", "212.0", true, 0},
+      {"computed", kTableParametric, p, 2, 1, "0.0", "32.0", false, 0},
+      {"the sum row, not set", kTableParametric, p, 3, 1, "", "", false, 0},
+      {"lookup value converted", kTableLookup, l, 1, 1, "100.0", "212.0", true, 0},
+      {"no units: no alternative value", kTableLookup, l, 1, 2, "5.0", "", true, 0},
+      {"string", kTableLookup, l, 1, 3, "water", "", true, 0},
+      {"not set", kTableLookup, l, 2, 1, "", "", true, 0},
+      {"row outside", kTableLookup, l, 4, 1, "", "", false, kMsgTableRowRange},
+      {"column outside", kTableLookup, l, 1, 4, "", "", false, kMsgTableColRange},
+  };
+  for (const Case& c : cases) {
+    const CellView v = ViewCell(c.kind, *c.t, c.row, c.col);
+    EXPECT_EQ(v.Text, c.text) << c.what;
+    EXPECT_EQ(v.AltText, c.alt) << c.what;
+    EXPECT_EQ(v.Input, c.input) << c.what;
+    EXPECT_EQ(v.Error, c.error) << c.what;
+    EXPECT_EQ(ErrorState, kMsgCancelled) << c.what;
+  }
+  EXPECT_TRUE(l->Columns[1].ShowAltUnits);  // reading repairs nothing
+}
+
 TEST_F(TableModelTest, SetmyCellClearsRunsAndAdjustsSum) {
   FormatInfo().ShowSum = true;
   int a = AddVar("A"), b = AddVar("B");

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/drawing.h"
-#include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "tables/format_column.h"
@@ -54,20 +53,11 @@ PrintCell CellText(int kind, const TableRec& t, int row, int col) {
   const TDataLink& c = t.Columns[static_cast<size_t>(col - 1)];
   const double v = static_cast<size_t>(row) < c.Data.size() ? c.Data[static_cast<size_t>(row)] : kNotSet;
   if (IsNotSet(v)) return p;
-  const int saved = ErrorState;
-  bool input = false;
-  GetMyCell(kind, t.ID, row, col, p.text, input, 2);
+  const CellView cell = ViewCell(kind, t, row, col);
+  p.text = cell.Text;
   if (p.text == "not defined" || (c.isStrVar && p.text == "??")) p.text.clear();
-  p.input = kind == kTableParametric && row <= t.NR && c.TableConst[static_cast<size_t>(row)] != 0;
-  if (c.ShowAltUnits && !c.isStrVar && c.UncertaintyPos < 0) {
-    std::string alt;
-    bool in2 = false;
-    ErrorState = 0;
-    GetMyCell(kind, t.ID, row, col, alt, in2, 3);
-    if (ErrorState != 0) alt.clear();
-    if (!alt.empty()) p.text += "  {" + alt + "}";
-  }
-  ErrorState = saved;
+  p.input = kind == kTableParametric && row <= t.NR && cell.Input;
+  if (c.UncertaintyPos < 0 && !cell.AltText.empty()) p.text += "  {" + cell.AltText + "}";
   return p;
 }
 

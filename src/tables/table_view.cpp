@@ -67,11 +67,7 @@ bool RegisterEdit(int kind, PendingEdit& e) {
       e.Err = true;
       return false;
     }
-    std::string shown;
-    bool input = false;
-    const int saved = ErrorState;
-    GetMyCell(kind, t->ID, e.Row, e.Col, shown, input, 2);
-    ErrorState = saved;
+    const std::string shown = ViewCell(kind, *t, e.Row, e.Col).Text;
     if (WithoutBlanks(shown) != text) SetmyCell(kind, t->ID, kind, v, e.Row, e.Col, 1);
   }
   e.Clear();
@@ -219,11 +215,7 @@ bool PrepareColumnFormat(int kind, int col, const int selRect[4], int gridWidth,
   f.ColNo = col;
   f.ColWidth = gridWidth;
   for (int i = 0; i < 4; ++i) f.SelRect[i] = selRect[i];
-  std::string s;
-  bool input = false;
-  const int saved = ErrorState;
-  f.V = GetMyCell(kind, t->ID, 1, col, s, input, 2);
-  ErrorState = saved;
+  f.V = t->Cell(1, col);
   f.BackColorIndex = c.BackColorIndex;
   const ColumnHeader h = HeaderInfo(kind, *t, col);
   f.TitleStr = h.Name;
@@ -317,6 +309,7 @@ ColumnFormatOutcome ApplyColumnFormat(int kind, int col, const ColumnFormatField
       c.Title = f.TitleStr + (f.UnitStr.empty() ? std::string() : "\r" + f.UnitStr);
       c.AltUnits = Cut30(f.AltUnitStr);
     }
+    FitAltUnitsFlag(kind, c);
   }
   MarkTablesChanged();
   if (f.ColNo != col && f.ColNo >= 1) ReorderColumn(kind, col, f.ColNo);

@@ -149,6 +149,38 @@ TEST_F(TableViewTest, LookupColumnTitleTakesBracketedUnits) {
   EXPECT_EQ(o.WidthDelta, 20);
 }
 
+TEST_F(TableViewTest, AColumnShowsAlternativeUnitsOnlyWhenItsValuesConvert) {
+  struct Case {
+    const char* units;
+    const char* alt;
+    bool shown;
+  };
+  const Case cases[] = {{"C", "F", true}, {"", "F", false}, {"C", "NoSuchUnit", false}};
+  for (const Case& c : cases) {
+    NewTable(kTableLookup, 1, 1, "L");
+    const int sel[4] = {1, 1, 1, 1};
+    ColumnFormatFields f;
+    ASSERT_TRUE(PrepareColumnFormat(kTableLookup, 1, sel, 90, f));
+    f.TitleStr = "T";
+    f.UnitStr = c.units;
+    f.AltUnitStr = c.alt;
+    f.ShowAltUnits = true;
+    ApplyColumnFormat(kTableLookup, 1, f);
+    EXPECT_EQ(CurrentTable(kTableLookup)->Columns[0].ShowAltUnits, c.shown) << c.units << " -> " << c.alt;
+    EXPECT_EQ(ErrorState, 0);
+  }
+  // A Parametric column keeps the choice: it shows the value itself when its
+  // variable has no alternative units.
+  const int x = AddVar("x");
+  NewParametricTable(1, {x}, "Table 1");
+  const int sel[4] = {1, 1, 1, 1};
+  ColumnFormatFields f;
+  ASSERT_TRUE(PrepareColumnFormat(kTableParametric, 1, sel, 90, f));
+  f.ShowAltUnits = true;
+  ApplyColumnFormat(kTableParametric, 1, f);
+  EXPECT_TRUE(ParametricTable()->Columns[0].ShowAltUnits);
+}
+
 class RecordingPlots : public TablePlotColumnsService {
  public:
   void RenumberColumns(int kind, const std::vector<std::pair<int, int>>& moves) override {

@@ -577,6 +577,18 @@ double ConvertValue(std::string_view fromIn, std::string_view toIn, double x) {
   return x * f;
 }
 
+std::optional<double> TryConvertValue(std::string_view from, std::string_view to, double value) {
+  // The conversion reports through the error state, which belongs to the
+  // command running: it is cleared for the conversion and put back after.
+  const SavedErrorState held;
+  ClearError();
+  const double x = ConvertValue(from, to, value);
+  const bool failed = ErrorState != 0;
+  held.Restore();
+  if (failed) return std::nullopt;
+  return x;
+}
+
 std::string UnitDimensionText(const UnitDims& d) {
   auto rounded = [](double v) { return static_cast<long long>(std::nearbyint(v)); };
   std::string num, den;

@@ -5,6 +5,7 @@
 // two expressions (angles ignored) and divide their factors. Nothing here
 // shows a message: failures set the error state.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ bool TryConversionFactor(std::string_view from, std::string_view to, double& fac
 // temperature scales when both texts are single letters among C K F R.
 // Empty to-units: 0 without error; empty from-units: error 100 and 0.
 double ConvertValue(std::string_view from, std::string_view to, double value);
+// ConvertValue for a reader that shows the value when it converts and
+// nothing otherwise (a view's alternative units): no value when the
+// conversion fails; the error state is left as it was found.
+std::optional<double> TryConvertValue(std::string_view from, std::string_view to, double value);
 
 // "(L^2-M/T^2)" style text of a dimension vector, "()" for a pure number.
 std::string UnitDimensionText(const UnitDims& d);

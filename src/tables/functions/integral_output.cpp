@@ -30,6 +30,7 @@ class DocumentIntegralTables final : public IntegralTableService {
       c->VarNo = v;
       c->LForm = var.DisplayF;
       c->isStrVar = var.isStringVar;
+      FitAltUnitsFlag(kTableIntegral, *c);
       if (var.IntegralColWidth >= 21 && var.IntegralColWidth <= 240) c->ColWidth = var.IntegralColWidth;
     }
     return true;

@@ -158,12 +158,9 @@ QVariant TableGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
   const PendingEdit& e = form_->Edit();
   if (role == Qt::EditRole && e.Err && e.Row == index.row() + 1 && e.Col == index.column() + 1) return Q(e.Text);
-  std::string s;
-  bool input = false;
-  const int saved = ErrorState;
-  GetMyCell(form_->Kind(), 0, index.row() + 1, index.column() + 1, s, input, 2);
-  ErrorState = saved;
-  return Q(s);
+  const TableRec* t = form_->Table();
+  if (t == nullptr) return {};
+  return Q(ViewCell(form_->Kind(), *t, index.row() + 1, index.column() + 1).Text);
 }
 
 bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -184,11 +181,11 @@ Qt::ItemFlags TableGridModel::flags(const QModelIndex& index) const {
 TableCellDelegate::TableCellDelegate(TTableForm* form) : QStyledItemDelegate(form), form_(form) {}
 
 void TableCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  TableRec* t = form_->Table();
+  const TableRec* t = form_->Table();
   const int kind = form_->Kind();
   if (t == nullptr || !t->ValidColumn(index.column() + 1)) return;
   const int row = index.row() + 1, col = index.column() + 1;
-  TDataLink& c = t->Columns[static_cast<size_t>(col - 1)];
+  const TDataLink& c = t->Columns[static_cast<size_t>(col - 1)];
   const bool multi = form_->Grid()->selectionModel() != nullptr &&
                      form_->Grid()->selectionModel()->selectedIndexes().size() > 1;
   const bool selected = (option.state & QStyle::State_Selected) && multi;
@@ -199,26 +196,15 @@ void TableCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
       t->RowInfo[gridRow].ColorNo <= 7) {
     back = FromRGB(TableBackColor(t->RowInfo[gridRow].ColorNo));
   } else {
-    if (c.BackColorIndex < 0 || c.BackColorIndex > 7) c.BackColorIndex = 0;
-    back = FromRGB(TableBackColor(c.BackColorIndex));
+    back = FromRGB(TableBackColor(c.BackColorIndex >= 0 && c.BackColorIndex <= 7 ? c.BackColorIndex : 0));
   }
   p->save();
   p->fillRect(option.rect, selected ? option.palette.color(QPalette::Highlight) : back);
   // Text in the column's format, its alternative-units value beside it.
-  std::string s, s2;
-  bool input = false;
-  const int saved = ErrorState;
-  GetMyCell(kind, 0, row, col, s, input, c.isStrVar ? 1 : 0);
-  if (c.ShowAltUnits && !c.isStrVar && !s.empty()) {
-    bool in2 = false;
-    GetMyCell(kind, 0, row, col, s2, in2, 3);
-    if (s2.empty()) {
-      c.ShowAltUnits = false;
-    } else {
-      s2 = "  {" + s2 + "}";
-    }
-  }
-  ErrorState = saved;
+  const CellView cell = ViewCell(kind, *t, row, col);
+  std::string s = cell.Text;
+  const std::string s2 = cell.AltText.empty() ? std::string() : "  {" + cell.AltText + "}";
+  const bool input = cell.Input;
   if ((c.isStrVar && s == "??") || s == "not defined") s.clear();
   const bool sum = form_->SumRow(index.row());
   QFont f = option.font;
@@ -236,7 +222,6 @@ void TableCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QFontMetrics fm(f);
   const QString qs = Q(s), qs2 = Q(s2);
   const int width = fm.horizontalAdvance(qs) + fm.horizontalAdvance(qs2);
-  c.MaxColWidth = std::max(c.MaxColWidth, width);
   const int x = std::max(option.rect.right() - width - 8, option.rect.left() + 1);
   const int y = option.rect.top() + 2 + fm.ascent();
   p->setFont(f);
@@ -1143,7 +1128,6 @@ void TTableForm::Activated() {
   if (TableRec* t = Table()) {
     firstRun_ = t->FirstR;
     lastRun_ = t->LastR;
-    for (TDataLink& c : t->Columns) c.MaxColWidth = 25;
   }
 }
 

@@ -383,6 +383,32 @@ TEST_F(TableFormTest, LookupFileGivesTheWindowItsSizeAndCaption) {
   std::remove(file.c_str());
 }
 
+TEST_F(TableFormTest, PaintingReadsTheTableAndLeavesTheErrorStateAlone) {
+  TableRec* l = NewTable(kTableLookup, 3, 2, "L");
+  l->Columns[0].Title = "T\r[C]";
+  l->Columns[1].Title = "Ratio";  // alternative units asked for, nothing to convert from
+  for (TDataLink& c : l->Columns) {
+    c.AltUnits = "F";
+    c.ShowAltUnits = true;
+    c.LForm = {DecStyle::FixedDecimal, 2};
+  }
+  l->Columns[1].BackColorIndex = 12;  // no such colour: painted white
+  for (int r = 1; r <= 3; ++r) {
+    l->SetCell(r, 1, 10.0 * r);
+    l->SetCell(r, 2, 0.5 * r);
+  }
+  TTableForm* f = Show(kTableLookup);
+  ASSERT_NE(f, nullptr);
+  SetError(kMsgCancelled);  // held by a command that is running
+  f->Grid()->viewport()->grab();
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_TRUE(l->Columns[1].ShowAltUnits);
+  EXPECT_EQ(l->Columns[1].BackColorIndex, 12);
+  EXPECT_EQ(f->Model()->data(f->Model()->index(0, 0), Qt::DisplayRole).toString(), "10.00");
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  ClearError();
+}
+
 TEST_F(TableFormTest, ScreenshotsOfTheOtherKinds) {
   TableRec* l = NewTable(kTableLookup, 6, 3, "Pump");
   l->Columns[0].Title = "Flow\r[m^3/s]";

@@ -1812,6 +1812,15 @@ void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix) {
   if (ErrorState == kMsgStackFull && c.overflowClearable) ClearError();
 }
 
+int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
+  const SavedErrorState held;
+  ClearError();
+  CheckUnits(&eqn, 0, routineNo, false);
+  eqn.UnitsOK = static_cast<int16_t>(ErrorState);
+  held.Restore();
+  return eqn.UnitsOK;
+}
+
 int CheckBlockUnits(BlockRec& block, int routineNo) {
   BlockRec* saved = &CurrentBlock();
   SetCurrentBlock(&block);

@@ -98,6 +98,12 @@ void InstallUnitCheckServices(UnitCheckServices* s);  // nullptr: the defaults
 // error state before each call.
 void CheckUnits(EquationRec* eqn, int helpContext, int routineNo, bool fix);
 
+// The check of one equation for a window that shows its verdict: checked
+// with a clear error state, the verdict (0 consistent, else the id the check
+// left) kept in eqn.UnitsOK and answered; the error state is put back as it
+// was found.
+int RecheckEquationUnits(EquationRec& eqn, int routineNo = 0);
+
 // Checks every equation of a block that wants a check (DoCheckUnits) and sets
 // UnitsOK: 1 consistent, 0 a problem found. Answers the number of equations
 // with problems; the error state is left clear. This is what the compile

@@ -194,13 +194,7 @@ void Builder::EquationLine(EquationRec& e) {
   line += "\t" + RelResidualField(e.RelRes);
   line += "\t" + AbsResidualField(e.Res);
   if (FormatInfo().AutoCheckUnits) {
-    if (e.UnitsOK == -9) {
-      ClearError();
-      const int routine = 0;
-      CheckUnits(&e, 0, routine, false);
-      e.UnitsOK = static_cast<int16_t>(ErrorState);
-      ClearError();
-    }
+    if (e.UnitsOK == -9) RecheckEquationUnits(e);
     std::string u = e.UnitsOK == 0 ? " OK " : " ? ";
     if (!e.DoCheckUnits) u = " X ";
     line += "\t" + u;

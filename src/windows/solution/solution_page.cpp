@@ -3,6 +3,7 @@
 // uncertainty sections and the notes, as a display list.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/display_style.h"
 #include "core/drawing.h"
@@ -372,9 +373,7 @@ std::string UncertaintyTextOf(const BlockRec& main, int v, bool shown) {
 
 // ---- The variable listing ----
 
-void SolutionWindowModel::ListBlockVariables(Page& pg, const BlockRec& cb, int blockIndex, int callNo,
-                                             bool& listed) {
-  BlockRec& b = const_cast<BlockRec&>(cb);
+void SolutionWindowModel::ListBlockVariables(Page& pg, BlockRec& b, int blockIndex, int callNo, bool& listed) {
   BlockRec& main = MainBlock();
   const bool isMain = &b == &main;
   const std::vector<int> order = pg.keyTab ? KeyVariableList() : ListingOrder(b);
@@ -526,22 +525,17 @@ void SolutionWindowModel::ListBlockVariables(Page& pg, const BlockRec& cb, int b
         const std::string units = BracketedUnits(var.Units);
         const int after = pg.DrawUnits(c, units, false, var.AutoSetUnits && FormatInfo().DoAutoSetUnits);
         extra = pg.m.TextWidth(kFontNormal, units);
-        if (!uncertainty && !var.AltUnits.empty() && ErrorState == 0) {
-          double conv = var.Value;
-          if (var.Units.empty()) {
-            SetError(kMsgAlternativeUnitsNoUnits);
-          } else {
-            conv = ConvertValue(ResolveUnitString(var.Units, 0, true), ResolveUnitString(var.AltUnits, 0, true),
-                                var.Value);
-          }
-          if (ErrorState != 0) {
-            ClearError();
-          } else {
-            int x = after + pg.colUnit;
-            x = pg.WriteStr(x, 11, 0, "{" + FormatNumber(conv, var.DisplayF) + " ");
-            x = pg.DrawUnits(0, BracketedUnits(var.AltUnits), true, false, x);
-            pg.WriteStr(x, 11, 0, "}");
-          }
+        // The value in alternative units, when it converts (never without units).
+        const std::optional<double> conv =
+            !uncertainty && !var.AltUnits.empty() && !var.Units.empty() && ErrorState == 0
+                ? TryConvertValue(ResolveUnitString(var.Units, 0, true), ResolveUnitString(var.AltUnits, 0, true),
+                                  var.Value)
+                : std::nullopt;
+        if (conv) {
+          int x = after + pg.colUnit;
+          x = pg.WriteStr(x, 11, 0, "{" + FormatNumber(*conv, var.DisplayF) + " ");
+          x = pg.DrawUnits(0, BracketedUnits(var.AltUnits), true, false, x);
+          pg.WriteStr(x, 11, 0, "}");
         }
       } else {
         extra = pg.m.TextWidth(kFontNormal, value);
@@ -643,16 +637,15 @@ void SolutionWindowModel::ListRoutineLocals(Page& pg, int routineNo) {
         const std::string units = "[" + ResolveUnitString(p.Units, routineNo, true) + "]";
         const int after = pg.DrawUnits(ucol, units, false, p.AutoSetUnits && FormatInfo().DoAutoSetUnits);
         extra = after - c * pg.colUnit;
-        if (!p.AltUnits.empty()) {
-          const double conv = ConvertValue(ResolveUnitString(p.Units, routineNo, true), p.AltUnits, p.Value);
-          if (ErrorState != 0) {
-            ClearError();
-          } else {
-            int x = after + pg.colUnit;
-            x = pg.WriteStr(x, 11, 0, "{" + FormatNumber(conv, p.DisplayF) + " ");
-            x = pg.DrawUnits(0, "[" + p.AltUnits + "]", true, false, x);
-            pg.WriteStr(x, 11, 0, "}");
-          }
+        const std::optional<double> conv =
+            !p.AltUnits.empty() && ErrorState == 0
+                ? TryConvertValue(ResolveUnitString(p.Units, routineNo, true), p.AltUnits, p.Value)
+                : std::nullopt;
+        if (conv) {
+          int x = after + pg.colUnit;
+          x = pg.WriteStr(x, 11, 0, "{" + FormatNumber(*conv, p.DisplayF) + " ");
+          x = pg.DrawUnits(0, "[" + p.AltUnits + "]", true, false, x);
+          pg.WriteStr(x, 11, 0, "}");
         }
       }
       PageRect r2 = pg.ItemRect(col, c, std::max(0, extra));

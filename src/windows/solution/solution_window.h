@@ -154,7 +154,11 @@ class SolutionWindowModel {
   struct Page;
   friend struct Page;
   bool ShowLocal() const;
-  void ListBlockVariables(Page& pg, const BlockRec& b, int blockIndex, int callNo, bool& listed);
+  // Lists the variables of block b. The listing writes into b: the rectangle
+  // of each drawn variable (SolnRect, which the clicks test), the marks of
+  // Select All, and the partner link of an imaginary part whose real part is
+  // not in use.
+  void ListBlockVariables(Page& pg, BlockRec& b, int blockIndex, int callNo, bool& listed);
   void ListRoutineLocals(Page& pg, int routineNo);
   void ListSubprogramTab(Page& pg, int blockIndex);
   void ListUncertaintyTable(Page& pg);

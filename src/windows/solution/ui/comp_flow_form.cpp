@@ -137,11 +137,7 @@ TCompFlowForm::TCompFlowForm(QWidget* parent) : TGForm(parent) {
     if (OpenVariableSubset(*SelectedBlock(), vars) && l.eqn->DoCheckUnits) {
       BlockRec* keep = &CurrentBlock();
       SetCurrentBlock(SelectedBlock());
-      const int held = ErrorState;
-      ClearError();
-      CheckUnits(l.eqn, 0, 0, false);
-      l.eqn->UnitsOK = static_cast<int16_t>(ErrorState);
-      ErrorState = held;
+      RecheckEquationUnits(*l.eqn);
       SetCurrentBlock(keep);
     }
     ShowVariables();

@@ -314,11 +314,7 @@ void TResidualForm::ToggleUnitCheckingOfEquation() {
   // Checking turned on again: the field tells what a check finds now, not
   // what the skipped check left.
   if (popupEqn_->DoCheckUnits && FormatInfo().AutoCheckUnits) {
-    const int held = ErrorState;
-    ClearError();
-    CheckUnits(popupEqn_, 0, 0, false);
-    popupEqn_->UnitsOK = static_cast<int16_t>(ErrorState);
-    ErrorState = held;
+    RecheckEquationUnits(*popupEqn_);
   }
   RewriteUnitsField(*popupEqn_, UnitsFieldText(*popupEqn_));
 }
