@@ -135,6 +135,7 @@ class PrintDialogModel {
   PrintDialogModel();
   // The boxes in printing order.
   std::array<PrintBox, 11>& Boxes() { return boxes_; }
+  const std::array<PrintBox, 11>& Boxes() const { return boxes_; }
   PrintBox* Box(int windowNo);
   bool lineNumbers = false, pageBreaks = false, color = true;
   int copies = 1;

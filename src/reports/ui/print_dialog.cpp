@@ -236,7 +236,7 @@ TPrintDlg::TPrintDlg(QWidget* parent) : TDlgForm(parent), activeChild_(ChildWind
 }
 
 QCheckBox* TPrintDlg::CheckBox(int windowNo) const {
-  auto& boxes = const_cast<PrintDialogModel&>(model_).Boxes();
+  const auto& boxes = model_.Boxes();
   for (size_t i = 0; i < boxes.size(); ++i)
     if (boxes[i].windowNo == windowNo) return boxes_[i];
   return nullptr;
