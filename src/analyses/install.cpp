@@ -1,87 +1,106 @@
 #include "analyses/install.h"
 
-#include "analyses/menu_service.h"
 #include "analyses/minmax/minmax.h"
 #include "analyses/minmax/minmax_dialog.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
-#include "app/commands.h"
 #include "core/errors.h"
 #include "core/host.h"
-#include "core/macro_recorder.h"
 #include "core/model.h"
-#include "core/run_context.h"
 #include "core/numformat.h"
-#include "equations/report.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/solve_driver.h"
+#include "equations/solver_service.h"
+#include "equations/varinfo_directive.h"
 #include "solver/integrals.h"
-#include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
 namespace {
+// The installed dialogs: one per process, as the other host services.
 AnalysesDialogs g_headless;
 AnalysesDialogs* g_dialogs = &g_headless;
 
-bool CanSolveTable() {
-  return ParametricTable() != nullptr && !TableRunsBusy();
-}
-
-void NoTable() {
-  int e = kMsgSolveTableNoTable;
-  ReportEquationError(e, 0, 0, 0);
-}
 void IntegrationRow(int row, double value, int varNo) {
   const BlockRec& b = CurrentBlock();
   const std::string text = varNo >= 1 && varNo <= b.NVars() ? FormatNumber(value, b.Var(varNo).DisplayF)
                                                             : FormatAuto(value);
   AnimateIntegrationStep(row, text);
 }
+
+// The table window's corner arrow: the rows it shows, with the kept options.
+class CornerSolver final : public TableSolveService {
+ public:
+  bool Available() override { return !TableRunsBusy(); }
+  void SolveRuns(int first, int last) override {
+    const SolveTableOptions& o = SolveTableSettings();
+    SolveTableRequest rq;
+    rq.FirstRun = first;
+    rq.LastRun = last;
+    rq.StopOnError = o.StopOnError;
+    rq.UpdateGuessValues = o.UpdateGuessValues;
+    zor::SolveTable(rq);
+  }
+};
+
 }  // namespace
 
-bool AnalysesDialogs::SolveTable(SolveTableDialogModel& m) { return m.Ok(); }
-bool AnalysesDialogs::Uncertainty(UncertaintyDialogModel& m) {
+std::optional<SolveTablePlan> AnalysesDialogs::SolveTable(SolveTableDialogModel& m) { return m.Ok(); }
+
+std::optional<UncertaintyChoice> AnalysesDialogs::Uncertainty(UncertaintyDialogModel& m) {
   bool openGrid = false;
-  return m.Ok(openGrid);
+  if (!m.Ok(openGrid)) return std::nullopt;
+  return m.Choice();
 }
 
-bool AnalysesDialogs::MinMax(MinMaxDialogModel& m) { return m.Ok(); }
+std::optional<SolveTableRequest> AnalysesDialogs::MinMax(MinMaxDialogModel& m) {
+  if (!m.Ok()) return std::nullopt;
+  return m.TableRequest();
+}
 
 AnalysesDialogs& AnalysisDialogs() { return *g_dialogs; }
 void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d : &g_headless; }
 
+void MinMaxWithDialog() {
+  ClearError();
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  SolutionAvailable = false;
+  if (ErrorState > 0) return;
+  ReadVariableInfoComment(1);
+  SolverService* s = SolverServices();
+  SetCurrentBlock(nullptr);
+  if (ErrorState <= 0 && s != nullptr) s->SolveSingleUnknownEquations(true);
+  if (ErrorState > 0) {
+    ReportErrorAtLastEquation();
+    return;
+  }
+  if (!CheckFreeVariables(false)) return;
+  MinMaxDialogModel m;
+  m.Activate(false);
+  if (!AnalysisDialogs().MinMax(m)) {
+    m.Cancel();
+    return;
+  }
+  if (s != nullptr) s->CheckAllGuessLimits();
+  if (ErrorState <= 0) RunMinMax(0);
+  SolutionAvailable = LastMinMaxOutcome().valid;
+  if (ErrorState > 0) {
+    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    ClearError();
+  }
+}
+
 void InstallAnalysesCommands() {
   IntegralRowWritten = IntegrationRow;
-  InstallAnalysesMenuService();
   InstallMinMaxResults();
-  // The Calculate menu registers its own "SolveTable" and "UncertaintyTable"
-  // (through the service above); these stand in only where it has not.
-  auto add = [](CommandSpec c) {
-    if (Commands().Find(c.Id) == nullptr) Commands().Add(std::move(c));
-  };
-  add({"SolveTable", "Solve &Table", "", CanSolveTable, [] {
-                    if (ParametricTable() == nullptr) return NoTable();
-                    SolveTableDialogModel m;
-                    m.Activate();
-                    AnalysisDialogs().SolveTable(m);
-                  }});
-  add({"Uncertainties", "&Uncertainty Propagation...", "", {}, [] {
-                    UncertaintyDialogModel m;
-                    m.Activate(false);
-                    if (!AnalysisDialogs().Uncertainty(m)) return;
-                    if (PropagateUncertainty() && Recorder().Recording()) Recorder().Record(m.MacroLine());
-                  }});
-  add({"UncertaintyTable", "Uncertainty Propagation &Table...", "", CanSolveTable, [] {
-                    if (ParametricTable() == nullptr) return NoTable();
-                    UncertaintyDialogModel m;
-                    m.Activate(true);
-                    if (!AnalysisDialogs().Uncertainty(m)) return;
-                    SolveTableRequest rq;
-                    rq.FirstRun = m.FirstRun;
-                    rq.LastRun = m.LastRun;
-                    rq.UncertaintyTableMode = true;
-                    SolveTable(rq);
-                  }});
+  // Installed once for the process, as the other services of the start-up.
+  static CornerSolver corner;
+  InstallTableSolveService(&corner);
 }
 
 }  // namespace zor

@@ -1,31 +1,46 @@
-// The analyses' commands in the program's command registry ("SolveTable",
-// "Uncertainties", "UncertaintyTable") and the dialogs they open. The
-// windowed program installs Qt dialogs; without them the commands run
-// headless: each dialog answers OK with the fields it was opened with.
+// The analyses' dialogs as the Calculate menu opens them (Solve Table,
+// Min/Max, uncertainty propagation), what the menu's Min/Max runs, and the
+// analyses' part of the program start-up. The windowed program installs Qt
+// dialogs; without them the dialogs run headless: each answers OK with the
+// fields it was opened with.
+//
+// How to use it (shell/calculate_commands.cpp):
+//   SolveTableDialogModel m;
+//   m.Activate();
+//   if (std::optional<SolveTablePlan> plan = AnalysisDialogs().SolveTable(m)) SolveChosenTables(*plan);
 #pragma once
+#include <optional>
+
+#include "analyses/solve_table.h"
+#include "analyses/solve_table_dialog.h"
+#include "analyses/uncertainty.h"
 
 namespace zor {
 
-class SolveTableDialogModel;
-class UncertaintyDialogModel;
-class MeasuredGridModel;
 class MinMaxDialogModel;
 
 class AnalysesDialogs {
  public:
   virtual ~AnalysesDialogs() = default;
-  // Shows the dialog modally; true for OK (the model has run its Ok()).
-  virtual bool SolveTable(SolveTableDialogModel& m);
-  virtual bool Uncertainty(UncertaintyDialogModel& m);
-  virtual bool MinMax(MinMaxDialogModel& m);
+  // Each shows its dialog modally (the model has run its Ok() when the
+  // dialog ends with OK) and answers what OK asked for; nothing for Cancel.
+  virtual std::optional<SolveTablePlan> SolveTable(SolveTableDialogModel& m);
+  virtual std::optional<UncertaintyChoice> Uncertainty(UncertaintyDialogModel& m);
+  // The table form's runs (MinMaxDialogModel::TableRequest); the single
+  // form only asks whether OK was chosen.
+  virtual std::optional<SolveTableRequest> MinMax(MinMaxDialogModel& m);
 };
 AnalysesDialogs& AnalysisDialogs();
 void InstallAnalysesDialogs(AnalysesDialogs* d);  // nullptr: headless
 
-// Installs the analyses into the Calculate menu's service, registers the
-// commands the menu has not registered, and hooks the Diagram animation's
-// pacing into the integration's table output (the programs call it once
-// after StartEngine).
+// Min/Max of the current equations: compiles, solves the one-unknown
+// equations, checks the free variables, asks in the dialog and runs; its
+// messages shown. SolutionAvailable tells whether a point was found.
+void MinMaxWithDialog();
+
+// The analyses' start-up (a step of StartProgram): the Diagram animation's
+// pacing of the integration's table output, the Min/Max results in the
+// Solution window and the table window's corner solve.
 void InstallAnalysesCommands();
 
 }  // namespace zor

@@ -44,8 +44,7 @@ struct SolveTableRequest {
 
 // The range and options of the last table run, kept for the next command:
 // the Min/Max and Uncertainty dialogs start from them. SolveTable writes
-// them when its runs start (the range clamped to the table); the dialogs that
-// choose them write them too.
+// them when its runs start (the range clamped to the table).
 struct TableRunChoices {
   int FirstRun = 1, LastRun = 1;
   bool SolveBackwards = false, UpdateGuessValues = false, StopOnError = false;

@@ -129,7 +129,7 @@ bool SolveTableDialogModel::RunFromVariable(int varNo, int low, int high, int fa
   return true;
 }
 
-bool SolveTableDialogModel::Ok() {
+std::optional<SolveTablePlan> SolveTableDialogModel::Ok() {
   AbortFlag = false;
   ClearError();
   SolveTableOptions& o = SolveTableSettings();
@@ -139,23 +139,27 @@ bool SolveTableDialogModel::Ok() {
   o.ShowUnitWarnings = ShowUnitWarnings;
   o.UseDiagramInput = UseDiagramInput;
   const int n = ChosenCount();
-  if (n == 0) return false;
+  if (n == 0) return std::nullopt;
   o.AllTablesSelected = n == static_cast<int>(Tables.size()) && n > 1;
 
-  SolveTableRequest rq;
+  SolveTablePlan plan;
+  plan.ShowUnitWarnings = ShowUnitWarnings;
+  SolveTableRequest& rq = plan.Runs;
   rq.StopOnError = StopOnError;
   rq.UpdateGuessValues = UpdateGuessValues;
   rq.SolveBackwards = SolveBackwards;
   rq.FromDialog = true;
   rq.SelectedTableCount = n;
+  for (size_t i = 0; i < Chosen.size(); ++i)
+    if (Chosen[i]) plan.Tables.push_back(static_cast<int>(i) + 1);
 
   if (n == 1) {
-    int id = 0;
-    for (size_t i = 0; i < Chosen.size(); ++i)
-      if (Chosen[i]) id = static_cast<int>(i) + 1;
-    SelectTable(kTableParametric, id);
+    SelectTable(kTableParametric, plan.Tables[0]);
     TableRec* t = ParametricTable();
-    if (t == nullptr) return true;
+    if (t == nullptr) {
+      plan.Tables.clear();
+      return plan;
+    }
     const int rows = std::max(t->NR, 1);
     if (FirstVarNo != 0 || LastVarNo != 0) {
       // The run variables need values: the equations compiled for the table.
@@ -170,12 +174,12 @@ bool SolveTableDialogModel::Ok() {
     if (FirstVarNo == 0) {
       first = FirstRun >= 1 && FirstRun <= rows ? FirstRun : 1;
     } else if (!RunFromVariable(FirstVarNo, 1, rows, 1, first)) {
-      return false;
+      return std::nullopt;
     }
     if (LastVarNo == 0) {
       last = LastRun < first ? first : std::min(LastRun, rows);
     } else if (!RunFromVariable(LastVarNo, first, rows, rows, last)) {
-      return false;
+      return std::nullopt;
     }
     t->FirstRunVarNo = static_cast<int16_t>(FirstVarNo);
     t->LastRunVarNo = static_cast<int16_t>(LastVarNo);
@@ -184,21 +188,34 @@ bool SolveTableDialogModel::Ok() {
     o.LastRun = last;
     rq.FirstRun = first;
     rq.LastRun = last;
-    rq.TableBeingSolved.clear();
-    SolveTable(rq);
-    return true;
+    return plan;
   }
 
   o.FirstRun = FirstRun;
   o.LastRun = LastRun;
-  for (size_t i = 0; i < Chosen.size() && ErrorState <= 0 && !AbortFlag; ++i) {
-    if (!Chosen[i]) continue;
-    SelectTable(kTableParametric, static_cast<int>(i) + 1);
+  rq.FirstRun = FirstRun;
+  rq.LastRun = LastRun;
+  return plan;
+}
+
+void SolveChosenTables(const SolveTablePlan& plan) {
+  AbortFlag = false;
+  ClearError();
+  if (plan.Tables.size() == 1) {
+    SelectTable(kTableParametric, plan.Tables[0]);
+    if (ParametricTable() == nullptr) return;
+    SolveTableRequest rq = plan.Runs;
+    rq.TableBeingSolved.clear();
+    SolveTable(rq);
+    return;
+  }
+  if (plan.Tables.empty()) return;
+  for (size_t i = 0; i < plan.Tables.size() && ErrorState <= 0 && !AbortFlag; ++i) {
+    SelectTable(kTableParametric, plan.Tables[i]);
     TableRec* t = ParametricTable();
     if (t == nullptr) continue;
     // Each table runs over the range as far as it has rows.
-    rq.FirstRun = FirstRun;
-    rq.LastRun = LastRun;
+    SolveTableRequest rq = plan.Runs;
     ClampRunRange(t->NR, rq.FirstRun, rq.LastRun);
     rq.TableBeingSolved = t->Name;
     RecordSolveTableLine(t->Name, rq.FirstRun, rq.LastRun);
@@ -206,7 +223,6 @@ bool SolveTableDialogModel::Ok() {
     if (out.StoppedAtRun != 0 || out.CompileFailed) break;
   }
   PlaySound(Routes().Sounds[4]);
-  return true;
 }
 
 }  // namespace zor

@@ -1,11 +1,21 @@
 // The Solve Table dialog as a headless model: which Parametric tables, the
 // range of runs (by run numbers or by the values of two variables) and the
-// options of the runs. Ok() records each table's macro line and solves the
-// chosen tables; the Qt dialog only shows and edits these fields.
+// options of the runs. Ok() checks the choice and answers the plan of the
+// runs, which SolveChosenTables carries out; the Qt dialog only shows and
+// edits these fields.
+//
+// How to use it:
+//   SolveTableDialogModel m;
+//   m.Activate();
+//   ... the dialog edits m ...
+//   if (std::optional<SolveTablePlan> plan = m.Ok()) SolveChosenTables(*plan);
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "analyses/solve_table.h"
 
 namespace zor {
 
@@ -17,6 +27,20 @@ struct SolveTableOptions {
   bool AllTablesSelected = false;
 };
 SolveTableOptions& SolveTableSettings();
+
+// What OK in the dialog asks for: the tables (tab numbers, in tab order)
+// and the runs and options of each. With one table the range is resolved
+// (run variables read); several tables each clamp the range to their rows.
+struct SolveTablePlan {
+  std::vector<int> Tables;
+  SolveTableRequest Runs;
+  bool ShowUnitWarnings = false;
+};
+
+// Solves the tables of a plan one after the other, recording a macro line
+// for each of several tables; a table whose runs stop on an error or do not
+// compile ends the sequence.
+void SolveChosenTables(const SolveTablePlan& plan);
 
 class SolveTableDialogModel {
  public:
@@ -40,8 +64,10 @@ class SolveTableDialogModel {
   // A click on item `item` (0 = "All Parametric Tables", 1.. the tables).
   void ClickItem(int item, bool shift);
 
-  // Runs the chosen tables. False when the dialog stays open (479 answered No).
-  bool Ok();
+  // Keeps the options, records the macro line of a single table and answers
+  // the plan; nothing when the dialog stays open (no table chosen, or 479
+  // answered No).
+  std::optional<SolveTablePlan> Ok();
 
  private:
   bool RunFromVariable(int varNo, int low, int high, int fallback, int& run);

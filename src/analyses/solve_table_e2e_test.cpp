@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,9 @@
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
-#include "app/analyses_service.h"
 #include "core/macro_recorder.h"
 #include "core/run_context.h"
+#include "shell/program.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -26,6 +27,7 @@ using testing_support::EquationTextTest;
 class SolveTableTest : public EquationTextTest {
  protected:
   void SetUp() override {
+    StartProgram();
     EquationTextTest::SetUp();
     ResetAllTables();
     TableRuns() = TableRunChoices{};
@@ -258,7 +260,6 @@ TEST_F(SolveTableTest, FastAnimationDrawsOnlyTheLastOfFortyRuns) {
 }
 
 TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
-  InstallAnalysesCommands();
   ScriptedAnimation a;
   a.stopAfter = 1000;
   InstallAnimationHost(&a);
@@ -277,25 +278,29 @@ TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
   EXPECT_TRUE(a.waits.empty());
 }
 
-TEST_F(SolveTableTest, CalculateMenuServiceRunsTheDialogAndTheUncertaintyTable) {
-  InstallAnalysesCommands();
-  EXPECT_TRUE(Analyses().Offers(AnalysisCommand::SolveTable));
-  EXPECT_TRUE(Analyses().Offers(AnalysisCommand::MinMax));
+TEST_F(SolveTableTest, HeadlessDialogsAnswerTheirFieldsAndTheCornerArrowSolvesItsRows) {
   TableRec* t = MakeTable("y = 3*x", {"x", "y"}, 4, {{1, 2, 3, 4}});
-  bool unitWarnings = false;
-  EXPECT_EQ(Analyses().SolveTableDialog(unitWarnings), kModalOk);  // headless: OK as opened
+  SolveTableDialogModel m;
+  m.Activate();
+  // Headless: OK as opened, and the dialog itself solves nothing.
+  const std::optional<SolveTablePlan> plan = AnalysisDialogs().SolveTable(m);
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->Tables, std::vector<int>{1});
+  EXPECT_EQ(plan->Runs.FirstRun, 1);
+  EXPECT_EQ(plan->Runs.LastRun, 4);
+  EXPECT_FALSE(t->IsSet(4, 2));
+  SolveChosenTables(*plan);
   EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
-  MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Uncertainty = 0.5;
-  UncertaintyChoice choice;
   // The table window's corner arrow solves the rows it shows.
   ASSERT_TRUE(TableSolver().Available());
   t->ClearTableRun(4);
   TableSolver().SolveRuns(4, 4);
   EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
-  InstallTableSolveService(nullptr);
-  // Headless, nothing is chosen: the dialog cannot end with OK.
-  EXPECT_EQ(Analyses().UncertaintyDialog(true, choice), kModalCancel);
-  InstallAnalysesService(nullptr);
+  // Headless, nothing is chosen: the uncertainty dialog cannot end with OK.
+  MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Uncertainty = 0.5;
+  UncertaintyDialogModel u;
+  u.Activate(true);
+  EXPECT_FALSE(AnalysisDialogs().Uncertainty(u).has_value());
 }
 
 // ---- Uncertainty ------------------------------------------------------------------
@@ -430,7 +435,7 @@ TEST_F(SolveTableTest, RunVariableOutsideTheRowsAsksAndNoKeepsTheDialog) {
   d.Activate();
   d.FirstVarNo = VariableIndexByName(MainBlock(), "N");
   alerts.answer = kModalNo;
-  EXPECT_FALSE(d.Ok());
+  EXPECT_FALSE(d.Ok().has_value());
   EXPECT_EQ(alerts.last_text,
             "The value of N must be between 1 and 10.  Its current value is 0.  Continue with default value?");
   EXPECT_FALSE(ParametricTable()->IsSet(1, 2));
@@ -441,7 +446,9 @@ TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures
   SolveTableDialogModel d;
   d.Activate();
   alerts.last_text.clear();
-  EXPECT_TRUE(d.Ok());
+  std::optional<SolveTablePlan> plan = d.Ok();
+  ASSERT_TRUE(plan.has_value());
+  SolveChosenTables(*plan);
   EXPECT_EQ(alerts.last_text, "One or more errors occurred in runs 2  of Table 1.");
   EXPECT_FALSE(HasWarning("One or more errors"));
 
@@ -452,7 +459,9 @@ TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures
   two.Activate();
   two.ClickItem(0, false);
   alerts.last_text.clear();
-  EXPECT_TRUE(two.Ok());
+  plan = two.Ok();
+  ASSERT_TRUE(plan.has_value());
+  SolveChosenTables(*plan);
   EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
   EXPECT_TRUE(HasWarning("One or more errors occurred in runs 2  of Table 1."));
   EXPECT_TRUE(HasWarning("One or more errors occurred in runs 3  of Table 2."));
@@ -471,7 +480,10 @@ TEST_F(SolveTableTest, TwoTablesRecordTwoLinesAndClampTheRangeToEachTable) {
   EXPECT_EQ(d.SelectionText(), "All (2) tables selected");
   d.FirstRun = 1;
   d.LastRun = 10;
-  EXPECT_TRUE(d.Ok());
+  const std::optional<SolveTablePlan> plan = d.Ok();
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_TRUE(rec.lines.empty());  // each table's line when it runs
+  SolveChosenTables(*plan);
   EXPECT_EQ(rec.lines, (std::vector<std::string>{"SolveTable 'Table 1' Rows=1..10", "SolveTable 'Table 2' Rows=1..5"}));
   EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 1)->Cell(10, 2), 20);
   EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 2)->Cell(5, 2), 100);

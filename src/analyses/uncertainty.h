@@ -60,6 +60,16 @@ void RefreshMeasuredUncertainties();
 
 // ---- The "Determine Propagation of Uncertainty" dialog (headless model) ----
 
+// What OK in the dialog chose: the calculated variables by name and the
+// measured ones by Main-block number (their uncertainties are in their
+// records; both lists also stand in Uncertainties()), and the table form's
+// runs.
+struct UncertaintyChoice {
+  std::vector<std::string> Calculated;
+  std::vector<int> Measured;
+  int FirstRun = 1, LastRun = 1;
+};
+
 struct UncertaintyItem {
   int VarNo = 0;
   std::string Name;
@@ -81,8 +91,8 @@ class UncertaintyDialogModel {
   // without an uncertainty (Yes: openGrid is set for the caller to open the
   // grid; No: nothing is propagated either).
   bool Ok(bool& openGrid);
-  // The macro line of the single-solution command.
-  std::string MacroLine() const;
+  // The choice the lists hold after Ok().
+  UncertaintyChoice Choice() const;
 
  private:
   bool tableMode_ = false;

@@ -172,21 +172,15 @@ bool UncertaintyDialogModel::Ok(bool& openGrid) {
   return true;
 }
 
-std::string UncertaintyDialogModel::MacroLine() const {
+UncertaintyChoice UncertaintyDialogModel::Choice() const {
   const UncertaintyLists& u = Uncertainties();
-  std::string line = "UNCERTAINTY ";
-  bool first = true;
-  auto add = [&](const std::string& piece) {
-    if (!first) line += ", ";
-    line += piece;
-    first = false;
-  };
+  UncertaintyChoice c;
   for (int k : u.CalcVars)
-    if (const VariableRec* v = MainVar(k)) add(v->Name);
-  for (int k : u.MeasVars)
-    if (const VariableRec* v = MainVar(k))
-      add(v->Name + "=" + (v->RelativeUC ? "R" : "A") + FormatNumber(v->Uncertainty, v->DisplayF));
-  return line;
+    if (k >= 1 && k <= MainBlock().NVars()) c.Calculated.push_back(MainBlock().Var(k).Name);
+  c.Measured = u.MeasVars;
+  c.FirstRun = FirstRun;
+  c.LastRun = LastRun;
+  return c;
 }
 
 // ---- The grid of measured uncertainties ---------------------------------------------

@@ -48,12 +48,10 @@
 #include "tables/table_model.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/solution_listing.h"
-#include "windows/solution/varinfo_file.h"
-#include "plots/model/install.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #ifdef ZOR_CLI_PICTURES
-#include "plots/output/ui/qt_plot_pictures.h"
+#include "shell/ui/console_picture_screen.h"
 #endif
 
 namespace {
@@ -191,7 +189,7 @@ std::vector<std::string> SplitNames(const std::string& s) {
 }
 
 // solvetable and uncertainty.
-int RunAnalysis(const std::string& cmd, int argc, char** argv) {
+int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScreen* pictures) {
   std::string file, table;
   zor::SolveTableRequest rq;
   std::vector<std::string> calc;
@@ -222,7 +220,7 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv) {
     return 1;
   }
   zor::ConsoleScreen screen;
-  screen.Start(argv[0]);
+  screen.Start(argv[0], pictures);
   bool ok = false;
   const bool ran = zor::RunCommand(cmd, [&] {
     if (zor::IsDocumentFile(file)) {
@@ -266,7 +264,7 @@ bool ParseNumber(const char* text, double& v) {
 }
 
 // zor-cli minimize: the same headless command a recorded macro line runs.
-int Minimize(int argc, char** argv) {
+int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
   zor::MinimizeRequest q;
   std::string file, table;
   bool csv = false;
@@ -312,7 +310,7 @@ int Minimize(int argc, char** argv) {
     return 1;
   }
   zor::ConsoleScreen screen;
-  screen.Start(argv[0]);
+  screen.Start(argv[0], pictures);
   bool done = false;
   const bool ran = zor::RunCommand("minimize", [&] {
     if (zor::IsDocumentFile(file)) {
@@ -343,7 +341,7 @@ int Minimize(int argc, char** argv) {
 
 // zor-cli plot: one plot tab of a document as a picture file, in the format
 // of the file's extension.
-int PlotPicture(int argc, char** argv) {
+int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
   std::string doc, out;
   int tab = 0, res = 0;
   for (int i = 2; i < argc; ++i) {
@@ -362,8 +360,7 @@ int PlotPicture(int argc, char** argv) {
   }
   if (doc.empty() || out.empty() || tab < 1 || res < 0 || res > 4) return Usage();
   zor::ConsoleScreen screen;
-  screen.Start(argv[0]);
-  zor::InstallPlotModel();
+  screen.Start(argv[0], pictures);
   int status = 1;
   const bool ran = zor::RunCommand("plot", [&] {
     if (!zor::ReadDocumentFile(false, doc)) return;
@@ -391,13 +388,16 @@ int main(int argc, char** argv) {
     std::printf("zor-cli %s\n", ZOR_VERSION);
     return 0;
   }
-  if (cmd == "solvetable" || cmd == "uncertainty") return RunAnalysis(cmd, argc, argv);
-  if (cmd == "minimize") return Minimize(argc, argv);
 #ifdef ZOR_CLI_PICTURES
   // Plot pictures: Qt starts offscreen only when a picture is made.
-  zor::InstallConsolePlotPictures(argc, argv);
+  zor::ConsolePictureScreen pictureScreen(argc, argv);
+  zor::ProgramScreen* pictures = &pictureScreen;
+#else
+  zor::ProgramScreen* pictures = nullptr;
 #endif
-  if (cmd == "plot") return PlotPicture(argc, argv);
+  if (cmd == "solvetable" || cmd == "uncertainty") return RunAnalysis(cmd, argc, argv, pictures);
+  if (cmd == "minimize") return Minimize(argc, argv, pictures);
+  if (cmd == "plot") return PlotPicture(argc, argv, pictures);
   if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;
@@ -420,10 +420,7 @@ int main(int argc, char** argv) {
   }
 
   zor::ConsoleScreen screen;
-  screen.Start(argv[0]);
-  zor::InstallVarInfoFileReader();
-  // A document's plots are read, for the $EXPORTPLOT pictures of a solve.
-  if (cmd == "solve") zor::InstallPlotModel();
+  screen.Start(argv[0], pictures);
 
   // Documents (binary, compressed, library, export forms) are read whole;
   // convert reads any form and saves it in the form of OUT's extension.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/child_windows.h"
+#include "shell/calculate_commands.h"
 #include "shell/console_hosts.h"
 #include "shell/solve_command.h"
 #include "app/userlib/library_scan.h"
@@ -16,6 +17,9 @@
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/directives.h"
+#include "equations/services.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -34,6 +38,42 @@ void ReportBatchFailure(const std::string& text, const BatchRunSetup& setup, boo
 
 int AlertedErrors(const BatchRunSetup& setup) { return setup.Alerts != nullptr ? setup.Alerts->errors : 0; }
 
+// After the runs of a table: the plot pictures of $EXPORTPLOT, as a Solve
+// makes them after its solution ($EXPORT, $COPYTOLOOKUP and $SAVELOOKUP
+// follow each run within the table run). A file that could not be written
+// is shown as an error.
+void ExportPlotsAfterTableRun() {
+  if (ExportPlotList.empty() || !SolutionAvailable || ErrorState > 0) return;
+  PlotExport().ExportPlots();
+  if (ErrorState > 0 && ErrorState != kMsgCancelled) {
+    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    ErrorState = kMsgCancelled;
+  }
+}
+
+// /SOLVETABLE on the open document: the Calculate menu's Solve Table, whose
+// dialog answers OK with the choices it keeps (the current Parametric table,
+// all runs, unless the table names its run variables), then the post-solve
+// pictures. A failed run or compile has been shown by its alert already.
+int RunSolveTable(const BatchRunSetup& setup, int errorsBefore) {
+  if (ParametricTable() == nullptr) {
+    ReportBatchFailure(LoadMessage(kMsgSolveTableNoTable), setup, false);
+    return kBatchFailed;
+  }
+  // An exception escaping the runs is reported as an internal error and
+  // leaves the error state set.
+  RunCommand("SolveTable", SolveTable1Click);
+  ExportPlotsAfterTableRun();
+  MarkDocumentSaved();
+  if (AlertedErrors(setup) > errorsBefore) return kBatchFailed;
+  if (ErrorState > 0 || AbortFlag || !SolutionAvailable) {
+    const int e = ErrorState > 0 && ErrorState != kMsgStoredText ? ErrorState : kMsgCancelled;
+    ReportBatchFailure(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(e), setup, false);
+    return kBatchFailed;
+  }
+  return kBatchSolved;
+}
+
 }  // namespace
 
 int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
@@ -47,12 +87,6 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   struct Uninstall {
     ~Uninstall() { InstallChildWindows(nullptr); }
   } uninstall;
-
-  if (sw.Batch == BatchState::SolveTable) {
-    std::fprintf(setup.Err,
-                 "/SOLVETABLE: the Solve Table command is not available in this version; nothing was run.\n");
-    return kBatchNotAvailable;
-  }
 
   if (setup.LoadUserLibrary) ReadExternals(DefaultUserLibraryFolders());
 
@@ -77,6 +111,7 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   }
   if (const std::string folder = FolderPart(OpenDocument().FileName); folder.size() > 1) AddSearchDirectory(folder);
   if (sw.Batch == BatchState::SolveEquationsFile) MainBlock().UseArrayTable = false;
+  if (sw.Batch == BatchState::SolveTable) return RunSolveTable(setup, errorsBefore);
 
   // In a /SOLVEIW_ZOR run an error's alert writes the solution file: the
   // file of an earlier run must not stand for this one.

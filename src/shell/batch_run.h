@@ -4,12 +4,15 @@
 //   zor /SOLVEIW_ZOR      solves IW_ZOR_Eqns.txt of the batch folder into
 //                         IW_ZOR_Solution.csv there (an error: its message is
 //                         the file's only line)
-//   zor DOC /SOLVETABLE   runs the document's Solve Table
+//   zor DOC /SOLVETABLE   opens DOC and solves its current Parametric table
+//                         as Solve Table does with the choices its dialog
+//                         keeps (all runs); the results leave through the
+//                         document's $EXPORT, $SAVELOOKUP and $EXPORTPLOT
 // No dialog is shown and nothing is saved: messages go to standard error (and
 // to the solution file for /SOLVEIW_ZOR), and the exit status tells the
 // caller what happened.
 //
-// How to use it (the program's main, after StartEngine with console hosts):
+// How to use it (the program's main, after StartProgram with console hosts):
 //   BatchRunSetup setup;
 //   setup.Listing = &listing;          // the Solution window's listing
 //   setup.Alerts = &consoleAlerts;
@@ -34,8 +37,7 @@ class SolutionListingService {
 
 enum BatchExitStatus : int {
   kBatchSolved = 0,
-  kBatchFailed = 1,          // the document could not be opened, or the solve failed
-  kBatchNotAvailable = 3,    // the switch's command is not part of this version
+  kBatchFailed = 1,  // the document could not be opened, or the solve (a run of the table) failed
 };
 
 struct BatchRunSetup {

@@ -1,9 +1,15 @@
 #include "shell/calculate_commands.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/analyses_service.h"
+#include "analyses/install.h"
+#include "analyses/minmax/minmax.h"
+#include "analyses/minmax/minmax_dialog.h"
+#include "analyses/solve_table.h"
+#include "analyses/solve_table_dialog.h"
+#include "analyses/uncertainty.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "shell/purge.h"
@@ -256,14 +262,17 @@ void SolveTable1Click() {
   if (w.CommitDiagramInput()) {
     DisposeUncertainty(*ParametricTable());
     CloseIfExists(kSlotFormatted);
-    bool showUnitWarnings = false;
+    std::optional<SolveTablePlan> plan;
     {
       const CalculationScope running;
-      Analyses().SolveTableDialog(showUnitWarnings);
+      SolveTableDialogModel dialog;
+      dialog.Activate();
+      plan = AnalysisDialogs().SolveTable(dialog);
+      if (plan) SolveChosenTables(*plan);
     }
     if (!ParametricTableExists()) return;
     if (w.IsShown(kSlotDiagram) || active == kSlotDiagram) w.RedrawDiagram();
-    if (showUnitWarnings) WarnAboutTableRunUnits();
+    if (plan && plan->ShowUnitWarnings) WarnAboutTableRunUnits();
   }
   EndTableCommand();
 }
@@ -292,7 +301,7 @@ void MinMax1Click() {
   if (!BeginMinMaxRun(w)) return;
   {
     const CalculationScope running;
-    Analyses().MinMax();
+    MinMaxWithDialog();
   }
   if (!SolutionAvailable) {
     w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
@@ -327,12 +336,16 @@ void MinMaxTable1Click() {
     CompileEquations(false, false);
     CompileOnly = held;
     if (ErrorState > 0) return;
-    if (Analyses().CheckFreeVariables(true)) {
-      bool stopOnError = true;
-      if (Analyses().MinMaxTableDialog(stopOnError) == kModalOk && ParametricTableExists()) {
+    if (CheckFreeVariables(true, CountTableSetVariables(TableRuns().FirstRun))) {
+      MinMaxDialogModel dialog;
+      dialog.Activate(true);
+      const std::optional<SolveTableRequest> runs = AnalysisDialogs().MinMax(dialog);
+      if (!runs) {
+        dialog.Cancel();
+      } else if (ParametricTableExists()) {
         DisposeUncertainty(*ParametricTable());
-        ActiveRun().OutsideErrorsSilent = !stopOnError;
-        Analyses().SolveTable();
+        ActiveRun().OutsideErrorsSilent = !runs->StopOnError;
+        SolveTable(*runs);
       }
     }
   }
@@ -373,10 +386,16 @@ void UncertaintyPropagation1Click() {
   }
   if (ErrorState > 0 || DegreesOfFreedom != 0) return;
   w.RestartEquationsUndo();
-  UncertaintyChoice choice;
-  const int result = Analyses().UncertaintyDialog(false, choice);
-  if (result == kModalOk) RecordMacroLine(UncertaintyMacroLine(choice));
-  if (result == kModalOk && ErrorState == 0 && SolutionAvailable) {
+  UncertaintyDialogModel dialog;
+  dialog.Activate(false);
+  const std::optional<UncertaintyChoice> choice = AnalysisDialogs().Uncertainty(dialog);
+  bool propagated = false;
+  if (choice) {
+    propagated = PropagateUncertainty();
+    SolutionAvailable = propagated;
+  }
+  if (propagated) RecordMacroLine(UncertaintyMacroLine(*choice));
+  if (propagated && ErrorState == 0 && SolutionAvailable) {
     ShowInFront(kSlotSolution);
     w.SetCaption(kSlotSolution, "Solution");
   }
@@ -404,8 +423,16 @@ void UncertaintyPropagationTable1Click() {
     CompileOnly = held;
     if (ErrorState > 0) return;
     DisposeUncertainty(*ParametricTable());
-    UncertaintyChoice choice;
-    if (Analyses().UncertaintyDialog(true, choice) == kModalOk && ErrorState <= 0) Analyses().SolveTable();
+    UncertaintyDialogModel dialog;
+    dialog.Activate(true);
+    const std::optional<UncertaintyChoice> choice = AnalysisDialogs().Uncertainty(dialog);
+    if (choice && ErrorState <= 0) {
+      SolveTableRequest runs;
+      runs.FirstRun = choice->FirstRun;
+      runs.LastRun = choice->LastRun;
+      runs.UncertaintyTableMode = true;
+      SolveTable(runs);
+    }
   }
   EndTableCommand();
 }
@@ -447,35 +474,18 @@ void InformationFlow1Click() { ShowInFront(kSlotCompFlow); }
 
 void RegisterCalculateCommands(CommandRegistry& registry) {
   const auto hasVariables = [] { return MainBlock().NVars() > 0; };
-  const auto offers = [](AnalysisCommand c, bool table) {
-    return [c, table] { return Analyses().Offers(c) && (!table || ParametricTableExists()); };
-  };
   registry.Add({"CheckFormat", "Chec&k/Format", "Ctrl+K", {}, CheckFormat1Click});
-  registry.Add({"SolveTable", "Solve &Table", "F3", offers(AnalysisCommand::SolveTable, true), SolveTable1Click});
-  registry.Add({"MinMax", "&Min/Max", "F4", offers(AnalysisCommand::MinMax, false), MinMax1Click});
-  registry.Add(
-      {"MinMaxTable", "Min/Ma&x Table", "F5", offers(AnalysisCommand::MinMaxTable, true), MinMaxTable1Click});
-  registry.Add({"Uncertainty", "&Uncertainty Propagation", "F6", offers(AnalysisCommand::Uncertainty, false),
-                UncertaintyPropagation1Click});
-  registry.Add({"UncertaintyTable", "Uncertainty &Propagation Table", "F7",
-                offers(AnalysisCommand::UncertaintyTable, true), UncertaintyPropagationTable1Click});
+  registry.Add({"SolveTable", "Solve &Table", "F3", ParametricTableExists, SolveTable1Click});
+  registry.Add({"MinMax", "&Min/Max", "F4", {}, MinMax1Click});
+  registry.Add({"MinMaxTable", "Min/Ma&x Table", "F5", ParametricTableExists, MinMaxTable1Click});
+  registry.Add({"Uncertainty", "&Uncertainty Propagation", "F6", {}, UncertaintyPropagation1Click});
+  registry.Add({"UncertaintyTable", "Uncertainty &Propagation Table", "F7", ParametricTableExists,
+                UncertaintyPropagationTable1Click});
   registry.Add({"UpdateGuesses", "Update &Guesses", "Ctrl+G",
                 [] { return MainBlock().NVars() > 0 && SolutionAvailable; }, UpdateGuesses1Click});
   registry.Add({"ResetGuesses", "&Reset Guesses", "", hasVariables, ResetGuesses1Click});
   registry.Add({"ResetLimits", "Reset Limits", "", hasVariables, ResetLimits1Click});
   registry.Add({"PurgeUnused", "Purge Unused Variables", "", [] { return !DistributableMode; }, PurgeUnusedClick});
 }
-
-}  // namespace zor
-
-namespace zor {
-
-namespace {
-AnalysesService g_noAnalyses;
-AnalysesService* g_analyses = &g_noAnalyses;
-}  // namespace
-
-AnalysesService& Analyses() { return *g_analyses; }
-void InstallAnalysesService(AnalysesService* s) { g_analyses = s ? s : &g_noAnalyses; }
 
 }  // namespace zor

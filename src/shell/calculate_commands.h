@@ -1,5 +1,5 @@
 // The Calculate menu: Check/Format, Solve Table, Min/Max and Uncertainty
-// Propagation (and their table forms, over app/analyses_service.h), the
+// Propagation (and their table forms, with the analyses' dialogs), the
 // guess and limit resets, the unit warnings after table runs, and the rules
 // that enable the items. Solve and Check Units are in shell/solve_command.h;
 // Purge Unused Variables, which rests on Check/Format, in shell/purge.h.

@@ -6,10 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/analyses_service.h"
+#include "analyses/install.h"
 #include "shell/calculate_commands.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
@@ -63,15 +64,16 @@ class ScriptedPreferences : public PreferencesDialogHost {
   int runs = 0, shownTab = -1;
 };
 
-// Solve Table: solves the equations once and ticks the unit-warning box.
-class FakeAnalyses : public AnalysesService {
+// The Solve Table dialog answered with OK: it solves the equations once
+// (and chooses no table to run) and ticks the unit-warning box as told.
+class FakeSolveTableDialog : public AnalysesDialogs {
  public:
-  bool Offers(AnalysisCommand) const override { return true; }
-  int SolveTableDialog(bool& showUnitWarnings) override {
+  std::optional<SolveTablePlan> SolveTable(SolveTableDialogModel&) override {
     CompileOnly = false;
     CompileEquations(false, true);
-    showUnitWarnings = tick;
-    return kModalOk;
+    SolveTablePlan plan;
+    plan.ShowUnitWarnings = tick;
+    return plan;
   }
   bool tick = true;
 };
@@ -93,7 +95,7 @@ class CalculateTest : public ::testing::Test {
     InstallChildWindows(nullptr);
     InstallMacroRecorder(nullptr);
     InstallPreferencesDialogHost(nullptr);
-    InstallAnalysesService(nullptr);
+    InstallAnalysesDialogs(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
     Routes() = AlertRoutes{};
@@ -291,8 +293,8 @@ TEST_F(CalculateTest, CheckFormatMarksAColumnWhoseVariableLeftTheEquations) {
 }
 
 TEST_F(CalculateTest, SolveTableWarnsAboutUnitsWhenItsBoxIsTicked) {
-  FakeAnalyses analyses;
-  InstallAnalysesService(&analyses);
+  FakeSolveTableDialog analyses;
+  InstallAnalysesDialogs(&analyses);
   FormatInfo().AutoCheckUnits = true;
   FormatInfo().DoAutoSetUnits = true;
 
@@ -342,8 +344,9 @@ TEST_F(CalculateTest, CommandsStayDisabledUntilTheirSubsystemArrives) {
   RegisterCalculateCommands(reg);
   RegisterOptionsCommands(reg);
   EXPECT_TRUE(reg.IsEnabled("CheckFormat"));
-  EXPECT_FALSE(reg.IsEnabled("SolveTable"));  // no analyses yet
-  EXPECT_FALSE(reg.IsEnabled("MinMax"));
+  EXPECT_FALSE(reg.IsEnabled("SolveTable"));  // no Parametric table
+  EXPECT_FALSE(reg.IsEnabled("UncertaintyTable"));
+  EXPECT_TRUE(reg.IsEnabled("MinMax"));
   EXPECT_FALSE(reg.IsEnabled(kCmdUnitConversionInfo));  // declared, not registered
   EXPECT_FALSE(reg.Run(kCmdUnitConversionInfo));
   EXPECT_FALSE(reg.IsEnabled("UpdateGuesses"));
@@ -356,10 +359,6 @@ TEST_F(CalculateTest, CommandsStayDisabledUntilTheirSubsystemArrives) {
   reg.Declare({kCmdUnitConversionInfo, "x", "", {}, {}});
   EXPECT_TRUE(reg.IsEnabled(kCmdUnitConversionInfo));
 
-  FakeAnalyses analyses;
-  InstallAnalysesService(&analyses);
-  EXPECT_TRUE(reg.IsEnabled("MinMax"));
-  EXPECT_FALSE(reg.IsEnabled("SolveTable"));  // still no Parametric table
   Solve("x = 1\n");
   EXPECT_TRUE(reg.IsEnabled("UpdateGuesses"));
 

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/textutil.h"
@@ -167,16 +168,17 @@ ConsoleProgressHost::ConsoleProgressHost() {
 
 bool ConsoleProgressHost::AbortRequested() { return g_interrupted.exchange(false); }
 
-void ConsoleScreen::Start(const char* argv0) {
-  EngineSetup setup;
-  setup.ProgramFolder = ProgramFolderOfExecutable(argv0);
-  setup.ReadPreferences = true;
-  setup.Hosts.Alerts = &alerts;
-  setup.Hosts.Warnings = &warnings;
-  setup.Hosts.Progress = &progress;
-  setup.Hosts.Editor = &editor;
+void ConsoleScreen::Start(const char* argv0, ProgramScreen* pictures) {
+  ProgramSetup setup;
+  setup.Engine.ProgramFolder = ProgramFolderOfExecutable(argv0);
+  setup.Engine.ReadPreferences = true;
+  setup.Engine.Hosts.Alerts = &alerts;
+  setup.Engine.Hosts.Warnings = &warnings;
+  setup.Engine.Hosts.Progress = &progress;
+  setup.Engine.Hosts.Editor = &editor;
+  setup.Screen = pictures;
   alerts.editor = &editor;
-  StartEngine(setup);
+  StartProgram(setup);
 }
 
 }  // namespace zor

@@ -11,6 +11,8 @@
 
 namespace zor {
 
+class ProgramScreen;
+
 // The equations text of a console run. It remembers a selection made for a
 // message (the statement that an error is about) until the message is shown.
 class ConsoleEditor : public TextBufferEditor {
@@ -64,14 +66,15 @@ class ConsoleProgressHost : public ProgressHost {
 
 // The screen of a program without windows (zor-cli, the batch runs): the
 // console hosts and an editor holding the equations text. Start() starts the
-// engine on them, with the program's data beside the executable and the
-// user's preferences read.
+// program on them (shell/program.h), with the program's data beside the
+// executable and the user's preferences read; pictures, when given, is the
+// screen that draws plot pictures.
 struct ConsoleScreen {
   ConsoleAlertHost alerts;
   ConsoleWarningHost warnings;
   ConsoleProgressHost progress;
   ConsoleEditor editor;
-  void Start(const char* argv0);
+  void Start(const char* argv0, ProgramScreen* pictures = nullptr);
 };
 
 }  // namespace zor

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,12 @@
 #include "core/paths.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/directives.h"
 #include "equations/driver.h"
+#include "equations/services.h"
+#include "documents/doc_io.h"
+#include "shell/program.h"
+#include "tables/table_model.h"
 #include "windows/solution/solution_listing.h"
 
 namespace zor {
@@ -46,11 +52,11 @@ class CountingEditor : public TextBufferEditor {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Editor = &editor;
-    setup.Hosts.Alerts = &alerts;
-    setup.Hosts.Warnings = &warnings;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
     windows.Create(kSlotEquations, "Equations");
     windows.Create(kSlotSolution, "Solution", {"Main", "Cycle"});
     windows.SetActive(kSlotEquations);
@@ -66,7 +72,7 @@ class ShellTest : public ::testing::Test {
     InstallAlertHost(nullptr);
     InstallWarningHost(nullptr);
     Routes() = AlertRoutes{};
-    ResetEngineState();
+    ResetProgramState();
   }
   int Compilations() const { return editor.reads; }
   double Value(const char* name) {
@@ -428,10 +434,70 @@ TEST_F(BatchTest, StartupOpensTheNamedDocumentOrTheGreeting) {
   EXPECT_EQ(console->errors, 1);
 }
 
-TEST_F(BatchTest, SolveTableAnswersThatItIsNotAvailable) {
-  Write("t.txt", "x = 1\n");
-  EXPECT_EQ(Run({JoinPath(dir_, "t.txt"), "/SOLVETABLE"}), kBatchNotAvailable);
-  EXPECT_NE(Contents(err_).find("not available"), std::string::npos);
+// Plot pictures as the batch asks for them after the runs.
+class CountingPlotExport : public PlotExportService {
+ public:
+  void ExportPlots() override { ++calls; }
+  int calls = 0;
+};
+
+class BatchSolveTableTest : public BatchTest {
+ protected:
+  // Saves a document of the equations with a Parametric table over x and y
+  // (x given in each row) and starts afresh, as a new program would.
+  std::string SaveTableDocument(const std::string& equations, const std::vector<double>& xs) {
+    editor.SetText(equations);
+    CompileOnly = true;
+    CompileEquations(false, false);
+    CompileOnly = false;
+    EXPECT_EQ(ErrorState, 0) << equations;
+    const std::vector<int> vars = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
+    TableRec* t = NewParametricTable(static_cast<int>(xs.size()), vars, "Runs");
+    for (size_t r = 0; r < xs.size(); ++r) t->SetCell(static_cast<int>(r) + 1, 1, xs[r], true);
+    const std::string path = JoinPath(dir_, "table.zor");
+    EXPECT_TRUE(SaveDocument(path));
+    ResetProgramState();
+    return path;
+  }
+};
+
+TEST_F(BatchSolveTableTest, SolvesEveryRunAndRunsTheDirectivesAfterASolve) {
+  const std::string csv = JoinPath(dir_, "rows.csv");
+  const std::string doc =
+      SaveTableDocument("$Export '" + csv + "' x, y\n$ExportPlot 'p.png' 1\ny = x^2 + 1\n", {1, 2, 3});
+  CountingPlotExport pictures;
+  InstallPlotExportService(&pictures);
+  const int status = Run({doc, "/SOLVETABLE"});
+  InstallPlotExportService(nullptr);
+  EXPECT_EQ(status, kBatchSolved) << Contents(err_);
+  // $EXPORT after each run: one line per run.
+  const std::string rows = File("rows.csv");
+  EXPECT_NE(rows.find("1.00000000E+00,2.00000000E+00"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("3.00000000E+00,1.00000000E+01"), std::string::npos) << rows;
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3) << rows;
+  EXPECT_DOUBLE_EQ(ParametricTable()->Cell(3, 2), 10);
+  EXPECT_EQ(pictures.calls, 1);
+  EXPECT_EQ(Contents(out_), "");
+  EXPECT_TRUE(DocumentSaved());
+}
+
+TEST_F(BatchSolveTableTest, FailuresExitWithStatusOneAndTheirMessage) {
+  // A run that fails: its row stays empty and the summary is the message.
+  std::string doc = SaveTableDocument("y = 1/x\n", {1, 0, 2});
+  EXPECT_EQ(Run({doc, "/SOLVETABLE"}), kBatchFailed);
+  EXPECT_NE(Contents(err_).find("One or more errors occurred in runs 2  of Runs."), std::string::npos)
+      << Contents(err_);
+  EXPECT_DOUBLE_EQ(ParametricTable()->Cell(3, 2), 0.5);
+  EXPECT_TRUE(DocumentSaved());
+
+  // No Parametric table at all.
+  ResetProgramState();
+  Write("plain.txt", "x = 1\n");
+  EXPECT_EQ(Run({JoinPath(dir_, "plain.txt"), "/SOLVETABLE"}), kBatchFailed);
+  EXPECT_NE(Contents(err_).find("SOLVETABLE command issued but Parametric table does not exist."),
+            std::string::npos)
+      << Contents(err_);
+  EXPECT_EQ(Contents(out_), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 # display, no platform chosen, an exit status to act on.
 #   zor DOC /SOLVE       prints the solution
 #   zor /SOLVEIW_ZOR     IW_ZOR_Eqns.txt of the current folder -> IW_ZOR_Solution.csv
+#   zor DOC /SOLVETABLE  solves the Parametric table; $Export writes each run
 # usage: app_batch.sh ZOR_CLI SOURCE_DIR [ZOR]
 set -u
 src="$2"; zor="${3:-}"
@@ -48,9 +49,36 @@ printf 'x = 1/(y-y)\ny = 2\n' > "$tmp/work/IW_ZOR_Eqns.txt"
 [ $st -eq 1 ] && grep -qi "division by zero" "$tmp/work/IW_ZOR_Solution.csv" && ok "/SOLVEIW_ZOR failure: status 1, message in the file" \
   || bad "/SOLVEIW_ZOR failure: status $st, file: $(cat "$tmp/work/IW_ZOR_Solution.csv")"
 
-# /SOLVETABLE is not part of this version: it says so and does nothing.
+# /SOLVETABLE: a steam table whose $Export writes every run (T, P, h_g, y)
+# into steam_rows.csv beside the caller; the document itself is not saved.
+cp "$src/tests/e2e/data/steam_export.ZOR" "$tmp/work/steam.ZOR"
+(cd "$tmp/work" && run steam.ZOR /SOLVETABLE > "$tmp/out" 2> "$tmp/err"); st=$?
+if [ $st -eq 0 ] && [ "$(wc -l < "$tmp/work/steam_rows.csv")" -eq 6 ]; then ok "/SOLVETABLE: status 0, six runs exported"
+else bad "/SOLVETABLE status $st ($(cat "$tmp/err"))"; fi
+cmp -s "$tmp/work/steam.ZOR" "$src/tests/e2e/data/steam_export.ZOR" && [ ! -s "$tmp/out" ] \
+  && ok "/SOLVETABLE leaves the document as it was" || bad "/SOLVETABLE changed the document or printed"
+# Saturated steam at 100 C: P = 101.3 kPa, h_g = 2675.6 kJ/kg (steam tables).
+awk -F, '$1 + 0 == 100 { dp = $2 - 101.3; dh = $3 - 2675.6; if (dp < 0) dp = -dp; if (dh < 0) dh = -dh;
+  found = 1; exit !(dp < 0.2 && dh < 1) } END { if (!found) exit 1 }' "$tmp/work/steam_rows.csv" \
+  && ok "/SOLVETABLE: saturated steam at 100 C" || bad "/SOLVETABLE values: $(cat "$tmp/work/steam_rows.csv")"
+# Every exported run equals zor-cli solvetable of the same document (9 digits);
+# its own $Export goes to a folder of its own.
+mkdir -p "$tmp/clirun"
+(cd "$tmp/clirun" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" "$1" solvetable "$src/tests/e2e/data/steam_export.ZOR" \
+  2>/dev/null | tail -n +2 > "$tmp/cli.csv")
+if paste -d, "$tmp/work/steam_rows.csv" "$tmp/cli.csv" | tr -d '\r' | awk -F, '
+  { for (i = 1; i <= 4; i++) { a = $i; b = $(i + 4); d = a - b; if (d < 0) d = -d; s = b < 0 ? -b : b;
+      if (d > 1e-8 * s) bad = 1 } n++ } END { exit bad || n != 6 }'; then ok "/SOLVETABLE rows equal zor-cli solvetable"
+else bad "/SOLVETABLE rows differ from zor-cli solvetable"; fi
+
+# A run that fails (T = 50 divides by zero): status 1 and the runs' summary.
+run "$src/tests/e2e/data/steam_table.ZOR" /SOLVETABLE > "$tmp/out" 2> "$tmp/err"; st=$?
+[ $st -eq 1 ] && grep -qF "One or more errors occurred in runs 2  of Steam." "$tmp/err" \
+  && ok "/SOLVETABLE failed run: status 1" || bad "/SOLVETABLE failed run: status $st ($(cat "$tmp/err"))"
+# No Parametric table: status 1 and message 361.
 run "$tmp/work/under.txt" /SOLVETABLE > "$tmp/out" 2> "$tmp/err"; st=$?
-[ $st -eq 3 ] && grep -q "not available" "$tmp/err" && ok "/SOLVETABLE: not available, status 3" || bad "/SOLVETABLE status $st"
+[ $st -eq 1 ] && grep -q "Parametric table does not exist" "$tmp/err" && ok "/SOLVETABLE without a table: status 1" \
+  || bad "/SOLVETABLE without a table: status $st ($(cat "$tmp/err"))"
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

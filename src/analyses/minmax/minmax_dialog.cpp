@@ -381,13 +381,6 @@ bool MinMaxDialogModel::Ok() {
     if (Alert(LoadMessage(kMsgIndependentBoundsNeeded), kAlertInformationYesNo, true) == kModalYes) EditBounds();
     return false;
   }
-  if (Table) {
-    TableRuns().FirstRun = FirstRun;
-    TableRuns().LastRun = LastRun;
-    TableRuns().UpdateGuessValues = UpdateGuesses;
-    TableRuns().SolveBackwards = Backwards;
-    TableRuns().StopOnError = StopIfError;
-  }
   MinMaxShowArrayVariables() = ShowArrays1;
   MinMaxLogModeSetting() = LogState;
   MinMaxLogFileName() = LogFile;
@@ -404,6 +397,17 @@ bool MinMaxDialogModel::Ok() {
   }
   if (Recorder().Recording()) Recorder().Record(MacroLine());
   return true;
+}
+
+SolveTableRequest MinMaxDialogModel::TableRequest() const {
+  SolveTableRequest rq;
+  rq.FirstRun = FirstRun;
+  rq.LastRun = LastRun;
+  rq.UpdateGuessValues = UpdateGuesses;
+  rq.SolveBackwards = Backwards;
+  rq.StopOnError = StopIfError;
+  rq.MinMaxTableMode = true;
+  return rq;
 }
 
 void MinMaxDialogModel::Cancel() { ActiveRun().MinMaxMode = false; }

@@ -3,7 +3,8 @@
 // free variables chosen among them, the method and its settings, the log
 // file and, for Min/Max Table, the runs. Ok() checks and stores everything
 // in the document's settings, opens the log and records the macro line; it
-// runs nothing. The Qt dialog (ui/minmax_dialog_view.h) shows these fields.
+// runs nothing: the table form's runs are TableRequest(). The Qt dialog
+// (ui/minmax_dialog_view.h) shows these fields.
 //
 // How to use it:
 //   MinMaxDialogModel m;
@@ -14,6 +15,8 @@
 #pragma once
 #include <string>
 #include <vector>
+
+#include "analyses/solve_table.h"
 
 namespace zor {
 
@@ -87,6 +90,8 @@ class MinMaxDialogModel {
   // boundsDialog opens the bounds editor when the user asks for it.
   bool Ok();
   void Cancel();
+  // The table form's runs as the dialog shows them, one optimisation each.
+  SolveTableRequest TableRequest() const;
   // Opens the bounds editor for the chosen free variables until their
   // guesses fit their limits; false when nothing is chosen.
   bool EditBounds();

@@ -5,7 +5,6 @@
 #include "analyses/install.h"
 #include "analyses/minmax/minmax_dialog.h"
 #include "analyses/solve_table.h"
-#include "app/analyses_service.h"
 #include "equations/varinfo_directive.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,10 @@
 #include <fstream>
 #include <array>
 #include <functional>
+#include <optional>
 #include <sstream>
 
-#include "app/engine.h"
+#include "shell/program.h"
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -65,11 +65,11 @@ constexpr double kBraninMin = 0.39788735772973816;
 class MinMaxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Editor = &editor;
-    setup.Hosts.Alerts = &alerts;
-    setup.Hosts.Warnings = &warnings;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
     SeedRandom(0);
   }
   void TearDown() override { ActiveMinMaxLog().Close(); }
@@ -184,13 +184,11 @@ TEST_F(MinMaxTest, MaximisingTheNegatedObjectiveFindsTheSamePoint) {
   EXPECT_EQ(MinMaxHeading(),
             "Minimization of f(x,y)  " + std::to_string(Calls()) + " iterations: Variable Metric method");
   // The Solution window heads this solution with it, and not the next one.
-  InstallMinMaxResults();
   ASSERT_NE(AnalysisResults().MinMax(), nullptr);
   EXPECT_EQ(MinMaxSummaryLine(*AnalysisResults().MinMax()), MinMaxHeading());
   editor.SetText("a = 1\n");
   SolveCommand();
   EXPECT_EQ(AnalysisResults().MinMax(), nullptr);
-  InstallSolutionAnalyses(nullptr);
 }
 
 TEST_F(MinMaxTest, ProblemsThatCannotBeOptimisedAreRefused) {
@@ -362,13 +360,11 @@ TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
 }
 
 TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
-  InstallAnalysesCommands();
-  ASSERT_TRUE(Analyses().Offers(AnalysisCommand::MinMax));
   // The headless dialog answers OK with the settings the document holds.
   editor.SetText(kCamel);
   ASSERT_TRUE(PrepareMinMax(Request("f", {"x", "y"})));
   editor.SetText(std::string(kCamel) + "g = f - y\n");
-  Analyses().MinMax();
+  MinMaxWithDialog();
   EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
   EXPECT_NEAR(Value("f"), kCamelMin, 1e-8);
   EXPECT_NEAR(Value("g"), Value("f") - Value("y"), 1e-12);
@@ -392,10 +388,14 @@ TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
   TableRuns().LastRun = 3;
   ScopedRunContext run;
   ActiveRun().MinMaxMode = true;
-  ASSERT_TRUE(Analyses().CheckFreeVariables(true)) << alerts.last_text;
-  bool stopOnError = false;
-  ASSERT_EQ(Analyses().MinMaxTableDialog(stopOnError), kModalOk);
-  Analyses().SolveTable();
+  ASSERT_TRUE(CheckFreeVariables(true, CountTableSetVariables(TableRuns().FirstRun))) << alerts.last_text;
+  MinMaxDialogModel dialog;
+  dialog.Activate(true);
+  const std::optional<SolveTableRequest> runs = AnalysisDialogs().MinMax(dialog);
+  ASSERT_TRUE(runs.has_value());
+  EXPECT_TRUE(runs->MinMaxTableMode);
+  EXPECT_EQ(runs->LastRun, 3);
+  SolveTable(*runs);
   for (int r = 1; r <= 3; ++r) EXPECT_NEAR(t->Cell(r, 2), 2 * r, 1e-4) << r;
   ResetAllTables();
 }

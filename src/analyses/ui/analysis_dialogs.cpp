@@ -151,7 +151,8 @@ void TSolveTableDlg::OKBtnClick() {
   m_.ShowUnitWarnings = ShowUnitWarningsCB->isChecked();
   m_.UseDiagramInput = UseDiagramW->isChecked();
   hide();
-  if (m_.Ok()) accept();
+  plan_ = m_.Ok();
+  if (plan_) accept();
   else show();
 }
 
@@ -334,14 +335,16 @@ void TUncert::OKClick() {
 
 // ---- Installed dialogs -----------------------------------------------------------------
 
-bool QtAnalysesDialogs::SolveTable(SolveTableDialogModel& m) {
+std::optional<SolveTablePlan> QtAnalysesDialogs::SolveTable(SolveTableDialogModel& m) {
   TSolveTableDlg dlg(m, QApplication::activeWindow());
-  return dlg.exec() == QDialog::Accepted;
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.Plan();
 }
 
-bool QtAnalysesDialogs::Uncertainty(UncertaintyDialogModel& m) {
+std::optional<UncertaintyChoice> QtAnalysesDialogs::Uncertainty(UncertaintyDialogModel& m) {
   TUncert dlg(m, QApplication::activeWindow());
-  return dlg.exec() == QDialog::Accepted;
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return m.Choice();
 }
 
 }  // namespace zor

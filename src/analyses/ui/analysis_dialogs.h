@@ -1,9 +1,11 @@
 // Qt views of the analyses' dialogs: Solve Table, "Determine Propagation of
 // Uncertainty" and "Uncertainties of Measured Variables". Each shows and
-// edits its headless model (analyses/*.h); OK runs the model's Ok().
+// edits its headless model (analyses/*.h); OK runs the model's Ok(), and
+// the dialog ends with what that answered.
 #pragma once
 #include <QComboBox>
 #include <QStyledItemDelegate>
+#include <optional>
 
 #include "analyses/install.h"
 #include "analyses/solve_table_dialog.h"
@@ -42,10 +44,13 @@ class TSolveTableDlg : public TDlgForm {
   QLabel* Selection = nullptr;
   QPushButton* OKBtn = nullptr;
   void OKBtnClick();
+  // The plan OK accepted; nothing before OK.
+  const std::optional<SolveTablePlan>& Plan() const { return plan_; }
 
  private:
   void Refresh();
   SolveTableDialogModel& m_;
+  std::optional<SolveTablePlan> plan_;
 };
 
 class TMeasuredUncertainties : public TDlgForm {
@@ -82,9 +87,9 @@ class TUncert : public TDlgForm {
 // The Qt dialogs for the analyses' commands.
 class QtAnalysesDialogs : public AnalysesDialogs {
  public:
-  bool SolveTable(SolveTableDialogModel& m) override;
-  bool Uncertainty(UncertaintyDialogModel& m) override;
-  bool MinMax(MinMaxDialogModel& m) override;  // minmax/ui/minmax_dialog_view.cpp
+  std::optional<SolveTablePlan> SolveTable(SolveTableDialogModel& m) override;
+  std::optional<UncertaintyChoice> Uncertainty(UncertaintyDialogModel& m) override;
+  std::optional<SolveTableRequest> MinMax(MinMaxDialogModel& m) override;  // minmax/ui/minmax_dialog_view.cpp
 };
 
 }  // namespace zor

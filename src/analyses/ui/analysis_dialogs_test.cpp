@@ -54,8 +54,11 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
     dlg.StoponErrorBox->setChecked(true);
     dlg.OKBtnClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_TRUE(dlg.Plan().has_value());
+    EXPECT_TRUE(dlg.Plan()->Runs.StopOnError);
+    SolveChosenTables(*dlg.Plan());
   }
-  EXPECT_DOUBLE_EQ(ParametricTable()->Cell(7, 2), 49);
+  EXPECT_DOUBLE_EQ(ParametricTable()->Cell(7, 2), 49) << alerts.last_text;
   EXPECT_TRUE(SolveTableSettings().StopOnError);
 
   Table("Table 2", 4);
@@ -69,6 +72,9 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
   ShowAndSaveScreenshot(&dlg, "solve_table_several");
   dlg.TableIDBox->hidePopup();
   dlg.OKBtnClick();
+  ASSERT_TRUE(dlg.Plan().has_value());
+  EXPECT_EQ(dlg.Plan()->Tables, (std::vector<int>{1, 2}));
+  SolveChosenTables(*dlg.Plan());
   EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 2)->Cell(4, 2), 16);
 }
 

@@ -8,6 +8,7 @@
 #include "documents/doc_test_support.h"
 #include "plots/model/install.h"
 #include "plots/model/plot_records.h"
+#include "shell/program.h"
 
 namespace zor {
 namespace {
@@ -382,12 +383,20 @@ TEST(PlotSection, LaterCurvesTakeTheAxisSettingsOfTheFirst) {
 
 // Through the document: the plot section opens into the plot list and is
 // saved from it unchanged; a damaged second tab is reported and dropped.
-TEST_F(DocumentTest, DocumentPlotsOpenIntoThePlotListAndSaveUnchanged) {
+// Documents as the program reads them: the plot model is a step of its start-up.
+class ProgramDocumentTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    StartProgram();
+    DocumentTest::SetUp();
+  }
+};
+
+TEST_F(ProgramDocumentTest, DocumentPlotsOpenIntoThePlotListAndSaveUnchanged) {
   DocumentData d = RichDocument();
   d.Opaque.Plots = CanonicalFixture();
   const auto bytes = EncodeBinaryDocument(d, false);
   WriteBytes(Path("plots.zor"), bytes);
-  InstallPlotModel();
   EXPECT_TRUE(ReadDocumentFile(false, Path("plots.zor")));
   ASSERT_EQ(Plots().Count(), 1);
   EXPECT_EQ(Plots().Tab(1)->Texts.at(0).theText, "label");
@@ -411,7 +420,6 @@ TEST_F(DocumentTest, DocumentPlotsOpenIntoThePlotListAndSaveUnchanged) {
   EXPECT_EQ(alerts.last_text.find("error  occurred") != std::string::npos, true) << alerts.last_text;
   ResetDocument();
   EXPECT_EQ(Plots().Count(), 0);
-  UninstallPlotModel();
 }
 
 }  // namespace

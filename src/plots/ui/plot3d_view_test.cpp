@@ -17,6 +17,7 @@
 #include "analyses/solve_table.h"
 #include "app/child_windows.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
 #include "core/host.h"
@@ -115,11 +116,11 @@ PlotCurve Line2D(int n, double (*f)(double)) {
 class PlotViewGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Editor = &editor;
-    setup.Hosts.Alerts = &alerts;
-    setup.Hosts.Warnings = &warnings;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
     Plots().DisposeAll();
     frame = std::make_unique<MainFrame>("ZOR", 1024);
     frame->resize(1100, 800);
@@ -135,7 +136,7 @@ class PlotViewGui : public ::testing::Test {
     InstallWarningHost(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
   }
   void ShowPlots(int index) {
     Plots().Select(index);

@@ -13,6 +13,7 @@
 
 #include "app/child_windows.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
 #include "core/host.h"
@@ -49,11 +50,11 @@ PlotCurve Curve(int n, double xMax, double (*f)(double)) {
 class PlotFormGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Editor = &editor;
-    setup.Hosts.Alerts = &alerts;
-    setup.Hosts.Warnings = &warnings;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
     Plots().DisposeAll();
   }
   void TearDown() override {
@@ -62,7 +63,7 @@ class PlotFormGui : public ::testing::Test {
     InstallWarningHost(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
   }
   PlainTextEditorHost editor;
   HeadlessAlertHost alerts;

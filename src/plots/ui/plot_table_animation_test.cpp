@@ -17,6 +17,7 @@
 #include "plots/ui/plot_form.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "shell/program.h"
 
 namespace zor {
 namespace {
@@ -45,6 +46,7 @@ class MarkerWatcher : public AnimationHost {
 class PlotTableAnimation : public testing_support::EquationTextTest {
  protected:
   void SetUp() override {
+    StartProgram();
     EquationTextTest::SetUp();
     ResetAllTables();
     TableRuns() = TableRunChoices{};

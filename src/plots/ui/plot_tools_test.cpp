@@ -18,6 +18,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "core/host.h"
 #include "core/prefs.h"
@@ -66,9 +67,9 @@ class ScriptedDialogs : public PlotToolDialogs {
 class PlotToolsGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Alerts = &alerts;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
     Plots().DisposeAll();
     frame = std::make_unique<MainFrame>("ZOR", 1024);
     frame->resize(1000, 720);
@@ -92,7 +93,7 @@ class PlotToolsGui : public ::testing::Test {
     frame.reset();
     Plots().DisposeAll();
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
   }
   PlotTab& Tab() { return *Plots().CurrentTab(); }
   void Mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods = {}, ulong time = 0) {

@@ -27,6 +27,7 @@
 #include "app/commands.h"
 #include "shell/distributable_rules.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -54,9 +55,9 @@ namespace fs = std::filesystem;
 class DistributableUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Alerts = &alerts;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
     dir = fs::temp_directory_path() / ("zor_dist_ui_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -71,7 +72,7 @@ class DistributableUiTest : public ::testing::Test {
     SetStoredConstantsSource("", 0);
     SetStoredUnitListSource("", 0);
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
     fs::remove_all(dir);
   }
   std::string Path(const std::string& n) const { return (dir / n).string(); }

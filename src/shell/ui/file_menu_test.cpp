@@ -21,6 +21,7 @@
 
 #include "app/child_windows.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/file_commands.h"
 #include "app/help_files.h"
 #include "shell/ui/file_menu.h"
@@ -77,10 +78,10 @@ class FileMenuTest : public ::testing::Test {
     heldConfig = held != nullptr ? held : "";
     hadConfig = held != nullptr;
     ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    EngineSetup setup;
-    setup.Hosts.Editor = &editor;
-    setup.Hosts.Alerts = &alerts;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
     InstallFileDialogHost(&dialogs);
     Preferences().RecentFiles.clear();
     OpenDocument().FileName.clear();
@@ -93,7 +94,7 @@ class FileMenuTest : public ::testing::Test {
     InstallFileDialogHost(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
     if (hadConfig) {
       ::setenv("XDG_CONFIG_HOME", heldConfig.c_str(), 1);
     } else {

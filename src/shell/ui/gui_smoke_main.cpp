@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "app/engine.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/startup.h"
@@ -21,6 +20,8 @@
 #include "core/ui/progress_window.h"
 #include "core/ui/qt_hosts.h"
 #include "core/ui/warnings_window.h"
+#include "shell/program.h"
+#include "shell/ui/program_screen.h"
 #include "windows/equations/commands.h"
 #include "windows/equations/ui/equations_window.h"
 
@@ -59,8 +60,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("screenshots");
   QDir().mkpath(dir);
-  zor::StartEngine();
-  zor::InstallQtHosts();
+  zor::QtHostScreen screen;
+  zor::ProgramSetup setup;
+  setup.Screen = &screen;
+  zor::StartProgram(setup);
   zor::ZorMainWindow main;
   main.resize(800, 600);
   main.show();

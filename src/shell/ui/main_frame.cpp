@@ -14,16 +14,13 @@
 #include <QToolBar>
 #include <cstdio>
 
-#include "shell/calculate_commands.h"
 #include "app/child_commands.h"
+#include "app/shell_state.h"
 #include "app/commands.h"
 #include "shell/file_commands.h"
-#include "shell/menu_commands.h"
-#include "shell/options_commands.h"
 #include "shell/ui/file_menu.h"
 #include "shell/ui/main_menus.h"
 #include "app/placement.h"
-#include "shell/solve_command.h"
 #include "shell/ui/preferences_dialog.h"
 #include "shell/ui/startup_box.h"
 #include "core/errors.h"
@@ -334,16 +331,13 @@ void MainFrame::FitToClientArea(int slot) {
 }
 
 void MainFrame::BuildCommands(int screenWidth) {
+  // The commands that need no window are registered at start-up
+  // (shell/program.h); these are the frame's own.
   CommandRegistry& reg = Commands();
-  RegisterShellCommands(reg);
   RegisterUnitDialogCommands(reg);
-  RegisterFileCommands(reg);
   RegisterHelpCommands(reg, this);
-  RegisterCalculateCommands(reg);
-  RegisterOptionsCommands(reg);
   InstallQtPreferencesDialog();
   reg.Add({"Exit", "E&xit", "Ctrl+Q", {}, [this] { close(); }});
-  RegisterMenuCommands(reg);
   RegisterScreenMenuCommands(reg, this);
   RegisterUserLibraryCommands(reg, this);
   for (const CommandSpec& c : reg.All()) EnsureAction(c.Id, c.Caption);

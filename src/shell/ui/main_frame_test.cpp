@@ -23,6 +23,7 @@
 
 #include "app/commands.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "app/placement.h"
 #include "shell/solve_command.h"
 #include "shell/ui/key_filter.h"
@@ -49,17 +50,17 @@ namespace {
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Editor = &editor;
-    setup.Hosts.Alerts = &alerts;
-    setup.Hosts.Warnings = &warnings;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
   }
   void TearDown() override {
     InstallWarningHost(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
   }
   // A main window with the Equations and Solution windows, as the program makes it.
   std::unique_ptr<MainFrame> MakeFrame(int screenWidth = 1024) {

@@ -15,6 +15,7 @@
 #include "app/commands.h"
 #include "app/edit_menu_rules.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/solve_command.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/main_menus.h"
@@ -62,9 +63,9 @@ QStringList Texts(QMenu* menu) {
 class MainMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Alerts = &alerts;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
     frame = std::make_unique<MainFrame>("ZOR", 1280);
     frame->resize(1100, 640);
     equations = new TEquationForm;
@@ -82,7 +83,7 @@ class MainMenusTest : public ::testing::Test {
     BookmarkList.clear();
     InstallMacroRecorder(nullptr);
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
   }
   FakeWindow* AddFake(const QString& caption, int slot) {
     auto* w = new FakeWindow(caption, slot);

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/engine.h"
+#include "shell/program.h"
 #include "app/preferences_model.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/preferences_dialog.h"
@@ -46,16 +47,16 @@ QMenu* MenuNamed(QMenuBar* bar, const QString& title) {
 class PreferencesDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Alerts = &alerts;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
     SetFactoryDefaults();
   }
   void TearDown() override {
     InstallPreferencesDialogHost(nullptr);
     InstallAlertHost(nullptr);
     SetFactoryDefaults();
-    ResetEngineState();
+    ResetProgramState();
   }
   HeadlessAlertHost alerts;
 };

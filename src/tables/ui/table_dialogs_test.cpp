@@ -27,6 +27,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
 #include "core/macro_recorder.h"
@@ -352,11 +353,11 @@ TEST_F(TableDialogsGui, ColumnAlterValuesFromTheHeaderMarker) {
 class TablesMenuGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    EngineSetup setup;
-    setup.Hosts.Editor = &editor;
-    setup.Hosts.Alerts = &alerts;
-    setup.Hosts.Warnings = &warnings;
-    StartEngine(setup);
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
     ResetAllTables();
   }
   void TearDown() override {
@@ -365,7 +366,7 @@ class TablesMenuGui : public ::testing::Test {
     InstallWarningHost(nullptr);
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
-    ResetEngineState();
+    ResetProgramState();
   }
   PlainTextEditorHost editor;
   HeadlessAlertHost alerts;

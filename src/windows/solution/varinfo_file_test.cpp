@@ -2,6 +2,7 @@
 // each line, that reading a file back restores every field, the decimal
 // separator of another locale, what is skipped, Ctrl, the header question
 // and the handling of broken files.
+#include "shell/program.h"
 #include "windows/solution/varinfo_file.h"
 
 #include <gtest/gtest.h>
@@ -292,11 +293,18 @@ TEST_F(VarInfoFile, HeaderOfAnotherDocumentAsksAndNoChangesNothing) {
   EXPECT_EQ(ask.texts.size(), 1u);
 }
 
-TEST_F(VarInfoFile, IncludeOfAVarFileReadsEveryVariable) {
-  InstallVarInfoFileReader();
+// $INCLUDE as the program reads it: the .VAR reader is a step of its start-up.
+class ProgramVarInfoFile : public VarInfoFile {
+ protected:
+  void SetUp() override {
+    StartProgram();
+    VarInfoFile::SetUp();
+  }
+};
+
+TEST_F(ProgramVarInfoFile, IncludeOfAVarFileReadsEveryVariable) {
   Put(Path("g.VAR"), "Y\t4,25E+00\t0E+00\tinfinity\tA3\t1\tkg\t0\r\n");
   ASSERT_EQ(Compile("y = 2*x\nx = 3\n$INCLUDE " + Path("g.VAR") + "\n"), 0);
-  InstallIncludeFileService(nullptr);
   EXPECT_EQ(Var("y").Units, "kg");
 }
 

@@ -327,9 +327,10 @@ void TMinMaxDlg::OKBtnClick() {
   SpinLast->setValue(m_.LastRun);
 }
 
-bool QtAnalysesDialogs::MinMax(MinMaxDialogModel& m) {
+std::optional<SolveTableRequest> QtAnalysesDialogs::MinMax(MinMaxDialogModel& m) {
   TMinMaxDlg dlg(m, QApplication::activeWindow());
-  return dlg.exec() == QDialog::Accepted;
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return m.TableRequest();
 }
 
 }  // namespace zor

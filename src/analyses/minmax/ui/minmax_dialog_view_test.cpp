@@ -21,6 +21,7 @@
 #include "analyses/minmax/minmax.h"
 #include "analyses/ui/analysis_dialogs.h"
 #include "app/engine.h"
+#include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
 #include "app/child_windows.h"
@@ -245,12 +246,11 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
   PlainTextEditorHost editor;
   HeadlessAlertHost alerts;
   ModelWarningHost warnings;
-  EngineSetup setup;
-  setup.Hosts.Editor = &editor;
-  setup.Hosts.Alerts = &alerts;
-  setup.Hosts.Warnings = &warnings;
-  StartEngine(setup);
-  InstallAnalysesCommands();
+  ProgramSetup setup;
+  setup.Engine.Hosts.Editor = &editor;
+  setup.Engine.Hosts.Alerts = &alerts;
+  setup.Engine.Hosts.Warnings = &warnings;
+  StartProgram(setup);
   QtAnalysesDialogs dialogs;
   InstallAnalysesDialogs(&dialogs);
   EngineSolutionListing listing;
@@ -279,7 +279,7 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
     });
     minmax->trigger();
     QApplication::processEvents();
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(opened) << alerts.last_text;
     EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
     EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
     // The window heads the solution with the run's summary.
@@ -296,7 +296,7 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
   InstallWarningHost(nullptr);
   InstallEditorHost(nullptr);
   InstallAlertHost(nullptr);
-  ResetEngineState();
+  ResetProgramState();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "solver/text_test_fixture.h"
 #include "documents/doc_io.h"
 #include "plots/model/install.h"
+#include "shell/program.h"
 #include "equations/services.h"
 
 namespace zor {
@@ -271,6 +272,7 @@ namespace {
 class ExportPlotSolveTest : public testing_support::EquationTextTest {
  protected:
   void SetUp() override {
+    StartProgram();
     EquationTextTest::SetUp();
     InstallQtPlotPictures();
     Plots().DisposeAll();
@@ -286,7 +288,6 @@ class ExportPlotSolveTest : public testing_support::EquationTextTest {
   void TearDown() override {
     Plots().DisposeAll();
     InstallPlotPictureService(nullptr);
-    InstallPlotExportService(nullptr);
     EquationTextTest::TearDown();
   }
   std::string dir;
@@ -319,11 +320,9 @@ TEST_F(ExportPlotSolveTest, WritesTheNamedTabAtTheItemsResolution) {
 TEST_F(ExportPlotSolveTest, ConsoleProgramWritesATabOfASavedDocument) {
   const std::string cli = std::string(ZOR_SCREENSHOT_DIR) + "/../bin/zor-cli";
   if (!QFile::exists(QString::fromStdString(cli))) GTEST_SKIP() << "zor-cli is not built";
-  InstallPlotModel();
   editor.SetText("x = 2\n");
   const std::string doc = dir + "/plots.zor";
   ASSERT_TRUE(SaveDocument(doc));
-  UninstallPlotModel();
   const std::string tif = dir + "/tab2.tif";
   ASSERT_EQ(std::system((cli + " plot " + doc + " --tab 2 --out " + tif + " --res 2 2>&1").c_str()), 0);
   const std::vector<uint8_t> f = ReadAll(tif);

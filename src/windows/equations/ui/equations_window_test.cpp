@@ -42,6 +42,7 @@
 #include "windows/equations/ui/equations_window.h"
 #include "core/ui/when_modal.h"
 #include "core/ui/screenshot.h"
+#include "shell/program.h"
 
 namespace zor {
 namespace {
@@ -445,7 +446,7 @@ TEST_F(EquationsWindowGui, TypingStopsAtTheTextLimitInTheDocumentToo) {
 // The window in the program's main window: the shell's Solve (F2) empties
 // the undo ring, a command link reaches the shell's registry and windows.
 TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
-  StartEngine();
+  StartProgram();
   HeadlessAlertHost alerts;
   InstallAlertHost(&alerts);
   {
@@ -456,8 +457,6 @@ TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
     form->InstallInEngine();
     auto* solution = new TSolutionForm;
     frame.AddChildWindow(solution, kSlotSolution);
-    ShellEquationsCommands commands;
-    InstallEquationsCommands(&commands);
     frame.show();
     ChildWindows().ShowChild(kSlotEquations);
     QApplication::processEvents();
@@ -483,11 +482,10 @@ TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
     form->Model().Activated();
     QTest::keyClicks(ed, " ");
     EXPECT_FALSE(ChildWindows().IsShown(kSlotSolution));
-    InstallEquationsCommands(nullptr);
   }
   InstallEditorHost(nullptr);
   InstallAlertHost(nullptr);
-  ResetEngineState();
+  ResetProgramState();
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include "shell/program.h"
+
+#include <algorithm>
+#include <set>
+
+#include "analyses/install.h"
+#include "analyses/solve_table_dialog.h"
+#include "app/commands.h"
+#include "plots/model/install.h"
+#include "plots/output/plot_output.h"
+#include "shell/calculate_commands.h"
+#include "shell/file_commands.h"
+#include "shell/menu_commands.h"
+#include "shell/options_commands.h"
+#include "shell/solve_command.h"
+#include "windows/equations/shell_commands.h"
+#include "windows/solution/varinfo_file.h"
+
+namespace zor {
+
+namespace {
+
+struct ProgramStep {
+  const char* name;
+  void (*run)();
+  // What the step wires can be replaced while the program runs (a command
+  // registered again, a test's registry cleared): ResetProgramState puts it
+  // back by running the step again.
+  bool putBackOnReset = false;
+};
+
+// The program's steps after the engine's, in the order they must run; each
+// is headless (the screen brings the windows and dialogs afterwards). A new
+// subsystem above the engine adds its line here.
+const ProgramStep kSteps[] = {
+    // Documents read and write their plot section; a reset disposes the plots.
+    {"plot-model", InstallPlotModel},
+    // $EXPORTPLOT is worked after a solve (the pictures come from the screen).
+    {"plot-export", InstallPlotExport},
+    // The Diagram animation's pacing of integration rows, the Min/Max results
+    // in the Solution window and the table window's corner solve.
+    {"analyses", InstallAnalysesCommands},
+    // $INCLUDE of a .VAR file reads it into the variables.
+    {"variable-information-files", InstallVarInfoFileReader},
+    // The Equations window's links run the main window's commands.
+    {"equations-window-links",
+     [] {
+       // Installed once for the process, as the other services of the steps.
+       static ShellEquationsCommands links;
+       InstallEquationsCommands(&links);
+     },
+     true},
+    // The menu commands that need no window; a screen adds its own after.
+    {"shell-commands",
+     [] {
+       CommandRegistry& reg = Commands();
+       RegisterShellCommands(reg);
+       RegisterFileCommands(reg);
+       RegisterCalculateCommands(reg);
+       RegisterOptionsCommands(reg);
+       RegisterMenuCommands(reg);
+     },
+     true},
+};
+
+// The steps run in this process; the start-up runs each at most once.
+std::set<std::string>& StepsRun() {
+  static std::set<std::string> run;
+  return run;
+}
+
+// What the program keeps between commands beyond the engine's state, and the
+// wiring of the steps run so far that may have been replaced.
+void ResetProgramOwnState() {
+  SolveTableSettings() = SolveTableOptions{};
+  for (const ProgramStep& s : kSteps)
+    if (s.putBackOnReset && StepsRun().count(s.name)) s.run();
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramStepNames() {
+  std::vector<std::string> names;
+  for (const ProgramStep& s : kSteps) names.emplace_back(s.name);
+  return names;
+}
+
+void StartProgram(const ProgramSetup& setup) {
+  EngineSetup engine = setup.Engine;
+  if (setup.Screen != nullptr) setup.Screen->AddHosts(engine.Hosts);
+  StartEngine(engine);
+  // Steps run before are put back by the reset below.
+  ResetProgramOwnState();
+  for (const ProgramStep& s : kSteps) {
+    if (StepsRun().count(s.name)) continue;
+    if (std::find(setup.LeaveOut.begin(), setup.LeaveOut.end(), s.name) != setup.LeaveOut.end()) continue;
+    StepsRun().insert(s.name);
+    s.run();
+  }
+  if (setup.Screen != nullptr) setup.Screen->Start();
+}
+
+void ResetProgramState() {
+  ResetEngineState();
+  ResetProgramOwnState();
+}
+
+}  // namespace zor

@@ -1,0 +1,80 @@
+#include "shell/ui/program_screen.h"
+
+#include <QPlainTextEdit>
+
+#include "app/commands.h"
+#include "app/shell_state.h"
+#include "core/host.h"
+#include "core/ui/qt_hosts.h"
+#include "plots/output/ui/plot_output_commands.h"
+#include "plots/ui/curve_fit_dlg.h"
+#include "plots/ui/plot_form.h"
+#include "plots/ui/regression_dlg.h"
+#include "reports/ui/print_dialog.h"
+#include "shell/ui/distributable_shell.h"
+#include "shell/ui/main_frame.h"
+#include "tables/ui/table_dialog_commands.h"
+#include "tables/ui/table_form.h"
+#include "windows/equations/funcinfo/ui/funcinfo_dlg.h"
+#include "windows/equations/ui/equations_window.h"
+#include "windows/equations/ui/formatted_form.h"
+#include "windows/solution/ui/comp_flow_form.h"
+#include "windows/solution/ui/debug_form.h"
+#include "windows/solution/ui/default_varinfo_dlg.h"
+#include "windows/solution/ui/residual_form.h"
+#include "windows/solution/ui/solution_form.h"
+#include "windows/solution/ui/varinfo_dlg.h"
+
+namespace zor {
+
+WindowedScreen::WindowedScreen(std::string title) : title_(std::move(title)) {}
+
+WindowedScreen::~WindowedScreen() {
+  frame_.reset();
+  if (&AnalysisDialogs() == &analysesDialogs_) InstallAnalysesDialogs(nullptr);
+  if (&FileDialogs() == &fileDialogs_) InstallFileDialogHost(nullptr);
+  if (&Windows() == &windowRequests_) InstallWindowHost(nullptr);
+}
+
+void WindowedScreen::AddHosts(EngineHosts& hosts) { hosts.Windows = &windowRequests_; }
+
+void WindowedScreen::Start() {
+  InstallQtHosts();
+  RegisterVariableInfoCommands();
+  InstallFunctionInfoCommand();
+  RegisterDefaultVarInfoDialog();
+  InstallFileDialogHost(&fileDialogs_);
+  FileShell().WritePreferencesAtExit = true;
+  // The frame makes its menus and tool bar from the commands registered so far.
+  frame_ = std::make_unique<MainFrame>(title_);
+  MainFrame& frame = *frame_;
+  fileDialogs_.Parent = &frame;
+  equations_ = new TEquationForm;
+  frame.AddChildWindow(equations_, kSlotEquations);
+  equations_->InstallInEngine();
+  RegisterEquationsWindowCommands(equations_);
+  frame.Children().SetForm(kSlotSolution, AttachSolutionWindow(&frame));
+  InstallSolutionWindowServices();
+  frame.Children().SetForm(kSlotResiduals, AttachResidualsWindow(&frame));
+  frame.Children().SetForm(kSlotCompFlow, AttachCompFlowWindow(&frame));
+  InstallDebugWindow(&frame);
+  frame.Children().SetForm(kSlotFormatted, AttachFormattedWindow(&frame));
+  RegisterResultWindowCommands(Commands());
+  InstallPrintCommands(&frame);
+  InstallAnalysesDialogs(&analysesDialogs_);
+  InstallRegressionDialog(&frame);
+  InstallCurveFitDialog(&frame);
+  AttachPlotWindow(&frame);  // hidden until a plot is shown
+  InstallPlotOutputWindows();
+  AttachTableWindows(&frame);
+  RegisterLookupDialogCommands(Commands());
+  InstallDistributableUi(&frame);
+  // The window marks the document changed itself; the menus follow.
+  QObject::connect(equations_, &TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
+  QObject::connect(equations_->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,
+                   [&frame] { frame.ScheduleUpdate(); });
+}
+
+void QtHostScreen::Start() { InstallQtHosts(); }
+
+}  // namespace zor
