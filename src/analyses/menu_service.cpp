@@ -14,9 +14,10 @@
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
 #include "equations/solver_service.h"
 #include "equations/varinfo_directive.h"
+#include "solver/guesslimits.h"
+#include "solver/solve_driver.h"
 #include "tables/table_view.h"
 
 namespace zor {
@@ -47,7 +48,7 @@ class TableAnalyses final : public AnalysesService {
     CompileOnly = true;
     CompileEquations(false, false);
     CompileOnly = false;
-    SolutionAvailable = false;
+    ForgetSolution();
     if (ErrorState > 0) return;
     ReadVariableInfoComment(1);
     SolverService* s = SolverServices();
@@ -64,9 +65,9 @@ class TableAnalyses final : public AnalysesService {
       m.Cancel();
       return;
     }
-    if (s != nullptr) s->CheckAllGuessLimits();
+    CheckAllGuessLimits();
     if (ErrorState <= 0) RunMinMax(0);
-    SolutionAvailable = LastMinMaxOutcome().valid;
+    RecordAnalysisReport(LastMinMaxOutcome().valid, ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) {
       Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
       ClearError();
@@ -94,7 +95,7 @@ class TableAnalyses final : public AnalysesService {
       return kModalOk;
     }
     const bool done = PropagateUncertainty();
-    SolutionAvailable = done;
+    RecordAnalysisReport(done, ErrorState > 0 ? ErrorState : 0);
     return done ? kModalOk : kModalCancel;
   }
   void SolveTable() override {

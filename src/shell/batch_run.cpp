@@ -15,7 +15,6 @@
 #include "core/textutil.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
-#include "equations/compile_state.h"
 
 namespace zor {
 
@@ -84,10 +83,11 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   if (sw.Batch == BatchState::SolveEquationsFile) std::remove(solutionFile.c_str());
   // An exception escaping the solve is reported as an internal error and
   // leaves the error state set.
-  RunCommand("Solve", Solve1Click);
+  SolveReport report;
+  RunCommand("Solve", [&report] { report = Solve1Click(); });
   MarkDocumentSaved();
   const bool routedError = sw.Batch == BatchState::SolveEquationsFile && IsRegularFile(solutionFile);
-  const bool failed = ErrorState > 0 || !SolutionAvailable || routedError || AlertedErrors(setup) > errorsBefore;
+  const bool failed = ErrorState > 0 || !report.available || routedError || AlertedErrors(setup) > errorsBefore;
   if (failed) {
     // The alert that reported the failure wrote the message already (in a
     // /SOLVEIW_ZOR run into the solution file).

@@ -19,6 +19,7 @@
 #include "core/solution_values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/routines.h"
@@ -88,7 +89,7 @@ std::vector<BlockRec*> CheckedBlocks() {
 
 bool RoutineInUse(const FuncProcRec* r) { return r != nullptr && (r->CalledThisCompile || r->NCalls > 0); }
 
-bool UnitWarningsWanted() { return FormatInfo().AutoCheckUnits && ErrorState <= 0 && SolutionAvailable; }
+bool UnitWarningsWanted() { return FormatInfo().AutoCheckUnits && ErrorState <= 0 && SolutionAvailable(); }
 
 // Adds an entry to the "Check the units for" list; false once five are in.
 bool AddUnitEntry(std::string& list, int& count, const std::string& entry) {
@@ -120,7 +121,7 @@ void CloseResultWindows() {
   ChildWindowTable& w = ChildWindows();
   ReleaseIfExists(kSlotDebug);
   if (FormatInfo().HideSolution) {
-    SolutionAvailable = false;
+    ForgetSolution();
     for (int slot : {kSlotSolution, kSlotResiduals, kSlotArrays, kSlotFormatted, kSlotCompFlow})
       if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
   }
@@ -294,7 +295,7 @@ void MinMax1Click() {
     const CalculationScope running;
     Analyses().MinMax();
   }
-  if (!SolutionAvailable) {
+  if (!LastSolveReport().available) {
     w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
     CheckHideWindow();
     return;
@@ -376,7 +377,7 @@ void UncertaintyPropagation1Click() {
   UncertaintyChoice choice;
   const int result = Analyses().UncertaintyDialog(false, choice);
   if (result == kModalOk) RecordMacroLine(UncertaintyMacroLine(choice));
-  if (result == kModalOk && ErrorState == 0 && SolutionAvailable) {
+  if (result == kModalOk && ErrorState == 0 && LastSolveReport().available) {
     ShowInFront(kSlotSolution);
     w.SetCaption(kSlotSolution, "Solution");
   }
@@ -460,7 +461,7 @@ void RegisterCalculateCommands(CommandRegistry& registry) {
   registry.Add({"UncertaintyTable", "Uncertainty &Propagation Table", "F7",
                 offers(AnalysisCommand::UncertaintyTable, true), UncertaintyPropagationTable1Click});
   registry.Add({"UpdateGuesses", "Update &Guesses", "Ctrl+G",
-                [] { return MainBlock().NVars() > 0 && SolutionAvailable; }, UpdateGuesses1Click});
+                [] { return MainBlock().NVars() > 0 && SolutionAvailable(); }, UpdateGuesses1Click});
   registry.Add({"ResetGuesses", "&Reset Guesses", "", hasVariables, ResetGuesses1Click});
   registry.Add({"ResetLimits", "Reset Limits", "", hasVariables, ResetLimits1Click});
   registry.Add({"PurgeUnused", "Purge Unused Variables", "", [] { return !DistributableMode; }, PurgeUnusedClick});
