@@ -26,7 +26,8 @@ namespace zor {
 // The outcome of one solve, as a value.
 struct SolveReport {
   // A solve was attempted; false when the run stopped before it (a compile
-  // error, a compile-only run).
+  // error, a compile-only run) or found nothing to solve (no variable: the
+  // empty solution stands).
   bool ran = false;
   // A solution stands: its values are shown as the Solution. A solve that
   // ended with an error after the values were found (a post-solve file that
