@@ -17,7 +17,7 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 #include "core/host.h"
 #include "solver/solver_state.h"
 #include "equations/reuse.h"
@@ -131,8 +131,8 @@ void BM_ArrayChainFromText(benchmark::State& state) {
     ErrorState = 0;
     CompileOnly = false;
     CompileEquations(false, true);
-    if (LastSolutionError != 0) {
-      state.SkipWithError(("solve error " + std::to_string(LastSolutionError)).c_str());
+    if (LastSolveReport().error != 0) {
+      state.SkipWithError(("solve error " + std::to_string(LastSolveReport().error)).c_str());
       break;
     }
   }
@@ -179,8 +179,8 @@ void BM_ArrayChainGrowth(benchmark::State& state) {
   for (auto _ : state) {
     for (int r = 0; r < 3; ++r) bestSmall = std::min(bestSmall, timedRun(small));
     bestLarge = std::min(bestLarge, timedRun(large));
-    if (LastSolutionError != 0) {
-      state.SkipWithError(("solve error " + std::to_string(LastSolutionError)).c_str());
+    if (LastSolveReport().error != 0) {
+      state.SkipWithError(("solve error " + std::to_string(LastSolveReport().error)).c_str());
       break;
     }
   }

@@ -15,7 +15,7 @@
 #include "core/host.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 #include "solver/install.h"
 #include "core/model.h"
 #include "core/options.h"
@@ -210,8 +210,8 @@ void BM_ChainFromText(benchmark::State& state) {
     ErrorState = 0;
     CompileOnly = false;
     CompileEquations(false, true);
-    if (LastSolutionError != 0) {
-      state.SkipWithError(("solve error " + std::to_string(LastSolutionError)).c_str());
+    if (LastSolveReport().error != 0) {
+      state.SkipWithError(("solve error " + std::to_string(LastSolveReport().error)).c_str());
       break;
     }
   }

@@ -11,11 +11,12 @@
 #include "core/numformat.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
 #include "equations/solver_service.h"
 #include "equations/varinfo_directive.h"
 #include "solver/integrals.h"
 #include "tables/table_view.h"
+#include "solver/guesslimits.h"
+#include "solver/solve_driver.h"
 
 namespace zor {
 
@@ -69,7 +70,7 @@ void MinMaxWithDialog() {
   CompileOnly = true;
   CompileEquations(false, false);
   CompileOnly = false;
-  SolutionAvailable = false;
+  ForgetSolution();
   if (ErrorState > 0) return;
   ReadVariableInfoComment(1);
   SolverService* s = SolverServices();
@@ -86,9 +87,9 @@ void MinMaxWithDialog() {
     m.Cancel();
     return;
   }
-  if (s != nullptr) s->CheckAllGuessLimits();
+  CheckAllGuessLimits();
   if (ErrorState <= 0) RunMinMax(0);
-  SolutionAvailable = LastMinMaxOutcome().valid;
+  RecordAnalysisReport(LastMinMaxOutcome().valid, ErrorState > 0 ? ErrorState : 0);
   if (ErrorState > 0) {
     Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
     ClearError();

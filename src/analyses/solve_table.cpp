@@ -22,7 +22,6 @@
 #include "equations/funccalls.h"
 #include "equations/names.h"
 #include "equations/report.h"
-#include "equations/solve_driver.h"
 #include "equations/summary.h"
 #include "equations/vartable.h"
 #include "solver/blocking.h"
@@ -30,6 +29,7 @@
 #include "solver/integrals.h"
 #include "solver/newton.h"
 #include "solver/single_unknown.h"
+#include "solver/solve_driver.h"
 #include "solver/solver_state.h"
 #include "tables/table_model.h"
 
@@ -401,7 +401,8 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   if (rq.MinMaxTableMode) ActiveMinMaxLog().Close();  // also when the runs stopped early
   IndexEnv().TableRunNo = 0;
   if (!out.CompileFailed) {
-    SolutionAvailable = true;
+    // The values of the last run stand as the solution.
+    RecordAnalysisReport(true, out.Error);
     MarkTablesChanged();
     if (!rq.DiagramAnimating && out.Error == 0) Windows().ShowWindow("Parametric Table");
   }

@@ -24,7 +24,6 @@
 #include "equations/integral_compile.h"
 #include "equations/propcalls.h"
 #include "equations/routines.h"
-#include "equations/solve_driver.h"
 #include "properties/eos/martinhou.h"
 #include "properties/eos/steam_nbs.h"
 #include "properties/fluids/group1.h"
@@ -165,7 +164,6 @@ void ResetEngineState() {
   ResetDocument();
   ExitPending = false;
   ResetSolverState();
-  ClearSolveReport();
   ClearRandomCache();
   ClearRandomValueCache();
   ClearRandomValueMemory();

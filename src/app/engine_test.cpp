@@ -21,8 +21,9 @@
 #include "core/model.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 
 namespace zor {
 namespace {

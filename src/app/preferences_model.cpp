@@ -16,6 +16,7 @@
 #include "core/solution_values.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/compiler.h"
 #include "equations/services.h"
 #include "units/unitlib.h"
@@ -431,7 +432,7 @@ void PreferencesModel::Apply(bool storing) {
   // The unit system (its buttons acted at once).
   MarkDocumentChanged();
   if (u.Units == UnitType::Eng) u.EUnits = EnergyType::kJoule;
-  SolutionAvailable = false;
+  ForgetSolution();
   DefaultUnitsListRec& du = DefaultUnitsList();
   const std::string standard = DefaultUnitsFileNameFor(u.Units);
   const bool fromStandard = du.FileName.empty() || EqualNoCase(FileNamePart(du.FileName), "SI_DefaultUnits.unt") ||

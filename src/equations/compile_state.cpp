@@ -2,6 +2,7 @@
 
 #include "core/model.h"
 #include "core/run_context.h"
+#include "equations/solution_state.h"
 
 namespace zor {
 
@@ -9,7 +10,6 @@ int CompilePass = 1;
 bool SecondPassNeeded = false;
 bool CompileOnly = false;
 bool EquationsCompiled = false;
-bool SolutionAvailable = false;
 
 bool DoLastPresent = false;
 bool InDoLastBlock = false;
@@ -62,7 +62,8 @@ std::vector<int> LineStarts;
 void ResetCompileState() {
   ResetRunContext();
   CompilePass = 1;
-  SecondPassNeeded = CompileOnly = EquationsCompiled = SolutionAvailable = false;
+  SecondPassNeeded = CompileOnly = EquationsCompiled = false;
+  ClearSolveReport();
   DoLastPresent = InDoLastBlock = InDoLastRun = false;
   DoLastStatements.clear();
   DoLastKeepsClock = false;

@@ -20,10 +20,9 @@ extern int CompilePass;
 extern bool SecondPassNeeded;
 // Compile, do not solve.
 extern bool CompileOnly;
-// The compiled equations are current.
+// The compiled equations are current. (Whether a solution of them stands is
+// the solution state's: equations/solution_state.h.)
 extern bool EquationsCompiled;
-// A solution of the compiled equations exists.
-extern bool SolutionAvailable;
 
 // $DOLAST section: present in the text; statements being read between $DOLAST
 // and $ENDDOLAST; the section's statements being compiled and solved.

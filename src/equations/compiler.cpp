@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/constants.h"
 #include "equations/funccalls.h"
 #include "equations/names.h"
@@ -754,7 +755,7 @@ bool NewEquationRecord(const std::string& text, int lineNo) {
   bool reused = false;
   if (!DetachedCompile && !ForceFullRecompile) reused = ReuseCompiledEquation(text);
   if (!reused) {
-    SolutionAvailable = false;
+    ForgetSolution();
     e->OneUnknown = !CurrentBlock().isSubProgram;
   }
   e->CountUse = e->CountUseWarning = e->IterationNo = e->DuplicateInd = 0;

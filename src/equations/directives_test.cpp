@@ -24,6 +24,7 @@
 #include "core/substances.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/diagram_inputs.h"
 #include "equations/directives.h"
 #include "equations/services.h"
@@ -37,7 +38,7 @@
 #include "equations/solver_service.h"
 #include "equations/compiler.h"
 #include "equations/routines.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 #include "solver/install.h"
 
 namespace zor {
@@ -122,9 +123,8 @@ class Directives : public ::testing::Test {
     alerts.last_text.clear();
     alerts.count = 0;
     CompileOnly = false;
-    LastSolutionError = -1;
-    CompileEquations(false, true);
-    return LastSolutionError;
+    const SolveReport report = CompileEquations(false, true);
+    return report.ran ? report.error : -1;
   }
   VariableRec& Var(const char* name) {
     int k = VariableIndexByName(MainBlock(), name);
@@ -716,7 +716,7 @@ TEST_F(Directives, DiagramInputFileGivesTheStatements) {
   // messages of such runs go) and nothing is solved.
   Routes().DiagramInputFileName = Path("missing.txt");
   EXPECT_EQ(Solve("Z = 1\n"), -1);
-  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_FALSE(SolutionAvailable());
   Routes().DiagramInputFileName.clear();
 }
 

@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "core/handles.h"
 #include "core/run_context.h"
 #include "equations/compiler.h"
@@ -415,7 +416,8 @@ std::unique_ptr<EquationRec> CompileApart(std::string text, int line) {
   // A statement position far before the Equations text.
   constexpr int kOutsideEquationsText = -(1 << 24);
   BlockRec& block = CurrentBlock();
-  const bool heldAvailable = SolutionAvailable, heldDetached = DetachedCompile;
+  const SolutionHold heldSolution = HoldSolution();
+  const bool heldDetached = DetachedCompile;
   const int heldStart = StatementStart, heldEnd = StatementEnd, heldLine = CompileLineNo;
   EquationRec* const heldEquation = CurrentEquation;
   EquationRec* const heldLast = block.LastEqnHndl;
@@ -428,7 +430,7 @@ std::unique_ptr<EquationRec> CompileApart(std::string text, int line) {
   StatementStart = heldStart;
   StatementEnd = heldEnd;
   CompileLineNo = heldLine;
-  SolutionAvailable = heldAvailable;
+  RestoreSolution(heldSolution);
   CurrentEquation = heldEquation;
   block.LastEqnHndl = heldLast;
   std::unique_ptr<EquationRec> rec;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "equations/reuse.h"
 #include "equations/routines.h"
 #include "equations/services.h"
+#include "equations/solution_state.h"
 #include "equations/solver_service.h"
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
@@ -280,23 +282,29 @@ void ReportAtEnd(int id, int help) {
   ReportCompileError();
 }
 
-void SolveOnce() {
+// The Solve command (again and again while the Diagram animates); the report
+// of the last run. Without a solver nothing is solved.
+SolveReport SolveOnce() {
   SolverService* solver = SolverServices();
-  if (solver == nullptr) return;
+  if (solver == nullptr) return {};
+  SolveReport report;
   if (AnimationLoop) {
     LoopCounter = 0;
     do {
       ++LoopCounter;
-      solver->SolveCommand();
+      report = solver->Solve();
     } while (ErrorState == 0 && !AbortFlag && AnimationLoop);
     AnimationLoop = false;
   } else {
-    solver->SolveCommand();
+    report = solver->Solve();
   }
+  return report;
 }
 
-// Step F: the end of the text.
-void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
+// Step F: the end of the text. Answers the report of the solution it made,
+// none when it made none.
+std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
+  std::optional<SolveReport> solved;
   CompileEndTick = TickCount();
   bool stop = false;
   // A first pass that asks for a second leaves the checks of what is still
@@ -330,7 +338,6 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
         ReportAtEnd(kMsgUnmatchedComment, 0);
       } else {
         BlockRec& b = CurrentBlock();
-        if (!CompileOnly) SolutionAvailable = true;
         if (!b.AlphaVar.empty()) {
           // The windows list the variables in alphabetical order of name
           // (elements of one array by their subscripts).
@@ -341,14 +348,15 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
             if (ErrorState > 0) {
               StatementStart = StatementEnd = 0;
               ReportCompileError();
-              SolutionAvailable = false;
+              ForgetSolution();
               failed = true;
             }
           }
           if (!failed && !CompileOnly) {
-            SolutionAvailable = false;
+            ForgetSolution();
             ReadVariableInfoComment(1);
-            if (!ActiveRun().LoadingLibrary && ErrorState <= 0 && (CompilePass > 1 || !SecondPassNeeded)) SolveOnce();
+            if (!ActiveRun().LoadingLibrary && ErrorState <= 0 && (CompilePass > 1 || !SecondPassNeeded))
+              solved = SolveOnce();
           }
           if (!failed && CompileOnly && showSummary) {
             CountIntegralVariables(b);
@@ -360,18 +368,30 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
               Alert(text, kAlertInformation, false);
             }
           }
-        } else if (!CompileOnly && solve && !nested && !ActiveRun().LoadingLibrary) {
-          // Equations but not one variable (3 = 4 alone): nothing could be
+        } else if (!CompileOnly) {
+          // Not one variable: the (empty) solution stands, unless a solve
+          // finds equations all the same (3 = 4 alone): nothing could be
           // solved, which is the error of the first such equation.
-          for (const auto& e : b.Equations) {
-            if (!e || e->Skip) continue;
-            StatementStart = e->SelBeg;
-            StatementEnd = e->SelEnd;
-            CompileLineNo = e->LineNo;
-            SetError(kMsgNoVariable);
-            ReportCompileError();
-            SolutionAvailable = false;
-            break;
+          bool refused = false;
+          if (solve && !nested && !ActiveRun().LoadingLibrary) {
+            for (const auto& e : b.Equations) {
+              if (!e || e->Skip) continue;
+              StatementStart = e->SelBeg;
+              StatementEnd = e->SelEnd;
+              CompileLineNo = e->LineNo;
+              SetError(kMsgNoVariable);
+              ReportCompileError();
+              refused = true;
+              break;
+            }
+          }
+          if (refused) {
+            ForgetSolution();
+          } else {
+            SolveReport empty;
+            empty.available = true;
+            RecordSolveReport(empty);
+            solved = empty;
           }
         }
       }
@@ -381,15 +401,18 @@ void EndOfText(bool showSummary, bool solve, bool nested, int reportsBefore) {
   // An error reported during the run leaves the equations uncompiled even
   // when the report cleared the error state.
   if (ErrorState > 0 || CompileErrorsReported != reportsBefore) {
-    SolutionAvailable = false;
+    ForgetSolution();
     EquationsCompiled = false;
   } else {
     EquationsCompiled = true;
     if (!nested) UnitChecks().CheckAfterCompile();
   }
+  return solved;
 }
 
-void RunDriver(bool showSummary, bool solve, const std::string* text) {
+// One pass over a text (the editor's when text is nullptr); the report of the
+// solution it made, none when it made none.
+std::optional<SolveReport> RunDriver(bool showSummary, bool solve, const std::string* text) {
   const bool nested = g_driverDepth > 0;
   ++g_driverDepth;
   struct DepthGuard {
@@ -427,7 +450,7 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
     if (heldError > 0) {
       ErrorState = heldError;
       CompilingWindow().Hide();
-      return;
+      return std::nullopt;
     }
     SetCurrentBlock(nullptr);
     std::vector<std::string> statements = DoLastStatements;
@@ -453,14 +476,14 @@ void RunDriver(bool showSummary, bool solve, const std::string* text) {
           Alert(StoredMessageText, kAlertInformation, true);
         else
           ErrorState = 0;
-        SolutionAvailable = false;
+        ForgetSolution();
         AbortFlag = true;
       }
     }
     ReadTheText();
   }
   FlushStatements();
-  EndOfText(showSummary, solve, nested, reportsBefore);
+  return EndOfText(showSummary, solve, nested, reportsBefore);
 }
 
 }  // namespace
@@ -480,9 +503,11 @@ void TakeCompileTextFromEditor() {
   IndexLines();
 }
 
-void CompileEquationText(bool showSummary, bool solve) { RunDriver(showSummary, solve, nullptr); }
+std::optional<SolveReport> CompileEquationText(bool showSummary, bool solve) {
+  return RunDriver(showSummary, solve, nullptr);
+}
 
-void CompileEquations(bool showSummary, bool solve) {
+SolveReport CompileEquations(bool showSummary, bool solve) {
   // The variables (and with a solve the values) change, tables may fill: one
   // notice of each when the compile ends.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
@@ -501,9 +526,9 @@ void CompileEquations(bool showSummary, bool solve) {
   SkippedStatements.clear();
   IfSkipDepth = 0;
   CompilePass = 1;
-  CompileEquationText(showSummary, solve);
+  std::optional<SolveReport> solved = CompileEquationText(showSummary, solve);
   if (SizeArraysTableRequested) SizeArraysTable();
-  if (SecondPassNeeded && !SolutionAvailable) {
+  if (SecondPassNeeded && !SolutionAvailable()) {
     ErrorState = 0;
     BlockRec& b = CurrentBlock();
     for (VariableRec& v : b.Variable) {
@@ -518,12 +543,17 @@ void CompileEquations(bool showSummary, bool solve) {
     DoLastPresent = false;
     InDoLastBlock = false;
     SolutionValues().Clear(2);
-    CompileEquationText(showSummary, solve);
+    if (std::optional<SolveReport> second = CompileEquationText(showSummary, solve)) solved = second;
   }
   // The editor shows the comments and marked statements of this compile.
   if (!ActiveRun().LoadingLibrary) Editor().ColourText(ColouredRuns());
-  if (DoLastPresent && SolutionAvailable && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)
-    RecompileForTableRun();
+  if (DoLastPresent && SolutionAvailable() && ErrorState == 0 && !CompileOnly && ActiveRun().TableRunNumber == 0)
+    if (std::optional<SolveReport> doLast = RecompileForTableRun()) solved = doLast;
+  // What stands at the end: a later step of the run (a compile error after
+  // the solve, the $DOLAST run) may have dropped the solution.
+  SolveReport report = solved.value_or(SolveReport{});
+  report.available = SolutionAvailable();
+  return report;
 }
 
 void EnsureCompiled(bool withTableColumns) {
@@ -540,7 +570,7 @@ void EnsureCompiled(bool withTableColumns) {
   } else {
     withTableColumns = false;
   }
-  SolutionAvailable = false;
+  ForgetSolution();
   SetCurrentBlock(nullptr);
   if (withTableColumns) {
     for (const std::string& name : ParametricTables().ColumnVariables()) {
@@ -558,7 +588,7 @@ void EnsureCompiled(bool withTableColumns) {
   CommandCompile = heldCommand;
 }
 
-void RecompileForTableRun() {
+std::optional<SolveReport> RecompileForTableRun() {
   InDoLastRun = true;
   BlockRec& m = MainBlock();
   SetCurrentBlock(nullptr);
@@ -571,9 +601,10 @@ void RecompileForTableRun() {
   CompilePass = 1;
   SecondPassNeeded = false;
   DoLastKeepsClock = true;
-  CompileEquationText(false, true);
+  std::optional<SolveReport> solved = CompileEquationText(false, true);
   DoLastKeepsClock = false;
   DoLastStatements.clear();
+  return solved;
 }
 
 void SizeArraysTable() {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/run_context.h"
 #include "equations/reader.h"
 #include "equations/report.h"
+#include "equations/solution_state.h"
 
 namespace zor {
 
@@ -19,15 +21,19 @@ struct BlockRec;
 struct EquationRec;
 
 // Compiles the Equations text (twice when the first pass asks for it) and,
-// with solve, solves it; afterwards runs the $DOLAST section. Errors are
-// reported here; ErrorState is left as the report left it.
-void CompileEquations(bool showSummary, bool solve);
+// unless CompileOnly is set, solves it; afterwards runs the $DOLAST section.
+// Errors are reported here; ErrorState is left as the report left it. Answers
+// the report of the last solve it ran (`ran` false when it ran none), with
+// `available` saying whether a solution stands at the end (as
+// SolutionAvailable() does, equations/solution_state.h).
+SolveReport CompileEquations(bool showSummary, bool solve);
 // Compiles without solving when the equations are not compiled yet; with the
 // flag, registers the Parametric table's columns as referenced variables.
 void EnsureCompiled(bool withTableColumns);
 // Compiles and solves the $DOLAST statements with every referenced Main
-// variable held at its value.
-void RecompileForTableRun();
+// variable held at its value; the report of that solution, none when the
+// compile stopped before it.
+std::optional<SolveReport> RecompileForTableRun();
 // Sizes the Arrays table between the passes (columns by name pattern, rows by
 // array index range).
 void SizeArraysTable();
@@ -35,8 +41,9 @@ extern int ArraysTableColumns, ArraysTableRows;
 // Set by the compiler when NArrayRows / NArrayColumns was compiled.
 extern bool SizeArraysTableRequested;
 
-// The driver: one pass over the text.
-void CompileEquationText(bool showSummary, bool solve);
+// The driver: one pass over the text; the report of the solution it made,
+// none when it made none.
+std::optional<SolveReport> CompileEquationText(bool showSummary, bool solve);
 
 // Helpers of the driver.
 // Drops the records that must be compiled again (text marked with "~").

@@ -17,6 +17,7 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/dispatch.h"
 #include "equations/diagram_inputs.h"
 #include "equations/driver.h"
@@ -36,8 +37,9 @@ struct Seen {
 // Stands in for the solver: counts the Solve command's runs.
 class SolveCounter : public SolverService {
  public:
-  void SolveCommand() override {
+  SolveReport Solve() override {
     if (onSolve) onSolve();
+    return LastSolveReport();
   }
   std::function<void()> onSolve;
 };
@@ -453,7 +455,9 @@ TEST_F(ReaderTest, DoLastSectionIsSolvedAfterTheMainSolution) {
   std::vector<bool> solvedInDoLast;
   solver.onSolve = [&] {
     solvedInDoLast.push_back(InDoLastRun);
-    SolutionAvailable = true;
+    SolveReport solved;
+    solved.available = true;
+    RecordSolveReport(solved);
   };
   editor.SetText("x = 1\n$DOLAST\ny = x + 1; w = 2\n$ENDDOLAST");
   CompileOnly = false;

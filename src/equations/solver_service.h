@@ -1,40 +1,33 @@
-// What the equation-language code needs of the solver (which is built after
-// it): one interface that the solver installs at start-up. Until then
-// SolverServices() answers nullptr and solving is not available. The
-// methods do nothing by default, so that a stand-in (tests) overrides only
-// what it needs.
+// What the compiler and the compile driver need of the solver (which is built
+// after them): one interface that the solver installs at start-up. Until then
+// SolverServices() answers nullptr and solving is not available. The methods
+// do nothing by default, so that a stand-in (tests) overrides only what it
+// needs. The Solve command's own steps (blocking, the Newton solution, the
+// bound checks) are the solver's business and are not offered here.
 #pragma once
+
+#include "equations/solution_state.h"
 
 namespace zor {
 
-struct BlockRec;
 struct EquationRec;
-struct SolveReport;
 
 class SolverService {
  public:
   virtual ~SolverService() = default;
-  // Residual of one equation (left side minus right side).
-  virtual double EvaluateEquation(EquationRec& /*e*/, int /*routineNo*/) { return 0.0; }
-  // Solves an equation with a single unknown (see the single-unknown pass).
-  virtual void SolveOneEquation(EquationRec& /*e*/, bool& /*solved*/, int& /*next*/, bool /*retry*/) {}
-  virtual void SolveSingleUnknownEquations(bool /*first*/) {}
-  virtual void CheckAllGuessLimits() {}
-  // One set, or every set with nullptr.
-  virtual void BlockEquations(BlockRec* /*set*/) {}
-  virtual void SolveBlocks() {}
-  virtual void ReportConstrainedVariables(bool /*quiet*/) {}
-  virtual void FreeSparseMatrices(BlockRec* /*set*/) {}
-  virtual void ClearRandomValueCache() {}
-  // The time limit of the stop criteria counts from now minus this.
-  virtual void StartCalculationClock(double /*alreadyElapsedSeconds*/) {}
   // The Solve command's run over the compiled equations (once per solution).
-  virtual void SolveCommand() {}
+  // Its report is recorded as the solution state (equations/solution_state.h)
+  // and answered.
+  virtual SolveReport Solve() { return {}; }
   // Solves a Main-block equation with one unknown as soon as it is compiled.
   virtual void SolveWhileCompiling(EquationRec& /*e*/) {}
-  // The solver's figures of the solve just ended (iterations, failed block,
-  // largest residual, time) into its report.
-  virtual void AddSolverFigures(SolveReport& /*report*/) {}
+  // The pass over the equations with a single unknown (first: a new solution
+  // starts, the failed block of the last one is forgotten).
+  virtual void SolveSingleUnknownEquations(bool /*first*/) {}
+  // The time limit of the stop criteria counts from now minus this.
+  virtual void StartCalculationClock(double /*alreadyElapsedSeconds*/) {}
+  // Forgets the values of Random and RandG remembered per equation.
+  virtual void ClearRandomValueCache() {}
 };
 
 SolverService* SolverServices();

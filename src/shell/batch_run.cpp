@@ -43,7 +43,7 @@ int AlertedErrors(const BatchRunSetup& setup) { return setup.Alerts != nullptr ?
 // follow each run within the table run). A file that could not be written
 // is shown as an error.
 void ExportPlotsAfterTableRun() {
-  if (ExportPlotList.empty() || !SolutionAvailable || ErrorState > 0) return;
+  if (ExportPlotList.empty() || !SolutionAvailable() || ErrorState > 0) return;
   PlotExport().ExportPlots();
   if (ErrorState > 0 && ErrorState != kMsgCancelled) {
     Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
@@ -66,7 +66,7 @@ int RunSolveTable(const BatchRunSetup& setup, int errorsBefore) {
   ExportPlotsAfterTableRun();
   MarkDocumentSaved();
   if (AlertedErrors(setup) > errorsBefore) return kBatchFailed;
-  if (ErrorState > 0 || AbortFlag || !SolutionAvailable) {
+  if (ErrorState > 0 || AbortFlag || !SolutionAvailable()) {
     const int e = ErrorState > 0 && ErrorState != kMsgStoredText ? ErrorState : kMsgCancelled;
     ReportBatchFailure(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(e), setup, false);
     return kBatchFailed;
@@ -119,10 +119,11 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   if (sw.Batch == BatchState::SolveEquationsFile) std::remove(solutionFile.c_str());
   // An exception escaping the solve is reported as an internal error and
   // leaves the error state set.
-  RunCommand("Solve", Solve1Click);
+  SolveReport report;
+  RunCommand("Solve", [&report] { report = Solve1Click(); });
   MarkDocumentSaved();
   const bool routedError = sw.Batch == BatchState::SolveEquationsFile && IsRegularFile(solutionFile);
-  const bool failed = ErrorState > 0 || !SolutionAvailable || routedError || AlertedErrors(setup) > errorsBefore;
+  const bool failed = ErrorState > 0 || !report.available || routedError || AlertedErrors(setup) > errorsBefore;
   if (failed) {
     // The alert that reported the failure wrote the message already (in a
     // /SOLVEIW_ZOR run into the solution file).

@@ -25,11 +25,13 @@
 #include "core/solution_values.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/routines.h"
 #include "tables/table_model.h"
 #include "units/check/unitcheck.h"
+#include "solver/solve_driver.h"
 
 namespace zor {
 
@@ -94,7 +96,7 @@ std::vector<BlockRec*> CheckedBlocks() {
 
 bool RoutineInUse(const FuncProcRec* r) { return r != nullptr && (r->CalledThisCompile || r->NCalls > 0); }
 
-bool UnitWarningsWanted() { return FormatInfo().AutoCheckUnits && ErrorState <= 0 && SolutionAvailable; }
+bool UnitWarningsWanted() { return FormatInfo().AutoCheckUnits && ErrorState <= 0 && SolutionAvailable(); }
 
 // Adds an entry to the "Check the units for" list; false once five are in.
 bool AddUnitEntry(std::string& list, int& count, const std::string& entry) {
@@ -126,7 +128,7 @@ void CloseResultWindows() {
   ChildWindowTable& w = ChildWindows();
   ReleaseIfExists(kSlotDebug);
   if (FormatInfo().HideSolution) {
-    SolutionAvailable = false;
+    ForgetSolution();
     for (int slot : {kSlotSolution, kSlotResiduals, kSlotArrays, kSlotFormatted, kSlotCompFlow})
       if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
   }
@@ -303,7 +305,7 @@ void MinMax1Click() {
     const CalculationScope running;
     MinMaxWithDialog();
   }
-  if (!SolutionAvailable) {
+  if (!LastSolveReport().available) {
     w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
     CheckHideWindow();
     return;
@@ -392,10 +394,10 @@ void UncertaintyPropagation1Click() {
   bool propagated = false;
   if (choice) {
     propagated = PropagateUncertainty();
-    SolutionAvailable = propagated;
+    RecordAnalysisReport(propagated, ErrorState > 0 ? ErrorState : 0);
   }
   if (propagated) RecordMacroLine(UncertaintyMacroLine(*choice));
-  if (propagated && ErrorState == 0 && SolutionAvailable) {
+  if (propagated && ErrorState == 0 && LastSolveReport().available) {
     ShowInFront(kSlotSolution);
     w.SetCaption(kSlotSolution, "Solution");
   }
@@ -482,7 +484,7 @@ void RegisterCalculateCommands(CommandRegistry& registry) {
   registry.Add({"UncertaintyTable", "Uncertainty &Propagation Table", "F7", ParametricTableExists,
                 UncertaintyPropagationTable1Click});
   registry.Add({"UpdateGuesses", "Update &Guesses", "Ctrl+G",
-                [] { return MainBlock().NVars() > 0 && SolutionAvailable; }, UpdateGuesses1Click});
+                [] { return MainBlock().NVars() > 0 && SolutionAvailable(); }, UpdateGuesses1Click});
   registry.Add({"ResetGuesses", "&Reset Guesses", "", hasVariables, ResetGuesses1Click});
   registry.Add({"ResetLimits", "Reset Limits", "", hasVariables, ResetLimits1Click});
   registry.Add({"PurgeUnused", "Purge Unused Variables", "", [] { return !DistributableMode; }, PurgeUnusedClick});

@@ -30,6 +30,7 @@
 #include "documents/doc_binary.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "tables/table_model.h"
@@ -111,7 +112,7 @@ class CalculateTest : public ::testing::Test {
     CompileOnly = false;
     CompileEquations(false, true);
     ASSERT_EQ(ErrorState, 0) << text;
-    ASSERT_TRUE(SolutionAvailable) << text;
+    ASSERT_TRUE(SolutionAvailable()) << text;
   }
   // A Parametric table with a column for each named Main variable.
   TableRec* MakeTable(const std::vector<const char*>& names) {
@@ -217,7 +218,7 @@ TEST_F(CalculateTest, UnitSystemKeepsTheValuesOfEveryBlockAcrossItsCheckCompile)
   EXPECT_EQ(prefs.shownTab, kPrefsTabUnitSystem);
   EXPECT_EQ(macro.lines, std::vector<std::string>{"UNITS C kPa MASS DEG KJ "});
   EXPECT_TRUE(EquationsCompiled);
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_EQ(Value("z"), heldZ);
   EXPECT_EQ(Value("y"), heldY);
   EXPECT_EQ(sub->Var(b).Value, heldB);
@@ -278,7 +279,7 @@ TEST_F(CalculateTest, CheckFormatMarksAColumnWhoseVariableLeftTheEquations) {
   CheckFormat1Click();
   EXPECT_EQ(ErrorState, 0);
   EXPECT_TRUE(EquationsCompiled);
-  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_FALSE(SolutionAvailable());
   EXPECT_EQ(t->Columns[0].Title, "x");
   EXPECT_EQ(t->Columns[1].Title, "??");
   ASSERT_EQ(alerts.sounds.size(), 1u);

@@ -29,6 +29,7 @@
 #include "documents/doc_reset.h"
 #include "equations/directives.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/driver.h"
 
 namespace zor {
@@ -223,7 +224,7 @@ bool OpenFileName(const std::string& fileName) {
     CompileOnly = false;
     return false;
   }
-  SolutionAvailable = false;
+  ForgetSolution();
   if (!CtrlKeyDown()) {
     ClearError();
     CompileOnly = true;
@@ -263,7 +264,7 @@ bool OpenFileItem(int index) {
   // An entry stored in another spelling (case, separators) gives way to the
   // path the document was read from.
   if (entry != OpenDocument().FileName) RemoveRecentFile(list, entry);
-  SolutionAvailable = false;
+  ForgetSolution();
   if (!CtrlKeyDown()) {
     ClearError();
     CompileOnly = true;
@@ -327,7 +328,7 @@ bool SaveAs1Click() {
 
 bool Merge1Click() {
   if (!FileCommandMayRun()) return false;
-  SolutionAvailable = false;
+  ForgetSolution();
   FileDialogRequest r;
   r.Title = kMergeDialogTitle;
   r.Filter = kMergeDialogFilter;

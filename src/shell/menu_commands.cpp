@@ -22,6 +22,7 @@
 #include "core/textutil.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/driver.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
@@ -239,7 +240,8 @@ std::string CreateLatexReportClick() {
 
 void FormattedEquationsClick() {
   ChildWindows().EndSingleEquationView();
-  const bool solved = SolutionAvailable;
+  const SolutionHold heldSolution = HoldSolution();
+  const bool solved = SolutionAvailable();
   AbortFlag = false;
   // The values of every block by name: a compile ($DOLAST forces one) must
   // not cost the solution the window is shown beside.
@@ -260,7 +262,7 @@ void FormattedEquationsClick() {
           if (auto it = held[i].find(v.Name); it != held[i].end()) v.Value = it->second;
   }
   if (compiled) {
-    SolutionAvailable = solved;
+    RestoreSolution(heldSolution);
     Bring(kSlotFormatted);
   }
   ChildWindows().RestartEquationsUndo();

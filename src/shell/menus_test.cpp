@@ -27,6 +27,7 @@
 #include "core/message_ids.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "tables/table_body.h"
 #include "tables/table_model.h"
 
@@ -467,9 +468,11 @@ TEST_F(MenusTest, FormattedEquationsCompilesFirstAndKeepsTheSolution) {
   const int k = VariableIndexByName(MainBlock(), "y");
   ASSERT_GT(k, 0);
   MainBlock().Var(k).Value = 4;
-  SolutionAvailable = true;
+  SolveReport solved;
+  solved.available = true;
+  RecordSolveReport(solved);
   FormattedEquationsClick();
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_EQ(MainBlock().Var(k).Value, 4);
   // A compile error: the window stays hidden, the macro line is still written.
   windows.HideChild(kSlotFormatted);

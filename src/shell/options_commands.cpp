@@ -13,6 +13,7 @@
 #include "core/prefs.h"
 #include "core/solution_values.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/driver.h"
 
 namespace zor {
@@ -112,14 +113,18 @@ enum class SettingsRecord { None, Units, StopCriteria };
 void RunSettingsDialog(int tab, SettingsRecord record) {
   if (CalculationRunning()) return;
   PreferencesModel model(tab);
-  const bool heldSolution = SolutionAvailable;
+  const SolutionHold heldSolution = HoldSolution();
   const ValueHold values;
   if (PreferencesDialogs().Run(model) == kModalOk) {
     RecompileForSettings();
     if (record == SettingsRecord::Units) RecordMacroLine(UnitsMacroLine(UnitInfo()));
     if (record == SettingsRecord::StopCriteria) RecordMacroLine(StopCritMacroLine(StopCriteria()));
     values.Restore();
-    SolutionAvailable = heldSolution && EquationsCompiled;
+    if (EquationsCompiled) {
+      RestoreSolution(heldSolution);
+    } else {
+      ForgetSolution();
+    }
     SolutionEvents().Changed();
   } else {
     model.Cancel();

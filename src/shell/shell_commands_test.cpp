@@ -27,6 +27,7 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "equations/solution_state.h"
 #include "equations/driver.h"
 #include "equations/services.h"
 #include "documents/doc_io.h"
@@ -93,9 +94,11 @@ TEST_F(ShellTest, SolveShowsTheSolutionAndRecordsItsMacroLine) {
   windows.ShowChild(kSlotResiduals);
   macro.lines.clear();
   editor.SetText("x = 3*4\ny = x + 1\n");
-  Solve1Click();
+  const SolveReport report = Solve1Click();
   EXPECT_EQ(ErrorState, 0);
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(report.available);
+  EXPECT_TRUE(report.converged);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_DOUBLE_EQ(Value("y"), 13);
   EXPECT_EQ(windows.FrontSlot(), kSlotSolution);
   EXPECT_EQ(windows.Caption(kSlotSolution), "Solution");
@@ -140,15 +143,17 @@ TEST_F(ShellTest, HideWindowClosesTheWindowAfterTheSolve) {
   windows.ShowChild(kSlotEquations);
   editor.SetText("x = 2\n$HIDEWINDOW Equations\n");
   Solve1Click();
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_FALSE(windows.IsShown(kSlotEquations));
   EXPECT_TRUE(windows.IsShown(kSlotSolution));
 }
 
 TEST_F(ShellTest, FailedSolveCaptionsTheSolutionWindowLastIterationValues) {
   editor.SetText("x = 1/(y - y)\ny = 2\n");
-  Solve1Click();
-  EXPECT_FALSE(SolutionAvailable);
+  const SolveReport failed = Solve1Click();
+  EXPECT_FALSE(failed.available);
+  EXPECT_NE(failed.error, 0);
+  EXPECT_FALSE(SolutionAvailable());
   EXPECT_EQ(windows.Caption(kSlotSolution), "Last Iteration Values");
   EXPECT_FALSE(windows.IsShown(kSlotSolution));
   EXPECT_FALSE(Shell().CalculationsRunning);
@@ -162,10 +167,10 @@ TEST_F(ShellTest, SolveWhileRunningOnlySetsErrorFiftyEight) {
   editor.SetText("x = 1\n");
   const int before = Compilations();
   Shell().CalculationsRunning = true;
-  Solve1Click();
+  EXPECT_FALSE(Solve1Click().ran);
   EXPECT_EQ(ErrorState, kMsgCancelled);
   EXPECT_EQ(Compilations(), before);
-  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_FALSE(SolutionAvailable());
   CheckUnitsClick();
   EXPECT_EQ(ErrorState, kMsgCancelled);
   EXPECT_EQ(Compilations(), before);
@@ -176,7 +181,7 @@ TEST_F(ShellTest, OnlyARefusedDiagramInputStopsTheSolve) {
   // No active child window (a macro, a batch run): still solved.
   windows.SetActive(0);
   Solve1Click();
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_DOUBLE_EQ(Value("x"), 5);
 
   windows.refuseDiagramInput = true;
@@ -209,20 +214,20 @@ TEST_F(ShellTest, ReportAndLookupWindowsComeBackAfterTheSolve) {
 TEST_F(ShellTest, CheckUnitsWithACurrentSolutionDoesNotRecompile) {
   editor.SetText("x = 3 [m]\ny = x*2\n");
   Solve1Click();
-  ASSERT_TRUE(SolutionAvailable);
+  ASSERT_TRUE(SolutionAvailable());
   int before = Compilations();
   CheckUnitsClick();
   EXPECT_EQ(Compilations(), before);
   EXPECT_EQ(windows.unitListingShown, 1);
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_DOUBLE_EQ(Value("y"), 6);
   // Without a solution the equations are compiled (not solved) first.
   editor.SetText("x = 4 [m]\n");
-  SolutionAvailable = false;
+  ForgetSolution();
   before = Compilations();
   CheckUnitsClick();
   EXPECT_GT(Compilations(), before);
-  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_FALSE(SolutionAvailable());
   EXPECT_EQ(windows.unitListingShown, 2);
   // A compile error opens no listing.
   editor.SetText("x = = 4\n");

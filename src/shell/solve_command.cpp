@@ -13,6 +13,7 @@
 #include "core/textutil.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "solver/single_unknown.h"
@@ -122,18 +123,19 @@ void CheckHideWindow() {
     if (HideWindowFlags[static_cast<size_t>(j)]) CloseIfExists(j);
 }
 
-void Solve1Click() {
+SolveReport Solve1Click() {
   ClearError();
   ShellState& shell = Shell();
   if (shell.CalculationsRunning) {
     ErrorState = kMsgCancelled;
-    return;
+    return {};
   }
   ChildWindowTable& w = ChildWindows();
   const RunningFlags clearedOnExit;
   shell.SolveInProgress = true;
   if (w.Exists(kSlotDebug)) w.ReleaseChild(kSlotDebug);
   const int active = w.ActiveChild();
+  SolveReport report;
   // A Solve from a macro, the Diagram's buttons or a batch run may come with
   // no active child window; it still solves. Only a refused Diagram input
   // stops it.
@@ -159,9 +161,9 @@ void Solve1Click() {
     {
       ScopedRunContext run;
       ActiveRun().SolveCommandRunning = true;
-      CompileEquations(false, true);
+      report = CompileEquations(false, true);
     }
-    if (SolutionAvailable) {
+    if (report.available) {
       BuildArraysTable(false);
       w.RestartEquationsUndo();
       w.SetCaption(kSlotSolution, "Solution");
@@ -197,6 +199,7 @@ void Solve1Click() {
   }
   shell.SolveInProgress = false;
   CheckHideWindow();
+  return report;
 }
 
 void DoDiagramUpdate() {
@@ -225,11 +228,12 @@ void CheckUnitsClick() {
     return;
   }
   ClearError();
-  const bool heldSolution = SolutionAvailable, heldCompiled = EquationsCompiled, heldCompileOnly = CompileOnly;
+  const SolutionHold heldSolution = HoldSolution();
+  const bool heldCompiled = EquationsCompiled, heldCompileOnly = CompileOnly;
   std::vector<int32_t> heldCalls;
   for (const auto& b : Blocks().blocks) heldCalls.push_back(b ? b->NCalls : 0);
   bool compiled = true;
-  if (!SolutionAvailable) {
+  if (!SolutionAvailable()) {
     ScopedRunContext run;
     ActiveRun().CheckUnitsCompiling = true;
     CompileOnly = true;
@@ -243,7 +247,7 @@ void CheckUnitsClick() {
   ChildWindows().RestartEquationsUndo();
   CompileOnly = heldCompileOnly;
   shell.CalculationsRunning = false;
-  SolutionAvailable = heldSolution;
+  RestoreSolution(heldSolution);
   EquationsCompiled = heldCompiled;
   if (ErrorState != 0 || !compiled) return;
   ChildWindows().ShowUnitCheckListing();
@@ -265,7 +269,7 @@ void RegisterShellCommands(CommandRegistry& registry) {
   registry.Add({"ShowEquations", "&Equations Window", "Ctrl+E",
                 [] { return ChildWindows().Exists(kSlotEquations); }, Equations1Click});
   registry.Add({"ShowSolution", "Sol&ution", "Ctrl+U",
-                [] { return ChildWindows().Exists(kSlotSolution) && SolutionAvailable; }, Solution1Click});
+                [] { return ChildWindows().Exists(kSlotSolution) && SolutionAvailable(); }, Solution1Click});
 }
 
 }  // namespace zor

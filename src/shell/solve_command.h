@@ -10,6 +10,7 @@
 //   Solve1Click();                        // a batch run, the Diagram's buttons
 #pragma once
 #include "app/shell_state.h"
+#include "equations/solution_state.h"
 
 namespace zor {
 
@@ -19,8 +20,9 @@ class CommandRegistry;
 // Compiles and solves the Equations text and shows the result windows. A
 // second Solve while one runs only sets error 58; a refused Diagram input
 // stops it before anything is closed. A failed solve captions the Solution
-// window "Last Iteration Values".
-void Solve1Click();
+// window "Last Iteration Values". Answers the report of the solve (nothing
+// run when it was refused).
+SolveReport Solve1Click();
 // Shows the windows (and their tabs) that $SHOWWINDOW named.
 void CheckShowWindow();
 // Closes the windows that $HIDEWINDOW named.

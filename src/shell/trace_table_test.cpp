@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -45,11 +46,11 @@ TEST_F(TraceSolveTest, SolvingTwiceLeavesOneTraceTableOfTheSecondSolution) {
   NewTable(kTableLookup, 2, 2, "Lookup 1");
   editor.SetText("$TRACE x y\nx^2 + y = 11\nx + y^2 = 7\n");
   Solve1Click();
-  ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
+  ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
   ASSERT_EQ(TableCount(kTableLookup), 2);
   editor.SetText("$TRACE x y\nx^2 + y = 11\nx + y^2 = 7.5\n");
   Solve1Click();
-  ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
+  ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
   EXPECT_TRUE(TraceVariables.empty());  // the trace buffers are released
   ASSERT_EQ(TableCount(kTableLookup), 2);
   EXPECT_EQ(TableByID(kTableLookup, 1)->Name, "Lookup 1");

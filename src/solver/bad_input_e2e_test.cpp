@@ -152,8 +152,9 @@ class LongRuns : public BadInput {
   // cancel is shown by nobody and leaves the abort flag). A cancelled or
   // timed-out run leaves no solution.
   int RunError() const {
-    EXPECT_FALSE(SolutionAvailable);
-    if (LastSolutionError > 0) return LastSolutionError;
+    EXPECT_FALSE(report.available);
+    EXPECT_FALSE(SolutionAvailable());
+    if (report.ran && report.error > 0) return report.error;
     if (ErrorState > 0) return ErrorState;
     return AbortFlag ? kMsgCancelled : 0;
   }
@@ -200,7 +201,7 @@ TEST_F(LongRuns, TimeStopCriterionAppliesToEveryLoop) {
   for (const char* text : kLongTexts) {
     SetUp();
     EXPECT_NE(Solve(std::string("$StopCriteria Time=1\n") + text), 0) << text;
-    EXPECT_FALSE(SolutionAvailable) << text;
+    EXPECT_FALSE(SolutionAvailable()) << text;
     EXPECT_EQ(alerts.last_text, MessageText(kMsgTimeExceeded)) << text;
   }
 }

@@ -1,15 +1,10 @@
 #include "solver/install.h"
 
 #include "core/model.h"
-#include "equations/dispatch.h"
-#include "equations/driver.h"
-#include "equations/solve_driver.h"
 #include "equations/solver_service.h"
-#include "solver/blocking.h"
 #include "solver/evaluator.h"
-#include "solver/guesslimits.h"
-#include "solver/newton.h"
 #include "solver/single_unknown.h"
+#include "solver/solve_driver.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -18,33 +13,11 @@ namespace {
 
 class SolverServiceImpl final : public SolverService {
  public:
-  double EvaluateEquation(EquationRec& e, int routineNo) override {
-    return zor::EvaluateEquation(e, routineNo);
-  }
-  void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) override {
-    zor::SolveOneEquation(e, solved, next, retry);
-  }
-  void SolveSingleUnknownEquations(bool first) override {
-    if (first) FailedBlockNo = 0;  // a new solution starts
-    BoundConflictCheck = true;
-    zor::SolveSingleUnknownEquations(first);
-    BoundConflictCheck = false;
-  }
-  void CheckAllGuessLimits() override { zor::CheckAllGuessLimits(); }
-  void BlockEquations(BlockRec* set) override { zor::BlockEquations(set); }
-  void SolveBlocks() override { zor::SolveBlocks(); }
-  void ReportConstrainedVariables(bool quiet) override { zor::ReportConstrainedVariables(quiet); }
-  void FreeSparseMatrices(BlockRec* set) override { zor::FreeSparseMatrices(set); }
-  void ClearRandomValueCache() override { zor::ClearRandomValueCache(); }
-  void StartCalculationClock(double s) override { zor::StartCalculationClock(s); }
-  void SolveCommand() override { zor::SolveCommand(); }
+  SolveReport Solve() override { return SolveCommand(); }
   void SolveWhileCompiling(EquationRec& e) override;
-  void AddSolverFigures(SolveReport& r) override {
-    r.iterations = LastSolveCounters().iterations;
-    r.failedBlock = FailedBlockNo;
-    r.largestResidual = MainBlock().MaxRes;
-    r.elapsedSeconds = ElapsedCalculationSeconds();
-  }
+  void SolveSingleUnknownEquations(bool first) override { SolveSingleUnknownPass(first); }
+  void StartCalculationClock(double s) override { zor::StartCalculationClock(s); }
+  void ClearRandomValueCache() override { zor::ClearRandomValueCache(); }
 };
 
 SolverServiceImpl g_impl;

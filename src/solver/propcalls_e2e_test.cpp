@@ -21,7 +21,7 @@
 #include "equations/dispatch.h"
 #include "equations/driver.h"
 #include "equations/propcalls.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 #include "properties/install.h"
 #include "solver/evaluator.h"
 #include "solver/install.h"

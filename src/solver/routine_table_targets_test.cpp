@@ -101,8 +101,8 @@ TEST_F(RoutineTableTargets, RowBeyondTheEndGrowsTheTable) {
   alerts.answer = kModalNo;
   // b = f(5) is solved while compiling: the cancel ends the compile there.
   EXPECT_NE(Solve(text), 0);
-  EXPECT_TRUE(ErrorState == kMsgCancelled || LastSolutionError == kMsgCancelled || AbortFlag);
-  EXPECT_FALSE(SolutionAvailable);
+  EXPECT_TRUE(ErrorState == kMsgCancelled || report.error == kMsgCancelled || AbortFlag);
+  EXPECT_FALSE(SolutionAvailable());
   EXPECT_EQ(t->RowCount(), 3);
   EXPECT_TRUE(LookupAddRowsQuestionPending());
 

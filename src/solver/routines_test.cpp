@@ -25,7 +25,7 @@
 #include "equations/modules.h"
 #include "equations/routines.h"
 #include "equations/special_names.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 #include "solver/install.h"
 #include "solver/routines_eval.h"
 #include "solver/solver_state.h"

@@ -13,9 +13,10 @@
 #include "core/model_events.h"
 #include "core/options.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 #include "equations/solver_service.h"
 #include "solver/install.h"
 #include "solver/text_test_fixture.h"
@@ -31,7 +32,7 @@ TEST_F(SolveText, LinearPairInOneBlock) {
   EXPECT_NEAR(Value("x"), 2.0, 1e-9);
   EXPECT_NEAR(Value("y"), 1.0, 1e-9);
   EXPECT_EQ(MainBlock().Blocks, 1);
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
 }
 
 TEST_F(SolveText, EachCompileOrSolveAnnouncesOneChangeOfTheFinishedSolution) {
@@ -43,7 +44,7 @@ TEST_F(SolveText, EachCompileOrSolveAnnouncesOneChangeOfTheFinishedSolution) {
   std::vector<Heard> heard;
   ModelEvents::Subscription sub(SolutionEvents(), [&](uint64_t r) {
     const int k = VariableIndexByName(MainBlock(), "x");
-    heard.push_back({r, SolutionAvailable, k > 0 ? MainBlock().Var(k).Value : 0.0});
+    heard.push_back({r, SolutionAvailable(), k > 0 ? MainBlock().Var(k).Value : 0.0});
   });
   ASSERT_EQ(Solve("x+y=3\nx-y=1"), 0) << alerts.last_text;
   ASSERT_EQ(heard.size(), 1u);
@@ -57,6 +58,56 @@ TEST_F(SolveText, EachCompileOrSolveAnnouncesOneChangeOfTheFinishedSolution) {
   EXPECT_EQ(Compile("x = 5"), 0);
   EXPECT_EQ(heard.size(), 3u);
   EXPECT_GT(heard[2].revision, heard[1].revision);
+}
+
+// The compile and solve answers its report, which is also the solution state
+// until something makes the solution stale.
+TEST_F(SolveText, CompileAndSolveAnswersItsReport) {
+  struct Case {
+    const char* text;
+    bool ran, available, converged;
+    int error;  // -1: any error
+  };
+  const Case cases[] = {
+      {"x+y=3\nx-y=1", true, true, true, 0},
+      // An evaluation error stops the solution in its block.
+      {"x = ln(y)\ny = -1 - x^2", true, false, false, -1},
+      // One equation too few: the count is the error.
+      {"x+y=3", true, false, false, 251},
+      // A compile error: nothing is solved.
+      {"x = = 2", false, false, false, 0},
+      // Equations without a variable cannot be solved; no text at all is
+      // the empty solution.
+      {"3 = 4", false, false, false, 0},
+      {"", false, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Solve(c.text);
+    EXPECT_EQ(report.ran, c.ran) << c.text;
+    EXPECT_EQ(report.available, c.available) << c.text;
+    EXPECT_EQ(report.converged, c.converged) << c.text;
+    if (c.error >= 0) {
+      EXPECT_EQ(report.error, c.error) << c.text;
+    } else {
+      EXPECT_GT(report.error, 0) << c.text;
+    }
+    EXPECT_EQ(SolutionAvailable(), c.available) << c.text;
+    if (c.ran) {
+      EXPECT_EQ(LastSolveReport().error, report.error) << c.text;
+      EXPECT_EQ(LastSolveReport().iterations, report.iterations) << c.text;
+    }
+  }
+  // A failed solve names the block that stopped it; an edit forgets the
+  // solution but not how the last solve went.
+  SetUp();
+  Solve("z = 2\nx + y = 3\nx*y = ln(y-5)\n");
+  EXPECT_GT(report.failedBlock, 0);
+  ASSERT_EQ(Solve("a = 1"), 0);
+  EXPECT_EQ(report.failedBlock, 0);
+  ForgetSolution();
+  EXPECT_FALSE(SolutionAvailable());
+  EXPECT_TRUE(LastSolveReport().converged);
 }
 
 TEST_F(SolveText, NonlinearChainIsOrderedIntoBlocks) {
@@ -154,21 +205,15 @@ TEST_F(SolveText, IterationCapAndAbort) {
   class AbortingSolve : public SolverService {
    public:
     AbortingSolve(SolverService& real, ProgressHost& progress) : real_(real), progress_(progress) {}
-    double EvaluateEquation(EquationRec& e, int r) override { return real_.EvaluateEquation(e, r); }
-    void SolveOneEquation(EquationRec& e, bool& s, int& n, bool retry) override { real_.SolveOneEquation(e, s, n, retry); }
     void SolveSingleUnknownEquations(bool first) override { real_.SolveSingleUnknownEquations(first); }
-    void CheckAllGuessLimits() override { real_.CheckAllGuessLimits(); }
-    void BlockEquations(BlockRec* set) override { real_.BlockEquations(set); }
-    void SolveBlocks() override { real_.SolveBlocks(); }
-    void ReportConstrainedVariables(bool quiet) override { real_.ReportConstrainedVariables(quiet); }
-    void FreeSparseMatrices(BlockRec* set) override { real_.FreeSparseMatrices(set); }
     void ClearRandomValueCache() override { real_.ClearRandomValueCache(); }
     void StartCalculationClock(double s) override { real_.StartCalculationClock(s); }
     void SolveWhileCompiling(EquationRec& e) override { real_.SolveWhileCompiling(e); }
-    void SolveCommand() override {
+    SolveReport Solve() override {
       InstallProgressHost(&progress_);
-      real_.SolveCommand();
+      const SolveReport r = real_.Solve();
       InstallProgressHost(nullptr);
+      return r;
     }
 
    private:

@@ -18,7 +18,7 @@
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 
 namespace zor::testing_support {
 
@@ -52,14 +52,13 @@ class EquationTextTest : public ::testing::Test {
     ResetAbortPolling();
   }
   // Compiles and solves; answers the error of the solution (0 when solved,
-  // -1 when no solution was attempted).
+  // -1 when no solution was attempted). The whole report stays in `report`.
   int Solve(const std::string& text) {
     editor.SetText(text);
     CompileOnly = false;
     alerts.last_text.clear();
-    LastSolutionError = -1;
-    CompileEquations(false, true);
-    return LastSolutionError;
+    report = CompileEquations(false, true);
+    return report.ran ? report.error : -1;
   }
   // Compiles only; answers the error state the compilation left.
   int Compile(const std::string& text) {
@@ -95,6 +94,7 @@ class EquationTextTest : public ::testing::Test {
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
   CollectingWarningHost warnings;
+  SolveReport report;  // of the last Solve()
 };
 
 // The same with the default unit settings (SI, C, kPa, kJ, mass) and no

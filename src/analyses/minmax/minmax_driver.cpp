@@ -22,10 +22,11 @@
 #include "equations/integral_compile.h"
 #include "equations/routines.h"
 #include "equations/services.h"
-#include "equations/solve_driver.h"
-#include "equations/solver_service.h"
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
+#include "solver/blocking.h"
+#include "solver/newton.h"
+#include "solver/solve_driver.h"
 #include "tables/table_model.h"
 #include "windows/solution/solution_analyses.h"
 #include "windows/solution/solution_window.h"
@@ -61,12 +62,10 @@ class EquationsTrialModel : public TrialModel {
   }
   bool HasUnknowns() const override { return !MainBlock().VarRefNo.empty(); }
   void Solve() override {
-    SolverService* s = SolverServices();
     SetCurrentBlock(nullptr);
     MainBlock().Iteration = 1;
-    if (s == nullptr) return;
-    s->SolveBlocks();
-    if (ErrorState <= 0) s->ReportConstrainedVariables(true);
+    SolveBlocks();
+    if (ErrorState <= 0) ReportConstrainedVariables(true);
   }
   double Objective() const override { return MainBlock().Var(objective_).Value; }
   void SetObjective(double v) { MainBlock().Var(objective_).Value = v; }
@@ -148,7 +147,7 @@ bool CheckFreeVariables(bool forTable, int tableSetVariables) {
     ShowFreeVariableError();
     return false;
   }
-  if (SolverService* s = SolverServices()) s->BlockEquations(nullptr);
+  BlockEquations(nullptr);
   return ErrorState <= 0;
 }
 
@@ -190,9 +189,8 @@ void RunMinMax(int lastRun) {
   // The structure is blocked once: the free variables are held, not solved for.
   std::vector<int16_t> savedInUse;
   for (int i = 0; i < rec.NFree; ++i) savedInUse.push_back(main.Var(model.VarNo(i)).InUse);
-  SolverService* solver = SolverServices();
   SetCurrentBlock(nullptr);
-  if (solver != nullptr) solver->SolveSingleUnknownEquations(true);
+  SolveSingleUnknownPass(true);
   for (int i = 0; i < rec.NFree; ++i) {
     const int k = model.VarNo(i);
     if (main.Var(k).InUse > 0) RemoveVariableReference(k);
@@ -200,7 +198,7 @@ void RunMinMax(int lastRun) {
     // A free variable without a value starts from its guess.
     if (!(std::fabs(main.Var(k).Value) < kNotSet)) main.Var(k).Value = main.Var(k).Guess;
   }
-  if (ErrorState <= 0 && solver != nullptr) solver->BlockEquations(nullptr);
+  if (ErrorState <= 0) BlockEquations(nullptr);
   run.warningsMark = WarningsModel().Count();
 
   if (ErrorState <= 0) {
@@ -213,7 +211,7 @@ void RunMinMax(int lastRun) {
   // Finish: close the log after a single run or the last run of a table,
   // give the free variables back to the solver.
   if (tableRun == 0 || tableRun == lastRun) log.Close();
-  if (solver != nullptr) solver->FreeSparseMatrices(nullptr);
+  FreeSparseMatrices(nullptr);
   for (int i = 0; i < rec.NFree; ++i) main.Var(model.VarNo(i)).InUse = savedInUse[static_cast<size_t>(i)];
   g_outcome = MinMaxOutcome{};
   g_outcome.callCount = rec.CallCount;
@@ -337,8 +335,7 @@ bool PrepareMinMax(const MinimizeRequest& q) {
 
   SetCurrentBlock(nullptr);
   // The runs of a table set their inputs first: nothing is solved before.
-  if (!q.table)
-    if (SolverService* s = SolverServices()) s->SolveSingleUnknownEquations(true);
+  if (!q.table) SolveSingleUnknownPass(true);
   if (ErrorState > 0) {
     ReportErrorAtLastEquation();
     return false;

@@ -30,8 +30,9 @@
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/driver.h"
-#include "equations/solve_driver.h"
+#include "solver/solve_driver.h"
 #include "windows/solution/solution_analyses.h"
 #include "windows/solution/solution_window.h"
 #include "tables/table_model.h"
@@ -365,7 +366,7 @@ TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
   ASSERT_TRUE(PrepareMinMax(Request("f", {"x", "y"})));
   editor.SetText(std::string(kCamel) + "g = f - y\n");
   MinMaxWithDialog();
-  EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
+  EXPECT_TRUE(SolutionAvailable()) << alerts.last_text;
   EXPECT_NEAR(Value("f"), kCamelMin, 1e-8);
   EXPECT_NEAR(Value("g"), Value("f") - Value("y"), 1e-12);
 

@@ -41,6 +41,7 @@
 #include "core/warning_list.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "core/ui/when_modal.h"
 #include "core/ui/screenshot.h"
 
@@ -101,7 +102,7 @@ TEST_F(MainFrameTest, StartsWithHiddenChildrenAndSolvesFromTheToolBar) {
   equations->EditorWidget()->setPlainText("{Pump work}\nW = m*dP/rho\nm = 2 [kg/s]\ndP = 500 [kPa]\nrho = 1000 [kg/m^3]\n");
   frame->Action("Solve")->trigger();
   QApplication::processEvents();
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
   EXPECT_EQ(ChildWindows().ActiveChild(), kSlotSolution);
   const std::string shown = listing.ListingText("\n");

@@ -20,6 +20,7 @@
 #include "core/paths.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -260,7 +261,7 @@ TEST_F(EquationsWindow, SolveThatProducesASolutionEmptiesTheRing) {
   Type("y = x + 1\n");
   ASSERT_TRUE(model.CanUndo());
   model.LinkClicked("\\\\ZOR_SOLVE");  // the default command compiles and solves
-  ASSERT_TRUE(SolutionAvailable);
+  ASSERT_TRUE(SolutionAvailable());
   EXPECT_FALSE(model.CanUndo());
   EXPECT_FALSE(model.CanRedo());
 }
@@ -638,7 +639,7 @@ TEST_F(EquationsWindow, VariableHintShowsValueAfterASolveAndUnitsBefore) {
   model.Text().Select(at, at + 1);
   EXPECT_EQ(model.VariableHint(), "m");
   EqCommands().Run("Solve");
-  ASSERT_TRUE(SolutionAvailable);
+  ASSERT_TRUE(SolutionAvailable());
   model.Text().Select(at, at + 1);
   EXPECT_EQ(model.VariableHint(), "x=6 m");
   model.Text().Select(at - 1, at + 2);  // " x " trims to the name
@@ -650,7 +651,7 @@ TEST_F(EquationsWindow, VariableHintShowsValueAfterASolveAndUnitsBefore) {
 TEST_F(EquationsWindow, VariableHintInsideAFunctionNamesItsParameter) {
   SetText("FUNCTION twice(a)\n  twice = 2 * a\nEND\na = 100\ny = twice(4)\n");
   EqCommands().Run("Solve");
-  ASSERT_TRUE(SolutionAvailable);
+  ASSERT_TRUE(SolutionAvailable());
   const int inside = static_cast<int>(model.Text().Str().find("* a")) + 2;
   model.Text().Select(inside, inside + 1);
   EXPECT_EQ(model.VariableHint().substr(0, 3), "a=4");  // the parameter, not Main's a

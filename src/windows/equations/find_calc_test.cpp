@@ -20,6 +20,7 @@
 #include "documents/doc_model.h"
 #include "documents/doc_reset.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/driver.h"
 #include "windows/equations/calculator.h"
 #include "windows/equations/commands.h"
@@ -83,7 +84,7 @@ class FindCalcTest : public ::testing::Test {
     SetText(eqs);
     CompileEquations(false, true);
     ASSERT_EQ(ErrorState, 0);
-    ASSERT_TRUE(SolutionAvailable);
+    ASSERT_TRUE(SolutionAvailable());
   }
 
   RecordingAlerts alerts;
@@ -377,7 +378,7 @@ TEST_F(FindCalcTest, CalculatorUsesTheSolutionButCannotRedefineItsVariables) {
   EXPECT_EQ(calc.Evaluate("newvar=P+1", 3).kind, CalculatorOutcome::Kind::Defined);
   EXPECT_EQ(calc.Evaluate("?newvar", 4).answer, "601.000000");
   // The solution and the Equations text are as they were.
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_EQ(model.Text().Str(), "T = 300\nP = 2*T\nA[1] = 10\nA[2] = 20\ni = 2");
   // Closing drops the calculator's names; the next activation starts afresh.
   EXPECT_GT(MainBlock().NVars(), nvars);
@@ -393,7 +394,7 @@ TEST_F(FindCalcTest, CalculatorUsesTheSolutionButCannotRedefineItsVariables) {
   SetText("T = 310\nP = 2*T");
   calc.Activate();
   EXPECT_EQ(calc.Evaluate("solve", 0).kind, CalculatorOutcome::Kind::Solve);
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_EQ(calc.Evaluate("?P", 1).answer, "620.000000");
 }
 

@@ -13,6 +13,7 @@
 #include "core/solution_values.h"
 #include "core/unitconv.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -91,7 +92,7 @@ std::optional<int> EquationsWindowModel::Redo() {
 void EquationsWindowModel::RestartUndo() { ring_.Restart(); }
 
 void EquationsWindowModel::AfterCalculation() {
-  if (SolutionAvailable) RestartUndo();
+  if (SolutionAvailable()) RestartUndo();
 }
 
 void EquationsWindowModel::KeyDown(int key, bool ctrl, int firstVisibleLine) {
@@ -119,7 +120,7 @@ void EquationsWindowModel::ProgramChangedText() {
 void EquationsWindowModel::HideSolution() {
   if (didHide_) return;
   didHide_ = true;
-  if (FormatInfo().HideSolution) SolutionAvailable = false;
+  if (FormatInfo().HideSolution) ForgetSolution();
   EqCommands().HideSolution();
 }
 
@@ -277,7 +278,7 @@ std::string EquationsWindowModel::VariableHint() const {
       const int32_t k = FindRoutineParameter(r->ParIndex, name, found);
       if (!found || k < 0 || k >= static_cast<int32_t>(r->Pars.size())) return {};
       const ParRec& p = r->Pars[static_cast<size_t>(k)];
-      if (!SolutionAvailable) return p.Units;
+      if (!SolutionAvailable()) return p.Units;
       return p.Name + "=" + FormatNumber(p.Value, p.DisplayF) + " " + p.Units;
     }
   }
@@ -287,7 +288,7 @@ std::string EquationsWindowModel::VariableHint() const {
   if (k <= 0 || k > static_cast<int>(block->Variable.size())) return {};
   const VariableRec& v = block->Variable[static_cast<size_t>(k - 1)];
   if (v.InUse == 0) return {};
-  if (!SolutionAvailable) return v.Units;
+  if (!SolutionAvailable()) return v.Units;
   return v.Name + "=" + FormatNumber(v.Value, v.DisplayF) + " " + v.Units;
 }
 
@@ -322,7 +323,7 @@ EquationsWindowModel::StatusAction EquationsWindowModel::ClickStatusPanel(int pa
       StepComplexMode(f.doComplex, f.Usingj, ImaginaryUnitChar);
       MainBlock().doComplex = f.doComplex;
       SolutionValues().Clear(1);
-      SolutionAvailable = false;
+      ForgetSolution();
       didHide_ = false;
       HideSolution();
       return StatusAction::Refresh;

@@ -53,13 +53,13 @@ TEST_F(SolutionAfterSolve, ListsInAlphabeticalOrder) {
 
 TEST_F(SolutionAfterSolve, AnEvaluationErrorInABlockGreysItsVariables) {
   EXPECT_NE(Solve("z = 2\nx + y = 3\nx*y = ln(y-5)\n"), 0);
-  EXPECT_GT(FailedBlockNo, 0);
+  EXPECT_GT(report.failedBlock, 0);
   const std::string page = PageText();
   EXPECT_NE(page.find("Variables in gray type may not have been correctly evaluated."), std::string::npos)
       << page;
   // A later solution that succeeds clears it.
   ASSERT_EQ(Solve("a=1\n"), 0);
-  EXPECT_EQ(FailedBlockNo, 0);
+  EXPECT_EQ(report.failedBlock, 0);
   EXPECT_EQ(PageText().find("gray type"), std::string::npos);
 }
 

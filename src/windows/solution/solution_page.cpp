@@ -16,6 +16,7 @@
 #include "core/textutil.h"
 #include "core/warning_list.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/routines.h"
 #include "equations/vartable.h"
 #include "solver/solver_state.h"
@@ -468,7 +469,7 @@ void SolutionWindowModel::ListBlockVariables(Page& pg, BlockRec& b, int blockInd
   if (callNo <= 0) lastNCols_ = cols;
   pg.maxListWidth = std::max(pg.maxListWidth, pg.colUnit * cols * pitch);
 
-  const int failed = FailedBlockNo;
+  const int failed = LastSolveReport().failedBlock;
   const int bi = blockIndex;
   int index = 0;
   for (int v : items) {
@@ -925,7 +926,7 @@ void SolutionWindowModel::Notes(Page& pg) {
       warningBox_ = PageRect{col * pg.colUnit - 5, pg.YW - 5, col * pg.colUnit + 185, pg.YW + 24};
       pg.dl.hits.push_back(HitArea{HitArea::Warnings, warningBox_, 0, 0, 0});
     }
-    if (FailedBlockNo > 0) {
+    if (LastSolveReport().failedBlock > 0) {
       pg.NewLine();
       if (pg.Visible())
         pg.WriteStr(pg.leftCol, 8, 0, "Variables in gray type may not have been correctly evaluated.");

@@ -9,6 +9,7 @@
 #include "core/macro_recorder.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "equations/solution_state.h"
 #include "windows/solution/solution_fixture.h"
 
 namespace zor {
@@ -138,7 +139,9 @@ TEST_F(SolutionLayout, VariablesAtOrAfterTheFailedBlockAreGrey) {
   const int b = AddVar(main, "b", 2);
   main.Var(a).DebugBlock = 1;
   main.Var(b).DebugBlock = 2;
-  FailedBlockNo = 2;
+  SolveReport stopped;  // the solve stopped in block 2
+  stopped.failedBlock = 2;
+  RecordSolveReport(stopped);
   SolutionModel().Activate();
   const DisplayList dl = Page();
   uint32_t colorA = 1, colorB = 1;
@@ -150,7 +153,7 @@ TEST_F(SolutionLayout, VariablesAtOrAfterTheFailedBlockAreGrey) {
   EXPECT_EQ(colorA, 0x000000u);
   EXPECT_EQ(colorB, 0x808080u);
   EXPECT_NE(Text(dl).find("Variables in gray type may not have been correctly evaluated."), std::string::npos);
-  FailedBlockNo = 0;
+  ClearSolveReport();
   EXPECT_EQ(Text(Page()).find("Variables in gray type"), std::string::npos);
 }
 

@@ -19,6 +19,7 @@
 #include "core/varupkeep.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/dispatch.h"
 #include "equations/routines.h"
 #include "equations/vartable.h"
@@ -408,7 +409,7 @@ bool VarInfoSession::ExternalBackground() const {
 
 bool VarInfoSession::UpdateEnabled() const {
   const BlockRec* b = ShownBlock();
-  if (b == nullptr || !SolutionAvailable || b->NVars() < 1) return false;
+  if (b == nullptr || !SolutionAvailable() || b->NVars() < 1) return false;
   return !(b->Tag > 0 && !b->isSubProgram && b->CallNo != 1);
 }
 

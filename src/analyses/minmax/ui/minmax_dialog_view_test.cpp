@@ -33,6 +33,7 @@
 #include "analyses/minmax/ui/minmax_dialog_view.h"
 #include "analyses/solve_table.h"
 #include "core/macro_recorder.h"
+#include "equations/solution_state.h"
 #include "equations/varinfo_directive.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -280,7 +281,7 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
     minmax->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(opened) << alerts.last_text;
-    EXPECT_TRUE(SolutionAvailable) << alerts.last_text;
+    EXPECT_TRUE(SolutionAvailable()) << alerts.last_text;
     EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
     // The window heads the solution with the run's summary.
     ASSERT_NE(AnalysisResults().MinMax(), nullptr);

@@ -32,6 +32,7 @@
 #include "core/ui/gform.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
+#include "equations/solution_state.h"
 #include "equations/directives.h"
 #include "app/child_windows.h"
 #include "shell/ui/main_frame.h"
@@ -168,7 +169,7 @@ TEST_F(EquationsWindowGui, CompileColoursCommentsAndAHighlightShows) {
       "{links: \\\\ZOR_SOLVE and https://example.org}\n";
   form->Model().Text().SetText(text);
   EqCommands().Run("Solve");
-  ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
+  ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
   QTextDocument* doc = form->Document();
   const int blue = static_cast<int>(text.find("Pump"));
   const int red = static_cast<int>(text.find("!check"));
@@ -381,7 +382,7 @@ TEST_F(EquationsWindowGui, ClickingLinksRunsCommandsAndNeverStartsPrograms) {
                     PointOn(ed, static_cast<int>(text.find("ZOR_")) + 2));
   ASSERT_EQ(rec.ran.size(), 1u);
   EXPECT_EQ(rec.ran[0], "Solve");  // no Parametric table
-  EXPECT_TRUE(SolutionAvailable);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_FALSE(form->Model().CanUndo());
   alerts.count = 0;
   QTest::mouseClick(ed->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -395,7 +396,7 @@ TEST_F(EquationsWindowGui, ClickingLinksRunsCommandsAndNeverStartsPrograms) {
 TEST_F(EquationsWindowGui, VariableHintOverASelectedName) {
   form->Model().Text().SetText("x = 6 [m]\ny = x + 1 [m]\n");
   EqCommands().Run("Solve");
-  ASSERT_TRUE(SolutionAvailable);
+  ASSERT_TRUE(SolutionAvailable());
   const int at = static_cast<int>(std::string("x = 6 [m]\ny = ").size());
   SelectDoc(ed, at, at + 1);
   QTest::mouseMove(ed->viewport(), PointOn(ed, at));
@@ -469,7 +470,7 @@ TEST(EquationsWindowInShell, SolveFromTheMainWindowAndLinksToItsWindows) {
     ASSERT_TRUE(form->Model().CanUndo());
     frame.Action("Solve")->trigger();
     QApplication::processEvents();
-    ASSERT_TRUE(SolutionAvailable) << alerts.last_text;
+    ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
     EXPECT_FALSE(form->Model().CanUndo());  // the shell's Solve emptied the ring
     form->Frame()->setGeometry(10, 10, 760, 270);
     solution->Frame()->setGeometry(180, 290, 560, 270);

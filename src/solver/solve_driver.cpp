@@ -1,6 +1,4 @@
-#include "equations/solve_driver.h"
-
-#include "equations/directives.h"
+#include "solver/solve_driver.h"
 
 #include <chrono>
 #include <string>
@@ -13,19 +11,25 @@
 #include "core/run_context.h"
 #include "core/solution_values.h"
 #include "equations/compile_state.h"
-#include "equations/services.h"
+#include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/report.h"
-#include "equations/solver_service.h"
+#include "equations/services.h"
 #include "equations/summary.h"
+#include "solver/blocking.h"
+#include "solver/evaluator.h"
+#include "solver/guesslimits.h"
+#include "solver/newton.h"
+#include "solver/single_unknown.h"
+#include "solver/solver_state.h"
 
 namespace zor {
 
-bool SolveRan = false;
-int LastSolutionError = 0;
-
 namespace {
-SolverService* g_solver = nullptr;
+// Set once the single-unknown pass of a solution with no free variable has
+// run: from then on the directives recorded for after a solution run after
+// every Solve. It lives as long as the program, as the solver's flags do.
+bool g_solveRan = false;
 
 // Offers the window that a convergence message names (Yes/No); the error is
 // then reported.
@@ -39,9 +43,6 @@ void OfferWindowOfMessage() {
   ErrorState = kMsgCancelled;  // already reported
 }
 }  // namespace
-
-SolverService* SolverServices() { return g_solver; }
-void SetSolverService(SolverService* s) { g_solver = s; }
 
 int ActiveEquationCount(const BlockRec& b) {
   int n = 0;
@@ -63,27 +64,22 @@ void ReportErrorAtLastEquation() {
 }
 
 namespace {
-SolveReport g_lastReport;
 
-void RunSolveCommand() {
-  // The values, the solution flag or both change: one notice when the solve
-  // ends, whatever its outcome.
-  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
-  SolverService* s = g_solver;
-  LastSolutionError = 0;
-  if (s == nullptr) {
-    StoredMessageText = "The solver is not available.";
-    SetError(kMsgStoredText);
-    LastSolutionError = ErrorState;
-    return;
-  }
-  s->ClearRandomValueCache();
+// What a run of the Solve command settles besides the solver's figures.
+struct SolveOutcome {
+  bool available = false;  // the values found stand as the solution
+  int error = 0;           // the error of the solution itself (before it was reported), 0 when it solved
+};
+
+SolveOutcome RunSolveCommand() {
+  SolveOutcome out;
+  ClearRandomValueCache();
   MessageHelpContext = 0;
   if (!InDoLastRun) {
     double compileSeconds = CompileEndTick >= CompileStartTick
                                 ? static_cast<double>(CompileEndTick - CompileStartTick) / 1000.0
                                 : 0.0;
-    s->StartCalculationClock(compileSeconds);
+    StartCalculationClock(compileSeconds);
     ResetAbortPolling();  // the next poll asks for a cancel request at once
   }
   SetCurrentBlock(nullptr);
@@ -91,54 +87,54 @@ void RunSolveCommand() {
   // Integration variables are no unknowns (they are counted by the compile
   // driver's service when integrals exist).
   DegreesOfFreedom = static_cast<int32_t>(main.VarRefNo.size()) - ActiveEquationCount(main);
-  SolutionAvailable = false;
+  ForgetSolution();
 
   if (ActiveRun().MinMaxMode || DegreesOfFreedom == 0) {
     AbortFlag = false;
     main.Blocks = 0;
     if (ErrorState == 0) ActiveRun().TableRunNumber = 0;
-    s->SolveSingleUnknownEquations(true);
-    SolveRan = true;
+    SolveSingleUnknownPass(true);
+    g_solveRan = true;
     if (ErrorState <= 0 && !AbortFlag) {
       if (ActiveRun().MinMaxMode) {
         StoredMessageText = "Minimization and maximization are not available in this version.";
         SetError(kMsgStoredText);
       } else if (main.VarRefNo.empty()) {
-        SolutionAvailable = true;
+        out.available = true;
       } else {
-        s->CheckAllGuessLimits();
+        CheckAllGuessLimits();
         if (ErrorState <= 0) {
-          s->BlockEquations(nullptr);
+          BlockEquations(nullptr);
           if (ErrorState > 0) {  // shown already by blocking
-            LastSolutionError = ErrorState;
-            return;
+            out.error = ErrorState;
+            return out;
           }
           ActiveRun().TableRunNumber = 0;
-          s->SolveBlocks();
-          SolutionAvailable = ErrorState <= 0;
+          SolveBlocks();
+          out.available = ErrorState <= 0;
           if (ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) {
-            LastSolutionError = ErrorState;
+            out.error = ErrorState;
             OfferWindowOfMessage();
           }
         }
       }
     }
-    if (ErrorState <= 0) s->ReportConstrainedVariables(false);
+    if (ErrorState <= 0) ReportConstrainedVariables(false);
     if (ErrorState != 0) {
-      if (LastSolutionError == 0) LastSolutionError = ErrorState;
+      if (out.error == 0) out.error = ErrorState;
       ReportErrorAtLastEquation();
     }
   } else {
     SetCurrentBlock(nullptr);
     ActiveRun().TableRunNumber = 0;
-    s->SolveSingleUnknownEquations(true);
+    SolveSingleUnknownPass(true);
     if (ErrorState > 0) {
-      LastSolutionError = ErrorState;
+      out.error = ErrorState;
       ReportErrorAtLastEquation();
     } else {
       // Recount after the pass: equations it solved left the set with their unknowns.
       std::string text = CompileStatisticsText(main, 0);
-      LastSolutionError = 251;
+      out.error = 251;
       if (Routes().DiagramMacroRunning) {
         StoredMessageText = text;
         SetError(kMsgStoredText);
@@ -146,7 +142,7 @@ void RunSolveCommand() {
         text += LoadMessage(kMsgShowDebugQuestion);
         if (Alert(text, kAlertErrorYesNo, true) == kModalYes) {
           ErrorState = 0;
-          s->BlockEquations(nullptr);
+          BlockEquations(nullptr);
           ErrorState = 0;
           Windows().ShowWindow("Debug");
         } else {
@@ -158,9 +154,9 @@ void RunSolveCommand() {
   }
   // The directives recorded for after a solution ($EXPORT, $COPYTOLOOKUP,
   // $SAVELOOKUP).
-  if (SolveRan) {
+  if (g_solveRan) {
     const int before = ErrorState;
-    RunPostSolveDirectives(ActiveRun().TableRunNumber, LastSolutionError == 0);
+    RunPostSolveDirectives(ActiveRun().TableRunNumber, out.error == 0);
     // The plot pictures of $EXPORTPLOT follow the other post-solve files.
     if (!ExportPlotList.empty() && (ErrorState == 0 || ErrorState == before)) PlotExport().ExportPlots();
     // A file that a directive could not write is reported, and the command
@@ -168,7 +164,7 @@ void RunSolveCommand() {
     if (before == 0 && ErrorState > 0 && ErrorState != kMsgCancelled) {
       if (ErrorState != kMsgStoredText || !Routes().DiagramMacroRunning)
         Alert(LoadMessage(ErrorState), kAlertError, true);
-      if (LastSolutionError == 0) LastSolutionError = ErrorState;
+      if (out.error == 0) out.error = ErrorState;
       ErrorState = kMsgCancelled;
     }
   }
@@ -178,20 +174,47 @@ void RunSolveCommand() {
   // Post-solve: the solution's error has been reported; what stays is the
   // error of the post-solve work (none here) or 58 for an error already shown.
   if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != kMsgStoredText) ErrorState = 0;
+  return out;
 }
-}  // namespace
 
-SolveReport SolveCommand() {
-  RunSolveCommand();
+// The report of a solve that ended: the solver's figures with what the caller
+// settled.
+SolveReport SolverReport(bool available, int error) {
   SolveReport r;
-  r.error = LastSolutionError;
-  r.converged = LastSolutionError == 0 && SolutionAvailable;
-  if (g_solver != nullptr) g_solver->AddSolverFigures(r);
-  g_lastReport = r;
+  r.ran = true;
+  r.available = available;
+  r.error = error;
+  r.converged = error == 0 && available;
+  r.iterations = LastSolveCounters().iterations;
+  r.failedBlock = FailedBlockNo;
+  r.largestResidual = MainBlock().MaxRes;
+  r.elapsedSeconds = ElapsedCalculationSeconds();
   return r;
 }
 
-const SolveReport& LastSolveReport() { return g_lastReport; }
-void ClearSolveReport() { g_lastReport = SolveReport{}; }
+}  // namespace
+
+void SolveSingleUnknownPass(bool first) {
+  if (first) FailedBlockNo = 0;  // a new solution starts
+  BoundConflictCheck = true;
+  SolveSingleUnknownEquations(first);
+  BoundConflictCheck = false;
+}
+
+SolveReport RecordAnalysisReport(bool available, int error) {
+  const SolveReport r = SolverReport(available, error);
+  RecordSolveReport(r);
+  return r;
+}
+
+SolveReport SolveCommand() {
+  // The values, the solution or both change: one notice when the solve ends,
+  // whatever its outcome, with the report recorded.
+  ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  const SolveOutcome out = RunSolveCommand();
+  const SolveReport r = SolverReport(out.available, out.error);
+  RecordSolveReport(r);
+  return r;
+}
 
 }  // namespace zor

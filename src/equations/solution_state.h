@@ -1,0 +1,68 @@
+// Whether a solution of the compiled equations stands, and the report of the
+// solve that made it. This file is the only owner of that state: the Solve
+// command driver (solver/solve_driver.h) records its report here, the
+// analyses that solve on their own (Solve Table, Min/Max, uncertainty) record
+// theirs, and every change that makes the values stale forgets the solution
+// through one named function. Readers (the Solution window, the menus, the
+// batch listing) ask SolutionAvailable() or read LastSolveReport().
+//
+// It does not hold the values themselves (they stay in the equation sets) nor
+// the solver's working counters (solver/solver_state.h).
+//
+// How to use it
+// -------------
+//   const SolveReport r = CompileEquations(false, true);  // a Solve
+//   if (r.available) ShowSolution(); else ShowLastIterationValues();
+//
+//   ForgetSolution();           // an edit, a compile error, a new document
+//
+//   const SolutionHold held = HoldSolution();
+//   CompileEquations(false, false);  // a check compile that must not cost it
+//   RestoreSolution(held);
+#pragma once
+
+namespace zor {
+
+// The outcome of one solve, as a value.
+struct SolveReport {
+  // A solve was attempted; false when the run stopped before it (a compile
+  // error, a compile-only run) or found nothing to solve (no variable: the
+  // empty solution stands).
+  bool ran = false;
+  // A solution stands: its values are shown as the Solution. A solve that
+  // ended with an error after the values were found (a post-solve file that
+  // could not be written, a variable at its bound) keeps it.
+  bool available = false;
+  bool converged = false;      // every block solved, no error
+  int error = 0;               // message id of the failure, 0 when it solved
+  int failedBlock = 0;         // block that stopped the solution, 0 none
+  long iterations = 0;         // Newton iterations over all blocks
+  double largestResidual = 0;  // largest residual of the Main set at the end
+  double elapsedSeconds = 0;   // calculation time, compilation included
+};
+
+// A solution of the compiled equations stands.
+bool SolutionAvailable();
+// The report of the last solve, its `available` kept current by the functions
+// below. Before the first solve (and after an engine reset) nothing solved.
+const SolveReport& LastSolveReport();
+
+// A solve ended: its report becomes the solution state.
+void RecordSolveReport(const SolveReport& report);
+// A change made the solution stale (the report of how it went stays).
+void ForgetSolution();
+// Back to nothing solved (engine reset).
+void ClearSolveReport();
+
+// The solution state around a compile that must not cost it.
+class SolutionHold {
+ private:
+  friend SolutionHold HoldSolution();
+  friend void RestoreSolution(const SolutionHold&);
+  explicit SolutionHold(bool available) : available_(available) {}
+  bool available_;
+};
+SolutionHold HoldSolution();
+void RestoreSolution(const SolutionHold& held);
+
+}  // namespace zor
