@@ -47,6 +47,24 @@ class FitMatrix {
 bool GaussJordan(int form, FitMatrix& a, int n, std::vector<FitReal>& x, std::vector<FitReal> b,
                  bool sound = true);
 
+// Least squares of a design of n rows and p columns (row by row) against rhs
+// by Householder QR with column pivoting, on columns scaled to unit length:
+// the normal equations would square the design's condition number, the
+// factorisation keeps it. x gets the p coefficients (for the exponential
+// and power forms x[0] becomes exp(x[0])) and inverse the inverse of the
+// normal matrix (its diagonal gives the standard errors). A design of lower
+// rank than p sets error 384, plays the unexpected-event sound when sound is
+// set and answers false with x untouched.
+bool SolveLeastSquaresQR(int form, std::vector<FitReal> design, int n, int p,
+                         std::vector<FitReal> rhs, std::vector<FitReal>& x, FitMatrix& inverse,
+                         bool sound = true);
+
+// The design of the built-in forms 1 to 4 with highest power m: row i holds
+// u^0..u^m (u = x or ln x) and rhs[i] y or ln y. The data must have passed
+// CheckFitData.
+void BuildFitDesign(int form, int m, const double* x, const double* y, int n,
+                    std::vector<FitReal>& design, std::vector<FitReal>& rhs);
+
 // x^n for an integer n >= 0 by repeated squaring.
 FitReal IntPower(FitReal x, int n);
 
