@@ -205,22 +205,6 @@ bool CheckFitData(int form, const double* x, const double* y, int n) {
   return true;
 }
 
-void BuildNormalEquations(int form, int m, const double* x, const double* y, int n, FitMatrix& mx,
-                          std::vector<FitReal>& b) {
-  mx.Resize(m + 1);
-  b.assign(static_cast<size_t>(m + 1), 0.0L);
-  const bool logX = form == kFitPower || form == kFitLogarithmic;
-  const bool logY = form == kFitExponential || form == kFitPower;
-  for (int p = 0; p < n; ++p) {
-    const FitReal u = logX ? std::log(static_cast<FitReal>(x[p])) : x[p];
-    const FitReal v = logY ? std::log(static_cast<FitReal>(y[p])) : y[p];
-    for (int i = 0; i <= m; ++i) {
-      for (int j = 0; j <= m; ++j) mx(i, j) += IntPower(u, i + j);
-      b[static_cast<size_t>(i)] += IntPower(u, i) * v;
-    }
-  }
-}
-
 FitReal FitFormValue(int form, int m, const std::vector<FitReal>& a, FitReal x) {
   switch (form) {
     case kFitPolynomial:

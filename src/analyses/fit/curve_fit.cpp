@@ -356,37 +356,32 @@ bool CurveFit::FitUserEquation() {
     ++i;
     const FitReal old = chi2Acc_;
     if (!LevenbergMarquardtStep(false)) break;
-    bool stalled = false, settled = false;
+    bool stalled = false, smallStep = false;
     if (chi2Acc_ < old) {
-      // A decrease is progress; three small ones in a row may mean the minimum.
-      if (old - chi2Acc_ <= info.Tol * chi2Acc_ + chi2Floor_) {
-        small = std::max(small, 0) + 1;
-        settled = small >= 3;
-      } else {
-        small = 0;
-      }
+      smallStep = old - chi2Acc_ <= info.Tol * chi2Acc_ + chi2Floor_;
+      small = smallStep ? std::max(small, 0) + 1 : 0;
     } else {
       --small;
       stalled = small < -2 * NPars;
     }
-    if (settled || stalled) {
-      if (!fineSteps_) {
+    if (!fineSteps_) {
+      if (smallStep || stalled) {
         // The first derivatives, by differences of 0.5 % of each coefficient,
-        // are too coarse to place the minimum itself: from here on they are
-        // taken with steps fit for double precision, and the search goes on.
+        // are too coarse to place the minimum itself: near it they are taken
+        // with steps fit for double precision, and the search goes on.
         fineSteps_ = true;
         BuildCurvature(A, alpha_, beta_, chi2_);
         if (ErrorState != 0) break;
         chi2Acc_ = chi2_;
         lambda_ = std::min(lambda_, static_cast<FitReal>(0.001L));
         small = 0;
-      } else if (NearMinimum()) {
-        Converged = true;
-      } else if (stalled) {
-        stopMessage = kMsgFitNoFurtherDecrease;
-      } else {
-        small = 0;
       }
+    } else if ((smallStep || chi2Acc_ >= old) && NearMinimum()) {
+      // The chi-square no longer falls by more than the tolerance and the
+      // step to its minimum would not lower it either.
+      Converged = true;
+    } else if (stalled) {
+      stopMessage = kMsgFitNoFurtherDecrease;
     }
     CheckUserAbort();
   }

@@ -221,8 +221,12 @@ TEST_F(CurveFitTest, UserEquationsReachTheCertifiedNonlinearFits) {
       {"MGH09.txt", "y = a0*(x^2+x*a1)/(x^2+x*a2+a3)", {25, 39, 41.5, 39},
        {1.9280693458E-01, 1.9128232873E-01, 1.2305650693E-01, 1.3606233068E-01},
        {1.1435312227E-02, 1.9633220911E-01, 8.0842031232E-02, 9.0025542308E-02}, false},
-      // From the first start the early steps make exp(-a1*x) overflow: they
-      // are rejected as too long, and shorter ones reach the minimum.
+      // From here the first trial steps make exp(-a1*x) overflow: they are
+      // rejected as too long, and shorter ones reach the minimum.
+      {"Misra1a.txt", "y = a0*(1-exp(-a1*x))", {10, 0.1}, {2.3894212918E+02, 5.5015643181E-04},
+       {2.7070075241E+00, 7.2668688436E-06}, true},
+      // From NIST's first start the search reaches a1 where exp(-a1*x)
+      // vanishes and the curvature is singular: said, not reported as a fit.
       {"BoxBOD.txt", "y = a0*(1-exp(-a1*x))", {1, 1}, {2.1380940889E+02, 5.4723748542E-01},
        {1.2354515176E+01, 1.0455993237E-01}, false},
       {"BoxBOD.txt", "y = a0*(1-exp(-a1*x))", {100, 0.75}, {2.1380940889E+02, 5.4723748542E-01},
