@@ -343,7 +343,8 @@ bool CurveFit::FitUserEquation() {
   A.assign(static_cast<size_t>(NPars), 0.0L);
   for (int k = 0; k < NPars; ++k)
     A[static_cast<size_t>(k)] = main.Var(aVarNo[static_cast<size_t>(ROrderA[static_cast<size_t>(k)])]).Guess;
-  // The round-off of the residuals themselves: a chi-square below it is zero.
+  // Residuals near 1E-13 of the values are the round-off of the model's
+  // evaluation: a chi-square below that level counts as zero.
   chi2Floor_ = 0;
   for (double v : y_) chi2Floor_ += static_cast<FitReal>(v) * v * 1E-26L;
   fineSteps_ = false;
