@@ -625,6 +625,7 @@ NAMES = {
     1132: 'kMsgDone',
     1210: 'kMsgNestedTooDeep',
     1241: 'kMsgPlotPictureNotWritten',
+    1267: 'kMsgFitNoFurtherDecrease',
 }
 
 STOP = set('''

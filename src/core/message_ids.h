@@ -616,6 +616,7 @@ enum MsgId : int {
   kMsgDone = 1132,  // done
   kMsgNestedTooDeep = 1210,  // This equation nests parentheses and function calls more than %%1...
   kMsgPlotPictureNotWritten = 1241,  // The plot picture %%1 was not written: %%2.
+  kMsgFitNoFurtherDecrease = 1267,  // The fit stopped where the sum of squares would not decreas...
 };
 
 }  // namespace zor

@@ -1,5 +1,7 @@
 #include "solver/least_squares.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -78,6 +80,118 @@ bool GaussJordan(int form, FitMatrix& a, int n, std::vector<FitReal>& x, std::ve
   return true;
 }
 
+bool SolveLeastSquaresQR(int form, std::vector<FitReal> design, int n, int p,
+                         std::vector<FitReal> rhs, std::vector<FitReal>& x, FitMatrix& inverse,
+                         bool sound) {
+  auto d = [&](int i, int j) -> FitReal& { return design[static_cast<size_t>(i) * static_cast<size_t>(p) + static_cast<size_t>(j)]; };
+  auto singular = [&]() {
+    if (sound) PlaySound(FormatInfo().Sounds[4]);
+    SetError(kMsgSingular);
+    return false;
+  };
+  if (n < p || p <= 0) return singular();
+  // Columns of unit length: the pivoting and the rank test then compare
+  // directions, not the units of the columns.
+  std::vector<FitReal> scale(static_cast<size_t>(p));
+  for (int j = 0; j < p; ++j) {
+    FitReal s = 0;
+    for (int i = 0; i < n; ++i) s += d(i, j) * d(i, j);
+    if (s == 0 || !std::isfinite(static_cast<double>(s))) return singular();
+    s = std::sqrt(s);
+    scale[static_cast<size_t>(j)] = s;
+    for (int i = 0; i < n; ++i) d(i, j) /= s;
+  }
+  std::vector<int> perm(static_cast<size_t>(p));
+  for (int j = 0; j < p; ++j) perm[static_cast<size_t>(j)] = j;
+  // Below this a remaining column lies in the span of the others, to the
+  // precision of the arithmetic.
+  const FitReal rankTol = 16 * static_cast<FitReal>(std::max(n, p)) * LDBL_EPSILON;
+  for (int k = 0; k < p; ++k) {
+    int best = k;
+    FitReal bestNorm = -1;
+    for (int j = k; j < p; ++j) {
+      FitReal s = 0;
+      for (int i = k; i < n; ++i) s += d(i, j) * d(i, j);
+      if (s > bestNorm) {
+        bestNorm = s;
+        best = j;
+      }
+    }
+    if (best != k) {
+      for (int i = 0; i < n; ++i) std::swap(d(i, k), d(i, best));
+      std::swap(perm[static_cast<size_t>(k)], perm[static_cast<size_t>(best)]);
+      std::swap(scale[static_cast<size_t>(k)], scale[static_cast<size_t>(best)]);
+    }
+    const FitReal alpha = std::sqrt(bestNorm);
+    if (!(alpha > rankTol)) return singular();
+    // Householder reflection v = column + sign * alpha * e_k, kept below the
+    // diagonal with its first entry v0 apart.
+    const FitReal sign = d(k, k) >= 0 ? 1 : -1;
+    const FitReal v0 = d(k, k) + sign * alpha;
+    FitReal vtv = v0 * v0;
+    for (int i = k + 1; i < n; ++i) vtv += d(i, k) * d(i, k);
+    d(k, k) = -sign * alpha;
+    auto reflect = [&](auto at) {
+      FitReal s = v0 * at(k);
+      for (int i = k + 1; i < n; ++i) s += d(i, k) * at(i);
+      s *= 2 / vtv;
+      at(k) -= s * v0;
+      for (int i = k + 1; i < n; ++i) at(i) -= s * d(i, k);
+    };
+    for (int j = k + 1; j < p; ++j) reflect([&](int i) -> FitReal& { return d(i, j); });
+    reflect([&](int i) -> FitReal& { return rhs[static_cast<size_t>(i)]; });
+  }
+  // R z = (Q' rhs)[0..p-1]; the inverse of R gives (R'R)^-1 = R^-1 R^-T.
+  std::vector<FitReal> z(static_cast<size_t>(p));
+  for (int k = p - 1; k >= 0; --k) {
+    FitReal s = rhs[static_cast<size_t>(k)];
+    for (int j = k + 1; j < p; ++j) s -= d(k, j) * z[static_cast<size_t>(j)];
+    z[static_cast<size_t>(k)] = s / d(k, k);
+  }
+  FitMatrix rInv(p);
+  for (int c = 0; c < p; ++c) {
+    rInv(c, c) = 1 / d(c, c);
+    for (int r = c - 1; r >= 0; --r) {
+      FitReal s = 0;
+      for (int j = r + 1; j <= c; ++j) s += d(r, j) * rInv(j, c);
+      rInv(r, c) = -s / d(r, r);
+    }
+  }
+  inverse.Resize(p);
+  for (int a = 0; a < p; ++a) {
+    for (int b = a; b < p; ++b) {
+      FitReal s = 0;
+      for (int k = b; k < p; ++k) s += rInv(a, k) * rInv(b, k);
+      s /= scale[static_cast<size_t>(a)] * scale[static_cast<size_t>(b)];
+      inverse(perm[static_cast<size_t>(a)], perm[static_cast<size_t>(b)]) = s;
+      inverse(perm[static_cast<size_t>(b)], perm[static_cast<size_t>(a)]) = s;
+    }
+  }
+  x.resize(std::max<size_t>(x.size(), static_cast<size_t>(p)));
+  for (int k = 0; k < p; ++k)
+    x[static_cast<size_t>(perm[static_cast<size_t>(k)])] = z[static_cast<size_t>(k)] / scale[static_cast<size_t>(k)];
+  if (form == kFitExponential || form == kFitPower) x[0] = std::exp(x[0]);
+  return true;
+}
+
+void BuildFitDesign(int form, int m, const double* x, const double* y, int n,
+                    std::vector<FitReal>& design, std::vector<FitReal>& rhs) {
+  const bool logX = form == kFitPower || form == kFitLogarithmic;
+  const bool logY = form == kFitExponential || form == kFitPower;
+  const size_t p = static_cast<size_t>(m + 1);
+  design.assign(static_cast<size_t>(n) * p, 0.0L);
+  rhs.assign(static_cast<size_t>(n), 0.0L);
+  for (int i = 0; i < n; ++i) {
+    const FitReal u = logX ? std::log(static_cast<FitReal>(x[i])) : x[i];
+    rhs[static_cast<size_t>(i)] = logY ? std::log(static_cast<FitReal>(y[i])) : y[i];
+    FitReal v = 1;
+    for (size_t j = 0; j < p; ++j) {
+      design[static_cast<size_t>(i) * p + j] = v;
+      v *= u;
+    }
+  }
+}
+
 bool CheckFitData(int form, const double* x, const double* y, int n) {
   for (int i = 0; i < n; ++i) {
     const bool bad = (form == kFitExponential && y[i] <= 0) ||
@@ -89,22 +203,6 @@ bool CheckFitData(int form, const double* x, const double* y, int n) {
     return false;
   }
   return true;
-}
-
-void BuildNormalEquations(int form, int m, const double* x, const double* y, int n, FitMatrix& mx,
-                          std::vector<FitReal>& b) {
-  mx.Resize(m + 1);
-  b.assign(static_cast<size_t>(m + 1), 0.0L);
-  const bool logX = form == kFitPower || form == kFitLogarithmic;
-  const bool logY = form == kFitExponential || form == kFitPower;
-  for (int p = 0; p < n; ++p) {
-    const FitReal u = logX ? std::log(static_cast<FitReal>(x[p])) : x[p];
-    const FitReal v = logY ? std::log(static_cast<FitReal>(y[p])) : y[p];
-    for (int i = 0; i <= m; ++i) {
-      for (int j = 0; j <= m; ++j) mx(i, j) += IntPower(u, i + j);
-      b[static_cast<size_t>(i)] += IntPower(u, i) * v;
-    }
-  }
 }
 
 FitReal FitFormValue(int form, int m, const std::vector<FitReal>& a, FitReal x) {
@@ -241,8 +339,9 @@ bool FitArraysByType(const std::string& type, double* outputs, int nOutputs, con
     std::vector<FitReal> scratch;
     if (!GaussJordan(kFitBivariate, mx, 2, scratch, {0.0L, 0.0L})) return false;
   } else {
-    BuildNormalEquations(t.form, t.order, x, y, n, mx, b);
-    if (!GaussJordan(t.form, mx, c, a, b)) return false;
+    std::vector<FitReal> design;
+    BuildFitDesign(t.form, t.order, x, y, n, design, b);
+    if (!SolveLeastSquaresQR(t.form, std::move(design), n, c, std::move(b), a, mx)) return false;
   }
   const FitStatistics s = ComputeFitStatistics(
       t.form, y, n, true, true, [&](int i) { return FitFormValue(t.form, t.order, a, x[i]); });

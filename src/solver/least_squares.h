@@ -1,9 +1,9 @@
 // Least-squares fitting shared by the CurveFit1D procedure of the equations,
 // the Curve Fit dialog, the linear regression of table columns and the
-// polynomial smoothing of plotted curves: the fit forms, their normal
-// equations, a Gauss-Jordan solve with full pivoting that also inverts the
-// matrix (its diagonal gives the standard errors), the fitted function and
-// the fit statistics. Sums and the elimination run in extended precision.
+// polynomial smoothing of plotted curves: the fit forms, their designs
+// solved by Householder QR, a Gauss-Jordan solve with full pivoting that
+// also inverts a matrix (its diagonal gives the standard errors), the fitted
+// function and the fit statistics, all in extended precision.
 #pragma once
 #include <string>
 #include <vector>
@@ -47,6 +47,24 @@ class FitMatrix {
 bool GaussJordan(int form, FitMatrix& a, int n, std::vector<FitReal>& x, std::vector<FitReal> b,
                  bool sound = true);
 
+// Least squares of a design of n rows and p columns (row by row) against rhs
+// by Householder QR with column pivoting, on columns scaled to unit length:
+// the normal equations would square the design's condition number, the
+// factorisation keeps it. x gets the p coefficients (for the exponential
+// and power forms x[0] becomes exp(x[0])) and inverse the inverse of the
+// normal matrix (its diagonal gives the standard errors). A design of lower
+// rank than p sets error 384, plays the unexpected-event sound when sound is
+// set and answers false with x untouched.
+bool SolveLeastSquaresQR(int form, std::vector<FitReal> design, int n, int p,
+                         std::vector<FitReal> rhs, std::vector<FitReal>& x, FitMatrix& inverse,
+                         bool sound = true);
+
+// The design of the built-in forms 1 to 4 with highest power m: row i holds
+// u^0..u^m (u = x or ln x) and rhs[i] y or ln y. The data must have passed
+// CheckFitData.
+void BuildFitDesign(int form, int m, const double* x, const double* y, int n,
+                    std::vector<FitReal>& design, std::vector<FitReal>& rhs);
+
 // x^n for an integer n >= 0 by repeated squaring.
 FitReal IntPower(FitReal x, int n);
 
@@ -54,12 +72,6 @@ FitReal IntPower(FitReal x, int n);
 // the power every x > 0 and y > 0, the logarithmic every x > 0. On the first
 // failure: error 5 with its message shown at once; answers false.
 bool CheckFitData(int form, const double* x, const double* y, int n);
-
-// Normal equations of the built-in forms 1 to 4 with highest power m (the
-// polynomial's order, 1 otherwise): mx (m + 1 square) and b. The data must
-// have passed CheckFitData.
-void BuildNormalEquations(int form, int m, const double* x, const double* y, int n, FitMatrix& mx,
-                          std::vector<FitReal>& b);
 
 // The fitted function of forms 1 to 4 and 6 with coefficients a at x.
 FitReal FitFormValue(int form, int m, const std::vector<FitReal>& a, FitReal x);

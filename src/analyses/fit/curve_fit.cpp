@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/options.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "equations/compile_state.h"
@@ -116,7 +117,14 @@ FitReal CurveFit::YPredicted(FitReal x) {
     main.Var(XVarNo).Value = static_cast<double>(x);
     main.Var(YVarNo).Value = 0;
     ClearError();
-    return -static_cast<FitReal>(EvaluateEquation(*userEqn_));
+    // The residual of y = N/D is multiplied by D when convergence enhancement
+    // is on; the fit needs f(x) itself, so the equation is evaluated without it.
+    bool& plain = FormatInfo().DontEnhanceConvergence;
+    const bool held = plain;
+    plain = true;
+    const FitReal v = -static_cast<FitReal>(EvaluateEquation(*userEqn_));
+    plain = held;
+    return v;
   }
   if (info.Button < kFitPolynomial || info.Button > kFitLogarithmic || A.empty()) return 0;
   const int m = info.Button == kFitPolynomial ? info.PolyOrder : 1;
@@ -141,12 +149,12 @@ bool CurveFit::FitBuiltIn() {
   ROrderA.fill(-1);
   if (!CheckFitData(form, x_.data(), y_.data(), N())) return false;
   FitMatrix mx;
-  std::vector<FitReal> b;
-  BuildNormalEquations(form, m, x_.data(), y_.data(), N(), mx, b);
+  std::vector<FitReal> design, b;
+  BuildFitDesign(form, m, x_.data(), y_.data(), N(), design, b);
   NPars = m + 1;
   for (int i = 0; i < NPars && i < kMaxFitCoefficients; ++i) ROrderA[static_cast<size_t>(i)] = i;
   std::vector<FitReal> a = A;
-  if (!GaussJordan(form, mx, NPars, a, b)) {
+  if (!SolveLeastSquaresQR(form, std::move(design), N(), NPars, std::move(b), a, mx)) {
     // A singular system is a failed fit: the message says so (not only a sound).
     Alert(std::string(MessageText(kMsgSingular)), kAlertError, false);
     return false;
@@ -188,7 +196,13 @@ void CurveFit::BuildCurvature(const std::vector<FitReal>& c, FitMatrix& alpha,
       VariableRec& v = var(k);
       const double held = v.Value;
       FitReal lo, hi;
-      if (std::fabs(held) > 1E-6) {
+      if (fineSteps_) {
+        // Central differences with the step that balances their truncation
+        // against the round-off of double evaluations (cube root of epsilon).
+        const double h = 6E-6 * std::max(std::fabs(held), 1E-6);
+        lo = held - h;
+        hi = held + h;
+      } else if (std::fabs(held) > 1E-6) {
         lo = 0.995L * held;
         hi = 1.005L * held;
       } else {
@@ -270,7 +284,14 @@ bool CurveFit::LevenbergMarquardtStep(bool final) {
   FitMatrix trialAlpha;
   std::vector<FitReal> trialBeta;
   BuildCurvature(t, trialAlpha, trialBeta, chi2_);
-  if (ErrorState != 0) return false;
+  if (ErrorState == kMsgCancelled) return false;
+  // A trial point where the model cannot be evaluated (an overflow, a
+  // logarithm of a negative number) is a step too long: it is rejected like
+  // one that raises the chi-square, and a shorter one is tried.
+  if (ErrorState != 0 || !std::isfinite(static_cast<double>(chi2_))) {
+    ClearError();
+    chi2_ = chi2Acc_ * 2 + 1;
+  }
   if (chi2_ < chi2Acc_) {
     lambda_ *= 0.1L;
     chi2Acc_ = chi2_;
@@ -284,6 +305,37 @@ bool CurveFit::LevenbergMarquardtStep(bool final) {
   return true;
 }
 
+bool CurveFit::NearMinimum() {
+  // The decrease a full Gauss-Newton step from here would bring, beta'
+  // alpha^-1 beta, is the gradient of the chi-square measured in the scale of
+  // the parameters' own uncertainty. A coefficient held at a bound that the
+  // gradient pushes outwards is left out of it: its minimum is the bound.
+  FitMatrix c = alpha_;
+  std::vector<FitReal> beta = beta_;
+  for (int k = 0; k < NPars; ++k) {
+    FitReal v = A[static_cast<size_t>(k)];
+    if (!ClampCoefficient(k, v)) continue;
+    const VariableRec& var =
+        MainBlock().Var(aVarNo[static_cast<size_t>(ROrderA[static_cast<size_t>(k)])]);
+    const bool atLower = v <= var.Lower;
+    if (atLower ? beta[static_cast<size_t>(k)] > 0 : beta[static_cast<size_t>(k)] < 0) continue;
+    for (int l = 0; l < NPars; ++l) c(k, l) = c(l, k) = 0;
+    c(k, k) = 1;
+    beta[static_cast<size_t>(k)] = 0;
+  }
+  std::vector<FitReal> step;
+  if (!GaussJordan(kFitUserEquation, c, NPars, step, beta, false)) {
+    ClearError();
+    return false;
+  }
+  FitReal predicted = 0;
+  for (int k = 0; k < NPars; ++k) predicted += step[static_cast<size_t>(k)] * beta[static_cast<size_t>(k)];
+  // Below 1E-14 of the chi-square each parameter is within a few 1E-7 of its
+  // own uncertainty from the minimum: the digits a fit can claim, and still
+  // above what derivatives of double evaluations resolve.
+  return predicted <= 1E-14L * chi2Acc_ + chi2Floor_;
+}
+
 bool CurveFit::FitUserEquation() {
   if (userEqn_ == nullptr || NPars == 0) return false;
   CurveFitInfoRec& info = CurveFitInfo();
@@ -291,31 +343,51 @@ bool CurveFit::FitUserEquation() {
   A.assign(static_cast<size_t>(NPars), 0.0L);
   for (int k = 0; k < NPars; ++k)
     A[static_cast<size_t>(k)] = main.Var(aVarNo[static_cast<size_t>(ROrderA[static_cast<size_t>(k)])]).Guess;
+  // Residuals near 1E-13 of the values are the round-off of the model's
+  // evaluation: a chi-square below that level counts as zero.
+  chi2Floor_ = 0;
+  for (double v : y_) chi2Floor_ += static_cast<FitReal>(v) * v * 1E-26L;
+  fineSteps_ = false;
   lambda_ = -1;
   LevenbergMarquardtStep(false);
   int i = 0, small = 0;
-  bool stopped = false;
-  bool settled = false;
-  while (ErrorState == 0 && !settled && !stopped && i <= info.MaxIt) {
+  int stopMessage = 0;
+  Converged = false;
+  while (ErrorState == 0 && !Converged && stopMessage == 0 && i <= info.MaxIt) {
     ++i;
-    const FitReal old = chi2_;
+    const FitReal old = chi2Acc_;
     if (!LevenbergMarquardtStep(false)) break;
-    if (chi2_ < old) {
-      // A decrease is progress; three small ones in a row mean convergence.
-      if (old - chi2_ <= info.Tol * chi2_) {
-        if (small >= 2) settled = true;
-        else small = std::max(small, 0) + 1;
-      } else {
-        small = 0;
-      }
+    bool stalled = false, smallStep = false;
+    if (chi2Acc_ < old) {
+      smallStep = old - chi2Acc_ <= info.Tol * chi2Acc_ + chi2Floor_;
+      small = smallStep ? std::max(small, 0) + 1 : 0;
     } else {
       --small;
-      if (small < -2 * NPars) stopped = true;
+      stalled = small < -2 * NPars;
+    }
+    if (!fineSteps_) {
+      if (smallStep || stalled) {
+        // The first derivatives, by differences of 0.5 % of each coefficient,
+        // are too coarse to place the minimum itself: near it they are taken
+        // with steps fit for double precision, and the search goes on.
+        fineSteps_ = true;
+        BuildCurvature(A, alpha_, beta_, chi2_);
+        if (ErrorState != 0) break;
+        chi2Acc_ = chi2_;
+        lambda_ = std::min(lambda_, static_cast<FitReal>(0.001L));
+        small = 0;
+      }
+    } else if ((smallStep || chi2Acc_ >= old) && NearMinimum()) {
+      // The chi-square no longer falls by more than the tolerance and the
+      // step to its minimum would not lower it either.
+      Converged = true;
+    } else if (stalled) {
+      stopMessage = kMsgFitNoFurtherDecrease;
     }
     CheckUserAbort();
   }
   info.Iters = i;
-  Converged = i <= info.MaxIt && ErrorState == 0;
+  if (ErrorState == 0 && stopMessage == 0 && !Converged) stopMessage = kMsgTooManyIterations;
   const int stepError = ErrorState;
   for (int k = 0; k < NPars; ++k)
     main.Var(aVarNo[static_cast<size_t>(ROrderA[static_cast<size_t>(k)])]).Value =
@@ -327,11 +399,12 @@ bool CurveFit::FitUserEquation() {
   LevenbergMarquardtStep(true);
   int err = stepError != 0 ? stepError : ErrorState;
   if (err != 0) {
+    Converged = false;
     if (err != kMsgCancelled) ReportEquationError(err, -1, -1, 0);
     ClearError();
     return true;
   }
-  if (i > info.MaxIt) ShowFitMessage(kMsgTooManyIterations, kAlertInformation);
+  if (stopMessage != 0) ShowFitMessage(stopMessage, kAlertInformation);
   return true;
 }
 

@@ -78,7 +78,10 @@ class CurveFit {
   std::vector<FitReal> A, StdError;  // by parameter
   FitStatistics Stats;
   FitMatrix MX;  // after the fit the inverse of the (scaled) normal matrix
-  bool Converged = false;  // user equation: ended within the iteration limit, no error
+  // User equation: stopped at the chi-square's minimum to the tolerance asked
+  // (its decrease and its gradient both small). Otherwise a message said why
+  // the fit stopped, and the coefficients are the best point reached.
+  bool Converged = false;
 
  private:
   bool FitBuiltIn();
@@ -88,11 +91,13 @@ class CurveFit {
                       FitReal& chi2);
   bool ClampCoefficient(int k, FitReal& v) const;
   void ComputeStatistics();
+  bool NearMinimum();
 
   std::vector<double> x_, y_;
   std::unique_ptr<EquationRec> userEqn_;
   // Levenberg-Marquardt state of one fit.
-  FitReal lambda_ = -1, chi2_ = 0, chi2Acc_ = 0;
+  FitReal lambda_ = -1, chi2_ = 0, chi2Acc_ = 0, chi2Floor_ = 0;
+  bool fineSteps_ = false;  // derivatives by steps fit for the minimum itself
   FitMatrix alpha_;
   std::vector<FitReal> beta_;
 };

@@ -13,6 +13,7 @@
 #include "analyses/fit/regression.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "plots/model/plot_math.h"
 #include "solver/least_squares.h"
 #include "solver/text_test_fixture.h"
@@ -188,40 +189,79 @@ class CurveFitTest : public testing_support::EquationTextTest {
   CurveFitInfoRec held_;
 };
 
+// A fit that reports convergence is at the certified minimum: estimates to
+// 6 digits, standard deviations to 4. One that cannot get there says so.
 TEST_F(CurveFitTest, UserEquationsReachTheCertifiedNonlinearFits) {
   struct Case {
     const char* file;
     const char* eqn;
-    double g0, g1, b0, b1, sd0, sd1, tol, ratio;
+    std::vector<double> guess, b, sd;
+    bool mustConverge;
   } cases[] = {
-      {"Misra1a.txt", "y = a0*(1-exp(-a1*x))", 250, 5E-4, 2.3894212918E+02, 5.5015643181E-04,
-       2.7070075241E+00, 7.2668688436E-06, 1e-6, std::sqrt(12.0 / 13.0)},
+      {"Misra1a.txt", "y = a0*(1-exp(-a1*x))", {250, 5E-4}, {2.3894212918E+02, 5.5015643181E-04},
+       {2.7070075241E+00, 7.2668688436E-06}, true},
       // From the first start the chi-square falls by large steps for long:
       // they count as progress, so the fit goes on to the optimum.
-      {"Misra1a.txt", "y = a0*(1-exp(-a1*x))", 500, 1E-4, 2.3894212918E+02, 5.5015643181E-04,
-       2.7070075241E+00, 7.2668688436E-06, 1e-6, std::sqrt(12.0 / 13.0)},
-      {"DanWood.txt", "y = a0*x^a1", 1, 5, 7.6886226176E-01, 3.8604055871E+00, 1.8281973860E-02,
-       5.1726610913E-02, 1e-5, std::sqrt(4.0 / 5.0)},
-      {"DanWood.txt", "y = a0*x^a1", 0.7, 4, 7.6886226176E-01, 3.8604055871E+00, 1.8281973860E-02,
-       5.1726610913E-02, 1e-5, std::sqrt(4.0 / 5.0)},
+      {"Misra1a.txt", "y = a0*(1-exp(-a1*x))", {500, 1E-4}, {2.3894212918E+02, 5.5015643181E-04},
+       {2.7070075241E+00, 7.2668688436E-06}, true},
+      {"DanWood.txt", "y = a0*x^a1", {1, 5}, {7.6886226176E-01, 3.8604055871E+00},
+       {1.8281973860E-02, 5.1726610913E-02}, true},
+      {"DanWood.txt", "y = a0*x^a1", {0.7, 4}, {7.6886226176E-01, 3.8604055871E+00},
+       {1.8281973860E-02, 5.1726610913E-02}, true},
+      // A right side that ends in a division is fitted as the quotient.
+      {"Rat42.txt", "y = a0/(1+exp(a1-a2*x))", {100, 1, 0.1},
+       {7.2462237576E+01, 2.6180768402E+00, 6.7359200066E-02},
+       {1.7340283401E+00, 8.8295217536E-02, 3.4465663377E-03}, true},
+      {"Rat42.txt", "y = a0/(1+exp(a1-a2*x))", {75, 2.5, 0.07},
+       {7.2462237576E+01, 2.6180768402E+00, 6.7359200066E-02},
+       {1.7340283401E+00, 8.8295217536E-02, 3.4465663377E-03}, true},
+      {"MGH09.txt", "y = a0*(x^2+x*a1)/(x^2+x*a2+a3)", {0.25, 0.39, 0.415, 0.39},
+       {1.9280693458E-01, 1.9128232873E-01, 1.2305650693E-01, 1.3606233068E-01},
+       {1.1435312227E-02, 1.9633220911E-01, 8.0842031232E-02, 9.0025542308E-02}, true},
+      {"MGH09.txt", "y = a0*(x^2+x*a1)/(x^2+x*a2+a3)", {25, 39, 41.5, 39},
+       {1.9280693458E-01, 1.9128232873E-01, 1.2305650693E-01, 1.3606233068E-01},
+       {1.1435312227E-02, 1.9633220911E-01, 8.0842031232E-02, 9.0025542308E-02}, false},
+      // From here the first trial steps make exp(-a1*x) overflow: they are
+      // rejected as too long, and shorter ones reach the minimum.
+      {"Misra1a.txt", "y = a0*(1-exp(-a1*x))", {10, 0.1}, {2.3894212918E+02, 5.5015643181E-04},
+       {2.7070075241E+00, 7.2668688436E-06}, true},
+      // From NIST's first start the search reaches a1 where exp(-a1*x)
+      // vanishes and the curvature is singular: said, not reported as a fit.
+      {"BoxBOD.txt", "y = a0*(1-exp(-a1*x))", {1, 1}, {2.1380940889E+02, 5.4723748542E-01},
+       {1.2354515176E+01, 1.0455993237E-01}, false},
+      {"BoxBOD.txt", "y = a0*(1-exp(-a1*x))", {100, 0.75}, {2.1380940889E+02, 5.4723748542E-01},
+       {1.2354515176E+01, 1.0455993237E-01}, true},
   };
+  CurveFitInfo().MaxIt = 1000;
   for (const Case& c : cases) {
     const auto d = ReadNist(c.file);
+    const int n = static_cast<int>(d[0].size()), p = static_cast<int>(c.b.size());
+    const std::string what = std::string(c.file) + " from " + std::to_string(c.guess[0]);
     CurveFitInfo().Button = kFitUserEquation;
     CurveFit fit;
     fit.SetPoints(d[1], d[0]);
     ASSERT_TRUE(fit.CheckUserEqn(c.eqn, "x", "y")) << alerts.last_text;
-    EXPECT_EQ(fit.NPars, 2);
-    SetCoefficient(0, c.g0);
-    SetCoefficient(1, c.g1);
+    ASSERT_EQ(fit.NPars, p);
+    for (int k = 0; k < p; ++k) SetCoefficient(k, c.guess[static_cast<size_t>(k)]);
     alerts.last_text.clear();
-    ASSERT_TRUE(fit.Fit()) << c.file;
-    EXPECT_TRUE(fit.Converged) << c.file << " from " << c.g0 << ": " << alerts.last_text;
-    EXPECT_LT(Rel(static_cast<double>(fit.A[0]), c.b0), c.tol) << c.file << " " << c.g0;
-    EXPECT_LT(Rel(static_cast<double>(fit.A[1]), c.b1), c.tol) << c.file << " " << c.g0;
+    ASSERT_TRUE(fit.Fit()) << what;
+    if (c.mustConverge) {
+      EXPECT_TRUE(fit.Converged) << what << ": " << alerts.last_text;
+    }
+    if (!fit.Converged) {
+      EXPECT_FALSE(alerts.last_text.empty()) << what;
+      continue;
+    }
+    EXPECT_EQ(alerts.last_text, "") << what;
     // The dialog divides by n - 1: certified SD times sqrt((n - p)/(n - 1)).
-    EXPECT_LT(Rel(static_cast<double>(fit.StdError[0]), c.sd0 * c.ratio), 1e-4) << c.file;
-    EXPECT_LT(Rel(static_cast<double>(fit.StdError[1]), c.sd1 * c.ratio), 1e-4) << c.file;
+    const double ratio = std::sqrt(double(n - p) / (n - 1));
+    for (int k = 0; k < p; ++k) {
+      EXPECT_LT(Rel(static_cast<double>(fit.A[static_cast<size_t>(k)]), c.b[static_cast<size_t>(k)]), 1e-6)
+          << what << " a" << k;
+      EXPECT_LT(Rel(static_cast<double>(fit.StdError[static_cast<size_t>(k)]), c.sd[static_cast<size_t>(k)] * ratio),
+                1e-4)
+          << what << " sd" << k;
+    }
     EXPECT_FALSE(fit.Stats.R2Defined);
   }
   // An iteration limit reached is said, with the coefficients reached.
@@ -236,6 +276,33 @@ TEST_F(CurveFitTest, UserEquationsReachTheCertifiedNonlinearFits) {
   EXPECT_EQ(CurveFitInfo().Iters, 3);
   EXPECT_FALSE(fit.Converged);
   EXPECT_EQ(alerts.last_text, "Maximum number of iterations exceeded.");
+}
+
+// The quotient itself is fitted, whether or not the evaluator scales the
+// residual of a division to help the solver converge.
+TEST_F(CurveFitTest, RationalModelsFitTheQuotientWithOrWithoutEnhancement) {
+  const auto d = ReadNist("Rat42.txt");
+  std::vector<std::vector<FitReal>> results;
+  for (const char* eqn : {"y = a0/(1+exp(a1-a2*x))", "y = (a0/(1+exp(a1-a2*x)))*1"}) {
+    for (bool plain : {false, true}) {
+      FormatInfo().DontEnhanceConvergence = plain;
+      CurveFitInfo().Button = kFitUserEquation;
+      CurveFit fit;
+      fit.SetPoints(d[1], d[0]);
+      ASSERT_TRUE(fit.CheckUserEqn(eqn, "x", "y"));
+      SetCoefficient(0, 75);
+      SetCoefficient(1, 2.5);
+      SetCoefficient(2, 0.07);
+      ASSERT_TRUE(fit.Fit());
+      EXPECT_TRUE(fit.Converged) << eqn << " " << plain;
+      // The predicted value is the quotient, not its numerator.
+      EXPECT_NEAR(static_cast<double>(fit.YPredicted(79)), 67.08, 2.0) << eqn;
+      results.push_back(fit.A);
+    }
+  }
+  FormatInfo().DontEnhanceConvergence = false;
+  for (const auto& a : results)
+    for (size_t k = 0; k < 3; ++k) EXPECT_LT(Rel(static_cast<double>(a[k]), static_cast<double>(results[0][k])), 1e-8);
 }
 
 TEST_F(CurveFitTest, BoundsHoldAndUnknownNamesAreRefused) {
@@ -411,6 +478,58 @@ TEST_F(RegressionTest, TermsAndRefusals) {
   t->SetCell(4, 2, kNotSet);
   EXPECT_FALSE(r.Fit());
   EXPECT_NE(alerts.last_text.find("Missing data in row 4, column 2"), std::string::npos) << alerts.last_text;
+}
+
+// Powers of x as columns, as a user builds them: a ninth-degree polynomial
+// through exact values on x = -9..-3, where the normal equations would
+// square the design's condition number and lose every digit.
+TEST_F(RegressionTest, IllConditionedPolynomialKeepsItsDigits) {
+  std::vector<std::vector<double>> cols(10);
+  for (double x = -9; x <= -3; x += 0.25) {
+    double y = 0, v = 1;
+    for (int k = 0; k <= 9; ++k) {
+      y += v;
+      if (k > 0) cols[static_cast<size_t>(k)].push_back(v);
+      v *= x;
+    }
+    cols[0].push_back(y);
+  }
+  LinearRegression r(*Table(cols));
+  r.DepVar = 0;
+  r.IndepVar = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  r.PolyOrder = 1;
+  r.MakeEqn(false);
+  ASSERT_TRUE(r.Fit()) << alerts.last_text;
+  for (int k = 0; k <= 9; ++k) EXPECT_LT(Rel(static_cast<double>(r.A[static_cast<size_t>(k)]), 1.0), 1e-6) << k;
+
+  // The same fit through CurveFit1D and the Curve Fit dialog's polynomial.
+  std::vector<double> xs, ys;
+  for (double x = -9; x <= -3; x += 0.25) {
+    xs.push_back(x);
+    double y = 0, v = 1;
+    for (int k = 0; k <= 8; ++k, v *= x) y += v;
+    ys.push_back(y);
+  }
+  for (double c : Fit1D("Poly8", xs, ys, 9)) EXPECT_LT(Rel(c, 1.0), 1e-7);
+  CurveFitInfoRec held = CurveFitInfo();
+  CurveFitInfo().Button = kFitPolynomial;
+  CurveFitInfo().PolyOrder = 8;
+  CurveFit fit;
+  fit.SetPoints(xs, ys);
+  ASSERT_TRUE(fit.Fit());
+  for (FitReal c : fit.A) EXPECT_LT(Rel(static_cast<double>(c), 1.0), 1e-7);
+  CurveFitInfo() = held;
+
+  // A column that repeats another is a design of lower rank: singular.
+  cols[2] = cols[1];
+  LinearRegression dup(*Table(cols));
+  dup.DepVar = 0;
+  dup.IndepVar = {1, 2};
+  dup.PolyOrder = 1;
+  dup.MakeEqn(false);
+  alerts.last_text.clear();
+  EXPECT_FALSE(dup.Fit());
+  EXPECT_NE(alerts.last_text.find("Singularity encountered."), std::string::npos) << alerts.last_text;
 }
 
 TEST(RegressionAxesTest, RoundsToRoundNumbers) {

@@ -132,23 +132,21 @@ bool LinearRegression::Fit() {
     Alert(LoadMessage(kMsgTooFewFitPoints), kAlertError, true);
     return false;
   }
-  FitMatrix mx(a);
-  std::vector<FitReal> b(static_cast<size_t>(a), 0.0L);
-  std::vector<FitReal> tv(static_cast<size_t>(a));
+  FitMatrix mx;
+  std::vector<FitReal> design(static_cast<size_t>(n) * static_cast<size_t>(a));
+  std::vector<FitReal> b(static_cast<size_t>(n));
   for (int k = FirstPt; k <= LastPt && ErrorState == 0; ++k) {
-    for (int r = 0; r < a; ++r) tv[static_cast<size_t>(r)] = TermValue(active[static_cast<size_t>(r)], k);
-    const FitReal y = Value(0, k);
-    for (int r = 0; r < a; ++r) {
-      for (int s = 0; s < a; ++s) mx(r, s) += tv[static_cast<size_t>(r)] * tv[static_cast<size_t>(s)];
-      b[static_cast<size_t>(r)] += y * tv[static_cast<size_t>(r)];
-    }
+    const size_t row = static_cast<size_t>(k - FirstPt);
+    for (int r = 0; r < a; ++r)
+      design[row * static_cast<size_t>(a) + static_cast<size_t>(r)] = TermValue(active[static_cast<size_t>(r)], k);
+    b[row] = Value(0, k);
   }
   if (ErrorState > 0) {
     Alert(LoadMessage(ErrorState), kAlertError, true);
     return false;
   }
   std::vector<FitReal> x;
-  if (!GaussJordan(kFitPolynomial, mx, a, x, b, false)) {
+  if (!SolveLeastSquaresQR(kFitPolynomial, std::move(design), n, a, std::move(b), x, mx, false)) {
     Alert(LoadMessage(kMsgSingular), kAlertError, true);
     return false;
   }
