@@ -191,6 +191,17 @@ void RunMinMax(int lastRun) {
   for (int i = 0; i < rec.NFree; ++i) savedInUse.push_back(main.Var(model.VarNo(i)).InUse);
   SetCurrentBlock(nullptr);
   SolveSingleUnknownPass(true);
+  // A free variable that the equations set themselves is not free: holding
+  // it would leave that equation unsatisfied at every trial point.
+  std::string fixedFree;
+  for (int i = 0; i < rec.NFree && ErrorState <= 0; ++i)
+    if (main.Var(model.VarNo(i)).InUse < 0)
+      fixedFree = main.Var(model.VarNo(i)).Name;
+  if (!fixedFree.empty()) {
+    StoredMessageText = "Variable " + fixedFree +
+                        " is set by the equations: it can not be an independent variable.";
+    SetError(kMsgStoredText);
+  }
   for (int i = 0; i < rec.NFree; ++i) {
     const int k = model.VarNo(i);
     if (main.Var(k).InUse > 0) RemoveVariableReference(k);
@@ -204,6 +215,14 @@ void RunMinMax(int lastRun) {
   if (ErrorState <= 0) {
     SearchOptimum(run);
     if (found()) model.SetObjective(run.bestValue * run.sign);
+    // No point that solved the equations, or a best point whose final
+    // solution failed: the values left are not a solution.
+    if (ErrorState <= 0 && !run.stopRequested && !AbortFlag && (!found() || run.trialFailed)) {
+      StoredMessageText = found() ? "The equations could not be solved at the best point found."
+                                  : "The equations could not be solved at any trial point.";
+      if (!run.lastFailure.empty()) StoredMessageText += "  " + run.lastFailure;
+      SetError(kMsgStoredText);
+    }
   }
   if (run.stopRequested) AbortFlag = true;
   if (tableRun < 1) Progress().HideProgress();

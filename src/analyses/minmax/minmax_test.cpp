@@ -211,6 +211,29 @@ TEST_F(MinMaxTest, ProblemsThatCannotBeOptimisedAreRefused) {
   EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "f"}, kMethodConjugate));
 }
 
+TEST_F(MinMaxTest, RunsWithoutASolutionEndWithAMessageNotAPoint) {
+  // A^2 = -1 - x^2 has no real solution at any trial point.
+  const char* noSolution =
+      "f = x^2 + y^2 + A\nA*A = -1 - x^2\n"
+      "$VarInfo x GUESS=1 LOWER=-5 UPPER=5\n$VarInfo y GUESS=1 LOWER=-5 UPPER=5\n";
+  for (int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead, kMethodDirect, kMethodGenetic}) {
+    SCOPED_TRACE(method);
+    SeedRandom(0);
+    EXPECT_FALSE(Run(noSolution, "f", {"x", "y"}, method));
+    EXPECT_EQ(alerts.last_text.rfind("The equations could not be solved at any trial point.", 0), 0u)
+        << alerts.last_text;
+    EXPECT_FALSE(LastMinMaxOutcome().valid);
+  }
+  EXPECT_FALSE(Run("f = x^2 + A\nA*A = -1 - x^2\n$VarInfo x GUESS=1 LOWER=-5 UPPER=5\n", "f", {"x"},
+                   kMethodConjugate));
+  EXPECT_FALSE(LastMinMaxOutcome().valid);
+  // x = 1 fixes x: holding it elsewhere would break that equation.
+  EXPECT_FALSE(Run("f = (x-3)^2 + (y-2)^2 + z\nx = 1\nz = y + w\n"
+                   "$VarInfo x LOWER=-5 UPPER=5\n$VarInfo y LOWER=-5 UPPER=5\n",
+                   "f", {"x", "y"}, kMethodVariableMetric));
+  EXPECT_EQ(alerts.last_text, "Variable x is set by the equations: it can not be an independent variable.");
+}
+
 // Below x = 1 the equations have no solution.
 const char* kFailing =
     "f = (x-2)^2 + y\ny^2 = x - 1\n"
