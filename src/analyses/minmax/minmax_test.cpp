@@ -498,6 +498,42 @@ class FunctionModel : public TrialModel {
   double lo_, hi_, value_ = 0;
 };
 
+TEST(MinMaxEngines, GoldenSectionKeepsEveryTrialPointWithinItsLimits) {
+  struct Case {
+    double lo, hi, guess, optimum, tol;
+  };
+  const Case cases[] = {
+      {0.001, 1, 0.5, 0.0005, 1e-4}, {0.001, 1, 0.5, -3, 1e-4},  {0.001, 1, 0.5, 2, 1e-4},
+      {0.001, 1, 0.5, 0.0005, 1e-9}, {-1, 3, 0.2, 7, 1e-6},      {-1, 3, 0.2, -7, 1e-6},
+      {0, 1e-3, 5e-4, 1, 1e-8},      {100, 1000, 400, 50, 1e-3}, {0.001, 0.002, 0.0015, 0, 1e-7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " optimum " + std::to_string(c.optimum));
+    ClearError();
+    AbortFlag = false;
+    MinMaxRec rec;
+    rec.Tolerance = c.tol;
+    std::vector<double> tried;
+    FunctionModel m(
+        [&](const std::vector<double>& x) {
+          tried.push_back(x[0]);
+          return (x[0] - c.optimum) * (x[0] - c.optimum);
+        },
+        {c.guess}, c.lo, c.hi);
+    MinMaxRun run(rec, m);
+    run.callLimit = 10000;
+    run.ResetBest();
+    double tmin = 0;
+    GoldenSectionSearch(run, c.lo, c.hi, c.guess, tmin);
+    for (double t : tried) {
+      EXPECT_GE(t, c.lo);
+      EXPECT_LE(t, c.hi);
+    }
+    EXPECT_NEAR(tmin, std::clamp(c.optimum, c.lo, c.hi), c.tol);
+  }
+  ResetAbortPolling();
+}
+
 TEST(MinMaxEngines, FailedFirstPointGetsAFinitePenaltyThatNeverWins) {
   ClearError();
   AbortFlag = false;
