@@ -337,6 +337,32 @@ TEST_F(UncertaintyTest, LimitsCutTheBandAndAZeroBandGivesNoDerivative) {
   EXPECT_EQ(alerts.last_text.rfind("The value of x (", 0), 0u) << alerts.last_text;
 }
 
+TEST_F(UncertaintyTest, BadRequestsAndUncomputableUncertaintiesAreSaid) {
+  const char* text = "x = 2\nw = 3\ns$ = 'abc'\ny = x^2\nz = 1e100*x + 1e100*w\n";
+  struct Case {
+    std::vector<std::string> calc;
+    std::vector<MeasuredSpec> meas;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"y"}, {{"x", 0.1, false, ""}, {"x", 0.1, false, ""}}, "x is named twice as a measured variable."},
+      {{"y", "y"}, {{"x", 0.1, false, ""}}, "y is named twice as a calculated variable."},
+      {{"s$"}, {{"x", 0.1, false, ""}}, "s$ is a string variable: it can not be a calculated variable."},
+      {{"y"}, {{"s$", 0.1, false, ""}}, "s$ is a string variable: it can not be a measured variable."},
+      {{"y"}, {{"x", 1e-17, true, ""}},
+       "The uncertainty of x is too small to change its value: the propagation can not be computed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    editor.SetText(text);
+    EXPECT_FALSE(RunUncertaintyCommand(c.calc, c.meas));
+    EXPECT_EQ(alerts.last_text, c.message);
+  }
+  // Terms whose squares overflow still give their root-sum-square.
+  EXPECT_NEAR(Propagate(text, {"z"}, {{"x", 1e100, false, ""}, {"w", 1e100, false, ""}}) / 1e200, std::sqrt(2.0),
+              1e-9);
+}
+
 TEST_F(UncertaintyTest, TooManyCalculatedVariablesIsRefused) {
   std::string text = "x = 1\n";
   std::vector<std::string> calc;

@@ -333,6 +333,8 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   rec.Maximize = q.maximize;
   rec.ObjectiveVarNo = static_cast<int16_t>(VariableIndexByName(main, q.objective));
   if (rec.ObjectiveVarNo < 1) return fail("Variable " + q.objective + " does not appear in the equations.");
+  if (main.Var(rec.ObjectiveVarNo).isStringVar)
+    return fail("The objective " + q.objective + " is a string variable: it must be a number.");
   if (q.freeVariables.empty() || q.freeVariables.size() > static_cast<size_t>(kMaxFreeVariables))
     return fail("Select between 1 and 80 independent variables.");
   rec.NFree = static_cast<int16_t>(q.freeVariables.size());
@@ -341,6 +343,11 @@ bool PrepareMinMax(const MinimizeRequest& q) {
     const int k = VariableIndexByName(main, q.freeVariables[i]);
     if (k < 1) return fail("Variable " + q.freeVariables[i] + " does not appear in the equations.");
     if (k == rec.ObjectiveVarNo) return fail("The objective can not be an independent variable.");
+    const VariableRec& v = main.Var(k);
+    if (v.isStringVar)
+      return fail("Independent variable " + v.Name + " is a string variable: it must be a number.");
+    for (size_t j = 0; j < i; ++j)
+      if (rec.FreeVars[j] == k) return fail("Independent variable " + v.Name + " is named twice.");
     rec.FreeVars[i] = static_cast<int16_t>(k);
   }
   rec.MethodNo = static_cast<int16_t>(q.method);
@@ -363,6 +370,14 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   if (rec.NFree != DegreesOfFreedom) {
     const std::string n = std::to_string(DegreesOfFreedom);
     return fail("Select " + n + " independent variable" + (DegreesOfFreedom > 1 ? "s" : ""));
+  }
+  // The one-variable searches work between the limits: both must be set.
+  if (rec.NFree == 1) {
+    const VariableRec& v = main.Var(rec.FreeVars[0]);
+    const bool noLower = v.LowerVarNo == 0 && !(std::fabs(v.Lower) < kNotSet);
+    const bool noUpper = v.UpperVarNo == 0 && !(std::fabs(v.Upper) < kNotSet);
+    if (noLower || noUpper)
+      return fail("The lower and upper limits of " + v.Name + " must be set to search over one variable.");
   }
   return true;
 }

@@ -209,6 +209,30 @@ TEST_F(MinMaxTest, ProblemsThatCannotBeOptimisedAreRefused) {
   EXPECT_EQ(alerts.last_text, "Select 2 independent variables");
   EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "q"}, kMethodConjugate));
   EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "f"}, kMethodConjugate));
+
+  const std::string strings = std::string(kRosenbrock) + "s$ = 'a'\nt$ = concat$(s$, u$)\n";
+  struct Case {
+    std::string text, objective;
+    std::vector<std::string> free;
+    int method;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kRosenbrock, "f", {"x", "x"}, kMethodVariableMetric, "Independent variable x is named twice."},
+      {strings, "t$", {"x", "y", "u$"}, kMethodVariableMetric,
+       "The objective t$ is a string variable: it must be a number."},
+      {strings, "f", {"x", "y", "u$"}, kMethodVariableMetric,
+       "Independent variable u$ is a string variable: it must be a number."},
+      {"f = (p - 2)^2\n", "f", {"p"}, kMethodVariableMetric,
+       "The lower and upper limits of p must be set to search over one variable."},
+      {"f = (q - 2)^2\n$VarInfo q LOWER=0\n", "f", {"q"}, kMethodConjugate,
+       "The lower and upper limits of q must be set to search over one variable."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(Run(c.text, c.objective, c.free, c.method));
+    EXPECT_EQ(alerts.last_text, c.message);
+  }
 }
 
 TEST_F(MinMaxTest, RunsWithoutASolutionEndWithAMessageNotAPoint) {
