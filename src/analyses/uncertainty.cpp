@@ -8,14 +8,19 @@
 #include "analyses/run_solver.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/message_ids.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "equations/compile_state.h"
 #include "equations/report.h"
+#include "equations/summary.h"
+#include "equations/varinfo_directive.h"
 #include "solver/blocking.h"
 #include "solver/guesslimits.h"
+#include "solver/solve_driver.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -71,6 +76,19 @@ bool BandTooNarrow(const VariableRec& v, double x0, double uu, double xp, double
 void ShowError() {
   const EquationRec* e = MainBlock().LastEqnHndl;
   int err = ErrorState;
+  if (err == kMsgErrorInRun) {
+    // Equations and unknowns do not match: the count and verdict as a solve
+    // gives them.
+    BlockRec& m = MainBlock();
+    DegreesOfFreedom = static_cast<int32_t>(m.VarRefNo.size()) - ActiveEquationCount(m);
+    const bool quiet = ActiveRun().QuietCompile;
+    ActiveRun().QuietCompile = false;
+    const std::string text = CompileStatisticsText(m, 0);
+    ActiveRun().QuietCompile = quiet;
+    Alert(text, kAlertError, true);
+    ErrorState = 0;
+    return;
+  }
   if (e != nullptr) ReportEquationError(err, e->SelBeg, e->SelEnd, e->LineNo);
   else ReportEquationError(err, 0, 0, 0);
   ErrorState = 0;
@@ -110,6 +128,12 @@ bool PropagateUncertainty() {
   RunSolver rs;
   ClearError();
   if (!rs.CompileForRun(0)) return false;
+  // The guesses and limits written in the text apply as they do to a solve.
+  ReadVariableInfoComment(1);
+  if (ErrorState > 0) {
+    ShowError();
+    return false;
+  }
   SetCurrentBlock(nullptr);
   for (size_t j = 0; j < nm; ++j) {
     const VariableRec* v = MainVar(u.MeasVars[j]);
