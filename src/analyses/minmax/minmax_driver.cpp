@@ -214,7 +214,13 @@ void RunMinMax(int lastRun) {
 
   if (ErrorState <= 0) {
     SearchOptimum(run);
-    if (found()) model.SetObjective(run.bestValue * run.sign);
+    // The engines end solved at the best point: the objective of that
+    // solution stands, consistent with the other variables. Elsewhere the
+    // best value found is put back.
+    bool atBest = found() && !run.trialFailed;
+    for (int i = 0; atBest && i < rec.NFree; ++i)
+      atBest = model.Value(i) == run.bestPoint[static_cast<size_t>(i)];
+    if (found() && !atBest) model.SetObjective(run.bestValue * run.sign);
     // No point that solved the equations, or a best point whose final
     // solution failed: the values left are not a solution.
     if (ErrorState <= 0 && !run.stopRequested && !AbortFlag && (!found() || run.trialFailed)) {

@@ -148,22 +148,91 @@ void VariableMetricSearch(MinMaxRun& run) {
   Vec g(N), dg(N), hdg(N), u(N);
   NumericalGradient(run, g);
   int counter = 0;
+  // The metric starts from the variables' own scales: with values of very
+  // different sizes a plain steepest descent crawls along the larger ones.
   auto resetH = [&] {
-    for (size_t i = 0; i < N; ++i)
-      for (size_t j = 0; j < N; ++j) H[i][j] = i == j ? 1.0 : 0.0;
+    for (size_t i = 0; i < N; ++i) {
+      const double s = std::fabs(run.x0[i]) > 1e-10 ? std::fabs(run.x0[i]) : 1.0;
+      for (size_t j = 0; j < N; ++j) H[i][j] = i == j ? s * s : 0.0;
+    }
     counter = 0;
   };
   resetH();
+  // A variable at a limit whose gradient points out of the box is held
+  // there: it leaves the gradient and the direction, so that the search
+  // goes on along the other variables instead of stalling against the limit.
+  std::vector<bool> held(N, false);
+  auto holdAtLimits = [&] {
+    bool changed = false;
+    for (size_t i = 0; i < N; ++i) {
+      const int k = static_cast<int>(i);
+      const double lo = run.model.Lower(k), hi = run.model.Upper(k);
+      const bool h = (run.x0[i] <= lo && g[i] > 0) || (run.x0[i] >= hi && g[i] < 0);
+      if (h != held[i]) changed = true;
+      held[i] = h;
+    }
+    return changed;
+  };
+  auto heldGradient = [&](const Vec& v) {
+    Vec p = v;
+    for (size_t i = 0; i < N; ++i)
+      if (held[i]) p[i] = 0;
+    return p;
+  };
+  // d = -H g over the free variables; steepest descent when that is no descent.
+  auto direction = [&] {
+    const Vec gp = heldGradient(g);
+    double slope = 0;
+    for (size_t i = 0; i < N; ++i) {
+      double s = 0;
+      for (size_t j = 0; j < N; ++j) s += H[i][j] * gp[j];
+      run.d[i] = held[i] ? 0.0 : -s;
+      slope += run.d[i] * gp[i];
+    }
+    if (!(slope < 0)) {
+      resetH();
+      for (size_t i = 0; i < N; ++i) run.d[i] = -H[i][i] * gp[i];
+    }
+  };
   run.d.assign(N, 0);
-  for (size_t i = 0; i < N; ++i) run.d[i] = -g[i];
+  holdAtLimits();
+  direction();
+  bool restarted = false;
   while (!Stopped()) {
     ++counter;
     double fret = 0;
     LineMinimize(run, fret);
-    if (2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) break;
     if (Stopped()) break;
+    if (2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) {
+      // No progress along this direction: once more along the steepest
+      // descent of the free variables before the search ends, since a
+      // stale metric or a limit just reached can stop it short.
+      if (restarted) break;
+      restarted = true;
+      fp = fret;
+      NumericalGradient(run, g);
+      holdAtLimits();
+      resetH();
+      const Vec gp = heldGradient(g);
+      bool any = false;
+      for (size_t i = 0; i < N; ++i) {
+        run.d[i] = -H[i][i] * gp[i];
+        any = any || run.d[i] != 0;
+      }
+      if (!any) break;
+      continue;
+    }
+    restarted = false;
     dg = g;
     NumericalGradient(run, g);
+    if (holdAtLimits()) {
+      // The set of variables held at their limits changed: the metric
+      // learnt over the old set no longer applies.
+      resetH();
+      fp = fret;
+      direction();
+      continue;
+    }
     for (size_t i = 0; i < N; ++i) dg[i] = g[i] - dg[i];
     double fac = 0, fae = 0;
     for (size_t i = 0; i < N; ++i) {
@@ -193,11 +262,7 @@ void VariableMetricSearch(MinMaxRun& run) {
           H[i][j] += fac * run.d[i] * run.d[j] - fad * hdg[i] * hdg[j] + fae * u[i] * u[j];
     }
     fp = fret;
-    for (size_t i = 0; i < N; ++i) {
-      double s = 0;
-      for (size_t j = 0; j < N; ++j) s += H[i][j] * g[j];
-      run.d[i] = -s;
-    }
+    direction();
   }
   SolveAtBestPoint(run);
 }

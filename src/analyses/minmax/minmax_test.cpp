@@ -158,6 +158,43 @@ TEST_F(MinMaxTest, SeveralVariableSearchesReachPublishedOptima) {
   EXPECT_NEAR(Value("f"), 100 * (y - x * x) * (y - x * x) + (1 - x) * (1 - x), 1e-12);
 }
 
+// Optima on a limit, and variables of very different sizes.
+const char* kBoundedRosenbrock =
+    "f = 100*(y - x^2)^2 + (1 - x)^2\n"
+    "$VarInfo x GUESS=-1.2 LOWER=-2 UPPER=0.8\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
+// Four stages from 100 to 8100 kPa: least work with equal pressure ratios of 3.
+const char* kCompressor =
+    "k = 0.4/1.4\ncp = 1.005\nT = 300\nP1 = 100\nP5 = 8100\n"
+    "W = cp*T*((P_a/P1)^k + (P_b/P_a)^k + (P_c/P_b)^k + (P5/P_c)^k - 4)\n"
+    "$VarInfo P_a GUESS=200 LOWER=100 UPPER=8100\n$VarInfo P_b GUESS=1000 LOWER=100 UPPER=8100\n"
+    "$VarInfo P_c GUESS=4000 LOWER=100 UPPER=8100\n";
+const double kCompressorMin = 4 * 1.005 * 300 * (std::pow(3.0, 0.4 / 1.4) - 1);
+
+TEST_F(MinMaxTest, VariableMetricGoesOnAlongTheOtherVariablesAtALimit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* objective;
+    std::vector<std::string> free;
+    double fmin, within;
+  };
+  const Case cases[] = {
+      {"bounded Rosenbrock", kBoundedRosenbrock, "f", {"x", "y"}, 0.04, 1e-6},
+      {"two variables at limits", "f = (x-3)^2 + (y+1)^2 + (z-0.5)^2 + x*y/10\n"
+       "$VarInfo x GUESS=0 LOWER=-1 UPPER=1\n$VarInfo y GUESS=0 LOWER=0 UPPER=2\n$VarInfo z GUESS=0 LOWER=-2 UPPER=2\n",
+       "f", {"x", "y", "z"}, 5, 1e-8},
+      {"compressor", kCompressor, "W", {"P_a", "P_b", "P_c"}, kCompressorMin, 1e-5},
+      {"compressor, product of pressures fixed", std::string(kCompressor) + "P_a*P_b*P_c = 729000000\n", "W",
+       {"P_a", "P_b"}, kCompressorMin, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Run(c.text, c.objective, c.free, kMethodVariableMetric, 1e-4, 5000)) << alerts.last_text;
+    EXPECT_NEAR(Value(c.objective), c.fmin, c.within);
+    EXPECT_TRUE(LastMinMaxOutcome().valid);
+  }
+}
+
 TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
   // Conjugate directions stop in Rosenbrock's valley: the step test compares
   // the iteration's step with the tolerance times the point.
