@@ -397,16 +397,48 @@ void NelderMeadSearch(MinMaxRun& run) {
   for (size_t k = 0; k <= N; ++k) s.f[k] = EvaluateObjective(run, s.V[k]);
   RankSimplex(s);
   const double tol = run.rec.Tolerance;
-  const double scale = std::fabs(s.f[s.hi]) >= tol ? std::fabs(s.f[s.hi]) : 1.0;
-  while ((s.f[s.hi] > s.f[s.lo] + tol * scale && run.rec.CallCount < run.callLimit) ||
-         run.rec.CallCount < 5 * n) {
-    if (ErrorState > 0 && !run.rec.StopIfError) ClearError();
-    ReflectWorstVertex(run, s);
-    NelderMeadStep(run, s);
+  // The spread of the values is measured against the values the simplex
+  // holds now: against the worst start value a wide first simplex would
+  // stop the search long before the optimum.
+  auto spreadAboveTolerance = [&] {
+    const double scale = std::max({std::fabs(s.f[s.lo]), std::fabs(s.f[s.hi]), tol});
+    return s.f[s.hi] > s.f[s.lo] + tol * scale;
+  };
+  // A simplex that shrank onto a limit or a ridge can settle short of the
+  // optimum: once it has converged it is drawn again around the best point,
+  // and the search ends only when that fresh start finds nothing better.
+  int restarts = 0;
+  double settled = PenaltyCeiling();
+  while (true) {
+    while ((spreadAboveTolerance() && run.rec.CallCount < run.callLimit) || run.rec.CallCount < 5 * n) {
+      if (ErrorState > 0 && !run.rec.StopIfError) ClearError();
+      ReflectWorstVertex(run, s);
+      NelderMeadStep(run, s);
+      RankSimplex(s);
+      if (ErrorState > 0 && run.rec.StopIfError) break;
+      PollAbort();
+      if (AbortFlag || run.stopRequested) break;  // the best point found is kept
+    }
+    if (ErrorState > 0 || AbortFlag || run.stopRequested || run.rec.CallCount >= run.callLimit) break;
+    const double best = s.f[s.lo];
+    const bool improved = best < settled - tol * std::max(std::fabs(settled), tol);
+    if ((!improved && restarts > 0) || ++restarts > 20) break;
+    settled = std::min(settled, best);
+    const Vec b = s.V[s.lo];
+    for (size_t k = 0; k <= N; ++k) {
+      s.V[k] = b;
+      if (k == 0) continue;
+      const int i = static_cast<int>(k - 1);
+      const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+      double h = 0.05 * std::max(std::fabs(b[k - 1]), 1e-3);
+      if (std::isfinite(lo) && std::isfinite(hi)) h = 0.05 * (hi - lo);
+      // Step inward from a limit.
+      s.V[k][k - 1] = b[k - 1] + h <= hi ? b[k - 1] + h : b[k - 1] - h;
+      s.V[k][k - 1] = Clamp(run, i, s.V[k][k - 1]);
+      s.f[k] = EvaluateObjective(run, s.V[k]);
+    }
+    s.f[0] = best;
     RankSimplex(s);
-    if (ErrorState > 0 && run.rec.StopIfError) break;
-    PollAbort();
-    if (AbortFlag || run.stopRequested) break;  // the best point found is kept
   }
   SolveAtBestPoint(run);
 }

@@ -201,15 +201,25 @@ TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
   ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodConjugate));
   EXPECT_NEAR(Value("f"), 4.823, 1e-3);
   EXPECT_EQ(Calls(), 78);
-  // Nelder-Mead at 1E-4 scales its test by the worst initial value.
+  // Nelder-Mead at 1E-4 measures the spread against the simplex's present
+  // values (not the wide first simplex) and draws the simplex again once it
+  // has settled: it reaches Rosenbrock's optimum.
   SeedRandom(0);
   ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
-  EXPECT_NEAR(Value("f"), 3.344, 1e-3);
+  const double first = Value("f");
+  EXPECT_NEAR(first, 0, 1e-6);
   // The vertices are drawn from the one random generator: the same seed
   // repeats the search.
   SeedRandom(0);
   ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
-  EXPECT_NEAR(Value("f"), 3.344, 1e-3);
+  EXPECT_EQ(Value("f"), first);
+  // On a limit and over variables of very different sizes.
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
+  EXPECT_NEAR(Value("f"), 0.04, 1e-5);
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodNelderMead));
+  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-4);
 }
 
 TEST_F(MinMaxTest, MaximisingTheNegatedObjectiveFindsTheSamePoint) {
