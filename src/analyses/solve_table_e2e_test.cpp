@@ -337,6 +337,48 @@ TEST_F(UncertaintyTest, LimitsCutTheBandAndAZeroBandGivesNoDerivative) {
   EXPECT_EQ(alerts.last_text.rfind("The value of x (", 0), 0u) << alerts.last_text;
 }
 
+TEST_F(UncertaintyTest, ImplicitEquationSolvesFromItsGuessAndTheSolution) {
+  // Colebrook's friction factor: solvable from the guess written in the text,
+  // and each perturbed solution starts from the solution. Reference: fixed
+  // point iteration of the same equation at V = 1.98 and 2.02.
+  const char* colebrook =
+      "D = 0.05\nL = 10\nrho = 1000\nmu = 0.001\neps = 0.00005\nV = 2\nRe = rho*V*D/mu\n"
+      "1/sqrt(f) = -2*log10(eps/D/3.7 + 2.51/(Re*sqrt(f)))\nDELTAP = f*L/D*rho*V^2/2\n"
+      "$VarInfo f GUESS=0.02\n";
+  EXPECT_NEAR(Propagate(colebrook, {"DELTAP", "f"}, {{"V", 0.02, true, ""}}), 338.000156445, 338 * 1e-6);
+  EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "f")).Uncertainty, 4.198398e-5, 1e-10);
+  // Too few equations: the verdict a solve gives, not a bare "Error in run."
+  editor.SetText("x = 2\ny = x + z\n");
+  EXPECT_FALSE(RunUncertaintyCommand({"y"}, {{"x", 0.1, false, ""}}));
+  EXPECT_EQ(alerts.last_text, "There are 2 equations and 3 variables.  The problem is underspecified and cannot be solved.");
+}
+
+TEST_F(UncertaintyTest, BadRequestsAndUncomputableUncertaintiesAreSaid) {
+  const char* text = "x = 2\nw = 3\ns$ = 'abc'\ny = x^2\nz = 1e100*x + 1e100*w\n";
+  struct Case {
+    std::vector<std::string> calc;
+    std::vector<MeasuredSpec> meas;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"y"}, {{"x", 0.1, false, ""}, {"x", 0.1, false, ""}}, "x is named twice as a measured variable."},
+      {{"y", "y"}, {{"x", 0.1, false, ""}}, "y is named twice as a calculated variable."},
+      {{"s$"}, {{"x", 0.1, false, ""}}, "s$ is a string variable: it can not be a calculated variable."},
+      {{"y"}, {{"s$", 0.1, false, ""}}, "s$ is a string variable: it can not be a measured variable."},
+      {{"y"}, {{"x", 1e-17, true, ""}},
+       "The uncertainty of x is too small to change its value: the propagation can not be computed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    editor.SetText(text);
+    EXPECT_FALSE(RunUncertaintyCommand(c.calc, c.meas));
+    EXPECT_EQ(alerts.last_text, c.message);
+  }
+  // Terms whose squares overflow still give their root-sum-square.
+  EXPECT_NEAR(Propagate(text, {"z"}, {{"x", 1e100, false, ""}, {"w", 1e100, false, ""}}) / 1e200, std::sqrt(2.0),
+              1e-9);
+}
+
 TEST_F(UncertaintyTest, TooManyCalculatedVariablesIsRefused) {
   std::string text = "x = 1\n";
   std::vector<std::string> calc;

@@ -1,5 +1,6 @@
 #include "analyses/uncertainty.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,14 +8,19 @@
 #include "analyses/run_solver.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/message_ids.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "equations/compile_state.h"
 #include "equations/report.h"
+#include "equations/summary.h"
+#include "equations/varinfo_directive.h"
 #include "solver/blocking.h"
 #include "solver/guesslimits.h"
+#include "solver/solve_driver.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -42,9 +48,47 @@ void SetGuessesToValues() {
     if (!v.isStringVar && std::isfinite(v.Value) && !IsNotSet(v.Value)) v.Guess = v.Value;
 }
 
+// The root-sum-square of the terms, scaled by the largest so that terms
+// whose squares overflow (or underflow) still give their sum; infinite or
+// NaN when a term is.
+double RootSumSquare(const std::vector<double>& terms) {
+  double big = 0;
+  for (double t : terms) {
+    if (!std::isfinite(t)) return std::fabs(t);
+    big = std::max(big, std::fabs(t));
+  }
+  if (big == 0) return 0;
+  double s = 0;
+  for (double t : terms) s += (t / big) * (t / big);
+  return big * std::sqrt(s);
+}
+
+// A measured variable's band so narrow that both ends round to its value
+// gives no derivative: said, not shown as a zero uncertainty.
+bool BandTooNarrow(const VariableRec& v, double x0, double uu, double xp, double xm) {
+  if (!(uu != 0) || (xp != x0 && xm != x0)) return false;
+  StoredMessageText = "The uncertainty of " + v.Name +
+                      " is too small to change its value: the propagation can not be computed.";
+  SetError(kMsgStoredText);
+  return true;
+}
+
 void ShowError() {
   const EquationRec* e = MainBlock().LastEqnHndl;
   int err = ErrorState;
+  if (err == kMsgErrorInRun) {
+    // Equations and unknowns do not match: the count and verdict as a solve
+    // gives them.
+    BlockRec& m = MainBlock();
+    DegreesOfFreedom = static_cast<int32_t>(m.VarRefNo.size()) - ActiveEquationCount(m);
+    const bool quiet = ActiveRun().QuietCompile;
+    ActiveRun().QuietCompile = false;
+    const std::string text = CompileStatisticsText(m, 0);
+    ActiveRun().QuietCompile = quiet;
+    Alert(text, kAlertError, true);
+    ErrorState = 0;
+    return;
+  }
   if (e != nullptr) ReportEquationError(err, e->SelBeg, e->SelEnd, e->LineNo);
   else ReportEquationError(err, 0, 0, 0);
   ErrorState = 0;
@@ -84,6 +128,12 @@ bool PropagateUncertainty() {
   RunSolver rs;
   ClearError();
   if (!rs.CompileForRun(0)) return false;
+  // The guesses and limits written in the text apply as they do to a solve.
+  ReadVariableInfoComment(1);
+  if (ErrorState > 0) {
+    ShowError();
+    return false;
+  }
   SetCurrentBlock(nullptr);
   for (size_t j = 0; j < nm; ++j) {
     const VariableRec* v = MainVar(u.MeasVars[j]);
@@ -139,6 +189,12 @@ bool PropagateUncertainty() {
     Progress().ShowProgress("Calculating Partial Derivatives", static_cast<double>(j) / nm);
     bool clamped = false;
     double xp = x0 + uu / 2, xm = x0 - uu / 2;
+    if (BandTooNarrow(v, x0, uu, xp, xm)) {
+      Alert(StoredMessageText, kAlertError, true);
+      ClearError();
+      failed = true;
+      break;
+    }
     SetCurrentBlock(nullptr);
     ClampToLimits(vn, xp, clamped);
     ClampToLimits(vn, xm, clamped);
@@ -178,10 +234,16 @@ bool PropagateUncertainty() {
   rs.Solve(0, 0, 0.0);
   ErrorState = 0;
   for (size_t i = 0; i < nc; ++i) {
-    double s = 0;
-    for (size_t j = 0; j < nm; ++j) s += (u.Partials[i][j] * uj[j]) * (u.Partials[i][j] * uj[j]);
+    std::vector<double> terms(nm);
+    for (size_t j = 0; j < nm; ++j) terms[j] = u.Partials[i][j] * uj[j];
     VariableRec& c = m.Var(u.CalcVars[i]);
-    c.Uncertainty = std::sqrt(s);
+    c.Uncertainty = RootSumSquare(terms);
+    if (!std::isfinite(c.Uncertainty)) {
+      StoredMessageText = "The uncertainty of " + c.Name + " is too large to be computed.";
+      Alert(StoredMessageText, kAlertError, true);
+      c.Uncertainty = kNotSet;
+      return false;
+    }
     c.RelativeUC = false;
     c.UncertaintyPos = 0;
   }
@@ -207,7 +269,7 @@ void PropagateRunUncertainty(RunSolver& runs, int run) {
     }
   };
   u.Partials.assign(nc, std::vector<double>(nm, 0.0));
-  std::vector<double> sums(nc, 0.0);
+  std::vector<std::vector<double>> terms(nc, std::vector<double>(nm, 0.0));
   for (size_t j = 0; j < nm; ++j) {
     const int vn = u.MeasVars[j];
     VariableRec* v = MainVar(vn);
@@ -236,6 +298,10 @@ void PropagateRunUncertainty(RunSolver& runs, int run) {
     if (v->RelativeUC) uu *= x0;
     const double h = uu / 2;
     double xs[2] = {x0 + h, x0 - h};
+    if (BandTooNarrow(*v, x0, uu, xs[0], xs[1])) {
+      putBack();
+      return;
+    }
     std::vector<double> y[2] = {std::vector<double>(nc), std::vector<double>(nc)};
     for (int side = 0; side < 2; ++side) {
       bool clamped = false;
@@ -261,7 +327,7 @@ void PropagateRunUncertainty(RunSolver& runs, int run) {
     for (size_t i = 0; i < nc; ++i) {
       // Guarded on the band itself: a zero band gives no derivative.
       u.Partials[i][j] = xs[0] != xs[1] ? (y[0][i] - y[1][i]) / (xs[0] - xs[1]) : 0.0;
-      if (u.Partials[i][j] != 0.0) sums[i] += (u.Partials[i][j] * uu) * (u.Partials[i][j] * uu);
+      if (u.Partials[i][j] != 0.0) terms[i][j] = u.Partials[i][j] * uu;
     }
     if (t != nullptr) {
       const int col = ColumnOfMainVariable(*t, vn);
@@ -272,7 +338,14 @@ void PropagateRunUncertainty(RunSolver& runs, int run) {
   for (size_t i = 0; i < nc; ++i) {
     VariableRec* c = MainVar(u.CalcVars[i]);
     if (c == nullptr) continue;
-    c->Uncertainty = std::sqrt(sums[i]);
+    c->Uncertainty = RootSumSquare(terms[i]);
+    if (!std::isfinite(c->Uncertainty)) {
+      StoredMessageText = "The uncertainty of " + c->Name + " is too large to be computed.";
+      SetError(kMsgStoredText);
+      c->Uncertainty = kNotSet;
+      putBack();
+      return;
+    }
     c->RelativeUC = false;
     if (t != nullptr) {
       const int col = ColumnOfMainVariable(*t, u.CalcVars[i]);

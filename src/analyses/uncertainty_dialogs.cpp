@@ -378,9 +378,20 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
     }
     return k;
   };
+  // A variable's role is refused when it is a string or named twice in one list.
+  auto refused = [&](int k, const std::vector<int>& listed, const char* role) {
+    const VariableRec& v = MainBlock().Var(k);
+    std::string text;
+    if (v.isStringVar) text = v.Name + " is a string variable: it can not be a " + role + " variable.";
+    else if (std::find(listed.begin(), listed.end(), k) != listed.end())
+      text = v.Name + " is named twice as a " + role + " variable.";
+    if (text.empty()) return false;
+    Alert(text, kAlertError, true);
+    return true;
+  };
   for (const std::string& n : calc) {
     const int k = find(n);
-    if (k == 0) return false;
+    if (k == 0 || refused(k, u.CalcVars, "calculated")) return false;
     u.CalcVars.push_back(k);
   }
   if (static_cast<int>(u.CalcVars.size()) > kMaxUncertCalcVars) {
@@ -391,7 +402,7 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
   }
   for (const MeasuredSpec& s : meas) {
     const int k = find(s.Name);
-    if (k == 0) return false;
+    if (k == 0 || refused(k, u.MeasVars, "measured")) return false;
     int w = 0;
     if (!s.ValueVar.empty()) {
       w = find(s.ValueVar);

@@ -68,6 +68,11 @@ int Usage() {
                "               [--method golden|quadratic|conjugate|variable-metric|nelder-mead|genetic|direct]\n"
                "               [--calls N] [--tol T] [--stop-if-error] [--log FILE [--best-only]]\n"
                "               [--seed S] [--csv] [--table NAME] [--runs a..b]\n"
+               "               --tol T: golden, the last step in the variable's units; quadratic,\n"
+               "               conjugate and variable-metric, a step relative to the variables;\n"
+               "               nelder-mead, the spread of the simplex's values relative to the\n"
+               "               objective; direct, 100 x the side of the best box relative to the\n"
+               "               limits; genetic does not use it\n"
                "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
                "       zor-cli --version\n");
   return 2;

@@ -33,5 +33,16 @@ f=$(grep '^f,' <<<"$out" | cut -d, -f2)
 awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-3 && d > -1e-3) }' && ok genetic || bad genetic "f=$f"
 "$cli" minimize "$tmp/branin.txt" f x >/dev/null 2>"$tmp/err" && bad one_free "status 0" || {
   grep -qF "Select 2 independent variables" "$tmp/err" && ok one_free || bad one_free "$(cat "$tmp/err")"; }
+# No trial point solves (A^2 = -1 - x^2): a message and status 1, never a point.
+cat > "$tmp/none.txt" <<'TXT'
+f = x^2 + y^2 + A
+A*A = -1 - x^2
+$VarInfo x GUESS=1 LOWER=-5 UPPER=5
+$VarInfo y GUESS=1 LOWER=-5 UPPER=5
+TXT
+for m in variable-metric direct; do
+  "$cli" minimize "$tmp/none.txt" f x y --method $m --csv >"$tmp/out" 2>"$tmp/err" && bad "no_solution_$m" "status 0 $(cat "$tmp/out")" || {
+    grep -qF "could not be solved at any trial point" "$tmp/err" && ok "no_solution_$m" || bad "no_solution_$m" "$(cat "$tmp/err")"; }
+done
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

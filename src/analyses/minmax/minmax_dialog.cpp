@@ -114,6 +114,9 @@ void MinMaxDialogModel::BuildCandidates() {
     for (int16_t k : m.VarRefNo)
       if (k >= 1 && k <= m.NVars() && m.Var(k).Extra == 0) Candidates.push_back(k);
   }
+  // A string can be neither the objective nor a free variable.
+  Candidates.erase(std::remove_if(Candidates.begin(), Candidates.end(), [&](int k) { return m.Var(k).isStringVar; }),
+                   Candidates.end());
   std::stable_sort(Candidates.begin(), Candidates.end(),
                    [&](int a, int b) { return m.Var(a).UCName < m.Var(b).UCName; });
 }

@@ -191,6 +191,17 @@ void RunMinMax(int lastRun) {
   for (int i = 0; i < rec.NFree; ++i) savedInUse.push_back(main.Var(model.VarNo(i)).InUse);
   SetCurrentBlock(nullptr);
   SolveSingleUnknownPass(true);
+  // A free variable that the equations set themselves is not free: holding
+  // it would leave that equation unsatisfied at every trial point.
+  std::string fixedFree;
+  for (int i = 0; i < rec.NFree && ErrorState <= 0; ++i)
+    if (main.Var(model.VarNo(i)).InUse < 0)
+      fixedFree = main.Var(model.VarNo(i)).Name;
+  if (!fixedFree.empty()) {
+    StoredMessageText = "Variable " + fixedFree +
+                        " is set by the equations: it can not be an independent variable.";
+    SetError(kMsgStoredText);
+  }
   for (int i = 0; i < rec.NFree; ++i) {
     const int k = model.VarNo(i);
     if (main.Var(k).InUse > 0) RemoveVariableReference(k);
@@ -203,7 +214,21 @@ void RunMinMax(int lastRun) {
 
   if (ErrorState <= 0) {
     SearchOptimum(run);
-    if (found()) model.SetObjective(run.bestValue * run.sign);
+    // The engines end solved at the best point: the objective of that
+    // solution stands, consistent with the other variables. Elsewhere the
+    // best value found is put back.
+    bool atBest = found() && !run.trialFailed;
+    for (int i = 0; atBest && i < rec.NFree; ++i)
+      atBest = model.Value(i) == run.bestPoint[static_cast<size_t>(i)];
+    if (found() && !atBest) model.SetObjective(run.bestValue * run.sign);
+    // No point that solved the equations, or a best point whose final
+    // solution failed: the values left are not a solution.
+    if (ErrorState <= 0 && !run.stopRequested && !AbortFlag && (!found() || run.trialFailed)) {
+      StoredMessageText = found() ? "The equations could not be solved at the best point found."
+                                  : "The equations could not be solved at any trial point.";
+      if (!run.lastFailure.empty()) StoredMessageText += "  " + run.lastFailure;
+      SetError(kMsgStoredText);
+    }
   }
   if (run.stopRequested) AbortFlag = true;
   if (tableRun < 1) Progress().HideProgress();
@@ -314,6 +339,8 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   rec.Maximize = q.maximize;
   rec.ObjectiveVarNo = static_cast<int16_t>(VariableIndexByName(main, q.objective));
   if (rec.ObjectiveVarNo < 1) return fail("Variable " + q.objective + " does not appear in the equations.");
+  if (main.Var(rec.ObjectiveVarNo).isStringVar)
+    return fail("The objective " + q.objective + " is a string variable: it must be a number.");
   if (q.freeVariables.empty() || q.freeVariables.size() > static_cast<size_t>(kMaxFreeVariables))
     return fail("Select between 1 and 80 independent variables.");
   rec.NFree = static_cast<int16_t>(q.freeVariables.size());
@@ -322,6 +349,11 @@ bool PrepareMinMax(const MinimizeRequest& q) {
     const int k = VariableIndexByName(main, q.freeVariables[i]);
     if (k < 1) return fail("Variable " + q.freeVariables[i] + " does not appear in the equations.");
     if (k == rec.ObjectiveVarNo) return fail("The objective can not be an independent variable.");
+    const VariableRec& v = main.Var(k);
+    if (v.isStringVar)
+      return fail("Independent variable " + v.Name + " is a string variable: it must be a number.");
+    for (size_t j = 0; j < i; ++j)
+      if (rec.FreeVars[j] == k) return fail("Independent variable " + v.Name + " is named twice.");
     rec.FreeVars[i] = static_cast<int16_t>(k);
   }
   rec.MethodNo = static_cast<int16_t>(q.method);
@@ -344,6 +376,14 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   if (rec.NFree != DegreesOfFreedom) {
     const std::string n = std::to_string(DegreesOfFreedom);
     return fail("Select " + n + " independent variable" + (DegreesOfFreedom > 1 ? "s" : ""));
+  }
+  // The one-variable searches work between the limits: both must be set.
+  if (rec.NFree == 1) {
+    const VariableRec& v = main.Var(rec.FreeVars[0]);
+    const bool noLower = v.LowerVarNo == 0 && !(std::fabs(v.Lower) < kNotSet);
+    const bool noUpper = v.UpperVarNo == 0 && !(std::fabs(v.Upper) < kNotSet);
+    if (noLower || noUpper)
+      return fail("The lower and upper limits of " + v.Name + " must be set to search over one variable.");
   }
   return true;
 }

@@ -120,6 +120,7 @@ void SolveAtTrialPoint(MinMaxRun& run) {
   if (ErrorState == kMsgCancelled) run.stopRequested = true;
   text = "Call " + Short5(run.rec.CallCount) + ": " + text;
   if (run.tableRun > 0) text = "Run " + Short5(run.tableRun) + ", " + text;
+  run.lastFailure = text;
   if (!run.rec.StopIfError) {
     run.trialFailed = true;
     ClearError();

@@ -29,10 +29,14 @@ bool LineStepConverged(const MinMaxRun& run, double t) {
 }
 
 double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/, double& tmin) {
+  // The steps are golden fractions of the interval, and their rounding can
+  // carry a point past an end: every trial point is held within [a, b].
+  const double lo = std::min(a, b), hi = std::max(a, b);
+  auto inside = [&](double t) { return std::clamp(t, lo, hi); };
   double h = kGold * std::fabs(b - a);
-  double x1 = b - h;
+  double x1 = inside(b - h);
   double f1 = EvaluateLineObjective(run, x1);
-  double x2 = a + h;
+  double x2 = inside(a + h);
   double f2 = EvaluateLineObjective(run, x2);
   double lastX = x2, lastF = f2;
   while (true) {
@@ -41,7 +45,7 @@ double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/,
       const double old = x1;
       x1 = x2;
       f1 = f2;
-      x2 = old + h;
+      x2 = inside(old + h);
       f2 = EvaluateLineObjective(run, x2);
       lastX = x2;
       lastF = f2;
@@ -49,7 +53,7 @@ double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/,
       const double old = x2;
       x2 = x1;
       f2 = f1;
-      x1 = old - h;
+      x1 = inside(old - h);
       f1 = EvaluateLineObjective(run, x1);
       lastX = x1;
       lastF = f1;

@@ -148,22 +148,91 @@ void VariableMetricSearch(MinMaxRun& run) {
   Vec g(N), dg(N), hdg(N), u(N);
   NumericalGradient(run, g);
   int counter = 0;
+  // The metric starts from the variables' own scales: with values of very
+  // different sizes a plain steepest descent crawls along the larger ones.
   auto resetH = [&] {
-    for (size_t i = 0; i < N; ++i)
-      for (size_t j = 0; j < N; ++j) H[i][j] = i == j ? 1.0 : 0.0;
+    for (size_t i = 0; i < N; ++i) {
+      const double s = std::fabs(run.x0[i]) > 1e-10 ? std::fabs(run.x0[i]) : 1.0;
+      for (size_t j = 0; j < N; ++j) H[i][j] = i == j ? s * s : 0.0;
+    }
     counter = 0;
   };
   resetH();
+  // A variable at a limit whose gradient points out of the box is held
+  // there: it leaves the gradient and the direction, so that the search
+  // goes on along the other variables instead of stalling against the limit.
+  std::vector<bool> held(N, false);
+  auto holdAtLimits = [&] {
+    bool changed = false;
+    for (size_t i = 0; i < N; ++i) {
+      const int k = static_cast<int>(i);
+      const double lo = run.model.Lower(k), hi = run.model.Upper(k);
+      const bool h = (run.x0[i] <= lo && g[i] > 0) || (run.x0[i] >= hi && g[i] < 0);
+      if (h != held[i]) changed = true;
+      held[i] = h;
+    }
+    return changed;
+  };
+  auto heldGradient = [&](const Vec& v) {
+    Vec p = v;
+    for (size_t i = 0; i < N; ++i)
+      if (held[i]) p[i] = 0;
+    return p;
+  };
+  // d = -H g over the free variables; steepest descent when that is no descent.
+  auto direction = [&] {
+    const Vec gp = heldGradient(g);
+    double slope = 0;
+    for (size_t i = 0; i < N; ++i) {
+      double s = 0;
+      for (size_t j = 0; j < N; ++j) s += H[i][j] * gp[j];
+      run.d[i] = held[i] ? 0.0 : -s;
+      slope += run.d[i] * gp[i];
+    }
+    if (!(slope < 0)) {
+      resetH();
+      for (size_t i = 0; i < N; ++i) run.d[i] = -H[i][i] * gp[i];
+    }
+  };
   run.d.assign(N, 0);
-  for (size_t i = 0; i < N; ++i) run.d[i] = -g[i];
+  holdAtLimits();
+  direction();
+  bool restarted = false;
   while (!Stopped()) {
     ++counter;
     double fret = 0;
     LineMinimize(run, fret);
-    if (2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) break;
     if (Stopped()) break;
+    if (2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) {
+      // No progress along this direction: once more along the steepest
+      // descent of the free variables before the search ends, since a
+      // stale metric or a limit just reached can stop it short.
+      if (restarted) break;
+      restarted = true;
+      fp = fret;
+      NumericalGradient(run, g);
+      holdAtLimits();
+      resetH();
+      const Vec gp = heldGradient(g);
+      bool any = false;
+      for (size_t i = 0; i < N; ++i) {
+        run.d[i] = -H[i][i] * gp[i];
+        any = any || run.d[i] != 0;
+      }
+      if (!any) break;
+      continue;
+    }
+    restarted = false;
     dg = g;
     NumericalGradient(run, g);
+    if (holdAtLimits()) {
+      // The set of variables held at their limits changed: the metric
+      // learnt over the old set no longer applies.
+      resetH();
+      fp = fret;
+      direction();
+      continue;
+    }
     for (size_t i = 0; i < N; ++i) dg[i] = g[i] - dg[i];
     double fac = 0, fae = 0;
     for (size_t i = 0; i < N; ++i) {
@@ -193,11 +262,7 @@ void VariableMetricSearch(MinMaxRun& run) {
           H[i][j] += fac * run.d[i] * run.d[j] - fad * hdg[i] * hdg[j] + fae * u[i] * u[j];
     }
     fp = fret;
-    for (size_t i = 0; i < N; ++i) {
-      double s = 0;
-      for (size_t j = 0; j < N; ++j) s += H[i][j] * g[j];
-      run.d[i] = -s;
-    }
+    direction();
   }
   SolveAtBestPoint(run);
 }
@@ -332,16 +397,48 @@ void NelderMeadSearch(MinMaxRun& run) {
   for (size_t k = 0; k <= N; ++k) s.f[k] = EvaluateObjective(run, s.V[k]);
   RankSimplex(s);
   const double tol = run.rec.Tolerance;
-  const double scale = std::fabs(s.f[s.hi]) >= tol ? std::fabs(s.f[s.hi]) : 1.0;
-  while ((s.f[s.hi] > s.f[s.lo] + tol * scale && run.rec.CallCount < run.callLimit) ||
-         run.rec.CallCount < 5 * n) {
-    if (ErrorState > 0 && !run.rec.StopIfError) ClearError();
-    ReflectWorstVertex(run, s);
-    NelderMeadStep(run, s);
+  // The spread of the values is measured against the values the simplex
+  // holds now: against the worst start value a wide first simplex would
+  // stop the search long before the optimum.
+  auto spreadAboveTolerance = [&] {
+    const double scale = std::max({std::fabs(s.f[s.lo]), std::fabs(s.f[s.hi]), tol});
+    return s.f[s.hi] > s.f[s.lo] + tol * scale;
+  };
+  // A simplex that shrank onto a limit or a ridge can settle short of the
+  // optimum: once it has converged it is drawn again around the best point,
+  // and the search ends only when that fresh start finds nothing better.
+  int restarts = 0;
+  double settled = PenaltyCeiling();
+  while (true) {
+    while ((spreadAboveTolerance() && run.rec.CallCount < run.callLimit) || run.rec.CallCount < 5 * n) {
+      if (ErrorState > 0 && !run.rec.StopIfError) ClearError();
+      ReflectWorstVertex(run, s);
+      NelderMeadStep(run, s);
+      RankSimplex(s);
+      if (ErrorState > 0 && run.rec.StopIfError) break;
+      PollAbort();
+      if (AbortFlag || run.stopRequested) break;  // the best point found is kept
+    }
+    if (ErrorState > 0 || AbortFlag || run.stopRequested || run.rec.CallCount >= run.callLimit) break;
+    const double best = s.f[s.lo];
+    const bool improved = best < settled - tol * std::max(std::fabs(settled), tol);
+    if ((!improved && restarts > 0) || ++restarts > 20) break;
+    settled = std::min(settled, best);
+    const Vec b = s.V[s.lo];
+    for (size_t k = 0; k <= N; ++k) {
+      s.V[k] = b;
+      if (k == 0) continue;
+      const int i = static_cast<int>(k - 1);
+      const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+      double h = 0.05 * std::max(std::fabs(b[k - 1]), 1e-3);
+      if (std::isfinite(lo) && std::isfinite(hi)) h = 0.05 * (hi - lo);
+      // Step inward from a limit.
+      s.V[k][k - 1] = b[k - 1] + h <= hi ? b[k - 1] + h : b[k - 1] - h;
+      s.V[k][k - 1] = Clamp(run, i, s.V[k][k - 1]);
+      s.f[k] = EvaluateObjective(run, s.V[k]);
+    }
+    s.f[0] = best;
     RankSimplex(s);
-    if (ErrorState > 0 && run.rec.StopIfError) break;
-    PollAbort();
-    if (AbortFlag || run.stopRequested) break;  // the best point found is kept
   }
   SolveAtBestPoint(run);
 }

@@ -78,6 +78,7 @@ struct MinMaxRun {
   double lineGuess = 0;       // one variable: the start abscissa (step test)
   bool stopRequested = false;
   bool trialFailed = false;
+  std::string lastFailure;  // "Call n: " and the message of the last failed trial
   int generationNo = 0;
   int warningsMark = 0;
   int engineStatus = 0;     // what DIRECT or the genetic search answered

@@ -158,21 +158,68 @@ TEST_F(MinMaxTest, SeveralVariableSearchesReachPublishedOptima) {
   EXPECT_NEAR(Value("f"), 100 * (y - x * x) * (y - x * x) + (1 - x) * (1 - x), 1e-12);
 }
 
+// Optima on a limit, and variables of very different sizes.
+const char* kBoundedRosenbrock =
+    "f = 100*(y - x^2)^2 + (1 - x)^2\n"
+    "$VarInfo x GUESS=-1.2 LOWER=-2 UPPER=0.8\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
+// Four stages from 100 to 8100 kPa: least work with equal pressure ratios of 3.
+const char* kCompressor =
+    "k = 0.4/1.4\ncp = 1.005\nT = 300\nP1 = 100\nP5 = 8100\n"
+    "W = cp*T*((P_a/P1)^k + (P_b/P_a)^k + (P_c/P_b)^k + (P5/P_c)^k - 4)\n"
+    "$VarInfo P_a GUESS=200 LOWER=100 UPPER=8100\n$VarInfo P_b GUESS=1000 LOWER=100 UPPER=8100\n"
+    "$VarInfo P_c GUESS=4000 LOWER=100 UPPER=8100\n";
+const double kCompressorMin = 4 * 1.005 * 300 * (std::pow(3.0, 0.4 / 1.4) - 1);
+
+TEST_F(MinMaxTest, VariableMetricGoesOnAlongTheOtherVariablesAtALimit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* objective;
+    std::vector<std::string> free;
+    double fmin, within;
+  };
+  const Case cases[] = {
+      {"bounded Rosenbrock", kBoundedRosenbrock, "f", {"x", "y"}, 0.04, 1e-6},
+      {"two variables at limits", "f = (x-3)^2 + (y+1)^2 + (z-0.5)^2 + x*y/10\n"
+       "$VarInfo x GUESS=0 LOWER=-1 UPPER=1\n$VarInfo y GUESS=0 LOWER=0 UPPER=2\n$VarInfo z GUESS=0 LOWER=-2 UPPER=2\n",
+       "f", {"x", "y", "z"}, 5, 1e-8},
+      {"compressor", kCompressor, "W", {"P_a", "P_b", "P_c"}, kCompressorMin, 1e-5},
+      {"compressor, product of pressures fixed", std::string(kCompressor) + "P_a*P_b*P_c = 729000000\n", "W",
+       {"P_a", "P_b"}, kCompressorMin, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Run(c.text, c.objective, c.free, kMethodVariableMetric, 1e-4, 5000)) << alerts.last_text;
+    EXPECT_NEAR(Value(c.objective), c.fmin, c.within);
+    EXPECT_TRUE(LastMinMaxOutcome().valid);
+  }
+}
+
 TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
   // Conjugate directions stop in Rosenbrock's valley: the step test compares
   // the iteration's step with the tolerance times the point.
   ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodConjugate));
   EXPECT_NEAR(Value("f"), 4.823, 1e-3);
   EXPECT_EQ(Calls(), 78);
-  // Nelder-Mead at 1E-4 scales its test by the worst initial value.
+  // Nelder-Mead at 1E-4 measures the spread against the simplex's present
+  // values (not the wide first simplex) and draws the simplex again once it
+  // has settled: it reaches Rosenbrock's optimum.
   SeedRandom(0);
   ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
-  EXPECT_NEAR(Value("f"), 3.344, 1e-3);
+  const double first = Value("f");
+  EXPECT_NEAR(first, 0, 1e-6);
   // The vertices are drawn from the one random generator: the same seed
   // repeats the search.
   SeedRandom(0);
   ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
-  EXPECT_NEAR(Value("f"), 3.344, 1e-3);
+  EXPECT_EQ(Value("f"), first);
+  // On a limit and over variables of very different sizes.
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodNelderMead));
+  EXPECT_NEAR(Value("f"), 0.04, 1e-5);
+  SeedRandom(0);
+  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodNelderMead));
+  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-4);
 }
 
 TEST_F(MinMaxTest, MaximisingTheNegatedObjectiveFindsTheSamePoint) {
@@ -209,6 +256,53 @@ TEST_F(MinMaxTest, ProblemsThatCannotBeOptimisedAreRefused) {
   EXPECT_EQ(alerts.last_text, "Select 2 independent variables");
   EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "q"}, kMethodConjugate));
   EXPECT_FALSE(Run(kRosenbrock, "f", {"x", "f"}, kMethodConjugate));
+
+  const std::string strings = std::string(kRosenbrock) + "s$ = 'a'\nt$ = concat$(s$, u$)\n";
+  struct Case {
+    std::string text, objective;
+    std::vector<std::string> free;
+    int method;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kRosenbrock, "f", {"x", "x"}, kMethodVariableMetric, "Independent variable x is named twice."},
+      {strings, "t$", {"x", "y", "u$"}, kMethodVariableMetric,
+       "The objective t$ is a string variable: it must be a number."},
+      {strings, "f", {"x", "y", "u$"}, kMethodVariableMetric,
+       "Independent variable u$ is a string variable: it must be a number."},
+      {"f = (p - 2)^2\n", "f", {"p"}, kMethodVariableMetric,
+       "The lower and upper limits of p must be set to search over one variable."},
+      {"f = (q - 2)^2\n$VarInfo q LOWER=0\n", "f", {"q"}, kMethodConjugate,
+       "The lower and upper limits of q must be set to search over one variable."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(Run(c.text, c.objective, c.free, c.method));
+    EXPECT_EQ(alerts.last_text, c.message);
+  }
+}
+
+TEST_F(MinMaxTest, RunsWithoutASolutionEndWithAMessageNotAPoint) {
+  // A^2 = -1 - x^2 has no real solution at any trial point.
+  const char* noSolution =
+      "f = x^2 + y^2 + A\nA*A = -1 - x^2\n"
+      "$VarInfo x GUESS=1 LOWER=-5 UPPER=5\n$VarInfo y GUESS=1 LOWER=-5 UPPER=5\n";
+  for (int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead, kMethodDirect, kMethodGenetic}) {
+    SCOPED_TRACE(method);
+    SeedRandom(0);
+    EXPECT_FALSE(Run(noSolution, "f", {"x", "y"}, method));
+    EXPECT_EQ(alerts.last_text.rfind("The equations could not be solved at any trial point.", 0), 0u)
+        << alerts.last_text;
+    EXPECT_FALSE(LastMinMaxOutcome().valid);
+  }
+  EXPECT_FALSE(Run("f = x^2 + A\nA*A = -1 - x^2\n$VarInfo x GUESS=1 LOWER=-5 UPPER=5\n", "f", {"x"},
+                   kMethodConjugate));
+  EXPECT_FALSE(LastMinMaxOutcome().valid);
+  // x = 1 fixes x: holding it elsewhere would break that equation.
+  EXPECT_FALSE(Run("f = (x-3)^2 + (y-2)^2 + z\nx = 1\nz = y + w\n"
+                   "$VarInfo x LOWER=-5 UPPER=5\n$VarInfo y LOWER=-5 UPPER=5\n",
+                   "f", {"x", "y"}, kMethodVariableMetric));
+  EXPECT_EQ(alerts.last_text, "Variable x is set by the equations: it can not be an independent variable.");
 }
 
 // Below x = 1 the equations have no solution.
@@ -474,6 +568,42 @@ class FunctionModel : public TrialModel {
   std::vector<double> x_;
   double lo_, hi_, value_ = 0;
 };
+
+TEST(MinMaxEngines, GoldenSectionKeepsEveryTrialPointWithinItsLimits) {
+  struct Case {
+    double lo, hi, guess, optimum, tol;
+  };
+  const Case cases[] = {
+      {0.001, 1, 0.5, 0.0005, 1e-4}, {0.001, 1, 0.5, -3, 1e-4},  {0.001, 1, 0.5, 2, 1e-4},
+      {0.001, 1, 0.5, 0.0005, 1e-9}, {-1, 3, 0.2, 7, 1e-6},      {-1, 3, 0.2, -7, 1e-6},
+      {0, 1e-3, 5e-4, 1, 1e-8},      {100, 1000, 400, 50, 1e-3}, {0.001, 0.002, 0.0015, 0, 1e-7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " optimum " + std::to_string(c.optimum));
+    ClearError();
+    AbortFlag = false;
+    MinMaxRec rec;
+    rec.Tolerance = c.tol;
+    std::vector<double> tried;
+    FunctionModel m(
+        [&](const std::vector<double>& x) {
+          tried.push_back(x[0]);
+          return (x[0] - c.optimum) * (x[0] - c.optimum);
+        },
+        {c.guess}, c.lo, c.hi);
+    MinMaxRun run(rec, m);
+    run.callLimit = 10000;
+    run.ResetBest();
+    double tmin = 0;
+    GoldenSectionSearch(run, c.lo, c.hi, c.guess, tmin);
+    for (double t : tried) {
+      EXPECT_GE(t, c.lo);
+      EXPECT_LE(t, c.hi);
+    }
+    EXPECT_NEAR(tmin, std::clamp(c.optimum, c.lo, c.hi), c.tol);
+  }
+  ResetAbortPolling();
+}
 
 TEST(MinMaxEngines, FailedFirstPointGetsAFinitePenaltyThatNeverWins) {
   ClearError();
