@@ -128,7 +128,12 @@ double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double&
         fv = fu;
       }
     }
-    if (Stopped() || LineStepConverged(run, d)) break;
+    // The direction-set search builds its next direction from the moves of
+    // these line searches: in a curved valley a line minimum found only to
+    // the point tolerance leaves it a move no larger than that error, and it
+    // stops where it began. Its line searches resolve ten times finer.
+    const bool fine = run.n() > 1 && run.rec.MethodNo == kMethodConjugate;
+    if (Stopped() || LineStepConverged(run, fine ? 10 * d : d)) break;
   }
   double fmin = EvaluateLineObjective(run, x);
   tmin = x;

@@ -98,7 +98,13 @@ void ConjugateDirectionSearch(MinMaxRun& run) {
     for (double& v : step) v /= norm;
     for (size_t k = 0; k + 1 < N; ++k) dirs[k] = dirs[k + 1];
     dirs[N - 1] = step;
-    if (LineStepConverged(run, norm)) {
+    // The whole iteration's move is tested, coordinate by coordinate: the
+    // last line search alone can be short in a curved valley while the
+    // iteration still moves the point a long way.
+    run.d = step;
+    // With no trial point solved there is no valley to follow: the penalties
+    // alone would move the point about until the call limit.
+    if (LineStepConverged(run, norm) || run.bestValue >= PenaltyCeiling()) {
       fret = EvaluateObjective(run, run.x0);
       break;
     }

@@ -196,11 +196,19 @@ TEST_F(MinMaxTest, VariableMetricGoesOnAlongTheOtherVariablesAtALimit) {
 }
 
 TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
-  // Conjugate directions stop in Rosenbrock's valley: the step test compares
-  // the iteration's step with the tolerance times the point.
-  ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodConjugate));
-  EXPECT_NEAR(Value("f"), 4.823, 1e-3);
-  EXPECT_EQ(Calls(), 78);
+  // Conjugate directions test the whole iteration's move against the
+  // tolerance times the point, and their line searches resolve finer than
+  // that: they follow a curved valley to its end, on a limit too.
+  ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodConjugate, 1e-4, 5000)) << alerts.last_text;
+  EXPECT_NEAR(Value("f"), 0.04, 1e-6);
+  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodConjugate, 1e-4, 5000)) << alerts.last_text;
+  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-4);
+  // 400 calls are too few for the valley: the search says so.
+  alerts.answer = kModalNo;
+  Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodConjugate, 1e-4, 400);
+  alerts.answer = kModalYes;
+  EXPECT_EQ(alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0), 0u)
+      << alerts.last_text;
   // Nelder-Mead at 1E-4 measures the spread against the simplex's present
   // values (not the wide first simplex) and draws the simplex again once it
   // has settled: it reaches Rosenbrock's optimum.
