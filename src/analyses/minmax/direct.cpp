@@ -245,7 +245,10 @@ void Direct::Choose(std::vector<std::pair<int, int>>& S) {
       else if (i < j) lo = std::min(lo, slope);
       else hi = std::max(hi, slope);
     }
-    if (!drop) drop = lo < hi || fj - lo * dj > minf_ - eps_ * std::fabs(minf_);
+    // eps is already an absolute margin (1E-4 of the best value, at least
+    // 1E-4): scaled by the best value once more it kept large objectives
+    // from ever refining around their best rectangle.
+    if (!drop) drop = lo < hi || fj - lo * dj > minf_ - eps_;
     if (drop) S[static_cast<size_t>(j)].first = 0;
   }
 }

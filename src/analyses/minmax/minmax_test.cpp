@@ -671,6 +671,15 @@ const char* kGoldsteinPrice =
     "*(30 + (2*x - 3*y)^2*(18 - 32*x + 12*x^2 + 48*y - 36*x*y + 27*y^2))\n"
     "$VarInfo x GUESS=1 LOWER=-2 UPPER=2\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
 
+TEST_F(MinMaxTest, DirectRefinesAroundALargeBestValue) {
+  // With a best value of 445 the margin that a rectangle must promise to
+  // beat stays 0.04, not 20: the search closes in on the optimum.
+  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
+  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-5);
+  ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
+  EXPECT_NEAR(Value("f"), 0.04, 1e-4);
+}
+
 TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
   struct Case {
     const char* name;
@@ -683,8 +692,7 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
       {"DIRECT, Branin", kBranin, kMethodDirect, 400, kBraninMin, 1e-5},
       {"DIRECT, camel", kCamel, kMethodDirect, 400, kCamelMin, 1e-5},
       {"DIRECT, Goldstein-Price", kGoldsteinPrice, kMethodDirect, 400, 3, 1e-4},
-      // The stagnation test ends this one in the valley, after 939 calls.
-      {"DIRECT, Rosenbrock", kRosenbrock, kMethodDirect, 2000, 0, 1.5e-3},
+      {"DIRECT, Rosenbrock", kRosenbrock, kMethodDirect, 2000, 0, 2e-4},
       {"genetic, Branin", kBranin, kMethodGenetic, 400, kBraninMin, 1e-3},
       {"genetic, camel", kCamel, kMethodGenetic, 400, kCamelMin, 1e-3},
       {"genetic, Rosenbrock", kRosenbrock, kMethodGenetic, 400, 0, 1e-2},
