@@ -487,11 +487,7 @@ TextbookOpenResult OpenTextbookProblem(const std::string& indexPath, const Textb
   const std::string doc = TextbookDocumentPath(indexPath, p.Document);
   const auto found = ResolvePath(doc);
   if (!found || !IsRegularFile(*found)) {
-    ClearError();
-    SetPlaceholder(1, doc);
-    SetError(kMsgFileNotFound);
-    Alert(LoadMessage(kMsgFileNotFound), kAlertError, true);
-    ClearError();
+    ShowTextbookMessage(kMsgFileNotFound, doc, kAlertWarning);
     return TextbookOpenResult::Missing;
   }
   Textbook().HelpFile = TextbookHelpPath(indexPath, p);

@@ -40,13 +40,6 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
 
 std::string Trimmed(const std::string& s) { return TrimBlanks(s); }
 
-void ShowMessage(int id, const std::string& p1, int kind) {
-  ClearError();
-  SetPlaceholder(1, p1);
-  SetError(id);
-  Alert(LoadMessage(id), kind, true);
-  ClearError();
-}
 
 bool IsAbsolute(const std::string& p) {
   return (!p.empty() && (p[0] == '\\' || p[0] == '/')) || (p.size() > 1 && p[1] == ':');
@@ -78,7 +71,7 @@ bool ReadTextbookMenu(const std::string& path, TextbookMenu& menu) {
   menu = {};
   std::vector<std::string> lines;
   if (!ReadLines(path, lines)) {
-    ShowMessage(kMsgFileNotFound, path, 4);
+    ShowTextbookMessage(kMsgFileNotFound, path, 4);
     return false;
   }
   menu.Caption = lines.empty() ? std::string() : Trimmed(lines[0]);
@@ -86,7 +79,7 @@ bool ReadTextbookMenu(const std::string& path, TextbookMenu& menu) {
   char* end = nullptr;
   const long number = std::strtol(format.c_str(), &end, 10);
   if (format.empty() || end == format.c_str() || number != 1) {
-    ShowMessage(kMsgTextbookFileFormat, "", 0);
+    ShowTextbookMessage(kMsgTextbookFileFormat, "", 0);
     return false;
   }
   int chapter = -1;
@@ -117,7 +110,7 @@ TextbookProblemList ReadTextbookProblems(const std::string& path, int itemNo) {
   TextbookProblemList list;
   std::vector<std::string> lines;
   if (!ReadLines(path, lines)) {
-    ShowMessage(kMsgFileNotFound, path, 4);
+    ShowTextbookMessage(kMsgFileNotFound, path, 4);
     return list;
   }
   for (size_t k = 2; k < 5 && k < lines.size(); ++k) list.Headings[k - 2] = lines[k];
@@ -140,7 +133,7 @@ TextbookProblemList ReadTextbookProblems(const std::string& path, int itemNo) {
     if (t.find("@@@@@") != std::string::npos) break;
     TextbookProblem p;
     if (!ParseProblem(t, p)) {
-      ShowMessage(kMsgErrorInFile, path, 0);
+      ShowTextbookMessage(kMsgErrorInFile, path, 0);
       break;
     }
     list.Problems.push_back(std::move(p));
@@ -188,6 +181,14 @@ std::string TextbookHelpPath(const std::string& indexPath, const TextbookProblem
   }
   const auto found = ResolvePath(candidate);
   return found && IsRegularFile(*found) ? *found : std::string();
+}
+
+void ShowTextbookMessage(int id, const std::string& p1, int kind) {
+  ClearError();
+  SetPlaceholder(1, p1);
+  SetError(id);
+  Alert(LoadMessage(id), kind, true);
+  ClearError();
 }
 
 TextbookState& Textbook() {

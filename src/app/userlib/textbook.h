@@ -83,4 +83,8 @@ struct TextbookState {
   std::string ProblemName;  // its caption
 };
 TextbookState& Textbook();
+
+// Shows message id with p1 as its first placeholder, as an alert of the given
+// kind, and leaves the error state clear.
+void ShowTextbookMessage(int id, const std::string& p1, int kind);
 }  // namespace zor

@@ -26,7 +26,6 @@
 #include "app/shell_state.h"
 #include "app/userlib/ui/library_manager_dialog.h"
 #include "app/userlib/library_scan.h"
-#include "app/userlib/textbook.h"
 #include "core/paths.h"
 #include "windows/equations/funcinfo/auto_load.h"
 #include "windows/equations/funcinfo/ui/funcinfo_help.h"
