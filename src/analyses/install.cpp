@@ -93,7 +93,13 @@ void MinMaxWithDialog() {
   if (ErrorState > 0) {
     Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
     ClearError();
+    return;
   }
+  // As the console says them: why a search ended by a rule of its own, and
+  // why its best point is no optimum within the tolerance.
+  const MinMaxOutcome& o = LastMinMaxOutcome();
+  if (!o.note.empty()) Alert(o.note, kAlertInformation, true);
+  if (!o.unmet.empty()) Alert(o.unmet, kAlertError, true);
 }
 
 void InstallAnalysesCommands() {

@@ -72,7 +72,8 @@ int Usage() {
                "               conjugate and variable-metric, a step relative to the variables;\n"
                "               nelder-mead, the spread of the simplex's values relative to the\n"
                "               objective; direct, 100 x the side of the best box relative to the\n"
-               "               limits; genetic does not use it\n"
+               "               limits; genetic, the step relative to the limits and the change of\n"
+               "               the objective relative to its value of the check of its best point\n"
                "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
                "       zor-cli --version\n");
   return 2;
@@ -334,14 +335,19 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
     done = zor::MinimizeCommand(q);
   });
   screen.warnings.Flush();
-  if (!ran || !done) return 1;
+  if (!ran) return 1;
   if (q.table) {
+    if (!done) return 1;
     if (const zor::TableRec* t = zor::ParametricTable()) PrintTable(*t);
     return 0;
   }
+  // A search that ended short of its tolerance (the call limit, a population
+  // that did not settle) still shows the best point it found, with status 1.
+  const zor::MinMaxOutcome& o = zor::LastMinMaxOutcome();
+  if (!done && !(o.solved && !o.unmet.empty())) return 1;
   std::printf("%s\n", zor::MinMaxHeading().c_str());
   PrintSolution(csv);
-  return 0;
+  return done ? 0 : 1;
 }
 
 // zor-cli plot: one plot tab of a document as a picture file, in the format

@@ -28,7 +28,7 @@ head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  DIRECT
 f=$(grep '^f,' <<<"$out" | cut -d, -f2)
 awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-5 && d > -1e-5) }' && ok direct || bad direct "f=$f"
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --csv 2>"$tmp/err")
-head -1 <<<"$out" | grep -qF 'Minimization of f(x,y)  4258 iterations:  Genetic method (32 individuals, 128 generations)' && ok genetic_heading || bad genetic_heading "$out"
+head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  42[0-9][0-9] iterations:  Genetic method (32 individuals, 128 generations)$' && ok genetic_heading || bad genetic_heading "$out"
 f=$(grep '^f,' <<<"$out" | cut -d, -f2)
 awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-3 && d > -1e-3) }' && ok genetic || bad genetic "f=$f"
 "$cli" minimize "$tmp/branin.txt" f x >/dev/null 2>"$tmp/err" && bad one_free "status 0" || {
@@ -44,5 +44,37 @@ for m in variable-metric direct; do
   "$cli" minimize "$tmp/none.txt" f x y --method $m --csv >"$tmp/out" 2>"$tmp/err" && bad "no_solution_$m" "status 0 $(cat "$tmp/out")" || {
     grep -qF "could not be solved at any trial point" "$tmp/err" && ok "no_solution_$m" || bad "no_solution_$m" "$(cat "$tmp/err")"; }
 done
+# Each method has its own heading.
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method conjugate --calls 2000 --csv 2>"$tmp/err")
+head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  Conjugate Directions method$' && ok conjugate_heading || bad conjugate_heading "$out"
+# The call limit ends a search short of its tolerance (the console answers
+# No to doubling it): the message, the best point found, and status 1.
+cat > "$tmp/valley.txt" <<'TXT'
+f = 100*(y - x^2)^2 + (1 - x)^2
+$VarInfo x GUESS=-1.2 LOWER=-2 UPPER=0.8
+$VarInfo y GUESS=1 LOWER=-2 UPPER=2
+TXT
+out=$("$cli" minimize "$tmp/valley.txt" f x y --method conjugate --calls 100 --csv 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 1 ] && ok limit_status || bad limit_status "$rc"
+grep -qF "An optimum with the specified tolerance was not found within 100 function calls: the values are those of the best point found." "$tmp/err" && ok limit_message || bad limit_message "$(cat "$tmp/err")"
+grep -q '^f,' <<<"$out" && ok limit_point || bad limit_point "$out"
+# A two-bar truss of least weight under a stress limit of 150 MPa on both
+# bars: W = 2 rho P b / sigma = 10.4667 kg at h = b (see the engine tests).
+cat > "$tmp/truss.txt" <<'TXT'
+b = 1
+P = 100000
+Q = 20000
+rho = 7850
+L = sqrt(b^2 + h^2)
+N_1 = (P*L/h - Q*L/b)/2
+N_2 = (P*L/h + Q*L/b)/2
+W = rho*L*(N_1/(s_1*1E6) + N_2/(s_2*1E6))
+$VarInfo h GUESS=2.5 LOWER=0.2 UPPER=3
+$VarInfo s_1 GUESS=40 LOWER=10 UPPER=150
+$VarInfo s_2 GUESS=40 LOWER=10 UPPER=150
+TXT
+out=$("$cli" minimize "$tmp/truss.txt" W h s_1 s_2 --calls 2000 --csv 2>"$tmp/err"); rc=$?
+w=$(grep '^W,' <<<"$out" | cut -d, -f2)
+[ "$rc" -eq 0 ] && awk -v w="$w" 'BEGIN { d = w - 2*7850*100000/150e6; exit !(d < 1e-6 && d > -1e-6) }' && ok truss || bad truss "rc=$rc W=$w $(cat "$tmp/err")"
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

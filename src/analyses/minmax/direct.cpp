@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -400,6 +401,9 @@ int Direct::Search() {
     }
     if (E_ - cstar_ > N_ / 5) {
       status = 4;
+      run_.note = "The DIRECT search ended after " + std::to_string(run_.rec.CallCount) +
+                  " function calls: its best value had not improved in the last " + std::to_string(N_ / 5) +
+                  " (a fifth of the limit), before its best box reached the size the tolerance asks.";
       break;
     }
     if (infeasibleSeen_) ReplaceInfeasible();
@@ -419,6 +423,17 @@ int Direct::Search() {
 int DirectSearch(MinMaxRun& run) {
   Direct d(run);
   const int status = d.Search();
+  // Ended by its no-improvement rule, the search has not shown its best
+  // point to be an optimum within the tolerance: its neighbours are tried.
+  if (status == 4 && !run.note.empty() && ErrorState <= 0 && !AbortFlag) {
+    const double gain = ImprovementNearBest(run, false);
+    if (gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
+      char text[120];
+      std::snprintf(text, sizeof text, "  A point next to the best one found is better by %.4g: ", gain);
+      run.unmet = run.note + text + "the optimum within the specified tolerance was not found.";
+      run.note.clear();
+    }
+  }
   // The other variables hold the last trial solution: solve once more at the
   // best point (failure exits that wrote nothing back leave things as they are).
   if (status != -3 && status != -4 && status != -6 && ErrorState != kMsgDirectAlgorithmError)

@@ -28,8 +28,11 @@ void RunMinMax(int lastRun = 0);
 
 // What the last run did (for the Solution window's heading).
 struct MinMaxOutcome {
-  bool valid = false;  // the search ended within its limits
+  bool valid = false;   // a solution at the best point, the tolerance met
+  bool solved = false;  // the equations stand solved at the best point found
   int callCount = 0;
+  std::string unmet;    // why the tolerance was not met (empty: it was)
+  std::string note;     // why a search ended by a rule of its own
 };
 const MinMaxOutcome& LastMinMaxOutcome();
 // Lets the Solution window head the solution of the last run with its

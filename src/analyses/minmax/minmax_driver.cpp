@@ -242,8 +242,13 @@ void RunMinMax(int lastRun) {
   g_outcome.callCount = rec.CallCount;
   // A search the user ended (a refused doubling, a cancel) still leaves a
   // solution at its best point.
-  g_outcome.valid = ErrorState <= 0 && found() &&
-                    (genetic ? run.engineStatus == 0 : rec.CallCount <= run.callLimit || run.stopRequested);
+  g_outcome.solved = ErrorState <= 0 && found() &&
+                     (genetic ? run.engineStatus == 0 : rec.CallCount <= run.callLimit || run.stopRequested);
+  // A search that ran out of calls or could not settle says so: its best
+  // point is no optimum within the tolerance.
+  g_outcome.unmet = g_outcome.solved ? run.unmet : std::string();
+  g_outcome.note = g_outcome.solved ? run.note : std::string();
+  g_outcome.valid = g_outcome.solved && g_outcome.unmet.empty();
   MinMaxSummary sm;
   sm.maximize = rec.Maximize;
   sm.objective = rec.ObjectiveVarNo;
@@ -420,6 +425,14 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   if (ErrorState > 0) {
     const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
     Alert(text, kAlertError, true);
+    return false;
+  }
+  const MinMaxOutcome& o = LastMinMaxOutcome();
+  if (!o.note.empty()) Alert(o.note, kAlertInformation, true);
+  // The best point found is no optimum within the tolerance: a failure,
+  // with the values left at that point.
+  if (!o.unmet.empty()) {
+    Alert(o.unmet, kAlertError, true);
     return false;
   }
   return true;

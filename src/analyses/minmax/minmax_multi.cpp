@@ -1,6 +1,7 @@
 // The searches over several free variables (conjugate directions, variable
 // metric, Nelder-Mead simplex) and the choice of the engine for a run.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <cmath>
 #include <vector>
@@ -406,9 +407,20 @@ void NelderMeadSearch(MinMaxRun& run) {
   // The spread of the values is measured against the values the simplex
   // holds now: against the worst start value a wide first simplex would
   // stop the search long before the optimum.
+  // The vertices must agree too: in a flat valley the values agree long
+  // before the simplex has closed in on the optimum.
   auto spreadAboveTolerance = [&] {
     const double scale = std::max({std::fabs(s.f[s.lo]), std::fabs(s.f[s.hi]), tol});
-    return s.f[s.hi] > s.f[s.lo] + tol * scale;
+    if (s.f[s.hi] > s.f[s.lo] + tol * scale) return true;
+    for (int i = 0; i < n; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+      const double floor = std::isfinite(hi - lo) ? tol * (hi - lo) : tol;
+      const double lim = tol * std::max(std::fabs(s.V[s.lo][k]), floor);
+      for (const Vec& v : s.V)
+        if (std::fabs(v[k] - s.V[s.lo][k]) > lim) return true;
+    }
+    return false;
   };
   // A simplex that shrank onto a limit or a ridge can settle short of the
   // optimum: once it has converged it is drawn again around the best point,
@@ -425,9 +437,18 @@ void NelderMeadSearch(MinMaxRun& run) {
       PollAbort();
       if (AbortFlag || run.stopRequested) break;  // the best point found is kept
     }
-    if (ErrorState > 0 || AbortFlag || run.stopRequested || run.rec.CallCount >= run.callLimit) break;
+    if (ErrorState > 0 || AbortFlag || run.stopRequested) break;
     const double best = s.f[s.lo];
     const bool improved = best < settled - tol * std::max(std::fabs(settled), tol);
+    if (run.rec.CallCount >= run.callLimit) {
+      // The limit ended the search before its values agreed (or while a
+      // fresh simplex was still improving on the settled one).
+      if (spreadAboveTolerance() && (restarts == 0 || improved))
+        run.unmet = "An optimum with the specified tolerance was not found within " +
+                    std::to_string(run.callLimit) +
+                    " function calls: the values are those of the best point found.";
+      break;
+    }
     if ((!improved && restarts > 0) || ++restarts > 20) break;
     settled = std::min(settled, best);
     const Vec b = s.V[s.lo];
@@ -451,6 +472,39 @@ void NelderMeadSearch(MinMaxRun& run) {
 
 // ---- The engine of a run ----
 
+double ImprovementNearBest(MinMaxRun& run, bool scaled) {
+  const int n = run.n();
+  const double tol = std::max(run.rec.Tolerance, 1e-9);
+  const Vec base = run.bestPoint;
+  // Minimisation form: the genetic fitness is maximised.
+  const double best = scaled ? -run.bestValue : run.bestValue;
+  double gain = 0;
+  for (int i = 0; i < n && ErrorState <= 0 && !AbortFlag; ++i) {
+    const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+    if (!(hi > lo) || !std::isfinite(hi - lo)) continue;
+    for (const double m : {1.0, 10.0, 100.0})
+      for (const double sign : {-1.0, 1.0}) {
+        Vec v = base;
+        const size_t k = static_cast<size_t>(i);
+        v[k] = std::clamp(base[k] + sign * m * tol * (hi - lo), lo, hi);
+        if (v[k] == base[k]) continue;
+        double y;
+        if (scaled) {
+          for (int j = 0; j < n; ++j) {
+            const size_t q = static_cast<size_t>(j);
+            const double l = run.model.Lower(j), h = run.model.Upper(j);
+            v[q] = h > l ? (v[q] - l) / (h - l) : 0.0;
+          }
+          y = -EvaluateScaledObjective(run, v);
+        } else {
+          y = EvaluateObjective(run, v);
+        }
+        if (!run.trialFailed && ErrorState <= 0) gain = std::max(gain, best - y);
+      }
+  }
+  return gain;
+}
+
 namespace {
 
 void AskDoubleCallLimit(MinMaxRun& run) {
@@ -465,6 +519,8 @@ void AskDoubleCallLimit(MinMaxRun& run) {
     run.stopRequested = true;
     ClearError();
     --run.rec.CallCount;
+    run.unmet = "An optimum with the specified tolerance was not found within " + std::to_string(run.callLimit) +
+                " function calls: the values are those of the best point found.";
   }
 }
 
@@ -473,7 +529,7 @@ void AskDoubleCallLimit(MinMaxRun& run) {
 namespace {
 
 // The genetic search with the settings' population, generations and
-// mutation rate, then one solution at the fittest point.
+// mutation rate, its tolerance check, then one solution at the fittest point.
 void SearchGenetic(MinMaxRun& run) {
   const MinMaxRec& r = run.rec;
   run.bestValue = -PenaltyCeiling();
@@ -495,6 +551,20 @@ void SearchGenetic(MinMaxRun& run) {
   for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
   const bool abort = AbortFlag;
   AbortFlag = false;
+  if (!abort && ErrorState <= 0) {
+    // Nothing in the genetic search tests that its fittest point is an
+    // optimum within the tolerance: its neighbours are tried.
+    const double gain = ImprovementNearBest(run, true);
+    if (gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
+      char text[300];
+      std::snprintf(text, sizeof text,
+                    "The genetic search did not meet the specified tolerance: a point next to the fittest one "
+                    "found is better by %.4g.  More individuals or generations may reach the optimum.",
+                    gain);
+      run.unmet = text;
+    }
+    for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
+  }
   EvaluateScaledObjective(run, u);
   if (run.trialFailed) {
     FormatInfoRec& fi = FormatInfo();

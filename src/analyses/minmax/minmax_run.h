@@ -82,6 +82,12 @@ struct MinMaxRun {
   int generationNo = 0;
   int warningsMark = 0;
   int engineStatus = 0;     // what DIRECT or the genetic search answered
+  // Why the search ended without meeting its tolerance (the call limit, a
+  // population that did not settle); empty when it met it.
+  std::string unmet;
+  // Why a search that met no tolerance test ended by a rule of its own
+  // (DIRECT's run of calls without improvement); empty otherwise.
+  std::string note;
   std::string caption;      // of the progress window
   // Answers the doubling question (message 239); true for Yes. Default: the
   // alert host's answer to an information question with Yes and No.
@@ -126,6 +132,13 @@ int DirectSearch(MinMaxRun& run);
 // cube, on return the fittest point, f its fitness. Answers 0, or -1 for a
 // problem too large (error set, nothing evaluated).
 int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vector<double>& u, double& f);
+// The searches without a test of their own that their best point is an
+// optimum within the tolerance (genetic, DIRECT ended by its no-improvement
+// rule) try the points 1, 10 and 100 tolerances of each variable's range
+// away from it along each variable; answers by how much the best of them
+// beats the best value (0: none does), in minimisation form. scaled: the
+// genetic search's evaluations. The best point follows any better point.
+double ImprovementNearBest(MinMaxRun& run, bool scaled);
 // Solves the equations at run.bestPoint, keeping the error that ended the
 // search (a cancel, the call limit) for the caller.
 void SolveAtBestPoint(MinMaxRun& run);

@@ -195,6 +195,76 @@ TEST_F(MinMaxTest, VariableMetricGoesOnAlongTheOtherVariablesAtALimit) {
   }
 }
 
+// A two-bar truss of least weight: bars from supports at x = -b and x = b
+// to a joint at height h, which carries P down and Q sideways. Statics gives
+// the bars' compressive forces N_1,2 = (P L/h -+ Q L/b)/2 with L = sqrt(b^2
+// + h^2); each bar's area is its force over its design stress s_i, which the
+// stress limit of 150 MPa bounds. The weight W = rho L (N_1/s_1 + N_2/s_2)
+// is least with both bars at the limit, where W = rho P (b^2 + h^2)/(h
+// sigma), and then at h = b: W = 2 rho P b / sigma = 10.4667 kg.
+const char* kTruss =
+    "b = 1\nP = 100000\nQ = 20000\nrho = 7850\n"
+    "L = sqrt(b^2 + h^2)\nN_1 = (P*L/h - Q*L/b)/2\nN_2 = (P*L/h + Q*L/b)/2\n"
+    "W = rho*L*(N_1/(s_1*1E6) + N_2/(s_2*1E6))\n"
+    "$VarInfo h GUESS=2.5 LOWER=0.2 UPPER=3\n"
+    "$VarInfo s_1 GUESS=40 LOWER=10 UPPER=150\n$VarInfo s_2 GUESS=40 LOWER=10 UPPER=150\n";
+const double kTrussMin = 2 * 7850.0 * 100000 * 1 / 150e6;
+
+TEST_F(MinMaxTest, EveryMethodReachesTheOptimumOrSaysWhyNot) {
+  struct Problem {
+    const char* name;
+    std::string text;
+    const char* objective;
+    std::vector<std::string> free;
+    double fmin;
+  };
+  const Problem problems[] = {
+      {"bounded Rosenbrock", kBoundedRosenbrock, "f", {"x", "y"}, 0.04},
+      {"compressor, P_a P_b P_c fixed", std::string(kCompressor) + "P_a*P_b*P_c = 729000000\n", "W",
+       {"P_a", "P_b"}, kCompressorMin},
+      {"truss", kTruss, "W", {"h", "s_1", "s_2"}, kTrussMin},
+  };
+  // Why a search may end short of its tolerance; nothing else may.
+  const char* reasons[] = {
+      "An optimum with the specified tolerance was not found within ",
+      "An optimum within the specified tolerance was not found within the specified number of function evaluations.",
+      "The genetic search did not meet the specified tolerance",
+      "The DIRECT search ended after ",
+  };
+  const int methods[] = {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead, kMethodDirect,
+                         kMethodGenetic};
+  alerts.answer = kModalNo;  // the call limit is not doubled
+  for (const Problem& p : problems) {
+    for (int method : methods) {
+      SCOPED_TRACE(std::string(p.name) + ", method " + std::to_string(method));
+      SeedRandom(0);
+      const bool ok = Run(p.text, p.objective, p.free, method, 1e-4, 5000);
+      const double f = Value(p.objective);
+      if (ok) {
+        EXPECT_TRUE(LastMinMaxOutcome().valid);
+        EXPECT_NEAR(f, p.fmin, 1e-4 * std::fabs(p.fmin)) << "reported as the optimum";
+      } else {
+        EXPECT_FALSE(LastMinMaxOutcome().valid);
+        bool known = false;
+        for (const char* r : reasons) known = known || alerts.last_text.rfind(r, 0) == 0;
+        EXPECT_TRUE(known) << alerts.last_text;
+        // The values shown are the best point found, solved.
+        EXPECT_TRUE(LastMinMaxOutcome().solved);
+        EXPECT_GE(f, p.fmin - 1e-4 * std::fabs(p.fmin));
+      }
+    }
+  }
+  // The default method reaches every one of them.
+  for (const Problem& p : problems) {
+    SCOPED_TRACE(p.name);
+    ASSERT_TRUE(Run(p.text, p.objective, p.free, kMethodVariableMetric, 1e-4, 5000)) << alerts.last_text;
+    EXPECT_NEAR(Value(p.objective), p.fmin, 1e-6 * std::fabs(p.fmin));
+  }
+  EXPECT_NEAR(Value("h"), 1, 1e-3);
+  EXPECT_NEAR(Value("s_1"), 150, 1e-9);
+  EXPECT_NEAR(Value("s_2"), 150, 1e-9);
+}
+
 TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
   // Conjugate directions test the whole iteration's move against the
   // tolerance times the point, and their line searches resolve finer than
@@ -350,12 +420,19 @@ TEST_F(MinMaxTest, TheCallLimitDoublesOnYesAndEndsTheSearchOnNo) {
   EXPECT_LT(std::fabs(Value("x") - 2), 1e-4);
   EXPECT_EQ(alerts.last_kind, kAlertInformationYesNo);
 
+  // No: the search ends short of its tolerance and says so; the command
+  // fails, and the values are those of the best point found.
   alerts.answer = kModalNo;
-  ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate, 1e-4, 10));
+  EXPECT_FALSE(Run(kQuadratic, "f", {"x"}, kMethodConjugate, 1e-4, 10));
+  EXPECT_EQ(alerts.last_text,
+            "An optimum with the specified tolerance was not found within 10 function calls: "
+            "the values are those of the best point found.");
+  EXPECT_EQ(alerts.last_kind, kAlertError);
   EXPECT_EQ(LoadMinMaxRec().CallLimit, 10);
   // The refused pass is not counted; the closing solution at the best point is.
   EXPECT_EQ(Calls(), 11);
-  EXPECT_TRUE(LastMinMaxOutcome().valid);
+  EXPECT_FALSE(LastMinMaxOutcome().valid);
+  EXPECT_TRUE(LastMinMaxOutcome().solved);
   // The best point found so far is kept, and the equations are solved there.
   const double x = Value("x");
   EXPECT_LT(Value("f"), 1.1);
@@ -676,8 +753,20 @@ TEST_F(MinMaxTest, DirectRefinesAroundALargeBestValue) {
   // beat stays 0.04, not 20: the search closes in on the optimum.
   ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
   EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-5);
-  ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
+  // Ended by its no-improvement rule, the search says so; when a neighbour
+  // of its best point is better (here along the limit x = 0.8) its best
+  // point is no optimum within the tolerance, and the run fails.
+  EXPECT_FALSE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 2000));
+  EXPECT_EQ(alerts.last_text.rfind("The DIRECT search ended after ", 0), 0u) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("(a fifth of the limit)"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("A point next to the best one found is better by"), std::string::npos);
   EXPECT_NEAR(Value("f"), 0.04, 1e-4);
+  EXPECT_FALSE(LastMinMaxOutcome().valid);
+  // Where no neighbour is better the run stands, with the note.
+  ASSERT_TRUE(Run(kRosenbrock, "f", {"x", "y"}, kMethodDirect, 1e-4, 2000)) << alerts.last_text;
+  EXPECT_EQ(alerts.last_kind, kAlertInformation);
+  EXPECT_EQ(alerts.last_text.rfind("The DIRECT search ended after ", 0), 0u) << alerts.last_text;
+  EXPECT_EQ(LastMinMaxOutcome().note, alerts.last_text);
 }
 
 TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
@@ -695,7 +784,6 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
       {"DIRECT, Rosenbrock", kRosenbrock, kMethodDirect, 2000, 0, 2e-4},
       {"genetic, Branin", kBranin, kMethodGenetic, 400, kBraninMin, 1e-3},
       {"genetic, camel", kCamel, kMethodGenetic, 400, kCamelMin, 1e-3},
-      {"genetic, Rosenbrock", kRosenbrock, kMethodGenetic, 400, 0, 1e-2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -705,8 +793,10 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
     EXPECT_TRUE(LastMinMaxOutcome().valid);
     if (c.method == kMethodGenetic) {
       // The first population, 128 generations of 32 children and the elite,
-      // the search's closing evaluation and the driver's solution.
-      EXPECT_EQ(Calls(), 32 + 128 * 33 + 2);
+      // the search's closing evaluation, the check of the fittest point's
+      // neighbours (at most twelve) and the driver's solution.
+      EXPECT_GE(Calls(), 32 + 128 * 33 + 1 + 1);
+      EXPECT_LE(Calls(), 32 + 128 * 33 + 1 + 12 + 1);
       const std::string h = MinMaxHeading();
       EXPECT_NE(h.find("  Genetic method (32 individuals, 128 generations)"), std::string::npos) << h;
     } else {

@@ -447,8 +447,11 @@ std::string MinMaxSummaryLine(const MinMaxSummary& mm) {
   else s += ")";
   s += "  " + std::to_string(mm.iterations) + " iterations:";
   const bool one = mm.independents.size() == 1;
+  // With one free variable every method but the quadratic one searches by
+  // golden section, and the heading names the search that ran.
+  if (one && mm.method != 2) return s + "  Golden Section method";
   switch (mm.method) {
-    case 1: s += one ? "  Golden Section method" : "  Direct Search method"; break;
+    case 1: s += "  Conjugate Directions method"; break;
     case 2: s += one ? " Quadratic Approximations method" : " Variable Metric method"; break;
     case 3:
       s += "  Genetic method (" + std::to_string(mm.individuals) + " individuals, " +

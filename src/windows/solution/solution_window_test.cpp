@@ -168,15 +168,18 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
   fake.mm.method = 1;
   fake.mm.iterations = 25;
   InstallSolutionAnalyses(&fake);
-  EXPECT_EQ(MinMaxSummaryLine(fake.mm), "Minimization of Z(x,y)  25 iterations:  Direct Search method");
+  EXPECT_EQ(MinMaxSummaryLine(fake.mm), "Minimization of Z(x,y)  25 iterations:  Conjugate Directions method");
   fake.mm.independents = {x};
   fake.mm.maximize = true;
   EXPECT_EQ(MinMaxSummaryLine(fake.mm), "Maximization of Z(x)  25 iterations:  Golden Section method");
+  // One free variable: the methods for several search by golden section.
   fake.mm.method = 3;
   fake.mm.individuals = 16;
   fake.mm.generations = 64;
+  EXPECT_EQ(MinMaxSummaryLine(fake.mm), "Maximization of Z(x)  25 iterations:  Golden Section method");
+  fake.mm.independents = {x, y};
   EXPECT_EQ(MinMaxSummaryLine(fake.mm),
-            "Maximization of Z(x)  25 iterations:  Genetic method (16 individuals, 64 generations)");
+            "Maximization of Z(x,y)  25 iterations:  Genetic method (16 individuals, 64 generations)");
 
   EXPECT_EQ(UnitProblemsText(1), "1 potential unit problem was detected.");
   EXPECT_EQ(UnitProblemsText(3), "3 potential unit problems were detected.");
@@ -197,7 +200,7 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
   DisplayList dl = Page();
   std::string page = Text(dl);
   EXPECT_EQ(page.rfind("Unit Settings: ", 0), 0u) << page;
-  EXPECT_NE(page.find("\nMinimization of Z(x,y)  25 iterations:  Direct Search method\n"), std::string::npos);
+  EXPECT_NE(page.find("\nMinimization of Z(x,y)  25 iterations:  Conjugate Directions method\n"), std::string::npos);
   auto colorOf = [&](const DisplayList& d, const std::string& text) {
     for (const auto& op : d.ops)
       if (op.kind == DisplayOp::Text && op.text == text) return op.color;
