@@ -300,5 +300,74 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
   ResetProgramState();
 }
 
+// A search that fails shows, as the console's status 1, its message and the
+// Solution window captioned "Last Iteration Values": no trial point solves,
+// or the call limit ends the search short of its tolerance.
+TEST(MinMaxMenu, AFailedSearchShowsItsMessageUnderLastIterationValues) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* calls;  // typed into "Max. function calls"
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no trial point solves",
+       "f = x^2 + y^2 + A\nA*A = -1 - x^2\n$VarInfo x GUESS=1 LOWER=-5 UPPER=5\n$VarInfo y GUESS=1 LOWER=-5 UPPER=5\n",
+       "400", "The equations could not be solved at any trial point."},
+      {"the call limit refused",
+       "f = 100*(y - x^2)^2 + (1 - x)^2\n$VarInfo x GUESS=-1.2 LOWER=-2 UPPER=0.8\n"
+       "$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n",
+       "100",
+       "An optimum with the specified tolerance was not found within 100 function calls: the values are those "
+       "of the best point found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlainTextEditorHost editor;
+    HeadlessAlertHost alerts;
+    alerts.answer = kModalNo;  // the question to double the call limit
+    ModelWarningHost warnings;
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
+    QtAnalysesDialogs dialogs;
+    InstallAnalysesDialogs(&dialogs);
+    {
+      MainFrame frame("ZOR", 1024);
+      frame.resize(900, 620);
+      auto* equations = new EquationsStandIn;
+      editor.Attach(equations);
+      frame.AddChildWindow(equations, kSlotEquations);
+      frame.AddChildWindow(new TSolutionForm, kSlotSolution);
+      frame.show();
+      equations->EditorWidget()->setPlainText(QString::fromUtf8(c.text));
+      WhenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TMinMaxDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        ClickItem(dlg->ListBox1, "f");
+        ClickItem(dlg->ListBox2, "x");
+        ClickItem(dlg->ListBox2, "y");
+        QTest::mouseClick(dlg->Algorithm[0], Qt::LeftButton);  // conjugate directions
+        TypeInto(dlg->MaxItV, c.calls);
+        QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+      });
+      frame.Action("MinMax")->trigger();
+      QApplication::processEvents();
+      EXPECT_EQ(alerts.last_text.rfind(c.message, 0), 0u) << alerts.last_text;
+      EXPECT_EQ(alerts.last_kind, kAlertError);
+      EXPECT_FALSE(SolutionAvailable());
+      EXPECT_FALSE(LastMinMaxOutcome().valid);
+      EXPECT_EQ(ChildWindows().Caption(kSlotSolution), "Last Iteration Values");
+    }
+    InstallAnalysesDialogs(nullptr);
+    InstallWarningHost(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    ResetProgramState();
+  }
+}
+
 }  // namespace
 }  // namespace zor
