@@ -287,6 +287,11 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     if (rq_.MinMaxTableMode && ErrorState <= 0) {
       MainBlock().FirstBlock = 0;
       RunMinMax(sequenceEnd);
+      // A run whose search ended short of its tolerance keeps its best point
+      // and says why, as the single command does.
+      const MinMaxOutcome& o = LastMinMaxOutcome();
+      for (const std::string& why : {o.unmet, o.note})
+        if (ErrorState <= 0 && !why.empty()) Warnings().AddWarning("Run " + std::to_string(run) + ": " + why);
     }
     ++done;
     out.RunsSolved.push_back(run);

@@ -71,9 +71,11 @@ int Usage() {
                "               --tol T: golden, the last step in the variable's units; quadratic,\n"
                "               conjugate and variable-metric, a step relative to the variables;\n"
                "               nelder-mead, the spread of the simplex's values relative to the\n"
-               "               objective; direct, 100 x the side of the best box relative to the\n"
-               "               limits; genetic, the step relative to the limits and the change of\n"
-               "               the objective relative to its value of the check of its best point\n"
+               "               objective and of its vertices relative to the variables; direct,\n"
+               "               100 x the side of the best box relative to the limits; genetic\n"
+               "               (and direct ended without improvement), the check of the best\n"
+               "               point: steps of 1, 10 and 100 x T of each variable's range must\n"
+               "               not improve the objective by more than T relative to its value\n"
                "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
                "       zor-cli --version\n");
   return 2;

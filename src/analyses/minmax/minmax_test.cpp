@@ -537,6 +537,32 @@ TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   EXPECT_FALSE(MinimizeCommand(q));
   EXPECT_NE(alerts.last_text.find("The number of degrees of freedom is 0"), std::string::npos) << alerts.last_text;
   ResetAllTables();
+
+  // A run whose search the call limit ends short of its tolerance keeps its
+  // best point and says why in a warning.
+  editor.SetText("f = 100*(y - x^2)^2 + (a - x)^2\n$VarInfo x GUESS=-1.2 LOWER=-2 UPPER=2\n"
+                 "$VarInfo y GUESS=1 LOWER=-2 UPPER=4\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  t = NewParametricTable(2, {VariableIndexByName(m, "a"), VariableIndexByName(m, "f")}, "Table 1");
+  t->SetCell(1, 1, 1, true);
+  t->SetCell(2, 1, 2, true);
+  alerts.answer = kModalNo;
+  MinimizeRequest valley = Request("f", {"x", "y"});
+  valley.table = true;
+  valley.method = kMethodConjugate;
+  valley.callLimit = 50;
+  warnings.items.clear();
+  MinimizeCommand(valley);
+  alerts.answer = kModalYes;
+  // (A refused doubling ends the table's runs, as a cancel does.)
+  ASSERT_FALSE(warnings.items.empty());
+  EXPECT_EQ(warnings.items[0],
+            "Run 1: An optimum with the specified tolerance was not found within 50 function calls: "
+            "the values are those of the best point found.");
+  ResetAbortPolling();
+  ResetAllTables();
 }
 
 TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
