@@ -22,6 +22,12 @@ using Vec = std::vector<double>;
 
 bool Stopped() { return ErrorState > 0 || AbortFlag; }
 
+// Why a search that the call limit ended is no optimum within the tolerance.
+std::string CallLimitUnmet(int32_t limit) {
+  return "An optimum with the specified tolerance was not found within " + std::to_string(limit) +
+         " function calls: the values are those of the best point found.";
+}
+
 // A start value of exactly 0 is replaced by a point inside the bounds.
 double StartValue(const MinMaxRun& run, int i) {
   const double v = run.model.Value(i);
@@ -406,9 +412,9 @@ void NelderMeadSearch(MinMaxRun& run) {
   const double tol = run.rec.Tolerance;
   // The spread of the values is measured against the values the simplex
   // holds now: against the worst start value a wide first simplex would
-  // stop the search long before the optimum.
-  // The vertices must agree too: in a flat valley the values agree long
-  // before the simplex has closed in on the optimum.
+  // stop the search long before the optimum. The vertices must agree too:
+  // in a flat valley the values agree long before the simplex has closed in
+  // on the optimum.
   auto spreadAboveTolerance = [&] {
     const double scale = std::max({std::fabs(s.f[s.lo]), std::fabs(s.f[s.hi]), tol});
     if (s.f[s.hi] > s.f[s.lo] + tol * scale) return true;
@@ -444,9 +450,7 @@ void NelderMeadSearch(MinMaxRun& run) {
       // The limit ended the search before its values agreed (or while a
       // fresh simplex was still improving on the settled one).
       if (spreadAboveTolerance() && (restarts == 0 || improved))
-        run.unmet = "An optimum with the specified tolerance was not found within " +
-                    std::to_string(run.callLimit) +
-                    " function calls: the values are those of the best point found.";
+        run.unmet = CallLimitUnmet(run.callLimit);
       break;
     }
     if ((!improved && restarts > 0) || ++restarts > 20) break;
@@ -519,8 +523,7 @@ void AskDoubleCallLimit(MinMaxRun& run) {
     run.stopRequested = true;
     ClearError();
     --run.rec.CallCount;
-    run.unmet = "An optimum with the specified tolerance was not found within " + std::to_string(run.callLimit) +
-                " function calls: the values are those of the best point found.";
+    run.unmet = CallLimitUnmet(run.callLimit);
   }
 }
 
