@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,6 +16,7 @@
 #include <memory>
 
 #include "app/child_windows.h"
+#include "app/commands.h"
 #include "app/engine.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
@@ -19,6 +24,7 @@
 #include "core/host.h"
 #include "documents/doc_io.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
 #include "plots/model/plot_list.h"
 #include "plots/ui/curve_fit_dlg.h"
 #include "plots/ui/plot_form.h"
@@ -162,6 +168,48 @@ TEST_F(PlotFormGui, ShowsTabsAndSwitchesByClick) {
   EXPECT_TRUE(ChildWindows().TabCaptions(kSlotPlot).empty());
 }
 
+
+// Curve Fit > Plot on the plot that is shown: the fitted curve and its
+// legend are drawn at once, and the legend's middle dot is one character.
+TEST_F(PlotFormGui, CurveFitPlotRepaintsTheShownPlotAtOnce) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  auto* equations = new EquationsStandIn;
+  editor.Attach(equations);
+  frame->AddChildWindow(equations, kSlotEquations);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  InstallCurveFitDialog(frame.get());
+  frame->show();
+  PlotCurve data = Curve(12, 5, [](double x) { return 1 + 0.5 * x * x; });
+  data.TableNo = 2;
+  Plots().CreateTab().Curves.push_back(data);
+  Plots().Select(0);
+  ChildWindows().ShowChild(kSlotPlot);
+  ChildWindows().BringToFront(kSlotPlot);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  QTest::qWait(50);
+  const QImage before = form->Canvas()->grab().toImage();
+  const int paints = form->PaintCount();
+
+  WhenModal([](QWidget* w) {
+    auto* d = qobject_cast<TCurveFitDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->PolyB, Qt::LeftButton);
+    d->OrderBox->setValue(2);
+    QTest::mouseClick(d->OKBtn, Qt::LeftButton);  // Fit
+    d->LegendBox->setChecked(true);
+    QTest::mouseClick(d->OKBtn, Qt::LeftButton);  // Plot
+  });
+  Commands().Run("Dialog:CurveFit");
+  QTest::qWait(50);
+  const PlotTab& t = *Plots().Tab(1);
+  ASSERT_EQ(t.Curves.size(), 2u);
+  ASSERT_EQ(t.Texts.size(), 1u);
+  EXPECT_NE(t.Texts[0].theText.find("\xC2\xB7"), std::string::npos) << t.Texts[0].theText;
+  EXPECT_GT(form->PaintCount(), paints);
+  EXPECT_NE(form->Canvas()->grab().toImage(), before);
+  SaveScreenshot(frame.get(), "plot_window_curve_fit");
+}
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers mods = {}) {

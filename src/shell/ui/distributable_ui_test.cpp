@@ -101,7 +101,12 @@ class DistributableUiTest : public ::testing::Test {
     dlg.MessageRadio()->setChecked(true);
     dlg.MessageMemo()->setPlainText("Welcome");
     dlg.ProgramName()->setText(QString::fromStdString(Path("calc")));
+    const int before = alerts.count;
     EXPECT_TRUE(dlg.Build());
+    // The user is told that the program was made.
+    EXPECT_EQ(alerts.count, before + 1);
+    EXPECT_EQ(alerts.last_text, "The distributable program " + Path("calc") + " was made with 2 documents.");
+    EXPECT_EQ(alerts.last_kind, kAlertInformation);
     return Path("calc");
   }
   HeadlessAlertHost alerts;
