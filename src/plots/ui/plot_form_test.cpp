@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,8 @@
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
 #include "plots/model/plot_list.h"
+#include "plots/model/regression_plot.h"
+#include "core/text_measure.h"
 #include "plots/ui/curve_fit_dlg.h"
 #include "plots/ui/plot_form.h"
 #include "plots/window/plot_geometry.h"
@@ -209,6 +212,37 @@ TEST_F(PlotFormGui, CurveFitPlotRepaintsTheShownPlotAtOnce) {
   EXPECT_GT(form->PaintCount(), paints);
   EXPECT_NE(form->Canvas()->grab().toImage(), before);
   SaveScreenshot(frame.get(), "plot_window_curve_fit");
+}
+
+// A regression plot of large values: its turned Y axis title stands left of
+// the scale numbers on screen (picture plot_window_regression_titles).
+TEST_F(PlotFormGui, RegressionPlotTitleStandsLeftOfTheNumbers) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  frame->show();
+  RegressionPlotInput in;
+  for (int i = 0; i < 8; ++i) {
+    in.Actual.push_back(20150.5 + 260.25 * i);
+    in.Predicted.push_back(20150.5 + 260.25 * i + (i % 3 - 1) * 40.125);
+  }
+  in.LastRow = 8;
+  in.DependentName = "W_net";
+  in.UnitsText = "[kW]";
+  const FixedPitchMeasure measure(4, 12);  // narrower than the screen's: the placement alone would overlap
+  AddRegressionPlot(in, 0, measure);
+  ChildWindows().ShowChild(kSlotPlot);
+  ChildWindows().BringToFront(kSlotPlot);
+  ChildWindows().SelectTab(kSlotPlot, Plots().Current);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  QTest::qWait(50);
+  const PlotTab& t = *Plots().CurrentTab();
+  const PlotText& title = t.Texts.back();
+  ASSERT_EQ(title.IsAxisTitle, 2);
+  // The numbers ("20,000"-wide at the axis font) lie between the title and the plot.
+  const QFontMetrics fm(QFont("Arial", 10));
+  EXPECT_LT(title.theRect.Right, t.H0 - fm.horizontalAdvance("20000")) << title.theRect.Right << " " << t.H0;
+  SaveScreenshot(frame.get(), "plot_window_regression_titles");
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
