@@ -3,10 +3,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include "core/catalogue.h"
+#include "core/charsets.h"
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/substances.h"
 #include "core/textutil.h"
 
 namespace zor {
@@ -60,24 +65,223 @@ VersionParts SplitVersion(const std::string& text) {
 
 std::string HelpFolder() { return JoinPath(ProgramFolder(), kHelpFolderName); }
 
-std::string HelpPageFor(int context) {
-  std::string page = kHelpIndexPage;
+namespace {
+
+// The pairs of Help/contexts.txt.
+std::vector<std::pair<int, std::string>> ContextMap() {
+  std::vector<std::pair<int, std::string>> out;
   std::string map;
-  if (context > 0 && ReadWholeFile(Found(JoinPath(HelpFolder(), kHelpContextsFile)), map, 1 << 20)) {
-    std::istringstream in(map);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (StartsWith(TrimBlanksTabs(line), "//")) continue;
-      std::istringstream fields(line);
-      int number = 0;
-      std::string name;
-      if (fields >> number >> name && number == context) {
-        // Pages stay inside the help folder.
-        if (name.find("..") == std::string::npos && name.front() != '/') page = name;
-        break;
+  if (!ReadWholeFile(Found(JoinPath(HelpFolder(), kHelpContextsFile)), map, 1 << 20)) return out;
+  std::istringstream in(map);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (StartsWith(TrimBlanksTabs(line), "//")) continue;
+    std::istringstream fields(line);
+    int number = 0;
+    std::string name;
+    // Pages stay inside the help folder.
+    if (fields >> number >> name && name.find("..") == std::string::npos && name.front() != '/')
+      out.emplace_back(number, name);
+  }
+  return out;
+}
+
+std::string Html(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+std::string PageStart(const std::string& title) {
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + Html(title) + "</title></head>\n<body>\n<h1>" +
+         Html(title) + "</h1>\n";
+}
+
+constexpr char kPageEnd[] =
+    "<p><a href=\"functions.htm\">All functions</a> &middot; <a href=\"index.htm\">Help index</a></p>\n</body></html>\n";
+
+// The page name of a context made from a table, "" for other contexts.
+std::string TablePageName(int context) {
+  const int n = context % 1000;
+  if (context > 1000 && context < 2000 && n <= kFunctionCatalogueSize) return "function_" + std::to_string(context) + ".htm";
+  if (context > 2000 && context < 3000 && n <= kPropertyFunctionCount) return "property_" + std::to_string(context) + ".htm";
+  if (context > 3000 && context < 4000) {
+    for (const SubstanceRec& r : SubstanceTable())
+      if (r.HelpContext == context) return "substance_" + std::to_string(context) + ".htm";
+  }
+  return "";
+}
+
+std::string SubstanceKindText(int kind) {
+  switch (kind) {
+    case kSubstanceIdealGas: return "an ideal gas: its properties depend on temperature alone (pressure enters entropy)";
+    case kSubstanceRealFluid: return "a real fluid with its own equation of state: liquid, two-phase and vapour states";
+    case kSubstanceHelmholtz: return "a real fluid of the Helmholtz-energy library: liquid, two-phase, vapour and supercritical states";
+    case kSubstanceMoistAir: return "moist air: a mixture of dry air and water vapour at a total pressure";
+    case kSubstanceBrine: return "a brine (a solution in water) given by its concentration";
+    case kSubstanceNasa: return "a species of the NASA ideal-gas tables";
+    default: return "a substance";
+  }
+}
+
+bool Serves(const PropertyFunctionRec& f, int kind) {
+  switch (kind) {
+    case kSubstanceIdealGas: return f.IdealGas;
+    case kSubstanceRealFluid:
+    case kSubstanceHelmholtz: return f.RealFluid;
+    case kSubstanceMoistAir: return f.MoistAir;
+    case kSubstanceBrine: return f.Brine;
+    case kSubstanceNasa: return f.NasaSpecies;
+    default: return false;
+  }
+}
+
+std::string ExampleCall(const PropertyFunctionRec& f, const std::string& substance, int kind) {
+  std::string symbol = f.Symbol;
+  for (char& c : symbol)
+    if (c == '@') c = '1';
+  const std::string ls = std::string(1, ListSeparator) + " ";
+  std::vector<std::string> given;
+  if (f.NIndicators != 0) {
+    if (kind == kSubstanceMoistAir) {
+      given = {"T=T1", "w=w1", "P=P1"};
+    } else {
+      // Two properties that fix the state, neither of them the one asked for.
+      const char own = static_cast<char>(std::toupper(static_cast<unsigned char>(f.Name.empty() ? ' ' : f.Name[0])));
+      for (const char* p : {"T", "P", "h", "s"}) {
+        if (std::toupper(static_cast<unsigned char>(p[0])) == own) continue;
+        given.push_back(std::string(p) + "=" + p + "1");
       }
+      // A quality needs a state that may lie under the dome.
+      if (f.Name == "Quality") given = {"P=P1", "h=h1"};
+      given.resize(f.NIndicators == 1 || (kind == kSubstanceIdealGas && f.NIndicators > 0 && f.Name != "Entropy" &&
+                                          f.Name != "Density" && f.Name != "Volume")
+                       ? 1
+                       : 2);
     }
   }
+  std::string args = substance;
+  for (const std::string& g : given) args += ls + g;
+  return symbol + " = " + f.Name + "(" + args + ")";
+}
+
+std::string FunctionListPage() {
+  std::string h = PageStart("Functions");
+  h += "<p>Every function below can be used in an equation. Click a name for its arguments and an example.</p>\n";
+  h += "<h2>Built-in functions</h2>\n<ul>\n";
+  for (int i = 1; i <= kFunctionCatalogueSize; ++i) {
+    const FunctionCatalogueRec& f = FunctionCatalogueSlot(i);
+    if (f.Name.empty() || f.Template.empty()) continue;
+    h += "<li><a href=\"function_" + std::to_string(1000 + i) + ".htm\">" + Html(f.Name) + "</a> &mdash; " +
+         Html(std::string(FunctionCategoryCaption(f.Category))) + "</li>\n";
+  }
+  h += "</ul>\n<h2>Property functions</h2>\n<ul>\n";
+  for (int i = 1; i <= kPropertyFunctionCount; ++i) {
+    const PropertyFunctionRec& f = PropertyFunctionSlot(i);
+    if (f.Name.empty()) continue;
+    h += "<li><a href=\"property_" + std::to_string(2000 + i) + ".htm\">" + Html(f.Name) + "</a></li>\n";
+  }
+  return h + "</ul>\n" + kPageEnd;
+}
+
+std::string FunctionPage(int slot) {
+  const FunctionCatalogueRec& f = FunctionCatalogueSlot(slot);
+  std::string h = PageStart(f.Name);
+  const std::string group(FunctionCategoryCaption(f.Category));
+  if (!group.empty()) h += "<p>Group: " + Html(group) + "</p>\n";
+  if (f.NArgs == 0) h += "<p>Used without parentheses.</p>\n";
+  else if (f.NArgs < 0) h += "<p>Takes any number of arguments.</p>\n";
+  else h += "<p>Takes " + std::to_string(f.NArgs) + (f.NArgs == 1 ? " argument" : " arguments") + ".</p>\n";
+  if (!f.Template.empty()) h += "<p>Example:</p>\n<pre>" + Html(f.Template) + "</pre>\n";
+  h += "<p>The Function Information dialog (Options menu) pastes the example into the Equations window.</p>\n";
+  return h + kPageEnd;
+}
+
+std::string PropertyPage(int slot) {
+  const PropertyFunctionRec& f = PropertyFunctionSlot(slot);
+  std::string h = PageStart(f.Name);
+  h += "<p>A property function: the first argument names the substance";
+  if (f.NIndicators > 0)
+    h += ", the others fix its state by indicators such as T=, P=, h=, s=, x= (" + std::to_string(f.NIndicators) +
+         (f.NIndicators == 1 ? " indicator" : " indicators") + ")";
+  h += ".</p>\n<p>Serves: ";
+  std::vector<std::string> kinds;
+  if (f.RealFluid) kinds.push_back("real fluids");
+  if (f.IdealGas) kinds.push_back("ideal gases");
+  if (f.Brine) kinds.push_back("brines");
+  if (f.MoistAir) kinds.push_back("moist air");
+  if (f.NasaSpecies) kinds.push_back("NASA species");
+  if (f.Solid) kinds.push_back("incompressible solids and liquids");
+  for (size_t i = 0; i < kinds.size(); ++i) h += (i > 0 ? ", " : "") + kinds[i];
+  h += ".</p>\n<p>Example:</p>\n<pre>" + Html(ExampleCall(f, f.RealFluid ? "Steam" : "Air", f.RealFluid ? kSubstanceRealFluid : kSubstanceIdealGas)) +
+       "</pre>\n<p>The units of the result follow the unit system (Options &gt; Unit System).</p>\n";
+  return h + kPageEnd;
+}
+
+std::string SubstancePage(int context) {
+  const SubstanceRec* s = nullptr;
+  for (const SubstanceRec& r : SubstanceTable())
+    if (r.HelpContext == context) s = &r;
+  if (s == nullptr) return "";
+  std::string h = PageStart(s->Name);
+  h += "<p>" + Html(s->Name) + " is " + Html(SubstanceKindText(s->Kind)) + ".</p>\n";
+  if (!s->Description.empty()) h += "<p>" + Html(s->Description) + "</p>\n";
+  h += "<p>Write its name as the first argument of a property function. The functions that accept it, with an example of each:</p>\n<ul>\n";
+  for (int i = 1; i <= kPropertyFunctionCount; ++i) {
+    const PropertyFunctionRec& f = PropertyFunctionSlot(i);
+    if (f.Name.empty() || !Serves(f, s->Kind)) continue;
+    h += "<li><a href=\"property_" + std::to_string(2000 + i) + ".htm\">" + Html(f.Name) + "</a>: <code>" +
+         Html(ExampleCall(f, s->Name, s->Kind)) + "</code></li>\n";
+  }
+  h += "</ul>\n<p>The Function Information dialog lists the fluids by kind; its Fluid Info button opens this page.</p>\n";
+  return h + kPageEnd;
+}
+
+}  // namespace
+
+bool GeneratedHelpPage(const std::string& name, std::string& html) {
+  const std::string n = LowerCase(FileNamePart(name));
+  auto number = [&](const char* prefix) {
+    const std::string p = prefix;
+    if (!StartsWith(n, p) || n.size() < p.size() + 5 || n.substr(n.size() - 4) != ".htm") return 0;
+    return std::atoi(n.substr(p.size(), n.size() - p.size() - 4).c_str());
+  };
+  html.clear();
+  if (n == kFunctionListPage) {
+    html = FunctionListPage();
+  } else if (const int c = number("function_"); c > 1000 && TablePageName(c) == n) {
+    html = FunctionPage(c - 1000);
+  } else if (const int c = number("property_"); c > 2000 && TablePageName(c) == n) {
+    html = PropertyPage(c - 2000);
+  } else if (const int c = number("substance_"); c > 3000 && TablePageName(c) == n) {
+    html = SubstancePage(c);
+  }
+  return !html.empty();
+}
+
+std::vector<int> MappedHelpContexts() {
+  std::vector<int> out;
+  for (const auto& [number, page] : ContextMap()) out.push_back(number);
+  return out;
+}
+
+std::string HelpPageFor(int context) {
+  if (const std::string table = TablePageName(context); !table.empty()) return JoinPath(HelpFolder(), table);
+  std::string page = kHelpIndexPage;
+  if (context > 0)
+    for (const auto& [number, name] : ContextMap())
+      if (number == context) {
+        page = name;
+        break;
+      }
+  std::string html;
+  if (GeneratedHelpPage(page, html)) return JoinPath(HelpFolder(), page);
   return Found(JoinPath(HelpFolder(), page));
 }
 

@@ -36,9 +36,23 @@ inline constexpr int kMainWindowHelpContext = 81;
 std::string HelpFolder();
 // The page of a help context (the index page for 0 and for contexts the
 // map does not name), found without regard to letter case; "" when missing.
+// The topics of the program's own tables are pages made from those tables
+// (see GeneratedHelpPage): 1001.. a built-in function, 2001.. a property
+// function, 3001.. a built-in substance.
 std::string HelpPageFor(int context);
 // The same, reporting a missing page with message 256 (the path in %%1).
 std::string HelpPageToShow(int context);
+// Pages made from the program's own tables, named like files of the help
+// folder: "functions.htm" (every built-in and property function),
+// "function_1012.htm", "property_2006.htm" and "substance_3026.htm" (the
+// topic of that help context). Answers whether name is such a page; html
+// gets the page.
+bool GeneratedHelpPage(const std::string& name, std::string& html);
+inline constexpr char kFunctionListPage[] = "functions.htm";
+// The help contexts the program asks for that name topics, not tables: the
+// contexts listed in Help/contexts.txt.
+std::vector<int> MappedHelpContexts();
+
 // The manual (PDF) of the program folder; "" when missing.
 std::string ManualPath();
 // The manual, reporting a missing one with message 256.

@@ -11,6 +11,11 @@
 #include "app/command_line.h"
 #include "app/instances.h"
 #include "app/placement.h"
+#include "app/userlib/startup_box.h"
+#include "core/startup.h"
+#include "documents/doc_model.h"
+#include "reports/print/line_printer.h"
+#include "reports/print/recording_surface.h"
 #include "core/errors.h"
 #include "core/paths.h"
 
@@ -18,6 +23,23 @@ namespace zor {
 namespace {
 
 using Args = std::vector<std::string>;
+
+// One version everywhere: the start-up box, the printed page header, the
+// document header and the console's --version show the same text.
+TEST(ProgramVersion, TheStartupBoxAndThePageHeaderAgree) {
+  InitializeProgram(StartupOptions{});
+  EXPECT_EQ(VersionText, kProgramVersion);
+  EXPECT_EQ(std::string(kDocumentProgramVersion), VersionText);
+  EXPECT_EQ(MakeStartupBoxInfo("", "", true, false).VersionLine, VersionText + "-3D");
+  RecordingSurface surface;
+  LinePrinter lp(surface);
+  ASSERT_TRUE(lp.BeginPrintJob("pump.zor", 1));
+  lp.EndPrintJob();
+  ASSERT_FALSE(surface.pages.empty());
+  bool found = false;
+  for (const auto& t : surface.pages[0].texts) found = found || t.text == "ZOR Ver. " + VersionText;
+  EXPECT_TRUE(found);
+}
 
 TEST(CommandLine, SwitchesDocumentsAndMacros) {
   struct Case {

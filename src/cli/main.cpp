@@ -32,6 +32,7 @@
 #include "core/random.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
+#include "core/startup.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -398,7 +399,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string cmd = argv[1];
   if (cmd == "--version" || cmd == "version") {
-    std::printf("zor-cli %s\n", ZOR_VERSION);
+    std::printf("zor-cli %s\n", zor::kProgramVersion);
     return 0;
   }
 #ifdef ZOR_CLI_PICTURES

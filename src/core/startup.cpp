@@ -14,10 +14,6 @@
 #include "core/prefs.h"
 #include "core/substances.h"
 
-#ifndef ZOR_VERSION
-#define ZOR_VERSION "0.1"
-#endif
-
 namespace zor {
 
 std::string VersionText;
@@ -32,7 +28,7 @@ std::vector<StartupStep>& Steps() {
 }
 
 void SetVersionTexts() {
-  VersionText = ZOR_VERSION;
+  VersionText = kProgramVersion;
   BuildDateText = std::string(" (") + __DATE__ + ")";
   // "1.2.3" reads as 1.2: the number is the leading decimal part of the text.
   VersionNumber = std::strtod(VersionText.c_str(), nullptr) + 0.0001;

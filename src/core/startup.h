@@ -28,8 +28,12 @@ struct StartupOptions {
   bool ReadSettingsFiles = true;
 };
 
-// The program's version as a short text, " (build date)" and the version
-// read as a number plus 0.0001.
+// The program's version: the one text the start-up box, the page header, the
+// console's --version, the document header and picture comments all show.
+inline constexpr char kProgramVersion[] = "9.457";
+
+// The program's version as a short text (kProgramVersion), " (build date)"
+// and the version read as a number plus 0.0001.
 extern std::string VersionText;
 extern std::string BuildDateText;
 extern double VersionNumber;

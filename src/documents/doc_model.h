@@ -22,6 +22,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/startup.h"
 #include "core/window_slots.h"
 #include "documents/section_codec.h"
 #include "tables/table_model.h"
@@ -30,7 +31,7 @@ namespace zor {
 
 // Version text of the document format this program writes, and the version
 // text of the backward-compatible save.
-inline constexpr const char* kDocumentProgramVersion = "9.457";
+inline constexpr const char* kDocumentProgramVersion = kProgramVersion;
 inline constexpr const char* kOldFormatVersion = "9.369";
 // A version text read as a number, plus 0.0001 (every version gate compares such
 // numbers, so a gate of 9.37 admits a file whose version text is 9.370).

@@ -109,8 +109,18 @@ int TDlgForm::OpenCount() { return g_openDialogs; }
 
 TDlgForm::~TDlgForm() { --g_openDialogs; }
 
+namespace {
+// Installed once by the program's start-up; every dialog asks it.
+DialogHelpHandler g_dialogHelp = nullptr;
+}  // namespace
+
+void SetDialogHelpHandler(DialogHelpHandler handler) { g_dialogHelp = handler; }
+
 TDlgForm::TDlgForm(QWidget* parent) : QDialog(parent) {
   ++g_openDialogs;
+  connect(this, &TDlgForm::helpRequested, this, [](int context) {
+    if (g_dialogHelp != nullptr) g_dialogHelp(context);
+  });
   setWindowTitle("DlgForm");
   setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint | Qt::WindowSystemMenuHint);
   QFont f("DejaVu Sans");

@@ -78,6 +78,12 @@ class TDlgForm : public QDialog {
   bool event(QEvent* e) override;
 };
 
+// What a dialog's help request (its caption's help button, its Help button,
+// any helpRequested signal) shows: the program installs its help window at
+// start-up; until then a request does nothing.
+using DialogHelpHandler = void (*)(int context);
+void SetDialogHelpHandler(DialogHelpHandler handler);
+
 // A minimal main window: an MDI area that hosts the child windows.
 class ZorMainWindow : public QMainWindow {
   Q_OBJECT

@@ -1,7 +1,10 @@
 #include "core/ui/qt_file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace zor {
 
@@ -18,7 +21,36 @@ std::vector<std::string> SplitBars(const std::string& s) {
   return parts;
 }
 
+// The Type column names the program's own files and the common ones by
+// their extension, whatever the system's MIME database knows.
+class FileTypeNames : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override { return FileTypeName(info); }
+};
+
 }  // namespace
+
+QString FileTypeName(const QFileInfo& info) {
+  if (info.isDir()) return "Folder";
+  static const struct {
+    const char* ext;
+    const char* name;
+  } kTypes[] = {
+      {"zor", "ZOR document"}, {"zoz", "ZOR compressed document"}, {"lib", "ZOR library"},
+      {"txt", "Text"}, {"xpt", "ZOR export"}, {"csv", "Comma-separated values"}, {"par", "Parametric table"},
+      {"lkt", "Lookup table"}, {"zmf", "ZOR macro"}, {"mac", "ZOR macro"}, {"unt", "Units list"},
+      {"dlf", "Library function"}, {"dlp", "Library procedure"}, {"fdl", "Library routine"},
+      {"dll", "Library"}, {"so", "Library"}, {"mhe", "Fluid property file"}, {"idg", "Ideal-gas property file"},
+      {"pdf", "PDF document"}, {"htm", "Web page"}, {"html", "Web page"}, {"rtf", "Rich text"},
+      {"png", "PNG picture"}, {"bmp", "Bitmap picture"}, {"jpg", "JPEG picture"}, {"jpeg", "JPEG picture"},
+      {"gif", "GIF picture"}, {"tif", "TIFF picture"}, {"tiff", "TIFF picture"}, {"emf", "Metafile picture"},
+      {"wmf", "Metafile picture"}, {"svg", "SVG picture"}, {"dat", "Data"}, {"log", "Log"},
+  };
+  const QString ext = info.suffix().toLower();
+  for (const auto& t : kTypes)
+    if (ext == t.ext) return t.name;
+  return ext.isEmpty() ? QString("File") : ext.toUpper() + " file";
+}
 
 std::string FilterPattern(const std::string& filter, int index) {
   const auto parts = SplitBars(filter);
@@ -47,8 +79,19 @@ QStringList QtNameFilters(const std::string& filter) {
 }
 
 FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
+  FileTypeNames types;  // outlives the dialog
   QFileDialog dlg(Parent, QString::fromStdString(r.Title));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setIconProvider(&types);
+  dlg.setViewMode(QFileDialog::Detail);
+  dlg.resize(780, 480);
+  // Sizes, types and dates are shown whole; the name takes the rest.
+  if (auto* view = dlg.findChild<QTreeView*>("treeView")) {
+    QHeaderView* h = view->header();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < h->count(); ++c) h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
   dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QStringList filters = QtNameFilters(r.Filter);

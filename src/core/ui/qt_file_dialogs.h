@@ -9,12 +9,16 @@
 
 #include "core/host.h"
 
+class QFileInfo;
 class QWidget;
 
 namespace zor {
 
 // "ZOR (*.ZOR)|*.ZOR|All types (*.*)|*.*" -> {"ZOR (*.ZOR *.zor)", "All types (*)"}.
 QStringList QtNameFilters(const std::string& filter);
+// The Type column's text of a file: the program's own files and the common
+// ones by extension ("ZOR document", "Text"), "XYZ file" for others.
+QString FileTypeName(const QFileInfo& info);
 // The patterns of entry `index` (1-based) of a filter, "" for none.
 std::string FilterPattern(const std::string& filter, int index);
 

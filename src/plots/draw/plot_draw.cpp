@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,7 @@ class PlotDrawer {
   void DrawVerticalGridLine(int x);
   void DrawHorizontalGridLine(int y);
   void DrawAxisScaleNote(int p);
+  void KeepYAxisTitlesOffLabels();
   void DrawPlotBorder();
   void DrawZeroLines();
   void AxisFont(int p, double sizeOverride = 0);
@@ -166,6 +168,9 @@ class PlotDrawer {
   int majorLen_ = 0, gridStyle_ = 15;
   int prevTickPixel_[2] = {0, 0};
   int penX_ = -1000, penY_ = -1000;
+  // The left edge of the widest number drawn on the left Y axis (none yet:
+  // the largest int).
+  int leftLabelX_ = std::numeric_limits<int>::max();
   int knotCount_ = 0;
   std::vector<double> kx_, ky_;
   CubicSpline spline_;
@@ -204,11 +209,29 @@ PlotDrawResult PlotDrawer::Run() {
   }
   Widen(tab_.H0 - 25, tab_.VMax - 25);
   Widen(tab_.HMax + 25, tab_.V0 + 25);
+  KeepYAxisTitlesOffLabels();
   // Objects and text items lie on top of the curves.
   DrawPlotObjects(ctx_, cv_, tab_, objectOptions_, ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_);
   DrawPlotTexts(ctx_, cv_, tab_, textOptions_, ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_);
   result_.Extent = minMax_;
   return result_;
+}
+
+// A vertical title of the left Y axis lies left of the axis's widest
+// number, on screen and in print: when its place (set when the plot was made,
+// from the axis limits) would reach into the numbers, it moves left, and
+// keeps that place.
+void PlotDrawer::KeepYAxisTitlesOffLabels() {
+  if (leftLabelX_ == std::numeric_limits<int>::max()) return;
+  const int gap = std::max(2, PixelRound(4 * ctx_.PlotScale));
+  for (PlotText& t : tab_.Texts) {
+    if (t.IsAxisTitle != 2 || t.Orientation != 1) continue;
+    if (t.theRect.Right == 999 || t.theRect.Bottom == 999) DrawPlotTextItem(ctx_, cv_, t, &tab_, textOptions_, false);
+    const int over = std::min<int>(t.theRect.Right + gap - leftLabelX_, t.theRect.Left);
+    if (over <= 0) continue;
+    t.theRect.Left = static_cast<int16_t>(t.theRect.Left - over);
+    t.theRect.Right = static_cast<int16_t>(t.theRect.Right - over);
+  }
 }
 
 void PlotDrawer::Widen(int x, int y) {
@@ -407,6 +430,8 @@ void PlotDrawer::DrawAxisLabel(int p, int x, int y, std::string label) {
     }
     if (skip) return;
     OutTextxyP(ctx_, cv_, x, y, label, false);
+    // Right-aligned text ends 4 pixels short of x (OutTextxyP).
+    if (p == 2) leftLabelX_ = std::min(leftLabelX_, angle == 0 ? x - w - 4 : x);
     penX_ = reversed ? x - w : x + w;
     penY_ = y;
     return;
@@ -447,6 +472,7 @@ void PlotDrawer::DrawAxisLabel(int p, int x, int y, std::string label) {
     SetTextJustify(ctx_, 1, 2);
   }
   const int x0 = x;
+  if (p == 2) leftLabelX_ = std::min(leftLabelX_, x0);
   if (!mant.empty()) OutTextxyP(ctx_, cv_, x, y, mant, false);
   x += wm;
   if (writeX) {

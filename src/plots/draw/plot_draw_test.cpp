@@ -148,6 +148,39 @@ TEST(PlotAxes, ExponentLabels) {
   EXPECT_EQ(Draw(one, r1), (Labels{"2.5", "5.0", "7.5"}));
 }
 
+// The left Y axis title stands left of the widest scale number, whatever
+// place it was given; a title already clear of the numbers stays where it is.
+TEST(PlotAxes, YAxisTitleStaysLeftOfTheWidestNumber) {
+  for (int left : {80, 20}) {
+    PlotTab t = SampleTab();
+    t.Curves[0].Style = {2, 3};  // numbers on Y only
+    t.Curves[0].MinV[1] = 0, t.Curves[0].MaxV[1] = 25000, t.Curves[0].Interval[1] = 5000;
+    PlotText title;
+    title.theText = "W_net [kW] (predicted)";
+    title.Orientation = 1;
+    title.IsAxisTitle = 2;
+    title.SizeNo = 12;
+    title.theRect = {static_cast<int16_t>(left), 150, 999, 999};
+    t.Texts.push_back(title);
+    RecordingCanvas rc;
+    DrawPlot(t, rc, {});
+    int numbersLeft = 1 << 30;
+    for (const auto* it : rc.Of(Op::Text))
+      if (it->text.find_first_not_of("0123456789") == std::string::npos) numbersLeft = std::min(numbersLeft, it->pts[0].x);
+    ASSERT_LT(numbersLeft, 100);
+    const PlotText& drawn = t.Texts.back();
+    EXPECT_LT(drawn.theRect.Right, numbersLeft) << "title placed at " << left;
+    if (left == 20) {
+      EXPECT_EQ(drawn.theRect.Left, 20);
+    }
+    // Drawn again (the next paint, a print), it keeps its place.
+    const SmallRect kept = drawn.theRect;
+    RecordingCanvas again;
+    DrawPlot(t, again, {});
+    EXPECT_EQ(t.Texts.back().theRect, kept);
+  }
+}
+
 TEST(PlotAxes, ScaleAxisByWritesScaledNumbersAndNote) {
   PlotTab t = SampleTab();
   t.Curves[0].Style = {2, 3};  // numbers on Y only

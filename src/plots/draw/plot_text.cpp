@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/binio.h"
 #include "core/charsets.h"
 #include "core/model.h"
 #include "core/numformat.h"
@@ -25,6 +26,29 @@ constexpr uint8_t kHorizontal = 0, kVertical = 1;
 
 int SubSize(int size) { return size <= 15 ? size - 2 : 3 * size / 4; }
 int SupSize(int size) { return size < 15 ? size - 2 : 3 * size / 4; }
+
+// Item texts are UTF-8: a character is its lead byte and the continuation
+// bytes after it. A byte that starts no valid sequence (a text written by a
+// program that used the Windows code page) is one character of that page.
+size_t CharacterLength(const std::string& t, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(t[i]);
+  const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (len == 1 || i + len > t.size()) return 1;
+  return IsValidUtf8(std::string_view(t).substr(i, len)) ? len : 1;
+}
+
+// The text with every such byte made its UTF-8 character.
+std::string WholeCharacters(const std::string& t) {
+  if (IsValidUtf8(t)) return t;
+  std::string out;
+  for (size_t i = 0; i < t.size();) {
+    const size_t len = CharacterLength(t, i);
+    const std::string ch = t.substr(i, len);
+    out += len == 1 && static_cast<unsigned char>(ch[0]) >= 0x80 ? Cp1252ToUtf8(ch) : ch;
+    i += len;
+  }
+  return out;
+}
 
 // Removes the markup for measuring a vertical text.
 std::string StripMarkup(const std::string& t) {
@@ -160,7 +184,7 @@ void MarkupWriter::Run(bool draw) {
   style_ = it_.StyleNo;
   curIndex_ = it_.FontNo, curSize_ = it_.SizeNo, curColor_ = it_.ColorNo;
   ItemFont();
-  const std::string& t = it_.theText;
+  const std::string t = WholeCharacters(it_.theText);
   int w = c_.TextWidth(t);
   h_ = c_.TextHeight(t.empty() ? std::string("A") : t);
   int width = w, height = h_;
@@ -247,7 +271,9 @@ void MarkupWriter::Run(bool draw) {
       continue;
     }
     if (ch != '\\') {
-      Put(std::string(1, ch));
+      const size_t len = CharacterLength(t, i);
+      Put(t.substr(i, len));
+      i += len - 1;
       continue;
     }
     const char nx = i + 1 < n ? t[i + 1] : '\0';

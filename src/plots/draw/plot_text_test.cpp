@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/binio.h"
 #include "core/model.h"
 
 namespace zor {
@@ -81,6 +82,32 @@ TEST(PlotTextMarkup, Codes) {
     RecordingCanvas rc;
     DrawPlotTextItem({}, rc, item, nullptr, opt);
     EXPECT_EQ(Runs(rc), k.runs) << k.text;
+  }
+}
+
+// Every piece handed to the canvas is whole UTF-8: a curve fit's middle dot,
+// a superscript two and a degree sign; a lone code-page byte of an older text
+// is read as its character.
+TEST(PlotTextMarkup, CharactersReachTheCanvasWhole) {
+  struct Case {
+    const char* text;
+    const char* drawn;
+  } cases[] = {
+      {"y = a\xC2\xB7x + b\xC2\xB7x\xC2\xB2", "y = a\xC2\xB7x + b\xC2\xB7x\xC2\xB2"},
+      {"T_\xCE\xB1 [\xC2\xB0" "C]", "T\xCE\xB1 [\xC2\xB0" "C]"},
+      {"a\xB7" "b", "a\xC2\xB7" "b"},
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80", "\xE2\x82\xAC\xF0\x9F\x98\x80"},
+  };
+  for (const Case& k : cases) {
+    PlotText item = Item(k.text);
+    RecordingCanvas rc;
+    DrawPlotTextItem({}, rc, item, nullptr, {});
+    std::string joined;
+    for (const auto* t : rc.Of(Op::Text)) {
+      EXPECT_TRUE(IsValidUtf8(t->text)) << k.text;
+      joined += t->text;
+    }
+    EXPECT_EQ(joined, k.drawn);
   }
 }
 

@@ -370,6 +370,9 @@ void InstallCurveFitDialog(QWidget* parent) {
                     if (d.exec() == QDialog::Accepted && ChildWindows().Exists(kSlotPlot)) {
                       ChildWindows().ShowChild(kSlotPlot);
                       ChildWindows().BringToFront(kSlotPlot);
+                      // The fitted curve and its legend are drawn now, not at
+                      // the next change of tab.
+                      ChildWindows().SelectTab(kSlotPlot, Plots().Current);
                     }
                   }});
 }

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,6 +17,7 @@
 #include <memory>
 
 #include "app/child_windows.h"
+#include "app/commands.h"
 #include "app/engine.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
@@ -19,7 +25,10 @@
 #include "core/host.h"
 #include "documents/doc_io.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
 #include "plots/model/plot_list.h"
+#include "plots/model/regression_plot.h"
+#include "core/text_measure.h"
 #include "plots/ui/curve_fit_dlg.h"
 #include "plots/ui/plot_form.h"
 #include "plots/window/plot_geometry.h"
@@ -162,6 +171,79 @@ TEST_F(PlotFormGui, ShowsTabsAndSwitchesByClick) {
   EXPECT_TRUE(ChildWindows().TabCaptions(kSlotPlot).empty());
 }
 
+
+// Curve Fit > Plot on the plot that is shown: the fitted curve and its
+// legend are drawn at once, and the legend's middle dot is one character.
+TEST_F(PlotFormGui, CurveFitPlotRepaintsTheShownPlotAtOnce) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  auto* equations = new EquationsStandIn;
+  editor.Attach(equations);
+  frame->AddChildWindow(equations, kSlotEquations);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  InstallCurveFitDialog(frame.get());
+  frame->show();
+  PlotCurve data = Curve(12, 5, [](double x) { return 1 + 0.5 * x * x; });
+  data.TableNo = 2;
+  Plots().CreateTab().Curves.push_back(data);
+  Plots().Select(0);
+  ChildWindows().ShowChild(kSlotPlot);
+  ChildWindows().BringToFront(kSlotPlot);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  QTest::qWait(50);
+  const QImage before = form->Canvas()->grab().toImage();
+  const int paints = form->PaintCount();
+
+  WhenModal([](QWidget* w) {
+    auto* d = qobject_cast<TCurveFitDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->PolyB, Qt::LeftButton);
+    d->OrderBox->setValue(2);
+    QTest::mouseClick(d->OKBtn, Qt::LeftButton);  // Fit
+    d->LegendBox->setChecked(true);
+    QTest::mouseClick(d->OKBtn, Qt::LeftButton);  // Plot
+  });
+  Commands().Run("Dialog:CurveFit");
+  QTest::qWait(50);
+  const PlotTab& t = *Plots().Tab(1);
+  ASSERT_EQ(t.Curves.size(), 2u);
+  ASSERT_EQ(t.Texts.size(), 1u);
+  EXPECT_NE(t.Texts[0].theText.find("\xC2\xB7"), std::string::npos) << t.Texts[0].theText;
+  EXPECT_GT(form->PaintCount(), paints);
+  EXPECT_NE(form->Canvas()->grab().toImage(), before);
+  SaveScreenshot(frame.get(), "plot_window_curve_fit");
+}
+
+// A regression plot of large values: its turned Y axis title stands left of
+// the scale numbers on screen (picture plot_window_regression_titles).
+TEST_F(PlotFormGui, RegressionPlotTitleStandsLeftOfTheNumbers) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  frame->show();
+  RegressionPlotInput in;
+  for (int i = 0; i < 8; ++i) {
+    in.Actual.push_back(20150.5 + 260.25 * i);
+    in.Predicted.push_back(20150.5 + 260.25 * i + (i % 3 - 1) * 40.125);
+  }
+  in.LastRow = 8;
+  in.DependentName = "W_net";
+  in.UnitsText = "[kW]";
+  const FixedPitchMeasure measure(4, 12);  // narrower than the screen's: the placement alone would overlap
+  AddRegressionPlot(in, 0, measure);
+  ChildWindows().ShowChild(kSlotPlot);
+  ChildWindows().BringToFront(kSlotPlot);
+  ChildWindows().SelectTab(kSlotPlot, Plots().Current);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  QTest::qWait(50);
+  const PlotTab& t = *Plots().CurrentTab();
+  const PlotText& title = t.Texts.back();
+  ASSERT_EQ(title.IsAxisTitle, 2);
+  // The numbers ("20,000"-wide at the axis font) lie between the title and the plot.
+  const QFontMetrics fm(QFont("Arial", 10));
+  EXPECT_LT(title.theRect.Right, t.H0 - fm.horizontalAdvance("20000")) << title.theRect.Right << " " << t.H0;
+  SaveScreenshot(frame.get(), "plot_window_regression_titles");
+}
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers mods = {}) {

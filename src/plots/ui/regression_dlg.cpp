@@ -392,6 +392,8 @@ void TLinearRegressionDlg::ExcludeClicked() {
   if (ChildWindows().Exists(kSlotPlot)) {
     ChildWindows().ShowChild(kSlotPlot);
     ChildWindows().BringToFront(kSlotPlot);
+    // The new tab shows at once, also when the window was already open.
+    ChildWindows().SelectTab(kSlotPlot, Plots().Current);
   }
 }
 

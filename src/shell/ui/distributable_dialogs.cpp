@@ -649,6 +649,12 @@ bool TStandAloneDlg::Build() {
     Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
     return false;
   }
+  // The program is made: say so, with where it is and what it holds.
+  int documents = 0;
+  for (const auto& slot : rec_.Slots) documents += slot.HoldsDocument() ? 1 : 0;
+  Alert("The distributable program " + name + " was made with " + std::to_string(documents) +
+            (documents == 1 ? " document." : " documents."),
+        kAlertInformation, false);
   return true;
 }
 

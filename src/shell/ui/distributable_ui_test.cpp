@@ -31,6 +31,8 @@
 #include "shell/ui/main_frame.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
 #include "core/prefs.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
@@ -101,7 +103,12 @@ class DistributableUiTest : public ::testing::Test {
     dlg.MessageRadio()->setChecked(true);
     dlg.MessageMemo()->setPlainText("Welcome");
     dlg.ProgramName()->setText(QString::fromStdString(Path("calc")));
+    const int before = alerts.count;
     EXPECT_TRUE(dlg.Build());
+    // The user is told that the program was made.
+    EXPECT_EQ(alerts.count, before + 1);
+    EXPECT_EQ(alerts.last_text, "The distributable program " + Path("calc") + " was made with 2 documents.");
+    EXPECT_EQ(alerts.last_kind, kAlertInformation);
     return Path("calc");
   }
   HeadlessAlertHost alerts;
@@ -303,6 +310,49 @@ TEST_F(DistributableUiTest, RunningProgramRestrictsMenusByTheOpenDocument) {
   QApplication::processEvents();
   EXPECT_TRUE(ChildWindows().IsShown(kSlotEquations));
   EXPECT_TRUE(equations->MainEditor()->isReadOnly());
+}
+
+// Units the full program suggests for a variable (from the equation that
+// gives it its value) show in the distributable program too.
+TEST_F(DistributableUiTest, SuggestedUnitsShowAsInTheFullProgram) {
+  const std::string doc = SaveDoc("pipe.zor", "D = 5 [cm]\r\nL = 4*D\r\n");
+  // The full program.
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, doc));
+  ClearError();
+  Commands().Run("Solve");
+  const int l = VariableIndexByName(MainBlock(), "L");
+  ASSERT_GT(l, 0);
+  const std::string full = MainBlock().Var(l).Units;
+  EXPECT_EQ(full, "cm");
+  EXPECT_TRUE(MainBlock().Var(l).AutoSetUnits);
+
+  TStandAloneDlg dlg(doc);
+  dlg.programFile = Path("program");
+  dlg.runNotice = [](TStdAloneMsgDlg&) { return true; };
+  dlg.Flag(kDistSolutionWindows)->setChecked(true);
+  dlg.ProgramName()->setText(QString::fromStdString(Path("pipe")));
+  ASSERT_TRUE(dlg.Build());
+  DistributableProgram p;
+  ASSERT_EQ(RecognizeDistributableProgram(Path("pipe"), p), DistributableCheck::Distributable) << p.Damage;
+  EnterDistributableMode(p);
+  ResetDocument();
+  frame = std::make_unique<MainFrame>(DistributableTitle(), 1280);
+  auto* equations = new TEquationForm;
+  frame->AddChildWindow(equations, kSlotEquations);
+  equations->InstallInEngine();
+  InstallDistributableUi(frame.get());
+  frame->show();
+  ASSERT_EQ(OpenStartupDistributableDocument({}), 1);
+  AfterDistributableDocument(frame.get());
+  ClearError();
+  Commands().Run("Solve");
+  const int d = VariableIndexByName(MainBlock(), "L");
+  ASSERT_GT(d, 0);
+  EXPECT_EQ(MainBlock().Var(d).Units, full);
+  EXPECT_TRUE(MainBlock().Var(d).AutoSetUnits);
+  // Its unit check stays off: no unit warnings reach its user.
+  EXPECT_FALSE(FormatInfo().AutoCheckUnits);
 }
 
 TEST_F(DistributableUiTest, AgreementIsAskedOncePerRun) {

@@ -17,6 +17,7 @@
 #include "app/commands.h"
 #include "shell/file_commands.h"
 #include "app/help_files.h"
+#include "app/ui/help_window.h"
 #include "shell/solve_command.h"
 #include "shell/ui/main_frame.h"
 #include "app/userlib/outside_loader.h"
@@ -28,6 +29,7 @@
 #include "core/prefs.h"
 #include "core/programs.h"
 #include "core/ui/alert_window.h"
+#include "core/ui/gform.h"
 #include "core/ui/links.h"
 #include "documents/doc_model.h"
 
@@ -46,9 +48,9 @@ constexpr char kLibraryHelpMenuName[] = "LibraryHelpMenu";
 
 bool FolderWritable(const std::string& folder) { return !folder.empty() && ::access(folder.c_str(), W_OK) == 0; }
 
-void OpenPage(const std::string& path) {
-  if (!path.empty()) OpenLink(QUrl::fromLocalFile(QString::fromStdString(path)).toString());
-}
+// Help pages show in the program's own help window, never through a browser
+// that may not be registered.
+void OpenPage(const std::string& path) { ShowHelpPage(path); }
 
 void ShowManual(MainFrame* frame) {
   const std::string manual = ManualToShow();
@@ -224,7 +226,8 @@ void AttachFileAndHelpMenus(MainFrame* frame) {
     QObject::connect(help, &QMenu::aboutToShow, frame, [frame] { RefreshHelpMenu(frame); });
   }
   if (auto* alerts = dynamic_cast<QtAlertHost*>(&Alerts()))
-    alerts->HelpForContext = [](int context) { OpenPage(HelpPageToShow(context)); };
+    alerts->HelpForContext = [](int context) { ShowHelpContext(context); };
+  SetDialogHelpHandler([](int context) { ShowHelpContext(context); });
   RefreshFileMenu(frame);
   RefreshHelpMenu(frame);
 }

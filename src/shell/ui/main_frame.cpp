@@ -364,6 +364,7 @@ QAction* MainFrame::EnsureAction(const std::string& commandId, const std::string
   if (QAction* a = Action(commandId)) return a;
   const CommandSpec* c = Commands().Find(commandId);
   auto* a = new QAction(QString::fromStdString(c != nullptr ? c->Caption : caption), this);
+  a->setObjectName(QString::fromStdString(commandId));
   if (c != nullptr && !c->Shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(c->Shortcut)));
   const std::string id = commandId;
   connect(a, &QAction::triggered, this, [this, a, id] {

@@ -27,6 +27,7 @@
 #include "core/macro_recorder.h"
 #include "core/message_ids.h"
 #include "core/prefs.h"
+#include "core/ui/icons.h"
 #include "core/ui/warnings_window.h"
 #include "core/warning_list.h"
 #include "equations/directives.h"
@@ -549,6 +550,9 @@ void AttachMainMenus(MainFrame* frame) {
 }
 
 void BuildToolBar(MainFrame* frame, QToolBar* bar, int screenWidth) {
+  // ZOR's own icon for the program and every window it opens (child windows
+  // and dialogs take the application's icon).
+  if (const QIcon icon = ProgramIcon(); !icon.isNull()) QApplication::setWindowIcon(icon);
   // id ("" a divider), hint, letters, standard icon (-1 letters), gated.
   const struct {
     const char* id;
@@ -613,7 +617,9 @@ void BuildToolBar(MainFrame* frame, QToolBar* bar, int screenWidth) {
     if (narrow && (id == "ShowPlotWindow" || id == "ShowIntegralTable" || id == "ShowArrays")) continue;
     QAction* a = frame->EnsureAction(id, b.hint);
     a->setToolTip(QString::fromUtf8(b.hint));
-    a->setIcon(ButtonIcon(frame, b.letters, b.icon));
+    // The program's own drawing; the letters stand in only when its file is missing.
+    const QIcon drawn = CommandIcon(id);
+    a->setIcon(drawn.isNull() ? ButtonIcon(frame, b.letters, b.icon) : drawn);
     if (b.gate) a->setProperty("zorGated", true);
     if (id == "PlayMacro") a->setVisible(false);  // shown while the Macro window is
     bar->addAction(a);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QPrinter>
 #include <QToolBar>
+#include <QImage>
 
 #include "app/child_commands.h"
 #include "app/commands.h"
@@ -19,6 +20,7 @@
 #include "shell/solve_command.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/main_menus.h"
+#include "core/ui/icons.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
@@ -130,6 +132,45 @@ TEST_F(MainMenusTest, ToolBarHasItsButtonsInOrder) {
   EXPECT_EQ(ErrorState, kMsgCancelled);
   Shell().CalculationsRunning = false;
   ClearError();
+}
+
+// Every tool-bar button shows its own drawing (an SVG file of the program),
+// sharp at 16 and 24 pixels and greyed when disabled; the program and its
+// child windows carry ZOR's icon, not the toolkit's.
+TEST_F(MainMenusTest, ToolBarButtonsAndWindowsHaveTheProgramsIcons) {
+  QToolBar* bar = frame->ToolBar();
+  QStringList missing;
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator()) continue;
+    const std::string id = a->objectName().toStdString();
+    if (CommandIconFile(id).isEmpty()) {
+      missing << QString::fromStdString(id);
+      continue;
+    }
+    for (int size : {16, 24}) {
+      const QImage normal = a->icon().pixmap(size, size, QIcon::Normal).toImage();
+      const QImage disabled = a->icon().pixmap(size, size, QIcon::Disabled).toImage();
+      EXPECT_EQ(normal.width(), size) << id;
+      EXPECT_NE(normal, disabled) << id;
+      int inked = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) inked += qAlpha(normal.pixel(x, y)) > 128;
+      EXPECT_GT(inked, size * size / 12) << id << " at " << size << " pixels";
+    }
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  EXPECT_EQ(QApplication::windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
+  EXPECT_EQ(equations->windowIcon().pixmap(16).toImage(), ProgramIcon().pixmap(16).toImage());
+  // Pictures of the bar at both sizes, with some buttons disabled.
+  bar->setIconSize(QSize(16, 16));
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(bar, "tool_bar_16"));
+  bar->setIconSize(QSize(24, 24));
+  frame->Action("SolveTable")->setEnabled(false);
+  frame->Action("EditPaste")->setEnabled(false);
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(bar, "tool_bar_24"));
 }
 
 TEST_F(MainMenusTest, EditMenuFollowsTheWindowInFront) {

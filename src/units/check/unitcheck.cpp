@@ -13,6 +13,7 @@
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/options.h"
+#include "core/prefs.h"
 #include "core/property_object.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
@@ -1838,7 +1839,11 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
 }
 
 int CheckUnitsAfterCompile() {
-  if (!FormatInfo().AutoCheckUnits) return 0;
+  // A distributable program reports no unit problems (its check is off), but
+  // the pass still runs there for the units it suggests, so that values show
+  // the units the full program shows them in.
+  const bool suggestOnly = DistributableMode && FormatInfo().DoAutoSetUnits;
+  if (!FormatInfo().AutoCheckUnits && !suggestOnly) return 0;
   const SavedErrorState saved;
   int savedRoutine = CurrentRoutineNo;
   int problems = 0;

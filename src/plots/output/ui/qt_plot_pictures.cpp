@@ -20,6 +20,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/startup.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/output/emf_canvas.h"
 #include "plots/output/pixel_writers.h"
@@ -178,7 +179,7 @@ bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::st
       MetafileInfo info;
       info.Width = scaled.Width(), info.Height = scaled.Height(), info.Dpi = dpi;
       info.Caption = r.Caption;
-      info.Comment = PlotMetafileComment(ZOR_VERSION, r.DocumentPath, NowText(), Preferences().UserName);
+      info.Comment = PlotMetafileComment(kProgramVersion, r.DocumentPath, NowText(), Preferences().UserName);
       EmfPlotCanvas emf(measure, info);
       DrawPlot(tab, emf, ExportOptions(scaled.Scale(), r.Color, false));
       std::vector<uint8_t> bytes = r.Format == PictureFormat::Emf ? emf.Finish(reason) : emf.FinishWmf(reason);

@@ -160,10 +160,15 @@ void TEquationForm::Print(LinePrinter& lp, bool lineNumbers) {
       doc->drawContents(&p, QRectF(0, i * rect.height(), rect.width(), rect.height()));
       p.restore();
     }
-    // Later printing continues below the equations.
+    // Later printing continues on the line below the equations' last one:
+    // the print rectangle's top plus the height used on the last page.
     const double used = doc->size().height() - (pages - 1) * rect.height();
-    const int line = std::max(5, static_cast<int>(std::lround(used / rect.bottom() * lp.LinesPerPage())));
-    if (line > lp.LineNo()) lp.AdvancePrintLines(line - lp.LineNo());
+    const int line = static_cast<int>(std::ceil((rect.top() + used) / std::max(1, lp.LineHeight())));
+    if (line > lp.LinesPerPage() - 3) {
+      lp.NewPrintPage();  // the last page is full to the lines the printer leaves free
+    } else if (line > lp.LineNo()) {
+      lp.AdvancePrintLines(line - lp.LineNo());
+    }
     return;
   }
   SyncSelectionFrom(TheEditor());

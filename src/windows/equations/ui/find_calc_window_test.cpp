@@ -328,5 +328,49 @@ TEST_F(FindCalcGui, FormattedPrintingToPdfKeepsTheTextAndItsTrailingLines) {
   RunTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, ShotDir() + "/equations_print_formatted"});
 }
 
+// Printed as on screen, the equations tell the line printer where they end:
+// what the Print dialog prints next (the Formatted Equations, the Solution)
+// starts below their last line, on the first page and on a later one.
+TEST_F(FindCalcGui, WhatIsPrintedAfterTheEquationsStartsBelowThem) {
+  for (int lines : {24, 80}) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "x_" + std::to_string(i) + " = " + std::to_string(i) + "*2\n";
+    text += "last_equation = 1\n";
+    SetText(text);
+    const QString pdf = ShotDir() + QString("/equations_then_next_%1.pdf").arg(lines);
+    {
+      QtPdfSurface surface(pdf);
+      LinePrinter lp(surface);
+      ASSERT_TRUE(lp.BeginPrintJob("sections.zor", 1));
+      form->Print(lp, false);
+      lp.AdvancePrintLines(1);  // as the Print dialog does between windows
+      lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), "NEXTSECTION starts here");
+      lp.EndPrintJob();
+    }
+    const QString box = RunTool("pdftotext", {"-bbox", pdf, "-"});
+    if (box.isEmpty()) GTEST_SKIP() << "poppler-utils are not installed";
+    // The page and the vertical extent of a word in the bounding-box listing.
+    auto find = [&](const QString& word, int& page, double& top, double& bottom) {
+      page = 0;
+      int at = 0;
+      const int w = box.indexOf(">" + word + "<");
+      while ((at = box.indexOf("<page ", at + 1)) >= 0 && at < w) ++page;
+      const int open = box.lastIndexOf("<word", w);
+      const QString tag = box.mid(open, w - open);
+      const QRegularExpression y("yMin=\"([0-9.]+)\".*yMax=\"([0-9.]+)\"");
+      const auto m = y.match(tag);
+      ASSERT_TRUE(w > 0 && m.hasMatch()) << word.toStdString();
+      top = m.captured(1).toDouble(), bottom = m.captured(2).toDouble();
+    };
+    int pageA = 0, pageB = 0;
+    double topA = 0, bottomA = 0, topB = 0, bottomB = 0;
+    find("last_equation", pageA, topA, bottomA);
+    find("NEXTSECTION", pageB, topB, bottomB);
+    EXPECT_TRUE(pageB > pageA || topB > bottomA) << lines << " lines: the next section at page " << pageB << " y "
+                                                 << topB << ", the equations end at page " << pageA << " y " << bottomA;
+    EXPECT_TRUE(pageB > pageA || topB - bottomA < 60) << "a gap of " << topB - bottomA << " points";
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -306,5 +306,44 @@ TEST_F(FormattedWindowTest, PrintsToPdfWithoutOverlappingRows) {
   png.waitForFinished(20000);
 }
 
+// What the Print dialog prints after the Formatted Equations (the Solution)
+// starts below their last row.
+TEST_F(FormattedWindowTest, WhatIsPrintedAfterThePageStartsBelowIt) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "v_" + std::to_string(i) + " = " + std::to_string(i) + "/(1 + x)\n";
+  text += "x = 2; lastrow = 7\n";
+  ASSERT_EQ(Compile(text), 0) << alerts.last_text;
+  ShowPage();
+  const QString dir = QDir::currentPath() + "/screenshots";
+  QDir().mkpath(dir);
+  const QString pdf = dir + "/formatted_then_next.pdf";
+  {
+    QtPdfSurface surface(pdf);
+    LinePrinter lp(surface);
+    ASSERT_TRUE(lp.BeginPrintJob("Formatted", 1));
+    form->Print(lp);
+    lp.AdvancePrintLines(1);
+    lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), "NEXTSECTION starts here");
+    lp.EndPrintJob();
+  }
+  QProcess tool;
+  tool.start("pdftotext", {"-bbox", pdf, "-"});
+  if (!tool.waitForFinished(20000) || tool.exitCode() != 0) GTEST_SKIP() << "pdftotext not available";
+  const QString box = QString::fromUtf8(tool.readAllStandardOutput());
+  // The lowest word of the equations' rows and the next section, on the last page.
+  const int lastPage = box.lastIndexOf("<page ");
+  const QString page = box.mid(lastPage);
+  const QRegularExpression word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<");
+  double rowsBottom = 0, next = -1;
+  for (auto it = word.globalMatch(page); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(3) == "NEXTSECTION") next = m.captured(1).toDouble();
+    else if (next < 0 && m.captured(1).toDouble() > 60) rowsBottom = std::max(rowsBottom, m.captured(2).toDouble());
+  }
+  ASSERT_GT(next, 0) << page.toStdString();
+  EXPECT_GT(next, rowsBottom);
+  EXPECT_LT(next - rowsBottom, 60);
+}
+
 }  // namespace
 }  // namespace zor

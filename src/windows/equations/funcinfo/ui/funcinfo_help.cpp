@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/help_files.h"
+#include "app/ui/help_window.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/paths.h"
@@ -27,10 +28,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kMaterialHelpContext = 397;
 
-void OpenHelpTopic(int topic) {
-  const std::string page = HelpPageToShow(topic);
-  if (!page.empty()) OpenLink(QUrl::fromLocalFile(Q(page)).toString());
-}
+void OpenHelpTopic(int topic) { ShowHelpContext(topic); }
 
 // A document of the user library that the desktop may open: a file under
 // the folder with one of the extensions of help and text documents.

@@ -1,0 +1,82 @@
+// Help without a browser: the Help Index, a dialog's help button and a
+// substance's Fluid Info all show their page in the program's own help
+// window, whose links lead on to other pages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/help_files.h"
+#include "app/ui/help_window.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/paths.h"
+#include "core/substances.h"
+#include "core/ui/gform.h"
+#include "core/ui/screenshot.h"
+
+namespace zor {
+namespace {
+
+class HelpWindowGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    held_ = ProgramFolder();
+    SetProgramFolder(ZOR_SOURCE_DATA_DIR);
+    BuildSubstanceTable({});
+    InstallAlertHost(&alerts);
+    // No desktop: nothing may be handed to a browser.
+    qputenv("BROWSER", "/nonexistent/browser");
+  }
+  void TearDown() override {
+    if (THelpWindow* w = HelpWindow()) w->close();
+    SetDialogHelpHandler(nullptr);
+    InstallAlertHost(nullptr);
+    SetProgramFolder(held_);
+  }
+  QString Shown() const { return HelpWindow()->Browser()->toPlainText(); }
+  HeadlessAlertHost alerts;
+  std::string held_;
+};
+
+TEST_F(HelpWindowGui, IndexDialogHelpAndFluidInfoShowTheirPages) {
+  ShowHelpContext(0);
+  ASSERT_NE(HelpWindow(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(HelpWindow()));
+  EXPECT_TRUE(Shown().contains("ZOR solves sets of equations")) << Shown().toStdString();
+  EXPECT_EQ(HelpWindow()->windowTitle(), "ZOR Help");
+  SaveScreenshot(HelpWindow(), "help_window_index");
+
+  // A link of the page opens the page it names, made from the tables when it is the function list.
+  HelpWindow()->Browser()->setSource(QUrl::fromLocalFile(QString::fromStdString(HelpFolder() + "/functions.htm")));
+  EXPECT_TRUE(Shown().contains("AVERAGE"));
+
+  // A dialog's help button: the Min/Max dialog's context opens its topic.
+  SetDialogHelpHandler([](int context) { ShowHelpContext(context); });
+  {
+    TDlgForm dlg;
+    dlg.HelpContext = 46;
+    emit dlg.helpRequested(dlg.HelpContext);
+  }
+  EXPECT_TRUE(Shown().contains("Min/Max")) << Shown().toStdString();
+
+  // Fluid Info on Steam: the page of that fluid, not the index.
+  const int steam = FindSubstance("Steam");
+  ASSERT_GT(steam, 0);
+  ShowHelpContext(SubstanceTable()[static_cast<size_t>(steam)].HelpContext);
+  EXPECT_TRUE(Shown().startsWith("Steam")) << Shown().toStdString();
+  EXPECT_TRUE(Shown().contains("Enthalpy(Steam, T=T1, P=P1)"));
+  EXPECT_EQ(HelpWindow()->windowTitle(), "ZOR Help - Steam");
+  SaveScreenshot(HelpWindow(), "help_window_fluid_info");
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+}
+
+TEST_F(HelpWindowGui, AMissingPageIsReported) {
+  ShowHelpPage(HelpFolder() + "/no_such_page.htm");
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_NE(alerts.last_text.find("no_such_page.htm"), std::string::npos) << alerts.last_text;
+}
+
+}  // namespace
+}  // namespace zor
