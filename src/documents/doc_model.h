@@ -112,6 +112,7 @@ struct TablesData {
 // (see section_codec.h). A section without bytes is written in its empty form.
 struct OpaqueSections {
   double FormatVersion = 0;  // 0: none held (the empty forms are written)
+  bool HasModeChar = true;   // the file's header carried a mode character
   std::vector<uint8_t> Plots;
   std::vector<uint8_t> Diagram;
   std::vector<uint8_t> StringList;
