@@ -162,8 +162,9 @@ struct DocumentData {
   std::vector<VarInfoListData> VarInfoLists;
   // The file's version number (set by the reader).
   double Version = 0;
-  // The reader stopped before the end of the sections (an old layout it does
-  // not frame, or the user's request): a save would drop what was not read.
+  // Something read cannot be written back: the reader stopped before the end
+  // of the sections at the user's request, or a Diagram of a layout older than
+  // the backward-compatible one was left out. A save would drop it.
   bool Incomplete = false;
 };
 
