@@ -708,35 +708,52 @@ bool SkipSized(ByteReader& r, DecodeError& err, const char* what) {
 
 }  // namespace
 
-bool ScanPlotsSection(ByteReader& r, double V, DecodeError& err) {
-  int16_t tabs = r.I16();
-  if (!r.ok()) return Fail(err, "truncated plot section");
-  if (tabs < 0) return Fail(err, "negative plot count");
+bool ScanPlotsSection(ByteReader& r, double V, bool hasModeChar, DecodeError& err) {
+  // Files before 3.9 and files without mode character hold one tab and no count.
+  int tabs = 1;
+  if (V >= 3.9 && hasModeChar) {
+    tabs = r.I16();
+    if (!r.ok()) return Fail(err, "truncated plot section");
+    if (tabs < 0) return Fail(err, "negative plot count");
+  }
+  // Curve records: 509 bytes before 3.0, 180 before 5.5, then sized.
+  const int fixedCurveSize = V < 3.0 ? 509 : V < 5.5 ? 180 : 0;
   for (int t = 0; t < tabs; ++t) {
-    int16_t C = r.I16();
-    if (!r.ok()) return Fail(err, "truncated plot");
-    if (C < 0) return Fail(err, "negative plot record count");
-    if (C == 0) continue;
+    int C = 1;
+    if (V >= 3.0) {
+      C = r.I16();
+      if (!r.ok()) return Fail(err, "truncated plot");
+      if (C < 0) return Fail(err, "negative plot record count");
+      if (C == 0) continue;
+    }
     for (int i = 1; i <= C;) {
-      int size = 0, excess = 0;
-      if (!ReadSize(r, 524, size, excess, err, "plot curve")) return false;
+      int size = fixedCurveSize, excess = 0;
+      if (!fixedCurveSize && !ReadSize(r, 524, size, excess, err, "plot curve")) return false;
       std::vector<uint8_t> rec(524, 0);
       if (!ReadImage(r, rec, size, excess, err, "plot curve")) return false;
       const int curveSize = size + excess;
       int npts = I16At(rec, 0);
-      if (npts < 1) return Fail(err, "plot curve without points");
+      if (npts < (V < 3.0 ? 0 : 1)) return Fail(err, "plot curve without points");
+      // X and Y: 10 bytes a value (an extended, or the old 6-byte real and 4 spare bytes).
       if (!SkipChecked(r, static_cast<uint64_t>(npts) * 20, err, "plot curve data")) return false;
       ++i;
-      bool unc1 = I32At(rec, 141) != 0 && I16At(rec, 236) != -9999;
-      bool unc2 = I32At(rec, 145) != 0 && I16At(rec, 238) != -9999;
+      if (V < 4.64) continue;  // no uncertainty records yet
+      const bool perTable = V >= 6.572;
+      const bool tableOne = I16At(rec, 149) == 1;
+      if (!tableOne && !perTable) continue;
+      bool unc1 = I32At(rec, 141) != 0, unc2 = I32At(rec, 145) != 0;
+      if (perTable) {
+        unc1 = unc1 && I16At(rec, 236) != -9999;
+        unc2 = unc2 && I16At(rec, 238) != -9999;
+      }
       if (unc1 || unc2) {
         int usize = curveSize, uexcess = 0;
-        if (I16At(rec, 149) != 1 && !ReadSize(r, 524, usize, uexcess, err, "plot uncertainty")) return false;
+        if (!tableOne && !ReadSize(r, 524, usize, uexcess, err, "plot uncertainty")) return false;
         if (!SkipChecked(r, static_cast<uint64_t>(usize + uexcess) + static_cast<uint64_t>(npts) * 20, err,
                          "plot uncertainty"))
           return false;
         ++i;
-        if (I32At(rec, 244) != 0 || I32At(rec, 248) != 0) {
+        if (perTable && (I32At(rec, 244) != 0 || I32At(rec, 248) != 0)) {
           if (!ReadSize(r, 524, usize, uexcess, err, "plot uncertainty")) return false;
           if (!SkipChecked(r, static_cast<uint64_t>(usize + uexcess) + static_cast<uint64_t>(npts) * 20, err,
                            "plot uncertainty"))
@@ -745,29 +762,37 @@ bool ScanPlotsSection(ByteReader& r, double V, DecodeError& err) {
         }
       }
     }
+    // A section before 3.0 ends after its curves.
+    if (V < 3.0) return true;
     int16_t T = r.I16();
     if (!r.ok()) return Fail(err, "truncated plot texts");
     if (T < 0) return Fail(err, "negative plot text count");
-    int tsize = 152, texcess = 0;
+    int tsize = V < 5.5 ? 122 : 152, texcess = 0;
     if (V >= 9.37 && !ReadSize(r, 408, tsize, texcess, err, "plot text")) return false;
     if (!SkipChecked(r, static_cast<uint64_t>(T) * static_cast<uint64_t>(tsize + texcess), err, "plot texts"))
       return false;
-    int16_t O = r.I16();
-    if (!r.ok()) return Fail(err, "truncated plot objects");
-    if (O < 0) return Fail(err, "negative plot object count");
-    int osize = 115, oexcess = 0;
-    if (V >= 9.37 && !ReadSize(r, 165, osize, oexcess, err, "plot object")) return false;
-    for (int o = 0; o < O; ++o) {
-      std::vector<uint8_t> rec(165, 0);
-      if (!ReadImage(r, rec, osize, oexcess, err, "plot object")) return false;
-      if (rec[0] == 9 || rec[0] == 3) {
-        int32_t n = r.I32();
-        if (!r.ok()) return Fail(err, "truncated plot object");
-        if (n < 0 && rec[0] == 9) return Fail(err, "negative size in plot object");
-        if (n > 0 && !SkipChecked(r, static_cast<uint64_t>(n), err, "plot object")) return false;
+    if (V >= 4.015) {
+      int16_t O = r.I16();
+      if (!r.ok()) return Fail(err, "truncated plot objects");
+      if (O < 0) return Fail(err, "negative plot object count");
+      int osize = V < 5.5 ? 67 : 115, oexcess = 0;
+      if (V >= 9.37 && !ReadSize(r, 165, osize, oexcess, err, "plot object")) return false;
+      for (int o = 0; o < O; ++o) {
+        std::vector<uint8_t> rec(165, 0);
+        if (!ReadImage(r, rec, osize, oexcess, err, "plot object")) return false;
+        if (rec[0] == 9 || rec[0] == 3) {
+          int32_t n = r.I32();
+          if (!r.ok()) return Fail(err, "truncated plot object");
+          if (n < 0 && rec[0] == 9) return Fail(err, "negative size in plot object");
+          if (n > 0 && !SkipChecked(r, static_cast<uint64_t>(n), err, "plot object")) return false;
+        }
       }
     }
-    if (!SkipSized(r, err, "plot settings")) return false;
+    if (V >= 5.5) {
+      if (!SkipSized(r, err, "plot settings")) return false;
+    } else if (!SkipChecked(r, 79, err, "plot settings")) {
+      return false;
+    }
   }
   return true;
 }
@@ -903,6 +928,35 @@ bool ScanDiagramSection(ByteReader& r, double V, DecodeError& err) {
 bool ScanDiagramObjectsSection(ByteReader& r, double V, DecodeError& err) {
   return ScanObjectList(r, V, 0, err);
 }
+
+namespace {
+
+// Whether a Diagram section of an older layout holds a picture or items
+// beyond its settings record.
+bool OldDiagramHoldsContent(const std::vector<uint8_t>& bytes, double V) {
+  if (bytes.empty()) return false;
+  ByteReader r(bytes);
+  if (r.I32() > 0) return true;
+  if (V < 4.07) return false;
+  const int16_t count = r.I16();
+  return !r.ok() || count > (V >= 4.81 ? 1 : 0);
+}
+
+// Whether Diagram objects of an older layout are more than an empty report text.
+bool OldObjectsHoldContent(const std::vector<uint8_t>& bytes, double V) {
+  if (bytes.empty()) return false;
+  ByteReader r(bytes);
+  const int16_t count = r.I16();
+  if (!r.ok() || count > 1) return true;
+  if (count == 0) return false;
+  const size_t size = V >= 5.5 ? 115 : 67;
+  if (r.remaining() < size + 4) return true;
+  const uint8_t kind = r.U8();
+  r.Skip(size - 1);
+  return kind != 5 || r.I32() != 0;
+}
+
+}  // namespace
 
 void WriteEmptyPlots(ByteWriter& w) { w.I16(0); }
 
@@ -1100,7 +1154,9 @@ bool LooksLikeBinaryDocument(const uint8_t* p, size_t n) {
   char m = static_cast<char>(p[1]);
   if (m != 'W' && m != 'X' && m != 'C' && m != 'c' && !(m >= '0' && m <= '9')) return false;
   char c2 = static_cast<char>(p[2]);
-  return c2 >= '0' && c2 <= '9';
+  // A header without mode character starts with the version text itself.
+  const bool digitFirst = m >= '0' && m <= '9';
+  return (c2 >= '0' && c2 <= '9') || (digitFirst && (c2 == '.' || c2 == ','));
 }
 
 bool DecodeBinaryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeError& err, const DecodeOptions& opt) {
@@ -1179,39 +1235,59 @@ bool DecodeBinaryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeErr
     d.StringValues.assign(d.MainVariables.size() + 1, std::string());
     return true;
   };
-  // 4. tables (kept as stored); older layouts are not framed here.
-  if (V < 9.125) return stopHere();
-  for (int k = 1; k <= 4; ++k)
-    if (!ReadTablesSection(r, k, V, d.MainVariables, d.Tables, err)) return false;
-  if (r.I32() != 0 || !r.ok()) return Fail(err, "missing end of the tables sections");
-  if (opt.TextVariablesAndTablesOnly || V < kOldFormatNumber || !mode) return stopHere();
+  // 4. tables: four sections and their end mark, or in files before 5.5 the
+  // bare bodies of the Parametric, Lookup and (from 3.2) Arrays tables.
+  if (V >= 5.5) {
+    for (int k = 1; k <= 4; ++k)
+      if (!ReadTablesSection(r, k, V, d.MainVariables, d.Tables, err)) return false;
+    if (r.I32() != 0 || !r.ok()) return Fail(err, "missing end of the tables sections");
+  } else if (!ReadOldTableBodies(r, V, d.MainVariables, d.Tables, err)) {
+    return false;
+  }
+  if (opt.TextVariablesAndTablesOnly) return stopHere();
   d.Opaque.FormatVersion = V;
+  d.Opaque.HasModeChar = mode;
   // 6. plots, 7. options block and window placement
-  if (!KeepScanned(r, p, d.Opaque.Plots, [&] { return ScanPlotsSection(r, V, err); })) return false;
+  if (!KeepScanned(r, p, d.Opaque.Plots, [&] { return ScanPlotsSection(r, V, mode, err); })) return false;
   if (!ReadOptionsBlock(r, V, d.OptionsBlock, err)) return false;
   if (!ReadWindowPlacement(r, V, d.Windows, err)) return false;
-  // 8.-10. Diagram, string list, Diagram objects
-  if (!KeepScanned(r, p, d.Opaque.Diagram, [&] { return ScanDiagramSection(r, V, err); })) return false;
-  if (!KeepScanned(r, p, d.Opaque.StringList, [&] {
+  // 8.-10. Diagram (from 3.51), string list (from 4.42), Diagram objects (from 4.43)
+  if (V >= 3.51 &&
+      !KeepScanned(r, p, d.Opaque.Diagram, [&] { return ScanDiagramSection(r, V, err); }))
+    return false;
+  if (V >= 4.42 && !KeepScanned(r, p, d.Opaque.StringList, [&] {
         int32_t sn = r.I32();
         if (!r.ok() || sn < 0 || static_cast<size_t>(sn) > r.remaining()) return Fail(err, "bad string list");
         r.Skip(static_cast<size_t>(sn));
         return true;
       }))
     return false;
-  if (!KeepScanned(r, p, d.Opaque.DiagramObjects, [&] { return ScanDiagramObjectsSection(r, V, err); }))
+  if (V >= 4.43 &&
+      !KeepScanned(r, p, d.Opaque.DiagramObjects, [&] { return ScanDiagramObjectsSection(r, V, err); }))
     return false;
-  // 11.-13. subprograms, uncertainty, custom colours
-  if (!ReadSubprograms(r, V, d, opt.CurrentDecimalSeparator, d.Subprograms, err)) return false;
-  if (!ReadUncertainty(r, V, d, err)) return false;
-  bool replaced = false;
-  std::vector<std::string> colors;
-  if (!ReadCustomColors(r, colors, replaced, err)) return false;
-  if (replaced) d.CustomColors = colors;
+  // The Diagram sections of a layout older than the backward-compatible one
+  // cannot be written back as they were read: a Diagram that holds anything
+  // is left out (the save asks first), an empty one is dropped.
+  if (V < kOldFormatNumber) {
+    if (OldDiagramHoldsContent(d.Opaque.Diagram, V) || OldObjectsHoldContent(d.Opaque.DiagramObjects, V))
+      d.Incomplete = true;
+    d.Opaque.Diagram.clear();
+    d.Opaque.StringList.clear();
+    d.Opaque.DiagramObjects.clear();
+  }
+  // 11.-13. subprograms (from 4.6), uncertainty (from 4.617), custom colours (from 5.042)
+  if (V >= 4.6 && !ReadSubprograms(r, V, d, opt.CurrentDecimalSeparator, d.Subprograms, err)) return false;
+  if (V >= 4.617 && !ReadUncertainty(r, V, d, err)) return false;
+  if (V >= 5.042) {
+    bool replaced = false;
+    std::vector<std::string> colors;
+    if (!ReadCustomColors(r, colors, replaced, err)) return false;
+    if (replaced) d.CustomColors = colors;
+  }
   // 15. routine parameter information, 16. string values and lists
-  if (!r.AtEnd() && !ReadRoutineParameters(r, V, d.RoutineParameters, err)) return false;
+  if (V >= 6.38 && !r.AtEnd() && !ReadRoutineParameters(r, V, d.RoutineParameters, err)) return false;
   d.StringValues.assign(d.MainVariables.size() + 1, std::string());
-  if (!r.AtEnd()) {
+  if (V >= 6.89 && !r.AtEnd()) {
     int32_t count = r.I32();
     if (!r.ok()) return Fail(err, "truncated string values");
     if (count == static_cast<int32_t>(d.MainVariables.size())) {

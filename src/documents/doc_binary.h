@@ -60,7 +60,9 @@ bool ReadVariableRecord(ByteReader& r, int stored, VariableRec& v);
 
 // Walks a section kept as stored bytes (plots, the Diagram, its objects),
 // leaving the reader after it, or answers false for a malformed section.
-bool ScanPlotsSection(ByteReader& r, double version, DecodeError& err);
+// hasModeChar: the file's header carried a mode character (the oldest files
+// hold one plot tab without a count).
+bool ScanPlotsSection(ByteReader& r, double version, bool hasModeChar, DecodeError& err);
 bool ScanDiagramSection(ByteReader& r, double version, DecodeError& err);
 bool ScanDiagramObjectsSection(ByteReader& r, double version, DecodeError& err);
 
@@ -71,6 +73,11 @@ void WriteTablesSection(ByteWriter& w, int kind, const TablesData& tables, bool 
 // Main variables).
 bool ReadTablesSection(ByteReader& r, int kind, double version, std::vector<VariableRec>& mainVars,
                        TablesData& tables, DecodeError& err);
+
+// Documents before 5.5: the bare bodies of the Parametric and Lookup tables
+// and, from 3.2, of the Arrays table, where later files hold tables sections.
+bool ReadOldTableBodies(ByteReader& r, double version, std::vector<VariableRec>& mainVars, TablesData& tables,
+                        DecodeError& err);
 
 // The empty forms written for a document that holds no tables, plots or
 // Diagram items.

@@ -269,9 +269,15 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
     }
   }
   StoreOwnedSections(d.Opaque, oldFormat);
-  if (form == DocumentForm::Export && (!d.Opaque.Empty() || !d.Tables.Empty() || !d.Subprograms.empty()))
-    Warnings().AddWarning("The export form holds no tables, plots, Diagram or subprograms; " +
-                          FileNamePart(fileName) + " has the equations, options and Main variables only.");
+  if (form == DocumentForm::Export) {
+    // The export form carries the current Parametric and Lookup tables only.
+    const auto& lists = d.Tables.Lists;
+    const bool otherTables = lists[0].size() > 1 || lists[1].size() > 1 || !lists[2].empty() || !lists[3].empty();
+    if (!d.Opaque.Empty() || otherTables || !d.Subprograms.empty())
+      Warnings().AddWarning("The export form holds no plots, Diagram or subprograms and of the tables only the "
+                            "current Parametric and Lookup tables; " +
+                            FileNamePart(fileName) + " has the equations, options, Main variables and those tables.");
+  }
   const std::string target = ResolveForWrite(fileName);
   // Protective copy: an older "~" copy beside the document is replaced by the
   // document as it stands before this save, and removed once the save is done.
@@ -343,7 +349,6 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     MarkDocumentChanged();
     return true;
   }
-  const bool incomplete = d.Incomplete;
   {
     // The document's variables and tables arrive together: one notice of each.
     ModelEvents::ChangeScope solutionChanged(SolutionEvents());
@@ -354,7 +359,7 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
   OpenDocument().FileName = path;
   MarkDocumentSaved();
   DocumentWindows().ShowDocumentWindows();
-  if (incomplete)
+  if (OpenDocument().Incomplete)
     Warnings().AddWarning(FileNamePart(fileName) +
                           " holds parts in a layout of an older version that this program does not read; "
                           "they were left out.");

@@ -232,7 +232,12 @@ void CommitDocument(DocumentData&& d) {
     bool kept = false;
     for (DocumentSection s : kDocumentSections) {
       std::vector<uint8_t>& bytes = o.Opaque.Bytes(s);
-      if (!bytes.empty() && SectionCodec(s).Load(bytes, o.Opaque.FormatVersion)) bytes.clear();
+      if (!bytes.empty() && SectionCodec(s).Load(bytes, o.Opaque.FormatVersion, o.Opaque.HasModeChar)) bytes.clear();
+      // A layout older than any this program writes cannot be written back.
+      if (!bytes.empty() && o.Opaque.FormatVersion < kOldFormatNumber) {
+        bytes.clear();
+        d.Incomplete = true;
+      }
       kept = kept || !bytes.empty();
     }
     if (!kept) o.Opaque = OpaqueSections{};

@@ -113,6 +113,7 @@ struct TablesData {
 // (see section_codec.h). A section without bytes is written in its empty form.
 struct OpaqueSections {
   double FormatVersion = 0;  // 0: none held (the empty forms are written)
+  bool HasModeChar = true;   // the file's header carried a mode character
   std::vector<uint8_t> Plots;
   std::vector<uint8_t> Diagram;
   std::vector<uint8_t> StringList;
@@ -162,8 +163,9 @@ struct DocumentData {
   std::vector<VarInfoListData> VarInfoLists;
   // The file's version number (set by the reader).
   double Version = 0;
-  // The reader stopped before the end of the sections (an old layout it does
-  // not frame, or the user's request): a save would drop what was not read.
+  // Something read cannot be written back: the reader stopped before the end
+  // of the sections at the user's request, or a Diagram of a layout older than
+  // the backward-compatible one was left out. A save would drop it.
   bool Incomplete = false;
 };
 

@@ -51,7 +51,61 @@ void TakeRecordFields(const TableRec& rec, TableRec& t) {
   t.ExtraI = rec.ExtraI;
 }
 
+// The header of the Integral section of files from 7.11 to before 9.125: the
+// column and row counts, the window's rectangle, the tab names and the old
+// column records (the bodies that follow give the columns again).
+bool SkipOldIntegralHeader(ByteReader& r, int32_t count, std::vector<std::string>& names) {
+  const int32_t nc = r.I32();
+  const int32_t nr = r.I32();
+  if (!r.ok() || nc < 0 || nr < 0 || nc > 32767) return false;
+  r.Skip(16);
+  if (!r.ok() || static_cast<uint64_t>(count) * 256 > r.remaining()) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name = r.ShortString(255);
+    names.push_back(name.substr(0, name.find('\r')));
+  }
+  constexpr uint64_t kOldColumnRecSize = 172;
+  if (static_cast<uint64_t>(nc) * kOldColumnRecSize > r.remaining()) return false;
+  r.Skip(static_cast<size_t>(nc) * kOldColumnRecSize);
+  return r.ok();
+}
+
 }  // namespace
+
+bool ReadOldTableBodies(ByteReader& r, double V, std::vector<VariableRec>& mainVars, TablesData& tables,
+                        DecodeError& err) {
+  const int pendingError = ErrorState;
+  for (int kind : {kTableParametric, kTableLookup, kTableArrays}) {
+    auto& list = tables.Lists[static_cast<size_t>(kind - 1)];
+    list.clear();
+    if (kind == kTableArrays && V < 3.2) break;
+    auto t = std::make_shared<TableRec>();
+    TableBodyInfo info;
+    TableBodyReadOptions opts;
+    opts.kind = kind;
+    opts.formatVersion = V;
+    opts.bindParametricVariables = true;
+    ClearError();
+    std::swap(MainBlock().Variable, mainVars);
+    const bool ok = ReadTableBody(r, opts, *t, &info);
+    std::swap(MainBlock().Variable, mainVars);
+    ClearError();
+    ErrorState = pendingError;
+    if (!ok || !r.ok()) {
+      if (err.Reason.empty()) err.Reason = "malformed table";
+      return false;
+    }
+    if (info.empty) continue;
+    t->Name = DefaultTableName(kind);
+    t->FirstR = 1;
+    t->LastR = t->NR;
+    t->Kind = kind;
+    t->ID = 1;
+    list.push_back(std::move(t));
+    tables.Current[static_cast<size_t>(kind - 1)] = 1;
+  }
+  return true;
+}
 
 void WriteTablesSection(ByteWriter& w, int kind, const TablesData& tables, bool oldFormat) {
   const auto& list = tables.Lists[static_cast<size_t>(kind - 1)];
@@ -94,10 +148,14 @@ bool ReadTablesSection(ByteReader& r, int kind, double V, std::vector<VariableRe
   if (!r.ok()) return fail("truncated tables section");
   if (count == 0) return true;
   if (count < 0 || count > 10000) return fail("bad table count");
-  if (V < 9.125) return fail("table layout of an old version");
+  // Integral tables of files before 7.11 are not stored: the count is all.
+  if (kind == kTableIntegral && V < 7.11) return true;
   const bool multi = r.U8() != 0;
   int32_t current = r.I32();
   if (!r.ok()) return fail("truncated tables section");
+  std::vector<std::string> oldIntegralNames;
+  if (kind == kTableIntegral && V < 9.125 && !SkipOldIntegralHeader(r, count, oldIntegralNames))
+    return fail("malformed Integral table header");
   const int pendingError = ErrorState;
   for (int i = 0; i < count; ++i) {
     TableRec rec;
@@ -117,6 +175,16 @@ bool ReadTablesSection(ByteReader& r, int kind, double V, std::vector<VariableRe
       ByteReader ir(img);
       if (!DecodeMultipleTableRec(ir, V >= 9.37 ? kMultipleTableRecSize : kMultipleTableRecOldSize, rec))
         return fail("malformed table record");
+      // Before 6.511 the text after the name was the lookup table that runs
+      // copied into; before 6.516 the tab had the button-face colour.
+      if (V < 6.511) {
+        rec.CopyLookupName = rec.Description;
+        rec.Description.clear();
+        rec.PrintDescription = false;
+      }
+      if (V < 6.516) rec.TabColor = TableRec{}.TabColor;
+    } else if (static_cast<size_t>(i) < oldIntegralNames.size() && !oldIntegralNames[static_cast<size_t>(i)].empty()) {
+      rec.Name = oldIntegralNames[static_cast<size_t>(i)];
     } else {
       rec.Name = DefaultTableName(kind);
     }
@@ -139,6 +207,7 @@ bool ReadTablesSection(ByteReader& r, int kind, double V, std::vector<VariableRe
     if (info.empty) continue;
     if (multi) {
       TakeRecordFields(rec, *t);
+      t->CopyLookupName = rec.CopyLookupName;
     } else {
       t->Name = rec.Name;
       t->FirstR = 1;

@@ -12,6 +12,7 @@
 #include "core/textutil.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_io.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -81,6 +82,60 @@ int16_t I16Of(const std::array<uint8_t, kOptionsBlockSize>& b, size_t off) {
 void SetI16(std::array<uint8_t, kOptionsBlockSize>& b, size_t off, int v) {
   b[off] = static_cast<uint8_t>(v & 0xFF);
   b[off + 1] = static_cast<uint8_t>((static_cast<unsigned>(v) >> 8) & 0xFF);
+}
+
+// A table cell of the export form: the sign or a blank, one digit, the point,
+// eleven digits, "E", the exponent's sign and four exponent digits.
+std::string ExportCellText(double v) {
+  if (IsNotSet(v) || !std::isfinite(v)) return " 9.99000000000E+3998";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.11E", v);
+  std::string t = buf;
+  const size_t e = t.find('E');
+  const char sign = t[e + 1];
+  std::string digits = t.substr(e + 2);
+  while (digits.size() < 4) digits.insert(digits.begin(), '0');
+  t = t.substr(0, e) + "E" + sign + digits;
+  if (t[0] != '-') t.insert(t.begin(), ' ');
+  return t;
+}
+
+// The current table of a kind, or null.
+const TableRec* ExportedTable(const DocumentData& d, int kind) {
+  const auto& list = d.Tables.Lists[static_cast<size_t>(kind - 1)];
+  if (list.empty()) return nullptr;
+  const int32_t cur = d.Tables.Current[static_cast<size_t>(kind - 1)];
+  const auto& t = cur >= 1 && static_cast<size_t>(cur) <= list.size() ? list[static_cast<size_t>(cur - 1)]
+                                                                         : list.front();
+  return t && t->NR > 0 && t->ColumnCount() > 0 ? t.get() : nullptr;
+}
+
+// The Parametric or Lookup table section of the export form, "0 0" for none.
+void WriteExportTable(std::string& o, const DocumentData& d, int kind) {
+  auto line = [&](const std::string& s) { o += Utf8ToCp1252(s) + "\r\n"; };
+  const TableRec* t = ExportedTable(d, kind);
+  if (!t) {
+    line("0 0");
+    return;
+  }
+  line(std::to_string(t->NR) + " " + std::to_string(t->ColumnCount()));
+  for (const TDataLink& c : t->Columns) {
+    if (kind == kTableParametric) {
+      line(std::to_string(c.VarNo));
+    } else {
+      std::string title = c.Title;
+      const size_t cr = title.find('\r');
+      if (cr != std::string::npos) title.erase(cr, 1);
+      line(title.substr(0, 255));
+      line(std::to_string(static_cast<int>(c.LForm.Style)));
+      line(std::to_string(c.LForm.Digits));
+    }
+  }
+  for (int row = 1; row <= t->NR; ++row)
+    for (int col = 1; col <= t->ColumnCount(); ++col) {
+      const bool input = kind == kTableParametric && t->IsInput(row, col);
+      line(std::string(input ? "1" : "0") + " " + ExportCellText(t->Cell(row, col)));
+    }
 }
 
 }  // namespace
@@ -154,8 +209,8 @@ std::vector<uint8_t> EncodeExportDocument(const DocumentData& d) {
     num(v.DisplayF.Style);
     num(v.DisplayF.Digits);
   }
-  line("0 0");
-  line("0 0");
+  WriteExportTable(o, d, kTableParametric);
+  WriteExportTable(o, d, kTableLookup);
   return std::vector<uint8_t>(o.begin(), o.end());
 }
 
@@ -271,17 +326,77 @@ bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::stri
     var.isStringVar = var.Name.back() == '$' || var.Name.find("$[") != std::string::npos;
     d.MainVariables.push_back(std::move(var));
   }
-  // Tables: "0 0" when there is none; a stored table needs the table window.
-  for (int t = 0; t < 2; ++t) {
+  // The Parametric and Lookup tables: "0 0" when there is none.
+  for (int kind : {kTableParametric, kTableLookup}) {
     std::string s;
     if (!next(s)) return bad("table");
-    long long r = 0, cols = 0;
+    long long rows = 0, cols = 0;
     char extra = 0;
-    if (std::sscanf(s.c_str(), "%lld %lld %c", &r, &cols, &extra) != 2) return bad("table");
-    if (r > 0) {
-      d.Incomplete = true;
-      break;
+    if (std::sscanf(s.c_str(), "%lld %lld %c", &rows, &cols, &extra) != 2) return bad("table");
+    if (rows <= 0) continue;
+    if (rows > kMaxTableRows || cols < 1 || cols > kMaxTableColumns || rows * cols > kMaxTableCells ||
+        static_cast<uint64_t>(rows * cols) > lines.size() - at)
+      return bad("table size");
+    auto t = std::make_shared<TableRec>();
+    t->Kind = kind;
+    t->NR = static_cast<int32_t>(rows);
+    t->FirstR = 1;
+    t->LastR = t->NR;
+    t->ID = 1;
+    t->Name = kind == kTableParametric ? "Table 1" : "Lookup 1";
+    for (long long c = 1; c <= cols; ++c) {
+      TDataLink col = NewDataLink(t->NR, kind);
+      col.Column = static_cast<int32_t>(c);
+      col.VarNo = static_cast<int32_t>(c);
+      if (kind == kTableParametric || format >= -302) {
+        long long vn = 0;
+        if (!nextInt(vn, 0, kind == kTableParametric ? static_cast<long long>(d.MainVariables.size()) : 32767))
+          return bad("table column");
+        if (kind == kTableParametric) {
+          if (vn < 1) return bad("table column");
+          const VariableRec& var = d.MainVariables[static_cast<size_t>(vn - 1)];
+          col.VarNo = static_cast<int32_t>(vn);
+          col.Title = var.Name;
+          col.LForm = var.DisplayF;
+          col.isStrVar = var.isStringVar;
+        } else {
+          col.Title = "Column" + std::to_string(c);
+        }
+      } else {
+        std::string title;
+        long long style = 0, digits = 0;
+        if (!next(title) || !nextInt(style, 0, 6) || !nextInt(digits, -32768, 32767)) return bad("table column");
+        title = TextFromFile(title);
+        const size_t br = title.find('[');
+        if (br != std::string::npos && br > 0) title.insert(br, "\r");
+        col.Title = title;
+        col.LForm = DecForm{static_cast<uint8_t>(style), static_cast<int16_t>(digits)};
+        col.isStrVar = col.LForm.Style == 4;
+      }
+      t->Columns.push_back(std::move(col));
     }
+    t->SyncGridCounts();
+    for (int row = 1; row <= t->NR; ++row)
+      for (int c = 1; c <= t->ColumnCount(); ++c) {
+        std::string cell;
+        if (!next(cell)) return bad("table cell");
+        long long flag = 0;
+        double v = 0;
+        std::string f, num;
+        const size_t sp = cell.find_first_not_of(' ');
+        const size_t mid = sp == std::string::npos ? sp : cell.find(' ', sp);
+        if (mid == std::string::npos || !ParseInt(cell.substr(0, mid), flag, -1, 1) ||
+            !ParseNum(cell.substr(mid), v))
+          return bad("table cell");
+        if (std::fabs(v) > 1e306 || (v > 9.98e98 && v < 1e99)) v = kNotSet;
+        TDataLink& col = t->Columns[static_cast<size_t>(c - 1)];
+        col.Data[static_cast<size_t>(row)] = v;
+        col.TableConst[static_cast<size_t>(row)] = flag != 0;
+      }
+    if (kind == kTableParametric && FormatInfo().ShowSum)
+      for (int c = 1; c <= t->ColumnCount(); ++c) t->FillSumAvg(c);
+    d.Tables.Lists[static_cast<size_t>(kind - 1)] = {std::move(t)};
+    d.Tables.Current[static_cast<size_t>(kind - 1)] = 1;
   }
   return true;
 }

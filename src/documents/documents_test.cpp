@@ -75,8 +75,7 @@ TEST_F(DocumentTest, HeaderModeAndSeparator) {
     EXPECT_EQ(r.Usingj, c.complex && c.j);
     EXPECT_EQ(r.FileDecimalSeparator, c.sep);
   }
-  // A header without mode character is all version; such a file is read
-  // as far as its layout is known and marked incomplete.
+  // A header without mode character is all version; the file is read whole.
   auto b = EncodeBinaryDocument(d, true);
   ByteWriter h;
   h.ShortString("9.369", 15);
@@ -87,7 +86,8 @@ TEST_F(DocumentTest, HeaderModeAndSeparator) {
   EXPECT_NEAR(r.Version, 9.3691, 1e-9);
   EXPECT_EQ(r.Equations, d.Equations);
   EXPECT_EQ(r.MainVariables.size(), 3u);
-  EXPECT_TRUE(r.Incomplete);
+  EXPECT_EQ(r.Subprograms.size(), 1u);
+  EXPECT_FALSE(r.Incomplete);
 }
 
 TEST_F(DocumentTest, OldFormatSaveHasNoSizeFieldsAndReadsBack) {
@@ -276,6 +276,59 @@ TEST_F(DocumentTest, ExportFormLimitsAndOldIndependentCount) {
   EXPECT_EQ(ReadBytes(Path("e.xpt")), before);
 }
 
+// The export form carries the current Parametric and Lookup tables: the
+// variable number of each Parametric column, the title, style and digits of
+// each Lookup column, then "flag value" lines row by row.
+TEST_F(DocumentTest, ExportFormCarriesTheParametricAndLookupTables) {
+  DocumentData d = RichDocument();
+  auto look = std::make_shared<TableRec>(*d.Tables.Lists[1][0]);
+  look->Columns[0].Title = "T\r[C]";
+  look->Columns[0].Data[2] = kNotSet;
+  d.Tables.Lists[1][0] = look;
+  const auto x = EncodeExportDocument(d);
+  const std::string text(x.begin(), x.end());
+  EXPECT_NE(text.find("\r\n3 2\r\n1\r\n2\r\n1  0.00000000000E+0000\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n2 1\r\nT[C]\r\n3\r\n4\r\n0  1.00000000000E+0000\r\n0  9.99000000000E+3998\r\n"),
+            std::string::npos)
+      << text;
+  DocumentData r;
+  std::string reason;
+  ASSERT_TRUE(DecodeExportDocument(x.data(), x.size(), r, reason)) << reason;
+  ASSERT_EQ(r.Tables.Lists[0].size(), 1u);
+  const TableRec& p = *r.Tables.Lists[0][0];
+  EXPECT_EQ(p.Name, "Table 1");
+  ASSERT_EQ(p.ColumnCount(), 2);
+  EXPECT_EQ(p.Columns[0].VarNo, 1);
+  EXPECT_EQ(p.Columns[0].Title, "x");
+  EXPECT_TRUE(p.Columns[1].isStrVar);
+  EXPECT_EQ(p.Cell(3, 1), 3);
+  EXPECT_TRUE(p.IsInput(1, 1));
+  EXPECT_FALSE(p.IsInput(2, 1));
+  ASSERT_EQ(r.Tables.Lists[1].size(), 1u);
+  const TableRec& l = *r.Tables.Lists[1][0];
+  EXPECT_EQ(l.Name, "Lookup 1");
+  EXPECT_EQ(l.Columns[0].Title, "T\r[C]");
+  EXPECT_EQ(l.Columns[0].LForm, (DecForm{3, 4}));
+  EXPECT_EQ(l.Cell(1, 1), 1);
+  EXPECT_FALSE(l.IsSet(2, 1));
+  EXPECT_FALSE(r.Incomplete);
+  // Files of format -302 and later name a Lookup column by its number alone;
+  // a table that does not fit its lines is refused.
+  std::string older = text;
+  older.replace(0, 4, "-300");
+  size_t pos = 0;
+  for (int line = 0; line < 17; ++line) pos = older.find("\r\n", pos) + 2;
+  for (int k = 0; k < 10; ++k) older.erase(pos, older.find("\r\n", pos) + 2 - pos);  // 10 independent variables
+  const size_t at = older.find("T[C]\r\n3\r\n4\r\n");
+  older.replace(at, std::string("T[C]\r\n3\r\n4\r\n").size(), "1\r\n");
+  ASSERT_TRUE(DecodeExportDocument(reinterpret_cast<const uint8_t*>(older.data()), older.size(), r, reason))
+      << reason;
+  EXPECT_EQ(r.Tables.Lists[1][0]->Columns[0].Title, "Column1");
+  EXPECT_EQ(r.Tables.Lists[1][0]->Cell(1, 1), 1);
+  std::string cut = text.substr(0, text.size() - 30);
+  EXPECT_FALSE(DecodeExportDocument(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), r, reason));
+}
+
 // ---- Failures leave the open document as it was ----
 
 TEST_F(DocumentTest, MalformedFixturesAreRefusedAndChangeNothing) {
@@ -334,11 +387,24 @@ TEST_F(DocumentTest, NewerVersionCancelledLeavesDocumentUntouched) {
 }
 
 TEST_F(DocumentTest, IncompleteDocumentIsNotSavedSilently) {
+  // A Diagram with an item in the layout of 9.0: it cannot be written back.
   DocumentData d = RichDocument();
   d.Opaque = {};
+  d.Opaque.FormatVersion = kOldFormatNumber + 0.0001;
+  d.Opaque.Plots = {0, 0};
+  ByteWriter dg, sl, ob;
+  WriteEmptyDiagram(dg, true);
+  d.Opaque.Diagram = dg.data();
+  d.Opaque.Diagram[4] = 2;
+  d.Opaque.Diagram.insert(d.Opaque.Diagram.end(), 75, 0);
+  d.Opaque.Diagram.push_back(0);
+  WriteEmptyStringList(sl);
+  d.Opaque.StringList = sl.data();
+  WriteEmptyDiagramObjects(ob, true);
+  d.Opaque.DiagramObjects = ob.data();
   auto b = EncodeBinaryDocument(d, true);
   ByteWriter h;
-  h.ShortString("X9.0", 15);  // tables of this version are not framed: read stops after the variables
+  h.ShortString("X9.0", 15);
   std::copy(h.data().begin(), h.data().end(), b.begin());
   WriteBytes(Path("old.zor"), b);
   ASSERT_TRUE(ReadDocumentFile(false, Path("old.zor")));
@@ -385,7 +451,7 @@ TEST_F(DocumentTest, SectionCodecTakesItsSectionAndWritesItBack) {
     std::vector<uint8_t> model;
     double version = 0;
     int stores = 0;
-    bool Load(const std::vector<uint8_t>& bytes, double v) override {
+    bool Load(const std::vector<uint8_t>& bytes, double v, bool) override {
       model = bytes;
       version = v;
       return true;

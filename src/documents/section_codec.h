@@ -33,10 +33,14 @@ class DocumentSectionCodec {
   virtual ~DocumentSectionCodec() = default;
   // Opening a document, once the whole file was read and the document was
   // emptied: the section's bytes as stored, in the layout of file version
-  // `version` (not called when the document holds no such section). Answers
-  // true when the owner took them into its model; the document then keeps no
-  // copy. Default: false (the document keeps the bytes opaque).
-  virtual bool Load(const std::vector<uint8_t>& /*bytes*/, double /*version*/) { return false; }
+  // `version` (not called when the document holds no such section);
+  // hasModeChar is false for the oldest files, whose header carries no mode
+  // character. Answers true when the owner took them into its model; the
+  // document then keeps no copy. Default: false (the document keeps the bytes
+  // opaque).
+  virtual bool Load(const std::vector<uint8_t>& /*bytes*/, double /*version*/, bool /*hasModeChar*/) {
+    return false;
+  }
   // Saving: the section as the owner's model holds it, in the older layout
   // when oldLayout, into bytes (left empty when the model holds nothing: the
   // empty form is written). Answers false when the owner has no model of the

@@ -335,8 +335,10 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
       }
     }
     if (stop) {
-      // The cells pasted so far stay; Undo takes them back.
+      // The cells pasted so far stay; Undo takes them back. The grid's
+      // current row stays where the paste moved it: one row down.
       finish();
+      res.currentRow = firstRow + 1 <= t->NR ? firstRow + 1 : std::max(firstRow, 1);
       return res;
     }
     auto nextRow = [&] {
@@ -383,6 +385,7 @@ TablePasteResult PasteTableText(int kind, std::string_view text, int row, int co
   finish();
   macroLine();
   res.done = true;
+  res.currentRow = std::max(firstRow, 1);
   return res;
 }
 

@@ -65,6 +65,9 @@ struct TablePasteResult {
   bool done = false;        // reached the end of the text (not stopped by a No)
   int rowsAdded = 0, columnsAdded = 0;
   int cellsStored = 0;
+  // The grid's current row after the paste: the first row of the paste (row 1
+  // for a special paste that began on the header row); -1: unchanged.
+  int currentRow = -1;
 };
 // Pastes text at (row, col) of the current table of kind 1 or 2 (row 0 with
 // a special paste): tab-separated fields (or blank-separated when the text

@@ -168,7 +168,8 @@ TEST_F(TableCommandsTest, PasteGrowsRowsOnceAndColumnsOnRequest) {
 TEST_F(TableCommandsTest, ParametricPasteDropsExtraColumnsAndTextAsks748) {
   const int a = AddVar("A"), b = AddVar("B"), c = AddVar("C");
   TableRec* p = NewParametricTable(3, {a, b, c}, "Table 1");
-  PasteTableText(kTableParametric, "1\t2\t3\t4\r\n5\t6\t7\t8", 1, 1);
+  // The grid's current row goes back to the first row of the paste.
+  EXPECT_EQ(PasteTableText(kTableParametric, "1\t2\t3\t4\r\n5\t6\t7\t8", 1, 1).currentRow, 1);
   EXPECT_TRUE(alerts_.asked.empty());
   EXPECT_EQ(p->Cell(1, 3), 3);
   EXPECT_EQ(p->Cell(2, 1), 5);
@@ -177,6 +178,10 @@ TEST_F(TableCommandsTest, ParametricPasteDropsExtraColumnsAndTextAsks748) {
   // A word in a numeric column: No ends the paste, Undo restores.
   const size_t lines = rec_.lines.size();
   alerts_.answers = {kModalNo};
+  EXPECT_EQ(PasteTableText(kTableParametric, "9\tword\t9", 2, 1).currentRow, 3);  // left one row down
+  ASSERT_TRUE(Undo(kTableParametric));
+  alerts_.answers = {kModalNo};
+  alerts_.asked.clear();
   PasteTableText(kTableParametric, "9\tword\t9", 3, 1);
   ASSERT_EQ(alerts_.asked.size(), 1u);
   EXPECT_NE(alerts_.asked[0].find("'word'"), std::string::npos);
@@ -201,7 +206,7 @@ TEST_F(TableCommandsTest, PasteSpecialNamesUnitsAndCutUndo) {
   PasteSpecialModel m;
   m.StartColumn = 2;
   m.Option = 2;
-  m.Apply();
+  EXPECT_EQ(m.Apply().currentRow, 1);  // began on the header row
   TableRec* t = CurrentTable(kTableLookup);
   EXPECT_EQ(t->Columns[0].Title, "Column1");
   EXPECT_EQ(t->Columns[1].Title, "Rho\r[kg/m^3]");

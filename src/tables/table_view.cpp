@@ -513,6 +513,33 @@ void DeleteArraysTabsOf(const std::string& blockName) {
 
 }  // namespace
 
+bool SetUncertColWidths(TableRec& t, const TextMeasure& m) {
+  if (t.Kind != kTableParametric || !t.ShowMTRUncertainty) return false;
+  const int id = [&] {
+    for (int i = 1; i <= TableCount(kTableParametric); ++i)
+      if (TableByID(kTableParametric, i) == &t) return i;
+    return 0;
+  }();
+  if (id == 0) return false;
+  const int lastRow = t.NR + (t.NExtra > 0 ? 1 : 0);
+  bool changed = false;
+  for (int col = 1; col <= t.ColumnCount(); ++col) {
+    int maxColWidth = 25;
+    for (int row = 1; row <= lastRow; ++row) {
+      std::string s;
+      bool input = false;
+      GetMyCell(kTableParametric, id, row, col, s, input, 2);
+      maxColWidth = std::max(maxColWidth, m.TextWidth(kFontNormal, s));
+    }
+    TDataLink& c = t.Columns[static_cast<size_t>(col - 1)];
+    if (c.ColWidth < maxColWidth) {
+      c.ColWidth = maxColWidth + 20;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 bool BuildArraysTable(bool show) {
   ModelEvents::Batch batch(TableEvents());
   const std::string keepTab = CurrentTable(kTableArrays) ? CurrentTable(kTableArrays)->Name : std::string();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/text_measure.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -69,6 +70,13 @@ struct ColumnHeader {
 };
 // The header parts of column col of table t (of kind).
 ColumnHeader HeaderInfo(int kind, const TableRec& t, int col);
+
+// Widths of a Parametric table that shows its uncertainties (its
+// ShowMTRUncertainty): a column's widest cell text with its "±" uncertainty,
+// measured by m (at least 25), is its MaxColWidth; a column narrower than that
+// becomes MaxColWidth + 20. Nothing while uncertainties are not shown.
+// Answers whether a width changed.
+bool SetUncertColWidths(TableRec& t, const TextMeasure& m);
 
 // ---- Column properties -----------------------------------------------------
 

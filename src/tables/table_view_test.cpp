@@ -78,6 +78,35 @@ TEST_F(TableViewTest, RegisterEditInAStringColumnStoresTheText) {
   EXPECT_FALSE(t->IsSet(1, 1));
 }
 
+// Values shown with their uncertainties widen the columns they do not fit,
+// to the widest text plus 20; a wide enough column keeps its width.
+TEST_F(TableViewTest, UncertaintiesWidenTheColumnsTheyDoNotFit) {
+  const int a = AddVar("A"), b = AddVar("B");
+  TableRec* t = NewParametricTable(2, {a, b}, "Table 1");
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 2; ++r) {
+    t->SetCell(r, 1, 1234.5 * r);
+    t->SetCell(r, 2, r);
+  }
+  t->Columns[0].ColWidth = 40;
+  t->Columns[1].ColWidth = 400;
+  for (TDataLink& c : t->Columns) {
+    c.UncertaintyPos = 1;
+    c.UncertData.assign(c.Data.size(), 0.25);
+  }
+  const FixedPitchMeasure m(8, 14);
+  EXPECT_FALSE(SetUncertColWidths(*t, m));  // uncertainties not shown
+  t->ShowMTRUncertainty = true;
+  const std::string shown = Shown(kTableParametric, 2, 1);
+  ASSERT_NE(shown.find("\xC2\xB1"), std::string::npos) << shown;
+  const int widest = std::max(m.TextWidth(kFontNormal, Shown(kTableParametric, 1, 1)),
+                              m.TextWidth(kFontNormal, shown));
+  EXPECT_TRUE(SetUncertColWidths(*t, m));
+  EXPECT_EQ(t->Columns[0].ColWidth, widest + 20);
+  EXPECT_EQ(t->Columns[1].ColWidth, 400);
+  EXPECT_FALSE(SetUncertColWidths(*t, m));  // fitted now
+}
+
 TEST_F(TableViewTest, HeaderInfoByKind) {
   const int a = AddVar("T", kNotSet, "C");
   MainBlock().Var(a).AltUnits = "F";

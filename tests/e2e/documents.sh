@@ -27,6 +27,16 @@ for ex in linear nonlinear chain routines rankine; do
     else fail=$((fail+1)); echo "FAIL unzip -l $ex.zoz"; fi
   fi
 done
+# Documents of older versions open and solve.
+for doc in "$src"/tests/documents/older/*.zor; do
+  [ -f "$doc" ] || continue
+  name=$(basename "$doc")
+  if "$cli" solve --csv "$doc" > "$tmp/old.out" 2> "$tmp/err" && grep -q "^y,4" "$tmp/old.out"; then
+    pass=$((pass+1)); echo "ok older $name"
+  else
+    fail=$((fail+1)); echo "FAIL older $name: $(cat "$tmp/err") $(head -3 "$tmp/old.out")"
+  fi
+done
 # A damaged document is refused with exit status 1 and a message.
 printf 'X9.457\x00\x00\x00\x00' > "$tmp/bad.zor"
 if "$cli" solve "$tmp/bad.zor" > /dev/null 2> "$tmp/err"; then fail=$((fail+1)); echo "FAIL damaged document solved"

@@ -16,11 +16,12 @@ namespace {
 
 class PlotSections : public DocumentSectionCodec {
  public:
-  bool Load(const std::vector<uint8_t>& bytes, double version) override {
+  bool Load(const std::vector<uint8_t>& bytes, double version, bool hasModeChar) override {
     PlotList& list = Plots();
     list.DisposeAll();
     PlotSectionOptions opt;
     opt.Version = version;
+    opt.HasModeChar = hasModeChar;
     PlotSectionResult res = ReadPlotSection(bytes.data(), bytes.size(), opt, list.Tabs);
     if (res.OldPlotNotRead) Alert(LoadMessage(kMsgOldPlotNotRead), kAlertError, true);
     if (!res.Ok) {

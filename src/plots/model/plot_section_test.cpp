@@ -414,7 +414,7 @@ TEST_F(ProgramDocumentTest, DocumentPlotsOpenIntoThePlotListAndSaveUnchanged) {
   PlotSectionResult res = ReadPlotSection(two.data(), two.size(), {}, tabs);
   EXPECT_EQ(res.FailedTab, 2);
   EXPECT_EQ(tabs.size(), 1u);
-  EXPECT_TRUE(SectionCodec(DocumentSection::Plots).Load(two, 9.5001));
+  EXPECT_TRUE(SectionCodec(DocumentSection::Plots).Load(two, 9.5001, true));
   EXPECT_EQ(Plots().Count(), 1);
   EXPECT_NE(alerts.last_text.find("while reading plot 2 in"), std::string::npos) << alerts.last_text;
   EXPECT_EQ(alerts.last_text.find("error  occurred") != std::string::npos, true) << alerts.last_text;

@@ -64,6 +64,14 @@ void AfterChange(TTableForm* f) {
     frame->resize(frame->width(), frame->height() + 1);
 }
 
+// The grid's current cell after a paste: the row the paste left it on.
+void SetCurrentRowAfterPaste(TTableForm* f, const TablePasteResult& res, int col) {
+  if (res.currentRow < 1 || TableForm(f->Kind()) != f || f->Table() == nullptr) return;
+  QAbstractItemModel* m = f->Grid()->model();
+  if (m == nullptr || res.currentRow > m->rowCount() || col < 1 || col > m->columnCount()) return;
+  f->Grid()->setCurrentIndex(m->index(res.currentRow - 1, col - 1));
+}
+
 QIcon Swatch(int colorNo) {
   QPixmap p(28, 14);
   p.fill(Qt::transparent);
@@ -320,9 +328,10 @@ void TablePaste(TTableForm* f) {
   const QModelIndex cur = f->Grid()->currentIndex();
   const int row = cur.isValid() ? cur.row() + 1 : 1, col = cur.isValid() ? cur.column() + 1 : 1;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  PasteTableText(f->Kind(), Clipboard().GetText(), row, col);
+  const TablePasteResult res = PasteTableText(f->Kind(), Clipboard().GetText(), row, col);
   QApplication::restoreOverrideCursor();
   AfterChange(f);
+  SetCurrentRowAfterPaste(f, res, col);
 }
 
 void OpenPasteSpecial(TTableForm* f) {
@@ -331,9 +340,11 @@ void OpenPasteSpecial(TTableForm* f) {
   TLookupTablePaste dlg(f);
   if (dlg.exec() != QDialog::Accepted) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  dlg.Model().Apply();
+  const PasteSpecialModel model = dlg.Model();
+  const TablePasteResult res = model.Apply();
   QApplication::restoreOverrideCursor();
   AfterChange(f);
+  SetCurrentRowAfterPaste(f, res, std::max(model.StartColumn, 1));
 }
 
 bool PrintTableSelection(TTableForm* f, PrintSurface& surface) {

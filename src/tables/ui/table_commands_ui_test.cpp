@@ -175,6 +175,9 @@ TEST_F(TableCommandsUiTest, CellMenuCopiesAndPastesAndKeysDoTheSame) {
   EXPECT_EQ(alerts.asked.size(), 1u);
   EXPECT_EQ(CurrentTable(kTableLookup)->NR, 6);
   EXPECT_EQ(f->Model()->rowCount(), 6);
+  // The current cell is back on the paste's first row.
+  EXPECT_EQ(f->Grid()->currentIndex().row() + 1, 4);
+  EXPECT_EQ(f->Grid()->currentIndex().column() + 1, 3);
   SaveScreenshot(f->Frame(), "table_after_paste");
 }
 

@@ -42,6 +42,7 @@
 #include "core/ui/fonts.h"
 #include "core/ui/model_signals.h"
 #include "core/varupkeep.h"
+#include "tables/table_view.h"
 #include "tables/ui/format_table_dlg.h"
 #include "tables/ui/table_dialogs_ui.h"
 #include "tables/ui/table_commands_ui.h"
@@ -943,9 +944,16 @@ void TTableForm::Refresh() {
   const size_t looks = static_cast<size_t>(t->NR + ExtraRows()) + 1;
   if (t->RowInfo.size() != looks) t->RowInfo.resize(looks);
   const int rows = t->NR + ExtraRows();
+  // Values shown with their uncertainties widen the columns they do not fit.
+  const bool widened = SetUncertColWidths(*t, HeaderMeasure(view_->font()));
   if (t != shownTable_ || rows != shownRows_ || t->NC() != shownCols_) {
     LoadState();
   } else {
+    if (widened)
+      for (int c = 0; c < t->NC() && c < model_->columnCount(); ++c) {
+        const int w = t->Columns[static_cast<size_t>(c)].ColWidth;
+        if (view_->columnWidth(c) < w) view_->setColumnWidth(c, w);
+      }
     view_->viewport()->update();
     view_->horizontalHeader()->viewport()->update();
     view_->verticalHeader()->viewport()->update();

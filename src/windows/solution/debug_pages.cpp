@@ -17,6 +17,8 @@
 #include "equations/directives.h"
 #include "equations/routines.h"
 #include "solver/solver_state.h"
+#include "tables/table_model.h"
+#include "tables/table_view.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/residuals_listing.h"
 #include "windows/solution/varinfo.h"
@@ -803,7 +805,13 @@ bool SetEquationVariableUnits(BlockRec& block, const EquationRec& eqn) {
       return false;
     }
   if (vars.empty()) return false;
-  return OpenVariableSubset(block, vars);
+  const bool opened = OpenVariableSubset(block, vars);
+  RebuildArraysAfterUnits();
+  return opened;
+}
+
+void RebuildArraysAfterUnits() {
+  if (TableCount(kTableArrays) > 0) BuildArraysTable(false);
 }
 
 void DisableUnitChecking(EquationRec& eqn) {

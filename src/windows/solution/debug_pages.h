@@ -134,6 +134,11 @@ void JumpToEquation(const EquationRec& eqn);
 // units mode; message 467 for an equation with a module variable. False when
 // nothing was opened.
 bool SetEquationVariableUnits(BlockRec& block, const EquationRec& eqn);
+// After Set Variable Units (either form): an Arrays table that exists is
+// built again, so that its columns show the new units.
+void RebuildArraysAfterUnits();
+// The help topic of the equation popup's Help item.
+inline constexpr int kDebugPopupHelpTopic = 259;
 // Turns the unit check of an equation off and remembers its text.
 void DisableUnitChecking(EquationRec& eqn);
 // The Variable Information dialog on a constrained variable's block.

@@ -13,6 +13,8 @@
 #include "equations/directives.h"
 #include "equations/routines.h"
 #include "solver/solver_state.h"
+#include "tables/table_model.h"
+#include "tables/table_view.h"
 #include "solver/text_test_fixture.h"
 #include "windows/solution/varinfo.h"
 
@@ -294,6 +296,35 @@ TEST_F(DebugPages, CheckUnitsListsProblemsAndDisablingRemovesThem) {
   EXPECT_EQ(NoUnitCheckList().back(), "L2=L1");
   p = Page(kDebugModeCheckUnits);
   EXPECT_EQ(p.unitProblems, 0) << All(p);
+}
+
+// Set Variable Units on an equation opens the Variable Information dialog on
+// its variables; the Arrays table that exists is built again afterwards.
+TEST_F(DebugPages, SetVariableUnitsRebuildsTheArraysTable) {
+  ResetAllTables();
+  FormatInfo().UseArrayWindow = true;
+  ASSERT_EQ(Solve("A[1] = 2\nA[2] = A[1]*3\n"), 0) << alerts.last_text;
+  BlockRec& m = MainBlock();
+  m.UseArrayTable = true;
+  ASSERT_TRUE(BuildArraysTable(true));
+  struct SetUnits : VarInfoDialogService {
+    bool Open(const VarInfoCaller&) override {
+      BlockRec& b = MainBlock();
+      b.Var(VariableIndexByName(b, "A[1]")).Units = "kg";
+      return true;
+    }
+  } dialog;
+  InstallVarInfoDialog(&dialog);
+  const EquationRec* eqn = nullptr;
+  for (const auto& e : m.Equations)
+    if (e && e->PEqn.find("A[2]") != std::string::npos) eqn = e.get();
+  ASSERT_NE(eqn, nullptr);
+  EXPECT_TRUE(SetEquationVariableUnits(m, *eqn));
+  InstallVarInfoDialog(nullptr);
+  const TableRec* t = TableByID(kTableArrays, ArrayTablePosition("Main"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Col(1)->Title, "A[i]\r[kg]");
+  ResetAllTables();
 }
 
 TEST_F(DebugPages, RoutineProblemsComeBeforeMainsAndFollowShowLocal) {

@@ -14,6 +14,8 @@
 #include "documents/doc_model.h"
 #include "equations/compiler.h"
 #include "equations/routines.h"
+#include "tables/table_model.h"
+#include "tables/table_view.h"
 #include "windows/solution/solution_analyses.h"
 #include "windows/solution/solution_listing.h"
 
@@ -108,6 +110,26 @@ void SolutionWindowModel::SelectTab(int index) {
   showUncertainty_ = holdDoingUncertainty_ && index == 0;
 }
 
+namespace {
+
+// Array elements shown in the Arrays table list in the looks of their
+// columns there: display format, alternative units and units.
+void TakeArraysColumnFormats() {
+  if (!FormatInfo().UseArrayWindow || TableCount(kTableArrays) == 0) return;
+  const int n = ArrayTablePosition("Main");
+  const TableRec* t = n ? TableByID(kTableArrays, n) : nullptr;
+  if (t == nullptr) return;
+  for (VariableRec& v : MainBlock().Variable) {
+    if (v.ColNo <= 0 || !t->ValidColumn(v.ColNo)) continue;
+    const ColumnHeader h = HeaderInfo(kTableArrays, *t, v.ColNo);
+    v.DisplayF = h.Form;
+    v.AltUnits = h.AltUnits;
+    v.Units = h.Units;
+  }
+}
+
+}  // namespace
+
 void SolutionWindowModel::Activate() {
   holdDoingUncertainty_ = AnalysisResults().Uncertainty() != nullptr;
   ClearUnitsCheck();
@@ -165,6 +187,7 @@ void SolutionWindowModel::Activate() {
   }
   selected_ = index;
   showUncertainty_ = holdDoingUncertainty_ && index <= 0;
+  TakeArraysColumnFormats();
 }
 
 void SolutionWindowModel::Deactivate() { showUncertainty_ = holdDoingUncertainty_ && selected_ <= 0; }

@@ -10,6 +10,8 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "equations/solution_state.h"
+#include "tables/table_model.h"
+#include "tables/table_view.h"
 #include "windows/solution/solution_fixture.h"
 
 namespace zor {
@@ -254,6 +256,39 @@ TEST_F(SolutionLayout, KeyCommentsSplitAtBarsAndWrapAtTheRightEdge) {
     commentLines += t.find("part") != std::string::npos || t.find("third") != std::string::npos ||
                     t.find("wrap") != std::string::npos || t.find("enough") != std::string::npos;
   EXPECT_GE(commentLines, 4);
+}
+
+// Array elements take the looks their columns have in the Arrays table
+// (format, units, alternative units) each time the window is activated.
+TEST_F(SolutionLayout, ArrayElementsTakeTheLooksOfTheirArraysColumns) {
+  ResetAllTables();
+  const int e1 = AddVar(main, "e[1]", 5, "m");
+  const int e2 = AddVar(main, "e[2]", 6, "m");
+  const int x = AddVar(main, "x", 1, "m");
+  main.UseArrayTable = true;
+  FormatInfo().UseArrayWindow = true;
+  ASSERT_TRUE(BuildArraysTable(true));
+  TableRec* t = TableByID(kTableArrays, ArrayTablePosition("Main"));
+  ASSERT_NE(t, nullptr);
+  ASSERT_GT(main.Var(e1).ColNo, 0);
+  TDataLink* c = t->Col(main.Var(e1).ColNo);
+  c->LForm = DecForm{0, 5};
+  c->Title = "e[i]\r[cm]";
+  c->AltUnits = "mm";
+  SolutionModel().Activate();
+  for (int v : {e1, e2}) {
+    EXPECT_EQ(main.Var(v).DisplayF, (DecForm{0, 5}));
+    EXPECT_EQ(main.Var(v).Units, "cm");
+    EXPECT_EQ(main.Var(v).AltUnits, "mm");
+  }
+  EXPECT_EQ(main.Var(x).Units, "m");  // not in the table
+  // With array elements kept out of the Arrays table nothing is taken.
+  c->LForm = DecForm{1, 1};
+  FormatInfo().UseArrayWindow = false;
+  SolutionModel().Activate();
+  EXPECT_EQ(main.Var(e1).DisplayF, (DecForm{0, 5}));
+  FormatInfo().UseArrayWindow = true;
+  ResetAllTables();
 }
 
 TEST_F(SolutionLayout, TabsForRoutinesSubprogramsKeyVariablesAndUncertainty) {

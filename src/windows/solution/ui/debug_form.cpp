@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <map>
 
@@ -17,7 +18,9 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "app/help_files.h"
 #include "core/ui/alert_window.h"
+#include "core/ui/links.h"
 #include "solver/solver_state.h"
 #include "units/dialogs/routine_var_units.h"
 #include "units/ui/func_proc_units_dlg.h"
@@ -267,7 +270,10 @@ void TDebugForm::PopMenu(const DebugTarget& t, QPoint globalPos) {
     disable->setEnabled(t.eqn != nullptr && t.eqn->DoCheckUnits);
     connect(disable, &QAction::triggered, this, &TDebugForm::DisableUnitCheckingClick);
     menu->addSeparator();
-    menu->addAction("Help")->setEnabled(false);
+    connect(menu->addAction("Help"), &QAction::triggered, this, [] {
+      const std::string page = HelpPageToShow(kDebugPopupHelpTopic);
+      if (!page.empty()) OpenLink(QUrl::fromLocalFile(QString::fromStdString(page)).toString());
+    });
   }
   menu->popup(globalPos);
 }
@@ -282,6 +288,7 @@ void TDebugForm::SetVariableUnitsClick() {
     RoutineUnitsModel m(popup_.routine);
     m.AddVariablesOfEquation(*popup_.eqn);
     EnterRoutineUnits(m, QString::fromStdString(popup_.eqn->PEqn), this);
+    RebuildArraysAfterUnits();
   } else if (popup_.block != nullptr) {
     SetEquationVariableUnits(*popup_.block, *popup_.eqn);
   }

@@ -194,6 +194,11 @@ TEST_F(DebugFormTest, CheckUnitsPageAndDisableUnitChecking) {
   ClickText(f, "L2=L1", Qt::RightButton);
   ASSERT_NE(f->OpenMenu(), nullptr);
   EXPECT_EQ(f->OpenMenu()->objectName(), "UnitCheckPopUp");
+  // Help opens the popup's help topic: the item is live.
+  bool helpEnabled = false;
+  for (QAction* a : f->OpenMenu()->actions())
+    if (a->text() == "Help") helpEnabled = a->isEnabled();
+  EXPECT_TRUE(helpEnabled);
   Choose(f->OpenMenu(), "Disable Unit Checking");
   EXPECT_EQ(f->Page().unitProblems, 0);
   EXPECT_EQ(NoUnitCheckList().back(), "L2=L1");
