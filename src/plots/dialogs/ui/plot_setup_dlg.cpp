@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -68,50 +70,74 @@ void Focus(QWidget* w) {
 
 // ---- The owner-drawn lists --------------------------------------------------------
 
-void PlotLookDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const bool selected = (option.state & QStyle::State_Selected) != 0;
-  p->save();
-  p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-  const QRect r = option.rect;
-  const int n = index.row();
-  const QString text = index.data().toString();
-  const bool isAuto = text == Q(LoadMessage(kMsgAutoCaption));
-  if (isAuto) {
-    p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-    p->drawText(r.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
-    p->restore();
-    return;
-  }
-  switch (kind_) {
-    case Line:
-      DrawLineStyleSample(*p, n, r, true, selected);
+namespace {
+
+// One entry of a look list drawn into r (the "Auto" entry is text).
+void PaintLook(QPainter& p, PlotLookDelegate::Kind kind, int n, const QRect& r, bool selected) {
+  switch (kind) {
+    case PlotLookDelegate::Line:
+      DrawLineStyleSample(p, n, r, true, selected);
       break;
-    case Symbol:
+    case PlotLookDelegate::Symbol:
       if (n == 0) {
-        p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        p->drawText(r.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Q(LoadMessage(kMsgNoneCaption)));
+        p.setPen(Qt::black);
+        p.drawText(r.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Q(LoadMessage(kMsgNoneCaption)));
       } else if (n <= 15) {
-        QPainterPlotCanvas canvas(*p, true);
+        QPainterPlotCanvas canvas(p, true);
         DrawContext ctx;
         const CanvasRect plot{r.left(), r.top(), r.right(), r.bottom()};
         DrawPlotSymbol(ctx, canvas, r.center().x(), r.center().y(), n, 0, 6, 0, plot, r.center().y());
       } else {
-        p->setPen(Qt::black);
-        p->setBrush(QBrush(Qt::black, kBarFills[std::clamp(n - 16, 0, 5)]));
-        p->drawRect(r.adjusted(4, 2, -4, -2));
+        p.setPen(Qt::black);
+        p.setBrush(QBrush(Qt::black, kBarFills[std::clamp(n - 16, 0, 5)]));
+        p.drawRect(r.adjusted(4, 2, -4, -2));
       }
       break;
-    case Bar:
-      p->setPen(Qt::black);
-      p->setBrush(QBrush(Qt::black, kBarFills[std::clamp(n, 0, 5)]));
-      p->drawRect(r.adjusted(4, 2, -4, -2));
-      if (selected && (option.state & QStyle::State_HasFocus)) p->drawRect(r.adjusted(1, 0, -1, -1));
+    case PlotLookDelegate::Bar:
+      p.setPen(Qt::black);
+      p.setBrush(QBrush(Qt::black, kBarFills[std::clamp(n, 0, 5)]));
+      p.drawRect(r.adjusted(4, 2, -4, -2));
+      if (selected) p.drawRect(r.adjusted(1, 0, -1, -1));
       break;
-    case Colour:
-      p->fillRect(r.adjusted(2, 2, -2, -2), ColorByIndex(n));
-      p->setPen(Qt::white);
-      p->drawRect(r.adjusted(2, 2, -3, -3));
+    case PlotLookDelegate::Colour:
+      p.fillRect(r.adjusted(2, 2, -2, -2), ColorByIndex(n));
+      p.setPen(Qt::white);
+      p.drawRect(r.adjusted(2, 2, -3, -3));
       break;
+  }
+}
+
+// The closed list shows the chosen entry's sample as its icon.
+QIcon LookIcon(PlotLookDelegate::Kind kind, int n) {
+  QPixmap pm(56, 14);
+  pm.fill(Qt::white);
+  QPainter p(&pm);
+  PaintLook(p, kind, n, pm.rect(), false);
+  return QIcon(pm);
+}
+
+void SetLookList(QComboBox* box, PlotLookDelegate::Kind kind, int entries, bool withAuto) {
+  SetList(box, entries, withAuto);
+  box->setIconSize(QSize(56, 14));
+  for (int i = 0; i < entries && i < box->count(); ++i)
+    if (box->itemIcon(i).isNull()) {
+      box->setItemIcon(i, LookIcon(kind, i));
+      if (kind != PlotLookDelegate::Line) box->setItemText(i, "");
+    }
+}
+
+}  // namespace
+
+void PlotLookDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const bool selected = (option.state & QStyle::State_Selected) != 0;
+  p->save();
+  p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+  const QString text = index.data().toString();
+  if (text == Q(LoadMessage(kMsgAutoCaption))) {
+    p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
+    p->drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+  } else {
+    PaintLook(*p, kind_, index.row(), option.rect, selected && (option.state & QStyle::State_HasFocus));
   }
   p->restore();
 }
@@ -219,15 +245,16 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
   for (const char* s : {"None", "Solid", "Thick", "Dotted", "Dashed", "ThickDotted", "ThickDashed", "DashDot",
                         "ThickDashDot"})
     LineBox->addItem(s);
+  SetLookList(LineBox, PlotLookDelegate::Line, 9, false);
   LineBox->setItemDelegate(new PlotLookDelegate(PlotLookDelegate::Line, LineBox));
   SymbolBox = new QComboBox;
-  SetList(SymbolBox, m.isBarPlot || !m.isNewPlot ? 22 : 16, false);
+  SetLookList(SymbolBox, PlotLookDelegate::Symbol, m.isBarPlot || !m.isNewPlot ? 22 : 16, false);
   SymbolBox->setItemDelegate(new PlotLookDelegate(PlotLookDelegate::Symbol, SymbolBox));
   BarBox = new QComboBox;
-  SetList(BarBox, 6, false);
+  SetLookList(BarBox, PlotLookDelegate::Bar, 6, false);
   BarBox->setItemDelegate(new PlotLookDelegate(PlotLookDelegate::Bar, BarBox));
   ColorBox = new QComboBox;
-  SetList(ColorBox, 16, false);
+  SetLookList(ColorBox, PlotLookDelegate::Colour, 16, false);
   ColorBox->setItemDelegate(new PlotLookDelegate(PlotLookDelegate::Colour, ColorBox));
   look->addWidget(LineL, 0, 0);
   look->addWidget(LineBox, 0, 1);
@@ -430,9 +457,9 @@ void TPlotSetupDlg::Show() {
   // Look.
   LineBox->setCurrentIndex(m.LineNo);
   const int symbols = m.isBarPlot || !m.isNewPlot ? 22 : 16;
-  SetList(SymbolBox, symbols, m.SymbolAuto);
+  SetLookList(SymbolBox, PlotLookDelegate::Symbol, symbols, m.SymbolAuto);
   SymbolBox->setCurrentIndex(m.SymbolAuto && m.SymbolAutoChosen ? symbols : m.SymbolNo);
-  SetList(ColorBox, 16, m.ColorAuto);
+  SetLookList(ColorBox, PlotLookDelegate::Colour, 16, m.ColorAuto);
   ColorBox->setCurrentIndex(m.ColorAuto && m.ColorAutoChosen ? 16 : m.ColorNo);
   BarBox->setCurrentIndex(std::clamp(m.BarNo, 0, 5));
   SmoothingBox->setChecked(m.Spline);

@@ -13,12 +13,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QtTest/QTest>
 #include <memory>
 
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "core/errors.h"
 #include "core/host.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
@@ -97,7 +99,7 @@ TEST_F(PlotSetupGui, XYPlotThroughTheDialog) {
   EXPECT_EQ(dlg.ColorBox->currentText(), "Auto");
   EXPECT_EQ(dlg.SymbolBox->currentText(), "Auto");
   EXPECT_EQ(dlg.MaxXV->text(), "10");
-  EXPECT_EQ(dlg.MaxYV->text(), "60");
+  EXPECT_EQ(dlg.MaxYV->text(), "50");  // P up to 31, Q up to 50
   ShowAndSaveScreenshot(&dlg, "plot_setup_xy");
   // X maximum below the minimum: refused, the field selected, nothing built.
   dlg.MinXV->setText("10");
@@ -139,7 +141,7 @@ TEST_F(PlotSetupGui, BarPolarAndOverlayDialogs) {
     EXPECT_EQ(dlg.YAxisBox->title(), "Radial Axis");
     EXPECT_EQ(dlg.IntervalX->text(), "# Segments");
     EXPECT_EQ(dlg.MaxXV->text(), "360");
-    QTest::mouseClick(dlg.LogX, Qt::LeftButton);
+    dlg.LogX->click();
     EXPECT_EQ(dlg.MaxXV->text(), QString::fromUtf8("2\xCF\x80"));
     EXPECT_EQ(dlg.ListBoxY->selectionMode(), QAbstractItemView::SingleSelection);
     Pick(dlg.ListBoxY, "P");
@@ -238,11 +240,10 @@ TEST_F(PlotSetupGui, PlotsMenuOpensTheDialogAndShowsTheNewTab) {
   frame->AddChildWindow(equations, kSlotEquations);
   TPlotForm* form = AttachPlotWindow(frame.get());
   frame->UpdateNow();
-  frame->Menu("&Plots")->aboutToShow();
   EXPECT_FALSE(frame->Action("NewXYPlot")->isEnabled());
   InstallPlotSetupDialogs(frame.get());
   frame->show();
-  frame->Menu("&Plots")->aboutToShow();
+  frame->UpdateNow();
   for (const char* id : {"NewXYPlot", "NewBarPlot", "NewPolarPlot"})
     EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
   EXPECT_FALSE(frame->Action("OverlayPlot")->isEnabled());  // no plot yet
@@ -262,7 +263,7 @@ TEST_F(PlotSetupGui, PlotsMenuOpensTheDialogAndShowsTheNewTab) {
   QApplication::processEvents();
   SaveScreenshot(frame.get(), "plot_setup_new_tab_shown");
 
-  frame->Menu("&Plots")->aboutToShow();
+  frame->UpdateNow();
   EXPECT_TRUE(frame->Action("OverlayPlot")->isEnabled());
   WhenModal([](QWidget* w) {
     auto* d = qobject_cast<TPlotSetupDlg*>(w);
@@ -275,7 +276,7 @@ TEST_F(PlotSetupGui, PlotsMenuOpensTheDialogAndShowsTheNewTab) {
   EXPECT_EQ(Plots().Tab(1)->Curves.size(), 2u);
 
   // Deleting the only plot closes the Plot window.
-  frame->Menu("&Plots")->aboutToShow();
+  frame->UpdateNow();
   ASSERT_TRUE(frame->Action("DeletePlotWindow")->isEnabled());
   WhenModal([](QWidget* w) {
     auto* d = qobject_cast<TDeletePlotDlg*>(w);
