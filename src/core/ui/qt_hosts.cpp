@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 
 #include "core/errors.h"
 #include "core/progress_model.h"
+#include "core/text_query.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/compiling_window.h"
 #include "core/ui/gform.h"
@@ -119,7 +121,30 @@ TCompiling& CompilingWindowView() {
   return *w;
 }
 
+namespace {
+
+// The text query as a one-line input dialog over the active window.
+class QtTextQueryHost : public TextQueryHost {
+ public:
+  bool AskText(const std::string& caption, const std::string& prompt, std::string& text) override {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr) parent = MainWindow();
+    QInputDialog d(parent);
+    d.setObjectName("AskText");
+    d.setWindowTitle(QString::fromStdString(caption));
+    d.setLabelText(QString::fromStdString(prompt));
+    d.setTextValue(QString::fromStdString(text));
+    if (d.exec() != QDialog::Accepted) return false;
+    text = d.textValue().toStdString();
+    return true;
+  }
+};
+
+}  // namespace
+
 void InstallQtHosts() {
+  static QtTextQueryHost textQueries;
+  InstallTextQueryHost(&textQueries);
   static QtAlertHost alerts;
   static QtProgressHost progress;
   static ModelWarningHost warnings;
