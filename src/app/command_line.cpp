@@ -23,11 +23,18 @@ bool IsDiagramInputSwitch(const std::string& upper) {
   return upper == "/DIAGRAMINPUT" || upper.rfind("/DIAGRAMINPUT=", 0) == 0 || upper.rfind("/DIAGRAMINPUT:", 0) == 0;
 }
 
+// The switch that allows a folder for the document's writes: "/ALLOWWRITE",
+// or with the folder after "=" or ":".
+bool IsAllowWriteSwitch(const std::string& upper) {
+  return upper == "/ALLOWWRITE" || upper.rfind("/ALLOWWRITE=", 0) == 0 || upper.rfind("/ALLOWWRITE:", 0) == 0;
+}
+
 // Switches are whole words: a path that merely contains one ("/home/MULTI/a.zor")
 // is a path.
 bool IsSwitch(const std::string& upper) {
   return upper == "/SOLVEIW_ZOR" || upper == "/SOLVE" || upper == "/SOLVETABLE" || upper == "/HIDE" ||
-         upper == "/NOSPLASH" || upper == "/MULT" || IsDiagramInputSwitch(upper) || IsDocumentNumberToken(upper);
+         upper == "/NOSPLASH" || upper == "/MULT" || IsDiagramInputSwitch(upper) || IsAllowWriteSwitch(upper) ||
+         IsDocumentNumberToken(upper);
 }
 
 // At most three characters whose second is a digit or the decimal separator.
@@ -79,6 +86,17 @@ StartupSwitches ParseCommandLine(const std::vector<std::string>& args) {
       } else if (rest.empty() && i + 1 < args.size() && !Trim(args[i + 1]).empty() &&
                  !IsSwitch(UpperCase(Trim(args[i + 1])))) {
         sw.DiagramInputFileName = Trim(args[++i]);
+      }
+    } else if (IsAllowWriteSwitch(t)) {
+      // As /DIAGRAMINPUT: the folder follows "=" (or ":") or is the next
+      // argument.
+      anySwitch = true;
+      std::string rest = typed.substr(11);
+      if (!rest.empty() && (rest[0] == '=' || rest[0] == ':')) {
+        if (!Trim(rest.substr(1)).empty()) sw.AllowWriteFolders.push_back(Trim(rest.substr(1)));
+      } else if (rest.empty() && i + 1 < args.size() && !Trim(args[i + 1]).empty() &&
+                 !IsSwitch(UpperCase(Trim(args[i + 1])))) {
+        sw.AllowWriteFolders.push_back(Trim(args[++i]));
       }
     } else if (IsShortNumberToken(t) || IsDocumentNumberToken(t)) {
       // Read by DocumentNumberFromCommandLine.

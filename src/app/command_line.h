@@ -37,6 +37,10 @@ struct StartupSwitches {
   bool SkipInstanceCheck = false;
   // The file given with /DIAGRAMINPUT (the next argument, or after "=").
   std::string DiagramInputFileName;
+  // /ALLOWWRITE=DIR (or /ALLOWWRITE DIR), repeatable: folders the document's
+  // $EXPORT, $SAVELOOKUP, $EXPORTPLOT and PRINT may write into besides its
+  // own folder (and, in a batch run, the current folder).
+  std::vector<std::string> AllowWriteFolders;
 };
 
 // The switches of a command line (arguments without the program name).

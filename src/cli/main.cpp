@@ -13,6 +13,10 @@
 //                                   write plot tab N of a document as a picture
 //   zor-cli --version
 //
+// Every command that solves takes --allow-write DIR (repeatable): the
+// document's $EXPORT, $SAVELOOKUP, $EXPORTPLOT and PRINT may write into DIR
+// besides the document's own folder and the current folder.
+//
 // Messages that the windowed program would show in an alert go to standard
 // error; the exit status is 1 when an error was reported.
 #include <algorithm>
@@ -42,6 +46,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "core/write_access.h"
 #include "documents/doc_io.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
@@ -78,8 +83,33 @@ int Usage() {
                "               point: steps of 1, 10 and 100 x T of each variable's range must\n"
                "               not improve the objective by more than T relative to its value\n"
                "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
-               "       zor-cli --version\n");
+               "       zor-cli --version\n"
+               "Commands that solve take --allow-write DIR (repeatable): the document's directives\n"
+               "write only in its own folder and the current folder unless DIR allows more.\n");
   return 2;
+}
+
+// Takes every "--allow-write DIR" out of the arguments into the run's write
+// rules; false when one names no folder.
+bool TakeAllowWrite(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--allow-write") == 0) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
+      zor::WriteAccess().AllowedFolders.push_back(argv[++i]);
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return true;
+}
+
+// An equations text file is a document without a name: its folder is its
+// document folder all the same.
+void AllowFolderOfFile(const std::string& file) {
+  const std::string folder = zor::FolderPart(file);
+  zor::WriteAccess().AllowedFolders.push_back(folder.empty() ? "." : folder);
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {
@@ -235,6 +265,7 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
     if (zor::IsDocumentFile(file)) {
       if (!zor::ReadDocumentFile(false, file)) return;
     } else {
+      AllowFolderOfFile(file);
       screen.editor.SetText(text);
     }
     zor::ClearError();
@@ -325,6 +356,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
     if (zor::IsDocumentFile(file)) {
       if (!zor::ReadDocumentFile(false, file)) return;
     } else {
+      AllowFolderOfFile(file);
       screen.editor.SetText(text);
     }
     if (!table.empty()) {
@@ -396,7 +428,7 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  if (!TakeAllowWrite(argc, argv) || argc < 2) return Usage();
   std::string cmd = argv[1];
   if (cmd == "--version" || cmd == "version") {
     std::printf("zor-cli %s\n", zor::kProgramVersion);
@@ -453,6 +485,7 @@ int main(int argc, char** argv) {
         return;
       }
     } else {
+      AllowFolderOfFile(file);
       screen.editor.SetText(text);
     }
     zor::ClearError();

@@ -27,6 +27,10 @@ class AlertHost {
                                    const std::string& /*checkBoxText*/, bool& /*checked*/) {
     return 7;
   }
+  // Whether a document's directive may write into a folder it has not been
+  // allowed (core/write_access.h): answers kModalYes (6) or kModalNo (7).
+  // Without a window nobody can be asked: No.
+  virtual int AskToAllowWriting(const std::string& /*question*/) { return 7; }
 };
 
 // Progress of long work and the user's wish to cancel it.
@@ -228,6 +232,14 @@ class HeadlessAlertHost : public AlertHost {
   int last_kind = -1;
   int count = 0;
   int answer = 0;  // 0 = default answer of the kind
+  // The write question: Yes unless set (engine tests write into their own
+  // temporary folders); the last question asked.
+  int AskToAllowWriting(const std::string& question) override {
+    last_write_question = question;
+    return write_answer;
+  }
+  int write_answer = 6;
+  std::string last_write_question;
 };
 
 // Headless file dialogs answered by a function (tests); Cancel without one.

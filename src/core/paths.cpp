@@ -155,12 +155,24 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::string* error) {
+bool PathExists(const std::string& path) { return Exists(path); }
+
+bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::string* error,
+                     const AtomicWriteOptions& options) {
   auto fail = [&](const char* what, int err) {
-    if (error) *error = std::string(what) + ": " + std::strerror(err);
+    if (error) *error = err != 0 ? std::string(what) + ": " + std::strerror(err) : std::string(what);
     return false;
   };
-  const std::string path = SaveTargetOf(pathNamed);
+  const std::string path = options.FollowLink ? SaveTargetOf(pathNamed) : pathNamed;
+  // What is at the name now, the name itself not followed: a regular file
+  // is replaced keeping its mode, a link (of an auxiliary file) is replaced
+  // as a new file, anything else is refused.
+  struct stat st;
+  bool keepMode = false;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) keepMode = true;
+    else if (!S_ISLNK(st.st_mode)) return fail("not a regular file", 0);
+  }
   RemoveStaleSaveTemporaries(path, ".tmp");
   std::string folder = FolderPart(path);
   std::string tmpName(1, '.');
@@ -171,8 +183,7 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return fail("cannot create a temporary file", errno);
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
+  if (keepMode) {
     ::fchmod(fd, st.st_mode & 07777);
   } else {
     // mkstemp makes the file private; give it the usual rights of a new file.
@@ -182,8 +193,16 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
   }
   const char* p = data.data();
   size_t left = data.size();
+  const size_t half = data.size() / 2;
+  bool midwayCalled = !options.Midway;
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    if (!midwayCalled && data.size() - left >= half) {
+      midwayCalled = true;
+      options.Midway();
+    }
+    // The first half in one piece when someone waits for the middle.
+    const size_t chunk = !midwayCalled ? half - (data.size() - left) : left;
+    ssize_t n = ::write(fd, p, chunk == 0 ? left : chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;

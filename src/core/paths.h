@@ -5,6 +5,7 @@
 // Nothing here changes the process's current folder; a lookup answers the path
 // at which the file was found and the caller opens that.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +39,28 @@ std::optional<std::string> ResolvePath(std::string_view path, std::string_view b
 std::string ResolveForWrite(std::string_view path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// Whether anything (a file, a folder, a device...) is at path, links followed.
+bool PathExists(const std::string& path);
+
+struct AtomicWriteOptions {
+  // A save the user named follows a symbolic link at path (the link stays,
+  // its target gets the contents). The program's own auxiliary files
+  // (AutoSave copies, backups) pass false: a link at their name is replaced
+  // by the new file and what it points to is never touched.
+  bool FollowLink = true;
+  // Called once when about half of the bytes are written (tests stop a save
+  // there to look at what an interrupted save leaves).
+  std::function<void()> Midway;
+};
 
 // Writes data to path through a temporary file in the same folder, renamed
 // over the target once it is complete, so that a failure leaves the old file
-// intact. An existing target keeps its permission bits. On failure answers
-// false and, when error is given, a short description.
-bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+// intact. An existing target keeps its permission bits; a new file gets 0666
+// less the umask. A target that exists and is not a regular file (a device,
+// a FIFO, a folder) is refused. On failure answers false and, when error is
+// given, a short description.
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr,
+                     const AtomicWriteOptions& options = {});
 // Reads a whole file; false when it cannot be opened or read. Files larger
 // than maxBytes are refused.
 bool ReadWholeFile(const std::string& path, std::string& out,

@@ -122,6 +122,15 @@ std::string ParsePreferences(const std::string& bytes, ParsedPreferences& p) {
     p.items.UserName = name;
     p.items.HighlightColor = kDefaultHighlightColor;
   }
+  p.items.WriteFolders.clear();
+  if (!rd.AtEnd()) {
+    const int32_t size = rd.I32();
+    if (!rd.ok()) return truncated;
+    if (size < 0) return "the write folder list is damaged";
+    if (static_cast<size_t>(size) > rd.remaining()) return truncated;
+    for (auto& line : SplitLines(TextFromFile(rd.Text(static_cast<size_t>(size)))))
+      if (!line.empty()) p.items.WriteFolders.push_back(std::move(line));
+  }
   return {};
 }
 
@@ -279,6 +288,13 @@ std::vector<uint8_t> EncodePreferences() {
   if (!name.empty()) w.ShortString(it.UserName, 128);
   w.U32(it.HighlightColor);
   w.Zeros(16);
+  std::string writeFolders;
+  for (const auto& f : it.WriteFolders) {
+    writeFolders += f;
+    writeFolders += "\r\n";
+  }
+  w.I32(static_cast<int32_t>(writeFolders.size()));
+  w.Bytes(writeFolders);
   return std::move(w.data());
 }
 

@@ -15,6 +15,9 @@
 //   next  129   the user name, string[128], only when t > 0
 //   next  4     highlight colour of the Equations window
 //   next  16    reserved
+//   next  4     w, size of the always-allowed write folders text (absent
+//               from older files: none)
+//   next  w     the folders, one per line, CR LF after each
 // Versions 1 to 4 hold a count and that many string[255] names in place of
 // the recent-file text. A file may end right after the recent-file list.
 //
@@ -50,6 +53,8 @@ struct PreferenceItems {
   std::vector<std::string> RecentFiles;
   std::string UserName;  // at most 128 characters
   uint32_t HighlightColor = kDefaultHighlightColor;
+  // Folders a document's directives may always write into (besides its own).
+  std::vector<std::string> WriteFolders;
 };
 PreferenceItems& Preferences();
 

@@ -101,8 +101,9 @@ TEST_F(PrefsTest, FactoryDefaultsRoundTripWithTheStoredSize) {
   const std::vector<uint8_t> before = Snapshot();
   const std::vector<uint8_t> bytes = WriteAndRead();
   // Version and the four records, no folders, an empty recent-file list, no
-  // user name, the highlight colour and the reserved words.
-  EXPECT_EQ(bytes.size(), static_cast<size_t>(4 + 32 + 28 + 254 + 1664 + 4 + 4 + 4 + 4 + 16));
+  // user name, the highlight colour, the reserved words and an empty list of
+  // always-allowed write folders.
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(4 + 32 + 28 + 254 + 1664 + 4 + 4 + 4 + 4 + 16 + 4));
   EXPECT_EQ(bytes[0], 5);
   EXPECT_EQ(alerts_.count, 0) << alerts_.last_text;
   // Reading back gives the same records; the folder list becomes three empty entries.
@@ -124,13 +125,15 @@ TEST_F(PrefsTest, ChangedPreferencesRoundTrip) {
   Preferences().Folders = {"/nonexistent/zor", "/b", "/c", "/d"};
   Preferences().RecentFiles = {"/home/u/a.ees", "/home/u/b c.ees"};
   Preferences().UserName = "Ann Lee";
+  Preferences().WriteFolders = {"/srv/results", "/home/u/out"};
   IntegralStepSettings().IntegralMinStep = 0.001;
   IntegralStepSettings().IntegralCutEveryNSteps = 20;
   FormatInfo().WordWrap = false;  // the document's setting
 
   const std::vector<uint8_t> bytes = WriteAndRead();
   const size_t recent = std::string("/home/u/a.ees\r\n/home/u/b c.ees\r\n").size();
-  EXPECT_EQ(bytes.size(), 1982 + 4 + 4 * 256 + 4 + recent + 4 + 129 + 4 + 16);
+  const size_t writeFolders = std::string("/srv/results\r\n/home/u/out\r\n").size();
+  EXPECT_EQ(bytes.size(), 1982 + 4 + 4 * 256 + 4 + recent + 4 + 129 + 4 + 16 + 4 + writeFolders);
   // Writing makes the defaults the settings in effect.
   EXPECT_TRUE(FormatInfo().WordWrap);
   EXPECT_EQ(FormatInfo(), DefaultFormatInfo());
@@ -149,6 +152,7 @@ TEST_F(PrefsTest, ChangedPreferencesRoundTrip) {
   EXPECT_EQ(DefaultVarInfo()[15].Upper, kNotSet);
   EXPECT_EQ(Preferences().UserName, "Ann Lee");
   EXPECT_EQ(Preferences().RecentFiles.size(), 2u);
+  EXPECT_EQ(Preferences().WriteFolders, (std::vector<std::string>{"/srv/results", "/home/u/out"}));
   EXPECT_EQ(IntegralStepSettings().IntegralCutEveryNSteps, 20);
   EXPECT_EQ(StopCriteria().Iterations, 500);
 }
@@ -242,7 +246,8 @@ TEST_F(PrefsTest, FileEndingAfterTheRecentFilesReadsAndKeepsTheColour) {
 TEST_F(PrefsTest, StoredHighlightColourIsNeverUsed) {
   Preferences().HighlightColor = 0xABCDEF;
   const std::vector<uint8_t> bytes = WriteAndRead();
-  EXPECT_EQ(bytes[bytes.size() - 20], 0xEF);  // written as held
+  // Written as held, before the reserved words and the empty write folder list.
+  EXPECT_EQ(bytes[bytes.size() - 24], 0xEF);
   EXPECT_EQ(Preferences().HighlightColor, 0xFFFFu);
 }
 

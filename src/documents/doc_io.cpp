@@ -81,11 +81,15 @@ bool FileMTime(const std::string& path, struct timespec& t) {
   return true;
 }
 
+// The "~" copy is the program's own file: a link at its name is replaced,
+// never followed.
 bool CopyFileBytes(const std::string& from, const std::string& to) {
   std::string data;
   if (!ReadWholeFile(from, data)) return false;
   std::string err;
-  return WriteFileReplacing(to, std::vector<uint8_t>(data.begin(), data.end()), err);
+  AtomicWriteOptions options;
+  options.FollowLink = false;
+  return WriteFileAtomic(to, data, &err, options);
 }
 
 }  // namespace
@@ -183,68 +187,22 @@ bool DecodeDocumentBytes(const uint8_t* p, size_t n, const std::string& ext, Doc
 
 namespace {
 
-bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, bool hook);
+// A save of the document itself (the name the user gave) follows a link at
+// the name; its "~" copies are the program's own and never do.
+bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, bool hook,
+                    bool followLink) {
+  AtomicWriteOptions options;
+  options.FollowLink = followLink;
+  if (hook && g_saveInterrupt) options.Midway = g_saveInterrupt;
+  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error,
+                         options);
+}
 
 }  // namespace
 
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  return WriteReplacing(path, bytes, error, false);
+  return WriteReplacing(path, bytes, error, false, true);
 }
-
-namespace {
-
-bool WriteReplacing(const std::string& pathNamed, const std::vector<uint8_t>& bytes, std::string& error, bool hook) {
-  // A symbolic link stays a link: its target gets the new contents.
-  const std::string path = SaveTargetOf(pathNamed);
-  RemoveStaleSaveTemporaries(path, ".tmp");
-  std::string folder = FolderPart(path);
-  if (folder.empty()) folder = ".";
-  std::string tmpl = JoinPath(folder, "." + FileNamePart(path) + ".tmpXXXXXX");
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const std::string tmp(name.data());
-  struct stat st{};
-  mode_t mode = 0644;
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  bool ok = ::fchmod(fd, mode) == 0;
-  size_t off = 0;
-  const size_t half = bytes.size() / 2;
-  bool hooked = false;
-  while (ok && off < bytes.size()) {
-    if (hook && !hooked && off >= half && g_saveInterrupt) {
-      hooked = true;
-      g_saveInterrupt();
-    }
-    size_t chunk = std::min<size_t>(bytes.size() - off, off < half ? half - off : 1 << 20);
-    if (chunk == 0) chunk = bytes.size() - off;
-    ssize_t w = ::write(fd, bytes.data() + off, chunk);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    off += static_cast<size_t>(w);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (!ok) error = std::strerror(errno ? errno : EIO);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
-}  // namespace
 
 bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   DocumentWindows().StoreWindowState();
@@ -299,7 +257,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
-  if (!WriteReplacing(target, bytes, error, true)) {
+  if (!WriteReplacing(target, bytes, error, true, !copy)) {
     Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
     return false;
   }

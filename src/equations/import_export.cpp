@@ -15,10 +15,12 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
+#include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/routine_params.h"
 #include "equations/routines.h"
+#include "equations/special_names.h"
 #include "equations/dispatch.h"
 #include "equations/vartable.h"
 
@@ -611,6 +613,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
       auto found = LocateFile(name);
       exists = found.has_value() && IsRegularFile(*found);
       path = exists ? *found : ResolveForWrite(name);
+      if (!DocumentMayWrite(path, OpenDocumentPathOfNames())) return;
     }
     const bool append = (!firstRun || o.A) && exists;
     if (append) {

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "core/paths.h"
+
 namespace zor {
 namespace {
 
@@ -23,5 +25,10 @@ std::string SpecialNameService::Text(const std::string& ucName) {
 SpecialNameService& SpecialNames() { return *g_service; }
 
 void InstallSpecialNameService(SpecialNameService* s) { g_service = s ? s : &g_default; }
+
+std::string OpenDocumentPathOfNames() {
+  const std::string name = SpecialNames().Text("ZORFILENAME$");
+  return name.empty() ? std::string() : JoinPath(SpecialNames().Text("ZORFILEDIR$"), name);
+}
 
 }  // namespace zor

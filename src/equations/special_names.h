@@ -21,5 +21,8 @@ class SpecialNameService {
 SpecialNameService& SpecialNames();
 // nullptr restores the headless default.
 void InstallSpecialNameService(SpecialNameService* s);
+// The open document's path from ZORFILEDIR$ and ZORFILENAME$; "" when no
+// document is open.
+std::string OpenDocumentPathOfNames();
 
 }  // namespace zor

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "solver/blocking.h"
 
 namespace zor {
@@ -178,6 +179,9 @@ void ConsoleScreen::Start(const char* argv0, ProgramScreen* pictures) {
   setup.Engine.Hosts.Editor = &editor;
   setup.Screen = pictures;
   alerts.editor = &editor;
+  // Callers of a console or batch run expect its results in the folder they
+  // run it from.
+  WriteAccess().CurrentFolderAllowed = true;
   StartProgram(setup);
 }
 

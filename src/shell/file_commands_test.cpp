@@ -496,6 +496,37 @@ TEST_F(FileCommandsTest, ABackupLeftByAnAbnormalEndIsNeverReplaced) {
   EXPECT_TRUE(fs::exists(kept));
 }
 
+TEST_F(FileCommandsTest, AutoSaveCopiesNeverFollowALinkAndHonourTheUmask) {
+  const std::string a = MakeDocument("a.zor", "x = 1\n");
+  DialogsAnswer({a});
+  ASSERT_TRUE(Open1Click());
+  // A link planted where the copy goes, pointing at one of the user's files.
+  const std::string victim = Path("victim.txt");
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, Path("~a.zor"));
+  const mode_t oldMask = ::umask(077);
+  editor.SetText("x = 2\n");
+  MarkDocumentChanged();
+  ASSERT_EQ(WriteAutoSaveBackup(), Path("~a.zor"));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(victim, text));
+  EXPECT_EQ(text, "keep me");
+  struct stat st{};
+  ASSERT_EQ(::lstat(Path("~a.zor").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  // A private document's copy is private too.
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A save keeps the document's own mode; a new document follows the umask.
+  ASSERT_TRUE(Save1Click());
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "made before the umask changed";
+  const std::string fresh = Path("fresh.zor");
+  ASSERT_TRUE(SaveDocument(fresh, false, false));
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ::umask(oldMask);
+}
+
 TEST(UpdateRules, VersionTextsCompareAsNumbers) {
   struct Case {
     const char* line;

@@ -12,8 +12,10 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/paths.h"
 #include "core/tokens.h"
 #include "core/values.h"
+#include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/routines.h"
@@ -701,6 +703,13 @@ void RoutinePrint(int routineNo, int mode, const std::string& file, const std::s
   bool seen = false;
   for (const auto& pf : r->PrintFiles)
     if (pf.first == path) seen = true;
+  if (!seen && !DocumentMayWrite(ResolveForWrite(path), OpenDocumentPathOfNames())) return;
+  // Lines go to a regular file only, never into a device or a FIFO.
+  if (!seen && PathExists(path) && !IsRegularFile(path)) {
+    SetPlaceholder(1, file);
+    Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
+    return;
+  }
   const char* how = (!seen && mode % 2 == 0) ? "wb" : "ab";
   std::FILE* f = std::fopen(path.c_str(), how);
   if (f == nullptr) {

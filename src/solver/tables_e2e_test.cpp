@@ -14,6 +14,8 @@
 #include "core/handles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/write_access.h"
+#include "equations/special_names.h"
 #include "equations/directives.h"
 #include "equations/funccalls.h"
 #include "tables/functions/tablecalls.h"
@@ -358,6 +360,47 @@ TEST_F(TablesSolve, SaveLookupAsksOnceAndWritesTheChoiceIntoItsOwnLine) {
   EXPECT_EQ(editor.Text(), "x = 1\n$SaveLookup Props '" + chosen + "'\ny = 2");
   SolveOk(editor.Text());
   EXPECT_EQ(dialogs.count, 1);
+}
+
+// A document's $SaveLookup writes beside the document (the name may climb
+// out of its folder only with the user's consent); a name chosen in the
+// dialog is the user's own choice.
+TEST_F(TablesSolve, SaveLookupWritesBesideTheDocumentOrWhereTheUserChose) {
+  MakeLookupTable("Props", {1, 2}, {3, 4});
+  fs::create_directories(tmp / "doc");
+  struct DocumentNames : SpecialNameService {
+    std::string folder;
+    std::string Text(const std::string& uc) override {
+      if (uc == "ZORFILEDIR$") return folder;
+      if (uc == "ZORFILENAME$") return "d.zor";
+      return SpecialNameService::Text(uc);
+    }
+  } names;
+  names.folder = (tmp / "doc").string();
+  InstallSpecialNameService(&names);
+  alerts.write_answer = kModalNo;
+  ForgetAllowedWriteFolders();
+  const std::string beside = (tmp / "doc" / "props.csv").string();
+  SolveOk("$SaveLookup 'Props' '" + beside + "'\nx = 1");
+  EXPECT_TRUE(fs::exists(beside));
+  EXPECT_EQ(alerts.last_write_question, "");
+  // A path built in a string variable that climbs out: asked, refused.
+  const std::string out = (tmp / "out.csv").string();
+  Solve("f$ = CONCAT$('" + (tmp / "doc").string() + "', '/../out.csv')\n$SaveLookup 'Props' f$\nx = 1");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_NE(alerts.last_write_question.find("Allow writing into " + tmp.string() + " "), std::string::npos)
+      << alerts.last_write_question;
+  EXPECT_NE(alerts.last_text.find("was not written"), std::string::npos) << alerts.last_text;
+  // The dialog's choice is written wherever it is.
+  alerts.last_write_question.clear();
+  const std::string chosen = (tmp / "chosen.csv").string();
+  ScriptedFileDialogHost dialogs;
+  dialogs.answer = [&](const FileDialogRequest&) { return chosen; };
+  InstallFileDialogHost(&dialogs);
+  SolveOk("$SaveLookup Props ?\nx = 1");
+  EXPECT_TRUE(fs::exists(chosen));
+  EXPECT_EQ(alerts.last_write_question, "");
+  InstallSpecialNameService(nullptr);
 }
 
 TEST_F(TablesSolve, CopyToLookupFillsAColumn) {

@@ -144,6 +144,16 @@ int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::str
   return b == QMessageBox::Yes ? kModalYes : kModalNo;
 }
 
+int QtAlertHost::AskToAllowWriting(const std::string& question) {
+  QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
+  if (parent == nullptr) parent = MainWindow();
+  QMessageBox box(QMessageBox::Warning, "Confirm", QString::fromStdString(question),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setObjectName("AllowWriting");
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes ? kModalYes : kModalNo;
+}
+
 void QtAlertHost::Beep() { QApplication::beep(); }
 void QtAlertHost::PlaySoundFile(const std::string&) { QApplication::beep(); }
 

@@ -38,6 +38,8 @@ class QtAlertHost : public AlertHost {
   void PlaySoundFile(const std::string& path) override;
   int AskYesNoWithCheckBox(const std::string& caption, const std::string& question, const std::string& checkBoxText,
                            bool& checked) override;
+  // The write question as a Yes/No box named "AllowWriting", No the default.
+  int AskToAllowWriting(const std::string& question) override;
   std::function<int()> TracebackDepth;
   std::function<void()> ShowTraceback;
   std::function<bool()> WarningsPending;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/options.h"
+#include "core/write_access.h"
+#include "documents/doc_model.h"
 #include "equations/directives.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/output/pixel_writers.h"
@@ -295,6 +298,29 @@ TEST_F(ExportPlotTest, FailuresAreReportedNotSilent) {
   EXPECT_EQ(ErrorState, kMsgInvalidFileName);
   EXPECT_EQ(LoadMessage(ErrorState), "x is not a valid filename.  The $Export directive has been aborted.");
   EXPECT_TRUE(pictures.requests.empty());
+}
+
+TEST_F(ExportPlotTest, PicturesGoBesideTheDocumentOrNowhere) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_exportplot_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "doc" / "pics");
+  HeadlessAlertHost alerts;
+  alerts.write_answer = kModalNo;
+  InstallAlertHost(&alerts);
+  ForgetAllowedWriteFolders();
+  OpenDocument().FileName = (dir / "doc" / "d.zor").string();
+  const std::string beside = (dir / "doc" / "pics" / "p.png").string();
+  const std::string out = (dir / "doc" / ".." / "p.png").string();
+  ExportPlotList = {"'" + beside + "' 1", "'" + out + "' 1"};
+  ExportPlotDirective();
+  ASSERT_EQ(pictures.requests.size(), 1u);
+  EXPECT_EQ(pictures.requests[0].Path, beside);
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_NE(alerts.last_write_question.find("Allow writing into " + dir.string() + " "), std::string::npos)
+      << alerts.last_write_question;
+  InstallAlertHost(nullptr);
+  OpenDocument().FileName.clear();
+  fs::remove_all(dir);
 }
 
 TEST(Thumbnails, GridFitDecodeAndResample) {

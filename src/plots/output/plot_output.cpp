@@ -10,7 +10,9 @@
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "documents/doc_model.h"
 #include "equations/directives.h"
 #include "equations/services.h"
@@ -349,6 +351,7 @@ void ExportPlotDirective() {
       WarnPicture(file, "no plot tab is named " + (tabPart.empty() ? std::string("''") : tabPart));
       continue;
     }
+    if (!DocumentMayWrite(ResolveForWrite(file), OpenDocument().FileName)) continue;
     std::string reason;
     if (!WritePlotTabPicture(found, file, res, 90, reason)) WarnPicture(file, reason);
   }

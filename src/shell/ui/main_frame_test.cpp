@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +38,8 @@
 #include "core/document_state.h"
 #include "core/host.h"
 #include "core/options.h"
+#include "core/ui/alert_window.h"
+#include "core/write_access.h"
 #include "core/ui/warnings_window.h"
 #include "core/warning_list.h"
 #include "documents/doc_model.h"
@@ -216,6 +219,75 @@ TEST_F(MainFrameTest, AutoSaveWritesABackupOfAChangedNamedDocumentUntilExit) {
   frame->close();
   EXPECT_FALSE(std::filesystem::exists(backup));
   std::filesystem::remove_all(dir);
+}
+
+// A document's $EXPORT outside its folder asks in the window; a Yes lasts for
+// the document, a No leaves the file unwritten.
+TEST_F(MainFrameTest, AnExportOutsideTheDocumentsFolderAsksFirst) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "zor_gui_write_access";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "doc");
+  fs::create_directories(dir / "outside");
+  fs::create_directories(dir / "other");
+  auto frame = MakeFrame();
+  frame->show();
+  QtAlertHost qtAlerts;
+  qtAlerts.Parent = frame.get();
+  InstallAlertHost(&qtAlerts);
+  ForgetAllowedWriteFolders();
+  OpenDocument().FileName = (dir / "doc" / "w.zor").string();
+  const std::string beside = (dir / "doc" / "beside.csv").string();
+  const std::string outside = (dir / "outside" / "out.csv").string();
+  const std::string other = (dir / "other" / "out.csv").string();
+  auto solveWith = [&](const std::string& target) {
+    equations->EditorWidget()->setPlainText(QString::fromStdString(
+        "$Export '" + beside + "' x\n$Export '" + target + "' x\nx = 2\n"));
+    frame->Action("Solve")->trigger();
+    QApplication::processEvents();
+  };
+  // Yes: written, and the folder is not asked about again.
+  std::string question;
+  int asked = 0;
+  WhenModal([&](QWidget* w) {
+    ++asked;
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), "AllowWriting");
+    question = box->text().toStdString();
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+  });
+  solveWith(outside);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(question.find("wants to write " + outside), std::string::npos) << question;
+  EXPECT_NE(question.find("Allow writing into " + (dir / "outside").string()), std::string::npos) << question;
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(beside));
+  fs::remove(outside);
+  solveWith(outside);
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_EQ(asked, 1);
+  // No: the file is not written and the solve reports why.
+  std::string error;
+  WhenModal([&](QWidget* w) {
+    ++asked;
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), "AllowWriting");
+    WhenModal([&](QWidget* shown) {
+      if (auto* d = qobject_cast<TAlert2*>(shown)) error = d->AlertMemo->toPlainText().toStdString();
+      else if (auto* m = qobject_cast<QMessageBox*>(shown)) error = m->text().toStdString();
+      shown->close();
+    });
+    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+  });
+  solveWith(other);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_NE(error.find(other + " was not written"), std::string::npos) << error;
+  InstallAlertHost(&alerts);
+  ForgetAllowedWriteFolders();
+  fs::remove_all(dir);
 }
 
 TEST_F(MainFrameTest, CheckUnitsListsTheUnitProblems) {

@@ -1,6 +1,7 @@
 // zor: the windowed program. With a batch switch (/SOLVE, /SOLVETABLE,
 // /SOLVEIW_ZOR) it runs without a screen and ends with the batch run's exit
-// status; otherwise it numbers its copy, opens the main window where it was
+// status (/ALLOWWRITE=DIR, repeatable, lets the document's directives write
+// into DIR besides its own folder and the current folder); otherwise it numbers its copy, opens the main window where it was
 // left, opens the document named on the command line (or HELLO.TXT) and runs
 // until the main window closes.
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/paths.h"
+#include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "shell/batch_run.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const zor::StartupSwitches sw = zor::ParseCommandLine(args);
   zor::Routes().DiagramInputFileName = sw.DiagramInputFileName;
+  for (const std::string& folder : sw.AllowWriteFolders) zor::WriteAccess().AllowedFolders.push_back(folder);
   if (sw.Batch != zor::BatchState::None) return RunBatchProgram(argc, argv, sw);
 
   QApplication app(argc, argv);

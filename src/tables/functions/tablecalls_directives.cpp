@@ -13,9 +13,11 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
+#include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "equations/special_names.h"
 #include "equations/string_names.h"
 #include "tables/functions/tablecalls.h"
 #include "equations/vartable.h"
@@ -393,6 +395,7 @@ void ExecuteSaveLookup(int runNo) {
     lastPrevious = e.previousTab;
     if (e.F && runNo > 0 && e.kind != kTableIntegral) continue;
     std::string file = e.filePart;
+    bool chosenInDialog = false;
     if (!file.empty() && file[0] == '?') {
       if (CompileOnly) return;
       FileDialogRequest req;
@@ -406,6 +409,7 @@ void ExecuteSaveLookup(int runNo) {
       const int pos = i < sources.size() ? sources[i].position : -1;
       WriteBackChosenFile(pos, chosen, false);
       file = chosen;
+      chosenInDialog = true;
     } else if (IsStoredStringVariableName(TrimBlanks(file))) {
       SetCurrentBlock(nullptr);
       const int k = VariableIndexByName(MainBlock(), TrimBlanks(file));
@@ -431,7 +435,14 @@ void ExecuteSaveLookup(int runNo) {
     LookupWriteOptions opts;
     opts.Append = e.A;
     opts.BareStrings = e.Q;
-    WriteLookupFile(ResolveForWrite(file), e.kind, opts);
+    const std::string path = ResolveForWrite(file);
+    // A name chosen in the dialog is the user's choice; a name the document
+    // gives is judged.
+    if (!chosenInDialog && !DocumentMayWrite(path, OpenDocumentPathOfNames())) {
+      if (firstError == 0 && ErrorState > 0) firstError = ErrorState;
+      continue;
+    }
+    WriteLookupFile(path, e.kind, opts);
     // A table that could not be written is not forgotten by the next entry.
     if (firstError == 0 && ErrorState > 0) firstError = ErrorState;
   }

@@ -1,0 +1,54 @@
+// Where a document's own directives ($EXPORT, $SAVELOOKUP, $SAVETABLE,
+// $EXPORTPLOT, a routine's PRINT) may write files. A document received from
+// someone else must not reach the user's other files: its writes stay inside
+// the document's folder and below it, inside folders the user allowed (the
+// preferences' always-allowed list, a command line's --allow-write or
+// /ALLOWWRITE, a Yes to the window's question), and in console and batch
+// runs inside the current folder, where their callers expect the results.
+// A write anywhere else asks in the window (the answer is remembered for the
+// document for the session) and is refused elsewhere.
+//
+// Folders are compared as the system resolves them: ".." and symbolic links
+// of the existing folders are resolved first, so a path that climbs out of
+// an allowed folder, or a link planted in it that points elsewhere, is judged
+// by where the write would really land.
+//
+// Files the user names in a dialog, and reading, are not judged here.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zor {
+
+struct WriteAccessRules {
+  // Console and batch runs: the current folder is allowed too.
+  bool CurrentFolderAllowed = false;
+  // Folders allowed by the command line (console and batch runs).
+  std::vector<std::string> AllowedFolders;
+};
+// The rules of this run (set once at start-up by the console front ends).
+WriteAccessRules& WriteAccess();
+
+// The folder that a write to path really lands in: the existing part of the
+// path resolved (links, "." and ".."), the rest appended; a link at the file
+// itself is followed as a save follows it. Absolute, no trailing '/'.
+std::string WriteLandingFolder(const std::string& path);
+// folder itself or a folder below it (both as WriteLandingFolder answers).
+bool FolderWithin(const std::string& folder, const std::string& root);
+// Whether a write to path lands inside one of the allowed folders: the
+// document's folder, the run's folders, the preferences' list and the folders
+// allowed for this document in this session. No question is asked.
+bool WriteAllowedWithoutAsking(const std::string& path, const std::string& documentPath);
+
+// Judges a write by a directive of the document at documentPath ("" for an
+// untitled document) to path (as resolved for writing). Allowed writes answer
+// true; otherwise the window is asked (AlertHost::AskToAllowWriting) and a
+// Yes allows the folder for this document until the program ends. A refusal
+// sets the error state with a message naming the file and how to allow it,
+// and answers false.
+bool DocumentMayWrite(const std::string& path, const std::string& documentPath);
+
+// Forgets the folders allowed for documents in this session (tests).
+void ForgetAllowedWriteFolders();
+
+}  // namespace zor

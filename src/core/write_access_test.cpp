@@ -1,0 +1,179 @@
+#include "core/write_access.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A document in <tmp>/doc with a subfolder, a sibling folder whose name
+// starts like the document's, an outside folder, and links out of the
+// document's folder.
+class WriteAccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zor_write_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = fs::canonical(tmpl).string();
+    for (const char* d : {"doc/sub", "doc2", "outside"}) fs::create_directories(root_ + "/" + d);
+    std::ofstream(root_ + "/outside/target.txt") << "mine";
+    fs::create_directory_symlink(root_ + "/outside", root_ + "/doc/linkdir");
+    fs::create_symlink(root_ + "/outside/target.txt", root_ + "/doc/linkfile.txt");
+    doc_ = root_ + "/doc/d.zor";
+    InstallAlertHost(&alerts_);
+    saved_ = WriteAccess();
+    WriteAccess() = WriteAccessRules{};
+    Preferences().WriteFolders.clear();
+    ForgetAllowedWriteFolders();
+    ClearError();
+  }
+  void TearDown() override {
+    InstallAlertHost(nullptr);
+    WriteAccess() = saved_;
+    Preferences().WriteFolders.clear();
+    ForgetAllowedWriteFolders();
+    ClearError();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string P(const std::string& rel) const { return root_ + "/" + rel; }
+  bool Allowed(const std::string& rel) const { return WriteAllowedWithoutAsking(P(rel), doc_); }
+
+  HeadlessAlertHost alerts_;
+  WriteAccessRules saved_;
+  std::string root_, doc_;
+};
+
+TEST_F(WriteAccessTest, TheDocumentsFolderAndBelowOnlyJudgedWhereTheWriteLands) {
+  struct Case {
+    const char* path;
+    bool allowed;
+  } cases[] = {
+      {"doc/out.csv", true},
+      {"doc/sub/out.csv", true},
+      {"doc/new/deeper/out.csv", true},       // folders not made yet: still below
+      {"doc/sub/../out.csv", true},
+      {"doc/./sub//out.csv", true},
+      {"doc/../outside/out.csv", false},      // climbs out
+      {"doc/sub/../../outside/x", false},
+      {"doc/new/../../outside/x", false},     // climbs out through a missing folder
+      {"doc2/out.csv", false},                // a sibling whose name starts the same
+      {"outside/out.csv", false},
+      {"doc/linkdir/out.csv", false},         // a link in the folder that points out
+      {"doc/linkfile.txt", false},            // a link at the file itself is followed by the save
+      {"doc/linkdir/../doc2/out.csv", false}, // ".." after a link climbs from the link's target
+  };
+  for (const Case& c : cases) EXPECT_EQ(Allowed(c.path), c.allowed) << c.path;
+  // Absolute and relative spellings of the same folder agree.
+  EXPECT_EQ(WriteLandingFolder(P("doc/sub/../out.csv")), P("doc"));
+  EXPECT_EQ(WriteLandingFolder(P("doc/linkdir/out.csv")), P("outside"));
+}
+
+TEST_F(WriteAccessTest, OtherFoldersNeedTheRunThePreferencesOrTheUser) {
+  // An untitled document has no folder of its own.
+  EXPECT_FALSE(WriteAllowedWithoutAsking(P("doc/out.csv"), ""));
+  // The command line's folders and the preferences' list.
+  EXPECT_FALSE(Allowed("outside/out.csv"));
+  WriteAccess().AllowedFolders.push_back(P("outside"));
+  EXPECT_TRUE(Allowed("outside/out.csv"));
+  EXPECT_TRUE(Allowed("doc/linkdir/out.csv"));
+  WriteAccess().AllowedFolders.clear();
+  Preferences().WriteFolders.push_back(P("doc/../outside/"));
+  EXPECT_TRUE(Allowed("outside/out.csv"));
+  EXPECT_FALSE(Allowed("doc2/out.csv"));
+  Preferences().WriteFolders.clear();
+  // The current folder counts in console and batch runs only.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(P("outside"));
+  EXPECT_FALSE(WriteAllowedWithoutAsking("out.csv", doc_));
+  WriteAccess().CurrentFolderAllowed = true;
+  EXPECT_TRUE(WriteAllowedWithoutAsking("out.csv", doc_));
+  EXPECT_FALSE(WriteAllowedWithoutAsking("../doc2/out.csv", doc_));
+  fs::current_path(cwd);
+}
+
+TEST_F(WriteAccessTest, AYesIsRememberedForTheDocumentANoRefusesWithAMessage) {
+  alerts_.write_answer = kModalNo;
+  EXPECT_FALSE(DocumentMayWrite(P("outside/out.csv"), doc_));
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_NE(StoredMessageText.find(P("outside/out.csv") + " was not written"), std::string::npos);
+  EXPECT_NE(StoredMessageText.find("--allow-write"), std::string::npos);
+  EXPECT_NE(alerts_.last_write_question.find("Allow writing into " + P("outside")), std::string::npos)
+      << alerts_.last_write_question;
+  ClearError();
+
+  alerts_.write_answer = kModalYes;
+  EXPECT_TRUE(DocumentMayWrite(P("outside/out.csv"), doc_));
+  EXPECT_EQ(ErrorState, 0);
+  // Asked no more for this document, in that folder and below.
+  alerts_.write_answer = kModalNo;
+  alerts_.last_write_question.clear();
+  EXPECT_TRUE(DocumentMayWrite(P("outside/other.csv"), doc_));
+  EXPECT_TRUE(DocumentMayWrite(P("outside/below/x.csv"), doc_));
+  EXPECT_EQ(alerts_.last_write_question, "");
+  // Another document, or another folder, is asked again.
+  EXPECT_FALSE(DocumentMayWrite(P("outside/out.csv"), P("doc2/e.zor")));
+  ClearError();
+  EXPECT_FALSE(DocumentMayWrite(P("doc2/out.csv"), doc_));
+  ClearError();
+  // Within the document's folder nobody is asked.
+  alerts_.last_write_question.clear();
+  EXPECT_TRUE(DocumentMayWrite(P("doc/sub/out.csv"), doc_));
+  EXPECT_EQ(alerts_.last_write_question, "");
+}
+
+// The atomic write: special files are refused, links are followed only for
+// files the user named, and modes follow the umask or the replaced file.
+TEST_F(WriteAccessTest, AtomicWritesRefuseSpecialFilesAndKeepModes) {
+  const std::string fifo = P("doc/pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomic(fifo, "x", &error));
+  EXPECT_EQ(error, "not a regular file");
+  struct stat st{};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(WriteFileAtomic(P("doc/sub"), "x", &error));
+
+  // A link: followed by default, replaced for the program's own files.
+  EXPECT_TRUE(WriteFileAtomic(P("doc/linkfile.txt"), "named"));
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(P("outside/target.txt"), text));
+  EXPECT_EQ(text, "named");
+  AtomicWriteOptions own;
+  own.FollowLink = false;
+  EXPECT_TRUE(WriteFileAtomic(P("doc/linkfile.txt"), "own", nullptr, own));
+  ASSERT_TRUE(ReadWholeFile(P("outside/target.txt"), text));
+  EXPECT_EQ(text, "named");
+  ASSERT_EQ(::lstat(P("doc/linkfile.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  // New files: 0666 less the umask; a replaced file keeps its mode.
+  const mode_t old = ::umask(077);
+  EXPECT_TRUE(WriteFileAtomic(P("doc/private.txt"), "p"));
+  ::umask(022);
+  ASSERT_EQ(::stat(P("doc/private.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(WriteFileAtomic(P("doc/private.txt"), "again"));
+  ASSERT_EQ(::stat(P("doc/private.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(WriteFileAtomic(P("doc/public.txt"), "p"));
+  ASSERT_EQ(::stat(P("doc/public.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ::umask(old);
+}
+
+}  // namespace
+}  // namespace zor
