@@ -54,6 +54,7 @@ const char* kHighPressure = "P_hi = 8000 [kPa]\n";
 void ClickItem(QListWidget* list, const QString& text) {
   const auto found = list->findItems(text, Qt::MatchExactly);
   ASSERT_EQ(found.size(), 1) << text.toStdString();
+  if (found.front()->isSelected()) return;  // chosen already (kept from an earlier run)
   list->scrollToItem(found.front());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
 }
@@ -178,6 +179,7 @@ TEST_F(AnalysesSession, UncertaintyPropagationShowsThePlusMinusListing) {
   frame->Action("CheckFormat")->trigger();
   QApplication::processEvents();
   ASSERT_GT(VariableIndexByName(MainBlock(), "eta_t"), 0) << alerts.last_text;
+  Uncertainties() = UncertaintyLists{};  // no choice kept from an earlier propagation
   Var("eta_t").Uncertainty = 0.02;
   Var("P_hi").Uncertainty = 100;
   Var("T_3").Uncertainty = 5;
