@@ -102,9 +102,21 @@ void MinMaxWithDialog() {
   if (!o.unmet.empty()) Alert(o.unmet, kAlertError, true);
 }
 
+namespace {
+// What the Solution window shows of the last Min/Max and uncertainty
+// propagation, each while the solution it left stands.
+class ShownAnalyses final : public SolutionAnalyses {
+ public:
+  const MinMaxSummary* MinMax() const override { return ShownMinMaxSummary(); }
+  const UncertaintyResultsView* Uncertainty() const override { return ShownUncertaintyResults(); }
+};
+}  // namespace
+
 void InstallAnalysesCommands() {
   IntegralRowWritten = IntegrationRow;
-  InstallMinMaxResults();
+  // Installed once for the process, as the other services of the start-up.
+  static const ShownAnalyses shown;
+  InstallSolutionAnalyses(&shown);
   // Installed once for the process, as the other services of the start-up.
   static CornerSolver corner;
   InstallTableSolveService(&corner);

@@ -10,6 +10,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
+#include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/run_context.h"
@@ -27,6 +28,10 @@ namespace zor {
 
 namespace {
 UncertaintyLists g_lists;
+// The results the Solution window shows, and the solution notice they belong
+// to: they go with the next solution (one propagation state per process).
+UncertaintyResultsView g_shown;
+uint64_t g_shownRevision = 0;
 
 bool Given(double u) { return !IsNotSet(u) && u < 9.0e307; }
 
@@ -125,6 +130,7 @@ bool PropagateUncertainty() {
   ActiveRun().KeepOneUnknownEquations = true;
   ActiveRun().QuietCompile = true;
   ActiveRun().TableRunNumber = 0;
+  ActiveRun().ProgressHeldByDriver = true;
   RunSolver rs;
   ClearError();
   if (!rs.CompileForRun(0)) return false;
@@ -222,8 +228,8 @@ bool PropagateUncertainty() {
       }
     }
   }
-  Progress().HideProgress();
   if (failed) {
+    Progress().HideProgress();
     if (ErrorState > 0) ShowError();
     for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
     return false;
@@ -232,6 +238,7 @@ bool PropagateUncertainty() {
   for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
   SetGuessesToValues();
   rs.Solve(0, 0, 0.0);
+  Progress().HideProgress();
   ErrorState = 0;
   for (size_t i = 0; i < nc; ++i) {
     std::vector<double> terms(nm);
@@ -248,7 +255,20 @@ bool PropagateUncertainty() {
     c.UncertaintyPos = 0;
   }
   for (size_t j = 0; j < nm; ++j) m.Var(u.MeasVars[j]).UncertaintyPos = static_cast<int16_t>(j + 1);
+  // The Solution window lists this solution with the uncertainties.
+  UncertaintyResultsView& shown = g_shown;
+  shown = UncertaintyResultsView{};
+  shown.calculated = u.CalcVars;
+  shown.measured = u.MeasVars;
+  shown.uncertaintyVariable = u.ValueVars;
+  shown.partials = u.Partials;
+  g_shownRevision = SolutionEvents().Revision() + 1;
+  SolutionEvents().Changed();
   return true;
+}
+
+const UncertaintyResultsView* ShownUncertaintyResults() {
+  return g_shownRevision != 0 && SolutionEvents().Revision() == g_shownRevision ? &g_shown : nullptr;
 }
 
 void PropagateRunUncertainty(RunSolver& runs, int run) {

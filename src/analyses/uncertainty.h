@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "windows/solution/solution_analyses.h"
+
 namespace zor {
 
 class RunSolver;
@@ -46,6 +48,10 @@ void ClearUncertaintyPos(bool tableMode);
 // (597 and 596 as warnings, solver errors as the solve shows them). False
 // when no result was written.
 bool PropagateUncertainty();
+
+// The results of the last single-solution propagation for the Solution
+// window, while the solution it left stands (nullptr otherwise).
+const UncertaintyResultsView* ShownUncertaintyResults();
 
 // One run of the uncertainty table (called by the Solve Table loop after the
 // run solved): the run is solved again through the loop's solver with each

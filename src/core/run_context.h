@@ -54,6 +54,10 @@ struct RunContext {
   // solved while compiling, so that moving a measured variable reaches every
   // variable computed from it.
   bool KeepOneUnknownEquations = false;
+  // A min/max search or an uncertainty propagation solves many times under
+  // one progress window: the solves draw into it, and the driver ends it
+  // once, with the summary of the whole run.
+  bool ProgressHeldByDriver = false;
 };
 
 // The context of the running command.

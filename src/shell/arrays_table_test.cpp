@@ -6,6 +6,7 @@
 #include "shell/console_hosts.h"
 #include "app/engine.h"
 #include "shell/solve_command.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -50,6 +51,16 @@ class ArraysTableTest : public ::testing::Test {
   CollectingWarningHost warnings;
   HeadlessChildWindows windows;
 };
+
+TEST_F(ArraysTableTest, ASolveLeavesASavedDocumentSaved) {
+  for (const char* text : {"x = 2\ny = x^2\n", "$ARRAYS ON\nDUPLICATE i=0,4\n X[i] = i^2\nEND\n"}) {
+    editor.SetText(text);
+    MarkDocumentSaved();  // as after File > Open
+    Solve1Click();
+    ASSERT_EQ(ErrorState, 0) << text;
+    EXPECT_TRUE(DocumentSaved()) << text;
+  }
+}
 
 TEST_F(ArraysTableTest, OneDimensionalArrayGivesARowPerIndex) {
   Solve("$ARRAYS ON\nDUPLICATE i=0,4\n X[i] = i^2\nEND\n");

@@ -26,10 +26,14 @@
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
+#include "equations/directives.h"
 #include "equations/dispatch.h"
 #include "equations/driver.h"
+#include "equations/import_export.h"
+#include "equations/services.h"
 #include "equations/routines.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 #include "units/check/unitcheck.h"
 #include "solver/solve_driver.h"
 
@@ -106,7 +110,14 @@ bool AddUnitEntry(std::string& list, int& count, const std::string& entry) {
   return true;
 }
 
+// Curves that follow the table or the solution are drawn again, when no
+// error is set and the Plot window shows.
+void RefreshHotWiredPlots() {
+  if (ErrorState <= 0 && ChildWindows().IsShown(kSlotPlot)) PlotRefresh().CheckHotWire();
+}
+
 void EndTableCommand() {
+  RefreshHotWiredPlots();
   ChildWindows().RestartEquationsUndo();
   CheckHideWindow();
   CheckShowWindow();
@@ -177,6 +188,7 @@ void CheckFormat1Click() {
     CompileOnly = heldCompileOnly;
   }
   if (ParametricTableExists()) TitleParametricColumns();
+  RefreshHotWiredPlots();
 }
 
 bool HasUnitErrors() {
@@ -321,6 +333,7 @@ void MinMax1Click() {
   }
   CheckShowWindow();
   CheckHideWindow();
+  RefreshHotWiredPlots();
 }
 
 void MinMaxTable1Click() {
@@ -397,6 +410,13 @@ void UncertaintyPropagation1Click() {
     RecordAnalysisReport(propagated, ErrorState > 0 ? ErrorState : 0);
   }
   if (propagated) RecordMacroLine(UncertaintyMacroLine(*choice));
+  // The solution the propagation left is written out as a Solve's is.
+  if (ErrorState <= 0) {
+    if (!ExportList.empty()) ExecuteExport(0, ExportList);
+    if (ErrorState <= 0 && !CopyToLookupList.empty()) LookupDirectives().CopyToLookup(0);
+    BuildArraysTable(!w.DiagramHasInputOrOutput());
+  }
+  if (ErrorState > 0) CloseIfExists(kSlotArrays);
   if (propagated && ErrorState == 0 && LastSolveReport().available) {
     ShowInFront(kSlotSolution);
     w.SetCaption(kSlotSolution, "Solution");

@@ -4,13 +4,17 @@
 // and the values they keep.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analyses/install.h"
+#include "analyses/solve_table.h"
+#include "analyses/uncertainty.h"
 #include "shell/calculate_commands.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
@@ -34,6 +38,7 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 namespace {
@@ -374,6 +379,62 @@ TEST_F(CalculateTest, CommandsStayDisabledUntilTheirSubsystemArrives) {
 }
 
 // ---- Purge Unused Variables ----
+
+// The uncertainty dialog answered with y calculated and x measured (0.1).
+class FakeUncertaintyDialog : public AnalysesDialogs {
+ public:
+  std::optional<UncertaintyChoice> Uncertainty(UncertaintyDialogModel& m) override {
+    for (auto& i : m.Calculated) i.Chosen = i.Name == "y";
+    for (auto& i : m.Measured) {
+      i.Chosen = i.Name == "x";
+      if (i.Chosen) MainBlock().Var(i.VarNo).Uncertainty = 0.1;
+    }
+    bool openGrid = false;
+    if (!m.Ok(openGrid)) return std::nullopt;
+    return m.Choice();
+  }
+};
+
+TEST_F(CalculateTest, UncertaintyPropagationWritesExportsAndTheArraysTableAsASolveDoes) {
+  FakeUncertaintyDialog dialog;
+  InstallAnalysesDialogs(&dialog);
+  const std::string out = ::testing::TempDir() + "uncertainty_export.txt";
+  std::remove(out.c_str());
+  editor.SetText("$ARRAYS ON\n$Export /A '" + out + "' x y\nx = 10\ny = 2*x\nDUPLICATE i=1,3\n z[i] = i*y\nEND\n");
+  UncertaintyPropagation1Click();
+  ASSERT_EQ(ErrorState, 0) << (alerts.texts.empty() ? "" : alerts.texts.back());
+  EXPECT_NEAR(MainBlock().Var(Var("y")).Uncertainty, 0.2, 1e-9);
+  // The solve before the dialog wrote one line; the propagation's solution another.
+  std::ifstream in(out);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) lines += line.rfind("1.00000000E+01\t", 0) == 0;
+  EXPECT_EQ(lines, 2);
+  ASSERT_EQ(TableCount(kTableArrays), 1);
+  EXPECT_EQ(TableByID(kTableArrays, 1)->NR, 3);
+}
+
+// Counts the Plot window's refreshes of its automatically updated curves.
+class CountingPlotRefresh : public PlotRefreshHost {
+ public:
+  void CheckHotWire() override { ++refreshed; }
+  int refreshed = 0;
+};
+
+TEST_F(CalculateTest, CheckFormatAndMinMaxRefreshHotWiredPlotsOfAShownPlotWindow) {
+  CountingPlotRefresh plots;
+  InstallPlotRefreshHost(&plots);
+  editor.SetText("x = 2\ny = 3*x\n");
+  CheckFormat1Click();
+  EXPECT_EQ(plots.refreshed, 0);  // no Plot window shown
+  windows.Create(kSlotPlot, "Plot");
+  windows.ShowChild(kSlotPlot);
+  CheckFormat1Click();
+  EXPECT_EQ(plots.refreshed, 1);
+  // Min/Max on equations without a free variable ends in an error: nothing.
+  MinMax1Click();
+  EXPECT_EQ(plots.refreshed, 1);
+  InstallPlotRefreshHost(nullptr);
+}
 
 TEST_F(CalculateTest, PurgeAsksAboutOneUnusedVariableAndNoChangesNothing) {
   Solve("a = 1\nb = a + 1\nc = 3\n");

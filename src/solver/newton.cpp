@@ -351,7 +351,7 @@ void SolveBlocks() {
   } else {
     SolveBlockRange(-1, 32766);
   }
-  if (isMain && ActiveRun().TableRunNumber == 0) Progress().HideProgress();
+  if (isMain && ActiveRun().TableRunNumber == 0 && !ActiveRun().ProgressHeldByDriver) Progress().HideProgress();
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();
   if (AbortFlag) CheckUserAbort();
   if ((isMain || ErrorState > 0) && ActiveRun().TableRunNumber == 0) {

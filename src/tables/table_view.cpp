@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/charsets.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/macro_recorder.h"
@@ -541,6 +542,9 @@ bool SetUncertColWidths(TableRec& t, const TextMeasure& m) {
 }
 
 bool BuildArraysTable(bool show) {
+  // The Arrays table shows the solution: rebuilding it changes nothing the
+  // user entered, so a saved document stays saved.
+  const bool wasSaved = DocumentSaved();
   ModelEvents::Batch batch(TableEvents());
   const std::string keepTab = CurrentTable(kTableArrays) ? CurrentTable(kTableArrays)->Name : std::string();
   BlockRec* keepBlock = &CurrentBlock();
@@ -575,6 +579,7 @@ bool BuildArraysTable(bool show) {
   if (!keepTab.empty())
     if (int n = ExistingName(kTableArrays, keepTab)) SelectTable(kTableArrays, n);
   MarkTablesChanged();
+  if (wasSaved) MarkDocumentSaved();
   return show && FormatInfo().UseArrayWindow && TableCount(kTableArrays) > 0;
 }
 

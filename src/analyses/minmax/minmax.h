@@ -9,6 +9,7 @@
 
 #include "analyses/minmax/minmax_rec.h"
 #include "analyses/minmax/minmax_run.h"
+#include "windows/solution/solution_analyses.h"
 
 namespace zor {
 
@@ -38,6 +39,8 @@ const MinMaxOutcome& LastMinMaxOutcome();
 // Lets the Solution window head the solution of the last run with its
 // summary (MinMaxHeading) until the next solution.
 void InstallMinMaxResults();
+// The summary that heading, while the last run's solution stands.
+const MinMaxSummary* ShownMinMaxSummary();
 // The Solution window's heading of the last run ("Minimization of f(x,y) ...");
 // empty before the first run.
 std::string MinMaxHeading();

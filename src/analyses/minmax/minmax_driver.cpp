@@ -180,6 +180,7 @@ void RunMinMax(int lastRun) {
                               model.ObjectiveName();
   run.caption = caption;
   if (tableRun < 1) Progress().ShowProgress(caption, 0);
+  ActiveRun().ProgressHeldByDriver = tableRun < 1;
   // The genetic search maximises: its "no best point" is the lowest value.
   const bool genetic = rec.MethodNo == kMethodGenetic && rec.NFree > 1;
   auto found = [&] { return genetic ? run.bestValue > -PenaltyCeiling() : run.bestValue < PenaltyCeiling(); };
@@ -271,6 +272,8 @@ void RunMinMax(int lastRun) {
 const MinMaxOutcome& LastMinMaxOutcome() { return g_outcome; }
 
 void InstallMinMaxResults() { InstallSolutionAnalyses(&g_results); }
+
+const MinMaxSummary* ShownMinMaxSummary() { return g_results.MinMax(); }
 
 std::string MinMaxHeading() { return g_summary ? MinMaxSummaryLine(*g_summary) : std::string(); }
 

@@ -1,5 +1,7 @@
 #include "analyses/ui/analysis_dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -196,7 +198,17 @@ TMeasuredUncertainties::TMeasuredUncertainties(MeasuredGridModel& m, QWidget* pa
     }
   });
   Fill();
-  resize(560, 120 + 24 * std::min(m_.Rows(), 8));
+  // The grid shows every row up to eight, more scroll; the dialog fits it.
+  Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->resizeRowsToContents();
+  const int shown = std::clamp(m_.Rows(), 1, 8);
+  int h = std::max(Grid->horizontalHeader()->minimumHeight(), Grid->horizontalHeader()->sizeHint().height()) +
+          2 * Grid->frameWidth();
+  for (int r = 0; r < shown; ++r) h += r < m_.Rows() ? Grid->rowHeight(r) : Grid->verticalHeader()->defaultSectionSize();
+  Grid->setFixedHeight(h);
+  adjustSize();
+  resize(std::max(width(), 560), sizeHint().height());
 }
 
 void TMeasuredUncertainties::Fill() {

@@ -106,6 +106,19 @@ TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEn
   EXPECT_EQ(grid.Grid->item(0, 3)->text().toStdString(), g.CellText(1, 3));
   EXPECT_FALSE(g.EditError());
 
+  // Three measured variables: the grid shows all three rows, none cut.
+  ASSERT_EQ(Compile("a = 1\nb = 2\nc = 3\ny = a + b + c"), 0);
+  Uncertainties().MeasVars = {VariableIndexByName(MainBlock(), "a"), VariableIndexByName(MainBlock(), "b"),
+                              VariableIndexByName(MainBlock(), "c")};
+  Uncertainties().ValueVars = {0, 0, 0};
+  MeasuredGridModel g3;
+  g3.Activate(false, 1);
+  TMeasuredUncertainties grid3(g3);
+  ShowAndSaveScreenshot(&grid3, "measured_uncertainties_three_rows");
+  const int lastBottom = grid3.Grid->rowViewportPosition(2) + grid3.Grid->rowHeight(2);
+  EXPECT_GE(lastBottom, grid3.Grid->rowHeight(2) * 3 - 1);
+  EXPECT_LE(lastBottom, grid3.Grid->viewport()->height());
+
   ASSERT_EQ(Compile("y = 2*x"), 0);
   Table("Table 1", 5);
   UncertaintyDialogModel tm;

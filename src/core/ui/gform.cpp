@@ -43,6 +43,9 @@ void TGForm::ShowInMainWindow() {
     QPoint pos = w->pos();
     pos.setY(std::min(pos.y(), client.height() - 72));
     pos.setX(std::min(pos.x(), client.width() - 96));
+    // Never above or left of the client area: the caption stays in reach.
+    pos.setY(std::max(pos.y(), 0));
+    pos.setX(std::max(pos.x(), 0));
     if (pos != w->pos()) w->move(pos);
   }
   update();

@@ -26,6 +26,8 @@ class TProgressDlg : public QDialog {
   // Rows of the grid (name, value) and its column titles; no rows: no grid.
   std::function<std::vector<std::pair<std::string, std::string>>()> GridRows;
   void FormActivate();  // start of a run
+  // A new run: the elapsed time counts from its first activation again.
+  void RestartClock() { clockStarted_ = false; }
   void Draw();
   void ForceDraw();
   // End of the run: summary, Continue, wait for Continue, Enter, Abort or 10 s

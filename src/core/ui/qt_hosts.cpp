@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/progress_model.h"
+#include "core/run_context.h"
 #include "core/text_query.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/compiling_window.h"
@@ -88,6 +89,7 @@ void QtProgressHost::ShowProgress(std::string_view, double) {
   TProgressDlg* d = Window();
   if (!running_) {
     running_ = true;
+    d->RestartClock();
     d->FormActivate();
     InputWatch().SetMode(InputWatchMode::Progress, d->Abort);
     d->show();
@@ -99,7 +101,8 @@ void QtProgressHost::HideProgress() {
   if (!running_ || dlg_ == nullptr) return;
   running_ = false;
   InputWatch().SetMode(InputWatchMode::Off, nullptr);
-  dlg_->WaitEvent(WaitAtEnd ? 10000 : 0);
+  // The summary of an uncertainty propagation does not wait for Continue.
+  dlg_->WaitEvent(WaitAtEnd && !ActiveRun().UncertaintyMode ? 10000 : 0);
   dlg_->hide();
 }
 

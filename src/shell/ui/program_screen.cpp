@@ -13,6 +13,7 @@
 #include "plots/ui/regression_dlg.h"
 #include "reports/ui/print_dialog.h"
 #include "shell/ui/distributable_shell.h"
+#include "shell/ui/document_windows.h"
 #include "shell/ui/main_frame.h"
 #include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_form.h"
@@ -71,6 +72,7 @@ void WindowedScreen::Start() {
   AttachTableWindows(&frame);
   RegisterLookupDialogCommands(Commands());
   InstallDistributableUi(&frame);
+  InstallDocumentWindowPlacement(frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations_, &TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
   QObject::connect(equations_->MainEditor(), &QPlainTextEdit::selectionChanged, &frame,

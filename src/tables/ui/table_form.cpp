@@ -1156,6 +1156,13 @@ class TableWindowsManager : public QObject {
   explicit TableWindowsManager(ZorMainWindow* main) : main_(main) {
     signals_ = new ModelSignals(TableEvents(), this);
     connect(signals_, &ModelSignals::changed, this, [this] { Sync(); });
+    // A Parametric column shows its variable's name and units: a document
+    // read or a compile that changes them repaints the headers.
+    auto* variables = new ModelSignals(SolutionEvents(), this);
+    connect(variables, &ModelSignals::changed, this, [this] {
+      for (int k = 1; k <= 4; ++k)
+        if (TTableForm* f = g_forms[static_cast<size_t>(k)]) Schedule(f);
+    });
     if (main_ != nullptr) {
       connect(main_->Area(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (active_ != nullptr && active_->Frame() != w) active_->Deactivated();
@@ -1178,9 +1185,11 @@ class TableWindowsManager : public QObject {
         if (main_ != nullptr) {
           QMdiSubWindow* sub = main_->AddChild(f, slot - 1);
           const QSize client = main_->Area()->viewport()->size();
-          sub->resize(std::max(client.width() - 20, 300), std::max(client.height() - 20, 200));
+          // Inside the client area, its caption in sight.
+          sub->setGeometry(0, 0, std::max(client.width() - 20, 300), std::max(client.height() - 20, 200));
           f->RestoreTableSize();  // a table read from a lookup file brings its window's size
           sub->hide();
+          Schedule(f);  // its caption and grid follow the table at once
         } else {
           WindowTable()[static_cast<size_t>(slot - 1)] = f;
         }

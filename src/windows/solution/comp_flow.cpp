@@ -67,6 +67,8 @@ struct TreeBuilder {
         var.IFBlock = kSourceTable;
       } else if (!isMain && IsInputParameter(b, v)) {
         var.IFBlock = kSourceInput;
+      } else if (!isMain && var.CommonVarNo > 0) {
+        var.IFBlock = kSourceCommon;  // a $COMMON variable: its value comes from Main
       } else if (var.InUse == -5) {
         var.IFBlock = kSourceImport;
       }

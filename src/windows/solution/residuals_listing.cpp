@@ -343,7 +343,8 @@ std::string CallsField(int countUse) {
 }
 
 void FixCall(std::string& s, const EquationRec& eqn) {
-  if (s.find('\xFE') == std::string::npos) return;
+  const size_t mark = s.find('\xFE');
+  if (mark == std::string::npos) return;
   const std::string all = Editor().Text();
   // Line LineNo of the Equations text (1-based).
   size_t start = 0;
@@ -355,6 +356,15 @@ void FixCall(std::string& s, const EquationRec& eqn) {
   size_t end = all.find('\n', start);
   std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (FormatInfo().WordWrap) {
+    // A wrapped text: what the equation holds before the call, then the
+    // statement as it was typed.
+    const size_t first = line.find_first_not_of(" \t");
+    const size_t last = line.find_last_not_of(" \t");
+    s = s.substr(0, mark > 0 ? mark - 1 : 0) + " <- " +
+        (first == std::string::npos ? std::string() : line.substr(first, last - first + 1));
+    return;
+  }
   if (const size_t c = Upper(line).find("CALL"); c != std::string::npos) line = line.substr(c);
   if (const size_t semi = line.find(';'); semi != std::string::npos) line.resize(semi);
   s = line;

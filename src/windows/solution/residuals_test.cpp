@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/numformat.h"
+#include "core/textutil.h"
 #include "core/tokens.h"
 #include "windows/solution/solution_fixture.h"
 #include "solver/text_test_fixture.h"
@@ -170,6 +171,65 @@ TEST_F(ResidualsAfterSolve, FlowStatesOfUnevaluatedAndUnbalancedBlocks) {
   MainBlock().Equations.front()->Res = 1;
   t = BuildFlowTree();
   EXPECT_EQ(t.roots[0].groups.back().state, kFlowUnsolved);
+}
+
+// Water in a smooth pipe: properties, then a chain of equations that each
+// determine one variable.
+constexpr const char* kPipe =
+    "D = 0.05 [m]\nL = 50 [m]\nV_dot = 0.002 [m^3/s]\nT = 20 [C]\nP = 101.3 [kPa]\n"
+    "rho = Density(Water, T=T, P=P)\nmu = Viscosity(Water, T=T, P=P)\nA = pi*D^2/4\nV = V_dot/A\n"
+    "Re = rho*V*D/mu\nf = 0.316/Re^0.25\nDELTAP = f*(L/D)*rho*V^2/2\n";
+
+TEST_F(ResidualsAfterSolve, EveryEquationOfThePipeProblemIsListedAndInTheFlowTree) {
+  ASSERT_EQ(Solve(std::string("$UnitSystem SI C kPa kJ mass\n") + kPipe), 0) << alerts.last_text;
+  const ResidualsListing l = List();
+  EXPECT_EQ(l.lines[0].text, "There are a total of 12 equations.");
+  int listed = 0;
+  for (const auto& line : l.lines) listed += line.eqn != nullptr;
+  EXPECT_EQ(listed, 12);
+  const FlowTree t = BuildFlowTree();
+  ASSERT_EQ(t.roots.size(), 1u);
+  int inTree = 0;
+  for (const FlowGroup& g : t.roots[0].groups)
+    for (const FlowLine& line : g.lines) inTree += line.eqn != nullptr;
+  EXPECT_EQ(inTree, 12);
+}
+
+TEST_F(ResidualsAfterSolve, CommonVariablesOfASubprogramAreSourcedAsCommon) {
+  ASSERT_EQ(Solve("SUBPROGRAM sp(u : v)\n  $COMMON k\n  v = u + k\nEND\nk = 10\nCALL sp(1 : t)\n"), 0)
+      << alerts.last_text;
+  BuildFlowTree();
+  const BlockRec* sp = nullptr;
+  for (const auto& b : Blocks().blocks)
+    if (b && UpperCase(b->Name) == "SP") sp = b.get();
+  ASSERT_NE(sp, nullptr);
+  int common = 0;
+  for (const VariableRec& v : sp->Variable)
+    if (v.CommonVarNo > 0) {
+      ++common;
+      EXPECT_EQ(v.IFBlock, kSourceCommon) << v.Name;
+      EXPECT_EQ(FlowSourceText(v.IFBlock), "Common");
+    }
+  EXPECT_EQ(common, 1);
+}
+
+TEST_F(ResidualsAfterSolve, ACallLineShowsTheStatementAsTypedWrappedOrNot) {
+  editor.SetText("x = 1\n  CALL S(5 : r)  ; z = 1\n");
+  EquationRec e;
+  e.LineNo = 2;
+  const std::string compiled = "r=w(\xFE)";  // the call mark where the call stood
+  FormatInfo().WordWrap = false;
+  std::string s = compiled;
+  FixCall(s, e);
+  EXPECT_EQ(s, "CALL S(5 : r)  ");
+  // Wrapped text: what precedes the call, then the statement as typed.
+  FormatInfo().WordWrap = true;
+  s = compiled;
+  FixCall(s, e);
+  EXPECT_EQ(s, "r=w <- CALL S(5 : r)  ; z = 1");
+  s = "no mark";
+  FixCall(s, e);
+  EXPECT_EQ(s, "no mark");
 }
 
 class TableRun : public ResidualSources {

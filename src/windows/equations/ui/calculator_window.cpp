@@ -44,7 +44,12 @@ TCalculator::TCalculator(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
   v->addWidget(editor_);
   if (model_.FirstOfRun()) {
     editor_->setPlainText(QString::fromUtf8(kCalculatorInitialText));
-    editor_->moveCursor(QTextCursor::End);
+    // The caret waits on an empty line below the help comment, so that the
+    // first line typed is a line of its own.
+    QTextCursor below(editor_->document());
+    below.movePosition(QTextCursor::End);
+    below.insertBlock();
+    editor_->setTextCursor(below);
   }
   resize(640, 320);
 }

@@ -233,15 +233,16 @@ TEST_F(FindCalcGui, ProtectingAsksTwiceThenTintsTheEditorsAndUnprotectingNeedsTh
 }
 
 TEST_F(FindCalcGui, CalculatorAnswersInBlueBoldBelowTheLine) {
+  CalculatorOpenings = 0;  // the first opening of a run shows the help text
   TCalculator* calc = ShowCalculator(main.get());
   QApplication::processEvents();
   EXPECT_EQ(calc->windowTitle(), "Calculator");
   EXPECT_TRUE(calc->windowFlags() & Qt::WindowStaysOnTopHint);
   QTextEdit* e = calc->Editor();
+  // The caret starts on its own line below the seven lines of help.
   QTextCursor c = e->textCursor();
-  c.movePosition(QTextCursor::End);
-  c.insertBlock();
-  e->setTextCursor(c);
+  EXPECT_EQ(c.blockNumber(), 7);
+  EXPECT_TRUE(c.block().text().isEmpty());
   const int first = c.blockNumber();
   auto enter = [&](const char* line) {
     QTest::keyClicks(e, line);

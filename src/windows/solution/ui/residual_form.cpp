@@ -491,8 +491,11 @@ void RegisterResultWindowCommands(CommandRegistry& registry) {
     ChildWindows().ShowChild(slot);
     ChildWindows().BringToFront(slot);
   };
-  registry.Add({"ShowResiduals", "&Residuals", "", [] { return ChildWindows().Exists(kSlotResiduals); },
-                [show] { show(kSlotResiduals); }});
+  // The main window's F11 command of that id (the Computational Flow window,
+  // the Residuals window with Ctrl held) stays when it is there already.
+  if (registry.Find("ShowResiduals") == nullptr)
+    registry.Add({"ShowResiduals", "&Residuals", "", [] { return ChildWindows().Exists(kSlotResiduals); },
+                  [show] { show(kSlotResiduals); }});
   registry.Add({"ShowCompFlow", "&Computational Flow", "", [] { return ChildWindows().Exists(kSlotCompFlow); },
                 [show] { show(kSlotCompFlow); }});
 }

@@ -317,6 +317,15 @@ TEST_F(ResultWindowsTest, ShowCommandsAreRegistered) {
   RegisterResultWindowCommands(reg);
   EXPECT_NE(reg.Find("ShowResiduals"), nullptr);
   EXPECT_NE(reg.Find("ShowCompFlow"), nullptr);
+  // The main window's F11 command, registered first, keeps its handler.
+  CommandRegistry shell;
+  int f11 = 0;
+  shell.Add({"ShowResiduals", "Computational Flow", "F11", {}, [&f11] { ++f11; }});
+  RegisterResultWindowCommands(shell);
+  ASSERT_TRUE(shell.Find("ShowResiduals")->Handler);
+  shell.Find("ShowResiduals")->Handler();
+  EXPECT_EQ(f11, 1);
+  EXPECT_EQ(shell.Find("ShowResiduals")->Caption, "Computational Flow");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "app/commands.h"
 #include "core/solution_values.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -219,7 +220,8 @@ TSolutionForm::TSolutionForm(QWidget* parent) : TGForm(parent) {
     view_->viewport()->update();
   });
   connect(checkUnits_, &QPushButton::clicked, this, [this] {
-    Windows().ShowWindow("CheckUnits");
+    // The main window's Check Units command (as F8).
+    Commands().Run("CheckUnits");
     Refresh();
   });
   // A compile, a solve or a document read or reset changes what is shown:

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/commands.h"
 #include "core/host.h"
 #include "core/model_events.h"
 #include "core/ui/gform.h"
@@ -180,6 +182,19 @@ TEST_F(SolutionFormTest, TheWarningsAndArraysNotesAskTheWindowHost) {
   QTest::mouseClick(Page(), Qt::LeftButton, {}, QPoint(wb.left + 20, wb.top + 8) - off);
   QTest::mouseClick(Page(), Qt::LeftButton, {}, QPoint(ab.left + 20, ab.top + 8) - off);
   EXPECT_EQ(windows.shown, (std::vector<std::string>{"Warnings", "Arrays:Main"}));
+}
+
+TEST_F(SolutionFormTest, TheCheckUnitsButtonRunsTheCheckUnitsCommand) {
+  AddVar(main(), "a", 1);
+  int runs = 0;
+  const CommandSpec* held = Commands().Find("CheckUnits");
+  const CommandSpec before = held != nullptr ? *held : CommandSpec{"CheckUnits", "Check &Units", "F8", {}, {}};
+  Commands().Add({"CheckUnits", "Check &Units", "F8", {}, [&runs] { ++runs; }});
+  ShowWindow();
+  form->CheckUnitsButton()->click();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(windows.shown.empty());
+  Commands().Add(before);
 }
 
 TEST_F(SolutionFormTest, CopyPutsCrLfTextAnSvgPictureAndAnImageOnTheClipboard) {
