@@ -11,6 +11,7 @@
 #include "plots/ui/plot_form.h"
 #include "plots/ui/regression_dlg.h"
 #include "reports/ui/print_dialog.h"
+#include "shell/ui/constants_dialog.h"
 #include "shell/ui/distributable_shell.h"
 #include "shell/ui/main_frame.h"
 #include "tables/ui/table_dialog_commands.h"
@@ -43,6 +44,7 @@ void WindowedScreen::Start() {
   RegisterVariableInfoCommands();
   InstallFunctionInfoCommand();
   RegisterDefaultVarInfoDialog();
+  RegisterConstantsCommand(Commands());
   InstallFileDialogHost(&fileDialogs_);
   FileShell().WritePreferencesAtExit = true;
   // The frame makes its menus and tool bar from the commands registered so far.
