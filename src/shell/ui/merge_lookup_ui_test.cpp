@@ -55,6 +55,7 @@ class MergeLookupGui : public ::testing::Test {
   void TearDown() override {
     Preferences().Folders = heldFolders;
     InstallFileDialogHost(nullptr);
+    DetachTableWindows();
     frame.reset();
     ResetAllTables();
     InstallAlertHost(nullptr);
@@ -66,15 +67,21 @@ class MergeLookupGui : public ::testing::Test {
     return path;
   }
   // Answers the next file dialog with the names typed into its name field.
-  static void TypeIntoFileDialog(const QString& names, QString* title = nullptr) {
-    WhenModalDialog([names, title](QDialog* d) {
+  void TypeIntoFileDialog(const QString& names, QString* title = nullptr) {
+    const QString folder = dir.path();
+    WhenModalDialog([names, title, folder](QDialog* d) {
       auto* fd = qobject_cast<QFileDialog*>(d);
       ASSERT_NE(fd, nullptr);
+      fd->setDirectory(folder);
       if (title != nullptr) *title = fd->windowTitle();
       auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(edit, nullptr);
       edit->setText(names);
-      fd->accept();
+      static_cast<QDialog*>(fd)->accept();  // QFileDialog::accept checks the names
+      if (fd->isVisible()) {
+        ADD_FAILURE() << "the file dialog refused " << names.toStdString();
+        fd->reject();
+      }
     });
   }
   QTemporaryDir dir;
