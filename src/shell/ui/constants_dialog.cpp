@@ -63,6 +63,8 @@ TConstantDlg::TConstantDlg(QWidget* parent)
   grid_->horizontalHeader()->setFont(bold);
   grid_->horizontalHeader()->setSectionsClickable(true);
   grid_->horizontalHeader()->setSortIndicatorShown(false);
+  // The Units column fills the grid's width whatever the dialog's size.
+  grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->verticalHeader()->hide();
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -134,19 +136,6 @@ void TConstantDlg::Refill(int select) {
     }
   }
   if (model_.RowCount() > 0) grid_->selectRow(std::clamp(select, 0, model_.RowCount() - 1));
-  FitLastColumn();
-}
-
-void TConstantDlg::FitLastColumn() {
-  int used = 0;
-  for (int c = 0; c < 3; ++c) used += grid_->columnWidth(c);
-  const int room = grid_->viewport()->width() - used;
-  grid_->setColumnWidth(3, std::max(40, room));
-}
-
-void TConstantDlg::resizeEvent(QResizeEvent* e) {
-  TDlgForm::resizeEvent(e);
-  FitLastColumn();
 }
 
 void TConstantDlg::PasteBtnClick() {

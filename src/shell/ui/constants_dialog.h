@@ -31,13 +31,11 @@ class TConstantDlg : public TDlgForm {
   void DoneBtnClick();
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
   void reject() override;
   void done(int r) override;
 
  private:
   void Refill(int select);
-  void FitLastColumn();
   ConstantsDialogModel model_;
   QTableWidget* grid_;
   QPushButton *paste_, *add_, *store_, *done_;
