@@ -56,6 +56,10 @@ class ChildWindowTable {
   // Shows the Diagram child window whose hot area's caption (upper case)
   // equals caption, else the main Diagram window.
   virtual void ShowDiagramNamed(const std::string& /*caption*/) { ShowChild(kSlotDiagram); }
+  // The tool bars of every Diagram window: whether the main one is shown,
+  // and all on or off at once. Without a Diagram: none shown, nothing done.
+  virtual bool DiagramToolBarsShown() const { return false; }
+  virtual void ShowDiagramToolBars(bool /*on*/) {}
   // Whether the Solution window has anything to show (default: the Main
   // block has variables to list).
   virtual bool SolutionHasContent() const;

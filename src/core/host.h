@@ -151,12 +151,16 @@ struct FileDialogRequest {
   std::string InitialFile;            // name filled in
   std::string InitialFolder;          // folder shown first; "" the dialog's own choice
   bool MustExist = false;             // an open dialog accepts existing files only
+  bool Multiple = false;              // an open dialog that takes several files at once
 };
 // A file dialog's answer: the chosen full file name ("" for Cancel) and the
 // 1-based Filter entry in effect when the user closed it.
 struct FileDialogAnswer {
   std::string Path;
   int FilterIndex = 1;
+  // A dialog that takes several files: every chosen file in order (Path is
+  // the first); empty when the host gave only Path.
+  std::vector<std::string> Paths;
 };
 class FileDialogHost {
  public:
@@ -167,7 +171,7 @@ class FileDialogHost {
   // The same with the filter entry chosen (a save dialog whose entries pick a
   // file form). Default: AskForFile, with the filter entry proposed.
   virtual FileDialogAnswer Ask(const FileDialogRequest& request) {
-    return {AskForFile(request), request.FilterIndex};
+    return {AskForFile(request), request.FilterIndex, {}};
   }
 };
 
@@ -251,10 +255,19 @@ class ScriptedFileDialogHost : public FileDialogHost {
     return answer ? answer(request) : std::string();
   }
   FileDialogAnswer Ask(const FileDialogRequest& request) override {
+    if (request.Multiple && answerMany) {
+      ++count;
+      last = request;
+      std::vector<std::string> paths = answerMany(request);
+      std::string first = paths.empty() ? std::string() : paths.front();
+      return {std::move(first), answerFilter > 0 ? answerFilter : request.FilterIndex, std::move(paths)};
+    }
     std::string path = AskForFile(request);
-    return {std::move(path), answerFilter > 0 ? answerFilter : request.FilterIndex};
+    return {std::move(path), answerFilter > 0 ? answerFilter : request.FilterIndex, {}};
   }
   std::function<std::string(const FileDialogRequest&)> answer;
+  // The files chosen in a dialog that takes several (none: answer's one file).
+  std::function<std::vector<std::string>(const FileDialogRequest&)> answerMany;
   int answerFilter = 0;  // filter entry chosen; 0 keeps the one proposed
   FileDialogRequest last;
   int count = 0;

@@ -300,9 +300,12 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
   if (d.FileDecimalSeparator != DecimalSeparator)
     ConvertSeparators(d.Equations, d.FileDecimalSeparator, DecimalSeparator);
   if (merge) {
-    std::string text = Editor().Text();
-    if (!text.empty() && text.back() != '\n') text += "\r\n";
-    Editor().SetText(text + d.Equations);
+    // The merged equations go in at the caret, in place of a selection.
+    EditorHost& editor = Editor();
+    const int at = editor.SelectionStart();
+    editor.ReplaceRanges({{at, editor.SelectionLength(), d.Equations}});
+    const int end = at + static_cast<int>(d.Equations.size());
+    editor.Select(end, end);
     if (!d.Password.empty()) OpenDocument().Password = d.Password;
     MarkDocumentChanged();
     return true;

@@ -27,6 +27,7 @@
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "documents/doc_reset.h"
+#include "plots/animation/animation.h"
 #include "equations/directives.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
@@ -336,8 +337,7 @@ bool Merge1Click() {
   const std::string chosen = FileDialogs().AskForFile(r);
   bool merged = false;
   if (!chosen.empty()) {
-    int caret = 0;
-    if (const auto* buffer = dynamic_cast<const TextBufferEditor*>(&Editor())) caret = buffer->SelStart();
+    const int caret = Editor().SelectionStart();
     RecordMacroLine(LoadMessage(kMsgMergeCaption) + chosen + "  /" + std::to_string(caret));
     AddSearchDirectory(FolderPart(chosen));
     merged = ReadDocumentFile(true, chosen);
@@ -398,6 +398,12 @@ bool Exit1Click() {
   fs.Exiting = true;
   if (CalculationRunning()) {
     ErrorState = kMsgCancelled;
+    fs.Exiting = false;
+    return false;
+  }
+  if (PlotAnimation().Running()) {
+    // Exit only stops the animation; a second Exit ends the program.
+    PlotAnimation().Stop();
     fs.Exiting = false;
     return false;
   }

@@ -32,6 +32,7 @@
 #include "documents/doc_reset.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "plots/animation/animation.h"
 
 namespace zor {
 namespace {
@@ -525,6 +526,61 @@ TEST_F(FileCommandsTest, AutoSaveCopiesNeverFollowALinkAndHonourTheUmask) {
   ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ::umask(oldMask);
+}
+
+TEST_F(FileCommandsTest, MergeInsertsTheOtherDocumentsEquationsAtTheCaret) {
+  const std::string other = MakeDocument("other.zor", "b = 2\r\n");
+  struct Case {
+    int selStart, selEnd;
+    std::string want;
+  } cases[] = {
+      {6, 6, "a = 1\nb = 2\r\nc = 3\n"},  // caret at the start of the second line
+      {0, 0, "b = 2\r\na = 1\nc = 3\n"},  // at the very start
+      {12, 12, "a = 1\nc = 3\nb = 2\r\n"},  // after the last line
+      {6, 12, "a = 1\nb = 2\r\n"},          // a selection is replaced
+  };
+  for (const Case& c : cases) {
+    editor.SetText("a = 1\nc = 3\n");
+    editor.Select(c.selStart, c.selEnd);
+    MarkDocumentSaved();
+    macro.lines.clear();
+    DialogsAnswer({other});
+    ASSERT_TRUE(Merge1Click()) << c.selStart;
+    EXPECT_EQ(editor.Text(), c.want) << c.selStart;
+    // The caret stands after the merged text; the macro line names where it went in.
+    EXPECT_EQ(editor.SelectionStart(), c.selStart + 7) << c.selStart;
+    EXPECT_EQ(editor.SelectionLength(), 0);
+    EXPECT_EQ(macro.lines, std::vector<std::string>{"Merge " + other + "  /" + std::to_string(c.selStart)});
+    EXPECT_FALSE(DocumentSaved());
+  }
+}
+
+TEST_F(FileCommandsTest, ExitWhileAPlotAnimationRunsOnlyStopsIt) {
+  struct Animation : PlotAnimationService {
+    bool running = true;
+    int stops = 0;
+    bool Running() override { return running; }
+    void Stop() override {
+      ++stops;
+      running = false;
+    }
+  } animation;
+  InstallPlotAnimation(&animation);
+  editor.SetText("x = 2\n");
+  MarkDocumentChanged();
+  // Nothing is asked and nothing is reset: the animation stops.
+  EXPECT_FALSE(Exit1Click());
+  EXPECT_EQ(animation.stops, 1);
+  EXPECT_TRUE(alerts.texts.empty());
+  EXPECT_EQ(editor.Text(), "x = 2\n");
+  EXPECT_FALSE(FileShell().DidMenuExit);
+  EXPECT_FALSE(FileShell().Exiting);
+  // The next Exit asks about the changes as always.
+  alerts.answers = {kModalNo};
+  EXPECT_TRUE(Exit1Click());
+  EXPECT_EQ(animation.stops, 1);
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  InstallPlotAnimation(nullptr);
 }
 
 TEST(UpdateRules, VersionTextsCompareAsNumbers) {

@@ -151,11 +151,12 @@ void OpenLookupTableClick() {
   req.FilterIndex = g_lookupFilterIndex;
   req.DefaultExt = "LKT";
   req.MustExist = true;
+  req.Multiple = true;
   if (!Preferences().Folders.empty()) req.InitialFolder = Preferences().Folders.front();
   const FileDialogAnswer answer = FileDialogs().Ask(req);
   g_lookupFilterIndex = answer.FilterIndex;
   if (answer.Path.empty()) return;
-  OpenLookupFiles({answer.Path});
+  OpenLookupFiles(answer.Paths.empty() ? std::vector<std::string>{answer.Path} : answer.Paths);
 }
 
 void ShowTableWindow(int kind, int tab) {
@@ -267,6 +268,15 @@ void FormattedEquationsClick() {
   }
   ChildWindows().RestartEquationsUndo();
   RecordMacroLine("ShowWindow Formatted");
+}
+
+void ShowHideToolbarsClick() {
+  ChildWindowTable& w = ChildWindows();
+  if (!w.Exists(kSlotDiagram)) return;
+  const bool show = !w.DiagramToolBarsShown();
+  // A distributable program never shows the Diagram's tool bars.
+  if (show && DistributableMode) return;
+  w.ShowDiagramToolBars(show);
 }
 
 void RegisterMenuCommands(CommandRegistry& reg) {
@@ -427,6 +437,8 @@ void RegisterMenuCommands(CommandRegistry& reg) {
   reg.Add({"ShowMacroWindow", "Macro Window", "Ctrl+M", [] { return HasDialog("MacroWindow"); },
            [] { RunDialog("MacroWindow"); }});
   reg.Add({"ShowDebug", "De&bug Window", "Ctrl+B", exists(kSlotDebug), [] { Bring(kSlotDebug); }});
+  // A hidden item of the Windows menu: only its shortcut reaches it.
+  reg.Add({kCmdShowHideToolbars, "ShowHideToolbars", "Ctrl+Shift+D", {}, ShowHideToolbarsClick});
   reg.Add({"ShowCalculator", "Calculator", "Ctrl+Shift+C", [] { return Commands().Find("Calculator") != nullptr; },
            [] { Commands().Run("Calculator"); }});
 

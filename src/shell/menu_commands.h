@@ -87,6 +87,11 @@ std::string CreateLatexReportClick();
 void FormattedEquationsClick();
 
 // Adds the commands of this file to a registry.
+// The hidden Windows item (Ctrl+Shift+D): the Diagram's tool bars shown
+// when its main tool bar is hidden, else hidden.
+inline constexpr char kCmdShowHideToolbars[] = "ShowHideToolbars";
+void ShowHideToolbarsClick();
+
 void RegisterMenuCommands(CommandRegistry& registry);
 
 }  // namespace zor

@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
+#include "core/prefs.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
@@ -401,6 +402,66 @@ TEST_F(MenusTest, OpenLookupFilesStopsAtTheFirstFailure) {
   RecordNewLookup();
   EXPECT_EQ(macro.lines.back(), "NewLookup 'Data'  Rows=4  Cols=3");
   InstallMacroRecorder(nullptr);
+}
+
+TEST_F(MenusTest, OpenLookupTableTakesSeveralFilesFromOneDialog) {
+  CollectingMacroRecorder macro;
+  InstallMacroRecorder(&macro);
+  ScriptedFileDialogHost dialogs;
+  InstallFileDialogHost(&dialogs);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name) << text;
+    return dir + "/" + name;
+  };
+  const std::string a = write("a.csv", "1,2\n3,4\n"), b = write("b.csv", "5,6\n"), c = write("c.csv", "7\n");
+  dialogs.answerMany = [&](const FileDialogRequest&) { return std::vector<std::string>{a, b, c}; };
+  OpenLookupTableClick();
+  EXPECT_TRUE(dialogs.last.Multiple);
+  EXPECT_TRUE(dialogs.last.MustExist);
+  EXPECT_EQ(dialogs.last.Title, "Open Lookup Table");
+  EXPECT_EQ(TableCount(kTableLookup), 3);
+  EXPECT_EQ(macro.lines, (std::vector<std::string>{"OpenLookup " + a, "OpenLookup " + b, "OpenLookup " + c}));
+  // Cancel reads nothing.
+  dialogs.answerMany = [](const FileDialogRequest&) { return std::vector<std::string>{}; };
+  OpenLookupTableClick();
+  EXPECT_EQ(TableCount(kTableLookup), 3);
+  InstallFileDialogHost(nullptr);
+  InstallMacroRecorder(nullptr);
+}
+
+TEST_F(MenusTest, ShowHideToolbarsTurnsEveryDiagramToolBarOnOrOff) {
+  struct DiagramWindows : HeadlessChildWindows {
+    bool shown = false;
+    std::vector<bool> calls;
+    bool DiagramToolBarsShown() const override { return shown; }
+    void ShowDiagramToolBars(bool on) override {
+      calls.push_back(on);
+      shown = on;
+    }
+  } windows;
+  InstallChildWindows(&windows);
+  CommandRegistry reg;
+  RegisterMenuCommands(reg);
+  const CommandSpec* item = reg.Find(kCmdShowHideToolbars);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Caption, "ShowHideToolbars");
+  EXPECT_EQ(item->Shortcut, "Ctrl+Shift+D");
+  // No Diagram window: nothing to do.
+  EXPECT_TRUE(reg.Run(kCmdShowHideToolbars));
+  EXPECT_TRUE(windows.calls.empty());
+  windows.Create(kSlotDiagram, "Diagram");
+  reg.Run(kCmdShowHideToolbars);
+  reg.Run(kCmdShowHideToolbars);
+  EXPECT_EQ(windows.calls, (std::vector<bool>{true, false}));
+  // A distributable program hides them but never shows them.
+  DistributableMode = true;
+  reg.Run(kCmdShowHideToolbars);
+  EXPECT_EQ(windows.calls.size(), 2u);
+  windows.shown = true;
+  reg.Run(kCmdShowHideToolbars);
+  EXPECT_EQ(windows.calls.back(), false);
+  DistributableMode = false;
+  InstallChildWindows(nullptr);
 }
 
 TEST_F(MenusTest, WindowCommandsAndTheirMacroLines) {

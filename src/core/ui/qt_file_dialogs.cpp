@@ -93,13 +93,13 @@ FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
     for (int c = 1; c < h->count(); ++c) h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
   dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dlg.setFileMode(r.Save ? QFileDialog::AnyFile : r.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   const QStringList filters = QtNameFilters(r.Filter);
   dlg.setNameFilters(filters);
   if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[r.FilterIndex - 1]);
   if (!r.InitialFolder.empty()) dlg.setDirectory(QString::fromStdString(r.InitialFolder));
   if (!r.InitialFile.empty()) dlg.selectFile(QString::fromStdString(r.InitialFile));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {"", r.FilterIndex};
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {"", r.FilterIndex, {}};
   const int index = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   QString path = dlg.selectedFiles().front();
   // A name typed without an extension gets the chosen entry's (else the default one).
@@ -108,7 +108,10 @@ FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
     ext = ext.startsWith("*.") && ext.indexOf('*', 1) < 0 ? ext.mid(2) : QString::fromStdString(r.DefaultExt);
     if (!ext.isEmpty()) path += "." + ext;
   }
-  return {path.toStdString(), index > 0 ? index : r.FilterIndex};
+  FileDialogAnswer answer{path.toStdString(), index > 0 ? index : r.FilterIndex, {}};
+  if (r.Multiple)
+    for (const QString& f : dlg.selectedFiles()) answer.Paths.push_back(f.toStdString());
+  return answer;
 }
 
 }  // namespace zor

@@ -189,4 +189,12 @@ void AnimationPlayer::End() {
   stopping_ = false;
 }
 
+namespace {
+PlotAnimationService g_noAnimation;
+PlotAnimationService* g_animation = &g_noAnimation;
+}  // namespace
+
+PlotAnimationService& PlotAnimation() { return *g_animation; }
+void InstallPlotAnimation(PlotAnimationService* s) { g_animation = s != nullptr ? s : &g_noAnimation; }
+
 }  // namespace zor

@@ -99,4 +99,17 @@ class AnimationPlayer {
   bool stopping_ = false;
 };
 
+// The animation running in the Plot window as the main window's commands
+// see it (Exit only stops a running one). The window installs its own; the
+// default runs none.
+class PlotAnimationService {
+ public:
+  virtual ~PlotAnimationService() = default;
+  virtual bool Running() { return false; }
+  // As the Stop button: the frames left are shown without pauses, then the end.
+  virtual void Stop() {}
+};
+PlotAnimationService& PlotAnimation();
+void InstallPlotAnimation(PlotAnimationService* s);  // nullptr: the default
+
 }  // namespace zor

@@ -40,6 +40,20 @@ QToolButton* Button(QWidget* parent, QStyle::StandardPixmap icon, const QString&
 
 bool PlotAnimationRunning() { return g_running; }
 
+namespace {
+
+// The Plot window's animation as the main window's commands see it.
+class PanelAnimation final : public PlotAnimationService {
+ public:
+  bool Running() override { return g_running; }
+  void Stop() override {
+    for (const auto& [form, panel] : Panels())
+      if (panel->Player().Running()) panel->Stop();
+  }
+};
+
+}  // namespace
+
 AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Raised);
@@ -67,14 +81,7 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
     player_.Pause(down);
     if (!down) Schedule();
   });
-  connect(StopAnimationB, &QToolButton::clicked, this, [this] {
-    StartAnimationB->setChecked(false);
-    PauseAnimationB->setChecked(false);
-    StopAnimationB->setChecked(true);
-    if (!Rebind()) return;
-    player_.Stop();
-    Schedule();
-  });
+  connect(StopAnimationB, &QToolButton::clicked, this, [this] { Stop(); });
   connect(LoopB, &QToolButton::clicked, this, [this] {
     PlotTab* t = Plots().CurrentTab();
     if (t == nullptr) return;
@@ -192,6 +199,15 @@ void AnimationPanel::Step() {
   Schedule();
 }
 
+void AnimationPanel::Stop() {
+  StartAnimationB->setChecked(false);
+  PauseAnimationB->setChecked(false);
+  StopAnimationB->setChecked(true);
+  if (!Rebind()) return;
+  player_.Stop();
+  Schedule();
+}
+
 void AnimationPanel::Escape() {
   Rebind();
   timer_.stop();
@@ -273,6 +289,9 @@ AnimationPanel* AttachAnimationPanel(TPlotForm* form) {
   if (auto it = m.find(form); it != m.end()) return it->second;
   auto* p = new AnimationPanel(form);
   m[form] = p;
+  // One for the process: it only asks the panels that exist.
+  static PanelAnimation animation;
+  InstallPlotAnimation(&animation);
   QObject::connect(p, &QObject::destroyed, [form] { Panels().erase(form); });
   return p;
 }

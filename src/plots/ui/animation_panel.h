@@ -32,6 +32,9 @@ class AnimationPanel : public QFrame {
   void FollowTab();
   // Escape pressed in the window.
   void Escape();
+  // The Stop button: a running animation shows its frames left without
+  // pauses and ends.
+  void Stop();
   // Writes one picture per frame; "" when all were written, else the message.
   std::string WriteFrames(const std::string& fileName);
 

@@ -280,6 +280,7 @@ const MenuEntry kMenus[] = {
     {"&Windows", "Tile"},
     {"&Windows", "Cascade"},
     {"&Windows", "ShowResidualsCtrl"},
+    {"&Windows", "ShowHideToolbars"},
     {"&Windows", nullptr},
     {"&Windows", "ShowCalculator"},
     {"&Help", "HelpIndex"},

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 
@@ -537,6 +538,15 @@ void AttachMainMenus(MainFrame* frame) {
   for (const auto& m : menus)
     if (QMenu* menu = frame->Menu(m.menu)) QObject::connect(menu, &QMenu::aboutToShow, frame, m.refresh);
   if (QAction* hidden = frame->Action("ShowResidualsCtrl")) hidden->setVisible(false);
+  if (QAction* hidden = frame->Action(kCmdShowHideToolbars)) {
+    hidden->setVisible(false);
+    // A hidden item's own shortcut does not fire: the main window carries it.
+    auto* key = new QShortcut(hidden->shortcut(), frame);
+    QObject::connect(key, &QShortcut::activated, frame, [frame] {
+      Commands().Run(kCmdShowHideToolbars);
+      frame->ScheduleUpdate();
+    });
+  }
   // New Plot Window is a submenu of the four kinds of plot.
   if (QAction* newPlot = frame->Action("NewPlotWindow"); newPlot != nullptr && frame->Menu("&Plots") != nullptr) {
     auto* sub = new QMenu(frame);

@@ -12,6 +12,7 @@
 #include "plots/ui/plot_form.h"
 #include "plots/ui/regression_dlg.h"
 #include "reports/ui/print_dialog.h"
+#include "shell/ui/constants_dialog.h"
 #include "shell/ui/distributable_shell.h"
 #include "shell/ui/document_windows.h"
 #include "shell/ui/main_frame.h"
@@ -45,6 +46,7 @@ void WindowedScreen::Start() {
   RegisterVariableInfoCommands();
   InstallFunctionInfoCommand();
   RegisterDefaultVarInfoDialog();
+  RegisterConstantsCommand(Commands());
   InstallFileDialogHost(&fileDialogs_);
   FileShell().WritePreferencesAtExit = true;
   // The frame makes its menus and tool bar from the commands registered so far.

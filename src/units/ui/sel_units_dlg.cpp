@@ -183,4 +183,22 @@ std::optional<std::string> PickUnitsFromList(QWidget* owner, int dy) {
   return dlg.Model().Units();
 }
 
+std::optional<std::string> PickUnitsAt(const QPoint& at, QWidget* owner) {
+  TSelUnitsDlg dlg(owner);
+  dlg.adjustSize();
+  const QSize size = dlg.frameGeometry().size().expandedTo(dlg.size());
+  int left = at.x();
+  int top = std::max(10, at.y() - size.height() / 2);
+  const QScreen* s = QGuiApplication::screenAt(at);
+  if (s == nullptr) s = QGuiApplication::primaryScreen();
+  if (s != nullptr) {
+    const QRect screen = s->geometry();
+    if (top + size.height() > screen.bottom()) top = screen.bottom() + 1 - size.height() - 25;
+    if (left + size.width() > screen.right()) left = left - size.width() - 5;
+  }
+  dlg.move(left, top);
+  if (dlg.exec() != QDialog::Accepted || dlg.Outcome() != UnitsListClose::Paste) return std::nullopt;
+  return dlg.Model().Units();
+}
+
 }  // namespace zor

@@ -9,6 +9,7 @@
 #include "units/units_list.h"
 
 class QListWidget;
+class QPoint;
 class QPushButton;
 
 namespace zor {
@@ -49,5 +50,10 @@ class TSelUnitsDlg : public TDlgForm {
 // the user pasted one (it may be empty: Paste with no row selected), nullopt
 // for Cancel, Exit and Save. A null owner centres the dialog.
 std::optional<std::string> PickUnitsFromList(QWidget* owner, int dy = 0);
+// The same, opened at a screen point (the mouse pointer): its left edge at
+// the point and its middle at the point's height (its top at least 10), kept
+// on the screen: moved up when it would reach below it, to the point's left
+// when it would reach past its right edge.
+std::optional<std::string> PickUnitsAt(const QPoint& at, QWidget* owner = nullptr);
 
 }  // namespace zor

@@ -25,6 +25,8 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/report.h"
+#include "equations/routines.h"
+#include "core/textutil.h"
 #include "windows/equations/commands.h"
 #include "windows/equations/editing.h"
 #include "windows/equations/links.h"
@@ -595,6 +597,73 @@ TEST_F(EquationsWindow, UnitsListInsertsBareAfterParenthesisElseInBrackets) {
   model.UnitsList();
   EXPECT_EQ(model.Text().Str(), "v = 2 [m/s]");
   EXPECT_EQ(model.Text().SelEnd(), model.Text().Length());
+}
+
+// ---------------------------------------------------------------- Variable Info
+
+TEST_F(EquationsWindow, VariableInfoOpensTheFormatDialogOfTheNameWhereItStands) {
+  struct Dialogs : EquationsDialogs {
+    std::vector<VariableFormatRequest> opened;
+    bool FormatVariable(const VariableFormatRequest& r) override {
+      opened.push_back(r);
+      return true;
+    }
+  } dialogs;
+  InstallEquationsDialogs(&dialogs);
+  RecordingCommands rec;
+  const std::string text =
+      "FUNCTION f(a)\n  b = a*2\n  f = b\nEND\n"
+      "SUBPROGRAM Twice(u : v)\n  v = 2*u\nEND\n"
+      "x = 6 [m]\ny = f(x)\nCALL Twice(x : z)\nb = 1\n";
+  SetText(text);
+  EqCommands().Run("Solve");  // the default compiles and solves
+  ASSERT_EQ(ErrorState, 0);
+  InstallEquationsCommands(&rec);
+  struct Case {
+    std::string selected;  // as selected, with operator characters around it
+    size_t after;          // where the selection is
+    int block;             // -1: a routine local, -2: nothing found
+    std::string caption;
+  } cases[] = {
+      {"x", text.find("x = 6"), 0, "x"},
+      {"(x)", text.find("(x)"), 0, "(x)"},            // trimmed for the look-up, shown as selected
+      {"v", text.find("v = 2"), 1, "Twice: v"},       // a subprogram's own variable
+      {"b", text.find("b = a"), -1, "f: b"},          // a function's local
+      {"b", text.find("b = 1"), 0, "b"},              // the same name in Main
+      {"6", text.find("6 [m]"), -2, ""},              // no such variable: the whole dialog
+  };
+  for (const Case& c : cases) {
+    dialogs.opened.clear();
+    rec.ran.clear();
+    const int at = static_cast<int>(text.find(c.selected, c.after));
+    model.Text().Select(at, at + static_cast<int>(c.selected.size()));
+    model.VariableInfo();
+    if (c.block == -2) {
+      EXPECT_TRUE(dialogs.opened.empty()) << c.selected;
+      EXPECT_EQ(rec.ran, std::vector<std::string>{"VariableInformation"}) << c.selected;
+      continue;
+    }
+    ASSERT_EQ(dialogs.opened.size(), 1u) << c.selected;
+    EXPECT_TRUE(rec.ran.empty());
+    const VariableFormatRequest& r = dialogs.opened[0];
+    EXPECT_EQ(r.caption, c.caption);
+    EXPECT_TRUE(r.hideHilite && r.fromEqnWindow);
+    if (c.block >= 0) {
+      EXPECT_EQ(r.routine, 0);
+      EXPECT_EQ(r.block, c.block) << c.selected;
+      const BlockRec& b = *Blocks().blocks[static_cast<size_t>(r.block)];
+      EXPECT_EQ(UpperCase(b.Var(r.varNo).Name), UpperCase(c.selected == "(x)" ? "x" : c.selected));
+    } else {
+      ASSERT_NE(Routine(r.routine), nullptr);
+      EXPECT_EQ(Routine(r.routine)->Pars[static_cast<size_t>(r.local)].UCName, "B");
+    }
+  }
+  // Nothing selected: the whole Variable Information dialog.
+  rec.ran.clear();
+  model.Text().Select(3, 3);
+  model.VariableInfo();
+  EXPECT_EQ(rec.ran, std::vector<std::string>{"VariableInformation"});
+  InstallEquationsDialogs(nullptr);
 }
 
 // ---------------------------------------------------------------- status bar

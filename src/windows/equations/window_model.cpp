@@ -239,7 +239,7 @@ void EquationsWindowModel::VariableInfo() {
   if (sel.size() > 30) sel.resize(30);
   const std::string name = TrimmedName(sel, true);
   if (name.empty() || name.find_first_not_of("+-*/^<>()= ") == std::string::npos ||
-      !EqCommands().VariableInfo(name, text_.SelMin()))
+      !EqCommands().VariableInfo(name, std::string(WithoutTrailingBreaks(sel)), text_.SelMin()))
     EqCommands().Run("VariableInformation");
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,6 +35,8 @@
 #include "core/prefs.h"
 #include "core/ui/fonts.h"
 #include "core/ui/links.h"
+#include "units/ui/format_soln_dlg.h"
+#include "units/ui/sel_units_dlg.h"
 #include "windows/equations/commands.h"
 #include "windows/equations/editing.h"
 #include "windows/equations/links.h"
@@ -486,7 +489,27 @@ TEquationForm::~TEquationForm() {
   if (WindowTable()[0] == this) WindowTable()[0] = nullptr;
 }
 
+namespace {
+
+// The popup's dialogs: the units list at the mouse pointer and a variable's
+// Format and Units dialog.
+class QtEquationsDialogs final : public EquationsDialogs {
+ public:
+  std::optional<std::string> PickUnits() override {
+    return PickUnitsAt(QCursor::pos(), QApplication::activeWindow());
+  }
+  bool FormatVariable(const VariableFormatRequest& request) override {
+    OpenVariableFormat(request, QApplication::activeWindow());
+    return true;
+  }
+};
+
+}  // namespace
+
 void TEquationForm::InstallInEngine() {
+  // One for the process, as the engine's other services: it holds no state.
+  static QtEquationsDialogs dialogs;
+  InstallEquationsDialogs(&dialogs);
   model_.InstallAsEditor();
   InstallEquationsWindowService(this);
   InstallSearchTarget(kSlotEquations, searchTarget_.get());

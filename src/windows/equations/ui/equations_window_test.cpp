@@ -16,7 +16,10 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -43,6 +46,9 @@
 #include "windows/equations/ui/equations_window.h"
 #include "core/ui/when_modal.h"
 #include "core/ui/screenshot.h"
+#include "core/prefs.h"
+#include "core/textutil.h"
+#include "units/ui/sel_units_dlg.h"
 #include "shell/program.h"
 
 namespace zor {
@@ -287,6 +293,92 @@ TEST_F(EquationsWindowGui, PopupWithBookmarksAndScreenshot) {
   EXPECT_EQ(form->PreparePopup(ed, QPoint(1, 1))->actions().size(), 18);
   BookmarkList.clear();
   EXPECT_EQ(form->PreparePopup(ed, QPoint(1, 1))->actions().size(), 15);
+}
+
+TEST_F(EquationsWindowGui, UnitsListFromThePopupInsertsTheChosenUnits) {
+  QTemporaryDir scratch;
+  const DefaultUnitsListRec held = DefaultUnitsList();
+  DefaultUnitsList() = DefaultUnitsListRec{{"m", "kg", "kPa"}, (scratch.path() + "/SI.unt").toStdString(), true,
+                                           false, false};
+  struct Case {
+    std::string typed;
+    int row;
+    std::string want;
+  } cases[] = {
+      {"p = 100 ", 2, "p = 100 [kPa]"},  // after a number: in brackets
+      {"y = f(", 0, "y = f(m"},          // right after "(": as it is
+  };
+  for (const Case& c : cases) {
+    form->Model().Text().SetText(c.typed);
+    SetCaret(ed, static_cast<int>(c.typed.size()));
+    form->SyncSelectionFrom(ed);
+    QMenu* menu = form->PreparePopup(ed, QPoint(5, 5));
+    QAction* units = menu->actions().at(4);
+    ASSERT_EQ(units->text(), "Units List");
+    ASSERT_TRUE(units->isEnabled());
+    bool shown = false;
+    WhenModalDialog([&](QDialog* d) {
+      auto* dlg = qobject_cast<TSelUnitsDlg*>(d);
+      ASSERT_NE(dlg, nullptr);
+      shown = true;
+      dlg->List()->setCurrentRow(c.row);
+      if (c.row == 2) SaveScreenshot(dlg, "equations_popup_units_list");
+      dlg->Button("PasteB")->click();
+    });
+    units->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(DocText(), c.want);
+    EXPECT_EQ(form->Model().Text().Str(), DocText());
+  }
+  DefaultUnitsList() = held;
+}
+
+TEST_F(EquationsWindowGui, VariableInfoOpensTheFormatDialogOfTheSelectedName) {
+  const std::string text =
+      "function f(a)\n  b = a*2\n  f = b\nend\n"
+      "subprogram sp(u : v)\n  v = u + 1\nend\n"
+      "x = 6 [m]\ny = f(x)\ncall sp(x : z)\n";
+  form->Model().Text().SetText(text);
+  EqCommands().Run("Solve");
+  ASSERT_TRUE(SolutionAvailable()) << alerts.last_text;
+  struct Case {
+    std::string selected;
+    size_t after;       // where to look for it
+    std::string caption;
+  } cases[] = {
+      {"x", text.find("x = 6"), "x"},
+      {"v", text.find("v = u"), "SP: v"},
+      {"b", text.find("b = a"), "f: b"},
+  };
+  for (const Case& c : cases) {
+    const int at = static_cast<int>(text.find(c.selected, c.after));
+    SelectDoc(ed, at, at + static_cast<int>(c.selected.size()));
+    QMenu* menu = form->PreparePopup(ed, QPoint(5, 5));
+    QAction* info = menu->actions().at(10);
+    ASSERT_EQ(info->text(), "Variable Info");
+    QString title;
+    WhenModalDialog([&](QDialog* d) {
+      title = d->windowTitle();
+      EXPECT_EQ(d->objectName(), "FormatSolnDlg");
+      if (c.selected == "x") SaveScreenshot(d, "equations_popup_variable_info");
+      d->reject();
+    });
+    info->trigger();
+    EXPECT_EQ(title.toUpper().toStdString(), UpperCase(c.caption)) << c.selected;
+  }
+  // A picture of the popup with a name selected.
+  const int at = static_cast<int>(text.find("x = 6"));
+  SelectDoc(ed, at, at + 1);
+  QMenu* menu = form->PreparePopup(ed, QPoint(20, 20));
+  menu->popup(ed->viewport()->mapToGlobal(QPoint(60, 40)));
+  QApplication::processEvents();
+  QPixmap pic = form->grab();
+  {
+    QPainter p(&pic);
+    p.drawPixmap(ed->viewport()->mapTo(form, QPoint(60, 40)), menu->grab());
+  }
+  pic.save(QString(ZOR_SCREENSHOT_DIR) + "/equations_popup_with_selection.png");
+  menu->hide();
 }
 
 TEST_F(EquationsWindowGui, StatusBarFollowsThePointerAndItsClicks) {
