@@ -154,6 +154,15 @@ std::string MainVarName(int k) {
   return k >= 1 && k <= b.NVars() ? b.Var(k).Name : std::string();
 }
 
+// The block whose variables an Integral table holds: the block named like
+// the table (ignoring case); nullptr when there is none.
+const BlockRec* IntegralBlockOf(const TableRec* t) {
+  if (t == nullptr) return nullptr;
+  for (const auto& b : Blocks().blocks)
+    if (b && UpperName(b->Name) == UpperName(t->Name)) return b.get();
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Scaling ----------------------------------------------------------------------
@@ -341,10 +350,7 @@ void PlotSetupModel::FillItems() {
   Items.clear();
   const TableRec* t = Table();
   if (t == nullptr) return;
-  const BlockRec* integralBlock = nullptr;
-  if (TN == kTableIntegral)
-    for (const auto& b : Blocks().blocks)
-      if (b && UpperName(b->Name) == UpperName(t->Name)) integralBlock = b.get();
+  const BlockRec* integralBlock = TN == kTableIntegral ? IntegralBlockOf(t) : nullptr;
   for (const TDataLink& c : t->Columns) {
     PlotColumnItem it;
     it.Column = c.Column;
@@ -849,10 +855,14 @@ void PlotSetupModel::ColumnIdentity(int item, int axis, PlotCurve& c) const {
       c.AxisVar[a] = static_cast<int16_t>(col->VarNo);
       if (col->VarNo >= 1 && col->VarNo <= MainBlock().NVars()) c.AxisUnits[a] = MainBlock().Var(col->VarNo).Units;
       break;
-    case kTableIntegral:
+    case kTableIntegral: {
+      // The units of the block's variable, as for the Parametric table.
       c.AxisVar[a] = static_cast<int16_t>(col->VarNo);
-      c.AxisUnits[a] = t->ColumnUnits(it.Column);
+      const BlockRec* b = IntegralBlockOf(t);
+      c.AxisUnits[a] = b != nullptr && col->VarNo >= 1 && col->VarNo <= b->NVars() ? b->Var(col->VarNo).Units
+                                                                                   : t->ColumnUnits(it.Column);
       break;
+    }
     default:
       c.AxisVar[a] = static_cast<int16_t>(col->Column);
       c.AxisUnits[a] = col->UnitsPart();
@@ -1097,6 +1107,7 @@ bool PlotSetupModel::Ok() {
   // Build. A curve that cannot be made puts the tab back as it was.
   const PlotTab before = *tab;
   const bool heldX2 = HasX2Scale, heldY2 = HasY2Scale;
+  const std::array<PlotScaleSlot, 2> heldYSlots = YSlots;
   for (const auto& [slot, var] : scaleVars)
     if (var > 0) tab->Settings.MinMaxVarNo[static_cast<size_t>(slot - 1)] = static_cast<int16_t>(var);
   bool asOverlay = overlay;
@@ -1120,6 +1131,7 @@ bool PlotSetupModel::Ok() {
       *plots.Tab(PlotNumber) = before;
       HasX2Scale = heldX2;
       HasY2Scale = heldY2;
+      YSlots = heldYSlots;
       RefusedField = PlotSetupField::Curve;
       return false;
     }
@@ -1127,7 +1139,13 @@ bool PlotSetupModel::Ok() {
     const PlotCurve& made = tab->Curves.back();
     asOverlay = true;
     if (made.XScale == 2) HasX2Scale = true;
-    if (made.YScale == 2) HasY2Scale = true;
+    if (made.YScale == 2) {
+      // The right scale now exists: later columns of this OK, and the stored
+      // scale of the dialog, follow the curve just made on it.
+      if (!HasY2Scale) YSlots[1] = SlotOf(made, 1);
+      HasY2Scale = true;
+      c.MaxV[1] = made.MaxV[1];
+    }
     if (Legend) AddLegend(*tab, made);
     c.PlotNo = static_cast<int16_t>(made.PlotNo + 1);
     c.AnimateOrder = c.PlotNo;
@@ -1150,7 +1168,7 @@ bool PlotSetupModel::Ok() {
       last.Interval[0] = skip + 1;
       last.MinorTicks[0] = static_cast<int16_t>(skip);
     }
-    AddStringLabels(skip, c.FirstRun, c.LastRun);
+    AddStringLabels(skip, c.FirstRun, c.LastRun, overlay);
     tab = plots.Tab(PlotNumber);
   }
   MarkDocumentChanged();
@@ -1176,7 +1194,7 @@ void PlotSetupModel::AddLegend(PlotTab& tab, const PlotCurve& c) {
   t.myCopyRect = t.theRect;
 }
 
-void PlotSetupModel::AddStringLabels(int skip, int firstRun, int lastRun) {
+void PlotSetupModel::AddStringLabels(int skip, int firstRun, int lastRun, bool upper) {
   PlotTab& tab = *Plots().Tab(PlotNumber);
   const TableRec* t = Table();
   const TDataLink* col = t != nullptr ? t->Col(Items[static_cast<size_t>(XItem)].Column) : nullptr;
@@ -1184,7 +1202,6 @@ void PlotSetupModel::AddStringLabels(int skip, int firstRun, int lastRun) {
   const TextMeasure& m = Measure();
   const int w = m.CharWidth(), h = m.TextHeight();
   const SmallRect& r = tab.Settings.PlotClipRect;
-  const bool upper = tab.Curves.back().XScale == 2;
   const int n = lastRun - firstRun + 1;
   int lowest = 0;
   int counter = 0;

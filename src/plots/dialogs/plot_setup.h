@@ -199,7 +199,9 @@ class PlotSetupModel {
   void ColumnIdentity(int item, int axis, PlotCurve& c) const;
   int FindSkip(int firstRun, int lastRun, const PlotTab& tab);
   void AddLegend(PlotTab& tab, const PlotCurve& c);
-  void AddStringLabels(int skip, int firstRun, int lastRun);
+  // upper: the labels of an overlay, which go above the plot (an overlay
+  // offers string labels only on a new upper X scale).
+  void AddStringLabels(int skip, int firstRun, int lastRun, bool upper);
   void AddIndexLabels(PlotTab& tab);
   std::string TableWord() const;
   const TextMeasure& Measure() const;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/handles.h"
 #include "core/macro_recorder.h"
 #include "core/text_query.h"
+#include "core/text_measure.h"
 #include "plots/window/plot_window_hosts.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -400,6 +402,124 @@ TEST_F(PlotSetupTest, StringXColumnGetsSkippedLabelsAtTheOrdinals) {
   EXPECT_DOUBLE_EQ(tab.Curves[0].MaxV[0], 4.5);
   EXPECT_EQ(later.LabelRows, (std::vector<int>{11, 12, 13, 14}));
   EXPECT_EQ(tab.Texts.back().theText, "name 14");
+}
+
+TEST_F(PlotSetupTest, OverlayOnANewRightScaleKeepsItForTheFollowingColumns) {
+  MakeTable(10);
+  PlotSetupModel first;
+  ASSERT_TRUE(first.Activate(PlotSetupModel::Mode::XY));
+  first.ChooseY({Item(first, "P")});
+  ASSERT_TRUE(first.Ok());
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::Overlay));
+  EXPECT_FALSE(m.HasY2Scale);
+  m.ChooseScaleSlot(2, 2);
+  m.ChooseY({Item(m, "Q"), Item(m, "R")});
+  EXPECT_EQ(m.MaxText[1], "100");
+  ASSERT_TRUE(m.Ok()) << static_cast<int>(m.RefusedField);
+  const PlotTab& tab = *Plots().Tab(1);
+  ASSERT_EQ(tab.Curves.size(), 3u);
+  EXPECT_EQ(tab.Curves[1].YScale, 2);
+  EXPECT_EQ(tab.Curves[2].YScale, 2);
+  EXPECT_DOUBLE_EQ(tab.Curves[2].MaxV[1], tab.Curves[1].MaxV[1]);
+  ASSERT_EQ(recorder.lines.size(), 3u);
+  EXPECT_EQ(recorder.lines[1].substr(recorder.lines[1].size() - 7), "  RIGHT");
+  EXPECT_EQ(recorder.lines[2].substr(recorder.lines[2].size() - 7), "  RIGHT");
+  // One right title; the right scale is now the dialog's stored one, and the
+  // template carries its maximum.
+  EXPECT_EQ(std::count_if(tab.Texts.begin(), tab.Texts.end(), [](const PlotText& t) { return t.IsAxisTitle == 3; }),
+            1);
+  EXPECT_TRUE(m.HasY2Scale);
+  EXPECT_TRUE(m.YSlots[1].Exists);
+  EXPECT_DOUBLE_EQ(m.YSlots[1].Max, tab.Curves[1].MaxV[1]);
+  EXPECT_DOUBLE_EQ(m.aPlotInfo.MaxV[1], tab.Curves[1].MaxV[1]);
+}
+
+TEST_F(PlotSetupTest, StringLabelsOfAnOverlayGoAboveThePlot) {
+  MakeTable(6);
+  PlotSetupModel first;
+  ASSERT_TRUE(first.Activate(PlotSetupModel::Mode::XY));
+  first.ChooseY({Item(first, "P")});
+  ASSERT_TRUE(first.Ok());
+  const PlotText lowerTitle = Plots().Tab(1)->Texts[0];
+  const SmallRect before = Plots().Tab(1)->Settings.PlotClipRect;
+  ASSERT_EQ(lowerTitle.IsAxisTitle, 1);
+  const FixedPitchMeasure fixed;
+  const int h = fixed.TextHeight();
+  for (int orientation : {0, 1}) {
+    SCOPED_TRACE(orientation);
+    PlotSetupModel m;
+    m.AskSkip = [](int) { return 0; };
+    ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::Overlay));
+    // An overlay offers string labels only on a new upper X scale.
+    m.ChooseX(Item(m, "Name$"));
+    EXPECT_TRUE(m.AxisLabelsVisible);
+    EXPECT_FALSE(m.AxisLabelsEnabled);
+    m.ChooseScaleSlot(1, 2);
+    EXPECT_TRUE(m.AxisLabelsEnabled);
+    m.ChooseY({Item(m, "Q")});
+    m.LabelOrientation = orientation;
+    const size_t textsBefore = Plots().Tab(1)->Texts.size();
+    ASSERT_TRUE(m.Ok()) << static_cast<int>(m.RefusedField);
+    const PlotTab& tab = *Plots().Tab(1);
+    EXPECT_EQ(m.LabelRows, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    const SmallRect& r = tab.Settings.PlotClipRect;
+    std::vector<const PlotText*> labels;
+    for (size_t i = textsBefore; i < tab.Texts.size(); ++i)
+      if (tab.Texts[i].theText.rfind("name ", 0) == 0) labels.push_back(&tab.Texts[i]);
+    ASSERT_EQ(labels.size(), 6u);
+    for (size_t k = 0; k < labels.size(); ++k) {
+      // Above the plot, at the points' ordinals 1..6.
+      EXPECT_EQ(labels[k]->theRect.Top, r.Top - h * 3 / 4);
+      const double half = orientation == 1 ? h / 2.0 : fixed.TextWidth(kFontNormal, labels[k]->theText) / 2.0;
+      EXPECT_EQ(labels[k]->theRect.Left, std::lround((r.Right - r.Left) * (k + 0.5) / 6 + r.Left - half));
+    }
+    // The lower X title keeps its place under the plot.
+    EXPECT_EQ(tab.Texts[0].theRect.Top - r.Bottom, lowerTitle.theRect.Top - before.Bottom);
+  }
+}
+
+TEST_F(PlotSetupTest, IntegralTableColumnsNameTheBlockVariables) {
+  MakeTable(5);
+  MainBlock().Var(Var("T")).Units = "s";
+  MainBlock().Var(Var("P")).Units = "kPa";
+  TableRec* in = MakeIntegralTable("Main", 2, 4);
+  ASSERT_NE(in, nullptr);
+  in->Columns[0].VarNo = Var("T");
+  in->Columns[1].VarNo = Var("P");
+  for (int r = 1; r <= 4; ++r) {
+    in->SetCell(r, 1, r - 1.0, false);
+    in->SetCell(r, 2, 4.0 + r, false);
+  }
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  EXPECT_EQ(m.TableKinds(), (std::vector<int>{kTableParametric, kTableIntegral}));
+  m.ChooseTableKind(kTableIntegral);
+  EXPECT_EQ(m.TableTabs(), (std::vector<std::string>{"Main"}));
+  ASSERT_EQ(m.Items.size(), 2u);
+  EXPECT_EQ(m.Items[0].Name, "T");
+  EXPECT_EQ(m.Items[1].Name, "P");
+  EXPECT_EQ(m.SpinLast, 4);
+  m.ChooseX(0);
+  m.ChooseY({1});
+  EXPECT_EQ(m.MaxText[0], "3");
+  ASSERT_TRUE(m.Ok()) << static_cast<int>(m.RefusedField);
+  ASSERT_EQ(recorder.lines.size(), 1u);
+  EXPECT_EQ(recorder.lines[0], "NewPlot Name='Plot 1' Table=INT1  X=T  Y=P  Rows=1..4  Line=1  Symbol=0  Color=0");
+  const PlotTab& tab = *Plots().Tab(1);
+  ASSERT_EQ(tab.Curves.size(), 1u);
+  const PlotCurve& c = tab.Curves[0];
+  EXPECT_EQ(c.TableNo, kTableIntegral);
+  EXPECT_EQ(c.AxisVar[0], Var("T"));
+  EXPECT_EQ(c.AxisVar[1], Var("P"));
+  EXPECT_EQ(c.AxisUnits[0], "s");
+  EXPECT_EQ(c.AxisUnits[1], "kPa");
+  EXPECT_EQ(c.PlotTableID, 1);
+  EXPECT_EQ(c.X, (std::vector<double>{0, 1, 2, 3}));
+  EXPECT_EQ(c.Y, (std::vector<double>{5, 6, 7, 8}));
+  ASSERT_GE(tab.Texts.size(), 2u);
+  EXPECT_EQ(tab.Texts[0].theText, "T  \\[s]");
+  EXPECT_EQ(tab.Texts[1].theText, "P  [kPa]");
 }
 
 TEST_F(PlotSetupTest, CancelRemovesTheNewTabAndReturnsToTheFrontOne) {

@@ -126,6 +126,17 @@ void SetLookList(QComboBox* box, PlotLookDelegate::Kind kind, int entries, bool 
     }
 }
 
+// The symbol list: opening it chooses entry 0 (no symbol) before the user
+// picks one.
+class SymbolListBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    setCurrentIndex(0);
+    QComboBox::showPopup();
+  }
+};
+
 }  // namespace
 
 void PlotLookDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -247,7 +258,7 @@ TPlotSetupDlg::TPlotSetupDlg(PlotSetupModel& m, QWidget* parent) : TDlgForm(pare
     LineBox->addItem(s);
   SetLookList(LineBox, PlotLookDelegate::Line, 9, false);
   LineBox->setItemDelegate(new PlotLookDelegate(PlotLookDelegate::Line, LineBox));
-  SymbolBox = new QComboBox;
+  SymbolBox = new SymbolListBox;
   SetLookList(SymbolBox, PlotLookDelegate::Symbol, m.isBarPlot || !m.isNewPlot ? 22 : 16, false);
   SymbolBox->setItemDelegate(new PlotLookDelegate(PlotLookDelegate::Symbol, SymbolBox));
   BarBox = new QComboBox;
@@ -391,7 +402,8 @@ void TPlotSetupDlg::Show() {
   TableIDBox->clear();
   for (const std::string& t : tabs) TableIDBox->addItem(Q(t));
   TableIDBox->setCurrentIndex(m.TableTab);
-  TableIDBox->setVisible(m.TN != kTableIntegral || tabs.size() > 1);
+  // Every table window, the Integral one too, shows its tables on tabs.
+  TableIDBox->setVisible(!tabs.empty());
   // Columns.
   if (ListBoxX->count() != static_cast<int>(m.Items.size()) ||
       (ListBoxX->count() > 0 && ListBoxX->item(0)->text() != Q(m.Items[0].Name))) {

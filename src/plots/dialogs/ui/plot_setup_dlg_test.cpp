@@ -182,6 +182,60 @@ TEST_F(PlotSetupGui, BarPolarAndOverlayDialogs) {
   EXPECT_DOUBLE_EQ(tab.Curves[2].MaxV[1], 77);
 }
 
+TEST_F(PlotSetupGui, OpeningTheSymbolListChoosesNoSymbol) {
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  TPlotSetupDlg dlg(m);
+  dlg.show();
+  dlg.SymbolBox->setCurrentIndex(3);
+  Pick(dlg.ListBoxY, "P");
+  Pick(dlg.ListBoxY, "Q");
+  ASSERT_EQ(dlg.SymbolBox->currentText(), "Auto");
+  dlg.SymbolBox->showPopup();
+  EXPECT_EQ(dlg.SymbolBox->currentIndex(), 0);
+  dlg.SymbolBox->hidePopup();
+  QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  const PlotTab& tab = *Plots().Tab(1);
+  ASSERT_EQ(tab.Curves.size(), 2u);
+  EXPECT_EQ(tab.Curves[0].SymbolNo, 0);
+  EXPECT_EQ(tab.Curves[1].SymbolNo, 0);  // no automatic symbols any more
+  EXPECT_EQ(tab.Curves[1].ColorNo, 1);   // the colours still count
+}
+
+TEST_F(PlotSetupGui, IntegralTableOffersItsTab) {
+  auto var = [](const char* n) { return VariableIndexByName(MainBlock(), n); };
+  TableRec* in = MakeIntegralTable("Main", 2, 4);
+  ASSERT_NE(in, nullptr);
+  in->Columns[0].VarNo = var("T");
+  in->Columns[1].VarNo = var("P");
+  for (int r = 1; r <= 4; ++r) {
+    in->SetCell(r, 1, r - 1.0, false);
+    in->SetCell(r, 2, 4.0 + r, false);
+  }
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  TPlotSetupDlg dlg(m);
+  dlg.show();
+  ASSERT_EQ(dlg.WhichTableBox->count(), 2);
+  dlg.WhichTableBox->setCurrentIndex(1);
+  EXPECT_EQ(m.TN, kTableIntegral);
+  // One Integral table still shows its tab, as the table window does.
+  EXPECT_TRUE(dlg.TableIDBox->isVisible());
+  ASSERT_EQ(dlg.TableIDBox->count(), 1);
+  EXPECT_EQ(dlg.TableIDBox->currentText(), "Main");
+  ASSERT_EQ(dlg.ListBoxX->count(), 2);
+  EXPECT_EQ(dlg.ListBoxX->item(0)->text(), "T");
+  Pick(dlg.ListBoxY, "P");
+  EXPECT_EQ(dlg.MaxXV->text(), "3");
+  ShowAndSaveScreenshot(&dlg, "plot_setup_integral");
+  QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  ASSERT_EQ(Plots().Tab(1)->Curves.size(), 1u);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].TableNo, kTableIntegral);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].Y, (std::vector<double>{5, 6, 7, 8}));
+}
+
 TEST_F(PlotSetupGui, CancelReturnsToTheTabInFront) {
   Plots().CreateTab();
   Plots().CreateTab();
