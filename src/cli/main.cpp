@@ -22,8 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,13 +110,28 @@ void AllowFolderOfFile(const std::string& file) {
   zor::WriteAccess().AllowedFolders.push_back(folder.empty() ? "." : folder);
 }
 
-bool ReadTextFile(const std::string& path, std::string& text) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
+// The input of a command that reads a document or an equations file: only a
+// regular file (never a device, pipe or folder, which could be read without
+// end), and an equations file no larger than any the Equations window holds.
+// Documents are read by the document reader, which applies its own limits;
+// their text is not needed here. False with the message printed.
+constexpr std::size_t kMaxEquationsFileBytes = std::size_t{16} << 20;
+
+bool ReadInputFile(const std::string& path, std::string& text) {
+  text.clear();
+  if (!zor::IsRegularFile(path)) {
+    std::fprintf(stderr, "%s was not found.\n", path.c_str());
+    return false;
+  }
+  if (zor::IsDocumentFile(path)) return true;
+  std::string bytes;
+  if (!zor::ReadWholeFile(path, bytes, kMaxEquationsFileBytes)) {
+    std::fprintf(stderr, "Can not open %s: it is not readable, or larger than %zu MB.\n", path.c_str(),
+                 kMaxEquationsFileBytes >> 20);
+    return false;
+  }
   // Files written in the Windows code page are converted at the boundary.
-  text = zor::TextFromFile(ss.str());
+  text = zor::TextFromFile(bytes);
   return true;
 }
 
@@ -195,6 +208,16 @@ bool ParseRuns(const std::string& s, int& a, int& b) {
   return true;
 }
 
+// --runs names rows of the table: a range reaching past its last row is an
+// error here (the Solve Table dialog clamps it instead). False with the
+// message printed.
+bool RunsExist(const zor::TableRec* t, int lastRun) {
+  const int rows = t != nullptr ? t->NR : 0;
+  if (lastRun <= rows) return true;
+  std::fprintf(stderr, "The Parametric table has %d run(s); there is no run %d.\n", rows, lastRun);
+  return false;
+}
+
 // x=0.1, x=0.01r (relative), x=sigma (the value of another variable).
 bool ParseMeasured(const std::string& s, zor::MeasuredSpec& m) {
   const size_t eq = s.find('=');
@@ -254,13 +277,10 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
   }
   if (file.empty() || (cmd == "uncertainty" && (calc.empty() || meas.empty()))) return Usage();
   std::string text;
-  if (!ReadTextFile(file, text)) {
-    std::fprintf(stderr, "Can not open %s.\n", file.c_str());
-    return 1;
-  }
+  if (!ReadInputFile(file, text)) return 1;
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
-  bool ok = false;
+  bool ok = false, noRuns = false;
   const bool ran = zor::RunCommand(cmd, [&] {
     if (zor::IsDocumentFile(file)) {
       if (!zor::ReadDocumentFile(false, file)) return;
@@ -281,11 +301,15 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
       }
       zor::SelectTable(zor::kTableParametric, id);
     }
+    if (rq.LastRun > 0 && !RunsExist(zor::ParametricTable(), rq.LastRun)) {
+      noRuns = true;
+      return;
+    }
     const zor::SolveTableOutcome o = zor::SolveTable(rq);
     ok = !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
   });
   screen.warnings.Flush();
-  if (!ran) return 1;
+  if (!ran || noRuns) return 1;
   if (cmd == "solvetable") {
     if (const zor::TableRec* t = zor::ParametricTable()) PrintTable(*t);
   } else if (ok) {
@@ -345,10 +369,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
   q.objective = names[0];
   q.freeVariables.assign(names.begin() + 1, names.end());
   std::string text;
-  if (!ReadTextFile(file, text)) {
-    std::fprintf(stderr, "Can not open %s.\n", file.c_str());
-    return 1;
-  }
+  if (!ReadInputFile(file, text)) return 1;
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
   bool done = false;
@@ -367,6 +388,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
       }
       zor::SelectTable(zor::kTableParametric, id);
     }
+    if (q.table && q.lastRun > 0 && !RunsExist(zor::ParametricTable(), q.lastRun)) return;
     done = zor::MinimizeCommand(q);
   });
   screen.warnings.Flush();
@@ -460,10 +482,7 @@ int main(int argc, char** argv) {
   if (file.empty()) return Usage();
 
   std::string text;
-  if (!ReadTextFile(file, text)) {
-    std::fprintf(stderr, "Can not open %s.\n", file.c_str());
-    return 1;
-  }
+  if (!ReadInputFile(file, text)) return 1;
 
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "core/batch_solution_file.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
@@ -132,10 +133,19 @@ void MacroLogLine(const std::string& text) {
   if (f) f << text << "\r\n" << std::flush;
 }
 
+namespace {
+// Global because Alert, a free function reached from every layer, is where
+// the messages are written.
+int g_batchSolutionMessages = 0;
+}  // namespace
+
+int BatchSolutionMessagesWritten() { return g_batchSolutionMessages; }
+
 int Alert(const std::string& text, int kind, bool sound) {
   // Batch solve: the message is the only line of the solution file.
   if (ErrorState > 0 && g_routes.BatchMode == 11) {
     WriteOneLineFile(JoinPath(g_routes.BatchFolder, kBatchSolutionFileName), text);
+    ++g_batchSolutionMessages;
     return kModalNone;
   }
   // A Diagram input file run: errors go to INPUT.ERR beside the input file

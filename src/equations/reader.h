@@ -60,9 +60,18 @@ class IncludeFileService {
   // loader. Headless default: not loaded; calls of their routines then fail
   // to compile as unknown names.
   virtual void LoadRoutineLibrary(const std::string& path);
-  // A variable-information file (.VAR) read into the Main block's variables.
+  // A variable-information file (.VAR). It acts as the $VarInfo lines it
+  // stands for: the service records it with AddVarInfoFile (its names count
+  // as $VarInfo names from here on) and ApplyVariableInfo reads it into the
+  // variables where the $VarInfo entries are applied, after the compile loop.
   // Headless default: ignored.
   virtual void ReadVariableInfo(const std::string& /*path*/) {}
+  // Reads a recorded variable-information file into the variables; false
+  // when it failed (its message has been shown).
+  virtual bool ApplyVariableInfo(const std::string& /*path*/) { return true; }
+  // The variable names a variable-information file holds (for the names a
+  // text's $VarInfo lines and .VAR files leave to the solver).
+  virtual std::vector<std::string> VariableInfoNames(const std::string& /*path*/) { return {}; }
   // A preferences file (.PRF). The default reads its options, keeping the
   // preferences file in effect, its folders and recent files, so that a
   // document can never move where the preferences are written; a windowed

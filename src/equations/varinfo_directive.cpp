@@ -10,11 +10,13 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/paths.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/values.h"
 #include "equations/directives.h"
 #include "equations/dispatch.h"
+#include "equations/reader.h"
 #include "equations/vartable.h"
 
 namespace zor {
@@ -155,6 +157,20 @@ void CollectVarInfoNames(const std::string& text) {
     const size_t eol = text.find_first_of("\r\n", q);
     NoteVarInfoName(text.substr(q, eol == std::string::npos ? std::string::npos : eol - q));
   }
+  // A variable-information file the text includes names its variables as
+  // the $VarInfo lines it stands for would.
+  static const std::string kInclude = "$INCLUDE";
+  for (size_t p = up.find(kInclude); p != std::string::npos; p = up.find(kInclude, p + 1)) {
+    size_t q = p + kInclude.size();
+    if (q >= text.size() || (text[q] != ' ' && text[q] != '\t')) continue;
+    const size_t eol = text.find_first_of("\r\n{", q);
+    std::string name = text.substr(q, eol == std::string::npos ? std::string::npos : eol - q);
+    name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
+    name = Trim(name);
+    if (UpperCase(FileExtension(name)) != ".VAR") continue;
+    if (const auto found = LocateFile(name))
+      for (const std::string& n : IncludeFiles().VariableInfoNames(*found)) NoteVarInfoName(n);
+  }
 }
 
 bool HasVarInfoUnknown(const EquationRec& e) {
@@ -173,11 +189,29 @@ bool HasVarInfoUnknown(const EquationRec& e) {
   return false;
 }
 
+namespace {
+// Marks an entry that stands for a variable-information file, not a
+// directive's "block:arguments" (a block name never holds this character).
+constexpr char kVarInfoFileMark[] = "\x01file:";
+}  // namespace
+
+void AddVarInfoFile(const std::string& path) {
+  VarInfoEntries.push_back(kVarInfoFileMark + path);
+  for (const std::string& n : IncludeFiles().VariableInfoNames(path)) NoteVarInfoName(n);
+}
+
 void ReadVariableInfoComment(int first) {
   BlockRec* held = &CurrentBlock();
   BlockList& list = Blocks();
   for (size_t i = static_cast<size_t>(std::max(first, 1)) - 1; i < VarInfoEntries.size(); ++i) {
     const std::string entry = VarInfoEntries[i];
+    if (entry.rfind(kVarInfoFileMark, 0) == 0) {
+      if (!IncludeFiles().ApplyVariableInfo(entry.substr(sizeof kVarInfoFileMark - 1))) {
+        ErrorState = kMsgCancelled;  // its message has been shown
+        break;
+      }
+      continue;
+    }
     size_t colon = entry.find(':');
     if (colon == std::string::npos) continue;
     std::string blockName = entry.substr(0, colon);

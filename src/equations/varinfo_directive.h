@@ -3,6 +3,7 @@
 // and before a solution the entries are applied to the variable records.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/model.h"
 
@@ -11,6 +12,11 @@ namespace zor {
 // Applies the recorded entries from number first (1-based) to the last. The
 // block current on entry is current again on return.
 void ReadVariableInfoComment(int first);
+// A variable-information file named by $INCLUDE, recorded among the entries
+// so that it is applied in its place among them (through the include-file
+// service's ApplyVariableInfo); its variable names count as $VarInfo names
+// from here on (and from the start when the text itself includes it).
+void AddVarInfoFile(const std::string& path);
 // The first word of text (ending at a blank or list separator) and the rest
 // after that character.
 void SplitVarInfoName(const std::string& text, std::string& name, std::string& rest);
@@ -18,7 +24,8 @@ void SplitVarInfoName(const std::string& text, std::string& name, std::string& r
 // separator outside single quotes.
 std::string VarInfoValueAt(const std::string& text, size_t pos);
 
-// The variables that a $VARINFO names anywhere in the text being compiled
+// The variables that a $VARINFO or an $INCLUDE'd .VAR file names anywhere in
+// the text being compiled
 // (found before the compile loop, and added to as directives are read, so
 // that included files count from their directive on). Their guesses and
 // limits are applied only after the compile loop, so an equation whose one

@@ -243,7 +243,7 @@ bool CurveFitDialogModel::Fit() {
   }
   if (!CheckPolynomialPoints()) return false;
   fit_.SetPoints(std::vector<double>(c.X.begin() + FirstPt - 1, c.X.begin() + LastPt),
-                 std::vector<double>(c.Y.begin() + FirstPt - 1, c.Y.begin() + LastPt));
+                 std::vector<double>(c.Y.begin() + FirstPt - 1, c.Y.begin() + LastPt), FirstPt);
   didFit_ = fit_.Fit();
   return didFit_;
 }

@@ -8,6 +8,7 @@
 #include "shell/solve_command.h"
 #include "app/userlib/library_scan.h"
 #include "core/errors.h"
+#include "core/batch_solution_file.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
 #include "core/document_state.h"
@@ -102,6 +103,12 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
     return kBatchFailed;
   }
   const int errorsBefore = AlertedErrors(setup);
+  // In a /SOLVEIW_ZOR run an error's alert writes the solution file: the
+  // file of an earlier run must not stand for this one, whatever fails.
+  const bool toFile = sw.Batch == BatchState::SolveEquationsFile;
+  const std::string solutionFile = ResolveForWrite(JoinPath(setup.BatchFolder, kBatchSolutionFileName));
+  if (toFile) std::remove(solutionFile.c_str());
+  const int routedBefore = BatchSolutionMessagesWritten();
   ClearError();
   if (!ReadDocumentFile(false, document)) {
     if (ErrorState <= 0) SetPlaceholder(1, document);
@@ -113,25 +120,31 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   if (sw.Batch == BatchState::SolveEquationsFile) MainBlock().UseArrayTable = false;
   if (sw.Batch == BatchState::SolveTable) return RunSolveTable(setup, errorsBefore);
 
-  // In a /SOLVEIW_ZOR run an error's alert writes the solution file: the
-  // file of an earlier run must not stand for this one.
-  const std::string solutionFile = ResolveForWrite(JoinPath(setup.BatchFolder, kBatchSolutionFileName));
-  if (sw.Batch == BatchState::SolveEquationsFile) std::remove(solutionFile.c_str());
   // An exception escaping the solve is reported as an internal error and
   // leaves the error state set.
   SolveReport report;
   RunCommand("Solve", [&report] { report = Solve1Click(); });
   MarkDocumentSaved();
-  const bool routedError = sw.Batch == BatchState::SolveEquationsFile && IsRegularFile(solutionFile);
-  const bool failed = ErrorState > 0 || !report.available || routedError || AlertedErrors(setup) > errorsBefore;
+  // An error routed into the solution file is a failure; a file written there
+  // by the equations' own $EXPORT is not (the solution replaces it below).
+  const bool routedError = toFile && BatchSolutionMessagesWritten() > routedBefore;
+  const bool alerted = AlertedErrors(setup) > errorsBefore;
+  const bool failed = ErrorState > 0 || !report.available || routedError || alerted;
   if (failed) {
-    // The alert that reported the failure wrote the message already (in a
-    // /SOLVEIW_ZOR run into the solution file).
-    if (ErrorState > 0 && AlertedErrors(setup) == errorsBefore)
+    // The alert that reported the failure wrote the message already: on the
+    // error stream, and in a /SOLVEIW_ZOR run into the solution file when it
+    // was routed there. A failure that reached neither is reported now; in a
+    // /SOLVEIW_ZOR run the solution file always ends with the message.
+    if (toFile && !routedError) {
+      std::string text;
+      if (alerted && setup.Alerts != nullptr) text = setup.Alerts->lastError;
+      if (text.empty()) text = LoadMessage(ErrorState > 0 ? ErrorState : kMsgCancelled);
+      ReportBatchFailure(text, setup, alerted);
+    } else if (!toFile && ErrorState > 0 && !alerted) {
       ReportBatchFailure(LoadMessage(ErrorState), setup, false);
+    }
     return kBatchFailed;
   }
-  const bool toFile = sw.Batch == BatchState::SolveEquationsFile;
   const std::string listing = setup.Listing != nullptr ? setup.Listing->ListingText(toFile ? "\r\n" : "\n") : "";
   if (toFile) {
     std::string error;

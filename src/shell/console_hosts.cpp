@@ -128,7 +128,11 @@ int ConsoleAlertHost::ShowMessage(const std::string& text, int kind, int) {
   // file's statements or table.
   static const std::string kBrowse = "Do you want to browse to locate this file?";
   const bool error = MessageTypeOfKind(kind) == MsgType::Error || EndsWith(Trim(text), kBrowse);
-  if (error) errors++;
+  if (error) {
+    errors++;
+    const std::string said = Trim(text);
+    lastError = EndsWith(said, kBrowse) ? Trim(said.substr(0, said.size() - kBrowse.size())) : said;
+  }
   std::fprintf(out_, "%s\n", text.c_str());
   if (editor != nullptr) {
     const std::string where = editor->TakeSelectedStatement();

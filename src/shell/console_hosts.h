@@ -37,6 +37,9 @@ class ConsoleAlertHost : public AlertHost {
   explicit ConsoleAlertHost(std::FILE* out = stderr) : out_(out) {}
   int ShowMessage(const std::string& text, int kind, int helpContext) override;
   int errors = 0;
+  // The text of the last error shown; of a file that was not found, without
+  // the question whether to browse for it.
+  std::string lastError;
   ConsoleEditor* editor = nullptr;
 
  private:

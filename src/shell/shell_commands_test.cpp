@@ -394,6 +394,35 @@ TEST_F(BatchTest, SolveEquationsFileFailuresLeaveTheMessageInTheSolutionFile) {
   EXPECT_EQ(alerts.count, 0);
 }
 
+// Every failure of a /SOLVEIW_ZOR run leaves its message as the solution
+// file's only line, whichever route reported it (a stale file never stands),
+// and a solve whose $EXPORT writes onto the solution file succeeds with the
+// solution written last.
+TEST_F(BatchTest, SolveEquationsFileAlwaysEndsWithItsAnswer) {
+  const std::string solution = JoinPath(dir_, "IW_ZOR_Solution.csv");
+  struct Case {
+    std::string equations;
+    int status;
+    std::string file;  // expected within the solution file
+  } cases[] = {
+      {"$Include missing_part.txt\nx = 1\n", kBatchFailed, "File missing_part.txt was not found."},
+      {"$OpenLookup 'missing_table.lkt' T$\nx = 1\n", kBatchFailed, "File missing_table.lkt was not found."},
+      {"$Export '" + solution + "' x\nx = 2\n", kBatchSolved, "x=2\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.equations);
+    ResetEngineState();
+    Write("IW_ZOR_Solution.csv", "stale=1\r\n");
+    Write("IW_ZOR_Eqns.txt", c.equations);
+    EXPECT_EQ(Run({"/SOLVEIW_ZOR"}), c.status);
+    const std::string csv = File("IW_ZOR_Solution.csv");
+    EXPECT_NE(csv.find(c.file), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("stale"), std::string::npos) << csv;
+    if (c.status == kBatchFailed) EXPECT_EQ(csv.find("x="), std::string::npos) << csv;
+    else EXPECT_EQ(csv, c.file);
+  }
+}
+
 TEST_F(BatchTest, SolvePrintsTheSolutionAndCopiesIt) {
   Write("pump doc.txt", "W = m*dP/rho\nm = 2 [kg/s]\ndP = 500 [kPa]\nrho = 1000 [kg/m^3]\n");
   EXPECT_EQ(Run({JoinPath(dir_, "pump doc.txt"), "/solve"}), kBatchSolved);

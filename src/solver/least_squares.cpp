@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -205,6 +206,29 @@ bool CheckFitData(int form, const double* x, const double* y, int n) {
   return true;
 }
 
+namespace {
+
+std::string PointValueText(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+}  // namespace
+
+bool CheckFitDataFinite(const double* x, const double* y, int n, int firstNumber) {
+  for (int i = 0; i < n; ++i) {
+    if (std::isfinite(x[i]) && std::isfinite(y[i])) continue;
+    StoredMessageText = "Point " + std::to_string(firstNumber + i) + " (x = " + PointValueText(x[i]) + ", y = " +
+                        PointValueText(y[i]) + ") is not a finite number.";
+    SetError(kMsgStoredText);
+    return false;
+  }
+  return true;
+}
+
 FitReal FitFormValue(int form, int m, const std::vector<FitReal>& a, FitReal x) {
   switch (form) {
     case kFitPolynomial:
@@ -325,6 +349,7 @@ bool FitArraysByType(const std::string& type, double* outputs, int nOutputs, con
   }
   const double* x = inputs;
   const double* y = inputs + n;
+  if (!CheckFitDataFinite(x, y, n)) return false;
   if (t.form != kFitBivariate && !CheckFitData(t.form, x, y, n)) return false;
   if (n < c) {
     SetPlaceholder(1, std::to_string(c));

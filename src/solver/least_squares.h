@@ -73,6 +73,11 @@ FitReal IntPower(FitReal x, int n);
 // failure: error 5 with its message shown at once; answers false.
 bool CheckFitData(int form, const double* x, const double* y, int n);
 
+// Every point of a fit must be a number: the first x or y that is NaN or
+// infinite sets the error state to a message naming the point (numbered from
+// firstNumber) and answers false; nothing is shown.
+bool CheckFitDataFinite(const double* x, const double* y, int n, int firstNumber = 1);
+
 // The fitted function of forms 1 to 4 and 6 with coefficients a at x.
 FitReal FitFormValue(int form, int m, const std::vector<FitReal>& a, FitReal x);
 

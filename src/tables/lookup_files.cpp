@@ -400,6 +400,17 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
   return true;
 }
 
+// A stored cell that holds no number (a NaN pattern; an empty cell is stored
+// as the not-set value) is refused when the file is read, with the row and
+// column and the file's name, rather than used as a value later.
+static bool RefuseNaNCell(int row, int column, std::string_view fileName) {
+  SetPlaceholder(1, std::to_string(row));
+  SetPlaceholder(2, std::to_string(column));
+  SetPlaceholder(3, fileName);
+  SetError(kMsgNonNumeric);
+  return false;
+}
+
 bool DecodeLktToLookupFile(const uint8_t* p, size_t n, LookupFileRec& rec, std::string_view fileName) {
   ByteReader r(p, n);
   std::string hdr = r.ShortString(15);
@@ -415,7 +426,11 @@ bool DecodeLktToLookupFile(const uint8_t* p, size_t n, LookupFileRec& rec, std::
     SetError(kMsgBodyCorrupt);
     return false;
   }
-  return ReadTableBodyToLookupFile(r, ver + 0.0001, rec);
+  if (!ReadTableBodyToLookupFile(r, ver + 0.0001, rec)) return false;
+  for (const ColumnDataRec& c : rec.Columns)
+    for (size_t row = 0; row < c.theData.size(); ++row)
+      if (std::isnan(c.theData[row])) return RefuseNaNCell(static_cast<int>(row) + 1, c.ColumnNo, fileName);
+  return true;
 }
 
 bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int refNo) {
@@ -817,6 +832,12 @@ std::unique_ptr<TableRec> DecodeLktFile(const uint8_t* p, size_t n, std::string_
     SetError(kMsgBodyCorrupt);
     return nullptr;
   }
+  for (const TDataLink& c : t->Columns)
+    for (int row = 1; row <= t->NR && static_cast<size_t>(row) < c.Data.size(); ++row)
+      if (std::isnan(c.Data[row])) {
+        RefuseNaNCell(row, c.Column, fileName);
+        return nullptr;
+      }
   int16_t left = r.I16(), top = r.I16(), right = r.I16(), bottom = r.I16();
   if (r.ok()) {
     t->WW = right - left;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 
 #include "core/charsets.h"
 #include "core/handles.h"
@@ -87,6 +88,24 @@ TEST_F(LookupFilesTest, BinaryLktRoundTripWithDescription) {
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(back->ShowDescriptionHint);
   EXPECT_EQ(back->Description, "");
+}
+
+// A stored cell holding a NaN pattern is refused by both readers of the
+// binary form, naming the file, the row and the column.
+TEST_F(LookupFilesTest, NaNCellInBinaryFileIsRefused) {
+  TableRec* t = MakeSample();
+  t->Columns[1].Data[3] = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<uint8_t> b = EncodeLktFile(*t);
+  const std::string expected = "A non-numeric value was encountered in row 3, column 2 of the pump.lkt table.";
+  ClearError();
+  EXPECT_EQ(DecodeLktFile(b.data(), b.size(), "pump.lkt"), nullptr);
+  EXPECT_EQ(ErrorState, kMsgNonNumeric);
+  EXPECT_EQ(LoadMessage(ErrorState), expected);
+  ClearError();
+  LookupFileRec rec;
+  EXPECT_FALSE(DecodeLktToLookupFile(b.data(), b.size(), rec, "pump.lkt"));
+  EXPECT_EQ(LoadMessage(ErrorState), expected);
+  ClearError();
 }
 
 TEST_F(LookupFilesTest, WrittenFilesReadBackInEveryForm) {

@@ -46,7 +46,8 @@ CurveFit::CurveFit() {
 
 CurveFit::~CurveFit() = default;
 
-void CurveFit::SetPoints(std::vector<double> x, std::vector<double> y) {
+void CurveFit::SetPoints(std::vector<double> x, std::vector<double> y, int firstNumber) {
+  firstNumber_ = firstNumber;
   x_ = std::move(x);
   y_ = std::move(y);
   y_.resize(x_.size());
@@ -136,6 +137,10 @@ bool CurveFit::Fit() {
   Stats = FitStatistics{};
   Converged = false;
   if (x_.empty()) return false;
+  if (!CheckFitDataFinite(x_.data(), y_.data(), N(), firstNumber_)) {
+    Alert(LoadMessage(ErrorState), kAlertError, true);
+    return false;
+  }
   const bool ok = CurveFitInfo().Button == kFitUserEquation ? FitUserEquation() : FitBuiltIn();
   if (!ok) return false;
   ComputeStatistics();

@@ -53,7 +53,8 @@ class CurveFit {
   CurveFit(const CurveFit&) = delete;
   CurveFit& operator=(const CurveFit&) = delete;
 
-  void SetPoints(std::vector<double> x, std::vector<double> y);
+  // firstNumber: the number the messages give the first point.
+  void SetPoints(std::vector<double> x, std::vector<double> y, int firstNumber = 1);
   int N() const { return static_cast<int>(x_.size()); }
 
   // Compiles the user equation (CurveFitInfo().UserEqn := text) with xName
@@ -94,6 +95,7 @@ class CurveFit {
   bool NearMinimum();
 
   std::vector<double> x_, y_;
+  int firstNumber_ = 1;
   std::unique_ptr<EquationRec> userEqn_;
   // Levenberg-Marquardt state of one fit.
   FitReal lambda_ = -1, chi2_ = 0, chi2Acc_ = 0, chi2Floor_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,6 +65,50 @@ std::vector<double> Fit1D(const std::string& type, const std::vector<double>& x,
 }
 
 class CurveFit1DTest : public testing_support::EquationTextTest {};
+
+// Fewer distinct x than coefficients is singular whatever the x are (the
+// rank is judged against the design's scale, not by an exact zero), and a
+// point that is not a number is refused by name, in CurveFit1D and in the
+// Curve Fit dialog's fit.
+TEST_F(CurveFit1DTest, RankDeficientAndNonFiniteDataAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* type;
+    std::vector<double> x, y;
+    int error;
+    const char* text;
+  } cases[] = {
+      {"Poly2", {0, 0, 1, 1}, {1, 2, 3, 4}, kMsgSingular, "Singularity encountered."},
+      {"Poly2", {3, 3, 7, 7}, {1, 2, 3, 4}, kMsgSingular, "Singularity encountered."},
+      {"Poly3", {1e6, 1e6, 2e6, 2e6, 3e6}, {1, 2, 3, 4, 5}, kMsgSingular, "Singularity encountered."},
+      {"Linear", {1, 2, 3}, {1, nan, 3}, kMsgStoredText, "Point 2 (x = 2, y = NaN) is not a finite number."},
+      {"Bivariate", {1, 2, -INFINITY}, {1, 2, 3}, kMsgStoredText, "Point 3 (x = -Infinity, y = 3) is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + std::string(" ") + c.text);
+    std::vector<double> in(c.x);
+    in.insert(in.end(), c.y.begin(), c.y.end());
+    std::vector<double> out(4, -5.0);
+    ClearError();
+    EXPECT_FALSE(FitArraysByType(c.type, out.data(), static_cast<int>(out.size()), in.data(),
+                                 static_cast<int>(in.size())));
+    EXPECT_EQ(ErrorState, c.error);
+    EXPECT_NE(LoadMessage(ErrorState).find(c.text), std::string::npos) << LoadMessage(ErrorState);
+    for (double v : out) EXPECT_EQ(v, -5.0);
+  }
+  ClearError();
+  CurveFitInfoRec held = CurveFitInfo();
+  CurveFitInfo().Button = kFitPolynomial;
+  CurveFitInfo().PolyOrder = 1;
+  CurveFit fit;
+  fit.SetPoints({1, 2, 3, 4}, {2, 4, nan, 8}, 5);  // points 5 to 8 of a curve
+  alerts.last_text.clear();
+  EXPECT_FALSE(fit.Fit());
+  EXPECT_NE(alerts.last_text.find("Point 7 (x = 3, y = NaN) is not a finite number."), std::string::npos)
+      << alerts.last_text;
+  CurveFitInfo() = held;
+  ClearError();
+}
 
 TEST_F(CurveFit1DTest, NorrisThroughAnEquationsFileMatchesTheCertifiedLine) {
   const auto d = ReadNist("Norris.dat");
@@ -478,6 +523,16 @@ TEST_F(RegressionTest, TermsAndRefusals) {
   t->SetCell(4, 2, kNotSet);
   EXPECT_FALSE(r.Fit());
   EXPECT_NE(alerts.last_text.find("Missing data in row 4, column 2"), std::string::npos) << alerts.last_text;
+  // A cell that holds no finite number is refused, not fitted into NaN
+  // coefficients (+infinity reads as an empty cell, above).
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    t->SetCell(4, 2, 3);
+    t->Columns[0].Data[5] = bad;
+    EXPECT_FALSE(r.Fit());
+    EXPECT_NE(alerts.last_text.find("The value in row 5, column 1 is not a finite number."), std::string::npos)
+        << alerts.last_text;
+    t->SetCell(5, 1, 7);
+  }
 }
 
 // Powers of x as columns, as a user builds them: a ninth-degree polynomial

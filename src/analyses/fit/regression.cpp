@@ -92,6 +92,10 @@ FitReal LinearRegression::Value(int indicator, int row) const {
     SetPlaceholder(1, std::to_string(row) + ", column " + std::to_string(col));
     SetPlaceholder(2, "");
     SetError(kMsgMissingRow);
+  } else if (!std::isfinite(v) && ErrorState <= 0) {
+    StoredMessageText = "The value in row " + std::to_string(row) + ", column " + std::to_string(col) +
+                        " is not a finite number.";
+    SetError(kMsgStoredText);
   }
   return v;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "core/binio.h"
 #include "documents/doc_test_support.h"
@@ -420,6 +422,25 @@ TEST_F(ProgramDocumentTest, DocumentPlotsOpenIntoThePlotListAndSaveUnchanged) {
   EXPECT_EQ(alerts.last_text.find("error  occurred") != std::string::npos, true) << alerts.last_text;
   ResetDocument();
   EXPECT_EQ(Plots().Count(), 0);
+}
+
+// The fuzz seeds of the plot section reader are sections of real tabs: each
+// reads whole in its layout (".old": the backward-compatible one) and is
+// written back byte for byte.
+TEST(PlotSection, FuzzSeedsAreRealTabs) {
+  const std::filesystem::path dir = std::filesystem::path(ZOR_TESTDATA_DIR) / "testdata/section";
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(e.path().string());
+    std::ifstream f(e.path(), std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const bool old = e.path().extension() == ".old";
+    const std::vector<PlotTab> tabs = ReadBack(b, old ? 9.3691 : 9.5001);
+    EXPECT_FALSE(tabs.empty());
+    EXPECT_EQ(FirstDifference(WritePlotSection(tabs, old), b), -1);
+    ++n;
+  }
+  EXPECT_GE(n, 4);
 }
 
 }  // namespace

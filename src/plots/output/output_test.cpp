@@ -183,6 +183,24 @@ PlotTab SampleTab() {
   return t;
 }
 
+TEST(PlotOutput, PictureSizeIsBounded) {
+  EXPECT_EQ(PlotPictureSizeProblem(10000, 10000), "");
+  EXPECT_EQ(PlotPictureSizeProblem(1, 100000000), "");
+  EXPECT_NE(PlotPictureSizeProblem(10001, 10000), "");
+  EXPECT_NE(PlotPictureSizeProblem(0, 10), "");
+  EXPECT_NE(PlotPictureSizeProblem(1LL << 40, 1LL << 40), "");
+  // A text item far from the plot, as a damaged document holds it.
+  PlotTab t = SampleTab();
+  t.Texts[0].theRect = {20000, 15000, 20040, 15015};
+  ScaledPlotTab scaled(t, 300.0 / 96.0);
+  EXPECT_GT(scaled.Width(), 60000);
+  EXPECT_NE(scaled.SizeProblem().find("the picture would be " + std::to_string(scaled.Width()) + " x "),
+            std::string::npos)
+      << scaled.SizeProblem();
+  PlotTab fine = SampleTab();
+  EXPECT_EQ(ScaledPlotTab(fine, 1200.0 / 96.0).SizeProblem(), "");
+}
+
 TEST(PlotOutput, ScalingCoversThePlotAndRestoresEveryPosition) {
   PlotTab t = SampleTab();
   const PlotTab before = t;

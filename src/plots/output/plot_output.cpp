@@ -88,6 +88,14 @@ double OutputPlotScale(int choice, bool vector, double screenDpi) {
   return dpi / screenDpi;
 }
 
+std::string PlotPictureSizeProblem(long long width, long long height) {
+  if (width > 0 && height > 0 && width <= kMaxPlotPicturePixels / height) return {};
+  return "the picture would be " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, more than the " + std::to_string(kMaxPlotPicturePixels / 1000000) +
+         " megapixels a plot picture may have (choose a lower resolution, or bring the plot's texts and objects "
+         "nearer to it)";
+}
+
 CanvasRect PlotScreenExtent(const PlotTab& tab) {
   CanvasRect r{10000, 10000, 0, 0};
   if (tab.Curves.empty()) return r;

@@ -46,6 +46,14 @@ double OutputPlotScale(int choice, bool vector, double screenDpi);
 // (10000, 10000, 0, 0) for a tab without curves.
 CanvasRect PlotScreenExtent(const PlotTab& tab);
 
+// The most pixels a picture of a plot tab may have. A tab whose texts or
+// objects lie far from the plot (a damaged document) would otherwise ask for
+// a bitmap of many gigabytes at a high resolution.
+inline constexpr long long kMaxPlotPicturePixels = 100'000'000;
+// "" when a picture of width x height output pixels may be made, else why
+// not (a text that goes after "was not written: ").
+std::string PlotPictureSizeProblem(long long width, long long height);
+
 // A tab scaled for a picture: every position (the plot rectangle, the clip
 // rectangle, text items, objects and polyline points) is mapped to output
 // pixels with a margin of 40, text items are measured again at the output
@@ -64,6 +72,8 @@ class ScaledPlotTab {
   int Width() const { return width_; }
   int Height() const { return height_; }
   double Scale() const { return scale_; }
+  // PlotPictureSizeProblem of the picture's size: "" when it may be made.
+  std::string SizeProblem() const { return PlotPictureSizeProblem(width_, height_); }
 
  private:
   CanvasPoint Map(int x, int y) const;

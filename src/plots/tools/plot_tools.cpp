@@ -14,6 +14,15 @@ namespace {
 
 int16_t Sat16(long long v) { return static_cast<int16_t>(std::clamp<long long>(v, -32768, 32767)); }
 
+// Moves polyline vertices: a stored vertex may hold any 32-bit value, and a
+// moved one stays within the plot's 16-bit coordinates, as its bounds do.
+void ShiftVertices(std::vector<PixelPoint>& pts, int dx, int dy) {
+  for (PixelPoint& p : pts) {
+    p.x = Sat16(static_cast<long long>(p.x) + dx);
+    p.y = Sat16(static_cast<long long>(p.y) + dy);
+  }
+}
+
 void OffsetRect(SmallRect& r, int dx, int dy) {
   r.Left = Sat16(r.Left + dx);
   r.Right = Sat16(r.Right + dx);
@@ -157,10 +166,7 @@ void OffsetPlotObject(PlotObject& o, int dx, int dy) {
   OffsetRect(o.theRect, dx, dy);
   if (!IsKind(o, PlotObjectKind::PolyLine)) return;
   std::vector<PixelPoint> pts = PolylineVertices(o);
-  for (PixelPoint& p : pts) {
-    p.x += dx;
-    p.y += dy;
-  }
+  ShiftVertices(pts, dx, dy);
   SetPolylineVertices(o, pts);
 }
 
@@ -320,10 +326,7 @@ void PasteObjectItems(PlotTab& tab, std::vector<PlotObject> objects, bool sameTa
     if (sameTab) OffsetRect(o.theRect, 10, 10);
     if (IsKind(o, PlotObjectKind::PolyLine)) {
       std::vector<PixelPoint> pts = PolylineVertices(o);
-      for (PixelPoint& p : pts) {
-        p.x += 5;
-        p.y += 5;
-      }
+      ShiftVertices(pts, 5, 5);
       SetPolylineVertices(o, pts);
       UpdatePolylineBounds(o);
     }

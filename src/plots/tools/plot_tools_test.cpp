@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/tools/plot_tools.h"
 #include "plots/tools/shape_entry.h"
@@ -231,6 +233,21 @@ TEST(PlotTools, CutCopyAndPasteOffsets) {
   EXPECT_EQ(tab.Texts.size(), 2u);
   EXPECT_EQ(tab.Objects.size(), 2u);
   EXPECT_EQ(NTextItemsSelected(tab) + NObjectItemsSelected(tab), 0);
+}
+
+// Vertices read from the clipboard or a document may hold any 32-bit value:
+// pasting and aligning move them within the plot's coordinates, never past
+// the end of an int.
+TEST(PlotTools, MovedVerticesSaturate) {
+  constexpr int kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  PlotTab tab;
+  PasteObjectItems(tab, {Poly({{kMax, kMin}, {kMax - 2, 0}})}, true, 1);
+  EXPECT_EQ(PolylineVertices(tab.Objects[0]), (std::vector<PixelPoint>{{32767, -32768}, {32767, 5}}));
+  EXPECT_EQ(tab.Objects[0].theRect, (SmallRect{32767, -32768, 32767, 5}));
+
+  PlotObject o = Poly({{kMin, kMax}, {0, 0}});
+  OffsetPlotObject(o, -10, 10);
+  EXPECT_EQ(PolylineVertices(o), (std::vector<PixelPoint>{{-32768, 32767}, {-10, 10}}));
 }
 
 TEST(PlotTools, PastedPictureIsShrunkToTheWindowUnlessCtrl) {

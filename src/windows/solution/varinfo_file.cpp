@@ -17,6 +17,7 @@
 #include "documents/doc_model.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
+#include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 #include "windows/solution/solution_window.h"
 #include "windows/solution/varinfo.h"
@@ -222,8 +223,36 @@ class RestoreCurrentBlock {
   BlockRec* held_;
 };
 
+// The variable names a variable-information file holds (a block's or
+// routine's prefix dropped).
+std::vector<std::string> VarInfoFileNames(const std::string& path) {
+  std::vector<std::string> names;
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes, kMaxFileBytes)) return names;
+  const std::string text = Cp1252ToUtf8(bytes);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("//", 0) == 0) continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) break;
+    const std::string full = line.substr(0, tab);
+    const std::size_t slash = full.find('/');
+    names.push_back(slash == std::string::npos ? full : full.substr(slash + 1));
+  }
+  return names;
+}
+
+// $INCLUDE of a .VAR file acts as the $VarInfo lines it stands for: its
+// values are read into the variables where those entries are applied, after
+// the compile loop, when every variable of the equations exists, and its
+// names are left to the solver as $VarInfo names are.
 struct VarInfoIncludeFiles : IncludeFileService {
-  void ReadVariableInfo(const std::string& path) override { ReadVarInfoFile(path, true, false); }
+  void ReadVariableInfo(const std::string& path) override { AddVarInfoFile(path); }
+  bool ApplyVariableInfo(const std::string& path) override { return ReadVarInfoFile(path, true, false); }
+  std::vector<std::string> VariableInfoNames(const std::string& path) override { return VarInfoFileNames(path); }
 };
 
 }  // namespace

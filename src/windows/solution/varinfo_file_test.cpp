@@ -302,9 +302,14 @@ class ProgramVarInfoFile : public VarInfoFile {
   }
 };
 
+// The file acts as $VarInfo lines do: it is read into the variables where
+// those are applied, before a solution (a compile alone applies neither).
 TEST_F(ProgramVarInfoFile, IncludeOfAVarFileReadsEveryVariable) {
   Put(Path("g.VAR"), "Y\t4,25E+00\t0E+00\tinfinity\tA3\t1\tkg\t0\r\n");
-  ASSERT_EQ(Compile("y = 2*x\nx = 3\n$INCLUDE " + Path("g.VAR") + "\n"), 0);
+  const std::string text = "y = 2*x\nx = 3\n$INCLUDE " + Path("g.VAR") + "\n";
+  ASSERT_EQ(Compile(text), 0);
+  EXPECT_EQ(Var("y").Units, "");
+  ASSERT_EQ(Solve(text), 0);
   EXPECT_EQ(Var("y").Units, "kg");
 }
 

@@ -330,6 +330,44 @@ TEST_F(ExportPlotSolveTest, ConsoleProgramWritesATabOfASavedDocument) {
   EXPECT_EQ(f[0], 'I');
   EXPECT_NE(std::system((cli + " plot " + doc + " --tab 3 --out " + dir + "/no.png 2>/dev/null").c_str()), 0);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/no.png")));
+
+  // A damaged tab whose text lies at (20000, 15000): at 1200 dpi its picture
+  // would be some 250,000 x 187,000 pixels. Refused with the reason, at once.
+  Plots().Tabs[1].Texts[0].theRect = {20000, 15000, 20040, 15015};
+  ASSERT_TRUE(SaveDocument(doc));
+  const std::string big = dir + "/big.png", err = dir + "/big.err";
+  EXPECT_NE(std::system((cli + " plot " + doc + " --tab 2 --out " + big + " --res 4 2>" + err).c_str()), 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(big)));
+  EXPECT_NE(ReadText(err).find("The plot picture " + big + " was not written: the picture would be "),
+            std::string::npos)
+      << ReadText(err);
+  EXPECT_NE(ReadText(err).find("more than the 100 megapixels"), std::string::npos) << ReadText(err);
+}
+
+// The same bound for every pixel picture of a tab: a file, the clipboard's
+// bitmap and the thumbnail; vector pictures are not bitmaps and are made.
+TEST_F(PlotPicturesTest, PixelPicturesOfADamagedTabAreRefused) {
+  PlotTab t = SampleTab();
+  t.Texts[0].theRect = {20000, 15000, 20040, 15015};
+  const PlotTab before = t;
+  PictureRequest r;
+  r.Path = dir + "/damaged.png";
+  r.Format = PictureFormat::Png;
+  r.Resolution = 2;
+  std::string why;
+  EXPECT_FALSE(pictures.WritePicture(t, r, why));
+  EXPECT_NE(why.find("megapixels"), std::string::npos) << why;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(r.Path)));
+  EXPECT_EQ(t.Texts[0].theRect, before.Texts[0].theRect);
+  r.Path.clear();
+  r.BitmapCopy = 1;
+  why.clear();
+  EXPECT_EQ(PlotClipboardData(t, r, why), nullptr);
+  EXPECT_NE(why.find("megapixels"), std::string::npos) << why;
+  EXPECT_TRUE(pictures.Thumbnail(t, true).empty());
+  r.Path = dir + "/damaged.svg";
+  r.Format = PictureFormat::Svg;
+  EXPECT_TRUE(pictures.WritePicture(t, r, why)) << why;
 }
 
 }  // namespace

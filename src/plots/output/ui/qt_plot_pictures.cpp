@@ -125,8 +125,12 @@ std::string NowText() {
 
 }  // namespace
 
-QImage RenderPlotImage(PlotTab& tab, double scale, bool color) {
+QImage RenderPlotImage(PlotTab& tab, double scale, bool color, std::string* why) {
   ScaledPlotTab scaled(tab, scale);
+  if (std::string problem = scaled.SizeProblem(); !problem.empty()) {
+    if (why != nullptr) *why = std::move(problem);
+    return {};
+  }
   QImage image(scaled.Width(), scaled.Height(), QImage::Format_RGB32);
   if (image.isNull()) return image;
   image.fill(Qt::white);
@@ -195,10 +199,11 @@ bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::st
     reason = "the extension names no picture format";
     return false;
   }
-  const QImage image = RenderPlotImage(tab, scale, r.Color);
+  std::string tooLarge;
+  const QImage image = RenderPlotImage(tab, scale, r.Color, &tooLarge);
   if (image.isNull()) {
     SetPlaceholder(1, "");
-    reason = LoadMessage(kMsgNoBitmapMemory);
+    reason = tooLarge.empty() ? LoadMessage(kMsgNoBitmapMemory) : tooLarge;
     return false;
   }
   switch (r.Format) {
@@ -258,10 +263,12 @@ std::unique_ptr<QMimeData> PlotClipboardData(PlotTab& tab, const PictureRequest&
     }
   }
   if (bitmap) {
-    const QImage image = RenderPlotImage(tab, OutputPlotScale(r.Resolution, false, pictures.ScreenDpi()), r.Color);
+    std::string tooLarge;
+    const QImage image =
+        RenderPlotImage(tab, OutputPlotScale(r.Resolution, false, pictures.ScreenDpi()), r.Color, &tooLarge);
     if (image.isNull()) {
       SetPlaceholder(1, "");
-      reason = LoadMessage(kMsgNoBitmapMemory);
+      reason = tooLarge.empty() ? LoadMessage(kMsgNoBitmapMemory) : tooLarge;
       if (!vectors) return nullptr;
     } else {
       mime->setImageData(image);

@@ -20,8 +20,10 @@ class QtPlotPictures : public PlotPictureService {
 };
 
 // The tab drawn into an RGB image at `scale` (1: window size), white
-// round the plot; the tab's positions are as before afterwards.
-QImage RenderPlotImage(PlotTab& tab, double scale, bool color);
+// round the plot; the tab's positions are as before afterwards. A null image
+// when it can not be made; `why` then says why when the picture would be
+// larger than a plot picture may be (PlotPictureSizeProblem).
+QImage RenderPlotImage(PlotTab& tab, double scale, bool color, std::string* why = nullptr);
 // The clipboard's contents for a tab: PNG and SVG and the EMF bytes
 // ("image/emf") as the bitmap-copy choice says; a 3-D tab gives PNG only.
 std::unique_ptr<QMimeData> PlotClipboardData(PlotTab& tab, const PictureRequest& request, std::string& reason);
