@@ -46,6 +46,7 @@
 #include "core/tokens.h"
 #include "core/write_access.h"
 #include "documents/doc_io.h"
+#include "macros/macro_engine.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "equations/summary.h"
@@ -81,6 +82,7 @@ int Usage() {
                "               point: steps of 1, 10 and 100 x T of each variable's range must\n"
                "               not improve the objective by more than T relative to its value\n"
                "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
+               "       zor-cli macro FILE.zmf [DOC]   (run a macro, after opening DOC)\n"
                "       zor-cli --version\n"
                "Commands that solve take --allow-write DIR (repeatable): the document's directives\n"
                "write only in its own folder and the current folder unless DIR allows more.\n");
@@ -447,6 +449,49 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
   return ran ? status : 1;
 }
 
+// zor-cli macro: runs a macro file unattended (messages go to its log); the
+// error that stopped it is also printed on standard error (exit status 1).
+int RunMacroFile(int argc, char** argv, zor::ProgramScreen* pictures) {
+  std::string file, doc;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (!a.empty() && a[0] == '-') return Usage();
+    if (file.empty()) file = a;
+    else if (doc.empty()) doc = a;
+    else return Usage();
+  }
+  if (file.empty()) return Usage();
+  zor::ConsoleScreen screen;
+  screen.Start(argv[0], pictures);
+  bool opened = true;
+  if (!doc.empty()) {
+    std::string text;
+    if (!ReadInputFile(doc, text)) return 1;
+    opened = zor::RunCommand("open", [&] {
+      if (zor::IsDocumentFile(doc)) {
+        opened = zor::ReadDocumentFile(false, doc);
+        return;
+      }
+      AllowFolderOfFile(doc);
+      screen.editor.SetText(text);
+    }) && opened;
+  }
+  if (!opened) return 1;
+  zor::SetMacroUnattended(true);
+  bool reported = false;
+  zor::SetUnattendedMacroErrorSink([&](const std::string& text) {
+    reported = true;
+    std::fprintf(stderr, "%s\n", text.c_str());
+  });
+  zor::RunMacro(file);
+  const int err = zor::ErrorState;
+  zor::SetUnattendedMacroErrorSink(nullptr);
+  zor::SetMacroUnattended(false);
+  screen.warnings.Flush();
+  if (err > 0 && !reported) std::fprintf(stderr, "%s\n", zor::LoadMessage(err).c_str());
+  return err > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -466,6 +511,7 @@ int main(int argc, char** argv) {
   if (cmd == "solvetable" || cmd == "uncertainty") return RunAnalysis(cmd, argc, argv, pictures);
   if (cmd == "minimize") return Minimize(argc, argv, pictures);
   if (cmd == "plot") return PlotPicture(argc, argv, pictures);
+  if (cmd == "macro") return RunMacroFile(argc, argv, pictures);
   if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;

@@ -5,6 +5,7 @@
 
 #include "analyses/install.h"
 #include "analyses/solve_table_dialog.h"
+#include "macros/install.h"
 #include "app/commands.h"
 #include "plots/model/install.h"
 #include "plots/output/plot_output.h"
@@ -42,6 +43,8 @@ const ProgramStep kSteps[] = {
     {"analyses", InstallAnalysesCommands},
     // $INCLUDE of a .VAR file reads it into the variables.
     {"variable-information-files", InstallVarInfoFileReader},
+    // Macro files run through the macro engine's dispatch table.
+    {"macros", InstallMacroEngine},
     // The Equations window's links run the main window's commands.
     {"equations-window-links",
      [] {

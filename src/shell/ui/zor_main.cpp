@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -22,6 +23,7 @@
 #include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "macros/macro_engine.h"
 #include "shell/batch_run.h"
 #include "shell/console_hosts.h"
 #include "shell/distributable_rules.h"
@@ -122,9 +124,6 @@ int main(int argc, char** argv) {
     zor::OpenStartupDocument(sw, zor::ProgramFolder());
   }
   if (!distributableDamage.empty()) zor::ReportDistributableDamage(distributableDamage);
-  if (sw.MacroStart)
-    std::fprintf(stderr, "%s: macro files cannot be run by this version; the macro was not run.\n",
-                 sw.MacroFileName.c_str());
   QApplication::processEvents();
   frame.FitToClientArea(zor::kSlotEquations);
   zor::ChildWindows().ShowChild(zor::kSlotEquations);
@@ -140,5 +139,13 @@ int main(int argc, char** argv) {
     zor::ClearError();
   }
   frame.ScheduleUpdate();
+  // Last, a macro named on the command line runs; nobody watches it, so its
+  // messages go to its log (and a missing file to standard error).
+  // It starts from the event loop, so that a QUIT in it closes the program.
+  if (sw.MacroStart) {
+    zor::SetMacroUnattended(true);
+    zor::SetUnattendedMacroErrorSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    QTimer::singleShot(0, &frame, [name = sw.MacroFileName] { zor::RunMacro(name); });
+  }
   return app.exec();
 }

@@ -1,0 +1,804 @@
+#include "macros/macro_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <memory>
+
+#include "app/commands.h"
+#include "core/charsets.h"
+#include "core/binio.h"
+#include "core/command_runner.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/numtext.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "core/tokens.h"
+#include "core/varupkeep.h"
+#include "equations/compile_state.h"
+#include "equations/compiler.h"
+#include "equations/driver.h"
+#include "equations/report.h"
+#include "solver/detached_compile.h"
+#include "solver/jacobian.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kMaxLabels = 100;
+constexpr int kFirstLoopLabel = 85000;
+
+// The state of the one macro run (only one runs at a time).
+struct RunState {
+  bool active = false;
+  std::vector<std::string> lines;
+  size_t lineIndex = 0;
+  std::vector<std::string> queue;  // statements queued by IF, run before the next line
+  std::vector<std::string> arguments;
+  std::vector<std::pair<int, size_t>> labels;
+  int onErrorLabel = 0;
+  bool noLogStatement = false;
+  bool stopRequested = false;
+  std::vector<std::string> assigned;
+  int lastEntry = 0;
+  bool unattended = false;
+  std::function<void(const std::string&)> errorSink;
+};
+
+// The run state lives as long as the program: a run is a property of the
+// program, not of any window, and the dispatch table's handlers reach it.
+RunState& Run() {
+  static RunState state;
+  return state;
+}
+
+bool HasHead(std::string_view s, std::string_view head) {
+  return s.size() >= head.size() && s.compare(0, head.size(), head) == 0;
+}
+
+// The keyword of length n stands whole at the start of text.
+bool IsWholeKeyword(std::string_view text, size_t n) {
+  return text.size() <= n || text[n] == ' ' || text[n] == '{';
+}
+
+bool BeginsWithWhole(std::string_view upper, std::string_view keyword) {
+  return HasHead(upper, keyword) && IsWholeKeyword(upper, keyword.size());
+}
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+int Balance(std::string_view s) {
+  int b = 0;
+  for (char c : s) b += c == '(' ? 1 : c == ')' ? -1 : 0;
+  return b;
+}
+
+std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
+
+std::string NowText() {
+  std::time_t t = std::time(nullptr);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+  return buf;
+}
+
+// The variables an equation's token program reads, in order.
+std::vector<int> References(const EquationRec& e) {
+  std::vector<int> refs;
+  const auto& p = e.PolArray;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const int32_t t = p[i];
+    if (t == tok::EndOfCode) break;
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (i + 1 >= p.size()) break;
+    const int v = p[++i];
+    if (t == tok::Var || t == tok::ImagVar) refs.push_back(v);
+  }
+  return refs;
+}
+
+// Compiles one statement into a record of its own in the Main block.
+std::unique_ptr<EquationRec> CompileMacroLine(const std::string& text) {
+  const bool held = MacroCompile;
+  MacroCompile = true;
+  std::unique_ptr<EquationRec> rec = CompileDetachedLine(text, true);
+  MacroCompile = held;
+  return rec;
+}
+
+// Evaluates a compiled record with convergence enhancement off; answers the
+// residual (left side minus right side).
+double EvaluateMacroEquation(EquationRec& e) {
+  FormatInfoRec& f = FormatInfo();
+  BlockRec& main = MainBlock();
+  const bool heldEnhance = f.DontEnhanceConvergence;
+  const bool heldEvaluation = CalculatorEvaluation;
+  EquationRec* const heldLast = main.LastEqnHndl;
+  EquationRec* const heldPending = PendingWarningEquation;
+  f.DontEnhanceConvergence = true;
+  CalculatorEvaluation = true;
+  const double r = SafeResidual(e);
+  f.DontEnhanceConvergence = heldEnhance;
+  CalculatorEvaluation = heldEvaluation;
+  main.LastEqnHndl = heldLast;
+  if (PendingWarningEquation == &e) PendingWarningEquation = heldPending;
+  return r;
+}
+
+void NoteAssigned(const std::string& name) {
+  auto& a = Run().assigned;
+  if (std::find(a.begin(), a.end(), name) == a.end()) a.push_back(name);
+}
+
+// Assignments (x = expression, ASSIGN, CALL): compiled in the Main block and
+// evaluated at once. A statement that does not compile is left unhandled.
+void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& ctx) {
+  std::string s = TrimLeft(statement);
+  if (HasHead(UpperCase(s), "ASSIGN ")) s = s.substr(7);
+  SetCurrentBlock(nullptr);
+  std::unique_ptr<EquationRec> e = CompileMacroLine(s);
+  if (e == nullptr) {
+    ClearError();
+    return;
+  }
+  ctx.handled = true;
+  BlockRec& main = MainBlock();
+  const std::vector<int> refs = References(*e);
+  const bool assigns = !e->PolArray.empty() && e->PolArray[0] == tok::Var && !refs.empty();
+  const int target = assigns ? refs[0] : 0;
+  for (size_t i = assigns ? 1 : 0; i < refs.size(); ++i) {
+    const int k = refs[i];
+    if (k == target && std::count(refs.begin(), refs.end(), k) == 1) continue;
+    if (k < 1 || k > main.NVars() || main.Var(k).InUse == 0 || IsNotSet(main.Var(k).Value)) {
+      SetPlaceholder(1, k >= 1 && k <= main.NVars() ? main.Var(k).Name : std::string("?"));
+      SetError(kMsgRoutineUndefinedVar);
+      return;
+    }
+  }
+  double held = 0;
+  if (target > 0) {
+    held = main.Var(target).Value;
+    // The target's own value plays no part unless the right side reads it.
+    if (std::count(refs.begin(), refs.end(), target) == 1) main.Var(target).Value = 0.0;
+  }
+  EvaluateMacroEquation(*e);
+  if (target == 0) return;
+  if (ErrorState > 0) {
+    main.Var(target).Value = held;
+    return;
+  }
+  double r = e->LHS;
+  if (std::fabs(r / 9.99e307) > 0.9999 || !std::isfinite(r)) {
+    main.Var(target).Value = held;
+    SetError(kMsgMacroEquationsAssign);
+    return;
+  }
+  if (r == kNoScaleSentinel) r = 0;
+  LogMacroStatement(statement, ctx);
+  VariableRec& v = main.Var(target);
+  v.Value = r;
+  v.InUse = -4;
+  RemoveVariableReference(target);
+  NoteAssigned(v.UCName);
+}
+
+// A side of an "=" or "<>" comparison: string variables and quoted strings
+// become their entry number in the string-constant table.
+std::string NormalizeSide(const std::string& side) {
+  const std::string s = Trim(side);
+  if (!s.empty() && s.back() == '$') {
+    const BlockRec& main = MainBlock();
+    const int k = VariableIndexByName(main, s);
+    if (k > 0 && main.Var(k).InUse < 0) return std::to_string(std::llround(main.Var(k).Value));
+  } else if (s.size() >= 2 && s.back() == '\'' && s.front() == '\'') {
+    return std::to_string(InternString(s.substr(1, s.size() - 2)));
+  }
+  return s;
+}
+
+bool EvaluateComparison(const std::string& text) {
+  std::string t = Trim(text);
+  if (t.size() >= 2 && t.front() == '(' && t.back() == ')' && Balance(t.substr(1, t.size() - 2)) == 0)
+    t = Trim(t.substr(1, t.size() - 2));
+  static constexpr const char* kOps[] = {"<=", "<>", "<", ">=", ">", "="};
+  size_t at = std::string::npos;
+  std::string op;
+  for (const char* o : kOps) {
+    at = t.find(o);
+    if (at != std::string::npos) {
+      op = o;
+      break;
+    }
+  }
+  if (at == std::string::npos) {
+    SetError(kMsgSyntax);
+    return false;
+  }
+  std::string left = t.substr(0, at), right = t.substr(at + op.size());
+  if (op == "=" || op == "<>") {
+    left = NormalizeSide(left);
+    right = NormalizeSide(right);
+  }
+  // Each side in parentheses, so that "x > 1+2" compares x with 3.
+  SetCurrentBlock(nullptr);
+  std::unique_ptr<EquationRec> e = CompileMacroLine("(" + left + ")-(" + right + ")=0");
+  if (e == nullptr) {
+    int err = ErrorState;
+    if (err > 0) ReportEquationError(err, -1, -1, 0);
+    ClearError();
+    return false;
+  }
+  const double d = EvaluateMacroEquation(*e);
+  if (ErrorState > 0) return false;
+  if (op == "<") return d < 0;
+  if (op == ">") return d > 0;
+  if (op == "<=") return d <= 0;
+  if (op == ">=") return d >= 0;
+  if (op == "=") return d == 0;
+  return d != 0;
+}
+
+constexpr char kAndMark = '\x01';
+constexpr char kOrMark = '\x02';
+
+bool EvaluateMarked(const std::string& text) {
+  size_t best = std::string::npos;
+  int bestBalance = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kAndMark && text[i] != kOrMark) continue;
+    const int b = std::abs(Balance(std::string_view(text).substr(0, i)));
+    if (best == std::string::npos || b <= bestBalance) {
+      best = i;
+      bestBalance = b;
+    }
+  }
+  if (best == std::string::npos) {
+    if (Balance(text) != 0) {
+      SetPlaceholder(1, Cut(text, kMaxPlaceholder));
+      SetError(kMsgUnbalancedCondition);
+      return false;
+    }
+    return EvaluateComparison(text);
+  }
+  std::string left = TrimLeft(text.substr(0, best));
+  std::string right = Trim(text.substr(best + 1));
+  if (Balance(left) >= 1 && Balance(right) < 0) {
+    if (!left.empty() && left.front() == '(') left.erase(0, 1);
+    if (!right.empty() && right.back() == ')') right.pop_back();
+  }
+  const bool a = EvaluateMarked(left);
+  const bool b = EvaluateMarked(right);
+  return text[best] == kAndMark ? a && b : a || b;
+}
+
+void ReplaceAll(std::string& s, std::string_view from, char to) {
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + 1)) s.replace(p, from.size(), 1, to);
+}
+
+// ---- Commands whose code lives with the dispatcher ----
+
+void OnErrorCommand(std::string& s, MacroCommandContext& ctx) {
+  const std::string u = UpperCase(s);
+  if (!BeginsWithWhole(u, "ONERROR")) return;
+  ctx.handled = true;
+  LogMacroStatement(s, ctx);
+  const std::string rest = TrimLeft(u.substr(7));
+  if (!HasHead(rest, "GOTO")) return;
+  int n = 0;
+  bool ok = false;
+  TryParseInteger(Trim(rest.substr(4)), n, ok);
+  if (ok) Run().onErrorLabel = n;
+}
+
+void AssignCommand(std::string& s, MacroCommandContext& ctx) {
+  if (!HasHead(UpperCase(s), "ASSIGN ")) return;
+  ctx.handled = true;
+  MacroCommandContext inner = ctx;
+  ExecuteMacroAssignment(s, inner);
+  if (!inner.handled && ErrorState == 0) {
+    SetPlaceholder(1, Cut(s, kMaxPlaceholder));
+    SetError(kMsgUnrecognizedCommand);
+  }
+}
+
+void QuitCommand(std::string& u, MacroCommandContext& ctx) {
+  if (!BeginsWithWhole(u, "QUIT")) return;
+  ctx.handled = true;
+  LogMacroStatement("Quitting", ctx);
+  if (Commands().Find("Exit") != nullptr) Commands().Run("Exit");
+  AbortFlag = true;
+  SetError(kMsgCancelled);
+}
+
+// A statement that stands for a menu command: refused as the menu refuses it
+// when the command is disabled (the distributable gate included).
+void RunMenuCommand(std::string_view id) {
+  if (!Commands().IsEnabled(id)) {
+    StoredMessageText = "The " + std::string(id) + " command is not available.";
+    SetError(kMsgStoredText);
+    return;
+  }
+  Commands().Run(id);
+}
+
+void SolveCommand(std::string& u, MacroCommandContext& ctx) {
+  if (!BeginsWithWhole(u, "SOLVE")) return;
+  ctx.handled = true;
+  LogMacroStatement("Solving", ctx);
+  RunMenuCommand("Solve");
+}
+
+void ClearCommand(std::string& u, MacroCommandContext& ctx) {
+  if (Trim(u) != "CLEAR") return;
+  ctx.handled = true;
+  LogMacroStatement(u, ctx);
+  // The compile-only flag stands during a run (Solve clears it): this
+  // compiles the equations again, which gives the variables their values.
+  const bool held = CompileOnly;
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = held;
+}
+
+void AssignmentCommand(std::string& s, MacroCommandContext& ctx) {
+  if (s.find('=') == std::string::npos) return;
+  ExecuteMacroAssignment(s, ctx);
+}
+
+void CallCommand(std::string& s, MacroCommandContext& ctx) {
+  if (UpperCase(s).find("CALL ") == std::string::npos) return;
+  ExecuteMacroAssignment(s, ctx);
+}
+
+void IfCommand(std::string& s, MacroCommandContext& ctx) {
+  const std::string w = TrimLeft(s);
+  if (w.size() < 3) return;
+  const std::string u = UpperCase(w);
+  if (!HasHead(u, "IF") || (u[2] != ' ' && u[2] != '(')) return;
+  ctx.handled = true;
+  if (!Run().noLogStatement) LogMacroStatement(w, ctx);
+  const std::string rest = TrimLeft(u.substr(2));
+  const size_t then = rest.find("THEN ");
+  if (then == std::string::npos) {
+    SetError(kMsgMissingThen);
+    return;
+  }
+  const bool c = EvaluateMacroCondition(rest.substr(0, then));
+  if (ErrorState > 0) return;
+  const std::string branches = rest.substr(then + 5);
+  const size_t els = branches.find("ELSE ");
+  std::string chosen = c ? branches.substr(0, els) : els == std::string::npos ? "" : branches.substr(els + 5);
+  Run().queue.assign(1, Trim(chosen));
+}
+
+void GotoCommand(std::string& s, MacroCommandContext& ctx) {
+  const std::string u = TrimLeft(UpperCase(s));
+  if (!HasHead(u, "GOTO ") && !HasHead(u, "GO TO ")) return;
+  ctx.handled = true;
+  const std::string label = Trim(u.substr(u.find("TO") + 2));
+  size_t n = 0;
+  while (n < label.size() && IsAsciiDigit(label[n])) ++n;
+  const std::string digits = label.substr(0, n);
+  if (n > 0 && n <= 9) {
+    const int number = std::stoi(digits);
+    for (const auto& [lab, line] : Run().labels) {
+      if (lab == number) {
+        Run().lineIndex = line;
+        return;
+      }
+    }
+  }
+  SetPlaceholder(1, digits);
+  SetError(kMsgLabelNotFound);
+}
+
+void LogCommand(std::string& s, MacroCommandContext& ctx) {
+  const std::string u = UpperCase(s);
+  if (!HasHead(u, "LOG ")) return;
+  ctx.handled = true;
+  const std::string arg = Trim(s.substr(4));
+  const std::string ua = UpperCase(arg);
+  AlertRoutes& r = Routes();
+  if (ua == "OFF") {
+    r.MacroLogOn = false;
+  } else if (ua == "ON") {
+    r.MacroLogOn = Run().active && !r.MacroLogFile.empty();
+  } else {
+    LogMacroStatement(arg, ctx);
+  }
+}
+
+void StopCommand(std::string& s, MacroCommandContext& ctx) {
+  if (UpperCase(Trim(s)) != "STOP") return;
+  ctx.handled = true;
+  LogMacroStatement("STOP", ctx);
+  AbortFlag = true;
+  SetError(kMsgCancelled);
+}
+
+std::vector<MacroDispatchEntry> MakeTable() {
+  using F = MacroForm;
+  std::vector<MacroDispatchEntry> t = {
+      {1, "OPEN file", F::Written, nullptr},
+      {2, "ONERROR GOTO n", F::Written, OnErrorCommand},
+      {3, "ASSIGN x=expr", F::Written, AssignCommand},
+      {4, "UNITS ...", F::Written, nullptr},
+      {5, "QUIT", F::Upper, QuitCommand},
+      {6, "SOLVETABLE ...", F::Upper, nullptr},
+      {7, "SOLVE", F::Upper, SolveCommand},
+      {8, "SAVESOL, SAVETABLE, SAVELOOK, SAVEARR, SAVEINT", F::Written, nullptr},
+      {9, "IMPORT, $IMPORT, IMPORTTEXT, $IMPORTTEXT", F::Written, nullptr},
+      {10, "EXPORT, $EXPORT, EXPORTTEXT, $EXPORTTEXT", F::Written, nullptr},
+      {11, "CLEAR", F::Upper, ClearCommand},
+      {12, "NEWTABLE", F::Written, nullptr},
+      {13, "ALTERVAL", F::Written, nullptr},
+      {14, "VARINFO", F::Written, nullptr},
+      {15, "DEFVARINFO", F::Written, nullptr},
+      {16, "LOADLIBRARY", F::Written, nullptr},
+      {17, "PRINT", F::Upper, nullptr},
+      {18, "SAVE", F::Upper, nullptr},
+      {19, "LOOKUPCOLINFO", F::Written, nullptr},
+      {20, "PASTE", F::Upper, nullptr},
+      {21, "NEW", F::Upper, nullptr},
+      {22, "UPDATEGUESS", F::Upper, nullptr},
+      {23, "RESETGUESS", F::Upper, nullptr},
+      {24, "RESET", F::Upper, nullptr},
+      {25, "PRINTSETUP", F::Upper, nullptr},
+      {26, "STOPCRIT", F::Upper, nullptr},
+      {27, "NEWLOOKUP", F::Upper, nullptr},
+      {28, "DELETELOOKUP", F::Upper, nullptr},
+      {29, "INSERTLOOKUPCOL", F::Written, nullptr},
+      {30, "INSERTLOOKUPROW, INSERTPARAMETRICROW, INSERTPARAMETRICRUN", F::Written, nullptr},
+      {31, "CLEAR ..., CLEARLOOKUPCOL", F::Written, nullptr},
+      {32, "OPENLOOKUP", F::Upper, nullptr},
+      {33, "NEWPLOT, NEWXYPLOT, OVERLAYPLOT, RENAMEPLOT, DUPLICATEPLOT", F::Written, nullptr},
+      {34, "NEWCONTOURPLOT", F::Upper, nullptr},
+      {35, "MODIFYAXIS", F::Upper, nullptr},
+      {36, "MODIFYPLOT", F::Upper, nullptr},
+      {37, "PROPPLOT", F::Upper, nullptr},
+      {38, "ADDPLOTTEXT", F::Written, nullptr},
+      {39, "DELETEPLOT", F::Upper, nullptr},
+      {40, "PARAMETRIC[r,c]=, LOOKUP[r,c]=", F::Written, nullptr},
+      {41, "COPY", F::Upper, nullptr},
+      {42, "SHOW, SHOWWINDOW", F::Upper, nullptr},
+      {43, "HIDE, HIDEWINDOW", F::Upper, nullptr},
+      {44, "WORD.", F::Written, nullptr},
+      {45, "EXCEL.", F::Written, nullptr},
+      {46, "MATLAB.", F::Written, nullptr},
+      {47, "MINIMIZE, MAXIMIZE, MINIMIZETABLE, MAXIMIZETABLE", F::Written, nullptr},
+      {48, "UNCERTAINTY", F::Written, nullptr},
+      {49, "CHECK", F::Written, nullptr},
+      {50, "RUN command-line", F::Written, nullptr},
+      {51, "PAUSE seconds", F::Written, nullptr},
+      {52, "DELETE file", F::Written, nullptr},
+      {53, "RENAME old new", F::Upper, nullptr},
+      {54, "name$ = GETDIRECTORY", F::Written, nullptr},
+      {55, "... GETFIRSTFILE$(pattern)", F::Written, nullptr},
+      {56, "... GETNEXTFILE$", F::Written, nullptr},
+      {57, "x = expression", F::Written, AssignmentCommand},
+      {58, "SETDIRECTORY(folder)", F::Written, nullptr},
+      {59, "CALL name(...)", F::Written, CallCommand},
+      {60, "IF ... THEN ... ELSE ...", F::Written, IfCommand},
+      {61, "GOTO n, GO TO n", F::Written, GotoCommand},
+      {62, "BEEP [n]", F::Written, nullptr},
+      {63, "LOAD #n", F::Written, nullptr},
+      {64, "[x =] MESSAGEDIALOG(...)", F::Written, nullptr},
+      {65, "SAVEPLOT plot file", F::Written, nullptr},
+      {66, "LOG ON, LOG OFF, LOG text", F::Written, LogCommand},
+      {67, "STOP", F::Written, StopCommand},
+  };
+  return t;
+}
+
+// Reads the next statement: a queued one first, else the next line with
+// its comment cut off and its arguments put in.
+std::string ReadMacroStatement() {
+  RunState& st = Run();
+  ClearError();
+  if (!st.queue.empty()) {
+    std::string s = st.queue.front();
+    st.queue.erase(st.queue.begin());
+    return s;
+  }
+  std::string line = st.lines[st.lineIndex++];
+  st.noLogStatement = false;
+  const size_t c = line.find("//");
+  if (c == 0) {
+    line = " ";
+  } else if (c != std::string::npos) {
+    if (line.compare(c, 7, "//NOLOG") == 0) st.noLogStatement = true;
+    line.erase(c);
+  }
+  if (!st.arguments.empty()) line = SubstituteMacroArguments(line, st.arguments);
+  return line;
+}
+
+// Finds the LOGFILENAME line: answers the log's name ("" no log) and empties
+// the line.
+std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
+  found = false;
+  for (std::string& line : lines) {
+    const std::string u = TrimLeft(UpperCase(line));
+    if (!HasHead(u, "LOGFILENAME")) continue;
+    std::string name = u.size() > 12 ? TrimLeft(u.substr(12)) : std::string();
+    name = Trim(name);
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    line.clear();
+    found = true;
+    return name;
+  }
+  return "ZORMacro.log";
+}
+
+void Report(const std::string& text) {
+  MacroLogLine("*** Error *** " + text);
+  RunState& st = Run();
+  if (st.unattended && st.errorSink) st.errorSink(text);
+}
+
+}  // namespace
+
+std::vector<MacroDispatchEntry>& MacroDispatchTable() {
+  // The table is data that later command families fill in at their places.
+  static std::vector<MacroDispatchEntry> table = MakeTable();
+  return table;
+}
+
+void RegisterMacroCommand(int number, MacroCommand handler) {
+  auto& t = MacroDispatchTable();
+  if (number >= 1 && number <= static_cast<int>(t.size())) t[static_cast<size_t>(number - 1)].handler = std::move(handler);
+}
+
+int LastMacroDispatchEntry() { return Run().lastEntry; }
+bool MacroRunActive() { return Run().active; }
+void SetMacroUnattended(bool on) { Run().unattended = on; }
+bool MacroUnattended() { return Run().unattended; }
+void SetUnattendedMacroErrorSink(std::function<void(const std::string&)> sink) { Run().errorSink = std::move(sink); }
+const std::vector<std::string>& MacroAssignedVariables() { return Run().assigned; }
+
+std::string MacroStatementSeparator() { return IsDecimalComma() ? ": " : ";"; }
+
+void LogMacroStatement(const std::string& text, const MacroCommandContext& ctx) {
+  if (ctx.inRun) MacroLogLine(text);
+}
+
+void SetMacroError(const std::string& text) {
+  StoredMessageText = Cut(text, 255);
+  SetError(kMsgStoredText);
+  MacroLogLine(text);
+}
+
+void ExecuteMacroLine(const std::string& line, MacroCommandContext& ctx) {
+  const std::string sep = MacroStatementSeparator();
+  std::string rest = line;
+  for (;;) {
+    const size_t p = rest.find(sep);
+    if (p == std::string::npos) {
+      ExecuteMacroCommand(rest, ctx);
+      return;
+    }
+    ExecuteMacroCommand(rest.substr(0, p), ctx);
+    rest = Trim(rest.substr(p + 1));
+    if (rest.empty() || ErrorState > 0) return;
+  }
+}
+
+void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
+  std::string written = TrimLeft(statement);
+  Run().lastEntry = 0;
+  ctx.handled = false;
+  if (Trim(written).empty()) return;
+  const std::string name = Cut(written, 60);
+  RunCommand(name, [&] {
+    for (const MacroDispatchEntry& e : MacroDispatchTable()) {
+      if (!e.handler) continue;
+      std::string form = e.form == MacroForm::Upper ? Cut(UpperCase(written), 255) : written;
+      e.handler(form, ctx);
+      if (ctx.handled) {
+        Run().lastEntry = e.number;
+        return;
+      }
+      if (ErrorState > 0) return;
+      if (e.form == MacroForm::Written) written = form;
+    }
+    SetPlaceholder(1, Cut(written, kMaxPlaceholder));
+    SetError(kMsgUnrecognizedCommand);
+  });
+}
+
+std::string SubstituteMacroArguments(const std::string& statement, const std::vector<std::string>& arguments) {
+  std::string out;
+  size_t i = 0;
+  while (i < statement.size()) {
+    const size_t p = statement.find("%%", i);
+    if (p == std::string::npos) break;
+    size_t e = p + 2;
+    while (e < statement.size() && IsAsciiDigit(statement[e]) && e - p < 8) ++e;
+    const int n = e > p + 2 ? std::stoi(statement.substr(p + 2, e - p - 2)) : 0;
+    out.append(statement, i, p - i);
+    if (n >= 1 && n <= static_cast<int>(arguments.size())) {
+      out += arguments[static_cast<size_t>(n - 1)];
+    } else {
+      out.append(statement, p, e - p);
+    }
+    i = e;
+  }
+  out.append(statement, std::min(i, statement.size()), std::string::npos);
+  return out;
+}
+
+void ExpandRepeatUntil(std::vector<std::string>& lines) {
+  int counter = kFirstLoopLabel;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (UpperCase(Trim(lines[i])) != "REPEAT") continue;
+    ++counter;
+    lines[i] = std::to_string(counter) + ":";
+    int depth = 1;
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      const std::string u = UpperCase(Trim(lines[j]));
+      if (u == "REPEAT") {
+        ++depth;
+      } else if (HasHead(u, "UNTIL") && --depth == 0) {
+        const std::string cond = Trim(lines[j]).substr(5);
+        lines[j] = "IF" + cond + " THEN GOTO " + std::to_string(counter + 1) + "//NOLOG";
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(j) + 1,
+                     {"GOTO " + std::to_string(counter), std::to_string(counter + 1) + ":"});
+        break;
+      }
+    }
+    ++counter;
+  }
+}
+
+bool CollectMacroLabels(std::vector<std::string>& lines) {
+  auto& labels = Run().labels;
+  labels.clear();
+  int count = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string u = TrimLeft(UpperCase(lines[i]));
+    if (HasHead(u, "LABEL ")) {
+      u = Trim(u.substr(6));
+      if (u.find(':') == std::string::npos) u += ':';
+    }
+    const size_t c = u.find(':');
+    if (c == std::string::npos || c == 0) continue;
+    const std::string label = u.substr(0, c);
+    if (!IsAsciiDigit(label[0]) && label[0] != DecimalSeparator) continue;
+    lines[i] = u.substr(c + 1);
+    // Only digits make a label (a decimal separator does not).
+    if (!std::all_of(label.begin(), label.end(), IsAsciiDigit) || label.size() > 9) {
+      SetError(kMsgBadGoto);
+      return false;
+    }
+    const int n = std::stoi(label);
+    for (const auto& l : labels) {
+      if (l.first == n) {
+        SetPlaceholder(1, label);
+        SetError(kMsgDuplicateLabel);
+        return false;
+      }
+    }
+    if (++count > kMaxLabels) {
+      SetMacroError("The maximum number of labels in a macro command set is 100");
+      return false;
+    }
+    labels.emplace_back(n, i);
+  }
+  return true;
+}
+
+bool EvaluateMacroCondition(const std::string& condition) {
+  std::string u = UpperCase(condition);
+  ReplaceAll(u, " AND ", kAndMark);
+  ReplaceAll(u, " OR ", kOrMark);
+  return EvaluateMarked(u);
+}
+
+void RunMacroText(const std::string& source, const std::string& text, const std::string& folder,
+                  const std::vector<std::string>& arguments) {
+  RunState& st = Run();
+  if (st.active) {
+    SetMacroError("A macro is running already: wait for it to end.");
+    return;
+  }
+  st.active = true;
+  st.lines.clear();
+  st.queue.clear();
+  st.labels.clear();
+  st.assigned.clear();
+  st.arguments = arguments;
+  st.onErrorLabel = 0;
+  st.stopRequested = false;
+  st.noLogStatement = false;
+  AbortFlag = false;
+  // Lines, and one blank line after them so that a statement queued by an
+  // IF on the last line still runs.
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t nl = text.find('\n', from);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(from, nl - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (nl < text.size() || !line.empty()) st.lines.push_back(line);
+    from = nl + 1;
+  }
+  st.lines.push_back(" ");
+
+  AlertRoutes& routes = Routes();
+  const AlertRoutes held = routes;
+  bool named = false;
+  const std::string logName = ScanLogFileName(st.lines, named);
+  const bool logWanted = !logName.empty();
+  routes.MacroRunning = true;
+  routes.MacroLogOn = false;
+  routes.MacroLogFile.clear();
+  if (logWanted) {
+    const std::string path = ResolveForWrite(FolderPart(logName).empty() ? JoinPath(folder, logName) : logName);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) {
+      f << "Starting execution of " << source << " at: " << NowText() << "\r\n";
+      routes.MacroLogFile = path;
+      routes.MacroLogOn = true;
+    }
+  }
+  ClearError();
+  st.lineIndex = 0;
+  ExpandRepeatUntil(st.lines);
+  MacroCommandContext ctx;
+  if (CollectMacroLabels(st.lines)) {
+    while (st.lineIndex < st.lines.size() && ErrorState == 0 && !st.stopRequested) {
+      AbortFlag = false;
+      const std::string s = Trim(ReadMacroStatement());
+      if (!s.empty() && s[0] != ';') ExecuteMacroLine(s, ctx);
+      if (ErrorState > 0 && st.onErrorLabel > 0) {
+        ClearError();
+        ExecuteMacroLine("GoTo " + std::to_string(st.onErrorLabel), ctx);
+      }
+    }
+  }
+  if (ErrorState > 0) {
+    StoredMessageText = Cut(LoadMessage(ErrorState), 255);
+    Report(LoadMessage(ErrorState));
+  }
+  if (!routes.MacroLogFile.empty()) {
+    routes.MacroLogOn = true;
+    MacroLogLine("Stopping at: " + NowText());
+  }
+  routes.MacroRunning = held.MacroRunning;
+  routes.MacroLogOn = held.MacroLogOn;
+  routes.MacroLogFile = held.MacroLogFile;
+  st.lines.clear();
+  st.queue.clear();
+  st.arguments.clear();
+  st.active = false;
+  SetCurrentBlock(nullptr);
+}
+
+void RunMacro(const std::string& fileName, const std::vector<std::string>& arguments) {
+  if (Run().active) {
+    SetMacroError("A macro is running already: wait for it to end.");
+    return;
+  }
+  const std::optional<std::string> path = LocateFile(fileName);
+  std::string bytes;
+  if (!path || !ReadWholeFile(*path, bytes)) {
+    ClearError();
+    SetPlaceholder(1, "File " + fileName);
+    SetError(kMsgNameNotFound);
+    const std::string text = LoadMessage(kMsgNameNotFound);
+    // Nothing is logged yet: the console prints it, the screen shows it.
+    if (Run().unattended && Run().errorSink) Run().errorSink(text);
+    else Alert(text, kAlertError, false);
+    return;
+  }
+  RunMacroText(fileName, Cp1252ToUtf8(bytes), FolderPart(*path), arguments);
+}
+
+}  // namespace zor

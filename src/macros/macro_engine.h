@@ -1,0 +1,98 @@
+// The macro engine: reads a macro (a .ZMF file or a text), rewrites its
+// REPEAT ... UNTIL loops into labels and jumps, records its labels and runs
+// it statement by statement through a fixed dispatch table, with the macro
+// log, ONERROR and the error report at the end. No windows: whatever a
+// statement needs of the screen goes through the hosts of core/host.h.
+//
+// How to use it:
+//   RunMacro("/path/run.zmf");            // ErrorState tells how it ended
+//   RunMacro("/path/run.zmf", {"3", "'Pump'"});   // %%1, %%2 arguments
+//   RegisterMacroCommand(6, MySolveTableCommand); // a command family plugs in
+//
+// Only one macro runs at a time; a second RunMacro during a run is refused.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+// What every command routine receives with its statement: it sets handled
+// when the statement is its own (also when it then fails); inRun is true
+// inside RunMacro (statements then go to the log).
+struct MacroCommandContext {
+  bool handled = false;
+  bool inRun = true;
+};
+
+// The statement form a routine receives: as written (blanks removed on the
+// left) or its upper-case copy cut to 255 characters.
+enum class MacroForm { Written, Upper };
+
+// A command routine: it applies its own recognition test to the statement,
+// and may rewrite the statement for the routines after it (the GETFIRSTFILE$
+// and GETNEXTFILE$ steps).
+using MacroCommand = std::function<void(std::string& statement, MacroCommandContext& ctx)>;
+
+struct MacroDispatchEntry {
+  int number;             // 1..67, the order of recognition
+  std::string statement;  // what the entry stands for, e.g. "SOLVETABLE ..."
+  MacroForm form;
+  MacroCommand handler;   // empty: not built yet (the statement goes on)
+};
+
+// The 67 entries in their order of recognition.
+std::vector<MacroDispatchEntry>& MacroDispatchTable();
+// Puts a handler at entry number (1..67); an empty handler takes it out.
+void RegisterMacroCommand(int number, MacroCommand handler);
+// The entry that took the last statement dispatched (0 none).
+int LastMacroDispatchEntry();
+
+// Runs a macro file (found with LocateFile). Arguments replace %%1, %%2 ...
+// The outcome is the error state (0 when the run ended normally).
+void RunMacro(const std::string& fileName, const std::vector<std::string>& arguments = {});
+// Runs a macro text; source names it in the log, folder is where a log
+// without a folder is written ("" the current folder).
+void RunMacroText(const std::string& source, const std::string& text, const std::string& folder,
+                  const std::vector<std::string>& arguments = {});
+bool MacroRunActive();
+
+// Whether nobody watches the run (the console, a command-line macro): the
+// stopping error is then also reported through UnattendedMacroError.
+void SetMacroUnattended(bool on);
+bool MacroUnattended();
+// Called with the text of the error that stopped an unattended run (and of
+// a missing macro file); the console prints it on standard error.
+void SetUnattendedMacroErrorSink(std::function<void(const std::string&)> sink);
+
+// Splits a line at the statement separator and dispatches each statement
+// until an error is set.
+void ExecuteMacroLine(const std::string& line, MacroCommandContext& ctx);
+// Offers one statement to the dispatch table; 359 when nothing took it.
+void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx);
+
+// The statement separator: ";" with the decimal point, ": " with the comma.
+std::string MacroStatementSeparator();
+// Writes text to the macro log when ctx.inRun.
+void LogMacroStatement(const std::string& text, const MacroCommandContext& ctx);
+// Sets error 100 with text as its message and logs it.
+void SetMacroError(const std::string& text);
+
+// The pieces of a run, open for the tests and the fuzzer.
+// Rewrites REPEAT ... UNTIL loops into label lines and jumps (85001, ...).
+void ExpandRepeatUntil(std::vector<std::string>& lines);
+// Records the labels of the lines (rewriting the label lines); false with
+// the error state set (87, 92, or 100 for a 101st label).
+bool CollectMacroLabels(std::vector<std::string>& lines);
+// Replaces %%n by argument n in one pass from left to right; "%%" without a
+// number in range stays.
+std::string SubstituteMacroArguments(const std::string& statement,
+                                     const std::vector<std::string>& arguments);
+// Evaluates an IF condition (comparisons joined by AND and OR, left to right).
+bool EvaluateMacroCondition(const std::string& condition);
+
+// The Main variables that statements of the run gave a value.
+const std::vector<std::string>& MacroAssignedVariables();
+
+}  // namespace zor

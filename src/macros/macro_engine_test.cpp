@@ -1,0 +1,235 @@
+// The macro runner over small macros: the log, loops, labels, conditions,
+// assignments and arguments, run headless in a folder of their own.
+#include "macros/macro_engine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/commands.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/model.h"
+#include "macros/install.h"
+#include "solver/text_test_fixture.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MacroTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    dir = fs::temp_directory_path() / ("zor_macro_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    EquationTextTest::TearDown();
+  }
+  // Writes the macro and runs it; answers the error state it ended with.
+  int RunText(const std::string& text, const std::vector<std::string>& args = {}) {
+    const fs::path f = dir / "test.zmf";
+    std::ofstream(f, std::ios::binary) << text;
+    RunMacro(f.string(), args);
+    return ErrorState;
+  }
+  std::string Log(const std::string& name = "ZORMacro.log") {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    // Time stamps masked.
+    return std::regex_replace(ss.str(), std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"), "T");
+  }
+  bool Has(const char* name) { return VariableIndexByName(MainBlock(), name) > 0; }
+  fs::path dir;
+};
+
+TEST_F(MacroTest, GoldenRunWritesTheLogAndStopsAtTheUnknownCommand) {
+  EXPECT_EQ(RunText("LOGFILENAME='run.log'\nx=1\nREPEAT\nx=x+1\nUNTIL x>5\nFOO\n"), kMsgUnrecognizedCommand);
+  EXPECT_DOUBLE_EQ(Value("X"), 6);
+  const std::string log = Log("RUN.LOG");
+  const std::string start = "Starting execution of " + (dir / "test.zmf").string() + " at: T\r\n";
+  EXPECT_EQ(log.substr(0, start.size()), start);
+  EXPECT_NE(log.find("*** Error *** Unrecognized command: FOO.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Stopping at: T\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("IF X>5"), std::string::npos) << "loop tests are not logged";
+}
+
+TEST_F(MacroTest, EmptyMacroLogsOnlyTheStampLines) {
+  EXPECT_EQ(RunText(""), 0);
+  const std::string log = Log();
+  EXPECT_EQ(log, "Starting execution of " + (dir / "test.zmf").string() + " at: T\r\nStopping at: T\r\n");
+  EXPECT_EQ(RunText("LOGFILENAME\nx=1\n"), 0);
+  EXPECT_DOUBLE_EQ(Value("X"), 1);
+}
+
+TEST_F(MacroTest, MissingMacroFileIsReported) {
+  RunMacro((dir / "none.zmf").string());
+  EXPECT_EQ(ErrorState, kMsgNameNotFound);
+  EXPECT_NE(alerts.last_text.find("none.zmf was not found"), std::string::npos) << alerts.last_text;
+}
+
+TEST(MacroRepeat, ExpandsLoopsIntoLabelsAndJumps) {
+  std::vector<std::string> lines = {"REPEAT", "x=x+1", "UNTIL x>5"};
+  ExpandRepeatUntil(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"85001:", "x=x+1", "IF x>5 THEN GOTO 85002//NOLOG", "GOTO 85001",
+                                              "85002:"}));
+  std::vector<std::string> nested = {" repeat ", "REPEAT", "a=1", "until a>1", "UNTIL b>1"};
+  ExpandRepeatUntil(nested);
+  EXPECT_EQ(nested, (std::vector<std::string>{"85001:", "85003:", "a=1", "IF a>1 THEN GOTO 85004//NOLOG",
+                                               "GOTO 85003", "85004:", "IF b>1 THEN GOTO 85002//NOLOG",
+                                               "GOTO 85001", "85002:"}));
+}
+
+TEST(MacroArguments, SubstitutedOnceFromLeftToRight) {
+  const std::vector<std::string> args = {"3", "'Pump'"};
+  EXPECT_EQ(SubstituteMacroArguments("x=%%1*2", args), "x=3*2");
+  EXPECT_EQ(SubstituteMacroArguments("s$=%%2; y=%%3", args), "s$='Pump'; y=%%3");
+  EXPECT_EQ(SubstituteMacroArguments("a %% b %%x", args), "a %% b %%x");
+  EXPECT_EQ(SubstituteMacroArguments("%%1%%1", {"%%1"}), "%%1%%1");
+}
+
+struct RunCase {
+  const char* macro;
+  int error;        // the error the run ends with
+  const char* var;  // a variable to check ("" none)
+  double value;
+  const char* placeholder = nullptr;  // %%1 of the error
+};
+
+TEST_F(MacroTest, TableOfSmallMacros) {
+  const RunCase cases[] = {
+      {"x=1; y=2", 0, "Y", 2},
+      {"10: x=2", 0, "X", 2},
+      {"x=1 // note\n; skipped=1\n// also=1", 0, "X", 1},
+      {"   \n", 0, "", 0},
+      {"x=y+1", kMsgRoutineUndefinedVar, "", 0, "y"},
+      {"x=2\nIF x>1 THEN a=1 ELSE a=2", 0, "A", 1},
+      {"x=0\nIF x>1 THEN a=1 ELSE a=2", 0, "A", 2},
+      {"x=2\nb=0\nIF x>1 THEN a=1; b=a+1", kMsgRoutineUndefinedVar, "", 0, "a"},
+      {"x=1\nIF x>1 a=1", kMsgMissingThen, "", 0},
+      {"x=1\nIF (x>1 THEN a=1", kMsgUnbalancedCondition, "", 0},
+      {"a=1\nb=0\nc=0\nIF a=1 OR b=1 AND c=1 THEN r=1 ELSE r=2", 0, "R", 2},
+      {"a=1\nb=0\nc=1\nIF a=1 OR b=1 AND c=1 THEN r=1 ELSE r=2", 0, "R", 1},
+      {"a=1\nIF (a=1 OR a=2) AND a<2 THEN r=1 ELSE r=2", 0, "R", 1},
+      {"x=1\nIF x>0+2 THEN r=1 ELSE r=2", 0, "R", 2},
+      {"s$='ABC'\nIF s$='abc' THEN r=1 ELSE r=2", 0, "R", 1},
+      {"s$='ABD'\nIF s$<>'abc' THEN r=1 ELSE r=2", 0, "R", 1},
+      {"GOTO 10", kMsgLabelNotFound, "", 0, "10"},
+      {"GOTO x", kMsgLabelNotFound, "", 0, ""},
+      {"x=1\nGOTO 20\nx=2\n20: y=x", 0, "Y", 1},
+      {"10: x=1\n10: y=2", kMsgDuplicateLabel, "", 0, "10"},
+      {"x=1\n1,5: y=2", kMsgBadGoto, "", 0},
+      {"x=1\nONERROR GOTO 99\nFOO\nx=5\n99: y=x", 0, "Y", 1},
+      {"x=1\nONERROR GOTO 99\nSTOP\nx=5\n99: y=x", 0, "Y", 1},
+      {"x=1\nSTOP\nx=5", kMsgCancelled, "X", 1},
+      {"SOLVEX", kMsgUnrecognizedCommand, "", 0, "SOLVEX"},
+      {"ASSIGN k=4", 0, "K", 4},
+  };
+  for (const RunCase& c : cases) {
+    SetUp();
+    EXPECT_EQ(RunText(c.macro), c.error) << c.macro << "\n" << LoadMessage(ErrorState);
+    if (*c.var) EXPECT_DOUBLE_EQ(Value(c.var), c.value) << c.macro;
+    if (c.placeholder) EXPECT_EQ(Placeholder[1], c.placeholder) << c.macro;
+    TearDown();
+  }
+}
+
+TEST_F(MacroTest, QueuedBranchRunsAfterTheRestOfItsLine) {
+  EXPECT_EQ(RunText("x=2\nb=0\nIF x>1 THEN a=1; b=7\nc=a"), 0);
+  EXPECT_DOUBLE_EQ(Value("B"), 7);
+  EXPECT_DOUBLE_EQ(Value("C"), 1);
+  EXPECT_FALSE(Has("Q")) << "no leftover";
+}
+
+TEST_F(MacroTest, ArgumentsAndLabels) {
+  EXPECT_EQ(RunText("x=%%1*2\nLOG %%3", {"3", "'Pump'"}), 0);
+  EXPECT_DOUBLE_EQ(Value("X"), 6);
+  EXPECT_NE(Log().find("\r\n%%3\r\n"), std::string::npos) << Log();
+  EXPECT_NE(RunText("x=%%1", {"%%1"}), 0) << "ends: the argument is put in once";
+
+  std::string hundred;
+  for (int i = 1; i <= 100; ++i) hundred += std::to_string(i) + ": n=" + std::to_string(i) + "\n";
+  EXPECT_EQ(RunText(hundred), 0);
+  EXPECT_DOUBLE_EQ(Value("N"), 100);
+  SetUp();
+  EXPECT_EQ(RunText(hundred + "101: m=1\n"), kMsgStoredText);
+  EXPECT_EQ(StoredMessageText, "The maximum number of labels in a macro command set is 100");
+  EXPECT_FALSE(Has("N")) << "stops before the first statement";
+}
+
+TEST_F(MacroTest, IfWithNoLogMarkerIsNotLogged) {
+  EXPECT_EQ(RunText("x=1\nIF x>0 THEN y=1 //NOLOG\nIF x>0 THEN z=1\n"), 0);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("IF x>0 THEN y=1"), std::string::npos) << log;
+  EXPECT_NE(log.find("IF x>0 THEN z=1"), std::string::npos) << log;
+}
+
+TEST_F(MacroTest, LogOffAndOnResumesTheSameLog) {
+  EXPECT_EQ(RunText("LOG one\nLOG OFF\nLOG two\nLOG ON\nLOG three"), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("one\r\nthree\r\n"), std::string::npos) << log;
+}
+
+TEST_F(MacroTest, DispatchTableOrder) {
+  ASSERT_EQ(MacroDispatchTable().size(), 67u);
+  for (size_t i = 0; i < 67; ++i) EXPECT_EQ(MacroDispatchTable()[i].number, static_cast<int>(i + 1));
+  // A family that registers later is reached at its place.
+  int seen = 0;
+  RegisterMacroCommand(6, [&](std::string& u, MacroCommandContext& ctx) {
+    if (u.rfind("SOLVETABLE", 0) == 0) ctx.handled = true, ++seen;
+  });
+  RegisterMacroCommand(31, [&](std::string& s, MacroCommandContext& ctx) {
+    if (s.rfind("CLEAR ", 0) == 0 || s.rfind("clear ", 0) == 0) ctx.handled = true;
+  });
+  MacroCommandContext ctx;
+  ExecuteMacroCommand("SOLVETABLE Table 1", ctx);
+  EXPECT_EQ(LastMacroDispatchEntry(), 6);
+  EXPECT_EQ(seen, 1);
+  ExecuteMacroCommand("CLEAR LOOKUPCOL", ctx);
+  EXPECT_EQ(LastMacroDispatchEntry(), 31);
+  ExecuteMacroCommand("SOLVETABLEx", ctx);
+  EXPECT_EQ(LastMacroDispatchEntry(), 6);
+  RegisterMacroCommand(6, nullptr);
+  RegisterMacroCommand(31, nullptr);
+  ClearError();
+  ExecuteMacroCommand("SOLVETABLE Table 1", ctx);
+  EXPECT_EQ(ErrorState, kMsgUnrecognizedCommand);
+}
+
+TEST_F(MacroTest, SolveGoesThroughTheCommandRegistry) {
+  int solves = 0;
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [&] { ++solves; }});
+  EXPECT_EQ(RunText("SOLVE\nSOLVE {x}\nsolve"), 0);
+  EXPECT_EQ(solves, 3);
+  Commands().SetGate([](std::string_view id) { return id != "Solve"; });
+  EXPECT_NE(RunText("SOLVE"), 0);
+  EXPECT_EQ(solves, 3);
+  Commands().SetGate(nullptr);
+  SetUp();
+  EXPECT_EQ(RunText("CLEAR"), 0);
+  EXPECT_EQ(LastMacroDispatchEntry(), 11);
+}
+
+TEST_F(MacroTest, ARunDuringARunIsRefused) {
+  RegisterMacroCommand(64, [&](std::string& s, MacroCommandContext& ctx) {
+    if (s != "NEST") return;
+    ctx.handled = true;
+    RunMacro((dir / "test.zmf").string());
+  });
+  EXPECT_EQ(RunText("x=1\nNEST\nx=2"), kMsgStoredText);
+  EXPECT_DOUBLE_EQ(Value("X"), 1);
+  RegisterMacroCommand(64, nullptr);
+}
+
+}  // namespace
+}  // namespace zor
