@@ -58,6 +58,9 @@ struct RunContext {
   // one progress window: the solves draw into it, and the driver ends it
   // once, with the summary of the whole run.
   bool ProgressHeldByDriver = false;
+  // The objective evaluations of the running min/max search so far; the
+  // end-of-run summary counts them as its iterations.
+  int MinMaxCallCount = 0;
 };
 
 // The context of the running command.

@@ -162,6 +162,13 @@ void RunMinMax(int lastRun) {
     SetError(kMsgStoredText);
     return;
   }
+  // The end of a table of searches sums up with the calls of its last
+  // search: the count goes back to the caller's context on the way out.
+  int calls = 0;
+  struct HandCallsOut {
+    const int& n;
+    ~HandCallsOut() { ActiveRun().MinMaxCallCount = n; }
+  } handCallsOut{calls};
   ScopedRunContext context;
   ActiveRun().MinMaxMode = true;
   ActiveRun().OutsideErrorsSilent = !rec.StopIfError;
@@ -232,6 +239,8 @@ void RunMinMax(int lastRun) {
     }
   }
   if (run.stopRequested) AbortFlag = true;
+  calls = rec.CallCount;
+  ActiveRun().MinMaxCallCount = calls;
   if (tableRun < 1) Progress().HideProgress();
 
   // Finish: close the log after a single run or the last run of a table,

@@ -480,7 +480,22 @@ TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   q.callLimit = 400;
   q.logFile = path;
   q.table = true;
-  ASSERT_TRUE(MinimizeCommand(q)) << alerts.last_text;
+  // The window's end-of-run summary counts the calls of the last search.
+  struct SummaryCalls : ProgressHost {
+    bool AbortRequested() override { return false; }
+    void HideProgress() override {
+      ++ends;
+      if (ActiveRun().MinMaxMode) calls = ActiveRun().MinMaxCallCount;
+    }
+    int ends = 0, calls = -1;
+  } progress;
+  InstallProgressHost(&progress);
+  const bool done = MinimizeCommand(q);
+  InstallProgressHost(nullptr);
+  ASSERT_TRUE(done) << alerts.last_text;
+  EXPECT_EQ(progress.ends, 1);
+  EXPECT_GT(Calls(), 1);
+  EXPECT_EQ(progress.calls, Calls());
   for (int r = 1; r <= 5; ++r) {
     SCOPED_TRACE(r);
     EXPECT_NEAR(t->Cell(r, 2), r, 1e-4);

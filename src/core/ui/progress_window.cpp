@@ -15,6 +15,7 @@
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/run_context.h"
 
 namespace zor {
 
@@ -149,7 +150,9 @@ void TProgressDlg::WaitEvent(int waitMs) {
                      static_cast<QWidget*>(IterLabel), static_cast<QWidget*>(BlockL),
                      static_cast<QWidget*>(BlockV)})
     w->hide();
-  Summary->setText(QString::fromStdString(EquationsSummaryText(CurrentBlock())));
+  std::string summary = EquationsSummaryText(CurrentBlock());
+  if (ActiveRun().MinMaxMode) summary += " - " + std::to_string(ActiveRun().MinMaxCallCount) + " iterations";
+  Summary->setText(QString::fromStdString(summary));
   Summary->show();
   show();
   raise();

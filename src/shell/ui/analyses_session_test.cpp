@@ -19,6 +19,7 @@
 
 #include "analyses/install.h"
 #include "analyses/minmax/minmax.h"
+#include "analyses/minmax/minmax_rec.h"
 #include "analyses/minmax/ui/minmax_dialog_view.h"
 #include "analyses/ui/analysis_dialogs.h"
 #include "app/child_windows.h"
@@ -159,6 +160,10 @@ TEST_F(AnalysesSession, MinMaxOnTheRankineCycleAsksToContinueOnceAtTheEnd) {
   // One end-of-run summary for the whole search, timed by the search.
   EXPECT_EQ(clicker.asked, 1) << clicker.summary;
   EXPECT_NE(clicker.summary.find("equations in"), std::string::npos) << clicker.summary;
+  // The summary counts the objective evaluations of the whole search.
+  const std::string calls = " - " + std::to_string(LoadMinMaxRec().CallCount) + " iterations; ";
+  EXPECT_GT(LoadMinMaxRec().CallCount, 1);
+  EXPECT_NE(clicker.summary.find(calls), std::string::npos) << clicker.summary << " / expected" << calls;
   const double shownSeconds = std::atof(clicker.elapsed.c_str());
   EXPECT_LE(shownSeconds, wall.elapsed() / 1000.0 + 0.2) << clicker.elapsed;
 
