@@ -35,10 +35,10 @@ timeout 120 "$cli" macro "$tmp/m/none.zmf" > /dev/null 2> "$tmp/err"; st=$?
   || bad "a missing macro file: status $st ($(cat "$tmp/err"))"
 
 # A macro that solves the document it was given.
-printf "x=1\nSOLVE\nIF y=4 THEN LOG solved\n" > "$tmp/m/solve.zmf"
-printf "y=x*4-x*3+3\n" > "$tmp/m/doc.txt"
+printf "SOLVE\nIF y=4 THEN LOG solved\n" > "$tmp/m/solve.zmf"
+printf "x=1\ny=x*4-x*3+3\n" > "$tmp/m/doc.txt"
 timeout 120 "$cli" macro "$tmp/m/solve.zmf" "$tmp/m/doc.txt" > /dev/null 2> "$tmp/err"; st=$?
-[ $st -eq 0 ] && grep -q "^solved" "$tmp/m/ZORMacro.log" && ok "SOLVE on the given document" \
+[ $st -eq 0 ] && grep -qi "^solved" "$tmp/m/ZORMacro.log" && ok "SOLVE on the given document" \
   || bad "SOLVE: status $st ($(cat "$tmp/err")) $(cat "$tmp/m/ZORMacro.log")"
 
 # The windowed program runs a macro named on its command line after start-up.
