@@ -84,6 +84,7 @@ else
   (cd "$tmp/work/iw" && run /SOLVEIW_ZOR > "$tmp/out" 2> "$tmp/err"); st=$?
   [ $st -eq 1 ] && victim_intact && [ -s "$tmp/work/iw/IW_ZOR_Solution.csv" ] \
     && ! grep -q "^x=" "$tmp/work/iw/IW_ZOR_Solution.csv" \
+    && grep -q "was not written" "$tmp/work/iw/IW_ZOR_Solution.csv" \
     && ok "/SOLVEIW_ZOR: refused, status 1, a message in place of the solution" \
     || bad "/SOLVEIW_ZOR: status $st ($(cat "$tmp/err"); $(cat "$tmp/work/iw/IW_ZOR_Solution.csv" 2>/dev/null))"
   (cd "$tmp/work/iw" && run /ALLOWWRITE "$tmp/victim" /SOLVEIW_ZOR > "$tmp/out" 2> "$tmp/err"); st=$?
