@@ -604,7 +604,7 @@ NAMES = {
     816: 'kMsgFreezingNeedsNoT',
     817: 'kMsgNoIncompressibleTables',
     821: 'kMsgDiagramInputTwice',
-    822: 'kMsgEmpty822',
+    822: 'kMsgUnbalancedCondition',
     831: 'kMsgInputT',
     832: 'kMsgInputTP',
     833: 'kMsgNoData',

@@ -10,6 +10,7 @@
 #include "core/charsets.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
+#include "core/equation_references.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/message_ids.h"
@@ -89,21 +90,6 @@ std::string NowText() {
   return buf;
 }
 
-// The variables an equation's token program reads, in order.
-std::vector<int> References(const EquationRec& e) {
-  std::vector<int> refs;
-  const auto& p = e.PolArray;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const int32_t t = p[i];
-    if (t == tok::EndOfCode) break;
-    if (t > 0 || !tok::HasArgWord(t)) continue;
-    if (i + 1 >= p.size()) break;
-    const int v = p[++i];
-    if (t == tok::Var || t == tok::ImagVar) refs.push_back(v);
-  }
-  return refs;
-}
-
 // Compiles one statement into a record of its own in the Main block.
 std::unique_ptr<EquationRec> CompileMacroLine(const std::string& text) {
   const bool held = MacroCompile;
@@ -150,7 +136,7 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
   }
   ctx.handled = true;
   BlockRec& main = MainBlock();
-  const std::vector<int> refs = References(*e);
+  const std::vector<int> refs = VariableReferences(*e);
   const bool assigns = !e->PolArray.empty() && e->PolArray[0] == tok::Var && !refs.empty();
   const int target = assigns ? refs[0] : 0;
   for (size_t i = assigns ? 1 : 0; i < refs.size(); ++i) {

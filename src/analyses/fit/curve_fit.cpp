@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/charsets.h"
+#include "core/equation_references.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/numformat.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/equation_references.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/host.h"
@@ -51,21 +52,6 @@ void DropVariablesAfter(int keep) {
   if (removed) ResetNameIndex(b);
 }
 
-// The variables the record refers to.
-std::vector<int> References(const EquationRec& e) {
-  std::vector<int> refs;
-  const auto& p = e.PolArray;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const int32_t t = p[i];
-    if (t == tok::EndOfCode) break;
-    if (t > 0 || !tok::HasArgWord(t)) continue;
-    if (i + 1 >= p.size()) break;
-    const int v = p[++i];
-    if (t == tok::Var || t == tok::ImagVar) refs.push_back(v);
-  }
-  return refs;
-}
-
 void ShowError() {
   if (ErrorState > 0) Alert(LoadMessage(ErrorState), kAlertError, true);
   ClearError();
@@ -98,7 +84,7 @@ bool EnterColumnEquation(TableRec& t, int col, int a, int b, const std::string& 
       ShowError();
       return false;
     }
-    for (int k : References(*e)) {
+    for (int k : VariableReferences(*e)) {
       if (k < 1 || k > main.NVars() || main.Var(k).InUse == 0 || IsNotSet(main.Var(k).Value)) {
         SetPlaceholder(1, "The value of variable " + (k >= 1 && k <= main.NVars() ? main.Var(k).Name : std::string("?")));
         SetError(kMsgNotDefined);

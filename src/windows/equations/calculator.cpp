@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/charsets.h"
+#include "core/equation_references.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/model.h"
@@ -102,20 +103,6 @@ bool EvaluateCalculatorLine(EquationRec& e, double& residual) {
 
 std::unique_ptr<EquationRec> CompileDetachedEquation(const std::string& text) {
   return CompileCalculatorLine(text, false, false);
-}
-
-std::vector<int> VariableReferences(const EquationRec& e) {
-  std::vector<int> refs;
-  const auto& p = e.PolArray;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const int32_t t = p[i];
-    if (t == tok::EndOfCode) break;
-    if (t > 0 || !tok::HasArgWord(t)) continue;
-    if (i + 1 >= p.size()) break;
-    const int v = p[++i];
-    if (t == tok::Var || t == tok::ImagVar) refs.push_back(v);
-  }
-  return refs;
 }
 
 std::string PrepareCalcLine(std::string_view line, int lineNo, std::string_view lastResult) {

@@ -52,9 +52,6 @@ struct EquationRec;
 // the block's equation list; the variables it makes stay out of the
 // solution's count. nullptr after an error, which has been reported.
 std::unique_ptr<EquationRec> CompileDetachedEquation(const std::string& text);
-// The numbers of the variables an equation refers to, in the order of its
-// token code (a variable referred to twice comes twice).
-std::vector<int> VariableReferences(const EquationRec& e);
 
 struct CalculatorOutcome {
   enum class Kind {
