@@ -110,7 +110,7 @@ void PaintLook(QPainter& p, PlotLookDelegate::Kind kind, int n, const QRect& r, 
 // The closed list shows the chosen entry's sample as its icon.
 QIcon LookIcon(PlotLookDelegate::Kind kind, int n) {
   QPixmap pm(56, 14);
-  pm.fill(Qt::white);
+  pm.fill(Qt::transparent);
   QPainter p(&pm);
   PaintLook(p, kind, n, pm.rect(), false);
   return QIcon(pm);
