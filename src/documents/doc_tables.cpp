@@ -51,6 +51,25 @@ void TakeRecordFields(const TableRec& rec, TableRec& t) {
   t.ExtraI = rec.ExtraI;
 }
 
+// Reads one table body of a document of version V. A Parametric column
+// takes its title, format and string flag from the document's own Main
+// variables: they stand in the Main block for the length of the call and are
+// given back at once. The error state the caller had is put back.
+bool ReadDocumentTableBody(ByteReader& r, int kind, double V, std::vector<VariableRec>& mainVars,
+                           int pendingError, TableRec& t, TableBodyInfo& info) {
+  TableBodyReadOptions opts;
+  opts.kind = kind;
+  opts.formatVersion = V;
+  opts.bindParametricVariables = true;
+  ClearError();
+  std::swap(MainBlock().Variable, mainVars);
+  const bool ok = ReadTableBody(r, opts, t, &info);
+  std::swap(MainBlock().Variable, mainVars);
+  ClearError();
+  ErrorState = pendingError;
+  return ok;
+}
+
 // The header of the Integral section of files from 7.11 to before 9.125: the
 // column and row counts, the window's rectangle, the tab names and the old
 // column records (the bodies that follow give the columns again).
@@ -81,16 +100,7 @@ bool ReadOldTableBodies(ByteReader& r, double V, std::vector<VariableRec>& mainV
     if (kind == kTableArrays && V < 3.2) break;
     auto t = std::make_shared<TableRec>();
     TableBodyInfo info;
-    TableBodyReadOptions opts;
-    opts.kind = kind;
-    opts.formatVersion = V;
-    opts.bindParametricVariables = true;
-    ClearError();
-    std::swap(MainBlock().Variable, mainVars);
-    const bool ok = ReadTableBody(r, opts, *t, &info);
-    std::swap(MainBlock().Variable, mainVars);
-    ClearError();
-    ErrorState = pendingError;
+    const bool ok = ReadDocumentTableBody(r, kind, V, mainVars, pendingError, *t, info);
     if (!ok || !r.ok()) {
       if (err.Reason.empty()) err.Reason = "malformed table";
       return false;
@@ -190,19 +200,7 @@ bool ReadTablesSection(ByteReader& r, int kind, double V, std::vector<VariableRe
     }
     auto t = std::make_shared<TableRec>();
     TableBodyInfo info;
-    TableBodyReadOptions opts;
-    opts.kind = kind;
-    opts.formatVersion = V;
-    // A Parametric column takes its title, format and string flag from the
-    // document's own Main variables: they stand in the Main block for the
-    // length of the call and are given back at once.
-    opts.bindParametricVariables = true;
-    ClearError();
-    std::swap(MainBlock().Variable, mainVars);
-    const bool ok = ReadTableBody(r, opts, *t, &info);
-    std::swap(MainBlock().Variable, mainVars);
-    ClearError();
-    ErrorState = pendingError;
+    const bool ok = ReadDocumentTableBody(r, kind, V, mainVars, pendingError, *t, info);
     if (!ok || !r.ok()) return fail("malformed table");
     if (info.empty) continue;
     if (multi) {
