@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "core/host.h"
 #include "core/ui/qt_hosts.h"
+#include "plots/dialogs/ui/plot_dialog_host.h"
 #include "plots/dialogs/ui/plot_setup_dlg.h"
 #include "plots/output/ui/plot_output_commands.h"
 #include "plots/ui/curve_fit_dlg.h"
@@ -70,6 +71,7 @@ void WindowedScreen::Start() {
   InstallCurveFitDialog(&frame);
   AttachPlotWindow(&frame);  // hidden until a plot is shown
   InstallPlotSetupDialogs(&frame);
+  InstallPlotDialogHost(&frame);
   InstallPlotOutputWindows();
   AttachTableWindows(&frame);
   RegisterLookupDialogCommands(Commands());

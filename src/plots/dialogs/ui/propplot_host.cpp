@@ -1,0 +1,7 @@
+#include "plots/dialogs/ui/plot_dialog_host.h"
+
+namespace zor {
+
+void RegisterPropertyPlotCommands(QWidget* /*parent*/) {}
+
+}  // namespace zor
