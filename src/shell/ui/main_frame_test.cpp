@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,19 @@ TEST_F(MainFrameTest, StartsWithHiddenChildrenAndSolvesFromTheToolBar) {
   frame->Action("Solve")->trigger();
   EXPECT_EQ(ChildWindows().Caption(kSlotSolution), "Last Iteration Values");
   EXPECT_GE(alerts.count, 1);
+}
+
+TEST_F(MainFrameTest, HiddenMenuItemsKeepTheirKeysOnTheMainWindow) {
+  auto frame = MakeFrame();
+  for (const char* id : {"ShowResidualsCtrl", "ShowHideToolbars"}) {
+    QAction* hidden = frame->Action(id);
+    ASSERT_NE(hidden, nullptr) << id;
+    EXPECT_FALSE(hidden->isVisible()) << id;
+    int keys = 0;
+    for (const QShortcut* key : frame->findChildren<QShortcut*>())
+      if (key->key() == hidden->shortcut()) ++keys;
+    EXPECT_EQ(keys, 1) << id;
+  }
 }
 
 TEST_F(MainFrameTest, UpdatesAreCoalesced) {

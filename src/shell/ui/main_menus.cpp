@@ -537,16 +537,17 @@ void AttachMainMenus(MainFrame* frame) {
   };
   for (const auto& m : menus)
     if (QMenu* menu = frame->Menu(m.menu)) QObject::connect(menu, &QMenu::aboutToShow, frame, m.refresh);
-  if (QAction* hidden = frame->Action("ShowResidualsCtrl")) hidden->setVisible(false);
-  if (QAction* hidden = frame->Action(kCmdShowHideToolbars)) {
-    hidden->setVisible(false);
-    // A hidden item's own shortcut does not fire: the main window carries it.
-    auto* key = new QShortcut(hidden->shortcut(), frame);
-    QObject::connect(key, &QShortcut::activated, frame, [frame] {
-      Commands().Run(kCmdShowHideToolbars);
-      frame->ScheduleUpdate();
-    });
-  }
+  for (const char* id : {"ShowResidualsCtrl", kCmdShowHideToolbars})
+    if (QAction* hidden = frame->Action(id)) {
+      hidden->setVisible(false);
+      // A hidden item's own shortcut does not fire: the main window carries it.
+      auto* key = new QShortcut(hidden->shortcut(), frame);
+      const std::string command = id;
+      QObject::connect(key, &QShortcut::activated, frame, [frame, command] {
+        Commands().Run(command);
+        frame->ScheduleUpdate();
+      });
+    }
   // New Plot Window is a submenu of the four kinds of plot.
   if (QAction* newPlot = frame->Action("NewPlotWindow"); newPlot != nullptr && frame->Menu("&Plots") != nullptr) {
     auto* sub = new QMenu(frame);
