@@ -10,6 +10,7 @@
 #include <map>
 
 #include "analyses/solve_table.h"
+#include "core/document_resets.h"
 #include "core/document_state.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
@@ -208,6 +209,13 @@ void AnimationPanel::Stop() {
   Schedule();
 }
 
+void AnimationPanel::Abandon() {
+  if (!player_.Running()) return;
+  timer_.stop();
+  player_.Abandon();
+  Ended();
+}
+
 void AnimationPanel::Escape() {
   Rebind();
   timer_.stop();
@@ -292,6 +300,15 @@ AnimationPanel* AttachAnimationPanel(TPlotForm* form) {
   // One for the process: it only asks the panels that exist.
   static PanelAnimation animation;
   InstallPlotAnimation(&animation);
+  // Opening or clearing a document disposes of every tab; an animation of the
+  // old document must not step or restore marks on the new one's tabs.
+  static const bool resetAdded = [] {
+    RegisterDocumentReset([] {
+      for (const auto& [form, panel] : Panels()) panel->Abandon();
+    });
+    return true;
+  }();
+  (void)resetAdded;
   QObject::connect(p, &QObject::destroyed, [form] { Panels().erase(form); });
   return p;
 }

@@ -35,6 +35,8 @@ class AnimationPanel : public QFrame {
   // The Stop button: a running animation shows its frames left without
   // pauses and ends.
   void Stop();
+  // The document went with its tabs: ends at once without touching any tab.
+  void Abandon();
   // Writes one picture per frame; "" when all were written, else the message.
   std::string WriteFrames(const std::string& fileName);
 

@@ -20,6 +20,7 @@
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
+#include "core/document_resets.h"
 #include "core/host.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
@@ -397,6 +398,29 @@ TEST_F(PlotViewGui, AnimationPanelPlaysAndWritesFrames) {
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/cycle_00004.png"));
   EXPECT_EQ(Plots().Tabs[0].Curves, before);
   EXPECT_NE(panel->WriteFrames((dir.path() + "/x.emf").toStdString()), "");
+}
+
+TEST_F(PlotViewGui, ANewDocumentEndsTheOldDocumentsAnimation) {
+  PlotTab& t = Plots().CreateTab();
+  t.Curves = {Line2D(50, [](double x) { return std::sin(x); }), Line2D(50, [](double x) { return std::cos(x); })};
+  t.Curves[1].AnimateOrder = 1;
+  t.Settings.Animate = 1;
+  t.Settings.AnimateInterval = 2000;
+  ShowPlots(0);
+  AnimationPanel* panel = AnimationPanelOf(form);
+  ASSERT_NE(panel, nullptr);
+  panel->FollowTab();
+  panel->Start();
+  ASSERT_TRUE(PlotAnimationRunning());
+  RunDocumentResets();
+  EXPECT_FALSE(PlotAnimationRunning());
+  // The next document's first tab is left as it was made.
+  PlotTab& next = Plots().CreateTab();
+  next.Curves = {Line2D(10, [](double x) { return x; }), Line2D(10, [](double x) { return 2 * x; })};
+  const std::vector<PlotCurve> made = next.Curves;
+  ShowPlots(0);
+  QTest::qWait(50);
+  EXPECT_EQ(Plots().Tabs[0].Curves, made);
 }
 
 TEST_F(PlotViewGui, RunMarkersSitOnHotWiredCurves) {
