@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/greek_names.h"
 #include "core/message_ids.h"
 
 namespace zor {
@@ -75,6 +76,9 @@ TEST(TextMarkup, SymbolGridsInsertSymbolCodesAndAccentsNeedASelection) {
   // The integral sign (code F2) and the degree sign, which is plain text.
   EXPECT_EQ(ActOnSymbolCell({"", 0, 0}, 3, 5).Edit.Text, "\\s\xC3\xB2\\n");
   EXPECT_EQ(ActOnSymbolCell({"20", 2, 0}, 3, 7).Edit.Text, "20\xC2\xB0");
+  // The screen shows the codes as the signs they stand for, as one byte or as UTF-8.
+  EXPECT_EQ(SymbolToUnicode(SymbolCodeText(0xF2) + "a" + SymbolCodeText(0xB3)), U"\u222B\u03B1\u2265");
+  EXPECT_EQ(SymbolToUnicode("\xA5"), U"\u221E");
 
   r = ActOnSymbolCell({"xy", 1, 0}, 3, 22);
   EXPECT_EQ(r.MessageId, kMsgSelectTextFirst);

@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -119,13 +124,13 @@ TEST_F(PlotTextGui, TextDialogMarksUpTheSelectionAndShowsTheSymbolGrid) {
 
   // "ess" of "Pressure" in bold, then size 9 on the same letters.
   dlg.TextEdit->setFocus();
-  dlg.TextEdit->setSelection(3, 3);
+  dlg.TextEdit->setSelection(2, 3);
   QTest::mouseClick(dlg.BoldButton, Qt::LeftButton);
-  EXPECT_EQ(dlg.TextEdit->text(), "Pre\\bess\\bsure");
-  EXPECT_EQ(dlg.TextEdit->selectedText(), "ess");
+  EXPECT_EQ(dlg.TextEdit->text(), "Pr\\bess\\bure");
+  EXPECT_EQ(dlg.TextEdit->selectedText(), "\\bess\\b");  // a second Bold takes the codes off
   dlg.SizeV->setText("9");  // the text box keeps its selection for the size
   emit dlg.SizeV->editingFinished();
-  EXPECT_EQ(dlg.TextEdit->text(), "Pre\\b\\fs09ess\\fs14\\bsure");
+  EXPECT_EQ(dlg.TextEdit->text(), "Pr\\fs09\\bess\\b\\fs14ure");
   EXPECT_EQ(dlg.SizeV->text(), "14");
 
   // The accent cells want a selection; the Greek cells insert at the caret.
@@ -141,12 +146,12 @@ TEST_F(PlotTextGui, TextDialogMarksUpTheSelectionAndShowsTheSymbolGrid) {
   SendMouse(dlg.OpenGrid, QEvent::MouseMove, alpha, Qt::NoButton, Qt::LeftButton);
   SendMouse(dlg.OpenGrid, QEvent::MouseButtonRelease, alpha, Qt::LeftButton, Qt::NoButton);
   QApplication::processEvents();
-  EXPECT_TRUE(dlg.TextEdit->text().startsWith("\\sa\\nPre"));
+  EXPECT_TRUE(dlg.TextEdit->text().startsWith("\\sa\\nPr"));
   SaveScreenshot(&dlg, "plot_text_dialog_marked_up");
 
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
-  EXPECT_EQ(t.Texts[0].theText, "\\sa\\nPre\\b\\fs09ess\\fs14\\bsure");
+  EXPECT_EQ(t.Texts[0].theText, "\\sa\\nPr\\fs09\\bess\\b\\fs14ure");
 }
 
 TEST_F(PlotTextGui, SeveralItemsAndARefusedSize) {
