@@ -312,6 +312,41 @@ TEST(ObjectDialogs, DeleteRemovesOnlyTheDialogsKind) {
   EXPECT_EQ(tab.Objects[1].ObjectType, static_cast<uint8_t>(PlotObjectKind::Meta));
 }
 
+// What each dialog hands a Diagram owner to bind: the property words in
+// order, and which guesses and values it sets.
+TEST(ObjectDialogs, EachDialogBindsItsOwnPropertyWords) {
+  auto words = [](const std::vector<PropertyWord>& ws) {
+    std::string s;
+    for (const PropertyWord& w : ws) s += w.Word + (w.SetGuess ? "=" + std::to_string(static_cast<int>(w.Guess)) : "") +
+                                         (w.SetValue ? "!" : "") + " ";
+    return s;
+  };
+  RecordingOwner owner;
+  owner.List = {Obj(PlotObjectKind::Box, {10, 20, 110, 70})};
+  BoxDialogModel box(owner);
+  ASSERT_TRUE(box.Activate());
+  box.Name = "Box1";
+  ASSERT_TRUE(box.Ok().Stored);
+  EXPECT_EQ(words(owner.LastBinding.Words),
+            ".left .top .width .height .angle .fillColor .lineColor .FillType .LineType .Transparent .hide=0! ");
+  owner.List[0].Selected = true;
+  BoxDialogModel unnamed(owner);
+  ASSERT_TRUE(unnamed.Activate());
+  ASSERT_TRUE(unnamed.Ok().Stored);
+  EXPECT_TRUE(owner.LastBinding.Apply);  // an empty name unbinds
+  EXPECT_EQ(owner.LastBinding.Name, "");
+
+  owner.List = {Poly(false, {{10, 10}, {40, 10}, {40, 30}})};
+  owner.List[0].FillStyleNo = 2;
+  PolylineDialogModel tank(owner);
+  ASSERT_TRUE(tank.Activate());
+  tank.Name = "Tank[2]";
+  ASSERT_TRUE(tank.Ok().Stored);
+  EXPECT_EQ(owner.LastBinding.Name, "Tank[2]");
+  EXPECT_EQ(words(owner.LastBinding.Words),
+            ".Left=10! .top=10! .LineColor=0 .LineType=1 .FillColor=65280 .Hide=0 .Transparent=0 .FillType=2 ");
+}
+
 TEST(ObjectDialogs, NamesReadBackFromTheirFirstVariable) {
   EXPECT_EQ(NameFromBoundVariable("Arrow.X1", ".X1"), "Arrow");
   EXPECT_EQ(NameFromBoundVariable("Arrow.x1[2]", ".X1"), "Arrow[2]");
