@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/charsets.h"
 #include "core/options.h"
@@ -154,12 +155,30 @@ std::u32string SymbolToUnicode(const std::string& s) {
   static constexpr char32_t kLower[26] = {0x3B1, 0x3B2, 0x3C7, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9,
                                           0x3D5, 0x3BA, 0x3BB, 0x3BC, 0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1,
                                           0x3C3, 0x3C4, 0x3C5, 0x3D6, 0x3C9, 0x3BE, 0x3C8, 0x3B6};
+  // Signs of the font's upper half that the plot texts' symbol grids offer.
+  static constexpr std::pair<unsigned char, char32_t> kSigns[] = {
+      {0xA3, 0x2264}, {0xA5, 0x221E}, {0xA8, 0x2666}, {0xAB, 0x2194}, {0xAC, 0x2190}, {0xAD, 0x2191},
+      {0xAE, 0x2192}, {0xAF, 0x2193}, {0xB3, 0x2265}, {0xB4, 0x00D7}, {0xB6, 0x2202}, {0xB7, 0x2022},
+      {0xB8, 0x00F7}, {0xB9, 0x2260}, {0xBB, 0x2248}, {0xD0, 0x2220}, {0xD5, 0x220F}, {0xD6, 0x221A},
+      {0xDB, 0x21D4}, {0xDE, 0x21D2}, {0xE5, 0x2211}, {0xF2, 0x222B}};
   std::u32string out;
-  for (unsigned char c : s) {
-    if (c >= 'A' && c <= 'Z') out += kUpper[c - 'A'];
-    else if (c >= 'a' && c <= 'z') out += kLower[c - 'a'];
-    else if (c == 165) out += U'\u221E';
-    else out += static_cast<char32_t>(c);
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    // A character of the upper half written in UTF-8 (two bytes) is its code.
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+      c = static_cast<unsigned char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
+      ++i;
+    }
+    if (c >= 'A' && c <= 'Z') {
+      out += kUpper[c - 'A'];
+    } else if (c >= 'a' && c <= 'z') {
+      out += kLower[c - 'a'];
+    } else {
+      char32_t u = c;
+      for (const auto& [code, sign] : kSigns)
+        if (code == c) u = sign;
+      out += u;
+    }
   }
   return out;
 }

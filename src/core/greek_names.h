@@ -29,8 +29,9 @@ void PrimeSuffixToQuotes(std::string& name, int maxLen);
 int NameDisplayChars(std::string_view name);
 // Width in pixels for a font whose average character is avgCharWidth wide.
 int NameDisplayWidth(std::string_view name, int avgCharWidth);
-// The Unicode Greek letter a Symbol-font letter stands for (the character
-// itself when it has no Greek meaning); the windows draw with this.
+// The Unicode Greek letter a Symbol-font letter stands for, and the sign of
+// the font's common upper-half codes (written as one byte or as UTF-8); any
+// other character stays itself. The windows draw with this.
 std::u32string SymbolToUnicode(const std::string& symbolText);
 
 }  // namespace zor

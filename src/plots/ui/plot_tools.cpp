@@ -30,6 +30,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/prefs.h"
+#include "plots/dialogs/ui/plot_text_dlg.h"
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/ui/plot_form.h"
@@ -154,6 +155,7 @@ class QtPlotToolDialogs : public PlotToolDialogs {
     v = d.V();
     return true;
   }
+  bool NewText(PlotTab& tab) override { return RunPlotTextDialog(PlotForm(), tab, true, -1); }
 };
 QtPlotToolDialogs g_dialogs;
 
