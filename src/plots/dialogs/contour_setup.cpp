@@ -14,6 +14,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/text_measure.h"
+#include "core/textutil.h"
 #include "plots/model/plot_math.h"
 #include "plots/three_d/scene3d.h"
 #include "tables/table_model.h"
@@ -74,9 +75,7 @@ bool ParseInt(const std::string& text, int& v) {
 }
 
 bool ParseNumber(const std::string& text, double& v) {
-  std::string s = text;
-  s.erase(0, s.find_first_not_of(' '));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const std::string s = TrimBlanks(text);
   return !s.empty() && TryParseReal(RemoveDigitGrouping(s), v) && std::isfinite(v);
 }
 

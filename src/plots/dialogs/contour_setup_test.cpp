@@ -343,6 +343,24 @@ TEST_F(ContourSetupTest, AbortDiscardsThePlotAndRestoresTheCurrentOne) {
   EXPECT_EQ(m.PlotNumber, 1);
 }
 
+TEST_F(ContourSetupTest, PointsOverlayOnASurface) {
+  PlaneTable(50);
+  ASSERT_TRUE(Opened(ContourKind::Surface3D).OKBtnClick());
+  ContourSetupModel o;
+  ASSERT_TRUE(o.FormActivate(ContourSetupModel::Mode::Overlay));
+  EXPECT_EQ(o.Kind, ContourKind::Points3D);
+  EXPECT_EQ(o.KindEnabled, (std::array<bool, 5>{false, false, false, false, true}));
+  EXPECT_FALSE(o.LimitsEnabled[0]);  // the surface's limits stand
+  o.PointColor = 4;
+  ASSERT_TRUE(o.OKBtnClick());
+  const PlotTab& tab = *Plots().Tab(1);
+  ASSERT_EQ(tab.Curves.size(), 2u);
+  EXPECT_EQ(tab.Curves[1].PlotNo, 2);
+  EXPECT_EQ(tab.Curves[1].ColorNo, 4);
+  EXPECT_GT(PointSet3DCount(tab.Curves[1]), 40);  // a few may lie beyond the rounded Z limits
+  EXPECT_TRUE(Surface3DOf(tab.Curves[0]));
+}
+
 TEST_F(ContourSetupTest, CurvesSurviveTheDocumentCodec) {
   PlaneTable(90);
   ASSERT_TRUE(Opened(ContourKind::Gradient).OKBtnClick());

@@ -286,7 +286,7 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
     if (filling_) return;
     Take();
     op();
-    Show();
+    ShowModel();
   };
   connect(WhichTableBox, &QComboBox::currentIndexChanged, this, [this, run](int i) {
     run([&] {
@@ -331,7 +331,7 @@ TContourSetupDlg::TContourSetupDlg(ContourSetupModel& m, QWidget* parent) : TDlg
   });
   connect(OKBtn, &QPushButton::clicked, this, &TContourSetupDlg::OkClicked);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  Show();
+  ShowModel();
 }
 
 bool TContourSetupDlg::CtrlHeld() {
@@ -342,7 +342,7 @@ bool TContourSetupDlg::eventFilter(QObject* watched, QEvent* e) {
   if (watched == GroupBox3 && e->type() == QEvent::MouseButtonPress && !filling_) {
     Take();
     model_.GroupBox3Click(true);
-    Show();
+    ShowModel();
     return true;
   }
   return TDlgForm::eventFilter(watched, e);
@@ -389,7 +389,7 @@ void TContourSetupDlg::Take() {
   m.PrintDescription = doPrintCB->isChecked();
 }
 
-void TContourSetupDlg::Show() {
+void TContourSetupDlg::ShowModel() {
   ContourSetupModel& m = model_;
   filling_ = true;
   setWindowTitle(Q(m.Caption));
@@ -497,7 +497,7 @@ void TContourSetupDlg::StyleMenu(int axis) {
     connect(a, &QAction::triggered, this, [this, axis, letter] {
       Take();
       model_.SetFormat(axis, letter, model_.Digits[static_cast<size_t>(axis - 1)]);
-      Show();
+      ShowModel();
     });
   }
   QPushButton* b = axis == 1 ? XStylebox : YStyleBox;
@@ -513,7 +513,7 @@ void TContourSetupDlg::DigitMenu(int axis) {
     connect(a, &QAction::triggered, this, [this, axis, d] {
       Take();
       model_.SetFormat(axis, model_.StyleLetter[static_cast<size_t>(axis - 1)], d);
-      Show();
+      ShowModel();
     });
   }
   QPushButton* b = axis == 1 ? XDigitBox : YDigitBox;
@@ -550,7 +550,7 @@ void TContourSetupDlg::OkClicked() {
     accept();
     return;
   }
-  Show();
+  ShowModel();
   Focus(FieldWidget(model_.RefusedField));
 }
 

@@ -81,7 +81,8 @@ class TContourSetupDlg : public TDlgForm, private ProgressHost {
   bool AbortRequested() override;
   void ShowProgress(std::string_view caption, double fraction) override;
   void HideProgress() override;
-  void Show();
+  // Puts the model's fields into the widgets.
+  void ShowModel();
   void Take();
   void StyleMenu(int axis);
   void DigitMenu(int axis);
