@@ -305,6 +305,25 @@ TEST_F(ContourSetupTest, RecordedLineReplaysToTheSameCurve) {
   EXPECT_FALSE(ReplayContourLine("NEWCONTOURPLOT  TABLE='Nowhere'  X=a  Y=b  Z=c  TYPE=Isometric"));
 }
 
+TEST_F(ContourSetupTest, MissingValuesAskOnceAndNoAbandonsThePlot) {
+  TableRec* t = PlaneTable(40);
+  t->SetCell(7, 3, kNotSet);
+  t->SetCell(9, 1, kNotSet);
+  alerts.answer = kModalNo;
+  ContourSetupModel m = Opened(ContourKind::Bands);
+  EXPECT_FALSE(m.OKBtnClick());
+  EXPECT_EQ(alerts.last_text, "Missing data in row 7 for Column3.  Continue plotting all remaining data? ");
+  EXPECT_EQ(Plots().Count(), 0);
+  alerts.answer = kModalYes;
+  const int asked = alerts.count;
+  ASSERT_TRUE(m.OKBtnClick());
+  EXPECT_EQ(alerts.count, asked + 1);  // once for both rows
+  // Later OKs of the same dialog do not ask again.
+  EXPECT_FALSE(m.doPlotDataWarnings);
+  ASSERT_TRUE(m.OKBtnClick());
+  EXPECT_EQ(alerts.count, asked + 1);
+}
+
 TEST_F(ContourSetupTest, GriddingFailuresDiscardTheNewPlot) {
   // Two rows at the same place, no smoothing: one point, a singular system.
   MakeTable("Twice", 2, 3, [](int r, int c) { return c == 3 ? r : 0.5; });
