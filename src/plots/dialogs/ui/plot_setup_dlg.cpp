@@ -1,5 +1,7 @@
 #include "plots/dialogs/ui/plot_setup_dlg.h"
 
+#include "plots/dialogs/ui/plot_dialog_host.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -712,7 +714,12 @@ void ShowPlotTab(int index) {
 void RunPlotSetup(PlotSetupModel::Mode mode, QWidget* parent) {
   if (mode == PlotSetupModel::Mode::Overlay) {
     const PlotTab* front = Plots().CurrentTab();
-    if (front == nullptr || front->Is3D()) return;
+    if (front == nullptr) return;
+    // Points over a 3-D plot come from the X-Y-Z dialog.
+    if (front->Is3D()) {
+      OpenContourSetup(parent, ContourSetupMode::Overlay);
+      return;
+    }
     Plots().Freshen(Plots().Current + 1);
   }
   FontMeasure measure;
