@@ -123,9 +123,12 @@ TTabInfoDlg::TTabInfoDlg(const TabInfoDlgFields& f, QWidget* parent) : TDlgForm(
   form->addRow(PrintCB);
   top->addLayout(form);
 
-  AnimateGroup = new QGroupBox("Time Sequence Display");
-  AnimateGroup->setCheckable(true);
-  auto* ag = new QHBoxLayout(AnimateGroup);
+  AnimateGroup = new QGroupBox;
+  auto* agv = new QVBoxLayout(AnimateGroup);
+  AnimateCB = new QCheckBox("Time Sequence Display");
+  agv->addWidget(AnimateCB);
+  auto* ag = new QHBoxLayout;
+  agv->addLayout(ag);
   LoopCB = new QCheckBox("Loop");
   LoopCB->setChecked(f_.Animate == 2);
   SpeedBar = new QSlider(Qt::Horizontal);
@@ -160,7 +163,7 @@ TTabInfoDlg::TTabInfoDlg(const TabInfoDlgFields& f, QWidget* parent) : TDlgForm(
   SetAnimate(f_.Animate != 0);
   PaintColor();
 
-  connect(AnimateGroup, &QGroupBox::toggled, this, [this](bool on) { SetAnimate(on); });
+  connect(AnimateCB, &QCheckBox::toggled, this, [this](bool on) { SetAnimate(on); });
   connect(LoopCB, &QCheckBox::toggled, this, [this] {
     if (f_.Animate != 0) f_.Animate = LoopCB->isChecked() ? 2 : 1;
   });
@@ -199,14 +202,10 @@ TTabInfoDlg::TTabInfoDlg(const TabInfoDlgFields& f, QWidget* parent) : TDlgForm(
 
 void TTabInfoDlg::SetAnimate(bool on) {
   f_.Animate = on ? (LoopCB->isChecked() ? 2 : 1) : 0;
-  if (AnimateGroup->isChecked() != on) {
-    const QSignalBlocker block(AnimateGroup);
-    AnimateGroup->setChecked(on);
+  if (AnimateCB->isChecked() != on) {
+    const QSignalBlocker block(AnimateCB);
+    AnimateCB->setChecked(on);
   }
-  // The group's own check box would disable the controls inside; they stay
-  // usable, as moving the speed bar turns the display on.
-  LoopCB->setEnabled(true);
-  SpeedBar->setEnabled(true);
   SaveBtn->setText(on ? "Movie" : "Save");
 }
 

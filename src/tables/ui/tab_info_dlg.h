@@ -84,7 +84,7 @@ class TTabInfoDlg : public TDlgForm {
   QPlainTextEdit* DescriptionMemo = nullptr;
   QCheckBox* PrintCB = nullptr;
   QGroupBox *AnimateGroup = nullptr, *TemplateGroup = nullptr;
-  QCheckBox* LoopCB = nullptr;
+  QCheckBox *AnimateCB = nullptr, *LoopCB = nullptr;
   QSlider* SpeedBar = nullptr;
   QPushButton *SaveTemplateBtn = nullptr, *ApplyTemplateBtn = nullptr;
   QPushButton *OKBtn = nullptr, *CancelBtn = nullptr, *DeleteBtn = nullptr, *DuplicateBtn = nullptr,

@@ -192,6 +192,14 @@ TModAxisDlg::TModAxisDlg(ModifyAxisModel& m, QWidget* parent) : TDlgForm(parent)
   buttons->addStretch();
   top->addLayout(buttons);
 
+  // Hidden controls keep their room, so that the others stay in place when
+  // the scale kind or the axis changes.
+  for (QWidget* w : {static_cast<QWidget*>(IntervalL), static_cast<QWidget*>(IntervalV),
+                     static_cast<QWidget*>(LogTicks), static_cast<QWidget*>(ZeroBox)}) {
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+  }
   if (m.Polar()) {
     Xaxis->setText("Circumferential");
     YAxis1->setText("Radial");
