@@ -44,6 +44,7 @@
 #include "core/varupkeep.h"
 #include "tables/table_view.h"
 #include "tables/ui/format_table_dlg.h"
+#include "tables/ui/tab_info_dlg.h"
 #include "tables/ui/table_dialogs_ui.h"
 #include "tables/ui/table_commands_ui.h"
 
@@ -1013,47 +1014,41 @@ void TTableForm::OpenTabInfo(int index) {
   const int id = index + 1;
   static const char* const words[] = {"", "Parametric ", "Lookup ", "Arrays ", "Integral "};
   TabInfoFields f = TabInfoOf(kind_, id);
-  QDialog dlg(this);
-  dlg.setWindowTitle(QString("Information for ") + words[kind_] + "Table " + QString::number(id));
-  auto* form = new QFormLayout;
-  auto* title = new QLineEdit(Q(f.Title), &dlg);
-  auto* description = new QLineEdit(Q(f.Description), &dlg);
-  description->setMaxLength(255);
-  auto* position = new QSpinBox(&dlg);
-  position->setRange(1, std::max(TableCount(kind_), 1));
-  position->setValue(id);
-  position->setEnabled(TableCount(kind_) > 1);
-  auto* print = new QCheckBox("Print the description with the table", &dlg);
-  print->setChecked(f.PrintDescription);
-  auto* color = new QPushButton("Tab colour...", &dlg);
-  uint32_t chosen = f.Color;
-  connect(color, &QPushButton::clicked, &dlg, [&] {
-    const QColor c = QColorDialog::getColor(TabColorOf(chosen, palette()), &dlg);
-    if (c.isValid())
-      chosen = static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
-               (static_cast<uint32_t>(c.blue()) << 16);
-  });
-  form->addRow("Title", title);
-  form->addRow("Description", description);
-  form->addRow("Position", position);
-  form->addRow(print);
-  form->addRow(color);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-  QPushButton* duplicate = buttons->addButton("Duplicate", QDialogButtonBox::ActionRole);
-  QPushButton* remove = buttons->addButton("Delete", QDialogButtonBox::DestructiveRole);
-  connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] { dlg.done(kTabInfoOk); });
-  connect(buttons, &QDialogButtonBox::rejected, &dlg, [&] { dlg.done(2); });
-  connect(duplicate, &QPushButton::clicked, &dlg, [&] { dlg.done(kTabInfoDuplicate); });
-  connect(remove, &QPushButton::clicked, &dlg, [&] { dlg.done(kTabInfoDelete); });
-  auto* box = new QVBoxLayout(&dlg);
-  box->addLayout(form);
-  box->addWidget(buttons);
+  TabInfoDlgFields d;
+  d.TN = kind_;
+  d.DialogCaption = std::string("Information for ") + words[kind_] + "Table " + std::to_string(id);
+  d.Title = f.Title;
+  d.Description = f.Description;
+  d.Position = id;
+  d.MaxPosition = TableCount(kind_);
+  d.PrintDescription = f.PrintDescription;
+  d.TabColor = f.Color;
+  TableRec* rec = kind_ == 2 ? TableByID(kind_, id) : nullptr;
+  if (rec != nullptr) {
+    const size_t dot = rec->CopyLookupName.rfind('.');
+    if (dot != std::string::npos) d.Ext = UpperCase(rec->CopyLookupName.substr(dot));
+    d.Modified = rec->Modified;
+  }
+  TTabInfoDlg dlg(d, this);
+  dlg.OnSave = [this, rec](TTabInfoDlg& dl) {
+    const TabInfoDlgFields now = dl.Fields();
+    if (rec != nullptr) {
+      // The Lookup table keeps what the dialog shows before it is written.
+      rec->Description = now.Description;
+      rec->PrintDescription = now.PrintDescription;
+      rec->TabColor = now.TabColor;
+    }
+    StoreState();
+    if (SaveTableFromTabInfo(kind_, now.Title, now.Ext) && rec != nullptr) rec->Modified = false;
+  };
   const int result = dlg.exec();
-  f.Title = title->text().toStdString();
-  f.Description = description->text().toStdString();
-  f.Position = position->value();
-  f.PrintDescription = print->isChecked();
-  f.Color = chosen;
+  if (result == kTabInfoResultSave) return;
+  const TabInfoDlgFields back = dlg.Fields();
+  f.Title = back.Title;
+  f.Description = back.Description;
+  f.Position = back.Position;
+  f.PrintDescription = back.PrintDescription;
+  f.Color = back.TabColor;
   StoreState();
   ApplyTabInfo(kind_, id, result, f);
   if (TableCount(kind_) > 0) {
