@@ -12,11 +12,14 @@
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 
 namespace zor {
 
@@ -167,6 +170,7 @@ struct PictureCache {
   static constexpr qsizetype kMaxBytes = 96 << 20;
 
   std::mutex lock;
+  std::mutex convert;  // the converters keep state of their own: one conversion at a time
   std::list<Entry> entries;  // most recently used first
   qsizetype bytes = 0;
 
@@ -189,6 +193,40 @@ struct PictureCache {
   }
 };
 
+// libwmf, loaded into a link namespace of its own: it and libuemf (the
+// metafile writer) both export wmf_free, and each must keep its own.
+struct WmfLibrary {
+  wmf_error_t (*create)(wmfAPI**, unsigned long, wmfAPI_Options*) = nullptr;
+  wmf_error_t (*destroy)(wmfAPI*) = nullptr;
+  wmf_error_t (*memOpen)(wmfAPI*, unsigned char*, long) = nullptr;
+  wmf_error_t (*memClose)(wmfAPI*) = nullptr;
+  wmf_error_t (*scan)(wmfAPI*, unsigned long, wmfD_Rect*) = nullptr;
+  wmf_error_t (*displaySize)(wmfAPI*, unsigned int*, unsigned int*, double, double) = nullptr;
+  wmf_error_t (*play)(wmfAPI*, unsigned long, wmfD_Rect*) = nullptr;
+  wmfStream* (*streamCreate)(wmfAPI*, FILE*) = nullptr;
+  void (*streamDestroy)(wmfAPI*, wmfStream*, char**, unsigned long*) = nullptr;
+  void (*svgDevice)(wmfAPI*) = nullptr;
+  bool ok = false;
+
+  WmfLibrary() {
+    void* h = dlmopen(LM_ID_NEWLM, "libwmf-0.2.so.7", RTLD_NOW | RTLD_LOCAL);
+    if (!h) return;
+    auto get = [h](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+      return fn != nullptr;
+    };
+    ok = get(create, "wmf_api_create") && get(destroy, "wmf_api_destroy") && get(memOpen, "wmf_mem_open") &&
+         get(memClose, "wmf_mem_close") && get(scan, "wmf_scan") && get(displaySize, "wmf_display_size") &&
+         get(play, "wmf_play") && get(streamCreate, "wmf_stream_create") &&
+         get(streamDestroy, "wmf_stream_destroy") && get(svgDevice, "wmf_svg_function");
+  }
+};
+
+const WmfLibrary& Wmf() {
+  static const WmfLibrary library;  // loaded once for the program: see WmfLibrary
+  return library;
+}
+
 PictureCache& Pictures() {
   static PictureCache cache;  // shared by every canvas: see PictureCache
   return cache;
@@ -206,7 +244,11 @@ QByteArray CachedMetafileSvg(const std::vector<uint8_t>& bytes, size_t hash, boo
     std::lock_guard<std::mutex> g(cache.lock);
     if (const auto* e = cache.Find(key)) return e->svg;
   }
-  QByteArray svg = enhanced ? MetafileAsSvg(bytes) : WindowsMetafileAsSvg(bytes);
+  QByteArray svg;
+  {
+    std::lock_guard<std::mutex> g(cache.convert);
+    svg = enhanced ? MetafileAsSvg(bytes) : WindowsMetafileAsSvg(bytes);
+  }
   if (!svg.isEmpty() && !QSvgRenderer(svg).isValid()) svg.clear();
   std::lock_guard<std::mutex> g(cache.lock);
   if (!cache.Find(key)) cache.Add({key, svg, {}});
@@ -240,39 +282,40 @@ bool IsWindowsMetafile(const std::vector<uint8_t>& b) {
 }
 
 QByteArray WindowsMetafileAsSvg(const std::vector<uint8_t>& bytes) {
-  if (!IsWindowsMetafile(bytes)) return {};
+  const WmfLibrary& wmf = Wmf();
+  if (!wmf.ok || !IsWindowsMetafile(bytes)) return {};
   std::vector<unsigned char> copy(bytes.begin(), bytes.end());
   wmfAPI_Options options{};
-  options.function = wmf_svg_function;
+  options.function = wmf.svgDevice;
   const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
   wmfAPI* api = nullptr;
-  if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-    if (api) wmf_api_destroy(api);
+  if (wmf.create(&api, flags, &options) != wmf_E_None) {
+    if (api) wmf.destroy(api);
     return {};
   }
   QByteArray svg;
-  if (wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) == wmf_E_None) {
+  if (wmf.memOpen(api, copy.data(), static_cast<long>(copy.size())) == wmf_E_None) {
     wmfD_Rect box{};
     unsigned int w = 0, h = 0;
     // A size of 0 (no placeable header) lets the SVG output take the picture's own extent.
-    if (wmf_scan(api, 0, &box) == wmf_E_None && wmf_display_size(api, &w, &h, 96, 96) == wmf_E_None) {
+    if (wmf.scan(api, 0, &box) == wmf_E_None && wmf.displaySize(api, &w, &h, 96, 96) == wmf_E_None) {
       wmf_svg_t* out = WMF_SVG_GetData(api);
-      out->out = wmf_stream_create(api, nullptr);
+      out->out = wmf.streamCreate(api, nullptr);
       out->Description = const_cast<char*>("picture");
       out->bbox = box;
       out->width = w;
       out->height = h;
       out->flags |= WMF_SVG_INLINE_IMAGES;
-      const bool played = out->out && wmf_play(api, 0, &box) == wmf_E_None;
+      const bool played = out->out && wmf.play(api, 0, &box) == wmf_E_None;
       char* text = nullptr;
       unsigned long length = 0;
-      if (out->out) wmf_stream_destroy(api, out->out, &text, &length);
+      if (out->out) wmf.streamDestroy(api, out->out, &text, &length);
       // The text belongs to the library's memory, freed with the api below.
       if (played && text && length > 0) svg = QByteArray(text, static_cast<qsizetype>(length));
     }
-    wmf_mem_close(api);
+    wmf.memClose(api);
   }
-  wmf_api_destroy(api);
+  wmf.destroy(api);
   return svg;
 }
 
