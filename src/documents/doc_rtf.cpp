@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "core/binio.h"
+#include "documents/rtf_tokens.h"
 
 namespace zor {
 
 namespace {
 
 constexpr int kMaxDepth = 200;
-constexpr size_t kMaxWord = 32;
 constexpr size_t kMaxColours = 4096;
 
 
@@ -23,14 +23,6 @@ struct GroupState {
   int background = 0;      // colour-table index, 0 none
   int unicodeSkip = 1;     // \ucN: fallback characters after \uN
 };
-
-bool IsSkippedDestination(std::string_view w) {
-  static constexpr std::array<std::string_view, 22> k = {
-      "fonttbl", "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr",
-      "footerl", "footerr", "listtable", "listoverridetable", "rsidtbl", "generator", "themedata",
-      "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "filetbl", "revtbl"};
-  return std::find(k.begin(), k.end(), w) != k.end();
-}
 
 }  // namespace
 
@@ -72,112 +64,53 @@ bool ReadRtfText(std::string_view rtf, std::string& textOut, std::vector<TextHig
     else emit(Cp1252ToUtf8(std::string_view(&c, 1)));
   };
 
-  size_t i = 0;
-  const size_t n = rtf.size();
-  while (i < n) {
-    const char c = rtf[i];
-    if (c == '{') {
+  RtfTokenizer tok(rtf);
+  RtfToken t;
+  std::string damage;
+  while (tok.Next(t, damage)) {
+    if (t.kind == RtfTokenKind::Open) {
       if (static_cast<int>(stack.size()) >= kMaxDepth) return fail("groups are nested too deeply");
       stack.push_back(cur);
       pendingSkip = 0;
-      ++i;
       continue;
     }
-    if (c == '}') {
+    if (t.kind == RtfTokenKind::Close) {
       if (stack.empty()) return fail("a group closes that was never opened");
       if (cur.colourTable && colourHasValue && colours.size() < kMaxColours)
         colours.push_back((red << 16) | (green << 8) | blue);
       cur = stack.back();
       stack.pop_back();
       pendingSkip = 0;
-      ++i;
       if (stack.empty()) break;  // the document's outer group ends here
       continue;
     }
-    if (c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    if (c != '\\') {
+    if (t.kind == RtfTokenKind::Char && !t.escaped && t.start < rtf.size() && rtf[t.start] != '\\') {
       if (stack.empty()) return fail("text stands outside the document group");
       if (cur.colourTable) {
-        if (c == ';') {
+        if (t.byte == ';') {
           if (colours.size() < kMaxColours) colours.push_back(colourHasValue ? (red << 16) | (green << 8) | blue : 0);
           colourHasValue = false;
           red = green = blue = 0;
         }
       } else {
-        emitByte(static_cast<unsigned char>(c));
+        emitByte(t.byte);
       }
-      ++i;
       continue;
     }
-    // A control symbol or word.
-    ++i;
-    if (i >= n) return fail("it ends inside a control word");
-    const char s = rtf[i];
-    if (s == '\\' || s == '{' || s == '}') {
-      emitByte(static_cast<unsigned char>(s));
-      ++i;
+    if (t.kind == RtfTokenKind::Char) {  // \\ \{ \} and \'hh
+      emitByte(t.byte);
       continue;
     }
-    if (s == '\'') {
-      if (i + 2 >= n) return fail("it ends inside a \\' character");
-      auto hex = [](char h) {
-        if (h >= '0' && h <= '9') return h - '0';
-        if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-        if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-        return -1;
-      };
-      const int hi = hex(rtf[i + 1]), lo = hex(rtf[i + 2]);
-      if (hi < 0 || lo < 0) return fail("a \\' character has no two hex digits");
-      emitByte(static_cast<unsigned char>(hi * 16 + lo));
-      i += 3;
+    if (t.kind == RtfTokenKind::Binary) continue;  // binary data means nothing here
+    if (t.kind == RtfTokenKind::Symbol) {
+      if (t.symbol == '*') cur.skip = true;
+      else if (t.symbol == '~') emitByte(' ');
+      else if (t.symbol == '_') emitByte('-');  // non-breaking hyphen; \- (optional) shows nothing
       continue;
     }
-    if (s == '*') {
-      cur.skip = true;
-      ++i;
-      continue;
-    }
-    if (s == '~') {
-      emitByte(' ');
-      ++i;
-      continue;
-    }
-    if (s == '-' || s == '_') {  // optional and non-breaking hyphens
-      if (s == '_') emitByte('-');
-      ++i;
-      continue;
-    }
-    if (!std::isalpha(static_cast<unsigned char>(s))) {
-      ++i;  // other control symbols mean nothing here
-      continue;
-    }
-    const size_t ws = i;
-    while (i < n && std::isalpha(static_cast<unsigned char>(rtf[i]))) {
-      if (i - ws >= kMaxWord) return fail("a control word is too long");
-      ++i;
-    }
-    const std::string word(rtf.substr(ws, i - ws));
-    bool hasParam = false;
-    long long param = 0;
-    bool negative = false;
-    if (i < n && rtf[i] == '-') {
-      negative = true;
-      ++i;
-    }
-    const size_t ds = i;
-    while (i < n && std::isdigit(static_cast<unsigned char>(rtf[i]))) {
-      if (i - ds >= 10) return fail("a number is too long");
-      param = param * 10 + (rtf[i] - '0');
-      ++i;
-    }
-    if (i > ds) hasParam = true;
-    else if (negative) return fail("a minus sign has no number");
-    if (negative) param = -param;
-    if (i < n && rtf[i] == ' ') ++i;
-    const int p = static_cast<int>(std::clamp<long long>(param, -2147483647LL, 2147483647LL));
+    const std::string_view word = t.word;
+    const bool hasParam = t.hasParam;
+    const int p = t.param;
 
     if (word == "rtf") {
       sawHeader = true;
@@ -189,7 +122,7 @@ bool ReadRtfText(std::string_view rtf, std::string& textOut, std::vector<TextHig
       const uint32_t v = static_cast<uint32_t>(std::clamp(p, 0, 255));
       (word == "red" ? red : word == "green" ? green : blue) = v;
       colourHasValue = true;
-    } else if (IsSkippedDestination(word)) {
+    } else if (IsSkippedRtfDestination(word)) {
       cur.skip = true;
     } else if (word == "highlight" || word == "cb" || word == "chcbpat") {
       cur.background = hasParam && p > 0 ? p : 0;
@@ -223,13 +156,11 @@ bool ReadRtfText(std::string_view rtf, std::string& textOut, std::vector<TextHig
       }
       pendingSkip = cur.unicodeSkip;
       continue;
-    } else if (word == "bin") {
-      if (!hasParam || param < 0 || static_cast<size_t>(param) > n - i) return fail("binary data is cut short");
-      i += static_cast<size_t>(param);
     }
     // Every other control word (fonts, sizes, styles, paragraph layout) is
     // passed over.
   }
+  if (!damage.empty()) return fail(damage);
   if (!sawHeader) return fail("it has no RTF header");
   if (!stack.empty()) return fail("it is cut short (a group is still open at its end)");
   textOut = std::move(text);

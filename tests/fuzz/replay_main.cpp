@@ -32,7 +32,8 @@ const char* const kTokens[] = {"(", ")", ",", "=", "[", "]", "..", "^", "*", "/"
                                "1e308", "1e-308", "0", "-1", "sin(", "max(", "Integral(",
                                "DUPLICATE i=1,3\n", "END\n", "FUNCTION f(x)\n", "REPEAT\n",
                                "UNTIL (x>1)\n", "$StopCriteria Time=1\n", "{", "}", "\"", "'",
-                               "\n", "\xef\xbb\xbf", "\xb0", "A[1..2]", "chi_square(", "besselj("};
+                               "\n", "\xef\xbb\xbf", "\xb0", "A[1..2]", "chi_square(", "besselj(",
+                               "\\par ", "\\'e5", "\\u945?", "{\\pict\\pngblip ", "\\bin2 ", "\\f1 ", "{\\*\\x "};
 
 Bytes Mutate(const Bytes& in, std::mt19937_64& rng) {
   Bytes b = in;

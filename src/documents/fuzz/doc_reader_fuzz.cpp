@@ -1,9 +1,27 @@
 // libFuzzer entry: feeds arbitrary bytes to the document decoders (binary,
-// library, compressed, text forms). Build with -DZOR_FUZZ=ON and clang.
+// library, compressed, text forms) and to the rich-text reader, whose own
+// output must read back to the model it came from. Build with -DZOR_FUZZ=ON
+// and clang.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "documents/doc_io.h"
+#include "documents/rich_text.h"
+
+namespace {
+
+void RichTextRoundTrip(std::string_view rtf) {
+  zor::RichText block;
+  std::string reason;
+  if (!zor::ReadRichText(rtf, block, reason)) return;
+  zor::RichText again;
+  const std::string ours = zor::FormatRichText(block.paragraphs);
+  if (!zor::ReadRichText(ours, again, reason) || !(again.paragraphs == block.paragraphs)) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zor::DocumentData d;
@@ -12,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zor::DecodeDocumentBytes(data, size, ".ZOZ", d, reason);
   zor::DecodeDocumentBytes(data, size, ".LIB", d, reason);
   zor::DecodeDocumentBytes(data, size, ".XPT", d, reason);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  RichTextRoundTrip(bytes);
+  // Mutated documents rarely start an RTF header: give their bytes one.
+  if (bytes.substr(0, 5) != "{\\rtf") RichTextRoundTrip("{\\rtf1 " + std::string(bytes) + "}");
   return 0;
 }

@@ -9,7 +9,17 @@
 #include "core/ui/fonts.h"
 
 #include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string_view>
+#include <type_traits>
 
 namespace zor {
 
@@ -130,18 +140,230 @@ QByteArray MetafileAsSvg(const std::vector<uint8_t>& bytes) {
   return svg;
 }
 
+namespace {
+
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) { return Le16(b, at) | (uint32_t{Le16(b, at + 2)} << 16); }
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr size_t kPlaceableHeader = 22;
+constexpr size_t kMetaHeader = 18;
+constexpr size_t kMaxMetafileRecords = 4u << 20;  // more records than this is damage, not a drawing
+
+// Converted metafiles by content, and their renderings by content and size:
+// canvases live for one paint, the pictures they draw for many, so the cache
+// outlives every canvas and is shared by all of them (guarded: plot pictures
+// are also drawn off the GUI thread).
+struct PictureCache {
+  struct Key {
+    size_t hash;
+    size_t size;
+    int w, h;  // 0 × 0 for the SVG text
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key;
+    QByteArray svg;
+    QImage image;
+  };
+  static constexpr size_t kMaxEntries = 64;
+  static constexpr qsizetype kMaxBytes = 96 << 20;
+
+  std::mutex lock;
+  std::mutex convert;  // the converters keep state of their own: one conversion at a time
+  std::list<Entry> entries;  // most recently used first
+  qsizetype bytes = 0;
+
+  const Entry* Find(const Key& k) {
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+      if (it->key == k) {
+        entries.splice(entries.begin(), entries, it);
+        return &entries.front();
+      }
+    return nullptr;
+  }
+  static qsizetype Cost(const Entry& e) { return e.svg.size() + e.image.sizeInBytes(); }
+  void Add(Entry e) {
+    bytes += Cost(e);
+    entries.push_front(std::move(e));
+    while (entries.size() > 1 && (entries.size() > kMaxEntries || bytes > kMaxBytes)) {
+      bytes -= Cost(entries.back());
+      entries.pop_back();
+    }
+  }
+};
+
+// libwmf, loaded into a link namespace of its own: it and libuemf (the
+// metafile writer) both export wmf_free, and each must keep its own.
+struct WmfLibrary {
+  wmf_error_t (*create)(wmfAPI**, unsigned long, wmfAPI_Options*) = nullptr;
+  wmf_error_t (*destroy)(wmfAPI*) = nullptr;
+  wmf_error_t (*memOpen)(wmfAPI*, unsigned char*, long) = nullptr;
+  wmf_error_t (*memClose)(wmfAPI*) = nullptr;
+  wmf_error_t (*scan)(wmfAPI*, unsigned long, wmfD_Rect*) = nullptr;
+  wmf_error_t (*displaySize)(wmfAPI*, unsigned int*, unsigned int*, double, double) = nullptr;
+  wmf_error_t (*play)(wmfAPI*, unsigned long, wmfD_Rect*) = nullptr;
+  wmfStream* (*streamCreate)(wmfAPI*, FILE*) = nullptr;
+  void (*streamDestroy)(wmfAPI*, wmfStream*, char**, unsigned long*) = nullptr;
+  void (*svgDevice)(wmfAPI*) = nullptr;
+  bool ok = false;
+
+  WmfLibrary() {
+    void* h = dlmopen(LM_ID_NEWLM, "libwmf-0.2.so.7", RTLD_NOW | RTLD_LOCAL);
+    if (!h) return;
+    auto get = [h](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+      return fn != nullptr;
+    };
+    ok = get(create, "wmf_api_create") && get(destroy, "wmf_api_destroy") && get(memOpen, "wmf_mem_open") &&
+         get(memClose, "wmf_mem_close") && get(scan, "wmf_scan") && get(displaySize, "wmf_display_size") &&
+         get(play, "wmf_play") && get(streamCreate, "wmf_stream_create") &&
+         get(streamDestroy, "wmf_stream_destroy") && get(svgDevice, "wmf_svg_function");
+  }
+};
+
+const WmfLibrary& Wmf() {
+  static const WmfLibrary library;  // loaded once for the program: see WmfLibrary
+  return library;
+}
+
+PictureCache& Pictures() {
+  static PictureCache cache;  // shared by every canvas: see PictureCache
+  return cache;
+}
+
+size_t ContentHash(const std::vector<uint8_t>& bytes) {
+  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The metafile's SVG text (empty when it does not convert), converted once.
+QByteArray CachedMetafileSvg(const std::vector<uint8_t>& bytes, size_t hash, bool enhanced) {
+  PictureCache& cache = Pictures();
+  const PictureCache::Key key{hash, bytes.size(), 0, 0};
+  {
+    std::lock_guard<std::mutex> g(cache.lock);
+    if (const auto* e = cache.Find(key)) return e->svg;
+  }
+  QByteArray svg;
+  {
+    std::lock_guard<std::mutex> g(cache.convert);
+    svg = enhanced ? MetafileAsSvg(bytes) : WindowsMetafileAsSvg(bytes);
+  }
+  if (!svg.isEmpty() && !QSvgRenderer(svg).isValid()) svg.clear();
+  std::lock_guard<std::mutex> g(cache.lock);
+  if (!cache.Find(key)) cache.Add({key, svg, {}});
+  return svg;
+}
+
+}  // namespace
+
+bool IsWindowsMetafile(const std::vector<uint8_t>& b) {
+  if (b.size() > kMaxMetafileBytes || b.size() < kMetaHeader) return false;
+  size_t at = 0;
+  if (Le32(b, 0) == kPlaceableKey) {
+    if (b.size() < kPlaceableHeader + kMetaHeader) return false;
+    at = kPlaceableHeader;
+  }
+  // The header: memory or disk metafile, nine words long, version 1 or 3.
+  const uint16_t type = Le16(b, at), words = Le16(b, at + 2), version = Le16(b, at + 4);
+  if ((type != 1 && type != 2) || words != 9 || (version != 0x0100 && version != 0x0300)) return false;
+  // The records chain, each at least three words long and inside the bytes,
+  // to the end record.
+  at += kMetaHeader;
+  for (size_t count = 0; count < kMaxMetafileRecords; ++count) {
+    if (b.size() - at < 6) return false;
+    const uint64_t size = uint64_t{Le32(b, at)} * 2;
+    const uint16_t function = Le16(b, at + 4);
+    if (size < 6 || size > b.size() - at) return false;
+    if (function == 0) return true;
+    at += static_cast<size_t>(size);
+  }
+  return false;
+}
+
+QByteArray WindowsMetafileAsSvg(const std::vector<uint8_t>& bytes) {
+  const WmfLibrary& wmf = Wmf();
+  if (!wmf.ok || !IsWindowsMetafile(bytes)) return {};
+  std::vector<unsigned char> copy(bytes.begin(), bytes.end());
+  wmfAPI_Options options{};
+  options.function = wmf.svgDevice;
+  const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+  wmfAPI* api = nullptr;
+  if (wmf.create(&api, flags, &options) != wmf_E_None) {
+    if (api) wmf.destroy(api);
+    return {};
+  }
+  QByteArray svg;
+  if (wmf.memOpen(api, copy.data(), static_cast<long>(copy.size())) == wmf_E_None) {
+    wmfD_Rect box{};
+    unsigned int w = 0, h = 0;
+    // A size of 0 (no placeable header) lets the SVG output take the picture's own extent.
+    if (wmf.scan(api, 0, &box) == wmf_E_None && wmf.displaySize(api, &w, &h, 96, 96) == wmf_E_None) {
+      wmf_svg_t* out = WMF_SVG_GetData(api);
+      out->out = wmf.streamCreate(api, nullptr);
+      out->Description = const_cast<char*>("picture");
+      out->bbox = box;
+      out->width = w;
+      out->height = h;
+      out->flags |= WMF_SVG_INLINE_IMAGES;
+      const bool played = out->out && wmf.play(api, 0, &box) == wmf_E_None;
+      char* text = nullptr;
+      unsigned long length = 0;
+      if (out->out) wmf.streamDestroy(api, out->out, &text, &length);
+      // The text belongs to the library's memory, freed with the api below.
+      if (played && text && length > 0) svg = QByteArray(text, static_cast<qsizetype>(length));
+    }
+    wmf.memClose(api);
+  }
+  wmf.destroy(api);
+  return svg;
+}
+
 void QPainterPlotCanvas::Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) {
   const QRect box(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
   const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  QSvgRenderer svg(IsEnhancedMetafile(bytes) ? MetafileAsSvg(bytes) : data);
-  if (svg.isValid()) {
-    svg.render(&p_, box);
-    return;
-  }
-  QImage img;
-  if (!data.isEmpty() && img.loadFromData(data)) {
-    p_.drawImage(box, img);
-    return;
+  const bool enhanced = IsEnhancedMetafile(bytes);
+  if (enhanced || IsWindowsMetafile(bytes)) {
+    const size_t hash = ContentHash(bytes);
+    const QByteArray svg = CachedMetafileSvg(bytes, hash, enhanced);
+    const bool cacheable = raster_ && box.width() > 0 && box.height() > 0 &&
+                           qint64{box.width()} * box.height() <= 4 * 1024 * 1024;
+    if (!svg.isEmpty() && cacheable) {
+      PictureCache& cache = Pictures();
+      const PictureCache::Key key{hash, bytes.size(), box.width(), box.height()};
+      QImage image;
+      {
+        std::lock_guard<std::mutex> g(cache.lock);
+        if (const auto* e = cache.Find(key)) image = e->image;
+      }
+      if (image.isNull()) {
+        image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+          QPainter ip(&image);
+          QSvgRenderer(svg).render(&ip, QRectF(0, 0, box.width(), box.height()));
+        }
+        std::lock_guard<std::mutex> g(cache.lock);
+        if (!cache.Find(key)) cache.Add({key, {}, image});
+      }
+      p_.drawImage(box.topLeft(), image);
+      return;
+    }
+    if (!svg.isEmpty()) {
+      QSvgRenderer(svg).render(&p_, box);
+      return;
+    }
+  } else {
+    QSvgRenderer svg(data);
+    if (svg.isValid()) {
+      svg.render(&p_, box);
+      return;
+    }
+    QImage img;
+    if (!data.isEmpty() && img.loadFromData(data)) {
+      p_.drawImage(box, img);
+      return;
+    }
   }
   p_.save();
   p_.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -13,6 +13,13 @@ namespace zor {
 // sizes that fit); its SVG text, empty when it does not convert.
 bool IsEnhancedMetafile(const std::vector<uint8_t>& bytes);
 QByteArray MetafileAsSvg(const std::vector<uint8_t>& bytes);
+// Whether the bytes are a Windows metafile, placeable or not, within the size
+// cap and with records that chain to an end record inside the bytes; its SVG
+// text, empty when it is not one or does not convert.
+bool IsWindowsMetafile(const std::vector<uint8_t>& bytes);
+QByteArray WindowsMetafileAsSvg(const std::vector<uint8_t>& bytes);
+// The largest metafile drawn; larger ones show as a grey box.
+inline constexpr size_t kMaxMetafileBytes = 32u << 20;
 
 class QPainterPlotCanvas : public PlotCanvas {
  public:
@@ -30,9 +37,11 @@ class QPainterPlotCanvas : public PlotCanvas {
   void Rectangle(const CanvasRect& r) override;
   void RoundRect(const CanvasRect& r, int cw, int ch) override;
   void Bezier(const std::vector<CanvasPoint>& pts) override;
-  // Pictures Qt reads (PNG, JPEG, SVG ...) and enhanced metafiles (through
-  // SVG) are drawn; any other picture is shown as a framed grey box, its
-  // bytes untouched.
+  // Pictures Qt reads (PNG, JPEG, SVG ...) and enhanced and Windows
+  // metafiles (through SVG) are drawn; any other picture, or a damaged one,
+  // is shown as a framed grey box, its bytes untouched. Metafiles are
+  // converted once per picture and rendered once per picture and size on
+  // raster targets (a shared cache).
   void Picture(const CanvasRect& r, const std::vector<uint8_t>& bytes) override;
   void FillRect(const CanvasRect& r, uint32_t rgb) override;
   void SetClip(std::optional<CanvasRect> r) override;

@@ -260,5 +260,108 @@ TEST(PlotCanvasGui, VectorTargetsWrite) {
   EXPECT_GT(QFileInfo(dir + "/plot_spline.pdf").size(), 1000);
 }
 
+// A Windows metafile 200 × 100 units: a red rectangle over all of it and a
+// blue ellipse in its right half; with the 22-byte placeable header or
+// without, as pictures store it.
+std::vector<uint8_t> SampleMetafile(bool placeable) {
+  std::vector<uint8_t> records;
+  auto word = [&records](int v) {
+    records.push_back(static_cast<uint8_t>(v & 0xFF));
+    records.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  auto record = [&](int function, std::initializer_list<int> params) {
+    const int size = 3 + static_cast<int>(params.size());
+    word(size & 0xFFFF), word(size >> 16), word(function);
+    for (int p : params) word(p);
+  };
+  record(0x020B, {0, 0});                    // window origin
+  record(0x020C, {100, 200});                // window extent (y, x)
+  record(0x02FC, {0, 0x00FF, 0x0000, 0});    // red solid brush
+  record(0x012D, {0});
+  record(0x02FA, {5, 0, 0, 0, 0});           // no pen
+  record(0x012D, {1});
+  record(0x041B, {100, 200, 0, 0});          // rectangle (bottom, right, top, left)
+  record(0x02FC, {0, 0x0000, 0x00FF, 0});    // blue solid brush
+  record(0x012D, {2});
+  record(0x0418, {90, 190, 10, 110});        // ellipse
+  record(0x0000, {});                        // end
+  std::vector<uint8_t> out;
+  auto put = [&out](int v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  if (placeable) {
+    const int header[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 200, 100, 96, 0, 0};
+    int sum = 0;
+    for (int v : header) put(v), sum ^= v;
+    put(sum);
+  }
+  const int words = static_cast<int>(9 + records.size() / 2);
+  for (int v : {1, 9, 0x0300, words & 0xFFFF, words >> 16, 3, 8, 0, 0}) put(v);
+  out.insert(out.end(), records.begin(), records.end());
+  return out;
+}
+
+TEST(PlotCanvasGui, WindowsMetafilesDrawAndDamagedOnesShowAGreyBox) {
+  const std::vector<uint8_t> good = SampleMetafile(true);
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 70);
+  std::vector<uint8_t> overlong = good;
+  overlong[22 + 18] = 0xFF, overlong[22 + 19] = 0x7F;  // the first record runs past the end
+  std::vector<uint8_t> noEnd = good;
+  noEnd.resize(noEnd.size() - 6);  // no end record
+  std::vector<uint8_t> hugeCount = SampleMetafile(false);
+  hugeCount[10] = 0xFF, hugeCount[11] = 0xFF;  // 65535 objects claimed
+  const QColor grey(200, 200, 200);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    QColor left, right;  // probes at (20, 50) and (150, 50) of the 200 × 100 box
+  };
+  const Case cases[] = {
+      {"placeable", good, Qt::red, Qt::blue},
+      {"plain", SampleMetafile(false), Qt::red, Qt::blue},
+      {"claims many objects", hugeCount, Qt::red, Qt::blue},
+      {"cut short", cut, grey, grey},
+      {"record past the end", overlong, grey, grey},
+      {"no end record", noEnd, grey, grey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsWindowsMetafile(c.bytes), c.left != grey);
+    for (int pass = 0; pass < 2; ++pass) {  // the second drawing comes from the cache
+      QImage img(240, 140, QImage::Format_RGB32);
+      img.fill(Qt::white);
+      {
+        QPainter p(&img);
+        QPainterPlotCanvas canvas(p, true);
+        canvas.Picture({20, 20, 220, 120}, c.bytes);
+      }
+      EXPECT_EQ(img.pixelColor(40, 70), c.left);
+      EXPECT_EQ(img.pixelColor(170, 70), c.right);
+      EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
+    }
+  }
+  // On a vector target the metafile is drawn as such.
+  QImage img(240, 140, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    QPainterPlotCanvas canvas(p, false);
+    canvas.Picture({20, 20, 220, 120}, good);
+  }
+  EXPECT_EQ(img.pixelColor(170, 70), QColor(Qt::blue));
+}
+
+TEST(PlotCanvasGui, APlotTabDrawsItsWindowsMetafilePicture) {
+  // The bars' tab with its unreadable picture (a grey box) replaced by the
+  // metafile, in the same place (470, 130)-(540, 170).
+  PlotTab t = BarsTab();
+  for (PlotObject& o : t.Objects)
+    if (o.ObjectType == static_cast<uint8_t>(PlotObjectKind::Meta)) o.Picture = SampleMetafile(true);
+  const QImage img = Render(t, "plot_wmf_picture");
+  EXPECT_EQ(img.pixelColor(480, 150), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(522, 150), QColor(Qt::blue));
+}
+
 }  // namespace
 }  // namespace zor

@@ -1,0 +1,89 @@
+// The rich-text model through a QTextDocument: formats, hidden and protected
+// runs, Symbol-font text and pictures come back as they went in, and a drawn
+// block shows its coloured text and never its hidden text.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+
+#include "documents/rich_text.h"
+#include "documents/ui/rich_text_qt.h"
+
+namespace zor {
+namespace {
+
+const char kFixture[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman\\fcharset2 Symbol;}}\r\n"
+    "{\\colortbl ;\\red255\\green0\\blue0;\\red255\\green255\\blue0;}\r\n"
+    "\\pard\\qc\\f0\\fs40\\b Heat\\b0  \\cf1 flux q\\up6 2\\up0\\cf0  \\f1 a\\f0  \\highlight2 x\\highlight0\\par\r\n"
+    "\\pard\\li720\\fi-360\\ri144\\tx1440\\tx2880 M\\'e5l\\protect\\v ##03_12_\\protect0\\v0\\tab x\\line "
+    "\\i\\ul\\strike y\\plain\\f0\\fs20\\super 3\\nosupersub\\sub 4\\par\r\n"
+    "\\pard{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal150 "
+    "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc0000003010100c9fe92ef"
+    "0000000049454e44ae426082}{\\pict\\wmetafile8\\picw100\\pich50 0100090000030c00000000000000}\\par\r\n}";
+
+TEST(RichTextQt, TheDocumentGivesTheModelBack) {
+  RichText block;
+  std::string reason;
+  ASSERT_TRUE(ReadRichText(kFixture, block, reason)) << reason;
+  for (bool showHidden : {false, true}) {
+    SCOPED_TRACE(showHidden);
+    QTextDocument doc;
+    RichTextToDocument(block.paragraphs, doc, {showHidden});
+    EXPECT_EQ(doc.blockCount(), 3);
+    EXPECT_TRUE(doc.toPlainText().startsWith(QString::fromUtf8("Heat flux q2 \xCE\xB1 x\n")));
+    EXPECT_EQ(RichTextFromDocument(doc), block.paragraphs);
+  }
+}
+
+TEST(RichTextQt, DrawsTheTextButNotTheHiddenRuns) {
+  RichText block;
+  std::string reason;
+  ASSERT_TRUE(ReadRichText(kFixture, block, reason)) << reason;
+  QTextDocument doc;
+  RichTextToDocument(block.paragraphs, doc);
+  QImage img(400, 200, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PaintRichText(p, doc, QRect(0, 0, 400, 200), 1.0);
+  }
+  const QString dir = ZOR_SCREENSHOT_DIR;
+  QDir().mkpath(dir);
+  img.save(dir + "/rich_text_block.png");
+  int red = 0, yellow = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+      yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+    }
+  EXPECT_GT(red, 20);     // "flux q2" in red
+  EXPECT_GT(yellow, 20);  // the highlighted x
+  // The inset keeps a 5-pixel margin clear.
+  for (int x = 0; x < 400; ++x) EXPECT_EQ(img.pixelColor(x, 2), QColor(Qt::white));
+
+  // Only hidden text: nothing shows.
+  RichParagraph hiddenOnly;
+  RichCharFormat f;
+  f.hidden = true;
+  f.halfPoints = 48;
+  hiddenOnly.runs = {{"##03_12_##99", f, std::nullopt}};
+  QTextDocument hiddenDoc;
+  RichTextToDocument({hiddenOnly}, hiddenDoc);
+  QImage blank(200, 60, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  {
+    QPainter p(&blank);
+    PaintRichText(p, hiddenDoc, blank.rect(), 2.0);
+  }
+  int dark = 0;
+  for (int y = 0; y < blank.height(); ++y)
+    for (int x = 0; x < blank.width(); ++x) dark += blank.pixelColor(x, y).lightness() < 200;
+  EXPECT_EQ(dark, 0);
+}
+
+}  // namespace
+}  // namespace zor
