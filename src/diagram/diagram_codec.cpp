@@ -1275,7 +1275,13 @@ void ConvertOldBackgrounds(DiagramModel& m) {
     pic.reset();
   };
   convert(m.Background, m.DiagramOffset, 0);
-  for (HotAreaWindow& w : m.HotAreaWindows) convert(w.Background, w.DiagramOffset, w.DiagramWindowNo);
+  for (HotAreaWindow& w : m.HotAreaWindows) {
+    if (!w.Background) continue;
+    convert(w.Background, w.DiagramOffset, w.DiagramWindowNo);
+    // The picture object carries the place; nothing of the old picture is kept.
+    w.DiagramOffset = {};
+    w.PictureFileName.clear();
+  }
 }
 
 }  // namespace zor
