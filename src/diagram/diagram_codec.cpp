@@ -6,6 +6,7 @@
 
 #include "core/binio.h"
 #include "core/display_style.h"
+#include "core/textutil.h"
 
 namespace zor {
 namespace {
@@ -689,11 +690,6 @@ HotAreaWindow* CurrentWindow(SectionState& st) {
   return f >= 0 ? &st.m.HotAreaWindows[static_cast<size_t>(f)] : nullptr;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 void Dispatch(SectionState& st, ItemRead& it, double V) {
   DiagramTextRec& t = it.Item;
@@ -704,7 +700,7 @@ void Dispatch(SectionState& st, ItemRead& it, double V) {
       h.Name = t.theText;
       h.theRect = t.theRect;
       for (size_t k = 0; k < m.HotAreaList.size(); ++k)
-        if (Upper(m.HotAreaList[k].Name) == Upper(h.Name)) {
+        if (UpperCase(m.HotAreaList[k].Name) == UpperCase(h.Name)) {
           h.Form = m.HotAreaList[k].Form;
           break;
         }
@@ -1132,8 +1128,6 @@ void WriteObjectList(Writer& out, const DiagramModel& m, const std::vector<Diagr
   }
 }
 
-std::string UpperAscii(const std::string& s) { return Upper(s); }
-
 }  // namespace
 
 // ---- Public entry points ---------------------------------------------------------------
@@ -1142,7 +1136,7 @@ std::string JoinStatementLines(const std::vector<std::string>& lines) {
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += "\r\n";
-    std::string u = UpperAscii(lines[i]);
+    std::string u = UpperCase(lines[i]);
     if (u.size() >= 2) u.erase(0, u.find_first_not_of(' ') == std::string::npos ? u.size() : u.find_first_not_of(' '));
     const bool starts = !u.empty() && (u[0] == '{' || u[0] == '"' || u[0] == '\\');
     const bool keep = u.find('=') != std::string::npos || starts || u.find(".HIDE") != std::string::npos ||

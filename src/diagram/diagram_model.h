@@ -211,7 +211,6 @@ struct HotAreaWindow {
   DiagramPoint DiagramOffset;
   std::optional<DiagramPicture> Background;
   std::string PictureFileName;  // the name stored with the background
-  int32_t PictureMapMode = 0;   // stored beside the background's name
   DiagramSettings Settings;
   bool Visible = false;
   bool operator==(const HotAreaWindow&) const = default;

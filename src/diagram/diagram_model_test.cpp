@@ -12,6 +12,7 @@
 #include "equations/vartable.h"
 #include "plots/model/install.h"
 #include "plots/window/plot_window_hosts.h"
+#include "plots/window/tab_ops.h"
 
 namespace zor {
 namespace {
@@ -162,15 +163,16 @@ TEST_F(DiagramModelTest, VariableReferencesAndPlotButtons) {
   EXPECT_EQ(m.TextList[3].HideVarNo, 5);
   EXPECT_EQ(m.ButtonList[7].LinkButtonNo, 2);  // the save button's variable
 
-  // Plot buttons of tabs 1, 2, 3; tab 2 deleted (through the installed host).
+  // Plot buttons of tabs 1, 2, 3; tab 2 of three deleted in the plot list.
   DiagramModel& p = TheDiagram();
   for (int tab : {1, 2, 3}) {
+    Plots().CreateTab();
     DiagramButtonRec b;
     b.ButtonType = TButtonType::PlotBButton;
     b.Tag = tab;
     p.ButtonList.push_back(b);
   }
-  PlotButtons().DeletePlotButtons(2);
+  DeleteTab(Plots(), 2);
   ASSERT_EQ(p.ButtonList.size(), 2u);
   EXPECT_EQ(p.ButtonList[0].Tag, 1);
   EXPECT_EQ(p.ButtonList[1].Tag, 2);

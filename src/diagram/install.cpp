@@ -7,8 +7,10 @@
 #include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/paths.h"
 #include "diagram/diagram_codec.h"
 #include "documents/doc_binary.h"
+#include "documents/doc_model.h"
 #include "documents/section_codec.h"
 #include "equations/services.h"
 #include "plots/model/plot_list.h"
@@ -23,9 +25,11 @@ namespace {
 bool g_declined = false;
 
 void ReportUnreadable(const std::string& why) {
-  Alert("The Diagram of this document could not be read (" + why +
-            ").  It is kept as stored and written back unchanged.",
-        kAlertWarning, true);
+  std::string where = "the Diagram of " + FileNamePart(OpenDocument().FileName) + " (" + why + ")";
+  if (where.size() > 160) where.resize(160);
+  SetPlaceholder(1, "");
+  SetPlaceholder(2, where);
+  Alert(LoadMessage(kMsgUnexpectedReadError), -kAlertWarning, true);
 }
 
 class DiagramSectionCodec : public DocumentSectionCodec {
