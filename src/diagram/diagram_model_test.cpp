@@ -258,5 +258,16 @@ TEST_F(DiagramModelTest, CompileTakesTheDiagramsInput) {
   EXPECT_DOUBLE_EQ(Value("Y"), 10);
 }
 
+// Writes testdata/diagram.zor, the document of the console program's
+// conversion check: X = 5, Y = 2*X with the fixture's Diagram, as this
+// program saves it.
+TEST_F(DiagramModelTest, DISABLED_RegenerateDiagramDocument) {
+  DocumentData d = DiagramDocument();
+  d.Password.clear();
+  d.Equations = "X = 5\r\nY = 2*X";
+  ASSERT_TRUE(ReadDocumentFromBytes(EncodeDocumentBytes(d, DocumentForm::Binary, false), ".ZOR", Path("in.zor")));
+  ASSERT_TRUE(SaveDocument(std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor", false, true));
+}
+
 }  // namespace
 }  // namespace zor
