@@ -338,7 +338,8 @@ void ForEachReference(M& m, F f) {
   for (auto& b : m.ButtonList) {
     for (auto& v : b.VarNo) f(v);
     f(b.HideVarNo);
-    if (b.ButtonType == TButtonType::LoadBButton || b.ButtonType == TButtonType::SaveBButton) f(b.LinkButtonNo);
+    // A Load Inputs button names the variable that receives the file's name.
+    if (b.ButtonType == TButtonType::LoadBButton) f(b.LinkButtonNo);
   }
   for (auto& c : m.CheckButtonList) {
     for (auto& v : c.VarNo) f(v);

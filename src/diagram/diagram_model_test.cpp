@@ -161,7 +161,8 @@ TEST_F(DiagramModelTest, VariableReferencesAndPlotButtons) {
   RenumberDiagramReferences(m, {0, 1, 0, 2, 3, 4, 5, 6});
   EXPECT_EQ(m.TextList[3].VarNo, 2);
   EXPECT_EQ(m.TextList[3].HideVarNo, 5);
-  EXPECT_EQ(m.ButtonList[7].LinkButtonNo, 2);  // the save button's variable
+  EXPECT_EQ(m.ButtonList[8].LinkButtonNo, 2);  // the load button's variable
+  EXPECT_EQ(m.ButtonList[7].LinkButtonNo, 3);  // the save button's number is no variable
 
   // Plot buttons of tabs 1, 2, 3; tab 2 of three deleted in the plot list.
   DiagramModel& p = TheDiagram();
