@@ -877,7 +877,10 @@ bool ScanObjectList(ByteReader& r, double V, int depth, DecodeError& err) {
         if (!SkipSized(r, err, "radio group")) return false;
         int32_t buttons = r.I32();
         if (!r.ok()) return Fail(err, "truncated radio group");
-        if (buttons < 0 || buttons > 8) return Fail(err, "bad radio button count");
+        // Each button takes at least its two size fields; the Diagram keeps
+        // the first eight.
+        if (buttons < 0 || static_cast<uint64_t>(buttons) * 8 > r.remaining())
+          return Fail(err, "bad radio button count");
         for (int b = 0; b < 2 * buttons; ++b)
           if (!SkipSized(r, err, "radio button")) return false;
         break;

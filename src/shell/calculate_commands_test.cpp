@@ -17,6 +17,8 @@
 #include "analyses/uncertainty.h"
 #include "shell/calculate_commands.h"
 #include "app/child_windows.h"
+#include "diagram/diagram_model.h"
+#include "diagram/install.h"
 #include "app/commands.h"
 #include "app/engine.h"
 #include "shell/options_commands.h"
@@ -545,11 +547,32 @@ TEST_F(CalculateTest, PurgeRefusesWhileDiagramOrPlotsAreKeptAsStoredBytes) {
     OpenDocument().Opaque.Plots = plots.data();
     OpenDocument().Opaque.Diagram = diagram.data();
     OpenDocument().Opaque.DiagramObjects = objects.data();
-    EXPECT_EQ(VariableReferenceHolders().back()->CannotRenumber(), "") << oldFormat;
+    for (const VariableReferenceHolder* h : VariableReferenceHolders())
+      EXPECT_EQ(h->CannotRenumber(), "") << oldFormat;
   }
   ClearError();
   PurgeUnusedClick();
   EXPECT_EQ(Var("b"), 0);
+}
+
+TEST_F(CalculateTest, PurgeRenumbersTheDiagramsVariables) {
+  InstallDiagramModel();
+  Solve("a = 1\nb = 2\nX = 5\n");
+  editor.SetText("X = 5\n");
+  DiagramTextRec input;
+  input.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  input.VarNo = static_cast<int16_t>(Var("X"));
+  input.HideVarNo = static_cast<int16_t>(Var("b"));
+  TheDiagram().TextList = {input};
+  ASSERT_GT(Var("X"), Var("a"));
+  ClearError();
+  PurgeUnusedClick();
+  EXPECT_EQ(ErrorState, 0) << alerts.last_text;
+  EXPECT_EQ(Var("a"), 0);
+  ASSERT_GT(Var("b"), 0);  // kept: the Diagram refers to it
+  EXPECT_EQ(MainBlock().Var(TheDiagram().TextList[0].VarNo).Name, "X");
+  EXPECT_EQ(MainBlock().Var(TheDiagram().TextList[0].HideVarNo).Name, "b");
+  UninstallDiagramModel();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "analyses/solve_table_dialog.h"
 #include "macros/install.h"
 #include "app/commands.h"
+#include "diagram/install.h"
 #include "plots/model/install.h"
 #include "plots/output/plot_output.h"
 #include "shell/calculate_commands.h"
@@ -36,6 +37,9 @@ struct ProgramStep {
 const ProgramStep kSteps[] = {
     // Documents read and write their plot section; a reset disposes the plots.
     {"plot-model", InstallPlotModel},
+    // Documents read and write their Diagram sections through the Diagram
+    // model; the compiler takes its inputs, Purge renumbers its variables.
+    {"diagram-model", InstallDiagramModel},
     // $EXPORTPLOT is worked after a solve (the pictures come from the screen).
     {"plot-export", InstallPlotExport},
     // The Diagram animation's pacing of integration rows, the Min/Max results

@@ -37,6 +37,15 @@ for doc in "$src"/tests/documents/older/*.zor; do
     fail=$((fail+1)); echo "FAIL older $name: $(cat "$tmp/err") $(head -3 "$tmp/old.out")"
   fi
 done
+# A document with a Diagram that this program wrote converts to the same bytes.
+diag="$src/src/diagram/testdata/diagram.zor"
+if [ -f "$diag" ]; then
+  if "$cli" convert "$diag" "$tmp/diagram.zor" 2> "$tmp/err" && cmp -s "$diag" "$tmp/diagram.zor"; then
+    pass=$((pass+1)); echo "ok diagram document unchanged"
+  else
+    fail=$((fail+1)); echo "FAIL diagram document: $(cat "$tmp/err") $(cmp "$diag" "$tmp/diagram.zor" 2>&1)"
+  fi
+fi
 # A damaged document is refused with exit status 1 and a message.
 printf 'X9.457\x00\x00\x00\x00' > "$tmp/bad.zor"
 if "$cli" solve "$tmp/bad.zor" > /dev/null 2> "$tmp/err"; then fail=$((fail+1)); echo "FAIL damaged document solved"

@@ -1,5 +1,6 @@
 // libFuzzer entry: feeds arbitrary bytes to the document decoders (binary,
-// library, compressed, text forms) and to the rich-text reader, whose own
+// library, compressed, text forms), the Diagram sections a binary document
+// frames to the Diagram model's decoders, and the rich-text reader, whose own
 // output must read back to the model it came from. Build with -DZOR_FUZZ=ON
 // and clang.
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagram/diagram_codec.h"
 #include "documents/doc_io.h"
 #include "documents/rich_text.h"
 
@@ -26,7 +28,17 @@ void RichTextRoundTrip(std::string_view rtf) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zor::DocumentData d;
   std::string reason;
-  zor::DecodeDocumentBytes(data, size, ".ZOR", d, reason);
+  if (zor::DecodeDocumentBytes(data, size, ".ZOR", d, reason) &&
+      (!d.Opaque.Diagram.empty() || !d.Opaque.DiagramObjects.empty())) {
+    zor::DiagramModel m;
+    zor::DiagramReadOptions opt;
+    opt.Version = d.Opaque.FormatVersion;
+    std::string why;
+    zor::DecodeDiagramSection(d.Opaque.Diagram, opt, m, why);
+    zor::DecodeDiagramObjects(d.Opaque.DiagramObjects, opt, m, why);
+    zor::EncodeDiagramSection(m, false);
+    zor::EncodeDiagramObjects(m, true);
+  }
   zor::DecodeDocumentBytes(data, size, ".ZOZ", d, reason);
   zor::DecodeDocumentBytes(data, size, ".LIB", d, reason);
   zor::DecodeDocumentBytes(data, size, ".XPT", d, reason);

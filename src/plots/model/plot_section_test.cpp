@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/binio.h"
+#include "diagram/install.h"
 #include "documents/doc_test_support.h"
 #include "plots/model/install.h"
 #include "plots/model/plot_records.h"
@@ -386,11 +387,18 @@ TEST(PlotSection, LaterCurvesTakeTheAxisSettingsOfTheFirst) {
 // Through the document: the plot section opens into the plot list and is
 // saved from it unchanged; a damaged second tab is reported and dropped.
 // Documents as the program reads them: the plot model is a step of its start-up.
+// The Diagram's sections of the fixture document stay as stored (its model
+// is taken out for the test) so that the bytes show the plots alone.
 class ProgramDocumentTest : public DocumentTest {
  protected:
   void SetUp() override {
     StartProgram();
+    UninstallDiagramModel();
     DocumentTest::SetUp();
+  }
+  void TearDown() override {
+    DocumentTest::TearDown();
+    InstallDiagramModel();
   }
 };
 

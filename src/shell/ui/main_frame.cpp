@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_form.h"
 #include "app/child_commands.h"
 #include "app/shell_state.h"
 #include "app/commands.h"
@@ -50,6 +52,26 @@ void QtChildWindows::RestartEquationsUndo() { RestartInstalledEquationsUndo(); }
 
 void QtChildWindows::StoreLookupState() {
   if (TTableForm* t = TableForm(kTableLookup)) t->StoreState();
+}
+
+bool QtChildWindows::DiagramHasInputOrOutput() const {
+  return Exists(kSlotDiagram) && TheDiagram().HasInputorOutput();
+}
+
+bool QtChildWindows::DiagramHasInput() const { return Exists(kSlotDiagram) && TheDiagram().HasInput(); }
+
+void QtChildWindows::RedrawDiagram() { RedrawDiagramWindows(); }
+
+void QtChildWindows::RefreshDiagram() { RedrawDiagramWindows(); }
+
+void QtChildWindows::ShowDiagramNamed(const std::string& caption) {
+  if (Exists(kSlotDiagram)) zor::ShowDiagramNamed(caption);
+}
+
+bool QtChildWindows::DiagramToolBarsShown() const { return zor::DiagramToolBarsShown(); }
+
+void QtChildWindows::ShowDiagramToolBars(bool on) {
+  if (Exists(kSlotDiagram)) zor::ShowDiagramToolBars(on);
 }
 
 TGForm* QtChildWindows::Form(int slot) const {

@@ -44,6 +44,14 @@ class QtChildWindows : public ChildWindowTable {
   void EndSingleEquationView() override;
   void RestartEquationsUndo() override;
   void StoreLookupState() override;
+  // The Diagram members ask the Diagram windows and their model.
+  bool DiagramHasInputOrOutput() const override;
+  bool DiagramHasInput() const override;
+  void RedrawDiagram() override;
+  void RefreshDiagram() override;
+  void ShowDiagramNamed(const std::string& caption) override;
+  bool DiagramToolBarsShown() const override;
+  void ShowDiagramToolBars(bool on) override;
 
  private:
   TGForm* compFlow_ = nullptr;

@@ -16,6 +16,8 @@
 #include <QToolBar>
 
 #include "app/child_windows.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_form.h"
 #include "app/commands.h"
 #include "shell/distributable_rules.h"
 #include "app/edit_menu_rules.h"
@@ -412,6 +414,19 @@ void RefreshWindowsMenu(MainFrame* frame) {
       ShowPlotTab(tab);
     }
   });
+  // The Diagram: its main window, then the child windows of its hot areas.
+  if (QAction* diagram = frame->Action("ShowDiagram")) {
+    std::vector<HotArea> areas;
+    const DiagramModel& dm = TheDiagram();
+    for (const HotAreaRec& h : dm.HotAreaList)
+      if (h.Form >= 0)
+        areas.push_back({h.Name, dm.HotAreaWindows[static_cast<size_t>(h.Form)].DiagramWindowNo, h.inWindowNo});
+    WindowsListItem item;
+    item.enabled = diagram->isEnabled();
+    item.shortcut = "Ctrl+D";
+    item.items = DiagramMenuItems(areas);
+    SetSubmenu(frame, diagram, item, [](int windowNo) { ShowDiagramWindow(windowNo); });
+  }
   if (QAction* w = frame->Action("ShowWarnings")) w->setEnabled(WarningsModel().Count() > 0);
 }
 

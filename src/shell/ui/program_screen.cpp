@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "app/commands.h"
+#include "diagram/ui/diagram_form.h"
 #include "app/shell_state.h"
 #include "core/host.h"
 #include "core/ui/qt_hosts.h"
@@ -70,6 +71,7 @@ void WindowedScreen::Start() {
   InstallRegressionDialog(&frame);
   InstallCurveFitDialog(&frame);
   AttachPlotWindow(&frame);  // hidden until a plot is shown
+  frame.Children().SetForm(kSlotDiagram, AttachDiagramWindow(&frame));
   InstallPlotSetupDialogs(&frame);
   InstallPlotDialogHost(&frame);
   InstallPlotOutputWindows();

@@ -1,0 +1,274 @@
+// The Diagram model's rules (visibility, bindings by name, clearing, undo,
+// variable references, plot buttons) and the model in charge of a document's
+// Diagram sections: reading, saving, compiling with its inputs.
+#include <gtest/gtest.h>
+
+#include "diagram/diagram_codec.h"
+#include "diagram/diagram_model.h"
+#include "diagram/diagram_test_fixture.h"
+#include "diagram/install.h"
+#include "documents/doc_test_support.h"
+#include "equations/services.h"
+#include "equations/vartable.h"
+#include "plots/model/install.h"
+#include "plots/window/plot_window_hosts.h"
+#include "plots/window/tab_ops.h"
+
+namespace zor {
+namespace {
+
+using namespace diagramtest;
+
+class DiagramModelTest : public doctest::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    InstallPlotModel();
+    InstallDiagramModel();
+  }
+  void TearDown() override {
+    UninstallDiagramModel();
+    UninstallPlotModel();
+    DiagramInputs() = DiagramInputModel{};
+    DocumentTest::TearDown();
+  }
+  // A Main variable with a value.
+  int Var(const char* name, double value) {
+    const int k = FindOrAddVariable(name);
+    MainBlock().Var(k).Value = value;
+    return k;
+  }
+  DiagramModel Fixture() {
+    DiagramModel m;
+    std::string err;
+    DiagramReadOptions opt;
+    opt.Version = kV;
+    EXPECT_TRUE(DecodeDiagramSection(DiagramFixture(), opt, m, err)) << err;
+    EXPECT_TRUE(DecodeDiagramObjects(ObjectsFixture(), opt, m, err)) << err;
+    return m;
+  }
+};
+
+TEST_F(DiagramModelTest, HiddenTextItems) {
+  DiagramModel m;
+  const int h = Var("h", 0.5);
+  DiagramTextRec t;
+  t.HideVarNo = static_cast<int16_t>(h);
+  m.TextList.push_back(t);
+  EXPECT_TRUE(TextItemHidden(m, m.TextList[0]));  // any value but 0 hides
+  // In a group whose hide variable is 0.5 the item is shown, whatever its own.
+  DiagramObject g;
+  g.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Group);
+  g.Rec.HideVarNo = static_cast<int16_t>(h);
+  m.ObjectList.push_back(g);
+  m.TextList[0].inGroup = 0;
+  EXPECT_FALSE(TextItemHidden(m, m.TextList[0]));
+  MainBlock().Var(h).Value = 1;
+  EXPECT_TRUE(TextItemHidden(m, m.TextList[0]));
+  // Without a counting hide variable: the Hidden flag (the group's Hide).
+  m.TextList[0].inGroup = -1;
+  m.TextList[0].HideVarNo = 0;
+  m.TextList[0].Hidden = true;
+  EXPECT_TRUE(TextItemHidden(m, m.TextList[0]));
+}
+
+TEST_F(DiagramModelTest, BindingsByName) {
+  DiagramNameBinding b;
+  ASSERT_TRUE(BindDiagramName("X[3]", {}, b));
+  EXPECT_EQ(MainBlock().Var(b.Left).Name, "X.left[3]");
+  EXPECT_EQ(MainBlock().Var(b.Top).Name, "X.top[3]");
+  EXPECT_EQ(MainBlock().Var(b.Hide).Name, "X.hide[3]");
+  EXPECT_EQ(b.Color, 0);
+  ASSERT_TRUE(BindDiagramName("G", {true, true, true}, b));
+  EXPECT_EQ(MainBlock().Var(b.Text).Name, "G.text$");
+  EXPECT_EQ(MainBlock().Var(b.Height).Name, "G.height");
+  const int before = MainBlock().NVars();
+  for (const char* refused : {"a.b", "X]", "1abc", ""}) {
+    EXPECT_FALSE(BindDiagramName(refused, {}, b)) << refused;
+    EXPECT_EQ(b.Left, 0);
+  }
+  EXPECT_EQ(MainBlock().NVars(), before);
+  EXPECT_EQ(ErrorState, 0);
+  // Names are cut to 30 characters with their suffix.
+  EXPECT_EQ(DiagramSuffixedName(std::string(28, 'a'), ".left").size(), 30u);
+}
+
+TEST_F(DiagramModelTest, ClearingWindows) {
+  DiagramModel m = Fixture();
+  // Items of child window 1 besides those of the main window.
+  DiagramTextRec child;
+  child.WindowNo = 1;
+  child.theText = "child";
+  m.TextList.push_back(child);
+  DiagramButtonRec childButton;
+  childButton.WindowNo = 1;
+  m.ButtonList.push_back(childButton);
+  const DiagramModel held = m;
+
+  alerts.answer = kModalNo;  // No to message 400 changes nothing
+  EXPECT_FALSE(ClearDiagramWindow(m, 1));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgConfirmDeleteContents));
+  EXPECT_EQ(m, held);
+
+  alerts.answer = kModalYes;
+  ASSERT_TRUE(ClearDiagramWindow(m, 1));
+  EXPECT_EQ(m.TextList.size(), held.TextList.size() - 1);
+  EXPECT_EQ(m.ButtonList.size(), held.ButtonList.size() - 1);
+  EXPECT_EQ(m.HotAreaList.size(), 2u);  // the hot area stays
+  EXPECT_FALSE(m.HotAreaWindows[0].Background);
+  // The group still names the same members after the removal.
+  EXPECT_EQ(m.ObjectList[4].GroupList, held.ObjectList[4].GroupList);
+
+  ASSERT_TRUE(ClearDiagramWindow(m, 0));
+  EXPECT_TRUE(m.TextList.empty());
+  EXPECT_TRUE(m.ObjectList.empty());
+  EXPECT_TRUE(m.HotAreaList.empty());
+  EXPECT_FALSE(m.Background);
+  EXPECT_EQ(m.ButtonList.size(), 9u);  // the main window's controls stay
+  EXPECT_EQ(m.CheckButtonList.size(), 1u);
+  EXPECT_EQ(m.RadioGroupList.size(), 1u);
+  EXPECT_EQ(m.RadioGroupList[0].inGroup, -1);
+}
+
+TEST_F(DiagramModelTest, OneLevelUndoToggles) {
+  DiagramModel m = Fixture();
+  MakeBackup(m, 0);
+  m.ObjectList[0].Rec.theRect = {100, 100, 140, 140};  // the rectangle moved
+  ASSERT_TRUE(RestoreBackup(m));
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{10, 10, 50, 50}));
+  ASSERT_TRUE(RestoreBackup(m));
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{100, 100, 140, 140}));
+  // Rich text and points are copies, not shared.
+  MakeBackup(m, 0);
+  m.ObjectList[3].RichText.push_back('!');
+  m.ObjectList[2].Rec.Points[0] = 99;
+  EXPECT_NE(m.Backup->ObjectList[3].RichText, m.ObjectList[3].RichText);
+  EXPECT_EQ(m.Backup->ObjectList[2].Rec.Points[0], 10);
+  // Adding a button discards the copy: Undo then does nothing.
+  m.ButtonList.push_back({});
+  DisposeBackup(m);
+  const DiagramModel held = m;
+  EXPECT_FALSE(RestoreBackup(m));
+  EXPECT_EQ(m, held);
+}
+
+TEST_F(DiagramModelTest, VariableReferencesAndPlotButtons) {
+  DiagramModel m = Fixture();
+  std::vector<int> refs;
+  CollectDiagramReferences(m, refs);
+  for (int v : {1, 2, 3, 4, 5, 6}) EXPECT_NE(std::find(refs.begin(), refs.end(), v), refs.end()) << v;
+  // Variable 2 goes; those after it move down.
+  RenumberDiagramReferences(m, {0, 1, 0, 2, 3, 4, 5, 6});
+  EXPECT_EQ(m.TextList[3].VarNo, 2);
+  EXPECT_EQ(m.TextList[3].HideVarNo, 5);
+  EXPECT_EQ(m.ButtonList[8].LinkButtonNo, 2);  // the load button's variable
+  EXPECT_EQ(m.ButtonList[7].LinkButtonNo, 3);  // the save button's number is no variable
+
+  // Plot buttons of tabs 1, 2, 3; tab 2 of three deleted in the plot list.
+  DiagramModel& p = TheDiagram();
+  for (int tab : {1, 2, 3}) {
+    Plots().CreateTab();
+    DiagramButtonRec b;
+    b.ButtonType = TButtonType::PlotBButton;
+    b.Tag = tab;
+    p.ButtonList.push_back(b);
+  }
+  DeleteTab(Plots(), 2);
+  ASSERT_EQ(p.ButtonList.size(), 2u);
+  EXPECT_EQ(p.ButtonList[0].Tag, 1);
+  EXPECT_EQ(p.ButtonList[1].Tag, 2);
+  PlotButtons().RenumberPlotButtons({2, 1});
+  EXPECT_EQ(p.ButtonList[0].Tag, 2);
+  EXPECT_EQ(p.ButtonList[1].Tag, 1);
+}
+
+// A document that holds the fixture's Diagram sections.
+DocumentData DiagramDocument() {
+  DocumentData d = doctest::RichDocument();
+  d.Opaque.Diagram = DiagramFixture();
+  d.Opaque.StringList = {1, 0, 0, 0, 0};
+  d.Opaque.DiagramObjects = ObjectsFixture();
+  return d;
+}
+
+TEST_F(DiagramModelTest, DocumentsReadAndSaveThroughTheModel) {
+  const auto original = EncodeDocumentBytes(DiagramDocument(), DocumentForm::Binary, false);
+  ASSERT_TRUE(ReadDocumentFromBytes(original, ".ZOR", Path("in.zor")));
+  EXPECT_TRUE(OpenDocument().Opaque.Diagram.empty());
+  // The model holds the fixture, its backgrounds turned into pictures.
+  DiagramModel expected = Fixture();
+  ConvertOldBackgrounds(expected);
+  expected.MainVisible = TheDiagram().MainVisible;
+  EXPECT_EQ(TheDiagram(), expected);
+
+  ASSERT_TRUE(SaveDocument(Path("a.zor")));
+  const auto first = doctest::ReadBytes(Path("a.zor"));
+  EXPECT_NE(first, original);
+  ASSERT_TRUE(ReadDocumentFile(false, Path("a.zor")));
+  EXPECT_EQ(TheDiagram(), expected);
+  ASSERT_TRUE(SaveDocument(Path("b.zor")));
+  EXPECT_EQ(doctest::FirstDifference(doctest::ReadBytes(Path("b.zor")), first), -1);
+  // The older form too.
+  ASSERT_TRUE(SaveDocument(Path("old.zor"), true, true)) << alerts.last_text;
+  ASSERT_TRUE(ReadDocumentFile(false, Path("old.zor")));
+  EXPECT_EQ(TheDiagram().ButtonList, expected.ButtonList);
+  ASSERT_TRUE(SaveDocument(Path("old2.zor"), true, true));
+  EXPECT_EQ(doctest::FirstDifference(doctest::ReadBytes(Path("old2.zor")), doctest::ReadBytes(Path("old.zor"))),
+            -1);
+  // A new document empties the model.
+  ResetDocument();
+  EXPECT_TRUE(TheDiagram().TextList.empty());
+  EXPECT_TRUE(TheDiagram().ObjectList.empty());
+}
+
+TEST_F(DiagramModelTest, CompileTakesTheDiagramsInput) {
+  DocumentData d = doctest::RichDocument();
+  d.Equations = "Y = 2*X";
+  VariableRec x = d.MainVariables[0];
+  x.Name = "X";
+  x.UCName = "X";
+  x.Value = x.HoldValue = 5;
+  x.Units = "";
+  VariableRec y = x;
+  y.Name = "Y";
+  y.UCName = "Y";
+  y.Value = y.HoldValue = 1;
+  d.MainVariables = {x, y};
+  d.StringValues = {"", "", ""};
+  d.Tables = {};
+  d.Subprograms.clear();
+  d.VarInfoLists.clear();
+  d.Uncertainty = {};
+  ByteWriter w;
+  w.I32(0);
+  w.I16(2);
+  w.I32(397);
+  PutItem(w, Settings(0, true));
+  PutItem(w, WindowItem(1, "5").i16(1, 1));
+  d.Opaque.Diagram = w.data();
+  d.Opaque.StringList = {1, 0, 0, 0, 0};
+  ByteWriter o;
+  WriteEmptyDiagramObjects(o, false);
+  d.Opaque.DiagramObjects = o.data();
+  ASSERT_TRUE(ReadDocumentFromBytes(EncodeDocumentBytes(d, DocumentForm::Binary, false), ".ZOR", Path("c.zor")));
+  ASSERT_EQ(TheDiagram().TextList.size(), 1u);
+  TheDiagram().MainVisible = true;
+  EXPECT_TRUE(Diagram().Visible());
+  DiagramInputs().TakesInputs = true;
+  ASSERT_EQ(Solve("Y = 2*X"), 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("Y"), 10);
+}
+
+// Writes testdata/diagram.zor, the document of the console program's
+// conversion check: X = 5, Y = 2*X with the fixture's Diagram, as this
+// program saves it.
+TEST_F(DiagramModelTest, DISABLED_RegenerateDiagramDocument) {
+  DocumentData d = DiagramDocument();
+  d.Password.clear();
+  d.Equations = "X = 5\r\nY = 2*X";
+  ASSERT_TRUE(ReadDocumentFromBytes(EncodeDocumentBytes(d, DocumentForm::Binary, false), ".ZOR", Path("in.zor")));
+  ASSERT_TRUE(SaveDocument(std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor", false, true));
+}
+
+}  // namespace
+}  // namespace zor

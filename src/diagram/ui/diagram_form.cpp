@@ -1,0 +1,191 @@
+#include "diagram/ui/diagram_form.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <map>
+
+#include "core/document_resets.h"
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/textutil.h"
+#include "core/window_slots.h"
+#include "diagram/diagram_model.h"
+
+namespace zor {
+namespace {
+
+// The Diagram windows live as long as the main window that holds them; the
+// child windows are made when first shown.
+TDiagramForm* g_main = nullptr;
+ZorMainWindow* g_frame = nullptr;
+std::map<int, THotAreaForm*> g_children;
+
+
+QColor FromTColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QRect ToRect(const SmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+
+}  // namespace
+
+TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), windowNo_(windowNo) {
+  Tag = kSlotDiagram;
+  setWindowTitle(windowNo == 0 ? "Diagram Window" : QString::fromStdString(LoadMessage(kMsgInputParameters)));
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::white);
+  setPalette(p);
+  resize(600, 350);
+}
+
+void TDiagramForm::paintEvent(QPaintEvent*) {
+  const DiagramModel& m = TheDiagram();
+  QPainter p(this);
+  for (const DiagramObject& o : m.ObjectList) {
+    if (o.Rec.WindowNo != windowNo_) continue;
+    const QRect r = ToRect(o.Rec.theRect);
+    p.setPen(FromTColor(o.Rec.LineColor));
+    switch (static_cast<PlotObjectKind>(o.Rec.ObjectType)) {
+      case PlotObjectKind::Line: p.drawLine(r.topLeft(), r.bottomRight()); break;
+      case PlotObjectKind::Circle: p.drawEllipse(r); break;
+      case PlotObjectKind::Group: break;
+      default: p.drawRect(r); break;
+    }
+  }
+  for (const DiagramTextRec& t : m.TextList) {
+    if (t.WindowNo != windowNo_) continue;
+    p.setPen(FromTColor(t.TextColor));
+    QString text = QString::fromStdString(t.theText);
+    if (t.DropDown && t.DropDownIndex >= 0 && static_cast<size_t>(t.DropDownIndex) < t.DropDown->Items.size())
+      text = QString::fromStdString(t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)]);
+    p.drawText(t.theRect.Left, t.theRect.Top + fontMetrics().ascent(), text);
+  }
+  for (const DiagramButtonRec& b : m.ButtonList) {
+    if (b.WindowNo != windowNo_ || !b.Visible || b.Hidden) continue;
+    const QRect r(b.Left, b.Top, b.Width, b.Height);
+    p.setPen(Qt::darkGray);
+    p.drawRect(r);
+    p.drawText(r, Qt::AlignCenter, QString::fromStdString(b.Caption));
+  }
+  for (const HotAreaRec& h : m.HotAreaList) {
+    if (h.inWindowNo != windowNo_) continue;
+    p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
+    p.drawRect(ToRect(h.theRect));
+  }
+}
+
+void TDiagramForm::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  HideFromMainWindow();
+  // The front passes on: a child window gives it to the main Diagram window.
+  if (windowNo_ != 0 && g_main != nullptr && g_main->ShownByProgram()) {
+    if (QMdiSubWindow* f = g_main->Frame()) f->raise();
+  }
+}
+
+void TDiagramForm::showEvent(QShowEvent* e) {
+  TGForm::showEvent(e);
+  if (windowNo_ == 0) TheDiagram().MainVisible = true;
+}
+
+void TDiagramForm::hideEvent(QHideEvent* e) {
+  TGForm::hideEvent(e);
+  if (windowNo_ == 0) TheDiagram().MainVisible = false;
+}
+
+THotAreaForm::THotAreaForm(int windowNo, QWidget* parent) : TDiagramForm(windowNo, parent) {
+  SetInitialSize(QSize(500, 250));
+}
+
+TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
+  if (g_main == nullptr) {
+    g_main = new TDiagramForm(0);
+    g_frame = main;
+    // A new document's hot areas get windows of their own.
+    static bool resetAdded = false;  // the reset step is added once per process
+    if (!resetAdded) {
+      resetAdded = true;
+      RegisterDocumentReset([] { DisposeHotAreaForms(); });
+    }
+    if (main != nullptr) {
+      QMdiSubWindow* sub = main->AddChild(g_main, kSlotDiagram - 1);
+      sub->adjustSize();
+      QObject::connect(g_main, &QObject::destroyed, [] {
+        g_main = nullptr;
+        g_frame = nullptr;
+        g_children.clear();
+      });
+    }
+  }
+  return g_main;
+}
+
+TDiagramForm* MainDiagramForm() { return g_main; }
+
+THotAreaForm* HotAreaForm(int windowNo) {
+  const DiagramModel& m = TheDiagram();
+  const HotAreaWindow* win = nullptr;
+  for (const HotAreaWindow& w : m.HotAreaWindows)
+    if (w.DiagramWindowNo == windowNo) win = &w;
+  if (win == nullptr) return nullptr;
+  auto it = g_children.find(windowNo);
+  if (it != g_children.end()) return it->second;
+  auto* form = new THotAreaForm(windowNo);
+  if (!win->Caption.empty()) form->setWindowTitle(QString::fromStdString(win->Caption));
+  g_children[windowNo] = form;
+  QObject::connect(form, &QObject::destroyed, [windowNo] { g_children.erase(windowNo); });
+  if (g_frame != nullptr) {
+    QMdiSubWindow* sub = g_frame->AddChild(form);
+    if (win->Width > 0 && win->Height > 0) form->SetInitialSize(QSize(win->Width, win->Height));
+    sub->adjustSize();
+    if (win->Left > 0 || win->Top > 0) sub->move(win->Left, win->Top);
+  }
+  form->HideFromMainWindow();
+  return form;
+}
+
+TDiagramForm* ShowDiagramNamed(const std::string& caption) {
+  const DiagramModel& m = TheDiagram();
+  for (const HotAreaRec& h : m.HotAreaList) {
+    if (UpperCase(h.Name) != UpperCase(caption) || h.Form < 0) continue;
+    if (TDiagramForm* f = ShowDiagramWindow(m.HotAreaWindows[static_cast<size_t>(h.Form)].DiagramWindowNo))
+      return f;
+  }
+  return ShowDiagramWindow(0);
+}
+
+TDiagramForm* ShowDiagramWindow(int windowNo) {
+  TDiagramForm* f = windowNo == 0 ? static_cast<TDiagramForm*>(g_main) : HotAreaForm(windowNo);
+  if (f == nullptr) return nullptr;
+  f->ShowInMainWindow();
+  if (QMdiSubWindow* sub = f->Frame()) {
+    sub->raise();
+    if (g_frame != nullptr) g_frame->Area()->setActiveSubWindow(sub);
+  }
+  return f;
+}
+
+void RedrawDiagramWindows() {
+  if (g_main != nullptr) g_main->update();
+  for (auto& [n, f] : g_children) f->update();
+}
+
+bool DiagramToolBarsShown() { return g_main != nullptr && TheDiagram().Settings.ToolBarVisible; }
+
+void ShowDiagramToolBars(bool on) {
+  DiagramModel& m = TheDiagram();
+  m.Settings.ToolBarVisible = on;
+  for (HotAreaWindow& w : m.HotAreaWindows) w.ToolBarVisible = on;
+  RedrawDiagramWindows();
+}
+
+void DisposeHotAreaForms() {
+  for (auto& [n, f] : g_children) {
+    if (QMdiSubWindow* sub = f->Frame()) sub->deleteLater();
+    else f->deleteLater();
+  }
+  g_children.clear();
+}
+
+}  // namespace zor

@@ -1,0 +1,68 @@
+// The Diagram windows: the main Diagram window (TDiagramForm, window slot 7)
+// and the child windows its hot areas open (THotAreaForm). Both are views
+// over the one Diagram model (diagram/diagram_model.h): a window shows the
+// items whose window number is its own. Closing a Diagram window hides it.
+//
+// How to use it (the program's screen, at start-up):
+//   frame.Children().SetForm(kSlotDiagram, AttachDiagramWindow(&frame));
+// The window table's Diagram members then ask these functions.
+#pragma once
+#include <string>
+
+#include "core/ui/gform.h"
+
+namespace zor {
+
+class TDiagramForm : public TGForm {
+  Q_OBJECT
+ public:
+  // windowNo 0: the main window; n: the child window of hot area window n.
+  explicit TDiagramForm(int windowNo = 0, QWidget* parent = nullptr);
+  int DiagramWindowNo() const { return windowNo_; }
+  void SetDiagramWindowNo(int n) { windowNo_ = n; }
+  // The client size a new window opens with (600 x 350, a child 500 x 250).
+  QSize sizeHint() const override { return initialSize_; }
+  void SetInitialSize(QSize s) {
+    initialSize_ = s;
+    resize(s);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  int windowNo_ = 0;
+  QSize initialSize_{600, 350};
+};
+
+// A child Diagram window: no behaviour of its own.
+class THotAreaForm : public TDiagramForm {
+  Q_OBJECT
+ public:
+  explicit THotAreaForm(int windowNo, QWidget* parent = nullptr);
+};
+
+// Makes the main Diagram window (once) in the main window's area, hidden,
+// 600 x 350.
+TDiagramForm* AttachDiagramWindow(ZorMainWindow* main);
+TDiagramForm* MainDiagramForm();
+// The child window of hot-area window n (1..), made on demand, hidden;
+// nullptr when the Diagram has no such window.
+THotAreaForm* HotAreaForm(int windowNo);
+// Shows the child window whose hot area's name equals caption (upper case),
+// else the main window; answers the window shown.
+TDiagramForm* ShowDiagramNamed(const std::string& caption);
+// Shows and brings to the front window n (0 the main window); answers it.
+TDiagramForm* ShowDiagramWindow(int windowNo);
+// Repaints every Diagram window.
+void RedrawDiagramWindows();
+// The tool bars of all Diagram windows.
+bool DiagramToolBarsShown();
+void ShowDiagramToolBars(bool on);
+// Frees the child windows (a new document).
+void DisposeHotAreaForms();
+
+}  // namespace zor

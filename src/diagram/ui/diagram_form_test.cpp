@@ -1,0 +1,86 @@
+// The Diagram windows in the main window: the main one in its slot and the
+// child window of a hot area open, draw the model's items, and hide when
+// closed. Screenshots of both are saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+
+#include "app/child_windows.h"
+#include "core/host.h"
+#include "core/ui/screenshot.h"
+#include "diagram/diagram_codec.h"
+#include "diagram/diagram_model.h"
+#include "diagram/diagram_test_fixture.h"
+#include "diagram/ui/diagram_form.h"
+#include "shell/program.h"
+#include "shell/ui/main_frame.h"
+
+namespace zor {
+namespace {
+
+using namespace diagramtest;
+
+class DiagramFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
+    DiagramReadOptions opt;
+    opt.Version = kV;
+    std::string err;
+    ASSERT_TRUE(DecodeDiagramSection(DiagramFixture(), opt, TheDiagram(), err)) << err;
+    ASSERT_TRUE(DecodeDiagramObjects(ObjectsFixture(), opt, TheDiagram(), err)) << err;
+  }
+  void TearDown() override {
+    ResetDiagram(TheDiagram());
+    InstallAlertHost(nullptr);
+    ResetProgramState();
+  }
+  HeadlessAlertHost alerts;
+};
+
+TEST_F(DiagramFormTest, MainAndChildWindowsOpenAndHide) {
+  auto frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(900, 620);
+  frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
+  TDiagramForm* main = MainDiagramForm();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(ChildWindows().Exists(kSlotDiagram));
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotDiagram));
+  EXPECT_TRUE(ChildWindows().DiagramHasInput());
+  frame->show();
+  ChildWindows().ShowChild(kSlotDiagram);
+  QApplication::processEvents();
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotDiagram));
+  EXPECT_TRUE(TheDiagram().MainVisible);
+  EXPECT_EQ(main->size(), QSize(600, 350));
+  EXPECT_TRUE(SaveScreenshot(main, "diagram_main_window"));
+
+  // The hot area named "pics" (any case) opens its child window.
+  ChildWindows().ShowDiagramNamed("pics");
+  QApplication::processEvents();
+  THotAreaForm* child = HotAreaForm(1);
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->ShownByProgram());
+  EXPECT_EQ(child->DiagramWindowNo(), 1);
+  EXPECT_TRUE(SaveScreenshot(child, "diagram_child_window"));
+
+  // Closing hides; the windows stay for the next Show.
+  ASSERT_NE(child->Frame(), nullptr);
+  child->Frame()->close();
+  main->Frame()->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(child->ShownByProgram());
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotDiagram));
+  EXPECT_FALSE(TheDiagram().MainVisible);
+  EXPECT_EQ(HotAreaForm(1), child);
+  ChildWindows().ShowChild(kSlotDiagram);
+  QApplication::processEvents();
+  EXPECT_TRUE(ChildWindows().IsShown(kSlotDiagram));
+  frame->Children().SetForm(kSlotDiagram, nullptr);
+}
+
+}  // namespace
+}  // namespace zor
