@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/errors.h"
 
@@ -91,5 +93,34 @@ DebugWindowHost* g_debugWindow = &g_noDebugWindow;
 }  // namespace
 DebugWindowHost& DebugWindows() { return *g_debugWindow; }
 void InstallDebugWindowHost(DebugWindowHost* h) { g_debugWindow = h ? h : &g_noDebugWindow; }
+
+int MacroHost::ShowMessageBox(const std::string& /*text*/, const std::array<std::string, 3>& /*captions*/) {
+  return 1;
+}
+
+void MacroHost::PlayEventSound(int slot) {
+  if (slot >= 1 && slot <= 5) PlaySound(Routes().Sounds[slot]);
+  else ErrorBeep();
+}
+
+void MacroHost::Wait(int milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int ScriptedMacroHost::ShowMessageBox(const std::string& text, const std::array<std::string, 3>& captions) {
+  texts.push_back(text);
+  shown.push_back(captions);
+  const size_t n = shown.size() - 1;
+  return n < answers.size() ? answers[n] : 1;
+}
+
+namespace {
+// The headless macro screen, and the one installed (the program's Qt host
+// replaces it); one per process as every host here.
+MacroHost g_defaultMacroHost;
+MacroHost* g_macroHost = &g_defaultMacroHost;
+}  // namespace
+MacroHost& MacroScreen() { return *g_macroHost; }
+void InstallMacroHost(MacroHost* h) { g_macroHost = h ? h : &g_defaultMacroHost; }
 
 }  // namespace zor

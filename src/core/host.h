@@ -3,6 +3,7 @@
 // versions (answers scripted or defaulted, never blocking); the windowed program
 // installs real ones.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -185,6 +186,43 @@ class CompilingView {
   virtual void ShowLine(int /*line*/) {}
 };
 
+// What a macro run needs of the screen: the MESSAGEDIALOG box, the event
+// sounds, pending events between statements (so that Stop and Escape are
+// seen) and the Macro window's line to select after an error. Headless (the
+// console): the box answers its first button, PAUSE sleeps; the tests'
+// ScriptedMacroHost answers from a script and never waits.
+class MacroHost {
+ public:
+  virtual ~MacroHost() = default;
+  // Shows text modally with up to three buttons: captions[0] in the left
+  // place, captions[2] in the middle, captions[1] on the right; an empty
+  // caption hides its button, and with an empty second caption the first
+  // moves to the middle. Answers 1, 2 or 3 for the button pressed (the
+  // window's close key answers 2).
+  virtual int ShowMessageBox(const std::string& text, const std::array<std::string, 3>& captions);
+  // Event sound of slot 1..5 (the sound the user chose for it); 0 the error
+  // beep.
+  virtual void PlayEventSound(int slot);
+  virtual void ProcessEvents() {}
+  virtual void SelectMacroLine(int /*line*/) {}
+  // Waits a slice of the PAUSE command (milliseconds), keeping the screen
+  // alive. The default sleeps.
+  virtual void Wait(int milliseconds);
+};
+
+// A headless macro host that records what the run asked of the screen.
+class ScriptedMacroHost : public MacroHost {
+ public:
+  int ShowMessageBox(const std::string& text, const std::array<std::string, 3>& captions) override;
+  void PlayEventSound(int slot) override { sounds.push_back(slot); }
+  void Wait(int milliseconds) override { waited += milliseconds; }
+  std::vector<int> answers;  // answered in turn; 1 when used up
+  std::vector<std::string> texts;
+  std::vector<std::array<std::string, 3>> shown;  // the captions of each box
+  std::vector<int> sounds;
+  long waited = 0;
+};
+
 // Installed services; never null (headless defaults until replaced).
 AlertHost& Alerts();
 ProgressHost& Progress();
@@ -194,6 +232,7 @@ WindowHost& Windows();
 ClipboardHost& Clipboard();
 FileDialogHost& FileDialogs();
 CompilingView& CompilingViewHost();
+MacroHost& MacroScreen();
 
 void InstallAlertHost(AlertHost* h);
 void InstallProgressHost(ProgressHost* h);
@@ -203,6 +242,7 @@ void InstallWindowHost(WindowHost* h);
 void InstallClipboardHost(ClipboardHost* h);
 void InstallFileDialogHost(FileDialogHost* h);
 void InstallCompilingView(CompilingView* v);
+void InstallMacroHost(MacroHost* h);  // nullptr: the headless default
 
 // A plain text buffer standing for the Equations editor in headless runs.
 // It keeps the highlights a document brings, so that reading and saving a

@@ -43,6 +43,9 @@ std::string MatchInFolder(const std::string& dir, std::string_view name) {
 
 std::string g_programFolder;
 bool g_programFolderSet = false;
+// The engine's working folder ("" the process's): one per process, as the
+// process's own current folder would be.
+std::string g_workingFolder;
 std::vector<std::string> g_searchFolders;
 
 std::string ExecutableFolder() {
@@ -95,9 +98,31 @@ std::string StripExtension(std::string_view path) {
   return std::string(path.substr(0, path.size() - ext.size()));
 }
 
+const std::string& WorkingFolder() { return g_workingFolder; }
+
+void SetWorkingFolder(std::string_view folder) {
+  if (folder.empty()) {
+    g_workingFolder.clear();
+    return;
+  }
+  fs::path p = fs::path(ToForwardSlashes(folder));
+  if (p.is_relative()) p = fs::path(CurrentFolder()) / p;
+  std::string s = p.lexically_normal().string();
+  if (s.size() > 1 && s.back() == '/') s.pop_back();
+  g_workingFolder = s;
+}
+
+std::string CurrentFolder() {
+  if (!g_workingFolder.empty()) return g_workingFolder;
+  std::error_code ec;
+  std::string s = fs::current_path(ec).string();
+  return ec ? std::string(".") : s;
+}
+
 std::optional<std::string> ResolvePath(std::string_view pathIn, std::string_view base) {
   std::string path = ToForwardSlashes(pathIn);
   if (path.empty()) return std::nullopt;
+  if (base.empty()) base = g_workingFolder;
   std::string cur;  // "" stands for the current folder
   size_t i = 0;
   if (path.front() == '/') {
@@ -140,7 +165,7 @@ std::string ResolveForWrite(std::string_view path) {
   if (auto p = ResolvePath(path)) return *p;
   std::string folder = FolderPart(path);
   std::string file = FileNamePart(path);
-  if (folder.empty()) return file;
+  if (folder.empty()) return JoinPath(g_workingFolder, file);
   if (auto f = ResolvePath(folder)) return JoinPath(*f, file);
   return ToForwardSlashes(path);
 }

@@ -3,7 +3,9 @@
 // are case-sensitive: every lookup goes through ResolvePath, which accepts
 // both separators and matches each component without regard to ASCII case.
 // Nothing here changes the process's current folder; a lookup answers the path
-// at which the file was found and the caller opens that.
+// at which the file was found and the caller opens that. Relative names are
+// taken from the engine's working folder (SetWorkingFolder: a macro's folder,
+// or the one its SETDIRECTORY chose), which is the process's folder until set.
 #pragma once
 #include <functional>
 #include <optional>
@@ -29,10 +31,18 @@ std::string FileExtension(std::string_view path);
 // The path without the extension of its file part.
 std::string StripExtension(std::string_view path);
 
+// The engine's working folder: the base of relative names. "" (the default)
+// stands for the process's current folder, which is never changed.
+const std::string& WorkingFolder();
+// Sets it (stored as an absolute path; "" goes back to the process's folder).
+void SetWorkingFolder(std::string_view folder);
+// The working folder as an absolute path (the process's folder when unset).
+std::string CurrentFolder();
+
 // The existing file or folder that path names, found component by component
 // with '\' or '/' as separators and letter case ignored where the exact name
 // does not exist (an exact match wins). A relative path is taken from base
-// (the current folder when base is empty). nullopt when nothing matches.
+// (the working folder when base is empty). nullopt when nothing matches.
 std::optional<std::string> ResolvePath(std::string_view path, std::string_view base = {});
 // Where to write path: the existing file matched as ResolvePath does, or, for
 // a new file, its folder resolved the same way followed by the file part.
@@ -86,7 +96,7 @@ void ClearSearchFolders();
 // Finds a file: an empty name is not found; one pair of enclosing single
 // quotes is dropped; "CLIPBOARD" (any case) is found as itself without
 // touching the disk; a name with a folder part is tried as given; then, unless
-// its file part is empty or begins with '*', the name relative to the current
+// its file part is empty or begins with '*', the name relative to the working
 // folder and the file part in each search folder in order. Answers the path
 // to open, or nullopt.
 std::optional<std::string> LocateFile(std::string_view name);

@@ -1,13 +1,17 @@
 #include "macros/install.h"
 
+#include "macros/macro_dialog_commands.h"
 #include "macros/macro_engine.h"
+#include "macros/macro_file_commands.h"
 
 namespace zor {
 
 void InstallMacroEngine() {
   // The dispatch table carries the runner's own commands from its creation;
-  // the command families register theirs at their places here as they come.
+  // the command families register theirs at their places here.
   (void)MacroDispatchTable();
+  RegisterMacroFileCommands();
+  RegisterMacroDialogCommands();
 }
 
 }  // namespace zor

@@ -1,5 +1,8 @@
 #include "macros/macro_engine.h"
 
+#include "core/host.h"
+#include "macros/macro_arguments.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -47,6 +50,7 @@ struct RunState {
   int onErrorLabel = 0;
   bool noLogStatement = false;
   bool stopRequested = false;
+  bool conversionFailed = false;  // the run ends past ONERROR
   std::vector<std::string> assigned;
   int lastEntry = 0;
   bool unattended = false;
@@ -396,8 +400,11 @@ void LogCommand(std::string& s, MacroCommandContext& ctx) {
     r.MacroLogOn = false;
   } else if (ua == "ON") {
     r.MacroLogOn = Run().active && !r.MacroLogFile.empty();
+    LogMacroStatement("LOG ON", ctx);
   } else {
-    LogMacroStatement(arg, ctx);
+    std::string text = ResolveMacroText(arg);
+    if (ErrorState > 0) return;
+    LogMacroStatement(text, ctx);
   }
 }
 
@@ -493,15 +500,7 @@ std::string ReadMacroStatement() {
     st.queue.erase(st.queue.begin());
     return s;
   }
-  std::string line = st.lines[st.lineIndex++];
-  st.noLogStatement = false;
-  const size_t c = line.find("//");
-  if (c == 0) {
-    line = " ";
-  } else if (c != std::string::npos) {
-    if (line.compare(c, 7, "//NOLOG") == 0) st.noLogStatement = true;
-    line.erase(c);
-  }
+  std::string line = CutMacroComment(st.lines[st.lineIndex++], st.noLogStatement);
   if (!st.arguments.empty()) line = SubstituteMacroArguments(line, st.arguments);
   return line;
 }
@@ -522,6 +521,8 @@ std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
   }
   return "ZORMacro.log";
 }
+
+void DispatchStatement(std::string& written, MacroCommandContext& ctx);
 
 void Report(const std::string& text) {
   MacroLogLine("*** Error *** " + text);
@@ -548,6 +549,10 @@ void SetMacroUnattended(bool on) { Run().unattended = on; }
 bool MacroUnattended() { return Run().unattended; }
 void SetUnattendedMacroErrorSink(std::function<void(const std::string&)> sink) { Run().errorSink = std::move(sink); }
 const std::vector<std::string>& MacroAssignedVariables() { return Run().assigned; }
+void NoteMacroAssignedVariable(const std::string& ucName) { NoteAssigned(ucName); }
+void ClearMacroAssignedVariables() { Run().assigned.clear(); }
+void RequestMacroStop() { Run().stopRequested = true; }
+bool MacroStopRequested() { return Run().stopRequested; }
 
 std::string MacroStatementSeparator() { return IsDecimalComma() ? ": " : ";"; }
 
@@ -561,18 +566,39 @@ void SetMacroError(const std::string& text) {
   MacroLogLine(text);
 }
 
-void ExecuteMacroLine(const std::string& line, MacroCommandContext& ctx) {
+std::string CutMacroComment(const std::string& lineIn, bool& noLog) {
+  std::string line = lineIn;
+  noLog = false;
+  const size_t c = line.find("//");
+  if (c == 0) {
+    line = " ";
+  } else if (c != std::string::npos) {
+    if (line.compare(c, 7, "//NOLOG") == 0) noLog = true;
+    line.erase(c);
+  }
+  return line;
+}
+
+std::vector<std::string> SplitMacroLine(const std::string& line) {
   const std::string sep = MacroStatementSeparator();
+  std::vector<std::string> out;
   std::string rest = line;
   for (;;) {
     const size_t p = rest.find(sep);
     if (p == std::string::npos) {
-      ExecuteMacroCommand(rest, ctx);
-      return;
+      out.push_back(rest);
+      return out;
     }
-    ExecuteMacroCommand(rest.substr(0, p), ctx);
+    out.push_back(rest.substr(0, p));
     rest = Trim(rest.substr(p + 1));
-    if (rest.empty() || ErrorState > 0) return;
+    if (rest.empty()) return out;
+  }
+}
+
+void ExecuteMacroLine(const std::string& line, MacroCommandContext& ctx) {
+  for (const std::string& statement : SplitMacroLine(line)) {
+    ExecuteMacroCommand(statement, ctx);
+    if (ErrorState > 0) return;
   }
 }
 
@@ -582,22 +608,38 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
   ctx.handled = false;
   if (Trim(written).empty()) return;
   const std::string name = Cut(written, 60);
+  MacroScreen().ProcessEvents();
   RunCommand(name, [&] {
-    for (const MacroDispatchEntry& e : MacroDispatchTable()) {
-      if (!e.handler) continue;
-      std::string form = e.form == MacroForm::Upper ? Cut(UpperCase(written), 255) : written;
-      e.handler(form, ctx);
-      if (ctx.handled) {
-        Run().lastEntry = e.number;
-        return;
-      }
-      if (ErrorState > 0) return;
-      if (e.form == MacroForm::Written) written = form;
+    try {
+      DispatchStatement(written, ctx);
+    } catch (const MacroConversionFailure& f) {
+      ctx.handled = true;
+      Run().conversionFailed = true;
+      StoredMessageText = Cut("The argument " + f.text + " is not an integer in: " + Trim(written), 255);
+      SetError(kMsgStoredText);
     }
-    SetPlaceholder(1, Cut(written, kMaxPlaceholder));
-    SetError(kMsgUnrecognizedCommand);
   });
 }
+
+namespace {
+
+// Offers the statement to the routines in order until one takes it.
+void DispatchStatement(std::string& written, MacroCommandContext& ctx) {
+  for (const MacroDispatchEntry& e : MacroDispatchTable()) {
+    if (!e.handler) continue;
+    std::string form = e.form == MacroForm::Upper ? Cut(UpperCase(written), 255) : written;
+    e.handler(form, ctx);
+    if (ctx.handled) {
+      Run().lastEntry = e.number;
+      return;
+    }
+    if (ErrorState > 0) return;
+    if (e.form == MacroForm::Written) written = form;
+  }
+  SetPlaceholder(1, Cut(written, kMaxPlaceholder));
+  SetError(kMsgUnrecognizedCommand);
+}
+}  // namespace
 
 std::string SubstituteMacroArguments(const std::string& statement, const std::vector<std::string>& arguments) {
   std::string out;
@@ -702,8 +744,12 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.arguments = arguments;
   st.onErrorLabel = 0;
   st.stopRequested = false;
+  st.conversionFailed = false;
   st.noLogStatement = false;
   AbortFlag = false;
+  // A log without a folder, and the names the statements give, are taken
+  // from the macro's folder (the process's own folder stays).
+  if (!folder.empty()) SetWorkingFolder(folder);
   // Lines, and one blank line after them so that a statement queued by an
   // IF on the last line still runs.
   size_t from = 0;
@@ -726,7 +772,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   routes.MacroLogOn = false;
   routes.MacroLogFile.clear();
   if (logWanted) {
-    const std::string path = ResolveForWrite(FolderPart(logName).empty() ? JoinPath(folder, logName) : logName);
+    const std::string path = ResolveForWrite(logName);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) {
       f << "Starting execution of " << source << " at: " << NowText() << "\r\n";
@@ -743,7 +789,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       AbortFlag = false;
       const std::string s = Trim(ReadMacroStatement());
       if (!s.empty() && s[0] != ';') ExecuteMacroLine(s, ctx);
-      if (ErrorState > 0 && st.onErrorLabel > 0) {
+      if (ErrorState > 0 && st.onErrorLabel > 0 && !st.conversionFailed) {
         ClearError();
         ExecuteMacroLine("GoTo " + std::to_string(st.onErrorLabel), ctx);
       }
@@ -779,9 +825,10 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
     SetPlaceholder(1, "File " + fileName);
     SetError(kMsgNameNotFound);
     const std::string text = LoadMessage(kMsgNameNotFound);
-    // Nothing is logged yet: the console prints it, the screen shows it.
+    // Nothing is logged yet: the console prints it, and the alert route
+    // (a dialog, or the log of a run that is watched by nobody) has it too.
     if (Run().unattended && Run().errorSink) Run().errorSink(text);
-    else Alert(text, kAlertError, false);
+    Alert(text, kAlertError, false);
     return;
   }
   RunMacroText(fileName, Cp1252ToUtf8(bytes), FolderPart(*path), arguments);

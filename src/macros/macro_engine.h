@@ -85,6 +85,12 @@ void ExpandRepeatUntil(std::vector<std::string>& lines);
 // Records the labels of the lines (rewriting the label lines); false with
 // the error state set (87, 92, or 100 for a 101st label).
 bool CollectMacroLabels(std::vector<std::string>& lines);
+// A line's statement: "" for a line that begins with "//", else the text
+// before a "//" (noLog tells whether that "//" is "//NOLOG").
+std::string CutMacroComment(const std::string& line, bool& noLog);
+// The statements of a line, split at the statement separator (blanks
+// removed on the left of each after the first).
+std::vector<std::string> SplitMacroLine(const std::string& line);
 // Replaces %%n by argument n in one pass from left to right; "%%" without a
 // number in range stays.
 std::string SubstituteMacroArguments(const std::string& statement,
@@ -94,5 +100,21 @@ bool EvaluateMacroCondition(const std::string& condition);
 
 // The Main variables that statements of the run gave a value.
 const std::vector<std::string>& MacroAssignedVariables();
+// Adds a Main variable's upper-case name (once); empties the list (OPEN,
+// LOAD).
+void NoteMacroAssignedVariable(const std::string& ucName);
+void ClearMacroAssignedVariables();
+
+// The Stop button's request: the statement loop ends before the next
+// statement; PAUSE stops waiting.
+void RequestMacroStop();
+bool MacroStopRequested();
+
+// A command's integer argument that is not an integer ends the run at once,
+// past ONERROR: the run reports "*** Error *** " with the statement and
+// cleans up. Throw it from a command routine.
+struct MacroConversionFailure {
+  std::string text;  // what could not be read
+};
 
 }  // namespace zor

@@ -138,8 +138,12 @@ TEST_F(MacroTest, TableOfSmallMacros) {
   for (const RunCase& c : cases) {
     SetUp();
     EXPECT_EQ(RunText(c.macro), c.error) << c.macro << "\n" << LoadMessage(ErrorState);
-    if (*c.var) EXPECT_DOUBLE_EQ(Value(c.var), c.value) << c.macro;
-    if (c.placeholder) EXPECT_EQ(Placeholder[1], c.placeholder) << c.macro;
+    if (*c.var) {
+      EXPECT_DOUBLE_EQ(Value(c.var), c.value) << c.macro;
+    }
+    if (c.placeholder) {
+      EXPECT_EQ(Placeholder[1], c.placeholder) << c.macro;
+    }
     TearDown();
   }
 }
@@ -177,7 +181,7 @@ TEST_F(MacroTest, IfWithNoLogMarkerIsNotLogged) {
 TEST_F(MacroTest, LogOffAndOnResumesTheSameLog) {
   EXPECT_EQ(RunText("LOG one\nLOG OFF\nLOG two\nLOG ON\nLOG three"), 0);
   const std::string log = Log();
-  EXPECT_NE(log.find("one\r\nthree\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("one\r\nLOG ON\r\nthree\r\n"), std::string::npos) << log;
 }
 
 TEST_F(MacroTest, DispatchTableOrder) {

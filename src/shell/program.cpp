@@ -6,6 +6,7 @@
 #include "analyses/install.h"
 #include "analyses/solve_table_dialog.h"
 #include "macros/install.h"
+#include "macros/macro_file_commands.h"
 #include "app/commands.h"
 #include "diagram/install.h"
 #include "plots/model/install.h"
@@ -47,8 +48,13 @@ const ProgramStep kSteps[] = {
     {"analyses", InstallAnalysesCommands},
     // $INCLUDE of a .VAR file reads it into the variables.
     {"variable-information-files", InstallVarInfoFileReader},
-    // Macro files run through the macro engine's dispatch table.
-    {"macros", InstallMacroEngine},
+    // Macro files run through the macro engine's dispatch table; OPEN reads
+    // a document as the File menu does.
+    {"macros",
+     [] {
+       InstallMacroEngine();
+       MacroDocumentOpener() = [](const std::string& path) { return ReadaFile(path); };
+     }},
     // The Equations window's links run the main window's commands.
     {"equations-window-links",
      [] {

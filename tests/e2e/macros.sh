@@ -41,6 +41,32 @@ timeout 120 "$cli" macro "$tmp/m/solve.zmf" "$tmp/m/doc.txt" > /dev/null 2> "$tm
 [ $st -eq 0 ] && grep -qi "^solved" "$tmp/m/ZORMacro.log" && ok "SOLVE on the given document" \
   || bad "SOLVE: status $st ($(cat "$tmp/err")) $(cat "$tmp/m/ZORMacro.log")"
 
+# Files and folders from a macro: the folder it sets is the base of the names
+# that follow (the console's own folder stays), the file list is handed out
+# in turn, and the values the macro gives stay inputs of a SOLVE.
+mkdir -p "$tmp/m/data"
+printf "a\n" > "$tmp/m/data/a.txt"; printf "b\n" > "$tmp/m/data/b.txt"
+printf "y=2*x\n" > "$tmp/m/half.txt"
+cat > "$tmp/m/files.zmf" <<'ZMF'
+SETDIRECTORY('data')
+F$ = GETFIRSTFILE$('*.txt')
+DELETE F$
+G$ = GETNEXTFILE$
+LOG G$
+BEEP 2
+PAUSE 0.1
+x=3
+SOLVE
+IF y=6 THEN LOG kept ELSE LOG lost
+ZMF
+(cd "$tmp" && timeout 120 "$cli" macro m/files.zmf m/half.txt) > /dev/null 2> "$tmp/err"; st=$?
+flog="$tmp/m/ZORMacro.log"
+[ $st -eq 0 ] && [ ! -f "$tmp/m/data/a.txt" ] && [ -f "$tmp/m/data/b.txt" ] && ok "SETDIRECTORY, GETFIRSTFILE\$, DELETE" \
+  || bad "file commands: status $st ($(cat "$tmp/err")) $(ls "$tmp/m/data") $(cat "$flog")"
+grep -q "^/.*/m/data/b.txt" "$flog" && ok "GETNEXTFILE\$ gives the second file" || bad "next file: $(cat "$flog")"
+grep -qi "^kept" "$flog" && ok "the macro's x stays an input of SOLVE" || bad "SOLVE after x=3: $(cat "$flog")"
+[ ! -e "$tmp/a.txt" ] && ok "nothing lands in the console's folder" || bad "stray file in the console's folder"
+
 # The windowed program runs a macro named on its command line after start-up.
 if [ -n "$zor" ] && [ -x "$zor" ]; then
   printf "LOGFILENAME='started.log'\nx=2\nLOG started\nQUIT\n" > "$tmp/m/run.zmf"

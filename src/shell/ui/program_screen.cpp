@@ -7,6 +7,8 @@
 #include "app/shell_state.h"
 #include "core/host.h"
 #include "core/ui/qt_hosts.h"
+#include "macros/macro_file_commands.h"
+#include "macros/ui/macro_message_box.h"
 #include "plots/dialogs/ui/plot_dialog_host.h"
 #include "plots/dialogs/ui/plot_setup_dlg.h"
 #include "plots/output/ui/plot_output_commands.h"
@@ -39,6 +41,8 @@ WindowedScreen::~WindowedScreen() {
   if (&AnalysisDialogs() == &analysesDialogs_) InstallAnalysesDialogs(nullptr);
   if (&FileDialogs() == &fileDialogs_) InstallFileDialogHost(nullptr);
   if (&Windows() == &windowRequests_) InstallWindowHost(nullptr);
+  InstallMacroHost(nullptr);
+  MacroStoredDocumentOpener() = nullptr;
 }
 
 void WindowedScreen::AddHosts(EngineHosts& hosts) { hosts.Windows = &windowRequests_; }
@@ -78,6 +82,8 @@ void WindowedScreen::Start() {
   AttachTableWindows(&frame);
   RegisterLookupDialogCommands(Commands());
   InstallDistributableUi(&frame);
+  InstallMacroScreen(&frame);
+  MacroStoredDocumentOpener() = [&frame](int n) { OpenStoredDocument(&frame, n); };
   InstallDocumentWindowPlacement(frame);
   // The window marks the document changed itself; the menus follow.
   QObject::connect(equations_, &TEquationForm::edited, &frame, [&frame] { frame.ScheduleUpdate(); });
