@@ -20,7 +20,7 @@ using InfoArray = std::array<double, 10>;
 
 // The coordinates of one curve of a property diagram; `allocated` false stands
 // for no arrays.
-struct PlotCurve {
+struct PropertyPlotCurve {
   bool allocated = false;
   std::vector<double> x, y;
 };

@@ -19,7 +19,7 @@ constexpr int kMaxRetries = 400;  // bound of the saturation-point retries
 
 class Plotter {
  public:
-  Plotter(R11& o, PlotCurve& c) : o_(o), c_(c) {
+  Plotter(R11& o, PropertyPlotCurve& c) : o_(o), c_(c) {
     SelectFreonFluid(o.RefNo, o.PropDataPtr);
     Tc = FreonQQ[MHQ::Tc];
     Pc = FreonQQ[MHQ::Pc];
@@ -118,7 +118,7 @@ class Plotter {
   }
 
   R11& o_;
-  PlotCurve& c_;
+  PropertyPlotCurve& c_;
 };
 
 // Axes of each diagram: the property codes of x and y.
@@ -141,7 +141,7 @@ void TenthRounding(InfoArray& info, int n) {
 
 }  // namespace
 
-bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
+bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve) {
   if (!obj.PropDataPtr) return false;
   const bool isDefault = code == 1 || code % 10 == 0 || code == 15 || code == 25 ||
                          code == 35 || code == 45 || code == 88;
@@ -168,7 +168,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
   int xc = 5, yc = 1;
   Axes(code / 10, xc, yc);
   if (isDefault && code != 1 && code != 15 && code != 88) {
-    curve = PlotCurve{};
+    curve = PropertyPlotCurve{};
   }
   auto I = [&](int k) -> double& { return info[k - 1]; };
 

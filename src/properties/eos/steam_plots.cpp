@@ -32,7 +32,7 @@ double U(Qty q, double si, bool perMole = true) {
 struct Plotter {
   SteamNBS& o;
   int code;
-  PlotCurve& c;
+  PropertyPlotCurve& c;
   int& n;
   double Tlo = U(Qty::Temperature, kTlo), Tc = U(Qty::Temperature, kTc), Thi = U(Qty::Temperature, kThi);
   double Plo = U(Qty::Pressure, kPlo), Pc = U(Qty::Pressure, kPc);
@@ -101,7 +101,7 @@ void OneDecimalRounding(InfoArray& info, int n) {
 
 }  // namespace
 
-bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
+bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve) {
   Plotter p{o, code, curve, n};
   const bool molar = MolarBasis();
   const double sc = U(Qty::Entropy, kSc, false) * (molar ? kSteamMolarMass : 1.0);

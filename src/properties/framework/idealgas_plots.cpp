@@ -182,7 +182,7 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
 
 namespace zor {
 
-bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
+bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve) {
   static constexpr int kCodes[] = {1,  10, 11, 12, 13, 15, 16, 20, 21, 22, 23, 25, 26, 30, 31,
                                    32, 33, 35, 36, 40, 41, 42, 43, 45, 46, 60, 61, 62, 63};
   bool known = false;
