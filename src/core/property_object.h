@@ -150,6 +150,16 @@ class PropertyObject {
   virtual double MolarMass_soln(const PropInfoItems& p);
   virtual double IsentropicExponent(const PropInfoItems& p);
 
+  // One request of the property plot (see the request codes of the plot
+  // dialog): a default-values request answers the count in nCode and the
+  // values in info (value k at info[k - 1]); a line request draws the line
+  // whose value is info[nCode - 1] and answers its n points in x and y, in
+  // the user's units and in the order of the diagram's axes. The base class
+  // answers zeros in info and no points; a code a family does not answer
+  // gives n = 0 and empty arrays. Failures set the error state.
+  virtual void PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                           std::vector<double>& y);
+
   // Calls the operation of a slot (1..49; Plots answers 0 and discards its
   // block). Slot 0 and numbers out of range answer kPropertyFailed.
   double Call(PropertyOp op, const PropInfoItems& p);

@@ -4,6 +4,7 @@
 // are in English units; values are exchanged in the user's units.
 #include "properties/eos/martinhou_plots.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/abort.h"
@@ -581,6 +582,21 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Pro
     default:
       return false;
   }
+}
+
+// The property plot's request: the answer of MartinHouPlots, its point arrays handed
+// to the caller; a code the family does not answer gives no points.
+void R11::PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                      std::vector<double>& y) {
+  PropertyPlotCurve curve;
+  n = 0;
+  const bool known = MartinHouPlots(*this, code, nCode, info, n, curve);
+  if (!known || !curve.allocated) n = 0;
+  x = known && curve.allocated ? std::move(curve.x) : std::vector<double>{};
+  y = known && curve.allocated ? std::move(curve.y) : std::vector<double>{};
+  if (n > static_cast<int>(std::min(x.size(), y.size()))) n = static_cast<int>(std::min(x.size(), y.size()));
+  x.resize(static_cast<size_t>(n));
+  y.resize(static_cast<size_t>(n));
 }
 
 }  // namespace zor

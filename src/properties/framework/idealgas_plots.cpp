@@ -1,6 +1,7 @@
 // Property-plot data of ideal gases: the values that label the families of
 // lines (isobars, isotherms, isochores, isentropes) and the points of each
 // line, in the user's units, within the gas's plot range TLow..THigh.
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.h"
@@ -207,6 +208,21 @@ bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, P
     curve.y.clear();
   }
   return true;
+}
+
+// The property plot's request: the answer of IdealGasPlots, its point arrays handed
+// to the caller; a code the family does not answer gives no points.
+void IdealG::PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                      std::vector<double>& y) {
+  PropertyPlotCurve curve;
+  n = 0;
+  const bool known = IdealGasPlots(*this, code, nCode, info, n, curve);
+  if (!known || !curve.allocated) n = 0;
+  x = known && curve.allocated ? std::move(curve.x) : std::vector<double>{};
+  y = known && curve.allocated ? std::move(curve.y) : std::vector<double>{};
+  if (n > static_cast<int>(std::min(x.size(), y.size()))) n = static_cast<int>(std::min(x.size(), y.size()));
+  x.resize(static_cast<size_t>(n));
+  y.resize(static_cast<size_t>(n));
 }
 
 }  // namespace zor
