@@ -181,6 +181,7 @@ QGroupBox* TPropPlotDlg::MakeGroup(std::array<Row, 6>& rows, int firstTag) {
     Row& r = rows[i];
     r.check = new QCheckBox;
     r.edit = new QLineEdit;
+    r.edit->setMinimumWidth(64);
     r.edit->setMaximumWidth(90);
     r.edit->setProperty("box", firstTag + static_cast<int>(i));
     r.edit->installEventFilter(this);
