@@ -104,6 +104,7 @@ TPropPlotDlg::TPropPlotDlg(PropPlotModel& model, QWidget* parent) : TDlgForm(par
   tHigh_ = new QLineEdit;
   tUnits1_ = new QLabel;
   tUnits2_ = new QLabel;
+  for (QLineEdit* e : {pressure_, tLow_, tHigh_}) e->setMinimumWidth(56);
   tl->addWidget(new QLabel("from"));
   tl->addWidget(tLow_);
   tl->addWidget(tUnits1_);
