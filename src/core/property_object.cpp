@@ -57,6 +57,13 @@ double PropertyObject::SoundSpeed(const PropInfoItems&) { return FailB("SoundSpe
 double PropertyObject::SurfaceTension(const PropInfoItems&) { return FailB("Surface tension"); }
 double PropertyObject::VolExpCoef(const PropInfoItems&) { return FailB("VolExpCoef"); }
 void PropertyObject::Plots(const PropInfoItems&, InfoArray& info) { info.fill(0.0); }
+void PropertyObject::PlotRequest(int, int&, InfoArray& info, int& n, std::vector<double>& x,
+                                 std::vector<double>& y) {
+  info.fill(0.0);
+  n = 0;
+  x.clear();
+  y.clear();
+}
 // The message names the property: without it the text would show whatever
 // an earlier message left in %%1.
 double PropertyObject::aCentricFactor(const PropInfoItems&) { return FailC("AcentricFactor"); }

@@ -20,7 +20,7 @@ using InfoArray = std::array<double, 10>;
 
 // The coordinates of one curve of a property diagram; `allocated` false stands
 // for no arrays.
-struct PlotCurve {
+struct PropertyPlotCurve {
   bool allocated = false;
   std::vector<double> x, y;
 };
@@ -149,6 +149,16 @@ class PropertyObject {
   virtual double Enthalpy_vaporization(const PropInfoItems& p);
   virtual double MolarMass_soln(const PropInfoItems& p);
   virtual double IsentropicExponent(const PropInfoItems& p);
+
+  // One request of the property plot (see the request codes of the plot
+  // dialog): a default-values request answers the count in nCode and the
+  // values in info (value k at info[k - 1]); a line request draws the line
+  // whose value is info[nCode - 1] and answers its n points in x and y, in
+  // the user's units and in the order of the diagram's axes. The base class
+  // answers zeros in info and no points; a code a family does not answer
+  // gives n = 0 and empty arrays. Failures set the error state.
+  virtual void PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                           std::vector<double>& y);
 
   // Calls the operation of a slot (1..49; Plots answers 0 and discards its
   // block). Slot 0 and numbers out of range answer kPropertyFailed.

@@ -509,4 +509,16 @@ void GenEOS::PlotData(int Code, int& NCode, InfoArray& Info, int& N, std::vector
   }
 }
 
+// The property plot's request: the answer of PlotData, cut to its points.
+void GenEOS::PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                         std::vector<double>& y) {
+  n = 0;
+  x.clear();
+  y.clear();
+  PlotData(code, nCode, info, n, x, y);
+  if (n < 0 || n > static_cast<int>(std::min(x.size(), y.size()))) n = static_cast<int>(std::min(x.size(), y.size()));
+  x.resize(static_cast<size_t>(n));
+  y.resize(static_cast<size_t>(n));
+}
+
 }  // namespace zor

@@ -4,6 +4,7 @@
 // are in English units; values are exchanged in the user's units.
 #include "properties/eos/martinhou_plots.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/abort.h"
@@ -19,7 +20,7 @@ constexpr int kMaxRetries = 400;  // bound of the saturation-point retries
 
 class Plotter {
  public:
-  Plotter(R11& o, PlotCurve& c) : o_(o), c_(c) {
+  Plotter(R11& o, PropertyPlotCurve& c) : o_(o), c_(c) {
     SelectFreonFluid(o.RefNo, o.PropDataPtr);
     Tc = FreonQQ[MHQ::Tc];
     Pc = FreonQQ[MHQ::Pc];
@@ -118,7 +119,7 @@ class Plotter {
   }
 
   R11& o_;
-  PlotCurve& c_;
+  PropertyPlotCurve& c_;
 };
 
 // Axes of each diagram: the property codes of x and y.
@@ -141,7 +142,7 @@ void TenthRounding(InfoArray& info, int n) {
 
 }  // namespace
 
-bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
+bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve) {
   if (!obj.PropDataPtr) return false;
   const bool isDefault = code == 1 || code % 10 == 0 || code == 15 || code == 25 ||
                          code == 35 || code == 45 || code == 88;
@@ -168,7 +169,7 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
   int xc = 5, yc = 1;
   Axes(code / 10, xc, yc);
   if (isDefault && code != 1 && code != 15 && code != 88) {
-    curve = PlotCurve{};
+    curve = PropertyPlotCurve{};
   }
   auto I = [&](int k) -> double& { return info[k - 1]; };
 
@@ -581,6 +582,21 @@ bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, Plo
     default:
       return false;
   }
+}
+
+// The property plot's request: the answer of MartinHouPlots, its point arrays handed
+// to the caller; a code the family does not answer gives no points.
+void R11::PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                      std::vector<double>& y) {
+  PropertyPlotCurve curve;
+  n = 0;
+  const bool known = MartinHouPlots(*this, code, nCode, info, n, curve);
+  if (!known || !curve.allocated) n = 0;
+  x = known && curve.allocated ? std::move(curve.x) : std::vector<double>{};
+  y = known && curve.allocated ? std::move(curve.y) : std::vector<double>{};
+  if (n > static_cast<int>(std::min(x.size(), y.size()))) n = static_cast<int>(std::min(x.size(), y.size()));
+  x.resize(static_cast<size_t>(n));
+  y.resize(static_cast<size_t>(n));
 }
 
 }  // namespace zor

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "properties/eos/martinhou.h"
-#include "properties/eos/steam_plots.h"  // PlotCurve
+#include "properties/eos/steam_plots.h"  // PropertyPlotCurve
 
 namespace zor {
 
@@ -16,6 +16,6 @@ namespace zor {
 // family does not answer (70..76, 90, 99 and others). States are in the
 // user's units; the saturation lines retry a failing point at a lower
 // temperature or pressure a bounded number of times.
-bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve);
+bool MartinHouPlots(R11& obj, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve);
 
 }  // namespace zor

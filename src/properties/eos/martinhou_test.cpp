@@ -476,7 +476,7 @@ TEST_F(MartinHouTest, PlotDataOfR11) {
   R11 o;
   InfoArray info{};
   int nCode = 0, n = 0;
-  PlotCurve c;
+  PropertyPlotCurve c;
   ASSERT_TRUE(MartinHouPlots(o, 1, nCode, info, n, c));
   EXPECT_EQ(nCode, 4);
   EXPECT_EQ(info[0], 137.38);

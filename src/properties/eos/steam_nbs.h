@@ -45,6 +45,8 @@ class SteamNBS : public PropertyObject {
   double SoundSpeed(const PropInfoItems& p) override;
   double SurfaceTension(const PropInfoItems& p) override;
   double VolExpCoef(const PropInfoItems& p) override;
+  void PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                   std::vector<double>& y) override;
   double aCentricFactor(const PropInfoItems& p) override;
   double Fugacity(const PropInfoItems& p) override;
   double Ttriple(const PropInfoItems& p) override;

@@ -1,5 +1,6 @@
 #include "properties/eos/steam_plots.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.h"
@@ -32,7 +33,7 @@ double U(Qty q, double si, bool perMole = true) {
 struct Plotter {
   SteamNBS& o;
   int code;
-  PlotCurve& c;
+  PropertyPlotCurve& c;
   int& n;
   double Tlo = U(Qty::Temperature, kTlo), Tc = U(Qty::Temperature, kTc), Thi = U(Qty::Temperature, kThi);
   double Plo = U(Qty::Pressure, kPlo), Pc = U(Qty::Pressure, kPc);
@@ -101,7 +102,7 @@ void OneDecimalRounding(InfoArray& info, int n) {
 
 }  // namespace
 
-bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
+bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve) {
   Plotter p{o, code, curve, n};
   const bool molar = MolarBasis();
   const double sc = U(Qty::Entropy, kSc, false) * (molar ? kSteamMolarMass : 1.0);
@@ -367,6 +368,21 @@ bool SteamPlots(SteamNBS& o, int code, int& nCode, InfoArray& info, int& n, Plot
     default:
       return false;
   }
+}
+
+// The property plot's request: the answer of SteamPlots, its point arrays handed
+// to the caller; a code the family does not answer gives no points.
+void SteamNBS::PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                      std::vector<double>& y) {
+  PropertyPlotCurve curve;
+  n = 0;
+  const bool known = SteamPlots(*this, code, nCode, info, n, curve);
+  if (!known || !curve.allocated) n = 0;
+  x = known && curve.allocated ? std::move(curve.x) : std::vector<double>{};
+  y = known && curve.allocated ? std::move(curve.y) : std::vector<double>{};
+  if (n > static_cast<int>(std::min(x.size(), y.size()))) n = static_cast<int>(std::min(x.size(), y.size()));
+  x.resize(static_cast<size_t>(n));
+  y.resize(static_cast<size_t>(n));
 }
 
 }  // namespace zor

@@ -17,6 +17,6 @@ class SteamNBS;
 // false, changing nothing, for a code this fluid does not answer. States are
 // computed in the user's units; failures show in the error state of the last
 // state call.
-bool SteamPlots(SteamNBS& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve);
+bool SteamPlots(SteamNBS& obj, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve);
 
 }  // namespace zor

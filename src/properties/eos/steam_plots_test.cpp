@@ -33,7 +33,7 @@ class SteamPlotsTest : public ::testing::Test {
   SteamNBS o_;
   InfoArray info_{};
   int nCode_ = 0, n_ = 0;
-  PlotCurve curve_;
+  PropertyPlotCurve curve_;
   UnitInfoRec saved_;
 };
 

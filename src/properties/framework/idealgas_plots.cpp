@@ -1,6 +1,7 @@
 // Property-plot data of ideal gases: the values that label the families of
 // lines (isobars, isotherms, isochores, isentropes) and the points of each
 // line, in the user's units, within the gas's plot range TLow..THigh.
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors.h"
@@ -182,7 +183,7 @@ void IdealG::PlotData(int code, int& ncode, std::vector<double>& info, int& n,
 
 namespace zor {
 
-bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve) {
+bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve) {
   static constexpr int kCodes[] = {1,  10, 11, 12, 13, 15, 16, 20, 21, 22, 23, 25, 26, 30, 31,
                                    32, 33, 35, 36, 40, 41, 42, 43, 45, 46, 60, 61, 62, 63};
   bool known = false;
@@ -207,6 +208,21 @@ bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, P
     curve.y.clear();
   }
   return true;
+}
+
+// The property plot's request: the answer of IdealGasPlots, its point arrays handed
+// to the caller; a code the family does not answer gives no points.
+void IdealG::PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                      std::vector<double>& y) {
+  PropertyPlotCurve curve;
+  n = 0;
+  const bool known = IdealGasPlots(*this, code, nCode, info, n, curve);
+  if (!known || !curve.allocated) n = 0;
+  x = known && curve.allocated ? std::move(curve.x) : std::vector<double>{};
+  y = known && curve.allocated ? std::move(curve.y) : std::vector<double>{};
+  if (n > static_cast<int>(std::min(x.size(), y.size()))) n = static_cast<int>(std::min(x.size(), y.size()));
+  x.resize(static_cast<size_t>(n));
+  y.resize(static_cast<size_t>(n));
 }
 
 }  // namespace zor

@@ -10,6 +10,6 @@ class IdealG;
 
 // Answers request code for an ideal gas (see IdealG::PlotData); false,
 // changing nothing, for a code no ideal gas answers.
-bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, PlotCurve& curve);
+bool IdealGasPlots(IdealG& obj, int code, int& nCode, InfoArray& info, int& n, PropertyPlotCurve& curve);
 
 }  // namespace zor

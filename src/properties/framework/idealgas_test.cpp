@@ -402,7 +402,7 @@ TEST_F(IdealGasTest, PlotData) {
   EXPECT_EQ(static_cast<int>(x.size()), n);
   // The same requests in the plot dialog's form (values 0-based).
   InfoArray values{};
-  PlotCurve curve;
+  PropertyPlotCurve curve;
   int nc = 0, np = 0;
   ASSERT_TRUE(IdealGasPlots(*air, 20, nc, values, np, curve));
   EXPECT_EQ(nc, 4);

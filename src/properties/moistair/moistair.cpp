@@ -1,5 +1,6 @@
 #include "properties/moistair/moistair.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -1073,6 +1074,23 @@ void InstallMoistAirAndBrines() {
                         [](int) -> std::unique_ptr<PropertyObject> { return std::make_unique<PSYCH>(); });
   for (int n = kFirstBrineSubstance; n <= kLastBrineSubstance; ++n)
     RegisterPropertyClass(n, [](int no) { return MakeBrineObject(no); });
+}
+
+// The property plot's request: the chart's codes through PlotData, whose
+// values are counted from 1; any other code gives no points.
+void PSYCH::PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                        std::vector<double>& y) {
+  n = 0;
+  x.clear();
+  y.clear();
+  if (code != 1 && code != 50 && code != 51 && code != 52 && code != 53 && code != 56) return;
+  std::vector<double> values(info.size() + 1, 0.0);
+  for (size_t i = 0; i < info.size(); ++i) values[i + 1] = info[i];
+  PlotData(code, nCode, values, n, x, y);
+  for (size_t i = 0; i < info.size(); ++i) info[i] = values[i + 1];
+  if (n < 0 || n > static_cast<int>(std::min(x.size(), y.size()))) n = static_cast<int>(std::min(x.size(), y.size()));
+  x.resize(static_cast<size_t>(n));
+  y.resize(static_cast<size_t>(n));
 }
 
 }  // namespace zor

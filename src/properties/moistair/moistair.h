@@ -38,6 +38,8 @@ class PSYCH : public IdealG {
   double Prandtl(const PropInfoItems& p) override;
   double SoundSpeed(const PropInfoItems& p) override;
   double VolExpCoef(const PropInfoItems& p) override;
+  void PlotRequest(int code, int& nCode, InfoArray& info, int& n, std::vector<double>& x,
+                   std::vector<double>& y) override;
 
   // The temperature at which Volume equals V, the input at position vi
   // (0-based) being replaced by the temperature and the other two held.
