@@ -28,6 +28,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
+constexpr int kFilledArrow = 1;  // the filled arrow head of the plots' arrows
+
 // Client area of the Modify Plot dialog at 96 pixels per inch.
 constexpr int kModifyPlotWidth = 471, kModifyPlotHeight = 551;
 
@@ -37,7 +39,8 @@ const char* const kLineNames[] = {"None",   "Solid",       "Thick",   "Dotted", 
 QComboBox* LookList(PlotLookDelegate::Kind kind, int entries, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setItemDelegate(new PlotLookDelegate(kind, box));
-  for (int i = 0; i < entries; ++i) box->addItem(kind == PlotLookDelegate::Line ? kLineNames[i] : QString::number(i));
+  // Colour and symbol entries are their samples alone.
+  for (int i = 0; i < entries; ++i) box->addItem(kind == PlotLookDelegate::Line ? kLineNames[i] : QString());
   return box;
 }
 
@@ -619,14 +622,21 @@ void TModifyPlotDlg::DrawPreviews() {
     QPainter p(&density);
     const int step = 8;
     for (int x = (model_.DensitySlider - kDensityMax) * step - 6; x < density.width(); x += step * (kDensityMax + 1 - model_.DensitySlider))
-      if (x > 0) DrawArrowHead(p, {x, density.height() - 5}, {x, 0}, head, Qt::black, 0, 1.0);
+      if (x > 0) {
+        p.setPen(Qt::black);
+        p.drawLine(x, density.height() - 5, x, 0);
+        DrawArrowHead(p, {x, density.height() - 5}, {x, 0}, head, Qt::black, kFilledArrow, 1.0);
+      }
   }
   DensityImage->setPixmap(density);
   QPixmap length(LengthImage->size());
   length.fill(Qt::white);
   {
     QPainter p(&length);
-    DrawArrowHead(p, {2, 8}, {2 + std::min(model_.LengthSlider, length.width() - 4), 8}, head, Qt::black, 0, 1.0);
+    const int tip = 2 + std::min(model_.LengthSlider, length.width() - 4);
+    p.setPen(Qt::black);
+    p.drawLine(2, 8, tip, 8);
+    DrawArrowHead(p, {2, 8}, {tip, 8}, head, Qt::black, kFilledArrow, 1.0);
   }
   LengthImage->setPixmap(length);
 }
