@@ -764,12 +764,16 @@ void ModifyPlotModel::DataClicked() {
   m.AxisName = c.AxisName;
   m.Activate();
   if (!EditDataSource || !EditDataSource(m)) return;
+  // The other selected curves of the same table follow; they are told by the
+  // source the shown curve had before the change.
+  const int16_t kind = c.TableNo;
+  const int32_t tableId = c.PlotTableID;
   RecordDataChange(cur_, m, false);
   if (NSelected < 2) return;
   for (int index : SelectedIndexes()) {
     if (index == cur_) continue;
     const PlotCurve& o = tab_->Curves[static_cast<size_t>(index)];
-    if (o.TableNo != c.TableNo || o.PlotTableID != c.PlotTableID) continue;
+    if (o.TableNo != kind || o.PlotTableID != tableId) continue;
     RecordDataChange(index, m, true);
     FixHotWireUpdate(index);
   }

@@ -33,14 +33,11 @@ constexpr int kFilledArrow = 1;  // the filled arrow head of the plots' arrows
 // Client area of the Modify Plot dialog at 96 pixels per inch.
 constexpr int kModifyPlotWidth = 471, kModifyPlotHeight = 551;
 
-const char* const kLineNames[] = {"None",   "Solid",       "Thick",   "Dotted",      "Dashed",
-                                  "ThickDotted", "ThickDashed", "DashDot", "ThickDashDot"};
-
 QComboBox* LookList(PlotLookDelegate::Kind kind, int entries, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setItemDelegate(new PlotLookDelegate(kind, box));
-  // Colour and symbol entries are their samples alone.
-  for (int i = 0; i < entries; ++i) box->addItem(kind == PlotLookDelegate::Line ? kLineNames[i] : QString());
+  // The entries are their samples alone ("None" is drawn by its sample).
+  for (int i = 0; i < entries; ++i) box->addItem(QString());
   return box;
 }
 
