@@ -17,7 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/child_windows.h"
 #include "core/ui/fonts.h"
+#include "core/window_slots.h"
+#include "tables/table_model.h"
 #include "plots/dialogs/ui/plot_dialog_host.h"
 #include "plots/dialogs/ui/plot_setup_dlg.h"
 #include "plots/ui/plot_form.h"
@@ -387,8 +390,12 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
     Take();
     std::vector<std::string> made;
     const auto outcome = model_.GetData(&made);
-    if (!made.empty())
-      if (TPlotForm* f = PlotForm()) f->Sync();
+    if (!made.empty()) {
+      // The new Lookup tables show in front, the last one made current.
+      ChildWindows().ShowChild(kSlotLookup);
+      ChildWindows().SelectTab(kSlotLookup, CurrentTableID(kTableLookup) - 1);
+      ChildWindows().BringToFront(kSlotLookup);
+    }
     if (outcome == ModifyPlotModel::Outcome::StayOpen) {
       Show();
       ShowRefused();
