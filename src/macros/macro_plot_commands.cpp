@@ -1,0 +1,215 @@
+#include "macros/macro_plot_commands.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/numtext.h"
+#include "core/textutil.h"
+#include "macros/macro_arguments.h"
+#include "plots/dialogs/contour_setup.h"
+#include "plots/dialogs/propplot.h"
+#include "plots/model/plot_list.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+namespace {
+
+// Message id with its first two placeholders filled, made into the macro error.
+void MacroMessageError(int id, const std::string& a, const std::string& b = {}) {
+  SetPlaceholder(1, a);
+  SetPlaceholder(2, b);
+  SetMacroError(LoadMessage(id));
+}
+
+const char* TableKindShortName(int kind) {
+  switch (kind) {
+    case kTableParametric: return "Parametric";
+    case kTableLookup: return "Lookup";
+    case kTableArrays: return "Arrays";
+    default: return "Integral";
+  }
+}
+
+// A TABLE value: a quoted caption or a string variable (Parametric tables
+// first, then Lookup tables), or PARn, LOOKn, ARRn, INTn. Sets the macro
+// error and answers nullopt when it names no table.
+std::optional<std::pair<int, int>> ContourTable(const std::string& word, const std::string& statement) {
+  std::string w = word;
+  const bool variable = (!w.empty() && w.back() == '$') || w.find("$[") != std::string::npos;
+  if (variable || (!w.empty() && w.front() == '\'')) {
+    const std::string caption = variable ? ResolveMacroText(w) : ResolveMacroString(w);
+    if (ErrorState > 0) return std::nullopt;
+    for (int kind : {kTableParametric, kTableLookup})
+      if (const int id = ExistingName(kind, caption); id > 0) return std::make_pair(kind, id);
+    MacroMessageError(kMsgNameNotFound, caption);
+    return std::nullopt;
+  }
+  static constexpr std::pair<const char*, int> kHeads[] = {
+      {"PAR", kTableParametric}, {"LOOK", kTableLookup}, {"ARR", kTableArrays}, {"INT", kTableIntegral}};
+  for (const auto& [head, kind] : kHeads) {
+    const std::string h = head;
+    if (w.rfind(h, 0) != 0) continue;
+    const std::string digits = w.substr(h.size());
+    const int id = digits.empty() ? 1 : MacroIntegerArgument(digits);
+    return std::make_pair(kind, id);
+  }
+  MacroMessageError(kMsgUnrecognizedPlotOption, statement);
+  return std::nullopt;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx) {
+  std::string rest = upper, word;
+  NextToken(rest, word);
+  if (word != "NEWCONTOURPLOT") return;
+  ctx.handled = true;
+  LogMacroStatement(upper, ctx);
+  std::string caption, x, y, z, type, legend, resolution;
+  std::optional<std::pair<int, int>> table;
+  // XMIN ... ZINT in the order the recorded line writes them.
+  static constexpr const char* kLimitWords[] = {"XMIN", "XMAX", "XINT", "YMIN", "YMAX",
+                                                "YINT", "ZMIN", "ZMAX", "ZINT"};
+  std::string limits[9];
+  while (!rest.empty() && ErrorState == 0) {
+    NextToken(rest, word);
+    std::string value;
+    auto next = [&] {
+      NextToken(rest, value);
+      return value;
+    };
+    const auto limit = std::find_if(std::begin(kLimitWords), std::end(kLimitWords),
+                                    [&](const char* k) { return word == k; });
+    if (word == "NAME") {
+      caption = next();
+      StripQuotes(caption);
+    } else if (word == "TABLE") {
+      table = ContourTable(next(), upper);
+    } else if (limit != std::end(kLimitWords)) {
+      limits[limit - std::begin(kLimitWords)] = next().substr(0, 30);
+    } else if (word == "X") {
+      x = next();
+    } else if (word == "Y") {
+      y = next();
+    } else if (word == "Z") {
+      z = next();
+    } else if (word == "TYPE") {
+      next();
+      if (value == "ISOMETRIC") type = "Isometric";
+      else if (value.rfind("COLOR", 0) == 0) type = "ColorBands";
+      else if (value == "GRADIENT") type = "Gradient";
+    } else if (word == "LEGEND") {
+      next();
+      if (value == "YES" || value == "NO") legend = value;
+    } else if (word == "RESOLUTION") {
+      next();
+      int r = -1;
+      bool ok = false;
+      TryParseInteger(Trim(value), r, ok);
+      if (ok && r >= 0 && r <= 100) resolution = std::to_string(r);
+    }
+  }
+  if (ErrorState > 0) return;
+  if (!table) table = std::make_pair(kTableParametric, 1);
+  TableRec* t = TableByID(table->first, table->second);
+  if (t == nullptr) {
+    MacroMessageError(kMsgPlotNoTable, TableKindShortName(table->first));
+    return;
+  }
+  if (x.empty() || y.empty()) {
+    SetMacroError("NEWCONTOURPLOT needs both X and Y.");
+    return;
+  }
+  // The line the X-Y-Z setup records, replayed through its model.
+  std::string line = "NEWCONTOURPLOT  TABLE=" + Quoted(t->Name) + "  X=" + x + "  Y=" + y;
+  if (!z.empty()) line += "  Z=" + z;
+  if (!type.empty()) line += "  TYPE=" + type;
+  if (!legend.empty()) line += "  LEGEND=" + legend;
+  if (!resolution.empty()) line += "  RESOLUTION=" + resolution;
+  for (int i = 0; i < 9; ++i)
+    if (!limits[i].empty()) line += std::string("  ") + kLimitWords[i] + "=" + limits[i];
+  const int before = Plots().Count();
+  if (!ReplayContourLine(line)) {
+    if (ErrorState == 0) {
+      const std::string missing = x + ", " + y + (z.empty() ? "" : ", " + z);
+      MacroMessageError(kMsgNotInTable, missing, TableKindShortName(table->first));
+    }
+    return;
+  }
+  if (!caption.empty() && Plots().Count() > before) {
+    if (PlotTab* tab = Plots().Tab(Plots().Count())) tab->UserCaption = caption;
+  }
+}
+
+void MacroPropPlotCommand(std::string& upper, MacroCommandContext& ctx) {
+  if (upper.rfind("PROPPLOT", 0) != 0) return;
+  ctx.handled = true;
+  LogMacroStatement(upper, ctx);
+  std::string rest = TrimLeft(upper.substr(8));
+  // The next text up to a blank; nullopt when no blank follows.
+  auto upToBlank = [&]() -> std::optional<std::string> {
+    const size_t p = rest.find(' ');
+    if (p == std::string::npos) return std::nullopt;
+    std::string w = Trim(rest.substr(0, p));
+    rest = TrimLeft(rest.substr(p + 1));
+    return w;
+  };
+  PropPlotMacroRequest r;
+  const auto substance = upToBlank();
+  if (!substance) return;
+  r.Substance = ResolveMacroString(*substance).substr(0, 30);
+  const auto diagram = upToBlank();
+  if (!diagram) return;
+  static constexpr const char* kKinds[] = {"TS", "TV", "PV", "PH", "PSY", "HS", "TH"};
+  r.Kind = PropPlotSettings().Kind;
+  for (int i = 0; i < 7; ++i)
+    if (*diagram == kKinds[i]) r.Kind = static_cast<PropPlotKind>(i);
+  const auto nText = upToBlank();
+  if (!nText) return;
+  const int n = MacroIntegerArgument(*nText);
+  if (n > kPropPlotListLimit) {
+    SetMacroError("PROPPLOT takes at most " + std::to_string(kPropPlotListLimit) + " values in a list.");
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto v = upToBlank();
+    if (!v) return;
+    r.FirstTexts.push_back(*v);
+  }
+  std::string word;
+  NextToken(rest, word);
+  const int m = MacroIntegerArgument(word);
+  if (m > kPropPlotListLimit) {
+    SetMacroError("PROPPLOT takes at most " + std::to_string(kPropPlotListLimit) + " values in a list.");
+    return;
+  }
+  for (int i = 0; i < m; ++i) {
+    if (Trim(rest).empty()) return;
+    const size_t p = rest.find(' ');
+    r.SecondTexts.push_back(Trim(rest.substr(0, p)));
+    rest = p == std::string::npos ? std::string() : TrimLeft(rest.substr(p + 1));
+  }
+  NextToken(rest, word);
+  if (r.Kind == PropPlotKind::Psy) {
+    if (word == "P") {
+      NextToken(rest, r.Pressure);
+      NextToken(rest, word);
+      r.Mollier = word.find("MOLLIER") != std::string::npos;
+    }
+  } else {
+    r.QualityLines = word == "DOQLINES";
+  }
+  RunPropPlotMacro(r);
+}
+
+void RegisterMacroPlotCommands() {
+  RegisterMacroCommand(34, MacroNewContourPlotCommand);
+  RegisterMacroCommand(37, MacroPropPlotCommand);
+}
+
+}  // namespace zor

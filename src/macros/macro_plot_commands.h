@@ -1,0 +1,25 @@
+// The macro commands that make plots from tables and property data:
+// NEWCONTOURPLOT (an X-Y-Z plot through the X-Y-Z setup model) and PROPPLOT
+// (a property diagram through the property plot model). Both read back the
+// lines their dialogs record, and the hand-written forms of the same words.
+//
+// How to use it:
+//   RegisterMacroPlotCommands();    // at their places of the dispatch table
+#pragma once
+#include <string>
+
+#include "macros/macro_engine.h"
+
+namespace zor {
+
+void RegisterMacroPlotCommands();
+
+// Each takes the upper-case statement.
+void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx);
+void MacroPropPlotCommand(std::string& upper, MacroCommandContext& ctx);
+
+// The most isoline values one list of PROPPLOT may give: the property plot
+// model's entries per group.
+inline constexpr int kPropPlotListLimit = 6;
+
+}  // namespace zor

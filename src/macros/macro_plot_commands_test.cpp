@@ -1,0 +1,137 @@
+// NEWCONTOURPLOT and PROPPLOT as statements: written forms and recorded
+// lines replay to the same plots as the dialogs' models make, and their
+// failures stop with a macro error and no plot.
+#include "macros/macro_plot_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "macros/install.h"
+#include "plots/dialogs/contour_setup.h"
+#include "plots/dialogs/propplot.h"
+#include "plots/model/plot_list.h"
+#include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+class MacroPlotCommandsTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    ResetAllTables();
+    Plots().DisposeAll();
+    ContourKept() = ContourKeptSettings{};
+    PropPlotSettings() = PropPlotMemory{};
+  }
+  void TearDown() override {
+    Plots().DisposeAll();
+    ResetAllTables();
+    ContourKept() = ContourKeptSettings{};
+    EquationTextTest::TearDown();
+  }
+  // Scattered samples of z = x on [0, 1]^2 in a Lookup table "Plane".
+  void PlaneTable(int rows) {
+    TableRec* t = NewTable(kTableLookup, rows, 3, "Plane");
+    for (int r = 1; r <= rows; ++r) {
+      const double x = std::fmod(r * 0.618034, 1.0), y = std::fmod(r * 0.7548777, 1.0);
+      t->SetCell(r, 1, x);
+      t->SetCell(r, 2, y);
+      t->SetCell(r, 3, x);
+    }
+  }
+  // Runs one statement as a macro would; the error state after it.
+  int Run(const std::string& statement) {
+    ClearError();
+    MacroCommandContext ctx;
+    ctx.inRun = false;
+    ExecuteMacroCommand(statement, ctx);
+    return ErrorState;
+  }
+};
+
+TEST_F(MacroPlotCommandsTest, NewContourPlotMatchesTheRecordedLine) {
+  PlaneTable(60);
+  ASSERT_TRUE(ReplayContourLine("NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=Isometric"
+                                "  LEGEND=NO  RESOLUTION=30  XMAX=1.5  ZINT=0.2"));
+  ASSERT_EQ(Plots().Count(), 1);
+  // Written by hand: single blanks, "=" left out, any case; RESOLUTION 150
+  // is out of range and ignored.
+  ASSERT_EQ(Run("NewContourPlot Name='Iso' Table 'plane' X=Column1 Y Column2 Z=Column3 TYPE=ISOMETRIC "
+                "LEGEND=NO RESOLUTION=30 XMAX=1.5 ZINT=0.2"),
+            0);
+  ASSERT_EQ(Plots().Count(), 2);
+  const std::vector<PlotCurve> first = Plots().Tab(1)->Curves;
+  const PlotTab& b = *Plots().Tab(2);
+  EXPECT_EQ(b.UserCaption, "ISO");
+  ASSERT_EQ(first.size(), b.Curves.size());
+  EXPECT_EQ(first[0].X, b.Curves[0].X);
+  EXPECT_EQ(first[0].Y, b.Curves[0].Y);
+  // The recorded line itself, as a statement, makes the same plot again.
+  ASSERT_EQ(Run("NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=Isometric  LEGEND=NO"
+                "  RESOLUTION=30  XMAX=1.5  ZINT=0.2"),
+            0);
+  ASSERT_EQ(Plots().Count(), 3);
+  EXPECT_EQ(Plots().Tab(3)->Curves[0].Y, first[0].Y);
+  // LOOK1 names the same table.
+  ASSERT_EQ(Run("NEWCONTOURPLOT TABLE=LOOK1 X=COLUMN1 Y=COLUMN2 Z=COLUMN3 TYPE=COLORBANDS RESOLUTION 150"), 0);
+  EXPECT_EQ(Plots().Count(), 4);
+}
+
+TEST_F(MacroPlotCommandsTest, NewContourPlotFailuresMakeNoPlot) {
+  PlaneTable(30);
+  const struct {
+    const char* statement;
+    const char* message;  // part of the macro error
+  } cases[] = {
+      {"NEWCONTOURPLOT TABLE='Plane' X=Column1 Z=Column3", "NEWCONTOURPLOT needs both X and Y."},
+      {"NEWCONTOURPLOT TABLE='Nowhere' X=Column1 Y=Column2", "NOWHERE was not found."},
+      {"NEWCONTOURPLOT TABLE=PAR1 X=Column1 Y=Column2", "Parametric table does not exist."},
+      {"NEWCONTOURPLOT TABLE=SIDEWAYS X=Column1 Y=Column2", "Unrecognized plot option"},
+      {"NEWCONTOURPLOT TABLE='Plane' X=Column1 Y=Column9 Z=Column3", "is not in the Lookup table."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.statement), kMsgStoredText) << c.statement;
+    EXPECT_NE(LoadMessage(kMsgStoredText).find(c.message), std::string::npos) << LoadMessage(kMsgStoredText);
+  }
+  EXPECT_EQ(Plots().Count(), 0);
+}
+
+TEST_F(MacroPlotCommandsTest, PropPlotReplaysTheRecordedLine) {
+  const std::string line = "PropPlot R134a PH 2 -20 40 1 1 DoQLines";
+  const auto request = ParsePropPlotMacroLine(line);
+  ASSERT_TRUE(request.has_value());
+  ASSERT_TRUE(RunPropPlotMacro(*request));
+  ASSERT_EQ(Plots().Count(), 1);
+  ASSERT_EQ(Run(line), 0);
+  ASSERT_EQ(Plots().Count(), 2);
+  const PlotTab& a = *Plots().Tab(1);
+  const PlotTab& b = *Plots().Tab(2);
+  ASSERT_EQ(a.Curves.size(), b.Curves.size());
+  for (size_t i = 0; i < a.Curves.size(); ++i) EXPECT_EQ(a.Curves[i].X, b.Curves[i].X) << i;
+  EXPECT_EQ(b.UserCaption, "P-h: R134a");
+  EXPECT_EQ(PropPlotSettings().Kind, PropPlotKind::PH);
+
+  // T-h diagram; the psychrometric chart with its pressure and Mollier form.
+  ASSERT_EQ(Run("PROPPLOT R134a TH 1 200 0"), 0);
+  EXPECT_EQ(PropPlotSettings().Kind, PropPlotKind::TH);
+  ASSERT_EQ(Run("PROPPLOT AirH2O PSY 0 0 P 101.3 MOLLIER"), 0);
+  EXPECT_EQ(PropPlotSettings().Kind, PropPlotKind::Psy);
+  EXPECT_EQ(Plots().Count(), 4);
+}
+
+TEST_F(MacroPlotCommandsTest, PropPlotListBeyondTheLimitDrawsNothing) {
+  EXPECT_EQ(Run("PROPPLOT R134a PH 11 1 2 3 4 5 6 7 8 9 10 11 0"), kMsgStoredText);
+  EXPECT_NE(LoadMessage(kMsgStoredText).find("at most"), std::string::npos);
+  EXPECT_EQ(Run("PROPPLOT R134a PH 0 7 1 2 3 4 5 6 7"), kMsgStoredText);
+  EXPECT_EQ(Run("PROPPLOT NoSuchFluid PH 1 20 0"), kMsgNotASubstance);
+  EXPECT_EQ(Plots().Count(), 0);
+}
+
+}  // namespace
+}  // namespace zor
