@@ -1,6 +1,8 @@
 #include "macros/macro_plot_commands.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <optional>
 
 #include "core/errors.h"
@@ -9,6 +11,7 @@
 #include "core/textutil.h"
 #include "macros/macro_arguments.h"
 #include "plots/dialogs/contour_setup.h"
+#include "plots/dialogs/modify_axis.h"
 #include "plots/dialogs/propplot.h"
 #include "plots/model/plot_list.h"
 #include "tables/table_model.h"
@@ -207,8 +210,127 @@ void MacroPropPlotCommand(std::string& upper, MacroCommandContext& ctx) {
   RunPropPlotMacro(r);
 }
 
+void MacroModifyAxisCommand(std::string& upper, MacroCommandContext& ctx) {
+  std::string rest = upper, word;
+  NextToken(rest, word);
+  if (word != "MODIFYAXIS") return;
+  ctx.handled = true;
+  NextToken(rest, word);
+  const std::string axisWord = word;
+  const int axisNo = AxisNoFromWord(word);
+  if (axisNo < 0) {
+    SetMacroError("Unrecognized AXIS=" + word);
+    return;
+  }
+  // Without NAME or PLOT the current plot is changed.
+  int plot = Plots().Current + 1;
+  // The settings read, applied to the dialog's fields once the plot is known.
+  std::vector<std::function<void(ModifyAxisModel&)>> settings;
+  while (!rest.empty() && ErrorState == 0) {
+    NextToken(rest, word);
+    std::string value;
+    auto next = [&] {
+      NextToken(rest, value);
+      return value;
+    };
+    double number = 0;
+    if (word == "NAME") {
+      plot = PlotNumberByReference(next());
+      if (plot < 1 || plot > Plots().Count()) {
+        SetPlaceholder(1, "Plot " + value);
+        SetError(kMsgNameNotFound);
+        return;
+      }
+    } else if (word == "PLOT") {
+      next();
+      int n = 0;
+      bool ok = false;
+      TryParseInteger(RemoveDigitGrouping(Trim(value)), n, ok);
+      if (!ok || n < 1 || n > Plots().Count()) {
+        SetMacroError("PLOT " + value + " is not defined.");
+        return;
+      }
+      plot = n;
+    } else if (word == "AUTOSCALE") {
+      settings.push_back([](ModifyAxisModel& m) { m.AutoScaling = true; });
+    } else if (word == "MIN" || word == "MAX" || word == "INT") {
+      next();
+      if (!TryParseReal(value, number)) {
+        SetMacroError("Illegal " + word + "=" + value);
+        return;
+      }
+      settings.push_back([word, value](ModifyAxisModel& m) {
+        (word == "MIN" ? m.MinText : word == "MAX" ? m.MaxText : m.IntervalText) = value;
+        m.AutoScaling = false;
+      });
+    } else if (word == "GRIDS") {
+      const bool on = next() == "ON";
+      settings.push_back([on](ModifyAxisModel& m) { m.GridLines = on; });
+    } else if (word == "SHOWSCALE") {
+      const bool on = next() == "ON";
+      settings.push_back([on](ModifyAxisModel& m) { m.ShowScale = on; });
+    } else if (word == "LINEAR") {
+      settings.push_back([](ModifyAxisModel& m) { m.ChooseLinear(); });
+    } else if (word == "LOG") {
+      settings.push_back([](ModifyAxisModel& m) { m.ChooseLog(); });
+    } else if (word == "TICKS239") {
+      const bool on = next() == "ON";
+      settings.push_back([on](ModifyAxisModel& m) { m.Ticks239 = on; });
+    } else if (word == "SIZE") {
+      int n = 0;
+      bool ok = false;
+      TryParseInteger(next(), n, ok);
+      if (ok) settings.push_back([value](ModifyAxisModel& m) { m.SizeText = value; });
+    } else if (word == "COLOR") {
+      const int colour = ColorIndexByName(next());
+      settings.push_back([colour](ModifyAxisModel& m) { m.ColorNo = colour; });
+    } else if (word == "FORMAT") {
+      next();
+      const char letter = !value.empty() && (value[0] == 'E' || value[0] == 'F') ? value[0] : 'A';
+      std::optional<int> digits;
+      if (value.size() > 1) {
+        int n = 0;
+        bool ok = false;
+        TryParseInteger(value.substr(1), n, ok);
+        digits = ok ? n : 3;
+      }
+      settings.push_back([letter, digits](ModifyAxisModel& m) {
+        m.StyleLetter = letter;
+        if (digits) m.Digits = *digits;
+      });
+    } else if (word == "STYLE") {
+      next();
+      const bool bold = value == "BOLD" || value == "BOLDITALIC" || value == "BOLDITALICS";
+      const bool italic = value == "ITALIC" || value == "ITALICS" || value == "BOLDITALIC" || value == "BOLDITALICS";
+      if (bold || italic || value == "NONE")
+        settings.push_back([bold, italic](ModifyAxisModel& m) {
+          m.Bold = bold;
+          m.Italic = italic;
+        });
+    }
+  }
+  if (ErrorState > 0) return;
+  if (plot < 1 || plot > Plots().Count()) {
+    SetMacroError("PLOT " + std::to_string(plot) + " is not defined.");
+    return;
+  }
+  Plots().Select(plot - 1);
+  ModifyAxisModel m(Plots());
+  if (!m.Activate(axisNo)) {
+    SetMacroError("PLOT " + std::to_string(plot) + " has no axes to modify.");
+    return;
+  }
+  for (const auto& set : settings) set(m);
+  if (const AxisField refused = m.Ok(); refused != AxisField::None) {
+    SetMacroError("MODIFYAXIS: a setting of the " + axisWord + " axis was refused.");
+    return;
+  }
+  LogMacroStatement(upper, ctx);
+}
+
 void RegisterMacroPlotCommands() {
   RegisterMacroCommand(34, MacroNewContourPlotCommand);
+  RegisterMacroCommand(35, MacroModifyAxisCommand);
   RegisterMacroCommand(37, MacroPropPlotCommand);
 }
 

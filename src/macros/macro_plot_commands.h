@@ -1,6 +1,7 @@
 // The macro commands that make plots from tables and property data:
 // NEWCONTOURPLOT (an X-Y-Z plot through the X-Y-Z setup model) and PROPPLOT
-// (a property diagram through the property plot model). Both read back the
+// (a property diagram through the property plot model) and MODIFYAXIS (one
+// axis of a plot through the axis dialog's model). Both read back the
 // lines their dialogs record, and the hand-written forms of the same words.
 //
 // How to use it:
@@ -17,6 +18,9 @@ void RegisterMacroPlotCommands();
 // Each takes the upper-case statement.
 void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx);
 void MacroPropPlotCommand(std::string& upper, MacroCommandContext& ctx);
+// MODIFYAXIS X|Y|Y2|X2 [NAME ref | PLOT n] settings...: without NAME or PLOT
+// the current plot.
+void MacroModifyAxisCommand(std::string& upper, MacroCommandContext& ctx);
 
 // The most isoline values one list of PROPPLOT may give: the property plot
 // model's entries per group.

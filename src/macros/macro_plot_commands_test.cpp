@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/macro_recorder.h"
 #include "core/message_ids.h"
 #include "macros/install.h"
 #include "plots/dialogs/contour_setup.h"
+#include "plots/dialogs/modify_axis.h"
 #include "plots/dialogs/propplot.h"
 #include "plots/model/plot_list.h"
 #include "solver/text_test_fixture.h"
@@ -131,6 +133,116 @@ TEST_F(MacroPlotCommandsTest, PropPlotListBeyondTheLimitDrawsNothing) {
   EXPECT_EQ(Run("PROPPLOT R134a PH 0 7 1 2 3 4 5 6 7"), kMsgStoredText);
   EXPECT_EQ(Run("PROPPLOT NoSuchFluid PH 1 20 0"), kMsgNotASubstance);
   EXPECT_EQ(Plots().Count(), 0);
+}
+
+// A tab framed from x 100 to 500 and y 100 to 400 with one straight curve.
+void AddLineTab() {
+  PlotTab& t = Plots().CreateTab();
+  t.H0 = 100;
+  t.HMax = 500;
+  t.V0 = 400;
+  t.VMax = 100;
+  t.Settings.PlotClipRect = {100, 100, 500, 400};
+  PlotCurve c;
+  c.NPts = 2;
+  c.PlotType = static_cast<uint8_t>(PlotKind::Both);
+  c.MinV = {0, 0};
+  c.MaxV = {100, 10};
+  c.MajorTicks = {4, 5};
+  c.Interval = {0, 0};
+  c.Style = {1, 1};
+  c.PlotDigits = {1, 1};
+  c.MinorTicks = {1, 1};
+  c.TableNo = 1;
+  c.XScale = 1;
+  c.YScale = 1;
+  c.X = {0, 100};
+  c.Y = {0, 10};
+  t.Curves.push_back(c);
+}
+
+class MacroModifyAxisTest : public MacroPlotCommandsTest {
+ protected:
+  void SetUp() override {
+    MacroPlotCommandsTest::SetUp();
+    InstallMacroRecorder(&recorder);
+    AddLineTab();
+    AddLineTab();
+    Plots().Select(0);
+  }
+  void TearDown() override {
+    InstallMacroRecorder(nullptr);
+    MacroPlotCommandsTest::TearDown();
+  }
+  CollectingMacroRecorder recorder;
+};
+
+TEST_F(MacroModifyAxisTest, RecordedLineReplaysToTheSameAxis) {
+  const PlotTab untouched = *Plots().Tab(2);
+  Plots().Select(1);
+  ModifyAxisModel m(Plots());
+  ASSERT_TRUE(m.Activate(2));
+  m.ChooseLog();
+  m.MinText = "1";
+  m.MaxText = "100";
+  m.GridLines = true;
+  m.SizeText = "14";
+  m.Bold = true;
+  m.ColorNo = 2;
+  m.StyleLetter = 'E';
+  m.Digits = 2;
+  ASSERT_EQ(m.Ok(), AxisField::None);
+  ASSERT_EQ(recorder.lines.size(), 1u);
+  const std::string line = recorder.lines[0];
+  const PlotTab made = *Plots().Tab(2);
+
+  // The same line on the untouched plot, with plot 1 shown: NAME finds plot 2.
+  *Plots().Tab(2) = untouched;
+  Plots().Select(0);
+  ASSERT_EQ(Run(line), 0) << line << " " << LoadMessage(ErrorState);
+  const PlotTab& replayed = *Plots().Tab(2);
+  const PlotCurve& a = made.Curves[0];
+  const PlotCurve& b = replayed.Curves[0];
+  EXPECT_EQ(a.MinV, b.MinV);
+  EXPECT_EQ(a.MaxV, b.MaxV);
+  EXPECT_EQ(a.Interval, b.Interval);
+  EXPECT_EQ(a.LogLinear, b.LogLinear);
+  EXPECT_EQ(a.Style, b.Style);
+  EXPECT_EQ(a.PlotDigits, b.PlotDigits);
+  EXPECT_EQ(b.LogLinear[1], 1);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].LogLinear[1], 0);  // plot 1 kept
+}
+
+TEST_F(MacroModifyAxisTest, WithoutNameTheCurrentPlotChangesAndFormatDigits) {
+  Plots().Select(1);
+  ASSERT_EQ(Run("MODIFYAXIS X MIN=0 MAX=50"), 0);
+  EXPECT_EQ(Plots().Tab(2)->Curves[0].MaxV[0], 50);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].MaxV[0], 100);
+  ASSERT_EQ(Run("MODIFYAXIS Y PLOT 1 FORMAT E5"), 0);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].PlotDigits[1], 5);
+  ASSERT_EQ(Run("MODIFYAXIS Y PLOT 1 FORMAT E"), 0);  // the digits stay
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].PlotDigits[1], 5);
+  ASSERT_EQ(Run("MODIFYAXIS Y PLOT 1 FORMAT EX"), 0);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].PlotDigits[1], 3);
+}
+
+TEST_F(MacroModifyAxisTest, FailuresApplyNothing) {
+  const struct {
+    const char* statement;
+    int error;
+    const char* message;
+  } cases[] = {
+      {"MODIFYAXIS Z MIN=0", kMsgStoredText, "Unrecognized AXIS=Z"},
+      {"MODIFYAXIS X NAME='Nope' MIN=0", kMsgNameNotFound, "Plot 'NOPE' was not found."},
+      {"MODIFYAXIS X PLOT 3 MIN=0", kMsgStoredText, "PLOT 3 is not defined."},
+      {"MODIFYAXIS X PLOT 1 MIN=7 MAX=abc", kMsgStoredText, "Illegal MAX=ABC"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.statement), c.error) << c.statement;
+    EXPECT_NE(LoadMessage(ErrorState).find(c.message), std::string::npos) << LoadMessage(ErrorState);
+  }
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].MinV[0], 0);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].MaxV[0], 100);
 }
 
 }  // namespace
