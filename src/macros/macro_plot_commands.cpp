@@ -8,12 +8,14 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/numtext.h"
+#include "core/options.h"
 #include "core/textutil.h"
 #include "macros/macro_arguments.h"
 #include "plots/dialogs/contour_setup.h"
 #include "plots/dialogs/modify_axis.h"
 #include "plots/dialogs/propplot.h"
 #include "plots/model/plot_list.h"
+#include "plots/output/plot_output.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -328,10 +330,52 @@ void MacroModifyAxisCommand(std::string& upper, MacroCommandContext& ctx) {
   LogMacroStatement(upper, ctx);
 }
 
+void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx) {
+  if (UpperCase(statement).rfind("SAVEPLOT ", 0) != 0) return;
+  ctx.handled = true;
+  LogMacroStatement(statement, ctx);
+  // The file name keeps its letter case: names of files are case-sensitive here.
+  std::string rest = Trim(statement.substr(9)), reference, file;
+  NextToken(rest, reference);
+  const int number = PlotNumberByReference(reference);
+  if (number < 1 || number > Plots().Count()) {
+    std::string shown = UpperCase(reference);
+    StripQuotes(shown);
+    SetPlaceholder(1, "Plot " + shown);
+    SetError(kMsgNameNotFound);
+    return;
+  }
+  NextToken(rest, file);
+  if (!file.empty() && file.back() == '$') {
+    std::string value;
+    if (MainStringVariable(file, value)) file = value;
+  }
+  StripQuotes(file);
+  if (ErrorState > 0) return;
+  Plots().Select(number - 1);
+  std::string reason;
+  bool written = false;
+  const int resolution = FormatInfo().PlotCopyRes;
+  if (PictureFormatFromPath(file) != PictureFormat::Unknown) {
+    written = WritePlotTabPicture(number, file, resolution, 99, reason);
+  } else {
+    // An extension that names no picture format is written as a metafile.
+    PictureRequest r;
+    r.Path = file;
+    r.Format = PictureFormat::Emf;
+    r.Resolution = resolution;
+    r.Color = FormatInfo().CopyPlotInColor;
+    r.Caption = PlotTabCaption(Plots(), number);
+    written = PlotPictures().WritePicture(*Plots().Tab(number), r, reason);
+  }
+  if (!written) SetMacroError("SAVEPLOT could not write " + file + ": " + reason);
+}
+
 void RegisterMacroPlotCommands() {
   RegisterMacroCommand(34, MacroNewContourPlotCommand);
   RegisterMacroCommand(35, MacroModifyAxisCommand);
   RegisterMacroCommand(37, MacroPropPlotCommand);
+  RegisterMacroCommand(65, MacroSavePlotCommand);
 }
 
 }  // namespace zor

@@ -1,7 +1,7 @@
 // The macro commands that make plots from tables and property data:
 // NEWCONTOURPLOT (an X-Y-Z plot through the X-Y-Z setup model) and PROPPLOT
 // (a property diagram through the property plot model) and MODIFYAXIS (one
-// axis of a plot through the axis dialog's model). Both read back the
+// axis of a plot through the axis dialog's model), and SAVEPLOT. Both read back the
 // lines their dialogs record, and the hand-written forms of the same words.
 //
 // How to use it:
@@ -21,6 +21,10 @@ void MacroPropPlotCommand(std::string& upper, MacroCommandContext& ctx);
 // MODIFYAXIS X|Y|Y2|X2 [NAME ref | PLOT n] settings...: without NAME or PLOT
 // the current plot.
 void MacroModifyAxisCommand(std::string& upper, MacroCommandContext& ctx);
+// SAVEPLOT plot file (as written): the plot as a picture in the format of
+// the file's extension, JPEG at quality 99, a metafile for an extension that
+// names no picture format.
+void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx);
 
 // The most isoline values one list of PROPPLOT may give: the property plot
 // model's entries per group.

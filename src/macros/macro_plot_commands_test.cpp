@@ -15,6 +15,7 @@
 #include "plots/dialogs/modify_axis.h"
 #include "plots/dialogs/propplot.h"
 #include "plots/model/plot_list.h"
+#include "plots/output/plot_output.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 
@@ -243,6 +244,47 @@ TEST_F(MacroModifyAxisTest, FailuresApplyNothing) {
   }
   EXPECT_EQ(Plots().Tab(1)->Curves[0].MinV[0], 0);
   EXPECT_EQ(Plots().Tab(1)->Curves[0].MaxV[0], 100);
+}
+
+// Keeps what it was asked to write.
+class KeptPictures : public PlotPictureService {
+ public:
+  bool WritePicture(PlotTab&, const PictureRequest& request, std::string&) override {
+    requests.push_back(request);
+    return true;
+  }
+  std::vector<PictureRequest> requests;
+};
+
+TEST_F(MacroModifyAxisTest, SavePlotWritesByExtension) {
+  // The file name is used as written.
+  KeptPictures pictures;
+  InstallPlotPictureService(&pictures);
+  Plots().Tab(2)->UserCaption = "Flow";
+  const struct {
+    const char* statement;
+    PictureFormat format;
+    const char* path;
+  } cases[] = {
+      {"SAVEPLOT 'Flow' 'out.bmp'", PictureFormat::Bmp, "out.bmp"},
+      {"SavePlot 1 'c.jpg'", PictureFormat::Jpeg, "c.jpg"},
+      {"SAVEPLOT 0 'p.png'", PictureFormat::Png, "p.png"},
+      {"SAVEPLOT 2 'x.dat'", PictureFormat::Emf, "x.dat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.statement), 0) << c.statement;
+  ASSERT_EQ(pictures.requests.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pictures.requests[i].Format, cases[i].format) << cases[i].statement;
+    EXPECT_EQ(pictures.requests[i].Path, cases[i].path);
+  }
+  EXPECT_EQ(pictures.requests[1].JpegQuality, 99);
+  EXPECT_EQ(Plots().Current, 1);  // the plot saved last is shown
+  EXPECT_EQ(Run("SAVEPLOT 'Nope' 'out.bmp'"), kMsgNameNotFound);
+  EXPECT_EQ(LoadMessage(ErrorState), "Plot NOPE was not found.");
+  EXPECT_EQ(pictures.requests.size(), 4u);
+  InstallPlotPictureService(nullptr);
+  // Without a renderer the command stops with the reason.
+  EXPECT_EQ(Run("SAVEPLOT 1 'out.bmp'"), kMsgStoredText);
 }
 
 }  // namespace
