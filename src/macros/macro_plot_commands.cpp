@@ -1,10 +1,12 @@
 #include "macros/macro_plot_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 #include <optional>
 
+#include "analyses/solve_table.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/numtext.h"
@@ -371,7 +373,66 @@ void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx) {
   if (!written) SetMacroError("SAVEPLOT could not write " + file + ": " + reason);
 }
 
+void MacroSolveTableCommand(std::string& upper, MacroCommandContext& ctx) {
+  std::string rest = upper, word;
+  NextToken(rest, word);
+  if (word != "SOLVETABLE") return;
+  ctx.handled = true;
+  TableRec* current = ParametricTable();
+  if (current == nullptr) {
+    SetError(kMsgSolveTableNoTable);
+    return;
+  }
+  int first = 1, last = current->NR;
+  std::string name;
+  NextToken(rest, name);
+  StripQuotes(name);
+  if (ErrorState > 0) return;
+  if ((!name.empty() && name.back() == '$') || name.find("$[") != std::string::npos) {
+    std::string value;
+    if (MainStringVariable(name, value)) name = value;
+  }
+  const int id = ExistingName(kTableParametric, name);
+  if (id < 1) {
+    LogMacroStatement("SOLVETABLE: no Parametric table is named '" + name + "'", ctx);
+    return;
+  }
+  TableRec* t = TableByID(kTableParametric, id);
+  if (t != current) {
+    SelectTable(kTableParametric, id);
+    // A table that was not current runs over its own remembered range.
+    first = t->FirstR;
+    last = t->LastR > 0 ? t->LastR : t->NR;
+  }
+  NextToken(rest, word);
+  if (!word.empty()) {
+    if (word.rfind("ROW", 0) == 0 || word.rfind("RUN", 0) == 0) NextToken(rest, word);
+    std::string firstText = word, lastText;
+    if (const size_t dots = word.find(".."); dots != std::string::npos) {
+      firstText = word.substr(0, dots);
+      lastText = TrimLeft(word.substr(dots + 2));
+    } else {
+      NextToken(rest, lastText);
+    }
+    auto take = [](const std::string& text, int& run) {
+      const double v = MacroNumberArgument(text.substr(0, 30));
+      if (v != kUndefined && std::abs(v) < 1e9) run = static_cast<int>(v);
+    };
+    take(firstText, first);
+    if (!lastText.empty()) take(lastText, last);
+  }
+  first = std::clamp(first, 1, std::max(t->NR, 1));
+  last = std::clamp(last, 1, std::max(t->NR, 1));
+  first = std::min(first, last);
+  LogMacroStatement("Solving Table '" + t->Name + "'  Runs " + std::to_string(first) + ".." + std::to_string(last), ctx);
+  SolveTableRequest r;
+  r.FirstRun = first;
+  r.LastRun = last;
+  SolveTable(r);
+}
+
 void RegisterMacroPlotCommands() {
+  RegisterMacroCommand(6, MacroSolveTableCommand);
   RegisterMacroCommand(34, MacroNewContourPlotCommand);
   RegisterMacroCommand(35, MacroModifyAxisCommand);
   RegisterMacroCommand(37, MacroPropPlotCommand);

@@ -1,7 +1,7 @@
 // The macro commands that make plots from tables and property data:
 // NEWCONTOURPLOT (an X-Y-Z plot through the X-Y-Z setup model) and PROPPLOT
 // (a property diagram through the property plot model) and MODIFYAXIS (one
-// axis of a plot through the axis dialog's model), and SAVEPLOT. Both read back the
+// axis of a plot through the axis dialog's model), SAVEPLOT, and SOLVETABLE. Both read back the
 // lines their dialogs record, and the hand-written forms of the same words.
 //
 // How to use it:
@@ -25,6 +25,10 @@ void MacroModifyAxisCommand(std::string& upper, MacroCommandContext& ctx);
 // the file's extension, JPEG at quality 99, a metafile for an extension that
 // names no picture format.
 void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx);
+// SOLVETABLE 'table' [ROWS=|RUNS=] [a..b | a b]: runs a to b of a Parametric
+// table, clamped to its rows; without a range all runs of the current table
+// or the remembered range of another.
+void MacroSolveTableCommand(std::string& upper, MacroCommandContext& ctx);
 
 // The most isoline values one list of PROPPLOT may give: the property plot
 // model's entries per group.

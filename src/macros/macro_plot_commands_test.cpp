@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "analyses/solve_table.h"
 #include "core/errors.h"
 #include "core/macro_recorder.h"
 #include "core/message_ids.h"
@@ -18,6 +19,7 @@
 #include "plots/output/plot_output.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "equations/vartable.h"
 
 namespace zor {
 namespace {
@@ -285,6 +287,52 @@ TEST_F(MacroModifyAxisTest, SavePlotWritesByExtension) {
   InstallPlotPictureService(nullptr);
   // Without a renderer the command stops with the reason.
   EXPECT_EQ(Run("SAVEPLOT 1 'out.bmp'"), kMsgStoredText);
+}
+
+TEST_F(MacroPlotCommandsTest, SolveTableRunsTheRangeGiven) {
+  ASSERT_EQ(Compile("y = x^2"), 0);
+  const std::vector<int> columns = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
+  const struct {
+    const char* statement;
+    int first, last;
+  } cases[] = {
+      {"SOLVETABLE 'Table 1' Runs=3..5", 3, 5},
+      {"SOLVETABLE 'Table 1' 3 5", 3, 5},
+      {"SOLVETABLE 'Table 1' ROWS=0..99", 1, 10},
+      {"SOLVETABLE 'Table 1' 8..2", 2, 2},
+      {"SOLVETABLE 'Table 1'", 1, 10},
+  };
+  for (const auto& c : cases) {
+    ResetAllTables();
+    TableRec* a = NewParametricTable(10, columns, "Table 1");
+    for (int r = 1; r <= 10; ++r) a->SetCell(r, 1, r, true);
+    ASSERT_TRUE(SelectTable(kTableParametric, a->ID));
+    ASSERT_EQ(Run(c.statement), 0) << c.statement;
+    for (int r = 1; r <= 10; ++r) {
+      const bool inRange = r >= c.first && r <= c.last;
+      if (inRange) EXPECT_DOUBLE_EQ(a->Cell(r, 2), r * r) << c.statement << " run " << r;
+      else EXPECT_FALSE(a->IsSet(r, 2)) << c.statement << " run " << r;
+    }
+  }
+  // The name from a string variable; a table that was not current runs its
+  // own remembered range.
+  ASSERT_EQ(Compile("y = x^2\nT$ = 'Table 2'"), 0);
+  ResetAllTables();
+  TableRec* a = NewParametricTable(10, columns, "Table 1");
+  TableRec* b = NewParametricTable(4, columns, "Table 2");
+  for (int r = 1; r <= 4; ++r) b->SetCell(r, 1, r, true);
+  b->FirstR = 2;
+  b->LastR = 3;
+  ASSERT_TRUE(SelectTable(kTableParametric, a->ID));
+  ASSERT_EQ(Run("SOLVETABLE T$"), 0);
+  EXPECT_FALSE(b->IsSet(1, 2));
+  EXPECT_DOUBLE_EQ(b->Cell(2, 2), 4);
+  EXPECT_DOUBLE_EQ(b->Cell(3, 2), 9);
+  EXPECT_FALSE(b->IsSet(4, 2));
+  // An unknown table solves nothing and is no error.
+  EXPECT_EQ(Run("SOLVETABLE 'Nope' 1..2"), 0);
+  ResetAllTables();
+  EXPECT_EQ(Run("SOLVETABLE 'Table 1'"), kMsgSolveTableNoTable);
 }
 
 }  // namespace
