@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "analyses/solve_table.h"
+#include "analyses/uncertainty.h"
+#include "core/model.h"
+#include "equations/vartable.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/numtext.h"
@@ -431,11 +434,60 @@ void MacroSolveTableCommand(std::string& upper, MacroCommandContext& ctx) {
   SolveTable(r);
 }
 
+void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
+  std::string rest = upper, word;
+  NextToken(rest, word);
+  if (word != "UNCERTAINTY") return;
+  ctx.handled = true;
+  // The dialog's lists tell calculated from measured variables.
+  UncertaintyDialogModel lists;
+  lists.Activate(false);
+  if (ErrorState > 0) return;
+  auto listed = [](const std::vector<UncertaintyItem>& items, int k) {
+    return std::any_of(items.begin(), items.end(), [k](const UncertaintyItem& i) { return i.VarNo == k; });
+  };
+  std::vector<std::string> calc;
+  std::vector<MeasuredSpec> meas;
+  while (!rest.empty() && ErrorState == 0) {
+    NextToken(rest, word);
+    if (word.empty()) continue;
+    const int k = VariableIndexByName(MainBlock(), word);
+    if (k == 0) {
+      SetPlaceholder(1, word);
+      SetError(kMsgVariableMissing);
+    } else if (listed(lists.Calculated, k)) {
+      calc.push_back(word);
+    } else if (listed(lists.Measured, k)) {
+      std::string value;
+      NextToken(rest, value);
+      MeasuredSpec m;
+      m.Name = word;
+      if (!value.empty() && (value[0] == 'A' || value[0] == 'R')) {
+        m.Relative = value[0] == 'R';
+        value.erase(0, 1);
+      }
+      if (!TryParseReal(value, m.Uncertainty)) {
+        SetPlaceholder(1, word);
+        SetPlaceholder(2, value);
+        SetError(kMsgUncertaintySetFailed);
+      }
+      meas.push_back(m);
+    } else {
+      SetPlaceholder(1, word);
+      SetError(kMsgNotUncertaintyVariable);
+    }
+  }
+  if (ErrorState > 0) return;
+  LogMacroStatement(upper, ctx);
+  RunUncertaintyCommand(calc, meas);
+}
+
 void RegisterMacroPlotCommands() {
   RegisterMacroCommand(6, MacroSolveTableCommand);
   RegisterMacroCommand(34, MacroNewContourPlotCommand);
   RegisterMacroCommand(35, MacroModifyAxisCommand);
   RegisterMacroCommand(37, MacroPropPlotCommand);
+  RegisterMacroCommand(48, MacroUncertaintyCommand);
   RegisterMacroCommand(65, MacroSavePlotCommand);
 }
 

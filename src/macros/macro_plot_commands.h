@@ -1,7 +1,8 @@
 // The macro commands that make plots from tables and property data:
 // NEWCONTOURPLOT (an X-Y-Z plot through the X-Y-Z setup model) and PROPPLOT
 // (a property diagram through the property plot model) and MODIFYAXIS (one
-// axis of a plot through the axis dialog's model), SAVEPLOT, and SOLVETABLE. Both read back the
+// axis of a plot through the axis dialog's model), SAVEPLOT, SOLVETABLE
+// and UNCERTAINTY. Both read back the
 // lines their dialogs record, and the hand-written forms of the same words.
 //
 // How to use it:
@@ -29,6 +30,10 @@ void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx);
 // table, clamped to its rows; without a range all runs of the current table
 // or the remembered range of another.
 void MacroSolveTableCommand(std::string& upper, MacroCommandContext& ctx);
+// UNCERTAINTY Y, X1=A0.5, X2=R0.01: calculated variables, then measured ones
+// with an absolute (A) or relative (R) uncertainty, propagated for the
+// current solution.
+void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx);
 
 // The most isoline values one list of PROPPLOT may give: the property plot
 // model's entries per group.

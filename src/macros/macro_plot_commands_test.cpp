@@ -335,5 +335,14 @@ TEST_F(MacroPlotCommandsTest, SolveTableRunsTheRangeGiven) {
   EXPECT_EQ(Run("SOLVETABLE 'Table 1'"), kMsgSolveTableNoTable);
 }
 
+TEST_F(MacroPlotCommandsTest, UncertaintyPropagatesAbsoluteAndRelative) {
+  ASSERT_EQ(Compile("Y = X1*X2\nX1 = 2\nX2 = 5"), 0);
+  ASSERT_EQ(Run("UNCERTAINTY Y, X1=A0.5, X2=R0.01"), 0) << LoadMessage(ErrorState);
+  // sqrt((0.5*5)^2 + (2*0.05)^2)
+  EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "Y")).Uncertainty, 2.50200, 1e-4);
+  EXPECT_EQ(Run("UNCERTAINTY Y, X1=Aabc"), kMsgUncertaintySetFailed);
+  EXPECT_EQ(Run("UNCERTAINTY Y, NOSUCH=A1"), kMsgVariableMissing);
+}
+
 }  // namespace
 }  // namespace zor
