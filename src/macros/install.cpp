@@ -3,6 +3,7 @@
 #include "macros/macro_dialog_commands.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
+#include "macros/macro_plot_commands.h"
 
 namespace zor {
 
@@ -12,6 +13,7 @@ void InstallMacroEngine() {
   (void)MacroDispatchTable();
   RegisterMacroFileCommands();
   RegisterMacroDialogCommands();
+  RegisterMacroPlotCommands();
 }
 
 }  // namespace zor

@@ -1,0 +1,348 @@
+// NEWCONTOURPLOT and PROPPLOT as statements: written forms and recorded
+// lines replay to the same plots as the dialogs' models make, and their
+// failures stop with a macro error and no plot.
+#include "macros/macro_plot_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/solve_table.h"
+#include "core/errors.h"
+#include "core/macro_recorder.h"
+#include "core/message_ids.h"
+#include "macros/install.h"
+#include "plots/dialogs/contour_setup.h"
+#include "plots/dialogs/modify_axis.h"
+#include "plots/dialogs/propplot.h"
+#include "plots/model/plot_list.h"
+#include "plots/output/plot_output.h"
+#include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
+#include "equations/vartable.h"
+
+namespace zor {
+namespace {
+
+class MacroPlotCommandsTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    ResetAllTables();
+    Plots().DisposeAll();
+    ContourKept() = ContourKeptSettings{};
+    PropPlotSettings() = PropPlotMemory{};
+  }
+  void TearDown() override {
+    Plots().DisposeAll();
+    ResetAllTables();
+    ContourKept() = ContourKeptSettings{};
+    EquationTextTest::TearDown();
+  }
+  // Scattered samples of z = x on [0, 1]^2 in a Lookup table "Plane".
+  void PlaneTable(int rows) {
+    TableRec* t = NewTable(kTableLookup, rows, 3, "Plane");
+    for (int r = 1; r <= rows; ++r) {
+      const double x = std::fmod(r * 0.618034, 1.0), y = std::fmod(r * 0.7548777, 1.0);
+      t->SetCell(r, 1, x);
+      t->SetCell(r, 2, y);
+      t->SetCell(r, 3, x);
+    }
+  }
+  // Runs one statement as a macro would; the error state after it.
+  int Run(const std::string& statement) {
+    ClearError();
+    MacroCommandContext ctx;
+    ctx.inRun = false;
+    ExecuteMacroCommand(statement, ctx);
+    return ErrorState;
+  }
+};
+
+TEST_F(MacroPlotCommandsTest, NewContourPlotMatchesTheRecordedLine) {
+  PlaneTable(60);
+  ASSERT_TRUE(ReplayContourLine("NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=Isometric"
+                                "  LEGEND=NO  RESOLUTION=30  XMAX=1.5  ZINT=0.2"));
+  ASSERT_EQ(Plots().Count(), 1);
+  // Written by hand: single blanks, "=" left out, any case; RESOLUTION 150
+  // is out of range and ignored.
+  ASSERT_EQ(Run("NewContourPlot Name='Iso' Table 'plane' X=Column1 Y Column2 Z=Column3 TYPE=ISOMETRIC "
+                "LEGEND=NO RESOLUTION=30 XMAX=1.5 ZINT=0.2"),
+            0);
+  ASSERT_EQ(Plots().Count(), 2);
+  const std::vector<PlotCurve> first = Plots().Tab(1)->Curves;
+  const PlotTab& b = *Plots().Tab(2);
+  EXPECT_EQ(b.UserCaption, "ISO");
+  ASSERT_EQ(first.size(), b.Curves.size());
+  EXPECT_EQ(first[0].X, b.Curves[0].X);
+  EXPECT_EQ(first[0].Y, b.Curves[0].Y);
+  // The recorded line itself, as a statement, makes the same plot again.
+  ASSERT_EQ(Run("NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=Isometric  LEGEND=NO"
+                "  RESOLUTION=30  XMAX=1.5  ZINT=0.2"),
+            0);
+  ASSERT_EQ(Plots().Count(), 3);
+  EXPECT_EQ(Plots().Tab(3)->Curves[0].Y, first[0].Y);
+  // LOOK1 names the same table.
+  ASSERT_EQ(Run("NEWCONTOURPLOT TABLE=LOOK1 X=COLUMN1 Y=COLUMN2 Z=COLUMN3 TYPE=COLORBANDS RESOLUTION 150"), 0);
+  EXPECT_EQ(Plots().Count(), 4);
+}
+
+TEST_F(MacroPlotCommandsTest, NewContourPlotFailuresMakeNoPlot) {
+  PlaneTable(30);
+  const struct {
+    const char* statement;
+    const char* message;  // part of the macro error
+  } cases[] = {
+      {"NEWCONTOURPLOT TABLE='Plane' X=Column1 Z=Column3", "NEWCONTOURPLOT needs both X and Y."},
+      {"NEWCONTOURPLOT TABLE='Nowhere' X=Column1 Y=Column2", "NOWHERE was not found."},
+      {"NEWCONTOURPLOT TABLE=PAR1 X=Column1 Y=Column2", "Parametric table does not exist."},
+      {"NEWCONTOURPLOT TABLE=SIDEWAYS X=Column1 Y=Column2", "Unrecognized plot option"},
+      {"NEWCONTOURPLOT TABLE='Plane' X=Column1 Y=Column9 Z=Column3", "is not in the Lookup table."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.statement), kMsgStoredText) << c.statement;
+    EXPECT_NE(LoadMessage(kMsgStoredText).find(c.message), std::string::npos) << LoadMessage(kMsgStoredText);
+  }
+  EXPECT_EQ(Plots().Count(), 0);
+}
+
+TEST_F(MacroPlotCommandsTest, PropPlotReplaysTheRecordedLine) {
+  const std::string line = "PropPlot R134a PH 2 -20 40 1 1 DoQLines";
+  const auto request = ParsePropPlotMacroLine(line);
+  ASSERT_TRUE(request.has_value());
+  ASSERT_TRUE(RunPropPlotMacro(*request));
+  ASSERT_EQ(Plots().Count(), 1);
+  ASSERT_EQ(Run(line), 0);
+  ASSERT_EQ(Plots().Count(), 2);
+  const PlotTab& a = *Plots().Tab(1);
+  const PlotTab& b = *Plots().Tab(2);
+  ASSERT_EQ(a.Curves.size(), b.Curves.size());
+  for (size_t i = 0; i < a.Curves.size(); ++i) EXPECT_EQ(a.Curves[i].X, b.Curves[i].X) << i;
+  EXPECT_EQ(b.UserCaption, "P-h: R134a");
+  EXPECT_EQ(PropPlotSettings().Kind, PropPlotKind::PH);
+
+  // T-h diagram; the psychrometric chart with its pressure and Mollier form.
+  ASSERT_EQ(Run("PROPPLOT R134a TH 1 200 0"), 0);
+  EXPECT_EQ(PropPlotSettings().Kind, PropPlotKind::TH);
+  ASSERT_EQ(Run("PROPPLOT AirH2O PSY 0 0 P 101.3 MOLLIER"), 0);
+  EXPECT_EQ(PropPlotSettings().Kind, PropPlotKind::Psy);
+  EXPECT_EQ(Plots().Count(), 4);
+}
+
+TEST_F(MacroPlotCommandsTest, PropPlotListBeyondTheLimitDrawsNothing) {
+  EXPECT_EQ(Run("PROPPLOT R134a PH 11 1 2 3 4 5 6 7 8 9 10 11 0"), kMsgStoredText);
+  EXPECT_NE(LoadMessage(kMsgStoredText).find("at most"), std::string::npos);
+  EXPECT_EQ(Run("PROPPLOT R134a PH 0 7 1 2 3 4 5 6 7"), kMsgStoredText);
+  EXPECT_EQ(Run("PROPPLOT NoSuchFluid PH 1 20 0"), kMsgNotASubstance);
+  EXPECT_EQ(Plots().Count(), 0);
+}
+
+// A tab framed from x 100 to 500 and y 100 to 400 with one straight curve.
+void AddLineTab() {
+  PlotTab& t = Plots().CreateTab();
+  t.H0 = 100;
+  t.HMax = 500;
+  t.V0 = 400;
+  t.VMax = 100;
+  t.Settings.PlotClipRect = {100, 100, 500, 400};
+  PlotCurve c;
+  c.NPts = 2;
+  c.PlotType = static_cast<uint8_t>(PlotKind::Both);
+  c.MinV = {0, 0};
+  c.MaxV = {100, 10};
+  c.MajorTicks = {4, 5};
+  c.Interval = {0, 0};
+  c.Style = {1, 1};
+  c.PlotDigits = {1, 1};
+  c.MinorTicks = {1, 1};
+  c.TableNo = 1;
+  c.XScale = 1;
+  c.YScale = 1;
+  c.X = {0, 100};
+  c.Y = {0, 10};
+  t.Curves.push_back(c);
+}
+
+class MacroModifyAxisTest : public MacroPlotCommandsTest {
+ protected:
+  void SetUp() override {
+    MacroPlotCommandsTest::SetUp();
+    InstallMacroRecorder(&recorder);
+    AddLineTab();
+    AddLineTab();
+    Plots().Select(0);
+  }
+  void TearDown() override {
+    InstallMacroRecorder(nullptr);
+    MacroPlotCommandsTest::TearDown();
+  }
+  CollectingMacroRecorder recorder;
+};
+
+TEST_F(MacroModifyAxisTest, RecordedLineReplaysToTheSameAxis) {
+  const PlotTab untouched = *Plots().Tab(2);
+  Plots().Select(1);
+  ModifyAxisModel m(Plots());
+  ASSERT_TRUE(m.Activate(2));
+  m.ChooseLog();
+  m.MinText = "1";
+  m.MaxText = "100";
+  m.GridLines = true;
+  m.SizeText = "14";
+  m.Bold = true;
+  m.ColorNo = 2;
+  m.StyleLetter = 'E';
+  m.Digits = 2;
+  ASSERT_EQ(m.Ok(), AxisField::None);
+  ASSERT_EQ(recorder.lines.size(), 1u);
+  const std::string line = recorder.lines[0];
+  const PlotTab made = *Plots().Tab(2);
+
+  // The same line on the untouched plot, with plot 1 shown: NAME finds plot 2.
+  *Plots().Tab(2) = untouched;
+  Plots().Select(0);
+  ASSERT_EQ(Run(line), 0) << line << " " << LoadMessage(ErrorState);
+  const PlotTab& replayed = *Plots().Tab(2);
+  const PlotCurve& a = made.Curves[0];
+  const PlotCurve& b = replayed.Curves[0];
+  EXPECT_EQ(a.MinV, b.MinV);
+  EXPECT_EQ(a.MaxV, b.MaxV);
+  EXPECT_EQ(a.Interval, b.Interval);
+  EXPECT_EQ(a.LogLinear, b.LogLinear);
+  EXPECT_EQ(a.Style, b.Style);
+  EXPECT_EQ(a.PlotDigits, b.PlotDigits);
+  EXPECT_EQ(b.LogLinear[1], 1);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].LogLinear[1], 0);  // plot 1 kept
+}
+
+TEST_F(MacroModifyAxisTest, WithoutNameTheCurrentPlotChangesAndFormatDigits) {
+  Plots().Select(1);
+  ASSERT_EQ(Run("MODIFYAXIS X MIN=0 MAX=50"), 0);
+  EXPECT_EQ(Plots().Tab(2)->Curves[0].MaxV[0], 50);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].MaxV[0], 100);
+  ASSERT_EQ(Run("MODIFYAXIS Y PLOT 1 FORMAT E5"), 0);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].PlotDigits[1], 5);
+  ASSERT_EQ(Run("MODIFYAXIS Y PLOT 1 FORMAT E"), 0);  // the digits stay
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].PlotDigits[1], 5);
+  ASSERT_EQ(Run("MODIFYAXIS Y PLOT 1 FORMAT EX"), 0);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].PlotDigits[1], 3);
+}
+
+TEST_F(MacroModifyAxisTest, FailuresApplyNothing) {
+  const struct {
+    const char* statement;
+    int error;
+    const char* message;
+  } cases[] = {
+      {"MODIFYAXIS Z MIN=0", kMsgStoredText, "Unrecognized AXIS=Z"},
+      {"MODIFYAXIS X NAME='Nope' MIN=0", kMsgNameNotFound, "Plot 'NOPE' was not found."},
+      {"MODIFYAXIS X PLOT 3 MIN=0", kMsgStoredText, "PLOT 3 is not defined."},
+      {"MODIFYAXIS X PLOT 1 MIN=7 MAX=abc", kMsgStoredText, "Illegal MAX=ABC"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.statement), c.error) << c.statement;
+    EXPECT_NE(LoadMessage(ErrorState).find(c.message), std::string::npos) << LoadMessage(ErrorState);
+  }
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].MinV[0], 0);
+  EXPECT_EQ(Plots().Tab(1)->Curves[0].MaxV[0], 100);
+}
+
+// Keeps what it was asked to write.
+class KeptPictures : public PlotPictureService {
+ public:
+  bool WritePicture(PlotTab&, const PictureRequest& request, std::string&) override {
+    requests.push_back(request);
+    return true;
+  }
+  std::vector<PictureRequest> requests;
+};
+
+TEST_F(MacroModifyAxisTest, SavePlotWritesByExtension) {
+  // The file name is used as written.
+  KeptPictures pictures;
+  InstallPlotPictureService(&pictures);
+  Plots().Tab(2)->UserCaption = "Flow";
+  const struct {
+    const char* statement;
+    PictureFormat format;
+    const char* path;
+  } cases[] = {
+      {"SAVEPLOT 'Flow' 'out.bmp'", PictureFormat::Bmp, "out.bmp"},
+      {"SavePlot 1 'c.jpg'", PictureFormat::Jpeg, "c.jpg"},
+      {"SAVEPLOT 0 'p.png'", PictureFormat::Png, "p.png"},
+      {"SAVEPLOT 2 'x.dat'", PictureFormat::Emf, "x.dat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.statement), 0) << c.statement;
+  ASSERT_EQ(pictures.requests.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pictures.requests[i].Format, cases[i].format) << cases[i].statement;
+    EXPECT_EQ(pictures.requests[i].Path, cases[i].path);
+  }
+  EXPECT_EQ(pictures.requests[1].JpegQuality, 99);
+  EXPECT_EQ(Plots().Current, 1);  // the plot saved last is shown
+  EXPECT_EQ(Run("SAVEPLOT 'Nope' 'out.bmp'"), kMsgNameNotFound);
+  EXPECT_EQ(LoadMessage(ErrorState), "Plot NOPE was not found.");
+  EXPECT_EQ(pictures.requests.size(), 4u);
+  InstallPlotPictureService(nullptr);
+  // Without a renderer the command stops with the reason.
+  EXPECT_EQ(Run("SAVEPLOT 1 'out.bmp'"), kMsgStoredText);
+}
+
+TEST_F(MacroPlotCommandsTest, SolveTableRunsTheRangeGiven) {
+  ASSERT_EQ(Compile("y = x^2"), 0);
+  const std::vector<int> columns = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
+  const struct {
+    const char* statement;
+    int first, last;
+  } cases[] = {
+      {"SOLVETABLE 'Table 1' Runs=3..5", 3, 5},
+      {"SOLVETABLE 'Table 1' 3 5", 3, 5},
+      {"SOLVETABLE 'Table 1' ROWS=0..99", 1, 10},
+      {"SOLVETABLE 'Table 1' 8..2", 2, 2},
+      {"SOLVETABLE 'Table 1'", 1, 10},
+  };
+  for (const auto& c : cases) {
+    ResetAllTables();
+    TableRec* a = NewParametricTable(10, columns, "Table 1");
+    for (int r = 1; r <= 10; ++r) a->SetCell(r, 1, r, true);
+    ASSERT_TRUE(SelectTable(kTableParametric, a->ID));
+    ASSERT_EQ(Run(c.statement), 0) << c.statement;
+    for (int r = 1; r <= 10; ++r) {
+      const bool inRange = r >= c.first && r <= c.last;
+      if (inRange) EXPECT_DOUBLE_EQ(a->Cell(r, 2), r * r) << c.statement << " run " << r;
+      else EXPECT_FALSE(a->IsSet(r, 2)) << c.statement << " run " << r;
+    }
+  }
+  // The name from a string variable; a table that was not current runs its
+  // own remembered range.
+  ASSERT_EQ(Compile("y = x^2\nT$ = 'Table 2'"), 0);
+  ResetAllTables();
+  TableRec* a = NewParametricTable(10, columns, "Table 1");
+  TableRec* b = NewParametricTable(4, columns, "Table 2");
+  for (int r = 1; r <= 4; ++r) b->SetCell(r, 1, r, true);
+  b->FirstR = 2;
+  b->LastR = 3;
+  ASSERT_TRUE(SelectTable(kTableParametric, a->ID));
+  ASSERT_EQ(Run("SOLVETABLE T$"), 0);
+  EXPECT_FALSE(b->IsSet(1, 2));
+  EXPECT_DOUBLE_EQ(b->Cell(2, 2), 4);
+  EXPECT_DOUBLE_EQ(b->Cell(3, 2), 9);
+  EXPECT_FALSE(b->IsSet(4, 2));
+  // An unknown table solves nothing and is no error.
+  EXPECT_EQ(Run("SOLVETABLE 'Nope' 1..2"), 0);
+  ResetAllTables();
+  EXPECT_EQ(Run("SOLVETABLE 'Table 1'"), kMsgSolveTableNoTable);
+}
+
+TEST_F(MacroPlotCommandsTest, UncertaintyPropagatesAbsoluteAndRelative) {
+  ASSERT_EQ(Compile("Y = X1*X2\nX1 = 2\nX2 = 5"), 0);
+  ASSERT_EQ(Run("UNCERTAINTY Y, X1=A0.5, X2=R0.01"), 0) << LoadMessage(ErrorState);
+  // sqrt((0.5*5)^2 + (2*0.05)^2)
+  EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "Y")).Uncertainty, 2.50200, 1e-4);
+  EXPECT_EQ(Run("UNCERTAINTY Y, X1=Aabc"), kMsgUncertaintySetFailed);
+  EXPECT_EQ(Run("UNCERTAINTY Y, NOSUCH=A1"), kMsgVariableMissing);
+}
+
+}  // namespace
+}  // namespace zor
