@@ -325,3 +325,45 @@ CanvasPoint PictureTransform(CanvasPoint p, const CanvasRect& extent, double sca
 }
 
 }  // namespace zor
+
+namespace zor {
+
+std::string OutputItemText(const OutputItemState& s, const std::function<std::string(double)>& format,
+                           bool formattedNames) {
+  if (!s.hasValueOrHold) {
+    if (s.hold) return std::string(1, kGreyToggle) + format(*s.hold) + kGreyToggle;
+    return "????";
+  }
+  std::string text = "????";
+  if (s.inUse || !s.solutionCurrent) {
+    if (s.value) text = format(*s.value);
+    else if (s.hold) text = format(*s.hold);
+  }
+  if (!s.solutionCurrent) text = text == "??" ? std::string() : std::string(1, kGreyToggle) + text + kGreyToggle;
+  if (s.withUnits && !s.units.empty()) text += " [" + FormatUnitsCode(s.units, formattedNames) + "]";
+  if (s.showVar) text = s.name + " = " + text;
+  return text;
+}
+
+std::string PrintedGreyText(std::string_view s) {
+  std::string out;
+  bool grey = false;
+  for (char c : s) {
+    if (c == kGreyToggle) grey = !grey;
+    else out += grey ? '*' : c;
+  }
+  return out;
+}
+
+std::string IndexAsSubscript(std::string_view s) {
+  std::string out(s);
+  const size_t eq = out.find('=');
+  const size_t open = out.find('[');
+  if (open == std::string::npos || (eq != std::string::npos && open > eq)) return out;
+  out[open] = '_';
+  const size_t close = out.find(']');
+  if (close != std::string::npos) out.erase(close, 1);
+  return out;
+}
+
+}  // namespace zor

@@ -157,3 +157,36 @@ PixelSize PictureSize(const CanvasRect& extent, int scale);
 CanvasPoint PictureTransform(CanvasPoint p, const CanvasRect& extent, double scale);
 
 }  // namespace zor
+
+namespace zor {
+
+// ---- Text items ---------------------------------------------------------------
+
+// Character 1 toggles greyed text in a text item's string.
+inline constexpr char kGreyToggle = '\x01';
+
+// What an output item shows of its variable.
+struct OutputItemState {
+  bool hasValueOrHold = false;  // a value, or a held value
+  bool inUse = true;            // the variable is in use in the Main block
+  bool solutionCurrent = true;  // the shown values belong to the last calculation
+  std::optional<double> value;  // nothing when not set
+  std::optional<double> hold;   // the held value, nothing when none
+  std::string name, units;
+  bool withUnits = false, showVar = false;
+};
+// The output item's text: the formatted value (the held value standing in,
+// "????" without either), greyed when the solution is not current, with
+// " [units]" and "name = " as asked. Without any value the held value shows
+// greyed, else "????".
+std::string OutputItemText(const OutputItemState& s, const std::function<std::string(double)>& format,
+                           bool formattedNames);
+
+// A text as printed: greyed characters come out as "*" and the toggles go.
+std::string PrintedGreyText(std::string_view s);
+
+// With formatted names, an array index before the first "=" draws as a
+// subscript: "X[2] = 5" becomes "X_2 = 5".
+std::string IndexAsSubscript(std::string_view s);
+
+}  // namespace zor

@@ -275,3 +275,46 @@ TEST(DiagramPictures, KindScaleAndSize) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+TEST(DiagramTextItems, OutputTextGreyedBeforeACalculation) {
+  auto fmt = [](double v) { return std::to_string(static_cast<int>(v)); };
+  OutputItemState s;
+  s.hasValueOrHold = true;
+  s.value = 5;
+  s.units = "m2";
+  s.withUnits = true;
+  s.name = "A";
+  s.showVar = true;
+  EXPECT_EQ(OutputItemText(s, fmt, true), "A = 5 [m\\u2]");
+  s.solutionCurrent = false;  // an old value shows greyed
+  EXPECT_EQ(OutputItemText(s, fmt, true), "A = \x01" "5\x01 [m\\u2]");
+  EXPECT_EQ(PrintedGreyText(OutputItemText(s, fmt, true)), "A = * [m\\u2]");
+  s.value.reset();
+  s.hold = 7;  // the held value stands in
+  EXPECT_EQ(OutputItemText(s, fmt, false), "A = \x01" "7\x01 [m2]");
+  s.solutionCurrent = true;
+  s.inUse = false;
+  EXPECT_EQ(OutputItemText(s, fmt, false), "A = ???? [m2]");
+  // Before any calculation: the held value greyed, else "????", with no
+  // name and no units.
+  OutputItemState none;
+  none.hold = 3;
+  none.showVar = none.withUnits = true;
+  none.units = "m";
+  EXPECT_EQ(OutputItemText(none, fmt, true), "\x01" "3\x01");
+  none.hold.reset();
+  EXPECT_EQ(OutputItemText(none, fmt, true), "????");
+  EXPECT_EQ(PrintedGreyText("\x01" "12\x01" "3"), "**3");
+}
+
+TEST(DiagramTextItems, ArrayIndexBeforeTheEqualsSignBecomesASubscript) {
+  EXPECT_EQ(IndexAsSubscript("X[2] = 5"), "X_2 = 5");
+  EXPECT_EQ(IndexAsSubscript("Y = A[3]"), "Y = A[3]");
+  EXPECT_EQ(IndexAsSubscript("plain"), "plain");
+}
+
+}  // namespace
+}  // namespace zor
