@@ -60,8 +60,10 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
   }
   QPainter p(this);
   p.drawImage(0, 0, buffer);
+  const bool editMode = DiagramToolBarsShown();
   for (const DiagramTextRec& t : m.TextList) {
-    if (t.WindowNo != windowNo_) continue;
+    if (t.WindowNo != windowNo_ || t.theText == "new text") continue;
+    if (!editMode && TextItemHidden(m, t)) continue;
     p.setPen(FromTColor(t.TextColor));
     QString text = QString::fromStdString(t.theText);
     if (t.DropDown && t.DropDownIndex >= 0 && static_cast<size_t>(t.DropDownIndex) < t.DropDown->Items.size())
@@ -75,7 +77,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
     p.drawRect(r);
     p.drawText(r, Qt::AlignCenter, QString::fromStdString(b.Caption));
   }
-  if (DiagramToolBarsShown()) {
+  if (editMode) {
     for (const HotAreaRec& h : m.HotAreaList) {
       if (h.inWindowNo != windowNo_) continue;
       p.setPen(QPen(Qt::blue, 1, Qt::DashLine));

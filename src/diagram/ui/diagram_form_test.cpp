@@ -104,6 +104,11 @@ TEST_F(DiagramFormTest, PaintsObjectsWithTheirStylesAndVisibility) {
   add(PlotObjectKind::Box, 300, 150, 400, 220, 0, 0x0000FF);
   add(PlotObjectKind::Line, 300, 260, 500, 260, 0xFF0000, 0);
   const size_t hidden = add(PlotObjectKind::Box, 450, 150, 550, 220, 0, 0x00FF00);
+  DiagramTextRec placeholder;  // a text item never typed into is not drawn
+  placeholder.theText = "new text";
+  placeholder.TextColor = 0x0000FF;
+  placeholder.theRect = {300, 300, 400, 330};
+  TheDiagram().TextList.push_back(placeholder);
   TheDiagram().ObjectList[hidden].Rec.Hide = true;
   frame->show();
   ChildWindows().ShowChild(kSlotDiagram);
@@ -113,6 +118,8 @@ TEST_F(DiagramFormTest, PaintsObjectsWithTheirStylesAndVisibility) {
   EXPECT_EQ(shot.pixelColor(350, 185), QColor(255, 0, 0));
   EXPECT_EQ(shot.pixelColor(400, 260), QColor(0, 0, 255));
   EXPECT_EQ(shot.pixelColor(500, 185), QColor(255, 255, 255));
+  for (int x = 300; x < 400; ++x)
+    for (int y = 300; y < 330; ++y) ASSERT_NE(shot.pixelColor(x, y), QColor(255, 0, 0)) << x << "," << y;
   EXPECT_TRUE(SaveScreenshot(main, "diagram_objects_run_mode"));
   ShowDiagramToolBars(true);  // edit mode draws every object
   main->repaint();
