@@ -1,6 +1,8 @@
 #include "diagram/ui/diagram_form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -12,6 +14,8 @@
 #include "core/textutil.h"
 #include "core/window_slots.h"
 #include "diagram/diagram_model.h"
+#include "diagram/draw/diagram_draw.h"
+#include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
 namespace {
@@ -40,21 +44,26 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
-  const DiagramModel& m = TheDiagram();
-  QPainter p(this);
-  for (const DiagramObject& o : m.ObjectList) {
-    if (o.Rec.WindowNo != windowNo_) continue;
-    const QRect r = ToRect(o.Rec.theRect);
-    p.setPen(FromTColor(o.Rec.LineColor));
-    switch (static_cast<PlotObjectKind>(o.Rec.ObjectType)) {
-      case PlotObjectKind::Line: p.drawLine(r.topLeft(), r.bottomRight()); break;
-      case PlotObjectKind::Circle: p.drawEllipse(r); break;
-      case PlotObjectKind::Group: break;
-      default: p.drawRect(r); break;
-    }
+  DiagramModel& m = TheDiagram();
+  // The drawing goes to a back buffer first, so a repaint never flickers.
+  QImage buffer(size(), QImage::Format_RGB32);
+  buffer.fill(Qt::white);
+  {
+    QPainter bp(&buffer);
+    bp.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPlotCanvas canvas(bp, true);
+    DiagramDrawContext ctx;
+    ctx.editMode = DiagramToolBarsShown();
+    DrawDiagramObjects(canvas, m, windowNo_, ctx, MainBlockValues());
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    if ((keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier)) DrawDiagramHotAreas(canvas, m, windowNo_);
   }
+  QPainter p(this);
+  p.drawImage(0, 0, buffer);
+  const bool editMode = DiagramToolBarsShown();
   for (const DiagramTextRec& t : m.TextList) {
-    if (t.WindowNo != windowNo_) continue;
+    if (t.WindowNo != windowNo_ || t.theText == "new text") continue;
+    if (!editMode && TextItemHidden(m, t)) continue;
     p.setPen(FromTColor(t.TextColor));
     QString text = QString::fromStdString(t.theText);
     if (t.DropDown && t.DropDownIndex >= 0 && static_cast<size_t>(t.DropDownIndex) < t.DropDown->Items.size())
@@ -68,10 +77,12 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
     p.drawRect(r);
     p.drawText(r, Qt::AlignCenter, QString::fromStdString(b.Caption));
   }
-  for (const HotAreaRec& h : m.HotAreaList) {
-    if (h.inWindowNo != windowNo_) continue;
-    p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
-    p.drawRect(ToRect(h.theRect));
+  if (editMode) {
+    for (const HotAreaRec& h : m.HotAreaList) {
+      if (h.inWindowNo != windowNo_) continue;
+      p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
+      p.drawRect(ToRect(h.theRect));
+    }
   }
 }
 

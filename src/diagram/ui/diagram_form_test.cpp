@@ -82,5 +82,51 @@ TEST_F(DiagramFormTest, MainAndChildWindowsOpenAndHide) {
   frame->Children().SetForm(kSlotDiagram, nullptr);
 }
 
+// Objects paint through the shared drawing: a solid red box and a blue line
+// show in their colours; a box hidden by its variable in run mode does not.
+TEST_F(DiagramFormTest, PaintsObjectsWithTheirStylesAndVisibility) {
+  auto frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(900, 620);
+  frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
+  TDiagramForm* main = MainDiagramForm();
+  ASSERT_NE(main, nullptr);
+  auto add = [](PlotObjectKind kind, int l, int t, int r, int b, uint32_t lineBgr, uint32_t fillBgr) {
+    DiagramObject o;
+    o.Rec.ObjectType = static_cast<uint8_t>(kind);
+    o.Rec.theRect = {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+    o.Rec.LineNo = 2;
+    o.Rec.LineColor = lineBgr;
+    o.Rec.FillColor = fillBgr;
+    o.Rec.FillStyleNo = 1;
+    TheDiagram().ObjectList.push_back(o);
+    return TheDiagram().ObjectList.size() - 1;
+  };
+  add(PlotObjectKind::Box, 300, 150, 400, 220, 0, 0x0000FF);
+  add(PlotObjectKind::Line, 300, 260, 500, 260, 0xFF0000, 0);
+  const size_t hidden = add(PlotObjectKind::Box, 450, 150, 550, 220, 0, 0x00FF00);
+  DiagramTextRec placeholder;  // a text item never typed into is not drawn
+  placeholder.theText = "new text";
+  placeholder.TextColor = 0x0000FF;
+  placeholder.theRect = {300, 300, 400, 330};
+  TheDiagram().TextList.push_back(placeholder);
+  TheDiagram().ObjectList[hidden].Rec.Hide = true;
+  frame->show();
+  ChildWindows().ShowChild(kSlotDiagram);
+  ShowDiagramToolBars(false);  // run mode
+  QApplication::processEvents();
+  const QImage shot = main->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(350, 185), QColor(255, 0, 0));
+  EXPECT_EQ(shot.pixelColor(400, 260), QColor(0, 0, 255));
+  EXPECT_EQ(shot.pixelColor(500, 185), QColor(255, 255, 255));
+  for (int x = 300; x < 400; ++x)
+    for (int y = 300; y < 330; ++y) ASSERT_NE(shot.pixelColor(x, y), QColor(255, 0, 0)) << x << "," << y;
+  EXPECT_TRUE(SaveScreenshot(main, "diagram_objects_run_mode"));
+  ShowDiagramToolBars(true);  // edit mode draws every object
+  main->repaint();
+  EXPECT_EQ(main->grab().toImage().pixelColor(500, 185), QColor(0, 255, 0));
+  EXPECT_TRUE(SaveScreenshot(main, "diagram_objects_edit_mode"));
+  frame->Children().SetForm(kSlotDiagram, nullptr);
+}
+
 }  // namespace
 }  // namespace zor
