@@ -11,12 +11,6 @@ namespace {
 
 constexpr double kPi = 3.14159265359;
 
-// Documents store colours as 0x00BBGGRR; system colours count as black.
-uint32_t StoredToRGB(uint32_t c) {
-  if (c & 0xFF000000u) return 0;
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 void Grow(CanvasRect* extent, const CanvasRect& r) {
   if (!extent) return;
   extent->left = std::min({extent->left, r.left, r.right});

@@ -9,13 +9,12 @@
 
 namespace zor {
 
-namespace {
-
-// Documents store colours as 0x00BBGGRR; system colours count as black.
 uint32_t StoredToRGB(uint32_t c) {
   if (c & 0xFF000000u) return 0;
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
+
+namespace {
 
 BrushKind FillBrush(int fillStyle) {
   switch (fillStyle) {

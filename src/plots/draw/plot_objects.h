@@ -15,6 +15,9 @@ struct ObjectDrawOptions {
   bool Animating = false;  // an animation runs: objects marked AnimateSkip are left out
 };
 
+// Documents store colours as 0x00BBGGRR; system colours count as black.
+uint32_t StoredToRGB(uint32_t c);
+
 // The points of a polyline object (at most 500, cut to its point block).
 std::vector<CanvasPoint> PlotObjectPoints(const PlotObject& o);
 // Pen width of an object line style at the output scale.
