@@ -124,31 +124,9 @@ std::vector<std::string> ContourSetupModel::TableTabs() const {
 }
 
 void ContourSetupModel::FillItems() {
-  Items.clear();
   const TableRec* t = Table();
+  Items = TableColumnItems(TN, t);
   if (t == nullptr) return;
-  const BlockRec* integralBlock = TN == kTableIntegral ? IntegralBlockOf(t) : nullptr;
-  for (const TDataLink& c : t->Columns) {
-    ContourColumnItem it;
-    it.Column = c.Column;
-    switch (TN) {
-      case kTableParametric:
-        it.Name = MainVarName(c.VarNo);
-        if (it.Name.empty()) it.Name = c.Name();
-        it.IsString = c.VarNo >= 1 && c.VarNo <= MainBlock().NVars() ? MainBlock().Var(c.VarNo).isStringVar : c.isStrVar;
-        break;
-      case kTableIntegral:
-        it.Name = integralBlock != nullptr && c.VarNo >= 1 && c.VarNo <= integralBlock->NVars()
-                      ? integralBlock->Var(c.VarNo).Name
-                      : c.Name();
-        break;
-      default:
-        it.Name = c.Name();
-        it.IsString = c.isStrVar;
-        break;
-    }
-    Items.push_back(it);
-  }
   const int n = static_cast<int>(Items.size());
   auto fit = [n](int& item, int fallback) {
     if (item < 0 || item >= n) item = fallback < n ? fallback : -1;

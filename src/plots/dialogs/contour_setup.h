@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "plots/dialogs/plot_setup.h"
 #include "plots/gridding.h"
 #include "plots/model/plot_list.h"
 #include "tables/table_model.h"
@@ -44,11 +45,7 @@ ContourKeptSettings& ContourKept();
 
 enum class ContourKind : uint8_t { Lines, Bands, Gradient, Surface3D, Points3D };
 
-struct ContourColumnItem {
-  std::string Name;
-  bool IsString = false;
-  int Column = 0;  // 1-based column of the table
-};
+using ContourColumnItem = PlotColumnItem;
 
 // The automatic limits of one axis.
 struct ContourAxisScale {

@@ -346,15 +346,14 @@ std::vector<std::string> PlotSetupModel::TableTabs() const {
   return out;
 }
 
-void PlotSetupModel::FillItems() {
-  Items.clear();
-  const TableRec* t = Table();
-  if (t == nullptr) return;
-  const BlockRec* integralBlock = TN == kTableIntegral ? IntegralBlockOf(t) : nullptr;
+std::vector<PlotColumnItem> TableColumnItems(int tableKind, const TableRec* t) {
+  std::vector<PlotColumnItem> items;
+  if (t == nullptr) return items;
+  const BlockRec* integralBlock = tableKind == kTableIntegral ? IntegralBlockOf(t) : nullptr;
   for (const TDataLink& c : t->Columns) {
     PlotColumnItem it;
     it.Column = c.Column;
-    switch (TN) {
+    switch (tableKind) {
       case kTableParametric:
         it.Name = MainVarName(c.VarNo);
         if (it.Name.empty()) it.Name = c.Name();
@@ -370,9 +369,12 @@ void PlotSetupModel::FillItems() {
         it.IsString = c.isStrVar;
         break;
     }
-    Items.push_back(it);
+    items.push_back(it);
   }
+  return items;
 }
+
+void PlotSetupModel::FillItems() { Items = TableColumnItems(TN, Table()); }
 
 void PlotSetupModel::SetRows() {
   const TableRec* t = Table();

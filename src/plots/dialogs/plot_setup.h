@@ -35,6 +35,10 @@ struct PlotColumnItem {
   int Column = 0;        // 1-based column of the table
 };
 
+// The columns of a table as the plot dialogs list them: a Parametric column by
+// its variable, an Integral column by its routine variable, others by title.
+std::vector<PlotColumnItem> TableColumnItems(int tableKind, const TableRec* t);
+
 // An existing scale of the plot being overlaid (read-only in the dialog).
 struct PlotScaleSlot {
   bool Exists = false;
