@@ -1189,6 +1189,12 @@ bool ContourSetupModel::OKBtnClick() {
       BuildBandedCurve(c, grid, rect, b, isUpdate);
       made.push_back(c);
       tab.Settings.BandedLegend = kept.LastContourLegend;
+      if (creating && tab.Settings.BandedLegend) {
+        // The colour legend stands right of the plot where a new tab's tool
+        // bar would go: the bar and the window move past the legend's labels.
+        tab.Settings.ToolBar_Left = static_cast<int16_t>(tab.HMax + 120);
+        tab.Settings.PlotWindowWidth = static_cast<int16_t>(tab.HMax + 205);
+      }
       break;
     }
     case ContourKind::Lines: {

@@ -220,6 +220,12 @@ TEST_F(ContourSetupTest, CurveRecordsOfBandsSurfaceAndPoints) {
   const double marks[5] = {999, 0, 0, 1, 2};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(band.Y[20 + i], marks[i]) << i;
   EXPECT_TRUE(BandedGridOf(band));
+  // The colour legend right of the plot keeps the new tab's tool bar off it.
+  const PlotTab& bt = *Plots().Tab(1);
+  if (bt.Settings.BandedLegend) {
+    EXPECT_GE(bt.Settings.ToolBar_Left, bt.HMax + 110);
+    EXPECT_GT(bt.Settings.PlotWindowWidth, bt.Settings.ToolBar_Left);
+  }
 
   ContourSetupModel s = Opened(ContourKind::Surface3D);
   EXPECT_EQ(s.ResolutionPosition, 0);  // the last resolution is kept
