@@ -208,6 +208,11 @@ ObjectOkResult LineDialogModel::Ok() {
   o.theRect = {Clamp16(*x1), Clamp16(*y1), Clamp16(*x2), Clamp16(*y2)};
   if (timeShown_) o.AnimateOrder = AnimateOrderOf(Frame);
 
+  StoreWithLineLook(o, Words());
+  return {true, ObjectField::None};
+}
+
+void ObjectDialogBase::StoreWithLineLook(const PlotObject& o, const std::vector<PropertyWord>& words) {
   std::vector<PlotObject> list = owner_.Objects();
   for (size_t i = 0; i < list.size(); ++i) {
     if (!OthersSelected(i)) continue;
@@ -222,8 +227,7 @@ ObjectOkResult LineDialogModel::Ok() {
     if (timeShown_) p.AnimateOrder = o.AnimateOrder;
   }
   list[static_cast<size_t>(edited_)] = o;
-  owner_.Store(std::move(list), edited_, Binding(Words()));
-  return {true, ObjectField::None};
+  owner_.Store(std::move(list), edited_, Binding(words));
 }
 
 void LineDialogModel::Delete() { DeleteSelected(IsLine); }
@@ -442,21 +446,7 @@ ObjectOkResult PolylineDialogModel::Ok() {
   if (LocationShown()) OffsetPlotObject(o, *left - holdLeft_, *top - holdTop_);
   if (timeShown_) o.AnimateOrder = AnimateOrderOf(Frame);
 
-  std::vector<PlotObject> list = owner_.Objects();
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (!OthersSelected(i)) continue;
-    PlotObject& p = list[i];
-    p.LineNo = o.LineNo;
-    p.oldColorNo = o.oldColorNo;
-    p.LineColor = o.LineColor;
-    p.ArrowHead = o.ArrowHead;
-    p.Locked = o.Locked;
-    p.Curvature = o.Curvature;
-    if (HideShown()) p.Hide = o.Hide;
-    if (timeShown_) p.AnimateOrder = o.AnimateOrder;
-  }
-  list[static_cast<size_t>(edited_)] = o;
-  owner_.Store(std::move(list), edited_, Binding(Words()));
+  StoreWithLineLook(o, Words());
   return {true, ObjectField::None};
 }
 

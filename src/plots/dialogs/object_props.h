@@ -164,6 +164,9 @@ class ObjectDialogBase {
   // Removes the selected objects of the window whose kind passes `kinds`.
   void DeleteSelected(bool (*kinds)(uint8_t));
   bool OthersSelected(size_t i) const;
+  // Stores the edited object; the other selected objects take its line look
+  // (type, colour, head, lock, curvature, hide, frame), not its points.
+  void StoreWithLineLook(const PlotObject& o, const std::vector<PropertyWord>& words);
 
   ObjectDialogOwner& owner_;
   PlotObject object_;
