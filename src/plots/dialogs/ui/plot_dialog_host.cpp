@@ -13,7 +13,6 @@ void InstallPlotDialogHost(QWidget* parent) {
   RegisterModifyAxisCommands(parent);
   RegisterContourPlotCommands(parent);
   RegisterPropertyPlotCommands(parent);
-  RegisterPlotTextCommands(parent);
 }
 
 }  // namespace zor

@@ -33,7 +33,6 @@ void RegisterModifyPlotCommands(QWidget* parent);
 void RegisterModifyAxisCommands(QWidget* parent);
 void RegisterContourPlotCommands(QWidget* parent);
 void RegisterPropertyPlotCommands(QWidget* parent);
-void RegisterPlotTextCommands(QWidget* parent);
 
 // The X-Y-Z plot dialog: a new plot, an overlay on the current tab, or the
 // update of the current tab's contours (Modify Plot's "Update Contours").

@@ -14,6 +14,4 @@ bool PlotDialogsQt::ObjectProperties(PlotTab& tab, int objectIndex) {
 
 // The text and object dialogs open from the Plot window and its tool bar;
 // they have no menu commands of their own.
-void RegisterPlotTextCommands(QWidget* /*parent*/) {}
-
 }  // namespace zor
