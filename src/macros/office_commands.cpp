@@ -68,11 +68,6 @@ std::string ExcelArgument(const std::string& raw) {
   return a;
 }
 
-std::string ColumnName(int col) {
-  std::string s;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
-  return s;
-}
 
 bool ParseNumber(std::string text, double& v) {
   text = Trim(text);

@@ -73,6 +73,24 @@ QIcon LockIcon(bool locked) {
   return QIcon(pm);
 }
 
+// A question mark for the Help button.
+QIcon HelpIcon() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(50, 100, 180));
+  p.drawEllipse(QRectF(1, 1, 14, 14));
+  QFont f = p.font();
+  f.setPixelSize(12);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+  return QIcon(pm);
+}
+
 class MacroWindowCommands : public ChildWindowCommands {
  public:
   ChildEditQueries Queries() const override {
@@ -213,6 +231,7 @@ TMacroWindow::TMacroWindow(QWidget* parent)
   SaveB = button("SaveB", "Save Macro File", QStyle::SP_DialogSaveButton, false);
   HelpB = button("HelpB", "Show Macro Commands", QStyle::SP_DialogHelpButton, false);
   LockB = button("LockB", "Lock/Unlock Macro Window", QStyle::SP_DialogHelpButton, false);
+  HelpB->setIcon(HelpIcon());
   LockB->setIcon(LockIcon(false));
   panel_->adjustSize();
   connect(PlayB, &QToolButton::clicked, this, [this] { PlayBClick(); });
