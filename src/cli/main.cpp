@@ -21,6 +21,7 @@
 // error; the exit status is 1 when an error was reported.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "core/tokens.h"
 #include "core/write_access.h"
 #include "documents/doc_io.h"
+#include "macros/command_server.h"
 #include "macros/macro_engine.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
@@ -83,6 +85,8 @@ int Usage() {
                "               not improve the objective by more than T relative to its value\n"
                "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
                "       zor-cli macro FILE.zmf [DOC]   (run a macro, after opening DOC)\n"
+               "       zor-cli send [--instance N] TEXT   (a command to the running program: [statements],\n"
+               "               PLAY FILE, RUN FILE, SOLVE or QUIT; exit 0 CalcsDone, 1 Error, 2 no program)\n"
                "       zor-cli --version\n"
                "Commands that solve take --allow-write DIR (repeatable): the document's directives\n"
                "write only in its own folder and the current folder unless DIR allows more.\n");
@@ -492,6 +496,27 @@ int RunMacroFile(int argc, char** argv, zor::ProgramScreen* pictures) {
   return err > 0 ? 1 : 0;
 }
 
+// send: one command to the running program's command socket; the exit
+// status is the reply (0 CalcsDone, 1 Error, 2 no program listens).
+int SendToProgram(int argc, char** argv) {
+  int instance = 1;
+  std::string text;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--instance" && i + 1 < argc && text.empty()) {
+      instance = std::atoi(argv[++i]);
+      if (instance < 1 || instance > 99) return Usage();
+    } else {
+      text += (text.empty() ? "" : " ") + a;
+    }
+  }
+  if (text.empty()) return Usage();
+  const int status = zor::SendCommand(text, instance);
+  if (status == 2) std::fprintf(stderr, "zor-cli: no program listens on %s\n", zor::CommandSocketPath(instance).c_str());
+  else std::printf("%s\n", status == 0 ? zor::kCommandDone : zor::kCommandError);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -512,6 +537,7 @@ int main(int argc, char** argv) {
   if (cmd == "minimize") return Minimize(argc, argv, pictures);
   if (cmd == "plot") return PlotPicture(argc, argv, pictures);
   if (cmd == "macro") return RunMacroFile(argc, argv, pictures);
+  if (cmd == "send") return SendToProgram(argc, argv);
   if (cmd != "solve" && cmd != "compile" && cmd != "convert") return Usage();
   std::string out;  // convert: the file to write
   bool csv = false, tokens = false;

@@ -4,6 +4,7 @@
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
 #include "macros/macro_plot_commands.h"
+#include "macros/office_commands.h"
 
 namespace zor {
 
@@ -14,6 +15,7 @@ void InstallMacroEngine() {
   RegisterMacroFileCommands();
   RegisterMacroDialogCommands();
   RegisterMacroPlotCommands();
+  RegisterOfficeMacroCommands();
 }
 
 }  // namespace zor

@@ -602,6 +602,17 @@ void ExecuteMacroLine(const std::string& line, MacroCommandContext& ctx) {
   }
 }
 
+void RunQueuedMacroStatements(MacroCommandContext& ctx) {
+  RunState& st = Run();
+  while (!st.active && !st.queue.empty() && ErrorState == 0) {
+    const std::string s = Trim(st.queue.front());
+    st.queue.erase(st.queue.begin());
+    if (!s.empty()) ExecuteMacroLine(s, ctx);
+  }
+}
+
+int LastMacroLineRead() { return static_cast<int>(Run().lineIndex) - 1; }
+
 void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
   std::string written = TrimLeft(statement);
   Run().lastEntry = 0;

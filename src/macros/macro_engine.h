@@ -71,6 +71,12 @@ void SetUnattendedMacroErrorSink(std::function<void(const std::string&)> sink);
 void ExecuteMacroLine(const std::string& line, MacroCommandContext& ctx);
 // Offers one statement to the dispatch table; 359 when nothing took it.
 void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx);
+// Runs the statements an IF left queued outside a run (a line given to
+// ExecuteMacroLine directly), until the queue is empty or an error is set.
+void RunQueuedMacroStatements(MacroCommandContext& ctx);
+// The index of the macro line the last run read last (the failing line
+// when the run stopped with an error); -1 before any run.
+int LastMacroLineRead();
 
 // The statement separator: ";" with the decimal point, ": " with the comma.
 std::string MacroStatementSeparator();

@@ -1,21 +1,24 @@
 #include "macros/ui/macro_message_box.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
-#include <QVBoxLayout>
+#include <QUrl>
 
 #include "core/host.h"
+#include "core/ui/links.h"
 #include "macros/macro_dialog_commands.h"
+#include "macros/ui/macro_window.h"
 
 namespace zor {
 
 namespace {
+
+constexpr int kBoxWidth = 668, kBoxHeight = 137, kPanelHeight = 53;
+constexpr int kPlaces[3] = {34, 282, 510};  // left, middle, right
 
 class QtMacroHost : public MacroHost {
  public:
@@ -24,6 +27,9 @@ class QtMacroHost : public MacroHost {
     return ShowMacroMessageBox(parent_, text, captions);
   }
   void ProcessEvents() override { QApplication::processEvents(); }
+  void SelectMacroLine(int line) override {
+    if (TMacroWindow* w = MacroWindow()) w->SelectLine(line);
+  }
   void Wait(int milliseconds) override {
     QElapsedTimer t;
     t.start();
@@ -37,43 +43,73 @@ class QtMacroHost : public MacroHost {
 
 }  // namespace
 
-int ShowMacroMessageBox(QWidget* parent, const std::string& text, const std::array<std::string, 3>& captions) {
-  QDialog box(parent);
-  box.setWindowTitle(QStringLiteral("Message from Macro"));
-  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  box.resize(668, 137);
-  auto* layout = new QVBoxLayout(&box);
-  auto* message = new QTextBrowser(&box);
-  message->setOpenExternalLinks(true);
-  message->setReadOnly(true);
-  message->setLineWrapMode(QTextEdit::WidgetWidth);
-  message->setTabStopDistance(20);
-  // Web addresses become links that open in the system's browser.
+QString MacroMessageHtml(const std::string& text) {
   QString html = QString::fromStdString(text).toHtmlEscaped();
-  html.replace(QRegularExpression(QStringLiteral("((https?://|www\\.)[^\\s<]+)")),
-               QStringLiteral("<a href=\"\\1\">\\1</a>"));
-  html.replace(QStringLiteral("\n"), QStringLiteral("<br>"));
-  message->setHtml(html);
-  layout->addWidget(message, 1);
-  auto* row = new QHBoxLayout;
-  layout->addLayout(row);
+  static const QRegularExpression kAddress(
+      QStringLiteral("((?:[A-Za-z][A-Za-z0-9+.-]*://|www\\.|mailto:)[^\\s<>\"]+)"));
+  QString out;
+  qsizetype from = 0;
+  for (auto it = kAddress.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    QString shown = m.captured(1);
+    // A sentence's full stop or comma after an address is no part of it.
+    QString tail;
+    while (!shown.isEmpty() && QStringLiteral(".,;:)!?").contains(shown.back())) {
+      tail.prepend(shown.back());
+      shown.chop(1);
+    }
+    QString href = shown;
+    if (href.startsWith(QStringLiteral("www."))) href.prepend(QStringLiteral("http://"));
+    out += html.mid(from, m.capturedStart(1) - from);
+    out += QStringLiteral("<a href=\"%1\">%2</a>").arg(href, shown) + tail;
+    from = m.capturedEnd(1);
+  }
+  out += html.mid(from);
+  out.replace(QStringLiteral("\t"), QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
+  out.replace(QStringLiteral("\n"), QStringLiteral("<br>"));
+  return out;
+}
+
+TMacroMessage::TMacroMessage(QWidget* parent, const std::string& text, const std::array<std::string, 3>& captions)
+    : TDlgForm(parent) {
+  setWindowTitle(QStringLiteral("Message from Macro"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(kBoxWidth, kBoxHeight);
+  aMessage = new QTextBrowser(this);
+  aMessage->setObjectName("aMessage");
+  aMessage->setOpenLinks(false);
+  aMessage->setOpenExternalLinks(false);
+  aMessage->setLineWrapMode(QTextEdit::WidgetWidth);
+  aMessage->setTabStopDistance(20);
+  QFont f = aMessage->font();
+  f.setPointSize(10);
+  aMessage->setFont(f);
+  aMessage->setHtml(MacroMessageHtml(text));
+  aMessage->setGeometry(0, 0, kBoxWidth, kBoxHeight - kPanelHeight);
+  connect(aMessage, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { RichEditURLClick(url.toString()); });
+  auto* panel = new QWidget(this);
+  panel->setGeometry(0, kBoxHeight - kPanelHeight, kBoxWidth, kPanelHeight);
+  QFont bold = font();
+  bold.setBold(true);
+  bold.setPixelSize(11);
   // Places left, middle, right; each button answers by its caption's number.
   const std::array<int, 3> places = MacroBoxPlaces(captions);
-  QFont bold = box.font();
-  bold.setBold(true);
-  for (const int answer : places) {
-    row->addStretch(1);
-    if (answer == 0) {
-      row->addSpacing(125);
-      continue;
-    }
-    auto* button = new QPushButton(QString::fromStdString(captions[static_cast<size_t>(answer - 1)]), &box);
-    button->setFixedSize(125, 30);
+  for (int p = 0; p < 3; ++p) {
+    const int answer = places[static_cast<size_t>(p)];
+    if (answer == 0) continue;
+    auto* button = new QPushButton(QString::fromStdString(captions[static_cast<size_t>(answer - 1)]), panel);
+    button->setObjectName(QStringLiteral("Button%1").arg(answer));
+    button->setGeometry(kPlaces[p], (kPanelHeight - 30) / 2, 125, 30);
     button->setFont(bold);
-    QObject::connect(button, &QPushButton::clicked, &box, [&box, answer] { box.done(answer); });
-    row->addWidget(button);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, answer] { done(answer); });
   }
-  row->addStretch(1);
+}
+
+void TMacroMessage::RichEditURLClick(const QString& target) { OpenLink(target); }
+
+int ShowMacroMessageBox(QWidget* parent, const std::string& text, const std::array<std::string, 3>& captions) {
+  TMacroMessage box(parent, text, captions);
   const int r = box.exec();
   return r == 1 || r == 3 ? r : 2;
 }
@@ -84,6 +120,7 @@ void InstallMacroScreen(QWidget* parent) {
   delete host;
   host = new QtMacroHost(parent);
   InstallMacroHost(host);
+  InstallMacroWindow(parent);
 }
 
 }  // namespace zor

@@ -1,18 +1,33 @@
-// The MESSAGEDIALOG box: where its buttons stand and what each answers.
+// The MESSAGEDIALOG box: where its buttons stand and what each answers, its
+// links and the close key.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
+#include "core/host.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
 #include "macros/ui/macro_message_box.h"
 
 namespace zor {
 namespace {
+
+// Stands in for the desktop's browser: notes the addresses it is asked to open.
+class FakeBrowser : public QObject {
+  Q_OBJECT
+ public:
+  QStringList opened;
+ public slots:
+  void open(const QUrl& url) { opened << url.toString(); }
+};
 
 // The visible buttons' captions from left to right.
 std::vector<QString> CaptionsLeftToRight(QDialog* d) {
@@ -33,26 +48,60 @@ QPushButton* ButtonCaptioned(QDialog* d, const QString& caption) {
 
 TEST(MacroMessageBox, ButtonsStandInTheirPlacesAndAnswerTheirNumber) {
   std::vector<QString> seen;
+  std::vector<int> lefts;
   WhenModalDialog([&](QDialog* d) {
     seen = CaptionsLeftToRight(d);
+    for (const QString& c : seen) lefts.push_back(ButtonCaptioned(d, c)->x());
     SaveScreenshot(d, "macro_message_box");
     ButtonCaptioned(d, "Maybe")->click();
   });
-  EXPECT_EQ(ShowMacroMessageBox(nullptr, "Pick one, see https://example.org", {"Yes", "No", "Maybe"}), 3);
+  EXPECT_EQ(ShowMacroMessageBox(nullptr, "Pick one, see https://example.org/pumps.", {"Yes", "No", "Maybe"}), 3);
   EXPECT_EQ(seen, (std::vector<QString>{"Yes", "Maybe", "No"}));
+  EXPECT_EQ(lefts, (std::vector<int>{34, 282, 510}));
 
   // A single button stands in the middle; the close key answers 2.
-  int middle = 0, width = 0;
+  int middle = 0;
   WhenModalDialog([&](QDialog* d) {
-    QPushButton* go = ButtonCaptioned(d, "Go");
-    middle = go->geometry().center().x();
-    width = d->width();
+    middle = ButtonCaptioned(d, "Go")->x();
     EXPECT_EQ(CaptionsLeftToRight(d).size(), 1u);
-    d->reject();
+    QTest::keyClick(d, Qt::Key_Escape);
   });
   EXPECT_EQ(ShowMacroMessageBox(nullptr, "Done", {"Go", "", ""}), 2);
-  EXPECT_NEAR(middle, width / 2, width / 10);
+  EXPECT_EQ(middle, 282);
+}
+
+TEST(MacroMessageBox, LinksOpenThroughTheLinkRulesAndTheBoxStaysOpen) {
+  const QString html = MacroMessageHtml("See https://example.org/a?b=1. Or www.example.com, mail mailto:x@example.org\n"
+                                        "<b>not bold</b> file:///bin/sh");
+  EXPECT_TRUE(html.contains("<a href=\"https://example.org/a?b=1\">https://example.org/a?b=1</a>.")) << html.toStdString();
+  EXPECT_TRUE(html.contains("<a href=\"http://www.example.com\">www.example.com</a>,")) << html.toStdString();
+  EXPECT_TRUE(html.contains("<a href=\"mailto:x@example.org\">")) << html.toStdString();
+  EXPECT_TRUE(html.contains("&lt;b&gt;not bold")) << html.toStdString();
+
+  FakeBrowser browser;
+  QDesktopServices::setUrlHandler("https", &browser, "open");
+  HeadlessAlertHost alerts;
+  InstallAlertHost(&alerts);
+  bool stillOpen = false;
+  WhenModalDialog([&](QDialog* d) {
+    auto* box = dynamic_cast<TMacroMessage*>(d);
+    ASSERT_NE(box, nullptr);
+    emit box->aMessage->anchorClicked(QUrl("https://example.org/pumps"));
+    emit box->aMessage->anchorClicked(QUrl("file:///bin/sh"));
+    QApplication::processEvents();
+    stillOpen = d->isVisible();
+    ButtonCaptioned(d, "OK")->click();
+  });
+  EXPECT_EQ(ShowMacroMessageBox(nullptr, "https://example.org/pumps file:///bin/sh", {"OK", "", ""}), 1);
+  QDesktopServices::unsetUrlHandler("https");
+  InstallAlertHost(nullptr);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(browser.opened, QStringList{"https://example.org/pumps"});
+  EXPECT_NE(alerts.last_text.find("This link cannot be opened"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("file:///bin/sh"), std::string::npos);
 }
 
 }  // namespace
 }  // namespace zor
+
+#include "macro_message_box_test.moc"

@@ -135,7 +135,11 @@ void QtChildWindows::BringToFront(int slot) {
 int QtChildWindows::ActiveChild() const {
   if (MainWindow() == nullptr) return 0;
   const QMdiSubWindow* sub = MainWindow()->Area()->activeSubWindow();
-  return sub != nullptr && sub->isVisible() ? SlotOf(sub->widget()) : 0;
+  if (sub == nullptr || !sub->isVisible()) return 0;
+  // The Macro window has no slot of its own: it answers by its tag.
+  if (const auto* f = qobject_cast<const TGForm*>(sub->widget()); f != nullptr && f->Tag == kMacroWindowTag)
+    return kMacroWindowTag;
+  return SlotOf(sub->widget());
 }
 
 // Tabs of the windows that have them: the Solution window's own, the other

@@ -8,7 +8,9 @@
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "macros/macro_engine.h"
+#include "macros/ui/command_socket.h"
 #include "shell/batch_run.h"
 #include "shell/console_hosts.h"
 #include "shell/distributable_rules.h"
@@ -139,6 +142,13 @@ int main(int argc, char** argv) {
     zor::ClearError();
   }
   frame.ScheduleUpdate();
+  // Other programs of the user drive this copy through its command socket
+  // ("ZOR(n)" listens as instance n).
+  if (!distributable) {
+    int instance = 1;
+    if (const size_t open = title->find('('); open != std::string::npos) instance = std::atoi(title->c_str() + open + 1);
+    zor::StartCommandSocket(std::max(instance, 1));
+  }
   // Last, a macro named on the command line runs; nobody watches it, so its
   // messages go to its log (and a missing file to standard error).
   // It starts from the event loop, so that a QUIT in it closes the program.

@@ -1,0 +1,161 @@
+#include "macros/command_server.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/commands.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "macros/macro_engine.h"
+#include "macros/macro_file_commands.h"
+#include "windows/solution/solution_window.h"
+
+namespace zor {
+
+namespace {
+
+// Holds a flag true for the life of a scope and puts its old value back.
+class Unattended {
+ public:
+  Unattended() : held_(MacroUnattended()) { SetMacroUnattended(true); }
+  ~Unattended() { SetMacroUnattended(held_); }
+  Unattended(const Unattended&) = delete;
+  Unattended& operator=(const Unattended&) = delete;
+
+ private:
+  bool held_;
+};
+
+bool NoError() { return ErrorState == 0 && !AbortFlag; }
+
+}  // namespace
+
+std::string CommandServer::HandleCommand(const std::string& textIn) {
+  // A command that arrives while another runs (the runner lets events
+  // through) would enter the runner or the solver a second time.
+  if (busy_ || MacroRunActive()) return kCommandError;
+  busy_ = true;
+  ClearError();
+  AbortFlag = false;
+  const std::string text = Trim(textIn);
+  bool ok = false;
+  if (!text.empty() && text.front() == '[') {
+    std::string line = text.substr(1);
+    if (!line.empty() && line.back() == ']') line.pop_back();
+    ok = Statements(line);
+  } else {
+    const size_t blank = text.find(' ');
+    const std::string word = UpperCase(text.substr(0, blank));
+    const std::string argument = blank == std::string::npos ? std::string() : Trim(text.substr(blank + 1));
+    if (word == "PLAY") ok = Play(argument);
+    else if (word == "RUN") ok = RunDocument(argument);
+    else if (word == "SOLVE") ok = Solve();
+    else if (word == "QUIT") ok = quit_ = true;
+  }
+  busy_ = false;
+  return ok ? kCommandDone : kCommandError;
+}
+
+bool CommandServer::TakeQuitRequest() {
+  const bool q = quit_;
+  quit_ = false;
+  return q;
+}
+
+bool CommandServer::Statements(const std::string& line) {
+  if (Trim(line).empty()) return false;
+  MacroCommandContext ctx;
+  ctx.inRun = false;
+  ExecuteMacroLine(line, ctx);
+  // An IF's branch runs now, not at the start of some later macro.
+  if (ErrorState == 0) RunQueuedMacroStatements(ctx);
+  return NoError();
+}
+
+bool CommandServer::Play(const std::string& file) {
+  if (file.empty() || !LocateFile(file)) return false;
+  Unattended unattended;
+  RunMacro(file);
+  return NoError();
+}
+
+bool CommandServer::RunDocument(const std::string& file) {
+  const std::optional<std::string> path = file.empty() ? std::nullopt : LocateFile(file);
+  if (!path) return false;
+  Unattended unattended;
+  if (!MacroDocumentOpener()(*path) || !NoError()) return false;
+  if (!Solve()) return false;
+  return SaveSolution(SolutionListingName(*path), false) && NoError();
+}
+
+bool CommandServer::Solve() {
+  if (!Commands().IsEnabled("Solve")) return false;
+  Unattended unattended;
+  Commands().Run("Solve");
+  return NoError();
+}
+
+std::string SolutionListingName(const std::string& document) {
+  const size_t slash = document.find_last_of('/');
+  const size_t from = slash == std::string::npos ? 0 : slash + 1;
+  const size_t zor = UpperCase(document).find(".ZOR", from);
+  return (zor == std::string::npos ? document : document.substr(0, zor)) + ".TXT";
+}
+
+std::string CommandSocketFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/zor";
+  return "/tmp/zor-" + std::to_string(getuid());
+}
+
+std::string CommandSocketPath(int instance) {
+  const std::string name = instance > 1 ? "zor-" + std::to_string(instance) + ".sock" : "zor.sock";
+  return CommandSocketFolder() + "/" + name;
+}
+
+int SendCommand(const std::string& text, int instance) {
+  const std::string path = CommandSocketPath(instance);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return 2;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 2;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return 2;
+  }
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  line += '\n';
+  size_t sent = 0;
+  while (sent < line.size()) {
+    const ssize_t n = send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return 1;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  std::string reply;
+  char c = 0;
+  for (;;) {
+    const ssize_t n = recv(fd, &c, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n' || reply.size() > 64) break;
+    reply += c;
+  }
+  close(fd);
+  if (!reply.empty() && reply.back() == '\r') reply.pop_back();
+  return reply == kCommandDone ? 0 : 1;
+}
+
+}  // namespace zor

@@ -1,0 +1,64 @@
+// The command server: what another program of the same user sends to drive
+// the program, one command text at a time, and the one word it gets back:
+// "CalcsDone" when the command ended without an error, "Error" otherwise.
+//
+//   [statements]   macro statements, run as one macro line (attended)
+//   PLAY file      runs a macro file, unattended
+//   RUN document   opens the document, solves it and writes its solution
+//                  listing beside it (/w/pump.zor gives /w/pump.TXT)
+//   SOLVE          the Solve command, unattended
+//   QUIT           answers, then the program exits as the menu's Exit does
+//
+// Command words compare without letter case; file names keep theirs and are
+// found with LocateFile. While a command or a macro runs every further
+// command answers "Error" at once (the runner lets events through between
+// statements, so a command can arrive in the middle of another).
+//
+// How to use it (the transport, macros/ui/command_socket.h):
+//   CommandServer server;
+//   reply = server.HandleCommand(line);        // "CalcsDone" or "Error"
+//   if (server.TakeQuitRequest()) ExitLater();  // after the reply is sent
+#pragma once
+#include <string>
+
+namespace zor {
+
+inline constexpr char kCommandDone[] = "CalcsDone";
+inline constexpr char kCommandError[] = "Error";
+
+class CommandServer {
+ public:
+  std::string HandleCommand(const std::string& text);
+  // Whether a QUIT was answered since the last call; clears the request.
+  bool TakeQuitRequest();
+  bool Busy() const { return busy_; }
+
+ private:
+  bool Statements(const std::string& line);
+  bool Play(const std::string& file);
+  bool RunDocument(const std::string& file);
+  bool Solve();
+  bool busy_ = false;
+  bool quit_ = false;
+};
+
+// The solution listing of a document: the name cut before the first ".ZOR"
+// of its file part (any letter case) with ".TXT" appended; a name without
+// ".ZOR" keeps all of it ("pump.zoz" gives "pump.zoz.TXT").
+std::string SolutionListingName(const std::string& document);
+
+// Where the program of instance number n (1 the first copy) listens:
+// $XDG_RUNTIME_DIR/zor/zor.sock, zor-n.sock for n > 1; without
+// XDG_RUNTIME_DIR the folder is /tmp/zor-UID.
+std::string CommandSocketFolder();
+std::string CommandSocketPath(int instance);
+
+// The longest command line the server reads (bytes, without the line end).
+inline constexpr size_t kMaxCommandBytes = 4096;
+
+// The client: sends one command to the program of instance n and waits for
+// its reply. Answers 0 for CalcsDone, 1 for Error (or an unexpected reply),
+// 2 when no program listens there.
+int SendCommand(const std::string& text, int instance = 1);
+
+}  // namespace zor

@@ -1,0 +1,323 @@
+// The Macro window in the main window (menus, recorder, Play, files with
+// their head lines, Find, comments, closing) and the command socket over a
+// real Unix socket.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QToolButton>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/child_commands.h"
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/macro_recorder.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "core/ui/screenshot.h"
+#include "macros/command_server.h"
+#include "macros/ui/command_socket.h"
+#include "macros/ui/macro_message_box.h"
+#include "macros/ui/macro_window.h"
+#include "shell/program.h"
+#include "shell/ui/main_frame.h"
+#include "windows/equations/find_replace.h"
+#include "windows/equations/ui/equations_window.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class MacroWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
+    InstallFileDialogHost(&files);
+    frame = std::make_unique<MainFrame>("ZOR", 1280);
+    frame->resize(1000, 640);
+    equations = new TEquationForm;
+    frame->AddChildWindow(equations, kSlotEquations);
+    equations->InstallInEngine();
+    RegisterEquationsWindowCommands(equations);
+    InstallMacroScreen(frame.get());
+    frame->show();
+    ChildWindows().ShowChild(kSlotEquations);
+    QApplication::processEvents();
+    dir = fs::temp_directory_path() / ("zor_macro_window_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (TMacroWindow* w = MacroWindow()) {
+      w->MacroMemo->document()->setModified(false);
+      CloseMacroWindow(w);
+    }
+    QApplication::processEvents();
+    frame.reset();
+    InstallMacroHost(nullptr);
+    InstallFileDialogHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallMacroRecorder(nullptr);
+    SetWorkingFolder("");
+    ClearSearchFolders();
+    fs::remove_all(dir);
+    ResetProgramState();
+  }
+  void Answer(const fs::path& p) {
+    files.answer = [p](const FileDialogRequest&) { return p.string(); };
+  }
+  QAction* PlayTool() { return frame->findChild<QAction*>("PlayMacro"); }
+  std::string Text() { return MacroWindow()->MacroMemo->toPlainText().toStdString(); }
+  double Value(const char* name) {
+    const int k = VariableIndexByName(MainBlock(), name);
+    return k > 0 ? MainBlock().Var(k).Value : -12345;
+  }
+  HeadlessAlertHost alerts;
+  ScriptedFileDialogHost files;
+  std::unique_ptr<MainFrame> frame;
+  TEquationForm* equations = nullptr;
+  fs::path dir;
+};
+
+TEST_F(MacroWindowTest, MenusOpenTheWindowThatRecordsPlaysAndFinds) {
+  ASSERT_TRUE(Commands().IsEnabled("MakeMacro"));
+  ASSERT_TRUE(Commands().IsEnabled("ShowMacroWindow"));
+  ASSERT_NE(PlayTool(), nullptr);
+  EXPECT_FALSE(PlayTool()->isVisible());
+  EXPECT_FALSE(Recorder().Recording());
+
+  // Windows > Macro Window without a window asks for the file as File > Open
+  // or Create Macro File does; a name without extension gets ".zmf".
+  Answer(dir / "record");
+  ASSERT_TRUE(Commands().Run("ShowMacroWindow"));
+  TMacroWindow* w = MacroWindow();
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(w->MacroFileName, (dir / "record.zmf").string());
+  EXPECT_EQ(w->windowTitle().toStdString(), "Macro Command List in " + (dir / "record.zmf").string());
+  EXPECT_TRUE(PlayTool()->isVisible());
+  EXPECT_EQ(ChildWindows().ActiveChild(), kMacroWindowTag);
+  EXPECT_EQ(w->height(), 86);
+
+  // Recording: what the user does is appended; Play records none of its own.
+  ASSERT_TRUE(Recorder().Recording());
+  Recorder().Record("SOLVE");
+  Recorder().Record("x = 3  // first");
+  Recorder().Record("y = x*2");
+  EXPECT_EQ(Text(), "SOLVE\nx = 3  // first\ny = x*2");
+  equations->MainEditor()->setPlainText("a = 1");
+  ASSERT_TRUE(Commands().Run("PlayMacro")) << alerts.last_text;
+  EXPECT_EQ(ErrorState, 0) << alerts.last_text;
+  EXPECT_EQ(Value("X"), 3);
+  EXPECT_EQ(Value("Y"), 6);
+  EXPECT_EQ(Value("A"), 1);
+  EXPECT_EQ(Text(), "SOLVE\nx = 3  // first\ny = x*2");
+  EXPECT_FALSE(w->PlayB->isChecked());
+  EXPECT_TRUE(Recorder().Recording());
+
+  // A failing line is selected and its message shown.
+  w->MacroMemo->setPlainText("x = 1\nbogus statement\nx = 2");
+  w->PlayBClick();
+  EXPECT_EQ(w->MacroMemo->textCursor().selectedText().toStdString(), "bogus statement");
+  EXPECT_EQ(alerts.last_kind, kAlertError);
+  EXPECT_EQ(Value("X"), 1);
+
+  // Search > Find goes to the Macro window's text.
+  w->MacroMemo->setPlainText("SOLVE\nx = 1 // Solve again\nsolve");
+  TextSearchTarget* target = SearchTargetFor(kSearchMacro);
+  ASSERT_NE(target, nullptr);
+  target->CaretToTop();
+  target->StepPastSelectionStart();
+  target->Find("solve", SearchOptions{false, true}, true);
+  EXPECT_EQ(w->MacroMemo->textCursor().selectionStart(), 27);
+  ChildCommands(kMacroWindowTag)->SelectAll();
+  EXPECT_TRUE(ChildCommands(kMacroWindowTag)->Queries().hasSelection);
+
+  // Comment or Uncomment over a blank line, "//x" and "y".
+  w->MacroMemo->setPlainText("keep\n  \n//x\ny\nlast");
+  QTextCursor c(w->MacroMemo->document()->findBlockByNumber(1));
+  c.setPosition(w->MacroMemo->document()->findBlockByNumber(3).position() + 1, QTextCursor::KeepAnchor);
+  w->MacroMemo->setTextCursor(c);
+  w->doMacroCommentClick();
+  EXPECT_EQ(Text(), "keep\n  \nx\n//y\nlast");
+  w->MacroMemo->undo();
+  EXPECT_EQ(Text(), "keep\n  \n//x\ny\nlast");
+
+  // File > Open or Create Macro File again closes the window, the recorder
+  // with it.
+  w->MacroMemo->document()->setModified(false);
+  ASSERT_TRUE(Commands().Run("MakeMacro"));
+  QApplication::processEvents();
+  EXPECT_EQ(MacroWindow(), nullptr);
+  EXPECT_FALSE(Recorder().Recording());
+  EXPECT_FALSE(PlayTool()->isVisible());
+}
+
+TEST_F(MacroWindowTest, HeadLinesLockAndTheCloseQuestion) {
+  std::ofstream(dir / "run.zmf", std::ios::binary) << "//WINDOWSIZE 10 20 300\r\n// comment\r\nx = 3 // set\r\nSOLVE\r\n";
+  TMacroWindow* w = OpenMacroWindow((dir / "run.zmf").string());
+  QApplication::processEvents();
+  EXPECT_EQ(Text(), "// comment\nx = 3 // set\nSOLVE");
+  MacroWindowGeometry g = w->Geometry();
+  EXPECT_EQ(g.left, 10);
+  EXPECT_EQ(g.top, 20);
+  EXPECT_EQ(g.width, 300);
+  EXPECT_EQ(g.height, 86);
+  EXPECT_FALSE(w->Locked());
+  w->resize(w->width(), w->height());
+  SaveScreenshot(w, "macro_window_unlocked");
+
+  // Locked: read-only, grey, nothing recorded; saved with both head lines.
+  w->LockBClick();
+  EXPECT_TRUE(w->MacroMemo->isReadOnly());
+  EXPECT_FALSE(Recorder().Recording());
+  Recorder().Record("NEW");
+  EXPECT_EQ(Text(), "// comment\nx = 3 // set\nSOLVE");
+  SaveScreenshot(w, "macro_window_locked");
+  Answer(dir / "saved.zmf");
+  ASSERT_TRUE(w->SaveBClick());
+  g = w->Geometry();
+  const std::string head = "//LOCKED\r\n//WINDOWSIZE " + std::to_string(g.left) + " " + std::to_string(g.top) + " " +
+                           std::to_string(g.width) + " " + std::to_string(g.height) + "\r\n";
+  EXPECT_EQ(ReadAll(dir / "saved.zmf"), head + "// comment\r\nx = 3 // set\r\nSOLVE\r\n");
+  EXPECT_EQ(w->MacroFileName, (dir / "saved.zmf").string());
+
+  // Loading it again locks the window and applies the size.
+  std::ofstream(dir / "sized.zmf", std::ios::binary) << "//LOCKED\r\n//WINDOWSIZE 10 20 300 200\r\nSOLVE\r\n";
+  w = OpenMacroWindow((dir / "sized.zmf").string());
+  QApplication::processEvents();
+  EXPECT_TRUE(w->Locked());
+  EXPECT_EQ(Text(), "SOLVE");
+  g = w->Geometry();
+  EXPECT_EQ(g.left, 10);
+  EXPECT_EQ(g.top, 20);
+  EXPECT_EQ(g.width, 300);
+  EXPECT_EQ(g.height, 200);
+
+  // A changed window asks on closing and keeps its head lines in the file.
+  w->LockBClick();
+  EXPECT_TRUE(Recorder().Recording());
+  Recorder().Record("UpdateGuesses");
+  alerts.count = 0;
+  CloseMacroWindow(w);
+  QApplication::processEvents();
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_EQ(alerts.last_text, "Save macro in file " + (dir / "sized.zmf").string() + "?");
+  EXPECT_EQ(ReadAll(dir / "sized.zmf"), "//WINDOWSIZE 10 20 300 200\r\nSOLVE\r\nUpdateGuesses\r\n");
+  EXPECT_EQ(MacroWindow(), nullptr);
+}
+
+// ---- The command socket ----
+
+class CommandSocketTest : public MacroWindowTest {
+ protected:
+  void SetUp() override {
+    MacroWindowTest::SetUp();
+    runtime = dir / "run";
+    fs::create_directories(runtime);
+    held = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    Commands().Add({"Exit", "Exit", "", {}, [this] { ++exits; }});
+  }
+  void TearDown() override {
+    if (held.empty()) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", held.c_str(), 1);
+    MacroWindowTest::TearDown();
+  }
+  // Sends from another thread while this one serves.
+  int Send(const std::string& text) {
+    std::atomic<int> status{-1};
+    std::thread client([&] { status = SendCommand(text, 1); });
+    while (status < 0) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    client.join();
+    return status;
+  }
+  fs::path runtime;
+  std::string held;
+  int exits = 0;
+};
+
+TEST_F(CommandSocketTest, CommandsOverTheSocketAndItsPermissions) {
+  EXPECT_EQ(SendCommand("SOLVE", 1), 2) << "nobody listens yet";
+  CommandSocket socket;
+  ASSERT_TRUE(socket.Listen(CommandSocketPath(1))) << socket.Problem();
+  struct stat st{};
+  ASSERT_EQ(stat((runtime / "zor").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((runtime / "zor" / "zor.sock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A second program cannot take the socket over.
+  CommandSocket second;
+  EXPECT_FALSE(second.Listen(CommandSocketPath(1)));
+
+  EXPECT_EQ(Send("[x=3; y=x*2]"), 0);
+  EXPECT_EQ(Value("X"), 3);
+  EXPECT_EQ(Value("Y"), 6);
+  EXPECT_EQ(Send("[x=undefined_var+1]"), 1);
+  EXPECT_EQ(Send("HELLO"), 1);
+  EXPECT_EQ(Send(std::string(kMaxCommandBytes + 10, 'x')), 1);
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(Send("quit"), 0);
+  for (int i = 0; i < 20 && exits == 0; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(exits, 1) << "QUIT runs the Exit command after its reply";
+}
+
+TEST_F(CommandSocketTest, AnotherUserIsDisconnectedWithoutAReply) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
+  CommandSocket server;
+  const std::string path = CommandSocketPath(1);
+  ASSERT_TRUE(server.Listen(path)) << server.Problem();
+  // Open the way for the test's client, so that only the peer check stands.
+  chmod(dir.c_str(), 0755);
+  chmod(runtime.c_str(), 0755);
+  chmod((runtime / "zor").c_str(), 0755);
+  chmod(path.c_str(), 0777);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(4);
+    (void)!write(fd, "[x=5]\n", 6);
+    char c = 0;
+    const ssize_t n = read(fd, &c, 1);
+    _exit(n <= 0 ? 0 : 5);  // closed (or reset) without a byte of reply
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  while (waitpid(child, &status, WNOHANG) == 0) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(server.Refused(), 1);
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "X"), 0);
+}
+
+}  // namespace
+}  // namespace zor
