@@ -3,7 +3,12 @@
 #include "macros/macro_dialog_commands.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
+#include "macros/macro_lookup_commands.h"
+#include "macros/macro_minmax_commands.h"
 #include "macros/macro_plot_commands.h"
+#include "macros/macro_plot_tab_commands.h"
+#include "macros/macro_settings_commands.h"
+#include "macros/macro_table_commands.h"
 
 namespace zor {
 
@@ -14,6 +19,11 @@ void InstallMacroEngine() {
   RegisterMacroFileCommands();
   RegisterMacroDialogCommands();
   RegisterMacroPlotCommands();
+  RegisterMacroPlotTabCommands();
+  RegisterMacroMinMaxCommands();
+  RegisterMacroTableCommands();
+  RegisterMacroLookupCommands();
+  RegisterMacroSettingsCommands();
 }
 
 }  // namespace zor
