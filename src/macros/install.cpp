@@ -1,5 +1,6 @@
 #include "macros/install.h"
 
+#include "macros/macro_copy_commands.h"
 #include "macros/macro_dialog_commands.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
@@ -24,6 +25,7 @@ void InstallMacroEngine() {
   RegisterMacroTableCommands();
   RegisterMacroLookupCommands();
   RegisterMacroSettingsCommands();
+  RegisterMacroCopyCommands();
 }
 
 }  // namespace zor

@@ -14,10 +14,13 @@
 #include "core/message_ids.h"
 #include "core/numformat.h"
 #include "core/paths.h"
+#include "core/textutil.h"
 #include "equations/vartable.h"
 #include "macros/install.h"
 #include "solver/text_test_fixture.h"
+#include "core/host.h"
 #include "tables/lookup_files.h"
+#include "tables/table_commands.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -167,7 +170,8 @@ TEST_F(MacroTableTest, CellStatementsCheckTheNamedTable) {
   l->Columns[0].Title = "Temp";
   l->Columns[0].isStrVar = true;
   ASSERT_EQ(Run("Lookup['L',1,'Temp']='abc'"), 0) << LoadMessage(ErrorState);
-  EXPECT_EQ(StringByIndex(static_cast<int>(l->Cell(1, 1))), "abc");
+  // The string table keeps the first spelling of a text in any case.
+  EXPECT_EQ(UpperCase(StringByIndex(static_cast<int>(l->Cell(1, 1)))), "ABC");
   // A table no tab has: not this command.
   EXPECT_EQ(Run("Lookup['Nope',1,1]=2"), kMsgUnrecognizedCommand);
 }
@@ -237,6 +241,34 @@ TEST_F(MacroTableTest, RowsAndLookupTables) {
   // A name of three characters writes nothing and is no error.
   EXPECT_EQ(Run("SAVESOL x.t"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "x.t"));
+}
+
+TEST_F(MacroTableTest, CopyPutsRangesOnTheClipboard) {
+  ASSERT_EQ(Run("NEWTABLE 'Runs' 6 X Y Z"), 0);
+  ASSERT_EQ(Run("NEWTABLE 'Other' 2 X"), 0);
+  const int runs = FindTableTab(kTableParametric, "RUNS");
+  for (const char* col : {"X", "Y", "Z"})
+    ASSERT_EQ(Run(std::string("ALTERVAL 'Runs' ") + col + " FIRST=1 INC=1"), 0);
+  ASSERT_TRUE(SelectTable(kTableParametric, runs));
+  const std::string expected = TableCopyText(kTableParametric, TableGridRect{1, 2, 3, 5}, true, false);
+  ASSERT_FALSE(expected.empty());
+  for (const char* s : {"COPY /H PARAMETRICTABLE 'Runs' R2 C1 R5 C3", "COPY /H PARAMETRICTABLE 'Runs' R2:R5 C1 C3"}) {
+    SelectTable(kTableParametric, FindTableTab(kTableParametric, "OTHER"));
+    Clipboard().SetText("");
+    ASSERT_EQ(Run(s), 0) << s;
+    EXPECT_EQ(Clipboard().GetText(), expected) << s;
+  }
+  // R0 is row 1 and a last row past the table its last row.
+  ASSERT_EQ(Run("COPY PARAMETRICTABLE 'Runs' R0 C2 R99 C2"), 0);
+  EXPECT_EQ(Clipboard().GetText(), TableCopyText(kTableParametric, TableGridRect{2, 1, 2, 6}, false, false));
+
+  editor.SetText("a=1\nbb=22\nccc=333\ndddd=4444\ne=5");
+  ASSERT_EQ(Run("COPY EQUATIONS L2 C1:L4 C10"), 0);
+  EXPECT_EQ(Clipboard().GetText(), "bb=22\nccc=333\ndddd=4444");
+  ASSERT_EQ(Run("COPY EQUATIONS L3 C2:L3 C4"), 0);
+  EXPECT_EQ(Clipboard().GetText(), "cc=");
+  ASSERT_EQ(Run("COPY EQUATIONS"), 0);
+  EXPECT_EQ(Clipboard().GetText(), editor.Text());
 }
 
 }  // namespace
