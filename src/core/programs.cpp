@@ -100,7 +100,7 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return out;
 }
 
-ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn) {
+ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn, const std::string& workingFolder) {
   ProcessResult r;
   if (argvIn.empty() || argvIn[0].empty()) {
     r.error = ENOENT;
@@ -127,6 +127,12 @@ ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn) {
   }
   if (pid == 0) {
     ::close(fds[0]);
+    if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
+      int e = errno;
+      ssize_t ignored = ::write(fds[1], &e, sizeof e);
+      (void)ignored;
+      ::_exit(127);
+    }
     ::execvp(cargv[0], cargv.data());
     int e = errno;
     ssize_t ignored = ::write(fds[1], &e, sizeof e);
@@ -218,20 +224,28 @@ bool RunProgramAndWait(const std::vector<std::string>& argv) {
   return true;
 }
 
-bool RunProgramAndWait(std::string_view commandLine) {
+bool RunProgramAndWait(std::string_view commandLine) { return RunProgramAndWait(commandLine, std::string()); }
+
+bool RunProgramAndWait(std::string_view commandLine, const std::string& workingFolder) {
   std::string line = TrimBlanksTabs(commandLine);
   // A document: an existing file that is not a program.
   std::string asFile = line;
   if (asFile.size() > 1 && (asFile.front() == '\'' || asFile.front() == '"') &&
       asFile.back() == asFile.front())
     asFile = asFile.substr(1, asFile.size() - 2);
+  if (!workingFolder.empty() && !asFile.empty() && asFile.front() != '/')
+    if (auto p = ResolvePath(workingFolder + "/" + asFile); p && IsRegularFile(*p)) asFile = *p;
   if (UpperCase(FileExtension(asFile)) != ".EXE" && !asFile.empty()) {
     if (auto p = ResolvePath(asFile); p && IsRegularFile(*p) && ::access(p->c_str(), X_OK) != 0) {
       if (OpenDocument(*p)) return true;
     }
   }
   std::vector<std::string> argv = SplitCommandLine(line);
-  ProcessResult r = RunProcessAndWait(argv);
+  // A program in the working folder named without one is started from there.
+  if (!workingFolder.empty() && !argv.empty() && argv[0].find('/') == std::string::npos)
+    if (auto p = ResolvePath(workingFolder + "/" + argv[0]); p && IsRegularFile(*p) && ::access(p->c_str(), X_OK) == 0)
+      argv[0] = *p;
+  ProcessResult r = RunProcessAndWait(argv, workingFolder);
   if (!r.started) {
     Report(r.error ? r.error : ENOENT, line);
     return false;

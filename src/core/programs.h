@@ -23,6 +23,9 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // after two seconds) and leaves error 58 set. Answers true when the program
 // was started (and has ended) or the document was opened.
 bool RunProgramAndWait(std::string_view commandLine);
+// The same started in workingFolder ("" the process's own folder): a
+// program or document named without a folder is looked for there first.
+bool RunProgramAndWait(std::string_view commandLine, const std::string& workingFolder);
 // The same for a ready argument vector (argv[0] the program).
 bool RunProgramAndWait(const std::vector<std::string>& argv);
 
@@ -33,7 +36,8 @@ struct ProcessResult {
   int error = 0;        // errno of a failed start
 };
 // Starts argv and waits for it as RunProgramAndWait does; reports nothing.
-ProcessResult RunProcessAndWait(const std::vector<std::string>& argv);
+// A non-empty workingFolder is the program's current folder.
+ProcessResult RunProcessAndWait(const std::vector<std::string>& argv, const std::string& workingFolder = {});
 // Hands a document to the desktop's opener without waiting for the viewer;
 // true when the opener was started.
 bool OpenDocument(const std::string& path);

@@ -1,10 +1,16 @@
 #include "macros/install.h"
 
+#include "macros/macro_copy_commands.h"
 #include "macros/macro_dialog_commands.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
+#include "macros/macro_lookup_commands.h"
+#include "macros/macro_minmax_commands.h"
 #include "macros/macro_plot_commands.h"
 #include "macros/office_commands.h"
+#include "macros/macro_plot_tab_commands.h"
+#include "macros/macro_settings_commands.h"
+#include "macros/macro_table_commands.h"
 
 namespace zor {
 
@@ -16,6 +22,12 @@ void InstallMacroEngine() {
   RegisterMacroDialogCommands();
   RegisterMacroPlotCommands();
   RegisterOfficeMacroCommands();
+  RegisterMacroPlotTabCommands();
+  RegisterMacroMinMaxCommands();
+  RegisterMacroTableCommands();
+  RegisterMacroLookupCommands();
+  RegisterMacroSettingsCommands();
+  RegisterMacroCopyCommands();
 }
 
 }  // namespace zor

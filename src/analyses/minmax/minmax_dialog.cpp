@@ -438,15 +438,42 @@ std::string MinMaxDialogModel::MacroLine() const {
   return s;
 }
 
-bool MinimizeRequestFromMacroLine(const std::string& line, MinimizeRequest& q) {
+int MinMaxMethodFromMacroWord(const std::string& word, int current) {
+  auto starts = [&](const char* head) { return word.rfind(head, 0) == 0; };
+  if (starts("VARIABLE")) return kMethodVariableMetric;
+  if (starts("DIRECT")) return kMethodConjugate;
+  if (starts("QUADRATIC")) return kMethodVariableMetric;
+  if (starts("GOLDEN")) return kMethodConjugate;
+  if (starts("GENETIC")) return kMethodGenetic;
+  if (starts("NELDER")) return kMethodNelderMead;
+  return current;
+}
+
+bool MinimizeRequestFromMacroLine(const std::string& lineIn, MinimizeRequest& q) {
+  // "/Method = Golden" reads as "/Method=Golden".
+  std::string line = lineIn;
+  ReplaceAll(line, "= ", "=");
+  ReplaceAll(line, " =", "=");
   size_t i = 0;
   auto skip = [&] {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   };
   auto word = [&] {
     const size_t b = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '=') ++i;
     return line.substr(b, i - b);
+  };
+  // The value after an option: after its "=", or the next word.
+  auto value = [&] {
+    if (i < line.size() && line[i] == '=') ++i;
+    skip();
+    if (i < line.size() && line[i] == '\'') {
+      const size_t end = line.find('\'', i + 1);
+      std::string v = line.substr(i + 1, (end == std::string::npos ? line.size() : end) - i - 1);
+      i = end == std::string::npos ? line.size() : end + 1;
+      return v;
+    }
+    return word();
   };
   skip();
   const std::string cmd = UpperCase(word());
@@ -454,47 +481,33 @@ bool MinimizeRequestFromMacroLine(const std::string& line, MinimizeRequest& q) {
   q = MinimizeRequest{};
   q.maximize = cmd[1] == 'A';
   q.table = cmd.size() > 8;
+  q.method = LoadMinMaxRec().MethodNo;
   std::vector<std::string> names;
-  bool methodGiven = false;
   for (skip(); i < line.size(); skip()) {
     if (line[i] != '/') {
       names.push_back(word());
+      if (i < line.size() && line[i] == '=') ++i;
       continue;
     }
-    const std::string upper = UpperCase(line.substr(i, 7));
-    if (upper == "/TABLE=") {
-      i += 7;
-      std::string name;
-      if (i < line.size() && line[i] == '\'') {
-        const size_t end = line.find('\'', i + 1);
-        name = line.substr(i + 1, (end == std::string::npos ? line.size() : end) - i - 1);
-        i = end == std::string::npos ? line.size() : end + 1;
-      } else {
-        name = word();
-      }
-      q.tableName = name;
-      continue;
-    }
+    ++i;
     const std::string opt = UpperCase(word());
-    if (opt.rfind("/METHOD=", 0) == 0) {
-      const std::string m = opt.substr(8);
-      methodGiven = true;
-      if (m == "GOLDEN" || m == "DIRECT") q.method = kMethodConjugate;
-      else if (m == "QUADRATIC" || m == "VARIABLEMETRIC") q.method = kMethodVariableMetric;
-      else if (m == "GENETIC") q.method = kMethodGenetic;
-      else if (m == "NELDERMEAD") q.method = kMethodNelderMead;
-      else methodGiven = false;
-    } else if (opt == "/DIRECT") {
+    if (opt == "TABLE") {
+      q.tableName = value();
+    } else if (opt == "METHOD") {
+      q.method = MinMaxMethodFromMacroWord(UpperCase(value()), q.method);
+    } else if (opt == "DIRECT") {
       q.method = kMethodDirect;
-      methodGiven = true;
-    } else if (opt.rfind("/ROWS=", 0) == 0) {
-      const std::string r = opt.substr(6);
+    } else if (opt.rfind("ROW", 0) == 0 || opt.rfind("RUN", 0) == 0) {
+      // A range a..b; a lone number is no range and gives run 1 only.
+      const std::string r = value();
       const size_t dots = r.find("..");
-      q.firstRun = std::atoi(r.substr(0, dots).c_str());
-      q.lastRun = dots == std::string::npos ? q.firstRun : std::atoi(r.substr(dots + 2).c_str());
+      q.firstRun = dots == std::string::npos ? 1 : std::max(1, std::atoi(r.substr(0, dots).c_str()));
+      q.lastRun = dots == std::string::npos ? 1 : std::max(1, std::atoi(r.substr(dots + 2).c_str()));
+      q.firstRun = std::min(q.firstRun, q.lastRun);
+    } else if (i < line.size() && line[i] == '=') {
+      value();
     }
   }
-  if (!methodGiven) q.method = LoadMinMaxRec().MethodNo;
   if (names.empty()) return false;
   q.objective = names.front();
   q.freeVariables.assign(names.begin() + 1, names.end());

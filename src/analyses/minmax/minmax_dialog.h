@@ -112,5 +112,9 @@ class MinMaxDialogModel {
 // the DIRECT method.
 struct MinimizeRequest;
 bool MinimizeRequestFromMacroLine(const std::string& line, MinimizeRequest& request);
+// The method a macro's /METHOD word chooses (upper case, tested on its
+// beginning: VARIABLE 2, DIRECT 1, QUADRATIC 2, GOLDEN 1, GENETIC 3, NELDER
+// 4); `current` for any other word.
+int MinMaxMethodFromMacroWord(const std::string& word, int current);
 
 }  // namespace zor

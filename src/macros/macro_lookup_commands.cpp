@@ -1,0 +1,359 @@
+// The macro commands of the Lookup tables: NEWLOOKUP, OPENLOOKUP,
+// DELETELOOKUP, INSERTLOOKUPCOL, CLEARLOOKUPCOL and LOOKUPCOLINFO. They name
+// tables as the table commands do (macro_table_commands.h).
+#include "macros/macro_lookup_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/numtext.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "core/values.h"
+#include "equations/vartable.h"
+#include "macros/macro_arguments.h"
+#include "macros/macro_table_commands.h"
+#include "tables/lookup_files.h"
+#include "tables/table_model.h"
+
+namespace zor {
+
+namespace {
+
+bool InNumberSet(const std::string& s) {
+  return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == DecimalSeparator);
+}
+
+std::string Unquoted(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// A Main variable's value rounded; `absent` when there is none.
+int RoundedVariable(const std::string& name, int absent) {
+  const BlockRec& main = MainBlock();
+  const int k = VariableIndexByName(main, UpperCase(name));
+  if (k < 1 || k > main.NVars() || !std::isfinite(main.Var(k).Value) || std::fabs(main.Var(k).Value) > 1e9)
+    return absent;
+  return static_cast<int>(std::lround(main.Var(k).Value));
+}
+
+// A count: a number, or the rounded value of a variable the macro set;
+// error 321 otherwise (0).
+int CountArgument(const std::string& token) {
+  if (InNumberSet(token)) return MacroIntegerArgument(token);
+  const BlockRec& main = MainBlock();
+  const int k = VariableIndexByName(main, UpperCase(token));
+  if (k >= 1 && k <= main.NVars() && main.Var(k).InUse < 0 && std::fabs(main.Var(k).Value) < 1e9)
+    return static_cast<int>(std::lround(main.Var(k).Value));
+  SetPlaceholder(1, token);
+  SetError(kMsgNotDefined);
+  return 0;
+}
+
+// Puts "ErrCode = n" in place of an error a table routine left.
+void ErrorAsMacroError() {
+  if (ErrorState > 0) SetMacroError("ErrCode = " + std::to_string(ErrorState));
+}
+
+// The column of a Lookup table by its name (the title up to its line break,
+// any case) or, failing that, by its number; 0 when none.
+int FindLookupColumn(const TableRec& t, const std::string& name, int number) {
+  if (!name.empty())
+    for (size_t i = 0; i < t.Columns.size(); ++i)
+      if (EqualNoCase(t.Columns[i].Name(), name)) return static_cast<int>(i) + 1;
+  if (number > 0 && number <= t.ColumnCount()) return number;
+  return 0;
+}
+
+const char* kLookupFilter =
+    "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|DAT data files "
+    "(*.DAT)|*.DAT|All types (*.*)|*.*";
+
+int FilterIndexOf(const std::string& ext) {
+  const std::string e = UpperCase(ext);
+  return e == "CSV" ? 3 : e == "LKT" ? 1 : e == "TXT" ? 2 : e == "DAT" ? 4 : 5;
+}
+
+}  // namespace
+
+void MacroNewLookupCommand(std::string& upper, MacroCommandContext& ctx) {
+  std::string rest = upper, token;
+  NextToken(rest, token);
+  if (token != "NEWLOOKUP") return;
+  ctx.handled = true;
+  NextToken(rest, token);
+  if (token.empty()) return;
+  std::string name = token;
+  if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
+    name = Unquoted(token);
+  } else if (token.back() == '$') {
+    const BlockRec& main = MainBlock();
+    const int k = VariableIndexByName(main, token);
+    std::string value;
+    if (k >= 1 && main.Var(k).InUse < 0 && MainStringVariable(token, value)) name = value;
+  }
+  if (FindTableTab(kTableLookup, name) >= 1) {
+    StoredMessageText = "A Lookup table with name " + name + " already exists.  This macro command was skipped.";
+    LogMacroStatement(StoredMessageText, ctx);
+    return;
+  }
+  int rows = 0, cols = 0;
+  while (!rest.empty()) {
+    NextToken(rest, token);
+    std::string value;
+    if (token == "ROWS" || token == "COLS") {
+      NextToken(rest, value);
+      (token == "ROWS" ? rows : cols) = CountArgument(value);
+    }
+  }
+  const int held = ErrorState;
+  ClearError();
+  NewLookupTable(name, std::max(rows, 1), std::max(cols, 1));
+  if (held > 0 && ErrorState == 0) ErrorState = held;
+  LogMacroStatement("New Lookup Table '" + name + "' with " + std::to_string(rows) + " rows and " +
+                        std::to_string(cols) + " columns.",
+                    ctx);
+}
+
+void MacroOpenLookupCommand(std::string& upper, MacroCommandContext& ctx) {
+  if (upper.rfind("OPENLOOKUP", 0) != 0) return;
+  std::string rest = upper, token;
+  NextToken(rest, token);
+  if (token != "OPENLOOKUP") return;
+  ctx.handled = true;
+  // Files are found without regard to letter case, so the upper-case
+  // statement names them as well.
+  std::string wrest = rest;
+  std::string file;
+  NextToken(wrest, file);
+  if (!file.empty() && file[0] == '?') {
+    FileDialogRequest r;
+    r.Title = "Open Lookup File";
+    r.DefaultExt = "LKT";
+    r.Filter = kLookupFilter;
+    if (file.size() > 1 && file[1] == '.') r.FilterIndex = FilterIndexOf(file.substr(2, 3));
+    const std::string chosen = FileDialogs().AskForFile(r);
+    std::string variable;
+    NextToken(wrest, variable);
+    if (!chosen.empty()) {
+      AddSearchDirectory(FolderPart(chosen));
+      file = chosen;
+      variable = UpperCase(variable).substr(0, 30);
+      if (!variable.empty() && (variable.back() == '$' || variable.find("$[") != std::string::npos)) {
+        const int k = FindOrAddVariable(variable);
+        if (ErrorState > 0 || k < 1) return;
+        VariableRec& v = MainBlock().Var(k);
+        v.isStringVar = true;
+        v.Value = InternString(TableNameFromFileName(chosen));
+        v.InUse = -1;
+        NoteMacroAssignedVariable(variable);
+      }
+    }
+  } else if (!file.empty() && file.find('$') == file.size() - 1) {
+    std::string value;
+    if (MainStringVariable(file, value)) file = value;
+  }
+  std::string format;
+  const std::string upperRest = UpperCase(wrest);
+  if (const size_t at = upperRest.find("/FORMAT"); at != std::string::npos) {
+    format = TrimLeft(wrest.substr(at + 7));
+    if (!format.empty() && format[0] == '=') format = TrimLeft(format.substr(1));
+    if (!format.empty() && format[0] == '\'') {
+      format = Unquoted(Trim(format));
+    } else if (!format.empty() && format.back() == '$') {
+      std::string value;
+      if (MainStringVariable(format, value)) format = value;
+    }
+  }
+  const std::string name = Unquoted(file);
+  const auto found = LocateFile(name);
+  if (!found) {
+    SetPlaceholder(1, name);
+    SetMacroError(LoadMessage(kMsgLookupNotFound));
+    return;
+  }
+  LogMacroStatement("Opening Lookup File " + name, ctx);
+  ReadLookupFile(*found, format);
+}
+
+void MacroDeleteLookupCommand(std::string& upper, MacroCommandContext& ctx) {
+  std::string rest = upper, token;
+  NextToken(rest, token);
+  if (token != "DELETELOOKUP") return;
+  ctx.handled = true;
+  NextToken(rest, token);
+  const int id = MacroTableReference(kTableLookup, token);
+  if (id < 1) return;
+  DeleteTable(kTableLookup, id);
+  MarkDocumentChanged();
+  LogMacroStatement("DELETELOOKUP " + token, ctx);
+  ErrorAsMacroError();
+  if (TableCount(kTableLookup) > 0) SelectTable(kTableLookup, 1);
+}
+
+void MacroInsertLookupColumnCommand(std::string& statement, MacroCommandContext& ctx) {
+  std::string rest = statement, token;
+  NextToken(rest, token);
+  if (UpperCase(token).rfind("INSERTLOOKUPCOL", 0) != 0) return;
+  ctx.handled = true;
+  LogMacroStatement(statement, ctx);
+  NextToken(rest, token);
+  const int id = MacroTableReference(kTableLookup, token);
+  if (id < 1) return;
+  const int held = CurrentTableID(kTableLookup);
+  SelectTable(kTableLookup, id);
+  NextToken(rest, token);
+  int position = 0;
+  if (token.empty()) return;
+  if (InNumberSet(token)) {
+    bool ok = false;
+    TryParseInteger(RemoveDigitGrouping(token), position, ok);
+    if (!ok) return;
+  } else {
+    position = RoundedVariable(token, 0);
+  }
+  position = std::max(position, 0);
+  NextToken(rest, token);
+  std::string title = ResolveMacroString(token);
+  const std::string units = Trim(rest).empty() ? std::string() : ResolveMacroText(Trim(rest));
+  if (!units.empty()) title += "\\" + units;
+  InsertLookupColumns(position, 1, title, "");
+  MarkDocumentChanged();
+  if (held >= 1 && held <= TableCount(kTableLookup)) SelectTable(kTableLookup, held);
+  ErrorAsMacroError();
+}
+
+void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& ctx) {
+  std::string rest = statement, token;
+  NextToken(rest, token);
+  std::string head = UpperCase(token);
+  if (head == "CLEAR") {
+    NextToken(rest, token);
+    head += UpperCase(token);
+  }
+  if (head.rfind("CLEARLOOKUPCOL", 0) != 0) return;
+  LogMacroStatement(statement, ctx);
+  ctx.handled = true;
+  if (const size_t dots = rest.find(".."); dots != std::string::npos) rest.replace(dots, 2, "  ");
+  NextToken(rest, token);
+  const int id = MacroTableReference(kTableLookup, token);
+  if (id < 1) return;
+  const int held = CurrentTableID(kTableLookup);
+  SelectTable(kTableLookup, id);
+  TableRec& t = *TableByID(kTableLookup, id);
+  auto restore = [&] {
+    if (held >= 1 && held <= TableCount(kTableLookup)) SelectTable(kTableLookup, held);
+  };
+  NextToken(rest, token);
+  std::string name;
+  int number = 0;
+  if (token.empty()) return restore();
+  if (InNumberSet(token)) {
+    bool ok = false;
+    TryParseInteger(RemoveDigitGrouping(token), number, ok);
+    if (!ok || number < 1) return restore();
+  } else if (token[0] == '\'') {
+    name = Unquoted(token);
+  } else if (token.find('$') != std::string::npos) {
+    if (!MainStringVariable(token, name)) return restore();
+  } else {
+    number = RoundedVariable(token, -1);
+    if (number < 1) return restore();
+  }
+  const int col = FindLookupColumn(t, name, number);
+  if (col < 1) return restore();
+  int first = 1, last = t.NR;
+  if (!Trim(rest).empty()) {
+    NextToken(rest, token);
+    const double a = MacroNumberArgument(token);
+    first = InNumberSet(token) ? (a == kUndefined ? 1 : static_cast<int>(std::lround(a))) : RoundedVariable(token, 1);
+    if (!Trim(rest).empty()) {
+      NextToken(rest, token);
+      const double b = MacroNumberArgument(token);
+      last = InNumberSet(token) ? (b == kUndefined ? last : static_cast<int>(std::lround(b)))
+                                : RoundedVariable(token, last);
+    }
+  }
+  TDataLink& c = *t.Col(col);
+  for (int r = std::max(first, 1); r <= std::min(last, t.NR); ++r) {
+    if (static_cast<size_t>(r) < c.Data.size()) c.Data[static_cast<size_t>(r)] = kNotSet;
+    if (static_cast<size_t>(r) < c.TableConst.size()) c.TableConst[static_cast<size_t>(r)] = 0;
+  }
+  t.Modified = true;
+  MarkTablesChanged();
+  restore();
+}
+
+void MacroLookupColInfoCommand(std::string& statement, MacroCommandContext& ctx) {
+  std::string rest = TrimLeft(statement), token;
+  if (UpperCase(rest).rfind("LOOKUPCOLINFO", 0) != 0) return;
+  ctx.handled = true;
+  LogMacroStatement(statement, ctx);
+  NextToken(rest, token);
+  NextToken(rest, token);
+  const std::string name = ResolveMacroString(token);
+  if (TableCount(kTableLookup) == 0) {
+    SetPlaceholder(1, "Lookup");
+    SetError(kMsgNoTable);
+    return;
+  }
+  const int id = FindTableTab(kTableLookup, name);
+  if (id < 1) {
+    SetPlaceholder(1, "A Lookup table named " + name);
+    SetError(kMsgNameNotFound);
+    return;
+  }
+  // The column changed is one of the table named, which becomes current.
+  SelectTable(kTableLookup, id);
+  TableRec& t = *TableByID(kTableLookup, id);
+  NextToken(rest, token);
+  const double v = MacroNumberArgument(token);
+  const int col = v == kUndefined || std::fabs(v) > 1e9 ? 0 : static_cast<int>(std::lround(v));
+  if (col < 1 || col > t.ColumnCount()) {
+    SetMacroError("Column " + token + " does not exist");
+    return;
+  }
+  TDataLink& c = *t.Col(col);
+  std::string title, format;
+  NextToken(rest, title);
+  title = ResolveMacroString(title);
+  std::replace(title.begin(), title.end(), '\\', '\r');
+  NextToken(rest, format);
+  if (format.size() == 2) {
+    const char letter = format[0];
+    const int digit = std::isdigit(static_cast<unsigned char>(format[1])) ? format[1] - '0' : 3;
+    c.isStrVar = false;
+    switch (letter) {
+      case 'F': c.LForm = DecForm{DecStyle::FixedDecimal, static_cast<int16_t>(digit)}; break;
+      case 'E': c.LForm = DecForm{DecStyle::FloatDecimal, static_cast<int16_t>(digit)}; break;
+      case 'S':
+        c.LForm = DecForm{DecStyle::StrVar, 3};
+        c.isStrVar = true;
+        break;
+      case 'T': c.LForm = DecForm{DecStyle::TimeForm, static_cast<int16_t>(digit)}; break;
+      default: c.LForm = DecForm{DecStyle::Auto, 3}; break;
+    }
+  }
+  if (!title.empty()) c.Title = title;
+  t.Modified = true;
+  MarkTablesChanged();
+}
+
+void RegisterMacroLookupCommands() {
+  RegisterMacroCommand(19, MacroLookupColInfoCommand);
+  RegisterMacroCommand(27, MacroNewLookupCommand);
+  RegisterMacroCommand(28, MacroDeleteLookupCommand);
+  RegisterMacroCommand(29, MacroInsertLookupColumnCommand);
+  RegisterMacroCommand(31, MacroClearLookupColumnCommand);
+  RegisterMacroCommand(32, MacroOpenLookupCommand);
+}
+
+}  // namespace zor

@@ -1,0 +1,143 @@
+// UNITS, STOPCRIT, VARINFO, DEFVARINFO, LOADLIBRARY and the recorded lines
+// of the settings dialogs as statements.
+#include "macros/macro_settings_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/message_ids.h"
+#include "core/numformat.h"
+#include "core/options.h"
+#include "equations/vartable.h"
+#include "macros/install.h"
+#include "shell/options_commands.h"
+#include "solver/text_test_fixture.h"
+
+namespace zor {
+namespace {
+
+class MacroSettingsTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    heldUnits_ = UnitInfo();
+    heldDefaults_ = DefaultVarInfo();
+  }
+  void TearDown() override {
+    UnitInfo() = heldUnits_;
+    DefaultVarInfo() = heldDefaults_;
+    EquationTextTest::TearDown();
+  }
+  int Run(const std::string& statement) {
+    ClearError();
+    MacroCommandContext ctx;
+    ctx.inRun = false;
+    ExecuteMacroCommand(statement, ctx);
+    return ErrorState;
+  }
+  VariableRec& Var(const char* name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)); }
+  UnitInfoRec heldUnits_;
+  DefaultVarArray heldDefaults_;
+};
+
+TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
+  const struct {
+    const char* statement;
+    UnitType units;
+    TUnitType t;
+    PUnitType p;
+  } cases[] = {
+      {"UNITS K KPA MOLAR DEG KJ", UnitType::SI, TUnitType::KR, PUnitType::kP},
+      {"UNITS R PSIA", UnitType::Eng, TUnitType::KR, PUnitType::kP},
+      {"UNITS F KPA", UnitType::SI, TUnitType::CF, PUnitType::kP},
+      {"Units C BAR", UnitType::SI, TUnitType::CF, PUnitType::baratm},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.statement), 0) << c.statement;
+    EXPECT_EQ(UnitInfo().Units, c.units) << c.statement;
+    EXPECT_EQ(UnitInfo().TUnits, c.t) << c.statement;
+    EXPECT_EQ(UnitInfo().PUnits, c.p) << c.statement;
+  }
+  ASSERT_EQ(Run("UNITS K KPA MOLAR RAD J"), 0);
+  EXPECT_EQ(UnitInfo().Specific, SpecificType::Molar);
+  EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
+  EXPECT_EQ(UnitInfo().EUnits, EnergyType::Joule);
+  // The line the unit settings record replays to the same record.
+  UnitInfoRec u;
+  u.Units = UnitType::Eng;
+  u.TUnits = TUnitType::KR;
+  u.PUnits = PUnitType::baratm;
+  u.Specific = SpecificType::Molar;
+  u.Trig = TrigType::Radians;
+  u.RDConv = 1.0;
+  UnitInfo() = UnitInfoRec{};
+  ASSERT_EQ(Run(UnitsMacroLine(u)), 0) << UnitsMacroLine(u);
+  EXPECT_EQ(UnitInfo(), u) << UnitsMacroLine(u);
+
+  ASSERT_EQ(Run("STOPCRIT IT=250 TIME=3600 RES=1E-9 VAR=1E-12"), 0);
+  EXPECT_EQ(StopCriteria().Iterations, 250);
+  EXPECT_EQ(StopCriteria().Time, 3600);
+  EXPECT_EQ(StopCriteria().ResidTol, 1e-9);
+  EXPECT_EQ(StopCriteria().VarChangeTol, 1e-12);
+  ASSERT_EQ(Run("STOPCRIT IT 100"), 0);
+  EXPECT_EQ(StopCriteria().Iterations, 100);
+  EXPECT_EQ(StopCriteria().ResidTol, 1e-9);
+  EXPECT_EQ(Run("STOPCRIT RES=abc"), kMsgVarInfoNumber);
+  EXPECT_EQ(StopCriteria().ResidTol, 1e-9);
+  StopCriteriaRec s;
+  s.Iterations = 77;
+  s.Time = 12;
+  s.ResidTol = 3e-7;
+  s.VarChangeTol = 4e-10;
+  ASSERT_EQ(Run(StopCritMacroLine(s)), 0) << StopCritMacroLine(s);
+  EXPECT_EQ(StopCriteria().Iterations, 77);
+  EXPECT_EQ(StopCriteria().Time, 12);
+  EXPECT_DOUBLE_EQ(StopCriteria().ResidTol, 3e-7);
+  EXPECT_DOUBLE_EQ(StopCriteria().VarChangeTol, 4e-10);
+}
+
+TEST_F(MacroSettingsTest, VariableInformation) {
+  ASSERT_EQ(Compile("X = 1\nN = 2.6"), 0);
+  ASSERT_EQ(Run("VARINFO T GUESS=300 LOWER=200 UPPER=1000 DISPLAY=F2 UNITS='K'"), 0) << LoadMessage(ErrorState);
+  const VariableRec& t = Var("T");
+  EXPECT_EQ(t.Guess, 300);
+  EXPECT_EQ(t.Lower, 200);
+  EXPECT_EQ(t.Upper, 1000);
+  EXPECT_EQ(t.DisplayF.Style, DecStyle::FixedDecimal);
+  EXPECT_EQ(t.DisplayF.Digits, 2);
+  EXPECT_EQ(t.Units, "K");
+  // The dialog records negative and open limits: they are read as such.
+  ASSERT_EQ(Run("VARINFO  X   LOWER=-INF UPPER=-5"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Var("X").Lower, kOpenLower);
+  EXPECT_EQ(Var("X").Upper, -5);
+  const int digits = Var("X").DisplayF.Digits;
+  ASSERT_EQ(Run("VARINFO X GUESS=N DISPLAY=FX"), 0);
+  EXPECT_EQ(Var("X").Guess, 3);
+  EXPECT_EQ(Var("X").DisplayF.Style, DecStyle::FixedDecimal);
+  EXPECT_EQ(Var("X").DisplayF.Digits, digits);
+  ASSERT_EQ(Run("VARINFO X 5"), 0);
+  EXPECT_EQ(Var("X").Guess, 5);
+  EXPECT_EQ(Run("VARINFO X FOO"), kMsgVarInfoInstruction);
+  EXPECT_EQ(Var("X").Guess, 5);
+  ASSERT_EQ(Run("VARINFO X UNITS=kPa"), 0);
+  EXPECT_EQ(Var("X").Units, "KPA");
+  // A block that does not exist: nothing, no error.
+  EXPECT_EQ(Run("VARINFO NOSUB/X GUESS=1"), 0);
+
+  ASSERT_EQ(Run("DEFVARINFO T UPPER=INFINITY LOWER=-INF GUESS=2 UNITS='kPa'"), 0);
+  const DefaultVarInfoRec& d = DefaultVarInfo()['T' - 'A'];
+  EXPECT_EQ(d.Upper, kOpenUpper);
+  EXPECT_EQ(d.Lower, kOpenLower);
+  EXPECT_EQ(d.Guess, 2);
+  EXPECT_EQ(d.Units, "kPa");
+  EXPECT_EQ(Run("DEFVARINFO 7 GUESS=1"), kMsgUnrecognizedCommand);
+  EXPECT_EQ(Run("DEFVARINFO P GUESS=abc"), kMsgVarInfoNumber);
+  EXPECT_EQ(DefaultVarInfo()['P' - 'A'].Guess, heldDefaults_['P' - 'A'].Guess);
+
+  EXPECT_EQ(Run("LOADLIBRARY 'MyLib.lib'"), kMsgLibraryNotLoaded);
+  EXPECT_EQ(Run("LoadLib /no/such/folder/lib.lib"), kMsgLibraryNotLoaded);
+}
+
+}  // namespace
+}  // namespace zor

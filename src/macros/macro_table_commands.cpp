@@ -1,0 +1,523 @@
+#include "macros/macro_table_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/numtext.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "core/values.h"
+#include "equations/vartable.h"
+#include "macros/macro_arguments.h"
+#include "tables/lookup_files.h"
+#include "tables/table_dialogs.h"
+#include "tables/table_model.h"
+#include "windows/solution/solution_window.h"
+
+namespace zor {
+
+namespace {
+
+bool InNumberSet(const std::string& s) {
+  return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == DecimalSeparator);
+}
+
+std::string Unquoted(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// The value of a Main variable the macro set (InUse negative).
+bool MacroAssignedValue(const std::string& name, double& value) {
+  const BlockRec& main = MainBlock();
+  const int k = VariableIndexByName(main, UpperCase(name));
+  if (k < 1 || k > main.NVars() || main.Var(k).InUse >= 0) return false;
+  value = main.Var(k).Value;
+  return true;
+}
+
+// A Main variable's value rounded; `absent` when there is none.
+int RoundedVariable(const std::string& name, int absent) {
+  const BlockRec& main = MainBlock();
+  const int k = VariableIndexByName(main, UpperCase(name));
+  if (k < 1 || k > main.NVars() || !std::isfinite(main.Var(k).Value) || std::fabs(main.Var(k).Value) > 1e9)
+    return absent;
+  return static_cast<int>(std::lround(main.Var(k).Value));
+}
+
+// A whole number token; false when it does not read.
+bool WholeNumber(const std::string& text, int& n) {
+  bool ok = false;
+  TryParseInteger(RemoveDigitGrouping(Trim(text)), n, ok);
+  return ok;
+}
+
+std::string MessageWith(int id, const std::string& a, const std::string& b = {}, const std::string& c = {}) {
+  SetPlaceholder(1, a);
+  SetPlaceholder(2, b);
+  SetPlaceholder(3, c);
+  return LoadMessage(id);
+}
+
+// The column of a table whose title, up to its line break, is `title` (any
+// case); 0 when none.
+int ColumnByTitle(const TableRec& t, const std::string& title) {
+  const std::string want = UpperCase(title);
+  for (size_t i = 0; i < t.Columns.size(); ++i) {
+    std::string name = GetColumnTitle(&t.Columns[i]);
+    if (const size_t cr = name.find_first_of("\r\n"); cr != std::string::npos) name.resize(cr);
+    if (UpperCase(name) == want) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+int ColumnNumberIn(const TableRec& t, const std::string& text) {
+  if (text.empty()) return 0;
+  if (std::isdigit(static_cast<unsigned char>(text[0]))) return MacroIntegerArgument(text);
+  if (text[0] == '\'') return ColumnByTitle(t, text.size() >= 2 ? text.substr(1, text.size() - 2) : "");
+  if (text.back() == '$') {
+    std::string value;
+    if (MainStringVariable(text, value)) return ColumnByTitle(t, value);
+  }
+  return 0;
+}
+
+// The column of a Parametric table that holds Main variable k; 0 when none.
+int ParametricColumnOf(const TableRec& t, int k) {
+  for (size_t i = 0; i < t.Columns.size(); ++i)
+    if (t.Columns[i].VarNo == k) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+bool IsStringColumn(int kind, const TableRec& t, int col) {
+  const TDataLink* c = t.Col(col);
+  if (c == nullptr) return false;
+  if (kind == kTableParametric) {
+    const BlockRec& main = MainBlock();
+    if (c->VarNo >= 1 && c->VarNo <= main.NVars()) return main.Var(c->VarNo).isStringVar;
+  }
+  return c->isStrVar;
+}
+
+}  // namespace
+
+std::string TableKindWord(int kind) { return kind == kTableParametric ? "Parametric" : "Lookup"; }
+
+int FindTableTab(int kind, const std::string& name) {
+  const std::string want = UpperCase(name);
+  const auto& list = TableList(kind);
+  for (size_t i = list.size(); i > 0; --i)
+    if (UpperCase(list[i - 1]->Name) == want) return static_cast<int>(i);
+  return -1;
+}
+
+int MacroTableReference(int kind, const std::string& token) {
+  int id = -1;
+  if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') id = FindTableTab(kind, Unquoted(token));
+  if (id < 1 && !token.empty() && (token.back() == '$' || token.find("$[") != std::string::npos)) {
+    std::string value;
+    if (MainStringVariable(token, value)) id = FindTableTab(kind, value);
+  }
+  if (id < 1) id = FindTableTab(kind, token);
+  if (id < 1) {
+    int n = 0;
+    if (WholeNumber(token, n)) id = n;
+  }
+  if (id < 1 || id > TableCount(kind)) {
+    SetPlaceholder(1, token);
+    SetPlaceholder(2, TableKindWord(kind));
+    SetError(kMsgTableMissing);
+    return 0;
+  }
+  return id;
+}
+
+int FindTableColumnNumber(int kind, const std::string& text) {
+  const TableRec* t = CurrentTable(kind);
+  return t != nullptr ? ColumnNumberIn(*t, text) : 0;
+}
+
+void MacroNewTableCommand(std::string& statement, MacroCommandContext& ctx) {
+  const std::string upper = UpperCase(statement);
+  if (upper.rfind("NEWTABLE", 0) != 0 || (upper.size() > 8 && (std::isalnum(static_cast<unsigned char>(upper[8])) ||
+                                                                upper[8] == '_')))
+    return;
+  ctx.handled = true;
+  const size_t blank = upper.find(' ');
+  if (blank == std::string::npos) {
+    SetError(kMsgNewTableCommandError);
+    return;
+  }
+  std::string rest = TrimLeft(upper.substr(blank + 1)), token;
+  NextToken(rest, token);
+  if (token.empty()) return;
+  std::string name = token;
+  if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
+    name = Unquoted(token);
+  } else if (token.back() == '$') {
+    std::string value;
+    double index = 0;
+    if (MacroAssignedValue(token, index) && MainStringVariable(token, value)) name = value;
+  }
+  NextToken(rest, token);
+  if (token.rfind("ROW", 0) == 0 || token.rfind("RUN", 0) == 0) NextToken(rest, token);
+  int count = 0;
+  double assigned = 0;
+  if (InNumberSet(token)) {
+    count = MacroIntegerArgument(token);
+  } else if (MacroAssignedValue(token, assigned) && std::isfinite(assigned) && std::fabs(assigned) < 1e9) {
+    count = static_cast<int>(std::lround(assigned));
+  } else {
+    SetPlaceholder(1, token);
+    SetError(kMsgNotDefined);
+  }
+  if (count == 0) return;
+  LogMacroStatement("Creating Parametric Table '" + name + "' with " + std::to_string(count) + " rows and variables " +
+                        rest,
+                    ctx);
+  std::vector<int> columns;
+  while (!rest.empty()) {
+    NextToken(rest, token);
+    if (token.empty()) break;
+    const int k = FindOrAddVariable(token);
+    if (k < 1) break;
+    columns.push_back(k);
+  }
+  if (!columns.empty()) CreateParametricTable(count, name, columns);
+}
+
+void MacroAlterValuesCommand(std::string& statement, MacroCommandContext& ctx) {
+  std::string rest = UpperCase(statement), token;
+  NextToken(rest, token);
+  if (token.rfind("ALTERVAL", 0) != 0) return;
+  ctx.handled = true;
+  if (TableCount(kTableParametric) == 0) {
+    SetError(kMsgAlterValNoTable);
+    return;
+  }
+  LogMacroStatement(statement, ctx);
+  NextToken(rest, token);
+  std::string name = ResolveMacroString(token);
+  StripQuotes(name);
+  const int id = FindTableTab(kTableParametric, name);
+  if (id < 1) {
+    SetError(kMsgAlterValNoTable);
+    return;
+  }
+  SelectTable(kTableParametric, id);
+  TableRec& t = *TableByID(kTableParametric, id);
+  NextToken(rest, token);
+  const int k = FindOrAddVariable(token);
+  const int col = k >= 1 ? ParametricColumnOf(t, k) : 0;
+  if (col < 1) {
+    StoredMessageText = MessageWith(kMsgNotInTable, "Variable " + token, "Parametric") + " " + statement;
+    LogMacroStatement(StoredMessageText, ctx);
+    return;
+  }
+  enum class Mode { None, Clear, Last, Inc, Mult, Log } mode = Mode::None;
+  double value = 1, step = 0, factor = 1, last = 0;
+  int firstRow = 1, lastRow = t.NR;
+  auto number = [&](const std::string& text, double& out) {
+    out = MacroNumberArgument(text);
+    if (out != kUndefined) return true;
+    SetPlaceholder(1, statement.substr(0, 120));
+    SetError(kMsgUnrecognizedCommand);
+    return false;
+  };
+  while (!rest.empty() && ErrorState == 0) {
+    NextToken(rest, token);
+    std::string arg;
+    if (token == "ROWS") continue;
+    if (const size_t dots = token.find(".."); dots != std::string::npos) {
+      double a = 0, b = 0;
+      if (!number(token.substr(0, dots), a) || !number(token.substr(dots + 2), b)) return;
+      lastRow = static_cast<int>(std::clamp<double>(std::nearbyint(b), -1e9, 1e9));
+      firstRow = std::max(1, static_cast<int>(std::clamp<double>(std::nearbyint(a), -1e9, 1e9)));
+    } else if (token == "FIRST") {
+      NextToken(rest, arg);
+      if (!number(arg, value)) return;
+    } else if (token == "CLEAR") {
+      mode = Mode::Clear;
+      value = kNotSet;
+      step = 0;
+    } else if (token.rfind("LAST(LOG)", 0) == 0) {
+      // The dialog's logarithmic spacing: "Last(log)" with the last value.
+      mode = Mode::Log;
+      arg = token.substr(9);
+      if (arg.empty()) NextToken(rest, arg);
+      if (!number(arg, last)) return;
+    } else if (token == "LAST") {
+      mode = Mode::Last;
+      NextToken(rest, arg);
+      if (!number(arg, last)) return;
+      // Over one row there is no step: the first value is stored.
+      step = lastRow != firstRow ? (last - value) / (lastRow - firstRow) : 0;
+    } else if (token.rfind("INC", 0) == 0) {
+      mode = Mode::Inc;
+      NextToken(rest, arg);
+      if (!number(arg, step)) return;
+    } else if (token.rfind("MULT", 0) == 0) {
+      mode = Mode::Mult;
+      NextToken(rest, arg);
+      if (!number(arg, factor)) return;
+    }
+  }
+  if (ErrorState > 0 || mode == Mode::None) return;
+  if (mode == Mode::Log && (value <= 0 || last <= 0)) {
+    SetMacroError("ALTERVAL: logarithmic spacing needs first and last values above 0.");
+    return;
+  }
+  for (int row = firstRow; row <= lastRow; ++row) {
+    double v = value;
+    if (mode == Mode::Log)
+      v = lastRow == firstRow ? value
+                              : value * std::pow(last / value, static_cast<double>(row - firstRow) / (lastRow - firstRow));
+    SetmyCell(kTableParametric, id, 1, v, row, col, 1);
+    if (ErrorState > 0) return;
+    if (mode == Mode::Mult) value *= factor;
+    else if (mode != Mode::Log) value += step;
+  }
+  MarkDocumentChanged();
+}
+
+void MacroSetCellCommand(std::string& statement, MacroCommandContext& ctx) {
+  std::string rest = statement, first;
+  NextToken(rest, first);
+  const std::string upper = UpperCase(first);
+  int kind = 0;
+  if (upper.rfind("PARAMETRIC[", 0) == 0) kind = kTableParametric;
+  else if (upper.rfind("LOOKUP[", 0) == 0) kind = kTableLookup;
+  else return;
+  const std::string inner = first.substr(first.find('[') + 1);
+  const char sep = ListSeparator;
+  const size_t s1 = inner.find(sep);
+  if (s1 == std::string::npos) return;
+  std::string name = Trim(inner.substr(0, s1));
+  if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+    name = Unquoted(name);
+  } else if (!name.empty() && name.back() == '$') {
+    std::string value;
+    if (!MainStringVariable(name, value)) {
+      ctx.handled = true;
+      SetMacroError(MessageWith(kMsgNoTable, TableKindWord(kind)));
+      return;
+    }
+    name = value;
+  }
+  const int id = FindTableTab(kind, name);
+  if (id < 1) return;
+  const std::string afterRow = TrimLeft(inner.substr(s1 + 1));
+  const size_t s2 = afterRow.find(sep);
+  if (s2 == std::string::npos) return;
+  LogMacroStatement(statement, ctx);
+  ctx.handled = true;
+  const std::string rowText = Trim(afterRow.substr(0, s2));
+  int row = 0;
+  if (!InNumberSet(rowText)) row = RoundedVariable(rowText, 0);
+  else if (!WholeNumber(rowText, row)) row = 0;
+  std::string colText = afterRow.substr(s2 + 1);
+  if (!colText.empty()) colText.pop_back();
+  colText = TrimLeft(colText);
+  // Names, rows and columns are those of the table the statement names.
+  const TableRec& t = *TableByID(kind, id);
+  int col = 0;
+  try {
+    if (!colText.empty() && std::isdigit(static_cast<unsigned char>(colText[0]))) {
+      col = MacroIntegerArgument(colText);
+    } else if (kind == kTableParametric) {
+      const std::string var = ResolveMacroString(colText);
+      const int k = VariableIndexByName(MainBlock(), UpperCase(var));
+      col = k >= 1 ? ParametricColumnOf(t, k) : 0;
+      if (col == 0 && k >= 1) col = RoundedVariable(var, 0);
+      if (col < 1 || col > t.ColumnCount()) {
+        SetMacroError("Column " + colText + " was not found");
+        return;
+      }
+    } else {
+      col = ColumnNumberIn(t, colText);
+    }
+  } catch (const MacroConversionFailure&) {
+    SetMacroError("Bad column number");
+    return;
+  }
+  std::string value;
+  NextToken(rest, value);
+  value = Trim(value);
+  if (row < 1 || row > t.NR) {
+    SetMacroError(MessageWith(kMsgTableRowRange, std::to_string(row), TableKindWord(kind)));
+    return;
+  }
+  if (col < 1 || col > t.ColumnCount()) {
+    SetMacroError(MessageWith(kMsgTableColRange, std::to_string(col), TableKindWord(kind)));
+    return;
+  }
+  double v = kNotSet;
+  if (IsStringColumn(kind, t, col)) {
+    if (!value.empty()) {
+      StripQuotes(value);
+      v = InternString(value);
+    }
+  } else if (!value.empty()) {
+    if (std::isalpha(static_cast<unsigned char>(value[0]))) {
+      const BlockRec& main = MainBlock();
+      const int k = VariableIndexByName(main, UpperCase(value));
+      v = k >= 1 && k <= main.NVars() ? main.Var(k).Value : 0;
+    } else if (!TryParseReal(value, v)) {
+      SetMacroError(MessageWith(kMsgNonNumeric, std::to_string(row), std::to_string(col), TableKindWord(kind)));
+      return;
+    }
+  }
+  SetmyCell(kind, id, 1, v, row, col, 1);
+}
+
+void MacroInsertRowsCommand(std::string& statement, MacroCommandContext& ctx) {
+  std::string rest = statement, token;
+  NextToken(rest, token);
+  const std::string upper = UpperCase(token);
+  int kind = 0;
+  if (upper.rfind("INSERTLOOKUPROW", 0) == 0) kind = kTableLookup;
+  else if (upper.rfind("INSERTPARAMETRICROW", 0) == 0 || upper.rfind("INSERTPARAMETRICRUN", 0) == 0)
+    kind = kTableParametric;
+  else return;
+  ctx.handled = true;
+  LogMacroStatement(statement, ctx);
+  NextToken(rest, token);
+  const int id = MacroTableReference(kind, token);
+  if (id < 1) return;
+  const int held = CurrentTableID(kind);
+  SelectTable(kind, id);
+  NextToken(rest, token);
+  int position = 0;
+  if (token.empty()) return;
+  if (InNumberSet(token)) {
+    if (!WholeNumber(token, position)) return;
+  } else {
+    position = RoundedVariable(token, 0);
+  }
+  position = std::max(position, 0);
+  NextToken(rest, token);
+  int count = 1;
+  if (!token.empty()) {
+    if (InNumberSet(token) || token[0] == '-') {
+      if (!WholeNumber(token, count)) return;
+    } else {
+      count = RoundedVariable(token, 1);
+    }
+  }
+  InsertTableRows(kind, count, position);
+  MarkDocumentChanged();
+  if (held >= 1 && held <= TableCount(kind)) SelectTable(kind, held);
+  if (ErrorState > 0) SetMacroError("ErrCode = " + std::to_string(ErrorState));
+}
+
+namespace {
+
+struct SaveArguments {
+  std::string file;
+  bool append = false, transpose = false, names = false, lookupFormat = false;
+};
+
+// One of the five save statements; 1 when a file is to be written, 0
+// otherwise (ctx.handled tells whether the statement was taken).
+int ParseMacroSaveCommand(const std::string& keyword, int kind, const std::string& statement, SaveArguments& out,
+                          MacroCommandContext& ctx) {
+  out = SaveArguments{};
+  std::string rest = statement, token;
+  NextToken(rest, token);
+  if (UpperCase(token).rfind(keyword, 0) != 0) return 0;
+  if (kind >= kTableParametric && kind <= kTableArrays) {
+    NextToken(rest, token);
+    StripQuotes(token);
+    if (TableCount(kind) == 0) return 0;
+    if (const int id = FindTableTab(kind, token); id >= 1) SelectTable(kind, id);
+  }
+  ctx.handled = true;
+  std::string file;
+  NextToken(rest, file);
+  if (!file.empty() && file.find('$') == file.size() - 1) {
+    std::string value;
+    if (MainStringVariable(file, value)) file = value;
+  }
+  if (!file.empty() && file[0] == '?') {
+    FileDialogRequest r;
+    r.Save = true;
+    r.Title = "Save " + (kind >= 1 && kind <= 3 ? TableKindName(kind) : std::string("?"));
+    r.DefaultExt = "LKT";
+    r.Filter =
+        "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|DAT data files "
+        "(*.DAT)|*.DAT|All types (*.*)|*.*";
+    if (file.size() > 1 && file[1] == '.') {
+      const std::string ext = UpperCase(file.substr(2, 3));
+      r.FilterIndex = ext == "CSV" ? 3 : ext == "LKT" ? 1 : ext == "TXT" ? 2 : ext == "DAT" ? 4 : 5;
+      r.DefaultExt = ext;
+    }
+    file = FileDialogs().AskForFile(r);
+    if (!file.empty()) AddSearchDirectory(FolderPart(file));
+  }
+  if (file.size() <= 3) return 0;
+  out.file = file;
+  const std::string switches = UpperCase(rest);
+  out.append = switches.find("/A") != std::string::npos;
+  out.transpose = switches.find("/T") != std::string::npos;
+  out.lookupFormat = switches.find("/E") != std::string::npos;
+  out.names = switches.find("/N") != std::string::npos;
+  return 1;
+}
+
+}  // namespace
+
+void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
+  static constexpr struct {
+    const char* keyword;
+    int kind;
+    const char* log;
+  } kSaves[] = {
+      {"SAVESOL", 0, "Saving Solution Window to file "},
+      {"SAVETABLE", kTableParametric, "Saving Parametric Table to file "},
+      {"SAVELOOK", kTableLookup, "Saving Lookup Table to file "},
+      {"SAVEARR", kTableArrays, "Saving Arrays Table to file "},
+      {"SAVEINT", 0, "Saving Integral Table to file "},
+  };
+  for (const auto& s : kSaves) {
+    SaveArguments a;
+    const int result = ParseMacroSaveCommand(s.keyword, s.kind, statement, a, ctx);
+    if (ctx.handled && result == 0) return;
+    if (result == 0) continue;
+    LogMacroStatement(s.log + a.file, ctx);
+    const std::string keyword = s.keyword;
+    if (keyword == "SAVESOL") {
+      SaveSolution(Unquoted(a.file), a.append);
+      return;
+    }
+    std::string file = keyword == "SAVETABLE" ? ResolveMacroString(a.file) : a.file;
+    if (keyword == "SAVETABLE" || keyword == "SAVELOOK") {
+      const std::string ext = UpperCase(FileExtension(Unquoted(file))).substr(0, 4);
+      if (ext == ".CSV") a.names = a.lookupFormat = false;
+      if (ext == ".LKT") a.transpose = a.names = a.lookupFormat = a.append = false;
+      if (a.lookupFormat) a.transpose = false;
+    }
+    LookupWriteOptions o;
+    o.Append = a.append;
+    o.Transpose = a.transpose;
+    o.ColumnNames = a.names;
+    o.LookupFormat = a.lookupFormat;
+    WriteLookupFile(Unquoted(file), keyword == "SAVEINT" ? kTableIntegral : s.kind, o);
+    return;
+  }
+}
+
+void RegisterMacroTableCommands() {
+  RegisterMacroCommand(8, MacroSaveToFileCommand);
+  RegisterMacroCommand(12, MacroNewTableCommand);
+  RegisterMacroCommand(13, MacroAlterValuesCommand);
+  RegisterMacroCommand(30, MacroInsertRowsCommand);
+  RegisterMacroCommand(40, MacroSetCellCommand);
+}
+
+}  // namespace zor

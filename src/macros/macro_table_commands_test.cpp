@@ -1,0 +1,275 @@
+// NEWTABLE, ALTERVAL, the cell statements, the row insertions, the save
+// commands and the Lookup table commands as statements: hand-written and
+// recorded forms, and the failures that stop or are only logged.
+#include "macros/macro_table_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/message_ids.h"
+#include "core/numformat.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "equations/vartable.h"
+#include "macros/install.h"
+#include "solver/text_test_fixture.h"
+#include "core/host.h"
+#include "tables/lookup_files.h"
+#include "tables/table_commands.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+class MacroTableTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    ResetAllTables();
+    dir_ = std::filesystem::temp_directory_path() / ("zor_macro_tables_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    held_ = WorkingFolder();
+    SetWorkingFolder(dir_.string());
+  }
+  void TearDown() override {
+    SetWorkingFolder(held_);
+    std::filesystem::remove_all(dir_);
+    ResetAllTables();
+    EquationTextTest::TearDown();
+  }
+  int Run(const std::string& statement) {
+    ClearError();
+    MacroCommandContext ctx;
+    ctx.inRun = false;
+    ExecuteMacroCommand(statement, ctx);
+    return ErrorState;
+  }
+  TableRec* Parametric(const std::string& name) {
+    const int id = FindTableTab(kTableParametric, name);
+    return id >= 1 ? TableByID(kTableParametric, id) : nullptr;
+  }
+  std::vector<double> Column(const TableRec& t, int col) {
+    std::vector<double> out;
+    for (int r = 1; r <= t.NR; ++r) out.push_back(t.Cell(r, col));
+    return out;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_;
+  std::string held_;
+};
+
+TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
+  ASSERT_EQ(Run("NEWTABLE 'Test' Runs=5 X Y"), 0) << LoadMessage(ErrorState);
+  TableRec* t = Parametric("TEST");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Name, "TEST");
+  EXPECT_EQ(t->NR, 5);
+  EXPECT_EQ(t->ColumnCount(), 2);
+  ASSERT_EQ(Run("ALTERVAL 'Test' X ROWS=1..5 FIRST=0 LAST=10"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Column(*t, 1), (std::vector<double>{0, 2.5, 5, 7.5, 10}));
+  // .CSV writes no column information, even when asked.
+  ASSERT_EQ(Run("SAVETABLE 'Test' out.csv /N"), 0) << LoadMessage(ErrorState);
+  const std::string csv = Read("out.csv");
+  std::istringstream lines(csv);
+  std::vector<std::string> xs;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    xs.push_back(line.substr(0, line.find_first_of(",;\t")));
+  }
+  EXPECT_EQ(xs, (std::vector<std::string>{"0", "2.5", "5", "7.5", "10"})) << csv;
+
+  // Each label of the run count, or none.
+  for (const char* s : {"NEWTABLE 'A' ROW=3 X", "NEWTABLE 'B' ROWS 3 X", "NEWTABLE 'C' RUN=3 X",
+                        "NEWTABLE 'D' RUNS=3 X", "NEWTABLE 'E' 3 X", "NewTable 'F'  Runs=3 X Y "}) {
+    ASSERT_EQ(Run(s), 0) << s;
+    EXPECT_EQ(TableByID(kTableParametric, TableCount(kTableParametric))->NR, 3) << s;
+  }
+  ASSERT_EQ(Run("N = 7.4"), 0);
+  ASSERT_EQ(Run("NEWTABLE 'G' N X"), 0);
+  EXPECT_EQ(Parametric("G")->NR, 7);
+  EXPECT_EQ(Run("NEWTABLE 'H' M X"), kMsgNotDefined);
+  EXPECT_EQ(Parametric("H"), nullptr);
+  EXPECT_EQ(Run("NEWTABLE"), kMsgNewTableCommandError);
+}
+
+TEST_F(MacroTableTest, AlterValuesModes) {
+  ASSERT_EQ(Run("NEWTABLE 'T' 5 X Y"), 0);
+  TableRec& t = *Parametric("T");
+  const double e = kNotSet;
+  const struct {
+    const char* statement;
+    std::vector<double> column;
+  } cases[] = {
+      {"ALTERVAL 'T' X ROWS=2..4 FIRST=1 MULT=2", {e, 1, 2, 4, e}},
+      {"ALTERVALUES 'T' X ROWS=1..5 FIRST=3 INC=-0.5", {e, e, e, e, e}},  // -0.5 is no number argument
+      {"ALTERVAL 'T' X 1..5 FIRST 3 INCREMENT 2", {3, 5, 7, 9, 11}},
+      {"ALTERVAL 'T' X CLEAR", {e, e, e, e, e}},
+      // LAST before ROWS: the step over the full range 1..5.
+      {"ALTERVAL 'T' X LAST=10 ROWS=1..3", {1, 3.25, 5.5, e, e}},
+      // One row: the first value, no division by zero.
+      {"ALTERVAL 'T' X ROWS=2..2 FIRST=4 LAST=9", {1, 4, 5.5, e, e}},
+      // The dialog's logarithmic spacing.
+      {"AlterValues  'T'  X  Rows=1..3  First=1 Last(log)100", {1, 10, 100, e, e}},
+  };
+  for (const auto& c : cases) {
+    const int err = Run(c.statement);
+    if (std::string(c.statement).find("-0.5") != std::string::npos) {
+      EXPECT_EQ(err, kMsgUnrecognizedCommand);
+      ASSERT_EQ(Run("ALTERVAL 'T' X CLEAR"), 0);
+      continue;
+    }
+    ASSERT_EQ(err, 0) << c.statement << ": " << LoadMessage(ErrorState);
+    const std::vector<double> got = Column(t, 1);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.column[i], 1e-9) << c.statement << " row " << i + 1;
+  }
+  EXPECT_EQ(Run("ALTERVAL 'T' X ROWS=1..3 FIRST=0 Last(log)100"), kMsgStoredText);
+  EXPECT_NEAR(t.Cell(1, 1), 1, 1e-12);  // unchanged
+  // A column the table lacks is logged; the macro goes on.
+  EXPECT_EQ(Run("ALTERVAL 'T' Z FIRST=1 LAST=2"), 0);
+  EXPECT_EQ(StoredMessageText, "Variable Z is not in the Parametric table. ALTERVAL 'T' Z FIRST=1 LAST=2");
+  EXPECT_EQ(Run("ALTERVAL 'Nope' X CLEAR"), kMsgAlterValNoTable);
+}
+
+TEST_F(MacroTableTest, CellStatementsCheckTheNamedTable) {
+  ASSERT_EQ(Compile("Y = 4.25\nX = 1"), 0);
+  const BlockRec& m = MainBlock();
+  TableRec* big = NewParametricTable(10, {VariableIndexByName(m, "Y")}, "Big");
+  TableRec* t1 = NewParametricTable(5, {VariableIndexByName(m, "X"), VariableIndexByName(m, "Y")}, "Table 1");
+  ASSERT_EQ(Run("Parametric['Table 1',3,X]=2.5"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(t1->Cell(3, 1), 2.5);
+  ASSERT_EQ(Run("Parametric['Table 1',3,2]=Y"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(t1->Cell(3, 2), 4.25);
+  // The 10-row table is current; row 8 of the 5-row table is out of range.
+  ASSERT_TRUE(SelectTable(kTableParametric, big->ID));
+  EXPECT_EQ(Run("Parametric['Table 1',8,1]=7"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState).rfind("The row number (8) is outside the range of the Parametric table", 0), 0u)
+      << LoadMessage(ErrorState);
+  EXPECT_EQ(Run("Parametric['Table 1',0,1]=7"), kMsgStoredText);
+  EXPECT_EQ(Run("Parametric['Table 1',2,3]=7"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "Column 3 is outside the range of the Parametric table.");
+  EXPECT_EQ(Run("Parametric['Table 1',2,Q]=7"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "Column Q was not found");
+  EXPECT_EQ(Run("Parametric['Table 1',2,1]=abc"), 0);  // a name with no variable stores 0
+  EXPECT_EQ(t1->Cell(2, 1), 0);
+  EXPECT_EQ(Run("Parametric['Table 1',2,1]=1x"), kMsgStoredText);
+  for (int r = 6; r <= 10; ++r) EXPECT_FALSE(big->IsSet(r, 1));
+
+  TableRec* l = NewTable(kTableLookup, 3, 2, "L");
+  l->Columns[0].Title = "Temp";
+  l->Columns[0].isStrVar = true;
+  ASSERT_EQ(Run("Lookup['L',1,'Temp']='abc'"), 0) << LoadMessage(ErrorState);
+  // The string table keeps the first spelling of a text in any case.
+  EXPECT_EQ(UpperCase(StringByIndex(static_cast<int>(l->Cell(1, 1)))), "ABC");
+  // A table no tab has: not this command.
+  EXPECT_EQ(Run("Lookup['Nope',1,1]=2"), kMsgUnrecognizedCommand);
+}
+
+TEST_F(MacroTableTest, RowsAndLookupTables) {
+  ASSERT_EQ(Run("NEWTABLE 'Table 1' 4 X"), 0);
+  TableRec& t = *Parametric("TABLE 1");
+  ASSERT_EQ(Run("ALTERVAL 'Table 1' X FIRST=1 INC=1"), 0);
+  ASSERT_EQ(Run("INSERTPARAMETRICRUNS 'Table 1' 0 3"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(t.NR, 7);
+  EXPECT_FALSE(t.IsSet(3, 1));
+  EXPECT_EQ(t.Cell(4, 1), 1);
+  EXPECT_EQ(Run("INSERTPARAMETRICROW 'Nope' 1"), kMsgTableMissing);
+  EXPECT_EQ(LoadMessage(ErrorState), "Parametric table 'Nope' does not exist.");
+
+  ASSERT_EQ(Run("NEWLOOKUP 'Props' ROWS=20 COLS=3"), 0) << LoadMessage(ErrorState);
+  const int props = FindTableTab(kTableLookup, "PROPS");
+  ASSERT_GE(props, 1);
+  TableRec& p = *TableByID(kTableLookup, props);
+  EXPECT_EQ(p.NR, 20);
+  EXPECT_EQ(p.ColumnCount(), 3);
+  EXPECT_EQ(Run("NEWLOOKUP 'Props' ROWS=2 COLS=2"), 0);
+  EXPECT_EQ(StoredMessageText, "A Lookup table with name PROPS already exists.  This macro command was skipped.");
+  EXPECT_EQ(TableCount(kTableLookup), 1);
+  for (int r = 1; r <= 20; ++r) p.SetCell(r, 1, r);
+  EXPECT_EQ(Run("INSERTLOOKUPROWS 'Props' 4 -2"), 0);
+  EXPECT_EQ(p.NR, 18);
+  EXPECT_EQ(p.Cell(5, 1), 7);
+
+  // The column commands work on the table they name; the current one stays.
+  ASSERT_EQ(Run("NEWLOOKUP 'Other' ROWS=2 COLS=2"), 0);
+  const int other = FindTableTab(kTableLookup, "OTHER");
+  ASSERT_TRUE(SelectTable(kTableLookup, other));
+  ASSERT_EQ(Run("INSERTLOOKUPCOLUMN 'Props' 0 Temp K"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(CurrentTableID(kTableLookup), other);
+  ASSERT_EQ(p.ColumnCount(), 4);
+  EXPECT_EQ(p.Columns[0].Name(), "Temp");
+  EXPECT_NE(p.Columns[0].UnitsPart().find('K'), std::string::npos);
+  for (int r = 1; r <= p.NR; ++r) p.SetCell(r, 1, 300 + r);
+  ASSERT_EQ(Run("CLEARLOOKUPCOL 'Props' 'Temp' 5..10"), 0) << LoadMessage(ErrorState);
+  for (int r = 1; r <= p.NR; ++r) EXPECT_EQ(p.IsSet(r, 1), r < 5 || r > 10) << r;
+  ASSERT_EQ(Run("CLEAR LOOKUPCOL 'Props' 1"), 0);
+  EXPECT_FALSE(p.IsSet(1, 1));
+  ASSERT_TRUE(SelectTable(kTableLookup, other));
+  ASSERT_EQ(Run("LOOKUPCOLINFO 'Props' 2 Pressure\\kPa F3"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(p.Columns[1].Name(), "Pressure");
+  EXPECT_EQ(p.Columns[1].LForm.Style, DecStyle::FixedDecimal);
+  EXPECT_EQ(p.Columns[1].LForm.Digits, 3);
+  EXPECT_EQ(Run("LOOKUPCOLINFO 'Props' 9 x F1"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "Column 9 does not exist");
+
+  // SAVELOOK to .LKT: the binary form, never appended.
+  ASSERT_EQ(Run("SAVELOOK 'Props' data.lkt /A /E"), 0) << LoadMessage(ErrorState);
+  const std::string once = Read("data.lkt");
+  ASSERT_EQ(Run("SAVELOOK 'Props' data.lkt /A /E"), 0);
+  EXPECT_EQ(Read("data.lkt"), once);
+  ASSERT_EQ(Run("DELETELOOKUP 'Props'"), 0);
+  EXPECT_EQ(FindTableTab(kTableLookup, "PROPS"), -1);
+  ASSERT_EQ(Run("OPENLOOKUP data.lkt"), 0) << LoadMessage(ErrorState);
+  const int back = FindTableTab(kTableLookup, "DATA");
+  ASSERT_GE(back, 1);
+  EXPECT_EQ(TableByID(kTableLookup, back)->NR, 18);
+  EXPECT_EQ(Run("OPENLOOKUP missing.lkt"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "A Lookup table or file with name MISSING.LKT was not found.");
+  EXPECT_EQ(Run("DELETELOOKUP 9"), kMsgTableMissing);
+
+  // A name of three characters writes nothing and is no error.
+  EXPECT_EQ(Run("SAVESOL x.t"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.t"));
+}
+
+TEST_F(MacroTableTest, CopyPutsRangesOnTheClipboard) {
+  ASSERT_EQ(Run("NEWTABLE 'Runs' 6 X Y Z"), 0);
+  ASSERT_EQ(Run("NEWTABLE 'Other' 2 X"), 0);
+  const int runs = FindTableTab(kTableParametric, "RUNS");
+  for (const char* col : {"X", "Y", "Z"})
+    ASSERT_EQ(Run(std::string("ALTERVAL 'Runs' ") + col + " FIRST=1 INC=1"), 0);
+  ASSERT_TRUE(SelectTable(kTableParametric, runs));
+  const std::string expected = TableCopyText(kTableParametric, TableGridRect{1, 2, 3, 5}, true, false);
+  ASSERT_FALSE(expected.empty());
+  for (const char* s : {"COPY /H PARAMETRICTABLE 'Runs' R2 C1 R5 C3", "COPY /H PARAMETRICTABLE 'Runs' R2:R5 C1 C3"}) {
+    SelectTable(kTableParametric, FindTableTab(kTableParametric, "OTHER"));
+    Clipboard().SetText("");
+    ASSERT_EQ(Run(s), 0) << s;
+    EXPECT_EQ(Clipboard().GetText(), expected) << s;
+  }
+  // R0 is row 1 and a last row past the table its last row.
+  ASSERT_EQ(Run("COPY PARAMETRICTABLE 'Runs' R0 C2 R99 C2"), 0);
+  EXPECT_EQ(Clipboard().GetText(), TableCopyText(kTableParametric, TableGridRect{2, 1, 2, 6}, false, false));
+
+  editor.SetText("a=1\nbb=22\nccc=333\ndddd=4444\ne=5");
+  ASSERT_EQ(Run("COPY EQUATIONS L2 C1:L4 C10"), 0);
+  EXPECT_EQ(Clipboard().GetText(), "bb=22\nccc=333\ndddd=4444");
+  ASSERT_EQ(Run("COPY EQUATIONS L3 C2:L3 C4"), 0);
+  EXPECT_EQ(Clipboard().GetText(), "cc=");
+  ASSERT_EQ(Run("COPY EQUATIONS"), 0);
+  EXPECT_EQ(Clipboard().GetText(), editor.Text());
+}
+
+}  // namespace
+}  // namespace zor
