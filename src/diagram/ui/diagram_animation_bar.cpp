@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/commands.h"
 #include "core/errors.h"
@@ -72,11 +73,12 @@ DiagramAnimationBar::DiagramAnimationBar(TDiagramForm* form)
   row->addWidget(pace_);
   runEdit_ = new QLineEdit("Run=99999", this);
   runEdit_->setReadOnly(true);
-  runEdit_->setFixedWidth(70);
+  runEdit_->setFixedWidth(80);
   row->addWidget(runEdit_);
   movie_ = Button(this, "Save Movie", true);
   row->addWidget(movie_);
-  resize(430, 27);
+  // About 430 by 27 pixels; the buttons' own sizes decide the rest.
+  resize(std::max(430, sizeHint().width()), std::max(27, sizeHint().height()));
 
   const DiagramSettings& s = TheDiagram().Settings;
   state_.Interval() = s.AnimationInterval;
