@@ -99,9 +99,15 @@ void DrawOne(PlotCanvas& c, DiagramObject& obj, const DiagramDrawContext& ctx, c
       if (r.angle != 0) ComputeRotatedRect(o);
       break;
     }
-    case PlotObjectKind::Meta:
-      if (r.angle != 0) ComputeRotatedRect(o);
-      c.Picture(r.rect, o.Picture);
+    case PlotObjectKind::Meta: {
+      const DiagramPictureDraw pd = PictureDrawFor(o, r);
+      if (pd.angle != 0) ComputeRotatedRect(o);
+      if (ctx.picture) ctx.picture(obj, pd);
+      else c.Picture(r.rect, o.Picture);
+      break;
+    }
+    case PlotObjectKind::RichText:
+      if (ctx.richText) ctx.richText(obj, r.rect);
       break;
     case PlotObjectKind::PolyLine: {
       std::vector<CanvasPoint> pts = PlotObjectPoints(o);

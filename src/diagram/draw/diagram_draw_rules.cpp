@@ -280,6 +280,17 @@ Rgb24Image RotateBitmap(const Rgb24Image& src, double angleDeg, uint8_t backgrou
   return dst;
 }
 
+DiagramPictureDraw PictureDrawFor(const PlotObject& o, const ResolvedObject& r) {
+  DiagramPictureDraw d;
+  d.rect = r.rect;
+  d.flipHoriz = o.FlipHoriz;
+  d.flipVert = o.FlipVert && (o.DiagPlotWindowNo == 0 || o.FlipHoriz);
+  if (d.flipHoriz || d.flipVert) return d;
+  d.angle = r.angle;
+  d.transparent = r.transparent;
+  return d;
+}
+
 // ---- Printing and pictures ---------------------------------------------------
 
 DiagramPrintFit FitDiagramOnPage(const CanvasRect& extent, const DiagramPrintPage& page, bool justThisDiagram) {
@@ -301,6 +312,29 @@ DiagramPrintFit FitDiagramOnPage(const CanvasRect& extent, const DiagramPrintPag
   f.linesUsed = RoundI(extH * f.outputScale) / lineHeight + 3;
   f.newPageAfter = f.linesUsed > page.linesPerPage - 8 && !justThisDiagram;
   return f;
+}
+
+PixelSize PrepareBackground(DiagramPicture& pic, int clientRight, int clientBottom, double outputScale,
+                            bool printing) {
+  double w = pic.xExt, h = pic.yExt;
+  if (pic.mm == 7 || pic.mm == 8) {
+    const double scale = outputScale > 0 ? outputScale : 1;
+    if (pic.xExt == 0) {
+      w = clientRight - 20;
+      h = clientBottom - 20;
+      pic.xExt = static_cast<int16_t>(std::clamp(RoundI(w * 25.4 / scale), -32768, 32767));
+      pic.yExt = static_cast<int16_t>(std::clamp(RoundI(h * 25.4 / scale), -32768, 32767));
+    } else if (pic.xExt < 0) {
+      constexpr double kPixelsPerMm = 96 / 25.4;
+      w = -100.0 * clientRight * kPixelsPerMm / pic.xExt;
+      h = w * pic.yExt / pic.xExt;
+    } else {
+      const double k = printing ? scale : 1;
+      w = RoundI(pic.xExt / 25.4 * k);
+      h = RoundI(pic.yExt / 25.4 * k);
+    }
+  }
+  return {std::abs(RoundI(w)), std::abs(RoundI(h))};
 }
 
 DiagramPictureKind PictureKindFor(std::string_view fileName) {

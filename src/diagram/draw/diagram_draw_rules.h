@@ -71,12 +71,27 @@ bool DiagramObjectShown(const DiagramModel& m, const DiagramObject& o, bool edit
 
 // ---- Resolved drawing of one object ----------------------------------------
 
+// How a picture object is drawn: mirrored pictures are neither turned nor
+// transparent; a picture that shows a plot is never mirrored upside down
+// alone (FlipVert without FlipHoriz).
+struct DiagramPictureDraw {
+  CanvasRect rect;
+  bool flipHoriz = false, flipVert = false;
+  int angle = 0;
+  bool transparent = false;
+};
+
 struct DiagramDrawContext {
   bool editMode = true;
   bool printing = false;
   bool printColor = true;  // the colour-printing option while printing
   bool toClip = false;
   double outputScale = 1;
+  // The surface's own drawing of pictures (mirrored, turned, transparent)
+  // and of rich-text blocks; without it a picture goes to the canvas as it
+  // is and a rich-text block draws nothing but its selection frame.
+  std::function<void(const DiagramObject&, const DiagramPictureDraw&)> picture;
+  std::function<void(const DiagramObject&, const CanvasRect&)> richText;
 };
 
 // An object's drawing properties with the run-mode bindings applied.
@@ -92,6 +107,8 @@ struct ResolvedObject {
   int angle = 0;            // degrees, bound value in run mode
 };
 ResolvedObject ResolveObject(const PlotObject& o, const DiagramDrawContext& ctx, const DiagramValueFn& values);
+// The picture drawing of a resolved picture object.
+DiagramPictureDraw PictureDrawFor(const PlotObject& o, const ResolvedObject& r);
 
 // Height / width of a rectangle as drawing stores it: +infinity when the
 // width is 0.
@@ -145,6 +162,17 @@ struct DiagramPrintFit {
 // A drawing taking more than linesPerPage - 8 lines is followed by a new
 // page unless `justThisDiagram` (a Diagram's own Print button).
 DiagramPrintFit FitDiagramOnPage(const CanvasRect& extent, const DiagramPrintPage& page, bool justThisDiagram);
+
+// The background picture's size in pixels for a client area whose right
+// and bottom edges are given (printer pixels while printing). In the
+// isotropic and anisotropic mapping modes (7, 8) an x extent of 0 takes the
+// client area less 20 pixels each way and stores the extents so found
+// (0.01 mm at the output scale); a negative x extent scales the picture to
+// the client width, its height in proportion; a positive one is in 0.01 mm,
+// times the output scale while printing. Other modes take the extents as
+// they are. Both sizes come out positive.
+PixelSize PrepareBackground(DiagramPicture& pic, int clientRight, int clientBottom, double outputScale,
+                            bool printing);
 
 enum class DiagramPictureKind : uint8_t { Jpeg, Bitmap };
 // ".bmp" in any case writes a bitmap; any other name a JPEG.

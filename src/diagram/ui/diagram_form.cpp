@@ -15,6 +15,10 @@
 #include "core/window_slots.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
+#include "diagram/ui/diagram_animation_bar.h"
+#include "diagram/ui/diagram_output.h"
+#include "diagram/ui/diagram_paint.h"
+#include "diagram/ui/diagram_scroll.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -27,9 +31,6 @@ ZorMainWindow* g_frame = nullptr;
 std::map<int, THotAreaForm*> g_children;
 
 
-QColor FromTColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-QRect ToRect(const SmallRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 
 }  // namespace
 
@@ -41,6 +42,7 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   resize(600, 350);
+  scrollBars_ = new DiagramScrollBars(this);
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
@@ -48,43 +50,43 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
   // The drawing goes to a back buffer first, so a repaint never flickers.
   QImage buffer(size(), QImage::Format_RGB32);
   buffer.fill(Qt::white);
+  CanvasRect extent;
   {
     QPainter bp(&buffer);
     bp.setRenderHint(QPainter::Antialiasing, false);
-    QPainterPlotCanvas canvas(bp, true);
-    DiagramDrawContext ctx;
-    ctx.editMode = DiagramToolBarsShown();
-    DrawDiagramObjects(canvas, m, windowNo_, ctx, MainBlockValues());
+    bp.translate(-ScrollOffset());
+    DiagramPaintOptions o;
+    o.editMode = DiagramToolBarsShown();
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
-    if ((keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier)) DrawDiagramHotAreas(canvas, m, windowNo_);
+    o.hotAreaFrames = (keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier);
+    o.grid = true;
+    o.client = scrollBars_->Client();
+    extent = PaintDiagram(bp, m, windowNo_, o);
+  }
+  if (extent.left > extent.right) extent = {0, 0, 0, 0};
+  // The main window's animation bar, where the document places it.
+  if (windowNo_ == 0) {
+    DiagramAnimationBar* bar = MainAnimationBar(!m.Settings.AnimationBarHidden);
+    if (bar != nullptr && bar->isVisible() == m.Settings.AnimationBarHidden) bar->setVisible(!m.Settings.AnimationBarHidden);
+    if (bar != nullptr && bar->isVisible()) {
+      const QRect r = bar->geometry().translated(ScrollOffset());
+      extent.right = std::max(extent.right, r.right() + 1);
+      extent.bottom = std::max(extent.bottom, r.bottom() + 1);
+    }
   }
   QPainter p(this);
   p.drawImage(0, 0, buffer);
-  const bool editMode = DiagramToolBarsShown();
-  for (const DiagramTextRec& t : m.TextList) {
-    if (t.WindowNo != windowNo_ || t.theText == "new text") continue;
-    if (!editMode && TextItemHidden(m, t)) continue;
-    p.setPen(FromTColor(t.TextColor));
-    QString text = QString::fromStdString(t.theText);
-    if (t.DropDown && t.DropDownIndex >= 0 && static_cast<size_t>(t.DropDownIndex) < t.DropDown->Items.size())
-      text = QString::fromStdString(t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)]);
-    p.drawText(t.theRect.Left, t.theRect.Top + fontMetrics().ascent(), text);
-  }
-  for (const DiagramButtonRec& b : m.ButtonList) {
-    if (b.WindowNo != windowNo_ || !b.Visible || b.Hidden) continue;
-    const QRect r(b.Left, b.Top, b.Width, b.Height);
-    p.setPen(Qt::darkGray);
-    p.drawRect(r);
-    p.drawText(r, Qt::AlignCenter, QString::fromStdString(b.Caption));
-  }
-  if (editMode) {
-    for (const HotAreaRec& h : m.HotAreaList) {
-      if (h.inWindowNo != windowNo_) continue;
-      p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
-      p.drawRect(ToRect(h.theRect));
-    }
-  }
+  const CanvasRect& old = scrollBars_->Extent();
+  if (extent.right != old.right || extent.bottom != old.bottom) scrollBars_->SetExtent(extent);
 }
+
+QPoint TDiagramForm::ScrollOffset() const { return scrollBars_ ? scrollBars_->Offset() : QPoint(); }
+
+void TDiagramForm::SetScrollOffset(QPoint p) {
+  if (scrollBars_) scrollBars_->SetOffset(p);
+}
+
+CanvasRect TDiagramForm::DrawnExtent() const { return scrollBars_ ? scrollBars_->Extent() : CanvasRect{}; }
 
 void TDiagramForm::closeEvent(QCloseEvent* e) {
   e->ignore();
@@ -113,6 +115,7 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
   if (g_main == nullptr) {
     g_main = new TDiagramForm(0);
     g_frame = main;
+    InstallDiagramPrinting();
     // A new document's hot areas get windows of their own.
     static bool resetAdded = false;  // the reset step is added once per process
     if (!resetAdded) {

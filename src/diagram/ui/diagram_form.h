@@ -13,6 +13,9 @@
 
 namespace zor {
 
+class DiagramScrollBars;
+struct CanvasRect;
+
 class TDiagramForm : public TGForm {
   Q_OBJECT
  public:
@@ -26,6 +29,11 @@ class TDiagramForm : public TGForm {
     initialSize_ = s;
     resize(s);
   }
+  // The scroll positions: the window shows Diagram point p at p - ScrollOffset().
+  QPoint ScrollOffset() const;
+  void SetScrollOffset(QPoint p);
+  // The drawing's extent found by the last paint (left > right: empty).
+  CanvasRect DrawnExtent() const;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -36,6 +44,7 @@ class TDiagramForm : public TGForm {
  private:
   int windowNo_ = 0;
   QSize initialSize_{600, 350};
+  DiagramScrollBars* scrollBars_ = nullptr;
 };
 
 // A child Diagram window: no behaviour of its own.

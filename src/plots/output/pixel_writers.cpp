@@ -288,7 +288,7 @@ int GifWriteToVector(GifFileType* gif, const GifByteType* data, int n) {
 
 }  // namespace
 
-bool EncodeGif(const PixelBuffer& input, std::vector<uint8_t>& out, std::string& reason) {
+bool EncodeGif(const PixelBuffer& input, std::vector<uint8_t>& out, std::string& reason, const GifOptions& options) {
   out.clear();
   if (!input.Valid() || input.Width > 65535 || input.Height > 65535) {
     reason = "the picture is empty or too large for a GIF file";
@@ -318,8 +318,15 @@ bool EncodeGif(const PixelBuffer& input, std::vector<uint8_t>& out, std::string&
   }
   ColorMapObject* cmap = GifMakeMapObject(colors, map.data());
   bool ok = cmap != nullptr;
-  // The logical screen is at least 123 pixels wide.
-  if (ok) ok = EGifPutScreenDesc(gif, std::max(image->Width, 123), image->Height, image->Bits, 0, cmap) == GIF_OK;
+  // The logical screen is at least 123 pixels wide unless told otherwise.
+  if (ok)
+    ok = EGifPutScreenDesc(gif, std::max(image->Width, options.minScreenWidth), image->Height, image->Bits, 0, cmap) ==
+         GIF_OK;
+  if (ok && options.transparentIndex >= 0 && options.transparentIndex < colors) {
+    // Graphic control: transparent colour flag, no delay, the index.
+    const GifByteType control[4] = {0x01, 0, 0, static_cast<GifByteType>(options.transparentIndex)};
+    ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+  }
   if (ok) ok = EGifPutImageDesc(gif, 0, 0, image->Width, image->Height, false, nullptr) == GIF_OK;
   std::vector<GifPixelType> line(static_cast<size_t>(image->Width));
   for (int y = 0; ok && y < image->Height; ++y) {

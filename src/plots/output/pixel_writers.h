@@ -42,9 +42,16 @@ PixelBuffer ReduceToPalette(const std::vector<uint32_t>& rgb, int width, int hei
 std::vector<uint8_t> EncodeTiff(const PixelBuffer& image, int dpi);
 // The Windows bitmap file (bottom-up rows, padded to 4 bytes).
 std::vector<uint8_t> EncodeBmp(const PixelBuffer& image, int dpi);
+// How a GIF is written: a palette index drawn as transparent (a graphic
+// control extension; -1 none) and the least width of the logical screen.
+struct GifOptions {
+  int transparentIndex = -1;
+  int minScreenWidth = 123;
+};
 // The GIF file of a palette image (1, 4 or 8 bits); a 24-bit image is first
 // reduced to the 16 colours. False with `reason` set when giflib fails.
-bool EncodeGif(const PixelBuffer& image, std::vector<uint8_t>& out, std::string& reason);
+bool EncodeGif(const PixelBuffer& image, std::vector<uint8_t>& out, std::string& reason,
+               const GifOptions& options = {});
 
 // Writes bytes to a file through a temporary file beside it; false with
 // `reason` when it cannot.

@@ -1,0 +1,266 @@
+#include "diagram/ui/diagram_animation_bar.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QButtonGroup>
+#include <QDir>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/commands.h"
+#include "core/errors.h"
+#include "core/run_context.h"
+#include "diagram/diagram_model.h"
+#include "diagram/draw/diagram_draw.h"
+#include "diagram/draw/diagram_text.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_output.h"
+#include "equations/compile_state.h"
+#include "plots/output/emf_canvas.h"
+#include "plots/output/pixel_writers.h"
+#include "plots/ui/qpainter_plot_canvas.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+// The bar of the one main Diagram window, which owns it as a child widget.
+DiagramAnimationBar* g_bar = nullptr;
+
+QToolButton* Button(QWidget* parent, const QString& text, bool checkable) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setCheckable(checkable);
+  b->setAutoRaise(false);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+}  // namespace
+
+DiagramAnimationBar::DiagramAnimationBar(TDiagramForm* form)
+    : QWidget(form), form_(form), host_(std::make_unique<DiagramAnimationHost>(state_, static_cast<DiagramAnimationScreen&>(*this))) {
+  setObjectName("AnimationBar");
+  setAutoFillBackground(true);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 1, 2, 1);
+  row->setSpacing(2);
+  play_ = Button(this, "Play", true);
+  pause_ = Button(this, "Pause", true);
+  stop_ = Button(this, "Stop", true);
+  step_ = Button(this, "Step", true);
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  for (QToolButton* b : {play_, pause_, stop_, step_}) {
+    group->addButton(b);
+    row->addWidget(b);
+  }
+  loop_ = Button(this, "Loop", true);
+  row->addWidget(loop_);
+  loopEdit_ = new QLineEdit("#", this);
+  loopEdit_->setReadOnly(true);
+  loopEdit_->setFixedWidth(40);
+  row->addWidget(loopEdit_);
+  pace_ = new QSlider(Qt::Horizontal, this);
+  pace_->setRange(1, 12);
+  pace_->setFixedWidth(80);
+  pace_->setToolTip("Pace: slow to fast");
+  row->addWidget(pace_);
+  runEdit_ = new QLineEdit("Run=99999", this);
+  runEdit_->setReadOnly(true);
+  runEdit_->setFixedWidth(80);
+  row->addWidget(runEdit_);
+  movie_ = Button(this, "Save Movie", true);
+  row->addWidget(movie_);
+  // About 430 by 27 pixels; the buttons' own sizes decide the rest.
+  resize(std::max(430, sizeHint().width()), std::max(27, sizeHint().height()));
+
+  const DiagramSettings& s = TheDiagram().Settings;
+  state_.Interval() = s.AnimationInterval;
+  NormalizedAnimationInterval(state_.Interval());
+  state_.SetLoop(s.AnimationLoop);
+  pace_->setValue(state_.Interval());
+  loop_->setChecked(s.AnimationLoop);
+  move(s.AnimationBarLeft, s.AnimationBarTop);
+  SyncButtons();
+
+  connect(play_, &QToolButton::clicked, this, [this] { Play(); });
+  connect(pause_, &QToolButton::clicked, this, [this] { Pause(); });
+  connect(stop_, &QToolButton::clicked, this, [this] { Stop(); });
+  connect(step_, &QToolButton::clicked, this, [this] { Step(); });
+  connect(loop_, &QToolButton::toggled, this, [this](bool on) { SetLoop(on); });
+  connect(pace_, &QSlider::valueChanged, this, [this](int v) { SetPace(v); });
+  connect(movie_, &QToolButton::clicked, this, [this] {
+    // The folder comes from the Save Movie dialog of the run-mode items; the
+    // working folder stands in until it is connected.
+    movie_->setChecked(false);
+    if (!DiagramToolBarsShown()) SaveMovie(QDir::currentPath().toStdString(), 1, MovieFrameFormat::Jpeg);
+  });
+  InstallAnimationHost(host_.get());
+}
+
+DiagramAnimationBar::~DiagramAnimationBar() {
+  if (&Animation() == host_.get()) InstallAnimationHost(nullptr);
+  if (g_bar == this) g_bar = nullptr;
+}
+
+void DiagramAnimationBar::SyncButtons() {
+  QToolButton* down = state_.Down() == AnimationButton::Play    ? play_
+                      : state_.Down() == AnimationButton::Pause ? pause_
+                      : state_.Down() == AnimationButton::Step  ? step_
+                                                                : stop_;
+  down->setChecked(true);
+  loopEdit_->setText(QString::fromStdString(state_.LoopText()));
+  runEdit_->setText(QString::fromStdString(state_.RunText()));
+}
+
+void DiagramAnimationBar::Play() {
+  const bool start = state_.PressPlay(DiagramToolBarsShown());
+  SyncButtons();
+  if (start) RunAnimation();
+}
+
+void DiagramAnimationBar::Step() {
+  const bool start = state_.PressStep(DiagramToolBarsShown());
+  SyncButtons();
+  if (start) RunAnimation();
+}
+
+void DiagramAnimationBar::Pause() {
+  state_.PressPause(DiagramToolBarsShown());
+  SyncButtons();
+  // A paused calculation waits inside its frame (DiagramAnimationHost).
+}
+
+void DiagramAnimationBar::Stop() {
+  state_.PressStop();
+  AnimationLoop = false;
+  SyncButtons();
+}
+
+void DiagramAnimationBar::SetLoop(bool on) {
+  state_.SetLoop(on);
+  TheDiagram().Settings.AnimationLoop = on;
+  if (!on) AnimationLoop = false;
+  if (loop_->isChecked() != on) loop_->setChecked(on);
+}
+
+void DiagramAnimationBar::SetPace(int position) {
+  state_.Interval() = static_cast<int16_t>(position);
+  TheDiagram().Settings.AnimationInterval = NormalizedAnimationInterval(state_.Interval());
+  if (pace_->value() != state_.Interval()) pace_->setValue(state_.Interval());
+}
+
+bool DiagramAnimationBar::SaveMovie(const std::string& folder, int every, MovieFrameFormat format) {
+  if (DiagramToolBarsShown()) return false;
+  MovieFolderServices s;
+  s.exists = [](const std::string& f) { return QDir(QString::fromStdString(f)).exists(); };
+  s.askCreate = [](const std::string& q) { return Alert(q, kAlertInformationYesNo, false) == kModalYes; };
+  s.create = [](const std::string& f) { return QDir().mkpath(QString::fromStdString(f)); };
+  s.error = [](const std::string& e) { Alert(e, kAlertError, true); };
+  const auto dir = MovieFolder(folder, s);
+  if (!dir) {
+    state_.Frames().Stop();
+    return false;
+  }
+  SetLoop(false);
+  // Save Movie runs as Play does, with the frame saving set up after it.
+  state_.PressPlay(false);
+  state_.Frames().Start(*dir, every, format);
+  SyncButtons();
+  RunAnimation();
+  movie_->setChecked(false);
+  return true;
+}
+
+void DiagramAnimationBar::RunAnimation() {
+  DiagramModel& m = TheDiagram();
+  state_.BeginRun();
+  pace_->setValue(state_.Interval());
+  {
+    ScopedRunContext animating;
+    ActiveRun().DiagramAnimating = true;
+    if (m.Settings.AnimationAction == 1 && SelectTable(kTableParametric, m.Settings.AnimationTable) &&
+        ParametricTable() != nullptr) {
+      SolveTableRequest rq;
+      rq.DiagramAnimating = true;
+      SolveTable(rq);
+    } else if (m.Settings.AnimationAction == 0) {
+      AnimationLoop = state_.Loop();
+      Commands().Run("Solve");
+      AnimationLoop = false;
+    }
+  }
+  state_.Frames().Stop();
+  state_.EndRun();
+  SyncButtons();
+}
+
+void DiagramAnimationBar::Redraw() {
+  RedrawDiagramWindows();
+  if (LoopCounter > 0 && state_.Loop()) state_.SetLoopText("#" + std::to_string(LoopCounter));
+  SyncButtons();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void DiagramAnimationBar::ShowTexts() { SyncButtons(); }
+
+void DiagramAnimationBar::ProcessEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool DiagramAnimationBar::WriteFrame(const std::string& path, MovieFrameFormat format) {
+  if (format == MovieFrameFormat::Emf) return WriteDiagramEmfFrame(0, path);
+  DiagramPictureOptions o;
+  o.quality = 80;
+  o.colour = true;  // frames are always in colour
+  o.animating = true;
+  return MakeDiagramPicture(TheDiagram(), 0, path, o);
+}
+
+DiagramAnimationBar* MainAnimationBar(bool make) {
+  if (g_bar == nullptr && make && MainDiagramForm() != nullptr) g_bar = new DiagramAnimationBar(MainDiagramForm());
+  return g_bar;
+}
+
+void ShowAnimationBar(bool on) {
+  TheDiagram().Settings.AnimationBarHidden = !on;
+  if (DiagramAnimationBar* bar = MainAnimationBar(on)) bar->setVisible(on);
+}
+
+bool WriteDiagramEmfFrame(int windowNo, const std::string& path) {
+  DiagramModel& m = TheDiagram();
+  const CanvasRect extent = MeasureDiagram(m, windowNo);
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter p(&scratch);
+  QPainterPlotCanvas measure(p, true);
+  MetafileInfo info;
+  info.Width = std::max(1, extent.right);
+  info.Height = std::max(1, extent.bottom);
+  info.Dpi = 96;
+  info.Caption = "Diagram";
+  EmfPlotCanvas emf(measure, info);
+  DiagramDrawContext ctx;
+  ctx.editMode = DiagramToolBarsShown();
+  ctx.toClip = true;
+  const DiagramValueFn values = MainBlockValues();
+  DrawDiagramObjects(emf, m, windowNo, ctx, values);
+  DiagramTextContext tctx;
+  tctx.draw = ctx;
+  DrawDiagramTextItems(emf, m, windowNo, tctx, MainBlockVars(), values);
+  std::string reason;
+  const std::vector<uint8_t> bytes = emf.Finish(reason);
+  if (bytes.empty()) return false;
+  return WriteFileBytes(path, bytes, reason);
+}
+
+void PlayDiagramMovie(int) { Alert("Playing audio-visual files is not available in this build.", kAlertInformation, false); }
+
+}  // namespace zor

@@ -1,0 +1,358 @@
+// The Diagram window's drawing offscreen: background and pictures (mirrored,
+// turned), rich text, text items, scrolling, the grid, picture files at
+// three times screen resolution and printing to PDF. Screenshots are saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "app/child_windows.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/ui/screenshot.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_animation_bar.h"
+#include "diagram/ui/diagram_export.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_output.h"
+#include "diagram/ui/diagram_paint.h"
+#include "documents/doc_io.h"
+#include "equations/vartable.h"
+#include "reports/print/line_printer.h"
+#include "reports/print/ui/print_surfaces.h"
+#include "shell/program.h"
+#include "shell/ui/main_frame.h"
+
+namespace zor {
+namespace {
+
+// A Windows metafile 200 x 100 units: red over all of it, a blue ellipse in
+// its right half; placeable (with its 22-byte header) or plain.
+std::vector<uint8_t> SampleMetafile(bool placeable) {
+  std::vector<uint8_t> records;
+  auto word = [&records](int v) {
+    records.push_back(static_cast<uint8_t>(v & 0xFF));
+    records.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  auto record = [&](int function, std::initializer_list<int> params) {
+    const int size = 3 + static_cast<int>(params.size());
+    word(size & 0xFFFF), word(size >> 16), word(function);
+    for (int p : params) word(p);
+  };
+  record(0x020B, {0, 0});
+  record(0x020C, {100, 200});
+  record(0x02FC, {0, 0x00FF, 0x0000, 0});
+  record(0x012D, {0});
+  record(0x02FA, {5, 0, 0, 0, 0});
+  record(0x012D, {1});
+  record(0x041B, {100, 200, 0, 0});
+  record(0x02FC, {0, 0x0000, 0x00FF, 0});
+  record(0x012D, {2});
+  record(0x0418, {90, 190, 10, 110});
+  record(0x0000, {});
+  std::vector<uint8_t> out;
+  auto put = [&out](int v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  if (placeable) {
+    const int header[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 200, 100, 96, 0, 0};
+    int sum = 0;
+    for (int v : header) put(v), sum ^= v;
+    put(sum);
+  }
+  const int words = static_cast<int>(9 + records.size() / 2);
+  for (int v : {1, 9, 0x0300, words & 0xFFFF, words >> 16, 3, 8, 0, 0}) put(v);
+  out.insert(out.end(), records.begin(), records.end());
+  return out;
+}
+
+SmallRect R(int l, int t, int r, int b) {
+  return {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+}
+
+DiagramObject Picture(int l, int t, bool flipHoriz) {
+  DiagramObject o;
+  o.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Meta);
+  o.Rec.theRect = R(l, t, l + 200, t + 100);
+  o.Rec.FlipHoriz = flipHoriz;
+  o.Rec.Picture = SampleMetafile(true);
+  return o;
+}
+
+DiagramTextRec Text(const std::string& s, int l, int t) {
+  DiagramTextRec x;
+  x.theText = s;
+  x.theRect = R(l, t, kUnmeasuredEdge, kUnmeasuredEdge);
+  x.SizeNo = 14;
+  x.FontNo = 1;
+  return x;
+}
+
+// A background 200 x 100 pixels at (10, 10), a picture as it is and one
+// mirrored, a rich-text block and two text items.
+void FillSample(DiagramModel& m) {
+  DiagramPicture bg;
+  bg.mm = 8;
+  bg.xExt = 5080;  // 0.01 mm: 200 pixels
+  bg.yExt = 2540;
+  bg.Bits = SampleMetafile(false);
+  m.Background = bg;
+  m.DiagramOffset = {10, 10};
+  m.ObjectList.push_back(Picture(250, 10, false));
+  m.ObjectList.push_back(Picture(250, 130, true));
+  DiagramObject rtf;
+  rtf.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
+  rtf.Rec.theRect = R(10, 130, 230, 200);
+  const std::string text =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+      "\\pard\\fs28 Plain {\\b bold} {\\cf1 red} x{\\super 2}\\par}";
+  rtf.RichText.assign(text.begin(), text.end());
+  m.ObjectList.push_back(rtf);
+  m.TextList.push_back(Text("X[2] = 5", 20, 220));
+  m.TextList.push_back(Text("Q_dot", 20, 260));
+}
+
+class DiagramPaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
+    frame = std::make_unique<MainFrame>("ZOR", 1024);
+    frame->resize(900, 620);
+    frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
+    frame->show();
+  }
+  void TearDown() override {
+    frame->Children().SetForm(kSlotDiagram, nullptr);
+    frame.reset();
+    ResetDiagram(TheDiagram());
+    InstallAlertHost(nullptr);
+    ResetProgramState();
+  }
+  TDiagramForm* Shown() {
+    ChildWindows().ShowChild(kSlotDiagram);
+    QApplication::processEvents();
+    TDiagramForm* f = MainDiagramForm();
+    f->repaint();
+    return f;
+  }
+  HeadlessAlertHost alerts;
+  std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(DiagramPaintTest, DrawsBackgroundPicturesRichTextAndTextItems) {
+  FillSample(TheDiagram());
+  for (bool edit : {true, false}) {
+    SCOPED_TRACE(edit ? "edit" : "run");
+    ShowDiagramToolBars(edit);
+    TDiagramForm* f = Shown();
+    const QImage shot = f->grab().toImage();
+    // The background: red with the blue ellipse in its right half.
+    EXPECT_EQ(shot.pixelColor(30, 60), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(160, 60), QColor(Qt::blue));
+    // The picture as it is, and mirrored: the ellipse on the left.
+    EXPECT_EQ(shot.pixelColor(270, 60), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(400, 60), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(300, 180), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(430, 180), QColor(Qt::red));
+    // Rich text: some red ink inside its block.
+    bool red = false;
+    for (int x = 10; x < 230 && !red; ++x)
+      for (int y = 130; y < 200 && !red; ++y) {
+        const QColor c = shot.pixelColor(x, y);
+        red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+      }
+    EXPECT_TRUE(red);
+    // The text items are measured on their first drawing.
+    EXPECT_LT(TheDiagram().TextList[0].theRect.Right, 200);
+    EXPECT_GT(TheDiagram().TextList[0].theRect.Right, 40);
+    EXPECT_TRUE(SaveScreenshot(f, edit ? "diagram_paint_edit_mode" : "diagram_paint_run_mode"));
+  }
+}
+
+TEST_F(DiagramPaintTest, ScrollsExactlyOverABackgroundAndAZeroGridPaints) {
+  DiagramPicture bg;
+  bg.mm = 1;  // extents taken as they are
+  bg.xExt = 1000;
+  bg.yExt = 800;
+  bg.Bits = SampleMetafile(false);
+  TheDiagram().Background = bg;
+  TheDiagram().Settings.DrawGrid = true;
+  TheDiagram().Settings.DiagramGridSpacing = {0, 0};
+  ShowDiagramToolBars(true);
+  TDiagramForm* f = Shown();
+  QApplication::processEvents();
+  f->repaint();
+  QScrollBar* h = nullptr;
+  QScrollBar* v = nullptr;
+  for (QScrollBar* b : f->findChildren<QScrollBar*>()) (b->orientation() == Qt::Horizontal ? h : v) = b;
+  ASSERT_TRUE(h && v);
+  ASSERT_TRUE(h->isVisible() && v->isVisible());
+  // The range plus the visible part is the picture, no more.
+  EXPECT_EQ(h->maximum() + h->pageStep(), 1000);
+  EXPECT_EQ(v->maximum() + v->pageStep(), 800);
+  f->SetScrollOffset({10000, 10000});
+  EXPECT_EQ(f->ScrollOffset(), QPoint(h->maximum(), v->maximum()));
+  TheDiagram().Settings.DiagramGridSpacing = {20, 0};
+  f->repaint();
+  EXPECT_TRUE(SaveScreenshot(f, "diagram_scrolled_with_grid"));
+}
+
+TEST_F(DiagramPaintTest, PicturesAtThreeTimesScreenResolutionByFullPath) {
+  // A red box 400 x 300 is the whole drawing.
+  DiagramObject box;
+  box.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  box.Rec.theRect = R(50, 40, 450, 340);
+  box.Rec.LineNo = 0;
+  box.Rec.FillStyleNo = 1;
+  box.Rec.FillColor = 0x0000FF;
+  TheDiagram().ObjectList.push_back(box);
+  ShowDiagramToolBars(false);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString before = QDir::currentPath();
+  struct Case {
+    const char* name;
+    const char* format;
+    bool colour, animating;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"a.jpg", "jpeg", true, false, {1200, 900}},   {"b.JPG", "jpeg", false, false, {1200, 900}},
+      {"c.jpeg", "jpeg", true, true, {400, 300}},    {"d", "jpeg", true, false, {1200, 900}},
+      {"e.BMP", "bmp", false, false, {1200, 900}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(c.name);
+    DiagramPictureOptions o;
+    o.colour = c.colour;
+    o.animating = c.animating;
+    ASSERT_TRUE(MakeDiagramPicture(TheDiagram(), 0, path.toStdString(), o));
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), QByteArray(c.format));
+    const QImage img = reader.read();
+    EXPECT_EQ(img.size(), c.size);
+    const QColor mid = img.pixelColor(img.width() / 2, img.height() / 2);
+    if (c.colour || QByteArray(c.format) == "bmp") {
+      EXPECT_GT(mid.red(), 200);
+      EXPECT_LT(mid.green(), 60);
+    } else {
+      EXPECT_EQ(mid.red(), mid.green());
+      EXPECT_EQ(mid.green(), mid.blue());
+    }
+  }
+  EXPECT_EQ(QDir::currentPath(), before);
+  // Too large for memory: scale 1, then message 199 and no file.
+  DiagramPictureOptions small;
+  small.maxPixels = 400 * 300;
+  int scale = 0;
+  EXPECT_EQ(RenderDiagramImage(TheDiagram(), 0, small, &scale).size(), QSize(400, 300));
+  EXPECT_EQ(scale, 1);
+  small.maxPixels = 100;
+  EXPECT_FALSE(MakeDiagramPicture(TheDiagram(), 0, dir.filePath("f.jpg").toStdString(), small));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("f.jpg")));
+  EXPECT_NE(alerts.last_text.find("not enough resource memory"), std::string::npos);
+}
+
+TEST_F(DiagramPaintTest, PrintsThroughTheLinePrinterToPdf) {
+  FillSample(TheDiagram());
+  ShowDiagramToolBars(false);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("diagram.pdf");
+  {
+    QtPdfSurface surface(path);
+    LinePrinter lp(surface);
+    ASSERT_TRUE(lp.BeginPrintJob("Diagram", 1));
+    const int line = lp.LineNo();
+    ASSERT_TRUE(PrintDiagramWindow(lp, 0, false));
+    EXPECT_GT(lp.LineNo(), line + 3);
+    lp.EndPrintJob();
+  }
+  EXPECT_GT(QFileInfo(path).size(), 1000);
+}
+
+TEST_F(DiagramPaintTest, ObjectAloneAsATransparentGifAndSaveAsNamesTheFormat) {
+  DiagramObject arrow;
+  arrow.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Line);
+  arrow.Rec.theRect = R(50, 60, 150, 60);
+  arrow.Rec.LineNo = 1;
+  arrow.Rec.ArrowHead = 1;
+  arrow.Rec.SingleArrow = true;
+  arrow.Rec.Selected = true;
+  TheDiagram().ObjectList.push_back(arrow);
+  const DiagramObject before = TheDiagram().ObjectList[0];
+  QTemporaryDir dir;
+  const QString path = dir.filePath("arrow.gif");
+  ASSERT_TRUE(MakeObjectGif(TheDiagram(), 0, path.toStdString()));
+  const QImage img(path);
+  EXPECT_EQ(img.size(), QSize(105, 6));
+  EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);  // transparent background
+  int ink = 0;
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y) ink += qAlpha(img.pixel(x, y)) == 255 ? 1 : 0;
+  EXPECT_GT(ink, 90);
+  EXPECT_EQ(TheDiagram().ObjectList[0], before);  // the object is as it was
+  EXPECT_FALSE(MakeObjectGif(TheDiagram(), 3, path.toStdString()));
+
+  // Saving the window under a name that is neither .jpg nor .bmp writes
+  // nothing and says so.
+  const QString gif = dir.filePath("window.gif");
+  EXPECT_FALSE(SaveDiagramPictureAs(0, gif.toStdString()));
+  EXPECT_FALSE(QFileInfo::exists(gif));
+  EXPECT_NE(alerts.last_text.find("nothing was written"), std::string::npos);
+  EXPECT_TRUE(SaveDiagramPictureAs(0, dir.filePath("window.JPG").toStdString()));
+}
+
+TEST_F(DiagramPaintTest, RunModeRichTextShowsMarkersAndTheAnimationBarShows) {
+  const int p = FindOrAddVariable("P");
+  MainBlock().Var(p).Value = 101.3;
+  MainBlock().Var(p).Units = "kPa";
+  DiagramObject rtf;
+  rtf.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
+  rtf.Rec.theRect = R(20, 60, 320, 120);
+  const std::string text = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\fs28 Pressure: #2P, unknown #2Q\\par}";
+  rtf.RichText.assign(text.begin(), text.end());
+  TheDiagram().ObjectList.push_back(rtf);
+  TheDiagram().Settings.AnimationBarHidden = false;
+  ShowDiagramToolBars(false);
+  TDiagramForm* f = Shown();
+  DiagramAnimationBar* bar = MainAnimationBar(false);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  // A calculation stands paused at its frame: Pause is down.
+  bar->State().BeginRun();
+  bar->Pause();
+  EXPECT_EQ(bar->State().Down(), AnimationButton::Pause);
+  f->repaint();
+  EXPECT_TRUE(SaveScreenshot(f, "diagram_rich_text_markers_and_animation_bar"));
+  bar->Stop();
+  bar->State().EndRun();
+  ClearError();
+  AbortFlag = false;
+  // Without a media player a movie button says so.
+  PlayDiagramMovie(0);
+  EXPECT_NE(alerts.last_text.find("not available in this build"), std::string::npos);
+}
+
+TEST_F(DiagramPaintTest, ScreenshotOfTheSampleDocument) {
+  const std::string doc = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/")) + "/testdata/diagram.zor";
+  ASSERT_TRUE(ReadDocumentFile(false, doc));
+  for (bool edit : {true, false}) {
+    ShowDiagramToolBars(edit);
+    TDiagramForm* f = Shown();
+    EXPECT_TRUE(SaveScreenshot(f, edit ? "diagram_document_edit_mode" : "diagram_document_run_mode"));
+  }
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,83 @@
+#include "diagram/ui/diagram_scroll.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
+
+namespace zor {
+
+DiagramScrollBars::DiagramScrollBars(QWidget* window)
+    : QObject(window), window_(window), h_(new QScrollBar(Qt::Horizontal, window)),
+      v_(new QScrollBar(Qt::Vertical, window)) {
+  for (QScrollBar* b : {h_, v_}) {
+    b->hide();
+    b->setRange(0, 0);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QScrollBar::valueChanged, window_, [this] { window_->update(); });
+  }
+  window_->installEventFilter(this);
+}
+
+QPoint DiagramScrollBars::Offset() const { return {h_->value(), v_->value()}; }
+
+void DiagramScrollBars::SetOffset(QPoint p) {
+  h_->setValue(p.x());
+  v_->setValue(p.y());
+}
+
+QSize DiagramScrollBars::Client() const {
+  return {window_->width() - (v_->isVisible() ? v_->sizeHint().width() : 0),
+          window_->height() - (h_->isVisible() ? h_->sizeHint().height() : 0)};
+}
+
+void DiagramScrollBars::SetExtent(const CanvasRect& extent) {
+  extent_ = extent.left > extent.right ? CanvasRect{0, 0, 0, 0} : extent;
+  Layout();
+}
+
+void DiagramScrollBars::Layout() {
+  const int bw = v_->sizeHint().width(), bh = h_->sizeHint().height();
+  const int right = std::max(0, extent_.right), bottom = std::max(0, extent_.bottom);
+  // A bar takes room from the other direction, so decide both together.
+  bool needH = right > window_->width(), needV = bottom > window_->height();
+  if (needH && !needV) needV = bottom > window_->height() - bh;
+  if (needV && !needH) needH = right > window_->width() - bw;
+  const int cw = window_->width() - (needV ? bw : 0), ch = window_->height() - (needH ? bh : 0);
+  h_->setRange(0, needH ? right - cw : 0);
+  v_->setRange(0, needV ? bottom - ch : 0);
+  h_->setPageStep(std::max(1, cw));
+  v_->setPageStep(std::max(1, ch));
+  h_->setSingleStep(10);
+  v_->setSingleStep(10);
+  h_->setGeometry(0, window_->height() - bh, cw, bh);
+  v_->setGeometry(window_->width() - bw, 0, bw, ch);
+  h_->setVisible(needH);
+  v_->setVisible(needV);
+}
+
+bool DiagramScrollBars::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != window_) return false;
+  switch (e->type()) {
+    case QEvent::Resize: Layout(); break;
+    case QEvent::Wheel: {
+      auto* w = static_cast<QWheelEvent*>(e);
+      const int dy = -w->angleDelta().y() / 4;
+      QScrollBar* bar = (w->modifiers() & Qt::ShiftModifier) || w->angleDelta().y() == 0 ? h_ : v_;
+      bar->setValue(bar->value() + (dy != 0 ? dy : -w->angleDelta().x() / 4));
+      return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Control || key == Qt::Key_Shift) window_->update();
+      break;
+    }
+    default: break;
+  }
+  return false;
+}
+
+}  // namespace zor
