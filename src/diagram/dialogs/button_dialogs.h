@@ -82,7 +82,8 @@ class PlotButtonDialogModel : public ButtonDialogModel {
  public:
   using ButtonDialogModel::ButtonDialogModel;
   std::string Caption() const override { return "Show Plot Window Button"; }
-  int HelpContext() const override { return 246; }
+  static constexpr int kHelpContext = 246;
+  int HelpContext() const override { return kHelpContext; }
   int DeleteResult() const override { return 6; }
   int PlotWindowNo = -1;
   bool IsButton = true, IsNew = false, MaintainAspect = false;
@@ -114,7 +115,8 @@ class HelpButtonDialogModel : public ButtonDialogModel {
  public:
   using ButtonDialogModel::ButtonDialogModel;
   std::string Caption() const override { return "Help Button Information"; }
-  int HelpContext() const override { return 312; }
+  static constexpr int kHelpContext = 312;
+  int HelpContext() const override { return kHelpContext; }
   std::string FileName;
   bool OkEnabled() const;
   void NewButton();
@@ -127,7 +129,8 @@ class PrintButtonDialogModel : public ButtonDialogModel {
  public:
   using ButtonDialogModel::ButtonDialogModel;
   std::string Caption() const override { return "Print Button Characteristics"; }
-  int HelpContext() const override { return 339; }
+  static constexpr int kHelpContext = 339;
+  int HelpContext() const override { return kHelpContext; }
   int Action = 0;  // 0 print at once, 1 the print dialog
   void NewButton();
   void LoadFrom(const DiagramButtonRec& b) override;
@@ -143,7 +146,8 @@ class LinkButtonDialogModel : public ButtonDialogModel {
  public:
   using ButtonDialogModel::ButtonDialogModel;
   std::string Caption() const override { return "Link Button Properties"; }
-  int HelpContext() const override { return 320; }
+  static constexpr int kHelpContext = 320;
+  int HelpContext() const override { return kHelpContext; }
   int DeleteResult() const override { return 6; }
   int ButtonNo = -1;  // link kind; outside 0..10 a new button
   int BitMapNo = 2;   // standard picture 0..35
@@ -175,7 +179,8 @@ class LoadSaveButtonDialogModel : public ButtonDialogModel {
   std::string Caption() const override {
     return ButtonType == 2 ? "Save Button Information" : "Load Button Information";
   }
-  int HelpContext() const override { return 308; }
+  static constexpr int kHelpContext = 308;
+  int HelpContext() const override { return kHelpContext; }
   int ButtonType = 1;  // 1 load, 2 save
   int32_t FileNameVarNo = 0;
   std::string LinkButtonFileName;

@@ -24,7 +24,8 @@ class GroupDialogModel {
  public:
   explicit GroupDialogModel(DiagramModel& m) : m_(m) {}
   std::string Caption() const { return "Group Attributes"; }
-  int HelpContext() const { return 364; }
+  static constexpr int kHelpContext = 364;
+  int HelpContext() const { return kHelpContext; }
   bool Activate(int group);
   bool Locked = false, Hide = false;
   std::string Name;

@@ -39,7 +39,8 @@ class HotAreaDialogModel {
  public:
   HotAreaDialogModel(DiagramModel& m, ScreenSize screen) : m_(m), screen_(screen) {}
   bool Activate(int index);
-  int HelpContext() const { return 222; }
+  static constexpr int kHelpContext = 222;
+  int HelpContext() const { return kHelpContext; }
   std::string Name;
   bool Enabled = true;
   std::string Left, Top, Width, Height;

@@ -327,7 +327,8 @@ TextOkResult TextItemDialogModel::Ok() {
         v.UpperVarNo = static_cast<int16_t>(hi.VarNo);
       }
     } else {
-      t.DropDownIndex = 0;
+      // A drop-down keeps the string chosen in it.
+      if (!t.DropDown) t.DropDownIndex = 0;
       t.Slider.reset();
       t.SliderShowValue = BrowseShown() && BrowseFile;
     }
@@ -394,7 +395,6 @@ bool TextItemDialogModel::SingleOk(TextOkResult& r) {
       t.Slider = DiagramSlider{std::clamp(SliderWidth, 50, 200), IntegersOnly};
       t.SliderShowValue = ShowValue;
     } else if (!isString) {
-      t.DropDownIndex = 0;
       t.Slider.reset();
     }
     if (Kind == TextItemKind::Input) ApplyTabPosition();

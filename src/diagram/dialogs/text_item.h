@@ -85,7 +85,8 @@ class TextItemDialogModel {
   bool OutputEnabled() const { return outputEnabled_; }
   int Item() const { return item_; }
   std::string Caption() const;
-  int HelpContext() const { return 245; }
+  static constexpr int kHelpContext = 245;
+  int HelpContext() const { return kHelpContext; }
 
   // Controls.
   TextItemKind Kind = TextItemKind::Text;
