@@ -217,6 +217,21 @@ TEST_F(TextItemDialogTest, OutputsNeedAVariable) {
   EXPECT_TRUE(m.TextList.empty());
 }
 
+TEST_F(TextItemDialogTest, FormattedTextBecomesARichTextObject) {
+  DiagramModel m;
+  TextItemDialogModel d(m, 2);
+  d.Activate(-1);
+  EXPECT_TRUE(d.FormattedEnabled());
+  d.ChooseKind(TextItemKind::Formatted);
+  d.OkFormatted("{\\rtf1 hi}", {10, 20, 580, 200});
+  EXPECT_TRUE(m.TextList.empty());  // the provisional item went
+  ASSERT_EQ(m.ObjectList.size(), 1u);
+  const DiagramObject& o = m.ObjectList[0];
+  EXPECT_EQ(o.Rec.ObjectType, static_cast<uint8_t>(PlotObjectKind::RichText));
+  EXPECT_EQ(o.Rec.WindowNo, 2);
+  EXPECT_EQ(std::string(o.RichText.begin(), o.RichText.end()), "{\\rtf1 hi}");
+}
+
 // ---- Strings ----
 
 TEST_F(TextItemDialogTest, AllowableStringsDropQuotesAndEmptyLines) {
