@@ -337,6 +337,23 @@ TDiagLinkButtonDlg::TDiagLinkButtonDlg(LinkButtonDialogModel& m, QWidget* parent
     gl->addWidget(KindRB[i], i, 0);
     gl->addWidget(controls[i], i, 1);
   }
+  // Browse for the program, document and macro kinds, by the chosen kind.
+  for (int kind : {1, 2, 5}) {
+    auto* b = new QPushButton("Browse");
+    BrowseBtn[kind == 5 ? 2 : kind - 1] = b;
+    gl->addWidget(b, kind - 1, 2);
+    connect(b, &QPushButton::clicked, this, [this, kind] {
+      FileDialogRequest r;
+      r.DefaultExt = kind == 1 ? "EXE" : kind == 2 ? "ZOR" : "ZMF";
+      r.Filter = kind == 1   ? "Applications (.EXE)|*.EXE|All files (*.*)|*.*"
+                 : kind == 2 ? "ZOR files (.ZOR)|*.ZOR"
+                             : "ZOR Macro files (.ZMF)|*.ZMF";
+      const std::string path = FileDialogs().AskForFile(r);
+      if (path.empty()) return;
+      AddSearchDirectory(S(QFileInfo(Q(path)).absolutePath()));
+      (kind == 1 ? ProgramEdit : kind == 2 ? DocumentEdit : MacroEdit)->setText(Q(path));
+    });
+  }
   KindRB[3]->setEnabled(m.ChildWindowEnabled());
   Extra->addWidget(g);
   BitMapList = new QComboBox;
@@ -363,6 +380,9 @@ void TDiagLinkButtonDlg::ShowKind() {
     KindRB[i]->setChecked(model_.ButtonNo == i + 1);
     controls[i]->setEnabled(model_.ButtonNo == i + 1);
   }
+  BrowseBtn[0]->setEnabled(model_.ButtonNo == 1);
+  BrowseBtn[1]->setEnabled(model_.ButtonNo == 2);
+  BrowseBtn[2]->setEnabled(model_.ButtonNo == 5);
   BitMapList->setVisible(model_.Glyph != GlyphChoice::Picture);
 }
 

@@ -95,6 +95,7 @@ class TDiagLinkButtonDlg : public TDiagButtonDlg {
   QLineEdit *ProgramEdit = nullptr, *DocumentEdit = nullptr, *MacroEdit = nullptr;
   QSpinBox* DistributableSpin = nullptr;
   QComboBox *WindowList = nullptr, *LookupList = nullptr, *BitMapList = nullptr;
+  QPushButton* BrowseBtn[3] = {};  // program, document, macro
 
  private:
   void Take() override;
