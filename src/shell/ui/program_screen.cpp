@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_item_dialogs.h"
 #include "app/shell_state.h"
 #include "core/host.h"
 #include "core/ui/qt_hosts.h"
@@ -76,6 +77,7 @@ void WindowedScreen::Start() {
   InstallCurveFitDialog(&frame);
   AttachPlotWindow(&frame);  // hidden until a plot is shown
   frame.Children().SetForm(kSlotDiagram, AttachDiagramWindow(&frame));
+  RegisterDiagramItemCommands(Commands());
   InstallPlotSetupDialogs(&frame);
   InstallPlotDialogHost(&frame);
   InstallPlotOutputWindows();
