@@ -15,6 +15,7 @@
 #include "core/window_slots.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
+#include "diagram/ui/diagram_buttons.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -45,6 +46,7 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
   DiagramModel& m = TheDiagram();
+  SyncDiagramButtons(this);  // the push buttons follow the model and the mode
   // The drawing goes to a back buffer first, so a repaint never flickers.
   QImage buffer(size(), QImage::Format_RGB32);
   buffer.fill(Qt::white);
@@ -70,13 +72,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
       text = QString::fromStdString(t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)]);
     p.drawText(t.theRect.Left, t.theRect.Top + fontMetrics().ascent(), text);
   }
-  for (const DiagramButtonRec& b : m.ButtonList) {
-    if (b.WindowNo != windowNo_ || !b.Visible || b.Hidden) continue;
-    const QRect r(b.Left, b.Top, b.Width, b.Height);
-    p.setPen(Qt::darkGray);
-    p.drawRect(r);
-    p.drawText(r, Qt::AlignCenter, QString::fromStdString(b.Caption));
-  }
+  // Buttons are widgets of their own (diagram_buttons.h).
   if (editMode) {
     for (const HotAreaRec& h : m.HotAreaList) {
       if (h.inWindowNo != windowNo_) continue;
