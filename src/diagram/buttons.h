@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "diagram/diagram_model.h"
 
 namespace zor {
