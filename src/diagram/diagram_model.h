@@ -147,6 +147,7 @@ struct DiagramButtonRec {
   int32_t Left = 0, Top = 0, Width = 0, Height = 0, HoldLeft = 0, HoldTop = 0;
   int inGroup = -1;
   bool Locked = false, HoldLocked = false, HoldHidden = false;
+  bool Selected = false;  // selected in edit mode (not stored)
   bool operator==(const DiagramButtonRec&) const = default;
 };
 

@@ -19,6 +19,7 @@
 #include "diagram/ui/diagram_output.h"
 #include "diagram/ui/diagram_paint.h"
 #include "diagram/ui/diagram_scroll.h"
+#include "diagram/ui/diagram_buttons.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -47,6 +48,7 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
   DiagramModel& m = TheDiagram();
+  SyncDiagramButtons(this);  // the push buttons follow the model and the mode
   // The drawing goes to a back buffer first, so a repaint never flickers.
   QImage buffer(size(), QImage::Format_RGB32);
   buffer.fill(Qt::white);
@@ -60,6 +62,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
     o.hotAreaFrames = (keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier);
     o.grid = true;
+    o.buttons = false;  // the push buttons are widgets of their own
     o.client = scrollBars_->Client();
     extent = PaintDiagram(bp, m, windowNo_, o);
   }

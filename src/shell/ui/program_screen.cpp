@@ -18,6 +18,7 @@
 #include "plots/ui/regression_dlg.h"
 #include "reports/ui/print_dialog.h"
 #include "shell/ui/constants_dialog.h"
+#include "shell/ui/diagram_button_host.h"
 #include "shell/ui/distributable_shell.h"
 #include "shell/ui/document_windows.h"
 #include "shell/ui/main_frame.h"
@@ -43,6 +44,7 @@ WindowedScreen::~WindowedScreen() {
   if (&FileDialogs() == &fileDialogs_) InstallFileDialogHost(nullptr);
   if (&Windows() == &windowRequests_) InstallWindowHost(nullptr);
   InstallMacroHost(nullptr);
+  UninstallProgramDiagramButtons();
   MacroStoredDocumentOpener() = nullptr;
 }
 
@@ -85,6 +87,7 @@ void WindowedScreen::Start() {
   RegisterLookupDialogCommands(Commands());
   InstallDistributableUi(&frame);
   InstallMacroScreen(&frame);
+  InstallProgramDiagramButtons(&frame);
   MacroStoredDocumentOpener() = [&frame](int n) { OpenStoredDocument(&frame, n); };
   InstallDocumentWindowPlacement(frame);
   // The window marks the document changed itself; the menus follow.

@@ -1,0 +1,455 @@
+#include "diagram/ui/diagram_buttons.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTimer>
+#include <QToolButton>
+#include <map>
+
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_calc_button_dlg.h"
+#include "diagram/ui/diagram_form.h"
+#include "equations/diagram_inputs.h"
+
+namespace zor {
+namespace {
+
+QFont ButtonFont() {
+  QFont f("MS Sans Serif");
+  f.setPointSize(8);
+  f.setBold(true);
+  return f;
+}
+
+bool EditMode() { return DiagramToolBarsShown(); }
+
+// A 16 by 16 face drawn for a kind of button.
+QIcon DrawnIcon(int kind, int variant) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QColor ink(30, 30, 90);
+  p.setPen(QPen(ink, 1.4));
+  switch (kind) {
+    case 0: {  // Calculate: an equals sign in a box, coloured by the action
+      static const QColor kAction[6] = {QColor(40, 140, 40), QColor(40, 90, 180), QColor(180, 120, 20),
+                                        QColor(160, 60, 160), QColor(190, 50, 50), QColor(90, 90, 90)};
+      p.setBrush(kAction[std::clamp(variant, 0, 5)]);
+      p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+      p.setPen(QPen(Qt::white, 1.6));
+      p.drawLine(QPointF(4.5, 6.5), QPointF(11.5, 6.5));
+      p.drawLine(QPointF(4.5, 9.5), QPointF(11.5, 9.5));
+      break;
+    }
+    case 1: {  // plot: axes and a curve
+      p.drawLine(QPointF(2, 2), QPointF(2, 14));
+      p.drawLine(QPointF(2, 14), QPointF(14, 14));
+      p.setPen(QPen(QColor(200, 40, 40), 1.6));
+      QPainterPath c(QPointF(3, 12));
+      c.cubicTo(QPointF(6, 2), QPointF(9, 14), QPointF(14, 3));
+      p.drawPath(c);
+      break;
+    }
+    case 2:  // print: a printer
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 1.5, 7, 5));
+      p.setBrush(QColor(150, 150, 160));
+      p.drawRect(QRectF(1.5, 6.5, 13, 6));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 10.5, 7, 4));
+      break;
+    case 3:  // help: a question mark
+      p.setBrush(QColor(40, 90, 180));
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      p.setPen(Qt::white);
+      p.setFont(QFont("Sans", 9, QFont::Bold));
+      p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, "?");
+      break;
+    case 4:  // save: a disk
+      p.setBrush(QColor(60, 90, 160));
+      p.drawRect(QRectF(1.5, 1.5, 13, 13));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 1.5, 7, 5));
+      break;
+    case 5:  // load: an open folder
+      p.setBrush(QColor(230, 190, 80));
+      p.drawRect(QRectF(1.5, 4.5, 13, 9));
+      p.drawLine(QPointF(1.5, 4.5), QPointF(5, 2));
+      break;
+    case 6: {  // link: an arrow, in one of several colours
+      const QColor c = QColor::fromHsv((variant * 37) % 360, 200, 180);
+      p.setPen(QPen(c, 2));
+      p.drawLine(QPointF(2, 8), QPointF(13, 8));
+      p.drawLine(QPointF(9, 4), QPointF(13, 8));
+      p.drawLine(QPointF(9, 12), QPointF(13, 8));
+      break;
+    }
+    default:  // movie: a strip of film
+      p.setBrush(Qt::black);
+      p.drawRect(QRectF(1.5, 3.5, 13, 9));
+      p.setPen(Qt::white);
+      for (int x = 3; x < 14; x += 3) p.drawPoint(x, 5);
+      break;
+  }
+  return QIcon(pm);
+}
+
+// The tools' print state by window: kept between uses of the print tool
+// as long as the program runs, as the window's own fields would be.
+std::map<int, PrintToolState>& PrintStates() {
+  static std::map<int, PrintToolState> states;  // one per Diagram window number
+  return states;
+}
+
+bool HiddenInRunMode(const DiagramModel& m, const DiagramButtonRec& b) {
+  if (b.inGroup >= 0 && b.inGroup < static_cast<int>(m.ObjectList.size())) {
+    const PlotObject& g = m.ObjectList[static_cast<size_t>(b.inGroup)].Rec;
+    if (g.HideVarNo > 0 ? VisibilityVariableSet(g.HideVarNo) : g.Hide) return true;
+  }
+  return b.Hidden || (b.HideVarNo > 0 && VisibilityVariableSet(b.HideVarNo));
+}
+
+}  // namespace
+
+// ---- Metrics -------------------------------------------------------------------------
+
+int QtButtonFaceMetrics::TextWidth(const std::string& text) const {
+  return QFontMetrics(ButtonFont()).horizontalAdvance(QString::fromStdString(text));
+}
+
+bool QtButtonFaceMetrics::ReadPicture(const std::string& path, const std::string&, int& width, int& height) const {
+  QImageReader reader(QString::fromStdString(path));
+  const QImage image = reader.read();
+  if (image.isNull()) return false;
+  width = image.width();
+  height = image.height();
+  return true;
+}
+
+const QtButtonFaceMetrics& ButtonMetrics() {
+  static const QtButtonFaceMetrics metrics;  // stateless
+  return metrics;
+}
+
+QIcon StandardButtonIcon(const DiagramButtonRec& b) {
+  switch (b.ButtonType) {
+    case TButtonType::CalcBButton: return DrawnIcon(0, b.Tag);
+    case TButtonType::PlotBButton: return DrawnIcon(1, 0);
+    case TButtonType::PrintBButton: return DrawnIcon(2, 0);
+    case TButtonType::HelpBButton: return DrawnIcon(3, 0);
+    case TButtonType::SaveBButton: return DrawnIcon(4, 0);
+    case TButtonType::LoadBButton: return DrawnIcon(5, 0);
+    case TButtonType::LinkBButton: return DrawnIcon(6, b.LinkBitmapNo);
+    case TButtonType::MovieBButton: return DrawnIcon(7, 0);
+  }
+  return {};
+}
+
+// ---- The widget ----------------------------------------------------------------------
+
+DiagramPushButton::DiagramPushButton(TDiagramForm* form, int index)
+    : QPushButton(form), form_(form), index_(index) {
+  setFont(ButtonFont());
+  setFocusPolicy(Qt::NoFocus);
+  setToolTip(QString());
+  UpdateFromModel();
+}
+
+DiagramButtonRec* DiagramPushButton::Rec() const {
+  DiagramModel& m = TheDiagram();
+  if (index_ < 0 || index_ >= static_cast<int>(m.ButtonList.size())) return nullptr;
+  return &m.ButtonList[static_cast<size_t>(index_)];
+}
+
+void DiagramPushButton::UpdateFromModel() {
+  const DiagramButtonRec* b = Rec();
+  if (b == nullptr) return;
+  const DiagramViewport view = FormViewport(form_);
+  setGeometry(b->HoldLeft - view.ScrollX, b->HoldTop - view.ScrollY, std::max(b->Width, 4), std::max(b->Height, 4));
+  setText(QString::fromStdString(b->Caption));
+  const bool picture = b->GlyphInd == kFacePicture && b->HasGlyph && !b->GlyphFileName.empty();
+  if (picture) {
+    if (pictureFile_ != b->GlyphFileName) {
+      pictureFile_ = b->GlyphFileName;
+      DiagramButtonRec probe = *b;
+      std::string path;
+      picture_ = AssignGlyph(probe, ButtonMetrics(), &path) ? QPixmap(QString::fromStdString(path)) : QPixmap();
+    }
+    setIcon(QIcon());
+  } else {
+    pictureFile_.clear();
+    picture_ = QPixmap();
+    setIcon(b->HasGlyph && b->GlyphInd == kFaceIcon ? StandardButtonIcon(*b) : QIcon());
+  }
+  update();
+}
+
+void DiagramPushButton::paintEvent(QPaintEvent* e) {
+  const DiagramButtonRec* b = Rec();
+  if (b == nullptr) return;
+  const bool edit = EditMode();
+  if (b->GlyphInd == kFaceTransparent) {
+    // A transparent button is a hot area over the drawing: only edit mode
+    // shows where it lies.
+    if (edit) {
+      QPainter p(this);
+      p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+      p.drawText(rect(), Qt::AlignCenter, text());
+    }
+  } else if (!picture_.isNull()) {
+    QStylePainter sp(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    sp.drawControl(QStyle::CE_PushButtonBevel, opt);
+    // The picture fills the button (stretched when its size differs).
+    sp.drawPixmap(rect().adjusted(2, 2, -2, -2), picture_);
+  } else {
+    QPushButton::paintEvent(e);
+  }
+  if (edit && b->Selected) {
+    QPainter p(this);
+    p.setPen(QPen(b->inGroup >= 0 ? Qt::green : Qt::red, 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(2, 2, -3, -3));
+  }
+}
+
+void DiagramPushButton::mousePressEvent(QMouseEvent* e) {
+  DiagramButtonRec* b = Rec();
+  if (b == nullptr) return;
+  if (!EditMode()) {
+    if (b->ButtonType != TButtonType::MovieBButton) QPushButton::mousePressEvent(e);
+    return;
+  }
+  if (e->button() == Qt::RightButton) {
+    EditDiagramButton(form_, index_);
+    return;
+  }
+  if (e->button() != Qt::LeftButton) return;
+  for (DiagramButtonRec& o : TheDiagram().ButtonList) o.Selected = false;
+  b->Selected = true;
+  dragging_ = !b->Locked;
+  moved_ = false;
+  dragStart_ = e->globalPosition().toPoint();
+  SyncAllDiagramButtons();
+}
+
+void DiagramPushButton::mouseMoveEvent(QMouseEvent* e) {
+  DiagramButtonRec* b = Rec();
+  if (b == nullptr || !EditMode() || !dragging_) {
+    if (!EditMode()) QPushButton::mouseMoveEvent(e);
+    return;
+  }
+  const QPoint now = e->globalPosition().toPoint();
+  const QPoint delta = now - dragStart_;
+  if (delta.isNull()) return;
+  dragStart_ = now;
+  b->HoldLeft += delta.x();
+  b->HoldTop += delta.y();
+  moved_ = true;
+  UpdateFromModel();
+}
+
+void DiagramPushButton::mouseReleaseEvent(QMouseEvent* e) {
+  DiagramButtonRec* b = Rec();
+  if (b == nullptr) return;
+  if (EditMode()) {
+    if (dragging_ && moved_) MarkDocumentChanged();
+    dragging_ = moved_ = false;
+    return;
+  }
+  const bool inside = rect().contains(e->position().toPoint());
+  QPushButton::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton || !inside) return;
+  // The action may open another document, which replaces the buttons: it
+  // runs after this handler has returned.
+  const int index = index_;
+  QTimer::singleShot(0, [index] {
+    ButtonAction(TheDiagram(), index, DiagramButtons());
+    SyncAllDiagramButtons();
+    RedrawDiagramWindows();
+  });
+}
+
+void DiagramPushButton::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (!EditMode()) {
+    QPushButton::mouseDoubleClickEvent(e);
+    return;
+  }
+  dragging_ = false;
+  EditDiagramButton(form_, index_);
+}
+
+// ---- Windows --------------------------------------------------------------------------
+
+DiagramViewport FormViewport(const TDiagramForm* form) {
+  DiagramViewport v;
+  if (form != nullptr) {
+    v.ClientWidth = form->width();
+    v.ClientHeight = form->height();
+    v.ScrollX = form->ScrollOffset().x();
+    v.ScrollY = form->ScrollOffset().y();
+  }
+  return v;
+}
+
+DiagramPushButton* DiagramButtonWidget(TDiagramForm* form, int index) {
+  if (form == nullptr) return nullptr;
+  for (DiagramPushButton* w : form->findChildren<DiagramPushButton*>(Qt::FindDirectChildrenOnly))
+    if (w->Index() == index) return w;
+  return nullptr;
+}
+
+void SyncDiagramButtons(TDiagramForm* form) {
+  if (form == nullptr) return;
+  DiagramModel& m = TheDiagram();
+  const bool edit = EditMode();
+  std::map<int, DiagramPushButton*> existing;
+  for (DiagramPushButton* w : form->findChildren<DiagramPushButton*>(Qt::FindDirectChildrenOnly)) {
+    const int i = w->Index();
+    const bool belongs = i >= 0 && i < static_cast<int>(m.ButtonList.size()) &&
+                         m.ButtonList[static_cast<size_t>(i)].WindowNo == form->DiagramWindowNo() &&
+                         existing.count(i) == 0;
+    if (!belongs) {
+      w->hide();
+      w->deleteLater();
+      w->SetIndex(-1);
+      continue;
+    }
+    existing[i] = w;
+  }
+  for (int i = 0; i < static_cast<int>(m.ButtonList.size()); ++i) {
+    const DiagramButtonRec& b = m.ButtonList[static_cast<size_t>(i)];
+    if (b.WindowNo != form->DiagramWindowNo()) continue;
+    DiagramPushButton* w = existing.count(i) ? existing[i] : new DiagramPushButton(form, i);
+    w->UpdateFromModel();
+    const bool shown = b.Visible && (edit || !HiddenInRunMode(m, b));
+    w->setVisible(shown);
+  }
+}
+
+void SyncAllDiagramButtons() {
+  SyncDiagramButtons(MainDiagramForm());
+  for (const HotAreaWindow& w : TheDiagram().HotAreaWindows)
+    if (THotAreaForm* f = HotAreaForm(w.DiagramWindowNo)) SyncDiagramButtons(f);
+}
+
+// ---- Tools -----------------------------------------------------------------------------
+
+int RunDiagramButtonTool(TDiagramForm* form, DiagramButtonTool tool) {
+  if (form == nullptr) return -1;
+  DiagramModel& m = TheDiagram();
+  const int windowNo = form->DiagramWindowNo();
+  const DiagramViewport view = FormViewport(form);
+  const ButtonFaceMetrics& metrics = ButtonMetrics();
+  DiagramButtonDialogs& dialogs = ButtonDialogs();
+  for (DiagramButtonRec& b : m.ButtonList) b.Selected = false;
+  int made = -1;
+  switch (tool) {
+    case DiagramButtonTool::Calculate: made = CalcButtonTool(m, windowNo, view, metrics, dialogs); break;
+    case DiagramButtonTool::Plot: made = PlotButtonTool(m, windowNo, metrics, dialogs, DiagramButtons()); break;
+    case DiagramButtonTool::Save:
+      made = LoadSaveButtonTool(m, windowNo, TButtonType::SaveBButton, view, metrics, dialogs);
+      break;
+    case DiagramButtonTool::Load:
+      made = LoadSaveButtonTool(m, windowNo, TButtonType::LoadBButton, view, metrics, dialogs);
+      break;
+    case DiagramButtonTool::Help: made = HelpButtonTool(m, windowNo, view, metrics, dialogs); break;
+    case DiagramButtonTool::Link: made = LinkButtonTool(m, windowNo, metrics, dialogs); break;
+    case DiagramButtonTool::Print:
+      made = PrintButtonTool(m, windowNo, view, metrics, PrintStates()[windowNo]);
+      break;
+  }
+  SyncDiagramButtons(form);
+  form->update();
+  return made;
+}
+
+void EditDiagramButton(TDiagramForm* form, int index) {
+  if (form == nullptr) return;
+  for (DiagramButtonRec& b : TheDiagram().ButtonList) b.Selected = false;
+  EditButtonProperties(TheDiagram(), index, FormViewport(form), ButtonMetrics(), ButtonDialogs(), DiagramButtons());
+  // The dialog may have deleted the button: the widgets follow the model
+  // once this handler has returned.
+  QPointer<TDiagramForm> guard(form);
+  QTimer::singleShot(0, [guard] {
+    if (guard) SyncDiagramButtons(guard);
+    RedrawDiagramWindows();
+  });
+}
+
+void AddDiagramButtonTools(QWidget* bar, TDiagramForm* form) {
+  struct Tool {
+    DiagramButtonTool tool;
+    const char* hint;
+    int icon, variant;
+  };
+  static const Tool kTools[] = {
+      {DiagramButtonTool::Calculate, "Add Calculate Button", 0, 0},
+      {DiagramButtonTool::Plot, "Add plot access button", 1, 0},
+      {DiagramButtonTool::Save, "Add Save Inputs Button", 4, 0},
+      {DiagramButtonTool::Load, "Add Load Inputs Button", 5, 0},
+      {DiagramButtonTool::Help, "Add Help button", 3, 0},
+      {DiagramButtonTool::Link, "Add file link button", 6, 2},
+      {DiagramButtonTool::Print, "Add Print Button", 2, 0},
+  };
+  QPointer<TDiagramForm> guard(form);
+  for (const Tool& t : kTools) {
+    auto* b = new QToolButton(bar);
+    b->setIcon(DrawnIcon(t.icon, t.variant));
+    b->setToolTip(t.hint);
+    b->setAutoRaise(true);
+    const DiagramButtonTool tool = t.tool;
+    QObject::connect(b, &QToolButton::clicked, b, [guard, tool] {
+      if (guard) RunDiagramButtonTool(guard, tool);
+    });
+    if (bar->layout() != nullptr) bar->layout()->addWidget(b);
+  }
+}
+
+// ---- The dialogs of the program ------------------------------------------------------
+
+namespace {
+
+class QtDiagramButtonDialogs : public DiagramButtonDialogs {
+ public:
+  int EditButton(TButtonType t, ButtonDialogFields& f) override {
+    if (t == TButtonType::CalcBButton) return ExecCalcButtonDialog(QApplication::activeWindow(), f);
+    return ExecButtonPropertiesDialog(QApplication::activeWindow(), t, f);
+  }
+  int SelectCalcType() override {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle("Select Type");
+    box.setText("Add a Calculate button or the animation control bar?");
+    QPushButton* calc = box.addButton("Calculation Button", QMessageBox::AcceptRole);
+    QPushButton* bar = box.addButton("Animation Control Bar", QMessageBox::YesRole);
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == calc) return kModalOk;
+    if (box.clickedButton() == bar) return kModalYes;
+    return kModalCancel;
+  }
+};
+
+}  // namespace
+
+void InstallQtDiagramButtonDialogs() {
+  static QtDiagramButtonDialogs dialogs;  // the program's one set of dialogs
+  InstallDiagramButtonDialogs(&dialogs);
+}
+
+}  // namespace zor

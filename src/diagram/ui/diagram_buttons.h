@@ -1,0 +1,81 @@
+// The Diagram's push buttons on the screen: one DiagramPushButton widget per
+// button of a window, dressed with its face (plain, a standard icon, a
+// picture stretched to the button, or transparent), and the button tools of
+// the edit-mode tool bar. A click in run mode hands the button to
+// ButtonAction (diagram/buttons.h); in edit mode a click selects it, a drag
+// moves it, and a right click or double click opens its properties.
+//
+// How to use it (a Diagram window):
+//   SyncDiagramButtons(form);                  // after the model changed
+//   RunDiagramButtonTool(form, DiagramButtonTool::Calculate);
+#pragma once
+#include <QIcon>
+#include <QPushButton>
+#include <string>
+
+#include "diagram/buttons.h"
+
+namespace zor {
+
+class TDiagramForm;
+
+// The buttons' font and the pictures, measured and read by Qt.
+class QtButtonFaceMetrics : public ButtonFaceMetrics {
+ public:
+  int TextWidth(const std::string& text) const override;
+  bool ReadPicture(const std::string& path, const std::string& ext, int& width, int& height) const override;
+};
+const QtButtonFaceMetrics& ButtonMetrics();
+
+// The standard face of a button kind (the link icon n for a link button;
+// the action's icon for a Calculate button).
+QIcon StandardButtonIcon(const DiagramButtonRec& b);
+
+class DiagramPushButton : public QPushButton {
+  Q_OBJECT
+ public:
+  DiagramPushButton(TDiagramForm* form, int index);
+  int Index() const { return index_; }
+  void SetIndex(int i) { index_ = i; }
+  // Takes caption, face, place and size from the model.
+  void UpdateFromModel();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  DiagramButtonRec* Rec() const;
+  TDiagramForm* form_;
+  int index_;
+  QPixmap picture_;
+  std::string pictureFile_;
+  QPoint dragStart_;
+  bool dragging_ = false, moved_ = false;
+};
+
+// Makes, places, shows and removes the button widgets of the form's window
+// to match the model (visibility by mode, hide variables and groups).
+void SyncDiagramButtons(TDiagramForm* form);
+// Every Diagram window.
+void SyncAllDiagramButtons();
+// The widget of button `index` in form, nullptr when none.
+DiagramPushButton* DiagramButtonWidget(TDiagramForm* form, int index);
+
+// The viewport of a form for the engine's tools.
+DiagramViewport FormViewport(const TDiagramForm* form);
+
+enum class DiagramButtonTool { Calculate, Plot, Save, Load, Help, Link, Print };
+// Runs a tool in form; answers the new button's index, -1 when none.
+int RunDiagramButtonTool(TDiagramForm* form, DiagramButtonTool tool);
+// Opens the properties of button `index` (edit mode).
+void EditDiagramButton(TDiagramForm* form, int index);
+// The seven tools as tool-bar buttons of `bar` (hints as the tool bar shows).
+void AddDiagramButtonTools(QWidget* bar, TDiagramForm* form);
+// Installs the Qt properties dialogs of the buttons (the program's start-up).
+void InstallQtDiagramButtonDialogs();
+
+}  // namespace zor

@@ -1,0 +1,217 @@
+// The Diagram's push-button widgets: run-mode clicks of each kind reach the
+// host, edit mode selects and opens the properties, the faces draw (plain,
+// standard icon, picture, transparent), and the Calculate dialog shows its
+// model. Screenshots of the window and the dialog are saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include "app/child_windows.h"
+#include "core/host.h"
+#include "core/ui/screenshot.h"
+#include "diagram/buttons.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_buttons.h"
+#include "diagram/ui/diagram_calc_button_dlg.h"
+#include "diagram/ui/diagram_form.h"
+#include "shell/program.h"
+#include "shell/ui/main_frame.h"
+
+namespace zor {
+namespace {
+
+struct RecordingHost : DiagramButtonHost {
+  int PlotCount() override { return 1; }
+  void ShowPlot(int tab, int) override { calls.push_back("plot " + std::to_string(tab)); }
+  void Calculate(int a, int, bool) override { calls.push_back("calc " + std::to_string(a)); }
+  void PrintDiagram(int) override { calls.push_back("print"); }
+  void OpenPrintDialog() override { calls.push_back("print dialog"); }
+  void ShowDiagramWindow(int n) override { calls.push_back("window " + std::to_string(n)); }
+  void OpenLink(const std::string& url) override { calls.push_back("link " + url); }
+  bool AskRunProgram(const std::vector<std::string>&) override {
+    calls.push_back("asked");
+    return false;
+  }
+  std::vector<std::string> calls;
+};
+
+struct CountingDialogs : DiagramButtonDialogs {
+  int EditButton(TButtonType, ButtonDialogFields& f) override {
+    ++opened;
+    f.Left += 5;
+    return kModalOk;
+  }
+  int opened = 0;
+};
+
+class DiagramButtonsGuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
+    ResetDiagram(TheDiagram());
+    InstallDiagramButtonHost(&host);
+    InstallDiagramButtonDialogs(&dialogs);
+    frame = std::make_unique<MainFrame>("ZOR", 1024);
+    frame->resize(900, 620);
+    frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
+    form = MainDiagramForm();
+    frame->show();
+    ChildWindows().ShowChild(kSlotDiagram);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    frame->Children().SetForm(kSlotDiagram, nullptr);
+    InstallDiagramButtonHost(nullptr);
+    InstallDiagramButtonDialogs(nullptr);
+    ShowDiagramToolBars(false);
+    ResetDiagram(TheDiagram());
+    InstallAlertHost(nullptr);
+    ResetProgramState();
+  }
+  int Add(TButtonType t, int x, int y, const std::string& caption, int face) {
+    DiagramButtonRec b = NewDiagramButton(t, 0);
+    b.HoldLeft = x;
+    b.HoldTop = y;
+    b.Caption = caption;
+    b.Width = SizeButtonCaption(ButtonMetrics(), caption, face == kFaceIcon);
+    SetButtonFace(b, face);
+    TheDiagram().ButtonList.push_back(b);
+    return static_cast<int>(TheDiagram().ButtonList.size()) - 1;
+  }
+  void Settle() {
+    SyncDiagramButtons(form);
+    form->repaint();
+    QApplication::processEvents();
+  }
+  HeadlessAlertHost alerts;
+  RecordingHost host;
+  CountingDialogs dialogs;
+  std::unique_ptr<MainFrame> frame;
+  TDiagramForm* form = nullptr;
+};
+
+TEST_F(DiagramButtonsGuiTest, RunModeClicksReachTheHostAndFacesDraw) {
+  struct Case {
+    TButtonType type;
+    int face, tag, link;
+    std::string caption, text, expect;
+  };
+  const std::vector<Case> cases = {
+      {TButtonType::CalcBButton, kFaceIcon, 0, 0, "Calculate", "", "calc 0"},
+      {TButtonType::PlotBButton, kFaceIcon, 1, 0, "Plot", "", "plot 1"},
+      {TButtonType::PrintBButton, kFaceIcon, 0, 0, "Print", "", "print"},
+      {TButtonType::PrintBButton, kFacePlain, 0, 1, "Print...", "", "print dialog"},
+      {TButtonType::HelpBButton, kFaceIcon, 0, 0, "Help", "https://example.org", "link https://example.org"},
+      {TButtonType::LinkBButton, kFacePlain, 0, 4, "Main", "0", "window 0"},
+      {TButtonType::LinkBButton, kFaceTransparent, 0, 1, "Run", "viewer", "asked"},
+  };
+  int y = 20;
+  for (const Case& c : cases) {
+    const int i = Add(c.type, 20, y, c.caption, c.face);
+    DiagramButtonRec& b = TheDiagram().ButtonList[static_cast<size_t>(i)];
+    b.Tag = c.tag;
+    b.LinkButtonNo = c.link;
+    b.LinkButtonFileName = c.text;
+    if (c.face == kFaceTransparent) b.Width = 120;
+    y += 35;
+  }
+  // A picture face, stretched to the button.
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(0, 160, 0));
+  QDir().mkpath(ZOR_SCREENSHOT_DIR);
+  const QString file = QString(ZOR_SCREENSHOT_DIR) + "/button_face.bmp";
+  ASSERT_TRUE(picture.save(file));
+  const int pic = Add(TButtonType::LinkBButton, 200, 20, "Picture", kFacePlain);
+  TheDiagram().ButtonList[static_cast<size_t>(pic)].GlyphFileName = file.toStdString();
+  TheDiagram().ButtonList[static_cast<size_t>(pic)].Width = 90;
+  TheDiagram().ButtonList[static_cast<size_t>(pic)].Height = 40;
+  ASSERT_TRUE(AssignGlyph(TheDiagram().ButtonList[static_cast<size_t>(pic)], ButtonMetrics()));
+
+  ShowDiagramToolBars(false);
+  Settle();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].caption);
+    DiagramPushButton* w = DiagramButtonWidget(form, static_cast<int>(i));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(20, 20 + 35 * static_cast<int>(i)));
+    host.calls.clear();
+    QTest::mouseClick(w, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(host.calls, std::vector<std::string>{cases[i].expect});
+  }
+  DiagramPushButton* picWidget = DiagramButtonWidget(form, pic);
+  ASSERT_NE(picWidget, nullptr);
+  const QImage shot = picWidget->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(45, 20), QColor(0, 160, 0));  // the picture fills the button
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_buttons_run_mode"));
+
+  // A hidden button is not shown in run mode, but is in edit mode.
+  TheDiagram().ButtonList[0].Hidden = true;
+  Settle();
+  EXPECT_FALSE(DiagramButtonWidget(form, 0)->isVisible());
+  ShowDiagramToolBars(true);
+  Settle();
+  EXPECT_TRUE(DiagramButtonWidget(form, 0)->isVisible());
+  TheDiagram().ButtonList[0].Hidden = false;
+
+  // Edit mode: a click selects (red frame), a right click opens the
+  // properties, and nothing acts.
+  host.calls.clear();
+  DiagramPushButton* calc = DiagramButtonWidget(form, 0);
+  QTest::mouseClick(calc, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(TheDiagram().ButtonList[0].Selected);
+  const QImage framed = calc->grab().toImage();
+  int red = 0;  // the dotted frame two pixels inside the edge
+  for (int y = 0; y < framed.height(); ++y) red += framed.pixelColor(2, y) == QColor(Qt::red);
+  EXPECT_GT(red, 3);
+  QTest::mousePress(calc, Qt::RightButton);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogs.opened, 1);
+  EXPECT_EQ(TheDiagram().ButtonList[0].HoldLeft, 25);
+  Settle();
+  EXPECT_EQ(DiagramButtonWidget(form, 0)->pos().x(), 25);
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_buttons_edit_mode"));
+}
+
+TEST_F(DiagramButtonsGuiTest, ToolsAddButtonsToTheWindow) {
+  ShowDiagramToolBars(true);
+  TheDiagram().Settings.AnimationBarHidden = false;  // no "Select Type" question
+  EXPECT_EQ(RunDiagramButtonTool(form, DiagramButtonTool::Calculate), 0);
+  EXPECT_EQ(RunDiagramButtonTool(form, DiagramButtonTool::Print), 1);
+  QApplication::processEvents();
+  DiagramPushButton* calc = DiagramButtonWidget(form, 0);
+  ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(calc->geometry().topLeft(), QPoint(25, 25));
+  EXPECT_EQ(calc->width(), SizeButtonCaption(ButtonMetrics(), "Calculate", true));
+  EXPECT_NE(DiagramButtonWidget(form, 1), nullptr);
+}
+
+TEST_F(DiagramButtonsGuiTest, CalculateDialogShowsItsModel) {
+  ButtonDialogFields f;
+  f.Caption = "Calculate";
+  f.Action = 3;
+  TCalcButtonDlg dlg(f, nullptr);
+  EXPECT_EQ(dlg.windowTitle(), "Calculate Button Characteristics");
+  const auto boxes = dlg.findChildren<QComboBox*>();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0]->itemText(0), "No Parametric Table");
+  EXPECT_FALSE(boxes[0]->isEnabled());
+  EXPECT_TRUE(ShowAndSaveScreenshot(&dlg, "diagram_calc_button_dialog"));
+  EXPECT_TRUE(boxes[0]->isVisible());  // beside "Min/Max Table"
+  dlg.Model().ChooseAction(4);
+  dlg.ShowModel();
+  EXPECT_FALSE(boxes[0]->isVisible());
+  dlg.close();
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,0 +1,309 @@
+#include "diagram/ui/diagram_calc_button_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/errors.h"
+#include "diagram/ui/diagram_buttons.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+const char* const kFaces[] = {"Plain button (no icon)", "Button with standard icon", "Button with picture",
+                              "Transparent button"};
+
+void SetUnderlined(QWidget* w, bool on) {
+  QFont f = w->font();
+  f.setUnderline(on);
+  w->setFont(f);
+}
+
+// The picture chosen for a button face; "" when cancelled.
+QString AskPicture(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, "Select the picture that will appear on the button", QString(),
+                                      "Bitmap files (*.bmp);;JPEG files (*.jpg)");
+}
+
+}  // namespace
+
+TCalcButtonDlg::TCalcButtonDlg(const ButtonDialogFields& fields, QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Calculate Button Characteristics");
+  model_.FillFrom(fields);
+  std::vector<std::string> tables;
+  for (const auto& t : TableList(kTableParametric)) tables.push_back(t->Name);
+  model_.Activate(tables, std::max(0, CurrentTableID(kTableParametric) - 1));
+
+  auto* grid = new QGridLayout(this);
+  captionLabel_ = new QLabel;
+  caption_ = new QLineEdit;
+  grid->addWidget(captionLabel_, 0, 0);
+  grid->addWidget(caption_, 0, 1, 1, 2);
+
+  auto* actionBox = new QGroupBox("Action");
+  auto* actionGrid = new QGridLayout(actionBox);
+  for (int a = 0; a < kCalcActionCount; ++a) {
+    actions_[a] = new QRadioButton(CalcActionCaption(a));
+    actionGrid->addWidget(actions_[a], a, 0);
+    connect(actions_[a], &QRadioButton::clicked, this, [this, a] {
+      Collect();
+      model_.ChooseAction(a);
+      ShowModel();
+    });
+  }
+  table_ = new QComboBox;
+  table_->setMinimumWidth(160);
+  actionGrid->addWidget(table_, 0, 1);
+  grid->addWidget(actionBox, 1, 0, 1, 2);
+
+  auto* side = new QVBoxLayout;
+  auto* loc = new QGroupBox("Location");
+  auto* locForm = new QFormLayout(loc);
+  left_ = new QLineEdit;
+  top_ = new QLineEdit;
+  leftLabel_ = new QLabel("Left");
+  topLabel_ = new QLabel("Top");
+  locForm->addRow(leftLabel_, left_);
+  locForm->addRow(topLabel_, top_);
+  auto* size = new QGroupBox("Size");
+  auto* sizeForm = new QFormLayout(size);
+  width_ = new QLineEdit;
+  height_ = new QLineEdit;
+  sizeForm->addRow("Width", width_);
+  sizeForm->addRow("Height", height_);
+  auto* nameBox = new QGroupBox("Name");
+  auto* nameLay = new QVBoxLayout(nameBox);
+  name_ = new QLineEdit;
+  nameLay->addWidget(name_);
+  hide_ = new QCheckBox("Hide");
+  side->addWidget(loc);
+  side->addWidget(size);
+  side->addWidget(nameBox);
+  side->addWidget(hide_);
+  grid->addLayout(side, 1, 2, 3, 1);
+
+  skip_ = new QCheckBox("Skip confirmations");
+  grid->addWidget(skip_, 2, 0, 1, 2);
+  face_ = new QComboBox;
+  for (int i = 0; i < 3; ++i) face_->addItem(kFaces[i]);
+  grid->addWidget(face_, 3, 0, 1, 2);
+
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  QPushButton* del = buttons->addButton("Delete", QDialogButtonBox::DestructiveRole);
+  grid->addWidget(buttons, 4, 0, 1, 3);
+
+  ShowModel();
+
+  connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    model_.NameText = S(t);
+    const bool bound = model_.NameBound();
+    SetUnderlined(leftLabel_, bound);
+    SetUnderlined(topLabel_, bound);
+    SetUnderlined(hide_, bound);
+  });
+  connect(face_, &QComboBox::activated, this, [this](int face) {
+    Collect();
+    QString file;
+    int w = 0, h = 0;
+    if (face == kFacePicture) {
+      file = AskPicture(this);
+      if (!file.isEmpty()) ButtonMetrics().ReadPicture(S(file), "", w, h);
+    }
+    model_.ChooseFace(face, S(file), w, h);
+    ShowModel();
+  });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    Collect();
+    if (!model_.OK()) {
+      name_->selectAll();
+      name_->setFocus();
+      return;
+    }
+    result_ = kModalOk;
+    accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+    result_ = kModalCancel;
+    reject();
+  });
+  connect(del, &QPushButton::clicked, this, [this] {
+    model_.Delete();
+    result_ = kButtonDelete;
+    accept();
+  });
+}
+
+void TCalcButtonDlg::ShowModel() {
+  captionLabel_->setText(Q(model_.CaptionLabel));
+  caption_->setText(Q(model_.CaptionText));
+  for (int a = 0; a < kCalcActionCount; ++a) actions_[a]->setChecked(model_.actionButton[static_cast<size_t>(a)]);
+  table_->clear();
+  for (const std::string& e : model_.TableEntries) table_->addItem(Q(e));
+  table_->setCurrentIndex(model_.TableIndex);
+  table_->setEnabled(model_.TableEnabled);
+  table_->setVisible(model_.TableVisible);
+  if (model_.TableVisible && model_.TableBeside >= 0) {
+    // The box sits beside the chosen table action.
+    auto* grid = static_cast<QGridLayout*>(actions_[0]->parentWidget()->layout());
+    grid->removeWidget(table_);
+    grid->addWidget(table_, model_.TableBeside, 1);
+  }
+  skip_->setEnabled(model_.SkipEnabled);
+  skip_->setChecked(model_.SkipChecked);
+  left_->setText(Q(model_.LeftText));
+  top_->setText(Q(model_.TopText));
+  width_->setText(Q(model_.WidthText));
+  height_->setText(Q(model_.HeightText));
+  if (name_->text() != Q(model_.NameText)) name_->setText(Q(model_.NameText));
+  hide_->setChecked(model_.HideChecked);
+  face_->setCurrentIndex(std::clamp(model_.Face, 0, 2));
+}
+
+void TCalcButtonDlg::Collect() {
+  if (model_.CaptionLabel == "Caption:") model_.CaptionText = S(caption_->text());
+  model_.TableIndex = std::max(0, table_->currentIndex());
+  model_.SkipChecked = skip_->isChecked();
+  model_.LeftText = S(left_->text());
+  model_.TopText = S(top_->text());
+  model_.WidthText = S(width_->text());
+  model_.HeightText = S(height_->text());
+  model_.NameText = S(name_->text());
+  model_.HideChecked = hide_->isChecked();
+}
+
+int ExecCalcButtonDialog(QWidget* parent, ButtonDialogFields& f) {
+  TCalcButtonDlg dlg(f, parent);
+  dlg.exec();
+  if (dlg.Result() != kModalCancel) dlg.Store(f);
+  return dlg.Result();
+}
+
+// ---- The other kinds ---------------------------------------------------------------
+
+int ExecButtonPropertiesDialog(QWidget* parent, TButtonType t, ButtonDialogFields& f) {
+  QDialog dlg(parent);
+  static const char* const kTitles[] = {"Show Plot Window Button", "Link Button Properties",
+                                        "Print Button Characteristics", "Audio-Visual File properties",
+                                        "Calculate Button Characteristics", "Help Button Information",
+                                        "Save Button Information", "Load Button Information"};
+  dlg.setWindowTitle(kTitles[static_cast<int>(t)]);
+  auto* form = new QFormLayout(&dlg);
+  auto* caption = new QLineEdit(Q(f.Caption));
+  form->addRow("Caption:", caption);
+  auto* face = new QComboBox;
+  const int faces = t == TButtonType::LinkBButton ? 4 : 3;
+  for (int i = 0; i < faces; ++i) face->addItem(kFaces[i]);
+  face->setCurrentIndex(std::clamp(f.Face, 0, faces - 1));
+  form->addRow("Face:", face);
+  auto* picture = new QLineEdit(Q(f.GlyphFileName));
+  form->addRow("Picture:", picture);
+  QObject::connect(face, &QComboBox::activated, &dlg, [&dlg, picture](int i) {
+    if (i == kFacePicture) {
+      const QString file = AskPicture(&dlg);
+      if (!file.isEmpty()) picture->setText(file);
+    }
+  });
+  auto number = [](int v) {
+    auto* s = new QSpinBox;
+    s->setRange(-9999, 9999);
+    s->setValue(v);
+    return s;
+  };
+  QSpinBox *left = number(f.Left), *top = number(f.Top), *width = number(f.Width), *height = number(f.Height);
+  form->addRow("Left", left);
+  form->addRow("Top", top);
+  form->addRow("Width", width);
+  form->addRow("Height", height);
+  QSpinBox* kind = nullptr;
+  QLineEdit* text = nullptr;
+  switch (t) {
+    case TButtonType::PlotBButton:
+      kind = number(f.PlotWindowNo);
+      form->addRow("Plot tab", kind);
+      break;
+    case TButtonType::LinkBButton:
+      kind = number(f.LinkKind);
+      kind->setRange(-1, 6);
+      form->addRow("Link kind (1-6)", kind);
+      text = new QLineEdit(Q(f.FileName));
+      form->addRow("Link text", text);
+      break;
+    case TButtonType::PrintBButton:
+      kind = number(f.Action);
+      kind->setRange(0, 1);
+      form->addRow("Open the Print dialog (1)", kind);
+      break;
+    case TButtonType::HelpBButton:
+    case TButtonType::MovieBButton:
+      text = new QLineEdit(Q(f.FileName));
+      form->addRow("File", text);
+      break;
+    case TButtonType::SaveBButton:
+    case TButtonType::LoadBButton:
+      kind = number(f.FileNameVarNo);
+      kind->setRange(0, 32767);
+      form->addRow("File-name variable", kind);
+      break;
+    case TButtonType::CalcBButton:
+      break;
+  }
+  auto* hidden = new QCheckBox("Hide");
+  hidden->setChecked(f.Hidden);
+  form->addRow(hidden);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QPushButton* del = buttons->addButton("Delete", QDialogButtonBox::DestructiveRole);
+  form->addRow(buttons);
+  int result = kModalCancel;
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
+    result = kModalOk;
+    dlg.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  QObject::connect(del, &QPushButton::clicked, &dlg, [&] {
+    result = kButtonDelete;
+    dlg.accept();
+  });
+  dlg.exec();
+  if (result != kModalOk) return result;
+  f.Caption = S(caption->text());
+  f.Face = face->currentIndex();
+  f.GlyphFileName = S(picture->text());
+  f.Left = left->value();
+  f.Top = top->value();
+  f.Width = width->value();
+  f.Height = height->value();
+  f.Hidden = hidden->isChecked();
+  switch (t) {
+    case TButtonType::PlotBButton: f.PlotWindowNo = kind->value(); break;
+    case TButtonType::LinkBButton:
+      f.LinkKind = kind->value();
+      f.FileName = S(text->text());
+      break;
+    case TButtonType::PrintBButton: f.Action = kind->value(); break;
+    case TButtonType::HelpBButton:
+    case TButtonType::MovieBButton: f.FileName = S(text->text()); break;
+    case TButtonType::SaveBButton:
+    case TButtonType::LoadBButton: f.FileNameVarNo = kind->value(); break;
+    case TButtonType::CalcBButton: break;
+  }
+  return result;
+}
+
+}  // namespace zor

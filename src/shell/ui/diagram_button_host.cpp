@@ -1,0 +1,135 @@
+#include "shell/ui/diagram_button_host.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "core/errors.h"
+#include "core/programs.h"
+#include "core/ui/links.h"
+#include "core/window_slots.h"
+#include "diagram/buttons.h"
+#include "diagram/ui/diagram_buttons.h"
+#include "diagram/ui/diagram_form.h"
+#include "macros/macro_engine.h"
+#include "reports/print/ui/print_surfaces.h"
+#include "shell/file_commands.h"
+#include "shell/ui/distributable_shell.h"
+#include "shell/ui/main_frame.h"
+#include "tables/lookup_files.h"
+
+namespace zor {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+class ProgramDiagramButtonHost : public DiagramButtonHost {
+ public:
+  explicit ProgramDiagramButtonHost(MainFrame* frame) : frame_(frame) {}
+
+  void ShowPlot(int tab, int /*diagramWindowNo*/) override {
+    ChildWindows().SelectTab(kSlotPlot, tab - 1);
+    ChildWindows().ShowChild(kSlotPlot);
+  }
+  void Calculate(int action, int table, bool skip) override { DiagramCalcButtonSolveStub(action, table, skip); }
+  void PrintDiagram(int windowNo) override {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool printed = false;
+    {
+      QtPrinterSurface surface(SharedPrinter());
+      printed = PrintDiagramFromButton(surface, windowNo);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    RedrawDiagramWindows();
+    if (!printed) Alert("The Diagram cannot be printed in this build of the program.", kAlertInformation, false);
+  }
+  void OpenPrintDialog() override { Commands().Run("Print"); }
+  void RunMacro(const std::string& path, const std::vector<std::string>& arguments) override {
+    const bool held = MacroUnattended();
+    SetMacroUnattended(true);
+    struct Restore {
+      bool held;
+      ~Restore() { SetMacroUnattended(held); }
+    } restore{held};
+    zor::RunMacro(path, arguments);
+  }
+  bool AskRunProgram(const std::vector<std::string>& argv) override {
+    QString shown;
+    for (const std::string& a : argv) shown += "    " + Q(a) + "\n";
+    QMessageBox box(QMessageBox::Question, "Start a Program",
+                    "This document asks to start a program or open a file:\n\n" + shown +
+                        "\nAllow this document to start programs?",
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
+  void RunProgram(const std::vector<std::string>& argv) override { RunProgramAndWait(argv); }
+  bool CanClear() override { return zor::CanClear(); }
+  void OpenDocumentFile(const std::string& path) override { OpenFileName(path); }
+  void OpenEmbeddedDocument(int n) override { OpenStoredDocument(frame_, n); }
+  void ShowDiagramWindow(int windowNo) override { zor::ShowDiagramWindow(windowNo); }
+  void OpenLink(const std::string& url) override { zor::OpenLink(Q(url)); }
+  void ShowHelpFile(const std::string& path, const std::string& caption) override {
+    QFile file(Q(path));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(Q(caption));
+    auto* lay = new QVBoxLayout(&dlg);
+    auto* text = new QPlainTextEdit(QString::fromUtf8(file.readAll()));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    lay->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    lay->addWidget(buttons);
+    dlg.resize(560, 420);
+    dlg.exec();
+  }
+  void ReadLookupFile(const std::string& path) override {
+    if (zor::ReadLookupFile(path) == 0) ChildWindows().ShowChild(kSlotLookup);
+  }
+  void InputsLoaded() override {
+    SyncAllDiagramButtons();
+    RedrawDiagramWindows();
+  }
+
+ private:
+  MainFrame* frame_;
+};
+
+// The host lives as long as the program's screen.
+ProgramDiagramButtonHost* g_host = nullptr;
+
+}  // namespace
+
+void DiagramCalcButtonSolveStub(int action, int /*table*/, bool /*skipConfirms*/) {
+  if (action == 0) {
+    Commands().Run("Solve");
+    return;
+  }
+  Alert("This Calculate button's action is not available from a button in this build of the program.",
+        kAlertInformation, false);
+}
+
+void InstallProgramDiagramButtons(MainFrame* frame) {
+  delete g_host;
+  g_host = new ProgramDiagramButtonHost(frame);
+  InstallDiagramButtonHost(g_host);
+  InstallQtDiagramButtonDialogs();
+}
+
+void UninstallProgramDiagramButtons() {
+  InstallDiagramButtonHost(nullptr);
+  InstallDiagramButtonDialogs(nullptr);
+  delete g_host;
+  g_host = nullptr;
+}
+
+}  // namespace zor
