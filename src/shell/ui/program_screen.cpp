@@ -16,6 +16,7 @@
 #include "plots/ui/plot_form.h"
 #include "plots/ui/regression_dlg.h"
 #include "reports/ui/print_dialog.h"
+#include "reports/ui/report_form.h"
 #include "shell/ui/constants_dialog.h"
 #include "shell/ui/distributable_shell.h"
 #include "shell/ui/document_windows.h"
@@ -76,6 +77,7 @@ void WindowedScreen::Start() {
   InstallCurveFitDialog(&frame);
   AttachPlotWindow(&frame);  // hidden until a plot is shown
   frame.Children().SetForm(kSlotDiagram, AttachDiagramWindow(&frame));
+  frame.Children().SetForm(kSlotReport, AttachReportWindow(&frame));
   InstallPlotSetupDialogs(&frame);
   InstallPlotDialogHost(&frame);
   InstallPlotOutputWindows();
