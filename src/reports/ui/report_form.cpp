@@ -422,7 +422,7 @@ void TReportForm::BuildToolBar() {
   QStringList families = QFontDatabase::families();
   families.sort(Qt::CaseInsensitive);
   fontName_->addItems(families);
-  fontName_->setMinimumContentsLength(14);
+  fontName_->setFixedWidth(130);
   bar_->addWidget(fontName_);
   connect(fontName_, &QComboBox::activated, this, [this](int index) {
     if (updating_) return;
@@ -455,6 +455,7 @@ void TReportForm::BuildToolBar() {
     swatch.fill(c);
     colour_->addItem(QIcon(swatch), name);
   }
+  colour_->setFixedWidth(84);
   bar_->addWidget(colour_);
   connect(colour_, &QComboBox::activated, this, [this](int index) {
     if (updating_ || index < 0) return;

@@ -10,12 +10,20 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <cmath>
 #include <memory>
 
+#include "app/child_windows.h"
 #include "core/document_state.h"
+#include "core/errors.h"
+#include "reports/print/print_plan.h"
+#include "shell/program.h"
+#include "shell/purge.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/stand_in_windows.h"
 #include "core/ui/screenshot.h"
 #include "equations/vartable.h"
 #include "plots/model/plot_list.h"
@@ -68,7 +76,11 @@ class ReportWindowTest : public testing_support::EquationTextTest {
     Plots().DisposeAll();
     EquationTextTest::TearDown();
   }
-  QString Text() const { return form->Editor()->toPlainText(); }
+  // The visible text (the hidden markers are in the editor's text too).
+  QString Text() const {
+    form->TakeEdits();
+    return QString::fromStdString(RichTextPlain(TheReport().text.paragraphs));
+  }
   // The report: a title line, a line with P inserted as type 3, and a plot.
   void Fixture() {
     ASSERT_EQ(Solve("P = 2*3.5 [kPa]\nT_1 = P + 1"), 0) << alerts.last_text;
@@ -124,6 +136,8 @@ TEST_F(ReportWindowTest, ShowsTheInsertedValueItsHintAndThePlot) {
 
   // Typing inside the insertion is refused; typing after it is plain text.
   MarkDocumentSaved();
+  c = QTextCursor(form->Editor()->document()->findBlockByNumber(1));
+  c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 30);
   form->Editor()->setTextCursor(c);
   QTest::keyClicks(form->Editor(), "zz");
   EXPECT_FALSE(Text().contains("zz"));
@@ -138,7 +152,7 @@ TEST_F(ReportWindowTest, ShowsTheInsertedValueItsHintAndThePlot) {
   EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).size(), 2u);
   // Backspace right after the insertion's suffix removes it whole.
   QTextCursor after(form->Editor()->document()->findBlockByNumber(1));
-  const int at = form->Editor()->toPlainText().split('\n')[1].indexOf("##99");
+  const int at = form->Editor()->document()->findBlockByNumber(1).text().indexOf("##99");
   ASSERT_GE(at, 0);
   after.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, at + 4);
   form->Editor()->setTextCursor(after);
@@ -162,7 +176,7 @@ TEST_F(ReportWindowTest, ShowHiddenTextAndInsertionAtTheCaret) {
   EXPECT_NE(plain.find("  here"), std::string::npos) << plain;
   form->ToggleHiddenText();
   EXPECT_TRUE(form->ShowingHidden());
-  EXPECT_TRUE(Text().contains("##02_"));
+  EXPECT_TRUE(form->Editor()->toPlainText().contains("##02_"));
   form->ToggleHiddenText();
   form->TakeEdits();
   EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).size(), 1u);
@@ -262,6 +276,67 @@ TEST_F(ReportWindowTest, PrintingInsideAJobAndToPdf) {
 TEST_F(ReportWindowTest, LinksOpenOnlyWebAddresses) {
   form->OpenLinkText("file:///bin/sh");
   EXPECT_NE(alerts.last_text.find("This link cannot be opened"), std::string::npos) << alerts.last_text;
+}
+
+// The window in the program's main window: its menu command, the Print
+// dialog's box and Purge Unused Variables.
+class ReportProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
+  }
+  void TearDown() override {
+    frame.reset();
+    InstallWarningHost(nullptr);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    TheReport() = ReportDocument{};
+    ResetProgramState();
+  }
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(ReportProgramTest, MenuPrintDialogAndPurge) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(900, 620);
+  frame->Children().SetForm(kSlotReport, AttachReportWindow(frame.get()));
+  frame->show();
+  editor.SetText("a = 1\nc = 3\nb = a + 1\n");
+  CompileOnly = false;
+  CompileEquations(false, true);
+  const int b = VariableIndexByName(MainBlock(), "b");
+  ASSERT_EQ(b, 3);
+  ReportForm()->InsertVariable(3, b, true);
+  EXPECT_FALSE(frame->Children().IsShown(kSlotReport));
+  ASSERT_NE(frame->Action("ShowReport"), nullptr);
+  EXPECT_TRUE(frame->Action("ShowReport")->isEnabled());
+  frame->Action("ShowReport")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(frame->Children().IsShown(kSlotReport));
+
+  PrintDialogModel print;
+  print.Activate();
+  ASSERT_NE(print.Box(kPrintReport), nullptr);
+  EXPECT_TRUE(print.Box(kPrintReport)->enabled);
+  EXPECT_EQ(print.Box(kPrintReport)->state, BoxState::Checked);  // the window is shown
+
+  // c goes: b becomes variable 2 and the insertion follows it.
+  editor.SetText("a = 1\nb = a + 1\n");
+  alerts.answer = 0;
+  PurgeUnusedClick();
+  EXPECT_EQ(VariableIndexByName(MainBlock(), "b"), 2);
+  ReportForm()->TakeEdits();
+  const auto markers = FindReportMarkers(TheReport().text.paragraphs);
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0].varNo, 2);
+  EXPECT_NE(RichTextPlain(TheReport().text.paragraphs).find("b=2"), std::string::npos);
 }
 
 }  // namespace
