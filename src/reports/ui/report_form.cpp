@@ -330,8 +330,12 @@ TReportForm::TReportForm(QWidget* parent) : TGForm(parent) {
   bar_ = new QToolBar(this);
   bar_->setObjectName("ReportToolBar");
   bar_->setIconSize(QSize(16, 16));
+  format_ = new QToolBar(this);
+  format_->setObjectName("ReportFormatBar");
+  format_->setIconSize(QSize(16, 16));
   ruler_ = new ReportRuler(edit_, this);
   layout->addWidget(bar_);
+  layout->addWidget(format_);
   layout->addWidget(ruler_);
   layout->addWidget(edit_, 1);
   auto* status = new QStatusBar(this);
@@ -392,8 +396,9 @@ TReportForm::~TReportForm() {
 
 void TReportForm::BuildToolBar() {
   QStyle* st = style();
-  auto add = [this](const QIcon& icon, const char* text, const char* tip, auto slot) {
-    QAction* a = bar_->addAction(icon, text);
+  QToolBar* bar = bar_;
+  auto add = [this, &bar](const QIcon& icon, const char* text, const char* tip, auto slot) {
+    QAction* a = bar->addAction(icon, text);
     a->setToolTip(tip);
     a->setObjectName(QString("Report") + QString(text).remove(' ').remove('.'));
     connect(a, &QAction::triggered, this, slot);
@@ -413,8 +418,9 @@ void TReportForm::BuildToolBar() {
   add(st->standardIcon(QStyle::SP_BrowserReload), "Update", "Update", [this] { Refresh(); });
   showHiddenAct_ = add(QIcon(), "##", "Show hidden text", [this] { ToggleHiddenText(); });
   showHiddenAct_->setCheckable(true);
-  bar_->addSeparator();
-  fontName_ = new QComboBox(bar_);
+  // The formatting tools on a second row.
+  bar = format_;
+  fontName_ = new QComboBox(bar);
   fontName_->setObjectName("ReportFontName");
   fontName_->setToolTip("Select font name");
   fontName_->setMaxVisibleItems(10);
@@ -423,7 +429,7 @@ void TReportForm::BuildToolBar() {
   families.sort(Qt::CaseInsensitive);
   fontName_->addItems(families);
   fontName_->setFixedWidth(130);
-  bar_->addWidget(fontName_);
+  bar->addWidget(fontName_);
   connect(fontName_, &QComboBox::activated, this, [this](int index) {
     if (updating_) return;
     if (fontName_->itemText(index) == kFontDashes) {
@@ -435,19 +441,19 @@ void TReportForm::BuildToolBar() {
     f.setFontFamilies({fontName_->itemText(index)});
     MergeFormat(f);
   });
-  fontSize_ = new QSpinBox(bar_);
+  fontSize_ = new QSpinBox(bar);
   fontSize_->setObjectName("ReportFontSize");
   fontSize_->setToolTip("Select font size");
   fontSize_->setRange(4, 96);
   fontSize_->setValue(10);
-  bar_->addWidget(fontSize_);
+  bar->addWidget(fontSize_);
   connect(fontSize_, &QSpinBox::valueChanged, this, [this](int size) {
     if (updating_) return;
     QTextCharFormat f;
     f.setFontPointSize(size);
     MergeFormat(f);
   });
-  colour_ = new QComboBox(bar_);
+  colour_ = new QComboBox(bar);
   colour_->setObjectName("ReportColour");
   colour_->setToolTip("Select font color");
   for (const auto& [name, c] : kColours) {
@@ -456,7 +462,7 @@ void TReportForm::BuildToolBar() {
     colour_->addItem(QIcon(swatch), name);
   }
   colour_->setFixedWidth(84);
-  bar_->addWidget(colour_);
+  bar->addWidget(colour_);
   connect(colour_, &QComboBox::activated, this, [this](int index) {
     if (updating_ || index < 0) return;
     QTextCharFormat f;
@@ -473,7 +479,7 @@ void TReportForm::BuildToolBar() {
     f.setFontWeight(bold_->isChecked() ? QFont::Bold : QFont::Normal);
     MergeFormat(f);
   });
-  QFont bf = bar_->font();
+  QFont bf = bar->font();
   bf.setBold(true);
   bold_->setFont(bf);
   italic_ = toggle("I", "Italic", [this] {
@@ -497,7 +503,7 @@ void TReportForm::BuildToolBar() {
   });
   sub_ = toggle("x\u2082", "subscript", [this] { ToggleScript(true); });
   super_ = toggle("x\u00B2", "superscript", [this] { ToggleScript(false); });
-  bar_->addSeparator();
+  bar->addSeparator();
   auto align = [&](const char* text, const char* tip, Qt::Alignment a) {
     QAction* act = toggle(text, tip, [this, a] {
       QTextBlockFormat f;

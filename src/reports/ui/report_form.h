@@ -111,6 +111,7 @@ class TReportForm : public TGForm, public ReportView {
 
   ReportEdit* edit_ = nullptr;
   QToolBar* bar_ = nullptr;
+  QToolBar* format_ = nullptr;
   ReportRuler* ruler_ = nullptr;
   std::array<QLabel*, 4> panels_{};
   QComboBox* fontName_ = nullptr;
