@@ -273,7 +273,7 @@ QMimeData* ReportEdit::createMimeDataFromSelection() const {
 }
 
 bool ReportEdit::canInsertFromMimeData(const QMimeData* source) const {
-  return source->hasText() || source->hasImage() || source->hasFormat("text/rtf") ||
+  return source->hasUrls() || source->hasText() || source->hasImage() || source->hasFormat("text/rtf") ||
          source->hasFormat(kReportMimeType);
 }
 
@@ -283,6 +283,11 @@ void ReportEdit::PasteFormat(const QMimeData* data, const QString& format) {
   auto* form = qobject_cast<TReportForm*>(parentWidget());
   if (form == nullptr || data == nullptr) return;
   auto want = [&](const char* f) { return (format.isEmpty() || format == f) && data->hasFormat(f); };
+  // Files dropped on the editor: the first is imported.
+  if (format.isEmpty() && data->hasUrls() && data->urls().first().isLocalFile()) {
+    form->ImportFile(data->urls().first().toLocalFile());
+    return;
+  }
   std::vector<RichParagraph> pieces;
   std::string why;
   if (want(kReportMimeType) || want("text/rtf")) {

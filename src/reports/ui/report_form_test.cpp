@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+#include <QFile>
+#include <QDir>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -270,6 +274,25 @@ TEST_F(ReportWindowTest, PrintingInsideAJobAndToPdf) {
   EXPECT_TRUE(page(1).contains("Report line 1\n")) << page(1).toStdString();
   EXPECT_TRUE(page(2).contains("Report line 90")) << page(2).toStdString();
   EXPECT_FALSE(page(1).contains("Report line 90"));
+  QFile::remove(path);
+}
+
+TEST_F(ReportWindowTest, ExportThenImportByDroppingTheFile) {
+  Fixture();
+  const QString path = QDir::temp().filePath("zor_report_export.rtf");
+  ASSERT_TRUE(form->ExportFile(path));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray rtf = f.readAll();
+  EXPECT_FALSE(rtf.contains("##"));
+  EXPECT_FALSE(rtf.contains("\\v"));
+  EXPECT_FALSE(rtf.contains("\\protect"));
+  form->Editor()->moveCursor(QTextCursor::End);
+  QMimeData drop;
+  drop.setUrls({QUrl::fromLocalFile(path)});
+  form->Editor()->PasteFormat(&drop, QString());
+  EXPECT_TRUE(Text().endsWith("The pressure is P=7.00 [kPa]  as measured.")) << Text().toStdString();
+  EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).size(), 2u);  // imported text has none
   QFile::remove(path);
 }
 
