@@ -151,8 +151,8 @@ LinkRequest ReportLinkClick(const std::string& linkText);
 
 // ---- Export and import ----
 
-// The paragraphs without markers: marker runs removed, protection off,
-// every other hidden run removed too.
+// The paragraphs without markers: marker runs removed, protection off, and
+// any other hidden text shown as plain text.
 std::vector<RichParagraph> StripReportMarkers(const std::vector<RichParagraph>& paragraphs);
 // The report as an RTF file and as plain text (CR LF between lines).
 std::string ReportExportRtf(const std::vector<RichParagraph>& paragraphs);
