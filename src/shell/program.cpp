@@ -11,6 +11,7 @@
 #include "diagram/install.h"
 #include "plots/model/install.h"
 #include "plots/output/plot_output.h"
+#include "reports/report_model.h"
 #include "shell/calculate_commands.h"
 #include "shell/file_commands.h"
 #include "shell/menu_commands.h"
@@ -41,6 +42,9 @@ const ProgramStep kSteps[] = {
     // Documents read and write their Diagram sections through the Diagram
     // model; the compiler takes its inputs, Purge renumbers its variables.
     {"diagram-model", InstallDiagramModel},
+    // The Report travels in the Diagram's objects section; Purge renumbers
+    // the variables it inserts.
+    {"report-model", InstallReportModel},
     // $EXPORTPLOT is worked after a solve (the pictures come from the screen).
     {"plot-export", InstallPlotExport},
     // The Diagram animation's pacing of integration rows, the Min/Max results

@@ -254,6 +254,9 @@ std::vector<RichParagraph> RichTextFromDocument(const QTextDocument& doc) {
   return out;
 }
 
+bool IsHiddenRichFormat(const QTextCharFormat& format) { return format.boolProperty(kHidden); }
+bool IsProtectedRichFormat(const QTextCharFormat& format) { return format.boolProperty(kProtect); }
+
 void PaintRichText(QPainter& painter, QTextDocument& doc, const QRect& rect, double outputScale) {
   if (outputScale <= 0) outputScale = 1;
   const int inset = static_cast<int>(std::lround(5 * outputScale));

@@ -22,6 +22,7 @@
 
 class QPainter;
 class QTextDocument;
+class QTextCharFormat;
 
 namespace zor {
 
@@ -34,6 +35,11 @@ void RichTextToDocument(const std::vector<RichParagraph>& paragraphs, QTextDocum
                         const RichTextQtOptions& options = {});
 // The paragraphs of the document.
 std::vector<RichParagraph> RichTextFromDocument(const QTextDocument& doc);
+
+// Whether a character format of such a document is of a hidden or of a
+// protected run.
+bool IsHiddenRichFormat(const QTextCharFormat& format);
+bool IsProtectedRichFormat(const QTextCharFormat& format);
 
 // Draws the document into rect, inset by round(5 × outputScale) on each side,
 // laid out at screen size and scaled by outputScale (a printer or picture

@@ -238,6 +238,11 @@ bool PlotPictureService::CopyPicture(PlotTab&, const PictureRequest&, std::strin
   reason = "this program has no clipboard for pictures";
   return false;
 }
+
+bool PlotPictureService::ReportPicture(PlotTab&, const PictureRequest&, zor::ReportPicture&, std::string& reason) {
+  reason = "no plot picture renderer is installed";
+  return false;
+}
 std::vector<uint8_t> PlotPictureService::Thumbnail(PlotTab&, bool) { return {}; }
 
 namespace {

@@ -106,6 +106,15 @@ struct PictureRequest {
   std::string DocumentPath;               // for the metafile comment
 };
 
+// A tab's picture for the Report window: a PNG drawn at 0.785 of the normal
+// scale (plots in a report are smaller than on the screen), its pixel size and
+// the size it is shown at in twips.
+struct ReportPicture {
+  std::vector<uint8_t> Png;
+  int Width = 0, Height = 0;
+  int GoalWidth = 0, GoalHeight = 0;
+};
+
 // The pictures of plots: renders tabs. Default: no renderer is installed and
 // every request fails with that reason.
 class PlotPictureService {
@@ -118,6 +127,9 @@ class PlotPictureService {
   // The thumbnail JPEG of the tab (screen resolution, quality 60); empty when
   // it can not be made.
   virtual std::vector<uint8_t> Thumbnail(PlotTab& tab, bool color);
+  // The Report's picture of the tab (the copy mode "@REPORTW"); false with
+  // `reason` set.
+  virtual bool ReportPicture(PlotTab& tab, const PictureRequest& request, ReportPicture& out, std::string& reason);
   // The screen's pixels per inch.
   virtual double ScreenDpi() const { return 96.0; }
 };

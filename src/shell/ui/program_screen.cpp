@@ -17,6 +17,7 @@
 #include "plots/ui/plot_form.h"
 #include "plots/ui/regression_dlg.h"
 #include "reports/ui/print_dialog.h"
+#include "reports/ui/report_form.h"
 #include "shell/ui/constants_dialog.h"
 #include "shell/ui/diagram_button_host.h"
 #include "shell/ui/distributable_shell.h"
@@ -80,6 +81,7 @@ void WindowedScreen::Start() {
   AttachPlotWindow(&frame);  // hidden until a plot is shown
   frame.Children().SetForm(kSlotDiagram, AttachDiagramWindow(&frame));
   RegisterDiagramItemCommands(Commands());
+  frame.Children().SetForm(kSlotReport, AttachReportWindow(&frame));
   InstallPlotSetupDialogs(&frame);
   InstallPlotDialogHost(&frame);
   InstallPlotOutputWindows();

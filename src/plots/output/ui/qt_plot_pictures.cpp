@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/errors.h"
@@ -288,6 +289,31 @@ bool QtPlotPictures::CopyPicture(PlotTab& tab, const PictureRequest& r, std::str
   return true;
 }
 
+bool QtPlotPictures::ReportPicture(PlotTab& tab, const PictureRequest& r, zor::ReportPicture& out,
+                                   std::string& reason) {
+  // Drawn at twice the screen's size, so that a printed report stays sharp,
+  // and shown at 0.785 of the window's size.
+  constexpr double kDraw = 2.0, kReportScale = 0.785, kTwipsPerPixel = 15.0;
+  const QImage image = RenderPlotImage(tab, kDraw, r.Color, &reason);
+  if (image.isNull()) {
+    if (reason.empty()) reason = "the picture could not be made";
+    return false;
+  }
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  if (!image.save(&buf, "PNG")) {
+    reason = "the picture could not be encoded";
+    return false;
+  }
+  out.Png = Bytes(png);
+  out.Width = image.width();
+  out.Height = image.height();
+  out.GoalWidth = static_cast<int>(std::lround(image.width() / kDraw * kReportScale * kTwipsPerPixel));
+  out.GoalHeight = static_cast<int>(std::lround(image.height() / kDraw * kReportScale * kTwipsPerPixel));
+  return true;
+}
+
 std::vector<uint8_t> QtPlotPictures::Thumbnail(PlotTab& tab, bool color) {
   if (tab.Curves.empty()) return {};
   const QImage image = RenderPlotImage(tab, 1.0, color);
@@ -326,6 +352,10 @@ class ConsolePlotPictures : public PlotPictureService {
   bool CopyPicture(PlotTab&, const PictureRequest&, std::string& reason) override {
     reason = "a console program has no clipboard";
     return false;
+  }
+  bool ReportPicture(PlotTab& tab, const PictureRequest& r, zor::ReportPicture& out, std::string& reason) override {
+    Start();
+    return g_pictures.ReportPicture(tab, r, out, reason);
   }
   std::vector<uint8_t> Thumbnail(PlotTab& tab, bool color) override {
     Start();
