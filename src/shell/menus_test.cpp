@@ -155,7 +155,7 @@ TEST_F(MenusTest, EditMenuCasesByWindow) {
 TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
   EditMenuContext c = WindowContext(9);
   c.clip.plotTexts = true;
-  c.clip.diagramItems = true;
+  c.clip.objects = true;
   EditMenuState s;
   ApplyEditMenuRules(s, c);
   EXPECT_EQ(s.paste, (MenuItemState{"&Paste", true}));
@@ -166,7 +166,7 @@ TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
   ApplyEditMenuRules(s, c);
   EXPECT_FALSE(s.paste.enabled);
   // A picture from another program pastes as a picture object.
-  c.clip.diagramItems = false;
+  c.clip.objects = false;
   c.clip.bitmap = true;
   ApplyEditMenuRules(s, c);
   EXPECT_EQ(s.paste, (MenuItemState{"&Paste", true}));

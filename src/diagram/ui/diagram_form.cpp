@@ -15,6 +15,7 @@
 #include "core/window_slots.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
+#include "diagram/ui/diagram_edit.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -41,6 +42,7 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   resize(600, 350);
+  InstallDiagramEditing(this);
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
