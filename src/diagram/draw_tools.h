@@ -10,7 +10,7 @@
 #pragma once
 #include <memory>
 
-#include "diagram/hit_test.h"
+#include "diagram/hit_testing.h"
 #include "plots/tools/shape_entry.h"
 
 namespace zor {

@@ -10,7 +10,7 @@
 #include "core/host.h"
 #include "core/text_query.h"
 #include "diagram/diagram_model.h"
-#include "diagram/hit_test.h"
+#include "diagram/hit_testing.h"
 #include "plots/window/plot_geometry.h"
 
 namespace zor::edittest {

@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-#include "diagram/hit_test.h"
+#include "diagram/hit_testing.h"
 
 namespace zor {
 

@@ -3,7 +3,7 @@
 // figure picture into its parts), and the rules that enable the Align, Group
 // and Ungroup tools.
 #pragma once
-#include "diagram/hit_test.h"
+#include "diagram/hit_testing.h"
 
 namespace zor {
 

@@ -86,7 +86,9 @@ void MoveOrResizeObjects(DiagramWindowRef w, int dx, int dy, CanvasPoint pointer
   int selected = 0;
   for (const DiagramObject& o : m.ObjectList)
     if (o.Rec.WindowNo == w.windowNo && o.Rec.Selected) ++selected;
-  if (selected > 1 || w.sel.FirstSelectedType == PSelectType::PText) {
+  // Several objects, or an anchor that is not an object (a text or a control
+  // being dragged): every selected object moves along.
+  if (selected > 1 || (w.sel.FirstSelectedType != PSelectType::PObject && w.sel.FirstSelectedType != PSelectType::pNone)) {
     for (DiagramObject& o : m.ObjectList) {
       if (o.Rec.WindowNo != w.windowNo || !o.Rec.Selected || o.Rec.Locked) continue;
       if (IsKind(o.Rec, PlotObjectKind::Group)) continue;
@@ -138,17 +140,17 @@ void MoveSelectedTexts(DiagramWindowRef w, int dx, int dy) {
   }
 }
 
-void MoveSelectedControls(DiagramWindowRef w, int dx, int dy) {
+void MoveSelectedControls(DiagramWindowRef w, int dx, int dy, bool byCheckOrRadio) {
   for (DiagramButtonRec& b : w.m.ButtonList) {
-    if (b.WindowNo != w.windowNo || !b.Selected || b.Locked) continue;
+    if (b.WindowNo != w.windowNo || !b.Selected || (b.Locked && !byCheckOrRadio)) continue;
     b.Left += dx, b.Top += dy;
-    if (b.inGroup < 0) b.Left = std::max(b.Left, 0), b.Top = std::max(b.Top, 0);
+    if (b.inGroup < 0 && !byCheckOrRadio) b.Left = std::max(b.Left, 0), b.Top = std::max(b.Top, 0);
     b.HoldLeft = b.Left, b.HoldTop = b.Top;
   }
   auto control = [&](DiagramControlRec& c) {
-    if (c.WindowNo != w.windowNo || !c.Selected || c.Locked) return;
+    if (c.WindowNo != w.windowNo || !c.Selected) return;
     int l = c.HoldLeft + dx, t = c.HoldTop + dy;
-    if (c.inGroup < 0) l = std::max(l, 0), t = std::max(t, 0);
+    if (c.inGroup < 0 && !byCheckOrRadio) l = std::max(l, 0), t = std::max(t, 0);
     c.HoldLeft = Sat16(l), c.HoldTop = Sat16(t);
   };
   for (DiagramRadioGroupRec& r : w.m.RadioGroupList) control(r);
@@ -204,9 +206,11 @@ PressAction DiagramMouseEditor::RightPress(CanvasPoint p, DiagramKeys keys) {
   return PressAction::DoubleClick;
 }
 
-bool DiagramMouseEditor::PressControl(CanvasPoint p, DiagramKeys keys) {
+bool DiagramMouseEditor::PressControl(CanvasPoint p, DiagramKeys keys, bool right) {
   DiagramWindowRef w = Ref();
   auto pick = [&](auto& item, PSelectType type, int index) {
+    control_ = {type, index, OutermostGroup(m_, item.inGroup)};
+    if (right) return;
     if (sel_.FirstSelectedType == PSelectType::pNone) {
       sel_.FirstSelectedType = type;
       sel_.FirstSelected = index;
@@ -221,21 +225,15 @@ bool DiagramMouseEditor::PressControl(CanvasPoint p, DiagramKeys keys) {
       }
       item.Selected = true;
     }
-    const int g = OutermostGroup(m_, item.inGroup);
-    if (g >= 0 && item.Selected) SelectGroup(m_, g);
+    if (control_.group >= 0 && item.Selected) SelectGroup(m_, control_.group);
   };
   for (size_t i = m_.RadioGroupList.size(); i-- > 0;) {
     DiagramRadioGroupRec& r = m_.RadioGroupList[i];
     if (r.WindowNo != windowNo_ || !InRect(ControlRect(r), p)) continue;
     pick(r, PSelectType::PRG, static_cast<int>(i));
-    // The bottom-right corner (4 by 3 pixels) resizes the group.
+    // Within 4 pixels of the bottom-right corner the group is resized.
     const int rx = r.HoldLeft + r.Width, by = r.HoldTop + r.Height;
-    if (rx - p.x <= 4 && by - p.y <= 3 && r.Selected) {
-      resizeControl_ = static_cast<int>(i);
-      drag_ = DiagramDrag::ControlResize;
-    } else {
-      drag_ = DiagramDrag::Controls;
-    }
+    drag_ = rx - p.x <= 4 && by - p.y <= 4 ? DiagramDrag::ControlResize : DiagramDrag::Controls;
     return true;
   }
   for (size_t i = m_.CheckButtonList.size(); i-- > 0;) {
@@ -255,11 +253,32 @@ bool DiagramMouseEditor::PressControl(CanvasPoint p, DiagramKeys keys) {
   return false;
 }
 
+bool DiagramMouseEditor::PressedControlLocked() const {
+  const size_t i = static_cast<size_t>(control_.index);
+  switch (control_.kind) {
+    case PSelectType::PButton: return i < m_.ButtonList.size() && m_.ButtonList[i].Locked;
+    case PSelectType::PCB: return i < m_.CheckButtonList.size() && m_.CheckButtonList[i].Locked;
+    case PSelectType::PRG: return i < m_.RadioGroupList.size() && m_.RadioGroupList[i].Locked;
+    default: return false;
+  }
+}
+
 PressAction DiagramMouseEditor::Press(CanvasPoint p, bool right, DiagramKeys keys, int64_t timeMs, bool editMode) {
   madeBackup_ = false;
   hotArea_ = -1;
   part_ = ObjectPart::None;
-  resizeControl_ = -1;
+  control_ = {};
+  // The controls lie over the drawing: they answer first. A right click
+  // opens a control's dialog (its group's when it is grouped).
+  if (editMode && PressControl(p, keys, right)) {
+    if (!right) {
+      down0_ = down_ = cur_ = p;
+      downTime_ = timeMs;
+      return PressAction::Dragging;
+    }
+    drag_ = DiagramDrag::None;
+    return PressAction::ControlDialog;
+  }
   if (right) {
     if (!editMode) return PressAction::None;
     return RightPress(p, keys);
@@ -318,7 +337,6 @@ PressAction DiagramMouseEditor::Press(CanvasPoint p, bool right, DiagramKeys key
     drag_ = DiagramDrag::Items;
     return PressAction::Dragging;
   }
-  if (PressControl(p, keys)) return PressAction::Dragging;
   UnselectAll(w);
   drag_ = DiagramDrag::Band;
   return PressAction::Dragging;
@@ -331,6 +349,7 @@ void DiagramMouseEditor::Move(CanvasPoint p, DiagramKeys keys, int64_t timeMs) {
   switch (drag_) {
     case DiagramDrag::Items:
     case DiagramDrag::Controls:
+      if (drag_ == DiagramDrag::Controls && PressedControlLocked()) break;
       if (timeMs - downTime_ > kDragDelayMs && (dx != 0 || dy != 0)) {
         if (!madeBackup_) {
           TakeUndoCopy(m_, windowNo_, clientW_, clientH_);
@@ -338,13 +357,15 @@ void DiagramMouseEditor::Move(CanvasPoint p, DiagramKeys keys, int64_t timeMs) {
         }
         MoveOrResizeObjects(w, dx, dy, p, keys.shift);
         MoveSelectedTexts(w, dx, dy);
-        MoveSelectedControls(w, dx, dy);
+        MoveSelectedControls(w, dx, dy,
+                             drag_ == DiagramDrag::Controls && control_.kind != PSelectType::PButton);
         MarkDocumentChanged();
       }
       break;
     case DiagramDrag::ControlResize: {
-      if (resizeControl_ >= 0 && static_cast<size_t>(resizeControl_) < m_.RadioGroupList.size()) {
-        DiagramRadioGroupRec& r = m_.RadioGroupList[static_cast<size_t>(resizeControl_)];
+      const size_t i = static_cast<size_t>(control_.index);
+      if (control_.kind == PSelectType::PRG && i < m_.RadioGroupList.size()) {
+        DiagramRadioGroupRec& r = m_.RadioGroupList[i];
         r.Width = Sat16(std::max(10, r.Width + dx));
         r.Height = Sat16(std::max(10, r.Height + dy));
         MarkDocumentChanged();
@@ -561,7 +582,59 @@ std::string GroupText(const DiagramModel& m, int g) {
 
 }  // namespace
 
+std::string DescribeControl(const DiagramModel& m, const DiagramControlHit& c) {
+  const size_t i = static_cast<size_t>(c.index);
+  std::string s;
+  int leftVar = 0;
+  if (c.kind == PSelectType::PButton && i < m.ButtonList.size()) {
+    const DiagramButtonRec& b = m.ButtonList[i];
+    leftVar = b.VarNo[0];
+    static const char* const kLinks[] = {" Run ", " Run ZOR file ", " Run distributable file ", " Open child window ",
+                                         " Play macro ", " Open Lookup file "};
+    static const char* const kCalc[] = {" Solve ", " Solve table ", "Min/Max ", "Min/Max table ",
+                                        "Uncertainty calculation ", "Uncertainty table "};
+    switch (b.ButtonType) {
+      case TButtonType::PlotBButton: s = " Show plot " + std::to_string(b.Tag); break;
+      case TButtonType::LinkBButton:
+        if (b.LinkButtonNo >= 1 && b.LinkButtonNo <= 6) s = kLinks[b.LinkButtonNo - 1] + b.LinkButtonFileName;
+        break;
+      case TButtonType::PrintBButton: s = " Print "; break;
+      case TButtonType::MovieBButton: s = " Audio-visual: " + b.LinkButtonFileName; break;
+      case TButtonType::CalcBButton:
+        if (b.Tag >= 0 && b.Tag <= 5) {
+          s = kCalc[b.Tag];
+          if (b.Tag % 2 == 1) s += std::to_string(b.CalcButtonTableID);
+        }
+        break;
+      case TButtonType::HelpBButton: s = " Open help file " + b.LinkButtonFileName; break;
+      case TButtonType::SaveBButton: s = " Save "; break;
+      case TButtonType::LoadBButton: s = " Load "; break;
+    }
+  } else if (c.kind == PSelectType::PCB && i < m.CheckButtonList.size()) {
+    s = " Check box ";
+    leftVar = m.CheckButtonList[i].VarNo[0];
+  } else if (c.kind == PSelectType::PRG && i < m.RadioGroupList.size()) {
+    s = " Radio button group ";
+    leftVar = m.RadioGroupList[i].VarNo[0];
+  }
+  if (c.group >= 0) return s + GroupText(m, c.group);
+  const std::string name = NameSuffix(leftVar, "");
+  return s + name;
+}
+
 std::string DescribeItemAt(DiagramModel& m, int windowNo, CanvasPoint p) {
+  auto control = [&](PSelectType kind, size_t i, int inGroup) {
+    return DescribeControl(m, {kind, static_cast<int>(i), OutermostGroup(m, inGroup)});
+  };
+  for (size_t i = m.RadioGroupList.size(); i-- > 0;)
+    if (m.RadioGroupList[i].WindowNo == windowNo && InRect(ControlRect(m.RadioGroupList[i]), p))
+      return control(PSelectType::PRG, i, m.RadioGroupList[i].inGroup);
+  for (size_t i = m.CheckButtonList.size(); i-- > 0;)
+    if (m.CheckButtonList[i].WindowNo == windowNo && InRect(ControlRect(m.CheckButtonList[i]), p))
+      return control(PSelectType::PCB, i, m.CheckButtonList[i].inGroup);
+  for (size_t i = m.ButtonList.size(); i-- > 0;)
+    if (m.ButtonList[i].WindowNo == windowNo && InRect(ButtonRect(m.ButtonList[i]), p))
+      return control(PSelectType::PButton, i, m.ButtonList[i].inGroup);
   for (const DiagramTextRec& t : m.TextList) {
     if (t.WindowNo != windowNo || !InRect(TextRect(t), p)) continue;
     if (t.inGroup >= 0) return GroupText(m, OutermostGroup(m, t.inGroup));

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diagram/hit_test.h"
+#include "diagram/hit_testing.h"
 
 namespace zor {
 
@@ -28,6 +28,14 @@ enum class PressAction : uint8_t {
   OpenHotArea,     // a hot area was clicked: show its child window (HotArea())
   Dragging,        // a drag started (Drag())
   DoneSelection,   // the selection changed, no drag
+  ControlDialog,   // right click on a control: its dialog, or its group's (PressedControl())
+};
+
+// A button, check box or radio group hit by a press.
+struct DiagramControlHit {
+  PSelectType kind = PSelectType::pNone;  // PButton, PCB or PRG
+  int index = -1;
+  int group = -1;  // its outermost group, -1 none
 };
 
 // The right-click menus' item states.
@@ -64,11 +72,13 @@ class DiagramMouseEditor {
   const DiagramMenuState& Menu() const { return menu_; }
   // Which handle or part the press hit (cursor choice).
   ObjectPart PressedPart() const { return part_; }
+  const DiagramControlHit& PressedControl() const { return control_; }
 
  private:
   DiagramWindowRef Ref(bool edit = true) { return {m_, sel_, windowNo_, edit}; }
   PressAction RightPress(CanvasPoint p, DiagramKeys keys);
-  bool PressControl(CanvasPoint p, DiagramKeys keys);
+  bool PressControl(CanvasPoint p, DiagramKeys keys, bool right);
+  bool PressedControlLocked() const;
 
   DiagramModel& m_;
   DiagramSelection& sel_;
@@ -81,7 +91,7 @@ class DiagramMouseEditor {
   int hotArea_ = -1;
   ObjectPart part_ = ObjectPart::None;
   DiagramMenuState menu_;
-  int resizeControl_ = -1;  // the radio group being resized
+  DiagramControlHit control_;
 };
 
 // ---- Drag steps ----
@@ -94,9 +104,12 @@ class DiagramMouseEditor {
 void MoveOrResizeObjects(DiagramWindowRef w, int dx, int dy, CanvasPoint pointer, bool keepProportions);
 // Moves the selected unlocked texts; an ungrouped one stays at 0 or more.
 void MoveSelectedTexts(DiagramWindowRef w, int dx, int dy);
-// Moves the selected unlocked buttons, check boxes and radio groups; an
-// ungrouped one stays at 0 or more; the position is recorded as home.
-void MoveSelectedControls(DiagramWindowRef w, int dx, int dy);
+// Moves the selected buttons, check boxes and radio groups; the position is
+// recorded as home. Dragged with a button, a text or an object: locked
+// buttons stay and an ungrouped control stops at 0. Dragged with a check box
+// or radio group (byCheckOrRadio): locked buttons move along and nothing
+// stops at 0.
+void MoveSelectedControls(DiagramWindowRef w, int dx, int dy, bool byCheckOrRadio = false);
 
 // ---- Hot areas ----
 
@@ -124,5 +137,8 @@ bool ZoomWindow(DiagramModel& m, int windowNo, double f, int clientWidth, int cl
 
 // The third status panel's text for the item under p (edit mode).
 std::string DescribeItemAt(DiagramModel& m, int windowNo, CanvasPoint p);
+// The text of a button, check box or radio group: its kind, then its group
+// or its name.
+std::string DescribeControl(const DiagramModel& m, const DiagramControlHit& c);
 
 }  // namespace zor

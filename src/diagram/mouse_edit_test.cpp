@@ -227,3 +227,104 @@ TEST_F(MouseEditTest, StatusTextNamesTheItem) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+using namespace edittest;
+
+class ControlEditTest : public EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    DiagramButtonRec b;
+    b.Width = 60, b.Height = 20;
+    b.Left = b.HoldLeft = 100, b.Top = b.HoldTop = 10;
+    DiagramButtonRec locked = b;
+    locked.Left = locked.HoldLeft = 5, locked.Top = locked.HoldTop = 200;
+    locked.Locked = true;
+    m.ButtonList = {b, locked};
+    DiagramCheckBoxRec c;
+    c.HoldLeft = 8, c.HoldTop = 100, c.Width = 80, c.Height = 20;
+    m.CheckButtonList = {c};
+    DiagramRadioGroupRec r;
+    r.HoldLeft = 300, r.HoldTop = 100, r.Width = 100, r.Height = 60;
+    m.RadioGroupList = {r};
+    for (auto& x : m.ButtonList) x.Selected = true;
+    m.CheckButtonList[0].Selected = true;
+  }
+  void DragControl(CanvasPoint from, CanvasPoint to) {
+    DiagramMouseEditor ed(m, sel, 0);
+    ed.Press(from, false, {true, false, false}, 0);  // Shift keeps the others selected
+    ed.Move(to, {}, 1000);
+    ed.Release(to, {}, 1000);
+  }
+};
+
+TEST_F(ControlEditTest, DraggingAButtonOrACheckBox) {
+  // A button: the locked button stays, the check box stops at 0.
+  DragControl({110, 15}, {90, 15});
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 80);
+  EXPECT_EQ(m.ButtonList[1].HoldLeft, 5);
+  EXPECT_EQ(m.CheckButtonList[0].HoldLeft, 0);
+  // A check box: the locked button moves along, nothing stops at 0.
+  DragControl({10, 105}, {0, 105});
+  EXPECT_EQ(m.ButtonList[1].HoldLeft, -5);
+  EXPECT_EQ(m.CheckButtonList[0].HoldLeft, -10);
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 70);
+}
+
+TEST_F(ControlEditTest, RadioGroupCornerResizes) {
+  DiagramMouseEditor ed(m, sel, 0);
+  ed.Press({400 - 3, 160 - 2}, false, {}, 0);
+  EXPECT_EQ(ed.Drag(), DiagramDrag::ControlResize);
+  ed.Move({410, 170}, {}, 1000);
+  ed.Release({410, 170}, {}, 1000);
+  EXPECT_EQ(m.RadioGroupList[0].Width, 113);
+  EXPECT_EQ(m.RadioGroupList[0].HoldLeft, 300);
+  ed.Press({400 - 6, 160 - 2}, false, {}, 2000);
+  EXPECT_EQ(ed.Drag(), DiagramDrag::Controls);
+}
+
+TEST_F(ControlEditTest, RightClickOnAGroupedCheckBoxNamesItsGroup) {
+  m.ObjectList = {Obj(PlotObjectKind::Group, 0, 0, 0, 0)};
+  m.ObjectList[0].GroupList = {88, 88, 88, 0, 88, 88};
+  m.CheckButtonList[0].inGroup = 0;
+  DiagramMouseEditor ed(m, sel, 0);
+  EXPECT_EQ(ed.Press({10, 105}, true, {}, 0), PressAction::ControlDialog);
+  EXPECT_EQ(ed.PressedControl().kind, PSelectType::PCB);
+  EXPECT_EQ(ed.PressedControl().group, 0);
+}
+
+TEST_F(ControlEditTest, StatusTextsByKind) {
+  struct Case {
+    TButtonType type;
+    int tag, link;
+    const char* file;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {TButtonType::PlotBButton, 3, 0, "", " Show plot 3"},
+      {TButtonType::LinkBButton, 0, 2, "next.zor", " Run ZOR file next.zor"},
+      {TButtonType::LinkBButton, 0, 4, "tour", " Open child window tour"},
+      {TButtonType::PrintBButton, 0, 0, "", " Print "},
+      {TButtonType::CalcBButton, 0, 0, "", " Solve "},
+      {TButtonType::CalcBButton, 1, 0, "", " Solve table 7"},
+      {TButtonType::HelpBButton, 0, 0, "help.htm", " Open help file help.htm"},
+      {TButtonType::LoadBButton, 0, 0, "", " Load "},
+  };
+  for (const Case& c : cases) {
+    DiagramButtonRec& b = m.ButtonList[0];
+    b.ButtonType = c.type;
+    b.Tag = c.tag;
+    b.LinkButtonNo = c.link;
+    b.LinkButtonFileName = c.file;
+    b.CalcButtonTableID = 7;
+    EXPECT_EQ(DescribeItemAt(m, 0, {110, 15}), c.want);
+  }
+  EXPECT_EQ(DescribeItemAt(m, 0, {10, 105}), " Check box ");
+  EXPECT_EQ(DescribeItemAt(m, 0, {310, 110}), " Radio button group ");
+}
+
+}  // namespace
+}  // namespace zor

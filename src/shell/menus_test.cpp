@@ -152,6 +152,37 @@ TEST_F(MenusTest, EditMenuCasesByWindow) {
   }
 }
 
+TEST_F(MenusTest, EditMenuDiagramPasteByClipboardType) {
+  // Each private stream has its own type: objects (shared with plots),
+  // Diagram texts and Diagram buttons paste into a Diagram; plot texts do not.
+  struct Case {
+    const char* what;
+    bool objects, diagramTexts, plotTexts, diagramButtons;
+    bool diagramPaste, plotPaste;
+  };
+  const Case cases[] = {
+      {"objects", true, false, false, false, true, true},
+      {"diagram texts", false, true, false, false, true, false},
+      {"diagram buttons", false, false, false, true, true, false},
+      {"plot texts", false, false, true, false, false, true},
+      {"nothing", false, false, false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int tag : {7, 9}) {
+      EditMenuContext c = WindowContext(tag);
+      c.q.diagramEditMode = true;
+      c.clip.objects = k.objects;
+      c.clip.diagramTexts = k.diagramTexts;
+      c.clip.plotTexts = k.plotTexts;
+      c.clip.diagramButtons = k.diagramButtons;
+      EditMenuState s;
+      ApplyEditMenuRules(s, c);
+      EXPECT_EQ(s.paste.enabled, tag == 7 ? k.diagramPaste : k.plotPaste) << tag;
+    }
+  }
+}
+
 TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
   EditMenuContext c = WindowContext(9);
   c.clip.plotTexts = true;

@@ -20,6 +20,7 @@
 #include <map>
 
 #include "app/child_commands.h"
+#include "app/edit_menu_rules.h"
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/window_slots.h"

@@ -3,7 +3,7 @@
 // Delete, showing hot areas), the two pop-up menus, the drawing tool bar,
 // the clipboard (private streams plus pictures for other programs), undo,
 // and the zoom dialog of an empty click. The engine halves are
-// diagram/hit_test.h, mouse_edit.h, editing.h, draw_tools.h, grouping.h and
+// diagram/hit_testing.h, mouse_edit.h, editing.h, draw_tools.h, grouping.h and
 // clip_streams.h; this file feeds them the window's events and paints what
 // they leave to the view (bands and frames, never in XOR mode).
 //
@@ -16,9 +16,12 @@
 #include <memory>
 
 #include "diagram/draw_tools.h"
+#include "diagram/editing.h"
 #include "diagram/mouse_edit.h"
 
+class QKeyEvent;
 class QMenu;
+class QMouseEvent;
 class QToolButton;
 class QFrame;
 class QMimeData;
@@ -76,12 +79,12 @@ class DiagramEditController : public QObject {
   DiagramWindowRef Ref();
   CanvasPoint ToDiagram(QPoint client) const;
   bool EditMode() const;
-  void MousePress(class QMouseEvent* e);
-  void MouseMove(class QMouseEvent* e);
-  void MouseRelease(class QMouseEvent* e);
+  void MousePress(QMouseEvent* e);
+  void MouseMove(QMouseEvent* e);
+  void MouseRelease(QMouseEvent* e);
   void DoubleClick(QPoint client, bool fromRightClick);
-  bool KeyPress(class QKeyEvent* e);
-  void KeyRelease(class QKeyEvent* e);
+  bool KeyPress(QKeyEvent* e);
+  void KeyRelease(QKeyEvent* e);
   void ToolPress(QMouseEvent* e);
   void ToolFinished();
   void ShowMenu(PressAction a, QPoint global);

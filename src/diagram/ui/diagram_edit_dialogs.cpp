@@ -11,9 +11,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/drawing.h"
-
 namespace zor {
+
+// The program's colour table (core/drawing.h, whose other types the Diagram's
+// model declares for itself).
+uint32_t ColorRGBByIndex(int index);
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "diagram/hit_test.h"
+#include "diagram/hit_testing.h"
 
 #include <algorithm>
 #include <cstdlib>

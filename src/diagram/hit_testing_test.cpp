@@ -1,6 +1,6 @@
 // What a click in a Diagram window finds: objects and their handles, lines
 // within their bands, turned and rounded shapes, groups, hot areas, texts.
-#include "diagram/hit_test.h"
+#include "diagram/hit_testing.h"
 
 #include "diagram/edit_test_fixture.h"
 
