@@ -166,3 +166,36 @@ TEST_F(ClipStreamsTest, LyingStreamsGiveNothing) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+using namespace edittest;
+
+TEST(PastedPictures, ShrinkWithAMarginUnlessCtrlAndKeepTheirBitmap) {
+  // 1.05 x max(1000 / 500, 300 / 400) = 2.1.
+  const PictureSize s = PastedPictureSize(1000, 300, 500, 400, false);
+  EXPECT_EQ(s.width, 476);
+  EXPECT_EQ(s.height, 143);
+  EXPECT_EQ(PastedPictureSize(1000, 300, 500, 400, true).width, 1000);
+  EXPECT_EQ(PastedPictureSize(100, 50, 500, 400, false).width, 100);
+  // One stretch-bits record of the pixels, bottom row first.
+  const std::vector<uint8_t> emf = BitmapMetafile(2, 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF});
+  ASSERT_EQ(emf.size(), 88u + 120u + 16u + 20u);
+  auto u32 = [&](size_t at) { return emf[at] | (emf[at + 1] << 8) | (emf[at + 2] << 16) | (uint32_t{emf[at + 3]} << 24); };
+  EXPECT_EQ(u32(0), 1u);
+  EXPECT_EQ(u32(40), 0x464D4520u);
+  EXPECT_EQ(u32(48), emf.size());
+  EXPECT_EQ(u32(88), 81u);
+  EXPECT_EQ(u32(88 + 120), 0xFFFF0000u);  // the bottom row starts
+  EXPECT_EQ(u32(emf.size() - 20), 14u);
+  DiagramModel m;
+  DiagramSelection sel;
+  AddPastedPicture({m, sel, 3, true}, emf, s);
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{20, 20, 496, 163}));
+  EXPECT_EQ(m.ObjectList[0].Rec.WindowNo, 3);
+  EXPECT_TRUE(m.ObjectList[0].Rec.Selected);
+}
+
+}  // namespace
+}  // namespace zor

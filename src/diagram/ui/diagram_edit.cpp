@@ -34,6 +34,7 @@
 #include "plots/ui/align_dialog.h"
 #include "plots/ui/plot_tools.h"
 #include "plots/ui/qpainter_plot_canvas.h"
+#include "reports/print/line_printer.h"
 
 namespace zor {
 
@@ -448,6 +449,8 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::FocusIn: g_current = form_; break;
     case QEvent::MouseButtonPress: {
       auto* me = static_cast<QMouseEvent*>(e);
+      // Nothing is edited while a print job draws the Diagram.
+      if (ActivePrintJob() != nullptr) return EditMode();
       g_current = form_;
       if (tool_) {
         ToolPress(me);
@@ -596,6 +599,8 @@ void DiagramEditController::DoubleClick(QPoint client, bool fromRightClick) {
 }
 
 bool DiagramEditController::KeyPress(QKeyEvent* e) {
+  // Keys are ignored while a print job draws.
+  if (ActivePrintJob() != nullptr) return true;
   if (tool_) {
     if (e->key() == Qt::Key_Escape) {
       tool_->Escape();
