@@ -79,7 +79,9 @@ void DiagramRules(EditMenuState& s, const EditMenuContext& c) {
       }
     }
   }
-  Set(s.paste, "Paste", c.clip.diagramItems || c.clip.diagramObjects || c.clip.plotTexts || c.clip.picture || c.clip.bitmap);
+  // Plot texts have no Diagram form: they do not paste here.
+  Set(s.paste, "Paste",
+      c.clip.objects || c.clip.diagramTexts || c.clip.diagramButtons || c.clip.picture || c.clip.bitmap);
   if (q.diagramEditMode) {
     s.selectAll.enabled = true;
     s.paste.enabled = s.paste.enabled || c.clip.text;
@@ -112,7 +114,7 @@ void PlotRules(EditMenuState& s, const EditMenuContext& c) {
   }
   Set(s.paste, "&Paste", false);
   if (c.clip.plotTexts && !c.distributable) Set(s.paste, Msg(kMsgPasteText), true);
-  if (c.clip.diagramItems && !c.distributable) Set(s.paste, s.paste.enabled ? "&Paste" : Msg(kMsgPasteObject), true);
+  if (c.clip.objects && !c.distributable) Set(s.paste, s.paste.enabled ? "&Paste" : Msg(kMsgPasteObject), true);
   if (c.clip.picture || c.clip.bitmap) Set(s.paste, "&Paste", true);
   s.del.enabled = false;
   s.selectAll.enabled = true;

@@ -19,17 +19,21 @@
 
 namespace zor {
 
-inline constexpr const char* kMimeDiagramItems = "application/x-zor-diagram-items";      // 768
-inline constexpr const char* kMimeDiagramObjects = "application/x-zor-diagram-objects";  // 769
-inline constexpr const char* kMimePlotTexts = "application/x-zor-plot-texts";            // 770
-inline constexpr const char* kMimePlotObjects = "application/x-zor-plot-objects";        // 768 of a plot
+// Each stream has a type of its own: the drawn objects (one stream for plots
+// and Diagrams, so objects paste between them), the Diagram's text items, the
+// plot's text items and the Diagram's buttons.
+inline constexpr const char* kMimeObjects = "application/x-zor-objects";                 // objects, 768
+inline constexpr const char* kMimeDiagramTexts = "application/x-zor-diagram-texts";      // Diagram texts, 769
+inline constexpr const char* kMimePlotTexts = "application/x-zor-plot-texts";            // plot texts, 770 of a plot
+inline constexpr const char* kMimeDiagramButtons = "application/x-zor-diagram-buttons";  // Diagram buttons, 770
 
 // What the clipboard holds.
 struct ClipboardFormats {
   bool text = false;
-  bool diagramItems = false;    // 768
-  bool diagramObjects = false;  // 769
-  bool plotTexts = false;       // 770
+  bool objects = false;         // drawn objects (plots and Diagrams)
+  bool diagramTexts = false;    // Diagram text items
+  bool plotTexts = false;       // plot text items
+  bool diagramButtons = false;  // Diagram buttons
   bool picture = false;         // a metafile picture (an SVG here)
   bool bitmap = false;
   bool any = false;

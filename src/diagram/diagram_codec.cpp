@@ -1278,4 +1278,12 @@ void ConvertOldBackgrounds(DiagramModel& m) {
   }
 }
 
+std::vector<uint8_t> EncodeDiagramTextRecord(const DiagramTextRec& t) { return EncodeTextRec(t); }
+
+DiagramTextRec DecodeDiagramTextRecord(const std::vector<uint8_t>& rec) {
+  std::vector<uint8_t> b = rec;
+  b.resize(kDiagramTextRecSize, 0);
+  return DecodeTextRec(b);
+}
+
 }  // namespace zor

@@ -52,6 +52,12 @@ std::string JoinStatementLines(const std::vector<std::string>& lines);
 // metafile bits behind a placeable header), appended to ObjectList.
 void ConvertOldBackgrounds(DiagramModel& m);
 
+// One text item record image (kDiagramTextRecSize bytes) and back; the
+// reference slots are written as the model holds them (the drop-down flag
+// at byte 5) and not read.
+std::vector<uint8_t> EncodeDiagramTextRecord(const DiagramTextRec& t);
+DiagramTextRec DecodeDiagramTextRecord(const std::vector<uint8_t>& rec);
+
 // The placeable-metafile form of a background picture.
 std::vector<uint8_t> PlaceableMetafile(const DiagramPicture& p);
 

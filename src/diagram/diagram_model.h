@@ -147,7 +147,7 @@ struct DiagramButtonRec {
   int32_t Left = 0, Top = 0, Width = 0, Height = 0, HoldLeft = 0, HoldTop = 0;
   int inGroup = -1;
   bool Locked = false, HoldLocked = false, HoldHidden = false;
-  bool Selected = false;  // selected in edit mode (not stored)
+  bool Selected = false;  // selected in edit mode (never stored)
   bool operator==(const DiagramButtonRec&) const = default;
 };
 
@@ -165,6 +165,7 @@ struct DiagramControlRec {
   bool ExecuteonChange = false;
   int inGroup = -1;
   bool Locked = false, HoldLocked = false, HoldHidden = false;
+  bool Selected = false;  // selected in edit mode (never stored)
   bool operator==(const DiagramControlRec&) const = default;
 };
 
@@ -237,6 +238,8 @@ struct DiagramBackup {
   std::optional<DiagramPicture> Background;
   DiagramPoint DiagramOffset;
   int LastWindowNo = 0;
+  // The client size of window LastWindowNo when the copy was made (0: not known).
+  int LastClientWidth = 0, LastClientHeight = 0;
   bool operator==(const DiagramBackup&) const = default;
 };
 

@@ -152,10 +152,41 @@ TEST_F(MenusTest, EditMenuCasesByWindow) {
   }
 }
 
+TEST_F(MenusTest, EditMenuDiagramPasteByClipboardType) {
+  // Each private stream has its own type: objects (shared with plots),
+  // Diagram texts and Diagram buttons paste into a Diagram; plot texts do not.
+  struct Case {
+    const char* what;
+    bool objects, diagramTexts, plotTexts, diagramButtons;
+    bool diagramPaste, plotPaste;
+  };
+  const Case cases[] = {
+      {"objects", true, false, false, false, true, true},
+      {"diagram texts", false, true, false, false, true, false},
+      {"diagram buttons", false, false, false, true, true, false},
+      {"plot texts", false, false, true, false, false, true},
+      {"nothing", false, false, false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int tag : {7, 9}) {
+      EditMenuContext c = WindowContext(tag);
+      c.q.diagramEditMode = true;
+      c.clip.objects = k.objects;
+      c.clip.diagramTexts = k.diagramTexts;
+      c.clip.plotTexts = k.plotTexts;
+      c.clip.diagramButtons = k.diagramButtons;
+      EditMenuState s;
+      ApplyEditMenuRules(s, c);
+      EXPECT_EQ(s.paste.enabled, tag == 7 ? k.diagramPaste : k.plotPaste) << tag;
+    }
+  }
+}
+
 TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
   EditMenuContext c = WindowContext(9);
   c.clip.plotTexts = true;
-  c.clip.diagramItems = true;
+  c.clip.objects = true;
   EditMenuState s;
   ApplyEditMenuRules(s, c);
   EXPECT_EQ(s.paste, (MenuItemState{"&Paste", true}));
@@ -166,7 +197,7 @@ TEST_F(MenusTest, EditMenuPlotPasteAndToolButtons) {
   ApplyEditMenuRules(s, c);
   EXPECT_FALSE(s.paste.enabled);
   // A picture from another program pastes as a picture object.
-  c.clip.diagramItems = false;
+  c.clip.objects = false;
   c.clip.bitmap = true;
   ApplyEditMenuRules(s, c);
   EXPECT_EQ(s.paste, (MenuItemState{"&Paste", true}));

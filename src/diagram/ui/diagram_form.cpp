@@ -18,8 +18,9 @@
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_output.h"
 #include "diagram/ui/diagram_paint.h"
-#include "diagram/ui/diagram_scroll.h"
 #include "diagram/ui/diagram_buttons.h"
+#include "diagram/ui/diagram_edit.h"
+#include "diagram/ui/diagram_scroll.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -44,6 +45,7 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
   setPalette(p);
   resize(600, 350);
   scrollBars_ = new DiagramScrollBars(this);
+  InstallDiagramEditing(this);
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {

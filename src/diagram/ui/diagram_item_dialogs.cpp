@@ -264,6 +264,11 @@ bool RunPaletteDialog(QWidget* parent) {
   return true;
 }
 
+bool RunChildWindowDialog(QWidget* parent, int windowNo) {
+  const int h = HotAreaOfWindow(windowNo);
+  return h >= 0 && RunHotAreaDialog(parent, h);
+}
+
 ItemDialog OpenDiagramItemDialog(TDiagramForm* form, const DiagramHit& hit, bool ctrlShift, QPoint at) {
   if (form == nullptr) return ItemDialog::None;
   const int windowNo = form->DiagramWindowNo();
@@ -279,10 +284,7 @@ ItemDialog OpenDiagramItemDialog(TDiagramForm* form, const DiagramHit& hit, bool
     case ItemDialog::HotArea: RunHotAreaDialog(form, hit.Index); break;
     case ItemDialog::ChildWindowMenu: {
       QMenu menu(form);
-      menu.addAction("Properties", form, [form, windowNo] {
-        const int h = HotAreaOfWindow(windowNo);
-        if (h >= 0) RunHotAreaDialog(form, h);
-      });
+      menu.addAction("Properties", form, [form, windowNo] { RunChildWindowDialog(form, windowNo); });
       menu.addAction("Resize window", form, [form] {
         if (g_resize) g_resize(form);
       });

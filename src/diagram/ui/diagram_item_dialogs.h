@@ -31,6 +31,9 @@ ItemDialog OpenDiagramItemDialog(TDiagramForm* form, const DiagramHit& hit, bool
 // A text item of window `windowNo`; item -1: the selected items or a new one.
 bool RunTextItemDialog(QWidget* parent, int windowNo, int item);
 bool RunHotAreaDialog(QWidget* parent, int index);
+// The hot area dialog of the area whose child window is `windowNo` (its
+// "Properties").
+bool RunChildWindowDialog(QWidget* parent, int windowNo);
 bool RunGroupDialog(QWidget* parent, int group);
 // The line, box or polyline dialog of object `index` of window `windowNo`.
 bool RunDiagramObjectDialog(QWidget* parent, int windowNo, int index);

@@ -1,9 +1,11 @@
-// libFuzzer entry: feeds arbitrary bytes to the reader of the plot clipboard
-// formats, pastes what it accepts into a tab and writes it back out. Build
-// with -DZOR_FUZZ=ON and clang.
+// libFuzzer entry: feeds arbitrary bytes to the readers of the clipboard
+// formats of plots and Diagrams (objects, plot texts, Diagram texts and
+// buttons), pastes what they accept and writes it back out. Build with
+// -DZOR_FUZZ=ON and clang.
 #include <cstddef>
 #include <cstdint>
 
+#include "diagram/clip_streams.h"
 #include "plots/tools/plot_clipboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,5 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (zor::PlotObject& o : tab.Objects) o.Selected = true;
   zor::DoAlign(tab, 4, 3, {zor::PlotItemKind::Object, 0});
   zor::EncodePlotClipboard(zor::CopySelectedItems(tab));
+
+  // The Diagram's streams, pasted into a window and copied back.
+  zor::DiagramModel m;
+  zor::DiagramSelection sel;
+  zor::DiagramWindowRef w{m, sel, 0, true};
+  zor::DiagramClipItems items;
+  if (auto texts = zor::DecodeDiagramTextStream(data, size)) items.Texts = std::move(*texts);
+  if (auto buttons = zor::DecodeDiagramButtonStream(data, size)) items.Buttons = std::move(*buttons);
+  if (auto objects = zor::DecodeDiagramObjectStream(data, size)) items.Objects = std::move(*objects);
+  zor::SettlePastedItems(items);
+  zor::PasteItems(w, std::move(items));
+  const zor::DiagramClipItems back = zor::CopySelection(m, 0);
+  zor::EncodeDiagramTextStream(back.Texts);
+  zor::EncodeDiagramButtonStream(back.Buttons);
+  zor::EncodeDiagramObjectStream(back.Objects);
   return 0;
 }

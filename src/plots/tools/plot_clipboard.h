@@ -27,7 +27,7 @@ namespace zor {
 inline constexpr int kPlotTextsClipFormat = 770;
 inline constexpr int kPlotObjectsClipFormat = 768;
 inline constexpr const char* kPlotTextsMime = kMimePlotTexts;
-inline constexpr const char* kPlotObjectsMime = kMimePlotObjects;
+inline constexpr const char* kPlotObjectsMime = kMimeObjects;
 
 struct PlotClipboardBlocks {
   std::vector<uint8_t> Texts;    // format 770; empty when there are no texts

@@ -33,6 +33,7 @@
 #include "plots/dialogs/ui/plot_text_dlg.h"
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
+#include "plots/ui/align_dialog.h"
 #include "plots/ui/plot_form.h"
 #include "plots/window/plot_window_hosts.h"
 #include "plots/window/tab_ops.h"
@@ -106,53 +107,13 @@ const char* ToolHint(PlotToolButton t) {
   return "";
 }
 
-// The alignment dialog until the Diagram brings its own.
-class AlignDialog : public QDialog {
- public:
-  explicit AlignDialog(const AlignChoices& c, QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Align");
-    auto* lay = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    lay->addLayout(row);
-    const char* hNames[6] = {"No change", "Left sides", "Right sides", "Centers", "Space Equally", "Center wrt X-axis"};
-    const char* vNames[6] = {"No change", "Tops", "Bottoms", "Centers", "Space Equally", "Center wrt Y-axis"};
-    h_ = Group(row, "Horizontal", hNames, c.Horizontal, c.CheckedH);
-    v_ = Group(row, "Vertical", vNames, c.Vertical, c.CheckedV);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    lay->addWidget(box);
-  }
-  int H() const { return h_->checkedId() < 0 ? 0 : h_->checkedId(); }
-  int V() const { return v_->checkedId() < 0 ? 0 : v_->checkedId(); }
-
- private:
-  QButtonGroup* Group(QHBoxLayout* row, const char* title, const char* const names[6], const std::array<bool, 6>& on,
-                      int checked) {
-    auto* g = new QGroupBox(title, this);
-    auto* gl = new QVBoxLayout(g);
-    auto* bg = new QButtonGroup(g);
-    for (int i = 0; i < 6; ++i) {
-      auto* rb = new QRadioButton(names[i], g);
-      rb->setEnabled(on[static_cast<size_t>(i)]);
-      rb->setChecked(i == checked);
-      bg->addButton(rb, i);
-      gl->addWidget(rb);
-    }
-    row->addWidget(g);
-    return bg;
-  }
-  QButtonGroup* h_;
-  QButtonGroup* v_;
-};
-
 class QtPlotToolDialogs : public PlotToolDialogs {
  public:
   bool Align(const AlignChoices& c, int& h, int& v) override {
-    AlignDialog d(c, PlotForm());
+    TAllignDlg d(c, PlotForm());
     if (d.exec() != QDialog::Accepted) return false;
-    h = d.H();
-    v = d.V();
+    h = d.HorzAlignChoice();
+    v = d.VertAlignChoice();
     return true;
   }
   bool NewText(PlotTab& tab) override { return RunPlotTextDialog(PlotForm(), tab, true, -1); }

@@ -274,9 +274,10 @@ ClipboardFormats CurrentClipboardFormats() {
   const QMimeData* m = clip != nullptr ? clip->mimeData() : nullptr;
   if (m == nullptr) return f;
   f.text = m->hasText() && !m->text().isEmpty();
-  f.diagramItems = m->hasFormat(kMimeDiagramItems) || m->hasFormat(kMimePlotObjects);
-  f.diagramObjects = m->hasFormat(kMimeDiagramObjects);
+  f.objects = m->hasFormat(kMimeObjects);
+  f.diagramTexts = m->hasFormat(kMimeDiagramTexts);
   f.plotTexts = m->hasFormat(kMimePlotTexts);
+  f.diagramButtons = m->hasFormat(kMimeDiagramButtons);
   f.picture = m->hasFormat("image/svg+xml");
   f.bitmap = m->hasImage();
   f.any = !m->formats().isEmpty();

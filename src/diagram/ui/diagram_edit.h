@@ -1,0 +1,118 @@
+// The edit mode of a Diagram window on the screen: the mouse (selection,
+// drags, rubber band, new hot areas, drawing tools), the keys (nudging,
+// Delete, showing hot areas), the two pop-up menus, the drawing tool bar,
+// the clipboard (private streams plus pictures for other programs), undo,
+// and the zoom dialog of an empty click. The engine halves are
+// diagram/hit_testing.h, mouse_edit.h, editing.h, draw_tools.h, grouping.h and
+// clip_streams.h; this file feeds them the window's events and paints what
+// they leave to the view (bands and frames, never in XOR mode).
+//
+// How to use it: every Diagram window calls InstallDiagramEditing(this) once;
+// the Edit menu reaches the window in front through the child-window
+// commands installed for the Diagram's window slot.
+#pragma once
+#include <QObject>
+#include <QPoint>
+#include <memory>
+
+#include "diagram/draw_tools.h"
+#include "diagram/editing.h"
+#include "diagram/mouse_edit.h"
+
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QToolButton;
+class QFrame;
+class QMimeData;
+
+namespace zor {
+
+class TDiagramForm;
+
+// The buttons of the drawing tool bar.
+enum class DiagramToolButton : uint8_t { Line, PolyLine, Polygon, Rectangle, Ellipse, Align, Grid, Group, Ungroup };
+
+class DiagramEditController : public QObject {
+  Q_OBJECT
+ public:
+  explicit DiagramEditController(TDiagramForm* form);
+  ~DiagramEditController() override;
+
+  TDiagramForm* Form() const { return form_; }
+  DiagramSelection& Selection() { return sel_; }
+  const DiagramMouseEditor& Mouse() const { return mouse_; }
+  const DiagramShapeTool* Tool() const { return tool_.get(); }
+  QMenu* ObjectMenu() const { return objectMenu_; }
+  QMenu* GroupMenu() const { return groupMenu_; }
+  QMenu* ChildMenu() const { return childMenu_; }
+  QFrame* ToolBar() const { return toolBar_; }
+  QToolButton* ToolButton(DiagramToolButton b) const;
+  // The window's scroll positions (Diagram = client + scroll).
+  QPoint Scroll() const;
+
+  // Commands of the menus and tool bar.
+  void StartTool(DiagramTool tool, bool repeat = false);
+  void Group();
+  void Ungroup();
+  void Align();
+  void ToggleGrid(bool on);
+  void Undo();
+  void SelectAll();
+  void Copy();
+  void Cut();
+  void Delete();
+  void Paste();
+  void Resize();  // the zoom dialog, then ZoomWindow
+  void ChangeOrder(DrawOrder how);
+  // Refreshes the tool bar's enabled states from the selection.
+  void UpdateToolbarButtons();
+
+  // What the menus would show after a right press (for tests).
+  void PrepareObjectMenu(const DiagramMenuState& s);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  friend class DiagramEditOverlay;
+  DiagramWindowRef Ref();
+  CanvasPoint ToDiagram(QPoint client) const;
+  bool EditMode() const;
+  void MousePress(QMouseEvent* e);
+  void MouseMove(QMouseEvent* e);
+  void MouseRelease(QMouseEvent* e);
+  void DoubleClick(QPoint client, bool fromRightClick);
+  bool KeyPress(QKeyEvent* e);
+  void KeyRelease(QKeyEvent* e);
+  void ToolPress(QMouseEvent* e);
+  void ToolFinished();
+  void ShowMenu(PressAction a, QPoint global);
+  void BuildToolBar();
+  void BuildMenus();
+  void Changed();
+  void WriteClipboard(bool cut);
+  QMimeData* SelectionMime(const DiagramClipItems& items);
+
+  TDiagramForm* form_;
+  DiagramSelection sel_;
+  DiagramMouseEditor mouse_;
+  std::unique_ptr<DiagramShapeTool> tool_;
+  QWidget* overlay_ = nullptr;
+  QFrame* toolBar_ = nullptr;
+  QPoint toolBarGrab_;
+  bool movingToolBar_ = false;
+  QMenu* objectMenu_ = nullptr;
+  QMenu* groupMenu_ = nullptr;
+  QMenu* childMenu_ = nullptr;
+  int lastHotArea_ = -1;
+  qint64 lastNudgeMs_ = 0;
+  bool showCursorXY_ = false;
+};
+
+DiagramEditController* InstallDiagramEditing(TDiagramForm* form);
+DiagramEditController* DiagramEditing(const TDiagramForm* form);
+// The Diagram window the user worked in last (the main one at first).
+TDiagramForm* CurrentDiagramForm();
+
+}  // namespace zor

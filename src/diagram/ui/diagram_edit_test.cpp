@@ -1,0 +1,245 @@
+// The Diagram window in edit mode, driven by mouse events offscreen: select,
+// drag and undo, the rubber band, both pop-up menus, a hot area being drawn,
+// the drawing tools and grouping; the alignment, grid and zoom dialogs.
+// Screenshots of each state are saved for review.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/child_commands.h"
+#include "app/child_windows.h"
+#include "core/host.h"
+#include "core/text_query.h"
+#include "core/ui/screenshot.h"
+#include "core/window_slots.h"
+#include "diagram/editing.h"
+#include "diagram/ui/diagram_edit.h"
+#include "diagram/ui/diagram_edit_dialogs.h"
+#include "diagram/ui/diagram_form.h"
+#include "plots/ui/align_dialog.h"
+#include "shell/program.h"
+#include "shell/ui/main_frame.h"
+
+namespace zor {
+namespace {
+
+DiagramObject Rect(int l, int t, int r, int b) {
+  DiagramObject o;
+  o.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  o.Rec.theRect = {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+  o.Rec.LineNo = 1;
+  o.Rec.FillColor = 0xC0FFC0;
+  o.Rec.AspectRatio = 1.0f;
+  return o;
+}
+
+struct NameHost : TextQueryHost {
+  bool AskText(const std::string&, const std::string&, std::string& text) override {
+    text = "Pumps";
+    return true;
+  }
+};
+
+class DiagramEditGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSetup setup;
+    setup.Engine.Hosts.Alerts = &alerts;
+    StartProgram(setup);
+    InstallTextQueryHost(&names);
+    frame = std::make_unique<MainFrame>("ZOR", 1024);
+    frame->resize(900, 620);
+    frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
+    form = MainDiagramForm();
+    ASSERT_NE(form, nullptr);
+    frame->show();
+    ChildWindows().ShowChild(kSlotDiagram);
+    ShowDiagramToolBars(true);
+    DiagramModel& m = TheDiagram();
+    m.ObjectList = {Rect(150, 60, 250, 120), Rect(300, 80, 380, 200)};
+    ed = DiagramEditing(form);
+    ASSERT_NE(ed, nullptr);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    ShowDiagramToolBars(false);
+    ResetDiagram(TheDiagram());
+    frame.reset();
+    InstallTextQueryHost(nullptr);
+    InstallAlertHost(nullptr);
+    ResetProgramState();
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
+    QTest::mousePress(form, Qt::LeftButton, mods, from, 10);
+    QTest::mouseMove(form, (from + to) / 2, 300);
+    QTest::mouseMove(form, to, 20);
+    QTest::mouseRelease(form, Qt::LeftButton, mods, to, 20);
+    QApplication::processEvents();
+  }
+  HeadlessAlertHost alerts;
+  NameHost names;
+  std::unique_ptr<MainFrame> frame;
+  TDiagramForm* form = nullptr;
+  DiagramEditController* ed = nullptr;
+};
+
+TEST_F(DiagramEditGui, SelectDragUndoAndTheRubberBand) {
+  DiagramModel& m = TheDiagram();
+  ASSERT_TRUE(ed->ToolBar()->isVisible());
+  QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(200, 90), 10);
+  EXPECT_TRUE(m.ObjectList[0].Rec.Selected);
+  EXPECT_FALSE(m.ObjectList[1].Rec.Selected);
+  Drag(QPoint(200, 90), QPoint(230, 130));
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{180, 100, 280, 160}));
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_selection"));
+  // Undo through the Edit menu's commands.
+  ChildWindowCommands* cmd = ChildCommands(kSlotDiagram);
+  ASSERT_NE(cmd, nullptr);
+  EXPECT_TRUE(cmd->Queries().canUndo);
+  cmd->Undo();
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{150, 60, 250, 120}));
+  // A rubber band around both rectangles, shown half-way.
+  QTest::mousePress(form, Qt::LeftButton, {}, QPoint(120, 40), 10);
+  QTest::mouseMove(form, QPoint(400, 230), 300);
+  QApplication::processEvents();
+  EXPECT_EQ(ed->Mouse().Drag(), DiagramDrag::Band);
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_rubber_band"));
+  QTest::mouseRelease(form, Qt::LeftButton, {}, QPoint(400, 230), 10);
+  EXPECT_TRUE(m.ObjectList[0].Rec.Selected && m.ObjectList[1].Rec.Selected);
+  EXPECT_TRUE(ed->ToolButton(DiagramToolButton::Group)->isEnabled());
+  EXPECT_EQ(cmd->Queries().diagramObjects, 2);
+  // Arrow keys nudge; Delete removes and Undo brings back.
+  QTest::keyClick(form, Qt::Key_Right);
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect.Left, 151);
+  QTest::keyClick(form, Qt::Key_Delete);
+  EXPECT_TRUE(m.ObjectList.empty());
+  ed->Undo();
+  EXPECT_EQ(m.ObjectList.size(), 2u);
+}
+
+TEST_F(DiagramEditGui, MenusAndHotArea) {
+  DiagramModel& m = TheDiagram();
+  QTest::mouseClick(form, Qt::RightButton, {}, QPoint(200, 90), 10);
+  QApplication::processEvents();
+  ASSERT_TRUE(ed->ObjectMenu()->isVisible());
+  EXPECT_EQ(ed->ObjectMenu()->actions().size(), 18);  // 13 entries, 5 separators
+  EXPECT_TRUE(SaveScreenshot(ed->ObjectMenu(), "diagram_edit_object_menu"));
+  ed->ObjectMenu()->close();
+  // Both rectangles selected: the group menu.
+  SelectAllItems({m, ed->Selection(), 0, true});
+  QTest::mouseClick(form, Qt::RightButton, {}, QPoint(500, 300), 10);
+  QApplication::processEvents();
+  ASSERT_TRUE(ed->GroupMenu()->isVisible());
+  EXPECT_TRUE(SaveScreenshot(ed->GroupMenu(), "diagram_edit_group_menu"));
+  ed->GroupMenu()->close();
+  // A hot area drawn with Ctrl+Shift.
+  const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
+  QTest::mousePress(form, Qt::LeftButton, cs, QPoint(420, 220), 10);
+  QTest::mouseMove(form, QPoint(520, 300), 50);
+  QApplication::processEvents();
+  EXPECT_EQ(ed->Mouse().Drag(), DiagramDrag::HotArea);
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_hot_area"));
+  QTest::mouseRelease(form, Qt::LeftButton, cs, QPoint(520, 300), 10);
+  ASSERT_EQ(m.HotAreaList.size(), 1u);
+  EXPECT_EQ(m.HotAreaList[0].Name, "Pumps");
+  EXPECT_EQ(m.HotAreaList[0].theRect, (SmallRect{420, 220, 520, 300}));
+  EXPECT_NE(HotAreaForm(1), nullptr);
+}
+
+TEST_F(DiagramEditGui, DrawingToolsAndGrouping) {
+  DiagramModel& m = TheDiagram();
+  m.ObjectList.clear();
+  ed->ToolButton(DiagramToolButton::Line)->click();
+  ASSERT_NE(ed->Tool(), nullptr);
+  Drag(QPoint(100, 100), QPoint(220, 140));
+  ASSERT_EQ(m.ObjectList.size(), 1u);
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{100, 100, 220, 140}));
+  EXPECT_EQ(ed->Tool(), nullptr);
+  EXPECT_FALSE(ed->ToolButton(DiagramToolButton::Line)->isChecked());
+  // A polygon closed on its first point.
+  ed->ToolButton(DiagramToolButton::Polygon)->click();
+  for (QPoint p : {QPoint(300, 60), QPoint(420, 60), QPoint(400, 160), QPoint(301, 61)}) {
+    QTest::mousePress(form, Qt::LeftButton, {}, p, 300);
+    QTest::mouseRelease(form, Qt::LeftButton, {}, p, 10);
+  }
+  ASSERT_EQ(m.ObjectList.size(), 2u);
+  EXPECT_EQ(m.ObjectList[1].Rec.NPts, 4);
+  // A rectangle.
+  ed->ToolButton(DiagramToolButton::Rectangle)->click();
+  Drag(QPoint(80, 200), QPoint(200, 280));
+  ASSERT_EQ(m.ObjectList.size(), 3u);
+  EXPECT_EQ(m.ObjectList[2].Rec.ObjectType, static_cast<uint8_t>(PlotObjectKind::Box));
+  // Group the line and the rectangle.
+  QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(160, 120), 300);
+  QTest::mouseClick(form, Qt::LeftButton, Qt::ShiftModifier, QPoint(140, 240), 300);
+  ASSERT_TRUE(ed->ToolButton(DiagramToolButton::Group)->isEnabled());
+  ed->ToolButton(DiagramToolButton::Group)->click();
+  ASSERT_EQ(m.ObjectList.size(), 4u);
+  EXPECT_EQ(m.ObjectList[0].InGroup, 3);
+  EXPECT_EQ(m.ObjectList[2].InGroup, 3);
+  EXPECT_TRUE(ed->ToolButton(DiagramToolButton::Ungroup)->isEnabled());
+  // The grid on (its dialog answered at once), the object menu open.
+  QTimer::singleShot(0, [] {
+    if (auto* d = qobject_cast<TDGridDlg*>(QApplication::activeModalWidget())) {
+      EXPECT_EQ(d->SpinX()->value(), 10);
+      d->accept();
+    }
+  });
+  ed->ToolButton(DiagramToolButton::Grid)->click();
+  EXPECT_TRUE(m.Settings.DrawGrid);
+  QTest::mouseClick(form, Qt::RightButton, {}, QPoint(350, 100), 300);
+  QApplication::processEvents();
+  EXPECT_TRUE(ed->ObjectMenu()->isVisible());
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_tools_grid"));
+  EXPECT_TRUE(SaveScreenshot(ed->ObjectMenu(), "diagram_edit_polygon_menu"));
+  ed->ObjectMenu()->close();
+}
+
+TEST_F(DiagramEditGui, TheThreeDialogs) {
+  {
+    TAllignDlg d(MakeAlignChoices(2, false, false, true));
+    d.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(d.Button(true, 4)->isEnabled());
+    EXPECT_FALSE(d.Button(false, 4)->isEnabled());
+    EXPECT_TRUE(d.Button(true, 5)->isHidden());
+    EXPECT_TRUE(SaveScreenshot(&d, "diagram_align_dialog"));
+  }
+  {
+    TAllignDlg d(MakeAlignChoices(1, false, true, false));
+    EXPECT_TRUE(d.Button(false, 5)->isChecked());
+    EXPECT_EQ(d.VertAlignChoice(), 5);
+  }
+  {
+    DiagramSettings s;
+    s.DiagramGridSpacing = {0, 0};
+    TDGridDlg d(GridDialogStart(s));
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(d.SpinX()->value(), 24);
+    EXPECT_EQ(d.SpinY()->value(), 24);
+    EXPECT_EQ(d.ColorBox()->currentIndex(), 9);
+    EXPECT_TRUE(SaveScreenshot(&d, "diagram_grid_dialog"));
+  }
+  {
+    TDiagZoomDlg d;
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(&d, "diagram_zoom_dialog"));
+    d.accept();
+    EXPECT_EQ(d.ScaleFactor(), -100);
+    d.Choices()->button(4)->setChecked(true);
+    EXPECT_EQ(d.ScaleFactor(), 200);
+  }
+}
+
+}  // namespace
+}  // namespace zor
