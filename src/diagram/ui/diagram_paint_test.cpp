@@ -156,8 +156,9 @@ TEST_F(DiagramPaintTest, DrawsBackgroundPicturesRichTextAndTextItems) {
     ShowDiagramToolBars(edit);
     TDiagramForm* f = Shown();
     const QImage shot = f->grab().toImage();
-    // The background: red with the blue ellipse in its right half.
-    EXPECT_EQ(shot.pixelColor(30, 60), QColor(Qt::red));
+    // The background: red with the blue ellipse in its right half (probed
+    // right of the edit-mode tool palette).
+    EXPECT_EQ(shot.pixelColor(90, 60), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(160, 60), QColor(Qt::blue));
     // The picture as it is, and mirrored: the ellipse on the left.
     EXPECT_EQ(shot.pixelColor(270, 60), QColor(Qt::red));
