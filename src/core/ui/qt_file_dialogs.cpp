@@ -93,7 +93,11 @@ FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
     for (int c = 1; c < h->count(); ++c) h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
   dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(r.Save ? QFileDialog::AnyFile : r.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  // An open dialog takes a name that does not exist yet unless the request
+  // asks for existing files ("Open or Create Macro File" makes new files).
+  dlg.setFileMode(r.Multiple                   ? QFileDialog::ExistingFiles
+                  : r.Save || !r.MustExist ? QFileDialog::AnyFile
+                                           : QFileDialog::ExistingFile);
   const QStringList filters = QtNameFilters(r.Filter);
   dlg.setNameFilters(filters);
   if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[r.FilterIndex - 1]);
