@@ -15,6 +15,9 @@
 #include "core/window_slots.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
+#include "diagram/modes.h"
+#include "core/prefs.h"
+#include "diagram/ui/diagram_run.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -41,6 +44,8 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   resize(600, 350);
+  // Run mode: the in-place edit box, the item controls, Tab.
+  AttachRunView(this);
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
@@ -64,7 +69,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
   for (const DiagramTextRec& t : m.TextList) {
     if (t.WindowNo != windowNo_ || t.theText == "new text") continue;
     if (!editMode && TextItemHidden(m, t)) continue;
-    p.setPen(FromTColor(t.TextColor));
+    p.setPen(InputUnbound(t) ? QColor(Qt::gray) : FromTColor(t.TextColor));
     QString text = QString::fromStdString(t.theText);
     if (t.DropDown && t.DropDownIndex >= 0 && static_cast<size_t>(t.DropDownIndex) < t.DropDown->Items.size())
       text = QString::fromStdString(t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)]);
@@ -113,6 +118,7 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
   if (g_main == nullptr) {
     g_main = new TDiagramForm(0);
     g_frame = main;
+    RegisterDiagramModeCommand();
     // A new document's hot areas get windows of their own.
     static bool resetAdded = false;  // the reset step is added once per process
     if (!resetAdded) {
@@ -180,14 +186,14 @@ TDiagramForm* ShowDiagramWindow(int windowNo) {
 void RedrawDiagramWindows() {
   if (g_main != nullptr) g_main->update();
   for (auto& [n, f] : g_children) f->update();
+  SyncRunViews();
 }
 
 bool DiagramToolBarsShown() { return g_main != nullptr && TheDiagram().Settings.ToolBarVisible; }
 
 void ShowDiagramToolBars(bool on) {
   DiagramModel& m = TheDiagram();
-  m.Settings.ToolBarVisible = on;
-  for (HotAreaWindow& w : m.HotAreaWindows) w.ToolBarVisible = on;
+  SetAllToolBars(m, on, DistributableMode);
   RedrawDiagramWindows();
 }
 
