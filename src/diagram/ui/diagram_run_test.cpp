@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,7 +145,10 @@ TEST_F(DiagramRunTest, RunModeControlsEditBoxAndTab) {
 
   // The Solve command takes the typed value first; a bad one stops it.
   v->Edit()->setText("abc");
+  int64_t tick = DiagramClockMs();  // each reading of the clock two seconds later
+  SetDiagramClock([&tick] { return tick += 2000; });
   EXPECT_FALSE(ChildWindows().CommitDiagramInput());
+  SetDiagramClock(nullptr);
   EXPECT_EQ(alerts.last_text, "Illegal input for P.");
 
   // Options > Show Diagram Tool Bar: edit mode, the controls disabled.
