@@ -111,8 +111,9 @@ void InstallCalcButtonHost(CalcButtonHost* host);  // nullptr: the default
 
 // Presses a calculate button: `tag` 0 Solve, 1 Solve Table, 2 Min/Max,
 // 3 Min/Max Table, 4 Uncertainty, 5 Uncertainty Table; tableId 0 every
-// Parametric table, n the n-th. `windowSlot`: the Diagram window that holds
-// the button (brought to the front afterwards when no window was in front).
+// Parametric table, n the n-th. Afterwards the window that was in front (the
+// Diagram window when none was) comes to the front again, unless a failed
+// calculation showed the Residuals window.
 void DoCalcButtonSolve(int tag, int tableId, bool skipConfirms, bool editMode);
 // Runs Solve Table on the current Parametric table without its dialog,
 // the range from the table's run variables. False when nothing ran.
