@@ -61,6 +61,13 @@ struct RunContext {
   // The objective evaluations of the running min/max search so far; the
   // end-of-run summary counts them as its iterations.
   int MinMaxCallCount = 0;
+  // A calculate button of the Diagram runs its command with the stored
+  // settings: the command asks no questions it can do without, and the
+  // progress window does not wait for Continue.
+  bool SkipCalcConfirms = false;
+  // The Diagram's drop-down inputs are being restored after a load: a lookup
+  // file named "?" then opens no file dialog.
+  bool RestoringDropDowns = false;
 };
 
 // The context of the running command.

@@ -437,6 +437,7 @@ void FillDiagramInputs(const DiagramModel& m, DiagramInputModel& view) {
     v.Checked = c.Checked;
     v.CheckedStatements = c.DoWhenChecked;
     v.UncheckedStatements = c.DowhenNotChecked;
+    v.UpdateFlag = c.ExecuteonChange;
     view.CheckButtonList.push_back(std::move(v));
   }
   for (const DiagramRadioGroupRec& r : m.RadioGroupList) {
@@ -446,6 +447,7 @@ void FillDiagramInputs(const DiagramModel& m, DiagramInputModel& view) {
     v.inGroup = group(r.inGroup);
     v.ItemIndex = r.ItemIndex;
     v.ItemStatements = r.DowhenChecked;
+    v.UpdateFlag = r.ExecuteonChange;
     view.RadioGroupList.push_back(std::move(v));
   }
   for (const DiagramTextRec& t : m.TextList) {

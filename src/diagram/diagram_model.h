@@ -93,6 +93,9 @@ struct DiagramTextRec {
   std::optional<DiagramSlider> Slider;
   int inGroup = -1;  // position of the owning group in ObjectList, -1 none
   bool Locked = false, HoldHidden = false, HoldLocked = false;
+  // Modification time of the drop-down's entries file when it was read last
+  // (not stored in documents).
+  int64_t EntriesFileTime = 0;
   bool operator==(const DiagramTextRec&) const = default;
 };
 

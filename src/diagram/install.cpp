@@ -2,16 +2,19 @@
 
 #include <string>
 
+#include "app/shell_state.h"
 #include "app/variable_references.h"
 #include "core/binio.h"
 #include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "diagram/diagram_codec.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_model.h"
 #include "documents/section_codec.h"
+#include "equations/compile_state.h"
 #include "equations/services.h"
 #include "plots/model/plot_list.h"
 #include "plots/window/plot_window_hosts.h"
@@ -107,7 +110,15 @@ class DiagramInputsService : public DiagramService {
  public:
   bool Visible() override { return TheDiagram().MainVisible; }
   void CollectInputs() override {
-    FillDiagramInputs(TheDiagram(), DiagramInputs());
+    DiagramInputModel& view = DiagramInputs();
+    FillDiagramInputs(TheDiagram(), view);
+    // Every compile of a calculation takes the inputs of a shown Diagram; the
+    // compiles that only learn the variables (a new table, Check Units, Purge)
+    // do not, and a table run takes them when "Use input from Diagram" is on.
+    const RunContext& run = ActiveRun();
+    view.TakesInputs = !(run.NewTableCompiling || run.CheckUnitsCompiling || run.PurgeVariablesRunning) &&
+                       (!run.TableRunsBusy || UseDiagramInput);
+    view.UpdateRunning = Shell().DiagramUpdating;
     DiagramService::CollectInputs();
   }
 };

@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include "shell/diagram_run_hosts.h"
+
 #include <algorithm>
 #include <set>
 
@@ -78,6 +80,9 @@ const ProgramStep kSteps[] = {
        RegisterMenuCommands(reg);
      },
      true},
+    // The Diagram's controls run the Diagram update; its calculate buttons
+    // show the windows asked for after a calculation.
+    {"diagram-run", InstallDiagramRunHosts},
 };
 
 // The steps run in this process; the start-up runs each at most once.

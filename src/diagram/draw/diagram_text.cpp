@@ -10,6 +10,7 @@
 #include "core/textutil.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "diagram/modes.h"
 #include "plots/draw/plot_objects.h"
 
 namespace zor {
@@ -352,7 +353,7 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
   font.size = t.SizeNo > 0 ? t.SizeNo : 10;
   font.scale = scale;
   font.style = t.StyleNo;
-  font.rgb = colour;
+  font.rgb = InputUnbound(t) ? kGrey : colour;  // an input whose variable is gone
   const bool vertical = t.Orientation != static_cast<uint8_t>(OrientationType::Horizontal);
   if (t.Orientation == static_cast<uint8_t>(OrientationType::Vertical)) font.angle = 90;
   else if (t.Orientation == static_cast<uint8_t>(OrientationType::Inclined)) font.angle = t.Angle;

@@ -161,6 +161,7 @@ QIcon StandardButtonIcon(const DiagramButtonRec& b) {
 
 DiagramPushButton::DiagramPushButton(TDiagramForm* form, int index)
     : QPushButton(form), form_(form), index_(index) {
+  SetIndex(index);
   setFont(ButtonFont());
   setFocusPolicy(Qt::NoFocus);
   setToolTip(QString());

@@ -11,6 +11,7 @@
 #pragma once
 #include <QIcon>
 #include <QPushButton>
+#include <QVariant>
 #include <string>
 
 #include "diagram/buttons.h"
@@ -36,7 +37,12 @@ class DiagramPushButton : public QPushButton {
  public:
   DiagramPushButton(TDiagramForm* form, int index);
   int Index() const { return index_; }
-  void SetIndex(int i) { index_ = i; }
+  // The index is also the widget's "zorDiagramButton" property, by which
+  // the run view's Tab order finds it.
+  void SetIndex(int i) {
+    index_ = i;
+    setProperty("zorDiagramButton", i >= 0 ? QVariant(i) : QVariant());
+  }
   // Takes caption, face, place and size from the model.
   void UpdateFromModel();
 

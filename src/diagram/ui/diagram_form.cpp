@@ -12,14 +12,17 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/textutil.h"
+#include "core/prefs.h"
 #include "core/window_slots.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
+#include "diagram/modes.h"
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_output.h"
 #include "diagram/ui/diagram_paint.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_edit.h"
+#include "diagram/ui/diagram_run.h"
 #include "diagram/ui/diagram_scroll.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
@@ -46,6 +49,8 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
   resize(600, 350);
   scrollBars_ = new DiagramScrollBars(this);
   InstallDiagramEditing(this);
+  // Run mode: the in-place edit box, the item controls, Tab.
+  AttachRunView(this);
 }
 
 void TDiagramForm::paintEvent(QPaintEvent*) {
@@ -121,6 +126,7 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
     g_main = new TDiagramForm(0);
     g_frame = main;
     InstallDiagramPrinting();
+    RegisterDiagramModeCommand();
     // A new document's hot areas get windows of their own.
     static bool resetAdded = false;  // the reset step is added once per process
     if (!resetAdded) {
@@ -188,14 +194,14 @@ TDiagramForm* ShowDiagramWindow(int windowNo) {
 void RedrawDiagramWindows() {
   if (g_main != nullptr) g_main->update();
   for (auto& [n, f] : g_children) f->update();
+  SyncRunViews();
 }
 
 bool DiagramToolBarsShown() { return g_main != nullptr && TheDiagram().Settings.ToolBarVisible; }
 
 void ShowDiagramToolBars(bool on) {
   DiagramModel& m = TheDiagram();
-  m.Settings.ToolBarVisible = on;
-  for (HotAreaWindow& w : m.HotAreaWindows) w.ToolBarVisible = on;
+  SetAllToolBars(m, on, DistributableMode);
   RedrawDiagramWindows();
 }
 

@@ -49,10 +49,11 @@ TEST_F(DiagramFormTest, MainAndChildWindowsOpenAndHide) {
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(ChildWindows().Exists(kSlotDiagram));
   EXPECT_FALSE(ChildWindows().IsShown(kSlotDiagram));
-  EXPECT_TRUE(ChildWindows().DiagramHasInput());
+  EXPECT_FALSE(ChildWindows().DiagramHasInput());  // hidden: no input to take
   frame->show();
   ChildWindows().ShowChild(kSlotDiagram);
   QApplication::processEvents();
+  EXPECT_TRUE(ChildWindows().DiagramHasInput());
   EXPECT_TRUE(ChildWindows().IsShown(kSlotDiagram));
   EXPECT_TRUE(TheDiagram().MainVisible);
   EXPECT_EQ(main->size(), QSize(600, 350));

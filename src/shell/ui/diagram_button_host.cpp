@@ -16,6 +16,7 @@
 #include "core/ui/links.h"
 #include "core/window_slots.h"
 #include "diagram/buttons.h"
+#include "diagram/run_items.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_form.h"
 #include "macros/macro_engine.h"
@@ -38,7 +39,7 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
     ChildWindows().SelectTab(kSlotPlot, tab - 1);
     ChildWindows().ShowChild(kSlotPlot);
   }
-  void Calculate(int action, int table, bool skip) override { DiagramCalcButtonSolveStub(action, table, skip); }
+  void Calculate(int action, int table, bool skip) override { DiagramCalcButtonSolve(action, table, skip); }
   void PrintDiagram(int windowNo) override {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     bool printed = false;
@@ -109,13 +110,8 @@ ProgramDiagramButtonHost* g_host = nullptr;
 
 }  // namespace
 
-void DiagramCalcButtonSolveStub(int action, int /*table*/, bool /*skipConfirms*/) {
-  if (action == 0) {
-    Commands().Run("Solve");
-    return;
-  }
-  Alert("This Calculate button's action is not available from a button in this build of the program.",
-        kAlertInformation, false);
+void DiagramCalcButtonSolve(int action, int table, bool skipConfirms) {
+  DoCalcButtonSolve(action, table, skipConfirms, false);
 }
 
 void InstallProgramDiagramButtons(MainFrame* frame) {

@@ -13,9 +13,8 @@ void UninstallProgramDiagramButtons();
 
 // A Calculate button's action: 0 Solve, 1 Solve Table, 2 Min/Max, 3 Min/Max
 // Table, 4 Uncertainty Propagation, 5 Uncertainty Table; table 0 all
-// Parametric tables; skip the commands' confirmations. Until the Diagram's
-// own calculation driver runs these, Solve runs through the Solve command
-// and the others say that they are not available from a button.
-void DiagramCalcButtonSolveStub(int action, int table, bool skipConfirms);
+// Parametric tables; skip the commands' confirmations. A button is clicked
+// in run mode only.
+void DiagramCalcButtonSolve(int action, int table, bool skipConfirms);
 
 }  // namespace zor

@@ -15,7 +15,9 @@
 #include <cstdio>
 
 #include "diagram/diagram_model.h"
+#include "diagram/run_items.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_run.h"
 #include "app/child_commands.h"
 #include "app/shell_state.h"
 #include "app/commands.h"
@@ -58,7 +60,11 @@ bool QtChildWindows::DiagramHasInputOrOutput() const {
   return Exists(kSlotDiagram) && TheDiagram().HasInputorOutput();
 }
 
-bool QtChildWindows::DiagramHasInput() const { return Exists(kSlotDiagram) && TheDiagram().HasInput(); }
+bool QtChildWindows::DiagramHasInput() const {
+  return Exists(kSlotDiagram) && zor::DiagramHasInput(TheDiagram(), IsShown(kSlotDiagram));
+}
+
+bool QtChildWindows::CommitDiagramInput() { return !Exists(kSlotDiagram) || CommitDiagramEditBox(); }
 
 void QtChildWindows::RedrawDiagram() { RedrawDiagramWindows(); }
 

@@ -47,6 +47,7 @@ class QtChildWindows : public ChildWindowTable {
   // The Diagram members ask the Diagram windows and their model.
   bool DiagramHasInputOrOutput() const override;
   bool DiagramHasInput() const override;
+  bool CommitDiagramInput() override;
   void RedrawDiagram() override;
   void RefreshDiagram() override;
   void ShowDiagramNamed(const std::string& caption) override;

@@ -1,0 +1,186 @@
+#include "diagram/modes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/run_context.h"
+#include "core/textutil.h"
+#include "diagram/controls.h"
+#include "diagram/run_items.h"
+#include "equations/solution_state.h"
+
+namespace zor {
+namespace {
+
+bool ValidMain(int n) { return n >= 1 && n <= MainBlock().NVars(); }
+bool IsInput(const DiagramTextRec& t) { return t.TextType == static_cast<uint8_t>(DiagTextType::inputvar); }
+bool IsOutput(const DiagramTextRec& t) { return t.TextType == static_cast<uint8_t>(DiagTextType::outputvar); }
+
+HotAreaWindow* ChildWindow(DiagramModel& m, int windowNo) {
+  for (HotAreaWindow& w : m.HotAreaWindows)
+    if (w.DiagramWindowNo == windowNo) return &w;
+  return nullptr;
+}
+
+// The tool bar kept inside a client area of w x h.
+void KeepInside(SmallRect& bar, int w, int h) {
+  const int bw = bar.Right - bar.Left, bh = bar.Bottom - bar.Top;
+  int left = bar.Left, top = bar.Top;
+  if (left + bw >= w) left = w - bw;
+  if (top + bh >= h) top = h - bh;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  bar = SmallRect{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + bw),
+                  static_cast<int16_t>(top + bh)};
+}
+
+// The text of a drop-down input's variable: its string entry.
+std::string StoredEntry(const VariableRec& v) {
+  if (!std::isfinite(v.Value) || IsNotSet(v.Value)) return {};
+  return StringByIndex(static_cast<int>(std::lround(v.Value)));
+}
+
+}  // namespace
+
+bool DiagramWindowEditMode(const DiagramModel& m, int windowNo) {
+  if (windowNo == 0) return m.Settings.ToolBarVisible;
+  for (const HotAreaWindow& w : m.HotAreaWindows)
+    if (w.DiagramWindowNo == windowNo) return w.ToolBarVisible;
+  return m.Settings.ToolBarVisible;
+}
+
+void ClearDiagramSelection(DiagramModel& m) {
+  for (DiagramTextRec& t : m.TextList) t.Selected = false;
+  for (DiagramObject& o : m.ObjectList) o.Rec.Selected = false;
+}
+
+ModeSwitchResult SwitchMode(DiagramModel& m, int windowNo, DiagramMode to, const ModeSwitchContext& ctx) {
+  ModeSwitchResult r;
+  ErrorState = 0;
+  HotAreaWindow* child = windowNo == 0 ? nullptr : ChildWindow(m, windowNo);
+  DiagramSettings& settings = child != nullptr ? child->Settings : m.Settings;
+  const bool edit = to == DiagramMode::Edit;
+  if (child != nullptr) child->ToolBarVisible = edit;
+  else m.Settings.ToolBarVisible = edit;
+  if (!edit) {
+    DisposeBackup(m);
+    r.showMediaPlayer = ctx.movieShowsButtons;
+    for (DiagramButtonRec& b : m.ButtonList)
+      if (b.GlyphInd == 3) b.Hidden = true;
+  } else {
+    r.hideMediaPlayer = true;
+    if (ctx.animationRunning) {
+      SetError(kMsgCancelled);
+      r.stoppedCalculation = true;
+    }
+    KeepInside(settings.ToolBar, ctx.clientWidth, ctx.clientHeight);
+    if (child != nullptr) {
+      child->ToolBarLeft = settings.ToolBar.Left;
+      child->ToolBarTop = settings.ToolBar.Top;
+    }
+  }
+  ClearDiagramSelection(m);
+  DiagramEditBox& box = DiagramEdit();
+  if (edit) box.Visible = false;
+  MarkDocumentChanged();
+  return r;
+}
+
+void SetAllToolBars(DiagramModel& m, bool on, bool distributable) {
+  const bool shown = on && !distributable;
+  m.Settings.ToolBarVisible = shown;
+  for (HotAreaWindow& w : m.HotAreaWindows) w.ToolBarVisible = shown;
+  ClearDiagramSelection(m);
+}
+
+int UpdateInputs(DiagramModel& m) {
+  DiagramEditBox& box = DiagramEdit();
+  UnloadHide(m, box);
+  std::vector<std::pair<int, std::string>> noted;
+  for (size_t i = 0; i < m.TextList.size(); ++i) {
+    DiagramTextRec& t = m.TextList[i];
+    if ((!IsInput(t) && !IsOutput(t)) || !ValidMain(t.VarNo)) continue;
+    VariableRec& v = MainBlock().Var(t.VarNo);
+    if (v.isStringVar) {
+      t.Value = v.Value;
+    } else {
+      t.Value = v.Guess;
+      v.Value = v.Guess;
+    }
+    if (!IsInput(t)) continue;
+    t.theText = FormatNumber(t.Value, v.DisplayF);
+    if (t.DropDown) {
+      const std::string entry = StoredEntry(v);
+      t.theText = entry;
+      const int cur = t.DropDownIndex;
+      const bool same = cur >= 0 && static_cast<size_t>(cur) < t.DropDown->Items.size() &&
+                        t.DropDown->Items[static_cast<size_t>(cur)] == entry;
+      if (!same && !entry.empty()) noted.emplace_back(static_cast<int>(i), entry);
+    }
+  }
+  int changed = 0;
+  {
+    ScopedRunContext restoring;
+    ActiveRun().RestoringDropDowns = true;
+    for (const auto& [item, text] : noted) {
+      DiagramTextRec& t = m.TextList[static_cast<size_t>(item)];
+      const std::vector<std::string>& items = t.DropDown->Items;
+      const auto it = std::find(items.begin(), items.end(), text);
+      if (it == items.end()) continue;
+      // The item's text is the entry shown before, so that leaving it
+      // switches back what it switched.
+      const int cur = t.DropDownIndex;
+      t.theText = cur >= 0 && static_cast<size_t>(cur) < items.size() ? items[static_cast<size_t>(cur)] : "";
+      DropDownChanged(m, item, static_cast<int>(it - items.begin()));
+      ++changed;
+    }
+  }
+  ForgetSolution();
+  DiagramControls().RedrawAll();
+  return changed;
+}
+
+bool InputUnbound(const DiagramTextRec& t) { return IsInput(t) && t.VarNo == 0 && !t.VarName.empty(); }
+
+ActivationReport ActivateDiagramWindow(DiagramModel& m, int windowNo) {
+  ActivationReport rep;
+  BlockRec& main = MainBlock();
+  for (DiagramTextRec& t : m.TextList) {
+    if (t.WindowNo != windowNo || !IsInput(t)) continue;
+    const bool numberValid = ValidMain(t.VarNo);
+    const bool sameName = numberValid && (t.VarName.empty() || main.Var(t.VarNo).UCName == UpperCase(t.VarName));
+    if (!sameName) {
+      const int byName = t.VarName.empty() ? 0 : VariableIndexByName(main, UpperCase(t.VarName));
+      if (ValidMain(byName)) {
+        t.VarNo = static_cast<int16_t>(byName);
+        ++rep.rebound;
+      } else {
+        if (t.VarName.empty() && numberValid) t.VarName = main.Var(t.VarNo).Name;
+        t.VarNo = 0;
+        if (!t.VarName.empty()) {
+          rep.unbound.push_back(t.VarName);
+          SetPlaceholder(1, t.VarName);
+          Warnings().AddWarning(LoadMessage(kMsgDiagramInputNotBound));
+        }
+        t.theText = kUnboundInputText;
+        continue;
+      }
+    }
+    const VariableRec& v = main.Var(t.VarNo);
+    t.VarName = v.Name;
+    if (v.isStringVar) {
+      if (std::isfinite(v.Value) && !IsNotSet(v.Value)) t.theText = StringByIndex(static_cast<int>(std::lround(v.Value)));
+    } else if (!IsNotSet(v.Value)) {
+      t.theText = FormatNumber(v.Value, v.DisplayF);
+    }
+  }
+  return rep;
+}
+
+}  // namespace zor

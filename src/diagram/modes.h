@@ -1,0 +1,66 @@
+// Edit and run modes of the Diagram windows: a window with its tool bar
+// shown is in edit mode, without it in run mode. The switch, the refresh of
+// the input items from their variables, and what a window does when it
+// becomes active, as rules over the model; the windows carry them out on the
+// screen.
+//
+// How to use it:
+//   ModeSwitchResult r = SwitchMode(TheDiagram(), windowNo, DiagramMode::Edit, ctx);
+//   UpdateInputs(TheDiagram());                 // after a load or a calculation
+//   ActivationReport a = ActivateDiagramWindow(TheDiagram(), windowNo, runMode);
+#pragma once
+#include <string>
+#include <vector>
+
+#include "diagram/diagram_model.h"
+
+namespace zor {
+
+enum class DiagramMode { Edit, Run };
+
+// Whether window `windowNo` (0 main) shows its tool bar (edit mode).
+bool DiagramWindowEditMode(const DiagramModel& m, int windowNo);
+
+// What the window reports of itself for a switch.
+struct ModeSwitchContext {
+  int clientWidth = 600, clientHeight = 350;
+  bool animationRunning = false;   // an animated calculation is going on
+  bool movieShowsButtons = false;  // the current movie button shows the player's buttons
+};
+// What the window must do afterwards.
+struct ModeSwitchResult {
+  bool showMediaPlayer = false, hideMediaPlayer = false;
+  bool stoppedCalculation = false;  // error 58 was set
+};
+// The switch of one window, in the order of its steps: the error state
+// cleared; to run mode the undo copy discarded and transparent-faced buttons
+// hidden; to edit mode a running animation stopped (error 58), the media
+// player hidden and the tool bar kept inside the client area. Both clear
+// the selection and mark the document changed.
+ModeSwitchResult SwitchMode(DiagramModel& m, int windowNo, DiagramMode to, const ModeSwitchContext& ctx);
+// Show/Hide Toolbars: every window's tool bar on or off at once; never shown
+// in a distributable program. Clears the selection.
+void SetAllToolBars(DiagramModel& m, bool on, bool distributable);
+// Every item, object and control unselected.
+void ClearDiagramSelection(DiagramModel& m);
+
+// After a document or an inputs file is read, or a calculation: the edit box
+// is committed, the items take their variables' values, and drop-down inputs
+// show the entry stored for their variable (the change handler runs for each
+// one that showed another entry). Answers the number of drop-downs changed.
+int UpdateInputs(DiagramModel& m);
+
+// A window became active: input items are bound again by their variable's
+// name (an item whose name no longer is a variable is kept, shown unbound
+// and named in the warnings) and show their variables' values.
+struct ActivationReport {
+  std::vector<std::string> unbound;  // names of the items left unbound
+  int rebound = 0;                   // items that found their variable by name
+};
+ActivationReport ActivateDiagramWindow(DiagramModel& m, int windowNo);
+// The text an unbound input shows.
+inline constexpr char kUnboundInputText[] = "????";
+// An input whose variable is gone (drawn greyed).
+bool InputUnbound(const DiagramTextRec& t);
+
+}  // namespace zor
