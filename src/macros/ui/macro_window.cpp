@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -38,6 +39,23 @@ namespace zor {
 namespace {
 
 constexpr int kMacroHelpContext = 337;
+
+// While a macro waits in Pause, Escape anywhere in the program stops it.
+class EscapeWatch : public QObject {
+ public:
+  EscapeWatch() { qApp->installEventFilter(this); }
+  ~EscapeWatch() override { qApp->removeEventFilter(this); }
+  bool pressed = false;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+      pressed = true;
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+};
 constexpr int kClientHeight = 86;
 
 // The one Macro window of the program, and the main window it opens in: the
@@ -412,8 +430,13 @@ void TMacroWindow::PauseBClick() {
   }
   // The run waits here, between two statements, until Play or Stop releases it.
   QPointer<TMacroWindow> self(this);
-  while (self && PauseB->isChecked() && !MacroStopRequested() && ErrorState == 0)
+  EscapeWatch escape;
+  while (self && PauseB->isChecked() && !MacroStopRequested() && ErrorState == 0 && !escape.pressed)
     QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if (self && escape.pressed) {
+    StopB->setChecked(true);
+    StopBClick();
+  }
 }
 
 void TMacroWindow::StopBClick() {

@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <cstdlib>
@@ -32,6 +34,7 @@
 #include "macros/command_server.h"
 #include "macros/ui/command_socket.h"
 #include "macros/ui/macro_message_box.h"
+#include "macros/macro_engine.h"
 #include "macros/ui/macro_window.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
@@ -145,6 +148,27 @@ TEST_F(MacroWindowTest, MenusOpenTheWindowThatRecordsPlaysAndFinds) {
   EXPECT_EQ(w->MacroMemo->textCursor().selectedText().toStdString(), "bogus statement");
   EXPECT_EQ(alerts.last_kind, kAlertError);
   EXPECT_EQ(Value("X"), 1);
+
+  // Escape while the run waits in Pause stops it, as Stop does.
+  std::string longMacro;
+  for (int i = 1; i <= 400; ++i) longMacro += "x = " + std::to_string(i) + "\n";
+  w->MacroMemo->setPlainText(QString::fromStdString(longMacro));
+  bool paused = false;
+  QTimer pauser;
+  pauser.setSingleShot(true);
+  QObject::connect(&pauser, &QTimer::timeout, [&] {
+    if (!MacroRunActive()) return;
+    paused = true;
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MacroWindow(), Qt::Key_Escape); });
+    w->PauseB->setChecked(true);
+    w->PauseBClick();
+  });
+  pauser.start(0);
+  w->PlayBClick();
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(alerts.last_kind, kAlertError);
+  EXPECT_LT(Value("X"), 400);
+  EXPECT_FALSE(w->PauseB->isChecked());
 
   // Search > Find goes to the Macro window's text.
   w->MacroMemo->setPlainText("SOLVE\nx = 1 // Solve again\nsolve");
