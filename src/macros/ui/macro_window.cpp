@@ -29,6 +29,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/window_slots.h"
+#include "diagram/ui/diagram_animation_bar.h"
 #include "equations/reader.h"
 #include "macros/macro_engine.h"
 #include "windows/equations/find_replace.h"
@@ -580,6 +581,11 @@ TMacroWindow* OpenMacroWindow(const std::string& path) {
 }
 
 void MakeMacroClick() {
+  // Refused while the Diagram animates a calculation.
+  if (DiagramAnimationBar* bar = MainAnimationBar(false); bar != nullptr && bar->State().Running()) {
+    SetError(kMsgCancelled);
+    return;
+  }
   if (TMacroWindow* w = Window()) {
     CloseMacroWindow(w);
     return;

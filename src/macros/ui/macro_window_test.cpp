@@ -34,6 +34,9 @@
 #include "macros/command_server.h"
 #include "macros/ui/command_socket.h"
 #include "macros/ui/macro_message_box.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_animation_bar.h"
+#include "diagram/ui/diagram_form.h"
 #include "macros/macro_engine.h"
 #include "macros/ui/macro_window.h"
 #include "shell/program.h"
@@ -199,6 +202,23 @@ TEST_F(MacroWindowTest, MenusOpenTheWindowThatRecordsPlaysAndFinds) {
   EXPECT_EQ(MacroWindow(), nullptr);
   EXPECT_FALSE(Recorder().Recording());
   EXPECT_FALSE(PlayTool()->isVisible());
+}
+
+TEST_F(MacroWindowTest, OpenOrCreateIsRefusedWhileTheDiagramAnimates) {
+  frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
+  DiagramAnimationBar* bar = MainAnimationBar(true);
+  ASSERT_NE(bar, nullptr);
+  bar->State().BeginRun();
+  Answer(dir / "refused.zmf");
+  Commands().Run("MakeMacro");
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  EXPECT_EQ(MacroWindow(), nullptr);
+  bar->State().EndRun();
+  ClearError();
+  ASSERT_TRUE(Commands().Run("MakeMacro"));
+  EXPECT_NE(MacroWindow(), nullptr);
+  frame->Children().SetForm(kSlotDiagram, nullptr);
+  ResetDiagram(TheDiagram());
 }
 
 TEST_F(MacroWindowTest, HeadLinesLockAndTheCloseQuestion) {
