@@ -12,6 +12,7 @@
 #include "core/programs.h"
 #include "core/textutil.h"
 #include "core/values.h"
+#include "diagram/buttons.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
 #include "tables/table_model.h"
@@ -163,6 +164,12 @@ void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {
   std::string line = TrimLeft(statement.substr(4));
   if (line.size() > 1 && line.front() == '\'' && line.back() == '\'') line = line.substr(1, line.size() - 2);
   if (line.size() > 255) line.resize(255);
+  // A macro that a Diagram's link button started comes from a document: it
+  // starts programs only after the user agreed for that document.
+  if (Routes().DiagramMacroRunning && !DocumentProgramConsent(SplitCommandLine(line), DiagramButtons())) {
+    SetError(kMsgCancelled);
+    return;
+  }
   // An argument vector, never a shell: "> file" is an argument like any other.
   RunProgramAndWait(line, WorkingFolder());
 }

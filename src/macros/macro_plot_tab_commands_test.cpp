@@ -16,6 +16,7 @@
 #include "core/macro_recorder.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "diagram/buttons.h"
 #include "equations/vartable.h"
 #include "macros/install.h"
 #include "macros/macro_minmax_commands.h"
@@ -349,6 +350,30 @@ TEST_F(MacroPlotTabTest, RunStartsAProgramWithoutAShell) {
   alerts.last_text.clear();
   EXPECT_EQ(Run("RUN no_such_program_zor"), 0);
   EXPECT_EQ(alerts.last_text, "File no_such_program_zor was not found.");
+  // Started by a Diagram's link button, the macro asks once for the document
+  // before it starts a program; refused, nothing runs.
+  struct Consent : DiagramButtonHost {
+    int asked = 0;
+    bool answer = false;
+    bool AskRunProgram(const std::vector<std::string>&) override {
+      ++asked;
+      return answer;
+    }
+  } consent;
+  InstallDiagramButtonHost(&consent);
+  ForgetDocumentProgramConsent();
+  Routes().DiagramMacroRunning = true;
+  EXPECT_EQ(Run("RUN touch refused.txt"), kMsgCancelled);
+  EXPECT_FALSE(std::filesystem::exists(dir / "refused.txt"));
+  ClearError();
+  consent.answer = true;
+  EXPECT_EQ(Run("RUN touch agreed.txt"), 0);
+  EXPECT_EQ(Run("RUN touch again.txt"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "again.txt"));
+  EXPECT_EQ(consent.asked, 2);
+  Routes().DiagramMacroRunning = false;
+  ForgetDocumentProgramConsent();
+  InstallDiagramButtonHost(nullptr);
   SetWorkingFolder(held);
   std::filesystem::remove_all(dir);
 }
