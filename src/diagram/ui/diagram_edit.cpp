@@ -23,12 +23,16 @@
 #include "app/edit_menu_rules.h"
 #include "core/document_state.h"
 #include "core/errors.h"
+#include "core/host.h"
+#include "core/text_query.h"
 #include "core/window_slots.h"
 #include "diagram/clip_streams.h"
 #include "diagram/draw/diagram_draw.h"
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
 #include "diagram/ui/diagram_edit_dialogs.h"
+#include "diagram/ui/diagram_export.h"
+#include "diagram/ui/diagram_find_ui.h"
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/diagram_form.h"
 #include "plots/tools/plot_tool_dialogs.h"
@@ -133,14 +137,17 @@ class DiagramCommands : public ChildWindowCommands {
     for (const DiagramRadioGroupRec& r : m.RadioGroupList) q.diagramHasItems |= r.WindowNo == w;
     q.diagramEditMode = DiagramToolBarsShown();
     q.canUndo = q.diagramEditMode && m.Backup.has_value();
+    q.diagramFindCount = static_cast<int>(DiagramFindResults().Items().size());
+    q.diagramFindIndex = DiagramFindResults().Index();
     return q;
   }
   static DiagramEditController* Front() { return DiagramEditing(CurrentDiagramForm()); }
   void Cut() override {
     if (auto* c = Front()) c->Cut();
   }
-  void Copy(bool) override {
-    if (auto* c = Front()) c->Copy();
+  // With headers (Ctrl+H) the Diagram window is saved as a picture.
+  void Copy(bool withHeaders) override {
+    if (auto* c = Front()) withHeaders ? c->SaveWindowPicture() : c->Copy();
   }
   void Paste() override {
     if (auto* c = Front()) c->Paste();
@@ -155,6 +162,8 @@ class DiagramCommands : public ChildWindowCommands {
   void SelectAll() override {
     if (auto* c = Front()) c->SelectAll();
   }
+  void Find() override { FindDiagramVariable(); }
+  void FindNext() override { FindNextInDiagram(); }
 };
 DiagramCommands g_commands;  // installed for the Diagram's slot while its main window exists
 
@@ -371,6 +380,9 @@ void DiagramEditController::BuildMenus() {
   add(objectMenu_, "Rotate", [this] {
     if (RotateSelectedPicture(Ref())) Changed();
   });
+  objectMenu_->addSeparator();
+  add(objectMenu_, "Save Diagram...", [this] { SaveWindowPicture(); });
+  add(objectMenu_, "Save Object as GIF...", [this] { SaveObjectGif(sel_.SelectedObjectNo); });
   groupMenu_ = new QMenu(form_);
   add(groupMenu_, "Properties", [this] { DoubleClick(QPoint(mouse_.LastClickPt().x, mouse_.LastClickPt().y) - Scroll(), true); });
   add(groupMenu_, "Cut", [this] { Cut(); });
@@ -400,6 +412,36 @@ void DiagramEditController::PrepareObjectMenu(const DiagramMenuState& s) {
   act(objectMenu_, "Rotate")->setEnabled(s.Rotate);
   act(groupMenu_, "Group")->setEnabled(s.Group);
   act(groupMenu_, "Ungroup")->setEnabled(s.Ungroup);
+}
+
+void DiagramEditController::SaveWindowPicture() {
+  FileDialogRequest r;
+  r.Save = true;
+  r.Title = "Save Diagram Window";
+  r.Filter = "JPEG (*.jpg)|*.jpg|Bitmap (*.bmp)|*.bmp";
+  r.DefaultExt = "jpg";
+  const FileDialogAnswer a = FileDialogs().Ask(r);
+  if (a.Path.empty()) return;
+  SaveDiagramPictureAs(form_->DiagramWindowNo(), a.Path);
+}
+
+void DiagramEditController::SaveObjectGif(int objectIndex) {
+  const DiagramModel& m = TheDiagram();
+  if (objectIndex < 0 || static_cast<size_t>(objectIndex) >= m.ObjectList.size()) return;
+  FileDialogRequest r;
+  r.Save = true;
+  r.Title = "Save Object as GIF";
+  r.Filter = "GIF (*.gif)|*.gif";
+  r.DefaultExt = "gif";
+  const FileDialogAnswer a = FileDialogs().Ask(r);
+  if (a.Path.empty()) return;
+  if (!MakeObjectGif(m, objectIndex, a.Path)) Alert("The picture could not be written to " + a.Path + ".", kAlertError, true);
+}
+
+void FindDiagramVariable() {
+  std::string name;
+  if (!TextQueries().AskText("Find Variables", "Enter the name of the variable that you wish to locate", name)) return;
+  FindInDiagram(name);
 }
 
 void DiagramEditController::UpdateToolbarButtons() {

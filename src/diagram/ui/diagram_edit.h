@@ -65,6 +65,11 @@ class DiagramEditController : public QObject {
   void Paste();
   void Resize();  // the zoom dialog, then ZoomWindow
   void ChangeOrder(DrawOrder how);
+  // Asks for a .jpg or .bmp name and saves this window as a picture.
+  void SaveWindowPicture();
+  // Asks for a name and saves object `objectIndex` (from 0) alone as a GIF
+  // with a transparent background.
+  void SaveObjectGif(int objectIndex);
   // Refreshes the tool bar's enabled states from the selection.
   void UpdateToolbarButtons();
 
@@ -114,5 +119,8 @@ DiagramEditController* InstallDiagramEditing(TDiagramForm* form);
 DiagramEditController* DiagramEditing(const TDiagramForm* form);
 // The Diagram window the user worked in last (the main one at first).
 TDiagramForm* CurrentDiagramForm();
+// Search > Find in the Diagram: asks for a variable's name ("Find Variables")
+// and shows the first item tied to it (diagram_find_ui.h).
+void FindDiagramVariable();
 
 }  // namespace zor

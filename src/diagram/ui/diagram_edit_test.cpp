@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QMenu>
@@ -16,6 +18,8 @@
 
 #include "app/child_commands.h"
 #include "app/child_windows.h"
+#include "app/commands.h"
+#include "app/edit_menu_rules.h"
 #include "core/host.h"
 #include "core/text_query.h"
 #include "core/ui/screenshot.h"
@@ -23,6 +27,8 @@
 #include "diagram/editing.h"
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_edit_dialogs.h"
+#include "diagram/ui/diagram_find_ui.h"
+#include "equations/vartable.h"
 #include "diagram/ui/diagram_form.h"
 #include "plots/ui/align_dialog.h"
 #include "shell/program.h"
@@ -130,7 +136,7 @@ TEST_F(DiagramEditGui, MenusAndHotArea) {
   QTest::mouseClick(form, Qt::RightButton, {}, QPoint(200, 90), 10);
   QApplication::processEvents();
   ASSERT_TRUE(ed->ObjectMenu()->isVisible());
-  EXPECT_EQ(ed->ObjectMenu()->actions().size(), 18);  // 13 entries, 5 separators
+  EXPECT_EQ(ed->ObjectMenu()->actions().size(), 21);  // 15 entries, 6 separators
   EXPECT_TRUE(SaveScreenshot(ed->ObjectMenu(), "diagram_edit_object_menu"));
   ed->ObjectMenu()->close();
   // Both rectangles selected: the group menu.
@@ -152,6 +158,107 @@ TEST_F(DiagramEditGui, MenusAndHotArea) {
   EXPECT_EQ(m.HotAreaList[0].Name, "Pumps");
   EXPECT_EQ(m.HotAreaList[0].theRect, (SmallRect{420, 220, 520, 300}));
   EXPECT_NE(HotAreaForm(1), nullptr);
+}
+
+// Search > Find and Next reach the Diagram in front: the name asked for is
+// looked up, the items tied to it are selected one after the other and the
+// list wraps; a name that is no variable finds nothing.
+TEST_F(DiagramEditGui, SearchFindAndNextStepThroughTheItemsOfAVariable) {
+  DiagramModel& m = TheDiagram();
+  const int k = FindOrAddVariable("PUMPS");
+  m.ObjectList[0].Rec.FillColorVarNo = static_cast<int16_t>(k);
+  m.ObjectList[1].Rec.HideVarNo = static_cast<int16_t>(k);
+  m.ObjectList[1].Rec.AngleVarNo = static_cast<int16_t>(k);  // a second match: listed once
+  ASSERT_EQ(ChildWindows().ActiveChild(), kSlotDiagram);
+  auto selected = [&m] { return std::pair{m.ObjectList[0].Rec.Selected, m.ObjectList[1].Rec.Selected}; };
+  // The menu's state as the main window works it out when the menu opens.
+  auto refreshMenu = [] {
+    SearchMenuContext c;
+    c.windowTag = kSlotDiagram;
+    c.q = ChildCommands(kSlotDiagram)->Queries();
+    CurrentSearchMenu() = SearchMenuRules(c);
+  };
+  refreshMenu();
+  ASSERT_TRUE(Commands().Run("SearchFind"));  // the name host answers "Pumps"
+  EXPECT_EQ(DiagramFindResults().Items().size(), 2u);
+  EXPECT_EQ(selected(), std::pair(true, false));
+  const ChildEditQueries q = ChildCommands(kSlotDiagram)->Queries();
+  EXPECT_EQ(q.diagramFindCount, 2);
+  EXPECT_EQ(q.diagramFindIndex, 1);
+  refreshMenu();
+  ASSERT_TRUE(Commands().Run("SearchNext"));
+  EXPECT_EQ(selected(), std::pair(false, true));
+  ASSERT_TRUE(Commands().Run("SearchNext"));
+  EXPECT_EQ(selected(), std::pair(true, false));  // wrapped to the first
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_find_selected"));
+
+  // Ctrl+H in the Diagram saves the window as a picture.
+  QTemporaryDir dir;
+  ScriptedFileDialogHost files;
+  files.answer = [&](const FileDialogRequest& r) {
+    EXPECT_EQ(r.Title, "Save Diagram Window");
+    EXPECT_TRUE(r.Save);
+    return dir.filePath("edit.bmp").toStdString();
+  };
+  InstallFileDialogHost(&files);
+  ChildCommands(kSlotDiagram)->Copy(true);
+  InstallFileDialogHost(nullptr);
+  EXPECT_FALSE(QImage(dir.filePath("edit.bmp")).isNull());
+
+  // A name that is no variable: nothing listed, nothing selected.
+  struct Unknown : TextQueryHost {
+    bool AskText(const std::string& caption, const std::string&, std::string& text) override {
+      EXPECT_EQ(caption, "Find Variables");
+      text = "NOSUCHNAME";
+      return true;
+    }
+  } unknown;
+  InstallTextQueryHost(&unknown);
+  m.ObjectList[0].Rec.Selected = false;
+  ChildCommands(kSlotDiagram)->Find();
+  InstallTextQueryHost(&names);
+  EXPECT_TRUE(DiagramFindResults().Items().empty());
+  EXPECT_EQ(selected(), std::pair(false, false));
+  EXPECT_FALSE(FindNextInDiagram());
+}
+
+// The object menu's picture entries: the window as .jpg or .bmp, the object
+// under the pointer alone as a transparent GIF; a .gif name for the window
+// writes nothing.
+TEST_F(DiagramEditGui, ObjectMenuSavesTheWindowAndOneObjectAsPictures) {
+  QTemporaryDir dir;
+  std::string next;
+  ScriptedFileDialogHost files;
+  files.answer = [&](const FileDialogRequest&) { return dir.filePath(QString::fromStdString(next)).toStdString(); };
+  InstallFileDialogHost(&files);
+  auto choose = [&](const char* entry, const char* name) {
+    next = name;
+    QTest::mouseClick(form, Qt::RightButton, {}, QPoint(320, 150), 10);  // on the second rectangle
+    QApplication::processEvents();
+    QAction* hit = nullptr;
+    for (QAction* a : ed->ObjectMenu()->actions())
+      if (a->text() == entry) hit = a;
+    ed->ObjectMenu()->close();
+    if (hit == nullptr) return false;
+    hit->trigger();
+    return true;
+  };
+  ASSERT_TRUE(choose("Save Diagram...", "window.jpg"));
+  EXPECT_EQ(files.last.Title, "Save Diagram Window");
+  const QImage jpg(dir.filePath("window.jpg"));
+  EXPECT_FALSE(jpg.isNull());
+  ASSERT_TRUE(choose("Save Diagram...", "window.bmp"));
+  EXPECT_EQ(QImage(dir.filePath("window.bmp")).size(), jpg.size());
+  ASSERT_TRUE(choose("Save Diagram...", "window.gif"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("window.gif")));
+  EXPECT_NE(alerts.last_text.find("window.gif"), std::string::npos);
+  const DiagramObject before = TheDiagram().ObjectList[1];  // as the right click left it
+
+  ASSERT_TRUE(choose("Save Object as GIF...", "box.gif"));
+  const QImage gif(dir.filePath("box.gif"));
+  EXPECT_EQ(gif.size(), QSize(80, 120));  // the second rectangle's extent
+  EXPECT_EQ(TheDiagram().ObjectList[1], before);
+  InstallFileDialogHost(nullptr);
 }
 
 TEST_F(DiagramEditGui, DrawingToolsAndGrouping) {
