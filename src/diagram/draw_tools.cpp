@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -224,6 +225,64 @@ bool DiagramDeletePoint(DiagramWindowRef w) {
   PlotObject* o = PickedPolyline(w);
   if (o == nullptr) return false;
   return DeletePolylinePoint(*o, o->SelectedPt) == VertexEdit::Done;
+}
+
+// ---- The check box and radio group tools ----
+
+CanvasRect ControlDragRect(PixelPoint a, PixelPoint b, PixelPoint scroll) {
+  return {std::min(a.x, b.x) + scroll.x, std::min(a.y, b.y) + scroll.y, std::max(a.x, b.x) + scroll.x,
+          std::max(a.y, b.y) + scroll.y};
+}
+
+void PlaceCheckBoxDialog(CheckBoxDialogModel& d, const CanvasRect& r) {
+  d.ActivateNew();
+  d.Left = std::to_string(std::max(0, r.left));
+  d.Top = std::to_string(std::max(0, r.top));
+}
+
+void PlaceRadioDialog(RadioDialogModel& d, const CanvasRect& r) {
+  d.ActivateNew();
+  d.Left = std::to_string(std::max(0, r.left));
+  d.Top = std::to_string(std::max(0, r.top));
+  if (r.right - r.left >= kMinControlDrag && r.bottom - r.top >= kMinControlDrag) {
+    d.Width = r.right - r.left;
+    d.Height = r.bottom - r.top;
+  }
+}
+
+int SelectedCheckBox(const DiagramModel& m, int windowNo) {
+  for (size_t i = 0; i < m.CheckButtonList.size(); ++i)
+    if (m.CheckButtonList[i].WindowNo == windowNo && m.CheckButtonList[i].Selected) return static_cast<int>(i);
+  return -1;
+}
+
+int SelectedRadioGroup(const DiagramModel& m, int windowNo) {
+  for (size_t i = 0; i < m.RadioGroupList.size(); ++i)
+    if (m.RadioGroupList[i].WindowNo == windowNo && m.RadioGroupList[i].Selected) return static_cast<int>(i);
+  return -1;
+}
+
+DiagramCheckBoxRec NewDiagramCheckBox(const CheckBoxDialogModel& d, int windowNo, int captionWidth,
+                                      int captionHeight) {
+  DiagramCheckBoxRec c;
+  d.StoreTo(c);
+  c.WindowNo = Sat16(windowNo);
+  c.Width = Sat16(captionWidth + 2 * d.FontSize + 25);
+  c.Height = Sat16(captionHeight);
+  c.inGroup = -1;
+  c.Locked = c.HoldLocked = c.HoldHidden = false;
+  c.Selected = false;
+  return c;
+}
+
+DiagramRadioGroupRec NewDiagramRadioGroup(const RadioDialogModel& d, int windowNo) {
+  DiagramRadioGroupRec g;
+  d.StoreTo(g);
+  g.WindowNo = Sat16(windowNo);
+  g.inGroup = -1;
+  g.Locked = g.HoldLocked = g.HoldHidden = false;
+  g.Selected = false;
+  return g;
 }
 
 }  // namespace zor

@@ -10,6 +10,7 @@
 #pragma once
 #include <memory>
 
+#include "diagram/control_dialogs.h"
 #include "diagram/hit_testing.h"
 #include "plots/tools/shape_entry.h"
 
@@ -75,5 +76,28 @@ PlotObject NewDiagramObjectLike(const DiagramModel& m, int windowNo, PlotObjectK
 // the polyline changed.
 bool DiagramAddPoint(DiagramWindowRef w);
 bool DiagramDeletePoint(DiagramWindowRef w);
+
+// ---- The check box and radio group tools ----
+// A drag in the window (window points a to b, scroll offsets `scroll`) places
+// the new control: the dialog starts at the dragged rectangle's top-left
+// corner in Diagram coordinates; a radio group dragged at least
+// kMinControlDrag pixels each way also takes the rectangle's size.
+inline constexpr int kMinControlDrag = 10;
+CanvasRect ControlDragRect(PixelPoint a, PixelPoint b, PixelPoint scroll);
+void PlaceCheckBoxDialog(CheckBoxDialogModel& d, const CanvasRect& r);
+void PlaceRadioDialog(RadioDialogModel& d, const CanvasRect& r);
+
+// The first selected check box / radio group of window `windowNo`, else -1:
+// the tool then opens its dialog instead of making a new one.
+int SelectedCheckBox(const DiagramModel& m, int windowNo);
+int SelectedRadioGroup(const DiagramModel& m, int windowNo);
+
+// A new check box from its accepted dialog. Its size comes from the caption
+// measured in the regular (not bold, not italic) font of the dialog's size:
+// width = caption width + 2 x font size + 25, height = caption height.
+DiagramCheckBoxRec NewDiagramCheckBox(const CheckBoxDialogModel& d, int windowNo, int captionWidth, int captionHeight);
+// A new radio group from its accepted dialog: the sample's buttons, checked
+// button, size and colours; no group, not locked.
+DiagramRadioGroupRec NewDiagramRadioGroup(const RadioDialogModel& d, int windowNo);
 
 }  // namespace zor

@@ -143,3 +143,95 @@ TEST_F(DrawToolsTest, EscapeRemovesTheShapeAndEndsRepeat) {
 
 }  // namespace
 }  // namespace zor
+
+// The check box and radio group tools: placement from a drag in a scrolled
+// window, the selected control that opens its dialog instead, and the
+// records made from the accepted dialogs.
+namespace zor {
+namespace {
+
+TEST(DiagramControlTools, DragPlacesTheDialogInDiagramCoordinates) {
+  struct Case {
+    PixelPoint a, b, scroll;
+    std::string left, top;
+    int width, height;  // the radio group's
+  };
+  for (const Case& c : std::vector<Case>{
+           {{10, 10}, {210, 90}, {30, 50}, "40", "60", 200, 80},  // scrolled window
+           {{210, 90}, {10, 10}, {0, 0}, "10", "10", 200, 80},    // dragged up and left
+           {{40, 40}, {44, 42}, {0, 0}, "40", "40", 457, 100},    // a click keeps the default size
+       }) {
+    const CanvasRect r = ControlDragRect(c.a, c.b, c.scroll);
+    CheckBoxDialogModel cb;
+    cb.Caption = "old";
+    PlaceCheckBoxDialog(cb, r);
+    EXPECT_EQ(cb.Left, c.left);
+    EXPECT_EQ(cb.Top, c.top);
+    EXPECT_TRUE(cb.isNew);
+    EXPECT_EQ(cb.Caption, "");
+    RadioDialogModel rd;
+    PlaceRadioDialog(rd, r);
+    EXPECT_EQ(rd.Left, c.left);
+    EXPECT_EQ(rd.Top, c.top);
+    EXPECT_EQ(rd.Width, c.width);
+    EXPECT_EQ(rd.Height, c.height);
+    EXPECT_EQ(rd.Buttons.size(), 3u);
+  }
+}
+
+TEST(DiagramControlTools, SelectedControlOfTheWindowOnly) {
+  DiagramModel m;
+  m.CheckButtonList.resize(3);
+  m.CheckButtonList[0].Selected = true;
+  m.CheckButtonList[0].WindowNo = 1;
+  m.CheckButtonList[2].Selected = true;
+  EXPECT_EQ(SelectedCheckBox(m, 0), 2);
+  EXPECT_EQ(SelectedCheckBox(m, 1), 0);
+  EXPECT_EQ(SelectedCheckBox(m, 2), -1);
+  m.RadioGroupList.resize(2);
+  EXPECT_EQ(SelectedRadioGroup(m, 0), -1);
+  m.RadioGroupList[1].Selected = true;
+  EXPECT_EQ(SelectedRadioGroup(m, 0), 1);
+}
+
+TEST(DiagramControlTools, NewControlsFromTheirDialogs) {
+  CheckBoxDialogModel d;
+  PlaceCheckBoxDialog(d, ControlDragRect({10, 10}, {20, 20}, {30, 50}));
+  d.Caption = "Pump on";
+  d.FontSize = 14;
+  d.Italic = true;
+  d.Checked = {"X = 1"};
+  d.Unchecked = {"X = 0"};
+  ASSERT_EQ(d.Ok(), DialogField::None);
+  const DiagramCheckBoxRec c = NewDiagramCheckBox(d, 2, 60, 17);
+  EXPECT_EQ(c.WindowNo, 2);
+  EXPECT_EQ(c.HoldLeft, 40);
+  EXPECT_EQ(c.HoldTop, 60);
+  EXPECT_EQ(c.Width, 60 + 2 * 14 + 25);
+  EXPECT_EQ(c.Height, 17);
+  EXPECT_EQ(c.FontStyle, 3);  // bold by default, italic chosen
+  EXPECT_EQ(c.DoWhenChecked, (std::vector<std::string>{"X = 1"}));
+  EXPECT_EQ(c.DowhenNotChecked, (std::vector<std::string>{"X = 0"}));
+  EXPECT_EQ(c.inGroup, -1);
+  EXPECT_FALSE(c.Locked || c.HoldLocked || c.HoldHidden || c.Selected || c.Checked);
+
+  RadioDialogModel r;
+  PlaceRadioDialog(r, ControlDragRect({0, 0}, {300, 120}, {0, 0}));
+  r.Caption = "Fluid";
+  r.SetButtonCount(4);
+  r.SelectButton(2);
+  ASSERT_EQ(r.Ok(), DialogField::None);
+  const DiagramRadioGroupRec g = NewDiagramRadioGroup(r, 0);
+  EXPECT_EQ(g.Items.size(), 4u);
+  EXPECT_EQ(g.DowhenChecked.size(), 4u);
+  EXPECT_EQ(g.ItemIndex, 2);
+  EXPECT_EQ(g.LastButtonChecked, 2);
+  EXPECT_EQ(g.Width, 300);
+  EXPECT_EQ(g.Height, r.Height);  // the button count sizes the sample anew
+  EXPECT_EQ(g.Color, kDiagramWhite);
+  EXPECT_EQ(g.inGroup, -1);
+  EXPECT_FALSE(g.Locked);
+}
+
+}  // namespace
+}  // namespace zor

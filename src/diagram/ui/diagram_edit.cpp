@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include "diagram/draw/diagram_draw.h"
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
+#include "diagram/ui/diagram_control_dialogs.h"
 #include "diagram/ui/diagram_edit_dialogs.h"
 #include "diagram/ui/diagram_export.h"
 #include "diagram/ui/diagram_find_ui.h"
@@ -206,6 +208,11 @@ class DiagramEditOverlay : public QWidget {
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRect(QPoint(r.left - s.x(), r.top - s.y()), QPoint(r.right - s.x(), r.bottom - s.y())));
     }
+    if (c_->placeDragging_) {
+      p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRect(c_->placeFrom_, c_->placeTo_).normalized());
+    }
     if (const DiagramShapeTool* t = c_->tool_.get(); t != nullptr && t->State() == EntryState::Drawing) {
       const PlotObject& look = t->Look();
       p.setPen(QPen(Stored(look.LineColor), 1));
@@ -308,6 +315,10 @@ void DiagramEditController::BuildToolBar() {
       {DiagramToolButton::Grid, "Grid", "Show the drawing grid", true},
       {DiagramToolButton::Group, "Grp", "Group", false},
       {DiagramToolButton::Ungroup, "Ungr", "Ungroup", false},
+      {DiagramToolButton::Text, "Text", "Add/edit text", true},
+      {DiagramToolButton::Palette, "Pal", "Access Palette", true},
+      {DiagramToolButton::CheckBox, "Chk", "Add/edit Checkbox", false},
+      {DiagramToolButton::RadioGroup, "Radio", "Add/edit Radio Group", false},
   };
   int i = 0;
   for (const Def& d : defs) {
@@ -335,6 +346,10 @@ void DiagramEditController::BuildToolBar() {
         case DiagramToolButton::Grid: ToggleGrid(checked); break;
         case DiagramToolButton::Group: Group(); break;
         case DiagramToolButton::Ungroup: Ungroup(); break;
+        case DiagramToolButton::Text: TextTool(); break;
+        case DiagramToolButton::Palette: PaletteTool(); break;
+        case DiagramToolButton::CheckBox: StartControlTool(DiagramControlTool::CheckBox); break;
+        case DiagramToolButton::RadioGroup: StartControlTool(DiagramControlTool::RadioGroup); break;
       }
     });
   }
@@ -514,6 +529,10 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
         ToolPress(me);
         return true;
       }
+      if (placing_ != DiagramControlTool::None) {
+        ControlPress(me);
+        return true;
+      }
       const bool edit = EditMode();
       MousePress(me);
       return edit || mouse_.HotArea() >= 0;
@@ -522,11 +541,15 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
       MouseMove(static_cast<QMouseEvent*>(e));
       return EditMode();
     case QEvent::MouseButtonRelease:
+      if (placing_ != DiagramControlTool::None) {
+        ControlRelease(static_cast<QMouseEvent*>(e));
+        return true;
+      }
       if (!EditMode() && !tool_) return false;
       MouseRelease(static_cast<QMouseEvent*>(e));
       return true;
     case QEvent::MouseButtonDblClick: {
-      if (tool_) {
+      if (tool_ || placing_ != DiagramControlTool::None) {
         // The second press of a double click: the polyline ends at its release.
         return true;
       }
@@ -576,6 +599,11 @@ void DiagramEditController::MouseMove(QMouseEvent* e) {
   const QPoint c = e->position().toPoint();
   if (tool_) {
     tool_->Move({c.x(), c.y()}, (e->modifiers() & Qt::ShiftModifier) != 0);
+    overlay_->update();
+    return;
+  }
+  if (placeDragging_) {
+    placeTo_ = c;
     overlay_->update();
     return;
   }
@@ -659,6 +687,10 @@ void DiagramEditController::DoubleClick(QPoint client, bool fromRightClick) {
 bool DiagramEditController::KeyPress(QKeyEvent* e) {
   // Keys are ignored while a print job draws.
   if (ActivePrintJob() != nullptr) return true;
+  if (placing_ != DiagramControlTool::None && e->key() == Qt::Key_Escape) {
+    EndControlTool();
+    return true;
+  }
   if (tool_) {
     if (e->key() == Qt::Key_Escape) {
       tool_->Escape();
@@ -766,6 +798,114 @@ void DiagramEditController::ToolFinished() {
                               DiagramToolButton::Rectangle, DiagramToolButton::Ellipse})
     ToolButton(b)->setChecked(false);
   form_->setCursor(Qt::ArrowCursor);
+}
+
+void DiagramEditController::TextTool() {
+  if (!EditMode()) return;
+  ToolFinished();
+  EndControlTool();
+  QToolButton* b = ToolButton(DiagramToolButton::Text);
+  b->setChecked(true);
+  SetFirstSelectedText(Ref());
+  AddDiagramTextTo(form_);
+  b->setChecked(false);
+  Changed();
+}
+
+void DiagramEditController::PaletteTool() {
+  if (!EditMode()) return;
+  ToolFinished();
+  EndControlTool();
+  QToolButton* b = ToolButton(DiagramToolButton::Palette);
+  b->setChecked(true);
+  if (RunPaletteDialog(form_)) Paste();
+  b->setChecked(false);
+  Changed();
+}
+
+void DiagramEditController::StartControlTool(DiagramControlTool which) {
+  if (!EditMode() || which == DiagramControlTool::None) return;
+  ToolFinished();
+  EndControlTool();
+  DiagramModel& m = TheDiagram();
+  const int w = form_->DiagramWindowNo();
+  // A selected control of this window: its own dialog.
+  if (which == DiagramControlTool::CheckBox) {
+    if (const int i = SelectedCheckBox(m, w); i >= 0) {
+      CheckBoxDialogModel d;
+      d.LoadFrom(m.CheckButtonList[static_cast<size_t>(i)]);
+      const DialogAnswer a = RunCheckBoxDialog(d, form_);
+      if (a == DialogAnswer::Ok) d.StoreTo(m.CheckButtonList[static_cast<size_t>(i)]);
+      if (a == DialogAnswer::Delete) m.CheckButtonList.erase(m.CheckButtonList.begin() + i);
+      if (a != DialogAnswer::Cancel) MarkDocumentChanged();
+      RedrawDiagramWindows();
+      Changed();
+      return;
+    }
+  } else if (const int i = SelectedRadioGroup(m, w); i >= 0) {
+    RadioDialogModel d;
+    d.LoadFrom(m.RadioGroupList[static_cast<size_t>(i)]);
+    const DialogAnswer a = RunRadioDialog(d, form_);
+    if (a == DialogAnswer::Ok) d.StoreTo(m.RadioGroupList[static_cast<size_t>(i)]);
+    if (a == DialogAnswer::Delete) m.RadioGroupList.erase(m.RadioGroupList.begin() + i);
+    if (a != DialogAnswer::Cancel) MarkDocumentChanged();
+    RedrawDiagramWindows();
+    Changed();
+    return;
+  }
+  placing_ = which;
+  form_->setCursor(Qt::CrossCursor);
+  form_->setFocus(Qt::OtherFocusReason);
+}
+
+void DiagramEditController::ControlPress(QMouseEvent* e) {
+  const QPoint c = e->position().toPoint();
+  // The right button, or a press off the client area or on the tool bar, cancels.
+  if (e->button() != Qt::LeftButton || !form_->rect().contains(c) || toolBar_->geometry().contains(c)) {
+    EndControlTool();
+    return;
+  }
+  placeDragging_ = true;
+  placeFrom_ = placeTo_ = c;
+  overlay_->update();
+}
+
+void DiagramEditController::ControlRelease(QMouseEvent* e) {
+  if (!placeDragging_ || e->button() != Qt::LeftButton) return;
+  placeTo_ = e->position().toPoint();
+  const DiagramControlTool which = placing_;
+  const QPoint s = Scroll();
+  const CanvasRect r = ControlDragRect({placeFrom_.x(), placeFrom_.y()}, {placeTo_.x(), placeTo_.y()}, {s.x(), s.y()});
+  EndControlTool();
+  DiagramModel& m = TheDiagram();
+  const int w = form_->DiagramWindowNo();
+  if (which == DiagramControlTool::CheckBox) {
+    CheckBoxDialogModel d;
+    PlaceCheckBoxDialog(d, r);
+    if (RunCheckBoxDialog(d, form_) == DialogAnswer::Ok) {
+      // Sized in the regular face of the chosen size; bold and italic come after.
+      QFont f = form_->font();
+      f.setFamily("Arial");
+      f.setPointSize(d.FontSize);
+      const QFontMetrics fm(f);
+      const QString caption = QString::fromStdString(d.Caption);
+      m.CheckButtonList.push_back(NewDiagramCheckBox(d, w, fm.horizontalAdvance(caption), fm.height()));
+    }
+  } else {
+    RadioDialogModel d;
+    PlaceRadioDialog(d, r);
+    if (RunRadioDialog(d, form_) == DialogAnswer::Ok) m.RadioGroupList.push_back(NewDiagramRadioGroup(d, w));
+  }
+  RedrawDiagramWindows();
+  Changed();
+}
+
+void DiagramEditController::EndControlTool() {
+  if (placing_ == DiagramControlTool::None) return;
+  placing_ = DiagramControlTool::None;
+  placeDragging_ = false;
+  form_->setCursor(Qt::ArrowCursor);
+  overlay_->update();
 }
 
 void DiagramEditController::Group() {

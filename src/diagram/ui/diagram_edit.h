@@ -31,7 +31,24 @@ namespace zor {
 class TDiagramForm;
 
 // The buttons of the drawing tool bar.
-enum class DiagramToolButton : uint8_t { Line, PolyLine, Polygon, Rectangle, Ellipse, Align, Grid, Group, Ungroup };
+enum class DiagramToolButton : uint8_t {
+  Line,
+  PolyLine,
+  Polygon,
+  Rectangle,
+  Ellipse,
+  Align,
+  Grid,
+  Group,
+  Ungroup,
+  Text,
+  CheckBox,
+  RadioGroup,
+  Palette
+};
+
+// What the check box and radio group tools are placing.
+enum class DiagramControlTool : uint8_t { None, CheckBox, RadioGroup };
 
 class DiagramEditController : public QObject {
   Q_OBJECT
@@ -53,6 +70,16 @@ class DiagramEditController : public QObject {
 
   // Commands of the menus and tool bar.
   void StartTool(DiagramTool tool, bool repeat = false);
+  // The text tool: the text item dialog for the selected text item or a new
+  // one of this window.
+  void TextTool();
+  // The check box and radio group tools: with one of this window's selected,
+  // its dialog; else the next drag in the window places a new one through
+  // the dialog.
+  void StartControlTool(DiagramControlTool which);
+  DiagramControlTool PlacingControl() const { return placing_; }
+  // The palette tool: a figure chosen in the palette dialog is pasted.
+  void PaletteTool();
   void Group();
   void Ungroup();
   void Align();
@@ -92,6 +119,9 @@ class DiagramEditController : public QObject {
   void KeyRelease(QKeyEvent* e);
   void ToolPress(QMouseEvent* e);
   void ToolFinished();
+  void ControlPress(QMouseEvent* e);
+  void ControlRelease(QMouseEvent* e);
+  void EndControlTool();
   void ShowMenu(PressAction a, QPoint global);
   void BuildToolBar();
   void BuildMenus();
@@ -103,6 +133,9 @@ class DiagramEditController : public QObject {
   DiagramSelection sel_;
   DiagramMouseEditor mouse_;
   std::unique_ptr<DiagramShapeTool> tool_;
+  DiagramControlTool placing_ = DiagramControlTool::None;
+  bool placeDragging_ = false;
+  QPoint placeFrom_, placeTo_;  // window points of the control tool's drag
   QWidget* overlay_ = nullptr;
   QFrame* toolBar_ = nullptr;
   QPoint toolBarGrab_;

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -30,6 +33,7 @@
 #include "diagram/ui/diagram_find_ui.h"
 #include "equations/vartable.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/text_item_dlg.h"
 #include "plots/ui/align_dialog.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
@@ -308,6 +312,52 @@ TEST_F(DiagramEditGui, DrawingToolsAndGrouping) {
   EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_tools_grid"));
   EXPECT_TRUE(SaveScreenshot(ed->ObjectMenu(), "diagram_edit_polygon_menu"));
   ed->ObjectMenu()->close();
+}
+
+TEST_F(DiagramEditGui, CheckBoxAndTextTools) {
+  DiagramModel& m = TheDiagram();
+  // The check box tool: a drag places it, its dialog names it.
+  ed->ToolButton(DiagramToolButton::CheckBox)->click();
+  ASSERT_EQ(ed->PlacingControl(), DiagramControlTool::CheckBox);
+  bool sawCheckBoxDialog = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TDlgForm*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    sawCheckBoxDialog = d->windowTitle() == "Check Box Characteristics";
+    const auto edits = d->findChildren<QLineEdit*>();
+    EXPECT_EQ(edits[1]->text(), "60");  // Left from the drag
+    EXPECT_EQ(edits[2]->text(), "320");
+    edits[0]->setText("Pump on");
+    SaveScreenshot(d, "diagram_checkbox_tool_dialog");
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Drag(QPoint(60, 320), QPoint(180, 345));
+  EXPECT_TRUE(sawCheckBoxDialog);
+  ASSERT_EQ(m.CheckButtonList.size(), 1u);
+  const DiagramCheckBoxRec& c = m.CheckButtonList[0];
+  EXPECT_EQ(c.Caption, "Pump on");
+  EXPECT_EQ(c.HoldLeft, 60);
+  EXPECT_EQ(c.HoldTop, 320);
+  EXPECT_GT(c.Width, 2 * 12 + 25);
+  EXPECT_GT(c.Height, 0);
+  EXPECT_EQ(ed->PlacingControl(), DiagramControlTool::None);
+  // The text tool: a new text item through the text item dialog.
+  bool sawTextDialog = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TDiagTextDlg*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    sawTextDialog = true;
+    EXPECT_TRUE(ed->ToolButton(DiagramToolButton::Text)->isChecked());
+    d->TextEdit->setText("Flow rate");
+    d->OKBtn->click();
+  });
+  ed->ToolButton(DiagramToolButton::Text)->click();
+  EXPECT_TRUE(sawTextDialog);
+  EXPECT_FALSE(ed->ToolButton(DiagramToolButton::Text)->isChecked());
+  ASSERT_EQ(m.TextList.size(), 1u);
+  EXPECT_EQ(m.TextList[0].theText, "Flow rate");
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_checkbox_text_tools"));
 }
 
 TEST_F(DiagramEditGui, TheThreeDialogs) {

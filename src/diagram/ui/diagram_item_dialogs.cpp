@@ -300,7 +300,9 @@ ItemDialog OpenDiagramItemDialog(TDiagramForm* form, const DiagramHit& hit, bool
   return which;
 }
 
-void AddDiagramText1Click() {
+void AddDiagramText1Click() { AddDiagramTextTo(ActiveDiagramForm()); }
+
+void AddDiagramTextTo(TDiagramForm* form) {
   // The equations are compiled (not solved) so that the variable list is
   // current; whether a solution stands is kept across the compile.
   ClearError();
@@ -310,7 +312,6 @@ void AddDiagramText1Click() {
   EnsureCompiled(true);
   CompileOnly = heldCompileOnly;
   if (ErrorState == 0) {
-    TDiagramForm* form = ActiveDiagramForm();
     const int windowNo = form ? form->DiagramWindowNo() : 0;
     if (RunTextItemDialog(form, windowNo, -1)) ShowDiagramWindow(windowNo);
   }

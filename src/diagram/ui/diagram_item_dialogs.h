@@ -51,6 +51,8 @@ bool RunPaletteDialog(QWidget* parent);
 // opens the text item dialog for a new item of the active Diagram window
 // and, after OK, brings that window to the front.
 void AddDiagramText1Click();
+// The same for the Diagram window `form` (its tool bar's text tool).
+void AddDiagramTextTo(TDiagramForm* form);
 void RegisterDiagramItemCommands(CommandRegistry& registry);
 
 // The window-size dialog of a Diagram window ("Resize window"), which the
