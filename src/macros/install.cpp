@@ -2,6 +2,7 @@
 
 #include "macros/macro_copy_commands.h"
 #include "macros/macro_dialog_commands.h"
+#include "macros/macro_document_commands.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
 #include "macros/macro_lookup_commands.h"
@@ -28,6 +29,7 @@ void InstallMacroEngine() {
   RegisterMacroLookupCommands();
   RegisterMacroSettingsCommands();
   RegisterMacroCopyCommands();
+  RegisterMacroDocumentCommands();
 }
 
 }  // namespace zor

@@ -436,7 +436,9 @@ std::vector<MacroDispatchEntry> MakeTable() {
       {15, "DEFVARINFO", F::Written, nullptr},
       {16, "LOADLIBRARY", F::Written, nullptr},
       {17, "PRINT", F::Upper, nullptr},
-      {18, "SAVE", F::Upper, nullptr},
+      // The file name of SAVE (and of the recorded Merge line, taken here too)
+      // keeps its case: files are written under the name given.
+      {18, "SAVE, Merge file", F::Written, nullptr},
       {19, "LOOKUPCOLINFO", F::Written, nullptr},
       {20, "PASTE", F::Upper, nullptr},
       {21, "NEW", F::Upper, nullptr},
@@ -550,6 +552,10 @@ bool MacroUnattended() { return Run().unattended; }
 void SetUnattendedMacroErrorSink(std::function<void(const std::string&)> sink) { Run().errorSink = std::move(sink); }
 const std::vector<std::string>& MacroAssignedVariables() { return Run().assigned; }
 void NoteMacroAssignedVariable(const std::string& ucName) { NoteAssigned(ucName); }
+void ForgetMacroAssignedVariable(const std::string& ucName) {
+  auto& a = Run().assigned;
+  a.erase(std::remove(a.begin(), a.end(), ucName), a.end());
+}
 void ClearMacroAssignedVariables() { Run().assigned.clear(); }
 void RequestMacroStop() { Run().stopRequested = true; }
 bool MacroStopRequested() { return Run().stopRequested; }

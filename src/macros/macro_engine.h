@@ -109,6 +109,8 @@ const std::vector<std::string>& MacroAssignedVariables();
 // Adds a Main variable's upper-case name (once); empties the list (OPEN,
 // LOAD).
 void NoteMacroAssignedVariable(const std::string& ucName);
+// Takes one upper-case name out of the list (RESET).
+void ForgetMacroAssignedVariable(const std::string& ucName);
 void ClearMacroAssignedVariables();
 
 // The Stop button's request: the statement loop ends before the next

@@ -1,0 +1,128 @@
+// SAVE, the replayed Merge line and RESET.
+#include "macros/macro_document_commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "app/commands.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/numtext.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+#include "macros/macro_arguments.h"
+
+namespace zor {
+
+namespace {
+
+// A name ending in '$' that names a Main string variable becomes its text.
+std::string FileNameArgument(std::string name) {
+  if (!name.empty() && name.back() == '$') {
+    std::string value;
+    if (MainStringVariable(name, value)) name = value;
+  }
+  StripQuotes(name);
+  return name;
+}
+
+// Answers the Merge command's file question with the recorded file, once.
+class ReplayedFileDialog : public FileDialogHost {
+ public:
+  explicit ReplayedFileDialog(std::string file) : file_(std::move(file)) {}
+  std::string AskForFile(const FileDialogRequest& /*request*/) override { return std::exchange(file_, {}); }
+
+ private:
+  std::string file_;
+};
+
+// "Merge file  /caret": the caret is where the merged equations go in.
+void ReplayMerge(const std::string& rest, MacroCommandContext& ctx) {
+  std::string name = Trim(rest);
+  std::optional<int> caret;
+  if (const size_t slash = name.rfind("  /"); slash != std::string::npos) {
+    caret = GroupedStrToInt(Trim(name.substr(slash + 3)));
+    name = Trim(name.substr(0, slash));
+  }
+  name = FileNameArgument(name);
+  LogMacroStatement("Merging " + name, ctx);
+  const auto found = LocateFile(name);
+  if (!found || !IsRegularFile(*found)) {
+    SetPlaceholder(1, name);
+    SetError(kMsgNameNotFound);
+    return;
+  }
+  if (!Commands().IsEnabled("Merge")) {
+    SetMacroError("The Merge command is not available.");
+    return;
+  }
+  if (caret) {
+    const int at = std::clamp(*caret, 0, static_cast<int>(Editor().Text().size()));
+    Editor().Select(at, at);
+  }
+  FileDialogHost& held = FileDialogs();
+  ReplayedFileDialog answer(*found);
+  InstallFileDialogHost(&answer);
+  Commands().Run("Merge");
+  InstallFileDialogHost(&held);
+}
+
+}  // namespace
+
+void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
+  std::string rest = statement, word;
+  NextToken(rest, word);
+  const std::string key = UpperCase(word);
+  if (key == "MERGE") {
+    ctx.handled = true;
+    ReplayMerge(rest, ctx);
+    return;
+  }
+  if (key != "SAVE") return;
+  ctx.handled = true;
+  std::string name;
+  NextToken(rest, name);
+  name = FileNameArgument(name);
+  LogMacroStatement("Saving " + name, ctx);
+  if (name.empty()) name = OpenDocument().FileName;
+  if (name.empty()) {
+    // An untitled document: whoever watches the run names it; a console
+    // run saves nothing.
+    if (!MacroUnattended() && Commands().IsEnabled("SaveAs")) Commands().Run("SaveAs");
+    return;
+  }
+  SaveDocument(name);
+}
+
+void MacroResetCommand(std::string& upper, MacroCommandContext& ctx) {
+  std::string rest = upper, word;
+  NextToken(rest, word);
+  if (word != "RESET") return;
+  ctx.handled = true;
+  LogMacroStatement("Reseting guess values", ctx);
+  BlockRec& main = MainBlock();
+  for (;;) {
+    std::string name;
+    NextToken(rest, name);
+    if (name.empty()) break;
+    name = name.substr(0, 30);
+    const int k = VariableIndexByName(main, name);
+    if (k < 1) continue;
+    // A variable the equations use keeps its count; only the mark a macro
+    // assignment left goes.
+    if (main.Var(k).InUse < 0) main.Var(k).InUse = 0;
+    ForgetMacroAssignedVariable(UpperCase(name));
+  }
+}
+
+void RegisterMacroDocumentCommands() {
+  RegisterMacroCommand(18, MacroSaveCommand);
+  RegisterMacroCommand(24, MacroResetCommand);
+}
+
+}  // namespace zor

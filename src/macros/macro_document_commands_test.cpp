@@ -1,0 +1,123 @@
+// SAVE, the recorded Merge line and RESET replayed as statements.
+#include "macros/macro_document_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/commands.h"
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "documents/doc_io.h"
+#include "documents/doc_model.h"
+#include "macros/install.h"
+#include "shell/file_commands.h"
+#include "solver/text_test_fixture.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MacroDocumentTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    if (Commands().Find("Merge") == nullptr) RegisterFileCommands(Commands());
+    dir_ = (fs::temp_directory_path() / ("zor_macro_doc_" + std::to_string(::getpid()))).string();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    OpenDocument().FileName.clear();
+    ClearMacroAssignedVariables();
+  }
+  void TearDown() override {
+    OpenDocument().FileName.clear();
+    ClearMacroAssignedVariables();
+    SetMacroUnattended(false);
+    fs::remove_all(dir_);
+    EquationTextTest::TearDown();
+  }
+  int Run(const std::string& statement) {
+    ClearError();
+    MacroCommandContext ctx;
+    ctx.inRun = false;
+    ExecuteMacroCommand(statement, ctx);
+    return ErrorState;
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+TEST_F(MacroDocumentTest, SaveWritesUnderTheNameAsWrittenOrTheDocumentsOwn) {
+  editor.SetText("a = 1\n");
+  const std::string target = Path("Mixed Case.zor");
+  ASSERT_EQ(Run("save '" + target + "'"), 0);
+  EXPECT_EQ(LastMacroDispatchEntry(), 18);
+  ASSERT_TRUE(fs::exists(target)) << "the name keeps its case";
+  EXPECT_EQ(OpenDocument().FileName, target);
+  EXPECT_TRUE(DocumentSaved());
+
+  // SAVE alone writes the document under its own name.
+  editor.SetText("a = 2\n");
+  MarkDocumentChanged();
+  ASSERT_EQ(Run("SAVE"), 0);
+  EXPECT_TRUE(DocumentSaved());
+  editor.SetText("");
+  ASSERT_TRUE(ReadDocumentFile(false, target));
+  EXPECT_EQ(editor.Text().substr(0, 5), "a = 2");
+
+  // An untitled document in an unattended run: nothing is written, no error.
+  OpenDocument().FileName.clear();
+  MarkDocumentChanged();
+  SetMacroUnattended(true);
+  EXPECT_EQ(Run("SAVE"), 0);
+  EXPECT_FALSE(DocumentSaved());
+}
+
+TEST_F(MacroDocumentTest, TheRecordedMergeLineMergesAtItsCaret) {
+  editor.SetText("b = 2\r\n");
+  const std::string other = Path("other.zor");
+  ASSERT_TRUE(SaveDocument(other, false, true));
+  struct Case {
+    std::string options;
+    std::string want;
+  } cases[] = {
+      {"  /6", "a = 1\nb = 2\r\nc = 3\n"},
+      {"  /0", "b = 2\r\na = 1\nc = 3\n"},
+      {"  /999", "a = 1\nc = 3\nb = 2\r\n"},  // past the end: at the end
+  };
+  FileDialogHost* held = &FileDialogs();
+  for (const Case& c : cases) {
+    editor.SetText("a = 1\nc = 3\n");
+    MarkDocumentSaved();
+    ASSERT_EQ(Run("Merge " + other + c.options), 0) << c.options;
+    EXPECT_EQ(editor.Text(), c.want) << c.options;
+    EXPECT_FALSE(DocumentSaved());
+    EXPECT_EQ(&FileDialogs(), held) << "the file dialogs are given back";
+  }
+  editor.SetText("a = 1\n");
+  EXPECT_EQ(Run("Merge " + Path("missing.zor") + "  /0"), kMsgNameNotFound);
+  EXPECT_EQ(editor.Text(), "a = 1\n");
+}
+
+TEST_F(MacroDocumentTest, ResetTakesNamesOutOfTheMacroAssignedList) {
+  ASSERT_EQ(Run("X = 3"), 0);
+  ASSERT_EQ(Run("Y = 4"), 0);
+  ASSERT_EQ(Run("Z = 5"), 0);
+  ASSERT_EQ(MacroAssignedVariables().size(), 3u);
+  ASSERT_EQ(Run("RESET"), 0);
+  EXPECT_EQ(MacroAssignedVariables().size(), 3u) << "RESET alone changes nothing";
+  ASSERT_EQ(Run("reset x Z nope"), 0);
+  EXPECT_EQ(LastMacroDispatchEntry(), 24);
+  EXPECT_EQ(MacroAssignedVariables(), std::vector<std::string>{"Y"});
+  EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), "X")).InUse, 0);
+  EXPECT_LT(MainBlock().Var(VariableIndexByName(MainBlock(), "Y")).InUse, 0);
+}
+
+}  // namespace
+}  // namespace zor
