@@ -451,4 +451,127 @@ ButtonField LoadSaveButtonDialogModel::Ok() {
   return ButtonField::None;
 }
 
+
+// ---- The push-button properties through the models ----
+
+namespace {
+
+// The button a dialog model is loaded from: what f says, as a record.
+DiagramButtonRec RecordOf(TButtonType t, const ButtonDialogFields& f) {
+  DiagramButtonRec b = NewDiagramButton(t, f.WindowNo);
+  b.Caption = f.Caption;
+  b.Left = b.HoldLeft = f.Left;
+  b.Top = b.HoldTop = f.Top;
+  b.Width = f.Width;
+  b.Height = f.Height;
+  b.VarNo = f.VarNo;
+  b.HideVarNo = f.HideVarNo;
+  b.Hidden = f.Hidden;
+  SetButtonFace(b, f.Face);
+  if (f.Face == kFacePicture) b.GlyphFileName = f.GlyphFileName;
+  switch (t) {
+    case TButtonType::PlotBButton: b.Tag = f.PlotWindowNo; break;
+    case TButtonType::LinkBButton:
+      b.LinkButtonNo = f.LinkKind;
+      b.LinkBitmapNo = f.BitmapNo;
+      b.LinkButtonFileName = f.FileName;
+      break;
+    case TButtonType::PrintBButton: b.LinkButtonNo = f.Action; break;
+    case TButtonType::HelpBButton: b.LinkButtonFileName = f.FileName; break;
+    case TButtonType::SaveBButton:
+    case TButtonType::LoadBButton:
+      b.LinkButtonNo = f.FileNameVarNo;
+      b.LinkButtonFileName = f.FileName;
+      break;
+    default: break;
+  }
+  return b;
+}
+
+// What the confirmed model hands back: b is the record it was stored into.
+void TakeRecord(const ButtonDialogModel& model, const DiagramButtonRec& b, ButtonDialogFields& f) {
+  f.Caption = b.Caption;
+  f.Face = static_cast<int>(model.Glyph);
+  f.GlyphFileName = b.GlyphFileName;
+  f.Left = b.HoldLeft;
+  f.Top = b.HoldTop;
+  f.Width = b.Width;
+  f.Height = b.Height;
+  f.VarNo = b.VarNo;
+  f.HideVarNo = b.HideVarNo;
+  f.Hidden = b.Hidden;
+  switch (b.ButtonType) {
+    case TButtonType::PlotBButton: {
+      const auto& plot = static_cast<const PlotButtonDialogModel&>(model);
+      f.PlotWindowNo = b.Tag;
+      f.IsButton = plot.IsButton;
+      f.MaintainAspect = plot.MaintainAspect;
+      break;
+    }
+    case TButtonType::LinkBButton:
+      f.LinkKind = b.LinkButtonNo;
+      f.BitmapNo = b.LinkBitmapNo;
+      f.FileName = b.LinkButtonFileName;
+      break;
+    case TButtonType::PrintBButton: f.Action = b.LinkButtonNo; break;
+    case TButtonType::HelpBButton: f.FileName = Trim(static_cast<const HelpButtonDialogModel&>(model).FileName); break;
+    case TButtonType::SaveBButton:
+    case TButtonType::LoadBButton:
+      f.LoadSaveKind = b.ButtonType == TButtonType::LoadBButton ? 1 : 2;
+      f.FileNameVarNo = b.LinkButtonNo;
+      f.FileName = b.LinkButtonFileName;
+      break;
+    default: break;
+  }
+}
+
+template <class Model>
+int RunModel(Model& model, TButtonType t, ButtonDialogFields& f, const std::function<int(ButtonDialogModel&)>& show) {
+  model.Activate();
+  const int result = show(model);
+  if (result == model.DeleteResult()) return kButtonDelete;
+  if (result != kButtonDialogOk) return kModalCancel;
+  DiagramButtonRec b = RecordOf(t, f);
+  model.StoreInto(b);
+  TakeRecord(model, b, f);
+  return kModalOk;
+}
+
+}  // namespace
+
+int EditButtonThroughModel(DiagramModel& m, TButtonType t, ButtonDialogFields& f,
+                           const std::function<int(ButtonDialogModel&)>& show) {
+  const DiagramButtonRec b = RecordOf(t, f);
+  switch (t) {
+    case TButtonType::PlotBButton: {
+      PlotButtonDialogModel model(m);
+      if (f.IsNew) model.NewButton();
+      else model.LoadFrom(b);
+      return RunModel(model, t, f, show);
+    }
+    case TButtonType::HelpBButton: {
+      HelpButtonDialogModel model(m);
+      model.LoadFrom(b);
+      return RunModel(model, t, f, show);
+    }
+    case TButtonType::PrintBButton: {
+      PrintButtonDialogModel model(m);
+      model.LoadFrom(b);
+      return RunModel(model, t, f, show);
+    }
+    case TButtonType::LinkBButton: {
+      LinkButtonDialogModel model(m);
+      model.LoadFrom(b);  // a kind outside 0..10 makes it a new button
+      return RunModel(model, t, f, show);
+    }
+    case TButtonType::SaveBButton:
+    case TButtonType::LoadBButton: {
+      LoadSaveButtonDialogModel model(m);
+      model.LoadFrom(b);
+      return RunModel(model, t, f, show);
+    }
+    default: return kModalNone;
+  }
+}
+
 }  // namespace zor

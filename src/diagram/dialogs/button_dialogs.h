@@ -191,3 +191,21 @@ class LoadSaveButtonDialogModel : public ButtonDialogModel {
 };
 
 }  // namespace zor
+
+#include <functional>
+
+#include "diagram/buttons.h"
+
+namespace zor {
+
+// The properties of a plot, help, print, link, load or save button, edited
+// through that kind's dialog model: the model is loaded from f (a new
+// button's presets when f.IsNew), `show` runs the view over it and answers
+// kButtonDialogOk, anything else for Cancel, or the model's DeleteResult();
+// what was confirmed goes back into f. Answers kModalOk, kModalCancel or
+// kButtonDelete, as DiagramButtonDialogs::EditButton does; kModalNone for
+// a kind without such a model.
+int EditButtonThroughModel(DiagramModel& m, TButtonType t, ButtonDialogFields& f,
+                           const std::function<int(ButtonDialogModel&)>& show);
+
+}  // namespace zor

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/document_state.h"
+
 #include "documents/doc_test_support.h"
 #include "equations/vartable.h"
 
@@ -173,6 +177,103 @@ TEST_F(ButtonDialogTest, SaveButtonNamesItsFileVariable) {
   EXPECT_EQ(VarName(b.VarNo[1]), "Out.top");
   EXPECT_EQ(VarName(b.HideVarNo), "Out.hide");
   EXPECT_EQ(VarName(b.LinkButtonNo), "Out.filename$");
+}
+
+// The program's properties dialogs for the kinds with a model: the model
+// is run with `user` in place of its view, as the windowed dialogs run it.
+struct ModelButtonDialogs : DiagramButtonDialogs {
+  explicit ModelButtonDialogs(DiagramModel& m) : m(m) {}
+  int EditButton(TButtonType t, ButtonDialogFields& f) override {
+    ++shown;
+    return EditButtonThroughModel(m, t, f, user);
+  }
+  void EditGroup(int objectIndex) override { groups.push_back(objectIndex); }
+  DiagramModel& m;
+  std::function<int(ButtonDialogModel&)> user;
+  int shown = 0;
+  std::vector<int> groups;
+};
+
+struct PlainMetrics : ButtonFaceMetrics {
+  int TextWidth(const std::string& text) const override { return 6 * static_cast<int>(text.size()); }
+  bool ReadPicture(const std::string&, const std::string&, int&, int&) const override { return false; }
+};
+
+TEST_F(ButtonDialogTest, ButtonPropertiesRunTheKindsModelAndDeletionKeepsGroupsRight) {
+  // Button 0 an ungrouped link to a document; 1 and 2 members of group 0.
+  DiagramButtonRec link = NewDiagramButton(TButtonType::LinkBButton, 0);
+  link.Caption = "Go";
+  link.LinkButtonNo = static_cast<int>(LinkKind::Document);
+  link.LinkButtonFileName = "PUMP.ZOR";
+  link.LinkBitmapNo = 2;
+  SetButtonFace(link, kFaceIcon);
+  link.HoldLeft = link.Left = 30;
+  link.HoldTop = link.Top = 40;
+  link.Width = 60;
+  m.ButtonList.push_back(link);
+  for (TButtonType t : {TButtonType::HelpBButton, TButtonType::PrintBButton}) {
+    m.ButtonList.push_back(NewDiagramButton(t, 0));
+    m.ButtonList.back().inGroup = 0;
+  }
+  DiagramObject group;
+  group.GroupList = {kGroupKindSeparator, kGroupKindSeparator, 1, 2, kGroupKindSeparator, kGroupKindSeparator,
+                     kGroupKindSeparator};
+  m.ObjectList.push_back(group);
+
+  ModelButtonDialogs dialogs(m);
+  DiagramButtonHost host;
+  PlainMetrics metrics;
+  DiagramViewport view;
+  view.ScrollY = 15;  // the window is scrolled: the button keeps its held place
+
+  // The link dialog's model sees the button and takes a new caption.
+  MarkDocumentSaved();
+  dialogs.user = [](ButtonDialogModel& d) {
+    auto& l = dynamic_cast<LinkButtonDialogModel&>(d);
+    EXPECT_TRUE(l.DeleteShown());
+    EXPECT_EQ(l.DocumentFile, "PUMP.ZOR");
+    EXPECT_EQ(l.ButtonCaption, "Go");
+    l.ButtonCaption = "Open pump";
+    return l.Ok() == ButtonField::None ? kButtonDialogOk : kButtonDialogCancel;
+  };
+  ASSERT_TRUE(EditButtonProperties(m, 0, view, metrics, dialogs, host));
+  const DiagramButtonRec& b = m.ButtonList[0];
+  EXPECT_EQ(b.Caption, "Open pump");
+  EXPECT_EQ(b.LinkButtonNo, static_cast<int>(LinkKind::Document));
+  EXPECT_EQ(b.LinkButtonFileName, "PUMP.ZOR");
+  EXPECT_EQ(b.LinkBitmapNo, 2);
+  EXPECT_TRUE(b.HasGlyph);
+  EXPECT_EQ(b.HoldLeft, 30);
+  EXPECT_EQ(b.HoldTop, 40);
+  EXPECT_EQ(b.Top, 40 - 15);
+  EXPECT_FALSE(DocumentSaved());
+
+  // Cancel changes nothing and leaves the document saved.
+  MarkDocumentSaved();
+  dialogs.user = [](ButtonDialogModel& d) {
+    d.ButtonCaption = "Never";
+    return kButtonDialogCancel;
+  };
+  EXPECT_TRUE(EditButtonProperties(m, 0, view, metrics, dialogs, host));
+  EXPECT_EQ(m.ButtonList[0].Caption, "Open pump");
+  EXPECT_TRUE(DocumentSaved());
+
+  // A grouped button opens its group's dialog, not its own.
+  const int shown = dialogs.shown;
+  EXPECT_TRUE(EditButtonProperties(m, 2, view, metrics, dialogs, host));
+  EXPECT_EQ(dialogs.shown, shown);
+  EXPECT_EQ(dialogs.groups, std::vector<int>{0});
+
+  // Delete: the button goes and the group's members, counted by position,
+  // move down with the buttons after it.
+  dialogs.user = [](ButtonDialogModel& d) { return d.DeleteResult(); };
+  EXPECT_TRUE(EditButtonProperties(m, 0, view, metrics, dialogs, host));
+  ASSERT_EQ(m.ButtonList.size(), 2u);
+  EXPECT_EQ(m.ButtonList[0].ButtonType, TButtonType::HelpBButton);
+  EXPECT_EQ(m.ObjectList[0].GroupList,
+            (std::vector<int32_t>{kGroupKindSeparator, kGroupKindSeparator, 0, 1, kGroupKindSeparator,
+                                  kGroupKindSeparator, kGroupKindSeparator}));
+  EXPECT_FALSE(DocumentSaved());
 }
 
 }  // namespace

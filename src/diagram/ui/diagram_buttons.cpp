@@ -14,12 +14,16 @@
 #include <QTimer>
 #include <QToolButton>
 #include <map>
+#include <memory>
 
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "diagram/diagram_model.h"
+#include "diagram/dialogs/button_dialogs.h"
+#include "diagram/ui/button_dlgs.h"
 #include "diagram/ui/diagram_calc_button_dlg.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_item_dialogs.h"
 #include "equations/diagram_inputs.h"
 
 namespace zor {
@@ -426,12 +430,46 @@ void AddDiagramButtonTools(QWidget* bar, TDiagramForm* form) {
 
 namespace {
 
+// The view of a button kind's dialog model, shown modally: answers the
+// view's result.
+int ShowButtonDialog(TButtonType t, ButtonDialogModel& model) {
+  QWidget* parent = QApplication::activeWindow();
+  std::unique_ptr<TDiagButtonDlg> d;
+  switch (t) {
+    case TButtonType::PlotBButton:
+      d = std::make_unique<TDiagPlotButtonDlg>(static_cast<PlotButtonDialogModel&>(model), parent);
+      break;
+    case TButtonType::HelpBButton:
+      d = std::make_unique<THelpButtonInfoDlg>(static_cast<HelpButtonDialogModel&>(model), parent);
+      break;
+    case TButtonType::PrintBButton:
+      d = std::make_unique<TPrintButtonDlg>(static_cast<PrintButtonDialogModel&>(model), parent);
+      break;
+    case TButtonType::LinkBButton:
+      d = std::make_unique<TDiagLinkButtonDlg>(static_cast<LinkButtonDialogModel&>(model), parent);
+      break;
+    case TButtonType::SaveBButton:
+    case TButtonType::LoadBButton:
+      d = std::make_unique<TLoadSaveButtonInfoDlg>(static_cast<LoadSaveButtonDialogModel&>(model), parent);
+      break;
+    default: return kButtonDialogCancel;
+  }
+  d->exec();
+  return d->Result();
+}
+
 class QtDiagramButtonDialogs : public DiagramButtonDialogs {
  public:
   int EditButton(TButtonType t, ButtonDialogFields& f) override {
-    if (t == TButtonType::CalcBButton) return ExecCalcButtonDialog(QApplication::activeWindow(), f);
-    return ExecButtonPropertiesDialog(QApplication::activeWindow(), t, f);
+    switch (t) {
+      case TButtonType::CalcBButton: return ExecCalcButtonDialog(QApplication::activeWindow(), f);
+      case TButtonType::MovieBButton: return ExecMovieButtonPropertiesDialog(QApplication::activeWindow(), f);
+      default:
+        return EditButtonThroughModel(TheDiagram(), t, f,
+                                      [t](ButtonDialogModel& model) { return ShowButtonDialog(t, model); });
+    }
   }
+  void EditGroup(int objectIndex) override { RunGroupDialog(QApplication::activeWindow(), objectIndex); }
   int SelectCalcType() override {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle("Select Type");

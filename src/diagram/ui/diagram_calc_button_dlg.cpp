@@ -195,22 +195,17 @@ int ExecCalcButtonDialog(QWidget* parent, ButtonDialogFields& f) {
   return dlg.Result();
 }
 
-// ---- The other kinds ---------------------------------------------------------------
+// ---- Movie buttons ---------------------------------------------------------------------
 
-int ExecButtonPropertiesDialog(QWidget* parent, TButtonType t, ButtonDialogFields& f) {
+int ExecMovieButtonPropertiesDialog(QWidget* parent, ButtonDialogFields& f) {
   QDialog dlg(parent);
-  static const char* const kTitles[] = {"Show Plot Window Button", "Link Button Properties",
-                                        "Print Button Characteristics", "Audio-Visual File properties",
-                                        "Calculate Button Characteristics", "Help Button Information",
-                                        "Save Button Information", "Load Button Information"};
-  dlg.setWindowTitle(kTitles[static_cast<int>(t)]);
+  dlg.setWindowTitle("Audio-Visual File properties");
   auto* form = new QFormLayout(&dlg);
   auto* caption = new QLineEdit(Q(f.Caption));
   form->addRow("Caption:", caption);
   auto* face = new QComboBox;
-  const int faces = t == TButtonType::LinkBButton ? 4 : 3;
-  for (int i = 0; i < faces; ++i) face->addItem(kFaces[i]);
-  face->setCurrentIndex(std::clamp(f.Face, 0, faces - 1));
+  for (int i = 0; i < 3; ++i) face->addItem(kFaces[i]);
+  face->setCurrentIndex(std::clamp(f.Face, 0, 2));
   form->addRow("Face:", face);
   auto* picture = new QLineEdit(Q(f.GlyphFileName));
   form->addRow("Picture:", picture);
@@ -231,39 +226,8 @@ int ExecButtonPropertiesDialog(QWidget* parent, TButtonType t, ButtonDialogField
   form->addRow("Top", top);
   form->addRow("Width", width);
   form->addRow("Height", height);
-  QSpinBox* kind = nullptr;
-  QLineEdit* text = nullptr;
-  switch (t) {
-    case TButtonType::PlotBButton:
-      kind = number(f.PlotWindowNo);
-      form->addRow("Plot tab", kind);
-      break;
-    case TButtonType::LinkBButton:
-      kind = number(f.LinkKind);
-      kind->setRange(-1, 6);
-      form->addRow("Link kind (1-6)", kind);
-      text = new QLineEdit(Q(f.FileName));
-      form->addRow("Link text", text);
-      break;
-    case TButtonType::PrintBButton:
-      kind = number(f.Action);
-      kind->setRange(0, 1);
-      form->addRow("Open the Print dialog (1)", kind);
-      break;
-    case TButtonType::HelpBButton:
-    case TButtonType::MovieBButton:
-      text = new QLineEdit(Q(f.FileName));
-      form->addRow("File", text);
-      break;
-    case TButtonType::SaveBButton:
-    case TButtonType::LoadBButton:
-      kind = number(f.FileNameVarNo);
-      kind->setRange(0, 32767);
-      form->addRow("File-name variable", kind);
-      break;
-    case TButtonType::CalcBButton:
-      break;
-  }
+  auto* text = new QLineEdit(Q(f.FileName));
+  form->addRow("File", text);
   auto* hidden = new QCheckBox("Hide");
   hidden->setChecked(f.Hidden);
   form->addRow(hidden);
@@ -290,19 +254,7 @@ int ExecButtonPropertiesDialog(QWidget* parent, TButtonType t, ButtonDialogField
   f.Width = width->value();
   f.Height = height->value();
   f.Hidden = hidden->isChecked();
-  switch (t) {
-    case TButtonType::PlotBButton: f.PlotWindowNo = kind->value(); break;
-    case TButtonType::LinkBButton:
-      f.LinkKind = kind->value();
-      f.FileName = S(text->text());
-      break;
-    case TButtonType::PrintBButton: f.Action = kind->value(); break;
-    case TButtonType::HelpBButton:
-    case TButtonType::MovieBButton: f.FileName = S(text->text()); break;
-    case TButtonType::SaveBButton:
-    case TButtonType::LoadBButton: f.FileNameVarNo = kind->value(); break;
-    case TButtonType::CalcBButton: break;
-  }
+  f.FileName = S(text->text());
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include "diagram/dialogs/text_item.h"
 #include "diagram/object_owner.h"
 #include "diagram/ui/button_dlgs.h"
+#include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/hot_area_dlg.h"
 #include "diagram/ui/text_item_dlg.h"
@@ -49,17 +50,6 @@ int HotAreaOfWindow(int windowNo) {
   for (size_t i = 0; i < m.HotAreaList.size(); ++i)
     if (HotAreaWindowNo(m, static_cast<int>(i)) == windowNo) return static_cast<int>(i);
   return -1;
-}
-
-template <class Model, class View>
-bool RunButton(QWidget* parent, Model& model, DiagramButtonRec& b, bool& remove) {
-  model.Activate();
-  View d(model, parent);
-  d.exec();
-  remove = d.Result() == model.DeleteResult();
-  if (d.Result() != kButtonDialogOk) return remove;
-  model.StoreInto(b);
-  return true;
 }
 
 }  // namespace
@@ -161,97 +151,14 @@ bool RunPlotPictureDialog(QWidget* parent, int index) {
   return changed;
 }
 
-bool RunDiagramButtonDialog(QWidget* parent, int buttonIndex) {
-  DiagramModel& m = TheDiagram();
+bool RunDiagramButtonDialog(QWidget* /*parent*/, int buttonIndex) {
+  const DiagramModel& m = TheDiagram();
   if (buttonIndex < 0 || static_cast<size_t>(buttonIndex) >= m.ButtonList.size()) return false;
-  DiagramButtonRec b = m.ButtonList[static_cast<size_t>(buttonIndex)];
-  bool remove = false, changed = false;
-  switch (b.ButtonType) {
-    case TButtonType::PlotBButton: {
-      PlotButtonDialogModel model(m);
-      model.LoadFrom(b);
-      changed = RunButton<PlotButtonDialogModel, TDiagPlotButtonDlg>(parent, model, b, remove);
-      break;
-    }
-    case TButtonType::HelpBButton: {
-      HelpButtonDialogModel model(m);
-      model.LoadFrom(b);
-      changed = RunButton<HelpButtonDialogModel, THelpButtonInfoDlg>(parent, model, b, remove);
-      break;
-    }
-    case TButtonType::PrintBButton: {
-      PrintButtonDialogModel model(m);
-      model.LoadFrom(b);
-      changed = RunButton<PrintButtonDialogModel, TPrintButtonDlg>(parent, model, b, remove);
-      break;
-    }
-    case TButtonType::LinkBButton: {
-      LinkButtonDialogModel model(m);
-      model.LoadFrom(b);
-      changed = RunButton<LinkButtonDialogModel, TDiagLinkButtonDlg>(parent, model, b, remove);
-      break;
-    }
-    case TButtonType::LoadBButton:
-    case TButtonType::SaveBButton: {
-      LoadSaveButtonDialogModel model(m);
-      model.LoadFrom(b);
-      changed = RunButton<LoadSaveButtonDialogModel, TLoadSaveButtonInfoDlg>(parent, model, b, remove);
-      break;
-    }
-    default: return false;
-  }
-  if (remove) {
-    m.ButtonList.erase(m.ButtonList.begin() + buttonIndex);
-  } else if (changed) {
-    m.ButtonList[static_cast<size_t>(buttonIndex)] = b;
-  }
-  RedrawDiagramWindows();
-  return changed;
-}
-
-bool AddDiagramButton(QWidget* parent, int windowNo, TButtonType kind) {
-  DiagramModel& m = TheDiagram();
-  DiagramButtonRec b;
-  b.ButtonType = kind;
-  b.WindowNo = windowNo;
-  bool remove = false, stored = false;
-  switch (kind) {
-    case TButtonType::PlotBButton: {
-      PlotButtonDialogModel model(m);
-      model.NewButton();
-      stored = RunButton<PlotButtonDialogModel, TDiagPlotButtonDlg>(parent, model, b, remove) && !remove;
-      break;
-    }
-    case TButtonType::HelpBButton: {
-      HelpButtonDialogModel model(m);
-      model.NewButton();
-      stored = RunButton<HelpButtonDialogModel, THelpButtonInfoDlg>(parent, model, b, remove) && !remove;
-      break;
-    }
-    case TButtonType::PrintBButton: {
-      PrintButtonDialogModel model(m);
-      model.NewButton();
-      stored = RunButton<PrintButtonDialogModel, TPrintButtonDlg>(parent, model, b, remove) && !remove;
-      break;
-    }
-    case TButtonType::LinkBButton: {
-      LinkButtonDialogModel model(m);
-      model.NewButton();
-      stored = RunButton<LinkButtonDialogModel, TDiagLinkButtonDlg>(parent, model, b, remove) && !remove;
-      break;
-    }
-    case TButtonType::LoadBButton:
-    case TButtonType::SaveBButton: {
-      LoadSaveButtonDialogModel model(m);
-      model.NewButton(kind == TButtonType::SaveBButton);
-      stored = RunButton<LoadSaveButtonDialogModel, TLoadSaveButtonInfoDlg>(parent, model, b, remove) && !remove;
-      break;
-    }
-    default: return false;
-  }
-  if (stored) m.ButtonList.push_back(b);
-  RedrawDiagramWindows();
-  return stored;
+  const int windowNo = m.ButtonList[static_cast<size_t>(buttonIndex)].WindowNo;
+  TDiagramForm* form = windowNo == 0 ? MainDiagramForm() : HotAreaForm(windowNo);
+  if (form == nullptr) return false;
+  EditDiagramButton(form, buttonIndex);
+  return true;
 }
 
 bool RunPaletteDialog(QWidget* parent) {

@@ -39,11 +39,9 @@ bool RunGroupDialog(QWidget* parent, int group);
 bool RunDiagramObjectDialog(QWidget* parent, int windowNo, int index);
 // The plot button dialog on a picture that shows a plot.
 bool RunPlotPictureDialog(QWidget* parent, int index);
-// The dialog of an existing button by its kind; on its delete result the
-// button goes.
+// The properties of an existing button, as its right click in edit mode
+// opens them (EditDiagramButton): answers whether a dialog opened.
 bool RunDiagramButtonDialog(QWidget* parent, int buttonIndex);
-// A new button of `kind` on window `windowNo` through its dialog.
-bool AddDiagramButton(QWidget* parent, int windowNo, TButtonType kind);
 // The figure palette: on Paste the chosen picture goes to the clipboard.
 bool RunPaletteDialog(QWidget* parent);
 
