@@ -256,6 +256,8 @@ TEST_F(DiagramMoviesTest, PlayerShowsTheFirstFrameAndRepeatsAFilm) {
   const QRgb mid = face.pixel(face.width() / 2, face.height() / 2);
   EXPECT_GT(qRed(mid), 150);
   EXPECT_LT(qGreen(mid), 80);
+  f->repaint();
+  EXPECT_TRUE(SaveScreenshot(f, "diagram_movie_button_first_frame"));
 
   // A run-mode press plays the film over the button; at its end it starts
   // again (AutoRepeat).
@@ -336,6 +338,8 @@ TEST_F(DiagramMoviesTest, RichTextItemsEditMarkersAndShowValues) {
   EXPECT_FALSE(e->isReadOnly());
   EXPECT_TRUE(e->toPlainText().startsWith("Inlet: #3T_1."));
   EXPECT_TRUE(e->toPlainText().contains("#2T_1"));
+  f->repaint();
+  EXPECT_TRUE(SaveScreenshot(f, "diagram_rich_text_item_edit_mode"));
   // A hidden item shows in edit mode only.
   TheDiagram().ObjectList[0].Rec.Hide = true;
   AttachRunView(f)->Sync();
