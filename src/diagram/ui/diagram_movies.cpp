@@ -85,6 +85,18 @@ void QtMoviePlayer::Make() const {
     self->grabber_->stop();
     self->faces_[path] = FrameImage(frame);
     self->Repaint();
+    QTimer::singleShot(0, self, [self] { self->GrabNext(); });
+  });
+  // A film without a picture (or unreadable) gives no face: the next one.
+  connect(grabber_, &QMediaPlayer::mediaStatusChanged, self, [self](QMediaPlayer::MediaStatus s) {
+    if (s != QMediaPlayer::EndOfMedia && s != QMediaPlayer::InvalidMedia) return;
+    self->grabbing_.clear();
+    QTimer::singleShot(0, self, [self] { self->GrabNext(); });
+  });
+  connect(grabber_, &QMediaPlayer::errorOccurred, self, [self](QMediaPlayer::Error error, const QString&) {
+    if (error == QMediaPlayer::NoError) return;
+    self->grabbing_.clear();
+    QTimer::singleShot(0, self, [self] { self->GrabNext(); });
   });
 }
 
@@ -171,10 +183,26 @@ void QtMoviePlayer::ShowFirstFrame() {
   Make();
   if (path_.empty()) return;
   // A second player without sound reads the first frame into a sink; the
-  // face follows when it arrives.
-  grabbing_ = path_;
+  // face follows when it arrives. The held film goes first.
+  asked_.insert(path_);
+  if (!grabbing_.empty() && grabbing_ != path_) pending_.push_back(grabbing_);
+  pending_.push_front(path_);
+  grabbing_.clear();
+  GrabNext();
+}
+
+void QtMoviePlayer::RequestFace(const std::string& path) {
+  if (path.empty() || !asked_.insert(path).second) return;
+  pending_.push_back(path);
+  if (grabbing_.empty()) QTimer::singleShot(0, this, [this] { GrabNext(); });
+}
+
+void QtMoviePlayer::GrabNext() {
+  if (!grabbing_.empty() || pending_.empty() || !Available()) return;
+  grabbing_ = pending_.front();
+  pending_.pop_front();
   grabber_->stop();
-  grabber_->setSource(FilmUrl(path_));
+  grabber_->setSource(FilmUrl(grabbing_));
   grabber_->play();
 }
 
@@ -261,7 +289,10 @@ QtMoviePlayer* InstallQtMoviePlayer() {
 }
 
 QImage DiagramMovieFace(const std::string& path) {
-  return g_player == nullptr ? QImage() : g_player->Face(path);
+  if (g_player == nullptr || Movies().Player() != g_player) return QImage();
+  QImage face = g_player->Face(path);
+  if (face.isNull()) g_player->RequestFace(path);
+  return face;
 }
 
 }  // namespace zor

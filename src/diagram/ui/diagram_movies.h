@@ -15,7 +15,9 @@
 #include <QVideoFrame>
 #include <QVideoWidget>
 #include <QWidget>
+#include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 #include "diagram/movies.h"
@@ -46,8 +48,12 @@ class QtMoviePlayer : public QObject, public MoviePlayer {
   void ShowControls(bool shown, int left, int top) override;
   int ControlsWidth() const override;
 
-  // The face taken for a film ("" none yet).
+  // The face taken for a film (a null image: none yet).
   QImage Face(const std::string& path) const;
+  // Reads the first frame of a film as its face, without loading it into
+  // the player (a document read shows every movie button's face). Films
+  // are read one after another; each is asked for once.
+  void RequestFace(const std::string& path);
   QVideoWidget* Video() const { return video_; }
   QWidget* Controls() const { return controls_; }
   QMediaPlayer* MediaPlayer() const { return player_; }
@@ -61,6 +67,7 @@ class QtMoviePlayer : public QObject, public MoviePlayer {
   void PlaceVideo();
   void SetFace(const QImage& image);
   void Repaint() const;
+  void GrabNext();
 
   mutable QMediaPlayer* player_ = nullptr;
   mutable QAudioOutput* audio_ = nullptr;
@@ -69,12 +76,15 @@ class QtMoviePlayer : public QObject, public MoviePlayer {
   QPointer<QVideoWidget> video_;
   QPointer<QWidget> controls_;
   std::string path_, grabbing_;
+  std::deque<std::string> pending_;
+  std::set<std::string> asked_;
   std::map<std::string, QImage> faces_;
 };
 
 // The program's player, made and installed on first call.
 QtMoviePlayer* InstallQtMoviePlayer();
-// The face of a movie button's film, a null image when none was taken.
+// The face of a movie button's film, a null image when none was taken (it
+// is then asked for, when a player is installed).
 QImage DiagramMovieFace(const std::string& path);
 
 }  // namespace zor

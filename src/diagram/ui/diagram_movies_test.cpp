@@ -285,6 +285,19 @@ TEST_F(DiagramMoviesTest, PlayerShowsTheFirstFrameAndRepeatsAFilm) {
   Movies().Click(TheDiagram(), 0);
   EXPECT_TRUE(WaitFor([&] { return alerts.count > 0; }));
   EXPECT_NE(alerts.last_text.find("cannot be played"), std::string::npos);
+
+  // A button read with a document shows its film's first frame without
+  // the film being loaded into the player.
+  const std::string green = Film(dir, "green.avi", 2, [](int) { return qRgb(0, 200, 0); });
+  DiagramButtonRec g = b;
+  g.LinkButtonFileName = green;
+  g.HoldLeft = g.Left = 200;
+  TheDiagram().ButtonList.push_back(g);
+  SyncDiagramButtons(f);
+  f->repaint();
+  ASSERT_TRUE(WaitFor([&] { return !DiagramMovieFace(green).isNull(); }));
+  EXPECT_GT(qGreen(DiagramMovieFace(green).pixel(5, 5)), 150);
+  EXPECT_EQ(Movies().Current(), 0);
 }
 
 TEST_F(DiagramMoviesTest, RichTextItemsEditMarkersAndShowValues) {
