@@ -414,6 +414,21 @@ TEST_F(DiagramMoviesTest, AnimationBarCharacteristicsAndDragging) {
   QTest::mouseMove(bar, QPoint(40, 40));
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(40, 40));
   EXPECT_EQ(bar->pos(), QPoint(120, 30));
+  // Save Movie asks for the folder; Cancel saves and runs nothing.
+  QToolButton* movie = nullptr;
+  for (QToolButton* b : bar->findChildren<QToolButton*>())
+    if (b->text() == "Save Movie") movie = b;
+  ASSERT_NE(movie, nullptr);
+  bool asked = false;
+  OnDialog("Save Diagram Window Animation Files", [&asked](QDialog* d) {
+    asked = true;
+    d->reject();
+  });
+  movie->click();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(bar->State().Frames().Saving());
+  EXPECT_FALSE(movie->isChecked());
+  EXPECT_EQ(bar->State().Down(), AnimationButton::Stop);
   (void)f;
 }
 
