@@ -133,7 +133,7 @@ void LatexEquationsSection::Write(const std::string& textIn) {
       EndStatement();
     } else if (ch == '"') {
       ReadLatexComment(text, i);
-    } else if (ch == c_.equationSeparator) {
+    } else if (ch == c_.equationSeparator && !(ch == ':' && i + 1 < text.size() && text[i + 1] == '=')) {
       if (o_.oneEquationPerLine) EndStatement();
       else statement_ += std::string(1, ch) + " \\I ";
     } else if (ch == '[') {

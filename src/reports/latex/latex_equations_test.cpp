@@ -49,6 +49,13 @@ TEST_F(LatexEquations, SeparatorsAndContinuedLines) {
   std::string two = Section("a = 1; b = 2");
   EXPECT_NE(two.find("\\label{ZOR Eqn:2}"), std::string::npos) << two;
 
+  // With a decimal comma, ':' separates statements but ":=" does not.
+  c = MakeLatexContext(',');
+  std::string comma = Section("a = 1,5: b := f(x;y)");
+  EXPECT_NE(comma.find("a = 1,5 \n"), std::string::npos) << comma;
+  EXPECT_NE(comma.find("b := f \\left( x;\\ y \\right)  \n"), std::string::npos) << comma;
+  c = MakeLatexContext('.');
+
   // A line ending with '&' opens a displaymath even with numbers on, and the
   // line after it is indented one step more.
   std::vector<std::string> lines = Lines("x = a + &\r\n b\r\ny = 2");
