@@ -176,8 +176,8 @@ void LatexEquationsSection::ReadLatexComment(const std::string& text, std::size_
       ++i;
       for (; i < text.size() && text[i] != ']' && text[i] != '\r'; ++i)
         u += text[i] == '/' ? kLatexSlash : text[i];
-      if (i < text.size() && text[i] == ']') u += " \\right]";
-      else --i;  // the carriage return (or nothing) is read next
+      const bool closed = i < text.size() && text[i] == ']';
+      u += closed ? " \\right]" : " \\right.";
       // A '^' between a letter and a following '-' or digit: kg-K, m2.
       for (std::size_t k = 1; k < u.size(); ++k)
         if (IsLetter(u[k - 1]) && (u[k] == '-' || IsDigit(u[k]))) u.insert(k++, 1, '^');
@@ -201,6 +201,11 @@ void LatexEquationsSection::ReadLatexComment(const std::string& text, std::size_
       }
       if (statement_.empty() || statement_.back() != ' ') statement_ += ' ';
       statement_ += u;
+      if (!closed) {
+        // A units text the line ends without closing ends the comment too.
+        pos = i - 1;
+        return;
+      }
     } else if (ch == '\r') {
       comment_ += "\\newline";
       comment_ += ch;

@@ -107,6 +107,10 @@ TEST_F(LatexEquations, CommentsAndUnits) {
   // A number followed by a units bracket: the units are set upright.
   std::string u = Section("c = 5 [kJ/kg-K]");
   EXPECT_NE(u.find("c = 5  \\   \\left[ \\rm kJ/kg^{} \\! \\cdot \\!K \\right] "), std::string::npos) << u;
+  // Without its ']' the units text ends with the line.
+  std::string open = Section("c = 5 [kJ\ny = 2 \"c\"");
+  EXPECT_NE(open.find("c = 5  \\   \\left[ \\rm \\V{kJ}  \\right. \n"), std::string::npos) << open;
+  EXPECT_NE(open.find("y = 2 \n"), std::string::npos) << open;
   std::string idx = Section("x[5] = 2");
   EXPECT_NE(idx.find("x_{5} = 2"), std::string::npos) << idx;
 }
