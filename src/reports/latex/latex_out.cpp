@@ -1,0 +1,46 @@
+// The LaTeX report's line sink: text kept in memory and written to its file
+// on Close.
+#include "reports/latex/latex_out.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace zor {
+
+bool LatexOut::Open(std::string* error) {
+  text_.clear();
+  if (fileName_.empty()) return true;
+  std::error_code ec;
+  std::filesystem::path p(fileName_);
+  if (p.has_parent_path() && !std::filesystem::exists(p.parent_path(), ec))
+    std::filesystem::create_directory(p.parent_path(), ec);
+  std::ofstream f(fileName_, std::ios::binary | std::ios::trunc);
+  if (!f) {
+    if (error) *error = "cannot create " + fileName_;
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+void LatexOut::Write(std::string_view text) { text_.append(text); }
+
+void LatexOut::WriteLine(std::string_view text) {
+  text_.append(text);
+  text_.push_back('\n');
+}
+
+bool LatexOut::Close(std::string* error) {
+  if (!open_) return true;
+  open_ = false;
+  std::ofstream f(fileName_, std::ios::binary | std::ios::trunc);
+  f.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  f.close();
+  if (!f) {
+    if (error) *error = "cannot write " + fileName_;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zor

@@ -1,0 +1,107 @@
+// Text rules of the LaTeX writer: the routines that rewrite the program's own
+// notation (names with "_" subscripts and "|" superscripts, "[ ]" indices,
+// Greek letter names, name suffixes such as "_dot", numbers with an "E"
+// exponent, unit texts) as LaTeX source. Each works in place on one 8-bit
+// text in code page 1252 and never reports an error: a text that matches no
+// rule stays as it is. Writing files, whole equations and the preamble live
+// in latex_equations.h and latex_preamble.h.
+//
+// Between the steps of a translation, characters that later steps must not
+// touch are held as the control characters 0x0B..0x1F (kLatex* below).
+//
+// Most routines take a math-mode flag: in math mode the result stands inside
+// a display environment; in text mode each piece of mathematics a routine
+// produces is wrapped in "$" ... "$" on its own.
+//
+// How to use it:
+//   LatexContext c = MakeLatexContext(DecimalSeparator);   // once per report
+//   std::string s = Utf8ToCp1252(name);                    // core/binio.h
+//   GreekToLatex(s, c, /*math=*/false);
+//   SubscriptsToLatex(s, c, /*math=*/false);               // s is ready for text mode
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+// Placeholders held between the steps of a translation.
+inline constexpr char kLatexRuleMark = '\x0B';      // text a rule just produced
+inline constexpr char kLatexWordBreak = '\x0C';     // breaks an occurrence that is not a word
+inline constexpr char kLatexDollar = '\x0E';        // the user's "$" (then % # & { })
+inline constexpr char kLatexPercent = '\x0F';
+inline constexpr char kLatexHash = '\x10';
+inline constexpr char kLatexAmpersand = '\x11';
+inline constexpr char kLatexOpenBrace = '\x12';
+inline constexpr char kLatexCloseBrace = '\x13';
+inline constexpr char kLatexFactorBar = '\x16';     // a "|" around a conversion factor
+inline constexpr char kLatexInfinity = '\x17';      // "infinity" after "_"
+inline constexpr char kLatexSubscriptSep = '\x18';  // a second subscript separator
+inline constexpr char kLatexStringConst = '\x19';   // the place of a string constant
+inline constexpr char kLatexApostrophe = '\x1A';    // an apostrophe of a comment
+inline constexpr char kLatexBackslash = '\x1B';     // a backslash of the equations text
+inline constexpr char kLatexGroupOpen = '\x1C';     // "{" of an argument group
+inline constexpr char kLatexGroupClose = '\x1D';    // "}" of an argument group
+inline constexpr char kLatexUnitBracket = '\x1E';   // "[" of a unit text
+inline constexpr char kLatexSlash = '\x1F';         // "/" that is not a fraction
+// The character that the equation reader uses for a unary minus; a name ends there.
+inline constexpr char kLatexUnaryMinus = static_cast<char>(0xC0);
+
+// The character sets and separators of one report, built once at its start.
+struct LatexContext {
+  char decimalSeparator = '.';
+  char listSeparator = ',';      // ';' with a decimal comma
+  char equationSeparator = ';';  // ':' with a decimal comma
+  // blank = + - * / ^ { } ( ) <other separator> : ; [ ] 0xC0 CR "
+  std::string nameDelimiters;
+  // blank = + - * / ^ <other separator> : ; ? 0xC0 CR "
+  std::string operandDelimiters;
+  // the ten digits and the decimal separator
+  std::string digits;
+  // the equation language's: blank = + - * / ^ ( ) { } [ ] : <list sep>
+  // <equation sep> 0xC0 "
+  std::string programNameDelimiters;
+};
+// The other separator of the sets is '.' for a decimal comma and ',' otherwise.
+LatexContext MakeLatexContext(char decimalSeparator);
+
+// The line without trailing blanks, then without one trailing carriage return.
+void TrimLatexLine(std::string& line);
+// Name suffixes _PRIME, _DPRIME, _TPRIME (any case) become ', '' and '''.
+void LatexPrimes(std::string& text, const LatexContext& c);
+// Greek letter names (whole words) become LaTeX letters: ALPHA -> \alpha,
+// DELTA -> \Delta, Delta -> \delta, DELTAT -> {\Delta T}, jtheta -> \varphi.
+void GreekToLatex(std::string& text, const LatexContext& c, bool math);
+// marker ('^' or '|') and the operand after it become ^{operand}.
+void SuperscriptsToLatex(std::string& text, const LatexContext& c, bool math, char marker);
+// The part of a name after "_" becomes _{...}; T_1_2 -> T_{1<0x18>2}.
+void SubscriptsToLatex(std::string& text, const LatexContext& c, bool math);
+// Array indices: A[i,j] -> A_{i,j}, A[1][2] -> A_{1,2}; y = [1,2] stays.
+void IndicesToLatex(std::string& text, const LatexContext& c);
+// The text with every name<suffix> written command{name} (not a whole-word
+// search: x_dotted with "_dot" gives "\dot {x}ted").
+std::string DecorationToLatex(std::string_view text, std::string_view suffix,
+                              std::string_view command, const LatexContext& c, bool math);
+// protect: $ % # & { } to the placeholders 0x0E..0x13 (a trailing "&" stays);
+// restore: the placeholders to \$ \% \# \& \{ \}.
+void ProtectLatexSpecials(std::string& text, bool protect);
+// Numbers with an E exponent: 1.5E-03 -> 1.5\times 10^{-3}, or with boxForm
+// 1.5\mbox{E-3}.
+void NumberToLatex(std::string& text, const LatexContext& c, bool boxForm);
+// The letter å (0xE5) becomes \mbox{\aa} (math) or \aa (text).
+void LatexAring(std::string& text, bool math);
+// Names of two or more letters become \V{name} (a blank is appended first).
+void WrapLatexVariables(std::string& text, const LatexContext& c);
+// A unit or label text prepared for math mode, cut to maxLength.
+void UnitTextToLatex(std::string& text, const LatexContext& c, std::size_t maxLength = 255);
+// name_sub words become name{$_{sub}$} for text mode, cut to maxLength.
+void UnitSubscriptsToLatex(std::string& text, std::size_t maxLength = 255);
+
+// LaTeX colour names of the program's colour numbers (text, Solution
+// highlight, table cell background); the non-standard ones are defined by the
+// preamble.
+std::string_view TextColorName(int colorNo);
+std::string_view HighlightColorName(int colorNo);
+std::string_view CellColorName(int colorNo);
+
+}  // namespace zor
