@@ -1,0 +1,17 @@
+#include "windows/equations/latex_copy.h"
+
+namespace zor {
+
+namespace {
+
+EquationsLatexCopier g_defaultCopier;
+// The installed writer: one for the program, replaced only at start-up.
+EquationsLatexCopier* g_copier = &g_defaultCopier;
+
+}  // namespace
+
+EquationsLatexCopier& LatexCopier() { return *g_copier; }
+
+void InstallLatexCopier(EquationsLatexCopier* copier) { g_copier = copier != nullptr ? copier : &g_defaultCopier; }
+
+}  // namespace zor
