@@ -454,7 +454,10 @@ void TFormattedForm::DumpMtefClipboardText() {
 }
 
 QString MtefMimeType() {
-  return QString("application/x-qt-windows-mime;value=\"%1\"").arg(QLatin1String(typeset::kMtefClipboardFormat.data(), static_cast<qsizetype>(typeset::kMtefClipboardFormat.size())));
+  // Qt's name for a registered clipboard format of that name.
+  const std::string_view format = typeset::kMtefClipboardFormat;
+  return QString("application/x-qt-windows-mime;value=\"%1\"")
+      .arg(QLatin1String(format.data(), static_cast<qsizetype>(format.size())));
 }
 
 bool PutEquationAsMtef(const std::string& latex) {
