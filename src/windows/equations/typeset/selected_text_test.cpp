@@ -1,13 +1,17 @@
 // The source text of selected objects of the formatted page, as the LaTeX
 // and MTEF copies take it.
 #include "windows/equations/typeset/selected_text.h"
+#include "windows/equations/typeset/mtef.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/host.h"
 #include "core/options.h"
+#include "reports/latex/latex_clipboard.h"
 #include "solver/text_test_fixture.h"
 
 namespace zor {
@@ -88,6 +92,35 @@ TEST_F(SelectedTextTest, UnitsOfConstantsHidden) {
       {"x = 5 [m] + y[3]", "x = 5  + y[3]"}, {"a = 2.5e3 [kPa]*b", "a = 2.5e3 *b"}, {"u = v [m", "u = v [m"},
       {"w = 1 [m", "w = 1 [m"}};
   for (auto [in, out] : cases) EXPECT_EQ(RemoveConstantUnits(in), out) << in;
+}
+
+// The LaTeX writer's display of a selected equation is in the forms the
+// MTEF converter reads: the built-in Sum as upright text with its arguments
+// in a fence, over a fraction; an integral's limits after "\\int_" and its
+// integrand closed after "\\mbox{\\ d}" and the variable.
+TEST_F(SelectedTextTest, SumAndIntegralThroughTheLatexWriterIntoMtef) {
+  ASSERT_EQ(Compile("x = 2\nq = sum(i^2, i=1, 5)/(1 + x)\ns = integral(t^2, t, 0, 2)\n"), 0) << alerts.last_text;
+  auto contains = [](const std::vector<uint8_t>& hay, std::vector<uint8_t> needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+  };
+  for (int i : {1, 2}) {
+    page.DrawFormatEqns(canvas, PagePass{}, {0, 0, 2000, 32000});
+    MainBlock().Equations[static_cast<size_t>(i)]->FormatEqnSelected = true;
+    const std::vector<std::string> texts = SelectedSourceTexts(page);
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_TRUE(CopyEquationsAsLatex(texts[0] + "\n"));
+    const std::string latex = Clipboard().GetText();
+    const typeset::MtefEquation eq = typeset::EquationToMtef(latex);
+    ASSERT_FALSE(eq.tooLong || eq.unmatchedRight) << latex;
+    if (i == 1) {
+      EXPECT_TRUE(contains(eq.bytes, {3, 0, 11, 0, 0})) << latex;                    // the fraction
+      EXPECT_TRUE(contains(eq.bytes, {2, 2, 129, 'S', 0, 2, 0, 129, 'u', 0})) << latex;  // "Sum" upright
+      EXPECT_TRUE(contains(eq.bytes, {3, 0, 1, 3, 0})) << latex;                     // its parentheses
+    } else {
+      EXPECT_TRUE(contains(eq.bytes, {3, 0, 15, 113, 0})) << latex;                  // integral with limits
+      EXPECT_TRUE(contains(eq.bytes, {2, 4, 134, 0x2B, 0x22, 242})) << latex;        // and its sign
+    }
+  }
 }
 
 }  // namespace

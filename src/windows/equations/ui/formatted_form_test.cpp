@@ -300,7 +300,8 @@ TEST_F(FormattedWindowTest, CopyAsLatexOfOneEquation) {
     if (a->text() == "Copy as LaTeX") a->trigger();
   InstallLatexCopier(nullptr);
   const std::string t = Clipboard().GetText();
-  EXPECT_EQ(t.rfind("\\begin{displaymath} \n", 0), 0u) << t;
+  EXPECT_EQ(t.rfind("\\begin{displaymath} ", 0), 0u) << t;
+  EXPECT_NE(std::string("\r\n").find(t.substr(20, 1)), std::string::npos) << t;  // then a line end
   const size_t end = t.find("\\end{displaymath}");
   ASSERT_NE(end, std::string::npos) << t;
   EXPECT_NE(t.substr(0, end).find('y'), std::string::npos) << t;
