@@ -4,6 +4,7 @@ namespace zor {
 
 namespace {
 
+// What LatexCopier() answers while no writer is installed.
 EquationsLatexCopier g_defaultCopier;
 // The installed writer: one for the program, replaced only at start-up.
 EquationsLatexCopier* g_copier = &g_defaultCopier;
