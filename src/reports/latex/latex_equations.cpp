@@ -137,7 +137,10 @@ void LatexEquationsSection::Write(const std::string& textIn) {
       if (o_.oneEquationPerLine) EndStatement();
       else statement_ += std::string(1, ch) + " \\I ";
     } else if (ch == '[') {
-      if (IsUnitsBracket(text, i, c_)) {
+      const std::size_t first = statement_.find_first_not_of(' ');
+      const bool directive = first != std::string::npos && statement_[first] == '$';
+      const bool inString = CountOf(statement_, '\'') % 2 == 1;
+      if (!directive && !inString && IsUnitsBracket(text, i, c_)) {
         std::size_t close = text.find(']', i);
         if (close != std::string::npos) text.insert(close + 1, 1, '"');
         text.insert(i, 1, '"');
@@ -367,6 +370,20 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
   ReplaceChar(line, kLatexApostrophe, "'");
   ReplaceChar(line, kLatexInfinity, "\\infty");
   ReplaceChar(line, kLatexFactorBar, "|");
+  // Whatever placeholder a rule did not reach prints as the character it holds.
+  std::string clean;
+  clean.reserve(line.size());
+  for (char ch : line) {
+    switch (ch) {
+      case kLatexGroupOpen: clean += '{'; break;
+      case kLatexGroupClose: clean += '}'; break;
+      case kLatexUnitBracket: clean += '['; break;
+      case kLatexSlash: clean += '/'; break;
+      default:
+        if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t') clean += ch;
+    }
+  }
+  line = std::move(clean);
   if (commentMode && o_.color) {
     line = "{\\color{" + std::string(TextColorName(bold ? o_.boldCommentColor : o_.commentColor)) + "} " +
            line + "}";

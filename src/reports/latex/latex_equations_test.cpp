@@ -70,8 +70,10 @@ TEST_F(LatexEquations, SeparatorsAndContinuedLines) {
 }
 
 TEST_F(LatexEquations, DirectivesStayVerbatimAndCannotLeaveIt) {
-  std::string s = Section("$UnitSystem SI\r\nx = 1");
-  EXPECT_NE(s.find("\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  \\begin{equation}\n"), std::string::npos)
+  std::string s = Section("$UnitSystem SI\r\n$TabStops 0.5 [in]\nx = 1");
+  EXPECT_NE(s.find("\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  \\begin{verbatim}\n$TabStops 0.5 [in]\n"
+                   "\\end{verbatim}  \\begin{equation}\n"),
+            std::string::npos)
       << s;
   // Braces in the equations text are comments, so they never reach a directive.
   std::string bad = Section("$Include \\end{verbatim}\\input{x}\r\nx = 1");
@@ -140,6 +142,7 @@ TEST_F(LatexEquations, ConstructsInsideEquations) {
            Row{"s$ = 'a_b'", "s\\$ = \\SC{a\\_b} "},
            Row{"y = dy\\dx + a\\b\\c", "y = \\mbox{\\rm d}\\V{y/\\mbox{\\rm d}x}  + \\V{a/b\\backslash c}  "},
            Row{"A[1][2] = 3", "A_{1,\\ 2} = 3 "},
+           Row{"s$ = 'at 5 [m]'", "s\\$ = \\SC{at 5 [m]} "},
            Row{"x = 2.5E-3*Convert(ft,m)", "x = 2.5\\times 10^{-3}\\cdot \\rm { \\left|0.3048\\ \\frac {\\rm{m}}{\\rm{ft}}\\right|} "},
        }) {
     std::vector<std::string> lines = Lines(r.in);
