@@ -13,6 +13,7 @@
 #include "diagram/install.h"
 #include "plots/model/install.h"
 #include "plots/output/plot_output.h"
+#include "reports/latex/latex_copy_service.h"
 #include "reports/report_model.h"
 #include "shell/calculate_commands.h"
 #include "shell/file_commands.h"
@@ -47,6 +48,8 @@ const ProgramStep kSteps[] = {
     // The Report travels in the Diagram's objects section; Purge renumbers
     // the variables it inserts.
     {"report-model", InstallReportModel},
+    // The Formatted Equations window's Copy as LaTeX goes through the LaTeX writer.
+    {"latex-copy", InstallLatexCopyService},
     // $EXPORTPLOT is worked after a solve (the pictures come from the screen).
     {"plot-export", InstallPlotExport},
     // The Diagram animation's pacing of integration rows, the Min/Max results

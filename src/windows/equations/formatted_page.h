@@ -132,6 +132,9 @@ class FormattedPageModel {
 
   // Selection.
   void UnselectAll();
+  // The mark of one object of the page (equation, header or END line).
+  bool ObjectSelected(const FormatRec& r) const;
+  void SetObjectSelected(const FormatRec& r, bool on);
   // Marks every object of the last pass (equations, headers and END lines;
   // comments are not selected). The caller runs a Select-All pass first.
   void MarkAllSelected();
@@ -200,8 +203,6 @@ class FormattedPageModel {
   void Advance(Pass& s, int dy);
   int LineOf(int pos) const;
   void PrintPieces(Pass& s, typeset::ItemList& list, int x, int oy, int height);
-  bool ObjectSelected(const FormatRec& r) const;
-  void SetObjectSelected(const FormatRec& r, bool on);
   PagePoint ObjectOffset(const FormatRec& r) const;
   void AddObjectOffset(const FormatRec& r, int dx, int dy);
 

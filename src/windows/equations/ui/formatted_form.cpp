@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSvgGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,13 +27,18 @@
 #include "app/child_windows.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/message_ids.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/ui/model_signals.h"
 #include "equations/directives.h"
 #include "reports/print/line_printer.h"
 #include "reports/print/print_plan.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "windows/equations/formatted_page.h"
+#include "windows/equations/latex_copy.h"
+#include "windows/equations/typeset/mtef.h"
+#include "windows/equations/typeset/selected_text.h"
 #include "windows/equations/typeset/ui/painter_canvas.h"
 
 namespace zor {
@@ -91,8 +97,11 @@ class FormattedCommands : public ChildWindowCommands {
     q.hasSelection = FormattedEquationsPage().IsSelected(false);
     return q;
   }
-  void Copy(bool) override {
-    if (g_form != nullptr) g_form->CopyPicture();
+  // withHeaders: the Edit menu's "Copy as MathType".
+  void Copy(bool withHeaders) override {
+    if (g_form == nullptr) return;
+    if (withHeaders) g_form->CopyForEquationEditor();
+    else g_form->CopyPicture();
   }
   void SelectAll() override {
     if (g_form != nullptr) g_form->SelectAll();
@@ -351,7 +360,26 @@ void TFormattedForm::CopyPicture() {
     return image;
   };
   if (pieces.size() == 1 && pieces[0].eqn != nullptr) {
-    QGuiApplication::clipboard()->setImage(pictureOf(0));
+    // The picture as PNG, and beside it as SVG drawn by the same canvas.
+    const QImage image = pictureOf(0);
+    QByteArray svg;
+    {
+      QBuffer buffer(&svg);
+      buffer.open(QIODevice::WriteOnly);
+      QSvgGenerator gen;
+      gen.setOutputDevice(&buffer);
+      gen.setSize(image.size());
+      gen.setViewBox(QRect(QPoint(0, 0), image.size()));
+      gen.setTitle("Formatted equation");
+      QPainter p(&gen);
+      p.setRenderHint(QPainter::Antialiasing);
+      PagePainterCanvas canvas(p, 1.0);
+      m.DrawEquationAlone(canvas, *pieces[0].eqn, pieces[0].routineNo, pieces[0].blockTag, 5, 5);
+    }
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setData("image/svg+xml", svg);
+    QGuiApplication::clipboard()->setMimeData(data);
     return;
   }
   int width = 0, height = 0;
@@ -397,6 +425,55 @@ void TFormattedForm::CopyPicture() {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
+void TFormattedForm::CopyAsLatex() {
+  FormattedPageModel& m = FormattedEquationsPage();
+  // Every object gets its record; the selected ones give their source text
+  // in page order, one per line.
+  QImage probe(1, 1, QImage::Format_ARGB32);
+  {
+    QPainter p(&probe);
+    PagePainterCanvas canvas(p, 1.0);
+    m.DoSelectAll = true;
+    m.DrawFormatEqns(canvas, ScreenPass(), {0, 0, 32766, 32766});
+    m.DoSelectAll = false;
+  }
+  std::string buffer;
+  for (const std::string& text : SelectedSourceTexts(m)) buffer += text + "\n";
+  LatexCopier().CopyAsLatex(buffer);
+  UnselectAll();
+}
+
+void TFormattedForm::CopyForEquationEditor() {
+  Alert(LoadMessage(kMsgMathTypeNotFound), kAlertWarning, true);
+  UnselectAll();
+}
+
+void TFormattedForm::DumpMtefClipboardText() {
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  QGuiApplication::clipboard()->setText(QString::fromStdString(typeset::DumpMtefText(text)));
+}
+
+QString MtefMimeType() {
+  // Qt's name for a registered clipboard format of that name.
+  const std::string_view format = typeset::kMtefClipboardFormat;
+  return QString("application/x-qt-windows-mime;value=\"%1\"")
+      .arg(QLatin1String(format.data(), static_cast<qsizetype>(format.size())));
+}
+
+bool PutEquationAsMtef(const std::string& latex) {
+  const typeset::MtefEquation eq = typeset::EquationToMtef(latex);
+  if (eq.tooLong) {
+    Alert(LoadMessage(kMsgEquationTooComplicated), kAlertError, true);
+    return false;
+  }
+  if (eq.unmatchedRight) PlaySound(FormatInfo().Sounds[4]);
+  auto* data = new QMimeData;
+  data->setData(MtefMimeType(), QByteArray(reinterpret_cast<const char*>(eq.bytes.data()),
+                                           static_cast<qsizetype>(eq.bytes.size())));
+  QGuiApplication::clipboard()->setMimeData(data);
+  return true;
+}
+
 QMenu* TFormattedForm::BuildPopupMenu(QPoint pagePoint) {
   FormattedPageModel& m = FormattedEquationsPage();
   auto* menu = new QMenu(this);
@@ -423,10 +500,17 @@ QMenu* TFormattedForm::BuildPopupMenu(QPoint pagePoint) {
   const bool selected = m.IsSelected(true);
   QAction* pic = menu->addAction("Copy as ZOR picture");
   pic->setEnabled(selected);
-  connect(pic, &QAction::triggered, this, &TFormattedForm::CopyPicture);
-  // The LaTeX and equation-editor copies are not offered yet.
-  menu->addAction("Copy as LaTeX")->setEnabled(false);
-  menu->addAction("Copy as MathType")->setEnabled(false);
+  connect(pic, &QAction::triggered, this, [this] {
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    if ((mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) DumpMtefClipboardText();
+    else CopyPicture();
+  });
+  QAction* latex = menu->addAction("Copy as LaTeX");
+  latex->setEnabled(selected);
+  connect(latex, &QAction::triggered, this, &TFormattedForm::CopyAsLatex);
+  QAction* mtef = menu->addAction("Copy as MathType");
+  mtef->setEnabled(selected);
+  connect(mtef, &QAction::triggered, this, &TFormattedForm::CopyForEquationEditor);
   if (!BookmarkList.empty()) {
     std::vector<const BookMarkRec*> byCaption;
     for (const BookMarkRec& b : BookmarkList) byCaption.push_back(&b);

@@ -64,8 +64,17 @@ class TFormattedForm : public TGForm {
   // Selects every equation and header (Select All), clears every mark.
   void SelectAll();
   void UnselectAll();
-  // Copies the selected objects as a picture.
+  // Copies the selected objects as a picture (one equation: PNG and SVG).
   void CopyPicture();
+  // Copies the source text of the selected objects as LaTeX.
+  void CopyAsLatex();
+  // Hands the selected equations to the outside equation editor as MTEF.
+  // No editor window takes them on this platform: the command ends with
+  // message 155, as when the editor is not found, and clears every mark.
+  void CopyForEquationEditor();
+  // The diagnostic of the picture item with Ctrl and Shift: the clipboard's
+  // text in the 6-bit MTEF text form, as byte numbers on the clipboard.
+  void DumpMtefClipboardText();
   // The pop-up menu as it opens at a page point (not shown).
   QMenu* BuildPopupMenu(QPoint pagePoint);
   // Scrolls to the page position of the bookmark of that line.
@@ -99,6 +108,14 @@ class TFormattedForm : public TGForm {
   bool stale_ = true;
   bool closing_ = false;
 };
+
+// The clipboard format that carries MTEF, as a MIME type.
+QString MtefMimeType();
+// Converts the LaTeX form of one equation to MTEF and puts it on the
+// clipboard under MtefMimeType(). An equation past the size limit gives
+// message 156 and leaves the clipboard as it was; a "\right" without its
+// "\left" plays the Unexpected sound and places what came before it.
+bool PutEquationAsMtef(const std::string& latex);
 
 // Makes the window (hidden) in slot 5 of main's MDI area on first use.
 TFormattedForm* AttachFormattedWindow(ZorMainWindow* main);

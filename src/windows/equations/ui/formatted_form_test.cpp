@@ -22,18 +22,24 @@
 #include <QTest>
 #include <memory>
 
+#include "app/child_commands.h"
 #include "app/child_windows.h"
+#include "app/edit_menu_rules.h"
 #include "shell/menu_commands.h"
 #include "shell/ui/main_frame.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
 #include "core/ui/screenshot.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
+#include "reports/latex/latex_copy_service.h"
 #include "reports/print/line_printer.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "solver/text_test_fixture.h"
 #include "windows/equations/formatted_page.h"
+#include "windows/equations/latex_copy.h"
+#include "windows/equations/typeset/mtef.h"
 #include "windows/equations/ui/formatted_form.h"
 
 namespace zor {
@@ -181,13 +187,16 @@ TEST_F(FormattedWindowTest, PopupMenuCopyItemsAndBookmarks) {
   mark->trigger();
   EXPECT_EQ(form->Scroller()->verticalScrollBar()->value(),
             std::min(m.Records()[0].theBox.Top, form->Scroller()->verticalScrollBar()->maximum()));
-  // With something selected the picture copy is offered.
+  // With something selected the three copies are offered.
   form->SelectAll();
   menu.reset(form->BuildPopupMenu(QPoint(1, 1)));
+  int offered = 0;
   for (QAction* a : menu->actions())
-    if (a->text() == "Copy as ZOR picture") {
-      EXPECT_TRUE(a->isEnabled());
+    if (a->text().startsWith("Copy as ")) {
+      EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+      ++offered;
     }
+  EXPECT_EQ(offered, 3);
   // Closed and opened again: the top of the page.
   form->Scroller()->verticalScrollBar()->setValue(form->Scroller()->verticalScrollBar()->maximum());
   form->close();
@@ -241,8 +250,16 @@ TEST_F(FormattedWindowTest, PictureCopyOfOneEquationAndOfTheWholePage) {
   EXPECT_FALSE(one->hasHtml());
   const QImage picture = qvariant_cast<QImage>(one->imageData());
   const int boxWidth = y.FormatEqnRect[2] - y.FormatEqnRect[0];
+  const int boxHeight = y.FormatEqnRect[3] - y.FormatEqnRect[1];
   EXPECT_NEAR(picture.width(), boxWidth + 20, 2);
+  EXPECT_NEAR(picture.height(), boxHeight + 10, 2);
   EXPECT_FALSE(y.FormatEqnSelected);  // the copy clears what it took
+  // Beside the PNG the same picture as SVG, of the same size, with ink.
+  ASSERT_TRUE(one->hasFormat("image/svg+xml"));
+  const QString svg = QString::fromUtf8(one->data("image/svg+xml"));
+  EXPECT_TRUE(svg.contains(QString("viewBox=\"0 0 %1 %2\"").arg(picture.width()).arg(picture.height())))
+      << svg.left(400).toStdString();
+  EXPECT_TRUE(svg.contains("<text") || svg.contains("<path")) << svg.left(400).toStdString();
 
   form->SelectAll();
   form->CopyPicture();
@@ -254,6 +271,104 @@ TEST_F(FormattedWindowTest, PictureCopyOfOneEquationAndOfTheWholePage) {
   EXPECT_LT(html.indexOf("FUNCTION f(x)"), html.indexOf("<img "));
   EXPECT_TRUE(all->hasImage());
   EXPECT_TRUE(all->text().contains("FUNCTION f(x)"));
+  EXPECT_FALSE(all->hasFormat("image/svg+xml"));
+}
+
+// The picture of a copied equation with a fraction and a sum, for review.
+TEST_F(FormattedWindowTest, CopiedPictureOfAFractionAndASumScreenshot) {
+  ASSERT_EQ(Compile("x = 2\nq = sum(i^2, i=1, 5)/(1 + x)\n"), 0) << alerts.last_text;
+  ShowPage();
+  MainBlock().Equations[1]->FormatEqnSelected = true;
+  form->CopyPicture();
+  const QImage picture = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.height(), 40);  // the fraction stands over the sum's limits
+  QDir().mkpath(ZOR_SCREENSHOT_DIR);
+  ASSERT_TRUE(picture.save(QString(ZOR_SCREENSHOT_DIR) + "/formatted_copied_equation.png"));
+}
+
+// Copy as LaTeX hands the selected source text to the LaTeX writer, which
+// puts one display per equation on the clipboard.
+TEST_F(FormattedWindowTest, CopyAsLatexOfOneEquation) {
+  ASSERT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
+  InstallLatexCopyService();
+  ShowPage();
+  MainBlock().Equations[1]->FormatEqnSelected = true;
+  Clipboard().SetText("");
+  std::unique_ptr<QMenu> menu(form->BuildPopupMenu(QPoint(1, 1)));
+  for (QAction* a : menu->actions())
+    if (a->text() == "Copy as LaTeX") a->trigger();
+  InstallLatexCopier(nullptr);
+  const std::string t = Clipboard().GetText();
+  EXPECT_EQ(t.rfind("\\begin{displaymath} ", 0), 0u) << t;
+  EXPECT_NE(std::string("\r\n").find(t.substr(20, 1)), std::string::npos) << t;  // then a line end
+  const size_t end = t.find("\\end{displaymath}");
+  ASSERT_NE(end, std::string::npos) << t;
+  EXPECT_NE(t.substr(0, end).find('y'), std::string::npos) << t;
+  EXPECT_EQ(t.find("\\begin{displaymath}", 1), std::string::npos) << t;  // x = 1 was not selected
+  EXPECT_FALSE(FormattedEquationsPage().IsSelected(false));
+}
+
+// "Copy as MathType" from the pop-up menu and from the Edit menu reach one
+// handler: no equation editor window takes the equations here, so both end
+// with message 155 and every mark cleared. Without a selection the Edit
+// menu's item is disabled.
+TEST_F(FormattedWindowTest, CopyAsMathTypeFromBothMenusEndsWithNotFound) {
+  ASSERT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
+  std::unique_ptr<TFormattedForm> attached(AttachFormattedWindow(nullptr));
+  ShowPage();
+  ChildWindowCommands* commands = ChildCommands(kSlotFormatted);
+  ASSERT_NE(commands, nullptr);
+  EditMenuState s;
+  ApplyEditMenuRules(s, {.windowTag = kSlotFormatted, .q = commands->Queries()});
+  EXPECT_EQ(s.copyWithHeaders.caption, "Copy as MathType");
+  EXPECT_FALSE(s.copyWithHeaders.enabled);
+
+  EquationRec& y = *MainBlock().Equations[1];
+  auto expectNotFound = [&] {
+    EXPECT_EQ(alerts.last_text, LoadMessage(kMsgMathTypeNotFound));
+    EXPECT_EQ(alerts.last_kind, kAlertWarning);
+    EXPECT_FALSE(FormattedEquationsPage().IsSelected(false));
+    alerts.last_text.clear();
+  };
+  y.FormatEqnSelected = true;
+  ApplyEditMenuRules(s, {.windowTag = kSlotFormatted, .q = commands->Queries()});
+  EXPECT_TRUE(s.copyWithHeaders.enabled);
+  RunEditCommand(EditOp::CopyWithHeaders, kSlotFormatted);
+  expectNotFound();
+
+  y.FormatEqnSelected = true;
+  std::unique_ptr<QMenu> menu(form->BuildPopupMenu(QPoint(1, 1)));
+  for (QAction* a : menu->actions())
+    if (a->text() == "Copy as MathType") a->trigger();
+  expectNotFound();
+  attached.reset();
+  EXPECT_EQ(ChildCommands(kSlotFormatted), nullptr);
+}
+
+// The MTEF of one equation goes on the clipboard under the format's MIME
+// type; an equation past the limit gives message 156 and places nothing.
+TEST_F(FormattedWindowTest, MtefOnTheClipboardAndTheSizeLimit) {
+  const std::string latex = "\\begin{displaymath} \nx_{i}=\\frac{a}{b}\n\\end{displaymath}\n";
+  ASSERT_TRUE(PutEquationAsMtef(latex));
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(MtefMimeType(), "application/x-qt-windows-mime;value=\"MathType EF\"");
+  const QByteArray bytes = data->data(MtefMimeType());
+  const typeset::MtefEquation eq = typeset::EquationToMtef(latex);
+  EXPECT_EQ(bytes, QByteArray(reinterpret_cast<const char*>(eq.bytes.data()), static_cast<qsizetype>(eq.bytes.size())));
+
+  QGuiApplication::clipboard()->setText("kept");
+  EXPECT_FALSE(PutEquationAsMtef("\\begin{displaymath} \n" + std::string(2000, 'x') + "\n\\end{displaymath}\n"));
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgEquationTooComplicated));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+}
+
+// Ctrl+Shift with the picture item: the clipboard's 6-bit text as bytes.
+TEST_F(FormattedWindowTest, DumpOfTheClipboardText) {
+  QGuiApplication::clipboard()->setText("abcd\n");
+  form->DumpMtefClipboardText();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "64 32 12 ");
 }
 
 // F10 (and Save) leave the Debug window's one equation for the whole page.
