@@ -663,6 +663,15 @@ bool ReadDistributableDocumentBytes(const DistributableProgram& p, int slot, std
   return true;
 }
 
+namespace {
+WebFormWriter g_noWebForms;
+// The one writer of the process, as every other installed service.
+WebFormWriter* g_webForms = &g_noWebForms;
+}  // namespace
+
+WebFormWriter& WebForms() { return *g_webForms; }
+void InstallWebFormWriter(WebFormWriter* w) { g_webForms = w != nullptr ? w : &g_noWebForms; }
+
 DistributableRun& Distributable() {
   static DistributableRun run;
   return run;
