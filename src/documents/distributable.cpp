@@ -664,8 +664,9 @@ bool ReadDistributableDocumentBytes(const DistributableProgram& p, int slot, std
 }
 
 namespace {
+// The default writer and the one installed: one for the process, as every
+// other installed service.
 WebFormWriter g_noWebForms;
-// The one writer of the process, as every other installed service.
 WebFormWriter* g_webForms = &g_noWebForms;
 }  // namespace
 
