@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "diagram/diagram_codec.h"
+#include "diagram/web_form.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_model.h"
 #include "documents/section_codec.h"
@@ -155,6 +156,7 @@ void InstallDiagramModel() {
   InstallDiagramService(&g_service);
   AddVariableReferenceHolder(&g_references);
   InstallPlotButtons(&g_plotButtons);
+  InstallWebFormWriter(&DiagramWebFormWriter());
   if (!g_resetAdded) {
     g_resetAdded = true;
     RegisterDocumentReset([] {
@@ -171,6 +173,7 @@ void UninstallDiagramModel() {
   InstallDiagramService(nullptr);
   RemoveVariableReferenceHolder(&g_references);
   InstallPlotButtons(nullptr);
+  InstallWebFormWriter(nullptr);
   g_declined = false;
   ResetDiagram(TheDiagram());
 }

@@ -3,7 +3,8 @@
 // opening a document reads them into TheDiagram(), saving writes it back, a
 // document reset empties it. Also installs what the lower layers ask of the
 // Diagram: the compiler's view of its inputs (DiagramService), the variable
-// numbers it holds for Purge, and the plot buttons that follow plot tabs.
+// numbers it holds for Purge, the plot buttons that follow plot tabs and the
+// web-form description of distributable programs (WebForms()).
 #pragma once
 
 namespace zor {

@@ -663,6 +663,16 @@ bool ReadDistributableDocumentBytes(const DistributableProgram& p, int slot, std
   return true;
 }
 
+namespace {
+// The default writer and the one installed: one for the process, as every
+// other installed service.
+WebFormWriter g_noWebForms;
+WebFormWriter* g_webForms = &g_noWebForms;
+}  // namespace
+
+WebFormWriter& WebForms() { return *g_webForms; }
+void InstallWebFormWriter(WebFormWriter* w) { g_webForms = w != nullptr ? w : &g_noWebForms; }
+
 DistributableRun& Distributable() {
   static DistributableRun run;
   return run;

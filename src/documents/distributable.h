@@ -167,6 +167,26 @@ bool BuildDistributableProgram(const DistributableBuild& build, const Distributa
 // offset 16). false when the bytes are too short for their own header.
 bool ComplementEquationsText(std::vector<uint8_t>& bytes);
 
+// The web-form description written beside a new program (a .DLY text file
+// and an IMGS folder of pictures describing the Diagram window). The Diagram
+// installs the writer; without one the setup dialog's "Web interface" box is
+// refused with a message.
+class WebFormWriter {
+ public:
+  virtual ~WebFormWriter() = default;
+  // Whether the box may be checked at all.
+  virtual bool Offered() const { return false; }
+  // True when the open document cannot be offered as a web form, after
+  // showing the message that says why (programFile: the program to make).
+  virtual bool CheckLimits(const std::string& /*programFile*/, const DistributableSettings& /*s*/) { return true; }
+  // Writes the description beside programFile; false when something could
+  // not be written (already reported).
+  virtual bool Write(const std::string& /*programFile*/, const DistributableSettings& /*s*/) { return false; }
+};
+WebFormWriter& WebForms();
+// nullptr puts the default (refusing) writer back.
+void InstallWebFormWriter(WebFormWriter* w);
+
 // The reorder tab: the slot numbers (from 1) in their new order; slot p
 // takes the names, help file and flags of the p-th entry, the slots after
 // the last entry are cleared.

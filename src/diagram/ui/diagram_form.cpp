@@ -25,6 +25,7 @@
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_run.h"
 #include "diagram/ui/diagram_scroll.h"
+#include "diagram/ui/web_form_screen.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
 namespace zor {
@@ -127,6 +128,7 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
     g_main = new TDiagramForm(0);
     g_frame = main;
     InstallDiagramPrinting();
+    InstallQtWebFormScreen();
     RegisterDiagramModeCommand();
     // A new document's hot areas get windows of their own.
     static bool resetAdded = false;  // the reset step is added once per process

@@ -338,9 +338,10 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentPath, QWidget* parent)
   connect(showFiles_, &QRadioButton::toggled, this, [this] { ListMenuNames(); });
   connect(delete_, &QPushButton::clicked, this, [this] { delete reorder_->currentItem(); });
   connect(browse_, &QPushButton::clicked, this, [this] { Browse(); });
-  connect(web_, &QCheckBox::clicked, this, [this] {
-    ErrorBeep();
+  connect(web_, &QCheckBox::clicked, this, [this](bool checked) {
+    if (!checked || WebForms().Offered()) return;
     web_->setChecked(false);
+    Alert("Web-form descriptions cannot be made by this program.", kAlertError, true);
   });
   connect(save_, &QPushButton::clicked, this, [this] {
     tabs_->setCurrentIndex(0);
@@ -633,6 +634,8 @@ bool TStandAloneDlg::Build() {
     ErrorBeep();
     return false;
   }
+  // A document that cannot be a web form closes the dialog unbuilt.
+  if (web_->isChecked() && WebForms().CheckLimits(name, rec_)) return true;
   TStdAloneMsgDlg notice(name, ResolvePath(JoinPath(ProgramFolder(), "USERLIB")).value_or(JoinPath(ProgramFolder(), "USERLIB")), this);
   if (!runNotice(notice)) return false;
   DistributableBuild b;
@@ -649,6 +652,8 @@ bool TStandAloneDlg::Build() {
     Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
     return false;
   }
+  // The web-form description goes beside the program (failures reported).
+  if (web_->isChecked()) WebForms().Write(name, rec_);
   // The program is made: say so, with where it is and what it holds.
   int documents = 0;
   for (const auto& slot : rec_.Slots) documents += slot.HoldsDocument() ? 1 : 0;

@@ -73,6 +73,7 @@ class TStandAloneDlg : public TDlgForm {
   QLineEdit* MenuTextEdit() const { return menuText_; }
   QLineEdit* HelpFileEdit() const { return fh_; }
   QCheckBox* Flag(int flag) const { return cb_[static_cast<std::size_t>(flag)]; }
+  QCheckBox* WebInterface() const { return web_; }
   QListWidget* ReorderList() const { return reorder_; }
   QPlainTextEdit* MessageMemo() const { return memo_; }
   QLineEdit* PictureName() const { return figure_; }
