@@ -55,6 +55,10 @@ class LatexReportTest : public ::testing::Test {
     InstallSolutionAnalyses(nullptr);
     fs::remove(LatexSettingsPath());
     fs::remove_all(dir);
+    for (int k = 1; k <= 4; ++k) DeleteAllTables(k);
+    Plots() = PlotList{};
+    ResetBlocks();
+    ClearSolveReport();
   }
   void Solved() {
     SolveReport r;
@@ -126,6 +130,16 @@ TEST_F(LatexReportTest, SettingsLandscapeAndShortFile) {
   EXPECT_EQ(r.linesRead, 10);
   EXPECT_EQ(partial.parametricColumns, 6);
   EXPECT_NE(r.message.find("line 11"), std::string::npos);
+
+  // Opening the dialog over such a file shows why and opens all the same.
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  ASSERT_TRUE(WriteFileAtomic(LatexSettingsPath(), text));
+  LatexReportDialogModel m;
+  m.Activate();
+  EXPECT_NE(m.settingsMessage.find("line 11"), std::string::npos);
+  EXPECT_EQ(alerts.last_text, m.settingsMessage);
+  EXPECT_EQ(m.settings.parametricColumns, 6);
 
   // A line without its number stops there too.
   lines = LatexSettingsLines(s, 1);

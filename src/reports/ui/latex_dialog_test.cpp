@@ -79,6 +79,9 @@ class LatexDialogTest : public testing_support::EquationTextTest {
     fs::remove(LatexSettingsPath());
     fs::remove_all(dir);
     OpenDocument().FileName.clear();
+    for (int k = 1; k <= 4; ++k) DeleteAllTables(k);
+    Plots() = PlotList{};
+    TheReport() = ReportDocument{};
     EquationTextTest::TearDown();
   }
   // Equations solved, a Lookup table of 20 columns, two plots and a Report text.
