@@ -23,6 +23,10 @@ namespace zor {
 void WriteLatexEquations(LatexOut& out, const LatexContext& c, const LatexOptions& o,
                          const std::string& equationsUtf8);
 
+// Writes a directive line ($...) of the equations in a verbatim environment,
+// or in \texttt{} when it would end that environment; no line end follows.
+void WriteLatexDirective(LatexOut& out, const std::string& directive);
+
 // The state of one Equations section.
 class LatexEquationsSection {
  public:

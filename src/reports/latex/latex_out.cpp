@@ -23,10 +23,20 @@ bool LatexOut::Open(std::string* error) {
   return true;
 }
 
-void LatexOut::Write(std::string_view text) { text_.append(text); }
+// A carriage return inside the text (a comment of several lines) ends its
+// line like a line feed.
+void LatexOut::Write(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      text_.push_back(text[i]);
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      text_.push_back('\n');
+    }
+  }
+}
 
 void LatexOut::WriteLine(std::string_view text) {
-  text_.append(text);
+  Write(text);
   text_.push_back('\n');
 }
 

@@ -1,31 +1,460 @@
-// Text rules of the LaTeX writer.
+// Text rules of the LaTeX writer. Every routine walks its text forward and
+// bounds its loops by the text's length: text a rule has just produced is
+// either passed over or held behind a placeholder, never searched again.
 #include "reports/latex/latex_text.h"
 
+#include <algorithm>
+#include <array>
+
+#include "core/textutil.h"
+
 namespace zor {
+namespace {
+
+bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
+bool IsControl(char ch) { return static_cast<unsigned char>(ch) < 0x20; }
+
+// Position of the first occurrence of upperWord in text at or after from,
+// comparing without regard to case.
+std::size_t FindNoCase(const std::string& text, std::string_view upperWord, std::size_t from = 0) {
+  if (upperWord.empty() || text.size() < upperWord.size()) return std::string::npos;
+  for (std::size_t i = from; i + upperWord.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < upperWord.size() && UpperAscii(text[i + k]) == upperWord[k]) ++k;
+    if (k == upperWord.size()) return i;
+  }
+  return std::string::npos;
+}
+
+// Index of the brace that closes the group opened at open (nested braces
+// counted); npos when it is not closed.
+std::size_t MatchingBrace(const std::string& text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '{') ++depth;
+    else if (text[i] == '}' && --depth == 0) return i;
+  }
+  return std::string::npos;
+}
+
+struct GreekEntry {
+  std::string_view name;
+  bool capital;
+};
+// Indexed by the letters A..Z; searched in this order.
+constexpr std::array<GreekEntry, 26> kGreek{{
+    {"ALPHA", false}, {"BETA", false},   {"CHI", false},    {"DELTA", true},  {"EPSILON", false},
+    {"PHI", true},    {"GAMMA", true},   {"ETA", false},    {"IOTA", false},  {"JTHETA", false},
+    {"KAPPA", false}, {"LAMBDA", true},  {"MU", false},     {"NU", false},    {"", false},
+    {"PI", false},    {"THETA", true},   {"RHO", false},    {"SIGMA", true},  {"TAU", false},
+    {"UPSILON", false}, {"", false},     {"OMEGA", true},   {"XI", true},     {"PSI", true},
+    {"ZETA", false},
+}};
+
+}  // namespace
+
+bool IsLatexGreekName(std::string_view name) {
+  for (const GreekEntry& e : kGreek)
+    if (!e.name.empty() && EqualNoCase(e.name, name)) return true;
+  return false;
+}
 
 LatexContext MakeLatexContext(char decimalSeparator) {
   LatexContext c;
+  const bool comma = decimalSeparator == ',';
   c.decimalSeparator = decimalSeparator;
+  c.listSeparator = comma ? ';' : ',';
+  c.equationSeparator = comma ? ':' : ';';
+  const char other = comma ? '.' : ',';
+  c.nameDelimiters = std::string(" =+-*/^{}()") + other + ":;[]" + kLatexUnaryMinus + "\r\"";
+  c.operandDelimiters = std::string(" =+-*/^") + other + ":;?" + kLatexUnaryMinus + "\r\"";
+  c.digits = std::string("0123456789") + decimalSeparator;
+  c.programNameDelimiters = std::string(" =+-*/^(){}[]:") + c.listSeparator + c.equationSeparator +
+                            kLatexUnaryMinus + "\"";
   return c;
 }
-void TrimLatexLine(std::string&) {}
-void LatexPrimes(std::string&, const LatexContext&) {}
-void GreekToLatex(std::string&, const LatexContext&, bool) {}
-void SuperscriptsToLatex(std::string&, const LatexContext&, bool, char) {}
-void SubscriptsToLatex(std::string&, const LatexContext&, bool) {}
-void IndicesToLatex(std::string&, const LatexContext&) {}
-std::string DecorationToLatex(std::string_view text, std::string_view, std::string_view,
-                              const LatexContext&, bool) {
-  return std::string(text);
+
+void TrimLatexLine(std::string& line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
 }
-void ProtectLatexSpecials(std::string&, bool) {}
-void NumberToLatex(std::string&, const LatexContext&, bool) {}
-void LatexAring(std::string&, bool) {}
-void WrapLatexVariables(std::string&, const LatexContext&) {}
-void UnitTextToLatex(std::string&, const LatexContext&, std::size_t) {}
-void UnitSubscriptsToLatex(std::string&, std::size_t) {}
-std::string_view TextColorName(int) { return "black"; }
-std::string_view HighlightColorName(int) { return "white"; }
-std::string_view CellColorName(int) { return "white"; }
+
+void LatexPrimes(std::string& text, const LatexContext& c) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPrimes{
+      {{"_PRIME", "'"}, {"_DPRIME", "''"}, {"_TPRIME", "'''"}}};
+  // Each round replaces a suffix by a shorter text, so the rounds end.
+  for (bool replaced = true; replaced;) {
+    replaced = false;
+    for (const auto& [suffix, primes] : kPrimes) {
+      std::size_t p = FindNoCase(text, suffix);
+      if (p == std::string::npos) continue;
+      std::size_t after = p + suffix.size();
+      if (after == text.size() || (text[after] != '[' && In(c.programNameDelimiters, text[after]))) {
+        text.replace(p, suffix.size(), primes);
+        replaced = true;
+      }
+    }
+  }
+}
+
+void GreekToLatex(std::string& text, const LatexContext& c, bool math) {
+  if (StartsWithUpper(text, "GAMMA_") && (text.size() == 6 || text[6] == '(' || text[6] == ' '))
+    text.erase(5, 1);
+  const std::string word = c.nameDelimiters + "_\\|";
+  const std::string_view wrap = math ? "" : "$";
+  for (const GreekEntry& e : kGreek) {
+    if (e.name.empty()) continue;
+    const bool delta = e.name == "DELTA";
+    std::size_t from = 0;
+    for (;;) {
+      std::size_t p = FindNoCase(text, e.name, from);
+      if (p == std::string::npos) break;
+      std::size_t end = p + e.name.size();
+      bool startOk = p == 0 || In(word, text[p - 1]);
+      bool endOk = delta || end == text.size() || In(word, text[end]);
+      if (!startOk || !endOk) {
+        from = p + 1;  // not a word: the search goes on after its first letter
+        continue;
+      }
+      bool allCaps = true;
+      for (std::size_t i = p; i < end; ++i)
+        if (text[i] >= 'a' && text[i] <= 'z') allCaps = false;
+      std::string name = LowerCase(e.name);
+      if (allCaps && e.capital) name[0] = UpperAscii(name[0]);
+      std::string out;
+      std::size_t stop = end;
+      if (delta) {
+        while (stop < text.size() && !In(word, text[stop])) ++stop;
+      }
+      if (delta && stop > end) {
+        out = std::string(wrap) + "{\\" + name + " " + text.substr(end, stop - end) + "}" +
+              std::string(wrap);
+      } else {
+        out = std::string(wrap) + "\\" + name + std::string(wrap);
+      }
+      text.replace(p, stop - p, out);
+      from = p + out.size();
+    }
+  }
+  ReplaceAll(text, "\\jtheta", "\\varphi");
+}
+
+void SuperscriptsToLatex(std::string& text, const LatexContext& c, bool math, char marker) {
+  const std::string_view wrap = math ? "" : "$";
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t p = text.find(marker, from);
+    if (p == std::string::npos) break;
+    int paren = 0, bracket = 0, brace = 0;
+    std::size_t i = p + 1;
+    for (; i < text.size(); ++i) {
+      char ch = text[i];
+      if ((In(c.operandDelimiters, ch) || IsControl(ch)) && paren == 0) break;
+      if (marker == '|' && (ch == '_' || ch == '\\' || ch == '[')) break;
+      if (ch == '(') ++paren;
+      else if (ch == ')') --paren;
+      else if (ch == '[') ++bracket;
+      else if (ch == ']') --bracket;
+      else if (ch == '{') ++brace;
+      else if (ch == '}') --brace;
+      if (paren < 0 || bracket < 0 || brace < 0) break;
+    }
+    std::string sup = text.substr(p + 1, i - p - 1);
+    if (!sup.empty() && sup.back() == '\\') {
+      sup.pop_back();
+      --i;
+    }
+    if (sup.size() >= 2 && sup.front() == '(' && sup.back() == ')') sup = sup.substr(1, sup.size() - 2);
+    std::string out = std::string(wrap) + "^{" + sup + "}" + std::string(wrap);
+    text.replace(p, i - p, out);
+    // The superscript itself is searched on: x^(a^2) gives x^{a^{2}}.
+    from = p + wrap.size() + 2;
+  }
+}
+
+void SubscriptsToLatex(std::string& text, const LatexContext& /*c*/, bool math) {
+  std::string stop = std::string(" =+-*/^(){},:;") + kLatexUnaryMinus + "\r\"\\";
+  if (!math) stop += '$';
+  const std::string wrap = math ? "" : "$";
+  ReplaceAll(text, "_ ", "");
+  bool open = false;
+  int brackets = 0;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '_') {
+      if (text.compare(i + 1, 8, "infinity") == 0) {
+        text.replace(i + 1, 8, 1, kLatexInfinity);
+      }
+      if (open) {
+        out += kLatexSubscriptSep;
+      } else {
+        if (!math) out += '$';
+        out += "_{";
+        open = true;
+      }
+      continue;
+    }
+    if (open) {
+      if (brackets == 0 && In(stop, ch) && !out.empty() && out.back() != '{' &&
+          out.back() != kLatexSubscriptSep) {
+        out += "}" + wrap;
+        open = false;
+        out += ch;
+        continue;
+      }
+      if (ch == '[') {
+        out += kLatexSubscriptSep;
+        ++brackets;
+        continue;
+      }
+      if (ch == ']' && brackets > 0) {
+        --brackets;
+        continue;
+      }
+      if (ch == '$') continue;
+    }
+    out += ch;
+  }
+  if (open) out += "}" + wrap;
+  text = std::move(out);
+}
+
+void IndicesToLatex(std::string& text, const LatexContext& c) {
+  // Each change removes one '[' of the text, so the passes end.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\'') {
+        std::size_t q = text.find('\'', i + 1);
+        if (q == std::string::npos) break;
+        i = q;
+        continue;
+      }
+      if (text[i] != '[') continue;
+      int depth = 0;
+      std::size_t close = std::string::npos;
+      for (std::size_t k = i; k < text.size(); ++k) {
+        if (text[k] == '[') ++depth;
+        else if (text[k] == ']' && --depth == 0) {
+          close = k;
+          break;
+        }
+      }
+      if (close == std::string::npos) break;
+      std::size_t before = i;
+      while (before > 0 && text[before - 1] == ' ') --before;
+      if (i > 0 && text[i - 1] == '}') {
+        // A further index right after a converted one: A_{1}[2] -> A_{1,2}.
+        int d = 0;
+        std::size_t open = std::string::npos;
+        for (std::size_t k = i - 1; k != std::string::npos; --k) {
+          if (text[k] == '}') ++d;
+          else if (text[k] == '{' && --d == 0) {
+            open = k;
+            break;
+          }
+          if (k == 0) break;
+        }
+        if (open != std::string::npos && open > 0 && text[open - 1] == '_') {
+          text[close] = '}';
+          text.replace(i - 1, 2, 1, c.listSeparator);
+          changed = true;
+          break;
+        }
+      }
+      if (before > 0 && text[before - 1] == '=') break;  // an array written after '='
+      text[close] = '}';
+      text.replace(i, 1, "_{");
+      changed = true;
+      break;
+    }
+  }
+  std::replace(text.begin(), text.end(), kLatexUnitBracket, '[');
+}
+
+std::string DecorationToLatex(std::string_view textIn, std::string_view suffix,
+                              std::string_view command, const LatexContext& c, bool math) {
+  std::string text(textIn);
+  const std::string upper = UpperCase(suffix);
+  const std::string wrap = math ? "" : "$";
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t p = FindNoCase(text, upper, from);
+    if (p == std::string::npos) break;
+    std::size_t start = p;
+    while (start > 0 && !In(c.nameDelimiters, text[start - 1]) && (math || text[start - 1] != '$'))
+      --start;
+    std::string out = wrap + std::string(command) + "{" + text.substr(start, p - start) + "}" + wrap;
+    text.replace(start, p + suffix.size() - start, out);
+    from = start + out.size();
+  }
+  return text;
+}
+
+void ProtectLatexSpecials(std::string& text, bool protect) {
+  static constexpr std::string_view kSpecials = "$%#&{}";
+  if (protect) {
+    for (char& ch : text) {
+      std::size_t k = kSpecials.find(ch);
+      if (k != std::string_view::npos) ch = static_cast<char>(kLatexDollar + k);
+    }
+    if (!text.empty() && text.back() == kLatexAmpersand) text.back() = '&';
+    return;
+  }
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char ch : text) {
+    if (ch >= kLatexDollar && ch <= kLatexCloseBrace) {
+      out += '\\';
+      out += kSpecials[static_cast<std::size_t>(ch - kLatexDollar)];
+    } else {
+      out += ch;
+    }
+  }
+  text = std::move(out);
+}
+
+void NumberToLatex(std::string& text, const LatexContext& c, bool boxForm) {
+  if (text.size() < 2) return;
+  std::size_t from = 0;
+  for (int count = 0; count < 25; ++count) {
+    std::size_t p = text.find_first_of("Ee", from);
+    if (p == std::string::npos) break;
+    std::size_t start = p;
+    while (start > 0 && !In(c.nameDelimiters, text[start - 1])) --start;
+    bool exponent = start < p;
+    for (std::size_t i = start; i < p && exponent; ++i) exponent = In(c.digits, text[i]);
+    if (!exponent) {
+      from = p + 1;
+      continue;
+    }
+    std::size_t end = p + 1;
+    if (end < text.size() && (In(c.digits, text[end]) || text[end] == '+' || text[end] == '-')) {
+      ++end;
+      while (end < text.size() && In(c.digits, text[end])) ++end;
+    }
+    std::string exp = text.substr(p + 1, end - p - 1);
+    for (int k = 0; k < 2 && !exp.empty() && exp[0] == '+'; ++k) exp.erase(0, 1);
+    if (exp.compare(0, 2, "-0") == 0) exp.erase(1, 1);
+    if (!exp.empty() && exp[0] == '0') exp.erase(0, 1);
+    std::string out = boxForm ? "\\mbox{E" + exp + "}" : "\\times 10^{" + exp + "}";
+    text.replace(p, end - p, out);
+    from = p + out.size();
+  }
+}
+
+void LatexAring(std::string& text, bool math) {
+  // In text mode the command is braced so that letters after it do not join it.
+  ReplaceAll(text, "\xE5", math ? "\\mbox{\\aa}" : "{\\aa}");
+}
+
+void WrapLatexVariables(std::string& text, const LatexContext& c) {
+  text += ' ';
+  const std::string end = c.nameDelimiters + "\\_";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char ch = text[i];
+    if (ch == '{') {
+      if (i >= 6 && text.compare(i - 6, 6, "\\frac ") == 0) {
+        ++i;
+        continue;
+      }
+      std::size_t close = MatchingBrace(text, i);
+      if (close == std::string::npos) break;
+      i = close + 1;
+      continue;
+    }
+    if (ch == '\\') {
+      if (text.compare(i, 4, "\\SC{") == 0) {
+        std::size_t close = MatchingBrace(text, i + 3);
+        if (close == std::string::npos) break;
+        i = close;
+      }
+      std::size_t blank = text.find(' ', i);
+      if (blank == std::string::npos) break;
+      i = blank + 1;
+      continue;
+    }
+    if (!IsLetter(ch)) {
+      ++i;
+      continue;
+    }
+    std::size_t stop = i;
+    while (stop < text.size() && !In(end, text[stop])) ++stop;
+    bool wrap = stop - i >= 2 && (i == 0 || text[i - 1] != '\\') &&
+                (stop == text.size() || text[stop] != '\\');
+    if (wrap) {
+      std::size_t close = text.find(']', stop), open = text.find('[', stop);
+      if (close != std::string::npos && (open == std::string::npos || close < open)) wrap = false;
+    }
+    if (!wrap) {
+      i = stop;
+      continue;
+    }
+    std::string out = "\\V{" + text.substr(i, stop - i) + "} ";
+    text.replace(i, stop - i, out);
+    i += out.size();
+  }
+}
+
+void UnitTextToLatex(std::string& text, const LatexContext& c, std::size_t maxLength) {
+  auto cut = [&] {
+    if (text.size() > maxLength) text.resize(maxLength);
+  };
+  ReplaceAll(text, " ", "\\;");
+  cut();
+  ReplaceAll(text, "(", " \\left( ");
+  cut();
+  ReplaceAll(text, ")", " \\right) ");
+  cut();
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kDecorations{
+      {{"_dot", "\\dot "}, {"_tilde", "\\tilde "}, {"_ddot", "\\ddot "}, {"_bar", "\\bar "},
+       {"_hat", "\\hat "}}};
+  for (const auto& [suffix, command] : kDecorations) {
+    text = DecorationToLatex(text, suffix, command, c, true);
+    cut();
+  }
+  ReplaceAll(text, "%", "\\%");
+  cut();
+}
+
+void UnitSubscriptsToLatex(std::string& text, std::size_t maxLength) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      out += "\\&";
+    } else if (text[i] == '_') {
+      std::size_t blank = text.find(' ', i + 1);
+      if (blank == std::string::npos) blank = text.size();
+      out += "{$_{" + text.substr(i + 1, blank - i - 1) + "}$}";
+      i = blank - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  if (out.size() > maxLength) out.resize(maxLength);
+  text = std::move(out);
+}
+
+std::string_view TextColorName(int colorNo) {
+  static constexpr std::array<std::string_view, 17> kNames{
+      "black", "blue", "red",  "green",   "purple", "brown", "yellow", "green", "olive",
+      "cyan",  "gray", "fuchsia", "navy", "teal",   "silver", "orange", "white"};
+  return colorNo >= 0 && colorNo < 17 ? kNames[static_cast<std::size_t>(colorNo)] : "black";
+}
+
+std::string_view HighlightColorName(int colorNo) {
+  static constexpr std::array<std::string_view, 10> kNames{
+      "white", "yellow", "silver", "teal", "aqua", "fuchsia", "red", "green", "olive", "navy"};
+  return colorNo >= 0 && colorNo < 10 ? kNames[static_cast<std::size_t>(colorNo)] : "white";
+}
+
+std::string_view CellColorName(int colorNo) {
+  static constexpr std::array<std::string_view, 8> kNames{
+      "white", "aqua", "gray", "yellow", "teal", "fuchsia", "lime", "buff"};
+  return colorNo >= 0 && colorNo < 8 ? kNames[static_cast<std::size_t>(colorNo)] : "white";
+}
 
 }  // namespace zor

@@ -65,6 +65,9 @@ struct LatexContext {
 // The other separator of the sets is '.' for a decimal comma and ',' otherwise.
 LatexContext MakeLatexContext(char decimalSeparator);
 
+// Whether name (any case) is one of the Greek letter names of GreekToLatex.
+bool IsLatexGreekName(std::string_view name);
+
 // The line without trailing blanks, then without one trailing carriage return.
 void TrimLatexLine(std::string& line);
 // Name suffixes _PRIME, _DPRIME, _TPRIME (any case) become ', '' and '''.

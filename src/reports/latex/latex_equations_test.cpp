@@ -1,0 +1,145 @@
+#include "reports/latex/latex_equations.h"
+
+#include <gtest/gtest.h>
+
+#include "core/textutil.h"
+#include "units/unitlib.h"
+
+namespace zor {
+namespace {
+
+class LatexEquations : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+
+  // The section written for text with the options o.
+  std::string Section(const std::string& text) {
+    LatexOut out;
+    WriteLatexEquations(out, c, o, text);
+    return out.Text();
+  }
+  std::vector<std::string> Lines(const std::string& text) { return SplitLines(Section(text)); }
+
+  LatexContext c = MakeLatexContext('.');
+  LatexOptions o;
+};
+
+TEST_F(LatexEquations, FirstStatementWithNumbers) {
+  EXPECT_EQ(Section("Temp = 2*sin(alpha)"),
+            "\\subsection*{Equations}\n"
+            "\\begin{equation}\n"
+            "\\label{ZOR Eqn:1}\n"
+            "\\V{Temp}  = 2\\cdot \\sin{ \\left( \\alpha \\right) } \n"
+            "\\end{equation}\n"
+            "\n");
+}
+
+TEST_F(LatexEquations, EmptyTextWritesTheHeadingAndOneEmptyLine) {
+  EXPECT_EQ(Section(""), "\\subsection*{Equations}\n\n");
+  o.clipboard = true;
+  EXPECT_EQ(Section(""), "\n");
+}
+
+TEST_F(LatexEquations, SeparatorsAndContinuedLines) {
+  o.oneEquationPerLine = false;
+  std::string one = Section("a = 1; b = 2");
+  EXPECT_EQ(one.find("\\begin{equation}"), one.rfind("\\begin{equation}"));
+  EXPECT_NE(one.find("a = 1; \\I  b = 2"), std::string::npos) << one;
+  o.oneEquationPerLine = true;
+  std::string two = Section("a = 1; b = 2");
+  EXPECT_NE(two.find("\\label{ZOR Eqn:2}"), std::string::npos) << two;
+
+  // A line ending with '&' opens a displaymath even with numbers on, and the
+  // line after it is indented one step more.
+  std::vector<std::string> lines = Lines("x = a + &\r\n b\r\ny = 2");
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[1], "\\begin{displaymath} ");
+  EXPECT_EQ(lines[2], "x = a +  ");
+  EXPECT_EQ(lines[3], "\\end{displaymath}");
+  EXPECT_EQ(lines[4], "\\begin{equation}");
+  EXPECT_EQ(lines[5], "\\I \\label{ZOR Eqn:2}");
+  EXPECT_EQ(lines[8], "\\begin{equation}");
+  EXPECT_EQ(lines[9], "\\label{ZOR Eqn:3}");
+}
+
+TEST_F(LatexEquations, DirectivesStayVerbatimAndCannotLeaveIt) {
+  std::string s = Section("$UnitSystem SI\r\nx = 1");
+  EXPECT_NE(s.find("\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  \\begin{equation}\n"), std::string::npos)
+      << s;
+  // Braces in the equations text are comments, so they never reach a directive.
+  std::string bad = Section("$Include \\end{verbatim}\\input{x}\r\nx = 1");
+  EXPECT_NE(bad.find("\\begin{verbatim}\n$Include \\end\\input\n\\end{verbatim}  "), std::string::npos) << bad;
+  // A directive that would end the environment is set in typewriter type instead.
+  LatexOut out;
+  WriteLatexDirective(out, "$Include \\end {verbatim}\\input{x}");
+  EXPECT_EQ(out.Text(), "\\noindent\\texttt{\\$Include \\textbackslash{}end \\{verbatim\\}"
+                        "\\textbackslash{}input\\{x\\}}  ");
+}
+
+TEST_F(LatexEquations, CommentsAndUnits) {
+  // Brace comments never reach the report.
+  EXPECT_EQ(Section("{ hidden } x = 1 {more}").find("hidden"), std::string::npos);
+  // A comment-only line is a paragraph of its own.
+  EXPECT_EQ(Section("\"Rankine cycle\""),
+            "\\subsection*{Equations}\n\n\\vspace{0.10in}\n\\noindent\n\\rm Rankine cycle\n\n");
+  // A quoted comment after an equation goes inside its display, in colour.
+  o.color = true;
+  std::vector<std::string> lines = Lines("x = 1 \"!the inlet\"");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "{\\color{red} \\mbox{\\I \\bf the inlet}}");
+  EXPECT_EQ(lines[5], "\\end{equation}");
+  // With "Comments on new line" the comment follows the display.
+  o.commentsSeparate = true;
+  lines = Lines("x = 1 \"the inlet\"");
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[4], "\\end{equation}");
+  EXPECT_EQ(lines[5], "{\\color{blue} \\rm the inlet}");
+
+  // A number followed by a units bracket: the units are set upright.
+  std::string u = Section("c = 5 [kJ/kg-K]");
+  EXPECT_NE(u.find("c = 5  \\   \\left[ \\rm kJ/kg^{} \\! \\cdot \\!K \\right] "), std::string::npos) << u;
+  std::string idx = Section("x[5] = 2");
+  EXPECT_NE(idx.find("x_{5} = 2"), std::string::npos) << idx;
+}
+
+TEST_F(LatexEquations, RoutinesAreIndentedAndSpaced) {
+  o.equationNumbers = false;
+  std::string s = Section(
+      "Function f(x)\r\n"
+      "  If (x>0) Then\r\n"
+      "    f := 1\r\n"
+      "  Else\r\n"
+      "    f := 2\r\n"
+      "  EndIf\r\n"
+      "End\r\n"
+      "y = f(3)");
+  EXPECT_NE(s.find("\\begin{displaymath} \n\\K{function} f"), std::string::npos) << s;
+  EXPECT_NE(s.find("\\begin{displaymath} \n\\I \\I f := 1 \n"), std::string::npos) << s;
+  EXPECT_NE(s.find("\\begin{displaymath} \n\\I \\K{else}"), std::string::npos) << s;
+  EXPECT_NE(s.find("\\begin{displaymath} \n\\I \\K{endif}"), std::string::npos) << s;
+  EXPECT_NE(s.find("\\begin{displaymath} \n\\K{end}"), std::string::npos) << s;
+  EXPECT_NE(s.find("\\vspace{0.1 in}\n\\begin{displaymath} \ny = "), std::string::npos) << s;
+}
+
+TEST_F(LatexEquations, ConstructsInsideEquations) {
+  o.equationNumbers = false;
+  struct Row {
+    std::string in, out;
+  };
+  for (const Row& r : {
+           Row{"h = Enthalpy(R134a,T=25,x=1)",
+               "h = \\enthalpy \\left(\\F{R134a},\\mbox{\\ T}=25,\\mbox{\\ x}=1 \\right)  "},
+           Row{"y = integral(t^2, t, 0, 1)", "y = \\int_{0}^{1} t^{2}\\mbox{\\ d}t  "},
+           Row{"s$ = 'a_b'", "s\\$ = \\SC{a\\_b} "},
+           Row{"y = dy\\dx + a\\b\\c", "y = \\mbox{\\rm d}\\V{y/\\mbox{\\rm d}x}  + \\V{a/b\\backslash c}  "},
+           Row{"A[1][2] = 3", "A_{1,\\ 2} = 3 "},
+           Row{"x = 2.5E-3*Convert(ft,m)", "x = 2.5\\times 10^{-3}\\cdot \\rm { \\left|0.3048\\ \\frac {\\rm{m}}{\\rm{ft}}\\right|} "},
+       }) {
+    std::vector<std::string> lines = Lines(r.in);
+    ASSERT_GE(lines.size(), 3u) << r.in;
+    EXPECT_EQ(lines[2], r.out) << r.in;
+  }
+}
+
+}  // namespace
+}  // namespace zor
