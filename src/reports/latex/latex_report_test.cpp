@@ -364,8 +364,8 @@ TEST_F(LatexReportTest, TwentyColumnsInGroupsOfEight) {
   EXPECT_EQ(groups, 3u);
   EXPECT_NE(s.find("\\begin{longtable}{c|cccccccc}"), std::string::npos);
   EXPECT_NE(s.find("\\begin{longtable}{c|cccc}"), std::string::npos);
-  EXPECT_NE(s.find("Run & $v1$ & "), std::string::npos);
-  EXPECT_NE(s.find("Run & $v17$"), std::string::npos) << "the Run column in every group";
+  EXPECT_NE(s.find("Run & $\\V{v1}$ & "), std::string::npos);
+  EXPECT_NE(s.find("Run & $\\V{v17}$"), std::string::npos) << "the Run column in every group";
   EXPECT_NE(s.find(" & $\\rm {\\color{blue} \\left[m\\right] }$ & "), std::string::npos);
   EXPECT_NE(s.find("1 & \\bf 1.000 \\rm & "), std::string::npos) << "entered values bold with style 1";
   EXPECT_NE(s.find("2 & 7.500 &   & "), std::string::npos) << "an empty cell is a blank";

@@ -234,6 +234,8 @@ std::string VariableNameToLatex(std::string s, const LatexContext& cx) {
   ReplaceAll(s, std::string(1, kLatexSubscriptSep), std::string(1, cx.listSeparator));
   ReplaceAll(s, std::string(1, kLatexInfinity), "\\infty");
   WrapLatexVariables(s, cx);
+  // The wrapping step leaves a blank at the end; the "=" follows the name.
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   ReplaceAll(s, "^{plus}", "^{+}");
   ReplaceAll(s, "^{star}", "^{*}");
   return s;

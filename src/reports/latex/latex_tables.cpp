@@ -50,6 +50,7 @@ std::string ColumnNameToLatex(const TDataLink& c, const LatexContext& cx) {
   SuperscriptsToLatex(name, cx, true, '|');
   GreekToLatex(name, cx, true);
   WrapLatexVariables(name, cx);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
   ReplaceAll(name, std::string(1, kLatexSubscriptSep), std::string(1, cx.listSeparator));
   ReplaceAll(name, std::string(1, kLatexInfinity), "\\infty");
   return name;

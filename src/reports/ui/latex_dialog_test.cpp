@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,15 @@ QString PdfText(const std::string& pdf) {
   p.start(exe, {QString::fromStdString(pdf), "-"});
   p.waitForFinished(20000);
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The viewer runs apart from the program: its mark may come a moment later.
+bool AppearsWithin(const fs::path& p, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (fs::exists(p)) return true;
+    QThread::msleep(50);
+  }
+  return fs::exists(p);
 }
 
 class LatexDialogTest : public testing_support::EquationTextTest {
@@ -145,10 +155,12 @@ TEST_F(LatexDialogTest, E2eReportCompilesToPdf) {
   EXPECT_EQ(m.lastExitStatus, 0);
   const std::string pdf = (dir / "Pump.pdf").string();
   ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_TRUE(fs::exists(pdf + ".viewed"));
+  EXPECT_TRUE(AppearsWithin(pdf + ".viewed", 5000));
   EXPECT_FALSE(fs::exists(dir / "Pump.log"));
   EXPECT_TRUE(fs::exists(dir / "Pump_P1.jpg"));
   EXPECT_FALSE(fs::exists(dir / "Pump_P2.jpg")) << "plot 2 was not chosen";
+  fs::create_directories(ZOR_SCREENSHOT_DIR);
+  fs::copy_file(pdf, fs::path(ZOR_SCREENSHOT_DIR) / "latex_report.pdf", fs::copy_options::overwrite_existing);
   const QString text = PdfText(pdf);
   if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
   EXPECT_TRUE(text.contains("Solution")) << text.toStdString();
