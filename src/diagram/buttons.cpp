@@ -20,6 +20,7 @@
 #include "core/programs.h"
 #include "core/textutil.h"
 #include "diagram/inputs_file.h"
+#include "diagram/movies.h"
 #include "documents/doc_model.h"
 #include "plots/model/plot_list.h"
 #include "reports/print/line_printer.h"
@@ -53,6 +54,7 @@ void PlaceAtHeld(DiagramButtonRec& b, const DiagramViewport& view) {
 
 void RemoveButton(DiagramModel& m, int index) {
   if (index < 0 || index >= static_cast<int>(m.ButtonList.size())) return;
+  Movies().Removed(index);
   m.ButtonList.erase(m.ButtonList.begin() + index);
   // Group member lists count buttons by position: later ones move down.
   for (DiagramObject& o : m.ObjectList) {
@@ -597,6 +599,13 @@ ButtonDialogFields ButtonFields(const DiagramButtonRec& b) {
       break;
     case TButtonType::MovieBButton:
       f.FileName = b.LinkButtonFileName;
+      f.PlotWindowNo = b.WindowNo;
+      f.WithSound = b.WithSound;
+      f.AutoRepeat = b.AutoRepeat;
+      f.LockAspect = b.LockAspect;
+      f.ShowButtons = b.ShowButtons;
+      f.NativeW = b.NativeW;
+      f.NativeH = b.NativeH;
       break;
   }
   return f;
@@ -631,10 +640,16 @@ bool EditButtonProperties(DiagramModel& m, int index, const DiagramViewport& vie
     case TButtonType::MovieBButton:
       break;
   }
+  if (t == TButtonType::MovieBButton) {
+    // The dialog edits the film the player holds: a playing one stops first.
+    for (DiagramButtonRec& o : m.ButtonList) o.Selected = false;
+    Movies().EditPress(m, index);
+  }
   ButtonDialogFields f = ButtonFields(b);
   const int result = dialogs.EditButton(t, f);
   if (result == kModalCancel || result == kModalNone) return true;
   if (result == kButtonDelete) {
+    if (t == TButtonType::MovieBButton) MarkDocumentChanged();
     RemoveButton(m, index);
     return true;
   }
@@ -671,7 +686,8 @@ bool EditButtonProperties(DiagramModel& m, int index, const DiagramViewport& vie
       b.Width = WidenedWidth(b, f.Width, metrics);
       break;
     case TButtonType::MovieBButton:
-      b.LinkButtonFileName = f.FileName;
+      TakeMovieFields(b, f);
+      Movies().Step(m, index);
       break;
     default:
       break;

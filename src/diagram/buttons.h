@@ -95,6 +95,9 @@ struct ButtonDialogFields {
   // table (0 all) and the skip flag.
   int Action = 0, TableID = 0;
   bool SkipConfirms = false;
+  // Movie buttons: FileName is the film; its options and own frame size.
+  bool WithSound = true, AutoRepeat = false, LockAspect = true, ShowButtons = false;
+  int NativeW = 0, NativeH = 0;
 };
 
 // Result of a properties dialog that asks the caller to delete the button.

@@ -271,7 +271,7 @@ void MovieDialogModel::ActivateNew() { *this = MovieDialogModel{}; }
 
 void MovieDialogModel::LoadFrom(const DiagramButtonRec& b) {
   isNew = false;
-  FileName = b.Caption;
+  FileName = b.LinkButtonFileName;
   WithSound = b.WithSound;
   AutoRepeat = b.AutoRepeat;
   LockAspect = b.LockAspect;
@@ -347,7 +347,7 @@ DialogField MovieDialogModel::Ok(int screenWidth, int screenHeight) {
 
 void MovieDialogModel::StoreTo(DiagramButtonRec& b) const {
   b.ButtonType = TButtonType::MovieBButton;
-  b.Caption = FileName;
+  b.LinkButtonFileName = FileName;
   b.WithSound = WithSound;
   b.AutoRepeat = AutoRepeat;
   b.LockAspect = LockAspect;

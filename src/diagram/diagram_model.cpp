@@ -8,6 +8,7 @@
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/varupkeep.h"
+#include "diagram/movies.h"
 #include "equations/names.h"
 #include "equations/vartable.h"
 #include "plots/window/plot_window_hosts.h"
@@ -277,6 +278,7 @@ bool ClearDiagramWindow(DiagramModel& m, int windowNo) {
 
 void ResetDiagram(DiagramModel& m) {
   const bool visible = m.MainVisible;
+  if (&m == &TheDiagram()) Movies().Reset();  // the player holds a film of the old Diagram
   m = DiagramModel{};
   m.MainVisible = visible;
 }

@@ -7,17 +7,21 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
 #include "app/commands.h"
+#include "core/document_state.h"
 #include "core/errors.h"
 #include "core/run_context.h"
+#include "diagram/control_dialogs.h"
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
 #include "diagram/draw/diagram_text.h"
+#include "diagram/ui/diagram_control_dialogs.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_output.h"
 #include "equations/compile_state.h"
@@ -96,17 +100,130 @@ DiagramAnimationBar::DiagramAnimationBar(TDiagramForm* form)
   connect(loop_, &QToolButton::toggled, this, [this](bool on) { SetLoop(on); });
   connect(pace_, &QSlider::valueChanged, this, [this](int v) { SetPace(v); });
   connect(movie_, &QToolButton::clicked, this, [this] {
-    // The folder comes from the Save Movie dialog of the run-mode items; the
-    // working folder stands in until it is connected.
     movie_->setChecked(false);
-    if (!DiagramToolBarsShown()) SaveMovie(QDir::currentPath().toStdString(), 1, MovieFrameFormat::Jpeg);
+    if (DiagramToolBarsShown()) return;
+    // "Save Diagram Window Animation Files": the folder, the interval and
+    // the type of the frames.
+    const std::string& folder = state_.Frames().folder;
+    SaveMovieDialogModel d;
+    d.Activate();
+    if (folder.size() >= 2) d.Directory = folder;
+    d.NFrames = std::max(1, state_.Frames().saveEvery);
+    if (RunSaveMovieDialog(d, this) != DialogAnswer::Ok) {
+      state_.Frames().Stop();
+      return;
+    }
+    SaveMovie(d.Directory, std::max(1, d.NFrames), static_cast<MovieFrameFormat>(d.Type));
   });
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
   InstallAnimationHost(host_.get());
 }
 
 DiagramAnimationBar::~DiagramAnimationBar() {
   if (&Animation() == host_.get()) InstallAnimationHost(nullptr);
   if (g_bar == this) g_bar = nullptr;
+}
+
+void DiagramAnimationBar::OpenCharacteristics() {
+  DiagramSettings& s = TheDiagram().Settings;
+  s.AnimationBarLeft = static_cast<int16_t>(x());
+  s.AnimationBarTop = static_cast<int16_t>(y());
+  std::vector<std::string> tables;
+  for (const auto& t : TableList(kTableParametric)) tables.push_back(t->Name);
+  AnimationDialogModel d;
+  d.Activate(s, tables, CurrentTableID(kTableParametric) - 1);
+  switch (RunAnimationDialog(d, this)) {
+    case DialogAnswer::Ok:
+      d.StoreTo(s);
+      move(s.AnimationBarLeft, s.AnimationBarTop);
+      MarkDocumentChanged();
+      break;
+    case DialogAnswer::Delete:
+      d.Delete(s);
+      SetLoop(false);
+      AnimationLoop = false;
+      ShowAnimationBar(false);
+      MarkDocumentChanged();
+      break;
+    case DialogAnswer::Cancel: break;
+  }
+}
+
+bool DiagramAnimationBar::Press(QMouseEvent* e) {
+  if (!DiagramToolBarsShown()) return false;
+  if (e->button() == Qt::RightButton) {
+    // After the press has been handled: the dialog is modal.
+    QTimer::singleShot(0, this, [this] { OpenCharacteristics(); });
+    return true;
+  }
+  if (e->button() == Qt::LeftButton) {
+    dragging_ = true;
+    moved_ = false;
+    dragStart_ = e->globalPosition().toPoint();
+  }
+  return true;
+}
+
+bool DiagramAnimationBar::Move(QMouseEvent* e) {
+  if (!DiagramToolBarsShown()) return false;
+  if (!dragging_) return true;
+  const QPoint now = e->globalPosition().toPoint();
+  const QPoint delta = now - dragStart_;
+  if (delta.isNull()) return true;
+  dragStart_ = now;
+  QPoint to = pos() + delta;
+  // The bar stays inside its window.
+  if (QWidget* p = parentWidget()) {
+    to.setX(std::clamp(to.x(), 0, std::max(0, p->width() - width())));
+    to.setY(std::clamp(to.y(), 0, std::max(0, p->height() - height())));
+  }
+  move(to);
+  moved_ = true;
+  return true;
+}
+
+bool DiagramAnimationBar::Release(QMouseEvent*) {
+  if (!DiagramToolBarsShown() && !dragging_) return false;
+  if (dragging_ && moved_) {
+    DiagramSettings& s = TheDiagram().Settings;
+    s.AnimationBarLeft = static_cast<int16_t>(x());
+    s.AnimationBarTop = static_cast<int16_t>(y());
+    MarkDocumentChanged();
+  }
+  dragging_ = moved_ = false;
+  return true;
+}
+
+bool DiagramAnimationBar::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (Press(static_cast<QMouseEvent*>(e))) return true;
+      break;
+    case QEvent::MouseMove:
+      if (Move(static_cast<QMouseEvent*>(e))) return true;
+      break;
+    case QEvent::MouseButtonRelease:
+      if (Release(static_cast<QMouseEvent*>(e))) return true;
+      break;
+    case QEvent::ContextMenu:
+      if (DiagramToolBarsShown()) return true;
+      break;
+    default: break;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void DiagramAnimationBar::mousePressEvent(QMouseEvent* e) {
+  if (!Press(e)) QWidget::mousePressEvent(e);
+}
+
+void DiagramAnimationBar::mouseMoveEvent(QMouseEvent* e) {
+  if (!Move(e)) QWidget::mouseMoveEvent(e);
+}
+
+void DiagramAnimationBar::mouseReleaseEvent(QMouseEvent* e) {
+  if (!Release(e)) QWidget::mouseReleaseEvent(e);
 }
 
 void DiagramAnimationBar::SyncButtons() {
@@ -260,7 +377,5 @@ bool WriteDiagramEmfFrame(int windowNo, const std::string& path) {
   if (bytes.empty()) return false;
   return WriteFileBytes(path, bytes, reason);
 }
-
-void PlayDiagramMovie(int) { Alert("Playing audio-visual files is not available in this build.", kAlertInformation, false); }
 
 }  // namespace zor

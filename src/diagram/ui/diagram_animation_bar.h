@@ -38,6 +38,13 @@ class DiagramAnimationBar : public QWidget, private DiagramAnimationScreen {
   // `folder` every `every` frames; false when the folder is refused.
   bool SaveMovie(const std::string& folder, int every, MovieFrameFormat format);
 
+  // Edit mode: "Animation Bar Characteristics" (a right press on the bar or
+  // its controls). OK stores the action, table and place; Delete hides the
+  // bar and releases the loop toggle. Both mark the document changed.
+  void OpenCharacteristics();
+  // Edit mode: the bar is being dragged by a left press.
+  bool Dragging() const { return dragging_; }
+
   // Starts the animated calculation: action 0 solves (again and again while
   // the loop toggle is down), action 1 runs the table whose tab number is
   // the bar's table.
@@ -49,6 +56,15 @@ class DiagramAnimationBar : public QWidget, private DiagramAnimationScreen {
   void ProcessEvents(int ms) override;
   bool WriteFrame(const std::string& path, MovieFrameFormat format) override;
   void SyncButtons();
+  // The bar's own presses, and its controls' in edit mode (the controls act
+  // only in run mode).
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  bool Press(QMouseEvent* e);
+  bool Move(QMouseEvent* e);
+  bool Release(QMouseEvent* e);
 
   TDiagramForm* form_;
   DiagramAnimationState state_;
@@ -62,6 +78,8 @@ class DiagramAnimationBar : public QWidget, private DiagramAnimationScreen {
   QLineEdit* loopEdit_;
   QLineEdit* runEdit_;
   QSlider* pace_;
+  bool dragging_ = false, moved_ = false;
+  QPoint dragStart_;
 };
 
 // The main Diagram window's bar, made on first use (nullptr without the
@@ -73,9 +91,5 @@ void ShowAnimationBar(bool on);
 // Writes window windowNo as an enhanced metafile frame, directly to `path`
 // (the clipboard is never used). False when it cannot be written.
 bool WriteDiagramEmfFrame(int windowNo, const std::string& path);
-
-// A movie button's click. This build has no media player: the user is told
-// that audio-visual files cannot be played here.
-void PlayDiagramMovie(int buttonIndex);
 
 }  // namespace zor

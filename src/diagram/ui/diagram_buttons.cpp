@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLayout>
 #include <QImageReader>
 #include <QMessageBox>
@@ -24,6 +25,8 @@
 #include "diagram/ui/diagram_calc_button_dlg.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_item_dialogs.h"
+#include "diagram/ui/diagram_movies.h"
+#include "diagram/movies.h"
 #include "equations/diagram_inputs.h"
 
 namespace zor {
@@ -214,6 +217,13 @@ void DiagramPushButton::paintEvent(QPaintEvent* e) {
       p.drawRect(rect().adjusted(0, 0, -1, -1));
       p.drawText(rect(), Qt::AlignCenter, text());
     }
+  } else if (const QImage face = b->ButtonType == TButtonType::MovieBButton && b->GlyphInd != kFaceIcon
+                                      ? DiagramMovieFace(b->LinkButtonFileName)
+                                      : QImage();
+             !face.isNull()) {
+    // A film's face: the frame taken last, over the whole button.
+    QPainter p(this);
+    p.drawImage(rect(), face);
   } else if (!picture_.isNull()) {
     QStylePainter sp(this);
     QStyleOptionButton opt;
@@ -237,9 +247,16 @@ void DiagramPushButton::mousePressEvent(QMouseEvent* e) {
   DiagramButtonRec* b = Rec();
   if (b == nullptr) return;
   if (!EditMode()) {
-    if (b->ButtonType != TButtonType::MovieBButton) QPushButton::mousePressEvent(e);
+    if (b->ButtonType != TButtonType::MovieBButton) {
+      QPushButton::mousePressEvent(e);
+    } else if (e->button() == Qt::LeftButton) {
+      // A movie acts on the press; a message it may show comes after it.
+      const int index = index_;
+      QTimer::singleShot(0, [index] { Movies().Click(TheDiagram(), index); });
+    }
     return;
   }
+  if (b->ButtonType == TButtonType::MovieBButton) Movies().EditPress(TheDiagram(), index_);
   if (e->button() == Qt::RightButton) {
     EditDiagramButton(form_, index_);
     return;
@@ -378,6 +395,7 @@ int RunDiagramButtonTool(TDiagramForm* form, DiagramButtonTool tool) {
     case DiagramButtonTool::Print:
       made = PrintButtonTool(m, windowNo, view, metrics, PrintStates()[windowNo]);
       break;
+    case DiagramButtonTool::Movie: made = MovieButtonTool(m, windowNo, dialogs); break;
   }
   SyncDiagramButtons(form);
   form->update();
@@ -411,6 +429,7 @@ void AddDiagramButtonTools(QWidget* bar, TDiagramForm* form) {
       {DiagramButtonTool::Help, "Add Help button", 3, 0},
       {DiagramButtonTool::Link, "Add file link button", 6, 2},
       {DiagramButtonTool::Print, "Add Print Button", 2, 0},
+      {DiagramButtonTool::Movie, "Play audio-visual file", 7, 0},
   };
   QPointer<TDiagramForm> guard(form);
   for (const Tool& t : kTools) {
@@ -422,7 +441,14 @@ void AddDiagramButtonTools(QWidget* bar, TDiagramForm* form) {
     QObject::connect(b, &QToolButton::clicked, b, [guard, tool] {
       if (guard) RunDiagramButtonTool(guard, tool);
     });
-    if (bar->layout() != nullptr) bar->layout()->addWidget(b);
+    if (auto* grid = qobject_cast<QGridLayout*>(bar->layout())) {
+      // Two tools a row, after those already there.
+      b->setFixedSize(26, 22);
+      const int n = grid->count();
+      grid->addWidget(b, n / 2, n % 2);
+    } else if (bar->layout() != nullptr) {
+      bar->layout()->addWidget(b);
+    }
   }
 }
 
@@ -489,6 +515,7 @@ class QtDiagramButtonDialogs : public DiagramButtonDialogs {
 void InstallQtDiagramButtonDialogs() {
   static QtDiagramButtonDialogs dialogs;  // the program's one set of dialogs
   InstallDiagramButtonDialogs(&dialogs);
+  InstallQtMoviePlayer();
 }
 
 }  // namespace zor

@@ -74,12 +74,12 @@ DiagramPushButton* DiagramButtonWidget(TDiagramForm* form, int index);
 // The viewport of a form for the engine's tools.
 DiagramViewport FormViewport(const TDiagramForm* form);
 
-enum class DiagramButtonTool { Calculate, Plot, Save, Load, Help, Link, Print };
+enum class DiagramButtonTool { Calculate, Plot, Save, Load, Help, Link, Print, Movie };
 // Runs a tool in form; answers the new button's index, -1 when none.
 int RunDiagramButtonTool(TDiagramForm* form, DiagramButtonTool tool);
 // Opens the properties of button `index` (edit mode).
 void EditDiagramButton(TDiagramForm* form, int index);
-// The seven tools as tool-bar buttons of `bar` (hints as the tool bar shows).
+// The eight tools as tool-bar buttons of `bar` (hints as the tool bar shows).
 void AddDiagramButtonTools(QWidget* bar, TDiagramForm* form);
 // Installs the Qt properties dialogs of the buttons (the program's start-up).
 void InstallQtDiagramButtonDialogs();

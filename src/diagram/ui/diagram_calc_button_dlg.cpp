@@ -17,6 +17,7 @@
 
 #include "core/errors.h"
 #include "diagram/ui/diagram_buttons.h"
+#include "diagram/ui/diagram_control_dialogs.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -198,64 +199,40 @@ int ExecCalcButtonDialog(QWidget* parent, ButtonDialogFields& f) {
 // ---- Movie buttons ---------------------------------------------------------------------
 
 int ExecMovieButtonPropertiesDialog(QWidget* parent, ButtonDialogFields& f) {
-  QDialog dlg(parent);
-  dlg.setWindowTitle("Audio-Visual File properties");
-  auto* form = new QFormLayout(&dlg);
-  auto* caption = new QLineEdit(Q(f.Caption));
-  form->addRow("Caption:", caption);
-  auto* face = new QComboBox;
-  for (int i = 0; i < 3; ++i) face->addItem(kFaces[i]);
-  face->setCurrentIndex(std::clamp(f.Face, 0, 2));
-  form->addRow("Face:", face);
-  auto* picture = new QLineEdit(Q(f.GlyphFileName));
-  form->addRow("Picture:", picture);
-  QObject::connect(face, &QComboBox::activated, &dlg, [&dlg, picture](int i) {
-    if (i == kFacePicture) {
-      const QString file = AskPicture(&dlg);
-      if (!file.isEmpty()) picture->setText(file);
-    }
-  });
-  auto number = [](int v) {
-    auto* s = new QSpinBox;
-    s->setRange(-9999, 9999);
-    s->setValue(v);
-    return s;
-  };
-  QSpinBox *left = number(f.Left), *top = number(f.Top), *width = number(f.Width), *height = number(f.Height);
-  form->addRow("Left", left);
-  form->addRow("Top", top);
-  form->addRow("Width", width);
-  form->addRow("Height", height);
-  auto* text = new QLineEdit(Q(f.FileName));
-  form->addRow("File", text);
-  auto* hidden = new QCheckBox("Hide");
-  hidden->setChecked(f.Hidden);
-  form->addRow(hidden);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  QPushButton* del = buttons->addButton("Delete", QDialogButtonBox::DestructiveRole);
-  form->addRow(buttons);
-  int result = kModalCancel;
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-    result = kModalOk;
-    dlg.accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  QObject::connect(del, &QPushButton::clicked, &dlg, [&] {
-    result = kButtonDelete;
-    dlg.accept();
-  });
-  dlg.exec();
-  if (result != kModalOk) return result;
-  f.Caption = S(caption->text());
-  f.Face = face->currentIndex();
-  f.GlyphFileName = S(picture->text());
-  f.Left = left->value();
-  f.Top = top->value();
-  f.Width = width->value();
-  f.Height = height->value();
-  f.Hidden = hidden->isChecked();
-  f.FileName = S(text->text());
-  return result;
+  // The dialog's model reads and writes a button: the fields pass through one.
+  DiagramButtonRec b = NewDiagramButton(TButtonType::MovieBButton, f.WindowNo);
+  b.LinkButtonFileName = f.FileName;
+  b.WithSound = f.WithSound;
+  b.AutoRepeat = f.AutoRepeat;
+  b.LockAspect = f.LockAspect;
+  b.ShowButtons = f.ShowButtons;
+  b.NativeW = static_cast<int16_t>(f.NativeW);
+  b.NativeH = static_cast<int16_t>(f.NativeH);
+  b.HoldLeft = f.Left;
+  b.HoldTop = f.Top;
+  b.Width = f.Width;
+  b.Height = f.Height;
+  b.VarNo = f.VarNo;
+  MovieDialogModel m;
+  m.LoadFrom(b);
+  m.isNew = f.IsNew;
+  const DialogAnswer answer = RunMovieDialog(m, parent);
+  if (answer == DialogAnswer::Cancel) return kModalCancel;
+  if (answer == DialogAnswer::Delete) return kButtonDelete;
+  m.StoreTo(b);
+  f.FileName = b.LinkButtonFileName;
+  f.WithSound = b.WithSound;
+  f.AutoRepeat = b.AutoRepeat;
+  f.LockAspect = b.LockAspect;
+  f.ShowButtons = b.ShowButtons;
+  f.NativeW = b.NativeW;
+  f.NativeH = b.NativeH;
+  f.Left = b.HoldLeft;
+  f.Top = b.HoldTop;
+  f.Width = b.Width;
+  f.Height = b.Height;
+  f.VarNo = b.VarNo;
+  return kModalOk;
 }
 
 }  // namespace zor

@@ -47,8 +47,8 @@ class TCalcButtonDlg : public QDialog {
 // Shows the Calculate dialog for f; answers the result and leaves the
 // answer in f.
 int ExecCalcButtonDialog(QWidget* parent, ButtonDialogFields& f);
-// The properties of a movie button (the other kinds have dialogs of their
-// own, diagram/ui/button_dlgs.h).
+// "Audio-Visual File properties" of a movie button, new or existing (the
+// other kinds have dialogs of their own, diagram/ui/button_dlgs.h).
 int ExecMovieButtonPropertiesDialog(QWidget* parent, ButtonDialogFields& f);
 
 }  // namespace zor

@@ -32,6 +32,7 @@
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
 #include "diagram/ui/diagram_control_dialogs.h"
+#include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_edit_dialogs.h"
 #include "diagram/ui/diagram_export.h"
 #include "diagram/ui/diagram_find_ui.h"
@@ -353,6 +354,9 @@ void DiagramEditController::BuildToolBar() {
       }
     });
   }
+  // The push-button tools (Calculate, plot, save, load, help, link, print,
+  // movie) follow the drawing tools.
+  AddDiagramButtonTools(toolBar_, form_);
   const SmallRect& r = SettingsOf(TheDiagram(), form_->DiagramWindowNo()).ToolBar;
   toolBar_->adjustSize();
   toolBar_->move(std::max<int>(0, r.Left), std::max<int>(0, r.Top));

@@ -17,6 +17,7 @@
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
 #include "diagram/modes.h"
+#include "diagram/movies.h"
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_output.h"
 #include "diagram/ui/diagram_paint.h"
@@ -202,6 +203,7 @@ bool DiagramToolBarsShown() { return g_main != nullptr && TheDiagram().Settings.
 void ShowDiagramToolBars(bool on) {
   DiagramModel& m = TheDiagram();
   SetAllToolBars(m, on, DistributableMode);
+  Movies().ModeSwitched(m, m.Settings.ToolBarVisible);  // the media player follows the mode
   RedrawDiagramWindows();
 }
 

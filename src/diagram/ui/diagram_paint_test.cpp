@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "core/ui/screenshot.h"
 #include "diagram/diagram_model.h"
+#include "diagram/movies.h"
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_export.h"
 #include "diagram/ui/diagram_form.h"
@@ -341,7 +342,12 @@ TEST_F(DiagramPaintTest, RunModeRichTextShowsMarkersAndTheAnimationBarShows) {
   ClearError();
   AbortFlag = false;
   // Without a media player a movie button says so.
-  PlayDiagramMovie(0);
+  MoviePlayer* held = Movies().Player();
+  Movies().Install(nullptr);
+  TheDiagram().ButtonList.push_back(NewDiagramButton(TButtonType::MovieBButton, 0));
+  Movies().Click(TheDiagram(), static_cast<int>(TheDiagram().ButtonList.size()) - 1);
+  TheDiagram().ButtonList.pop_back();
+  Movies().Install(held);
   EXPECT_NE(alerts.last_text.find("not available in this build"), std::string::npos);
 }
 

@@ -32,7 +32,9 @@
 #include "core/prefs.h"
 #include "diagram/controls.h"
 #include "diagram/modes.h"
+#include "diagram/movies.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_rich_items.h"
 
 namespace zor {
 namespace {
@@ -390,6 +392,7 @@ void DiagramRunView::Sync() {
   radios_ = std::move(radios);
   if (!run && edit_->isVisible()) edit_->hide();
   SyncNavigation();
+  SyncRichTextItems(form_);
 }
 
 // ---- The in-place edit box ---------------------------------------------------
@@ -493,7 +496,11 @@ void DiagramRunView::ToggleMode() {
   ctx.clientWidth = form_->width();
   ctx.clientHeight = form_->height();
   ctx.animationRunning = TableRunsBusy();
+  ctx.movieShowsButtons = Movies().ShowsButtons(m);
   SwitchMode(m, WindowNo(), toEdit ? DiagramMode::Edit : DiagramMode::Run, ctx);
+  // The media player and the rich-text items follow the new mode.
+  Movies().ModeSwitched(m, toEdit);
+  SwitchRichTextItems(form_, toEdit);
   if (toEdit) edit_->hide();
   UpdateModeCaption(toEdit);
   SyncRunViews();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/charsets.h"
+#include "core/options.h"
 #include "core/paths.h"
 #include "reports/latex/latex_equations.h"
 #include "reports/latex/latex_preamble.h"
@@ -32,6 +33,8 @@ bool CopyEquationsAsLatex(const std::string& equationsUtf8) {
 bool CopyEquationsAsLatex(const std::string& equationsUtf8, LatexOptions options) {
   options.clipboard = true;
   options.color = true;
+  options.commentColor = FormatInfo().CommentColorNo[0];
+  options.boldCommentColor = FormatInfo().CommentColorNo[1];
   const LatexContext c = MakeLatexContext(DecimalSeparator);
   LatexOut out(WorkFileName());
   if (!out.Open()) return false;

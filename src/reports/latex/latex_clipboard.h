@@ -12,7 +12,8 @@ namespace zor {
 // and deletes the file. False when the file cannot be written or the
 // clipboard refuses the text.
 bool CopyEquationsAsLatex(const std::string& equationsUtf8);
-// The same with the given options (clipboard and colour are forced on).
+// The same with the given options (clipboard and colour are forced on, the
+// comment colours are the document's).
 bool CopyEquationsAsLatex(const std::string& equationsUtf8, LatexOptions options);
 
 }  // namespace zor

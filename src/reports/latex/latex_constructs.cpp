@@ -25,13 +25,7 @@ namespace {
 bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
 
 std::size_t FindNoCase(const std::string& text, std::string_view upperWord, std::size_t from = 0) {
-  if (upperWord.empty() || text.size() < upperWord.size()) return std::string::npos;
-  for (std::size_t i = from; i + upperWord.size() <= text.size(); ++i) {
-    std::size_t k = 0;
-    while (k < upperWord.size() && UpperAscii(text[i + k]) == upperWord[k]) ++k;
-    if (k == upperWord.size()) return i;
-  }
-  return std::string::npos;
+  return LatexFindNoCase(text, upperWord, from);
 }
 
 // The ')' that closes the '(' at open (nested parentheses counted); npos when
@@ -48,13 +42,6 @@ std::size_t MatchingParen(const std::string& text, std::size_t open) {
 std::size_t SkipBlanks(const std::string& text, std::size_t i) {
   while (i < text.size() && text[i] == ' ') ++i;
   return i;
-}
-
-std::string TrimmedBlanks(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
 }
 
 bool StartsWithWord(const std::string& upperTrimmed, std::string_view word) {
@@ -175,8 +162,8 @@ void ConvertToLatex(std::string& text, const LatexContext& c) {
     if (close == std::string::npos) break;
     std::string args = text.substr(after + 1, close - after - 1);
     std::size_t sep = args.find(c.listSeparator);
-    std::string from1 = TrimmedBlanks(sep == std::string::npos ? args : args.substr(0, sep));
-    std::string to1 = sep == std::string::npos ? std::string() : TrimmedBlanks(args.substr(sep + 1));
+    std::string from1 = TrimBlanks(sep == std::string::npos ? args : args.substr(0, sep));
+    std::string to1 = sep == std::string::npos ? std::string() : TrimBlanks(args.substr(sep + 1));
     for (std::string* u : {&from1, &to1}) {
       std::size_t d = u->find(kLatexDollar);
       if (d != std::string::npos) (*u)[d] = '$';
@@ -540,7 +527,7 @@ bool IntegralToLatex(std::string& text, const LatexContext& c) {
     }
   }
   args.push_back(text.substr(a, argsEnd - a));
-  for (std::string& s : args) s = TrimmedBlanks(s);
+  for (std::string& s : args) s = TrimBlanks(s);
   std::string integrand = args[0];
   std::string var = args.size() > 1 ? args[1] : std::string();
   var = var.substr(0, var.find_first_of(" )"));

@@ -133,11 +133,14 @@ void LatexEquationsSection::Write(const std::string& textIn) {
       EndStatement();
     } else if (ch == '"') {
       ReadLatexComment(text, i);
-    } else if (ch == c_.equationSeparator) {
+    } else if (ch == c_.equationSeparator && !(ch == ':' && i + 1 < text.size() && text[i + 1] == '=')) {
       if (o_.oneEquationPerLine) EndStatement();
       else statement_ += std::string(1, ch) + " \\I ";
     } else if (ch == '[') {
-      if (IsUnitsBracket(text, i, c_)) {
+      const std::size_t first = statement_.find_first_not_of(' ');
+      const bool directive = first != std::string::npos && statement_[first] == '$';
+      const bool inString = CountOf(statement_, '\'') % 2 == 1;
+      if (!directive && !inString && IsUnitsBracket(text, i, c_)) {
         std::size_t close = text.find(']', i);
         if (close != std::string::npos) text.insert(close + 1, 1, '"');
         text.insert(i, 1, '"');
@@ -173,8 +176,8 @@ void LatexEquationsSection::ReadLatexComment(const std::string& text, std::size_
       ++i;
       for (; i < text.size() && text[i] != ']' && text[i] != '\r'; ++i)
         u += text[i] == '/' ? kLatexSlash : text[i];
-      if (i < text.size() && text[i] == ']') u += " \\right]";
-      else --i;  // the carriage return (or nothing) is read next
+      const bool closed = i < text.size() && text[i] == ']';
+      u += closed ? " \\right]" : " \\right.";
       // A '^' between a letter and a following '-' or digit: kg-K, m2.
       for (std::size_t k = 1; k < u.size(); ++k)
         if (IsLetter(u[k - 1]) && (u[k] == '-' || IsDigit(u[k]))) u.insert(k++, 1, '^');
@@ -198,6 +201,11 @@ void LatexEquationsSection::ReadLatexComment(const std::string& text, std::size_
       }
       if (statement_.empty() || statement_.back() != ' ') statement_ += ' ';
       statement_ += u;
+      if (!closed) {
+        // A units text the line ends without closing ends the comment too.
+        pos = i - 1;
+        return;
+      }
     } else if (ch == '\r') {
       comment_ += "\\newline";
       comment_ += ch;
@@ -367,6 +375,20 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
   ReplaceChar(line, kLatexApostrophe, "'");
   ReplaceChar(line, kLatexInfinity, "\\infty");
   ReplaceChar(line, kLatexFactorBar, "|");
+  // Whatever placeholder a rule did not reach prints as the character it holds.
+  std::string clean;
+  clean.reserve(line.size());
+  for (char ch : line) {
+    switch (ch) {
+      case kLatexGroupOpen: clean += '{'; break;
+      case kLatexGroupClose: clean += '}'; break;
+      case kLatexUnitBracket: clean += '['; break;
+      case kLatexSlash: clean += '/'; break;
+      default:
+        if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t') clean += ch;
+    }
+  }
+  line = std::move(clean);
   if (commentMode && o_.color) {
     line = "{\\color{" + std::string(TextColorName(bold ? o_.boldCommentColor : o_.commentColor)) + "} " +
            line + "}";

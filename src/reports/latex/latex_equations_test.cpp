@@ -49,6 +49,13 @@ TEST_F(LatexEquations, SeparatorsAndContinuedLines) {
   std::string two = Section("a = 1; b = 2");
   EXPECT_NE(two.find("\\label{ZOR Eqn:2}"), std::string::npos) << two;
 
+  // With a decimal comma, ':' separates statements but ":=" does not.
+  c = MakeLatexContext(',');
+  std::string comma = Section("a = 1,5: b := f(x;y)");
+  EXPECT_NE(comma.find("a = 1,5 \n"), std::string::npos) << comma;
+  EXPECT_NE(comma.find("b := f \\left( x;\\ y \\right)  \n"), std::string::npos) << comma;
+  c = MakeLatexContext('.');
+
   // A line ending with '&' opens a displaymath even with numbers on, and the
   // line after it is indented one step more.
   std::vector<std::string> lines = Lines("x = a + &\r\n b\r\ny = 2");
@@ -63,8 +70,10 @@ TEST_F(LatexEquations, SeparatorsAndContinuedLines) {
 }
 
 TEST_F(LatexEquations, DirectivesStayVerbatimAndCannotLeaveIt) {
-  std::string s = Section("$UnitSystem SI\r\nx = 1");
-  EXPECT_NE(s.find("\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  \\begin{equation}\n"), std::string::npos)
+  std::string s = Section("$UnitSystem SI\r\n$TabStops 0.5 [in]\nx = 1");
+  EXPECT_NE(s.find("\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  \\begin{verbatim}\n$TabStops 0.5 [in]\n"
+                   "\\end{verbatim}  \\begin{equation}\n"),
+            std::string::npos)
       << s;
   // Braces in the equations text are comments, so they never reach a directive.
   std::string bad = Section("$Include \\end{verbatim}\\input{x}\r\nx = 1");
@@ -98,6 +107,10 @@ TEST_F(LatexEquations, CommentsAndUnits) {
   // A number followed by a units bracket: the units are set upright.
   std::string u = Section("c = 5 [kJ/kg-K]");
   EXPECT_NE(u.find("c = 5  \\   \\left[ \\rm kJ/kg^{} \\! \\cdot \\!K \\right] "), std::string::npos) << u;
+  // Without its ']' the units text ends with the line.
+  std::string open = Section("c = 5 [kJ\ny = 2 \"c\"");
+  EXPECT_NE(open.find("c = 5  \\   \\left[ \\rm \\V{kJ}  \\right. \n"), std::string::npos) << open;
+  EXPECT_NE(open.find("y = 2 \n"), std::string::npos) << open;
   std::string idx = Section("x[5] = 2");
   EXPECT_NE(idx.find("x_{5} = 2"), std::string::npos) << idx;
 }
@@ -133,6 +146,7 @@ TEST_F(LatexEquations, ConstructsInsideEquations) {
            Row{"s$ = 'a_b'", "s\\$ = \\SC{a\\_b} "},
            Row{"y = dy\\dx + a\\b\\c", "y = \\mbox{\\rm d}\\V{y/\\mbox{\\rm d}x}  + \\V{a/b\\backslash c}  "},
            Row{"A[1][2] = 3", "A_{1,\\ 2} = 3 "},
+           Row{"s$ = 'at 5 [m]'", "s\\$ = \\SC{at 5 [m]} "},
            Row{"x = 2.5E-3*Convert(ft,m)", "x = 2.5\\times 10^{-3}\\cdot \\rm { \\left|0.3048\\ \\frac {\\rm{m}}{\\rm{ft}}\\right|} "},
        }) {
     std::vector<std::string> lines = Lines(r.in);

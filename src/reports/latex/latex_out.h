@@ -28,7 +28,7 @@ struct LatexOptions {
   bool color = false;              // comments in colour (always on for the clipboard)
   bool clipboard = false;          // Copy as LaTeX: no section heading
   // Colour numbers of ordinary comments and of comments beginning with "!"
-  // (the document's display options).
+  // (the document's display options: FormatInfo().CommentColorNo).
   int commentColor = 1, boldCommentColor = 2;
 
   // Preamble.

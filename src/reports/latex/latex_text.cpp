@@ -14,16 +14,8 @@ namespace {
 bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
 bool IsControl(char ch) { return static_cast<unsigned char>(ch) < 0x20; }
 
-// Position of the first occurrence of upperWord in text at or after from,
-// comparing without regard to case.
 std::size_t FindNoCase(const std::string& text, std::string_view upperWord, std::size_t from = 0) {
-  if (upperWord.empty() || text.size() < upperWord.size()) return std::string::npos;
-  for (std::size_t i = from; i + upperWord.size() <= text.size(); ++i) {
-    std::size_t k = 0;
-    while (k < upperWord.size() && UpperAscii(text[i + k]) == upperWord[k]) ++k;
-    if (k == upperWord.size()) return i;
-  }
-  return std::string::npos;
+  return LatexFindNoCase(text, upperWord, from);
 }
 
 // Index of the brace that closes the group opened at open (nested braces
@@ -52,6 +44,16 @@ constexpr std::array<GreekEntry, 26> kGreek{{
 }};
 
 }  // namespace
+
+std::size_t LatexFindNoCase(const std::string& text, std::string_view upperWord, std::size_t from) {
+  if (upperWord.empty() || text.size() < upperWord.size()) return std::string::npos;
+  for (std::size_t i = from; i + upperWord.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < upperWord.size() && UpperAscii(text[i + k]) == upperWord[k]) ++k;
+    if (k == upperWord.size()) return i;
+  }
+  return std::string::npos;
+}
 
 bool IsLatexGreekName(std::string_view name) {
   for (const GreekEntry& e : kGreek)

@@ -65,6 +65,9 @@ struct LatexContext {
 // The other separator of the sets is '.' for a decimal comma and ',' otherwise.
 LatexContext MakeLatexContext(char decimalSeparator);
 
+// Position of the first occurrence of upperWord (written in capitals) in text
+// at or after from, comparing without regard to case; npos when none.
+std::size_t LatexFindNoCase(const std::string& text, std::string_view upperWord, std::size_t from = 0);
 // Whether name (any case) is one of the Greek letter names of GreekToLatex.
 bool IsLatexGreekName(std::string_view name);
 
