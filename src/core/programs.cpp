@@ -101,6 +101,13 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 }
 
 ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn, const std::string& workingFolder) {
+  ProcessOptions o;
+  o.workingFolder = workingFolder;
+  return RunProcessAndWait(argvIn, o);
+}
+
+ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn, const ProcessOptions& options) {
+  const std::string& workingFolder = options.workingFolder;
   ProcessResult r;
   if (argvIn.empty() || argvIn[0].empty()) {
     r.error = ENOENT;
@@ -113,6 +120,21 @@ ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn, const st
     else args[0] = ToForwardSlashes(args[0]);
   }
   std::vector<char*> cargv = CArgv(args);
+  // The environment is built before the fork: the child only calls what is
+  // safe between fork and exec.
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    bool replaced = false;
+    for (const std::string& x : options.environment) {
+      const size_t eq = x.find('=');
+      if (eq != std::string::npos && entry.size() > eq && entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1))
+        replaced = true;
+    }
+    if (!replaced) env.emplace_back(entry);
+  }
+  for (const std::string& x : options.environment) env.push_back(x);
+  std::vector<char*> cenv = CArgv(env);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     r.error = errno;
@@ -127,13 +149,24 @@ ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn, const st
   }
   if (pid == 0) {
     ::close(fds[0]);
+    if (options.closeInput || options.discardOutput) {
+      const int devNull = ::open("/dev/null", O_RDWR);
+      if (devNull >= 0) {
+        if (options.closeInput) ::dup2(devNull, STDIN_FILENO);
+        if (options.discardOutput) {
+          ::dup2(devNull, STDOUT_FILENO);
+          ::dup2(devNull, STDERR_FILENO);
+        }
+        if (devNull > STDERR_FILENO) ::close(devNull);
+      }
+    }
     if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
       int e = errno;
       ssize_t ignored = ::write(fds[1], &e, sizeof e);
       (void)ignored;
       ::_exit(127);
     }
-    ::execvp(cargv[0], cargv.data());
+    ::execvpe(cargv[0], cargv.data(), cenv.data());
     int e = errno;
     ssize_t ignored = ::write(fds[1], &e, sizeof e);
     (void)ignored;

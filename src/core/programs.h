@@ -38,6 +38,14 @@ struct ProcessResult {
 // Starts argv and waits for it as RunProgramAndWait does; reports nothing.
 // A non-empty workingFolder is the program's current folder.
 ProcessResult RunProcessAndWait(const std::vector<std::string>& argv, const std::string& workingFolder = {});
+// How a program is started beyond its arguments.
+struct ProcessOptions {
+  std::string workingFolder;             // "" the process's own folder
+  std::vector<std::string> environment;  // "NAME=value" set in the program's environment
+  bool closeInput = false;               // standard input reads nothing (/dev/null)
+  bool discardOutput = false;            // standard output and error go to /dev/null
+};
+ProcessResult RunProcessAndWait(const std::vector<std::string>& argv, const ProcessOptions& options);
 // Hands a document to the desktop's opener without waiting for the viewer;
 // true when the opener was started.
 bool OpenDocument(const std::string& path);

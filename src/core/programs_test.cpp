@@ -62,6 +62,25 @@ TEST_F(ProgramsTest, RunsProgramsWithoutAShellAndWaits) {
   EXPECT_EQ(alerts_.count, 0);
 }
 
+TEST_F(ProgramsTest, OptionsSetFolderEnvironmentAndClosedInput) {
+  ProcessOptions o;
+  o.workingFolder = dir_;
+  o.environment = {"openin_any=p", "HOME=/nowhere"};
+  o.closeInput = true;
+  // Reading standard input ends at once; the variables reach the program.
+  ProcessResult r = RunProcessAndWait(
+      {"sh", "-c", "cat > input.txt; echo \"$openin_any $HOME\" > env.txt; pwd > where.txt"}, o);
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exitStatus, 0);
+  std::ifstream env(dir_ + "/env.txt"), where(dir_ + "/where.txt");
+  std::string line;
+  std::getline(env, line);
+  EXPECT_EQ(line, "p /nowhere");
+  std::getline(where, line);
+  EXPECT_EQ(fs::canonical(line), fs::canonical(dir_));
+  EXPECT_EQ(fs::file_size(dir_ + "/input.txt"), 0u);
+}
+
 TEST_F(ProgramsTest, MissingProgramShowsMessage374WithTheCommandLine) {
   EXPECT_FALSE(RunProgramAndWait("  no-such-program-zor arg1 "));
   EXPECT_EQ(alerts_.count, 1);

@@ -16,6 +16,7 @@
 #include "plots/ui/curve_fit_dlg.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/regression_dlg.h"
+#include "reports/ui/latex_dialog.h"
 #include "reports/ui/print_dialog.h"
 #include "reports/ui/report_form.h"
 #include "shell/ui/constants_dialog.h"
@@ -75,6 +76,7 @@ void WindowedScreen::Start() {
   frame.Children().SetForm(kSlotFormatted, AttachFormattedWindow(&frame));
   RegisterResultWindowCommands(Commands());
   InstallPrintCommands(&frame);
+  InstallLatexReportDialog(&frame);
   InstallAnalysesDialogs(&analysesDialogs_);
   InstallRegressionDialog(&frame);
   InstallCurveFitDialog(&frame);

@@ -1,0 +1,165 @@
+#include "reports/latex/latex_pictures.h"
+
+#include <algorithm>
+
+#include "core/binio.h"
+#include "core/numtext.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "plots/model/plot_list.h"
+#include "plots/output/plot_output.h"
+#include "reports/report_model.h"
+
+namespace zor {
+
+namespace {
+
+std::string PictureBase(const std::string& latexFileName) {
+  std::string base = FileNamePart(latexFileName);
+  base = base.size() > 4 ? base.substr(0, base.size() - 4) : std::string();
+  std::replace(base.begin(), base.end(), '.', '_');
+  return base;
+}
+
+std::string CleanPictureName(std::string name) {
+  name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '-' || c == ' ' || c == '#'; }),
+             name.end());
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+LatexPictureHost g_defaultPictures;
+// The renderer in use: the windowed program replaces the default once.
+LatexPictureHost* g_pictures = &g_defaultPictures;
+
+}  // namespace
+
+std::string LatexPlotPictureName(const std::string& latexFileName, int plotNumber) {
+  return CleanPictureName(PictureBase(latexFileName) + "_P" + std::to_string(plotNumber) + ".jpg");
+}
+
+std::string LatexDiagramPictureName(const std::string& latexFileName) {
+  return CleanPictureName(PictureBase(latexFileName) + "_D.jpg");
+}
+
+bool LatexPictureHost::WritePlot(int number, const std::string& path, int quality, bool color, std::string& reason) {
+  FormatInfoRec& fi = FormatInfo();
+  const bool heldColor = fi.CopyPlotInColor;
+  const int16_t heldRes = fi.PlotCopyRes;
+  fi.CopyPlotInColor = color;
+  fi.PlotCopyRes = 3;
+  const bool ok = WritePlotTabPicture(number, path, 3, quality, reason);
+  fi.CopyPlotInColor = heldColor;
+  fi.PlotCopyRes = heldRes;
+  return ok;
+}
+
+bool LatexPictureHost::WriteDiagram(const std::string&, int, bool, std::string& reason) {
+  reason = "no Diagram renderer is installed";
+  return false;
+}
+
+LatexPictureHost& LatexPictures() { return *g_pictures; }
+void InstallLatexPictureHost(LatexPictureHost* host) { g_pictures = host != nullptr ? host : &g_defaultPictures; }
+
+void WriteLatexPlots(LatexOut& out, const LatexSectionOptions& o, const LatexContext& cx,
+                     std::vector<std::string>& pictures) {
+  PlotList& list = Plots();
+  if (list.Count() == 0) return;
+  const std::string folder = FolderPart(o.latexFileName);
+  for (int n = 1; n <= list.Count(); ++n) {
+    PlotTab* tab = list.Tab(n);
+    if (tab == nullptr) continue;
+    tab->Settings.HoldPrintSelected = tab->Settings.PrintSelected;
+    if (!tab->Settings.PrintSelected) continue;
+    const std::string name = LatexPlotPictureName(o.latexFileName, n);
+    std::string reason;
+    const bool written = LatexPictures().WritePlot(n, JoinPath(folder, name), o.jpegQuality, o.color, reason);
+    if (written) pictures.push_back(name);
+    const std::string caption = PlotTabCaption(list, n);  // UTF-8
+    out.WriteLine("\\subsection*{Plot Window " + std::to_string(n) + ":" + LatexHeadingText(" " + caption, cx) + "}");
+    if (tab->Settings.PrintDescription && !tab->Settings.Description.empty()) {
+      out.WriteLine(LatexDescriptionText(tab->Settings.Description, true));
+      out.WriteLine("\\newline");
+    }
+    if (written)
+      out.WriteLine("{\\centerline{\\includegraphics[width=" + o.plotWidth + o.plotUnit + ",keepaspectratio]{" + name +
+                         "}}}");
+  }
+}
+
+std::string WriteLatexDiagram(LatexOut& out, const LatexSectionOptions& o, std::vector<std::string>& pictures) {
+  const std::string name = LatexDiagramPictureName(o.latexFileName);
+  std::string reason;
+  if (!LatexPictures().WriteDiagram(JoinPath(FolderPart(o.latexFileName), name), o.jpegQuality, o.color, reason))
+    return {};
+  pictures.push_back(name);
+  double w = 0;
+  const std::string width = TryParseReal(Trim(o.diagramWidth), w) ? Trim(o.diagramWidth) + o.diagramUnit : "6in";
+  out.WriteLine("\\begin{center}");
+  out.WriteLine("{\\includegraphics[width=" + width + ",keepaspectratio]{" + name + "}}");
+  out.WriteLine("\\end{center}");
+  return name;
+}
+
+std::string LatexReportPlainText() {
+  TheReportView().TakeEdits();
+  ReportDocument& r = TheReport();
+  RefreshReport(r);
+  std::string text = ReportExportText(StripReportMarkers(r.text.paragraphs));
+  if (!text.empty()) text += "\r\n";
+  return text;
+}
+
+std::string ReportTextToLatex(const std::string& textCp1252, const LatexContext& cx) {
+  // The user's backslashes wait as a placeholder: the steps below write
+  // backslashes of their own, and a backslash typed in a report is text.
+  std::string s;
+  s.reserve(textCp1252.size() * 2);
+  for (char c : textCp1252) {
+    if (c == '\r') s += "\\newline";
+    else if (c == '\\') s += kLatexBackslash;
+    else s += c;
+  }
+  ReplaceAll(s, "$", "$\\$$");
+  ReplaceAll(s, "}", "$\\}$");
+  ReplaceAll(s, "{", "$\\{$");
+  ReplaceAll(s, "&", "$\\&$");
+  ReplaceAll(s, "#", "$\\#$");
+  ReplaceAll(s, "%", "$\\%$");
+  SuperscriptsToLatex(s, cx, false, '^');
+  SuperscriptsToLatex(s, cx, false, '|');
+  LatexPrimes(s, cx);
+  GreekToLatex(s, cx, false);
+  for (const auto& [suffix, command] : {std::pair{"_dot", "\\dot"}, std::pair{"_ddot", "\\ddot"},
+                                        std::pair{"_bar", "\\bar"}, std::pair{"_hat", "\\hat"},
+                                        std::pair{"_tilde", "\\tilde"}})
+    s = DecorationToLatex(s, suffix, command, cx, false);
+  ReplaceAll(s, "<->", "$\\leftrightarrow$");
+  ReplaceAll(s, "->", "$\\rightarrow$");
+  ReplaceAll(s, "<-", "$\\leftarrow$");
+  ReplaceAll(s, "<", "$<$");
+  ReplaceAll(s, ">", "$>$");
+  ProtectLatexSpecials(s, false);
+  SubscriptsToLatex(s, cx, false);
+  ReplaceAll(s, std::string(1, kLatexBackslash), "\\textbackslash{}");
+  LatexAring(s, false);
+  ReplaceAll(s, std::string(1, kLatexSubscriptSep), std::string(1, cx.listSeparator));
+  ReplaceAll(s, std::string(1, kLatexApostrophe), "'");
+  ReplaceAll(s, std::string(1, kLatexInfinity), "\\infty");
+  ReplaceAll(s, "\t", "\\hspace{0.20in}");
+  ReplaceAll(s, "\xB1", "$\\pm$");
+  // A report that opens with an empty line: \newline needs a line to end.
+  if (StartsWith(s, "\\newline")) s.insert(0, "\\noindent");
+  return s;
+}
+
+void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx) {
+  if (plainText.find_first_not_of("\r\n") == std::string::npos) return;
+  out.WriteLine("\\subsection*{Report}");
+  out.WriteLine(ReportTextToLatex(Utf8ToCp1252(plainText), cx));
+  out.WriteLine();
+}
+
+}  // namespace zor

@@ -1,0 +1,55 @@
+// The picture and Report-text sections of the LaTeX report: each chosen plot
+// and the Diagram are written as JPEG files beside the .tex file and brought
+// in with \includegraphics; the Report window's plain text is translated
+// into LaTeX text.
+//
+// How to use it:
+//   std::vector<std::string> pictures;                  // for deletion after the PDF
+//   WriteLatexPlots(tex, options, context, pictures);   // the chosen plots
+//   std::string diagramJpg = WriteLatexDiagram(tex, options, pictures);
+//   WriteLatexReportText(tex, LatexReportPlainText(), context);
+#pragma once
+#include <string>
+#include <vector>
+
+#include "reports/latex/latex_sections.h"
+
+namespace zor {
+
+// Picture file names (no folder) for the .tex file: the file part without
+// its last four characters, "." made "_", then "_P" + plot number or "_D",
+// ".jpg", with every "-", blank and "#" removed.
+std::string LatexPlotPictureName(const std::string& latexFileName, int plotNumber);
+std::string LatexDiagramPictureName(const std::string& latexFileName);
+
+// Renders the pictures. The default writes plots through the plot picture
+// service and has no Diagram renderer; the windowed program installs one
+// that draws the Diagram.
+class LatexPictureHost {
+ public:
+  virtual ~LatexPictureHost() = default;
+  virtual bool WritePlot(int number, const std::string& path, int quality, bool color, std::string& reason);
+  virtual bool WriteDiagram(const std::string& path, int quality, bool color, std::string& reason);
+};
+LatexPictureHost& LatexPictures();
+void InstallLatexPictureHost(LatexPictureHost* host);  // nullptr: the default
+
+// The plot sections: for every plot HoldPrintSelected takes PrintSelected;
+// each chosen one gets a heading, its description when it is to be printed,
+// and its picture. Picture files written are added to pictures.
+void WriteLatexPlots(LatexOut& out, const LatexSectionOptions& o, const LatexContext& cx,
+                     std::vector<std::string>& pictures);
+// The Diagram picture, centred; answers its file name ("" when it could not
+// be written, and then nothing is included).
+std::string WriteLatexDiagram(LatexOut& out, const LatexSectionOptions& o, std::vector<std::string>& pictures);
+
+// The Report window's text as plain lines, each ended by CR LF: its inserted
+// values refreshed first, the hidden markers of inserted variables and plots
+// removed (what a user typed, "##" included, stays).
+std::string LatexReportPlainText();
+// The Report section of a plain text (UTF-8): nothing for an empty text.
+void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx);
+// The translation of the Report text (code page 1252) into LaTeX text mode.
+std::string ReportTextToLatex(const std::string& textCp1252, const LatexContext& cx);
+
+}  // namespace zor

@@ -1,0 +1,474 @@
+// The LaTeX report's dialog model, settings file, driver and sections
+// (headless). The pdflatex runs are in reports/ui/latex_dialog_test.cpp,
+// where plots and the Diagram can be drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/binio.h"
+#include "core/display_style.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "documents/doc_model.h"
+#include "equations/solution_state.h"
+#include "plots/model/plot_list.h"
+#include "reports/latex/latex_pictures.h"
+#include "reports/latex/latex_report.h"
+#include "reports/latex/latex_settings.h"
+#include "reports/latex/latex_solution.h"
+#include "reports/latex/latex_tables.h"
+#include "reports/report_model.h"
+#include "tables/table_model.h"
+#include "windows/solution/solution_fixture.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace solution_fixture;
+
+class LatexReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreshWindowState();
+    InstallAlertHost(&alerts);
+    InstallSolutionAnalyses(&analyses);
+    for (int k = 1; k <= 4; ++k) DeleteAllTables(k);
+    Plots() = PlotList{};
+    TheReport() = ReportDocument{};
+    OpenDocument().FileName.clear();
+    FormatInfo().ShowSum = false;
+    FormatInfo().UseArrayWindow = true;
+    FormatInfo().PrintHiliteTable = {1, 0};
+    ClearSolveReport();
+    fs::remove(LatexSettingsPath());
+    dir = fs::temp_directory_path() / ("zor_latex_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    cx = MakeLatexContext('.');
+  }
+  void TearDown() override {
+    InstallAlertHost(nullptr);
+    InstallSolutionAnalyses(nullptr);
+    fs::remove(LatexSettingsPath());
+    fs::remove_all(dir);
+    for (int k = 1; k <= 4; ++k) DeleteAllTables(k);
+    Plots() = PlotList{};
+    ResetBlocks();
+    ClearSolveReport();
+  }
+  void Solved() {
+    SolveReport r;
+    r.ran = r.available = r.converged = true;
+    RecordSolveReport(r);
+  }
+  HeadlessAlertHost alerts;
+  FakeAnalyses analyses;
+  fs::path dir;
+  LatexContext cx;
+};
+
+// ---- Settings file ----
+
+TEST_F(LatexReportTest, SettingsWrittenByCreateReadBackUnchanged) {
+  LatexSettings s;
+  s.fileName = "/a/Pump.tex";
+  s.title = "Pump test";
+  s.diagramWidth = "12";
+  s.diagramUnit = "cm";
+  s.equations = false;
+  s.commentsSeparate = true;
+  s.leftJustify = false;
+  s.solutionColumns = 3;
+  s.arrayColumns = 5;
+  s.parametricColumns = 7;
+  s.lookupColumns = 9;
+  s.integralColumns = 11;
+  s.fontSize = 12;
+  s.color = true;
+  s.pageNumbers = false;
+  s.jpegQuality = 90;
+  s.marginUnit = "cm";
+  s.textWidth = "16.51";
+  s.createPdf = false;
+  s.showPdf = false;
+  ASSERT_TRUE(SaveLatexSettings(s, 2));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(LatexSettingsPath(), bytes));
+  EXPECT_NE(bytes.find("\r\n"), std::string::npos);
+  EXPECT_EQ(SplitLines(bytes).size(), 15u);
+
+  LatexSettings back;
+  back.fileName = "/a/Pump.tex";
+  ASSERT_TRUE(LoadLatexSettings(back));
+  EXPECT_EQ(LatexSettingsLines(back, 2), LatexSettingsLines(s, 2));
+
+  LatexSettings other;
+  other.fileName = "/a/Other.tex";
+  ASSERT_TRUE(LoadLatexSettings(other));
+  EXPECT_EQ(other.title, "") << "the title belongs to the file it was written for";
+}
+
+TEST_F(LatexReportTest, SettingsLandscapeAndShortFile) {
+  LatexSettings s;
+  std::vector<std::string> lines = LatexSettingsLines(s, 1);
+  lines[13] = "in 9 6.5 1.0 1.0 L";
+  LatexSettings read;
+  ASSERT_TRUE(ReadLatexSettingsLines(lines, read).complete);
+  EXPECT_TRUE(read.landscape);
+  EXPECT_EQ(read.textWidth, "9") << "read as written, not swapped again";
+
+  // Ten lines: reading stops at line 11; what came before stays.
+  lines[8] = "6";
+  lines.resize(10);
+  LatexSettings partial;
+  const LatexSettingsRead r = ReadLatexSettingsLines(lines, partial);
+  EXPECT_FALSE(r.complete);
+  EXPECT_EQ(r.linesRead, 10);
+  EXPECT_EQ(partial.parametricColumns, 6);
+  EXPECT_NE(r.message.find("line 11"), std::string::npos);
+
+  // Opening the dialog over such a file shows why and opens all the same.
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  ASSERT_TRUE(WriteFileAtomic(LatexSettingsPath(), text));
+  LatexReportDialogModel m;
+  m.Activate();
+  EXPECT_NE(m.settingsMessage.find("line 11"), std::string::npos);
+  EXPECT_EQ(alerts.last_text, m.settingsMessage);
+  EXPECT_EQ(m.settings.parametricColumns, 6);
+
+  // A line without its number stops there too.
+  lines = LatexSettingsLines(s, 1);
+  lines[6] = "1 x";
+  EXPECT_EQ(ReadLatexSettingsLines(lines, partial).linesRead, 6);
+}
+
+// ---- Dialog model ----
+
+TEST_F(LatexReportTest, OpeningProposesFileAndTitle) {
+  LatexReportDialogModel m;
+  m.Activate();
+  EXPECT_EQ(m.settings.fileName, "");
+  EXPECT_EQ(m.boxes[kLatexBoxSolution].caption, "[ ] Solution ");
+  EXPECT_FALSE(m.boxes[kLatexBoxSolution].enabled);
+  EXPECT_EQ(m.boxes[kLatexBoxPlots].caption, "[ ] Plots");
+  EXPECT_EQ(m.boxes[kLatexBoxLookup].caption, "[ ] Lookup Table");
+  EXPECT_FALSE(m.boxes[kLatexBoxReport].enabled);
+
+  OpenDocument().FileName = "/work/p/Pump.ZOR";
+  m.Activate();
+  EXPECT_EQ(m.settings.fileName, "/work/p/Pump.tex");
+  EXPECT_EQ(m.settings.title, "Pump");
+}
+
+TEST_F(LatexReportTest, OpeningChoosesKeyVariablesAndCountsTables) {
+  AddVar(MainBlock(), "T", 300, "K");
+  const int p = AddVar(MainBlock(), "P", 100, "kPa");
+  MainBlock().Var(p).KeyVarNo = 1;
+  AddBlock("Sub", true);
+  Solved();
+  SolutionModel().Activate();
+  ASSERT_GT(SolutionModel().Tabs().size(), 1u);
+
+  NewTable(kTableLookup, 2, 2, "L1")->HoldPrintSelected = true;
+  for (const char* n : {"P1", "P2", "P3"}) NewTable(kTableParametric, 2, 1, n);
+  TableByID(kTableParametric, 1)->HoldPrintSelected = true;
+  TableByID(kTableParametric, 3)->HoldPrintSelected = true;
+
+  LatexReportDialogModel m;
+  m.Activate();
+  const auto& tabs = SolutionModel().Tabs();
+  for (size_t i = 0; i < tabs.size(); ++i)
+    EXPECT_EQ(m.SolutionTabMarked(static_cast<int>(i)), tabs[i].caption == "Key Variables") << tabs[i].caption;
+  EXPECT_EQ(m.boxes[kLatexBoxSolution].caption, "[1] Solution Window");
+  EXPECT_EQ(m.boxes[kLatexBoxLookup].caption, "[X] Lookup Table");
+  EXPECT_EQ(m.boxes[kLatexBoxParametric].caption, "[2] Parametric Tables");
+  EXPECT_EQ(m.TableBoxClick(kTableParametric), 4) << "several tables: the selection dialog";
+  EXPECT_EQ(m.TableBoxClick(kTableLookup), 0);
+  EXPECT_EQ(m.boxes[kLatexBoxLookup].caption, "[ ] Lookup Table");
+  m.Cancel();
+  EXPECT_TRUE(TableByID(kTableLookup, 1)->PrintSelected);
+}
+
+TEST_F(LatexReportTest, MarginUnitsAndLandscape) {
+  LatexReportDialogModel m;
+  m.settings.topMargin = "abc";
+  m.MarginUnitClick();
+  EXPECT_EQ(m.settings.marginUnit, "cm");
+  EXPECT_EQ(m.settings.textWidth, "16.51");
+  EXPECT_EQ(m.settings.textHeight, "22.86");
+  EXPECT_EQ(m.settings.leftMargin, "2.54");
+  EXPECT_EQ(m.settings.topMargin, "abc");
+  m.MarginUnitClick();
+  EXPECT_EQ(m.settings.textWidth, "6.5");
+
+  m.settings.landscape = true;
+  m.LandscapeClick();
+  EXPECT_FALSE(m.settings.pageNumbers);
+  EXPECT_EQ(m.settings.textWidth, "9");
+  EXPECT_EQ(m.settings.textHeight, "6.5");
+}
+
+// ---- Create without pdflatex ----
+
+TEST_F(LatexReportTest, CreateWithoutPdfWritesTexAndSettings) {
+  OpenDocument().FileName = (dir / "Pump.ZOR").string();
+  LatexReportDialogModel m;
+  m.Activate();
+  m.settings.createPdf = false;
+  EXPECT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
+  std::string tex;
+  ASSERT_TRUE(ReadWholeFile((dir / "Pump.tex").string(), tex));
+  EXPECT_NE(tex.find("\\end{document}"), std::string::npos);
+  EXPECT_TRUE(fs::exists(LatexSettingsPath()));
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+}
+
+TEST_F(LatexReportTest, CreateFailures) {
+  OpenDocument().FileName = (dir / "Pump.ZOR").string();
+  LatexReportDialogModel m;
+  m.Activate();
+  m.settings.pdfLatexExe = (dir / "no-such-pdflatex").string();
+  EXPECT_EQ(m.Create(), LatexReportDialogModel::CreateResult::StayOpen);
+  EXPECT_EQ(alerts.last_kind, kAlertWarning);
+  EXPECT_NE(alerts.last_text.find("Setup button"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "Pump.tex"));
+  EXPECT_FALSE(fs::exists(LatexSettingsPath()));
+
+  // A folder that cannot be made: its name is taken by a file.
+  std::ofstream(dir / "taken") << "x";
+  m.settings.fileName = (dir / "taken" / "x.tex").string();
+  alerts.count = 0;
+  EXPECT_FALSE(m.LatexReport());
+  EXPECT_EQ(ErrorState, 58);
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_NE(alerts.last_text.find("Can not write"), std::string::npos) << alerts.last_text;
+  EXPECT_EQ(m.Create(), LatexReportDialogModel::CreateResult::StayOpen);
+  EXPECT_EQ(ErrorState, 0);
+}
+
+TEST_F(LatexReportTest, PdfLatexRunIsLockedDown) {
+  const std::vector<std::string> a = PdfLatexArguments("/usr/bin/pdflatex", "-x.tex");
+  EXPECT_EQ(a, (std::vector<std::string>{"/usr/bin/pdflatex", "-interaction=nonstopmode", "-halt-on-error",
+                                          "-no-shell-escape", "./-x.tex"}));
+  EXPECT_EQ(FindLatexProgram("surely-no-such-program-zor"), "");
+  EXPECT_NE(FindLatexProgram("sh"), "");
+}
+
+// ---- Solution entries ----
+
+TEST_F(LatexReportTest, SolutionEntries) {
+  LatexSectionOptions plain, colors;
+  colors.color = true;
+  const DecForm f{1, 0};
+  struct Case {
+    const char* name;
+    const char* units;
+    int show;
+    const LatexSectionOptions* o;
+    const char* want;
+  } cases[] = {
+      {"T", "K", 1, &plain, "${T=300 \\rm\\left[K\\right]}$"},
+      {"T", "", 1, &plain, "${T=300 \\rm}$"},
+      {"T", "K", PackDisplayStyle(2, 1, 3, 0), &colors,
+       "\\colorbox{yellow}{$\\bf{T={\\color{red}300} \\rm\\ {\\color{blue} \\left[K\\right]}}$}"},
+      {"T", "K", PackDisplayStyle(2, 1, 3, 0), &plain, "$\\bf{T=300 \\rm\\left[K\\right]}$"},
+      {"T", "K", 2, &plain, "$\\underline{T=300 \\rm\\left[K\\right]}$"},
+      {"T", "K", 4, &plain, "\\fbox{$T=300 \\rm\\left[K\\right]$}"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LatexVariableItem(c.name, c.show, false, 0, c.units, f, 300, *c.o, cx), c.want) << c.want;
+
+  struct UnitCase {
+    const char* units;
+    const char* want;
+  } units[] = {
+      {"m^2/s", "\\left[m^{2}/s\\right]"},
+      {"kJ/kg*K", "\\left[kJ/kg \\! \\cdot \\!K\\right]"},
+      {"ohm", "\\left[\\Omega\\right]"},
+      {"s^-1", "\\left[s^{-1}\\right]"},
+      {"m^3/kg-K", "\\left[m^{3}/kg \\mbox{-} K\\right]"},
+      {"", ""},
+  };
+  for (const UnitCase& u : units) EXPECT_EQ(LatexUnitsText(u.units, false), u.want) << u.units;
+
+  const int sv = InternString("a_b");
+  EXPECT_EQ(LatexVariableItem("S$", 1, true, 0, "", DecForm{4, 0}, sv, plain, cx), "${S\\$=\\SC{a\\_b} \\rm}$");
+}
+
+TEST_F(LatexReportTest, SolutionTablesRowsModulesKeysAndShares) {
+  FormatInfo().ShowLocal = false;
+  for (const char* n : {"a", "b", "c", "d", "e"}) AddVar(MainBlock(), n, 1, "", DecForm{1, 0});
+  LatexSectionOptions o;
+  LatexOut out;
+  WriteLatexSolution(out, {}, o, cx);
+  const std::string& t = out.Text();
+  EXPECT_NE(t.find("\\begin{longtable}{ll}\n"), std::string::npos);
+  EXPECT_NE(t.find("\\rm}$ & \n${b=1 \\rm}$ \\\\\n${c=1 \\rm}$ & \n${d=1 \\rm}$ \\\\\n${e=1 \\rm}$\\end{longtable}"),
+            std::string::npos)
+      << t;
+
+  // A module called twice, key variables with a description, uncertainty shares.
+  ResetBlocks();
+  FormatInfo().ShowLocal = true;
+  BlockRec& mod = AddBlock("Pump", false);
+  mod.CallStatementList = {"CALL Pump(1)", "CALL Pump(2)"};
+  AddVar(MainBlock(), "@1\\1.w", 1);
+  AddVar(MainBlock(), "@1\\2.w", 2);
+  const int tin = AddVar(MainBlock(), "T_in", 300, "K");
+  MainBlock().Var(tin).KeyVarNo = 1;
+  VariableComments.assign(static_cast<size_t>(MainBlock().NVars()) + 1, "");
+  VariableComments[static_cast<size_t>(tin)] = "T_in and more";
+  const int x = AddVar(MainBlock(), "x", 2);
+  const int y = AddVar(MainBlock(), "y", 4);
+  MainBlock().Var(x).Uncertainty = 0.1;
+  MainBlock().Var(y).Uncertainty = 0;
+  analyses.uncertainty = true;
+  analyses.u.calculated = {y};
+  analyses.u.measured = {x};
+  analyses.u.partials = {{2.0}};
+  Solved();
+  SolutionModel().Activate();
+  std::vector<bool> all(SolutionModel().Tabs().size(), true);
+  LatexOut out2;
+  WriteLatexSolution(out2, all, o, cx);
+  const std::string& u = out2.Text();
+  EXPECT_NE(u.find("\\subsubsection*{Variables in Module Pump:1  (CALL Pump(1))}"), std::string::npos) << u;
+  EXPECT_NE(u.find("Variables in Module Pump:2  (CALL Pump(2))}"), std::string::npos);
+  EXPECT_NE(u.find(" & \nT$_in$ and more \\\\\n"), std::string::npos) << u;
+  EXPECT_NE(u.find("0.00 \\% \\\\"), std::string::npos) << "no share of a zero uncertainty";
+}
+
+// ---- Tables ----
+
+TEST_F(LatexReportTest, TwentyColumnsInGroupsOfEight) {
+  std::vector<int> vars;
+  for (int i = 1; i <= 20; ++i) vars.push_back(AddVar(MainBlock(), "v" + std::to_string(i), i, "m"));
+  TableRec* t = NewParametricTable(2, vars, "Runs");
+  ASSERT_NE(t, nullptr);
+  for (int c = 1; c <= 20; ++c) t->SetCell(1, c, c, true);
+  t->SetCell(2, 1, 7.5, false);
+  t->PrintSelected = true;
+  FormatInfo().ShowSum = true;
+  LatexSectionOptions o;
+  LatexOut out;
+  WriteLatexTables(out, kTableParametric, 8, o, cx);
+  const std::string& s = out.Text();
+  EXPECT_NE(s.find("\\subsection*{Parametric Table: Runs}"), std::string::npos) << s;
+  size_t groups = 0;
+  for (size_t p = 0; (p = s.find("\\begin{longtable}", p)) != std::string::npos; ++p) ++groups;
+  EXPECT_EQ(groups, 3u);
+  EXPECT_NE(s.find("\\begin{longtable}{c|cccccccc}"), std::string::npos);
+  EXPECT_NE(s.find("\\begin{longtable}{c|cccc}"), std::string::npos);
+  EXPECT_NE(s.find("Run & $\\V{v1}$ & "), std::string::npos);
+  EXPECT_NE(s.find("Run & $\\V{v17}$"), std::string::npos) << "the Run column in every group";
+  EXPECT_NE(s.find(" & $\\rm {\\color{blue} \\left[m\\right] }$ & "), std::string::npos);
+  EXPECT_NE(s.find("1 & \\bf 1.000 \\rm & "), std::string::npos) << "entered values bold with style 1";
+  EXPECT_NE(s.find("2 & 7.500 &   & "), std::string::npos) << "an empty cell is a blank";
+  EXPECT_NE(s.find("Sum &"), std::string::npos);
+  EXPECT_TRUE(t->HoldPrintSelected);
+}
+
+TEST_F(LatexReportTest, LookupArraysUncertaintyAndEmptyTables) {
+  TableRec* l = NewTable(kTableLookup, 1, 1, "L");
+  l->Col(1)->Title = "Flow\r[kg/s]";
+  l->SetCell(1, 1, 2.5);
+  LatexSectionOptions colors;
+  colors.color = true;
+  for (const LatexSectionOptions& o : {LatexSectionOptions{}, colors}) {
+    LatexOut out;
+    WriteLatexTableSection(out, *l, 8, o, cx);
+    EXPECT_NE(out.Text().find("$\\rm {\\color{blue} \\left[kg/s\\right] }$"), std::string::npos) << out.Text();
+    EXPECT_EQ(out.Text().find("\\colorbox"), std::string::npos);
+  }
+
+  TableRec* a = NewTable(kTableArrays, 2, 1, "A");
+  a->MinArrayNumber = 0;
+  a->SetCell(1, 1, 1);
+  LatexOut arrays;
+  WriteLatexTableSection(arrays, *a, 8, {}, cx);
+  EXPECT_NE(arrays.Text().find("\n0 & "), std::string::npos) << arrays.Text();
+  EXPECT_NE(arrays.Text().find("\n1 & "), std::string::npos);
+
+  const int v = AddVar(MainBlock(), "x", 1);
+  TableRec* p = NewParametricTable(1, {v}, "U");
+  p->SetCell(1, 1, 2, true);
+  p->ShowMTRUncertainty = true;
+  p->Col(1)->UncertaintyPos = 0;
+  p->Col(1)->UncertData.assign(4, 0.5);
+  p->Description = "C:\\data_1 & x^2";
+  LatexOut unc;
+  WriteLatexTableSection(unc, *p, 8, {}, cx);
+  EXPECT_NE(unc.Text().find("${2.000\\pm 0.500}$"), std::string::npos) << unc.Text();
+  EXPECT_NE(unc.Text().find("C:\\textbackslash{}data\\_1 \\& x\\^{}2\n\\newline\n"), std::string::npos)
+      << unc.Text();
+
+  TableRec* empty = NewTable(kTableLookup, 1, 1, "E");
+  empty->DeleteColumn(1);
+  empty->Description = "nothing";
+  LatexOut none;
+  WriteLatexTableSection(none, *empty, 8, {}, cx);
+  EXPECT_EQ(none.Text(), "\\subsection*{Lookup Table: E}\nnothing\n\\newline\n");
+}
+
+// ---- Pictures and Report text ----
+
+TEST_F(LatexReportTest, PictureNames) {
+  EXPECT_EQ(LatexPlotPictureName("/x/My-Report.v2.tex", 1), "MyReport_v2_P1.jpg");
+  EXPECT_EQ(LatexPlotPictureName("/x/My-Report.v2.tex", 3), "MyReport_v2_P3.jpg");
+  EXPECT_EQ(LatexDiagramPictureName("/x/My-Report.v2.tex"), "MyReport_v2_D.jpg");
+  EXPECT_EQ(LatexPlotPictureName("a b#.tex", 2), "ab_P2.jpg");
+}
+
+TEST_F(LatexReportTest, DiagramWidth) {
+  class FakePictures : public LatexPictureHost {
+    bool WriteDiagram(const std::string& path, int, bool, std::string&) override {
+      std::ofstream(path) << "x";
+      return true;
+    }
+  } pictures;
+  InstallLatexPictureHost(&pictures);
+  LatexSectionOptions o;
+  o.latexFileName = (dir / "r.tex").string();
+  o.diagramWidth = "wide";
+  std::vector<std::string> files;
+  LatexOut out;
+  EXPECT_EQ(WriteLatexDiagram(out, o, files), "r_D.jpg");
+  EXPECT_EQ(out.Text(), "\\begin{center}\n{\\includegraphics[width=6in,keepaspectratio]{r_D.jpg}}\n\\end{center}\n");
+  o.diagramWidth = "12";
+  o.diagramUnit = "cm";
+  LatexOut cm;
+  WriteLatexDiagram(cm, o, files);
+  EXPECT_NE(cm.Text().find("width=12cm,"), std::string::npos);
+  EXPECT_EQ(files, (std::vector<std::string>{"r_D.jpg", "r_D.jpg"}));
+  InstallLatexPictureHost(nullptr);
+}
+
+TEST_F(LatexReportTest, ReportText) {
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"a -> b", "a $\\rightarrow$ b"},
+      {"5%", "5$\\%$"},
+      {"x\ty", "x\\hspace{0.20in}y"},
+      {"see ## here", "see $\\#$$\\#$ here"},
+      {"C:\\dir", "C:\\textbackslash{}dir"},
+      {"p [kPa]", "p [kPa]"},
+      {"\xB1" "1", "$\\pm$1"},
+      {"line\r\nnext", "line\\newline\nnext"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReportTextToLatex(c.in, cx), c.want) << c.in;
+
+  LatexOut empty;
+  WriteLatexReportText(empty, "", cx);
+  WriteLatexReportText(empty, "\r\n", cx);
+  EXPECT_EQ(empty.Text(), "");
+}
+
+}  // namespace
+}  // namespace zor

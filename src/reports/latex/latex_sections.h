@@ -1,0 +1,32 @@
+// What the section writers of the LaTeX report share: the report's choices
+// that they read, and small text helpers. The writers write code page 1252
+// into the report's LatexOut (latex_out.h); texts of the model (UTF-8) are
+// converted as they are read.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "reports/latex/latex_out.h"
+#include "reports/latex/latex_text.h"
+
+namespace zor {
+
+struct LatexSectionOptions {
+  bool color = false;       // the report uses colours
+  int solutionColumns = 2;  // entries per row of the solution tables (1..8)
+  std::string latexFileName;  // the .tex file being written (full path)
+  std::string plotWidth = "5.0", plotUnit = "in";
+  std::string diagramWidth = "5.0", diagramUnit = "in";
+  int jpegQuality = 75;
+};
+
+
+// A plot's or table's description (UTF-8) in text mode (code page 1252): a backslash is printed as
+// one (\textbackslash{}), the specials $ % # & { } and "_" are escaped, and
+// with newlines each CR LF becomes " \newline ".
+std::string LatexDescriptionText(std::string_view text, bool newlines);
+// A table's or plot's name (UTF-8) in a heading (text mode, code page 1252): specials and
+// backslashes escaped, "_sub" words as subscripts, "^" printed as itself.
+std::string LatexHeadingText(std::string_view text, const LatexContext& cx);
+
+}  // namespace zor
