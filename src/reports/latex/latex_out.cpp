@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/paths.h"
+
 namespace zor {
 
 bool LatexOut::Open(std::string* error) {
@@ -43,11 +45,17 @@ void LatexOut::WriteLine(std::string_view text) {
 bool LatexOut::Close(std::string* error) {
   if (!open_) return true;
   open_ = false;
-  std::ofstream f(fileName_, std::ios::binary | std::ios::trunc);
-  f.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-  f.close();
-  if (!f) {
-    if (error) *error = "cannot write " + fileName_;
+  // The file's lines end with CR LF; it replaces the old file only when
+  // written whole.
+  std::string file;
+  file.reserve(text_.size() + text_.size() / 32);
+  for (char c : text_) {
+    if (c == '\n') file.push_back('\r');
+    file.push_back(c);
+  }
+  std::string why;
+  if (!WriteFileAtomic(fileName_, file, &why)) {
+    if (error) *error = "cannot write " + fileName_ + (why.empty() ? "" : ": " + why);
     return false;
   }
   return true;

@@ -3,7 +3,7 @@
 // LatexOut, the line sink they write to. The report driver owns the sink:
 // it opens it, has the sections written and closes it. The text written is
 // code page 1252 (the preamble declares \usepackage[ansinew]{inputenc}); lines
-// end with a line feed.
+// end with a line feed in Text() and with CR LF in the file.
 //
 // How to use it:
 //   LatexOut out("/home/u/report.tex");
