@@ -37,6 +37,7 @@
 #include "diagram/ui/diagram_find_ui.h"
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_palette_place.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/ui/align_dialog.h"
 #include "plots/ui/plot_tools.h"
@@ -353,9 +354,8 @@ void DiagramEditController::BuildToolBar() {
       }
     });
   }
-  const SmallRect& r = SettingsOf(TheDiagram(), form_->DiagramWindowNo()).ToolBar;
   toolBar_->adjustSize();
-  toolBar_->move(std::max<int>(0, r.Left), std::max<int>(0, r.Top));
+  if (EditMode()) PlaceEditPalette(form_, toolBar_);
   toolBar_->setVisible(EditMode());
   UpdateToolbarButtons();
 }
@@ -481,6 +481,7 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
       movingToolBar_ = true;
+      PaletteMovedByUser(toolBar_);
       toolBarGrab_ = me->position().toPoint();
       UnselectAll(Ref());
       Changed();
@@ -511,9 +512,15 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
     return false;
   }
   switch (e->type()) {
-    case QEvent::Resize: overlay_->setGeometry(form_->rect()); break;
+    case QEvent::Resize:
+      overlay_->setGeometry(form_->rect());
+      if (toolBar_->isVisible()) PlaceEditPalette(form_, toolBar_);
+      break;
     case QEvent::Paint:
-      if (toolBar_->isVisible() != EditMode()) toolBar_->setVisible(EditMode());
+      if (toolBar_->isVisible() != EditMode()) {
+        if (EditMode()) PlaceEditPalette(form_, toolBar_);  // where it covers no item
+        toolBar_->setVisible(EditMode());
+      }
       overlay_->raise();
       toolBar_->raise();
       overlay_->update();
