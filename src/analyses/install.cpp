@@ -1,7 +1,10 @@
 #include "analyses/install.h"
 
+#include <string>
+
 #include "analyses/minmax/minmax.h"
 #include "analyses/minmax/minmax_dialog.h"
+#include "analyses/minmax/minmax_rec.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
@@ -9,6 +12,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "equations/solver_service.h"
@@ -81,14 +85,26 @@ void MinMaxWithDialog() {
     return;
   }
   if (!CheckFreeVariables(false)) return;
-  MinMaxDialogModel m;
-  m.Activate(false);
-  if (!AnalysisDialogs().MinMax(m)) {
-    m.Cancel();
-    return;
+  if (ActiveRun().SkipCalcConfirms) {
+    // A calculate button without confirmations: the stored settings, without
+    // the dialog and the guess check, when they choose as many independent
+    // variables as the equations leave free.
+    if (LoadMinMaxRec().NFree != DegreesOfFreedom) {
+      const std::string n = std::to_string(DegreesOfFreedom);
+      Alert("Select " + n + " independent variable" + (DegreesOfFreedom > 1 ? "s" : ""), kAlertError, true);
+      return;
+    }
+    RunMinMax(0);
+  } else {
+    MinMaxDialogModel m;
+    m.Activate(false);
+    if (!AnalysisDialogs().MinMax(m)) {
+      m.Cancel();
+      return;
+    }
+    CheckAllGuessLimits();
+    if (ErrorState <= 0) RunMinMax(0);
   }
-  CheckAllGuessLimits();
-  if (ErrorState <= 0) RunMinMax(0);
   RecordAnalysisReport(LastMinMaxOutcome().valid, ErrorState > 0 ? ErrorState : 0);
   if (ErrorState > 0) {
     Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);

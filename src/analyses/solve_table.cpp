@@ -156,8 +156,13 @@ void ReportRunFailure() {
   const EquationRec* e = MainBlock().LastEqnHndl;
   int err = ErrorState;
   if (err == kMsgErrorInRun) {
-    const std::string text = StoredMessageText + LoadMessage(kMsgShowDebugQuestion);
     ErrorState = 0;
+    // A calculate button without confirmations reports the failure only.
+    if (ActiveRun().SkipCalcConfirms) {
+      Alert(StoredMessageText, kAlertError, true);
+      return;
+    }
+    const std::string text = StoredMessageText + LoadMessage(kMsgShowDebugQuestion);
     if (Alert(text, kAlertErrorYesNo, true) == kModalYes) {
       AbortFlag = false;
       BlockEquations(nullptr);
@@ -303,7 +308,8 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
       const std::string prefix = rq_.TableBeingSolved.empty() ? "Run " : rq_.TableBeingSolved + ", Run ";
       const std::string text = prefix + std::to_string(run) + ": " + LoadMessage(ErrorState);
       ErrorState = 0;
-      if (Alert(text, kAlertWarningOkCancel, true) == kModalOk) Windows().ShowWindow("Residuals");
+      if (ActiveRun().SkipCalcConfirms) Alert(text, kAlertWarning, true);
+      else if (Alert(text, kAlertWarningOkCancel, true) == kModalOk) Windows().ShowWindow("Residuals");
       ErrorState = kMsgCancelled;
       out.FailedRuns.push_back(run);
       out.StoppedAtRun = run;

@@ -95,8 +95,9 @@ class UncertaintyDialogModel {
   // Builds the lists from the chosen items. Answers false when the dialog
   // stays open: 711 shown (too many), or 712 asked for a measured variable
   // without an uncertainty (Yes: openGrid is set for the caller to open the
-  // grid; No: nothing is propagated either).
-  bool Ok(bool& openGrid);
+  // grid; No: nothing is propagated either). Without `ask` 712 is not asked
+  // and the answer is false.
+  bool Ok(bool& openGrid, bool ask = true);
   // The choice the lists hold after Ok().
   UncertaintyChoice Choice() const;
 

@@ -100,7 +100,7 @@ bool UncertaintyDialogModel::SetUncertaintiesEnabled() const {
   return std::any_of(Measured.begin(), Measured.end(), [](const UncertaintyItem& i) { return i.Chosen; });
 }
 
-bool UncertaintyDialogModel::Ok(bool& openGrid) {
+bool UncertaintyDialogModel::Ok(bool& openGrid, bool ask) {
   openGrid = false;
   if (!OkEnabled()) return false;
   UncertaintyLists& u = Uncertainties();
@@ -146,7 +146,7 @@ bool UncertaintyDialogModel::Ok(bool& openGrid) {
           u.MeasVars.push_back(j.VarNo);
           u.ValueVars.push_back(0);
         }
-      openGrid = Alert(LoadMessage(kMsgUncertaintiesNeededQuestion), kAlertInformationYesNo, true) == kModalYes;
+      openGrid = ask && Alert(LoadMessage(kMsgUncertaintiesNeededQuestion), kAlertInformationYesNo, true) == kModalYes;
       return false;
     }
     v->UncertaintyPos = static_cast<int16_t>(++p);

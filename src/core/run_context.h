@@ -73,6 +73,11 @@ struct RunContext {
 // The context of the running command.
 RunContext& ActiveRun();
 
+// Whether the progress window's end-of-run summary waits for Continue: not
+// after an uncertainty propagation, nor while a calculate button runs its
+// command without confirmations.
+inline bool ProgressSummaryWaits() { return !ActiveRun().UncertaintyMode && !ActiveRun().SkipCalcConfirms; }
+
 // Back to the start-up context (tests, new document, engine reset).
 void ResetRunContext();
 

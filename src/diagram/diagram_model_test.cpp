@@ -7,6 +7,7 @@
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_test_fixture.h"
 #include "diagram/install.h"
+#include "diagram/modes.h"
 #include "documents/doc_test_support.h"
 #include "equations/services.h"
 #include "equations/vartable.h"
@@ -195,9 +196,11 @@ TEST_F(DiagramModelTest, DocumentsReadAndSaveThroughTheModel) {
   const auto original = EncodeDocumentBytes(DiagramDocument(), DocumentForm::Binary, false);
   ASSERT_TRUE(ReadDocumentFromBytes(original, ".ZOR", Path("in.zor")));
   EXPECT_TRUE(OpenDocument().Opaque.Diagram.empty());
-  // The model holds the fixture, its backgrounds turned into pictures.
+  // The model holds the fixture, its backgrounds turned into pictures and its
+  // inputs showing their variables' values.
   DiagramModel expected = Fixture();
   ConvertOldBackgrounds(expected);
+  UpdateInputs(expected);
   expected.MainVisible = TheDiagram().MainVisible;
   EXPECT_EQ(TheDiagram(), expected);
 
@@ -205,6 +208,10 @@ TEST_F(DiagramModelTest, DocumentsReadAndSaveThroughTheModel) {
   const auto first = doctest::ReadBytes(Path("a.zor"));
   EXPECT_NE(first, original);
   ASSERT_TRUE(ReadDocumentFile(false, Path("a.zor")));
+  // The values the inputs took on the first read are stored in bits of their own.
+  ASSERT_EQ(TheDiagram().TextList.size(), expected.TextList.size());
+  for (size_t i = 0; i < expected.TextList.size(); ++i)
+    expected.TextList[i].ValueBits = TheDiagram().TextList[i].ValueBits;
   EXPECT_EQ(TheDiagram(), expected);
   ASSERT_TRUE(SaveDocument(Path("b.zor")));
   EXPECT_EQ(doctest::FirstDifference(doctest::ReadBytes(Path("b.zor")), first), -1);

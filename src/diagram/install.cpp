@@ -11,6 +11,8 @@
 #include "core/paths.h"
 #include "core/run_context.h"
 #include "diagram/diagram_codec.h"
+#include "diagram/modes.h"
+#include "diagram/run_items.h"
 #include "diagram/web_form.h"
 #include "documents/doc_binary.h"
 #include "documents/doc_model.h"
@@ -54,6 +56,13 @@ class DiagramSectionCodec : public DocumentSectionCodec {
     // Files without an objects section: the backgrounds become pictures now.
     if (version < 4.43) ConvertOldBackgrounds(m);
     return true;
+  }
+  // The inputs show the values read for their variables; drop-downs that
+  // showed another entry switch to the stored one.
+  void Loaded() override {
+    if (g_declined) return;
+    DiagramEdit() = DiagramEditBox{};  // a box of the previous document holds nothing to store
+    UpdateInputs(TheDiagram());
   }
   bool Store(bool oldLayout, std::vector<uint8_t>& bytes) override {
     if (g_declined) return false;

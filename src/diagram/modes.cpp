@@ -110,8 +110,10 @@ int UpdateInputs(DiagramModel& m) {
     if (v.isStringVar) {
       t.Value = v.Value;
     } else {
-      t.Value = v.Guess;
-      v.Value = v.Guess;
+      // The value the variable holds (read or typed); the guess only when it
+      // holds none, so that a read document keeps its typed inputs.
+      if (IsNotSet(v.Value) && std::isfinite(v.Value)) v.Value = v.Guess;
+      t.Value = v.Value;
     }
     if (!IsInput(t)) continue;
     t.theText = FormatNumber(t.Value, v.DisplayF);

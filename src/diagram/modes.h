@@ -45,7 +45,8 @@ void SetAllToolBars(DiagramModel& m, bool on, bool distributable);
 void ClearDiagramSelection(DiagramModel& m);
 
 // After a document or an inputs file is read, or a calculation: the edit box
-// is committed, the items take their variables' values, and drop-down inputs
+// is committed, the items take their variables' values (a variable that holds
+// none takes its guess), and drop-down inputs
 // show the entry stored for their variable (the change handler runs for each
 // one that showed another entry). Answers the number of drop-downs changed.
 int UpdateInputs(DiagramModel& m);

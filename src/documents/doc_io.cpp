@@ -318,6 +318,8 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     CommitDocument(std::move(d));
   }
   OpenDocument().FileName = path;
+  if (!ActiveRun().LoadingLibrary)
+    for (DocumentSection s : kDocumentSections) SectionCodec(s).Loaded();
   MarkDocumentSaved();
   DocumentWindows().ShowDocumentWindows();
   if (OpenDocument().Incomplete)

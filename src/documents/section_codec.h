@@ -46,6 +46,9 @@ class DocumentSectionCodec {
   // empty form is written). Answers false when the owner has no model of the
   // section. Default: false (the kept bytes, or the empty form, are written).
   virtual bool Store(bool /*oldLayout*/, std::vector<uint8_t>& /*bytes*/) { return false; }
+  // A document was read whole (not merged, not a library): every section is
+  // in its model and the variables hold their stored values. Default: nothing.
+  virtual void Loaded() {}
 };
 
 // The codec of a section; never null (the opaque default until replaced).

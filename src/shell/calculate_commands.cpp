@@ -116,6 +116,14 @@ void RefreshHotWiredPlots() {
   if (ErrorState <= 0 && ChildWindows().IsShown(kSlotPlot)) PlotRefresh().CheckHotWire();
 }
 
+// The uncertainty choice: a calculate button without confirmations takes the
+// one stored with the document when it is complete; otherwise the dialog.
+std::optional<UncertaintyChoice> ChooseUncertainty(UncertaintyDialogModel& dialog) {
+  bool openGrid = false;
+  if (ActiveRun().SkipCalcConfirms && dialog.Ok(openGrid, /*ask=*/false)) return dialog.Choice();
+  return AnalysisDialogs().Uncertainty(dialog);
+}
+
 void EndTableCommand() {
   RefreshHotWiredPlots();
   ChildWindows().RestartEquationsUndo();
@@ -403,7 +411,7 @@ void UncertaintyPropagation1Click() {
   w.RestartEquationsUndo();
   UncertaintyDialogModel dialog;
   dialog.Activate(false);
-  const std::optional<UncertaintyChoice> choice = AnalysisDialogs().Uncertainty(dialog);
+  const std::optional<UncertaintyChoice> choice = ChooseUncertainty(dialog);
   bool propagated = false;
   if (choice) {
     propagated = PropagateUncertainty();
@@ -447,7 +455,7 @@ void UncertaintyPropagationTable1Click() {
     DisposeUncertainty(*ParametricTable());
     UncertaintyDialogModel dialog;
     dialog.Activate(true);
-    const std::optional<UncertaintyChoice> choice = AnalysisDialogs().Uncertainty(dialog);
+    const std::optional<UncertaintyChoice> choice = ChooseUncertainty(dialog);
     if (choice && ErrorState <= 0) {
       SolveTableRequest runs;
       runs.FirstRun = choice->FirstRun;

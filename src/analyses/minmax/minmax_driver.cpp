@@ -104,9 +104,11 @@ bool CallsCommonRoutine() {
 
 void ShowFreeVariableError() {
   std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
-  text += LoadMessage(kMsgShowDebugQuestion);
   const int saved = ErrorState;
-  if (Alert(text, kAlertErrorYesNo, true) == kModalYes) {
+  // A calculate button without confirmations reports the error only.
+  if (ActiveRun().SkipCalcConfirms) {
+    Alert(text, kAlertError, true);
+  } else if (Alert(text + LoadMessage(kMsgShowDebugQuestion), kAlertErrorYesNo, true) == kModalYes) {
     SetCurrentBlock(nullptr);
     SolutionWindow().ShowDebugWindow();
   }

@@ -13,6 +13,7 @@
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/random.h"
+#include "core/run_context.h"
 
 namespace zor {
 
@@ -512,7 +513,9 @@ double ImprovementNearBest(MinMaxRun& run, bool scaled) {
 namespace {
 
 void AskDoubleCallLimit(MinMaxRun& run) {
-  const bool yes = run.askDouble != nullptr
+  // A calculate button without confirmations keeps the stored call limit.
+  const bool yes = ActiveRun().SkipCalcConfirms ? false
+                   : run.askDouble != nullptr
                        ? run.askDouble()
                        : Alert(LoadMessage(kMsgOptimumNotFound), kAlertInformationYesNo, false) == kModalYes;
   if (yes) {

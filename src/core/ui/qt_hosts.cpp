@@ -101,8 +101,7 @@ void QtProgressHost::HideProgress() {
   if (!running_ || dlg_ == nullptr) return;
   running_ = false;
   InputWatch().SetMode(InputWatchMode::Off, nullptr);
-  // The summary of an uncertainty propagation does not wait for Continue.
-  dlg_->WaitEvent(WaitAtEnd && !ActiveRun().UncertaintyMode ? 10000 : 0);
+  dlg_->WaitEvent(WaitAtEnd && ProgressSummaryWaits() ? 10000 : 0);
   dlg_->hide();
 }
 

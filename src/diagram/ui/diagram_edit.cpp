@@ -38,6 +38,7 @@
 #include "diagram/ui/diagram_find_ui.h"
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_palette_place.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/ui/align_dialog.h"
 #include "plots/ui/plot_tools.h"
@@ -357,9 +358,8 @@ void DiagramEditController::BuildToolBar() {
   // The push-button tools (Calculate, plot, save, load, help, link, print,
   // movie) follow the drawing tools.
   AddDiagramButtonTools(toolBar_, form_);
-  const SmallRect& r = SettingsOf(TheDiagram(), form_->DiagramWindowNo()).ToolBar;
   toolBar_->adjustSize();
-  toolBar_->move(std::max<int>(0, r.Left), std::max<int>(0, r.Top));
+  if (EditMode()) PlaceEditPalette(form_, toolBar_);
   toolBar_->setVisible(EditMode());
   UpdateToolbarButtons();
 }
@@ -485,6 +485,7 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
       movingToolBar_ = true;
+      PaletteMovedByUser(toolBar_);
       toolBarGrab_ = me->position().toPoint();
       UnselectAll(Ref());
       Changed();
@@ -515,9 +516,15 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
     return false;
   }
   switch (e->type()) {
-    case QEvent::Resize: overlay_->setGeometry(form_->rect()); break;
+    case QEvent::Resize:
+      overlay_->setGeometry(form_->rect());
+      if (toolBar_->isVisible()) PlaceEditPalette(form_, toolBar_);
+      break;
     case QEvent::Paint:
-      if (toolBar_->isVisible() != EditMode()) toolBar_->setVisible(EditMode());
+      if (toolBar_->isVisible() != EditMode()) {
+        if (EditMode()) PlaceEditPalette(form_, toolBar_);  // where it covers no item
+        toolBar_->setVisible(EditMode());
+      }
       overlay_->raise();
       toolBar_->raise();
       overlay_->update();

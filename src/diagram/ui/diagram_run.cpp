@@ -31,8 +31,10 @@
 #include "core/model.h"
 #include "core/prefs.h"
 #include "diagram/controls.h"
+#include "diagram/input_browse.h"
 #include "diagram/modes.h"
 #include "diagram/movies.h"
+#include "diagram/ui/diagram_dropdown_mouse.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_rich_items.h"
 
@@ -234,7 +236,8 @@ void DiagramRunView::Sync() {
         combo->setObjectName(QString("DiagramDropDown%1").arg(i));
         combo->setItemDelegate(new EntryDelegate(combo));
         Filter(combo);
-        connect(combo, &QComboBox::activated, this, [i](int index) {
+        connect(combo, &QComboBox::activated, this, [this, i](int index) {
+          if (!RunMode()) return;
           DropDownChanged(TheDiagram(), i, index);
           SyncRunViews();
         });
@@ -261,7 +264,8 @@ void DiagramRunView::Sync() {
       pal.setColor(QPalette::Base, FromTColor(t.FillColor));
       c->setPalette(pal);
       c->setGeometry(t.theRect.Left + t.VarNameWidth, t.theRect.Top, std::max(60, widest + 28), 22);
-      c->setEnabled(run);
+      // Enabled in edit mode too: its presses select and drag the item there.
+      c->setFocusPolicy(run ? Qt::StrongFocus : Qt::NoFocus);
       c->setVisible(shown);
       combos[i] = c;
     } else if (t.Slider) {
@@ -536,11 +540,14 @@ void DiagramRunView::SyncNavigation() {
   const int uwid = std::max(50, fm.horizontalAdvance(up_->text()) + 16);
   const SmallRect& gr = hw->GotoDRect;
   const SmallRect& ur = hw->UpaLevelRect;
-  // A button never dragged sits at the bottom right; a dragged one stays.
+  // A button never dragged sits at the bottom right, clear of the window's
+  // edges and of the other button; a dragged one stays.
+  const int margin = 8, gap = 6;
+  const int bottom = form_->height() - h - margin;
   if (gr.Left != 0) home_->setGeometry(gr.Left, gr.Top, std::max<int>(hwid, gr.Right - gr.Left), h);
-  else home_->setGeometry(form_->width() - hwid, form_->height() - h, hwid, h);
+  else home_->setGeometry(form_->width() - hwid - margin, bottom, hwid, h);
   if (ur.Left != 0) up_->setGeometry(ur.Left, ur.Top, std::max<int>(uwid, ur.Right - ur.Left), h);
-  else up_->setGeometry(form_->width() - hwid - uwid, form_->height() - h, uwid, h);
+  else up_->setGeometry(form_->width() - margin - hwid - gap - uwid, bottom, uwid, h);
   home_->setVisible(hw->GotoDBtnVisible);
   up_->setVisible(true);
   home_->raise();
@@ -563,6 +570,8 @@ void DiagramRunView::NavigationPressed(QPushButton* b, bool home) {
 
 bool DiagramRunView::eventFilter(QObject* watched, QEvent* e) {
   const bool run = RunMode();
+  for (auto& [i, c] : combos_)
+    if (c == watched && DropDownMouseEvent(form_, c, i, e, run)) return true;
   switch (e->type()) {
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(e);
@@ -578,6 +587,15 @@ bool DiagramRunView::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::MouseButtonPress: {
       auto* me = static_cast<QMouseEvent*>(e);
+      // A "Browse for filename" input: a press in its box asks for the file.
+      if (watched == edit_ && run && BrowsesForFileName(TheDiagram(), DiagramEdit())) {
+        if (BrowseForInputFile(TheDiagram(), DiagramEdit())) {
+          edit_->hide();
+          form_->setFocus();
+          RedrawDiagramWindows();
+        }
+        return true;
+      }
       if (watched == form_ && run && me->button() == Qt::LeftButton) {
         const int i = InputAt(me->position().toPoint());
         if (i >= 0) {

@@ -11,6 +11,7 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
 #include "core/write_access.h"
@@ -170,7 +171,8 @@ void ExecuteOpenLookup(const std::string& argsWritten) {
   }
   std::string fileName;
   if (!filePart.empty() && filePart[0] == '?') {
-    if (CompileOnly) return;
+    // No dialog while the Diagram's drop-downs are restored after a read.
+    if (CompileOnly || ActiveRun().RestoringDropDowns) return;
     const std::string ext = UpperCase(filePart);
     FileDialogRequest req;
     req.Title = "Open Lookup File";
