@@ -24,6 +24,7 @@
 #include "diagram/ui/diagram_calc_button_dlg.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_item_dialogs.h"
+#include "diagram/ui/diagram_plot_pictures.h"
 #include "equations/diagram_inputs.h"
 
 namespace zor {
@@ -366,7 +367,11 @@ int RunDiagramButtonTool(TDiagramForm* form, DiagramButtonTool tool) {
   int made = -1;
   switch (tool) {
     case DiagramButtonTool::Calculate: made = CalcButtonTool(m, windowNo, view, metrics, dialogs); break;
-    case DiagramButtonTool::Plot: made = PlotButtonTool(m, windowNo, metrics, dialogs, DiagramButtons()); break;
+    case DiagramButtonTool::Plot:
+      made = PlotButtonTool(m, windowNo, metrics, dialogs, DiagramButtons());
+      // A new embedded plot is drawn from its plot at once.
+      if (made < 0) RenewDiagramPlotPictures();
+      break;
     case DiagramButtonTool::Save:
       made = LoadSaveButtonTool(m, windowNo, TButtonType::SaveBButton, view, metrics, dialogs);
       break;

@@ -20,6 +20,7 @@
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_output.h"
 #include "diagram/ui/diagram_paint.h"
+#include "diagram/ui/diagram_plot_pictures.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_run.h"
@@ -127,6 +128,7 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
     g_frame = main;
     InstallDiagramPrinting();
     RegisterDiagramModeCommand();
+    InstallDiagramPlotPictureRenewal(g_main);
     // A new document's hot areas get windows of their own.
     static bool resetAdded = false;  // the reset step is added once per process
     if (!resetAdded) {
