@@ -136,19 +136,22 @@ TEST_F(DiagramPlotsGui, PlotToolEmbedsAPictureDrawnFromThePlotAndRenewsIt) {
   EXPECT_FLOAT_EQ(o.Rec.AspectRatio, 0.5f);
   ASSERT_FALSE(o.Rec.Picture.empty()) << "the new picture is drawn at once";
   EXPECT_EQ(o.Rec.aMetaSize, static_cast<int32_t>(o.Rec.Picture.size()));
-  // The curve, axes and scale numbers: far more than a frame.
+  // The curve, axes and scale numbers on white: far more than a frame, far
+  // less than the whole rectangle.
+  const int area = (300 - 2) * (150 - 2);
   EXPECT_GT(InkInPicture(o), 2000);
+  EXPECT_LT(InkInPicture(o), area / 2);
   ShowDiagramToolBars(false);
   form->repaint();
   EXPECT_TRUE(SaveScreenshot(form, "diagram_embedded_plot"));
 
   // After a calculation the picture follows its plot.
   o.Rec.Picture.clear();
-  EXPECT_EQ(InkInPicture(o), 0);
   SolutionEvents().Changed();
   QApplication::processEvents();
   EXPECT_FALSE(TheDiagram().ObjectList[0].Rec.Picture.empty());
   EXPECT_GT(InkInPicture(TheDiagram().ObjectList[0]), 2000);
+  EXPECT_LT(InkInPicture(TheDiagram().ObjectList[0]), area / 2);
 }
 
 TEST_F(DiagramPlotsGui, PlotButtonVisitShowsTheReturnButtonWhichBringsTheDiagramBack) {
@@ -205,10 +208,12 @@ TEST_F(DiagramPlotsGui, MacroCopyPlotAndCopyDiagramPutPngPicturesOnTheClipboard)
       {"COPY PLOT 7", false},       // neither a plot number nor a caption
       {"COPY DIAGRAM", true},
   };
-  TheDiagram().ObjectList.clear();
+  // A Diagram holding the embedded plot.
+  InstallDiagramButtonDialogs(&dialog);
+  ASSERT_EQ(RunDiagramButtonTool(form, DiagramButtonTool::Plot), -1);
   for (const auto& c : cases) {
     clipboard.SetPicture({});
-    EXPECT_EQ(run(c.statement), 0) << c.statement;
+    EXPECT_EQ(run(c.statement), 0) << c.statement << ": " << StoredMessageText;
     EXPECT_EQ(isPng(clipboard.GetPicture()), c.copied) << c.statement;
   }
   // The picture is the plot: decoded, it holds the curve's colour.
@@ -219,6 +224,11 @@ TEST_F(DiagramPlotsGui, MacroCopyPlotAndCopyDiagramPutPngPicturesOnTheClipboard)
   ASSERT_TRUE(image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
   EXPECT_GT(image.width(), 100);
   EXPECT_EQ(Plots().Current, 0);
+  // The Diagram's picture is its drawing's extent: the embedded plot.
+  ASSERT_EQ(run("COPY DIAG"), 0);
+  const std::vector<uint8_t> diagram = clipboard.GetPicture();
+  ASSERT_TRUE(image.loadFromData(diagram.data(), static_cast<int>(diagram.size()), "PNG"));
+  EXPECT_EQ(image.size(), QSize(300, 150));
 }
 
 }  // namespace
