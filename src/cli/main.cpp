@@ -58,6 +58,7 @@
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #ifdef ZOR_CLI_PICTURES
+#include "reports/ui/macro_printing.h"
 #include "shell/ui/console_picture_screen.h"
 #endif
 
@@ -84,7 +85,8 @@ int Usage() {
                "               point: steps of 1, 10 and 100 x T of each variable's range must\n"
                "               not improve the objective by more than T relative to its value\n"
                "       zor-cli plot DOC --tab N --out FILE [--res 1..4]\n"
-               "       zor-cli macro FILE.zmf [DOC]   (run a macro, after opening DOC)\n"
+               "       zor-cli macro [--print-pdf OUT.pdf] FILE.zmf [DOC]   (run a macro, after opening DOC;\n"
+               "               PRINT writes OUT.pdf, by default FILE's name with .pdf)\n"
                "       zor-cli send [--instance N] TEXT   (a command to the running program: [statements],\n"
                "               PLAY FILE, RUN FILE, SOLVE or QUIT; exit 0 CalcsDone, 1 Error, 2 no program)\n"
                "       zor-cli --version\n"
@@ -455,10 +457,15 @@ int PlotPicture(int argc, char** argv, zor::ProgramScreen* pictures) {
 
 // zor-cli macro: runs a macro file unattended (messages go to its log); the
 // error that stopped it is also printed on standard error (exit status 1).
-int RunMacroFile(int argc, char** argv, zor::ProgramScreen* pictures) {
-  std::string file, doc;
+int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
+  std::string file, doc, pdf;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--print-pdf") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0' || !pdf.empty()) return Usage();
+      pdf = argv[++i];
+      continue;
+    }
     if (!a.empty() && a[0] == '-') return Usage();
     if (file.empty()) file = a;
     else if (doc.empty()) doc = a;
@@ -481,6 +488,11 @@ int RunMacroFile(int argc, char** argv, zor::ProgramScreen* pictures) {
     }) && opened;
   }
   if (!opened) return 1;
+#ifdef ZOR_CLI_PICTURES
+  // PRINT writes a PDF file: the one named, else the macro's name with ".pdf".
+  if (pdf.empty()) pdf = zor::StripExtension(file) + ".pdf";
+  zor::InstallConsoleMacroPrinting(pdf, argc, argv);
+#endif
   zor::SetMacroUnattended(true);
   bool reported = false;
   zor::SetUnattendedMacroErrorSink([&](const std::string& text) {

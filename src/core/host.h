@@ -138,8 +138,12 @@ class ClipboardHost {
   virtual ~ClipboardHost() = default;
   virtual std::string GetText() { return text_; }
   virtual void SetText(const std::string& t) { text_ = t; }
+  // A picture as PNG bytes (the clipboard's image); the default keeps it.
+  virtual void SetPicture(const std::vector<uint8_t>& png) { picture_ = png; }
+  virtual std::vector<uint8_t> GetPicture() { return picture_; }
  private:
   std::string text_;
+  std::vector<uint8_t> picture_;
 };
 
 // File dialogs: a file to open or a name to save under.

@@ -8,6 +8,7 @@
 #include "macros/macro_lookup_commands.h"
 #include "macros/macro_minmax_commands.h"
 #include "macros/macro_plot_commands.h"
+#include "macros/macro_print_commands.h"
 #include "macros/office_commands.h"
 #include "macros/macro_plot_tab_commands.h"
 #include "macros/macro_settings_commands.h"
@@ -29,6 +30,7 @@ void InstallMacroEngine() {
   RegisterMacroLookupCommands();
   RegisterMacroSettingsCommands();
   RegisterMacroCopyCommands();
+  RegisterMacroPrintCommands();
   RegisterMacroDocumentCommands();
 }
 

@@ -1,15 +1,20 @@
 // COPY: a range of a table, a span of the Equations text or the Solution to
-// the clipboard as text.
+// the clipboard as text; a plot or the Diagram as a picture.
 #include "macros/macro_copy_commands.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "core/host.h"
+#include "core/numtext.h"
+#include "core/options.h"
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "macros/macro_arguments.h"
+#include "macros/macro_print_commands.h"
 #include "macros/macro_table_commands.h"
+#include "plots/model/plot_list.h"
+#include "plots/output/plot_output.h"
 #include "tables/table_commands.h"
 #include "tables/table_model.h"
 #include "windows/solution/solution_window.h"
@@ -127,6 +132,45 @@ void CopyEquations(std::string rest) {
   Clipboard().SetText(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
 }
 
+// COPY PLOT: the tab of that number (1 to the number of plots) or caption
+// (any case) as a PNG picture; neither found, nothing is copied.
+void CopyPlot(std::string rest) {
+  std::string token;
+  NextToken(rest, token);
+  token = ResolveMacroString(token);
+  PlotList& plots = Plots();
+  int number = GroupedStrToInt(token).value_or(0);
+  if (number < 1 || number > plots.Count()) {
+    number = 0;
+    for (int i = 1; i <= plots.Count() && number == 0; ++i)
+      if (UpperCase(PlotTabCaption(plots, i)) == UpperCase(token)) number = i;
+  }
+  if (number == 0) return;
+  PictureRequest rq;
+  rq.Format = PictureFormat::Png;
+  rq.Resolution = FormatInfo().PlotCopyRes;
+  rq.Color = FormatInfo().CopyPlotInColor;
+  rq.Caption = PlotTabCaption(plots, number);
+  std::vector<uint8_t> png;
+  std::string reason;
+  if (!PlotPictures().PictureBytes(*plots.Tab(number), rq, png, reason)) {
+    SetMacroError("The plot was not copied: " + reason + ".");
+    return;
+  }
+  Clipboard().SetPicture(png);
+}
+
+// COPY DIAG: the main Diagram window as a PNG picture.
+void CopyDiagram() {
+  std::vector<uint8_t> png;
+  std::string reason;
+  if (!MacroPrinting().DiagramPicture(png, reason)) {
+    SetMacroError("The Diagram was not copied: " + reason + ".");
+    return;
+  }
+  Clipboard().SetPicture(png);
+}
+
 }  // namespace
 
 void MacroCopyCommand(std::string& upper, MacroCommandContext& ctx) {
@@ -170,6 +214,10 @@ void MacroCopyCommand(std::string& upper, MacroCommandContext& ctx) {
     CopyEquations(rest);
   } else if (word.rfind("SOLUTION", 0) == 0) {
     CopySolution(true);
+  } else if (word.rfind("PLOT", 0) == 0) {
+    CopyPlot(rest);
+  } else if (word.rfind("DIAG", 0) == 0) {
+    CopyDiagram();
   }
 }
 

@@ -1,7 +1,8 @@
 // COPY [/H] PARAMETRICTABLE|LOOKUPTABLE name [Rn] [Cn] [Rn] [Cn], COPY [/H]
 // ARRAYSTABLE|INTEGRALTABLE [name] ranges, COPY EQUATIONS [from[:to]] and
 // COPY SOLUTION: the text goes to the clipboard host, tab-separated for a
-// table range (headers with /H).
+// table range (headers with /H). COPY PLOT n|'caption' and COPY DIAG hand it
+// a PNG picture of the plot or of the main Diagram window.
 //
 // How to use it:
 //   RegisterMacroCopyCommands();   // at its place of the dispatch table

@@ -55,6 +55,7 @@ struct RunState {
   int lastEntry = 0;
   bool unattended = false;
   std::function<void(const std::string&)> errorSink;
+  std::string source;  // the running macro's name as RunMacroText was given it
 };
 
 // The run state lives as long as the program: a run is a property of the
@@ -754,6 +755,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     return;
   }
   st.active = true;
+  st.source = source;
   st.lines.clear();
   st.queue.clear();
   st.labels.clear();
@@ -826,9 +828,12 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.lines.clear();
   st.queue.clear();
   st.arguments.clear();
+  st.source.clear();
   st.active = false;
   SetCurrentBlock(nullptr);
 }
+
+const std::string& RunningMacroName() { return Run().source; }
 
 void RunMacro(const std::string& fileName, const std::vector<std::string>& arguments) {
   if (Run().active) {

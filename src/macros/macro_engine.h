@@ -57,6 +57,8 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
 void RunMacroText(const std::string& source, const std::string& text, const std::string& folder,
                   const std::vector<std::string>& arguments = {});
 bool MacroRunActive();
+// The running macro's file name (or the source name of a text); "" between runs.
+const std::string& RunningMacroName();
 
 // Whether nobody watches the run (the console, a command-line macro): the
 // stopping error is then also reported through UnattendedMacroError.

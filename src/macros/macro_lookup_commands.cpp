@@ -19,6 +19,7 @@
 #include "core/values.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
+#include "macros/macro_table_arguments.h"
 #include "macros/macro_table_commands.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
@@ -26,42 +27,6 @@
 namespace zor {
 
 namespace {
-
-bool InNumberSet(const std::string& s) {
-  return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == DecimalSeparator);
-}
-
-std::string Unquoted(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
-  return s;
-}
-
-// A Main variable's value rounded; `absent` when there is none.
-int RoundedVariable(const std::string& name, int absent) {
-  const BlockRec& main = MainBlock();
-  const int k = VariableIndexByName(main, UpperCase(name));
-  if (k < 1 || k > main.NVars() || !std::isfinite(main.Var(k).Value) || std::fabs(main.Var(k).Value) > 1e9)
-    return absent;
-  return static_cast<int>(std::lround(main.Var(k).Value));
-}
-
-// A count: a number, or the rounded value of a variable the macro set;
-// error 321 otherwise (0).
-int CountArgument(const std::string& token) {
-  if (InNumberSet(token)) return MacroIntegerArgument(token);
-  const BlockRec& main = MainBlock();
-  const int k = VariableIndexByName(main, UpperCase(token));
-  if (k >= 1 && k <= main.NVars() && main.Var(k).InUse < 0 && std::fabs(main.Var(k).Value) < 1e9)
-    return static_cast<int>(std::lround(main.Var(k).Value));
-  SetPlaceholder(1, token);
-  SetError(kMsgNotDefined);
-  return 0;
-}
-
-// Puts "ErrCode = n" in place of an error a table routine left.
-void ErrorAsMacroError() {
-  if (ErrorState > 0) SetMacroError("ErrCode = " + std::to_string(ErrorState));
-}
 
 // The column of a Lookup table by its name (the title up to its line break,
 // any case) or, failing that, by its number; 0 when none.
@@ -73,15 +38,6 @@ int FindLookupColumn(const TableRec& t, const std::string& name, int number) {
   return 0;
 }
 
-const char* kLookupFilter =
-    "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|DAT data files "
-    "(*.DAT)|*.DAT|All types (*.*)|*.*";
-
-int FilterIndexOf(const std::string& ext) {
-  const std::string e = UpperCase(ext);
-  return e == "CSV" ? 3 : e == "LKT" ? 1 : e == "TXT" ? 2 : e == "DAT" ? 4 : 5;
-}
-
 }  // namespace
 
 void MacroNewLookupCommand(std::string& upper, MacroCommandContext& ctx) {
@@ -91,15 +47,7 @@ void MacroNewLookupCommand(std::string& upper, MacroCommandContext& ctx) {
   ctx.handled = true;
   NextToken(rest, token);
   if (token.empty()) return;
-  std::string name = token;
-  if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
-    name = Unquoted(token);
-  } else if (token.back() == '$') {
-    const BlockRec& main = MainBlock();
-    const int k = VariableIndexByName(main, token);
-    std::string value;
-    if (k >= 1 && main.Var(k).InUse < 0 && MainStringVariable(token, value)) name = value;
-  }
+  const std::string name = MacroNewTableName(token);
   if (FindTableTab(kTableLookup, name) >= 1) {
     StoredMessageText = "A Lookup table with name " + name + " already exists.  This macro command was skipped.";
     LogMacroStatement(StoredMessageText, ctx);
@@ -111,7 +59,7 @@ void MacroNewLookupCommand(std::string& upper, MacroCommandContext& ctx) {
     std::string value;
     if (token == "ROWS" || token == "COLS") {
       NextToken(rest, value);
-      (token == "ROWS" ? rows : cols) = CountArgument(value);
+      (token == "ROWS" ? rows : cols) = MacroCountArgument(value);
     }
   }
   const int held = ErrorState;
@@ -138,8 +86,8 @@ void MacroOpenLookupCommand(std::string& upper, MacroCommandContext& ctx) {
     FileDialogRequest r;
     r.Title = "Open Lookup File";
     r.DefaultExt = "LKT";
-    r.Filter = kLookupFilter;
-    if (file.size() > 1 && file[1] == '.') r.FilterIndex = FilterIndexOf(file.substr(2, 3));
+    r.Filter = kMacroLookupFileFilter;
+    if (file.size() > 1 && file[1] == '.') r.FilterIndex = LookupFilterIndex(file.substr(2, 3));
     const std::string chosen = FileDialogs().AskForFile(r);
     std::string variable;
     NextToken(wrest, variable);
@@ -195,7 +143,7 @@ void MacroDeleteLookupCommand(std::string& upper, MacroCommandContext& ctx) {
   DeleteTable(kTableLookup, id);
   MarkDocumentChanged();
   LogMacroStatement("DELETELOOKUP " + token, ctx);
-  ErrorAsMacroError();
+  TableErrorAsMacroError();
   if (TableCount(kTableLookup) > 0) SelectTable(kTableLookup, 1);
 }
 
@@ -212,15 +160,7 @@ void MacroInsertLookupColumnCommand(std::string& statement, MacroCommandContext&
   SelectTable(kTableLookup, id);
   NextToken(rest, token);
   int position = 0;
-  if (token.empty()) return;
-  if (InNumberSet(token)) {
-    bool ok = false;
-    TryParseInteger(RemoveDigitGrouping(token), position, ok);
-    if (!ok) return;
-  } else {
-    position = RoundedVariable(token, 0);
-  }
-  position = std::max(position, 0);
+  if (token.empty() || !MacroPositionArgument(token, position)) return;
   NextToken(rest, token);
   std::string title = ResolveMacroString(token);
   const std::string units = Trim(rest).empty() ? std::string() : ResolveMacroText(Trim(rest));
@@ -228,7 +168,7 @@ void MacroInsertLookupColumnCommand(std::string& statement, MacroCommandContext&
   InsertLookupColumns(position, 1, title, "");
   MarkDocumentChanged();
   if (held >= 1 && held <= TableCount(kTableLookup)) SelectTable(kTableLookup, held);
-  ErrorAsMacroError();
+  TableErrorAsMacroError();
 }
 
 void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& ctx) {
@@ -257,9 +197,7 @@ void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& 
   int number = 0;
   if (token.empty()) return restore();
   if (InNumberSet(token)) {
-    bool ok = false;
-    TryParseInteger(RemoveDigitGrouping(token), number, ok);
-    if (!ok || number < 1) return restore();
+    if (!WholeNumber(token, number) || number < 1) return restore();
   } else if (token[0] == '\'') {
     name = Unquoted(token);
   } else if (token.find('$') != std::string::npos) {

@@ -15,6 +15,7 @@
 #include "core/values.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
+#include "macros/macro_table_arguments.h"
 #include "tables/lookup_files.h"
 #include "tables/table_dialogs.h"
 #include "tables/table_model.h"
@@ -23,40 +24,6 @@
 namespace zor {
 
 namespace {
-
-bool InNumberSet(const std::string& s) {
-  return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == DecimalSeparator);
-}
-
-std::string Unquoted(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') return s.substr(1, s.size() - 2);
-  return s;
-}
-
-// The value of a Main variable the macro set (InUse negative).
-bool MacroAssignedValue(const std::string& name, double& value) {
-  const BlockRec& main = MainBlock();
-  const int k = VariableIndexByName(main, UpperCase(name));
-  if (k < 1 || k > main.NVars() || main.Var(k).InUse >= 0) return false;
-  value = main.Var(k).Value;
-  return true;
-}
-
-// A Main variable's value rounded; `absent` when there is none.
-int RoundedVariable(const std::string& name, int absent) {
-  const BlockRec& main = MainBlock();
-  const int k = VariableIndexByName(main, UpperCase(name));
-  if (k < 1 || k > main.NVars() || !std::isfinite(main.Var(k).Value) || std::fabs(main.Var(k).Value) > 1e9)
-    return absent;
-  return static_cast<int>(std::lround(main.Var(k).Value));
-}
-
-// A whole number token; false when it does not read.
-bool WholeNumber(const std::string& text, int& n) {
-  bool ok = false;
-  TryParseInteger(RemoveDigitGrouping(Trim(text)), n, ok);
-  return ok;
-}
 
 std::string MessageWith(int id, const std::string& a, const std::string& b = {}, const std::string& c = {}) {
   SetPlaceholder(1, a);
@@ -157,26 +124,10 @@ void MacroNewTableCommand(std::string& statement, MacroCommandContext& ctx) {
   std::string rest = TrimLeft(upper.substr(blank + 1)), token;
   NextToken(rest, token);
   if (token.empty()) return;
-  std::string name = token;
-  if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
-    name = Unquoted(token);
-  } else if (token.back() == '$') {
-    std::string value;
-    double index = 0;
-    if (MacroAssignedValue(token, index) && MainStringVariable(token, value)) name = value;
-  }
+  const std::string name = MacroNewTableName(token);
   NextToken(rest, token);
   if (token.rfind("ROW", 0) == 0 || token.rfind("RUN", 0) == 0) NextToken(rest, token);
-  int count = 0;
-  double assigned = 0;
-  if (InNumberSet(token)) {
-    count = MacroIntegerArgument(token);
-  } else if (MacroAssignedValue(token, assigned) && std::isfinite(assigned) && std::fabs(assigned) < 1e9) {
-    count = static_cast<int>(std::lround(assigned));
-  } else {
-    SetPlaceholder(1, token);
-    SetError(kMsgNotDefined);
-  }
+  const int count = MacroCountArgument(token);
   if (count == 0) return;
   LogMacroStatement("Creating Parametric Table '" + name + "' with " + std::to_string(count) + " rows and variables " +
                         rest,
@@ -394,13 +345,7 @@ void MacroInsertRowsCommand(std::string& statement, MacroCommandContext& ctx) {
   SelectTable(kind, id);
   NextToken(rest, token);
   int position = 0;
-  if (token.empty()) return;
-  if (InNumberSet(token)) {
-    if (!WholeNumber(token, position)) return;
-  } else {
-    position = RoundedVariable(token, 0);
-  }
-  position = std::max(position, 0);
+  if (token.empty() || !MacroPositionArgument(token, position)) return;
   NextToken(rest, token);
   int count = 1;
   if (!token.empty()) {
@@ -413,7 +358,7 @@ void MacroInsertRowsCommand(std::string& statement, MacroCommandContext& ctx) {
   InsertTableRows(kind, count, position);
   MarkDocumentChanged();
   if (held >= 1 && held <= TableCount(kind)) SelectTable(kind, held);
-  if (ErrorState > 0) SetMacroError("ErrCode = " + std::to_string(ErrorState));
+  TableErrorAsMacroError();
 }
 
 namespace {
@@ -449,12 +394,10 @@ int ParseMacroSaveCommand(const std::string& keyword, int kind, const std::strin
     r.Save = true;
     r.Title = "Save " + (kind >= 1 && kind <= 3 ? TableKindName(kind) : std::string("?"));
     r.DefaultExt = "LKT";
-    r.Filter =
-        "ZOR Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|CSV data files (*.CSV)|*.CSV|DAT data files "
-        "(*.DAT)|*.DAT|All types (*.*)|*.*";
+    r.Filter = kMacroLookupFileFilter;
     if (file.size() > 1 && file[1] == '.') {
       const std::string ext = UpperCase(file.substr(2, 3));
-      r.FilterIndex = ext == "CSV" ? 3 : ext == "LKT" ? 1 : ext == "TXT" ? 2 : ext == "DAT" ? 4 : 5;
+      r.FilterIndex = LookupFilterIndex(ext);
       r.DefaultExt = ext;
     }
     file = FileDialogs().AskForFile(r);

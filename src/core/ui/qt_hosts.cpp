@@ -1,9 +1,12 @@
 #include "core/ui/qt_hosts.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -116,6 +119,25 @@ bool QtKeyStateHost::ShiftDown() const {
 std::string QtClipboardHost::GetText() { return QGuiApplication::clipboard()->text().toStdString(); }
 void QtClipboardHost::SetText(const std::string& t) {
   QGuiApplication::clipboard()->setText(QString::fromStdString(t));
+}
+void QtClipboardHost::SetPicture(const std::vector<uint8_t>& png) {
+  QImage image;
+  if (!image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) return;
+  auto* mime = new QMimeData;
+  mime->setData("image/png", QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+  mime->setImageData(image);
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+std::vector<uint8_t> QtClipboardHost::GetPicture() {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (mime == nullptr) return {};
+  QByteArray bytes = mime->data("image/png");
+  if (bytes.isEmpty() && mime->hasImage()) {
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    qvariant_cast<QImage>(mime->imageData()).save(&buf, "PNG");
+  }
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 TCompiling& CompilingWindowView() {

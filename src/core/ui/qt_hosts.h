@@ -61,6 +61,8 @@ class QtClipboardHost : public ClipboardHost {
  public:
   std::string GetText() override;
   void SetText(const std::string& t) override;
+  void SetPicture(const std::vector<uint8_t>& png) override;
+  std::vector<uint8_t> GetPicture() override;
 };
 
 // Installs the Qt services (call after QApplication exists); the compile

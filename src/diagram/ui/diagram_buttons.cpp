@@ -27,6 +27,7 @@
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/diagram_movies.h"
 #include "diagram/movies.h"
+#include "diagram/ui/diagram_plot_pictures.h"
 #include "equations/diagram_inputs.h"
 
 namespace zor {
@@ -383,7 +384,11 @@ int RunDiagramButtonTool(TDiagramForm* form, DiagramButtonTool tool) {
   int made = -1;
   switch (tool) {
     case DiagramButtonTool::Calculate: made = CalcButtonTool(m, windowNo, view, metrics, dialogs); break;
-    case DiagramButtonTool::Plot: made = PlotButtonTool(m, windowNo, metrics, dialogs, DiagramButtons()); break;
+    case DiagramButtonTool::Plot:
+      made = PlotButtonTool(m, windowNo, metrics, dialogs, DiagramButtons());
+      // A new embedded plot is drawn from its plot at once.
+      if (made < 0) RenewDiagramPlotPictures();
+      break;
     case DiagramButtonTool::Save:
       made = LoadSaveButtonTool(m, windowNo, TButtonType::SaveBButton, view, metrics, dialogs);
       break;

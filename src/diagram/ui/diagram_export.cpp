@@ -1,9 +1,6 @@
 #include "diagram/ui/diagram_export.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryFile>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +11,6 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_output.h"
 #include "plots/draw/plot_objects.h"
-#include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/pixel_writers.h"
 #include "plots/output/plot_output.h"
@@ -145,28 +141,16 @@ bool MakeObjectGif(const DiagramModel& m, int index, const std::string& path) {
 
 int UpdateDiagramPlotPictures(DiagramModel& m) {
   int renewed = 0;
-  const QString folder = QDir::tempPath();
   for (DiagramObject& o : m.ObjectList) {
     if (o.Rec.ObjectType != static_cast<uint8_t>(PlotObjectKind::Meta) || o.Rec.DiagPlotWindowNo <= 0) continue;
     PlotTab* tab = Plots().Tab(o.Rec.DiagPlotWindowNo);
     if (tab == nullptr) continue;
-    RefreshHotWiredCurves(*tab);
-    // The picture goes through a file of its own, never the clipboard.
-    QTemporaryFile file(folder + "/zor-diagplot-XXXXXX.emf");
-    if (!file.open()) continue;
-    file.close();
-    PictureRequest rq;
-    rq.Path = file.fileName().toStdString();
-    rq.Format = PictureFormat::Emf;
-    rq.Caption = "DIAGPLOT";
     std::string reason;
-    if (!PlotPictures().WritePicture(*tab, rq, reason)) continue;
-    QFile in(file.fileName());
-    if (!in.open(QIODevice::ReadOnly)) continue;
-    const QByteArray bytes = in.readAll();
-    if (bytes.isEmpty()) continue;
-    o.Rec.Picture.assign(bytes.begin(), bytes.end());
+    std::vector<uint8_t> bytes = DiagramPlotPicture(*tab, reason);
+    // A picture that can not be made keeps the one the object had.
+    if (bytes.empty()) continue;
     o.Rec.aMetaSize = static_cast<int32_t>(bytes.size());
+    o.Rec.Picture = std::move(bytes);
     ++renewed;
   }
   return renewed;

@@ -21,6 +21,7 @@
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_output.h"
 #include "diagram/ui/diagram_paint.h"
+#include "diagram/ui/diagram_plot_pictures.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_run.h"
@@ -130,6 +131,7 @@ TDiagramForm* AttachDiagramWindow(ZorMainWindow* main) {
     InstallDiagramPrinting();
     InstallQtWebFormScreen();
     RegisterDiagramModeCommand();
+    InstallDiagramPlotPictureRenewal(g_main);
     // A new document's hot areas get windows of their own.
     static bool resetAdded = false;  // the reset step is added once per process
     if (!resetAdded) {

@@ -17,6 +17,7 @@
 #include "equations/directives.h"
 #include "equations/services.h"
 #include "plots/draw/plot_objects.h"
+#include "plots/model/hot_wire.h"
 
 namespace zor {
 
@@ -239,11 +240,27 @@ bool PlotPictureService::CopyPicture(PlotTab&, const PictureRequest&, std::strin
   return false;
 }
 
+bool PlotPictureService::PictureBytes(PlotTab&, const PictureRequest&, std::vector<uint8_t>&, std::string& reason) {
+  reason = "this program draws no plot pictures";
+  return false;
+}
+
 bool PlotPictureService::ReportPicture(PlotTab&, const PictureRequest&, zor::ReportPicture&, std::string& reason) {
   reason = "no plot picture renderer is installed";
   return false;
 }
 std::vector<uint8_t> PlotPictureService::Thumbnail(PlotTab&, bool) { return {}; }
+
+std::vector<uint8_t> DiagramPlotPicture(PlotTab& tab, std::string& reason) {
+  RefreshHotWiredCurves(tab);
+  PictureRequest rq;
+  rq.Format = PictureFormat::Emf;
+  rq.Resolution = 1;  // the screen's size: the Diagram scales it to the object
+  rq.Caption = kDiagramPlotCaption;
+  std::vector<uint8_t> bytes;
+  if (!PlotPictures().PictureBytes(tab, rq, bytes, reason)) return {};
+  return bytes;
+}
 
 namespace {
 PlotPictureService g_noPictures;

@@ -106,6 +106,13 @@ struct PictureRequest {
   std::string DocumentPath;               // for the metafile comment
 };
 
+// The caption that marks a picture made for a plot embedded in the Diagram.
+inline constexpr const char* kDiagramPlotCaption = "DIAGPLOT";
+// That picture of a tab: an enhanced metafile at the screen's resolution,
+// hot-wired curves brought up to date first. Empty (with `reason`) when it
+// can not be made.
+std::vector<uint8_t> DiagramPlotPicture(PlotTab& tab, std::string& reason);
+
 // A tab's picture for the Report window: a PNG drawn at 0.785 of the normal
 // scale (plots in a report are smaller than on the screen), its pixel size and
 // the size it is shown at in twips.
@@ -124,6 +131,11 @@ class PlotPictureService {
   virtual bool WritePicture(PlotTab& tab, const PictureRequest& request, std::string& reason);
   // Puts the tab on the clipboard; false with `reason` set.
   virtual bool CopyPicture(PlotTab& tab, const PictureRequest& request, std::string& reason);
+  // The bytes WritePicture would write for the request (its Path unused);
+  // false with `reason` set. The Diagram's embedded plot pictures are the
+  // copy mode kDiagramPlotCaption: an enhanced metafile at screen size.
+  virtual bool PictureBytes(PlotTab& tab, const PictureRequest& request, std::vector<uint8_t>& bytes,
+                            std::string& reason);
   // The thumbnail JPEG of the tab (screen resolution, quality 60); empty when
   // it can not be made.
   virtual std::vector<uint8_t> Thumbnail(PlotTab& tab, bool color);

@@ -24,6 +24,7 @@
 #include "core/message_ids.h"
 #include "core/print_options.h"
 #include "reports/print/ui/print_surfaces.h"
+#include "reports/ui/macro_printing.h"
 
 namespace zor {
 
@@ -365,6 +366,8 @@ void ShowPrintDialog(QWidget* parent) {
 
 void InstallPrintCommands(QWidget* mainWindow) {
   InstallQtHeaderClock();
+  // The macros' PRINT and PRINTSETUP use the same printer.
+  InstallProgramMacroPrinting();
   Commands().Add({"Print", "&Print...", "Ctrl+P", {}, [mainWindow] { ShowPrintDialog(mainWindow); }});
 }
 

@@ -115,7 +115,8 @@ class TPrintDlg : public TDlgForm {
 
 // The main window's Print command: the dialog, modal.
 void ShowPrintDialog(QWidget* parent);
-// Registers the "Print" command (app/commands.h) and the header clock.
+// Registers the "Print" command (app/commands.h), the header clock and the
+// macros' printer.
 void InstallPrintCommands(QWidget* mainWindow);
 
 }  // namespace zor

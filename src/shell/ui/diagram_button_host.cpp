@@ -19,6 +19,7 @@
 #include "diagram/run_items.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_plot_return.h"
 #include "macros/macro_engine.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "shell/file_commands.h"
@@ -35,10 +36,7 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
  public:
   explicit ProgramDiagramButtonHost(MainFrame* frame) : frame_(frame) {}
 
-  void ShowPlot(int tab, int /*diagramWindowNo*/) override {
-    ChildWindows().SelectTab(kSlotPlot, tab - 1);
-    ChildWindows().ShowChild(kSlotPlot);
-  }
+  void ShowPlot(int tab, int diagramWindowNo) override { ShowPlotFromDiagram(tab, diagramWindowNo); }
   void Calculate(int action, int table, bool skip) override { DiagramCalcButtonSolve(action, table, skip); }
   void PrintDiagram(int windowNo) override {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -148,13 +148,21 @@ double QtPlotPictures::ScreenDpi() const {
 }
 
 bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  if (!PictureBytes(tab, r, bytes, reason)) return false;
+  return SaveBytes(r.Path, bytes, reason);
+}
+
+bool QtPlotPictures::PictureBytes(PlotTab& tab, const PictureRequest& r, std::vector<uint8_t>& result,
+                                  std::string& reason) {
   const bool vector = IsVectorFormat(r.Format);
   const double scale = OutputPlotScale(r.Resolution, vector, ScreenDpi());
   int dpi = ResolutionDpi(r.Resolution, vector);
   if (dpi == 0) dpi = static_cast<int>(ScreenDpi() + 0.5);
-  const std::string path = r.Path;
   switch (r.Format) {
-    case PictureFormat::Svg: return SaveBytes(path, Bytes(SvgBytes(tab, scale, dpi, r.Color, r.Caption)), reason);
+    case PictureFormat::Svg:
+      result = Bytes(SvgBytes(tab, scale, dpi, r.Color, r.Caption));
+      return true;
     case PictureFormat::Pdf: {
       ScaledPlotTab scaled(tab, scale);
       QByteArray out;
@@ -173,7 +181,8 @@ bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::st
       }
       Draw(tab, p, false, scaled.Scale(), r.Color);
       p.end();
-      return SaveBytes(path, Bytes(out), reason);
+      result = Bytes(out);
+      return true;
     }
     case PictureFormat::Emf:
     case PictureFormat::Wmf: {
@@ -192,7 +201,8 @@ bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::st
         if (reason.empty()) reason = "the metafile could not be made";
         return false;
       }
-      return SaveBytes(path, bytes, reason);
+      result = std::move(bytes);
+      return true;
     }
     default: break;
   }
@@ -219,7 +229,8 @@ bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::st
         reason = "the PNG writer failed";
         return false;
       }
-      return SaveBytes(path, Bytes(bytes), reason);
+      result = Bytes(bytes);
+      return true;
     }
     case PictureFormat::Jpeg: {
       QImage out = image;
@@ -227,14 +238,20 @@ bool QtPlotPictures::WritePicture(PlotTab& tab, const PictureRequest& r, std::st
       out.setDotsPerMeterY(DotsPerMeter(dpi));
       const QByteArray bytes = JpegBytes(out, r.JpegQuality, r.Color, reason);
       if (bytes.isEmpty()) return false;
-      return SaveBytes(path, Bytes(bytes), reason);
+      result = Bytes(bytes);
+      return true;
     }
-    case PictureFormat::Bmp: return SaveBytes(path, EncodeBmp(ToPixels(image, r.Color), dpi), reason);
-    case PictureFormat::Tiff: return SaveBytes(path, EncodeTiff(ToPixels(image, r.Color), dpi), reason);
+    case PictureFormat::Bmp:
+      result = EncodeBmp(ToPixels(image, r.Color), dpi);
+      return true;
+    case PictureFormat::Tiff:
+      result = EncodeTiff(ToPixels(image, r.Color), dpi);
+      return true;
     case PictureFormat::Gif: {
       std::vector<uint8_t> gif;
       if (!EncodeGif(ToPixels(image, r.Color), gif, reason)) return false;
-      return SaveBytes(path, gif, reason);
+      result = std::move(gif);
+      return true;
     }
     default: reason = "the extension names no picture format"; return false;
   }
@@ -352,6 +369,10 @@ class ConsolePlotPictures : public PlotPictureService {
   bool CopyPicture(PlotTab&, const PictureRequest&, std::string& reason) override {
     reason = "a console program has no clipboard";
     return false;
+  }
+  bool PictureBytes(PlotTab& tab, const PictureRequest& r, std::vector<uint8_t>& bytes, std::string& reason) override {
+    Start();
+    return g_pictures.PictureBytes(tab, r, bytes, reason);
   }
   bool ReportPicture(PlotTab& tab, const PictureRequest& r, zor::ReportPicture& out, std::string& reason) override {
     Start();

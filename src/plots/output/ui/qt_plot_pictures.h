@@ -15,6 +15,8 @@ class QtPlotPictures : public PlotPictureService {
  public:
   bool WritePicture(PlotTab& tab, const PictureRequest& request, std::string& reason) override;
   bool CopyPicture(PlotTab& tab, const PictureRequest& request, std::string& reason) override;
+  bool PictureBytes(PlotTab& tab, const PictureRequest& request, std::vector<uint8_t>& bytes,
+                    std::string& reason) override;
   std::vector<uint8_t> Thumbnail(PlotTab& tab, bool color) override;
   bool ReportPicture(PlotTab& tab, const PictureRequest& request, zor::ReportPicture& out,
                      std::string& reason) override;

@@ -1,0 +1,51 @@
+// PRINT item item ... (DIAG, EQU, FOR, SOL, RES, PARn, LOOKn, ARRn, INT,
+// PLOTn, each taken by its beginning) prints the windows in one job of the
+// line printer; PRINTSETUP [PRINTER 'name'] [ORIENTATION PORTRAIT|LANDSCAPE]
+// [COPIES n] chooses the printer. The printer itself is the reports'
+// (reports/ come after macros/): they install a MacroPrintService, which
+// gives the job's surface, picks printers and draws the Diagram's picture
+// for COPY DIAG. Without one, PRINT and PRINTSETUP stop with the macro
+// error "printing is not available".
+//
+// How to use it:
+//   RegisterMacroPrintCommands();            // at its places of the dispatch table
+//   InstallMacroPrintService(&service);      // the program or the console
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "macros/macro_engine.h"
+
+namespace zor {
+
+class PrintSurface;
+
+inline constexpr const char* kMacroPrintingNotAvailable = "printing is not available";
+
+class MacroPrintService {
+ public:
+  virtual ~MacroPrintService() = default;
+  // Whether there is a printer (or a PDF file) at all.
+  virtual bool Available() const { return false; }
+  // The surface of one PRINT job; nullptr (reason set) when it cannot start.
+  virtual std::unique_ptr<PrintSurface> OpenJobSurface(std::string& reason);
+  // PRINTSETUP: the printer whose name, upper-cased, equals upperName becomes
+  // current; false when none does (the default printer is then chosen).
+  virtual bool SelectPrinter(const std::string& /*upperName*/) { return false; }
+  virtual void SetLandscape(bool /*landscape*/) {}
+  virtual void SetCopies(int /*copies*/) {}
+  // COPY DIAG: the main Diagram window as a PNG picture; false (reason set)
+  // when it cannot be made.
+  virtual bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason);
+};
+MacroPrintService& MacroPrinting();
+void InstallMacroPrintService(MacroPrintService* service);  // nullptr: the default
+
+void RegisterMacroPrintCommands();
+// The upper-case statements.
+void MacroPrintCommand(std::string& upper, MacroCommandContext& ctx);
+void MacroPrintSetupCommand(std::string& upper, MacroCommandContext& ctx);
+
+}  // namespace zor

@@ -1,0 +1,215 @@
+#include "reports/ui/macro_printing.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdlib>
+
+#include "core/host.h"
+#include "core/paths.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_output.h"
+#include "macros/macro_engine.h"
+#include "macros/macro_print_commands.h"
+#include "plots/output/ui/plot_printing.h"
+#include "reports/print/print_plan.h"
+#include "reports/print/ui/print_surfaces.h"
+#include "tables/table_model.h"
+#include "tables/ui/table_commands_ui.h"
+#include "windows/equations/ui/equations_print.h"
+#include "windows/solution/solution_window.h"
+#include "windows/solution/ui/display_painter.h"
+
+namespace zor {
+namespace {
+
+bool DiagramPng(std::vector<uint8_t>& png, std::string& reason) {
+  DiagramPictureOptions o;
+  o.animating = true;  // the screen's size, as the window shows it
+  const QImage image = RenderDiagramImage(TheDiagram(), 0, o);
+  if (image.isNull()) {
+    reason = "the picture does not fit in memory";
+    return false;
+  }
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  if (!image.save(&buf, "PNG")) {
+    reason = "the PNG writer failed";
+    return false;
+  }
+  png.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+class ProgramMacroPrinting : public MacroPrintService {
+ public:
+  bool Available() const override { return true; }
+  std::unique_ptr<PrintSurface> OpenJobSurface(std::string&) override {
+    QPrinter& printer = SharedPrinter();
+    // Without a printer on the system the job goes to a PDF file; a macro
+    // asks nobody for its name: the macro's own, with ".pdf", in its folder.
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+      const std::string macro = RunningMacroName().empty() ? std::string("ZORMacro") : RunningMacroName();
+      printer.setOutputFileName(QString::fromStdString(StripExtension(FileNamePart(macro)) + ".pdf"));
+    }
+    return std::make_unique<QtPrinterSurface>(printer);
+  }
+  bool SelectPrinter(const std::string& upperName) override {
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+      if (name.toUpper().toStdString() == upperName) return SelectPrinterByName(name);
+    // No printer of that name: the system's default printer (a PDF file
+    // when the system has none).
+    const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+    if (fallback.isNull() || !SelectPrinterByName(fallback.printerName()))
+      SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+    return false;
+  }
+  void SetLandscape(bool landscape) override {
+    SharedPrinter().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  }
+  void SetCopies(int copies) override { SharedPrinter().setCopyCount(copies < 1 ? 1 : copies); }
+  bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override { return DiagramPng(png, reason); }
+};
+
+// ---- Print routines of a run without windows ----
+
+class ConsoleEquationsPrinting : public PrintableWindow {
+ public:
+  bool HasContent() const override { return !Editor().Text().empty(); }
+  void Print(LinePrinter& lp, int, const PrintContext& context) override {
+    QtPrintSurface* surface = QtSurfaceOf(lp);
+    if (surface == nullptr) return;
+    JobEquationSurface s(lp, *surface);
+    LinePrintSettings settings;
+    settings.LineNumbers = context.lineNumbers;
+    PrintEquationLines(Editor().Text(), s, settings);
+  }
+};
+
+class ConsoleSolutionPrinting : public PrintableWindow {
+ public:
+  int ItemCount() const override { return static_cast<int>(SolutionModel().Tabs().size()); }
+  void Print(LinePrinter& lp, int item, const PrintContext&) override {
+    QtPrintSurface* surface = QtSurfaceOf(lp);
+    if (surface == nullptr) return;
+    SolutionWindowModel& model = SolutionModel();
+    model.Activate();
+    const int hold = model.SelectedTab();
+    if (item >= 0 && item < static_cast<int>(model.Tabs().size())) model.SelectTab(item);
+    QPaintDevice* device = surface->Device();
+    const DisplayFontArray fonts = DisplayFontsForDevice(device);
+    const QtTextMeasure m(fonts, device);
+    PageOptions o;
+    o.measure = &m;
+    o.target = PageTarget::Print;
+    o.lineHeight = lp.LineHeight();
+    o.leftMargin = lp.LeftMargin();
+    o.scale = lp.PrintPPI() / 96.0;
+    o.widthColumns = std::max(1, (lp.PageWidth() - lp.LeftMargin() - lp.RightMargin()) / lp.CharWidth());
+    o.color = surface->Color();
+    o.topMargin = 0;
+    o.clipRight = lp.PageWidth() - lp.RightMargin();
+    const DisplayList dl = model.Layout(o);
+    for (int line = 0; line < dl.lines && !lp.Stopped(); ++line) {
+      lp.AdvancePrintLines(1);
+      PaintDisplayList(surface->Painter(), dl, fonts, m, lp.Y() - line * dl.lineHeight, line, line);
+    }
+    if (hold >= 0) model.SelectTab(hold);
+  }
+};
+
+class ConsoleTablePrinting : public PrintableWindow {
+ public:
+  explicit ConsoleTablePrinting(int kind) : kind_(kind) {}
+  bool Exists() const override { return TableCount(kind_) > 0; }
+  int ItemCount() const override { return TableCount(kind_); }
+  void Print(LinePrinter& lp, int item, const PrintContext&) override {
+    PrintTableOnJob(lp, kind_, item < 0 ? CurrentTableID(kind_) : item + 1);
+  }
+
+ private:
+  int kind_;
+};
+
+// Registered for the life of the process once a console job starts.
+ConsoleEquationsPrinting g_equations;
+ConsoleSolutionPrinting g_solution;
+ConsoleTablePrinting g_tables[4] = {ConsoleTablePrinting(kTableParametric), ConsoleTablePrinting(kTableLookup),
+                                    ConsoleTablePrinting(kTableArrays), ConsoleTablePrinting(kTableIntegral)};
+
+void RegisterConsolePrintRoutines() {
+  auto fill = [](int windowNo, PrintableWindow* w) {
+    if (PrintableWindowAt(windowNo) == nullptr) RegisterPrintableWindow(windowNo, w);
+  };
+  fill(kPrintEquations, &g_equations);
+  fill(kPrintSolution, &g_solution);
+  fill(kPrintParametric, &g_tables[0]);
+  fill(kPrintLookup, &g_tables[1]);
+  fill(kPrintArrays, &g_tables[2]);
+  fill(kPrintIntegral, &g_tables[3]);
+  if (PrintableWindowAt(kPrintPlots) == nullptr) InstallPlotPrinting();
+  if (PrintableWindowAt(kPrintDiagram) == nullptr) InstallDiagramPrinting();
+}
+
+class ConsoleMacroPrinting : public MacroPrintService {
+ public:
+  std::string path;
+  int* argc = nullptr;
+  char** argv = nullptr;
+  bool landscape = false;
+
+  bool Available() const override { return true; }
+  std::unique_ptr<PrintSurface> OpenJobSurface(std::string& reason) override {
+    if (!StartQt()) {
+      reason = kMacroPrintingNotAvailable;
+      return nullptr;
+    }
+    RegisterConsolePrintRoutines();
+    auto pdf = std::make_unique<QtPdfSurface>(QString::fromStdString(path));
+    pdf->Writer().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return pdf;
+  }
+  // There are no printers: every name leaves the PDF file, the default.
+  bool SelectPrinter(const std::string&) override { return false; }
+  void SetLandscape(bool on) override { landscape = on; }
+  bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override {
+    if (!StartQt()) {
+      reason = "Qt could not start";
+      return false;
+    }
+    return DiagramPng(png, reason);
+  }
+
+ private:
+  bool StartQt() {
+    if (QGuiApplication::instance() != nullptr) return true;
+    if (argc == nullptr) return false;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Lives until the process ends, as the console's picture service's does.
+    static QGuiApplication* app = new QGuiApplication(*argc, argv);
+    return app != nullptr;
+  }
+};
+
+// The installed services live as long as the process.
+ProgramMacroPrinting g_program;
+ConsoleMacroPrinting g_console;
+
+}  // namespace
+
+void InstallProgramMacroPrinting() { InstallMacroPrintService(&g_program); }
+
+void InstallConsoleMacroPrinting(const std::string& pdfPath, int& argc, char** argv) {
+  g_console.path = pdfPath;
+  g_console.argc = &argc;
+  g_console.argv = argv;
+  InstallMacroPrintService(&g_console);
+}
+
+}  // namespace zor
