@@ -1132,8 +1132,10 @@ std::vector<uint8_t> EncodeBinaryDocument(const DocumentData& d, bool oldFormat)
   for (const auto& list : d.Tables.Lists)
     for (const auto& t : list)
       if (t) cells += static_cast<size_t>(std::max(t->NR, 0)) * t->Columns.size();
-  w.Reserve(d.Opaque.Plots.size() + d.Opaque.Diagram.size() + d.Opaque.StringList.size() +
-            d.Opaque.DiagramObjects.size() + d.Equations.size() + 12 * cells + 65536);
+  const size_t estimate = d.Opaque.Plots.size() + d.Opaque.Diagram.size() + d.Opaque.StringList.size() +
+                          d.Opaque.DiagramObjects.size() + d.Equations.size() + 12 * cells +
+                          256 * d.MainVariables.size() + 65536;
+  w.Reserve(estimate + estimate / 8);
   w.ShortString(HeaderText(d, oldFormat), 15);
   WriteText(w, StoredEquationsText(d));
   WriteUnitInfo(w, d.Units);
