@@ -226,8 +226,15 @@ void ByteWriter::F64(double v) {
 }
 
 void ByteWriter::Extended(double v) {
-  auto b = DoubleToExtended(v);
-  buf_.insert(buf_.end(), b.begin(), b.end());
+  const auto b = DoubleToExtended(v);
+  const size_t at = buf_.size();
+  buf_.resize(at + b.size());
+  std::memcpy(buf_.data() + at, b.data(), b.size());
+}
+
+void ByteWriter::Reserve(size_t n) {
+  if (buf_.capacity() - buf_.size() >= n) return;
+  buf_.reserve(std::max(buf_.size() + n, 2 * buf_.capacity()));
 }
 
 void ByteWriter::Real48(double v) {

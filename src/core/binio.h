@@ -52,6 +52,9 @@ class ByteWriter {
   void Bytes(const void* p, size_t n);
   void Bytes(std::string_view s) { Bytes(s.data(), s.size()); }
   void Zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+  // Room for n more bytes, so that a large section is written without
+  // copying the buffer as it grows (the capacity still at least doubles).
+  void Reserve(size_t n);
 
   size_t size() const { return buf_.size(); }
   const std::vector<uint8_t>& data() const { return buf_; }

@@ -1126,6 +1126,16 @@ bool KeepScanned(ByteReader& r, const uint8_t* base, std::vector<uint8_t>& out,
 
 std::vector<uint8_t> EncodeBinaryDocument(const DocumentData& d, bool oldFormat) {
   ByteWriter w;
+  // Room for the large parts at once (the kept sections, the text and the
+  // tables' cells), so the buffer is not copied as it grows.
+  size_t cells = 0;
+  for (const auto& list : d.Tables.Lists)
+    for (const auto& t : list)
+      if (t) cells += static_cast<size_t>(std::max(t->NR, 0)) * t->Columns.size();
+  const size_t estimate = d.Opaque.Plots.size() + d.Opaque.Diagram.size() + d.Opaque.StringList.size() +
+                          d.Opaque.DiagramObjects.size() + d.Equations.size() + 12 * cells +
+                          256 * d.MainVariables.size() + 65536;
+  w.Reserve(estimate + estimate / 8);
   w.ShortString(HeaderText(d, oldFormat), 15);
   WriteText(w, StoredEquationsText(d));
   WriteUnitInfo(w, d.Units);

@@ -6,6 +6,10 @@
 
 namespace zor {
 
+void PlotCanvas::Lines(const std::vector<CanvasPoint>& ends) {
+  for (size_t i = 0; i + 1 < ends.size(); i += 2) Line(ends[i], ends[i + 1]);
+}
+
 void RecordingCanvas::Add(Op op, std::vector<CanvasPoint> pts) {
   Item it{op, std::move(pts), {}, false, false, false, pen_, brush_, font_};
   items.push_back(std::move(it));

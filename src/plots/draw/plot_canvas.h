@@ -64,6 +64,9 @@ class PlotCanvas {
   const CanvasFont& Font() const { return font_; }
 
   virtual void Line(CanvasPoint a, CanvasPoint b) = 0;
+  // Several lines, each from ends[2k] to ends[2k + 1], drawn as Line draws
+  // each of them; a device that draws many lines in one call overrides it.
+  virtual void Lines(const std::vector<CanvasPoint>& ends);
   virtual void Polyline(const std::vector<CanvasPoint>& pts) = 0;
   // Filled with the brush, outlined with the pen.
   virtual void Polygon(const std::vector<CanvasPoint>& pts) = 0;

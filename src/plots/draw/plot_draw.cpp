@@ -793,8 +793,34 @@ void PlotDrawer::DrawCurve() {
 void PlotDrawer::DrawCurveLines() {
   const PlotCurve& c = *c_;
   const int n = PointCount(c);
-  for (int i = 1; i < n; ++i)
-    Segment({Map(1, c.X[i - 1]), Map(2, c.Y[i - 1])}, {Map(1, c.X[i]), Map(2, c.Y[i])});
+  if (n < 2) return;
+  // Each point is mapped once; the solid lines of a curve go to the canvas in
+  // batches (the same lines, in the same order, as one Line call each).
+  const int ln = c.LineNo;
+  const bool solid = ln == 1 || ln == 3 || ln == 15 || ln == 16;
+  const bool clips = ClipsSegments();
+  const CanvasRect clip = ClipRect();
+  std::vector<CanvasPoint> ends;
+  if (solid) ends.reserve(2 * static_cast<size_t>(std::min(n, 4096)));
+  CanvasPoint last{Map(1, c.X[0]), Map(2, c.Y[0])};
+  for (int i = 1; i < n; ++i) {
+    const CanvasPoint next{Map(1, c.X[static_cast<size_t>(i)]), Map(2, c.Y[static_cast<size_t>(i)])};
+    if (!solid) {
+      Segment(last, next);
+    } else {
+      CanvasPoint a = last, b = next;
+      if (!clips || ClipSegment(tab_, clip, a, b)) {
+        ends.push_back(a);
+        ends.push_back(b);
+        if (ends.size() >= 8192) {
+          cv_.Lines(ends);
+          ends.clear();
+        }
+      }
+    }
+    last = next;
+  }
+  if (!ends.empty()) cv_.Lines(ends);
 }
 
 void PlotDrawer::DrawAveragedCurve() {

@@ -664,6 +664,15 @@ PlotSectionResult ReadPlotSection(const uint8_t* p, size_t n, const PlotSectionO
 
 std::vector<uint8_t> WritePlotSection(const std::vector<PlotTab>& tabs, bool oldLayout) {
   ByteWriter w;
+  // The curves' points are most of the section: room for them at once.
+  size_t points = 0;
+  for (const PlotTab& t : tabs)
+    for (const PlotCurve& c : t.Curves) {
+      size_t arrays = 2;
+      for (int a = 0; a < 2; ++a) arrays += (c.Uncertainty[a] ? 1 : 0) + (c.MUncertainty[a] ? 1 : 0);
+      points += arrays * static_cast<size_t>(std::max<int>(c.NPts, 0));
+    }
+  w.Reserve(10 * points + 4096 * tabs.size());
   w.I16(static_cast<int16_t>(tabs.size()));
   for (const PlotTab& t : tabs) WriteTab(w, t, static_cast<int>(tabs.size()), oldLayout);
   return std::move(w.data());

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QLine>
 #include <QPolygon>
+#include <QVarLengthArray>
 
 #include "core/ui/fonts.h"
 
@@ -88,6 +90,12 @@ QString QPainterPlotCanvas::Encode(const std::string& text) const {
 }
 
 void QPainterPlotCanvas::Line(CanvasPoint a, CanvasPoint b) { p_.drawLine(a.x, a.y, b.x, b.y); }
+
+void QPainterPlotCanvas::Lines(const std::vector<CanvasPoint>& ends) {
+  QVarLengthArray<QLine, 512> lines;
+  for (size_t i = 0; i + 1 < ends.size(); i += 2) lines.append(QLine(ends[i].x, ends[i].y, ends[i + 1].x, ends[i + 1].y));
+  p_.drawLines(lines.constData(), static_cast<int>(lines.size()));
+}
 
 void QPainterPlotCanvas::Polyline(const std::vector<CanvasPoint>& pts) { p_.drawPolyline(ToPolygon(pts)); }
 

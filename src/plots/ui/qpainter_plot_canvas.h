@@ -31,6 +31,7 @@ class QPainterPlotCanvas : public PlotCanvas {
   void SetBrush(const CanvasBrush& brush) override;
   void SetFont(const CanvasFont& font) override;
   void Line(CanvasPoint a, CanvasPoint b) override;
+  void Lines(const std::vector<CanvasPoint>& ends) override;
   void Polyline(const std::vector<CanvasPoint>& pts) override;
   void Polygon(const std::vector<CanvasPoint>& pts) override;
   void Ellipse(const CanvasRect& r) override;

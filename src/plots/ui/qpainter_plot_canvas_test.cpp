@@ -363,5 +363,37 @@ TEST(PlotCanvasGui, APlotTabDrawsItsWindowsMetafilePicture) {
   EXPECT_EQ(img.pixelColor(522, 150), QColor(Qt::blue));
 }
 
+// Curves reach the canvas as batches of lines: each batch must leave the
+// pixels one Line call per segment leaves, for every pen a curve uses.
+TEST(PlotCanvasGui, BatchedLinesDrawTheSamePixelsAsOneLineEach) {
+  const std::vector<CanvasPoint> ends = {
+      {10, 10}, {60, 40},  {60, 40},  {90, 12},  {90, 12},  {90, 12},  // joined, then zero length
+      {20, 70}, {120, 70}, {70, 20},  {70, 95},  {119, 99}, {5, 1},    // crossing, reversed
+      {-30, 50}, {40, 140}, {100, 5},  {100, 6},  {33, 33},  {34, 35},  // outside, one-pixel steps
+  };
+  const CanvasPen pens[] = {
+      {PenKind::Solid, 1, 0x0000FF, PenMode::Copy}, {PenKind::Solid, 0, 0x00FF00, PenMode::Copy},
+      {PenKind::Solid, 3, 0xFF0000, PenMode::Copy}, {PenKind::Solid, 2, 0x808080, PenMode::Mask},
+  };
+  for (const CanvasPen& pen : pens) {
+    QImage one(128, 112, QImage::Format_ARGB32_Premultiplied), batch(one.size(), one.format());
+    one.fill(QColor(200, 220, 255));
+    batch.fill(QColor(200, 220, 255));
+    {
+      QPainter p(&one);
+      QPainterPlotCanvas c(p, true);
+      c.SetPen(pen);
+      for (size_t i = 0; i + 1 < ends.size(); i += 2) c.Line(ends[i], ends[i + 1]);
+    }
+    {
+      QPainter p(&batch);
+      QPainterPlotCanvas c(p, true);
+      c.SetPen(pen);
+      c.Lines(ends);
+    }
+    EXPECT_TRUE(one == batch) << "pen width " << pen.width << " mode " << static_cast<int>(pen.mode);
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -1,0 +1,201 @@
+// The analyses that solve the equations many times, each against one solve
+// of the same equations with the same inputs (its floor): Solve Table over a
+// thousand runs, Min/Max searches over one and three variables, and the
+// uncertainty propagation of five measured variables. The equations are a
+// Rankine cycle with a turbine efficiency on IAPWS-95 steam.
+//
+// Each benchmark reports its figure per run (or per objective call), the
+// floor, the ratio of the two and the target ratio.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "analyses/minmax/minmax.h"
+#include "analyses/minmax/minmax_rec.h"
+#include "analyses/run_solver.h"
+#include "analyses/solve_table.h"
+#include "analyses/uncertainty.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/names.h"
+#include "tables/table_model.h"
+
+namespace {
+
+using namespace zor;
+
+const char* kCycle =
+    "$UnitSystem SI C kPa kJ mass\n"
+    "h_1 = Enthalpy(Steam_IAPWS, P=P_lo, x=0)\nv_1 = Volume(Steam_IAPWS, P=P_lo, x=0)\n"
+    "w_p = v_1*(P_hi - P_lo)*convert(m^3-kPa/kg, kJ/kg)\nh_2 = h_1 + w_p\n"
+    "h_3 = Enthalpy(Steam_IAPWS, T=T_3, P=P_hi)\ns_3 = Entropy(Steam_IAPWS, T=T_3, P=P_hi)\n"
+    "h_4s = Enthalpy(Steam_IAPWS, P=P_lo, s=s_3)\nh_4 = h_3 - eta_t*(h_3 - h_4s)\n"
+    "x_4 = Quality(Steam_IAPWS, P=P_lo, h=h_4)\nT_4 = Temperature(Steam_IAPWS, P=P_lo, h=h_4)\n"
+    "W_net = m_dot*((h_3 - h_4) - w_p)\nQ_in = m_dot*(h_3 - h_2)\neta_th = W_net/Q_in\n";
+// The inputs the analyses leave alone.
+const char* kFixedLow = "P_lo = 10 [kPa]\n";
+const char* kFixedRest = "T_3 = 500 [C]\neta_t = 0.85\nm_dot = 20 [kg/s]\n";
+const char* kHigh = "P_hi = 8000 [kPa]\n";
+
+// The hosts a console run has: the equations text and alerts kept in memory.
+struct Session {
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  CollectingWarningHost warnings;
+  Session() {
+    InstallEditorHost(&editor);
+    InstallAlertHost(&alerts);
+    InstallWarningHost(&warnings);
+    ResetAllTables();
+    ResetCompileState();
+    ResetBlocks();
+    ErrorState = 0;
+  }
+  ~Session() {
+    ResetAllTables();
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallWarningHost(nullptr);
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Median seconds of `reps` calls of f.
+template <class F>
+double MedianSeconds(int reps, F&& f) {
+  std::vector<double> t;
+  for (int i = 0; i < reps; ++i) {
+    const auto a = Clock::now();
+    f();
+    t.push_back(std::chrono::duration<double>(Clock::now() - a).count());
+  }
+  std::nth_element(t.begin(), t.begin() + reps / 2, t.end());
+  return t[static_cast<size_t>(reps / 2)];
+}
+
+// The floor: one solve of the compiled equations with every input given
+// (the compile itself left out, as the analyses compile once).
+double SolveFloorSeconds(Session& s) {
+  s.editor.SetText(std::string(kCycle) + kFixedLow + kFixedRest + kHigh);
+  RunSolver solver;
+  if (!solver.CompileForRun(0)) return 0;
+  solver.SaveBase();
+  solver.Solve(0, 0, 0.0);
+  return MedianSeconds(201, [&] { solver.Solve(0, 0, 0.0); });
+}
+
+// The same with the compile, as the Solve command does it.
+double CompileAndSolveSeconds(Session& s) {
+  s.editor.SetText(std::string(kCycle) + kFixedLow + kFixedRest + kHigh);
+  return MedianSeconds(51, [] {
+    CompileOnly = false;
+    CompileEquations(false, true);
+  });
+}
+
+void Report(benchmark::State& state, double figure, double floor, double target) {
+  state.counters["figure_us"] = figure * 1e6;
+  state.counters["floor_us"] = floor * 1e6;
+  state.counters["ratio"] = floor > 0 ? figure / floor : 0;
+  state.counters["target_ratio"] = target;
+}
+
+// Solve Table: 1,000 runs of P_hi from 2,000 to 20,000 kPa; the figure is the
+// time per run.
+void BM_SolveTableRankine(benchmark::State& state) {
+  Session s;
+  const double floor = SolveFloorSeconds(s);
+  const double withCompile = CompileAndSolveSeconds(s);
+  const int rows = static_cast<int>(state.range(0));
+  s.editor.SetText(std::string(kCycle) + kFixedLow + kFixedRest);
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  std::vector<int> vars;
+  for (const char* n : {"P_hi", "eta_th", "W_net", "x_4", "T_4"}) vars.push_back(VariableIndexByName(MainBlock(), n));
+  TableRec* t = NewParametricTable(rows, vars, "Table 1");
+  for (int r = 1; r <= rows; ++r) t->SetCell(r, 1, 2000.0 + 18000.0 * (r - 1) / (rows - 1), true);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    SolveTableOutcome o = SolveTable(SolveTableRequest{});
+    seconds += std::chrono::duration<double>(Clock::now() - a).count();
+    if (!o.FailedRuns.empty() || o.Error != 0) state.SkipWithError("a run failed");
+  }
+  const double perRun = seconds / static_cast<double>(state.iterations()) / rows;
+  Report(state, perRun, floor, 1.2);
+  state.counters["compile_and_solve_us"] = withCompile * 1e6;
+}
+BENCHMARK(BM_SolveTableRankine)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Min/Max: W_net over P_hi alone, and over P_hi, T_3 and P_lo; the figure is
+// the time per objective call.
+void MinMax(benchmark::State& state, const std::string& text, std::vector<std::string> free, int method) {
+  Session s;
+  const double floor = SolveFloorSeconds(s);
+  MinimizeRequest q;
+  q.objective = "W_net";
+  q.maximize = true;
+  q.freeVariables = std::move(free);
+  q.method = method;
+  q.tolerance = 1e-6;
+  q.callLimit = 2000;
+  double seconds = 0;
+  long calls = 0;
+  for (auto _ : state) {
+    s.editor.SetText(text);
+    const auto a = Clock::now();
+    const bool ok = MinimizeCommand(q);
+    seconds += std::chrono::duration<double>(Clock::now() - a).count();
+    calls += LoadMinMaxRec().CallCount;
+    if (!ok) state.SkipWithError(s.alerts.last_text.c_str());
+  }
+  Report(state, calls > 0 ? seconds / static_cast<double>(calls) : 0, floor, 1.2);
+  state.counters["calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+}
+
+void BM_MinMaxOneVariable(benchmark::State& state) {
+  MinMax(state, std::string(kCycle) + kFixedLow + kFixedRest + "$VarInfo P_hi GUESS=5000 LOWER=2000 UPPER=30000\n",
+         {"P_hi"}, kMethodVariableMetric);
+}
+BENCHMARK(BM_MinMaxOneVariable)->Unit(benchmark::kMillisecond);
+
+void BM_MinMaxThreeVariables(benchmark::State& state) {
+  MinMax(state,
+         std::string(kCycle) + "eta_t = 0.85\nm_dot = 20 [kg/s]\n" +
+             "$VarInfo P_hi GUESS=5000 LOWER=2000 UPPER=30000\n$VarInfo T_3 GUESS=450 LOWER=400 UPPER=600\n"
+             "$VarInfo P_lo GUESS=20 LOWER=8 UPPER=50\n",
+         {"P_hi", "T_3", "P_lo"}, kMethodNelderMead);
+}
+BENCHMARK(BM_MinMaxThreeVariables)->Unit(benchmark::kMillisecond);
+
+// Uncertainty of eta_th and W_net from five measured inputs; the figure is
+// the whole propagation counted in solves, against measured + 2.
+void BM_UncertaintyFiveMeasured(benchmark::State& state) {
+  Session s;
+  const double floor = SolveFloorSeconds(s);
+  const std::string text = std::string(kCycle) + kFixedLow + kFixedRest + kHigh;
+  const std::vector<MeasuredSpec> measured = {
+      {"P_lo", 0.2, false, ""}, {"P_hi", 50, false, ""}, {"T_3", 1, false, ""},
+      {"eta_t", 0.01, false, ""}, {"m_dot", 0.1, false, ""}};
+  double seconds = 0;
+  for (auto _ : state) {
+    s.editor.SetText(text);
+    const auto a = Clock::now();
+    const bool ok = RunUncertaintyCommand({"eta_th", "W_net"}, measured);
+    seconds += std::chrono::duration<double>(Clock::now() - a).count();
+    if (!ok) state.SkipWithError(s.alerts.last_text.c_str());
+  }
+  const double each = seconds / static_cast<double>(state.iterations());
+  Report(state, each, floor, static_cast<double>(measured.size() + 2));
+}
+BENCHMARK(BM_UncertaintyFiveMeasured)->Unit(benchmark::kMillisecond);
+
+}  // namespace
