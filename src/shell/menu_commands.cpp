@@ -226,26 +226,15 @@ std::string MacroFileName(std::string_view chosen) {
   return name;
 }
 
-std::string CreateLatexReportClick() {
-  if (!PassCalculationGate()) return {};
-  ClearError();
-  EnsureCompiled(false);
-  std::string backup;
-  if (ErrorState == 0) {
-    if (!OpenDocument().FileName.empty()) backup = WriteAutoSaveBackup();
-    RunDialog("LatexReport");
-  }
-  ChildWindows().RestartEquationsUndo();
-  return backup;
-}
+namespace {
 
-void FormattedEquationsClick() {
-  ChildWindows().EndSingleEquationView();
+// Compiles the equations when they changed and keeps the solution shown: the
+// values of every block by name are put back after the compile ($DOLAST
+// forces one), so a window or report made from the solution still has it.
+// Returns whether the equations compiled.
+bool CompileKeepingSolution() {
   const SolutionHold heldSolution = HoldSolution();
   const bool solved = SolutionAvailable();
-  AbortFlag = false;
-  // The values of every block by name: a compile ($DOLAST forces one) must
-  // not cost the solution the window is shown beside.
   std::vector<std::unordered_map<std::string, double>> held;
   for (const auto& b : Blocks().blocks) {
     held.emplace_back();
@@ -262,10 +251,28 @@ void FormattedEquationsClick() {
         for (VariableRec& v : blocks[i]->Variable)
           if (auto it = held[i].find(v.Name); it != held[i].end()) v.Value = it->second;
   }
-  if (compiled) {
-    RestoreSolution(heldSolution);
-    Bring(kSlotFormatted);
+  if (compiled) RestoreSolution(heldSolution);
+  return compiled;
+}
+
+}  // namespace
+
+std::string CreateLatexReportClick() {
+  if (!PassCalculationGate()) return {};
+  ClearError();
+  std::string backup;
+  if (CompileKeepingSolution()) {
+    if (!OpenDocument().FileName.empty()) backup = WriteAutoSaveBackup();
+    RunDialog("LatexReport");
   }
+  ChildWindows().RestartEquationsUndo();
+  return backup;
+}
+
+void FormattedEquationsClick() {
+  ChildWindows().EndSingleEquationView();
+  AbortFlag = false;
+  if (CompileKeepingSolution()) Bring(kSlotFormatted);
   ChildWindows().RestartEquationsUndo();
   RecordMacroLine("ShowWindow Formatted");
 }

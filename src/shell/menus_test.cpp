@@ -537,6 +537,18 @@ TEST_F(MenusTest, LatexReportWritesTheBackupBeforeItsDialog) {
   const std::string backup = CreateLatexReportClick();
   EXPECT_EQ(backup, dir + "/~Cycle.zor");
   EXPECT_TRUE(backupFirst);
+  // The compile before the dialog keeps the solution the report is made from.
+  const int k = VariableIndexByName(MainBlock(), "y");
+  ASSERT_GT(k, 0);
+  MainBlock().Var(k).Value = 4;
+  SolveReport solved;
+  solved.available = true;
+  RecordSolveReport(solved);
+  bool solutionInDialog = false;
+  Commands().Add({"Dialog:LatexReport", "", "", {}, [&] { solutionInDialog = SolutionAvailable(); }});
+  CreateLatexReportClick();
+  EXPECT_TRUE(solutionInDialog);
+  EXPECT_EQ(MainBlock().Var(k).Value, 4);
   Commands().Clear();
 }
 
