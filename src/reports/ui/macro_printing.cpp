@@ -24,6 +24,7 @@
 #include "windows/equations/ui/equations_print.h"
 #include "windows/solution/solution_window.h"
 #include "windows/solution/ui/display_painter.h"
+#include "windows/solution/ui/solution_form.h"
 
 namespace zor {
 namespace {
@@ -96,31 +97,9 @@ class ConsoleSolutionPrinting : public PrintableWindow {
  public:
   int ItemCount() const override { return static_cast<int>(SolutionModel().Tabs().size()); }
   void Print(LinePrinter& lp, int item, const PrintContext&) override {
-    QtPrintSurface* surface = QtSurfaceOf(lp);
-    if (surface == nullptr) return;
     SolutionWindowModel& model = SolutionModel();
     model.Activate();
-    const int hold = model.SelectedTab();
-    if (item >= 0 && item < static_cast<int>(model.Tabs().size())) model.SelectTab(item);
-    QPaintDevice* device = surface->Device();
-    const DisplayFontArray fonts = DisplayFontsForDevice(device);
-    const QtTextMeasure m(fonts, device);
-    PageOptions o;
-    o.measure = &m;
-    o.target = PageTarget::Print;
-    o.lineHeight = lp.LineHeight();
-    o.leftMargin = lp.LeftMargin();
-    o.scale = lp.PrintPPI() / 96.0;
-    o.widthColumns = std::max(1, (lp.PageWidth() - lp.LeftMargin() - lp.RightMargin()) / lp.CharWidth());
-    o.color = surface->Color();
-    o.topMargin = 0;
-    o.clipRight = lp.PageWidth() - lp.RightMargin();
-    const DisplayList dl = model.Layout(o);
-    for (int line = 0; line < dl.lines && !lp.Stopped(); ++line) {
-      lp.AdvancePrintLines(1);
-      PaintDisplayList(surface->Painter(), dl, fonts, m, lp.Y() - line * dl.lineHeight, line, line);
-    }
-    if (hold >= 0) model.SelectTab(hold);
+    PrintSolutionTab(model, lp, item);
   }
 };
 

@@ -404,11 +404,11 @@ void TSolutionForm::Copy() {
   view_->viewport()->update();
 }
 
-void TSolutionForm::PrintTab(LinePrinter& lp, int tabNo) {
+void PrintSolutionTab(SolutionWindowModel& model, LinePrinter& lp, int tabNo) {
   QtPrintSurface* surface = QtSurfaceOf(lp);
   if (surface == nullptr) return;
-  const int hold = Model().SelectedTab();
-  if (tabNo >= 0) Model().SelectTab(tabNo);
+  const int hold = model.SelectedTab();
+  if (tabNo >= 0 && tabNo < static_cast<int>(model.Tabs().size())) model.SelectTab(tabNo);
   QPaintDevice* device = surface->Device();
   const DisplayFontArray fonts = DisplayFontsForDevice(device);
   const QtTextMeasure m(fonts, device);
@@ -422,14 +422,16 @@ void TSolutionForm::PrintTab(LinePrinter& lp, int tabNo) {
   o.color = surface->Color();
   o.topMargin = 0;
   o.clipRight = lp.PageWidth() - lp.RightMargin();
-  const DisplayList dl = Model().Layout(o);
+  const DisplayList dl = model.Layout(o);
   for (int line = 0; line < dl.lines && !lp.Stopped(); ++line) {
     lp.AdvancePrintLines(1);
     const int dy = lp.Y() - line * dl.lineHeight;
     PaintDisplayList(surface->Painter(), dl, fonts, m, dy, line, line);
   }
-  if (tabNo >= 0) Model().SelectTab(hold);
+  if (tabNo >= 0 && hold >= 0) model.SelectTab(hold);
 }
+
+void TSolutionForm::PrintTab(LinePrinter& lp, int tabNo) { PrintSolutionTab(Model(), lp, tabNo); }
 
 bool TSolutionForm::PrintToPdf(const QString& path, int tabNo) {
   QtPdfSurface pdf(path);

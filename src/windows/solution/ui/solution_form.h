@@ -108,6 +108,9 @@ TSolutionForm* AttachSolutionWindow(ZorMainWindow* main);
 // After a Solve: rebuilds and shows the Solution window when there is
 // anything to show.
 void ShowSolutionAfterSolve();
+// Prints one tab of the Solution (the one shown when tabNo is -1) on a job of
+// the line printer, at the printer's resolution; the tab shown is kept.
+void PrintSolutionTab(SolutionWindowModel& model, LinePrinter& lp, int tabNo);
 // The window made by AttachSolutionWindow (none before).
 TSolutionForm* SolutionForm();
 
