@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "diagram/draw/diagram_draw.h"
+#include "diagram/draw/diagram_draw_rules.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_output.h"
 #include "plots/draw/plot_objects.h"
@@ -84,6 +85,22 @@ bool MakeObjectGif(const DiagramModel& m, int index, const std::string& path) {
     }
     for (CanvasPoint& p : pts) p.x -= minX, p.y -= minY;
     PutPoints(obj.Rec, pts);
+  }
+  // A rectangle or ellipse is drawn with its outline centred on its edges; the
+  // picture is the shape's size, so the shape is drawn inset by its pen width
+  // to keep the whole outline inside the picture.
+  const auto kind = static_cast<PlotObjectKind>(obj.Rec.ObjectType);
+  if ((kind == PlotObjectKind::Box || kind == PlotObjectKind::Circle) && obj.Rec.Angle == 0) {
+    DiagramDrawContext plain;
+    plain.editMode = false;
+    const int pen = std::max(1, ResolveObject(obj.Rec, plain, MainBlockValues()).lineStyle.pen.width);
+    const int lead = pen / 2, trail = pen - lead;
+    if (std::abs(w) > pen * 2 && std::abs(h) > pen * 2) {
+      r.Left = static_cast<int16_t>(std::min(r.Left, r.Right) + lead);
+      r.Top = static_cast<int16_t>(std::min(r.Top, r.Bottom) + lead);
+      r.Right = static_cast<int16_t>(r.Left - lead + std::abs(w) - trail);
+      r.Bottom = static_cast<int16_t>(r.Top - lead + std::abs(h) - trail);
+    }
   }
   alone.ObjectList.push_back(std::move(obj));
 

@@ -137,6 +137,14 @@ TEST_F(WebFormScreenTest, PicturesReadBackWithTheObjectsSizeAndATransparentBackg
       for (int x = 0; x < img.width(); ++x) (qAlpha(img.pixel(x, y)) == 0 ? clear : ink) += 1;
     EXPECT_GT(clear, img.width()) << n;  // background left transparent
     EXPECT_GT(ink, img.width() / 2) << n;  // and the object drawn
+    if (n == 2) {  // the circle's whole outline lies inside its picture
+      bool top = false, bottom = false;
+      for (int x = img.width() / 2 - 3; x <= img.width() / 2 + 3; ++x) {
+        top = top || qAlpha(img.pixel(x, 0)) != 0;
+        bottom = bottom || qAlpha(img.pixel(x, img.height() - 1)) != 0;
+      }
+      EXPECT_TRUE(top && bottom);
+    }
     // A corner away from the shape (the polyline's open top right).
     EXPECT_EQ(qAlpha(img.pixel(img.width() - 1, n == 3 ? 0 : img.height() - 1)), 0) << n;
   }
