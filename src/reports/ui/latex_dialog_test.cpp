@@ -185,7 +185,9 @@ TEST_F(LatexDialogTest, E2eReportTextRunsNoCommands) {
   ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
   EXPECT_FALSE(fs::exists(dir / "PWNED"));
   const QString text = PdfText((dir / "Pump.pdf").string());
-  if (!text.isEmpty() && host.size() > 3) EXPECT_FALSE(text.contains(QString::fromStdString(host))) << host;
+  if (!text.isEmpty() && host.size() > 3) {
+    EXPECT_FALSE(text.contains(QString::fromStdString(host))) << host;
+  }
 
   // The same commands written raw into the document: the run itself refuses them.
   m.extraBodyForTest = "\\immediate\\write18{touch PWNED}";
