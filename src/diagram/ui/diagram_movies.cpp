@@ -75,6 +75,20 @@ void QtMoviePlayer::Make() const {
   connect(player_, &QMediaPlayer::errorOccurred, self, [](QMediaPlayer::Error error, const QString& text) {
     if (error != QMediaPlayer::NoError) Movies().Failed(text.toStdString());
   });
+}
+
+// A new reader for each first frame: a frame still on its way from the film
+// read before must not become this film's face, so the old reader is cut
+// off and let go.
+void QtMoviePlayer::NewGrabber() {
+  auto* self = this;
+  if (grabber_ != nullptr) {
+    QObject::disconnect(grabber_, nullptr, this, nullptr);
+    QObject::disconnect(grabSink_, nullptr, this, nullptr);
+    grabber_->stop();
+    grabber_->deleteLater();
+    grabSink_->deleteLater();
+  }
   self->grabber_ = new QMediaPlayer(self);
   self->grabSink_ = new QVideoSink(self);
   grabber_->setVideoOutput(grabSink_);
@@ -201,7 +215,7 @@ void QtMoviePlayer::GrabNext() {
   if (!grabbing_.empty() || pending_.empty() || !Available()) return;
   grabbing_ = pending_.front();
   pending_.pop_front();
-  grabber_->stop();
+  NewGrabber();
   grabber_->setSource(FilmUrl(grabbing_));
   grabber_->play();
 }

@@ -71,6 +71,7 @@ class QtMoviePlayer : public QObject, public MoviePlayer {
 
   mutable QMediaPlayer* player_ = nullptr;
   mutable QAudioOutput* audio_ = nullptr;
+  void NewGrabber();
   QMediaPlayer* grabber_ = nullptr;  // reads first frames
   QVideoSink* grabSink_ = nullptr;
   QPointer<QVideoWidget> video_;
