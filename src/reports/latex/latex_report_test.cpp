@@ -11,6 +11,7 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/scoped_user_folder.h"
 #include "core/textutil.h"
 #include "documents/doc_model.h"
 #include "equations/solution_state.h"
@@ -32,6 +33,7 @@ using namespace solution_fixture;
 
 class LatexReportTest : public ::testing::Test {
  protected:
+  ScopedUserFolder userFolder{"latex"};
   void SetUp() override {
     FreshWindowState();
     InstallAlertHost(&alerts);

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "core/programs.h"
+#include "core/scoped_user_folder.h"
 #include "core/ui/screenshot.h"
 #include "documents/doc_model.h"
 #include "plots/model/plot_list.h"
@@ -69,6 +70,7 @@ bool AppearsWithin(const fs::path& p, int ms) {
 
 class LatexDialogTest : public testing_support::EquationTextTest {
  protected:
+  ScopedUserFolder userFolder{"latex_gui"};
   void SetUp() override {
     EquationTextTest::SetUp();
     InstallQtPlotPictures();
