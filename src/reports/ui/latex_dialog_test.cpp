@@ -89,7 +89,8 @@ class LatexDialogTest : public testing_support::EquationTextTest {
   void TearDown() override {
     SetDocumentOpener({"xdg-open"});
     fs::remove(LatexSettingsPath());
-    fs::remove_all(dir);
+    std::error_code ec;  // a late viewer mark must not fail the test
+    fs::remove_all(dir, ec);
     OpenDocument().FileName.clear();
     for (int k = 1; k <= 4; ++k) DeleteAllTables(k);
     Plots() = PlotList{};
@@ -171,9 +172,12 @@ TEST_F(LatexDialogTest, E2eReportCompilesToPdf) {
   EXPECT_TRUE(text.contains("C:\\temp")) << text.toStdString();
 
   // Again, deleting the work files.
+  fs::remove(pdf + ".viewed");
   m.settings.deleteWorkFiles = true;
   ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
   EXPECT_TRUE(fs::exists(pdf));
+  // The viewer is shown the new file too; wait for it before the folder goes.
+  EXPECT_TRUE(AppearsWithin(pdf + ".viewed", 5000));
   EXPECT_FALSE(fs::exists(dir / "Pump.tex"));
   EXPECT_FALSE(fs::exists(dir / "Pump_P1.jpg"));
 }
