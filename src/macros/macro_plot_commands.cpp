@@ -113,6 +113,8 @@ void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx) {
       if (value == "ISOMETRIC") type = "Isometric";
       else if (value.rfind("COLOR", 0) == 0) type = "ColorBands";
       else if (value == "GRADIENT") type = "Gradient";
+      else if (value == "3DSURFACE") type = "3DSurface";
+      else if (value == "3DPOINTS") type = "3DPoints";
     } else if (word == "LEGEND") {
       next();
       if (value == "YES" || value == "NO") legend = value;

@@ -15,6 +15,7 @@
 #include "plots/dialogs/contour_setup.h"
 #include "plots/dialogs/modify_axis.h"
 #include "plots/dialogs/propplot.h"
+#include "plots/model/curve_layouts.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #include "solver/text_test_fixture.h"
@@ -86,6 +87,14 @@ TEST_F(MacroPlotCommandsTest, NewContourPlotMatchesTheRecordedLine) {
   // LOOK1 names the same table.
   ASSERT_EQ(Run("NEWCONTOURPLOT TABLE=LOOK1 X=COLUMN1 Y=COLUMN2 Z=COLUMN3 TYPE=COLORBANDS RESOLUTION 150"), 0);
   EXPECT_EQ(Plots().Count(), 4);
+  // The 3-D kinds by their recorded words: points keep their own curve form.
+  ASSERT_EQ(Run("NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=3DPoints  LEGEND=NO"), 0);
+  ASSERT_EQ(Plots().Count(), 5);
+  EXPECT_EQ(Plots().Tab(5)->Curves[0].YScale, 2);
+  EXPECT_FALSE(Surface3DOf(Plots().Tab(5)->Curves[0]).has_value());
+  ASSERT_EQ(Run("NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=3DSurface  LEGEND=NO"), 0);
+  ASSERT_EQ(Plots().Count(), 6);
+  EXPECT_TRUE(Surface3DOf(Plots().Tab(6)->Curves[0]).has_value());
 }
 
 TEST_F(MacroPlotCommandsTest, NewContourPlotFailuresMakeNoPlot) {

@@ -791,6 +791,8 @@ std::string ContourSetupModel::MacroLine() const {
   if (Kind == ContourKind::Lines) line += "Isometric";
   else if (Kind == ContourKind::Bands) line += "ColorBands";
   else if (Kind == ContourKind::Gradient) line += "Gradient";
+  else if (Kind == ContourKind::Points3D) line += "3DPoints";
+  else line += "3DSurface";
   line += LegendBox ? "  LEGEND=YES" : "  LEGEND=NO";
   line += "  RESOLUTION=" + std::to_string(ResolutionPosition);
   const char* axes = "XYZ";
@@ -1325,10 +1327,13 @@ bool ReplayContourLine(const std::string& line, ProgressHost* progress) {
   field("Y", y);
   field("Z", z);
   field("TYPE", type);
+  // A line without a known kind word (an empty TYPE, as older recordings of a
+  // 3-D surface have) builds a 3-D surface.
   const std::string t = UpperName(type);
   m.SetKind(t == "ISOMETRIC"    ? ContourKind::Lines
             : t == "COLORBANDS" ? ContourKind::Bands
             : t == "GRADIENT"   ? ContourKind::Gradient
+            : t == "3DPOINTS"   ? ContourKind::Points3D
                                 : ContourKind::Surface3D);
   const int xi = ListIndexOfName(m.Items, x), yi = ListIndexOfName(m.Items, y);
   if (xi < 0 || yi < 0) return false;

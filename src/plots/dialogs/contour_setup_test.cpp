@@ -288,7 +288,7 @@ TEST_F(ContourSetupTest, RecordedLineReplaysToTheSameCurve) {
   ASSERT_TRUE(m.OKBtnClick());
   ASSERT_EQ(recorder.lines.size(), 1u);
   const std::string line = recorder.lines[0];
-  EXPECT_EQ(line, "NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=  LEGEND=NO  RESOLUTION=25");
+  EXPECT_EQ(line, "NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=3DSurface  LEGEND=NO  RESOLUTION=25");
   ASSERT_TRUE(ReplayContourLine(line));
   ASSERT_EQ(Plots().Count(), 2);
   EXPECT_EQ(Plots().Tab(2)->Curves[0].X, Plots().Tab(1)->Curves[0].X);
@@ -309,6 +309,33 @@ TEST_F(ContourSetupTest, RecordedLineReplaysToTheSameCurve) {
   EXPECT_EQ(Plots().Tab(4)->Curves[0].X, Plots().Tab(3)->Curves[0].X);
   EXPECT_EQ(Plots().Tab(4)->Curves[0].Y[5], 0.2);
   EXPECT_FALSE(ReplayContourLine("NEWCONTOURPLOT  TABLE='Nowhere'  X=a  Y=b  Z=c  TYPE=Isometric"));
+}
+
+TEST_F(ContourSetupTest, RecordedThreeDKindsReplayAsTheirOwnKind) {
+  PlaneTable(50);
+  const std::pair<ContourKind, const char*> cases[] = {{ContourKind::Points3D, "  TYPE=3DPoints  "},
+                                                       {ContourKind::Surface3D, "  TYPE=3DSurface  "}};
+  for (const auto& [kind, word] : cases) {
+    SCOPED_TRACE(word);
+    recorder.lines.clear();
+    ContourSetupModel m = Opened(kind);
+    ASSERT_TRUE(m.OKBtnClick());
+    ASSERT_EQ(recorder.lines.size(), 1u);
+    EXPECT_NE(recorder.lines[0].find(word), std::string::npos) << recorder.lines[0];
+    const int made = Plots().Count();
+    ASSERT_TRUE(ReplayContourLine(recorder.lines[0]));
+    ASSERT_EQ(Plots().Count(), made + 1);
+    const PlotCurve& first = Plots().Tab(made)->Curves[0];
+    const PlotCurve& again = Plots().Tab(made + 1)->Curves[0];
+    EXPECT_EQ(again.YScale, kind == ContourKind::Points3D ? 2 : first.YScale);
+    EXPECT_EQ(Surface3DOf(again).has_value(), kind == ContourKind::Surface3D);
+    EXPECT_EQ(again.NPts, first.NPts);
+    EXPECT_EQ(again.X, first.X);
+    EXPECT_EQ(again.Y, first.Y);
+  }
+  // A line with an empty kind, as older recordings of a surface have.
+  ASSERT_TRUE(ReplayContourLine("NEWCONTOURPLOT  TABLE='Plane'  X=Column1  Y=Column2  Z=Column3  TYPE=  LEGEND=NO"));
+  EXPECT_TRUE(Surface3DOf(Plots().Tab(Plots().Count())->Curves[0]).has_value());
 }
 
 TEST_F(ContourSetupTest, MissingValuesAskOnceAndNoAbandonsThePlot) {

@@ -248,6 +248,7 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentPath, QWidget* parent)
   stl->addLayout(mn);
   stl->addWidget(us_);
   stl->addWidget(web_);
+  stl->addStretch();  // spare height below the controls, whichever start-up choice hides some
   tabs_->addTab(startup, "Startup");
 
   // File Information tab.

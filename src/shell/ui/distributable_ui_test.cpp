@@ -126,6 +126,32 @@ TEST_F(DistributableUiTest, SetupDialogTabsAndAgreementScreenshots) {
   dlg.MessageRadio()->setChecked(true);
   dlg.MessageMemo()->setPlainText("Welcome to the calculator.");
   EXPECT_TRUE(ShowAndSaveScreenshot(&dlg, "distributable_setup_startup"));
+  // Whatever the start-up choice, the page's controls sit together at its
+  // top: no wide gap between the choice, the splash lines, the menu name and
+  // the two check boxes under it.
+  const std::pair<QRadioButton*, const char*> choices[] = {
+      {dlg.NoneRadio(), "distributable_setup_startup_none"},
+      {dlg.PictureRadio(), "distributable_setup_startup_picture"},
+      {dlg.MessageRadio(), nullptr}};
+  for (const auto& [radio, shot] : choices) {
+    SCOPED_TRACE(radio->text().toStdString());
+    radio->setChecked(true);
+    // A hidden control re-lays its group first, then the page: let both run.
+    for (int pass = 0; pass < 3; ++pass) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* page = dlg.Tabs()->widget(0);
+    auto top = [page](QWidget* w) { return w->mapTo(page, QPoint(0, 0)).y(); };
+    auto bottom = [page](QWidget* w) { return w->mapTo(page, QPoint(0, w->height())).y(); };
+    QWidget* last = dlg.MessageMemo()->isVisible() ? static_cast<QWidget*>(dlg.MessageMemo())
+                    : dlg.PictureName()->isVisible() ? static_cast<QWidget*>(dlg.PictureName())
+                                                     : static_cast<QWidget*>(dlg.PictureRadio());
+    const int wide = 3 * dlg.SplashLine(0)->height();
+    EXPECT_LT(top(dlg.SplashLine(0)) - bottom(last), wide);
+    EXPECT_LT(top(dlg.MenuName()) - bottom(dlg.SplashLine(2)), wide);
+    EXPECT_LT(top(dlg.WebInterface()) - bottom(dlg.MenuName()), wide);
+    if (shot != nullptr) {
+      EXPECT_TRUE(SaveScreenshot(&dlg, shot));
+    }
+  }
   dlg.Tabs()->setCurrentIndex(1);
   // "Adjust Diagram Windows to Fit Screen" only under "Maximize windows".
   dlg.Flag(kDistMaximize)->setChecked(false);

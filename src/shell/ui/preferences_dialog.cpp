@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/prefs.h"
 #include "core/ui/fonts.h"
+#include "plots/dialogs/propplot.h"
 #include "windows/equations/funcinfo/funcinfo.h"
 
 namespace zor {
@@ -717,6 +718,7 @@ void TPreferencesDlg::OkClicked() {
     return;
   }
   ResetFuncInfoCategory();  // the Function Information dialog opens on its first category
+  ForgetPropPlotSettings();  // property-plot values typed in the old units no longer fit
   accept();
 }
 
@@ -724,6 +726,7 @@ void TPreferencesDlg::StoreClicked() {
   ReadControls();
   PrefsFieldError e;
   if (m_.StoreWithDialog(&e)) {
+    ForgetPropPlotSettings();  // Store applies the unit system as OK does
     accept();
   } else if (e.Tab >= 0) {
     ShowFieldError(e);

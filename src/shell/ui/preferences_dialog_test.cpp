@@ -28,6 +28,7 @@
 #include "core/prefs.h"
 #include "core/ui/when_modal.h"
 #include "core/ui/screenshot.h"
+#include "plots/dialogs/propplot.h"
 
 namespace zor {
 namespace {
@@ -102,16 +103,20 @@ TEST_F(PreferencesDialogTest, OkStaysOpenAtARefusedFieldAndAppliesNothing) {
   model.f.ShowSum = !FormatInfo().ShowSum;
   dlg.ShowFields();
   const FormatInfoRec before = FormatInfo();
+  PropPlotSettings().ListIndex = 3;  // a property plot was drawn before
   dlg.OkClicked();
   EXPECT_NE(dlg.result(), QDialog::Accepted);
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(dlg.Tabs()->currentIndex(), kPrefsTabStopCrit);
   EXPECT_EQ(FormatInfo(), before);
+  EXPECT_EQ(PropPlotSettings().ListIndex, 3);
   model.f.Iterations = "300";
   dlg.ShowFields();
   dlg.OkClicked();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(StopCriteria().Iterations, 300);
+  // The applied unit system makes the property plot forget its last values.
+  EXPECT_EQ(PropPlotSettings().ListIndex, -1);
 }
 
 TEST_F(PreferencesDialogTest, TheMenusOfferTheCommandsAndOpeningThemChangesNothing) {
