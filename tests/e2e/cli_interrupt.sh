@@ -9,7 +9,14 @@ check() {  # name, equations text
   printf '%s\n' "$2" > "$tmp/in.txt"
   "$cli" solve "$tmp/in.txt" > "$tmp/out" 2> "$tmp/err" &
   pid=$!
-  sleep 1
+  # Ctrl-C is sent once the run catches it (SigCgt holds SIGINT, bit 2): on a
+  # loaded machine the start may take longer than any fixed wait.
+  for _ in $(seq 200); do
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$mask" ] && [ $(( 0x$mask & 2 )) -ne 0 ] && break
+    sleep 0.05
+  done
+  sleep 0.2
   kill -INT "$pid" 2>/dev/null
   # The run must end soon after the signal; a stuck run is killed and fails.
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
