@@ -266,14 +266,31 @@ TEST_F(DiagramModelTest, CompileTakesTheDiagramsInput) {
   EXPECT_DOUBLE_EQ(Value("Y"), 10);
 }
 
+// The fixture's items of the main window set apart as a user lays them out:
+// the inputs, the output and the label in a column under the picture, the
+// rich text beside the picture (the hot areas stay over it).
+void LayOutSampleDiagram(DiagramModel& m) {
+  int top = 130;
+  for (DiagramTextRec& t : m.TextList) {
+    if (t.WindowNo != 0) continue;
+    t.theRect = {10, static_cast<int16_t>(top), 9999, 9999};
+    top += t.Slider ? 60 : 35;
+  }
+  for (DiagramObject& o : m.ObjectList)
+    if (o.Rec.ObjectType == static_cast<uint8_t>(PlotObjectKind::RichText) && o.Rec.WindowNo == 0)
+      o.Rec.theRect = {180, 60, 280, 110};
+  for (DiagramRadioGroupRec& g : m.RadioGroupList) g.Height = 75;
+}
+
 // Writes testdata/diagram.zor, the document of the console program's
-// conversion check: X = 5, Y = 2*X with the fixture's Diagram, as this
-// program saves it.
+// conversion check and of the sample Diagram's screenshots: X = 5, Y = 2*X
+// with the fixture's Diagram laid out, as this program saves it.
 TEST_F(DiagramModelTest, DISABLED_RegenerateDiagramDocument) {
   DocumentData d = DiagramDocument();
   d.Password.clear();
   d.Equations = "X = 5\r\nY = 2*X";
   ASSERT_TRUE(ReadDocumentFromBytes(EncodeDocumentBytes(d, DocumentForm::Binary, false), ".ZOR", Path("in.zor")));
+  LayOutSampleDiagram(TheDiagram());
   ASSERT_TRUE(SaveDocument(std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor", false, true));
 }
 

@@ -155,12 +155,13 @@ inline std::vector<uint8_t> ObjectsFixture(int groupMember = 2) {
   std::memcpy(&report.b[95], &one, 4);
   Put(w, report, 165);
   Sized(w, "{\\rtf1 report}");
-  // A checked check box and a radio group with its second button checked.
+  // A checked check box and a radio group with its second button checked,
+  // black on white as the tools make them.
   Put(w, Obj(7).i16(1, 8).rect(5, 300, 10, 100, 20).i32(17, 0xFFFFFF).u8(79, 1), 165);
   Sized(w, std::string("Box\0", 4));
   Sized(w, "");
   Sized(w, "x=1\r\n\r\nCALL P");
-  Put(w, Obj(8).i16(1, 8).i16(3, 1).rect(5, 300, 40, 120, 60).i16(25, 2).i16(27, 1), 165);
+  Put(w, Obj(8).i16(1, 8).i16(3, 1).rect(5, 300, 40, 120, 60).i32(17, 0xFFFFFF).i16(25, 2).i16(27, 1), 165);
   Sized(w, std::string("Pick\0", 5));
   w.I32(2);
   for (const char* b : {"A", "B"}) {

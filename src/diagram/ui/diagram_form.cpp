@@ -87,6 +87,8 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
       extent.bottom = std::max(extent.bottom, r.bottom() + 1);
     }
   }
+  // Buttons, check boxes, radio groups and item controls reach as far too.
+  WidenByControls(this, ScrollOffset(), extent);
   QPainter p(this);
   p.drawImage(0, 0, buffer);
   const CanvasRect& old = scrollBars_->Extent();

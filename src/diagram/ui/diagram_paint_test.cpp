@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include "app/child_windows.h"
@@ -24,6 +28,7 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_output.h"
 #include "diagram/ui/diagram_paint.h"
+#include "diagram/ui/diagram_run.h"
 #include "documents/doc_io.h"
 #include "equations/vartable.h"
 #include "reports/print/line_printer.h"
@@ -351,14 +356,67 @@ TEST_F(DiagramPaintTest, RunModeRichTextShowsMarkersAndTheAnimationBarShows) {
   EXPECT_NE(alerts.last_text.find("not available in this build"), std::string::npos);
 }
 
+std::string Text(const QRect& r) {
+  return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
 TEST_F(DiagramPaintTest, ScreenshotOfTheSampleDocument) {
   const std::string doc = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/")) + "/testdata/diagram.zor";
   ASSERT_TRUE(ReadDocumentFile(false, doc));
+  TDiagramForm* f = nullptr;
   for (bool edit : {true, false}) {
     ShowDiagramToolBars(edit);
-    TDiagramForm* f = Shown();
+    f = Shown();
+    AttachRunView(f)->Sync();
+    QApplication::processEvents();
+    f->repaint();
     EXPECT_TRUE(SaveScreenshot(f, edit ? "diagram_document_edit_mode" : "diagram_document_run_mode"));
   }
+  // Run mode. The radio group's captions read on its background.
+  DiagramRunView* v = AttachRunView(f);
+  ASSERT_NE(v->RadioGroup(0), nullptr);
+  const QPalette pal = v->RadioGroup(0)->palette();
+  EXPECT_NE(pal.color(QPalette::Window), pal.color(QPalette::WindowText));
+  // The text items as drawn, the rich text and the controls lie apart from
+  // each other and from the drawn objects (groups aside; the hot areas lie
+  // over the picture on purpose).
+  const DiagramModel& m = TheDiagram();
+  std::vector<std::pair<std::string, QRect>> items;
+  for (const DiagramObject& o : m.ObjectList) {
+    const PlotObject& r = o.Rec;
+    if (r.WindowNo != 0 || r.ObjectType == static_cast<uint8_t>(PlotObjectKind::Group)) continue;
+    items.push_back({"object " + std::to_string(r.ObjectType),
+                     QRect(QPoint(r.theRect.Left, r.theRect.Top), QPoint(r.theRect.Right, r.theRect.Bottom))});
+  }
+  for (const DiagramTextRec& t : m.TextList)
+    if (t.WindowNo == 0)
+      items.push_back({"text " + t.theText, QRect(QPoint(t.theRect.Left, t.theRect.Top),
+                                                  QPoint(t.theRect.Right, t.theRect.Bottom))});
+  for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QSlider*>(w)) &&
+        !w->isHidden())
+      items.push_back({w->metaObject()->className(), w->geometry().translated(f->ScrollOffset())});
+  const auto drawn = [](const std::string& what) { return what.rfind("object ", 0) == 0 && what != "object 5"; };
+  for (size_t i = 0; i < items.size(); ++i)
+    for (size_t j = i + 1; j < items.size(); ++j)
+      if (!drawn(items[i].first) || !drawn(items[j].first))
+        EXPECT_FALSE(items[i].second.intersects(items[j].second))
+          << items[i].first << " " << Text(items[i].second) << " and " << items[j].first << " " << Text(items[j].second);
+  // Scrolled to the end, the last button shows whole.
+  for (QScrollBar* b : f->findChildren<QScrollBar*>()) b->setValue(b->maximum());
+  QApplication::processEvents();
+  f->repaint();
+  QWidget* last = nullptr;
+  for (QPushButton* b : f->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (!b->isHidden() && (last == nullptr || b->y() > last->y())) last = b;
+  ASSERT_NE(last, nullptr);
+  int client = f->height();
+  for (QScrollBar* b : f->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Horizontal && b->isVisible()) client -= b->height();
+  EXPECT_LE(last->geometry().bottom(), client);
+  EXPECT_GE(last->y(), 0);
+  EXPECT_TRUE(SaveScreenshot(f, "diagram_document_run_mode_scrolled"));
 }
 
 }  // namespace

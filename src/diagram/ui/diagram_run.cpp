@@ -34,9 +34,12 @@
 #include "diagram/input_browse.h"
 #include "diagram/modes.h"
 #include "diagram/movies.h"
+#include "diagram/ui/diagram_buttons.h"
+#include "diagram/ui/diagram_colors.h"
 #include "diagram/ui/diagram_dropdown_mouse.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_rich_items.h"
+#include "diagram/ui/diagram_scroll.h"
 
 namespace zor {
 namespace {
@@ -48,7 +51,7 @@ bool g_syncPending = false;
 
 const char* kButtonProperty = "zorDiagramButton";
 
-QColor FromTColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromTColor(uint32_t c) { return DiagramQColor(c, QApplication::palette()); }
 
 bool ValidMain(int n) { return n >= 1 && n <= MainBlock().NVars(); }
 
@@ -189,6 +192,13 @@ DiagramRunView::DiagramRunView(TDiagramForm* form) : QObject(form), form_(form) 
                   edit_->height());
   });
   connect(edit_, &QLineEdit::returnPressed, this, [this] { CommitEdit(); });
+  // The controls and the open edit box keep their places on the drawing.
+  if (auto* bars = form->findChild<DiagramScrollBars*>(QString(), Qt::FindDirectChildrenOnly))
+    connect(bars, &DiagramScrollBars::Scrolled, this, [this] {
+      Sync();
+      SyncDiagramButtons(form_);
+      if (edit_->isVisible()) PlaceEdit();
+    });
   g_views.emplace_back(this);
 }
 
@@ -220,6 +230,7 @@ void DiagramRunView::Sync() {
   const int win = WindowNo();
   const bool run = RunMode();
   const QFontMetrics fm(form_->font());
+  const QPoint scroll = form_->ScrollOffset();
   std::map<int, QPointer<QSlider>> sliders;
   std::map<int, QPointer<QComboBox>> combos;
   std::map<int, QPointer<QCheckBox>> checks;
@@ -263,7 +274,8 @@ void DiagramRunView::Sync() {
       pal.setColor(QPalette::ButtonText, FromTColor(t.TextColor));
       pal.setColor(QPalette::Base, FromTColor(t.FillColor));
       c->setPalette(pal);
-      c->setGeometry(t.theRect.Left + t.VarNameWidth, t.theRect.Top, std::max(60, widest + 28), 22);
+      c->setGeometry(t.theRect.Left + t.VarNameWidth - scroll.x(), t.theRect.Top - scroll.y(), std::max(60, widest + 28),
+                     22);
       // Enabled in edit mode too: its presses select and drag the item there.
       c->setFocusPolicy(run ? Qt::StrongFocus : Qt::NoFocus);
       c->setVisible(shown);
@@ -296,7 +308,8 @@ void DiagramRunView::Sync() {
         if (SliderLimits(m, i, lower, upper) && ValidMain(t.VarNo))
           s->setValue(SliderPosition(MainBlock().Var(t.VarNo).Value, lower, upper));
       }
-      s->setGeometry(t.theRect.Left, t.theRect.Top + fm.height() + 2, t.Slider->Width > 0 ? t.Slider->Width : 100, 22);
+      s->setGeometry(t.theRect.Left - scroll.x(), t.theRect.Top + fm.height() + 2 - scroll.y(),
+                     t.Slider->Width > 0 ? t.Slider->Width : 100, 22);
       s->setEnabled(run);
       s->setVisible(shown);
       sliders[i] = s;
@@ -327,7 +340,7 @@ void DiagramRunView::Sync() {
       b->setChecked(c.Checked);
     }
     b->adjustSize();
-    b->move(c.HoldLeft, c.HoldTop);
+    b->move(c.HoldLeft - scroll.x(), c.HoldTop - scroll.y());
     b->setVisible(!run || !ControlHidden(c));
     checks[i] = b;
   }
@@ -377,7 +390,8 @@ void DiagramRunView::Sync() {
       buttons[b]->setChecked(b == g.ItemIndex);
       buttons[b]->setAutoExclusive(true);
     }
-    box->setGeometry(g.HoldLeft, g.HoldTop, g.Width > 0 ? g.Width : 150, g.Height > 0 ? g.Height : 80);
+    box->setGeometry(g.HoldLeft - scroll.x(), g.HoldTop - scroll.y(), g.Width > 0 ? g.Width : 150,
+                     g.Height > 0 ? g.Height : 80);
     box->setVisible(!run || !ControlHidden(g));
     radios[i] = box;
   }
@@ -407,8 +421,9 @@ void DiagramRunView::PlaceEdit() {
   if (box.Item < 0 || static_cast<size_t>(box.Item) >= m.TextList.size()) return;
   const DiagramTextRec& t = m.TextList[static_cast<size_t>(box.Item)];
   const QFontMetrics fm(edit_->font());
+  const QPoint scroll = form_->ScrollOffset();
   const EditBoxGeometry g = EditBoxPlace(t, RunMode(), fm.horizontalAdvance(QString::fromStdString(box.Text)),
-                                         fm.height(), fm.horizontalAdvance(' '), 0, 0);
+                                         fm.height(), fm.horizontalAdvance(' '), scroll.x(), scroll.y());
   edit_->setGeometry(g.Left, g.Top, std::max(g.Width, 40), std::max(g.Height, fm.height() + 8));
 }
 
@@ -444,7 +459,8 @@ bool DiagramRunView::CommitEdit() {
   return true;
 }
 
-int DiagramRunView::InputAt(const QPoint& p) const {
+int DiagramRunView::InputAt(const QPoint& client) const {
+  const QPoint p = client + form_->ScrollOffset();  // Diagram coordinates
   const DiagramModel& m = TheDiagram();
   const QFontMetrics fm(form_->font());
   for (size_t k = 0; k < m.TextList.size(); ++k) {
@@ -462,8 +478,11 @@ void DiagramRunView::TabKey() {
   TabStop current = focus_;
   const DiagramEditBox& box = DiagramEdit();
   QWidget* focused = QApplication::focusWidget();
+  auto* focusedButton = qobject_cast<DiagramPushButton*>(focused);
   if (focused != nullptr && focused->property(kButtonProperty).isValid())
     current = {TabStop::Button, focused->property(kButtonProperty).toInt()};
+  else if (focusedButton != nullptr && focusedButton->parentWidget() == form_)
+    current = {TabStop::Button, focusedButton->Index()};
   else if (box.Item >= 0 && box.Visible)
     current = {TabStop::Input, box.Item};
   for (auto& [i, c] : combos_)
@@ -473,17 +492,29 @@ void DiagramRunView::TabKey() {
   if (current.kind == TabStop::Input && !CommitEdit()) return;
   const TabStop next = NextTabStop(TheDiagram(), WindowNo(), current);
   focus_ = next;
+  QWidget* target = nullptr;
   if (next.kind == TabStop::Input) {
-    if (QComboBox* c = DropDown(next.index)) c->setFocus();
-    else if (QSlider* s = Slider(next.index)) s->setFocus();
-    else OpenEdit(next.index);
+    if (QComboBox* c = DropDown(next.index)) target = c;
+    else if (QSlider* s = Slider(next.index)) target = s;
+    if (target != nullptr) target->setFocus();
+    else {
+      OpenEdit(next.index);
+      if (edit_->isVisible()) target = edit_;
+    }
   } else if (next.kind == TabStop::Button) {
     for (QWidget* w : form_->findChildren<QWidget*>())
       if (w->property(kButtonProperty).isValid() && w->property(kButtonProperty).toInt() == next.index) {
-        w->setFocus();
+        target = w;
         break;
       }
+    if (target == nullptr && (target = DiagramButtonWidget(form_, next.index)) != nullptr)
+      Filter(target);  // its Tab comes here too
+    if (target != nullptr) target->setFocus();
   }
+  // A stop out of sight is scrolled into view.
+  if (target != nullptr && !target->isHidden())
+    if (auto* bars = form_->findChild<DiagramScrollBars*>(QString(), Qt::FindDirectChildrenOnly))
+      bars->EnsureVisible(target->geometry().translated(form_->ScrollOffset()));
 }
 
 // ---- Modes ---------------------------------------------------------------------
@@ -532,6 +563,7 @@ void DiagramRunView::SyncNavigation() {
       });
     }
   }
+  for (QPushButton* b : {home_, up_}) b->setProperty(kFixedOnWindow, true);
   home_->setText(QString::fromStdString(hw->GotoCaption));
   up_->setText(QString::fromStdString(hw->UpCaption));
   const QFontMetrics fm(home_->font());

@@ -1,6 +1,10 @@
 #include "diagram/ui/diagram_scroll.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -16,7 +20,10 @@ DiagramScrollBars::DiagramScrollBars(QWidget* window)
     b->hide();
     b->setRange(0, 0);
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QScrollBar::valueChanged, window_, [this] { window_->update(); });
+    connect(b, &QScrollBar::valueChanged, this, [this] {
+      window_->update();
+      emit Scrolled();
+    });
   }
   window_->installEventFilter(this);
 }
@@ -36,6 +43,35 @@ QSize DiagramScrollBars::Client() const {
 void DiagramScrollBars::SetExtent(const CanvasRect& extent) {
   extent_ = extent.left > extent.right ? CanvasRect{0, 0, 0, 0} : extent;
   Layout();
+}
+
+void DiagramScrollBars::EnsureVisible(const QRect& r) {
+  const QSize c = Client();
+  auto axis = [](int pos, int lo, int hi, int client) {
+    if (hi - lo >= client || lo < pos) return lo;
+    if (hi > pos + client) return hi - client;
+    return pos;
+  };
+  const QPoint now = Offset();
+  SetOffset({axis(now.x(), r.left(), r.right() + 1, c.width()), axis(now.y(), r.top(), r.bottom() + 1, c.height())});
+}
+
+const char* const kFixedOnWindow = "zorFixedOnWindow";
+
+void WidenByControls(const QWidget* window, QPoint scroll, CanvasRect& extent) {
+  for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // Controls kept at a place on the window (not on the drawing) do not count.
+    if (w->isHidden() || qobject_cast<QScrollBar*>(w) != nullptr || w->property(kFixedOnWindow).toBool()) continue;
+    const bool control = qobject_cast<QAbstractButton*>(w) != nullptr || qobject_cast<QGroupBox*>(w) != nullptr ||
+                         qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QAbstractSlider*>(w) != nullptr;
+    if (!control) continue;
+    const QRect r = w->geometry().translated(scroll);
+    if (extent.left > extent.right) extent = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    extent.left = std::min(extent.left, r.left());
+    extent.top = std::min(extent.top, r.top());
+    extent.right = std::max(extent.right, r.right() + 1);
+    extent.bottom = std::max(extent.bottom, r.bottom() + 1);
+  }
 }
 
 void DiagramScrollBars::Layout() {
