@@ -88,7 +88,9 @@ TEST(DiagramAnimation, StepShowsOneFrameAndWaitsUntilStepOrPlay) {
   state.BeginRun();
   // The frame is drawn, then the calculation waits; the third wait presses Step.
   screen.onWait = [&](int n) {
-    if (n == 3) EXPECT_FALSE(state.PressStep(false));
+    if (n == 3) {
+      EXPECT_FALSE(state.PressStep(false));
+    }
   };
   host.Redraw();
   EXPECT_EQ(screen.redraws, 1);
@@ -96,7 +98,9 @@ TEST(DiagramAnimation, StepShowsOneFrameAndWaitsUntilStepOrPlay) {
   EXPECT_EQ(state.Down(), AnimationButton::Step);
   // The next frame waits again; Play ends the waiting for good.
   screen.onWait = [&](int n) {
-    if (n == 5) EXPECT_FALSE(state.PressPlay(false));
+    if (n == 5) {
+      EXPECT_FALSE(state.PressPlay(false));
+    }
   };
   host.Redraw();
   EXPECT_EQ(screen.waits, 5);

@@ -373,7 +373,9 @@ TEST_F(DiagramButtonsTest, EveryChangeAndDeletionMarksTheDocumentChanged) {
       EXPECT_TRUE(EditButtonProperties(m, i, view, metrics, dialogs, host));
       EXPECT_FALSE(DocumentSaved());
       EXPECT_EQ(m.ButtonList.size(), result == kButtonDelete ? 0u : 1u);
-      if (result == kModalOk) EXPECT_EQ(B(i).HoldLeft, 77);
+      if (result == kModalOk) {
+        EXPECT_EQ(B(i).HoldLeft, 77);
+      }
     }
   }
   // Cancel changes nothing.
@@ -488,7 +490,9 @@ TEST_F(DiagramButtonsTest, MacroLinksPassTheirArguments) {
     } else {
       EXPECT_TRUE(messages.texts.empty());
     }
-    if (c.message == kMsgMacroFileExtension) EXPECT_EQ(messages.helps[0], 221);
+    if (c.message == kMsgMacroFileExtension) {
+      EXPECT_EQ(messages.helps[0], 221);
+    }
   }
   EXPECT_TRUE(host.macroAsDiagram);
   EXPECT_FALSE(Routes().DiagramMacroRunning);

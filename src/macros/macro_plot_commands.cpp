@@ -127,10 +127,10 @@ void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx) {
     }
   }
   if (ErrorState > 0) return;
-  if (!table) table = std::make_pair(kTableParametric, 1);
-  TableRec* t = TableByID(table->first, table->second);
+  const std::pair<int, int> chosen = table.value_or(std::make_pair(kTableParametric, 1));
+  TableRec* t = TableByID(chosen.first, chosen.second);
   if (t == nullptr) {
-    MacroMessageError(kMsgPlotNoTable, TableKindShortName(table->first));
+    MacroMessageError(kMsgPlotNoTable, TableKindShortName(chosen.first));
     return;
   }
   if (x.empty() || y.empty()) {
@@ -149,7 +149,7 @@ void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx) {
   if (!ReplayContourLine(line)) {
     if (ErrorState == 0) {
       const std::string missing = x + ", " + y + (z.empty() ? "" : ", " + z);
-      MacroMessageError(kMsgNotInTable, missing, TableKindShortName(table->first));
+      MacroMessageError(kMsgNotInTable, missing, TableKindShortName(chosen.first));
     }
     return;
   }

@@ -30,12 +30,6 @@ namespace zor {
 
 namespace {
 
-std::string FirstWord(std::string rest) {
-  std::string word;
-  NextToken(rest, word);
-  return UpperCase(word);
-}
-
 // The display letters: E exponential, F fixed, H hidden, others automatic.
 // F and E take the digit after the letter; a letter without one keeps the
 // digits it had.

@@ -36,18 +36,6 @@ DecForm FormOf(char letter, int digits) {
 
 const DecForm kAuto3{DecStyle::Auto, 3};
 
-std::string MainVarName(int k) {
-  const BlockRec& b = MainBlock();
-  return k >= 1 && k <= b.NVars() ? b.Var(k).Name : std::string();
-}
-
-const BlockRec* IntegralBlockOf(const TableRec* t) {
-  if (t == nullptr) return nullptr;
-  for (const auto& b : Blocks().blocks)
-    if (b && UpperName(b->Name) == UpperName(t->Name)) return b.get();
-  return nullptr;
-}
-
 // A name that starts with a Greek letter name gets the Symbol-font code when
 // formatted names are shown; the first "_@" becomes a line break.
 std::string FixedVarName(std::string name) {
