@@ -49,6 +49,15 @@ void ClearUncertaintyPos(bool tableMode);
 // when no result was written.
 bool PropagateUncertainty();
 
+// Compiles the Equations text as PropagateUncertainty compiles it and holds
+// that compile for the next PropagateUncertainty, which takes it in place of
+// compiling the same text again: while the text is the one compiled, nothing
+// was compiled or solved since, and no variable had or has an uncertainty
+// role (UncertaintyOf reads the roles). For a caller that must know the
+// variables before it makes the lists. False when the compile failed (it has
+// reported itself).
+bool CompileForPropagation();
+
 // The results of the last single-solution propagation for the Solution
 // window, while the solution it left stands (nullptr otherwise).
 const UncertaintyResultsView* ShownUncertaintyResults();
