@@ -42,11 +42,12 @@ UncertaintyLists& Uncertainties();
 // drops its uncertainty values.
 void ClearUncertaintyPos(bool tableMode);
 
-// The single-solution propagation over the lists: compiles, solves the base
-// solution, then two perturbed solutions per measured variable. Results go
-// to each calculated variable's Uncertainty (absolute). Messages are shown
-// (597 and 596 as warnings, solver errors as the solve shows them). False
-// when no result was written.
+// The single-solution propagation over the lists: compiles (or takes the
+// compile CompileForPropagation holds), solves the base solution, then two
+// perturbed solutions per measured variable, and the base solution again
+// from its own values. Results go to each calculated variable's Uncertainty
+// (absolute). Messages are shown (597 and 596 as warnings, solver errors as
+// the solve shows them). False when no result was written.
 bool PropagateUncertainty();
 
 // Compiles the Equations text as PropagateUncertainty compiles it and holds
