@@ -177,11 +177,16 @@ void BM_MinMaxThreeVariables(benchmark::State& state) {
 BENCHMARK(BM_MinMaxThreeVariables)->Unit(benchmark::kMillisecond);
 
 // Uncertainty of eta_th and W_net from five measured inputs; the figure is
-// the whole propagation counted in solves, against measured + 2.
+// the whole propagation counted in solves, against measured + 2. Beside it:
+// the solves the central differences make (the base solution, two per
+// measured variable and the base solution again) and the one compile, in
+// solves.
 void BM_UncertaintyFiveMeasured(benchmark::State& state) {
   Session s;
   const double floor = SolveFloorSeconds(s);
   const std::string text = std::string(kCycle) + kFixedLow + kFixedRest + kHigh;
+  s.editor.SetText(text);
+  const double compile = MedianSeconds(21, [] { CompileForPropagation(); });
   const std::vector<MeasuredSpec> measured = {
       {"P_lo", 0.2, false, ""}, {"P_hi", 50, false, ""}, {"T_3", 1, false, ""},
       {"eta_t", 0.01, false, ""}, {"m_dot", 0.1, false, ""}};
@@ -195,6 +200,8 @@ void BM_UncertaintyFiveMeasured(benchmark::State& state) {
   }
   const double each = seconds / static_cast<double>(state.iterations());
   Report(state, each, floor, static_cast<double>(measured.size() + 2));
+  state.counters["central_solves"] = static_cast<double>(2 * measured.size() + 2);
+  state.counters["compile_solves"] = floor > 0 ? compile / floor : 0;
 }
 BENCHMARK(BM_UncertaintyFiveMeasured)->Unit(benchmark::kMillisecond);
 

@@ -44,6 +44,15 @@ bool RunSolver::CompileForRun(int run) {
   return ErrorState <= 0;
 }
 
+void RunSolver::UseCompiled(int run) {
+  ActiveRun().TableRunNumber = run;
+  IndexEnv().TableRunNo = run;
+  compiledRun_ = run;
+  ErrorState = 0;
+  recompile_ = table_ != nullptr && (zor::RecompileEachRun || DependsOnTableRun);
+  ResolveColumns();
+}
+
 void RunSolver::ResolveColumns() {
   colVar_.clear();
   if (table_ == nullptr) return;

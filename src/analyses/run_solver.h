@@ -21,6 +21,9 @@ class RunSolver {
   // Compiles the Equations text without solving for run `run` (0: no table
   // run). False when the compile failed (it has reported itself).
   bool CompileForRun(int run);
+  // The equations stand compiled for run `run` as CompileForRun compiles
+  // them (the text unchanged since): takes that compile without compiling.
+  void UseCompiled(int run);
   // The pass over equations with a single unknown, then the base state.
   void SolveSingleUnknownsAndSaveBase();
   void SaveBase();

@@ -379,6 +379,48 @@ TEST_F(UncertaintyTest, BadRequestsAndUncomputableUncertaintiesAreSaid) {
               1e-9);
 }
 
+TEST_F(UncertaintyTest, TheCommandsCompileIsTakenOnlyWhileItStands) {
+  // The lists as the command makes them, after the compile it held.
+  auto choose = [] {
+    UncertaintyLists& u = Uncertainties();
+    u.CalcVars = {VariableIndexByName(MainBlock(), "y")};
+    u.MeasVars = {VariableIndexByName(MainBlock(), "x")};
+    u.ValueVars = {0};
+    MainBlock().Var(u.MeasVars[0]).Uncertainty = 0.1;
+    MainBlock().Var(u.MeasVars[0]).RelativeUC = false;
+  };
+  auto uncertaintyOfY = [] { return MainBlock().Var(VariableIndexByName(MainBlock(), "y")).Uncertainty; };
+  const std::string twice = "x = 10\ny = 2*x", thrice = "x = 10\ny = 3*x";
+  // The text changed after the held compile: compiled anew.
+  editor.SetText(twice);
+  ASSERT_TRUE(CompileForPropagation());
+  editor.SetText(thrice);
+  choose();
+  ASSERT_TRUE(PropagateUncertainty()) << alerts.last_text;
+  EXPECT_NEAR(uncertaintyOfY(), 0.3, 1e-9);
+  // A solve in between (it solves while compiling): compiled anew.
+  editor.SetText(twice);
+  ClearUncertaintyPos(false);
+  ASSERT_TRUE(CompileForPropagation());
+  ASSERT_EQ(Solve(twice), 0);
+  choose();
+  ASSERT_TRUE(PropagateUncertainty()) << alerts.last_text;
+  EXPECT_NEAR(uncertaintyOfY(), 0.2, 1e-9);
+  // The same command twice gives the same numbers to the last bit.
+  const std::vector<MeasuredSpec> meas = {{"x", 0.1, false, ""}};
+  editor.SetText(thrice);
+  ASSERT_TRUE(RunUncertaintyCommand({"y"}, meas));
+  const double first = uncertaintyOfY();
+  ASSERT_TRUE(RunUncertaintyCommand({"y"}, meas));
+  EXPECT_EQ(uncertaintyOfY(), first);
+  // A text that does not compile leaves the last propagation's roles and lists.
+  const int kx = VariableIndexByName(MainBlock(), "x");
+  editor.SetText("x = 10\ny = 3*x +");
+  EXPECT_FALSE(RunUncertaintyCommand({"y"}, meas));
+  EXPECT_EQ(MainBlock().Var(kx).UncertaintyPos, 1);
+  EXPECT_EQ(Uncertainties().MeasVars, std::vector<int>{kx});
+}
+
 TEST_F(UncertaintyTest, TooManyCalculatedVariablesIsRefused) {
   std::string text = "x = 1\n";
   std::vector<std::string> calc;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyses/run_solver.h"
@@ -33,7 +35,40 @@ UncertaintyLists g_lists;
 UncertaintyResultsView g_shown;
 uint64_t g_shownRevision = 0;
 
+// A compile made by CompileForPropagation for the propagation that follows.
+struct HeldCompile {
+  bool held = false;
+  std::string text;                // the Equations text compiled
+  uint64_t solutionRevision = 0;   // the notice count the compile left
+};
+// Global as the compiled Main block it describes is: one pending hold per process.
+HeldCompile g_heldCompile;
+
 bool Given(double u) { return !IsNotSet(u) && u < 9.0e307; }
+
+bool AnyUncertaintyRole() {
+  for (const VariableRec& v : MainBlock().Variable)
+    if (v.UncertaintyPos != kNoUncertaintyRole) return true;
+  return false;
+}
+
+// The run context a propagation compiles and solves in.
+void EnterPropagationContext() {
+  ActiveRun().UncertaintyMode = true;
+  ActiveRun().KeepOneUnknownEquations = true;
+  ActiveRun().QuietCompile = true;
+  ActiveRun().TableRunNumber = 0;
+  ActiveRun().ProgressHeldByDriver = true;
+}
+
+// Whether the held compile stands for the equations as they are now; the
+// hold ends either way.
+bool TakeHeldCompile() {
+  const HeldCompile h = std::move(g_heldCompile);
+  g_heldCompile = HeldCompile{};
+  return h.held && EquationsCompiled && SolutionEvents().Revision() == h.solutionRevision &&
+         !AnyUncertaintyRole() && Editor().Text() == h.text;
+}
 
 VariableRec* MainVar(int k) {
   BlockRec& m = MainBlock();
@@ -120,20 +155,31 @@ void RefreshMeasuredUncertainties() {
   }
 }
 
+bool CompileForPropagation() {
+  g_heldCompile = HeldCompile{};
+  ScopedRunContext ctx;
+  EnterPropagationContext();
+  RunSolver rs;
+  ClearError();
+  if (!rs.CompileForRun(0)) return false;
+  // A compile that saw uncertainty roles is not the one the propagation
+  // makes after the lists replaced them.
+  if (!AnyUncertaintyRole()) g_heldCompile = HeldCompile{true, Editor().Text(), SolutionEvents().Revision()};
+  return true;
+}
+
 bool PropagateUncertainty() {
+  const bool compiled = TakeHeldCompile();
   UncertaintyLists& u = g_lists;
   const size_t nc = u.CalcVars.size(), nm = u.MeasVars.size();
   if (nc == 0 || nm == 0) return false;
   u.ValueVars.resize(nm, 0);
   ScopedRunContext ctx;
-  ActiveRun().UncertaintyMode = true;
-  ActiveRun().KeepOneUnknownEquations = true;
-  ActiveRun().QuietCompile = true;
-  ActiveRun().TableRunNumber = 0;
-  ActiveRun().ProgressHeldByDriver = true;
+  EnterPropagationContext();
   RunSolver rs;
   ClearError();
-  if (!rs.CompileForRun(0)) return false;
+  if (compiled) rs.UseCompiled(0);
+  else if (!rs.CompileForRun(0)) return false;
   // The guesses and limits written in the text apply as they do to a solve.
   ReadVariableInfoComment(1);
   if (ErrorState > 0) {

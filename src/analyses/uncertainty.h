@@ -42,12 +42,22 @@ UncertaintyLists& Uncertainties();
 // drops its uncertainty values.
 void ClearUncertaintyPos(bool tableMode);
 
-// The single-solution propagation over the lists: compiles, solves the base
-// solution, then two perturbed solutions per measured variable. Results go
-// to each calculated variable's Uncertainty (absolute). Messages are shown
-// (597 and 596 as warnings, solver errors as the solve shows them). False
-// when no result was written.
+// The single-solution propagation over the lists: compiles (or takes the
+// compile CompileForPropagation holds), solves the base solution, then two
+// perturbed solutions per measured variable, and the base solution again
+// from its own values. Results go to each calculated variable's Uncertainty
+// (absolute). Messages are shown (597 and 596 as warnings, solver errors as
+// the solve shows them). False when no result was written.
 bool PropagateUncertainty();
+
+// Compiles the Equations text as PropagateUncertainty compiles it and holds
+// that compile for the next PropagateUncertainty, which takes it in place of
+// compiling the same text again: while the text is the one compiled, nothing
+// was compiled or solved since, and no variable had or has an uncertainty
+// role (UncertaintyOf reads the roles). For a caller that must know the
+// variables before it makes the lists. False when the compile failed (it has
+// reported itself).
+bool CompileForPropagation();
 
 // The results of the last single-solution propagation for the Solution
 // window, while the solution it left stands (nullptr otherwise).

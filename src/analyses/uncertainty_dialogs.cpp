@@ -357,17 +357,21 @@ void MeasuredGridModel::Cancel() {
 // ---- The console and macro command --------------------------------------------------
 
 bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas) {
-  // The variables exist once the equations are compiled.
-  {
-    ScopedRunContext ctx;
-    ActiveRun().UncertaintyMode = true;
-    ActiveRun().KeepOneUnknownEquations = true;
-    ActiveRun().QuietCompile = true;
-    RunSolver rs;
-    if (!rs.CompileForRun(0)) return false;
-  }
+  // The variables exist once the equations are compiled; the propagation
+  // takes this compile. The roles go first, as the propagation's own compile
+  // would see none; a failed compile leaves them as they were.
   UncertaintyLists& u = Uncertainties();
+  std::vector<int16_t> roles;
+  for (const VariableRec& v : MainBlock().Variable) roles.push_back(v.UncertaintyPos);
+  const std::vector<int> heldMeas = u.MeasVars, heldValueVars = u.ValueVars;
   ClearUncertaintyPos(false);
+  if (!CompileForPropagation()) {
+    std::vector<VariableRec>& vars = MainBlock().Variable;
+    for (size_t i = 0; i < vars.size() && i < roles.size(); ++i) vars[i].UncertaintyPos = roles[i];
+    u.MeasVars = heldMeas;
+    u.ValueVars = heldValueVars;
+    return false;
+  }
   u.CalcVars.clear();
   const BlockRec& m = MainBlock();
   auto find = [&](const std::string& name) {
