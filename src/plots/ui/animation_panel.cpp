@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <map>
+#include <utility>
 
 #include "analyses/solve_table.h"
 #include "core/document_resets.h"
@@ -28,9 +29,8 @@ std::map<TPlotForm*, AnimationPanel*>& Panels() {
 }
 bool g_running = false;
 
-QToolButton* Button(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip, bool checkable) {
+QToolButton* Button(QWidget* parent, const QString& tip, bool checkable) {
   auto* b = new QToolButton(parent);
-  b->setIcon(parent->style()->standardIcon(icon));
   b->setToolTip(tip);
   b->setCheckable(checkable);
   b->setAutoRaise(true);
@@ -62,11 +62,11 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(6, 2, 2, 2);
   row->setSpacing(1);
-  StartAnimationB = Button(this, QStyle::SP_MediaPlay, "Start animation", true);
-  PauseAnimationB = Button(this, QStyle::SP_MediaPause, "Pause animation", true);
-  StopAnimationB = Button(this, QStyle::SP_MediaStop, "Stop animation", true);
-  LoopB = Button(this, QStyle::SP_BrowserReload, "Loop", true);
-  AnimateX = Button(this, QStyle::SP_TitleBarCloseButton, "Close", false);
+  StartAnimationB = Button(this, "Start animation", true);
+  PauseAnimationB = Button(this, "Pause animation", true);
+  StopAnimationB = Button(this, "Stop animation", true);
+  LoopB = Button(this, "Loop", true);
+  AnimateX = Button(this, "Close", false);
   for (QToolButton* b : {StartAnimationB, PauseAnimationB, StopAnimationB, LoopB, AnimateX}) row->addWidget(b);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
@@ -110,6 +110,21 @@ AnimationPanel::AnimationPanel(TPlotForm* form) : QFrame(form), form_(form) {
   hide();
 }
 
+void AnimationPanel::SetButtonIcons() {
+  if (iconsSet_) return;
+  iconsSet_ = true;
+  const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
+      {StartAnimationB, QStyle::SP_MediaPlay}, {PauseAnimationB, QStyle::SP_MediaPause},
+      {StopAnimationB, QStyle::SP_MediaStop},  {LoopB, QStyle::SP_BrowserReload},
+      {AnimateX, QStyle::SP_TitleBarCloseButton}};
+  for (const auto& [button, icon] : icons) button->setIcon(style()->standardIcon(icon));
+}
+
+void AnimationPanel::showEvent(QShowEvent* e) {
+  SetButtonIcons();
+  QFrame::showEvent(e);
+}
+
 AnimationPanel::~AnimationPanel() {
   if (player_.Running()) {
     PlotList& list = Plots();
@@ -151,6 +166,7 @@ void AnimationPanel::FollowTab() {
     return;
   }
   LoopB->setChecked(t->Settings.Animate == 2);
+  SetButtonIcons();
   adjustSize();
   int x = t->Settings.AnimatePanelLeft, y = t->Settings.AnimatePanelTop;
   if (x <= 0 && y <= 0) {

@@ -44,8 +44,13 @@ class AnimationPanel : public QFrame {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // The buttons' pictures, looked up in the style's icon theme when the
+  // panel is first shown (the lookup is slow and most Plot windows never
+  // animate).
+  void SetButtonIcons();
   void Step();
   void Ended();
   // The animated tab at its current place in the plot list; false (and the
@@ -57,6 +62,7 @@ class AnimationPanel : public QFrame {
   QTimer timer_;
   QPoint grab_;
   int tabIndex_ = -1;  // the animated tab's place in the plot list
+  bool iconsSet_ = false;
 };
 
 // The panel of the Plot window (made on first use).

@@ -400,28 +400,31 @@ TReportForm::~TReportForm() {
 }
 
 void TReportForm::BuildToolBar() {
-  QStyle* st = style();
   QToolBar* bar = bar_;
-  auto add = [this, &bar](const QIcon& icon, const char* text, const char* tip, auto slot) {
-    QAction* a = bar->addAction(icon, text);
+  // The style's pictures are looked up when the window is first shown (the
+  // icon theme's lookup is slow and the window is hidden at start).
+  constexpr int kNoIcon = -1;
+  auto add = [this, &bar](int icon, const char* text, const char* tip, auto slot) {
+    QAction* a = bar->addAction(text);
+    if (icon != kNoIcon) styleIcons_.emplace_back(a, icon);
     a->setToolTip(tip);
     a->setObjectName(QString("Report") + QString(text).remove(' ').remove('.'));
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  add(st->standardIcon(QStyle::SP_DialogOpenButton), "Import", "Import an existing file", [this] { FileOpen(); });
-  add(st->standardIcon(QStyle::SP_DialogSaveButton), "Export", "Export report", [this] { FileExport(); });
-  add(QIcon(), "Print", "Print", [this] { FilePrint(); });
+  add(QStyle::SP_DialogOpenButton, "Import", "Import an existing file", [this] { FileOpen(); });
+  add(QStyle::SP_DialogSaveButton, "Export", "Export report", [this] { FileExport(); });
+  add(kNoIcon, "Print", "Print", [this] { FilePrint(); });
   bar_->addSeparator();
-  add(QIcon(), "Cut", "Cut", [this] { edit_->cut(); });
-  add(QIcon(), "Copy", "Copy", [this] { edit_->copy(); });
-  add(QIcon(), "Paste", "Paste", [this] { PasteSpecialDialog(); });
-  add(st->standardIcon(QStyle::SP_ArrowBack), "Undo", "Undo", [this] { edit_->undo(); });
+  add(kNoIcon, "Cut", "Cut", [this] { edit_->cut(); });
+  add(kNoIcon, "Copy", "Copy", [this] { edit_->copy(); });
+  add(kNoIcon, "Paste", "Paste", [this] { PasteSpecialDialog(); });
+  add(QStyle::SP_ArrowBack, "Undo", "Undo", [this] { edit_->undo(); });
   bar_->addSeparator();
-  add(QIcon(), "Var", "Insert ZOR variable", [this] { InsertVariableDialog(); });
-  add(QIcon(), "Plot", "Insert Plot", [this] { InsertPlotDialog(); });
-  add(st->standardIcon(QStyle::SP_BrowserReload), "Update", "Update", [this] { Refresh(); });
-  showHiddenAct_ = add(QIcon(), "##", "Show hidden text", [this] { ToggleHiddenText(); });
+  add(kNoIcon, "Var", "Insert ZOR variable", [this] { InsertVariableDialog(); });
+  add(kNoIcon, "Plot", "Insert Plot", [this] { InsertPlotDialog(); });
+  add(QStyle::SP_BrowserReload, "Update", "Update", [this] { Refresh(); });
+  showHiddenAct_ = add(kNoIcon, "##", "Show hidden text", [this] { ToggleHiddenText(); });
   showHiddenAct_->setCheckable(true);
   // The formatting tools on a second row.
   bar = format_;
@@ -475,7 +478,7 @@ void TReportForm::BuildToolBar() {
     MergeFormat(f);
   });
   auto toggle = [&](const char* text, const char* tip, auto slot) {
-    QAction* a = add(QIcon(), text, tip, slot);
+    QAction* a = add(kNoIcon, text, tip, slot);
     a->setCheckable(true);
     return a;
   };
@@ -497,7 +500,7 @@ void TReportForm::BuildToolBar() {
     f.setFontUnderline(underline_->isChecked());
     MergeFormat(f);
   });
-  add(QIcon(), "Hi", "Hilight", [this] {
+  add(kNoIcon, "Hi", "Hilight", [this] {
     QTextCursor c = edit_->textCursor();
     QTextCharFormat f;
     const bool yellow = c.charFormat().background().color() == QColor(Qt::yellow);
@@ -948,6 +951,9 @@ bool TReportForm::event(QEvent* e) {
 }
 
 void TReportForm::showEvent(QShowEvent* e) {
+  for (const auto& [action, icon] : styleIcons_)
+    action->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+  styleIcons_.clear();
   TGForm::showEvent(e);
   Refresh();
   edit_->setFocus();

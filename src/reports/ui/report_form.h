@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTextEdit>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "core/model_events.h"
 #include "core/ui/gform.h"
@@ -95,6 +97,9 @@ class TReportForm : public TGForm, public ReportView {
 
  private:
   void BuildToolBar();
+  // Tool-bar actions still waiting for the style's picture (a
+  // QStyle::StandardPixmap), set on the first show.
+  std::vector<std::pair<QAction*, int>> styleIcons_;
   void Rebuild();
   void SelectionChanged();
   void Edited();
