@@ -81,7 +81,7 @@ void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx) {
   ctx.handled = true;
   LogMacroStatement(upper, ctx);
   std::string caption, x, y, z, type, legend, resolution;
-  std::optional<std::pair<int, int>> table;
+  std::pair<int, int> table{kTableParametric, 1};  // the first Parametric table unless named
   // XMIN ... ZINT in the order the recorded line writes them.
   static constexpr const char* kLimitWords[] = {"XMIN", "XMAX", "XINT", "YMIN", "YMAX",
                                                 "YINT", "ZMIN", "ZMAX", "ZINT"};
@@ -99,7 +99,7 @@ void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx) {
       caption = next();
       StripQuotes(caption);
     } else if (word == "TABLE") {
-      table = ContourTable(next(), upper);
+      if (const auto named = ContourTable(next(), upper)) table = *named;
     } else if (limit != std::end(kLimitWords)) {
       limits[limit - std::begin(kLimitWords)] = next().substr(0, 30);
     } else if (word == "X") {
@@ -127,7 +127,7 @@ void MacroNewContourPlotCommand(std::string& upper, MacroCommandContext& ctx) {
     }
   }
   if (ErrorState > 0) return;
-  const std::pair<int, int> chosen = table.value_or(std::make_pair(kTableParametric, 1));
+  const std::pair<int, int> chosen = table;
   TableRec* t = TableByID(chosen.first, chosen.second);
   if (t == nullptr) {
     MacroMessageError(kMsgPlotNoTable, TableKindShortName(chosen.first));

@@ -400,9 +400,10 @@ TEST_F(DiagramPaintTest, ScreenshotOfTheSampleDocument) {
   const auto drawn = [](const std::string& what) { return what.rfind("object ", 0) == 0 && what != "object 5"; };
   for (size_t i = 0; i < items.size(); ++i)
     for (size_t j = i + 1; j < items.size(); ++j)
-      if (!drawn(items[i].first) || !drawn(items[j].first))
+      if (!drawn(items[i].first) || !drawn(items[j].first)) {
         EXPECT_FALSE(items[i].second.intersects(items[j].second))
           << items[i].first << " " << Text(items[i].second) << " and " << items[j].first << " " << Text(items[j].second);
+      }
   // Scrolled to the end, the last button shows whole.
   for (QScrollBar* b : f->findChildren<QScrollBar*>()) b->setValue(b->maximum());
   QApplication::processEvents();

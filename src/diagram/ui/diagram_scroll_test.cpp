@@ -153,7 +153,9 @@ TEST_F(DiagramScrollTest, EveryItemCanBeScrolledToInBothModes) {
     EXPECT_EQ(view->CheckBox(0)->pos(), QPoint(700, 40) - s);
     EXPECT_LE(view->CheckBox(0)->geometry().right(), Client().right());
     EXPECT_GE(view->CheckBox(0)->x(), 0);
-    if (!edit) EXPECT_TRUE(SaveScreenshot(main, "diagram_scrolled_to_the_end"));
+    if (!edit) {
+      EXPECT_TRUE(SaveScreenshot(main, "diagram_scrolled_to_the_end"));
+    }
   }
 }
 
