@@ -4,6 +4,7 @@
 // here, so that exactly what reaches it can be checked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -535,7 +536,7 @@ TEST_F(ReaderTest, NegativeMarkersDoNotEndTheText) {
 class IncludeTest : public ReaderTest {
  protected:
   std::string Write(const std::string& name, const std::string& content) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zor_reader_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zor_reader_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::path p = dir / name;
     std::ofstream(p, std::ios::binary) << content;
@@ -630,7 +631,7 @@ TEST_F(IncludeTest, LibraryFileIsCompiledAndTheTextGoesOn) {
 }
 
 TEST_F(IncludeTest, LibraryThatIncludesItselfIsStopped) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "zor_reader_test";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zor_reader_test_" + std::to_string(::getpid()));
   std::string path = (dir / "self.lib").string();
   Write("self.lib", "q = 1\n$INCLUDE " + path + "\n");
   Compile("$INCLUDE " + path + "\na = 1");
