@@ -289,6 +289,7 @@ class ExportPlotSolveTest : public testing_support::EquationTextTest {
   void TearDown() override {
     Plots().DisposeAll();
     InstallPlotPictureService(nullptr);
+    QDir(QString::fromStdString(dir)).removeRecursively();
     EquationTextTest::TearDown();
   }
   std::string dir;
