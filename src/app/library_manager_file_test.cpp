@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 
 #include "core/errors.h"
@@ -26,7 +27,7 @@ TEST(LibraryManagerFile, ReadsSortedUniqueEntries) {
 }
 
 TEST(LibraryManagerFile, WritesAndReadsBackAndReportsFailures) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "zor_libmgr_test").string();
+  const std::string dir = (std::filesystem::temp_directory_path() / ("zor_libmgr_test_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::vector<LibraryEntry> entries = {{"A.lib", true}, {"b.lib", false}};

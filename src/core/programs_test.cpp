@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -106,9 +107,11 @@ TEST_F(ProgramsTest, DocumentsGoToTheOpener) {
   ::chmod(opener.c_str(), 0755);
   SetDocumentOpener({opener});
   EXPECT_TRUE(RunProgramAndWait(dir_ + "\\report.pdf"));
-  for (int i = 0; i < 500 && !fs::exists(seen); ++i) ::usleep(10000);
+  // The opener runs on its own: wait until its line is written in full.
   std::string got;
-  ASSERT_TRUE(ReadWholeFile(seen, got));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((!ReadWholeFile(seen, got) || got.empty() || got.back() != '\n') && std::chrono::steady_clock::now() < until)
+    ::usleep(10000);
   EXPECT_EQ(got, doc + "\n");
   EXPECT_EQ(alerts_.count, 0);
 }

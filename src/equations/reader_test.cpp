@@ -4,6 +4,7 @@
 // here, so that exactly what reaches it can be checked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -534,8 +535,17 @@ TEST_F(ReaderTest, NegativeMarkersDoNotEndTheText) {
 
 class IncludeTest : public ReaderTest {
  protected:
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+    ReaderTest::TearDown();
+  }
+  // This process's own folder: the tests run side by side.
+  static std::filesystem::path Folder() {
+    return std::filesystem::temp_directory_path() / ("zor_reader_test_" + std::to_string(::getpid()));
+  }
   std::string Write(const std::string& name, const std::string& content) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zor_reader_test";
+    const std::filesystem::path dir = Folder();
     std::filesystem::create_directories(dir);
     std::filesystem::path p = dir / name;
     std::ofstream(p, std::ios::binary) << content;
@@ -630,8 +640,7 @@ TEST_F(IncludeTest, LibraryFileIsCompiledAndTheTextGoesOn) {
 }
 
 TEST_F(IncludeTest, LibraryThatIncludesItselfIsStopped) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "zor_reader_test";
-  std::string path = (dir / "self.lib").string();
+  std::string path = (Folder() / "self.lib").string();
   Write("self.lib", "q = 1\n$INCLUDE " + path + "\n");
   Compile("$INCLUDE " + path + "\na = 1");
   EXPECT_EQ(alerts.count, 1);

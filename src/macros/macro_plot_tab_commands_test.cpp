@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -335,7 +336,7 @@ TEST_F(MacroPlotTabTest, MinimizeFindsTheOptimumAlsoPerTableRun) {
 }
 
 TEST_F(MacroPlotTabTest, RunStartsAProgramWithoutAShell) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zor_macro_run_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zor_macro_run_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string held = WorkingFolder();

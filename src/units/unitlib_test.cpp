@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -170,7 +171,7 @@ TEST_F(UnitLibTest, DistributableProgramReadsItsStoredList) {
   w.Bytes("program bytes ");
   int64_t offset = static_cast<int64_t>(w.size());
   WriteStoredUnitList(w);
-  std::string path = (std::filesystem::temp_directory_path() / "zor_units_prog.bin").string();
+  std::string path = (std::filesystem::temp_directory_path() / ("zor_units_prog_" + std::to_string(::getpid()) + ".bin")).string();
   {
     std::ofstream o(path, std::ios::binary);
     o.write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.size()));

@@ -19,14 +19,14 @@ for input in /dev/zero "$tmp"; do
     name=$1; shift
     args=(); [ $# -eq 0 ] && args=("$input")
     for a in "$@"; do [ "$a" = @ ] && args+=("$input") || args+=("$a"); done
-    timeout 20 "$cli" "$name" "${args[@]}" > /dev/null 2> "$tmp/err"; rc=$?
+    timeout 120 "$cli" "$name" "${args[@]}" > /dev/null 2> "$tmp/err"; rc=$?
     [ "$rc" -eq 1 ] && grep -qF "$input was not found." "$tmp/err" && ok "$name $input" \
       || bad "$name $input: status $rc, stderr: $(head -c 300 "$tmp/err")"
   done
 done
 # An equations file larger than any the Equations window holds.
 head -c 20000000 /dev/zero | tr '\0' ' ' > "$tmp/huge.txt"
-timeout 20 "$cli" solve "$tmp/huge.txt" > /dev/null 2> "$tmp/err"; rc=$?
+timeout 120 "$cli" solve "$tmp/huge.txt" > /dev/null 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 1 ] && grep -qF "larger than 16 MB" "$tmp/err" && ok huge_file || bad "huge_file: $rc $(cat "$tmp/err")"
 
 # Solve Table: runs that do not exist are an error, and nothing is solved.

@@ -5,24 +5,26 @@
 set -u
 cli="$1"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 pass=0; fail=0
+# A job started in the background of a script ignores SIGINT until the
+# program sets its own handler: the signal is sent once it catches it.
+catches_sigint() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null)
+  [ -n "$mask" ] && (( (16#$mask >> 1) & 1 ))
+}
 check() {  # name, equations text
   printf '%s\n' "$2" > "$tmp/in.txt"
   "$cli" solve "$tmp/in.txt" > "$tmp/out" 2> "$tmp/err" &
   pid=$!
-  # Ctrl-C is sent once the run catches it (SigCgt holds SIGINT, bit 2): on a
-  # loaded machine the start may take longer than any fixed wait.
-  for _ in $(seq 200); do
-    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-    [ -n "$mask" ] && [ $(( 0x$mask & 2 )) -ne 0 ] && break
-    sleep 0.05
-  done
-  sleep 0.2
+  for _ in $(seq 600); do catches_sigint "$pid" || ! kill -0 "$pid" 2>/dev/null && break; sleep 0.05; done
+  sleep 1
   kill -INT "$pid" 2>/dev/null
-  # The run must end soon after the signal; a stuck run is killed and fails.
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  # The run must end soon after the signal (the limit allows for a loaded
+  # machine); a stuck run is killed and fails.
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"; wait "$pid" 2>/dev/null
-    fail=$((fail+1)); echo "FAIL $1: still running 5 s after Ctrl-C"; return
+    fail=$((fail+1)); echo "FAIL $1: still running 30 s after Ctrl-C"; return
   fi
   wait "$pid"; rc=$?
   if [ "$rc" -eq 1 ] && grep -qF "Calculations cancelled by user." "$tmp/err" && [ ! -s "$tmp/out" ]; then

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -389,7 +390,7 @@ const char* kFailing =
     "$VarInfo x GUESS=2 LOWER=-5 UPPER=5\n$VarInfo y GUESS=1 LOWER=0 UPPER=10\n";
 
 TEST_F(MinMaxTest, FailedTrialPointsArePenalisedOrStopTheRun) {
-  const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_fail.log").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("zor_minmax_fail_" + std::to_string(::getpid()) + ".log")).string();
   logFile = path;
   ASSERT_TRUE(Run(kFailing, "f", {"x"}, kMethodConjugate));
   EXPECT_GE(Value("x"), 1.0);
@@ -440,7 +441,7 @@ TEST_F(MinMaxTest, TheCallLimitDoublesOnYesAndEndsTheSearchOnNo) {
 }
 
 TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
-  const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_best.log").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("zor_minmax_best_" + std::to_string(::getpid()) + ".log")).string();
   logFile = path;
   bestOnly = true;
   ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
@@ -462,7 +463,7 @@ TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
 }
 
 TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
-  const std::string path = (std::filesystem::temp_directory_path() / "zor_minmax_table.log").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("zor_minmax_table_" + std::to_string(::getpid()) + ".log")).string();
   editor.SetText("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");
   CompileOnly = true;
   CompileEquations(false, false);
@@ -850,7 +851,7 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
   EXPECT_NEAR(Value("g"), Value("f") + Value("x"), 1e-12);
   // The genetic log adds the generation to every line; the first points
   // are the start point and the two corners of the bounds.
-  logFile = (std::filesystem::temp_directory_path() / "zor_minmax_genetic.log").string();
+  logFile = (std::filesystem::temp_directory_path() / ("zor_minmax_genetic_" + std::to_string(::getpid()) + ".log")).string();
   SeedRandom(0);
   ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodGenetic, 1e-4, 400));
   {
@@ -1074,7 +1075,7 @@ TEST_F(MinMaxTest, SettingsBlockDefaultsAndRoundTripsThroughADocument) {
   EXPECT_EQ(copy, before);
 
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string path = (dir / "zor_minmax_doc.zor").string();
+  const std::string path = (dir / ("zor_minmax_doc_" + std::to_string(::getpid()) + ".zor")).string();
   ASSERT_TRUE(SaveDocument(path));
   ResetEngineState();
   ASSERT_TRUE(ReadDocumentFile(false, path));
@@ -1082,7 +1083,7 @@ TEST_F(MinMaxTest, SettingsBlockDefaultsAndRoundTripsThroughADocument) {
 
   // The short form of earlier versions keeps the first ten free variables
   // and the genetic sizes packed in one number.
-  const std::string old = (dir / "zor_minmax_old.zor").string();
+  const std::string old = (dir / ("zor_minmax_old_" + std::to_string(::getpid()) + ".zor")).string();
   ASSERT_TRUE(SaveDocument(old, true));
   ResetEngineState();
   ASSERT_TRUE(ReadDocumentFile(false, old));

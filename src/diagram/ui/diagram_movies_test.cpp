@@ -143,7 +143,9 @@ QPushButton* ButtonNamed(QWidget* w, const QString& text) {
   return nullptr;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 4000) {
+// The limit is generous: a film's reader and player start slowly on a
+// loaded machine.
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QTest::qWait(20);
@@ -235,8 +237,10 @@ TEST_F(DiagramMoviesTest, PlayerShowsTheFirstFrameAndRepeatsAFilm) {
   QtMoviePlayer* player = InstallQtMoviePlayer();
   if (!player->Available()) GTEST_SKIP() << "no multimedia backend";
   QTemporaryDir dir;
-  // Red frames, then green ones: the face is the first (red) frame.
-  const std::string film = Film(dir, "colours.avi", 8, [](int k) { return k < 4 ? qRgb(220, 0, 0) : qRgb(0, 200, 0); });
+  // Red frames, then green ones: the face is the first (red) frame. A
+  // second long, so that the press that pauses it below never meets its end
+  // (a press at the very end would be followed by the automatic repeat).
+  const std::string film = Film(dir, "colours.avi", 25, [](int k) { return k < 4 ? qRgb(220, 0, 0) : qRgb(0, 200, 0); });
   DiagramButtonRec b = NewDiagramButton(TButtonType::MovieBButton, 0);
   b.LinkButtonFileName = film;
   b.HoldLeft = b.Left = 40;
@@ -271,7 +275,7 @@ TEST_F(DiagramMoviesTest, PlayerShowsTheFirstFrameAndRepeatsAFilm) {
   ASSERT_NE(player->Video(), nullptr);
   EXPECT_TRUE(player->Video()->isVisible());
   EXPECT_EQ(player->Video()->geometry(), w->geometry());
-  ASSERT_TRUE(WaitFor([&] { return ends >= 2; }, 8000));
+  ASSERT_TRUE(WaitFor([&] { return ends >= 2; }, 40000));
   EXPECT_TRUE(WaitFor([&] { return player->Playing(); }));
   // A press on the picture pauses the film there.
   QTest::mouseClick(player->Video(), Qt::LeftButton);

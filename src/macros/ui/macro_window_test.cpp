@@ -327,7 +327,7 @@ TEST_F(CommandSocketTest, CommandsOverTheSocketAndItsPermissions) {
   EXPECT_EQ(Send(std::string(kMaxCommandBytes + 10, 'x')), 1);
   EXPECT_EQ(exits, 0);
   EXPECT_EQ(Send("quit"), 0);
-  for (int i = 0; i < 20 && exits == 0; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  (void)QTest::qWaitFor([this] { return exits > 0; }, 10000);
   EXPECT_EQ(exits, 1) << "QUIT runs the Exit command after its reply";
 }
 
@@ -341,22 +341,28 @@ TEST_F(CommandSocketTest, AnotherUserIsDisconnectedWithoutAReply) {
   chmod(runtime.c_str(), 0755);
   chmod((runtime / "zor").c_str(), 0755);
   chmod(path.c_str(), 0777);
+  // The address is made before the fork: the child of a threaded process
+  // keeps to plain system calls.
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
   const pid_t child = fork();
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(4);
-    (void)!write(fd, "[x=5]\n", 6);
+    // The server may cut the connection off before the command is sent:
+    // the send then fails (without SIGPIPE) and the read below sees the end.
+    (void)!send(fd, "[x=5]\n", 6, MSG_NOSIGNAL);
     char c = 0;
     const ssize_t n = read(fd, &c, 1);
     _exit(n <= 0 ? 0 : 5);  // closed (or reset) without a byte of reply
   }
   ASSERT_GT(child, 0);
   int status = -1;
-  while (waitpid(child, &status, WNOHANG) == 0) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  pid_t waited = 0;
+  while ((waited = waitpid(child, &status, WNOHANG)) == 0) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_EQ(waited, child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(server.Refused(), 1);

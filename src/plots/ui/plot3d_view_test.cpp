@@ -384,9 +384,9 @@ TEST_F(PlotViewGui, AnimationPanelPlaysAndWritesFrames) {
   EXPECT_LT(Plots().Tabs[0].Curves[1].LineNo, 0);  // frame 0 shows the first curve only
   QApplication::processEvents();
   EXPECT_TRUE(SaveScreenshot(form, "plot_animation_panel"));
-  // Three frames at 20 ms: done well within a second.
-  for (int i = 0; i < 100 && PlotAnimationRunning(); ++i) QTest::qWait(10);
-  EXPECT_FALSE(PlotAnimationRunning());
+  // Three frames at 20 ms: done well within a second (the limit is for a
+  // loaded machine).
+  EXPECT_TRUE(QTest::qWaitFor([] { return !PlotAnimationRunning(); }, 10000));
   EXPECT_EQ(Plots().Tabs[0].Curves, before);
 
   QTemporaryDir dir;

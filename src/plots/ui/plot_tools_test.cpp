@@ -364,7 +364,8 @@ TEST_F(PlotToolsGui, TabsMoveByDragging) {
   for (int i = 1; i <= 10; ++i) QTest::mouseMove(tabs, from + (to - from) * i / 10);
   QTest::mouseRelease(tabs, Qt::LeftButton, {}, to);
   QApplication::processEvents();
-  QTest::qWait(400);  // the tab bar's drop animation
+  // The tab moves when the tab bar's drop animation ends.
+  (void)QTest::qWaitFor([&] { return tabs->tabText(0) == "Plot 2"; }, 10000);
   ASSERT_EQ(tabs->tabText(0), "Plot 2");
   EXPECT_EQ(Plots().Tabs[0].UserCaption, "Plot 2");
   EXPECT_EQ(Plots().Tabs[0].Settings.TickWidth, 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -248,7 +249,7 @@ TEST_F(FactoryTest, TableFullRefusesNewNasaSpecies) {
 
 TEST_F(FactoryTest, DamagedNasaRecordsAreRejected) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "zor_nasa_test";
+  fs::path dir = fs::temp_directory_path() / ("zor_nasa_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string file = (dir / "NASA.DAT").string();
   std::vector<unsigned char> rec(497, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -59,7 +60,7 @@ TEST_F(JanafTest, Messages) {
 
 TEST_F(JanafTest, DamagedFiles) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "zor_janaf_test";
+  fs::path dir = fs::temp_directory_path() / ("zor_janaf_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   // An offset beyond the end.
   {

@@ -11,6 +11,7 @@
 #include "core/catalogue.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/scoped_user_folder.h"
 #include "core/textutil.h"
 #include "reports/latex/latex_clipboard.h"
 #include "reports/latex/latex_equations.h"
@@ -102,6 +103,8 @@ TEST(LatexPreamble, MacrosExpandToPlainLatex) {
 }
 
 TEST(LatexClipboard, CopyAsLatexExpandsAndRemovesTheWorkFile) {
+  // The work file lies in the user folder: one of this test's own.
+  const ScopedUserFolder user("latex_clipboard");
   ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
   ASSERT_TRUE(CopyEquationsAsLatex("Temp = 2*sin(alpha)"));
   EXPECT_EQ(Clipboard().GetText(),

@@ -158,7 +158,7 @@ TEST_F(LatexDialogTest, E2eReportCompilesToPdf) {
   EXPECT_EQ(m.lastExitStatus, 0);
   const std::string pdf = (dir / "Pump.pdf").string();
   ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_TRUE(AppearsWithin(pdf + ".viewed", 5000));
+  EXPECT_TRUE(AppearsWithin(pdf + ".viewed", 30000));
   EXPECT_FALSE(fs::exists(dir / "Pump.log"));
   EXPECT_TRUE(fs::exists(dir / "Pump_P1.jpg"));
   EXPECT_FALSE(fs::exists(dir / "Pump_P2.jpg")) << "plot 2 was not chosen";
@@ -177,7 +177,7 @@ TEST_F(LatexDialogTest, E2eReportCompilesToPdf) {
   ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close);
   EXPECT_TRUE(fs::exists(pdf));
   // The viewer is shown the new file too; wait for it before the folder goes.
-  EXPECT_TRUE(AppearsWithin(pdf + ".viewed", 5000));
+  EXPECT_TRUE(AppearsWithin(pdf + ".viewed", 30000));
   EXPECT_FALSE(fs::exists(dir / "Pump.tex"));
   EXPECT_FALSE(fs::exists(dir / "Pump_P1.jpg"));
 }

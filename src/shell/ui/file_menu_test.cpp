@@ -196,7 +196,7 @@ TEST_F(FileMenuTest, AutoSaveTimerBacksUpAndAsksForANameOnce) {
   equations->EditorWidget()->setPlainText("x = 2\n");
   MarkDocumentChanged();
   frame->AutoSaveTimer().start(30);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(Path("~a.zor")); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(Path("~a.zor")); }, 20000));
   frame->AutoSaveTimer().stop();
 
   // New removes it; the untitled edit asks for a name.

@@ -4,6 +4,7 @@
 // filter. Screenshots of the main window and of the warning are saved.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -177,7 +178,7 @@ TEST_F(MainFrameTest, NarrowScreenLeavesOutThreeButtonsAndAutoSaveFollowsThePref
 }
 
 TEST_F(MainFrameTest, PlacementIsRestoredAndWrittenAtExit) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "zor_gui_placement").string();
+  const std::string dir = (std::filesystem::temp_directory_path() / ("zor_gui_placement_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string ini = dir + "/ZOR.ini";
@@ -214,7 +215,7 @@ TEST_F(MainFrameTest, PlacementIsRestoredAndWrittenAtExit) {
 }
 
 TEST_F(MainFrameTest, AutoSaveWritesABackupOfAChangedNamedDocumentUntilExit) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "zor_gui_autosave").string();
+  const std::string dir = (std::filesystem::temp_directory_path() / ("zor_gui_autosave_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto frame = MakeFrame();
@@ -239,7 +240,7 @@ TEST_F(MainFrameTest, AutoSaveWritesABackupOfAChangedNamedDocumentUntilExit) {
 // the document, a No leaves the file unwritten.
 TEST_F(MainFrameTest, AnExportOutsideTheDocumentsFolderAsksFirst) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "zor_gui_write_access";
+  const fs::path dir = fs::temp_directory_path() / ("zor_gui_write_access_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "doc");
   fs::create_directories(dir / "outside");

@@ -355,7 +355,7 @@ TEST_F(TableCommandsUiTest, PasteSpecialFromTheCorner) {
 TEST_F(TableCommandsUiTest, FileReadProblemDialogAnswersTheReader) {
   Lookup(1, 1);
   Show(kTableLookup);
-  const QString path = QDir::tempPath() + "/zor_bad_lookup.txt";
+  const QString path = QDir::tempPath() + "/zor_bad_lookup_" + QString::number(QCoreApplication::applicationPid()) + ".txt";
   {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -464,7 +464,7 @@ TEST_F(TableCommandsUiTest, PrintsBandsAndSelectionToPdf) {
 
   const bool heldSubscripts = FormatInfo().ShowSubscripts;
   FormatInfo().ShowSubscripts = false;
-  const QString pdf = QDir::tempPath() + "/zor_table_print.pdf";
+  const QString pdf = QDir::tempPath() + "/zor_table_print_" + QString::number(QCoreApplication::applicationPid()) + ".pdf";
   {
     QtPdfSurface surface(pdf);
     LinePrinter lp(surface);
@@ -486,7 +486,7 @@ TEST_F(TableCommandsUiTest, PrintsBandsAndSelectionToPdf) {
 
   // Formatted names: the subscript is typeset, not printed with its "_".
   FormatInfo().ShowSubscripts = true;
-  const QString pdf3 = QDir::tempPath() + "/zor_table_subscripts.pdf";
+  const QString pdf3 = QDir::tempPath() + "/zor_table_subscripts_" + QString::number(QCoreApplication::applicationPid()) + ".pdf";
   {
     QtPdfSurface surface(pdf3);
     LinePrinter lp(surface);
@@ -514,7 +514,7 @@ TEST_F(TableCommandsUiTest, PrintsBandsAndSelectionToPdf) {
   pick.SetChecked(0, false);
   pick.SetChecked(1, true);
   dialog.ApplySelection(kPrintLookup, pick.Accept());
-  const QString pdf4 = QDir::tempPath() + "/zor_table_dialog.pdf";
+  const QString pdf4 = QDir::tempPath() + "/zor_table_dialog_" + QString::number(QCoreApplication::applicationPid()) + ".pdf";
   std::string macro;
   {
     QtPdfSurface surface(pdf4);
@@ -528,7 +528,7 @@ TEST_F(TableCommandsUiTest, PrintsBandsAndSelectionToPdf) {
 
   // Print Selection of the current table.
   DragSelect(f, 1, 2, 2, 2);
-  const QString pdf2 = QDir::tempPath() + "/zor_table_selection.pdf";
+  const QString pdf2 = QDir::tempPath() + "/zor_table_selection_" + QString::number(QCoreApplication::applicationPid()) + ".pdf";
   {
     QtPdfSurface surface(pdf2);
     ASSERT_TRUE(PrintTableSelection(f, surface));

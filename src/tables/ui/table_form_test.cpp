@@ -356,7 +356,7 @@ TEST_F(TableFormTest, LookupFileGivesTheWindowItsSizeAndCaption) {
   TableRec* t = NewTable(kTableLookup, 30, 8, "Wide");
   t->WW = 420;
   t->WH = 300;
-  const std::string file = (QDir::tempPath() + "/zor_table_form_wide.lkt").toStdString();
+  const std::string file = (QDir::tempPath() + "/zor_table_form_wide_" + QString::number(QCoreApplication::applicationPid()) + ".lkt").toStdString();
   LookupWriteOptions o;
   o.SetCaption = true;
   ASSERT_TRUE(WriteLookupFile(file, kTableLookup, o));

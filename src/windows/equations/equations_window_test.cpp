@@ -4,6 +4,7 @@
 // the status bar, Units List, the variable hint and the Copy macro line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -512,7 +513,7 @@ TEST(EquationLinks, FoundInOnePassOverTheLine) {
 }
 
 TEST_F(EquationsWindow, FileLinksNeverStartPrograms) {
-  const fs::path dir = fs::temp_directory_path() / "zor_eqwin_links";
+  const fs::path dir = fs::temp_directory_path() / ("zor_eqwin_links_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   auto make = [&](const std::string& name, bool exec) {
     const fs::path p = dir / name;
@@ -552,7 +553,7 @@ TEST_F(EquationsWindow, FileLinksNeverStartPrograms) {
 // ------------------------------------------------- highlights in documents
 
 TEST_F(EquationsWindow, TwoHighlightedSpansSurviveSavingAndReading) {
-  const fs::path dir = fs::temp_directory_path() / "zor_eqwin_doc";
+  const fs::path dir = fs::temp_directory_path() / ("zor_eqwin_doc_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string file = (dir / "spans.ZOR").string();
   SetText("x = 2 {m\xC3\xA9tres}\ny = x^2 + {braces \\ back} 1\nz = y\t+ 1\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -499,7 +500,7 @@ TEST_F(SolutionOutput, CopyListsTheTabOrOnlyTheSelectedVariables) {
 TEST_F(SolutionOutput, SaveSolutionWritesTheMainVariablesAndReportsAnUnwritableFile) {
   AddVar(main, "x", 1, "-");
   AddVar(main, "n", 3, "", DecForm{3, 4});
-  const auto dir = std::filesystem::temp_directory_path() / "zor_solution_save_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("zor_solution_save_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "out.txt").string();

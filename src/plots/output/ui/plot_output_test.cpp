@@ -81,11 +81,12 @@ std::string ReadText(const std::string& path) {
 class PlotPicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = QDir::tempPath().toStdString() + "/zor-plot-pictures";
+    dir = QDir::tempPath().toStdString() + "/zor-plot-pictures-" + std::to_string(QCoreApplication::applicationPid());
     QDir().mkpath(QString::fromStdString(dir));
     QDir().mkpath(ZOR_SCREENSHOT_DIR);
     FormatInfo().CopyPlotInColor = true;
   }
+  void TearDown() override { QDir(QString::fromStdString(dir)).removeRecursively(); }
   std::string dir;
   QtPlotPictures pictures;
 };
@@ -280,7 +281,7 @@ class ExportPlotSolveTest : public testing_support::EquationTextTest {
     Plots().Tabs.push_back(SampleTab());
     Plots().Tabs[1].Curves[0].ColorNo = 3;
     // Each test has its own folder: ctest runs the tests of this fixture side by side.
-    dir = QDir::tempPath().toStdString() + "/zor-export-plot-" +
+    dir = QDir::tempPath().toStdString() + "/zor-export-plot-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
           testing::UnitTest::GetInstance()->current_test_info()->name();
     QDir(QString::fromStdString(dir)).removeRecursively();
     QDir().mkpath(QString::fromStdString(dir));
@@ -288,6 +289,7 @@ class ExportPlotSolveTest : public testing_support::EquationTextTest {
   void TearDown() override {
     Plots().DisposeAll();
     InstallPlotPictureService(nullptr);
+    QDir(QString::fromStdString(dir)).removeRecursively();
     EquationTextTest::TearDown();
   }
   std::string dir;

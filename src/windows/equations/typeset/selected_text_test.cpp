@@ -11,6 +11,7 @@
 
 #include "core/host.h"
 #include "core/options.h"
+#include "core/scoped_user_folder.h"
 #include "reports/latex/latex_clipboard.h"
 #include "solver/text_test_fixture.h"
 
@@ -99,6 +100,8 @@ TEST_F(SelectedTextTest, UnitsOfConstantsHidden) {
 // in a fence, over a fraction; an integral's limits after "\\int_" and its
 // integrand closed after "\\mbox{\\ d}" and the variable.
 TEST_F(SelectedTextTest, SumAndIntegralThroughTheLatexWriterIntoMtef) {
+  // The LaTeX copy's work file lies in the user folder: one of this test's own.
+  const ScopedUserFolder user("selected_text");
   ASSERT_EQ(Compile("x = 2\nq = sum(i^2, i=1, 5)/(1 + x)\ns = integral(t^2, t, 0, 2)\n"), 0) << alerts.last_text;
   auto contains = [](const std::vector<uint8_t>& hay, std::vector<uint8_t> needle) {
     return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();

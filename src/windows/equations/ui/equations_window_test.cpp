@@ -4,6 +4,7 @@
 // Screenshots go under the build folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -457,7 +458,7 @@ class FakeCommands : public EquationsCommands {
 };
 
 TEST_F(EquationsWindowGui, ClickingLinksRunsCommandsAndNeverStartsPrograms) {
-  const fs::path dir = fs::temp_directory_path() / "zor_eqwin_gui_links";
+  const fs::path dir = fs::temp_directory_path() / ("zor_eqwin_gui_links_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string exe = (dir / "setup.exe").string();
   std::FILE* f = std::fopen(exe.c_str(), "wb");
@@ -496,7 +497,7 @@ TEST_F(EquationsWindowGui, VariableHintOverASelectedName) {
 }
 
 TEST_F(EquationsWindowGui, HighlightsComeBackFromASavedDocument) {
-  const fs::path dir = fs::temp_directory_path() / "zor_eqwin_gui_doc";
+  const fs::path dir = fs::temp_directory_path() / ("zor_eqwin_gui_doc_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string file = (dir / "marked.ZOR").string();
   QTest::keyClicks(ed, "P = 101.3 [kPa]");

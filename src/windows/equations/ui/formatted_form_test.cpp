@@ -30,6 +30,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/options.h"
+#include "core/scoped_user_folder.h"
 #include "core/ui/screenshot.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
@@ -290,6 +291,8 @@ TEST_F(FormattedWindowTest, CopiedPictureOfAFractionAndASumScreenshot) {
 // Copy as LaTeX hands the selected source text to the LaTeX writer, which
 // puts one display per equation on the clipboard.
 TEST_F(FormattedWindowTest, CopyAsLatexOfOneEquation) {
+  // The LaTeX copy's work file lies in the user folder: one of this test's own.
+  const ScopedUserFolder user("formatted_latex");
   ASSERT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
   InstallLatexCopyService();
   ShowPage();
