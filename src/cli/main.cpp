@@ -58,8 +58,7 @@
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #ifdef ZOR_CLI_PICTURES
-#include "reports/ui/macro_printing.h"
-#include "shell/ui/console_picture_screen.h"
+#include "cli/lazy_pictures.h"
 #endif
 
 namespace {
@@ -491,7 +490,7 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
 #ifdef ZOR_CLI_PICTURES
   // PRINT writes a PDF file: the one named, else the macro's name with ".pdf".
   if (pdf.empty()) pdf = zor::StripExtension(file) + ".pdf";
-  zor::InstallConsoleMacroPrinting(pdf, argc, argv);
+  zor::InstallLazyMacroPrinting(pdf, argc, argv);
 #endif
   zor::SetMacroUnattended(true);
   bool reported = false;
@@ -539,8 +538,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 #ifdef ZOR_CLI_PICTURES
-  // Plot pictures: Qt starts offscreen only when a picture is made.
-  zor::ConsolePictureScreen pictureScreen(argc, argv);
+  // Plot pictures: the picture module (and Qt, offscreen) is loaded only
+  // when a picture is made.
+  zor::LazyPictureScreen pictureScreen(argc, argv);
   zor::ProgramScreen* pictures = &pictureScreen;
 #else
   zor::ProgramScreen* pictures = nullptr;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
 
 #include "core/options.h"
 #include "core/ui/screenshot.h"
@@ -344,6 +345,42 @@ TEST_F(ExportPlotSolveTest, ConsoleProgramWritesATabOfASavedDocument) {
             std::string::npos)
       << ReadText(err);
   EXPECT_NE(ReadText(err).find("more than the 100 megapixels"), std::string::npos) << ReadText(err);
+}
+
+// zor-cli draws through the picture module beside it, loaded at the first
+// picture: $EXPORTPLOT of a solved document writes its file; a copy of the
+// program without the module still solves, and a picture then fails with a
+// message naming the module.
+TEST_F(ExportPlotSolveTest, ConsoleProgramLoadsItsPictureModuleOnlyToDraw) {
+  const std::string cli = std::string(ZOR_SCREENSHOT_DIR) + "/../bin/zor-cli";
+  if (!QFile::exists(QString::fromStdString(cli))) GTEST_SKIP() << "zor-cli is not built";
+  const std::string png = dir + "/exported.png";
+  editor.SetText("$ExportPlot '" + png + "' 2\nx = 2\n");
+  const std::string doc = dir + "/plots.zor";
+  ASSERT_TRUE(SaveDocument(doc));
+  const std::string out = dir + "/solve.out";
+  ASSERT_EQ(std::system((cli + " solve " + doc + " >" + out + " 2>&1").c_str()), 0) << ReadText(out);
+  EXPECT_NE(ReadText(out).find("x=2"), std::string::npos) << ReadText(out);
+  const std::vector<uint8_t> f = ReadAll(png);
+  ASSERT_GT(f.size(), 100u);
+  EXPECT_EQ(std::string(f.begin() + 1, f.begin() + 4), "PNG");
+
+  const std::string lone = dir + "/bin/zor-cli";
+  QDir().mkpath(QString::fromStdString(dir + "/bin"));
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(cli), QString::fromStdString(lone)));
+  QFile(QString::fromStdString(lone)).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+  const std::string eq = dir + "/eq.txt";
+  std::ofstream(eq) << "y = 3*x\nx = 2\n";
+  ASSERT_EQ(std::system((lone + " solve " + eq + " >" + out + " 2>&1").c_str()), 0) << ReadText(out);
+  EXPECT_NE(ReadText(out).find("y=6"), std::string::npos) << ReadText(out);
+  const std::string tif = dir + "/lone.tif", err = dir + "/lone.err";
+  const int status = std::system((lone + " plot " + doc + " --tab 1 --out " + tif + " 2>" + err).c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "zor-cli did not exit";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(tif)));
+  EXPECT_NE(ReadText(err).find("was not written: the picture module " + dir + "/bin/zor-cli-pictures.so could not be loaded"),
+            std::string::npos)
+      << ReadText(err);
 }
 
 // The same bound for every pixel picture of a tab: a file, the clipboard's
