@@ -20,6 +20,7 @@
 #include "diagram/diagram_model.h"
 #include "diagram/run_items.h"
 #include "diagram/ui/diagram_edit.h"
+#include "diagram/ui/diagram_window_fixture.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "equations/vartable.h"
@@ -29,27 +30,15 @@
 namespace zor {
 namespace {
 
-class DiagramRunRestTest : public ::testing::Test {
+class DiagramRunRestTest : public testing_support::DiagramWindowTest {
  protected:
   void SetUp() override {
-    ProgramSetup setup;
-    setup.Engine.Hosts.Alerts = &alerts;
-    StartProgram(setup);
+    DiagramWindowTest::SetUp();
     InstallFileDialogHost(&files);
-    DiagramEdit() = DiagramEditBox{};
-    frame = std::make_unique<MainFrame>("ZOR", 1024);
-    frame->resize(900, 620);
-    frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
-    main = MainDiagramForm();
   }
   void TearDown() override {
-    frame->Children().SetForm(kSlotDiagram, nullptr);
-    frame.reset();
-    ResetDiagram(TheDiagram());
-    DiagramEdit() = DiagramEditBox{};
     InstallFileDialogHost(nullptr);
-    InstallAlertHost(nullptr);
-    ResetProgramState();
+    DiagramWindowTest::TearDown();
   }
   int Var(const char* name, double value, bool isString = false) {
     const int k = FindOrAddVariable(name);
@@ -66,17 +55,7 @@ class DiagramRunRestTest : public ::testing::Test {
     TheDiagram().TextList.push_back(t);
     return TheDiagram().TextList.back();
   }
-  void Show() {
-    frame->show();
-    ChildWindows().ShowChild(kSlotDiagram);
-    QApplication::processEvents();
-    AttachRunView(main)->Sync();
-    QApplication::processEvents();
-  }
-  HeadlessAlertHost alerts;
   ScriptedFileDialogHost files;
-  std::unique_ptr<MainFrame> frame;
-  TDiagramForm* main = nullptr;
 };
 
 TEST_F(DiagramRunRestTest, DropDownInEditModeSelectsAndCtrlDragsTheItem) {

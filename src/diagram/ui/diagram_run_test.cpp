@@ -25,6 +25,7 @@
 #include "diagram/modes.h"
 #include "diagram/run_items.h"
 #include "diagram/ui/diagram_control_dialogs.h"
+#include "diagram/ui/diagram_window_fixture.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "equations/vartable.h"
@@ -34,26 +35,8 @@
 namespace zor {
 namespace {
 
-class DiagramRunTest : public ::testing::Test {
+class DiagramRunTest : public testing_support::DiagramWindowTest {
  protected:
-  void SetUp() override {
-    ProgramSetup setup;
-    setup.Engine.Hosts.Alerts = &alerts;
-    StartProgram(setup);
-    DiagramEdit() = DiagramEditBox{};
-    frame = std::make_unique<MainFrame>("ZOR", 1024);
-    frame->resize(900, 620);
-    frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
-    main = MainDiagramForm();
-  }
-  void TearDown() override {
-    frame->Children().SetForm(kSlotDiagram, nullptr);
-    frame.reset();
-    ResetDiagram(TheDiagram());
-    DiagramEdit() = DiagramEditBox{};
-    InstallAlertHost(nullptr);
-    ResetProgramState();
-  }
   int Var(const char* name, double value) {
     const int k = FindOrAddVariable(name);
     MainBlock().Var(k).Value = value;
@@ -68,16 +51,6 @@ class DiagramRunTest : public ::testing::Test {
     TheDiagram().TextList.push_back(t);
     return TheDiagram().TextList.back();
   }
-  void Show() {
-    frame->show();
-    ChildWindows().ShowChild(kSlotDiagram);
-    QApplication::processEvents();
-    AttachRunView(main)->Sync();
-    QApplication::processEvents();
-  }
-  HeadlessAlertHost alerts;
-  std::unique_ptr<MainFrame> frame;
-  TDiagramForm* main = nullptr;
 };
 
 TEST_F(DiagramRunTest, RunModeControlsEditBoxAndTab) {

@@ -22,6 +22,7 @@
 #include "diagram/run_items.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_colors.h"
+#include "diagram/ui/diagram_window_fixture.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "equations/vartable.h"
@@ -31,26 +32,8 @@
 namespace zor {
 namespace {
 
-class DiagramScrollTest : public ::testing::Test {
+class DiagramScrollTest : public testing_support::DiagramWindowTest {
  protected:
-  void SetUp() override {
-    ProgramSetup setup;
-    setup.Engine.Hosts.Alerts = &alerts;
-    StartProgram(setup);
-    DiagramEdit() = DiagramEditBox{};
-    frame = std::make_unique<MainFrame>("ZOR", 1024);
-    frame->resize(900, 620);
-    frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
-    main = MainDiagramForm();
-  }
-  void TearDown() override {
-    frame->Children().SetForm(kSlotDiagram, nullptr);
-    frame.reset();
-    ResetDiagram(TheDiagram());
-    DiagramEdit() = DiagramEditBox{};
-    InstallAlertHost(nullptr);
-    ResetProgramState();
-  }
   void Show() {
     frame->show();
     ChildWindows().ShowChild(kSlotDiagram);
@@ -77,9 +60,6 @@ class DiagramScrollTest : public ::testing::Test {
     return QRect(0, 0, main->width() - (v->isVisible() ? v->width() : 0),
                  main->height() - (h->isVisible() ? h->height() : 0));
   }
-  HeadlessAlertHost alerts;
-  std::unique_ptr<MainFrame> frame;
-  TDiagramForm* main = nullptr;
 };
 
 // Far below and right of a 600 x 350 window: an input, a check box, a radio
