@@ -20,7 +20,7 @@
 #include "diagram/diagram_model.h"
 #include "diagram/run_items.h"
 #include "diagram/ui/diagram_edit.h"
-#include "diagram/ui/diagram_window_fixture.h"
+#include "diagram/ui/diagram_window_test_fixture.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "equations/vartable.h"

@@ -25,7 +25,7 @@
 #include "diagram/modes.h"
 #include "diagram/run_items.h"
 #include "diagram/ui/diagram_control_dialogs.h"
-#include "diagram/ui/diagram_window_fixture.h"
+#include "diagram/ui/diagram_window_test_fixture.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "equations/vartable.h"

@@ -22,7 +22,7 @@
 #include "diagram/run_items.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_colors.h"
-#include "diagram/ui/diagram_window_fixture.h"
+#include "diagram/ui/diagram_window_test_fixture.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "equations/vartable.h"
