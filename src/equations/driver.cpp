@@ -578,7 +578,9 @@ void EnsureCompiled(bool withTableColumns) {
       if (k > 0) RegisterVariableInUse(k, "");
     }
   }
-  if (ErrorState <= 0 && withTableColumns) {
+  // A compile that stopped (AbortFlag) has told its error: nothing to solve,
+  // and no cancellation to tell after it.
+  if (ErrorState <= 0 && !AbortFlag && withTableColumns) {
     if (!EquationsCompiled) {
       if (SolverService* solver = SolverServices()) solver->SolveSingleUnknownEquations(true);
     }

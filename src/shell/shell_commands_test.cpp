@@ -241,10 +241,14 @@ TEST_F(ShellTest, DiagramUpdateSolvesSingleUnknownsAndClearsErrors) {
   EXPECT_EQ(ErrorState, 0);
   EXPECT_DOUBLE_EQ(Value("b"), 6);
   EXPECT_TRUE(CompileOnly);
+  // A compile error is told once; it is not followed by a cancellation.
   editor.SetText("a = = 2\n");
+  const int before = alerts.count;
   DoDiagramUpdate();
   EXPECT_EQ(ErrorState, 0);
   EXPECT_FALSE(EquationsCompiled);
+  EXPECT_EQ(alerts.count, before + 1);
+  EXPECT_NE(alerts.last_text, LoadMessage(kMsgCancelled));
   CompileOnly = false;
 }
 

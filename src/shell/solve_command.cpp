@@ -213,7 +213,7 @@ void DoDiagramUpdate() {
   shell.DiagramUpdating = true;
   shell.SolveInProgress = true;
   EnsureCompiled(true);
-  if (ErrorState == 0) SolveSingleUnknownEquations(true);
+  if (ErrorState == 0 && !AbortFlag) SolveSingleUnknownEquations(true);
   shell.DiagramUpdating = false;
   shell.SolveInProgress = false;
   ChildWindows().RestartEquationsUndo();
