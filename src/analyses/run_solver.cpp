@@ -242,7 +242,9 @@ bool RunSolver::Solve(int run, int varNo, double value) {
   if (!m.VarRefNo.empty()) {
     CheckAllGuessLimits();
     if (ErrorState > 0 || MinMaxRuns) return ErrorState <= 0;
-    if (BlockingNeeded || varNo != 0) {
+    // A variable held at a perturbed value changes no structure: the
+    // blocks of the run's own solution serve.
+    if (BlockingNeeded && varNo == 0) {
       BlockEquations(nullptr);
       if (ErrorState > 0) return false;
     }

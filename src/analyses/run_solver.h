@@ -32,7 +32,8 @@ class RunSolver {
   void SaveGuesses();
   void RestoreGuesses();
   // Solves run `run` from the base state; with varNo > 0 that Main variable
-  // is held at value (it must be fixed, not an unknown). Answers
+  // is held at value (it must be fixed, not an unknown), and the equations
+  // keep the blocks of the solution of the same run made before. Answers
   // ErrorState <= 0; the error stays in ErrorState.
   bool Solve(int run, int varNo, double value);
   // Writes the computed cells of the run (input cells are kept).

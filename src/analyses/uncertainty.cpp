@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
+#include "core/options.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
@@ -111,6 +113,32 @@ bool BandTooNarrow(const VariableRec& v, double x0, double uu, double xp, double
                       " is too small to change its value: the propagation can not be computed.";
   SetError(kMsgStoredText);
   return true;
+}
+
+// One solution at a perturbed point. The derivative is the difference of
+// two such solutions over a small band, so a solution stopped at the
+// solver's usual residual tolerance would put an error of that tolerance
+// over the band into it (an implicit equation's unknown moves by only a
+// little across the band). The perturbed points are solved to a residual a
+// millionth of that tolerance; where the equations can not get there (the
+// rounding of large terms), to the usual one.
+bool SolvePerturbed(RunSolver& rs, int run, int varNo, double x, const std::function<void()>& fromBase) {
+  StopCriteriaRec& stop = StopCriteria();
+  const StopCriteriaRec held = stop;
+  FormatInfoRec& fi = FormatInfo();
+  const bool warn = fi.ShowWarnings;
+  stop.ResidTol = held.ResidTol * 1e-6;
+  fi.ShowWarnings = false;  // the usual solution below warns as it would
+  fromBase();
+  bool ok = rs.Solve(run, varNo, x);
+  stop = held;
+  fi.ShowWarnings = warn;
+  if (!ok && ErrorState != kMsgCancelled && !AbortFlag) {
+    ClearError();
+    fromBase();
+    ok = rs.Solve(run, varNo, x);
+  }
+  return ok;
 }
 
 void ShowError() {
@@ -211,6 +239,8 @@ bool PropagateUncertainty() {
     ShowError();
     return false;
   }
+  // The perturbed solutions and the last one keep the base solution's blocks.
+  rs.BlockingNeeded = false;
   BlockRec& m = MainBlock();
   std::vector<double> base(m.Variable.size());
   for (size_t i = 0; i < base.size(); ++i) base[i] = m.Variable[i].Value;
@@ -252,9 +282,11 @@ bool PropagateUncertainty() {
     ClampToLimits(vn, xm, clamped);
     std::vector<double> yp(nc), ym(nc);
     for (int side = 0; side < 2 && !failed; ++side) {
-      for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
-      SetGuessesToValues();
-      if (!rs.Solve(0, vn, side == 0 ? xp : xm)) {
+      const auto fromBase = [&] {
+        for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+        SetGuessesToValues();
+      };
+      if (!SolvePerturbed(rs, 0, vn, side == 0 ? xp : xm, fromBase)) {
         failed = true;
         break;
       }
@@ -382,9 +414,11 @@ void PropagateRunUncertainty(RunSolver& runs, int run) {
         return;
       }
       xs[side] = x;
-      for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
-      SetGuessesToValues();
-      if (!runs.Solve(run, vn, x)) {
+      const auto fromBase = [&] {
+        for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
+        SetGuessesToValues();
+      };
+      if (!SolvePerturbed(runs, run, vn, x, fromBase)) {
         putBack();
         return;
       }

@@ -46,7 +46,7 @@ for m in variable-metric direct; do
 done
 # Each method has its own heading.
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method conjugate --calls 2000 --csv 2>"$tmp/err")
-head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  Conjugate Directions method$' && ok conjugate_heading || bad conjugate_heading "$out"
+head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  Direct Search method$' && ok conjugate_heading || bad conjugate_heading "$out"
 # The call limit ends a search short of its tolerance (the console answers
 # No to doubling it): the message, the best point found, and status 1.
 cat > "$tmp/valley.txt" <<'TXT'

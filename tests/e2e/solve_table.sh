@@ -51,6 +51,26 @@ printf 'V = 10\nR = 5\nW = V^2/R\n' > "$tmp/u.txt"
 "$cli" uncertainty "$tmp/u.txt" --calc W --meas V=0.1 --meas R=0.01r > "$tmp/u.csv" 2> "$tmp/err"
 awk -F, '$1 == "W" { d = $3 - 0.447214; if (d < 0) d = -d; exit !(d < 1e-5 && $2 == 20) }' "$tmp/u.csv" \
   && ok uncertainty || bad "uncertainty: $(cat "$tmp/u.csv" "$tmp/err")"
+# The pressure drop of a pipe with Colebrook's implicit friction factor:
+# the propagation agrees with central differences over the same bands of
+# fully converged solutions (u = 4308.0508 Pa; exact derivatives give
+# 4308.0438).
+cat > "$tmp/pipe.txt" <<'TXT'
+rho = 998
+mu = 0.001
+V = 2
+D = 0.05
+L = 100
+eps = 4.5E-5
+Re = rho*V*D/mu
+1/sqrt(f) = -2*log10(eps/(3.7*D) + 2.51/(Re*sqrt(f)))
+DELTAP = f*(L/D)*rho*V^2/2
+$VarInfo f GUESS=0.02 LOWER=0.001 UPPER=1
+TXT
+"$cli" uncertainty "$tmp/pipe.txt" --calc DELTAP --meas V=0.05 --meas D=0.0005 --meas L=0.5 --meas rho=2 \
+  --meas mu=2E-5 > "$tmp/u.csv" 2> "$tmp/err"
+awk -F, '$1 == "DELTAP" { d = $3 - 4308.050792; if (d < 0) d = -d; exit !(d < 4308 * 1e-7) }' "$tmp/u.csv" \
+  && ok uncertainty_implicit || bad "uncertainty_implicit: $(cat "$tmp/u.csv" "$tmp/err")"
 "$cli" uncertainty "$tmp/u.txt" --calc W --meas Q=0.1 > /dev/null 2> "$tmp/err"
 grep -qF "Unrecognized variable: Q" "$tmp/err" && ok uncertainty_bad_name || bad "uncertainty_bad_name: $(cat "$tmp/err")"
 

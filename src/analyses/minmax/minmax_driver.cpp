@@ -25,6 +25,7 @@
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "solver/blocking.h"
+#include "solver/guesslimits.h"
 #include "solver/newton.h"
 #include "solver/solve_driver.h"
 #include "tables/table_model.h"
@@ -61,16 +62,38 @@ class EquationsTrialModel : public TrialModel {
     }
   }
   bool HasUnknowns() const override { return !MainBlock().VarRefNo.empty(); }
+  // Each trial point starts from the solution of the one before, which is
+  // near; when that fails (a point where a derivative vanishes, values left
+  // by a failed point), it is solved again as a plain solution starts, from
+  // the guesses.
   void Solve() override {
     SetCurrentBlock(nullptr);
     MainBlock().Iteration = 1;
     SolveBlocks();
+    if (ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag) {
+      ClearError();
+      CheckAllGuessLimits();
+      if (ErrorState <= 0) {
+        SetCurrentBlock(nullptr);
+        MainBlock().Iteration = 1;
+        SolveBlocks();
+      }
+    }
     if (ErrorState <= 0) ReportConstrainedVariables(true);
   }
   double Objective() const override { return MainBlock().Var(objective_).Value; }
   void SetObjective(double v) { MainBlock().Var(objective_).Value = v; }
+  // The test of a plain solution: an equation whose relative residual is
+  // above the tolerance (and whose residual is not negligible itself). The
+  // block's MaxRes after a solution is the largest residual in the
+  // equations' own units, which an equation of large terms exceeds at any
+  // solution.
   bool ResidualsTooLarge() const override {
-    return HasUnknowns() && MainBlock().MaxRes > StopCriteria().ResidTol;
+    if (!HasUnknowns()) return false;
+    const double tol = StopCriteria().ResidTol;
+    for (const auto& e : MainBlock().Equations)
+      if (e && !IsNotSet(e->Res) && std::fabs(e->RelRes) > tol && std::fabs(e->Res) > tol / 1000) return true;
+    return false;
   }
   std::string ObjectiveName() const override { return MainBlock().Var(objective_).Name; }
   std::string FreeName(int i) const override { return V(i).Name; }
@@ -220,6 +243,9 @@ void RunMinMax(int lastRun) {
     if (!(std::fabs(main.Var(k).Value) < kNotSet)) main.Var(k).Value = main.Var(k).Guess;
   }
   if (ErrorState <= 0) BlockEquations(nullptr);
+  // The unknowns start from their guesses, as in a plain solution.
+  if (ErrorState <= 0) CheckAllGuessLimits();
+  SetCurrentBlock(nullptr);
   run.warningsMark = WarningsModel().Count();
 
   if (ErrorState <= 0) {

@@ -106,6 +106,7 @@ void NoteBest(MinMaxRun& run, double y) {
 }  // namespace
 
 void SolveAtTrialPoint(MinMaxRun& run) {
+  run.solvedAt.clear();
   ClearError();
   run.trialFailed = false;
   ++run.rec.CallCount;
@@ -139,11 +140,23 @@ double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x) {
     run.model.SetValue(i, v);
   }
   run.trialFailed = false;
+  // The searches come back to points they have just solved (a line search
+  // starts where the last one ended): such a point is not solved again.
+  // (DIRECT counts its samples itself and is left to solve each.)
+  bool same = ErrorState <= 0 && run.rec.MethodNo != kMethodDirect &&
+              run.solvedAt.size() == static_cast<size_t>(run.n());
+  for (int i = 0; same && i < run.n(); ++i) same = run.solvedAt[static_cast<size_t>(i)] == run.model.Value(i);
+  if (same) return run.solvedValue;
   if (ErrorState <= 0 && run.model.HasUnknowns()) SolveAtTrialPoint(run);
   const bool failed = PointFailed(run);
   const double y = failed ? Penalty(run.bestValue, 10.0) : run.sign * run.model.Objective();
   LogTrial(run, failed);
   if (y < run.bestValue) NoteBest(run, y);
+  if (!failed && ErrorState <= 0 && run.model.HasUnknowns()) {
+    run.solvedAt.resize(static_cast<size_t>(run.n()));
+    for (int i = 0; i < run.n(); ++i) run.solvedAt[static_cast<size_t>(i)] = run.model.Value(i);
+    run.solvedValue = y;
+  }
   return y;
 }
 

@@ -28,6 +28,14 @@ bool LineStepConverged(const MinMaxRun& run, double t) {
   return true;
 }
 
+double ToleranceStep(const MinMaxRun& run, int i, double x) {
+  // Relative to the value; a value of 0 takes the tolerance of a billionth
+  // of the range between the limits (or of 1 without limits).
+  const double range = run.model.Upper(i) - run.model.Lower(i);
+  const double floor = 1e-9 * (std::isfinite(range) && range > 0 ? range : 1.0);
+  return run.rec.Tolerance * std::max(std::fabs(x), floor);
+}
+
 double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/, double& tmin) {
   // The steps are golden fractions of the interval, and their rounding can
   // carry a point past an end: every trial point is held within [a, b].
@@ -58,7 +66,10 @@ double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/,
       lastX = x1;
       lastF = f1;
     }
-    if (Stopped() || !(h >= run.rec.Tolerance)) break;
+    // The tolerance is relative to the variable: the bracket is closed in
+    // until it is narrower than the tolerance times the best abscissa.
+    const double xb = f2 < f1 ? x2 : x1;
+    if (Stopped() || !(h >= ToleranceStep(run, 0, xb))) break;
   }
   double bx = lastX, bf = lastF;
   if (f2 < bf) {
@@ -74,9 +85,17 @@ double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/,
   return bf;
 }
 
-double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin) {
+double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin, double fa0,
+                       double fb0) {
   const double a0 = a, b0 = b, tol = run.rec.Tolerance;
-  double x = start, fx = EvaluateLineObjective(run, x);
+  // The point the equations were solved at last: a point solved already
+  // is not solved again.
+  double last = std::nan("");
+  auto E = [&](double t) {
+    last = t;
+    return EvaluateLineObjective(run, t);
+  };
+  double x = start, fx = E(x);
   double w = x, v = x, fw = fx, fv = fx;
   double e = 0, d = 0;
   while (true) {
@@ -104,7 +123,7 @@ double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double&
       d = kGold * e;
     }
     const double u = std::fabs(d) >= tol1 ? x + d : x + TransferSign(d, tol1);
-    const double fu = EvaluateLineObjective(run, u);
+    const double fu = E(u);
     if (Stopped()) break;
     if (fu < fx) {
       if (u >= x) a = x;
@@ -135,20 +154,21 @@ double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double&
     const bool fine = run.n() > 1 && run.rec.MethodNo == kMethodConjugate;
     if (Stopped() || LineStepConverged(run, fine ? 10 * d : d)) break;
   }
-  double fmin = EvaluateLineObjective(run, x);
+  double fmin = last == x ? fx : E(x);
   tmin = x;
-  // The ends: an optimum at a bound is found even when the parabolas never reach it.
-  const double fa = EvaluateLineObjective(run, a0);
+  // The ends: an optimum at a bound is found even when the parabolas never
+  // reach it. Values the caller measured already are taken as they are.
+  const double fa = std::isnan(fa0) ? E(a0) : fa0;
   if (fa < fx) {
     fx = fmin = fa;
     tmin = a0;
   }
-  const double fb = EvaluateLineObjective(run, b0);
+  const double fb = std::isnan(fb0) ? E(b0) : fb0;
   if (fb < fx) {
     fx = fmin = fb;
     tmin = b0;
   }
-  EvaluateLineObjective(run, tmin);
+  if (last != tmin) E(tmin);
   return fmin;
 }
 
@@ -253,7 +273,7 @@ void LineMinimize(MinMaxRun& run, double& fret) {
   b.t = 1 / std::sqrt(s2);
   BracketMinimum(run, a, b, c);
   double tmin = 0;
-  fret = QuadraticSearch(run, a.t, b.t, c.t, tmin);
+  fret = QuadraticSearch(run, a.t, b.t, c.t, tmin, a.f, b.f);
   for (int i = 0; i < run.n(); ++i) {
     const size_t k = static_cast<size_t>(i);
     run.d[k] *= tmin;

@@ -129,9 +129,12 @@ double PerturbedValue(const MinMaxRun& run, int i, double v, double h) {
   return t;
 }
 
-// Central differences of the objective at x0; the solves count as calls but
-// give no best point, log line or call-limit test.
-void NumericalGradient(MinMaxRun& run, Vec& g) {
+// Differences of the objective at x0; the solves count as calls but give no
+// best point, log line or call-limit test. Central differences take two
+// solves per variable; forward ones take one from f0, the value at x0, and
+// serve while the search is far from the optimum, where their error of half
+// a step's curvature does not matter.
+void NumericalGradient(MinMaxRun& run, Vec& g, bool central, double f0) {
   const int n = run.n();
   for (int i = 0; i < n; ++i) run.model.SetValue(i, Clamp(run, i, run.x0[static_cast<size_t>(i)]));
   auto solveAt = [&](int i, double x) {
@@ -141,11 +144,19 @@ void NumericalGradient(MinMaxRun& run, Vec& g) {
   };
   for (int i = 0; i < n; ++i) {
     const double v = run.model.Value(i);
-    const double x1 = PerturbedValue(run, i, v, -1e-4);
-    const double f1 = solveAt(i, x1);
-    const double x2 = PerturbedValue(run, i, v, 1e-4);
-    const double f2 = solveAt(i, x2);
-    g[static_cast<size_t>(i)] = x1 != x2 ? (f1 - f2) / (x1 - x2) : 0.0;
+    if (central) {
+      const double x1 = PerturbedValue(run, i, v, -1e-4);
+      const double f1 = solveAt(i, x1);
+      const double x2 = PerturbedValue(run, i, v, 1e-4);
+      const double f2 = solveAt(i, x2);
+      g[static_cast<size_t>(i)] = x1 != x2 ? (f1 - f2) / (x1 - x2) : 0.0;
+    } else {
+      // Forward, or backward where the upper limit is in the way.
+      double x1 = PerturbedValue(run, i, v, 1e-4);
+      if (x1 <= v) x1 = PerturbedValue(run, i, v, -1e-4);
+      const double f1 = solveAt(i, x1);
+      g[static_cast<size_t>(i)] = x1 != v ? (f1 - f0) / (x1 - v) : 0.0;
+    }
     run.model.SetValue(i, v);
   }
 }
@@ -160,7 +171,10 @@ void VariableMetricSearch(MinMaxRun& run) {
   for (int i = 0; i < n; ++i) run.x0[static_cast<size_t>(i)] = StartValue(run, i);
   double fp = EvaluateObjective(run, run.x0);
   Vec g(N), dg(N), hdg(N), u(N);
-  NumericalGradient(run, g);
+  // Forward differences while the search is far from the optimum; central
+  // ones (twice the solves, no error of the curvature) once it closes in.
+  bool central = false;
+  NumericalGradient(run, g, central, fp);
   int counter = 0;
   // The metric starts from the variables' own scales: with values of very
   // different sizes a plain steepest descent crawls along the larger ones.
@@ -173,14 +187,22 @@ void VariableMetricSearch(MinMaxRun& run) {
   };
   resetH();
   // A variable at a limit whose gradient points out of the box is held
-  // there: it leaves the gradient and the direction, so that the search
-  // goes on along the other variables instead of stalling against the limit.
+  // there: the gradient, its changes and the direction are projected onto
+  // the other variables, so that the search goes on along them instead of
+  // stalling against the limit. A line search that the limit cut short
+  // leaves the variable at the limit up to the rounding of the step: it is
+  // put on the limit.
   std::vector<bool> held(N, false);
   auto holdAtLimits = [&] {
     bool changed = false;
     for (size_t i = 0; i < N; ++i) {
       const int k = static_cast<int>(i);
       const double lo = run.model.Lower(k), hi = run.model.Upper(k);
+      auto near = [&](double b) {
+        return std::isfinite(b) && std::fabs(run.x0[i] - b) <= 1e-10 * std::max(1.0, std::fabs(b));
+      };
+      if (g[i] > 0 && near(lo)) run.x0[i] = lo;
+      if (g[i] < 0 && near(hi)) run.x0[i] = hi;
       const bool h = (run.x0[i] <= lo && g[i] > 0) || (run.x0[i] >= hi && g[i] < 0);
       if (h != held[i]) changed = true;
       held[i] = h;
@@ -219,12 +241,14 @@ void VariableMetricSearch(MinMaxRun& run) {
     if (Stopped()) break;
     if (2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) {
       // No progress along this direction: once more along the steepest
-      // descent of the free variables before the search ends, since a
-      // stale metric or a limit just reached can stop it short.
-      if (restarted) break;
+      // descent of the free variables, with central differences, before
+      // the search ends, since a stale metric, a forward difference or a
+      // limit just reached can stop it short.
+      if (restarted && central) break;
       restarted = true;
+      central = true;
       fp = fret;
-      NumericalGradient(run, g);
+      NumericalGradient(run, g, central, fret);
       holdAtLimits();
       resetH();
       const Vec gp = heldGradient(g);
@@ -237,8 +261,11 @@ void VariableMetricSearch(MinMaxRun& run) {
       continue;
     }
     restarted = false;
+    // Close to the optimum the steps gain little: the gradient's error of
+    // half a step's curvature would steer them.
+    if (2 * std::fabs(fret - fp) <= 1e-4 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) central = true;
     dg = g;
-    NumericalGradient(run, g);
+    NumericalGradient(run, g, central, fret);
     if (holdAtLimits()) {
       // The set of variables held at their limits changed: the metric
       // learnt over the old set no longer applies.
@@ -247,7 +274,7 @@ void VariableMetricSearch(MinMaxRun& run) {
       direction();
       continue;
     }
-    for (size_t i = 0; i < N; ++i) dg[i] = g[i] - dg[i];
+    for (size_t i = 0; i < N; ++i) dg[i] = held[i] ? 0.0 : g[i] - dg[i];
     double fac = 0, fae = 0;
     for (size_t i = 0; i < N; ++i) {
       hdg[i] = 0;
@@ -388,7 +415,6 @@ void NelderMeadStep(MinMaxRun& run, Simplex& s) {
 void NelderMeadSearch(MinMaxRun& run) {
   const int n = run.n();
   const size_t N = static_cast<size_t>(n);
-  run.rec.CallCount = 0;
   Simplex s;
   s.V.assign(N + 1, Vec(N, 0));
   s.f.assign(N + 1, 0);
@@ -448,10 +474,9 @@ void NelderMeadSearch(MinMaxRun& run) {
     const double best = s.f[s.lo];
     const bool improved = best < settled - tol * std::max(std::fabs(settled), tol);
     if (run.rec.CallCount >= run.callLimit) {
-      // The limit ended the search before its values agreed (or while a
-      // fresh simplex was still improving on the settled one).
-      if (spreadAboveTolerance() && (restarts == 0 || improved))
-        run.unmet = CallLimitUnmet(run.callLimit);
+      // The limit ended the search: its best point is not shown to be an
+      // optimum within the tolerance, and it says so.
+      run.unmet = CallLimitUnmet(run.callLimit);
       break;
     }
     if ((!improved && restarts > 0) || ++restarts > 20) break;
@@ -584,6 +609,108 @@ void SearchGenetic(MinMaxRun& run) {
 
 }  // namespace
 
+namespace {
+
+// Whether y beats the best value f0 by more than the solutions' rounding.
+bool Beats(double y, double f0) { return y < f0 - 1e-10 * std::fabs(f0); }
+
+// The optimality check of the local searches: from the best point a step of
+// the tolerance is tried both ways along each free variable (within its
+// limits). A step that improves the objective is taken, and steps of twice
+// the length follow along that way while they improve; the check starts
+// again from the point reached.
+enum class Check { Optimum, MovedFar, Interrupted };
+Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
+  const int n = run.n();
+  int moves = 0;
+  auto out = [&] { return Stopped() || run.stopRequested || run.rec.CallCount >= run.callLimit; };
+  while (true) {
+    bool improved = false;
+    for (int i = 0; i < n && !out(); ++i) {
+      const size_t k = static_cast<size_t>(i);
+      for (const double sign : {-1.0, 1.0}) {
+        double h = ToleranceStep(run, i, run.bestPoint[k]);
+        bool took = false;
+        while (!out() && moves < maxMoves) {
+          Vec p = run.bestPoint;
+          p[k] = Clamp(run, i, p[k] + sign * h);
+          if (p[k] == run.bestPoint[k]) break;
+          const double f0 = run.bestValue;
+          const double y = EvaluateObjective(run, p);
+          // EvaluateObjective keeps a point that is better at all; only a
+          // gain above the rounding counts as a move.
+          if (run.trialFailed || ErrorState > 0 || !Beats(y, f0)) break;
+          took = true;
+          ++moves;
+          h *= 2;
+        }
+        if (took) {
+          improved = true;
+          break;  // the other way along this variable can only be worse
+        }
+      }
+    }
+    if (out()) return Check::Interrupted;
+    if (!improved) return Check::Optimum;
+    if (moves >= maxMoves) return Check::MovedFar;
+  }
+}
+
+// Why a local search stopped short of an optimum within the tolerance.
+std::string StoppedShort() {
+  return "The search stopped short of an optimum within the specified tolerance: a step of the tolerance "
+         "from the best point found still improves the objective.  The values are those of the best point "
+         "found.";
+}
+
+// The local engine of the method, started from the free variables' values.
+void RunLocalEngine(MinMaxRun& run) {
+  switch (run.rec.MethodNo) {
+    case kMethodNelderMead: NelderMeadSearch(run); break;
+    case kMethodVariableMetric: VariableMetricSearch(run); break;
+    default: ConjugateDirectionSearch(run); break;
+  }
+}
+
+// After a local search that claims its optimum: the optimality check, and
+// while it moves the best point, the engine again from there. The call
+// limit met here ends the search as it ends the engine's (error 65, or for
+// Nelder-Mead the message that the optimum was not found).
+void CheckLocalOptimum(MinMaxRun& run, bool rerun) {
+  const int n = run.n();
+  constexpr int kRounds = 8;
+  const int32_t calls = run.rec.CallCount;
+  for (int round = 0;; ++round) {
+    if (ErrorState > 0 || AbortFlag || run.stopRequested || !run.unmet.empty()) return;
+    if (run.bestValue >= PenaltyCeiling()) return;  // no point solved: the driver says so
+    const Check c = StepsFromBestImprove(run, rerun ? 4 * n : 200);
+    if (c == Check::Optimum) break;
+    if (ErrorState > 0 || AbortFlag || run.stopRequested) break;
+    if (run.rec.CallCount >= run.callLimit) {
+      if (run.rec.MethodNo == kMethodNelderMead && n > 1) {
+        run.unmet = CallLimitUnmet(run.callLimit);
+        break;
+      }
+      // A doubled limit starts the engine again from the best point.
+      for (int i = 0; i < n; ++i) run.model.SetValue(i, run.bestPoint[static_cast<size_t>(i)]);
+      SetError(kMsgCallLimitReached);
+      return;
+    }
+    if (!rerun || round == kRounds) {
+      run.unmet = StoppedShort();
+      break;
+    }
+    // The steps moved the best point a long way: the engine goes on from there.
+    for (int i = 0; i < n; ++i) run.model.SetValue(i, run.bestPoint[static_cast<size_t>(i)]);
+    RunLocalEngine(run);
+    if (ErrorState > 0 || AbortFlag || run.stopRequested) return;  // the engine ended solved at its best
+  }
+  // The engine ended solved at its best point; the steps moved away from it.
+  if (run.rec.CallCount != calls) SolveAtBestPoint(run);
+}
+
+}  // namespace
+
 void SearchOptimum(MinMaxRun& run) {
   const int n = run.n();
   if (n < 1) return;
@@ -615,6 +742,8 @@ void SearchOptimum(MinMaxRun& run) {
       } else {
         GoldenSectionSearch(run, L, U, G, tmin);
       }
+      // The point found is checked: no step of the tolerance improves it.
+      CheckLocalOptimum(run, false);
       if (ErrorState == kMsgCallLimitReached) AskDoubleCallLimit(run);
     } while (ErrorState == kMsgCallLimitReached && !run.stopRequested);
     // A search ended by an error, a cancel or a refused doubling made its
@@ -642,11 +771,12 @@ void SearchOptimum(MinMaxRun& run) {
     ClearError();
     run.stopRequested = false;
     switch (run.rec.MethodNo) {
-      case kMethodNelderMead: NelderMeadSearch(run); break;
-      case kMethodVariableMetric: VariableMetricSearch(run); break;
       case kMethodDirect: run.engineStatus = DirectSearch(run); break;
       case kMethodGenetic: SearchGenetic(run); break;
-      default: ConjugateDirectionSearch(run); break;
+      default:
+        RunLocalEngine(run);
+        CheckLocalOptimum(run, true);
+        break;
     }
     if (ErrorState == kMsgCallLimitReached) AskDoubleCallLimit(run);
   } while (ErrorState == kMsgCallLimitReached && !run.stopRequested);

@@ -5,6 +5,7 @@
 // write the log and give failed points a penalty that never wins.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -93,6 +94,11 @@ struct MinMaxRun {
   // alert host's answer to an information question with Yes and No.
   bool (*askDouble)() = nullptr;
 
+  // The point the equations stand solved at by the last evaluation of
+  // EvaluateObjective, with its value (empty: none, or solved elsewhere since).
+  std::vector<double> solvedAt;
+  double solvedValue = 0;
+
   int n() const { return model.FreeCount(); }
   void ResetBest();
 };
@@ -115,8 +121,13 @@ double EvaluateLineObjective(MinMaxRun& run, double t);
 
 // The search engines (internal form, minimised).
 double GoldenSectionSearch(MinMaxRun& run, double a, double b, double start, double& tmin);
-double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin);
+// fa0, fb0: the values at a and b when the caller measured them already.
+double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin,
+                       double fa0 = std::nan(""), double fb0 = std::nan(""));
 bool LineStepConverged(const MinMaxRun& run, double t);
+// The step of the tolerance along free variable i at value x: the tolerance
+// relative to the value.
+double ToleranceStep(const MinMaxRun& run, int i, double x);
 double TransferSign(double a, double b);
 double ClipStepToBounds(const MinMaxRun& run, double a, double b);
 void LineMinimize(MinMaxRun& run, double& fret);

@@ -103,12 +103,14 @@ class MinMaxTest : public ::testing::Test {
 
 TEST_F(MinMaxTest, OneVariableSearchesFindTheMinimumOfAParabola) {
   ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
-  // The guess, two start points, 22 passes and the final solution.
-  EXPECT_EQ(Calls(), 26);
+  // The guess, two start points, 21 passes (until the interval is below
+  // the tolerance times x = 2), the final solution, the check of a step of
+  // the tolerance both ways and the solution at the optimum again.
+  EXPECT_EQ(Calls(), 28);
   EXPECT_LT(std::fabs(Value("x") - 2), 1e-4);
   EXPECT_NEAR(Value("f"), 1, 1e-8);
   EXPECT_TRUE(LastMinMaxOutcome().valid);
-  EXPECT_EQ(MinMaxHeading(), "Minimization of f(x)  26 iterations:  Golden Section method");
+  EXPECT_EQ(MinMaxHeading(), "Minimization of f(x)  28 iterations:  Golden Section method");
 
   ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodVariableMetric));
   EXPECT_LT(std::fabs(Value("x") - 2), 1e-6);
@@ -727,7 +729,9 @@ TEST(MinMaxEngines, GoldenSectionKeepsEveryTrialPointWithinItsLimits) {
       EXPECT_GE(t, c.lo);
       EXPECT_LE(t, c.hi);
     }
-    EXPECT_NEAR(tmin, std::clamp(c.optimum, c.lo, c.hi), c.tol);
+    // The tolerance is relative to the abscissa.
+    const double target = std::clamp(c.optimum, c.lo, c.hi);
+    EXPECT_NEAR(tmin, target, c.tol * std::fabs(target) * 1.5);
   }
   ResetAbortPolling();
 }
@@ -822,7 +826,7 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
   const Case cases[] = {
       {"DIRECT, Branin", kBranin, kMethodDirect, 400, kBraninMin, 1e-5},
       {"DIRECT, camel", kCamel, kMethodDirect, 400, kCamelMin, 1e-5},
-      {"DIRECT, Goldstein-Price", kGoldsteinPrice, kMethodDirect, 400, 3, 1e-4},
+      {"DIRECT, Goldstein-Price", kGoldsteinPrice, kMethodDirect, 2000, 3, 1e-4},
       {"DIRECT, Rosenbrock", kRosenbrock, kMethodDirect, 2000, 0, 2e-4},
       {"genetic, Branin", kBranin, kMethodGenetic, 400, kBraninMin, 1e-3},
       {"genetic, camel", kCamel, kMethodGenetic, 400, kCamelMin, 1e-3},

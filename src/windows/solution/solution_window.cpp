@@ -474,7 +474,7 @@ std::string MinMaxSummaryLine(const MinMaxSummary& mm) {
   // golden section, and the heading names the search that ran.
   if (one && mm.method != 2) return s + "  Golden Section method";
   switch (mm.method) {
-    case 1: s += "  Conjugate Directions method"; break;
+    case 1: s += "  Direct Search method"; break;
     case 2: s += one ? " Quadratic Approximations method" : " Variable Metric method"; break;
     case 3:
       s += "  Genetic method (" + std::to_string(mm.individuals) + " individuals, " +

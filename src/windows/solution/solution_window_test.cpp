@@ -171,7 +171,7 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
   fake.mm.method = 1;
   fake.mm.iterations = 25;
   InstallSolutionAnalyses(&fake);
-  EXPECT_EQ(MinMaxSummaryLine(fake.mm), "Minimization of Z(x,y)  25 iterations:  Conjugate Directions method");
+  EXPECT_EQ(MinMaxSummaryLine(fake.mm), "Minimization of Z(x,y)  25 iterations:  Direct Search method");
   fake.mm.independents = {x};
   fake.mm.maximize = true;
   EXPECT_EQ(MinMaxSummaryLine(fake.mm), "Maximization of Z(x)  25 iterations:  Golden Section method");
@@ -203,7 +203,7 @@ TEST_F(SolutionLayout, TopLinesAndNotes) {
   DisplayList dl = Page();
   std::string page = Text(dl);
   EXPECT_EQ(page.rfind("Unit Settings: ", 0), 0u) << page;
-  EXPECT_NE(page.find("\nMinimization of Z(x,y)  25 iterations:  Conjugate Directions method\n"), std::string::npos);
+  EXPECT_NE(page.find("\nMinimization of Z(x,y)  25 iterations:  Direct Search method\n"), std::string::npos);
   auto colorOf = [&](const DisplayList& d, const std::string& text) {
     for (const auto& op : d.ops)
       if (op.kind == DisplayOp::Text && op.text == text) return op.color;
