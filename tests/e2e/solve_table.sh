@@ -52,9 +52,10 @@ printf 'V = 10\nR = 5\nW = V^2/R\n' > "$tmp/u.txt"
 awk -F, '$1 == "W" { d = $3 - 0.447214; if (d < 0) d = -d; exit !(d < 1e-5 && $2 == 20) }' "$tmp/u.csv" \
   && ok uncertainty || bad "uncertainty: $(cat "$tmp/u.csv" "$tmp/err")"
 # The pressure drop of a pipe with Colebrook's implicit friction factor:
-# the propagation agrees with central differences over the same bands of
-# fully converged solutions (u = 4308.0508 Pa; exact derivatives give
-# 4308.0438).
+# the propagation agrees with central differences over the same narrow bands
+# of fully converged solutions (u = 172.466156 Pa; exact derivatives give
+# 172.466156) to 1.5E-8: the implicit friction factor is solved finely
+# enough at each band's ends.
 cat > "$tmp/pipe.txt" <<'TXT'
 rho = 998
 mu = 0.001
@@ -67,9 +68,9 @@ Re = rho*V*D/mu
 DELTAP = f*(L/D)*rho*V^2/2
 $VarInfo f GUESS=0.02 LOWER=0.001 UPPER=1
 TXT
-"$cli" uncertainty "$tmp/pipe.txt" --calc DELTAP --meas V=0.05 --meas D=0.0005 --meas L=0.5 --meas rho=2 \
-  --meas mu=2E-5 > "$tmp/u.csv" 2> "$tmp/err"
-awk -F, '$1 == "DELTAP" { d = $3 - 4308.050792; if (d < 0) d = -d; exit !(d < 4308 * 1e-7) }' "$tmp/u.csv" \
+"$cli" uncertainty "$tmp/pipe.txt" --calc DELTAP --meas V=0.002 --meas D=0.00002 --meas L=0.02 --meas rho=0.1 \
+  --meas mu=1E-6 > "$tmp/u.csv" 2> "$tmp/err"
+awk -F, '$1 == "DELTAP" { d = $3 - 172.4661561; if (d < 0) d = -d; exit !(d < 172.466 * 1.5e-8) }' "$tmp/u.csv" \
   && ok uncertainty_implicit || bad "uncertainty_implicit: $(cat "$tmp/u.csv" "$tmp/err")"
 "$cli" uncertainty "$tmp/u.txt" --calc W --meas Q=0.1 > /dev/null 2> "$tmp/err"
 grep -qF "Unrecognized variable: Q" "$tmp/err" && ok uncertainty_bad_name || bad "uncertainty_bad_name: $(cat "$tmp/err")"
