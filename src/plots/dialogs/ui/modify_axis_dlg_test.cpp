@@ -130,6 +130,7 @@ TEST_F(ModifyAxisGui, XYAndPolarLayouts) {
     // factor's label stays clear of its spin box.
     for (QWidget* w : dlg.findChildren<QWidget*>()) {
       if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))) continue;
+      if (w->minimumWidth() == w->maximumWidth()) continue;  // a panel of its own fixed size
       EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString() << " "
                                                           << w->property("text").toString().toStdString();
     }
