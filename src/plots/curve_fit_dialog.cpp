@@ -54,6 +54,72 @@ std::string CleanSigns(std::string s) {
   return s;
 }
 
+// A subscript written with "_" runs on to the next blank, "=" or ")" in a
+// plot text: a blank before an operator that follows one keeps the operator
+// on the line (x_1-2 is drawn x_1 -2).
+std::string EndSubscriptsBeforeOperators(const std::string& s) {
+  std::string out;
+  bool sub = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '_') {
+      sub = true;
+    } else if (ch == ' ' || ch == '=' || ch == ')' || ch == '\\') {
+      sub = false;
+    } else if (sub && (ch == '+' || ch == '-' || ch == '*' || ch == '/' || s.compare(i, 2, "\xC2\xB7") == 0)) {
+      out += ' ';
+      sub = false;
+    }
+    out += ch;
+  }
+  return out;
+}
+
+// Room a line of an equation text takes before it was drawn: a width per
+// character and a line height.
+constexpr int kTextCharWidth = 7, kTextLineHeight = 12;
+
+// The box a text covers: its rectangle once drawn, else an estimate from its
+// characters and lines.
+SmallRect TextBox(const PlotText& t) {
+  SmallRect r = t.theRect;
+  if (r.Right == 999 || r.Bottom == 999) {
+    int lines = 1, longest = 0, run = 0;
+    for (size_t i = 0; i < t.theText.size(); ++i) {
+      if (t.theText[i] == '\\' && i + 1 < t.theText.size() && (t.theText[i + 1] == 'm' || t.theText[i + 1] == 'M')) {
+        ++lines;
+        longest = std::max(longest, run);
+        run = 0;
+        ++i;
+        continue;
+      }
+      if ((static_cast<unsigned char>(t.theText[i]) & 0xC0) != 0x80) ++run;
+    }
+    longest = std::max(longest, run);
+    if (r.Right == 999) r.Right = static_cast<int16_t>(std::min(r.Left + longest * kTextCharWidth, 32000));
+    if (r.Bottom == 999) r.Bottom = static_cast<int16_t>(std::min(r.Top + lines * kTextLineHeight, 32000));
+  }
+  return r;
+}
+
+// The top at which a one-line text `width` wide starting at x covers no text
+// of the tab: from `top` down, below each text it would overlap.
+int FreeTextRow(const PlotTab& tab, int x, int top, int width) {
+  for (size_t pass = 0; pass <= tab.Texts.size(); ++pass) {
+    bool moved = false;
+    for (const PlotText& pt : tab.Texts) {
+      const SmallRect b = TextBox(pt);
+      const bool overlaps = x < b.Right && b.Left < x + width && top < b.Bottom && b.Top < top + kTextLineHeight;
+      if (overlaps && b.Bottom >= top) {
+        top = b.Bottom;
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  return std::min(top, 32000);
+}
+
 }  // namespace
 
 PlotTab* CurveFitDialogModel::Tab() const { return Plots().CurrentTab(); }
@@ -212,12 +278,14 @@ std::string CurveFitDialogModel::EquationText(bool useA, bool forDrawing) const 
       u = ReplaceLoneName(u, UpperCase(XName), XName);
       for (int k = 0; k < fit_.NPars; ++k)
         u = ReplaceLoneName(u, "A" + std::to_string(fit_.ROrderA[static_cast<size_t>(k)]), coef(k));
-      return CleanSigns(u).substr(0, 255);
+      u = CleanSigns(u);
+      return (forDrawing ? EndSubscriptsBeforeOperators(u) : u).substr(0, 255);
     }
     default:
       break;
   }
-  return CleanSigns(YName + "=" + eqn).substr(0, 255);
+  const std::string all = CleanSigns(YName + "=" + eqn);
+  return (forDrawing ? EndSubscriptsBeforeOperators(all) : all).substr(0, 255);
 }
 
 bool CurveFitDialogModel::CheckPolynomialPoints() {
@@ -411,20 +479,13 @@ bool CurveFitDialogModel::MakePlot(bool legend) {
   t->Curves.push_back(c);
   CurveFitInfo().doLegend = legend;
   if (legend) {
-    int16_t x = static_cast<int16_t>(t->H0 + 50), y = static_cast<int16_t>(t->VMax + 12);
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const PlotText& pt : t->Texts)
-        if (pt.theRect.Left == x && pt.theRect.Top == y) {
-          y = static_cast<int16_t>(y + 12);
-          moved = true;
-        }
-    }
+    const std::string text = EquationText(true, true);
+    const int x = t->H0 + 50;
+    const int y = FreeTextRow(*t, x, t->VMax + 12, static_cast<int>(text.size()) * kTextCharWidth);
     const FormatInfoRec& f = FormatInfo();
-    Plots().NewText(0, EquationText(true, true), 0, c.PlotNo, f.AxisFontNo[1],
-                    static_cast<int16_t>(f.AxisSizeNo[1] - 1), 0, 0, true);
+    Plots().NewText(0, text, 0, c.PlotNo, f.AxisFontNo[1], static_cast<int16_t>(f.AxisSizeNo[1] - 1), 0, 0, true);
     t = Tab();
-    t->Texts.back().theRect = {x, y, 999, 999};
+    t->Texts.back().theRect = {static_cast<int16_t>(x), static_cast<int16_t>(y), 999, 999};
   }
   MarkDocumentChanged();
   return true;

@@ -75,6 +75,32 @@ TEST_F(CurveFitDialogTest, PolynomialFitPlotsItsCurveAndEquation) {
   EXPECT_EQ(t.Texts[0].LegendPlotNo, 2);
 }
 
+// The equation is placed clear of the texts already on the plot (here a
+// legend entry where it would go), and an operator right after a subscripted
+// name stays on the line.
+TEST_F(CurveFitDialogTest, EquationTextCoversNoOtherTextAndEndsItsSubscripts) {
+  PlotTab& tab = *Plots().Tab(1);
+  PlotText legend;
+  legend.theText = "Runs of the cycle";
+  legend.theRect = {static_cast<int16_t>(tab.H0 + 30), static_cast<int16_t>(tab.VMax + 18), 999, 999};
+  tab.Texts.push_back(legend);
+  CurveFitDialogModel m;
+  m.Activate();
+  m.SetNames("t_1", "v");
+  m.SetForm(kFitUserEquation);
+  m.SetUserEquation("v = a2*t_1*t_1-a0");
+  ASSERT_TRUE(m.CompileUser()) << alerts.last_text;
+  ASSERT_TRUE(m.Fit());
+  const std::string drawn = m.EquationText(true, true), copied = m.EquationText(true, false);
+  EXPECT_NE(drawn.find("*t_1 *t_1 +2"), std::string::npos) << drawn;
+  EXPECT_NE(copied.find("*t_1*t_1+2"), std::string::npos) << copied;
+  ASSERT_TRUE(m.MakePlot(true));
+  const PlotTab& t = *Plots().Tab(1);
+  ASSERT_EQ(t.Texts.size(), 2u);
+  EXPECT_EQ(t.Texts[1].theRect.Left, t.H0 + 50);
+  EXPECT_GE(t.Texts[1].theRect.Top, t.VMax + 18 + 12);
+}
+
 TEST_F(CurveFitDialogTest, UserEquationWithGuessesAndBounds) {
   CurveFitDialogModel m;
   m.Activate();

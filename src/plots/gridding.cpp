@@ -358,6 +358,86 @@ std::vector<double> ContourLevels(double first, double last, double interval) {
   return out;
 }
 
+namespace {
+
+// The distinct values of v (sorted), merging values closer than tol.
+std::vector<double> DistinctValues(std::vector<double> v, double tol) {
+  std::sort(v.begin(), v.end());
+  std::vector<double> out;
+  for (double x : v)
+    if (out.empty() || x - out.back() > tol) out.push_back(x);
+  return out;
+}
+
+// The index of the value of `values` within tol of x, else -1.
+int IndexOfValue(const std::vector<double>& values, double x, double tol) {
+  const auto it = std::lower_bound(values.begin(), values.end(), x - tol);
+  if (it == values.end() || *it - x > tol) return -1;
+  return static_cast<int>(it - values.begin());
+}
+
+// The cell of the sorted `at` that holds x, and the fraction across it;
+// false when x lies outside at.front() .. at.back().
+bool CellOf(const std::vector<double>& at, double x, size_t& cell, double& f) {
+  const double span = at.back() - at.front();
+  const double tol = 1e-9 * span;
+  if (x < at.front() - tol || x > at.back() + tol) return false;
+  x = std::clamp(x, at.front(), at.back());
+  cell = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), x) - at.begin());
+  cell = std::clamp<size_t>(cell == 0 ? 0 : cell - 1, 0, at.size() - 2);
+  f = (x - at[cell]) / (at[cell + 1] - at[cell]);
+  return true;
+}
+
+}  // namespace
+
+bool GridFromRectangularSamples(const SamplePoints& s, const GridRect& r, ZGrid& grid) {
+  const int n = s.Count();
+  if (n < 4 || grid.N < 1) return false;
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(s.X[static_cast<size_t>(k)]) || !std::isfinite(s.Y[static_cast<size_t>(k)]) ||
+        !std::isfinite(s.Z[static_cast<size_t>(k)]))
+      return false;
+  const auto [xLo, xHi] = std::minmax_element(s.X.begin(), s.X.end());
+  const auto [yLo, yHi] = std::minmax_element(s.Y.begin(), s.Y.end());
+  const double xTol = 1e-9 * (*xHi - *xLo), yTol = 1e-9 * (*yHi - *yLo);
+  const std::vector<double> xs = DistinctValues(s.X, xTol), ys = DistinctValues(s.Y, yTol);
+  const size_t nx = xs.size(), ny = ys.size();
+  if (nx < 2 || ny < 2 || nx * ny != static_cast<size_t>(n)) return false;
+  std::vector<double> z(nx * ny, 0.0);
+  std::vector<bool> seen(nx * ny, false);
+  for (int k = 0; k < n; ++k) {
+    const int i = IndexOfValue(xs, s.X[static_cast<size_t>(k)], xTol);
+    const int j = IndexOfValue(ys, s.Y[static_cast<size_t>(k)], yTol);
+    if (i < 0 || j < 0) return false;
+    const size_t at = static_cast<size_t>(i) * ny + static_cast<size_t>(j);
+    if (seen[at]) return false;
+    seen[at] = true;
+    z[at] = s.Z[static_cast<size_t>(k)];
+  }
+  const int N = grid.N;
+  for (int i = 0; i <= N; ++i) {
+    const double x = r.XMin + static_cast<double>(i) / N * (r.XMax - r.XMin);
+    size_t ci = 0;
+    double fx = 0;
+    const bool inX = CellOf(xs, x, ci, fx);
+    for (int j = 0; j <= N; ++j) {
+      const double y = r.YMin + static_cast<double>(j) / N * (r.YMax - r.YMin);
+      size_t cj = 0;
+      double fy = 0;
+      double& node = grid.Z[grid.Index(i, j)];
+      if (!inX || !CellOf(ys, y, cj, fy)) {
+        node = kNotSet;
+        continue;
+      }
+      auto at = [&](size_t a, size_t b) { return z[a * ny + b]; };
+      node = (1 - fx) * ((1 - fy) * at(ci, cj) + fy * at(ci, cj + 1)) +
+             fx * ((1 - fy) * at(ci + 1, cj) + fy * at(ci + 1, cj + 1));
+    }
+  }
+  return true;
+}
+
 void TraceContourLevel(const ZGrid& g, const GridRect& r, double level, std::vector<double>& xs,
                        std::vector<double>& ys) {
   xs.clear();

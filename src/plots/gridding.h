@@ -84,6 +84,14 @@ GridOutcome GridByRadialBasis(SamplePoints& s, const GridRect& r, double sigma, 
 // solved by Gauss-Jordan elimination with full pivoting.
 GridOutcome GridByBiquadratic(const SamplePoints& s, const GridRect& r, ZGrid& grid, ProgressHost* progress);
 
+// Samples that lie on a rectangular grid (every pair of their distinct X and
+// Y values present once, at least 2 of each) are their own surface: the node
+// values come from the bilinear surface through them, so contours pass
+// through the samples as they stand. Nodes outside the samples' range hold
+// kNotSet (no contour is traced there). False, and the grid unchanged, when
+// the samples are scattered.
+bool GridFromRectangularSamples(const SamplePoints& s, const GridRect& r, ZGrid& grid);
+
 // The contour levels first, first + interval, ... up to last: n levels, n as
 // |round((last - first) / interval + 1)| less any level beyond last. Each
 // level is computed from its index, so rounding never drops the last one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "core/document_resets.h"
 #include "core/document_state.h"
@@ -974,13 +975,30 @@ void ContourSetupModel::AddContourLabel(PlotTab& tab, const PlotCurve& c, double
   if (!LegendBox || c.NPts < 1) return;
   const FormatInfoRec& f = FormatInfo();
   const size_t mid = static_cast<size_t>(std::max(0, c.NPts / 2 - 1));
-  const double x = c.X[mid], y = c.Y[mid];
   const int size = f.AxisSizeNo[1] - 1;
-  PlotText t = Plots().NewText(-999, FormatNumber(level, kAuto3), 0, 0, f.AxisFontNo[1], static_cast<int16_t>(size), 0, 0,
-                               true);
-  const double fx = (x - c.MinV[0]) / (c.MaxV[0] - c.MinV[0]), fy = (y - c.MinV[1]) / (c.MaxV[1] - c.MinV[1]);
-  const int left = static_cast<int>(std::lround(fx * (tab.HMax - tab.H0))) + tab.H0;
-  const int top = static_cast<int>(std::lround(fy * (tab.VMax - tab.V0))) + tab.V0 - size / 2 - 1;
+  const std::string text = FormatNumber(level, kAuto3);
+  PlotText t = Plots().NewText(-999, text, 0, 0, f.AxisFontNo[1], static_cast<int16_t>(size), 0, 0, true);
+  // The label's room (a width per character and a line height) must lie
+  // inside the plot frame: the point of the curve nearest its middle whose
+  // label fits is taken, and a label that fits nowhere is moved inside.
+  const int w = 7 * static_cast<int>(text.size()) + 4, h = size + 6;
+  auto place = [&](size_t k) {
+    const double fx = (c.X[k] - c.MinV[0]) / (c.MaxV[0] - c.MinV[0]);
+    const double fy = (c.Y[k] - c.MinV[1]) / (c.MaxV[1] - c.MinV[1]);
+    return std::pair<int, int>{static_cast<int>(std::lround(fx * (tab.HMax - tab.H0))) + tab.H0,
+                               static_cast<int>(std::lround(fy * (tab.VMax - tab.V0))) + tab.V0 - size / 2 - 1};
+  };
+  auto inside = [&](std::pair<int, int> p) {
+    return p.first >= tab.H0 + 2 && p.first + w <= tab.HMax - 2 && p.second >= tab.VMax + 2 && p.second + h <= tab.V0 - 2;
+  };
+  const size_t count = std::min(static_cast<size_t>(c.NPts), std::min(c.X.size(), c.Y.size()));
+  std::pair<int, int> at = place(std::min(mid, count - 1));
+  for (size_t d = 0; d < count && !inside(at); ++d) {
+    if (mid + d < count && inside(place(mid + d))) at = place(mid + d);
+    else if (d <= mid && inside(place(mid - d))) at = place(mid - d);
+  }
+  const int left = std::clamp(at.first, tab.H0 + 2, std::max<int>(tab.H0 + 2, tab.HMax - 2 - w));
+  const int top = std::clamp(at.second, tab.VMax + 2, std::max<int>(tab.VMax + 2, tab.V0 - 2 - h));
   t.theRect = {static_cast<int16_t>(left), static_cast<int16_t>(top), 999, 999};
   t.myCopyRect = t.theRect;
   tab.Texts.push_back(t);
@@ -1120,7 +1138,12 @@ bool ContourSetupModel::OKBtnClick() {
     grid.Resize(NGridX, colorGrid);
     GridOutcome o;
     std::string size;
-    if (Method == 1) {
+    // Contour lines of samples on a rectangular grid (a table of runs over
+    // two inputs) follow the samples themselves; a fitted surface would bend
+    // them away from the data near the edges.
+    if (Kind == ContourKind::Lines && GridFromRectangularSamples(g.s, rect, grid)) {
+      o = GridOutcome::Done;
+    } else if (Method == 1) {
       o = GridByBiquadratic(g.s, rect, grid, Progress);
     } else {
       MergeCoincidentPoints(g.s);

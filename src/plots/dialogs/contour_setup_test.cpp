@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -202,6 +203,51 @@ TEST_F(ContourSetupTest, IsometricLinesOneCurvePerLevelThatMeetsTheData) {
   // Two axis titles and one label per curve.
   EXPECT_EQ(tab.Texts.size(), 2 + tab.Curves.size());
   EXPECT_EQ(tab.Texts[0].theText, "Column1");
+}
+
+// A table of runs over a 5 x 5 grid of two inputs: the contour lines follow
+// the data (the surface through the runs) within a tenth of the contour
+// interval everywhere, the edges included, and every label stands inside the
+// plot frame.
+TEST_F(ContourSetupTest, GriddedRunsAreContouredAsTheyStand) {
+  auto x = [](int r) { return 100.0 * ((r - 1) / 5 + 1); };
+  auto y = [](int r) { return 300.0 + 50.0 * ((r - 1) % 5); };
+  auto z = [](double px, double ty) { return 0.25 + 0.05 * std::log(px / 100) + 0.04 * std::sqrt((ty - 300) / 50); };
+  MakeTable("Runs", 25, 3, [&](int r, int c) { return c == 1 ? x(r) : c == 2 ? y(r) : z(x(r), y(r)); });
+  ContourSetupModel m = Opened(ContourKind::Lines);
+  m.EditLimit(1, 0, "100");
+  m.EditLimit(1, 1, "500");
+  m.EditLimit(2, 0, "300");
+  m.EditLimit(2, 1, "500");
+  const double interval = 0.02;
+  m.EditLimit(3, 0, "0.26");
+  m.EditLimit(3, 1, "0.38");
+  m.EditLimit(3, 2, "0.02");
+  m.LegendBox = true;
+  ASSERT_TRUE(m.OKBtnClick()) << alerts.last_text;
+  const PlotTab& tab = *Plots().Tab(1);
+  ASSERT_GE(tab.Curves.size(), 5u);
+  // The data's own surface: bilinear between the runs.
+  auto data = [&](double px, double ty) {
+    const double fi = std::clamp((px - 100) / 100, 0.0, 4.0), fj = std::clamp((ty - 300) / 50, 0.0, 4.0);
+    const int i = std::min(3, static_cast<int>(fi)), j = std::min(3, static_cast<int>(fj));
+    const double u = fi - i, v = fj - j;
+    auto at = [&](int a, int b) { return z(100.0 * (a + 1), 300.0 + 50.0 * b); };
+    return (1 - u) * ((1 - v) * at(i, j) + v * at(i, j + 1)) + u * ((1 - v) * at(i + 1, j) + v * at(i + 1, j + 1));
+  };
+  for (size_t k = 0; k < tab.Curves.size(); ++k) {
+    const PlotCurve& c = tab.Curves[k];
+    const double level = std::stod(tab.Texts[2 + k].theText);
+    double worst = 0;
+    for (int p = 0; p < c.NPts; ++p)
+      worst = std::max(worst, std::fabs(data(c.X[static_cast<size_t>(p)], c.Y[static_cast<size_t>(p)]) - level));
+    EXPECT_LT(worst, interval / 10) << "level " << level;
+    const SmallRect& r = tab.Texts[2 + k].theRect;
+    EXPECT_GE(r.Left, tab.H0) << level;
+    EXPECT_LE(r.Left + 7 * static_cast<int>(tab.Texts[2 + k].theText.size()), tab.HMax) << level;
+    EXPECT_GE(r.Top, tab.VMax) << level;
+    EXPECT_LE(r.Top + 12, tab.V0) << level;
+  }
 }
 
 TEST_F(ContourSetupTest, CurveRecordsOfBandsSurfaceAndPoints) {

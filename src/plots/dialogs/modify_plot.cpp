@@ -304,7 +304,9 @@ void ModifyPlotModel::ShowCurve() {
     }
   }
   LineNo = c.LineNo;
-  ColorNo = c.ColorNo;
+  // The colour list shows what the drawing uses: an index past white draws
+  // black.
+  ColorNo = c.ColorNo >= 0 && c.ColorNo <= 16 ? c.ColorNo : 0;
   SymbolSize = std::clamp<int>(c.SymbolSize, 4, 18);
   ShowEvery = std::max<int>(c.SymbolShowEvery, 1);
   ShowEveryText = std::to_string(ShowEvery);

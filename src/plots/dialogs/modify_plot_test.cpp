@@ -352,6 +352,21 @@ TEST_F(ModifyPlotTest, RightAxisTitleComesAndGoesWithItsCurves) {
   EXPECT_EQ(m.Ok(), ModifyPlotModel::Outcome::Kept);
 }
 
+// The colour shown is the colour drawn: white stays white, an index past the
+// colour list (drawn black) shows as black.
+TEST_F(ModifyPlotTest, CurveColourShownIsTheColourDrawn) {
+  MakeTable(10);
+  PlotTab& tab = MakePlot({"P", "Q", "R"});
+  tab.Curves[0].ColorNo = 16;
+  tab.Curves[1].ColorNo = 17;
+  ModifyPlotModel m;
+  ASSERT_TRUE(m.Open(Plots()));
+  m.Click(0, {0});
+  EXPECT_EQ(m.ColorNo, 16);
+  m.Click(1, {1});
+  EXPECT_EQ(m.ColorNo, 0);
+}
+
 TEST_F(ModifyPlotTest, SelectedCurvesTakeTheLookButNotAnImpossibleSpline) {
   MakeTable(10);
   PlotTab& tab = MakePlot({"P", "Q", "R"});

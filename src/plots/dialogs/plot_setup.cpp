@@ -977,7 +977,9 @@ bool PlotSetupModel::Ok() {
   const bool autoSymbols = SymbolAuto && SymbolAutoChosen && !isBarPlot;
   const bool autoColors = ColorAuto && ColorAutoChosen;
   if (autoSymbols) c.SymbolNo = static_cast<int16_t>(StartPlotNo);
-  if (autoColors) c.ColorNo = static_cast<int16_t>(StartPlotNo - 1);
+  // Automatic colours run through the sixteen curve colours and start again,
+  // so a curve never gets the white of index 16, the plot's background.
+  if (autoColors) c.ColorNo = static_cast<int16_t>((StartPlotNo - 1) % 16);
   const bool stringX = Items[static_cast<size_t>(XItem)].IsString;
 
   // X format and limits.

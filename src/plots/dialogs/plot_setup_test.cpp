@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/handles.h"
 #include "core/macro_recorder.h"
@@ -232,6 +233,17 @@ TEST_F(PlotSetupTest, AutoColourAndSymbolWrap) {
   EXPECT_EQ(tab.Curves[16].ColorNo, 0);
   EXPECT_EQ(tab.Curves[14].SymbolNo, 15);
   EXPECT_EQ(tab.Curves[15].SymbolNo, 1);
+  // An overlay on a plot of 16 and of 17 curves (a property plot with its
+  // isobars): the colour starts again at black and blue, never the white of
+  // index 16 nor an index past the list the dialogs show.
+  for (auto [curves, expected] : {std::pair{16, 0}, std::pair{17, 1}}) {
+    Plots().Tab(1)->Curves.resize(static_cast<size_t>(curves));
+    PlotSetupModel more;
+    ASSERT_TRUE(more.Activate(PlotSetupModel::Mode::Overlay));
+    more.ChooseY({Item(more, "P")});
+    ASSERT_TRUE(more.Ok());
+    EXPECT_EQ(Plots().Tab(1)->Curves.back().ColorNo, expected);
+  }
 }
 
 TEST_F(PlotSetupTest, RefusedFieldsBuildNothing) {

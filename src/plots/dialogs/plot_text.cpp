@@ -86,6 +86,11 @@ int PlotTextDialogModel::NewTextItem() {
     color = last.ColorNo;
   }
   PlotText t = Plots().NewText(-999, "New Text", 0, 0, font, size, style, color, false);
+  if (PlaceNew) {
+    t.theRect.Left = static_cast<int16_t>(std::clamp(NewLeft, 0, 32000));
+    t.theRect.Top = static_cast<int16_t>(std::clamp(NewTop, 0, 32000));
+    t.myCopyRect = t.theRect;
+  }
   t.MarkIt = -1;
   tab_.Texts.push_back(t);
   return static_cast<int>(tab_.Texts.size()) - 1;

@@ -32,6 +32,10 @@ class PlotTextDialogModel {
   bool isNew = false;
   int TextItemNo = -1;
   bool is3DPointsPlot = false;
+  // A new item starts here (its top left corner) when set, else at the
+  // top of the plot.
+  bool PlaceNew = false;
+  int NewLeft = 0, NewTop = 0;
 
   // State of an opening.
   int Count = 0;  // selected items when editing (0 for a new item)

@@ -117,6 +117,7 @@ class PlotDrawer {
   void DrawHorizontalGridLine(int y);
   void DrawAxisScaleNote(int p);
   void KeepYAxisTitlesOffLabels();
+  void KeepXAxisTitlesOffLabels();
   void DrawPlotBorder();
   void DrawZeroLines();
   void AxisFont(int p, double sizeOverride = 0);
@@ -171,6 +172,8 @@ class PlotDrawer {
   // The left edge of the widest number drawn on the left Y axis (none yet:
   // the largest int).
   int leftLabelX_ = std::numeric_limits<int>::max();
+  // The lowest bottom of the lower X axis's horizontal numbers.
+  int bottomLabelY_ = std::numeric_limits<int>::min();
   int knotCount_ = 0;
   std::vector<double> kx_, ky_;
   CubicSpline spline_;
@@ -210,6 +213,7 @@ PlotDrawResult PlotDrawer::Run() {
   Widen(tab_.H0 - 25, tab_.VMax - 25);
   Widen(tab_.HMax + 25, tab_.V0 + 25);
   KeepYAxisTitlesOffLabels();
+  KeepXAxisTitlesOffLabels();
   // Objects and text items lie on top of the curves.
   DrawPlotObjects(ctx_, cv_, tab_, objectOptions_, ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_);
   DrawPlotTexts(ctx_, cv_, tab_, textOptions_, ctx_.Printing || ctx_.DoingBitmap ? nullptr : &minMax_);
@@ -231,6 +235,21 @@ void PlotDrawer::KeepYAxisTitlesOffLabels() {
     if (over <= 0) continue;
     t.theRect.Left = static_cast<int16_t>(t.theRect.Left - over);
     t.theRect.Right = static_cast<int16_t>(t.theRect.Right - over);
+  }
+}
+
+// The horizontal title of the lower X axis lies below that axis's numbers
+// in the same way: when its top would reach into them it moves down, and keeps
+// that place.
+void PlotDrawer::KeepXAxisTitlesOffLabels() {
+  if (bottomLabelY_ == std::numeric_limits<int>::min()) return;
+  const int gap = std::max(1, PixelRound(2 * ctx_.PlotScale));
+  for (PlotText& t : tab_.Texts) {
+    if (t.IsAxisTitle != 1 || t.Orientation != 0) continue;
+    const int over = bottomLabelY_ + gap - t.theRect.Top;
+    if (over <= 0) continue;
+    t.theRect.Top = static_cast<int16_t>(std::min(t.theRect.Top + over, 32000));
+    if (t.theRect.Bottom != 999) t.theRect.Bottom = static_cast<int16_t>(std::min(t.theRect.Bottom + over, 32000));
   }
 }
 
@@ -432,6 +451,7 @@ void PlotDrawer::DrawAxisLabel(int p, int x, int y, std::string label) {
     OutTextxyP(ctx_, cv_, x, y, label, false);
     // Right-aligned text ends 4 pixels short of x (OutTextxyP).
     if (p == 2) leftLabelX_ = std::min(leftLabelX_, angle == 0 ? x - w - 4 : x);
+    if (p == 1 && angle == 0) bottomLabelY_ = std::max(bottomLabelY_, y);
     penX_ = reversed ? x - w : x + w;
     penY_ = y;
     return;
@@ -473,6 +493,7 @@ void PlotDrawer::DrawAxisLabel(int p, int x, int y, std::string label) {
   }
   const int x0 = x;
   if (p == 2) leftLabelX_ = std::min(leftLabelX_, x0);
+  if (p == 1) bottomLabelY_ = std::max(bottomLabelY_, y);
   if (!mant.empty()) OutTextxyP(ctx_, cv_, x, y, mant, false);
   x += wm;
   if (writeX) {

@@ -181,6 +181,36 @@ TEST(PlotAxes, YAxisTitleStaysLeftOfTheWidestNumber) {
   }
 }
 
+// The lower X axis title stands below the axis's numbers, whatever place it
+// was given; a title already clear of them stays where it is.
+TEST(PlotAxes, XAxisTitleStaysBelowTheNumbers) {
+  for (int top : {402, 470}) {
+    PlotTab t = SampleTab();
+    t.Curves[0].Style = {3, 2};  // numbers on X only
+    PlotText title;
+    title.theText = "T [C]";
+    title.IsAxisTitle = 1;
+    title.SizeNo = 12;
+    title.theRect = {250, static_cast<int16_t>(top), 999, 999};
+    t.Texts.push_back(title);
+    RecordingCanvas rc;
+    DrawPlot(t, rc, {});
+    int numbersBottom = 0;
+    for (const auto* it : rc.Of(Op::Text))
+      if (it->text.find_first_not_of("0123456789") == std::string::npos)
+        numbersBottom = std::max(numbersBottom, it->pts[0].y + PixelRound(it->font.size * it->font.scale));
+    ASSERT_GT(numbersBottom, 400);
+    const PlotText& drawn = t.Texts.back();
+    EXPECT_GE(drawn.theRect.Top, numbersBottom) << "title placed at " << top;
+    if (top == 470) EXPECT_EQ(drawn.theRect.Top, 470);
+    // The title is drawn where it now stands.
+    bool seen = false;
+    for (const auto* it : rc.Of(Op::Text))
+      if (it->text.find("T") != std::string::npos) seen = seen || it->pts[0].y >= numbersBottom;
+    EXPECT_TRUE(seen);
+  }
+}
+
 TEST(PlotAxes, ScaleAxisByWritesScaledNumbersAndNote) {
   PlotTab t = SampleTab();
   t.Curves[0].Style = {2, 3};  // numbers on Y only

@@ -22,6 +22,7 @@ class PlotSections : public DocumentSectionCodec {
     PlotSectionOptions opt;
     opt.Version = version;
     opt.HasModeChar = hasModeChar;
+    opt.TabStripHeight = list.TabStripHeight;
     PlotSectionResult res = ReadPlotSection(bytes.data(), bytes.size(), opt, list.Tabs);
     if (res.OldPlotNotRead) Alert(LoadMessage(kMsgOldPlotNotRead), kAlertError, true);
     if (!res.Ok) {

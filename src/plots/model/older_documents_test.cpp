@@ -358,6 +358,26 @@ TEST_F(OlderDocumentTest, EachOlderLayoutOpensWithItsTablesAndItsPlot) {
   }
 }
 
+// Texts and objects of files before 5.507 were placed from the top of the
+// plot area; they move down by the height of the Plot window's tab strip.
+TEST_F(OlderDocumentTest, OlderTextsMoveBelowTheTabStrip) {
+  const int held = Plots().TabStripHeight;
+  for (const OlderLayout& l : kLayouts) {
+    SCOPED_TRACE(l.file);
+    int top[2] = {0, 0};
+    for (int strip : {0, 23}) {
+      Plots().TabStripHeight = strip;
+      ResetDocument();
+      ASSERT_TRUE(ReadDocumentFile(false, OlderFolder() + "/" + l.file)) << alerts.last_text;
+      ASSERT_EQ(Plots().Count(), 1);
+      ASSERT_EQ(Plots().Tab(1)->Texts.size(), 1u);
+      top[strip == 0 ? 0 : 1] = Plots().Tab(1)->Texts[0].theRect.Top;
+    }
+    EXPECT_EQ(top[1] - top[0], l.V < 5.507 ? 23 : 0);
+  }
+  Plots().TabStripHeight = held;
+}
+
 TEST_F(OlderDocumentTest, OlderDocumentSavesInTheCurrentLayoutAndReadsBack) {
   ASSERT_TRUE(ReadDocumentFile(false, OlderFolder() + "/v5_0.zor"));
   ASSERT_TRUE(SaveDocument(Path("again.zor")));

@@ -28,8 +28,9 @@ class PlotToolDialogs {
   virtual ~PlotToolDialogs() = default;
   // True on OK, with the horizontal and vertical modes (0..5).
   virtual bool Align(const AlignChoices& /*choices*/, int& /*h*/, int& /*v*/) { return false; }
-  // The plot text dialog making a new text in the tab; true when one was made.
-  virtual bool NewText(PlotTab& /*tab*/) { return false; }
+  // The plot text dialog making a new text in the tab with its top left
+  // corner at (left, top) in the tab's coordinates; true when one was made.
+  virtual bool NewText(PlotTab& /*tab*/, int /*left*/, int /*top*/) { return false; }
 };
 
 PlotToolDialogs& ToolDialogs();

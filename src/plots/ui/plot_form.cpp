@@ -22,6 +22,7 @@
 #include "app/child_commands.h"
 #include "app/child_windows.h"
 #include "core/document_state.h"
+#include "core/solution_values.h"
 #include "documents/doc_io.h"
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
@@ -613,6 +614,8 @@ void TPlotForm::DeleteTabAt(int index) {
   PlotList& list = Plots();
   if (index < 0 || index >= list.Count()) return;
   editor_.Reset();
+  // Deleting a plot by the user makes the shown solution stale.
+  SolutionValues().Clear(1);
   const int next = DeleteTab(list, index + 1);
   if (next < 0) {
     Sync();

@@ -116,7 +116,9 @@ class QtPlotToolDialogs : public PlotToolDialogs {
     v = d.VertAlignChoice();
     return true;
   }
-  bool NewText(PlotTab& tab) override { return RunPlotTextDialog(PlotForm(), tab, true, -1); }
+  bool NewText(PlotTab& tab, int left, int top) override {
+    return RunPlotTextDialog(PlotForm(), tab, true, -1, left, top);
+  }
 };
 QtPlotToolDialogs g_dialogs;
 
@@ -155,6 +157,11 @@ void PlotToolBar::ReleaseTools() {
 // ---- The entry tool ----
 
 bool PlotEntryTool::Press(PlotTab&, const PlotMouse& m) {
+  if (owner_->textEntry_) {
+    if (m.button == PlotMouseButton::Left && owner_->Usable(m)) owner_->PlaceText(m);
+    else owner_->CancelEntry();
+    return true;
+  }
   const PixelPoint p{m.x, m.y};
   if (ShapeEntry* s = owner_->shape_.get()) {
     if (m.button == PlotMouseButton::Left && owner_->Usable(m))
@@ -190,6 +197,10 @@ bool PlotEntryTool::Release(PlotTab&, const PlotMouse& m) {
 bool PlotEntryTool::DoubleClick(PlotTab&, const PlotMouse&) { return true; }
 
 bool PlotEntryTool::Key(PlotTab&, const PlotKey& k) {
+  if (k.code == PlotKeyCode::Escape && owner_->textEntry_) {
+    owner_->CancelEntry();
+    return true;
+  }
   if (k.code == PlotKeyCode::Escape) {
     if (owner_->shape_) owner_->shape_->Escape();
     if (owner_->poly_) owner_->poly_->Escape();
@@ -319,8 +330,10 @@ void PlotTools::ClickTool(PlotToolButton tool) {
       if (NTextItemsSelected(*tab) == 1)
         for (PlotText& t : tab->Texts) t.Selected = false;
       if (NTextItemsSelected(*tab) == 0) {
+        // The new text goes where the user clicks next.
         UnselectAllItems(*tab);
-        if (ToolDialogs().NewText(*tab)) MarkDocumentChanged();
+        BeginText();
+        return;
       } else {
         bar_->Button(PlotToolButton::Text)->setChecked(true);
         if (PlotDialogs().FormatText(*tab, FirstSelectedText(*tab, tab->SelectedTextNo))) MarkDocumentChanged();
@@ -412,6 +425,23 @@ void PlotTools::BeginShape(PlotObjectKind kind) {
   Begin();
 }
 
+void PlotTools::BeginText() {
+  if (Plots().CurrentTab() == nullptr) return;
+  CancelEntry();
+  textEntry_ = true;
+  bar_->Button(PlotToolButton::Text)->setChecked(true);
+  Begin();
+}
+
+void PlotTools::PlaceText(const PlotMouse& m) {
+  textEntry_ = false;
+  EndEntry();
+  PlotTab* tab = Plots().CurrentTab();
+  if (tab == nullptr) return;
+  if (ToolDialogs().NewText(*tab, m.x, m.y)) MarkDocumentChanged();
+  AfterChange();
+}
+
 void PlotTools::BeginPolyline(bool open) {
   PlotTab* tab = Plots().CurrentTab();
   if (tab == nullptr) return;
@@ -423,12 +453,14 @@ void PlotTools::BeginPolyline(bool open) {
 
 void PlotTools::CancelEntry() {
   if (!EntryActive()) return;
+  textEntry_ = false;
   if (shape_) shape_->Escape();
   if (poly_) poly_->Escape();
   EndEntry();
 }
 
 void PlotTools::CheckEnd() {
+  if (textEntry_) return;  // only its click or Escape ends it
   const EntryState s = shape_ ? shape_->State() : (poly_ ? poly_->State() : EntryState::Cancelled);
   if (s == EntryState::Finished || s == EntryState::Cancelled) EndEntry();
 }

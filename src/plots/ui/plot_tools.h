@@ -79,7 +79,9 @@ class PlotTools : public QObject {
   // Entries of new objects.
   void BeginShape(PlotObjectKind kind);
   void BeginPolyline(bool open);
-  bool EntryActive() const { return shape_ != nullptr || poly_ != nullptr; }
+  // The text tool waits for the click that places a new text.
+  void BeginText();
+  bool EntryActive() const { return shape_ != nullptr || poly_ != nullptr || textEntry_; }
   const ShapeEntry* Shape() const { return shape_.get(); }
   const PolylineEntry* Polyline() const { return poly_.get(); }
   void CancelEntry();
@@ -110,6 +112,8 @@ class PlotTools : public QObject {
   void CheckEnd();
   void EndEntry();
   void AfterChange();
+  // The click of the text tool: the text dialog for a new text there.
+  void PlaceText(const PlotMouse& m);
   // Whether a press on `p` (content coordinates) may start an entry.
   bool Usable(const PlotMouse& m) const;
   TPlotForm* form_;
@@ -119,6 +123,7 @@ class PlotTools : public QObject {
   std::unique_ptr<PolylineEntry> poly_;
   QString lastHint_;
   bool tabDrag_ = false;  // a press on the tab strip is being held
+  bool textEntry_ = false;  // the text tool waits for its click
 };
 
 // Puts texts and objects on the clipboard: format 770 when there are texts,

@@ -14,6 +14,8 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/child_windows.h"
 #include "app/commands.h"
@@ -55,6 +57,15 @@ class ScriptedDialogs : public PlotToolDialogs {
  public:
   int H = 0, V = 0, Asked = 0;
   AlignChoices Seen;
+  std::vector<std::pair<int, int>> NewTextsAt;
+  bool NewText(PlotTab& tab, int left, int top) override {
+    NewTextsAt.emplace_back(left, top);
+    PlotText t;
+    t.theText = "New Text";
+    t.theRect = {static_cast<int16_t>(left), static_cast<int16_t>(top), 999, 999};
+    tab.Texts.push_back(t);
+    return true;
+  }
   bool Align(const AlignChoices& c, int& h, int& v) override {
     ++Asked;
     Seen = c;
@@ -180,6 +191,32 @@ TEST_F(PlotToolsGui, ToolBarLinesAndEscape) {
   tools->ToolBar()->Button(PlotToolButton::Close)->click();
   EXPECT_FALSE(Tab().Settings.ShowToolBar);
   EXPECT_FALSE(tools->ToolBar()->isVisible());
+}
+
+// The text tool waits for a click and the new text starts there: two texts
+// made one after the other do not cover each other; Escape makes none.
+TEST_F(PlotToolsGui, NewTextsGoWhereTheUserClicks) {
+  ScriptedDialogs dialogs;
+  InstallPlotToolDialogs(&dialogs);
+  tools->SetToolBarVisible(true);
+  const size_t before = Tab().Texts.size();
+  for (QPoint at : {QPoint(120, 140), QPoint(300, 260)}) {
+    tools->ToolBar()->Button(PlotToolButton::Text)->click();
+    EXPECT_TRUE(tools->EntryActive());
+    Click(at, 10);
+    EXPECT_FALSE(tools->EntryActive());
+  }
+  const QPoint sc = form->ScrollPos();
+  ASSERT_EQ(dialogs.NewTextsAt.size(), 2u);
+  EXPECT_EQ(dialogs.NewTextsAt[0], std::make_pair(120 + sc.x(), 140 + sc.y()));
+  EXPECT_EQ(dialogs.NewTextsAt[1], std::make_pair(300 + sc.x(), 260 + sc.y()));
+  EXPECT_EQ(Tab().Texts.size(), before + 2);
+  EXPECT_FALSE(tools->ToolBar()->Button(PlotToolButton::Text)->isChecked());
+  tools->ToolBar()->Button(PlotToolButton::Text)->click();
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(tools->EntryActive());
+  Click({200, 200}, 50);
+  EXPECT_EQ(dialogs.NewTextsAt.size(), 2u);
 }
 
 TEST_F(PlotToolsGui, PolygonEntryAndAlignment) {

@@ -112,7 +112,10 @@ TEST_F(LatexEquations, CommentsAndUnits) {
   EXPECT_NE(open.find("c = 5  \\   \\left[ \\rm \\V{kJ}  \\right. \n"), std::string::npos) << open;
   EXPECT_NE(open.find("y = 2 \n"), std::string::npos) << open;
   std::string idx = Section("x[5] = 2");
-  EXPECT_NE(idx.find("x_{5} = 2"), std::string::npos) << idx;
+  EXPECT_NE(idx.find("x[5] = 2"), std::string::npos) << idx;
+  // An array element and a subscripted name stay apart.
+  std::string both = Section("T[1] = T_1 + P_hi[2]");
+  EXPECT_NE(both.find("T[1] = T_{1} + P_{hi}[2]"), std::string::npos) << both;
 }
 
 TEST_F(LatexEquations, RoutinesAreIndentedAndSpaced) {
@@ -145,7 +148,7 @@ TEST_F(LatexEquations, ConstructsInsideEquations) {
            Row{"y = integral(t^2, t, 0, 1)", "y = \\int_{0}^{1} t^{2}\\mbox{\\ d}t  "},
            Row{"s$ = 'a_b'", "s\\$ = \\SC{a\\_b} "},
            Row{"y = dy\\dx + a\\b\\c", "y = \\mbox{\\rm d}\\V{y/\\mbox{\\rm d}x}  + \\V{a/b\\backslash c}  "},
-           Row{"A[1][2] = 3", "A_{1,\\ 2} = 3 "},
+           Row{"A[1][2] = 3", "A[1,\\ 2] = 3 "},
            Row{"s$ = 'at 5 [m]'", "s\\$ = \\SC{at 5 [m]} "},
            Row{"x = 2.5E-3*Convert(ft,m)", "x = 2.5\\times 10^{-3}\\cdot \\rm { \\left|0.3048\\ \\frac {\\rm{m}}{\\rm{ft}}\\right|} "},
        }) {

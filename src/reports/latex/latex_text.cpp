@@ -180,7 +180,6 @@ void SubscriptsToLatex(std::string& text, const LatexContext& /*c*/, bool math) 
   const std::string wrap = math ? "" : "$";
   ReplaceAll(text, "_ ", "");
   bool open = false;
-  int brackets = 0;
   std::string out;
   out.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -199,20 +198,11 @@ void SubscriptsToLatex(std::string& text, const LatexContext& /*c*/, bool math) 
       continue;
     }
     if (open) {
-      if (brackets == 0 && In(stop, ch) && !out.empty() && out.back() != '{' &&
-          out.back() != kLatexSubscriptSep) {
+      // An array index ends the subscript too: P_hi[2] -> P_{hi}[2].
+      if ((ch == '[' || In(stop, ch)) && !out.empty() && out.back() != '{' && out.back() != kLatexSubscriptSep) {
         out += "}" + wrap;
         open = false;
         out += ch;
-        continue;
-      }
-      if (ch == '[') {
-        out += kLatexSubscriptSep;
-        ++brackets;
-        continue;
-      }
-      if (ch == ']' && brackets > 0) {
-        --brackets;
         continue;
       }
       if (ch == '$') continue;
@@ -224,54 +214,17 @@ void SubscriptsToLatex(std::string& text, const LatexContext& /*c*/, bool math) 
 }
 
 void IndicesToLatex(std::string& text, const LatexContext& c) {
-  // Each change removes one '[' of the text, so the passes end.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\'') {
-        std::size_t q = text.find('\'', i + 1);
-        if (q == std::string::npos) break;
-        i = q;
-        continue;
-      }
-      if (text[i] != '[') continue;
-      int depth = 0;
-      std::size_t close = std::string::npos;
-      for (std::size_t k = i; k < text.size(); ++k) {
-        if (text[k] == '[') ++depth;
-        else if (text[k] == ']' && --depth == 0) {
-          close = k;
-          break;
-        }
-      }
-      if (close == std::string::npos) break;
-      std::size_t before = i;
-      while (before > 0 && text[before - 1] == ' ') --before;
-      if (i > 0 && text[i - 1] == '}') {
-        // A further index right after a converted one: A_{1}[2] -> A_{1,2}.
-        int d = 0;
-        std::size_t open = std::string::npos;
-        for (std::size_t k = i - 1; k != std::string::npos; --k) {
-          if (text[k] == '}') ++d;
-          else if (text[k] == '{' && --d == 0) {
-            open = k;
-            break;
-          }
-          if (k == 0) break;
-        }
-        if (open != std::string::npos && open > 0 && text[open - 1] == '_') {
-          text[close] = '}';
-          text.replace(i - 1, 2, 1, c.listSeparator);
-          changed = true;
-          break;
-        }
-      }
-      if (before > 0 && text[before - 1] == '=') break;  // an array written after '='
-      text[close] = '}';
-      text.replace(i, 1, "_{");
-      changed = true;
-      break;
+  // Array elements keep their brackets, as the program shows them, so that
+  // T[1] never reads as the name T_1; a second index right after the first
+  // joins it: A[1][2] -> A[1,2]. Quoted strings are left alone.
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '\'') {
+      const std::size_t q = text.find('\'', i + 1);
+      if (q == std::string::npos) break;
+      i = q;
+      continue;
     }
+    if (text[i] == ']' && text[i + 1] == '[') text.replace(i, 2, 1, c.listSeparator);
   }
   std::replace(text.begin(), text.end(), kLatexUnitBracket, '[');
 }

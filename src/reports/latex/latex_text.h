@@ -80,9 +80,10 @@ void LatexPrimes(std::string& text, const LatexContext& c);
 void GreekToLatex(std::string& text, const LatexContext& c, bool math);
 // marker ('^' or '|') and the operand after it become ^{operand}.
 void SuperscriptsToLatex(std::string& text, const LatexContext& c, bool math, char marker);
-// The part of a name after "_" becomes _{...}; T_1_2 -> T_{1<0x18>2}.
+// The part of a name after "_" becomes _{...}; T_1_2 -> T_{1<0x18>2};
+// an array index ends it: P_hi[2] -> P_{hi}[2].
 void SubscriptsToLatex(std::string& text, const LatexContext& c, bool math);
-// Array indices: A[i,j] -> A_{i,j}, A[1][2] -> A_{1,2}; y = [1,2] stays.
+// Array indices keep their brackets: A[i,j] stays, A[1][2] -> A[1,2].
 void IndicesToLatex(std::string& text, const LatexContext& c);
 // The text with every name<suffix> written command{name} (not a whole-word
 // search: x_dotted with "_dot" gives "\dot {x}ted").

@@ -71,9 +71,9 @@ TModAxisDlg::TModAxisDlg(ModifyAxisModel& m, QWidget* parent) : TDlgForm(parent)
   ScaleByL = new QLabel("Scale by 10^");
   SpinScale = new QSpinBox;
   SpinScale->setRange(-99, 99);
-  SpinScale->setFixedWidth(44);
+  SpinScale->setMinimumWidth(std::max(44, SpinScale->sizeHint().width()));
   auto* scaleBy = new QHBoxLayout;
-  scaleBy->setSpacing(0);
+  scaleBy->setSpacing(4);
   scaleBy->addWidget(ScaleByL);
   scaleBy->addWidget(SpinScale);
   sg->addLayout(scaleBy, 1, 2);
@@ -255,7 +255,8 @@ TModAxisDlg::TModAxisDlg(ModifyAxisModel& m, QWidget* parent) : TDlgForm(parent)
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
 
   Show();
-  setFixedSize(362, 308);
+  // The dialog's own size, or more when the texts need it at the font in use.
+  setFixedSize(sizeHint().expandedTo(QSize(362, 308)));
 }
 
 void TModAxisDlg::Show() {

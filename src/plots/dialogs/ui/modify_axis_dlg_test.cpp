@@ -4,6 +4,7 @@
 // calls, a table tab's Information. Screenshots of each dialog.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/options.h"
+#include "core/solution_values.h"
 #include "core/ui/gform.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
@@ -122,7 +124,19 @@ TEST_F(ModifyAxisGui, XYAndPolarLayouts) {
     TModAxisDlg dlg(m);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), "Modify Axis for Plot 1");
-    EXPECT_EQ(dlg.size(), QSize(362, 308));
+    EXPECT_GE(dlg.width(), 362);
+    EXPECT_GE(dlg.height(), 308);
+    // Nothing is squeezed: every caption gets its room and the scale
+    // factor's label stays clear of its spin box.
+    for (QWidget* w : dlg.findChildren<QWidget*>()) {
+      if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))) continue;
+      if (w->minimumWidth() == w->maximumWidth()) continue;  // a panel of its own fixed size
+      EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString() << " "
+                                                          << w->property("text").toString().toStdString();
+    }
+    const QRect label(dlg.ScaleByL->mapTo(&dlg, QPoint(0, 0)), dlg.ScaleByL->size());
+    const QRect spin(dlg.SpinScale->mapTo(&dlg, QPoint(0, 0)), dlg.SpinScale->size());
+    EXPECT_FALSE(label.intersects(spin));
     EXPECT_TRUE(dlg.Xaxis->isChecked());
     EXPECT_FALSE(dlg.YAxis2->isEnabled());  // no curve on the right axis
     EXPECT_FALSE(dlg.XAxis2->isEnabled());
@@ -289,6 +303,33 @@ TEST_F(ModifyAxisGui, SaveDialogAndThePicturesItWrites) {
     EXPECT_EQ(dlg.ResolutionBox->currentText(), "300 dpi");
   }
   const std::string dir = testing::TempDir();
+  // The type chosen gives a name typed without an extension its suffix, and
+  // the choice is offered again with the same suffix.
+  auto chooseType = [](TPlotSaveDialog& dlg, const QString& filter) {
+    auto* types = dlg.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    types->setCurrentIndex(types->findText(filter));
+    emit types->textActivated(filter);
+  };
+  {
+    TPlotSaveDialog dlg(nullptr, "Save Plot as");
+    dlg.setDirectory(QString::fromStdString(dir));
+    chooseType(dlg, "PNG (*.png)");
+    EXPECT_EQ(dlg.defaultSuffix(), "png");
+    auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("cycle");
+    QMetaObject::invokeMethod(&dlg, "accept");
+    ASSERT_FALSE(dlg.selectedFiles().isEmpty());
+    EXPECT_TRUE(dlg.selectedFiles().first().endsWith("/cycle.png")) << dlg.selectedFiles().first().toStdString();
+  }
+  {
+    TPlotSaveDialog dlg(nullptr, "Save Plot as");
+    EXPECT_EQ(dlg.defaultSuffix(), "png");
+    chooseType(dlg, "Picture (enhanced metafile) (*.emf)");
+    EXPECT_EQ(dlg.defaultSuffix(), "emf");
+    dlg.reject();
+  }
   std::string why;
   ASSERT_TRUE(WritePlotPictureFile(1, dir + "/picture.wmf", 0, true, why)) << why;
   EXPECT_EQ(Bytes(dir + "/picture.wmf", 4), std::string("\xD7\xCD\xC6\x9A", 4));
@@ -390,6 +431,22 @@ TEST_F(ModifyAxisGui, MenusAndTheWindowsOpenTheDialogs) {
   EXPECT_EQ(tab.Curves, before.Curves);
   EXPECT_EQ(tab.Texts, before.Texts);
   EXPECT_EQ(files.count, 3);
+
+  // Delete: the tab goes and the solution values are cleared.
+  struct CountingClear : SolutionValuesService {
+    int cleared = 0;
+    void Clear(int mode) override { cleared += mode == 1 ? 1 : 0; }
+  } clears;
+  InstallSolutionValuesService(&clears);
+  WhenModal([](QWidget* w) {
+    auto* d = qobject_cast<TTabInfoDlg*>(w);
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->DeleteBtn, Qt::LeftButton);
+  });
+  form->TabInformation(0);
+  InstallSolutionValuesService(nullptr);
+  EXPECT_EQ(Plots().Count(), 0);
+  EXPECT_EQ(clears.cleared, 1);
 }
 
 TEST_F(ModifyAxisGui, TableTabInformationOpensTheSharedDialog) {

@@ -196,7 +196,7 @@ TModifyPlotDlg::TModifyPlotDlg(QWidget* parent) : TDlgForm(parent) {
   auto* lg = new QVBoxLayout(LineGroup);
   lg->setContentsMargins(3, 1, 3, 1);
   LineBox = LookList(PlotLookDelegate::Line, kLineStyleCount, this);
-  ColorBox = LookList(PlotLookDelegate::Colour, 16, this);
+  ColorBox = LookList(PlotLookDelegate::Colour, 17, this);
   lg->addWidget(LineBox);
   lg->addWidget(ColorBox);
   po->addWidget(LineGroup, 1, 1);

@@ -29,6 +29,15 @@ const QStringList& PictureFilters() {
   return filters;
 }
 
+// The extension a filter names: "png" of "PNG (*.png)".
+QString FilterSuffix(const QString& filter) {
+  const qsizetype dot = filter.lastIndexOf("*.");
+  if (dot < 0) return "bmp";
+  QString suffix = filter.mid(dot + 2);
+  suffix.chop(1);  // the closing parenthesis
+  return suffix;
+}
+
 // The picture dialog's filter and resolution choices, kept for the rest of
 // the run whether the dialog was accepted or not.
 struct SaveChoices {
@@ -50,7 +59,10 @@ TPlotSaveDialog::TPlotSaveDialog(QWidget* parent, const QString& title) : QFileD
   setNameFilters(PictureFilters());
   const int filter = std::clamp(Remembered().filter, 1, static_cast<int>(PictureFilters().size()));
   selectNameFilter(PictureFilters()[filter - 1]);
-  setDefaultSuffix("bmp");
+  // A name typed without an extension takes the chosen type's, and so its
+  // format.
+  setDefaultSuffix(FilterSuffix(PictureFilters()[filter - 1]));
+  connect(this, &QFileDialog::filterSelected, this, [this](const QString& f) { setDefaultSuffix(FilterSuffix(f)); });
   ColorCB = new QCheckBox("Save Plot in Color", this);
   ColorCB->setChecked(FormatInfo().CopyPlotInColor);
   ResolutionBox = new QComboBox(this);

@@ -658,9 +658,12 @@ void TPlotTextDlg::reject() {
   TDlgForm::reject();
 }
 
-bool RunPlotTextDialog(QWidget* parent, PlotTab& tab, bool isNew, int textIndex) {
+bool RunPlotTextDialog(QWidget* parent, PlotTab& tab, bool isNew, int textIndex, int newLeft, int newTop) {
   PlotTextDialogModel m(tab);
   m.isNew = isNew;
+  m.PlaceNew = newLeft >= 0 && newTop >= 0;
+  m.NewLeft = newLeft;
+  m.NewTop = newTop;
   m.TextItemNo = textIndex;
   m.is3DPointsPlot = tab.Is3D() && !tab.Curves.empty() && tab.Curves[0].YScale == 2;
   if (!m.Activate()) return false;

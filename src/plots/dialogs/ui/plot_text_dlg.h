@@ -103,7 +103,9 @@ class TPlotTextDlg : public TDlgForm {
 };
 
 // Opens the dialog for a new item (isNew) or for item `textIndex` of the tab;
-// true when the tab was changed. Cancel leaves the tab as it was.
-bool RunPlotTextDialog(QWidget* parent, PlotTab& tab, bool isNew, int textIndex);
+// true when the tab was changed. Cancel leaves the tab as it was. A new item
+// starts at (newLeft, newTop) when both are given (not negative).
+bool RunPlotTextDialog(QWidget* parent, PlotTab& tab, bool isNew, int textIndex, int newLeft = -1,
+                       int newTop = -1);
 
 }  // namespace zor

@@ -279,18 +279,25 @@ TEST_F(PlotTextGui, ThePlotWindowOpensTheDialogs) {
   canvas->repaint();
   SaveScreenshot(frame.get(), "plot_window_bold_text");
 
-  // The tool bar's text tool: a new item, cancelled.
+  // The tool bar's text tool: a new item where the user clicks, cancelled.
   const std::vector<PlotText> before = Plots().Tabs[0].Texts;
   opened = false;
-  WhenModalDialog([&opened](QDialog* d) {
+  SmallRect placed{};
+  WhenModalDialog([&opened, &placed](QDialog* d) {
     auto* dlg = qobject_cast<TPlotTextDlg*>(d);
     opened = dlg != nullptr && dlg->ApplyBtn->isVisible();
+    placed = Plots().Tabs[0].Texts.back().theRect;
     d->reject();
   });
   ASSERT_NE(PlotWindowTools(), nullptr);
   PlotWindowTools()->ClickTool(PlotToolButton::Text);
   QApplication::processEvents();
+  EXPECT_FALSE(opened);
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(160, 150));
+  QApplication::processEvents();
   EXPECT_TRUE(opened);
+  EXPECT_EQ(placed.Left, 160 + form->ScrollPos().x());
+  EXPECT_EQ(placed.Top, 150 + form->ScrollPos().y());
   EXPECT_EQ(Plots().Tabs[0].Texts, before);
 
   // The object menu's Properties opens the box dialog; Cancel changes nothing.

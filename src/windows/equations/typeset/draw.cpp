@@ -36,7 +36,7 @@ void Typesetter::DrawUnderScoreString(std::string s, int size, int style, int sp
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, "_@") == 0) s.resize(s.size() - 2);
   Select(size, style);
   if (s.size() >= 5 && UpperCase(s.substr(s.size() - 5)) == "|PLUS") s.replace(s.size() - 5, 5, "|+");
-  const int startX = XPos;
+  const int startX = XPos, lineY = YPos;
   std::string run;
   auto flush = [&] {
     DrawString(run);
@@ -177,6 +177,16 @@ void Typesetter::DrawUnderScoreString(std::string s, int size, int style, int sp
           c_.FilledDot(cx + 2 * r, YPos, r);
         }
       }
+    } else if (ch == '[') {
+      // An array index: back on the name's line, at the name's size.
+      flush();
+      if (under) {
+        YPos = lineY;
+        Select(size, txStyle_);
+        under = false;
+      }
+      secondLevel = false;
+      run += ch;
     } else if (ch == ']') {
       flush();
       if (sup) {
@@ -212,7 +222,7 @@ void Typesetter::DrawUnderScoreString(std::string s, int size, int style, int sp
             rest = rest.substr(0, 1) + tail;
           }
           s = s.substr(0, i) + rest;
-          Select(size, greek ? kStyleSymbol : style);
+          Select(size, greek ? kStyleSymbol : subStyle);
           under = false;
           --i;  // look at the same position again
         } else {

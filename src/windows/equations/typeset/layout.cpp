@@ -135,8 +135,16 @@ int Typesetter::ItemTextWidth(const Item& it) {
   for (const char* acc : {"\\.", "\\:", "\\*", "\\_", "\\^", "\\~"}) ReplaceFirst(s, acc, "");
   const int size = std::clamp(it.Size > 0 ? it.Size : FontSize, 6, 28);
   int sum = 0;
-  bool small = false;
+  bool small = false, index = false;
   for (char ch : s) {
+    if (ch == '[') {
+      small = false;
+      index = true;
+    } else if (ch == ']' && index) {
+      small = index = false;
+      sum += c_.TextWidth("]", size, it.Style);
+      continue;
+    }
     if (ch == kSupOn || ch == kLowOn || ch == '_') {
       small = true;
       continue;
@@ -390,11 +398,14 @@ std::string Typesetter::FormatUnitText(std::string t) const {
 
 Item Typesetter::NameItem(std::string name, const EquationRec& e, bool) {
   if (TheBlock().doComplex && !e.RealonLeft && !e.ImagonLeft && name.size() > 2) name.resize(name.size() - 2);
+  // An array element keeps its index in brackets after the formatted stem,
+  // so that T[1] and the name T_1 never look alike.
+  std::string index;
   if (Formatted() && !name.empty() && name.back() == ']') {
     const size_t b = name.find('[');
-    if (b != std::string::npos) {
-      name[b] = '_';
-      name.pop_back();
+    if (b != std::string::npos && b > 0) {
+      index = name.substr(b);
+      name.resize(b);
     }
   }
   const bool opInSub = name.find_first_of("-+*/") != std::string::npos;
@@ -414,6 +425,7 @@ Item Typesetter::NameItem(std::string name, const EquationRec& e, bool) {
     if (!part.empty() && part[0] != '@') GreekNameU(part, g1);
     name = name.substr(0, us + 1) + part + second;
   }
+  name += index;
   Item it = NewItem(name, FontSize, greek ? kStyleSymbol : kStylePlain);
   it.IsGreek1 = g1;
   it.IsGreek2 = g2;

@@ -112,7 +112,9 @@ TEST_F(Typeset, GoldenLayouts) {
       {"z = GAMMA_(x)\nx=1", 0, "'z' '  =  ' 'G'/55 '(' 'x' ')'"},
       {"z = chi_square(a, b)\na=1;b=2", 0, "'z' '  =  ' 'c2'/55 '(' 'a' ', ' 'b' ')'"},
       {"T_in = alpha\nalpha=1", 0, "'T_in' '  =  ' 'a'/5"},
-      {"x[2] = 1", 0, "'x_2' '  =  ' '1'"},
+      {"x[2] = 1", 0, "'x[2]' '  =  ' '1'"},
+      {"T[1] = T_1\nT_1 = 2", 0, "'T[1]' '  =  ' 'T_1'"},
+      {"P_hi[3] = alpha[2]\nalpha[2] = 1", 0, "'P_hi[3]' '  =  ' 'a[2]'/5"},
       {"h = enthalpy(R134a, T=300, P=100)", 0,
        "'h' '  =  ' 'h'/1 '(' 'R134a' ', T =' '300' ', P =' '100' ')'"},
       {"r = density(Water, T=300, P=100)", 0, "'r' '  =  ' 'r'/5 '(' 'Water' ', T =' '300' ', P =' '100' ')'"},
@@ -200,14 +202,14 @@ TEST_F(Typeset, MainLoopsShowTheStatementOnceWithItsLoops) {
   EXPECT_EQ(VariableIndexByName(MainBlock(), "k"), 0);
   EXPECT_EQ(MainLines(ts), (std::vector<std::string>{
                                "'n' '  =  ' '3'",
-                               "'x_k' '  =  ' 'k' '2'^ ' + ' 'n' '        ' 'for' ' k' ' = ' '1  to  ' 'n'", "-", "-",
-                               "'y' '  =  ' 'x_3'"}));
+                               "'x[k]' '  =  ' 'k' '2'^ ' + ' 'n' '        ' 'for' ' k' ' = ' '1  to  ' 'n'", "-", "-",
+                               "'y' '  =  ' 'x[3]'"}));
   // Looked at alone (the Debug window), a copy shows itself.
   ts.SingleEquationView = true;
   ErrorState = 0;
   std::optional<ItemList> copy = ts.Layout(*MainBlock().Equations[2], 0, 0);
   ASSERT_TRUE(copy.has_value());
-  EXPECT_EQ(Describe(*copy), "'x_2' '  =  ' '2' '2'^ ' + ' 'n'");
+  EXPECT_EQ(Describe(*copy), "'x[2]' '  =  ' '2' '2'^ ' + ' 'n'");
 
   // Nested loops name both variables; a statement of the outer level only its own.
   ts.SingleEquationView = false;
@@ -216,8 +218,8 @@ TEST_F(Typeset, MainLoopsShowTheStatementOnceWithItsLoops) {
   EXPECT_DOUBLE_EQ(Value("b[2]"), 4);
   EXPECT_EQ(MainLines(ts),
             (std::vector<std::string>{
-                "'a_i,j' '  =  ' 'i' ' <183> ' 'j' '        ' 'for' ' i' ' = ' '1  to  ' '2' ',' ' j' ' = ' '1  to  ' '2'",
-                "-", "'b_i' '  =  ' 'a_i,2' '        ' 'for' ' i' ' = ' '1  to  ' '2'", "-", "-", "-"}));
+                "'a[i,j]' '  =  ' 'i' ' <183> ' 'j' '        ' 'for' ' i' ' = ' '1  to  ' '2' ',' ' j' ' = ' '1  to  ' '2'",
+                "-", "'b[i]' '  =  ' 'a[i,2]' '        ' 'for' ' i' ' = ' '1  to  ' '2'", "-", "-", "-"}));
 }
 
 // Compiling again takes over the records of unchanged statements: a copy of
@@ -225,8 +227,8 @@ TEST_F(Typeset, MainLoopsShowTheStatementOnceWithItsLoops) {
 TEST_F(Typeset, ALoopWrittenOutShowsEveryEquation) {
   ASSERT_EQ(Compile("duplicate k=1,2\nx[k] = 3*k\nend"), 0);
   ASSERT_EQ(Compile("x[1] = 3*1\nx[2] = 3*2"), 0);
-  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{"'x_1' '  =  ' '3' ' <183> ' '1'",
-                                                     "'x_2' '  =  ' '3' ' <183> ' '2'"}));
+  EXPECT_EQ(MainLines(ts), (std::vector<std::string>{"'x[1]' '  =  ' '3' ' <183> ' '1'",
+                                                     "'x[2]' '  =  ' '3' ' <183> ' '2'"}));
   for (const auto& e : MainBlock().Equations) EXPECT_FALSE(e->IsLoopEqn);
 }
 
@@ -633,6 +635,16 @@ TEST_F(Typeset, NameMarkupDrawing) {
   EXPECT_LT(yOf(ab[1]), 50);
   EXPECT_GT(yOf(ab[2]), 50);
   EXPECT_LE(std::abs(xOf(ab[1]) - xOf(ab[2])), 1);
+  // An array index after a subscript: back on the line at the full size.
+  std::vector<std::string> idx = draw("P_hi[3]");
+  ASSERT_EQ(idx.size(), 4u);
+  EXPECT_EQ(idx[0], "text 100 50 13 0 'P'");
+  EXPECT_NE(idx[1].find(" 10 0 'hi'"), std::string::npos) << idx[1];
+  for (size_t k : {size_t{2}, size_t{3}}) {
+    EXPECT_EQ(yOf(idx[k]), 50) << idx[k];
+    EXPECT_NE(idx[k].find(" 13 0 '"), std::string::npos) << idx[k];
+  }
+  EXPECT_NE(idx[2].find("'[3'"), std::string::npos) << idx[2];
   // A name ending in "_@" loses those two characters.
   EXPECT_EQ(draw("dT_@"), std::vector<std::string>{"text 100 50 13 0 'dT'"});
   // The dot accent: a filled dot over the middle of the letter.
@@ -647,6 +659,34 @@ TEST_F(Typeset, NameMarkupDrawing) {
   EXPECT_NE(num[2].find(" 13 0 '10'"), std::string::npos);
   EXPECT_NE(num[3].find(" 10 0 '<150>3'"), std::string::npos);
   EXPECT_LT(yOf(num[3]), yOf(num[2]));
+}
+
+// DELTAP: the capital delta in the Symbol face and the P after it in the
+// plain one; DELTAT_in: the subscript plain as well.
+TEST_F(Typeset, GreekPrefixDrawsTheRestInItsOwnFace) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> texts;  // "text style" of each drawn part of the name
+  } cases[] = {{"DELTAP = 2", {"D 5", "P 0"}}, {"DELTAT_in = 2", {"D 5", "T 0", "in 0"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetBlocks();
+    std::optional<ItemList> l = LayoutFirst(c.text);
+    ASSERT_TRUE(l);
+    canvas.calls.clear();
+    int parens = 0;
+    ts.Draw(*l, 0, 0, parens);
+    std::vector<std::string> name;
+    for (const std::string& call : canvas.calls) {
+      if (call.rfind("text ", 0) != 0 || call.find("=") != std::string::npos) continue;
+      std::istringstream in(call.substr(5));
+      int x = 0, y = 0, size = 0, style = 0;
+      std::string quoted;
+      in >> x >> y >> size >> style >> quoted;
+      if (quoted.size() > 2 && quoted != "'2'") name.push_back(quoted.substr(1, quoted.size() - 2) + " " + std::to_string(style));
+    }
+    EXPECT_EQ(name, c.texts) << ::testing::PrintToString(canvas.calls);
+  }
 }
 
 TEST_F(Typeset, NestedTallParenthesesAlternate) {
