@@ -85,9 +85,9 @@ TEST_F(AnalysisDialogsTest, UseInputFromDiagramIsOfferedWhenTheDiagramHoldsAnInp
   Table("Table 1", 3);
   HeadlessChildWindows windows;
   InstallChildWindows(&windows);
-  SolveTableSettings().UseDiagramInput = true;
   for (bool input : {false, true}) {
     SCOPED_TRACE(input);
+    SolveTableSettings().UseDiagramInput = true;
     windows.diagramHasInput = input;
     SolveTableDialogModel m;
     m.Activate();

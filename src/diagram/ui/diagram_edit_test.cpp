@@ -333,7 +333,7 @@ TEST_F(DiagramEditGui, DrawingToolsAndGrouping) {
   // The grid on (its dialog answered at once), the object menu open.
   QTimer::singleShot(0, [] {
     if (auto* d = qobject_cast<TDGridDlg*>(QApplication::activeModalWidget())) {
-      EXPECT_EQ(d->SpinX()->value(), 10);
+      EXPECT_EQ(d->SpinX()->value(), 24);  // never set before
       d->accept();
     }
   });
