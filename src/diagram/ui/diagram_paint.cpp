@@ -149,8 +149,10 @@ void PaintDiagramControls(QPainter& p, DiagramModel& m, int windowNo, bool editM
     p.save();
     p.setFont(font);
     p.fillRect(r, ControlColor(g.Color));
+    // The style lays a group out from its own origin.
+    p.translate(r.topLeft());
     QStyleOptionGroupBox box;
-    box.rect = r;
+    box.rect = QRect(QPoint(0, 0), r.size());
     box.text = QString::fromStdString(g.Caption);
     box.fontMetrics = QFontMetrics(font);
     box.palette = QApplication::palette();
