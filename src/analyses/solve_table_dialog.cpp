@@ -5,12 +5,14 @@
 
 #include "analyses/run_solver.h"
 #include "analyses/solve_table.h"
+#include "app/child_windows.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "equations/compile_state.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -53,7 +55,8 @@ void SolveTableDialogModel::Activate() {
   StopOnError = o.StopOnError;
   SolveBackwards = o.SolveBackwards;
   ShowUnitWarnings = FormatInfo().AutoCheckUnits ? o.ShowUnitWarnings : false;
-  UseDiagramInput = false;
+  DiagramHasInput = ChildWindows().DiagramHasInput();
+  UseDiagramInput = DiagramHasInput && o.UseDiagramInput;
   FirstVarNo = t != nullptr ? t->FirstRunVarNo : 0;
   LastVarNo = t != nullptr ? t->LastRunVarNo : 0;
   RunVariables.clear();
@@ -138,6 +141,8 @@ std::optional<SolveTablePlan> SolveTableDialogModel::Ok() {
   o.SolveBackwards = SolveBackwards;
   o.ShowUnitWarnings = ShowUnitWarnings;
   o.UseDiagramInput = UseDiagramInput;
+  // The runs' compiles take the Diagram's inputs as the box says.
+  ::zor::UseDiagramInput = UseDiagramInput && DiagramHasInput;
   const int n = ChosenCount();
   if (n == 0) return std::nullopt;
   o.AllTablesSelected = n == static_cast<int>(Tables.size()) && n > 1;

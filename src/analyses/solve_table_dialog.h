@@ -56,6 +56,8 @@ class SolveTableDialogModel {
   std::vector<std::pair<int, std::string>> RunVariables;
   bool UpdateGuessValues = false, StopOnError = false, SolveBackwards = false;
   bool ShowUnitWarnings = true, UseDiagramInput = false;
+  // The Diagram window holds an input: only then can the runs take it.
+  bool DiagramHasInput = false;
 
   int ChosenCount() const;
   // The combo box's edit text for the chosen tables.

@@ -59,6 +59,10 @@ class ChildWindowTable {
   // The tool bars of every Diagram window: whether the main one is shown,
   // and all on or off at once. Without a Diagram: none shown, nothing done.
   virtual bool DiagramToolBarsShown() const { return false; }
+  // Shows the Diagram in edit mode with the first item that shows variable
+  // `name` selected (the Computational Flow window's "Locate in Diagram
+  // Window"). Without a Diagram: nothing.
+  virtual void LocateInDiagram(const std::string& /*name*/) {}
   virtual void ShowDiagramToolBars(bool /*on*/) {}
   // Whether the Solution window has anything to show (default: the Main
   // block has variables to list).
@@ -99,6 +103,8 @@ class HeadlessChildWindows : public ChildWindowTable {
   void SetActive(int slot) { active_ = slot; }
   int unitListingShown = 0;
   bool refuseDiagramInput = false;
+  bool diagramHasInput = false;
+  std::string locatedInDiagram;  // the last name LocateInDiagram was asked for
 
   bool Exists(int slot) const override;
   bool IsShown(int slot) const override;
@@ -114,6 +120,8 @@ class HeadlessChildWindows : public ChildWindowTable {
   std::string Caption(int slot) const override;
   void SetCaption(int slot, const std::string& caption) override;
   bool CommitDiagramInput() override { return !refuseDiagramInput; }
+  bool DiagramHasInput() const override { return diagramHasInput; }
+  void LocateInDiagram(const std::string& name) override { locatedInDiagram = name; }
   void ShowUnitCheckListing() override;
 
  private:

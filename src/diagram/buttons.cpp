@@ -766,14 +766,16 @@ std::vector<std::string> LinkedMacroArguments(const std::string& text) {
   return args;
 }
 
-bool PrintDiagramFromButton(PrintSurface& surface, int windowNo) {
+DiagramPrintOutcome PrintDiagramFromButton(PrintSurface& surface, int windowNo) {
   PrintableWindow* diagram = PrintableWindowAt(kPrintDiagram);
-  if (diagram == nullptr) return false;
+  if (diagram == nullptr) return DiagramPrintOutcome::NoPrintRoutine;
   const int heldFont = PrintFontNo;
   PrintFontNo = kPrintFontNormal;  // also makes the drawing print its text in black
+  bool started = false;
   {
     LinePrinter lp(surface);
-    if (lp.BeginPrintJob(PrintJobTitle(), 1)) {
+    started = lp.BeginPrintJob(PrintJobTitle(), 1);
+    if (started) {
       lp.AdvancePrintLines(1);
       PrintContext context;
       context.justPrintingDiagram = true;
@@ -782,7 +784,7 @@ bool PrintDiagramFromButton(PrintSurface& surface, int windowNo) {
     lp.EndPrintJob();
   }
   PrintFontNo = heldFont;
-  return true;
+  return started ? DiagramPrintOutcome::Printed : DiagramPrintOutcome::PrinterFailed;
 }
 
 void RunLinkedMacro(const std::string& text, DiagramButtonHost& host) {

@@ -214,8 +214,11 @@ std::vector<std::string> LinkedMacroArguments(const std::string& rest);
 
 // The print button's job: Diagram window `windowNo` printed on surface
 // without the Print dialog, titled by the document's name ("(Untitled)").
-// False when no print routine of the Diagram is registered (nothing printed).
-bool PrintDiagramFromButton(PrintSurface& surface, int windowNo);
+// Answers what became of it: printed, no print routine of the Diagram
+// registered, or the printer did not start the job (nothing printed either
+// way).
+enum class DiagramPrintOutcome { Printed, NoPrintRoutine, PrinterFailed };
+DiagramPrintOutcome PrintDiagramFromButton(PrintSurface& surface, int windowNo);
 
 // Whether the user agreed, for the document open now, that it starts
 // programs; asks (through the host) when not yet. A new or opened document

@@ -571,14 +571,21 @@ struct FakeDiagramPrint : PrintableWindow {
 
 TEST_F(DiagramButtonsTest, PrintButtonPrintsTheDiagramWithoutTheDialog) {
   RecordingSurface surface;
-  EXPECT_FALSE(PrintDiagramFromButton(surface, 0));  // no print routine: nothing printed
+  // No print routine: nothing printed.
+  EXPECT_EQ(PrintDiagramFromButton(surface, 0), DiagramPrintOutcome::NoPrintRoutine);
   EXPECT_FALSE(surface.opened);
   FakeDiagramPrint diagram;
   RegisterPrintableWindow(kPrintDiagram, &diagram);
   OpenDocument().FileName.clear();
-  const bool printed = PrintDiagramFromButton(surface, 2);
+  // A printer that does not start the job is told as such, not as printed.
+  RecordingSurface failing;
+  failing.failOpen = true;
+  EXPECT_EQ(PrintDiagramFromButton(failing, 2), DiagramPrintOutcome::PrinterFailed);
+  EXPECT_TRUE(diagram.printed.empty());
+  EXPECT_EQ(PrintFontNo, 0);
+  const DiagramPrintOutcome printed = PrintDiagramFromButton(surface, 2);
   RegisterPrintableWindow(kPrintDiagram, nullptr);
-  ASSERT_TRUE(printed);
+  ASSERT_EQ(printed, DiagramPrintOutcome::Printed);
   EXPECT_EQ(diagram.printed, std::vector<int>{2});
   EXPECT_TRUE(diagram.whole);
   EXPECT_EQ(diagram.font, kPrintFontNormal);

@@ -37,6 +37,10 @@ std::string AfterSlashes(std::string_view s) {
 
 }  // namespace
 
+bool DiagramControlHidden(const DiagramControlRec& c) {
+  return c.Hidden || (ValidMain(c.HideVarNo) && MainBlock().Var(c.HideVarNo).Value > 0.99);
+}
+
 DiagramControlHost& DiagramControls() { return *g_host; }
 void InstallDiagramControlHost(DiagramControlHost* host) { g_host = host != nullptr ? host : &g_defaultHost; }
 

@@ -32,6 +32,10 @@ class DiagramControlHost {
 DiagramControlHost& DiagramControls();
 void InstallDiagramControlHost(DiagramControlHost* host);  // nullptr: the default
 
+// Whether a check box or radio group is hidden in run mode: by its Hidden
+// field or by its hide variable holding a value above 0.99.
+bool DiagramControlHidden(const DiagramControlRec& c);
+
 // ---- Sliders -------------------------------------------------------------------
 
 inline constexpr int kSliderMin = -100, kSliderMax = 100;

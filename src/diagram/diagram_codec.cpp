@@ -7,6 +7,7 @@
 #include "core/binio.h"
 #include "core/display_style.h"
 #include "core/textutil.h"
+#include "diagram/buttons.h"
 
 namespace zor {
 namespace {
@@ -567,6 +568,14 @@ std::optional<DiagramButtonRec> ReadButton(const DiagramTextRec& t, double V, in
       break;
     }
     default: return std::nullopt;
+  }
+  // The face the button widgets draw: a picture file, the standard icon of
+  // its kind, or none; a transparent link button keeps its face.
+  if (b.GlyphInd != kFaceTransparent) {
+    if (b.ButtonType == TButtonType::MovieBButton)
+      SetButtonFace(b, b.NativeW <= 0 || b.NativeH <= 0 ? kFaceIcon : kFacePlain);
+    else
+      b.GlyphInd = static_cast<uint8_t>(!b.HasGlyph ? kFacePlain : b.GlyphFileName.empty() ? kFaceIcon : kFacePicture);
   }
   return b;
 }

@@ -191,8 +191,8 @@ struct DiagramRadioGroupRec : DiagramControlRec {
 // The settings a window keeps in its settings record.
 struct DiagramSettings {
   int16_t AnimationBarLeft = 10, AnimationBarTop = 10;
-  DiagramPoint DiagramGridSpacing{10, 10};
-  SmallRect ToolBar{15, 15, 15, 15};  // Left, Top, Left + width, Top + height
+  DiagramPoint DiagramGridSpacing{0, 0};  // 0: never set (the grid dialog offers 24)
+  SmallRect ToolBar{425, 15, 425, 15};  // Left, Top, Left + width, Top + height
   int16_t DiagramGridColorNo = 0;
   bool DrawGrid = false;
   bool ToolBarVisible = false;
@@ -209,7 +209,7 @@ struct HotAreaWindow {
   int16_t Left = 0, Top = 0, Width = 500, Height = 250;
   int32_t InWindowNo = 0;
   bool ToolBarVisible = false;
-  int16_t ToolBarLeft = 15, ToolBarTop = 15;
+  int16_t ToolBarLeft = 425, ToolBarTop = 15;
   bool GotoDBtnVisible = true;
   SmallRect GotoDRect, UpaLevelRect;  // navigation buttons' bounds
   std::string GotoCaption = "Main", UpCaption = "Up";

@@ -3,6 +3,7 @@
 // Diagram sections: reading, saving, compiling with its inputs.
 #include <gtest/gtest.h>
 
+#include "core/handles.h"
 #include "diagram/diagram_codec.h"
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_test_fixture.h"
@@ -283,15 +284,41 @@ void LayOutSampleDiagram(DiagramModel& m) {
 }
 
 // Writes testdata/diagram.zor, the document of the console program's
-// conversion check and of the sample Diagram's screenshots: X = 5, Y = 2*X
-// with the fixture's Diagram laid out, as this program saves it.
+// conversion check and of the sample Diagram's screenshots, with the
+// fixture's Diagram laid out, as this program saves it.
 TEST_F(DiagramModelTest, DISABLED_RegenerateDiagramDocument) {
   DocumentData d = DiagramDocument();
   d.Password.clear();
-  d.Equations = "X = 5\r\nY = 2*X";
-  ASSERT_TRUE(ReadDocumentFromBytes(EncodeDocumentBytes(d, DocumentForm::Binary, false), ".ZOR", Path("in.zor")));
+  d.NoUnitCheck.clear();
+  d.Equations = "y = 2*x";
+  ASSERT_TRUE(ReadDocumentFromBytes(EncodeDocumentBytes(d, DocumentForm::Binary, false), ".ZOR", Path("in.zor")))
+      << alerts.last_text;
+  // The items bound as a user would: the drop-down chooses the string s$,
+  // the slider sets x, the output shows y.
+  for (DiagramTextRec& t : TheDiagram().TextList) {
+    if (t.WindowNo != 0) continue;
+    if (t.TextType == static_cast<uint8_t>(DiagTextType::inputvar)) t.VarNo = t.DropDown ? 2 : 1;
+    if (t.TextType == static_cast<uint8_t>(DiagTextType::outputvar)) t.VarNo = 3;
+  }
   LayOutSampleDiagram(TheDiagram());
   ASSERT_TRUE(SaveDocument(std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor", false, true));
+}
+
+// The sample document is one a user can open and calculate.
+TEST_F(DiagramModelTest, TheSampleDocumentOpensAndCalculates) {
+  ASSERT_TRUE(ReadDocumentFile(false, std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor"));
+  TheDiagram().MainVisible = true;
+  DiagramInputs().TakesInputs = true;
+  EXPECT_EQ(editor.Text(), "y = 2*x");
+  ASSERT_EQ(Solve(editor.Text()), 0) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("y"), 2 * Value("x"));
+  const int s = VariableIndexByName(MainBlock(), "s$");
+  ASSERT_GT(s, 0);
+  // The string takes the entry its drop-down shows.
+  for (const DiagramTextRec& t : TheDiagram().TextList)
+    if (t.DropDown && t.WindowNo == 0)
+      EXPECT_EQ(StringByIndex(static_cast<int>(MainBlock().Var(s).Value)),
+                t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)]);
 }
 
 }  // namespace

@@ -118,7 +118,15 @@ int UpdateInputs(DiagramModel& m) {
     if (!IsInput(t)) continue;
     t.theText = FormatNumber(t.Value, v.DisplayF);
     if (t.DropDown) {
-      const std::string entry = StoredEntry(v);
+      std::string entry = StoredEntry(v);
+      // Statements after "//" follow the decimal-separator convention in force.
+      if (const size_t cut = entry.find("//"); cut != std::string::npos) {
+        std::string tail = entry.substr(cut + 2);
+        const size_t lead = tail.find_first_not_of(' ');
+        std::string statements = lead == std::string::npos ? std::string() : tail.substr(lead);
+        ConvertDecimalNotation(statements);
+        entry = entry.substr(0, cut + 2) + tail.substr(0, std::min(lead, tail.size())) + statements;
+      }
       t.theText = entry;
       const int cur = t.DropDownIndex;
       const bool same = cur >= 0 && static_cast<size_t>(cur) < t.DropDown->Items.size() &&

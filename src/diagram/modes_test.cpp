@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "core/document_state.h"
+#include "core/charsets.h"
 #include "core/handles.h"
 #include "core/numformat.h"
 #include "core/run_context.h"
+#include "core/textutil.h"
 #include "diagram/controls.h"
 #include "diagram/install.h"
 #include "diagram/modes.h"
@@ -122,6 +124,24 @@ TEST_F(ModesTest, UpdateInputsRestoresDropDownsOnce) {
   // Already showing the stored entry: nothing runs.
   EXPECT_EQ(UpdateInputs(TheDiagram()), 0);
   EXPECT_EQ(host.updates, 1);
+}
+
+TEST_F(ModesTest, UpdateInputsWritesAnEntrysStatementsInTheDecimalConventionInForce) {
+  const char heldText = TextDecimalSeparator, held = DecimalSeparator;
+  TextDecimalSeparator = '.';
+  DecimalSeparator = ',';
+  const int s = Var("Case$", 0);
+  MainBlock().Var(s).isStringVar = true;
+  MainBlock().Var(s).Value = InternString("Hot // T=1.5; P=2");
+  const int d = Input(s);
+  DiagramTextRec& dd = TheDiagram().TextList[static_cast<size_t>(d)];
+  dd.DropDown = DiagramDropDown{{"Cold // T=0,5", "Hot // T=1,5: P=2"}};
+  dd.DropDownIndex = 0;
+  UpdateInputs(TheDiagram());
+  TextDecimalSeparator = heldText;
+  DecimalSeparator = held;
+  EXPECT_EQ(TheDiagram().TextList[static_cast<size_t>(d)].DropDownIndex, 1);
+  EXPECT_EQ(TheDiagram().TextList[static_cast<size_t>(d)].theText, "Hot // T=1,5: P=2");
 }
 
 TEST_F(ModesTest, ActivationRebindsByNameAndKeepsLostInputs) {

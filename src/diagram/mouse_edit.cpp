@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/text_query.h"
 #include "core/textutil.h"
+#include "diagram/draw/diagram_draw_rules.h"
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
 #include "plots/tools/plot_tools.h"
@@ -338,6 +339,12 @@ PressAction DiagramMouseEditor::Press(CanvasPoint p, bool right, DiagramKeys key
     return PressAction::Dragging;
   }
   UnselectAll(w);
+  // A press on the background picture moves it, with everything on it.
+  if (!keys.shift && BackgroundRect(m_, windowNo_, clientW_, clientH_, picture_) && p.x >= picture_.left &&
+      p.x < picture_.right && p.y >= picture_.top && p.y < picture_.bottom) {
+    drag_ = DiagramDrag::Background;
+    return PressAction::Dragging;
+  }
   drag_ = DiagramDrag::Band;
   return PressAction::Dragging;
 }
@@ -377,12 +384,14 @@ void DiagramMouseEditor::Move(CanvasPoint p, DiagramKeys keys, int64_t timeMs) {
   down_ = p;
 }
 
-int DiagramMouseEditor::Release(CanvasPoint p, DiagramKeys, int64_t) {
+int DiagramMouseEditor::Release(CanvasPoint p, DiagramKeys keys, int64_t) {
   cur_ = p;
   const DiagramDrag was = drag_;
   drag_ = DiagramDrag::None;
   DiagramWindowRef w = Ref();
   if (was == DiagramDrag::HotArea) return FinishHotArea(m_, windowNo_, Frame());
+  if (was == DiagramDrag::Background && !(p == down0_))
+    MoveBackground(m_, windowNo_, p.x - down0_.x, p.y - down0_.y, keys.ctrl, clientW_, clientH_);
   if (was == DiagramDrag::Band) {
     UnselectAll(w);
     SelectInBand(w, Frame());
@@ -395,6 +404,62 @@ void DiagramMouseEditor::Escape() {
     drag_ = DiagramDrag::None;
     cur_ = down0_;
   }
+}
+
+// ---- The background picture ----
+
+namespace {
+
+std::optional<DiagramPicture>* BackgroundOf(DiagramModel& m, int windowNo, DiagramPoint*& offset) {
+  offset = &m.DiagramOffset;
+  if (windowNo == 0) return &m.Background;
+  for (HotAreaWindow& hw : m.HotAreaWindows)
+    if (hw.DiagramWindowNo == windowNo) {
+      offset = &hw.DiagramOffset;
+      return &hw.Background;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+bool BackgroundRect(DiagramModel& m, int windowNo, int clientW, int clientH, CanvasRect& r) {
+  DiagramPoint* offset = nullptr;
+  std::optional<DiagramPicture>* bg = BackgroundOf(m, windowNo, offset);
+  if (bg == nullptr || !bg->has_value()) return false;
+  const PixelSize size = PrepareBackground(**bg, clientW, clientH, 1, false);
+  if (size.width <= 0 && size.height <= 0) return false;
+  r = {offset->X, offset->Y, offset->X + size.width, offset->Y + size.height};
+  return true;
+}
+
+void MoveBackground(DiagramModel& m, int windowNo, int dx, int dy, bool pictureOnly, int clientW, int clientH) {
+  DiagramPoint* offset = nullptr;
+  if (BackgroundOf(m, windowNo, offset) == nullptr) return;
+  TakeUndoCopy(m, windowNo, clientW, clientH);
+  offset->X = Sat16(offset->X + dx);
+  offset->Y = Sat16(offset->Y + dy);
+  if (!pictureOnly) {
+    for (DiagramTextRec& t : m.TextList) {
+      if (t.WindowNo != windowNo) continue;
+      t.theRect.Left = Sat16(t.theRect.Left + dx);
+      t.theRect.Top = Sat16(t.theRect.Top + dy);
+      if (t.theRect.Right != kUnmeasuredEdge) t.theRect.Right = Sat16(t.theRect.Right + dx);
+      if (t.theRect.Bottom != kUnmeasuredEdge) t.theRect.Bottom = Sat16(t.theRect.Bottom + dy);
+    }
+    for (DiagramObject& o : m.ObjectList)
+      if (o.Rec.WindowNo == windowNo) MoveObject(o, dx, dy, false);
+    for (HotAreaRec& h : m.HotAreaList)
+      if (h.inWindowNo == windowNo)
+        h.theRect = {Sat16(h.theRect.Left + dx), Sat16(h.theRect.Top + dy), Sat16(h.theRect.Right + dx),
+                     Sat16(h.theRect.Bottom + dy)};
+    for (DiagramButtonRec& b : m.ButtonList) {
+      if (b.WindowNo != windowNo) continue;
+      b.HoldLeft = b.Left = std::max(0, b.HoldLeft + dx);
+      b.HoldTop = b.Top = std::max(0, b.HoldTop + dy);
+    }
+  }
+  MarkDocumentChanged();
 }
 
 // ---- Hot areas ----

@@ -66,6 +66,11 @@ class DiagramMouseEditor {
   DiagramDrag Drag() const { return drag_; }
   // The band or the new hot area's frame, normalised (while dragging).
   CanvasRect Frame() const { return Normalized({down0_.x, down0_.y, cur_.x, cur_.y}); }
+  // The background picture's rectangle where the drag has taken it.
+  CanvasRect PictureFrame() const {
+    const int dx = cur_.x - down0_.x, dy = cur_.y - down0_.y;
+    return {picture_.left + dx, picture_.top + dy, picture_.right + dx, picture_.bottom + dy};
+  }
   CanvasPoint LastClickPt() const { return down0_; }
   int HotArea() const { return hotArea_; }
   bool MadeBackup() const { return madeBackup_; }
@@ -92,7 +97,16 @@ class DiagramMouseEditor {
   ObjectPart part_ = ObjectPart::None;
   DiagramMenuState menu_;
   DiagramControlHit control_;
+  CanvasRect picture_{};  // the background picture's rectangle at the press
 };
+
+// The rectangle of window windowNo's background picture in a client area of
+// clientW x clientH; false when the window has no picture of any size.
+bool BackgroundRect(DiagramModel& m, int windowNo, int clientW, int clientH, CanvasRect& r);
+// Moves window windowNo's background picture by (dx, dy); unless
+// pictureOnly, the window's text items, objects and hot areas and its
+// buttons (kept at 0 or more) move with it. The undo copy is taken first.
+void MoveBackground(DiagramModel& m, int windowNo, int dx, int dy, bool pictureOnly, int clientW, int clientH);
 
 // ---- Drag steps ----
 

@@ -38,6 +38,57 @@ TEST_F(MouseEditTest, AQuickClickMovesNothingAndTakesNoCopy) {
   EXPECT_EQ(m.Backup->ObjectList[0].Rec.theRect, (SmallRect{100, 100, 200, 150}));
 }
 
+TEST_F(MouseEditTest, DraggingTheBackgroundPictureMovesItWithEverythingOnIt) {
+  auto reset = [this] {
+    m = DiagramModel{};
+    DiagramPicture bg;
+    bg.mm = 1;  // extents in pixels as they are
+    bg.xExt = 200;
+    bg.yExt = 100;
+    m.Background = bg;
+    m.DiagramOffset = {10, 10};
+    DiagramTextRec t;
+    t.theRect = {300, 50, kUnmeasuredEdge, kUnmeasuredEdge};
+    m.TextList.push_back(t);
+    m.ObjectList = {Box(250, 20, 280, 40)};
+    DiagramButtonRec b;
+    b.HoldLeft = b.Left = 5;
+    b.HoldTop = b.Top = 300;
+    m.ButtonList.push_back(b);
+  };
+  reset();
+  DiagramMouseEditor ed(m, sel, 0);
+  ed.SetClientSize(600, 350);
+  ASSERT_EQ(ed.Press({100, 60}, false, {}, 1000), PressAction::Dragging);
+  EXPECT_EQ(ed.Drag(), DiagramDrag::Background);
+  ed.Move({70, 80}, {}, 1400);
+  EXPECT_EQ(ed.PictureFrame(), (CanvasRect{-20, 30, 180, 130}));
+  ed.Release({70, 80}, {}, 1450);
+  EXPECT_EQ(m.DiagramOffset, (DiagramPoint{-20, 30}));
+  EXPECT_EQ(m.TextList[0].theRect, (SmallRect{270, 70, kUnmeasuredEdge, kUnmeasuredEdge}));
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{220, 40, 250, 60}));
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 0);  // kept at 0 or more
+  EXPECT_EQ(m.ButtonList[0].HoldTop, 320);
+  ASSERT_TRUE(m.Backup.has_value());
+  EXPECT_EQ(m.Backup->DiagramOffset, (DiagramPoint{10, 10}));
+  // With Ctrl only the picture moves; a release where it began moves nothing;
+  // Shift or a press beside the picture draws a band.
+  reset();
+  ed.Press({100, 60}, false, {}, 1000);
+  ed.Release({110, 70}, {false, true, false}, 1450);
+  EXPECT_EQ(m.DiagramOffset, (DiagramPoint{20, 20}));
+  EXPECT_EQ(m.TextList[0].theRect.Left, 300);
+  reset();
+  ed.Press({100, 60}, false, {}, 1000);
+  ed.Release({100, 60}, {}, 1450);
+  EXPECT_EQ(m.DiagramOffset, (DiagramPoint{10, 10}));
+  ed.Press({100, 60}, false, {true, false, false}, 1000);
+  EXPECT_EQ(ed.Drag(), DiagramDrag::Band);
+  ed.Escape();
+  ed.Press({240, 300}, false, {}, 1000);
+  EXPECT_EQ(ed.Drag(), DiagramDrag::Band);
+}
+
 TEST_F(MouseEditTest, HandleDragsAndSnapping) {
   struct Case {
     const char* what;

@@ -972,11 +972,10 @@ void WriteEmptyDiagram(ByteWriter& w, bool oldFormat) {
   rec[0] = 11;  // settings record
   PutI16(rec, 19, 10);  // animation bar position
   PutI16(rec, 21, 10);
-  PutI16(rec, 23, 10);  // grid spacing
-  PutI16(rec, 25, 10);
-  PutI16(rec, 27, 15);  // tool bar
+  // Grid spacing 0 (never set); the tool bar at (425, 15).
+  PutI16(rec, 27, 425);
   PutI16(rec, 29, 15);
-  PutI16(rec, 31, 15);
+  PutI16(rec, 31, 425);
   PutI16(rec, 33, 15);
   rec[67] = 1;  // animation bar hidden
   PutI16(rec, 73, 9);

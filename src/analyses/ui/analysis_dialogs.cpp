@@ -107,8 +107,8 @@ TSolveTableDlg::TSolveTableDlg(SolveTableDialogModel& m, QWidget* parent) : TDlg
   StoponErrorBox->setChecked(m_.StopOnError);
   BackwardsCB->setChecked(m_.SolveBackwards);
   ShowUnitWarningsCB->setChecked(m_.ShowUnitWarnings);
-  UseDiagramW->setChecked(false);
-  UseDiagramW->setEnabled(false);
+  UseDiagramW->setChecked(m_.UseDiagramInput);
+  UseDiagramW->setEnabled(m_.DiagramHasInput);
   grid->addWidget(UpdateGuessBox, 3, 0, 1, 2);
   grid->addWidget(StoponErrorBox, 3, 2, 1, 2);
   grid->addWidget(ShowUnitWarningsCB, 4, 0, 1, 2);

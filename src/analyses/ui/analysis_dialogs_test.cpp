@@ -15,6 +15,8 @@
 
 #include "analyses/solve_table.h"
 #include "analyses/ui/analysis_dialogs.h"
+#include "app/child_windows.h"
+#include "equations/compile_state.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "core/ui/screenshot.h"
@@ -76,6 +78,27 @@ TEST_F(AnalysisDialogsTest, SolveTableDialogSolvesTheChosenTables) {
   EXPECT_EQ(dlg.Plan()->Tables, (std::vector<int>{1, 2}));
   SolveChosenTables(*dlg.Plan());
   EXPECT_DOUBLE_EQ(TableByID(kTableParametric, 2)->Cell(4, 2), 16);
+}
+
+TEST_F(AnalysisDialogsTest, UseInputFromDiagramIsOfferedWhenTheDiagramHoldsAnInput) {
+  ASSERT_EQ(Compile("y = x^2"), 0);
+  Table("Table 1", 3);
+  HeadlessChildWindows windows;
+  InstallChildWindows(&windows);
+  for (bool input : {false, true}) {
+    SCOPED_TRACE(input);
+    SolveTableSettings().UseDiagramInput = true;
+    windows.diagramHasInput = input;
+    SolveTableDialogModel m;
+    m.Activate();
+    TSolveTableDlg dlg(m);
+    EXPECT_EQ(dlg.UseDiagramW->isEnabled(), input);
+    EXPECT_EQ(dlg.UseDiagramW->isChecked(), input);  // the kept choice, where it can apply
+    dlg.OKBtnClick();
+    EXPECT_EQ(UseDiagramInput, input);
+  }
+  InstallChildWindows(nullptr);
+  UseDiagramInput = false;
 }
 
 TEST_F(AnalysisDialogsTest, UncertaintyDialogsListTheVariablesAndKeepARejectedEntry) {

@@ -509,7 +509,42 @@ TextOkResult TextItemDialogModel::Apply() {
   return r;
 }
 
-void TextItemDialogModel::OkFormatted(const std::string& rtf, const SmallRect& rect) {
+SmallRect ClearOfRunModeItems(const DiagramModel& m, int window, SmallRect r) {
+  std::vector<SmallRect> items;
+  for (const DiagramTextRec& t : m.TextList) {
+    if (t.WindowNo != window || t.TextType != static_cast<uint8_t>(DiagTextType::inputvar)) continue;
+    // An item not yet measured is taken at a typical input's size.
+    const int right = t.theRect.Right == kUnmeasuredEdge ? t.theRect.Left + 100 : t.theRect.Right;
+    const int bottom = t.theRect.Bottom == kUnmeasuredEdge ? t.theRect.Top + 20 : t.theRect.Bottom;
+    items.push_back({t.theRect.Left, t.theRect.Top, I16(right), I16(bottom + (t.Slider ? 40 : 0))});
+  }
+  for (const DiagramButtonRec& b : m.ButtonList)
+    if (b.WindowNo == window)
+      items.push_back({I16(b.HoldLeft), I16(b.HoldTop), I16(b.HoldLeft + b.Width), I16(b.HoldTop + b.Height)});
+  auto control = [&](const DiagramControlRec& c) {
+    if (c.WindowNo == window)
+      items.push_back({c.HoldLeft, c.HoldTop, I16(c.HoldLeft + std::max<int>(c.Width, 20)),
+                       I16(c.HoldTop + std::max<int>(c.Height, 20))});
+  };
+  for (const DiagramCheckBoxRec& c : m.CheckButtonList) control(c);
+  for (const DiagramRadioGroupRec& g : m.RadioGroupList) control(g);
+  const int height = r.Bottom - r.Top;
+  // Each step lands below one item, so it ends within as many steps as items.
+  for (size_t step = 0; step <= items.size(); ++step) {
+    const SmallRect* hit = nullptr;
+    for (const SmallRect& i : items)
+      if (i.Left < r.Right && r.Left < i.Right && i.Top < r.Bottom && r.Top < i.Bottom &&
+          (hit == nullptr || i.Bottom > hit->Bottom))
+        hit = &i;
+    if (hit == nullptr) break;
+    r.Top = I16(hit->Bottom + 10);
+    r.Bottom = I16(r.Top + height);
+  }
+  return r;
+}
+
+void TextItemDialogModel::OkFormatted(const std::string& rtf, const SmallRect& rect0) {
+  const SmallRect rect = ClearOfRunModeItems(m_, window_, rect0);
   DiagramObject o;
   o.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
   o.Rec.WindowNo = static_cast<int16_t>(window_);

@@ -138,7 +138,8 @@ class TextItemDialogModel {
   TextOkResult Ok();
   // "New": OK, then the next provisional item of the same kind.
   TextOkResult Apply();
-  // Formatted text: OK with the editor's RTF in the rectangle it was shown in.
+  // Formatted text: OK with the editor's RTF in the rectangle it was shown
+  // in, moved down below any item it would cover that acts in run mode.
   void OkFormatted(const std::string& rtf, const SmallRect& rect);
   void Delete();
   void Cancel();
@@ -163,5 +164,11 @@ class TextItemDialogModel {
   DiagramTextRec backup_;
   std::vector<DiagramTextRec> backupList_;
 };
+
+// The rectangle r moved straight down, as little as needed, so that it
+// covers none of the items of window `window` that act in run mode (inputs,
+// buttons, check boxes, radio groups): a block laid over them would take
+// their clicks.
+SmallRect ClearOfRunModeItems(const DiagramModel& m, int window, SmallRect r);
 
 }  // namespace zor

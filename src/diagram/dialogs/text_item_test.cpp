@@ -232,6 +232,55 @@ TEST_F(TextItemDialogTest, FormattedTextBecomesARichTextObject) {
   EXPECT_EQ(std::string(o.RichText.begin(), o.RichText.end()), "{\\rtf1 hi}");
 }
 
+TEST_F(TextItemDialogTest, AFormattedBlockCoversNoItemThatActsInRunMode) {
+  // An input and a Calculate button where new items land, a check box below
+  // them, and items of another window and plain texts, which do not count.
+  DiagramModel m;
+  DiagramTextRec input;
+  input.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  input.theRect = {25, 50, 90, 66};
+  m.TextList.push_back(input);
+  DiagramTextRec plain;
+  plain.theRect = {25, 300, 90, 320};
+  m.TextList.push_back(plain);
+  DiagramButtonRec calc;
+  calc.HoldLeft = 25;
+  calc.HoldTop = 80;
+  calc.Width = 100;
+  calc.Height = 25;
+  m.ButtonList.push_back(calc);
+  DiagramCheckBoxRec box;
+  box.HoldLeft = 400;
+  box.HoldTop = 220;
+  box.Width = 80;
+  box.Height = 17;
+  m.CheckButtonList.push_back(box);
+  struct Case {
+    int window;
+    SmallRect in, out;
+  };
+  const Case cases[] = {
+      {0, {10, 20, 580, 200}, {10, 250, 580, 430}},  // below the button, then below the check box (20 high at least)
+      {0, {10, 400, 580, 500}, {10, 400, 580, 500}},  // nothing under it
+      {1, {10, 20, 580, 200}, {10, 20, 580, 200}},    // another window's items
+      {0, {200, 20, 380, 200}, {200, 20, 380, 200}},  // beside them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.Top);
+    const SmallRect r = ClearOfRunModeItems(m, c.window, c.in);
+    EXPECT_EQ(r.Left, c.out.Left);
+    EXPECT_EQ(r.Top, c.out.Top);
+    EXPECT_EQ(r.Right, c.out.Right);
+    EXPECT_EQ(r.Bottom, c.out.Bottom);
+  }
+  // The dialog places the block so.
+  TextItemDialogModel d(m, 0);
+  d.Activate(-1);
+  d.ChooseKind(TextItemKind::Formatted);
+  d.OkFormatted("{\\rtf1 hi}", {10, 20, 580, 200});
+  EXPECT_EQ(m.ObjectList.back().Rec.theRect.Top, 250);
+}
+
 // ---- Strings ----
 
 TEST_F(TextItemDialogTest, AllowableStringsDropQuotesAndEmptyLines) {

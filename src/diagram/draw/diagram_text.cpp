@@ -432,12 +432,17 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
   if (!vertical && (markup || grey)) {
     const MarkupResult res = DrawDiagramMarkup(c, r.left + prefix, r.top, s, font, markup, ctx.draw.printing, scale);
     r.right = std::max(res.right, r.left + 5);
-    if (res.varNameWidth > 0 && !input) t.VarNameWidth = static_cast<int16_t>(res.varNameWidth + prefix);
+    // An input's frame and edit box start where its value is drawn.
+    if (res.varNameWidth > 0 && (!input || (t.ShowVar && var.exists)))
+      t.VarNameWidth = static_cast<int16_t>(res.varNameWidth + prefix);
   } else if (!s.empty()) {
     const std::string& shown = s;
     if (!vertical) {
       c.Text(r.left + prefix, r.top, shown, false);
       r.right = r.left + prefix + c.TextWidth(shown);
+      if (input && !dropDown && t.ShowVar && var.exists)
+        if (const size_t eq = shown.find('='); eq != std::string::npos)
+          t.VarNameWidth = static_cast<int16_t>(prefix + c.TextWidth(shown.substr(0, eq + 2)));
       if (ctx.draw.printing && s == " ") r.right = r.left + RoundI(9 * scale);
       if (dropDown) {
         const int fx = r.right + RoundI(2 * scale);

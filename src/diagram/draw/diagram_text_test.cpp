@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "core/options.h"
@@ -104,6 +105,46 @@ TEST(DiagramTextMarkup, SubscriptsSuperscriptsGreyAndSymbolCodes) {
   RecordingCanvas pc;
   DrawDiagramMarkup(pc, 0, 0, "a\x01" "12\x01", f, true, true, 1);
   EXPECT_EQ(Joined(pc), "a**");
+}
+
+TEST(DiagramTextItems, TheInputFrameSitsAroundTheValue) {
+  // An input showing its name: the frame starts where the value is drawn,
+  // whether the name is drawn plain, with a subscript or in the Symbol font,
+  // on the screen or at picture scale.
+  struct Case {
+    std::string name;
+    bool formatted;
+    double scale;
+  };
+  const std::vector<Case> cases = {{"T", true, 1}, {"T_3", true, 1}, {"T_3", false, 1},
+                                   {"T_3", true, 3}, {"alpha_1", true, 1}, {"alpha", true, 1},
+                                   {"Q_dot", true, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name + (k.formatted ? " formatted" : " plain") + " x" + std::to_string(k.scale));
+    const DiagramVarFn vars = [&k](int n) {
+      DiagramVarView v;
+      if (n != 1) return v;
+      v.exists = true;
+      v.name = k.name;
+      v.format = [](double x) { return std::to_string(static_cast<int>(x)); };
+      return v;
+    };
+    DiagramModel m;
+    DiagramTextRec t = Item(DiagTextType::inputvar, "7", 1);
+    t.ShowVar = true;
+    DiagramTextContext ctx;
+    ctx.formattedNames = k.formatted;
+    ctx.draw.outputScale = k.scale;
+    RecordingCanvas c;
+    ASSERT_TRUE(DrawDiagramTextItem(c, m, t, ctx, vars, NoValues()));
+    const auto texts = TextsOf(c);
+    ASSERT_FALSE(texts.empty());
+    ASSERT_EQ(texts.back().text.substr(texts.back().text.size() - 1), "7");
+    const int valueX = texts.back().x + c.TextWidth(texts.back().text.substr(0, texts.back().text.size() - 1));
+    const auto frames = c.Of(Op::Rectangle);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->pts[0].x + static_cast<int>(std::lround(3 * k.scale)), valueX);
+  }
 }
 
 TEST(DiagramTextItems, OutputItemsShowHeldValuesGreyedOrQuestionMarks) {

@@ -14,6 +14,8 @@
 #include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -29,6 +31,7 @@
 #include "diagram/movies.h"
 #include "diagram/ui/diagram_plot_pictures.h"
 #include "equations/diagram_inputs.h"
+#include "equations/solution_state.h"
 
 namespace zor {
 namespace {
@@ -130,6 +133,53 @@ bool HiddenInRunMode(const DiagramModel& m, const DiagramButtonRec& b) {
 }
 
 }  // namespace
+
+bool DiagramButtonShown(const DiagramModel& m, const DiagramButtonRec& b, bool editMode) {
+  return b.Visible && (editMode || !HiddenInRunMode(m, b));
+}
+
+void PaintDiagramButton(QPainter& p, const DiagramButtonRec& b) {
+  if (b.GlyphInd == kFaceTransparent) return;
+  const QRect r(b.HoldLeft, b.HoldTop, std::max(b.Width, 4), std::max(b.Height, 4));
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p.setPen(QPen(QColor(128, 128, 128), 1));
+  p.setBrush(QColor(192, 192, 192));
+  p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+  const QImage film =
+      b.ButtonType == TButtonType::MovieBButton && b.GlyphInd != kFaceIcon ? DiagramMovieFace(b.LinkButtonFileName) : QImage();
+  QPixmap picture;
+  if (b.GlyphInd == kFacePicture && b.HasGlyph && !b.GlyphFileName.empty()) {
+    DiagramButtonRec probe = b;
+    std::string path;
+    if (AssignGlyph(probe, ButtonMetrics(), &path)) picture = QPixmap(QString::fromStdString(path));
+  }
+  if (!film.isNull()) {
+    p.drawImage(r, film);
+  } else if (!picture.isNull()) {
+    p.drawPixmap(r.adjusted(2, 2, -2, -2), picture);
+  } else {
+    int textLeft = r.left();
+    if (b.HasGlyph && b.GlyphInd == kFaceIcon) {
+      const int side = 16;
+      const QPoint at(r.left() + 5, r.top() + std::min(5, std::max(0, (r.height() - side) / 2)));
+      // Drawn from a larger picture so that a printer's scale keeps it sharp.
+      p.drawPixmap(QRect(at, QSize(side, side)), StandardButtonIcon(b).pixmap(QSize(4 * side, 4 * side)));
+      textLeft = at.x() + side;
+    }
+    // The caption in the button's font, sized in pixels so that it follows
+    // the painter's scale on any device.
+    QFont f("Arial");
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(ButtonFont().pointSizeF() * 96.0 / 72.0))));
+    f.setBold(ButtonFont().bold());
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(textLeft, r.top(), r.right() + 1 - textLeft, r.height()), Qt::AlignCenter,
+               QString::fromStdString(b.Caption));
+  }
+  p.restore();
+}
 
 // ---- Metrics -------------------------------------------------------------------------
 
@@ -360,8 +410,12 @@ void SyncDiagramButtons(TDiagramForm* form) {
     if (b.WindowNo != form->DiagramWindowNo()) continue;
     DiagramPushButton* w = existing.count(i) ? existing[i] : new DiagramPushButton(form, i);
     w->UpdateFromModel();
-    const bool shown = b.Visible && (edit || !HiddenInRunMode(m, b));
-    w->setVisible(shown);
+    w->setVisible(DiagramButtonShown(m, b, edit));
+    // The main window's Save Inputs button saves the inputs of a calculation,
+    // Load Inputs fills inputs: in run mode each needs inputs to act on.
+    const bool save = b.ButtonType == TButtonType::SaveBButton, load = b.ButtonType == TButtonType::LoadBButton;
+    if (form->DiagramWindowNo() == 0 && (save || load))
+      w->setEnabled(edit || (m.HasInput() && (load || SolutionAvailable())));
   }
 }
 

@@ -32,6 +32,18 @@ const QtButtonFaceMetrics& ButtonMetrics();
 // the action's icon for a Calculate button).
 QIcon StandardButtonIcon(const DiagramButtonRec& b);
 
+// Whether button b shows in its window: visible, and in run mode neither
+// hidden itself nor by its group or hide variable.
+bool DiagramButtonShown(const DiagramModel& m, const DiagramButtonRec& b, bool editMode);
+
+// Draws button b where it sits, in Diagram coordinates (the caller's
+// transform scales it), as printing and picture files show it: a silver
+// rounded face, its icon 5 pixels inside the top-left corner, the caption in
+// the button's bold font centred between the icon and the right edge. A
+// picture or a film's frame fills the face; a transparent button draws
+// nothing.
+void PaintDiagramButton(QPainter& p, const DiagramButtonRec& b);
+
 class DiagramPushButton : public QPushButton {
   Q_OBJECT
  public:

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/child_windows.h"
@@ -18,6 +19,8 @@
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_calc_button_dlg.h"
 #include "diagram/ui/diagram_form.h"
+#include "documents/doc_io.h"
+#include "equations/solution_state.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 
@@ -180,6 +183,69 @@ TEST_F(DiagramButtonsGuiTest, RunModeClicksReachTheHostAndFacesDraw) {
   Settle();
   EXPECT_EQ(DiagramButtonWidget(form, 0)->pos().x(), 25);
   EXPECT_TRUE(SaveScreenshot(form, "diagram_buttons_edit_mode"));
+}
+
+TEST_F(DiagramButtonsGuiTest, FacesComeBackWhenTheDocumentIsReopened) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(0, 160, 0));
+  const QString file = dir.filePath("face.bmp");
+  ASSERT_TRUE(picture.save(file));
+  Add(TButtonType::CalcBButton, 20, 20, "Calculate", kFaceIcon);
+  Add(TButtonType::PlotBButton, 20, 60, "Plot", kFaceIcon);
+  Add(TButtonType::HelpBButton, 20, 100, "Help", kFacePlain);
+  const int pic = Add(TButtonType::SaveBButton, 200, 20, "Save", kFacePicture);
+  TheDiagram().ButtonList[static_cast<size_t>(pic)].GlyphFileName = file.toStdString();
+  TheDiagram().ButtonList[static_cast<size_t>(pic)].Width = 90;
+  TheDiagram().ButtonList[static_cast<size_t>(pic)].Height = 40;
+  const std::string doc = dir.filePath("buttons.zor").toStdString();
+  ASSERT_TRUE(SaveDocument(doc));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ResetDiagram(TheDiagram());
+    SyncDiagramButtons(form);
+    ASSERT_TRUE(ReadDocumentFile(false, doc));
+    ASSERT_EQ(TheDiagram().ButtonList.size(), 4u);
+    ShowDiagramToolBars(false);
+    Settle();
+    EXPECT_FALSE(DiagramButtonWidget(form, 0)->icon().isNull());
+    EXPECT_FALSE(DiagramButtonWidget(form, 1)->icon().isNull());
+    EXPECT_TRUE(DiagramButtonWidget(form, 2)->icon().isNull());
+    const QImage shot = DiagramButtonWidget(form, pic)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(45, 20), QColor(0, 160, 0));
+    if (round == 0) ASSERT_TRUE(SaveDocument(doc));
+  }
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_buttons_reopened"));
+}
+
+TEST_F(DiagramButtonsGuiTest, SaveAndLoadInputsWaitForInputsAndACalculation) {
+  const int save = Add(TButtonType::SaveBButton, 20, 20, "Save", kFacePlain);
+  const int load = Add(TButtonType::LoadBButton, 20, 60, "Load", kFacePlain);
+  ShowDiagramToolBars(false);
+  ClearSolveReport();
+  Settle();
+  EXPECT_FALSE(DiagramButtonWidget(form, save)->isEnabled());  // no input
+  EXPECT_FALSE(DiagramButtonWidget(form, load)->isEnabled());
+  DiagramTextRec input;
+  input.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  input.theRect = {200, 20, kUnmeasuredEdge, kUnmeasuredEdge};
+  TheDiagram().TextList.push_back(input);
+  Settle();
+  EXPECT_FALSE(DiagramButtonWidget(form, save)->isEnabled());  // nothing calculated yet
+  EXPECT_TRUE(DiagramButtonWidget(form, load)->isEnabled());
+  SolveReport solved;
+  solved.ran = solved.available = solved.converged = true;
+  RecordSolveReport(solved);
+  Settle();
+  EXPECT_TRUE(DiagramButtonWidget(form, save)->isEnabled());
+  // Edit mode: both can be selected and edited.
+  ClearSolveReport();
+  TheDiagram().TextList.clear();
+  ShowDiagramToolBars(true);
+  Settle();
+  EXPECT_TRUE(DiagramButtonWidget(form, save)->isEnabled());
+  EXPECT_TRUE(DiagramButtonWidget(form, load)->isEnabled());
 }
 
 TEST_F(DiagramButtonsGuiTest, ToolsAddButtonsToTheWindow) {

@@ -10,12 +10,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStatusBar>
 #include <QSvgGenerator>
 #include <QToolButton>
 #include <map>
@@ -210,6 +208,12 @@ class DiagramEditOverlay : public QWidget {
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRect(QPoint(r.left - s.x(), r.top - s.y()), QPoint(r.right - s.x(), r.bottom - s.y())));
     }
+    if (d == DiagramDrag::Background) {
+      const CanvasRect r = c_->mouse_.PictureFrame();
+      p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRect(QPoint(r.left - s.x(), r.top - s.y()), QPoint(r.right - 1 - s.x(), r.bottom - 1 - s.y())));
+    }
     if (c_->placeDragging_) {
       p.setPen(QPen(Qt::black, 1, Qt::DotLine));
       p.setBrush(Qt::NoBrush);
@@ -278,6 +282,82 @@ DiagramEditController* DiagramEditing(const TDiagramForm* form) {
   return it == g_controllers.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The pictures of the palette's tools: the drawing tools as the Plot
+// window shows them, the Diagram's own tools drawn here.
+QIcon ToolIcon(DiagramToolButton t) {
+  switch (t) {
+    case DiagramToolButton::Line: return PlotToolIcon(PlotToolButton::Line);
+    case DiagramToolButton::PolyLine: return PlotToolIcon(PlotToolButton::Polyline);
+    case DiagramToolButton::Polygon: return PlotToolIcon(PlotToolButton::Polygon);
+    case DiagramToolButton::Rectangle: return PlotToolIcon(PlotToolButton::Box);
+    case DiagramToolButton::Ellipse: return PlotToolIcon(PlotToolButton::Ellipse);
+    case DiagramToolButton::Align: return PlotToolIcon(PlotToolButton::Align);
+    case DiagramToolButton::Text: return PlotToolIcon(PlotToolButton::Text);
+    default: break;
+  }
+  QPixmap pm(22, 22);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 1.4));
+  switch (t) {
+    case DiagramToolButton::Grid:
+      p.setPen(QPen(Qt::gray, 1));
+      for (int k = 4; k <= 18; k += 7) {
+        p.drawLine(k, 3, k, 19);
+        p.drawLine(3, k, 19, k);
+      }
+      break;
+    case DiagramToolButton::Group:
+    case DiagramToolButton::Ungroup:
+      p.setBrush(QColor(80, 140, 220));
+      p.drawRect(4, 4, 8, 7);
+      p.setBrush(QColor(240, 180, 60));
+      p.drawEllipse(10, 10, 8, 8);
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(t == DiagramToolButton::Group ? Qt::darkGreen : Qt::darkRed, 1, Qt::DashLine));
+      if (t == DiagramToolButton::Group) {
+        p.drawRect(2, 2, 18, 18);
+      } else {
+        p.drawLine(3, 19, 19, 3);
+      }
+      break;
+    case DiagramToolButton::Palette: {
+      p.setBrush(QColor(235, 215, 170));
+      p.drawEllipse(2, 4, 18, 14);
+      const QColor dabs[] = {Qt::red, Qt::blue, QColor(0, 160, 0), QColor(240, 200, 0)};
+      const QPoint at[] = {{6, 8}, {11, 7}, {15, 10}, {8, 13}};
+      p.setPen(Qt::NoPen);
+      for (int k = 0; k < 4; ++k) {
+        p.setBrush(dabs[k]);
+        p.drawEllipse(at[k], 2, 2);
+      }
+      break;
+    }
+    case DiagramToolButton::CheckBox:
+      p.setBrush(Qt::white);
+      p.drawRect(4, 4, 14, 14);
+      p.setPen(QPen(Qt::black, 2));
+      p.drawPolyline(QPolygon({QPoint(7, 11), QPoint(10, 15), QPoint(16, 6)}));
+      break;
+    case DiagramToolButton::RadioGroup:
+      p.setBrush(Qt::white);
+      p.drawEllipse(3, 3, 8, 8);
+      p.drawEllipse(3, 12, 8, 8);
+      p.setBrush(Qt::black);
+      p.drawEllipse(5, 5, 4, 4);
+      p.drawLine(13, 7, 19, 7);
+      p.drawLine(13, 16, 19, 16);
+      break;
+    default: break;
+  }
+  return QIcon(pm);
+}
+
+}  // namespace
+
 TDiagramForm* CurrentDiagramForm() { return g_current != nullptr ? g_current : MainDiagramForm(); }
 
 QPoint DiagramEditController::Scroll() const { return form_->ScrollOffset(); }
@@ -327,12 +407,12 @@ void DiagramEditController::BuildToolBar() {
     auto* b = new QToolButton(toolBar_);
     b->setObjectName(QString("tool%1").arg(static_cast<int>(d.b)));
     b->setText(d.text);
+    b->setIcon(ToolIcon(d.b));
+    b->setIconSize(QSize(18, 18));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setToolTip(d.tip);
     b->setCheckable(d.checkable);
     b->setFixedSize(26, 22);
-    QFont f = b->font();
-    f.setPointSize(6);
-    b->setFont(f);
     b->installEventFilter(this);
     grid->addWidget(b, i / 2, i % 2);
     ++i;
@@ -630,12 +710,9 @@ void DiagramEditController::MouseMove(QMouseEvent* e) {
   const bool ctrlShift = (e->modifiers() & Qt::ControlModifier) && (e->modifiers() & Qt::ShiftModifier);
   const int hot = InHotArea(m, form_->DiagramWindowNo(), p, ctrlShift);
   form_->setCursor(hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (auto* mw = qobject_cast<QMainWindow*>(form_->window())) {
-    std::string text = " Cursor: " + std::to_string(p.x) + ", " + std::to_string(p.y) + "   ";
-    text += hot >= 0 ? " Active area for child " + m.HotAreaList[static_cast<size_t>(hot)].Name
-                     : DescribeItemAt(m, form_->DiagramWindowNo(), p);
-    mw->statusBar()->showMessage(QString::fromStdString(text));
-  }
+  form_->SetStatusText(0, " Cursor: " + std::to_string(p.x) + ", " + std::to_string(p.y));
+  form_->SetStatusText(2, hot >= 0 ? " Active area for child " + m.HotAreaList[static_cast<size_t>(hot)].Name
+                                   : DescribeItemAt(m, form_->DiagramWindowNo(), p));
 }
 
 void DiagramEditController::MouseRelease(QMouseEvent* e) {

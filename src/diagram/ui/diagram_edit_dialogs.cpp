@@ -57,6 +57,7 @@ GridDialogValues TDGridDlg::Values() const { return {spinX_->value(), spinY_->va
 
 TDiagZoomDlg::TDiagZoomDlg(QWidget* parent) : TDlgForm(parent) {
   setWindowTitle("Change Window Size");
+  HelpContext = 244;
   auto* lay = new QVBoxLayout(this);
   auto* box = new QGroupBox("Scale Factor", this);
   auto* bl = new QVBoxLayout(box);

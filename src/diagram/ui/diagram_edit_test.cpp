@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -100,6 +102,37 @@ class DiagramEditGui : public ::testing::Test {
   TDiagramForm* form = nullptr;
   DiagramEditController* ed = nullptr;
 };
+
+TEST_F(DiagramEditGui, TheStatusTextBelongsToTheDiagramWindowInEditModeOnly) {
+  form->repaint();
+  QStatusBar* bar = form->StatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  QTest::mouseMove(form, QPoint(200, 90));
+  QApplication::processEvents();
+  QStringList texts;
+  for (QLabel* l : bar->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_EQ(texts, QStringList({" Cursor: 200, 90", " Main", " Rectangle"}));
+  // No other window shows it: the main window has no status bar of its own.
+  EXPECT_EQ(frame->findChildren<QStatusBar*>(), QList<QStatusBar*>({bar}));
+  // Run mode shows no status bar, nor an empty strip.
+  ShowDiagramToolBars(false);
+  form->repaint();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(frame->findChildren<QStatusBar*>(), QList<QStatusBar*>({bar}));
+}
+
+TEST_F(DiagramEditGui, ThePaletteOpensRightOfNewItemsWithPicturesOnItsTools) {
+  EXPECT_EQ(ed->ToolBar()->pos(), QPoint(425, 15));
+  const auto tools = ed->ToolBar()->findChildren<QToolButton*>();
+  ASSERT_GE(tools.size(), 13);
+  for (QToolButton* b : tools) {
+    SCOPED_TRACE(b->toolTip().toStdString());
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  }
+  EXPECT_TRUE(SaveScreenshot(ed->ToolBar(), "diagram_edit_palette"));
+}
 
 TEST_F(DiagramEditGui, SelectDragUndoAndTheRubberBand) {
   DiagramModel& m = TheDiagram();
@@ -300,7 +333,7 @@ TEST_F(DiagramEditGui, DrawingToolsAndGrouping) {
   // The grid on (its dialog answered at once), the object menu open.
   QTimer::singleShot(0, [] {
     if (auto* d = qobject_cast<TDGridDlg*>(QApplication::activeModalWidget())) {
-      EXPECT_EQ(d->SpinX()->value(), 10);
+      EXPECT_EQ(d->SpinX()->value(), 24);  // never set before
       d->accept();
     }
   });
@@ -376,9 +409,9 @@ TEST_F(DiagramEditGui, TheThreeDialogs) {
     EXPECT_EQ(d.VertAlignChoice(), 5);
   }
   {
-    DiagramSettings s;
-    s.DiagramGridSpacing = {0, 0};
-    TDGridDlg d(GridDialogStart(s));
+    // A new Diagram's grid has never been set.
+    ResetDiagram(TheDiagram());
+    TDGridDlg d(GridDialogStart(TheDiagram().Settings));
     d.show();
     QApplication::processEvents();
     EXPECT_EQ(d.SpinX()->value(), 24);
@@ -388,6 +421,7 @@ TEST_F(DiagramEditGui, TheThreeDialogs) {
   }
   {
     TDiagZoomDlg d;
+    EXPECT_EQ(d.HelpContext, 244);
     d.show();
     QApplication::processEvents();
     EXPECT_TRUE(SaveScreenshot(&d, "diagram_zoom_dialog"));

@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QStatusBar>
 #include <map>
 
 #include "core/document_resets.h"
@@ -17,6 +19,7 @@
 #include "diagram/diagram_model.h"
 #include "diagram/draw/diagram_draw.h"
 #include "diagram/modes.h"
+#include "diagram/mouse_edit.h"
 #include "diagram/movies.h"
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_output.h"
@@ -51,13 +54,53 @@ TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), wind
   setPalette(p);
   resize(600, 350);
   scrollBars_ = new DiagramScrollBars(this);
+  status_ = new QStatusBar(this);
+  status_->setObjectName("DiagramStatusBar");
+  status_->setSizeGripEnabled(false);
+  status_->setProperty(kFixedOnWindow, true);
+  const int widths[3] = {110, 70, 500};
+  for (int k = 0; k < 3; ++k) {
+    panels_[k] = new QLabel(status_);
+    panels_[k]->setMinimumWidth(k < 2 ? widths[k] : 0);
+    if (k < 2) panels_[k]->setFixedWidth(widths[k]);
+    status_->addWidget(panels_[k], k == 2 ? 1 : 0);
+  }
+  status_->hide();
+  scrollBars_->SetBottomBar(status_);
   InstallDiagramEditing(this);
   // Run mode: the in-place edit box, the item controls, Tab.
   AttachRunView(this);
 }
 
+void TDiagramForm::SetStatusText(int panel, const std::string& text) {
+  if (panel >= 0 && panel < 3) panels_[panel]->setText(QString::fromStdString(text));
+}
+
+void TDiagramForm::SyncStatusBar() {
+  SetStatusText(1, windowNo_ == 0 ? " Main" : " Child " + std::to_string(windowNo_));
+  const bool edit = DiagramToolBarsShown();
+  if (status_->isHidden() != edit) return;
+  if (!edit)
+    for (QLabel* l : panels_) l->clear();
+  status_->setVisible(edit);
+  scrollBars_->Relayout();
+}
+
+namespace {
+bool g_fitPending = false;  // FitDiagramToScreenOnce asked, no drawing fitted yet
+}  // namespace
+
+void FitDiagramToScreenOnce() { g_fitPending = true; }
+
 void TDiagramForm::paintEvent(QPaintEvent*) {
   DiagramModel& m = TheDiagram();
+  SyncStatusBar();  // the status bar follows the mode
+  if (g_fitPending && windowNo_ == 0 && Frame() != nullptr && Frame()->isMaximized() &&
+      Frame()->mdiArea() != nullptr && Frame()->mdiArea()->activeSubWindow() == Frame()) {
+    const QSize client = scrollBars_->Client();
+    // A window without a drawing waits for one.
+    if (ZoomWindow(m, windowNo_, -1, client.width(), client.height(), false)) g_fitPending = false;
+  }
   SyncDiagramButtons(this);  // the push buttons follow the model and the mode
   // The drawing goes to a back buffer first, so a repaint never flickers.
   QImage buffer(size(), QImage::Format_RGB32);
@@ -72,7 +115,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
     o.hotAreaFrames = (keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier);
     o.grid = true;
-    o.buttons = false;  // the push buttons are widgets of their own
+    o.controls = false;  // the controls are widgets of their own
     o.client = scrollBars_->Client();
     extent = PaintDiagram(bp, m, windowNo_, o);
   }

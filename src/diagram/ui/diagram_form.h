@@ -11,6 +11,9 @@
 
 #include "core/ui/gform.h"
 
+class QLabel;
+class QStatusBar;
+
 namespace zor {
 
 class DiagramScrollBars;
@@ -34,6 +37,10 @@ class TDiagramForm : public TGForm {
   void SetScrollOffset(QPoint p);
   // The drawing's extent found by the last paint (left > right: empty).
   CanvasRect DrawnExtent() const;
+  // The window's own status bar, shown in edit mode only: panel 0 the
+  // cursor, 1 the window (" Main", " Child n"), 2 the item under the pointer.
+  QStatusBar* StatusBar() const { return status_; }
+  void SetStatusText(int panel, const std::string& text);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -45,6 +52,9 @@ class TDiagramForm : public TGForm {
   int windowNo_ = 0;
   QSize initialSize_{600, 350};
   DiagramScrollBars* scrollBars_ = nullptr;
+  QStatusBar* status_ = nullptr;
+  QLabel* panels_[3] = {};
+  void SyncStatusBar();
 };
 
 // A child Diagram window: no behaviour of its own.
@@ -68,6 +78,10 @@ TDiagramForm* ShowDiagramNamed(const std::string& caption);
 TDiagramForm* ShowDiagramWindow(int windowNo);
 // Repaints every Diagram window.
 void RedrawDiagramWindows();
+// A distributable program's document asks for its Diagram fitted to the
+// screen: the next paint of the main Diagram window, maximised and in front,
+// that finds a drawing scales it to fit the window, once.
+void FitDiagramToScreenOnce();
 // The tool bars of all Diagram windows.
 bool DiagramToolBarsShown();
 void ShowDiagramToolBars(bool on);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include "app/child_windows.h"
 #include "core/host.h"
@@ -13,6 +14,7 @@
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_test_fixture.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_run.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 
@@ -67,6 +69,17 @@ TEST_F(DiagramFormTest, MainAndChildWindowsOpenAndHide) {
   EXPECT_TRUE(child->ShownByProgram());
   EXPECT_EQ(child->DiagramWindowNo(), 1);
   EXPECT_TRUE(SaveScreenshot(child, "diagram_child_window"));
+  // Opened from the main window it offers the way home but no "Up"; opened
+  // from another child window, "Up" too.
+  auto* home = child->findChild<QPushButton*>("DiagramHomeButton");
+  auto* up = child->findChild<QPushButton*>("DiagramUpButton");
+  ASSERT_TRUE(home != nullptr && up != nullptr);
+  EXPECT_TRUE(home->isVisible());
+  EXPECT_FALSE(up->isVisible());
+  TheDiagram().HotAreaWindows[0].InWindowNo = 2;
+  AttachRunView(child)->Sync();
+  EXPECT_TRUE(up->isVisible());
+  TheDiagram().HotAreaWindows[0].InWindowNo = 0;
 
   // Closing hides; the windows stay for the next Show.
   ASSERT_NE(child->Frame(), nullptr);

@@ -17,6 +17,7 @@
 #include "diagram/ui/button_dlgs.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_plot_pictures.h"
 #include "diagram/ui/hot_area_dlg.h"
 #include "diagram/ui/text_item_dlg.h"
 #include "equations/compile_state.h"
@@ -140,6 +141,8 @@ bool RunPlotPictureDialog(QWidget* parent, int index) {
   if (d.Result() == kButtonDialogOk) {
     model.StoreIntoPicture(m.ObjectList[static_cast<size_t>(index)].Rec);
     changed = true;
+    // The picture follows the plot it now names, at its new size.
+    RenewDiagramPlotPictures();
   } else if (d.Result() == model.DeleteResult()) {
     std::vector<bool> gone(m.ObjectList.size(), false);
     gone[static_cast<size_t>(index)] = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -89,6 +90,26 @@ TEST_F(DiagramItemDialogsTest, TextItemDialogAddsAnItem) {
   ASSERT_EQ(m.TextList.size(), before + 1);
   EXPECT_EQ(m.TextList.back().theText, "Pump inlet");
   EXPECT_GT(m.TextList.back().VarNo_Left, 0);
+}
+
+struct CountingBeeps : HeadlessAlertHost {
+  void Beep() override { ++beeps; }
+  int beeps = 0;
+};
+
+TEST_F(DiagramItemDialogsTest, KeysReachingTheTextDialogItselfBeepOnceASecond) {
+  CountingBeeps beeps;
+  InstallAlertHost(&beeps);
+  TextItemDialogModel model(TheDiagram(), 0);
+  model.Activate(-1);
+  TDiagTextDlg d(model);
+  QTest::qWait(1100);  // no beep of an earlier test within the second
+  QTest::keyClick(&d, Qt::Key_F7);
+  QTest::keyClick(&d, Qt::Key_F7);
+  EXPECT_EQ(beeps.beeps, 1);
+  d.close();
+  model.Close();
+  InstallAlertHost(&alerts);
 }
 
 TEST_F(DiagramItemDialogsTest, StringsDialogShowsItsLines) {

@@ -1,17 +1,26 @@
 #include "diagram/ui/diagram_paint.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string_view>
 
+#include "core/model.h"
 #include "core/options.h"
+#include "diagram/controls.h"
 #include "diagram/draw/diagram_draw.h"
 #include "diagram/draw/diagram_text.h"
 #include "diagram/rich_items.h"
 #include "documents/rich_text.h"
 #include "equations/solution_state.h"
+#include "diagram/ui/diagram_buttons.h"
+#include "diagram/ui/diagram_colors.h"
 #include "documents/ui/rich_text_qt.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
@@ -95,6 +104,107 @@ void DrawRichTextObject(QPainter& p, const DiagramObject& obj, const CanvasRect&
   }
 }
 
+QColor ControlColor(uint32_t c) { return DiagramQColor(c, QApplication::palette()); }
+
+// A control's font in pixels, so that it follows the painter's scale on any
+// device: the window's font at the control's size and style.
+QFont ControlPaintFont(const DiagramControlRec& c) {
+  QFont f = QApplication::font();
+  const double points = c.FontSize > 0 ? c.FontSize : (f.pointSizeF() > 0 ? f.pointSizeF() : 9);
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+  f.setBold((c.FontStyle & 1) != 0);
+  f.setItalic((c.FontStyle & 2) != 0);
+  f.setUnderline((c.FontStyle & 4) != 0);
+  f.setStrikeOut((c.FontStyle & 8) != 0);
+  return f;
+}
+
+// Check boxes, radio groups and the sliders of inputs, drawn by the style
+// as their widgets show them on the screen, at the places the widgets take.
+void PaintDiagramControls(QPainter& p, DiagramModel& m, int windowNo, bool editMode, CanvasRect& extent) {
+  QStyle* style = QApplication::style();
+  if (style == nullptr) return;
+  for (const DiagramCheckBoxRec& c : m.CheckButtonList) {
+    if (c.WindowNo != windowNo || (!editMode && DiagramControlHidden(c))) continue;
+    const QFont font = ControlPaintFont(c);
+    QStyleOptionButton opt;
+    opt.text = QString::fromStdString(c.Caption);
+    opt.fontMetrics = QFontMetrics(font);
+    opt.state = QStyle::State_Enabled | (c.Checked ? QStyle::State_On : QStyle::State_Off);
+    opt.palette = QApplication::palette();
+    opt.palette.setColor(QPalette::WindowText, ControlColor(c.FontColor));
+    const QSize text = opt.fontMetrics.size(Qt::TextShowMnemonic, opt.text);
+    const QSize size = style->sizeFromContents(QStyle::CT_CheckBox, &opt, text);
+    opt.rect = QRect(QPoint(c.HoldLeft, c.HoldTop), size);
+    p.save();
+    p.setFont(font);
+    style->drawControl(QStyle::CE_CheckBox, &opt, &p);
+    p.restore();
+    Grow(extent, {opt.rect.left(), opt.rect.top(), opt.rect.left() + size.width(), opt.rect.top() + size.height()});
+  }
+  for (const DiagramRadioGroupRec& g : m.RadioGroupList) {
+    if (g.WindowNo != windowNo || (!editMode && DiagramControlHidden(g))) continue;
+    const QFont font = ControlPaintFont(g);
+    const QRect r(g.HoldLeft, g.HoldTop, g.Width > 0 ? g.Width : 150, g.Height > 0 ? g.Height : 80);
+    p.save();
+    p.setFont(font);
+    p.fillRect(r, ControlColor(g.Color));
+    // The style lays a group out from its own origin.
+    p.translate(r.topLeft());
+    QStyleOptionGroupBox box;
+    box.rect = QRect(QPoint(0, 0), r.size());
+    box.text = QString::fromStdString(g.Caption);
+    box.fontMetrics = QFontMetrics(font);
+    box.palette = QApplication::palette();
+    box.palette.setColor(QPalette::WindowText, ControlColor(g.FontColor));
+    box.textColor = ControlColor(g.FontColor);
+    box.textAlignment = Qt::AlignLeft;
+    box.lineWidth = 1;
+    box.state = QStyle::State_Enabled;
+    box.subControls = QStyle::SC_GroupBoxFrame | (box.text.isEmpty() ? QStyle::SC_None : QStyle::SC_GroupBoxLabel);
+    style->drawComplexControl(QStyle::CC_GroupBox, &box, &p);
+    // The buttons fill the group's inside in columns, top to bottom first.
+    const QRect inside = style->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxContents).adjusted(9, 4, -9, -4);
+    const int n = std::min<int>(static_cast<int>(g.Items.size()), kMaxRadioButtons);
+    const int cols = std::max<int>(1, g.Columns);
+    const int rows = std::max(1, (n + cols - 1) / cols);
+    for (int b = 0; b < n; ++b) {
+      QStyleOptionButton opt;
+      opt.text = QString::fromStdString(g.Items[static_cast<size_t>(b)]);
+      opt.fontMetrics = box.fontMetrics;
+      opt.palette = box.palette;
+      opt.state = QStyle::State_Enabled | (b == g.ItemIndex ? QStyle::State_On : QStyle::State_Off);
+      const int cw = inside.width() / cols, ch = inside.height() / rows;
+      opt.rect = QRect(inside.left() + (b / rows) * cw, inside.top() + (b % rows) * ch, cw, ch);
+      style->drawControl(QStyle::CE_RadioButton, &opt, &p);
+    }
+    p.restore();
+    Grow(extent, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+  }
+  const QFontMetrics fm(QApplication::font());
+  for (size_t k = 0; k < m.TextList.size(); ++k) {
+    const DiagramTextRec& t = m.TextList[k];
+    if (t.WindowNo != windowNo || !t.Slider || t.DropDown ||
+        t.TextType != static_cast<uint8_t>(DiagTextType::inputvar) || (!editMode && TextItemHidden(m, t)))
+      continue;
+    QStyleOptionSlider opt;
+    opt.rect = QRect(t.theRect.Left, t.theRect.Top + fm.height() + 2, t.Slider->Width > 0 ? t.Slider->Width : 100, 22);
+    opt.orientation = Qt::Horizontal;
+    opt.minimum = kSliderMin;
+    opt.maximum = kSliderMax;
+    opt.tickPosition = QSlider::NoTicks;
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    opt.palette = QApplication::palette();
+    opt.state = QStyle::State_Horizontal | (editMode ? QStyle::State_None : QStyle::State_Enabled);
+    double lower = 0, upper = 0;
+    const int item = static_cast<int>(k);
+    if (SliderLimits(m, item, lower, upper) && t.VarNo >= 1 && t.VarNo <= MainBlock().NVars())
+      opt.sliderPosition = opt.sliderValue = SliderPosition(MainBlock().Var(t.VarNo).Value, lower, upper);
+    style->drawComplexControl(QStyle::CC_Slider, &opt, &p);
+    Grow(extent, {opt.rect.left(), opt.rect.top(), opt.rect.left() + opt.rect.width(), opt.rect.top() + opt.rect.height()});
+  }
+}
+
 const DiagramSettings& SettingsOf(const DiagramModel& m, int windowNo) {
   for (const HotAreaWindow& w : m.HotAreaWindows)
     if (w.DiagramWindowNo == windowNo && windowNo != 0) return w.Settings;
@@ -150,21 +260,13 @@ CanvasRect PaintDiagram(QPainter& p, DiagramModel& m, int windowNo, const Diagra
   tctx.solutionCurrent = o.solutionCurrent && SolutionAvailable();
   DrawDiagramTextItems(canvas, m, windowNo, tctx, MainBlockVars(), values, &extent);
 
-  if (o.buttons) {
+  if (o.controls) {
     for (const DiagramButtonRec& b : m.ButtonList) {
-      if (b.WindowNo != windowNo || !b.Visible || (!o.editMode && b.Hidden)) continue;
-      const QRect r(b.Left, b.Top, b.Width, b.Height);
-      p.save();
-      p.setPen(QPen(Qt::darkGray, 0));
-      p.setBrush(QColor(240, 240, 240));
-      p.drawRect(r);
-      p.setPen(Qt::black);
-      QString caption = QString::fromStdString(b.Caption);
-      caption = caption.left(caption.indexOf(QChar(1)) < 0 ? caption.size() : caption.indexOf(QChar(1)));
-      p.drawText(r, Qt::AlignCenter, caption);
-      p.restore();
-      Grow(extent, {b.Left, b.Top, b.Left + b.Width, b.Top + b.Height});
+      if (b.WindowNo != windowNo || !DiagramButtonShown(m, b, o.editMode)) continue;
+      PaintDiagramButton(p, b);
+      Grow(extent, {b.HoldLeft, b.HoldTop, b.HoldLeft + b.Width, b.HoldTop + b.Height});
     }
+    PaintDiagramControls(p, m, windowNo, o.editMode, extent);
   }
 
   if (o.editMode && !o.printing && !o.toClip) {

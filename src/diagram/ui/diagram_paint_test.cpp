@@ -21,6 +21,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/ui/screenshot.h"
+#include "diagram/buttons.h"
 #include "diagram/diagram_model.h"
 #include "diagram/movies.h"
 #include "diagram/ui/diagram_animation_bar.h"
@@ -269,6 +270,123 @@ TEST_F(DiagramPaintTest, PicturesAtThreeTimesScreenResolutionByFullPath) {
   EXPECT_FALSE(MakeDiagramPicture(TheDiagram(), 0, dir.filePath("f.jpg").toStdString(), small));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("f.jpg")));
   EXPECT_NE(alerts.last_text.find("not enough resource memory"), std::string::npos);
+}
+
+// Whether the rectangle r of img holds a pixel that is not white or near it.
+bool Inked(const QImage& img, const QRect& r, int darkerThan = 160) {
+  for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+      if (qGray(img.pixel(x, y)) < darkerThan) return true;
+  return false;
+}
+
+TEST_F(DiagramPaintTest, PicturesAndPrintsDrawButtonsCheckBoxesRadioGroupsAndSliders) {
+  DiagramModel& m = TheDiagram();
+  m.TextList.push_back(Text("Controls", 20, 20));
+  DiagramCheckBoxRec box;
+  box.Caption = "Insulated";
+  box.Checked = true;
+  box.HoldLeft = 20;
+  box.HoldTop = 100;
+  m.CheckButtonList.push_back(box);
+  DiagramRadioGroupRec group;
+  group.Caption = "Fluid";
+  group.Items = {"Water", "Air"};
+  group.ItemIndex = 0;
+  group.HoldLeft = 200;
+  group.HoldTop = 100;
+  group.Width = 160;
+  group.Height = 80;
+  group.Color = 0x0080FFFF;  // yellow
+  m.RadioGroupList.push_back(group);
+  DiagramTextRec input = Text("300", 20, 220);
+  input.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  input.Slider = DiagramSlider{};
+  m.TextList.push_back(input);
+  DiagramButtonRec calc = NewDiagramButton(TButtonType::CalcBButton, 0);
+  calc.Caption = "Calculate";
+  calc.HoldLeft = calc.Left = 400;
+  calc.HoldTop = calc.Top = 300;
+  calc.Width = 110;
+  calc.Height = 30;
+  SetButtonFace(calc, kFaceIcon);
+  m.ButtonList.push_back(calc);
+  ShowDiagramToolBars(false);
+  Shown();
+
+  // The picture reaches the lowest and rightmost control.
+  int scale = 0;
+  const QImage img = RenderDiagramImage(m, 0, DiagramPictureOptions{}, &scale);
+  ASSERT_EQ(scale, 3);
+  const CanvasRect e = MeasureDiagram(m, 0);
+  EXPECT_EQ(e.top, 20);
+  EXPECT_GE(e.bottom, 330);
+  EXPECT_GE(e.right, 510);
+  img.save(QString(ZOR_SCREENSHOT_DIR) + "/diagram_picture_controls.png");
+  auto at = [&](int x, int y, int w, int h) { return QRect((x - e.left) * 3, (y - e.top) * 3, w * 3, h * 3); };
+  EXPECT_TRUE(Inked(img, at(20, 100, 16, 20)));     // the check box's mark
+  EXPECT_TRUE(Inked(img, at(40, 100, 60, 20)));     // its caption
+  auto yellow = [](QColor c) { return c.red() > 235 && c.green() > 235 && c.blue() > 100 && c.blue() < 150; };
+  EXPECT_TRUE(yellow(img.pixelColor(at(340, 160, 1, 1).topLeft())));  // the group's colour
+  EXPECT_TRUE(Inked(img, at(205, 115, 40, 60)));    // its radio buttons
+  EXPECT_TRUE(Inked(img, at(20, 240, 150, 22), 230));  // the slider
+  const QRect face = at(400, 300, 110, 30);
+  EXPECT_EQ(img.pixelColor(face.right() - 6, face.center().y()), QColor(192, 192, 192));  // silver face
+  EXPECT_TRUE(Inked(img, face.adjusted(70, 15, -40, -15), 100));  // the caption
+  EXPECT_TRUE(Inked(img, QRect(face.left() + 15, face.top() + 15, 48, 48), 200));  // the icon
+
+  // Printing draws the same at the printer's scale.
+  const double k = 300.0 / 96;
+  QImage page(static_cast<int>(600 * k), static_cast<int>(400 * k), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter p(&page);
+    p.scale(k, k);
+    DiagramPaintOptions o;
+    o.editMode = false;
+    o.printing = true;
+    o.raster = false;
+    o.outputScale = k;
+    PaintDiagram(p, m, 0, o);
+  }
+  auto on = [k](int x, int y, int w, int h) {
+    return QRect(static_cast<int>(x * k), static_cast<int>(y * k), static_cast<int>(w * k), static_cast<int>(h * k));
+  };
+  EXPECT_TRUE(Inked(page, on(20, 100, 16, 20)));
+  EXPECT_TRUE(yellow(page.pixelColor(on(340, 160, 1, 1).topLeft())));
+  EXPECT_TRUE(Inked(page, on(20, 240, 150, 22), 230));
+  const QRect printed = on(400, 300, 110, 30);
+  EXPECT_EQ(page.pixelColor(printed.right() - 8, printed.center().y()), QColor(192, 192, 192));
+  // The caption is of the button's size, not a glyph filling the face.
+  EXPECT_TRUE(Inked(page, printed.adjusted(printed.width() / 3, printed.height() / 3, -printed.width() / 4, -printed.height() / 3), 100));
+  EXPECT_FALSE(Inked(page, QRect(printed.left() + 2, printed.top() + 3, printed.width() - 4, 8), 100));
+  page.save(QString(ZOR_SCREENSHOT_DIR) + "/diagram_print_controls.png");
+}
+
+TEST_F(DiagramPaintTest, ADistributableDocumentsDiagramFitsTheMaximisedWindowOnce) {
+  DiagramObject box;
+  box.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  box.Rec.theRect = R(0, 0, 2000, 1000);
+  box.Rec.LineNo = 1;
+  ShowDiagramToolBars(false);
+  TDiagramForm* f = Shown();
+  FitDiagramToScreenOnce();
+  f->repaint();  // not maximised: waits
+  EXPECT_TRUE(TheDiagram().ObjectList.empty());
+  f->Frame()->showMaximized();
+  QApplication::processEvents();
+  f->repaint();  // no drawing yet: waits
+  TheDiagram().ObjectList.push_back(box);
+  f->repaint();
+  const SmallRect& r = TheDiagram().ObjectList[0].Rec.theRect;
+  EXPECT_LE(r.Right, f->width());
+  EXPECT_LE(r.Bottom, f->height());
+  EXPECT_GT(r.Right, f->width() / 2);
+  // Once only.
+  TheDiagram().ObjectList[0].Rec.theRect = R(0, 0, 3000, 1000);
+  f->repaint();
+  EXPECT_EQ(TheDiagram().ObjectList[0].Rec.theRect.Right, 3000);
+  f->Frame()->showNormal();
 }
 
 TEST_F(DiagramPaintTest, PrintsThroughTheLinePrinterToPdf) {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 #include "app/child_windows.h"
@@ -22,6 +23,7 @@
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_export.h"
 #include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/diagram_paint.h"
 #include "diagram/ui/diagram_plot_return.h"
 #include "macros/install.h"
@@ -109,7 +111,7 @@ class DiagramPlotsGui : public ::testing::Test {
       QPainter p(&image);
       DiagramPaintOptions opt;
       opt.editMode = false;
-      opt.buttons = false;
+      opt.controls = false;
       PaintDiagram(p, TheDiagram(), 0, opt);
     }
     const SmallRect& r = o.Rec.theRect;
@@ -152,6 +154,15 @@ TEST_F(DiagramPlotsGui, PlotToolEmbedsAPictureDrawnFromThePlotAndRenewsIt) {
   EXPECT_FALSE(TheDiagram().ObjectList[0].Rec.Picture.empty());
   EXPECT_GT(InkInPicture(TheDiagram().ObjectList[0]), 2000);
   EXPECT_LT(InkInPicture(TheDiagram().ObjectList[0]), area / 2);
+
+  // And when its dialog closes with OK.
+  TheDiagram().ObjectList[0].Rec.Picture.clear();
+  QTimer::singleShot(0, [] {
+    for (QPushButton* b : QApplication::activeModalWidget()->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  EXPECT_TRUE(RunPlotPictureDialog(form, 0));
+  EXPECT_FALSE(TheDiagram().ObjectList[0].Rec.Picture.empty());
 }
 
 TEST_F(DiagramPlotsGui, PlotButtonVisitShowsTheReturnButtonWhichBringsTheDiagramBack) {

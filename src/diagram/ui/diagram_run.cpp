@@ -55,11 +55,6 @@ QColor FromTColor(uint32_t c) { return DiagramQColor(c, QApplication::palette())
 
 bool ValidMain(int n) { return n >= 1 && n <= MainBlock().NVars(); }
 
-bool ControlHidden(const DiagramControlRec& c) {
-  if (c.Hidden) return true;
-  return ValidMain(c.HideVarNo) && MainBlock().Var(c.HideVarNo).Value > 0.99;
-}
-
 bool IsInput(const DiagramTextRec& t) { return t.TextType == static_cast<uint8_t>(DiagTextType::inputvar); }
 
 QFont ControlFont(const QFont& base, const DiagramControlRec& c) {
@@ -341,7 +336,7 @@ void DiagramRunView::Sync() {
     }
     b->adjustSize();
     b->move(c.HoldLeft - scroll.x(), c.HoldTop - scroll.y());
-    b->setVisible(!run || !ControlHidden(c));
+    b->setVisible(!run || !DiagramControlHidden(c));
     checks[i] = b;
   }
   for (size_t k = 0; k < m.RadioGroupList.size(); ++k) {
@@ -392,7 +387,7 @@ void DiagramRunView::Sync() {
     }
     box->setGeometry(g.HoldLeft - scroll.x(), g.HoldTop - scroll.y(), g.Width > 0 ? g.Width : 150,
                      g.Height > 0 ? g.Height : 80);
-    box->setVisible(!run || !ControlHidden(g));
+    box->setVisible(!run || !DiagramControlHidden(g));
     radios[i] = box;
   }
   // Controls of items that are gone.
@@ -581,7 +576,9 @@ void DiagramRunView::SyncNavigation() {
   if (ur.Left != 0) up_->setGeometry(ur.Left, ur.Top, std::max<int>(uwid, ur.Right - ur.Left), h);
   else up_->setGeometry(form_->width() - margin - hwid - gap - uwid, bottom, uwid, h);
   home_->setVisible(hw->GotoDBtnVisible);
-  up_->setVisible(true);
+  // Up leads to another child window: a window opened from the main window
+  // has none to lead to.
+  up_->setVisible(hw->GotoDBtnVisible && hw->InWindowNo != 0);
   home_->raise();
   up_->raise();
 }

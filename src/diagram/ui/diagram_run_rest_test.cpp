@@ -129,9 +129,9 @@ TEST_F(DiagramRunRestTest, ChildButtonsAndEditPaletteKeepClearOfCornerAndItems) 
   h.Name = "Pump";
   h.Form = 0;
   m.HotAreaList.push_back(h);
-  // An item at the top left, where the palette used to appear.
+  // An item at the top, where the palette first appears.
   DiagramTextRec t;
-  t.theRect = {10, 10, 200, 40};
+  t.theRect = {10, 10, 460, 40};
   t.theText = "Pump station";
   m.TextList.push_back(t);
   m.Settings.ToolBarVisible = true;
@@ -140,7 +140,7 @@ TEST_F(DiagramRunRestTest, ChildButtonsAndEditPaletteKeepClearOfCornerAndItems) 
   ASSERT_NE(edit, nullptr);
   QFrame* palette = edit->ToolBar();
   ASSERT_TRUE(palette->isVisible());
-  EXPECT_FALSE(palette->geometry().intersects(QRect(10, 10, 190, 30)));
+  EXPECT_FALSE(palette->geometry().intersects(QRect(10, 10, 450, 30)));
   EXPECT_EQ(palette->geometry().right() + 1, main->width() - 4);  // at the right edge
   EXPECT_TRUE(SaveScreenshot(main, "diagram_edit_palette_placed"));
 

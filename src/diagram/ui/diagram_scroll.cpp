@@ -35,9 +35,18 @@ void DiagramScrollBars::SetOffset(QPoint p) {
   v_->setValue(p.y());
 }
 
+void DiagramScrollBars::SetBottomBar(QWidget* bar) {
+  bottom_ = bar;
+  Layout();
+}
+
+int DiagramScrollBars::BottomHeight() const {
+  return bottom_ != nullptr && !bottom_->isHidden() ? bottom_->sizeHint().height() : 0;
+}
+
 QSize DiagramScrollBars::Client() const {
   return {window_->width() - (v_->isVisible() ? v_->sizeHint().width() : 0),
-          window_->height() - (h_->isVisible() ? h_->sizeHint().height() : 0)};
+          window_->height() - BottomHeight() - (h_->isVisible() ? h_->sizeHint().height() : 0)};
 }
 
 void DiagramScrollBars::SetExtent(const CanvasRect& extent) {
@@ -76,19 +85,22 @@ void WidenByControls(const QWidget* window, QPoint scroll, CanvasRect& extent) {
 
 void DiagramScrollBars::Layout() {
   const int bw = v_->sizeHint().width(), bh = h_->sizeHint().height();
+  const int sb = BottomHeight();
+  const int height = window_->height() - sb;
+  if (sb > 0) bottom_->setGeometry(0, height, window_->width(), sb);
   const int right = std::max(0, extent_.right), bottom = std::max(0, extent_.bottom);
   // A bar takes room from the other direction, so decide both together.
-  bool needH = right > window_->width(), needV = bottom > window_->height();
-  if (needH && !needV) needV = bottom > window_->height() - bh;
+  bool needH = right > window_->width(), needV = bottom > height;
+  if (needH && !needV) needV = bottom > height - bh;
   if (needV && !needH) needH = right > window_->width() - bw;
-  const int cw = window_->width() - (needV ? bw : 0), ch = window_->height() - (needH ? bh : 0);
+  const int cw = window_->width() - (needV ? bw : 0), ch = height - (needH ? bh : 0);
   h_->setRange(0, needH ? right - cw : 0);
   v_->setRange(0, needV ? bottom - ch : 0);
   h_->setPageStep(std::max(1, cw));
   v_->setPageStep(std::max(1, ch));
   h_->setSingleStep(10);
   v_->setSingleStep(10);
-  h_->setGeometry(0, window_->height() - bh, cw, bh);
+  h_->setGeometry(0, height - bh, cw, bh);
   v_->setGeometry(window_->width() - bw, 0, bw, ch);
   h_->setVisible(needH);
   v_->setVisible(needV);

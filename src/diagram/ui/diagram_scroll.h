@@ -29,6 +29,11 @@ class DiagramScrollBars : public QObject {
   // Sets the ranges for a drawing whose extent is given (left > right: none).
   void SetExtent(const CanvasRect& extent);
   const CanvasRect& Extent() const { return extent_; }
+  // A bar kept along the window's bottom edge below the drawing and the
+  // horizontal scroll bar (the status bar); it takes room only while shown.
+  void SetBottomBar(QWidget* bar);
+  // Lays the bars out again (after the bottom bar was shown or hidden).
+  void Relayout() { Layout(); }
   // Scrolls as little as needed to bring r (Diagram coordinates) into the
   // client area; a rectangle larger than the client shows its top-left.
   void EnsureVisible(const QRect& r);
@@ -45,7 +50,9 @@ class DiagramScrollBars : public QObject {
   QWidget* window_;
   QScrollBar* h_;
   QScrollBar* v_;
+  QWidget* bottom_ = nullptr;
   CanvasRect extent_{0, 0, 0, 0};
+  int BottomHeight() const;
 };
 
 // The property that marks a control placed on the window, not on the drawing

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -414,6 +415,12 @@ void TDiagTextDlg::Take() {
   m.Top = S(TopEdit->text());
   m.Hide = HideB->isChecked();
   m.Name = S(NameEdit->text());
+}
+
+void TDiagTextDlg::keyPressEvent(QKeyEvent* e) {
+  const int k = e->key();
+  if (k != Qt::Key_Escape && k != Qt::Key_Return && k != Qt::Key_Enter) ErrorBeep();
+  TDlgForm::keyPressEvent(e);
 }
 
 void TDiagTextDlg::Refused(QWidget* w, bool unexpected) {

@@ -3,6 +3,7 @@
 // model (diagram/dialogs/text_item.h, strings_dialog.h), which checks and
 // stores them.
 #pragma once
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "core/ui/gform.h"
@@ -66,6 +67,8 @@ class TDiagTextDlg : public TDlgForm {
 
  protected:
   void reject() override;
+  // A key that no control took sounds the beep, at most once a second.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void Take();

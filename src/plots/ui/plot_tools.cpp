@@ -49,8 +49,40 @@ QColor StoredColor(uint32_t c) {
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
+const char* ToolHint(PlotToolButton t) {
+  switch (t) {
+    case PlotToolButton::Text: return "Add or edit text";
+    case PlotToolButton::Line: return "Add a line";
+    case PlotToolButton::Box: return "Add a rectangle";
+    case PlotToolButton::Ellipse: return "Add an ellipse";
+    case PlotToolButton::Polyline: return "Add polyline.  Terminate with a double-click";
+    case PlotToolButton::Polygon: return "Add polygon.  Terminate by clicking on the first point";
+    case PlotToolButton::Align: return "Align selected items";
+    case PlotToolButton::Zoom: return "Zoom Selection";
+    case PlotToolButton::Close: return "Close the tool bar";
+  }
+  return "";
+}
+
+class QtPlotToolDialogs : public PlotToolDialogs {
+ public:
+  bool Align(const AlignChoices& c, int& h, int& v) override {
+    TAllignDlg d(c, PlotForm());
+    if (d.exec() != QDialog::Accepted) return false;
+    h = d.HorzAlignChoice();
+    v = d.VertAlignChoice();
+    return true;
+  }
+  bool NewText(PlotTab& tab, int left, int top) override {
+    return RunPlotTextDialog(PlotForm(), tab, true, -1, left, top);
+  }
+};
+QtPlotToolDialogs g_dialogs;
+
+}  // namespace
+
 // The pictures of the tool buttons, drawn rather than loaded.
-QIcon ToolIcon(PlotToolButton t) {
+QIcon PlotToolIcon(PlotToolButton t) {
   QPixmap pm(22, 22);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -92,38 +124,6 @@ QIcon ToolIcon(PlotToolButton t) {
   return QIcon(pm);
 }
 
-const char* ToolHint(PlotToolButton t) {
-  switch (t) {
-    case PlotToolButton::Text: return "Add or edit text";
-    case PlotToolButton::Line: return "Add a line";
-    case PlotToolButton::Box: return "Add a rectangle";
-    case PlotToolButton::Ellipse: return "Add an ellipse";
-    case PlotToolButton::Polyline: return "Add polyline.  Terminate with a double-click";
-    case PlotToolButton::Polygon: return "Add polygon.  Terminate by clicking on the first point";
-    case PlotToolButton::Align: return "Align selected items";
-    case PlotToolButton::Zoom: return "Zoom Selection";
-    case PlotToolButton::Close: return "Close the tool bar";
-  }
-  return "";
-}
-
-class QtPlotToolDialogs : public PlotToolDialogs {
- public:
-  bool Align(const AlignChoices& c, int& h, int& v) override {
-    TAllignDlg d(c, PlotForm());
-    if (d.exec() != QDialog::Accepted) return false;
-    h = d.HorzAlignChoice();
-    v = d.VertAlignChoice();
-    return true;
-  }
-  bool NewText(PlotTab& tab, int left, int top) override {
-    return RunPlotTextDialog(PlotForm(), tab, true, -1, left, top);
-  }
-};
-QtPlotToolDialogs g_dialogs;
-
-}  // namespace
-
 // ---- The tool bar ----
 
 PlotToolBar::PlotToolBar(QWidget* parent) : QFrame(parent) {
@@ -137,7 +137,7 @@ PlotToolBar::PlotToolBar(QWidget* parent) : QFrame(parent) {
   for (int i = 0; i < kPlotToolCount; ++i) {
     const auto t = static_cast<PlotToolButton>(i);
     auto* b = new QToolButton(this);
-    b->setIcon(ToolIcon(t));
+    b->setIcon(PlotToolIcon(t));
     b->setIconSize(QSize(22, 22));
     b->setToolTip(ToolHint(t));
     b->setAutoRaise(true);

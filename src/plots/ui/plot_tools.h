@@ -11,6 +11,7 @@
 #pragma once
 #include <QByteArray>
 #include <QFrame>
+#include <QIcon>
 #include <QPointer>
 #include <QSize>
 #include <QToolButton>
@@ -28,6 +29,10 @@ class TPlotForm;
 
 enum class PlotToolButton { Text = 0, Line, Box, Ellipse, Polyline, Polygon, Align, Zoom, Close };
 inline constexpr int kPlotToolCount = 9;
+
+// The 22 x 22 picture of a drawing tool (the Diagram's tool palette shows
+// the same pictures for the same tools).
+QIcon PlotToolIcon(PlotToolButton t);
 
 // The floating tool bar. A press on its frame goes on to the drawing area,
 // whose editor drags the bar.

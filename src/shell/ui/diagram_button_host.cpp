@@ -12,6 +12,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/programs.h"
 #include "core/ui/links.h"
 #include "core/window_slots.h"
@@ -40,14 +41,17 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
   void Calculate(int action, int table, bool skip) override { DiagramCalcButtonSolve(action, table, skip); }
   void PrintDiagram(int windowNo) override {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    bool printed = false;
+    DiagramPrintOutcome outcome = DiagramPrintOutcome::Printed;
     {
       QtPrinterSurface surface(SharedPrinter());
-      printed = PrintDiagramFromButton(surface, windowNo);
+      outcome = PrintDiagramFromButton(surface, windowNo);
     }
     QGuiApplication::restoreOverrideCursor();
     RedrawDiagramWindows();
-    if (!printed) Alert("The Diagram cannot be printed in this build of the program.", kAlertInformation, false);
+    if (outcome == DiagramPrintOutcome::NoPrintRoutine)
+      Alert("The Diagram cannot be printed in this build of the program.", kAlertInformation, false);
+    else if (outcome == DiagramPrintOutcome::PrinterFailed)
+      Alert(LoadMessage(kMsgPrinterException), kAlertError, true);
   }
   void OpenPrintDialog() override { Commands().Run("Print"); }
   void RunMacro(const std::string& path, const std::vector<std::string>& arguments) override {

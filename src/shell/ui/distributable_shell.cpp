@@ -14,6 +14,7 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "diagram/ui/diagram_form.h"
 #include "shell/distributable_rules.h"
 #include "shell/solve_command.h"
 #include "shell/ui/main_frame.h"
@@ -179,8 +180,10 @@ void AfterDistributableDocument(MainFrame* frame) {
     ChildWindows().ShowChild(kSlotDiagram);
     ChildWindows().BringToFront(kSlotDiagram);
   }
-  if (run.Flag(kDistMaximize))
+  if (run.Flag(kDistMaximize)) {
     if (QMdiSubWindow* w = frame->Area()->activeSubWindow()) w->showMaximized();
+    if (run.Flag(kDistFitDiagram)) FitDiagramToScreenOnce();
+  }
   frame->ScheduleUpdate();
 }
 

@@ -16,6 +16,7 @@
 
 #include "diagram/diagram_model.h"
 #include "diagram/run_items.h"
+#include "diagram/ui/diagram_find_ui.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "app/child_commands.h"
@@ -75,6 +76,14 @@ void QtChildWindows::ShowDiagramNamed(const std::string& caption) {
 }
 
 bool QtChildWindows::DiagramToolBarsShown() const { return zor::DiagramToolBarsShown(); }
+
+void QtChildWindows::LocateInDiagram(const std::string& name) {
+  if (!Exists(kSlotDiagram)) return;
+  ShowChild(kSlotDiagram);
+  BringToFront(kSlotDiagram);
+  if (!zor::DiagramToolBarsShown()) zor::ShowDiagramToolBars(true);
+  FindInDiagram(name);
+}
 
 void QtChildWindows::ShowDiagramToolBars(bool on) {
   if (Exists(kSlotDiagram)) zor::ShowDiagramToolBars(on);

@@ -53,6 +53,7 @@ class QtChildWindows : public ChildWindowTable {
   void ShowDiagramNamed(const std::string& caption) override;
   bool DiagramToolBarsShown() const override;
   void ShowDiagramToolBars(bool on) override;
+  void LocateInDiagram(const std::string& name) override;
 
  private:
   TGForm* compFlow_ = nullptr;

@@ -119,7 +119,15 @@ TCompFlowForm::TCompFlowForm(QWidget* parent) : TGForm(parent) {
   locate_ = eqnMenu_->addAction("Locate in Equations Window", this, [this] {
     if (selRoot_ < 0 || selEqn_ < 0) return;
     const FlowLine& l = tree_.roots[selRoot_].groups[selGroup_].lines[selEqn_];
-    if (!l.eqn || l.eqn->isDiagramEqn) return;
+    if (!l.eqn) return;
+    if (l.eqn->isDiagramEqn) {
+      // The Diagram item that set the equation's variable.
+      std::vector<int> vars;
+      ClearError();
+      if (SelectedBlock() != nullptr && EquationVariableSubset(*SelectedBlock(), *l.eqn, vars) && !vars.empty())
+        ChildWindows().LocateInDiagram(SelectedBlock()->Var(vars.back()).Name);
+      return;
+    }
     ChildWindows().ShowChild(kSlotEquations);
     ChildWindows().BringToFront(kSlotEquations);
     Editor().Select(std::max(0, l.eqn->SelBeg - 1), std::max(0, l.eqn->SelEnd - 1));
@@ -168,7 +176,11 @@ TCompFlowForm::TCompFlowForm(QWidget* parent) : TGForm(parent) {
     ChildWindows().ShowChild(kSlotParametric);
     ChildWindows().BringToFront(kSlotParametric);
   });
-  locateDiagram_ = gridMenu_->addAction("Locate in Diagram Window");
+  locateDiagram_ = gridMenu_->addAction("Locate in Diagram Window", this, [this] {
+    BlockRec* b = SelectedBlock();
+    if (b == nullptr || gridRow_ < 0 || gridRow_ >= static_cast<int>(shown_.size())) return;
+    ChildWindows().LocateInDiagram(b->Var(shown_[static_cast<size_t>(gridRow_)]).Name);
+  });
   gridVarInfo_ = gridMenu_->addAction("Variable Information", this, [this] {
     if (shown_.empty() || SelectedBlock() == nullptr) return;
     OpenVariableSubset(*SelectedBlock(), shown_);
@@ -363,7 +375,7 @@ QMenu* TCompFlowForm::EquationMenu() {
   if (g == nullptr || selEqn_ < 0) return nullptr;
   const EquationRec* e = g->lines[static_cast<size_t>(selEqn_)].eqn;
   locate_->setText(e->isDiagramEqn ? "Locate in Diagram Window" : "Locate in Equations Window");
-  locate_->setEnabled(!e->isDiagramEqn);
+  locate_->setEnabled(!e->isDiagramEqn || ChildWindows().Exists(kSlotDiagram));
   varInfo_->setEnabled(true);
   toggleUnits_->setText(e->DoCheckUnits ? "Disable Unit Checking" : "Enable Unit Checking");
   return eqnMenu_;
@@ -401,7 +413,7 @@ QMenu* TCompFlowForm::GridMenuFor(int row) {
   const int v = shown_[static_cast<size_t>(row)];
   const int code = b->Var(v).IFBlock;
   goTable_->setEnabled(IsTableRunInput(*b, v) && ChildWindows().Exists(kSlotParametric));
-  locateDiagram_->setEnabled(false);  // until the Diagram window takes part
+  locateDiagram_->setEnabled(code == kSourceDiagram && ChildWindows().Exists(kSlotDiagram));
   std::string name;
   if (code == kSourceMinMax) name = "MinMax";
   for (const FlowGroup& g : tree_.roots[static_cast<size_t>(selRoot_)].groups)

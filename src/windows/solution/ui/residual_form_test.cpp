@@ -4,6 +4,8 @@
 // screenshots.
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -25,6 +27,7 @@
 #include "core/document_state.h"
 #include "core/ui/gform.h"
 #include "equations/directives.h"
+#include "equations/vartable.h"
 #include "reports/print/line_printer.h"
 #include "reports/print/recording_surface.h"
 #include "windows/solution/varinfo.h"
@@ -192,6 +195,29 @@ class RecordingVarInfo : public VarInfoDialogService {
   }
   std::vector<VarInfoCaller> callers;
 };
+
+TEST_F(ResultWindowsTest, LocateInDiagramWindowAsksForTheVariableADiagramInputSet) {
+  ASSERT_EQ(Solve(kProblem), 0);
+  flow->ShowInMainWindow();
+  flow->SelectNode(0, static_cast<int>(flow->Tree().roots[0].groups.size()) - 1);
+  ASSERT_GT(flow->GridModel()->rowCount(), 0);
+  const std::string name = flow->GridModel()->item(0, 0)->text().toStdString();
+  const int v = VariableIndexByName(MainBlock(), name);
+  ASSERT_GT(v, 0);
+  auto locate = [&]() -> QAction* {
+    for (QAction* a : flow->GridMenuFor(0)->actions())
+      if (a->text() == "Locate in Diagram Window") return a;
+    return nullptr;
+  };
+  ASSERT_NE(locate(), nullptr);
+  EXPECT_FALSE(locate()->isEnabled());  // not set in the Diagram
+  MainBlock().Var(v).IFBlock = kSourceDiagram;
+  EXPECT_FALSE(locate()->isEnabled());  // no Diagram window
+  windows.Create(kSlotDiagram, "Diagram Window");
+  ASSERT_TRUE(locate()->isEnabled());
+  locate()->trigger();
+  EXPECT_EQ(windows.locatedInDiagram, MainBlock().Var(v).Name);
+}
 
 TEST_F(ResultWindowsTest, VariableInformationOpensOnTheEquationsVariables) {
   ASSERT_EQ(Solve(kProblem), 0);
