@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -384,13 +386,36 @@ TEST_F(ReportProgramTest, ReadingADocumentWithAReportPlotChangesNothing) {
   }()});
   frame->Action("ShowReport")->trigger();
   QApplication::processEvents();
+  // The stored picture is an old one (drawn on another screen, say): the
+  // refresh after reading renews it.
+  ReportForm()->TakeEdits();
+  RichPicture* stored = nullptr;
+  for (RichParagraph& p : TheReport().text.paragraphs)
+    for (RichRun& r : p.runs)
+      if (r.picture) stored = &*r.picture;
+  ASSERT_NE(stored, nullptr);
+  QImage old(4, 4, QImage::Format_RGB32);
+  old.fill(Qt::gray);
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  old.save(&buf, "PNG");
+  stored->bytes.assign(png.begin(), png.end());
+  MarkRichTextEdited(TheReport().text);
+  ReportForm()->ShowReport();
   const std::string path = (QDir::tempPath() + "/zor_report_plot_" + QString::number(QCoreApplication::applicationPid()) +
                             ".zor").toStdString();
   ASSERT_TRUE(SaveDocument(path));
   ASSERT_TRUE(ReadDocumentFile(false, path));
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  EXPECT_TRUE(frame->Children().IsShown(kSlotReport));
+  QApplication::processEvents();
+  ASSERT_TRUE(DocumentSaved());
+  ReportForm()->Refresh();  // as the window's activation does
   EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).size(), 1u);
+  bool renewed = false;
+  for (const RichParagraph& p : TheReport().text.paragraphs)
+    for (const RichRun& r : p.runs)
+      if (r.picture) renewed = r.picture->bytes != std::vector<uint8_t>(png.begin(), png.end());
+  EXPECT_TRUE(renewed);
   EXPECT_TRUE(DocumentSaved());
   QFile::remove(QString::fromStdString(path));
 }
