@@ -211,7 +211,9 @@ ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn, const Pr
 
 void SetDocumentOpener(std::vector<std::string> argvPrefix) { g_opener = std::move(argvPrefix); }
 
-bool OpenDocument(const std::string& path) {
+const std::vector<std::string>& DocumentOpener() { return g_opener; }
+
+bool OpenDocument(const std::string& path, int checkMs) {
   if (g_opener.empty()) return false;
   std::vector<std::string> args = g_opener;
   args.push_back(path);
@@ -236,6 +238,22 @@ bool OpenDocument(const std::string& path) {
       ssize_t ignored = ::write(fds[1], &e, sizeof e);
       (void)ignored;
       ::_exit(127);
+    }
+    // An opener that finds no program for the document gives up at once:
+    // its failing status within checkMs is passed on.
+    for (int waited = 0; g > 0 && waited < checkMs; waited += 20) {
+      int status = 0;
+      const pid_t done = ::waitpid(g, &status, WNOHANG);
+      if (done == g) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+          const int failed = -1;
+          ssize_t ignored = ::write(fds[1], &failed, sizeof failed);
+          (void)ignored;
+        }
+        break;
+      }
+      if (done < 0 && errno != EINTR) break;
+      ::usleep(20000);
     }
     ::_exit(g < 0 ? 1 : 0);
   }

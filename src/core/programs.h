@@ -47,10 +47,13 @@ struct ProcessOptions {
 };
 ProcessResult RunProcessAndWait(const std::vector<std::string>& argv, const ProcessOptions& options);
 // Hands a document to the desktop's opener without waiting for the viewer;
-// true when the opener was started.
-bool OpenDocument(const std::string& path);
+// true when the opener was started. With checkMs > 0 the opener is given
+// that long to fail: one that ends with a failing status in that time (it
+// found no program to show the document) answers false too.
+bool OpenDocument(const std::string& path, int checkMs = 0);
 // The opener program and its leading arguments (default {"xdg-open"}).
 void SetDocumentOpener(std::vector<std::string> argvPrefix);
+const std::vector<std::string>& DocumentOpener();
 
 // ---- NASA gas data ----
 

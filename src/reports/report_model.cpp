@@ -649,6 +649,7 @@ void LoadFromDiagram() {
     }
   }
   RebuildReportVars(r);
+  r.justRead = !r.text.paragraphs.empty();
   g_view->ShowReport();
 }
 

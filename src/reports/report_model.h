@@ -46,6 +46,10 @@ struct ReportVarRec {
 struct ReportDocument {
   RichText text;
   std::vector<ReportVarRec> vars;
+  // Set when the report was read with its document, until its first
+  // refresh: what that refresh renews (values, plots) derives from the
+  // document and is no change of the user's.
+  bool justRead = false;
 };
 
 // The document's Report.

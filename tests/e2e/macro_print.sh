@@ -44,5 +44,20 @@ else
   bad "--print-pdf wrote no file"
 fi
 
+# The Formatted Equations and the Residuals print without their windows.
+cat > "$tmp/m/both.zmf" <<'ZMF'
+SOLVE
+PRINT FOR RES
+ZMF
+(cd "$tmp" && timeout 120 "$cli" macro --print-pdf "$tmp/both.pdf" m/both.zmf eq.txt) > "$tmp/out" 2> "$tmp/err"; st=$?
+[ $st -eq 0 ] && ok "PRINT FOR RES in a console run" || bad "status $st: $(cat "$tmp/err")"
+if [ -f "$tmp/both.pdf" ]; then
+  pdftotext "$tmp/both.pdf" "$tmp/both.txt" 2>/dev/null
+  grep -q "Tank" "$tmp/both.txt" && ok "the Formatted Equations print" || bad "both.pdf text: $(cat "$tmp/both.txt")"
+  grep -q "Rel. Res." "$tmp/both.txt" && ok "the Residuals print" || bad "both.pdf text: $(cat "$tmp/both.txt")"
+else
+  bad "PRINT FOR RES wrote no file"
+fi
+
 echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

@@ -179,7 +179,17 @@ void RichTextToDocument(const std::vector<RichParagraph>& paragraphs, QTextDocum
       if (run.picture) {
         const RichPicture& pic = *run.picture;
         QSizeF size;
-        const QImage image = PictureImage(pic, size);
+        QImage image = PictureImage(pic, size);
+        const double ratio = options.screenPixelRatio;
+        const QSize shown(static_cast<int>(std::lround(size.width() * ratio)),
+                          static_cast<int>(std::lround(size.height() * ratio)));
+        if (ratio > 0 && shown.width() > 0 && shown.height() > 0 &&
+            (image.width() > shown.width() || image.height() > shown.height())) {
+          // Drawn into the text at its shown size, a larger picture would lose
+          // every line that falls between the pixels taken.
+          image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+          image.setDevicePixelRatio(ratio);
+        }
         const QString name = QStringLiteral("zor-picture:%1").arg(++pictures);
         doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat img;

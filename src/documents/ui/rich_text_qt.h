@@ -28,6 +28,11 @@ namespace zor {
 
 struct RichTextQtOptions {
   bool showHidden = false;  // hidden runs as grey text instead of invisibly
+  // For a screen of this device pixel ratio: a picture larger than it shows
+  // is shown from a copy made smoothly at its shown size, so that its thin
+  // lines are not dropped (0: pictures shown from their own pixels, as
+  // printing wants them).
+  double screenPixelRatio = 0;
 };
 
 // Replaces the document's content by the paragraphs.

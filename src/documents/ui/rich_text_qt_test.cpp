@@ -3,6 +3,7 @@
 // block shows its coloured text and never its hidden text.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -83,6 +84,45 @@ TEST(RichTextQt, DrawsTheTextButNotTheHiddenRuns) {
   for (int y = 0; y < blank.height(); ++y)
     for (int x = 0; x < blank.width(); ++x) dark += blank.pixelColor(x, y).lightness() < 200;
   EXPECT_EQ(dark, 0);
+}
+
+// A picture shown smaller than its pixels (a plot drawn at twice the
+// screen's size, shown at 0.785 of it) keeps every thin line on the screen:
+// a line one pixel wide, wherever it stands, leaves a mark.
+TEST(RichTextQt, APictureShownSmallerKeepsItsThinLines) {
+  int seen = 0;
+  const int offsets = 8;
+  for (int x = 100; x < 100 + offsets; ++x) {
+    QImage source(400, 100, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    for (int y = 0; y < 100; ++y) source.setPixel(x, y, qRgb(0, 0, 0));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buf, "PNG"));
+    RichPicture pic;
+    pic.bytes.assign(png.begin(), png.end());
+    pic.width = 400, pic.height = 100;
+    pic.goalWidth = 400 * 15 * 785 / 2000, pic.goalHeight = 100 * 15 * 785 / 2000;
+    RichParagraph p;
+    p.runs.push_back({std::string(), {}, pic});
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    RichTextQtOptions screen;
+    screen.screenPixelRatio = 1;
+    RichTextToDocument({p}, doc, screen);
+    QImage shown(200, 60, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter painter(&shown);
+    doc.drawContents(&painter);
+    painter.end();
+    int darkest = 255;
+    for (int i = 0; i < shown.width(); ++i) darkest = std::min(darkest, qGray(shown.pixel(i, 20)));
+    seen += darkest < 220 ? 1 : 0;
+    // The model keeps the picture's own pixels.
+    EXPECT_EQ(RichTextFromDocument(doc)[0].runs[0].picture->bytes, pic.bytes);
+  }
+  EXPECT_EQ(seen, offsets);
 }
 
 }  // namespace

@@ -348,7 +348,11 @@ bool EncodeGif(const PixelBuffer& input, std::vector<uint8_t>& out, std::string&
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason) {
   std::string error;
-  if (WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+  // A picture replaces what is at its name: a link planted there is
+  // replaced, and the file it points to is never written.
+  AtomicWriteOptions no;
+  no.FollowLink = false;
+  if (WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error, no))
     return true;
   reason = error.empty() ? "the file can not be written" : error;
   return false;

@@ -53,7 +53,8 @@ struct GifOptions {
 bool EncodeGif(const PixelBuffer& image, std::vector<uint8_t>& out, std::string& reason,
                const GifOptions& options = {});
 
-// Writes bytes to a file through a temporary file beside it; false with
+// Writes bytes to a file through a temporary file beside it, replacing what
+// is at its name (a link there is replaced, never followed); false with
 // `reason` when it cannot.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason);
 

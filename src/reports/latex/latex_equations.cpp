@@ -69,22 +69,7 @@ bool EndsVerbatim(const std::string& line) {
 }
 
 // A line written in \texttt{} with every special character escaped.
-std::string TypewriterText(const std::string& line) {
-  std::string out;
-  for (char ch : line) {
-    switch (ch) {
-      case '\\': out += "\\textbackslash{}"; break;
-      case '{': case '}': case '$': case '%': case '#': case '&': case '_':
-        out += '\\';
-        out += ch;
-        break;
-      case '^': out += "\\^{}"; break;
-      case '~': out += "\\~{}"; break;
-      default: out += ch;
-    }
-  }
-  return "\\texttt{" + out + "}";
-}
+std::string TypewriterText(const std::string& line) { return "\\texttt{" + LatexEscapeText(line) + "}"; }
 
 }  // namespace
 
@@ -175,7 +160,7 @@ void LatexEquationsSection::ReadLatexComment(const std::string& text, std::size_
       std::string u = std::string(" \\   \\left") + kLatexUnitBracket + " \\rm ";
       ++i;
       for (; i < text.size() && text[i] != ']' && text[i] != '\r'; ++i)
-        u += text[i] == '/' ? kLatexSlash : text[i];
+        u += text[i] == '/' ? kLatexSlash : text[i] == '\\' ? kLatexBackslash : text[i];
       const bool closed = i < text.size() && text[i] == ']';
       u += closed ? " \\right]" : " \\right.";
       // A '^' between a letter and a following '-' or digit: kg-K, m2.

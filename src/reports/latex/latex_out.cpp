@@ -2,8 +2,11 @@
 // on Close.
 #include "reports/latex/latex_out.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "core/paths.h"
 
@@ -16,13 +19,34 @@ bool LatexOut::Open(std::string* error) {
   std::filesystem::path p(fileName_);
   if (p.has_parent_path() && !std::filesystem::exists(p.parent_path(), ec))
     std::filesystem::create_directory(p.parent_path(), ec);
-  std::ofstream f(fileName_, std::ios::binary | std::ios::trunc);
-  if (!f) {
+  // Nothing is written yet: the file is replaced whole on Close. Here only
+  // what would stop that is found out (errno tells why).
+  const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  struct stat st;
+  bool blocked = false;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    blocked = true;
+    errno = ENOTDIR;
+  } else if (::lstat(fileName_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    blocked = true;
+    errno = EISDIR;
+  }
+  if (blocked || ::access(folder.c_str(), W_OK | X_OK) != 0) {
     if (error) *error = "cannot create " + fileName_;
     return false;
   }
   open_ = true;
   return true;
+}
+
+std::string LatexOut::FileText() const {
+  std::string file;
+  file.reserve(text_.size() + text_.size() / 32);
+  for (char c : text_) {
+    if (c == '\n') file.push_back('\r');
+    file.push_back(c);
+  }
+  return file;
 }
 
 // A carriage return inside the text (a comment of several lines) ends its
@@ -45,16 +69,12 @@ void LatexOut::WriteLine(std::string_view text) {
 bool LatexOut::Close(std::string* error) {
   if (!open_) return true;
   open_ = false;
-  // The file's lines end with CR LF; it replaces the old file only when
-  // written whole.
-  std::string file;
-  file.reserve(text_.size() + text_.size() / 32);
-  for (char c : text_) {
-    if (c == '\n') file.push_back('\r');
-    file.push_back(c);
-  }
+  // The new file replaces the old one only when written whole, and replaces
+  // a link at its name rather than writing where the link points.
   std::string why;
-  if (!WriteFileAtomic(fileName_, file, &why)) {
+  AtomicWriteOptions no;
+  no.FollowLink = false;
+  if (!WriteFileAtomic(fileName_, FileText(), &why, no)) {
     if (error) *error = "cannot write " + fileName_ + (why.empty() ? "" : ": " + why);
     return false;
   }

@@ -48,14 +48,18 @@ class LatexOut {
   explicit LatexOut(std::string fileName) : fileName_(std::move(fileName)) {}
 
   const std::string& FileName() const { return fileName_; }
-  // Creates the file (and its folder, one level), replacing an existing one.
+  // Makes ready to create the file (and its folder, one level): false when
+  // it cannot be (the name is a folder, the folder cannot be written).
   // Without a file name, always succeeds.
   bool Open(std::string* error = nullptr);
   // Writes text (code page 1252) with no line end.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
-  // Writes what was written to the file and closes it.
+  // Writes what was written to the file, replacing an existing file whole
+  // (a link at the name is replaced, never followed), and closes it.
   bool Close(std::string* error = nullptr);
+  // What the file holds: the text with CR LF line ends.
+  std::string FileText() const;
   // Everything written so far.
   const std::string& Text() const { return text_; }
 

@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #include "reports/report_model.h"
@@ -25,8 +26,17 @@ std::string PictureBase(const std::string& latexFileName) {
 std::string CleanPictureName(std::string name) {
   name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '-' || c == ' ' || c == '#'; }),
              name.end());
-  std::replace(name.begin(), name.end(), '\\', '/');
+  // The name stands in \includegraphics{} and names a file in the folder:
+  // any other character that is not a letter, a digit, "_" or "." (TeX's
+  // special characters, a folder separator, letters of several bytes)
+  // becomes "_".
+  for (char& c : name)
+    if (!IsLetter(c) && !IsDigit(c) && c != '_' && c != '.') c = '_';
   return name;
+}
+
+std::string PictureFolder(const LatexSectionOptions& o) {
+  return o.pictureFolder.empty() ? FolderPart(o.latexFileName) : o.pictureFolder;
 }
 
 LatexPictureHost g_defaultPictures;
@@ -67,12 +77,15 @@ void WriteLatexPlots(LatexOut& out, const LatexSectionOptions& o, const LatexCon
                      std::vector<std::string>& pictures) {
   PlotList& list = Plots();
   if (list.Count() == 0) return;
-  const std::string folder = FolderPart(o.latexFileName);
+  const std::string folder = PictureFolder(o);
   for (int n = 1; n <= list.Count(); ++n) {
     PlotTab* tab = list.Tab(n);
     if (tab == nullptr) continue;
     tab->Settings.HoldPrintSelected = tab->Settings.PrintSelected;
     if (!tab->Settings.PrintSelected) continue;
+    // Curves that follow their tables are brought up to date first, as the
+    // Plot window does before it draws.
+    RefreshHotWiredCurves(*tab);
     const std::string name = LatexPlotPictureName(o.latexFileName, n);
     std::string reason;
     const bool written = LatexPictures().WritePlot(n, JoinPath(folder, name), o.jpegQuality, o.color, reason);
@@ -92,7 +105,7 @@ void WriteLatexPlots(LatexOut& out, const LatexSectionOptions& o, const LatexCon
 std::string WriteLatexDiagram(LatexOut& out, const LatexSectionOptions& o, std::vector<std::string>& pictures) {
   const std::string name = LatexDiagramPictureName(o.latexFileName);
   std::string reason;
-  if (!LatexPictures().WriteDiagram(JoinPath(FolderPart(o.latexFileName), name), o.jpegQuality, o.color, reason))
+  if (!LatexPictures().WriteDiagram(JoinPath(PictureFolder(o), name), o.jpegQuality, o.color, reason))
     return {};
   pictures.push_back(name);
   double w = 0;
@@ -112,12 +125,15 @@ std::string LatexReportPlainText() {
   return text;
 }
 
-std::string ReportTextToLatex(const std::string& textCp1252, const LatexContext& cx) {
+std::string ReportTextToLatex(const std::string& textUtf8, const LatexContext& cx) {
+  // The text stays UTF-8 through the steps (their delimiters are ASCII, so a
+  // letter of several bytes is never split) until its Greek letters are
+  // typeset; only then does it take the file's code page.
   // The user's backslashes wait as a placeholder: the steps below write
   // backslashes of their own, and a backslash typed in a report is text.
   std::string s;
-  s.reserve(textCp1252.size() * 2);
-  for (char c : textCp1252) {
+  s.reserve(textUtf8.size() * 2);
+  for (char c : textUtf8) {
     if (c == '\r') s += "\\newline";
     else if (c == '\\') s += kLatexBackslash;
     else s += c;
@@ -144,12 +160,13 @@ std::string ReportTextToLatex(const std::string& textCp1252, const LatexContext&
   ProtectLatexSpecials(s, false);
   SubscriptsToLatex(s, cx, false);
   ReplaceAll(s, std::string(1, kLatexBackslash), "\\textbackslash{}");
-  LatexAring(s, false);
+  ReplaceAll(s, "\u00E5", "{\\aa}");
   ReplaceAll(s, std::string(1, kLatexSubscriptSep), std::string(1, cx.listSeparator));
   ReplaceAll(s, std::string(1, kLatexApostrophe), "'");
   ReplaceAll(s, std::string(1, kLatexInfinity), "\\infty");
   ReplaceAll(s, "\t", "\\hspace{0.20in}");
-  ReplaceAll(s, "\xB1", "$\\pm$");
+  ReplaceAll(s, "\u00B1", "$\\pm$");
+  GreekLettersToLatex(s);
   // A report that opens with an empty line: \newline needs a line to end.
   if (StartsWith(s, "\\newline")) s.insert(0, "\\noindent");
   return s;
@@ -158,7 +175,7 @@ std::string ReportTextToLatex(const std::string& textCp1252, const LatexContext&
 void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx) {
   if (plainText.find_first_not_of("\r\n") == std::string::npos) return;
   out.WriteLine("\\subsection*{Report}");
-  out.WriteLine(ReportTextToLatex(Utf8ToCp1252(plainText), cx));
+  out.WriteLine(Utf8ToCp1252(ReportTextToLatex(plainText, cx)));
   out.WriteLine();
 }
 

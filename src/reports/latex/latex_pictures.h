@@ -49,7 +49,7 @@ std::string WriteLatexDiagram(LatexOut& out, const LatexSectionOptions& o, std::
 std::string LatexReportPlainText();
 // The Report section of a plain text (UTF-8): nothing for an empty text.
 void WriteLatexReportText(LatexOut& out, const std::string& plainText, const LatexContext& cx);
-// The translation of the Report text (code page 1252) into LaTeX text mode.
-std::string ReportTextToLatex(const std::string& textCp1252, const LatexContext& cx);
+// The translation of the Report text (UTF-8) into LaTeX text mode (UTF-8).
+std::string ReportTextToLatex(const std::string& textUtf8, const LatexContext& cx);
 
 }  // namespace zor

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "core/binio.h"
@@ -85,6 +86,47 @@ std::string AbsolutePath(const std::string& name) {
   if (name.empty() || name.front() == '/') return name;
   return JoinPath(CurrentFolder(), name);
 }
+
+// A folder of the temporary area that only this user can enter (mode 700),
+// removed with everything in it when the object goes.
+class PrivateWorkFolder {
+ public:
+  PrivateWorkFolder() {
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "zor-latex-XXXXXX").string();
+    if (ec) tmpl = "/tmp/zor-latex-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) != nullptr) path_ = name.data();
+    else error_ = std::strerror(errno);
+  }
+  ~PrivateWorkFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  PrivateWorkFolder(const PrivateWorkFolder&) = delete;
+  PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string path_, error_;
+};
+
+// Copies a file of the work folder out to target, replacing what is at the
+// target's name (a link there is replaced, never followed).
+bool CopyOut(const std::string& from, const std::string& target) {
+  std::string bytes;
+  if (!ReadWholeFile(from, bytes)) return false;
+  AtomicWriteOptions no;
+  no.FollowLink = false;
+  return WriteFileAtomic(target, bytes, nullptr, no);
+}
+
+// The name of the report inside the work folder: fixed, so that no file
+// name reaches pdflatex's command line (where a leading "\\" or "&" would be
+// read as TeX).
+constexpr const char* kWorkTexName = "zorreport";
 
 }  // namespace
 
@@ -358,6 +400,7 @@ bool LatexReportDialogModel::LatexReport() {
   so.diagramWidth = settings.diagramWidth;
   so.diagramUnit = settings.diagramUnit;
   so.jpegQuality = settings.jpegQuality;
+  so.pictureFolder = pictureFolder_;
   pictures.clear();
   diagramPicture.clear();
 
@@ -377,6 +420,7 @@ bool LatexReportDialogModel::LatexReport() {
   out.WriteLine("\\end{document}");
   errno = 0;
   if (!out.Close()) return fail();
+  texText_ = out.FileText();
   return true;
 }
 
@@ -413,56 +457,93 @@ std::vector<std::string> PdfLatexArguments(const std::string& program, const std
 LatexReportDialogModel::CreateResult LatexReportDialogModel::Create() {
   ClearError();
   lastExitStatus = -1;
-  if (!LatexReport()) {
+  // The pictures and the pdflatex run live in a private folder; only the
+  // files the user asked for are copied out of it.
+  PrivateWorkFolder work;
+  if (work.Path().empty()) {
+    SetPlaceholder(1, work.Error());
+    Alert(LoadMessage(kMsgLatexReportCannotRun), kAlertError, true);
+    return CreateResult::StayOpen;
+  }
+  pictureFolder_ = work.Path();
+  const bool written = LatexReport();
+  pictureFolder_.clear();
+  if (!written) {
     const bool created = ErrorState != 58;
     ClearError();
     return created ? CreateResult::Close : CreateResult::StayOpen;
   }
-  if (settings.createPdf) {
-    const std::string folder = FolderPart(latexFileName);
-    const std::string stem = StripExtension(latexFileName);
-    pdfName = stem + ".pdf";
-    DeleteIfExists(pdfName);
-    const std::string program = FindLatexProgram(settings.pdfLatexExe);
-    if (program.empty()) {
-      MessageHelpContext = 0;
-      Alert(LoadMessage(kMsgLatexSetupHint), kAlertWarning, true);
-      return CreateResult::StayOpen;
+  const std::string folder = FolderPart(latexFileName);
+  const std::string stem = StripExtension(latexFileName);
+  // The pictures go beside the .tex file whenever it stays there.
+  auto copyPictures = [&] {
+    for (const std::string& p : pictures) CopyOut(JoinPath(work.Path(), p), JoinPath(folder, p));
+  };
+  if (!settings.createPdf) {
+    copyPictures();
+    SaveLatexSettings(settings, nSolnWindows);
+    return CreateResult::Close;
+  }
+  pdfName = stem + ".pdf";
+  DeleteIfExists(pdfName);
+  const std::string program = FindLatexProgram(settings.pdfLatexExe);
+  if (program.empty()) {
+    copyPictures();
+    MessageHelpContext = 0;
+    Alert(LoadMessage(kMsgLatexSetupHint), kAlertWarning, true);
+    return CreateResult::StayOpen;
+  }
+  const std::string workTex = JoinPath(work.Path(), std::string(kWorkTexName) + ".tex");
+  if (!WriteFileAtomic(workTex, texText_)) {
+    copyPictures();
+    SetPlaceholder(1, workTex);
+    Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
+    return CreateResult::StayOpen;
+  }
+  ProcessOptions po;
+  po.workingFolder = work.Path();
+  po.closeInput = true;
+  po.discardOutput = true;
+  // Paranoid file access: TeX reads and writes only below the work folder
+  // (and its own tree), never an absolute path or a parent folder.
+  po.environment = {"openin_any=p", "openout_any=p", "shell_escape=f"};
+  const ProcessResult r = RunProcessAndWait(PdfLatexArguments(program, std::string(kWorkTexName) + ".tex"), po);
+  if (!r.started) {
+    copyPictures();
+    SetPlaceholder(1, program);
+    if (r.error == ENOENT) {
+      Alert(LoadMessage(kMsgFileNotFound), kAlertError, true);
+    } else {
+      SetPlaceholder(1, std::to_string(r.error));
+      SetPlaceholder(2, program);
+      Alert(LoadMessage(kMsgProgramCallFailed), kAlertError, true);
     }
-    ProcessOptions po;
-    po.workingFolder = folder;
-    po.closeInput = true;
-    po.discardOutput = true;
-    // Paranoid file access: TeX reads and writes only below the working
-    // folder (and its own tree), never an absolute path or a parent folder.
-    po.environment = {"openin_any=p", "openout_any=p", "shell_escape=f"};
-    const ProcessResult r = RunProcessAndWait(PdfLatexArguments(program, FileNamePart(latexFileName)), po);
-    if (!r.started) {
-      SetPlaceholder(1, program);
-      if (r.error == ENOENT) {
-        Alert(LoadMessage(kMsgFileNotFound), kAlertError, true);
-      } else {
-        SetPlaceholder(1, std::to_string(r.error));
-        SetPlaceholder(2, program);
-        Alert(LoadMessage(kMsgProgramCallFailed), kAlertError, true);
-      }
-      return CreateResult::StayOpen;
-    }
-    lastExitStatus = r.exitStatus;
-    if (r.exitStatus != 0) {
-      Alert("pdflatex stopped on an error in the report (exit status " + std::to_string(r.exitStatus) +
-                "); no PDF document is shown. The errors are listed in " + stem + ".log.",
-            kAlertError, true);
-      return CreateResult::StayOpen;
-    }
-    if (settings.showPdf) OpenDocument(pdfName);
-    DeleteIfExists(stem + ".aux");
-    DeleteIfExists(stem + ".log");
-    if (settings.deleteWorkFiles) {
-      DeleteIfExists(latexFileName);
-      for (const std::string& p : pictures) DeleteIfExists(JoinPath(folder, p));
-      pictures.clear();
-    }
+    return CreateResult::StayOpen;
+  }
+  lastExitStatus = r.exitStatus;
+  if (r.exitStatus != 0 || !CopyOut(JoinPath(work.Path(), std::string(kWorkTexName) + ".pdf"), pdfName)) {
+    // The .tex file stays: its pictures and the run's log go beside it.
+    copyPictures();
+    CopyOut(JoinPath(work.Path(), std::string(kWorkTexName) + ".log"), stem + ".log");
+    Alert("pdflatex stopped on an error in the report (exit status " + std::to_string(r.exitStatus) +
+              "); no PDF document is shown. The errors are listed in " + stem + ".log.",
+          kAlertError, true);
+    return CreateResult::StayOpen;
+  }
+  if (settings.showPdf && !OpenDocument(pdfName, kViewerCheckMs)) {
+    SetPlaceholder(1, pdfName);
+    SetPlaceholder(2, DocumentOpener().empty() ? std::string("no program") : DocumentOpener().front());
+    Alert(LoadMessage(kMsgPDFDocumentMadeBut), kAlertWarning, true);
+  }
+  DeleteIfExists(stem + ".aux");
+  DeleteIfExists(stem + ".log");
+  if (settings.deleteWorkFiles) {
+    // Pictures of an earlier report that kept its work files go too.
+    DeleteIfExists(latexFileName);
+    for (const std::string& p : pictures) DeleteIfExists(JoinPath(folder, p));
+    pictures.clear();
+  } else {
+    copyPictures();
   }
   SaveLatexSettings(settings, nSolnWindows);
   return CreateResult::Close;

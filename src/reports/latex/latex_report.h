@@ -91,11 +91,15 @@ class LatexReportDialogModel {
   std::string extraBodyForTest;
   // What the last Create did with pdflatex: its exit status (-1 not run).
   int lastExitStatus = -1;
+  // How long a viewer is given to say that it found no program for the PDF.
+  static constexpr int kViewerCheckMs = 1500;
 
  private:
   void SetBox(LatexBox b, bool on);
   bool SolutionTabsChoosable() const;
   std::vector<bool> localSolutionMarks_;  // when no Solution window takes part in printing
+  std::string pictureFolder_;  // where LatexReport writes pictures ("" beside the .tex file)
+  std::string texText_;        // the bytes of the .tex file LatexReport wrote
  public:
   // The Solution tabs chosen, by tab position.
   std::vector<bool> SolutionTabChoice() const;

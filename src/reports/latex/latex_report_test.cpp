@@ -11,6 +11,7 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/programs.h"
 #include "core/scoped_user_folder.h"
 #include "core/textutil.h"
 #include "documents/doc_model.h"
@@ -417,6 +418,158 @@ TEST_F(LatexReportTest, LookupArraysUncertaintyAndEmptyTables) {
   EXPECT_EQ(none.Text(), "\\subsection*{Lookup Table: E}\nnothing\n\\newline\n");
 }
 
+// ---- Document text and files in a compiled report ----
+
+namespace {
+std::string FileText(const fs::path& p) {
+  std::string s;
+  ReadWholeFile(p.string(), s);
+  return s;
+}
+std::string PdfText(const fs::path& pdf) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return {};
+  const fs::path txt = pdf.string() + ".txt";
+  const std::string cmd = "pdftotext -enc UTF-8 '" + pdf.string() + "' '" + txt.string() + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return FileText(txt);
+}
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+}  // namespace
+
+// Every kind of text a document carries, written as commands that would read
+// a file beside it, empty another and read a backslash made of carets: the
+// PDF shows the commands as text and no file changes.
+TEST_F(LatexReportTest, E2eDocumentTextIsPrintedNeverRun) {
+  if (FindLatexProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  OpenDocument().FileName = (dir / "Pump.ZOR").string();
+  std::ofstream(dir / "secret.tex") << "SECRETWORDS\n";
+  std::ofstream(dir / "notes.txt") << "keep me\n";
+  const std::string read = "\\input secret ", empty = "\\immediate\\openout9=notes.txt ",
+                    caret = "^^5cinput secret ";
+  const std::string all = read + empty + caret;
+
+  // Solution: units, a string value written like a name, a key description.
+  int first = 0;
+  for (const std::string& u : {read, empty, caret, std::string("m^^^5cinput")}) {
+    const int k = AddVar(MainBlock(), "u" + std::to_string(MainBlock().NVars() + 1), 1, u);
+    if (first == 0) first = k;
+  }
+  const int sv = AddVar(MainBlock(), "S$", InternString("//" + read + caret));
+  MainBlock().Var(sv).isStringVar = true;
+  Solved();
+  // Equations: a units bracket, a comment, a string constant, a directive.
+  Editor().SetText("x = 5 [" + read + "]\n\"" + all + "\"\ny$ = '" + all + "'\n$VarInfo x UNITS='" + all + "'\n");
+  // Tables: a Lookup column's name and units, a string cell, the table's
+  // name and description; a Parametric column with the units above.
+  TableRec* l = NewTable(kTableLookup, 1, 1, all);
+  l->Col(1)->Title = read + caret + "\r[" + empty + "]";
+  l->SetStringCell(1, 1, all);
+  l->Description = all;
+  l->HoldPrintSelected = true;
+  TableRec* p = NewParametricTable(1, {first, first + 1, first + 2}, "P");
+  p->SetCell(1, 1, 1, true);
+  p->HoldPrintSelected = true;
+  // A plot's caption and description (no picture is drawn here).
+  Plots().Tabs.emplace_back();
+  Plots().Tabs.back().UserCaption = all;
+  Plots().Tabs.back().Settings.Description = all;
+  Plots().Tabs.back().Settings.PrintDescription = true;
+  Plots().Tabs.back().Settings.HoldPrintSelected = true;
+  // The Report's text.
+  RichParagraph para;
+  para.runs.push_back(RichRun{all, {}, {}});
+  TheReport().text.paragraphs = {para};
+
+  LatexReportDialogModel m;
+  m.Activate();
+  m.settings.title = all;
+  m.settings.showPdf = false;
+  m.settings.deleteWorkFiles = false;
+  const auto result = m.Create();
+  Editor().SetText("");
+  ASSERT_EQ(result, LatexReportDialogModel::CreateResult::Close) << FileText(dir / "Pump.log");
+  EXPECT_EQ(FileText(dir / "notes.txt"), "keep me\n");
+  const std::string text = PdfText(dir / "Pump.pdf");
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_EQ(text.find("SECRETWORDS"), std::string::npos) << text;
+  EXPECT_GE(Count(text, "openout9"), 8u) << text;
+  EXPECT_GE(Count(text, "input"), 20u) << text;
+}
+
+// Parametric columns named with a subscript and an array index, and Greek
+// letters in the Report's text (as the Report window inserts names).
+TEST_F(LatexReportTest, E2eSubscriptedColumnsAndGreekReportText) {
+  if (FindLatexProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  OpenDocument().FileName = (dir / "Cycle.ZOR").string();
+  const int hi = AddVar(MainBlock(), "P_hi", 8000, "kPa");
+  const int t1 = AddVar(MainBlock(), "T[1]", 300, "K");
+  TableRec* p = NewParametricTable(1, {hi, t1}, "Runs");
+  p->SetCell(1, 1, 8000, true);
+  p->SetCell(1, 2, 300, false);
+  p->HoldPrintSelected = true;
+  RichParagraph para;
+  para.runs.push_back(RichRun{"\u03B7_th = 0.36, \u0394h and T_\u03B1 of \u03A9", {}, {}});
+  TheReport().text.paragraphs = {para};
+  LatexReportDialogModel m;
+  m.Activate();
+  m.settings.showPdf = false;
+  m.settings.deleteWorkFiles = false;
+  ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close) << FileText(dir / "Cycle.log");
+  const std::string tex = FileText(dir / "Cycle.tex");
+  EXPECT_NE(tex.find("Run & $P_{hi}$ & $T[1]$ \\\\"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("$\\eta$$_{th}$ = 0.36, $\\Delta$h and T$_{{\\alpha}}$ of $\\Omega$"), std::string::npos) << tex;
+  const std::string text = PdfText(dir / "Cycle.pdf");
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  for (const char* greek : {"\u03B7 th", "\u03B1"})
+    EXPECT_NE(text.find(greek), std::string::npos) << greek << " in " << text;
+  EXPECT_EQ(text.find("?th"), std::string::npos) << text;
+}
+
+// Links planted beside the document at the names of the report's files: the
+// report replaces them and never writes where they point.
+TEST_F(LatexReportTest, E2eReportFilesNeverFollowLinks) {
+  if (FindLatexProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  OpenDocument().FileName = (dir / "Pump.ZOR").string();
+  for (const char* ext : {".tex", ".pdf", ".log", ".aux"}) {
+    std::ofstream(dir / (std::string("victim") + ext)) << "victim\n";
+    fs::create_symlink(dir / (std::string("victim") + ext), dir / (std::string("Pump") + ext));
+  }
+  LatexReportDialogModel m;
+  m.Activate();
+  m.settings.deleteWorkFiles = false;
+  // "Display PDF document" with no program that can show it: a message names
+  // the PDF and the opener tried.
+  SetDocumentOpener({"/bin/sh", "-c", "exit 3"});
+  alerts.count = 0;
+  const auto made = m.Create();
+  SetDocumentOpener({"xdg-open"});
+  ASSERT_EQ(made, LatexReportDialogModel::CreateResult::Close) << FileText(dir / "Pump.log");
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_EQ(alerts.last_kind, kAlertWarning);
+  EXPECT_NE(alerts.last_text.find((dir / "Pump.pdf").string()), std::string::npos) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("/bin/sh found no program"), std::string::npos) << alerts.last_text;
+  EXPECT_FALSE(fs::is_symlink(dir / "Pump.tex"));
+  EXPECT_FALSE(fs::is_symlink(dir / "Pump.pdf"));
+  EXPECT_TRUE(StartsWith(FileText(dir / "Pump.pdf"), "%PDF"));
+  // pdflatex ran elsewhere: nothing of its run lands beside the document.
+  for (const char* ext : {".tex", ".pdf", ".log", ".aux"})
+    EXPECT_EQ(FileText(dir / (std::string("victim") + ext)), "victim\n") << ext;
+
+  // A report that LaTeX stops on leaves its log beside the .tex file, again
+  // in place of a link.
+  fs::remove(dir / "Pump.log");
+  fs::create_symlink(dir / "victim.log", dir / "Pump.log");
+  m.extraBodyForTest = "\\undefinedcommandofthistest";
+  EXPECT_EQ(m.Create(), LatexReportDialogModel::CreateResult::StayOpen);
+  EXPECT_FALSE(fs::is_symlink(dir / "Pump.log"));
+  EXPECT_NE(FileText(dir / "Pump.log").find("undefinedcommandofthistest"), std::string::npos);
+  EXPECT_EQ(FileText(dir / "victim.log"), "victim\n");
+}
+
 // ---- Pictures and Report text ----
 
 TEST_F(LatexReportTest, PictureNames) {
@@ -424,6 +577,43 @@ TEST_F(LatexReportTest, PictureNames) {
   EXPECT_EQ(LatexPlotPictureName("/x/My-Report.v2.tex", 3), "MyReport_v2_P3.jpg");
   EXPECT_EQ(LatexDiagramPictureName("/x/My-Report.v2.tex"), "MyReport_v2_D.jpg");
   EXPECT_EQ(LatexPlotPictureName("a b#.tex", 2), "ab_P2.jpg");
+  // Characters TeX would read in \includegraphics{}, and a folder separator.
+  EXPECT_EQ(LatexPlotPictureName("/x/r{1}%in$&~^.tex", 1), "r_1__in_____P1.jpg");
+}
+
+// A curve that follows its table is brought up to date before its picture is
+// drawn for the report.
+TEST_F(LatexReportTest, PlotPictureFollowsItsTable) {
+  TableRec* t = NewTable(kTableLookup, 2, 2, "Data");
+  for (int r = 1; r <= 2; ++r) t->SetCell(r, 1, r), t->SetCell(r, 2, 10 * r);
+  PlotTab tab;
+  tab.H0 = 100, tab.HMax = 500, tab.V0 = 400, tab.VMax = 100;
+  PlotCurve c;
+  c.NPts = 2, c.TableNo = kTableLookup, c.PlotTableID = 1, c.AxisVar = {1, 2};
+  c.FirstRun = 1, c.LastRun = 2, c.HotWire = true, c.PlotAllRowsinTable = true;
+  c.XScale = c.YScale = 1, c.PlotNo = 1, c.MinV = {0, 0}, c.MaxV = {10, 100};
+  c.X = {1, 2}, c.Y = {10, 20};
+  tab.Curves.push_back(c);
+  tab.Settings.PrintSelected = true;
+  Plots().Tabs.push_back(tab);
+  t->SetCell(2, 2, 55);  // the table changes after the plot was drawn
+
+  class DrawnPoints : public LatexPictureHost {
+   public:
+    bool WritePlot(int number, const std::string&, int, bool, std::string&) override {
+      y = Plots().Tab(number)->Curves[0].Y;
+      return false;
+    }
+    std::vector<double> y;
+  } pictures;
+  InstallLatexPictureHost(&pictures);
+  LatexSectionOptions o;
+  o.latexFileName = (dir / "r.tex").string();
+  std::vector<std::string> files;
+  LatexOut out;
+  WriteLatexPlots(out, o, cx, files);
+  InstallLatexPictureHost(nullptr);
+  EXPECT_EQ(pictures.y, (std::vector<double>{10, 55}));
 }
 
 TEST_F(LatexReportTest, DiagramWidth) {
@@ -461,7 +651,12 @@ TEST_F(LatexReportTest, ReportText) {
       {"see ## here", "see $\\#$$\\#$ here"},
       {"C:\\dir", "C:\\textbackslash{}dir"},
       {"p [kPa]", "p [kPa]"},
-      {"\xB1" "1", "$\\pm$1"},
+      {"\u00B1" "1", "$\\pm$1"},
+      {"\u00E5", "{\\aa}"},
+      {"\u03B7_th", "$\\eta$$_{th}$"},
+      {"T_\u03C6 \u03D5", "T$_{{\\phi}}$ $\\varphi$"},
+      {"\u0391\u0394", "A$\\Delta$"},
+      {"\u4E2D", "\u4E2D"},
       {"line\r\nnext", "line\\newline\nnext"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReportTextToLatex(c.in, cx), c.want) << c.in;

@@ -15,6 +15,7 @@ struct LatexSectionOptions {
   bool color = false;       // the report uses colours
   int solutionColumns = 2;  // entries per row of the solution tables (1..8)
   std::string latexFileName;  // the .tex file being written (full path)
+  std::string pictureFolder;  // where the pictures are written ("" beside the .tex file)
   std::string plotWidth = "5.0", plotUnit = "in";
   std::string diagramWidth = "5.0", diagramUnit = "in";
   int jpegQuality = 75;

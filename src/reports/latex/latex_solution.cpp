@@ -222,6 +222,8 @@ std::string VariableNameToLatex(std::string s, const LatexContext& cx) {
   GreekToLatex(s, cx, true);
   s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '{' || c == '}'; }), s.end());
   ProtectLatexSpecials(s, true);
+  // A final "&" is not a line that goes on: it is a character of the name.
+  if (!s.empty() && s.back() == '&') s.back() = kLatexAmpersand;
   ProtectLatexSpecials(s, false);
   LatexPrimes(s, cx);
   for (const auto& [suffix, command] : {std::pair{"_dot", "\\dot"}, std::pair{"_ddot", "\\ddot"},
@@ -243,8 +245,7 @@ std::string VariableNameToLatex(std::string s, const LatexContext& cx) {
 
 std::string LatexUnitsText(std::string s, bool color) {
   if (s.size() > 30) s.resize(30);
-  ProtectLatexSpecials(s, true);
-  ProtectLatexSpecials(s, false);
+  EscapeLatexMathText(s);
   // Exponents: "^" and what follows up to "/", "-", a blank or "*" are
   // braced; a sign that opens the exponent belongs to it (s^-1 gives s^{-1}).
   for (size_t i = 0; i + 1 < s.size(); ++i) {
@@ -306,8 +307,12 @@ std::string LatexVariableItem(const std::string& nameUtf8, int show, bool isStri
     }
     ReplaceAll(v, std::string(1, kLatexBackslash), "\\textbackslash{}");
   } else {
+    // Written like a name; its backslashes and carets stay characters.
+    std::replace(v.begin(), v.end(), '\\', kLatexBackslash);
+    CollapseLatexCarets(v);
     ReplaceAll(v, " ", "\\ ");
     v = VariableNameToLatex(v, cx);
+    ReplaceAll(v, std::string(1, kLatexBackslash), "\\backslash ");
   }
   if (!isString) NumberToLatex(v, cx, false);
   const DisplayStyle st = UnpackDisplayStyle(std::abs(show));

@@ -38,15 +38,19 @@ std::string ColumnNameToLatex(const TDataLink& c, const LatexContext& cx) {
   std::string name = Utf8ToCp1252(c.Name());
   ReplaceAll(name, "\\", "\\backslash ");
   std::replace(name.begin(), name.end(), '`', '\'');
+  CollapseLatexCarets(name);
   ProtectLatexSpecials(name, true);
+  // A final "&" would end the heading's cell: it is a character of the name.
+  if (!name.empty() && name.back() == '&') name.back() = kLatexAmpersand;
   ProtectLatexSpecials(name, false);
   LatexPrimes(name, cx);
   for (const auto& [suffix, command] : {std::pair{"_dot", "\\dot "}, std::pair{"_ddot", "\\ddot "},
                                         std::pair{"_bar", "\\bar "}, std::pair{"_hat", "\\hat "},
                                         std::pair{"_tilde", "\\tilde "}})
     name = DecorationToLatex(name, suffix, command, cx, true);
+  // One subscript step: the math one. A second, text-mode step over its
+  // result would open math inside math.
   SubscriptsToLatex(name, cx, true);
-  UnitSubscriptsToLatex(name, 255);
   SuperscriptsToLatex(name, cx, true, '|');
   GreekToLatex(name, cx, true);
   WrapLatexVariables(name, cx);
@@ -63,6 +67,7 @@ std::string ColumnUnitsToLatex(const TableRec& t, const TDataLink& c) {
     std::string u = v != nullptr ? Utf8ToCp1252(v->Units) : std::string();
     TrimLatexLine(u);
     u = TrimLeftBlanks(u);
+    EscapeLatexMathText(u);
     text = u.empty() ? std::string() : "{\\color{blue} \\left[" + u + "\\right] }";
   } else {
     if (c.Title.find('\r') == std::string::npos) {
@@ -70,19 +75,22 @@ std::string ColumnUnitsToLatex(const TableRec& t, const TDataLink& c) {
     } else {
       text = Utf8ToCp1252(c.UnitsPart());
       if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+      EscapeLatexMathText(text);
       text = "{\\color{blue} \\left[" + text + "\\right] }";
     }
     if (t.Kind == kTableArrays) {
       const BlockRec& m = MainBlock();
       if (c.VarNoCopy >= 1 && c.VarNoCopy <= static_cast<int>(m.Variable.size())) {
         const VariableRec& v = m.Variable[static_cast<size_t>(c.VarNoCopy - 1)];
-        if (v.AutoSetUnits && !v.Units.empty())
-          text = "{\\color{purple} \\left[" + Utf8ToCp1252(v.Units).substr(0, 52) + "\\right] }";
+        if (v.AutoSetUnits && !v.Units.empty()) {
+          std::string u = Utf8ToCp1252(v.Units).substr(0, 52);
+          EscapeLatexMathText(u);
+          text = "{\\color{purple} \\left[" + u + "\\right] }";
+        }
       }
     }
   }
-  ReplaceAll(text, "%", "\\%");
-  ReplaceAll(text, "$", "\\$");
+  // The units were escaped as they were read ($ and % included).
   text = ReplaceAllNoCase("ohm", "\\Omega", text);
   if (text != " ") ReplaceAll(text, "-", " \\mbox{-} ");
   return text;
@@ -119,8 +127,12 @@ void WriteColumnGroup(LatexOut& out, const TableRec& t, int first, int last, con
       const TDataLink& c = *t.Col(col);
       bool entered = false;
       std::string cell = LatexTableCellText(t, c, i, &entered);
-      ReplaceAll(cell, "%", "\\%");
-      ReplaceAll(cell, "_", "\\_");
+      if (c.isStrVar) {
+        cell = LatexEscapeText(cell);  // a string prints as it stands
+      } else {
+        ReplaceAll(cell, "%", "\\%");
+        ReplaceAll(cell, "_", "\\_");
+      }
       NumberToLatex(cell, cx, true);
       if (parametric && !isSum) {
         const size_t k = entered ? 0 : 1;

@@ -393,6 +393,94 @@ void UnitSubscriptsToLatex(std::string& text, std::size_t maxLength) {
   text = std::move(out);
 }
 
+std::string LatexEscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char ch : text) {
+    switch (ch) {
+      case '\\': out += "\\textbackslash{}"; break;
+      case '{': case '}': case '$': case '&': case '#': case '%': case '_':
+        out += '\\';
+        out += ch;
+        break;
+      case '^': out += "\\^{}"; break;
+      case '~': out += "\\~{}"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+void CollapseLatexCarets(std::string& text) {
+  for (std::size_t p = text.find("^^"); p != std::string::npos; p = text.find("^^", p)) text.erase(p, 1);
+}
+
+void EscapeLatexMathText(std::string& text) {
+  std::replace(text.begin(), text.end(), '\\', kLatexBackslash);
+  CollapseLatexCarets(text);
+  ProtectLatexSpecials(text, true);
+  if (!text.empty() && text.back() == '&') text.back() = kLatexAmpersand;
+  ProtectLatexSpecials(text, false);
+  ReplaceAll(text, "_", "\\_");
+  ReplaceAll(text, "~", "\\sim ");
+  ReplaceAll(text, std::string(1, kLatexBackslash), "\\backslash ");
+}
+
+namespace {
+
+// The LaTeX letter of a Greek code point ("" when it is none); latin tells
+// that the capital is written as a Latin letter.
+std::string_view GreekLetterCommand(char32_t c, bool& latin) {
+  static constexpr std::array<std::string_view, 25> kSmall{
+      "alpha", "beta", "gamma", "delta", "epsilon", "zeta",    "eta", "theta", "iota",
+      "kappa", "lambda", "mu",  "nu",    "xi",      "o",       "pi",  "rho",   "varsigma",
+      "sigma", "tau",    "upsilon", "phi", "chi",   "psi",     "omega"};
+  static constexpr std::array<std::string_view, 25> kCapital{
+      "A",      "B",     "Gamma", "Delta", "E",   "Z",   "H",     "Theta", "I",
+      "K",      "Lambda", "M",    "N",     "Xi",  "O",   "Pi",    "P",     "",
+      "Sigma",  "T",     "Upsilon", "Phi", "X",   "Psi", "Omega"};
+  latin = false;
+  if (c >= 0x3B1 && c <= 0x3C9) return kSmall[c - 0x3B1];
+  if (c >= 0x391 && c <= 0x3A9) {
+    const std::string_view n = kCapital[c - 0x391];
+    latin = n.size() == 1;
+    return n;
+  }
+  switch (c) {
+    case 0x3D1: return "vartheta";
+    case 0x3D5: return "varphi";
+    case 0x3D6: return "varpi";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void GreekLettersToLatex(std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  bool math = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (text[i] == '$' && (i == 0 || text[i - 1] != '\\')) math = !math;
+    // The Greek letters are two bytes: 0xCE or 0xCF and one more.
+    if ((b == 0xCE || b == 0xCF) && i + 1 < text.size()) {
+      const char32_t c = static_cast<char32_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+      bool latin = false;
+      const std::string_view n = GreekLetterCommand(c, latin);
+      if (!n.empty()) {
+        const std::string letter = latin ? (math ? "\\mathrm{" + std::string(n) + "}" : std::string(n))
+                                         : "\\" + std::string(n);
+        out += latin && !math ? letter : math ? "{" + letter + "}" : "$" + letter + "$";
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  text = std::move(out);
+}
+
 std::string_view TextColorName(int colorNo) {
   static constexpr std::array<std::string_view, 17> kNames{
       "black", "blue", "red",  "green",   "purple", "brown", "yellow", "green", "olive",

@@ -104,6 +104,23 @@ void UnitTextToLatex(std::string& text, const LatexContext& c, std::size_t maxLe
 // name_sub words become name{$_{sub}$} for text mode, cut to maxLength.
 void UnitSubscriptsToLatex(std::string& text, std::size_t maxLength = 255);
 
+// Document text (code page 1252) as LaTeX text mode that prints it as it
+// stands: \ { } $ & # % _ ^ ~ escaped, so no text of a document can be read
+// as a command.
+std::string LatexEscapeText(std::string_view text);
+// Runs of carets made one caret: TeX reads "^^" followed by a character as
+// another character (^^5c is a backslash), so document text that keeps its
+// carets for exponents must never hold two in a row.
+void CollapseLatexCarets(std::string& text);
+// Document text (code page 1252) made to print as it stands in math mode
+// (units, labels): \ { } $ & # % _ ~ escaped; single carets stay exponents.
+void EscapeLatexMathText(std::string& text);
+
+// The Greek letters of a UTF-8 text typeset as LaTeX letters (\eta, \Delta;
+// a capital with no form of its own as its Latin letter): "$\eta$" where the
+// text is in text mode, "{\eta}" inside a "$...$" piece of it.
+void GreekLettersToLatex(std::string& utf8);
+
 // LaTeX colour names of the program's colour numbers (text, Solution
 // highlight, table cell background); the non-standard ones are defined by the
 // preamble.

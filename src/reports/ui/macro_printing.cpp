@@ -22,8 +22,10 @@
 #include "tables/table_model.h"
 #include "tables/ui/table_commands_ui.h"
 #include "windows/equations/ui/equations_print.h"
+#include "windows/equations/ui/formatted_form.h"
 #include "windows/solution/solution_window.h"
 #include "windows/solution/ui/display_painter.h"
+#include "windows/solution/ui/residual_form.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace zor {
@@ -93,6 +95,18 @@ class ConsoleEquationsPrinting : public PrintableWindow {
   }
 };
 
+class ConsoleFormattedPrinting : public PrintableWindow {
+ public:
+  bool HasContent() const override { return MainBlock().NEqns() > 0; }
+  void Print(LinePrinter& lp, int, const PrintContext&) override { PrintFormattedEquations(lp); }
+};
+
+class ConsoleResidualsPrinting : public PrintableWindow {
+ public:
+  bool HasContent() const override { return MainBlock().CanShowResiduals || MainBlock().NEqns() > 0; }
+  void Print(LinePrinter& lp, int, const PrintContext&) override { PrintResidualsListing(lp); }
+};
+
 class ConsoleSolutionPrinting : public PrintableWindow {
  public:
   int ItemCount() const override { return static_cast<int>(SolutionModel().Tabs().size()); }
@@ -118,6 +132,8 @@ class ConsoleTablePrinting : public PrintableWindow {
 
 // Registered for the life of the process once a console job starts.
 ConsoleEquationsPrinting g_equations;
+ConsoleFormattedPrinting g_formatted;
+ConsoleResidualsPrinting g_residuals;
 ConsoleSolutionPrinting g_solution;
 ConsoleTablePrinting g_tables[4] = {ConsoleTablePrinting(kTableParametric), ConsoleTablePrinting(kTableLookup),
                                     ConsoleTablePrinting(kTableArrays), ConsoleTablePrinting(kTableIntegral)};
@@ -127,7 +143,9 @@ void RegisterConsolePrintRoutines() {
     if (PrintableWindowAt(windowNo) == nullptr) RegisterPrintableWindow(windowNo, w);
   };
   fill(kPrintEquations, &g_equations);
+  fill(kPrintFormatted, &g_formatted);
   fill(kPrintSolution, &g_solution);
+  fill(kPrintResiduals, &g_residuals);
   fill(kPrintParametric, &g_tables[0]);
   fill(kPrintLookup, &g_tables[1]);
   fill(kPrintArrays, &g_tables[2]);

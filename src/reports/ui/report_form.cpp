@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <utility>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
@@ -579,6 +580,7 @@ void TReportForm::Rebuild() {
   building_ = true;
   RichTextQtOptions options;
   options.showHidden = showHidden_;
+  options.screenPixelRatio = edit_->devicePixelRatioF();
   RichTextToDocument(TheReport().text.paragraphs, *edit_->document(), options);
   building_ = false;
   dirty_ = false;
@@ -589,8 +591,12 @@ void TReportForm::Rebuild() {
 
 void TReportForm::Refresh() {
   TakeEdits();
+  // The first refresh after the document was read renews only what derives
+  // from it (values, automatically updated plots): the document stays as
+  // unchanged as it was read.
+  const bool afterReading = std::exchange(TheReport().justRead, false);
   if (RefreshReport(TheReport())) {
-    MarkDocumentChanged();
+    if (!afterReading) MarkDocumentChanged();
     Rebuild();
   }
   SelectionChanged();

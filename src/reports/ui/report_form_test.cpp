@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +25,7 @@
 #include "app/child_windows.h"
 #include "core/document_state.h"
 #include "core/errors.h"
+#include "documents/doc_io.h"
 #include "reports/print/print_plan.h"
 #include "shell/program.h"
 #include "shell/purge.h"
@@ -360,6 +363,61 @@ TEST_F(ReportProgramTest, MenuPrintDialogAndPurge) {
   ASSERT_EQ(markers.size(), 1u);
   EXPECT_EQ(markers[0].varNo, 2);
   EXPECT_NE(RichTextPlain(TheReport().text.paragraphs).find("b=2"), std::string::npos);
+}
+
+// A document saved with the Report window open and an automatically updated
+// plot in it: reading it back shows the window and renews the plot, and the
+// document is as unchanged as it was read.
+TEST_F(ReportProgramTest, ReadingADocumentWithAReportPlotChangesNothing) {
+  InstallQtPlotPictures();
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(900, 620);
+  frame->Children().SetForm(kSlotReport, AttachReportWindow(frame.get()));
+  frame->show();
+  editor.SetText("a = 1\n");
+  CompileOnly = false;
+  CompileEquations(false, true);
+  Plots().Tabs.push_back(SampleTab());
+  ReportForm()->InsertParagraphs({[] {
+    RichParagraph p;
+    std::string why;
+    p.runs = PlotInsertionRuns(1, RichCharFormat{}, true, why);
+    return p;
+  }()});
+  frame->Action("ShowReport")->trigger();
+  QApplication::processEvents();
+  // The stored picture is an old one (drawn on another screen, say): the
+  // refresh after reading renews it.
+  ReportForm()->TakeEdits();
+  RichPicture* stored = nullptr;
+  for (RichParagraph& p : TheReport().text.paragraphs)
+    for (RichRun& r : p.runs)
+      if (r.picture) stored = &*r.picture;
+  ASSERT_NE(stored, nullptr);
+  QImage old(4, 4, QImage::Format_RGB32);
+  old.fill(Qt::gray);
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  old.save(&buf, "PNG");
+  stored->bytes.assign(png.begin(), png.end());
+  MarkRichTextEdited(TheReport().text);
+  ReportForm()->ShowReport();
+  const std::string path = (QDir::tempPath() + "/zor_report_plot_" + QString::number(QCoreApplication::applicationPid()) +
+                            ".zor").toStdString();
+  ASSERT_TRUE(SaveDocument(path));
+  ASSERT_TRUE(ReadDocumentFile(false, path));
+  QApplication::processEvents();
+  ASSERT_TRUE(DocumentSaved());
+  ReportForm()->Refresh();  // as the window's activation does
+  EXPECT_EQ(FindReportMarkers(TheReport().text.paragraphs).size(), 1u);
+  bool renewed = false;
+  for (const RichParagraph& p : TheReport().text.paragraphs)
+    for (const RichRun& r : p.runs)
+      if (r.picture) renewed = r.picture->bytes != std::vector<uint8_t>(png.begin(), png.end());
+  EXPECT_TRUE(renewed);
+  EXPECT_TRUE(DocumentSaved());
+  QFile::remove(QString::fromStdString(path));
 }
 
 }  // namespace

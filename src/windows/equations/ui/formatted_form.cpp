@@ -537,7 +537,9 @@ void TFormattedForm::JumpToCaretEquation(int caret) {
   scroll_->verticalScrollBar()->setValue(FormattedEquationsPage().PositionForCaret(caret));
 }
 
-void TFormattedForm::Print(LinePrinter& lp) {
+void TFormattedForm::Print(LinePrinter& lp) { PrintFormattedEquations(lp); }
+
+void PrintFormattedEquations(LinePrinter& lp) {
   auto* surface = dynamic_cast<QtPrintSurface*>(&lp.Surface());
   if (surface == nullptr) return;
   const double scale = std::max(1, lp.PrintPPI()) / 96.0;

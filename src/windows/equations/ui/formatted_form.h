@@ -121,4 +121,8 @@ bool PutEquationAsMtef(const std::string& latex);
 TFormattedForm* AttachFormattedWindow(ZorMainWindow* main);
 TFormattedForm* FormattedForm();
 
+// The formatted equations printed into a job of the line printer (a Qt
+// surface); needs no window, so a run without windows prints them too.
+void PrintFormattedEquations(LinePrinter& lp);
+
 }  // namespace zor

@@ -396,7 +396,9 @@ void TResidualForm::closeEvent(QCloseEvent* e) {
   HideFromMainWindow();
 }
 
-void TResidualForm::Print(LinePrinter& lp) {
+void TResidualForm::Print(LinePrinter& lp) { PrintResidualsListing(lp); }
+
+void PrintResidualsListing(LinePrinter& lp) {
   PrepareResidualsListing();
   const ResidualsListing l = BuildResidualsListing(true);
   static constexpr int kColumns[] = {0, 7, 20, 33, 39, 48};

@@ -106,4 +106,8 @@ TResidualForm* ResidualsForm();
 class CommandRegistry;
 void RegisterResultWindowCommands(CommandRegistry& registry);
 
+// The Residuals listing printed into a job of the line printer; needs no
+// window, so a run without windows prints it too.
+void PrintResidualsListing(LinePrinter& lp);
+
 }  // namespace zor
