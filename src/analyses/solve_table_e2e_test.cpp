@@ -56,6 +56,15 @@ class SolveTableTest : public EquationTextTest {
         if (!std::isnan(inputs[c][r - 1])) t->SetCell(r, static_cast<int>(c) + 1, inputs[c][r - 1], true);
     return t;
   }
+  // OK in the Solve Table dialog as it opens, and the runs it plans.
+  void SolveFromTheDialog() {
+    SolveTableDialogModel d;
+    d.Activate();
+    alerts.last_text.clear();
+    std::optional<SolveTablePlan> plan = d.Ok();
+    ASSERT_TRUE(plan.has_value());
+    SolveChosenTables(*plan);
+  }
   double SolveAlone(const std::string& text, const char* name) {
     EXPECT_EQ(Solve(text), 0) << text;
     return Value(name);
@@ -108,12 +117,7 @@ TEST_F(SolveTableTest, ColumnVariableSetByAnEquationNamesItAndTheRun) {
 
 TEST_F(SolveTableTest, RunsThatGoOnAfterErrorsListEachReasonAndTheSummaryNamesTheFirst) {
   MakeTable("y = 2*x\nx = 3", {"x", "y"}, 3, {{1, 2, 3}});
-  SolveTableDialogModel d;
-  d.Activate();
-  alerts.last_text.clear();
-  std::optional<SolveTablePlan> plan = d.Ok();
-  ASSERT_TRUE(plan.has_value());
-  SolveChosenTables(*plan);
+  SolveFromTheDialog();
   EXPECT_EQ(alerts.last_text,
             "One or more errors occurred in runs 1 2 3  of Table 1.  Run 1: x is previously set to a value in "
             "the Equations window or the Diagram window.");
@@ -584,12 +588,7 @@ TEST_F(SolveTableTest, RunVariableOutsideTheRowsAsksAndNoKeepsTheDialog) {
 
 TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures) {
   MakeTable("y = 1/x", {"x", "y"}, 3, {{1, 0, 2}}, "Table 1");
-  SolveTableDialogModel d;
-  d.Activate();
-  alerts.last_text.clear();
-  std::optional<SolveTablePlan> plan = d.Ok();
-  ASSERT_TRUE(plan.has_value());
-  SolveChosenTables(*plan);
+  SolveFromTheDialog();
   EXPECT_EQ(alerts.last_text.rfind("One or more errors occurred in runs 2  of Table 1.  Run 2: ", 0), 0u)
       << alerts.last_text;
   EXPECT_TRUE(HasWarning("Run 2: "));
@@ -602,7 +601,7 @@ TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures
   two.Activate();
   two.ClickItem(0, false);
   alerts.last_text.clear();
-  plan = two.Ok();
+  std::optional<SolveTablePlan> plan = two.Ok();
   ASSERT_TRUE(plan.has_value());
   SolveChosenTables(*plan);
   EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;
