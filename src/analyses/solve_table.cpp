@@ -185,7 +185,10 @@ void Summarise(const SolveTableRequest& rq, const TableRec& t, SolveTableOutcome
     SetPlaceholder(1, list);
     SetPlaceholder(2, what);
     SetPlaceholder(3, t.Name);
-    const std::string text = LoadMessage(id);
+    std::string text = LoadMessage(id);
+    // The summary of failed runs names the first reason; the warnings list
+    // holds the reason of every run.
+    if (id == kMsgErrorsInRuns && alwaysShow && !out.FirstRunError.empty()) text += "  " + out.FirstRunError;
     out.Summary = text;
     ActiveRun().TableRunNumber = 0;
     if (showInDialog) {
@@ -335,6 +338,11 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
         solver_.StoreRunResults(run);
         AcceptTableIntegralRun(MainBlock());
       } else if (ErrorState > 0) {
+        // The sequence goes on: the run's reason is kept in the warnings.
+        const std::string why =
+            ErrorState == kMsgErrorInRun ? StoredMessageText : EquationErrorText(ErrorState);
+        Warnings().AddWarning(why);
+        if (out.FirstRunError.empty()) out.FirstRunError = why;
         out.FailedRuns.push_back(run);
         failed = true;
         t_.ClearTableRun(run);

@@ -63,6 +63,7 @@ struct SolveTableOutcome {
   bool CompileFailed = false;
   int StoppedAtRun = 0;         // Stop on error: the run that stopped the sequence
   std::string Summary;          // text of the summary message, "" none
+  std::string FirstRunError;    // the message of the first failed run (runs that go on after errors)
 };
 
 // Solves the current Parametric table. Without a table: error 361 reported.

@@ -48,9 +48,7 @@ void SolveTableDialogModel::Activate() {
     Chosen.push_back(t->ID == current || (o.AllTablesSelected && TableCount(kTableParametric) > 1));
   }
   const TableRec* t = ParametricTable();
-  MaxRun = t != nullptr ? std::max(t->NR, 1) : 1;
-  FirstRun = o.FirstRun < 1 ? 1 : std::min(o.FirstRun, MaxRun);
-  LastRun = o.LastRun < 1 ? MaxRun : std::min(o.LastRun, MaxRun);
+  OfferRunsOf(t);
   UpdateGuessValues = o.UpdateGuessValues;
   StopOnError = o.StopOnError;
   SolveBackwards = o.SolveBackwards;
@@ -105,12 +103,17 @@ void SolveTableDialogModel::ClickItem(int item, bool shift) {
     Chosen.assign(Tables.size(), false);
     Chosen[i] = true;
     SelectTable(kTableParametric, item);
-    if (const TableRec* t = ParametricTable()) {
-      MaxRun = std::max(t->NR, 1);
-      FirstRun = std::min(FirstRun, MaxRun);
-      LastRun = std::min(LastRun, MaxRun);
-    }
+    if (const TableRec* t = ParametricTable()) OfferRunsOf(t);
   }
+}
+
+void SolveTableDialogModel::OfferRunsOf(const TableRec* t) {
+  const SolveTableOptions& o = SolveTableSettings();
+  MaxRun = t != nullptr ? std::max(t->NR, 1) : 1;
+  const bool kept =
+      t != nullptr && o.RangeTableID == t->ID && o.RangeTableRows == t->NR && o.RangeTableName == t->Name;
+  FirstRun = !kept || o.FirstRun < 1 ? 1 : std::min(o.FirstRun, MaxRun);
+  LastRun = !kept || o.LastRun < 1 ? MaxRun : std::min(o.LastRun, MaxRun);
 }
 
 bool SolveTableDialogModel::RunFromVariable(int varNo, int low, int high, int fallback, int& run) {
@@ -191,6 +194,9 @@ std::optional<SolveTablePlan> SolveTableDialogModel::Ok() {
     RecordSolveTableLine(t->Name, FirstRun, LastRun);
     o.FirstRun = first;
     o.LastRun = last;
+    o.RangeTableID = t->ID;
+    o.RangeTableRows = t->NR;
+    o.RangeTableName = t->Name;
     rq.FirstRun = first;
     rq.LastRun = last;
     return plan;
@@ -198,6 +204,10 @@ std::optional<SolveTablePlan> SolveTableDialogModel::Ok() {
 
   o.FirstRun = FirstRun;
   o.LastRun = LastRun;
+  const TableRec* current = ParametricTable();
+  o.RangeTableID = current != nullptr ? current->ID : 0;
+  o.RangeTableRows = current != nullptr ? current->NR : 0;
+  o.RangeTableName = current != nullptr ? current->Name : std::string();
   rq.FirstRun = FirstRun;
   rq.LastRun = LastRun;
   return plan;

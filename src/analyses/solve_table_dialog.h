@@ -22,6 +22,11 @@ namespace zor {
 // Options kept between uses of the dialog.
 struct SolveTableOptions {
   int FirstRun = 1, LastRun = 0;
+  // The table (its ID and name) and its row count when the range was
+  // chosen: the range is offered again only for that table with that many
+  // rows.
+  int RangeTableID = 0, RangeTableRows = 0;
+  std::string RangeTableName;
   bool UpdateGuessValues = false, StopOnError = false, SolveBackwards = false;
   bool ShowUnitWarnings = true, UseDiagramInput = false;
   bool AllTablesSelected = false;
@@ -73,6 +78,9 @@ class SolveTableDialogModel {
 
  private:
   bool RunFromVariable(int varNo, int low, int high, int fallback, int& run);
+  // The run range offered for table t: the kept one when it was chosen for
+  // this table with its present row count, else all its runs.
+  void OfferRunsOf(const TableRec* t);
 };
 
 }  // namespace zor

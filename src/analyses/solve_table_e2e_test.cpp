@@ -56,6 +56,15 @@ class SolveTableTest : public EquationTextTest {
         if (!std::isnan(inputs[c][r - 1])) t->SetCell(r, static_cast<int>(c) + 1, inputs[c][r - 1], true);
     return t;
   }
+  // OK in the Solve Table dialog as it opens, and the runs it plans.
+  void SolveFromTheDialog() {
+    SolveTableDialogModel d;
+    d.Activate();
+    alerts.last_text.clear();
+    std::optional<SolveTablePlan> plan = d.Ok();
+    ASSERT_TRUE(plan.has_value());
+    SolveChosenTables(*plan);
+  }
   double SolveAlone(const std::string& text, const char* name) {
     EXPECT_EQ(Solve(text), 0) << text;
     return Value(name);
@@ -104,6 +113,16 @@ TEST_F(SolveTableTest, ColumnVariableSetByAnEquationNamesItAndTheRun) {
   SolveTable(rq);
   EXPECT_NE(alerts.last_text.find("Run 1: x is previously set to a value"), std::string::npos)
       << alerts.last_text;
+}
+
+TEST_F(SolveTableTest, RunsThatGoOnAfterErrorsListEachReasonAndTheSummaryNamesTheFirst) {
+  MakeTable("y = 2*x\nx = 3", {"x", "y"}, 3, {{1, 2, 3}});
+  SolveFromTheDialog();
+  EXPECT_EQ(alerts.last_text,
+            "One or more errors occurred in runs 1 2 3  of Table 1.  Run 1: x is previously set to a value in "
+            "the Equations window or the Diagram window.");
+  for (const char* run : {"Run 1: x is previously set", "Run 2: x is previously set", "Run 3: x is previously set"})
+    EXPECT_TRUE(HasWarning(run)) << run;
 }
 
 TEST_F(SolveTableTest, EveryRowEqualsAnIndependentSolveWhenTheInputPatternChanges) {
@@ -276,6 +295,48 @@ TEST_F(SolveTableTest, AnimatedIntegrationPacesEveryIntegralTableRow) {
   a.waits.clear();
   EXPECT_EQ(Solve("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, 1, 0.05)"), 0);
   EXPECT_TRUE(a.waits.empty());
+}
+
+TEST_F(SolveTableTest, TheDialogKeepsARangeOnlyForTheTableAndRowCountItWasChosenFor) {
+  TableRec* t1 = MakeTable("y = 3*x", {"x", "y"}, 8, {Range(8, 1, 1)}, "Table 1");
+  SolveTableDialogModel d;
+  d.Activate();
+  EXPECT_EQ(d.LastRun, 8);
+  d.FirstRun = 3;
+  d.LastRun = 6;
+  ASSERT_TRUE(d.Ok().has_value());
+  // The same table again: the range chosen is offered.
+  SolveTableDialogModel again;
+  again.Activate();
+  EXPECT_EQ(again.FirstRun, 3);
+  EXPECT_EQ(again.LastRun, 6);
+  // Another table of 25 runs: all of its runs.
+  std::vector<int> vars = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
+  TableRec* t2 = NewParametricTable(25, vars, "Table 2");
+  for (int r = 1; r <= 25; ++r) t2->SetCell(r, 1, r, true);
+  SolveTableDialogModel other;
+  other.Activate();
+  EXPECT_EQ(other.FirstRun, 1);
+  EXPECT_EQ(other.LastRun, 25);
+  EXPECT_EQ(other.MaxRun, 25);
+  std::optional<SolveTablePlan> plan = other.Ok();
+  ASSERT_TRUE(plan.has_value());
+  SolveChosenTables(*plan);
+  EXPECT_DOUBLE_EQ(t2->Cell(25, 2), 75);
+  // Back to the first table in the dialog: all of its runs, as it is not the
+  // table the kept range belongs to now.
+  SolveTableDialogModel back;
+  back.Activate();
+  back.ClickItem(1, false);
+  EXPECT_EQ(back.FirstRun, 1);
+  EXPECT_EQ(back.LastRun, 8);
+  // A table whose row count changed since: all of its runs.
+  back.LastRun = 5;
+  ASSERT_TRUE(back.Ok().has_value());
+  ASSERT_TRUE(t1->SetRowCount(12));
+  SolveTableDialogModel grown;
+  grown.Activate();
+  EXPECT_EQ(grown.LastRun, 12);
 }
 
 TEST_F(SolveTableTest, HeadlessDialogsAnswerTheirFieldsAndTheCornerArrowSolvesItsRows) {
@@ -527,13 +588,10 @@ TEST_F(SolveTableTest, RunVariableOutsideTheRowsAsksAndNoKeepsTheDialog) {
 
 TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures) {
   MakeTable("y = 1/x", {"x", "y"}, 3, {{1, 0, 2}}, "Table 1");
-  SolveTableDialogModel d;
-  d.Activate();
-  alerts.last_text.clear();
-  std::optional<SolveTablePlan> plan = d.Ok();
-  ASSERT_TRUE(plan.has_value());
-  SolveChosenTables(*plan);
-  EXPECT_EQ(alerts.last_text, "One or more errors occurred in runs 2  of Table 1.");
+  SolveFromTheDialog();
+  EXPECT_EQ(alerts.last_text.rfind("One or more errors occurred in runs 2  of Table 1.  Run 2: ", 0), 0u)
+      << alerts.last_text;
+  EXPECT_TRUE(HasWarning("Run 2: "));
   EXPECT_FALSE(HasWarning("One or more errors"));
 
   std::vector<int> vars = {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")};
@@ -543,7 +601,7 @@ TEST_F(SolveTableTest, DialogShowsOneTablesFailuresAndListsSeveralTablesFailures
   two.Activate();
   two.ClickItem(0, false);
   alerts.last_text.clear();
-  plan = two.Ok();
+  std::optional<SolveTablePlan> plan = two.Ok();
   ASSERT_TRUE(plan.has_value());
   SolveChosenTables(*plan);
   EXPECT_TRUE(alerts.last_text.empty()) << alerts.last_text;

@@ -8,6 +8,7 @@
 
 #include "core/batch_solution_file.h"
 #include "core/host.h"
+#include "core/work_clock.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -164,7 +165,10 @@ int Alert(const std::string& text, int kind, bool sound) {
     MacroLogLine(std::string(AlertLogPrefix(type)) + text);
   }
   int result = kModalNone;
-  if (!g_routes.DiagramMacroRunning) result = Alerts().ShowMessage(text, kind, help);
+  if (!g_routes.DiagramMacroRunning) {
+    UserWait wait;
+    result = Alerts().ShowMessage(text, kind, help);
+  }
   MessageHelpContext = 0;
   return result;
 }

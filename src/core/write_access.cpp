@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/work_clock.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -85,7 +86,11 @@ bool DocumentMayWrite(const std::string& path, const std::string& documentPath) 
   const std::string landing = WriteLandingFolder(path);
   const std::string question = "This document wants to write " + path + ".  Allow writing into " + landing +
                                " for this document?";
-  if (Alerts().AskToAllowWriting(question) == kModalYes) {
+  const int answer = [&] {
+    UserWait wait;
+    return Alerts().AskToAllowWriting(question);
+  }();
+  if (answer == kModalYes) {
     g_sessionFolders[DocumentKey(documentPath)].push_back(landing);
     return true;
   }

@@ -391,7 +391,7 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
     if (h.CompileCallStatement) {
       h.CompileCallStatement(text, start, end);
     } else {
-      // No CALL compiler yet: the called routine cannot be found.
+      // No CALL compiler installed: the called routine cannot be found.
       std::string name = Trim(text.substr(5));
       size_t p = name.find('(');
       MessageHelpContext = 148;

@@ -10,6 +10,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/work_clock.h"
 #include "core/model.h"
 #include "core/model_events.h"
 #include "core/paths.h"
@@ -46,10 +47,8 @@ bool SizeArraysTableRequested = false;
 
 namespace {
 
-uint64_t TickCount() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// The work clock: a message box that waits for the user stops it.
+uint64_t TickCount() { return WorkTickCount(); }
 
 // 1-based index into CompileText of the first character of each line.
 std::vector<int> g_lineFirst;

@@ -37,6 +37,17 @@ void CompilingWindowModel::Update(int line) {
   }
 }
 
+std::string EquationErrorText(int error) {
+  error = std::abs(error);
+  std::string text = (error == kMsgStoredText || error == kMsgStoredWarning) ? StoredMessageText
+                                                                           : LoadMessage(error);
+  if (ActiveRun().TableRunNumber > 0) {
+    std::string prefix = ActiveRun().RunName.empty() ? "Run " : ActiveRun().RunName + ", Run ";
+    text = prefix + std::to_string(ActiveRun().TableRunNumber) + ": " + text;
+  }
+  return text;
+}
+
 void ReportEquationError(int& error, int start, int end, int line) {
   ReportSettings& ctx = ReportContext();
   error = std::abs(error);
@@ -52,12 +63,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
     error = 0;
     return;
   }
-  std::string text = (error == kMsgStoredText || error == kMsgStoredWarning) ? StoredMessageText
-                                                                           : LoadMessage(error);
-  if (ActiveRun().TableRunNumber > 0) {
-    std::string prefix = ActiveRun().RunName.empty() ? "Run " : ActiveRun().RunName + ", Run ";
-    text = prefix + std::to_string(ActiveRun().TableRunNumber) + ": " + text;
-  }
+  std::string text = EquationErrorText(error);
   if (FromDiagramInput && error != kMsgStoredText && CurrentEquation != nullptr)
     text = "Diagram input error: " + text + " " + CurrentEquation->PEqn;
   const AlertRoutes& routes = Routes();

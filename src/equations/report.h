@@ -16,6 +16,9 @@ namespace zor {
 // silently. On return error is 0, except when a macro took the message (the
 // error then stays set) and for a warning (900) that is not shown.
 void ReportEquationError(int& error, int start, int end, int line);
+// The text ReportEquationError shows for an error, with the table run's
+// prefix while a table run is solved (without the Diagram input note).
+std::string EquationErrorText(int error);
 
 // The compile driver's report of ErrorState at StatementStart,
 // StatementEnd + 1 and CompileLineNo; error 251 (wrong number of equations)

@@ -39,7 +39,7 @@ struct MacroDispatchEntry {
   int number;             // 1..67, the order of recognition
   std::string statement;  // what the entry stands for, e.g. "SOLVETABLE ..."
   MacroForm form;
-  MacroCommand handler;   // empty: not built yet (the statement goes on)
+  MacroCommand handler;   // empty: none installed (the statement goes on)
 };
 
 // The 67 entries in their order of recognition.

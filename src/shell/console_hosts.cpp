@@ -8,6 +8,7 @@
 #include "app/engine.h"
 #include "shell/program.h"
 #include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/model.h"
 #include "core/textutil.h"
 #include "core/write_access.h"
@@ -122,7 +123,23 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-int ConsoleAlertHost::ShowMessage(const std::string& text, int kind, int) {
+namespace {
+
+// The variable limit's message sends the user to the Options menu's purge
+// command and to Help, which a console run has not (and each run compiles
+// afresh, with no variables left over to purge): it says what holds here.
+std::string ForTheConsole(const std::string& text) {
+  static const std::string kLimit = std::string(MessageText(kMsgTooManyVariables)).substr(0, 30);
+  static const std::string kPurge = "  Memory for variables that are no longer in use";
+  const size_t p = text.find(kPurge);
+  if (text.rfind(kLimit, 0) != 0 || p == std::string::npos) return text;
+  return text.substr(0, p) + "  The limit is fixed: the console program cannot raise it.";
+}
+
+}  // namespace
+
+int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
+  const std::string text = ForTheConsole(shownText);
   // A file that is not there cannot be browsed for here: the question is
   // answered No and the run ends as failed rather than going on without the
   // file's statements or table.

@@ -195,6 +195,11 @@ bool New1Click() {
 
 bool Open1Click() {
   if (!FileCommandMayRun()) return false;
+  if (PlotAnimation().Running()) {
+    // Open only stops the animation.
+    PlotAnimation().Stop();
+    return false;
+  }
   if (!CanClear()) return false;
   FileDialogRequest r;
   r.Title = kOpenDialogTitle;
@@ -482,8 +487,10 @@ void RegisterFileCommands(CommandRegistry& registry) {
   registry.Add({"Save", "&Save", "Ctrl+S", [] { return !DistributableMode; }, [] { Save1Click(); }});
   registry.Add({"SaveAs", "Save &As...", "", [] { return !DistributableMode; }, [] { SaveAs1Click(); }});
   registry.Add({"Merge", "&Merge...", "", [] { return !DistributableMode; }, [] { Merge1Click(); }});
-  // Their subsystems are not part of this program yet: shown, never a silent no-op.
   registry.Add({"LoadLibrary", "&Load Library...", "", [] { return !DistributableMode; }, [] { LoadLibrary1Click(); }});
+  // Making a distributable program needs its setup dialog: the windowed
+  // program puts its own command in this one's place; without windows (the
+  // console) the item stays disabled.
   registry.Add({"MakeDistributable", "Make &Distributable Program...", "", [] { return false; }, {}});
 }
 

@@ -137,8 +137,8 @@ void DeleteAutoSaveBackup();
 std::string KeepForeignBackup(const std::string& documentPath);
 
 // Adds New, Open, Save, SaveAs, Merge, LoadLibrary and MakeDistributable
-// (both disabled: their subsystems come later) to a registry. Exit is the
-// main window's.
+// (disabled here: the windowed program replaces it with the one that opens
+// its setup dialog) to a registry. Exit is the main window's.
 void RegisterFileCommands(CommandRegistry& registry);
 
 // ---- Textbook problems ----

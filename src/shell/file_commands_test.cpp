@@ -555,7 +555,7 @@ TEST_F(FileCommandsTest, MergeInsertsTheOtherDocumentsEquationsAtTheCaret) {
   }
 }
 
-TEST_F(FileCommandsTest, ExitWhileAPlotAnimationRunsOnlyStopsIt) {
+TEST_F(FileCommandsTest, ExitOrOpenWhileAPlotAnimationRunsOnlyStopsIt) {
   struct Animation : PlotAnimationService {
     bool running = true;
     int stops = 0;
@@ -580,6 +580,15 @@ TEST_F(FileCommandsTest, ExitWhileAPlotAnimationRunsOnlyStopsIt) {
   EXPECT_TRUE(Exit1Click());
   EXPECT_EQ(animation.stops, 1);
   EXPECT_EQ(alerts.texts.size(), 1u);
+  // Open stops a running animation and asks for no file.
+  animation.running = true;
+  const std::string other = MakeDocument("other.zor", "y = 3\n");
+  DialogsAnswer({other});
+  const int asked = dialogs.count;
+  EXPECT_FALSE(Open1Click());
+  EXPECT_EQ(animation.stops, 2);
+  EXPECT_EQ(dialogs.count, asked);
+  EXPECT_EQ(editor.Text(), "");  // nothing was read
   InstallPlotAnimation(nullptr);
 }
 

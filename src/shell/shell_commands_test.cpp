@@ -431,7 +431,7 @@ TEST_F(BatchTest, SolvePrintsTheSolutionAndCopiesIt) {
   Write("pump doc.txt", "W = m*dP/rho\nm = 2 [kg/s]\ndP = 500 [kPa]\nrho = 1000 [kg/m^3]\n");
   EXPECT_EQ(Run({JoinPath(dir_, "pump doc.txt"), "/solve"}), kBatchSolved);
   const std::string out = Contents(out_);
-  EXPECT_NE(out.find("W=1 [kPa-m^3/s]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("W=1 [kW]\n"), std::string::npos) << out;
   EXPECT_NE(out.find("m=2 [kg/s]\n"), std::string::npos) << out;
   EXPECT_EQ(Clipboard().GetText(), out);
   // Nothing is written beside it and nothing is left unsaved.

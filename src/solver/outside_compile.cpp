@@ -29,7 +29,7 @@ constexpr int kRefArraySize = 200;
 // name compiler below turns it into the outside-procedure code. (The
 // statement preparation admits no code characters, so the code cannot be
 // written into the generated text itself.)
-constexpr const char* kProcedureWord = "@OUTSIDECALL";
+constexpr const char* kProcedureWord = kOutsideCallWord;
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
   for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))

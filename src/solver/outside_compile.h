@@ -4,8 +4,8 @@
 // functions inside expressions.
 //
 // CALL name('text', a, b : y1, y2) becomes one generated equation per output,
-//   yk = <254>('text', a, b, 3, 2, number, k)
-// whose token program ends in the outside-procedure token with the operands
+//   yk=@OUTSIDECALL('text', a, b, 3, 2, number, k)
+// (the word kOutsideCallWord stands where the call stood), whose token program ends in the outside-procedure token with the operands
 // [s, a1..an, n + 1, m, number, k] (solver/outside_calls.h). A call without a
 // leading string (a quoted text or a string variable) gets ' ' inserted.
 //
@@ -26,6 +26,10 @@ namespace zor {
 // outside-procedure equations and the evaluator's hook of outside-function
 // calls (once, at start-up).
 void InstallOutsideCallCompiler();
+
+// The word that names the call in a generated outside-procedure equation's
+// text; the windows that show equation texts recognise it.
+inline constexpr const char* kOutsideCallWord = "@OUTSIDECALL";
 
 // The CALL statement compiler's branch for outside procedures. rest is the
 // statement after the keyword with blanks outside quotes removed, ucName the

@@ -6,6 +6,7 @@
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/work_clock.h"
 #include "core/model.h"
 #include "core/model_events.h"
 #include "core/run_context.h"
@@ -97,7 +98,8 @@ SolveOutcome RunSolveCommand() {
     g_solveRan = true;
     if (ErrorState <= 0 && !AbortFlag) {
       if (ActiveRun().MinMaxMode) {
-        StoredMessageText = "Minimization and maximization are not available in this version.";
+        // The Min/Max commands compile without solving and search themselves.
+        StoredMessageText = "Minimization and maximization run from the Min/Max commands, not from Solve.";
         SetError(kMsgStoredText);
       } else if (main.VarRefNo.empty()) {
         out.available = true;
@@ -168,9 +170,7 @@ SolveOutcome RunSolveCommand() {
       ErrorState = kMsgCancelled;
     }
   }
-  CalculationEndTick = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::steady_clock::now().time_since_epoch())
-                                                 .count());
+  CalculationEndTick = WorkTickCount();
   // Post-solve: the solution's error has been reported; what stays is the
   // error of the post-solve work (none here) or 58 for an error already shown.
   if (!AnimationLoop && ErrorState != kMsgCancelled && ErrorState != kMsgStoredText) ErrorState = 0;

@@ -2,8 +2,10 @@
 // guess checks, blocking and the Newton solver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/abort.h"
@@ -187,6 +189,26 @@ TEST_F(SolveText, ColebrookFrictionFactor) {
 TEST_F(SolveText, DuplicatedEquationsAreSingular) {
   EXPECT_EQ(Solve("x+y=3\nx+y=3"), 19) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("Block 1"), std::string::npos) << alerts.last_text;
+}
+
+TEST_F(SolveText, TheTimeABoxWaitsForTheUserIsNoCalculationTime) {
+  // The user takes 400 ms to answer the box about the missing equation.
+  struct SlowReader : HeadlessAlertHost {
+    int ShowMessage(const std::string& text, int kind, int help) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      return HeadlessAlertHost::ShowMessage(text, kind, help);
+    }
+  } slow;
+  InstallAlertHost(&slow);
+  const auto start = std::chrono::steady_clock::now();
+  Solve("x + y = 3\n");
+  const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  InstallAlertHost(&alerts);
+  ASSERT_EQ(slow.count, 1);
+  EXPECT_GE(static_cast<uint64_t>(wall.count()) - LastCalculationMs(), 400u);
+  // The time limit of the stop criteria does not count it either.
+  const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(static_cast<double>(sinceStart.count()) - ElapsedCalculationSeconds() * 1000.0, 399.0);
 }
 
 TEST_F(SolveText, IterationCapAndAbort) {

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/abort.h"
+#include "core/work_clock.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/run_context.h"
@@ -36,8 +37,9 @@ EquationRec* WarningEquation = nullptr;
 std::vector<TracebackRec> TracebackList;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-Clock::time_point g_clockStart = Clock::now();
+// Start of the calculation on the work clock (the time boxes waited for the
+// user is not counted).
+double g_clockStartMs = static_cast<double>(WorkTickCount());
 std::mt19937_64 g_rng(12345);
 }  // namespace
 
@@ -87,12 +89,11 @@ bool LongLoopMustStop() {
 }
 
 void StartCalculationClock(double alreadyElapsedSeconds) {
-  g_clockStart = Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>(alreadyElapsedSeconds));
+  g_clockStartMs = static_cast<double>(WorkTickCount()) - alreadyElapsedSeconds * 1000.0;
 }
 
 double ElapsedCalculationSeconds() {
-  return std::chrono::duration<double>(Clock::now() - g_clockStart).count();
+  return (static_cast<double>(WorkTickCount()) - g_clockStartMs) / 1000.0;
 }
 
 double WholePower(double x, double n) {

@@ -1,5 +1,6 @@
 #include "units/unitalgebra.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/textutil.h"
@@ -7,6 +8,7 @@
 #include "core/errors.h"
 #include "core/numformat.h"
 #include "units/unitexpr.h"
+#include "units/unitlib.h"
 
 namespace zor {
 
@@ -329,6 +331,66 @@ std::string FormatUnitTerms(const UnitTermList& list) {
   if (!den.empty()) s = (num.empty() ? "1/" : num + "/") + den;
   if (s.empty()) s = "-";
   return Cut(s);
+}
+
+namespace {
+
+// The one unit of the units file that equals the product of two or more
+// terms in dimensions and factor; "" when there is none.
+std::string SingleUnitOf(const UnitTermList& terms) {
+  if (terms.size() < 2) return "";
+  UnitDims dims;
+  const double factor = ParseUnitExpression(FormatUnitTerms(terms), dims);
+  if (ErrorState > 0 || IsDimensionless(dims) || !(factor > 0)) return "";
+  auto same = [&dims, factor](double f, const UnitDims& d) {
+    if (std::fabs(f - factor) > 1e-9 * std::max(std::fabs(f), factor)) return false;
+    for (size_t k = 0; k < d.size(); ++k)
+      if (std::fabs(d[k] - dims[k]) > 1e-9) return false;
+    return true;
+  };
+  for (const UnitDefRec& u : UnitList()) {
+    if (!same(u.ToSI, u.Exponents)) continue;
+    // The name must find this unit again (names may repeat in other groups).
+    UnitDims back;
+    const double f = ParseUnitExpression(u.Name, back);
+    if (ErrorState > 0 || !same(f, back)) {
+      ClearError();
+      continue;
+    }
+    return u.Name;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SimplifiedUnitText(std::string_view canon) {
+  const SavedErrorState saved;
+  ClearError();
+  UnitTermList list;
+  ParseNestedUnitTerms(canon, 1.0, list);
+  std::string out(canon);
+  if (std::string whole = SingleUnitOf(list); !whole.empty()) {
+    out = whole;
+  } else {
+    ClearError();
+    UnitTermList top, bottom;
+    for (const UnitTerm& t : list) (t.exponent > 0 ? top : bottom).push_back({t.name, std::fabs(t.exponent)});
+    const std::string upper = SingleUnitOf(top);
+    ClearError();
+    const std::string lower = SingleUnitOf(bottom);
+    if (!upper.empty() || !lower.empty()) {
+      UnitTermList simpler;
+      if (!upper.empty()) simpler.push_back({upper, 1});
+      else simpler.insert(simpler.end(), top.begin(), top.end());
+      if (!lower.empty()) simpler.push_back({lower, -1});
+      else
+        for (const UnitTerm& t : bottom) simpler.push_back({t.name, -t.exponent});
+      out = FormatUnitTerms(simpler);
+    }
+  }
+  saved.Restore();
+  return out;
 }
 
 std::string CanonicalUnitText(std::string_view s) {

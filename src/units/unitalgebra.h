@@ -80,5 +80,12 @@ std::string FormatUnitTerms(const UnitTermList& list);
 // with its summed exponent; "-" for a pure number. Leaves the error state of
 // the final parse set when the text is no valid unit expression.
 std::string CanonicalUnitText(std::string_view s);
+// A canonical text with two or more unit names that together are one unit
+// of the units file (the same dimensions and factor) written as that unit:
+// the whole text (kg-m/s^2 gives N), else its numerator or its denominator
+// (m^3-kPa/kg gives kJ/kg). The value in the units stays the same; a text
+// with nothing to simplify, or no valid unit expression, comes back as it was.
+// The error state is left as it was found.
+std::string SimplifiedUnitText(std::string_view canon);
 
 }  // namespace zor

@@ -79,6 +79,35 @@ TEST_F(UnitAlgebraTest, CanonicalTexts) {
     EXPECT_EQ(ErrorState, 0) << c.in;
   }
   EXPECT_EQ(FormatUnitTerms({}), "-");
+}
+
+TEST_F(UnitAlgebraTest, SimplifiedTextsNameTheOneUnitOfTheSameDimensionsAndFactor) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"m^3-kPa/kg", "kJ/kg"},  // numerator: kPa times m^3 is kJ
+      {"kg-m/s^2", "N"},        // the whole text
+      {"N-m/s", "W"},           {"kPa-m^2", "kN"},       {"kJ/s", "kW"},
+      {"kg/m-s-K", "kg/m-s-K"},                          // no one unit for a part
+      {"kJ/kg-K", "kJ/kg-K"},   {"m^2/s^2", "m^2/s^2"},  {"kJ", "kJ"}, {"-", "-"},
+      {"m^3-Pa/kg-h", "J/kg-h"},  // factor 1 in the numerator
+      {"ft-lbf/kg", "ft-lbf/kg"},  // no unit of the file has that factor
+      {"nonsense-m", "nonsense-m"},
+  };
+  for (const auto& c : cases) {
+    ClearError();
+    EXPECT_EQ(SimplifiedUnitText(c.in), c.out) << c.in;
+    EXPECT_EQ(ErrorState, 0) << c.in;
+  }
+  // The error state found is kept.
+  SetError(kMsgCancelled);
+  EXPECT_EQ(SimplifiedUnitText("kg-m/s^2"), "N");
+  EXPECT_EQ(ErrorState, kMsgCancelled);
+  ClearError();
+}
+
+TEST_F(UnitAlgebraTest, FormatsAndFindsTerms) {
   EXPECT_EQ(FormatUnitTerms({{"s", -1}}), "1/s");
   UnitTermList l;
   AddUnitTerm(l, "m", 1);

@@ -16,6 +16,10 @@ check neg_power     'y=(-8)^(1/3)'       1 "raise a negative number to a non-int
 check no_variable   $'x=1\n3=4'          1 "This equation does not contain a variable."
 check open_comment  $'x=1 {never closed' 1 "Unmatched comment delimeters."
 check unit_warning  $'a=2 [m]\nb=3 [ft]\nc=a+b' 0 "Warning: The units of a [m] and b [ft] differ by a factor of 3.281."
+# Past the variable limit the console says the limit is fixed (it has no
+# Options menu to purge from and no Help button).
+check var_limit "$(seq -f 'x%g = 1' 1 12001)" 1 "This problem has exceeded this limit.  The limit is fixed: the console program cannot raise it."
+if grep -q "Options menu\|Click Help" "$tmp/err"; then fail=$((fail+1)); echo "FAIL var_limit names the menus"; fi
 "$cli" solve "$tmp/missing.txt" >/dev/null 2>&1 && { fail=$((fail+1)); echo "FAIL missing file"; } || pass=$((pass+1))
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

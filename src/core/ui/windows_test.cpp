@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "core/ui/fonts.h"
 #include "core/ui/gform.h"
 #include "core/ui/links.h"
+#include "core/ui/on_screen.h"
 #include "core/ui/progress_window.h"
 #include "core/ui/qt_hosts.h"
 #include "core/ui/warnings_window.h"
@@ -227,6 +229,38 @@ TEST(ScreenHelpers, EditNumbersLinksAndChildWindows) {
   EXPECT_EQ(DisplayFonts().fonts[0].pixelSize(), 10);
   EXPECT_TRUE(DisplayFonts().fonts[2].italic());
   EXPECT_EQ(TextForFont("abD", 8, 0), QString::fromUtf8("αβΔ"));
+}
+
+TEST(OnScreen, WindowsAreMovedAndShrunkIntoTheArea) {
+  const QRect area(0, 0, 1280, 1000);
+  struct Case {
+    QRect in, out;
+  } cases[] = {
+      {{100, 695, 640, 320}, {100, 680, 640, 320}},    // below the bottom: moved up
+      {{-40, 10, 300, 200}, {0, 10, 300, 200}},        // left of the screen
+      {{1200, 100, 300, 200}, {980, 100, 300, 200}},   // past the right edge
+      {{10, 10, 300, 200}, {10, 10, 300, 200}},        // inside: kept
+      {{50, 50, 2000, 1200}, {0, 0, 1280, 1000}},      // larger than the screen
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeptInside(c.in, area), c.out) << c.in.y();
+}
+
+TEST(OnScreen, AToolWindowShownBelowTheScreenOpensInsideIt) {
+  KeepWindowsOnScreen(*qApp);
+  QWidget owner;
+  auto* tool = new QWidget(&owner, Qt::Tool);
+  tool->resize(640, 320);
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  tool->move(avail.x() + 20, avail.bottom() - 100);
+  tool->show();
+  EXPECT_TRUE(avail.contains(tool->frameGeometry())) << tool->frameGeometry().y();
+  // A dialog wider than the screen is made to fit.
+  QDialog wide;
+  wide.resize(avail.width() + 200, 100);
+  wide.move(avail.x(), avail.y() + 10);
+  wide.show();
+  EXPECT_TRUE(avail.contains(wide.frameGeometry())) << wide.frameGeometry().width();
+  StopKeepingWindowsOnScreen(*qApp);
 }
 
 }  // namespace

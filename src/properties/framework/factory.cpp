@@ -41,8 +41,8 @@ void NotAvailableYet(int n) {
   SetError(kMsgStoredText);
 }
 
-// The class of a built-in substance number (0..150); nullptr while the
-// class of the number is not part of the program yet.
+// The class of a built-in substance number (0..150) made here; nullptr for
+// a number whose class is registered by its own subsystem, or that has none.
 std::unique_ptr<PropertyObject> MakeBuiltinClass(int n) {
   switch (n) {
     case 0:  // DEFER: the substance is known only at run time

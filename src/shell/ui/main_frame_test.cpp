@@ -111,7 +111,7 @@ TEST_F(MainFrameTest, StartsWithHiddenChildrenAndSolvesFromTheToolBar) {
   EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
   EXPECT_EQ(ChildWindows().ActiveChild(), kSlotSolution);
   const std::string shown = listing.ListingText("\n");
-  EXPECT_NE(shown.find("W=1 [kPa-m^3/s]\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("W=1 [kW]\n"), std::string::npos) << shown;
   EXPECT_GE(solution->TabBar()->count(), 0);
   EXPECT_TRUE(frame->Action("ShowSolution")->isEnabled());
   equations->Frame()->setGeometry(10, 10, 400, 300);

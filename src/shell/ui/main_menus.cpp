@@ -445,10 +445,54 @@ static void DropDuplicateKeys(MainFrame* frame) {
   }
 }
 
+namespace {
+
+// The highlight button's drawing with what a click does under its marker: a
+// bar of the highlight colour (the colour goes on), or a white bar struck
+// through in red (the highlight comes off).
+QIcon HighlightButtonIcon(bool removes, uint32_t rgb) {
+  const QIcon base = CommandIcon("Hilite");
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48}) {
+    QPixmap pm = base.isNull() ? QPixmap(size, size) : base.pixmap(size, size);
+    if (base.isNull()) pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar(size * 0.08, size * 0.8, size * 0.84, size * 0.17);
+    p.setPen(QPen(QColor(0x24, 0x40, 0x6e), std::max(1.0, size / 24.0)));
+    p.setBrush(removes ? QColor(Qt::white) : QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    p.drawRect(bar);
+    if (removes) {
+      p.setPen(QPen(QColor(0xd0, 0x20, 0x20), std::max(1.5, size / 12.0)));
+      p.drawLine(QPointF(size * 0.1, size * 0.98), QPointF(size * 0.9, size * 0.45));
+    }
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+// The highlight button shows what a click will do on the Equations
+// window's selection; it is redrawn only when that changes.
+void RefreshHighlightButton(MainFrame* frame) {
+  QAction* a = frame->Action("Hilite");
+  if (a == nullptr) return;
+  auto* eq = dynamic_cast<TEquationForm*>(frame->Children().Form(kSlotEquations));
+  const bool removes = eq != nullptr && ActiveTag() == kSlotEquations && eq->SelectionHighlighted();
+  const uint32_t rgb = eq != nullptr ? eq->Model().highlightRgb : 0xFFFF00u;
+  const QString state = removes ? QStringLiteral("remove") : QString::number(rgb, 16);
+  if (a->property("zorHighlightState").toString() == state) return;
+  a->setProperty("zorHighlightState", state);
+  a->setIcon(HighlightButtonIcon(removes, rgb));
+}
+
+}  // namespace
+
 void RefreshMenuStates(MainFrame* frame) {
   DropDuplicateKeys(frame);
   ComputeEditState();
   ComputeSearchState();
+  RefreshHighlightButton(frame);
   // Keep the submenus (and their shortcuts) current while the menu is shut.
   if (QMenu* w = frame->Menu("&Windows"); w != nullptr && !w->isVisible()) RefreshWindowsMenu(frame);
 }
@@ -483,7 +527,7 @@ void RegisterScreenMenuCommands(CommandRegistry& reg, MainFrame* frame) {
   reg.Add({"Hilite", "Hilite text", "", [] { return ActiveTag() == kSlotEquations && CurrentEditMenu().copy.enabled; },
            [f] {
              if (!f || ActiveTag() != kSlotEquations) return;
-             if (auto* eq = dynamic_cast<TEquationForm*>(f->Children().Form(kSlotEquations))) eq->DoHilite();
+             if (auto* eq = dynamic_cast<TEquationForm*>(f->Children().Form(kSlotEquations))) eq->HighlightButton();
            }});
   // Tool buttons with rules of their own.
   reg.Add({"ToolParametric", "Parametric Table", "", {}, [] {

@@ -219,6 +219,53 @@ TEST_F(MainMenusTest, EditMenuFollowsTheWindowInFront) {
   ClearError();
 }
 
+// The highlight button shows what a click will do on the selection: put the
+// highlight colour on (a bar of that colour) or take the highlight off.
+TEST_F(MainMenusTest, HighlightButtonAsksForAColourOrRemovesTheHighlight) {
+  equations->Model().Text().SetText("x = 1\ny = 2\n");
+  equations->Model().Text().Select(0, 5);
+  frame->UpdateNow();
+  QAction* hi = frame->Action("Hilite");
+  ASSERT_NE(hi, nullptr);
+  EXPECT_TRUE(hi->isEnabled());
+  const QImage putsOn = hi->icon().pixmap(24, 24).toImage();
+  // The bar under the marker (drawn smooth: its colour within a margin).
+  auto barIs = [](const QImage& button, QColor want) {
+    const QColor c(button.pixel(12, 21));
+    return std::abs(c.red() - want.red()) < 60 && std::abs(c.green() - want.green()) < 60 &&
+           std::abs(c.blue() - want.blue()) < 60;
+  };
+  EXPECT_TRUE(barIs(putsOn, QColor(0xFF, 0xFF, 0x00)));  // yellow, the colour at start
+  int asked = 0;
+  bool confirm = false;
+  equations->confirmColour = [&](uint32_t& rgb) {
+    ++asked;
+    rgb = 0x80C0FF;
+    return confirm;
+  };
+  hi->trigger();  // cancelled: nothing happens
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(equations->Model().Text().Highlights().empty());
+  confirm = true;
+  hi->trigger();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(equations->Model().Text().Highlights(), (std::vector<TextHighlight>{{0, 5, 0x80C0FF}}));
+  // On the highlighted text the button shows the removal and removes.
+  equations->Model().Text().Select(0, 5);
+  frame->UpdateNow();
+  const QImage takesOff = hi->icon().pixmap(24, 24).toImage();
+  EXPECT_NE(takesOff, putsOn);
+  EXPECT_TRUE(SaveScreenshot(frame->ToolBar(), "tool_bar_highlight_removes"));
+  hi->trigger();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(equations->Model().Text().Highlights().empty());
+  // Elsewhere the button shows the new colour.
+  equations->Model().Text().Select(6, 11);
+  frame->UpdateNow();
+  EXPECT_TRUE(barIs(hi->icon().pixmap(24, 24).toImage(), QColor(0x80, 0xC0, 0xFF)));
+  EXPECT_TRUE(SaveScreenshot(frame->ToolBar(), "tool_bar_highlight_colour"));
+}
+
 TEST_F(MainMenusTest, SearchMenuListsBookmarks) {
   BookmarkList = {{"pump", 4}, {"Boiler", 9}};
   QMenu* search = Open("&Search");

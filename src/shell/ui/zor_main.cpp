@@ -23,6 +23,7 @@
 #include "core/document_state.h"
 #include "core/paths.h"
 #include "core/write_access.h"
+#include "core/ui/on_screen.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
 #include "macros/macro_engine.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("ZOR");
+  zor::KeepWindowsOnScreen(app);
   static zor::InstanceLocks locks;
   zor::DialogMultipleCopyQuestion ask;
   const bool altHeld = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;

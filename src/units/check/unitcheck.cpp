@@ -196,6 +196,8 @@ struct Checker {
     const SavedErrorState saved;
     std::string canon = CancelTemperatureScales(CanonicalUnitText(given.units));
     bool parsed = ErrorState <= 0;
+    // Offered in the simplest form the units file has (kJ/kg for m^3-kPa/kg).
+    if (parsed) canon = SimplifiedUnitText(canon);
     saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
     bool set = false;

@@ -173,6 +173,11 @@ TEST_F(UnitCheckTest, AutomaticUnits) {
   EXPECT_EQ(Check(), 0);
   EXPECT_EQ(MainBlock().Var(x).Units, "kJ/kg");
   EXPECT_TRUE(MainBlock().Var(x).AutoSetUnits);
+  // The pump work v*DELTAP is offered as kJ/kg, not m^3-kPa/kg.
+  int w = NewVar("w_p", ""), v = NewVar("v", "m^3/kg"), dp = NewVar("DELTAP", "kPa");
+  Eq({tok::Var, w, tok::Var, v, tok::Var, dp, tok::Times, tok::Equal});
+  EXPECT_EQ(Check(), 0);
+  EXPECT_EQ(MainBlock().Var(w).Units, "kJ/kg");
 }
 
 TEST_F(UnitCheckTest, TrigonometricArguments) {

@@ -441,10 +441,51 @@ TEST_F(EquationsWindow, HighlightTogglesAndUsesTheDialogColourEvenWhenCancelled)
   });
   EXPECT_EQ(asked, 1);  // removed without the dialog
   EXPECT_TRUE(model.Text().Highlights().empty());
-  // The tool button applies the last colour.
+  // The last colour goes on.
   model.Text().Select(0, 1);
   model.ApplyHighlightColour();
   EXPECT_EQ(model.Text().HighlightAt(0), 0x00FF00u);
+}
+
+TEST_F(EquationsWindow, HighlightButtonAsksForAColourOrRemovesTheHighlight) {
+  SetText("x = 1 + 2");
+  const uint32_t atStart = model.highlightRgb;
+  int asked = 0;
+  uint32_t answer = 0x80C0FF;
+  bool confirm = false;
+  auto dialog = [&](uint32_t& rgb) {
+    ++asked;
+    EXPECT_EQ(rgb, model.highlightRgb);  // starts from the current colour
+    rgb = answer;
+    return confirm;
+  };
+  // Cancelled: nothing changes.
+  model.Text().Select(4, 5);
+  EXPECT_FALSE(model.SelectionHighlighted());
+  model.HighlightButton(dialog);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(model.Text().Highlights().empty());
+  EXPECT_EQ(model.highlightRgb, atStart);
+  // Confirmed: the colour becomes the highlight colour and goes on.
+  confirm = true;
+  model.HighlightButton(dialog);
+  EXPECT_EQ(model.Text().Highlights(), (std::vector<TextHighlight>{{4, 5, 0x80C0FF}}));
+  EXPECT_EQ(model.highlightRgb, 0x80C0FFu);
+  // On highlighted text the button removes the highlight without asking.
+  model.Text().Select(4, 5);
+  EXPECT_TRUE(model.SelectionHighlighted());
+  model.HighlightButton(dialog);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(model.Text().Highlights().empty());
+  // White highlights nothing: chosen, it clears the selection's highlight.
+  model.Text().Select(0, 5);
+  model.HighlightButton(dialog);
+  model.Text().Select(4, 5);
+  answer = 0xFFFFFF;
+  model.highlightRgb = 0xFFFFFF;
+  model.HighlightButton(dialog);
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(model.Text().Highlights(), (std::vector<TextHighlight>{{0, 4, 0x80C0FF}}));
 }
 
 // ------------------------------------------------------------------- links

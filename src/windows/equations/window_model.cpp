@@ -191,10 +191,35 @@ void EquationsWindowModel::ApplyHighlightColour() {
   if (text_.ReadOnly()) return;  // protected equations
   const int s = text_.SelMin(), e = text_.SelMax();
   if (e > s) {
-    text_.AddHighlight(s, e, highlightRgb);
+    // White is no highlight: it takes the highlight off.
+    if (highlightRgb == 0xFFFFFF) text_.RemoveHighlight(s, e);
+    else text_.AddHighlight(s, e, highlightRgb);
     MarkDocumentChanged();
   }
   text_.Select(text_.SelEnd(), text_.SelEnd());
+}
+
+bool EquationsWindowModel::SelectionHighlighted() const {
+  const std::string sel = text_.SelectedText();
+  const std::string_view shown = WithoutTrailingBreaks(sel);
+  return text_.IsHighlighted(text_.SelMin(), text_.SelMin() + static_cast<int>(shown.size()));
+}
+
+void EquationsWindowModel::HighlightButton(const std::function<bool(uint32_t&)>& confirm) {
+  if (text_.ReadOnly()) return;  // protected equations
+  if (SelectionHighlighted() && highlightRgb != 0xFFFFFF) {
+    // White for this one application, then the colour again.
+    const uint32_t held = highlightRgb;
+    highlightRgb = 0xFFFFFF;
+    ApplyHighlightColour();
+    highlightRgb = held;
+    return;
+  }
+  uint32_t rgb = highlightRgb;
+  if (!confirm || !confirm(rgb)) return;
+  highlightRgb = rgb & 0xFFFFFF;
+  Preferences().HighlightColor = SwapRedBlue(highlightRgb);
+  ApplyHighlightColour();
 }
 
 EquationsWindowModel::PopupState EquationsWindowModel::Popup(bool clipboardHasText) const {
@@ -204,10 +229,7 @@ EquationsWindowModel::PopupState EquationsWindowModel::Popup(bool clipboardHasTe
   p.hasSelection = !shown.empty();
   p.braceCaption = BraceCommentCaption(shown);
   p.quoteCaption = QuoteCommentCaption(shown);
-  p.highlightCaption =
-      p.hasSelection && text_.IsHighlighted(text_.SelMin(), text_.SelMin() + static_cast<int>(shown.size()))
-          ? "Remove Highlight"
-          : "Highlight";
+  p.highlightCaption = p.hasSelection && SelectionHighlighted() ? "Remove Highlight" : "Highlight";
   p.pasteEnabled = clipboardHasText && !DistributableMode;
   p.unitsEnabled = sel.empty();
   p.protectedChecked = text_.ReadOnly();

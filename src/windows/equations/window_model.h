@@ -75,8 +75,17 @@ class EquationsWindowModel {
   // (starting from yellow; the colour it answers is used even when the user
   // cancelled) and puts it on. The selection collapses.
   void Highlight(const std::function<uint32_t(uint32_t initial)>& pick);
-  // The tool button: the last colour on the selection.
+  // The highlight colour on the selection (collapsed after); white takes
+  // the highlight off.
   void ApplyHighlightColour();
+  // Whether highlighted text lies under the selection (or at the caret).
+  bool SelectionHighlighted() const;
+  // The highlight tool button: on a highlighted selection it removes the
+  // highlight (unless the colour is white, which highlights nothing);
+  // otherwise `confirm` asks for a colour, starting from the current one,
+  // and answers false when the user cancelled; the confirmed colour becomes
+  // the highlight colour and goes on the selection.
+  void HighlightButton(const std::function<bool(uint32_t& rgb)>& confirm);
   uint32_t highlightRgb = 0xFFFF00;  // yellow
 
   // ---- Popup ----

@@ -89,12 +89,12 @@ struct TreeBuilder {
     return t;
   }
 
-  std::string SolvedText(const EquationRec& e, bool fixCall) {
+  std::string SolvedText(const EquationRec& e) {
     std::string t = e.PEqn;
     if (!t.empty() && t[0] == '~') t.erase(0, 1);
     t = Rewrite(e, t);
     if (const size_t p = t.find(": ~"); p != std::string::npos) t.erase(p + 2, 1);
-    if (fixCall) FixCall(t, e);
+    FixCall(t, e);
     if (block->doComplex) t = (e.EType == RealImagType::imagPart ? "(i) " : "(r) ") + t;
     return t;
   }
@@ -178,7 +178,9 @@ struct TreeBuilder {
           }
         if (!found) break;
         const int st = EquationStateIndex(*found);
-        g.lines.push_back({SolvedText(*found, false), found, st});
+        // The equations of an outside procedure's CALL may be solved one by
+        // one: they show the CALL as typed, as in a block.
+        g.lines.push_back({SolvedText(*found), found, st});
         AssignSource(*found, kSourceSingle);
         PassStateUp(g, st);
       }
@@ -198,7 +200,7 @@ struct TreeBuilder {
         if (!e->PEqn.empty()) {
           anyText = true;
           const int st = EquationStateIndex(*e);
-          g.lines.push_back({SolvedText(*e, true), e.get(), st});
+          g.lines.push_back({SolvedText(*e), e.get(), st});
           PassStateUp(g, st);
         }
         CollectEquationVariables(b, e.get(), g.variables);

@@ -17,6 +17,7 @@
 #include "equations/directives.h"
 #include "equations/integral_compile.h"
 #include "equations/names.h"
+#include "solver/outside_compile.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/varinfo.h"
 
@@ -343,7 +344,10 @@ std::string CallsField(int countUse) {
 }
 
 void FixCall(std::string& s, const EquationRec& eqn) {
-  const size_t mark = s.find('\xFE');
+  // An expanded call is marked by the call byte or, in the equations of an
+  // outside procedure, by the call word.
+  size_t mark = s.find('\xFE');
+  if (mark == std::string::npos) mark = s.find(kOutsideCallWord);
   if (mark == std::string::npos) return;
   const std::string all = Editor().Text();
   // Line LineNo of the Equations text (1-based).

@@ -232,6 +232,35 @@ TEST_F(ResidualsAfterSolve, ACallLineShowsTheStatementAsTypedWrappedOrNot) {
   EXPECT_EQ(s, "no mark");
 }
 
+TEST_F(ResidualsAfterSolve, AnOutsideProcedureCallShowsTheCallAsTyped) {
+  ASSERT_EQ(Solve("T = 1000\nCALL JANAF('CO2', T : Cp, h, s)\n"), 0) << alerts.last_text;
+  for (const bool wrapped : {false, true}) {
+    FormatInfo().WordWrap = wrapped;
+    const ResidualsListing l = List();
+    std::vector<std::string> calls;
+    for (const auto& line : l.lines)
+      if (line.eqn && line.eqn->LineNo == 2) calls.push_back(Field(line.text, 5));
+    const std::vector<std::string> typed(3, "CALL JANAF('CO2', T : Cp, h, s)");
+    if (!wrapped) {
+      EXPECT_EQ(calls, typed);
+    } else {
+      // Wrapped text: the output, then the statement as typed.
+      ASSERT_EQ(calls.size(), 3u);
+      for (const auto& c : calls) EXPECT_NE(c.find(" <- CALL JANAF('CO2', T : Cp, h, s)"), std::string::npos) << c;
+    }
+  }
+  // The Computational Flow tree shows the CALL too.
+  FormatInfo().WordWrap = false;
+  int flowCalls = 0;
+  const FlowTree t = BuildFlowTree();
+  for (const FlowGroup& g : t.roots[0].groups)
+    for (const FlowLine& line : g.lines) {
+      EXPECT_EQ(line.text.find("@"), std::string::npos) << line.text;
+      flowCalls += line.text == "CALL JANAF('CO2', T : Cp, h, s)";
+    }
+  EXPECT_EQ(flowCalls, 3);
+}
+
 class TableRun : public ResidualSources {
  public:
   int TableRunNo() const override { return 2; }

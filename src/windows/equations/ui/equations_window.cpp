@@ -430,6 +430,16 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
   connect(doc, &QTextDocument::contentsChange, this, &TEquationForm::DocumentChanged);
   highlighter_ = new EquationsHighlighter(doc, model_.Text());
 
+  // The status bar's Line and Char follow the caret as it moves (typing,
+  // keys, clicks) as well as the mouse pointer over the text.
+  for (EquationsEditor* ed : {editor_, editor2_})
+    connect(ed, &QPlainTextEdit::cursorPositionChanged, this, [this, ed] {
+      const QTextCursor c = ed->textCursor();
+      pointerLine_ = c.blockNumber() + 1;
+      pointerColumn_ = c.positionInBlock() + 1;
+      RefreshStatus();
+    });
+
   margin1_ = new ContinuationMargin(this, editor_);
   margin2_ = new ContinuationMargin(this, editor2_);
   auto pane = [this](ContinuationMargin* m, EquationsEditor* ed) {
@@ -465,14 +475,26 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
   v->addWidget(statusBar_);
   BuildPopup();
 
-  pickColour = [this](uint32_t initial) {
+  // The colour dialog with the program's custom colours; answers whether the
+  // user confirmed and leaves the dialog's colour in rgb either way.
+  auto askColour = [this](uint32_t& rgb, const QPoint* at) {
     for (int i = 0; i < 16; ++i)
       QColorDialog::setCustomColor(i, Rgb(SwapRedBlue(kCustomColours[static_cast<size_t>(i)])));
-    QColorDialog dlg(Rgb(initial), this);
+    QColorDialog dlg(Rgb(rgb), this);
     dlg.setWindowTitle("Highlight colour");
-    dlg.exec();
-    const QColor c = dlg.currentColor();  // also when cancelled
-    return static_cast<uint32_t>((c.red() << 16) | (c.green() << 8) | c.blue());
+    if (at != nullptr) dlg.move(*at);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    const QColor c = dlg.currentColor();
+    rgb = static_cast<uint32_t>((c.red() << 16) | (c.green() << 8) | c.blue());
+    return ok;
+  };
+  pickColour = [askColour](uint32_t initial) {
+    askColour(initial, nullptr);  // the colour counts also when cancelled
+    return initial;
+  };
+  confirmColour = [this, askColour](uint32_t& rgb) {
+    const QPoint at = window()->frameGeometry().topLeft() + QPoint(150, 60);
+    return askColour(rgb, &at);
   };
   openFileExternally = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
@@ -709,6 +731,16 @@ void TEquationForm::Highlight() {
 void TEquationForm::DoHilite() {
   SyncSelectionFrom(TheEditor());
   model_.ApplyHighlightColour();
+}
+
+void TEquationForm::HighlightButton() {
+  SyncSelectionFrom(TheEditor());
+  model_.HighlightButton(confirmColour);
+}
+
+bool TEquationForm::SelectionHighlighted() {
+  SyncSelectionFrom(TheEditor());
+  return model_.SelectionHighlighted();
 }
 
 void TEquationForm::UnitsList() {

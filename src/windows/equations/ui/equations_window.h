@@ -113,7 +113,13 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   void CommentBraces();
   void CommentQuotes();
   void Highlight();     // popup Highlight / Remove Highlight
-  void DoHilite();      // the tool button
+  void DoHilite();      // the highlight colour on the selection
+  // The tool button: removes the highlight under the selection or asks for
+  // a colour and puts it on.
+  void HighlightButton();
+  // Whether the editor's selection lies on highlighted text (the tool
+  // button then removes it).
+  bool SelectionHighlighted();
   void UnitsList();
   void VariableInfo();
   void RestartUndo() { model_.RestartUndo(); }
@@ -155,6 +161,9 @@ class TEquationForm : public TGForm, public EquationsTextListener, public Equati
   // The colour dialog; tests may replace it. It gets the initial colour
   // (0xRRGGBB) and answers the dialog's colour, also when cancelled.
   std::function<uint32_t(uint32_t)> pickColour;
+  // The tool button's colour dialog, placed at the main window's left + 150
+  // and top + 60: answers false when cancelled (tests replace it).
+  std::function<bool(uint32_t& rgb)> confirmColour;
   // Opens the desktop for a file after the Yes/No question (tests replace it).
   std::function<void(const QString&)> openFileExternally;
 

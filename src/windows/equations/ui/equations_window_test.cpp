@@ -382,6 +382,19 @@ TEST_F(EquationsWindowGui, VariableInfoOpensTheFormatDialogOfTheSelectedName) {
   menu->hide();
 }
 
+TEST_F(EquationsWindowGui, StatusBarLineAndCharFollowTheCaretAsTheUserTypes) {
+  ed->setFocus();
+  for (int k = 1; k <= 24; ++k) {
+    QTest::keyClicks(ed, QString("x%1 = %1").arg(k));
+    QTest::keyClick(ed, Qt::Key_Return);
+  }
+  QTest::keyClicks(ed, "y = 2");
+  EXPECT_EQ(form->PanelText(1), " Line: 25    Char: 6");
+  QTest::keyClick(ed, Qt::Key_Up);
+  QTest::keyClick(ed, Qt::Key_Home);
+  EXPECT_EQ(form->PanelText(1), " Line: 24    Char: 1");
+}
+
 TEST_F(EquationsWindowGui, StatusBarFollowsThePointerAndItsClicks) {
   form->Model().Text().SetText("a = 1\nb = 2\nccc = 3 + a\n");
   QApplication::processEvents();
