@@ -536,7 +536,7 @@ TEST_F(DiagramButtonsTest, EmbeddedDocumentLinksWorkOnlyInADistributableProgram)
   EXPECT_EQ(host.calls, std::vector<std::string>{"embedded 2"});
 }
 
-TEST_F(DiagramButtonsTest, ProgramLinksAskOncePerOpenedDocument) {
+TEST_F(DiagramButtonsTest, ProgramLinksAskOncePerCommandLineAndDocument) {
   const int i = Add(TButtonType::LinkBButton);
   B(i).LinkButtonNo = 1;
   B(i).LinkButtonFileName = "viewer 'my file.txt' -x";
@@ -549,10 +549,21 @@ TEST_F(DiagramButtonsTest, ProgramLinksAskOncePerOpenedDocument) {
   ButtonAction(m, i, host);
   EXPECT_EQ(host.asked.size(), 2u);  // asked again after No, then once only
   EXPECT_EQ(host.calls, (std::vector<std::string>{"run viewer", "run viewer"}));
-  ForgetDocumentProgramConsent();  // another document was opened
+  // The Yes was for that command line: another program, or the same program
+  // with other arguments, is asked for again.
   host.consent = false;
+  const int j = Add(TButtonType::LinkBButton);
+  B(j).LinkButtonNo = 1;
+  for (const char* other : {"sh -c 'rm -rf x'", "viewer 'my file.txt' -y"}) {
+    B(j).LinkButtonFileName = other;
+    ButtonAction(m, j, host);
+  }
+  EXPECT_EQ(host.asked.size(), 4u);
+  EXPECT_EQ(host.asked[2], (std::vector<std::string>{"sh", "-c", "rm -rf x"}));
+  EXPECT_EQ(host.calls.size(), 2u);
+  ForgetDocumentProgramConsent();  // another document was opened
   ButtonAction(m, i, host);
-  EXPECT_EQ(host.asked.size(), 3u);
+  EXPECT_EQ(host.asked.size(), 5u);
   EXPECT_EQ(host.calls.size(), 2u);
 }
 
