@@ -143,7 +143,7 @@ void RichItemText(const DiagramObject& o, std::string& text, RichCharFormat& for
     crlf += plain[i];
   }
   if (!crlf.empty()) crlf += "\r\n";
-  text = Cp(crlf);
+  text = Utf8ToCp1252(crlf);  // a file of its own: its lines are the text's
 }
 
 void AddObject(const WebFormSource& src, const std::string& imgs, int n, std::vector<std::string>& lines,

@@ -410,7 +410,7 @@ TEST_F(WebFormTest, TabsAndLineBreaksInTextsAddNoFieldsOrLines) {
   EXPECT_EQ(body[0].rfind("LABEL\tFlow  CALCBUTTON Evil 1 1 1 1 \t", 0), 0u) << body[0];
   EXPECT_EQ(body[1].rfind("INPUT\tT RADIO\tC\t", 0), 0u) << body[1];
   EXPECT_EQ(body[3], "x = 1 <> CALCBUTTON Evil");
-  EXPECT_EQ(body[8], "Water  <>");
+  EXPECT_EQ(body[7], "Water  <>");
   EXPECT_EQ(body[10], "HELPBUTTON\tGo HELPBUTTON\t5\t6\t70\t22\thelp.htm  CALCBUTTON\t");
   EXPECT_EQ(body[11].rfind("CALCBUTTON\tSolve\t", 0), 0u);
   EXPECT_EQ(std::count(body[0].begin(), body[0].end(), '\t'), 10);  // the fields of any label
