@@ -15,7 +15,9 @@
 //
 // Every command that solves takes --allow-write DIR (repeatable): the
 // document's $EXPORT, $SAVELOOKUP, $EXPORTPLOT and PRINT may write into DIR
-// besides the document's own folder and the current folder.
+// besides the document's own folder. Names without a folder in a document
+// name files beside it; the folder the command runs in is allowed only when
+// it is the document's folder or below it, or named with --allow-write.
 //
 // Messages that the windowed program would show in an alert go to standard
 // error; the exit status is 1 when an error was reported.
@@ -90,7 +92,8 @@ int Usage() {
                "               PLAY FILE, RUN FILE, SOLVE or QUIT; exit 0 CalcsDone, 1 Error, 2 no program)\n"
                "       zor-cli --version\n"
                "Commands that solve take --allow-write DIR (repeatable): the document's directives\n"
-               "write only in its own folder and the current folder unless DIR allows more.\n");
+               "write only in its own folder (names without a folder are beside it) unless DIR allows\n"
+               "more; --allow-write . allows the current folder.\n");
   return 2;
 }
 
@@ -115,6 +118,21 @@ bool TakeAllowWrite(int& argc, char** argv) {
 void AllowFolderOfFile(const std::string& file) {
   const std::string folder = zor::FolderPart(file);
   zor::WriteAccess().AllowedFolders.push_back(folder.empty() ? "." : folder);
+}
+
+// Opens the document or equations text file (its text read already) that a
+// command solves. The names it gives without a folder ($EXPORT, $INCLUDE,
+// lookup files) then name files beside it, wherever the command is run from.
+bool OpenSolvedFile(const std::string& file, const std::string& text, zor::ConsoleScreen& screen) {
+  if (zor::IsDocumentFile(file)) {
+    if (!zor::ReadDocumentFile(false, file)) return false;
+  } else {
+    AllowFolderOfFile(file);
+    screen.editor.SetText(text);
+  }
+  const std::string folder = zor::FolderPart(file);
+  zor::SetWorkingFolder(folder.empty() ? zor::CurrentFolder() : folder);
+  return true;
 }
 
 // The input of a command that reads a document or an equations file: only a
@@ -289,12 +307,7 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
   screen.Start(argv[0], pictures);
   bool ok = false, noRuns = false;
   const bool ran = zor::RunCommand(cmd, [&] {
-    if (zor::IsDocumentFile(file)) {
-      if (!zor::ReadDocumentFile(false, file)) return;
-    } else {
-      AllowFolderOfFile(file);
-      screen.editor.SetText(text);
-    }
+    if (!OpenSolvedFile(file, text, screen)) return;
     zor::ClearError();
     if (cmd == "uncertainty") {
       ok = zor::RunUncertaintyCommand(calc, meas);
@@ -381,12 +394,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
   screen.Start(argv[0], pictures);
   bool done = false;
   const bool ran = zor::RunCommand("minimize", [&] {
-    if (zor::IsDocumentFile(file)) {
-      if (!zor::ReadDocumentFile(false, file)) return;
-    } else {
-      AllowFolderOfFile(file);
-      screen.editor.SetText(text);
-    }
+    if (!OpenSolvedFile(file, text, screen)) return;
     if (!table.empty()) {
       const int id = zor::ExistingName(zor::kTableParametric, table);
       if (id == 0) {
@@ -522,7 +530,12 @@ int SendToProgram(int argc, char** argv) {
     }
   }
   if (text.empty()) return Usage();
-  const int status = zor::SendCommand(text, instance);
+  std::string problem;
+  const int status = zor::SendCommand(text, instance, &problem);
+  if (status == zor::kSendRefused) {
+    std::fprintf(stderr, "zor-cli: nothing was sent: %s.\n", problem.c_str());
+    return 1;
+  }
   if (status == 2) std::fprintf(stderr, "zor-cli: no program listens on %s\n", zor::CommandSocketPath(instance).c_str());
   else std::printf("%s\n", status == 0 ? zor::kCommandDone : zor::kCommandError);
   return status;
@@ -578,18 +591,13 @@ int main(int argc, char** argv) {
   // error naming the command (exit status 1).
   int status = -1;  // set when the command ends before the compile
   const bool ran = zor::RunCommand(cmd, [&] {
-    if (cmd == "convert" || zor::IsDocumentFile(file)) {
-      if (!zor::ReadDocumentFile(false, file)) {
-        status = 1;
-        return;
-      }
-      if (cmd == "convert") {
-        status = zor::SaveDocument(out) ? 0 : 1;
-        return;
-      }
-    } else {
-      AllowFolderOfFile(file);
-      screen.editor.SetText(text);
+    if (cmd == "convert") {
+      status = zor::ReadDocumentFile(false, file) && zor::SaveDocument(out) ? 0 : 1;
+      return;
+    }
+    if (!OpenSolvedFile(file, text, screen)) {
+      status = 1;
+      return;
     }
     zor::ClearError();
     // Compiling alone leaves the degrees of freedom to the summary printed below.

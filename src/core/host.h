@@ -28,9 +28,10 @@ class AlertHost {
                                    const std::string& /*checkBoxText*/, bool& /*checked*/) {
     return 7;
   }
-  // Whether a document's directive may write into a folder it has not been
-  // allowed (core/write_access.h): answers kModalYes (6) or kModalNo (7).
-  // Without a window nobody can be asked: No.
+  // Whether a document may do what it has not been allowed: write into a
+  // folder (core/write_access.h), or, from a macro it started, load a routine
+  // library from outside the user's library folders. Answers kModalYes (6)
+  // or kModalNo (7), No by default. Without a window nobody can be asked: No.
   virtual int AskToAllowWriting(const std::string& /*question*/) { return 7; }
 };
 

@@ -208,12 +208,15 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return fail("cannot create a temporary file", errno);
-  if (keepMode) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat source;
+  if (!options.ModeOf.empty() && ::stat(options.ModeOf.c_str(), &source) == 0 && S_ISREG(source.st_mode)) {
+    ::fchmod(fd, source.st_mode & 0666 & ~mask);
+  } else if (keepMode) {
     ::fchmod(fd, st.st_mode & 07777);
   } else {
     // mkstemp makes the file private; give it the usual rights of a new file.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
   const char* p = data.data();

@@ -58,6 +58,10 @@ struct AtomicWriteOptions {
   // (AutoSave copies, backups) pass false: a link at their name is replaced
   // by the new file and what it points to is never touched.
   bool FollowLink = true;
+  // A copy of another file (a document's AutoSave copy, its backup) takes
+  // that file's permission bits less the umask, new or replacing, so that a
+  // private document's copy is private too. Empty: the rule below.
+  std::string ModeOf;
   // Called once when about half of the bytes are written (tests stop a save
   // there to look at what an interrupted save leaves).
   std::function<void()> Midway;
@@ -66,7 +70,7 @@ struct AtomicWriteOptions {
 // Writes data to path through a temporary file in the same folder, renamed
 // over the target once it is complete, so that a failure leaves the old file
 // intact. An existing target keeps its permission bits; a new file gets 0666
-// less the umask. A target that exists and is not a regular file (a device,
+// less the umask (options.ModeOf overrides both). A target that exists and is not a regular file (a device,
 // a FIFO, a folder) is refused. On failure answers false and, when error is
 // given, a short description.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr,

@@ -11,6 +11,7 @@
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/run_context.h"
 #include "core/save_target.h"
 
 namespace zor {
@@ -70,7 +71,6 @@ bool WriteAllowedWithoutAsking(const std::string& path, const std::string& docum
                                           ? std::string(".")
                                           : FolderPart(ToForwardSlashes(documentPath))))
     return true;
-  if (g_rules.CurrentFolderAllowed && within(".")) return true;
   for (const std::string& f : g_rules.AllowedFolders)
     if (within(f)) return true;
   for (const std::string& f : Preferences().WriteFolders)
@@ -98,6 +98,11 @@ bool DocumentMayWrite(const std::string& path, const std::string& documentPath) 
                       "allowed (zor-cli --allow-write DIR, zor /ALLOWWRITE=DIR, or the preferences).";
   SetError(kMsgStoredText);
   return false;
+}
+
+bool MacroMayWrite(const std::string& path) {
+  if (!ActiveRun().DocumentMacro) return true;
+  return DocumentMayWrite(path, ActiveRun().DocumentMacroOwner);
 }
 
 void ForgetAllowedWriteFolders() { g_sessionFolders.clear(); }

@@ -3,8 +3,9 @@
 // someone else must not reach the user's other files: its writes stay inside
 // the document's folder and below it, inside folders the user allowed (the
 // preferences' always-allowed list, a command line's --allow-write or
-// /ALLOWWRITE, a Yes to the window's question), and in console and batch
-// runs inside the current folder, where their callers expect the results.
+// /ALLOWWRITE, a Yes to the window's question). The folder a console or
+// batch run starts in is not allowed for that alone: a document run from
+// elsewhere names its files relative to its own folder.
 // A write anywhere else asks in the window (the answer is remembered for the
 // document for the session) and is refused elsewhere.
 //
@@ -21,8 +22,6 @@
 namespace zor {
 
 struct WriteAccessRules {
-  // Console and batch runs: the current folder is allowed too.
-  bool CurrentFolderAllowed = false;
   // Folders allowed by the command line (console and batch runs).
   std::vector<std::string> AllowedFolders;
 };
@@ -47,6 +46,14 @@ bool WriteAllowedWithoutAsking(const std::string& path, const std::string& docum
 // sets the error state with a message naming the file and how to allow it,
 // and answers false.
 bool DocumentMayWrite(const std::string& path, const std::string& documentPath);
+
+// Judges a file that a running macro statement writes, renames or deletes
+// (path as resolved for writing): inside a macro a document started
+// (ActiveRun().DocumentMacro) it is judged as that document's directives are
+// (DocumentMayWrite), with the same question and refusal; the user's own
+// macros write where they name. Every macro command that changes a file
+// calls it before touching the file.
+bool MacroMayWrite(const std::string& path);
 
 // Forgets the folders allowed for documents in this session (tests).
 void ForgetAllowedWriteFolders();

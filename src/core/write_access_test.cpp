@@ -94,13 +94,17 @@ TEST_F(WriteAccessTest, OtherFoldersNeedTheRunThePreferencesOrTheUser) {
   EXPECT_TRUE(Allowed("outside/out.csv"));
   EXPECT_FALSE(Allowed("doc2/out.csv"));
   Preferences().WriteFolders.clear();
-  // The current folder counts in console and batch runs only.
+  // The folder a run starts in counts only when the command line names it
+  // (--allow-write .), or when it is the document's folder or below it.
   const fs::path cwd = fs::current_path();
   fs::current_path(P("outside"));
-  EXPECT_FALSE(WriteAllowedWithoutAsking("out.csv", doc_));
-  WriteAccess().CurrentFolderAllowed = true;
-  EXPECT_TRUE(WriteAllowedWithoutAsking("out.csv", doc_));
-  EXPECT_FALSE(WriteAllowedWithoutAsking("../doc2/out.csv", doc_));
+  EXPECT_FALSE(WriteAllowedWithoutAsking(P("outside/out.csv"), doc_));
+  WriteAccess().AllowedFolders.push_back(".");
+  EXPECT_TRUE(WriteAllowedWithoutAsking(P("outside/out.csv"), doc_));
+  EXPECT_FALSE(WriteAllowedWithoutAsking(P("doc2/out.csv"), doc_));
+  WriteAccess().AllowedFolders.clear();
+  fs::current_path(P("doc/sub"));
+  EXPECT_TRUE(WriteAllowedWithoutAsking(P("doc/sub/out.csv"), doc_));
   fs::current_path(cwd);
 }
 

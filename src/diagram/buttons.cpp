@@ -18,10 +18,12 @@
 #include "core/prefs.h"
 #include "core/print_options.h"
 #include "core/programs.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "diagram/inputs_file.h"
 #include "diagram/movies.h"
 #include "documents/doc_model.h"
+#include "equations/special_names.h"
 #include "plots/model/plot_list.h"
 #include "reports/print/line_printer.h"
 #include "reports/print/print_plan.h"
@@ -35,9 +37,11 @@ DiagramButtonHost g_defaultHost;
 // service accessors of the engine.
 DiagramButtonDialogs* g_dialogs = &g_defaultDialogs;
 DiagramButtonHost* g_host = &g_defaultHost;
-// Whether the open document may start programs: asked once per opened
-// document, so it belongs to the one open document as the model does.
-bool g_programConsent = false;
+// The command lines and macro files the user allowed the open document to
+// start: asked once each per opened document, so they belong to the one open
+// document as the model does.
+std::vector<std::vector<std::string>> g_programsAllowed;
+std::vector<std::string> g_macrosAllowed;
 
 bool ContainsText(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
@@ -305,12 +309,23 @@ void InstallDiagramButtonHost(DiagramButtonHost* h) {
 }
 
 bool DocumentProgramConsent(const std::vector<std::string>& argv, DiagramButtonHost& host) {
-  if (g_programConsent) return true;
-  g_programConsent = host.AskRunProgram(argv);
-  return g_programConsent;
+  if (std::find(g_programsAllowed.begin(), g_programsAllowed.end(), argv) != g_programsAllowed.end()) return true;
+  if (!host.AskRunProgram(argv)) return false;
+  g_programsAllowed.push_back(argv);
+  return true;
 }
 
-void ForgetDocumentProgramConsent() { g_programConsent = false; }
+bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host) {
+  if (std::find(g_macrosAllowed.begin(), g_macrosAllowed.end(), path) != g_macrosAllowed.end()) return true;
+  if (!host.AskRunMacro(path)) return false;
+  g_macrosAllowed.push_back(path);
+  return true;
+}
+
+void ForgetDocumentProgramConsent() {
+  g_programsAllowed.clear();
+  g_macrosAllowed.clear();
+}
 
 // ---- Tools ----------------------------------------------------------------------
 
@@ -804,6 +819,12 @@ void RunLinkedMacro(const std::string& text, DiagramButtonHost& host) {
     return;
   }
   const std::vector<std::string> args = LinkedMacroArguments(Trim(upper.substr(at + 4)));
+  // The macro came with the document: it runs only on the user's word, and
+  // under the document's rules for writing files and loading libraries.
+  if (!DocumentMacroConsent(*found, host)) return;
+  ScopedRunContext run;
+  ActiveRun().DocumentMacro = true;
+  ActiveRun().DocumentMacroOwner = OpenDocumentPathOfNames();
   const bool held = Routes().DiagramMacroRunning;
   Routes().DiagramMacroRunning = true;
   struct Restore {

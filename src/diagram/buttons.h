@@ -139,8 +139,13 @@ class DiagramButtonHost {
   virtual void OpenPrintDialog() {}
   // Runs a macro file with arguments, unattended, as a Diagram macro run.
   virtual void RunMacro(const std::string& path, const std::vector<std::string>& arguments);
-  // The question before a document starts a program: Yes answers true.
+  // The question before a document starts a program (its path and
+  // arguments shown): Yes answers true.
   virtual bool AskRunProgram(const std::vector<std::string>& /*argv*/) { return false; }
+  // The question before a document's button runs the macro file at path
+  // ("This document wants to run the macro NAME ...", default No): Yes
+  // answers true.
+  virtual bool AskRunMacro(const std::string& /*path*/) { return false; }
   // Starts the program (or opens the document) and waits for it.
   virtual void RunProgram(const std::vector<std::string>& /*argv*/) {}
   // Whether the current document may be discarded (the save question).
@@ -220,10 +225,16 @@ std::vector<std::string> LinkedMacroArguments(const std::string& rest);
 enum class DiagramPrintOutcome { Printed, NoPrintRoutine, PrinterFailed };
 DiagramPrintOutcome PrintDiagramFromButton(PrintSurface& surface, int windowNo);
 
-// Whether the user agreed, for the document open now, that it starts
-// programs; asks (through the host) when not yet. A new or opened document
-// asks again. Also for a RUN statement of a macro that a link started.
+// Whether the user agreed, for the document open now, that it starts this
+// program with these arguments; asks (through the host) when not yet: a Yes
+// covers the same command line only, never another program or other
+// arguments. A new or opened document asks again. Also for a RUN statement
+// of a macro that the document started.
 bool DocumentProgramConsent(const std::vector<std::string>& argv, DiagramButtonHost& host);
+// The same for a macro file that a button of the document runs (by its
+// path), asked the first time the document's buttons run that macro.
+bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host);
+// Forgets both kinds of answers (a new or opened document).
 void ForgetDocumentProgramConsent();
 
 }  // namespace zor

@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/print_options.h"
+#include "core/run_context.h"
 #include "diagram/buttons.h"
 #include "diagram/calc_button_model.h"
 #include "diagram/diagram_model.h"
@@ -76,8 +77,12 @@ struct RecordingHost : DiagramButtonHost {
   void RunMacro(const std::string& path, const std::vector<std::string>& args) override {
     macroPath = path;
     macroArgs = args;
-    macroAsDiagram = Routes().DiagramMacroRunning;
+    macroAsDiagram = Routes().DiagramMacroRunning && ActiveRun().DocumentMacro;
     Log("macro");
+  }
+  bool AskRunMacro(const std::string& path) override {
+    macrosAsked.push_back(FileNamePart(path));
+    return macroConsent;
   }
   bool AskRunProgram(const std::vector<std::string>& argv) override {
     asked.push_back(argv);
@@ -95,8 +100,8 @@ struct RecordingHost : DiagramButtonHost {
   void InputsLoaded() override { Log("inputs loaded"); }
   void Log(const std::string& s) { calls.push_back(s); }
   int plots = 0;
-  bool consent = false, distributable = false, macroAsDiagram = false;
-  std::vector<std::string> calls, macroArgs;
+  bool consent = false, distributable = false, macroAsDiagram = false, macroConsent = true;
+  std::vector<std::string> calls, macroArgs, macrosAsked;
   std::string macroPath;
   std::vector<std::vector<std::string>> asked;
 };
@@ -496,7 +501,19 @@ TEST_F(DiagramButtonsTest, MacroLinksPassTheirArguments) {
   }
   EXPECT_TRUE(host.macroAsDiagram);
   EXPECT_FALSE(Routes().DiagramMacroRunning);
+  EXPECT_FALSE(ActiveRun().DocumentMacro);
   EXPECT_EQ(FileNamePart(host.macroPath), "run.zmf");
+  // The document's macro was asked for once; after No nothing runs.
+  EXPECT_EQ(host.macrosAsked, std::vector<std::string>{"run.zmf"});
+  ForgetDocumentProgramConsent();
+  host.macroConsent = false;
+  host.calls.clear();
+  const int i = Add(TButtonType::LinkBButton);
+  B(i).LinkButtonNo = 5;
+  B(i).LinkButtonFileName = "run.zmf";
+  ButtonAction(m, i, host);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(host.macrosAsked.size(), 2u);
 }
 
 TEST_F(DiagramButtonsTest, DocumentAndLookupLinksAskForTheFile) {
@@ -536,7 +553,7 @@ TEST_F(DiagramButtonsTest, EmbeddedDocumentLinksWorkOnlyInADistributableProgram)
   EXPECT_EQ(host.calls, std::vector<std::string>{"embedded 2"});
 }
 
-TEST_F(DiagramButtonsTest, ProgramLinksAskOncePerOpenedDocument) {
+TEST_F(DiagramButtonsTest, ProgramLinksAskOncePerCommandLineAndDocument) {
   const int i = Add(TButtonType::LinkBButton);
   B(i).LinkButtonNo = 1;
   B(i).LinkButtonFileName = "viewer 'my file.txt' -x";
@@ -549,10 +566,21 @@ TEST_F(DiagramButtonsTest, ProgramLinksAskOncePerOpenedDocument) {
   ButtonAction(m, i, host);
   EXPECT_EQ(host.asked.size(), 2u);  // asked again after No, then once only
   EXPECT_EQ(host.calls, (std::vector<std::string>{"run viewer", "run viewer"}));
-  ForgetDocumentProgramConsent();  // another document was opened
+  // The Yes was for that command line: another program, or the same program
+  // with other arguments, is asked for again.
   host.consent = false;
+  const int j = Add(TButtonType::LinkBButton);
+  B(j).LinkButtonNo = 1;
+  for (const char* other : {"sh -c 'rm -rf x'", "viewer 'my file.txt' -y"}) {
+    B(j).LinkButtonFileName = other;
+    ButtonAction(m, j, host);
+  }
+  EXPECT_EQ(host.asked.size(), 4u);
+  EXPECT_EQ(host.asked[2], (std::vector<std::string>{"sh", "-c", "rm -rf x"}));
+  EXPECT_EQ(host.calls.size(), 2u);
+  ForgetDocumentProgramConsent();  // another document was opened
   ButtonAction(m, i, host);
-  EXPECT_EQ(host.asked.size(), 3u);
+  EXPECT_EQ(host.asked.size(), 5u);
   EXPECT_EQ(host.calls.size(), 2u);
 }
 

@@ -151,7 +151,10 @@ DiagramTextRec DecodeTextRec(const std::vector<uint8_t>& b) {
   t.HideVarNo = GetI16(b, 71);
   t.Len = GetI16(b, 73);
   t.theText = GetStr(b, 75, 255);
+  // A variable's name holds no control characters: a damaged record's are
+  // dropped, so that no line or field written from the name is split.
   t.VarName = GetStr(b, 331, 30);
+  std::erase_if(t.VarName, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   t.PurgeVarNo = GetI32(b, 362);
   t.TextColor = GetU32(b, 366);
   t.FillColor = GetU32(b, 370);

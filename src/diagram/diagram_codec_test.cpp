@@ -349,3 +349,22 @@ TEST(DiagramCodec, BackgroundsBecomePictureObjects) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// A damaged record whose item name holds a line break or a tab: the name is
+// read without them (a line written from it is never split); the text
+// itself is kept as it stands.
+TEST(DiagramCodec, ItemNamesAreReadWithoutControlCharacters) {
+  DiagramTextRec t;
+  t.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  t.VarName = "T\r\nCALC\tX";
+  t.theText = "a\tb";
+  const DiagramTextRec back = DecodeDiagramTextRecord(EncodeDiagramTextRecord(t));
+  EXPECT_EQ(back.VarName, "TCALCX");
+  EXPECT_EQ(back.theText, "a\tb");
+}
+
+}  // namespace
+}  // namespace zor

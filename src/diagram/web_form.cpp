@@ -9,6 +9,7 @@
 
 #include "core/binio.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/message_ids.h"
 #include "core/numformat.h"
 #include "core/paths.h"
@@ -31,13 +32,26 @@ const VariableRec* MainVar(const BlockRec& main, int no) {
 
 bool Is(const DiagramTextRec& t, DiagTextType k) { return t.TextType == static_cast<uint8_t>(k); }
 
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+bool HasControl(std::string_view s) { return std::any_of(s.begin(), s.end(), IsControl); }
+
+// A text of the document as the description can carry it: a tab would start
+// another field and a line break another line (an item nobody made), so
+// every control character is written as a blank.
+std::string Blanked(std::string_view text) {
+  std::string s(text);
+  std::replace_if(s.begin(), s.end(), IsControl, ' ');
+  return s;
+}
+std::string Cp(std::string_view utf8) { return Utf8ToCp1252(Blanked(utf8)); }
+
 // A line as it is assembled: fields converted to code page 1252 as they are
 // added, and whatever passes 255 characters lost when the line is cut.
 class Line {
  public:
   explicit Line(std::string_view head) { Text(head); }
   Line& Text(std::string_view utf8) {
-    s_ += Utf8ToCp1252(utf8);
+    s_ += Cp(utf8);
     return *this;
   }
   Line& Tab() {
@@ -55,8 +69,6 @@ class Line {
  private:
   std::string s_;
 };
-
-std::string Cp(std::string_view utf8) { return Utf8ToCp1252(utf8); }
 
 // "LABEL", "INPUT", "DROPDOWN" or "OUTPUT" with the common tail; drop-down
 // items follow. Button kinds give nothing.
@@ -131,7 +143,7 @@ void RichItemText(const DiagramObject& o, std::string& text, RichCharFormat& for
     crlf += plain[i];
   }
   if (!crlf.empty()) crlf += "\r\n";
-  text = Cp(crlf);
+  text = Utf8ToCp1252(crlf);  // a file of its own: its lines are the text's
 }
 
 void AddObject(const WebFormSource& src, const std::string& imgs, int n, std::vector<std::string>& lines,
@@ -216,6 +228,40 @@ void AddObject(const WebFormSource& src, const std::string& imgs, int n, std::ve
 
 int StyleOf(const DiagramControlRec& c) { return c.FontStyle & 3; }
 
+// The items whose texts hold control characters (written as blanks), named
+// for the warning: the texts the description writes of each item.
+std::vector<std::string> ItemsWithControlCharacters(const WebFormSource& src) {
+  std::vector<std::string> items;
+  auto any = [](const std::vector<std::string>& texts) { return std::any_of(texts.begin(), texts.end(), HasControl); };
+  auto name = [](const std::string& kind, const std::string& text) { return kind + " \"" + Blanked(text) + "\""; };
+  for (const DiagramTextRec& t : src.diagram->TextList) {
+    if (t.Hidden) continue;
+    const VariableRec* v = MainVar(*src.main, t.VarNo);
+    const std::string var = v != nullptr ? v->Name : t.VarName;
+    std::vector<std::string> texts = {t.theText, var, v != nullptr ? v->Units : std::string()};
+    if (t.DropDown) texts.insert(texts.end(), t.DropDown->Items.begin(), t.DropDown->Items.end());
+    const bool label = Is(t, DiagTextType::justtext);
+    if (any(texts)) items.push_back(name(label ? "the text item" : "the item of", label ? t.theText : var));
+  }
+  for (const DiagramCheckBoxRec& c : src.diagram->CheckButtonList) {
+    std::vector<std::string> texts = c.DoWhenChecked;
+    texts.insert(texts.end(), c.DowhenNotChecked.begin(), c.DowhenNotChecked.end());
+    texts.push_back(c.Caption);
+    if (any(texts)) items.push_back(name("the check box", c.Caption));
+  }
+  int group = 0;
+  for (const DiagramRadioGroupRec& g : src.diagram->RadioGroupList) {
+    ++group;
+    std::vector<std::string> texts = g.Items;
+    for (const std::vector<std::string>& s : g.DowhenChecked) texts.insert(texts.end(), s.begin(), s.end());
+    if (any(texts)) items.push_back("radio group " + std::to_string(group));
+  }
+  for (const DiagramButtonRec& b : src.diagram->ButtonList)
+    if (b.WindowNo == 0 && (HasControl(b.Caption) || HasControl(b.LinkButtonFileName)))
+      items.push_back(name("the button", b.Caption));
+  return items;
+}
+
 }  // namespace
 
 WebFormRefusal FindWebFormRefusal(const std::string& programFile, const DistributableSettings& s,
@@ -291,6 +337,8 @@ std::vector<std::string> WebFormDescriptionLines(const WebFormSource& src, const
                                     "Reserved 2",
                                     Line("SCREEN").Tab().F(src.clientWidth).Text(std::to_string(src.clientHeight)).Whole()};
   const DiagramModel& m = *src.diagram;
+  for (const std::string& item : ItemsWithControlCharacters(src))
+    Warnings().AddWarning("The web form shows the tabs and line breaks in " + item + " as blanks.");
   for (const DiagramTextRec& t : m.TextList)
     if (!t.Hidden) AddTextItem(src, t, lines);
   for (size_t n = 1; n <= m.ObjectList.size(); ++n) AddObject(src, imgsFolder, static_cast<int>(n), lines, files);

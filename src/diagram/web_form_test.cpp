@@ -4,6 +4,7 @@
 // page 1252, CR LF, the IMGS folder, failures reported).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -377,6 +378,50 @@ TEST_F(WebFormTest, CheckBoxRadioGroupAndButtonBlocks) {
       "LOADBUTTON\tGo\t5\t6\t70\t22\t",
       "HELPBUTTON\tGo\t5\t6\t70\t22\thelp.htm\t"};
   EXPECT_EQ(Body(), want);  // a calculate button written: no default line
+}
+
+// A document's texts that hold tabs or line breaks could add fields and
+// lines (a fake calculate button, a radio group, an end of a block): they
+// are written as blanks, and a warning names each item.
+TEST_F(WebFormTest, TabsAndLineBreaksInTextsAddNoFieldsOrLines) {
+  CollectingWarningHost warnings;
+  InstallWarningHost(&warnings);
+  main.Variable[0].Name = "T\nRADIO";
+  DiagramTextRec label = Item(DiagTextType::justtext, 0, "Flow\r\nCALCBUTTON\tEvil\t1\t1\t1\t1\t");
+  DiagramTextRec input = Item(DiagTextType::inputvar, 1, "300");
+  DiagramCheckBoxRec cb;
+  cb.Caption = "Superheat";
+  cb.DoWhenChecked = {"x = 1\n<>\nCALCBUTTON\tEvil"};
+  DiagramRadioGroupRec rg;
+  rg.Items = {"Water\r\n<>"};
+  rg.DowhenChecked = {{"y = 2"}};
+  DiagramButtonRec b = Button(TButtonType::HelpBButton);
+  b.Caption = "Go\tHELPBUTTON";
+  b.LinkButtonFileName = "help.htm\r\nCALCBUTTON";
+  m.TextList = {label, input};
+  m.CheckButtonList = {cb};
+  m.RadioGroupList = {rg};
+  m.ButtonList = {b};
+  const std::vector<std::string> body = Body();
+  // label, input, check box (caption, statement, --, <>), radio (head, item,
+  // statement, <>), help button, the default calculate button.
+  ASSERT_EQ(body.size(), 12u);
+  for (const std::string& line : body) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+  EXPECT_EQ(body[0].rfind("LABEL\tFlow  CALCBUTTON Evil 1 1 1 1 \t", 0), 0u) << body[0];
+  EXPECT_EQ(body[1].rfind("INPUT\tT RADIO\tC\t", 0), 0u) << body[1];
+  EXPECT_EQ(body[3], "x = 1 <> CALCBUTTON Evil");
+  EXPECT_EQ(body[7], "Water  <>");
+  EXPECT_EQ(body[10], "HELPBUTTON\tGo HELPBUTTON\t5\t6\t70\t22\thelp.htm  CALCBUTTON\t");
+  EXPECT_EQ(body[11].rfind("CALCBUTTON\tSolve\t", 0), 0u);
+  EXPECT_EQ(std::count(body[0].begin(), body[0].end(), '\t'), 10);  // the fields of any label
+  EXPECT_EQ(warnings.items.size(), 5u);
+  for (const char* item : {"the text item \"Flow  CALCBUTTON", "the item of \"T RADIO\"", "the check box \"Superheat\"",
+                           "radio group 1", "the button \"Go HELPBUTTON\""}) {
+    bool named = false;
+    for (const std::string& w : warnings.items) named = named || w.find(item) != std::string::npos;
+    EXPECT_TRUE(named) << item;
+  }
+  InstallWarningHost(nullptr);
 }
 
 TEST_F(WebFormTest, FormatCodesAndDescriptionNames) {

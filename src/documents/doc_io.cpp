@@ -89,6 +89,7 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
   std::string err;
   AtomicWriteOptions options;
   options.FollowLink = false;
+  options.ModeOf = from;
   return WriteFileAtomic(to, data, &err, options);
 }
 
@@ -190,9 +191,10 @@ namespace {
 // A save of the document itself (the name the user gave) follows a link at
 // the name; its "~" copies are the program's own and never do.
 bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, bool hook,
-                    bool followLink) {
+                    bool followLink, const std::string& modeOf = {}) {
   AtomicWriteOptions options;
   options.FollowLink = followLink;
+  options.ModeOf = modeOf;
   if (hook && g_saveInterrupt) options.Midway = g_saveInterrupt;
   return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error,
                          options);
@@ -257,7 +259,10 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
-  if (!WriteReplacing(target, bytes, error, true, !copy)) {
+  // A copy (the AutoSave backup) is as private as the document it copies.
+  const std::string source =
+      copy && !OpenDocument().FileName.empty() ? ResolveForWrite(OpenDocument().FileName) : std::string();
+  if (!WriteReplacing(target, bytes, error, true, !copy, source == target ? std::string() : source)) {
     Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
     return false;
   }

@@ -1,6 +1,7 @@
 #include "macros/command_server.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -119,8 +120,38 @@ std::string CommandSocketPath(int instance) {
   return CommandSocketFolder() + "/" + name;
 }
 
-int SendCommand(const std::string& text, int instance) {
+namespace {
+
+// Why the socket at path may not be the user's own program's ("" when it
+// is): its folder must be a real folder of the user's that nobody else may
+// write in (so nobody else can put a socket there), the socket the user's.
+// A missing folder or socket is no listener at all: missing is set.
+std::string ForeignSocket(const std::string& path, bool& missing) {
+  missing = false;
+  const std::string folder = FolderPart(path);
+  struct stat dir {}, sock {};
+  if (lstat(folder.c_str(), &dir) != 0 || lstat(path.c_str(), &sock) != 0) {
+    missing = true;
+    return {};
+  }
+  if (!S_ISDIR(dir.st_mode)) return "the socket folder " + folder + " is not a folder";
+  if (dir.st_uid != getuid()) return "the socket folder " + folder + " belongs to another user";
+  if ((dir.st_mode & 022) != 0) return "others may write in the socket folder " + folder;
+  if (!S_ISSOCK(sock.st_mode)) return path + " is not a socket";
+  if (sock.st_uid != getuid()) return "the socket " + path + " belongs to another user";
+  return {};
+}
+
+}  // namespace
+
+int SendCommand(const std::string& text, int instance, std::string* problem) {
   const std::string path = CommandSocketPath(instance);
+  bool missing = false;
+  if (const std::string foreign = ForeignSocket(path, missing); !foreign.empty()) {
+    if (problem != nullptr) *problem = foreign;
+    return kSendRefused;
+  }
+  if (missing) return 2;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return 2;
@@ -130,6 +161,14 @@ int SendCommand(const std::string& text, int instance) {
   if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     close(fd);
     return 2;
+  }
+  // The program on the other end must be the user's too.
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+    close(fd);
+    if (problem != nullptr) *problem = "the program listening on " + path + " belongs to another user";
+    return kSendRefused;
   }
   std::string line = text;
   for (char& c : line)

@@ -58,7 +58,11 @@ inline constexpr size_t kMaxCommandBytes = 4096;
 
 // The client: sends one command to the program of instance n and waits for
 // its reply. Answers 0 for CalcsDone, 1 for Error (or an unexpected reply),
-// 2 when no program listens there.
-int SendCommand(const std::string& text, int instance = 1);
+// 2 when no program listens there, and kSendRefused, with the reason in
+// *problem, when the socket is not surely the user's own program's: its
+// folder is not the user's or others may write in it, the socket (or the
+// program listening on it) belongs to another user. Nothing is sent then.
+inline constexpr int kSendRefused = 3;
+int SendCommand(const std::string& text, int instance = 1, std::string* problem = nullptr);
 
 }  // namespace zor

@@ -1,12 +1,19 @@
 // The command server's texts and answers, headless: statements in brackets,
 // PLAY, RUN, SOLVE, QUIT, the busy guard and the client's answer without a
-// server.
+// server, and the client's refusal of a socket that is not surely the user's.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "core/errors.h"
 #include "core/host.h"
@@ -154,6 +161,66 @@ TEST(CommandServerNames, ListingNamesAndSocketPaths) {
   EXPECT_EQ(CommandSocketPath(3), CommandSocketFolder() + "/zor-3.sock");
   // Nobody listens for instance 9 here.
   EXPECT_EQ(SendCommand("SOLVE", 9), 2);
+}
+
+// Another user could make the socket folder (/tmp/zor-UID without
+// XDG_RUNTIME_DIR) and listen in it: the client sends nothing there.
+TEST(CommandClient, SendsOnlyToASocketOfTheUsersOwnInAFolderOnlyTheUserWrites) {
+  const fs::path base = fs::temp_directory_path() / ("zor_cmd_client_" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "zor");
+  std::optional<std::string> heldRuntime;
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR")) heldRuntime = r;
+  ::setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+  const std::string folder = (base / "zor").string(), path = CommandSocketPath(1);
+  ASSERT_EQ(path, folder + "/zor.sock");
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  auto connected = [&] {
+    const int c = accept(listener, nullptr, nullptr);
+    if (c >= 0) close(c);
+    return c >= 0;
+  };
+  std::string problem;
+  ::chmod(folder.c_str(), 0777);
+  EXPECT_EQ(SendCommand("SOLVE", 1, &problem), kSendRefused);
+  EXPECT_NE(problem.find("others may write in the socket folder"), std::string::npos) << problem;
+  EXPECT_FALSE(connected());
+  ::chmod(folder.c_str(), 0700);
+  if (getuid() == 0) {  // only root can give the folder or the socket to someone else here
+    ASSERT_EQ(::chown(folder.c_str(), 4242, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(SendCommand("SOLVE", 1, &problem), kSendRefused);
+    EXPECT_NE(problem.find("folder " + folder + " belongs to another user"), std::string::npos) << problem;
+    ASSERT_EQ(::chown(folder.c_str(), 0, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::lchown(path.c_str(), 4242, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(SendCommand("SOLVE", 1, &problem), kSendRefused);
+    EXPECT_NE(problem.find("socket " + path + " belongs to another user"), std::string::npos) << problem;
+    ASSERT_EQ(::lchown(path.c_str(), 0, static_cast<gid_t>(-1)), 0);
+    EXPECT_FALSE(connected());
+  }
+  // The user's own: the command goes through and the reply comes back.
+  std::string line;
+  std::thread program([&] {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) return;
+    const int c = accept(listener, nullptr, nullptr);
+    char ch = 0;
+    while (read(c, &ch, 1) == 1 && ch != '\n') line += ch;
+    const std::string reply = std::string(kCommandDone) + "\n";
+    (void)!write(c, reply.data(), reply.size());
+    close(c);
+  });
+  EXPECT_EQ(SendCommand("SOLVE", 1, &problem), 0);
+  program.join();
+  EXPECT_EQ(line, "SOLVE");
+  close(listener);
+  if (heldRuntime) ::setenv("XDG_RUNTIME_DIR", heldRuntime->c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(base);
 }
 
 }  // namespace

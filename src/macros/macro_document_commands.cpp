@@ -13,6 +13,7 @@
 #include "core/numtext.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "macros/macro_arguments.h"
@@ -96,6 +97,7 @@ void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
     if (!MacroUnattended() && Commands().IsEnabled("SaveAs")) Commands().Run("SaveAs");
     return;
   }
+  if (!MacroMayWrite(ResolveForWrite(name))) return;
   SaveDocument(name);
 }
 

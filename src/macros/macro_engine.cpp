@@ -21,9 +21,11 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/varupkeep.h"
+#include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/driver.h"
@@ -790,8 +792,15 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   routes.MacroRunning = true;
   routes.MacroLogOn = false;
   routes.MacroLogFile.clear();
-  if (logWanted) {
-    const std::string path = ResolveForWrite(logName);
+  // A log the macro names is judged as every file it writes: refused, the
+  // run ends before its first statement. The default log of a document's
+  // macro is left out where that macro may not write.
+  ClearError();
+  const std::string path = logWanted ? ResolveForWrite(logName) : std::string();
+  const bool logRefused = logWanted && named && !MacroMayWrite(path);
+  const bool logKept = named || !ActiveRun().DocumentMacro ||
+                       WriteAllowedWithoutAsking(path, ActiveRun().DocumentMacroOwner);
+  if (logWanted && !logRefused && logKept) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) {
       f << "Starting execution of " << source << " at: " << NowText() << "\r\n";
@@ -799,11 +808,11 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       routes.MacroLogOn = true;
     }
   }
-  ClearError();
+  if (!logRefused) ClearError();
   st.lineIndex = 0;
   ExpandRepeatUntil(st.lines);
   MacroCommandContext ctx;
-  if (CollectMacroLabels(st.lines)) {
+  if (!logRefused && CollectMacroLabels(st.lines)) {
     while (st.lineIndex < st.lines.size() && ErrorState == 0 && !st.stopRequested) {
       AbortFlag = false;
       const std::string s = Trim(ReadMacroStatement());

@@ -16,6 +16,7 @@
 #include "core/prefs.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
+#include "core/write_access.h"
 #include "documents/doc_io.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
@@ -144,6 +145,7 @@ void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
     LogMacroStatement("Unable to delete file " + name + " because it was not found", ctx);
     return;
   }
+  if (!MacroMayWrite(*path)) return;
   std::error_code ec;
   if (fs::remove(*path, ec) && !ec) LogMacroStatement("Deleted file" + name, ctx);
   else LogMacroStatement("Unable to delete file " + name, ctx);
@@ -176,6 +178,7 @@ void MacroRenameCommand(std::string& upper, MacroCommandContext& ctx) {
   if (newName.size() >= 2 && newName.front() == '\'' && newName.back() == '\'')
     newName = newName.substr(1, newName.size() - 2);
   newName = ResolveDollarName(newName);
+  if (!newName.empty() && (!MacroMayWrite(*from) || !MacroMayWrite(ResolveForWrite(newName)))) return;
   std::error_code ec;
   if (!newName.empty()) fs::rename(*from, ResolveForWrite(newName), ec);
   if (!newName.empty() && !ec) LogMacroStatement("File " + oldName + " has been renamed to " + newName, ctx);

@@ -10,6 +10,7 @@
 #include "core/model.h"
 #include "core/paths.h"
 #include "core/programs.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/values.h"
 #include "diagram/buttons.h"
@@ -164,9 +165,9 @@ void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {
   std::string line = TrimLeft(statement.substr(4));
   if (line.size() > 1 && line.front() == '\'' && line.back() == '\'') line = line.substr(1, line.size() - 2);
   if (line.size() > 255) line.resize(255);
-  // A macro that a Diagram's link button started comes from a document: it
-  // starts programs only after the user agreed for that document.
-  if (Routes().DiagramMacroRunning && !DocumentProgramConsent(SplitCommandLine(line), DiagramButtons())) {
+  // A macro that a document started starts programs only after the user
+  // agreed to each command line.
+  if (ActiveRun().DocumentMacro && !DocumentProgramConsent(SplitCommandLine(line), DiagramButtons())) {
     SetError(kMsgCancelled);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <vector>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "macros/macro_arguments.h"
 #include "plots/dialogs/contour_setup.h"
 #include "plots/dialogs/modify_axis.h"
@@ -358,7 +360,10 @@ void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx) {
     if (MainStringVariable(file, value)) file = value;
   }
   StripQuotes(file);
-  if (ErrorState > 0) return;
+  // Judged where the picture writer puts it: a name without a folder in the
+  // process's current folder.
+  std::error_code ec;
+  if (ErrorState > 0 || !MacroMayWrite(std::filesystem::absolute(file, ec).string())) return;
   Plots().Select(number - 1);
   std::string reason;
   bool written = false;

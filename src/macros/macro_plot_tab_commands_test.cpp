@@ -17,6 +17,7 @@
 #include "core/macro_recorder.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "diagram/buttons.h"
 #include "equations/vartable.h"
 #include "macros/install.h"
@@ -351,8 +352,8 @@ TEST_F(MacroPlotTabTest, RunStartsAProgramWithoutAShell) {
   alerts.last_text.clear();
   EXPECT_EQ(Run("RUN no_such_program_zor"), 0);
   EXPECT_EQ(alerts.last_text, "File no_such_program_zor was not found.");
-  // Started by a Diagram's link button, the macro asks once for the document
-  // before it starts a program; refused, nothing runs.
+  // Started by a document, the macro asks before it starts a program, once
+  // for each command line; refused, nothing runs.
   struct Consent : DiagramButtonHost {
     int asked = 0;
     bool answer = false;
@@ -363,16 +364,23 @@ TEST_F(MacroPlotTabTest, RunStartsAProgramWithoutAShell) {
   } consent;
   InstallDiagramButtonHost(&consent);
   ForgetDocumentProgramConsent();
-  Routes().DiagramMacroRunning = true;
-  EXPECT_EQ(Run("RUN touch refused.txt"), kMsgCancelled);
-  EXPECT_FALSE(std::filesystem::exists(dir / "refused.txt"));
-  ClearError();
-  consent.answer = true;
-  EXPECT_EQ(Run("RUN touch agreed.txt"), 0);
-  EXPECT_EQ(Run("RUN touch again.txt"), 0);
-  EXPECT_TRUE(std::filesystem::exists(dir / "again.txt"));
-  EXPECT_EQ(consent.asked, 2);
-  Routes().DiagramMacroRunning = false;
+  {
+    ScopedRunContext run;
+    ActiveRun().DocumentMacro = true;
+    ActiveRun().DocumentMacroOwner = (dir / "doc.zor").string();
+    EXPECT_EQ(Run("RUN touch refused.txt"), kMsgCancelled);
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.txt"));
+    ClearError();
+    consent.answer = true;
+    EXPECT_EQ(Run("RUN touch agreed.txt"), 0);
+    EXPECT_EQ(Run("RUN touch agreed.txt"), 0);
+    EXPECT_EQ(consent.asked, 2);
+    consent.answer = false;
+    EXPECT_EQ(Run("RUN touch other.txt"), kMsgCancelled);
+    EXPECT_FALSE(std::filesystem::exists(dir / "other.txt"));
+    EXPECT_EQ(consent.asked, 3);
+    ClearError();
+  }
   ForgetDocumentProgramConsent();
   InstallDiagramButtonHost(nullptr);
   SetWorkingFolder(held);

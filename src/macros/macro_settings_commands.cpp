@@ -19,6 +19,7 @@
 #include "core/numtext.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/values.h"
 #include "equations/vartable.h"
@@ -300,7 +301,7 @@ void MacroLoadLibraryCommand(std::string& statement, MacroCommandContext& ctx) {
     return;
   }
   LogMacroStatement("Loading library file " + file, ctx);
-  LoadExternalLibrary(*found, true, LibraryRequest::Chosen);
+  LoadExternalLibrary(*found, true, ActiveRun().DocumentMacro ? LibraryRequest::DocumentMacro : LibraryRequest::Chosen);
 }
 
 void MacroNewCommand(std::string& upper, MacroCommandContext& ctx) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -13,6 +14,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/values.h"
+#include "core/write_access.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
 #include "macros/macro_table_arguments.h"
@@ -435,6 +437,9 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     LogMacroStatement(s.log + a.file, ctx);
     const std::string keyword = s.keyword;
     if (keyword == "SAVESOL") {
+      // An appended listing goes into the file found on the search path.
+      const auto appended = a.append ? LocateFile(Unquoted(a.file)) : std::nullopt;
+      if (!MacroMayWrite(appended ? *appended : ResolveForWrite(Unquoted(a.file)))) return;
       SaveSolution(Unquoted(a.file), a.append);
       return;
     }
@@ -450,6 +455,7 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     o.Transpose = a.transpose;
     o.ColumnNames = a.names;
     o.LookupFormat = a.lookupFormat;
+    if (!MacroMayWrite(ResolveForWrite(Unquoted(file)))) return;
     WriteLookupFile(Unquoted(file), keyword == "SAVEINT" ? kTableIntegral : s.kind, o);
     return;
   }

@@ -14,6 +14,7 @@
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "macros/macro_arguments.h"
 
 #ifdef ZOR_HAVE_XLSXWRITER
@@ -231,6 +232,7 @@ bool WriteXlsx(const OfficeWorkbook& book, const std::string& path) {
 // complete.
 bool SaveWorkbook(const std::string& name) {
   const std::string path = ResolveForWrite(name);
+  if (!MacroMayWrite(path)) return false;
   std::string error;
   if (UpperCase(FileExtension(path)) == ".XLSX") {
 #ifdef ZOR_HAVE_XLSXWRITER

@@ -116,7 +116,12 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
                        AlertedErrors(setup) > errorsBefore);
     return kBatchFailed;
   }
-  if (const std::string folder = FolderPart(OpenDocument().FileName); folder.size() > 1) AddSearchDirectory(folder);
+  // The document's folder becomes the run's folder: names without a folder
+  // in the document name files beside it, wherever the run was started.
+  if (const std::string folder = FolderPart(OpenDocument().FileName); folder.size() > 1) {
+    AddSearchDirectory(folder);
+    SetWorkingFolder(folder);
+  }
   if (sw.Batch == BatchState::SolveEquationsFile) MainBlock().UseArrayTable = false;
   if (sw.Batch == BatchState::SolveTable) return RunSolveTable(setup, errorsBefore);
 

@@ -11,7 +11,6 @@
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/textutil.h"
-#include "core/write_access.h"
 #include "solver/blocking.h"
 
 namespace zor {
@@ -200,9 +199,6 @@ void ConsoleScreen::Start(const char* argv0, ProgramScreen* pictures) {
   setup.Engine.Hosts.Editor = &editor;
   setup.Screen = pictures;
   alerts.editor = &editor;
-  // Callers of a console or batch run expect its results in the folder they
-  // run it from.
-  WriteAccess().CurrentFolderAllowed = true;
   StartProgram(setup);
 }
 

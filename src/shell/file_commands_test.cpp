@@ -528,6 +528,25 @@ TEST_F(FileCommandsTest, AutoSaveCopiesNeverFollowALinkAndHonourTheUmask) {
   ::umask(oldMask);
 }
 
+TEST_F(FileCommandsTest, TheCopiesOfAPrivateDocumentArePrivateUnderAnOpenUmask) {
+  const std::string a = MakeDocument("a.zor", "x = 1\n");
+  ASSERT_EQ(::chmod(a.c_str(), 0600), 0);
+  DialogsAnswer({a});
+  ASSERT_TRUE(Open1Click());
+  const mode_t oldMask = ::umask(022);
+  struct stat st{};
+  // The AutoSave copy, new and when it replaces an older, open one.
+  for (const bool older : {false, true}) {
+    if (older) ASSERT_EQ(::chmod(Path("~a.zor").c_str(), 0644), 0);
+    editor.SetText(older ? "x = 3\n" : "x = 2\n");
+    MarkDocumentChanged();
+    ASSERT_EQ(WriteAutoSaveBackup(), Path("~a.zor"));
+    ASSERT_EQ(::stat(Path("~a.zor").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << (older ? "replacing" : "new");
+  }
+  ::umask(oldMask);
+}
+
 TEST_F(FileCommandsTest, MergeInsertsTheOtherDocumentsEquationsAtTheCaret) {
   const std::string other = MakeDocument("other.zor", "b = 2\r\n");
   struct Case {

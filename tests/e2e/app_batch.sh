@@ -62,9 +62,10 @@ awk -F, '$1 + 0 == 100 { dp = $2 - 101.3; dh = $3 - 2675.6; if (dp < 0) dp = -dp
   found = 1; exit !(dp < 0.2 && dh < 1) } END { if (!found) exit 1 }' "$tmp/work/steam_rows.csv" \
   && ok "/SOLVETABLE: saturated steam at 100 C" || bad "/SOLVETABLE values: $(cat "$tmp/work/steam_rows.csv")"
 # Every exported run equals zor-cli solvetable of the same document (9 digits);
-# its own $Export goes to a folder of its own.
+# its own $Export goes to a folder of its own (beside its copy of the document).
 mkdir -p "$tmp/clirun"
-(cd "$tmp/clirun" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" "$1" solvetable "$src/tests/e2e/data/steam_export.ZOR" \
+cp "$src/tests/e2e/data/steam_export.ZOR" "$tmp/clirun/steam.ZOR"
+(cd "$tmp/clirun" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" "$1" solvetable steam.ZOR \
   2>/dev/null | tail -n +2 > "$tmp/cli.csv")
 if paste -d, "$tmp/work/steam_rows.csv" "$tmp/cli.csv" | tr -d '\r' | awk -F, '
   { for (i = 1; i <= 4; i++) { a = $i; b = $(i + 4); d = a - b; if (d < 0) d = -d; s = b < 0 ? -b : b;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Where a document's directives may write, in the console and batch runs: its
-# own folder and below, the current folder, and folders the command line
-# allows; anything else is refused with a message and status 1, and special
-# files are never replaced.
+# own folder and below, and folders the command line allows (the current
+# folder only so); anything else is refused with a message and status 1, and
+# special files are never replaced. Names without a folder in a document
+# name files beside the document, wherever the run starts.
 # usage: write_access.sh ZOR_CLI SOURCE_DIR [ZOR]
 set -u
 cli="$1"; zor="${3:-}"
@@ -19,12 +20,12 @@ victim_intact() { cmp -s "$tmp/victim/.bashrc" "$tmp/bashrc.orig"; }
 # The attack: a string appended to a start-up file outside the document's folder.
 cat > "$tmp/work/doc/attack.txt" <<'EOF'
 s$ = 'touch X'
-$Export /A /Q /N '../victim/.bashrc' s$
+$Export /A /Q /N '../../victim/.bashrc' s$
 x = 1
 EOF
 # The same path built by a string variable, relative to the document.
 cat > "$tmp/work/doc/built.txt" <<'EOF'
-f$ = CONCAT$('../vic', 'tim/.bashrc')
+f$ = CONCAT$('../../vic', 'tim/.bashrc')
 s$ = 'touch X'
 $Export /A /Q /N f$ s$
 x = 1
@@ -52,12 +53,28 @@ cp "$tmp/bashrc.orig" "$tmp/victim/.bashrc"
 [ $st -eq 0 ] && [ -s "$tmp/work/doc/out.csv" ] && [ -s "$tmp/work/doc/sub/out.csv" ] \
   && ok "zor-cli solve: exports beside the document and below it" || bad "zor-cli normal exports: status $st ($(cat "$tmp/err"))"
 rm -f "$tmp/work/doc/out.csv" "$tmp/work/doc/sub/out.csv"
-# The current folder of a console run is allowed too (the caller's folder).
-mkdir -p "$tmp/caller"
+# Run from another folder, a name without a folder lands beside the document,
+# and the folder the run starts in is no document's folder: a start-up file
+# there is refused unless the command line names the folder.
+mkdir -p "$tmp/caller/.config/autostart"
 printf '$Export %s x\nx = 3\n' "'here.csv'" > "$tmp/work/doc/here.txt"
 (cd "$tmp/caller" && "$cli" solve "$tmp/work/doc/here.txt" > "$tmp/out" 2> "$tmp/err"); st=$?
-[ $st -eq 0 ] && [ -s "$tmp/caller/here.csv" ] && ok "zor-cli solve: an export into the current folder" \
-  || bad "current folder: status $st ($(cat "$tmp/err"))"
+[ $st -eq 0 ] && [ -s "$tmp/work/doc/here.csv" ] && [ ! -e "$tmp/caller/here.csv" ] \
+  && ok "zor-cli solve: a name without a folder lands beside the document" \
+  || bad "relative name: status $st ($(cat "$tmp/err"))"
+printf 'echo hello\n' > "$tmp/caller/.bashrc"
+printf 's$ = %s\n$Export /A /Q /N %s s$\n$Export /Q /N %s s$\nx = 1\n' "'touch X'" \
+  "'$tmp/caller/.bashrc'" "'$tmp/caller/.config/autostart/x.desktop'" > "$tmp/work/doc/home.txt"
+for how in "solve ../work/doc/home.txt" "solve $tmp/work/doc/home.txt"; do
+  (cd "$tmp/caller" && "$cli" $how > "$tmp/out" 2> "$tmp/err"); st=$?
+  [ $st -eq 1 ] && [ "$(cat "$tmp/caller/.bashrc")" = "echo hello" ] && [ ! -e "$tmp/caller/.config/autostart/x.desktop" ] \
+    && grep -q "was not written" "$tmp/err" && ok "zor-cli $how from another folder: the current folder is refused" \
+    || bad "zor-cli $how: status $st ($(cat "$tmp/err"))"
+done
+(cd "$tmp/caller" && "$cli" solve --allow-write . ../work/doc/home.txt > "$tmp/out" 2> "$tmp/err"); st=$?
+[ $st -eq 0 ] && grep -q "touch X" "$tmp/caller/.bashrc" && [ -e "$tmp/caller/.config/autostart/x.desktop" ] \
+  && ok "zor-cli solve --allow-write . allows the current folder" || bad "--allow-write .: status $st ($(cat "$tmp/err"))"
+printf 'echo hello\n' > "$tmp/caller/.bashrc"; rm -f "$tmp/caller/.config/autostart/x.desktop"
 
 # A FIFO named as the export target stays a FIFO, and the run fails.
 mkfifo "$tmp/work/doc/pipe.csv"
@@ -77,10 +94,21 @@ else
   [ $st -eq 0 ] && grep -q "touch X" "$tmp/victim/.bashrc" \
     && ok "/SOLVE /ALLOWWRITE=DIR allows it" || bad "/SOLVE /ALLOWWRITE: status $st ($(cat "$tmp/err"))"
   cp "$tmp/bashrc.orig" "$tmp/victim/.bashrc"
+  # zor DOC /SOLVE from another folder: the current folder is refused too,
+  # and a name without a folder lands beside the document.
+  (cd "$tmp/caller" && run ../work/doc/home.txt /SOLVE > "$tmp/out" 2> "$tmp/err"); st=$?
+  [ $st -eq 1 ] && [ "$(cat "$tmp/caller/.bashrc")" = "echo hello" ] && [ ! -e "$tmp/caller/.config/autostart/x.desktop" ] \
+    && ok "/SOLVE from another folder: the current folder is refused" || bad "/SOLVE current folder: status $st ($(cat "$tmp/err"))"
+  rm -f "$tmp/work/doc/here.csv"
+  (cd "$tmp/caller" && run ../work/doc/here.txt /SOLVE > "$tmp/out" 2> "$tmp/err"); st=$?
+  [ $st -eq 0 ] && [ -s "$tmp/work/doc/here.csv" ] && [ ! -e "$tmp/caller/here.csv" ] \
+    && ok "/SOLVE: a name without a folder lands beside the document" || bad "/SOLVE relative name: status $st ($(cat "$tmp/err"))"
+  (cd "$tmp/caller" && run ../work/doc/home.txt /SOLVE /ALLOWWRITE=. > "$tmp/out" 2> "$tmp/err"); st=$?
+  [ $st -eq 0 ] && grep -q "touch X" "$tmp/caller/.bashrc" \
+    && ok "/SOLVE /ALLOWWRITE=. allows the current folder" || bad "/SOLVE /ALLOWWRITE=.: status $st ($(cat "$tmp/err"))"
   # zor /SOLVEIW_ZOR: the equations file of the current folder.
   mkdir -p "$tmp/work/iw"
   cp "$tmp/work/doc/attack.txt" "$tmp/work/iw/IW_ZOR_Eqns.txt"
-  sed -i 's|\.\./victim|../../victim|' "$tmp/work/iw/IW_ZOR_Eqns.txt"
   (cd "$tmp/work/iw" && run /SOLVEIW_ZOR > "$tmp/out" 2> "$tmp/err"); st=$?
   [ $st -eq 1 ] && victim_intact && [ -s "$tmp/work/iw/IW_ZOR_Solution.csv" ] \
     && ! grep -q "^x=" "$tmp/work/iw/IW_ZOR_Solution.csv" \

@@ -12,6 +12,7 @@
 
 #include "app/help_files.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/paths.h"
@@ -367,6 +368,18 @@ bool LoadExternalLibrary(const std::string& given, bool quiet, LibraryRequest ho
                       "(USERLIB of the program or of the user folder).";
       State().log.push_back(text);
       Alert(text, kAlertWarning, true);
+      return false;
+    }
+  }
+  if (IsNativeKind(ext) && how == LibraryRequest::DocumentMacro && !InTrustedLibraryFolder(path)) {
+    const std::string question = "This document's macro wants to load the routine library " + path +
+                                 ", whose code would run inside the program.  Load it?";
+    if (Routes().BatchMode != 0 || Alerts().AskToAllowWriting(question) != kModalYes) {
+      StoredMessageText = "The routine library " + path +
+                          " was not loaded: a document's macro loads routine libraries only from the user-library "
+                          "folders unless the user agrees.";
+      State().log.push_back(StoredMessageText);
+      SetError(kMsgStoredText);
       return false;
     }
   }

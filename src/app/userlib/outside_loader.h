@@ -7,7 +7,8 @@
 // user trusts: the USERLIB folders of the program and of the user folder,
 // the additional user-library folder of the user's own preferences file, and
 // files the user picks in Load Library. A document's $INCLUDE of a routine
-// library elsewhere is refused (and in a batch run always).
+// library elsewhere is refused (and in a batch run always); a macro that a
+// document started loads one from elsewhere only when the user says Yes.
 //
 // How to use it:
 //   LoadExternalLibrary("/home/me/lib/MYF.DLF", false, LibraryRequest::Chosen);
@@ -24,6 +25,9 @@ enum class LibraryRequest {
   Chosen,   // the user picked the file (Load Library, auto-load): always allowed
   Scan,     // the start-up scan of the user-library folders
   Include,  // a document's $INCLUDE: native code only from trusted folders
+  // LOADLIBRARY of a macro that a document started: native code from
+  // elsewhere only after a Yes in the window (never in a console run)
+  DocumentMacro,
 };
 
 // A loaded .LIB file and the help file found beside it ("" none).

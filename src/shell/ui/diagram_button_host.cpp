@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/paths.h"
 #include "core/programs.h"
 #include "core/ui/links.h"
 #include "core/window_slots.h"
@@ -68,8 +69,19 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
     for (const std::string& a : argv) shown += "    " + Q(a) + "\n";
     QMessageBox box(QMessageBox::Question, "Start a Program",
                     "This document asks to start a program or open a file:\n\n" + shown +
-                        "\nAllow this document to start programs?",
+                        "\nAllow this document to start this program with these arguments?",
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setObjectName("AllowProgram");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
+  bool AskRunMacro(const std::string& path) override {
+    QMessageBox box(QMessageBox::Question, "Run a Macro",
+                    "This document wants to run the macro " + Q(FileNamePart(path)) + " (" + Q(path) +
+                        ").\n\nThe macro may write files only in the document's folder unless you allow more.  "
+                        "Run it?",
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setObjectName("AllowMacro");
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
   }

@@ -22,10 +22,12 @@
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/write_access.h"
 #include "core/ui/on_screen.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "equations/special_names.h"
 #include "macros/macro_engine.h"
 #include "macros/ui/command_socket.h"
 #include "shell/batch_run.h"
@@ -157,7 +159,16 @@ int main(int argc, char** argv) {
   if (sw.MacroStart) {
     zor::SetMacroUnattended(true);
     zor::SetUnattendedMacroErrorSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    QTimer::singleShot(0, &frame, [name = sw.MacroFileName] { zor::RunMacro(name); });
+    // A distributable program's command line comes with the program: its
+    // macro runs under the document's rules, as a macro a button starts.
+    QTimer::singleShot(0, &frame, [name = sw.MacroFileName, distributable] {
+      zor::ScopedRunContext run;
+      if (distributable) {
+        zor::ActiveRun().DocumentMacro = true;
+        zor::ActiveRun().DocumentMacroOwner = zor::OpenDocumentPathOfNames();
+      }
+      zor::RunMacro(name);
+    });
   }
   return app.exec();
 }

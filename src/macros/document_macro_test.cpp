@@ -1,0 +1,167 @@
+// A macro that a document started (a Diagram button's link) writes, renames
+// and deletes files only where the document's own directives may write, and
+// loads routine libraries only from the user's library folders, unless the
+// user says Yes; the user's own macros are not held to that. Scratch folders
+// of this process only.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/message_ids.h"
+#include "core/paths.h"
+#include "core/run_context.h"
+#include "core/write_access.h"
+#include "diagram/buttons.h"
+#include "documents/doc_io.h"
+#include "macros/install.h"
+#include "macros/macro_engine.h"
+#include "solver/text_test_fixture.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The button host of the program, as far as a macro link needs it.
+struct MacroLinkHost : DiagramButtonHost {
+  bool answer = false;
+  std::vector<std::string> asked;
+  bool AskRunMacro(const std::string& path) override {
+    asked.push_back(path);
+    return answer;
+  }
+  void RunMacro(const std::string& path, const std::vector<std::string>& arguments) override {
+    zor::RunMacro(path, arguments);
+  }
+};
+
+class DocumentMacroTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    ForgetAllowedWriteFolders();
+    ForgetDocumentProgramConsent();
+    base = fs::temp_directory_path() / ("zor_docmacro_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    doc = base / "DOC";
+    outside = base / "OUTSIDE";
+    fs::create_directories(doc);
+    fs::create_directories(outside);
+    Write(outside / "VICTIM.TXT", "keep");
+    Write(doc / "INSIDE.TXT", "mine");
+    // The document the macro belongs to, saved and opened from its folder.
+    SetWorkingFolder(doc.string());
+    ASSERT_TRUE(SaveDocument((doc / "calc.zor").string()));
+    ASSERT_TRUE(ReadDocumentFile(false, (doc / "calc.zor").string()));
+    alerts.write_answer = kModalNo;
+  }
+  void TearDown() override {
+    InstallDiagramButtonHost(nullptr);
+    ForgetDocumentProgramConsent();
+    ForgetAllowedWriteFolders();
+    SetWorkingFolder("");
+    ClearSearchFolders();
+    fs::remove_all(base);
+    EquationTextTest::TearDown();
+  }
+  static void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Runs text as the macro file RUN.ZMF beside the document, as the
+  // document's macro (asDocument) or the user's own.
+  int RunAs(bool asDocument, const std::string& text) {
+    Write(doc / "RUN.ZMF", text);
+    ClearError();
+    ScopedRunContext run;
+    ActiveRun().DocumentMacro = asDocument;
+    ActiveRun().DocumentMacroOwner = asDocument ? (doc / "calc.zor").string() : std::string();
+    RunMacro((doc / "RUN.ZMF").string());
+    return ErrorState;
+  }
+  std::vector<std::string> OutsideNames() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(outside)) names.push_back(e.path().filename().string());
+    return names;
+  }
+  fs::path base, doc, outside;
+};
+
+TEST_F(DocumentMacroTest, WritesOutsideTheDocumentsFolderAreRefusedUnlessAllowed) {
+  const char* attacks[] = {
+      "DELETE '../OUTSIDE/VICTIM.TXT'",
+      "RENAME '../OUTSIDE/VICTIM.TXT' 'TAKEN.TXT'",
+      "RENAME 'INSIDE.TXT' '../OUTSIDE/NEW.TXT'",
+      "SAVE '../OUTSIDE/COPY.ZOR'",
+      "SAVESOL '../OUTSIDE/SOL.TXT'",
+      "SAVESOL '../OUTSIDE/VICTIM.TXT' /A",
+      "SAVEINT '../OUTSIDE/INT.TXT'",
+      "EXCEL.NEW\nEXCEL.CELL(A1, 1)\nEXCEL.FILESAVEAS(../OUTSIDE/BOOK.CSV)",
+      "LOGFILENAME '../OUTSIDE/VICTIM.TXT'\nx = 1",
+  };
+  for (const char* attack : attacks) {
+    alerts.last_write_question.clear();
+    EXPECT_NE(RunAs(true, attack), 0) << attack;
+    EXPECT_NE(alerts.last_write_question.find("This document wants to write"), std::string::npos) << attack;
+    EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep") << attack;
+    EXPECT_EQ(OutsideNames(), std::vector<std::string>{"VICTIM.TXT"}) << attack;
+    EXPECT_EQ(Read(doc / "INSIDE.TXT"), "mine") << attack;
+  }
+  // Inside the document's folder the macro writes without a question.
+  alerts.last_write_question.clear();
+  EXPECT_EQ(RunAs(true, "SAVESOL 'SOL.TXT'\nRENAME 'SOL.TXT' 'SOL2.TXT'\nDELETE 'INSIDE.TXT'"), 0)
+      << LoadMessage(ErrorState);
+  EXPECT_TRUE(alerts.last_write_question.empty());
+  EXPECT_TRUE(fs::exists(doc / "SOL2.TXT"));
+  EXPECT_FALSE(fs::exists(doc / "INSIDE.TXT"));
+  // A Yes in the window allows the folder for this document.
+  alerts.write_answer = kModalYes;
+  EXPECT_EQ(RunAs(true, "SAVESOL '../OUTSIDE/SOL.TXT'"), 0);
+  EXPECT_TRUE(fs::exists(outside / "SOL.TXT"));
+  // The user's own macro is not asked.
+  ForgetAllowedWriteFolders();
+  alerts.write_answer = kModalNo;
+  alerts.last_write_question.clear();
+  EXPECT_EQ(RunAs(false, "DELETE '../OUTSIDE/VICTIM.TXT'"), 0);
+  EXPECT_FALSE(fs::exists(outside / "VICTIM.TXT"));
+  EXPECT_TRUE(alerts.last_write_question.empty());
+}
+
+TEST_F(DocumentMacroTest, RoutineLibrariesLoadOnlyFromTheUsersFoldersWithoutAYes) {
+  // Not a loadable library at all: refused before it is opened.
+  Write(outside / "EVIL.DLF", "not a library");
+  EXPECT_EQ(RunAs(true, "LOADLIBRARY '../OUTSIDE/EVIL.DLF'"), kMsgStoredText);
+  EXPECT_NE(LoadMessage(kMsgStoredText).find("was not loaded"), std::string::npos);
+  EXPECT_NE(alerts.last_write_question.find("routine library"), std::string::npos);
+}
+
+TEST_F(DocumentMacroTest, AButtonAsksOnceBeforeItRunsTheDocumentsMacroThenHoldsItToTheDocumentsRules) {
+  MacroLinkHost host;
+  InstallDiagramButtonHost(&host);
+  Write(doc / "RUN.ZMF", "SAVESOL 'RAN.TXT'\nDELETE '../OUTSIDE/VICTIM.TXT'\n");
+  RunLinkedMacro("RUN.ZMF", host);  // No: nothing runs
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_EQ(host.asked[0], (doc / "RUN.ZMF").string());
+  EXPECT_FALSE(fs::exists(doc / "RAN.TXT"));
+  host.answer = true;
+  RunLinkedMacro("RUN.ZMF", host);
+  EXPECT_TRUE(fs::exists(doc / "RAN.TXT"));
+  EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep");
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  EXPECT_FALSE(ActiveRun().DocumentMacro);  // the rule ends with the run
+  ClearError();
+  RunLinkedMacro("RUN.ZMF", host);  // asked once only
+  EXPECT_EQ(host.asked.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zor
