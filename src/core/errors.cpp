@@ -10,6 +10,8 @@
 #include "core/host.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/textutil.h"
+#include "core/unattended.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -160,6 +162,14 @@ int Alert(const std::string& text, int kind, bool sound) {
     PlaySound(g_routes.Sounds[entry]);
   }
   int help = MessageHelpContext;
+  if (MacroRunningNow() && IsQuestionKind(kind)) {
+    // Nobody may be there to answer: the run goes on with the answer that
+    // leaves things as they are, and its log says so.
+    const int answer = UnattendedAnswer(kind);
+    MacroLogLine("Question: " + Trim(text) + " - answered " + (answer == kModalNo ? "No" : "OK"));
+    MessageHelpContext = 0;
+    return answer;
+  }
   if ((g_routes.DiagramMacroRunning || g_routes.MacroRunning) && g_routes.MacroLogOn) {
     MacroLogLine(std::string(AlertLogPrefix(type)) + text);
   }

@@ -27,6 +27,7 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/driver.h"
+#include "documents/doc_model.h"
 #include "equations/report.h"
 #include "solver/detached_compile.h"
 #include "solver/jacobian.h"
@@ -56,6 +57,10 @@ struct RunState {
   bool unattended = false;
   std::function<void(const std::string&)> errorSink;
   std::string source;  // the running macro's name as RunMacroText was given it
+  std::function<int()> interrupts;  // the console's Ctrl-C count
+  int interruptsAtStart = 0;
+  bool cancelCaught = false;  // ONERROR went on after a cancel
+  bool interrupted = false;   // the run ended at an interrupt past ONERROR
 };
 
 // The run state lives as long as the program: a run is a property of the
@@ -322,7 +327,7 @@ void RunMenuCommand(std::string_view id) {
 void SolveCommand(std::string& u, MacroCommandContext& ctx) {
   if (!BeginsWithWhole(u, "SOLVE")) return;
   ctx.handled = true;
-  LogMacroStatement("Solving", ctx);
+  LogMacroStatement("Solving " + OpenDocument().FileName, ctx);
   RunMenuCommand("Solve");
 }
 
@@ -527,6 +532,19 @@ std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
 
 void DispatchStatement(std::string& written, MacroCommandContext& ctx);
 
+// An interrupt that ONERROR must not catch: the second of the run, or one
+// after a cancel was caught. Ends the run with its own message.
+bool StopAtInterrupt() {
+  RunState& st = Run();
+  if (!st.interrupts) return false;
+  const int n = st.interrupts() - st.interruptsAtStart;
+  if (n < 2 && !(n >= 1 && st.cancelCaught)) return false;
+  st.interrupted = true;
+  StoredMessageText = "The macro was stopped by Ctrl-C.";
+  ErrorState = kMsgStoredText;
+  return true;
+}
+
 void Report(const std::string& text) {
   MacroLogLine("*** Error *** " + text);
   RunState& st = Run();
@@ -558,6 +576,8 @@ void ForgetMacroAssignedVariable(const std::string& ucName) {
   a.erase(std::remove(a.begin(), a.end(), ucName), a.end());
 }
 void ClearMacroAssignedVariables() { Run().assigned.clear(); }
+void SetMacroInterruptCounter(std::function<int()> counter) { Run().interrupts = std::move(counter); }
+bool MacroRunInterrupted() { return Run().interrupted; }
 void RequestMacroStop() { Run().stopRequested = true; }
 bool MacroStopRequested() { return Run().stopRequested; }
 
@@ -765,6 +785,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.stopRequested = false;
   st.conversionFailed = false;
   st.noLogStatement = false;
+  st.cancelCaught = false;
+  st.interrupted = false;
+  st.interruptsAtStart = st.interrupts ? st.interrupts() : 0;
   AbortFlag = false;
   // A log without a folder, and the names the statements give, are taken
   // from the macro's folder (the process's own folder stays).
@@ -808,7 +831,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       AbortFlag = false;
       const std::string s = Trim(ReadMacroStatement());
       if (!s.empty() && s[0] != ';') ExecuteMacroLine(s, ctx);
+      if (StopAtInterrupt()) break;
       if (ErrorState > 0 && st.onErrorLabel > 0 && !st.conversionFailed) {
+        if (ErrorState == kMsgCancelled) st.cancelCaught = true;
         ClearError();
         ExecuteMacroLine("GoTo " + std::to_string(st.onErrorLabel), ctx);
       }

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/textutil.h"
+#include "core/unattended.h"
 #include "core/write_access.h"
 #include "solver/blocking.h"
 
@@ -17,7 +18,11 @@ namespace zor {
 
 namespace {
 std::atomic<bool> g_interrupted{false};
-extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+std::atomic<int> g_interruptCount{0};
+extern "C" void OnInterrupt(int) {
+  g_interrupted.store(true);
+  g_interruptCount.fetch_add(1);
+}
 }  // namespace
 
 void ConsoleEditor::SetText(const std::string& t) {
@@ -138,20 +143,17 @@ int ConsoleAlertHost::ShowMessage(const std::string& text, int kind, int) {
     const std::string where = editor->TakeSelectedStatement();
     if (error && !where.empty()) std::fprintf(out_, "%s\n", where.c_str());
   }
-  switch (kind < 0 ? -kind : kind) {
-    case kAlertErrorYesNo: case kAlertInformationYesNo: case kAlertWarningYesNo:
-    case kAlertInformationYesNoAll: case kAlertInformationYesNoCancel: case kAlertConfirm: {
-      // The console cannot show the window a question offers: it answers No
-      // and says in one line what the window would have shown.
-      const std::string t = Trim(text);
-      std::string shown;
-      if (EndsWith(t, Trim(LoadMessage(kMsgShowDebugQuestion)))) shown = DebugWindowLine();
-      else if (EndsWith(t, "Show Computational Flow Window?")) shown = FlowWindowLine();
-      if (!shown.empty()) std::fprintf(out_, "%s\n", shown.c_str());
-      return kModalNo;
-    }
-    default: return kModalOk;
+  const int answer = UnattendedAnswer(kind);
+  if (answer == kModalNo) {
+    // The console cannot show the window a question offers: it answers No
+    // and says in one line what the window would have shown.
+    const std::string t = Trim(text);
+    std::string shown;
+    if (EndsWith(t, Trim(LoadMessage(kMsgShowDebugQuestion)))) shown = DebugWindowLine();
+    else if (EndsWith(t, "Show Computational Flow Window?")) shown = FlowWindowLine();
+    if (!shown.empty()) std::fprintf(out_, "%s\n", shown.c_str());
   }
+  return answer;
 }
 
 void ConsoleWarningHost::AddWarning(const std::string& text) {
@@ -172,6 +174,8 @@ ConsoleProgressHost::ConsoleProgressHost() {
 }
 
 bool ConsoleProgressHost::AbortRequested() { return g_interrupted.exchange(false); }
+
+int ConsoleInterruptCount() { return g_interruptCount.load(); }
 
 void ConsoleScreen::Start(const char* argv0, ProgramScreen* pictures) {
   ProgramSetup setup;
