@@ -123,5 +123,17 @@ EQ
 [ $st -eq 0 ] && [ -s "$tmp/post/e.csv" ] && ok "zor-cli minimize runs \$EXPORT" \
   || bad "minimize: status $st ($(cat "$tmp/err")) $(ls "$tmp/post")"
 
+# A saved table with its plot: solvetable writes each run's $EXPORT line and
+# the picture of $EXPORTPLOT after the table.
+printf "y = (x-3)^2 + 1\n\$EXPORT 'tab.csv' x y\n\$EXPORTPLOT 'tab.png' 1\n" > "$tmp/post/ep.txt"
+printf "OPEN 'ep.txt'\nNEWTABLE 'T' 3 X Y\nALTERVAL 'T' X ROWS=1..3 FIRST=0 LAST=2\nSOLVETABLE 'T'\nNEWPLOT TABLE='T' X=X Y=Y\nSAVE '%s'\n" \
+  "$tmp/post/ep.zor" > "$tmp/post/ep.zmf"
+(cd "$tmp/post" && timeout 120 "$cli" macro ep.zmf) > /dev/null 2> "$tmp/err"
+rm -f "$tmp/post/tab.csv" "$tmp/post/tab.png"
+(cd "$tmp/post" && timeout 120 "$cli" solvetable ep.zor) > /dev/null 2> "$tmp/err"; st=$?
+[ $st -eq 0 ] && [ -s "$tmp/post/tab.png" ] && [ "$(wc -l < "$tmp/post/tab.csv")" -eq 3 ] \
+  && ok "zor-cli solvetable runs \$EXPORT per run and \$EXPORTPLOT after the table" \
+  || bad "solvetable: status $st ($(cat "$tmp/err")) $(ls "$tmp/post") $(cat "$tmp/post/tab.csv" 2>/dev/null)"
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
