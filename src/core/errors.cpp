@@ -162,9 +162,10 @@ int Alert(const std::string& text, int kind, bool sound) {
     PlaySound(g_routes.Sounds[entry]);
   }
   int help = MessageHelpContext;
-  if (MacroRunningNow() && IsQuestionKind(kind)) {
+  if (MacroStatementRunning() && !g_routes.DiagramMacroRunning && IsQuestionKind(kind)) {
     // Nobody may be there to answer: the run goes on with the answer that
-    // leaves things as they are, and its log says so.
+    // leaves things as they are, and its log says so. (A Diagram button's
+    // macro shows nothing and answers nothing, below.)
     const int answer = UnattendedAnswer(kind);
     MacroLogLine("Question: " + Trim(text) + " - answered " + (answer == kModalNo ? "No" : "OK"));
     MessageHelpContext = 0;

@@ -23,6 +23,15 @@ int UnattendedAnswer(int kind) {
 
 bool MacroRunningNow() { return Routes().MacroRunning || Routes().DiagramMacroRunning; }
 
+namespace {
+bool g_statementRunning = false;
+}  // namespace
+
+bool MacroStatementRunning() { return g_statementRunning; }
+
+MacroStatementScope::MacroStatementScope() : held_(g_statementRunning) { g_statementRunning = true; }
+MacroStatementScope::~MacroStatementScope() { g_statementRunning = held_; }
+
 bool SummaryWaitsForContinue() { return ProgressSummaryWaits() && !MacroRunningNow(); }
 
 }  // namespace zor

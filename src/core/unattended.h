@@ -3,7 +3,8 @@
 // waits for Continue.
 //
 // How to use it:
-//   if (IsQuestionKind(kind) && MacroRunningNow()) return UnattendedAnswer(kind);
+//   if (IsQuestionKind(kind) && nobodyAsked) return UnattendedAnswer(kind);
+//   dialog.WaitEvent(SummaryWaitsForContinue() ? 10000 : 0);
 #pragma once
 
 namespace zor {
@@ -16,6 +17,20 @@ bool IsQuestionKind(int kind);
 int UnattendedAnswer(int kind);
 // Whether a macro runs (from a file, the Macro window or a Diagram button).
 bool MacroRunningNow();
+// Whether a statement of a macro run is being carried out (not the user's
+// own command while the run pauses): Alert then answers questions itself.
+bool MacroStatementRunning();
+// Marks a statement of a run for its lifetime.
+class MacroStatementScope {
+ public:
+  MacroStatementScope();
+  ~MacroStatementScope();
+  MacroStatementScope(const MacroStatementScope&) = delete;
+  MacroStatementScope& operator=(const MacroStatementScope&) = delete;
+
+ private:
+  bool held_;
+};
 // Whether the progress window's end-of-run summary waits for Continue: as
 // ProgressSummaryWaits, and never while a macro runs.
 bool SummaryWaitsForContinue();

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "app/commands.h"
 #include "core/charsets.h"
@@ -23,6 +24,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "core/unattended.h"
 #include "core/varupkeep.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -663,6 +665,9 @@ namespace {
 
 // Offers the statement to the routines in order until one takes it.
 void DispatchStatement(std::string& written, MacroCommandContext& ctx) {
+  // Questions a statement of a run raises are answered without a dialog.
+  std::optional<MacroStatementScope> unattended;
+  if (ctx.inRun && Run().active) unattended.emplace();
   for (const MacroDispatchEntry& e : MacroDispatchTable()) {
     if (!e.handler) continue;
     std::string form = e.form == MacroForm::Upper ? Cut(UpperCase(written), 255) : written;
