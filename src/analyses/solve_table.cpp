@@ -217,6 +217,24 @@ void Summarise(const SolveTableRequest& rq, const TableRec& t, SolveTableOutcome
   }
 }
 
+// A variable that a macro or the command socket set (in-use mark -4) keeps
+// its value through a compile; when the table's input column in runs
+// first..last names it, the runs take it over: the mark goes.
+void ReleaseTableInputsFromOutside(const TableRec& t, int first, int last) {
+  BlockRec& m = MainBlock();
+  for (int c = 1; c <= t.ColumnCount(); ++c) {
+    const int k = VariableIndexByName(m, t.ColumnName(c));
+    if (k < 1 || m.Var(k).InUse != -4) continue;
+    for (int r = first; r <= last; ++r) {
+      if (t.IsInput(r, c) && t.IsSet(r, c)) {
+        // With the mark the compile would fix the value for every run.
+        m.Var(k).InUse = 0;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // The runs of one Solve Table: what was asked, the range clamped to the
@@ -393,6 +411,7 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   ClampRunRange(t->NR, first, last);
   g_choices = TableRunChoices{first, last, rq.SolveBackwards, rq.UpdateGuessValues, rq.StopOnError};
   ClearError();
+  ReleaseTableInputsFromOutside(*t, first, last);
 
   {
     ScopedRunContext ctx;

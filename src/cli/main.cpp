@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "shell/batch_run.h"
 #include "shell/console_hosts.h"
 #include "analyses/minmax/minmax.h"
 #include "analyses/solve_table.h"
@@ -51,7 +52,9 @@
 #include "documents/doc_io.h"
 #include "macros/command_server.h"
 #include "macros/macro_engine.h"
+#include "macros/macro_file_commands.h"
 #include "equations/compile_state.h"
+#include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/summary.h"
 #include "tables/table_model.h"
@@ -275,6 +278,23 @@ std::vector<std::string> SplitNames(const std::string& s) {
   return names;
 }
 
+// The files a document's directives ask for after a calculation, as the
+// batch run writes them: $EXPORT (and $COPYTOLOOKUP, $SAVELOOKUP) after a
+// single solution (a table's runs wrote them after each run), then the
+// pictures of $EXPORTPLOT. False when one could not be written.
+bool WritePostRunFiles(bool singleSolution) {
+  if (singleSolution) {
+    zor::RunPostSolveDirectives(0, true);
+    if (zor::ErrorState > 0) {
+      const int e = zor::ErrorState;
+      zor::Alert(e == zor::kMsgStoredText ? zor::StoredMessageText : zor::LoadMessage(e), zor::kAlertError, true);
+      return false;
+    }
+  }
+  zor::ExportPlotsAfterTableRun();
+  return zor::ErrorState <= 0;
+}
+
 // solvetable and uncertainty.
 int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScreen* pictures) {
   std::string file, table;
@@ -327,6 +347,8 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
     }
     const zor::SolveTableOutcome o = zor::SolveTable(rq);
     ok = !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
+    // Each run wrote what $EXPORT asks; the pictures follow the table.
+    if (ok && cmd == "solvetable") ok = WritePostRunFiles(false);
   });
   screen.warnings.Flush();
   if (!ran || noRuns) return 1;
@@ -405,6 +427,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
     }
     if (q.table && q.lastRun > 0 && !RunsExist(zor::ParametricTable(), q.lastRun)) return;
     done = zor::MinimizeCommand(q);
+    if (done) done = WritePostRunFiles(!q.table);
   });
   screen.warnings.Flush();
   if (!ran) return 1;
@@ -485,16 +508,13 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
   if (!doc.empty()) {
     std::string text;
     if (!ReadInputFile(doc, text)) return 1;
-    opened = zor::RunCommand("open", [&] {
-      if (zor::IsDocumentFile(doc)) {
-        opened = zor::ReadDocumentFile(false, doc);
-        return;
-      }
-      AllowFolderOfFile(doc);
-      screen.editor.SetText(text);
-    }) && opened;
+    // The document opens as the macro's OPEN opens it: read, compiled, and
+    // named, so that SAVE writes it back.
+    opened = zor::RunCommand("open", [&] { opened = zor::MacroDocumentOpener()(doc); }) && opened;
   }
   if (!opened) return 1;
+  // The user's macro writes beside itself, as a document beside itself.
+  AllowFolderOfFile(file);
 #ifdef ZOR_CLI_PICTURES
   // PRINT writes a PDF file: the one named, else the macro's name with ".pdf".
   if (pdf.empty()) pdf = zor::StripExtension(file) + ".pdf";
@@ -506,12 +526,16 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
     reported = true;
     std::fprintf(stderr, "%s\n", text.c_str());
   });
+  // Ctrl-C cancels what runs; one that ONERROR would catch again ends the run.
+  zor::SetMacroInterruptCounter(zor::ConsoleInterruptCount);
   zor::RunMacro(file);
   const int err = zor::ErrorState;
+  zor::SetMacroInterruptCounter(nullptr);
   zor::SetUnattendedMacroErrorSink(nullptr);
   zor::SetMacroUnattended(false);
   screen.warnings.Flush();
   if (err > 0 && !reported) std::fprintf(stderr, "%s\n", zor::LoadMessage(err).c_str());
+  if (zor::MacroRunInterrupted()) return 130;
   return err > 0 ? 1 : 0;
 }
 

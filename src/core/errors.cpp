@@ -11,6 +11,8 @@
 #include "core/work_clock.h"
 #include "core/model.h"
 #include "core/options.h"
+#include "core/textutil.h"
+#include "core/unattended.h"
 #include "core/paths.h"
 
 namespace zor {
@@ -161,6 +163,15 @@ int Alert(const std::string& text, int kind, bool sound) {
     PlaySound(g_routes.Sounds[entry]);
   }
   int help = MessageHelpContext;
+  if (MacroStatementRunning() && !g_routes.DiagramMacroRunning && IsQuestionKind(kind)) {
+    // Nobody may be there to answer: the run goes on with the answer that
+    // leaves things as they are, and its log says so. (A Diagram button's
+    // macro shows nothing and answers nothing, below.)
+    const int answer = UnattendedAnswer(kind);
+    MacroLogLine("Question: " + Trim(text) + " - answered " + (answer == kModalNo ? "No" : "OK"));
+    MessageHelpContext = 0;
+    return answer;
+  }
   if ((g_routes.DiagramMacroRunning || g_routes.MacroRunning) && g_routes.MacroLogOn) {
     MacroLogLine(std::string(AlertLogPrefix(type)) + text);
   }

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/unattended.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -222,6 +223,16 @@ TEST_F(AlertRoutesTest, HelpContextLastsOneAlertMacroRoutes) {
   Routes().MacroLogFile = dir_ + "/macro.log";
   Routes().MacroRunning = true;
   Alert("a warning", kAlertWarning, false);
+  // A question of a macro's statement is not shown: No, or OK to an
+  // OK/Cancel notice.
+  const int shown = host_.count;
+  {
+    MacroStatementScope statement;
+    EXPECT_EQ(Alert("go on?", kAlertWarningYesNo, false), kModalNo);
+    EXPECT_EQ(Alert("fine?", kAlertWarningOkCancel, false), kModalOk);
+  }
+  EXPECT_EQ(host_.count, shown);
+  EXPECT_FALSE(MacroStatementRunning());
   Routes().MacroRunning = false;
   Routes().DiagramMacroRunning = true;
   MessageHelpContext = 7;
@@ -229,7 +240,9 @@ TEST_F(AlertRoutesTest, HelpContextLastsOneAlertMacroRoutes) {
   EXPECT_EQ(Alert("a question", kAlertConfirm, false), kModalNone);  // logged only, never shown
   EXPECT_EQ(host_.count, before);
   EXPECT_EQ(MessageHelpContext, 0);
-  EXPECT_EQ(ReadAll(dir_ + "/macro.log"), "Warning: a warning\r\nError: a question\r\n");
+  EXPECT_EQ(ReadAll(dir_ + "/macro.log"),
+            "Warning: a warning\r\nQuestion: go on? - answered No\r\nQuestion: fine? - answered OK\r\n"
+            "Error: a question\r\n");
 }
 
 TEST_F(AlertRoutesTest, ReportIOErrorTexts) {

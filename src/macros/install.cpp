@@ -5,6 +5,7 @@
 #include "macros/macro_document_commands.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
+#include "macros/macro_import_export_commands.h"
 #include "macros/macro_lookup_commands.h"
 #include "macros/macro_minmax_commands.h"
 #include "macros/macro_plot_commands.h"
@@ -32,6 +33,7 @@ void InstallMacroEngine() {
   RegisterMacroCopyCommands();
   RegisterMacroPrintCommands();
   RegisterMacroDocumentCommands();
+  RegisterMacroImportExportCommands();
 }
 
 }  // namespace zor

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "app/commands.h"
 #include "core/charsets.h"
@@ -24,11 +25,13 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "core/unattended.h"
 #include "core/varupkeep.h"
 #include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/driver.h"
+#include "documents/doc_model.h"
 #include "equations/report.h"
 #include "solver/detached_compile.h"
 #include "solver/jacobian.h"
@@ -58,6 +61,10 @@ struct RunState {
   bool unattended = false;
   std::function<void(const std::string&)> errorSink;
   std::string source;  // the running macro's name as RunMacroText was given it
+  std::function<int()> interrupts;  // the console's Ctrl-C count
+  int interruptsAtStart = 0;
+  bool cancelCaught = false;  // ONERROR went on after a cancel
+  bool interrupted = false;   // the run ended at an interrupt past ONERROR
 };
 
 // The run state lives as long as the program: a run is a property of the
@@ -324,7 +331,7 @@ void RunMenuCommand(std::string_view id) {
 void SolveCommand(std::string& u, MacroCommandContext& ctx) {
   if (!BeginsWithWhole(u, "SOLVE")) return;
   ctx.handled = true;
-  LogMacroStatement("Solving", ctx);
+  LogMacroStatement("Solving " + OpenDocument().FileName, ctx);
   RunMenuCommand("Solve");
 }
 
@@ -529,6 +536,19 @@ std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
 
 void DispatchStatement(std::string& written, MacroCommandContext& ctx);
 
+// An interrupt that ONERROR must not catch: the second of the run, or one
+// after a cancel was caught. Ends the run with its own message.
+bool StopAtInterrupt() {
+  RunState& st = Run();
+  if (!st.interrupts) return false;
+  const int n = st.interrupts() - st.interruptsAtStart;
+  if (n < 2 && !(n >= 1 && st.cancelCaught)) return false;
+  st.interrupted = true;
+  StoredMessageText = "The macro was stopped by Ctrl-C.";
+  ErrorState = kMsgStoredText;
+  return true;
+}
+
 void Report(const std::string& text) {
   MacroLogLine("*** Error *** " + text);
   RunState& st = Run();
@@ -560,6 +580,8 @@ void ForgetMacroAssignedVariable(const std::string& ucName) {
   a.erase(std::remove(a.begin(), a.end(), ucName), a.end());
 }
 void ClearMacroAssignedVariables() { Run().assigned.clear(); }
+void SetMacroInterruptCounter(std::function<int()> counter) { Run().interrupts = std::move(counter); }
+bool MacroRunInterrupted() { return Run().interrupted; }
 void RequestMacroStop() { Run().stopRequested = true; }
 bool MacroStopRequested() { return Run().stopRequested; }
 
@@ -645,6 +667,9 @@ namespace {
 
 // Offers the statement to the routines in order until one takes it.
 void DispatchStatement(std::string& written, MacroCommandContext& ctx) {
+  // Questions a statement of a run raises are answered without a dialog.
+  std::optional<MacroStatementScope> unattended;
+  if (ctx.inRun && Run().active) unattended.emplace();
   for (const MacroDispatchEntry& e : MacroDispatchTable()) {
     if (!e.handler) continue;
     std::string form = e.form == MacroForm::Upper ? Cut(UpperCase(written), 255) : written;
@@ -767,6 +792,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.stopRequested = false;
   st.conversionFailed = false;
   st.noLogStatement = false;
+  st.cancelCaught = false;
+  st.interrupted = false;
+  st.interruptsAtStart = st.interrupts ? st.interrupts() : 0;
   AbortFlag = false;
   // A log without a folder, and the names the statements give, are taken
   // from the macro's folder (the process's own folder stays).
@@ -817,7 +845,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       AbortFlag = false;
       const std::string s = Trim(ReadMacroStatement());
       if (!s.empty() && s[0] != ';') ExecuteMacroLine(s, ctx);
+      if (StopAtInterrupt()) break;
       if (ErrorState > 0 && st.onErrorLabel > 0 && !st.conversionFailed) {
+        if (ErrorState == kMsgCancelled) st.cancelCaught = true;
         ClearError();
         ExecuteMacroLine("GoTo " + std::to_string(st.onErrorLabel), ctx);
       }

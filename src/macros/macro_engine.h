@@ -115,6 +115,14 @@ void NoteMacroAssignedVariable(const std::string& ucName);
 void ForgetMacroAssignedVariable(const std::string& ucName);
 void ClearMacroAssignedVariables();
 
+// The console's count of interrupts (Ctrl-C) so far; none installed, none
+// counted. A run that ONERROR keeps alive through a cancel ends at the
+// second interrupt, or at the first one after ONERROR caught a cancel: it
+// then stops past ONERROR and MacroRunInterrupted tells so.
+void SetMacroInterruptCounter(std::function<int()> counter);
+// Whether the last run ended that way.
+bool MacroRunInterrupted();
+
 // The Stop button's request: the statement loop ends before the next
 // statement; PAUSE stops waiting.
 void RequestMacroStop();

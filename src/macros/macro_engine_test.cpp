@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
+#include "documents/doc_model.h"
 #include "macros/install.h"
 #include "solver/text_test_fixture.h"
 
@@ -222,6 +223,49 @@ TEST_F(MacroTest, SolveGoesThroughTheCommandRegistry) {
   SetUp();
   EXPECT_EQ(RunText("CLEAR"), 0);
   EXPECT_EQ(LastMacroDispatchEntry(), 11);
+}
+
+TEST_F(MacroTest, SolveAndUnitsLogTheirOwnLines) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] {}});
+  const std::string doc = (dir / "calc.zor").string();
+  const std::string held = OpenDocument().FileName;
+  OpenDocument().FileName = doc;
+  EXPECT_EQ(RunText("UNITS K KPA\nSOLVE\n"), 0) << LoadMessage(ErrorState);
+  OpenDocument().FileName = held;
+  const std::string log = Log();
+  EXPECT_NE(log.find("\r\nSetting the Unit System to  K KPA\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nSolving " + doc + "\r\n"), std::string::npos) << log;
+}
+
+// The console counts Ctrl-C: ONERROR catches the cancel of the first one,
+// never a second one, nor one after it caught a cancel.
+TEST_F(MacroTest, RepeatedInterruptEndsARunPastOnError) {
+  int interrupts = 0;
+  SetMacroInterruptCounter([&] { return interrupts; });
+  for (const int count : {2, 1}) {
+    interrupts = 0;
+    // From x = 4 on, the counter reads count.
+    RegisterMacroCommand(64, [&](std::string& st, MacroCommandContext& ctx) {
+      if (st != "TICK") return;
+      ctx.handled = true;
+      if (Value("X") >= 4) interrupts = count;
+    });
+    // With one interrupt, STOP's cancel at x = 3 is the one ONERROR caught.
+    const std::string stop = count == 1 ? "IF x=3 THEN STOP\n" : "";
+    EXPECT_EQ(RunText("ONERROR GOTO 9\nx=0\n9: x=x+1\nTICK\nIF x>100 THEN GOTO 99\n" + stop +
+                      "GOTO 9\n99: LOG done\n"),
+              kMsgStoredText)
+        << count;
+    EXPECT_TRUE(MacroRunInterrupted());
+    EXPECT_EQ(LoadMessage(ErrorState), "The macro was stopped by Ctrl-C.");
+    EXPECT_DOUBLE_EQ(Value("X"), 4);
+    EXPECT_EQ(Log().find("done"), std::string::npos);
+  }
+  RegisterMacroCommand(64, nullptr);
+  SetMacroInterruptCounter(nullptr);
+  // Without a counter (the Macro window) nothing changes.
+  EXPECT_EQ(RunText("x=1\nSTOP"), kMsgCancelled);
+  EXPECT_FALSE(MacroRunInterrupted());
 }
 
 TEST_F(MacroTest, ARunDuringARunIsRefused) {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 #include "analyses/solve_table.h"
 #include "core/errors.h"
 #include "core/macro_recorder.h"
 #include "core/message_ids.h"
+#include "core/host.h"
+#include "core/unattended.h"
 #include "macros/install.h"
 #include "plots/dialogs/contour_setup.h"
 #include "plots/dialogs/modify_axis.h"
@@ -290,6 +294,13 @@ TEST_F(MacroModifyAxisTest, SavePlotWritesByExtension) {
   }
   EXPECT_EQ(pictures.requests[1].JpegQuality, 99);
   EXPECT_EQ(Plots().Current, 1);  // the plot saved last is shown
+  // The line a recorded Save Picture leaves writes the same file again.
+  const std::string recorded = SavePlotMacroLine(2, "/tmp/My Plots/flow.png");
+  EXPECT_EQ(Run(recorded), 0) << recorded;
+  ASSERT_EQ(pictures.requests.size(), 5u);
+  EXPECT_EQ(pictures.requests[4].Path, "/tmp/My Plots/flow.png");
+  EXPECT_EQ(Plots().Current, 1);
+  pictures.requests.pop_back();
   EXPECT_EQ(Run("SAVEPLOT 'Nope' 'out.bmp'"), kMsgNameNotFound);
   EXPECT_EQ(LoadMessage(ErrorState), "Plot NOPE was not found.");
   EXPECT_EQ(pictures.requests.size(), 4u);
@@ -342,6 +353,50 @@ TEST_F(MacroPlotCommandsTest, SolveTableRunsTheRangeGiven) {
   EXPECT_EQ(Run("SOLVETABLE 'Nope' 1..2"), 0);
   ResetAllTables();
   EXPECT_EQ(Run("SOLVETABLE 'Table 1'"), kMsgSolveTableNoTable);
+}
+
+// Remembers whether the end-of-run summary would wait for Continue.
+class SummaryWaits : public ProgressHost {
+ public:
+  bool AbortRequested() override { return false; }
+  void HideProgress() override { waits.push_back(SummaryWaitsForContinue()); }
+  std::vector<bool> waits;
+};
+
+// No box waits for a click while a macro runs; the menu's table does wait.
+TEST_F(MacroPlotCommandsTest, SolveTableSummaryDoesNotWaitInAMacroRun) {
+  ASSERT_EQ(Compile("y = x^2"), 0);
+  SummaryWaits progress;
+  InstallProgressHost(&progress);
+  const auto dir = std::filesystem::temp_directory_path() / ("zor_macro_summary_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  RunMacroText("t.zmf", "NEWTABLE 'T' 3 X Y\nALTERVAL 'T' X ROWS=1..3 FIRST=0 LAST=2\nSOLVETABLE 'T'\n",
+               dir.string());
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  ASSERT_FALSE(progress.waits.empty());
+  EXPECT_EQ(progress.waits, std::vector<bool>(progress.waits.size(), false));
+  SolveTable(SolveTableRequest{});
+  ASSERT_GE(progress.waits.size(), 2u);
+  EXPECT_TRUE(progress.waits.back());
+  InstallProgressHost(nullptr);
+}
+
+// A value the macro gave a variable yields to the table's column of it in
+// every run, the first table solved included.
+TEST_F(MacroPlotCommandsTest, SolveTableColumnWinsOverAMacroValue) {
+  ASSERT_EQ(Compile("y = (x-3)^2 + 1"), 0);
+  for (const char* s : {"x=1", "NEWTABLE 'T' 5 X Y", "ALTERVAL 'T' X ROWS=1..5 FIRST=0 LAST=4", "SOLVETABLE 'T'"})
+    ASSERT_EQ(Run(s), 0) << s << ": " << LoadMessage(ErrorState);
+  const TableRec* t = ParametricTable();
+  ASSERT_NE(t, nullptr);
+  const double want[] = {10, 5, 2, 1, 2};
+  for (int r = 1; r <= 5; ++r) EXPECT_DOUBLE_EQ(t->Cell(r, 2), want[r - 1]) << "run " << r;
+  // A column without input cells leaves the macro's value standing.
+  ASSERT_EQ(Run("x=1"), 0);
+  ASSERT_EQ(Run("NEWTABLE 'U' 2 Y"), 0);
+  ASSERT_EQ(Run("SOLVETABLE 'U'"), 0);
+  EXPECT_DOUBLE_EQ(ParametricTable()->Cell(2, 1), 5);
 }
 
 TEST_F(MacroPlotCommandsTest, UncertaintyPropagatesAbsoluteAndRelative) {

@@ -153,8 +153,14 @@ class CurveStatement {
     m_.PlotNumber = plot_;
     Defaults();
     ReadArguments();
-    if (ended_) return;
-    Finish();
+    if (!ended_) Finish();
+    // A plot that was refused (an error, a question answered No) leaves no
+    // empty tab behind.
+    const PlotTab* tab = made_ > 0 ? Plots().Tab(made_) : nullptr;
+    if (tab != nullptr && tab->Curves.empty()) {
+      const int show = DeleteTab(Plots(), made_);
+      if (show >= 0) Plots().Select(show);
+    }
   }
 
  private:
@@ -320,10 +326,6 @@ class CurveStatement {
         // A Y that the table lacks: the new tab goes again and the macro
         // goes on.
         LogMacroStatement(text, ctx_);
-        if (made_ > 0) {
-          const int show = DeleteTab(Plots(), made_);
-          if (show >= 0) Plots().Select(show);
-        }
         ended_ = true;
         return;
       } else if (word.find("..") != std::string::npos) {

@@ -161,6 +161,28 @@ TEST_F(MacroPlotTabTest, ArgumentsAndTheirFailures) {
   EXPECT_EQ(LoadMessage(ErrorState).rfind("The argument X is not an integer", 0), 0u) << LoadMessage(ErrorState);
 }
 
+// A run that nobody may watch: the question about the blank row takes its
+// answer (No) without a dialog, the log records both, the refused plot
+// leaves no tab, and the macro goes on.
+TEST_F(MacroPlotTabTest, QuestionInARunIsAnsweredAndARefusedPlotLeavesNoTab) {
+  TableRec* t = SquaresTable(4);
+  t->ClearTableRun(2);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zor_macro_question_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const int asked = alerts.count;
+  RunMacroText("q.zmf", "NEWPLOT X=x Y=y\nONERROR GOTO 9\nNEWPLOT X=nope Y=y\n9: LOG went on\n", dir.string());
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(alerts.count, asked) << alerts.last_text;
+  EXPECT_EQ(Plots().Count(), 0);
+  std::ifstream in(dir / "ZORMacro.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Question: Missing data in row 2"), std::string::npos) << log;
+  EXPECT_NE(log.find(" - answered No\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nWENT ON\r\n"), std::string::npos) << log;
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(MacroPlotTabTest, OverlayRenameDuplicateAndDelete) {
   SquaresTable(5);
   ASSERT_EQ(Run("NEWPLOT X=x Y=y"), 0);

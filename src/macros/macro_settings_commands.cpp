@@ -84,7 +84,7 @@ std::optional<double> ParseVarInfoValue(const std::string& text) {
 void MacroUnitsCommand(std::string& statement, MacroCommandContext& ctx) {
   if (UpperCase(statement).rfind("UNITS ", 0) != 0) return;
   ctx.handled = true;
-  LogMacroStatement(statement, ctx);
+  LogMacroStatement("Setting the Unit System to " + statement.substr(5), ctx);
   std::string rest = UpperCase(statement.substr(6)), word;
   UnitInfoRec& u = UnitInfo();
   while (!rest.empty()) {

@@ -39,19 +39,6 @@ void ReportBatchFailure(const std::string& text, const BatchRunSetup& setup, boo
 
 int AlertedErrors(const BatchRunSetup& setup) { return setup.Alerts != nullptr ? setup.Alerts->errors : 0; }
 
-// After the runs of a table: the plot pictures of $EXPORTPLOT, as a Solve
-// makes them after its solution ($EXPORT, $COPYTOLOOKUP and $SAVELOOKUP
-// follow each run within the table run). A file that could not be written
-// is shown as an error.
-void ExportPlotsAfterTableRun() {
-  if (ExportPlotList.empty() || !SolutionAvailable() || ErrorState > 0) return;
-  PlotExport().ExportPlots();
-  if (ErrorState > 0 && ErrorState != kMsgCancelled) {
-    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
-    ErrorState = kMsgCancelled;
-  }
-}
-
 // /SOLVETABLE on the open document: the Calculate menu's Solve Table, whose
 // dialog answers OK with the choices it keeps (the current Parametric table,
 // all runs, unless the table names its run variables), then the post-solve
@@ -76,6 +63,15 @@ int RunSolveTable(const BatchRunSetup& setup, int errorsBefore) {
 }
 
 }  // namespace
+
+void ExportPlotsAfterTableRun() {
+  if (ExportPlotList.empty() || !SolutionAvailable() || ErrorState > 0) return;
+  PlotExport().ExportPlots();
+  if (ErrorState > 0 && ErrorState != kMsgCancelled) {
+    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    ErrorState = kMsgCancelled;
+  }
+}
 
 int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   Routes().BatchMode = static_cast<int>(sw.Batch);

@@ -56,4 +56,10 @@ struct BatchRunSetup {
 // exit status.
 int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup);
 
+// After the runs of a table (or a min/max search): the plot pictures of
+// $EXPORTPLOT, as a Solve makes them after its solution ($EXPORT,
+// $COPYTOLOOKUP and $SAVELOOKUP follow each run within the table run). A
+// file that could not be written is shown as an error and leaves error 58.
+void ExportPlotsAfterTableRun();
+
 }  // namespace zor

@@ -11,13 +11,19 @@
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/textutil.h"
+#include "core/unattended.h"
+#include "core/write_access.h"
 #include "solver/blocking.h"
 
 namespace zor {
 
 namespace {
 std::atomic<bool> g_interrupted{false};
-extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+std::atomic<int> g_interruptCount{0};
+extern "C" void OnInterrupt(int) {
+  g_interrupted.store(true);
+  g_interruptCount.fetch_add(1);
+}
 }  // namespace
 
 void ConsoleEditor::SetText(const std::string& t) {
@@ -154,20 +160,17 @@ int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
     const std::string where = editor->TakeSelectedStatement();
     if (error && !where.empty()) std::fprintf(out_, "%s\n", where.c_str());
   }
-  switch (kind < 0 ? -kind : kind) {
-    case kAlertErrorYesNo: case kAlertInformationYesNo: case kAlertWarningYesNo:
-    case kAlertInformationYesNoAll: case kAlertInformationYesNoCancel: case kAlertConfirm: {
-      // The console cannot show the window a question offers: it answers No
-      // and says in one line what the window would have shown.
-      const std::string t = Trim(text);
-      std::string shown;
-      if (EndsWith(t, Trim(LoadMessage(kMsgShowDebugQuestion)))) shown = DebugWindowLine();
-      else if (EndsWith(t, "Show Computational Flow Window?")) shown = FlowWindowLine();
-      if (!shown.empty()) std::fprintf(out_, "%s\n", shown.c_str());
-      return kModalNo;
-    }
-    default: return kModalOk;
+  const int answer = UnattendedAnswer(kind);
+  if (answer == kModalNo) {
+    // The console cannot show the window a question offers: it answers No
+    // and says in one line what the window would have shown.
+    const std::string t = Trim(text);
+    std::string shown;
+    if (EndsWith(t, Trim(LoadMessage(kMsgShowDebugQuestion)))) shown = DebugWindowLine();
+    else if (EndsWith(t, "Show Computational Flow Window?")) shown = FlowWindowLine();
+    if (!shown.empty()) std::fprintf(out_, "%s\n", shown.c_str());
   }
+  return answer;
 }
 
 void ConsoleWarningHost::AddWarning(const std::string& text) {
@@ -188,6 +191,8 @@ ConsoleProgressHost::ConsoleProgressHost() {
 }
 
 bool ConsoleProgressHost::AbortRequested() { return g_interrupted.exchange(false); }
+
+int ConsoleInterruptCount() { return g_interruptCount.load(); }
 
 void ConsoleScreen::Start(const char* argv0, ProgramScreen* pictures) {
   ProgramSetup setup;

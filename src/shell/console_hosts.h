@@ -67,6 +67,9 @@ class ConsoleProgressHost : public ProgressHost {
   bool AbortRequested() override;
 };
 
+// How many interrupts (Ctrl-C) the process received so far.
+int ConsoleInterruptCount();
+
 // The screen of a program without windows (zor-cli, the batch runs): the
 // console hosts and an editor holding the equations text. Start() starts the
 // program on them (shell/program.h), with the program's data beside the

@@ -14,6 +14,7 @@
 #include "core/progress_model.h"
 #include "core/run_context.h"
 #include "core/text_query.h"
+#include "core/unattended.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/compiling_window.h"
 #include "core/ui/gform.h"
@@ -104,7 +105,7 @@ void QtProgressHost::HideProgress() {
   if (!running_ || dlg_ == nullptr) return;
   running_ = false;
   InputWatch().SetMode(InputWatchMode::Off, nullptr);
-  dlg_->WaitEvent(WaitAtEnd && ProgressSummaryWaits() ? 10000 : 0);
+  dlg_->WaitEvent(WaitAtEnd && SummaryWaitsForContinue() ? 10000 : 0);
   dlg_->hide();
 }
 

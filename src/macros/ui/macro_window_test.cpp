@@ -41,6 +41,7 @@
 #include "macros/ui/macro_window.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
+#include "shell/ui/textbook_menu.h"
 #include "windows/equations/find_replace.h"
 #include "windows/equations/ui/equations_window.h"
 
@@ -131,6 +132,11 @@ TEST_F(MacroWindowTest, MenusOpenTheWindowThatRecordsPlaysAndFinds) {
 
   // Recording: what the user does is appended; Play records none of its own.
   ASSERT_TRUE(Recorder().Recording());
+  // The File menu's macro item ends the recording; no textbook loads meanwhile.
+  frame->UpdateNow();
+  EXPECT_EQ(frame->Action("MakeMacro")->text().toStdString(), "Close Macro");
+  RegisterTextbookCommands(Commands(), frame.get());
+  EXPECT_FALSE(Commands().IsEnabled("LoadTextbook"));
   Recorder().Record("SOLVE");
   Recorder().Record("x = 3  // first");
   Recorder().Record("y = x*2");
@@ -202,6 +208,8 @@ TEST_F(MacroWindowTest, MenusOpenTheWindowThatRecordsPlaysAndFinds) {
   EXPECT_EQ(MacroWindow(), nullptr);
   EXPECT_FALSE(Recorder().Recording());
   EXPECT_FALSE(PlayTool()->isVisible());
+  frame->UpdateNow();
+  EXPECT_EQ(frame->Action("MakeMacro")->text().toStdString(), "Open or Create Macro");
 }
 
 TEST_F(MacroWindowTest, OpenOrCreateIsRefusedWhileTheDiagramAnimates) {

@@ -276,6 +276,10 @@ std::string PlotTabCaption(const PlotList& list, int number) {
   return t.UserCaption.empty() ? "Plot " + std::to_string(number) : t.UserCaption;
 }
 
+std::string SavePlotMacroLine(int number, const std::string& path) {
+  return "SAVEPLOT " + std::to_string(number) + " '" + path + "'";
+}
+
 bool WritePlotTabPicture(int number, const std::string& path, int resolution, int quality, std::string& reason) {
   PlotList& list = Plots();
   PlotTab* tab = list.Tab(number);

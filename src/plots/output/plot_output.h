@@ -155,6 +155,9 @@ std::string PlotTabCaption(const PlotList& list, int number);
 // resolution choice, in the format of the path's extension; JPEG at
 // `quality`. False with `reason` when nothing was written.
 bool WritePlotTabPicture(int number, const std::string& path, int resolution, int quality, std::string& reason);
+// The macro line that writes tab `number` to `path` again, as a recorded
+// Save Picture: SAVEPLOT n 'path'.
+std::string SavePlotMacroLine(int number, const std::string& path);
 
 // The metafile comment: "ZOR|V<version>|<document>|<date and time>|<user>|",
 // the first two parts cut to 20 characters.

@@ -490,6 +490,12 @@ void RefreshHighlightButton(MainFrame* frame) {
 
 void RefreshMenuStates(MainFrame* frame) {
   DropDuplicateKeys(frame);
+  // The macro item ends the recording while one goes on.
+  if (QAction* a = frame->Action("MakeMacro"); a != nullptr) {
+    const QString caption =
+        QString::fromStdString(LoadMessage(Recorder().Recording() ? kMsgCloseMacro : kMsgOpenCreateMacro));
+    if (a->text() != caption) a->setText(caption);
+  }
   ComputeEditState();
   ComputeSearchState();
   RefreshHighlightButton(frame);

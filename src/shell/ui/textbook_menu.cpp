@@ -1,5 +1,7 @@
 #include "shell/ui/textbook_menu.h"
 
+#include "core/macro_recorder.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include "shell/file_commands.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/macro_recorder.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -200,7 +203,7 @@ void TextbookItemClick(QWidget* mainWindow, int menuItemNo) {
 }
 
 void RegisterTextbookCommands(CommandRegistry& registry, QWidget* mainWindow) {
-  registry.Add({"LoadTextbook", "Load &Textbook...", "", [] { return !DistributableMode; }, [mainWindow] {
+  registry.Add({"LoadTextbook", "Load &Textbook...", "", [] { return !DistributableMode && !Recorder().Recording(); }, [mainWindow] {
                   if (!FileCommandMayRun()) return;
                   FileDialogRequest r;
                   r.Title = "Load Textbook (.TXB) File";

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "app/commands.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -138,6 +139,8 @@ void SavePlotPicture(QWidget* parent, int number, bool animate) {
     if (TPlotForm* form = PlotForm()) why = AttachAnimationPanel(form)->WriteFrames(path);
   } else if (!WritePlotPictureFile(number, path, dlg.Resolution(), dlg.DoColor(), why)) {
     why = "The picture " + path + " was not written: " + why + ".";
+  } else {
+    RecordMacroLine(SavePlotMacroLine(number, path));
   }
   options.CopyPlotInColor = heldColor;
   options.PlotCopyRes = heldRes;

@@ -1,0 +1,37 @@
+#include "core/unattended.h"
+
+#include "core/errors.h"
+#include "core/run_context.h"
+
+namespace zor {
+
+bool IsQuestionKind(int kind) {
+  switch (kind < 0 ? -kind : kind) {
+    case kAlertError: case kAlertInformation: case kAlertWarning: return false;
+    default: return true;
+  }
+}
+
+int UnattendedAnswer(int kind) {
+  switch (kind < 0 ? -kind : kind) {
+    case kAlertErrorYesNo: case kAlertInformationYesNo: case kAlertWarningYesNo:
+    case kAlertInformationYesNoAll: case kAlertInformationYesNoCancel: case kAlertConfirm:
+      return kModalNo;
+    default: return kModalOk;
+  }
+}
+
+bool MacroRunningNow() { return Routes().MacroRunning || Routes().DiagramMacroRunning; }
+
+namespace {
+bool g_statementRunning = false;
+}  // namespace
+
+bool MacroStatementRunning() { return g_statementRunning; }
+
+MacroStatementScope::MacroStatementScope() : held_(g_statementRunning) { g_statementRunning = true; }
+MacroStatementScope::~MacroStatementScope() { g_statementRunning = held_; }
+
+bool SummaryWaitsForContinue() { return ProgressSummaryWaits() && !MacroRunningNow(); }
+
+}  // namespace zor

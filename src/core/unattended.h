@@ -1,0 +1,38 @@
+// What happens where nobody may be there to click: the answer a question
+// gets in a console or macro run, and whether the progress window's summary
+// waits for Continue.
+//
+// How to use it:
+//   if (IsQuestionKind(kind) && nobodyAsked) return UnattendedAnswer(kind);
+//   dialog.WaitEvent(SummaryWaitsForContinue() ? 10000 : 0);
+#pragma once
+
+namespace zor {
+
+// Whether an Alert kind asks a question (more than one button).
+bool IsQuestionKind(int kind);
+// The answer a question gets when nobody can be asked: No to a question
+// with Yes and No, which leaves things as they are; OK to a notice with OK
+// and Cancel.
+int UnattendedAnswer(int kind);
+// Whether a macro runs (from a file, the Macro window or a Diagram button).
+bool MacroRunningNow();
+// Whether a statement of a macro run is being carried out (not the user's
+// own command while the run pauses): Alert then answers questions itself.
+bool MacroStatementRunning();
+// Marks a statement of a run for its lifetime.
+class MacroStatementScope {
+ public:
+  MacroStatementScope();
+  ~MacroStatementScope();
+  MacroStatementScope(const MacroStatementScope&) = delete;
+  MacroStatementScope& operator=(const MacroStatementScope&) = delete;
+
+ private:
+  bool held_;
+};
+// Whether the progress window's end-of-run summary waits for Continue: as
+// ProgressSummaryWaits, and never while a macro runs.
+bool SummaryWaitsForContinue();
+
+}  // namespace zor
