@@ -177,5 +177,25 @@ TEST_F(HelpPages, EveryDialogsContextOpensAPageNamingIt) {
   }
 }
 
+// Every page of the Help folder is reached from the index by following
+// links, and the Help menu's New Features item has its page.
+TEST_F(HelpPages, EveryPageIsReachedFromTheIndex) {
+  const std::regex href(R"re(href="([^"#:]+\.htm)")re");
+  std::set<std::string> reached = {kHelpIndexPage};
+  std::vector<std::string> todo = {kHelpIndexPage};
+  while (!todo.empty()) {
+    const std::string p = todo.back();
+    todo.pop_back();
+    std::string html;
+    if (!GeneratedHelpPage(p, html)) html = Read(fs::path(HelpFolder()) / p);
+    for (std::sregex_iterator m(html.begin(), html.end(), href), end; m != end; ++m)
+      if (reached.insert((*m)[1].str()).second) todo.push_back((*m)[1].str());
+  }
+  for (const auto& e : fs::directory_iterator(HelpFolder()))
+    if (e.path().extension() == ".htm")
+      EXPECT_TRUE(reached.count(e.path().filename().string())) << e.path().filename() << " is not reached from the index";
+  EXPECT_FALSE(NewFeaturesPath().empty());
+}
+
 }  // namespace
 }  // namespace zor
