@@ -305,7 +305,14 @@ std::string HelpPageToShow(int context) {
   return ReportMissing(JoinPath(HelpFolder(), kHelpIndexPage));
 }
 
-std::string ManualPath() { return Found(JoinPath(ProgramFolder(), kManualFileName)); }
+std::string ManualPath() {
+  std::string m = Found(JoinPath(ProgramFolder(), kManualFileName));
+#ifdef ZOR_MANUAL_DIR
+  // A build run from its source tree made the manual beside its programs.
+  if (m.empty() && ProgramFolder() == ZOR_MANUAL_DATA_DIR) m = Found(JoinPath(ZOR_MANUAL_DIR, kManualFileName));
+#endif
+  return m;
+}
 
 std::string ManualToShow() {
   const std::string m = ManualPath();
