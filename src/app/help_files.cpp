@@ -1,5 +1,6 @@
 #include "app/help_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -173,13 +174,26 @@ std::string ExampleCall(const PropertyFunctionRec& f, const std::string& substan
 
 std::string FunctionListPage() {
   std::string h = PageStart("Functions");
-  h += "<p>Every function below can be used in an equation. Click a name for its arguments and an example.</p>\n";
-  h += "<h2>Built-in functions</h2>\n<ul>\n";
+  h += "<p>Every function below can be used in an equation. Click a name for its arguments and an example. "
+       "The Function Information dialog (Options menu) shows the same functions by the same categories.</p>\n";
+  h += "<h2>Built-in functions</h2>\n";
+  // One list per category, the categories in the order they first appear.
+  std::vector<std::string> categories;
   for (int i = 1; i <= kFunctionCatalogueSize; ++i) {
     const FunctionCatalogueRec& f = FunctionCatalogueSlot(i);
-    if (f.Name.empty() || f.Template.empty()) continue;
-    h += "<li><a href=\"function_" + std::to_string(1000 + i) + ".htm\">" + Html(f.Name) + "</a> &mdash; " +
-         Html(std::string(FunctionCategoryCaption(f.Category))) + "</li>\n";
+    const std::string c(FunctionCategoryCaption(f.Category));
+    if (!f.Name.empty() && !f.Template.empty() && std::find(categories.begin(), categories.end(), c) == categories.end())
+      categories.push_back(c);
+  }
+  for (const std::string& c : categories) {
+    h += "<h3>" + Html(c) + "</h3>\n<ul>\n";
+    for (int i = 1; i <= kFunctionCatalogueSize; ++i) {
+      const FunctionCatalogueRec& f = FunctionCatalogueSlot(i);
+      if (f.Name.empty() || f.Template.empty() || FunctionCategoryCaption(f.Category) != c) continue;
+      h += "<li><a href=\"function_" + std::to_string(1000 + i) + ".htm\">" + Html(f.Name) + "</a> &mdash; <code>" +
+           Html(f.Template) + "</code></li>\n";
+    }
+    h += "</ul>\n";
   }
   h += "</ul>\n<h2>Property functions</h2>\n<ul>\n";
   for (int i = 1; i <= kPropertyFunctionCount; ++i) {
@@ -291,7 +305,14 @@ std::string HelpPageToShow(int context) {
   return ReportMissing(JoinPath(HelpFolder(), kHelpIndexPage));
 }
 
-std::string ManualPath() { return Found(JoinPath(ProgramFolder(), kManualFileName)); }
+std::string ManualPath() {
+  std::string m = Found(JoinPath(ProgramFolder(), kManualFileName));
+#ifdef ZOR_MANUAL_DIR
+  // A build run from its source tree made the manual beside its programs.
+  if (m.empty() && ProgramFolder() == ZOR_MANUAL_DATA_DIR) m = Found(JoinPath(ZOR_MANUAL_DIR, kManualFileName));
+#endif
+  return m;
+}
 
 std::string ManualToShow() {
   const std::string m = ManualPath();

@@ -53,7 +53,8 @@ inline constexpr char kFunctionListPage[] = "functions.htm";
 // contexts listed in Help/contexts.txt.
 std::vector<int> MappedHelpContexts();
 
-// The manual (PDF) of the program folder; "" when missing.
+// The manual (PDF) of the program folder, else the one a build made beside
+// its programs; "" when missing.
 std::string ManualPath();
 // The manual, reporting a missing one with message 256.
 std::string ManualToShow();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -130,6 +131,70 @@ TEST_F(HelpPages, SubstanceAndFunctionPagesComeFromTheTables) {
   EXPECT_NE(html.find(">Enthalpy<"), std::string::npos);
   EXPECT_FALSE(GeneratedHelpPage("function_1999.htm", html));
   EXPECT_FALSE(GeneratedHelpPage("substance_9.htm", html));
+}
+
+// F1 in a window or dialog opens a page that names it: every line of the
+// context map that names a window leads to a page holding that name, and
+// every dialog that sets its own help context is named in the map.
+TEST_F(HelpPages, EveryDialogsContextOpensAPageNamingIt) {
+  std::map<int, std::string> named;
+  std::istringstream map(Read(fs::path(HelpFolder()) / kHelpContextsFile));
+  std::string line;
+  while (std::getline(map, line)) {
+    std::istringstream fields(line);
+    int number = 0;
+    std::string page, name;
+    if (line.rfind("//", 0) == 0 || !(fields >> number >> page)) continue;
+    std::getline(fields >> std::ws, name);
+    if (name.empty()) continue;
+    named[number] = name;
+    std::string html;
+    if (!GeneratedHelpPage(page, html)) html = Read(fs::path(HelpFolder()) / page);
+    ASSERT_FALSE(html.empty()) << "context " << number << " opens " << page << ", which is missing";
+    EXPECT_NE(html.find(name), std::string::npos) << page << " does not name " << name << " (context " << number << ")";
+  }
+  ASSERT_GT(named.size(), 50u);
+  // The contexts the windows and dialogs set: "HelpContext = 52;", "HelpContext = m.x ? 65 : 226;"
+  // and the named constants the dialogs set it from.
+  const std::regex assign(R"((?:^|[^\w])(?:HelpContext|k\w*HelpContext)\s*=\s*([^;{]*);)");
+  const std::regex number(R"((?:^|[^\w.])(\d+)(?![\w.]))");
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(ZOR_SOURCE_DATA_DIR) / ".." / "src")) {
+    const std::string file = e.path().filename().string();
+    const std::string folder = e.path().parent_path().filename().string();
+    if (!e.is_regular_file() || file.find("_test") != std::string::npos || (folder != "ui" && folder != "dialogs")) continue;
+    if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+    const std::string text = Read(e.path());
+    for (std::sregex_iterator m(text.begin(), text.end(), assign), end; m != end; ++m) {
+      std::string rhs = (*m)[1].str();
+      if (const size_t q = rhs.find('?'); q != std::string::npos) rhs.erase(0, q + 1);
+      else if (rhs.find_first_not_of("0123456789 ") != std::string::npos) continue;
+      for (std::sregex_iterator n(rhs.begin(), rhs.end(), number), end2; n != end2; ++n) {
+        const int c = std::stoi((*n)[1].str());
+        if (c > 0 && c != kMainWindowHelpContext && c < 1000)
+          EXPECT_TRUE(named.count(c)) << file << " sets help context " << c << ", which the map does not name";
+      }
+    }
+  }
+}
+
+// Every page of the Help folder is reached from the index by following
+// links, and the Help menu's New Features item has its page.
+TEST_F(HelpPages, EveryPageIsReachedFromTheIndex) {
+  const std::regex href(R"re(href="([^"#:]+\.htm)")re");
+  std::set<std::string> reached = {kHelpIndexPage};
+  std::vector<std::string> todo = {kHelpIndexPage};
+  while (!todo.empty()) {
+    const std::string p = todo.back();
+    todo.pop_back();
+    std::string html;
+    if (!GeneratedHelpPage(p, html)) html = Read(fs::path(HelpFolder()) / p);
+    for (std::sregex_iterator m(html.begin(), html.end(), href), end; m != end; ++m)
+      if (reached.insert((*m)[1].str()).second) todo.push_back((*m)[1].str());
+  }
+  for (const auto& e : fs::directory_iterator(HelpFolder()))
+    if (e.path().extension() == ".htm")
+      EXPECT_TRUE(reached.count(e.path().filename().string())) << e.path().filename() << " is not reached from the index";
+  EXPECT_FALSE(NewFeaturesPath().empty());
 }
 
 }  // namespace

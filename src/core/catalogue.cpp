@@ -354,7 +354,7 @@ std::string_view FunctionCategoryCaption(int category) {
       "Statistical Functions",
       "String Functions",
       "Table Support Functions",
-      "Trignometric Functions",
+      "Trigonometric Functions",
       "Unit System Functions",
   };
   if (category < 0 || category > 14) return "";

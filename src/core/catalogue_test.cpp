@@ -108,7 +108,7 @@ TEST(FunctionCatalogue, SlotsCodesAndArguments) {
   EXPECT_EQ(FunctionCatalogueSlot(57).Category2, 11);   // IF$
   EXPECT_EQ(FunctionCatalogueSlot(120).Category, 10);   // SUM
   EXPECT_EQ(FunctionCatalogueSlot(120).Category2, 1);
-  EXPECT_EQ(FunctionCategoryCaption(13), "Trignometric Functions");
+  EXPECT_EQ(FunctionCategoryCaption(13), "Trigonometric Functions");
   EXPECT_EQ(FunctionCategoryCaption(0), "All Functions");
 }
 
