@@ -5,7 +5,9 @@
 // Rankine cycle with a turbine efficiency on IAPWS-95 steam.
 //
 // Each benchmark reports its figure per run (or per objective call), the
-// floor, the ratio of the two and the target ratio.
+// floor, the ratio of the two and the target ratio. Floor and figure are
+// measured in turn over several rounds and the ratio is the median of the
+// rounds' ratios, so that a busy machine slows both sides of each ratio alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,10 +102,33 @@ double CompileAndSolveSeconds(Session& s) {
   });
 }
 
-void Report(benchmark::State& state, double figure, double floor, double target) {
-  state.counters["figure_us"] = figure * 1e6;
-  state.counters["floor_us"] = floor * 1e6;
-  state.counters["ratio"] = floor > 0 ? figure / floor : 0;
+// Rounds of floor and figure measured in turn; each round's figure comes from
+// figure(), which answers seconds per unit of work or a negative number when
+// the analysis failed.
+constexpr int kRounds = 5;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+template <class Figure>
+void MeasureInTurn(benchmark::State& state, Session& s, double target, Figure&& figure) {
+  std::vector<double> floors, figures, ratios;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      const double floor = SolveFloorSeconds(s);
+      const double f = figure();
+      if (f < 0) return;
+      floors.push_back(floor);
+      figures.push_back(f);
+      if (floor > 0) ratios.push_back(f / floor);
+    }
+  }
+  state.counters["figure_us"] = Median(figures) * 1e6;
+  state.counters["floor_us"] = Median(floors) * 1e6;
+  state.counters["ratio"] = Median(ratios);
   state.counters["target_ratio"] = target;
 }
 
@@ -111,7 +136,6 @@ void Report(benchmark::State& state, double figure, double floor, double target)
 // time per run.
 void BM_SolveTableRankine(benchmark::State& state) {
   Session s;
-  const double floor = SolveFloorSeconds(s);
   const double withCompile = CompileAndSolveSeconds(s);
   const int rows = static_cast<int>(state.range(0));
   s.editor.SetText(std::string(kCycle) + kFixedLow + kFixedRest);
@@ -122,24 +146,25 @@ void BM_SolveTableRankine(benchmark::State& state) {
   for (const char* n : {"P_hi", "eta_th", "W_net", "x_4", "T_4"}) vars.push_back(VariableIndexByName(MainBlock(), n));
   TableRec* t = NewParametricTable(rows, vars, "Table 1");
   for (int r = 1; r <= rows; ++r) t->SetCell(r, 1, 2000.0 + 18000.0 * (r - 1) / (rows - 1), true);
-  double seconds = 0;
-  for (auto _ : state) {
+  MeasureInTurn(state, s, 1.2, [&] {
+    s.editor.SetText(std::string(kCycle) + kFixedLow + kFixedRest);
     const auto a = Clock::now();
     SolveTableOutcome o = SolveTable(SolveTableRequest{});
-    seconds += std::chrono::duration<double>(Clock::now() - a).count();
-    if (!o.FailedRuns.empty() || o.Error != 0) state.SkipWithError("a run failed");
-  }
-  const double perRun = seconds / static_cast<double>(state.iterations()) / rows;
-  Report(state, perRun, floor, 1.2);
+    const double seconds = std::chrono::duration<double>(Clock::now() - a).count();
+    if (!o.FailedRuns.empty() || o.Error != 0) {
+      state.SkipWithError("a run failed");
+      return -1.0;
+    }
+    return seconds / rows;
+  });
   state.counters["compile_and_solve_us"] = withCompile * 1e6;
 }
-BENCHMARK(BM_SolveTableRankine)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SolveTableRankine)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Min/Max: W_net over P_hi alone, and over P_hi, T_3 and P_lo; the figure is
 // the time per objective call.
 void MinMax(benchmark::State& state, const std::string& text, std::vector<std::string> free, int method) {
   Session s;
-  const double floor = SolveFloorSeconds(s);
   MinimizeRequest q;
   q.objective = "W_net";
   q.maximize = true;
@@ -147,25 +172,27 @@ void MinMax(benchmark::State& state, const std::string& text, std::vector<std::s
   q.method = method;
   q.tolerance = 1e-6;
   q.callLimit = 2000;
-  double seconds = 0;
   long calls = 0;
-  for (auto _ : state) {
+  MeasureInTurn(state, s, 1.2, [&] {
     s.editor.SetText(text);
     const auto a = Clock::now();
     const bool ok = MinimizeCommand(q);
-    seconds += std::chrono::duration<double>(Clock::now() - a).count();
-    calls += LoadMinMaxRec().CallCount;
-    if (!ok) state.SkipWithError(s.alerts.last_text.c_str());
-  }
-  Report(state, calls > 0 ? seconds / static_cast<double>(calls) : 0, floor, 1.2);
-  state.counters["calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+    const double seconds = std::chrono::duration<double>(Clock::now() - a).count();
+    calls = LoadMinMaxRec().CallCount;
+    if (!ok || calls <= 0) {
+      state.SkipWithError(s.alerts.last_text.c_str());
+      return -1.0;
+    }
+    return seconds / static_cast<double>(calls);
+  });
+  state.counters["calls"] = static_cast<double>(calls);
 }
 
 void BM_MinMaxOneVariable(benchmark::State& state) {
   MinMax(state, std::string(kCycle) + kFixedLow + kFixedRest + "$VarInfo P_hi GUESS=5000 LOWER=2000 UPPER=30000\n",
          {"P_hi"}, kMethodVariableMetric);
 }
-BENCHMARK(BM_MinMaxOneVariable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinMaxOneVariable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MinMaxThreeVariables(benchmark::State& state) {
   MinMax(state,
@@ -174,7 +201,7 @@ void BM_MinMaxThreeVariables(benchmark::State& state) {
              "$VarInfo P_lo GUESS=20 LOWER=8 UPPER=50\n",
          {"P_hi", "T_3", "P_lo"}, kMethodNelderMead);
 }
-BENCHMARK(BM_MinMaxThreeVariables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinMaxThreeVariables)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Uncertainty of eta_th and W_net from five measured inputs; the figure is
 // the whole propagation counted in solves, against measured + 2. Beside it:
@@ -183,26 +210,27 @@ BENCHMARK(BM_MinMaxThreeVariables)->Unit(benchmark::kMillisecond);
 // solves.
 void BM_UncertaintyFiveMeasured(benchmark::State& state) {
   Session s;
-  const double floor = SolveFloorSeconds(s);
   const std::string text = std::string(kCycle) + kFixedLow + kFixedRest + kHigh;
   s.editor.SetText(text);
   const double compile = MedianSeconds(21, [] { CompileForPropagation(); });
   const std::vector<MeasuredSpec> measured = {
       {"P_lo", 0.2, false, ""}, {"P_hi", 50, false, ""}, {"T_3", 1, false, ""},
       {"eta_t", 0.01, false, ""}, {"m_dot", 0.1, false, ""}};
-  double seconds = 0;
-  for (auto _ : state) {
+  MeasureInTurn(state, s, static_cast<double>(measured.size() + 2), [&] {
     s.editor.SetText(text);
     const auto a = Clock::now();
     const bool ok = RunUncertaintyCommand({"eta_th", "W_net"}, measured);
-    seconds += std::chrono::duration<double>(Clock::now() - a).count();
-    if (!ok) state.SkipWithError(s.alerts.last_text.c_str());
-  }
-  const double each = seconds / static_cast<double>(state.iterations());
-  Report(state, each, floor, static_cast<double>(measured.size() + 2));
+    const double seconds = std::chrono::duration<double>(Clock::now() - a).count();
+    if (!ok) {
+      state.SkipWithError(s.alerts.last_text.c_str());
+      return -1.0;
+    }
+    return seconds;
+  });
   state.counters["central_solves"] = static_cast<double>(2 * measured.size() + 2);
+  const double floor = SolveFloorSeconds(s);
   state.counters["compile_solves"] = floor > 0 ? compile / floor : 0;
 }
-BENCHMARK(BM_UncertaintyFiveMeasured)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UncertaintyFiveMeasured)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

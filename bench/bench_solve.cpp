@@ -6,8 +6,11 @@
 // compiled sets can be measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -223,5 +226,53 @@ void BM_ChainFromText(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChainFromText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Growth of a set of independent one-unknown equations (x_i^3 + x_i = i),
+// each solved by the single-unknown pass, from n to 10n equations: compile
+// and solve of both sizes in turn over several rounds; the figure is the
+// median of the rounds' ratios, against the 10x of linear growth (target 11).
+void BM_OneUnknownGrowth(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto text = [](int count) {
+    std::string t;
+    for (int i = 1; i <= count; ++i) {
+      const std::string x = "x_" + std::to_string(i);
+      t += x + "^3 + " + x + " = " + std::to_string(i) + "\n";
+    }
+    return t;
+  };
+  const std::string small = text(n), large = text(10 * n);
+  TextBufferEditor editor;
+  HeadlessAlertHost alerts;
+  InstallEditorHost(&editor);
+  InstallAlertHost(&alerts);
+  auto seconds = [&](const std::string& t) {
+    editor.SetText(t);
+    ResetBlocks();
+    ErrorState = 0;
+    CompileOnly = false;
+    const auto a = std::chrono::steady_clock::now();
+    CompileEquations(false, true);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+  };
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      const double a = seconds(small);
+      const double b = seconds(large);
+      if (LastSolveReport().error != 0) {
+        state.SkipWithError("solve error");
+        break;
+      }
+      if (a > 0) ratios.push_back(b / a);
+    }
+  }
+  InstallEditorHost(nullptr);
+  InstallAlertHost(nullptr);
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["growth_10x"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["target_growth"] = 11;
+}
+BENCHMARK(BM_OneUnknownGrowth)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "analyses/uncertainty.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/property_object.h"
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
@@ -208,6 +209,7 @@ bool RunSolver::TakeRunInputs(int run) {
 }
 
 bool RunSolver::Solve(int run, int varNo, double value) {
+  ForgetPropertyMemos();
   SetCurrentBlock(nullptr);
   BlockRec& m = MainBlock();
   if (ErrorState <= 0) RestoreBase();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -143,6 +144,24 @@ TEST(Engine, NestedLibraryCompileGivesTheOuterTextBack) {
   EXPECT_EQ(ActiveRun().RunName, "outer") << "the library's run context did not leak out";
   ResetEngineState();
   EXPECT_TRUE(ActiveRun().RunName.empty());
+}
+
+// An equation explicit in its unknown takes the value its other side
+// evaluates to, exactly: no iteration stops a rounding short of it, also
+// with two property calls on that side.
+TEST(Engine, AnEquationExplicitInItsUnknownTakesItsEvaluatedValueExactly) {
+  StartEngine();
+  const auto v = SolveValues(
+      "V = 2\nD = 0.3\nH = 4*V/(pi*D^2)\n"
+      "q = Enthalpy(Steam_IAPWS, T=300, P=1000) + Enthalpy(Steam_IAPWS, T=400, P=1000)\n"
+      "q_1 = Enthalpy(Steam_IAPWS, T=300, P=1000)\nq_2 = Enthalpy(Steam_IAPWS, T=400, P=1000)\n"
+      "q_s = q_1 + q_2\n2*y = 1 + V\n");
+  ASSERT_EQ(v.count("error"), 0u) << v.at("error");
+  char want[64];
+  std::snprintf(want, sizeof want, "%.17g", 4.0 * 2.0 / (M_PI * std::pow(0.3, 2.0)));
+  EXPECT_EQ(v.at("H"), want);
+  EXPECT_EQ(v.at("q"), v.at("q_s"));
+  EXPECT_EQ(v.at("y"), "1.5");  // not explicit: still solved by iteration
 }
 
 TEST(Engine, SolveAnswersItsReport) {

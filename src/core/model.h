@@ -161,6 +161,8 @@ struct EquationRec {
   double Res = kNotSet;
   double LHS = 0.0;
   double RelRes = kNotSet;
+  // The values of the two sides at the equal sign in the last evaluation.
+  double LeftSide = 0.0, RightSide = 0.0;
   // Inside a routine: the parameter number of the array element with computed
   // subscripts that is the statement's assignment target (-1 none; see
   // RoutineArrayElement), kept from the first run of the statement.

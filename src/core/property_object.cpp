@@ -4,6 +4,13 @@
 
 namespace zor {
 
+namespace {
+uint64_t g_memoGeneration = 1;
+}  // namespace
+
+uint64_t PropertyMemoGeneration() { return g_memoGeneration; }
+void ForgetPropertyMemos() { ++g_memoGeneration; }
+
 PropertyObject::~PropertyObject() = default;
 
 double PropertyObject::FailA(int messageId) {

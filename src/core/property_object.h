@@ -6,6 +6,7 @@
 // T_sat/P_sat, 119 for MolarMass.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/message_ids.h"
@@ -17,6 +18,12 @@ namespace zor {
 using PropInfoItems = std::array<double, 3>;
 // Result block of the Plots operation.
 using InfoArray = std::array<double, 10>;
+
+// The generation of the property calls' memos (PropertyObject::Memo): a new
+// generation starts with every compile, solve and run, so that no answer is
+// kept across a change of the unit system or another setting.
+uint64_t PropertyMemoGeneration();
+void ForgetPropertyMemos();
 
 // The coordinates of one curve of a property diagram; `allocated` false stands
 // for no arrays.
@@ -97,6 +104,16 @@ class PropertyObject {
   std::array<int, 3> VarType{};  // their indicator codes, in call order
   PropertyObject* NextObject = nullptr;  // next object of the equation (not owned)
   double DELTAH_Fusion = 0.0;
+  // The evaluator's last clean answer of this call: the same operation on the
+  // same inputs (bit for bit) within one memo generation answers the same.
+  struct CallMemo {
+    uint64_t Generation = 0;  // 0: nothing kept
+    int Op = -1;
+    int Substance = 0, Name = 0;  // SubstanceNo and ExternalStrNo of the answer
+    PropInfoItems Inputs{};
+    double Result = 0.0;
+  };
+  CallMemo Memo;
 
   // The operations, in slot order 1..49.
   virtual double isIdealGas(const PropInfoItems& p);

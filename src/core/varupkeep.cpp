@@ -112,18 +112,49 @@ void ResetLimits(int n) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+ReferenceRemovalBatch* g_openBatches = nullptr;  // innermost first
+}  // namespace
+
+ReferenceRemovalBatch::ReferenceRemovalBatch(BlockRec& b) : block_(b), outer_(g_openBatches) {
+  g_openBatches = this;
+}
+
+ReferenceRemovalBatch::~ReferenceRemovalBatch() {
+  g_openBatches = outer_;
+  if (!holes_) return;
+  auto& refs = block_.VarRefNo;
+  size_t to = 0;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    const int vn = refs[i];
+    if (vn == 0) continue;
+    refs[to++] = static_cast<int16_t>(vn);
+    if (vn >= 1 && vn <= block_.NVars()) block_.Var(vn).InUse = static_cast<int16_t>(to);
+  }
+  refs.resize(to);
+}
+
 void RemoveVariableReference(int k) {
   BlockRec& b = CurrentBlock();
   auto& refs = b.VarRefNo;
+  // A variable's InUse is its position in the list; search only when it is not.
   int found = -1;
-  for (int i = static_cast<int>(refs.size()) - 1; i >= 0; --i) {
-    if (refs[i] == k) {
-      found = i;
-      break;
-    }
+  if (k >= 1 && k <= b.NVars()) {
+    const int at = b.Var(k).InUse - 1;
+    if (at >= 0 && at < static_cast<int>(refs.size()) && refs[static_cast<size_t>(at)] == k) found = at;
+  }
+  for (int i = static_cast<int>(refs.size()) - 1; found < 0 && i >= 0; --i) {
+    if (refs[i] == k) found = i;
   }
   if (found < 0) return;
   if (&b == &MainBlock() && !TraceVariables.empty()) RecordTraceValue(k);
+  for (ReferenceRemovalBatch* batch = g_openBatches; batch != nullptr; batch = batch->outer_) {
+    if (&batch->block_ == &b) {
+      refs[static_cast<size_t>(found)] = 0;
+      batch->holes_ = true;
+      return;
+    }
+  }
   refs.erase(refs.begin() + found);
   for (size_t i = static_cast<size_t>(found); i < refs.size(); ++i) {
     int vn = refs[i];

@@ -65,6 +65,23 @@ int DefaultVarLetterIndex(std::string_view name);
 // entries move down and their InUse follows their new positions. Before a
 // traced Main variable leaves the list its value is recorded.
 void RemoveVariableReference(int k);
+// While a batch is open on a block, removals from its reference list leave a
+// hole (0) and keep the later positions; the batch's end closes the holes in
+// one pass, so that removing many variables costs time in proportion to the
+// list. Nothing may read the block's list while its batch is open.
+class ReferenceRemovalBatch {
+ public:
+  explicit ReferenceRemovalBatch(BlockRec& b);
+  ~ReferenceRemovalBatch();
+  ReferenceRemovalBatch(const ReferenceRemovalBatch&) = delete;
+  ReferenceRemovalBatch& operator=(const ReferenceRemovalBatch&) = delete;
+
+ private:
+  BlockRec& block_;
+  bool holes_ = false;
+  ReferenceRemovalBatch* outer_;
+  friend void RemoveVariableReference(int k);
+};
 // Whether Main variable n has a value. A value not set is replaced by -9999
 // and answers false; a value of -9999 answers false and asks for a second
 // compile pass.

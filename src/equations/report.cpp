@@ -29,8 +29,13 @@ CompilingWindowModel& CompilingWindow() {
 void CompilingWindowModel::Update(int line) {
   if (RunHidden) return;
   Line = line;
-  CompilingViewHost().ShowLine(line);
-  if (ErrorState == 0 && Progress().AbortRequested()) AbortFlag = true;
+  const auto now = std::chrono::steady_clock::now();
+  if (shownLine_ < 0 || now - shownAt_ >= std::chrono::milliseconds(RefreshMs)) {
+    shownLine_ = line;
+    shownAt_ = now;
+    CompilingViewHost().ShowLine(line);
+    if (ErrorState == 0 && Progress().AbortRequested()) AbortFlag = true;
+  }
   if (AbortFlag) {
     ErrorState = kMsgCancelled;
     CurrentBlock().LastEqnHndl = nullptr;

@@ -3,6 +3,7 @@
 // editor, and the Compiling window's model (the line being compiled and the
 // user's wish to cancel).
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -41,17 +42,23 @@ ReportSettings& ReportContext();
 // Model of the Compiling window: shown for the time of a compilation; each
 // statement updates the line and polls the user's wish to cancel.
 // The window that shows it is the installed CompilingView (core/host.h).
+// Drawing the line and polling the screen cost far more than compiling a
+// short statement, so both happen at most once per RefreshMs (the first line
+// and the last line always show).
 struct CompilingWindowModel {
   bool ShowIt = false;
   bool Visible = false;
   int Line = 0;
   bool RunHidden = false;
+  int RefreshMs = 100;
   void Show() {
     ShowIt = true;
     Visible = true;
+    shownLine_ = -1;
     if (!RunHidden) CompilingViewHost().ShowCompiling();
   }
   void Hide() {
+    if (Visible && !RunHidden && shownLine_ != Line) CompilingViewHost().ShowLine(Line);
     ShowIt = false;
     Visible = false;
     CompilingViewHost().HideCompiling();
@@ -59,6 +66,10 @@ struct CompilingWindowModel {
   // Shows the line and polls for a cancel (Progress().AbortRequested()); a
   // cancel sets AbortFlag, error 58 and forgets the block's last equation.
   void Update(int line);
+
+ private:
+  int shownLine_ = -1;
+  std::chrono::steady_clock::time_point shownAt_{};
 };
 CompilingWindowModel& CompilingWindow();
 

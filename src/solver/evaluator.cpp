@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/property_object.h"
 #include "core/model.h"
 #include "core/options.h"
 #include "core/tokens.h"
@@ -73,6 +74,7 @@ bool OfferToHooks(EquationRec& eqn, int t, double* st, int& sp, int routineNo) {
 void ClearRandomValueCache() {
   ClearRandomCache();
   ClearRandomValueMemory();
+  ForgetPropertyMemos();
 }
 
 double RelativeResidual(double r, double L) {
@@ -273,6 +275,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         }
         eqn.LHS = L;
         if (--sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
+        eqn.LeftSide = y;
+        eqn.RightSide = x;
         st[sp] = y - x;
         if (haveDivisor) {
           st[sp] *= divisor;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/errors.h"
 #include "core/handles.h"
@@ -91,6 +92,34 @@ const char* FluidTypeText(double v) {
   }
 }
 
+// The call's answer, from its memo when the same operation meets the same
+// inputs again in this generation (a property call is a pure function of
+// its inputs and the settings, which stay put within one generation). Only
+// answers that left no error or warning are kept.
+double MemoCall(PropertyObject& obj, PropertyOp op, const PropInfoItems& inputs) {
+  PropertyObject::CallMemo& m = obj.Memo;
+  const uint64_t gen = PropertyMemoGeneration();
+  const int code = static_cast<int>(op);
+  if (ErrorState != 0 || obj.Checking) return obj.Call(op, inputs);
+  if (m.Generation == gen && m.Op == code && m.Substance == obj.SubstanceNo &&
+      m.Name == obj.ExternalStrNo &&
+      std::memcmp(m.Inputs.data(), inputs.data(), sizeof(double) * inputs.size()) == 0) {
+    return m.Result;
+  }
+  const double v = obj.Call(op, inputs);
+  if (ErrorState == 0) {
+    m.Generation = gen;
+    m.Op = code;
+    m.Substance = obj.SubstanceNo;
+    m.Name = obj.ExternalStrNo;
+    m.Inputs = inputs;
+    m.Result = v;
+  } else {
+    m.Generation = 0;
+  }
+  return v;
+}
+
 }  // namespace
 
 bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
@@ -169,7 +198,7 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   PropertyConversionOn = true;
 
   if (!withSelector) {
-    st[sp] = obj->Call(PropertyOperation(t, 0), inputs);
+    st[sp] = MemoCall(*obj, PropertyOperation(t, 0), inputs);
     return true;
   }
   const int sel = RoundIndex(st[sp - 1]);
@@ -179,7 +208,7 @@ bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
     SetError(kMsgSyntaxMissingOperator);
     return false;
   }
-  double v = obj->Call(op, inputs);
+  double v = MemoCall(*obj, op, inputs);
   if (t == tok::PropVolume && sel == 2 && ErrorState <= 0) v = 1.0 / v;
   st[sp] = v;
   return true;

@@ -39,6 +39,30 @@ double Residual(EquationRec& e, VariableRec& v, double x) {
   return SafeResidual(e);
 }
 
+// Which side of the equal sign holds the unknown vno alone, when the
+// equation is written explicitly in it ("x = f(...)" or "f(...) = x" with x
+// nowhere else): 1 the left side, 2 the right side, 0 neither. Whether the
+// other side really is a whole expression is confirmed by evaluating.
+int ExplicitSide(const EquationRec& e, int vno) {
+  const auto& pol = e.PolArray;
+  const size_t n = pol.size();
+  if (n < 4 || pol.back() != tok::Equal) return 0;
+  size_t at = n;  // position of the single reference to vno
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t t = pol[i];
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (i + 1 >= n) return 0;
+    const int32_t v = pol[++i];
+    if (t == tok::ImagVar && v == vno) return 0;
+    if (t != tok::Var || v != vno) continue;
+    if (at != n) return 0;
+    at = i - 1;
+  }
+  if (at == 0) return 1;
+  if (at == n - 3) return 2;
+  return 0;
+}
+
 }  // namespace
 
 void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
@@ -110,6 +134,29 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   if (ErrorState > 0) {
     FailEarly(e);
     return;
+  }
+  // An equation explicit in its unknown is solved by the value of its other
+  // side: one more evaluation confirms it (no iteration, and the value is the
+  // evaluated one exactly).
+  if (const int side = var.isStringVar || b.doComplex ? 0 : ExplicitSide(e, vno); side != 0) {
+    const double x = side == 1 ? e.RightSide : e.LeftSide;
+    if (std::isfinite(x) && x >= var.Lower && x <= var.Upper && ErrorState <= 0) {
+      const double r = Residual(e, var, x);
+      if (ErrorState <= 0 && r == 0.0) {
+        solved = true;
+        g_lastSolvedVar = vno;
+        e.Res = r;
+        RemoveVariableReference(vno);
+        var.InUse = -1;
+        e.Skip = true;
+        return;
+      }
+      if (ErrorState > 0) {
+        FailEarly(e);
+        return;
+      }
+      var.Value = x0;
+    }
   }
   // Second point.
   double x1 = std::fabs(x0) <= 1e-16 ? 1e-4 * stop.VarChangeTol : x0 * 1.001;
@@ -280,6 +327,7 @@ void SolveSingleUnknownEquations(bool first) {
   MinHeap cur, nextSweep;
   std::vector<char> inCur(static_cast<size_t>(m), 1), inNext(static_cast<size_t>(m), 0);
   for (int k = 0; k < m; ++k) cur.push(k);
+  ReferenceRemovalBatch removals(b);
   while (!cur.empty() && ErrorState <= 0 && !AbortFlag) {
     bool productive = false;
     while (!cur.empty()) {

@@ -172,6 +172,14 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   ErrorState = 0;
   model.Show();
   ASSERT_TRUE(view.isVisible());
+  // A long compile draws the first line, then at most one line per refresh
+  // time, and the last line before the window goes.
+  for (int line = 1; line <= 20000; ++line) model.Update(line);
+  EXPECT_NE(view.LineL->text(), "20000");
+  model.Hide();
+  EXPECT_EQ(view.LineL->text(), "20000");
+  model.RefreshMs = 0;
+  model.Show();
   for (int line = 1; line <= 12; ++line) model.Update(line);
   EXPECT_EQ(view.LineL->text(), "12");
   SaveScreenshot(&view, "compiling");
@@ -184,6 +192,7 @@ TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {
   EXPECT_EQ(ErrorState, kMsgCancelled);
   model.Hide();
   EXPECT_FALSE(view.isVisible());
+  model.RefreshMs = 100;
   InstallCompilingView(old);
   ErrorState = 0;
   AbortFlag = false;

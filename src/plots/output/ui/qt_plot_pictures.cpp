@@ -33,6 +33,10 @@ namespace zor {
 
 namespace {
 
+// PNG pictures are written with zlib's fastest level: the files are somewhat
+// larger, but compressing at the default level cost several times the drawing.
+constexpr int kFastPngQuality = 85;  // zlib level 1
+
 PlotDrawOptions ExportOptions(double scale, bool color, bool bitmap) {
   PlotDrawOptions o;
   o.Context.PlotScale = scale;
@@ -225,7 +229,7 @@ bool QtPlotPictures::PictureBytes(PlotTab& tab, const PictureRequest& r, std::ve
       QByteArray bytes;
       QBuffer buf(&bytes);
       buf.open(QIODevice::WriteOnly);
-      if (!out.save(&buf, "PNG")) {
+      if (!out.save(&buf, "PNG", kFastPngQuality)) {
         reason = "the PNG writer failed";
         return false;
       }
@@ -319,7 +323,7 @@ bool QtPlotPictures::ReportPicture(PlotTab& tab, const PictureRequest& r, zor::R
   QByteArray png;
   QBuffer buf(&png);
   buf.open(QIODevice::WriteOnly);
-  if (!image.save(&buf, "PNG")) {
+  if (!image.save(&buf, "PNG", kFastPngQuality)) {
     reason = "the picture could not be encoded";
     return false;
   }
