@@ -208,7 +208,8 @@ bool PropagateUncertainty() {
   Progress().ShowProgress("Calculation Progress", 0.0);
   if (!rs.Solve(0, 0, 0.0)) {
     Progress().HideProgress();
-    ShowError();
+    if (ErrorState > 0) ShowError();
+    else Alert("The uncertainties were not propagated: the equations could not be solved.", kAlertError, true);
     return false;
   }
   BlockRec& m = MainBlock();
@@ -233,6 +234,9 @@ bool PropagateUncertainty() {
       uu = base[u.ValueVars[j] - 1];
     }
     if (!Given(uu)) {
+      Alert("The uncertainty of " + v.Name + (IsNotSet(uu) ? " is not set" : " is too large") +
+                ": the propagation can not be computed.",
+            kAlertError, true);
       failed = true;
       break;
     }
@@ -256,6 +260,10 @@ bool PropagateUncertainty() {
       SetGuessesToValues();
       if (!rs.Solve(0, vn, side == 0 ? xp : xm)) {
         failed = true;
+        if (ErrorState <= 0)
+          Alert("The uncertainties were not propagated: the equations could not be solved with " + v.Name + " = " +
+                    Formatted(v, side == 0 ? xp : xm) + ".",
+                kAlertError, true);
         break;
       }
       for (size_t i = 0; i < nc; ++i) (side == 0 ? yp : ym)[i] = MainVar(u.CalcVars[i])->Value;

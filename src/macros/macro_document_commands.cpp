@@ -96,7 +96,8 @@ void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
     if (!MacroUnattended() && Commands().IsEnabled("SaveAs")) Commands().Run("SaveAs");
     return;
   }
-  SaveDocument(name);
+  // The save has said why it failed; the macro stops as failed.
+  if (!SaveDocument(name)) SetMacroError("SAVE: the document was not saved as " + name + ".");
 }
 
 void MacroResetCommand(std::string& upper, MacroCommandContext& ctx) {

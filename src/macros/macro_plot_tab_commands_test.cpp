@@ -64,6 +64,37 @@ class MacroPlotTabTest : public testing_support::EquationTextTest {
   }
 };
 
+// A curve keeps its rows in 16-bit fields: a table longer than they reach is
+// refused with the limit, never plotted from wrapped row numbers.
+TEST_F(MacroPlotTabTest, RowsPastTheCurveFieldsAreRefused) {
+  SquaresTable(40000);
+  EXPECT_EQ(Run("NEWPLOT TABLE='Table 1' X=x Y=y"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(kMsgStoredText), LoadMessage(kMsgTooManyPlotPoints));
+  EXPECT_EQ(Plots().Count(), 0);
+  EXPECT_EQ(Run("NEWPLOT TABLE='Table 1' X=x Y=y 35000..36000"), kMsgStoredText);
+  EXPECT_EQ(Plots().Count(), 0);
+  ASSERT_EQ(Run("NEWPLOT TABLE='Table 1' X=x Y=y 1..32767"), 0) << LoadMessage(ErrorState);
+  ASSERT_EQ(Plots().Count(), 1);
+  EXPECT_EQ(Plots().Tab(1)->Curves.at(0).NPts, 32767);
+  EXPECT_EQ(Plots().Tab(1)->Curves.at(0).LastRun, 32767);
+
+  // The setup dialog refuses the same rows.
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  auto item = [&](const char* name) {
+    for (size_t i = 0; i < m.Items.size(); ++i)
+      if (m.Items[i].Name == name) return static_cast<int>(i);
+    return -1;
+  };
+  m.ChooseX(item("x"));
+  m.ChooseY({item("y")});
+  m.SpinFirst = 35000;
+  m.SpinLast = 36000;
+  alerts.last_text.clear();
+  EXPECT_FALSE(m.Ok());
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgTooManyPlotPoints));
+}
+
 TEST_F(MacroPlotTabTest, NewPlotMakesTheCurveTheDialogMakes) {
   SquaresTable(5);
   ASSERT_EQ(Run("NEWPLOT TABLE='Table 1' X=x Y=y"), 0) << LoadMessage(ErrorState);
