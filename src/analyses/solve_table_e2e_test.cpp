@@ -379,7 +379,8 @@ TEST_F(UncertaintyTest, BadRequestsAndUncomputableUncertaintiesAreSaid) {
   editor.SetText("V = 10\nR = 5\nW = V^2/R\n");
   alerts.last_text.clear();
   EXPECT_FALSE(RunUncertaintyCommand({"W"}, {{"V", 1e308, false, ""}}));
-  EXPECT_EQ(alerts.last_text, "The uncertainty of V is too large: the propagation can not be computed.");
+  EXPECT_EQ(alerts.last_text,
+            "The uncertainty of V is not set or is too large (9E307 or more): the propagation can not be computed.");
   editor.SetText("V = 1e308\nR = 5\nW = V^2/R\n");
   alerts.last_text.clear();
   EXPECT_FALSE(RunUncertaintyCommand({"W"}, {{"V", 1e306, false, ""}}));

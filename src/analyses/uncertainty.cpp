@@ -234,8 +234,8 @@ bool PropagateUncertainty() {
       uu = base[u.ValueVars[j] - 1];
     }
     if (!Given(uu)) {
-      Alert("The uncertainty of " + v.Name + (IsNotSet(uu) ? " is not set" : " is too large") +
-                ": the propagation can not be computed.",
+      Alert("The uncertainty of " + v.Name + " is not set or is too large (9E307 or more): the propagation "
+            "can not be computed.",
             kAlertError, true);
       failed = true;
       break;

@@ -50,6 +50,16 @@ class MacroPlotTabTest : public testing_support::EquationTextTest {
     ExecuteMacroCommand(statement, ctx);
     return ErrorState;
   }
+  // The setup dialog's X and Y: the columns x and y.
+  static void ChooseXY(PlotSetupModel& m) {
+    auto item = [&](const char* name) {
+      for (size_t i = 0; i < m.Items.size(); ++i)
+        if (m.Items[i].Name == name) return static_cast<int>(i);
+      return -1;
+    };
+    m.ChooseX(item("x"));
+    m.ChooseY({item("y")});
+  }
   // x = 1..rows and y = x^2 in Parametric table "Table 1".
   TableRec* SquaresTable(int rows) {
     EXPECT_EQ(Compile("y = x^2"), 0);
@@ -81,13 +91,7 @@ TEST_F(MacroPlotTabTest, RowsPastTheCurveFieldsAreRefused) {
   // The setup dialog refuses the same rows.
   PlotSetupModel m;
   ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
-  auto item = [&](const char* name) {
-    for (size_t i = 0; i < m.Items.size(); ++i)
-      if (m.Items[i].Name == name) return static_cast<int>(i);
-    return -1;
-  };
-  m.ChooseX(item("x"));
-  m.ChooseY({item("y")});
+  ChooseXY(m);
   m.SpinFirst = 35000;
   m.SpinLast = 36000;
   alerts.last_text.clear();
@@ -117,13 +121,7 @@ TEST_F(MacroPlotTabTest, NewPlotMakesTheCurveTheDialogMakes) {
   InstallMacroRecorder(&recorder);
   PlotSetupModel m;
   ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
-  auto item = [&](const char* name) {
-    for (size_t i = 0; i < m.Items.size(); ++i)
-      if (m.Items[i].Name == name) return static_cast<int>(i);
-    return -1;
-  };
-  m.ChooseX(item("x"));
-  m.ChooseY({item("y")});
+  ChooseXY(m);
   m.SpinFirst = 2;
   m.SpinLast = 4;
   m.LineNo = 2;

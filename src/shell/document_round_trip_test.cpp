@@ -34,7 +34,7 @@ class DocumentRoundTripTest : public DocumentTest {
 std::vector<std::string> TestDataDocuments() {
   const fs::path root = fs::path(ZOR_TESTDATA_DIR) / ".." / "..";
   std::vector<std::string> found;
-  for (const fs::path folder : {root / "src", root / "tests"})
+  for (const fs::path& folder : {root / "src", root / "tests"})
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
       if (!e.is_regular_file()) continue;
       std::string ext = e.path().extension().string();
@@ -62,7 +62,9 @@ TEST_F(DocumentRoundTripTest, EveryTestDocumentSavesToACopyThatReadsBackTheSame)
       alerts.last_text.clear();
       ASSERT_TRUE(SaveDocument(Path(name), false, true)) << name << ": " << alerts.last_text;
       const std::vector<uint8_t> bytes = ReadBytes(Path(name));
-      if (std::string(name) == "third.zor") EXPECT_EQ(FirstDifference(last, bytes), -1);
+      if (std::string(name) == "third.zor") {
+        EXPECT_EQ(FirstDifference(last, bytes), -1);
+      }
       last = bytes;
       ResetDocument();
       ASSERT_TRUE(ReadDocumentFile(false, Path(name))) << name << ": " << alerts.last_text;
