@@ -428,6 +428,7 @@ TEST_F(UncertaintyTest, BadRequestsAndUncomputableUncertaintiesAreSaid) {
       {{"y"}, {{"s$", 0.1, false, ""}}, "s$ is a string variable: it can not be a measured variable."},
       {{"y"}, {{"x", 1e-17, true, ""}},
        "The uncertainty of x is too small to change its value: the propagation can not be computed."},
+      {{"y"}, {{"x", 0, false, "s$"}}, "s$ is a string variable: it can not give the uncertainty of x."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -435,6 +436,16 @@ TEST_F(UncertaintyTest, BadRequestsAndUncomputableUncertaintiesAreSaid) {
     EXPECT_FALSE(RunUncertaintyCommand(c.calc, c.meas));
     EXPECT_EQ(alerts.last_text, c.message);
   }
+  // A propagation that fails says why.
+  editor.SetText("V = 10\nR = 5\nW = V^2/R\n");
+  alerts.last_text.clear();
+  EXPECT_FALSE(RunUncertaintyCommand({"W"}, {{"V", 1e308, false, ""}}));
+  EXPECT_EQ(alerts.last_text,
+            "The uncertainty of V is not set or is too large (9E307 or more): the propagation can not be computed.");
+  editor.SetText("V = 1e308\nR = 5\nW = V^2/R\n");
+  alerts.last_text.clear();
+  EXPECT_FALSE(RunUncertaintyCommand({"W"}, {{"V", 1e306, false, ""}}));
+  EXPECT_FALSE(alerts.last_text.empty());
   // Terms whose squares overflow still give their root-sum-square.
   EXPECT_NEAR(Propagate(text, {"z"}, {{"x", 1e100, false, ""}, {"w", 1e100, false, ""}}) / 1e200, std::sqrt(2.0),
               1e-9);

@@ -236,7 +236,8 @@ bool PropagateUncertainty() {
   Progress().ShowProgress("Calculation Progress", 0.0);
   if (!rs.Solve(0, 0, 0.0)) {
     Progress().HideProgress();
-    ShowError();
+    if (ErrorState > 0) ShowError();
+    else Alert("The uncertainties were not propagated: the equations could not be solved.", kAlertError, true);
     return false;
   }
   // The perturbed solutions and the last one keep the base solution's blocks.
@@ -263,6 +264,9 @@ bool PropagateUncertainty() {
       uu = base[u.ValueVars[j] - 1];
     }
     if (!Given(uu)) {
+      Alert("The uncertainty of " + v.Name + " is not set or is too large (9E307 or more): the propagation "
+            "can not be computed.",
+            kAlertError, true);
       failed = true;
       break;
     }
@@ -288,6 +292,10 @@ bool PropagateUncertainty() {
       };
       if (!SolvePerturbed(rs, 0, vn, side == 0 ? xp : xm, fromBase)) {
         failed = true;
+        if (ErrorState <= 0)
+          Alert("The uncertainties were not propagated: the equations could not be solved with " + v.Name + " = " +
+                    Formatted(v, side == 0 ? xp : xm) + ".",
+                kAlertError, true);
         break;
       }
       for (size_t i = 0; i < nc; ++i) (side == 0 ? yp : ym)[i] = MainVar(u.CalcVars[i])->Value;

@@ -411,6 +411,12 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
     if (!s.ValueVar.empty()) {
       w = find(s.ValueVar);
       if (w == 0) return false;
+      if (MainBlock().Var(w).isStringVar) {
+        Alert(MainBlock().Var(w).Name + " is a string variable: it can not give the uncertainty of " +
+                  MainBlock().Var(k).Name + ".",
+              kAlertError, true);
+        return false;
+      }
     } else if (!(s.Uncertainty > 0)) {
       Alert(LoadMessage(kMsgUncertaintyNotPositive), kAlertError, true);
       return false;

@@ -8,6 +8,7 @@
 
 #include "core/batch_solution_file.h"
 #include "core/host.h"
+#include "core/log_file.h"
 #include "core/work_clock.h"
 #include "core/model.h"
 #include "core/options.h"
@@ -132,8 +133,7 @@ void PlaySound(int n) {
 
 void MacroLogLine(const std::string& text) {
   if (!g_routes.MacroLogOn || g_routes.MacroLogFile.empty()) return;
-  std::ofstream f(g_routes.MacroLogFile, std::ios::binary | std::ios::app);
-  if (f) f << text << "\r\n" << std::flush;
+  WriteLogText(g_routes.MacroLogFile, text + "\r\n", false);
 }
 
 namespace {

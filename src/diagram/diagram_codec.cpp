@@ -1058,29 +1058,58 @@ int CountWithEntries(const std::vector<DiagramTextRec>& texts) {
   return n;
 }
 
+const DiagramObject* SeparatorOf(const std::vector<DiagramObject>& list) {
+  for (const DiagramObject& o : list)
+    if (o.Rec.ObjectType == static_cast<uint8_t>(PlotObjectKind::TextSeparator)) return &o;
+  return nullptr;
+}
+
+// The record count a list is written with (see WriteObjectList).
+long ObjectListCount(const DiagramModel& m, const std::vector<DiagramObject>& list,
+                     const std::vector<DiagramTextRec>* texts, bool top) {
+  long count = 0;
+  for (const DiagramObject& o : list)
+    if (o.Rec.ObjectType != static_cast<uint8_t>(PlotObjectKind::TextSeparator)) ++count;
+  if (top) count += 1 + static_cast<long>(m.CheckButtonList.size() + m.RadioGroupList.size());
+  if (SeparatorOf(list)) count += 1 + (texts ? CountWithEntries(*texts) : 0);
+  return count;
+}
+
+// The largest record count among a list and the member lists below it.
+long LargestListCount(const DiagramModel& m, const std::vector<DiagramObject>& list,
+                      const std::vector<DiagramTextRec>* texts, bool top) {
+  long most = ObjectListCount(m, list, texts, top);
+  for (const DiagramObject& o : list) most = std::max(most, LargestListCount(m, o.Members, &o.MemberTexts, false));
+  return most;
+}
+
+// The record count of the Diagram section (see EncodeDiagramSection).
+long SectionItemCount(const DiagramModel& m) {
+  long count = 1 + static_cast<long>(m.TextList.size()) + m.CountDropDownStrings() +
+               static_cast<long>(m.ButtonList.size());
+  for (const HotAreaRec& h : m.HotAreaList) {
+    count += 3;
+    if (h.Form >= 0 && m.HotAreaWindows[static_cast<size_t>(h.Form)].Background) ++count;
+  }
+  return count;
+}
+
+// A text separator takes every record after it in its list as a text item,
+// so it goes last: after the list's other objects (and, in the top list,
+// after the Report text and the controls), followed by the list's texts.
 void WriteObjectList(Writer& out, const DiagramModel& m, const std::vector<DiagramObject>& list,
                      const std::vector<DiagramTextRec>* texts, bool top, int plotTabs) {
   ByteWriter& w = out.w;
-  int count = static_cast<int>(list.size());
-  if (top) count += 1 + static_cast<int>(m.CheckButtonList.size() + m.RadioGroupList.size());
-  bool separator = false;
-  for (const DiagramObject& o : list)
-    if (o.Rec.ObjectType == static_cast<uint8_t>(PlotObjectKind::TextSeparator)) separator = true;
-  if (separator && texts) count += CountWithEntries(*texts);
-  w.I16(static_cast<int16_t>(count));
+  const DiagramObject* separator = SeparatorOf(list);
+  w.I16(static_cast<int16_t>(ObjectListCount(m, list, texts, top)));
   const size_t size = out.old ? kPlotObjectOldRecSize : kPlotObjectRecSize;
   if (!out.old) w.I32(kPlotObjectRecSize);
   for (const DiagramObject& o : list) {
     PlotObject rec = o.Rec;
     const auto kind = static_cast<PlotObjectKind>(rec.ObjectType);
-    rec.HasMembers = kind != PlotObjectKind::TextSeparator &&
-                     (!o.Members.empty() || !o.GroupList.empty() || o.Rec.HasMembers);
+    if (kind == PlotObjectKind::TextSeparator) continue;
+    rec.HasMembers = !o.Members.empty() || !o.GroupList.empty() || o.Rec.HasMembers;
     out.Record(EncodePlotObject(rec), size);
-    if (kind == PlotObjectKind::TextSeparator) {
-      if (texts)
-        for (const DiagramTextRec& t : *texts) WriteDiagramTextItem(out, t);
-      return;
-    }
     if (rec.HasMembers) {
       if (kind == PlotObjectKind::Group) {
         w.I32(static_cast<int32_t>(o.GroupList.size()));
@@ -1108,35 +1137,43 @@ void WriteObjectList(Writer& out, const DiagramModel& m, const std::vector<Diagr
       default: break;
     }
   }
-  if (!top) return;
-  PlotObject report;
-  report.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
-  report.WindowNo = kReportTextWindow;
-  report.AspectRatio = 1.0f;
-  out.Record(EncodePlotObject(report), size);
-  w.I32(static_cast<int32_t>(m.ReportText.size()));
-  w.Bytes(m.ReportText.data(), m.ReportText.size());
-  for (const DiagramCheckBoxRec& c : m.CheckButtonList) {
-    PlotObject rec = ControlRecord(c, PlotObjectKind::CheckBox);
-    rec.AnimateSkip = c.Checked;
-    out.Record(EncodePlotObject(rec), size);
-    WriteSizedText(w, c.Caption, true);
-    WriteSizedText(w, JoinStatementLines(c.DowhenNotChecked), false);
-    WriteSizedText(w, JoinStatementLines(c.DoWhenChecked), false);
-  }
-  for (const DiagramRadioGroupRec& g : m.RadioGroupList) {
-    PlotObject rec = ControlRecord(g, PlotObjectKind::RadioGroup);
-    rec.oldColorNo = static_cast<int16_t>(g.ItemIndex);
-    rec.FillColorVarNo = g.FillColorVarNo;
-    rec.Angle = static_cast<int16_t>(g.Items.size());
-    rec.AngleVarNo = g.Columns;
-    out.Record(EncodePlotObject(rec), size);
-    WriteSizedText(w, g.Caption, true);
-    w.I32(static_cast<int32_t>(g.Items.size()));
-    for (size_t b = 0; b < g.Items.size(); ++b) {
-      WriteSizedText(w, g.Items[b], true);
-      WriteSizedText(w, b < g.DowhenChecked.size() ? JoinStatementLines(g.DowhenChecked[b]) : std::string(), false);
+  if (top) {
+    PlotObject report;
+    report.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
+    report.WindowNo = kReportTextWindow;
+    report.AspectRatio = 1.0f;
+    out.Record(EncodePlotObject(report), size);
+    w.I32(static_cast<int32_t>(m.ReportText.size()));
+    w.Bytes(m.ReportText.data(), m.ReportText.size());
+    for (const DiagramCheckBoxRec& c : m.CheckButtonList) {
+      PlotObject rec = ControlRecord(c, PlotObjectKind::CheckBox);
+      rec.AnimateSkip = c.Checked;
+      out.Record(EncodePlotObject(rec), size);
+      WriteSizedText(w, c.Caption, true);
+      WriteSizedText(w, JoinStatementLines(c.DowhenNotChecked), false);
+      WriteSizedText(w, JoinStatementLines(c.DoWhenChecked), false);
     }
+    for (const DiagramRadioGroupRec& g : m.RadioGroupList) {
+      PlotObject rec = ControlRecord(g, PlotObjectKind::RadioGroup);
+      rec.oldColorNo = static_cast<int16_t>(g.ItemIndex);
+      rec.FillColorVarNo = g.FillColorVarNo;
+      rec.Angle = static_cast<int16_t>(g.Items.size());
+      rec.AngleVarNo = g.Columns;
+      out.Record(EncodePlotObject(rec), size);
+      WriteSizedText(w, g.Caption, true);
+      w.I32(static_cast<int32_t>(g.Items.size()));
+      for (size_t b = 0; b < g.Items.size(); ++b) {
+        WriteSizedText(w, g.Items[b], true);
+        WriteSizedText(w, b < g.DowhenChecked.size() ? JoinStatementLines(g.DowhenChecked[b]) : std::string(), false);
+      }
+    }
+  }
+  if (separator) {
+    PlotObject rec = separator->Rec;
+    rec.HasMembers = false;
+    out.Record(EncodePlotObject(rec), size);
+    if (texts)
+      for (const DiagramTextRec& t : *texts) WriteDiagramTextItem(out, t);
   }
 }
 
@@ -1201,13 +1238,7 @@ std::vector<uint8_t> EncodeDiagramSection(const DiagramModel& m, bool oldLayout)
   ByteWriter& w = out.w;
   if (m.Background) WritePictureBlock(w, *m.Background);
   else w.I32(0);
-  int count = 1 + static_cast<int>(m.TextList.size()) + m.CountDropDownStrings() +
-              static_cast<int>(m.ButtonList.size());
-  for (const HotAreaRec& h : m.HotAreaList) {
-    count += 3;
-    if (h.Form >= 0 && m.HotAreaWindows[static_cast<size_t>(h.Form)].Background) ++count;
-  }
-  w.I16(static_cast<int16_t>(count));
+  w.I16(static_cast<int16_t>(SectionItemCount(m)));
   if (!oldLayout) w.I32(kDiagramTextRecSize);
   WriteDiagramTextItem(out, SettingsRecord(m.Settings, 0, true));
   for (const DiagramTextRec& t : m.TextList) WriteDiagramTextItem(out, t);
@@ -1233,6 +1264,26 @@ std::vector<uint8_t> EncodeDiagramSection(const DiagramModel& m, bool oldLayout)
   }
   for (const DiagramButtonRec& b : m.ButtonList) WriteDiagramTextItem(out, ButtonRecord(b));
   return std::move(w.data());
+}
+
+std::string DiagramStoreProblem(const DiagramModel& m) {
+  auto over = [](long n, const char* what) {
+    return std::string("the Diagram holds ") + std::to_string(n) + " " + what +
+           "; a document stores at most " + std::to_string(kMaxDiagramRecords) + ".";
+  };
+  const long items = SectionItemCount(m);
+  if (items > kMaxDiagramRecords) return over(items, "items (with drop-down entries, hot areas and buttons)");
+  const long objects = LargestListCount(m, m.ObjectList, nullptr, true);
+  if (objects > kMaxDiagramRecords) return over(objects, "objects in one list");
+  for (const DiagramTextRec& t : m.TextList)
+    if (t.DropDown && static_cast<long>(t.DropDown->Items.size()) > kMaxDiagramRecords)
+      return over(static_cast<long>(t.DropDown->Items.size()), "entries in one drop-down list");
+  return {};
+}
+
+bool DiagramHasRoomFor(const DiagramModel& m, int items, int objects) {
+  return SectionItemCount(m) + items <= kMaxDiagramRecords &&
+         ObjectListCount(m, m.ObjectList, nullptr, true) + objects <= kMaxDiagramRecords;
 }
 
 std::vector<uint8_t> EncodeDiagramObjects(const DiagramModel& m, bool oldLayout, int plotTabs) {

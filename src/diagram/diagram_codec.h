@@ -39,6 +39,15 @@ bool DecodeDiagramSection(const std::vector<uint8_t>& bytes, const DiagramReadOp
 bool DecodeDiagramObjects(const std::vector<uint8_t>& bytes, const DiagramReadOptions& opt, DiagramModel& m,
                           std::string& error, int* dropped = nullptr);
 
+// The sections count their records in 16-bit fields.
+inline constexpr long kMaxDiagramRecords = 32767;
+// Why m cannot be written (a count past its field, named with the limit), or
+// empty when it can.
+std::string DiagramStoreProblem(const DiagramModel& m);
+// Whether `items` more Diagram items and `objects` more objects in the top
+// list still fit the sections' counts.
+bool DiagramHasRoomFor(const DiagramModel& m, int items, int objects);
+
 std::vector<uint8_t> EncodeDiagramSection(const DiagramModel& m, bool oldLayout);
 std::vector<uint8_t> EncodeDiagramObjects(const DiagramModel& m, bool oldLayout, int plotTabs = 32767);
 // The string list as written: one entry, empty.

@@ -323,6 +323,71 @@ TEST(DiagramCodec, SettledOpenCases) {
   }
 }
 
+// A text separator takes the records after it in its list as text items:
+// it is written last, so that the Report text, the check boxes and the
+// objects after it in the list are kept and the section reads back.
+TEST(DiagramCodec, TextSeparatorIsWrittenLastInItsList) {
+  DiagramModel m;
+  DiagramObject box, separator, group;
+  box.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  separator.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::TextSeparator);
+  group.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  group.Members = {separator, box};
+  DiagramTextRec member;
+  member.theText = "inside";
+  group.MemberTexts = {member};
+  m.ObjectList = {box, separator, group};
+  const std::string report = "{\\rtf1 report}";
+  m.ReportText.assign(report.begin(), report.end());
+  DiagramCheckBoxRec check;
+  check.Caption = "Pump on";
+  check.DoWhenChecked = {"x=1"};
+  m.CheckButtonList = {check};
+
+  const std::vector<uint8_t> bytes = EncodeDiagramObjects(m, false);
+  DiagramModel back;
+  std::string err;
+  DiagramReadOptions opt;
+  ASSERT_TRUE(DecodeDiagramObjects(bytes, opt, back, err)) << err;
+  EXPECT_EQ(back.ReportText, m.ReportText);
+  ASSERT_EQ(back.CheckButtonList.size(), 1u);
+  EXPECT_EQ(back.CheckButtonList[0].Caption, "Pump on");
+  ASSERT_EQ(back.ObjectList.size(), 3u);
+  EXPECT_EQ(back.ObjectList.back().Rec.ObjectType, static_cast<uint8_t>(PlotObjectKind::TextSeparator));
+  const DiagramObject& g = back.ObjectList[1];
+  ASSERT_EQ(g.Members.size(), 2u);
+  EXPECT_EQ(g.Members[0].Rec.ObjectType, static_cast<uint8_t>(PlotObjectKind::Box));
+  ASSERT_EQ(g.MemberTexts.size(), 1u);
+  EXPECT_EQ(g.MemberTexts[0].theText, "inside");
+  // Written again and read: the same bytes from then on.
+  const std::vector<uint8_t> again = EncodeDiagramObjects(back, false);
+  DiagramModel third;
+  ASSERT_TRUE(DecodeDiagramObjects(again, opt, third, err)) << err;
+  EXPECT_EQ(FirstDifference(EncodeDiagramObjects(third, false), again), -1);
+}
+
+// Counts are 16-bit fields: a model past them is named, never written.
+TEST(DiagramCodec, CountsPastTheirFieldsAreNamed) {
+  DiagramModel m;
+  EXPECT_EQ(DiagramStoreProblem(m), "");
+  EXPECT_TRUE(DiagramHasRoomFor(m, 10, 10));
+  m.TextList.resize(kMaxDiagramRecords - 1);
+  EXPECT_EQ(DiagramStoreProblem(m), "");
+  EXPECT_FALSE(DiagramHasRoomFor(m, 1, 0));
+  m.TextList.emplace_back();
+  EXPECT_NE(DiagramStoreProblem(m).find("at most 32767"), std::string::npos) << DiagramStoreProblem(m);
+  m.TextList.clear();
+  DiagramObject group;
+  group.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  group.Members.resize(kMaxDiagramRecords + 1);
+  m.ObjectList = {group};
+  EXPECT_NE(DiagramStoreProblem(m).find("objects in one list"), std::string::npos);
+  m.ObjectList.clear();
+  m.ObjectList.resize(kMaxDiagramRecords);
+  EXPECT_NE(DiagramStoreProblem(m).find("objects"), std::string::npos);  // with the Report text
+  EXPECT_FALSE(DiagramHasRoomFor(m, 0, 1));
+}
+
 TEST(DiagramCodec, BackgroundsBecomePictureObjects) {
   DiagramModel m;
   std::string err;

@@ -123,6 +123,10 @@ void DiagramShapeTool::Move(PixelPoint p, bool shift) {
 
 int DiagramShapeTool::Store() {
   if (scratch_.Objects.empty()) return -1;
+  if (!RoomInDiagram(m_, 0, 1)) {
+    scratch_.Objects.clear();
+    return -1;
+  }
   DiagramObject o;
   o.Rec = std::move(scratch_.Objects.back());
   scratch_.Objects.clear();

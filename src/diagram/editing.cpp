@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "core/document_state.h"
+#include "core/errors.h"
+#include "diagram/diagram_codec.h"
 #include "diagram/item_lists.h"
 #include "plots/tools/plot_tools.h"
 
@@ -308,9 +310,22 @@ DiagramClipItems CutSelection(DiagramWindowRef w, int clientWidth, int clientHei
   return c;
 }
 
+bool RoomInDiagram(const DiagramModel& m, int items, int objects) {
+  if (DiagramHasRoomFor(m, items, objects)) return true;
+  Alert("A Diagram holds at most " + std::to_string(kMaxDiagramRecords) + " items and " +
+            std::to_string(kMaxDiagramRecords) + " objects (with the Report text and the controls): nothing was added.",
+        kAlertError, true);
+  return false;
+}
+
 int PasteItems(DiagramWindowRef w, DiagramClipItems items) {
   DiagramModel& m = w.m;
   if (items.Empty()) return 0;
+  int entries = 0;
+  for (const DiagramTextRec& t : items.Texts) entries += t.DropDown ? static_cast<int>(t.DropDown->Items.size()) : 0;
+  if (!RoomInDiagram(m, static_cast<int>(items.Texts.size() + items.Buttons.size()) + entries,
+                     static_cast<int>(items.Objects.size() + items.CheckBoxes.size() + items.RadioGroups.size())))
+    return 0;
   UnselectAll(w);
   ItemMaps maps;
   const size_t base[5] = {m.ObjectList.size(), m.TextList.size(), m.ButtonList.size(), m.CheckButtonList.size(),

@@ -81,10 +81,14 @@ DiagramClipItems CopySelection(const DiagramModel& m, int windowNo);
 // changes, no copy is taken.
 DiagramClipItems CutSelection(DiagramWindowRef w, int clientWidth = 0, int clientHeight = 0);
 
+// Whether `items` more items and `objects` more objects fit the counts a
+// document stores; when not, says so (naming the limit) and answers false.
+bool RoomInDiagram(const DiagramModel& m, int items, int objects);
+
 // Appends clipboard items to the window, selected and bound to it (the
 // window's selection cleared first). The copies move 10 pixels right and
 // down; a polyline's points move 5 when it came from this window, else stay.
-// Answers the number of items added.
+// Answers the number of items added (none when they would not fit).
 int PasteItems(DiagramWindowRef w, DiagramClipItems items);
 
 // ---- Alignment ----

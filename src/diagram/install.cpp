@@ -64,6 +64,7 @@ class DiagramSectionCodec : public DocumentSectionCodec {
     DiagramEdit() = DiagramEditBox{};  // a box of the previous document holds nothing to store
     UpdateInputs(TheDiagram());
   }
+  std::string StoreProblem() override { return g_declined ? std::string() : DiagramStoreProblem(TheDiagram()); }
   bool Store(bool oldLayout, std::vector<uint8_t>& bytes) override {
     if (g_declined) return false;
     bytes = EncodeDiagramSection(TheDiagram(), oldLayout);

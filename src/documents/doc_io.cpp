@@ -206,6 +206,18 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   return WriteReplacing(path, bytes, error, false, true);
 }
 
+namespace {
+
+bool ReadsBack(const std::vector<uint8_t>& bytes, DocumentForm form, std::string& reason) {
+  DocumentData d;
+  DecodeOptions opt;
+  opt.CurrentDecimalSeparator = DecimalSeparator;
+  const char* ext = form == DocumentForm::Library ? ".LIB" : form == DocumentForm::Compressed ? ".ZOZ" : ".ZOR";
+  return DecodeWith(bytes.data(), bytes.size(), ext, d, reason, opt, 0);
+}
+
+}  // namespace
+
 bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   DocumentWindows().StoreWindowState();
   const DocumentForm form = FormOfFileName(fileName);
@@ -228,6 +240,15 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
       Warnings().AddWarning(FileNamePart(fileName) + " was saved in the older format it was read in.");
     }
   }
+  const bool withSections = form == DocumentForm::Binary || form == DocumentForm::Compressed ||
+                            form == DocumentForm::Library;
+  if (withSections)
+    for (DocumentSection s : kDocumentSections) {
+      const std::string why = SectionCodec(s).StoreProblem();
+      if (why.empty()) continue;
+      Alert(FileNamePart(fileName) + " was not saved: " + why, kAlertError, true);
+      return false;
+    }
   StoreOwnedSections(d.Opaque, oldFormat);
   if (form == DocumentForm::Export) {
     // The export form carries the current Parametric and Lookup tables only.
@@ -259,6 +280,12 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;
+  // What the reader would refuse is never written over the old file.
+  if (withSections && !ReadsBack(bytes, form, error)) {
+    Alert(FileNamePart(target) + " was not saved: the file made would not read back (" + error + ").",
+          kAlertError, true);
+    return false;
+  }
   // A copy (the AutoSave backup) is as private as the document it copies.
   const std::string source =
       copy && !OpenDocument().FileName.empty() ? ResolveForWrite(OpenDocument().FileName) : std::string();

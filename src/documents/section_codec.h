@@ -19,6 +19,7 @@
 // only moves bytes.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zor {
@@ -46,6 +47,10 @@ class DocumentSectionCodec {
   // empty form is written). Answers false when the owner has no model of the
   // section. Default: false (the kept bytes, or the empty form, are written).
   virtual bool Store(bool /*oldLayout*/, std::vector<uint8_t>& /*bytes*/) { return false; }
+  // Before a save: why the owner's model cannot be written in the section's
+  // fields (a count past its 16-bit field, with the limit), or empty. A save
+  // that meets a reason stops and leaves the old file. Default: none.
+  virtual std::string StoreProblem() { return {}; }
   // A document was read whole (not merged, not a library): every section is
   // in its model and the variables hold their stored values. Default: nothing.
   virtual void Loaded() {}

@@ -98,7 +98,8 @@ void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
     return;
   }
   if (!MacroMayWrite(ResolveForWrite(name))) return;
-  SaveDocument(name);
+  // The save has said why it failed; the macro stops as failed.
+  if (!SaveDocument(name)) SetMacroError("SAVE: the document was not saved as " + name + ".");
 }
 
 void MacroResetCommand(std::string& upper, MacroCommandContext& ctx) {

@@ -79,6 +79,14 @@ TEST_F(MacroDocumentTest, SaveWritesUnderTheNameAsWrittenOrTheDocumentsOwn) {
   EXPECT_FALSE(DocumentSaved());
 }
 
+// A save that fails (a folder that is not there) stops the macro as failed.
+TEST_F(MacroDocumentTest, AFailedSaveIsAMacroError) {
+  editor.SetText("a = 1\n");
+  EXPECT_EQ(Run("SAVE '" + Path("missing/folder/x.zor") + "'"), kMsgStoredText);
+  EXPECT_NE(LoadMessage(kMsgStoredText).find("was not saved"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Path("missing")));
+}
+
 TEST_F(MacroDocumentTest, TheRecordedMergeLineMergesAtItsCaret) {
   editor.SetText("b = 2\r\n");
   const std::string other = Path("other.zor");

@@ -17,6 +17,7 @@
 #include "core/equation_references.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/log_file.h"
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/numtext.h"
@@ -105,10 +106,10 @@ std::string NowText() {
 }
 
 // Compiles one statement into a record of its own in the Main block.
-std::unique_ptr<EquationRec> CompileMacroLine(const std::string& text) {
+DetachedEquation CompileMacroLine(const std::string& text) {
   const bool held = MacroCompile;
   MacroCompile = true;
-  std::unique_ptr<EquationRec> rec = CompileDetachedLine(text, true);
+  DetachedEquation rec = CompileDetachedLine(text, true);
   MacroCompile = held;
   return rec;
 }
@@ -143,7 +144,7 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
   std::string s = TrimLeft(statement);
   if (HasHead(UpperCase(s), "ASSIGN ")) s = s.substr(7);
   SetCurrentBlock(nullptr);
-  std::unique_ptr<EquationRec> e = CompileMacroLine(s);
+  DetachedEquation e = CompileMacroLine(s);
   if (e == nullptr) {
     ClearError();
     return;
@@ -228,7 +229,7 @@ bool EvaluateComparison(const std::string& text) {
   }
   // Each side in parentheses, so that "x > 1+2" compares x with 3.
   SetCurrentBlock(nullptr);
-  std::unique_ptr<EquationRec> e = CompileMacroLine("(" + left + ")-(" + right + ")=0");
+  DetachedEquation e = CompileMacroLine("(" + left + ")-(" + right + ")=0");
   if (e == nullptr) {
     int err = ErrorState;
     if (err > 0) ReportEquationError(err, -1, -1, 0);
@@ -611,18 +612,26 @@ std::string CutMacroComment(const std::string& lineIn, bool& noLog) {
 }
 
 std::vector<std::string> SplitMacroLine(const std::string& line) {
+  // One pass over the line (a long line of short statements must not cost
+  // a copy of its rest per statement): the statements after the first lose
+  // the blanks and control characters around them.
   const std::string sep = MacroStatementSeparator();
+  const std::string_view all(line);
+  auto blank = [&](size_t i) { return static_cast<unsigned char>(all[i]) <= ' '; };
   std::vector<std::string> out;
-  std::string rest = line;
+  size_t from = 0, end = all.size();
   for (;;) {
-    const size_t p = rest.find(sep);
-    if (p == std::string::npos) {
-      out.push_back(rest);
+    const size_t p = all.find(sep, from);
+    if (p == std::string_view::npos || p + sep.size() > end) {
+      out.emplace_back(all.substr(from, end - from));
       return out;
     }
-    out.push_back(rest.substr(0, p));
-    rest = Trim(rest.substr(p + 1));
-    if (rest.empty()) return out;
+    out.emplace_back(all.substr(from, p - from));
+    if (out.size() == 1)
+      while (end > 0 && blank(end - 1)) --end;
+    from = p + 1;
+    while (from < end && blank(from)) ++from;
+    if (from >= end) return out;
   }
 }
 
@@ -825,18 +834,20 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   // macro is left out where that macro may not write.
   ClearError();
   const std::string path = logWanted ? ResolveForWrite(logName) : std::string();
-  const bool logRefused = logWanted && named && !MacroMayWrite(path);
+  const bool logMayBeWritten = !logWanted || !named || MacroMayWrite(path);
   const bool logKept = named || !ActiveRun().DocumentMacro ||
                        WriteAllowedWithoutAsking(path, ActiveRun().DocumentMacroOwner);
-  if (logWanted && !logRefused && logKept) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) {
-      f << "Starting execution of " << source << " at: " << NowText() << "\r\n";
+  if (logWanted && logMayBeWritten && logKept) {
+    if (PathExists(path) && !IsRegularFile(path)) {
+      // A FIFO or a device would stop the run at its first line.
+      StoredMessageText = "The macro log " + logName + " is not a regular file: the macro was not run.";
+      SetError(kMsgStoredText);
+    } else if (WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true)) {
       routes.MacroLogFile = path;
       routes.MacroLogOn = true;
     }
   }
-  if (!logRefused) ClearError();
+  const bool logRefused = ErrorState > 0;
   st.lineIndex = 0;
   ExpandRepeatUntil(st.lines);
   MacroCommandContext ctx;
@@ -886,10 +897,10 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
     SetPlaceholder(1, "File " + fileName);
     SetError(kMsgNameNotFound);
     const std::string text = LoadMessage(kMsgNameNotFound);
-    // Nothing is logged yet: the console prints it, and the alert route
-    // (a dialog, or the log of a run that is watched by nobody) has it too.
+    // Nothing is logged yet: an unattended run's error sink says it, else
+    // the alert route (a dialog) does; once either way.
     if (Run().unattended && Run().errorSink) Run().errorSink(text);
-    Alert(text, kAlertError, false);
+    else Alert(text, kAlertError, false);
     return;
   }
   RunMacroText(fileName, Cp1252ToUtf8(bytes), FolderPart(*path), arguments);

@@ -3,6 +3,7 @@
 #include "macros/macro_engine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,10 +74,52 @@ TEST_F(MacroTest, EmptyMacroLogsOnlyTheStampLines) {
   EXPECT_DOUBLE_EQ(Value("X"), 1);
 }
 
+// A log named by a FIFO would block the run at its first line: refused at
+// once, and the macro is not run.
+TEST_F(MacroTest, ALogThatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo((dir / "pipe.log").c_str(), 0600), 0);
+  EXPECT_EQ(RunText("LOGFILENAME='pipe.log'\nx=1\n"), kMsgStoredText);
+  EXPECT_NE(LoadMessage(kMsgStoredText).find("PIPE.LOG is not a regular file"), std::string::npos);
+  EXPECT_FALSE(Has("X"));
+  fs::create_directories(dir / "folder.log");
+  EXPECT_EQ(RunText("LOGFILENAME='folder.log'\nx=1\n"), kMsgStoredText);
+}
+
 TEST_F(MacroTest, MissingMacroFileIsReported) {
   RunMacro((dir / "none.zmf").string());
   EXPECT_EQ(ErrorState, kMsgNameNotFound);
   EXPECT_NE(alerts.last_text.find("none.zmf was not found"), std::string::npos) << alerts.last_text;
+}
+
+// An unattended run tells a missing macro file once, through its error sink.
+TEST_F(MacroTest, MissingMacroFileIsToldOnceInAnUnattendedRun) {
+  std::vector<std::string> told;
+  SetMacroUnattended(true);
+  SetUnattendedMacroErrorSink([&](const std::string& text) { told.push_back(text); });
+  const int alertsBefore = alerts.count;
+  RunMacro((dir / "none.zmf").string());
+  SetUnattendedMacroErrorSink(nullptr);
+  SetMacroUnattended(false);
+  EXPECT_EQ(ErrorState, kMsgNameNotFound);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("none.zmf was not found"), std::string::npos) << told[0];
+  EXPECT_EQ(alerts.count, alertsBefore);
+}
+
+// Statements of a line: the pieces after the first lose the blanks around
+// them; a separator at the end makes no empty statement. A long line of
+// short statements splits whole.
+TEST(MacroLineSplit, StatementsOfOneLine) {
+  EXPECT_EQ(SplitMacroLine(" a=1"), (std::vector<std::string>{" a=1"}));
+  EXPECT_EQ(SplitMacroLine("a=1 ;  b=2 ; "), (std::vector<std::string>{"a=1 ", "b=2 "}));
+  EXPECT_EQ(SplitMacroLine("a=1;;b=2\t"), (std::vector<std::string>{"a=1", "", "b=2"}));
+  EXPECT_EQ(SplitMacroLine("a=1;   "), (std::vector<std::string>{"a=1"}));
+  EXPECT_EQ(SplitMacroLine(";"), (std::vector<std::string>{""}));
+  std::string line;
+  for (int i = 0; i < 40000; ++i) line += "x=1; ";
+  const std::vector<std::string> pieces = SplitMacroLine(line);
+  ASSERT_EQ(pieces.size(), 40000u);
+  EXPECT_EQ(pieces.back(), "x=1");
 }
 
 TEST(MacroRepeat, ExpandsLoopsIntoLabelsAndJumps) {

@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "equations/vartable.h"
 #include "core/errors.h"
+#include "core/paths.h"
 #include "core/message_ids.h"
 #include "core/numtext.h"
 #include "core/options.h"
@@ -368,12 +369,14 @@ void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx) {
   std::string reason;
   bool written = false;
   const int resolution = FormatInfo().PlotCopyRes;
+  // A relative name is placed as the other files a macro writes are.
+  const std::string path = ResolveForWrite(file);
   if (PictureFormatFromPath(file) != PictureFormat::Unknown) {
-    written = WritePlotTabPicture(number, file, resolution, 99, reason);
+    written = WritePlotTabPicture(number, path, resolution, 99, reason);
   } else {
     // An extension that names no picture format is written as a metafile.
     PictureRequest r;
-    r.Path = file;
+    r.Path = path;
     r.Format = PictureFormat::Emf;
     r.Resolution = resolution;
     r.Color = FormatInfo().CopyPlotInColor;

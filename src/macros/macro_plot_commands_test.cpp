@@ -12,6 +12,7 @@
 #include "analyses/solve_table.h"
 #include "core/errors.h"
 #include "core/macro_recorder.h"
+#include "core/paths.h"
 #include "core/message_ids.h"
 #include "core/host.h"
 #include "core/unattended.h"
@@ -22,6 +23,8 @@
 #include "plots/model/curve_layouts.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
+#include "equations/compile_state.h"
+#include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "equations/vartable.h"
@@ -141,6 +144,25 @@ TEST_F(MacroPlotCommandsTest, PropPlotReplaysTheRecordedLine) {
   ASSERT_EQ(Run("PROPPLOT AirH2O PSY 0 0 P 101.3 MOLLIER"), 0);
   EXPECT_EQ(PropPlotSettings().Kind, PropPlotKind::Psy);
   EXPECT_EQ(Plots().Count(), 4);
+}
+
+// An assignment's record dies when the statement is done: the engine must
+// not keep pointing at it, or the property plot after it reads freed memory.
+TEST_F(MacroPlotCommandsTest, AssignmentLeavesNoPointerToItsRecordForAPropertyPlot) {
+  ASSERT_EQ(Run("x = 4"), 0);
+  const BlockRec& main = MainBlock();
+  auto known = [&](const EquationRec* e) {
+    if (e == nullptr) return true;
+    for (const auto& own : main.Equations)
+      if (own.get() == e) return true;
+    return false;
+  };
+  EXPECT_TRUE(known(CurrentEquation));
+  EXPECT_TRUE(known(PendingWarningEquation));
+  EXPECT_TRUE(known(main.LastEqnHndl));
+  for (const TracebackRec& t : TracebackList) EXPECT_TRUE(known(t.eqn));
+  ASSERT_EQ(Run("PROPPLOT R134a TH 1 200 0"), 0);
+  EXPECT_EQ(Plots().Count(), 1);
 }
 
 TEST_F(MacroPlotCommandsTest, PropPlotListBeyondTheLimitDrawsNothing) {
@@ -272,7 +294,11 @@ class KeptPictures : public PlotPictureService {
 };
 
 TEST_F(MacroModifyAxisTest, SavePlotWritesByExtension) {
-  // The file name is used as written.
+  // A relative name is placed in the working folder (a macro's own folder
+  // while it runs), as the other files a macro writes.
+  const std::string heldFolder = WorkingFolder();
+  const std::string folder = JoinPath(heldFolder, "zor_saveplot_" + std::to_string(::getpid()));
+  SetWorkingFolder(folder);
   KeptPictures pictures;
   InstallPlotPictureService(&pictures);
   Plots().Tab(2)->UserCaption = "Flow";
@@ -290,8 +316,9 @@ TEST_F(MacroModifyAxisTest, SavePlotWritesByExtension) {
   ASSERT_EQ(pictures.requests.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(pictures.requests[i].Format, cases[i].format) << cases[i].statement;
-    EXPECT_EQ(pictures.requests[i].Path, cases[i].path);
+    EXPECT_EQ(pictures.requests[i].Path, JoinPath(folder, cases[i].path));
   }
+  SetWorkingFolder(heldFolder);
   EXPECT_EQ(pictures.requests[1].JpegQuality, 99);
   EXPECT_EQ(Plots().Current, 1);  // the plot saved last is shown
   // The line a recorded Save Picture leaves writes the same file again.

@@ -16,6 +16,7 @@
 #include "macros/macro_arguments.h"
 #include "plots/dialogs/plot_setup.h"
 #include "plots/model/plot_list.h"
+#include "plots/model/plot_section.h"
 #include "plots/output/plot_output.h"
 #include "plots/window/keep_on_data.h"
 #include "plots/window/plot_geometry.h"
@@ -140,6 +141,11 @@ class CurveStatement {
     if (overlay_) {
       if (!PrepareOverlay()) return;
     } else {
+      if (Plots().Count() >= kMaxPlotRecords) {
+        ended_ = true;
+        SetMacroError("A document holds at most " + std::to_string(kMaxPlotRecords) + " plots: no plot was added.");
+        return;
+      }
       Plots().CreateTab();
       Plots().Select(Plots().Count() - 1);
       made_ = Plots().Count();
@@ -258,8 +264,8 @@ class CurveStatement {
     m_.TN = kind;
     m_.TableTab = std::max(id, 1) - 1;
     if (TableCount(kind) > 0 && id >= 1) SelectTable(kind, id);
-    m_.aPlotInfo.FirstRun = 1;
-    m_.aPlotInfo.LastRun = static_cast<int16_t>(RowCount());
+    firstRow_ = 1;
+    lastRow_ = RowCount();
   }
 
   // The axis variable of the curve: a Parametric or Integral column by its
@@ -335,8 +341,8 @@ class CurveStatement {
         if (a == kUndefined || b == kUndefined) return Fail(MessageText(kMsgUnrecognizedPlotOption, ""));
         const int rows = RowCount();
         const long first = std::lround(a), last = std::lround(b);
-        if (first >= 1 && first <= rows) c.FirstRun = static_cast<int16_t>(first);
-        if (last >= 1 && last <= rows) c.LastRun = static_cast<int16_t>(last);
+        if (first >= 1 && first <= rows) firstRow_ = first;
+        if (last >= 1 && last <= rows) lastRow_ = last;
       } else if (key == "LINE") {
         if (!ReadStyleNumber(next(), c.LineNo)) break;
       } else if (key == "SYMBOL") {
@@ -389,10 +395,22 @@ class CurveStatement {
     }
     const PlotTab* tab = Plots().Tab(plot_);
     if (c.AxisVar[0] >= 1 && c.AxisVar[1] >= 1) {
-      if (c.FirstRun == 0) {
-        c.FirstRun = 1;
-        c.LastRun = static_cast<int16_t>(RowCount());
+      if (firstRow_ == 0) {
+        firstRow_ = 1;
+        lastRow_ = RowCount();
       }
+      // The curve keeps its rows in 16-bit fields: rows past them are
+      // refused, never wrapped.
+      if (lastRow_ > kMaxPlotPoints || firstRow_ > kMaxPlotPoints) {
+        SetMacroError(LoadMessage(kMsgTooManyPlotPoints));
+        if (made_ > 0) {
+          const int show = DeleteTab(Plots(), made_);
+          if (show >= 0) Plots().Select(show);
+        }
+        return;
+      }
+      c.FirstRun = static_cast<int16_t>(firstRow_);
+      c.LastRun = static_cast<int16_t>(lastRow_);
       c.SymbolShowEvery = 1;
       // The first curve on the right-hand axis, whose scale an overlay there
       // shares.
@@ -435,6 +453,7 @@ class CurveStatement {
   PlotSetupModel m_;
   int plot_ = 0;
   int made_ = 0;  // the tab this statement made (0 an overlay)
+  long firstRow_ = 0, lastRow_ = 0;  // the table rows plotted (0: all)
   bool ended_ = false;
   bool legend_ = false;
   std::string caption_;

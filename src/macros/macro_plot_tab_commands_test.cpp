@@ -51,6 +51,16 @@ class MacroPlotTabTest : public testing_support::EquationTextTest {
     ExecuteMacroCommand(statement, ctx);
     return ErrorState;
   }
+  // The setup dialog's X and Y: the columns x and y.
+  static void ChooseXY(PlotSetupModel& m) {
+    auto item = [&](const char* name) {
+      for (size_t i = 0; i < m.Items.size(); ++i)
+        if (m.Items[i].Name == name) return static_cast<int>(i);
+      return -1;
+    };
+    m.ChooseX(item("x"));
+    m.ChooseY({item("y")});
+  }
   // x = 1..rows and y = x^2 in Parametric table "Table 1".
   TableRec* SquaresTable(int rows) {
     EXPECT_EQ(Compile("y = x^2"), 0);
@@ -64,6 +74,31 @@ class MacroPlotTabTest : public testing_support::EquationTextTest {
     return t;
   }
 };
+
+// A curve keeps its rows in 16-bit fields: a table longer than they reach is
+// refused with the limit, never plotted from wrapped row numbers.
+TEST_F(MacroPlotTabTest, RowsPastTheCurveFieldsAreRefused) {
+  SquaresTable(40000);
+  EXPECT_EQ(Run("NEWPLOT TABLE='Table 1' X=x Y=y"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(kMsgStoredText), LoadMessage(kMsgTooManyPlotPoints));
+  EXPECT_EQ(Plots().Count(), 0);
+  EXPECT_EQ(Run("NEWPLOT TABLE='Table 1' X=x Y=y 35000..36000"), kMsgStoredText);
+  EXPECT_EQ(Plots().Count(), 0);
+  ASSERT_EQ(Run("NEWPLOT TABLE='Table 1' X=x Y=y 1..32767"), 0) << LoadMessage(ErrorState);
+  ASSERT_EQ(Plots().Count(), 1);
+  EXPECT_EQ(Plots().Tab(1)->Curves.at(0).NPts, 32767);
+  EXPECT_EQ(Plots().Tab(1)->Curves.at(0).LastRun, 32767);
+
+  // The setup dialog refuses the same rows.
+  PlotSetupModel m;
+  ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
+  ChooseXY(m);
+  m.SpinFirst = 35000;
+  m.SpinLast = 36000;
+  alerts.last_text.clear();
+  EXPECT_FALSE(m.Ok());
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgTooManyPlotPoints));
+}
 
 TEST_F(MacroPlotTabTest, NewPlotMakesTheCurveTheDialogMakes) {
   SquaresTable(5);
@@ -87,13 +122,7 @@ TEST_F(MacroPlotTabTest, NewPlotMakesTheCurveTheDialogMakes) {
   InstallMacroRecorder(&recorder);
   PlotSetupModel m;
   ASSERT_TRUE(m.Activate(PlotSetupModel::Mode::XY));
-  auto item = [&](const char* name) {
-    for (size_t i = 0; i < m.Items.size(); ++i)
-      if (m.Items[i].Name == name) return static_cast<int>(i);
-    return -1;
-  };
-  m.ChooseX(item("x"));
-  m.ChooseY({item("y")});
+  ChooseXY(m);
   m.SpinFirst = 2;
   m.SpinLast = 4;
   m.LineNo = 2;

@@ -189,8 +189,10 @@ void MacroPrintCommand(std::string& upper, MacroCommandContext& ctx) {
       NextToken(rest, token);
       if (!run.Item(token)) break;
     }
-    // The job ends whatever stopped the command.
+    // The job ends whatever stopped the command; a cancel ends the macro.
+    const bool cancelled = lp.Stopped() && AbortFlag;
     lp.EndPrintJob();
+    if (cancelled) CheckUserAbort();
   }
   PrintFontNo = heldFont;
   LogMacroStatement("Printing" + words, ctx);

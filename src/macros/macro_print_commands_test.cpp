@@ -7,7 +7,9 @@
 
 #include <map>
 
+#include "core/abort.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/message_ids.h"
 #include "macros/install.h"
 #include "plots/model/plot_list.h"
@@ -130,6 +132,43 @@ TEST_F(MacroPrintTest, ItemsPrintInTheirOrderInOneJob) {
   EXPECT_EQ(printer_.Printed(),
             (std::vector<std::string>{"SOL 0", "PAR 1", "LOOK 0", "PLOT 1", "DIAG 0"}));
   EXPECT_EQ(CurrentTableID(kTableParametric), 2);
+}
+
+// A window with many lines, as a long table prints: a line each, stopping
+// when the job is stopped.
+class LongWindow : public PrintableWindow {
+ public:
+  void Print(LinePrinter& lp, int, const PrintContext&) override {
+    for (lines = 0; lines < 100000 && !lp.Stopped(); ++lines) {
+      lp.AdvancePrintLines(1);
+      lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), "#row");
+    }
+  }
+  int lines = 0;
+};
+
+class CancellingProgress : public ProgressHost {
+ public:
+  bool AbortRequested() override { return true; }
+};
+
+// A cancel request (Ctrl-C at the console) stops the job at the next page
+// and the macro with it.
+TEST_F(MacroPrintTest, ACancelStopsALongPrintAtTheNextPage) {
+  NewTable(kTableParametric, 3, 2, "Runs");
+  LongWindow long_;
+  RegisterPrintableWindow(kPrintParametric, &long_);
+  CancellingProgress cancel;
+  ProgressHost& held = Progress();
+  InstallProgressHost(&cancel);
+  ResetAbortPolling();
+  const int error = Run("PRINT PAR1");
+  InstallProgressHost(&held);
+  RegisterPrintableWindow(kPrintParametric, &windows_.at(kPrintParametric));
+  AbortFlag = false;
+  EXPECT_EQ(error, kMsgCancelled);
+  EXPECT_LT(long_.lines, 200);
+  EXPECT_LE(printer_.last.pages.size(), 2u);
 }
 
 TEST_F(MacroPrintTest, ItemsThatPrintNothing) {

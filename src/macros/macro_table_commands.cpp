@@ -131,6 +131,11 @@ void MacroNewTableCommand(std::string& statement, MacroCommandContext& ctx) {
   if (token.rfind("ROW", 0) == 0 || token.rfind("RUN", 0) == 0) NextToken(rest, token);
   const int count = MacroCountArgument(token);
   if (count == 0) return;
+  if (count < 0 || count > kMaxTableRows) {
+    SetMacroError("NEWTABLE cannot make " + std::to_string(count) + " runs: a table holds 1 to " +
+                  std::to_string(kMaxTableRows) + " rows.");
+    return;
+  }
   LogMacroStatement("Creating Parametric Table '" + name + "' with " + std::to_string(count) + " rows and variables " +
                         rest,
                     ctx);

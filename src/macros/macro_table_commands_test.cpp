@@ -102,6 +102,12 @@ TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
   EXPECT_EQ(Run("NEWTABLE 'H' M X"), kMsgNotDefined);
   EXPECT_EQ(Parametric("H"), nullptr);
   EXPECT_EQ(Run("NEWTABLE"), kMsgNewTableCommandError);
+  // A run count past the table maximum is refused, not cut down.
+  const int tables = TableCount(kTableParametric);
+  EXPECT_EQ(Run("NEWTABLE 'Huge' Runs=1000000000 X"), kMsgStoredText);
+  EXPECT_NE(LoadMessage(kMsgStoredText).find("10000000 rows"), std::string::npos) << LoadMessage(kMsgStoredText);
+  EXPECT_EQ(Parametric("Huge"), nullptr);
+  EXPECT_EQ(TableCount(kTableParametric), tables);
 }
 
 TEST_F(MacroTableTest, AlterValuesModes) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -301,6 +302,24 @@ TEST_F(TablesSolve, SaveLookupAndOpenLookupRoundTrip) {
   SolveOk("$OpenLookup '" + file + "' N$ /RENAME='Renamed'\nb = Lookup('Renamed', 1, 'y')");
   EXPECT_DOUBLE_EQ(Value("b"), 10.0);
   EXPECT_EQ(ExistingName(kTableLookup, "Renamed"), 1);
+}
+
+// A stored cell that holds no number stops the solution, naming the file,
+// the row and the column; it is never used as 0.
+TEST_F(TablesSolve, OpenLookupOfANaNCellIsAnError) {
+  TableRec* t = MakeLookupTable("Props", {1, 2, 3}, {10, 20, 35});
+  t->Col(1)->Data[3] = std::numeric_limits<double>::quiet_NaN();
+  const std::string file = (tmp / "nan.lkt").string();
+  const std::vector<uint8_t> bytes = EncodeLktFile(*t);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  ResetAllTables();
+  ResetLookupFiles(false);
+  ClearTableEvaluationCaches();
+  const int error = Solve("$OpenLookup '" + file + "' T$\nv = Lookup(T$, 3, 1)");
+  EXPECT_NE(error, 0) << "v = " << Value("v");
+  EXPECT_NE(alerts.last_text.find("row 3, column 1"), std::string::npos) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("nan.lkt"), std::string::npos) << alerts.last_text;
 }
 
 TEST_F(TablesSolve, OpenLookupQuestionMarkAsksOnceAndWritesTheFileBack) {

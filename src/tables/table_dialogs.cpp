@@ -121,7 +121,7 @@ std::vector<VarEntry> OfferedVariables(const BlockRec& main, bool showArrays,
 // ---- Creating tables and snapshots ---------------------------------------------
 
 TableRec* CreateParametricTable(int runs, std::string_view name, const std::vector<int>& varNos) {
-  TableRec* t = NewParametricTable(std::clamp(runs, 0, kMaxTableRows), varNos, name);
+  TableRec* t = NewParametricTable(runs, varNos, name);
   if (t == nullptr) return nullptr;
   t->FirstR = 1;
   t->LastR = t->NR;

@@ -129,7 +129,7 @@ class BandPrinter {
     first_ = first;
     Heading(false);
     const bool sumShown = kind_ == kTableParametric && FormatInfo().ShowSum;
-    for (int i = r1_; i <= r2_; ++i) {
+    for (int i = r1_; i <= r2_ && !out_.Aborted(); ++i) {
       const bool sum = i > t_.NR;
       if (sum && !sumShown) break;
       std::string label;

@@ -57,6 +57,18 @@ class TablePrintTest : public testing_tables::TablesTest {
   FormatInfoRec held_;
 };
 
+// A job stopped (the user cancelled) ends the rows at once.
+TEST_F(TablePrintTest, AStoppedJobEndsTheRows) {
+  struct Stopping : RecordingTarget {
+    bool Aborted() const override { return line > 40; }
+  } out;
+  TableRec* t = NewTable(kTableLookup, 5000, 2, "Long");
+  for (int r = 1; r <= 5000; ++r) t->SetCell(r, 1, r);
+  PrintTableBands(out, kTableLookup, t->ID, nullptr);
+  EXPECT_LT(out.line, 50);
+  EXPECT_EQ(out.Count("Row 100"), 0);
+}
+
 TEST_F(TablePrintTest, BandsTitlesAndSelection) {
   TableRec* t = NewTable(kTableLookup, 3, 6, "Lookup 1");
   for (int r = 1; r <= 3; ++r)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/detached_compile.h"
 #include "solver/least_squares.h"
 
 namespace zor {
@@ -96,7 +97,7 @@ class CurveFit {
 
   std::vector<double> x_, y_;
   int firstNumber_ = 1;
-  std::unique_ptr<EquationRec> userEqn_;
+  DetachedEquation userEqn_;
   // Levenberg-Marquardt state of one fit.
   FitReal lambda_ = -1, chi2_ = 0, chi2Acc_ = 0, chi2Floor_ = 0;
   bool fineSteps_ = false;  // derivatives by steps fit for the minimum itself

@@ -70,7 +70,10 @@ RichTextMenu::RichTextMenu(QTextEdit* edit, QWidget* parent) : QObject(parent), 
   const std::pair<const char*, QColor> colours[] = {{"Black", Qt::black}, {"Red", Qt::red},   {"Green", QColor(0, 128, 0)},
                                                     {"Blue", Qt::blue},   {"Gray", Qt::gray}, {"Teal", QColor(0, 128, 128)},
                                                     {"White", Qt::white}};
-  for (const auto& [text, c] : colours) add(colour, text, [this, c] { SetColour(c); });
+  for (const auto& [text, value] : colours) {
+    const QColor c = value;  // a copy: a lambda does not capture a structured binding with every compiler
+    add(colour, text, [this, c] { SetColour(c); });
+  }
   menu_->addSeparator();
   add(menu_, "Tabs", [this] {
     if (setTabs) setTabs(edit_);

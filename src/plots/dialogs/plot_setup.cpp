@@ -21,6 +21,7 @@
 #include "core/varupkeep.h"
 #include "equations/vartable.h"
 #include "plots/model/plot_math.h"
+#include "plots/model/plot_section.h"
 #include "plots/window/keep_on_data.h"
 #include "plots/window/tab_ops.h"
 
@@ -709,6 +710,7 @@ bool PlotSetupModel::Activate(Mode mode) {
     isPolarPlot = !front->Curves.empty() && front->Curves[0].PlotType == static_cast<uint8_t>(PlotKind::PolarPlot);
   }
   if (TableKinds().empty()) return false;
+  if (!IsOverlay && !RoomForAnotherPlot(plots)) return false;
   doPlotDataWarnings = true;
   HoldFrontPlot = plots.CurrentTab() != nullptr ? plots.Current + 1 : 0;
   LabelSize = FormatInfo().AxisSizeNo[1];
@@ -955,7 +957,8 @@ bool PlotSetupModel::Ok() {
   // Rows.
   const int first = SpinFirst + Offset;
   if (first < 1 || first > rowCount) return refuse(PlotSetupField::SpinFirst);
-  if (SpinLast - SpinFirst > 32766) {
+  // The curve keeps its first and last rows in 16-bit fields.
+  if (SpinLast - SpinFirst > 32766 || std::min(SpinLast, rowCount - Offset) + Offset > kMaxPlotPoints) {
     Alert(LoadMessage(kMsgTooManyPlotPoints), kAlertError, true);
     return refuse(PlotSetupField::Rows);
   }

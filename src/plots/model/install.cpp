@@ -36,6 +36,7 @@ class PlotSections : public DocumentSectionCodec {
     list.Select(0);
     return true;
   }
+  std::string StoreProblem() override { return PlotStoreProblem(Plots().Tabs); }
   bool Store(bool oldLayout, std::vector<uint8_t>& bytes) override {
     PlotList& list = Plots();
     if (list.CurrentTab()) list.Freshen(list.Current + 1);

@@ -4,6 +4,7 @@
 
 #include "core/binio.h"
 #include "core/display_style.h"
+#include "core/errors.h"
 #include "core/model.h"
 #include "core/substances.h"
 #include "core/message_ids.h"
@@ -496,19 +497,42 @@ bool TextWritten(const PlotText& t) {
   return !t.theText.empty() && t.theRect.Right != t.theRect.Left && t.theRect.Bottom != t.theRect.Top;
 }
 
-void WriteTab(ByteWriter& w, const PlotTab& tab, int tabCount, bool old) {
-  std::vector<PlotCurve> curves;
-  int C = 0;
-  for (const PlotCurve& c : tab.Curves) {
-    if (c.NPts < 1) continue;
-    curves.push_back(CurveAsWritten(c));
-    const PlotCurve& k = curves.back();
+// The curve records of a tab: each curve with points, and one more for each
+// of its uncertainty blocks.
+long CurveRecordCount(const std::vector<PlotCurve>& written) {
+  long C = 0;
+  for (const PlotCurve& k : written) {
     ++C;
     if (k.Uncertainty[0] || k.Uncertainty[1]) {
       ++C;
       if (k.MUncertainty[0] || k.MUncertainty[1]) ++C;
     }
   }
+  return C;
+}
+
+std::vector<PlotCurve> CurvesAsWritten(const PlotTab& tab) {
+  std::vector<PlotCurve> curves;
+  for (const PlotCurve& c : tab.Curves)
+    if (c.NPts >= 1) curves.push_back(CurveAsWritten(c));
+  return curves;
+}
+
+// The text records of a tab: the older layout splits long texts into pieces
+// of 80 characters and adds the caption record.
+long TextRecordCount(const PlotTab& tab, bool old) {
+  long T = old ? 1 : 0;
+  for (const PlotText& t : tab.Texts) {
+    if (!TextWritten(t)) continue;
+    const size_t len = Utf8ToCp1252(t.theText).size();
+    T += old ? (len > 160 ? 3 : len > 80 ? 2 : 1) : 1;
+  }
+  return T;
+}
+
+void WriteTab(ByteWriter& w, const PlotTab& tab, int tabCount, bool old) {
+  const std::vector<PlotCurve> curves = CurvesAsWritten(tab);
+  const long C = CurveRecordCount(curves);
   w.I16(static_cast<int16_t>(C));
   if (C == 0) return;
   for (const PlotCurve& c : curves) {
@@ -527,14 +551,9 @@ void WriteTab(ByteWriter& w, const PlotTab& tab, int tabCount, bool old) {
   }
   // Texts.
   std::vector<const PlotText*> texts;
-  int T = old ? 1 : 0;
-  for (const PlotText& t : tab.Texts) {
-    if (!TextWritten(t)) continue;
-    texts.push_back(&t);
-    const size_t len = Utf8ToCp1252(t.theText).size();
-    T += old ? (len > 160 ? 3 : len > 80 ? 2 : 1) : 1;
-  }
-  w.I16(static_cast<int16_t>(T));
+  for (const PlotText& t : tab.Texts)
+    if (TextWritten(t)) texts.push_back(&t);
+  w.I16(static_cast<int16_t>(TextRecordCount(tab, old)));
   const size_t textSize = old ? kPlotTextOldRecSize : kPlotTextRecSize;
   if (!old) w.I32(kPlotTextRecSize);
   for (const PlotText* t : texts) {
@@ -660,6 +679,32 @@ PlotSectionResult ReadPlotSection(const uint8_t* p, size_t n, const PlotSectionO
   }
   res.Consumed = r.pos();
   return res;
+}
+
+std::string PlotStoreProblem(const std::vector<PlotTab>& tabs, bool oldLayout) {
+  auto over = [](long n, const std::string& what) {
+    return std::to_string(n) + " " + what + "; a document stores at most " + std::to_string(kMaxPlotRecords) + ".";
+  };
+  if (static_cast<long>(tabs.size()) > kMaxPlotRecords) return over(static_cast<long>(tabs.size()), "plots");
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const PlotTab& t = tabs[i];
+    const std::string where = " in plot " + std::to_string(i + 1);
+    const long C = CurveRecordCount(CurvesAsWritten(t));
+    if (C == 0) continue;  // a tab without curves is written as its count alone
+    if (C > kMaxPlotRecords) return over(C, "curve records" + where);
+    const long T = TextRecordCount(t, oldLayout);
+    if (T > kMaxPlotRecords) return over(T, "text records" + where);
+    if (static_cast<long>(t.Objects.size()) > kMaxPlotRecords)
+      return over(static_cast<long>(t.Objects.size()), "objects" + where);
+  }
+  return {};
+}
+
+bool RoomForAnotherPlot(const PlotList& plots) {
+  if (plots.Count() < kMaxPlotRecords) return true;
+  Alert("A document holds at most " + std::to_string(kMaxPlotRecords) + " plots: no plot was added.", kAlertError,
+        true);
+  return false;
 }
 
 std::vector<uint8_t> WritePlotSection(const std::vector<PlotTab>& tabs, bool oldLayout) {

@@ -38,6 +38,15 @@ PlotSectionResult ReadPlotSection(const uint8_t* p, size_t n, const PlotSectionO
 // one (texts of 152 bytes split at 80 and 160 characters with a caption record,
 // objects of 115 bytes, settings of 423, no text and object size fields).
 std::vector<uint8_t> WritePlotSection(const std::vector<PlotTab>& tabs, bool oldLayout);
+// The section counts plots, and in each plot its curve, text and object
+// records, in 16-bit fields.
+inline constexpr long kMaxPlotRecords = 32767;
+// Why the tabs cannot be written (a count past its field, named with the
+// limit), or empty when they can.
+std::string PlotStoreProblem(const std::vector<PlotTab>& tabs, bool oldLayout = false);
+// Whether the document has room for one more plot; when not, says so
+// (naming the limit) and answers false.
+bool RoomForAnotherPlot(const PlotList& plots);
 
 // Gives every later curve of a tab the axis settings of the first curve that
 // uses the same X (Y) axis; scale numbers outside 1..2 become 1.

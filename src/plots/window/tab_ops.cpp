@@ -6,6 +6,7 @@
 #include "core/macro_recorder.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "plots/model/plot_section.h"
 #include "plots/window/plot_geometry.h"
 
 namespace zor {
@@ -17,7 +18,7 @@ std::string PlotWindowCaption(const std::string& userCaption, int currentNo) {
 
 int DuplicateTab(PlotList& plots, int source, bool zoom) {
   const PlotTab* src = plots.Tab(source);
-  if (src == nullptr) return -1;
+  if (src == nullptr || !RoomForAnotherPlot(plots)) return -1;
   const std::string caption = src->UserCaption.empty() ? "Plot " + std::to_string(source) : src->UserCaption;
   PlotTab* copy = plots.Duplicate(source);
   copy->FirstSelected = -1;

@@ -246,9 +246,10 @@ void LatexReportDialogModel::Activate() {
   // Settings
   settingsMessage.clear();
   std::string message;
-  if (!LoadLatexSettings(settings, &message) && !message.empty()) {
+  const bool complete = LoadLatexSettings(settings, &message);
+  if (!message.empty()) {
     settingsMessage = message;
-    Alert(message, kAlertError, true);
+    Alert(message, complete ? kAlertWarning : kAlertError, true);
   }
   if (!settings.equations) {
     doEquations = false;

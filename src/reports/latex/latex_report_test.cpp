@@ -150,6 +150,31 @@ TEST_F(LatexReportTest, SettingsLandscapeAndShortFile) {
   EXPECT_EQ(ReadLatexSettingsLines(lines, partial).linesRead, 6);
 }
 
+// A number too large for any setting keeps the default and says which
+// setting; the rest of the file is read.
+TEST_F(LatexReportTest, SettingsNumberPastItsRangeKeepsTheDefault) {
+  std::vector<std::string> lines = LatexSettingsLines(LatexSettings{}, 1);
+  lines[8] = "9999999999";
+  lines[9] = "12345678901234567";
+  lines[10] = "7 3";
+  LatexSettings read;
+  read.parametricColumns = read.lookupColumns = 3;
+  const LatexSettingsRead r = ReadLatexSettingsLines(lines, read);
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(read.parametricColumns, LatexSettings{}.parametricColumns);
+  EXPECT_EQ(read.lookupColumns, LatexSettings{}.lookupColumns);
+  EXPECT_EQ(read.integralColumns, 3);
+  ASSERT_EQ(r.warnings.size(), 2u);
+  EXPECT_NE(r.warnings[0].find("Parametric columns in line 9"), std::string::npos) << r.warnings[0];
+
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  ASSERT_TRUE(WriteFileAtomic(LatexSettingsPath(), text));
+  LatexReportDialogModel m;
+  m.Activate();
+  EXPECT_NE(m.settingsMessage.find("Lookup columns in line 10"), std::string::npos);
+}
+
 // ---- Dialog model ----
 
 TEST_F(LatexReportTest, OpeningProposesFileAndTitle) {

@@ -1,6 +1,7 @@
 #include "reports/latex/latex_settings.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/binio.h"
 #include "core/charsets.h"
@@ -16,16 +17,19 @@ constexpr const char* kSettingsFile = "ZOR_TEX.ini";
 
 std::string Flag(bool on) { return on ? "1 " : "0 "; }
 
-// A whole number filling the text (blanks around it allowed).
-bool WholeNumber(const std::string& text, int& out) {
+// A whole number filling the text (blanks around it allowed), of at most 18
+// digits.
+bool WholeNumber(const std::string& text, long long& out) {
   const std::string t = Trim(text);
   if (t.empty()) return false;
   size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  if (i == t.size()) return false;
-  for (size_t k = i; k < t.size(); ++k)
+  if (i == t.size() || t.size() - i > 18) return false;
+  long long v = 0;
+  for (size_t k = i; k < t.size(); ++k) {
     if (!IsDigit(t[k])) return false;
-  if (t.size() > 10) return false;
-  out = std::stoi(t);
+    v = v * 10 + (t[k] - '0');
+  }
+  out = t[0] == '-' ? -v : v;
   return true;
 }
 
@@ -67,7 +71,20 @@ std::vector<std::string> LatexSettingsLines(const LatexSettings& s, int solution
 
 LatexSettingsRead ReadLatexSettingsLines(const std::vector<std::string>& lines, LatexSettings& s) {
   LatexSettingsRead r;
-  int n = 0;
+  long long n = 0;
+  const LatexSettings defaults;
+  // A number past what a setting can hold keeps the setting's default; one
+  // merely outside the setting's range is brought into it.
+  auto take = [&](int lineNo, const char* key, int& field, int def, int lo, int hi) {
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+      field = def;
+      r.warnings.push_back(std::string("The LaTeX settings file ") + kSettingsFile + " holds " + std::to_string(n) +
+                           " as the " + key + " in line " + std::to_string(lineNo) + ": the default " +
+                           std::to_string(def) + " is used.");
+      return;
+    }
+    field = static_cast<int>(std::clamp<long long>(n, lo, hi));
+  };
   auto stop = [&](int lineNo, const std::string& why) {
     r.linesRead = lineNo - 1;
     r.message = std::string("The LaTeX settings file ") + kSettingsFile + " stops at line " +
@@ -107,22 +124,22 @@ LatexSettingsRead ReadLatexSettingsLines(const std::vector<std::string>& lines, 
   }
   if (missing(7)) return stop(7, noLine);
   if (!WholeNumber(From(line(7), 2), n)) return stop(7, noNumber);
-  s.solutionColumns = std::clamp(n, 1, 8);
+  take(7, "number of Solution columns", s.solutionColumns, defaults.solutionColumns, 1, 8);
   if (missing(8)) return stop(8, noLine);
   if (!WholeNumber(From(line(8), 2), n)) return stop(8, noNumber);
-  s.arrayColumns = std::clamp(n, 1, 20);
+  take(8, "number of Arrays columns", s.arrayColumns, defaults.arrayColumns, 1, 20);
   if (missing(9)) return stop(9, noLine);
   if (!WholeNumber(line(9), n)) return stop(9, noNumber);
-  s.parametricColumns = std::clamp(n, 1, 20);
+  take(9, "number of Parametric columns", s.parametricColumns, defaults.parametricColumns, 1, 20);
   if (missing(10)) return stop(10, noLine);
   if (!WholeNumber(line(10), n)) return stop(10, noNumber);
-  s.lookupColumns = std::clamp(n, 1, 20);
+  take(10, "number of Lookup columns", s.lookupColumns, defaults.lookupColumns, 1, 20);
   if (missing(11)) return stop(11, noLine);
   {
     std::string t = TrimLeftBlanks(line(11));
     if (const size_t b = t.find(' '); b != std::string::npos) t = t.substr(b + 1);
     if (!WholeNumber(t, n)) return stop(11, noNumber);
-    s.integralColumns = std::clamp(n, 1, 20);
+    take(11, "number of Integral columns", s.integralColumns, defaults.integralColumns, 1, 20);
   }
   if (missing(12)) return stop(12, noLine);
   ReadWidth(line(12), s.plotWidth, s.plotUnit);
@@ -130,7 +147,7 @@ LatexSettingsRead ReadLatexSettingsLines(const std::vector<std::string>& lines, 
   {
     const std::string& t = line(13);
     if (!WholeNumber(t.substr(0, 2), n)) return stop(13, noNumber);
-    s.fontSize = std::clamp(n, 10, 12);
+    take(13, "font size", s.fontSize, defaults.fontSize, 10, 12);
     const std::string rest = Trim(From(t, 2));
     s.color = At(rest, 0) == '1';
     s.pageNumbers = At(rest, 2) != '0';
@@ -139,7 +156,7 @@ LatexSettingsRead ReadLatexSettingsLines(const std::vector<std::string>& lines, 
       s.jpegQuality = 75;
     } else {
       if (!WholeNumber(q, n)) return stop(13, noNumber);
-      s.jpegQuality = std::clamp(n, 1, 99);
+      take(13, "JPEG quality", s.jpegQuality, defaults.jpegQuality, 1, 99);
     }
   }
   if (missing(14)) return stop(14, noLine);
@@ -192,7 +209,10 @@ bool LoadLatexSettings(LatexSettings& s, std::string* message) {
   if (!ReadWholeFile(path, bytes, 1 << 20)) return false;
   const std::vector<std::string> lines = SplitLines(Cp1252ToUtf8(bytes));
   const LatexSettingsRead r = ReadLatexSettingsLines(lines, s);
-  if (!r.complete && message != nullptr) *message = r.message;
+  if (message != nullptr) {
+    *message = r.complete ? std::string() : r.message;
+    for (const std::string& w : r.warnings) *message += (message->empty() ? "" : "  ") + w;
+  }
   return r.complete;
 }
 

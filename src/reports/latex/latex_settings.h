@@ -41,6 +41,8 @@ struct LatexSettingsRead {
   bool complete = false;
   bool titleTaken = false;  // line 3 named the file in the box, so line 4 became the title
   std::string message;     // why reading stopped, "" when complete
+  // Settings whose number was past any value they take: the default was kept.
+  std::vector<std::string> warnings;
 };
 // Sets s from the lines: the title only when line 3 equals s.fileName (the
 // file-name box as the dialog opened). A missing line or a line without the
@@ -53,7 +55,8 @@ std::string LatexSettingsPath();
 // program folder; "" when neither exists.
 std::string LatexSettingsFileToRead();
 // Reads the settings file when there is one. False when there is none, or
-// when its reading stopped early (message then says why).
+// when its reading stopped early (message then says why); message also
+// names the settings that kept their defaults.
 bool LoadLatexSettings(LatexSettings& s, std::string* message = nullptr);
 // Writes the settings into the user folder (code page 1252, CR LF); false
 // when it cannot be written.

@@ -206,6 +206,10 @@ void LinePrinter::AdvancePrintLines(int n) {
 
 void LinePrinter::NewPrintPage() {
   if (!jobActive_) return;
+  // A cancel request (Escape, Ctrl-C at the console) stops the job at the
+  // next page: print routines look at Stopped().
+  PollAbort();
+  if (AbortFlag) aborted_ = true;
   if (surface_.Cancelled()) {
     // Nothing more is shown: the remaining drawing goes nowhere.
     lineNo_ = 0;

@@ -31,8 +31,8 @@ namespace {
 
 // Compiles "text" into a record of its own in the Main block (nullptr with
 // the error state set on failure).
-std::unique_ptr<EquationRec> CompileDetached(std::string text) {
-  std::unique_ptr<EquationRec> rec = CompileDetachedLine(std::move(text), true);
+DetachedEquation CompileDetached(std::string text) {
+  DetachedEquation rec = CompileDetachedLine(std::move(text), true);
   if (rec == nullptr && ErrorState == 0) SetError(kMsgNotDefined);
   return rec;
 }
@@ -70,7 +70,7 @@ bool EnterColumnEquation(TableRec& t, int col, int a, int b, const std::string& 
       return false;
     }
     const int before = main.NVars();
-    std::unique_ptr<EquationRec> e = CompileDetached(text + "=0");
+    DetachedEquation e = CompileDetached(text + "=0");
     if (main.NVars() > before) {
       const std::string added = main.Var(main.NVars()).Name;
       DropVariablesAfter(before);

@@ -44,8 +44,8 @@ bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 // Compiles one line into a record of its own in the Main block; nullptr
 // after an error (reported, except error 12 when `silent12`).
-std::unique_ptr<EquationRec> CompileCalculatorLine(std::string text, bool evaluating, bool silent12) {
-  std::unique_ptr<EquationRec> rec = CompileDetachedLine(std::move(text), evaluating);
+DetachedEquation CompileCalculatorLine(std::string text, bool evaluating, bool silent12) {
+  DetachedEquation rec = CompileDetachedLine(std::move(text), evaluating);
   if (ErrorState > 0) {
     int err = ErrorState;
     ClearError();
@@ -101,7 +101,7 @@ bool EvaluateCalculatorLine(EquationRec& e, double& residual) {
 
 }  // namespace
 
-std::unique_ptr<EquationRec> CompileDetachedEquation(const std::string& text) {
+DetachedEquation CompileDetachedEquation(const std::string& text) {
   return CompileCalculatorLine(text, false, false);
 }
 
@@ -256,7 +256,7 @@ CalculatorOutcome CalculatorModel::Evaluate(const std::string& line, int lineNo)
 }
 
 CalculatorOutcome CalculatorModel::Define(const std::string& s) {
-  std::unique_ptr<EquationRec> e = CompileCalculatorLine(s, false, true);
+  DetachedEquation e = CompileCalculatorLine(s, false, true);
   if (e == nullptr) return {};
   const std::vector<int> refs = VariableReferences(*e);
   BlockRec& main = MainBlock();
@@ -292,7 +292,7 @@ CalculatorOutcome CalculatorModel::Define(const std::string& s) {
 }
 
 CalculatorOutcome CalculatorModel::Query(const std::string& s) {
-  std::unique_ptr<EquationRec> e = CompileCalculatorLine(s + "=0", true, false);
+  DetachedEquation e = CompileCalculatorLine(s + "=0", true, false);
   if (e == nullptr) return {};
   if (!AllDefined(VariableReferences(*e), 0)) return {};
   double value = 0;

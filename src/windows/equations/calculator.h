@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "solver/detached_compile.h"
+
 namespace zor {
 
 // The calculator window is the active window (the Edit commands serve it).
@@ -51,7 +53,7 @@ struct EquationRec;
 // Compiles one equation of the Main block into a record of its own, outside
 // the block's equation list; the variables it makes stay out of the
 // solution's count. nullptr after an error, which has been reported.
-std::unique_ptr<EquationRec> CompileDetachedEquation(const std::string& text);
+DetachedEquation CompileDetachedEquation(const std::string& text);
 
 struct CalculatorOutcome {
   enum class Kind {

@@ -164,11 +164,14 @@ void TDVarInfoDlg::PopMenu(int row, int col) {
                                                       {"&Fixed decimal", DecStyle::FixedDecimal},
                                                       {"&Exponential", DecStyle::FloatDecimal},
                                                       {"&Hidden", DecStyle::NoShow}};
-    for (const auto& [text, style] : styles)
+    for (const auto& [text, value] : styles) {
+      // A copy: a lambda does not capture a structured binding with every compiler.
+      const uint8_t style = value;
       connect(item(text, f.Style == style), &QAction::triggered, this, [this, row, style] {
         session_.SetStyle(row, style);
         model_->Reload();
       });
+    }
   } else {
     menu->setObjectName("DigitMenu");
     for (int d = 0; d <= 9; ++d)

@@ -1,0 +1,14 @@
+// Log files written line by line while a run goes on (a macro's log). The
+// file is opened without blocking and refused unless it is a regular file,
+// so a FIFO or a device named as a log never stops the run.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+// Writes text to the log at path, emptying it first when `truncate`, else
+// appending; false when the file cannot be opened or is not a regular file.
+bool WriteLogText(const std::string& path, std::string_view text, bool truncate);
+
+}  // namespace zor
