@@ -81,8 +81,19 @@ bool WriteAllowedWithoutAsking(const std::string& path, const std::string& docum
   return false;
 }
 
+namespace {
+int g_usersOwnWrites = 0;
+}  // namespace
+
+UsersOwnWrites::UsersOwnWrites(bool own) : own_(own) {
+  if (own_) ++g_usersOwnWrites;
+}
+UsersOwnWrites::~UsersOwnWrites() {
+  if (own_) --g_usersOwnWrites;
+}
+
 bool DocumentMayWrite(const std::string& path, const std::string& documentPath) {
-  if (WriteAllowedWithoutAsking(path, documentPath)) return true;
+  if (g_usersOwnWrites > 0 || WriteAllowedWithoutAsking(path, documentPath)) return true;
   const std::string landing = WriteLandingFolder(path);
   const std::string question = "This document wants to write " + path + ".  Allow writing into " + landing +
                                " for this document?";

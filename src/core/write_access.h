@@ -55,6 +55,20 @@ bool DocumentMayWrite(const std::string& path, const std::string& documentPath);
 // calls it before touching the file.
 bool MacroMayWrite(const std::string& path);
 
+// While one is alive with own set, the writes being judged are the user's
+// own (a statement of the user's macro that writes through a directive's
+// routine): DocumentMayWrite allows them.
+class UsersOwnWrites {
+ public:
+  explicit UsersOwnWrites(bool own);
+  ~UsersOwnWrites();
+  UsersOwnWrites(const UsersOwnWrites&) = delete;
+  UsersOwnWrites& operator=(const UsersOwnWrites&) = delete;
+
+ private:
+  bool own_;
+};
+
 // Forgets the folders allowed for documents in this session (tests).
 void ForgetAllowedWriteFolders();
 

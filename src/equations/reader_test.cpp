@@ -436,7 +436,10 @@ TEST_F(ReaderTest, CancelStopsTheLoopSilently) {
     bool AbortRequested() override { return ++calls > 2; }
   } progress;
   InstallProgressHost(&progress);
+  // Every statement polls (a compile this short would otherwise poll once).
+  CompilingWindow().RefreshMs = 0;
   Compile("a = 1\nb = 2\nc = 3\nd = 4");
+  CompilingWindow().RefreshMs = 100;
   InstallProgressHost(nullptr);
   EXPECT_LT(seen.size(), 4u);
   EXPECT_EQ(alerts.count, 0);

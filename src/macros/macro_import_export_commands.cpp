@@ -5,7 +5,9 @@
 
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "equations/import_export.h"
 
 namespace zor {
@@ -57,6 +59,9 @@ void MacroExportCommand(std::string& statement, MacroCommandContext& ctx) {
   if (q2 != std::string::npos) args.replace(q1, q2 - q1, written.substr(q1, q2 - q1));
   if (u.find("EXPORTTEXT") != std::string::npos) args = "/Q /N /H " + args;
   SetCurrentBlock(nullptr);
+  // The user's own macro writes where it says; a macro a document started is
+  // held to that document's write-folder rule.
+  UsersOwnWrites own(!ActiveRun().DocumentMacro);
   ExecuteExport(-1, {"0\x01" + args});
 }
 

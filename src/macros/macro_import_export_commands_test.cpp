@@ -17,6 +17,7 @@
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/write_access.h"
 #include "macros/install.h"
 #include "solver/text_test_fixture.h"
@@ -123,9 +124,17 @@ TEST_F(MacroImportExportTest, FailuresStopTheRun) {
   EXPECT_EQ(RunText("EXPORTS 'in.txt' q"), kMsgUnrecognizedCommand);
 }
 
-TEST_F(MacroImportExportTest, ExportKeepsTheWriteFolderRule) {
+TEST_F(MacroImportExportTest, TheUsersMacroWritesWhereItSaysADocumentsMacroKeepsTheRule) {
   const fs::path target = outside / "e.csv";
   alerts.write_answer = kModalNo;
+  // The user's own macro: written, nothing asked.
+  EXPECT_EQ(RunText("x=1\nEXPORT '" + target.string() + "' x\n"), 0) << LoadMessage(ErrorState);
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_TRUE(alerts.last_write_question.empty());
+  fs::remove(target);
+  // A macro a document started: asked, and refused on No.
+  ActiveRun().DocumentMacro = true;
+  ActiveRun().DocumentMacroOwner = (dir / "doc.zor").string();
   EXPECT_EQ(RunText("x=1\nEXPORT '" + target.string() + "' x\n"), kMsgStoredText);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_NE(alerts.last_write_question.find(target.string()), std::string::npos);
@@ -133,6 +142,8 @@ TEST_F(MacroImportExportTest, ExportKeepsTheWriteFolderRule) {
   WriteAccess().AllowedFolders.push_back(outside.string());
   EXPECT_EQ(RunText("x=1\nEXPORT '" + target.string() + "' x\n"), 0) << LoadMessage(ErrorState);
   EXPECT_TRUE(fs::exists(target));
+  ActiveRun().DocumentMacro = false;
+  ActiveRun().DocumentMacroOwner.clear();
 }
 
 }  // namespace

@@ -316,7 +316,8 @@ TEST_F(MacroModifyAxisTest, SavePlotWritesByExtension) {
   ASSERT_EQ(pictures.requests.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(pictures.requests[i].Format, cases[i].format) << cases[i].statement;
-    EXPECT_EQ(pictures.requests[i].Path, JoinPath(folder, cases[i].path));
+    EXPECT_EQ(std::filesystem::absolute(pictures.requests[i].Path).lexically_normal(),
+              std::filesystem::absolute(JoinPath(folder, cases[i].path)).lexically_normal());
   }
   SetWorkingFolder(heldFolder);
   EXPECT_EQ(pictures.requests[1].JpegQuality, 99);
