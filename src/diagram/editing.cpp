@@ -1,6 +1,7 @@
 #include "diagram/editing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <climits>
 
 #include "core/document_state.h"
@@ -24,6 +25,11 @@ int CountSelected(const std::vector<T>& v, int windowNo) {
 }
 
 int16_t Sat16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+// v + d held within int (a pasted or stored place may be any number).
+int Shifted(int v, int d) {
+  return static_cast<int>(std::clamp(static_cast<int64_t>(v) + d, static_cast<int64_t>(INT32_MIN),
+                                     static_cast<int64_t>(INT32_MAX)));
+}
 
 void OffsetText(DiagramTextRec& t, int dx, int dy) {
   t.theRect.Left = Sat16(t.theRect.Left + dx);
@@ -139,7 +145,7 @@ void NudgeSelection(DiagramWindowRef w, int dx, int dy, bool caretInRichText) {
   DiagramModel& m = w.m;
   for (DiagramButtonRec& b : m.ButtonList)
     if (b.WindowNo == w.windowNo && b.Selected) {
-      b.Left += dx, b.Top += dy;
+      b.Left = Shifted(b.Left, dx), b.Top = Shifted(b.Top, dy);
       b.HoldLeft = b.Left, b.HoldTop = b.Top;
     }
   auto control = [&](DiagramControlRec& c) {
@@ -359,7 +365,7 @@ int PasteItems(DiagramWindowRef w, DiagramClipItems items) {
     ++n;
   }
   for (DiagramButtonRec& b : items.Buttons) {
-    b.Left += d, b.Top += d;
+    b.Left = Shifted(b.Left, d), b.Top = Shifted(b.Top, d);
     b.HoldLeft = b.Left, b.HoldTop = b.Top;
     b.WindowNo = w.windowNo;
     b.Selected = true;

@@ -291,7 +291,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           SetError(kMsgBadBooleanOperator);
           return kFailedValue;
         }
-        int kind = static_cast<int>(RoundReal(st[sp - 2]));
+        const double kindValue = RoundReal(st[sp - 2]);
+        const int kind = kindValue >= 1 && kindValue <= 8 ? static_cast<int>(kindValue) : 0;
         sp -= 2;
         double res = st[sp];
         auto near = [&]() {
