@@ -214,6 +214,8 @@ std::string FunctionPage(int slot) {
   else h += "<p>Takes " + std::to_string(f.NArgs) + (f.NArgs == 1 ? " argument" : " arguments") + ".</p>\n";
   if (!f.Template.empty()) h += "<p>Example:</p>\n<pre>" + Html(f.Template) + "</pre>\n";
   h += "<p>The Function Information dialog (Options menu) pastes the example into the Equations window.</p>\n";
+  h += "<p>What each built-in function gives, group by group with solved examples: "
+       "<a href=\"builtin_functions.htm\">Built-in functions</a>.</p>\n";
   return h + kPageEnd;
 }
 
