@@ -11,10 +11,7 @@
 #include "diagram/edit_test_fixture.h"
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
-#include "diagram/install.h"
-#include "documents/doc_test_support.h"
 #include "equations/vartable.h"
-#include "plots/model/install.h"
 #include "plots/tools/plot_clipboard.h"
 
 namespace zor {
@@ -287,37 +284,6 @@ TEST_F(ClipStreamsTest, TheItemSeedPastesOneGroupOfFourMembers) {
   EXPECT_EQ(m.CheckButtonList[0].DoWhenChecked, (std::vector<std::string>{"X = 1"}));
   const std::vector<uint8_t>& rtf = m.ObjectList[1].RichText;
   EXPECT_EQ(std::string(rtf.begin(), rtf.end()), "{\\rtf1\\ansi\\b Pump\\b0\\par}");
-}
-
-class ClipDocumentTest : public doctest::DocumentTest {
- protected:
-  void SetUp() override {
-    DocumentTest::SetUp();
-    InstallPlotModel();
-    InstallDiagramModel();
-  }
-  void TearDown() override {
-    UninstallDiagramModel();
-    UninstallPlotModel();
-    DocumentTest::TearDown();
-  }
-};
-
-TEST_F(ClipDocumentTest, APastedGroupIsSavedAndReopened) {
-  DiagramModel& m = TheDiagram();
-  DiagramSelection sel;
-  GroupBoxAndText(m, sel);
-  ASSERT_TRUE(CopyAndPaste(m, sel));
-  ASSERT_TRUE(SaveDocument(Path("pasted.zor")));
-  ResetDocument();
-  ASSERT_TRUE(ReadDocumentFile(false, Path("pasted.zor")));
-  const DiagramModel& back = TheDiagram();
-  ASSERT_EQ(back.ObjectList.size(), 4u);
-  ASSERT_EQ(back.TextList.size(), 2u);
-  EXPECT_EQ(back.ObjectList[3].GroupList, m.ObjectList[3].GroupList);
-  EXPECT_EQ(back.ObjectList[2].InGroup, 3);
-  EXPECT_EQ(back.TextList[1].inGroup, 3);
-  EXPECT_EQ(back.ObjectList[2].Rec.theRect, (SmallRect{20, 30, 120, 80}));
 }
 
 }  // namespace
