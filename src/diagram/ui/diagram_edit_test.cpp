@@ -373,6 +373,8 @@ TEST_F(DiagramEditGui, AGroupAndARichTextBlockPasteThroughTheClipboard) {
   EXPECT_EQ(m.ObjectList[4].Rec.theRect, (SmallRect{160, 70, 260, 130}));
   EXPECT_EQ(m.ObjectList[6].RichText, rich.RichText);
   EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  form->repaint();
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_pasted_group"));
   // The item stream cut short: a message, nothing pasted.
   const QByteArray items = clip->data(kMimeDiagramItems);
   auto* bad = new QMimeData;
