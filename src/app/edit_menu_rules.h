@@ -20,9 +20,12 @@
 namespace zor {
 
 // Each stream has a type of its own: the drawn objects (one stream for plots
-// and Diagrams, so objects paste between them), the Diagram's text items, the
-// plot's text items and the Diagram's buttons.
+// and Diagrams, so objects paste between them), the Diagram's own items
+// (objects with groups, pictures' parts and rich text, check boxes and radio
+// groups), the Diagram's text items, the plot's text items and the Diagram's
+// buttons.
 inline constexpr const char* kMimeObjects = "application/x-zor-objects";                 // objects, 768
+inline constexpr const char* kMimeDiagramItems = "application/x-zor-diagram-items";      // Diagram objects, 768
 inline constexpr const char* kMimeDiagramTexts = "application/x-zor-diagram-texts";      // Diagram texts, 769
 inline constexpr const char* kMimePlotTexts = "application/x-zor-plot-texts";            // plot texts, 770 of a plot
 inline constexpr const char* kMimeDiagramButtons = "application/x-zor-diagram-buttons";  // Diagram buttons, 770

@@ -288,6 +288,75 @@ std::optional<std::vector<DiagramObject>> DecodeDiagramObjectStream(const uint8_
   return out;
 }
 
+std::vector<uint8_t> EncodeDiagramItemStream(const DiagramClipItems& items) {
+  if (items.Objects.empty() && items.CheckBoxes.empty() && items.RadioGroups.empty()) return {};
+  DiagramModel copy;
+  copy.ObjectList = items.Objects;
+  copy.CheckButtonList = items.CheckBoxes;
+  copy.RadioGroupList = items.RadioGroups;
+  for (DiagramObject& o : copy.ObjectList) {
+    o.Rec.Selected = false;
+    o.Rec.HoldHidden = o.Rec.HoldLocked = false;
+  }
+  return EncodeDiagramObjects(copy, false);
+}
+
+bool DecodeDiagramItemStream(const uint8_t* p, size_t n, DiagramClipItems& items, std::string& error) {
+  DiagramModel m;
+  m.TextList = items.Texts;
+  m.ButtonList = items.Buttons;
+  for (DiagramTextRec& t : m.TextList) t.inGroup = -1;
+  for (DiagramButtonRec& b : m.ButtonList) b.inGroup = -1;
+  if (!DecodeDiagramObjects(std::vector<uint8_t>(p, p + n), DiagramReadOptions{}, m, error)) return false;
+  // Pasted items are never locked, members of a locked group included.
+  for (DiagramObject& o : m.ObjectList) o.Rec.Locked = false;
+  for (DiagramTextRec& t : m.TextList)
+    if (t.inGroup >= 0) t.Locked = false;
+  items.Objects = std::move(m.ObjectList);
+  items.CheckBoxes = std::move(m.CheckButtonList);
+  items.RadioGroups = std::move(m.RadioGroupList);
+  items.Texts = std::move(m.TextList);
+  items.Buttons = std::move(m.ButtonList);
+  return true;
+}
+
+DiagramClipStreams EncodeDiagramClipStreams(const DiagramClipItems& items) {
+  DiagramClipStreams s;
+  auto put = [](std::optional<std::vector<uint8_t>>& slot, std::vector<uint8_t> bytes) {
+    if (!bytes.empty()) slot = std::move(bytes);
+  };
+  put(s.Items, EncodeDiagramItemStream(items));
+  if (!items.Objects.empty()) put(s.Objects, EncodeDiagramObjectStream(items.Objects));
+  if (!items.Texts.empty()) put(s.Texts, EncodeDiagramTextStream(items.Texts));
+  if (!items.Buttons.empty()) put(s.Buttons, EncodeDiagramButtonStream(items.Buttons));
+  return s;
+}
+
+bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& items, std::string& error) {
+  DiagramClipItems got;
+  std::string why;
+  auto read = [&](const std::optional<std::vector<uint8_t>>& bytes, auto decode, auto& out, const char* what) {
+    if (!bytes || !why.empty()) return;
+    if (auto v = decode(bytes->data(), bytes->size())) out = std::move(*v);
+    else why = std::string(what) + " are cut short or damaged";
+  };
+  read(s.Texts, DecodeDiagramTextStream, got.Texts, "the text items");
+  read(s.Buttons, DecodeDiagramButtonStream, got.Buttons, "the buttons");
+  if (why.empty() && s.Items) {
+    std::string e;
+    if (!DecodeDiagramItemStream(s.Items->data(), s.Items->size(), got, e)) why = "the drawn objects: " + e;
+  } else {
+    read(s.Objects, DecodeDiagramObjectStream, got.Objects, "the drawn objects");
+  }
+  if (!why.empty()) {
+    error = "The Diagram items on the clipboard could not be read (" + why + "); nothing was pasted.";
+    return false;
+  }
+  SettlePastedItems(got);
+  items = std::move(got);
+  return true;
+}
+
 // ---- Paste ----
 
 void SettlePastedItems(DiagramClipItems& items) {
@@ -304,7 +373,6 @@ void SettlePastedItems(DiagramClipItems& items) {
     t.ColorVarNo = static_cast<int16_t>(known(t.ColorVarNo));
     t.HideVarNo = static_cast<int16_t>(known(t.HideVarNo));
     if (t.TextType == static_cast<uint8_t>(DiagTextType::justtext)) t.VarNo_Left = 0;
-    t.inGroup = -1;
   }
   for (DiagramObject& o : items.Objects) {
     PlotObject& r = o.Rec;
@@ -316,13 +384,21 @@ void SettlePastedItems(DiagramClipItems& items) {
     r.TransparentVarNo = static_cast<int16_t>(known(r.TransparentVarNo));
     r.FillStyleVarNo = static_cast<int16_t>(known(r.FillStyleVarNo));
     for (int16_t& v : r.VarNo) v = static_cast<int16_t>(known(v));
-    o.InGroup = -1;
   }
   for (DiagramButtonRec& b : items.Buttons) {
     for (int16_t& v : b.VarNo) v = static_cast<int16_t>(known(v));
     b.HideVarNo = known(b.HideVarNo);
-    b.inGroup = -1;
     b.Locked = b.HoldLocked = b.HoldHidden = false;
+  }
+  auto control = [&](DiagramControlRec& c) {
+    for (int16_t& v : c.VarNo) v = static_cast<int16_t>(known(v));
+    c.HideVarNo = static_cast<int16_t>(known(c.HideVarNo));
+    c.Locked = c.HoldLocked = c.HoldHidden = false;
+  };
+  for (DiagramCheckBoxRec& c : items.CheckBoxes) control(c);
+  for (DiagramRadioGroupRec& g : items.RadioGroups) {
+    control(g);
+    g.FillColorVarNo = static_cast<int16_t>(known(g.FillColorVarNo));
   }
 }
 

@@ -13,6 +13,14 @@
 // another running program finds nothing, and the button pastes without its
 // picture.
 //
+// Item stream (the Diagram's own): the copied drawn objects, check boxes and
+// radio groups exactly as the document's graphic objects section stores a
+// Diagram holding only them. A group keeps its member list there, indexes
+// into the copy: its objects and controls in this stream, its text items in
+// the text stream, its buttons in the button stream. Pictures carry their
+// parts, rich-text blocks their bytes. The shared object stream is written
+// beside it for Plot windows, which draw only the plain kinds.
+//
 // Readers check every count, size and length against what the stream holds
 // (any program can put bytes on the clipboard): a stream breaking a rule
 // gives nothing at all. Trailing bytes are ignored.
@@ -20,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "diagram/editing.h"
@@ -40,9 +49,32 @@ std::optional<std::vector<DiagramButtonRec>> DecodeDiagramButtonStream(const uin
 std::vector<uint8_t> EncodeDiagramObjectStream(const std::vector<DiagramObject>& objects);
 std::optional<std::vector<DiagramObject>> DecodeDiagramObjectStream(const uint8_t* p, size_t n);
 
+// The item stream of a copy (see above); empty when it holds no object,
+// check box or radio group.
+std::vector<uint8_t> EncodeDiagramItemStream(const DiagramClipItems& items);
+// Reads the item stream into items' objects, check boxes and radio groups
+// and links the groups to them and to items' texts and buttons (read from
+// their streams first). On failure items is left as it was and error says
+// what broke.
+bool DecodeDiagramItemStream(const uint8_t* p, size_t n, DiagramClipItems& items, std::string& error);
+
+// The private streams of one copy, each absent when the copy has nothing
+// for it.
+struct DiagramClipStreams {
+  std::optional<std::vector<uint8_t>> Items, Objects, Texts, Buttons;
+  bool Any() const { return Items || Objects || Texts || Buttons; }
+};
+DiagramClipStreams EncodeDiagramClipStreams(const DiagramClipItems& items);
+// The items a paste brings from the streams present (the item stream before
+// the shared object stream), settled for this program's variables. A stream
+// that cannot be read refuses the whole paste: false, and error is the
+// sentence to show.
+bool DecodeDiagramClipStreams(const DiagramClipStreams& s, DiagramClipItems& items, std::string& error);
+
 // What a paste does to items read from the streams: a plain text loses its
 // string-variable display, variable numbers follow the names the items
-// carry (an unknown number is dropped), group links are cleared.
+// carry (an unknown number is dropped). Group links stay as the streams
+// gave them.
 void SettlePastedItems(DiagramClipItems& items);
 
 // ---- Pictures and text from other programs ----

@@ -3,9 +3,14 @@
 #include "diagram/clip_streams.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "diagram/diagram_codec.h"
 #include "diagram/edit_test_fixture.h"
+#include "diagram/editing.h"
+#include "diagram/grouping.h"
 #include "equations/vartable.h"
 #include "plots/tools/plot_clipboard.h"
 
@@ -162,6 +167,123 @@ TEST_F(ClipStreamsTest, LyingStreamsGiveNothing) {
   plot.Texts.resize(3);
   const std::vector<uint8_t> plotTexts = EncodePlotClipboard(plot).Texts;
   EXPECT_FALSE(DecodeDiagramButtonStream(plotTexts.data(), plotTexts.size()).has_value());
+}
+
+// A box and a text item grouped, selected as a group is by a click.
+void GroupBoxAndText(DiagramModel& m, DiagramSelection& sel) {
+  m.ObjectList = {Box(10, 20, 110, 70)};
+  m.TextList = {Text(30, 80, 90, 100, "pump")};
+  m.ObjectList[0].Rec.Selected = true;
+  m.TextList[0].Selected = true;
+  ASSERT_EQ(GroupSelection({m, sel, 0, true}), 1);
+}
+
+// Copy through the streams the clipboard carries, then paste.
+bool CopyAndPaste(DiagramModel& m, DiagramSelection& sel, std::string* error = nullptr) {
+  const DiagramClipStreams s = EncodeDiagramClipStreams(CopySelection(m, 0));
+  DiagramClipItems items;
+  std::string e;
+  if (!DecodeDiagramClipStreams(s, items, e)) {
+    if (error) *error = e;
+    return false;
+  }
+  return PasteItems({m, sel, 0, true}, std::move(items)) > 0;
+}
+
+TEST_F(ClipStreamsTest, AGroupPastesAsAGroupWithItsMembersMoved) {
+  GroupBoxAndText(m, sel);
+  ASSERT_TRUE(CopyAndPaste(m, sel));
+  ASSERT_EQ(m.ObjectList.size(), 4u);
+  ASSERT_EQ(m.TextList.size(), 2u);
+  const DiagramObject& g = m.ObjectList[3];
+  EXPECT_EQ(g.Rec.ObjectType, static_cast<uint8_t>(PlotObjectKind::Group));
+  EXPECT_EQ(g.GroupList, (std::vector<int32_t>{2, kGroupKindSeparator, 1, kGroupKindSeparator, kGroupKindSeparator,
+                                               kGroupKindSeparator, kGroupKindSeparator}));
+  EXPECT_EQ(m.ObjectList[2].InGroup, 3);
+  EXPECT_EQ(m.TextList[1].inGroup, 3);
+  EXPECT_EQ(m.ObjectList[2].Rec.theRect, (SmallRect{20, 30, 120, 80}));
+  EXPECT_EQ(m.TextList[1].theRect, (SmallRect{40, 90, 100, 110}));
+  EXPECT_EQ(m.TextList[1].theText, "pump");
+  // The originals keep their group; the copies are the selection.
+  EXPECT_EQ(m.ObjectList[0].InGroup, 1);
+  EXPECT_FALSE(m.ObjectList[1].Rec.Selected);
+  EXPECT_TRUE(g.Rec.Selected);
+  // Ungroup frees the pasted members.
+  m.ObjectList[1].Rec.Selected = false;
+  ASSERT_TRUE(UngroupSelection(W()));
+  EXPECT_EQ(m.ObjectList[2].InGroup, -1);
+  EXPECT_EQ(m.TextList[1].inGroup, -1);
+}
+
+TEST_F(ClipStreamsTest, RichTextTravelsByteForByte) {
+  DiagramObject r = Obj(PlotObjectKind::RichText, 5, 20, 300, 120);
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\b Bold\\b0  and \\i italic\\i0\\par }";
+  r.RichText.assign(rtf.begin(), rtf.end());
+  for (int b = 0; b < 256; ++b) r.RichText.push_back(static_cast<uint8_t>(b));  // any byte, zeros too
+  r.Rec.Selected = true;
+  m.ObjectList = {r};
+  ASSERT_TRUE(CopyAndPaste(m, sel));
+  ASSERT_EQ(m.ObjectList.size(), 2u);
+  EXPECT_EQ(m.ObjectList[1].Rec.ObjectType, static_cast<uint8_t>(PlotObjectKind::RichText));
+  EXPECT_EQ(m.ObjectList[1].RichText, r.RichText);
+  EXPECT_EQ(m.ObjectList[1].Rec.theRect, (SmallRect{15, 30, 310, 130}));
+}
+
+TEST_F(ClipStreamsTest, ABrokenItemStreamRefusesThePaste) {
+  GroupBoxAndText(m, sel);
+  const DiagramClipStreams good = EncodeDiagramClipStreams(CopySelection(m, 0));
+  ASSERT_TRUE(good.Items && good.Objects && good.Texts);
+  const std::vector<uint8_t>& items = *good.Items;
+  for (size_t cut = 0; cut < items.size(); ++cut) {
+    DiagramClipStreams s = good;
+    s.Items->resize(cut);
+    DiagramClipItems got;
+    got.Texts = {Text(0, 0, 1, 1, "kept")};
+    std::string error;
+    ASSERT_FALSE(DecodeDiagramClipStreams(s, got, error)) << cut;
+    EXPECT_NE(error.find("nothing was pasted"), std::string::npos) << error;
+    EXPECT_EQ(got.Texts[0].theText, "kept");
+  }
+  // A member count past the stream; a text stream cut short.
+  DiagramClipStreams s = good;
+  const size_t count = 2 + 4 + 2 * kPlotObjectRecSize;  // after the box's and the group's records
+  ASSERT_EQ(items[6 + kPlotObjectRecSize], static_cast<uint8_t>(PlotObjectKind::Group));
+  (*s.Items)[count] = 0xFF, (*s.Items)[count + 1] = 0x7F;
+  std::string error;
+  DiagramClipItems got;
+  EXPECT_FALSE(DecodeDiagramClipStreams(s, got, error));
+  EXPECT_NE(error.find("drawn objects"), std::string::npos) << error;
+  s = good;
+  s.Texts->pop_back();
+  EXPECT_FALSE(DecodeDiagramClipStreams(s, got, error));
+  EXPECT_NE(error.find("text items"), std::string::npos) << error;
+  // Members naming items the copy lacks are dropped, the group stays.
+  s = good;
+  (*s.Items)[count + 4] = 0x40;  // the box's index becomes 64
+  ASSERT_TRUE(DecodeDiagramClipStreams(s, got, error)) << error;
+  ASSERT_EQ(got.Objects.size(), 2u);
+  EXPECT_EQ(got.Objects[1].GroupList[0], kGroupKindSeparator);
+  EXPECT_EQ(got.Objects[0].InGroup, -1);
+  EXPECT_EQ(got.Texts[0].inGroup, 1);
+}
+
+// The fuzz seed: a group of a box, a rich-text block, a polyline and a check
+// box, as the item stream carries it.
+TEST_F(ClipStreamsTest, TheItemSeedPastesOneGroupOfFourMembers) {
+  std::ifstream f(std::filesystem::path(ZOR_TESTDATA_DIR) / "testdata/clipboard/diagram_items.bin", std::ios::binary);
+  DiagramClipStreams s;
+  s.Items.emplace(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  DiagramClipItems items;
+  std::string error;
+  ASSERT_TRUE(DecodeDiagramClipStreams(s, items, error)) << error;
+  ASSERT_EQ(PasteItems(W(), std::move(items)), 5);
+  ASSERT_EQ(m.ObjectList.size(), 4u);
+  ASSERT_EQ(m.CheckButtonList.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m.ObjectList[static_cast<size_t>(i)].InGroup, 3) << i;
+  EXPECT_EQ(m.CheckButtonList[0].inGroup, 3);
+  EXPECT_EQ(m.CheckButtonList[0].DoWhenChecked, (std::vector<std::string>{"X = 1"}));
+  const std::vector<uint8_t>& rtf = m.ObjectList[1].RichText;
+  EXPECT_EQ(std::string(rtf.begin(), rtf.end()), "{\\rtf1\\ansi\\b Pump\\b0\\par}");
 }
 
 }  // namespace

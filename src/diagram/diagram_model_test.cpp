@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/handles.h"
+#include "diagram/clip_streams.h"
 #include "diagram/diagram_codec.h"
 #include "diagram/diagram_model.h"
 #include "diagram/diagram_test_fixture.h"
+#include "diagram/editing.h"
+#include "diagram/grouping.h"
 #include "diagram/install.h"
 #include "diagram/modes.h"
 #include "documents/doc_test_support.h"
@@ -191,6 +194,41 @@ DocumentData DiagramDocument() {
   d.Opaque.StringList = {1, 0, 0, 0, 0};
   d.Opaque.DiagramObjects = ObjectsFixture();
   return d;
+}
+
+// Copied through the clipboard's streams and pasted, a group of a box and a
+// text item is saved and reopened as a group.
+TEST_F(DiagramModelTest, APastedGroupIsSavedAndReopened) {
+  DiagramModel& m = TheDiagram();
+  DiagramSelection sel;
+  DiagramObject box;
+  box.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  box.Rec.theRect = {10, 20, 110, 70};
+  box.Rec.LineNo = 1;
+  box.Rec.Selected = true;
+  DiagramTextRec text;
+  text.theRect = {30, 80, 90, 100};
+  text.theText = "pump";
+  text.Selected = true;
+  m.ObjectList = {box};
+  m.TextList = {text};
+  const DiagramWindowRef w{m, sel, 0, true};
+  ASSERT_EQ(GroupSelection(w), 1);
+  DiagramClipItems items;
+  std::string error;
+  ASSERT_TRUE(DecodeDiagramClipStreams(EncodeDiagramClipStreams(CopySelection(m, 0)), items, error)) << error;
+  ASSERT_EQ(PasteItems(w, std::move(items)), 3);
+  const std::vector<int32_t> members = m.ObjectList[3].GroupList;
+  ASSERT_TRUE(SaveDocument(Path("pasted.zor")));
+  ResetDocument();
+  ASSERT_TRUE(ReadDocumentFile(false, Path("pasted.zor")));
+  ASSERT_EQ(m.ObjectList.size(), 4u);
+  ASSERT_EQ(m.TextList.size(), 2u);
+  EXPECT_EQ(m.ObjectList[3].GroupList, members);
+  EXPECT_EQ(m.ObjectList[2].InGroup, 3);
+  EXPECT_EQ(m.TextList[1].inGroup, 3);
+  EXPECT_EQ(m.ObjectList[2].Rec.theRect, (SmallRect{20, 30, 120, 80}));
+  EXPECT_EQ(m.TextList[1].theText, "pump");
 }
 
 TEST_F(DiagramModelTest, DocumentsReadAndSaveThroughTheModel) {

@@ -1066,12 +1066,15 @@ void DiagramEditController::Resize() {
 
 QMimeData* DiagramEditController::SelectionMime(const DiagramClipItems& items) {
   auto* mime = new QMimeData;
-  auto put = [&](const char* type, const std::vector<uint8_t>& bytes) {
-    if (!bytes.empty()) mime->setData(type, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  const DiagramClipStreams streams = EncodeDiagramClipStreams(items);
+  auto put = [&](const char* type, const std::optional<std::vector<uint8_t>>& bytes) {
+    if (bytes)
+      mime->setData(type, QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
   };
-  if (!items.Objects.empty()) put(kMimeObjects, EncodeDiagramObjectStream(items.Objects));
-  if (!items.Texts.empty()) put(kMimeDiagramTexts, EncodeDiagramTextStream(items.Texts));
-  if (!items.Buttons.empty()) put(kMimeDiagramButtons, EncodeDiagramButtonStream(items.Buttons));
+  put(kMimeDiagramItems, streams.Items);
+  put(kMimeObjects, streams.Objects);
+  put(kMimeDiagramTexts, streams.Texts);
+  put(kMimeDiagramButtons, streams.Buttons);
   // Pictures for other programs: the selection's extent as drawn.
   CanvasRect e{32766, 32766, 0, 0};
   auto grow = [&](CanvasRect r) {
@@ -1142,23 +1145,25 @@ void DiagramEditController::Paste() {
   if (mime == nullptr) return;
   DiagramWindowRef w = Ref();
   const bool ctrl = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
-  if (mime->hasFormat(kMimeObjects) || mime->hasFormat(kMimeDiagramTexts) || mime->hasFormat(kMimeDiagramButtons)) {
-    TakeUndoCopy(w.m, w.windowNo, form_->width(), form_->height());
+  DiagramClipStreams streams;
+  auto take = [&](const char* type, std::optional<std::vector<uint8_t>>& slot) {
+    if (!mime->hasFormat(type)) return;
+    const QByteArray b = mime->data(type);
+    slot.emplace(b.begin(), b.end());
+  };
+  take(kMimeDiagramItems, streams.Items);
+  take(kMimeObjects, streams.Objects);
+  take(kMimeDiagramTexts, streams.Texts);
+  take(kMimeDiagramButtons, streams.Buttons);
+  if (streams.Any()) {
     DiagramClipItems items;
-    bool bad = false;
-    auto read = [&](const char* type, auto decode, auto& out) {
-      if (!mime->hasFormat(type)) return;
-      const QByteArray b = mime->data(type);
-      auto got = decode(reinterpret_cast<const uint8_t*>(b.constData()), static_cast<size_t>(b.size()));
-      if (got) out = std::move(*got);
-      else bad = true;
-    };
-    read(kMimeObjects, DecodeDiagramObjectStream, items.Objects);
-    read(kMimeDiagramTexts, DecodeDiagramTextStream, items.Texts);
-    read(kMimeDiagramButtons, DecodeDiagramButtonStream, items.Buttons);
-    SettlePastedItems(items);
+    std::string error;
+    if (!DecodeDiagramClipStreams(streams, items, error)) {
+      Alert(error, kAlertError, true);
+      return;
+    }
+    TakeUndoCopy(w.m, w.windowNo, form_->width(), form_->height());
     PasteItems(w, std::move(items));
-    if (bad) Alert("Some items on the clipboard could not be read and were not pasted.", kAlertWarning, true);
     Changed();
     return;
   }

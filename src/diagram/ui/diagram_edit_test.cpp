@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -345,6 +347,44 @@ TEST_F(DiagramEditGui, DrawingToolsAndGrouping) {
   EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_tools_grid"));
   EXPECT_TRUE(SaveScreenshot(ed->ObjectMenu(), "diagram_edit_polygon_menu"));
   ed->ObjectMenu()->close();
+}
+
+TEST_F(DiagramEditGui, AGroupAndARichTextBlockPasteThroughTheClipboard) {
+  DiagramModel& m = TheDiagram();
+  DiagramObject rich = Rect(20, 300, 200, 360);
+  rich.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
+  const std::string rtf = "{\\rtf1\\ansi\\b Feed\\b0  pump\\par }";
+  rich.RichText.assign(rtf.begin(), rtf.end());
+  m.ObjectList.push_back(rich);
+  ed->SelectAll();
+  ed->Group();
+  ASSERT_EQ(m.ObjectList.size(), 4u);
+  ed->Copy();
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(clip, nullptr);
+  EXPECT_TRUE(clip->hasFormat(kMimeDiagramItems));
+  EXPECT_TRUE(clip->hasFormat(kMimeObjects));  // the plain kinds, for Plot windows
+  ed->Paste();
+  ASSERT_EQ(m.ObjectList.size(), 8u);
+  EXPECT_EQ(m.ObjectList[7].GroupList, (std::vector<int32_t>{4, 5, 6, kGroupKindSeparator, kGroupKindSeparator,
+                                                             kGroupKindSeparator, kGroupKindSeparator,
+                                                             kGroupKindSeparator}));
+  EXPECT_EQ(m.ObjectList[4].InGroup, 7);
+  EXPECT_EQ(m.ObjectList[4].Rec.theRect, (SmallRect{160, 70, 260, 130}));
+  EXPECT_EQ(m.ObjectList[6].RichText, rich.RichText);
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  form->repaint();
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_pasted_group"));
+  // The item stream cut short: a message, nothing pasted.
+  const QByteArray items = clip->data(kMimeDiagramItems);
+  auto* bad = new QMimeData;
+  bad->setData(kMimeDiagramItems, items.left(items.size() - 3));
+  QGuiApplication::clipboard()->setMimeData(bad);
+  ed->Paste();
+  EXPECT_EQ(m.ObjectList.size(), 8u);
+  EXPECT_EQ(alerts.last_text,
+            "The Diagram items on the clipboard could not be read (the drawn objects: truncated rich text); "
+            "nothing was pasted.");
 }
 
 TEST_F(DiagramEditGui, CheckBoxAndTextTools) {

@@ -1,11 +1,13 @@
 // libFuzzer entry: feeds arbitrary bytes to the readers of the clipboard
-// formats of plots and Diagrams (objects, plot texts, Diagram texts and
-// buttons), pastes what they accept and writes it back out. Build with
+// formats of plots and Diagrams (objects, plot texts, Diagram items, texts
+// and buttons), pastes what they accept and writes it back out. Build with
 // -DZOR_FUZZ=ON and clang.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "diagram/clip_streams.h"
+#include "diagram/grouping.h"
 #include "plots/tools/plot_clipboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,9 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto objects = zor::DecodeDiagramObjectStream(data, size)) items.Objects = std::move(*objects);
   zor::SettlePastedItems(items);
   zor::PasteItems(w, std::move(items));
+  // The same bytes as the item stream (groups, pictures' parts, rich text,
+  // controls), beside the texts and buttons it may link its groups to.
+  zor::DiagramClipStreams streams;
+  streams.Items.emplace(data, data + size);
+  const zor::DiagramClipItems copied = zor::CopySelection(m, 0);
+  if (!copied.Texts.empty()) streams.Texts = zor::EncodeDiagramTextStream(copied.Texts);
+  if (!copied.Buttons.empty()) streams.Buttons = zor::EncodeDiagramButtonStream(copied.Buttons);
+  zor::DiagramClipItems linked;
+  std::string error;
+  if (zor::DecodeDiagramClipStreams(streams, linked, error)) {
+    zor::PasteItems(w, std::move(linked));
+    zor::SetGroupSelected(m, static_cast<int>(m.ObjectList.size()) - 1, true);
+    zor::UngroupSelection(w);
+  }
   const zor::DiagramClipItems back = zor::CopySelection(m, 0);
-  zor::EncodeDiagramTextStream(back.Texts);
-  zor::EncodeDiagramButtonStream(back.Buttons);
-  zor::EncodeDiagramObjectStream(back.Objects);
+  zor::EncodeDiagramClipStreams(back);
   return 0;
 }

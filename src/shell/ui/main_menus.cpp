@@ -274,7 +274,7 @@ ClipboardFormats CurrentClipboardFormats() {
   const QMimeData* m = clip != nullptr ? clip->mimeData() : nullptr;
   if (m == nullptr) return f;
   f.text = m->hasText() && !m->text().isEmpty();
-  f.objects = m->hasFormat(kMimeObjects);
+  f.objects = m->hasFormat(kMimeObjects) || m->hasFormat(kMimeDiagramItems);
   f.diagramTexts = m->hasFormat(kMimeDiagramTexts);
   f.plotTexts = m->hasFormat(kMimePlotTexts);
   f.diagramButtons = m->hasFormat(kMimeDiagramButtons);
