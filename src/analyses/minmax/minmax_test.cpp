@@ -274,8 +274,12 @@ TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
   // that: they follow a curved valley to its end, on a limit too.
   ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodConjugate, 1e-4, 5000)) << alerts.last_text;
   EXPECT_NEAR(Value("f"), 0.04, 1e-6);
-  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodConjugate, 1e-4, 5000)) << alerts.last_text;
-  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-4);
+  // Each line search starts its parabolas from the bracket it measured and
+  // takes the values of points it knows: the compressor's optimum is
+  // reached within the default call limit.
+  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodConjugate, 1e-4, 400)) << alerts.last_text;
+  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-6);
+  EXPECT_NEAR(Value("P_b"), 900, 900 * 1e-4);
   // 400 calls are too few for the valley: the search says so.
   alerts.answer = kModalNo;
   Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodConjugate, 1e-4, 400);
