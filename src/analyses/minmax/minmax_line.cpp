@@ -273,14 +273,9 @@ void LineMinimize(MinMaxRun& run, double& fret) {
     fret = run.bestValue + 1;
     return;
   }
-  // The first trial point lies a unit distance along the line, or at the
-  // end of the direction itself when that is shorter: the variable-metric
-  // step is its estimate of the optimum, and near a valley's floor a unit
-  // distance would overshoot it by far and leave the search no better point
-  // than its start within the tolerance.
   Pt a, b, c;
   a.t = 0;
-  b.t = std::min(1.0, 1 / std::sqrt(s2));
+  b.t = 1 / std::sqrt(s2);
   BracketMinimum(run, a, b, c);
   double tmin = 0;
   fret = QuadraticSearch(run, a.t, b.t, c.t, tmin, a.f, b.f, c.f);
