@@ -286,6 +286,12 @@ bool PropagateUncertainty() {
     ClampToLimits(vn, xm, clamped);
     std::vector<double> yp(nc), ym(nc);
     for (int side = 0; side < 2 && !failed; ++side) {
+      // A side that the variable's limit holds at its base value has the
+      // base solution: only the other side is solved.
+      if ((side == 0 ? xp : xm) == x0) {
+        for (size_t i = 0; i < nc; ++i) (side == 0 ? yp : ym)[i] = base[u.CalcVars[i] - 1];
+        continue;
+      }
       const auto fromBase = [&] {
         for (size_t i = 0; i < base.size(); ++i) m.Variable[i].Value = base[i];
         SetGuessesToValues();

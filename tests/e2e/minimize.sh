@@ -20,7 +20,7 @@ head -1 <<<"$out" | grep -q '^Maximization of g(x,y)  [0-9]* iterations: Variabl
 f=$(grep '^f,' <<<"$out" | cut -d, -f2)
 awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-9 && d > -1e-9) }' && ok optimum || bad optimum "f=$f"
 head -1 "$tmp/log.txt" | grep -qP '^g\tx\ty\tFunction Calls$' && ok log_header || bad log_header "$(head -1 "$tmp/log.txt")"
-[ "$(wc -l < "$tmp/log.txt")" -gt 50 ] && ok log_lines || bad log_lines "$(wc -l < "$tmp/log.txt")"
+[ "$(wc -l < "$tmp/log.txt")" -gt 30 ] && ok log_lines || bad log_lines "$(wc -l < "$tmp/log.txt")"
 # The global searches: DIRECT stops on stagnation near the optimum; the
 # genetic search makes a fixed number of calls.
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method direct --calls 400 --csv 2>"$tmp/err")

@@ -110,14 +110,14 @@ for m in golden conjugate variable-metric; do
   optimum "compressor_$m" W "$wmin" 5e-6 "$tmp/compressor.txt" W P_a P_b P_c --method $m --calls 2000
   near P_b 900 0.5 && ok "compressor_${m}_P_b" || bad "compressor_${m}_P_b" "P_b=$(value P_b)"
 done
-# Within the default 400 calls the conjugate directions either reach it or say so.
-rc=$(run "$tmp/compressor.txt" W P_a P_b P_c --method conjugate)
-{ [ "$rc" -eq 0 ] && near W "$wmin" 5e-6; } || { [ "$rc" -eq 1 ] && grep -qF "not found within 400 function calls" "$tmp/err"; } &&
-  ok compressor_conjugate_400 || bad compressor_conjugate_400 "rc=$rc W=$(value W) $(cat "$tmp/err")"
+# The conjugate directions and golden section reach it within the default 400 calls.
+for m in golden conjugate; do
+  optimum "compressor_${m}_400" W "$wmin" 5e-6 "$tmp/compressor.txt" W P_a P_b P_c --method $m
+done
 
 # Rosenbrock's function of five variables from (1.3, 0.7, 0.8, 1.9, 1.2):
 # the variable metric search reaches (1, 1, 1, 1, 1) within its default
-# 400 calls.
+# 400 calls, f below 1E-8 as the tolerance of 1E-4 on the variables implies.
 cat > "$tmp/rosen5.txt" <<'TXT'
 f = 100*(x2 - x1^2)^2 + (1 - x1)^2 + 100*(x3 - x2^2)^2 + (1 - x2)^2 + 100*(x4 - x3^2)^2 + (1 - x3)^2 + 100*(x5 - x4^2)^2 + (1 - x4)^2
 $VarInfo x1 GUESS=1.3 LOWER=-5 UPPER=5
@@ -126,8 +126,8 @@ $VarInfo x3 GUESS=0.8 LOWER=-5 UPPER=5
 $VarInfo x4 GUESS=1.9 LOWER=-5 UPPER=5
 $VarInfo x5 GUESS=1.2 LOWER=-5 UPPER=5
 TXT
-optimum rosenbrock5 f 0 1e-5 "$tmp/rosen5.txt" f x1 x2 x3 x4 x5 --method variable-metric
-near x5 1 1e-2 && ok rosenbrock5_x5 || bad rosenbrock5_x5 "x5=$(value x5)"
+optimum rosenbrock5 f 0 1e-8 "$tmp/rosen5.txt" f x1 x2 x3 x4 x5 --method variable-metric
+near x5 1 2e-4 && ok rosenbrock5_x5 || bad rosenbrock5_x5 "x5=$(value x5)"
 # Nelder-Mead at its call limit says so, as the other methods do.
 short nelder_mead_limit "An optimum with the specified tolerance was not found within 100 function calls" \
   "$tmp/rosen5.txt" f x1 x2 x3 x4 x5 --method nelder-mead --calls 100 --seed 0

@@ -207,8 +207,25 @@ double EvaluateLineObjective(MinMaxRun& run, double t) {
     y = EvaluateSingleObjective(run, t);
   } else {
     std::vector<double> p(static_cast<size_t>(run.n()));
-    for (size_t i = 0; i < p.size(); ++i) p[i] = t * run.d[i] + run.x0[i];
+    for (int i = 0; i < run.n(); ++i) {
+      const size_t k = static_cast<size_t>(i);
+      p[k] = t * run.d[k] + run.x0[k];
+      if (p[k] < run.model.Lower(i)) p[k] = run.model.Lower(i);
+      if (p[k] > run.model.Upper(i)) p[k] = run.model.Upper(i);
+    }
+    if (ErrorState <= 0)
+      for (const MinMaxRun::KnownPoint& known : run.linePoints)
+        if (known.x == p) return known.value;
     y = EvaluateObjective(run, p);
+    if (!run.trialFailed && ErrorState <= 0) {
+      constexpr size_t kKept = 8;
+      if (run.linePoints.size() < kKept) {
+        run.linePoints.push_back({p, y});
+      } else {
+        run.linePoints[run.nextLinePoint] = {p, y};
+        run.nextLinePoint = (run.nextLinePoint + 1) % kKept;
+      }
+    }
   }
   if (run.rec.CallCount > run.callLimit && ErrorState <= 0)
     SetError(run.rec.MethodNo == kMethodDirect ? kMsgOptimumNotWithinEvaluations : kMsgCallLimitReached);

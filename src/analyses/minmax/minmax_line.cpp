@@ -86,7 +86,7 @@ double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/,
 }
 
 double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin, double fa0,
-                       double fb0) {
+                       double fb0, double fstart) {
   const double a0 = a, b0 = b, tol = run.rec.Tolerance;
   // The point the equations were solved at last: a point solved already
   // is not solved again.
@@ -95,9 +95,20 @@ double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double&
     last = t;
     return EvaluateLineObjective(run, t);
   };
-  double x = start, fx = E(x);
+  double x = start, fx = std::isnan(fstart) ? E(x) : fstart;
   double w = x, v = x, fw = fx, fv = fx;
   double e = 0, d = 0;
+  // A bracket measured already gives the first parabola: through its best
+  // point and both ends, the better end as the second point. The first
+  // step is then interpolated rather than a golden section of the bracket.
+  if (!std::isnan(fstart) && !std::isnan(fa0) && !std::isnan(fb0) && a < x && x < b) {
+    const bool aBetter = fa0 <= fb0;
+    w = aBetter ? a : b;
+    fw = aBetter ? fa0 : fb0;
+    v = aBetter ? b : a;
+    fv = aBetter ? fb0 : fa0;
+    e = b - a;
+  }
   while (true) {
     const double xm = 0.5 * (a + b);
     const double tol1 = tol * std::fabs(x) + 1e-20, tol2 = 2 * tol1;
@@ -147,12 +158,7 @@ double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double&
         fv = fu;
       }
     }
-    // The direction-set search builds its next direction from the moves of
-    // these line searches: in a curved valley a line minimum found only to
-    // the point tolerance leaves it a move no larger than that error, and it
-    // stops where it began. Its line searches resolve ten times finer.
-    const bool fine = run.n() > 1 && run.rec.MethodNo == kMethodConjugate;
-    if (Stopped() || LineStepConverged(run, fine ? 10 * d : d)) break;
+    if (Stopped() || LineStepConverged(run, d)) break;
   }
   double fmin = last == x ? fx : E(x);
   tmin = x;
@@ -251,12 +257,11 @@ void BracketMinimum(MinMaxRun& run, Pt& a, Pt& b, Pt& c) {
   if (a.t > b.t) std::swap(a, b);
   if (c.t > b.t) std::swap(c, b);
   if (c.t < a.t) std::swap(c, a);
-  if (a.t < 0 && 0 < b.t) {
-    c.t = 0;
-    c.f = run.bestValue;
-  } else {
-    c.t = (a.t + b.t) / 2;
-  }
+  // The quadratic search starts from the lowest of the three points, whose
+  // value is known: the bracket's inner point, or an end that the bounds
+  // stopped the bracket at.
+  if (a.f < c.f && a.f <= b.f) c = a;
+  else if (b.f < c.f) c = b;
 }
 
 }  // namespace
@@ -273,7 +278,7 @@ void LineMinimize(MinMaxRun& run, double& fret) {
   b.t = 1 / std::sqrt(s2);
   BracketMinimum(run, a, b, c);
   double tmin = 0;
-  fret = QuadraticSearch(run, a.t, b.t, c.t, tmin, a.f, b.f);
+  fret = QuadraticSearch(run, a.t, b.t, c.t, tmin, a.f, b.f, c.f);
   for (int i = 0; i < run.n(); ++i) {
     const size_t k = static_cast<size_t>(i);
     run.d[k] *= tmin;

@@ -98,6 +98,16 @@ struct MinMaxRun {
   // EvaluateObjective, with its value (empty: none, or solved elsewhere since).
   std::vector<double> solvedAt;
   double solvedValue = 0;
+  // The points the line searches of several variables solved last, with
+  // their values: a line search comes back to points it knows (the base
+  // point, its best point, the bracket's ends) and takes their values
+  // instead of solving them again.
+  struct KnownPoint {
+    std::vector<double> x;
+    double value = 0;
+  };
+  std::vector<KnownPoint> linePoints;
+  size_t nextLinePoint = 0;
 
   int n() const { return model.FreeCount(); }
   void ResetBest();
@@ -121,9 +131,10 @@ double EvaluateLineObjective(MinMaxRun& run, double t);
 
 // The search engines (internal form, minimised).
 double GoldenSectionSearch(MinMaxRun& run, double a, double b, double start, double& tmin);
-// fa0, fb0: the values at a and b when the caller measured them already.
+// fa0, fb0, fstart: the values at a, b and start when the caller measured
+// them already.
 double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double& tmin,
-                       double fa0 = std::nan(""), double fb0 = std::nan(""));
+                       double fa0 = std::nan(""), double fb0 = std::nan(""), double fstart = std::nan(""));
 bool LineStepConverged(const MinMaxRun& run, double t);
 // The step of the tolerance along free variable i at value x: the tolerance
 // relative to the value.

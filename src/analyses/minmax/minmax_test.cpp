@@ -274,14 +274,32 @@ TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
   // that: they follow a curved valley to its end, on a limit too.
   ASSERT_TRUE(Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodConjugate, 1e-4, 5000)) << alerts.last_text;
   EXPECT_NEAR(Value("f"), 0.04, 1e-6);
-  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodConjugate, 1e-4, 5000)) << alerts.last_text;
-  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-4);
+  // Each line search starts its parabolas from the bracket it measured and
+  // takes the values of points it knows: the compressor's optimum is
+  // reached within the default call limit.
+  ASSERT_TRUE(Run(kCompressor, "W", {"P_a", "P_b", "P_c"}, kMethodConjugate, 1e-4, 400)) << alerts.last_text;
+  EXPECT_NEAR(Value("W"), kCompressorMin, 444.7 * 1e-6);
+  EXPECT_NEAR(Value("P_b"), 900, 900 * 1e-4);
   // 400 calls are too few for the valley: the search says so.
   alerts.answer = kModalNo;
   Run(kBoundedRosenbrock, "f", {"x", "y"}, kMethodConjugate, 1e-4, 400);
   alerts.answer = kModalYes;
   EXPECT_EQ(alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0), 0u)
       << alerts.last_text;
+  // Rosenbrock's function of five variables from (1.3, 0.7, 0.8, 1.9, 1.2):
+  // within the default 400 calls the variable metric search follows the
+  // valley to the optimum itself rather than stopping on its floor short of
+  // it, where no single variable's step gains.
+  const char* rosenbrock5 =
+      "f = 100*(x2-x1^2)^2 + (1-x1)^2 + 100*(x3-x2^2)^2 + (1-x2)^2 + 100*(x4-x3^2)^2 + (1-x3)^2"
+      " + 100*(x5-x4^2)^2 + (1-x4)^2\n"
+      "$VarInfo x1 GUESS=1.3 LOWER=-5 UPPER=5\n$VarInfo x2 GUESS=0.7 LOWER=-5 UPPER=5\n"
+      "$VarInfo x3 GUESS=0.8 LOWER=-5 UPPER=5\n$VarInfo x4 GUESS=1.9 LOWER=-5 UPPER=5\n"
+      "$VarInfo x5 GUESS=1.2 LOWER=-5 UPPER=5\n";
+  ASSERT_TRUE(Run(rosenbrock5, "f", {"x1", "x2", "x3", "x4", "x5"}, kMethodVariableMetric, 1e-4, 400))
+      << alerts.last_text;
+  EXPECT_LT(Value("f"), 1e-8);
+  EXPECT_NEAR(Value("x5"), 1, 2e-4);
   // Nelder-Mead at 1E-4 measures the spread against the simplex's present
   // values (not the wide first simplex) and draws the simplex again once it
   // has settled: it reaches Rosenbrock's optimum.
