@@ -38,7 +38,7 @@ TEST(LoadMessage, StoredTextForIds100And900) {
 }
 
 TEST(LoadMessage, TextsKeepTheirExactSpacing) {
-  EXPECT_EQ(LoadMessage(kMsgUnmatchedComment), "Unmatched comment delimeters. ");
+  EXPECT_EQ(LoadMessage(kMsgUnmatchedComment), "Unmatched comment delimiters. ");
   EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
 }
 

@@ -107,7 +107,7 @@ void MacroResetCommand(std::string& upper, MacroCommandContext& ctx) {
   NextToken(rest, word);
   if (word != "RESET") return;
   ctx.handled = true;
-  LogMacroStatement("Reseting guess values", ctx);
+  LogMacroStatement("Resetting guess values", ctx);
   BlockRec& main = MainBlock();
   for (;;) {
     std::string name;

@@ -277,7 +277,7 @@ void MacroGuessCommand(std::string& upper, MacroCommandContext& ctx) {
     Commands().Run("UpdateGuesses");
   } else if (upper.rfind("RESETGUESS", 0) == 0) {
     ctx.handled = true;
-    LogMacroStatement("Reseting guess values", ctx);
+    LogMacroStatement("Resetting guess values", ctx);
     Commands().Run("ResetGuesses");
   }
 }

@@ -290,7 +290,7 @@ std::string CurveFitDialogModel::EquationText(bool useA, bool forDrawing) const 
 
 bool CurveFitDialogModel::CheckPolynomialPoints() {
   if (Form() != kFitPolynomial || Order() < LastPt - FirstPt + 1) return true;
-  Alert("A mininum of " + std::to_string(Order() + 1) + " data points are required.", kAlertWarning, true);
+  Alert("A minimum of " + std::to_string(Order() + 1) + " data points are required.", kAlertWarning, true);
   return false;
 }
 

@@ -43,7 +43,7 @@ class CurveFitDialogModel {
   // forDrawing uses the middle dot and the drawing codes, else "*" and "^".
   std::string EquationText(bool useA, bool forDrawing) const;
 
-  // Fit: for the polynomial checks the points (message "A mininum of n data
+  // Fit: for the polynomial checks the points (message "A minimum of n data
   // points are required."); for a user equation compiles it (CompileUser)
   // and the caller shows the guess dialog before Fit.
   bool CheckPolynomialPoints();

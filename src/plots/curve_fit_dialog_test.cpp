@@ -50,7 +50,7 @@ TEST_F(CurveFitDialogTest, PolynomialFitPlotsItsCurveAndEquation) {
   m.SetForm(kFitPolynomial);
   CurveFitInfo().PolyOrder = 6;
   EXPECT_FALSE(m.Fit());
-  EXPECT_EQ(alerts.last_text, "A mininum of 7 data points are required.");
+  EXPECT_EQ(alerts.last_text, "A minimum of 7 data points are required.");
   m.StepOrder(+1);  // 6 wraps to 0
   EXPECT_EQ(m.Order(), 0);
   m.StepOrder(+2);

@@ -44,7 +44,7 @@ const char* const kSaveAsDialogFilter =
     "Export file (*.XPT)|*.XPT|Text file (*.TXT)|*.TXT|Compressed ZOR file (*.ZOZ)|*.ZOZ";
 const char* const kMergeDialogTitle = "Merge ZOR file at cursor position";
 const char* const kMergeDialogFilter =
-    "ZOR (*.ZOR)|*.ZOR|Libary file (*.lib)|*.LIB|Text (*.TXT)|*.TXT|Import (*.XPT)|*.XPT|All types (*.*)|*.*";
+    "ZOR (*.ZOR)|*.ZOR|Library file (*.lib)|*.LIB|Text (*.TXT)|*.TXT|Import (*.XPT)|*.XPT|All types (*.*)|*.*";
 
 namespace {
 

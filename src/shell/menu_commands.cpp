@@ -372,7 +372,7 @@ void RegisterMenuCommands(CommandRegistry& reg) {
                if (id != "SaveTable" && id != "LinearRegression" && id != "AlterValues") MarkDocumentChanged();
              }});
   }
-  reg.Add({"RetrieveParametricTable", "Retrieve Parametic Table", "", [tables] { return tables().retrieve; },
+  reg.Add({"RetrieveParametricTable", "Retrieve Parametric Table", "", [tables] { return tables().retrieve; },
            [] {
              if (PassCalculationGate()) RetrieveParametricTableClick();
            }});

@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# The worked examples of the help pages: every <pre class="example"> block is
-# solved by zor-cli and each name=value of the <p class="result"> after it
-# must be among the lines it prints, so the pages cannot drift from the
-# program.
+# The worked examples of the help pages, so the pages cannot drift from the
+# program:
+# - every <pre class="example"> block is solved by zor-cli and each
+#   <code>name=value</code> of the <p class="result"> after it must be among
+#   the lines it prints;
+# - every <pre class="macro"> block is run by zor-cli macro in a scratch
+#   folder that holds the page's <pre class="file" title="NAME"> blocks as
+#   files NAME; it must end without error, and each <code> of the result after
+#   it is checked: <code>FILE</code> must exist, <code>FILE: line</code> must
+#   exist and hold that line (blanks around it ignored), <code>name=value</code>
+#   must be a line the run printed.
 # usage: help_examples.sh ZOR_CLI SOURCE_DIR [ZOR]
 set -u
-cli="$1"; src="$2"
+cli="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; src="$2"
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 pass=0; fail=0
 unescape() { sed -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e 's/&amp;/\&/g'; }
 for page in "$src"/data/Help/*.htm; do
-  # Split the page into example files and their result lines.
-  awk -v dir="$tmp" -v base="$(basename "$page" .htm)" '
-    /<pre class="example">/ { n++; inex=1; f=dir "/" base "_" n ".txt"; sub(/.*<pre class="example">/, ""); }
+  base="$(basename "$page" .htm)"
+  mkdir -p "$tmp/files/$base"
+  # Split the page into example, macro and file blocks, and the <code> items
+  # of the result after each example or macro.
+  awk -v dir="$tmp" -v base="$base" '
+    /<pre class="(example|macro|file)"/ {
+      if ($0 ~ /<pre class="file"/) {
+        match($0, /title="[^"]*"/); f=dir "/files/" base "/" substr($0, RSTART+7, RLENGTH-8)
+      } else { n++; f=dir "/" base "_" n ($0 ~ /class="macro"/ ? ".zmf" : ".txt") }
+      inex=1; sub(/.*<pre[^>]*>/, "")
+    }
     inex && /<\/pre>/ { sub(/<\/pre>.*/, ""); if (length($0)) print > f; close(f); inex=0; next }
     inex { print > f; next }
-    /<p class="result">/ && n { r=dir "/" base "_" n ".expect"; line=$0; gsub(/<\/?code>/, "\n", line); print line > r; close(r) }
+    /<p class="result">/ && n {
+      r=dir "/" base "_" n ".expect"; line=$0
+      while (match(line, /<code>[^<]*<\/code>/)) { print substr(line, RSTART+6, RLENGTH-13) > r; line=substr(line, RSTART+RLENGTH) }
+      close(r)
+    }
   ' "$page"
 done
 for ex in "$tmp"/*.txt; do
@@ -29,7 +48,30 @@ for ex in "$tmp"/*.txt; do
     case "$want" in *=*) ;; *) continue ;; esac
     want=$(printf '%s' "$want" | unescape)
     printf '%s\n' "$out" | grep -qxF -- "$want" || { ok=0; echo "FAIL $name: wants $want, got: $(printf '%s' "$out" | tr '\n' ' ')"; }
-  done < <(grep -v '^<p\|</p>$\|^Result: *$' "$tmp/$name.expect")
+  done < "$tmp/$name.expect"
+  if [ $ok = 1 ]; then pass=$((pass+1)); echo "ok $name"; else fail=$((fail+1)); fi
+done
+for mac in "$tmp"/*.zmf; do
+  [ -e "$mac" ] || continue
+  name=$(basename "$mac" .zmf)
+  run="$tmp/run/$name"; mkdir -p "$run"
+  cp -R "$tmp/files/${name%_*}/." "$run/"
+  unescape < "$mac" > "$run/example.zmf"
+  out=$(cd "$run" && HOME="$run" XDG_CONFIG_HOME="$run" "$cli" macro example.zmf 2>&1)
+  rc=$?
+  if [ ! -s "$tmp/$name.expect" ]; then fail=$((fail+1)); echo "FAIL $name: no stated result"; continue; fi
+  ok=1
+  [ $rc = 0 ] || { ok=0; echo "FAIL $name: the macro stopped ($rc): $out"; }
+  while IFS= read -r want; do
+    want=$(printf '%s' "$want" | unescape)
+    case "$want" in
+      *": "*) file="${want%%: *}"; line="${want#*: }"
+        [ -f "$run/$file" ] && sed -e 's/\r$//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$run/$file" | grep -qxF -- "$line" ||
+          { ok=0; echo "FAIL $name: $file should hold the line $line; it holds: $(cat "$run/$file" 2>/dev/null | tr '\n' '|')"; } ;;
+      *=*) printf '%s\n' "$out" | grep -qxF -- "$want" || { ok=0; echo "FAIL $name: wants $want, got: $(printf '%s' "$out" | tr '\n' ' ')"; } ;;
+      *) [ -e "$run/$want" ] || { ok=0; echo "FAIL $name: wrote no $want (folder: $(ls "$run" | tr '\n' ' '))"; } ;;
+    esac
+  done < "$tmp/$name.expect"
   if [ $ok = 1 ]; then pass=$((pass+1)); echo "ok $name"; else fail=$((fail+1)); fi
 done
 echo "$pass passed, $fail failed"

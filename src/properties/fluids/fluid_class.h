@@ -87,7 +87,7 @@ double TransportResult(Qty quantity, double valueSI);
 double FluidFail(int id, const char* text);
 
 // The warning of a single value of a blend (message 841: "%%1 is a mixture.
-// The value provided for the critial %%2 is determined from a mixture
+// The value provided for the critical %%2 is determined from a mixture
 // model.").
 void AddMixtureWarning(const GenEOS& f, const char* what);
 
