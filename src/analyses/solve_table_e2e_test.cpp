@@ -14,6 +14,7 @@
 #include "analyses/uncertainty.h"
 #include "core/macro_recorder.h"
 #include "core/run_context.h"
+#include "equations/solution_state.h"
 #include "shell/program.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -377,7 +378,11 @@ class UncertaintyTest : public SolveTableTest {
 };
 
 TEST_F(UncertaintyTest, SingleSolutionPropagatesRootSumSquare) {
+  // The propagation leaves its base solution as the document's solution, so
+  // a macro's PRINT SOL after UNCERTAINTY finds one.
+  ForgetSolution();
   EXPECT_NEAR(Propagate("x = 10\ny = 2*x", {"y"}, {{"x", 0.1, false, ""}}), 0.2, 1e-9);
+  EXPECT_TRUE(SolutionAvailable());
   EXPECT_NEAR(Propagate("x = 10\ny = 2*x", {"y"}, {{"x", 0.01, true, ""}}), 0.2, 1e-9);
   EXPECT_NEAR(Propagate("a = 3\nb = 4\nc = a*b", {"c"}, {{"a", 0.1, false, ""}, {"b", 0.2, false, ""}}),
               std::sqrt(0.52), 1e-6);

@@ -17,6 +17,7 @@
 #include "core/textutil.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
+#include "solver/solve_driver.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -427,7 +428,11 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
     u.MeasVars.push_back(k);
     u.ValueVars.push_back(w);
   }
-  return PropagateUncertainty();
+  // The propagation leaves the base solution in place, as a Solve would: the
+  // commands after it (PRINT, SAVESOL) take it as the document's solution.
+  const bool propagated = PropagateUncertainty();
+  RecordAnalysisReport(propagated, ErrorState > 0 ? ErrorState : 0);
+  return propagated;
 }
 
 }  // namespace zor
