@@ -72,7 +72,8 @@ const EngineStep kSteps[] = {
        opts.ProgramFolder = ProgramFolder();
        InitializeProgram(opts);
      }},
-    {"units-file", [] { ReadUnitsFile(ProgramFolder()); }},
+    // Read when a unit is first looked up.
+    {"units-file", [] { DeferUnitsFile(ProgramFolder()); }},
     {"solver", InstallSolverService},
     // Properties: the factory, the call compiler, then the classes of each
     // family registered with the factory.

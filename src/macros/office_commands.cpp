@@ -1,11 +1,13 @@
 #include "macros/office_commands.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "core/binio.h"
 #include "core/charsets.h"
@@ -211,20 +213,61 @@ OfficeSheet ReadCsv(const std::string& text) {
 }
 
 #ifdef ZOR_HAVE_XLSXWRITER
-bool WriteXlsx(const OfficeWorkbook& book, const std::string& path) {
-  lxw_workbook* wb = workbook_new(path.c_str());
+// The spreadsheet writer's entries. The library is opened on the first .xlsx
+// save rather than linked, as loading it (and the cryptography library it
+// needs) at start would cost most of the console program's start-up.
+struct XlsxWriter {
+  decltype(&workbook_new) newBook = nullptr;
+  decltype(&workbook_add_worksheet) addSheet = nullptr;
+  decltype(&worksheet_write_number) writeNumber = nullptr;
+  decltype(&worksheet_write_string) writeString = nullptr;
+  decltype(&workbook_close) closeBook = nullptr;
+  std::string failure;  // why the entries are missing; empty once all are found
+};
+
+// Opened once for the program and kept open; safe to call from any thread.
+const XlsxWriter& OpenXlsxWriter() {
+  static const XlsxWriter writer = [] {
+    XlsxWriter w;
+    void* lib = ::dlopen(ZOR_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+      const char* why = ::dlerror();
+      w.failure = std::string("the spreadsheet library could not be loaded (") + (why != nullptr ? why : "unknown error") + ")";
+      return w;
+    }
+    auto find = [&](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(::dlsym(lib, name));
+      if (entry == nullptr && w.failure.empty()) w.failure = std::string("the spreadsheet library has no entry ") + name;
+    };
+    find(w.newBook, "workbook_new");
+    find(w.addSheet, "workbook_add_worksheet");
+    find(w.writeNumber, "worksheet_write_number");
+    find(w.writeString, "worksheet_write_string");
+    find(w.closeBook, "workbook_close");
+    return w;
+  }();
+  return writer;
+}
+
+bool WriteXlsx(const OfficeWorkbook& book, const std::string& path, std::string& reason) {
+  const XlsxWriter& x = OpenXlsxWriter();
+  if (!x.failure.empty()) {
+    reason = x.failure;
+    return false;
+  }
+  lxw_workbook* wb = x.newBook(path.c_str());
   if (wb == nullptr) return false;
   for (const OfficeSheet& s : book.sheets) {
-    lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
-    if (ws == nullptr) ws = workbook_add_worksheet(wb, nullptr);  // a name the format refuses
+    lxw_worksheet* ws = x.addSheet(wb, s.name.c_str());
+    if (ws == nullptr) ws = x.addSheet(wb, nullptr);  // a name the format refuses
     if (ws == nullptr) continue;
     for (const auto& [at, v] : s.cells) {
       double d = 0;
-      if (ParseNumber(v, d)) worksheet_write_number(ws, static_cast<lxw_row_t>(at.first), static_cast<lxw_col_t>(at.second), d, nullptr);
-      else worksheet_write_string(ws, static_cast<lxw_row_t>(at.first), static_cast<lxw_col_t>(at.second), v.c_str(), nullptr);
+      if (ParseNumber(v, d)) x.writeNumber(ws, static_cast<lxw_row_t>(at.first), static_cast<lxw_col_t>(at.second), d, nullptr);
+      else x.writeString(ws, static_cast<lxw_row_t>(at.first), static_cast<lxw_col_t>(at.second), v.c_str(), nullptr);
     }
   }
-  return workbook_close(wb) == LXW_NO_ERROR;
+  return x.closeBook(wb) == LXW_NO_ERROR;
 }
 #endif
 
@@ -237,9 +280,10 @@ bool SaveWorkbook(const std::string& name) {
   if (UpperCase(FileExtension(path)) == ".XLSX") {
 #ifdef ZOR_HAVE_XLSXWRITER
     const std::string temp = path + ".part" + std::to_string(getpid());
-    if (!WriteXlsx(*Book(), temp) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::string reason;
+    if (!WriteXlsx(*Book(), temp, reason) || std::rename(temp.c_str(), path.c_str()) != 0) {
       std::remove(temp.c_str());
-      SetMacroError("EXCEL.FILESAVEAS could not write " + path);
+      SetMacroError("EXCEL.FILESAVEAS could not write " + path + (reason.empty() ? "" : ": " + reason));
       return false;
     }
     return true;

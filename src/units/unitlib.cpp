@@ -1,10 +1,12 @@
 #include "units/unitlib.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "core/binio.h"
 #include "core/errors.h"
@@ -20,9 +22,57 @@ bool UnitSearchFromEnd = false;
 
 namespace {
 
-std::vector<UnitDefRec>& List() {
+std::vector<UnitDefRec>& Storage() {
   static std::vector<UnitDefRec> list;
   return list;
+}
+
+// The units file named by DeferUnitsFile, read by the first reader of the
+// list. The lock is held while the file is read, so a reader on another
+// thread waits for the whole list; `reading` lets a reader on the reading
+// thread itself (a message host, say) see the list as it stands.
+struct PendingUnitsFile {
+  std::atomic<bool> pending{false};
+  std::recursive_mutex lock;
+  std::string folder;
+  bool reading = false;
+};
+
+PendingUnitsFile& Pending() {
+  static PendingUnitsFile p;
+  return p;
+}
+
+void ReadUnitsFileNow(const std::string& folder);
+
+// The list for reading, the deferred file read first.
+std::vector<UnitDefRec>& List() {
+  PendingUnitsFile& p = Pending();
+  if (p.pending.load(std::memory_order_acquire)) {
+    std::lock_guard<std::recursive_mutex> hold(p.lock);
+    if (p.pending.load(std::memory_order_relaxed) && !p.reading) {
+      p.reading = true;
+      // The reading's messages fill the placeholders; whatever the caller had
+      // in them is kept.
+      std::string keep[5];
+      for (int k = 1; k <= 4; ++k) keep[k] = Placeholder[k];
+      ReadUnitsFileNow(p.folder);
+      for (int k = 1; k <= 4; ++k) Placeholder[k] = keep[k];
+      p.reading = false;
+      p.pending.store(false, std::memory_order_release);
+    }
+  }
+  return Storage();
+}
+
+// A list set or read outright replaces a deferred file.
+std::vector<UnitDefRec>& ListToReplace() {
+  PendingUnitsFile& p = Pending();
+  if (p.pending.load(std::memory_order_acquire)) {
+    std::lock_guard<std::recursive_mutex> hold(p.lock);
+    if (!p.reading) p.pending.store(false, std::memory_order_release);
+  }
+  return Storage();
 }
 
 std::string StoredSourceFile;
@@ -144,7 +194,7 @@ void ReadStoredUnitsFromProgram() {
     ReportIOError(kIOBadFormat);
     return;
   }
-  List() = std::move(units);
+  Storage() = std::move(units);
 }
 
 double Lookup(std::string_view uc, UnitDims& exponents, bool fromEnd) {
@@ -173,19 +223,34 @@ void StartupReadUnits() { ReadUnitsFile(ProgramFolder()); }
 
 const std::vector<UnitDefRec>& UnitList() { return List(); }
 
-void FreeUnitList() { List().clear(); }
+void FreeUnitList() { ListToReplace().clear(); }
 
 void SetUnitList(std::vector<UnitDefRec> units) {
   for (auto& u : units) u.UCName = UpperCase(u.Name);
-  List() = std::move(units);
+  ListToReplace() = std::move(units);
 }
 
 bool ReadUnitsText(std::string_view text) {
   FreeUnitList();
-  return ReadUnitLines(text, List());
+  return ReadUnitLines(text, Storage());
 }
 
 void ReadUnitsFile(const std::string& folder) {
+  ListToReplace();
+  ReadUnitsFileNow(folder);
+}
+
+void DeferUnitsFile(const std::string& folder) {
+  PendingUnitsFile& p = Pending();
+  std::lock_guard<std::recursive_mutex> hold(p.lock);
+  if (p.reading) return;
+  p.folder = folder;
+  p.pending.store(true, std::memory_order_release);
+}
+
+namespace {
+
+void ReadUnitsFileNow(const std::string& folder) {
   if (DistributableMode) {
     ReadStoredUnitsFromProgram();
     return;
@@ -202,9 +267,11 @@ void ReadUnitsFile(const std::string& folder) {
     ReportIOError(kIOReadPastEnd);
     return;
   }
-  FreeUnitList();
-  ReadUnitLines(text, List());
+  Storage().clear();
+  ReadUnitLines(text, Storage());
 }
+
+}  // namespace
 
 double FindUnitByName(std::string_view nameIn, UnitDims& exponents) {
   exponents = UnitDims{};

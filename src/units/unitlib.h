@@ -57,6 +57,12 @@ extern bool UnitSearchFromEnd;
 // is reported; a bad line stops the reading with message 344 or 345, keeping
 // the units read before it.
 void ReadUnitsFile(const std::string& folder);
+// Names the folder whose units file ReadUnitsFile reads when the list is
+// first needed (UnitList, a lookup, the stored form), so a start that never
+// looks a unit up does not read it. Any message of the reading is shown then.
+// A list set or read before that (SetUnitList, ReadUnitsText, FreeUnitList,
+// ReadUnitsFile) replaces the deferred file.
+void DeferUnitsFile(const std::string& folder);
 // Reads UNITS.TXT from a text already in memory (the same rules, minus the
 // file handling); replaces the list. Answers false when a line stopped the
 // reading (the message has been shown).

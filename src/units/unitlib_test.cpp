@@ -137,6 +137,37 @@ TEST_F(UnitLibTest, MissingFileChangesNothing) {
   EXPECT_EQ(alerts.count, 0);
 }
 
+// A deferred units file is read by the first reader of the list, its
+// messages shown then with the caller's placeholders kept; a list set before
+// that replaces it.
+TEST_F(UnitLibTest, DeferredFileIsReadOnFirstLookup) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_units_defer_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "UNITS.TXT") << "$Length (L)\nm 1\nft 0.3048\nbadline\nin 0.0254\n";
+  ASSERT_TRUE(ReadUnitsText("$Mass (M)\nkg 1\n"));
+
+  DeferUnitsFile(dir.string());
+  EXPECT_EQ(alerts.count, 0);
+  SetPlaceholder(1, "caller's");
+  UnitDims d{};
+  EXPECT_DOUBLE_EQ(FindUnitByName("FT", d), 0.3048);
+  EXPECT_EQ(d[kDimL], 1.0);
+  EXPECT_EQ(Find("kg"), nullptr);
+  EXPECT_EQ(Find("in"), nullptr);  // the bad line stopped the reading
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_NE(alerts.last_text.find("badline"), std::string::npos);
+  EXPECT_EQ(Placeholder[1], "caller's");
+  EXPECT_EQ(UnitList().size(), 2u);
+  EXPECT_EQ(alerts.count, 1);  // read once
+
+  DeferUnitsFile(dir.string());
+  SetUnitList({UnitDefRec{"g", "", 0.001, {}, "Mass"}});
+  EXPECT_EQ(UnitList().size(), 1u);
+  EXPECT_EQ(alerts.count, 1);
+  fs::remove_all(dir);
+}
+
 TEST_F(UnitLibTest, StoredListRoundTripAndDamage) {
   ASSERT_TRUE(ReadUnitsText("$Length (L)\nft 0.3048\n$Pressure (M/L-T^2)\nkPa 1000\n"));
   ByteWriter w;
