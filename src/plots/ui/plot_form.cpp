@@ -27,7 +27,7 @@
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
-#include "plots/output/ui/plot_output_commands.h"
+#include "plots/output/plot_output.h"
 #include "plots/ui/animation_panel.h"
 #include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view_extras.h"

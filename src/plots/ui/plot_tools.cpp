@@ -30,10 +30,8 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/prefs.h"
-#include "plots/dialogs/ui/plot_text_dlg.h"
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
-#include "plots/ui/align_dialog.h"
 #include "plots/ui/plot_form.h"
 #include "plots/window/plot_window_hosts.h"
 #include "plots/window/tab_ops.h"
@@ -63,21 +61,6 @@ const char* ToolHint(PlotToolButton t) {
   }
   return "";
 }
-
-class QtPlotToolDialogs : public PlotToolDialogs {
- public:
-  bool Align(const AlignChoices& c, int& h, int& v) override {
-    TAllignDlg d(c, PlotForm());
-    if (d.exec() != QDialog::Accepted) return false;
-    h = d.HorzAlignChoice();
-    v = d.VertAlignChoice();
-    return true;
-  }
-  bool NewText(PlotTab& tab, int left, int top) override {
-    return RunPlotTextDialog(PlotForm(), tab, true, -1, left, top);
-  }
-};
-QtPlotToolDialogs g_dialogs;
 
 }  // namespace
 
@@ -687,7 +670,6 @@ PlotTools* PlotWindowTools() { return g_tools; }
 PlotTools* AttachPlotTools(TPlotForm* form) {
   if (g_tools != nullptr || form == nullptr) return g_tools;
   g_tools = new PlotTools(form);
-  InstallPlotToolDialogs(&g_dialogs);
   return g_tools;
 }
 
