@@ -336,6 +336,10 @@ void TPlotForm::StoreWindowSize() {
   t->Settings.PlotWindowHeight = static_cast<int16_t>(std::min(frame->height(), 32767));
 }
 
+QWidget* TPlotForm::OuterFrame() { return Frame() != nullptr ? static_cast<QWidget*>(Frame()) : this; }
+
+QWidget* TPlotForm::DrawingArea() const { return canvas_; }
+
 QPoint TPlotForm::ScrollPos() const {
   return {scroll_->horizontalScrollBar()->value(), scroll_->verticalScrollBar()->value()};
 }
