@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "analyses/minmax/minmax.h"
-#include "analyses/minmax/minmax_dialog.h"
-#include "analyses/minmax/minmax_rec.h"
 #include "analyses/solve_table.h"
 #include "analyses/solve_table_dialog.h"
 #include "analyses/uncertainty.h"
@@ -61,78 +58,11 @@ std::optional<UncertaintyChoice> AnalysesDialogs::Uncertainty(UncertaintyDialogM
   return m.Choice();
 }
 
-std::optional<SolveTableRequest> AnalysesDialogs::MinMax(MinMaxDialogModel& m) {
-  if (!m.Ok()) return std::nullopt;
-  return m.TableRequest();
-}
-
 AnalysesDialogs& AnalysisDialogs() { return *g_dialogs; }
 void InstallAnalysesDialogs(AnalysesDialogs* d) { g_dialogs = d != nullptr ? d : &g_headless; }
 
-void MinMaxWithDialog() {
-  ClearError();
-  CompileOnly = true;
-  CompileEquations(false, false);
-  CompileOnly = false;
-  ForgetSolution();
-  if (ErrorState > 0) return;
-  ReadVariableInfoComment(1);
-  SolverService* s = SolverServices();
-  SetCurrentBlock(nullptr);
-  if (ErrorState <= 0 && s != nullptr) s->SolveSingleUnknownEquations(true);
-  if (ErrorState > 0) {
-    ReportErrorAtLastEquation();
-    return;
-  }
-  if (!CheckFreeVariables(false)) return;
-  if (ActiveRun().SkipCalcConfirms) {
-    // A calculate button without confirmations: the stored settings, without
-    // the dialog and the guess check, when they choose as many independent
-    // variables as the equations leave free.
-    if (LoadMinMaxRec().NFree != DegreesOfFreedom) {
-      const std::string n = std::to_string(DegreesOfFreedom);
-      Alert("Select " + n + " independent variable" + (DegreesOfFreedom > 1 ? "s" : ""), kAlertError, true);
-      return;
-    }
-    RunMinMax(0);
-  } else {
-    MinMaxDialogModel m;
-    m.Activate(false);
-    if (!AnalysisDialogs().MinMax(m)) {
-      m.Cancel();
-      return;
-    }
-    CheckAllGuessLimits();
-    if (ErrorState <= 0) RunMinMax(0);
-  }
-  RecordAnalysisReport(LastMinMaxOutcome().valid, ErrorState > 0 ? ErrorState : 0);
-  if (ErrorState > 0) {
-    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
-    ClearError();
-    return;
-  }
-  // As the console says them: why a search ended by a rule of its own, and
-  // why its best point is no optimum within the tolerance.
-  const MinMaxOutcome& o = LastMinMaxOutcome();
-  if (!o.note.empty()) Alert(o.note, kAlertInformation, true);
-  if (!o.unmet.empty()) Alert(o.unmet, kAlertError, true);
-}
-
-namespace {
-// What the Solution window shows of the last Min/Max and uncertainty
-// propagation, each while the solution it left stands.
-class ShownAnalyses final : public SolutionAnalyses {
- public:
-  const MinMaxSummary* MinMax() const override { return ShownMinMaxSummary(); }
-  const UncertaintyResultsView* Uncertainty() const override { return ShownUncertaintyResults(); }
-};
-}  // namespace
-
 void InstallAnalysesCommands() {
   IntegralRowWritten = IntegrationRow;
-  // Installed once for the process, as the other services of the start-up.
-  static const ShownAnalyses shown;
-  InstallSolutionAnalyses(&shown);
   // Installed once for the process, as the other services of the start-up.
   static CornerSolver corner;
   InstallTableSolveService(&corner);

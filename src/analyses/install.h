@@ -1,8 +1,7 @@
 // The analyses' dialogs as the Calculate menu opens them (Solve Table,
-// Min/Max, uncertainty propagation), what the menu's Min/Max runs, and the
-// analyses' part of the program start-up. The windowed program installs Qt
-// dialogs; without them the dialogs run headless: each answers OK with the
-// fields it was opened with.
+// Min/Max, uncertainty propagation) and the analyses' part of the program
+// start-up. The windowed program installs Qt dialogs; without them the
+// dialogs run headless: each answers OK with the fields it was opened with.
 //
 // How to use it (shell/calculate_commands.cpp):
 //   SolveTableDialogModel m;
@@ -33,14 +32,9 @@ class AnalysesDialogs {
 AnalysesDialogs& AnalysisDialogs();
 void InstallAnalysesDialogs(AnalysesDialogs* d);  // nullptr: headless
 
-// Min/Max of the current equations: compiles, solves the one-unknown
-// equations, checks the free variables, asks in the dialog and runs; its
-// messages shown. SolutionAvailable tells whether a point was found.
-void MinMaxWithDialog();
-
 // The analyses' start-up (a step of StartProgram): the Diagram animation's
-// pacing of the integration's table output, the Min/Max results in the
-// Solution window and the table window's corner solve.
+// pacing of the integration's table output and the table window's corner
+// solve (Min/Max installs its own part, analyses/minmax/minmax.h).
 void InstallAnalysesCommands();
 
 }  // namespace zor

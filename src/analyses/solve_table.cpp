@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "analyses/minmax/minmax.h"
 #include "analyses/run_solver.h"
 #include "analyses/uncertainty.h"
 #include "core/abort.h"
@@ -44,6 +43,8 @@ AnimationHost g_noAnimation;
 AnimationHost* g_animation = &g_noAnimation;
 PlotRefreshHost g_noPlots;
 PlotRefreshHost* g_plots = &g_noPlots;
+TableRunOptimizer g_noOptimizer;
+TableRunOptimizer* g_optimizer = &g_noOptimizer;
 
 }  // namespace
 
@@ -53,6 +54,8 @@ AnimationHost& Animation() { return *g_animation; }
 void InstallAnimationHost(AnimationHost* h) { g_animation = h != nullptr ? h : &g_noAnimation; }
 PlotRefreshHost& PlotRefresh() { return *g_plots; }
 void InstallPlotRefreshHost(PlotRefreshHost* h) { g_plots = h != nullptr ? h : &g_noPlots; }
+TableRunOptimizer& RunOptimizer() { return *g_optimizer; }
+void InstallTableRunOptimizer(TableRunOptimizer* o) { g_optimizer = o != nullptr ? o : &g_noOptimizer; }
 
 void ClampRunRange(int rows, int& first, int& last) {
   if (rows < 1) rows = 1;
@@ -311,12 +314,9 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
 
     solver_.Solve(run, 0, 0.0);
     if (rq_.MinMaxTableMode && ErrorState <= 0) {
-      MainBlock().FirstBlock = 0;
-      RunMinMax(sequenceEnd);
       // A run whose search ended short of its tolerance keeps its best point
       // and says why, as the single command does.
-      const MinMaxOutcome& o = LastMinMaxOutcome();
-      for (const std::string& why : {o.unmet, o.note})
+      for (const std::string& why : RunOptimizer().OptimizeRun(sequenceEnd))
         if (ErrorState <= 0 && !why.empty()) Warnings().AddWarning("Run " + std::to_string(run) + ": " + why);
     }
     ++done;
@@ -436,7 +436,7 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     if (!out.CompileFailed) Summarise(rq, *t, out);
     FreeSparseMatrices(nullptr);
   }
-  if (rq.MinMaxTableMode) ActiveMinMaxLog().Close();  // also when the runs stopped early
+  if (rq.MinMaxTableMode) RunOptimizer().RunsEnded();  // also when the runs stopped early
   IndexEnv().TableRunNo = 0;
   if (!out.CompileFailed) {
     // The values of the last run stand as the solution.

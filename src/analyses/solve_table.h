@@ -108,6 +108,21 @@ class PlotRefreshHost {
 PlotRefreshHost& PlotRefresh();
 void InstallPlotRefreshHost(PlotRefreshHost* h);
 
+// What a Min/Max table run does after each run is solved: the optimizer
+// installs it. Default: no optimizer; the runs are solved only.
+class TableRunOptimizer {
+ public:
+  virtual ~TableRunOptimizer() = default;
+  // Optimizes the run just solved (lastRun: the last run of the range);
+  // answers why the search ended short of its tolerance or by a rule of its
+  // own (empty texts when it did not). The error state tells a failure.
+  virtual std::vector<std::string> OptimizeRun(int /*lastRun*/) { return {}; }
+  // The runs ended (also when they stopped early).
+  virtual void RunsEnded() {}
+};
+TableRunOptimizer& RunOptimizer();
+void InstallTableRunOptimizer(TableRunOptimizer* o);  // nullptr: the default
+
 // Pacing of an animation step: the pause after it and which steps are drawn.
 struct AnimationPacing {
   int PauseMs = 1;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/userlib/outside_loader.h"
 #include "core/catalogue.h"
 #include "core/charsets.h"
 #include "core/document_state.h"
@@ -322,11 +323,6 @@ std::string ManualToShow() {
 }
 
 std::string NewFeaturesPath() { return Found(JoinPath(HelpFolder(), kNewFeaturesPage)); }
-
-std::vector<std::string>& LibraryHelpFiles() {
-  static std::vector<std::string> files;
-  return files;
-}
 
 LibraryHelpForm LibraryHelpToShow(int index, std::string& path) {
   path.clear();

@@ -63,7 +63,6 @@ std::string NewFeaturesPath();
 
 // The help files of loaded outside libraries, one per item of the library
 // help submenu (the library loader fills it).
-std::vector<std::string>& LibraryHelpFiles();
 enum class LibraryHelpForm { Viewer, OldWindowsHelp, Missing };
 // Entry `index` of the list with every "&" removed, and how it is shown:
 // .HLP files are of a help system that is not supported; anything else goes

@@ -14,7 +14,7 @@
 #include "core/numtext.h"
 #include "core/paths.h"
 #include "core/textutil.h"
-#include "diagram/draw/diagram_draw_rules.h"
+#include "diagram/diagram_draw_rules.h"
 #include "diagram/run_items.h"
 #include "equations/solution_state.h"
 

@@ -10,7 +10,7 @@
 #include "core/model.h"
 #include "core/text_query.h"
 #include "core/textutil.h"
-#include "diagram/draw/diagram_draw_rules.h"
+#include "diagram/diagram_draw_rules.h"
 #include "diagram/editing.h"
 #include "diagram/grouping.h"
 #include "plots/tools/plot_tools.h"

@@ -7,7 +7,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/numformat.h"
-#include "diagram/draw/diagram_draw_rules.h"
+#include "diagram/diagram_draw_rules.h"
 #include "diagram/install.h"
 #include "diagram/run_items.h"
 #include "documents/doc_test_support.h"

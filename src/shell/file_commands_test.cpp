@@ -18,6 +18,7 @@
 #include "app/engine.h"
 #include "shell/file_commands.h"
 #include "app/help_files.h"
+#include "app/userlib/outside_loader.h"
 #include "shell/solve_command.h"
 #include "core/document_state.h"
 #include "core/errors.h"

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "analyses/install.h"
+#include "analyses/minmax/minmax.h"
 #include "analyses/solve_table_dialog.h"
 #include "macros/install.h"
 #include "macros/macro_file_commands.h"
@@ -52,9 +53,12 @@ const ProgramStep kSteps[] = {
     {"latex-copy", InstallLatexCopyService},
     // $EXPORTPLOT is worked after a solve (the pictures come from the screen).
     {"plot-export", InstallPlotExport},
-    // The Diagram animation's pacing of integration rows, the Min/Max results
-    // in the Solution window and the table window's corner solve.
+    // The Diagram animation's pacing of integration rows and the table
+    // window's corner solve.
     {"analyses", InstallAnalysesCommands},
+    // The Min/Max and uncertainty results in the Solution window; a Min/Max
+    // table optimises each run.
+    {"min-max", InstallMinMax},
     // $INCLUDE of a .VAR file reads it into the variables.
     {"variable-information-files", InstallVarInfoFileReader},
     // Macro files run through the macro engine's dispatch table; OPEN reads

@@ -45,6 +45,16 @@ const MinMaxSummary* ShownMinMaxSummary();
 // empty before the first run.
 std::string MinMaxHeading();
 
+// Min/Max of the current equations: compiles, solves the one-unknown
+// equations, checks the free variables, asks in the dialog and runs; its
+// messages shown. SolutionAvailable tells whether a point was found.
+void MinMaxWithDialog();
+
+// Min/Max's start-up (a step of StartProgram): its results and the
+// uncertainty propagation's in the Solution window, and the optimisation of
+// each run of a Min/Max table.
+void InstallMinMax();
+
 // The command as the console and a recorded macro line give it.
 struct MinimizeRequest {
   std::string objective;

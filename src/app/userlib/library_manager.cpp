@@ -1,6 +1,6 @@
 #include "app/userlib/library_manager.h"
 
-#include "app/library_manager_file.h"
+#include "app/userlib/library_manager_file.h"
 #include "app/userlib/library_scan.h"
 #include "core/errors.h"
 #include "core/paths.h"

@@ -10,7 +10,6 @@
 #include <memory>
 #include <set>
 
-#include "app/help_files.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
@@ -512,6 +511,11 @@ void UnloadUserLibraries() {
   State().libraryFiles.clear();
   State().dllFiles.clear();
   State().log.clear();
+}
+
+std::vector<std::string>& LibraryHelpFiles() {
+  static std::vector<std::string> files;
+  return files;
 }
 
 std::vector<std::string> BuildLibraryHelpList() {

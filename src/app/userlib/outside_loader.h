@@ -92,8 +92,10 @@ bool UnloadLibraryFile(const std::string& path);
 void UnloadUserLibraries();
 
 // The help files of the loaded libraries and routines, sorted, each once;
-// also written into the Help menu's list (LibraryHelpFiles, app/help_files.h).
+// also written into the Help menu's list (LibraryHelpFiles).
 std::vector<std::string> BuildLibraryHelpList();
+// The Help menu's list of the libraries' help files (app/help_files.h shows them).
+std::vector<std::string>& LibraryHelpFiles();
 // The caption of a help file's menu item: its file name cut before the first
 // of .CHM, .HTM, .HLP and .PDF (any case).
 std::string LibraryHelpCaption(const std::string& helpFile);

@@ -1,8 +1,8 @@
 // The Diagram's drawn objects, hot-area frames and grid on any PlotCanvas:
 // which objects show, in which order, with which pens and brushes.
 #pragma once
+#include "diagram/diagram_draw_rules.h"
 #include "diagram/diagram_model.h"
-#include "diagram/draw/diagram_draw_rules.h"
 #include "plots/draw/plot_canvas.h"
 
 namespace zor {

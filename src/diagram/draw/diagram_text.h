@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "diagram/diagram_draw_rules.h"
 #include "diagram/diagram_model.h"
-#include "diagram/draw/diagram_draw_rules.h"
 #include "plots/draw/plot_canvas.h"
 
 namespace zor {

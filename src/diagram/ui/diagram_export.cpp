@@ -7,8 +7,8 @@
 #include <map>
 
 #include "core/errors.h"
+#include "diagram/diagram_draw_rules.h"
 #include "diagram/draw/diagram_draw.h"
-#include "diagram/draw/diagram_draw_rules.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_output.h"
 #include "plots/draw/plot_objects.h"

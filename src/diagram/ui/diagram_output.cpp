@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/options.h"
-#include "diagram/draw/diagram_draw_rules.h"
+#include "diagram/diagram_draw_rules.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_paint.h"
 #include "reports/print/line_printer.h"

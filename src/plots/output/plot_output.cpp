@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/commands.h"
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -403,5 +404,23 @@ PlotExports g_exports;
 }  // namespace
 
 void InstallPlotExport() { InstallPlotExportService(&g_exports); }
+
+void CopyCurrentPlot() {
+  PlotList& list = Plots();
+  PlotTab* tab = list.CurrentTab();
+  if (tab == nullptr || tab->Curves.empty()) return;
+  PictureRequest r;
+  r.Resolution = FormatInfo().PlotCopyRes;
+  r.Color = FormatInfo().CopyPlotInColor;
+  r.BitmapCopy = FormatInfo().doBitmapPlotCopy;
+  r.Caption = PlotTabCaption(list, list.Current + 1);
+  r.DocumentPath = OpenDocument().FileName;
+  std::string reason;
+  if (!PlotPictures().CopyPicture(*tab, r, reason)) {
+    AddMessageWarning(kMsgPlotPictureNotWritten, {"on the clipboard", reason, ""});
+    return;
+  }
+  RecordMacroLine("Copy PlotWindow " + std::to_string(list.Current + 1));
+}
 
 }  // namespace zor

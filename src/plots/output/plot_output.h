@@ -151,6 +151,11 @@ void InstallPlotPictureService(PlotPictureService* s);
 // The caption of tab `number` (1-based) as the tab strip shows it.
 std::string PlotTabCaption(const PlotList& list, int number);
 
+// Copies the current plot tab to the clipboard as the options say (vector
+// formats, bitmap or both) and records the macro line; a warning when the
+// picture service can not.
+void CopyCurrentPlot();
+
 // Writes tab `number` (1-based) of the document's plots to `path` at the
 // resolution choice, in the format of the path's extension; JPEG at
 // `quality`. False with `reason` when nothing was written.

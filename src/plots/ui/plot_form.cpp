@@ -27,7 +27,7 @@
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
-#include "plots/output/ui/plot_output_commands.h"
+#include "plots/output/plot_output.h"
 #include "plots/ui/animation_panel.h"
 #include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view_extras.h"
@@ -335,6 +335,10 @@ void TPlotForm::StoreWindowSize() {
   t->Settings.PlotWindowWidth = static_cast<int16_t>(std::min(frame->width(), 32767));
   t->Settings.PlotWindowHeight = static_cast<int16_t>(std::min(frame->height(), 32767));
 }
+
+QWidget* TPlotForm::OuterFrame() { return Frame() != nullptr ? static_cast<QWidget*>(Frame()) : this; }
+
+QWidget* TPlotForm::DrawingArea() const { return canvas_; }
 
 QPoint TPlotForm::ScrollPos() const {
   return {scroll_->horizontalScrollBar()->value(), scroll_->verticalScrollBar()->value()};

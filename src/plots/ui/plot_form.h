@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/ui/gform.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/window/plot_editor.h"
 
 class QMenu;
@@ -57,26 +58,30 @@ class PlotTabBar : public QTabBar {
   void paintEvent(QPaintEvent* e) override;
 };
 
-class TPlotForm : public TGForm {
+class TPlotForm : public TGForm, public PlotToolsWindow {
   Q_OBJECT
  public:
   explicit TPlotForm(QWidget* parent = nullptr);
   ~TPlotForm() override;
 
-  QTabBar* TabStrip() const { return tabs_; }
+  QTabBar* TabStrip() const override { return tabs_; }
   PlotCanvasWidget* Canvas() const { return canvas_; }
-  PlotEditor& Editor() { return editor_; }
+  PlotEditor& Editor() override { return editor_; }
+  // What the drawing tools ask of the window.
+  QWidget* Window() override { return this; }
+  QWidget* OuterFrame() override;
+  QWidget* DrawingArea() const override;
   // The floating tool bar's frame (a placeholder until the drawing tools
   // replace it through SetToolBarWidget); shown while the tab's ShowToolBar is set.
   QWidget* ToolBar() const { return toolBar_; }
-  void SetToolBarWidget(QWidget* w);
+  void SetToolBarWidget(QWidget* w) override;
   // Brings the tab strip in line with the plot list (captions, count, the
   // current tab) and the caption with the current tab; repaints.
-  void Sync();
+  void Sync() override;
   // Makes tab `index` (0-based) current and draws it.
-  void ShowTab(int index);
+  void ShowTab(int index) override;
   // The plot changed: draw the cached picture again.
-  void Redraw();
+  void Redraw() override;
   // How many times the current tab was painted (tests).
   int PaintCount() const { return paints_; }
   // Physical pixels per inch over logical pixels per inch of the screen.
@@ -105,13 +110,13 @@ class TPlotForm : public TGForm {
   void ApplyTabWindowSize(const PlotTab& t);
   // The tool bar's Move Plot and zoom buttons, and a running animation, as
   // the tools and the animation report them (the editor reads them).
-  void SetToolButtons(bool movePlotDown, bool zoomDown) {
+  void SetToolButtons(bool movePlotDown, bool zoomDown) override {
     movePlotDown_ = movePlotDown;
     zoomDown_ = zoomDown;
   }
   void SetAnimating(bool on) { animating_ = on; }
   // The scroll positions (content minus client coordinates).
-  QPoint ScrollPos() const;
+  QPoint ScrollPos() const override;
 
  signals:
   // A press asked a running animation to stop.

@@ -30,11 +30,9 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/prefs.h"
-#include "plots/dialogs/ui/plot_text_dlg.h"
 #include "plots/tools/plot_clipboard.h"
 #include "plots/tools/plot_tool_dialogs.h"
-#include "plots/ui/align_dialog.h"
-#include "plots/ui/plot_form.h"
+#include "plots/window/plot_editor.h"
 #include "plots/window/plot_window_hosts.h"
 #include "plots/window/tab_ops.h"
 
@@ -63,21 +61,6 @@ const char* ToolHint(PlotToolButton t) {
   }
   return "";
 }
-
-class QtPlotToolDialogs : public PlotToolDialogs {
- public:
-  bool Align(const AlignChoices& c, int& h, int& v) override {
-    TAllignDlg d(c, PlotForm());
-    if (d.exec() != QDialog::Accepted) return false;
-    h = d.HorzAlignChoice();
-    v = d.VertAlignChoice();
-    return true;
-  }
-  bool NewText(PlotTab& tab, int left, int top) override {
-    return RunPlotTextDialog(PlotForm(), tab, true, -1, left, top);
-  }
-};
-QtPlotToolDialogs g_dialogs;
 
 }  // namespace
 
@@ -248,11 +231,11 @@ void PlotEntryTool::PaintOverlay(PlotCanvas& c) const {
 
 // ---- The tools ----
 
-PlotTools::PlotTools(TPlotForm* form) : QObject(form), form_(form) {
-  bar_ = new PlotToolBar(form->Canvas());
+PlotTools::PlotTools(PlotToolsWindow* form) : QObject(form->Window()), form_(form) {
+  bar_ = new PlotToolBar(form->DrawingArea());
   form->SetToolBarWidget(bar_);
   connect(bar_, &PlotToolBar::ToolClicked, this, [this](int t) { ClickTool(static_cast<PlotToolButton>(t)); });
-  form->installEventFilter(this);
+  form->Window()->installEventFilter(this);
   QTabBar* tabs = form->TabStrip();
   tabs->installEventFilter(this);
   tabs->setMouseTracking(true);
@@ -299,7 +282,7 @@ void PlotTools::AfterChange() {
 }
 
 bool PlotTools::Usable(const PlotMouse& m) const {
-  const QWidget* c = form_->Canvas();
+  const QWidget* c = form_->DrawingArea();
   if (!c->rect().contains(m.x, m.y)) return false;
   return !(bar_->isVisible() && bar_->geometry().contains(m.x, m.y));
 }
@@ -409,8 +392,8 @@ void PlotTools::ClickTool(PlotToolButton tool) {
 
 void PlotTools::Begin() {
   form_->Editor().SetActiveTool(&tool_);
-  form_->Canvas()->setCursor(Qt::CrossCursor);
-  form_->Canvas()->setFocus();
+  form_->DrawingArea()->setCursor(Qt::CrossCursor);
+  form_->DrawingArea()->setFocus();
 }
 
 void PlotTools::BeginShape(PlotObjectKind kind) {
@@ -470,7 +453,7 @@ void PlotTools::EndEntry() {
   shape_.reset();
   poly_.reset();
   if (form_->Editor().ActiveTool() == &tool_) form_->Editor().SetActiveTool(nullptr);
-  form_->Canvas()->unsetCursor();
+  form_->DrawingArea()->unsetCursor();
   AfterChange();
   if (tooMany) Alert(LoadMessage(kMsgTooManyPolyPoints), kAlertWarning, true);
 }
@@ -484,7 +467,7 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
         if (tabDrag_) {
           tabDrag_ = false;
           QMetaObject::invokeMethod(
-              form_, [f = form_] { f->ShowTab(Plots().Current); }, Qt::QueuedConnection);
+              form_->Window(), [f = form_] { f->ShowTab(Plots().Current); }, Qt::QueuedConnection);
         }
         break;
       case QEvent::MouseMove: {
@@ -509,9 +492,9 @@ bool PlotTools::eventFilter(QObject* watched, QEvent* e) {
     return false;
   }
   // With Ctrl held every plot takes the window's size and tool bar.
-  if (watched == form_ && e->type() == QEvent::Resize &&
+  if (watched == form_->Window() && e->type() == QEvent::Resize &&
       (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
-    const QWidget* frame = form_->Frame() != nullptr ? static_cast<QWidget*>(form_->Frame()) : form_;
+    const QWidget* frame = form_->OuterFrame();
     for (PlotTab& t : Plots().Tabs) {
       t.Settings.PlotWindowWidth = static_cast<int16_t>(frame->width());
       t.Settings.PlotWindowHeight = static_cast<int16_t>(frame->height());
@@ -632,7 +615,7 @@ void PlotTools::Paste(bool keepPictureSize) {
   }
   const PastedPicture pic = PictureFromMime(mime);
   if (!pic.Bytes.isEmpty()) {
-    const QSize client = form_->Canvas()->size();
+    const QSize client = form_->DrawingArea()->size();
     PastePictureObject(*tab, std::vector<uint8_t>(pic.Bytes.begin(), pic.Bytes.end()), pic.Size.width(),
                        pic.Size.height(), client.width(), client.height(), keepPictureSize, number);
     changed = true;
@@ -684,10 +667,9 @@ void PlotTools::DeletePoint() {
 
 PlotTools* PlotWindowTools() { return g_tools; }
 
-PlotTools* AttachPlotTools(TPlotForm* form) {
+PlotTools* AttachPlotTools(PlotToolsWindow* form) {
   if (g_tools != nullptr || form == nullptr) return g_tools;
   g_tools = new PlotTools(form);
-  InstallPlotToolDialogs(&g_dialogs);
   return g_tools;
 }
 

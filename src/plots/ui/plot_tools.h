@@ -22,10 +22,34 @@
 #include "plots/window/plot_tool.h"
 
 class QMimeData;
+class QPoint;
+class QTabBar;
 
 namespace zor {
 
-class TPlotForm;
+class PlotEditor;
+
+// What the tools need of the Plot window; the window implements it.
+class PlotToolsWindow {
+ public:
+  virtual ~PlotToolsWindow() = default;
+  // The window itself (the tools' parent; its resizes are watched) and its
+  // frame in the main window (the window itself when it has none).
+  virtual QWidget* Window() = 0;
+  virtual QWidget* OuterFrame() = 0;
+  virtual QTabBar* TabStrip() const = 0;
+  // The drawing area, which holds the tool bar.
+  virtual QWidget* DrawingArea() const = 0;
+  virtual PlotEditor& Editor() = 0;
+  virtual void SetToolBarWidget(QWidget* w) = 0;
+  // The tab strip in line with the plot list; a repaint.
+  virtual void Sync() = 0;
+  virtual void ShowTab(int index) = 0;
+  virtual void Redraw() = 0;
+  virtual void SetToolButtons(bool movePlotDown, bool zoomDown) = 0;
+  // The scroll positions (content minus client coordinates).
+  virtual QPoint ScrollPos() const = 0;
+};
 
 enum class PlotToolButton { Text = 0, Line, Box, Ellipse, Polyline, Polygon, Align, Zoom, Close };
 inline constexpr int kPlotToolCount = 9;
@@ -72,7 +96,7 @@ class PlotEntryTool : public PlotTool {
 class PlotTools : public QObject {
   Q_OBJECT
  public:
-  explicit PlotTools(TPlotForm* form);
+  explicit PlotTools(PlotToolsWindow* form);
   ~PlotTools() override;
 
   PlotToolBar* ToolBar() const { return bar_; }
@@ -121,7 +145,7 @@ class PlotTools : public QObject {
   void PlaceText(const PlotMouse& m);
   // Whether a press on `p` (content coordinates) may start an entry.
   bool Usable(const PlotMouse& m) const;
-  TPlotForm* form_;
+  PlotToolsWindow* form_;
   PlotToolBar* bar_;
   PlotEntryTool tool_{this};
   std::unique_ptr<ShapeEntry> shape_;
@@ -147,6 +171,6 @@ PastedPicture PictureFromMime(const QMimeData* mime);
 // The tools of the Plot window (made with it); nullptr before.
 PlotTools* PlotWindowTools();
 // Makes the tools of the Plot window once (called when the window is made).
-PlotTools* AttachPlotTools(TPlotForm* form);
+PlotTools* AttachPlotTools(PlotToolsWindow* form);
 
 }  // namespace zor

@@ -24,6 +24,7 @@
 #include "shell/ui/stand_in_windows.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 #include "windows/solution/ui/solution_form.h"
 
 namespace zor {

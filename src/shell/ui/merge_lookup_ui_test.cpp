@@ -25,6 +25,7 @@
 #include "shell/ui/main_frame.h"
 #include "tables/table_model.h"
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 #include "windows/equations/ui/equations_window.h"
 
 namespace zor {

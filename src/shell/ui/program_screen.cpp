@@ -26,6 +26,7 @@
 #include "shell/ui/main_frame.h"
 #include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 #include "windows/equations/funcinfo/ui/funcinfo_dlg.h"
 #include "windows/equations/ui/equations_window.h"
 #include "windows/equations/ui/formatted_form.h"

@@ -35,6 +35,7 @@
 #include "tables/ui/table_dialog_commands.h"
 #include "tables/ui/table_file_dialogs.h"
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 #include "core/ui/screenshot.h"
 
 namespace zor {

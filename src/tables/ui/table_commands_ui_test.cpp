@@ -31,6 +31,7 @@
 #include "tables/lookup_files.h"
 #include "tables/table_text.h"
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 #include "core/ui/screenshot.h"
 
 namespace zor {

@@ -37,6 +37,7 @@
 #include "tables/ui/table_choice_box.h"
 #include "tables/ui/table_dialogs_ui.h"
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 #include "core/ui/screenshot.h"
 
 namespace zor {

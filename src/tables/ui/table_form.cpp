@@ -45,8 +45,6 @@
 #include "tables/table_view.h"
 #include "tables/ui/format_table_dlg.h"
 #include "tables/ui/tab_info_dlg.h"
-#include "tables/ui/table_dialogs_ui.h"
-#include "tables/ui/table_commands_ui.h"
 
 namespace zor {
 
@@ -356,7 +354,7 @@ void TableColumnHeader::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && logical >= 0 && (kind == kTableParametric || kind == kTableLookup)) {
     const QRect r(sectionViewportPosition(logical), 0, sectionSize(logical), height());
     if (AlterMarker(r).contains(e->pos())) {
-      OpenAlterColumnValues(kind, logical + 1);
+      GridActions().AlterColumnValues(kind, logical + 1);
       return;
     }
   }
@@ -378,7 +376,7 @@ void TableColumnHeader::mouseMoveEvent(QMouseEvent* e) {
 
 void TableColumnHeader::contextMenuEvent(QContextMenuEvent* e) {
   const int logical = logicalIndexAt(e->pos());
-  if (logical >= 0) ShowTableContextMenu(form_, logical + 1, 0, e->globalPos());
+  if (logical >= 0) GridActions().ContextMenu(form_, logical + 1, 0, e->globalPos());
 }
 
 // ---- Row labels ---------------------------------------------------------------
@@ -416,7 +414,7 @@ void TableRowHeader::paintSection(QPainter* p, const QRect& rect, int logicalInd
 
 void TableRowHeader::contextMenuEvent(QContextMenuEvent* e) {
   const int logical = logicalIndexAt(e->pos());
-  if (logical >= 0) ShowTableContextMenu(form_, 0, logical + 1, e->globalPos());
+  if (logical >= 0) GridActions().ContextMenu(form_, 0, logical + 1, e->globalPos());
 }
 
 bool TableRowHeader::viewportEvent(QEvent* e) {
@@ -523,10 +521,10 @@ void TableGridView::keyPressEvent(QKeyEvent* e) {
   if (e->modifiers() == Qt::ControlModifier && !Editing()) {
     // The clipboard keys when no main window menu takes them first.
     switch (e->key()) {
-      case Qt::Key_C: TableCopy(form_, false, false); return;
-      case Qt::Key_H: TableCopy(form_, true, false); return;
-      case Qt::Key_X: TableCut(form_); return;
-      case Qt::Key_V: TablePaste(form_); return;
+      case Qt::Key_C: GridActions().Copy(form_, false); return;
+      case Qt::Key_H: GridActions().Copy(form_, true); return;
+      case Qt::Key_X: GridActions().Cut(form_); return;
+      case Qt::Key_V: GridActions().Paste(form_); return;
       default: break;
     }
   }
@@ -583,7 +581,7 @@ void TableGridView::mousePressEvent(QMouseEvent* e) {
 
 void TableGridView::contextMenuEvent(QContextMenuEvent* e) {
   const QModelIndex i = indexAt(e->pos());
-  if (i.isValid()) ShowTableContextMenu(form_, i.column() + 1, i.row() + 1, e->globalPos());
+  if (i.isValid()) GridActions().ContextMenu(form_, i.column() + 1, i.row() + 1, e->globalPos());
 }
 
 void TableGridView::focusOutEvent(QFocusEvent* e) {
@@ -669,7 +667,7 @@ void TableCorner::mouseMoveEvent(QMouseEvent* e) {
 void TableCorner::mousePressEvent(QMouseEvent* e) {
   if (TTableForm::TickCount() - form_->ActivatedAt() < 100) return;
   if (form_->Kind() == kTableLookup && e->button() == Qt::LeftButton && !Clipboard().GetText().empty()) {
-    OpenPasteSpecial(form_);
+    GridActions().PasteSpecial(form_);
     return;
   }
   if (form_->Kind() != kTableParametric || !goSquare_.contains(e->pos())) return;
@@ -1233,6 +1231,8 @@ class TableWindowsManager : public QObject {
 };
 
 TableWindowsManager* g_manager = nullptr;
+TableGridActions g_noGridActions;
+TableGridActions* g_gridActions = &g_noGridActions;
 
 // The column properties through the Format Table Column dialog.
 class QtColumnFormatDialog : public ColumnFormatDialogService {
@@ -1279,12 +1279,13 @@ TTableForm* ActiveTableForm() {
 
 }  // namespace
 
-void AttachTableWindows(ZorMainWindow* main) {
-  if (g_manager != nullptr) return;
+TableGridActions& GridActions() { return *g_gridActions; }
+void InstallTableGridActions(TableGridActions* a) { g_gridActions = a != nullptr ? a : &g_noGridActions; }
+
+bool AttachTableForms(ZorMainWindow* main) {
+  if (g_manager != nullptr) return false;
   g_manager = new TableWindowsManager(main);
   InstallColumnFormatDialogService(&g_formatDialog);
-  RegisterTableDialogCommands();
-  AttachTableCommands();
   CommandRegistry& reg = Commands();
   reg.Add({"ShowParametricTable", "P&arametric Table", "", [] { return ChildWindows().Exists(kSlotParametric); },
            [] {
@@ -1317,11 +1318,11 @@ void AttachTableWindows(ZorMainWindow* main) {
            [] {
              if (TTableForm* f = ActiveTableForm()) f->Grid()->selectAll();
            }});
+  return true;
 }
 
-void DetachTableWindows() {
+void DetachTableForms() {
   InstallColumnFormatDialogService(nullptr);
-  DetachTableCommands();
   delete g_manager;
   g_manager = nullptr;
 }

@@ -12,7 +12,7 @@
 // and follows the tables' change notices (TableEvents()).
 //
 // How to use it:
-//   AttachTableWindows(&mainFrame);   // the program, at start-up
+//   AttachTableWindows(&mainFrame);   // the program, at start-up (table_windows.h)
 //   TTableForm* f = TableForm(kTableLookup);   // nullptr while the kind has no table
 #pragma once
 #include <QAbstractTableModel>
@@ -252,10 +252,30 @@ class TTableForm : public TGForm {
 // The window of a kind; nullptr while the kind has no table.
 TTableForm* TableForm(int kind);
 // Makes and frees the table windows as the tables come and go, puts them in
-// the main window's MDI area and window table, and adds the table commands to
-// the command registry.
-void AttachTableWindows(ZorMainWindow* main);
+// the main window's MDI area and window table, and adds the window's own
+// commands to the command registry (AttachTableWindows adds the rest);
+// false when they were attached already.
+bool AttachTableForms(ZorMainWindow* main);
 // Undoes the attachment (tests).
-void DetachTableWindows();
+void DetachTableForms();
+
+// What the grid's right clicks, clipboard keys, corner and header double
+// clicks open: the table commands and dialogs, which the windows' start-up
+// installs. Default: nothing opens.
+class TableGridActions {
+ public:
+  virtual ~TableGridActions() = default;
+  // The context menu of a right click at grid cell (col, row).
+  virtual void ContextMenu(TTableForm* /*form*/, int /*col*/, int /*row*/, const QPoint& /*globalPos*/) {}
+  virtual void Copy(TTableForm* /*form*/, bool /*withHeaders*/) {}
+  virtual void Cut(TTableForm* /*form*/) {}
+  virtual void Paste(TTableForm* /*form*/) {}
+  // The Lookup grid's corner: Paste Special.
+  virtual void PasteSpecial(TTableForm* /*form*/) {}
+  // The Alter Values dialog of column col of the current table of a kind.
+  virtual void AlterColumnValues(int /*kind*/, int /*col*/) {}
+};
+TableGridActions& GridActions();
+void InstallTableGridActions(TableGridActions* a);  // nullptr: the default
 
 }  // namespace zor

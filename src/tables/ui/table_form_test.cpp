@@ -4,6 +4,7 @@
 // table, the last table takes the window with it), the wheel over the row
 // numbers, sizing to whole cells, and a screenshot of each kind of window.
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 
 #include <gtest/gtest.h>
 

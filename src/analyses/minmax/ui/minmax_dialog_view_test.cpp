@@ -232,9 +232,13 @@ TEST_F(MinMaxDialogTest, TableFormOptimisesEveryRun) {
   ASSERT_EQ(dlg.result(), QDialog::Accepted) << alerts.last_text;
   EXPECT_EQ(recorder.lines.back(), "MINIMIZETABLE  /Method=Quadratic /Table='Table 1'  /Rows=1..5  f x");
 
+  // The program's start-up lets Min/Max optimise each run of the table.
+  InstallMinMax();
   SolveTableRequest rq;
   rq.MinMaxTableMode = true;
   SolveTable(rq);
+  InstallTableRunOptimizer(nullptr);
+  InstallSolutionAnalyses(nullptr);
   for (int r = 1; r <= 5; ++r) {
     EXPECT_NEAR(t->Cell(r, 2), r, 1e-4) << r;
     EXPECT_NEAR(t->Cell(r, 3), r, 1e-4) << r;

@@ -41,6 +41,7 @@
 #include "tables/table_model.h"
 #include "tables/ui/tab_info_dlg.h"
 #include "tables/ui/table_form.h"
+#include "tables/ui/table_windows.h"
 
 namespace zor {
 namespace {

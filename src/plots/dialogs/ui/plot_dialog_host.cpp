@@ -9,6 +9,7 @@ void InstallPlotDialogHost(QWidget* parent) {
   static std::unique_ptr<PlotDialogsQt> host;
   host = std::make_unique<PlotDialogsQt>(parent);
   InstallPlotDialogs(host.get());
+  InstallPlotToolBarDialogs();
   RegisterModifyPlotCommands(parent);
   RegisterModifyAxisCommands(parent);
   RegisterContourPlotCommands(parent);

@@ -28,6 +28,10 @@ class PlotDialogsQt : public PlotDialogHost {
 // menu commands; `parent` owns the dialogs.
 void InstallPlotDialogHost(QWidget* parent);
 
+// The Plot window tool bar's Align and new-text dialogs (installed by
+// InstallPlotDialogHost).
+void InstallPlotToolBarDialogs();
+
 // Each dialog's menu commands, registered by InstallPlotDialogHost.
 void RegisterModifyPlotCommands(QWidget* parent);
 void RegisterModifyAxisCommands(QWidget* parent);

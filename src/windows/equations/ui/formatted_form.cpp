@@ -36,9 +36,9 @@
 #include "reports/print/print_plan.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "windows/equations/formatted_page.h"
+#include "windows/equations/selected_text.h"
 #include "windows/equations/latex_copy.h"
 #include "windows/equations/typeset/mtef.h"
-#include "windows/equations/typeset/selected_text.h"
 #include "windows/equations/typeset/ui/painter_canvas.h"
 
 namespace zor {

@@ -1,6 +1,6 @@
 // The source text of selected objects of the formatted page, as the LaTeX
 // and MTEF copies take it.
-#include "windows/equations/typeset/selected_text.h"
+#include "windows/equations/selected_text.h"
 #include "windows/equations/typeset/mtef.h"
 
 #include <gtest/gtest.h>

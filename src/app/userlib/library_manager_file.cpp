@@ -1,4 +1,4 @@
-#include "app/library_manager_file.h"
+#include "app/userlib/library_manager_file.h"
 
 #include <algorithm>
 

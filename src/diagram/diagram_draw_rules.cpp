@@ -1,4 +1,4 @@
-#include "diagram/draw/diagram_draw_rules.h"
+#include "diagram/diagram_draw_rules.h"
 
 #include <algorithm>
 #include <cctype>

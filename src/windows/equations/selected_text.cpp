@@ -1,4 +1,4 @@
-#include "windows/equations/typeset/selected_text.h"
+#include "windows/equations/selected_text.h"
 
 #include <algorithm>
 #include <cctype>

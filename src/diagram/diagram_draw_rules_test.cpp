@@ -1,7 +1,7 @@
 // The Diagram's drawing rules without a window: units and suffix codes, the
 // style tables, run-mode visibility and bindings, rotation, print and
 // picture fit.
-#include "diagram/draw/diagram_draw_rules.h"
+#include "diagram/diagram_draw_rules.h"
 
 #include <gtest/gtest.h>
 
