@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "core/values.h"
 
@@ -25,14 +27,64 @@ TEST(Extended, KnownEncodings) {
             Ext({0x00, 0xC0, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40}));
 }
 
-TEST(Extended, DoublesRoundTripExactly) {
-  for (double v : {1.0, -1.5, 0.1, 1e-6, 1e-9, 273.15, 1e300, -1e-300, 9e307, DBL_MIN,
-                   5e-324 /* subnormal */, 123456789.123456789, -0.004}) {
+uint64_t Bits(double v) {
+  uint64_t u = 0;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+TEST(Extended, DoublesRoundTripBitForBit) {
+  // Every finite double outside the not-set band comes back with the same bits:
+  // both zeros, the smallest and largest subnormals, the smallest normals, the
+  // largest magnitudes below the band (and -DBL_MAX, which is below no band),
+  // and ordinary values whose mantissas use all 53 bits.
+  const double below_not_set = std::nextafter(9.98e307, 0.0);
+  for (double v : {0.0, -0.0, 1.0, -1.5, 0.1, 1e-6, 1e-9, 273.15, 1e300, -1e-300, 9e307,
+                   DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MIN - DBL_TRUE_MIN, -(DBL_MIN - DBL_TRUE_MIN),
+                   DBL_MIN, -DBL_MIN, std::nextafter(DBL_MIN, 1.0), below_not_set, -below_not_set,
+                   -DBL_MAX, std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0),
+                   123456789.123456789, -0.004, M_PI}) {
     auto b = DoubleToExtended(v);
-    EXPECT_EQ(ExtendedToDouble(b.data()), v) << v;
+    EXPECT_EQ(Bits(ExtendedToDouble(b.data())), Bits(v)) << v;
   }
-  auto z = DoubleToExtended(-0.0);
-  EXPECT_TRUE(std::signbit(ExtendedToDouble(z.data())));
+  // Infinities go through the open-limit forms and come back; NaN stays NaN.
+  for (double v : {kInfinity, -kInfinity}) {
+    auto b = DoubleToExtended(v);
+    EXPECT_EQ(ExtendedToDouble(b.data()), v);
+  }
+  auto nan = DoubleToExtended(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(std::isnan(ExtendedToDouble(nan.data())));
+}
+
+TEST(Extended, LongerMantissasRoundToNearestEven) {
+  // Stored values with more precision than a double come back as the nearest
+  // double, ties to even; a carry out of the mantissa moves into the exponent,
+  // and past the largest double to infinity.
+  auto ext = [](uint64_t m, uint16_t se) {
+    std::array<uint8_t, 10> b{};
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(m >> (8 * i));
+    b[8] = static_cast<uint8_t>(se & 0xFF);
+    b[9] = static_cast<uint8_t>(se >> 8);
+    return ExtendedToDouble(b.data());
+  };
+  const uint64_t one = 0x8000000000000000ULL;  // 1.0 at exponent 0x3FFF
+  const double ulp = std::nextafter(1.0, 2.0) - 1.0;
+  struct Case {
+    uint64_t m;
+    uint16_t se;
+    double want;
+  } cases[] = {
+      {one | 0x3FF, 0x3FFF, 1.0},                       // below half: down
+      {one | 0x400, 0x3FFF, 1.0},                       // tie, even stays
+      {one | 0xC00, 0x3FFF, 1.0 + 2 * ulp},             // tie, odd goes up to even
+      {one | 0x401, 0x3FFF, 1.0 + ulp},                 // above half: up
+      {~uint64_t{0}, 0x3FFF, 2.0},                      // carry into the exponent
+      {~uint64_t{0}, 0xBFFF, -2.0},
+      {~uint64_t{0}, 0x3FFF + 1023, kInfinity},         // carry past the largest double
+      {one | 0x400, 0x3FFF - 1022, DBL_MIN},            // smallest normal, tie to even
+      {one, 0x3FFF - 1023, DBL_MIN / 2},                // subnormal result
+  };
+  for (const Case& c : cases) EXPECT_EQ(Bits(ext(c.m, c.se)), Bits(c.want)) << std::hex << c.m << " " << c.se;
 }
 
 TEST(Extended, MarkersMapToTheirStoredForms) {
