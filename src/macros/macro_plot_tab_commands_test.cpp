@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analyses/minmax/minmax.h"
 #include "analyses/minmax/minmax_dialog.h"
 #include "analyses/minmax/minmax_rec.h"
 #include "core/errors.h"
@@ -367,6 +368,7 @@ TEST_F(MacroPlotTabTest, MinMaxStatementsReadAsTheDialogWroteThem) {
 }
 
 TEST_F(MacroPlotTabTest, MinimizeFindsTheOptimumAlsoPerTableRun) {
+  InstallMinMax();  // the table runs optimise as the program's start-up sets them to
   ASSERT_EQ(Compile("F = (X - 3)^2 + 1\n$VarInfo X GUESS=0 LOWER=-10 UPPER=10\n"), 0);
   ASSERT_EQ(Run("MINIMIZE F X"), 0) << alerts.last_text;
   EXPECT_NEAR(MainBlock().Var(VariableIndexByName(MainBlock(), "X")).Value, 3, 1e-3);
