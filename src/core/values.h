@@ -19,9 +19,9 @@ inline constexpr double kCleared = -9999.0;
 // Result of a failed property operation.
 inline constexpr double kPropertyFailed = -999.0;
 
-// pi rounded to 12 significant digits. The evaluator's degree conversions, the
-// trigonometric guards, the error function and the Bessel reflections use this
-// value, not the full-precision constant, so that their results agree with the
+// pi rounded to 12 significant digits. The trigonometric guards, the error
+// function and the Bessel reflections use this value (degrees convert with
+// kExactDegreesToRadians), so that their results agree with the
 // tables and documents computed with it. The long double form is the nearest
 // long double to the same decimal (its double rounding equals kPi12Digits).
 inline constexpr long double kPi12DigitsLong = 3.14159265359L;

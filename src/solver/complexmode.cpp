@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/angles.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/options.h"
@@ -135,7 +136,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
   PollAbortSolver();
 
   const bool imagEqn = eqn.EType == RealImagType::imagPart;
-  const double rd = UnitInfo().RDConv;
+  const double rd = AngleToRadians(UnitInfo());
   int sp = 0, isp = 0;
   const int32_t* pol = eqn.PolArray.data();
   const int npols = static_cast<int>(eqn.PolArray.size());
@@ -234,10 +235,10 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           break;
         }
         case tok::DegSuffix:
-          if (sp >= 1 && rd > 0.9) st[sp] *= kPi12Digits / 180.0;
+          if (sp >= 1 && rd > 0.9) st[sp] *= kExactDegreesToRadians;
           break;
         case tok::RadSuffix:
-          if (sp >= 1 && rd < 0.2) st[sp] *= 180.0 / kPi12Digits;
+          if (sp >= 1 && rd < 0.2) st[sp] /= kExactDegreesToRadians;
           break;
         case tok::Jump:
           ++ip;
@@ -369,7 +370,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
           case 2: out = {0, z.im}; break;
           case 3: out = {r, 0}; break;
           case 4: out = {th / rd, 0}; break;
-          case 5: out = {th * 180 / kPi12Digits, 0}; break;
+          case 5: out = {th / kExactDegreesToRadians, 0}; break;
           case 6: out = {th, 0}; break;
           case 7: out = {z.re, -z.im}; break;
           case 8: {

@@ -1,9 +1,12 @@
 #include "solver/evaluator.h"
 
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/angles.h"
 #include "core/errors.h"
 #include "core/property_object.h"
 #include "core/model.h"
@@ -25,6 +28,15 @@ namespace zor {
 int EvalRoutineNo = 0;
 
 namespace {
+
+// Whether a routine statement's text (a leading "~" aside) starts with a call
+// of Lookup or Lookup$, which makes it a Lookup-cell assignment.
+bool StartsWithLookupCall(const std::string& text) {
+  const size_t from = !text.empty() && text[0] == '~' ? 1 : 0;
+  std::string head = text.substr(from, 8);
+  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return head.rfind("LOOKUP(", 0) == 0 || head.rfind("LOOKUP$(", 0) == 0;
+}
 
 // The value stacks of the evaluations in progress, one per level: a user
 // function's statements are evaluated inside the evaluation that calls it.
@@ -161,10 +173,17 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           if (!push(vars[v - 1].Value)) MessageHelpContext = 231;
           break;
         }
-        case tok::RoutineVar:
+        case tok::RoutineVar: {
           if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
-          if (!push(RoutineVariableValue(routineNo, pol[ip++]))) return kFailedValue;
+          const int j = pol[ip++];
+          // A Lookup-cell target reads its row and column itself and names an
+          // unset one there (on the statement's own line).
+          const bool cellTarget = npols >= 4 && pol[0] == tok::Const && pol[1] == tok::Const &&
+                                  pol[npols - 1] == tok::Equal && StartsWithLookupCall(eqn.PEqn);
+          if (!push(cellTarget ? RoutineVariableValue(routineNo, j) : RoutineOperandValue(routineNo, j, ip)))
+            return kFailedValue;
           break;
+        }
         case tok::Jump:
           ++ip;
           break;
@@ -195,10 +214,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
           ++ip;  // imaginary stack only (complex mode)
           break;
         case tok::DegSuffix:
-          if (sp >= 1 && UnitInfo().RDConv > 0.9) st[sp] *= kPi12Digits / 180.0;
+          if (sp >= 1 && UnitInfo().RDConv > 0.9) st[sp] *= kExactDegreesToRadians;
           break;
         case tok::RadSuffix:
-          if (sp >= 1 && UnitInfo().RDConv < 0.2) st[sp] *= 180.0 / kPi12Digits;
+          if (sp >= 1 && UnitInfo().RDConv < 0.2) st[sp] /= kExactDegreesToRadians;
           break;
         case tok::EndOfCode:
           ip = npols;

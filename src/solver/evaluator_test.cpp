@@ -146,7 +146,7 @@ TEST(Evaluator, FunctionsAndFamilies) {
   UnitInfo().RDConv = 1.0;
   SetBuilder s;
   EquationRec& e = s.Eq({C, tok::DegSuffix, C, tok::Equal}, {90, 0});
-  EXPECT_NEAR(EvaluateEquation(e), 90 * 3.14159265359 / 180, 1e-15);
+  EXPECT_NEAR(EvaluateEquation(e), std::asin(1.0), 1e-15);
   EquationRec& e2 = s.Eq({C, tok::ArcSin, C, tok::Equal}, {1, 0});
   EXPECT_NEAR(EvaluateEquation(e2), std::asin(1.0), 1e-15);
   UnitInfo().RDConv = kDegreesToRadians;

@@ -228,6 +228,28 @@ TEST_F(FuncsSolve, UnitAndStringFunctions) {
   EXPECT_LE(Value("r"), 5);
 }
 
+TEST_F(FuncsSolve, StringResultsKeepTheirLetterCase) {
+  // Each string appears earlier in another case, so a result that took the
+  // first spelling from the string table would show here.
+  ASSERT_EQ(Solve("p$ = 'a'\n"
+                  "q$ = 'abcd'\n"
+                  "r$ = 'xyz'\n"
+                  "s$ = 'Hello'\n"
+                  "a$ = chr$(65)\n"
+                  "b$ = Uppercase$('abcd')\n"
+                  "c$ = Lowercase$('XYZ')\n"
+                  "d$ = 'HELLO'\n"),
+            0)
+      << alerts.last_text;
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {{"p$", "a"},   {"q$", "abcd"}, {"r$", "xyz"}, {"s$", "Hello"},
+               {"a$", "A"},   {"b$", "ABCD"}, {"c$", "xyz"}, {"d$", "HELLO"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(StringByIndex(static_cast<int>(Value(c.name))), c.text) << c.name;
+}
+
 TEST_F(FuncsSolve, ComplexModeSolvesZSquaredEqualsMinusFour) {
   ASSERT_EQ(Solve("$Complex On i\n"
                   "z^2 = -4\n"
@@ -243,6 +265,36 @@ TEST_F(FuncsSolve, ComplexModeSolvesZSquaredEqualsMinusFour) {
   EXPECT_NEAR(Value("a_r"), std::atan(1.0), 1e-8);
   EXPECT_NEAR(Value("c_r"), 3.0, 1e-8);
   EXPECT_NEAR(Value("c_i"), -4.0, 1e-8);  // solved to the residual tolerance
+}
+
+// Degrees go to radians with pi/180 to full precision: a right angle's cosine
+// and a half turn's sine come out at rounding level, not at 1E-8.
+TEST_F(FuncsSolve, DegreeConversionsKeepDoublePrecision) {
+  ASSERT_EQ(Solve("$UnitSystem Deg\n"
+                  "c = cos(90)\n"
+                  "s = sin(180)\n"
+                  "a = arcsin(1)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("c"), 0.0, 1e-15);
+  EXPECT_NEAR(Value("s"), 0.0, 1e-15);
+  EXPECT_NEAR(Value("a"), 90.0, 1e-13);
+  ASSERT_EQ(Solve("$UnitSystem Deg\n"
+                  "$Complex On i\n"
+                  "p = PolarToRect(2, 90)\n"
+                  "q = cis(180)\n"
+                  "d = angleDeg(3*i)\n"
+                  "e = angle(-2)\n"),
+            0)
+      << alerts.last_text;
+  // PolarToRect and cis are evaluated directly; the angles are solved to the
+  // residual tolerance.
+  const struct {
+    const char* name;
+    double want, tol;
+  } cases[] = {{"p_r", 0, 1e-15}, {"p_i", 2, 1e-15}, {"q_r", -1, 1e-15},
+               {"q_i", 0, 1e-15}, {"d_r", 90, 1e-6},  {"e_r", 180, 1e-6}};
+  for (const auto& c : cases) EXPECT_NEAR(Value(c.name), c.want, c.tol) << c.name;
 }
 
 TEST_F(FuncsSolve, FunctionErrorsReachTheUser) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "core/angles.h"
 #include "core/arith.h"
 #include "core/errors.h"
 #include "core/handles.h"
@@ -116,7 +117,7 @@ int StringOperandIndex(double v) {
 const std::string& StringOperandText(double v) { return StringByIndex(StringOperandIndex(v)); }
 
 FuncEnd EvalElementaryFunction(int code, double a, double& r) {
-  const double rd = UnitInfo().RDConv;
+  const double rd = AngleToRadians(UnitInfo());
   switch (code) {
     case tok::Tan:
       UnitSettingsUsed = true;

@@ -5,6 +5,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "core/angles.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/run_context.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kHelpMath = 388;
 
-double RDConv() { return UnitInfo().RDConv; }
+double RDConv() { return AngleToRadians(UnitInfo()); }
 
 struct RandomKey {
   const EquationRec* eqn;

@@ -302,6 +302,17 @@ double RoutineVariableValue(int routineNo, int j) {
   return r->Pars[static_cast<size_t>(j)].Value;
 }
 
+double RoutineOperandValue(int routineNo, int j, int cursor) {
+  const double v = RoutineVariableValue(routineNo, j);
+  if (j < 0 || cursor < 3 || !NotSet(v) || ErrorState > 0) return v;
+  const FuncProcRec* r = Routine(routineNo);
+  if (r == nullptr) return v;
+  SetPlaceholder(1, r->Pars[static_cast<size_t>(j)].Name);
+  MessageHelpContext = r->NOuts > 0 ? 148 : 147;
+  SetError(kMsgRoutineUndefinedVar);
+  return v;
+}
+
 bool RoutineArrayElement(EquationRec& eqn, int routineNo, double* st, int& sp) {
   // Stack: sub-code, name, subscripts..., count (name and subscripts).
   FuncProcRec* r = Routine(routineNo);

@@ -11,6 +11,10 @@ struct EquationRec;
 // Value of variable j of routine routineNo (j < 0: the Main variable -j that
 // the routine shares through $COMMON).
 double RoutineVariableValue(int routineNo, int j);
+// The same for operand token -3 j read by a statement of the routine, with
+// cursor the token position just after j: any operand but the statement's
+// first (its assignment target) must have a value, else error 37 names it.
+double RoutineOperandValue(int routineNo, int j, int cursor);
 
 // Code 208. The value stack is st[1..sp]; its top holds the routine number
 // (and, for a procedure, the output index below it), then the inputs. The

@@ -236,6 +236,32 @@ TEST_F(Routines, RoutineRunTimeErrors) {
   EXPECT_TRUE(Said("was not set in Procedure")) << alerts.last_text;
 }
 
+TEST_F(Routines, ReadingAnUnsetLocalIsError37NamingIt) {
+  // A local read before any statement set it, also one that a later $COMMON
+  // names: the read must stop the solve, never carry the not-set mark on as
+  // a number.
+  const struct {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"FUNCTION f(x)\n  f = 2*q\nEND\nz = f(3)\n", "q is not defined"},
+      {"FUNCTION f(x)\n  f = 2*g\n  $COMMON g\nEND\ng = 5\nz = f(3)\n", "g is not defined"},
+      {"PROCEDURE p(x : y)\n  y = x + w\n  w = 1\nEND\nCALL p(3 : z)\n", "w is not defined"},
+      {"FUNCTION f(x)\n  IF (a > 1) THEN f = 1 ELSE f = 2\nEND\nz = f(3)\n", "a is not defined"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_NE(Solve(c.text), 0) << c.text;
+    EXPECT_TRUE(Said("can refer only to previously defined variables")) << alerts.last_text;
+    EXPECT_TRUE(Said(c.named)) << alerts.last_text;
+  }
+  // $COMMON after a statement that does not use its variable still works.
+  SetUp();
+  ASSERT_EQ(Solve("FUNCTION f(x)\n  y = 2*x\n  $COMMON g\n  f = y + g\nEND\ng = 5\nz = f(3)\n"), 0)
+      << alerts.last_text;
+  EXPECT_EQ(Value("z"), 11.0);
+}
+
 TEST_F(Routines, CallErrorAndWarningInsideAFunction) {
   const char* body =
       "FUNCTION f(T)\n"

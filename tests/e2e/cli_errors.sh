@@ -20,6 +20,11 @@ check unit_warning  $'a=2 [m]\nb=3 [ft]\nc=a+b' 0 "Warning: The units of a [m] a
 # Options menu to purge from and no Help button).
 check var_limit "$(seq -f 'x%g = 1' 1 12001)" 1 "This problem has exceeded this limit.  The limit is fixed: the console program cannot raise it."
 if grep -q "Options menu\|Click Help" "$tmp/err"; then fail=$((fail+1)); echo "FAIL var_limit names the menus"; fi
+# An angle from angleDeg may go to a variable without units, as from angle
+# or arcsin: no unit warning.
+printf '%s\n' '$Complex On i' 'z = 3 + 4*i' 'd = angleDeg(z)' 'e = angle(z)' > "$tmp/in.txt"
+if "$cli" solve "$tmp/in.txt" > "$tmp/out" 2> "$tmp/err" && ! grep -q "Warning" "$tmp/err"; then pass=$((pass+1)); echo "ok angle_deg_units"
+else fail=$((fail+1)); echo "FAIL angle_deg_units: $(cat "$tmp/err")"; fi
 "$cli" solve "$tmp/missing.txt" >/dev/null 2>&1 && { fail=$((fail+1)); echo "FAIL missing file"; } || pass=$((pass+1))
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

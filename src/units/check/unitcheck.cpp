@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/angles.h"
 #include "core/arith.h"
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -772,7 +773,9 @@ struct Checker {
         if (s == 4 || s == 5) {
           sel.dims = UnitDims{};
           sel.dims[kDimA] = 1;
-          sel.factor = s == 4 ? 1.0 : 0.0174532925199433;
+          // An angle, as from arcsin: a plain variable may take it without a
+          // warning, in either angle unit.
+          sel.factor = 1.0;
         }
         return;
       }
@@ -865,7 +868,7 @@ struct Checker {
         } else {
           arg.units = "deg";
           arg.dims[kDimA] = 1;
-          arg.factor = UnitInfo().RDConv;
+          arg.factor = kExactDegreesToRadians;
         }
         return;
       }

@@ -5,6 +5,7 @@
 #include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
 #include "windows/solution/solution_fixture.h"
+#include "windows/solution/solution_listing.h"
 #include "windows/solution/solution_window.h"
 
 namespace zor {
@@ -49,6 +50,19 @@ TEST_F(SolutionAfterSolve, ListsInAlphabeticalOrder) {
   ASSERT_EQ(Solve("zeta=1\nX[10]=3\nb=2\nX[2]=4\nAlpha=5\n"), 0);
   EXPECT_EQ(SolutionModel().CopyText(),
             "Variables in Main\r\nAlpha=5 \r\nb=2 \r\nX[2]=4 \r\nX[10]=3 \r\nzeta=1 \r\n");
+}
+
+// The console listing names a module call's variables as the module's tab
+// does, after the Main variables.
+TEST_F(SolutionAfterSolve, ListingNamesModuleVariablesAsTheirTab) {
+  ASSERT_EQ(Solve("MODULE sq(x : y)\n  A = x + 1\n  y = A^2\nEND\nCALL sq(2 : z)\nw = 1\n"), 0)
+      << alerts.last_text;
+  const std::string text = SolutionListingText(MainBlock(), ListingStyle::Text);
+  EXPECT_EQ(text.find('@'), std::string::npos) << text;
+  const size_t w = text.find("w=1\n"), a = text.find("sq\\1: A=3\n");
+  EXPECT_NE(w, std::string::npos) << text;
+  EXPECT_NE(a, std::string::npos) << text;
+  EXPECT_LT(w, a) << text;
 }
 
 TEST_F(SolutionAfterSolve, AnEvaluationErrorInABlockGreysItsVariables) {

@@ -6,6 +6,7 @@
 #include "core/handles.h"
 #include "core/model.h"
 #include "core/numformat.h"
+#include "core/textutil.h"
 
 namespace zor {
 
@@ -36,15 +37,21 @@ std::string ValueText(const VariableRec& v, ListingStyle style) {
 
 std::string SolutionListingText(const BlockRec& b, ListingStyle style, const char* eol) {
   std::string out;
-  for (int k : SolutionOrder(b)) {
-    const VariableRec& v = b.Var(k);
-    if (style == ListingStyle::Csv) {
-      out += v.Name + "," + ValueText(v, style) + "," + v.Units;
-    } else {
-      out += v.Name + "=" + ValueText(v, style);
-      if (!v.Units.empty()) out += " [" + v.Units + "]";
+  const std::vector<int> order = SolutionOrder(b);
+  auto isCallVariable = [&](int k) { return !b.Var(k).Name.empty() && b.Var(k).Name[0] == '@'; };
+  for (const bool calls : {false, true}) {
+    for (int k : order) {
+      if (isCallVariable(k) != calls) continue;
+      const VariableRec& v = b.Var(k);
+      const std::string name = calls ? DisplayVariableName(v.Name) : v.Name;
+      if (style == ListingStyle::Csv) {
+        out += name + "," + ValueText(v, style) + "," + v.Units;
+      } else {
+        out += name + "=" + ValueText(v, style);
+        if (!v.Units.empty()) out += " [" + v.Units + "]";
+      }
+      out += eol;
     }
-    out += eol;
   }
   return out;
 }

@@ -22,7 +22,9 @@ enum class ListingStyle {
   Csv,
 };
 // The listing of block b, one variable per line in SolutionOrder, each line
-// ended by eol. String variables show their text in single quotes.
+// ended by eol. String variables show their text in single quotes. The
+// variables of module calls kept in the block follow the others, named as the
+// module's tab names them ("M\1: A").
 std::string SolutionListingText(const BlockRec& b, ListingStyle style, const char* eol = "\n");
 
 }  // namespace zor
