@@ -67,11 +67,10 @@ int StringTableSlot(std::string_view s) {
   StringTableData& t = Table();
   int slot = StringTableData::HomeSlot(s);
   // The table never holds more than half the slots, so an empty slot ends
-  // every probe. The home slot ignores case, the match does not: a string
-  // keeps its own letters (Uppercase$ of 'abc' must not come back as 'abc').
+  // every probe.
   for (;;) {
     int32_t idx = t.slots[slot];
-    if (idx == 0 || t.entries[idx - 1] == s) return slot;
+    if (idx == 0 || EqualNoCase(t.entries[idx - 1], s)) return slot;
     slot = slot == kStringTableSlots ? 1 : slot + 1;
   }
 }

@@ -132,17 +132,16 @@ inline constexpr int kMaxStringConstants = 32766;
 inline constexpr int kStringTableSlots = 65532;
 
 // Index of s (1-based), adding it when it is new. One pair of enclosing single
-// quotes is dropped first. Strings that differ only in letter case are
-// different strings with entries of their own. When the table
+// quotes is dropped first. Letter case is ignored: strings that differ only in
+// case share the entry, which keeps the spelling first added. When the table
 // is full (32766 entries, "??" included) a new string is not stored:
 // ErrorState = kMsgTooManyStrings with %%1 = "32766" and the result is 0 (whose text is "??").
 int InternString(std::string_view s);
 // Entry n, or "??" when n is below 1 or beyond the last entry. The reference
 // stays valid for the whole run (until ResetStringTable).
 const std::string& StringByIndex(int n);
-// Slot (1..65532) of the hash that holds s (exact letters), or the empty slot
-// where it belongs. Case variants share a home slot and are told apart by the
-// probe.
+// Slot (1..65532) of the hash that holds s (any case), or the empty slot where
+// it belongs.
 int StringTableSlot(std::string_view s);
 // Start value of the slot for s before probing (1..65532); exposed for tests.
 int StringTableHomeSlot(std::string_view s);

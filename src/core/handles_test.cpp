@@ -73,18 +73,13 @@ class StringTableTest : public ::testing::Test {
   }
 };
 
-TEST_F(StringTableTest, EntriesKeepTheirLetterCase) {
+TEST_F(StringTableTest, CaseInsensitiveEntriesKeepFirstSpelling) {
   int a = InternString("'abc'");
   EXPECT_EQ(a, 2);
+  EXPECT_EQ(InternString("ABC"), a);
   EXPECT_EQ(InternString("abc"), a);
-  // A case variant is a string of its own, with its own letters, although it
-  // shares the home slot.
-  int b = InternString("ABC");
-  EXPECT_EQ(b, 3);
   EXPECT_EQ(StringByIndex(a), "abc");
-  EXPECT_EQ(StringByIndex(b), "ABC");
-  EXPECT_EQ(InternString("'ABC'"), b);
-  EXPECT_EQ(InternString("abd"), 4);
+  EXPECT_EQ(InternString("abd"), 3);
   EXPECT_EQ(InternString("??"), 1);
   // A lone quote is a one-character string, not an empty quoted one.
   int q = InternString("'");
@@ -129,7 +124,7 @@ TEST_F(StringTableTest, FullTableRefusesNewStringsWithMessage454) {
   EXPECT_EQ(StringTableCount(), kMaxStringConstants);
   // Strings already there are still found.
   ClearError();
-  EXPECT_EQ(InternString("s32766"), kMaxStringConstants);
+  EXPECT_EQ(InternString("S32766"), kMaxStringConstants);
   EXPECT_EQ(InternString("s2"), 2);
   EXPECT_EQ(ErrorState, 0);
 }

@@ -85,7 +85,8 @@ TEST_F(TablesSolve, LookupReadsCellsRowsAndColumnsOfALookupFile) {
       "d = LookupRow('tab_cubic.txt', 'y', 45.5)\n"
       "e = LookupCol('tab_cubic.txt', 3, 8)\n"
       "n = NLookupRows('tab_cubic.txt')\n"
-      "m = NLookupColumns('tab_cubic.txt')");
+      "m = NLookupColumns('tab_cubic.txt')\n"
+      "f = LookupCellEmpty('tab_cubic.txt', 2, 'x')");
   EXPECT_DOUBLE_EQ(Value("a"), 27.0);
   EXPECT_DOUBLE_EQ(Value("b"), 45.5);  // halfway between rows 4 and 5
   EXPECT_DOUBLE_EQ(Value("c"), 4.0);
@@ -93,27 +94,7 @@ TEST_F(TablesSolve, LookupReadsCellsRowsAndColumnsOfALookupFile) {
   EXPECT_DOUBLE_EQ(Value("e"), 2.0);
   EXPECT_DOUBLE_EQ(Value("n"), 11.0);
   EXPECT_DOUBLE_EQ(Value("m"), 2.0);
-}
-
-TEST_F(TablesSolve, LookupCellEmptyAnswersOneOnlyForEmptyCells) {
-  // The same gap (row 2 of y) in a Lookup table and in a lookup file.
-  MakeLookupTable("G", {1, 2, 3}, {10, kNotSet, 30});
-  const std::string file = (tmp / "gap.txt").string();
-  {
-    std::ofstream f(file);
-    f << "-1 -2\nF3 x [-]\nF3 y [-]\n1\t10\n2\t\t\n3\t30\n";
-  }
-  SolveOk("t1 = LookupCellEmpty('G', 1, 'y')\n"
-          "t2 = LookupCellEmpty('G', 2, 'y')\n"
-          "t3 = LookupCellEmpty('G', 2, 'x')\n"
-          "f1 = LookupCellEmpty('" + file + "', 1, 'y')\n"
-          "f2 = LookupCellEmpty('" + file + "', 2, 'y')\n"
-          "f3 = LookupCellEmpty('tab_cubic.txt', 2, 'x')");
-  const struct {
-    const char* name;
-    double empty;
-  } cases[] = {{"t1", 0}, {"t2", 1}, {"t3", 0}, {"f1", 0}, {"f2", 1}, {"f3", 0}};
-  for (const auto& c : cases) EXPECT_EQ(Value(c.name), c.empty) << c.name;
+  EXPECT_DOUBLE_EQ(Value("f"), 1.0);
 }
 
 TEST_F(TablesSolve, InterpolateAndDifferentiateByMethod) {

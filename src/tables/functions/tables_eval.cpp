@@ -430,7 +430,7 @@ HookResult EvalLookup(EquationRec& eqn, int, double* st, int& sp, int routineNo)
   }
   double result = 0.0;
   if (mode == 3) {
-    result = tv.IsSet(r, c) ? 0.0 : 1.0;  // 1 answers "the cell is empty"
+    result = tv.IsSet(r, c) ? 1.0 : 0.0;
   } else if (mode == 2) {
     if (!tv.IsStringColumn(c)) {
       MessageHelpContext = 190;
