@@ -47,6 +47,9 @@ enum class PSelectType : uint8_t { pNone = 0, PText, PObject, PButton, PCB, PRG 
 
 inline constexpr uint32_t kDiagramWhite = 0x00FFFFFF;
 inline constexpr int16_t kUnmeasuredEdge = 9999;  // Right/Bottom not measured yet
+// The least size of a drop-down input's control, on the screen and drawn.
+inline constexpr int kDropDownMinWidth = 60;
+inline constexpr int kDropDownHeight = 22;
 inline constexpr int kDefaultSliderWidth = 150;     // a slider whose stored width is unusable
 inline constexpr int kMaxRadioButtons = 8;
 inline constexpr int32_t kGroupKindSeparator = 88;  // ends one member kind in a group list

@@ -187,6 +187,9 @@ TEST_F(DiagramModelTest, VariableReferencesAndPlotButtons) {
   EXPECT_EQ(p.ButtonList[1].Tag, 1);
 }
 
+// The sample document's equations.
+constexpr const char* kSampleEquations = "$IFNOT DiagramWindow\r\nx = 3\r\nf = 2\r\nk = 1\r\n$ENDIF\r\ny = 2*x*f + k";
+
 // A document that holds the fixture's Diagram sections.
 DocumentData DiagramDocument() {
   DocumentData d = doctest::RichDocument();
@@ -323,40 +326,79 @@ void LayOutSampleDiagram(DiagramModel& m) {
 
 // Writes testdata/diagram.zor, the document of the console program's
 // conversion check and of the sample Diagram's screenshots, with the
-// fixture's Diagram laid out, as this program saves it.
+// fixture's Diagram laid out and bound as a user builds it, as this program
+// saves it. Its equations take the Diagram's inputs while the Diagram is
+// shown and their own values otherwise, so both programs solve it.
 TEST_F(DiagramModelTest, DISABLED_RegenerateDiagramDocument) {
   DocumentData d = DiagramDocument();
   d.Password.clear();
   d.NoUnitCheck.clear();
-  d.Equations = "y = 2*x";
+  d.VarInfoLists.clear();
+  d.Equations = kSampleEquations;
   ASSERT_TRUE(ReadDocumentFromBytes(EncodeDocumentBytes(d, DocumentForm::Binary, false), ".ZOR", Path("in.zor")))
       << alerts.last_text;
   // The items bound as a user would: the drop-down chooses the string s$,
-  // the slider sets x, the output shows y.
-  for (DiagramTextRec& t : TheDiagram().TextList) {
+  // the slider sets x, the output shows y, the label hides by nothing.
+  DiagramModel& m = TheDiagram();
+  for (DiagramTextRec& t : m.TextList) {
     if (t.WindowNo != 0) continue;
     if (t.TextType == static_cast<uint8_t>(DiagTextType::inputvar)) t.VarNo = t.DropDown ? 2 : 1;
     if (t.TextType == static_cast<uint8_t>(DiagTextType::outputvar)) t.VarNo = 3;
+    if (t.TextType == static_cast<uint8_t>(DiagTextType::justtext)) t.HideVarNo = 0;
   }
-  LayOutSampleDiagram(TheDiagram());
+  // The check box adds k, the radio group chooses the factor f; the load
+  // button's file name goes to a string variable of its own, as its dialog
+  // names it.
+  m.CheckButtonList[0].DoWhenChecked = {"k = 1"};
+  m.CheckButtonList[0].DowhenNotChecked = {"k = 0"};
+  m.RadioGroupList[0].DowhenChecked = {{"f = 1"}, {"f = 2"}};
+  for (DiagramButtonRec& b : m.ButtonList)
+    if (b.ButtonType == TButtonType::LoadBButton) b.LinkButtonNo = static_cast<int16_t>(FindOrAddVariable("Load.filename$"));
+  LayOutSampleDiagram(m);
   ASSERT_TRUE(SaveDocument(std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor", false, true));
 }
 
-// The sample document is one a user can open and calculate.
+// The sample document solves with the Diagram hidden, as the console program
+// solves it, from its own values, and with the Diagram shown from the
+// Diagram's inputs: the slider's x, the radio group's f = 2, the checked k = 1
+// and the drop-down's entry in s$.
 TEST_F(DiagramModelTest, TheSampleDocumentOpensAndCalculates) {
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    ASSERT_TRUE(ReadDocumentFile(false, std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor"));
+    TheDiagram().MainVisible = shown;
+    EXPECT_EQ(editor.Text(), kSampleEquations);
+    // A reported error leaves ErrorState at 0: no message may be shown.
+    const int messages = alerts.count;
+    ASSERT_EQ(Solve(editor.Text()), 0) << alerts.last_text;
+    ASSERT_EQ(alerts.count, messages) << alerts.last_text;
+    if (!shown) {
+      EXPECT_DOUBLE_EQ(Value("y"), 13);
+      continue;
+    }
+    EXPECT_NE(Value("x"), 3);
+    EXPECT_DOUBLE_EQ(Value("y"), 4 * Value("x") + 1);
+    const int s = VariableIndexByName(MainBlock(), "s$");
+    ASSERT_GT(s, 0);
+    for (const DiagramTextRec& t : TheDiagram().TextList)
+      if (t.DropDown && t.WindowNo == 0)
+        EXPECT_EQ(StringByIndex(static_cast<int>(MainBlock().Var(s).Value)),
+                  t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)]);
+  }
+}
+
+// A Diagram statement that fails names itself, not the equation of the
+// statement before it.
+TEST_F(DiagramModelTest, AFailingDiagramStatementIsNamed) {
   ASSERT_TRUE(ReadDocumentFile(false, std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor"));
   TheDiagram().MainVisible = true;
-  DiagramInputs().TakesInputs = true;
-  EXPECT_EQ(editor.Text(), "y = 2*x");
-  ASSERT_EQ(Solve(editor.Text()), 0) << alerts.last_text;
-  EXPECT_DOUBLE_EQ(Value("y"), 2 * Value("x"));
-  const int s = VariableIndexByName(MainBlock(), "s$");
-  ASSERT_GT(s, 0);
-  // The string takes the entry its drop-down shows.
-  for (const DiagramTextRec& t : TheDiagram().TextList)
-    if (t.DropDown && t.WindowNo == 0)
-      EXPECT_EQ(StringByIndex(static_cast<int>(MainBlock().Var(s).Value)),
-                t.DropDown->Items[static_cast<size_t>(t.DropDownIndex)]);
+  TheDiagram().CheckButtonList[0].DoWhenChecked = {"k = 1", "CALL Missing"};
+  const int shown = alerts.count;
+  Solve(editor.Text());
+  EXPECT_EQ(alerts.count, shown + 1);
+  EXPECT_EQ(alerts.last_text.rfind("Diagram input error: ", 0), 0u) << alerts.last_text;
+  EXPECT_NE(alerts.last_text.find("CALL Missing"), std::string::npos) << alerts.last_text;
+  EXPECT_EQ(alerts.last_text.find("k = 1"), std::string::npos) << alerts.last_text;
 }
 
 }  // namespace

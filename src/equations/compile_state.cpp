@@ -39,6 +39,21 @@ int LoopCounter = 0;
 
 EquationRec* CurrentEquation = nullptr;
 
+namespace {
+std::string g_diagramStatement;
+const EquationRec* g_equationBeforeStatement = nullptr;
+}  // namespace
+
+void NoteDiagramStatement(const std::string& text) {
+  g_diagramStatement = text;
+  g_equationBeforeStatement = CurrentEquation;
+}
+
+std::string DiagramStatementShown() {
+  if (CurrentEquation != nullptr && CurrentEquation != g_equationBeforeStatement) return CurrentEquation->PEqn;
+  return g_diagramStatement;
+}
+
 int CurrentRoutineNo = 0;
 int CurrentModuleNo = 0;
 
@@ -75,6 +90,7 @@ void ResetCompileState() {
   AnimationLoop = false;
   LoopCounter = 0;
   CurrentEquation = nullptr;
+  NoteDiagramStatement(std::string());
   CurrentRoutineNo = CurrentModuleNo = 0;
   DegreesOfFreedom = 0;
   CommentUnits.clear();

@@ -71,6 +71,12 @@ extern int LoopCounter;
 // The equation being compiled or evaluated; nullptr when none.
 extern EquationRec* CurrentEquation;
 
+// The Diagram statement being compiled is noted before it is offered, so an
+// error report names it: the equation it made, or its own text when it made
+// none (the current equation then still belongs to an earlier statement).
+void NoteDiagramStatement(const std::string& text);
+std::string DiagramStatementShown();
+
 // Routines and modules: the number of the routine or module whose body is
 // being read (0 none).
 extern int CurrentRoutineNo;

@@ -242,6 +242,7 @@ void ProcessEquationStatement(std::string text) {
     }
   }
   if (FromDiagramInput) {
+    NoteDiagramStatement(text);
     StatementStart = -1;
     StatementEnd = -1;
     Reader.PendingStart = 0;

@@ -69,8 +69,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
     return;
   }
   std::string text = EquationErrorText(error);
-  if (FromDiagramInput && error != kMsgStoredText && CurrentEquation != nullptr)
-    text = "Diagram input error: " + text + " " + CurrentEquation->PEqn;
+  if (FromDiagramInput && error != kMsgStoredText) text = "Diagram input error: " + text + " " + DiagramStatementShown();
   const AlertRoutes& routes = Routes();
   const bool macro = routes.MacroRunning || routes.DiagramMacroRunning;
   if (error == kMsgNoMemory) {

@@ -385,7 +385,17 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
     if (const size_t cut = entry.find("//"); cut != std::string::npos) entry.erase(cut);
   }
   const int pad = RoundI(6 * scale);
-  const int entryWidth = dropDown ? std::max(t.DropDownWidth, c.TextWidth(entry) + 2 * pad) : 0;
+  // A drop-down is as wide as its widest entry and the arrow, as its control
+  // on the screen, and at least as high as the control.
+  int entryWidth = 0;
+  if (dropDown) {
+    entryWidth = std::max(t.DropDownWidth, c.TextWidth(entry) + 2 * pad);
+    for (std::string e : t.DropDown->Items) {
+      if (const size_t cut = e.find("//"); cut != std::string::npos) e.erase(cut);
+      entryWidth = std::max(entryWidth, c.TextWidth(e) + RoundI(28 * scale));
+    }
+    entryWidth = std::max(entryWidth, RoundI(kDropDownMinWidth * scale));
+  }
 
   // Size.
   int w = std::max(5, c.TextWidth(PrintedGreyText(s)));
@@ -444,18 +454,23 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
         if (const size_t eq = shown.find('='); eq != std::string::npos)
           t.VarNameWidth = static_cast<int16_t>(prefix + c.TextWidth(shown.substr(0, eq + 2)));
       if (ctx.draw.printing && s == " ") r.right = r.left + RoundI(9 * scale);
+      r.bottom = r.top + c.TextHeight(shown);
       if (dropDown) {
+        // The frame where the control lies on the screen: after the name,
+        // from the item's top, its height the control's.
         const int fx = r.right + RoundI(2 * scale);
-        const CanvasRect frame{fx, r.top - RoundI(3 * scale) / 2, fx + entryWidth, r.top + h + RoundI(3 * scale) / 2};
+        const int fh = std::max(h + RoundI(4 * scale), RoundI(kDropDownHeight * scale));
+        const CanvasRect frame{fx, r.top, fx + entryWidth, r.top + fh};
         c.FillRect(frame, StoredToRGB(t.FillColor));
-        c.Text(fx + pad / 2, r.top, entry, false);
+        c.Text(fx + pad / 2, r.top + (fh - h) / 2, entry, false);
         CanvasPen black;
         c.SetPen(black);
         c.SetBrush({BrushKind::Clear, 0});
         c.Rectangle(frame);
+        t.VarNameWidth = static_cast<int16_t>(fx - r.left);
         r.right = frame.right;
+        r.bottom = frame.bottom;
       }
-      r.bottom = r.top + c.TextHeight(shown);
     } else {
       // Vertical and inclined text turns about the item's corner.
       const int tw = c.TextWidth(shown);

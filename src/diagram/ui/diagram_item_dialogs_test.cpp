@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QFile>
@@ -110,6 +112,21 @@ TEST_F(DiagramItemDialogsTest, KeysReachingTheTextDialogItselfBeepOnceASecond) {
   d.close();
   model.Close();
   InstallAlertHost(&alerts);
+}
+
+TEST_F(DiagramItemDialogsTest, ARightClickOnTheTextColourRestoresTheCustomColours) {
+  TextItemDialogModel model(TheDiagram(), 0);
+  model.Activate(-1);
+  TDiagTextDlg d(model);
+  ColourPanel::RestoreStandardCustomColours();
+  const QColor standard = QColorDialog::customColor(1);
+  QColorDialog::setCustomColor(1, QColor(1, 2, 3));
+  QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(4, 4));
+  QApplication::sendEvent(d.TextColorBox, &press);
+  EXPECT_EQ(QColorDialog::customColor(1), standard);
+  EXPECT_NE(standard, QColor(1, 2, 3));
+  d.close();
+  model.Close();
 }
 
 TEST_F(DiagramItemDialogsTest, StringsDialogShowsItsLines) {

@@ -269,8 +269,14 @@ void DiagramRunView::Sync() {
       pal.setColor(QPalette::ButtonText, FromTColor(t.TextColor));
       pal.setColor(QPalette::Base, FromTColor(t.FillColor));
       c->setPalette(pal);
-      c->setGeometry(t.theRect.Left + t.VarNameWidth - scroll.x(), t.theRect.Top - scroll.y(), std::max(60, widest + 28),
-                     22);
+      // The control lies on the frame the drawing measured for it (the
+      // selection frame then encloses it); before the first drawing it takes
+      // its entries' width.
+      QRect at(t.theRect.Left + t.VarNameWidth, t.theRect.Top, std::max(kDropDownMinWidth, widest + 28), kDropDownHeight);
+      if (t.theRect.Right != kUnmeasuredEdge && t.theRect.Bottom != kUnmeasuredEdge &&
+          t.theRect.Right - at.left() >= kDropDownMinWidth && t.theRect.Bottom - at.top() >= kDropDownHeight)
+        at.setCoords(at.left(), at.top(), t.theRect.Right - 1, t.theRect.Bottom - 1);
+      c->setGeometry(at.translated(-scroll));
       // Enabled in edit mode too: its presses select and drag the item there.
       c->setFocusPolicy(run ? Qt::StrongFocus : Qt::NoFocus);
       c->setVisible(shown);

@@ -9,16 +9,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/child_windows.h"
+#include "app/commands.h"
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/ui/screenshot.h"
 #include "diagram/diagram_model.h"
 #include "diagram/run_items.h"
+#include "documents/doc_io.h"
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_window_test_fixture.h"
 #include "diagram/ui/diagram_form.h"
@@ -58,6 +61,25 @@ class DiagramRunRestTest : public testing_support::DiagramWindowTest {
   ScriptedFileDialogHost files;
 };
 
+// The sample document opened and solved as the menu's Solve does it, with
+// its Diagram window shown: the Diagram's inputs take part and nothing is
+// reported.
+TEST_F(DiagramRunRestTest, TheSampleDocumentSolvesFromTheWindow) {
+  const std::string file = std::string(__FILE__);
+  ASSERT_TRUE(ReadDocumentFile(false, file.substr(0, file.rfind("/ui/")) + "/testdata/diagram.zor"));
+  Show();
+  ASSERT_TRUE(TheDiagram().MainVisible);
+  const int shown = alerts.count;
+  ASSERT_TRUE(Commands().Run("Solve"));
+  EXPECT_EQ(alerts.count, shown) << alerts.last_text;
+  BlockRec& b = MainBlock();
+  const int x = VariableIndexByName(b, "x"), y = VariableIndexByName(b, "y");
+  ASSERT_GT(x, 0);
+  ASSERT_GT(y, 0);
+  EXPECT_NE(b.Var(x).Value, 3);  // the slider's value, not the equations' own
+  EXPECT_DOUBLE_EQ(b.Var(y).Value, 4 * b.Var(x).Value + 1);
+}
+
 TEST_F(DiagramRunRestTest, DropDownInEditModeSelectsAndCtrlDragsTheItem) {
   DiagramModel& m = TheDiagram();
   m.Settings.ToolBarVisible = true;  // edit mode
@@ -95,6 +117,21 @@ TEST_F(DiagramRunRestTest, DropDownInEditModeSelectsAndCtrlDragsTheItem) {
   EXPECT_EQ(m.TextList[0].theRect.Top, 122);
   EXPECT_FALSE(combo->view()->isVisible());
   AttachRunView(main)->Sync();
+  // The selection frame encloses the whole control, its right edge drawn
+  // clear of it.
+  main->repaint();
+  AttachRunView(main)->Sync();
+  const SmallRect& r = m.TextList[0].theRect;
+  const QRect frame(QPoint(r.Left - 2, r.Top - 2), QPoint(r.Right + 2, r.Bottom + 2));
+  EXPECT_TRUE(frame.contains(combo->geometry())) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                 << frame.height();
+  const QImage shot = main->grab().toImage();
+  int red = 0;
+  for (int y = combo->geometry().top(); y <= combo->geometry().bottom(); ++y) {
+    const QColor px = shot.pixelColor(frame.right(), y);
+    if (px.red() > 200 && px.green() < 80) ++red;
+  }
+  EXPECT_GT(red, 3);
   EXPECT_TRUE(SaveScreenshot(main, "diagram_dropdown_edit_mode"));
 }
 

@@ -193,6 +193,9 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   ItalicBox = new QCheckBox("Italic");
   UnderlineBox = new QCheckBox("Underline");
   TextColorBox = new ColourPanel;
+  // A right click on the text colour restores the colour dialog's custom colours.
+  TextColorBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TextColorBox, &QWidget::customContextMenuRequested, this, [] { ColourPanel::RestoreStandardCustomColours(); });
   FillColorBox = new ColourPanel;
   OpaqueBox = new QCheckBox("Background");
   FrameBox = new QCheckBox("Frame text");

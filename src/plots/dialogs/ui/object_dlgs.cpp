@@ -163,13 +163,17 @@ class BoxSample : public QWidget {
 ColourPanel::ColourPanel(QWidget* parent) : QPushButton(parent) {
   setFixedSize(48, 22);
   connect(this, &QPushButton::clicked, this, [this] {
-    const std::array<uint32_t, 16> custom = CustomColourValues();
-    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, Stored(custom[static_cast<size_t>(i)]));
+    RestoreStandardCustomColours();
     QColorDialog dlg(Stored(colour_), this);
     if (dlg.exec() != QDialog::Accepted) return;
     SetColour(ToStored(dlg.currentColor()));
     emit colourChosen(colour_);
   });
+}
+
+void ColourPanel::RestoreStandardCustomColours() {
+  const std::array<uint32_t, 16> custom = CustomColourValues();
+  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, Stored(custom[static_cast<size_t>(i)]));
 }
 
 void ColourPanel::SetColour(uint32_t stored) {

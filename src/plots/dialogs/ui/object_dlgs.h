@@ -27,6 +27,8 @@ class ColourPanel : public QPushButton {
  public:
   explicit ColourPanel(QWidget* parent = nullptr);
   void SetColour(uint32_t stored);
+  // The colour dialog's 16 custom colours back to the program's standard ones.
+  static void RestoreStandardCustomColours();
   uint32_t Colour() const { return colour_; }
  signals:
   void colourChosen(uint32_t stored);
