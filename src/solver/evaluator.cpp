@@ -346,7 +346,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       case tok::BesselFamily: {
         if (sp < 2) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = y;
-        EvalBesselFamily(static_cast<int>(RoundReal(y)), x, r);
+        EvalBesselFamily(FunctionCode(y), x, r);
         --sp;
         st[sp] = r;
         break;
