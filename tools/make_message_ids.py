@@ -626,6 +626,8 @@ NAMES = {
     1210: 'kMsgNestedTooDeep',
     1241: 'kMsgPlotPictureNotWritten',
     1267: 'kMsgFitNoFurtherDecrease',
+    1441: 'kMsgDiagramFull',
+    1442: 'kMsgPlotsFull',
 }
 
 STOP = set('''

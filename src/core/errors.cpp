@@ -184,6 +184,14 @@ int Alert(const std::string& text, int kind, bool sound) {
   return result;
 }
 
+void RefuseRequest(int msgId) {
+  if (MacroStatementRunning()) {
+    SetError(msgId);
+    return;
+  }
+  Alert(LoadMessage(msgId), kAlertError, true);
+}
+
 void ReportIOError(int code) {
   SetPlaceholder(1, std::to_string(code));
   std::string text;

@@ -106,6 +106,9 @@ enum ModalResult : int {
 // Shows or routes a message by kind (an AlertKind, or its negation). Returns the
 // modal result, kModalNone when no dialog was shown.
 int Alert(const std::string& text, int kind, bool sound);
+// Refuses what the user asked for with message msgId (its placeholders set):
+// a running macro statement fails with it; otherwise it is shown.
+void RefuseRequest(int msgId);
 // Reports an I/O result code through Alert, kind kAlertError.
 void ReportIOError(int code);
 // Turns a set AbortFlag into error 58.

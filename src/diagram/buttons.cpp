@@ -20,6 +20,7 @@
 #include "core/programs.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "diagram/editing.h"
 #include "diagram/inputs_file.h"
 #include "diagram/movies.h"
 #include "documents/doc_model.h"
@@ -355,6 +356,7 @@ int CalcButtonTool(DiagramModel& m, int windowNo, const DiagramViewport& view, c
       return -1;
     }
   }
+  if (!RoomInDiagram(m, 1, 0)) return -1;
   DisposeBackup(m);
   DiagramButtonRec b = NewDiagramButton(TButtonType::CalcBButton, windowNo);
   b.Tag = 0;
@@ -390,6 +392,7 @@ int PlotButtonTool(DiagramModel& m, int windowNo, const ButtonFaceMetrics& metri
   f.Height = kButtonHeight;
   f.IsButton = true;
   if (dialogs.EditButton(TButtonType::PlotBButton, f) != kModalOk) return -1;
+  if (!RoomInDiagram(m, f.IsButton ? 1 : 0, f.IsButton ? 0 : 1)) return -1;
   DisposeBackup(m);
   if (!f.IsButton) {
     // An embedded picture of the plot: the object is made here; its picture
@@ -426,6 +429,7 @@ int PlotButtonTool(DiagramModel& m, int windowNo, const ButtonFaceMetrics& metri
 
 int LoadSaveButtonTool(DiagramModel& m, int windowNo, TButtonType t, const DiagramViewport& view,
                        const ButtonFaceMetrics& metrics, DiagramButtonDialogs& dialogs) {
+  if (!RoomInDiagram(m, 1, 0)) return -1;
   DisposeBackup(m);
   DiagramButtonRec b = NewDiagramButton(t, windowNo);
   b.Visible = false;
@@ -445,6 +449,7 @@ int LoadSaveButtonTool(DiagramModel& m, int windowNo, TButtonType t, const Diagr
 
 int HelpButtonTool(DiagramModel& m, int windowNo, const DiagramViewport& view, const ButtonFaceMetrics& metrics,
                    DiagramButtonDialogs& dialogs) {
+  if (!RoomInDiagram(m, 1, 0)) return -1;
   DisposeBackup(m);
   DiagramButtonRec b = NewDiagramButton(TButtonType::HelpBButton, windowNo);
   b.Visible = false;
@@ -463,6 +468,7 @@ int HelpButtonTool(DiagramModel& m, int windowNo, const DiagramViewport& view, c
 }
 
 int LinkButtonTool(DiagramModel& m, int windowNo, const ButtonFaceMetrics& metrics, DiagramButtonDialogs& dialogs) {
+  if (!RoomInDiagram(m, 1, 0)) return -1;
   ButtonDialogFields f;
   f.IsNew = true;
   f.WindowNo = windowNo;
@@ -506,6 +512,7 @@ int LinkButtonTool(DiagramModel& m, int windowNo, const ButtonFaceMetrics& metri
 
 int PrintButtonTool(DiagramModel& m, int windowNo, const DiagramViewport& view, const ButtonFaceMetrics& metrics,
                     PrintToolState& state) {
+  if (!RoomInDiagram(m, 1, 0)) return -1;
   for (const DiagramButtonRec& o : m.ButtonList)
     if (o.ButtonType == TButtonType::PrintBButton && o.WindowNo == windowNo) {
       state.X = o.HoldLeft;

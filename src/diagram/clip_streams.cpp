@@ -456,6 +456,7 @@ PictureSize PastedPictureSize(int width, int height, int clientWidth, int client
 }
 
 int AddPastedPicture(DiagramWindowRef w, std::vector<uint8_t> bytes, PictureSize size) {
+  if (!RoomInDiagram(w.m, 0, 1)) return -1;
   DiagramObject o;
   o.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Meta);
   o.Rec.WindowNo = static_cast<int16_t>(w.windowNo);
@@ -472,6 +473,7 @@ int AddPastedPicture(DiagramWindowRef w, std::vector<uint8_t> bytes, PictureSize
 }
 
 int AddPastedText(DiagramWindowRef w, const std::string& text, int clientWidth, int clientHeight) {
+  if (!RoomInDiagram(w.m, 0, 1)) return -1;
   // Plain text as rich text: braces and backslashes escaped, lines as \par.
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
   for (char c : Utf8ToCp1252(text)) {

@@ -88,9 +88,11 @@ struct PictureSize {
   int width = 0, height = 0;
 };
 PictureSize PastedPictureSize(int width, int height, int clientWidth, int clientHeight, bool keepSize);
-// A new picture object at (20, 20), selected, of the given bytes and size.
+// A new picture object at (20, 20), selected, of the given bytes and size;
+// -1 (said so) when the Diagram holds no further object.
 int AddPastedPicture(DiagramWindowRef w, std::vector<uint8_t> bytes, PictureSize size);
-// A new rich-text object holding plain text, across the client area.
+// A new rich-text object holding plain text, across the client area; -1
+// (said so) when the Diagram holds no further object.
 int AddPastedText(DiagramWindowRef w, const std::string& text, int clientWidth, int clientHeight);
 
 }  // namespace zor

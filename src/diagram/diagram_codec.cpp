@@ -1052,12 +1052,6 @@ bool ReadObjectList(Reader& in, ObjectsState& st, int depth, std::vector<Diagram
   return true;
 }
 
-int CountWithEntries(const std::vector<DiagramTextRec>& texts) {
-  int n = 0;
-  for (const DiagramTextRec& t : texts) n += 1 + (t.DropDown ? static_cast<int>(t.DropDown->Items.size()) : 0);
-  return n;
-}
-
 const DiagramObject* SeparatorOf(const std::vector<DiagramObject>& list) {
   for (const DiagramObject& o : list)
     if (o.Rec.ObjectType == static_cast<uint8_t>(PlotObjectKind::TextSeparator)) return &o;
@@ -1264,6 +1258,12 @@ std::vector<uint8_t> EncodeDiagramSection(const DiagramModel& m, bool oldLayout)
   }
   for (const DiagramButtonRec& b : m.ButtonList) WriteDiagramTextItem(out, ButtonRecord(b));
   return std::move(w.data());
+}
+
+int CountWithEntries(const std::vector<DiagramTextRec>& texts) {
+  int n = 0;
+  for (const DiagramTextRec& t : texts) n += 1 + (t.DropDown ? static_cast<int>(t.DropDown->Items.size()) : 0);
+  return n;
 }
 
 std::string DiagramStoreProblem(const DiagramModel& m) {

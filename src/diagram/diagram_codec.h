@@ -44,6 +44,8 @@ inline constexpr long kMaxDiagramRecords = 32767;
 // Why m cannot be written (a count past its field, named with the limit), or
 // empty when it can.
 std::string DiagramStoreProblem(const DiagramModel& m);
+// The records text items take: one each, and one for each drop-down entry.
+int CountWithEntries(const std::vector<DiagramTextRec>& texts);
 // Whether `items` more Diagram items and `objects` more objects in the top
 // list still fit the sections' counts.
 bool DiagramHasRoomFor(const DiagramModel& m, int items, int objects);

@@ -318,18 +318,15 @@ DiagramClipItems CutSelection(DiagramWindowRef w, int clientWidth, int clientHei
 
 bool RoomInDiagram(const DiagramModel& m, int items, int objects) {
   if (DiagramHasRoomFor(m, items, objects)) return true;
-  Alert("A Diagram holds at most " + std::to_string(kMaxDiagramRecords) + " items and " +
-            std::to_string(kMaxDiagramRecords) + " objects (with the Report text and the controls): nothing was added.",
-        kAlertError, true);
+  SetPlaceholder(1, std::to_string(kMaxDiagramRecords));
+  RefuseRequest(kMsgDiagramFull);
   return false;
 }
 
 int PasteItems(DiagramWindowRef w, DiagramClipItems items) {
   DiagramModel& m = w.m;
   if (items.Empty()) return 0;
-  int entries = 0;
-  for (const DiagramTextRec& t : items.Texts) entries += t.DropDown ? static_cast<int>(t.DropDown->Items.size()) : 0;
-  if (!RoomInDiagram(m, static_cast<int>(items.Texts.size() + items.Buttons.size()) + entries,
+  if (!RoomInDiagram(m, CountWithEntries(items.Texts) + static_cast<int>(items.Buttons.size()),
                      static_cast<int>(items.Objects.size() + items.CheckBoxes.size() + items.RadioGroups.size())))
     return 0;
   UnselectAll(w);

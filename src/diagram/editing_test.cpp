@@ -2,9 +2,17 @@
 // keys, drawing order, pictures, cut and paste, grouping and alignment.
 #include "diagram/editing.h"
 
+#include <functional>
+
 #include "core/document_state.h"
+#include "diagram/buttons.h"
+#include "diagram/clip_streams.h"
+#include "diagram/diagram_codec.h"
+#include "diagram/dialogs/text_item.h"
 #include "diagram/edit_test_fixture.h"
 #include "diagram/grouping.h"
+#include "diagram/mouse_edit.h"
+#include "diagram/movies.h"
 
 namespace zor {
 namespace {
@@ -233,6 +241,88 @@ TEST_F(EditingTest, ToolEnablementRules) {
   EXPECT_EQ(c.o, 2);
   EXPECT_TRUE(c.anyUngrouped);
   EXPECT_FALSE(IsInGroup(m, 0));
+}
+
+// Every way the user adds to a Diagram stops at the 16-bit counts of the
+// document's sections: nothing is added and the message names the limit.
+TEST_F(EditingTest, AddingPastTheStoredCountsIsRefused) {
+  struct AnswerOk : DiagramButtonDialogs {
+    int EditButton(TButtonType, ButtonDialogFields&) override { return kModalOk; }
+    int SelectCalcType() override { return kModalOk; }
+  } dialogs;
+  struct Metrics : ButtonFaceMetrics {
+    int TextWidth(const std::string& t) const override { return 6 * static_cast<int>(t.size()); }
+    bool ReadPicture(const std::string&, const std::string&, int&, int&) const override { return false; }
+  } metrics;
+  const DiagramViewport view;
+  names.name = "Area";
+  enum Full { Items, Objects };
+  struct Case {
+    const char* path;
+    Full full;
+    std::function<bool()> adds;  // whether something was added
+  };
+  const Case cases[] = {
+      {"text item dialog", Items, [&] { return TextItemDialogModel(m, 0).Activate(-1); }},
+      {"text item Apply",
+       Items,
+       [&] {
+         TextItemDialogModel d(m, 0);
+         d.Activate(0);
+         return d.Apply().Stored;
+       }},
+      {"formatted text",
+       Objects,
+       [&] {
+         TextItemDialogModel d(m, 0);
+         d.Activate(0);
+         return d.OkFormatted("{\\rtf1 x}", {10, 20, 200, 100});
+       }},
+      {"Calculate button", Items, [&] { return CalcButtonTool(m, 0, view, metrics, dialogs) >= 0; }},
+      {"Link button", Items, [&] { return LinkButtonTool(m, 0, metrics, dialogs) >= 0; }},
+      {"Print button",
+       Items,
+       [&] {
+         PrintToolState state;
+         return PrintButtonTool(m, 0, view, metrics, state) >= 0;
+       }},
+      {"Save button",
+       Items,
+       [&] { return LoadSaveButtonTool(m, 0, TButtonType::SaveBButton, view, metrics, dialogs) >= 0; }},
+      {"movie button", Items, [&] { return MovieButtonTool(m, 0, dialogs) >= 0; }},
+      {"hot area", Items, [&] { return FinishHotArea(m, 0, {0, 0, 50, 50}) >= 0; }},
+      {"group", Objects, [&] { return GroupSelection(W()) >= 0; }},
+      {"ungroup figure",
+       Objects,
+       [&] {
+         DiagramObject& fig = m.ObjectList[0];
+         fig.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Meta);
+         fig.Members = {Box(0, 0, 10, 10), Box(20, 20, 30, 30)};
+         return UngroupSelection(W());
+       }},
+      {"paste items", Objects, [&] { return PasteItems(W(), DiagramClipItems{{}, {Box(0, 0, 5, 5)}, {}, {}, {}}) > 0; }},
+      {"paste picture", Objects, [&] { return AddPastedPicture(W(), {1, 2, 3}, {10, 10}) >= 0; }},
+      {"paste text", Objects, [&] { return AddPastedText(W(), "x", 200, 100) >= 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    m = DiagramModel{};
+    // The section's first record and the Report text count as well.
+    m.TextList.resize(c.full == Items ? kMaxDiagramRecords - 1 : 1);
+    m.ObjectList.resize(c.full == Objects ? kMaxDiagramRecords - 1 : 1);
+    m.ObjectList[0] = Box(0, 0, 10, 10);
+    m.ObjectList[0].Rec.Selected = true;
+    ASSERT_FALSE(DiagramHasRoomFor(m, c.full == Items ? 1 : 0, c.full == Objects ? 1 : 0));
+    const DiagramModel before = m;
+    alerts.shown.clear();
+    EXPECT_FALSE(c.adds());
+    EXPECT_EQ(m.TextList.size(), before.TextList.size());
+    EXPECT_EQ(m.ObjectList.size(), before.ObjectList.size());
+    EXPECT_EQ(m.ButtonList.size(), before.ButtonList.size());
+    EXPECT_EQ(m.HotAreaList.size(), before.HotAreaList.size());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("at most 32767 items and 32767 objects"), std::string::npos) << alerts.shown[0];
+  }
 }
 
 TEST_F(EditingTest, Alignment) {

@@ -1,6 +1,7 @@
 #include "diagram/grouping.h"
 
 #include "core/document_state.h"
+#include "diagram/diagram_codec.h"
 #include "diagram/editing.h"
 #include "diagram/item_lists.h"
 
@@ -24,6 +25,8 @@ bool IsFigurePicture(const DiagramObject& o) { return IsKind(o.Rec, PlotObjectKi
 int GroupSelection(DiagramWindowRef w, int clientWidth, int clientHeight) {
   DiagramModel& m = w.m;
   if (NAllSelected(m, w.windowNo) == 0) return -1;
+  // The group is one more object in the list; its members stay where they are.
+  if (!RoomInDiagram(m, 0, 1)) return -1;
   TakeUndoCopy(m, w.windowNo, clientWidth, clientHeight);
   DiagramObject g;
   g.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Group);
@@ -89,6 +92,15 @@ bool UngroupSelection(DiagramWindowRef w, int clientWidth, int clientHeight) {
       found = static_cast<int>(i);
   }
   if (found < 0) return false;
+  if (const DiagramObject& f = m.ObjectList[static_cast<size_t>(found)]; IsFigurePicture(f)) {
+    // The figure's parts and texts come out into the lists in its place.
+    int parts = 0;
+    for (const DiagramObject& p : f.Members) {
+      if (IsKind(p.Rec, PlotObjectKind::TextSeparator)) break;
+      ++parts;
+    }
+    if (!RoomInDiagram(m, CountWithEntries(f.MemberTexts), parts - 1)) return false;
+  }
   TakeUndoCopy(m, w.windowNo, clientWidth, clientHeight);
   DiagramObject& grp = m.ObjectList[static_cast<size_t>(found)];
   if (IsKind(grp.Rec, PlotObjectKind::Group)) {

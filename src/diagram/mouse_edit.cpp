@@ -478,6 +478,8 @@ std::vector<std::string> HotAreaOverlaps(const DiagramModel& m, int windowNo, Ca
 int FinishHotArea(DiagramModel& m, int windowNo, CanvasRect r) {
   r = Normalized(r);
   if ((r.right - r.left) * (r.bottom - r.top) < 50) return -1;
+  // A hot area is stored as three records of the item count.
+  if (!RoomInDiagram(m, 3, 0)) return -1;
   for (const std::string& name : HotAreaOverlaps(m, windowNo, r)) {
     SetPlaceholder(1, name);
     if (Alert(LoadMessage(kMsgHotAreaOverlap), kAlertWarningYesNo, true) != kModalYes) return -1;

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/varupkeep.h"
+#include "diagram/editing.h"
 
 namespace zor {
 
@@ -169,6 +170,7 @@ void TakeMovieFields(DiagramButtonRec& b, const ButtonDialogFields& f) {
 }
 
 int MovieButtonTool(DiagramModel& m, int windowNo, DiagramButtonDialogs& dialogs) {
+  if (!RoomInDiagram(m, 1, 0)) return -1;
   DisposeBackup(m);
   ButtonDialogFields f;
   f.IsNew = true;

@@ -141,9 +141,8 @@ class CurveStatement {
     if (overlay_) {
       if (!PrepareOverlay()) return;
     } else {
-      if (Plots().Count() >= kMaxPlotRecords) {
+      if (!RoomForAnotherPlot(Plots())) {
         ended_ = true;
-        SetMacroError("A document holds at most " + std::to_string(kMaxPlotRecords) + " plots: no plot was added.");
         return;
       }
       Plots().CreateTab();

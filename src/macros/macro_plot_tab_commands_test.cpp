@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "analyses/minmax/minmax.h"
 #include "analyses/minmax/minmax_dialog.h"
@@ -19,12 +20,17 @@
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/run_context.h"
+#include "core/text_measure.h"
+#include "core/unattended.h"
 #include "diagram/buttons.h"
 #include "equations/vartable.h"
 #include "macros/install.h"
 #include "macros/macro_minmax_commands.h"
 #include "plots/dialogs/plot_setup.h"
 #include "plots/model/plot_list.h"
+#include "plots/model/plot_section.h"
+#include "plots/model/regression_plot.h"
+#include "plots/window/tab_ops.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 
@@ -211,6 +217,36 @@ TEST_F(MacroPlotTabTest, QuestionInARunIsAnsweredAndARefusedPlotLeavesNoTab) {
   EXPECT_NE(log.find(" - answered No\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nWENT ON\r\n"), std::string::npos) << log;
   std::filesystem::remove_all(dir);
+}
+
+// A document stores its plots in a 16-bit count: at that many, every way of
+// adding one is refused with the limit named, a macro's statement failing.
+TEST_F(MacroPlotTabTest, PlotsPastTheStoredCountAreRefused) {
+  SquaresTable(5);
+  ASSERT_EQ(Run("NEWPLOT X=x Y=y"), 0);
+  Plots().Tabs.resize(kMaxPlotRecords);
+  const std::string limit = "A document holds at most 32767 plots";
+  {
+    MacroStatementScope statement;
+    for (const char* line : {"NEWPLOT X=x Y=y", "DUPLICATEPLOT 'Plot 1'", "PROPPLOT R134a TH 1 200 0"}) {
+      SCOPED_TRACE(line);
+      EXPECT_EQ(Run(line), kMsgPlotsFull);
+      EXPECT_EQ(LoadMessage(ErrorState).rfind(limit, 0), 0u) << LoadMessage(ErrorState);
+      EXPECT_EQ(Plots().Count(), kMaxPlotRecords);
+    }
+  }
+  // The windows' own paths show the message.
+  const RegressionPlotInput fit{{1, 2}, {1, 2}, 1, 2, "y", ""};
+  const std::vector<std::function<bool()>> windowPaths = {
+      [] { return DuplicateTab(Plots(), 1, false) >= 0; },
+      [&] { return AddRegressionPlot(fit, 0, FixedPitchMeasure()) > 0; },
+  };
+  for (const auto& adds : windowPaths) {
+    alerts.last_text.clear();
+    EXPECT_FALSE(adds());
+    EXPECT_EQ(alerts.last_text.rfind(limit, 0), 0u) << alerts.last_text;
+    EXPECT_EQ(Plots().Count(), kMaxPlotRecords);
+  }
 }
 
 TEST_F(MacroPlotTabTest, OverlayRenameDuplicateAndDelete) {

@@ -1,6 +1,7 @@
 #include "solver/evaluator.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -99,6 +100,13 @@ double RelativeResidual(double r, double L) {
   if (std::fabs(r / L) <= StopCriteria().ResidTol) return r;
   double rr = r / L;
   return std::fabs(rr) == 1.0 ? r : rr;
+}
+
+// A function code read back from the stack; one past int's range (a damaged
+// token stream) names no function.
+static int FunctionCode(double v) {
+  const double r = RoundReal(v);
+  return r >= INT_MIN && r <= INT_MAX ? static_cast<int>(r) : 0;
 }
 
 double EvaluateEquation(EquationRec& eqn, int routineNo) {
@@ -357,7 +365,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       case tok::BesselFamily: {
         if (sp < 2) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = y;
-        EvalBesselFamily(static_cast<int>(RoundReal(y)), x, r);
+        EvalBesselFamily(FunctionCode(y), x, r);
         --sp;
         st[sp] = r;
         break;
@@ -416,7 +424,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = st[sp - 2];
         bool handled = true;
-        FuncEnd e = EvalTwoArgFunction(static_cast<int>(RoundReal(st[sp - 2])), y, x, r, handled);
+        FuncEnd e = EvalTwoArgFunction(FunctionCode(st[sp - 2]), y, x, r, handled);
         if (!handled) {
           if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;
           break;
@@ -430,7 +438,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (sp < 4) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = st[sp - 3];
         bool handled = true;
-        FuncEnd e = EvalThreeArgFunction(static_cast<int>(RoundReal(st[sp - 3])), st[sp - 2], y,
+        FuncEnd e = EvalThreeArgFunction(FunctionCode(st[sp - 3]), st[sp - 2], y,
                                          x, &eqn, routineNo, r, handled);
         if (!handled) {
           if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "core/document_state.h"
+#include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
 #include "core/values.h"
+#include "diagram/editing.h"
 #include "equations/vartable.h"
 #include "plots/dialogs/object_props.h"
 
@@ -120,7 +122,7 @@ std::string TextItemDialogModel::Caption() const {
   return isNew_ ? "Add Diagram Text Item" : "Modify Diagram Text Item";
 }
 
-void TextItemDialogModel::Activate(int item) {
+bool TextItemDialogModel::Activate(int item) {
   backupList_ = m_.TextList;
   int selected = 0, firstSelected = -1;
   for (size_t i = 0; i < m_.TextList.size(); ++i) {
@@ -132,6 +134,7 @@ void TextItemDialogModel::Activate(int item) {
   if (item < 0 || static_cast<size_t>(item) >= m_.TextList.size()) item = firstSelected;
   multi_ = selected >= 2 && item >= 0;
   if (item < 0) {
+    if (!RoomInDiagram(m_, 1, 0)) return false;
     item = NewDiagramText(m_, kNewTextCaption, DiagTextType::justtext, window_);
     isNew_ = true;
   }
@@ -181,6 +184,7 @@ void TextItemDialogModel::Activate(int item) {
       ShowSliderBounds();
     }
   }
+  return true;
 }
 
 void TextItemDialogModel::ShowSliderBounds() {
@@ -495,6 +499,9 @@ void TextItemDialogModel::MultiOk() {
 
 TextOkResult TextItemDialogModel::Apply() {
   const TextItemKind kind = Kind;
+  // The next provisional item must fit as well: else nothing is stored and
+  // OK stays the way to keep this one.
+  if (!RoomInDiagram(m_, 1, 0)) return {};
   TextOkResult r = Ok();
   if (!r.Stored) return r;
   const int next = NewDiagramText(m_, kNewTextCaption, kind == TextItemKind::Formatted
@@ -543,7 +550,8 @@ SmallRect ClearOfRunModeItems(const DiagramModel& m, int window, SmallRect r) {
   return r;
 }
 
-void TextItemDialogModel::OkFormatted(const std::string& rtf, const SmallRect& rect0) {
+bool TextItemDialogModel::OkFormatted(const std::string& rtf, const SmallRect& rect0) {
+  if (!RoomInDiagram(m_, 0, 1)) return false;
   const SmallRect rect = ClearOfRunModeItems(m_, window_, rect0);
   DiagramObject o;
   o.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
@@ -556,6 +564,7 @@ void TextItemDialogModel::OkFormatted(const std::string& rtf, const SmallRect& r
   m_.TextList.erase(m_.TextList.begin() + item_);
   item_ = -1;
   MarkDocumentChanged();
+  return true;
 }
 
 void TextItemDialogModel::Delete() {

@@ -74,8 +74,9 @@ class TextItemDialogModel {
 
   // Fixes the mode: `item` (or the window's first selected text item) is
   // modified; without one a new hidden "new text" item is made. Two or more
-  // selected text items: multi-item mode.
-  void Activate(int item = -1);
+  // selected text items: multi-item mode. False (said so) when a new item
+  // would not fit the Diagram: the dialog does not open.
+  bool Activate(int item = -1);
 
   bool IsNew() const { return isNew_; }
   bool MultiSelected() const { return multi_; }
@@ -140,7 +141,8 @@ class TextItemDialogModel {
   TextOkResult Apply();
   // Formatted text: OK with the editor's RTF in the rectangle it was shown
   // in, moved down below any item it would cover that acts in run mode.
-  void OkFormatted(const std::string& rtf, const SmallRect& rect);
+  // False (said so) when the object would not fit the Diagram.
+  bool OkFormatted(const std::string& rtf, const SmallRect& rect);
   void Delete();
   void Cancel();
   // The dialog goes: negative positions are pulled in, everything unselected.

@@ -967,6 +967,7 @@ void DiagramEditController::ControlRelease(QMouseEvent* e) {
   EndControlTool();
   DiagramModel& m = TheDiagram();
   const int w = form_->DiagramWindowNo();
+  if (!RoomInDiagram(m, 0, 1)) return;
   if (which == DiagramControlTool::CheckBox) {
     CheckBoxDialogModel d;
     PlaceCheckBoxDialog(d, r);
@@ -1185,15 +1186,16 @@ void DiagramEditController::Paste() {
     } else {
       bytes.assign(pic.Bytes.begin(), pic.Bytes.end());
     }
-    AddPastedPicture(w, std::move(bytes),
-                     PastedPictureSize(pic.Size.width(), pic.Size.height(), form_->width(), form_->height(), ctrl));
+    if (AddPastedPicture(w, std::move(bytes), PastedPictureSize(pic.Size.width(), pic.Size.height(), form_->width(),
+                                                                form_->height(), ctrl)) < 0)
+      return;
     MarkDocumentChanged();
     Changed();
     return;
   }
   if (mime->hasText()) {
     TakeUndoCopy(w.m, w.windowNo, form_->width(), form_->height());
-    AddPastedText(w, mime->text().toStdString(), form_->width(), form_->height());
+    if (AddPastedText(w, mime->text().toStdString(), form_->width(), form_->height()) < 0) return;
     MarkDocumentChanged();
     Changed();
   }

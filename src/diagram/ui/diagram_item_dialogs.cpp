@@ -59,7 +59,7 @@ void SetDiagramResizeHandler(std::function<void(TDiagramForm*)> handler) { g_res
 
 bool RunTextItemDialog(QWidget* parent, int windowNo, int item) {
   TextItemDialogModel model(TheDiagram(), windowNo);
-  model.Activate(item);
+  if (!model.Activate(item)) return false;
   TDiagTextDlg d(model, parent);
   const bool ok = d.exec() == QDialog::Accepted;
   model.Close();

@@ -442,8 +442,8 @@ void TDiagTextDlg::OkClicked() {
     const QWidget* form = parentWidget();
     const int w = form ? form->width() : 600, h = form ? form->height() : 350;
     const int bottom = h - 40 < 200 ? h - 40 : 200;
-    model_.OkFormatted(WriteRichText(block), {10, 20, static_cast<int16_t>(w - 20), static_cast<int16_t>(bottom)});
-    accept();
+    if (model_.OkFormatted(WriteRichText(block), {10, 20, static_cast<int16_t>(w - 20), static_cast<int16_t>(bottom)}))
+      accept();
     return;
   }
   const TextOkResult r = model_.Ok();

@@ -17,6 +17,7 @@
 #include "core/text_measure.h"
 #include "core/textutil.h"
 #include "plots/model/plot_math.h"
+#include "plots/model/plot_section.h"
 #include "plots/three_d/scene3d.h"
 #include "tables/table_model.h"
 
@@ -1013,6 +1014,7 @@ bool ContourSetupModel::OKBtnClick() {
   if (plots.CurrentTab() != nullptr) plots.Freshen(plots.Current + 1);
   const int holdCurrent = plots.Current;
   const bool creating = !isUpdate && !isOverlay;
+  if (creating && !RoomForAnotherPlot(plots)) return false;
   if (creating) {
     plots.CreateTab();
     PlotNumber = plots.Count();

@@ -19,6 +19,7 @@
 #include "core/text_measure.h"
 #include "core/textutil.h"
 #include "plots/model/plot_list.h"
+#include "plots/model/plot_section.h"
 #include "properties/eos/geneos.h"
 #include "properties/framework/factory.h"
 
@@ -1128,6 +1129,7 @@ bool PropPlotModel::Ok() {
   // Every entry is checked before the first line is asked for: a bad one
   // makes no plot.
   if (!ReadEntries()) return false;
+  if (!RoomForAnotherPlot(Plots())) return false;
   if (pendingReference_) {
     // The reference state chosen in the dialog now holds: the solution and
     // the last state computed under the old one are stale.

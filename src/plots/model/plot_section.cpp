@@ -702,8 +702,8 @@ std::string PlotStoreProblem(const std::vector<PlotTab>& tabs, bool oldLayout) {
 
 bool RoomForAnotherPlot(const PlotList& plots) {
   if (plots.Count() < kMaxPlotRecords) return true;
-  Alert("A document holds at most " + std::to_string(kMaxPlotRecords) + " plots: no plot was added.", kAlertError,
-        true);
+  SetPlaceholder(1, std::to_string(kMaxPlotRecords));
+  RefuseRequest(kMsgPlotsFull);
   return false;
 }
 

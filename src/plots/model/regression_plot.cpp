@@ -9,6 +9,7 @@
 #include "core/options.h"
 #include "core/text_measure.h"
 #include "plots/model/plot_list.h"
+#include "plots/model/plot_section.h"
 
 namespace zor {
 
@@ -42,7 +43,10 @@ PlotCurve RegressionCurve(const RegressionPlotInput& in) {
 
 int AddRegressionPlot(const RegressionPlotInput& in, int replaceTab, const TextMeasure& measure) {
   PlotList& plots = Plots();
-  if (replaceTab > 0 && replaceTab == plots.Count()) plots.Dispose(replaceTab);
+  if (replaceTab > 0 && replaceTab == plots.Count())
+    plots.Dispose(replaceTab);
+  else if (!RoomForAnotherPlot(plots))
+    return 0;
   PlotTab& tab = plots.CreateTab();
   const int number = plots.Count();
   plots.Select(number - 1);

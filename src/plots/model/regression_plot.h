@@ -21,7 +21,8 @@ struct RegressionPlotInput {
 };
 
 // Adds the tab; when replaceTab is the last tab it is deleted first (a second
-// Plot right after the first replaces it). Answers the new tab's number.
+// Plot right after the first replaces it). Answers the new tab's number, 0
+// when the document holds no further plot (said so).
 int AddRegressionPlot(const RegressionPlotInput& in, int replaceTab, const TextMeasure& measure);
 
 }  // namespace zor

@@ -389,6 +389,7 @@ void TLinearRegressionDlg::ExcludeClicked() {
   in.DependentName = r->DepVar >= 0 && r->DepVar < static_cast<int>(names.size()) ? names[static_cast<size_t>(r->DepVar)] : "";
   in.UnitsText = model_.DependentUnitsText();
   LastPlot = AddRegressionPlot(in, LastPlot, FontMeasure());
+  if (LastPlot == 0) return;
   if (ChildWindows().Exists(kSlotPlot)) {
     ChildWindows().ShowChild(kSlotPlot);
     ChildWindows().BringToFront(kSlotPlot);
