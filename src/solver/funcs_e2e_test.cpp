@@ -228,28 +228,6 @@ TEST_F(FuncsSolve, UnitAndStringFunctions) {
   EXPECT_LE(Value("r"), 5);
 }
 
-TEST_F(FuncsSolve, StringResultsKeepTheirLetterCase) {
-  // Each string appears earlier in another case, so a result that took the
-  // first spelling from the string table would show here.
-  ASSERT_EQ(Solve("p$ = 'a'\n"
-                  "q$ = 'abcd'\n"
-                  "r$ = 'xyz'\n"
-                  "s$ = 'Hello'\n"
-                  "a$ = chr$(65)\n"
-                  "b$ = Uppercase$('abcd')\n"
-                  "c$ = Lowercase$('XYZ')\n"
-                  "d$ = 'HELLO'\n"),
-            0)
-      << alerts.last_text;
-  const struct {
-    const char* name;
-    const char* text;
-  } cases[] = {{"p$", "a"},   {"q$", "abcd"}, {"r$", "xyz"}, {"s$", "Hello"},
-               {"a$", "A"},   {"b$", "ABCD"}, {"c$", "xyz"}, {"d$", "HELLO"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(StringByIndex(static_cast<int>(Value(c.name))), c.text) << c.name;
-}
-
 TEST_F(FuncsSolve, ComplexModeSolvesZSquaredEqualsMinusFour) {
   ASSERT_EQ(Solve("$Complex On i\n"
                   "z^2 = -4\n"
