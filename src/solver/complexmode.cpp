@@ -362,7 +362,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         const Complex z = top();
         --sp;
         --isp;
-        const int sel = static_cast<int>(RoundReal(st[sp]));
+        const int sel = FunctionCode(st[sp]);
         const double r = std::hypot(z.re, z.im), th = Arg(z.re, z.im);
         Complex out = z;
         switch (sel) {
@@ -387,7 +387,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         clearAbove();
         if (underflow(3)) break;
         const double tt = st[sp], r = st[sp - 1];
-        const int first = static_cast<int>(RoundReal(st[sp - 2]));
+        const int first = FunctionCode(st[sp - 2]);
         --sp;
         --isp;
         if (first == 1) {
@@ -410,13 +410,13 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         NotImplemented("Bessel functions are ");
         return kFailedValue;
       case tok::OneArg: {
-        const int sel = sp >= 2 ? static_cast<int>(RoundReal(st[sp - 1])) : 0;
+        const int sel = sp >= 2 ? FunctionCode(st[sp - 1]) : 0;
         NotImplemented(RefusedOneArgName(sel));
         return kFailedValue;
       }
       case tok::TwoArg: {
         if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }
-        const int sel = static_cast<int>(RoundReal(st[sp - 2]));
+        const int sel = FunctionCode(st[sp - 2]);
         if (const char* name = RefusedTwoArgName(sel)) {
           NotImplemented(name);
           return kFailedValue;
@@ -433,7 +433,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::ThreeArg: {
         if (sp < 4) { SetError(kMsgSyntaxMissingOperator); break; }
-        const int sel = static_cast<int>(RoundReal(st[sp - 3]));
+        const int sel = FunctionCode(st[sp - 3]);
         if (sel == 3 || sel == 4 || sel == 5) {
           NotImplemented(sel == 3 ? "RANDOM" : sel == 4 ? "RGB" : "RandG");
           return kFailedValue;
@@ -464,7 +464,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
       }
       case tok::UnitSystem:
         if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
-        st[sp] = UnitSystemQuery(static_cast<int>(RoundReal(st[sp])));
+        st[sp] = UnitSystemQuery(FunctionCode(st[sp]));
         realResult();
         break;
       case tok::IfFunc:

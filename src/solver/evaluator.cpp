@@ -104,7 +104,7 @@ double RelativeResidual(double r, double L) {
 
 // A function code read back from the stack; one past int's range (a damaged
 // token stream) names no function.
-static int FunctionCode(double v) {
+int FunctionCode(double v) {
   const double r = RoundReal(v);
   return r >= INT_MIN && r <= INT_MAX ? static_cast<int>(r) : 0;
 }
@@ -406,7 +406,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         if (sp < 2) { SetError(kMsgSyntaxMissingOperator); break; }
         double r = y;
         bool handled = true;
-        FuncEnd e = EvalOneArgFunction(static_cast<int>(RoundReal(y)), x, routineNo, r, handled);
+        FuncEnd e = EvalOneArgFunction(FunctionCode(y), x, routineNo, r, handled);
         if (!handled) {
           if (!OfferToHooks(eqn, t, st, sp, routineNo)) return kFailedValue;
           break;
@@ -418,7 +418,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
       }
       case tok::UnitSystem:
         if (sp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
-        st[sp] = UnitSystemQuery(static_cast<int>(RoundReal(x)));
+        st[sp] = UnitSystemQuery(FunctionCode(x));
         break;
       case tok::TwoArg: {
         if (sp < 3) { SetError(kMsgSyntaxMissingOperator); break; }

@@ -23,6 +23,10 @@ double EvaluateEquation(EquationRec& eqn, int routineNo = 0);
 // Relative residual of residual r for scale L (the rule EvaluateEquation uses).
 double RelativeResidual(double r, double L);
 
+// A function or selector code read back from the evaluation stack; a value
+// outside int's range (a damaged token stream) gives 0, which names none.
+int FunctionCode(double v);
+
 // Per-equation remembered values of Random and RandG.
 void ClearRandomValueCache();
 
