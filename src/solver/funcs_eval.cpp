@@ -379,7 +379,7 @@ FuncEnd EvalNArgFunction(double* st, int& sp, bool& handled) {
   }
   const int n = static_cast<int>(nd);
   const int kindSlot = sp - n - 1;
-  const int kind = static_cast<int>(std::round(st[kindSlot]));
+  const int kind = FunctionCode(st[kindSlot]);
   if (kind >= 41 && kind <= 45 && EvalRoutineNo >= 1)
     return EvalRoutineRangeFunction(EvalRoutineNo, st, sp);
   if (kind == 9 || (kind >= 41 && kind <= 45)) {
