@@ -9,7 +9,11 @@
 #   files NAME; it must end without error, and each <code> of the result after
 #   it is checked: <code>FILE</code> must exist, <code>FILE: line</code> must
 #   exist and hold that line (blanks around it ignored), <code>name=value</code>
-#   must be a line the run printed.
+#   must be a line the run printed;
+# - every <pre class="command"> block is a list of zor-cli command lines run
+#   in turn in a scratch folder holding the page's files; each must end
+#   without error, and each <code> of the result after it must be a line one
+#   of them printed.
 # usage: help_examples.sh ZOR_CLI SOURCE_DIR [ZOR]
 set -u
 cli="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; src="$2"
@@ -22,18 +26,20 @@ for page in "$src"/data/Help/*.htm; do
   # Split the page into example, macro and file blocks, and the <code> items
   # of the result after each example or macro.
   awk -v dir="$tmp" -v base="$base" '
-    /<pre class="(example|macro|file)"/ {
+    /<pre class="(example|macro|file|command)"/ {
       if ($0 ~ /<pre class="file"/) {
         match($0, /title="[^"]*"/); f=dir "/files/" base "/" substr($0, RSTART+7, RLENGTH-8)
-      } else { n++; f=dir "/" base "_" n ($0 ~ /class="macro"/ ? ".zmf" : ".txt") }
+      } else { n++; f=dir "/" base "_" n ($0 ~ /class="macro"/ ? ".zmf" : $0 ~ /class="command"/ ? ".cmd" : ".txt") }
       inex=1; sub(/.*<pre[^>]*>/, "")
     }
     inex && /<\/pre>/ { sub(/<\/pre>.*/, ""); if (length($0)) print > f; close(f); inex=0; next }
     inex { print > f; next }
-    /<p class="result">/ && n {
-      r=dir "/" base "_" n ".expect"; line=$0
+    /<p class="result">/ && n { inres=1; r=dir "/" base "_" n ".expect" }
+    inres {
+      # A result paragraph may run over several lines, up to its </p>.
+      line=$0; sub(/<\/p>.*/, "", line)
       while (match(line, /<code>[^<]*<\/code>/)) { print substr(line, RSTART+6, RLENGTH-13) > r; line=substr(line, RSTART+RLENGTH) }
-      close(r)
+      if ($0 ~ /<\/p>/) { close(r); inres=0 }
     }
   ' "$page"
 done
@@ -71,6 +77,28 @@ for mac in "$tmp"/*.zmf; do
       *=*) printf '%s\n' "$out" | grep -qxF -- "$want" || { ok=0; echo "FAIL $name: wants $want, got: $(printf '%s' "$out" | tr '\n' ' ')"; } ;;
       *) [ -e "$run/$want" ] || { ok=0; echo "FAIL $name: wrote no $want (folder: $(ls "$run" | tr '\n' ' '))"; } ;;
     esac
+  done < "$tmp/$name.expect"
+  if [ $ok = 1 ]; then pass=$((pass+1)); echo "ok $name"; else fail=$((fail+1)); fi
+done
+for cmds in "$tmp"/*.cmd; do
+  [ -e "$cmds" ] || continue
+  name=$(basename "$cmds" .cmd)
+  run="$tmp/run/$name"; mkdir -p "$run"
+  cp -R "$tmp/files/${name%_*}/." "$run/"
+  out=""; ok=1
+  while IFS= read -r line; do
+    line=$(printf '%s' "$line" | unescape)
+    case "$line" in "zor-cli "*) ;; *) ok=0; echo "FAIL $name: not a zor-cli command: $line"; continue ;; esac
+    # Words as the shell would split them, quotes included, without running a shell.
+    mapfile -d '' args < <(printf '%s' "${line#zor-cli }" | xargs printf '%s\0')
+    this=$(cd "$run" && HOME="$run" XDG_CONFIG_HOME="$run" "$cli" "${args[@]}" 2>&1) ||
+      { ok=0; echo "FAIL $name: $line stopped: $this"; }
+    out+="$this"$'\n'
+  done < "$cmds"
+  if [ ! -s "$tmp/$name.expect" ]; then fail=$((fail+1)); echo "FAIL $name: no stated result"; continue; fi
+  while IFS= read -r want; do
+    want=$(printf '%s' "$want" | unescape)
+    printf '%s' "$out" | grep -qxF -- "$want" || { ok=0; echo "FAIL $name: wants $want, got: $(printf '%s' "$out" | tr '\n' ' ')"; }
   done < "$tmp/$name.expect"
   if [ $ok = 1 ]; then pass=$((pass+1)); echo "ok $name"; else fail=$((fail+1)); fi
 done
