@@ -102,6 +102,8 @@ int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext)
     TAlert2 dlg(parent);
     dlg.HasWarnings = WarningsPending && WarningsPending();
     dlg.doShowWarnings = AlwaysDisplayWarnings && AlwaysDisplayWarnings();
+    // Settled before the first layout, so a hidden note leaves no gap above the buttons.
+    dlg.Warnings->setVisible(dlg.HasWarnings && !dlg.doShowWarnings);
     if (helpContext > 0) {
       dlg.HelpBtn->show();
       QObject::connect(dlg.HelpBtn, &QPushButton::clicked, &dlg, [this, helpContext] {

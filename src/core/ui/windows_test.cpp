@@ -93,6 +93,8 @@ TEST(AlertWindow, TracebackWindowOffersTracebackAndHelp) {
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->HelpBtn->isVisible());
     EXPECT_EQ(a->AlertMemo->toPlainText(), "line one\nline two");
+    // Without pending warnings their note takes no room: the text reaches the buttons.
+    EXPECT_LT(a->OKBtn->geometry().top() - a->AlertMemo->geometry().bottom(), 20);
     SaveScreenshot(a, "alert_traceback");
     QTest::mouseClick(a->TracebackBtn, Qt::LeftButton);
   });
