@@ -12,7 +12,8 @@
 #   must be a line the run printed;
 # - every <pre class="command"> block is a list of zor-cli command lines run
 #   in turn in a scratch folder holding the page's files; each must end
-#   without error, and each <code> of the result after it must be a line one
+#   without error (or each with the status its data-status="N" names, when
+#   it names one), and each <code> of the result after it must be a line one
 #   of them printed.
 # usage: help_examples.sh ZOR_CLI SOURCE_DIR [ZOR]
 set -u
@@ -30,6 +31,7 @@ for page in "$src"/data/Help/*.htm; do
       if ($0 ~ /<pre class="file"/) {
         match($0, /title="[^"]*"/); f=dir "/files/" base "/" substr($0, RSTART+7, RLENGTH-8)
       } else { n++; f=dir "/" base "_" n ($0 ~ /class="macro"/ ? ".zmf" : $0 ~ /class="command"/ ? ".cmd" : ".txt") }
+      if (match($0, /data-status="[0-9]+"/)) { st=dir "/" base "_" n ".status"; print substr($0, RSTART+13, RLENGTH-14) > st; close(st) }
       inex=1; sub(/.*<pre[^>]*>/, "")
     }
     inex && /<\/pre>/ { sub(/<\/pre>.*/, ""); if (length($0)) print > f; close(f); inex=0; next }
@@ -43,6 +45,8 @@ for page in "$src"/data/Help/*.htm; do
     }
   ' "$page"
 done
+# The page's files hold their text as the page shows it.
+find "$tmp/files" -type f | while IFS= read -r f; do unescape < "$f" > "$f.u" && mv "$f.u" "$f"; done
 for ex in "$tmp"/*.txt; do
   [ -e "$ex" ] || continue
   name=$(basename "$ex" .txt)
@@ -85,14 +89,15 @@ for cmds in "$tmp"/*.cmd; do
   name=$(basename "$cmds" .cmd)
   run="$tmp/run/$name"; mkdir -p "$run"
   cp -R "$tmp/files/${name%_*}/." "$run/"
-  out=""; ok=1
+  out=""; ok=1; want_status=0
+  [ -f "$tmp/$name.status" ] && want_status=$(cat "$tmp/$name.status")
   while IFS= read -r line; do
     line=$(printf '%s' "$line" | unescape)
     case "$line" in "zor-cli "*) ;; *) ok=0; echo "FAIL $name: not a zor-cli command: $line"; continue ;; esac
     # Words as the shell would split them, quotes included, without running a shell.
     mapfile -d '' args < <(printf '%s' "${line#zor-cli }" | xargs printf '%s\0')
-    this=$(cd "$run" && HOME="$run" XDG_CONFIG_HOME="$run" "$cli" "${args[@]}" 2>&1) ||
-      { ok=0; echo "FAIL $name: $line stopped: $this"; }
+    this=$(cd "$run" && HOME="$run" XDG_CONFIG_HOME="$run" "$cli" "${args[@]}" 2>&1); rc=$?
+    [ "$rc" = "$want_status" ] || { ok=0; echo "FAIL $name: $line ended with status $rc, not $want_status: $this"; }
     out+="$this"$'\n'
   done < "$cmds"
   if [ ! -s "$tmp/$name.expect" ]; then fail=$((fail+1)); echo "FAIL $name: no stated result"; continue; fi
