@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "solver/single_unknown.h"
 #include "solver/solve_driver.h"
 #include "solver/solver_state.h"
+#include "tables/functions/tablecalls.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -238,6 +240,32 @@ void ReleaseTableInputsFromOutside(const TableRec& t, int first, int last) {
   }
 }
 
+// After the runs: the $SAVELOOKUP and $SAVETABLE files are written once
+// more (entries that wait for the end of the table, such as the Parametric
+// table, only now), and the $DOLAST section solves with the values of the
+// last run held. A sequence that failed at its first run writes nothing.
+void FinishRuns(const SolveTableRequest& rq, int first, int last, SolveTableOutcome& out) {
+  const int sequenceStart = rq.SolveBackwards ? last : first;
+  if (!SaveLookupList.empty() && !(out.Error > 0 && out.StoppedAtRun == sequenceStart)) {
+    const int held = ErrorState;
+    ErrorState = 0;
+    ExecuteSaveLookup(0);
+    ErrorState = held;
+  }
+  if (DoLastPresent && out.Error == 0 && out.RunsSolved.size() > out.FailedRuns.size()) {
+    ActiveRun().TableRunNumber = 0;
+    IndexEnv().TableRunNo = 0;
+    // A failure of the section has been reported by its solve; the table
+    // command ends with it.
+    const bool heldCompileOnly = CompileOnly;
+    CompileOnly = false;
+    const std::optional<SolveReport> doLast = RecompileForTableRun();
+    CompileOnly = heldCompileOnly;
+    if (doLast && doLast->error > 0) out.Error = doLast->error;
+    ErrorState = 0;
+  }
+}
+
 }  // namespace
 
 // The runs of one Solve Table: what was asked, the range clamped to the
@@ -433,7 +461,10 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
       ReportRunFailure();
     }
     ErrorState = 0;
-    if (!out.CompileFailed) Summarise(rq, *t, out);
+    if (!out.CompileFailed) {
+      Summarise(rq, *t, out);
+      FinishRuns(rq, first, last, out);
+    }
     FreeSparseMatrices(nullptr);
   }
   if (rq.MinMaxTableMode) RunOptimizer().RunsEnded();  // also when the runs stopped early

@@ -2,7 +2,13 @@
 // real Parametric tables, numbers checked against independent solutions.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +20,7 @@
 #include "analyses/uncertainty.h"
 #include "core/macro_recorder.h"
 #include "core/run_context.h"
+#include "core/write_access.h"
 #include "equations/solution_state.h"
 #include "shell/program.h"
 #include "solver/text_test_fixture.h"
@@ -184,6 +191,33 @@ TEST_F(SolveTableTest, BackwardsRangeSolvesFromTheLastRunDown) {
   EXPECT_FALSE(t->IsSet(2, 2));
   EXPECT_DOUBLE_EQ(t->Cell(5, 2), 25);
   EXPECT_FALSE(t->IsSet(8, 2));
+}
+
+TEST_F(SolveTableTest, AfterTheRunsTheTableIsSavedAndTheDoLastSectionSolves) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_solve_table_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  WriteAccess().AllowedFolders = {dir.string()};
+  const std::string runs = (dir / "runs.csv").string(), total = (dir / "total.csv").string();
+  // The table's name is known inside its runs; the section after the runs
+  // reads the whole table.
+  TableRec* t = MakeTable("y = x^2\nn = StringLen(TableName$)\n$SaveTable Parametric '" + runs +
+                              "'\n$DoLast\ntotal = SumParametric('Squares', 'y')\n$Export '" + total +
+                              "' total\n$EndDoLast\n",
+                          {"x", "y", "n"}, 3, {{1, 2, 3}}, "Squares");
+  SolveTableOutcome o = SolveTable(SolveTableRequest{});
+  EXPECT_EQ(o.Error, 0) << o.Summary;
+  EXPECT_DOUBLE_EQ(t->Cell(3, 3), 7);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(runs), "'x','y','n'\r\n1,1,7\r\n2,4,7\r\n3,9,7\r\n");
+  EXPECT_NEAR(std::strtod(read(total).c_str(), nullptr), 14, 1e-6);
+  EXPECT_NEAR(Value("total"), 14, 1e-6);
+  WriteAccess().AllowedFolders.clear();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 TEST(AnimationPacing, PausesAndSkipsFollowTheInterval) {

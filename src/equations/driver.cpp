@@ -22,6 +22,7 @@
 #include "equations/compiler.h"
 #include "equations/directives.h"
 #include "equations/duplicate.h"
+#include "equations/funccalls.h"
 #include "equations/integral_compile.h"
 #include "equations/modules.h"
 #include "equations/propcalls.h"
@@ -43,7 +44,6 @@ namespace zor {
 using namespace stmttext;
 
 int ArraysTableColumns = 0, ArraysTableRows = 0;
-bool SizeArraysTableRequested = false;
 
 namespace {
 
@@ -511,7 +511,7 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
   // notice of each when the compile ends.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   ModelEvents::Batch tableNotices(TableEvents());
-  SizeArraysTableRequested = false;
+  ArrayCountFunctionUsed = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
   // Remembered property states do not outlive a compilation (the unit system
   // or the reference state may have changed).
@@ -526,7 +526,7 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
   IfSkipDepth = 0;
   CompilePass = 1;
   std::optional<SolveReport> solved = CompileEquationText(showSummary, solve);
-  if (SizeArraysTableRequested) SizeArraysTable();
+  if (ArrayCountFunctionUsed) SizeArraysTable();
   if (SecondPassNeeded && !SolutionAvailable()) {
     ErrorState = 0;
     BlockRec& b = CurrentBlock();
@@ -614,17 +614,15 @@ void SizeArraysTable() {
   int lo = 32766, hi = -32766;
   for (int16_t k : m.AlphaVar) {
     if (k < 1 || k > m.NVars()) continue;
-    const VariableRec& v = m.Var(k);
+    VariableRec& v = m.Var(k);
     const std::string& name = v.Name;
-    size_t open = name.find('[');
-    if (name.empty() || name[0] == '@' || open == std::string::npos || v.Show <= 0) continue;
-    size_t close = name.find(']', open);
-    size_t sep = name.find(ListSeparator, open);
-    size_t from = std::min(close, sep);
-    std::string pattern = name.substr(0, open + 1) + "i" + (from == std::string::npos ? "" : name.substr(from));
-    patterns.insert(pattern.substr(0, 30));
-    lo = std::min<int>(lo, v.ArrayNo);
-    hi = std::max<int>(hi, v.ArrayNo);
+    if (name.empty() || name[0] == '@' || name.find('[') == std::string::npos || v.Show <= 0) continue;
+    // Rows as the Arrays table numbers them: by the first index.
+    const int index = ArrayFirstIndex(v);
+    if (index == -32766) continue;
+    patterns.insert(ArrayKey(name).substr(0, 30));
+    lo = std::min(lo, index);
+    hi = std::max(hi, index);
   }
   ArraysTableColumns = static_cast<int>(patterns.size());
   ArraysTableRows = patterns.empty() ? 0 : hi - lo + 1;

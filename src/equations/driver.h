@@ -38,8 +38,6 @@ std::optional<SolveReport> RecompileForTableRun();
 // array index range).
 void SizeArraysTable();
 extern int ArraysTableColumns, ArraysTableRows;
-// Set by the compiler when NArrayRows / NArrayColumns was compiled.
-extern bool SizeArraysTableRequested;
 
 // The driver: one pass over the text; the report of the solution it made,
 // none when it made none.

@@ -532,7 +532,11 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
       if (sub == 23) {
         CompileUnitsOfCall(w, open, false);
       } else {
+        // The counts are those of the Arrays table this compile makes: the
+        // driver sizes it after the first pass, and only the second pass
+        // solves (the $DOLAST run keeps the sizes of its compile).
         ArrayCountFunctionUsed = true;
+        if (CompilePass == 1 && !InDoLastRun) SecondPassNeeded = true;
         PrefixTildeToEquation();
       }
       break;

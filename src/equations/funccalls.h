@@ -11,7 +11,8 @@
 
 namespace zor {
 
-// Set by a call of NArrayRows or NArrayColumns: the driver compiles once more.
+// Set by a call of NArrayRows or NArrayColumns: the driver sizes the Arrays
+// table after the first pass and compiles once more. Cleared by CompileEquations.
 extern bool ArrayCountFunctionUsed;
 // Set by Random or RandG in the Main equations: a table run compiles anew for
 // every run so that every run draws its own value.

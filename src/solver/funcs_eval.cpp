@@ -21,6 +21,7 @@
 #include "core/textutil.h"
 #include "core/tokens.h"
 #include "core/unitconv.h"
+#include "equations/driver.h"
 #include "equations/routine_params.h"
 #include "equations/routines.h"
 #include "solver/bessel.h"
@@ -28,6 +29,7 @@
 #include "solver/routines_eval.h"
 #include "solver/solver_state.h"
 #include "solver/specialfuncs.h"
+#include "tables/table_model.h"
 #include "units/unitexpr.h"
 
 namespace zor {
@@ -101,6 +103,21 @@ std::string StringOfValue(double v, const std::string& fmt) {
     if (fmt[1] >= '0' && fmt[1] <= '9') f.Digits = static_cast<int16_t>(fmt[1] - '0');
   }
   return FormatNumber(v, f);
+}
+
+// NArrayColumns / NArrayRows: the column or row count of an Arrays table
+// tab, "0" the first tab, otherwise the tab of that name; 0 when there is no
+// such tab. The Main tab counts as this compile sized it: its table is built
+// only after the solution.
+double ArraysTabCount(const std::string& text, bool rows) {
+  const std::string name = UpperCase(TrimBlanks(text));
+  const int id = name == "0" ? 1 : ExistingName(kTableArrays, name);
+  const TableRec* t = id > 0 ? TableByID(kTableArrays, id) : nullptr;
+  const bool main = name == "0" ? t == nullptr || UpperCase(t->Name) == UpperCase(MainBlock().Name)
+                                : name == UpperCase(MainBlock().Name);
+  if (main && MainBlock().UseArrayTable) return rows ? ArraysTableRows : ArraysTableColumns;
+  if (t == nullptr) return 0.0;
+  return rows ? t->NR : t->ColumnCount();
 }
 
 }  // namespace
@@ -193,7 +210,7 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
       r = Interned(std::string(1, static_cast<char>(static_cast<unsigned char>(n))));
       return FuncEnd::Ok;
     }
-    case 27: case 28: r = 0.0; return FuncEnd::Ok;  // no Arrays table window in the engine
+    case 27: case 28: r = ArraysTabCount(StringOperandText(a), sel == 28); return FuncEnd::Ok;
     case 29: r = FileRowCount(StringOperandText(a)); return FuncEnd::Ok;
     case 30: r = Interned(UnitSystemText(StringOperandText(a))); return FuncEnd::Ok;
     case 31: r = Interned(FileDateText(StringOperandText(a))); return FuncEnd::Ok;

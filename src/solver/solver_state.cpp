@@ -15,6 +15,8 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/handles.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -191,7 +193,13 @@ std::string VariableDisplayName(const VariableRec& v) {
 bool RunContextOperand(int32_t token, double& value) {
   switch (token) {
     case tok::TableRunNo: value = static_cast<double>(ActiveRun().TableRunNumber); return true;
-    case tok::TableName: value = 0.0; return true;  // no table window yet
+    case tok::TableName: {
+      // The name of the current Parametric table: the one being run during
+      // a table run.
+      const TableRec* t = ParametricTable();
+      value = t != nullptr ? static_cast<double>(InternString(t->Name)) : 0.0;
+      return true;
+    }
     case tok::LoopNo: value = static_cast<double>(DiagramLoopCounter); return true;
     case tok::PixelsPerInch: value = 96.0; return true;
     default: return false;

@@ -364,6 +364,39 @@ TEST_F(TablesSolve, TableValueReadsTheParametricTable) {
   EXPECT_NE(alerts.last_text.find("(9)"), std::string::npos) << alerts.last_text;
 }
 
+TEST_F(TablesSolve, TabNamesAndArrayCountsReadTheTablesTheyName) {
+  for (const char* name : {"Aa", "Bb", "Cc"}) MakeLookupTable(name, {1, 2, 3}, {1, 2, 3});
+  NewTable(kTableParametric, 2, 1, "First");
+  NewTable(kTableParametric, 2, 1, "Second");
+  ASSERT_TRUE(SelectTable(kTableParametric, 1));
+  const std::string names =
+      "x = 1\nL1$ = LookupTabName$(1)\nL3$ = LookupTabName$(3)\nL4$ = LookupTabName$(4)\n"
+      "T2$ = TableTabName$(2)\nT$ = TableName$\n";
+  // Rows by the first index, columns by array name; the counts stand in the
+  // first solve, before the Arrays table is built from its solution.
+  const std::string arrays =
+      "DUPLICATE i=3,7\na[i] = i\nb[i] = a[i]^2\nEND\n"
+      "nr = NArrayRows('Main')\nnc = NArrayColumns('0')\nnone = NArrayRows('Nowhere')\n";
+  SolveOk("$Arrays On\n" + names + arrays);
+  auto text = [&](const char* var) { return StringByIndex(static_cast<int>(Value(var))); };
+  EXPECT_EQ(text("L1$"), "Aa");
+  EXPECT_EQ(text("L3$"), "Cc");
+  EXPECT_EQ(text("L4$"), "");
+  EXPECT_EQ(text("T2$"), "Second");
+  EXPECT_EQ(text("T$"), "First");
+  EXPECT_EQ(Value("nr"), 5);
+  EXPECT_EQ(Value("nc"), 2);
+  EXPECT_EQ(Value("none"), 0);
+  EXPECT_EQ(Value("b[7]"), 49);
+  // Without the Arrays table there is nothing to count.
+  ResetAllTables();
+  SolveOk("$Arrays Off\n" + arrays);
+  EXPECT_EQ(Value("nr"), 0);
+  EXPECT_EQ(Value("nc"), 0);
+  SolveOk("x = 1\nT$ = TableName$\nn = StringLen(T$)");
+  EXPECT_EQ(Value("n"), 0) << "no Parametric table";
+}
+
 TEST_F(TablesSolve, SaveLookupAsksOnceAndWritesTheChoiceIntoItsOwnLine) {
   MakeLookupTable("Props", {1, 2}, {3, 4});
   const std::string chosen = (tmp / "chosen.txt").string();

@@ -963,9 +963,6 @@ void SortArraysColumns() {
 
 int ArrayTablePosition(std::string_view name) { return ExistingName(kTableArrays, name); }
 
-namespace {
-
-// The column key of an array element: X[3] -> X[i], T[2,5] -> T[i,5].
 std::string ArrayKey(const std::string& name) {
   size_t lb = name.find('[');
   if (lb == std::string::npos) return std::string();
@@ -974,7 +971,7 @@ std::string ArrayKey(const std::string& name) {
   return name.substr(0, lb + 1) + "i" + name.substr(end);
 }
 
-int FirstIndex(VariableRec& v) {
+int ArrayFirstIndex(VariableRec& v) {
   size_t lb = v.Name.find('[');
   size_t end = v.Name.find_first_of(std::string("]") + ListSeparator, lb + 1);
   if (end == std::string::npos) end = v.Name.size();
@@ -987,8 +984,6 @@ int FirstIndex(VariableRec& v) {
   }
   return v.ArrayNo;
 }
-
-}  // namespace
 
 void SetArraysColumns(TableRec& t, const std::vector<ArraysColumn>& cols) {
   for (size_t i = 0; i < cols.size() && i < t.Columns.size(); ++i) {
@@ -1027,7 +1022,7 @@ TableRec* BuildArraysTableForBlock(BlockRec& block, std::string_view tabName) {
       v.ColNo = 0;
       continue;
     }
-    int idx = FirstIndex(v);
+    int idx = ArrayFirstIndex(v);
     if (idx == -32766) {
       v.ColNo = 0;
       continue;

@@ -373,6 +373,12 @@ bool HasUndo(int kind);
 void SortArraysColumns();
 // Position of the Arrays tab named like `name` (ignoring case), 0 when none.
 int ArrayTablePosition(std::string_view name);
+// The column key of an array element: X[3] -> X[i], T[2,5] -> T[i,5]; "" for
+// a name without "[".
+std::string ArrayKey(const std::string& name);
+// The first index of an array element (its row in the Arrays table), read
+// from the name once and kept in ArrayNo; -32766 when it is no integer.
+int ArrayFirstIndex(VariableRec& v);
 // Rebuilds the Arrays tab of the Main block from its array variables (one
 // column per array key, one row per first index). Answers the table, or
 // nullptr when the block has no shown arrays (its tab is then deleted).

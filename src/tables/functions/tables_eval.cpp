@@ -1336,8 +1336,9 @@ std::string TabNameOf(int kind, int n) {
   const TableRec* t = TableByID(kind, n);
   return t != nullptr ? t->Name : std::string();
 }
-std::string LookupTabName(int n, int) { return TabNameOf(kTableLookup, n); }
-std::string ParametricTabName(int n, int) { return TabNameOf(kTableParametric, n); }
+// Makers of CachedName: (kind, tab number).
+std::string LookupTabName(int, int n) { return TabNameOf(kTableLookup, n); }
+std::string ParametricTabName(int, int n) { return TabNameOf(kTableParametric, n); }
 
 HookResult EvalOneArg(EquationRec&, int, double* st, int& sp, int) {
   if (sp < 2) return HookResult::NotHandled;
