@@ -119,6 +119,12 @@ std::string CurrentFolder() {
   return ec ? std::string(".") : s;
 }
 
+std::string AbsolutePath(std::string_view path) {
+  if (path.empty()) return {};
+  const fs::path p = path.front() == '/' ? fs::path(path) : fs::path(JoinPath(CurrentFolder(), path));
+  return p.lexically_normal().string();
+}
+
 std::optional<std::string> ResolvePath(std::string_view pathIn, std::string_view base) {
   std::string path = ToForwardSlashes(pathIn);
   if (path.empty()) return std::nullopt;

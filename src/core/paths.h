@@ -38,6 +38,9 @@ const std::string& WorkingFolder();
 void SetWorkingFolder(std::string_view folder);
 // The working folder as an absolute path (the process's folder when unset).
 std::string CurrentFolder();
+// The path as an absolute one without "." and ".." parts, a relative name
+// taken from the working folder ("" stays "").
+std::string AbsolutePath(std::string_view path);
 
 // The existing file or folder that path names, found component by component
 // with '\' or '/' as separators and letter case ignored where the exact name

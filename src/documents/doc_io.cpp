@@ -297,7 +297,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   if (!copy) {
     MarkDocumentSaved();
     OpenDocument().Incomplete = false;  // the saved file holds all there is now
-    if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = target;
+    if (form == DocumentForm::Binary || form == DocumentForm::Compressed) OpenDocument().FileName = AbsolutePath(target);
     if (IsRegularFile(tilde)) ::unlink(tilde.c_str());
   }
   return true;
@@ -373,7 +373,10 @@ bool ReadDocumentFile(bool merge, const std::string& fileName) {
     Alert(LoadMessage(kMsgNameNotFound), kAlertError, true);
     return false;
   }
-  return OpenDecoded(reinterpret_cast<const uint8_t*>(data.data()), data.size(), e, merge, fileName, *path);
+  // The document keeps its name as an absolute path: ZORFileDir$, SAVE and the
+  // recent files then name the same file whatever folder is current later.
+  return OpenDecoded(reinterpret_cast<const uint8_t*>(data.data()), data.size(), e, merge, fileName,
+                     AbsolutePath(*path));
 }
 
 bool ReadDocumentFromBytes(const std::vector<uint8_t>& bytes, const std::string& ext, const std::string& name) {

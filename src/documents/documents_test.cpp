@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/document_state.h"
+#include "core/handles.h"
 #include "core/macro_recorder.h"
 #include "documents/doc_test_support.h"
 #include "documents/zip.h"
@@ -531,6 +532,34 @@ TEST_F(DocumentTest, SaveOntoALinkWritesTheLinkedFile) {
   ResetDocument();
   ASSERT_TRUE(ReadDocumentFile(false, Path("real/doc.zor")));
   EXPECT_EQ(Editor().Text(), "x = 2");
+}
+
+// A document saved or opened by a relative name keeps its absolute path, so
+// ZORFileDir$ names its folder and a later change of the working folder (a
+// macro's SETDIRECTORY) neither moves it nor empties the folder.
+TEST_F(DocumentTest, RelativeNameBecomesTheDocumentsAbsolutePath) {
+  SetWorkingFolder(dir.string());
+  editor.SetText("D$ = ZORFileDir$\r\nN$ = ZORFileName$");
+  ASSERT_TRUE(SaveDocument("names.zor"));
+  EXPECT_EQ(OpenDocument().FileName, Path("names.zor"));
+  std::filesystem::create_directories(Path("sub"));
+  // Names from the working folder, and one from the process's folder (no
+  // working folder set, as when the console opens the file it was given).
+  const std::string fromProcess = std::filesystem::relative(Path("names.zor")).string();
+  struct Case { std::string base, name; };
+  for (const Case& c : {Case{dir.string(), "names.zor"}, Case{dir.string(), "./sub/../names.zor"},
+                        Case{dir.string(), "NAMES.ZOR"}, Case{"", fromProcess}}) {
+    SCOPED_TRACE(c.name);
+    ResetDocument();
+    SetWorkingFolder(c.base);
+    ASSERT_TRUE(ReadDocumentFile(false, c.name));
+    SetWorkingFolder(Path("sub"));
+    EXPECT_EQ(OpenDocument().FileName, Path("names.zor"));
+    ASSERT_EQ(Solve(Editor().Text()), 0);
+    EXPECT_EQ(StringByIndex(static_cast<int>(Value("D$"))), dir.string());
+    EXPECT_EQ(StringByIndex(static_cast<int>(Value("N$"))), "names.zor");
+  }
+  SetWorkingFolder("");
 }
 
 TEST_F(DocumentTest, TildeCopyIsKeptOnlyWhileSaving) {

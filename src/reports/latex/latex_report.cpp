@@ -82,11 +82,6 @@ void DeleteIfExists(const std::string& path) {
   std::filesystem::remove(path, ec);
 }
 
-std::string AbsolutePath(const std::string& name) {
-  if (name.empty() || name.front() == '/') return name;
-  return JoinPath(CurrentFolder(), name);
-}
-
 // A folder of the temporary area that only this user can enter (mode 700),
 // removed with everything in it when the object goes.
 class PrivateWorkFolder {
