@@ -156,6 +156,11 @@ void AnimateTableRun(const SolveTableRequest& rq, int run, const TableRec& t, bo
   if (!a.StepDown()) a.Wait(pace.PauseMs);
 }
 
+// The message of the error a run failed with, as its report shows it.
+std::string RunFailureText() {
+  return ErrorState == kMsgErrorInRun ? StoredMessageText : EquationErrorText(ErrorState);
+}
+
 // Shows a failure of a run when the sequence stops on it.
 void ReportRunFailure() {
   const EquationRec* e = MainBlock().LastEqnHndl;
@@ -356,6 +361,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
       Progress().HideProgress();
       const std::string prefix = rq_.TableBeingSolved.empty() ? "Run " : rq_.TableBeingSolved + ", Run ";
       const std::string text = prefix + std::to_string(run) + ": " + LoadMessage(ErrorState);
+      if (out.FirstRunError.empty()) out.FirstRunError = text;
       ErrorState = 0;
       if (ActiveRun().SkipCalcConfirms) Alert(text, kAlertWarning, true);
       else if (Alert(text, kAlertWarningOkCancel, true) == kModalOk) Windows().ShowWindow("Residuals");
@@ -372,6 +378,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
         out.FailedRuns.push_back(run);
         out.StoppedAtRun = run;
         out.Error = ErrorState;
+        if (out.FirstRunError.empty()) out.FirstRunError = RunFailureText();
         ReportRunFailure();
         out.Summary.clear();
         ErrorState = kMsgCancelled;
@@ -385,8 +392,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
         AcceptTableIntegralRun(MainBlock());
       } else if (ErrorState > 0) {
         // The sequence goes on: the run's reason is kept in the warnings.
-        const std::string why =
-            ErrorState == kMsgErrorInRun ? StoredMessageText : EquationErrorText(ErrorState);
+        const std::string why = RunFailureText();
         Warnings().AddWarning(why);
         if (out.FirstRunError.empty()) out.FirstRunError = why;
         out.FailedRuns.push_back(run);
@@ -458,8 +464,12 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     const bool reported = ErrorState == kMsgCancelled;
     if (ErrorState > 0 && !reported && !out.CompileFailed) {
       out.Error = ErrorState;
+      if (out.FirstRunError.empty()) out.FirstRunError = RunFailureText();
       ReportRunFailure();
     }
+    // A compile error has been reported (and the report may have cleared
+    // it): the report of the command keeps it.
+    if (out.CompileFailed) RecordAnalysisReport(false, ErrorState > 0 ? ErrorState : kMsgCancelled);
     ErrorState = 0;
     if (!out.CompileFailed) {
       Summarise(rq, *t, out);
@@ -470,8 +480,12 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   if (rq.MinMaxTableMode) RunOptimizer().RunsEnded();  // also when the runs stopped early
   IndexEnv().TableRunNo = 0;
   if (!out.CompileFailed) {
-    // The values of the last run stand as the solution.
-    RecordAnalysisReport(true, out.Error);
+    // The values of the last run stand as the solution; the report keeps
+    // the failure the runs ended with, failed runs the summary of them.
+    if (out.Error == 0 && !out.FailedRuns.empty())
+      RecordAnalysisReport(true, kMsgErrorsInRuns, out.Summary.empty() ? out.FirstRunError : out.Summary);
+    else
+      RecordAnalysisReport(true, out.Error, out.FirstRunError);
     MarkTablesChanged();
     if (!rq.DiagramAnimating && out.Error == 0) Windows().ShowWindow("Parametric Table");
   }

@@ -20,6 +20,7 @@
 //   CompileEquations(false, false);  // a check compile that must not cost it
 //   RestoreSolution(held);
 #pragma once
+#include <string>
 
 namespace zor {
 
@@ -35,6 +36,7 @@ struct SolveReport {
   bool available = false;
   bool converged = false;      // every block solved, no error
   int error = 0;               // message id of the failure, 0 when it solved
+  std::string message;         // the failure's message as it was reported, "" when it solved
   int failedBlock = 0;         // block that stopped the solution, 0 none
   long iterations = 0;         // Newton iterations over all blocks
   double largestResidual = 0;  // largest residual of the Main set at the end

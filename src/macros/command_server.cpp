@@ -98,7 +98,7 @@ bool CommandServer::RunDocument(const std::string& file) {
 bool CommandServer::Solve() {
   if (!Commands().IsEnabled("Solve")) return false;
   Unattended unattended;
-  Commands().Run("Solve");
+  RunMacroCalculation([] { Commands().Run("Solve"); });
   return NoError();
 }
 

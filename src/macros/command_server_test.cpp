@@ -145,6 +145,13 @@ TEST_F(CommandServerTest, RunSolvesTheDocumentAndWritesItsListingBesideIt) {
   editor.SetText("x = 3\nx = 4\n");
   ASSERT_TRUE(SaveDocument((dir / "bad.zor").string()));
   EXPECT_EQ(server.HandleCommand("RUN " + (dir / "bad.zor").string()), kCommandError);
+  // So does one whose solve fails after the report of its failure cleared
+  // the error state (no convergence).
+  editor.SetText("x^2 + y^2 = -1\nx = y + 1\n");
+  ASSERT_TRUE(SaveDocument((dir / "diverge.zor").string()));
+  EXPECT_EQ(server.HandleCommand("RUN " + (dir / "diverge.zor").string()), kCommandError);
+  EXPECT_EQ(server.HandleCommand("SOLVE"), kCommandError);
+  EXPECT_EQ(server.HandleCommand("[SOLVE]"), kCommandError);
 }
 
 TEST(CommandServerNames, ListingNamesAndSocketPaths) {

@@ -34,6 +34,7 @@
 #include "equations/driver.h"
 #include "documents/doc_model.h"
 #include "equations/report.h"
+#include "equations/solution_state.h"
 #include "solver/detached_compile.h"
 #include "solver/jacobian.h"
 #include "solver/solver_state.h"
@@ -333,7 +334,7 @@ void SolveCommand(std::string& u, MacroCommandContext& ctx) {
   if (!BeginsWithWhole(u, "SOLVE")) return;
   ctx.handled = true;
   LogMacroStatement("Solving " + OpenDocument().FileName, ctx);
-  RunMenuCommand("Solve");
+  RunMacroCalculation([] { RunMenuCommand("Solve"); });
 }
 
 void ClearCommand(std::string& u, MacroCommandContext& ctx) {
@@ -596,6 +597,28 @@ void SetMacroError(const std::string& text) {
   StoredMessageText = Cut(text, 255);
   SetError(kMsgStoredText);
   MacroLogLine(text);
+}
+
+void RunMacroCalculation(const std::function<void()>& calculate) {
+  // The report of an earlier calculation must not speak for this one: the
+  // solution it left stands, its outcome does not.
+  SolveReport before = LastSolveReport();
+  before.ran = false;
+  before.error = 0;
+  before.message.clear();
+  RecordSolveReport(before);
+  calculate();
+  const SolveReport& r = LastSolveReport();
+  if (!r.ran || r.error == 0) return;
+  // An error that stands already is the statement's; an "already reported"
+  // cancel gives way to the failure it stands for.
+  if (ErrorState > 0 && ErrorState != kMsgCancelled) return;
+  if (r.error == kMsgCancelled) {
+    SetError(kMsgCancelled);
+    return;
+  }
+  StoredMessageText = Cut(r.message, 255);
+  SetError(kMsgStoredText);
 }
 
 std::string CutMacroComment(const std::string& lineIn, bool& noLog) {

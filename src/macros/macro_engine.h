@@ -86,6 +86,12 @@ std::string MacroStatementSeparator();
 void LogMacroStatement(const std::string& text, const MacroCommandContext& ctx);
 // Sets error 100 with text as its message and logs it.
 void SetMacroError(const std::string& text);
+// Runs a calculation for a statement (SOLVE, SOLVETABLE, the Min/Max and
+// uncertainty commands). A calculation reports its own failure, and that
+// report may clear the error state: the calculation's recorded report
+// decides, and its failure stays the statement's error (with the message it
+// was reported with), so that a run ends there unless ONERROR catches it.
+void RunMacroCalculation(const std::function<void()>& calculate);
 
 // The pieces of a run, open for the tests and the fuzzer.
 // Rewrites REPEAT ... UNTIL loops into label lines and jumps (85001, ...).

@@ -155,7 +155,7 @@ void MacroMinMaxCommand(std::string& statement, MacroCommandContext& ctx) {
     SetError(kMsgSolveTableNoTable);
     return;
   }
-  MinimizeCommand(q);
+  RunMacroCalculation([&q] { MinimizeCommand(q); });
 }
 
 void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {

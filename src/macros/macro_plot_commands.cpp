@@ -441,7 +441,7 @@ void MacroSolveTableCommand(std::string& upper, MacroCommandContext& ctx) {
   SolveTableRequest r;
   r.FirstRun = first;
   r.LastRun = last;
-  SolveTable(r);
+  RunMacroCalculation([&r] { SolveTable(r); });
 }
 
 void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
@@ -489,7 +489,7 @@ void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
   }
   if (ErrorState > 0) return;
   LogMacroStatement(upper, ctx);
-  RunUncertaintyCommand(calc, meas);
+  RunMacroCalculation([&] { RunUncertaintyCommand(calc, meas); });
 }
 
 void RegisterMacroPlotCommands() {

@@ -427,8 +427,8 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
   if (!found && r->MaxCalls < r->CallCount) {
     found = true;
     if (r->CallCount == r->MaxCalls + 1) {
-      SetPlaceholder(1, r->Name);
-      Warnings().AddWarning(LoadMessage(kMsgMaxCallsExceeded));
+      // A warning as any other: dropped while warnings are off.
+      AddMessageWarning(kMsgMaxCallsExceeded, {r->Name, "", ""});
       ++r->CallCount;
     }
   }

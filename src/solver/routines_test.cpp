@@ -423,6 +423,20 @@ TEST_F(Routines, SubprogramWithAConstantAssignment) {
   }
 }
 
+TEST_F(Routines, MaxCallsWarnsOnceUnlessWarningsAreOff) {
+  const std::string body = "FUNCTION sq(x)\n$MaxCalls 3\nsq = x^2\nEND\nDUPLICATE i=1,5\ny[i] = sq(i)\nEND\n";
+  for (const bool off : {false, true}) {
+    SetUp();
+    warnings.items.clear();
+    ASSERT_EQ(Solve((off ? "$Warnings Off\n" : "") + body), 0) << alerts.last_text;
+    // Past the limit the last values are reused.
+    EXPECT_NEAR(Value("y[5]"), 16.0, 1e-12);
+    const std::vector<std::string> want = off ? std::vector<std::string>{} : std::vector<std::string>{"MaxCalls exceeded in sq."};
+    EXPECT_EQ(warnings.items, want) << "$Warnings Off: " << off;
+  }
+  FormatInfo().ShowWarnings = true;
+}
+
 TEST_F(Routines, FunctionCacheRunsTheBodyOncePerInput) {
   ASSERT_EQ(Solve("FUNCTION f(x)\n  f := 2*x\nEND\nz = f(3)\nz2 = f(3)\nz3 = f(4)*2 + f(3)\n"), 0)
       << alerts.last_text;

@@ -70,6 +70,19 @@ namespace {
 struct SolveOutcome {
   bool available = false;  // the values found stand as the solution
   int error = 0;           // the error of the solution itself (before it was reported), 0 when it solved
+  std::string message;     // its text, taken before the report (which may change the placeholders)
+
+  // The first failure stands.
+  void Fail(int id) {
+    if (error != 0 || id <= 0) return;
+    error = id;
+    message = EquationErrorText(id);
+  }
+  void Fail(int id, const std::string& text) {
+    if (error != 0) return;
+    error = id;
+    message = text;
+  }
 };
 
 SolveOutcome RunSolveCommand() {
@@ -108,14 +121,16 @@ SolveOutcome RunSolveCommand() {
         if (ErrorState <= 0) {
           BlockEquations(nullptr);
           if (ErrorState > 0) {  // shown already by blocking
-            out.error = ErrorState;
+            out.Fail(ErrorState);
             return out;
           }
           ActiveRun().TableRunNumber = 0;
           SolveBlocks();
           out.available = ErrorState <= 0;
           if (ErrorState == kMsgNoConvergenceInBlock || ErrorState == kMsgBlockInconsistency) {
-            out.error = ErrorState;
+            // The report keeps the message without the question that offers the window.
+            const std::string text = LoadMessage(ErrorState);
+            out.Fail(ErrorState, text.substr(0, text.rfind("  Show ")));
             OfferWindowOfMessage();
           }
         }
@@ -123,7 +138,7 @@ SolveOutcome RunSolveCommand() {
     }
     if (ErrorState <= 0) ReportConstrainedVariables(false);
     if (ErrorState != 0) {
-      if (out.error == 0) out.error = ErrorState;
+      out.Fail(ErrorState);
       ReportErrorAtLastEquation();
     }
   } else {
@@ -131,12 +146,12 @@ SolveOutcome RunSolveCommand() {
     ActiveRun().TableRunNumber = 0;
     SolveSingleUnknownPass(true);
     if (ErrorState > 0) {
-      out.error = ErrorState;
+      out.Fail(ErrorState);
       ReportErrorAtLastEquation();
     } else {
       // Recount after the pass: equations it solved left the set with their unknowns.
       std::string text = CompileStatisticsText(main, 0);
-      out.error = 251;
+      out.Fail(251, text);
       if (Routes().DiagramMacroRunning) {
         StoredMessageText = text;
         SetError(kMsgStoredText);
@@ -164,9 +179,9 @@ SolveOutcome RunSolveCommand() {
     // A file that a directive could not write is reported, and the command
     // ends with that error shown (never as a success that wrote nothing).
     if (before == 0 && ErrorState > 0 && ErrorState != kMsgCancelled) {
-      if (ErrorState != kMsgStoredText || !Routes().DiagramMacroRunning)
-        Alert(LoadMessage(ErrorState), kAlertError, true);
-      if (out.error == 0) out.error = ErrorState;
+      const std::string text = LoadMessage(ErrorState);
+      if (ErrorState != kMsgStoredText || !Routes().DiagramMacroRunning) Alert(text, kAlertError, true);
+      out.Fail(ErrorState, text);
       ErrorState = kMsgCancelled;
     }
   }
@@ -179,11 +194,12 @@ SolveOutcome RunSolveCommand() {
 
 // The report of a solve that ended: the solver's figures with what the caller
 // settled.
-SolveReport SolverReport(bool available, int error) {
+SolveReport SolverReport(bool available, int error, const std::string& message) {
   SolveReport r;
   r.ran = true;
   r.available = available;
   r.error = error;
+  if (error != 0) r.message = message.empty() ? EquationErrorText(error) : message;
   r.converged = error == 0 && available;
   r.iterations = LastSolveCounters().iterations;
   r.failedBlock = FailedBlockNo;
@@ -201,8 +217,8 @@ void SolveSingleUnknownPass(bool first) {
   BoundConflictCheck = false;
 }
 
-SolveReport RecordAnalysisReport(bool available, int error) {
-  const SolveReport r = SolverReport(available, error);
+SolveReport RecordAnalysisReport(bool available, int error, const std::string& message) {
+  const SolveReport r = SolverReport(available, error, message);
   RecordSolveReport(r);
   return r;
 }
@@ -212,7 +228,7 @@ SolveReport SolveCommand() {
   // whatever its outcome, with the report recorded.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   const SolveOutcome out = RunSolveCommand();
-  const SolveReport r = SolverReport(out.available, out.error);
+  const SolveReport r = SolverReport(out.available, out.error, out.message);
   RecordSolveReport(r);
   return r;
 }

@@ -7,6 +7,8 @@
 // (equations/solution_state.h).
 #pragma once
 
+#include <string>
+
 #include "equations/solution_state.h"
 
 namespace zor {
@@ -23,8 +25,9 @@ void SolveSingleUnknownPass(bool first);
 // An analysis that solved with the solver's own steps (Solve Table, Min/Max,
 // uncertainty) ended: its report (whether its values stand, its error, the
 // solver's figures of its last solve) is recorded as the solution state and
-// answered.
-SolveReport RecordAnalysisReport(bool available, int error);
+// answered. message is the failure's text as it was reported; "" takes the
+// text of error as it reads now.
+SolveReport RecordAnalysisReport(bool available, int error, const std::string& message = {});
 // Reports ErrorState at the current set's LastEqnHndl.
 void ReportErrorAtLastEquation();
 // Number of equations of a set that still take part in the solution.

@@ -112,6 +112,39 @@ else
     || bad "Ctrl-C twice: status $st ($(cat "$tmp/err"))"
 fi
 
+# A calculation that fails ends the run there (its message on standard
+# error, status 1, nothing after it runs), unless ONERROR catches it: the
+# failures whose reports clear the error state before the macro sees it.
+mkdir -p "$tmp/fail"
+printf "y = 2\nx = TableValue('Tab', 2, 'y')\n" > "$tmp/fail/cell.txt"
+printf 'x^2 + y^2 = -1\nx = y + 1\n' > "$tmp/fail/diverge.txt"
+printf 'y = sqrt(x-1)\n' > "$tmp/fail/root.txt"
+while IFS='|' read -r doc steps want; do
+  for caught in no yes; do
+    {
+      [ $caught = yes ] && echo "ONERROR GOTO 9"
+      echo "OPEN '$doc'"; printf '%b\n' "$steps"; echo "SAVESOL 'after.txt'"
+      [ $caught = yes ] && printf 'GOTO 10\n9: LOG caught\n10: LOG end\n'
+    } > "$tmp/fail/f.zmf"
+    rm -f "$tmp/fail/after.txt" "$tmp/fail/ZORMacro.log"
+    (cd "$tmp/fail" && timeout 120 "$cli" macro f.zmf) > /dev/null 2> "$tmp/err"; st=$?
+    if [ $caught = no ]; then
+      [ $st -eq 1 ] && grep -q "$want" "$tmp/err" && [ ! -e "$tmp/fail/after.txt" ] \
+        && ok "$doc: the failed calculation ends the run" \
+        || bad "$doc: status $st ($(cat "$tmp/err")) $(ls "$tmp/fail") $(cat "$tmp/fail/ZORMacro.log")"
+    else
+      [ $st -eq 0 ] && grep -qi "^caught" "$tmp/fail/ZORMacro.log" && [ ! -e "$tmp/fail/after.txt" ] \
+        && ok "$doc: ONERROR catches the failed calculation" \
+        || bad "$doc with ONERROR: status $st ($(cat "$tmp/err")) $(cat "$tmp/fail/ZORMacro.log")"
+    fi
+  done
+done <<'CASES'
+cell.txt|NEWTABLE 'Tab' 3 y\nSOLVE|does not have a value
+cell.txt|NEWTABLE 'Tab' 3 y\nSOLVETABLE 'Tab'|Run 1: The cell referenced
+diverge.txt|SOLVE|failed to converge after
+root.txt|NEWTABLE 'T' 3 X Y\nALTERVAL 'T' X ROWS=1..3 FIRST=0 LAST=2\nSOLVETABLE 'T'|errors occurred in runs 1 
+CASES
+
 # zor-cli solvetable and minimize write what $EXPORT and $EXPORTPLOT ask.
 mkdir -p "$tmp/post"
 cat > "$tmp/post/t.txt" <<'EQ'

@@ -462,8 +462,11 @@ bool MinimizeCommand(const MinimizeRequest& q) {
     return !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
   }
   RunMinMax(0);
+  // The report of the command keeps its failure (the solution stands as
+  // the search left it).
   if (ErrorState > 0) {
     const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+    RecordAnalysisReport(SolutionAvailable(), ErrorState, text);
     Alert(text, kAlertError, true);
     return false;
   }
@@ -472,9 +475,11 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   // The best point found is no optimum within the tolerance: a failure,
   // with the values left at that point.
   if (!o.unmet.empty()) {
+    RecordAnalysisReport(SolutionAvailable(), kMsgStoredText, o.unmet);
     Alert(o.unmet, kAlertError, true);
     return false;
   }
+  RecordAnalysisReport(SolutionAvailable(), 0);
   return true;
 }
 
