@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "core/values.h"
 
@@ -25,14 +27,33 @@ TEST(Extended, KnownEncodings) {
             Ext({0x00, 0xC0, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40}));
 }
 
-TEST(Extended, DoublesRoundTripExactly) {
-  for (double v : {1.0, -1.5, 0.1, 1e-6, 1e-9, 273.15, 1e300, -1e-300, 9e307, DBL_MIN,
-                   5e-324 /* subnormal */, 123456789.123456789, -0.004}) {
+uint64_t Bits(double v) {
+  uint64_t u = 0;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+TEST(Extended, DoublesRoundTripBitForBit) {
+  // Every finite double outside the not-set band comes back with the same bits:
+  // both zeros, the smallest and largest subnormals, the smallest normals, the
+  // largest magnitudes below the band (and -DBL_MAX, which is below no band),
+  // and ordinary values whose mantissas use all 53 bits.
+  const double below_not_set = std::nextafter(9.98e307, 0.0);
+  for (double v : {0.0, -0.0, 1.0, -1.5, 0.1, 1e-6, 1e-9, 273.15, 1e300, -1e-300, 9e307,
+                   DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MIN - DBL_TRUE_MIN, -(DBL_MIN - DBL_TRUE_MIN),
+                   DBL_MIN, -DBL_MIN, std::nextafter(DBL_MIN, 1.0), below_not_set, -below_not_set,
+                   -DBL_MAX, std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0),
+                   123456789.123456789, -0.004, M_PI}) {
     auto b = DoubleToExtended(v);
-    EXPECT_EQ(ExtendedToDouble(b.data()), v) << v;
+    EXPECT_EQ(Bits(ExtendedToDouble(b.data())), Bits(v)) << v;
   }
-  auto z = DoubleToExtended(-0.0);
-  EXPECT_TRUE(std::signbit(ExtendedToDouble(z.data())));
+  // Infinities go through the open-limit forms and come back; NaN stays NaN.
+  for (double v : {kInfinity, -kInfinity}) {
+    auto b = DoubleToExtended(v);
+    EXPECT_EQ(ExtendedToDouble(b.data()), v);
+  }
+  auto nan = DoubleToExtended(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(std::isnan(ExtendedToDouble(nan.data())));
 }
 
 TEST(Extended, MarkersMapToTheirStoredForms) {
