@@ -1,6 +1,7 @@
 #include "core/binio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -38,22 +39,25 @@ std::array<uint8_t, 10> DoubleToExtended(double v) {
   if (std::isinf(v)) return v > 0 ? kExtOpenUpper : kExtOpenLower;
   if (v == kUndefined) return kExtUndefined;
   if (std::isfinite(v) && IsNotSet(v)) return kExtNotSet;
-  uint16_t se = 0;
+  // The double's fields carry over unchanged: its 52 fraction bits become the
+  // top of the 64-bit mantissa under the explicit integer bit, its exponent is
+  // rebiased. A subnormal double is normalised (every one is a normal
+  // extended).
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int e = static_cast<int>((bits >> 52) & 0x7FF);
+  const uint64_t f = bits & ((uint64_t{1} << 52) - 1);
+  uint16_t se = (bits >> 63) ? 0x8000 : 0;
   uint64_t m = 0;
-  if (std::isnan(v)) {
+  if (e == 0x7FF) {  // NaN (infinities were taken above)
     se = 0x7FFF;
     m = 0xC000000000000000ULL;
-  } else {
-    bool neg = std::signbit(v);
-    double a = std::fabs(v);
-    if (a != 0.0) {
-      int exp2 = 0;
-      double fr = std::frexp(a, &exp2);  // a = fr * 2^exp2, fr in [0.5, 1)
-      // 64-bit mantissa with the explicit integer bit: fr * 2^64 is exact.
-      m = static_cast<uint64_t>(std::ldexp(fr, 64));
-      se = static_cast<uint16_t>(exp2 - 1 + kExtBias);
-    }
-    if (neg) se |= 0x8000;
+  } else if (e != 0) {
+    m = (uint64_t{1} << 63) | (f << 11);
+    se |= static_cast<uint16_t>(e - 1023 + kExtBias);
+  } else if (f != 0) {
+    const int top = 63 - std::countl_zero(f);  // f * 2^-1074, its top bit at 2^(top-1074)
+    m = f << (63 - top);
+    se |= static_cast<uint16_t>(top - 1074 + kExtBias);
   }
   for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(m >> (8 * i));
   b[8] = static_cast<uint8_t>(se & 0xFF);
@@ -73,6 +77,17 @@ double ExtendedToDouble(const uint8_t* b) {
   }
   if (m == 0) return neg ? -0.0 : 0.0;
   int unbiased = e == 0 ? 1 - kExtBias : e - kExtBias;
+  // A normalised mantissa whose value is a normal double: its top 53 bits,
+  // rounded to nearest (ties to even) on the 11 dropped, under the rebiased
+  // exponent. A carry out of the mantissa moves into the exponent, up to
+  // infinity past the largest double, as the general conversion below does.
+  if ((m >> 63) != 0 && unbiased >= -1022 && unbiased <= 1023) {
+    uint64_t mant = m >> 11;
+    const uint64_t dropped = m & 0x7FF;
+    if (dropped > 0x400 || (dropped == 0x400 && (mant & 1) != 0)) ++mant;
+    const uint64_t bits = (static_cast<uint64_t>(unbiased + 1022) << 52) + mant;
+    return std::bit_cast<double>(neg ? bits | (uint64_t{1} << 63) : bits);
+  }
   // Beyond the range of a double: the markers, or an overflow.
   if (unbiased > 1023) {
     double lg = ExtLog10(e, m);
@@ -86,6 +101,7 @@ double ExtendedToDouble(const uint8_t* b) {
     }
     return neg ? -0.0 : 0.0;
   }
+  // Subnormal results and unnormalised mantissas.
   double r = std::ldexp(static_cast<double>(m), unbiased - 63);
   return neg ? -r : r;
 }

@@ -56,6 +56,37 @@ TEST(Extended, DoublesRoundTripBitForBit) {
   EXPECT_TRUE(std::isnan(ExtendedToDouble(nan.data())));
 }
 
+TEST(Extended, LongerMantissasRoundToNearestEven) {
+  // Stored values with more precision than a double come back as the nearest
+  // double, ties to even; a carry out of the mantissa moves into the exponent,
+  // and past the largest double to infinity.
+  auto ext = [](uint64_t m, uint16_t se) {
+    std::array<uint8_t, 10> b{};
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(m >> (8 * i));
+    b[8] = static_cast<uint8_t>(se & 0xFF);
+    b[9] = static_cast<uint8_t>(se >> 8);
+    return ExtendedToDouble(b.data());
+  };
+  const uint64_t one = 0x8000000000000000ULL;  // 1.0 at exponent 0x3FFF
+  const double ulp = std::nextafter(1.0, 2.0) - 1.0;
+  struct Case {
+    uint64_t m;
+    uint16_t se;
+    double want;
+  } cases[] = {
+      {one | 0x3FF, 0x3FFF, 1.0},                       // below half: down
+      {one | 0x400, 0x3FFF, 1.0},                       // tie, even stays
+      {one | 0xC00, 0x3FFF, 1.0 + 2 * ulp},             // tie, odd goes up to even
+      {one | 0x401, 0x3FFF, 1.0 + ulp},                 // above half: up
+      {~uint64_t{0}, 0x3FFF, 2.0},                      // carry into the exponent
+      {~uint64_t{0}, 0xBFFF, -2.0},
+      {~uint64_t{0}, 0x3FFF + 1023, kInfinity},         // carry past the largest double
+      {one | 0x400, 0x3FFF - 1022, DBL_MIN},            // smallest normal, tie to even
+      {one, 0x3FFF - 1023, DBL_MIN / 2},                // subnormal result
+  };
+  for (const Case& c : cases) EXPECT_EQ(Bits(ext(c.m, c.se)), Bits(c.want)) << std::hex << c.m << " " << c.se;
+}
+
 TEST(Extended, MarkersMapToTheirStoredForms) {
   // 1E+3999 / -1E+3999 open limits, 9.99E+3998 not set, -9.99999E-997 not defined.
   const auto up = Ext({0x4E, 0x70, 0x44, 0x98, 0xE9, 0x68, 0xC8, 0xA7, 0xE3, 0x73});
