@@ -1,2 +1,0 @@
-// Holds the precompiled header of the engine's test programs (built first,
-// without waiting for the engine libraries); it defines nothing.
