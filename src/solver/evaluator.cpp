@@ -154,6 +154,12 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   int refCursor = 0;  // next user-routine call record of the equation
   const int nvars = blk.NVars();
   VariableRec* vars = blk.Variable.data();
+  // A routine statement that assigns a Lookup cell: its target reads its row
+  // and column itself and names an unset one there (on the statement's own
+  // line). Decided once for the statement, not at each of its operands.
+  const bool lookupCellTarget = routineNo > 0 && npols >= 4 && pol[0] == tok::Const &&
+                                pol[1] == tok::Const && pol[npols - 1] == tok::Equal &&
+                                StartsWithLookupCall(eqn.PEqn);
 
   // Pushes v; answers false (error 267) when the stack is full.
   auto push = [&](double v) -> bool {
@@ -184,11 +190,8 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
         case tok::RoutineVar: {
           if (ip >= npols) { SetError(kMsgSyntaxMissingOperator); break; }
           const int j = pol[ip++];
-          // A Lookup-cell target reads its row and column itself and names an
-          // unset one there (on the statement's own line).
-          const bool cellTarget = npols >= 4 && pol[0] == tok::Const && pol[1] == tok::Const &&
-                                  pol[npols - 1] == tok::Equal && StartsWithLookupCall(eqn.PEqn);
-          if (!push(cellTarget ? RoutineVariableValue(routineNo, j) : RoutineOperandValue(routineNo, j, ip)))
+          if (!push(lookupCellTarget ? RoutineVariableValue(routineNo, j)
+                                     : RoutineOperandValue(routineNo, j, ip)))
             return kFailedValue;
           break;
         }
