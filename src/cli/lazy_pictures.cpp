@@ -99,6 +99,7 @@ class LazyMacroPrinting : public MacroPrintService {
   // There are no printers: every name leaves the PDF file, the default.
   bool SelectPrinter(const std::string&) override { return false; }
   void SetLandscape(bool on) override { landscape = on; }
+  std::string JobFile() const override { return path; }
   bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override {
     return Load(reason) && MacroPrinting().DiagramPicture(png, reason);
   }

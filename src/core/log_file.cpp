@@ -9,7 +9,7 @@
 namespace zor {
 
 bool WriteLogText(const std::string& path, std::string_view text, bool truncate) {
-  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
   struct stat st{};

@@ -167,12 +167,12 @@ std::optional<std::string> ResolvePath(std::string_view pathIn, std::string_view
   return cur;
 }
 
-std::string ResolveForWrite(std::string_view path) {
-  if (auto p = ResolvePath(path)) return *p;
+std::string ResolveForWrite(std::string_view path, std::string_view base) {
+  if (auto p = ResolvePath(path, base)) return *p;
   std::string folder = FolderPart(path);
   std::string file = FileNamePart(path);
-  if (folder.empty()) return JoinPath(g_workingFolder, file);
-  if (auto f = ResolvePath(folder)) return JoinPath(*f, file);
+  if (folder.empty()) return JoinPath(base.empty() ? std::string_view(g_workingFolder) : base, file);
+  if (auto f = ResolvePath(folder, base)) return JoinPath(*f, file);
   return ToForwardSlashes(path);
 }
 

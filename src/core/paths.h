@@ -48,8 +48,9 @@ std::string AbsolutePath(std::string_view path);
 // (the working folder when base is empty). nullopt when nothing matches.
 std::optional<std::string> ResolvePath(std::string_view path, std::string_view base = {});
 // Where to write path: the existing file matched as ResolvePath does, or, for
-// a new file, its folder resolved the same way followed by the file part.
-std::string ResolveForWrite(std::string_view path);
+// a new file, its folder resolved the same way followed by the file part. A
+// relative path is taken from base (the working folder when base is empty).
+std::string ResolveForWrite(std::string_view path, std::string_view base = {});
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Whether anything (a file, a folder, a device...) is at path, links followed.

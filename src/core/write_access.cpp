@@ -1,7 +1,12 @@
 #include "core/write_access.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 
@@ -50,11 +55,89 @@ std::string DocumentKey(const std::string& documentPath) {
 
 WriteAccessRules& WriteAccess() { return g_rules; }
 
+namespace {
+
+// The parts of a path between its '/'s, empty ones left out.
+std::deque<std::string> PathParts(const std::string& path) {
+  std::deque<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) parts.emplace_back(path, i, j - i);
+    i = j + 1;
+  }
+  return parts;
+}
+
+std::string ParentOf(const std::string& folder) {
+  const size_t slash = folder.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : folder.substr(0, slash);
+}
+
+// The name as an absolute path: relative names from base (the working folder
+// when empty), matched as a write matches existing files.
+std::string AbsoluteWriteName(std::string_view name, std::string_view base) {
+  std::string path = ResolveForWrite(name, base);
+  if (!path.empty() && path.front() == '/') return path;
+  const std::string from = base.empty() ? CurrentFolder() : AbsolutePath(base);
+  return path.empty() ? from : JoinPath(from, path);
+}
+
+// Walks the absolute path part by part as the system does, following every
+// link (at most kMaxWriteLinks in all); with followLast false a link at the
+// last part is left as it is. Parts that do not exist are taken as written.
+std::optional<std::string> FollowToEnd(const std::string& absolute, bool followLast) {
+  std::deque<std::string> todo = PathParts(absolute);
+  std::string cur = "/";
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string part = std::move(todo.front());
+    todo.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      cur = ParentOf(cur);
+      continue;
+    }
+    const std::string next = cur == "/" ? "/" + part : cur + "/" + part;
+    struct stat st;
+    if (::lstat(next.c_str(), &st) != 0) {
+      // Not there (or below a file): written as named, the write then fails
+      // or creates it. Anything else cannot be judged.
+      if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+      cur = next;
+      continue;
+    }
+    if (!S_ISLNK(st.st_mode) || (!followLast && todo.empty())) {
+      cur = next;
+      continue;
+    }
+    if (++links > kMaxWriteLinks) return std::nullopt;
+    std::vector<char> buf(PATH_MAX + 1);
+    const ssize_t n = ::readlink(next.c_str(), buf.data(), buf.size() - 1);
+    if (n <= 0) return std::nullopt;
+    const std::string target(buf.data(), static_cast<size_t>(n));
+    if (target.front() == '/') cur = "/";
+    std::deque<std::string> more = PathParts(target);
+    todo.insert(todo.begin(), more.begin(), more.end());
+  }
+  return cur;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteDestination(std::string_view name, std::string_view base) {
+  return FollowToEnd(AbsoluteWriteName(name, base), true);
+}
+
+std::optional<std::string> WriteEntry(std::string_view name, std::string_view base) {
+  return FollowToEnd(AbsoluteWriteName(name, base), false);
+}
+
 std::string WriteLandingFolder(const std::string& path) {
-  // A link at the file's name is followed by the save (SaveTargetOf): the
-  // write lands where the link finally points.
-  const std::string target = SaveTargetOf(ToForwardSlashes(path));
-  return ResolvedFolder(FolderPart(target));
+  const std::optional<std::string> target = WriteDestination(path);
+  if (!target) return {};
+  return *target == "/" ? *target : ParentOf(*target);
 }
 
 bool FolderWithin(const std::string& folder, const std::string& root) {
@@ -64,8 +147,10 @@ bool FolderWithin(const std::string& folder, const std::string& root) {
                             folder[root.size()] == '/');
 }
 
-bool WriteAllowedWithoutAsking(const std::string& path, const std::string& documentPath) {
-  const std::string landing = WriteLandingFolder(path);
+namespace {
+
+// Whether a write into the resolved folder landing is allowed without asking.
+bool LandingAllowed(const std::string& landing, const std::string& documentPath) {
   auto within = [&](const std::string& folder) { return !folder.empty() && FolderWithin(landing, ResolvedFolder(folder)); };
   if (!documentPath.empty() && within(FolderPart(ToForwardSlashes(documentPath)).empty()
                                           ? std::string(".")
@@ -81,6 +166,12 @@ bool WriteAllowedWithoutAsking(const std::string& path, const std::string& docum
   return false;
 }
 
+}  // namespace
+
+bool WriteAllowedWithoutAsking(const std::string& path, const std::string& documentPath) {
+  return LandingAllowed(WriteLandingFolder(path), documentPath);
+}
+
 namespace {
 int g_usersOwnWrites = 0;
 }  // namespace
@@ -92,9 +183,11 @@ UsersOwnWrites::~UsersOwnWrites() {
   if (own_) --g_usersOwnWrites;
 }
 
-bool DocumentMayWrite(const std::string& path, const std::string& documentPath) {
-  if (g_usersOwnWrites > 0 || WriteAllowedWithoutAsking(path, documentPath)) return true;
-  const std::string landing = WriteLandingFolder(path);
+namespace {
+
+// Judges a write into landing (a resolved folder) shown as path.
+bool FolderMayBeWritten(const std::string& path, const std::string& landing, const std::string& documentPath) {
+  if (g_usersOwnWrites > 0 || LandingAllowed(landing, documentPath)) return true;
   const std::string question = "This document wants to write " + path + ".  Allow writing into " + landing +
                                " for this document?";
   const int answer = [&] {
@@ -111,9 +204,45 @@ bool DocumentMayWrite(const std::string& path, const std::string& documentPath) 
   return false;
 }
 
-bool MacroMayWrite(const std::string& path) {
-  if (!ActiveRun().DocumentMacro) return true;
-  return DocumentMayWrite(path, ActiveRun().DocumentMacroOwner);
+void RefuseUnresolved(std::string_view name) {
+  SetPlaceholder(1, name);
+  SetPlaceholder(2, std::to_string(kMaxWriteLinks));
+  SetError(kMsgWriteLinksUnresolved);
+}
+
+bool MacroJudged() { return ActiveRun().DocumentMacro; }
+
+}  // namespace
+
+std::optional<std::string> DocumentWriteTarget(std::string_view name, const std::string& documentPath,
+                                               std::string_view base) {
+  const std::optional<std::string> target = WriteDestination(name, base);
+  if (!target) {
+    RefuseUnresolved(name);
+    return std::nullopt;
+  }
+  if (!FolderMayBeWritten(*target, ParentOf(*target), documentPath)) return std::nullopt;
+  return target;
+}
+
+std::optional<std::string> MacroWriteTarget(std::string_view name, std::string_view base) {
+  if (MacroJudged()) return DocumentWriteTarget(name, ActiveRun().DocumentMacroOwner, base);
+  const std::optional<std::string> target = WriteDestination(name, base);
+  if (!target) RefuseUnresolved(name);
+  return target;
+}
+
+std::optional<std::string> MacroChangeTarget(std::string_view name, std::string_view base) {
+  const std::optional<std::string> entry = WriteEntry(name, base);
+  if (!entry) {
+    RefuseUnresolved(name);
+    return std::nullopt;
+  }
+  if (!MacroJudged()) return entry;
+  // The entry's folder is what changes, whatever a link there points to.
+  const std::string folder = ParentOf(*entry);
+  if (!FolderMayBeWritten(*entry, folder, ActiveRun().DocumentMacroOwner)) return std::nullopt;
+  return entry;
 }
 
 void ForgetAllowedWriteFolders() { g_sessionFolders.clear(); }

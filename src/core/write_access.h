@@ -9,14 +9,20 @@
 // A write anywhere else asks in the window (the answer is remembered for the
 // document for the session) and is refused elsewhere.
 //
-// Folders are compared as the system resolves them: ".." and symbolic links
-// of the existing folders are resolved first, so a path that climbs out of
-// an allowed folder, or a link planted in it that points elsewhere, is judged
-// by where the write would really land.
+// One gateway: the name a write is asked for is resolved once to the file it
+// really lands on (WriteDestination: relative names from the command's base
+// folder, "..", "." and every link followed to the end), that one string is
+// judged, and the same string is what the writer writes. Writers open it
+// without following a link at its last step (WriteFileAtomic with FollowLink
+// false, WriteLogText), so a link planted after the check is replaced or
+// refused, never followed. A name whose links cannot be followed to their
+// end (a loop, a chain longer than the system follows) is refused.
 //
 // Files the user names in a dialog, and reading, are not judged here.
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zor {
@@ -28,9 +34,25 @@ struct WriteAccessRules {
 // The rules of this run (set once at start-up by the console front ends).
 WriteAccessRules& WriteAccess();
 
-// The folder that a write to path really lands in: the existing part of the
-// path resolved (links, "." and ".."), the rest appended; a link at the file
-// itself is followed as a save follows it. Absolute, no trailing '/'.
+// The most links followed in one name (as many as the system follows).
+inline constexpr int kMaxWriteLinks = 40;
+
+// The file that a write to name really lands on, as an absolute path with no
+// ".", ".." or link left in it: a relative name is taken from base (the
+// working folder when base is empty), an existing part matched as
+// ResolveForWrite matches it (letter case ignored where the exact name does
+// not exist), then every link followed, the one at the file itself too; the
+// part that does not exist yet is appended as written. nullopt when that
+// cannot be finished: more than kMaxWriteLinks links, a link that cannot be
+// read, a folder that cannot be looked into.
+std::optional<std::string> WriteDestination(std::string_view name, std::string_view base = {});
+// The entry that renaming or deleting name changes: its folder resolved as
+// WriteDestination resolves it, the last name itself not followed (deleting
+// a link deletes the link). nullopt as for WriteDestination.
+std::optional<std::string> WriteEntry(std::string_view name, std::string_view base = {});
+
+// The folder that a write to path really lands in (WriteDestination's
+// folder); "" when the path cannot be resolved to its end.
 std::string WriteLandingFolder(const std::string& path);
 // folder itself or a folder below it (both as WriteLandingFolder answers).
 bool FolderWithin(const std::string& folder, const std::string& root);
@@ -39,21 +61,25 @@ bool FolderWithin(const std::string& folder, const std::string& root);
 // allowed for this document in this session. No question is asked.
 bool WriteAllowedWithoutAsking(const std::string& path, const std::string& documentPath);
 
-// Judges a write by a directive of the document at documentPath ("" for an
-// untitled document) to path (as resolved for writing). Allowed writes answer
-// true; otherwise the window is asked (AlertHost::AskToAllowWriting) and a
-// Yes allows the folder for this document until the program ends. A refusal
-// sets the error state with a message naming the file and how to allow it,
-// and answers false.
-bool DocumentMayWrite(const std::string& path, const std::string& documentPath);
+// The gateway of a document's directives. Resolves name once
+// (WriteDestination from base), judges where it lands for the document at
+// documentPath ("" for an untitled document) and answers the path to write:
+// the writer writes exactly that string. Allowed writes pass; otherwise the
+// window is asked (AlertHost::AskToAllowWriting) and a Yes allows the folder
+// for this document until the program ends. A refusal, or a name that cannot
+// be resolved, sets the error state with a message naming the file and
+// answers nullopt.
+std::optional<std::string> DocumentWriteTarget(std::string_view name, const std::string& documentPath,
+                                               std::string_view base = {});
 
-// Judges a file that a running macro statement writes, renames or deletes
-// (path as resolved for writing): inside a macro a document started
-// (ActiveRun().DocumentMacro) it is judged as that document's directives are
-// (DocumentMayWrite), with the same question and refusal; the user's own
-// macros write where they name. Every macro command that changes a file
-// calls it before touching the file.
-bool MacroMayWrite(const std::string& path);
+// The gateway of a running macro statement that writes a file: resolved as
+// DocumentWriteTarget resolves it; inside a macro a document started
+// (ActiveRun().DocumentMacro) judged as that document's directives are, with
+// the same question and refusal; the user's own macros write where they name.
+std::optional<std::string> MacroWriteTarget(std::string_view name, std::string_view base = {});
+// The same for a statement that renames or deletes name: the entry itself
+// (WriteEntry) is judged and answered.
+std::optional<std::string> MacroChangeTarget(std::string_view name, std::string_view base = {});
 
 // While one is alive with own set, the writes being judged are the user's
 // own (a statement of the user's macro that writes through a directive's

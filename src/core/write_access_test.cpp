@@ -109,6 +109,9 @@ TEST_F(WriteAccessTest, OtherFoldersNeedTheRunThePreferencesOrTheUser) {
 }
 
 TEST_F(WriteAccessTest, AYesIsRememberedForTheDocumentANoRefusesWithAMessage) {
+  auto DocumentMayWrite = [](const std::string& path, const std::string& doc) {
+    return DocumentWriteTarget(path, doc).has_value();
+  };
   alerts_.write_answer = kModalNo;
   EXPECT_FALSE(DocumentMayWrite(P("outside/out.csv"), doc_));
   EXPECT_EQ(ErrorState, kMsgStoredText);
@@ -136,6 +139,64 @@ TEST_F(WriteAccessTest, AYesIsRememberedForTheDocumentANoRefusesWithAMessage) {
   alerts_.last_write_question.clear();
   EXPECT_TRUE(DocumentMayWrite(P("doc/sub/out.csv"), doc_));
   EXPECT_EQ(alerts_.last_write_question, "");
+}
+
+// The path a write resolves to is the one judged and the one written: every
+// link followed to its end (as many as the system follows), relative names
+// from the base folder, existing names matched regardless of case; what
+// cannot be followed to its end is refused.
+TEST_F(WriteAccessTest, AWriteResolvesToOnePathOrIsRefused) {
+  // l1 -> l2 -> ... -> lN -> outside/target.txt, relative links in doc.
+  auto chain = [&](const std::string& stem, int n) {
+    for (int i = 1; i < n; ++i)
+      fs::create_symlink(stem + std::to_string(i + 1), P("doc/" + stem + std::to_string(i)));
+    fs::create_symlink("../outside/target.txt", P("doc/" + stem + std::to_string(n)));
+  };
+  chain("l", kMaxWriteLinks);
+  chain("m", kMaxWriteLinks + 1);
+  fs::create_symlink("loop2", P("doc/loop1"));
+  fs::create_symlink("loop1", P("doc/loop2"));
+  fs::create_directory_symlink("../../outside", P("doc/sub/lower"));
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* lands;  // "" refused
+  } cases[] = {
+      {"doc/out.csv", "", "doc/out.csv"},
+      {"out.csv", "doc/sub", "doc/sub/out.csv"},
+      {"../out.csv", "doc/sub", "doc/out.csv"},
+      {"doc/linkfile.txt", "", "outside/target.txt"},
+      {"doc/linkdir/new.txt", "", "outside/new.txt"},
+      {"doc/linkdir/../doc2/x", "", "doc2/x"},
+      {"l1", "doc", "outside/target.txt"},      // 40 links: followed to the end
+      {"m1", "doc", ""},                        // 41: refused, never judged on the first name
+      {"loop1", "doc", ""},
+      {"doc/sub/LOWER/x.dat", "", "outside/x.dat"},  // matched to the link 'lower'
+      {"doc/missing/../out.csv", "", "doc/out.csv"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> got = WriteDestination(c.name, *c.base ? P(c.base) : root_);
+    if (*c.lands == '\0') {
+      EXPECT_FALSE(got.has_value()) << c.name << " -> " << got.value_or("");
+    } else {
+      EXPECT_EQ(got.value_or("(refused)"), P(c.lands)) << c.name;
+    }
+  }
+  // The gateway refuses an unfinished chain with a message, asking nobody.
+  alerts_.write_answer = kModalYes;
+  EXPECT_FALSE(DocumentWriteTarget(P("doc/m1"), doc_).has_value());
+  EXPECT_EQ(ErrorState, kMsgWriteLinksUnresolved);
+  EXPECT_NE(LoadMessage(ErrorState).find(P("doc/m1") + " was not written"), std::string::npos);
+  EXPECT_EQ(alerts_.last_write_question, "");
+  ClearError();
+  alerts_.write_answer = kModalNo;
+  EXPECT_FALSE(DocumentWriteTarget(P("doc/l1"), doc_).has_value());
+  EXPECT_EQ(ErrorState, kMsgStoredText);
+  ClearError();
+  // Renaming or deleting judges the entry itself: a link in the folder is
+  // the document's own, a link elsewhere pointing in is not.
+  EXPECT_EQ(WriteEntry(P("doc/linkfile.txt")).value_or(""), P("doc/linkfile.txt"));
+  EXPECT_EQ(WriteEntry(P("doc/linkdir/target.txt")).value_or(""), P("outside/target.txt"));
 }
 
 // The atomic write: special files are refused, links are followed only for

@@ -23,6 +23,7 @@
 #include "core/run_context.h"
 #include "core/substances.h"
 #include "core/varupkeep.h"
+#include "core/write_access.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/diagram_inputs.h"
@@ -530,6 +531,33 @@ TEST_F(Directives, ExportAppendsInTableRunsAndToTheClipboard) {
   ExecuteExport(0, {"0\x01'" + out + "' X[1..2,1..2,1..2,1..2]"});
   EXPECT_EQ(ErrorState, kMsgThreeDims);
   ErrorState = 0;
+}
+
+// "/" and a capital inside a quoted file name is part of the name, not an
+// option: the file lands where named and no option is switched on; options
+// outside the quotes still count.
+TEST_F(Directives, OptionLettersInsideAQuotedNameAreNoOptions) {
+  fs::create_directories(dir / "sub");
+  WriteAccess().AllowedFolders.push_back(dir.string());
+  SetWorkingFolder(dir.string());
+  const struct {
+    std::string directive, file, text;
+  } cases[] = {
+      {"$Export 'sub/Hold.csv' y", "sub/Hold.csv", "1.23450000E+03\n"},
+      {"$Export 'sub/Data.csv' y", "sub/Data.csv", "1.23450000E+03\n"},  // no /D
+      {"$Export 'sub/Notes.csv' y", "sub/Notes.csv", "1.23450000E+03\n"},
+      {"$Export '" + Path("sub/Units.csv") + "' y", "sub/Units.csv", "1.23450000E+03\n"},
+      {"$Export /D 'sub/Quick.csv' y", "sub/Quick.csv", "1235\n"},  // an option before the name
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Solve("y = 1234.5\n" + c.directive + "\n"), 0) << c.directive << ": " << alerts.last_text;
+    EXPECT_EQ(ReadFile(c.file), c.text) << c.directive;
+  }
+  std::vector<std::string> top;
+  for (const auto& e : fs::directory_iterator(dir)) top.push_back(e.path().filename().string());
+  EXPECT_EQ(top, std::vector<std::string>{"sub"});
+  SetWorkingFolder("");
+  WriteAccess().AllowedFolders.pop_back();
 }
 
 TEST_F(Directives, RoutineFlagsTraceAndRealParts) {

@@ -327,9 +327,20 @@ struct ExportOptions {
   bool F = false, C = false, Q = false, L = false, N = false, A = false;
 };
 
+// Where opt stands in text outside quoted names ('...'): a file name such as
+// 'sub/Data.csv' holds no option. npos when it is not there.
+size_t FindOutsideQuotes(const std::string& text, const std::string& opt) {
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    else if (!quoted && text.compare(i, opt.size(), opt) == 0) return i;
+  }
+  return std::string::npos;
+}
+
 // Removes a two-character option word from text; answers whether it was there.
 bool TakeOption(std::string& text, const char* opt) {
-  size_t p = text.find(opt);
+  const size_t p = FindOutsideQuotes(text, opt);
   if (p == std::string::npos) return false;
   text.erase(p, 2);
   return true;
@@ -611,9 +622,12 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
     bool exists = t.clipboard;
     if (!t.clipboard) {
       auto found = LocateFile(name);
-      exists = found.has_value() && IsRegularFile(*found);
-      path = exists ? *found : ResolveForWrite(name);
-      if (!DocumentMayWrite(path, OpenDocumentPathOfNames())) return;
+      const bool located = found.has_value() && IsRegularFile(*found);
+      // The path judged is the one read back and written.
+      const std::optional<std::string> target = DocumentWriteTarget(located ? *found : name, OpenDocumentPathOfNames());
+      if (!target) return;
+      path = *target;
+      exists = IsRegularFile(path);
     }
     const bool append = (!firstRun || o.A) && exists;
     if (append) {
@@ -665,7 +679,9 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
       else if (!t.lineStart)
         t.LineEnd();
       std::string why;
-      if (!WriteFileAtomic(path, t.out, &why)) {
+      AtomicWriteOptions replace;
+      replace.FollowLink = false;
+      if (!WriteFileAtomic(path, t.out, &why, replace)) {
         SetPlaceholder(1, name);
         SetError(kMsgCannotWrite);
         return;

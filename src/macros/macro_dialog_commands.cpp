@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/log_file.h"
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/numtext.h"
@@ -162,8 +162,7 @@ void MacroCheckCommand(std::string& statement, MacroCommandContext& ctx) {
   const AlertRoutes& r = Routes();
   if (ctx.inRun && r.MacroLogOn && !r.MacroLogFile.empty()) {
     // No line end: the next log line continues this one.
-    std::ofstream f(r.MacroLogFile, std::ios::binary | std::ios::app);
-    f << "CHECK" << std::flush;
+    WriteLogText(r.MacroLogFile, "CHECK", false);
   }
   ClearError();
   EnsureCompiled(true);

@@ -97,9 +97,10 @@ void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
     if (!MacroUnattended() && Commands().IsEnabled("SaveAs")) Commands().Run("SaveAs");
     return;
   }
-  if (!MacroMayWrite(ResolveForWrite(name))) return;
+  const std::optional<std::string> target = MacroWriteTarget(name);
+  if (!target) return;
   // The save has said why it failed; the macro stops as failed.
-  if (!SaveDocument(name)) SetMacroError("SAVE: the document was not saved as " + name + ".");
+  if (!SaveDocument(*target)) SetMacroError("SAVE: the document was not saved as " + name + ".");
 }
 
 void MacroResetCommand(std::string& upper, MacroCommandContext& ctx) {

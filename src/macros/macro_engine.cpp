@@ -856,8 +856,10 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   // run ends before its first statement. The default log of a document's
   // macro is left out where that macro may not write.
   ClearError();
-  const std::string path = logWanted ? ResolveForWrite(logName) : std::string();
-  const bool logMayBeWritten = !logWanted || !named || MacroMayWrite(path);
+  std::optional<std::string> target;
+  if (logWanted) target = named ? MacroWriteTarget(logName) : WriteDestination(logName);
+  const std::string path = target.value_or(std::string());
+  const bool logMayBeWritten = !logWanted || target.has_value();
   const bool logKept = named || !ActiveRun().DocumentMacro ||
                        WriteAllowedWithoutAsking(path, ActiveRun().DocumentMacroOwner);
   if (logWanted && logMayBeWritten && logKept) {

@@ -145,9 +145,11 @@ void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
     LogMacroStatement("Unable to delete file " + name + " because it was not found", ctx);
     return;
   }
-  if (!MacroMayWrite(*path)) return;
+  // The entry removed is the one judged (a link is removed, not followed).
+  const std::optional<std::string> entry = MacroChangeTarget(*path);
+  if (!entry) return;
   std::error_code ec;
-  if (fs::remove(*path, ec) && !ec) LogMacroStatement("Deleted file" + name, ctx);
+  if (fs::remove(*entry, ec) && !ec) LogMacroStatement("Deleted file" + name, ctx);
   else LogMacroStatement("Unable to delete file " + name, ctx);
 }
 
@@ -178,9 +180,10 @@ void MacroRenameCommand(std::string& upper, MacroCommandContext& ctx) {
   if (newName.size() >= 2 && newName.front() == '\'' && newName.back() == '\'')
     newName = newName.substr(1, newName.size() - 2);
   newName = ResolveDollarName(newName);
-  if (!newName.empty() && (!MacroMayWrite(*from) || !MacroMayWrite(ResolveForWrite(newName)))) return;
+  std::optional<std::string> source, target;
+  if (!newName.empty() && (!(source = MacroChangeTarget(*from)) || !(target = MacroChangeTarget(newName)))) return;
   std::error_code ec;
-  if (!newName.empty()) fs::rename(*from, ResolveForWrite(newName), ec);
+  if (!newName.empty()) fs::rename(*source, *target, ec);
   if (!newName.empty() && !ec) LogMacroStatement("File " + oldName + " has been renamed to " + newName, ctx);
   else LogMacroStatement("Unable to rename file " + oldName, ctx);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <vector>
 #include <optional>
@@ -361,16 +360,16 @@ void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx) {
     if (MainStringVariable(file, value)) file = value;
   }
   StripQuotes(file);
-  // Judged where the picture writer puts it: a name without a folder in the
-  // process's current folder.
-  std::error_code ec;
-  if (ErrorState > 0 || !MacroMayWrite(std::filesystem::absolute(file, ec).string())) return;
+  if (ErrorState > 0) return;
+  // A relative name is placed as the other files a macro writes are; the
+  // path judged is the one written.
+  const std::optional<std::string> target = MacroWriteTarget(file);
+  if (!target) return;
   Plots().Select(number - 1);
   std::string reason;
   bool written = false;
   const int resolution = FormatInfo().PlotCopyRes;
-  // A relative name is placed as the other files a macro writes are.
-  const std::string path = ResolveForWrite(file);
+  const std::string& path = *target;
   if (PictureFormatFromPath(file) != PictureFormat::Unknown) {
     written = WritePlotTabPicture(number, path, resolution, 99, reason);
   } else {

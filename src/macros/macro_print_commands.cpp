@@ -169,7 +169,8 @@ void MacroPrintCommand(std::string& upper, MacroCommandContext& ctx) {
   std::string reason;
   std::unique_ptr<PrintSurface> surface = service.Available() ? service.OpenJobSurface(reason) : nullptr;
   if (surface == nullptr) {
-    SetMacroError(reason.empty() ? kMacroPrintingNotAvailable : reason);
+    // A refused file has said why already.
+    if (ErrorState == 0) SetMacroError(reason.empty() ? kMacroPrintingNotAvailable : reason);
     return;
   }
   const int heldFont = PrintFontNo;
@@ -196,6 +197,7 @@ void MacroPrintCommand(std::string& upper, MacroCommandContext& ctx) {
   }
   PrintFontNo = heldFont;
   LogMacroStatement("Printing" + words, ctx);
+  if (const std::string file = service.JobFile(); !file.empty()) LogMacroStatement("Printed to the PDF file " + file, ctx);
 }
 
 void MacroPrintSetupCommand(std::string& upper, MacroCommandContext& ctx) {

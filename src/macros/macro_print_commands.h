@@ -39,6 +39,8 @@ class MacroPrintService {
   // COPY DIAG: the main Diagram window as a PNG picture; false (reason set)
   // when it cannot be made.
   virtual bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason);
+  // The file the last job opened writes (a PDF file), "" for a printer.
+  virtual std::string JobFile() const { return {}; }
 };
 MacroPrintService& MacroPrinting();
 void InstallMacroPrintService(MacroPrintService* service);  // nullptr: the default

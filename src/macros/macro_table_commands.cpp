@@ -444,8 +444,9 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     if (keyword == "SAVESOL") {
       // An appended listing goes into the file found on the search path.
       const auto appended = a.append ? LocateFile(Unquoted(a.file)) : std::nullopt;
-      if (!MacroMayWrite(appended ? *appended : ResolveForWrite(Unquoted(a.file)))) return;
-      SaveSolution(Unquoted(a.file), a.append);
+      const std::optional<std::string> target = MacroWriteTarget(appended ? *appended : Unquoted(a.file));
+      if (!target) return;
+      SaveSolution(*target, a.append);
       return;
     }
     std::string file = keyword == "SAVETABLE" ? ResolveMacroString(a.file) : a.file;
@@ -460,8 +461,9 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     o.Transpose = a.transpose;
     o.ColumnNames = a.names;
     o.LookupFormat = a.lookupFormat;
-    if (!MacroMayWrite(ResolveForWrite(Unquoted(file)))) return;
-    WriteLookupFile(Unquoted(file), keyword == "SAVEINT" ? kTableIntegral : s.kind, o);
+    const std::optional<std::string> target = MacroWriteTarget(Unquoted(file));
+    if (!target) return;
+    WriteLookupFile(*target, keyword == "SAVEINT" ? kTableIntegral : s.kind, o);
     return;
   }
 }

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -271,18 +274,32 @@ bool WriteXlsx(const OfficeWorkbook& book, const std::string& path, std::string&
 }
 #endif
 
-// Writes the workbook through a file beside the target, renamed over it once
+// Writes the workbook into a private folder made beside the target (only
+// this process can put a name there, so the spreadsheet library's file is
+// never opened through a planted link) and renames it over the target once
 // complete.
 bool SaveWorkbook(const std::string& name) {
-  const std::string path = ResolveForWrite(name);
-  if (!MacroMayWrite(path)) return false;
+  const std::optional<std::string> target = MacroWriteTarget(name);
+  if (!target) return false;
+  const std::string& path = *target;
   std::string error;
   if (UpperCase(FileExtension(path)) == ".XLSX") {
 #ifdef ZOR_HAVE_XLSXWRITER
-    const std::string temp = path + ".part" + std::to_string(getpid());
+    std::string folder = JoinPath(FolderPart(path), "." + FileNamePart(path) + ".partXXXXXX");
     std::string reason;
-    if (!WriteXlsx(*Book(), temp, reason) || std::rename(temp.c_str(), path.c_str()) != 0) {
-      std::remove(temp.c_str());
+    const bool made = ::mkdtemp(folder.data()) != nullptr;
+    if (!made) reason = std::string("no temporary folder could be made beside it: ") + std::strerror(errno);
+    const std::string temp = JoinPath(folder, "book.xlsx");
+    bool ok = made && WriteXlsx(*Book(), temp, reason);
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+      reason = std::strerror(errno);
+      ok = false;
+    }
+    if (made) {
+      ::unlink(temp.c_str());
+      ::rmdir(folder.c_str());
+    }
+    if (!ok) {
       SetMacroError("EXCEL.FILESAVEAS could not write " + path + (reason.empty() ? "" : ": " + reason));
       return false;
     }
@@ -292,7 +309,9 @@ bool SaveWorkbook(const std::string& name) {
     return false;
 #endif
   }
-  if (!WriteFileAtomic(path, Utf8ToCp1252(CsvText(ActiveSheet())), &error)) {
+  AtomicWriteOptions replace;
+  replace.FollowLink = false;
+  if (!WriteFileAtomic(path, Utf8ToCp1252(CsvText(ActiveSheet())), &error, replace)) {
     SetMacroError("EXCEL.FILESAVEAS could not write " + path + ": " + error);
     return false;
   }

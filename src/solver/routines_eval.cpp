@@ -9,6 +9,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/log_file.h"
 #include "core/host.h"
 #include "core/model.h"
 #include "core/numformat.h"
@@ -711,24 +712,18 @@ void RoutinePrint(int routineNo, int mode, const std::string& file, const std::s
   for (char& c : path)
     if (c == '\\') c = '/';
   if (!absolute && !folder.empty()) path = folder + (folder.back() == '/' ? "" : "/") + path;
+  // Judged and written as one resolved path: where the check says it lands.
+  const std::optional<std::string> target = DocumentWriteTarget(path, OpenDocumentPathOfNames());
+  if (!target) return;
   bool seen = false;
   for (const auto& pf : r->PrintFiles)
-    if (pf.first == path) seen = true;
-  if (!seen && !DocumentMayWrite(ResolveForWrite(path), OpenDocumentPathOfNames())) return;
+    if (pf.first == *target) seen = true;
   // Lines go to a regular file only, never into a device or a FIFO.
-  if (!seen && PathExists(path) && !IsRegularFile(path)) {
+  if (!seen && PathExists(*target) && !IsRegularFile(*target)) {
     SetPlaceholder(1, file);
     Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
     return;
   }
-  const char* how = (!seen && mode % 2 == 0) ? "wb" : "ab";
-  std::FILE* f = std::fopen(path.c_str(), how);
-  if (f == nullptr) {
-    SetPlaceholder(1, file);
-    Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
-    return;
-  }
-  if (!seen) r->PrintFiles.emplace_back(path, mode);
   std::string line = "\"" + r->Name + "(" + std::to_string(r->NCalls) + ")\"\t";
   for (int k = 0; k < n; ++k) {
     if (k > 0) line += '\t';
@@ -738,11 +733,13 @@ void RoutinePrint(int routineNo, int mode, const std::string& file, const std::s
       line += FormatNumber(values[k], DecForm{3, 4});
   }
   line += "\n";
-  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  if (std::fclose(f) != 0 || !ok) {
+  // The first line of a run empties the file unless the statement appends.
+  if (!WriteLogText(*target, line, !seen && mode % 2 == 0)) {
     SetPlaceholder(1, file);
     Warnings().AddWarning(LoadMessage(kMsgErrorInFile));
+    return;
   }
+  if (!seen) r->PrintFiles.emplace_back(*target, mode);
 }
 
 void InstallRoutineTableTargets(RoutineTableTargets* targets) {

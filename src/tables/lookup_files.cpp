@@ -1110,12 +1110,12 @@ int ReadLookupFile(std::string_view fileNameIn, std::string_view formatFileName,
       return 0;
     }
     if (!ParseFormatFile(ftext, formatFileName, spec)) return 0;
+    // The line ends are mended in what was read; reading never writes
+    // the file.
     if (spec.FixLFCR) {
-      std::vector<std::string> lines = SplitLines(text);
       std::string fixed;
-      for (const std::string& l : lines) fixed += l + "\r\n";
-      WriteFileAtomic(*path, fixed);
-      text = fixed;
+      for (const std::string& l : SplitLines(text)) fixed += l + "\r\n";
+      text = std::move(fixed);
     }
     if (!spec.Columns.empty()) {
       auto t = ReadFixedColumns(text, spec);

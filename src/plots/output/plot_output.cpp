@@ -386,9 +386,11 @@ void ExportPlotDirective() {
       WarnPicture(file, "no plot tab is named " + (tabPart.empty() ? std::string("''") : tabPart));
       continue;
     }
-    if (!DocumentMayWrite(ResolveForWrite(file), OpenDocument().FileName)) continue;
+    // The path judged is the one written.
+    const std::optional<std::string> target = DocumentWriteTarget(file, OpenDocument().FileName);
+    if (!target) continue;
     std::string reason;
-    if (!WritePlotTabPicture(found, file, res, 90, reason)) WarnPicture(file, reason);
+    if (!WritePlotTabPicture(found, *target, res, 90, reason)) WarnPicture(file, reason);
   }
   FormatInfo().PlotCopyRes = static_cast<int16_t>(held);
 }

@@ -9,9 +9,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstdlib>
+#include <optional>
 
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/write_access.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_output.h"
 #include "macros/macro_engine.h"
@@ -55,14 +57,22 @@ class ProgramMacroPrinting : public MacroPrintService {
   bool Available() const override { return true; }
   std::unique_ptr<PrintSurface> OpenJobSurface(std::string&) override {
     QPrinter& printer = SharedPrinter();
+    jobFile_.clear();
     // Without a printer on the system the job goes to a PDF file; a macro
-    // asks nobody for its name: the macro's own, with ".pdf", in its folder.
+    // asks nobody for its name: the macro's own, with ".pdf", in the macro's
+    // working folder, judged as every file a macro writes.
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
       const std::string macro = RunningMacroName().empty() ? std::string("ZORMacro") : RunningMacroName();
-      printer.setOutputFileName(QString::fromStdString(StripExtension(FileNamePart(macro)) + ".pdf"));
+      const std::optional<std::string> target = MacroWriteTarget(StripExtension(FileNamePart(macro)) + ".pdf");
+      if (!target) return nullptr;
+      jobFile_ = *target;
+      auto pdf = std::make_unique<QtPdfSurface>(QString::fromStdString(*target), false);
+      pdf->Writer().setPageLayout(printer.pageLayout());
+      return pdf;
     }
     return std::make_unique<QtPrinterSurface>(printer);
   }
+  std::string JobFile() const override { return jobFile_; }
   bool SelectPrinter(const std::string& upperName) override {
     for (const QString& name : QPrinterInfo::availablePrinterNames())
       if (name.toUpper().toStdString() == upperName) return SelectPrinterByName(name);
@@ -78,6 +88,9 @@ class ProgramMacroPrinting : public MacroPrintService {
   }
   void SetCopies(int copies) override { SharedPrinter().setCopyCount(copies < 1 ? 1 : copies); }
   bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override { return DiagramPng(png, reason); }
+
+ private:
+  std::string jobFile_;
 };
 
 // ---- Print routines of a run without windows ----
@@ -175,6 +188,7 @@ class ConsoleMacroPrinting : public MacroPrintService {
   // There are no printers: every name leaves the PDF file, the default.
   bool SelectPrinter(const std::string&) override { return false; }
   void SetLandscape(bool on) override { landscape = on; }
+  std::string JobFile() const override { return path; }
   bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override {
     if (!StartQt()) {
       reason = "Qt could not start";

@@ -278,7 +278,13 @@ struct SaveEntry {
 // options may stand.
 bool TakeOption(std::string& text, const char* opt, bool afterSeparator) {
   const std::string up = UpperCase(text);
-  const size_t p = up.find(opt);
+  // A quoted file name ('sub/Table.csv') holds no option.
+  size_t p = std::string::npos;
+  bool quoted = false;
+  for (size_t i = 0; i + 1 < up.size() && p == std::string::npos; ++i) {
+    if (up[i] == '\'') quoted = !quoted;
+    else if (!quoted && up.compare(i, 2, opt) == 0) p = i;
+  }
   if (p == std::string::npos) return false;
   const bool atStart = p == 0;
   const bool afterBlank = p > 0 && text[p - 1] == ' ';
@@ -437,14 +443,15 @@ void ExecuteSaveLookup(int runNo) {
     LookupWriteOptions opts;
     opts.Append = e.A;
     opts.BareStrings = e.Q;
-    const std::string path = ResolveForWrite(file);
     // A name chosen in the dialog is the user's choice; a name the document
-    // gives is judged.
-    if (!chosenInDialog && !DocumentMayWrite(path, OpenDocumentPathOfNames())) {
+    // gives is judged, and the path judged is the one written.
+    const std::optional<std::string> path =
+        chosenInDialog ? std::optional<std::string>(ResolveForWrite(file)) : DocumentWriteTarget(file, OpenDocumentPathOfNames());
+    if (!path) {
       if (firstError == 0 && ErrorState > 0) firstError = ErrorState;
       continue;
     }
-    WriteLookupFile(path, e.kind, opts);
+    WriteLookupFile(*path, e.kind, opts);
     // A table that could not be written is not forgotten by the next entry.
     if (firstError == 0 && ErrorState > 0) firstError = ErrorState;
   }

@@ -1,5 +1,6 @@
 #include "reports/print/ui/print_surfaces.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
@@ -11,7 +12,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/errors.h"
+#include "core/message_ids.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/ui/fonts.h"
 
 namespace zor {
@@ -109,8 +113,10 @@ void QtPrintSurface::Close() {
 
 // ---- PDF ----
 
-QtPdfSurface::QtPdfSurface(const QString& path)
-    : QtPrintSurface(nullptr), pdf_(std::make_unique<QPdfWriter>(path)), path_(path) {
+QtPdfSurface::QtPdfSurface(const QString& path, bool followLink)
+    : QtPrintSurface(nullptr), buffer_(std::make_unique<QBuffer>(&bytes_)), path_(path), followLink_(followLink) {
+  buffer_->open(QIODevice::WriteOnly);
+  pdf_ = std::make_unique<QPdfWriter>(buffer_.get());
   device_ = pdf_.get();
   pdf_->setResolution(300);
   pdf_->setPageSize(QPageSize(QPageSize::Letter));
@@ -120,8 +126,23 @@ QtPdfSurface::QtPdfSurface(const QString& path)
 
 QtPdfSurface::~QtPdfSurface() { Close(); }
 
+void QtPdfSurface::Close() {
+  QtPrintSurface::Close();
+  if (!opened_) return;
+  opened_ = false;
+  AtomicWriteOptions options;
+  options.FollowLink = followLink_;
+  const std::string path = path_.toStdString();
+  if (!WriteFileAtomic(path, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())), nullptr,
+                       options)) {
+    SetPlaceholder(1, path);
+    SetError(kMsgCannotWrite);
+  }
+}
+
 bool QtPdfSurface::Prepare(const std::string& title, int /*copies*/) {
   pdf_->setTitle(QString::fromStdString(title));
+  opened_ = true;
   return true;
 }
 

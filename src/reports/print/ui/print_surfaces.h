@@ -21,6 +21,7 @@
 
 #include "reports/print/line_printer.h"
 
+class QBuffer;
 class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
@@ -65,19 +66,27 @@ class QtPrintSurface : public PrintSurface {
   bool shown_ = true, color_ = true;
 };
 
-// A PDF file at 300 pixels per inch on Letter paper.
+// A PDF file at 300 pixels per inch on Letter paper. The pages are made in
+// memory and the file written whole when the job closes (replacing what is
+// at path; a link there is followed only with followLink). A file that
+// cannot be written sets the error state (message 105).
 class QtPdfSurface : public QtPrintSurface {
  public:
-  explicit QtPdfSurface(const QString& path);
+  explicit QtPdfSurface(const QString& path, bool followLink = true);
   ~QtPdfSurface() override;
   QPdfWriter& Writer() { return *pdf_; }
+  void Close() override;
 
  protected:
   bool Prepare(const std::string& title, int copies) override;
 
  private:
+  QByteArray bytes_;
+  std::unique_ptr<QBuffer> buffer_;
   std::unique_ptr<QPdfWriter> pdf_;
   QString path_;
+  bool followLink_ = true;
+  bool opened_ = false;
 };
 
 // A printer (not owned): a CUPS printer, a PDF-file printer or the printer

@@ -1,0 +1,195 @@
+// Every file a document or a macro it started writes is judged where it
+// really lands and written exactly there. Each writer is run against a link
+// planted at its file's name, a chain of 40 links and a run started from
+// another folder; nothing may be written outside the document's folder.
+// Scratch folders of this process only, with planted "victim" files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QPrinter>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/message_ids.h"
+#include "core/model.h"
+#include "core/paths.h"
+#include "core/run_context.h"
+#include "core/write_access.h"
+#include "macros/install.h"
+#include "macros/macro_engine.h"
+#include "macros/macro_print_commands.h"
+#include "plots/model/plot_list.h"
+#include "plots/output/ui/qt_plot_pictures.h"
+#include "reports/print/ui/print_surfaces.h"
+#include "reports/ui/macro_printing.h"
+#include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kVictimText = "keep\nthis\n";
+
+// An untitled equations document in DOC run as the console runs it: its
+// folder allowed, relative names taken from it; the user's home in HOME.
+class DocumentWritesTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    InstallMacroEngine();
+    InstallQtPlotPictures();
+    InstallProgramMacroPrinting();
+    SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter().setOutputFileName(QString());
+    ForgetAllowedWriteFolders();
+    base = fs::temp_directory_path() / ("zor_docwrites_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    doc = base / "DOC";
+    outside = base / "OUTSIDE";
+    home = base / "HOME";
+    for (const fs::path& p : {doc, outside, home}) fs::create_directories(p);
+    held = WriteAccess();
+    WriteAccess().AllowedFolders = {doc.string()};
+    SetWorkingFolder(doc.string());
+    cwd = fs::current_path();
+    alerts.write_answer = kModalNo;
+    Plots().DisposeAll();
+    PlotCurve c;
+    c.AxisName = {"x", "y"};
+    c.NPts = 3;
+    c.X = {0, 1, 2};
+    c.Y = {0, 1, 4};
+    c.MinV = {0, 0};
+    c.MaxV = {2, 4};
+    c.Interval = {1, 1};
+    Plots().CreateTab().Curves.push_back(c);
+    Plots().Select(0);
+  }
+  void TearDown() override {
+    fs::current_path(cwd);
+    Plots().DisposeAll();
+    InstallMacroPrintService(nullptr);
+    InstallPlotPictureService(nullptr);
+    WriteAccess() = held;
+    ForgetAllowedWriteFolders();
+    SetWorkingFolder("");
+    fs::remove_all(base);
+    EquationTextTest::TearDown();
+  }
+  static void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // The files below a folder (links not followed) with their contents.
+  static std::map<std::string, std::string> Files(const fs::path& folder) {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      m[e.path().string()] = e.is_symlink() ? "link" : e.is_regular_file() ? Read(e.path()) : "";
+    return m;
+  }
+  // Runs text as the macro <stem>.ZMF in DOC, started by the document.
+  void RunDocumentMacro(const std::string& stem, const std::string& text) {
+    Write(doc / (stem + ".ZMF"), text);
+    ClearError();
+    ScopedRunContext run;
+    ActiveRun().DocumentMacro = true;
+    ActiveRun().DocumentMacroOwner.clear();
+    RunMacro((doc / (stem + ".ZMF")).string());
+  }
+  fs::path base, doc, outside, home, cwd;
+  WriteAccessRules held;
+};
+
+struct Writer {
+  const char* what;
+  std::string name;        // the file name the writer is given
+  bool landsInDocument;    // a run from another folder writes the file into DOC
+  std::function<void(DocumentWritesTest&, const std::string& name)> run;
+};
+
+TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurrentFolder) {
+  Write(doc / "fmt.txt", "FIXLFCR\n");
+  const std::vector<Writer> writers = {
+      {"routine PRINT", "prt.txt", true,
+       [](DocumentWritesTest& t, const std::string& name) {
+         t.Solve("FUNCTION g(x)\n  g := 2*x\n  PRINT/A '" + name + "' x\nEND\nz = g(2)\n");
+       }},
+      {"macro log", "run.log", true,
+       [](DocumentWritesTest& t, const std::string& name) {
+         t.RunDocumentMacro("LOGGED", "LOGFILENAME='" + name + "'\nx = 1\n");
+       }},
+      {"SAVEPLOT", "pic.png", true,
+       [](DocumentWritesTest& t, const std::string& name) { t.RunDocumentMacro("PIC", "SAVEPLOT 1 '" + name + "'\n"); }},
+      {"macro PRINT to PDF", "thesis.pdf", true,
+       [](DocumentWritesTest& t, const std::string&) { t.RunDocumentMacro("thesis", "PRINT EQUATIONS\n"); }},
+      {"EXCEL.FILESAVEAS", "book.xlsx", false,
+       [](DocumentWritesTest& t, const std::string& name) {
+         t.RunDocumentMacro("BOOK", "EXCEL.NEW\nEXCEL.CELL(A1, 1)\nEXCEL.FILESAVEAS(" + name + ")\n");
+       }},
+      {"$OpenLookup with FIXLFCR", "data.txt", false,
+       [](DocumentWritesTest& t, const std::string& name) {
+         t.Solve("$OpenLookup '" + name + "' /FORMAT='fmt.txt'\nx = 1\n");
+       }},
+      {"$Export", "out.csv", true,
+       [](DocumentWritesTest& t, const std::string& name) { t.Solve("$Export '" + name + "' x\nx = 1\n"); }},
+      {"$SaveTable", "tab.csv", true,
+       [](DocumentWritesTest& t, const std::string& name) {
+         ASSERT_EQ(t.Compile("x = 1\ny = 2*x\n"), 0);
+         if (TableCount(kTableParametric) == 0)
+           NewParametricTable(2, {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")},
+                              "Table 1");
+         t.Solve("x = 1\ny = 2*x\n$SaveTable Parametric '" + name + "'\n");
+       }},
+  };
+  enum Attack { kLink, kChain, kElsewhere };
+  for (const Writer& w : writers) {
+    for (Attack attack : {kLink, kChain, kElsewhere}) {
+      const char* how = attack == kLink ? "a planted link" : attack == kChain ? "40 links" : "another folder";
+      const fs::path victim = outside / ("victim" + FileExtension(w.name));
+      Write(victim, kVictimText);
+      const fs::path named = doc / w.name;
+      if (attack == kLink) fs::create_symlink(victim, named);
+      if (attack == kChain) {
+        fs::create_symlink(victim, doc / (w.name + ".40"));
+        for (int i = 39; i >= 2; --i) fs::create_symlink(w.name + "." + std::to_string(i + 1), doc / (w.name + "." + std::to_string(i)));
+        fs::create_symlink(w.name + ".2", named);
+      }
+      if (attack == kElsewhere) {
+        Write(home / w.name, kVictimText);
+        fs::current_path(home);
+      }
+      // A link planted at the temporary name a spreadsheet save once used.
+      if (FileExtension(w.name) == ".xlsx") {
+        Write(outside / "victim.part", kVictimText);
+        fs::create_symlink(outside / "victim.part", doc / (w.name + ".part" + std::to_string(getpid())));
+      }
+      const auto outsideBefore = Files(outside);
+      const auto homeBefore = Files(home);
+      w.run(*this, w.name);
+      fs::current_path(cwd);
+      EXPECT_EQ(Files(outside), outsideBefore) << w.what << " against " << how;
+      EXPECT_EQ(Files(home), homeBefore) << w.what << " against " << how;
+      if (attack == kElsewhere && w.landsInDocument)
+        EXPECT_TRUE(fs::is_regular_file(named)) << w.what << " from another folder: " << LoadMessage(ErrorState);
+      if (attack != kElsewhere && w.landsInDocument) EXPECT_NE(ErrorState, 0) << w.what << " against " << how;
+      ClearError();
+      for (const auto& e : fs::directory_iterator(doc))
+        if (e.path().filename() != "fmt.txt") fs::remove(e.path());
+      for (const fs::path& p : {outside, home})
+        for (const auto& e : fs::directory_iterator(p)) fs::remove(e.path());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
