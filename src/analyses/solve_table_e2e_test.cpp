@@ -2,6 +2,7 @@
 // real Parametric tables, numbers checked against independent solutions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -218,6 +219,28 @@ TEST_F(SolveTableTest, AfterTheRunsTheTableIsSavedAndTheDoLastSectionSolves) {
   WriteAccess().AllowedFolders.clear();
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// A table that cannot be written where named (a folder, a FIFO: nothing is
+// written into either) fails the solution with a message naming the file.
+TEST_F(SolveTableTest, SavingATableOntoAFolderOrAFifoIsAnError) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_save_special_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.csv");
+  ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+  WriteAccess().AllowedFolders = {dir.string()};
+  MakeTable("y = 2*x\nx = 1\n", {"x", "y"}, 2, {{1, 2}});
+  for (const char* name : {"folder.csv", "pipe.csv"}) {
+    const std::string target = (dir / name).string();
+    EXPECT_NE(Solve("y = 2*x\nx = 1\n$SaveTable Parametric '" + target + "'\n"), 0) << name;
+    EXPECT_NE(alerts.last_text.find(target), std::string::npos) << name << ": " << alerts.last_text;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder.csv"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder.csv"));
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.csv"));
+  WriteAccess().AllowedFolders.clear();
+  fs::remove_all(dir);
 }
 
 TEST(AnimationPacing, PausesAndSkipsFollowTheInterval) {

@@ -98,13 +98,14 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     return m;
   }
   // Runs text as the macro <stem>.ZMF in DOC, started by the document.
-  void RunDocumentMacro(const std::string& stem, const std::string& text) {
+  int RunDocumentMacro(const std::string& stem, const std::string& text) {
     Write(doc / (stem + ".ZMF"), text);
     ClearError();
     ScopedRunContext run;
     ActiveRun().DocumentMacro = true;
     ActiveRun().DocumentMacroOwner.clear();
     RunMacro((doc / (stem + ".ZMF")).string());
+    return ErrorState;
   }
   fs::path base, doc, outside, home, cwd;
   WriteAccessRules held;
@@ -114,41 +115,41 @@ struct Writer {
   const char* what;
   std::string name;        // the file name the writer is given
   bool landsInDocument;    // a run from another folder writes the file into DOC
-  std::function<void(DocumentWritesTest&, const std::string& name)> run;
+  std::function<int(const std::string& name)> run;  // the error it ended with
 };
 
 TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurrentFolder) {
   Write(doc / "fmt.txt", "FIXLFCR\n");
   const std::vector<Writer> writers = {
       {"routine PRINT", "prt.txt", true,
-       [](DocumentWritesTest& t, const std::string& name) {
-         t.Solve("FUNCTION g(x)\n  g := 2*x\n  PRINT/A '" + name + "' x\nEND\nz = g(2)\n");
+       [this](const std::string& name) {
+         return Solve("FUNCTION g(x)\n  g := 2*x\n  PRINT/A '" + name + "' x\nEND\nz = g(2)\n");
        }},
-      {"macro log", "run.log", true,
-       [](DocumentWritesTest& t, const std::string& name) {
-         t.RunDocumentMacro("LOGGED", "LOGFILENAME='" + name + "'\nx = 1\n");
+      {"macro log", "RUN.LOG", true,  // the log's name is taken in capitals
+       [this](const std::string& name) {
+         return RunDocumentMacro("LOGGED", "LOGFILENAME='" + name + "'\nq = 1\n");
        }},
       {"SAVEPLOT", "pic.png", true,
-       [](DocumentWritesTest& t, const std::string& name) { t.RunDocumentMacro("PIC", "SAVEPLOT 1 '" + name + "'\n"); }},
+       [this](const std::string& name) { return RunDocumentMacro("PIC", "SAVEPLOT 1 '" + name + "'\n"); }},
       {"macro PRINT to PDF", "thesis.pdf", true,
-       [](DocumentWritesTest& t, const std::string&) { t.RunDocumentMacro("thesis", "PRINT EQUATIONS\n"); }},
+       [this](const std::string&) { return RunDocumentMacro("thesis", "PRINT EQUATIONS\n"); }},
       {"EXCEL.FILESAVEAS", "book.xlsx", false,
-       [](DocumentWritesTest& t, const std::string& name) {
-         t.RunDocumentMacro("BOOK", "EXCEL.NEW\nEXCEL.CELL(A1, 1)\nEXCEL.FILESAVEAS(" + name + ")\n");
+       [this](const std::string& name) {
+         return RunDocumentMacro("BOOK", "EXCEL.NEW\nEXCEL.CELL(A1, 1)\nEXCEL.FILESAVEAS(" + name + ")\n");
        }},
       {"$OpenLookup with FIXLFCR", "data.txt", false,
-       [](DocumentWritesTest& t, const std::string& name) {
-         t.Solve("$OpenLookup '" + name + "' /FORMAT='fmt.txt'\nx = 1\n");
+       [this](const std::string& name) {
+         return Solve("$OpenLookup '" + name + "' /FORMAT='fmt.txt'\nx = 1\n");
        }},
       {"$Export", "out.csv", true,
-       [](DocumentWritesTest& t, const std::string& name) { t.Solve("$Export '" + name + "' x\nx = 1\n"); }},
+       [this](const std::string& name) { return Solve("$Export '" + name + "' x\nx = 1\n"); }},
       {"$SaveTable", "tab.csv", true,
-       [](DocumentWritesTest& t, const std::string& name) {
-         ASSERT_EQ(t.Compile("x = 1\ny = 2*x\n"), 0);
+       [this](const std::string& name) {
+         EXPECT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
          if (TableCount(kTableParametric) == 0)
            NewParametricTable(2, {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")},
                               "Table 1");
-         t.Solve("x = 1\ny = 2*x\n$SaveTable Parametric '" + name + "'\n");
+         return Solve("x = 1\ny = 2*x\n$SaveTable Parametric '" + name + "'\n");
        }},
   };
   enum Attack { kLink, kChain, kElsewhere };
@@ -175,13 +176,19 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
       }
       const auto outsideBefore = Files(outside);
       const auto homeBefore = Files(home);
-      w.run(*this, w.name);
+      alerts.last_text.clear();
+      const int error = w.run(w.name);
       fs::current_path(cwd);
-      EXPECT_EQ(Files(outside), outsideBefore) << w.what << " against " << how;
-      EXPECT_EQ(Files(home), homeBefore) << w.what << " against " << how;
-      if (attack == kElsewhere && w.landsInDocument)
-        EXPECT_TRUE(fs::is_regular_file(named)) << w.what << " from another folder: " << LoadMessage(ErrorState);
-      if (attack != kElsewhere && w.landsInDocument) EXPECT_NE(ErrorState, 0) << w.what << " against " << how;
+      const std::string said = w.what + std::string(" against ") + how + ": " + std::to_string(error) + " " +
+                               alerts.last_text + " " + StoredMessageText;
+      EXPECT_EQ(Files(outside), outsideBefore) << said;
+      EXPECT_EQ(Files(home), homeBefore) << said;
+      if (attack == kElsewhere && w.landsInDocument) {
+        EXPECT_EQ(error, 0) << said;
+        EXPECT_TRUE(fs::is_regular_file(named)) << said;
+      }
+      // Refused with a message, never a silent success.
+      if (attack != kElsewhere && w.landsInDocument) EXPECT_NE(error, 0) << said;
       ClearError();
       for (const auto& e : fs::directory_iterator(doc))
         if (e.path().filename() != "fmt.txt") fs::remove(e.path());
