@@ -270,9 +270,9 @@ int main(int argc, char** argv) {
       painter.restore();
     }
   }
-  if (!LinkSheets(out, sheets)) {
-    std::fprintf(stderr, "make_manual: the links of %s could not be made to jump to their pages\n", argv[2]);
-    return 1;
-  }
+  // A PDF laid out otherwise than expected keeps its links as they are (they
+  // then lead nowhere); the manual is still worth having.
+  if (!LinkSheets(out, sheets))
+    std::fprintf(stderr, "make_manual: warning: the links of %s could not be made to jump to their pages\n", argv[2]);
   return 0;
 }
