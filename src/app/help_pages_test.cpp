@@ -114,6 +114,23 @@ TEST_F(HelpPages, LinksOfEveryPageLeadToPagesThatExist) {
   }
 }
 
+// The shipped pages are also read outside the program (in a browser, and as
+// the PDF manual), where the pages the program makes do not exist: their
+// links lead only to shipped pages or to web addresses.
+TEST_F(HelpPages, LinksOfTheShippedPagesWorkOutsideTheProgram) {
+  const std::regex href(R"re(href="([^"#]+)")re");
+  for (const auto& e : fs::directory_iterator(HelpFolder())) {
+    if (e.path().extension() != ".htm") continue;
+    const std::string html = Read(e.path());
+    for (std::sregex_iterator m(html.begin(), html.end(), href), end; m != end; ++m) {
+      const std::string target = (*m)[1].str();
+      if (target.rfind("http", 0) == 0 || target.rfind("mailto:", 0) == 0) continue;
+      EXPECT_TRUE(fs::exists(fs::path(HelpFolder()) / target))
+          << e.path().filename() << " links to " << target << ", which only the program makes";
+    }
+  }
+}
+
 TEST_F(HelpPages, SubstanceAndFunctionPagesComeFromTheTables) {
   const int steam = FindSubstance("Steam");
   ASSERT_GT(steam, 0);
