@@ -628,6 +628,10 @@ NAMES = {
     1267: 'kMsgFitNoFurtherDecrease',
     1441: 'kMsgDiagramFull',
     1442: 'kMsgPlotsFull',
+    1471: 'kMsgUncertaintyNotNumberOrVariable',
+    1472: 'kMsgRelativeUncertaintyOfZero',
+    1473: 'kMsgImportNumberOutOfRange',
+    1474: 'kMsgDirectNoRange',
 }
 
 STOP = set('''
