@@ -255,6 +255,21 @@ TEST_F(SolveTableTest, FilesTheRunsCannotWriteAreEachReported) {
     EXPECT_EQ(LastSolveReport().message, o.WriteFailures.front());
     EXPECT_NE(o.WriteFailures.front().find("nofolder"), std::string::npos) << o.WriteFailures.front();
   }
+  // A file outside the folders the document may write in is refused, and
+  // the refusal is told the same way, per run and after the runs.
+  const std::string outside = (dir.parent_path() / ("zor_escape_" + std::to_string(::getpid()) + ".csv")).string();
+  for (const std::string& directive : {"$Export '" + outside + "' x", "$SaveTable Parametric '" + outside + "'"}) {
+    SetUp();
+    warnings.items.clear();
+    alerts.write_answer = kModalNo;  // nobody allows it
+    ForgetAllowedWriteFolders();
+    MakeTable("y = x^2\n" + directive + "\n", {"x", "y"}, 2, {{1, 2}});
+    SolveTableOutcome o = SolveTable(SolveTableRequest{});
+    EXPECT_FALSE(fs::exists(outside)) << directive;
+    EXPECT_EQ(o.WriteFailures.size(), directive[1] == 'E' ? 2u : 1u) << directive;
+    for (const std::string& w : o.WriteFailures) EXPECT_TRUE(HasWarning(w)) << w;
+    EXPECT_NE(LastSolveReport().error, 0) << directive;
+  }
   WriteAccess().AllowedFolders.clear();
   std::error_code ec;
   fs::remove_all(dir, ec);
