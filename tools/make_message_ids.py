@@ -629,6 +629,10 @@ NAMES = {
     1441: 'kMsgDiagramFull',
     1442: 'kMsgPlotsFull',
     1443: 'kMsgWriteLinksUnresolved',
+    1471: 'kMsgUncertaintyNotNumberOrVariable',
+    1472: 'kMsgRelativeUncertaintyOfZero',
+    1473: 'kMsgImportNumberOutOfRange',
+    1474: 'kMsgDirectNoRange',
 }
 
 STOP = set('''

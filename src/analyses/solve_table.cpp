@@ -20,6 +20,7 @@
 #include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/funccalls.h"
+#include "equations/import_export.h"
 #include "equations/names.h"
 #include "equations/report.h"
 #include "equations/summary.h"
@@ -47,8 +48,11 @@ PlotRefreshHost g_noPlots;
 PlotRefreshHost* g_plots = &g_noPlots;
 TableRunOptimizer g_noOptimizer;
 TableRunOptimizer* g_optimizer = &g_noOptimizer;
+std::vector<std::string> g_writeFailures;
 
 }  // namespace
+
+std::vector<std::string>& TableRunWriteFailures() { return g_writeFailures; }
 
 TableRunChoices& TableRuns() { return g_choices; }
 bool TableRunsBusy() { return ActiveRun().TableRunsBusy || ActiveRun().DiagramAnimating; }
@@ -187,6 +191,25 @@ void ReportRunFailure() {
   ErrorState = 0;
 }
 
+// A file a directive of the runs could not write (the error state tells
+// which): its message, with the run in front while a run is going on, goes
+// to the warnings list and to the outcome, and the error is cleared so that
+// the runs go on. A cancel has been shown already.
+void NoteWriteFailure(SolveTableOutcome& out) {
+  if (ErrorState <= 0) return;
+  if (ErrorState != kMsgCancelled) {
+    const std::string text = EquationErrorText(ErrorState);
+    ErrorState = 0;
+    Warnings().AddWarning(text);
+    // A looping animation may fail at every run without end: the lists keep
+    // the first ones.
+    constexpr size_t kKept = 1000;
+    if (out.WriteFailures.size() < kKept) out.WriteFailures.push_back(text);
+    if (g_writeFailures.size() < kKept) g_writeFailures.push_back(text);
+  }
+  ErrorState = 0;
+}
+
 // The summary after the runs: failures, warnings, constrained runs.
 void Summarise(const SolveTableRequest& rq, const TableRec& t, SolveTableOutcome& out) {
   auto route = [&](int id, const std::string& list, const std::string& what, bool alwaysShow,
@@ -254,7 +277,9 @@ void FinishRuns(const SolveTableRequest& rq, int first, int last, SolveTableOutc
   if (!SaveLookupList.empty() && !(out.Error > 0 && out.StoppedAtRun == sequenceStart)) {
     const int held = ErrorState;
     ErrorState = 0;
+    ActiveRun().TableRunNumber = 0;
     ExecuteSaveLookup(0);
+    NoteWriteFailure(out);
     ErrorState = held;
   }
   if (DoLastPresent && out.Error == 0 && out.RunsSolved.size() > out.FailedRuns.size()) {
@@ -319,6 +344,7 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     ModelEvents::Batch notices(TableEvents());
     for (int r = first; r <= last; ++r) t_.ClearTableRun(r);
   }
+  ExportTableRuns() = TableRunRange{sequenceStart, backwards ? first : last, false};
   MainBlock().FirstBlock = 0;
   MainBlock().Blocks = 0;
   solver_.BlockingNeeded = true;
@@ -419,7 +445,8 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     } else {
       if (run == first && !solver_.RecompileEachRun()) solver_.BlockingNeeded = InputPatternChanges(t_, first, last);
       if (!failed) RunPostSolveDirectives(run, true);
-      if (ErrorState > 0) ErrorState = 0;
+      // A file the run could not write is told, naming the run; the runs go on.
+      NoteWriteFailure(out);
       AnimateTableRun(rq_, run, t_, stop);
     }
   }
@@ -484,6 +511,8 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     // the failure the runs ended with, failed runs the summary of them.
     if (out.Error == 0 && !out.FailedRuns.empty())
       RecordAnalysisReport(true, kMsgErrorsInRuns, out.Summary.empty() ? out.FirstRunError : out.Summary);
+    else if (out.Error == 0 && !out.WriteFailures.empty())
+      RecordAnalysisReport(true, kMsgStoredText, out.WriteFailures.front());
     else
       RecordAnalysisReport(true, out.Error, out.FirstRunError);
     MarkTablesChanged();

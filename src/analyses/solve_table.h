@@ -64,7 +64,16 @@ struct SolveTableOutcome {
   int StoppedAtRun = 0;         // Stop on error: the run that stopped the sequence
   std::string Summary;          // text of the summary message, "" none
   std::string FirstRunError;    // the message of the first failed run (runs that go on after errors)
+  // Files the runs' directives could not write ($EXPORT, $COPYTOLOOKUP,
+  // $SAVELOOKUP and $SAVETABLE, per run and after the runs): one message each,
+  // "Run 3: " in front of those of a run. Each is in the warnings list too.
+  std::vector<std::string> WriteFailures;
 };
+
+// The write failures of every table run since the list was last cleared
+// (SolveTable adds to it): a caller that runs tables through a command it
+// does not see into (the /SOLVETABLE batch run) clears it before and reads it after.
+std::vector<std::string>& TableRunWriteFailures();
 
 // Solves the current Parametric table. Without a table: error 361 reported.
 SolveTableOutcome SolveTable(const SolveTableRequest& request);

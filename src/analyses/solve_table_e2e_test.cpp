@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,131 @@ TEST_F(SolveTableTest, SavingATableOntoAFolderOrAFifoIsAnError) {
   fs::remove_all(dir);
 }
 
+// Every file the runs' directives cannot write is told: per run as a
+// warning naming the run, after the runs without one; the table command's
+// report fails with the first, so that a macro or a console run ends on it.
+TEST_F(SolveTableTest, FilesTheRunsCannotWriteAreEachReported) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_table_writes_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  WriteAccess().AllowedFolders = {dir.string()};
+  const std::string missing = (dir / "nofolder").string();
+  struct Case {
+    std::string directive;
+    std::vector<std::string> told;  // the warnings' beginnings, in order
+  } cases[] = {
+      {"$Export '" + missing + "/e.csv' x y", {"Run 1: Can not write", "Run 2: Can not write", "Run 3: Can not write"}},
+      {"$SaveTable Parametric '" + missing + "/p.csv'", {"Can not write"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    warnings.items.clear();
+    TableRunWriteFailures().clear();
+    MakeTable("y = x^2\n" + c.directive + "\n", {"x", "y"}, 3, {{1, 2, 3}});
+    SolveTableOutcome o = SolveTable(SolveTableRequest{});
+    EXPECT_EQ(o.Error, 0) << c.directive;
+    EXPECT_DOUBLE_EQ(ParametricTable()->Cell(3, 2), 9) << c.directive;
+    std::vector<std::string> told;
+    for (const std::string& w : warnings.items)
+      if (w.find("Can not write") != std::string::npos) told.push_back(w.substr(0, w.find("write") + 5));
+    EXPECT_EQ(told, c.told) << c.directive;
+    ASSERT_EQ(o.WriteFailures.size(), c.told.size()) << c.directive;
+    EXPECT_EQ(TableRunWriteFailures(), o.WriteFailures);
+    EXPECT_NE(LastSolveReport().error, 0) << c.directive;
+    EXPECT_EQ(LastSolveReport().message, o.WriteFailures.front());
+    EXPECT_NE(o.WriteFailures.front().find("nofolder"), std::string::npos) << o.WriteFailures.front();
+  }
+  // A file outside the folders the document may write in is refused, and
+  // the refusal is told the same way, per run and after the runs.
+  const std::string outside = (dir.parent_path() / ("zor_escape_" + std::to_string(::getpid()) + ".csv")).string();
+  for (const std::string& directive : {"$Export '" + outside + "' x", "$SaveTable Parametric '" + outside + "'"}) {
+    SetUp();
+    warnings.items.clear();
+    alerts.write_answer = kModalNo;  // nobody allows it
+    ForgetAllowedWriteFolders();
+    MakeTable("y = x^2\n" + directive + "\n", {"x", "y"}, 2, {{1, 2}});
+    SolveTableOutcome o = SolveTable(SolveTableRequest{});
+    EXPECT_FALSE(fs::exists(outside)) << directive;
+    EXPECT_EQ(o.WriteFailures.size(), directive[1] == 'E' ? 2u : 1u) << directive;
+    for (const std::string& w : o.WriteFailures) EXPECT_TRUE(HasWarning(w)) << w;
+    EXPECT_NE(LastSolveReport().error, 0) << directive;
+  }
+  WriteAccess().AllowedFolders.clear();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// $Export writes one line per run in the order the runs go, the first run
+// solved starting the file: backwards, and a range that starts past row 1
+// (a file of an earlier command is not added to).
+TEST_F(SolveTableTest, ExportWritesEveryRunInTheOrderTheRunsGo) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_table_export_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  WriteAccess().AllowedFolders = {dir.string()};
+  const std::string file = (dir / "runs.txt").string();
+  auto read = [&] {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // The runs' x, in the order the file holds their lines.
+  auto runsInFile = [&] {
+    std::vector<double> xs;
+    std::istringstream in(read());
+    for (std::string line; std::getline(in, line);) xs.push_back(std::strtod(line.c_str(), nullptr));
+    return xs;
+  };
+  struct Case {
+    int first, last;
+    bool backwards;
+    std::vector<double> xs;
+  } cases[] = {
+      {1, 4, true, {4, 3, 2, 1}},
+      {2, 3, false, {2, 3}},
+      {2, 4, true, {4, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::ofstream(file) << "a file of an earlier command\n";
+    MakeTable("y = x^2\n$Export /H '" + file + "' x y\n", {"x", "y"}, 4, {{1, 2, 3, 4}});
+    SolveTableRequest rq;
+    rq.FirstRun = c.first;
+    rq.LastRun = c.last;
+    rq.SolveBackwards = c.backwards;
+    SolveTableOutcome o = SolveTable(rq);
+    EXPECT_EQ(o.Error, 0);
+    EXPECT_EQ(runsInFile(), c.xs) << c.first << ".." << c.last << (c.backwards ? " backwards" : "") << "\n" << read();
+  }
+  // /F exports once, in the run that ends the sequence (run 1 going back).
+  SetUp();
+  MakeTable("y = x^2\n$Export /F /H '" + file + "' x y\n", {"x", "y"}, 4, {{1, 2, 3, 4}});
+  SolveTableRequest rq;
+  rq.SolveBackwards = true;
+  SolveTable(rq);
+  EXPECT_EQ(runsInFile(), std::vector<double>{1});
+  WriteAccess().AllowedFolders.clear();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A statement of the $DoLast section that fails is the one named: its line
+// and its text are selected, after a single solution and after table runs.
+TEST_F(SolveTableTest, FailingDoLastStatementIsNamed) {
+  const std::string text = "x = 2\n$DoLast\nz = x + 1\nbad = sqrt(-1) + y\n$EndDoLast\ny = 3*x\n";
+  const std::string stmt = "bad = sqrt(-1) + y";
+  EXPECT_NE(Solve(text), 0);
+  EXPECT_EQ(editor.SelectionStart(), static_cast<int>(text.find(stmt)));
+  EXPECT_EQ(editor.SelectionLength(), static_cast<int>(stmt.size()));
+  SetUp();
+  const std::string table = "y = 3*a\n$DoLast\nz = y + 1\nbad = sqrt(-1) + y\n$EndDoLast\n";
+  MakeTable(table, {"a", "y"}, 2, {{1, 2}});
+  editor.Select(0, 0);
+  SolveTableOutcome o = SolveTable(SolveTableRequest{});
+  EXPECT_NE(o.Error, 0);
+  EXPECT_EQ(editor.SelectionStart(), static_cast<int>(table.find(stmt)));
+  EXPECT_EQ(editor.SelectionLength(), static_cast<int>(stmt.size()));
+}
+
 TEST(AnimationPacing, PausesAndSkipsFollowTheInterval) {
   EXPECT_EQ(PaceOfInterval(1, 40).PauseMs, 1126);
   EXPECT_EQ(PaceOfInterval(2, 40).PauseMs, 751);
@@ -455,9 +581,10 @@ TEST_F(UncertaintyTest, LimitsCutTheBandAndAZeroBandGivesNoDerivative) {
   MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Lower = 10;
   EXPECT_NEAR(Propagate("x = 10\ny = x^2", {"y"}, {{"x", 0.2, false, ""}}), 20.1 * 0.2, 1e-6);
   EXPECT_NEAR(Uncertainties().Partials[0][0], 20.1, 1e-6);
-  // Relative uncertainty on a value 0: no band, derivative 0, message 596.
+  // Relative uncertainty on a value 0: no band, derivative 0, and said so
+  // (no limit holds x).
   EXPECT_NEAR(Propagate("x = 0\ny = 3*x + 1", {"y"}, {{"x", 0.01, true, ""}}), 0.0, 0.0);
-  EXPECT_EQ(alerts.last_text.rfind("The value of x (", 0), 0u) << alerts.last_text;
+  EXPECT_EQ(alerts.last_text, "The value of x is 0: its relative uncertainty is 0, and it adds nothing to the uncertainties.");
 }
 
 TEST_F(UncertaintyTest, ImplicitEquationSolvesFromItsGuessAndTheSolution) {

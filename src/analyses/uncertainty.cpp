@@ -141,6 +141,15 @@ bool SolvePerturbed(RunSolver& rs, int run, int varNo, double x, const std::func
   return ok;
 }
 
+// Why the last propagation failed, as its alert said it.
+std::string g_failure;
+
+// Tells a failure of the propagation and keeps its text for the caller.
+void Refuse(const std::string& text, int kind = kAlertError) {
+  g_failure = text;
+  Alert(text, kind, true);
+}
+
 void ShowError() {
   const EquationRec* e = MainBlock().LastEqnHndl;
   int err = ErrorState;
@@ -153,10 +162,11 @@ void ShowError() {
     ActiveRun().QuietCompile = false;
     const std::string text = CompileStatisticsText(m, 0);
     ActiveRun().QuietCompile = quiet;
-    Alert(text, kAlertError, true);
+    Refuse(text);
     ErrorState = 0;
     return;
   }
+  g_failure = EquationErrorText(err);
   if (e != nullptr) ReportEquationError(err, e->SelBeg, e->SelEnd, e->LineNo);
   else ReportEquationError(err, 0, 0, 0);
   ErrorState = 0;
@@ -164,6 +174,7 @@ void ShowError() {
 }  // namespace
 
 UncertaintyLists& Uncertainties() { return g_lists; }
+const std::string& PropagationFailureText() { return g_failure; }
 
 void ClearUncertaintyPos(bool tableMode) {
   for (VariableRec& v : MainBlock().Variable) v.UncertaintyPos = kNoUncertaintyRole;
@@ -199,6 +210,7 @@ bool CompileForPropagation() {
 bool PropagateUncertainty() {
   const bool compiled = TakeHeldCompile();
   UncertaintyLists& u = g_lists;
+  g_failure.clear();
   const size_t nc = u.CalcVars.size(), nm = u.MeasVars.size();
   if (nc == 0 || nm == 0) return false;
   u.ValueVars.resize(nm, 0);
@@ -220,7 +232,7 @@ bool PropagateUncertainty() {
     if (v == nullptr || v->InUse >= 0) {
       StoredMessageText = (v != nullptr ? v->Name : std::string("?")) +
                           " must be set to a value in the equations to be a measured variable.";
-      Alert(StoredMessageText, kAlertError, true);
+      Refuse(StoredMessageText);
       return false;
     }
   }
@@ -237,7 +249,7 @@ bool PropagateUncertainty() {
   if (!rs.Solve(0, 0, 0.0)) {
     Progress().HideProgress();
     if (ErrorState > 0) ShowError();
-    else Alert("The uncertainties were not propagated: the equations could not be solved.", kAlertError, true);
+    else Refuse("The uncertainties were not propagated: the equations could not be solved.");
     return false;
   }
   // The perturbed solutions and the last one keep the base solution's blocks.
@@ -257,16 +269,15 @@ bool PropagateUncertainty() {
       const VariableRec* w = MainVar(u.ValueVars[j]);
       if (w == nullptr || w->InUse == 0) {
         SetPlaceholder(1, w != nullptr ? w->Name : "?");
-        Alert(LoadMessage(kMsgUncertaintyVariableNotSet), kAlertWarning, true);
+        Refuse(LoadMessage(kMsgUncertaintyVariableNotSet), kAlertWarning);
         failed = true;
         break;
       }
       uu = base[u.ValueVars[j] - 1];
     }
     if (!Given(uu)) {
-      Alert("The uncertainty of " + v.Name + " is not set or is too large (9E307 or more): the propagation "
-            "can not be computed.",
-            kAlertError, true);
+      Refuse("The uncertainty of " + v.Name + " is not set or is too large (9E307 or more): the propagation "
+             "can not be computed.");
       failed = true;
       break;
     }
@@ -276,7 +287,7 @@ bool PropagateUncertainty() {
     bool clamped = false;
     double xp = x0 + uu / 2, xm = x0 - uu / 2;
     if (BandTooNarrow(v, x0, uu, xp, xm)) {
-      Alert(StoredMessageText, kAlertError, true);
+      Refuse(StoredMessageText);
       ClearError();
       failed = true;
       break;
@@ -299,9 +310,8 @@ bool PropagateUncertainty() {
       if (!SolvePerturbed(rs, 0, vn, side == 0 ? xp : xm, fromBase)) {
         failed = true;
         if (ErrorState <= 0)
-          Alert("The uncertainties were not propagated: the equations could not be solved with " + v.Name + " = " +
-                    Formatted(v, side == 0 ? xp : xm) + ".",
-                kAlertError, true);
+          Refuse("The uncertainties were not propagated: the equations could not be solved with " + v.Name +
+                 " = " + Formatted(v, side == 0 ? xp : xm) + ".");
         break;
       }
       for (size_t i = 0; i < nc; ++i) (side == 0 ? yp : ym)[i] = MainVar(u.CalcVars[i])->Value;
@@ -315,7 +325,9 @@ bool PropagateUncertainty() {
         if (i == 0) {
           SetPlaceholder(1, v.Name);
           SetPlaceholder(2, Formatted(v, x0));
-          Alert(LoadMessage(kMsgValueAtBound), kAlertWarning, true);
+          // No band to solve across: a relative uncertainty of a value of 0
+          // is 0; otherwise a limit holds the variable at its value.
+          Alert(LoadMessage(uu == 0 ? kMsgRelativeUncertaintyOfZero : kMsgValueAtBound), kAlertWarning, true);
         }
       }
     }
@@ -339,7 +351,7 @@ bool PropagateUncertainty() {
     c.Uncertainty = RootSumSquare(terms);
     if (!std::isfinite(c.Uncertainty)) {
       StoredMessageText = "The uncertainty of " + c.Name + " is too large to be computed.";
-      Alert(StoredMessageText, kAlertError, true);
+      Refuse(StoredMessageText);
       c.Uncertainty = kNotSet;
       return false;
     }

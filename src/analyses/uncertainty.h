@@ -49,6 +49,9 @@ void ClearUncertaintyPos(bool tableMode);
 // (absolute). Messages are shown (597 and 596 as warnings, solver errors as
 // the solve shows them). False when no result was written.
 bool PropagateUncertainty();
+// The message of the failure the last PropagateUncertainty() ended with, as
+// its alert showed it ("" when it did not fail or showed no message).
+const std::string& PropagationFailureText();
 
 // Compiles the Equations text as PropagateUncertainty compiles it and holds
 // that compile for the next PropagateUncertainty, which takes it in place of

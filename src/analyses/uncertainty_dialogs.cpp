@@ -357,7 +357,17 @@ void MeasuredGridModel::Cancel() {
 
 // ---- The console and macro command --------------------------------------------------
 
-bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas) {
+namespace {
+
+// The command without its report: false with the message shown, and its
+// text in why.
+bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas,
+                        std::string& why) {
+  // A refusal is shown, and its text kept for the report.
+  auto say = [&why](const std::string& text, int kind) {
+    why = text;
+    Alert(text, kind, true);
+  };
   // The variables exist once the equations are compiled; the propagation
   // takes this compile. The roles go first, as the propagation's own compile
   // would see none; a failed compile leaves them as they were.
@@ -379,7 +389,7 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
     const int k = VariableIndexByName(m, Trim(name));
     if (k == 0) {
       SetPlaceholder(1, Trim(name));
-      Alert(LoadMessage(kMsgUnrecognizedVariable), kAlertError, true);
+      say(LoadMessage(kMsgUnrecognizedVariable), kAlertError);
     }
     return k;
   };
@@ -391,7 +401,7 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
     else if (std::find(listed.begin(), listed.end(), k) != listed.end())
       text = v.Name + " is named twice as a " + role + " variable.";
     if (text.empty()) return false;
-    Alert(text, kAlertError, true);
+    say(text, kAlertError);
     return true;
   };
   for (const std::string& n : calc) {
@@ -402,7 +412,7 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
   if (static_cast<int>(u.CalcVars.size()) > kMaxUncertCalcVars) {
     SetPlaceholder(1, std::to_string(kMaxUncertCalcVars));
     SetPlaceholder(2, "calculated");
-    Alert(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation, true);
+    say(LoadMessage(kMsgTooManyUncertaintyVars), kAlertInformation);
     return false;
   }
   for (const MeasuredSpec& s : meas) {
@@ -410,16 +420,23 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
     if (k == 0 || refused(k, u.MeasVars, "measured")) return false;
     int w = 0;
     if (!s.ValueVar.empty()) {
-      w = find(s.ValueVar);
-      if (w == 0) return false;
+      // The uncertainty is a number or the name of a variable: a text that is
+      // neither is named as the uncertainty it was meant to be.
+      w = VariableIndexByName(m, Trim(s.ValueVar));
+      if (w == 0) {
+        SetPlaceholder(1, MainBlock().Var(k).Name);
+        SetPlaceholder(2, Trim(s.ValueVar));
+        say(LoadMessage(kMsgUncertaintyNotNumberOrVariable), kAlertError);
+        return false;
+      }
       if (MainBlock().Var(w).isStringVar) {
-        Alert(MainBlock().Var(w).Name + " is a string variable: it can not give the uncertainty of " +
-                  MainBlock().Var(k).Name + ".",
-              kAlertError, true);
+        say(MainBlock().Var(w).Name + " is a string variable: it can not give the uncertainty of " +
+                MainBlock().Var(k).Name + ".",
+            kAlertError);
         return false;
       }
     } else if (!(s.Uncertainty > 0)) {
-      Alert(LoadMessage(kMsgUncertaintyNotPositive), kAlertError, true);
+      say(LoadMessage(kMsgUncertaintyNotPositive), kAlertError);
       return false;
     }
     VariableRec& v = MainBlock().Var(k);
@@ -431,7 +448,21 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
   // The propagation leaves the base solution in place, as a Solve would: the
   // commands after it (PRINT, SAVESOL) take it as the document's solution.
   const bool propagated = PropagateUncertainty();
-  RecordAnalysisReport(propagated, ErrorState > 0 ? ErrorState : 0);
+  why = PropagationFailureText();
+  return propagated;
+}
+
+}  // namespace
+
+bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vector<MeasuredSpec>& meas) {
+  std::string why;
+  const bool propagated = ChooseAndPropagate(calc, meas, why);
+  // A failure stands in the report, so that a macro ends on it as it does on
+  // a failed SOLVE; its message was shown when it happened.
+  if (propagated) RecordAnalysisReport(true, 0);
+  else if (ErrorState > 0) RecordAnalysisReport(false, ErrorState);
+  else if (why.empty()) RecordAnalysisReport(false, kMsgCancelled);  // a compile error, reported already
+  else RecordAnalysisReport(false, kMsgStoredText, why);
   return propagated;
 }
 

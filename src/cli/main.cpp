@@ -347,6 +347,13 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
     }
     const zor::SolveTableOutcome o = zor::SolveTable(rq);
     ok = !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
+    // A file the runs could not write fails the command (each failure is in
+    // the warnings, naming its run).
+    if (ok && !o.WriteFailures.empty()) {
+      screen.editor.TakeSelectedStatement();  // a file is no statement of the text
+      zor::Alert(o.WriteFailures.front(), zor::kAlertError, true);
+      ok = false;
+    }
     // Each run wrote what $EXPORT asks; the pictures follow the table.
     if (ok && cmd == "solvetable") ok = WritePostRunFiles(false);
   });

@@ -106,6 +106,18 @@ double ExtendedToDouble(const uint8_t* b) {
   return neg ? -r : r;
 }
 
+bool IsExtendedNumber(const uint8_t* b) {
+  const int e = (b[8] | (b[9] << 8)) & 0x7FFF;
+  const bool integerBit = (b[7] & 0x80) != 0;
+  if (e == 0) return true;  // zeros and denormals (pseudo-denormals included)
+  if (!integerBit) return false;  // unnormals, pseudo-infinities, pseudo-NaNs
+  if (e < 0x7FFF) return true;
+  // Exponent all ones: the infinity alone (fraction 0); the rest are NaNs.
+  uint64_t m = 0;
+  for (int i = 0; i < 8; ++i) m |= static_cast<uint64_t>(b[i]) << (8 * i);
+  return (m << 1) == 0;
+}
+
 std::array<uint8_t, 6> DoubleToReal48(double v) {
   std::array<uint8_t, 6> b{};
   if (std::isnan(v) || v == 0.0) return b;
@@ -315,6 +327,12 @@ double ByteReader::F64() {
 double ByteReader::Extended() {
   const uint8_t* p = Take(10);
   return p ? ExtendedToDouble(p) : 0.0;
+}
+
+double ByteReader::ExtendedNumberOrNaN() {
+  const uint8_t* p = Take(10);
+  if (p == nullptr) return 0.0;
+  return IsExtendedNumber(p) ? ExtendedToDouble(p) : std::numeric_limits<double>::quiet_NaN();
 }
 
 double ByteReader::Real48() {

@@ -23,6 +23,11 @@ namespace zor {
 // 10-byte extended real <-> double.
 std::array<uint8_t, 10> DoubleToExtended(double v);
 double ExtendedToDouble(const uint8_t* b);
+// Whether 10 stored bytes hold a number of the format: false for NaNs of
+// either sign and any payload, and for the patterns the format leaves
+// undefined (pseudo-NaNs, pseudo-infinities, unnormals and pseudo-zeros:
+// an exponent above 0 with the integer bit clear).
+bool IsExtendedNumber(const uint8_t* b);
 // 6-byte real <-> double. Values too large for the format are stored as the
 // largest magnitude; values too small as 0.
 std::array<uint8_t, 6> DoubleToReal48(double v);
@@ -84,6 +89,8 @@ class ByteReader {
   uint32_t U32();
   double F64();
   double Extended();
+  // Extended(), NaN for stored bytes that hold no number (IsExtendedNumber).
+  double ExtendedNumberOrNaN();
   double Real48();
   // string[maxLen]; a length byte above maxLen fails the reader. The text is
   // converted from code page 1252 to UTF-8.

@@ -190,6 +190,23 @@ std::string CutUtf8(std::string_view s, std::size_t maxBytes) {
   return std::string(s.substr(0, cut));
 }
 
+std::string ShownBytes(std::string_view s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= ' ' && c != 0x7F) {
+      out += ch;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
 void TrimShortString(std::string& s, std::size_t maxLen) {
   EraseLeadingBlanks(s);
   CutTo(s, maxLen);

@@ -72,6 +72,10 @@ std::string TextFromFile(std::string_view bytes);
 // The first maxBytes bytes of UTF-8 text s, backed off so that no character
 // is split.
 std::string CutUtf8(std::string_view s, std::size_t maxBytes);
+// Text from outside (a file's bytes) made fit to show in a message: every
+// control byte (below ' ', and DEL) written as \xHH, so that a message
+// neither carries terminal escapes nor ends at a NUL.
+std::string ShownBytes(std::string_view s);
 
 // Byte that marks a character masked inside quotes (a non-breaking space in
 // the Windows code page; a marker of a working copy, never written out).

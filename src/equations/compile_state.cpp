@@ -14,7 +14,7 @@ bool EquationsCompiled = false;
 bool DoLastPresent = false;
 bool InDoLastBlock = false;
 bool InDoLastRun = false;
-std::vector<std::string> DoLastStatements;
+std::vector<DoLastStatement> DoLastStatements;
 bool DoLastKeepsClock = false;
 
 std::string CompileText;

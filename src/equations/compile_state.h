@@ -29,8 +29,14 @@ extern bool EquationsCompiled;
 extern bool DoLastPresent;
 extern bool InDoLastBlock;
 extern bool InDoLastRun;
-// Statements of the $DOLAST section, in text order.
-extern std::vector<std::string> DoLastStatements;
+// Statements of the $DOLAST section, in text order, each with where it stands
+// in the text (its selection and line), so that a failure of the section
+// names the statement that failed.
+struct DoLastStatement {
+  std::string text;
+  int start = 0, end = 0, line = 0;
+};
+extern std::vector<DoLastStatement> DoLastStatements;
 // Set during the $DOLAST run: the Solve command driver keeps the clock of the
 // main solution instead of restarting it.
 extern bool DoLastKeepsClock;

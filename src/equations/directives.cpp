@@ -677,7 +677,9 @@ void RunPostSolveDirectives(int run, bool solvedWithoutError) {
     LookupDirectives().SaveLookup(run);
     if (ErrorState == 0) ErrorState = e;
   }
-  if (held != 0) ErrorState = held;
+  // An error that stood before wins; a warning does not hide a file that
+  // could not be written.
+  if (held > 0 || (held < 0 && ErrorState <= 0)) ErrorState = held;
 }
 
 }  // namespace zor

@@ -462,7 +462,9 @@ void CompileStatement(std::string text) {
       SetError(kMsgMissingEndDoLast);
     } else {
       RemoveComments(text);
-      if (!Trim(text).empty()) DoLastStatements.push_back(text);
+      // The line the statement is on, counted as a statement read now would be.
+      const int line = CompileLineNo + (!r.StatementFromPending && !ReadingInclude ? 1 : 0);
+      if (!Trim(text).empty()) DoLastStatements.push_back({text, StatementStart, StatementEnd, line});
     }
     r.PendingText.clear();
     return;

@@ -452,11 +452,15 @@ std::optional<SolveReport> RunDriver(bool showSummary, bool solve, const std::st
       return std::nullopt;
     }
     SetCurrentBlock(nullptr);
-    std::vector<std::string> statements = DoLastStatements;
-    for (const std::string& s : statements) {
+    std::vector<DoLastStatement> statements = DoLastStatements;
+    for (const DoLastStatement& s : statements) {
       if (ErrorState != 0 || AbortFlag) break;
-      Reader.StatementFromPending = false;
-      ProcessEquationStatement(s);
+      // Read as it stands in the text: its place and line go with it.
+      StatementStart = s.start;
+      StatementEnd = s.end;
+      CompileLineNo = s.line;
+      Reader.StatementFromPending = true;
+      ProcessEquationStatement(s.text);
       // The rest of a line of the section belongs to the same entry.
       while (!Reader.PendingText.empty() && ErrorState == 0 && !AbortFlag) {
         std::string rest;

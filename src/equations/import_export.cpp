@@ -159,14 +159,14 @@ bool NextValueLine(ImportState& st) {
       SetError(kMsgCancelled);
       return false;
     }
-    SetPlaceholder(1, st.fileName);
+    SetPlaceholder(1, ShownBytes(st.fileName));
     SetError(kMsgEndOfData);
     return false;
   }
   st.line = st.lines[st.next++];
   st.lineUsed = false;
   if (!st.clipboard && Trim(st.line).empty()) {
-    SetPlaceholder(1, st.fileName);
+    SetPlaceholder(1, ShownBytes(st.fileName));
     SetError(kMsgEndOfData);
     return false;
   }
@@ -204,9 +204,20 @@ void ImportOneValue(ImportState& st, const std::string& name) {
     if (pos != 0) {
       if (!CompileOnly) {
         SetPlaceholder(1, std::to_string(pos));
-        SetPlaceholder(2, value);
-        SetPlaceholder(3, st.fileName);
+        SetPlaceholder(2, ShownBytes(value));
+        SetPlaceholder(3, ShownBytes(st.fileName));
         SetError(kMsgIllegalCharInString);
+      }
+      return;
+    }
+    // A number beyond the range of the values (1e999) is refused, not read
+    // as an infinity.
+    if (!std::isfinite(x)) {
+      if (!CompileOnly) {
+        SetPlaceholder(1, ShownBytes(value));
+        SetPlaceholder(2, std::to_string(st.next));
+        SetPlaceholder(3, ShownBytes(st.fileName));
+        SetError(kMsgImportNumberOutOfRange);
       }
       return;
     }
@@ -281,7 +292,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
   } else {
     std::optional<std::string> path = LocateFile(fileName);
     if (!path || !IsRegularFile(*path)) {
-      SetPlaceholder(1, fileName);
+      SetPlaceholder(1, ShownBytes(fileName));
       SetError(kMsgFileNotFound);
       return;
     }
@@ -289,7 +300,7 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
     std::string data;
     if (!ReadWholeFile(*path, data, std::size_t{256} << 20)) {
       SetPlaceholder(1, "5");
-      SetPlaceholder(2, fileName);
+      SetPlaceholder(2, ShownBytes(fileName));
       SetError(kMsgUnexpectedReadError);
       return;
     }
@@ -558,7 +569,11 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
   ItemFlags sticky;  // /H, /U and /D stay for the following entries
   bool noHeader = false;
   int lastError = 0;
-  const TableRunRange& runs = ExportTableRuns();
+  TableRunRange& runs = ExportTableRuns();
+  // The first run of a table that exports starts the files, whichever run
+  // it is and whichever way the runs go.
+  const bool firstOfRuns = run > 0 && !runs.Exported;
+  if (run > 0) runs.Exported = true;
   for (const std::string& entry : entries) {
     int origin = 0;
     std::string text = entry;
@@ -617,7 +632,7 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
     t.clipboard = UpperCase(name) == "CLIPBOARD";
     std::string ext = UpperCase(FileExtension(name));
     t.csv = !t.clipboard && ext == ".CSV";
-    const bool firstRun = o.F || run <= runs.FirstRun;
+    const bool firstRun = o.F || run <= 0 || firstOfRuns;
     std::string path;
     bool exists = t.clipboard;
     if (!t.clipboard) {

@@ -34,11 +34,15 @@ std::vector<std::string> ExpandArrayRange(const std::string& item, const std::st
 void ExecuteImport(const std::string& args, bool fromMacro, bool textMode);
 
 // ---- $EXPORT ----
-// First and last run of the Solve Table being run (set by the table-run
-// driver; read by /F and the append rule).
+// The runs of the Solve Table being run, in the order they go (a backwards
+// table starts at its last row): set by the table-run driver when the runs
+// start; read by /F (only the run that ends the sequence exports) and the
+// append rule (the first run that exports starts the file anew, the others
+// add a line each).
 struct TableRunRange {
   int FirstRun = 1;
   int LastRun = 1;
+  bool Exported = false;  // a run of this sequence has exported already
 };
 TableRunRange& ExportTableRuns();
 // Carries out recorded $EXPORT entries (origin, '\x01', argument text in upper

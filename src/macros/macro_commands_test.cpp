@@ -108,9 +108,23 @@ TEST_F(MacroCommandsTest, DeleteRenameAndFolders) {
   EXPECT_TRUE(fs::exists(dir / "a.txt")) << "a garbled name deletes nothing";
   EXPECT_EQ(RunText("DELETE 'a.txt'\nDELETE gone.txt"), 0);
   EXPECT_FALSE(fs::exists(dir / "a.txt"));
-  EXPECT_NE(Log().find("Deleted fileA.TXT\r\nUnable to delete file GONE.TXT because it was not found"),
+  EXPECT_NE(Log().find("Deleted filea.txt\r\nUnable to delete file GONE.TXT because it was not found"),
             std::string::npos)
       << Log();
+
+  // Quoted names keep their letters, in the file made and in the log;
+  // unquoted ones are read in upper case as the statement is.
+  Touch(dir / "a.txt");
+  ASSERT_EQ(RunText("RENAME 'a.txt' 'c.txt'\nRENAME 'c.txt' MixedCase.txt"), 0) << LoadMessage(ErrorState);
+  EXPECT_FALSE(fs::exists(dir / "C.TXT"));
+  EXPECT_FALSE(fs::exists(dir / "c.txt"));
+  EXPECT_TRUE(fs::exists(dir / "MIXEDCASE.TXT"));
+  EXPECT_NE(Log().find("File a.txt has been renamed to c.txt"), std::string::npos) << Log();
+  Touch(dir / "Keep.txt");
+  ASSERT_EQ(RunText("RENAME 'Keep.txt' 'Kept Name.txt'\nDELETE 'Kept Name.txt'"), 0) << LoadMessage(ErrorState);
+  EXPECT_FALSE(fs::exists(dir / "Kept Name.txt"));
+  EXPECT_FALSE(fs::exists(dir / "KEPT NAME.TXT"));
+  fs::remove(dir / "MIXEDCASE.TXT");
 
   fs::create_directories(dir / "sub");
   Touch(dir / "sub" / "old.txt");

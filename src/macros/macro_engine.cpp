@@ -147,6 +147,12 @@ void ExecuteMacroAssignment(const std::string& statement, MacroCommandContext& c
   SetCurrentBlock(nullptr);
   DetachedEquation e = CompileMacroLine(s);
   if (e == nullptr) {
+    // An expression nested too deep is an assignment all the same: it is
+    // told as it is, not passed on to end as an unknown command.
+    if (ErrorState == kMsgNestedTooDeep) {
+      ctx.handled = true;
+      return;
+    }
     ClearError();
     return;
   }
@@ -464,7 +470,7 @@ std::vector<MacroDispatchEntry> MakeTable() {
       {29, "INSERTLOOKUPCOL", F::Written, nullptr},
       {30, "INSERTLOOKUPROW, INSERTPARAMETRICROW, INSERTPARAMETRICRUN", F::Written, nullptr},
       {31, "CLEAR ..., CLEARLOOKUPCOL", F::Written, nullptr},
-      {32, "OPENLOOKUP", F::Upper, nullptr},
+      {32, "OPENLOOKUP", F::Written, nullptr},
       {33, "NEWPLOT, NEWXYPLOT, OVERLAYPLOT, RENAMEPLOT, DUPLICATEPLOT", F::Written, nullptr},
       {34, "NEWCONTOURPLOT", F::Upper, nullptr},
       {35, "MODIFYAXIS", F::Upper, nullptr},
@@ -485,7 +491,7 @@ std::vector<MacroDispatchEntry> MakeTable() {
       {50, "RUN command-line", F::Written, nullptr},
       {51, "PAUSE seconds", F::Written, nullptr},
       {52, "DELETE file", F::Written, nullptr},
-      {53, "RENAME old new", F::Upper, nullptr},
+      {53, "RENAME old new", F::Written, nullptr},
       {54, "name$ = GETDIRECTORY", F::Written, nullptr},
       {55, "... GETFIRSTFILE$(pattern)", F::Written, nullptr},
       {56, "... GETNEXTFILE$", F::Written, nullptr},

@@ -192,6 +192,12 @@ TEST_F(MacroTest, TableOfSmallMacros) {
   }
 }
 
+// An assignment nested too deep is told as such, not as an unknown command.
+TEST_F(MacroTest, DeeplyNestedAssignmentSaysWhatIsWrong) {
+  const std::string deep = "x = " + std::string(3000, '(') + "1" + std::string(3000, ')');
+  EXPECT_EQ(RunText(deep), kMsgNestedTooDeep) << LoadMessage(ErrorState);
+}
+
 TEST_F(MacroTest, QueuedBranchRunsAfterTheRestOfItsLine) {
   EXPECT_EQ(RunText("x=2\nb=0\nIF x>1 THEN a=1; b=7\nc=a"), 0);
   EXPECT_DOUBLE_EQ(Value("B"), 7);

@@ -48,6 +48,14 @@ std::string ResolveDollarName(const std::string& name) {
   return name;
 }
 
+// A file name of a statement as written: quoted, it keeps its letters (on a
+// file system where case matters they are the name); unquoted, it is read
+// in upper case as the statement is, or names a Main string variable.
+std::string FileNameArgument(const std::string& written) {
+  if (!written.empty() && written[0] == '\'') return written;
+  return ResolveDollarName(UpperCase(written));
+}
+
 // Gives Main variable k a value set by a macro (the assignment's marks).
 void SetByMacro(int k, double value, bool joinsAssigned) {
   VariableRec& v = MainBlock().Var(k);
@@ -136,7 +144,7 @@ void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
   const std::string u = UpperCase(statement);
   if (!HasHead(u, "DELETE ")) return;
   ctx.handled = true;
-  std::string name = ResolveDollarName(Trim(u.substr(7)));
+  std::string name = FileNameArgument(Trim(statement.substr(7)));
   StripQuotesA(name);
   // A name with unmatched quotes is no name: nothing is deleted under it.
   if (ErrorState > 0) return;
@@ -153,10 +161,11 @@ void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
   else LogMacroStatement("Unable to delete file " + name, ctx);
 }
 
-void MacroRenameCommand(std::string& upper, MacroCommandContext& ctx) {
-  if (!HasHead(upper, "RENAME ")) return;
+void MacroRenameCommand(std::string& statement, MacroCommandContext& ctx) {
+  if (!HasHead(UpperCase(statement.substr(0, 7)), "RENAME ")) return;
   ctx.handled = true;
-  const std::string args = TrimLeft(upper.substr(7));
+  // Quoted names keep their letters: the new file is made under the letters given.
+  const std::string args = TrimLeft(statement.substr(7));
   std::string oldName, rest;
   if (!args.empty() && args[0] == '\'') {
     const size_t close = args.find('\'', 1);
@@ -168,7 +177,7 @@ void MacroRenameCommand(std::string& upper, MacroCommandContext& ctx) {
     rest = args.substr(close + 1);
   } else {
     const size_t blank = args.find(' ');
-    oldName = blank == std::string::npos ? std::string() : ResolveDollarName(args.substr(0, blank));
+    oldName = blank == std::string::npos ? std::string() : FileNameArgument(args.substr(0, blank));
     rest = blank == std::string::npos ? std::string() : args.substr(blank + 1);
   }
   const std::optional<std::string> from = LocateFile(oldName);
@@ -176,7 +185,7 @@ void MacroRenameCommand(std::string& upper, MacroCommandContext& ctx) {
     LogMacroStatement("Unable to rename file " + oldName + " because it was not found", ctx);
     return;
   }
-  std::string newName = Trim(rest);
+  std::string newName = FileNameArgument(Trim(rest));
   if (newName.size() >= 2 && newName.front() == '\'' && newName.back() == '\'')
     newName = newName.substr(1, newName.size() - 2);
   newName = ResolveDollarName(newName);

@@ -124,6 +124,31 @@ TEST_F(MacroImportExportTest, FailuresStopTheRun) {
   EXPECT_EQ(RunText("EXPORTS 'in.txt' q"), kMsgUnrecognizedCommand);
 }
 
+// What IMPORT cannot read is told with the file's control bytes escaped (a
+// NUL does not cut the message); a number beyond the range of numbers is
+// refused naming the file and the line, never read as an infinity.
+TEST_F(MacroImportExportTest, ReceivedBytesAreShownEscapedAndOverflowIsRefused) {
+  struct Case {
+    std::string content;
+    std::string message;
+  } cases[] = {
+      {std::string("1\n\x1b[2J\x07x\0y\n", 11),
+       "An illegal character was encountered in position 1 of the string \\x1B[2J\\x07x\\x00y while reading in.txt. "},
+      {"1\n1e999\n", "The number 1e999 in line 2 of in.txt is beyond the range of numbers (about 1.8E+308 either way)."},
+      {"-1E+400 3\n", "The number -1E+400 in line 1 of in.txt is beyond the range of numbers (about 1.8E+308 either way)."},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "in.txt", std::ios::binary) << c.content;
+    EXPECT_NE(RunText("IMPORT 'in.txt' a b\nEXPORT 'out.csv' b\n"), 0) << c.message;
+    EXPECT_EQ(LoadMessage(ErrorState), c.message);
+    EXPECT_FALSE(fs::exists(dir / "out.csv")) << "the run stopped at IMPORT";
+  }
+  // The directive refuses it the same way, at its own statement.
+  std::ofstream(dir / "in.txt", std::ios::binary) << "2 1e999\n";
+  EXPECT_NE(Solve("$Import '" + (dir / "in.txt").string() + "' a b\nc = a + b"), 0);
+  EXPECT_NE(alerts.last_text.find("The number 1e999 in line 1 of "), std::string::npos) << alerts.last_text;
+}
+
 TEST_F(MacroImportExportTest, TheUsersMacroWritesWhereItSaysADocumentsMacroKeepsTheRule) {
   const fs::path target = outside / "e.csv";
   alerts.write_answer = kModalNo;

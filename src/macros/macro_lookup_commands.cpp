@@ -71,17 +71,23 @@ void MacroNewLookupCommand(std::string& upper, MacroCommandContext& ctx) {
                     ctx);
 }
 
-void MacroOpenLookupCommand(std::string& upper, MacroCommandContext& ctx) {
+void MacroOpenLookupCommand(std::string& statement, MacroCommandContext& ctx) {
+  const std::string written = Trim(statement);
+  const std::string upper = UpperCase(written);
   if (upper.rfind("OPENLOOKUP", 0) != 0) return;
   std::string rest = upper, token;
   NextToken(rest, token);
   if (token != "OPENLOOKUP") return;
   ctx.handled = true;
-  // Files are found without regard to letter case, so the upper-case
-  // statement names them as well.
+  // Files are found without regard to letter case; a quoted name keeps the
+  // letters it was written with all the same (the table is named after it).
   std::string wrest = rest;
   std::string file;
   NextToken(wrest, file);
+  if (!file.empty() && file[0] == '\'') {
+    std::string asWritten = written.substr(written.size() - std::min(rest.size(), written.size()));
+    NextToken(asWritten, file);
+  }
   if (!file.empty() && file[0] == '?') {
     FileDialogRequest r;
     r.Title = "Open Lookup File";

@@ -436,5 +436,35 @@ TEST_F(MacroPlotCommandsTest, UncertaintyPropagatesAbsoluteAndRelative) {
   EXPECT_EQ(Run("UNCERTAINTY Y, NOSUCH=A1"), kMsgVariableMissing);
 }
 
+// A failed propagation ends the statement with its message, as a failed
+// SOLVE does, so that the run stops or ONERROR takes over: an unsolvable
+// base point, and a perturbed point outside the equations' domain.
+TEST_F(MacroPlotCommandsTest, FailedUncertaintyEndsTheStatement) {
+  struct Case {
+    const char* text;
+    const char* statement;
+  } cases[] = {
+      {"X = 2\nY^2 = -X", "UNCERTAINTY Y, X=A0.1"},
+      {"Y = sqrt(X)\nX = 0", "UNCERTAINTY Y, X=A0.5"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Compile(c.text), 0) << c.text;
+    EXPECT_EQ(Run(c.statement), kMsgStoredText) << c.text;
+    EXPECT_FALSE(StoredMessageText.empty()) << c.text;
+  }
+}
+
+// A file the runs cannot write ends SOLVETABLE with its message, naming the run.
+TEST_F(MacroPlotCommandsTest, SolveTableEndsOnAFileItsRunsCannotWrite) {
+  const std::filesystem::path missing =
+      std::filesystem::temp_directory_path() / ("zor_no_folder_" + std::to_string(getpid())) / "e.csv";
+  ASSERT_EQ(Compile("y = 2*x\n$Export '" + missing.string() + "' x y"), 0);
+  for (const char* s : {"NEWTABLE 'T' 2 X Y", "ALTERVAL 'T' X ROWS=1..2 FIRST=1 LAST=2"})
+    ASSERT_EQ(Run(s), 0) << s << ": " << LoadMessage(ErrorState);
+  EXPECT_EQ(Run("SOLVETABLE 'T'"), kMsgStoredText);
+  EXPECT_EQ(StoredMessageText.rfind("Run 1: ", 0), 0u) << StoredMessageText;
+  EXPECT_DOUBLE_EQ(ParametricTable()->Cell(2, 2), 4);
+}
+
 }  // namespace
 }  // namespace zor

@@ -181,11 +181,17 @@ void MacroAlterValuesCommand(std::string& statement, MacroCommandContext& ctx) {
   enum class Mode { None, Clear, Last, Inc, Mult, Log } mode = Mode::None;
   double value = 1, step = 0, factor = 1, last = 0;
   int firstRow = 1, lastRow = t.NR;
+  // A value: a number or a variable's name, a sign in front of either.
   auto number = [&](const std::string& text, double& out) {
-    out = MacroNumberArgument(text);
-    if (out != kUndefined) return true;
-    SetPlaceholder(1, statement.substr(0, 120));
-    SetError(kMsgUnrecognizedCommand);
+    const std::string t = Trim(text);
+    const bool signed_ = !t.empty() && (t[0] == '-' || t[0] == '+');
+    out = MacroNumberArgument(signed_ ? t.substr(1) : t);
+    if (out != kUndefined) {
+      if (signed_ && t[0] == '-') out = -out;
+      return true;
+    }
+    SetMacroError("ALTERVAL: " + (t.empty() ? std::string("a value is missing") : t + " is neither a number nor a variable") +
+                  " in " + CutUtf8(Trim(statement), 120));
     return false;
   };
   while (!rest.empty() && ErrorState == 0) {

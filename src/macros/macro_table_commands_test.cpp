@@ -119,7 +119,9 @@ TEST_F(MacroTableTest, AlterValuesModes) {
     std::vector<double> column;
   } cases[] = {
       {"ALTERVAL 'T' X ROWS=2..4 FIRST=1 MULT=2", {e, 1, 2, 4, e}},
-      {"ALTERVALUES 'T' X ROWS=1..5 FIRST=3 INC=-0.5", {e, e, e, e, e}},  // -0.5 is no number argument
+      {"ALTERVALUES 'T' X ROWS=1..5 FIRST=3 INC=-0.5", {3, 2.5, 2, 1.5, 1}},
+      {"ALTERVAL 'T' X ROWS=1..5 FIRST=-2 LAST=+2", {-2, -1, 0, 1, 2}},
+      {"ALTERVAL 'T' X CLEAR", {e, e, e, e, e}},
       {"ALTERVAL 'T' X 1..5 FIRST 3 INCREMENT 2", {3, 5, 7, 9, 11}},
       {"ALTERVAL 'T' X CLEAR", {e, e, e, e, e}},
       // LAST before ROWS: the step over the full range 1..5.
@@ -131,15 +133,13 @@ TEST_F(MacroTableTest, AlterValuesModes) {
   };
   for (const auto& c : cases) {
     const int err = Run(c.statement);
-    if (std::string(c.statement).find("-0.5") != std::string::npos) {
-      EXPECT_EQ(err, kMsgUnrecognizedCommand);
-      ASSERT_EQ(Run("ALTERVAL 'T' X CLEAR"), 0);
-      continue;
-    }
     ASSERT_EQ(err, 0) << c.statement << ": " << LoadMessage(ErrorState);
     const std::vector<double> got = Column(t, 1);
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.column[i], 1e-9) << c.statement << " row " << i + 1;
   }
+  // A value that is neither a number nor a variable is named.
+  EXPECT_EQ(Run("ALTERVAL 'T' X FIRST=-abc LAST=2"), kMsgStoredText);
+  EXPECT_EQ(StoredMessageText, "ALTERVAL: -ABC is neither a number nor a variable in ALTERVAL 'T' X FIRST=-abc LAST=2");
   EXPECT_EQ(Run("ALTERVAL 'T' X ROWS=1..3 FIRST=0 Last(log)100"), kMsgStoredText);
   EXPECT_NEAR(t.Cell(1, 1), 1, 1e-12);  // unchanged
   // A column the table lacks is logged; the macro goes on.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "analyses/solve_table.h"
 #include "app/child_windows.h"
 #include "shell/calculate_commands.h"
 #include "shell/console_hosts.h"
@@ -50,10 +51,16 @@ int RunSolveTable(const BatchRunSetup& setup, int errorsBefore) {
   }
   // An exception escaping the runs is reported as an internal error and
   // leaves the error state set.
+  TableRunWriteFailures().clear();
   RunCommand("SolveTable", SolveTable1Click);
   ExportPlotsAfterTableRun();
   MarkDocumentSaved();
   if (AlertedErrors(setup) > errorsBefore) return kBatchFailed;
+  // A file the runs could not write fails the run (the warnings name each).
+  if (!TableRunWriteFailures().empty()) {
+    ReportBatchFailure(TableRunWriteFailures().front(), setup, false);
+    return kBatchFailed;
+  }
   if (ErrorState > 0 || AbortFlag || !SolutionAvailable()) {
     const int e = ErrorState > 0 && ErrorState != kMsgStoredText ? ErrorState : kMsgCancelled;
     ReportBatchFailure(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(e), setup, false);

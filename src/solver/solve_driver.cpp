@@ -178,7 +178,7 @@ SolveOutcome RunSolveCommand() {
     if (!ExportPlotList.empty() && (ErrorState == 0 || ErrorState == before)) PlotExport().ExportPlots();
     // A file that a directive could not write is reported, and the command
     // ends with that error shown (never as a success that wrote nothing).
-    if (before == 0 && ErrorState > 0 && ErrorState != kMsgCancelled) {
+    if (before <= 0 && ErrorState > 0 && ErrorState != kMsgCancelled) {
       const std::string text = LoadMessage(ErrorState);
       if (ErrorState != kMsgStoredText || !Routes().DiagramMacroRunning) Alert(text, kAlertError, true);
       out.Fail(ErrorState, text);

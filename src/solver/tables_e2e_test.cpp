@@ -3,6 +3,8 @@
 // worked by hand from the fixture data (y = x^3, z = 2x + 3y + 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/binio.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/options.h"
@@ -320,6 +323,30 @@ TEST_F(TablesSolve, OpenLookupOfANaNCellIsAnError) {
   EXPECT_NE(error, 0) << "v = " << Value("v");
   EXPECT_NE(alerts.last_text.find("row 3, column 1"), std::string::npos) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("nan.lkt"), std::string::npos) << alerts.last_text;
+}
+
+// The quiet NaN of the 10-byte format, written into a cell of a file, stops
+// a Lookup of the file by name as well as through $OpenLookup.
+TEST_F(TablesSolve, LookupOfAFileWhoseCellHoldsTheQuietNaNPatternIsAnError) {
+  TableRec* t = MakeLookupTable("Props", {1, 2, 3}, {10, 20, 35});
+  const double marker = 987654.321;
+  t->Col(1)->Data[3] = marker;
+  std::vector<uint8_t> bytes = EncodeLktFile(*t);
+  const std::array<uint8_t, 10> stored = DoubleToExtended(marker);
+  const auto at = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+  ASSERT_NE(at, bytes.end());
+  const uint8_t quietNaN[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+  std::copy(std::begin(quietNaN), std::end(quietNaN), at);
+  const std::string file = (tmp / "qnan.lkt").string();
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  for (const std::string& text : {"v = Lookup('" + file + "', 3, 1)", "$OpenLookup '" + file + "' T$\nv = Lookup(T$, 3, 1)"}) {
+    ResetAllTables();
+    ResetLookupFiles(false);
+    ClearTableEvaluationCaches();
+    EXPECT_NE(Solve(text), 0) << text << ": v = " << Value("v");
+    EXPECT_NE(alerts.last_text.find("row 3, column 1"), std::string::npos) << alerts.last_text;
+  }
 }
 
 TEST_F(TablesSolve, OpenLookupQuestionMarkAsksOnceAndWritesTheFileBack) {

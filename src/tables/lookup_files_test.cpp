@@ -1,9 +1,12 @@
 #include "tables/lookup_files.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <limits>
 
+#include "core/binio.h"
 #include "core/charsets.h"
 #include "core/handles.h"
 #include "core/numformat.h"
@@ -106,6 +109,60 @@ TEST_F(LookupFilesTest, NaNCellInBinaryFileIsRefused) {
   EXPECT_FALSE(DecodeLktToLookupFile(b.data(), b.size(), rec, "pump.lkt"));
   EXPECT_EQ(LoadMessage(ErrorState), expected);
   ClearError();
+}
+
+// Every 10-byte pattern that is not a number of the format is refused in
+// a stored cell by both readers, naming the file, the row and the column;
+// the infinity and the pseudo-denormal are numbers and are read.
+TEST_F(LookupFilesTest, EveryPatternThatIsNotANumberIsRefused) {
+  struct Pattern {
+    const char* what;
+    uint16_t signExp;
+    uint64_t mantissa;
+    bool number;
+  } patterns[] = {
+      {"quiet NaN", 0x7FFF, 0xC000000000000000u, false},
+      {"negative quiet NaN", 0xFFFF, 0xC000000000000000u, false},
+      {"quiet NaN with payload", 0x7FFF, 0xC0000000DEADBEEFu, false},
+      {"signalling NaN", 0x7FFF, 0x8000000000000001u, false},
+      {"negative signalling NaN", 0xFFFF, 0xBFFFFFFFFFFFFFFFu, false},
+      {"pseudo-NaN", 0x7FFF, 0x4000000000000000u, false},
+      {"negative pseudo-NaN", 0xFFFF, 0x0000000000000001u, false},
+      {"pseudo-infinity", 0x7FFF, 0, false},
+      {"negative pseudo-infinity", 0xFFFF, 0, false},
+      {"unnormal", 0x3FFF, 0x4000000000000000u, false},
+      {"negative unnormal", 0xC001, 0x7FFFFFFFFFFFFFFFu, false},
+      {"pseudo-zero", 0x3FFF, 0, false},
+      {"infinity", 0x7FFF, 0x8000000000000000u, true},
+      {"pseudo-denormal", 0x0000, 0x8000000000000000u, true},
+      {"one", 0x3FFF, 0x8000000000000000u, true},
+  };
+  TableRec* t = MakeSample();
+  const double marker = 123456.789;
+  t->Columns[1].Data[3] = marker;
+  const std::vector<uint8_t> clean = EncodeLktFile(*t);
+  const std::array<uint8_t, 10> stored = DoubleToExtended(marker);
+  const auto at = std::search(clean.begin(), clean.end(), stored.begin(), stored.end());
+  ASSERT_NE(at, clean.end());
+  const size_t offset = static_cast<size_t>(at - clean.begin());
+  const std::string refused = "A non-numeric value was encountered in row 3, column 2 of the pump.lkt table.";
+  for (const Pattern& p : patterns) {
+    SCOPED_TRACE(p.what);
+    std::vector<uint8_t> b = clean;
+    for (int i = 0; i < 8; ++i) b[offset + i] = static_cast<uint8_t>(p.mantissa >> (8 * i));
+    b[offset + 8] = static_cast<uint8_t>(p.signExp);
+    b[offset + 9] = static_cast<uint8_t>(p.signExp >> 8);
+    EXPECT_EQ(IsExtendedNumber(&b[offset]), p.number);
+    ClearError();
+    std::unique_ptr<TableRec> back = DecodeLktFile(b.data(), b.size(), "pump.lkt");
+    EXPECT_EQ(back != nullptr, p.number);
+    if (!p.number) EXPECT_EQ(LoadMessage(ErrorState), refused);
+    ClearError();
+    LookupFileRec rec;
+    EXPECT_EQ(DecodeLktToLookupFile(b.data(), b.size(), rec, "pump.lkt"), p.number);
+    if (!p.number) EXPECT_EQ(LoadMessage(ErrorState), refused);
+    ClearError();
+  }
 }
 
 TEST_F(LookupFilesTest, WrittenFilesReadBackInEveryForm) {

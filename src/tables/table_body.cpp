@@ -331,7 +331,8 @@ bool ReadTableBody(ByteReader& r, const TableBodyReadOptions& opts, TableRec& t,
       return false;
     }
     for (int row = 1; row <= h.nr; ++row) {
-      double v = r.Extended();
+      // A cell whose bytes hold no number reads as NaN, which the readers refuse.
+      double v = r.ExtendedNumberOrNaN();
       if (ver < 4.72 && OldEmptyMark(v)) v = kNotSet;
       c.Data[row] = v;
     }
@@ -412,7 +413,8 @@ bool ReadTableBodyToLookupFile(ByteReader& r, double ver, LookupFileRec& rec) {
     c.theColumnUnits = Cp1252ToUtf8(units);
     c.theData.resize(static_cast<size_t>(h.nr));
     for (int row = 0; row < h.nr; ++row) {
-      double v = r.Extended();
+      // A cell whose bytes hold no number reads as NaN, which the readers refuse.
+      double v = r.ExtendedNumberOrNaN();
       if (ver < 4.72 && OldEmptyMark(v)) v = kNotSet;
       c.theData[row] = v;
     }

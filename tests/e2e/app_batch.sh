@@ -61,6 +61,12 @@ cmp -s "$tmp/work/steam.ZOR" "$src/tests/e2e/data/steam_export.ZOR" && [ ! -s "$
 awk -F, '$1 + 0 == 100 { dp = $2 - 101.3; dh = $3 - 2675.6; if (dp < 0) dp = -dp; if (dh < 0) dh = -dh;
   found = 1; exit !(dp < 0.2 && dh < 1) } END { if (!found) exit 1 }' "$tmp/work/steam_rows.csv" \
   && ok "/SOLVETABLE: saturated steam at 100 C" || bad "/SOLVETABLE values: $(cat "$tmp/work/steam_rows.csv")"
+# A file the runs cannot write (a folder in its place): status 1 and the message.
+mkdir -p "$tmp/wr/steam_rows.csv"
+cp "$src/tests/e2e/data/steam_export.ZOR" "$tmp/wr/steam.ZOR"
+(cd "$tmp/wr" && run steam.ZOR /SOLVETABLE > "$tmp/out" 2> "$tmp/err"); st=$?
+[ $st -eq 1 ] && grep -q "Run 1: Can not write to steam_rows.csv" "$tmp/err" && ok "/SOLVETABLE: a failed write is status 1" \
+  || bad "/SOLVETABLE failed write: status $st ($(cat "$tmp/err"))"
 # Every exported run equals zor-cli solvetable of the same document (9 digits);
 # its own $Export goes to a folder of its own (beside its copy of the document).
 mkdir -p "$tmp/clirun"

@@ -75,5 +75,27 @@ awk -F, '$1 == "DELTAP" { d = $3 - 172.4661561; if (d < 0) d = -d; exit !(d < 17
 "$cli" uncertainty "$tmp/u.txt" --calc W --meas Q=0.1 > /dev/null 2> "$tmp/err"
 grep -qF "Unrecognized variable: Q" "$tmp/err" && ok uncertainty_bad_name || bad "uncertainty_bad_name: $(cat "$tmp/err")"
 
+# An uncertainty text that is neither a number nor a variable is named as such.
+"$cli" uncertainty "$tmp/u.txt" --calc W --meas V=abc > /dev/null 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 1 ] && grep -qF "The uncertainty of V, abc, is neither a number nor a variable of the equations." "$tmp/err" \
+  && ok uncertainty_bad_text || bad "uncertainty_bad_text: $rc $(cat "$tmp/err")"
+
+# A file the runs cannot write (a folder stands where $Export writes) fails
+# the table with its message and status 1; each run's failure is a warning
+# naming the run. The same through a macro's SOLVETABLE, which ONERROR catches.
+mkdir -p "$tmp/wr/steam_rows.csv"
+cp "$src/tests/e2e/data/steam_export.ZOR" "$tmp/wr/steam.ZOR"
+"$cli" solvetable "$tmp/wr/steam.ZOR" > "$tmp/wr.csv" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 1 ] && grep -q "^Run 1: Can not write to steam_rows.csv" "$tmp/err" \
+  && [ "$(grep -c '^Warning: Run [0-9]*: Can not write to steam_rows.csv' "$tmp/err")" -eq 6 ] \
+  && [ -n "$(sed -n 7p "$tmp/wr.csv" | cut -d, -f2)" ] && ok table_write_failure || bad "table_write_failure: $rc $(cat "$tmp/err")"
+printf 'SOLVETABLE Steam\nLOG after\n' > "$tmp/wr/m.zmf"
+"$cli" macro "$tmp/wr/m.zmf" "$tmp/wr/steam.ZOR" > /dev/null 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 1 ] && grep -q "Run 1: Can not write to steam_rows.csv" "$tmp/err" && ok macro_table_write_failure \
+  || bad "macro_table_write_failure: $rc $(cat "$tmp/err")"
+printf 'ONERROR GOTO 9\nSOLVETABLE Steam\nx = 1\n9: y = 2\n' > "$tmp/wr/m2.zmf"
+"$cli" macro "$tmp/wr/m2.zmf" "$tmp/wr/steam.ZOR" > /dev/null 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 0 ] && ok macro_table_write_failure_caught || bad "macro_table_write_failure_caught: $rc $(cat "$tmp/err")"
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

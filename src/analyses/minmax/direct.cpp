@@ -301,6 +301,13 @@ int Direct::Search() {
   xs2_.assign(n, 0);
   x_.assign(n, 0);
   for (int i = 0; i < n_; ++i) {
+    // The search divides the box of the bounds: a variable whose bounds
+    // meet has no side to divide, and is named.
+    if (run_.model.Lower(i) == run_.model.Upper(i)) {
+      SetPlaceholder(1, run_.model.FreeName(i));
+      SetError(kMsgDirectNoRange);
+      return -3;
+    }
     if (!(run_.model.Lower(i) < run_.model.Upper(i))) {
       Fail911("IError=-3");
       return -3;

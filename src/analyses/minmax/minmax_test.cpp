@@ -907,10 +907,12 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
 }
 
 TEST_F(MinMaxTest, DirectRefusesWhatItCannotSearch) {
-  // A free variable with equal bounds: refused before any evaluation.
-  EXPECT_FALSE(Run("f = x^2 + y^2\n$VarInfo x LOWER=1 UPPER=1\n$VarInfo y LOWER=-1 UPPER=1\n", "f",
+  // A free variable with equal bounds: refused before any evaluation, named.
+  EXPECT_FALSE(Run("f = x^2 + y^2\n$VarInfo x LOWER=-1 UPPER=1\n$VarInfo y LOWER=1 UPPER=1\n", "f",
                    {"x", "y"}, kMethodDirect, 1e-4, 400));
-  EXPECT_EQ(alerts.last_text, "An unexpected error in the DIRECT algorithm occurred.  IError=-3.");
+  EXPECT_EQ(alerts.last_text,
+            "The DIRECT algorithm has no range to search for y: its lower and upper bounds are equal.  Give it a "
+            "wider range, or set its value in the equations and leave it out of the independent variables.");
   EXPECT_EQ(Calls(), 0);
   // Five variables and a budget of 9: the first division has no room.
   const std::string five =
