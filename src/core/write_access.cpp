@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -17,7 +16,6 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/run_context.h"
-#include "core/save_target.h"
 
 namespace zor {
 

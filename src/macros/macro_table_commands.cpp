@@ -469,6 +469,7 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     o.LookupFormat = a.lookupFormat;
     const std::optional<std::string> target = MacroWriteTarget(Unquoted(file));
     if (!target) return;
+    o.FollowLink = false;
     WriteLookupFile(*target, keyword == "SAVEINT" ? kTableIntegral : s.kind, o);
     return;
   }

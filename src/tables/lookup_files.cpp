@@ -879,7 +879,9 @@ bool WriteTableAsLookupFile(std::string_view fileNameIn, const TableRec& t, cons
     }
   }
   std::string err;
-  if (fileName.empty() || !WriteFileAtomic(path, data, &err)) {
+  AtomicWriteOptions how;
+  how.FollowLink = o.FollowLink;
+  if (fileName.empty() || !WriteFileAtomic(path, data, &err, how)) {
     SetPlaceholder(1, fileName);
     SetError(kMsgCannotWrite);
     return false;

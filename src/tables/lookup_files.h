@@ -173,6 +173,10 @@ struct LookupWriteOptions {
   bool Transpose = false;
   bool Append = false;        // text forms only
   bool BareStrings = false;
+  // A link at the name is followed (a file the user named); a path a write
+  // already resolved (core/write_access.h) passes false: a link planted
+  // there since is replaced, never followed.
+  bool FollowLink = true;
 };
 // Writes the current table of `kind` to FileName in the form of its extension
 // (.LKT binary, .CSV delimited, anything else text). Error 105 and false on

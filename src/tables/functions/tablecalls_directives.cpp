@@ -443,6 +443,7 @@ void ExecuteSaveLookup(int runNo) {
     LookupWriteOptions opts;
     opts.Append = e.A;
     opts.BareStrings = e.Q;
+    opts.FollowLink = chosenInDialog;
     // A name chosen in the dialog is the user's choice; a name the document
     // gives is judged, and the path judged is the one written.
     const std::optional<std::string> path =
