@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "core/warning_list.h"
@@ -27,6 +28,7 @@
 #include "solver/blocking.h"
 #include "solver/guesslimits.h"
 #include "solver/newton.h"
+#include "solver/solver_state.h"
 #include "solver/solve_driver.h"
 #include "tables/table_model.h"
 #include "windows/solution/solution_analyses.h"
@@ -61,24 +63,75 @@ class EquationsTrialModel : public TrialModel {
       valueOf(v.LowerVarNo, v.Lower);
     }
   }
-  bool HasUnknowns() const override { return !MainBlock().VarRefNo.empty(); }
-  // Each trial point starts from the solution of the one before, which is
-  // near; when that fails (a point where a derivative vanishes, values left
-  // by a failed point), it is solved again as a plain solution starts, from
-  // the guesses.
-  void Solve() override {
-    SetCurrentBlock(nullptr);
-    MainBlock().Iteration = 1;
-    SolveBlocks();
-    if (ErrorState > 0 && ErrorState != kMsgCancelled && !AbortFlag) {
-      ClearError();
-      CheckAllGuessLimits();
-      if (ErrorState <= 0) {
-        SetCurrentBlock(nullptr);
-        MainBlock().Iteration = 1;
-        SolveBlocks();
-      }
+  // Whether anything is left to solve once the free variables are set: the
+  // unknowns of the structure as the run took it, before any trial's
+  // one-unknown equations left them.
+  bool HasUnknowns() const override { return based_ ? !refs_.empty() : !MainBlock().VarRefNo.empty(); }
+
+  // The structure with the free variables held and nothing solved for the
+  // trial points: each trial starts from it.
+  void SaveBase() {
+    const BlockRec& m = MainBlock();
+    refs_ = m.VarRefNo;
+    inUse_.resize(m.Variable.size());
+    for (size_t i = 0; i < m.Variable.size(); ++i) inUse_[i] = m.Variable[i].InUse;
+    skip_.resize(m.Equations.size());
+    for (size_t i = 0; i < m.Equations.size(); ++i) skip_[i] = m.Equations[i] && m.Equations[i]->Skip ? 1 : 0;
+    based_ = true;
+  }
+  void RestoreBase() {
+    if (!based_) return;
+    BlockRec& m = MainBlock();
+    m.VarRefNo = refs_;
+    for (size_t i = 0; i < m.Variable.size() && i < inUse_.size(); ++i) m.Variable[i].InUse = inUse_[i];
+    for (size_t i = 0; i < m.Equations.size() && i < skip_.size(); ++i) {
+      EquationRec* e = m.Equations[i].get();
+      if (e == nullptr) continue;
+      e->IterationNo = 0;
+      e->Skip = skip_[i] != 0;
+      if (!e->Skip) e->CountUse = 0;
     }
+  }
+
+  // A trial point is solved as a plain solution of the equations with the
+  // free variables set: the equations with one unknown one at a time, then
+  // the blocks of the rest from their guesses, blocked for this point. When
+  // that fails, the blocks are solved once more from the values the trial
+  // before left (a near point: a derivative that vanishes at a guess, a
+  // guess on the wrong branch).
+  void Solve() override {
+    BlockRec& m = MainBlock();
+    std::vector<double> near(m.Variable.size());
+    for (size_t i = 0; i < near.size(); ++i) near[i] = m.Variable[i].Value;
+    bool blocksFailed = false;
+    auto attempt = [&](bool fromNear) {
+      RestoreBase();
+      SetCurrentBlock(nullptr);
+      ClearError();
+      SolveSingleUnknownPass(false);
+      if (ErrorState > 0 || m.VarRefNo.empty()) return;
+      CheckAllGuessLimits();
+      if (ErrorState > 0) return;
+      if (fromNear)
+        for (const int16_t k : m.VarRefNo) {
+          VariableRec& v = m.Var(k);
+          const double x = near[static_cast<size_t>(k - 1)];
+          if (std::isfinite(x) && std::fabs(x) < kNotSet) v.Value = std::clamp(x, v.Lower, v.Upper);
+        }
+      // The unknowns left differ from point to point: blocks made for
+      // another point (a table run keeps them) do not serve.
+      FreeSparseMatrices(&m);
+      SetCurrentBlock(nullptr);
+      m.Iteration = 1;
+      SolveBlocks();
+      blocksFailed = ErrorState > 0;
+    };
+    attempt(false);
+    // The one-unknown equations start from the guesses either way: only the
+    // blocks can gain from the other start.
+    if (blocksFailed && ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded && !AbortFlag && based_)
+      attempt(true);
+    SetCurrentBlock(nullptr);
     if (ErrorState <= 0) ReportConstrainedVariables(true);
   }
   double Objective() const override { return MainBlock().Var(objective_).Value; }
@@ -103,6 +156,10 @@ class EquationsTrialModel : public TrialModel {
   VariableRec& V(int i) const { return MainBlock().Var(free_[static_cast<size_t>(i)]); }
   int objective_ = 0;
   std::vector<int> free_;
+  bool based_ = false;
+  std::vector<int16_t> refs_;
+  std::vector<int16_t> inUse_;
+  std::vector<char> skip_;
 };
 
 MinMaxOutcome g_outcome;
@@ -140,6 +197,60 @@ void ShowFreeVariableError() {
 }
 
 bool ValidVar(int k) { return k >= 1 && k <= MainBlock().NVars(); }
+
+// The equations with one unknown followed through the structure with the
+// free variables held, as the solution of every trial point takes them: an
+// equation that this leaves without an unknown fixes a free variable from
+// the other free ones (the choice is overspecified there and underspecified
+// elsewhere, whatever the values). Answers the message that names the first
+// free variable of that equation; empty when there is none.
+std::string FreeVariableFixedByOthers(const std::vector<int>& freeVars) {
+  const BlockRec& m = MainBlock();
+  const int nvars = m.NVars();
+  std::vector<char> known(static_cast<size_t>(nvars) + 1, 1);
+  for (const int16_t k : m.VarRefNo)
+    if (k >= 1 && k <= nvars) known[static_cast<size_t>(k)] = 0;
+  std::vector<char> done(m.Equations.size(), 0);
+  std::vector<int> vars;
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (size_t q = 0; q < m.Equations.size(); ++q) {
+      const EquationRec* e = m.Equations[q].get();
+      if (e == nullptr || done[q] || e->Skip || e->Block == kDirectAssignmentBlock || e->CallBlockNo > 0) continue;
+      vars.clear();
+      int unknown = 0, unknowns = 0;
+      bool integration = false;
+      const auto& pol = e->PolArray;
+      for (size_t i = 0; i + 1 < pol.size(); ++i) {
+        const int32_t t = pol[i];
+        if (t > 0 || !tok::HasArgWord(t)) continue;
+        const int v = pol[++i];
+        if ((t != tok::Var && t != tok::ImagVar) || v < 1 || v > nvars) continue;
+        if (m.Var(v).InUse == -3) integration = true;
+        vars.push_back(v);
+        if (!known[static_cast<size_t>(v)] && v != unknown) {
+          unknown = v;
+          ++unknowns;
+        }
+      }
+      if (integration || vars.empty() || unknowns > 1) continue;
+      done[q] = 1;
+      progress = true;
+      if (unknowns == 1) {
+        known[static_cast<size_t>(unknown)] = 1;
+        continue;
+      }
+      for (const int v : vars) {
+        if (std::find(freeVars.begin(), freeVars.end(), v) == freeVars.end()) continue;
+        std::string text = e->PEqn;
+        if (!text.empty() && text[0] == '~') text.erase(0, 1);
+        return "Variable " + m.Var(v).Name + " can not be an independent variable: the equation " + text +
+               " fixes it from the other independent variables, and another variable is left free.";
+      }
+    }
+  }
+  return std::string();
+}
 
 }  // namespace
 
@@ -246,10 +357,29 @@ void RunMinMax(int lastRun) {
   // The unknowns start from their guesses, as in a plain solution.
   if (ErrorState <= 0) CheckAllGuessLimits();
   SetCurrentBlock(nullptr);
+  model.SaveBase();
+  if (ErrorState <= 0) {
+    std::vector<int> freeVars;
+    for (int i = 0; i < rec.NFree; ++i) freeVars.push_back(model.VarNo(i));
+    const std::string fixed = FreeVariableFixedByOthers(freeVars);
+    if (!fixed.empty()) {
+      StoredMessageText = fixed;
+      SetError(kMsgStoredText);
+    }
+  }
   run.warningsMark = WarningsModel().Count();
 
   if (ErrorState <= 0) {
     SearchOptimum(run);
+    // A local search whose trial points mostly failed knows too little of
+    // the objective to call its best point an optimum.
+    const bool global = rec.NFree > 1 && (rec.MethodNo == kMethodGenetic || rec.MethodNo == kMethodDirect);
+    if (!global && run.unmet.empty() && !run.stopRequested && ErrorState <= 0 && found() &&
+        2 * run.failedCalls > rec.CallCount)
+      run.unmet = "The equations could not be solved at " + std::to_string(run.failedCalls) + " of the " +
+                  std::to_string(rec.CallCount) +
+                  " trial points: the best point found need not be the optimum." +
+                  (run.lastFailure.empty() ? std::string() : "  " + run.lastFailure);
     // The engines end solved at the best point: the objective of that
     // solution stands, consistent with the other variables. Elsewhere the
     // best value found is put back.
@@ -280,13 +410,14 @@ void RunMinMax(int lastRun) {
   g_outcome.callCount = rec.CallCount;
   // A search the user ended (a refused doubling, a cancel) still leaves a
   // solution at its best point.
-  g_outcome.solved = ErrorState <= 0 && found() &&
-                     (genetic ? run.engineStatus == 0 : rec.CallCount <= run.callLimit || run.stopRequested);
+  g_outcome.solved = ErrorState <= 0 && found() && (!genetic || run.engineStatus == 0);
   // A search that ran out of calls or could not settle says so: its best
-  // point is no optimum within the tolerance.
+  // point is no optimum within the tolerance (also when the closing
+  // solutions took the count past the limit).
   g_outcome.unmet = g_outcome.solved ? run.unmet : std::string();
   g_outcome.note = g_outcome.solved ? run.note : std::string();
-  g_outcome.valid = g_outcome.solved && g_outcome.unmet.empty();
+  g_outcome.valid = g_outcome.solved && g_outcome.unmet.empty() &&
+                    (genetic || rec.CallCount <= run.callLimit || run.stopRequested);
   MinMaxSummary sm;
   sm.maximize = rec.Maximize;
   sm.objective = rec.ObjectiveVarNo;

@@ -122,6 +122,12 @@ void SolveAtTrialPoint(MinMaxRun& run) {
   text = "Call " + Short5(run.rec.CallCount) + ": " + text;
   if (run.tableRun > 0) text = "Run " + Short5(run.tableRun) + ", " + text;
   run.lastFailure = text;
+  // The calculation time of the stop criteria is spent: every later trial
+  // would fail at once, so the search ends here with that message.
+  if (ErrorState == kMsgTimeExceeded) {
+    run.trialFailed = true;
+    return;
+  }
   if (!run.rec.StopIfError) {
     run.trialFailed = true;
     ClearError();
@@ -132,7 +138,24 @@ void SolveAtTrialPoint(MinMaxRun& run) {
   }
 }
 
+namespace {
+
+// A point with a coordinate that is no number (a step computed from a
+// failed solution) is never set or solved: it counts as a failed call.
+bool RefuseNaNPoint(MinMaxRun& run, const double* x, int n) {
+  if (std::none_of(x, x + n, [](double v) { return std::isnan(v); })) return false;
+  ++run.rec.CallCount;
+  run.solvedAt.clear();
+  run.trialFailed = true;
+  ++run.failedCalls;
+  run.lastFailure = "Call " + Short5(run.rec.CallCount) + ": a coordinate of the trial point is not a number.";
+  return true;
+}
+
+}  // namespace
+
 double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x) {
+  if (RefuseNaNPoint(run, x.data(), run.n())) return Penalty(run.bestValue, 10.0);
   for (int i = 0; i < run.n(); ++i) {
     double v = x[static_cast<size_t>(i)];
     if (v < run.model.Lower(i)) v = run.model.Lower(i);
@@ -149,6 +172,7 @@ double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x) {
   if (same) return run.solvedValue;
   if (ErrorState <= 0 && run.model.HasUnknowns()) SolveAtTrialPoint(run);
   const bool failed = PointFailed(run);
+  if (failed) ++run.failedCalls;
   const double y = failed ? Penalty(run.bestValue, 10.0) : run.sign * run.model.Objective();
   LogTrial(run, failed);
   if (y < run.bestValue) NoteBest(run, y);
@@ -161,12 +185,14 @@ double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x) {
 }
 
 double EvaluateSingleObjective(MinMaxRun& run, double x) {
+  if (RefuseNaNPoint(run, &x, 1)) return std::min(PenaltyCeiling(), run.bestValue + 1.0);
   run.model.SetValue(0, x);
   if (ErrorState <= 0 && run.model.HasUnknowns()) {
     SolveAtTrialPoint(run);
     run.model.RefreshLimits();
   }
   const bool failed = PointFailed(run);
+  if (failed) ++run.failedCalls;
   const double y = failed ? std::min(PenaltyCeiling(), run.bestValue + 1.0) : run.sign * run.model.Objective();
   LogTrial(run, failed);
   if (y < run.bestValue) NoteBest(run, y);
@@ -185,6 +211,7 @@ double EvaluateScaledObjective(MinMaxRun& run, const std::vector<double>& u) {
   run.trialFailed = false;
   if (run.model.HasUnknowns() && (ErrorState <= 0 || run.stopRequested)) SolveAtTrialPoint(run);
   const bool failed = PointFailed(run);
+  if (failed) ++run.failedCalls;
   double y = run.sign * run.model.Objective();
   if (failed) {
     // Maximised: a failed point stays below the best value, and finite.
@@ -213,9 +240,16 @@ double EvaluateLineObjective(MinMaxRun& run, double t) {
       if (p[k] < run.model.Lower(i)) p[k] = run.model.Lower(i);
       if (p[k] > run.model.Upper(i)) p[k] = run.model.Upper(i);
     }
+    const MinMaxRun::KnownPoint* known = nullptr;
     if (ErrorState <= 0)
-      for (const MinMaxRun::KnownPoint& known : run.linePoints)
-        if (known.x == p) return known.value;
+      for (const MinMaxRun::KnownPoint& k : run.linePoints)
+        if (k.x == p) known = &k;
+    if (known != nullptr) {
+      // A point the line knows costs no call, but the limit still holds: a
+      // search that keeps coming back to known points ends at it.
+      RaiseCallLimit(run);
+      return known->value;
+    }
     y = EvaluateObjective(run, p);
     if (!run.trialFailed && ErrorState <= 0) {
       constexpr size_t kKept = 8;
@@ -227,9 +261,19 @@ double EvaluateLineObjective(MinMaxRun& run, double t) {
       }
     }
   }
+  RaiseCallLimit(run);
+  return y;
+}
+
+bool RaiseCallLimit(MinMaxRun& run) {
   if (run.rec.CallCount > run.callLimit && ErrorState <= 0)
     SetError(run.rec.MethodNo == kMethodDirect ? kMsgOptimumNotWithinEvaluations : kMsgCallLimitReached);
-  return y;
+  return ErrorState > 0;
+}
+
+std::string CallLimitUnmet(int32_t limit) {
+  return "An optimum with the specified tolerance was not found within " + std::to_string(limit) +
+         " function calls: the values are those of the best point found.";
 }
 
 }  // namespace zor

@@ -30,9 +30,10 @@ bool LineStepConverged(const MinMaxRun& run, double t) {
 
 double ToleranceStep(const MinMaxRun& run, int i, double x) {
   // Relative to the value; a value of 0 takes the tolerance of a billionth
-  // of the range between the limits (or of 1 without limits).
+  // of the range between the limits, at most of 1 (or of 1 without limits):
+  // over a huge range a billionth of it would hide every optimum near 0.
   const double range = run.model.Upper(i) - run.model.Lower(i);
-  const double floor = 1e-9 * (std::isfinite(range) && range > 0 ? range : 1.0);
+  const double floor = std::isfinite(range) && range > 0 ? std::min(1e-9 * range, 1.0) : 1.0;
   return run.rec.Tolerance * std::max(std::fabs(x), floor);
 }
 
@@ -269,7 +270,8 @@ void BracketMinimum(MinMaxRun& run, Pt& a, Pt& b, Pt& c) {
 void LineMinimize(MinMaxRun& run, double& fret) {
   double s2 = 0;
   for (double v : run.d) s2 += v * v;
-  if (!(s2 > 0)) {
+  // No direction, or none that is a number: no line to search.
+  if (!(s2 > 0) || !std::isfinite(s2)) {
     fret = run.bestValue + 1;
     return;
   }

@@ -23,12 +23,6 @@ using Vec = std::vector<double>;
 
 bool Stopped() { return ErrorState > 0 || AbortFlag; }
 
-// Why a search that the call limit ended is no optimum within the tolerance.
-std::string CallLimitUnmet(int32_t limit) {
-  return "An optimum with the specified tolerance was not found within " + std::to_string(limit) +
-         " function calls: the values are those of the best point found.";
-}
-
 // A start value of exactly 0 is replaced by a point inside the bounds.
 double StartValue(const MinMaxRun& run, int i) {
   const double v = run.model.Value(i);
@@ -83,7 +77,7 @@ void ConjugateDirectionSearch(MinMaxRun& run) {
   run.d = dirs[N - 1];
   double fret = EvaluateLineObjective(run, 0);
   int counter = 0;
-  while (!Stopped()) {
+  while (!Stopped() && !RaiseCallLimit(run)) {
     if (++counter > n + 1) {
       counter = 1;
       reset();
@@ -130,35 +124,60 @@ double PerturbedValue(const MinMaxRun& run, int i, double v, double h) {
 }
 
 // Differences of the objective at x0; the solves count as calls but give no
-// best point, log line or call-limit test. Central differences take two
-// solves per variable; forward ones take one from f0, the value at x0, and
-// serve while the search is far from the optimum, where their error of half
-// a step's curvature does not matter.
+// best point or log line. Central differences take two solves per variable;
+// forward ones take one from f0, the value at x0, and serve while the search
+// is far from the optimum, where their error of half a step's curvature
+// does not matter. A side whose solution failed gives no value: the
+// difference is taken on the other side, and a variable with neither gets
+// no slope, so that a failed solve never steers the search (its objective
+// is whatever the failed iteration left, NaN included). The call limit
+// holds here as at every other solve of the search.
 void NumericalGradient(MinMaxRun& run, Vec& g, bool central, double f0) {
   const int n = run.n();
   for (int i = 0; i < n; ++i) run.model.SetValue(i, Clamp(run, i, run.x0[static_cast<size_t>(i)]));
+  const double nan = std::nan("");
   auto solveAt = [&](int i, double x) {
     run.model.SetValue(i, x);
+    run.trialFailed = false;
     if (ErrorState <= 0 && run.model.HasUnknowns()) SolveAtTrialPoint(run);
-    return run.sign * run.model.Objective();
+    if (ErrorState > 0 || run.trialFailed || run.model.ResidualsTooLarge()) return nan;
+    const double f = run.sign * run.model.Objective();
+    return std::isfinite(f) && std::fabs(f) < PenaltyCeiling() ? f : nan;
+  };
+  const bool haveF0 = std::isfinite(f0) && std::fabs(f0) < PenaltyCeiling();
+  auto slope = [](double fa, double xa, double fb, double xb) {
+    return std::isfinite(fa) && std::isfinite(fb) && xa != xb ? (fa - fb) / (xa - xb) : std::nan("");
   };
   for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    g[k] = 0;
+    if (RaiseCallLimit(run) || AbortFlag) continue;
     const double v = run.model.Value(i);
+    const double f00 = haveF0 ? f0 : nan;
+    double s = nan;
     if (central) {
       const double x1 = PerturbedValue(run, i, v, -1e-4);
       const double f1 = solveAt(i, x1);
       const double x2 = PerturbedValue(run, i, v, 1e-4);
-      const double f2 = solveAt(i, x2);
-      g[static_cast<size_t>(i)] = x1 != x2 ? (f1 - f2) / (x1 - x2) : 0.0;
+      const double f2 = !RaiseCallLimit(run) ? solveAt(i, x2) : nan;
+      s = slope(f1, x1, f2, x2);
+      if (std::isnan(s)) s = slope(f1, x1, f00, v);
+      if (std::isnan(s)) s = slope(f2, x2, f00, v);
     } else {
-      // Forward, or backward where the upper limit is in the way.
+      // Forward, or backward where the upper limit is in the way or the
+      // forward point fails.
       double x1 = PerturbedValue(run, i, v, 1e-4);
       if (x1 <= v) x1 = PerturbedValue(run, i, v, -1e-4);
-      const double f1 = solveAt(i, x1);
-      g[static_cast<size_t>(i)] = x1 != v ? (f1 - f0) / (x1 - v) : 0.0;
+      s = slope(solveAt(i, x1), x1, f00, v);
+      const double x2 = PerturbedValue(run, i, v, -1e-4);
+      if (std::isnan(s) && haveF0 && x2 != x1 && x2 != v && !RaiseCallLimit(run)) s = slope(solveAt(i, x2), x2, f00, v);
     }
+    g[k] = std::isfinite(s) ? s : 0.0;
     run.model.SetValue(i, v);
   }
+  // The solves left the failures of their own points behind: they are no
+  // trial points of the search.
+  run.trialFailed = false;
 }
 
 }  // namespace
@@ -235,6 +254,11 @@ void VariableMetricSearch(MinMaxRun& run) {
   direction();
   bool restarted = false;
   while (!Stopped()) {
+    // Every variable held at a limit that the gradient pushes it against:
+    // no direction is left, and the point is the search's answer (the
+    // optimality check then tries the steps into the range).
+    if (std::all_of(run.d.begin(), run.d.end(), [](double v) { return v == 0; })) break;
+    if (RaiseCallLimit(run)) break;
     ++counter;
     double fret = 0;
     LineMinimize(run, fret);
@@ -348,14 +372,24 @@ void RankSimplex(Simplex& s) {
   }
 }
 
-// The step t x base - from, shortened so that it stays in the box where a
-// full step of 2 would leave it.
+// The step from `from` through `base` to p = 2 base - from, shortened along
+// that line to the last point within the box where the full step would
+// leave it: p = base + s (base - from) with the largest s <= 1 that keeps
+// every coordinate within its limits. base lies within the box (a mean of
+// points within it, or one of them), so s >= 0 always exists; the clamped
+// coordinates alone would put the point off the line (a corner of the box
+// the simplex never came near).
 void ShortenStep(const MinMaxRun& run, Vec& p, const Vec& base, const Vec& from) {
   if (!ClampToBoundsChanged(run, p)) return;
-  double t = 2;
-  for (size_t j = 0; j < p.size(); ++j)
-    if (base[j] != 0) t = std::min(t, (p[j] + from[j]) / base[j]);
-  for (size_t j = 0; j < p.size(); ++j) p[j] = t * base[j] - from[j];
+  double s = 1;
+  for (size_t j = 0; j < p.size(); ++j) {
+    const double step = base[j] - from[j];
+    if (step == 0) continue;
+    const int i = static_cast<int>(j);
+    const double room = (step > 0 ? run.model.Upper(i) : run.model.Lower(i)) - base[j];
+    s = std::min(s, std::max(0.0, room / step));
+  }
+  for (size_t j = 0; j < p.size(); ++j) p[j] = Clamp(run, static_cast<int>(j), base[j] + s * (base[j] - from[j]));
 }
 
 void ReflectWorstVertex(MinMaxRun& run, Simplex& s) {

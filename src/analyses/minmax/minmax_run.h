@@ -79,6 +79,7 @@ struct MinMaxRun {
   double lineGuess = 0;       // one variable: the start abscissa (step test)
   bool stopRequested = false;
   bool trialFailed = false;
+  int failedCalls = 0;        // trial points whose solution failed
   std::string lastFailure;  // "Call n: " and the message of the last failed trial
   int generationNo = 0;
   int warningsMark = 0;
@@ -128,6 +129,12 @@ double EvaluateScaledObjective(MinMaxRun& run, const std::vector<double>& u);
 // One free variable: t is its value; several: the point x0 + t d. Raises
 // error 65 (912 for DIRECT) once the call limit is passed.
 double EvaluateLineObjective(MinMaxRun& run, double t);
+
+// Raises error 65 (912 for DIRECT) once the calls have passed the limit;
+// answers whether an error is set. Every loop of the searches ends at it.
+bool RaiseCallLimit(MinMaxRun& run);
+// Why a search that the call limit ended is no optimum within the tolerance.
+std::string CallLimitUnmet(int32_t limit);
 
 // The search engines (internal form, minimised).
 double GoldenSectionSearch(MinMaxRun& run, double a, double b, double start, double& tmin);

@@ -404,6 +404,20 @@ TEST_F(MinMaxTest, RunsWithoutASolutionEndWithAMessageNotAPoint) {
   EXPECT_EQ(alerts.last_text, "Variable x is set by the equations: it can not be an independent variable.");
 }
 
+TEST_F(MinMaxTest, ASearchEndsWhenTheCalculationTimeIsSpent) {
+  // y and z form a block that Newton's method solves at every trial point;
+  // with the time of the stop criteria spent, the first trial ends the
+  // search with that message instead of failing every later one.
+  const char* block = "y + z = x\ny - z^3 = 1\nf = (x - 2)^2 + y\n"
+                      "$VarInfo x GUESS=1 LOWER=0 UPPER=5\n$VarInfo w GUESS=1 LOWER=0 UPPER=5\nw2 = w^2 + f\n";
+  const int32_t held = StopCriteria().Time;
+  StopCriteria().Time = -1;
+  EXPECT_FALSE(Run(block, "w2", {"x", "w"}, kMethodVariableMetric));
+  StopCriteria().Time = held;
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgTimeExceeded));
+  EXPECT_LE(Calls(), 3);
+}
+
 // Below x = 1 the equations have no solution.
 const char* kFailing =
     "f = (x-2)^2 + y\ny^2 = x - 1\n"
@@ -803,6 +817,44 @@ TEST(MinMaxEngines, NelderMeadStopsOnCancelAndEndsAtItsBestPoint) {
   NelderMeadSearch(run2);
   EXPECT_NEAR(m2.Value(0), 1, 1e-5);
   EXPECT_NEAR(m2.Value(1), -2, 1e-5);
+}
+
+// A model that ends a search that does not end by itself: past the given
+// number of solves it cancels, as the user would, so that a search that
+// never ends fails its test instead of hanging it.
+class BoundedModel : public FunctionModel {
+ public:
+  using FunctionModel::FunctionModel;
+  void Solve() override {
+    FunctionModel::Solve();
+    if (solves > 20000) AbortFlag = true;
+  }
+};
+
+TEST(MinMaxEngines, LocalSearchesEndAtACornerOfTheirLimits) {
+  // The objective falls towards the corner (1, 1) of the box [1, 2]^2: at
+  // the corner every variable is held on its limit and no direction is left.
+  for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead}) {
+    SCOPED_TRACE(method);
+    ClearError();
+    AbortFlag = false;
+    SeedRandom(0);
+    MinMaxRec rec;
+    rec.MethodNo = static_cast<int16_t>(method);
+    BoundedModel m([](const std::vector<double>& x) { return x[0] + 2 * x[1]; }, {1.5, 1.5}, 1, 2);
+    MinMaxRun run(rec, m);
+    run.callLimit = 400;
+    run.ResetBest();
+    SearchOptimum(run);
+    EXPECT_FALSE(AbortFlag) << m.solves << " solves";
+    EXPECT_LE(ErrorState, 0);
+    EXPECT_TRUE(run.unmet.empty()) << run.unmet;
+    EXPECT_EQ(run.bestPoint[0], 1);
+    EXPECT_EQ(run.bestPoint[1], 1);
+    EXPECT_LE(rec.CallCount, 400);
+  }
+  ResetAbortPolling();
+  ClearError();
 }
 
 // ---- The global searches ----
