@@ -44,7 +44,9 @@ class CornerSolver final : public TableSolveService {
     rq.LastRun = last;
     rq.StopOnError = o.StopOnError;
     rq.UpdateGuessValues = o.UpdateGuessValues;
+    BeginTableCommandWarnings();
     zor::SolveTable(rq);
+    ShowTableCommandWarnings();
   }
 };
 

@@ -16,6 +16,7 @@
 #include "core/model_events.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/warning_list.h"
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
@@ -34,6 +35,7 @@
 #include "solver/solver_state.h"
 #include "tables/functions/tablecalls.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 
@@ -459,6 +461,12 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   Progress().HideProgress();
 }
 
+void BeginTableCommandWarnings() { WarningsModel().SetupForWarnings(); }
+
+void ShowTableCommandWarnings() {
+  if (ErrorState <= 0 && WarningsModel().Count() > 0 && FormatInfo().ShowWarnings) Windows().ShowWindow("Warnings");
+}
+
 SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
   SolveTableOutcome out;
   TableRec* t = ParametricTable();
@@ -488,6 +496,13 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
     ModelEvents::ChangeScope tablesChanged(TableEvents());
     TableRunLoop loop(*t, rq, first, last);
     loop.Run(out);
+    if (!out.CompileFailed) {
+      // The Arrays table shows the values the runs left, as the Solution
+      // window does (those of the last run solved), not an earlier solve's.
+      const int held = ErrorState;
+      BuildArraysTable(false);
+      ErrorState = held;
+    }
     const bool reported = ErrorState == kMsgCancelled;
     if (ErrorState > 0 && !reported && !out.CompileFailed) {
       out.Error = ErrorState;

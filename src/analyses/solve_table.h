@@ -78,6 +78,13 @@ std::vector<std::string>& TableRunWriteFailures();
 // Solves the current Parametric table. Without a table: error 361 reported.
 SolveTableOutcome SolveTable(const SolveTableRequest& request);
 
+// A table command's warnings: the list starts empty when the command starts
+// (its runs, each table of several, add to it), and the Warnings window shows
+// it after the runs when they warned, no error stopped them and the
+// preferences' warnings option is on.
+void BeginTableCommandWarnings();
+void ShowTableCommandWarnings();
+
 // The range of runs clamped to a table of `rows` rows: 1 <= first <= last <= rows.
 void ClampRunRange(int rows, int& first, int& last);
 

@@ -116,6 +116,30 @@ TEST_F(SolveTableTest, FailedRunIsEmptiedListedAndTheOthersSolve) {
   EXPECT_FALSE(HasWarning("One or more errors"));
 }
 
+// After the runs the Arrays table shows the values the last run left, as the
+// Solution window (and a report made of both) does, not those of the single
+// solve before the table.
+TEST_F(SolveTableTest, TheArraysTableShowsTheLastRunAsTheSolutionDoes) {
+  const std::string arrays = "$ARRAYS ON\nDUPLICATE i=1,3\n a[i] = i*k\nEND\ns = sum(a[1..3])\n";
+  ASSERT_EQ(Solve("k = 10\n" + arrays), 0);
+  BuildArraysTable(false);
+  auto arrayValue = [](int row) {
+    const TableRec* t = CurrentTable(kTableArrays);
+    if (t == nullptr) return NAN;
+    for (int c = 1; c <= t->ColumnCount(); ++c)
+      if (t->Col(c)->Name() == "a[i]") return t->Cell(row, c);
+    return NAN;
+  };
+  EXPECT_DOUBLE_EQ(arrayValue(3), 30);
+  MakeTable(arrays, {"k", "s"}, 3, {{1, 2, 3}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 3;
+  SolveTable(rq);
+  EXPECT_DOUBLE_EQ(Value("s"), 18);
+  EXPECT_DOUBLE_EQ(arrayValue(3), 9) << "the last run's a[3]";
+}
+
 TEST_F(SolveTableTest, ColumnVariableSetByAnEquationNamesItAndTheRun) {
   MakeTable("y = 2*x\nx = 3", {"x", "y"}, 3, {{1, 2, 3}});
   SolveTableRequest rq;

@@ -371,6 +371,10 @@ bool PropagateUncertainty() {
   return true;
 }
 
+void KeepShownUncertaintyResults(uint64_t before) {
+  if (g_shownRevision != 0 && g_shownRevision == before) g_shownRevision = SolutionEvents().Revision();
+}
+
 const UncertaintyResultsView* ShownUncertaintyResults() {
   return g_shownRevision != 0 && SolutionEvents().Revision() == g_shownRevision ? &g_shown : nullptr;
 }

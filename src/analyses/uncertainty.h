@@ -12,6 +12,7 @@
 //   MainBlock().Var(kX).Uncertainty = 0.1;          // or RelativeUC
 //   if (PropagateUncertainty()) ... MainBlock().Var(kY).Uncertainty ...
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ bool CompileForPropagation();
 // The results of the last single-solution propagation for the Solution
 // window, while the solution it left stands (nullptr otherwise).
 const UncertaintyResultsView* ShownUncertaintyResults();
+// A compile that kept the solution (the LaTeX report's, the Formatted
+// Equations') keeps these results shown too: when they were shown at
+// revision `before` of the solution's notices, they stand at the current one.
+void KeepShownUncertaintyResults(uint64_t before);
 
 // One run of the uncertainty table (called by the Solve Table loop after the
 // run solved): the run is solved again through the loop's solver with each

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/commands.h"
 #include "core/model.h"
 #include "core/textutil.h"
 #include "equations/directives.h"
@@ -107,7 +108,37 @@ int WindowSlotByName(std::string_view name) {
   return 0;
 }
 
+namespace {
+// The Arrays table on the tab named like caption, or like the tab of its
+// first call ("\1" after the name) for a block whose calls have tabs of
+// their own; on its current tab when there is no such tab.
+void ShowArraysTab(std::string_view caption) {
+  ChildWindowTable& w = ChildWindows();
+  if (!w.Exists(kSlotArrays)) return;
+  const std::vector<std::string> tabs = w.TabCaptions(kSlotArrays);
+  const std::string want = UpperCase(caption);
+  for (size_t i = 0; i < tabs.size(); ++i)
+    if (UpperCase(tabs[i]) == want || UpperCase(tabs[i]) == want + "\\1") {
+      w.SelectTab(kSlotArrays, static_cast<int>(i));
+      break;
+    }
+  w.ShowChild(kSlotArrays);
+  w.BringToFront(kSlotArrays);
+}
+}  // namespace
+
 void WindowTableHost::ShowWindow(std::string_view name) {
+  if (UpperCase(name) == "WARNINGS") {
+    // The window belongs to the screen: its command (Windows > Warnings)
+    // shows it.
+    Commands().Run("ShowWarnings");
+    return;
+  }
+  constexpr std::string_view kArrays = "Arrays:";
+  if (name.substr(0, kArrays.size()) == kArrays) {
+    ShowArraysTab(name.substr(kArrays.size()));
+    return;
+  }
   const int slot = WindowSlotByName(name);
   if (slot == 0) return;
   if (slot == kSlotDebug) {  // made on demand, on its page of missing equations

@@ -2,11 +2,13 @@
 #include "core/programs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fstream>
@@ -20,6 +22,7 @@ namespace zor {
 namespace {
 
 std::vector<std::string> g_opener = {"xdg-open"};
+DescriptorWatchHost* g_descriptorWatch = nullptr;
 
 void SleepMs(int ms) {
   struct timespec ts{0, static_cast<long>(ms) * 1000000L};
@@ -211,10 +214,18 @@ ProcessResult RunProcessAndWait(const std::vector<std::string>& argvIn, const Pr
 
 void SetDocumentOpener(std::vector<std::string> argvPrefix) { g_opener = std::move(argvPrefix); }
 
+void InstallDescriptorWatchHost(DescriptorWatchHost* host) { g_descriptorWatch = host; }
+
 const std::vector<std::string>& DocumentOpener() { return g_opener; }
 
-bool OpenDocument(const std::string& path, int checkMs) {
+bool OpenDocument(const std::string& path, int checkMs) { return OpenDocument(path, checkMs, nullptr); }
+
+bool OpenDocument(const std::string& path, int checkMs, std::function<void()> onLateFailure) {
   if (g_opener.empty()) return false;
+  // Watched on after the call: the opener gets the long time, the call
+  // itself waits checkMs only.
+  const bool watch = onLateFailure && g_descriptorWatch != nullptr;
+  const int childWaitMs = watch ? std::max(checkMs, kOpenerWatchMs) : checkMs;
   std::vector<std::string> args = g_opener;
   args.push_back(path);
   std::vector<char*> cargv = CArgv(args);
@@ -241,7 +252,7 @@ bool OpenDocument(const std::string& path, int checkMs) {
     }
     // An opener that finds no program for the document gives up at once:
     // its failing status within checkMs is passed on.
-    for (int waited = 0; g > 0 && waited < checkMs; waited += 20) {
+    for (int waited = 0; g > 0 && waited < childWaitMs; waited += 20) {
       int status = 0;
       const pid_t done = ::waitpid(g, &status, WNOHANG);
       if (done == g) {
@@ -258,6 +269,27 @@ bool OpenDocument(const std::string& path, int checkMs) {
     ::_exit(g < 0 ? 1 : 0);
   }
   ::close(fds[1]);
+  if (watch) {
+    // Within checkMs: a failure (or the opener's quick success) ends the
+    // call; after it the descriptor is handed to the watcher.
+    struct pollfd pfd{fds[0], POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&pfd, 1, checkMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+      const int fd = fds[0];
+      g_descriptorWatch->WatchReadable(fd, [fd, pid, onLateFailure] {
+        const int err = ReadExecError(fd);
+        ::close(fd);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (err != 0) onLateFailure();
+      });
+      return true;
+    }
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

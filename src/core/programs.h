@@ -1,6 +1,7 @@
 // Outside programs, the NASA gas data file, and the run order of a parametric
 // table.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,23 @@ ProcessResult RunProcessAndWait(const std::vector<std::string>& argv, const Proc
 // that long to fail: one that ends with a failing status in that time (it
 // found no program to show the document) answers false too.
 bool OpenDocument(const std::string& path, int checkMs = 0);
+// The same, and an opener that is still running after checkMs is watched on
+// for up to kOpenerWatchMs where the program watches descriptors (the
+// windowed program does; see DescriptorWatchHost): when it then ends with a
+// failing status, onLateFailure runs on the program's own thread. An opener
+// may search long for a viewer before it gives up (xdg-open tries one
+// browser after another).
+inline constexpr int kOpenerWatchMs = 30000;
+bool OpenDocument(const std::string& path, int checkMs, std::function<void()> onLateFailure);
+// Watching a descriptor from the program's event loop: ready runs once, when
+// fd can be read (data or end of file). Installed by the windowed program;
+// without one, nothing is watched after a call returns.
+class DescriptorWatchHost {
+ public:
+  virtual ~DescriptorWatchHost() = default;
+  virtual void WatchReadable(int fd, std::function<void()> ready) = 0;
+};
+void InstallDescriptorWatchHost(DescriptorWatchHost* host);  // nullptr: none
 // The opener program and its leading arguments (default {"xdg-open"}).
 void SetDocumentOpener(std::vector<std::string> argvPrefix);
 const std::vector<std::string>& DocumentOpener();

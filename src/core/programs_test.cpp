@@ -1,12 +1,16 @@
 #include "core/programs.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/abort.h"
 #include "core/errors.h"
@@ -114,6 +118,52 @@ TEST_F(ProgramsTest, DocumentsGoToTheOpener) {
     ::usleep(10000);
   EXPECT_EQ(got, doc + "\n");
   EXPECT_EQ(alerts_.count, 0);
+}
+
+// Hands each watched descriptor back when it can be read, as the windowed
+// program's event loop does.
+class PollingWatch : public DescriptorWatchHost {
+ public:
+  void WatchReadable(int fd, std::function<void()> ready) override { watched.push_back({fd, std::move(ready)}); }
+  void RunUntilDone() {
+    for (auto& [fd, ready] : watched) {
+      struct pollfd p{fd, POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, 30000), 1);
+      ready();
+    }
+    watched.clear();
+  }
+  std::vector<std::pair<int, std::function<void()>>> watched;
+};
+
+// An opener that gives up only after a long search for a viewer (xdg-open
+// tries browser after browser) is told when it does; one that keeps running
+// (the viewer is up) or ends well is not.
+TEST_F(ProgramsTest, AnOpenerThatFailsLateIsToldWhenItFails) {
+  PollingWatch watch;
+  InstallDescriptorWatchHost(&watch);
+  const struct {
+    const char* script;
+    bool fails;
+  } cases[] = {{"sleep 0.4; exit 3", true}, {"sleep 0.4; exit 0", false}, {"exit 4", true}};
+  for (const auto& c : cases) {
+    SetDocumentOpener({"/bin/sh", "-c", c.script, "opener"});
+    int told = 0;
+    const bool started = OpenDocument(dir_ + "/r.pdf", 100, [&told] { ++told; });
+    watch.RunUntilDone();
+    // A quick failure answers false at once; a late one is told.
+    EXPECT_EQ(!started || told == 1, c.fails) << c.script;
+    EXPECT_LE(told, 1) << c.script;
+    if (!started) {
+      EXPECT_EQ(told, 0) << "told once: by the answer";
+    }
+  }
+  InstallDescriptorWatchHost(nullptr);
+  // Without a watcher the call answers from its own wait only.
+  SetDocumentOpener({"/bin/sh", "-c", "sleep 0.4; exit 3", "opener"});
+  int told = 0;
+  EXPECT_TRUE(OpenDocument(dir_ + "/r.pdf", 100, [&told] { ++told; }));
+  EXPECT_EQ(told, 0);
 }
 
 class AbortAtOnce : public ProgressHost {

@@ -18,6 +18,7 @@
 #include "core/solution_values.h"
 #include "core/textutil.h"
 #include "core/values.h"
+#include "core/warning_list.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
@@ -510,11 +511,22 @@ std::optional<SolveReport> CompileEquationText(bool showSummary, bool solve) {
   return RunDriver(showSummary, solve, nullptr);
 }
 
+namespace {
+// A table's runs add their warnings to the list of the command that started
+// them; every other compilation starts a new list.
+bool CompileStartsWarningList() {
+  const RunContext& r = ActiveRun();
+  return !r.TableRunsBusy && r.TableRunNumber == 0 && r.RunName.empty() && !r.LoadingLibrary;
+}
+}  // namespace
+
 SolveReport CompileEquations(bool showSummary, bool solve) {
   // The variables (and with a solve the values) change, tables may fill: one
   // notice of each when the compile ends.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
   ModelEvents::Batch tableNotices(TableEvents());
+  const bool ownsWarnings = CompileStartsWarningList();
+  if (ownsWarnings) WarningsModel().SetupForWarnings();
   ArrayCountFunctionUsed = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
   // Remembered property states do not outlive a compilation (the unit system
@@ -556,6 +568,11 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
   // the solve, the $DOLAST run) may have dropped the solution.
   SolveReport report = solved.value_or(SolveReport{});
   report.available = SolutionAvailable();
+  // A solve that warned shows its warnings when the user asked to see them
+  // always ("Always display warnings" in the Warnings window).
+  if (solve && ownsWarnings && !CompileOnly && !ActiveRun().DiagramAnimating && ErrorState == 0 &&
+      report.available && WarningsModel().Count() > 0 && WarningsModel().AlwaysDisplay)
+    Windows().ShowWindow("Warnings");
   return report;
 }
 

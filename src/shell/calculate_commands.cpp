@@ -287,6 +287,7 @@ void SolveTable1Click() {
     std::optional<SolveTablePlan> plan;
     {
       const CalculationScope running;
+      BeginTableCommandWarnings();
       SolveTableDialogModel dialog;
       dialog.Activate();
       plan = AnalysisDialogs().SolveTable(dialog);
@@ -295,6 +296,7 @@ void SolveTable1Click() {
     if (!ParametricTableExists()) return;
     if (w.IsShown(kSlotDiagram) || active == kSlotDiagram) w.RedrawDiagram();
     if (plan && plan->ShowUnitWarnings) WarnAboutTableRunUnits();
+    if (plan) ShowTableCommandWarnings();
   }
   EndTableCommand();
 }

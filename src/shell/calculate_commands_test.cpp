@@ -21,6 +21,7 @@
 #include "diagram/install.h"
 #include "app/commands.h"
 #include "app/engine.h"
+#include "shell/menu_commands.h"
 #include "shell/options_commands.h"
 #include "app/preferences_model.h"
 #include "shell/purge.h"
@@ -413,6 +414,35 @@ TEST_F(CalculateTest, UncertaintyPropagationWritesExportsAndTheArraysTableAsASol
   EXPECT_EQ(lines, 2);
   ASSERT_EQ(TableCount(kTableArrays), 1);
   EXPECT_EQ(TableByID(kTableArrays, 1)->NR, 3);
+}
+
+// The LaTeX report compiles the equations before its dialog, keeping the
+// solution: the uncertainty results that the Solution window shows stay for
+// the report's "Uncertainty Results" section.
+TEST_F(CalculateTest, TheLatexReportsCompileKeepsTheUncertaintyResultsShown) {
+  FakeUncertaintyDialog dialog;
+  InstallAnalysesDialogs(&dialog);
+  int reportDialogs = 0;
+  const CommandSpec* held = Commands().Find("Dialog:LatexReport");
+  const CommandSpec before = held != nullptr ? *held : CommandSpec{"Dialog:LatexReport", "", "", {}, {}};
+  Commands().Add({"Dialog:LatexReport", "LaTeX report", "", {}, [&reportDialogs] {
+                    ++reportDialogs;
+                    const UncertaintyResultsView* u = ShownUncertaintyResults();
+                    ASSERT_NE(u, nullptr) << "results gone when the dialog opens";
+                    EXPECT_EQ(u->calculated.size(), 1u);
+                  }});
+  editor.SetText("x = 10\ny = 2*x\n");
+  UncertaintyPropagation1Click();
+  ASSERT_EQ(ErrorState, 0);
+  ASSERT_NE(ShownUncertaintyResults(), nullptr);
+  CreateLatexReportClick();
+  EXPECT_EQ(reportDialogs, 1);
+  EXPECT_NE(ShownUncertaintyResults(), nullptr);
+  // A solve replaces them.
+  Solve1Click();
+  EXPECT_EQ(ShownUncertaintyResults(), nullptr);
+  Commands().Add(before);
+  InstallAnalysesDialogs(nullptr);
 }
 
 // Counts the Plot window's refreshes of its automatically updated curves.

@@ -7,6 +7,8 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "analyses/minmax/minmax.h"
+#include "analyses/uncertainty.h"
 #include "app/edit_menu_rules.h"
 #include "shell/file_commands.h"
 #include "shell/par_file.h"
@@ -233,6 +235,7 @@ namespace {
 // forces one), so a window or report made from the solution still has it.
 // Returns whether the equations compiled.
 bool CompileKeepingSolution() {
+  const uint64_t shownAt = SolutionEvents().Revision();
   const SolutionHold heldSolution = HoldSolution();
   const bool solved = SolutionAvailable();
   std::vector<std::unordered_map<std::string, double>> held;
@@ -252,6 +255,11 @@ bool CompileKeepingSolution() {
           if (auto it = held[i].find(v.Name); it != held[i].end()) v.Value = it->second;
   }
   if (compiled) RestoreSolution(heldSolution);
+  if (compiled && solved) {
+    // What the Solution window showed of the last analysis stays with it.
+    KeepShownUncertaintyResults(shownAt);
+    KeepShownMinMaxSummary(shownAt);
+  }
   return compiled;
 }
 

@@ -3,6 +3,7 @@
 // equations (once, or once per run of a table) and the command that compiles
 // and runs from a settings request (the console and the macro line).
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ const MinMaxOutcome& LastMinMaxOutcome();
 void InstallMinMaxResults();
 // The summary that heading, while the last run's solution stands.
 const MinMaxSummary* ShownMinMaxSummary();
+// Kept through a compile that kept the solution, as KeepShownUncertaintyResults.
+void KeepShownMinMaxSummary(uint64_t before);
 // The Solution window's heading of the last run ("Minimization of f(x,y) ...");
 // empty before the first run.
 std::string MinMaxHeading();

@@ -443,6 +443,10 @@ void InstallMinMaxResults() { InstallSolutionAnalyses(&g_results); }
 
 const MinMaxSummary* ShownMinMaxSummary() { return g_results.MinMax(); }
 
+void KeepShownMinMaxSummary(uint64_t before) {
+  if (g_summary && g_summaryRevision == before) g_summaryRevision = SolutionEvents().Revision();
+}
+
 std::string MinMaxHeading() { return g_summary ? MinMaxSummaryLine(*g_summary) : std::string(); }
 
 int MinMaxMethodByName(const std::string& name) {

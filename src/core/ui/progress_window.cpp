@@ -169,6 +169,15 @@ void TProgressDlg::WaitEvent(int waitMs) {
   ShowIt = false;
 }
 
+void TProgressDlg::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  if (over == nullptr || !over->isVisible()) return;
+  QRect r = frameGeometry();
+  r.moveCenter(over->frameGeometry().center());
+  move(r.topLeft());
+}
+
 void TProgressDlg::keyPressEvent(QKeyEvent* e) {
   if (Continue->isVisible() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
     HitContinue = true;

@@ -44,6 +44,8 @@ class TProgressDlg : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  // Each time it appears it stands centred on the main window.
+  void showEvent(QShowEvent* e) override;
 
  private:
   DrawGate gate_;

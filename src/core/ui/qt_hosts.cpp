@@ -9,8 +9,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSocketNotifier>
 
 #include "core/errors.h"
+#include "core/programs.h"
 #include "core/progress_model.h"
 #include "core/run_context.h"
 #include "core/text_query.h"
@@ -167,7 +169,25 @@ class QtTextQueryHost : public TextQueryHost {
 
 }  // namespace
 
+namespace {
+// Descriptors watched from the event loop (an opener still looking for a
+// viewer): each is handed back once, when it can be read.
+class QtDescriptorWatchHost : public DescriptorWatchHost {
+ public:
+  void WatchReadable(int fd, std::function<void()> ready) override {
+    auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    QObject::connect(n, &QSocketNotifier::activated, n, [n, ready = std::move(ready)] {
+      n->setEnabled(false);
+      n->deleteLater();
+      ready();
+    });
+  }
+};
+}  // namespace
+
 void InstallQtHosts() {
+  static QtDescriptorWatchHost descriptors;
+  InstallDescriptorWatchHost(&descriptors);
   static QtTextQueryHost textQueries;
   InstallTextQueryHost(&textQueries);
   static QtAlertHost alerts;

@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/warning_list.h"
+#include "core/ui/gform.h"
 #include "core/ui/links.h"
 #include "core/ui/model_signals.h"
 
@@ -93,6 +94,28 @@ void TAddHelpDlg::SetupForWarnings() {
   WarningCB2->show();
   WarningCB->setChecked(WarningsModel().AlwaysDisplay);
   WarningCB2->setChecked(WarningsModel().ScrollToLine);
+}
+
+void TAddHelpDlg::ShowAsWarnings() {
+  warningsMode_ = true;
+  setWindowTitle("Warnings");
+  LastLineNo = -1;
+  HelpMemo->setLineWrapMode(QTextEdit::NoWrap);
+  WarningCB->show();
+  WarningCB2->show();
+  WarningCB->setChecked(WarningsModel().AlwaysDisplay);
+  WarningCB2->setChecked(WarningsModel().ScrollToLine);
+  ShowWarningLines();
+}
+
+void ShowWarningsWindow() {
+  TAddHelpDlg& w = WarningsWindow();
+  // Over the main window, not behind it.
+  if (w.parentWidget() == nullptr && MainWindow() != nullptr) w.setParent(MainWindow(), w.windowFlags() | Qt::Dialog);
+  w.ShowAsWarnings();
+  w.show();
+  w.raise();
+  w.activateWindow();
 }
 
 void TAddHelpDlg::ShowWarningLines() {

@@ -21,6 +21,7 @@ class TAddHelpDlg : public QDialog {
 
   // ---- Warnings ----
   void SetupForWarnings();   // caption "Warnings", empties the model and the memo
+  void ShowAsWarnings();     // caption "Warnings" and its check boxes, the model's lines kept
   void ShowWarningLines();   // fills the memo from the model (grey lines when asked)
   // The line under a memo position; selects its equation (when scrolling is
   // ticked). Answers the line number or -1.
@@ -51,5 +52,11 @@ class TAddHelpDlg : public QDialog {
 };
 
 TAddHelpDlg& WarningsWindow();  // the one instance (made on first use)
+
+// Shows the Warnings window with the lines collected so far, in front of the
+// main window (the Warnings command, the Solution window's note, the display
+// after a solve that warned). It does not wait: the user may go on working
+// with the window open, and it follows the list as it changes.
+void ShowWarningsWindow();
 
 }  // namespace zor

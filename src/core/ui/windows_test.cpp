@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "core/abort.h"
@@ -26,6 +27,7 @@
 #include "core/warning_list.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/compiling_window.h"
+#include "core/ui/dialog_titles.h"
 #include "core/ui/edit_number.h"
 #include "core/ui/fonts.h"
 #include "core/ui/gform.h"
@@ -161,6 +163,53 @@ TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
   ErrorState = 0;
   AbortFlag = false;
   InstallProgressHost(nullptr);
+}
+
+// The progress window (and its "Calculations Completed" summary) stands
+// centred on the main window each time it appears, wherever it stood before.
+TEST(ProgressWindow, AppearsCentredOnTheMainWindow) {
+  ZorMainWindow main;
+  main.setGeometry(200, 150, 900, 600);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  TProgressDlg d(&main);
+  for (int time = 0; time < 2; ++time) {
+    d.move(0, 0);  // where a window manager left it, over the menu bar
+    d.show();
+    QApplication::processEvents();
+    const QPoint centre = d.frameGeometry().center(), want = main.frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - want.x()), 2) << time;
+    EXPECT_LE(std::abs(centre.y() - want.y()), 2) << time;
+    d.hide();
+  }
+}
+
+// A small dialog with a long title is as wide as its title needs, so that a
+// window manager draws the title whole ("Change Window Size", not
+// "Chang… w Size"); one with a short title keeps its size.
+TEST(DialogTitles, ADialogIsWideEnoughForItsTitle) {
+  InstallDialogTitleWidths();
+  const struct {
+    const char* title;
+    bool fixed;
+  } cases[] = {{"Change Window Size", false}, {"Diagram Grid Information", true}, {"Group Attributes", false}};
+  for (const auto& c : cases) {
+    TDlgForm d;
+    d.setWindowTitle(c.title);
+    auto* l = new QVBoxLayout(&d);
+    l->addWidget(new QPushButton("OK"));
+    if (c.fixed) d.setFixedSize(90, 60);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_GE(d.width(), TitleBarWidth(c.title)) << c.title;
+    if (std::string(c.title) == "Change Window Size") SaveScreenshot(&d, "dialog_title_width");
+  }
+  QDialog small;
+  small.setWindowTitle("OK");
+  small.resize(400, 100);
+  small.show();
+  QApplication::processEvents();
+  EXPECT_EQ(small.width(), 400);
 }
 
 TEST(CompilingWindow, CountsLinesAndOnlyNonModifierKeysCancel) {

@@ -721,6 +721,9 @@ void SyncRunViews() {
   // After the event being handled: a control may be the one that asked.
   QTimer::singleShot(0, [] {
     g_syncPending = false;
+    // Whatever showed or hid the tool bars (the mode switch, Ctrl+Shift+D),
+    // the Options menu names what its item will do next.
+    UpdateModeCaption(TheDiagram().Settings.ToolBarVisible);
     for (const QPointer<DiagramRunView>& v : g_views)
       if (!v.isNull()) v->Sync();
   });

@@ -135,6 +135,25 @@ TEST_F(DiagramRunTest, RunModeControlsEditBoxAndTab) {
   EXPECT_EQ(Commands().Find(kCmdShowDiagramToolBar)->Caption, "&Hide Diagram Tool Bar");
 }
 
+// Ctrl+Shift+D (Windows > Show/Hide Toolbars) shows and hides the Diagram's
+// tool bars without the mode command: the Options menu item still names
+// what it will do next.
+TEST_F(DiagramRunTest, TheOptionsItemFollowsTheToolBarsWhateverChangedThem) {
+  Show();
+  QAction* item = frame->Action(kCmdShowDiagramToolBar);
+  ASSERT_NE(item, nullptr);
+  for (bool on : {true, false, true}) {
+    ChildWindows().ShowDiagramToolBars(on);
+    QApplication::processEvents();
+    ASSERT_EQ(TheDiagram().Settings.ToolBarVisible, on);
+    const std::string want = on ? "&Hide Diagram Tool Bar" : "&Show Diagram Tool Bar";
+    EXPECT_EQ(item->text().toStdString(), want) << on;
+    EXPECT_EQ(Commands().Find(kCmdShowDiagramToolBar)->Caption, want) << on;
+  }
+  ChildWindows().ShowDiagramToolBars(false);
+  QApplication::processEvents();
+}
+
 TEST_F(DiagramRunTest, ChildWindowNavigation) {
   DiagramModel& m = TheDiagram();
   HotAreaWindow w;

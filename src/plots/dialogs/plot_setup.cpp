@@ -1272,15 +1272,42 @@ void PlotSetupModel::AddIndexLabels(PlotTab& tab) {
     if (!std::isfinite(fraction)) return 32600;
     return Clamp16(start + std::round(fraction * (end - start)));
   };
+  // Where the texts of the tab stand (an isotherm's label of a property plot,
+  // the axis titles, the labels placed so far): a text of automatic size
+  // takes its measured extent.
+  const TextMeasure& m = Measure();
+  struct Box {
+    int left, top, right, bottom;
+    bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  };
+  auto boxOf = [&m](const PlotText& t) {
+    const int w = t.theRect.Right == 999 ? m.TextWidth(kFontNormal, t.theText) : t.theRect.Right - t.theRect.Left;
+    const int h = t.theRect.Bottom == 999 ? m.TextHeight() : t.theRect.Bottom - t.theRect.Top;
+    return Box{t.theRect.Left, t.theRect.Top, t.theRect.Left + w, t.theRect.Top + h};
+  };
   for (int k = 0; k < c.NPts; ++k) {
     const int index = k < static_cast<int>(PointID.size()) ? PointID[static_cast<size_t>(k)] : firstIndex + k;
-    tab.Texts.push_back(Plots().NewText(-999, std::to_string(index), 0, static_cast<int16_t>(-c.PlotNo), f.AxisFontNo[1],
+    const std::string label = std::to_string(index);
+    const int16_t x = pixel(c.X[static_cast<size_t>(k)], 0, tab.H0, tab.HMax);
+    const int16_t y = pixel(c.Y[static_cast<size_t>(k)], 1, tab.V0, tab.VMax);
+    // Up and to the right of its point; where that would write over another
+    // text ("4" over "-7.8 C" reads "4-7.8 C"), the first free of left,
+    // below right and below left.
+    const int w = m.TextWidth(kFontNormal, label) * 3 / 4 + 1, h = m.TextHeight() * 3 / 4 + 1;
+    const int places[4][2] = {{x + 6, y - 10}, {x - 6 - w, y - 10}, {x + 6, y + 4}, {x - 6 - w, y + 4}};
+    int at = 0;
+    for (int p = 0; p < 4; ++p) {
+      const Box mine{places[p][0], places[p][1], places[p][0] + w, places[p][1] + h};
+      if (std::none_of(tab.Texts.begin(), tab.Texts.end(), [&](const PlotText& o) { return mine.Meets(boxOf(o)); })) {
+        at = p;
+        break;
+      }
+    }
+    tab.Texts.push_back(Plots().NewText(-999, label, 0, static_cast<int16_t>(-c.PlotNo), f.AxisFontNo[1],
                                         static_cast<int16_t>(tab.Settings.AxisSizeNo[1] * 3 / 4), 0, 0, false));
     PlotText& t = tab.Texts.back();
     t.PointNo = static_cast<int16_t>(k + 1);
-    const int16_t x = pixel(c.X[static_cast<size_t>(k)], 0, tab.H0, tab.HMax);
-    const int16_t y = pixel(c.Y[static_cast<size_t>(k)], 1, tab.V0, tab.VMax);
-    t.theRect = {Clamp16(x + 6.0), Clamp16(y - 10.0), 999, 999};
+    t.theRect = {Clamp16(places[at][0]), Clamp16(places[at][1]), 999, 999};
     t.myCopyRect = t.theRect;
   }
 }

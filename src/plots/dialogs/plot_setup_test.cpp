@@ -16,6 +16,7 @@
 #include "plots/window/plot_window_hosts.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 
 namespace zor {
 namespace {
@@ -414,6 +415,51 @@ TEST_F(PlotSetupTest, StringXColumnGetsSkippedLabelsAtTheOrdinals) {
   EXPECT_DOUBLE_EQ(tab.Curves[0].MaxV[0], 4.5);
   EXPECT_EQ(later.LabelRows, (std::vector<int>{11, 12, 13, 14}));
   EXPECT_EQ(tab.Texts.back().theText, "name 14");
+}
+
+// The array indices of the points stand up and to the right of each point,
+// and elsewhere where another text (an isotherm's label of a property plot)
+// already stands there.
+TEST_F(PlotSetupTest, ArrayIndicesKeepClearOfTextsAlreadyThere) {
+  ASSERT_EQ(Solve("$ARRAYS ON\nDUPLICATE i=1,4\n x[i] = i\n y[i] = i^2\nEND\n"), 0);
+  BuildArraysTable(false);
+  ASSERT_EQ(TableCount(kTableArrays), 1);
+  auto plot = [this](PlotSetupModel::Mode mode) {
+    PlotSetupModel m;
+    EXPECT_TRUE(m.Activate(mode));
+    m.ChooseTableKind(kTableArrays);
+    ASSERT_TRUE(m.LabelPointsEnabled);
+    m.ChooseX(Item(m, "x[i]"));
+    m.ChooseY({Item(m, "y[i]")});
+    m.LabelPoints = true;
+    ASSERT_TRUE(m.Ok()) << static_cast<int>(m.RefusedField);
+  };
+  plot(PlotSetupModel::Mode::XY);
+  PlotTab& tab = *Plots().Tab(1);
+  auto labels = [&tab](int plotNo) {
+    std::vector<PlotText*> v;
+    for (PlotText& t : tab.Texts)
+      if (t.LegendPlotNo == -plotNo && t.PointNo > 0) v.push_back(&t);
+    return v;
+  };
+  ASSERT_EQ(labels(1).size(), 4u);
+  const SmallRect second = labels(1)[1]->theRect;
+  // The indices go; a label of another curve now stands where index 2 stood.
+  std::erase_if(tab.Texts, [](const PlotText& t) { return t.PointNo > 0; });
+  PlotText isotherm = tab.Texts.front();
+  isotherm.IsAxisTitle = 0;
+  isotherm.theText = "-7.8 C";
+  isotherm.theRect = {static_cast<int16_t>(second.Left - 4), second.Top, 999, 999};
+  tab.Texts.push_back(isotherm);
+
+  plot(PlotSetupModel::Mode::Overlay);
+  const std::vector<PlotText*> now = labels(2);
+  ASSERT_EQ(now.size(), 4u);
+  EXPECT_NE(now[1]->theRect, second) << "moved off the other text";
+  const int left = now[1]->theRect.Left, top = now[1]->theRect.Top;
+  const bool clear = left + 8 <= isotherm.theRect.Left || left >= isotherm.theRect.Left + 6 * 8 ||
+                     top + 14 <= isotherm.theRect.Top || top >= isotherm.theRect.Top + 14;
+  EXPECT_TRUE(clear) << left << "," << top;
 }
 
 TEST_F(PlotSetupTest, OverlayOnANewRightScaleKeepsItForTheFollowingColumns) {

@@ -23,6 +23,12 @@
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
 #include "core/host.h"
+#include "core/solution_values.h"
+#include "equations/compile_state.h"
+#include "equations/services.h"
+#include "equations/solution_state.h"
+#include "windows/solution/solution_window.h"
+#include "windows/solution/ui/solution_form.h"
 #include "documents/doc_io.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
@@ -384,6 +390,41 @@ TEST_F(PlotFormGui, EditsTextsObjectsAndTabsWithMouseAndKeys) {
   EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
 }
 
+
+// Deleting a plot tab by the user makes the shown solution stale: Windows >
+// Solution no longer offers the old values, and the next calculation
+// compiles the equations afresh.
+TEST_F(PlotFormGui, DeletingATabMakesTheSolutionStale) {
+  frame = std::make_unique<MainFrame>("ZOR", 1024);
+  frame->resize(1000, 720);
+  auto* equations = new EquationsStandIn;
+  editor.Attach(equations);
+  frame->AddChildWindow(equations, kSlotEquations);
+  frame->AddChildWindow(new TSolutionForm, kSlotSolution);
+  InstallSolutionWindowServices();
+  TPlotForm* form = AttachPlotWindow(frame.get());
+  frame->show();
+  equations->EditorWidget()->setPlainText("x = 2\ny = x^2\n");
+  frame->Action("Solve")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(SolutionAvailable());
+  ASSERT_TRUE(EquationsCompiled);
+  for (int i = 0; i < 2; ++i) Plots().CreateTab().Curves.push_back(Curve(10, 1.0, [](double x) { return x; }));
+  Plots().Select(0);
+  ChildWindows().ShowChild(kSlotPlot);
+  frame->UpdateNow();
+  EXPECT_TRUE(frame->Action("ShowSolution")->isEnabled());
+
+  form->DeleteTabAt(0);
+  frame->UpdateNow();
+  EXPECT_FALSE(SolutionAvailable());
+  EXPECT_FALSE(EquationsCompiled);
+  EXPECT_FALSE(frame->Action("ShowSolution")->isEnabled());
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotSolution));
+  InstallSolutionValuesService(nullptr);
+  InstallSolutionWindowService(nullptr);
+  InstallFormatDialog(nullptr);
+}
 
 TEST_F(PlotFormGui, DocumentWithPlotsShowsTheWindow) {
   frame = std::make_unique<MainFrame>("ZOR", 1024);

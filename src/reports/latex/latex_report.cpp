@@ -526,10 +526,15 @@ LatexReportDialogModel::CreateResult LatexReportDialogModel::Create() {
           kAlertError, true);
     return CreateResult::StayOpen;
   }
-  if (settings.showPdf && !OpenDocument(pdfName, kViewerCheckMs)) {
-    SetPlaceholder(1, pdfName);
-    SetPlaceholder(2, DocumentOpener().empty() ? std::string("no program") : DocumentOpener().front());
-    Alert(LoadMessage(kMsgPDFDocumentMadeBut), kAlertWarning, true);
+  if (settings.showPdf) {
+    const std::string opener = DocumentOpener().empty() ? std::string("no program") : DocumentOpener().front();
+    auto noViewer = [pdf = pdfName, opener] {
+      SetPlaceholder(1, pdf);
+      SetPlaceholder(2, opener);
+      Alert(LoadMessage(kMsgPDFDocumentMadeBut), kAlertWarning, true);
+    };
+    // An opener that gives up only after a long search tells it later.
+    if (!OpenDocument(pdfName, kViewerCheckMs, noViewer)) noViewer();
   }
   DeleteIfExists(stem + ".aux");
   DeleteIfExists(stem + ".log");

@@ -369,6 +369,9 @@ TEST_F(LatexReportTest, SolutionTablesRowsModulesKeysAndShares) {
   EXPECT_NE(u.find("Variables in Module Pump:2  (CALL Pump(2))}"), std::string::npos);
   EXPECT_NE(u.find(" & \nT$_in$ and more \\\\\n"), std::string::npos) << u;
   EXPECT_NE(u.find("0.00 \\% \\\\"), std::string::npos) << "no share of a zero uncertainty";
+  // The heading row says what the first column holds, the value and its
+  // uncertainty, as the Solution window does.
+  EXPECT_NE(u.find("Variable$\\pm$Uncertainty & "), std::string::npos) << u;
 }
 
 // ---- Tables ----

@@ -184,7 +184,7 @@ void WriteUncertainty(LatexOut& out, const LatexSectionOptions& o, const LatexCo
   out.WriteLine("\\setlength\\LTright{0pt}");
   out.WriteLine("\\begin{longtable}{lll}");
   out.WriteLine(
-      "Variable+Uncertainty & \\hspace{0.5in} Partial Derivative & \\hspace{0.5in} \\% of Uncertainty \\\\");
+      "Variable$\\pm$Uncertainty & \\hspace{0.5in} Partial Derivative & \\hspace{0.5in} \\% of Uncertainty \\\\");
   if (u != nullptr) {
     auto valid = [&](int v) { return v >= 1 && v <= main.NVars(); };
     const std::vector<int> order = ListingOrder(main);

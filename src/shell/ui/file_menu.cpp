@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -40,6 +41,9 @@ namespace {
 // The version file's download gives up after this long (the transfer
 // time-out of the check).
 constexpr int kUpdateTimeoutMs = 5000;
+// How long a call waits for the desktop's opener to fail at once; a later
+// failure is told when it comes.
+constexpr int kViewerCheckMs = 1500;
 // A version file is one line; anything longer is not one.
 constexpr qint64 kMaxVersionFileBytes = 64 * 1024;
 
@@ -55,19 +59,24 @@ void OpenPage(const std::string& path) { ShowHelpPage(path); }
 void ShowManual(MainFrame* frame) {
   const std::string manual = ManualToShow();
   if (manual.empty()) return;
-  if (!OpenDocument(manual)) {
+  QPointer<MainFrame> f(frame);
+  auto noViewer = [f] {
     SetPlaceholder(1, "A PDF viewer");
     Alert(LoadMessage(kMsgNameNotFound), kAlertWarning, true);
-    if (QAction* a = frame->Action("Manual")) a->setEnabled(false);
-  }
+    if (f)
+      if (QAction* a = f->Action("Manual")) a->setEnabled(false);
+  };
+  if (!OpenDocument(manual, kViewerCheckMs, noViewer)) noViewer();
 }
 
 void ShowLibraryHelp(int index) {
   std::string path;
-  if (LibraryHelpToShow(index, path) == LibraryHelpForm::Viewer && !OpenDocument(path)) {
+  if (LibraryHelpToShow(index, path) != LibraryHelpForm::Viewer) return;
+  auto noViewer = [path] {
     SetPlaceholder(1, path);
     Alert(LoadMessage(kMsgNameNotFound), kAlertWarning, true);
-  }
+  };
+  if (!OpenDocument(path, kViewerCheckMs, noViewer)) noViewer();
 }
 
 }  // namespace

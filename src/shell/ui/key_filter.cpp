@@ -14,6 +14,10 @@ bool ShellKeyFilter::eventFilter(QObject* o, QEvent* e) {
   auto* k = static_cast<QKeyEvent*>(e);
   if (k->key() == Qt::Key_Escape) {
     if (!Shell().CalculationsRunning) return false;
+    // A dialog that a calculation opened and waits on (Find Minimum or
+    // Maximum, Solve Table, an alert) closes on Escape as any dialog does:
+    // while one is up, the keys go to it alone.
+    if (QApplication::activeModalWidget() != nullptr) return false;
     SetError(kMsgCancelled);
     AbortFlag = true;
     return true;

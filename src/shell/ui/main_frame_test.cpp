@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -371,6 +374,23 @@ TEST(ShellKeys, EscapeDuringACalculationAndTheKeypadDecimalKey) {
   ClearError();
   AbortFlag = false;
 
+  // A dialog that a calculation opened and waits on (Find Minimum or
+  // Maximum) closes on Escape, and the calculation is not cancelled.
+  Shell().CalculationsRunning = true;
+  {
+    QDialog dialog;
+    dialog.setLayout(new QVBoxLayout);
+    dialog.layout()->addWidget(new QLineEdit);
+    QTimer::singleShot(3000, &dialog, [&dialog] { dialog.done(7); });  // never hang on it
+    WhenModal([](QWidget* w) { QTest::keyClick(w->focusWidget() != nullptr ? w->focusWidget() : w, Qt::Key_Escape); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  }
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_FALSE(AbortFlag);
+  Shell().CalculationsRunning = false;
+  ClearError();
+  AbortFlag = false;
+
   const char held = DecimalSeparator;
   DecimalSeparator = ',';
   QTest::keyClick(&edit, Qt::Key_Period, Qt::KeypadModifier);
@@ -380,6 +400,69 @@ TEST(ShellKeys, EscapeDuringACalculationAndTheKeypadDecimalKey) {
   EXPECT_EQ(edit.text(), ",.");
   DecimalSeparator = held;
   qApp->removeEventFilter(&filter);
+}
+
+// A solve that warns, as a user meets it: with "Always display warnings" the
+// Warnings window comes up with the warning; the Solution window's note and
+// Windows > Warnings bring back the same lines; a solve without warnings
+// starts an empty list.
+TEST_F(MainFrameTest, WarningsOfASolveCanBeSeen) {
+  auto frame = MakeFrame();
+  frame->show();
+  WindowTableHost requests;
+  InstallWindowHost(&requests);
+  WarningsModel().AlwaysDisplay = true;
+  TAddHelpDlg& window = WarningsWindow();
+  window.hide();
+  equations->EditorWidget()->setPlainText("y = 3 -- 2\nz = y^2\n");
+  frame->Action("Solve")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(SolutionAvailable());
+  ASSERT_GE(WarningsModel().Count(), 1);
+  const QString first = QString::fromStdString(WarningsModel().Lines()[0].Text);
+  EXPECT_TRUE(window.isVisible()) << "shown after the solve";
+  EXPECT_EQ(window.windowTitle(), "Warnings");
+  EXPECT_TRUE(window.HelpMemo->toPlainText().contains(first)) << window.HelpMemo->toPlainText().toStdString();
+  EXPECT_TRUE(SaveScreenshot(&window, "warnings_after_solve"));
+
+  // The Solution window's "1 warning  (Click to show)".
+  window.hide();
+  const PageRect box = solution->Model().WarningBox();
+  ASSERT_FALSE(box.Empty());
+  const QPoint off = solution->PageView()->PageOffset();
+  QTest::mouseClick(solution->PageView()->viewport(), Qt::LeftButton, {}, QPoint(box.left + 20, box.top + 8) - off);
+  EXPECT_TRUE(window.isVisible()) << "the note opens the window";
+  EXPECT_TRUE(window.HelpMemo->toPlainText().contains(first));
+
+  // Windows > Warnings shows the list, not an emptied one.
+  window.hide();
+  QMenu* windows = frame->Menu("&Windows");
+  ASSERT_NE(windows, nullptr);
+  emit windows->aboutToShow();
+  ASSERT_TRUE(frame->Action("ShowWarnings")->isEnabled());
+  frame->Action("ShowWarnings")->trigger();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.HelpMemo->toPlainText().contains(first));
+  EXPECT_GE(WarningsModel().Count(), 1);
+
+  // Without "Always display warnings" a solve leaves the window closed.
+  window.hide();
+  WarningsModel().AlwaysDisplay = false;
+  frame->Action("Solve")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_GE(WarningsModel().Count(), 1);
+  WarningsModel().AlwaysDisplay = true;
+
+  // A solve that does not warn leaves no warnings of the one before.
+  equations->EditorWidget()->setPlainText("x = 2\ny = x^2\n");
+  frame->Action("Solve")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(WarningsModel().Count(), 0);
+  EXPECT_FALSE(window.isVisible());
+  emit windows->aboutToShow();
+  EXPECT_FALSE(frame->Action("ShowWarnings")->isEnabled());
+  InstallWindowHost(nullptr);
 }
 
 }  // namespace

@@ -397,8 +397,11 @@ void RefreshWindowsMenu(MainFrame* frame) {
   m.lookup.enabled = m.lookup.enabled && DistributableAllows("ShowLookup");
   QAction* solution = frame->Action("ShowSolution");
   if (solution != nullptr) {
+    // As the command stands now: a change made outside the main window's
+    // commands (a plot tab deleted) may have dropped the solution.
+    solution->setEnabled(in.solutionAvailable);
     WindowsListItem item = m.solution;
-    item.enabled = solution->isEnabled();
+    item.enabled = in.solutionAvailable;
     SetSubmenu(frame, solution, item, [](int tab) {
       ChildWindows().SelectTab(kSlotSolution, tab - 1);
       ChildWindows().ShowChild(kSlotSolution);
@@ -519,11 +522,8 @@ void RegisterScreenMenuCommands(CommandRegistry& reg, MainFrame* frame) {
              dialog.exec();
              RecordPrintSetup();
            }});
-  reg.Add({"ShowWarnings", "Warnings", "", [] { return WarningsModel().Count() > 0; }, [] {
-             WarningsWindow().SetupForWarnings();
-             WarningsWindow().ShowWarningLines();
-             WarningsWindow().exec();
-           }});
+  // Shows the list as the last calculation left it.
+  reg.Add({"ShowWarnings", "Warnings", "", [] { return WarningsModel().Count() > 0; }, [] { ShowWarningsWindow(); }});
   reg.Add({"Tile", "&Tile", "", {}, [f] {
              if (f) f->Area()->tileSubWindows();
            }});

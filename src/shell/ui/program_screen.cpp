@@ -7,6 +7,7 @@
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "app/shell_state.h"
 #include "core/host.h"
+#include "core/ui/dialog_titles.h"
 #include "core/ui/qt_hosts.h"
 #include "macros/macro_file_commands.h"
 #include "macros/ui/macro_message_box.h"
@@ -55,6 +56,7 @@ void WindowedScreen::AddHosts(EngineHosts& hosts) { hosts.Windows = &windowReque
 
 void WindowedScreen::Start() {
   InstallQtHosts();
+  InstallDialogTitleWidths();
   RegisterVariableInfoCommands();
   InstallFunctionInfoCommand();
   RegisterDefaultVarInfoDialog();

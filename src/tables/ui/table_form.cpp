@@ -796,17 +796,28 @@ void TTableForm::ClearSelectionCells() {
 
 void TTableForm::SetShiftRange(bool shiftHeld) {
   if (kind_ != kTableParametric) return;
-  const TableRec* t = Table();
-  const int oldFirst = firstRun_, oldLast = lastRun_;
+  const int oldFirst = FirstShownRun(), oldLast = LastShownRun();
   const QRect s = SelectionRect();
-  if (shiftHeld && s.top() >= 1) {
+  shiftRange_ = shiftHeld && s.top() >= 1;
+  if (shiftRange_) {
     firstRun_ = s.top();
     lastRun_ = s.bottom();
-  } else if (t != nullptr) {
-    firstRun_ = t->FirstR;
-    lastRun_ = t->LastR;
   }
-  if (oldFirst != firstRun_ || oldLast != lastRun_) corner_->update();
+  if (oldFirst != FirstShownRun() || oldLast != LastShownRun()) corner_->update();
+}
+
+int TTableForm::FirstShownRun() const {
+  if (shiftRange_) return firstRun_;
+  const TableRec* t = Table();
+  return t == nullptr ? 1 : std::clamp(t->FirstR, 1, std::max(t->NR, 1));
+}
+
+int TTableForm::LastShownRun() const {
+  if (shiftRange_) return lastRun_;
+  const TableRec* t = Table();
+  if (t == nullptr) return 1;
+  const int last = t->LastR < 1 ? t->NR : std::min(t->LastR, t->NR);
+  return std::max(last, FirstShownRun());
 }
 
 bool TTableForm::CommitText(int row, int col, const QString& text) {
@@ -896,8 +907,6 @@ void TTableForm::LoadState() {
       view_->selectionModel()->select(QItemSelection(model_->index(top - 1, l - 1), model_->index(b - 1, r - 1)),
                                       QItemSelectionModel::ClearAndSelect);
     }
-    firstRun_ = t->FirstR;
-    lastRun_ = t->LastR;
     RestoreTableSize();
     shownTable_ = t;
     shownRows_ = model_->rowCount();
@@ -945,6 +954,8 @@ void TTableForm::Refresh() {
   const int rows = t->NR + ExtraRows();
   // Values shown with their uncertainties widen the columns they do not fit.
   const bool widened = SetUncertColWidths(*t, HeaderMeasure(view_->font()));
+  // The corner's run range is the table's own: redrawn with it.
+  corner_->update();
   if (t != shownTable_ || rows != shownRows_ || t->NC() != shownCols_) {
     LoadState();
   } else {
@@ -1126,10 +1137,6 @@ void TTableForm::changeEvent(QEvent* e) {
 
 void TTableForm::Activated() {
   activatedAt_ = TickCount();
-  if (TableRec* t = Table()) {
-    firstRun_ = t->FirstR;
-    lastRun_ = t->LastR;
-  }
 }
 
 void TTableForm::Deactivated() {

@@ -190,9 +190,10 @@ class TTableForm : public TGForm {
   void RestoreTableSize();
   // Applies the whole-cell size rule to a proposed frame size.
   QSize FitSize(QSize proposed, bool widening) const;
-  // The run range shown in the corner (Shift held: the selected rows).
-  int FirstShownRun() const { return firstRun_; }
-  int LastShownRun() const { return lastRun_; }
+  // The run range the corner shows and its arrow solves: the current table's
+  // (as the table holds it now), or the selected rows while Shift is held.
+  int FirstShownRun() const;
+  int LastShownRun() const;
   void SetShiftRange(bool shiftHeld);
   // Selection helpers.
   void SelectRows(int top, int bottom);  // 1-based data rows, all columns
@@ -240,6 +241,8 @@ class TTableForm : public TGForm {
   QPointer<QLineEdit> editor_;
   const TableRec* shownTable_ = nullptr;
   int shownRows_ = -1, shownCols_ = -1;
+  // The selected rows while Shift is held (shiftRange_).
+  bool shiftRange_ = false;
   int firstRun_ = 1, lastRun_ = 1;
   bool syncing_ = false;
   bool sizing_ = false;

@@ -226,6 +226,35 @@ TEST_F(TableFormTest, CornerArrowSolvesTheShownRuns) {
   EXPECT_EQ(solver.runs[0], std::make_pair(2, 9));
 }
 
+// The corner names the run range of the table it stands over, as that table
+// holds it now: another table's range does not stay, inserted runs join the
+// range, and the arrow solves what the corner says.
+TEST_F(TableFormTest, CornerRangeFollowsTheCurrentTable) {
+  TableRec* first = Parametric(7);
+  TTableForm* f = Show(kTableParametric);
+  EXPECT_EQ(f->FirstShownRun(), 1);
+  EXPECT_EQ(f->LastShownRun(), 7);
+  // A second table of 10 runs becomes current.
+  NewParametricTable(10, {1, 2}, "Table 2");
+  f->Refresh();
+  QApplication::processEvents();
+  EXPECT_NE(CurrentTable(kTableParametric), first);
+  EXPECT_EQ(f->LastShownRun(), 10);
+  // Two runs inserted at its end.
+  ASSERT_TRUE(InsertTableRows(kTableParametric, 2, 10));
+  f->Refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(f->LastShownRun(), 12);
+  f->Corner()->repaint();
+  SaveScreenshot(f, "table_corner_range");
+  FakeSolveTable solver;
+  InstallTableSolveService(&solver);
+  QTest::mouseClick(f->Corner(), Qt::LeftButton, {}, f->Corner()->GoSquare().center());
+  InstallTableSolveService(nullptr);
+  ASSERT_EQ(solver.runs.size(), 1u);
+  EXPECT_EQ(solver.runs[0], std::make_pair(1, 12));
+}
+
 TEST_F(TableFormTest, ClickRightAfterActivationDoesNothing) {
   NewTable(kTableLookup, 5, 2, "Lookup 1");
   TTableForm* f = Show(kTableLookup);

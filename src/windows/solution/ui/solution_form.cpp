@@ -26,7 +26,9 @@
 #include "core/options.h"
 #include "core/model_events.h"
 #include "core/ui/model_signals.h"
+#include "equations/compile_state.h"
 #include "equations/services.h"
+#include "equations/solution_state.h"
 #include "reports/print/print_plan.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "windows/solution/ui/display_painter.h"
@@ -508,7 +510,14 @@ class QtSolutionWindowService : public SolutionWindowService {
 };
 class QtSolutionValues : public SolutionValuesService {
  public:
-  void Clear(int /*mode*/) override {
+  void Clear(int mode) override {
+    if (mode == 1) {
+      // The last solution is stale: nothing offers its values any more
+      // (Windows > Solution stays disabled until the next solve), and the
+      // equations are compiled afresh before the next calculation.
+      ForgetSolution();
+      EquationsCompiled = false;
+    }
     if (g_form != nullptr && g_form->ShownByProgram()) g_form->HideFromMainWindow();
   }
 };

@@ -1,0 +1,47 @@
+#include "core/ui/dialog_titles.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFontMetrics>
+
+namespace zor {
+
+namespace {
+// Room for what a title bar holds besides the title: the window's icon, its
+// help and close buttons and the margins between them.
+constexpr int kTitleBarButtonsRoom = 130;
+}  // namespace
+
+int TitleBarWidth(const QString& title) {
+  // Title bars usually draw their text in a bold face of the desktop's font.
+  QFont f = QApplication::font();
+  f.setBold(true);
+  return QFontMetrics(f).horizontalAdvance(title) + kTitleBarButtonsRoom;
+}
+
+bool DialogTitleWidths::eventFilter(QObject* o, QEvent* e) {
+  // Polished before its size is settled and it is placed; shown once placed
+  // (a title set late still widens it).
+  if (e->type() == QEvent::Polish || e->type() == QEvent::Show) {
+    auto* d = qobject_cast<QDialog*>(o);
+    if (d != nullptr && d->isWindow() && !d->windowTitle().isEmpty()) {
+      const int needed = TitleBarWidth(d->windowTitle());
+      if (d->minimumWidth() < needed) {
+        if (d->maximumWidth() < needed) d->setMaximumWidth(needed);
+        d->setMinimumWidth(needed);
+      }
+      if (d->width() < needed) d->resize(needed, d->height());
+    }
+  }
+  return QObject::eventFilter(o, e);
+}
+
+void InstallDialogTitleWidths() {
+  static DialogTitleWidths* filter = nullptr;
+  if (filter != nullptr || qApp == nullptr) return;
+  filter = new DialogTitleWidths(qApp);
+  qApp->installEventFilter(filter);
+}
+
+}  // namespace zor
