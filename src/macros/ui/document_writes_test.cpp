@@ -18,8 +18,10 @@
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/write_access.h"
+#include "documents/doc_model.h"
 #include "macros/install.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_print_commands.h"
@@ -57,6 +59,11 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     for (const fs::path& p : {doc, outside, home}) fs::create_directories(p);
     held = WriteAccess();
     WriteAccess().AllowedFolders = {doc.string()};
+    heldPreferred = Preferences().WriteFolders;
+    Preferences().WriteFolders.clear();
+    // An untitled document: its names have no folder of their own.
+    heldDocument = OpenDocument();
+    OpenDocument() = OpenDocumentState{};
     SetWorkingFolder(doc.string());
     cwd = fs::current_path();
     alerts.write_answer = kModalNo;
@@ -78,6 +85,8 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     InstallMacroPrintService(nullptr);
     InstallPlotPictureService(nullptr);
     WriteAccess() = held;
+    Preferences().WriteFolders = heldPreferred;
+    OpenDocument() = heldDocument;
     ForgetAllowedWriteFolders();
     SetWorkingFolder("");
     fs::remove_all(base);
@@ -109,6 +118,8 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
   }
   fs::path base, doc, outside, home, cwd;
   WriteAccessRules held;
+  std::vector<std::string> heldPreferred;
+  OpenDocumentState heldDocument;
 };
 
 struct Writer {

@@ -12,6 +12,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/write_access.h"
 #include "documents/doc_model.h"
 #include "equations/directives.h"
@@ -283,7 +284,8 @@ TEST_F(ExportPlotTest, ItemsChooseTabFormatAndResolution) {
                     "'e.xyz' 2"};
   ExportPlotDirective();
   ASSERT_EQ(pictures.requests.size(), 3u);
-  EXPECT_EQ(pictures.requests[0].Path, "out/p.jpg");
+  // Written at the path judged: the name taken from the working folder.
+  EXPECT_EQ(pictures.requests[0].Path, (std::filesystem::weakly_canonical(CurrentFolder()) / "out/p.jpg").string());
   EXPECT_EQ(pictures.requests[0].Format, PictureFormat::Jpeg);
   EXPECT_EQ(pictures.requests[0].Resolution, 4);
   EXPECT_EQ(pictures.requests[0].JpegQuality, 90);
