@@ -628,6 +628,7 @@ NAMES = {
     1267: 'kMsgFitNoFurtherDecrease',
     1441: 'kMsgDiagramFull',
     1442: 'kMsgPlotsFull',
+    1481: 'kMsgMacroNotRunDistributable',
 }
 
 STOP = set('''

@@ -92,7 +92,10 @@ UsersOwnWrites::~UsersOwnWrites() {
   if (own_) --g_usersOwnWrites;
 }
 
-bool DocumentMayWrite(const std::string& path, const std::string& documentPath) {
+bool DocumentMayWrite(const std::string& path, const std::string& documentPathIn) {
+  // Inside a macro a document started, every write is that document's, however
+  // many documents the macro has opened since.
+  const std::string documentPath = ActiveRun().DocumentMacro ? ActiveRun().DocumentMacroOwner : documentPathIn;
   if (g_usersOwnWrites > 0 || WriteAllowedWithoutAsking(path, documentPath)) return true;
   const std::string landing = WriteLandingFolder(path);
   const std::string question = "This document wants to write " + path + ".  Allow writing into " + landing +

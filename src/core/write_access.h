@@ -40,7 +40,9 @@ bool FolderWithin(const std::string& folder, const std::string& root);
 bool WriteAllowedWithoutAsking(const std::string& path, const std::string& documentPath);
 
 // Judges a write by a directive of the document at documentPath ("" for an
-// untitled document) to path (as resolved for writing). Allowed writes answer
+// untitled document) to path (as resolved for writing). While a macro that a
+// document started runs (ActiveRun().DocumentMacro), the write is judged for
+// that document (DocumentMacroOwner), whichever document is open by then. Allowed writes answer
 // true; otherwise the window is asked (AlertHost::AskToAllowWriting) and a
 // Yes allows the folder for this document until the program ends. A refusal
 // sets the error state with a message naming the file and how to allow it,

@@ -610,9 +610,10 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
     std::string path;
     bool exists = t.clipboard;
     if (!t.clipboard) {
-      auto found = LocateFile(name);
-      exists = found.has_value() && IsRegularFile(*found);
-      path = exists ? *found : ResolveForWrite(name);
+      // A name to write is the file in the working folder (or the path it
+      // gives), never one of the same name found in a search folder.
+      path = ResolveForWrite(name);
+      exists = IsRegularFile(path);
       if (!DocumentMayWrite(path, OpenDocumentPathOfNames())) return;
     }
     const bool append = (!firstRun || o.A) && exists;

@@ -442,9 +442,7 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     LogMacroStatement(s.log + a.file, ctx);
     const std::string keyword = s.keyword;
     if (keyword == "SAVESOL") {
-      // An appended listing goes into the file found on the search path.
-      const auto appended = a.append ? LocateFile(Unquoted(a.file)) : std::nullopt;
-      if (!MacroMayWrite(appended ? *appended : ResolveForWrite(Unquoted(a.file)))) return;
+      if (!MacroMayWrite(ResolveForWrite(Unquoted(a.file)))) return;
       SaveSolution(Unquoted(a.file), a.append);
       return;
     }
