@@ -633,6 +633,7 @@ NAMES = {
     1472: 'kMsgRelativeUncertaintyOfZero',
     1473: 'kMsgImportNumberOutOfRange',
     1474: 'kMsgDirectNoRange',
+    1481: 'kMsgMacroNotRunDistributable',
 }
 
 STOP = set('''

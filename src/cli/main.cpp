@@ -50,6 +50,7 @@
 #include "core/tokens.h"
 #include "core/write_access.h"
 #include "documents/doc_io.h"
+#include "documents/doc_model.h"
 #include "macros/command_server.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_file_commands.h"
@@ -116,8 +117,8 @@ bool TakeAllowWrite(int& argc, char** argv) {
   return true;
 }
 
-// An equations text file is a document without a name: its folder is its
-// document folder all the same.
+// The folder of a file the user named on the command line (a macro) is
+// allowed for writing.
 void AllowFolderOfFile(const std::string& file) {
   const std::string folder = zor::FolderPart(file);
   zor::WriteAccess().AllowedFolders.push_back(folder.empty() ? "." : folder);
@@ -130,8 +131,10 @@ bool OpenSolvedFile(const std::string& file, const std::string& text, zor::Conso
   if (zor::IsDocumentFile(file)) {
     if (!zor::ReadDocumentFile(false, file)) return false;
   } else {
-    AllowFolderOfFile(file);
     screen.editor.SetText(text);
+    // The text file is the document: ZORFileDir$ and ZORFileName$ name it,
+    // and its directives write in its folder, as the document reader has it.
+    zor::OpenDocument().FileName = zor::AbsolutePath(file);
   }
   const std::string folder = zor::FolderPart(file);
   zor::SetWorkingFolder(folder.empty() ? zor::CurrentFolder() : folder);
@@ -517,7 +520,7 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
     if (!ReadInputFile(doc, text)) return 1;
     // The document opens as the macro's OPEN opens it: read, compiled, and
     // named, so that SAVE writes it back.
-    opened = zor::RunCommand("open", [&] { opened = zor::MacroDocumentOpener()(doc); }) && opened;
+    opened = zor::RunCommand("open", [&] { opened = zor::OpenMacroDocument(doc); }) && opened;
   }
   if (!opened) return 1;
   // The user's macro writes beside itself, as a document beside itself.

@@ -112,6 +112,16 @@ void SetWorkingFolder(std::string_view folder) {
   g_workingFolder = s;
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(std::string_view folder) : held_(g_workingFolder) {
+  if (folder.empty()) return;
+  SetWorkingFolder(folder);
+  changed_ = true;
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+  if (changed_) g_workingFolder = held_;
+}
+
 std::string CurrentFolder() {
   if (!g_workingFolder.empty()) return g_workingFolder;
   std::error_code ec;

@@ -38,6 +38,21 @@ const std::string& WorkingFolder();
 void SetWorkingFolder(std::string_view folder);
 // The working folder as an absolute path (the process's folder when unset).
 std::string CurrentFolder();
+// While alive, the working folder is folder (left as it is when folder is
+// empty); the one in effect before comes back at the end of the scope. A
+// document's calculation runs in its own folder this way, so that its names
+// without a folder ($Import, $Export, lookup files) are beside it.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(std::string_view folder);
+  ~ScopedWorkingFolder();
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::string held_;
+  bool changed_ = false;
+};
 // The path as an absolute one without "." and ".." parts, a relative name
 // taken from the working folder ("" stays "").
 std::string AbsolutePath(std::string_view path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 
 #include "core/binio.h"
@@ -132,6 +133,28 @@ std::string ParsePreferences(const std::string& bytes, ParsedPreferences& p) {
       if (!line.empty()) p.items.WriteFolders.push_back(std::move(line));
   }
   return {};
+}
+
+// The items only the user's own file may set: they decide where the program's
+// data comes from, where native code loads from and where documents write.
+void KeepTrustedItems(PreferenceItems& into, const PreferenceItems& from) {
+  into.Folders = from.Folders;
+  if (into.Folders.size() < 2) into.Folders.assign(3, std::string());
+  into.WriteFolders = from.WriteFolders;
+}
+
+// The folder holding path with every link resolved; "" when it does not exist.
+std::string RealFolderOf(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::canonical(std::filesystem::absolute(path, ec), ec);
+  return ec ? std::string() : p.parent_path().string();
+}
+
+std::string RealFolder(const std::string& folder) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::canonical(folder, ec);
+  return ec ? std::string() : p.string();
 }
 
 void CopyIntegralSettingsToFormat(const IntegralStepSettingsRec& s, FormatInfoRec& f) {
@@ -329,7 +352,23 @@ bool WritePreferencesFile(const std::string& fileName) {
   return ReadPreferencesFile(path);
 }
 
-bool ReadPreferencesFile(const std::string& fileName) {
+PreferenceItems OwnPreferenceItems() {
+  PreferenceItems own;
+  own.Folders.assign(3, std::string());
+  for (const std::string& folder : {UserFolder(), ProgramFolder()}) {
+    if (folder.empty()) continue;
+    const auto path = ResolvePath(JoinPath(folder, kPreferencesFileName));
+    std::string bytes;
+    if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, bytes, 1u << 24)) continue;
+    ParsedPreferences p;
+    if (!ParsePreferences(bytes, p).empty()) continue;
+    KeepTrustedItems(own, p.items);
+    break;
+  }
+  return own;
+}
+
+bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) {
   std::string path = fileName;
   if (auto p = ResolvePath(fileName)) path = *p;
   std::string bytes;
@@ -347,6 +386,7 @@ bool ReadPreferencesFile(const std::string& fileName) {
   DefaultStopCriteria() = p.stopCriteria;
   DefaultFormatInfo() = p.formatInfo;
   DefaultVarInfo() = p.varInfo;
+  if (origin == PreferencesOrigin::Found) KeepTrustedItems(p.items, g_items);
   g_items = std::move(p.items);
 
   FormatInfoRec& f = DefaultFormatInfo();
@@ -359,14 +399,24 @@ bool ReadPreferencesFile(const std::string& fileName) {
   StopCriteria() = DefaultStopCriteria();
   CopyFormatToIntegralSettings(f, g_integral);
 
-  AdoptSystemFolder(g_items);
+  if (origin == PreferencesOrigin::Own) AdoptSystemFolder(g_items);
   PreferencesFileName = path;
   return true;
 }
 
 bool LoadStartupPreferences() {
   std::string path = FindPreferencesFile();
-  if (!path.empty() && ReadPreferencesFile(path)) return true;
+  const std::string folder = path.empty() ? std::string() : RealFolderOf(path);
+  const bool own = path.empty() || (!folder.empty() && (folder == RealFolder(UserFolder()) ||
+                                                        folder == RealFolder(ProgramFolder())));
+  if (!own) {
+    // A ZOR.PRF lying in the folder the program was started from may have come
+    // with a received document: it sets options, never trust.
+    KeepTrustedItems(g_items, OwnPreferenceItems());
+    AdoptSystemFolder(g_items);
+  }
+  if (!path.empty() && ReadPreferencesFile(path, own ? PreferencesOrigin::Own : PreferencesOrigin::Found))
+    return true;
   SetFactoryDefaults();
   CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
   return false;

@@ -26,6 +26,13 @@
 // nothing. The file is written only into the user's folder (never into the
 // current folder, from which a ZOR.PRF is still read), through a temporary
 // file renamed over the old one.
+//
+// Trust comes only from the user's own file (the user folder's, else the
+// program folder's, or one the user picked): the folder list (where the
+// program's data files come from, the library folders native code loads
+// from) and the write folders. A file merely found (a ZOR.PRF in the current
+// folder at start-up, a .PRF a document includes) sets the options it holds
+// and leaves those items as the user's own file has them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -143,10 +150,21 @@ std::vector<uint8_t> EncodePreferences();
 // failure is reported through the alert.
 bool WritePreferencesFile(const std::string& fileName);
 
+// Whose file is read: the user's own, or one that was found beside the work
+// (see the file's opening paragraph).
+enum class PreferencesOrigin { Own, Found };
+
 // Reads a preferences file into the defaults and the preference items and
-// makes the defaults current (records in effect, integration settings). On any
-// failure the failure is reported, false is answered and nothing changes.
-bool ReadPreferencesFile(const std::string& fileName);
+// makes the defaults current (records in effect, integration settings). A
+// found file keeps the folder list and the write folders in effect and never
+// moves the folder of the system files. On any failure the failure is
+// reported, false is answered and nothing changes.
+bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin = PreferencesOrigin::Own);
+
+// The folder list and write folders of the user's own preferences file (the
+// user folder's, else the program folder's); three empty folders and no write
+// folders when there is none or it cannot be read. Reports nothing.
+PreferenceItems OwnPreferenceItems();
 
 // The folder of the system files (the first preference folder): when it
 // exists and differs from the program folder, the program folder moves there
@@ -154,8 +172,10 @@ bool ReadPreferencesFile(const std::string& fileName);
 void AdoptSystemFolder(const PreferenceItems& items);
 
 // Start-up: reads the file found by FindPreferencesFile, or sets the factory
-// defaults when there is none or it cannot be read. Answers true when a file
-// was read.
+// defaults when there is none or it cannot be read. A file found in the
+// current folder (not the user's or the program's folder) is read as found:
+// the folders and write folders are those of OwnPreferenceItems. Answers true
+// when a file was read.
 bool LoadStartupPreferences();
 
 // Reads ZOR_DFLT.DVI (user folder first, then the program folder) over the

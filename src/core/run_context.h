@@ -68,12 +68,12 @@ struct RunContext {
   // The Diagram's drop-down inputs are being restored after a load: a lookup
   // file named "?" then opens no file dialog.
   bool RestoringDropDowns = false;
-  // A macro that a document started (a Diagram button's link, the command
-  // line of a distributable program) is running, on behalf of the document
-  // at DocumentMacroOwner ("" untitled). Its statements write, rename and
-  // delete files only where that document's directives may write
-  // (MacroMayWrite, core/write_access.h) and load routine libraries only
-  // from the user's library folders. The user's own macros (the Macro
+  // A macro that a document started (a Diagram button's link) is running,
+  // on behalf of the document at DocumentMacroOwner ("" untitled). Its
+  // statements write, rename and delete files only where that document's
+  // directives may write (MacroWriteTarget, core/write_access.h), whatever
+  // document it opens meanwhile, and load routine libraries only from the
+  // user's library folders. The user's own macros (the Macro
   // window, zor-cli macro, a macro named on the program's command line) run
   // without this rule.
   bool DocumentMacro = false;

@@ -219,7 +219,10 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
     RefuseUnresolved(name);
     return std::nullopt;
   }
-  if (!FolderMayBeWritten(*target, ParentOf(*target), documentPath)) return std::nullopt;
+  // Inside a macro a document started, every write is that document's, however
+  // many documents the macro has opened since.
+  const std::string& judgedFor = MacroJudged() ? ActiveRun().DocumentMacroOwner : documentPath;
+  if (!FolderMayBeWritten(*target, ParentOf(*target), judgedFor)) return std::nullopt;
   return target;
 }
 

@@ -789,12 +789,21 @@ TEST_F(Directives, OddDirectivesAreHandledSoundly) {
   EXPECT_EQ(alerts.last_text, LoadMessage(kMsgUnrecognizedDirectiveFormat)) << "a display that is no letter and digit";
 }
 
+// Counts the reloads of the program's data files a preferences file asks for.
+struct DataFileReloads : PreferencesServices {
+  int count = 0;
+  void ReloadConstantsFile() override { ++count; }
+  void ReadUnitsFile(const std::string& /*folder*/) override { ++count; }
+};
+
 TEST_F(Directives, IncludedPreferencesNeverMoveThePreferencesFile) {
   DefaultStopCriteria() = StopCriteriaRec{};
   DefaultStopCriteria().Iterations = 77;
   Preferences().RecentFiles = {"/keep/me.zor"};
   fs::create_directories(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere" / "SI_DefaultUnits.unt") << "T\tK\r\n";
   Preferences().Folders = {(dir / "elsewhere").string()};
+  Preferences().WriteFolders = {"/"};
   const std::string programFolder = ProgramFolder();
   std::vector<uint8_t> bytes = EncodePreferences();
   Preferences().Folders.clear();
@@ -803,11 +812,21 @@ TEST_F(Directives, IncludedPreferencesNeverMoveThePreferencesFile) {
   DefaultStopCriteria() = StopCriteriaRec{};
   PreferencesFileName = "/home/user/.config/zor/ZOR.PRF";
   Preferences().RecentFiles = {"/mine.zor"};
+  Preferences().WriteFolders.clear();
+  const DefaultUnitsListRec units = DefaultUnitsList();
+  DataFileReloads reloads;
+  InstallPreferencesServices(&reloads);
   Compile("$Include '" + Path("other.prf") + "'\nx = 1\n");
+  InstallPreferencesServices(nullptr);
   EXPECT_EQ(StopCriteria().Iterations, 77) << "the options are read";
   EXPECT_EQ(PreferencesFileName, "/home/user/.config/zor/ZOR.PRF");
   EXPECT_EQ(Preferences().RecentFiles, (std::vector<std::string>{"/mine.zor"}));
+  EXPECT_TRUE(Preferences().WriteFolders.empty());
   EXPECT_EQ(ProgramFolder(), programFolder) << "the folder named in the file is not taken";
+  // Nor are the units, the constants or the default units read from it.
+  EXPECT_EQ(reloads.count, 0);
+  EXPECT_EQ(DefaultUnitsList().Lines, units.Lines);
+  EXPECT_EQ(DefaultUnitsList().FileName, units.FileName);
   DefaultStopCriteria() = StopCriteriaRec{};
 }
 

@@ -636,10 +636,10 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
     std::string path;
     bool exists = t.clipboard;
     if (!t.clipboard) {
-      auto found = LocateFile(name);
-      const bool located = found.has_value() && IsRegularFile(*found);
-      // The path judged is the one read back and written.
-      const std::optional<std::string> target = DocumentWriteTarget(located ? *found : name, OpenDocumentPathOfNames());
+      // A name to write is the file in the working folder (or the path it
+      // gives), never one of the same name found in a search folder. The path
+      // judged is the one read back and written.
+      const std::optional<std::string> target = DocumentWriteTarget(name, OpenDocumentPathOfNames());
       if (!target) return;
       path = *target;
       exists = IsRegularFile(path);

@@ -23,13 +23,13 @@ using namespace stmttext;
 ReaderState Reader;
 
 void IncludeFileService::ReadPreferences(const std::string& path) {
+  // A document's file sets options only: the folders (and so the program's
+  // data folder, its units and constants) stay the user's.
   const std::string heldName = PreferencesFileName;
   const PreferenceItems heldItems = Preferences();
-  const std::string heldFolder = ProgramFolder();
-  ReadPreferencesFile(path);
+  ReadPreferencesFile(path, PreferencesOrigin::Found);
   PreferencesFileName = heldName;
   Preferences() = heldItems;
-  if (ProgramFolder() != heldFolder) SetProgramFolder(heldFolder);
 }
 
 namespace {

@@ -74,8 +74,9 @@ class IncludeFileService {
   virtual std::vector<std::string> VariableInfoNames(const std::string& /*path*/) { return {}; }
   // A preferences file (.PRF). The default reads its options, keeping the
   // preferences file in effect, its folders and recent files, so that a
-  // document can never move where the preferences are written; a windowed
-  // program also refreshes its fonts after this.
+  // document can never move where the preferences are written nor where the
+  // program's data files (units, constants) come from; a windowed program
+  // also refreshes its fonts after this.
   virtual void ReadPreferences(const std::string& path);
   // A default-units list (.UNT). Headless default: ignored.
   virtual void LoadDefaultUnits(const std::string& /*path*/) {}

@@ -90,7 +90,7 @@ bool CommandServer::RunDocument(const std::string& file) {
   const std::optional<std::string> path = file.empty() ? std::nullopt : LocateFile(file);
   if (!path) return false;
   Unattended unattended;
-  if (!MacroDocumentOpener()(*path) || !NoError()) return false;
+  if (!OpenMacroDocument(*path) || !NoError()) return false;
   if (!Solve()) return false;
   return SaveSolution(SolutionListingName(*path), false) && NoError();
 }

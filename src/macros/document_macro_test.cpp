@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/commands.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
@@ -18,6 +19,7 @@
 #include "core/write_access.h"
 #include "diagram/buttons.h"
 #include "documents/doc_io.h"
+#include "equations/driver.h"
 #include "macros/install.h"
 #include "macros/macro_engine.h"
 #include "solver/text_test_fixture.h"
@@ -134,6 +136,30 @@ TEST_F(DocumentMacroTest, WritesOutsideTheDocumentsFolderAreRefusedUnlessAllowed
   EXPECT_EQ(RunAs(false, "DELETE '../OUTSIDE/VICTIM.TXT'"), 0);
   EXPECT_FALSE(fs::exists(outside / "VICTIM.TXT"));
   EXPECT_TRUE(alerts.last_write_question.empty());
+}
+
+// Opening another document does not change whose rule holds: the macro's
+// writes, and the directives of the document it opened, are judged for the
+// document that started the macro.
+TEST_F(DocumentMacroTest, WritesAreJudgedForTheStartingDocumentWhateverItOpens) {
+  Write(outside / "OTHER.TXT", "$Export 'VICTIM.TXT' x\nx = 1\n");
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  const char* attacks[] = {
+      "OPEN '../OUTSIDE/OTHER.TXT'\nS$ = 'touch X'\nEXPORTTEXT /A '../OUTSIDE/VICTIM.TXT' S$",
+      "OPEN '../OUTSIDE/OTHER.TXT'\nSAVESOL '../OUTSIDE/VICTIM.TXT' /A",
+      "OPEN '../OUTSIDE/OTHER.TXT'\nSOLVE",
+  };
+  for (const char* attack : attacks) {
+    alerts.last_write_question.clear();
+    EXPECT_NE(RunAs(true, attack), 0) << attack;
+    EXPECT_NE(alerts.last_write_question.find("This document wants to write"), std::string::npos) << attack;
+    EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep") << attack;
+    ASSERT_TRUE(ReadDocumentFile(false, (doc / "calc.zor").string()));
+  }
+  // The user's own macro opening the same document: its directive writes
+  // beside that document.
+  EXPECT_EQ(RunAs(false, "OPEN '../OUTSIDE/OTHER.TXT'\nSOLVE"), 0) << LoadMessage(ErrorState) << StoredMessageText;
+  EXPECT_NE(Read(outside / "VICTIM.TXT"), "keep");
 }
 
 TEST_F(DocumentMacroTest, RoutineLibrariesLoadOnlyFromTheUsersFoldersWithoutAYes) {

@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "documents/distributable.h"
+#include "equations/driver.h"
 #include "macros/install.h"
 #include "macros/macro_arguments.h"
 #include "macros/macro_dialog_commands.h"
@@ -150,6 +151,50 @@ TEST_F(MacroCommandsTest, OpenCarriesTheMacroValuesOver) {
   EXPECT_EQ(RunText("OPEN none.zor"), kMsgFileNotFound);
   EXPECT_EQ(RunText("LOAD #2"), 0);
   EXPECT_NE(alerts.last_text.find("LOAD #2 will load distributable file 2"), std::string::npos);
+}
+
+// A name a macro writes is the file in its working folder now, never one
+// of the same name in a folder it worked in before (a search folder).
+TEST_F(MacroCommandsTest, WritesAfterSetDirectoryLandInTheNewFolder) {
+  fs::create_directories(dir / "run1");
+  fs::create_directories(dir / "run2");
+  ASSERT_EQ(RunText("x = 1\nS$ = 'one'\nSETDIRECTORY('run1')\nD$ = GETDIRECTORY\n"
+                    "EXPORT 'res.csv' x\nEXPORTTEXT 'note.txt' S$\nSAVESOL 'sol.txt'\n"
+                    "x = 2\nS$ = 'two'\nSETDIRECTORY('../run2')\nE$ = GETDIRECTORY\n"
+                    "EXPORT 'res.csv' x\nEXPORTTEXT /A 'note.txt' S$\nSAVESOL 'sol.txt' /A"),
+            0)
+      << LoadMessage(ErrorState) << StoredMessageText;
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  EXPECT_EQ(Str("E$"), (dir / "run2").string());
+  EXPECT_EQ(read(dir / "run1" / "res.csv").substr(0, 1), "1") << read(dir / "run1" / "res.csv");
+  EXPECT_EQ(read(dir / "run2" / "res.csv").substr(0, 1), "2") << read(dir / "run2" / "res.csv");
+  EXPECT_EQ(read(dir / "run1" / "note.txt").find("two"), std::string::npos);
+  EXPECT_NE(read(dir / "run2" / "note.txt").find("two"), std::string::npos);
+  EXPECT_EQ(read(dir / "run1" / "sol.txt").find("two"), std::string::npos) << read(dir / "run1" / "sol.txt");
+  EXPECT_NE(read(dir / "run2" / "sol.txt").find("two"), std::string::npos) << read(dir / "run2" / "sol.txt");
+}
+
+// A document OPENed in another folder names its files from its own folder,
+// not from the macro's.
+TEST_F(MacroCommandsTest, AnOpenedDocumentReadsItsFilesBesideItself) {
+  fs::create_directories(dir / "D" / "sub");
+  fs::create_directories(dir / "E");
+  std::ofstream(dir / "D" / "doc2.txt") << "$Import 'in.txt' a\n$Import 'sub/in2.txt' b\ny = a + b\n";
+  std::ofstream(dir / "D" / "in.txt") << "3\n";
+  std::ofstream(dir / "D" / "sub" / "in2.txt") << "4\n";
+  std::ofstream(dir / "E" / "in.txt") << "14\n";
+  std::ofstream(dir / "E" / "m.zmf") << "OPEN '../D/doc2.txt'\nSOLVE\n";
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  ClearError();
+  RunMacro((dir / "E" / "m.zmf").string());
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState) << StoredMessageText;
+  EXPECT_DOUBLE_EQ(Value("Y"), 7);
+  EXPECT_EQ(CurrentFolder(), (dir / "E").string()) << "the macro's own folder stays its working folder";
 }
 
 TEST_F(MacroCommandsTest, BeepPauseAndMessageDialog) {

@@ -606,6 +606,9 @@ void SetMacroError(const std::string& text) {
 }
 
 void RunMacroCalculation(const std::function<void()>& calculate) {
+  // The document's names without a folder ($Import, $Export, lookup files)
+  // are beside the document, wherever the macro works.
+  ScopedWorkingFolder beside(FolderPart(OpenDocument().FileName));
   // The report of an earlier calculation must not speak for this one: the
   // solution it left stands, its outcome does not.
   SolveReport before = LastSolveReport();

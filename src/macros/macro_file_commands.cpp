@@ -76,6 +76,11 @@ std::function<bool(const std::string&)>& MacroDocumentOpener() {
   return open;
 }
 
+bool OpenMacroDocument(const std::string& path) {
+  ScopedWorkingFolder beside(FolderPart(AbsolutePath(path)));
+  return MacroDocumentOpener()(path);
+}
+
 std::function<void(int)>& MacroStoredDocumentOpener() {
   // Set once by the program's screen, which holds the stored documents' menu.
   static std::function<void(int)> open;
@@ -102,7 +107,7 @@ void MacroOpenCommand(std::string& statement, MacroCommandContext& ctx) {
     return;
   }
   LogMacroStatement("Opening " + name, ctx);
-  if (!MacroDocumentOpener()(*path)) {
+  if (!OpenMacroDocument(*path)) {
     if (ErrorState == 0) {
       SetPlaceholder(1, name);
       SetError(kMsgFileNotFound);

@@ -19,6 +19,10 @@ void RegisterMacroFileCommands();
 // How OPEN reads a document (default: the document reader alone; the program
 // puts in the File menu's reading, which also keeps the recent-file list).
 std::function<bool(const std::string& path)>& MacroDocumentOpener();
+// Opens a document through MacroDocumentOpener with the working folder its
+// own while it is read (and compiled), so that its names without a folder
+// are beside it; the working folder then comes back.
+bool OpenMacroDocument(const std::string& path);
 // How LOAD #n opens stored document n of a distributable program (default:
 // none, nothing happens).
 std::function<void(int n)>& MacroStoredDocumentOpener();

@@ -448,9 +448,9 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     LogMacroStatement(s.log + a.file, ctx);
     const std::string keyword = s.keyword;
     if (keyword == "SAVESOL") {
-      // An appended listing goes into the file found on the search path.
-      const auto appended = a.append ? LocateFile(Unquoted(a.file)) : std::nullopt;
-      const std::optional<std::string> target = MacroWriteTarget(appended ? *appended : Unquoted(a.file));
+      // The listing goes into the working folder's file, never one found on
+      // the search path.
+      const std::optional<std::string> target = MacroWriteTarget(Unquoted(a.file));
       if (!target) return;
       SaveSolution(*target, a.append);
       return;

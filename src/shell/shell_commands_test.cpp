@@ -472,6 +472,15 @@ TEST_F(BatchTest, StartupOpensTheNamedDocumentOrTheGreeting) {
   EXPECT_EQ(console->errors, 1);
 }
 
+TEST_F(BatchTest, ADistributableProgramRunsNoMacroFromItsCommandLine) {
+  EXPECT_FALSE(CommandLineMacroRuns(ParseCommandLine({JoinPath(dir_, "doc.txt")}), false));
+  EXPECT_TRUE(CommandLineMacroRuns(ParseCommandLine({"run.zmf"}), false));
+  EXPECT_EQ(Contents(err_), "");
+  EXPECT_FALSE(CommandLineMacroRuns(ParseCommandLine({"run.zmf"}), true));
+  SetPlaceholder(1, "run.zmf");
+  EXPECT_NE(Contents(err_).find(LoadMessage(kMsgMacroNotRunDistributable)), std::string::npos) << Contents(err_);
+}
+
 // Plot pictures as the batch asks for them after the runs.
 class CountingPlotExport : public PlotExportService {
  public:

@@ -3,6 +3,8 @@
 #include "shell/file_commands.h"
 #include "core/paths.h"
 #include "core/document_state.h"
+#include "core/errors.h"
+#include "core/host.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
 
@@ -26,6 +28,14 @@ std::string OpenStartupDocument(const StartupSwitches& sw, const std::string& pr
   }
   MarkDocumentSaved();
   return opened;
+}
+
+bool CommandLineMacroRuns(const StartupSwitches& sw, bool distributable) {
+  if (!sw.MacroStart) return false;
+  if (!distributable) return true;
+  SetPlaceholder(1, sw.MacroFileName);
+  Alert(LoadMessage(kMsgMacroNotRunDistributable), kAlertWarning, false);
+  return false;
 }
 
 }  // namespace zor

@@ -15,4 +15,9 @@ inline constexpr char kGreetingFileName[] = "HELLO.TXT";
 // Answers the path opened, "" when none. The document counts as unchanged.
 std::string OpenStartupDocument(const StartupSwitches& sw, const std::string& programFolder);
 
+// Whether the macro named on the command line runs after start-up. A
+// distributable program runs none (the program came with someone else's
+// documents, and nobody was asked): that is said in an alert.
+bool CommandLineMacroRuns(const StartupSwitches& sw, bool distributable);
+
 }  // namespace zor

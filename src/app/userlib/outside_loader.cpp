@@ -327,15 +327,10 @@ std::vector<std::string> TrustedLibraryFolders() {
   add(JoinPath(ProgramFolder(), "USERLIB"));
   const std::string user = UserFolder();
   if (!user.empty()) add(JoinPath(user, "USERLIB"));
-  // The extra folder counts only when the preferences in effect are the
-  // user's own (not a ZOR.PRF that happened to lie in the current folder).
+  // The extra folder of the preferences: the folder list is always the
+  // user's own (a preferences file found beside a document never sets it).
   const auto& folders = Preferences().Folders;
-  if (folders.size() > 1 && !folders[1].empty()) {
-    const std::string prefFolder = Canonical(FolderPart(PreferencesFileName));
-    const bool own = !PreferencesFileName.empty() &&
-                     ((!user.empty() && prefFolder == Canonical(user)) || prefFolder == Canonical(ProgramFolder()));
-    if (own) add(folders[1]);
-  }
+  if (folders.size() > 1 && !folders[1].empty()) add(folders[1]);
   return out;
 }
 

@@ -15,8 +15,11 @@
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "solver/outside_calls.h"
 #include "solver/outside_compile.h"
 #include "solver/text_test_fixture.h"
@@ -293,6 +296,54 @@ TEST_F(UserLibraryTest, TextbookIndexesFoundInTwoFolders) {
   // Ctrl held: no textbook either.
   folders_.SkipFiles = true;
   EXPECT_TRUE(ReadExternals(folders_).TextbookFiles.empty());
+}
+
+// A received folder holds a document, a ZOR.PRF whose folders name the
+// received folder itself (as the program's folder and the extra library
+// folder) and whose write folders hold "/", and a USERLIB with a routine
+// library. The program started there takes the file's options, but trusts
+// only what the user's own preferences say.
+TEST_F(UserLibraryTest, APreferencesFileInTheCurrentFolderTrustsNothing) {
+  const std::string heldProgram = ProgramFolder();
+  const fs::path program = root_ / "program", received = root_ / "received", allowed = root_ / "allowed";
+  fs::create_directories(program);
+  fs::create_directories(allowed);
+  SetProgramFolder(program.string());
+  // The user's own preferences, where Exit writes them.
+  Preferences() = PreferenceItems{};
+  Preferences().Folders.assign(3, std::string());
+  Preferences().WriteFolders = {allowed.string()};
+  ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
+  // The file that came with the document.
+  Preferences().Folders = {received.string(), received.string(), ""};
+  Preferences().WriteFolders = {"/"};
+  DefaultStopCriteria().Iterations = 77;
+  const std::vector<uint8_t> bytes = EncodePreferences();
+  Write(received / "ZOR.PRF", std::string(bytes.begin(), bytes.end()));
+  Put(received / "USERLIB" / "MYF.DLF");
+  Write(received / "doc.txt", "y = MYF(2)\n");
+  Preferences() = PreferenceItems{};
+  SetFactoryDefaults();
+
+  SetWorkingFolder(received.string());
+  EXPECT_TRUE(LoadStartupPreferences());
+  const std::string doc = (received / "doc.txt").string();
+  EXPECT_EQ(StopCriteria().Iterations, 77) << "the options are taken";
+  EXPECT_EQ(ProgramFolder(), program.string());
+  EXPECT_EQ(Preferences().WriteFolders, std::vector<std::string>{allowed.string()});
+  EXPECT_FALSE(WriteAllowedWithoutAsking((root_ / "victim.txt").string(), doc));
+  EXPECT_TRUE(WriteAllowedWithoutAsking((allowed / "out.csv").string(), doc));
+  const UserLibraryFolders folders = DefaultUserLibraryFolders();
+  EXPECT_EQ(folders.ProgramFolder, program.string());
+  EXPECT_EQ(folders.ExtraFolder, "");
+  ReadExternals(folders);
+  EXPECT_TRUE(LoadedRoutines().empty()) << "the USERLIB beside the document is not loaded";
+  EXPECT_FALSE(InTrustedLibraryFolder((received / "USERLIB" / "MYF.DLF").string()));
+
+  SetWorkingFolder("");
+  SetProgramFolder(heldProgram);
+  Preferences() = PreferenceItems{};
+  SetFactoryDefaults();
 }
 
 }  // namespace

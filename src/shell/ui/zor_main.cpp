@@ -22,12 +22,10 @@
 #include "core/errors.h"
 #include "core/document_state.h"
 #include "core/paths.h"
-#include "core/run_context.h"
 #include "core/write_access.h"
 #include "core/ui/on_screen.h"
 #include "equations/compile_state.h"
 #include "equations/driver.h"
-#include "equations/special_names.h"
 #include "macros/macro_engine.h"
 #include "macros/ui/command_socket.h"
 #include "shell/batch_run.h"
@@ -156,19 +154,11 @@ int main(int argc, char** argv) {
   // Last, a macro named on the command line runs; nobody watches it, so its
   // messages go to its log (and a missing file to standard error).
   // It starts from the event loop, so that a QUIT in it closes the program.
-  if (sw.MacroStart) {
+  // A distributable program runs none (CommandLineMacroRuns says so).
+  if (zor::CommandLineMacroRuns(sw, distributable)) {
     zor::SetMacroUnattended(true);
     zor::SetUnattendedMacroErrorSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    // A distributable program's command line comes with the program: its
-    // macro runs under the document's rules, as a macro a button starts.
-    QTimer::singleShot(0, &frame, [name = sw.MacroFileName, distributable] {
-      zor::ScopedRunContext run;
-      if (distributable) {
-        zor::ActiveRun().DocumentMacro = true;
-        zor::ActiveRun().DocumentMacroOwner = zor::OpenDocumentPathOfNames();
-      }
-      zor::RunMacro(name);
-    });
+    QTimer::singleShot(0, &frame, [name = sw.MacroFileName] { zor::RunMacro(name); });
   }
   return app.exec();
 }

@@ -169,15 +169,11 @@ bool SaveSolution(const std::string& fileName, bool append) {
   TrimShortString(name, 1024);
   const std::string folder = FolderPart(name);
   if (!folder.empty()) AddSearchDirectory(folder);
-  std::string path;
+  // The file to write (or append to) is the one in the working folder, never
+  // one of the same name found in a search folder.
+  const std::string path = ResolveForWrite(name);
   std::string text;
-  if (append) {
-    if (auto found = LocateFile(name)) {
-      path = *found;
-      if (!ReadWholeFile(path, text)) text.clear();
-    }
-  }
-  if (path.empty()) path = ResolveForWrite(name);
+  if (append && IsRegularFile(path) && !ReadWholeFile(path, text)) text.clear();
   const BlockRec& main = MainBlock();
   const bool uncertainty = AnalysisResults().Uncertainty() != nullptr;
   const bool running = Routes().MacroRunning || Routes().DiagramMacroRunning;
