@@ -116,7 +116,24 @@ Complex ComplexCos(Complex z) {
   return {(a.re + b.re) / 2, (a.im + b.im) / 2};
 }
 
+namespace {
+// The two sides at the equal sign in the last evaluation that reached it.
+struct Sides {
+  const EquationRec* eqn = nullptr;
+  Complex left, right;
+};
+Sides g_sides;
+}  // namespace
+
+bool LastComplexSides(const EquationRec& eqn, Complex& left, Complex& right) {
+  if (g_sides.eqn != &eqn) return false;
+  left = g_sides.left;
+  right = g_sides.right;
+  return true;
+}
+
 double EvaluateComplexEquation(EquationRec& eqn) {
+  g_sides.eqn = nullptr;
   double st[kValueStackTop + 1];
   double im[kImagStackTop + 1];
   st[0] = im[0] = 0.0;
@@ -306,6 +323,7 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         eqn.LHS = part != 0.0 ? part : kNoScaleSentinel;
         clearAbove();
         if (--sp < 1 || --isp < 1) { SetError(kMsgSyntaxMissingOperator); break; }
+        g_sides = {&eqn, {st[sp], im[isp]}, {st[sp + 1], im[isp + 1]}};
         st[sp] -= st[sp + 1];
         im[isp] -= im[isp + 1];
         break;

@@ -27,5 +27,9 @@ Complex ComplexCos(Complex z);
 // evaluated). Same contract as EvaluateEquation: the residual of the part the
 // equation stands for, 1.0 or -999 after an error.
 double EvaluateComplexEquation(EquationRec& eqn);
+// The complex values of the two sides of the equal sign in the last
+// evaluation of eqn; false when the last evaluation was of another equation
+// or did not reach the equal sign.
+bool LastComplexSides(const EquationRec& eqn, Complex& left, Complex& right);
 
 }  // namespace zor

@@ -218,6 +218,100 @@ bool LimitMoved(double arg, double limit) {
   return std::fabs(arg - limit) > 1e-5 * m;
 }
 
+// The position in the equation's code just after the separator that follows
+// the record's variable number and ID (where the limit arguments begin), and
+// the ConArray index of the next constant; false when not found.
+bool FindLimitArguments(const EquationRec& eqn, const IntegralRec& r, size_t& from, int& nextConst) {
+  const auto& pol = eqn.PolArray;
+  const size_t n = pol.size();
+  int ci = 0;
+  int prevConst = -1;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Const) {
+      const int k = ci++;
+      if (k < eqn.NCons() && eqn.ConArray[static_cast<size_t>(k)] == r.ID && prevConst >= 0 &&
+          eqn.ConArray[static_cast<size_t>(prevConst)] == r.VarNo && i + 1 < n && pol[i + 1] == tok::ArgSep) {
+        from = i + 2;
+        nextConst = ci;
+        return true;
+      }
+      prevConst = k;
+    } else if (t <= 0 && tok::HasArgWord(t)) {
+      ++i;
+    }
+  }
+  return false;
+}
+
+// The lower and upper limits of a record when both are known before any
+// evaluation: each a number or a variable whose value is already fixed,
+// possibly negated. False for any other form of limit.
+bool FixedLimits(const BlockRec& set, const EquationRec& eqn, const IntegralRec& r, double& low, double& high) {
+  size_t i = 0;
+  int ci = 0;
+  if (!FindLimitArguments(eqn, r, i, ci)) return false;
+  const auto& pol = eqn.PolArray;
+  const size_t n = pol.size();
+  double* out[2] = {&low, &high};
+  for (int a = 0; a < 2; ++a) {
+    if (i >= n) return false;
+    double v;
+    if (pol[i] == tok::Const) {
+      if (ci >= eqn.NCons()) return false;
+      v = eqn.ConArray[static_cast<size_t>(ci++)];
+      i += 1;
+    } else if (pol[i] == tok::Var && i + 1 < n) {
+      const int k = pol[i + 1];
+      if (k < 1 || k > set.NVars()) return false;
+      const VariableRec& var = set.Var(k);
+      if (var.InUse != -1 || !std::isfinite(var.Value) || IsNotSet(var.Value)) return false;
+      v = var.Value;
+      i += 2;
+    } else {
+      return false;
+    }
+    if (i < n && pol[i] == tok::Negate) {
+      v = -v;
+      ++i;
+    }
+    if (i >= n || pol[i] != tok::ArgSep) return false;
+    ++i;
+    *out[a] = v;
+  }
+  return true;
+}
+
+// Integrals over one variable are stepped together, so they must share their
+// limits. Where the limits are known before the stepping starts, a mismatch
+// is reported before any integrand is evaluated outside its own range (where
+// it may not even be defined).
+void CheckSharedLimits(BlockRec& set) {
+  const int n = set.NEqnIntegralVars;
+  for (int k = 1; k <= n && ErrorState <= 0; ++k) {
+    const int varNo = Entry(set, k).VarNo;
+    bool haveFirst = false;
+    double low0 = 0.0, high0 = 0.0;
+    ForEachRecord(set, [&](IntegralRec& r, EquationRec& eqn) {
+      if (ErrorState > 0 || r.TableBased || r.VarNo != varNo) return;
+      double low = 0.0, high = 0.0;
+      if (!FixedLimits(set, eqn, r, low, high)) return;
+      if (!haveFirst) {
+        haveFirst = true;
+        low0 = low;
+        high0 = high;
+        return;
+      }
+      if (LimitMoved(low, low0) || LimitMoved(high, high0)) {
+        set.LastEqnHndl = &eqn;
+        WarningEquation = &eqn;
+        MessageHelpContext = 0;
+        SetError(kMsgDifferentLimits);
+      }
+    });
+  }
+}
+
 // ---- the Integral token ------------------------------------------------------------
 
 IntegralRec* FindRecord(EquationRec& eqn, double id) {
@@ -502,6 +596,8 @@ void SolveBlocksWithIntegrals() {
   // 4. Overlap check; the variables shown in the Integral table are solved
   // at every step.
   CheckIntegralVariables(set);
+  if (ErrorState > 0) return;
+  CheckSharedLimits(set);
   if (ErrorState > 0) return;
   for (int k = 1; k <= n; ++k) {
     IntegralInfoRec& e = Entry(set, k);

@@ -211,6 +211,27 @@ TEST_F(IntegralSolve, UnitCheckFindsTheIntegral) {
   ErrorState = 0;
 }
 
+// Integrals over one variable with different limits: the mismatch is named
+// before an integrand is evaluated outside its own range, where it may not
+// even be defined (1/x at the other integral's lower limit 0).
+TEST_F(IntegralSolve, IntegralsOfOneVariableShareTheirLimits) {
+  const char* mismatched[] = {
+      "A = Integral(x^2, x, 0, 3)\nD = Integral(1/x, x, 1, 1000)",
+      "D = Integral(1/x, x, 1, 1000)\nA = Integral(x^2, x, 0, 3)",
+      "L = 1000\nA = Integral(x^2, x, 0, 3, 0.01)\nD = Integral(1/x, x, 1, L, 0.01)",
+      "A = Integral(1/(x+2), x, -1, 3)\nD = Integral(1/x, x, 1, 3)",
+  };
+  for (const char* text : mismatched) {
+    EXPECT_EQ(Solve(text), 332) << text;
+    EXPECT_NE(alerts.last_text.find(LoadMessage(kMsgDifferentLimits)), std::string::npos) << alerts.last_text;
+  }
+  // The same limits, written as a number and as a known variable.
+  ASSERT_EQ(Solve("b = 3\nA = Integral(x^2, x, 0, 3, 0.01)\nD = Integral(2*x, x, 0, b, 0.01)"), 0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("A"), 9.0, 1e-3);
+  EXPECT_NEAR(Value("D"), 9.0, 1e-9);
+}
+
 // A limit that is an unknown of the integral's own block.
 TEST_F(IntegralSolve, LimitThatIsAnUnknownOfTheBlock) {
   EXPECT_EQ(Solve("y = Integral(2*t, t, 0, y, 0.1)"), 484);

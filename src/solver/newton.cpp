@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,15 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/tokens.h"
 #include "core/values.h"
 #include "solver/blocking.h"
+#include "solver/complexmode.h"
 #include "solver/evaluator.h"
 #include "solver/guesslimits.h"
 #include "solver/integrals.h"
 #include "solver/jacobian.h"
+#include "solver/single_unknown.h"
 #include "solver/solver_state.h"
 #include "solver/sparse_lu.h"
 
@@ -172,6 +176,117 @@ void RandomRestart(int b) {
   }
 }
 
+// Whether x is finite and within the variable's limits.
+bool Admissible(const VariableRec& var, double x) {
+  return std::isfinite(x) && x >= var.Lower && x <= var.Upper;
+}
+
+// Where a complex unknown (the real part re followed by the imaginary part im)
+// stands alone on one side of the equation's code: 1 the left side, 2 the
+// right side, 0 neither or referred to elsewhere.
+int ExplicitComplexSide(const EquationRec& e, int re, int im) {
+  const auto& pol = e.PolArray;
+  const size_t n = pol.size();
+  if (n < 6 || pol.back() != tok::Equal) return 0;
+  size_t at = n;
+  int refs = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t t = pol[i];
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    if (i + 1 >= n) return 0;
+    const int32_t v = pol[++i];
+    if ((t != tok::Var && t != tok::ImagVar) || (v != re && v != im)) continue;
+    ++refs;
+    if (t == tok::Var && v == re && i + 2 < n && pol[i + 1] == tok::ImagVar && pol[i + 2] == im) at = i - 1;
+  }
+  if (refs != 2) return 0;
+  if (at == 0) return 1;
+  if (at == n - 5) return 2;
+  return 0;
+}
+
+// A block of one equation explicit in its unknown ("x = f(...)" with x
+// nowhere else), or in complex mode the real and imaginary parts of one
+// equation explicit in a complex unknown, is solved by the value of the
+// other side: the unknown takes the evaluated value exactly, where Newton
+// steps would stop anywhere within the tolerance. The residuals are
+// evaluated once more to confirm it; when they are not exactly zero the
+// values are put back and the block is left to the iteration. The block's
+// residuals have just been evaluated at the current values.
+bool SolveExplicitBlock() {
+  BlockRec& set = CurrentBlock();
+  NewtonContext& c = g_ctx;
+  const int n = c.last - c.first;
+  if (n != 1 && n != 2) return false;
+  EquationRec* e1 = c.s->rowEqn[c.first];
+  EquationRec* e2 = n == 2 ? c.s->rowEqn[c.first + 1] : nullptr;
+  int re = c.s->colVar[c.first];
+  int im = n == 2 ? c.s->colVar[c.first + 1] : 0;
+  if (e1 == nullptr || re < 1 || re > set.NVars() || im < 0 || im > set.NVars()) return false;
+
+  int side = 0;
+  Complex x;
+  if (n == 1) {
+    const VariableRec& var = set.Var(re);
+    // In complex mode only an equation of real parts with a real part unknown.
+    if (var.isStringVar || (set.doComplex && (e1->EType == RealImagType::imagPart ||
+                                              var.EType == RealImagType::imagPart)))
+      return false;
+    side = ExplicitSide(*e1, re);
+    if (set.doComplex) {
+      Complex left, right;
+      if (!LastComplexSides(*e1, left, right)) side = 0;
+      x.re = side == 1 ? right.re : left.re;
+    } else {
+      x.re = side == 1 ? e1->RightSide : e1->LeftSide;
+    }
+  } else {
+    // Complex mode: the two parts of one equation and the two parts of one
+    // variable.
+    if (!set.doComplex || e2 == nullptr || im < 1 || e1->EType == e2->EType || e1->PolArray != e2->PolArray ||
+        e1->ConArray != e2->ConArray || e1->StrArray != e2->StrArray)
+      return false;
+    if (set.Var(re).EType == RealImagType::imagPart) std::swap(re, im);
+    const VariableRec& a = set.Var(re);
+    const VariableRec& b = set.Var(im);
+    if (a.PVarNo != im || b.PVarNo != re || a.EType == RealImagType::imagPart ||
+        b.EType != RealImagType::imagPart || a.isStringVar || b.isStringVar)
+      return false;
+    side = ExplicitComplexSide(*e1, re, im);
+    Complex left, right;
+    if (side != 0 && !LastComplexSides(*e1, left, right) && !LastComplexSides(*e2, left, right)) side = 0;
+    x = side == 1 ? right : left;
+  }
+  if (side == 0) return false;
+
+  VariableRec& varRe = set.Var(re);
+  const double heldRe = varRe.Value;
+  const double heldIm = im > 0 ? set.Var(im).Value : 0.0;
+  auto putBack = [&]() {
+    varRe.Value = heldRe;
+    if (im > 0) set.Var(im).Value = heldIm;
+  };
+  // The limits as the iteration would take them.
+  CheckGuessLimits(re, false);
+  if (im > 0 && ErrorState <= 0) CheckGuessLimits(im, false);
+  if (ErrorState > 0) return false;
+  if (!Admissible(varRe, x.re) || (im > 0 && !Admissible(set.Var(im), x.im))) {
+    putBack();
+    return false;
+  }
+  varRe.Value = x.re;
+  if (im > 0) set.Var(im).Value = x.im;
+  const double r1 = SafeResidual(*e1);
+  const double r2 = e2 != nullptr && ErrorState <= 0 ? SafeResidual(*e2) : 0.0;
+  if (ErrorState <= 0 && r1 == 0.0 && r2 == 0.0) {
+    e1->Res = r1;
+    if (e2 != nullptr) e2->Res = r2;
+    return true;
+  }
+  if (ErrorState <= 0) putBack();
+  return false;
+}
+
 }  // namespace
 
 const SolveCounters& LastSolveCounters() { return g_counters; }
@@ -190,6 +305,16 @@ void SolveBlock(int b) {
   if (ErrorState > 0) return;
   set.MaxChange = 0.0;
   set.MaxChangeVarNo = 0;
+  if (n <= 2) {
+    if (SolveExplicitBlock()) {
+      set.Iteration = 1;
+      set.MaxRes = 0.0;
+      BlockConverged = true;
+      SolutionConverged = true;
+      return;
+    }
+    if (ErrorState > 0) return;
+  }
   int restarts = 0;
   bool timeUp = false;
   while (true) {

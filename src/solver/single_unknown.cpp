@@ -39,10 +39,8 @@ double Residual(EquationRec& e, VariableRec& v, double x) {
   return SafeResidual(e);
 }
 
-// Which side of the equal sign holds the unknown vno alone, when the
-// equation is written explicitly in it ("x = f(...)" or "f(...) = x" with x
-// nowhere else): 1 the left side, 2 the right side, 0 neither. Whether the
-// other side really is a whole expression is confirmed by evaluating.
+}  // namespace
+
 int ExplicitSide(const EquationRec& e, int vno) {
   const auto& pol = e.PolArray;
   const size_t n = pol.size();
@@ -62,8 +60,6 @@ int ExplicitSide(const EquationRec& e, int vno) {
   if (at == n - 3) return 2;
   return 0;
 }
-
-}  // namespace
 
 void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   solved = false;

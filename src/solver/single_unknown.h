@@ -13,6 +13,11 @@ void SolveSingleUnknownEquations(bool first);
 // its variable is no longer an unknown). next is the last negative block
 // number given out (lowered by one for each equation tried).
 void SolveOneEquation(EquationRec& eqn, bool& solved, int& next, bool retry);
+// Which side of the equal sign holds the unknown vno alone, when the
+// equation is written explicitly in it ("x = f(...)" or "f(...) = x" with x
+// nowhere else): 1 the left side, 2 the right side, 0 neither. Whether the
+// other side really is a whole expression is confirmed by evaluating.
+int ExplicitSide(const EquationRec& e, int vno);
 // True when the equation calls a subprogram (or a routine sharing $COMMON).
 bool IsSubprogramOrCommonCall(const EquationRec& eqn);
 

@@ -43,16 +43,53 @@ LD ReciprocalGammaSum(LD x) {
   return sum;
 }
 
-// erfc(x) for x > 4 by the asymptotic series with 15 terms after the first.
-LD ErfcAsymptotic(LD x) {
-  LD S = 1, s = 1, t = 1;
-  const LD twoX2 = 2 * x * x;
-  for (int i = 1; i <= 15; ++i) {
+// Where erf's series hands over to 1 - erfc by the continued fraction: below
+// it the series converges within 40 terms, above it the fraction within 80.
+constexpr LD kErfSwitch = 2;
+// Where erfc's own form hands over to the continued fraction: below it
+// erfc = 1 - erf(x) is above 0.48, so the difference loses no accuracy;
+// above it the fraction converges within 1100 terms.
+constexpr LD kErfcSwitch = 0.5L;
+
+LD SqrtPi() { return std::sqrt(kPi12DigitsLong); }
+
+// erf(x) by its Maclaurin series, summed until the terms no longer change
+// the sum; for |x| < kErfSwitch.
+LD ErfSeries(LD x) {
+  LD S = x, s = 1, f = 1, p = x;
+  const LD x2 = x * x;
+  for (int i = 1; i <= 200; ++i) {
     s = -s;
-    t = t / twoX2 * (2 * i - 1);
-    S += s * t;
+    f *= i;
+    p *= x2;
+    const LD before = S;
+    S += s * p / (f * (2 * i + 1));
+    if (S == before) break;
   }
-  return std::exp(-x * x) * S / (std::sqrt(kPi12DigitsLong) * x);
+  return S * 2 / SqrtPi();
+}
+
+// erfc(x) for x >= kErfcSwitch by its continued fraction
+// erfc(x) = exp(-x^2) / sqrt(pi) / (x + (1/2) / (x + 1 / (x + (3/2) / (x + ...)))),
+// evaluated by the modified Lentz method. It keeps full relative accuracy
+// however small erfc is.
+LD ErfcFraction(LD x) {
+  if (std::isnan(x)) return x;
+  if (std::isinf(x)) return 0;
+  constexpr LD kTiny = 1e-300L;
+  LD f = x, C = x, D = 0;
+  for (int k = 1; k <= 2000; ++k) {
+    const LD a = k * 0.5L;
+    D = x + a * D;
+    if (D == 0) D = kTiny;
+    C = x + a / C;
+    if (C == 0) C = kTiny;
+    D = 1 / D;
+    const LD delta = C * D;
+    f *= delta;
+    if (std::fabs(delta - 1) < 4e-19L) break;
+  }
+  return std::exp(-x * x) / (SqrtPi() * f);
 }
 
 }  // namespace
@@ -62,29 +99,16 @@ LD ErfcAsymptotic(LD x) {
 double ErfFunction(double xd) {
   const LD x = xd;
   const LD ax = std::fabs(x);
-  if (ax > 4) {
-    const LD r = 1 - ErfcAsymptotic(ax);
-    return static_cast<double>(x >= 0 ? r : -r);
-  }
-  // Maclaurin series, 15 terms below 1 growing to 60 at 4.
-  int n = 15;
-  if (ax >= 1) n = static_cast<int>(std::nearbyint(static_cast<double>((ax - 1) * 45 / 3 + 15)));
-  LD S = x, s = 1, f = 1, p = x;
-  const LD x2 = x * x;
-  for (int i = 1; i <= n; ++i) {
-    s = -s;
-    f *= i;
-    p *= x2;
-    S += s * p / (f * (2 * i + 1));
-  }
-  return static_cast<double>(S * 2 / std::sqrt(kPi12DigitsLong));
+  if (!(ax >= kErfSwitch)) return static_cast<double>(ErfSeries(x));
+  const LD r = 1 - ErfcFraction(ax);
+  return static_cast<double>(x >= 0 ? r : -r);
 }
 
 double ErfcFunction(double xd) {
   const LD x = xd;
-  if (std::fabs(x) <= 4) return static_cast<double>(1 - static_cast<LD>(ErfFunction(xd)));
-  if (x > 4) return static_cast<double>(ErfcAsymptotic(x));
-  return static_cast<double>(2 - ErfcAsymptotic(-x));
+  if (!(std::fabs(x) >= kErfcSwitch)) return static_cast<double>(1 - ErfSeries(x));
+  if (x > 0) return static_cast<double>(ErfcFraction(x));
+  return static_cast<double>(2 - ErfcFraction(-x));
 }
 
 // ---- gamma ----------------------------------------------------------------------

@@ -29,15 +29,6 @@ void CheckCases(const std::vector<Case>& cases, double absTol = 0) {
 TEST(SpecialFunctions, ErrorFunctionGammaChiSquare) {
   ErrorState = 0;
   CheckCases({
-      {"erf(0.5)", ErfFunction(0.5), 0.5204998778130465, 1e-12},
-      {"erf(3.5)", ErfFunction(3.5), 0.9999992569016276, 1e-13},
-      // 60 terms of the series at 4 leave a truncation error near 2E-12.
-      {"erf(4) (60 terms)", ErfFunction(4.0), 0.9999999845827421, 5e-12},
-      {"erf(-5)", ErfFunction(-5.0), -0.9999999999984626, 1e-14},
-      {"erfc(5) asymptotic", ErfcFunction(5.0), 1.5374597944280351e-12, 1e-6},
-      {"erfc(4.5)", ErfcFunction(4.5), 1.9661604415428873e-10, 1e-6},
-      {"erfc(-5)", ErfcFunction(-5.0), 2.0 - 1.5374597944280351e-12, 1e-15},
-      {"erfc(0)", ErfcFunction(0.0), 1.0, 1e-15},
       {"Gamma(0.5)", GammaFunction(0.5), 1.7724538509055159, 1e-13},
       {"Gamma(1)", GammaFunction(1.0), 1.0, 1e-14},
       {"Gamma(5)", GammaFunction(5.0), 24.0, 1e-13},
@@ -60,6 +51,50 @@ TEST(SpecialFunctions, ErrorFunctionGammaChiSquare) {
   EXPECT_EQ(NormalProbability(1, 1, 0, 2), 0.0);
   EXPECT_LT(NormalProbability(1, 0, 0, 1), 0.0);
   EXPECT_EQ(ErrorState, 0);
+}
+
+// erf and erfc to full relative accuracy on both sides of the hand-over from
+// the series to the continued fraction, and where erfc is tiny. References:
+// 30-digit arbitrary-precision evaluations. The tolerance leaves room for
+// the 12-digit pi the functions use (3.3E-14 relative).
+TEST(SpecialFunctions, ErrorFunctionsKeepFullRelativeAccuracy) {
+  struct Ref {
+    double x, erfc, erf;
+  };
+  const Ref refs[] = {
+      {-5, 1.9999999999984625, -0.99999999999846254},
+      {-1.5, 1.9661051464753107, -0.96610514647531073},
+      {0.1, 0.88753708398171511, 0.11246291601828489},
+      {0.5, 0.47950012218695346, 0.52049987781304654},
+      {0.75, 0.28884436634648487, 0.71115563365351513},
+      {1, 0.15729920705028513, 0.84270079294971487},
+      {1.5, 0.033894853524689273, 0.96610514647531073},
+      {1.99, 0.0048885868003830028, 0.995111413199617},
+      {2, 0.0046777349810472658, 0.99532226501895273},
+      {2.5, 0.00040695201744495894, 0.99959304798255504},
+      {3.5, 7.4309837234141275e-7, 0.99999925690162766},
+      {3.7, 1.671510579091462e-7, 0.99999983284894209},
+      {3.8, 7.7003927456964129e-8, 0.99999992299607254},
+      {3.9, 3.4792248597231742e-8, 0.9999999652077514},
+      {4, 1.5417257900280019e-8, 0.9999999845827421},
+      {4.01, 1.4196939421371026e-8, 0.99999998580306058},
+      {4.5, 1.9661604415428875e-10, 0.99999999980338396},
+      {5, 1.5374597944280349e-12, 0.99999999999846254},
+      {6, 2.1519736712498913e-17, 1.0},
+      {10, 2.0884875837625448e-45, 1.0},
+      {26, 5.6631924088561428e-296, 1.0},
+  };
+  for (const Ref& r : refs) {
+    EXPECT_NEAR(ErfcFunction(r.x), r.erfc, 1e-13 * std::fabs(r.erfc)) << "erfc(" << r.x << ")";
+    EXPECT_NEAR(ErfFunction(r.x), r.erf, 1e-13 * std::fabs(r.erf)) << "erf(" << r.x << ")";
+  }
+  EXPECT_EQ(ErfFunction(0.0), 0.0);
+  EXPECT_EQ(ErfcFunction(0.0), 1.0);
+  EXPECT_EQ(ErfcFunction(40.0), 0.0);
+  EXPECT_EQ(ErfcFunction(-HUGE_VAL), 2.0);
+  EXPECT_EQ(ErfFunction(HUGE_VAL), 1.0);
+  EXPECT_TRUE(std::isnan(ErfcFunction(std::nan(""))));
+  EXPECT_TRUE(std::isnan(ErfFunction(std::nan(""))));
 }
 
 TEST(SpecialFunctions, GammaPolesAndHugeArgumentsEndQuickly) {
