@@ -123,7 +123,7 @@ TEST_F(SolveTableTest, TheArraysTableShowsTheLastRunAsTheSolutionDoes) {
   const std::string arrays = "$ARRAYS ON\nDUPLICATE i=1,3\n a[i] = i*k\nEND\ns = sum(a[1..3])\n";
   ASSERT_EQ(Solve("k = 10\n" + arrays), 0);
   BuildArraysTable(false);
-  auto arrayValue = [](int row) {
+  auto arrayValue = [](int row) -> double {
     const TableRec* t = CurrentTable(kTableArrays);
     if (t == nullptr) return NAN;
     for (int c = 1; c <= t->ColumnCount(); ++c)
