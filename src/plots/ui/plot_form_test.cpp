@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/solution_values.h"
 #include "core/errors.h"
@@ -517,6 +518,8 @@ class QtSolutionValues : public SolutionValuesService {
       // equations are compiled afresh before the next calculation.
       ForgetSolution();
       EquationsCompiled = false;
+      ChildWindowTable& w = ChildWindows();
+      if (w.Exists(kSlotSolution) && w.IsShown(kSlotSolution)) w.HideChild(kSlotSolution);
     }
     if (g_form != nullptr && g_form->ShownByProgram()) g_form->HideFromMainWindow();
   }
