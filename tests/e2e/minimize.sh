@@ -58,6 +58,18 @@ out=$("$cli" minimize "$tmp/valley.txt" f x y --method conjugate --calls 100 --c
 [ "$rc" -eq 1 ] && ok limit_status || bad limit_status "$rc"
 grep -qF "An optimum with the specified tolerance was not found within 100 function calls: the values are those of the best point found." "$tmp/err" && ok limit_message || bad limit_message "$(cat "$tmp/err")"
 grep -q '^f,' <<<"$out" && ok limit_point || bad limit_point "$out"
+# A limit of a few calls, for each method that counts against it: status 1,
+# the limit reported once, no window's question, and no more calls counted
+# than the limit allows and the solution at the best point (Nelder-Mead
+# draws its simplex first, 5 calls a variable).
+for c in "conjugate 1 2" "conjugate 5 6" "variable-metric 5 6" "nelder-mead 1 12"; do
+  set -- $c
+  out=$("$cli" minimize "$tmp/valley.txt" f x y --method "$1" --calls "$2" --csv 2>"$tmp/err"); rc=$?
+  n=$(head -1 <<<"$out" | sed -n 's/.*  \([0-9]*\) iterations:.*/\1/p')
+  [ "$rc" -eq 1 ] && [ "$(grep -c "within $2 function calls" "$tmp/err")" -eq 1 ] &&
+    ! grep -q "double the iteration limit" "$tmp/err" && [ -n "$n" ] && [ "$n" -le "$3" ] &&
+    ok "few_calls_$1_$2" || bad "few_calls_$1_$2" "rc=$rc n=$n $(cat "$tmp/err")"
+done
 # A two-bar truss of least weight under a stress limit of 150 MPa on both
 # bars: W = 2 rho P b / sigma = 10.4667 kg at h = b (see the engine tests).
 cat > "$tmp/truss.txt" <<'TXT'

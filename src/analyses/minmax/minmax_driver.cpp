@@ -278,10 +278,11 @@ void RunMinMax(int lastRun) {
   for (int i = 0; i < rec.NFree; ++i) main.Var(model.VarNo(i)).InUse = savedInUse[static_cast<size_t>(i)];
   g_outcome = MinMaxOutcome{};
   g_outcome.callCount = rec.CallCount;
-  // A search the user ended (a refused doubling, a cancel) still leaves a
-  // solution at its best point.
+  // A search the user ended (a refused doubling, a cancel) or one that went
+  // past the limit and says so still leaves a solution at its best point.
   g_outcome.solved = ErrorState <= 0 && found() &&
-                     (genetic ? run.engineStatus == 0 : rec.CallCount <= run.callLimit || run.stopRequested);
+                     (genetic ? run.engineStatus == 0
+                              : rec.CallCount <= run.callLimit || run.stopRequested || !run.unmet.empty());
   // A search that ran out of calls or could not settle says so: its best
   // point is no optimum within the tolerance.
   g_outcome.unmet = g_outcome.solved ? run.unmet : std::string();
