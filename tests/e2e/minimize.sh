@@ -44,6 +44,11 @@ for m in variable-metric direct; do
   "$cli" minimize "$tmp/none.txt" f x y --method $m --csv >"$tmp/out" 2>"$tmp/err" && bad "no_solution_$m" "status 0 $(cat "$tmp/out")" || {
     grep -qF "could not be solved at any trial point" "$tmp/err" && ok "no_solution_$m" || bad "no_solution_$m" "$(cat "$tmp/err")"; }
 done
+# The same failure in a macro ends it and is printed once.
+printf "MINIMIZE f x y\nEXPORT 'after.csv' x\n" > "$tmp/none.zmf"
+(cd "$tmp" && "$cli" macro none.zmf none.txt >/dev/null 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 1 ] && [ "$(grep -c "could not be solved at any trial point" "$tmp/err")" -eq 1 ] &&
+  [ ! -e "$tmp/after.csv" ] && ok macro_failure_once || bad macro_failure_once "rc=$rc $(cat "$tmp/err")"
 # Each method has its own heading.
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method conjugate --calls 2000 --csv 2>"$tmp/err")
 head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  Direct Search method$' && ok conjugate_heading || bad conjugate_heading "$out"
