@@ -22,6 +22,8 @@
 #include "analyses/uncertainty.h"
 #include "core/macro_recorder.h"
 #include "core/run_context.h"
+#include "core/prefs.h"
+#include "equations/special_names.h"
 #include "core/write_access.h"
 #include "equations/solution_state.h"
 #include "shell/program.h"
@@ -302,9 +304,23 @@ TEST_F(SolveTableTest, FilesTheRunsCannotWriteAreEachReported) {
     EXPECT_EQ(LastSolveReport().message, o.WriteFailures.front());
     EXPECT_NE(o.WriteFailures.front().find("nofolder"), std::string::npos) << o.WriteFailures.front();
   }
-  // A file outside the folders the document may write in is refused, and
-  // the refusal is told the same way, per run and after the runs.
-  const std::string outside = (dir.parent_path() / ("zor_escape_" + std::to_string(::getpid()) + ".csv")).string();
+  // A file outside the folders the document (in dir/doc) may write in is
+  // refused, and the refusal is told the same way, per run and after the runs.
+  struct DocumentNames : SpecialNameService {
+    std::string folder;
+    std::string Text(const std::string& uc) override {
+      if (uc == "ZORFILEDIR$") return folder;
+      if (uc == "ZORFILENAME$") return "d.zor";
+      return SpecialNameService::Text(uc);
+    }
+  } names;
+  fs::create_directories(dir / "doc");
+  names.folder = (dir / "doc").string();
+  InstallSpecialNameService(&names);
+  const std::vector<std::string> heldFolders = Preferences().WriteFolders;
+  Preferences().WriteFolders.clear();
+  WriteAccess().AllowedFolders.clear();
+  const std::string outside = (dir / "escape.csv").string();
   for (const std::string& directive : {"$Export '" + outside + "' x", "$SaveTable Parametric '" + outside + "'"}) {
     SetUp();
     warnings.items.clear();
@@ -317,6 +333,8 @@ TEST_F(SolveTableTest, FilesTheRunsCannotWriteAreEachReported) {
     for (const std::string& w : o.WriteFailures) EXPECT_TRUE(HasWarning(w)) << w;
     EXPECT_NE(LastSolveReport().error, 0) << directive;
   }
+  InstallSpecialNameService(nullptr);
+  Preferences().WriteFolders = heldFolders;
   WriteAccess().AllowedFolders.clear();
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -25,6 +25,7 @@
 #include "equations/varinfo_directive.h"
 #include "solver/blocking.h"
 #include "solver/guesslimits.h"
+#include "solver/newton.h"
 #include "solver/solve_driver.h"
 #include "tables/table_model.h"
 
@@ -246,7 +247,14 @@ bool PropagateUncertainty() {
     }
   } restore{rs};
   Progress().ShowProgress("Calculation Progress", 0.0);
-  if (!rs.Solve(0, 0, 0.0)) {
+  // A base point whose iteration stopped with equations left unsatisfied is no
+  // solution to propagate from: it fails as a Solve of it does.
+  bool solved = rs.Solve(0, 0, 0.0);
+  if (solved) {
+    ReportConstrainedVariables(true);
+    solved = ErrorState <= 0;
+  }
+  if (!solved) {
     Progress().HideProgress();
     if (ErrorState > 0) ShowError();
     else Refuse("The uncertainties were not propagated: the equations could not be solved.");

@@ -337,7 +337,11 @@ TEST_F(ReaderTest, DoLastStatementsAreCollected) {
   Compile("x = 1\n$DOLAST\ny = x + 1 {c}; w = 2\n$ENDDOLAST\nz = 3");
   EXPECT_EQ(Texts(), (Stmts{"x = 1", "z = 3"}));
   EXPECT_TRUE(DoLastPresent);
-  EXPECT_EQ(DoLastStatements, (Stmts{"y = x + 1 ; w = 2"}));
+  ASSERT_EQ(DoLastStatements.size(), 1u);
+  EXPECT_EQ(DoLastStatements[0].text, "y = x + 1 ; w = 2");
+  // Where it stands: line 3, from its first character (counted from 1).
+  EXPECT_EQ(DoLastStatements[0].line, 3);
+  EXPECT_EQ(DoLastStatements[0].start, 15);
 }
 
 // ---- Errors while compiling statements; the two passes ----

@@ -438,13 +438,15 @@ TEST_F(MacroPlotCommandsTest, UncertaintyPropagatesAbsoluteAndRelative) {
 
 // A failed propagation ends the statement with its message, as a failed
 // SOLVE does, so that the run stops or ONERROR takes over: an unsolvable
-// base point, and a perturbed point outside the equations' domain.
+// base point (one that fails, one whose iteration stops short of a solution),
+// and a perturbed point outside the equations' domain.
 TEST_F(MacroPlotCommandsTest, FailedUncertaintyEndsTheStatement) {
   struct Case {
     const char* text;
     const char* statement;
   } cases[] = {
       {"X = 2\nY^2 = -X", "UNCERTAINTY Y, X=A0.1"},
+      {"X = 2\nexp(Y) = -X", "UNCERTAINTY Y, X=A0.1"},  // stops with the equation unsatisfied
       {"Y = sqrt(X)\nX = 0", "UNCERTAINTY Y, X=A0.5"},
   };
   for (const Case& c : cases) {

@@ -145,6 +145,10 @@ std::string ForTheConsole(const std::string& text) {
 
 int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
   const std::string text = ForTheConsole(shownText);
+  // Whether to double a search's call limit is asked of a person at a
+  // window; here it is answered No unseen, and the search's report of the
+  // limit it reached follows.
+  if (Trim(text) == Trim(LoadMessage(kMsgOptimumNotFound))) return UnattendedAnswer(kind);
   // A file that is not there cannot be browsed for here: the question is
   // answered No and the run ends as failed rather than going on without the
   // file's statements or table.

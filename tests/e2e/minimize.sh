@@ -44,6 +44,11 @@ for m in variable-metric direct; do
   "$cli" minimize "$tmp/none.txt" f x y --method $m --csv >"$tmp/out" 2>"$tmp/err" && bad "no_solution_$m" "status 0 $(cat "$tmp/out")" || {
     grep -qF "could not be solved at any trial point" "$tmp/err" && ok "no_solution_$m" || bad "no_solution_$m" "$(cat "$tmp/err")"; }
 done
+# The same failure in a macro ends it and is printed once.
+printf "MINIMIZE f x y\nEXPORT 'after.csv' x\n" > "$tmp/none.zmf"
+(cd "$tmp" && "$cli" macro none.zmf none.txt >/dev/null 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 1 ] && [ "$(grep -c "could not be solved at any trial point" "$tmp/err")" -eq 1 ] &&
+  [ ! -e "$tmp/after.csv" ] && ok macro_failure_once || bad macro_failure_once "rc=$rc $(cat "$tmp/err")"
 # Each method has its own heading.
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method conjugate --calls 2000 --csv 2>"$tmp/err")
 head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  Direct Search method$' && ok conjugate_heading || bad conjugate_heading "$out"
@@ -58,6 +63,18 @@ out=$("$cli" minimize "$tmp/valley.txt" f x y --method conjugate --calls 100 --c
 [ "$rc" -eq 1 ] && ok limit_status || bad limit_status "$rc"
 grep -qF "An optimum with the specified tolerance was not found within 100 function calls: the values are those of the best point found." "$tmp/err" && ok limit_message || bad limit_message "$(cat "$tmp/err")"
 grep -q '^f,' <<<"$out" && ok limit_point || bad limit_point "$out"
+# A limit of a few calls, for each method that counts against it: status 1,
+# the limit reported once, no window's question, and no more calls counted
+# than the limit allows and the solution at the best point (Nelder-Mead
+# draws its simplex first, 5 calls a variable).
+for c in "conjugate 1 2" "conjugate 5 6" "variable-metric 5 6" "nelder-mead 1 12"; do
+  set -- $c
+  out=$("$cli" minimize "$tmp/valley.txt" f x y --method "$1" --calls "$2" --csv 2>"$tmp/err"); rc=$?
+  n=$(head -1 <<<"$out" | sed -n 's/.*  \([0-9]*\) iterations:.*/\1/p')
+  [ "$rc" -eq 1 ] && [ "$(grep -c "within $2 function calls" "$tmp/err")" -eq 1 ] &&
+    ! grep -q "double the iteration limit" "$tmp/err" && [ -n "$n" ] && [ "$n" -le "$3" ] &&
+    ok "few_calls_$1_$2" || bad "few_calls_$1_$2" "rc=$rc n=$n $(cat "$tmp/err")"
+done
 # A two-bar truss of least weight under a stress limit of 150 MPa on both
 # bars: W = 2 rho P b / sigma = 10.4667 kg at h = b (see the engine tests).
 cat > "$tmp/truss.txt" <<'TXT'

@@ -472,6 +472,21 @@ int CountTableSetVariables(int r) {
   return n;
 }
 
+namespace {
+
+// A failure of the Min/Max command. A macro statement reports its error
+// itself when it ends (ONERROR may catch it): shown here too, the console
+// would print it twice. The macro's log keeps it as an alert would.
+void ShowCommandFailure(const std::string& text) {
+  if (Routes().MacroRunning || Routes().DiagramMacroRunning) {
+    MacroLogLine("Error: " + text);
+    return;
+  }
+  Alert(text, kAlertError, true);
+}
+
+}  // namespace
+
 bool PrepareMinMax(const MinimizeRequest& q) {
   ScopedRunContext context;
   ActiveRun().MinMaxMode = true;
@@ -482,7 +497,7 @@ bool PrepareMinMax(const MinimizeRequest& q) {
       if (id == 0) {
         StoredMessageText = "There is no Parametric table named " + q.tableName + ".";
         SetError(kMsgStoredText);
-        Alert(StoredMessageText, kAlertError, true);
+        ShowCommandFailure(StoredMessageText);
         return false;
       }
       SelectTable(kTableParametric, id);
@@ -491,7 +506,7 @@ bool PrepareMinMax(const MinimizeRequest& q) {
     if (t == nullptr || t->NR < 1) {
       StoredMessageText = LoadMessage(kMsgSolveTableNoTable);
       SetError(kMsgStoredText);
-      Alert(StoredMessageText, kAlertError, true);
+      ShowCommandFailure(StoredMessageText);
       return false;
     }
     int last = q.lastRun;
@@ -512,7 +527,7 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   auto fail = [](const std::string& text) {
     StoredMessageText = text;
     SetError(kMsgStoredText);
-    Alert(text, kAlertError, true);
+    ShowCommandFailure(text);
     return false;
   };
   MinMaxRec rec = LoadMinMaxRec();
@@ -575,7 +590,7 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   auto fail = [](const std::string& text) {
     StoredMessageText = text;
     SetError(kMsgStoredText);
-    Alert(text, kAlertError, true);
+    ShowCommandFailure(text);
     return false;
   };
   std::vector<std::string> names;
@@ -602,7 +617,7 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   if (ErrorState > 0) {
     const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
     RecordAnalysisReport(SolutionAvailable(), ErrorState, text);
-    Alert(text, kAlertError, true);
+    ShowCommandFailure(text);
     return false;
   }
   const MinMaxOutcome& o = LastMinMaxOutcome();
@@ -611,7 +626,7 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   // with the values left at that point.
   if (!o.unmet.empty()) {
     RecordAnalysisReport(SolutionAvailable(), kMsgStoredText, o.unmet);
-    Alert(o.unmet, kAlertError, true);
+    ShowCommandFailure(o.unmet);
     return false;
   }
   RecordAnalysisReport(SolutionAvailable(), 0);

@@ -504,6 +504,8 @@ void NelderMeadSearch(MinMaxRun& run) {
       PollAbort();
       if (AbortFlag || run.stopRequested) break;  // the best point found is kept
     }
+    // Passing the call limit is no failure of a point: it is reported below.
+    if (ErrorState == kMsgCallLimitReached) ClearError();
     if (ErrorState > 0 || AbortFlag || run.stopRequested) break;
     const double best = s.f[s.lo];
     const bool improved = best < settled - tol * std::max(std::fabs(settled), tol);
