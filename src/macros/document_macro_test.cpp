@@ -21,6 +21,7 @@
 #include "documents/doc_io.h"
 #include "equations/driver.h"
 #include "macros/install.h"
+#include "macros/macro_file_commands.h"
 #include "macros/macro_engine.h"
 #include "solver/text_test_fixture.h"
 
@@ -144,6 +145,8 @@ TEST_F(DocumentMacroTest, WritesOutsideTheDocumentsFolderAreRefusedUnlessAllowed
 TEST_F(DocumentMacroTest, WritesAreJudgedForTheStartingDocumentWhateverItOpens) {
   Write(outside / "OTHER.TXT", "$Export 'VICTIM.TXT' x\nx = 1\n");
   Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  // OPEN reads the document alone (another test may have left the program's reading).
+  MacroDocumentOpener() = [](const std::string& p) { return ReadDocumentFile(false, p); };
   const char* attacks[] = {
       "OPEN '../OUTSIDE/OTHER.TXT'\nS$ = 'touch X'\nEXPORTTEXT /A '../OUTSIDE/VICTIM.TXT' S$",
       "OPEN '../OUTSIDE/OTHER.TXT'\nSAVESOL '../OUTSIDE/VICTIM.TXT' /A",
