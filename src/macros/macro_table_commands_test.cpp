@@ -240,6 +240,15 @@ TEST_F(MacroTableTest, RowsAndLookupTables) {
   const int back = FindTableTab(kTableLookup, "DATA");
   ASSERT_GE(back, 1);
   EXPECT_EQ(TableByID(kTableLookup, back)->NR, 18);
+  // A quoted name keeps its letters: of two files whose names differ only in
+  // case the one written is read, and the table is named as it was written.
+  std::filesystem::copy_file(dir_ / "data.lkt", dir_ / "Pumps.lkt");
+  std::ofstream(dir_ / "PUMPS.LKT") << "not a lookup file";
+  ASSERT_EQ(Run("OPENLOOKUP 'Pumps.lkt'"), 0) << LoadMessage(ErrorState);
+  const int pumps = FindTableTab(kTableLookup, "PUMPS");
+  ASSERT_GE(pumps, 1);
+  EXPECT_EQ(TableByID(kTableLookup, pumps)->Name, "Pumps");
+  EXPECT_EQ(TableByID(kTableLookup, pumps)->NR, 18);
   EXPECT_EQ(Run("OPENLOOKUP missing.lkt"), kMsgStoredText);
   EXPECT_EQ(LoadMessage(ErrorState), "A Lookup table or file with name MISSING.LKT was not found.");
   EXPECT_EQ(Run("DELETELOOKUP 9"), kMsgTableMissing);
