@@ -101,7 +101,7 @@ TEST_F(ClipStreamsTest, ButtonsCutAndPasteWithTheirSettings) {
   b.ButtonType = TButtonType::LinkBButton;
   b.Caption = "Open";
   b.LinkButtonFileName = "next.zor";
-  b.Left = b.HoldLeft = 40, b.Top = b.HoldTop = 30, b.Width = 70, b.Height = 24;
+  b.HoldLeft = 40, b.HoldTop = 30, b.Width = 70, b.Height = 24;
   b.HasGlyph = true;
   b.GlyphInd = 3;
   b.WithSound = true;

@@ -122,7 +122,7 @@ TEST_F(EditingTest, CutPasteAndDelete) {
   m.ObjectList = {Box(20, 20, 40, 40), Poly({{0, 0}, {10, 10}})};
   DiagramButtonRec b;
   b.Caption = "Go";
-  b.Left = b.HoldLeft = 50, b.Top = b.HoldTop = 60, b.Width = 40, b.Height = 20;
+  b.HoldLeft = 50, b.HoldTop = 60, b.Width = 40, b.Height = 20;
   m.ButtonList = {b};
   const DiagramModel before = m;
   // Nothing selected: nothing cut.
