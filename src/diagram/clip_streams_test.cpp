@@ -121,7 +121,7 @@ TEST_F(ClipStreamsTest, ButtonsCutAndPasteWithTheirSettings) {
   const DiagramButtonRec& p = m.ButtonList[0];
   EXPECT_EQ(p.Caption, "Open");
   EXPECT_EQ(p.LinkButtonFileName, "next.zor");
-  EXPECT_EQ(p.Left, 50);
+  EXPECT_EQ(p.HoldLeft, 50);
   EXPECT_TRUE(p.WithSound);
   EXPECT_TRUE(p.HasGlyph);
   EXPECT_EQ(p.GlyphInd, 3);

@@ -239,7 +239,7 @@ TEST_F(MouseEditTest, ZoomScalesAndShiftsTheDrawing) {
   EXPECT_EQ(m.ObjectList[1].Rec.Curvature, 10);
   EXPECT_EQ(m.TextList[0].theRect, (SmallRect{20, 20, 9999, 9999}));
   EXPECT_EQ(m.TextList[0].SizeNo, 16);
-  EXPECT_EQ(m.ButtonList[0].Left, 500);
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 500);
   EXPECT_EQ(m.ButtonList[0].Width, 120);
   const CanvasRect e = DrawingExtent(m, 0);
   EXPECT_EQ(e.left, 0);
@@ -248,7 +248,7 @@ TEST_F(MouseEditTest, ZoomScalesAndShiftsTheDrawing) {
   UndoDiagram(m, 0);
   EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{50, 40, 150, 90}));
   EXPECT_EQ(m.TextList[0].SizeNo, 8);
-  EXPECT_EQ(m.ButtonList[0].Left, 500);
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 500);
   // Half size: a size-8 text gets 6.
   ZoomWindow(m, 0, 0.5, 600, 350, false);
   EXPECT_EQ(m.TextList[0].SizeNo, 6);
