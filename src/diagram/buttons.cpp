@@ -51,12 +51,6 @@ void ShowMessage(int id, int kind, const std::string& placeholder = {}) {
   Alert(LoadMessage(id), kind, true);
 }
 
-// Places the control of b at its held position less the scroll offsets.
-void PlaceAtHeld(DiagramButtonRec& b, const DiagramViewport& view) {
-  b.Left = b.HoldLeft - view.ScrollX;
-  b.Top = b.HoldTop - view.ScrollY;
-}
-
 void RemoveButton(DiagramModel& m, int index) {
   if (index < 0 || index >= static_cast<int>(m.ButtonList.size())) return;
   Movies().Removed(index);
@@ -92,11 +86,10 @@ int FaceOf(const DiagramButtonRec& b, bool transparentOffered) {
 
 // The settings every dialog hands back: caption, held position, size,
 // position and hide variables, hidden state.
-void TakeCommon(DiagramButtonRec& b, const ButtonDialogFields& f, const DiagramViewport& view) {
+void TakeCommon(DiagramButtonRec& b, const ButtonDialogFields& f) {
   b.Caption = f.Caption;
   b.HoldLeft = f.Left;
   b.HoldTop = f.Top;
-  PlaceAtHeld(b, view);
   b.Width = f.Width;
   b.Height = f.Height;
   b.VarNo = f.VarNo;
@@ -372,7 +365,6 @@ int CalcButtonTool(DiagramModel& m, int windowNo, const DiagramViewport& view, c
   if (y - view.ScrollY > view.ClientHeight) y = view.ClientHeight + view.ScrollY - b.Height;
   b.HoldLeft = x;
   b.HoldTop = y;
-  PlaceAtHeld(b, view);
   m.ButtonList.push_back(b);
   MarkDocumentChanged();
   return ButtonCount(m) - 1;
@@ -413,8 +405,8 @@ int PlotButtonTool(DiagramModel& m, int windowNo, const ButtonFaceMetrics& metri
   DiagramButtonRec b = NewDiagramButton(TButtonType::PlotBButton, windowNo);
   b.Tag = f.PlotWindowNo;
   b.Caption = f.Caption;
-  b.HoldLeft = b.Left = f.Left;
-  b.HoldTop = b.Top = f.Top;
+  b.HoldLeft = f.Left;
+  b.HoldTop = f.Top;
   b.Width = f.Width;
   b.Height = f.Height;
   b.VarNo = f.VarNo;
@@ -435,7 +427,6 @@ int LoadSaveButtonTool(DiagramModel& m, int windowNo, TButtonType t, const Diagr
   b.Visible = false;
   b.HoldLeft = 10;
   b.HoldTop = 10;
-  PlaceAtHeld(b, view);
   b.Width = 70;
   b.Caption = t == TButtonType::SaveBButton ? "Save" : "Load";
   SetButtonFace(b, kFaceIcon);
@@ -455,7 +446,6 @@ int HelpButtonTool(DiagramModel& m, int windowNo, const DiagramViewport& view, c
   b.Visible = false;
   b.HoldLeft = 10;
   b.HoldTop = 10;
-  PlaceAtHeld(b, view);
   b.Width = 70;
   b.Caption = "Help";
   SetButtonFace(b, kFaceIcon);
@@ -489,8 +479,8 @@ int LinkButtonTool(DiagramModel& m, int windowNo, const ButtonFaceMetrics& metri
   b.Height = f.Height;
   b.Width = f.Face == kFacePicture ? f.Width
                                     : std::max(f.Width, SizeButtonCaption(metrics, f.Caption, f.Face == kFaceIcon));
-  b.HoldLeft = b.Left = f.Left;
-  b.HoldTop = b.Top = f.Top;
+  b.HoldLeft = f.Left;
+  b.HoldTop = f.Top;
   if (f.Face == kFaceIcon) {
     SetButtonFace(b, f.BitmapNo >= 1 ? kFaceIcon : kFacePlain);
   } else if (f.Face == kFacePicture) {
@@ -536,20 +526,19 @@ int PrintButtonTool(DiagramModel& m, int windowNo, const DiagramViewport& view, 
     b.HoldLeft = state.X;
     b.HoldTop = state.Y;
   }
-  PlaceAtHeld(b, view);
   m.ButtonList.push_back(b);
   MarkDocumentChanged();
   return ButtonCount(m) - 1;
 }
 
-int LoadSaveButtonSetup(DiagramModel& m, int index, const DiagramViewport& view, const ButtonFaceMetrics& metrics,
+int LoadSaveButtonSetup(DiagramModel& m, int index, const DiagramViewport& /*view*/, const ButtonFaceMetrics& metrics,
                         DiagramButtonDialogs& dialogs) {
   DiagramButtonRec& b = m.ButtonList.at(static_cast<size_t>(index));
   ButtonDialogFields f = ButtonFields(b);
   f.IsNew = !b.Visible;
   const int result = dialogs.EditButton(b.ButtonType, f);
   if (result == kModalOk) {
-    TakeCommon(b, f, view);
+    TakeCommon(b, f);
     b.LinkButtonNo = f.FileNameVarNo;
     b.LinkButtonFileName = f.FileName;
     TakeFace(b, f, metrics);
@@ -560,14 +549,14 @@ int LoadSaveButtonSetup(DiagramModel& m, int index, const DiagramViewport& view,
   return result;
 }
 
-int HelpButtonSetup(DiagramModel& m, int index, const DiagramViewport& view, const ButtonFaceMetrics& metrics,
+int HelpButtonSetup(DiagramModel& m, int index, const DiagramViewport& /*view*/, const ButtonFaceMetrics& metrics,
                     DiagramButtonDialogs& dialogs) {
   DiagramButtonRec& b = m.ButtonList.at(static_cast<size_t>(index));
   ButtonDialogFields f = ButtonFields(b);
   f.IsNew = !b.Visible;
   const int result = dialogs.EditButton(b.ButtonType, f);
   if (result == kModalOk) {
-    TakeCommon(b, f, view);
+    TakeCommon(b, f);
     const std::string file = Trim(f.FileName);
     if (!file.empty()) b.LinkButtonFileName = file;
     TakeFace(b, f, metrics);
@@ -677,7 +666,7 @@ bool EditButtonProperties(DiagramModel& m, int index, const DiagramViewport& vie
   }
   // Every kind records its change: an edit is never lost without the save
   // question.
-  TakeCommon(b, f, view);
+  TakeCommon(b, f);
   switch (t) {
     case TButtonType::PlotBButton:
       b.Tag = f.PlotWindowNo;

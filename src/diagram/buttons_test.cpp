@@ -175,7 +175,6 @@ TEST_F(DiagramButtonsTest, CalculateButtonsStepDownFromTheCornerAndHoldTheirPlac
   EXPECT_EQ(B(first).HoldTop, 25);
   EXPECT_EQ(B(second).HoldLeft, 35);
   EXPECT_EQ(B(second).HoldTop, 35);
-  EXPECT_EQ(B(second).Left, 35 - 40);  // shown at the held place less the scroll
   EXPECT_EQ(B(first).Caption, "Calculate");
   EXPECT_EQ(B(first).Width, SizeButtonCaption(metrics, "Calculate", true));
   EXPECT_EQ(B(first).Width, 6 * 13 + 20);
@@ -352,7 +351,6 @@ TEST_F(DiagramButtonsTest, CalculateButtonWidthFollowsItsCaptionUnlessItShowsAPi
   // The button stays where the dialog put it when the window scrolls.
   EXPECT_EQ(B(i).HoldLeft, 100);
   EXPECT_EQ(B(i).HoldTop, 60);
-  EXPECT_EQ(B(i).Top, 45);
   Write("calc.bmp", "BM");
   dialogs.edit = [&](ButtonDialogFields& f) {
     f.Face = kFacePicture;

@@ -167,8 +167,8 @@ std::vector<uint8_t> EncodeDiagramButtonStream(const std::vector<DiagramButtonRe
   w.I32(static_cast<int32_t>(buttons.size()));
   for (const DiagramButtonRec& b : buttons) {
     std::vector<uint8_t> rec(kDiagramButtonClipRecSize, 0);
-    PutU32(rec, 0, static_cast<uint32_t>(b.Left));
-    PutU32(rec, 4, static_cast<uint32_t>(b.Top));
+    PutU32(rec, 0, static_cast<uint32_t>(b.HoldLeft));
+    PutU32(rec, 4, static_cast<uint32_t>(b.HoldTop));
     PutU32(rec, 8, static_cast<uint32_t>(b.Width));
     PutU32(rec, 12, static_cast<uint32_t>(b.Height));
     PutU32(rec, 16, static_cast<uint32_t>(b.Tag));
@@ -216,8 +216,8 @@ std::optional<std::vector<DiagramButtonRec>> DecodeDiagramButtonStream(const uin
     const uint8_t* b = rec.data();
     if (b[293] > static_cast<uint8_t>(TButtonType::LoadBButton)) return std::nullopt;
     DiagramButtonRec x;
-    x.Left = static_cast<int32_t>(GetU32(b));
-    x.Top = static_cast<int32_t>(GetU32(b + 4));
+    // The place comes from the held position (831); the first two fields
+    // repeat it for other readers of the record.
     x.Width = static_cast<int32_t>(GetU32(b + 8));
     x.Height = static_cast<int32_t>(GetU32(b + 12));
     if (x.Width < 0 || x.Height < 0 || x.Width > 32767 || x.Height > 32767) return std::nullopt;

@@ -101,7 +101,7 @@ TEST_F(ClipStreamsTest, ButtonsCutAndPasteWithTheirSettings) {
   b.ButtonType = TButtonType::LinkBButton;
   b.Caption = "Open";
   b.LinkButtonFileName = "next.zor";
-  b.Left = b.HoldLeft = 40, b.Top = b.HoldTop = 30, b.Width = 70, b.Height = 24;
+  b.HoldLeft = 40, b.HoldTop = 30, b.Width = 70, b.Height = 24;
   b.HasGlyph = true;
   b.GlyphInd = 3;
   b.WithSound = true;
@@ -121,7 +121,7 @@ TEST_F(ClipStreamsTest, ButtonsCutAndPasteWithTheirSettings) {
   const DiagramButtonRec& p = m.ButtonList[0];
   EXPECT_EQ(p.Caption, "Open");
   EXPECT_EQ(p.LinkButtonFileName, "next.zor");
-  EXPECT_EQ(p.Left, 50);
+  EXPECT_EQ(p.HoldLeft, 50);
   EXPECT_TRUE(p.WithSound);
   EXPECT_TRUE(p.HasGlyph);
   EXPECT_EQ(p.GlyphInd, 3);

@@ -354,8 +354,8 @@ void MovieDialogModel::StoreTo(DiagramButtonRec& b) const {
   b.ShowButtons = ShowButtons;
   b.NativeW = static_cast<int16_t>(NativeW);
   b.NativeH = static_cast<int16_t>(NativeH);
-  b.HoldLeft = b.Left = Values[0];
-  b.HoldTop = b.Top = Values[1];
+  b.HoldLeft = Values[0];
+  b.HoldTop = Values[1];
   b.Width = Values[2];
   b.Height = Values[3];
   for (size_t i = 0; i < 4; ++i) b.VarNo[i] = static_cast<int16_t>(VarNo[i]);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "core/charsets.h"
 #include "core/document_state.h"
@@ -36,6 +37,24 @@ std::string AfterSlashes(std::string_view s) {
 }
 
 }  // namespace
+
+void UpdateAfterDiagramInput() {
+  // The values shown now, by name: the compile may renumber the variables.
+  std::map<std::string, double> shown;
+  BlockRec& before = MainBlock();
+  for (int n = 1; n <= before.NVars(); ++n) {
+    const VariableRec& v = before.Var(n);
+    if (!v.isStringVar && v.Value != kCleared && !IsNotSet(v.Value)) shown[UpperCase(v.Name)] = v.Value;
+  }
+  DiagramControls().DiagramUpdate();
+  BlockRec& after = MainBlock();
+  for (int n = 1; n <= after.NVars(); ++n) {
+    VariableRec& v = after.Var(n);
+    if (v.InUse <= 0) continue;  // not used, or fixed by the update itself
+    if (auto it = shown.find(UpperCase(v.Name)); it != shown.end()) v.Value = it->second;
+  }
+  ForgetSolution();
+}
 
 bool DiagramControlHidden(const DiagramControlRec& c) {
   return c.Hidden || (ValidMain(c.HideVarNo) && MainBlock().Var(c.HideVarNo).Value > 0.99);
@@ -217,7 +236,7 @@ void DropDownChanged(DiagramModel& m, int item, int newIndex) {
     DiagramControls().RedrawAll();
     return;
   }
-  DiagramControls().DiagramUpdate();
+  UpdateAfterDiagramInput();
   DiagramControls().CheckShowWindow();
   DiagramControls().RedrawAll();
 }
@@ -444,7 +463,7 @@ bool CheckBoxClicked(DiagramModel& m, int index, bool editMode) {
   DiagramCheckBoxRec& c = m.CheckButtonList[static_cast<size_t>(index)];
   c.Checked = !c.Checked;
   MarkDocumentChanged();
-  DiagramControls().DiagramUpdate();
+  UpdateAfterDiagramInput();
   DiagramControls().RedrawAll();
   return true;
 }
@@ -459,7 +478,7 @@ bool RadioGroupClicked(DiagramModel& m, int index, int button, bool editMode) {
   if (button < 0 || static_cast<size_t>(button) >= g.Items.size()) return false;
   g.ItemIndex = button;
   MarkDocumentChanged();
-  DiagramControls().DiagramUpdate();
+  UpdateAfterDiagramInput();
   m.RadioGroupList[static_cast<size_t>(index)].LastButtonChecked = button;
   DiagramControls().RedrawAll();
   DiagramControls().CheckShowWindow();

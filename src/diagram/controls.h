@@ -32,6 +32,13 @@ class DiagramControlHost {
 DiagramControlHost& DiagramControls();
 void InstallDiagramControlHost(DiagramControlHost* host);  // nullptr: the default
 
+// An input of the Diagram changed the equations (a check box, a radio
+// group, a slider, a drop-down entry with statements): the Diagram update
+// recompiles and solves what single equations give. Every variable still
+// unknown afterwards shows the result of the last calculation again, greyed
+// as stale as after a typed input, rather than the guess the compile left.
+void UpdateAfterDiagramInput();
+
 // Whether a check box or radio group is hidden in run mode: by its Hidden
 // field or by its hide variable holding a value above 0.99.
 bool DiagramControlHidden(const DiagramControlRec& c);

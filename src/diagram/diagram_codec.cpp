@@ -365,8 +365,8 @@ DiagramTextRec ButtonRecord(const DiagramButtonRec& b) {
   DiagramTextRec t;
   t.FillColor = 0;
   t.TextType = static_cast<uint8_t>(TextTypeOf(b.ButtonType));
-  t.theRect = {static_cast<int16_t>(b.Left), static_cast<int16_t>(b.Top), static_cast<int16_t>(b.Left + b.Width),
-               static_cast<int16_t>(b.Top + b.Height)};
+  t.theRect = {static_cast<int16_t>(b.HoldLeft), static_cast<int16_t>(b.HoldTop), static_cast<int16_t>(b.HoldLeft + b.Width),
+               static_cast<int16_t>(b.HoldTop + b.Height)};
   t.Box = b.Visible;
   t.SliderShowValue = true;
   const bool file = !b.GlyphFileName.empty();
@@ -459,10 +459,8 @@ void SplitAtOne(const std::string& text, std::string& first, std::string& second
 // A button from its record, or nothing (the reader's gates and checks).
 std::optional<DiagramButtonRec> ReadButton(const DiagramTextRec& t, double V, int hotAreas) {
   DiagramButtonRec b;
-  b.Left = std::max<int32_t>(0, t.theRect.Left);
-  b.Top = std::max<int32_t>(0, t.theRect.Top);
-  b.HoldLeft = b.Left;
-  b.HoldTop = b.Top;
+  b.HoldLeft = std::max<int32_t>(0, t.theRect.Left);
+  b.HoldTop = std::max<int32_t>(0, t.theRect.Top);
   b.Width = t.theRect.Right - t.theRect.Left;
   b.Height = t.theRect.Bottom - t.theRect.Top;
   b.Visible = t.Box;

@@ -150,7 +150,9 @@ struct DiagramButtonRec {
   std::string GlyphFileName;  // a picture file shown on the button
   bool HasGlyph = false;      // the button shows a glyph picture
   bool Visible = true;
-  int32_t Left = 0, Top = 0, Width = 0, Height = 0, HoldLeft = 0, HoldTop = 0;
+  // Where the button stands in Diagram coordinates: the one place that is
+  // moved, saved and read (the control shows there less the scroll).
+  int32_t HoldLeft = 0, HoldTop = 0, Width = 0, Height = 0;
   int inGroup = -1;
   bool Locked = false, HoldLocked = false, HoldHidden = false;
   bool Selected = false;  // selected in edit mode (never stored)

@@ -145,8 +145,7 @@ void NudgeSelection(DiagramWindowRef w, int dx, int dy, bool caretInRichText) {
   DiagramModel& m = w.m;
   for (DiagramButtonRec& b : m.ButtonList)
     if (b.WindowNo == w.windowNo && b.Selected) {
-      b.Left = Shifted(b.Left, dx), b.Top = Shifted(b.Top, dy);
-      b.HoldLeft = b.Left, b.HoldTop = b.Top;
+      b.HoldLeft = Shifted(b.HoldLeft, dx), b.HoldTop = Shifted(b.HoldTop, dy);
     }
   auto control = [&](DiagramControlRec& c) {
     if (c.WindowNo != w.windowNo || !c.Selected) return;
@@ -362,8 +361,7 @@ int PasteItems(DiagramWindowRef w, DiagramClipItems items) {
     ++n;
   }
   for (DiagramButtonRec& b : items.Buttons) {
-    b.Left = Shifted(b.Left, d), b.Top = Shifted(b.Top, d);
-    b.HoldLeft = b.Left, b.HoldTop = b.Top;
+    b.HoldLeft = Shifted(b.HoldLeft, d), b.HoldTop = Shifted(b.HoldTop, d);
     b.WindowNo = w.windowNo;
     b.Selected = true;
     m.ButtonList.push_back(std::move(b));

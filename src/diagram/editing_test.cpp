@@ -122,7 +122,7 @@ TEST_F(EditingTest, CutPasteAndDelete) {
   m.ObjectList = {Box(20, 20, 40, 40), Poly({{0, 0}, {10, 10}})};
   DiagramButtonRec b;
   b.Caption = "Go";
-  b.Left = b.HoldLeft = 50, b.Top = b.HoldTop = 60, b.Width = 40, b.Height = 20;
+  b.HoldLeft = 50, b.HoldTop = 60, b.Width = 40, b.Height = 20;
   m.ButtonList = {b};
   const DiagramModel before = m;
   // Nothing selected: nothing cut.
@@ -137,7 +137,7 @@ TEST_F(EditingTest, CutPasteAndDelete) {
   EXPECT_EQ(m.TextList[0].theRect.Left, 10);
   EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{30, 30, 50, 50}));
   EXPECT_EQ(PolyVertices(m.ObjectList[1].Rec), (std::vector<CanvasPoint>{{5, 5}, {15, 15}}));
-  EXPECT_EQ(m.ButtonList[0].Left, 60);
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 60);
   EXPECT_TRUE(m.ObjectList[0].Rec.Selected && m.ButtonList[0].Selected);
   // Into a child window: every item takes its number.
   UnselectAll(W());

@@ -22,7 +22,7 @@ bool IsGroupAt(const DiagramModel& m, int g) {
 }  // namespace
 
 CanvasRect TextRect(const DiagramTextRec& t) { return Normalized(ToCanvas(t.theRect)); }
-CanvasRect ButtonRect(const DiagramButtonRec& b) { return {b.Left, b.Top, b.Left + b.Width, b.Top + b.Height}; }
+CanvasRect ButtonRect(const DiagramButtonRec& b) { return {b.HoldLeft, b.HoldTop, b.HoldLeft + b.Width, b.HoldTop + b.Height}; }
 CanvasRect ControlRect(const DiagramControlRec& c) {
   return {c.HoldLeft, c.HoldTop, c.HoldLeft + c.Width, c.HoldTop + c.Height};
 }

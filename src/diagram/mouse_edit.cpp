@@ -144,9 +144,8 @@ void MoveSelectedTexts(DiagramWindowRef w, int dx, int dy) {
 void MoveSelectedControls(DiagramWindowRef w, int dx, int dy, bool byCheckOrRadio) {
   for (DiagramButtonRec& b : w.m.ButtonList) {
     if (b.WindowNo != w.windowNo || !b.Selected || (b.Locked && !byCheckOrRadio)) continue;
-    b.Left += dx, b.Top += dy;
-    if (b.inGroup < 0 && !byCheckOrRadio) b.Left = std::max(b.Left, 0), b.Top = std::max(b.Top, 0);
-    b.HoldLeft = b.Left, b.HoldTop = b.Top;
+    b.HoldLeft += dx, b.HoldTop += dy;
+    if (b.inGroup < 0 && !byCheckOrRadio) b.HoldLeft = std::max(b.HoldLeft, 0), b.HoldTop = std::max(b.HoldTop, 0);
   }
   auto control = [&](DiagramControlRec& c) {
     if (c.WindowNo != w.windowNo || !c.Selected) return;
@@ -156,6 +155,22 @@ void MoveSelectedControls(DiagramWindowRef w, int dx, int dy, bool byCheckOrRadi
   };
   for (DiagramRadioGroupRec& r : w.m.RadioGroupList) control(r);
   for (DiagramCheckBoxRec& c : w.m.CheckButtonList) control(c);
+}
+
+// ---- Controls ----
+
+DiagramControlHit CheckOrRadioAt(const DiagramModel& m, int windowNo, CanvasPoint p) {
+  for (size_t i = m.RadioGroupList.size(); i-- > 0;) {
+    const DiagramRadioGroupRec& r = m.RadioGroupList[i];
+    if (r.WindowNo == windowNo && InRect(ControlRect(r), p))
+      return {PSelectType::PRG, static_cast<int>(i), OutermostGroup(m, r.inGroup)};
+  }
+  for (size_t i = m.CheckButtonList.size(); i-- > 0;) {
+    const DiagramCheckBoxRec& c = m.CheckButtonList[i];
+    if (c.WindowNo == windowNo && InRect(ControlRect(c), p))
+      return {PSelectType::PCB, static_cast<int>(i), OutermostGroup(m, c.inGroup)};
+  }
+  return {};
 }
 
 // ---- The press, move and release ----
@@ -455,8 +470,8 @@ void MoveBackground(DiagramModel& m, int windowNo, int dx, int dy, bool pictureO
                      Sat16(h.theRect.Bottom + dy)};
     for (DiagramButtonRec& b : m.ButtonList) {
       if (b.WindowNo != windowNo) continue;
-      b.HoldLeft = b.Left = std::max(0, b.HoldLeft + dx);
-      b.HoldTop = b.Top = std::max(0, b.HoldTop + dy);
+      b.HoldLeft = std::max(0, b.HoldLeft + dx);
+      b.HoldTop = std::max(0, b.HoldTop + dy);
     }
   }
   MarkDocumentChanged();
@@ -598,8 +613,7 @@ bool ZoomWindow(DiagramModel& m, int windowNo, double f, int clientWidth, int cl
     for (DiagramButtonRec& b : m.ButtonList) {
       if (b.WindowNo != windowNo) continue;
       b.Width = S(b.Width), b.Height = S(b.Height);
-      b.Left = std::max<int>(0, X(b.Left)), b.Top = std::max<int>(0, Y(b.Top));
-      b.HoldLeft = b.Left, b.HoldTop = b.Top;
+      b.HoldLeft = std::max<int>(0, X(b.HoldLeft)), b.HoldTop = std::max<int>(0, Y(b.HoldTop));
     }
     auto control = [&](DiagramControlRec& c) {
       if (c.WindowNo != windowNo) return;

@@ -147,6 +147,12 @@ CanvasRect DrawingExtent(const DiagramModel& m, int windowNo);
 // picture is scaled. Takes the undo copy.
 bool ZoomWindow(DiagramModel& m, int windowNo, double f, int clientWidth, int clientHeight, bool backgroundOnly);
 
+// ---- Controls ----
+
+// The check box or radio group of window windowNo under p, the front one
+// first (the one added last); kind pNone when there is none.
+DiagramControlHit CheckOrRadioAt(const DiagramModel& m, int windowNo, CanvasPoint p);
+
 // ---- Status bar ----
 
 // The third status panel's text for the item under p (edit mode).

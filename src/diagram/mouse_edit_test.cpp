@@ -52,8 +52,8 @@ TEST_F(MouseEditTest, DraggingTheBackgroundPictureMovesItWithEverythingOnIt) {
     m.TextList.push_back(t);
     m.ObjectList = {Box(250, 20, 280, 40)};
     DiagramButtonRec b;
-    b.HoldLeft = b.Left = 5;
-    b.HoldTop = b.Top = 300;
+    b.HoldLeft = 5;
+    b.HoldTop = 300;
     m.ButtonList.push_back(b);
   };
   reset();
@@ -175,7 +175,7 @@ TEST_F(MouseEditTest, ControlsSelectAndMove) {
   DiagramCheckBoxRec c;
   c.HoldLeft = 10, c.HoldTop = 10, c.Width = 80, c.Height = 20;
   DiagramButtonRec b;
-  b.Left = b.HoldLeft = 200, b.Top = b.HoldTop = 10, b.Width = 60, b.Height = 25;
+  b.HoldLeft = 200, b.HoldTop = 10, b.Width = 60, b.Height = 25;
   m.CheckButtonList = {c};
   m.ButtonList = {b};
   DiagramMouseEditor ed(m, sel, 0);
@@ -231,7 +231,7 @@ TEST_F(MouseEditTest, ZoomScalesAndShiftsTheDrawing) {
   m.TextList = {Text(60, 50, 9999, 9999)};
   m.TextList[0].SizeNo = 8;
   DiagramButtonRec b;
-  b.Left = b.HoldLeft = 300, b.Top = b.HoldTop = 40, b.Width = 60, b.Height = 20;
+  b.HoldLeft = 300, b.HoldTop = 40, b.Width = 60, b.Height = 20;
   m.ButtonList = {b};
   ASSERT_TRUE(ZoomWindow(m, 0, 2.0, 600, 350, false));
   EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{0, 0, 200, 100}));
@@ -239,7 +239,7 @@ TEST_F(MouseEditTest, ZoomScalesAndShiftsTheDrawing) {
   EXPECT_EQ(m.ObjectList[1].Rec.Curvature, 10);
   EXPECT_EQ(m.TextList[0].theRect, (SmallRect{20, 20, 9999, 9999}));
   EXPECT_EQ(m.TextList[0].SizeNo, 16);
-  EXPECT_EQ(m.ButtonList[0].Left, 500);
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 500);
   EXPECT_EQ(m.ButtonList[0].Width, 120);
   const CanvasRect e = DrawingExtent(m, 0);
   EXPECT_EQ(e.left, 0);
@@ -248,7 +248,7 @@ TEST_F(MouseEditTest, ZoomScalesAndShiftsTheDrawing) {
   UndoDiagram(m, 0);
   EXPECT_EQ(m.ObjectList[0].Rec.theRect, (SmallRect{50, 40, 150, 90}));
   EXPECT_EQ(m.TextList[0].SizeNo, 8);
-  EXPECT_EQ(m.ButtonList[0].Left, 500);
+  EXPECT_EQ(m.ButtonList[0].HoldLeft, 500);
   // Half size: a size-8 text gets 6.
   ZoomWindow(m, 0, 0.5, 600, 350, false);
   EXPECT_EQ(m.TextList[0].SizeNo, 6);
@@ -290,9 +290,9 @@ class ControlEditTest : public EditTest {
     EditTest::SetUp();
     DiagramButtonRec b;
     b.Width = 60, b.Height = 20;
-    b.Left = b.HoldLeft = 100, b.Top = b.HoldTop = 10;
+    b.HoldLeft = 100, b.HoldTop = 10;
     DiagramButtonRec locked = b;
-    locked.Left = locked.HoldLeft = 5, locked.Top = locked.HoldTop = 200;
+    locked.HoldLeft = 5, locked.HoldTop = 200;
     locked.Locked = true;
     m.ButtonList = {b, locked};
     DiagramCheckBoxRec c;

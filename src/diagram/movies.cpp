@@ -187,8 +187,8 @@ int MovieButtonTool(DiagramModel& m, int windowNo, DiagramButtonDialogs& dialogs
   DiagramButtonRec b = NewDiagramButton(TButtonType::MovieBButton, windowNo);
   b.Tag = windowNo;
   b.Caption = f.Caption;
-  b.HoldLeft = b.Left = f.Left;
-  b.HoldTop = b.Top = f.Top;
+  b.HoldLeft = f.Left;
+  b.HoldTop = f.Top;
   b.Width = f.Width;
   b.Height = f.Height;
   b.VarNo = f.VarNo;

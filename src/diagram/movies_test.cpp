@@ -97,8 +97,8 @@ class MovieButtonsTest : public doctest::DocumentTest {
     b.WithSound = sound;
     b.AutoRepeat = repeat;
     b.ShowButtons = buttons;
-    b.HoldLeft = b.Left = 40;
-    b.HoldTop = b.Top = 20;
+    b.HoldLeft = 40;
+    b.HoldTop = 20;
     b.Width = 160;
     b.Height = 120;
     m.ButtonList.push_back(b);

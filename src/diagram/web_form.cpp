@@ -397,7 +397,7 @@ std::vector<std::string> WebFormDescriptionLines(const WebFormSource& src, const
     }
     if (head == nullptr) continue;
     Line line(head);
-    line.Tab().F(b.Caption).F(b.Left).F(b.Top).F(b.Width).F(b.Height);
+    line.Tab().F(b.Caption).F(b.HoldLeft).F(b.HoldTop).F(b.Width).F(b.Height);
     if (b.ButtonType == TButtonType::HelpBButton) line.F(b.LinkButtonFileName);
     lines.push_back(line.Cut());
     calc = calc || b.ButtonType == TButtonType::CalcBButton;

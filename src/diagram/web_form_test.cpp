@@ -55,7 +55,7 @@ DiagramButtonRec Button(TButtonType kind, int window = 0) {
   b.ButtonType = kind;
   b.WindowNo = window;
   b.Caption = "Go";
-  b.Left = 5, b.Top = 6, b.Width = 70, b.Height = 22;
+  b.HoldLeft = 5, b.HoldTop = 6, b.Width = 70, b.Height = 22;
   return b;
 }
 

@@ -1,8 +1,10 @@
 #include "core/ui/gform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -139,6 +141,76 @@ bool TDlgForm::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+// ---- F1 ----
+
+int SlotHelpContext(int slot) {
+  // The windows' own help topics, by slot (the table windows' contexts are
+  // those of their table kinds).
+  switch (slot) {
+    case kSlotEquations: return 2;
+    case kSlotSolution: return 3;
+    case kSlotResiduals: return 5;
+    case kSlotParametric: return 6;
+    case kSlotFormatted: return 10;
+    case kSlotLookup: return 8;
+    case kSlotDiagram: return 9;
+    case kSlotArrays: return 4;
+    case kSlotPlot: return 7;
+    case kSlotIntegral: return 319;
+    case kSlotDebug: return 11;
+    default: return 0;
+  }
+}
+
+int HelpContextForWidget(const QWidget* w) {
+  for (; w != nullptr; w = w->parentWidget()) {
+    if (const auto* d = qobject_cast<const TDlgForm*>(w); d != nullptr && d->HelpContext > 0) return d->HelpContext;
+    if (const auto* f = qobject_cast<const TGForm*>(w); f != nullptr && f->HelpContext > 0) return f->HelpContext;
+    // A frame of the main window's area holds its window as a child.
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub != nullptr) {
+      if (const auto* f = qobject_cast<const TGForm*>(sub->widget()); f != nullptr && f->HelpContext > 0)
+        return f->HelpContext;
+    }
+    if (const auto* main = qobject_cast<const ZorMainWindow*>(w)) {
+      const QMdiSubWindow* front = main->Area()->activeSubWindow();
+      const auto* f = front != nullptr ? qobject_cast<const TGForm*>(front->widget()) : nullptr;
+      return f != nullptr ? f->HelpContext : 0;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// Sees F1 before any window or shortcut does: a focused widget whose window
+// has a help context claims the key (so that the main window's F1 shortcut
+// stays quiet) and opens the page.
+class F1HelpFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_F1 || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const auto* w = qobject_cast<const QWidget*>(watched);
+    if (w == nullptr) return false;
+    const int context = HelpContextForWidget(w);
+    if (context <= 0) return false;
+    e->accept();
+    if (e->type() == QEvent::KeyPress && !k->isAutoRepeat() && g_dialogHelp != nullptr) g_dialogHelp(context);
+    return true;
+  }
+};
+
+}  // namespace
+
+void InstallF1Help() {
+  static F1HelpFilter* filter = nullptr;
+  if (filter != nullptr || QCoreApplication::instance() == nullptr) return;
+  filter = new F1HelpFilter;
+  filter->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(filter);
+}
+
 ZorMainWindow::ZorMainWindow(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this)) {
   setCentralWidget(area_);
   setWindowTitle("ZOR");
@@ -153,6 +225,7 @@ QMdiSubWindow* ZorMainWindow::AddChild(TGForm* w, int slot) {
   QMdiSubWindow* sub = area_->addSubWindow(w);
   w->frame_ = sub;
   if (slot >= 0 && slot < kLoopedWindowSlots) WindowTable()[static_cast<size_t>(slot)] = w;
+  if (w->HelpContext == 0 && slot >= 0) w->HelpContext = SlotHelpContext(slot + 1);
   // Floating out of the main window is offered with two or more screens.
   if (QGuiApplication::screens().size() >= 2) {
     QAction* a = sub->systemMenu()->addAction("Float / dock");

@@ -40,6 +40,9 @@ class TGForm : public QWidget {
   bool ShownByProgram() const { return shownByProgram_; }
   uint32_t ActivateTime = 0;
   int Tag = 0;  // 99: the macro window
+  // The page F1 opens while the window is in front (0: none of its own). A
+  // window put in a slot of the window table takes the slot's context.
+  int HelpContext = 0;
   // The MDI frame that holds the window (none while it floats or stands alone).
   QMdiSubWindow* Frame() const;
   bool Floating() const { return floating_; }
@@ -83,6 +86,18 @@ class TDlgForm : public QDialog {
 // start-up; until then a request does nothing.
 using DialogHelpHandler = void (*)(int context);
 void SetDialogHelpHandler(DialogHelpHandler handler);
+
+// The help context F1 opens for widget w: that of the nearest dialog or
+// child window holding w that has one (a dialog or box without its own
+// context gives the one of the window it was opened over); reached the main
+// window, the context of its child window in front. 0 when there is none.
+int HelpContextForWidget(const QWidget* w);
+// Makes F1 open the page of the focused window or dialog everywhere in the
+// program, through the dialog help handler; where no window has a context
+// the key does what it did before (the main window's Help Index). Idempotent.
+void InstallF1Help();
+// The help context a child window in slot `slot` of the window table has.
+int SlotHelpContext(int slot);
 
 // A minimal main window: an MDI area that hosts the child windows.
 class ZorMainWindow : public QMainWindow {

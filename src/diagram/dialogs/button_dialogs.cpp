@@ -33,8 +33,8 @@ void ButtonDialogModel::LoadFrom(const DiagramButtonRec& b) {
   ButtonCaption = b.Caption;
   GlyphFileName = b.GlyphFileName;
   Glyph = ChoiceOf(b);
-  Left = std::to_string(b.Left);
-  Top = std::to_string(b.Top);
+  Left = std::to_string(b.HoldLeft);
+  Top = std::to_string(b.HoldTop);
   Width = std::to_string(b.Width);
   Height = std::to_string(b.Height);
   VarNo = b.VarNo;
@@ -47,10 +47,8 @@ void ButtonDialogModel::StoreInto(DiagramButtonRec& b) const {
   b.GlyphFileName = Glyph == GlyphChoice::Picture ? GlyphFileName : std::string();
   b.HasGlyph = Glyph == GlyphChoice::Standard || Glyph == GlyphChoice::Picture;
   b.GlyphInd = static_cast<uint8_t>(Glyph);
-  b.Left = std::max(0, place_[0]);
-  b.Top = std::max(0, place_[1]);
-  b.HoldLeft = b.Left;
-  b.HoldTop = b.Top;
+  b.HoldLeft = std::max(0, place_[0]);
+  b.HoldTop = std::max(0, place_[1]);
   b.Width = place_[2];
   b.Height = place_[3];
   b.VarNo = VarNo;
@@ -460,8 +458,8 @@ namespace {
 DiagramButtonRec RecordOf(TButtonType t, const ButtonDialogFields& f) {
   DiagramButtonRec b = NewDiagramButton(t, f.WindowNo);
   b.Caption = f.Caption;
-  b.Left = b.HoldLeft = f.Left;
-  b.Top = b.HoldTop = f.Top;
+  b.HoldLeft = f.Left;
+  b.HoldTop = f.Top;
   b.Width = f.Width;
   b.Height = f.Height;
   b.VarNo = f.VarNo;

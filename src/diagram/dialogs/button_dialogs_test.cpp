@@ -207,8 +207,8 @@ TEST_F(ButtonDialogTest, ButtonPropertiesRunTheKindsModelAndDeletionKeepsGroupsR
   link.LinkButtonFileName = "PUMP.ZOR";
   link.LinkBitmapNo = 2;
   SetButtonFace(link, kFaceIcon);
-  link.HoldLeft = link.Left = 30;
-  link.HoldTop = link.Top = 40;
+  link.HoldLeft = 30;
+  link.HoldTop = 40;
   link.Width = 60;
   m.ButtonList.push_back(link);
   for (TButtonType t : {TButtonType::HelpBButton, TButtonType::PrintBButton}) {
@@ -245,7 +245,6 @@ TEST_F(ButtonDialogTest, ButtonPropertiesRunTheKindsModelAndDeletionKeepsGroupsR
   EXPECT_TRUE(b.HasGlyph);
   EXPECT_EQ(b.HoldLeft, 30);
   EXPECT_EQ(b.HoldTop, 40);
-  EXPECT_EQ(b.Top, 40 - 15);
   EXPECT_FALSE(DocumentSaved());
 
   // Cancel changes nothing and leaves the document saved.

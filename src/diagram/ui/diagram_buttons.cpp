@@ -561,7 +561,8 @@ class QtDiagramButtonDialogs : public DiagramButtonDialogs {
     box.setText("Add a Calculate button or the animation control bar?");
     QPushButton* calc = box.addButton("Calculation Button", QMessageBox::AcceptRole);
     QPushButton* bar = box.addButton("Animation Control Bar", QMessageBox::YesRole);
-    box.addButton(QMessageBox::Cancel);
+    box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+    box.setDefaultButton(calc);  // OK makes a Calculate button
     box.exec();
     if (box.clickedButton() == calc) return kModalOk;
     if (box.clickedButton() == bar) return kModalYes;

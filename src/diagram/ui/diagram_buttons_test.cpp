@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "app/child_windows.h"
 #include "core/host.h"
@@ -217,6 +218,61 @@ TEST_F(DiagramButtonsGuiTest, FacesComeBackWhenTheDocumentIsReopened) {
     if (round == 0) ASSERT_TRUE(SaveDocument(doc));
   }
   EXPECT_TRUE(SaveScreenshot(form, "diagram_buttons_reopened"));
+}
+
+// Each way of moving a button in edit mode: the mouse, the arrow keys (with
+// the window scrolled), the drag of a check box that carries the selected
+// button along. What the window shows is what Save and reopen give back.
+TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string doc = dir.filePath("moved.zor").toStdString();
+  ShowDiagramToolBars(true);
+  const auto mouse = [](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  struct Case {
+    const char* how;
+    std::function<void(DiagramButtonsGuiTest&)> move;
+    QPoint expect;
+  };
+  const std::vector<Case> cases = {
+      {"mouse drag",
+       [&](DiagramButtonsGuiTest& t) {
+         DiagramPushButton* w = DiagramButtonWidget(t.form, 0);
+         mouse(w, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+         mouse(w, QEvent::MouseMove, {60, 45}, Qt::LeftButton);
+         mouse(w, QEvent::MouseMove, {157, 201}, Qt::LeftButton);
+         mouse(w, QEvent::MouseButtonRelease, {157, 201}, Qt::NoButton);
+       },
+       {162, 206}},
+      {"arrow keys",
+       [&](DiagramButtonsGuiTest& t) {
+         TheDiagram().ButtonList[0].Selected = true;
+         for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(t.form, k);
+       },
+       {12, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ResetDiagram(TheDiagram());
+    Add(TButtonType::CalcBButton, 10, 10, "Calculate", kFacePlain);
+    Settle();
+    c.move(*this);
+    Settle();
+    const QPoint shown = DiagramButtonWidget(form, 0)->pos();
+    EXPECT_EQ(shown, c.expect);
+    ASSERT_TRUE(SaveDocument(doc));
+    ResetDiagram(TheDiagram());
+    SyncDiagramButtons(form);
+    ASSERT_TRUE(ReadDocumentFile(false, doc));
+    ASSERT_EQ(TheDiagram().ButtonList.size(), 1u);
+    EXPECT_EQ(QPoint(TheDiagram().ButtonList[0].HoldLeft, TheDiagram().ButtonList[0].HoldTop), c.expect);
+    ShowDiagramToolBars(true);
+    Settle();
+    EXPECT_EQ(DiagramButtonWidget(form, 0)->pos(), c.expect);
+  }
 }
 
 TEST_F(DiagramButtonsGuiTest, SaveAndLoadInputsWaitForInputsAndACalculation) {

@@ -555,6 +555,16 @@ void DiagramEditController::Changed() {
   UpdateToolbarButtons();
   RedrawDiagramWindows();
   overlay_->update();
+  // A change (a dialog's above all) may rename what lies under the pointer.
+  if (EditMode() && pointer_.x() >= 0) form_->SetStatusText(2, StatusAt(pointer_, false));
+}
+
+std::string DiagramEditController::StatusAt(QPoint c, bool ctrlShift) {
+  DiagramModel& m = TheDiagram();
+  const CanvasPoint p = ToDiagram(c);
+  const int hot = InHotArea(m, form_->DiagramWindowNo(), p, ctrlShift);
+  return hot >= 0 ? " Active area for child " + m.HotAreaList[static_cast<size_t>(hot)].Name
+                  : DescribeItemAt(m, form_->DiagramWindowNo(), p);
 }
 
 // ---- Events ----
@@ -649,6 +659,7 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
       if (me->button() == Qt::LeftButton) DoubleClick(me->position().toPoint(), false);
       return true;
     }
+    case QEvent::Leave: pointer_ = {-1, -1}; break;
     case QEvent::KeyPress: return KeyPress(static_cast<QKeyEvent*>(e));
     case QEvent::KeyRelease: KeyRelease(static_cast<QKeyEvent*>(e)); break;
     default: break;
@@ -667,6 +678,7 @@ void DiagramEditController::MousePress(QMouseEvent* e) {
     case PressAction::ObjectMenu:
     case PressAction::GroupMenu: ShowMenu(a, e->globalPosition().toPoint()); break;
     case PressAction::DoubleClick: DoubleClick(e->position().toPoint(), true); break;
+    case PressAction::ControlDialog: EditControl(mouse_.PressedControl()); break;
     case PressAction::OpenHotArea: {
       DiagramModel& m = TheDiagram();
       HotAreaRec& h = m.HotAreaList[static_cast<size_t>(mouse_.HotArea())];
@@ -711,8 +723,8 @@ void DiagramEditController::MouseMove(QMouseEvent* e) {
   const int hot = InHotArea(m, form_->DiagramWindowNo(), p, ctrlShift);
   form_->setCursor(hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
   form_->SetStatusText(0, " Cursor: " + std::to_string(p.x) + ", " + std::to_string(p.y));
-  form_->SetStatusText(2, hot >= 0 ? " Active area for child " + m.HotAreaList[static_cast<size_t>(hot)].Name
-                                   : DescribeItemAt(m, form_->DiagramWindowNo(), p));
+  pointer_ = c;
+  form_->SetStatusText(2, StatusAt(c, ctrlShift));
 }
 
 void DiagramEditController::MouseRelease(QMouseEvent* e) {
@@ -739,6 +751,13 @@ void DiagramEditController::DoubleClick(QPoint client, bool fromRightClick) {
   const CanvasPoint p = ToDiagram(client);
   const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
   const bool ctrlShift = (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier);
+  // Check boxes and radio groups lie over the drawing: they answer first.
+  if (const DiagramControlHit hit = CheckOrRadioAt(w.m, w.windowNo, p); hit.kind != PSelectType::pNone) {
+    EditControl(hit);
+    if (!fromRightClick) sel_.IsDblClick = true;
+    Changed();
+    return;
+  }
   DiagramItemRef item;
   if (const int g = GroupAtClick(w, p); g >= 0) {
     item = {DiagramItemRef::Kind::Group, g};
@@ -920,30 +939,57 @@ void DiagramEditController::StartControlTool(DiagramControlTool which) {
   // A selected control of this window: its own dialog.
   if (which == DiagramControlTool::CheckBox) {
     if (const int i = SelectedCheckBox(m, w); i >= 0) {
-      CheckBoxDialogModel d;
-      d.LoadFrom(m.CheckButtonList[static_cast<size_t>(i)]);
-      const DialogAnswer a = RunCheckBoxDialog(d, form_);
-      if (a == DialogAnswer::Ok) d.StoreTo(m.CheckButtonList[static_cast<size_t>(i)]);
-      if (a == DialogAnswer::Delete) m.CheckButtonList.erase(m.CheckButtonList.begin() + i);
-      if (a != DialogAnswer::Cancel) MarkDocumentChanged();
-      RedrawDiagramWindows();
-      Changed();
+      EditCheckBox(i);
       return;
     }
   } else if (const int i = SelectedRadioGroup(m, w); i >= 0) {
-    RadioDialogModel d;
-    d.LoadFrom(m.RadioGroupList[static_cast<size_t>(i)]);
-    const DialogAnswer a = RunRadioDialog(d, form_);
-    if (a == DialogAnswer::Ok) d.StoreTo(m.RadioGroupList[static_cast<size_t>(i)]);
-    if (a == DialogAnswer::Delete) m.RadioGroupList.erase(m.RadioGroupList.begin() + i);
-    if (a != DialogAnswer::Cancel) MarkDocumentChanged();
-    RedrawDiagramWindows();
-    Changed();
+    EditRadioGroup(i);
     return;
   }
   placing_ = which;
   form_->setCursor(Qt::CrossCursor);
   form_->setFocus(Qt::OtherFocusReason);
+}
+
+void DiagramEditController::EditCheckBox(int i) {
+  DiagramModel& m = TheDiagram();
+  if (i < 0 || i >= static_cast<int>(m.CheckButtonList.size())) return;
+  CheckBoxDialogModel d;
+  d.LoadFrom(m.CheckButtonList[static_cast<size_t>(i)]);
+  const DialogAnswer a = RunCheckBoxDialog(d, form_);
+  if (a == DialogAnswer::Ok) d.StoreTo(m.CheckButtonList[static_cast<size_t>(i)]);
+  if (a == DialogAnswer::Delete) m.CheckButtonList.erase(m.CheckButtonList.begin() + i);
+  if (a != DialogAnswer::Cancel) MarkDocumentChanged();
+  RedrawDiagramWindows();
+  Changed();
+}
+
+void DiagramEditController::EditRadioGroup(int i) {
+  DiagramModel& m = TheDiagram();
+  if (i < 0 || i >= static_cast<int>(m.RadioGroupList.size())) return;
+  RadioDialogModel d;
+  d.LoadFrom(m.RadioGroupList[static_cast<size_t>(i)]);
+  const DialogAnswer a = RunRadioDialog(d, form_);
+  if (a == DialogAnswer::Ok) d.StoreTo(m.RadioGroupList[static_cast<size_t>(i)]);
+  if (a == DialogAnswer::Delete) m.RadioGroupList.erase(m.RadioGroupList.begin() + i);
+  if (a != DialogAnswer::Cancel) MarkDocumentChanged();
+  RedrawDiagramWindows();
+  Changed();
+}
+
+void DiagramEditController::EditControl(const DiagramControlHit& hit) {
+  if (hit.group >= 0) {
+    RunGroupDialog(form_, hit.group);
+    RedrawDiagramWindows();
+    Changed();
+    return;
+  }
+  switch (hit.kind) {
+    case PSelectType::PCB: EditCheckBox(hit.index); break;
+    case PSelectType::PRG: EditRadioGroup(hit.index); break;
+    case PSelectType::PButton: EditDiagramButton(form_, hit.index); break;
+    default: break;
+  }
 }
 
 void DiagramEditController::ControlPress(QMouseEvent* e) {

@@ -115,6 +115,11 @@ class DiagramEditController : public QObject {
   void MouseMove(QMouseEvent* e);
   void MouseRelease(QMouseEvent* e);
   void DoubleClick(QPoint client, bool fromRightClick);
+  // The properties of a check box, radio group or button that a double or
+  // right click hit: its own dialog, or its group's when it is grouped.
+  void EditControl(const DiagramControlHit& hit);
+  void EditCheckBox(int index);
+  void EditRadioGroup(int index);
   bool KeyPress(QKeyEvent* e);
   void KeyRelease(QKeyEvent* e);
   void ToolPress(QMouseEvent* e);
@@ -126,6 +131,8 @@ class DiagramEditController : public QObject {
   void BuildToolBar();
   void BuildMenus();
   void Changed();
+  // The status bar's item text for the item under client point c.
+  std::string StatusAt(QPoint c, bool ctrlShift);
   void WriteClipboard(bool cut);
   QMimeData* SelectionMime(const DiagramClipItems& items);
 
@@ -146,6 +153,7 @@ class DiagramEditController : public QObject {
   int lastHotArea_ = -1;
   qint64 lastNudgeMs_ = 0;
   bool showCursorXY_ = false;
+  QPoint pointer_{-1, -1};  // where the mouse was last seen over the window
 };
 
 DiagramEditController* InstallDiagramEditing(TDiagramForm* form);

@@ -433,6 +433,81 @@ TEST_F(DiagramEditGui, CheckBoxAndTextTools) {
   EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_checkbox_text_tools"));
 }
 
+// Check boxes and radio groups in edit mode, with the mouse going where the
+// window system sends it (the widget under the pointer): a press selects, a
+// drag moves, a double or right click opens the properties dialog.
+TEST_F(DiagramEditGui, CheckBoxesAndRadioGroupsAreSelectedMovedAndReopened) {
+  DiagramModel& m = TheDiagram();
+  m.ObjectList.clear();
+  DiagramCheckBoxRec box;
+  box.Caption = "Fouling";
+  box.HoldLeft = 60, box.HoldTop = 320, box.Width = 90, box.Height = 20;
+  m.CheckButtonList.push_back(box);
+  DiagramRadioGroupRec radio;
+  radio.Caption = "Flow arrangement";
+  radio.Items = {"Counter-flow", "Parallel flow"};
+  radio.DowhenChecked = {{"F = 1"}, {"F = 2"}};
+  radio.ItemIndex = 0;
+  radio.HoldLeft = 300, radio.HoldTop = 250, radio.Width = 160, radio.Height = 80;
+  m.RadioGroupList.push_back(radio);
+  RedrawDiagramWindows();
+  QApplication::processEvents();
+  // The widget a press at p in the window reaches, and p in its coordinates.
+  const auto target = [&](QPoint p) {
+    QWidget* w = form->childAt(p);
+    return std::make_pair(w != nullptr ? w : form, w != nullptr ? w->mapFrom(form, p) : p);
+  };
+  const auto dialogAt = [&](QPoint p, bool right, const char* action) {
+    std::string title;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      title = d->windowTitle().toStdString();
+      if (action != nullptr) {
+        auto edits = d->findChildren<QLineEdit*>();
+        if (!edits.empty()) edits[0]->setText(action);
+        if (auto* b = d->findChild<QDialogButtonBox*>(); b != nullptr && b->button(QDialogButtonBox::Ok) != nullptr)
+          b->button(QDialogButtonBox::Ok)->click();
+        else
+          d->accept();
+      } else {
+        d->reject();
+      }
+    });
+    auto [w, at] = target(p);
+    if (right) {
+      QTest::mouseClick(w, Qt::RightButton, {}, at, 10);
+    } else {
+      QTest::mouseDClick(w, Qt::LeftButton, {}, at, 10);
+    }
+    QApplication::processEvents();
+    return title;
+  };
+  // A press selects the check box, a drag moves it.
+  {
+    auto [w, at] = target(QPoint(70, 330));
+    QTest::mousePress(w, Qt::LeftButton, {}, at, 10);
+    QTest::mouseMove(w, at + QPoint(20, -10), 300);
+    QTest::mouseMove(w, at + QPoint(40, -20), 20);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(40, -20), 20);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(m.CheckButtonList[0].Selected);
+  EXPECT_EQ(m.CheckButtonList[0].HoldLeft, 100);
+  EXPECT_EQ(m.CheckButtonList[0].HoldTop, 300);
+  EXPECT_FALSE(m.CheckButtonList[0].Checked);  // edit mode never ticks it
+  // Its properties: a double click, then a right click; the caption changes.
+  EXPECT_EQ(dialogAt(QPoint(110, 310), false, "Fouled"), "Check Box Characteristics");
+  EXPECT_EQ(m.CheckButtonList[0].Caption, "Fouled");
+  EXPECT_EQ(dialogAt(QPoint(110, 310), true, nullptr), "Check Box Characteristics");
+  // The radio group's dialog, from its caption and from a button.
+  EXPECT_EQ(dialogAt(QPoint(320, 255), false, nullptr), "Radio Button Characteristics");
+  EXPECT_EQ(dialogAt(QPoint(330, 290), true, nullptr), "Radio Button Characteristics");
+  EXPECT_EQ(m.RadioGroupList[0].ItemIndex, 0);
+  form->repaint();
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_check_and_radio"));
+}
+
 TEST_F(DiagramEditGui, TheThreeDialogs) {
   {
     TAllignDlg d(MakeAlignChoices(2, false, false, true));

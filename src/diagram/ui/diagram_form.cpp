@@ -47,6 +47,7 @@ std::map<int, THotAreaForm*> g_children;
 
 TDiagramForm::TDiagramForm(int windowNo, QWidget* parent) : TGForm(parent), windowNo_(windowNo) {
   Tag = kSlotDiagram;
+  HelpContext = SlotHelpContext(kSlotDiagram);  // child windows too
   setWindowTitle(windowNo == 0 ? "Diagram Window" : QString::fromStdString(LoadMessage(kMsgInputParameters)));
   setAutoFillBackground(true);
   QPalette p = palette();

@@ -243,8 +243,8 @@ TEST_F(DiagramMoviesTest, PlayerShowsTheFirstFrameAndRepeatsAFilm) {
   const std::string film = Film(dir, "colours.avi", 25, [](int k) { return k < 4 ? qRgb(220, 0, 0) : qRgb(0, 200, 0); });
   DiagramButtonRec b = NewDiagramButton(TButtonType::MovieBButton, 0);
   b.LinkButtonFileName = film;
-  b.HoldLeft = b.Left = 40;
-  b.HoldTop = b.Top = 40;
+  b.HoldLeft = 40;
+  b.HoldTop = 40;
   b.Width = 96;
   b.Height = 72;
   b.NativeW = 32;
@@ -295,7 +295,7 @@ TEST_F(DiagramMoviesTest, PlayerShowsTheFirstFrameAndRepeatsAFilm) {
   const std::string green = Film(dir, "green.avi", 2, [](int) { return qRgb(0, 200, 0); });
   DiagramButtonRec g = b;
   g.LinkButtonFileName = green;
-  g.HoldLeft = g.Left = 200;
+  g.HoldLeft = 200;
   TheDiagram().ButtonList.push_back(g);
   SyncDiagramButtons(f);
   f->repaint();

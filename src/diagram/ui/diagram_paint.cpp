@@ -1,6 +1,8 @@
 #include "diagram/ui/diagram_paint.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPolygonF>
 #include <QImage>
 #include <QSlider>
 #include <QStyle>
@@ -104,12 +106,12 @@ void DrawRichTextObject(QPainter& p, const DiagramObject& obj, const CanvasRect&
   }
 }
 
-QColor ControlColor(uint32_t c) { return DiagramQColor(c, QApplication::palette()); }
+QColor ControlColor(uint32_t c) { return DiagramQColor(c, QGuiApplication::palette()); }
 
 // A control's font in pixels, so that it follows the painter's scale on any
 // device: the window's font at the control's size and style.
 QFont ControlPaintFont(const DiagramControlRec& c) {
-  QFont f = QApplication::font();
+  QFont f = QGuiApplication::font();
   const double points = c.FontSize > 0 ? c.FontSize : (f.pointSizeF() > 0 ? f.pointSizeF() : 9);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
   f.setBold((c.FontStyle & 1) != 0);
@@ -119,89 +121,204 @@ QFont ControlPaintFont(const DiagramControlRec& c) {
   return f;
 }
 
+// ---- Controls without a widget style ----
+//
+// The console program paints with a plain Qt GUI, which has no widget style:
+// there the controls are drawn with the painter alone, in the same places and
+// sizes as the style gives them.
+
+constexpr int kPlainIndicator = 13;  // the side of a check box or radio button
+constexpr int kPlainSpacing = 4;     // between the indicator and the caption
+
+void PlainIndicator(QPainter& p, const QRect& box, bool round, bool on, const QColor& ink) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor(96, 96, 96), 1));
+  p.setBrush(Qt::white);
+  const QRectF r = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (round) {
+    p.drawEllipse(r);
+    if (on) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(ink);
+      p.drawEllipse(r.adjusted(3.5, 3.5, -3.5, -3.5));
+    }
+  } else {
+    p.drawRect(r);
+    if (on) {
+      p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      const QPointF a(r.left() + 2.5, r.center().y()), b(r.left() + r.width() * 0.42, r.bottom() - 2.5),
+          c(r.right() - 2.5, r.top() + 2.5);
+      p.drawPolyline(QPolygonF({a, b, c}));
+    }
+  }
+  p.restore();
+}
+
+// A check box or radio button with its caption in r; answers its size.
+QSize PlainButton(QPainter& p, const QRect& r, bool round, bool on, const QString& text, const QFont& font,
+                  const QColor& ink) {
+  const QFontMetrics fm(font);
+  const QSize size(kPlainIndicator + kPlainSpacing + fm.horizontalAdvance(text), std::max(kPlainIndicator, fm.height()));
+  const int h = r.height() > 0 ? r.height() : size.height();
+  PlainIndicator(p, QRect(r.left(), r.top() + (h - kPlainIndicator) / 2, kPlainIndicator, kPlainIndicator), round, on,
+                 ink);
+  p.save();
+  p.setFont(font);
+  p.setPen(ink);
+  p.drawText(QRect(r.left() + kPlainIndicator + kPlainSpacing, r.top(), size.width(), h),
+             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  p.restore();
+  return size;
+}
+
+// A group frame with its caption on the top edge, filled with the group's
+// colour; answers the rectangle inside the frame.
+QRect PlainGroupBox(QPainter& p, const QRect& r, const QString& caption, const QFont& font, const QColor& fill,
+                    const QColor& ink) {
+  const QFontMetrics fm(font);
+  p.save();
+  p.fillRect(r, fill);
+  const int top = r.top() + (caption.isEmpty() ? 0 : fm.height() / 2);
+  p.setPen(QPen(QColor(160, 160, 160), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRect(QPoint(r.left(), top), r.bottomRight() - QPoint(1, 1)));
+  if (!caption.isEmpty()) {
+    const QRect label(r.left() + 8, r.top(), fm.horizontalAdvance(caption) + 4, fm.height());
+    p.fillRect(label, fill);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, caption);
+  }
+  p.restore();
+  return QRect(QPoint(r.left() + 1, top + (caption.isEmpty() ? 1 : fm.height() / 2 + 1)),
+               r.bottomRight() - QPoint(1, 1));
+}
+
+void PlainSlider(QPainter& p, const QRect& r, int position, bool enabled) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF groove(r.left() + 5, r.center().y() - 2, std::max(0, r.width() - 10), 4);
+  p.setPen(QPen(QColor(150, 150, 150), 1));
+  p.setBrush(QColor(220, 220, 220));
+  p.drawRoundedRect(groove, 2, 2);
+  const double f = static_cast<double>(position - kSliderMin) / (kSliderMax - kSliderMin);
+  const double x = groove.left() + std::clamp(f, 0.0, 1.0) * groove.width();
+  p.setPen(QPen(QColor(96, 96, 96), 1));
+  p.setBrush(enabled ? QColor(240, 240, 240) : QColor(215, 215, 215));
+  p.drawRoundedRect(QRectF(x - 5, r.top() + 2, 10, std::max(4, r.height() - 4)), 2, 2);
+  p.restore();
+}
+
 // Check boxes, radio groups and the sliders of inputs, drawn by the style
-// as their widgets show them on the screen, at the places the widgets take.
+// as their widgets show them on the screen, at the places the widgets take;
+// without a style they are drawn plainly (see above).
 void PaintDiagramControls(QPainter& p, DiagramModel& m, int windowNo, bool editMode, CanvasRect& extent) {
-  QStyle* style = QApplication::style();
-  if (style == nullptr) return;
+  QStyle* style = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr ? QApplication::style() : nullptr;
+  const QPalette palette = QGuiApplication::palette();
   for (const DiagramCheckBoxRec& c : m.CheckButtonList) {
     if (c.WindowNo != windowNo || (!editMode && DiagramControlHidden(c))) continue;
     const QFont font = ControlPaintFont(c);
-    QStyleOptionButton opt;
-    opt.text = QString::fromStdString(c.Caption);
-    opt.fontMetrics = QFontMetrics(font);
-    opt.state = QStyle::State_Enabled | (c.Checked ? QStyle::State_On : QStyle::State_Off);
-    opt.palette = QApplication::palette();
-    opt.palette.setColor(QPalette::WindowText, ControlColor(c.FontColor));
-    const QSize text = opt.fontMetrics.size(Qt::TextShowMnemonic, opt.text);
-    const QSize size = style->sizeFromContents(QStyle::CT_CheckBox, &opt, text);
-    opt.rect = QRect(QPoint(c.HoldLeft, c.HoldTop), size);
-    p.save();
-    p.setFont(font);
-    style->drawControl(QStyle::CE_CheckBox, &opt, &p);
-    p.restore();
-    Grow(extent, {opt.rect.left(), opt.rect.top(), opt.rect.left() + size.width(), opt.rect.top() + size.height()});
+    const QString text = QString::fromStdString(c.Caption);
+    QSize size;
+    if (style == nullptr) {
+      size = PlainButton(p, QRect(c.HoldLeft, c.HoldTop, 0, 0), false, c.Checked, text, font, ControlColor(c.FontColor));
+    } else {
+      QStyleOptionButton opt;
+      opt.text = text;
+      opt.fontMetrics = QFontMetrics(font);
+      opt.state = QStyle::State_Enabled | (c.Checked ? QStyle::State_On : QStyle::State_Off);
+      opt.palette = palette;
+      opt.palette.setColor(QPalette::WindowText, ControlColor(c.FontColor));
+      const QSize textSize = opt.fontMetrics.size(Qt::TextShowMnemonic, opt.text);
+      size = style->sizeFromContents(QStyle::CT_CheckBox, &opt, textSize);
+      opt.rect = QRect(QPoint(c.HoldLeft, c.HoldTop), size);
+      p.save();
+      p.setFont(font);
+      style->drawControl(QStyle::CE_CheckBox, &opt, &p);
+      p.restore();
+    }
+    Grow(extent, {c.HoldLeft, c.HoldTop, c.HoldLeft + size.width(), c.HoldTop + size.height()});
   }
   for (const DiagramRadioGroupRec& g : m.RadioGroupList) {
     if (g.WindowNo != windowNo || (!editMode && DiagramControlHidden(g))) continue;
     const QFont font = ControlPaintFont(g);
     const QRect r(g.HoldLeft, g.HoldTop, g.Width > 0 ? g.Width : 150, g.Height > 0 ? g.Height : 80);
-    p.save();
-    p.setFont(font);
-    p.fillRect(r, ControlColor(g.Color));
-    // The style lays a group out from its own origin.
-    p.translate(r.topLeft());
-    QStyleOptionGroupBox box;
-    box.rect = QRect(QPoint(0, 0), r.size());
-    box.text = QString::fromStdString(g.Caption);
-    box.fontMetrics = QFontMetrics(font);
-    box.palette = QApplication::palette();
-    box.palette.setColor(QPalette::WindowText, ControlColor(g.FontColor));
-    box.textColor = ControlColor(g.FontColor);
-    box.textAlignment = Qt::AlignLeft;
-    box.lineWidth = 1;
-    box.state = QStyle::State_Enabled;
-    box.subControls = QStyle::SC_GroupBoxFrame | (box.text.isEmpty() ? QStyle::SC_None : QStyle::SC_GroupBoxLabel);
-    style->drawComplexControl(QStyle::CC_GroupBox, &box, &p);
-    // The buttons fill the group's inside in columns, top to bottom first.
-    const QRect inside = style->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxContents).adjusted(9, 4, -9, -4);
     const int n = std::min<int>(static_cast<int>(g.Items.size()), kMaxRadioButtons);
     const int cols = std::max<int>(1, g.Columns);
     const int rows = std::max(1, (n + cols - 1) / cols);
-    for (int b = 0; b < n; ++b) {
-      QStyleOptionButton opt;
-      opt.text = QString::fromStdString(g.Items[static_cast<size_t>(b)]);
-      opt.fontMetrics = box.fontMetrics;
-      opt.palette = box.palette;
-      opt.state = QStyle::State_Enabled | (b == g.ItemIndex ? QStyle::State_On : QStyle::State_Off);
+    p.save();
+    p.setFont(font);
+    if (style == nullptr) {
+      const QRect inside = PlainGroupBox(p, r, QString::fromStdString(g.Caption), font, ControlColor(g.Color),
+                                         ControlColor(g.FontColor))
+                               .adjusted(8, 4, -8, -4);
       const int cw = inside.width() / cols, ch = inside.height() / rows;
-      opt.rect = QRect(inside.left() + (b / rows) * cw, inside.top() + (b % rows) * ch, cw, ch);
-      style->drawControl(QStyle::CE_RadioButton, &opt, &p);
+      for (int b = 0; b < n; ++b)
+        PlainButton(p, QRect(inside.left() + (b / rows) * cw, inside.top() + (b % rows) * ch, cw, ch), true,
+                    b == g.ItemIndex, QString::fromStdString(g.Items[static_cast<size_t>(b)]), font,
+                    ControlColor(g.FontColor));
+    } else {
+      p.fillRect(r, ControlColor(g.Color));
+      // The style lays a group out from its own origin.
+      p.translate(r.topLeft());
+      QStyleOptionGroupBox box;
+      box.rect = QRect(QPoint(0, 0), r.size());
+      box.text = QString::fromStdString(g.Caption);
+      box.fontMetrics = QFontMetrics(font);
+      box.palette = palette;
+      box.palette.setColor(QPalette::WindowText, ControlColor(g.FontColor));
+      box.textColor = ControlColor(g.FontColor);
+      box.textAlignment = Qt::AlignLeft;
+      box.lineWidth = 1;
+      box.state = QStyle::State_Enabled;
+      box.subControls = QStyle::SC_GroupBoxFrame | (box.text.isEmpty() ? QStyle::SC_None : QStyle::SC_GroupBoxLabel);
+      style->drawComplexControl(QStyle::CC_GroupBox, &box, &p);
+      // The buttons fill the group's inside in columns, top to bottom first.
+      const QRect inside =
+          style->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxContents).adjusted(9, 4, -9, -4);
+      for (int b = 0; b < n; ++b) {
+        QStyleOptionButton opt;
+        opt.text = QString::fromStdString(g.Items[static_cast<size_t>(b)]);
+        opt.fontMetrics = box.fontMetrics;
+        opt.palette = box.palette;
+        opt.state = QStyle::State_Enabled | (b == g.ItemIndex ? QStyle::State_On : QStyle::State_Off);
+        const int cw = inside.width() / cols, ch = inside.height() / rows;
+        opt.rect = QRect(inside.left() + (b / rows) * cw, inside.top() + (b % rows) * ch, cw, ch);
+        style->drawControl(QStyle::CE_RadioButton, &opt, &p);
+      }
     }
     p.restore();
     Grow(extent, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   }
-  const QFontMetrics fm(QApplication::font());
+  const QFontMetrics fm(QGuiApplication::font());
   for (size_t k = 0; k < m.TextList.size(); ++k) {
     const DiagramTextRec& t = m.TextList[k];
     if (t.WindowNo != windowNo || !t.Slider || t.DropDown ||
         t.TextType != static_cast<uint8_t>(DiagTextType::inputvar) || (!editMode && TextItemHidden(m, t)))
       continue;
-    QStyleOptionSlider opt;
-    opt.rect = QRect(t.theRect.Left, t.theRect.Top + fm.height() + 2, t.Slider->Width > 0 ? t.Slider->Width : 100, 22);
-    opt.orientation = Qt::Horizontal;
-    opt.minimum = kSliderMin;
-    opt.maximum = kSliderMax;
-    opt.tickPosition = QSlider::NoTicks;
-    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    opt.palette = QApplication::palette();
-    opt.state = QStyle::State_Horizontal | (editMode ? QStyle::State_None : QStyle::State_Enabled);
+    const QRect r(t.theRect.Left, t.theRect.Top + fm.height() + 2, t.Slider->Width > 0 ? t.Slider->Width : 100, 22);
+    int position = 0;
     double lower = 0, upper = 0;
     const int item = static_cast<int>(k);
     if (SliderLimits(m, item, lower, upper) && t.VarNo >= 1 && t.VarNo <= MainBlock().NVars())
-      opt.sliderPosition = opt.sliderValue = SliderPosition(MainBlock().Var(t.VarNo).Value, lower, upper);
-    style->drawComplexControl(QStyle::CC_Slider, &opt, &p);
-    Grow(extent, {opt.rect.left(), opt.rect.top(), opt.rect.left() + opt.rect.width(), opt.rect.top() + opt.rect.height()});
+      position = SliderPosition(MainBlock().Var(t.VarNo).Value, lower, upper);
+    if (style == nullptr) {
+      PlainSlider(p, r, position, !editMode);
+    } else {
+      QStyleOptionSlider opt;
+      opt.rect = r;
+      opt.orientation = Qt::Horizontal;
+      opt.minimum = kSliderMin;
+      opt.maximum = kSliderMax;
+      opt.tickPosition = QSlider::NoTicks;
+      opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+      opt.palette = palette;
+      opt.state = QStyle::State_Horizontal | (editMode ? QStyle::State_None : QStyle::State_Enabled);
+      opt.sliderPosition = opt.sliderValue = position;
+      style->drawComplexControl(QStyle::CC_Slider, &opt, &p);
+    }
+    Grow(extent, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   }
 }
 

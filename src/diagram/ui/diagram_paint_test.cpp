@@ -305,8 +305,8 @@ TEST_F(DiagramPaintTest, PicturesAndPrintsDrawButtonsCheckBoxesRadioGroupsAndSli
   m.TextList.push_back(input);
   DiagramButtonRec calc = NewDiagramButton(TButtonType::CalcBButton, 0);
   calc.Caption = "Calculate";
-  calc.HoldLeft = calc.Left = 400;
-  calc.HoldTop = calc.Top = 300;
+  calc.HoldLeft = 400;
+  calc.HoldTop = 300;
   calc.Width = 110;
   calc.Height = 30;
   SetButtonFace(calc, kFaceIcon);

@@ -298,7 +298,7 @@ void DiagramRunView::Sync() {
           form_->update();
         });
         connect(slider, &QSlider::sliderReleased, this, [] {
-          DiagramControls().DiagramUpdate();
+          UpdateAfterDiagramInput();
           DiagramControls().RedrawAll();
         });
         s = slider;
@@ -342,6 +342,9 @@ void DiagramRunView::Sync() {
     }
     b->adjustSize();
     b->move(c.HoldLeft - scroll.x(), c.HoldTop - scroll.y());
+    // In edit mode the window's editor takes the mouse: the box is selected,
+    // dragged and opened there, never ticked.
+    b->setAttribute(Qt::WA_TransparentForMouseEvents, !run);
     b->setVisible(!run || !DiagramControlHidden(c));
     checks[i] = b;
   }
@@ -393,6 +396,7 @@ void DiagramRunView::Sync() {
     }
     box->setGeometry(g.HoldLeft - scroll.x(), g.HoldTop - scroll.y(), g.Width > 0 ? g.Width : 150,
                      g.Height > 0 ? g.Height : 80);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents, !run);  // as for check boxes
     box->setVisible(!run || !DiagramControlHidden(g));
     radios[i] = box;
   }

@@ -92,8 +92,8 @@ void FarItems(DiagramModel& m, int x) {
   m.RadioGroupList.push_back(g);
   DiagramButtonRec b = NewDiagramButton(TButtonType::CalcBButton, 0);
   b.Caption = "Calculate";
-  b.HoldLeft = b.Left = 500;
-  b.HoldTop = b.Top = 640;
+  b.HoldLeft = 500;
+  b.HoldTop = 640;
   b.Width = 90;
   b.Height = 25;
   m.ButtonList.push_back(b);

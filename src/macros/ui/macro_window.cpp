@@ -226,6 +226,7 @@ void MacroHighlighter::highlightBlock(const QString& text) {
 
 TMacroWindow::TMacroWindow(QWidget* parent)
     : TGForm(parent), recorder_([this](const std::string& line) { MacroMemoAdd(line); }) {
+  HelpContext = kMacroHelpContext;
   Tag = kMacroWindowTag;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Macro Command List");

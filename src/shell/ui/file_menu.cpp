@@ -237,6 +237,7 @@ void AttachFileAndHelpMenus(MainFrame* frame) {
   if (auto* alerts = dynamic_cast<QtAlertHost*>(&Alerts()))
     alerts->HelpForContext = [](int context) { ShowHelpContext(context); };
   SetDialogHelpHandler([](int context) { ShowHelpContext(context); });
+  InstallF1Help();
   RefreshFileMenu(frame);
   RefreshHelpMenu(frame);
 }
