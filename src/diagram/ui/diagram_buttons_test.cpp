@@ -234,13 +234,13 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
   };
   struct Case {
     const char* how;
-    std::function<void(DiagramButtonsGuiTest&)> move;
+    std::function<void()> move;
     QPoint expect;
   };
   const std::vector<Case> cases = {
       {"mouse drag",
-       [&](DiagramButtonsGuiTest& t) {
-         DiagramPushButton* w = DiagramButtonWidget(t.form, 0);
+       [&] {
+         DiagramPushButton* w = DiagramButtonWidget(form, 0);
          mouse(w, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
          mouse(w, QEvent::MouseMove, {60, 45}, Qt::LeftButton);
          mouse(w, QEvent::MouseMove, {157, 201}, Qt::LeftButton);
@@ -248,9 +248,9 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
        },
        {162, 206}},
       {"arrow keys",
-       [&](DiagramButtonsGuiTest& t) {
+       [&] {
          TheDiagram().ButtonList[0].Selected = true;
-         for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(t.form, k);
+         for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(form, k);
        },
        {12, 11}},
   };
@@ -259,7 +259,7 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
     ResetDiagram(TheDiagram());
     Add(TButtonType::CalcBButton, 10, 10, "Calculate", kFacePlain);
     Settle();
-    c.move(*this);
+    c.move();
     Settle();
     const QPoint shown = DiagramButtonWidget(form, 0)->pos();
     EXPECT_EQ(shown, c.expect);
