@@ -776,16 +776,19 @@ bool CollectMacroLabels(std::vector<std::string>& lines) {
   labels.clear();
   int count = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string u = TrimLeft(UpperCase(lines[i]));
-    if (HasHead(u, "LABEL ")) {
-      u = Trim(u.substr(6));
-      if (u.find(':') == std::string::npos) u += ':';
+    // The label is read in upper case; the statement after it keeps the
+    // letters it was written with (a quoted file name is the name).
+    std::string w = TrimLeft(lines[i]);
+    if (HasHead(UpperCase(w), "LABEL ")) {
+      w = Trim(w.substr(6));
+      if (w.find(':') == std::string::npos) w += ':';
     }
+    const std::string u = UpperCase(w);
     const size_t c = u.find(':');
     if (c == std::string::npos || c == 0) continue;
     const std::string label = u.substr(0, c);
     if (!IsAsciiDigit(label[0]) && label[0] != DecimalSeparator) continue;
-    lines[i] = u.substr(c + 1);
+    lines[i] = w.substr(c + 1);
     // Only digits make a label (a decimal separator does not).
     if (!std::all_of(label.begin(), label.end(), IsAsciiDigit) || label.size() > 9) {
       SetError(kMsgBadGoto);

@@ -192,6 +192,16 @@ TEST_F(MacroTest, TableOfSmallMacros) {
   }
 }
 
+// A labelled statement keeps its letters: a quoted file name after a label
+// names the file as written.
+TEST_F(MacroTest, LabelledStatementsKeepTheirLetters) {
+  std::vector<std::string> lines = {"x=1", "9: EXPORT 'Out.csv' x", "label 12: DELETE 'Old.txt'", "Label 14"};
+  ASSERT_TRUE(CollectMacroLabels(lines)) << LoadMessage(ErrorState);
+  EXPECT_EQ(lines[1], " EXPORT 'Out.csv' x");
+  EXPECT_EQ(lines[2], " DELETE 'Old.txt'");
+  EXPECT_EQ(lines[3], "");
+}
+
 // An assignment nested too deep is told as such, not as an unknown command.
 TEST_F(MacroTest, DeeplyNestedAssignmentSaysWhatIsWrong) {
   const std::string deep = "x = " + std::string(3000, '(') + "1" + std::string(3000, ')');

@@ -215,7 +215,7 @@ TEST_F(MacroPlotTabTest, QuestionInARunIsAnsweredAndARefusedPlotLeavesNoTab) {
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("Question: Missing data in row 2"), std::string::npos) << log;
   EXPECT_NE(log.find(" - answered No\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("\r\nWENT ON\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nwent on\r\n"), std::string::npos) << log;
   std::filesystem::remove_all(dir);
 }
 
