@@ -42,27 +42,34 @@ double GoldenSectionSearch(MinMaxRun& run, double a, double b, double /*start*/,
   // carry a point past an end: every trial point is held within [a, b].
   const double lo = std::min(a, b), hi = std::max(a, b);
   auto inside = [&](double t) { return std::clamp(t, lo, hi); };
-  double h = kGold * std::fabs(b - a);
-  double x1 = inside(b - h);
+  // Each new point is placed from the ends of the interval left, never from
+  // the point before: a step taken from the previous point carries the
+  // rounding of the golden fraction along, and that error grows by the
+  // golden ratio at every step, until over a range of many decades the
+  // points leave the interval.
+  double left = lo, right = hi;
+  double h = kGold * (right - left);
+  double x1 = inside(right - h);
   double f1 = EvaluateLineObjective(run, x1);
-  double x2 = inside(a + h);
+  double x2 = inside(left + h);
   double f2 = EvaluateLineObjective(run, x2);
   double lastX = x2, lastF = f2;
   while (true) {
-    h *= kGold;
     if (f2 < f1) {
-      const double old = x1;
+      left = x1;
       x1 = x2;
       f1 = f2;
-      x2 = inside(old + h);
+      h = kGold * (right - left);
+      x2 = inside(std::max(left + h, x1));
       f2 = EvaluateLineObjective(run, x2);
       lastX = x2;
       lastF = f2;
     } else {
-      const double old = x2;
+      right = x2;
       x2 = x1;
       f2 = f1;
-      x1 = inside(old - h);
+      h = kGold * (right - left);
+      x1 = inside(std::min(right - h, x2));
       f1 = EvaluateLineObjective(run, x1);
       lastX = x1;
       lastF = f1;

@@ -263,7 +263,16 @@ void VariableMetricSearch(MinMaxRun& run) {
     double fret = 0;
     LineMinimize(run, fret);
     if (Stopped()) break;
-    if (2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) {
+    // A step far within the tolerance of the variables (its square, relative
+    // to each value) ends the search as no progress of the objective does:
+    // near an optimum whose value is 0 the objective's relative change stays
+    // large however close the steps get. Steps of the tolerance itself are
+    // too coarse for that: along a curved valley they still gain.
+    const double fine = run.rec.Tolerance * run.rec.Tolerance;
+    bool stepConverged = fine > 0;
+    for (size_t i = 0; i < N && stepConverged; ++i)
+      stepConverged = std::fabs(run.d[i]) <= fine * std::max(std::fabs(run.x0[i]), 1e-10);
+    if (stepConverged || 2 * std::fabs(fret - fp) <= 1e-7 * (std::fabs(fret) + std::fabs(fp) + 1e-15)) {
       // No progress along this direction: once more along the steepest
       // descent of the free variables, with central differences, before
       // the search ends, since a stale metric, a forward difference or a

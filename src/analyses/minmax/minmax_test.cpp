@@ -101,6 +101,17 @@ class MinMaxTest : public ::testing::Test {
   std::string logFile;
 };
 
+TEST_F(MinMaxTest, GoldenSectionKeepsItsIntervalOverTwentyDecades) {
+  // Shrinking [0, 1E20] to a fine tolerance takes some 170 golden steps: the
+  // points stay within the interval left and close in on x = 5.
+  for (const double tol : {1e-15, 1e-4}) {
+    SCOPED_TRACE(tol);
+    ASSERT_TRUE(Run("y = (x-5)^2 + 1\n$VarInfo x GUESS=1 LOWER=0 UPPER=1E20\n", "y", {"x"}, kMethodConjugate, tol, 400))
+        << alerts.last_text;
+    EXPECT_NEAR(Value("x"), 5, 1e-3);
+  }
+}
+
 TEST_F(MinMaxTest, OneVariableSearchesFindTheMinimumOfAParabola) {
   ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
   // The guess, two start points, 21 passes (until the interval is below
@@ -386,6 +397,12 @@ TEST_F(MinMaxTest, RunsWithoutASolutionEndWithAMessageNotAPoint) {
   const char* noSolution =
       "f = x^2 + y^2 + A\nA*A = -1 - x^2\n"
       "$VarInfo x GUESS=1 LOWER=-5 UPPER=5\n$VarInfo y GUESS=1 LOWER=-5 UPPER=5\n";
+  // A small population fails at every point as a large one does, in a
+  // fraction of the time.
+  MinMaxRec small = LoadMinMaxRec();
+  small.Individuals = 8;
+  small.Generations = 16;
+  StoreMinMaxRec(small);
   for (int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead, kMethodDirect, kMethodGenetic}) {
     SCOPED_TRACE(method);
     SeedRandom(0);
@@ -853,6 +870,28 @@ TEST(MinMaxEngines, LocalSearchesEndAtACornerOfTheirLimits) {
     EXPECT_EQ(run.bestPoint[1], 1);
     EXPECT_LE(rec.CallCount, 400);
   }
+  ResetAbortPolling();
+  ClearError();
+}
+
+TEST(MinMaxEngines, VariableMetricStopsAtAnOptimumWhoseValueIsZero) {
+  // Close to a minimum of exactly 0 the objective keeps halving from step to
+  // step: only the size of the steps tells that the search has arrived.
+  ClearError();
+  AbortFlag = false;
+  MinMaxRec rec;
+  rec.MethodNo = kMethodVariableMetric;
+  BoundedModel m([](const std::vector<double>& x) { return (x[0] - 2) * (x[0] - 2) + (x[1] - 1) * (x[1] - 1); },
+                 {3, 1.6}, -5, 5);
+  MinMaxRun run(rec, m);
+  run.callLimit = 400;
+  run.ResetBest();
+  SearchOptimum(run);
+  EXPECT_LE(ErrorState, 0);
+  EXPECT_TRUE(run.unmet.empty()) << run.unmet;
+  EXPECT_NEAR(run.bestPoint[0], 2, 1e-6);
+  EXPECT_NEAR(run.bestPoint[1], 1, 1e-6);
+  EXPECT_LT(rec.CallCount, 400);
   ResetAbortPolling();
   ClearError();
 }
