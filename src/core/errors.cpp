@@ -48,8 +48,13 @@ const std::unordered_map<int, std::string_view>& MessageMap() {
 AlertRoutes g_routes;
 
 // Creates or replaces a file whose only line is text.
+// The message files sit in a folder the run was handed (beside an input file,
+// in a batch folder); a link planted at their name is replaced by the file,
+// never followed to what it names.
 void WriteOneLineFile(const std::string& path, const std::string& text) {
-  WriteFileAtomic(ResolveForWrite(path), text + "\r\n");
+  AtomicWriteOptions own;
+  own.FollowLink = false;
+  WriteFileAtomic(ResolveForWrite(path), text + "\r\n", nullptr, own);
 }
 
 }  // namespace

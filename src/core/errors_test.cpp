@@ -212,6 +212,31 @@ TEST_F(AlertRoutesTest, DiagramInputRunWritesErrFileBesideTheInput) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/elsewhere"));
 }
 
+TEST_F(AlertRoutesTest, MessageFilesReplaceALinkPlantedAtTheirNameNeverFollowIt) {
+  // A received folder may hold links where the program writes its message
+  // files; the file outside that a link names keeps its contents.
+  std::filesystem::create_directories(dir_ + "/got");
+  std::filesystem::create_directories(dir_ + "/victim");
+  const std::string victim = dir_ + "/victim/.bashrc";
+  struct Case { std::string link; bool batch; };
+  for (const Case& c : {Case{dir_ + "/got/INPUT.ERR", false}, Case{dir_ + "/got/IW_ZOR_Solution.csv", true}}) {
+    { std::ofstream(victim, std::ios::binary) << "keep\n"; }
+    std::filesystem::remove(c.link);
+    std::filesystem::create_symlink(victim, c.link);
+    Routes().DiagramInputFileName = c.batch ? "" : dir_ + "/got/INPUT.TXT";
+    Routes().BatchMode = c.batch ? 11 : 0;
+    Routes().BatchFolder = dir_ + "/got";
+    SetError(kMsgCancelled);
+    EXPECT_EQ(Alert("Bad input", kAlertError, true), kModalNone);
+    EXPECT_EQ(ReadAll(victim), "keep\n") << c.link;
+    EXPECT_FALSE(std::filesystem::is_symlink(c.link)) << c.link;
+    EXPECT_EQ(ReadAll(c.link), "Bad input\r\n") << c.link;
+    ClearError();
+  }
+  Routes().BatchMode = 0;
+  Routes().DiagramInputFileName.clear();
+}
+
 TEST_F(AlertRoutesTest, HelpContextLastsOneAlertMacroRoutes) {
   MessageHelpContext = 123;
   EXPECT_EQ(Alert("text", kAlertError, false), kModalOk);

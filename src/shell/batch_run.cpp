@@ -157,7 +157,11 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   if (toFile) {
     std::string error;
     // The file is written in the Windows code page, as its readers expect.
-    if (!WriteFileAtomic(solutionFile, Utf8ToCp1252(listing + "\r\n"), &error)) {
+    // The program's own file in the batch folder: a link at its name is
+    // replaced, never followed.
+    AtomicWriteOptions own;
+    own.FollowLink = false;
+    if (!WriteFileAtomic(solutionFile, Utf8ToCp1252(listing + "\r\n"), &error, own)) {
       std::fprintf(setup.Err, "%s could not be written: %s\n", solutionFile.c_str(), error.c_str());
       return kBatchFailed;
     }

@@ -209,5 +209,43 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
   }
 }
 
+// A document's macro reaching outside through a link named in other letter
+// case, a working folder set through a link or outside, another document it
+// opened, ".." after a link, a name ending in "/": every statement is refused.
+TEST_F(DocumentWritesTest, MacroStatementsStayInsideThroughCaseLinksWorkingFoldersAndOpenedDocuments) {
+  fs::create_symlink(outside, doc / "sub");
+  Write(doc / "d2.txt", "x = 1\n");
+  fs::create_directories(base / "E");
+  Write(base / "E" / "o.txt", "x = 1\n");
+  const std::string O = outside.string();
+  const std::vector<std::string> stmts = {
+      "SAVE 'SUB/v.txt'", "SAVESOL 'SUB/v.txt'", "EXPORT 'SUB/v.txt' x", "EXPORTTEXT 'SUB/v.txt' 'hi'",
+      "SAVEPLOT 1 'SUB/v.png'", "RENAME 'SUB/victim.txt' 'x.txt'", "DELETE 'SUB/victim.txt'",
+      "DELETE 'sub/victim.txt'", "RENAME 'd2.txt' 'SUB/r.txt'", "RENAME 'd2.txt' 'sub'",
+      "SETDIRECTORY('SUB')\nEXPORT 'v.txt' x", "SETDIRECTORY('SUB')\nSAVEPLOT 1 'v.png'",
+      "SETDIRECTORY('SUB')\nSAVE 'v.txt'", "SETDIRECTORY('SUB')\nLOGFILENAME='v.log'\nq=1",
+      "SETDIRECTORY('" + O + "')\nEXPORTTEXT 'v.txt' 'hi'",
+      "OPEN '" + (base / "E" / "o.txt").string() + "'\nEXPORT '../OUTSIDE/v.txt' x",
+      "OPEN '" + (base / "E" / "o.txt").string() + "'\nSAVE 'v.txt'\nSAVE '../OUTSIDE/v.txt'",
+      "OPEN '" + (base / "E" / "o.txt").string() + "'\nSOLVE\nSAVESOL '../OUTSIDE/v.txt'",
+      "EXPORT 'sub/' x", "EXCEL.NEW\nEXCEL.CELL(A1, 1)\nEXCEL.FILESAVEAS(SUB/b.xlsx)",
+      "EXCEL.NEW\nEXCEL.CELL(A1, 1)\nEXCEL.FILESAVEAS(" + O + "/b.xlsx)",
+      "SAVE '" + O + "/v.txt'", "EXPORT 'SUB/../../OUTSIDE/v.txt' x",
+  };
+  int i = 0;
+  for (const std::string& s : stmts) {
+    Write(outside / "victim.txt", kVictimText);
+    fs::remove(doc / "sub");
+    fs::create_symlink(outside, doc / "sub");
+    const auto before = Files(outside);
+    RunDocumentMacro("P" + std::to_string(i++), "x = 1\n" + s + "\n");
+    fs::current_path(cwd);
+    SetWorkingFolder(doc.string());
+    EXPECT_EQ(Files(outside), before) << s << ": " << StoredMessageText;
+    ClearError();
+    for (const auto& en : fs::directory_iterator(outside)) fs::remove_all(en.path());
+  }
+}
+
 }  // namespace
 }  // namespace zor

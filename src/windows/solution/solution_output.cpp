@@ -204,7 +204,10 @@ std::string BatchSolutionText() {
 
 bool WriteBatchSolutionFile(const std::string& folder) {
   const std::string path = JoinPath(folder.empty() ? "." : folder, kBatchSolutionFile);
-  if (!WriteFileAtomic(path, Utf8ToCp1252(BatchSolutionText()))) {
+  // The program's own file in the batch folder: a link at its name is replaced.
+  AtomicWriteOptions own;
+  own.FollowLink = false;
+  if (!WriteFileAtomic(path, Utf8ToCp1252(BatchSolutionText()), nullptr, own)) {
     SetPlaceholder(1, path);
     SetError(kMsgCannotWrite);
     return false;
