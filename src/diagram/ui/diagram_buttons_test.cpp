@@ -228,8 +228,13 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
   ASSERT_TRUE(dir.isValid());
   const std::string doc = dir.filePath("moved.zor").toStdString();
   ShowDiagramToolBars(true);
-  const auto mouse = [](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+  // Points are given from where the button stood at the press: the widget
+  // moves under the pointer while it is dragged.
+  QPoint origin;
+  const auto mouse = [&origin](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    if (type == QEvent::MouseButtonPress) origin = w->mapToGlobal(QPoint(0, 0));
+    QMouseEvent e(type, QPointF(w->mapFromGlobal(origin + at)), QPointF(origin + at), Qt::LeftButton, held,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   };
   struct Case {
@@ -258,6 +263,7 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
     SCOPED_TRACE(c.how);
     ResetDiagram(TheDiagram());
     Add(TButtonType::CalcBButton, 10, 10, "Calculate", kFacePlain);
+    ShowDiagramToolBars(true);
     Settle();
     c.move();
     Settle();
