@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -321,6 +324,28 @@ TEST_F(DiagramButtonsGuiTest, ToolsAddButtonsToTheWindow) {
   EXPECT_EQ(calc->geometry().topLeft(), QPoint(25, 25));
   EXPECT_EQ(calc->width(), SizeButtonCaption(ButtonMetrics(), "Calculate", true));
   EXPECT_NE(DiagramButtonWidget(form, 1), nullptr);
+}
+
+// The question the Calculate tool asks: Return picks the default answer,
+// which is the Calculate button; Escape cancels.
+TEST_F(DiagramButtonsGuiTest, SelectTypeAnswersCalculationButtonOnReturn) {
+  InstallQtDiagramButtonDialogs();
+  const auto answer = [](Qt::Key key) {
+    QString title, button;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr) return;
+      title = box->windowTitle();
+      if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->defaultButton()) button = mb->defaultButton()->text();
+      QTest::keyClick(box, key);
+    });
+    const int r = ButtonDialogs().SelectCalcType();
+    EXPECT_EQ(title, "Select Type");
+    EXPECT_EQ(button, "Calculation Button");
+    return r;
+  };
+  EXPECT_EQ(answer(Qt::Key_Return), kModalOk);
+  EXPECT_EQ(answer(Qt::Key_Escape), kModalCancel);
 }
 
 TEST_F(DiagramButtonsGuiTest, CalculateDialogShowsItsModel) {
