@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -228,8 +231,13 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
   ASSERT_TRUE(dir.isValid());
   const std::string doc = dir.filePath("moved.zor").toStdString();
   ShowDiagramToolBars(true);
-  const auto mouse = [](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+  // Points are given from where the button stood at the press: the widget
+  // moves under the pointer while it is dragged.
+  QPoint origin;
+  const auto mouse = [&origin](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    if (type == QEvent::MouseButtonPress) origin = w->mapToGlobal(QPoint(0, 0));
+    QMouseEvent e(type, QPointF(w->mapFromGlobal(origin + at)), QPointF(origin + at), Qt::LeftButton, held,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   };
   struct Case {
@@ -258,6 +266,7 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
     SCOPED_TRACE(c.how);
     ResetDiagram(TheDiagram());
     Add(TButtonType::CalcBButton, 10, 10, "Calculate", kFacePlain);
+    ShowDiagramToolBars(true);
     Settle();
     c.move();
     Settle();
@@ -315,6 +324,28 @@ TEST_F(DiagramButtonsGuiTest, ToolsAddButtonsToTheWindow) {
   EXPECT_EQ(calc->geometry().topLeft(), QPoint(25, 25));
   EXPECT_EQ(calc->width(), SizeButtonCaption(ButtonMetrics(), "Calculate", true));
   EXPECT_NE(DiagramButtonWidget(form, 1), nullptr);
+}
+
+// The question the Calculate tool asks: Return picks the default answer,
+// which is the Calculate button; Escape cancels.
+TEST_F(DiagramButtonsGuiTest, SelectTypeAnswersCalculationButtonOnReturn) {
+  InstallQtDiagramButtonDialogs();
+  const auto answer = [](Qt::Key key) {
+    QString title, button;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr) return;
+      title = box->windowTitle();
+      if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->defaultButton()) button = mb->defaultButton()->text();
+      QTest::keyClick(box, key);
+    });
+    const int r = ButtonDialogs().SelectCalcType();
+    EXPECT_EQ(title, "Select Type");
+    EXPECT_EQ(button, "Calculation Button");
+    return r;
+  };
+  EXPECT_EQ(answer(Qt::Key_Return), kModalOk);
+  EXPECT_EQ(answer(Qt::Key_Escape), kModalCancel);
 }
 
 TEST_F(DiagramButtonsGuiTest, CalculateDialogShowsItsModel) {
