@@ -77,8 +77,10 @@ std::function<bool(const std::string&)>& MacroDocumentOpener() {
 }
 
 bool OpenMacroDocument(const std::string& path) {
-  ScopedWorkingFolder beside(FolderPart(AbsolutePath(path)));
-  return MacroDocumentOpener()(path);
+  // Named from the folder the name was given in, before that folder changes.
+  const std::string absolute = AbsolutePath(path);
+  ScopedWorkingFolder beside(FolderPart(absolute));
+  return MacroDocumentOpener()(absolute);
 }
 
 std::function<void(int)>& MacroStoredDocumentOpener() {

@@ -31,9 +31,13 @@ printf "\$Import 'in.txt' a\n\$Import 'sub/in2.txt' b\ny = a + b\n" > "$tmp/D/do
 echo 3 > "$tmp/D/in.txt"; echo 4 > "$tmp/D/sub/in2.txt"; echo 14 > "$tmp/E/in.txt"
 printf "OPEN '../D/doc2.txt'\nSOLVE\nEXPORT 'y.csv' y\n" > "$tmp/E/open.zmf"
 printf "SOLVE\nEXPORT 'y.csv' y\n" > "$tmp/E/solve.zmf"
-for how in "macro open.zmf" "macro solve.zmf ../D/doc2.txt"; do
+# Each run: the folder it starts in, then the command; names on the command
+# line are taken from the folder the run starts in.
+for how in "E macro open.zmf" "E macro solve.zmf ../D/doc2.txt" ". macro E/solve.zmf D/doc2.txt" \
+           ". macro $tmp/E/solve.zmf $tmp/D/doc2.txt"; do
   rm -f "$tmp/E/y.csv"
-  (cd "$tmp/E" && "$cli" $how > "$tmp/out" 2> "$tmp/err"); st=$?
+  set -- $how; from=$1; shift
+  (cd "$tmp/$from" && "$cli" "$@" > "$tmp/out" 2> "$tmp/err"); st=$?
   if [ $st -eq 0 ] && grep -q '^7' "$tmp/E/y.csv" 2>/dev/null; then
     ok "zor-cli $how: the document reads its files beside itself"
   else
