@@ -171,6 +171,8 @@ void TrimIntegralTable(BlockRec& set, IntegralInfoRec& e) {
 
 // ---- limits ----------------------------------------------------------------------------
 
+bool FindLimitArguments(const EquationRec& eqn, const IntegralRec& r, size_t& from, int& nextConst);
+
 // Error 484 when a limit (or the step) of the call whose ID constant is
 // followed by the limit arguments refers to an unknown of the block being
 // solved or of a later one.
@@ -179,23 +181,9 @@ void CheckIntegralLimits(EquationRec& eqn, const IntegralRec& r) {
   BlockRec& set = CurrentBlock();
   const auto& pol = eqn.PolArray;
   const size_t n = pol.size();
-  int ci = 0;
   size_t from = n;
-  int prevConst = -1;  // ConArray index of the previous constant
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t t = pol[i];
-    if (t == tok::Const) {
-      const int k = ci++;
-      if (k < eqn.NCons() && eqn.ConArray[static_cast<size_t>(k)] == r.ID && prevConst >= 0 &&
-          eqn.ConArray[static_cast<size_t>(prevConst)] == r.VarNo && i + 1 < n && pol[i + 1] == tok::ArgSep) {
-        from = i + 2;
-        break;
-      }
-      prevConst = k;
-    } else if (t <= 0 && tok::HasArgWord(t)) {
-      ++i;
-    }
-  }
+  int nextConst = 0;
+  FindLimitArguments(eqn, r, from, nextConst);
   for (size_t i = from; i < n; ++i) {
     const int32_t t = pol[i];
     if (t == tok::Integral) break;
