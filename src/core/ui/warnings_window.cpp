@@ -84,19 +84,17 @@ void TAddHelpDlg::ScheduleWarningsRefresh() {
 }
 
 void TAddHelpDlg::SetupForWarnings() {
-  warningsMode_ = true;
-  setWindowTitle("Warnings");
   WarningsModel().SetupForWarnings();
   HelpMemo->clear();
-  LastLineNo = -1;
-  HelpMemo->setLineWrapMode(QTextEdit::NoWrap);
-  WarningCB->show();
-  WarningCB2->show();
-  WarningCB->setChecked(WarningsModel().AlwaysDisplay);
-  WarningCB2->setChecked(WarningsModel().ScrollToLine);
+  ShowWarningControls();
 }
 
 void TAddHelpDlg::ShowAsWarnings() {
+  ShowWarningControls();
+  ShowWarningLines();
+}
+
+void TAddHelpDlg::ShowWarningControls() {
   warningsMode_ = true;
   setWindowTitle("Warnings");
   LastLineNo = -1;
@@ -105,7 +103,6 @@ void TAddHelpDlg::ShowAsWarnings() {
   WarningCB2->show();
   WarningCB->setChecked(WarningsModel().AlwaysDisplay);
   WarningCB2->setChecked(WarningsModel().ScrollToLine);
-  ShowWarningLines();
 }
 
 void ShowWarningsWindow() {

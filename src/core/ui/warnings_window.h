@@ -42,6 +42,8 @@ class TAddHelpDlg : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  // The caption, the check boxes and the memo's layout of the warnings view.
+  void ShowWarningControls();
   void FindHelpTopic();
   void ShowListing();
   // Redraws the warning lines at the next turn of the event loop (several
