@@ -98,27 +98,30 @@ void RunSolver::SolveSingleUnknownsAndSaveBase() {
   SaveBase();
 }
 
-void RunSolver::SaveBase() {
+void MainSetBase::Save(bool values) {
   const BlockRec& m = MainBlock();
+  saved_ = true;
+  values_ = values;
   refs_ = m.VarRefNo;
   inUse_.resize(m.Variable.size());
-  values_.resize(m.Variable.size());
+  fixed_.resize(values ? m.Variable.size() : 0);
   for (size_t i = 0; i < m.Variable.size(); ++i) {
     inUse_[i] = m.Variable[i].InUse;
-    values_[i] = m.Variable[i].Value;
+    if (values) fixed_[i] = m.Variable[i].Value;
   }
   skip_.resize(m.Equations.size());
   for (size_t i = 0; i < m.Equations.size(); ++i) skip_[i] = m.Equations[i] && m.Equations[i]->Skip ? 1 : 0;
 }
 
-void RunSolver::RestoreBase() {
+void MainSetBase::Restore() {
+  if (!saved_) return;
   BlockRec& m = MainBlock();
   m.VarRefNo = refs_;
   const size_t n = std::min(m.Variable.size(), inUse_.size());
   for (size_t i = 0; i < n; ++i) {
     VariableRec& v = m.Variable[i];
     v.InUse = inUse_[i];
-    if (inUse_[i] == -1) v.Value = values_[i];
+    if (values_ && inUse_[i] == -1) v.Value = fixed_[i];
   }
   for (size_t i = 0; i < m.Equations.size() && i < skip_.size(); ++i) {
     EquationRec* e = m.Equations[i].get();

@@ -11,6 +11,27 @@
 
 namespace zor {
 
+// The structure of the Main set at one moment (which variables are unknowns,
+// which equations are skipped), kept so that each new solution of the same
+// compile starts from it. With `values` the values of the variables fixed
+// by then are kept too; without, whatever values the caller has set stand.
+class MainSetBase {
+ public:
+  void Save(bool values);
+  // Puts the kept structure back; nothing when none was kept.
+  void Restore();
+  bool Saved() const { return saved_; }
+  // The unknowns as kept.
+  const std::vector<int16_t>& Unknowns() const { return refs_; }
+
+ private:
+  bool saved_ = false;
+  bool values_ = false;
+  std::vector<int16_t> refs_, inUse_;
+  std::vector<double> fixed_;
+  std::vector<uint8_t> skip_;
+};
+
 struct MultipleTableRec;
 using TableRec = MultipleTableRec;
 
@@ -26,8 +47,8 @@ class RunSolver {
   void UseCompiled(int run);
   // The pass over equations with a single unknown, then the base state.
   void SolveSingleUnknownsAndSaveBase();
-  void SaveBase();
-  void RestoreBase();
+  void SaveBase() { base_.Save(true); }
+  void RestoreBase() { base_.Restore(); }
   // Every block's guesses, kept and put back.
   void SaveGuesses();
   void RestoreGuesses();
@@ -63,10 +84,7 @@ class RunSolver {
   bool recompile_ = false;
   int compiledRun_ = -1;
   int taken_ = 0;  // values the last run took from the table
-  // Base state of the Main set.
-  std::vector<int16_t> refs_, inUse_;
-  std::vector<double> values_;
-  std::vector<uint8_t> skip_;
+  MainSetBase base_;
   // Guesses of every block, by block position.
   std::vector<std::vector<double>> guesses_;
 };

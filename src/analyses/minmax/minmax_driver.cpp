@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/minmax/minmax.h"
+#include "analyses/run_solver.h"
 #include "analyses/solve_table.h"
 #include "core/abort.h"
 #include "core/errors.h"
@@ -66,32 +67,14 @@ class EquationsTrialModel : public TrialModel {
   // Whether anything is left to solve once the free variables are set: the
   // unknowns of the structure as the run took it, before any trial's
   // one-unknown equations left them.
-  bool HasUnknowns() const override { return based_ ? !refs_.empty() : !MainBlock().VarRefNo.empty(); }
+  bool HasUnknowns() const override {
+    return base_.Saved() ? !base_.Unknowns().empty() : !MainBlock().VarRefNo.empty();
+  }
 
   // The structure with the free variables held and nothing solved for the
-  // trial points: each trial starts from it.
-  void SaveBase() {
-    const BlockRec& m = MainBlock();
-    refs_ = m.VarRefNo;
-    inUse_.resize(m.Variable.size());
-    for (size_t i = 0; i < m.Variable.size(); ++i) inUse_[i] = m.Variable[i].InUse;
-    skip_.resize(m.Equations.size());
-    for (size_t i = 0; i < m.Equations.size(); ++i) skip_[i] = m.Equations[i] && m.Equations[i]->Skip ? 1 : 0;
-    based_ = true;
-  }
-  void RestoreBase() {
-    if (!based_) return;
-    BlockRec& m = MainBlock();
-    m.VarRefNo = refs_;
-    for (size_t i = 0; i < m.Variable.size() && i < inUse_.size(); ++i) m.Variable[i].InUse = inUse_[i];
-    for (size_t i = 0; i < m.Equations.size() && i < skip_.size(); ++i) {
-      EquationRec* e = m.Equations[i].get();
-      if (e == nullptr) continue;
-      e->IterationNo = 0;
-      e->Skip = skip_[i] != 0;
-      if (!e->Skip) e->CountUse = 0;
-    }
-  }
+  // trial points: each trial starts from it, with the values it was given.
+  void SaveBase() { base_.Save(false); }
+  void RestoreBase() { base_.Restore(); }
 
   // A trial point is solved as a plain solution of the equations with the
   // free variables set: the equations with one unknown one at a time, then
@@ -129,7 +112,7 @@ class EquationsTrialModel : public TrialModel {
     attempt(false);
     // The one-unknown equations start from the guesses either way: only the
     // blocks can gain from the other start.
-    if (blocksFailed && ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded && !AbortFlag && based_)
+    if (blocksFailed && ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded && !AbortFlag && base_.Saved())
       attempt(true);
     SetCurrentBlock(nullptr);
     if (ErrorState <= 0) ReportConstrainedVariables(true);
@@ -156,10 +139,7 @@ class EquationsTrialModel : public TrialModel {
   VariableRec& V(int i) const { return MainBlock().Var(free_[static_cast<size_t>(i)]); }
   int objective_ = 0;
   std::vector<int> free_;
-  bool based_ = false;
-  std::vector<int16_t> refs_;
-  std::vector<int16_t> inUse_;
-  std::vector<char> skip_;
+  MainSetBase base_;
 };
 
 MinMaxOutcome g_outcome;
