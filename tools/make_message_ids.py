@@ -633,6 +633,9 @@ NAMES = {
     1472: 'kMsgRelativeUncertaintyOfZero',
     1473: 'kMsgImportNumberOutOfRange',
     1474: 'kMsgDirectNoRange',
+    1496: 'kMsgDirectNoLimits',
+    1497: 'kMsgDirectLimitsCrossed',
+    1498: 'kMsgDirectTooFewCalls',
     1481: 'kMsgMacroNotRunDistributable',
 }
 

@@ -218,7 +218,17 @@ bool ReadsBack(const std::vector<uint8_t>& bytes, DocumentForm form, std::string
 
 }  // namespace
 
-bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
+namespace {
+
+// Whether a regular file (not a link to one) is at path.
+bool RegularFileNotLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// followLink: a save the user named follows a link at its name; the
+// gateway's resolved path is written at that name itself.
+bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool followLink) {
   DocumentWindows().StoreWindowState();
   const DocumentForm form = FormOfFileName(fileName);
   DocumentData d = CaptureDocument();
@@ -263,7 +273,8 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   // Protective copy: an older "~" copy beside the document is replaced by the
   // document as it stands before this save, and removed once the save is done.
   const std::string tilde = JoinPath(FolderPart(target), "~" + FileNamePart(target));
-  if (!copy && IsRegularFile(target) && IsRegularFile(tilde)) {
+  const bool targetRegular = followLink ? IsRegularFile(target) : RegularFileNotLink(target);
+  if (!copy && targetRegular && IsRegularFile(tilde)) {
     struct timespec td{}, tt{};
     if (FileMTime(tilde, tt) && FileMTime(target, td) &&
         (tt.tv_sec < td.tv_sec || (tt.tv_sec == td.tv_sec && tt.tv_nsec < td.tv_nsec))) {
@@ -289,7 +300,7 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   // A copy (the AutoSave backup) is as private as the document it copies.
   const std::string source =
       copy && !OpenDocument().FileName.empty() ? ResolveForWrite(OpenDocument().FileName) : std::string();
-  if (!WriteReplacing(target, bytes, error, true, !copy, source == target ? std::string() : source)) {
+  if (!WriteReplacing(target, bytes, error, true, !copy && followLink, source == target ? std::string() : source)) {
     Alert(FileNamePart(target) + " was not saved: " + error, kAlertError, true);
     return false;
   }
@@ -302,6 +313,14 @@ bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
   }
   return true;
 }
+
+}  // namespace
+
+bool SaveDocument(const std::string& fileName, bool oldFormat, bool copy) {
+  return SaveDocumentAt(fileName, oldFormat, copy, true);
+}
+
+bool SaveDocumentToResolvedPath(const std::string& path) { return SaveDocumentAt(path, false, false, false); }
 
 namespace {
 

@@ -58,6 +58,10 @@ void ConvertSeparators(std::string& text, char fileSep, char curSep);
 // name and saved state are not changed, no "~" copy is made). Failures are
 // reported through the alert and answer false.
 bool SaveDocument(const std::string& fileName, bool oldFormat = false, bool copy = false);
+// SaveDocument to a path the write gateway resolved and judged (a macro's
+// SAVE, core/write_access.h): written without following a link at its name,
+// so that a link planted there after the check is replaced, never followed.
+bool SaveDocumentToResolvedPath(const std::string& path);
 
 // Reads a document (any form) into the open document, or with merge inserts
 // its equations text at the end of the open one. Answers true when the

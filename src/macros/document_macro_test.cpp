@@ -142,6 +142,41 @@ TEST_F(DocumentMacroTest, WritesOutsideTheDocumentsFolderAreRefusedUnlessAllowed
 // Opening another document does not change whose rule holds: the macro's
 // writes, and the directives of the document it opened, are judged for the
 // document that started the macro.
+// A link planted at the judged name between the check and the write (here
+// while the window asks) is replaced by the file written, never followed:
+// the file it points to is neither written nor read.
+TEST_F(DocumentMacroTest, ALinkPlantedAfterTheCheckIsNeverFollowed) {
+  struct Planter : HeadlessAlertHost {
+    fs::path at, to;
+    int AskToAllowWriting(const std::string&) override {
+      fs::create_symlink(to, at);
+      return kModalYes;
+    }
+  } planter;
+  planter.to = base / "SECRET.TXT";
+  struct Case {
+    const char* statement;
+    const char* file;
+  } cases[] = {
+      {"SAVESOL '../OUTSIDE/SOL.TXT'", "SOL.TXT"},
+      {"SAVESOL '../OUTSIDE/SOL.TXT' /A", "SOL.TXT"},
+      {"SAVE '../OUTSIDE/COPY.ZOR'", "COPY.ZOR"},
+  };
+  InstallAlertHost(&planter);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    ForgetAllowedWriteFolders();
+    Write(planter.to, "secret");
+    planter.at = outside / c.file;
+    fs::remove(planter.at);
+    EXPECT_EQ(RunAs(true, c.statement), 0) << LoadMessage(ErrorState);
+    EXPECT_EQ(Read(planter.to), "secret");
+    EXPECT_FALSE(fs::is_symlink(planter.at));
+    EXPECT_EQ(Read(planter.at).find("secret"), std::string::npos);
+  }
+  InstallAlertHost(&alerts);
+}
+
 TEST_F(DocumentMacroTest, WritesAreJudgedForTheStartingDocumentWhateverItOpens) {
   Write(outside / "OTHER.TXT", "$Export 'VICTIM.TXT' x\nx = 1\n");
   Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});

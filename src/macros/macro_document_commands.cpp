@@ -100,7 +100,7 @@ void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
   const std::optional<std::string> target = MacroWriteTarget(name);
   if (!target) return;
   // The save has said why it failed; the macro stops as failed.
-  if (!SaveDocument(*target)) SetMacroError("SAVE: the document was not saved as " + name + ".");
+  if (!SaveDocumentToResolvedPath(*target)) SetMacroError("SAVE: the document was not saved as " + name + ".");
 }
 
 void MacroResetCommand(std::string& upper, MacroCommandContext& ctx) {

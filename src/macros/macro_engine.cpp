@@ -530,11 +530,13 @@ std::string ReadMacroStatement() {
 std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
   found = false;
   for (std::string& line : lines) {
-    const std::string u = TrimLeft(UpperCase(line));
-    if (!HasHead(u, "LOGFILENAME")) continue;
-    std::string name = u.size() > 12 ? TrimLeft(u.substr(12)) : std::string();
-    name = Trim(name);
+    const std::string w = TrimLeft(line);
+    if (!HasHead(UpperCase(w), "LOGFILENAME")) continue;
+    // A quoted name keeps its letters (on a file system where case matters
+    // they are the name); an unquoted one is read in upper case.
+    std::string name = w.size() > 12 ? Trim(w.substr(12)) : std::string();
     if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    else name = UpperCase(name);
     line.clear();
     found = true;
     return name;

@@ -58,7 +58,7 @@ class MacroTest : public testing_support::EquationTextTest {
 TEST_F(MacroTest, GoldenRunWritesTheLogAndStopsAtTheUnknownCommand) {
   EXPECT_EQ(RunText("LOGFILENAME='run.log'\nx=1\nREPEAT\nx=x+1\nUNTIL x>5\nFOO\n"), kMsgUnrecognizedCommand);
   EXPECT_DOUBLE_EQ(Value("X"), 6);
-  const std::string log = Log("RUN.LOG");
+  const std::string log = Log("run.log");  // a quoted name keeps its letters
   const std::string start = "Starting execution of " + (dir / "test.zmf").string() + " at: T\r\n";
   EXPECT_EQ(log.substr(0, start.size()), start);
   EXPECT_NE(log.find("*** Error *** Unrecognized command: FOO.\r\n"), std::string::npos) << log;
@@ -79,7 +79,7 @@ TEST_F(MacroTest, EmptyMacroLogsOnlyTheStampLines) {
 TEST_F(MacroTest, ALogThatIsNotARegularFileIsRefused) {
   ASSERT_EQ(::mkfifo((dir / "pipe.log").c_str(), 0600), 0);
   EXPECT_EQ(RunText("LOGFILENAME='pipe.log'\nx=1\n"), kMsgStoredText);
-  EXPECT_NE(LoadMessage(kMsgStoredText).find("PIPE.LOG is not a regular file"), std::string::npos);
+  EXPECT_NE(LoadMessage(kMsgStoredText).find("pipe.log is not a regular file"), std::string::npos);
   EXPECT_FALSE(Has("X"));
   fs::create_directories(dir / "folder.log");
   EXPECT_EQ(RunText("LOGFILENAME='folder.log'\nx=1\n"), kMsgStoredText);

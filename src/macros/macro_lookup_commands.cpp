@@ -75,19 +75,17 @@ void MacroOpenLookupCommand(std::string& statement, MacroCommandContext& ctx) {
   const std::string written = Trim(statement);
   const std::string upper = UpperCase(written);
   if (upper.rfind("OPENLOOKUP", 0) != 0) return;
-  std::string rest = upper, token;
-  NextToken(rest, token);
-  if (token != "OPENLOOKUP") return;
+  std::string wrest = written, token;
+  NextToken(wrest, token);
+  if (UpperCase(token) != "OPENLOOKUP") return;
   ctx.handled = true;
-  // Files are found without regard to letter case; a quoted name keeps the
-  // letters it was written with all the same (the table is named after it).
-  std::string wrest = rest;
+  // Files are found without regard to letter case; a quoted file or format
+  // file keeps the letters it was written with all the same (on a file
+  // system where case matters they name different files, and the table is
+  // named after the file). Unquoted text reads as the upper-cased statement.
   std::string file;
   NextToken(wrest, file);
-  if (!file.empty() && file[0] == '\'') {
-    std::string asWritten = written.substr(written.size() - std::min(rest.size(), written.size()));
-    NextToken(asWritten, file);
-  }
+  if (file.empty() || file[0] != '\'') file = UpperCase(file);
   if (!file.empty() && file[0] == '?') {
     FileDialogRequest r;
     r.Title = "Open Lookup File";
@@ -122,9 +120,10 @@ void MacroOpenLookupCommand(std::string& statement, MacroCommandContext& ctx) {
     if (!format.empty() && format[0] == '=') format = TrimLeft(format.substr(1));
     if (!format.empty() && format[0] == '\'') {
       format = Unquoted(Trim(format));
-    } else if (!format.empty() && format.back() == '$') {
+    } else {
+      format = UpperCase(format);
       std::string value;
-      if (MainStringVariable(format, value)) format = value;
+      if (!format.empty() && format.back() == '$' && MainStringVariable(format, value)) format = value;
     }
   }
   const std::string name = Unquoted(file);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "analyses/solve_table.h"
+#include "app/commands.h"
 #include "core/errors.h"
 #include "core/macro_recorder.h"
 #include "core/paths.h"
@@ -24,6 +25,8 @@
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #include "equations/compile_state.h"
+#include "equations/driver.h"
+#include "equations/solution_state.h"
 #include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
@@ -453,6 +456,32 @@ TEST_F(MacroPlotCommandsTest, FailedUncertaintyEndsTheStatement) {
     ASSERT_EQ(Compile(c.text), 0) << c.text;
     EXPECT_EQ(Run(c.statement), kMsgStoredText) << c.text;
     EXPECT_FALSE(StoredMessageText.empty()) << c.text;
+  }
+}
+
+// A SOLVE that ends with equations left constrained at a variable's limit
+// ends the statement with message 54, so that ONERROR catches it and nothing
+// after it works on values that do not satisfy the equations. Outside a
+// macro the Solve command still shows the message and keeps the last
+// iteration's values.
+TEST_F(MacroPlotCommandsTest, ConstrainedSolveEndsTheStatement) {
+  const char* texts[] = {
+      "x + y = 3\nx - y = 1\n$VarInfo x LOWER=0 UPPER=1.5",  // a block held at a limit
+      "X = 2\nexp(Y) = -X",                                  // an equation with no root
+  };
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    editor.SetText(text);
+    EXPECT_EQ(Run("SOLVE"), kMsgStoredText);
+    EXPECT_EQ(StoredMessageText, LoadMessage(kMsgConstrained));
+    // The window's Solve: the message with its question, the values kept.
+    alerts.count = 0;
+    EXPECT_EQ(Solve(text), kMsgConstrained);
+    EXPECT_EQ(alerts.count, 1);
+    EXPECT_EQ(alerts.last_text, LoadMessage(kMsgConstrained) + LoadMessage(kMsgMoreInformationQuestion));
+    EXPECT_EQ(ErrorState, 0);
+    EXPECT_TRUE(SolutionAvailable());
   }
 }
 

@@ -249,6 +249,16 @@ TEST_F(MacroTableTest, RowsAndLookupTables) {
   ASSERT_GE(pumps, 1);
   EXPECT_EQ(TableByID(kTableLookup, pumps)->Name, "Pumps");
   EXPECT_EQ(TableByID(kTableLookup, pumps)->NR, 18);
+  // So does a quoted format file: the one written describes the columns,
+  // not another whose name differs only in case.
+  std::ofstream(dir_ / "Fixed.dat", std::ios::binary) << "title\r\n   25.00 1.013E2\r\n   30.50 4.250E3\r\n";
+  std::ofstream(dir_ / "Cols.fmt", std::ios::binary) << "SKIP 1\r\n1-8\tF2\tT\tC\r\n9-16\tE3\tP\tkPa\r\n";
+  std::ofstream(dir_ / "COLS.FMT", std::ios::binary) << "not a format line\r\n";
+  ASSERT_EQ(Run("OPENLOOKUP 'Fixed.dat' /FORMAT='Cols.fmt'"), 0) << LoadMessage(ErrorState);
+  const TableRec* fixed = TableByID(kTableLookup, FindTableTab(kTableLookup, "FIXED"));
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fixed->ColumnUnits(2), "kPa");
+  EXPECT_DOUBLE_EQ(fixed->Cell(2, 2), 4250.0);
   EXPECT_EQ(Run("OPENLOOKUP missing.lkt"), kMsgStoredText);
   EXPECT_EQ(LoadMessage(ErrorState), "A Lookup table or file with name MISSING.LKT was not found.");
   EXPECT_EQ(Run("DELETELOOKUP 9"), kMsgTableMissing);

@@ -14,6 +14,7 @@
 #include "core/unattended.h"
 #include "core/write_access.h"
 #include "solver/blocking.h"
+#include "windows/solution/debug_pages.h"
 
 namespace zor {
 
@@ -122,6 +123,25 @@ std::string FlowWindowLine() {
          ", the equations solved together: " + out + ".";
 }
 
+// What the Debug window would list after equations were left constrained:
+// the variables held at a limit and the equations not solved to tolerance.
+std::string ConstrainedWindowLine() {
+  DebugMemory memory;
+  const DebugPage p = BuildDebugPage(kDebugModeConstrained, nullptr, memory);
+  auto list = [](const std::vector<std::string>& items) {
+    const size_t kMaxItems = 10;
+    std::string out;
+    for (size_t i = 0; i < items.size() && i < kMaxItems; ++i) out += (i ? ", " : "") + items[i];
+    if (items.size() > kMaxItems) out += ", ...";
+    return out;
+  };
+  std::string out;
+  if (!p.constrainedVariables.empty()) out += "variables at a limit " + list(p.constrainedVariables);
+  if (!p.constrainedEquations.empty())
+    out += (out.empty() ? "" : "; ") + std::string("equations not solved ") + list(p.constrainedEquations);
+  return out.empty() ? std::string() : "The Debug window would show: " + out + ".";
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -141,37 +161,59 @@ std::string ForTheConsole(const std::string& text) {
   return text.substr(0, p) + "  The limit is fixed: the console program cannot raise it.";
 }
 
+// The questions a message may end with that offer a window or a search a
+// person would answer, and what that window would have shown (nullptr:
+// nothing to add). The console asks nothing: it answers No, prints the
+// message without the question and then the window's line.
+struct WindowQuestion {
+  std::string tail;
+  std::string (*shown)();
+};
+
+const std::vector<WindowQuestion>& WindowQuestions() {
+  static const std::vector<WindowQuestion> questions = {
+      {Trim(LoadMessage(kMsgShowDebugQuestion)), DebugWindowLine},
+      {"Show Computational Flow Window?", FlowWindowLine},
+      {Trim(LoadMessage(kMsgMoreInformationQuestion)), ConstrainedWindowLine},
+      {"Do you want to browse to locate this file?", nullptr},
+      {Trim(LoadMessage(kMsgAddRowsQuestion)), nullptr},
+  };
+  return questions;
+}
+
 }  // namespace
 
 int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
-  const std::string text = ForTheConsole(shownText);
+  std::string text = ForTheConsole(shownText);
   // Whether to double a search's call limit is asked of a person at a
   // window; here it is answered No unseen, and the search's report of the
   // limit it reached follows.
   if (Trim(text) == Trim(LoadMessage(kMsgOptimumNotFound))) return UnattendedAnswer(kind);
+  const int answer = UnattendedAnswer(kind);
+  const WindowQuestion* asked = nullptr;
+  for (const WindowQuestion& q : WindowQuestions()) {
+    const std::string t = Trim(text);
+    if (t.size() > q.tail.size() && EndsWith(t, q.tail)) {
+      text = Trim(t.substr(0, t.size() - q.tail.size()));
+      asked = &q;
+      break;
+    }
+  }
   // A file that is not there cannot be browsed for here: the question is
   // answered No and the run ends as failed rather than going on without the
   // file's statements or table.
-  static const std::string kBrowse = "Do you want to browse to locate this file?";
-  const bool error = MessageTypeOfKind(kind) == MsgType::Error || EndsWith(Trim(text), kBrowse);
+  const bool error = MessageTypeOfKind(kind) == MsgType::Error || (asked != nullptr && asked->shown == nullptr);
   if (error) {
     errors++;
-    const std::string said = Trim(text);
-    lastError = EndsWith(said, kBrowse) ? Trim(said.substr(0, said.size() - kBrowse.size())) : said;
+    lastError = Trim(text);
   }
   std::fprintf(out_, "%s\n", text.c_str());
   if (editor != nullptr) {
     const std::string where = editor->TakeSelectedStatement();
     if (error && !where.empty()) std::fprintf(out_, "%s\n", where.c_str());
   }
-  const int answer = UnattendedAnswer(kind);
-  if (answer == kModalNo) {
-    // The console cannot show the window a question offers: it answers No
-    // and says in one line what the window would have shown.
-    const std::string t = Trim(text);
-    std::string shown;
-    if (EndsWith(t, Trim(LoadMessage(kMsgShowDebugQuestion)))) shown = DebugWindowLine();
-    else if (EndsWith(t, "Show Computational Flow Window?")) shown = FlowWindowLine();
+  if (asked != nullptr && asked->shown != nullptr) {
+    const std::string shown = asked->shown();
     if (!shown.empty()) std::fprintf(out_, "%s\n", shown.c_str());
   }
   return answer;

@@ -30,8 +30,9 @@ class ConsoleEditor : public TextBufferEditor {
 // Alerts: the text goes to the stream; error kinds are counted; questions
 // answer No, other kinds OK. An error about a statement is followed by the
 // statement's line number and text, as the Equations window would select it;
-// a question that offers a window (Debug, Computational Flow) is followed by
-// one line of what that window would have shown.
+// a question appended to a message (one that offers a window, a browse for a
+// missing file, more rows) is left out, as nobody is asked, and the message is
+// followed by one line of what the offered window would have shown.
 class ConsoleAlertHost : public AlertHost {
  public:
   explicit ConsoleAlertHost(std::FILE* out = stderr) : out_(out) {}

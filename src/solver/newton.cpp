@@ -496,7 +496,7 @@ double MaxResidualOfSet() {
   return m;
 }
 
-void ReportConstrainedVariables(bool quiet) {
+bool ReportConstrainedVariables(bool quiet) {
   BlockRec* held = &CurrentBlock();
   const double tol = StopCriteria().ResidTol;
   bool found = false;
@@ -531,6 +531,7 @@ void ReportConstrainedVariables(bool quiet) {
     }
   }
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  return found;
 }
 
 }  // namespace zor

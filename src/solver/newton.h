@@ -13,8 +13,9 @@ void SolveBlockRange(int first, int last);
 // Newton iteration of block b of the current set.
 void SolveBlock(int b);
 // After a solution: the first equation not solved to tolerance gives error 54
-// (shown unless quiet; shown errors are cleared again).
-void ReportConstrainedVariables(bool quiet);
+// (shown unless quiet; shown errors are cleared again). Returns whether such
+// an equation was found.
+bool ReportConstrainedVariables(bool quiet);
 // Res of largest magnitude over the current set's equations (signed).
 double MaxResidualOfSet();
 

@@ -136,7 +136,11 @@ SolveOutcome RunSolveCommand() {
         }
       }
     }
-    if (ErrorState <= 0) ReportConstrainedVariables(false);
+    // Equations left unsatisfied at a variable's limit: the message has been
+    // shown and the last iteration's values stand, but the solve did not
+    // solve them, and its report says so.
+    if (ErrorState <= 0 && ReportConstrainedVariables(false))
+      out.Fail(kMsgConstrained, LoadMessage(kMsgConstrained));
     if (ErrorState != 0) {
       out.Fail(ErrorState);
       ReportErrorAtLastEquation();
@@ -173,7 +177,7 @@ SolveOutcome RunSolveCommand() {
   // $SAVELOOKUP).
   if (g_solveRan) {
     const int before = ErrorState;
-    RunPostSolveDirectives(ActiveRun().TableRunNumber, out.error == 0);
+    RunPostSolveDirectives(ActiveRun().TableRunNumber, out.error == 0 || out.error == kMsgConstrained);
     // The plot pictures of $EXPORTPLOT follow the other post-solve files.
     if (!ExportPlotList.empty() && (ErrorState == 0 || ErrorState == before)) PlotExport().ExportPlots();
     // A file that a directive could not write is reported, and the command

@@ -37,7 +37,7 @@ whole() {  # folder: writes the macro and the document there
   sed "s|DIR|$1|" "$tmp/whole.zmf.in" > "$1/whole.zmf"
 }
 check_whole() {  # form, folder, status
-  local log="$2/WHOLE.LOG"
+  local log="$2/whole.log"
   [ "$3" -eq 0 ] && grep -q "^finished" "$log" 2>/dev/null && ok "$1: the whole macro ran to its end" \
     || { bad "$1: status $3, log: $(cat "$log" 2>/dev/null)"; return; }
   [ -s "$2/plot.png" ] && ok "$1: the plot picture" || bad "$1: no plot.png ($(ls "$2"))"
@@ -66,7 +66,7 @@ if [ -n "$zor" ] && [ -x "$zor" ]; then
   # log's last line is written (or after a minute, when something waits).
   (cd "$tmp/gui" && QT_QPA_PLATFORM=offscreen exec "$zor" calc.txt whole.zmf) > /dev/null 2> "$tmp/err" &
   pid=$!
-  for _ in $(seq 600); do grep -q "^Stopping at: " "$tmp/gui/WHOLE.LOG" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 600); do grep -q "^Stopping at: " "$tmp/gui/whole.log" 2>/dev/null && break; sleep 0.1; done
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   check_whole "zor DOC RUN.zmf" "$tmp/gui" 0
 fi

@@ -16,13 +16,13 @@ printf "LOGFILENAME='run.log'\r\nx=1\r\nREPEAT\r\nx=x+1\r\nUNTIL x>5\r\nLOG x is
 (cd "$tmp" && timeout 120 "$cli" macro m/golden.zmf) > "$tmp/out" 2> "$tmp/err"; st=$?
 [ $st -eq 1 ] && ok "an unknown command: status 1" || bad "an unknown command: status $st"
 grep -qx "Unrecognized command: FOO." "$tmp/err" && ok "the error on standard error" || bad "stderr: $(cat "$tmp/err")"
-log="$tmp/m/RUN.LOG"
+log="$tmp/m/run.log"  # a quoted log name keeps its letters
 if [ -f "$log" ]; then
   head -1 "$log" | grep -q "^Starting execution of m/golden.zmf at: " && ok "log start line" || bad "log: $(head -1 "$log")"
   grep -q "^\*\*\* Error \*\*\* Unrecognized command: FOO\.$(printf '\r')\$" "$log" && ok "log error line" || bad "log: $(cat "$log")"
   tail -1 "$log" | grep -q "^Stopping at: " && ok "log stop line" || bad "log end: $(tail -1 "$log")"
 else
-  bad "no RUN.LOG beside the macro: $(ls "$tmp/m")"
+  bad "no run.log beside the macro: $(ls "$tmp/m")"
 fi
 
 : > "$tmp/m/empty.zmf"
@@ -71,7 +71,7 @@ grep -qi "^kept" "$flog" && ok "the macro's x stays an input of SOLVE" || bad "S
 if [ -n "$zor" ] && [ -x "$zor" ]; then
   printf "LOGFILENAME='started.log'\nx=2\nLOG started\nQUIT\n" > "$tmp/m/run.zmf"
   QT_QPA_PLATFORM=offscreen timeout 60 "$zor" "$tmp/m/doc.txt" "$tmp/m/run.zmf" > /dev/null 2> "$tmp/err"
-  [ -f "$tmp/m/STARTED.LOG" ] && grep -q "^started" "$tmp/m/STARTED.LOG" && ok "zor DOC RUN.zmf runs the macro" \
+  [ -f "$tmp/m/started.log" ] && grep -q "^started" "$tmp/m/started.log" && ok "zor DOC RUN.zmf runs the macro" \
     || bad "zor DOC RUN.zmf: $(cat "$tmp/err") $(ls "$tmp/m")"
   grep -q "cannot be run" "$tmp/err" && bad "the old notice is still printed" || ok "no notice"
 fi

@@ -91,6 +91,15 @@ check error_line_after_include "\$Include '$tmp/part.txt'\nx = 1\nx = 2" 1 "Line
 # Questions the console cannot ask are answered No, with what the window would show.
 check debug_line 'x + y = 3\nz = 1' 1 "The Debug window would show: no equation is left to determine"
 check flow_line 'x + y = 3\nx + y = 3\nz = 1' 1 "The Computational Flow window would show Block 1"
+check constrained_line 'x + y = 3\nx - y = 1\n$VarInfo x LOWER=0 UPPER=1.5' 1 \
+  "The Debug window would show: equations not solved x+y=3, x-y=1."
+# The console never prints a question it does not ask.
+for doc in 'x + y = 3\nz = 1' 'x + y = 3\nx + y = 3\nz = 1' 'x + y = 3\nx - y = 1\n$VarInfo x LOWER=0 UPPER=1.5' \
+           'X = 2\nexp(Y) = -X' "\$Include '$tmp/no_such_file.txt'\nx=1"; do
+  run "$doc"
+  if [ "$rc" -eq 1 ] && [ -s "$tmp/err" ] && ! grep -q '?' "$tmp/err"; then ok "no_question $doc"
+  else bad "no_question $doc" "status $rc, stderr: $(cat "$tmp/err")"; fi
+done
 # Automatic units: a temperature difference times a specific heat.
 run 'T1 = 20 [C]\nc = 2 [kJ/kg-K]\nq = c*(T2 - T1)\nT2 = 50' --csv
 if [ "$rc" -eq 0 ] && grep -qi '^q,60,kJ/kg$' "$tmp/out"; then ok auto_units_q

@@ -17,6 +17,8 @@
 #include "core/abort.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
+#include "core/numformat.h"
+#include "core/values.h"
 
 namespace zor {
 
@@ -301,17 +303,34 @@ int Direct::Search() {
   xs2_.assign(n, 0);
   x_.assign(n, 0);
   for (int i = 0; i < n_; ++i) {
-    // The search divides the box of the bounds: a variable whose bounds
-    // meet has no side to divide, and is named.
-    if (run_.model.Lower(i) == run_.model.Upper(i)) {
-      SetPlaceholder(1, run_.model.FreeName(i));
+    // The search divides the box of the limits: a variable without both
+    // limits has no finite side to divide, one whose limits meet or cross
+    // has none at all. Each is refused before any evaluation, named.
+    const double lower = run_.model.Lower(i), upper = run_.model.Upper(i);
+    SetPlaceholder(1, run_.model.FreeName(i));
+    if (!(std::fabs(lower) < kNotSet) || !(std::fabs(upper) < kNotSet)) {
+      SetError(kMsgDirectNoLimits);
+      return -3;
+    }
+    if (lower == upper) {
       SetError(kMsgDirectNoRange);
       return -3;
     }
-    if (!(run_.model.Lower(i) < run_.model.Upper(i))) {
-      Fail911("IError=-3");
+    if (lower > upper) {
+      SetPlaceholder(2, FormatAuto(lower));
+      SetPlaceholder(3, FormatAuto(upper));
+      SetError(kMsgDirectLimitsCrossed);
       return -3;
     }
+  }
+  // The first division samples two points on every side: a call limit
+  // below that leaves it no room, and nothing is evaluated.
+  if (N_ + 1 < 2 * n_ + 1) {
+    SetPlaceholder(1, std::to_string(2 * n_));
+    SetPlaceholder(2, std::to_string(n_));
+    SetPlaceholder(3, std::to_string(N_));
+    SetError(kMsgDirectTooFewCalls);
+    return -4;
   }
   for (int i = 0; i < n_; ++i) {
     xs1_[static_cast<size_t>(i)] = run_.model.Upper(i) - run_.model.Lower(i);
@@ -358,10 +377,6 @@ int Direct::Search() {
   }
   minf_ = s.F(first);
   minpos_ = first;
-  if (N_ + 1 < 2 * n_ + 1) {
-    Fail911("IError=-4");
-    return -4;
-  }
   if (!Divide(first, 0)) return 0;
   E_ = 2L * n_ + 1;
   if (noFeasible_) Fail911("No feasible points were found");

@@ -998,26 +998,71 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
 }
 
 TEST_F(MinMaxTest, DirectRefusesWhatItCannotSearch) {
-  // A free variable with equal bounds: refused before any evaluation, named.
-  EXPECT_FALSE(Run("f = x^2 + y^2\n$VarInfo x LOWER=-1 UPPER=1\n$VarInfo y LOWER=1 UPPER=1\n", "f",
-                   {"x", "y"}, kMethodDirect, 1e-4, 400));
-  EXPECT_EQ(alerts.last_text,
-            "The DIRECT algorithm has no range to search for y: its lower and upper bounds are equal.  Give it a "
-            "wider range, or set its value in the equations and leave it out of the independent variables.");
-  EXPECT_EQ(Calls(), 0);
-  // Five variables and a budget of 9: the first division has no room.
-  const std::string five =
-      "f = a^2 + b^2 + c^2 + d^2 + e^2\n"
-      "$VarInfo a LOWER=-1 UPPER=1\n$VarInfo b LOWER=-1 UPPER=1\n$VarInfo c LOWER=-1 UPPER=1\n"
-      "$VarInfo d LOWER=-1 UPPER=1\n$VarInfo e LOWER=-1 UPPER=1\n";
-  EXPECT_FALSE(Run(five, "f", {"a", "b", "c", "d", "e"}, kMethodDirect, 1e-4, 9));
-  EXPECT_EQ(alerts.last_text, "An unexpected error in the DIRECT algorithm occurred.  IError=-4.");
-  EXPECT_EQ(Calls(), 2);  // the start point and the centre
+  // The search divides the box of the limits: a box it cannot divide, or a
+  // call limit too small for its first division, is refused before any
+  // evaluation with a message that names the variable or the limit needed.
+  // (Each case has its own fifth variable: limits stay from one compile to
+  // the next.)
+  const char* kNoLimits =
+      "The lower and upper limits of %s must be set to search with the DIRECT algorithm, which divides the box "
+      "they bound.";
+  struct Case {
+    const char* name;
+    const char* limits;
+    int32_t calls;
+    const char* message;
+  } cases[] = {
+      {"e", "", 400, kNoLimits},
+      {"g", "LOWER=0", 400, kNoLimits},
+      {"h", "UPPER=1", 400, kNoLimits},
+      {"k", "LOWER=1 UPPER=1", 400,
+       "The DIRECT algorithm has no range to search for %s: its lower and upper bounds are equal.  Give it a "
+       "wider range, or set its value in the equations and leave it out of the independent variables."},
+      {"m", "LOWER=-1 UPPER=1", 9,
+       "The DIRECT algorithm needs at least 10 function calls to divide its first box over 5 independent "
+       "variables: the limit is 9.  Raise the maximum number of function calls."},
+  };
+  auto five = [](const std::string& name, const std::string& limits) {
+    return "f = (a-0.5)^2 + b^2 + c^2 + d^2 + (" + name + "-0.25)^2\n" +
+           "$VarInfo a LOWER=-1 UPPER=1\n$VarInfo b LOWER=-1 UPPER=1\n$VarInfo c LOWER=-1 UPPER=1\n" +
+           "$VarInfo d LOWER=-1 UPPER=1\n" + (limits.empty() ? "" : "$VarInfo " + name + " " + limits + "\n");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Run(five(c.name, c.limits), "f", {"a", "b", "c", "d", c.name}, kMethodDirect, 1e-4, c.calls));
+    char expected[400];
+    std::snprintf(expected, sizeof expected, c.message, c.name);
+    EXPECT_EQ(alerts.last_text, expected);
+    EXPECT_EQ(Calls(), 0);
+  }
+  // The limit that message names lets the search divide its box and run on.
+  Run(five("m", "LOWER=-1 UPPER=1"), "f", {"a", "b", "c", "d", "m"}, kMethodDirect, 1e-4, 10);
+  EXPECT_GE(Calls(), 10);
+  EXPECT_EQ(alerts.last_text.find("function calls to divide"), std::string::npos) << alerts.last_text;
   // A budget beyond the short count keeps the full value.
   ASSERT_TRUE(Run(kBranin, "f", {"x", "y"}, kMethodDirect, 1e-4, 70000));
   EXPECT_EQ(LoadMinMaxRec().CallLimit, 70000);
   EXPECT_EQ(LoadMinMaxRec().MaxCallsShort, 65534);
   EXPECT_NEAR(Value("f"), kBraninMin, 1e-5);
+}
+
+// Limits that cross (given by other variables, they can) leave no box: the
+// variable and both limits are named, and nothing is evaluated.
+TEST(MinMaxEngines, DirectRefusesCrossedLimits) {
+  MinMaxRec rec;
+  rec.MaxCallsShort = 400;
+  int calls = 0;
+  FunctionModel m([&](const std::vector<double>& x) { return ++calls, x[0] * x[0]; }, {0.5}, 2, -2);
+  MinMaxRun run(rec, m);
+  run.callLimit = 400;
+  run.ResetBest();
+  ClearError();
+  DirectSearch(run);
+  EXPECT_EQ(ErrorState, kMsgDirectLimitsCrossed);
+  EXPECT_EQ(LoadMessage(ErrorState),
+            "The lower limit of x1 (2) is above its upper limit (-2): the DIRECT algorithm has no box to search.");
+  EXPECT_EQ(calls, 0);
+  ClearError();
 }
 
 TEST(MinMaxEngines, DirectStopsOnCancelWithTheBestPointWrittenBack) {

@@ -1,5 +1,7 @@
 // The solution as text: the clipboard copy of a tab or of the selected
 // variables, the text file that macros and DDE save, and the batch file.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -172,8 +174,13 @@ bool SaveSolution(const std::string& fileName, bool append) {
   // The file to write (or append to) is the one in the working folder, never
   // one of the same name found in a search folder.
   const std::string path = ResolveForWrite(name);
+  // The name is one the write gateway resolved and judged: a link found at
+  // it now was planted after the check. It is neither read nor followed:
+  // the new file replaces it.
+  struct stat st;
+  const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   std::string text;
-  if (append && IsRegularFile(path) && !ReadWholeFile(path, text)) text.clear();
+  if (append && regular && !ReadWholeFile(path, text)) text.clear();
   const BlockRec& main = MainBlock();
   const bool uncertainty = AnalysisResults().Uncertainty() != nullptr;
   const bool running = Routes().MacroRunning || Routes().DiagramMacroRunning;
@@ -188,7 +195,9 @@ bool SaveSolution(const std::string& fileName, bool append) {
   }
   lines += kCrLf;
   std::string error;
-  if (name.empty() || !WriteFileAtomic(path, text + Utf8ToCp1252(lines), &error)) {
+  AtomicWriteOptions atName;
+  atName.FollowLink = false;
+  if (name.empty() || !WriteFileAtomic(path, text + Utf8ToCp1252(lines), &error, atName)) {
     SetPlaceholder(1, name);
     SetError(kMsgCannotWrite);
     return false;

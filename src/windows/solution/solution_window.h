@@ -218,7 +218,8 @@ bool SplitCallVariableName(std::string_view name, int& block, int& call);
 // Writes the Main variables to a text file (macros, DDE): one
 // "name=value [units]" line each and an empty last line; append adds to an
 // existing file. A file that cannot be written sets message 105 and answers
-// false.
+// false. fileName is a path the write gateway resolved, or the program's own
+// listing beside a document: a link at it is replaced, never followed.
 bool SaveSolution(const std::string& fileName, bool append);
 
 // The Copy command without its picture: in batch mode the file
