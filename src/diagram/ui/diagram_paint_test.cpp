@@ -493,20 +493,21 @@ TEST_F(DiagramPaintTest, RichTextPrintsAndPicturesAsTheWindowShowsIt) {
     f->repaint();
     std::vector<std::pair<std::string, QRectF>> drawn;  // the text's box in Diagram pixels
 
-    if (!edit) {
-      // The screen: the painter's block alone, with the value in red (the
-      // edit overlay that lets the mouse through paints in edit mode only).
+    // The screen. In run mode the painter's block alone, with the value in
+    // red (the edit overlay that lets the mouse through paints in edit mode
+    // only); in edit mode the text as written, where it prints.
+    if (!edit)
       for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->isVisible() && !w->testAttribute(Qt::WA_TransparentForMouseEvents))
           EXPECT_FALSE(w->geometry().intersects(block))
-              << w->metaObject()->className() << " " << w->objectName().toStdString() << " at " << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
-      const QImage shot = f->grab().toImage();
-      const std::optional<Placement> on = FindMark(shot);
-      ASSERT_TRUE(on.has_value());
-      EXPECT_TRUE(HasRed(shot, on->ToOutput(block)));
-      drawn.push_back({"screen", on->ToDiagram(InkBox(shot, on->ToOutput(block)))});
-      EXPECT_TRUE(SaveScreenshot(f, "diagram_rich_text_screen"));
-    }
+              << w->metaObject()->className() << " " << w->objectName().toStdString() << " at " << w->x() << ","
+              << w->y() << " " << w->width() << "x" << w->height();
+    const QImage shot = f->grab().toImage();
+    const std::optional<Placement> on = FindMark(shot);
+    ASSERT_TRUE(on.has_value());
+    EXPECT_TRUE(HasRed(shot, on->ToOutput(block)));
+    drawn.push_back({"screen", on->ToDiagram(InkBox(shot, on->ToOutput(block).adjusted(5, 5, -5, -5)))});
+    EXPECT_TRUE(SaveScreenshot(f, edit ? "diagram_rich_text_screen_edit" : "diagram_rich_text_screen"));
 
     // The picture, at three times the screen's resolution.
     const QImage img = RenderDiagramImage(m, 0, DiagramPictureOptions{});

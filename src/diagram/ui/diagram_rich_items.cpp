@@ -25,11 +25,12 @@
 namespace zor {
 namespace {
 
-// The edit keeps the painter's inset of the text (5 pixels); in edit mode it
-// leaves a margin of its rectangle free, where the window's handles and
-// frame are pressed to move or size the object.
+// The edit leaves a margin of its rectangle free, where the window's handles
+// and frame are pressed to move or size the object, and keeps the text at
+// the painter's inset (5 pixels), where it prints.
 constexpr int kTextInset = 5;
 constexpr int kEditModeMargin = 4;
+constexpr int kDocumentMargin = kTextInset - kEditModeMargin;
 
 bool IsRichText(const DiagramObject& o) { return o.Rec.ObjectType == static_cast<uint8_t>(PlotObjectKind::RichText); }
 
@@ -71,7 +72,7 @@ DiagramRichEdit::DiagramRichEdit(TDiagramForm* form, int object)
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document()->setDocumentMargin(kTextInset);
+  document()->setDocumentMargin(kDocumentMargin);
   setContextMenuPolicy(Qt::DefaultContextMenu);
   menu_->properties = [this] { RunDiagramObjectDialog(form_, form_->DiagramWindowNo(), object_); };
   menu_->askVariable = [this](int& type, std::string& name) { return AskMarker(this, type, name); };
@@ -100,7 +101,7 @@ void DiagramRichEdit::Show(bool editMode) {
   shown_ = key;
   loading_ = true;
   RichTextToDocument(ShownRichText(*o, true, MainBlockMarkerLookup()), *document());
-  document()->setDocumentMargin(kTextInset);
+  document()->setDocumentMargin(kDocumentMargin);
   document()->setModified(false);
   loading_ = false;
 }
