@@ -1,10 +1,13 @@
 #include "diagram/rich_items.h"
 
+#include <string_view>
+
 #include "core/model.h"
 #include "core/numformat.h"
 #include "core/textutil.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "diagram/diagram_model.h"
 
 namespace zor {
 namespace {
@@ -171,6 +174,16 @@ std::vector<RichParagraph> ProcessRichTextMarkers(const std::vector<RichParagrap
   }
   if (replaced) *replaced = any;
   return shown;
+}
+
+std::vector<RichParagraph> ShownRichText(const DiagramObject& o, bool editMode, const MarkerLookup& lookup) {
+  if (o.RichText.empty()) return {};
+  RichText text;
+  std::string reason;
+  const std::string_view bytes(reinterpret_cast<const char*>(o.RichText.data()), o.RichText.size());
+  if (!ReadRichText(bytes, text, reason)) return {};
+  if (editMode) return text.paragraphs;
+  return ProcessRichTextMarkers(text.paragraphs, lookup);
 }
 
 }  // namespace zor

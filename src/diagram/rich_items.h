@@ -14,6 +14,8 @@
 
 namespace zor {
 
+struct DiagramObject;
+
 // What a marker reads of a variable.
 struct MarkerVariable {
   std::string name;   // as spelled in the equations
@@ -36,5 +38,11 @@ std::vector<std::pair<std::string, RichScript>> FormattedNameRuns(const std::str
 // whether any marker was found.
 std::vector<RichParagraph> ProcessRichTextMarkers(const std::vector<RichParagraph>& written,
                                                   const MarkerLookup& lookup, bool* replaced = nullptr);
+
+// What a rich-text object shows: its text as written in edit mode, with the
+// markers replaced through lookup in run mode. Bytes that do not read as
+// rich text show nothing. The window, its printing and its pictures all draw
+// this.
+std::vector<RichParagraph> ShownRichText(const DiagramObject& o, bool editMode, const MarkerLookup& lookup);
 
 }  // namespace zor

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "core/ui/screenshot.h"
 #include "diagram/diagram_model.h"
 #include "diagram/movies.h"
+#include "diagram/rich_items.h"
 #include "diagram/ui/diagram_animation_bar.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_form.h"
@@ -33,6 +35,7 @@
 #include "diagram/ui/diagram_rich_items.h"
 #include "diagram/ui/diagram_run.h"
 #include "diagram/ui/rich_text_menu.h"
+#include "documents/ui/rich_text_qt.h"
 #include "equations/vartable.h"
 #include "plots/model/plot_records.h"
 #include "shell/program.h"
@@ -334,18 +337,32 @@ TEST_F(DiagramMoviesTest, RichTextItemsEditMarkersAndShowValues) {
   EXPECT_NE(stored.find("#2T_1"), std::string::npos);
   EXPECT_FALSE(DocumentSaved());
 
-  // Run mode: the values, read-only.
+  // Run mode: the edit is hidden and the window's painter draws the values.
+  auto shown = [] {
+    QTextDocument doc;
+    RichTextToDocument(ShownRichText(TheDiagram().ObjectList[0], false, MainBlockMarkerLookup()), doc);
+    return doc.toPlainText();
+  };
+  auto blockInk = [&f] {
+    const QImage shot = f->grab().toImage();
+    int ink = 0;
+    for (int y = 60; y < 140; ++y)
+      for (int x = 20; x < 380; ++x) ink += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+  };
   AttachRunView(f)->ToggleMode();
   QApplication::processEvents();
-  EXPECT_TRUE(e->isReadOnly());
-  EXPECT_TRUE(e->toPlainText().startsWith("Inlet: T1=300 [K]."));
-  EXPECT_TRUE(e->toPlainText().contains("then 300 [K]"));
-  EXPECT_FALSE(e->toPlainText().contains('#'));
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_TRUE(shown().startsWith("Inlet: T1=300 [K]."));
+  EXPECT_TRUE(shown().contains("then 300 [K]"));
+  EXPECT_FALSE(shown().contains('#'));
+  f->repaint();
+  EXPECT_GT(blockInk(), 50);
   // A new value shows after the windows are redrawn, without an edit.
   MainBlock().Var(t).Value = 350;
   RedrawDiagramWindows();
   QTest::qWait(20);
-  EXPECT_TRUE(e->toPlainText().startsWith("Inlet: T1=350 [K]."));
+  EXPECT_TRUE(shown().startsWith("Inlet: T1=350 [K]."));
   f->repaint();
   EXPECT_TRUE(SaveScreenshot(f, "diagram_rich_text_item_run_mode"));
 
@@ -364,6 +381,8 @@ TEST_F(DiagramMoviesTest, RichTextItemsEditMarkersAndShowValues) {
   AttachRunView(f)->ToggleMode();
   QApplication::processEvents();
   EXPECT_FALSE(e->isVisible());
+  f->repaint();
+  EXPECT_EQ(blockInk(), 0);
 }
 
 TEST_F(DiagramMoviesTest, AnimationBarCharacteristicsAndDragging) {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <string_view>
 
 #include "core/model.h"
 #include "core/options.h"
@@ -80,21 +79,18 @@ void DrawPictureObject(QPainter& p, const DiagramObject& obj, const DiagramPictu
   p.restore();
 }
 
-// A rich-text block inside its rectangle.
-void DrawRichTextObject(QPainter& p, const DiagramObject& obj, const CanvasRect& rect, bool editMode, bool frame,
-                        double outputScale) {
+// A rich-text block inside its rectangle, at the painter's scale: the
+// painter already maps Diagram pixels to the device, so the text is laid out
+// and drawn at screen size and scaled by that transform alone.
+void DrawRichTextObject(QPainter& p, const DiagramObject& obj, const CanvasRect& rect, bool editMode, bool frame) {
   const QRect r = ToQRect(rect);
   if (r.width() <= 0 || r.height() <= 0) return;
-  RichText text;
-  std::string reason;
-  const std::string_view bytes(reinterpret_cast<const char*>(obj.RichText.data()), obj.RichText.size());
-  if (!obj.RichText.empty() && ReadRichText(bytes, text, reason)) {
-    // Run mode shows the markers' live values; edit mode the text as written.
-    if (!editMode) text.paragraphs = ProcessRichTextMarkers(text.paragraphs, MainBlockMarkerLookup());
+  const std::vector<RichParagraph> shown = ShownRichText(obj, editMode, MainBlockMarkerLookup());
+  if (!shown.empty()) {
     QTextDocument doc;
-    RichTextToDocument(text.paragraphs, doc);
+    RichTextToDocument(shown, doc);
     p.save();
-    PaintRichText(p, doc, r, outputScale);
+    PaintRichText(p, doc, r, 1.0);
     p.restore();
   }
   if (frame) {
@@ -366,7 +362,7 @@ CanvasRect PaintDiagram(QPainter& p, DiagramModel& m, int windowNo, const Diagra
   ctx.outputScale = 1;
   ctx.picture = [&p](const DiagramObject& obj, const DiagramPictureDraw& d) { DrawPictureObject(p, obj, d); };
   ctx.richText = [&p, &o](const DiagramObject& obj, const CanvasRect& r) {
-    DrawRichTextObject(p, obj, r, o.editMode, o.editMode && !o.printing && !o.toClip, o.outputScale);
+    DrawRichTextObject(p, obj, r, o.editMode, o.editMode && !o.printing && !o.toClip);
   };
   const DiagramValueFn values = MainBlockValues();
   DrawDiagramObjects(canvas, m, windowNo, ctx, values, false, &extent);

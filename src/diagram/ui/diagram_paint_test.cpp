@@ -10,10 +10,12 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "app/child_windows.h"
 #include "core/errors.h"
@@ -404,6 +406,157 @@ TEST_F(DiagramPaintTest, PrintsThroughTheLinePrinterToPdf) {
     lp.EndPrintJob();
   }
   EXPECT_GT(QFileInfo(path).size(), 1000);
+}
+
+// Where a drawing of the Diagram lies on an output: a green square drawn
+// over the Diagram's (10, 10)-(40, 40) gives the output's origin and scale.
+struct Placement {
+  QPointF origin;
+  double scale = 0;
+  // An output rectangle in Diagram pixels, and back.
+  QRectF ToDiagram(const QRect& r) const {
+    return QRectF((r.left() - origin.x()) / scale, (r.top() - origin.y()) / scale, (r.width()) / scale,
+                  (r.height()) / scale);
+  }
+  QRect ToOutput(const QRect& r) const {
+    return QRect(QPoint(static_cast<int>(origin.x() + r.left() * scale), static_cast<int>(origin.y() + r.top() * scale)),
+                 QSize(static_cast<int>(r.width() * scale), static_cast<int>(r.height() * scale)));
+  }
+};
+
+bool Green(QRgb c) { return qGreen(c) > 200 && qRed(c) < 90 && qBlue(c) < 90; }
+
+std::optional<Placement> FindMark(const QImage& img) {
+  QRect box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (Green(img.pixel(x, y))) box |= QRect(x, y, 1, 1);
+  if (box.width() < 10) return std::nullopt;
+  Placement p;
+  p.scale = box.width() / 30.0;
+  p.origin = QPointF(box.left() - 10 * p.scale, box.top() - 10 * p.scale);
+  return p;
+}
+
+// The box around the ink (neither white nor the green mark) inside r.
+QRect InkBox(const QImage& img, const QRect& r) {
+  QRect box;
+  for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qGray(c) < 160 && !Green(c)) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+bool HasRed(const QImage& img, const QRect& r) {
+  for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90) return true;
+    }
+  return false;
+}
+
+// The window, its picture and its printed page draw a rich-text block alike,
+// through one routine: the text at the same place and size in Diagram
+// pixels. In run mode no edit lies over the block on the screen.
+TEST_F(DiagramPaintTest, RichTextPrintsAndPicturesAsTheWindowShowsIt) {
+  DiagramModel& m = TheDiagram();
+  const int t = FindOrAddVariable("T_1");
+  MainBlock().Var(t).Value = 300;
+  MainBlock().Var(t).Units = "K";
+  DiagramObject mark;
+  mark.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::Box);
+  mark.Rec.theRect = R(10, 10, 40, 40);
+  mark.Rec.LineNo = 0;
+  mark.Rec.FillStyleNo = 1;
+  mark.Rec.FillColor = 0x0000FF00;
+  mark.Rec.LineColor = 0x0000FF00;
+  m.ObjectList.push_back(mark);
+  DiagramObject rtf;
+  rtf.Rec.ObjectType = static_cast<uint8_t>(PlotObjectKind::RichText);
+  const QRect block(60, 10, 300, 90);
+  rtf.Rec.theRect = R(block.left(), block.top(), block.left() + block.width(), block.top() + block.height());
+  const std::string text =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+      "\\pard\\fs28 Inlet {\\cf1 #3T_1} of the heater\\par}";
+  rtf.RichText.assign(text.begin(), text.end());
+  m.ObjectList.push_back(rtf);
+
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit mode" : "run mode");
+    ShowDiagramToolBars(edit);
+    TDiagramForm* f = Shown();
+    AttachRunView(f)->Sync();
+    QApplication::processEvents();
+    f->repaint();
+    std::vector<std::pair<std::string, QRectF>> drawn;  // the text's box in Diagram pixels
+
+    // The screen. In run mode the painter's block alone, with the value in
+    // red (the edit overlay that lets the mouse through paints in edit mode
+    // only); in edit mode the text as written, where it prints.
+    if (!edit)
+      for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && !w->testAttribute(Qt::WA_TransparentForMouseEvents))
+          EXPECT_FALSE(w->geometry().intersects(block))
+              << w->metaObject()->className() << " " << w->objectName().toStdString() << " at " << w->x() << ","
+              << w->y() << " " << w->width() << "x" << w->height();
+    const QImage shot = f->grab().toImage();
+    const std::optional<Placement> on = FindMark(shot);
+    ASSERT_TRUE(on.has_value());
+    EXPECT_TRUE(HasRed(shot, on->ToOutput(block)));
+    drawn.push_back({"screen", on->ToDiagram(InkBox(shot, on->ToOutput(block).adjusted(5, 5, -5, -5)))});
+    EXPECT_TRUE(SaveScreenshot(f, edit ? "diagram_rich_text_screen_edit" : "diagram_rich_text_screen"));
+
+    // The picture, at three times the screen's resolution.
+    const QImage img = RenderDiagramImage(m, 0, DiagramPictureOptions{});
+    const std::optional<Placement> at = FindMark(img);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_NEAR(at->scale, 3, 0.1);
+    EXPECT_TRUE(HasRed(img, at->ToOutput(block)));
+    drawn.push_back({"picture", at->ToDiagram(InkBox(img, at->ToOutput(block)))});
+    img.save(QString(ZOR_SCREENSHOT_DIR) + (edit ? "/diagram_rich_text_picture_edit.png" : "/diagram_rich_text_picture.png"));
+
+    // The printed page, seen at 96 pixels per inch.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("diagram.pdf");
+    {
+      QtPdfSurface surface(pdf);
+      LinePrinter lp(surface);
+      ASSERT_TRUE(lp.BeginPrintJob("Diagram", 1));
+      ASSERT_TRUE(PrintDiagramWindow(lp, 0, false));
+      lp.EndPrintJob();
+    }
+    QProcess tool;
+    tool.start("pdftoppm", {"-png", "-r", "96", "-singlefile", pdf, dir.filePath("page")});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0) GTEST_SKIP() << "pdftoppm is not available";
+    const QImage page(dir.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    const std::optional<Placement> printed = FindMark(page);
+    ASSERT_TRUE(printed.has_value());
+    drawn.push_back({"print", printed->ToDiagram(InkBox(page, printed->ToOutput(block)))});
+    page.save(QString(ZOR_SCREENSHOT_DIR) + (edit ? "/diagram_rich_text_print_edit.png" : "/diagram_rich_text_print.png"));
+
+    // The text begins 5 pixels inside the block, on one line of 14-point text.
+    for (const auto& [where, box] : drawn) {
+      SCOPED_TRACE(where);
+      EXPECT_NEAR(box.left(), block.left() + 5, 3);
+      EXPECT_GE(box.top(), block.top() + 5);
+      EXPECT_LT(box.top(), block.top() + 12);
+      EXPECT_GT(box.width(), 150);
+      EXPECT_LT(box.right(), block.right() - 5);
+      EXPECT_GT(box.height(), 10);
+      EXPECT_LT(box.height(), 30);
+    }
+    for (size_t k = 1; k < drawn.size(); ++k) {
+      SCOPED_TRACE(drawn[k].first);
+      EXPECT_NEAR(drawn[k].second.left(), drawn[0].second.left(), 2);
+      EXPECT_NEAR(drawn[k].second.top(), drawn[0].second.top(), 2);
+      EXPECT_NEAR(drawn[k].second.width(), drawn[0].second.width(), 4);
+      EXPECT_NEAR(drawn[k].second.height(), drawn[0].second.height(), 3);
+    }
+  }
 }
 
 TEST_F(DiagramPaintTest, ObjectAloneAsATransparentGifAndSaveAsNamesTheFormat) {

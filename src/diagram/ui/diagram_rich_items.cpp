@@ -20,21 +20,19 @@
 #include "diagram/ui/rich_text_menu.h"
 #include "documents/rich_text.h"
 #include "documents/ui/rich_text_qt.h"
-#include "equations/diagram_inputs.h"
 #include "plots/model/plot_records.h"
 
 namespace zor {
 namespace {
 
-// The edit keeps the painter's inset of the text (5 pixels); in edit mode it
-// leaves a margin of its rectangle free, where the window's handles and
-// frame are pressed to move or size the object.
+// The edit leaves a margin of its rectangle free, where the window's handles
+// and frame are pressed to move or size the object, and keeps the text at
+// the painter's inset (5 pixels), where it prints.
 constexpr int kTextInset = 5;
 constexpr int kEditModeMargin = 4;
+constexpr int kDocumentMargin = kTextInset - kEditModeMargin;
 
 bool IsRichText(const DiagramObject& o) { return o.Rec.ObjectType == static_cast<uint8_t>(PlotObjectKind::RichText); }
-
-bool HiddenInRunMode(const PlotObject& o) { return o.HideVarNo > 0 ? VisibilityVariableSet(o.HideVarNo) : o.Hide; }
 
 std::string Bytes(const DiagramObject& o) { return std::string(o.RichText.begin(), o.RichText.end()); }
 
@@ -74,7 +72,7 @@ DiagramRichEdit::DiagramRichEdit(TDiagramForm* form, int object)
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document()->setDocumentMargin(kTextInset);
+  document()->setDocumentMargin(kDocumentMargin);
   setContextMenuPolicy(Qt::DefaultContextMenu);
   menu_->properties = [this] { RunDiagramObjectDialog(form_, form_->DiagramWindowNo(), object_); };
   menu_->askVariable = [this](int& type, std::string& name) { return AskMarker(this, type, name); };
@@ -86,28 +84,24 @@ DiagramRichEdit::DiagramRichEdit(TDiagramForm* form, int object)
 void DiagramRichEdit::Show(bool editMode) {
   const DiagramObject* o = ObjectAt(object_);
   if (o == nullptr) return;
-  RichText text;
-  std::string reason;
-  const std::string bytes = Bytes(*o);
-  if (!bytes.empty() && !ReadRichText(bytes, text, reason)) text = RichText{};
-  if (!editMode) text.paragraphs = ProcessRichTextMarkers(text.paragraphs, MainBlockMarkerLookup());
-  // What is shown, as a key: the stored bytes in edit mode, the processed
-  // paragraphs in run mode.
-  std::string key = editMode ? "E" + bytes : "R";
-  if (!editMode) {
-    RichText shown = text;
-    MarkRichTextEdited(shown);
-    key += WriteRichText(shown);
-  }
   const bool modeChanged = editMode != edit_;
   edit_ = editMode;
-  setReadOnly(!editMode);
-  setTextInteractionFlags(editMode ? Qt::TextEditorInteraction : Qt::TextSelectableByMouse);
-  if (key == shown_ && !modeChanged) return;
+  if (modeChanged) {
+    setReadOnly(!editMode);
+    setTextInteractionFlags(editMode ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
+  }
+  // In run mode the window's painter draws the block with its values, as
+  // printing and pictures do; the edit is hidden and keeps nothing.
+  if (!editMode) {
+    shown_.clear();
+    return;
+  }
+  const std::string key = "E" + Bytes(*o);
+  if (key == shown_) return;
   shown_ = key;
   loading_ = true;
-  RichTextToDocument(text.paragraphs, *document());
-  document()->setDocumentMargin(kTextInset);
+  RichTextToDocument(ShownRichText(*o, true, MainBlockMarkerLookup()), *document());
+  document()->setDocumentMargin(kDocumentMargin);
   document()->setModified(false);
   loading_ = false;
 }
@@ -183,10 +177,11 @@ void SyncRichTextItems(TDiagramForm* form) {
     QRect place = QRect(QPoint(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom)),
                         QPoint(std::max(r.Left, r.Right) - 1, std::max(r.Top, r.Bottom) - 1))
                       .translated(-scroll);
-    if (edit) place.adjust(kEditModeMargin, kEditModeMargin, -kEditModeMargin, -kEditModeMargin);
+    place.adjust(kEditModeMargin, kEditModeMargin, -kEditModeMargin, -kEditModeMargin);
     if (e->geometry() != place) e->setGeometry(place);
     e->Show(edit);
-    e->setVisible(place.width() > 0 && place.height() > 0 && (edit || !HiddenInRunMode(o.Rec)));
+    // Run mode draws the block with the window's painter alone.
+    e->setVisible(edit && place.width() > 0 && place.height() > 0);
   }
 }
 

@@ -1,9 +1,11 @@
-// The rich-text items of a Diagram window as editable text: one QTextEdit
-// over each rich-text object of the window. In edit mode it shows the text as
+// The rich-text items of a Diagram window as editable text: in edit mode one
+// QTextEdit over each rich-text object of the window shows the text as
 // written, markers included, the user edits it in place (the pop-up menu of
 // rich_text_menu.h on a right click) and every change goes back into the
-// object; in run mode it shows the text with the markers replaced by the
-// variables' values, read-only, and follows each new calculation.
+// object. In run mode the edits are hidden: the window's painter draws each
+// block with the markers replaced by the variables' values, through the one
+// routine that prints it and makes its pictures (diagram_paint.h), and
+// follows each new calculation on the next repaint.
 //
 // How to use it (the window's run view does it):
 //   SyncRichTextItems(form);            // after the model or the values changed
@@ -25,8 +27,8 @@ class DiagramRichEdit : public QTextEdit {
   void SetObject(int object) { object_ = object; }
   bool EditMode() const { return edit_; }
   RichTextMenu* Menu() const { return menu_; }
-  // Shows the object's text for the mode: as written (edit) or processed
-  // (run). A run-mode text is laid out again only when its values changed.
+  // Takes the mode: edit mode shows the object's text as written (laid out
+  // again only when it changed); run mode keeps nothing, the edit is hidden.
   void Show(bool editMode);
   // The text as written goes back into the object (edit mode only).
   void Store();
@@ -46,7 +48,7 @@ class DiagramRichEdit : public QTextEdit {
 // Makes, places, fills and removes the edits of the form's window.
 void SyncRichTextItems(TDiagramForm* form);
 // The mode switch: to run mode the edited texts are kept in their objects
-// and shown processed; to edit mode the texts as written come back.
+// and the edits hidden; to edit mode the texts as written come back.
 void SwitchRichTextItems(TDiagramForm* form, bool toEdit);
 // The edit over object `object` of form, nullptr when none.
 DiagramRichEdit* RichTextItemEdit(TDiagramForm* form, int object);

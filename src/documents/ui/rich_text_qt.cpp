@@ -272,6 +272,8 @@ void PaintRichText(QPainter& painter, QTextDocument& doc, const QRect& rect, dou
   const int inset = static_cast<int>(std::lround(5 * outputScale));
   const QRect inner = rect.adjusted(inset, inset, -inset, -inset);
   if (inner.width() <= 0 || inner.height() <= 0) return;
+  // The inset is the whole margin: the document adds none of its own.
+  doc.setDocumentMargin(0);
   doc.setTextWidth(inner.width() / outputScale);
   painter.save();
   painter.setClipRect(inner, Qt::IntersectClip);
