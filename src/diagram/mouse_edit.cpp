@@ -372,7 +372,9 @@ void DiagramMouseEditor::Move(CanvasPoint p, DiagramKeys keys, int64_t timeMs) {
     case DiagramDrag::Items:
     case DiagramDrag::Controls:
       if (drag_ == DiagramDrag::Controls && PressedControlLocked()) break;
-      if (timeMs - downTime_ > kDragDelayMs && (dx != 0 || dy != 0)) {
+      // Texts and objects wait a moment, so that a click moves nothing; a
+      // button, check box or radio group follows the pointer at once.
+      if ((drag_ == DiagramDrag::Controls || timeMs - downTime_ > kDragDelayMs) && (dx != 0 || dy != 0)) {
         if (!madeBackup_) {
           TakeUndoCopy(m_, windowNo_, clientW_, clientH_);
           madeBackup_ = true;

@@ -235,10 +235,23 @@ DiagramButtonRec* DiagramPushButton::Rec() const {
 void DiagramPushButton::UpdateFromModel() {
   const DiagramButtonRec* b = Rec();
   if (b == nullptr) return;
+  // The window paints its buttons into place on every repaint: only what
+  // differs from the model is set, since every change repaints the window
+  // under the button again.
   const DiagramViewport view = FormViewport(form_);
-  setGeometry(b->HoldLeft - view.ScrollX, b->HoldTop - view.ScrollY, std::max(b->Width, 4), std::max(b->Height, 4));
-  setText(QString::fromStdString(b->Caption));
+  const QRect place(b->HoldLeft - view.ScrollX, b->HoldTop - view.ScrollY, std::max(b->Width, 4),
+                    std::max(b->Height, 4));
+  if (geometry() != place) setGeometry(place);
+  const QString caption = QString::fromStdString(b->Caption);
+  if (text() != caption) setText(caption);
   const bool picture = b->GlyphInd == kFacePicture && b->HasGlyph && !b->GlyphFileName.empty();
+  const bool standard = !picture && b->HasGlyph && b->GlyphInd == kFaceIcon;
+  const std::string face = picture ? "picture " + b->GlyphFileName
+                           : standard ? "icon " + std::to_string(static_cast<int>(b->ButtonType)) + " " +
+                                            std::to_string(b->Tag) + " " + std::to_string(b->LinkBitmapNo)
+                                      : std::string("none");
+  if (face == face_) return;
+  face_ = face;
   if (picture) {
     if (pictureFile_ != b->GlyphFileName) {
       pictureFile_ = b->GlyphFileName;
@@ -250,7 +263,7 @@ void DiagramPushButton::UpdateFromModel() {
   } else {
     pictureFile_.clear();
     picture_ = QPixmap();
-    setIcon(b->HasGlyph && b->GlyphInd == kFaceIcon ? StandardButtonIcon(*b) : QIcon());
+    setIcon(standard ? StandardButtonIcon(*b) : QIcon());
   }
   update();
 }
@@ -313,36 +326,32 @@ void DiagramPushButton::mousePressEvent(QMouseEvent* e) {
     return;
   }
   if (e->button() != Qt::LeftButton) return;
-  for (DiagramButtonRec& o : TheDiagram().ButtonList) o.Selected = false;
-  b->Selected = true;
-  dragging_ = !b->Locked;
-  moved_ = false;
-  dragStart_ = e->globalPosition().toPoint();
-  SyncAllDiagramButtons();
+  // The window's editor selects and drags the button as one of the
+  // Diagram's items: with its group, and carrying the rest of the selection.
+  ForwardToForm(e);
+}
+
+void DiagramPushButton::ForwardToForm(QMouseEvent* e) {
+  QMouseEvent fwd(e->type(), QPointF(mapTo(form_, e->position().toPoint())), e->globalPosition(), e->button(),
+                  e->buttons(), e->modifiers());
+  fwd.setTimestamp(e->timestamp());
+  QCoreApplication::sendEvent(form_, &fwd);
 }
 
 void DiagramPushButton::mouseMoveEvent(QMouseEvent* e) {
-  DiagramButtonRec* b = Rec();
-  if (b == nullptr || !EditMode() || !dragging_) {
-    if (!EditMode()) QPushButton::mouseMoveEvent(e);
+  if (Rec() == nullptr) return;
+  if (!EditMode()) {
+    QPushButton::mouseMoveEvent(e);
     return;
   }
-  const QPoint now = e->globalPosition().toPoint();
-  const QPoint delta = now - dragStart_;
-  if (delta.isNull()) return;
-  dragStart_ = now;
-  b->HoldLeft += delta.x();
-  b->HoldTop += delta.y();
-  moved_ = true;
-  UpdateFromModel();
+  if (e->buttons() & Qt::LeftButton) ForwardToForm(e);
 }
 
 void DiagramPushButton::mouseReleaseEvent(QMouseEvent* e) {
   DiagramButtonRec* b = Rec();
   if (b == nullptr) return;
   if (EditMode()) {
-    if (dragging_ && moved_) MarkDocumentChanged();
-    dragging_ = moved_ = false;
+    if (e->button() == Qt::LeftButton) ForwardToForm(e);
     return;
   }
   const bool inside = rect().contains(e->position().toPoint());
@@ -363,7 +372,6 @@ void DiagramPushButton::mouseDoubleClickEvent(QMouseEvent* e) {
     QPushButton::mouseDoubleClickEvent(e);
     return;
   }
-  dragging_ = false;
   EditDiagramButton(form_, index_);
 }
 

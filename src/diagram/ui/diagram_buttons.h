@@ -67,12 +67,14 @@ class DiagramPushButton : public QPushButton {
 
  private:
   DiagramButtonRec* Rec() const;
+  // Hands an edit-mode press, drag step or release to the window's editor,
+  // in the window's coordinates.
+  void ForwardToForm(QMouseEvent* e);
   TDiagramForm* form_;
   int index_;
   QPixmap picture_;
   std::string pictureFile_;
-  QPoint dragStart_;
-  bool dragging_ = false, moved_ = false;
+  std::string face_;  // what the face was last set from
 };
 
 // Makes, places, shows and removes the button widgets of the form's window

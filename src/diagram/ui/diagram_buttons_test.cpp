@@ -20,6 +20,8 @@
 #include "core/ui/screenshot.h"
 #include "diagram/buttons.h"
 #include "diagram/diagram_model.h"
+#include "diagram/grouping.h"
+#include "diagram/hit_testing.h"
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_calc_button_dlg.h"
 #include "diagram/ui/diagram_form.h"
@@ -282,6 +284,59 @@ TEST_F(DiagramButtonsGuiTest, EveryWayOfMovingAButtonIsWhatIsSaved) {
     Settle();
     EXPECT_EQ(DiagramButtonWidget(form, 0)->pos(), c.expect);
   }
+}
+
+// A button is one of the Diagram's items: a press selects it alone (or its
+// whole group), and a drag carries every other selected item along, at once.
+TEST_F(DiagramButtonsGuiTest, ADraggedButtonCarriesItsGroupAndAPressSelectsItAlone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string doc = dir.filePath("group.zor").toStdString();
+  DiagramModel& m = TheDiagram();
+  Add(TButtonType::CalcBButton, 10, 10, "Calculate", kFacePlain);
+  Add(TButtonType::CalcBButton, 10, 300, "Again", kFacePlain);
+  DiagramTextRec label;
+  label.theText = "Heat exchanger";
+  label.theRect = {200, 200, kUnmeasuredEdge, kUnmeasuredEdge};
+  m.TextList.push_back(label);
+  m.TextList[0].Selected = m.ButtonList[0].Selected = true;
+  DiagramSelection sel;
+  ASSERT_GE(GroupSelection(DiagramWindowRef{m, sel, 0}), 0);
+  for (DiagramTextRec& t : m.TextList) t.Selected = false;
+  for (DiagramButtonRec& b : m.ButtonList) b.Selected = false;
+  for (DiagramObject& o : m.ObjectList) o.Rec.Selected = false;
+  ShowDiagramToolBars(true);
+  Settle();
+  DiagramPushButton* w = DiagramButtonWidget(form, 0);
+  ASSERT_NE(w, nullptr);
+  // The pointer's path in the window; the button moves under it.
+  const QPoint grab = w->mapTo(form, QPoint(5, 5));
+  QTest::mousePress(w, Qt::LeftButton, {}, {5, 5}, 10);
+  for (const QPoint step : {QPoint(20, 10), QPoint(40, 30)}) QTest::mouseMove(w, w->mapFrom(form, grab + step), 20);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFrom(form, grab + QPoint(40, 30)), 20);
+  Settle();
+  EXPECT_TRUE(m.TextList[0].Selected);  // the press selected the group
+  EXPECT_EQ(QPoint(m.ButtonList[0].HoldLeft, m.ButtonList[0].HoldTop), QPoint(50, 40));
+  EXPECT_EQ(QPoint(m.TextList[0].theRect.Left, m.TextList[0].theRect.Top), QPoint(240, 230));
+  EXPECT_EQ(QPoint(m.ButtonList[1].HoldLeft, m.ButtonList[1].HoldTop), QPoint(10, 300));
+  EXPECT_EQ(w->pos(), QPoint(50, 40));
+  ASSERT_TRUE(SaveDocument(doc));
+  ResetDiagram(m);
+  SyncDiagramButtons(form);
+  ASSERT_TRUE(ReadDocumentFile(false, doc));
+  ASSERT_EQ(m.ButtonList.size(), 2u);
+  ASSERT_EQ(m.TextList.size(), 1u);
+  EXPECT_EQ(QPoint(m.ButtonList[0].HoldLeft, m.ButtonList[0].HoldTop), QPoint(50, 40));
+  EXPECT_EQ(QPoint(m.TextList[0].theRect.Left, m.TextList[0].theRect.Top), QPoint(240, 230));
+  // A plain press on the other button leaves it the only selected item.
+  ShowDiagramToolBars(true);
+  Settle();
+  m.TextList[0].Selected = true;
+  QTest::mouseClick(DiagramButtonWidget(form, 1), Qt::LeftButton, {}, {5, 5}, 10);
+  Settle();
+  EXPECT_TRUE(m.ButtonList[1].Selected);
+  EXPECT_FALSE(m.TextList[0].Selected);
+  EXPECT_FALSE(m.ButtonList[0].Selected);
 }
 
 TEST_F(DiagramButtonsGuiTest, SaveAndLoadInputsWaitForInputsAndACalculation) {

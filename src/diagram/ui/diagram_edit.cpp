@@ -169,6 +169,22 @@ class DiagramCommands : public ChildWindowCommands {
 };
 DiagramCommands g_commands;  // installed for the Diagram's slot while its main window exists
 
+// Puts the overlay above the window's other child widgets (the buttons among
+// them) and the tool bar above the overlay, unless they are there already.
+void StackOverlayAndBar(QWidget* form, QWidget* overlay, QWidget* bar) {
+  QWidget* top = nullptr;
+  QWidget* below = nullptr;
+  const QObjectList& kids = form->children();
+  for (auto it = kids.crbegin(); it != kids.crend() && below == nullptr; ++it) {
+    auto* w = qobject_cast<QWidget*>(*it);
+    if (w == nullptr || w->isWindow()) continue;
+    (top == nullptr ? top : below) = w;
+  }
+  if (top == bar && below == overlay) return;
+  overlay->raise();
+  bar->raise();
+}
+
 }  // namespace
 
 // Paints what the editor leaves to the view over the window: the selection
@@ -615,9 +631,9 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
         if (EditMode()) PlaceEditPalette(form_, toolBar_);  // where it covers no item
         toolBar_->setVisible(EditMode());
       }
-      overlay_->raise();
-      toolBar_->raise();
-      overlay_->update();
+      // The overlay is painted with the window; a raise repaints what it
+      // raises, so it happens only when another widget has come on top.
+      StackOverlayAndBar(form_, overlay_, toolBar_);
       break;
     case QEvent::WindowActivate:
     case QEvent::FocusIn: g_current = form_; break;

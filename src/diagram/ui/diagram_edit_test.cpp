@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
@@ -31,6 +32,7 @@
 #include "core/text_query.h"
 #include "core/ui/screenshot.h"
 #include "core/window_slots.h"
+#include "diagram/buttons.h"
 #include "diagram/editing.h"
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_edit_dialogs.h"
@@ -122,6 +124,37 @@ TEST_F(DiagramEditGui, TheStatusTextBelongsToTheDiagramWindowInEditModeOnly) {
   form->repaint();
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(frame->findChildren<QStatusBar*>(), QList<QStatusBar*>({bar}));
+}
+
+// A Diagram window left alone paints once and then waits: painting it never
+// asks for another paint, in edit mode (with a button among its items) or in
+// run mode.
+TEST_F(DiagramEditGui, AnIdleWindowStopsPainting) {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  DiagramButtonRec b = NewDiagramButton(TButtonType::CalcBButton, 0);
+  b.HoldLeft = 40, b.HoldTop = 300, b.Width = 90, b.Height = 25, b.Caption = "Calculate";
+  TheDiagram().ButtonList.push_back(b);
+  form->installEventFilter(&counter);
+  for (const bool edit : {true, false}) {
+    SCOPED_TRACE(edit ? "edit mode" : "run mode");
+    ShowDiagramToolBars(edit);
+    form->update();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    counter.paints = 0;
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_LE(counter.paints, 1);
+  }
+  form->removeEventFilter(&counter);
 }
 
 TEST_F(DiagramEditGui, ThePaletteOpensRightOfNewItemsWithPicturesOnItsTools) {

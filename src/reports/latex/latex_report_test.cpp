@@ -372,6 +372,9 @@ TEST_F(LatexReportTest, SolutionTablesRowsModulesKeysAndShares) {
   // The heading row says what the first column holds, the value and its
   // uncertainty, as the Solution window does.
   EXPECT_NE(u.find("Variable$\\pm$Uncertainty & "), std::string::npos) << u;
+  // Each row gives the value with its uncertainty after a plus-minus sign.
+  EXPECT_NE(u.find("${x=2.000\\pm 0.100 \\rm}$ & "), std::string::npos) << u;
+  EXPECT_EQ(u.find("textbackslash"), std::string::npos) << u;
 }
 
 // ---- Tables ----

@@ -293,7 +293,9 @@ std::string LatexVariableItem(const std::string& nameUtf8, int show, bool isStri
   name = VariableNameToLatex(name, cx);
 
   std::string v = Cp(isString ? StringByIndex(static_cast<int>(std::lround(value))) : FormatNumber(value, format));
-  if (varNo >= 1) v += UncertaintyLatexText(varNo);
+  // The value's characters are escaped below; the uncertainty's plus-minus
+  // sign is LaTeX and joins it afterwards.
+  const std::string plusMinus = varNo >= 1 ? UncertaintyLatexText(varNo) : std::string();
   if (v.find("//") == std::string::npos) {
     std::replace(v.begin(), v.end(), '\\', kLatexBackslash);
     ProtectLatexSpecials(v, true);
@@ -314,6 +316,7 @@ std::string LatexVariableItem(const std::string& nameUtf8, int show, bool isStri
     v = VariableNameToLatex(v, cx);
     ReplaceAll(v, std::string(1, kLatexBackslash), "\\backslash ");
   }
+  v += plusMinus;
   if (!isString) NumberToLatex(v, cx, false);
   const DisplayStyle st = UnpackDisplayStyle(std::abs(show));
   if (o.color && st.textColor != 0) v = "{\\color{" + std::string(TextColorName(st.textColor)) + "}" + v + "}";
