@@ -1,7 +1,10 @@
 #include "app/commands.h"
 
+#include <optional>
+
 #include "core/command_runner.h"
 #include "core/macro_recorder.h"
+#include "equations/special_names.h"
 
 namespace zor {
 
@@ -46,6 +49,13 @@ bool CommandRegistry::Run(std::string_view id) const {
   const CommandSpec* c = Find(id);
   // The handler may replace the registry's entries; run a copy.
   const std::function<void()> handler = c->Handler;
+  // Every way a calculation command starts (menu, tool bar, key, the
+  // Diagram's buttons, the table window, a macro, the command socket) meets
+  // here: the document's names without a folder are beside it. The folder
+  // is the calculation's alone: file dialogs, Open and Save As outside it
+  // see the program's own.
+  std::optional<DocumentFolderScope> beside;
+  if (c->Calculates) beside.emplace();
   RunCommand(c->Id, handler);
   return true;
 }

@@ -22,6 +22,10 @@ struct CommandSpec {
   std::string Shortcut;  // in QKeySequence's portable text ("F2", "Ctrl+E"); "" none
   std::function<bool()> Enabled;  // empty: always enabled
   std::function<void()> Handler;
+  // The command calculates the open document (compiles or solves its
+  // equations): it runs in the document's folder (DocumentFolderScope,
+  // equations/special_names.h), whatever started it.
+  bool Calculates = false;
 };
 
 class CommandRegistry {
@@ -42,8 +46,8 @@ class CommandRegistry {
   const CommandSpec* Find(std::string_view id) const;
   bool IsEnabled(std::string_view id) const;
   // Runs an enabled command through the engine's command runner
-  // (core/command_runner.h); false when the id is unknown or the command is
-  // disabled.
+  // (core/command_runner.h), a calculation in the open document's folder;
+  // false when the id is unknown or the command is disabled.
   bool Run(std::string_view id) const;
   const std::vector<CommandSpec>& All() const { return commands_; }
   void Clear() {

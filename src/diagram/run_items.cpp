@@ -20,6 +20,7 @@
 #include "core/values.h"
 #include "core/window_slots.h"
 #include "equations/compile_state.h"
+#include "equations/special_names.h"
 #include "equations/solution_state.h"
 #include "tables/table_model.h"
 
@@ -320,6 +321,9 @@ bool RunCalcButtonTable(bool minMaxTableMode, bool uncertaintyTableMode) {
 }
 
 void DoCalcButtonSolve(int tag, int tableId, bool skipConfirms, bool editMode) {
+  // The buttons that run their tables with the stored settings pass the
+  // registry by; every button calculates in the document's folder.
+  const DocumentFolderScope beside;
   ClearError();
   MessageHelpContext = 0;
   AbortFlag = false;

@@ -35,6 +35,7 @@
 #include "equations/services.h"
 #include "equations/solution_state.h"
 #include "equations/solver_service.h"
+#include "equations/special_names.h"
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
@@ -521,6 +522,11 @@ bool CompileStartsWarningList() {
 }  // namespace
 
 SolveReport CompileEquations(bool showSummary, bool solve) {
+  // Whatever asked for the compile (opening a document, the Diagram's
+  // update, a dialog that needs the variables), the $INCLUDE, $IMPORT and
+  // lookup files the equations name without a folder are beside the
+  // document. A calculation command that compiles has set it already.
+  const DocumentFolderScope beside;
   // The variables (and with a solve the values) change, tables may fill: one
   // notice of each when the compile ends.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());

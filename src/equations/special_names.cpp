@@ -9,6 +9,8 @@ namespace {
 
 SpecialNameService g_default;
 SpecialNameService* g_service = &g_default;
+// DocumentFolderScopes alive; only the outermost sets the folder.
+int g_documentFolderDepth = 0;
 
 }  // namespace
 
@@ -30,5 +32,13 @@ std::string OpenDocumentPathOfNames() {
   const std::string name = SpecialNames().Text("ZORFILENAME$");
   return name.empty() ? std::string() : JoinPath(SpecialNames().Text("ZORFILEDIR$"), name);
 }
+
+DocumentFolderScope::DocumentFolderScope() {
+  if (g_documentFolderDepth++ > 0) return;
+  const std::string folder = SpecialNames().Text("ZORFILEDIR$");
+  if (!folder.empty()) folder_.emplace(folder);
+}
+
+DocumentFolderScope::~DocumentFolderScope() { --g_documentFolderDepth; }
 
 }  // namespace zor

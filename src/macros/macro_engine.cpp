@@ -35,6 +35,7 @@
 #include "documents/doc_model.h"
 #include "equations/report.h"
 #include "equations/solution_state.h"
+#include "equations/special_names.h"
 #include "solver/detached_compile.h"
 #include "solver/jacobian.h"
 #include "solver/solver_state.h"
@@ -609,8 +610,9 @@ void SetMacroError(const std::string& text) {
 
 void RunMacroCalculation(const std::function<void()>& calculate) {
   // The document's names without a folder ($Import, $Export, lookup files)
-  // are beside the document, wherever the macro works.
-  ScopedWorkingFolder beside(FolderPart(OpenDocument().FileName));
+  // are beside the document, wherever the macro works. A menu command the
+  // calculation runs stays in this folder.
+  DocumentFolderScope beside;
   // The report of an earlier calculation must not speak for this one: the
   // solution it left stands, its outcome does not.
   SolveReport before = LastSolveReport();

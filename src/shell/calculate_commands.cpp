@@ -506,18 +506,18 @@ void InformationFlow1Click() { ShowInFront(kSlotCompFlow); }
 
 void RegisterCalculateCommands(CommandRegistry& registry) {
   const auto hasVariables = [] { return MainBlock().NVars() > 0; };
-  registry.Add({"CheckFormat", "Chec&k/Format", "Ctrl+K", {}, CheckFormat1Click});
-  registry.Add({"SolveTable", "Solve &Table", "F3", ParametricTableExists, SolveTable1Click});
-  registry.Add({"MinMax", "&Min/Max", "F4", {}, MinMax1Click});
-  registry.Add({"MinMaxTable", "Min/Ma&x Table", "F5", ParametricTableExists, MinMaxTable1Click});
-  registry.Add({"Uncertainty", "&Uncertainty Propagation", "F6", {}, UncertaintyPropagation1Click});
+  registry.Add({"CheckFormat", "Chec&k/Format", "Ctrl+K", {}, CheckFormat1Click, true});
+  registry.Add({"SolveTable", "Solve &Table", "F3", ParametricTableExists, SolveTable1Click, true});
+  registry.Add({"MinMax", "&Min/Max", "F4", {}, MinMax1Click, true});
+  registry.Add({"MinMaxTable", "Min/Ma&x Table", "F5", ParametricTableExists, MinMaxTable1Click, true});
+  registry.Add({"Uncertainty", "&Uncertainty Propagation", "F6", {}, UncertaintyPropagation1Click, true});
   registry.Add({"UncertaintyTable", "Uncertainty &Propagation Table", "F7", ParametricTableExists,
-                UncertaintyPropagationTable1Click});
+                UncertaintyPropagationTable1Click, true});
   registry.Add({"UpdateGuesses", "Update &Guesses", "Ctrl+G",
                 [] { return MainBlock().NVars() > 0 && SolutionAvailable(); }, UpdateGuesses1Click});
   registry.Add({"ResetGuesses", "&Reset Guesses", "", hasVariables, ResetGuesses1Click});
   registry.Add({"ResetLimits", "Reset Limits", "", hasVariables, ResetLimits1Click});
-  registry.Add({"PurgeUnused", "Purge Unused Variables", "", [] { return !DistributableMode; }, PurgeUnusedClick});
+  registry.Add({"PurgeUnused", "Purge Unused Variables", "", [] { return !DistributableMode; }, PurgeUnusedClick, true});
 }
 
 }  // namespace zor

@@ -264,8 +264,8 @@ void Solution1Click() {
 }
 
 void RegisterShellCommands(CommandRegistry& registry) {
-  registry.Add({"Solve", "&Solve", "F2", {}, Solve1Click});
-  registry.Add({"CheckUnits", "Check &Units", "F8", {}, CheckUnitsClick});
+  registry.Add({"Solve", "&Solve", "F2", {}, Solve1Click, true});
+  registry.Add({"CheckUnits", "Check &Units", "F8", {}, CheckUnitsClick, true});
   registry.Add({"ShowEquations", "&Equations Window", "Ctrl+E",
                 [] { return ChildWindows().Exists(kSlotEquations); }, Equations1Click});
   registry.Add({"ShowSolution", "Sol&ution", "Ctrl+U",

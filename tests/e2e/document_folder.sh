@@ -2,7 +2,8 @@
 # A document names its files from its own folder however it is run: an
 # equations text file solved by zor-cli knows its folder and name
 # (ZORFileDir$, ZORFileName$), and a document a macro opens in another
-# folder reads its $Import files beside itself. Scratch folders only.
+# folder, or the windowed program's batch run, reads its $Import files
+# beside itself. Scratch folders only.
 # usage: document_folder.sh ZOR_CLI SOURCE_DIR [ZOR]
 set -u
 cli="$1"
@@ -44,6 +45,19 @@ for how in "E macro open.zmf" "E macro solve.zmf ../D/doc2.txt" ". macro E/solve
     bad "zor-cli $how: status $st ($(cat "$tmp/E/y.csv" "$tmp/err" 2>&1))"
   fi
 done
+
+# The windowed program's batch run of the same document, started in E:
+# the document's own in.txt, not E's.
+zor="${3:-}"
+if [ -n "$zor" ] && [ -x "$zor" ]; then
+  (cd "$tmp/E" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR= \
+     timeout 120 "$zor" ../D/doc2.txt /SOLVE > "$tmp/out" 2> "$tmp/err"); st=$?
+  if [ $st -eq 0 ] && grep -q '^y=7' "$tmp/out"; then
+    ok "zor DOC /SOLVE from another folder: the document reads its files beside itself"
+  else
+    bad "zor DOC /SOLVE: status $st ($(grep '^y=' "$tmp/out"; cat "$tmp/err"))"
+  fi
+fi
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
