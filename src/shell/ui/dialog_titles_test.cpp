@@ -141,7 +141,7 @@ TEST_F(DialogTitlesTest, EveryDialogLeavesRoomForItsWholeTitle) {
       {"Insert Runs", [&] { return new TInsertRunsDlg(0, parent); }},
       {"Unit System", [&] { return new TSelUnitsDlg(parent); }},
       {"Unit Conversion Information", [&] { return new TConvertInfoDlg(parent); }},
-      {"Distributable Program Setup", [&] { return new TSAStartup(parent); }},
+      {"Distributable program start-up box", [&] { return new TSAStartup(parent); }},
       {"Message from  AutoSave", [&] { return new TAutoSaveDlg(parent); }},
       {"Constants", [&] { return new TConstantDlg(parent); }},
       {"Add New Constant", [&] { return new TNewConstDlg(parent); }},
