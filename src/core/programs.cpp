@@ -298,6 +298,19 @@ bool OpenDocument(const std::string& path, int checkMs, std::function<void()> on
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && err == 0;
 }
 
+bool ShowInViewer(const std::string& target, std::function<void()> tell) {
+  if (!tell) {
+    // "A program to show ... was not found."
+    tell = [target] {
+      SetPlaceholder(1, "A program to show " + target);
+      Alert(LoadMessage(kMsgNameNotFound), kAlertWarning, true);
+    };
+  }
+  if (OpenDocument(target, kViewerCheckMs, tell)) return true;
+  tell();
+  return false;
+}
+
 bool RunProgramAndWait(const std::vector<std::string>& argv) {
   ProcessResult r = RunProcessAndWait(argv);
   if (!r.started) {

@@ -69,6 +69,16 @@ class DescriptorWatchHost {
   virtual void WatchReadable(int fd, std::function<void()> ready) = 0;
 };
 void InstallDescriptorWatchHost(DescriptorWatchHost* host);  // nullptr: none
+// How long a call waits for the desktop's opener to fail at once; a later
+// failure is told when it comes (in the windowed program).
+inline constexpr int kViewerCheckMs = 1500;
+// Shows a document or a web address in the program the desktop's opener
+// chooses (a PDF viewer, a browser, ...). When none can be started, at once
+// or after the opener's search, the user is told: by tell when given, else
+// by "A program to show <target> was not found.". Every place that hands
+// something to an outside viewer goes through here. Answers whether the
+// opener took it (a late failure is still told).
+bool ShowInViewer(const std::string& target, std::function<void()> tell = nullptr);
 // The opener program and its leading arguments (default {"xdg-open"}).
 void SetDocumentOpener(std::vector<std::string> argvPrefix);
 const std::vector<std::string>& DocumentOpener();

@@ -22,16 +22,21 @@ int TitleBarWidth(const QString& title) {
 
 bool DialogTitleWidths::eventFilter(QObject* o, QEvent* e) {
   // Polished before its size is settled and it is placed; shown once placed
-  // (a title set late still widens it).
-  if (e->type() == QEvent::Polish || e->type() == QEvent::Show) {
+  // (a title set late still widens it); resized by the dialog itself after
+  // that (a size fixed when it is shown, a layout that fixes its size).
+  static bool busy = false;
+  if (!busy && (e->type() == QEvent::Polish || e->type() == QEvent::Show || e->type() == QEvent::Resize)) {
     auto* d = qobject_cast<QDialog*>(o);
-    if (d != nullptr && d->isWindow() && !d->windowTitle().isEmpty()) {
+    if (d != nullptr && d->isWindow() && !d->windowTitle().isEmpty() &&
+        (e->type() != QEvent::Resize || d->width() < TitleBarWidth(d->windowTitle()))) {
+      busy = true;
       const int needed = TitleBarWidth(d->windowTitle());
       if (d->minimumWidth() < needed) {
         if (d->maximumWidth() < needed) d->setMaximumWidth(needed);
         d->setMinimumWidth(needed);
       }
       if (d->width() < needed) d->resize(needed, d->height());
+      busy = false;
     }
   }
   return QObject::eventFilter(o, e);

@@ -1,11 +1,11 @@
 #include "core/ui/links.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/programs.h"
 
 namespace zor {
 
@@ -27,12 +27,14 @@ LinkKind ClassifyLink(const QString& target) {
 }
 
 bool OpenLink(const QString& target) {
+  // Handed to the desktop's opener as every outside viewer is: the user is
+  // told when no browser or mail program can be started.
   switch (ClassifyLink(target)) {
     case LinkKind::Web:
-    case LinkKind::Mail: return QDesktopServices::openUrl(QUrl(target.trimmed()));
+    case LinkKind::Mail: return ShowInViewer(QUrl(target.trimmed()).toString().toStdString());
     case LinkKind::OwnHelp: {
       const QUrl u(target.trimmed());
-      return QDesktopServices::openUrl(u.isLocalFile() ? u : QUrl::fromLocalFile(target.trimmed()));
+      return ShowInViewer((u.isLocalFile() ? u.toLocalFile() : QDir::cleanPath(target.trimmed())).toStdString());
     }
     case LinkKind::Refused: break;
   }

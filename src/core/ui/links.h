@@ -1,5 +1,6 @@
 // Opening links from help text and warnings: only http(s) and mailto links and
-// the program's own help pages open (through Qt, never a shell command);
+// the program's own help pages open (handed to the desktop's opener as one
+// argument, never through a shell; ShowInViewer in core/programs.h);
 // anything else is refused with a message.
 #pragma once
 #include <QString>

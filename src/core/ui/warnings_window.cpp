@@ -53,8 +53,11 @@ TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent) {
   WarningCB2->setChecked(true);
   WarningCB->hide();
   WarningCB2->hide();
-  connect(HelpMemo, &QTextBrowser::copyAvailable, CopyB, &QPushButton::setEnabled);
-  connect(CopyB, &QPushButton::clicked, this, [this] { HelpMemo->copy(); });
+  // Copy takes the selected text, or the whole text (every listed warning)
+  // when nothing is selected: it can be used as soon as there is text.
+  connect(HelpMemo, &QTextBrowser::copyAvailable, this, [this] { UpdateCopyButton(); });
+  connect(HelpMemo, &QTextBrowser::textChanged, this, [this] { UpdateCopyButton(); });
+  connect(CopyB, &QPushButton::clicked, this, [this] { CopyText(); });
   connect(OKBtn, &QPushButton::clicked, this, [this] {
     WarningsModel().ScrollToLine = WarningCB2->isChecked();
     accept();
@@ -72,6 +75,19 @@ TAddHelpDlg::TAddHelpDlg(QWidget* parent) : QDialog(parent) {
   resize(640, 360);
   auto* notices = new ModelSignals(WarningEvents(), this);
   connect(notices, &ModelSignals::changed, this, [this] { ScheduleWarningsRefresh(); });
+}
+
+void TAddHelpDlg::UpdateCopyButton() {
+  CopyB->setEnabled(HelpMemo->textCursor().hasSelection() || !HelpMemo->toPlainText().trimmed().isEmpty());
+}
+
+void TAddHelpDlg::CopyText() {
+  if (HelpMemo->textCursor().hasSelection()) {
+    HelpMemo->copy();
+    return;
+  }
+  const QString all = HelpMemo->toPlainText();
+  if (!all.trimmed().isEmpty()) QApplication::clipboard()->setText(all);
 }
 
 void TAddHelpDlg::ScheduleWarningsRefresh() {

@@ -23,6 +23,10 @@ class TAddHelpDlg : public QDialog {
   void SetupForWarnings();   // caption "Warnings", empties the model and the memo
   void ShowAsWarnings();     // caption "Warnings" and its check boxes, the model's lines kept
   void ShowWarningLines();   // fills the memo from the model (grey lines when asked)
+  // The Copy button: the selected text to the clipboard, or with nothing
+  // selected the whole text (all the warnings listed). Enabled while there
+  // is text.
+  void CopyText();
   // The line under a memo position; selects its equation (when scrolling is
   // ticked). Answers the line number or -1.
   int HoverLine(int line);
@@ -44,6 +48,7 @@ class TAddHelpDlg : public QDialog {
  private:
   // The caption, the check boxes and the memo's layout of the warnings view.
   void ShowWarningControls();
+  void UpdateCopyButton();
   void FindHelpTopic();
   void ShowListing();
   // Redraws the warning lines at the next turn of the event loop (several

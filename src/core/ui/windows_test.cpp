@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -140,6 +143,44 @@ TEST(WarningsWindow, ListsWarningsLinkedToTheirEquationsAndCapsThem) {
   EXPECT_EQ(WarningsModel().Lines().back().Text, WarningList::kCapLine);
   WarningsModel().Source = nullptr;
   InstallEditorHost(nullptr);
+}
+
+// Copy, beside the listed warnings, puts them on the clipboard: all of them
+// with nothing selected, the selection when there is one. An empty list has
+// nothing to copy.
+TEST(WarningsWindow, CopyTakesTheListedWarnings) {
+  TAddHelpDlg dlg;
+  dlg.SetupForWarnings();
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(dlg.CopyB->isEnabled()) << "nothing listed";
+  WarningsModel().Add("Argument of sqrt is negative");
+  WarningsModel().Add("Maximum number of calls reached");
+  dlg.ShowAsWarnings();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.HelpMemo->document()->blockCount(), 2);
+  EXPECT_TRUE(dlg.CopyB->isEnabled());
+  SaveScreenshot(&dlg, "warnings_copy");
+  QApplication::clipboard()->setText("before");
+  QTest::mouseClick(dlg.CopyB, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Argument of sqrt is negative\nMaximum number of calls reached");
+  // A selection made with the mouse: its text only.
+  const QRect first = dlg.HelpMemo->cursorRect(QTextCursor(dlg.HelpMemo->document()->firstBlock()));
+  const QPoint from = first.center() - QPoint(first.center().x() - 2, 0);
+  QTest::mousePress(dlg.HelpMemo->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(dlg.HelpMemo->viewport(), from + QPoint(60, 0));
+  QTest::mouseRelease(dlg.HelpMemo->viewport(), Qt::LeftButton, {}, from + QPoint(60, 0));
+  const QString selected = dlg.HelpMemo->textCursor().selectedText();
+  ASSERT_FALSE(selected.isEmpty());
+  EXPECT_TRUE(dlg.CopyB->isEnabled());
+  QTest::mouseClick(dlg.CopyB, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), selected);
+  // A new calculation without warnings: nothing to copy.
+  dlg.SetupForWarnings();
+  dlg.ShowAsWarnings();
+  QApplication::processEvents();
+  EXPECT_FALSE(dlg.CopyB->isEnabled());
+  dlg.hide();
 }
 
 TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {

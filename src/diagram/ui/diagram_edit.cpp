@@ -572,6 +572,8 @@ void DiagramEditController::Changed() {
   RedrawDiagramWindows();
   overlay_->update();
   // A change (a dialog's above all) may rename what lies under the pointer.
+  // The place is the pointer's last one in the window: the dialog that took
+  // the mouse (and sent the window a Leave) leaves the pointer where it was.
   if (EditMode() && pointer_.x() >= 0) form_->SetStatusText(2, StatusAt(pointer_, false));
 }
 
@@ -675,7 +677,6 @@ bool DiagramEditController::eventFilter(QObject* watched, QEvent* e) {
       if (me->button() == Qt::LeftButton) DoubleClick(me->position().toPoint(), false);
       return true;
     }
-    case QEvent::Leave: pointer_ = {-1, -1}; break;
     case QEvent::KeyPress: return KeyPress(static_cast<QKeyEvent*>(e));
     case QEvent::KeyRelease: KeyRelease(static_cast<QKeyEvent*>(e)); break;
     default: break;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QMenu>
 #include <QRadioButton>
@@ -31,6 +32,7 @@
 #include "core/host.h"
 #include "core/text_query.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
 #include "core/window_slots.h"
 #include "diagram/buttons.h"
 #include "diagram/editing.h"
@@ -155,6 +157,57 @@ TEST_F(DiagramEditGui, AnIdleWindowStopsPainting) {
     EXPECT_LE(counter.paints, 1);
   }
   form->removeEventFilter(&counter);
+}
+
+// The status bar names what lies under the pointer. A change made through
+// the item's dialog shows there at once, while the pointer rests on the item:
+// the new variable's name, not the one the item had before.
+TEST_F(DiagramEditGui, TheStatusBarNamesTheVariableAnItemsDialogGaveIt) {
+  DiagramModel& m = TheDiagram();
+  m.ObjectList.clear();
+  const int tin = FindOrAddVariable("T_in"), tout = FindOrAddVariable("T_out");
+  MainBlock().Var(tin).Value = 300;
+  MainBlock().Var(tout).Value = 350;
+  DiagramTextRec t;
+  t.TextType = static_cast<uint8_t>(DiagTextType::inputvar);
+  t.VarNo = static_cast<int16_t>(tin);
+  t.theRect = {100, 100, 220, 122};
+  t.theText = "300";
+  m.TextList.push_back(t);
+  RedrawDiagramWindows();
+  form->repaint();  // measures the item
+  QApplication::processEvents();
+  const auto itemText = [&] {
+    const QList<QLabel*> panels = form->StatusBar()->findChildren<QLabel*>();
+    return panels.size() == 3 ? panels[2]->text().toStdString() : std::string("(no panels)");
+  };
+  const SmallRect& r = m.TextList[0].theRect;
+  const QPoint over(r.Left + 4, (r.Top + r.Bottom) / 2);
+  QTest::mouseMove(form, over);
+  QApplication::processEvents();
+  EXPECT_EQ(itemText(), " Text input for variable T_in");
+  bool bound = false;
+  WhenModalDialog([&](QDialog* d) {
+    auto* dlg = qobject_cast<TDiagTextDlg*>(d);
+    if (dlg == nullptr) {
+      d->reject();
+      return;
+    }
+    const QList<QListWidgetItem*> found = dlg->ListBox1->findItems("T_out", Qt::MatchExactly);
+    if (found.size() == 1) {
+      dlg->ListBox1->setCurrentItem(found[0]);
+      bound = true;
+    }
+    dlg->OKBtn->click();
+  });
+  QTest::mouseDClick(form, Qt::LeftButton, {}, over, 10);
+  QApplication::processEvents();
+  ASSERT_TRUE(bound);
+  ASSERT_EQ(m.TextList.size(), 1u);
+  EXPECT_EQ(m.TextList[0].VarNo, tout);
+  EXPECT_EQ(itemText(), " Text input for variable T_out");
+  form->repaint();
+  EXPECT_TRUE(SaveScreenshot(form, "diagram_edit_status_after_dialog"));
 }
 
 TEST_F(DiagramEditGui, ThePaletteOpensRightOfNewItemsWithPicturesOnItsTools) {

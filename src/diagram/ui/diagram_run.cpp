@@ -296,6 +296,12 @@ void DiagramRunView::Sync() {
           if (!hint.empty() && slider->isSliderDown())
             QToolTip::showText(slider->mapToGlobal(QPoint(slider->width() / 2, -20)), slider->toolTip(), slider);
           form_->update();
+          // A key or a click on the track moves it in one step, with no
+          // release to follow: the input has changed as after a drag.
+          if (!slider->isSliderDown()) {
+            UpdateAfterDiagramInput();
+            DiagramControls().RedrawAll();
+          }
         });
         connect(slider, &QSlider::sliderReleased, this, [] {
           UpdateAfterDiagramInput();

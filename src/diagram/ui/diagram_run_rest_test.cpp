@@ -7,11 +7,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <functional>
 #include <QTest>
 
 #include "app/child_windows.h"
@@ -21,6 +26,10 @@
 #include "core/ui/screenshot.h"
 #include "diagram/diagram_model.h"
 #include "diagram/run_items.h"
+#include "diagram/controls.h"
+#include "diagram/diagram_draw_rules.h"
+#include "diagram/draw/diagram_text.h"
+#include "equations/solution_state.h"
 #include "documents/doc_io.h"
 #include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_window_test_fixture.h"
@@ -78,6 +87,145 @@ TEST_F(DiagramRunRestTest, TheSampleDocumentSolvesFromTheWindow) {
   ASSERT_GT(y, 0);
   EXPECT_NE(b.Var(x).Value, 3);  // the slider's value, not the equations' own
   EXPECT_DOUBLE_EQ(b.Var(y).Value, 4 * b.Var(x).Value + 1);
+}
+
+// In run mode every input control changes the equations as a typed input
+// does: the outputs keep the last calculation's results, greyed until the
+// next one, never the guesses a recompile leaves ("a = 1"). One case for each
+// way of changing an input through a control.
+TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
+  DiagramModel& m = TheDiagram();
+  m.Settings.ToolBarVisible = false;  // run mode
+  Editor().SetText("a + b = F*x + G + StringLen(Mode$)\na - b = 1\n");
+  const int x = Var("x", 2);
+  MainBlock().Var(x).Lower = 0;
+  MainBlock().Var(x).Upper = 10;
+  Input(x, {20, 20, 120, 40}, "2").Slider = DiagramSlider{};
+  const int mode = Var("Mode$", InternString("low"), true);
+  DiagramTextRec& dd = Input(mode, {20, 90, 200, 112}, "low");
+  dd.DropDown = DiagramDropDown{{"low//", "higher//"}};
+  dd.DropDownIndex = 0;
+  DiagramCheckBoxRec c;
+  c.Caption = "Fouled";
+  c.HoldLeft = 250, c.HoldTop = 20;
+  c.DoWhenChecked = {"G = 10"};
+  c.DowhenNotChecked = {"G = 0"};
+  c.ExecuteonChange = true;
+  m.CheckButtonList.push_back(c);
+  DiagramRadioGroupRec g;
+  g.Caption = "Flow";
+  g.HoldLeft = 250, g.HoldTop = 60, g.Width = 200, g.Height = 90;
+  g.Items = {"Counter", "Parallel"};
+  g.DowhenChecked = {{"F = 1"}, {"F = 2"}};
+  g.ItemIndex = 0;
+  g.ExecuteonChange = true;
+  g.Color = kDiagramWhite;
+  m.RadioGroupList.push_back(g);
+  DiagramTextRec out;
+  out.TextType = static_cast<uint8_t>(DiagTextType::outputvar);
+  out.theRect = {20, 180, 200, 200};
+  out.ShowVar = true;
+  m.TextList.push_back(out);
+  const size_t outItem = m.TextList.size() - 1;
+  Show();
+  DiagramRunView* v = AttachRunView(main);
+
+  // The output's text as the window draws it, and whether it is greyed.
+  const auto shown = [&](bool& grey) {
+    DiagramTextContext ctx;
+    ctx.draw.editMode = false;
+    ctx.solutionCurrent = SolutionAvailable();
+    std::string s = DiagramItemText(m.TextList[outItem], ctx, MainBlockVars(), MainBlockValues());
+    grey = s.find(kGreyToggle) != std::string::npos;
+    std::erase(s, kGreyToggle);
+    return s;
+  };
+  // The darkest pixel of the output's last digit on the screen (its
+  // rightmost drawn columns): black text, or grey.
+  const auto darkest = [&] {
+    main->repaint();
+    const QImage shot = main->grab().toImage();
+    const SmallRect& r = m.TextList[outItem].theRect;
+    const auto column = [&](int px) {
+      int dark = 255;
+      for (int y = std::max<int>(r.Top, 0); y <= r.Bottom && y < shot.height(); ++y)
+        dark = std::min(dark, qGray(shot.pixel(px, y)));
+      return dark;
+    };
+    int right = std::min<int>(r.Right + 4, shot.width() - 1);
+    while (right > r.Left && column(right) > 230) --right;
+    int dark = 255;
+    for (int px = std::max<int>(r.Left, right - 4); px <= right; ++px) dark = std::min(dark, column(px));
+    return dark;
+  };
+  const auto press = [](QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+  };
+  const struct {
+    const char* how;
+    std::function<void()> change;
+  } cases[] = {
+      {"radio button", [&] { press(v->RadioGroup(0)->findChildren<QRadioButton*>().value(1)); }},
+      {"check box", [&] { press(v->CheckBox(0)); }},
+      {"slider dragged",
+       [&] {
+         QSlider* sl = v->Slider(0);
+         sl->setSliderDown(true);
+         sl->setSliderPosition(sl->sliderPosition() + 100);
+         sl->setSliderDown(false);
+       }},
+      {"slider moved by a key", [&] { QTest::keyClick(v->Slider(0), Qt::Key_PageUp); }},
+      {"drop-down entry",
+       [&] {
+         // The entry the user picks from the open list.
+         QComboBox* combo = v->DropDown(1);
+         ASSERT_NE(combo, nullptr);
+         combo->setCurrentIndex(1);
+         emit combo->activated(1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(Commands().Run("Solve"));
+    QApplication::processEvents();
+    const int ka = VariableIndexByName(MainBlock(), "a");
+    ASSERT_GT(ka, 0);
+    const double solved = MainBlock().Var(ka).Value;
+    m.TextList[outItem].VarNo = static_cast<int16_t>(ka);
+    RedrawDiagramWindows();
+    QApplication::processEvents();
+    bool grey = true;
+    const std::string before = shown(grey);
+    EXPECT_FALSE(grey);
+    EXPECT_LT(darkest(), 64);  // black
+    const double x0 = MainBlock().Var(VariableIndexByName(MainBlock(), "x")).Value;
+    const std::string mode0 = m.TextList[1].theText;
+    c.change();
+    QApplication::processEvents();
+    // The input did change.
+    const int kx = VariableIndexByName(MainBlock(), "x");
+    EXPECT_TRUE(m.RadioGroupList[0].ItemIndex == 1 || m.CheckButtonList[0].Checked ||
+                MainBlock().Var(kx).Value != x0 || m.TextList[1].DropDownIndex == 1);
+    EXPECT_FALSE(SolutionAvailable());
+    const int ka2 = VariableIndexByName(MainBlock(), "a");
+    ASSERT_GT(ka2, 0);
+    EXPECT_EQ(MainBlock().Var(ka2).Value, solved);
+    m.TextList[outItem].VarNo = static_cast<int16_t>(ka2);
+    EXPECT_EQ(shown(grey), before);
+    EXPECT_TRUE(grey);
+    const int dark = darkest();
+    EXPECT_GE(dark, 64);  // grey, not black
+    EXPECT_LT(dark, 200);  // and drawn
+    SaveScreenshot(main, "diagram_run_control_greys_results");
+    // Back to the first state for the next case.
+    m.RadioGroupList[0].ItemIndex = 0;
+    m.CheckButtonList[0].Checked = false;
+    m.TextList[1].DropDownIndex = 0;
+    m.TextList[1].theText = mode0;
+    MainBlock().Var(kx).Value = x0;
+    AttachRunView(main)->Sync();
+  }
 }
 
 TEST_F(DiagramRunRestTest, DropDownInEditModeSelectsAndCtrlDragsTheItem) {

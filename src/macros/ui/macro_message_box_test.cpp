@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
 #include <vector>
 
 #include "core/host.h"
+#include "core/programs.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
 #include "macros/ui/macro_message_box.h"
@@ -20,13 +22,21 @@
 namespace zor {
 namespace {
 
-// Stands in for the desktop's browser: notes the addresses it is asked to open.
-class FakeBrowser : public QObject {
-  Q_OBJECT
+// Stands in for the desktop's opener: notes the addresses it is asked to open.
+class FakeBrowser {
  public:
-  QStringList opened;
- public slots:
-  void open(const QUrl& url) { opened << url.toString(); }
+  // The opener's argument is appended after the log's name.
+  FakeBrowser() { SetDocumentOpener({"/bin/sh", "-c", "printf '%s\\n' \"$1\" >> \"$0\"", log_.fileName().toStdString()}); }
+  ~FakeBrowser() { SetDocumentOpener({"xdg-open"}); }
+  QStringList Opened() const {
+    QFile f(log_.fileName());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QFile log_{dir_.filePath("opened.txt")};
 };
 
 // The visible buttons' captions from left to right.
@@ -79,7 +89,6 @@ TEST(MacroMessageBox, LinksOpenThroughTheLinkRulesAndTheBoxStaysOpen) {
   EXPECT_TRUE(html.contains("&lt;b&gt;not bold")) << html.toStdString();
 
   FakeBrowser browser;
-  QDesktopServices::setUrlHandler("https", &browser, "open");
   HeadlessAlertHost alerts;
   InstallAlertHost(&alerts);
   bool stillOpen = false;
@@ -93,10 +102,9 @@ TEST(MacroMessageBox, LinksOpenThroughTheLinkRulesAndTheBoxStaysOpen) {
     ButtonCaptioned(d, "OK")->click();
   });
   EXPECT_EQ(ShowMacroMessageBox(nullptr, "https://example.org/pumps file:///bin/sh", {"OK", "", ""}), 1);
-  QDesktopServices::unsetUrlHandler("https");
   InstallAlertHost(nullptr);
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(browser.opened, QStringList{"https://example.org/pumps"});
+  EXPECT_EQ(browser.Opened(), QStringList{"https://example.org/pumps"});
   EXPECT_NE(alerts.last_text.find("This link cannot be opened"), std::string::npos) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("file:///bin/sh"), std::string::npos);
 }
@@ -104,4 +112,3 @@ TEST(MacroMessageBox, LinksOpenThroughTheLinkRulesAndTheBoxStaysOpen) {
 }  // namespace
 }  // namespace zor
 
-#include "macro_message_box_test.moc"

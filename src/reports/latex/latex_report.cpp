@@ -534,7 +534,7 @@ LatexReportDialogModel::CreateResult LatexReportDialogModel::Create() {
       Alert(LoadMessage(kMsgPDFDocumentMadeBut), kAlertWarning, true);
     };
     // An opener that gives up only after a long search tells it later.
-    if (!OpenDocument(pdfName, kViewerCheckMs, noViewer)) noViewer();
+    ShowInViewer(pdfName, noViewer);
   }
   DeleteIfExists(stem + ".aux");
   DeleteIfExists(stem + ".log");

@@ -91,8 +91,6 @@ class LatexReportDialogModel {
   std::string extraBodyForTest;
   // What the last Create did with pdflatex: its exit status (-1 not run).
   int lastExitStatus = -1;
-  // How long a viewer is given to say that it found no program for the PDF.
-  static constexpr int kViewerCheckMs = 1500;
 
  private:
   void SetBox(LatexBox b, bool on);

@@ -677,7 +677,7 @@ TSAStartup::TSAStartup(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(image_);
+  layout->addWidget(image_, 0, Qt::AlignHCenter);  // a dialog wider than the picture for its title
   layout->addWidget(panel_);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);

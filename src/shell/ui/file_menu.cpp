@@ -41,9 +41,6 @@ namespace {
 // The version file's download gives up after this long (the transfer
 // time-out of the check).
 constexpr int kUpdateTimeoutMs = 5000;
-// How long a call waits for the desktop's opener to fail at once; a later
-// failure is told when it comes.
-constexpr int kViewerCheckMs = 1500;
 // A version file is one line; anything longer is not one.
 constexpr qint64 kMaxVersionFileBytes = 64 * 1024;
 
@@ -66,17 +63,13 @@ void ShowManual(MainFrame* frame) {
     if (f)
       if (QAction* a = f->Action("Manual")) a->setEnabled(false);
   };
-  if (!OpenDocument(manual, kViewerCheckMs, noViewer)) noViewer();
+  ShowInViewer(manual, noViewer);
 }
 
 void ShowLibraryHelp(int index) {
   std::string path;
   if (LibraryHelpToShow(index, path) != LibraryHelpForm::Viewer) return;
-  auto noViewer = [path] {
-    SetPlaceholder(1, path);
-    Alert(LoadMessage(kMsgNameNotFound), kAlertWarning, true);
-  };
-  if (!OpenDocument(path, kViewerCheckMs, noViewer)) noViewer();
+  ShowInViewer(path);
 }
 
 }  // namespace

@@ -46,8 +46,14 @@ void RemoveProblemHelp(QMainWindow* w) {
       }
 }
 
+// In the program the desktop chooses for it; the user is told when there is
+// none.
 void ShowHelpFile(const std::string& path) {
-  if (path.empty() || !OpenDocument(path)) Alerts().Beep();
+  if (path.empty()) {
+    Alerts().Beep();
+    return;
+  }
+  ShowInViewer(path);
 }
 
 void AddProblemHelp(QMainWindow* w) {

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "app/engine.h"
 #include "app/userlib/ui/library_manager_dialog.h"
@@ -22,6 +24,9 @@
 #include "core/document_state.h"
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/programs.h"
+#include "core/ui/links.h"
+#include "core/ui/qt_hosts.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
 
@@ -168,6 +173,76 @@ TEST_F(UserLibraryDialogsTest, TheTextbookMenuAndTheProblemDialog) {
 
   RemoveTextbookMenu(&w);
   for (QAction* a : w.menuBar()->actions()) EXPECT_NE(a->text(), "Thermodynamics");
+}
+
+// Whatever is handed to an outside viewer (a textbook's help from its menu
+// item or its problem dialog, a web link) tells the user when no program
+// shows it: an
+// opener that gives up at once, and one that gives up only after a search
+// (told from the event loop). An opener that shows it says nothing.
+TEST_F(UserLibraryDialogsTest, WhenNoViewerStartsTheUserIsToldWhereverItWasAskedFor) {
+  InstallQtHosts();  // the windowed program's watch on a searching opener
+  InstallAlertHost(&alerts);
+  const fs::path index = root_ / "BOOK.TXB";
+  std::ofstream(index, std::ios::binary) << "Thermodynamics\r\n1\r\nChapter problems\r\nSelect a problem\r\n\r\n\r\n"
+                                         << ">Chapter 1\r\nProblem 1-1|p1.txt|p1.pdf|\r\n";
+  std::ofstream(root_ / "p1.txt") << "x = 2";
+  std::ofstream(root_ / "p1.pdf") << "%PDF-1.4";
+  QMainWindow w;
+  w.menuBar()->addMenu("&Help");
+  Textbook().FileName = index.string();
+  BuildTextbookMenu(&w);
+  MarkDocumentSaved();
+  WhenModalDialog([](QDialog* d) {
+    if (auto* list = d->findChild<QListWidget*>("theList")) list->setCurrentRow(0);
+    d->accept();
+  });
+  TextbookItemClick(&w, 1);
+  QAction* problemHelp = nullptr;
+  for (QAction* a : w.menuBar()->actions()[0]->menu()->actions())
+    if (a->text() == "Help for Problem 1-1") problemHelp = a;
+  ASSERT_NE(problemHelp, nullptr);
+
+  struct Place {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const std::vector<Place> places = {
+      {"textbook problem's Help menu item", [&] { problemHelp->trigger(); }},
+      {"textbook problem dialog's Help button",
+       [&] {
+         TIndexDlg dlg(index.string(), 1, &w);
+         dlg.show();
+         dlg.List()->setCurrentRow(0);
+         ASSERT_TRUE(dlg.HelpButton()->isEnabled());
+         dlg.HelpButton()->click();
+       }},
+      {"web link", [&] { OpenLink("https://example.org/pumps"); }},
+  };
+  const struct {
+    const char* opener;
+    bool fails;
+  } openers[] = {{"exit 3", true}, {"sleep 1.8; exit 3", true}, {"exit 0", false}};
+  for (const auto& o : openers) {
+    SetDocumentOpener({"/bin/sh", "-c", o.opener, "opener"});
+    for (const Place& p : places) {
+      SCOPED_TRACE(std::string(p.name) + " / " + o.opener);
+      alerts.last_text.clear();
+      const int before = alerts.count;
+      p.ask();
+      if (o.fails) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.count > before; }, 5000));
+        EXPECT_NE(alerts.last_text.find("A program to show"), std::string::npos) << alerts.last_text;
+        EXPECT_NE(alerts.last_text.find("was not found."), std::string::npos) << alerts.last_text;
+      } else {
+        QTest::qWait(400);
+      }
+      EXPECT_EQ(alerts.count, before + (o.fails ? 1 : 0)) << alerts.last_text;
+    }
+  }
+  SetDocumentOpener({"xdg-open"});
+  InstallDescriptorWatchHost(nullptr);
+  RemoveTextbookMenu(&w);
 }
 
 TEST_F(UserLibraryDialogsTest, SeveralTextbooksAreOfferedInTSelTXB) {

@@ -53,7 +53,7 @@ TLibMangDlg::TLibMangDlg(const std::string& folder, QWidget* parent) : QDialog(p
           [this](int row) { help_->setEnabled(!model_.HelpFileOf(row).empty()); });
   connect(help_, &QPushButton::clicked, this, [this] {
     const std::string f = model_.HelpFileOf(list_->currentRow());
-    if (!f.empty()) OpenDocument(f);
+    if (!f.empty()) ShowInViewer(f);
   });
   Fill();
   if (list_->count() > 0) list_->setCurrentRow(0);

@@ -7,7 +7,6 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +21,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -33,6 +31,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "core/programs.h"
 #include "core/ui/fonts.h"
 #include "core/ui/links.h"
 #include "units/ui/format_soln_dlg.h"
@@ -496,7 +495,7 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
     const QPoint at = window()->frameGeometry().topLeft() + QPoint(150, 60);
     return askColour(rgb, &at);
   };
-  openFileExternally = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+  openFileExternally = [](const QString& path) { ShowInViewer(path.toStdString()); };
 
   SetFontInfo();
   RefreshStatus();
