@@ -584,6 +584,9 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
 
 void EnsureCompiled(bool withTableColumns) {
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  // Its single-unknown pass evaluates the equations: in the document's
+  // folder, as the compile.
+  const DocumentFolderScope beside;
   ErrorState = 0;
   CompileOnly = true;
   const bool heldCommand = CommandCompile;

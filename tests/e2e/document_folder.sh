@@ -6,7 +6,7 @@
 # beside itself. Scratch folders only.
 # usage: document_folder.sh ZOR_CLI SOURCE_DIR [ZOR]
 set -u
-cli="$1"
+cli="$1"; zor="${3:-}"
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 pass=0; fail=0
 ok() { pass=$((pass+1)); echo "ok $1"; }
@@ -48,7 +48,6 @@ done
 
 # The windowed program's batch run of the same document, started in E:
 # the document's own in.txt, not E's.
-zor="${3:-}"
 if [ -n "$zor" ] && [ -x "$zor" ]; then
   (cd "$tmp/E" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR= \
      timeout 120 "$zor" ../D/doc2.txt /SOLVE > "$tmp/out" 2> "$tmp/err"); st=$?
