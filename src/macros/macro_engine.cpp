@@ -535,7 +535,9 @@ std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
     if (!HasHead(UpperCase(w), "LOGFILENAME")) continue;
     // A quoted name keeps its letters (on a file system where case matters
     // they are the name); an unquoted one is read in upper case.
-    std::string name = w.size() > 12 ? Trim(w.substr(12)) : std::string();
+    // After the head an "=" may stand, with or without spaces around it.
+    std::string name = Trim(w.substr(11));
+    if (!name.empty() && name.front() == '=') name = Trim(name.substr(1));
     if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
     else name = UpperCase(name);
     line.clear();

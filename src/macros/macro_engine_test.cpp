@@ -66,6 +66,23 @@ TEST_F(MacroTest, GoldenRunWritesTheLogAndStopsAtTheUnknownCommand) {
   EXPECT_EQ(log.find("IF X>5"), std::string::npos) << "loop tests are not logged";
 }
 
+// However the line spaces its "=", the log is the file named: never a file
+// whose name begins with the "=" and the quotes.
+TEST_F(MacroTest, TheLogNameIsReadWithOrWithoutSpacesAroundTheEquals) {
+  for (const char* line : {"LOGFILENAME 'Run.log'", "LOGFILENAME='Run.log'", "LOGFILENAME = 'Run.log'",
+                           "LOGFILENAME= 'Run.log'", "  logfilename   =   'Run.log'  "}) {
+    SCOPED_TRACE(line);
+    fs::remove(dir / "Run.log");
+    EXPECT_EQ(RunText(std::string(line) + "\nx=1\n"), 0);
+    EXPECT_TRUE(fs::is_regular_file(dir / "Run.log"));
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find('='), std::string::npos) << e.path();
+  }
+  // Unquoted, the name is read in capitals, the "=" left out the same way.
+  EXPECT_EQ(RunText("LOGFILENAME = other.log\nx=1\n"), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir / "OTHER.LOG"));
+}
+
 TEST_F(MacroTest, EmptyMacroLogsOnlyTheStampLines) {
   EXPECT_EQ(RunText(""), 0);
   const std::string log = Log();

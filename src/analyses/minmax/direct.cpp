@@ -322,6 +322,14 @@ int Direct::Search() {
       SetError(kMsgDirectLimitsCrossed);
       return -3;
     }
+    // Limits far apart enough that their distance overflows leave a side
+    // the division cannot cut: every point it would sample is not a number.
+    if (!std::isfinite(upper - lower)) {
+      SetPlaceholder(2, FormatAuto(lower));
+      SetPlaceholder(3, FormatAuto(upper));
+      SetError(kMsgDirectRangeTooWide);
+      return -3;
+    }
   }
   // The first division samples two points on every side: a call limit
   // below that leaves it no room, and nothing is evaluated.

@@ -1065,6 +1065,27 @@ TEST(MinMaxEngines, DirectRefusesCrossedLimits) {
   ClearError();
 }
 
+// Limits each within the numbers whose distance is not (about 1.8E+308) give
+// a box whose side cannot be divided: refused, named, nothing evaluated.
+TEST(MinMaxEngines, DirectRefusesABoxWiderThanTheNumbers) {
+  MinMaxRec rec;
+  rec.MaxCallsShort = 400;
+  int calls = 0;
+  FunctionModel m([&](const std::vector<double>& x) { return ++calls, (x[0] - 2) * (x[0] - 2); }, {1}, -9.9e307,
+                  9.9e307);
+  MinMaxRun run(rec, m);
+  run.callLimit = 400;
+  run.ResetBest();
+  ClearError();
+  DirectSearch(run);
+  EXPECT_EQ(ErrorState, kMsgDirectRangeTooWide);
+  EXPECT_EQ(LoadMessage(ErrorState),
+            "The range of x1 from -9.900E+307 to 9.900E+307 is wider than the numbers reach (about 1.8E+308): the DIRECT "
+            "algorithm cannot divide it.  Narrow its limits.");
+  EXPECT_EQ(calls, 0);
+  ClearError();
+}
+
 TEST(MinMaxEngines, DirectStopsOnCancelWithTheBestPointWrittenBack) {
   MinMaxRec rec;
   rec.MaxCallsShort = 60000;
