@@ -88,7 +88,9 @@ bool RoutineOrModuleOpen() {
 
 // Step A: every equation set back to its state before a compilation.
 void ResetForRun(bool nested) {
-  CompileStartTick = TickCount();
+  // A text compiled inside another (a library, an included file) is part of
+  // the outer compile's time.
+  if (!nested) CompileStartTick = TickCount();
   // Equations solved while compiling (and the functions they call) count
   // towards the Time stop criterion from here on.
   if (!nested && CompilePass == 1 && !InDoLastRun && SolverServices() != nullptr)
@@ -308,6 +310,9 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
   std::optional<SolveReport> solved;
   CompileEndTick = TickCount();
   bool stop = false;
+  // The compile's statistics are shown once the unit check has run: the
+  // time they give covers the whole compile.
+  bool showStatistics = false;
   // A first pass that asks for a second leaves the checks of what is still
   // open to the second pass (else they would be reported twice).
   const bool passTwoFollows = CompilePass == 1 && SecondPassNeeded;
@@ -360,13 +365,12 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
               solved = SolveOnce();
           }
           if (!failed && CompileOnly && showSummary) {
-            CountIntegralVariables(b);
-            std::string text = CompileStatisticsText(b, 0);
             if (Routes().DiagramMacroRunning) {
-              StoredMessageText = text;
+              CountIntegralVariables(b);
+              StoredMessageText = CompileStatisticsText(b, 0);
               ErrorState = kMsgStoredText;
             } else if (!ActiveRun().PurgeVariablesRunning) {
-              Alert(text, kAlertInformation, false);
+              showStatistics = true;
             }
           }
         } else if (!CompileOnly) {
@@ -407,6 +411,12 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
   } else {
     EquationsCompiled = true;
     if (!nested) UnitChecks().CheckAfterCompile();
+    if (showStatistics) {
+      CompileEndTick = TickCount();
+      BlockRec& b = CurrentBlock();
+      CountIntegralVariables(b);
+      Alert(CompileStatisticsText(b, 0), kAlertInformation, false);
+    }
   }
   return solved;
 }

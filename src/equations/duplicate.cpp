@@ -62,41 +62,43 @@ bool IsEnd(const std::string& u) {
 
 // Replaces the loop variables of every level from the outermost inwards by
 // their current values; units after a value ("[" after a blank) are left.
+// One pass over the text a level: its upper-case copy is made once, and the
+// open brackets before each occurrence are followed forwards.
 std::string Substitute(const std::string& text, bool markLevels) {
   std::string s = text;
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
     if (l->index == -999) break;
     const std::string var = UpperCase(l->loopVar);
     if (var.empty()) continue;
+    const std::string u = UpperCase(s);
+    size_t p = u.find(var);
+    if (p == std::string::npos) continue;
     const std::string value = std::to_string(l->index);
+    const std::string delimiters = NameDelimiters + " ";
+    std::string out;
+    out.reserve(s.size() + 8);
+    // For each '[' still open: whether it opens units written after a value.
+    std::vector<bool> open;
+    size_t scanned = 0, copied = 0;
     bool changed = false;
-    size_t p = 0;
-    while (true) {
-      const std::string u = UpperCase(s);
-      p = u.find(var, p);
-      if (p == std::string::npos) break;
-      // Inside units written after a value?
-      bool inUnits = false;
-      int depth = 0;
-      for (size_t i = p; i-- > 0;) {
-        if (s[i] == ']') ++depth;
-        else if (s[i] == '[') {
-          if (depth == 0) {
-            inUnits = i > 0 && s[i - 1] == ' ';
-            break;
-          }
-          --depth;
-        }
+    for (; p != std::string::npos; p = u.find(var, p)) {
+      for (; scanned < p; ++scanned) {
+        if (s[scanned] == '[') open.push_back(scanned > 0 && s[scanned - 1] == ' ');
+        else if (s[scanned] == ']' && !open.empty()) open.pop_back();
       }
-      if (!inUnits && IsDelimitedNameAt(var, u, static_cast<int>(p), NameDelimiters + " ")) {
-        s.replace(p, var.size(), value);
-        p += value.size();
+      const bool inUnits = !open.empty() && open.back();
+      if (!inUnits && IsDelimitedNameAt(var, u, static_cast<int>(p), delimiters)) {
+        out.append(s, copied, p - copied);
+        out += value;
+        copied = p + var.size();
         changed = true;
-      } else {
-        p += var.size();
       }
+      p += var.size();
     }
-    if (markLevels && changed) l->substituted = true;
+    if (!changed) continue;
+    out.append(s, copied, std::string::npos);
+    s = std::move(out);
+    if (markLevels) l->substituted = true;
   }
   return s;
 }

@@ -1,8 +1,10 @@
 // The compile summary sentence and the degrees of freedom it sets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -11,6 +13,7 @@
 #include "core/run_context.h"
 #include "equations/compile_state.h"
 #include "equations/dispatch.h"
+#include "equations/services.h"
 #include "equations/driver.h"
 #include "equations/summary.h"
 
@@ -178,6 +181,22 @@ TEST_F(CompiledSummaryTest, WellUnderAndOverSpecifiedTexts) {
   t = Check("p = 1\np + q = 4\nq = 2");
   EXPECT_EQ(t, "There are 3 equations and 2 variables.  The problem is overspecified and cannot be solved.");
   EXPECT_EQ(DegreesOfFreedom, -1);
+}
+
+// The time given covers the whole compile, the unit check after the text
+// included: a unit check that takes a quarter of a second shows.
+TEST_F(CompiledSummaryTest, CompilationTimeCoversTheUnitCheck) {
+  if (!EquationCompilerAvailable()) GTEST_SKIP() << "the equation compiler is not part of the build yet";
+  struct SlowUnitCheck : UnitCheckService {
+    void CheckAfterCompile() override { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+  } slow;
+  InstallUnitCheckService(&slow);
+  const std::string t = Check("x + y = 3\nx - y = 1");
+  InstallUnitCheckService(nullptr);
+  const size_t at = t.find("Compilation time: ");
+  ASSERT_NE(at, std::string::npos) << t;
+  const double seconds = std::stod("0" + t.substr(at + 18));
+  EXPECT_GE(seconds, 0.2) << t;
 }
 
 }  // namespace

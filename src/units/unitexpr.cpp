@@ -1,6 +1,7 @@
 #include "units/unitexpr.h"
 
 #include <charconv>
+#include <unordered_map>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/numformat.h"
 #include "core/numtext.h"
 #include "core/textutil.h"
+#include "core/warning_list.h"
 
 namespace zor {
 
@@ -384,7 +386,54 @@ void CheckOneSlashPerTerm(std::string_view s) {
   }
 }
 
+namespace {
+
+struct ParsedUnits {
+  double factor;
+  UnitDims dims;
+};
+struct UnitParseMemo {
+  int depth = 0;
+  std::unordered_map<std::string, ParsedUnits> parsed;
+};
+UnitParseMemo g_unitParseMemo;
+
+// The text with what else decides its parse: the search direction and the
+// decimal separator.
+std::string MemoKey(std::string_view text) {
+  std::string key(text);
+  key.push_back('\0');
+  key.push_back(UnitSearchFromEnd ? '1' : '0');
+  key.push_back(DecimalSeparator);
+  return key;
+}
+
+double ParseUnitExpressionUncached(std::string_view text, UnitDims& d);
+
+}  // namespace
+
+UnitParseMemoScope::UnitParseMemoScope() { ++g_unitParseMemo.depth; }
+UnitParseMemoScope::~UnitParseMemoScope() {
+  if (--g_unitParseMemo.depth == 0) g_unitParseMemo.parsed.clear();
+}
+
 double ParseUnitExpression(std::string_view text, UnitDims& d) {
+  if (g_unitParseMemo.depth == 0 || ErrorState != 0) return ParseUnitExpressionUncached(text, d);
+  std::string key = MemoKey(text);
+  if (auto it = g_unitParseMemo.parsed.find(key); it != g_unitParseMemo.parsed.end()) {
+    d = it->second.dims;
+    return it->second.factor;
+  }
+  const int warnings = WarningsModel().Count();
+  const double factor = ParseUnitExpressionUncached(text, d);
+  if (ErrorState == 0 && WarningsModel().Count() == warnings)
+    g_unitParseMemo.parsed.emplace(std::move(key), ParsedUnits{factor, d});
+  return factor;
+}
+
+namespace {
+
+double ParseUnitExpressionUncached(std::string_view text, UnitDims& d) {
   d = UnitDims{};
   double factor = 1.0;
   std::string s = StripUnitCommentParts(text);
@@ -448,6 +497,8 @@ double ParseUnitExpression(std::string_view text, UnitDims& d) {
   }
   return factor;
 }
+
+}  // namespace
 
 bool SameDimensionsExceptAngle(const UnitDims& a, const UnitDims& b) {
   for (int k = 0; k < kUnitDims; ++k) {

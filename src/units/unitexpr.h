@@ -24,6 +24,19 @@ inline constexpr int kConversionHelpContext = 181;
 // state is set and the answer is the product reached so far (usually 1).
 double ParseUnitExpression(std::string_view text, UnitDims& exponents);
 
+// While one lives, ParseUnitExpression remembers each text it parsed without
+// an error or a warning, so that a unit check over thousands of equations
+// parses each distinct text once. The unit library, the decimal separator and
+// the library's search direction are part of what a text is remembered by,
+// or must not change while it lives. Scopes nest; the outermost one forgets.
+class UnitParseMemoScope {
+ public:
+  UnitParseMemoScope();
+  ~UnitParseMemoScope();
+  UnitParseMemoScope(const UnitParseMemoScope&) = delete;
+  UnitParseMemoScope& operator=(const UnitParseMemoScope&) = delete;
+};
+
 // The factor that converts a value in from-units into to-units
 // (to = from * factor) and its short text. Does nothing when an error is
 // already set. Square brackets around a text and single quotes are removed.

@@ -1828,6 +1828,8 @@ int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
 }
 
 int CheckBlockUnits(BlockRec& block, int routineNo) {
+  // The copies of one DUPLICATE line carry the same unit texts: parse each once.
+  const UnitParseMemoScope memo;
   BlockRec* saved = &CurrentBlock();
   SetCurrentBlock(&block);
   int problems = 0;
