@@ -636,6 +636,7 @@ NAMES = {
     1496: 'kMsgDirectNoLimits',
     1497: 'kMsgDirectLimitsCrossed',
     1498: 'kMsgDirectTooFewCalls',
+    1600: 'kMsgResidualBelowRounding',
     1519: 'kMsgDirectRangeTooWide',
     1481: 'kMsgMacroNotRunDistributable',
 }

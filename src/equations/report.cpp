@@ -97,7 +97,9 @@ void ReportEquationError(int& error, int start, int end, int line) {
     return;
   }
   const int kind =
-      (error == kMsgStoredWarning || error == kMsgConstrained) ? kAlertInformation : kAlertError;
+      (error == kMsgStoredWarning || error == kMsgConstrained || error == kMsgResidualBelowRounding)
+          ? kAlertInformation
+          : kAlertError;
   Alert(text, kind, error != kMsgStoredWarning);
   error = 0;
 }

@@ -1,5 +1,6 @@
 #include "solver/newton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/numformat.h"
 #include "core/options.h"
 #include "core/run_context.h"
 #include "core/tokens.h"
@@ -496,10 +498,77 @@ double MaxResidualOfSet() {
   return m;
 }
 
-bool ReportConstrainedVariables(bool quiet) {
+double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
+  std::vector<int> vars;
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i + 1 < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::EndOfCode) break;
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    const int v = pol[++i];
+    if ((t == tok::Var || t == tok::ImagVar) && v >= 1 && v <= b.NVars() && !b.Var(v).isStringVar &&
+        std::find(vars.begin(), vars.end(), v) == vars.end())
+      vars.push_back(v);
+  }
+  std::vector<double> held;
+  for (int v : vars) held.push_back(b.Var(v).Value);
+  const double heldRes = e.Res, heldRel = e.RelRes, heldLHS = e.LHS, heldLeft = e.LeftSide,
+               heldRight = e.RightSide;
+  const SavedErrorState savedError;
+  BlockRec* heldBlock = &CurrentBlock();
+  SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
+  // For each variable, the first change of the relative residual that a
+  // step of 1, 2, 4 ... units in its last place makes (each way): the step
+  // the arithmetic lets the residual take there. The largest over the
+  // variables is how closely the equation can be met: its most sensitive
+  // variable cannot move by less.
+  double resolution = 0.0;
+  bool failed = false;
+  constexpr int kMaxDoublings = 52;  // up to a step of about the value itself
+  for (size_t k = 0; k < vars.size() && !failed; ++k) {
+    for (const double toward : {HUGE_VAL, -HUGE_VAL}) {
+      const double ulp = std::fabs(std::nextafter(held[k], toward) - held[k]);
+      for (int d = 0; d <= kMaxDoublings && !failed; ++d) {
+        b.Var(vars[k]).Value = held[k] + (toward > 0 ? 1.0 : -1.0) * std::ldexp(ulp, d);
+        ClearError();
+        SafeResidual(e);
+        if (ErrorState > 0 || IsNotSet(e.RelRes) || !std::isfinite(e.RelRes)) {
+          failed = true;
+          break;
+        }
+        const double change = std::fabs(e.RelRes - heldRel);
+        if (change > 0.0) {
+          resolution = std::max(resolution, change);
+          break;
+        }
+      }
+      b.Var(vars[k]).Value = held[k];
+    }
+  }
+  const double spread = failed ? 0.0 : resolution;
+  for (size_t k = 0; k < vars.size(); ++k) b.Var(vars[k]).Value = held[k];
+  e.Res = heldRes;
+  e.RelRes = heldRel;
+  e.LHS = heldLHS;
+  e.LeftSide = heldLeft;
+  e.RightSide = heldRight;
+  SetCurrentBlock(heldBlock == &MainBlock() ? nullptr : heldBlock);
+  savedError.Restore();
+  return spread;
+}
+
+int ReportConstrainedVariables(bool quiet, std::string* textOut) {
   BlockRec* held = &CurrentBlock();
   const double tol = StopCriteria().ResidTol;
   bool found = false;
+  // The first equation left above the tolerance that rounding alone does not
+  // explain; failing that, the worst one that it does.
+  EquationRec* firstAtFloor = nullptr;
+  BlockRec* floorBlock = nullptr;
+  double floorRel = 0.0, floorSize = 0.0;
+  // A relative residual within this many spreads of the rounding is as
+  // small as the arithmetic makes it.
+  constexpr double kFloorMargin = 4.0;
   for (auto& bp : Blocks().blocks) {
     if (!bp || found) continue;
     BlockRec& b = *bp;
@@ -508,20 +577,51 @@ bool ReportConstrainedVariables(bool quiet) {
     for (auto& e : b.Equations) {
       if (found || AbortFlag) break;
       if (!e) continue;
-      b.LastEqnHndl = e.get();
       if (std::fabs(e->RelRes) > tol && !IsNotSet(e->Res) && std::fabs(e->Res) > tol / 1000) {
+        const double rel = std::fabs(e->RelRes);
+        const double floor = RoundingFloorOfRelativeResidual(*e, b);
+        if (floor > 0.0 && rel <= kFloorMargin * floor) {
+          if (firstAtFloor == nullptr || rel > floorRel) {
+            firstAtFloor = e.get();
+            floorBlock = &b;
+            floorRel = rel;
+            floorSize = std::max(rel, floor);
+          }
+          continue;
+        }
+        b.LastEqnHndl = e.get();
         found = true;
         SetCurrentBlock(isMain ? nullptr : &b);
       }
     }
   }
+  int id = 0;
   if (found) {
+    id = kMsgConstrained;
     SetError(kMsgConstrained);
+  } else if (firstAtFloor != nullptr) {
+    id = kMsgResidualBelowRounding;
+    floorBlock->LastEqnHndl = firstAtFloor;
+    SetCurrentBlock(floorBlock == &MainBlock() ? nullptr : floorBlock);
+    // Long equations are named by their beginning.
+    std::string named = firstAtFloor->PEqn;
+    if (named.size() > 60) named = named.substr(0, 57) + "...";
+    SetPlaceholder(1, named);
+    DecForm f;
+    AutoDisplayFormat(f, 2, floorSize);
+    SetPlaceholder(2, FormatReal(f, floorSize));
+    AutoDisplayFormat(f, 2, tol);
+    SetPlaceholder(3, FormatReal(f, tol));
+    SetError(id);
+  }
+  if (id != 0) {
+    const std::string message = LoadMessage(id);
+    if (textOut != nullptr) *textOut = message;
     if (!quiet) {
       if (Routes().BatchMode != 0) {
-        Alert(LoadMessage(kMsgConstrained), kAlertError, true);
+        Alert(message, kAlertError, true);
       } else {
-        std::string text = LoadMessage(kMsgConstrained) + LoadMessage(kMsgMoreInformationQuestion);
+        std::string text = message + LoadMessage(kMsgMoreInformationQuestion);
         if (Alert(text, kAlertErrorYesNo, true) == kModalYes)
           DebugWindows().ShowDebugWindow(kDebugModeConstrained, &CurrentBlock());
       }
@@ -531,7 +631,7 @@ bool ReportConstrainedVariables(bool quiet) {
     }
   }
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
-  return found;
+  return id;
 }
 
 }  // namespace zor

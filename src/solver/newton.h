@@ -2,8 +2,12 @@
 // Newton iteration on the sparse numerical Jacobian, with step halving,
 // random restarts after a singular Jacobian and the stop criteria in effect.
 #pragma once
+#include <string>
 
 namespace zor {
+
+struct EquationRec;
+struct BlockRec;
 
 // Solves the current set (blocked by BlockEquations). Errors: 26, 19, 55, 53,
 // 57, 50, 51, 322, 317..319, 58.
@@ -13,9 +17,18 @@ void SolveBlockRange(int first, int last);
 // Newton iteration of block b of the current set.
 void SolveBlock(int b);
 // After a solution: the first equation not solved to tolerance gives error 54
-// (shown unless quiet; shown errors are cleared again). Returns whether such
-// an equation was found.
-bool ReportConstrainedVariables(bool quiet);
+// (shown unless quiet; shown errors are cleared again). When every such
+// equation is as close as double precision can bring it (its relative
+// residual within the rounding at the solution), the error says that the
+// tolerance is below what the arithmetic reaches and names the equation
+// instead. Returns the error set (0: every equation solved to tolerance);
+// text, when given, receives the message as shown.
+int ReportConstrainedVariables(bool quiet, std::string* text = nullptr);
+// How closely double precision lets e be met near the present values: the
+// largest over its variables of the first change of its relative residual
+// that a step of some units in a variable's last place makes. 0 when e
+// cannot be evaluated there or no such step changes it.
+double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b);
 // Res of largest magnitude over the current set's equations (signed).
 double MaxResidualOfSet();
 

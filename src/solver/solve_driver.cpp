@@ -139,8 +139,10 @@ SolveOutcome RunSolveCommand() {
     // Equations left unsatisfied at a variable's limit: the message has been
     // shown and the last iteration's values stand, but the solve did not
     // solve them, and its report says so.
-    if (ErrorState <= 0 && ReportConstrainedVariables(false))
-      out.Fail(kMsgConstrained, LoadMessage(kMsgConstrained));
+    if (ErrorState <= 0) {
+      std::string text;
+      if (const int id = ReportConstrainedVariables(false, &text)) out.Fail(id, text);
+    }
     if (ErrorState != 0) {
       out.Fail(ErrorState);
       ReportErrorAtLastEquation();
@@ -177,7 +179,8 @@ SolveOutcome RunSolveCommand() {
   // $SAVELOOKUP).
   if (g_solveRan) {
     const int before = ErrorState;
-    RunPostSolveDirectives(ActiveRun().TableRunNumber, out.error == 0 || out.error == kMsgConstrained);
+    RunPostSolveDirectives(ActiveRun().TableRunNumber, out.error == 0 || out.error == kMsgConstrained ||
+                                                         out.error == kMsgResidualBelowRounding);
     // The plot pictures of $EXPORTPLOT follow the other post-solve files.
     if (!ExportPlotList.empty() && (ErrorState == 0 || ErrorState == before)) PlotExport().ExportPlots();
     // A file that a directive could not write is reported, and the command

@@ -154,6 +154,37 @@ TEST_F(SolveText, SingleUnknownsAndTheirErrors) {
   EXPECT_EQ(Solve("y=(-8)^(1/3)"), 5);
 }
 
+// A residual tolerance below what double precision reaches for an equation
+// is said to be so, naming the equation; an equation left unmet because a
+// variable sits at its limit is still constrained.
+TEST_F(SolveText, ToleranceBelowTheArithmeticIsNotAConstraint) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int error;
+    const char* says;
+  };
+  std::string fin = "$StopCriteria Iter=100 Res=1E-10 Var=1E-12 Time=60\nN = 1000\nL = 0.1\ndx = L/(N-1)\n"
+                    "k_0 = 200\nbeta = 0.002\nh = 25\nP_f = 0.02\nA_c = 1E-5\nT_inf = 20\nT[1] = 100\n"
+                    "DUPLICATE i = 2, N-1\n"
+                    "  (k_0*(1 + beta*(T[i+1] + T[i])/2)*(T[i+1] - T[i]) - k_0*(1 + beta*(T[i] + T[i-1])/2)*"
+                    "(T[i] - T[i-1]))/dx^2 = h*P_f/A_c*(T[i] - T_inf)\nEND\nT[N] = T[N-1]\n";
+  const Case cases[] = {
+      // 1E8 + x rounds to steps of 1.5E-8: 0.03 is met to about 5E-7 of itself.
+      {"a sum of a large and a small term", "$StopCriteria Res=1E-12\na = 1e8\n(a + x) - a = 0.03",
+       kMsgResidualBelowRounding, "(a+x)-a=0.03 cannot be brought below about"},
+      // Flux terms of about 20 whose difference is about 0.03: about 2.5E-10.
+      {"a fin of 1000 nodes", fin, kMsgResidualBelowRounding, "is below what the arithmetic can reach"},
+      {"a variable held at its limit",
+       "$StopCriteria Res=1E-12 Var=1E-2\nexp(x) + y = 1E5\ny = x^3 + x\n$VarInfo x LOWER=0 UPPER=5",
+       kMsgConstrained, "constrained"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Solve(c.text), c.error) << c.name << ": " << alerts.last_text;
+    EXPECT_NE(report.message.find(c.says), std::string::npos) << c.name << ": " << report.message;
+  }
+}
+
 // A counter-flow heat exchanger sized by the log-mean temperature difference:
 // Q = 2*4.18*60 = 501.6 kW, T_c_out = 60 C, LMTD = 20/ln(90/70), A = Q/(U LMTD).
 TEST_F(SolveText, HeatExchangerByLogMeanTemperatureDifference) {
@@ -205,7 +236,8 @@ TEST_F(SolveText, TheTimeABoxWaitsForTheUserIsNoCalculationTime) {
   const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   InstallAlertHost(&alerts);
   ASSERT_EQ(slow.count, 1);
-  EXPECT_GE(static_cast<uint64_t>(wall.count()) - LastCalculationMs(), 400u);
+  // Both clocks count whole milliseconds: one may be a millisecond behind.
+  EXPECT_GE(static_cast<uint64_t>(wall.count()) - LastCalculationMs(), 399u);
   // The time limit of the stop criteria does not count it either.
   const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(static_cast<double>(sinceStart.count()) - ElapsedCalculationSeconds() * 1000.0, 399.0);
