@@ -638,6 +638,7 @@ NAMES = {
     1498: 'kMsgDirectTooFewCalls',
     1519: 'kMsgDirectRangeTooWide',
     1481: 'kMsgMacroNotRunDistributable',
+    1571: 'kMsgUnitReadAs',
 }
 
 STOP = set('''
