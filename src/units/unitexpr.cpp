@@ -546,11 +546,11 @@ double ConvertValue(std::string_view fromIn, std::string_view toIn, double x) {
   if (!a.empty() && a.back() == ']') a.pop_back();
   // The scales are told by their letters in any case; the conversion reads
   // the names as written, so that a unit written in its own case is found.
+  if (a.rfind(kDegreeSign, 0) == 0) a.erase(0, 2);
+  if (b.rfind(kDegreeSign, 0) == 0) b.erase(0, 2);
   const std::string fromText = a, toText = b;
   a = UpperCase(a);
   b = UpperCase(b);
-  if (a.rfind(kDegreeSign, 0) == 0) a.erase(0, 2);
-  if (b.rfind(kDegreeSign, 0) == 0) b.erase(0, 2);
   auto isScale = [](const std::string& s) {
     return s.size() == 1 && std::string_view("CKFR").find(s[0]) != std::string_view::npos;
   };

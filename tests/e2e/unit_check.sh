@@ -89,7 +89,7 @@ warns "no double blank without an ordinal" 'L = 2 [m]\ny = exp(L)' "The argument
 # The integration variable takes the units of its limits; without any, the
 # mismatch says that it has none.
 cool='$VarInfo T UNITS=C\ntau = 60 [s]\ndTdt = (20 [C] - T)/tau'
-quiet "integration variable with limits in s" "$cool\nT = 80 [C] + Integral(dTdt, time, 0 [s], 600 [s])" "Warning"
+units "integration variable with limits in s" "$cool\nT = 80 [C] + Integral(dTdt, time, 0 [s], 600 [s])" time s
 warns "integration variable without units" "$cool\nT = 80 [C] + Integral(dTdt, time, 0, 600)" \
   "The integration variable time has no units."
 

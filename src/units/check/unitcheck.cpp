@@ -1185,7 +1185,20 @@ struct Checker {
         for (int k : {res + 5, res + 4})
           if (!E(k).units.empty() && E(k).units != "-") vu = E(k).units;
       }
-      if (TrimBlanks(vu).empty()) missing = var.Name;
+      if (TrimBlanks(vu).empty()) {
+        missing = var.Name;
+      } else if (FormatInfo().DoAutoSetUnits) {
+        // The variable is labelled with them, as units set from an equation.
+        const SavedErrorState saved;
+        const std::string canon = CanonicalUnitText(vu);
+        const bool parsed = ErrorState <= 0;
+        saved.Restore();
+        if (parsed && !canon.empty() && canon != "-") {
+          VariableRec& labelled = m.Var(v);
+          labelled.Units = Cut(canon, kMaxNameLength);
+          labelled.AutoSetUnits = true;
+        }
+      }
     }
     UnitEntry ve;
     ve.units = vu;
