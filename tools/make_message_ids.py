@@ -639,6 +639,7 @@ NAMES = {
     1600: 'kMsgResidualBelowRounding',
     1519: 'kMsgDirectRangeTooWide',
     1481: 'kMsgMacroNotRunDistributable',
+    1571: 'kMsgUnitReadAs',
 }
 
 STOP = set('''

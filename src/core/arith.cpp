@@ -60,7 +60,7 @@ double GuardedExp(double x) {
   return 1;
 }
 
-double DecimalLog(double x) { return std::log(x) / 2.3025851; }
+double DecimalLog(double x) { return std::log10(x); }
 
 void NextSecantEstimate(int iteration, double& x, double& f, double& xPrev, double& fPrev,
                         double& xPos, double& fPos, double& xNeg, double& fNeg,

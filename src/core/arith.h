@@ -69,7 +69,8 @@ inline double MinReal(double a, double b) { return b <= a ? b : a; }
 // b when b >= a, else a.
 inline double MaxReal(double a, double b) { return b >= a ? b : a; }
 inline int IntegerSign(int n) { return n < 0 ? -1 : 1; }
-// ln x / 2.3025851 (no guard for x <= 0).
+// The decimal logarithm to full accuracy (no guard for x <= 0). The plot
+// axes and the animation delay keep their own fixed divisor.
 double DecimalLog(double x);
 
 // The next estimate of the unknown of f(x) = 0 from the current point (x, f),

@@ -36,7 +36,9 @@ TEST_F(Arith, GuardedFunctionsWithoutErrors) {
   EXPECT_DOUBLE_EQ(IntPower(100, 1.01), std::pow(1.01, 100));
   EXPECT_DOUBLE_EQ(IntPower(-100, 2), std::pow(2.0, -100));
   EXPECT_TRUE(std::isinf(IntPower(-1, 0.0)));
-  EXPECT_DOUBLE_EQ(DecimalLog(1000), std::log(1000.0) / 2.3025851);
+  // To the last digit, not ln x over an eight-digit ln 10 (3E-9 low).
+  EXPECT_EQ(DecimalLog(1000), 3.0);
+  EXPECT_EQ(DecimalLog(2), 0.3010299956639812);
   EXPECT_EQ(IntegerSign(0), 1);
   EXPECT_EQ(IntegerSign(-4), -1);
   EXPECT_EQ(ErrorState, 0);

@@ -113,7 +113,7 @@ TEST(Evaluator, FunctionsAndFamilies) {
   };
   UnitInfo().RDConv = kDegreesToRadians;
   const FnCase cases[] = {
-      {{C, tok::Log10, C, tok::Equal}, {1000, 0}, std::log(1000.0) / 2.3025851, 0},
+      {{C, tok::Log10, C, tok::Equal}, {1000, 0}, 3.0, 0},  // to the last digit
       {{C, tok::Sin, C, tok::Equal}, {90, 0}, std::sin(90 * kDegreesToRadians), 0},
       {{C, tok::Ln, C, tok::Equal}, {0, 0}, -999, 6},
       {{C, tok::Sqrt, C, tok::Equal}, {-1, 0}, -999, 8},

@@ -62,7 +62,7 @@ void LoadUnitMessage(int id) {
 
 void Apply(const std::string& name, double power, bool divide, double& f, UnitDims& d) {
   UnitDims ud;
-  double uf = FindUnitByName(CutToChars(UpperCase(name), kMaxUnitName), ud);
+  double uf = FindUnitByName(CutToChars(name, kMaxUnitName), ud);
   if (ErrorState > 0) return;
   if (power != 1.0) {
     uf = Power(uf, power);
@@ -549,6 +549,13 @@ void ConversionFactor(std::string_view fromIn, std::string_view toIn, double& fa
   if (ErrorState > 0) return;
   bool same = CheckSameDimensions(a, da, b, db);
   if (!same) {
+    // A second reading from the other end of the unit list (the power ton
+    // for "ton" to "kW") serves this conversion only: every other unit text
+    // of the document reads the same whatever conversions it holds.
+    struct SearchDirection {
+      bool held = UnitSearchFromEnd;
+      ~SearchDirection() { UnitSearchFromEnd = held; }
+    } restore;
     UnitSearchFromEnd = !UnitSearchFromEnd;
     ClearError();
     fa = ParseUnitExpression(a, da);
@@ -588,10 +595,13 @@ double ConvertValue(std::string_view fromIn, std::string_view toIn, double x) {
   }
   if (!a.empty() && a.front() == '[') a.erase(0, 1);
   if (!a.empty() && a.back() == ']') a.pop_back();
-  a = UpperCase(a);
-  b = UpperCase(b);
+  // The scales are told by their letters in any case; the conversion reads
+  // the names as written, so that a unit written in its own case is found.
   if (a.rfind(kDegreeSign, 0) == 0) a.erase(0, 2);
   if (b.rfind(kDegreeSign, 0) == 0) b.erase(0, 2);
+  const std::string fromText = a, toText = b;
+  a = UpperCase(a);
+  b = UpperCase(b);
   auto isScale = [](const std::string& s) {
     return s.size() == 1 && std::string_view("CKFR").find(s[0]) != std::string_view::npos;
   };
@@ -623,7 +633,7 @@ double ConvertValue(std::string_view fromIn, std::string_view toIn, double x) {
   if (ErrorState > 0) return x;
   double f = 1.0;
   std::string text;
-  ConversionFactor(a, b, f, text);
+  ConversionFactor(fromText, toText, f, text);
   if (ErrorState > 0) return ErrorState == kMsgInconsistentUnits ? x : 0.0;
   return x * f;
 }

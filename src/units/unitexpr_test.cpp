@@ -160,7 +160,9 @@ TEST_F(UnitExprTest, ParenthesisedExponentsUnderTheDecimalComma) {
   }
 }
 
-TEST_F(UnitExprTest, DimensionMismatchTogglesTheSearchDirection) {
+// A failed or turned-round conversion reads its own texts a second time from
+// the other end of the list, and leaves the direction as it found it.
+TEST_F(UnitExprTest, DimensionMismatchRetriesFromTheOtherEndForThisConversionOnly) {
   double f = 0;
   std::string text;
   ConversionFactor("m", "kg", f, text);
@@ -170,15 +172,22 @@ TEST_F(UnitExprTest, DimensionMismatchTogglesTheSearchDirection) {
   EXPECT_EQ(Placeholder[2], "(L)");
   EXPECT_EQ(Placeholder[4], "(M)");
   EXPECT_EQ(MessageHelpContext, kConversionHelpContext);
-  EXPECT_TRUE(UnitSearchFromEnd);
+  EXPECT_FALSE(UnitSearchFromEnd);
 
   ClearError();
-  UnitSearchFromEnd = false;
   ConversionFactor("ton", "kW", f, text);
   EXPECT_EQ(ErrorState, 0);
   EXPECT_DOUBLE_EQ(f, 3.516852);
   EXPECT_EQ(text, "3.516852");
-  EXPECT_TRUE(UnitSearchFromEnd);  // not set back
+  EXPECT_FALSE(UnitSearchFromEnd);  // set back: the next text reads the mass ton again
+  UnitDims d;
+  EXPECT_DOUBLE_EQ(ParseUnitExpression("ton", d), 907.184749);
+  // Case is kept through the conversion: H is the henry, h the hour.
+  ConversionFactor("H", "henry", f, text);
+  EXPECT_EQ(ErrorState, 0);
+  EXPECT_DOUBLE_EQ(f, 1.0);
+  EXPECT_DOUBLE_EQ(ConvertValue("h", "s", 2), 7200);
+  EXPECT_DOUBLE_EQ(ConvertValue("mH", "H", 2), 0.002);
 
   ClearError();
   f = 7;

@@ -197,24 +197,53 @@ void ReadStoredUnitsFromProgram() {
   Storage() = std::move(units);
 }
 
-double Lookup(std::string_view uc, UnitDims& exponents, bool fromEnd) {
+// The unit a name stands for: a unit written in exactly that case wins over
+// one that matches only when case is ignored (H is the henry, h the hour);
+// among equals the search direction decides. nullptr when none matches.
+const UnitDefRec* FindUnit(std::string_view name, std::string_view uc, bool fromEnd) {
   const auto& l = List();
+  const UnitDefRec* exact = nullptr;
+  const UnitDefRec* anyCase = nullptr;
+  auto visit = [&](const UnitDefRec& u) {
+    if (u.UCName != uc) return false;
+    if (anyCase == nullptr) anyCase = &u;
+    if (u.Name == name) {
+      exact = &u;
+      return true;
+    }
+    return false;
+  };
   if (fromEnd) {
-    for (auto it = l.rbegin(); it != l.rend(); ++it) {
-      if (it->UCName == uc) {
-        exponents = it->Exponents;
-        return it->ToSI;
-      }
-    }
+    for (auto it = l.rbegin(); it != l.rend(); ++it)
+      if (visit(*it)) break;
   } else {
-    for (const auto& u : l) {
-      if (u.UCName == uc) {
-        exponents = u.Exponents;
-        return u.ToSI;
-      }
-    }
+    for (const auto& u : l)
+      if (visit(u)) break;
   }
-  return std::nan("");
+  return exact != nullptr ? exact : anyCase;
+}
+
+double Lookup(std::string_view name, UnitDims& exponents, bool fromEnd) {
+  const std::string uc = UpperCase(name);
+  const UnitDefRec* u = FindUnit(name, uc, fromEnd);
+  if (u == nullptr) return std::nan("");
+  exponents = u->Exponents;
+  return u->ToSI;
+}
+
+// A name of unit u that no other unit of the library answers to, the longest
+// of the units of its group with the same factor; empty when there is none.
+std::string UnambiguousName(const UnitDefRec& u) {
+  const auto& l = List();
+  std::string best;
+  for (const auto& a : l) {
+    if (a.Group != u.Group || std::fabs(a.ToSI - u.ToSI) > 1e-9 * std::fabs(u.ToSI)) continue;
+    int sharing = 0;
+    for (const auto& b : l)
+      if (b.UCName == a.UCName) ++sharing;
+    if (sharing == 1 && a.Name.size() > best.size()) best = a.Name;
+  }
+  return best;
 }
 
 void StartupReadUnits() { ReadUnitsFile(ProgramFolder()); }
@@ -284,19 +313,46 @@ double FindUnitByName(std::string_view nameIn, UnitDims& exponents) {
   }
   std::string uc = UpperCase(stripped);
   if (uc.empty() || uc == "DIM") return 1.0;
-  double f = Lookup(uc, exponents, UnitSearchFromEnd);
+  double f = Lookup(stripped, exponents, UnitSearchFromEnd);
   if (std::isnan(f) && uc.back() == 'S' && uc.size() > 1) {
-    f = Lookup(std::string_view(uc).substr(0, uc.size() - 1), exponents, false);
+    f = Lookup(std::string_view(stripped).substr(0, stripped.size() - 1), exponents, false);
   }
   if (!std::isnan(f)) return f;
   exponents = UnitDims{};
-  SetPlaceholder(1, stripped);
+  SetPlaceholder(1, uc);
   SetError(stripped.find('*') != std::string::npos ? kMsgUnknownUnitStar : kMsgUnknownUnit);
   if (ErrorState == kMsgUnknownUnit || ErrorState == kMsgUnknownUnitStar) {
     StoredMessageText = LoadMessage(ErrorState);
   }
   MessageHelpContext = kUnitsHelpContext;
   return 1.0;
+}
+
+bool AmbiguousUnitReading(std::string_view nameIn, std::string& readAs, std::string& alternative) {
+  readAs.clear();
+  alternative.clear();
+  std::string name;
+  for (char c : TrimBlanks(nameIn))
+    if (c != '(' && c != ')') name.push_back(c);
+  const std::string uc = UpperCase(name);
+  if (uc.empty() || uc == "DIM") return false;
+  const UnitDefRec* chosen = FindUnit(name, uc, UnitSearchFromEnd);
+  if (chosen == nullptr) return false;
+  // Read in exactly the case written, and by the only unit of that name:
+  // nothing was chosen for the writer.
+  int exactCount = 0;
+  for (const auto& u : List())
+    if (u.Name == name) ++exactCount;
+  if (chosen->Name == name && exactCount < 2) return false;
+  for (const auto& u : List()) {
+    if (&u == chosen || u.UCName != uc || u.Exponents == chosen->Exponents) continue;
+    alternative = UnambiguousName(u);
+    if (!alternative.empty()) break;
+  }
+  if (alternative.empty()) return false;
+  readAs = UnambiguousName(*chosen);
+  if (readAs.empty()) readAs = chosen->Name + " (" + TrimBlanks(chosen->Group) + ")";
+  return true;
 }
 
 void WriteStoredUnitList(ByteWriter& w) {

@@ -72,13 +72,20 @@ void FreeUnitList();
 // Replaces the list (tests, distributable programs).
 void SetUnitList(std::vector<UnitDefRec> units);
 
-// Looks a unit up by name (callers pass it upper-cased; the comparison ignores
-// case anyway). Blanks at both ends and every '(' and ')' are removed; "" and
+// Looks a unit up by name, as written: a unit of exactly that spelling wins
+// (H is the henry, h the hour); failing that, the comparison ignores case. Blanks at both ends and every '(' and ')' are removed; "" and
 // "DIM" answer 1 with no dimensions. A name not found that ends in S is tried
 // without it (plurals), searching forward. Not found: error 346 (347 when the
 // name holds '*') with %%1 = name, the message text loaded into
 // StoredMessageText, help context 182; answers 1 with no dimensions.
 double FindUnitByName(std::string_view name, UnitDims& exponents);
+
+// When the unit name as written is read as one unit while another unit of
+// different dimensions also answers to it (in another case, or a second unit
+// of the same name), the name it is read as and a name that reaches the other
+// one (for "minute", the time "min" and the angle "arcmin"); false when the
+// reading is not in doubt or the other unit has no name of its own.
+bool AmbiguousUnitReading(std::string_view name, std::string& readAs, std::string& alternative);
 
 // ---- Stored form (distributable programs) ----
 // 16-bit signed count, then each unit as 190 bytes: Name string[40],

@@ -107,17 +107,75 @@ TEST_F(UnitLibTest, LookupRules) {
   EXPECT_EQ(StoredMessageText.rfind("FURLONGX is not a recognized unit.", 0), 0u);
 }
 
+// The reading of a name that two units answer to is said, with a name that
+// reaches the other unit; a name read in its own case by its only unit is not.
+TEST_F(UnitLibTest, AmbiguousReadingsNameTheOtherUnit) {
+  ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
+  struct Case {
+    const char* name;
+    bool ambiguous;
+    const char* readAs;
+    const char* alternative;
+  } cases[] = {
+      {"minute", true, "min", "arcmin"},  // a time and an angle of one name
+      {"MINUTE", true, "min", "arcmin"},
+      {"H", false, "", ""},
+      {"h", false, "", ""},
+      {"m", false, "", ""},
+      {"kW", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string readAs, alternative;
+    EXPECT_EQ(AmbiguousUnitReading(c.name, readAs, alternative), c.ambiguous) << c.name;
+    if (*c.readAs != 0) {
+      EXPECT_EQ(readAs, c.readAs) << c.name;
+      EXPECT_EQ(alternative, c.alternative) << c.name;
+    }
+  }
+  // A name that matches no unit in its own case is read as the first that
+  // matches without regard to case, and that is said.
+  auto unit = [](const char* name, double toSI, int dim, const char* group) {
+    UnitDefRec u;
+    u.Name = name;
+    u.ToSI = toSI;
+    u.Exponents[static_cast<size_t>(dim)] = 1;
+    u.Group = group;
+    return u;
+  };
+  SetUnitList({unit("ab", 1, kDimL, "Length "), unit("alpha", 1, kDimL, "Length "),
+               unit("AB", 1, kDimT, "Time "), unit("beta", 1, kDimT, "Time ")});
+  std::string readAs, alternative;
+  EXPECT_FALSE(AmbiguousUnitReading("AB", readAs, alternative));
+  EXPECT_FALSE(AmbiguousUnitReading("ab", readAs, alternative));
+  ASSERT_TRUE(AmbiguousUnitReading("Ab", readAs, alternative));
+  EXPECT_EQ(readAs, "alpha");
+  EXPECT_EQ(alternative, "beta");
+  UnitDims d;
+  EXPECT_DOUBLE_EQ(FindUnitByName("Ab", d), 1.0);
+  EXPECT_EQ(d[kDimL], 1.0);
+  ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
+}
+
 TEST_F(UnitLibTest, StandardFileNamesThatAppearTwice) {
   ReadUnitsFile(ZOR_SOURCE_DATA_DIR);
   ASSERT_GT(UnitList().size(), 200u);
   UnitDims d;
   EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 907.184749);
   EXPECT_EQ(d[kDimM], 1.0);
-  EXPECT_DOUBLE_EQ(FindUnitByName("G", d), 0.001);
+  // A name written in a unit's own case finds that unit whatever the
+  // direction; in another case the first unit of the name wins.
+  EXPECT_DOUBLE_EQ(FindUnitByName("g", d), 0.001);
+  EXPECT_DOUBLE_EQ(FindUnitByName("G", d), 0.0001);  // gauss
+  EXPECT_DOUBLE_EQ(FindUnitByName("H", d), 1.0);     // henry
+  EXPECT_EQ(d[kDimC], -2.0);
+  EXPECT_DOUBLE_EQ(FindUnitByName("h", d), 3600.0);  // hour
+  EXPECT_DOUBLE_EQ(FindUnitByName("HOURS", d), 3600.0);
+  EXPECT_DOUBLE_EQ(FindUnitByName("Henrys", d), 1.0);
   UnitSearchFromEnd = true;
   EXPECT_DOUBLE_EQ(FindUnitByName("TON", d), 3516.852);
   EXPECT_EQ(d[kDimT], -3.0);
-  EXPECT_DOUBLE_EQ(FindUnitByName("G", d), 0.0001);  // gauss
+  EXPECT_DOUBLE_EQ(FindUnitByName("g", d), 0.001);
+  EXPECT_DOUBLE_EQ(FindUnitByName("H", d), 1.0);
   // Values the rest of the program relies on.
   UnitSearchFromEnd = false;
   EXPECT_DOUBLE_EQ(FindUnitByName("PSIA", d), 6894.75788958);

@@ -57,9 +57,10 @@ void ShowManual(MainFrame* frame) {
   const std::string manual = ManualToShow();
   if (manual.empty()) return;
   QPointer<MainFrame> f(frame);
-  auto noViewer = [f] {
-    SetPlaceholder(1, "A PDF viewer");
-    Alert(LoadMessage(kMsgNameNotFound), kAlertWarning, true);
+  auto noViewer = [f, manual] {
+    // The path lets the user open the manual with a program of their own.
+    SetPlaceholder(1, manual);
+    Alert(LoadMessage(kMsgPDFViewerNotFound), kAlertWarning, true);
     if (f)
       if (QAction* a = f->Action("Manual")) a->setEnabled(false);
   };

@@ -21,6 +21,7 @@
 
 #include "app/child_windows.h"
 #include "app/engine.h"
+#include "core/programs.h"
 #include "shell/program.h"
 #include "shell/file_commands.h"
 #include "app/help_files.h"
@@ -183,6 +184,19 @@ TEST_F(FileMenuTest, FileAndHelpMenusShowRecentFilesAndTheSaveMark) {
   EXPECT_FALSE(frame->Action("Manual")->isEnabled() && ManualPath().empty());
   EXPECT_TRUE(SaveScreenshot(help, "help_menu"));
   help->hide();
+
+  // No program shows the manual: the message names the file, so that the
+  // user can open it with a program of their own.
+  if (!ManualPath().empty()) {
+    const std::vector<std::string> opener = DocumentOpener();
+    SetDocumentOpener({"/nonexistent/zor-test-opener"});
+    alerts.last_text.clear();
+    frame->Action("Manual")->trigger();
+    QApplication::processEvents();
+    EXPECT_NE(alerts.last_text.find("A PDF viewer was not found to show " + ManualPath()), std::string::npos)
+        << alerts.last_text;
+    SetDocumentOpener(opener);
+  }
 }
 
 TEST_F(FileMenuTest, AutoSaveTimerBacksUpAndAsksForANameOnce) {

@@ -13,6 +13,7 @@
 #include "core/model.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/varupkeep.h"
 #include "core/tokens.h"
 #include "core/document_resets.h"
 #include "equations/compile_state.h"
@@ -24,6 +25,7 @@
 #include "solver/token_hooks.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
+#include "units/check/unitcheck.h"
 
 namespace zor {
 
@@ -1167,31 +1169,33 @@ double FileColumnStatistics(const LookupFileRec& f, const TableView& tv, int col
   }
 }
 
-HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo) {
-  if (sp < 5) {
-    SetError(kMsgSyntax);
-    return HookResult::Failed;
-  }
-  double* a = &st[sp - 4];
-  const int sel = RoundInt(a[0]);
-  if (sel < 1 || sel > 10) return HookResult::NotHandled;
-  a[0] = kFailedValue;
-  const int kind = StatKind(sel), stat = StatCode(sel);
-  const char* kindName = kind == kTableParametric ? "Parametric Table" : "Lookup Table";
-  const int tableStr = RoundInt(a[1] >= 36002 ? a[1] - 36001 : a[1]);
-  if (!ValidStringIndex(tableStr)) {
-    SetError(kMsgStringNotInTable);
-    return HookResult::Failed;
-  }
+// The table and column that statistic sel reads: a Lookup file (file and
+// fileView) or a window table t, and the column number. False with the error
+// state set when either is missing.
+struct StatColumn {
   const TableRec* t = nullptr;
   const LookupFileRec* file = nullptr;
   TableView fileView;
+  int col = 0;
+  int rows = 0;
+};
+bool ResolveStatColumn(int sel, double tableOperand, double columnOperand, int routineNo, StatColumn& out) {
+  const int kind = StatKind(sel);
+  const char* kindName = kind == kTableParametric ? "Parametric Table" : "Lookup Table";
+  const int tableStr = RoundInt(tableOperand >= 36002 ? tableOperand - 36001 : tableOperand);
+  if (!ValidStringIndex(tableStr)) {
+    SetError(kMsgStringNotInTable);
+    return false;
+  }
+  const TableRec*& t = out.t;
+  const LookupFileRec*& file = out.file;
+  TableView& fileView = out.fileView;
   if (kind == kTableLookup) {
     const int ref = TableRefFromName(tableStr);
     if (ref > 0) {
       fileView = ViewOf(ref);
       file = fileView.file;
-      if (file == nullptr) return HookResult::Failed;
+      if (file == nullptr) return false;
     } else if (ref < 0 && ref != kParametricTableRef) {
       t = TableByID(kTableLookup, -ref);
     } else {
@@ -1213,14 +1217,14 @@ HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo)
     SetPlaceholder(1, kind == kTableParametric ? "Parametric" : "Lookup");
     MessageHelpContext = kind == kTableParametric ? 6 : 8;
     SetError(kMsgNoTable);
-    return HookResult::Failed;
+    return false;
   }
   double colValue = 0.0;
   int nameStr = 0;
-  if (!DecodeColumnIndicator(a[2], routineNo, colValue, nameStr, StatName(sel),
+  if (!DecodeColumnIndicator(columnOperand, routineNo, colValue, nameStr, StatName(sel),
                              file != nullptr ? "Lookup file" : kindName))
-    return HookResult::Failed;
-  const int rows = file != nullptr ? file->NRows : t->RowCount();
+    return false;
+  out.rows = file != nullptr ? file->NRows : t->RowCount();
   const int cols = file != nullptr ? file->NColumns : t->ColumnCount();
   int col = 0;
   if (nameStr > 0) {
@@ -1231,7 +1235,7 @@ HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo)
         SetPlaceholder(1, StringByIndex(nameStr));
         SetPlaceholder(2, "external lookup table " + file->theFileName);
         SetError(kMsgColumnNotInFile);
-        return HookResult::Failed;
+        return false;
       }
     } else {
       col = WindowColumnByName(*t, nameStr);
@@ -1248,8 +1252,29 @@ HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo)
       SetPlaceholder(2, std::string(kindName) + " " + t->Name);
       SetError(kMsgTableColRange);
     }
+    return false;
+  }
+  out.col = col;
+  return true;
+}
+
+HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo) {
+  if (sp < 5) {
+    SetError(kMsgSyntax);
     return HookResult::Failed;
   }
+  double* a = &st[sp - 4];
+  const int sel = RoundInt(a[0]);
+  if (sel < 1 || sel > 10) return HookResult::NotHandled;
+  a[0] = kFailedValue;
+  const int stat = StatCode(sel);
+  StatColumn sc;
+  if (!ResolveStatColumn(sel, a[1], a[2], routineNo, sc)) return HookResult::Failed;
+  const TableRec* t = sc.t;
+  const LookupFileRec* file = sc.file;
+  const TableView& fileView = sc.fileView;
+  const int rows = sc.rows;
+  const int col = sc.col;
   // Rows: both ends within the table; a reversed range is turned round.
   int start = std::clamp(RoundInt(a[3]), 1, std::max(1, rows));
   int stop = std::min(RoundInt(a[4]), rows);
@@ -1269,20 +1294,15 @@ HookResult EvalTableStats(EquationRec&, int, double* st, int& sp, int routineNo)
 
 // ---- code 252: TableValue ----------------------------------------------------------------
 
-HookResult EvalTableValue(EquationRec&, int, double* st, int& sp, int routineNo) {
-  if (sp < 3) {
-    SetError(kMsgSyntax);
-    return HookResult::Failed;
-  }
-  double* a = &st[sp - 2];
-  const int tableStr = RoundInt(a[0] >= 36002 ? a[0] - 36001 : a[0]);
-  const double rowValue = a[1];
-  const double colIndicator = a[2];
+// The Parametric table and column TableValue reads; nullptr with the error
+// state set when either is missing.
+const TableRec* ResolveTableValueColumn(double tableOperand, double colIndicator, int routineNo, int& col) {
+  const int tableStr = RoundInt(tableOperand >= 36002 ? tableOperand - 36001 : tableOperand);
   if (TableCount(kTableParametric) == 0 || tableStr < 1) {
     SetPlaceholder(1, "Parametric");
     MessageHelpContext = 6;
     SetError(kMsgNoTable);
-    return HookResult::Failed;
+    return nullptr;
   }
   TableNameEntry& e = g_tableNames[Slot(tableStr, 31)];
   int id = 0;
@@ -1298,20 +1318,33 @@ HookResult EvalTableValue(EquationRec&, int, double* st, int& sp, int routineNo)
     SetPlaceholder(2, "Parametric");
     MessageHelpContext = 6;
     SetError(kMsgTableMissing);
-    return HookResult::Failed;
+    return nullptr;
   }
   double colValue = 0.0;
   int nameStr = 0;
   if (!DecodeColumnIndicator(colIndicator, routineNo, colValue, nameStr, "TableValue", "Parametric Table"))
-    return HookResult::Failed;
-  const int col = nameStr > 0 ? WindowColumnByName(*t, nameStr) : RoundInt(colValue);
+    return nullptr;
+  col = nameStr > 0 ? WindowColumnByName(*t, nameStr) : RoundInt(colValue);
   if (col < 1 || col > t->ColumnCount()) {
     SetPlaceholder(1, "TableValue");
     SetPlaceholder(2, "Parametric table");
     MessageHelpContext = 124;
     SetError(kMsgColumnIndicator);
+    return nullptr;
+  }
+  return t;
+}
+
+HookResult EvalTableValue(EquationRec&, int, double* st, int& sp, int routineNo) {
+  if (sp < 3) {
+    SetError(kMsgSyntax);
     return HookResult::Failed;
   }
+  double* a = &st[sp - 2];
+  const double rowValue = a[1];
+  int col = 0;
+  const TableRec* t = ResolveTableValueColumn(a[0], a[2], routineNo, col);
+  if (t == nullptr) return HookResult::Failed;
   const int row = RoundInt(rowValue);
   if (row < 1 || row > t->RowCount()) {
     SetPlaceholder(1, std::to_string(row));
@@ -1571,6 +1604,92 @@ void ClearTableEvaluationCaches() {
 }
 
 namespace {
+
+// The units of column col of a table as a table function's result takes
+// them: a Parametric column those of its variable, a Lookup table's or
+// file's column the text of its header's units line, brackets removed; "-"
+// reads as a pure number.
+std::string ResultColumnUnits(const TableView& tv, int col) {
+  std::string u;
+  if (tv.table != nullptr && tv.table->Kind == kTableParametric) {
+    const TDataLink* link = tv.table->Col(col);
+    if (link != nullptr && link->VarNo >= 1 && link->VarNo <= MainBlock().NVars())
+      u = ResolveUnitString(MainBlock().Var(link->VarNo).Units, 0, false);
+  } else {
+    u = tv.ColumnUnits(col);
+  }
+  u = TrimBlanks(u);
+  if (u.size() >= 2 && u.front() == '[' && u.back() == ']') u = TrimBlanks(u.substr(1, u.size() - 2));
+  return u == "-" ? std::string("dim") : u;
+}
+
+TableView ViewOfWindowTable(const TableRec& t) {
+  TableView tv;
+  tv.table = &t;
+  return tv;
+}
+
+// The columns of the table functions as the unit check reads them; the same
+// resolution of tables and columns as the evaluation, without its values.
+class TableColumnsForUnitCheck final : public UnitCheckTables {
+ public:
+  int ColumnUnits(const TableColumnQuery& q, int row, std::string& units, double& value) override {
+    units.clear();
+    value = 1.0;
+    const int held = ErrorState;
+    ErrorState = 0;
+    const int answer = Resolve(q, row, units, value);
+    const int rc = ErrorState > 0 ? ErrorState : answer;
+    // The error state is the check's: the answer carries the id.
+    ErrorState = rc > 0 ? 0 : held;
+    return rc;
+  }
+
+ private:
+  static int Resolve(const TableColumnQuery& q, int row, std::string& units, double& value) {
+    switch (q.token) {
+      case tok::Interpolate:
+      case tok::Lookup: {
+        const int ref = ResolveTableArgument(q.table, q.routineNo);
+        if (ref == 0) return 0;
+        const TableView tv = ViewOf(ref);
+        if (!tv) return 0;
+        double c = 0.0;
+        if (!ColumnOperand(tv, q.column, q.named, c)) return 0;
+        // Between two columns there are no units of one column.
+        if (c != std::trunc(c)) return -1;
+        const int col = TruncInt(c);
+        if (col < 1 || col > tv.Columns()) {
+          SetPlaceholder(1, std::to_string(col));
+          SetPlaceholder(2, tv.Name());
+          SetError(kMsgTableColRange);
+          return 0;
+        }
+        units = ResultColumnUnits(tv, col);
+        return 0;
+      }
+      case tok::TableStats: {
+        if (q.selector < 1 || q.selector > 10) return -1;
+        StatColumn sc;
+        if (!ResolveStatColumn(q.selector, q.table, q.column, q.routineNo, sc)) return 0;
+        units = ResultColumnUnits(sc.file != nullptr ? sc.fileView : ViewOfWindowTable(*sc.t), sc.col);
+        return 0;
+      }
+      case tok::TableValue: {
+        if (TableCount(kTableParametric) == 0) return kMsgTableValueNeedsTable;
+        int col = 0;
+        const TableRec* t = ResolveTableValueColumn(q.table, q.column, q.routineNo, col);
+        if (t == nullptr) return 0;
+        units = ResultColumnUnits(ViewOfWindowTable(*t), col);
+        if (row >= 1 && row <= t->RowCount() && !IsNotSet(t->Cell(row, col))) value = t->Cell(row, col);
+        return 0;
+      }
+      default: return -1;
+    }
+  }
+};
+TableColumnsForUnitCheck g_unitCheckColumns;
+
 // Lookup cells and column names as targets of routine statements.
 class LookupTableTargets final : public RoutineTableTargets {
  public:
@@ -1585,6 +1704,7 @@ LookupTableTargets g_lookupTargets;
 
 void InstallTableEvaluation() {
   InstallRoutineTableTargets(&g_lookupTargets);
+  InstallUnitCheckTables(&g_unitCheckColumns);
   RegisterDocumentReset(ResetLookupAddRowsQuestion);
   AddTokenHook(tok::Lookup, EvalLookup);
   AddTokenHook(tok::LookupCol, EvalLookupColRow);

@@ -70,6 +70,8 @@ bool IsIntegralTableColumn(int v) {
   return false;
 }
 UnitCheckServices* g_services = &g_defaultServices;
+UnitCheckTables g_defaultTables;
+UnitCheckTables* g_tables = &g_defaultTables;
 
 constexpr int kStringOperandOffset = 216006;
 
@@ -180,6 +182,39 @@ struct Checker {
     }
   }
 
+  // What a dimension mismatch may owe to the reading of the texts: a unit
+  // name that another unit of other dimensions also answers to, and an
+  // integration variable without units. Each is said after the message.
+  void AppendMismatchNotes(const UnitEntry& l, const UnitEntry& r) {
+    const std::string held[4] = {Placeholder[1], Placeholder[2], Placeholder[3], Placeholder[4]};
+    std::string notes;
+    std::vector<std::string> seen;
+    for (const UnitEntry* e : {&l, &r}) {
+      const SavedErrorState saved;
+      UnitTermList terms;
+      ParseNestedUnitTerms(e->units, 1.0, terms);
+      saved.Restore();
+      for (const UnitTerm& term : terms) {
+        if (std::find(seen.begin(), seen.end(), term.name) != seen.end()) continue;
+        seen.push_back(term.name);
+        std::string readAs, alternative;
+        if (!AmbiguousUnitReading(term.name, readAs, alternative)) continue;
+        SetPlaceholder(1, term.name);
+        SetPlaceholder(2, readAs);
+        SetPlaceholder(3, alternative);
+        notes += "  " + LoadMessage(kMsgUnitReadAs);
+      }
+    }
+    for (const UnitEntry* e : {&l, &r}) {
+      if (e->noUnitsVariable.empty()) continue;
+      SetPlaceholder(1, e->noUnitsVariable);
+      notes += "  " + LoadMessage(kMsgIntegrationVariableNoUnits);
+      break;
+    }
+    for (int k = 0; k < 4; ++k) Placeholder[k + 1] = held[k];
+    StoredMessageText += notes;
+  }
+
   std::string SideText(const UnitEntry& e) {
     return Cut(e.text + " [" + UnitTextOrDim(e.units) + "]", kMaxPlaceholder);
   }
@@ -202,8 +237,10 @@ struct Checker {
     saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
     bool set = false;
+    // -x names the variable x.
+    const std::string name = !other.text.empty() && other.text[0] == '-' ? other.text.substr(1) : other.text;
     if (routine == 0) {
-      int v = VariableIndexByName(other.text);
+      int v = VariableIndexByName(name);
       if (v == 0) return false;
       VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
@@ -211,7 +248,7 @@ struct Checker {
       var.AutoSetUnits = true;
       set = true;
     } else {
-      set = g_services->SetRoutineParameterUnits(routine, other.text, Cut(canon, kMaxNameLength));
+      set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
     }
     // The rest of the equation goes on with the units just given (T2 - T1
     // with T1 in C is a difference in C, whatever multiplies it).
@@ -300,6 +337,8 @@ struct Checker {
         if (p1 == "0 [dim]" || p2 == "0 [dim]") {
           ClearError();
           excused = true;
+        } else if (ErrorState == kMsgStoredText) {
+          AppendMismatchNotes(l, r);
         }
       }
       if (excused) r.factor = l.factor;
@@ -527,10 +566,20 @@ struct Checker {
     }
   }
 
+  // The text of the left factor of a product or quotient: a sum in
+  // parentheses, a negated term as it stands (-a/b is (-a)/b).
+  static std::string LeftFactorText(const std::string& t) {
+    if (t.size() > 1 && t[0] == '-' && t.find_first_of("-+", 1) == std::string::npos) return t;
+    return ParenthesizeSum(t);
+  }
+
   // ---- Arithmetic ----
   void Arithmetic(int32_t t) {
     if (t == tok::Negate) {
-      if (n >= 1) E(n).value = -E(n).value;
+      if (n >= 1) {
+        E(n).value = -E(n).value;
+        E(n).text = Cut("-" + ParenthesizeSum(E(n).text));
+      }
       return;
     }
     if (t == tok::Power) {
@@ -589,6 +638,7 @@ struct Checker {
       }
       CompareTermUnits(t);
       if (ErrorState > 0) return;
+      if (l.noUnitsVariable.empty()) l.noUnitsVariable = r.noUnitsVariable;
       if (t == tok::Equal) {
         l.text = Cut(ParenthesizeUnitText(l.text + "=" + r.text));
       } else {
@@ -599,6 +649,7 @@ struct Checker {
     UnitEntry& a = E(n);
     UnitEntry& b = E(n + 1);
     a.constant = a.constant && b.constant;
+    if (a.noUnitsVariable.empty()) a.noUnitsVariable = b.noUnitsVariable;
     if (t == tok::Times) {
       const std::string& sa = snapBelow;
       const std::string& sb = snapTop;
@@ -612,7 +663,7 @@ struct Checker {
       a.factor *= b.factor;
       a.value *= b.value;
       for (int k = 0; k < kUnitDims; ++k) a.dims[k] += b.dims[k];
-      a.text = Cut(ParenthesizeSum(a.text) + "*" + ParenthesizeSum(b.text));
+      a.text = Cut(LeftFactorText(a.text) + "*" + ParenthesizeSum(b.text));
       return;
     }
     if (t == tok::Divide) {
@@ -639,7 +690,7 @@ struct Checker {
         a.units = sa.empty() ? std::string() : ParenthesizeUnitText(sa);
       }
       for (int k = 0; k < kUnitDims; ++k) a.dims[k] -= b.dims[k];
-      a.text = Cut(ParenthesizeSum(a.text) + "/" + ParenthesizeSum(b.text));
+      a.text = Cut(LeftFactorText(a.text) + "/" + ParenthesizeSum(b.text));
     }
   }
 
@@ -679,6 +730,8 @@ struct Checker {
     SetPlaceholder(3, UnitTextOrDim(actual));
     SetPlaceholder(4, ordinal);
     StoredMessageText = LoadMessage(kMsgUnitArgument);
+    // Without an ordinal ("The argument of ..."), no double blank.
+    if (ordinal.empty()) ReplaceAll(StoredMessageText, "The  argument", "The argument");
   }
   void ArgumentError(const std::string& fn, const std::string& expected, const UnitEntry& arg,
                      const std::string& ordinal, int helpContext) {
@@ -770,12 +823,20 @@ struct Checker {
         UnitEntry& sel = E(n);
         int s = static_cast<int>(std::lround(sel.value));
         sel = arg;
-        if (s == 4 || s == 5) {
+        if (s >= 4 && s <= 6) {
+          // The angle of a complex number, whatever the number's units:
+          // AngleDeg in degrees, AngleRad in radians, Angle in the angle
+          // unit of the unit system (its value is in that unit).
+          const bool degrees = s == 5 || (s == 4 && UnitInfo().Trig == TrigType::Degrees);
+          sel.units = degrees ? "deg" : "rad";
           sel.dims = UnitDims{};
           sel.dims[kDimA] = 1;
-          // An angle, as from arcsin: a plain variable may take it without a
-          // warning, in either angle unit.
-          sel.factor = 1.0;
+          sel.factor = degrees ? kExactDegreesToRadians : 1.0;
+          sel.value = 1.0;
+          sel.constant = false;
+          sel.noUnitsVariable.clear();
+          static const char* const names[] = {"Angle", "AngleDeg", "AngleRad"};
+          sel.text = Cut(names[s - 4] + Parenthesize(arg.text));
         }
         return;
       }
@@ -1115,6 +1176,30 @@ struct Checker {
     }
     const VariableRec& var = m.Var(v);
     std::string vu = var.DisplayF.Style == DecStyle::TimeForm ? "hr" : ResolveUnitString(var.Units, 0, false);
+    std::string missing;
+    if (TrimBlanks(vu).empty()) {
+      // A variable that has no units yet is measured in those of its limits
+      // (0 to t_end with t_end in s: seconds); with none there either, the
+      // integral's units lack the variable's, and a mismatch says so.
+      if (pops >= 6) {
+        for (int k : {res + 5, res + 4})
+          if (!E(k).units.empty() && E(k).units != "-") vu = E(k).units;
+      }
+      if (TrimBlanks(vu).empty()) {
+        missing = var.Name;
+      } else if (FormatInfo().DoAutoSetUnits) {
+        // The variable is labelled with them, as units set from an equation.
+        const SavedErrorState saved;
+        const std::string canon = CanonicalUnitText(vu);
+        const bool parsed = ErrorState <= 0;
+        saved.Restore();
+        if (parsed && !canon.empty() && canon != "-") {
+          VariableRec& labelled = m.Var(v);
+          labelled.Units = Cut(canon, kMaxNameLength);
+          labelled.AutoSetUnits = true;
+        }
+      }
+    }
     UnitEntry ve;
     ve.units = vu;
     ParseEntry(ve);
@@ -1136,6 +1221,7 @@ struct Checker {
     for (int k = 0; k < kUnitDims; ++k) r.dims[k] = ve.dims[k] + integrand.dims[k];
     r.text = Cut("Integral" + Parenthesize(ParenthesizeSum(integrand.text) + "," + ParenthesizeSum(var.Name)));
     r.constant = false;
+    r.noUnitsVariable = missing.empty() ? integrand.noUnitsVariable : missing;
   }
 
   // ---- Property functions ----
@@ -1591,8 +1677,13 @@ struct Checker {
   }
 
   void TableFunction(int32_t t) {
-    auto columnUnits = [&](double table, double column, std::string& u) {
-      int rc = g_services->TableColumnUnits(table, column, u);
+    // The units of a column: 0, an error id (set here, with help context 8
+    // for a missing Lookup table) or -1 when tables cannot be read.
+    auto columnUnits = [&](TableColumnQuery q, std::string& u, int row = 0, double* value = nullptr) {
+      q.routineNo = routine;
+      double v = 1.0;
+      int rc = g_tables->ColumnUnits(q, row, u, v);
+      if (value != nullptr) *value = v;
       if (rc > 0) {
         SetError(rc);
         if (rc == kMsgNoLookupTable) MessageHelpContext = 8;
@@ -1607,18 +1698,27 @@ struct Checker {
         if (n < 6) { SetError(kMsgSyntaxMissingOperator); return; }
         int base = n - 5;
         int method = static_cast<int>(std::lround(E(base).value));
-        double table = E(base + 1).value;
-        double answer = E(base + 2).value, searched = E(base + 3).value;
+        TableColumnQuery q;
+        q.token = t;
+        q.table = E(base + 1).value;
+        q.named = true;
+        const double answer = E(base + 2).value, searched = E(base + 3).value;
+        const bool reciprocal = E(base + 4).value < 0;
         std::string ua, us;
-        int rc1 = columnUnits(table, answer, ua);
+        q.column = answer;
+        int rc1 = columnUnits(q, ua);
         if (rc1 > 0) return;
-        int rc2 = rc1 < 0 ? -1 : columnUnits(table, searched, us);
+        q.column = searched;
+        int rc2 = rc1 < 0 ? -1 : columnUnits(q, us);
         if (rc2 > 0) return;
         if (rc1 < 0 || rc2 < 0) {
           TableResult(base, "Interpolate()", "", true);
           return;
         }
         if (method > 3) {
+          // The reciprocal derivative is that of the searched column by the
+          // answer column.
+          if (reciprocal) std::swap(ua, us);
           TableResult(base, "Differentiate(" + ua + ", " + us + ")", "(" + ua + ")/(" + us + ")", false);
         } else {
           TableResult(base, "Interpolate()", ua, false);
@@ -1639,7 +1739,12 @@ struct Checker {
                                       "MinLookup", "MaxLookup"};
         std::string fn = s >= 1 && s <= 10 ? names[s] : "Probability";
         std::string u;
-        int rc = columnUnits(E(base + 1).value, E(base + 2).value, u);
+        TableColumnQuery q;
+        q.token = t;
+        q.selector = s;
+        q.table = E(base + 1).value;
+        q.column = E(base + 2).value;
+        int rc = columnUnits(q, u);
         if (rc > 0) {
           if (rc == kMsgColumnIndicator && s != 101) {
             SetPlaceholder(1, fn);
@@ -1662,13 +1767,18 @@ struct Checker {
           TableResult(base, "LookupCellEmpty()", "", true);
           return;
         }
-        double table = E(base + 1).value, column = E(base + 3).value;
-        bool byName = E(base + 4).value != 0;
+        TableColumnQuery q;
+        q.token = t;
+        q.table = E(base + 1).value;
+        q.column = E(base + 3).value;
+        q.named = E(base + 4).value != 0;
         std::string u;
-        int rc = (!byName && column == std::round(column)) ? columnUnits(table, column, u) : -1;
+        // A column between two columns ('#2.5') has no units of its own:
+        // the service answers -1 for it.
+        int rc = (q.named || q.column == std::round(q.column)) ? columnUnits(q, u) : -1;
         if (rc > 0) return;
         TableResult(base, "Lookup()", rc < 0 ? std::string() : u, rc < 0);
-        if (ErrorState > 0) parseColumnError(column);
+        if (ErrorState > 0) parseColumnError(q.column);
         return;
       }
       case tok::LookupCol: case tok::LookupRow: {
@@ -1679,13 +1789,17 @@ struct Checker {
         return;
       }
       case tok::TableValue: {
-        if (n < 2) { SetError(kMsgSyntaxMissingOperator); return; }
-        int base = n - 1;
+        // Operands: the table, the row and the column.
+        if (n < 3) { SetError(kMsgSyntaxMissingOperator); return; }
+        int base = n - 2;
+        TableColumnQuery q;
+        q.token = t;
+        q.table = E(base).value;
+        q.column = E(base + 2).value;
         std::string u;
         double value = 1;
-        int rc = g_services->ParametricColumn(E(n).value, static_cast<int>(std::lround(E(base).value)), u, value);
+        int rc = columnUnits(q, u, static_cast<int>(std::lround(E(base + 1).value)), &value);
         if (rc == kMsgTableValueNeedsTable) {
-          SetError(kMsgTableValueNeedsTable);
           stop = true;
           return;
         }
@@ -1693,12 +1807,11 @@ struct Checker {
           SetPlaceholder(1, "TableValue");
           SetPlaceholder(2, "Parametric Table");
           MessageHelpContext = 124;
-          SetError(rc);
           return;
         }
-        TableResult(base, "TableValue( )", u, false);
+        TableResult(base, "TableValue( )", rc < 0 ? std::string() : u, false);
         E(n).value = value;
-        if (ErrorState > 0) parseColumnError(E(base + 1).value);
+        if (ErrorState > 0) parseColumnError(q.column);
         return;
       }
       default: return;
@@ -1784,8 +1897,45 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
 
 }  // namespace
 
+std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
+  const BlockRec& b = CurrentBlock();
+  std::vector<int> bare;
+  bool unitsSeen = false;
+  int consts = 0;
+  const auto& pol = e.PolArray;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Var && i + 1 < pol.size()) {
+      const int v = pol[++i];
+      if (v < 1 || v > b.NVars()) continue;
+      const VariableRec& var = b.Var(v);
+      if (var.isStringVar) continue;
+      if (TrimBlanks(var.Units).empty()) {
+        if (std::find(bare.begin(), bare.end(), v) == bare.end()) bare.push_back(v);
+      } else {
+        unitsSeen = true;
+      }
+      continue;
+    }
+    if (t == tok::RoutineVar || t == tok::NamedConst || t == tok::Jump || t == tok::ImagVar) {
+      ++i;
+      continue;
+    }
+    if (t == tok::Const) {
+      const std::size_t k = static_cast<std::size_t>(consts++);
+      if (k < e.ConUnitsArray.size() && e.ConUnitsArray[k] >= 1) {
+        const std::string u = TrimBlanks(StringByIndex(e.ConUnitsArray[k]));
+        if (!u.empty() && u != "-") unitsSeen = true;
+      }
+    }
+  }
+  if (!unitsSeen) bare.clear();
+  return bare;
+}
+
 UnitCheckServices& UnitCheckHooks() { return *g_services; }
 void InstallUnitCheckServices(UnitCheckServices* s) { g_services = s ? s : &g_defaultServices; }
+void InstallUnitCheckTables(UnitCheckTables* t) { g_tables = t ? t : &g_defaultTables; }
 
 const UnitEntry& UnitStackEntry(int k) {
   return g_unitStack[static_cast<std::size_t>(std::clamp(k, 0, kUnitStackSize))];

@@ -25,6 +25,8 @@ struct UnitEntry {
   std::string units;      // units text; empty = none
   double factor = 1.0;    // factor to SI of the units
   UnitDims dims{};
+  // An integration variable without units that this entry's units lack.
+  std::string noUnitsVariable;
 };
 
 // A parameter or local of a user routine, as the unit check reads it.
@@ -70,24 +72,37 @@ class UnitCheckServices {
   // Named constant i of the constants table: value, units text and name. The
   // default asks the direct-assignment hook of the compiler.
   virtual bool NamedConstant(int i, double& value, std::string& units, std::string& name);
-  // Units text of a column of a table function's table (table operand and
-  // column number as the token code holds them). Answers 0, or an error id
-  // (66 no table, 78 no such column, 304 no Parametric table) with its
-  // placeholders set; -1 when tables are not available (the result then
-  // carries no units).
-  virtual int TableColumnUnits(double /*table*/, double /*column*/, std::string& /*units*/) {
-    return -1;
-  }
-  // A column of the Parametric table (number, or string index of a name) and
-  // the value of its cell in row; 81 when there is no Parametric table, 78
-  // when the column is not found.
-  virtual int ParametricColumn(double /*column*/, int /*row*/, std::string& /*units*/,
-                               double& /*value*/) {
-    return kMsgTableValueNeedsTable;
-  }
 };
 UnitCheckServices& UnitCheckHooks();
 void InstallUnitCheckServices(UnitCheckServices* s);  // nullptr: the defaults
+
+// A column that a table function reads, as its token code holds it.
+struct TableColumnQuery {
+  int token = 0;       // tok::Interpolate, tok::Lookup, tok::TableStats or tok::TableValue
+  int selector = 0;    // the statistic of tok::TableStats
+  double table = 0;    // the table operand
+  double column = 0;   // the column operand
+  bool named = false;  // Lookup: the column operand is a name
+  int routineNo = 0;   // the routine whose equation this is; 0 for the Main set
+};
+
+// The tables as the unit check reads them, installed by the table functions;
+// the default knows no tables.
+class UnitCheckTables {
+ public:
+  virtual ~UnitCheckTables() = default;
+  // The units text of the column (brackets removed; for a Parametric column
+  // its variable's units). Answers 0; or an error id (66 no Lookup table, 78
+  // no such column, 81 no Parametric table, ...) with its placeholders and
+  // help context set and the error state left clear; -1 when tables are not
+  // available (the result then carries no units). For TableValue, value is
+  // the cell of row row (1 when not set).
+  virtual int ColumnUnits(const TableColumnQuery& /*q*/, int /*row*/, std::string& /*units*/,
+                          double& /*value*/) {
+    return -1;
+  }
+};
+void InstallUnitCheckTables(UnitCheckTables* t);  // nullptr: the default
 
 // Checks the units of one compiled equation. helpContext is given to most
 // messages (259 from the Debug window, else 0); routineNo is 0 for the Main
@@ -125,6 +140,12 @@ void InstallUnitCheck();
 // inconsistent: the message the check gives, then the equation in brackets.
 // The error state is left as it was.
 void ReportUnitProblems();
+
+// The variables of the current block without any units (neither given,
+// suggested nor "-") that equation e uses beside a variable or number that
+// has units: t in E = P*t with t = 3600 written without a unit. Empty when
+// nothing in the equation has units.
+std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e);
 
 // The stack of the last check (tests and the Debug window).
 const UnitEntry& UnitStackEntry(int k);

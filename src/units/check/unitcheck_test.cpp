@@ -190,7 +190,7 @@ TEST_F(UnitCheckTest, TrigonometricArguments) {
   EXPECT_EQ(Check(), 100);
   EXPECT_EQ(Placeholder[2], "deg");
   EXPECT_EQ(MessageHelpContext, 182);
-  EXPECT_EQ(StoredMessageText, "The  argument of sin should be [deg] but its units are [dim].");
+  EXPECT_EQ(StoredMessageText, "The argument of sin should be [deg] but its units are [dim].");
 
   // y = x*sin(30): a bare 30 is reported in degrees mode.
   Eq({tok::Var, y, tok::Var, x, tok::Const, tok::Sin, tok::Times, tok::Equal}, {30});
@@ -213,7 +213,7 @@ TEST_F(UnitCheckTest, BuiltInFunctionRules) {
   int y = NewVar("y", ""), l = NewVar("L", "m");
   Eq({tok::Var, y, tok::Var, l, tok::Exp, tok::Equal});
   EXPECT_EQ(Check(), 100);
-  EXPECT_EQ(StoredMessageText, "The  argument of Exp should be [dim] but its units are [m].");
+  EXPECT_EQ(StoredMessageText, "The argument of Exp should be [dim] but its units are [m].");
 
   // BesselJ(1, x): selector 11 of the two-argument family.
   Eq({tok::Var, y, tok::Const, tok::Const, tok::Var, l, tok::TwoArg, tok::Equal}, {11, 1});
@@ -324,8 +324,16 @@ TEST_F(UnitCheckTest, StackLimitsAndStructure) {
   // Integrals without their records, TableValue without a table.
   Eq({tok::Var, x, tok::Const, tok::Var, y, tok::Const, tok::Integral, tok::Equal}, {88881, 0});
   EXPECT_EQ(Check(), 331);
-  Eq({tok::Var, x, tok::Const, tok::Const, tok::TableValue, tok::Equal}, {1, 2});
+  // TableValue's operands: the table, the row and the column.
+  struct NoParametricTable : UnitCheckTables {
+    int ColumnUnits(const TableColumnQuery& q, int, std::string&, double&) override {
+      return q.token == tok::TableValue ? kMsgTableValueNeedsTable : -1;
+    }
+  } noTable;
+  InstallUnitCheckTables(&noTable);
+  Eq({tok::Var, x, tok::Const, tok::Const, tok::Const, tok::TableValue, tok::Equal}, {1, 2, 3});
   EXPECT_EQ(Check(), 81);
+  InstallUnitCheckTables(nullptr);
   // Unit texts that do not parse name the variable.
   int bad = NewVar("w", "furlongz");
   Eq({tok::Var, bad, tok::Var, x, tok::Equal});
@@ -436,7 +444,7 @@ TEST_F(CompiledUnitCheckTest, FunctionRules) {
   UnitInfo().RDConv = 1;
   EquationRec* e = Compile("y = x + sin(L)", {{"y", ""}, {"x", ""}, {"L", "m"}});
   EXPECT_EQ(Check(e), 100);
-  EXPECT_EQ(StoredMessageText, "The  argument of sin should be [rad] but its units are [m].");
+  EXPECT_EQ(StoredMessageText, "The argument of sin should be [rad] but its units are [m].");
   e = Compile("y = x + sin(a)", {{"y", ""}, {"x", ""}, {"a", "rad"}});
   EXPECT_EQ(Check(e), 0);
   e = Compile("y = exp(L/L0)", {{"y", ""}, {"L", "m"}, {"L0", "ft"}});

@@ -530,6 +530,27 @@ void CheckUnitsOfBlock(PageWriter& w, DebugPage& p, BlockRec& b) {
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
 }
 
+// The variables of the Main block, in alphabetical order, that have no units
+// at all and stand in an equation beside others that have units.
+std::vector<std::string> VariablesWithoutUnits(BlockRec& b) {
+  BlockRec* held = &CurrentBlock();
+  SetCurrentBlock(IsMain(b) ? nullptr : &b);
+  std::vector<bool> listed(static_cast<size_t>(b.NVars()) + 1, false);
+  for (auto& up : b.Equations) {
+    if (!up || !up->DoCheckUnits) continue;
+    for (int v : VariablesWithoutUnitsBesideUnits(*up)) listed[static_cast<size_t>(v)] = true;
+  }
+  std::vector<std::string> names;
+  for (int16_t k : b.AlphaVar) {
+    if (k < 1 || k > b.NVars() || !listed[static_cast<size_t>(k)]) continue;
+    const VariableRec& v = b.Var(k);
+    if (v.Name.empty() || v.Name[0] == '@') continue;
+    names.push_back(v.Name);
+  }
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  return names;
+}
+
 void BuildCheckUnitsPage(DebugPage& p) {
   PageWriter w(p);
   BlockRec* held = &CurrentBlock();
@@ -568,8 +589,20 @@ void BuildCheckUnitsPage(DebugPage& p) {
   }
   CheckUnitsOfBlock(w, p, MainBlock());
   ClearError();
+  // Variables with no units at all: t = 3600 without a unit gives whatever
+  // multiplies it the wrong units, and no equation shows a mismatch.
+  p.variablesWithoutUnits = VariablesWithoutUnits(MainBlock());
+  if (!p.variablesWithoutUnits.empty()) {
+    std::string names;
+    for (const std::string& name : p.variablesWithoutUnits) names += (names.empty() ? "" : ", ") + name;
+    ++w.line;
+    SetPlaceholder(1, names);
+    w.Write(1, kLookBlue, LoadMessage(kMsgVariablesWithoutUnits));
+    ++w.line;
+  }
   ++w.line;
-  w.Write(1, kLookGreen, LoadMessage(p.unitProblems > 0 ? kMsgEquationClickHint : kMsgNoUnitProblems));
+  if (p.unitProblems > 0 || p.variablesWithoutUnits.empty())
+    w.Write(1, kLookGreen, LoadMessage(p.unitProblems > 0 ? kMsgEquationClickHint : kMsgNoUnitProblems));
   p.lines = w.line + 2;
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
 }

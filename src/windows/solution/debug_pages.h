@@ -81,6 +81,7 @@ struct DebugPage {
   std::vector<std::string> suspects, redundant, once;
   std::vector<std::string> constrainedVariables, constrainedEquations;
   int unitProblems = 0;
+  std::vector<std::string> variablesWithoutUnits;  // the Check Units page's list
 
   const DebugTarget* TargetAt(int line) const;
 };

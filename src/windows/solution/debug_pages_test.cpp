@@ -358,6 +358,25 @@ TEST_F(DebugPages, RoutineProblemsComeBeforeMainsAndFollowShowLocal) {
   EXPECT_GE(LineOf(p, "L2=L1"), 0) << All(p);
 }
 
+// A number written without its unit beside others that have units: the
+// product takes the other factor's units and no equation shows a mismatch,
+// so the page names the variable instead of reporting a clean check.
+TEST_F(DebugPages, CheckUnitsListsVariablesWithoutUnitsBesideUnits) {
+  ASSERT_EQ(Solve("P = 20 [W]\nt = 3600\nE = P*t\nn = 3\nm = 2*n\n"), 0);
+  DebugPage p = Page(kDebugModeCheckUnits);
+  EXPECT_EQ(p.unitProblems, 0) << All(p);
+  EXPECT_EQ(p.variablesWithoutUnits, std::vector<std::string>{"t"}) << All(p);  // not n, m: no units there
+  EXPECT_GE(LineOf(p, "Variables without units: t"), 0) << All(p);
+  EXPECT_EQ(LineOf(p, "No unit problems were detected."), -1) << All(p);
+
+  // Given its unit, t leaves the list, and the label E took from P alone
+  // now shows as the mismatch it is.
+  MainBlock().Var(VarNo(MainBlock(), "t")).Units = "s";
+  p = Page(kDebugModeCheckUnits);
+  EXPECT_TRUE(p.variablesWithoutUnits.empty()) << All(p);
+  EXPECT_GE(LineOf(p, "The dimensions of E [W] and P * t [W * s] are inconsistent."), 0) << All(p);
+}
+
 TEST_F(DebugPages, TracebackListsTheCallsAndGraysExternalOnes) {
   ASSERT_EQ(Solve("FUNCTION f(a)\n  f = a*2\nEND\nSUBPROGRAM S(u : w)\n  w = f(u)\nEND\nCALL S(5 : r)\n"), 0);
   BlockRec* s = BlockNamed("S");

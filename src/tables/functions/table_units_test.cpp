@@ -1,0 +1,110 @@
+// The unit check of the table functions: each function that reads one column
+// of a table gives its result the column's units (a Lookup table's column
+// those of its header, a Parametric column those of its variable), so the
+// variable it is set to takes them and an equation that keeps them is
+// consistent.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/options.h"
+#include "solver/text_test_fixture.h"
+#include "tables/table_model.h"
+#include "units/check/unitcheck.h"
+
+namespace zor {
+namespace {
+
+class TableUnitsTest : public testing_support::EquationTextTest {
+ protected:
+  void SetUp() override {
+    EquationTextTest::SetUp();
+    ResetAllTables();
+    held_ = FormatInfo();
+    FormatInfo().DoAutoSetUnits = true;
+  }
+  void TearDown() override {
+    FormatInfo() = held_;
+    ResetAllTables();
+    EquationTextTest::TearDown();
+  }
+  // A Lookup table "L": age in s, eps in mm.
+  void MakeLookupTable() {
+    TableRec* t = NewTable(kTableLookup, 5, 2, "L");
+    t->Col(1)->Title = "age\r[s]";
+    t->Col(2)->Title = "eps\r[mm]";
+    const double age[] = {0, 10, 20, 30, 40}, eps[] = {0.05, 0.1, 0.2, 0.35, 0.55};
+    for (int r = 1; r <= 5; ++r) {
+      t->SetCell(r, 1, age[r - 1]);
+      t->SetCell(r, 2, eps[r - 1]);
+    }
+  }
+  // A Parametric table "Table 1" whose one column is the variable d in m.
+  void MakeParametricTable() {
+    ASSERT_EQ(Compile("d = 1 [m]\n"), 0);
+    const int d = VariableIndexByName(MainBlock(), "d");
+    ASSERT_GT(d, 0);
+    TableRec* p = NewParametricTable(3, {d}, "Table 1");
+    ASSERT_NE(p, nullptr);
+    for (int r = 1; r <= 3; ++r) p->SetCell(r, 1, r);
+  }
+  std::string UnitsOf(const char* name) {
+    const int k = VariableIndexByName(MainBlock(), name);
+    return k > 0 ? MainBlock().Var(k).Units : std::string("?");
+  }
+
+  FormatInfoRec held_;
+};
+
+TEST_F(TableUnitsTest, EveryTableFunctionGivesItsColumnsUnits) {
+  MakeParametricTable();
+  MakeLookupTable();
+  struct Case {
+    const char* eq;
+    const char* var;
+    const char* units;  // the result's units the variable takes; "" none
+  } cases[] = {
+      {"y = Interpolate('L', 'eps', 'age', age=12)", "y", "mm"},
+      {"y = Interpolate1('L', 'eps', 'age', age=12)", "y", "mm"},
+      {"y = Interpolate2('L', 'eps', 'age', age=12)", "y", "mm"},
+      {"y = Interpolate3('L', 'eps', 'age', age=12)", "y", "mm"},
+      {"y = Interpolate('L', 'eps', 'age', eps=0.15)", "y", "s"},
+      {"y = Differentiate('L', 'eps', 'age', age=12)", "y", "mm/s"},
+      {"y = Differentiate1('L', 'eps', 'age', age=12)", "y", "mm/s"},
+      {"y = Differentiate2('L', 'eps', 'age', age=12)", "y", "mm/s"},
+      {"y = Lookup('L', 2, 2)", "y", "mm"},
+      {"y = Lookup('L', 2, 'eps')", "y", "mm"},
+      {"y = Lookup('L', 2, 1)", "y", "s"},
+      {"y = MaxLookup('L', 'eps')", "y", "mm"},
+      {"y = MinLookup('L', 'eps')", "y", "mm"},
+      {"y = AvgLookup('L', 'eps')", "y", "mm"},
+      {"y = StdDevLookup('L', 'eps')", "y", "mm"},
+      {"y = AvgParametric('Table 1', 'd')", "y", "m"},
+      {"y = MinParametric('Table 1', 'd')", "y", "m"},
+      {"y = MaxParametric('Table 1', 'd')", "y", "m"},
+      {"y = StdDevParametric('Table 1', 'd')", "y", "m"},
+      {"y = TableValue('Table 1', 2, 'd')", "y", "m"},
+      // Counts and positions have no units.
+      {"y = LookupRow('L', 2, 0.2)", "y", ""},
+      {"y = LookupCol('L', 1, 0.05)", "y", ""},
+  };
+  for (const Case& c : cases) {
+    const int held = VariableIndexByName(MainBlock(), c.var);
+    if (held > 0) MainBlock().Var(held).Units.clear();
+    ASSERT_EQ(Compile(std::string(c.eq) + "\n"), 0) << c.eq << ": " << alerts.last_text;
+    EXPECT_EQ(CheckBlockUnits(MainBlock()), 0) << c.eq;
+    EXPECT_EQ(UnitsOf(c.var), c.units) << c.eq;
+    // The same equation into a variable that already has the column's units
+    // is consistent; in units of other dimensions it is not.
+    if (*c.units == 0) continue;
+    const int k = VariableIndexByName(MainBlock(), c.var);
+    MainBlock().Var(k).AutoSetUnits = false;
+    EXPECT_EQ(CheckBlockUnits(MainBlock()), 0) << c.eq;
+    MainBlock().Var(k).Units = "kg";
+    EXPECT_EQ(CheckBlockUnits(MainBlock()), 1) << c.eq;
+    MainBlock().Var(k).Units.clear();
+  }
+}
+
+}  // namespace
+}  // namespace zor
