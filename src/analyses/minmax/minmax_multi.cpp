@@ -573,132 +573,10 @@ void NelderMeadSearch(MinMaxRun& run) {
 
 // ---- The engine of a run ----
 
-double ImprovementNearBest(MinMaxRun& run, bool scaled) {
-  const int n = run.n();
-  const double tol = std::max(run.rec.Tolerance, 1e-9);
-  const Vec base = run.bestPoint;
-  // Minimisation form: the genetic fitness is maximised.
-  const double best = scaled ? -run.bestValue : run.bestValue;
-  double gain = 0;
-  for (int i = 0; i < n && ErrorState <= 0 && !AbortFlag; ++i) {
-    const double lo = run.model.Lower(i), hi = run.model.Upper(i);
-    if (!(hi > lo) || !std::isfinite(hi - lo)) continue;
-    for (const double m : {1.0, 10.0, 100.0})
-      for (const double sign : {-1.0, 1.0}) {
-        // The check stops at the call limit too: the search then has not
-        // shown its best point to be an optimum, and says so.
-        if (CallBudgetSpent(run)) {
-          if (run.unmet.empty()) run.unmet = CallLimitUnmet(run.callLimit);
-          return gain;
-        }
-        Vec v = base;
-        const size_t k = static_cast<size_t>(i);
-        v[k] = std::clamp(base[k] + sign * m * tol * (hi - lo), lo, hi);
-        if (v[k] == base[k]) continue;
-        double y;
-        if (scaled) {
-          for (int j = 0; j < n; ++j) {
-            const size_t q = static_cast<size_t>(j);
-            const double l = run.model.Lower(j), h = run.model.Upper(j);
-            v[q] = h > l ? (v[q] - l) / (h - l) : 0.0;
-          }
-          y = -EvaluateScaledObjective(run, v);
-        } else {
-          y = EvaluateObjective(run, v);
-        }
-        if (!run.trialFailed && ErrorState <= 0) gain = std::max(gain, best - y);
-      }
-  }
-  return gain;
-}
-
-namespace {
-
-void AskDoubleCallLimit(MinMaxRun& run) {
-  // A calculate button without confirmations keeps the stored call limit.
-  const bool yes = ActiveRun().SkipCalcConfirms ? false
-                   : run.askDouble != nullptr
-                       ? run.askDouble()
-                       : Alert(LoadMessage(kMsgOptimumNotFound), kAlertInformationYesNo, false) == kModalYes;
-  if (yes) {
-    run.stopRequested = false;
-    run.callLimit = std::max<int32_t>(1, run.callLimit * 2);
-    run.rec.CallLimit = run.callLimit;
-  } else {
-    run.stopRequested = true;
-    ClearError();
-    --run.rec.CallCount;
-    run.unmet = CallLimitUnmet(run.callLimit);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The genetic search with the settings' population, generations and
-// mutation rate, its tolerance check, then one solution at the fittest point.
-void SearchGenetic(MinMaxRun& run) {
-  const MinMaxRec& r = run.rec;
-  run.bestValue = -PenaltyCeiling();
-  std::array<double, 12> ctrl;
-  ctrl.fill(-1);
-  ctrl[0] = std::abs(r.Individuals);
-  ctrl[1] = std::abs(r.Generations);
-  ctrl[7] = r.MutationStep > 0 ? std::fabs(0.7 * r.MutationStep / 8) : std::fabs(r.MaxMutationRate);
-  const int n = run.n();
-  auto scaled = [&](int i, double v) {
-    const double lo = run.model.Lower(i), hi = run.model.Upper(i);
-    return hi > lo ? (v - lo) / (hi - lo) : 0.0;
-  };
-  std::vector<double> u(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.model.Value(i));
-  double f = 0;
-  run.engineStatus = GeneticSearch(run, ctrl, u, f);
-  if (run.engineStatus != 0 || !(run.bestValue > -PenaltyCeiling())) return;
-  const bool cut = !run.unmet.empty();
-  for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
-  const bool abort = AbortFlag;
-  AbortFlag = false;
-  if (!abort && ErrorState <= 0 && !cut) {
-    // Nothing in the genetic search tests that its fittest point is an
-    // optimum within the tolerance: its neighbours are tried.
-    const double gain = ImprovementNearBest(run, true);
-    if (run.unmet.empty() && gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
-      char text[300];
-      std::snprintf(text, sizeof text,
-                    "The genetic search did not meet the specified tolerance: a point next to the fittest one "
-                    "found is better by %.4g.  More individuals or generations may reach the optimum.",
-                    gain);
-      run.unmet = text;
-    }
-    for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
-  }
-  EvaluateScaledObjective(run, u);
-  if (run.trialFailed) {
-    FormatInfoRec& fi = FormatInfo();
-    const bool held = fi.ShowWarnings;
-    fi.ShowWarnings = true;
-    EvaluateScaledObjective(run, u);
-    fi.ShowWarnings = held;
-  }
-  AbortFlag = abort;
-}
-
-}  // namespace
-
 namespace {
 
 // Whether y beats the best value f0 by more than the solutions' rounding.
 bool Beats(double y, double f0) { return y < f0 - 1e-10 * std::fabs(f0); }
-
-
-// The optimality check of the local searches: from the best point a step of
-// the tolerance is tried both ways along each free variable (within its
-// limits). A step that improves the objective is taken, and steps of twice
-// the length follow along that way while they improve; the check starts
-// again from the point reached.
-enum class Check { Optimum, MovedFar, Interrupted };
 
 // The best value found along variable j from p: steps of j's tolerance,
 // doubling while the objective falls, each way (the points at most a
@@ -757,6 +635,161 @@ bool RidgeStepImproves(MinMaxRun& run, int& moves, int maxMoves, const std::func
   }
   return improved;
 }
+
+}  // namespace
+
+double ImprovementNearBest(MinMaxRun& run, bool scaled) {
+  const int n = run.n();
+  const double tol = std::max(run.rec.Tolerance, 1e-9);
+  const Vec base = run.bestPoint;
+  // Minimisation form: the genetic fitness is maximised.
+  const double best = scaled ? -run.bestValue : run.bestValue;
+  double gain = 0;
+  for (int i = 0; i < n && ErrorState <= 0 && !AbortFlag; ++i) {
+    const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+    if (!(hi > lo) || !std::isfinite(hi - lo)) continue;
+    for (const double m : {1.0, 10.0, 100.0})
+      for (const double sign : {-1.0, 1.0}) {
+        // The check stops at the call limit too: the search then has not
+        // shown its best point to be an optimum, and says so.
+        if (CallBudgetSpent(run)) {
+          if (run.unmet.empty()) run.unmet = CallLimitUnmet(run.callLimit);
+          return gain;
+        }
+        Vec v = base;
+        const size_t k = static_cast<size_t>(i);
+        v[k] = std::clamp(base[k] + sign * m * tol * (hi - lo), lo, hi);
+        if (v[k] == base[k]) continue;
+        double y;
+        if (scaled) {
+          for (int j = 0; j < n; ++j) {
+            const size_t q = static_cast<size_t>(j);
+            const double l = run.model.Lower(j), h = run.model.Upper(j);
+            v[q] = h > l ? (v[q] - l) / (h - l) : 0.0;
+          }
+          y = -EvaluateScaledObjective(run, v);
+        } else {
+          y = EvaluateObjective(run, v);
+        }
+        if (!run.trialFailed && ErrorState <= 0) gain = std::max(gain, best - y);
+      }
+  }
+  // Along a ridge no single variable's step gains, though a step along one
+  // with another following it does: such steps are walked from the best
+  // point while they gain (within the calls left). A best point they leave
+  // where they no longer gain passes; one they were still improving when
+  // the calls or the rounds ran out falls short by what their last round
+  // gained.
+  if (!scaled && gain == 0 && n > 1 && ErrorState <= 0 && !AbortFlag) {
+    auto out = [&] { return ErrorState > 0 || AbortFlag || CallBudgetSpent(run); };
+    bool settled = false;
+    double lastGain = 0;
+    for (int round = 0; round < 20 && !out(); ++round) {
+      const double before = run.bestValue;
+      int moves = 0;
+      if (!RidgeStepImproves(run, moves, 8, out)) {
+        settled = !out();
+        break;
+      }
+      lastGain = before - run.bestValue;
+    }
+    if (!settled) gain = lastGain;
+  }
+  return gain;
+}
+
+namespace {
+
+void AskDoubleCallLimit(MinMaxRun& run) {
+  // A calculate button without confirmations keeps the stored call limit.
+  const bool yes = ActiveRun().SkipCalcConfirms ? false
+                   : run.askDouble != nullptr
+                       ? run.askDouble()
+                       : Alert(LoadMessage(kMsgOptimumNotFound), kAlertInformationYesNo, false) == kModalYes;
+  if (yes) {
+    run.stopRequested = false;
+    run.callLimit = std::max<int32_t>(1, run.callLimit * 2);
+    run.rec.CallLimit = run.callLimit;
+  } else {
+    run.stopRequested = true;
+    ClearError();
+    --run.rec.CallCount;
+    run.unmet = CallLimitUnmet(run.callLimit);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The genetic search with the settings' population, generations and
+// mutation rate, its tolerance check, then one solution at the fittest point.
+void SearchGenetic(MinMaxRun& run) {
+  const MinMaxRec& r = run.rec;
+  run.bestValue = -PenaltyCeiling();
+  std::array<double, 12> ctrl;
+  ctrl.fill(-1);
+  ctrl[0] = std::abs(r.Individuals);
+  ctrl[1] = std::abs(r.Generations);
+  ctrl[7] = r.MutationStep > 0 ? std::fabs(0.7 * r.MutationStep / 8) : std::fabs(r.MaxMutationRate);
+  const int n = run.n();
+  auto scaled = [&](int i, double v) {
+    const double lo = run.model.Lower(i), hi = run.model.Upper(i);
+    return hi > lo ? (v - lo) / (hi - lo) : 0.0;
+  };
+  std::vector<double> u(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.model.Value(i));
+  double f = 0;
+  run.engineStatus = GeneticSearch(run, ctrl, u, f);
+  if (run.engineStatus != 0 || !(run.bestValue > -PenaltyCeiling())) return;
+  const bool cut = !run.unmet.empty();
+  for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
+  const bool abort = AbortFlag;
+  AbortFlag = false;
+  if (!abort && ErrorState <= 0 && !cut) {
+    // Nothing in the genetic search tests that its fittest point is an
+    // optimum within the tolerance: its neighbours are tried.
+    // The check works in minimisation form over the variables' own values,
+    // as after the other searches: the fitness is the objective negated.
+    auto flip = [&] {
+      run.sign = -run.sign;
+      run.bestValue = -run.bestValue;
+      run.solvedAt.clear();
+    };
+    flip();
+    const double gain = ImprovementNearBest(run, false);
+    flip();
+    if (run.unmet.empty() && gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
+      char text[300];
+      std::snprintf(text, sizeof text,
+                    "The genetic search did not meet the specified tolerance: a point next to the fittest one "
+                    "found is better by %.4g.  More individuals or generations may reach the optimum.",
+                    gain);
+      run.unmet = text;
+    }
+    for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
+  }
+  EvaluateScaledObjective(run, u);
+  if (run.trialFailed) {
+    FormatInfoRec& fi = FormatInfo();
+    const bool held = fi.ShowWarnings;
+    fi.ShowWarnings = true;
+    EvaluateScaledObjective(run, u);
+    fi.ShowWarnings = held;
+  }
+  AbortFlag = abort;
+}
+
+}  // namespace
+
+namespace {
+
+// The optimality check of the local searches: from the best point a step of
+// the tolerance is tried both ways along each free variable (within its
+// limits). A step that improves the objective is taken, and steps of twice
+// the length follow along that way while they improve; the check starts
+// again from the point reached.
+enum class Check { Optimum, MovedFar, Interrupted };
 
 Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
   const int n = run.n();

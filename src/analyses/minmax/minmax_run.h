@@ -173,14 +173,19 @@ int DirectSearch(MinMaxRun& run);
 // The genetic search (maximises EvaluateScaledObjective). ctrl: the 12
 // control entries, negative for the default; u: the start point in the unit
 // cube, on return the fittest point, f its fitness. Answers 0, or -1 for a
-// problem too large (error set, nothing evaluated).
+// problem too large or a call limit below its first population and one
+// generation (error set, nothing evaluated). It stops before a generation
+// that would pass the call limit, saying so in run.unmet.
 int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vector<double>& u, double& f);
 // The searches without a test of their own that their best point is an
 // optimum within the tolerance (genetic, DIRECT ended by its no-improvement
 // rule) try the points 1, 10 and 100 tolerances of each variable's range
-// away from it along each variable; answers by how much the best of them
-// beats the best value (0: none does), in minimisation form. scaled: the
-// genetic search's evaluations. The best point follows any better point.
+// away from it along each variable, and (over the variables' own values)
+// steps along one variable with another following it, walked while they
+// gain, which find the way along a ridge; answers by how much the best of
+// them beats the best value (0: none does), in minimisation form. scaled:
+// the genetic search's evaluations. The best point follows any better
+// point. The check stops at the call limit, which it then names in unmet.
 double ImprovementNearBest(MinMaxRun& run, bool scaled);
 // Solves the equations at run.bestPoint, keeping the error that ended the
 // search (a cancel, the call limit) for the caller.

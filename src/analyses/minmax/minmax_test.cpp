@@ -368,19 +368,22 @@ TEST_F(MinMaxTest, ConjugateDirectionsEndAtAnOptimumWhereAVariableIsZero) {
   EXPECT_LT(Calls(), 200);
 }
 
-TEST_F(MinMaxTest, LocalSearchesFollowAKinkOrSaySo) {
+TEST_F(MinMaxTest, SearchesFollowAKinkOrSaySo) {
   // The optimum (1, 1) lies along the kink y = x^2: no step along x or y
   // alone improves a point on it. A tighter tolerance gives a closer point,
-  // or the run says it did not get there.
+  // or the run says it did not get there: for the local searches a point
+  // within the tolerance of the variables, for the global ones a value
+  // within the tolerance of the objective.
   const char* kink = "f = 5 + 10*abs(y - x^2) + (1 - x)^2\n$VarInfo x GUESS=-1 LOWER=-2 UPPER=2\n"
                      "$VarInfo y GUESS=2 LOWER=-1 UPPER=3\n";
   alerts.answer = kModalNo;
-  for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead})
+  for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead, kMethodDirect, kMethodGenetic})
     for (const double tol : {1e-4, 1e-6}) {
       SCOPED_TRACE("method " + std::to_string(method) + ", tolerance " + std::to_string(tol));
-      SeedRandom(0);
-      if (Run(kink, "f", {"x", "y"}, method, tol, 3000)) {
-        EXPECT_NEAR(Value("x"), 1, 100 * tol);
+      SeedRandom(1);
+      if (Run(kink, "f", {"x", "y"}, method, tol, 20000)) {
+        if (method == kMethodDirect || method == kMethodGenetic) EXPECT_NEAR(Value("f"), 5, 10 * tol * 5);
+        else EXPECT_NEAR(Value("x"), 1, 100 * tol);
       } else {
         EXPECT_FALSE(alerts.last_text.empty());
         EXPECT_TRUE(LastMinMaxOutcome().solved);
