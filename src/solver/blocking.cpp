@@ -19,7 +19,10 @@ struct Incidence {
 };
 
 // Scans every equation's token code; false when cancelled.
-bool BuildIncidence(BlockRec& b, const std::vector<int32_t>& colOf, Incidence& inc) {
+// limitEdges: each variable's guess and limit variables join its equations
+// (so that the blocking solves them first); without, only the variables the
+// equations name.
+bool BuildIncidence(BlockRec& b, const std::vector<int32_t>& colOf, Incidence& inc, bool limitEdges = true) {
   const int nvars = b.NVars();
   const int ncols = static_cast<int>(colOf.empty() ? 0 : *std::max_element(colOf.begin(), colOf.end()) + 1);
   std::vector<int32_t> stamp(static_cast<size_t>(std::max(ncols, 0)), -1);
@@ -61,7 +64,7 @@ bool BuildIncidence(BlockRec& b, const std::vector<int32_t>& colOf, Incidence& i
       int v = pol[++i];
       if (t != tok::Var && t != tok::ImagVar) continue;
       enter(v);
-      if (v >= 1 && v <= nvars) {
+      if (limitEdges && v >= 1 && v <= nvars) {
         const VariableRec& var = b.Var(v);
         if (var.GuessVarNo > 0) enter(var.GuessVarNo);
         if (var.LowerVarNo > 0) enter(var.LowerVarNo);
@@ -311,6 +314,45 @@ StructuralMismatch FindStructuralMismatch(BlockRec& b) {
     if (rowOfCol[static_cast<size_t>(c)] < 0) out.unmatchedVariables.push_back(unknowns[static_cast<size_t>(c)]);
   for (size_t r = 0; r < inc.rowEqn.size(); ++r)
     if (colOfRow[r] < 0) out.unmatchedEquations.push_back(inc.rowEqn[r]);
+  return out;
+}
+
+std::vector<int32_t> FreeableVariables(BlockRec& b, const std::vector<int32_t>& known) {
+  std::vector<int32_t> out;
+  const int nvars = b.NVars();
+  std::vector<int32_t> unknowns;
+  for (const int16_t v : b.VarRefNo)
+    if (v >= 1 && v <= nvars && std::find(known.begin(), known.end(), v) == known.end()) unknowns.push_back(v);
+  const int ncols = static_cast<int>(unknowns.size());
+  std::vector<int32_t> colOf(static_cast<size_t>(nvars) + 1, -1);
+  for (int c = 0; c < ncols; ++c) colOf[static_cast<size_t>(unknowns[static_cast<size_t>(c)])] = c;
+  Incidence inc;
+  if (ncols == 0 || !BuildIncidence(b, colOf, inc, false)) return out;
+  std::vector<int32_t> colOfRow, rowOfCol;
+  MaximumMatching(inc, ncols, colOfRow, rowOfCol);
+  // The columns of each row, then from every unmatched column the
+  // alternating paths: a row that contains a column that can be free can
+  // give its own matched column up instead.
+  std::vector<std::vector<int32_t>> rowsOfCol(static_cast<size_t>(ncols));
+  for (size_t r = 0; r + 1 < inc.ptr.size(); ++r)
+    for (int32_t p = inc.ptr[r]; p < inc.ptr[r + 1]; ++p)
+      rowsOfCol[static_cast<size_t>(inc.adj[static_cast<size_t>(p)])].push_back(static_cast<int32_t>(r));
+  std::vector<char> freeable(static_cast<size_t>(ncols), 0);
+  std::vector<int32_t> queue;
+  for (int c = 0; c < ncols; ++c)
+    if (rowOfCol[static_cast<size_t>(c)] < 0) {
+      freeable[static_cast<size_t>(c)] = 1;
+      queue.push_back(c);
+    }
+  for (size_t head = 0; head < queue.size(); ++head)
+    for (const int32_t r : rowsOfCol[static_cast<size_t>(queue[head])]) {
+      const int32_t c = colOfRow[static_cast<size_t>(r)];
+      if (c < 0 || freeable[static_cast<size_t>(c)]) continue;
+      freeable[static_cast<size_t>(c)] = 1;
+      queue.push_back(c);
+    }
+  for (int c = 0; c < ncols; ++c)
+    if (freeable[static_cast<size_t>(c)]) out.push_back(unknowns[static_cast<size_t>(c)]);
   return out;
 }
 

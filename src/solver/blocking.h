@@ -46,6 +46,11 @@ struct StructuralMismatch {
   std::vector<EquationRec*> unmatchedEquations;
 };
 StructuralMismatch FindStructuralMismatch(BlockRec& b);
+// The unknowns of set b (less those given as known) that can be chosen
+// free: those that some maximum matching of the equations to the variables
+// they name leaves without an equation, whichever matching the blocking
+// took.
+std::vector<int32_t> FreeableVariables(BlockRec& b, const std::vector<int32_t>& known = {});
 // Frees the blocked structure of one set, or of every set with nullptr (the
 // Main set is then made current).
 void FreeSparseMatrices(BlockRec* set);

@@ -22,7 +22,7 @@ awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-9 && d > -1e-9) 
 head -1 "$tmp/log.txt" | grep -qP '^g\tx\ty\tFunction Calls$' && ok log_header || bad log_header "$(head -1 "$tmp/log.txt")"
 [ "$(wc -l < "$tmp/log.txt")" -gt 30 ] && ok log_lines || bad log_lines "$(wc -l < "$tmp/log.txt")"
 # The global searches: DIRECT stops on stagnation near the optimum; the
-# genetic search makes a fixed number of calls.
+# genetic search makes its generations within the call limit.
 out=$("$cli" minimize "$tmp/branin.txt" f x y --method direct --calls 400 --csv 2>"$tmp/err")
 head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  [0-9]* iterations:  DIRECT method$' && ok direct_heading || bad direct_heading "$out"
 f=$(grep '^f,' <<<"$out" | cut -d, -f2)
@@ -33,7 +33,7 @@ printf 'y = (x-3)^2 + (z-1)^2\n' > "$tmp/nolimits.txt"
 "$cli" minimize "$tmp/nolimits.txt" y x z --method direct > "$tmp/out" 2>"$tmp/err"; rc=$?
 [ "$rc" -eq 1 ] && grep -qF "The lower and upper limits of x must be set to search with the DIRECT algorithm" "$tmp/err" &&
   [ ! -s "$tmp/out" ] && ok direct_no_limits || bad direct_no_limits "status $rc, $(cat "$tmp/out" "$tmp/err")"
-out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --csv 2>"$tmp/err")
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --calls 5000 --csv 2>"$tmp/err")
 head -1 <<<"$out" | grep -q '^Minimization of f(x,y)  42[0-9][0-9] iterations:  Genetic method (32 individuals, 128 generations)$' && ok genetic_heading || bad genetic_heading "$out"
 f=$(grep '^f,' <<<"$out" | cut -d, -f2)
 awk -v f="$f" 'BEGIN { d = f - 0.397887357729738; exit !(d < 1e-3 && d > -1e-3) }' && ok genetic || bad genetic "f=$f"

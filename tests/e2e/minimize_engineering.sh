@@ -125,5 +125,41 @@ rc=$(run "$tmp/failing.txt" y x --method quadratic)
 [ "$rc" -eq 1 ] && grep -qE "could not be solved at [0-9]+ of the [0-9]+ trial points" "$tmp/err" && ok mostly_failed ||
   bad mostly_failed "rc=$rc $(cat "$tmp/err")"
 
+# A corner optimum with Nelder-Mead from several seeds: the simplex shrinks
+# onto the corner and the run ends there, within its limit.
+printf 'Cost = 100 + 3*s + 2*T\n$VarInfo s GUESS=0.9 LOWER=0 UPPER=1\n$VarInfo T GUESS=0.9 LOWER=0 UPPER=1\n' >"$tmp/corner.txt"
+for seed in 2 3 5; do
+  rc=$(run "$tmp/corner.txt" Cost s T --method nelder-mead --seed $seed --calls 50)
+  expect "corner_nelder_mead_$seed" 0 "$rc" "Cost 100 1e-9" "s 0 1e-9" "T 0 1e-9"
+done
+# A limit that the equations compute from a free variable is refused, named.
+cat >"$tmp/beam.txt" <<'TXT'
+M = 2000
+sigma_a = 1.5E8
+h_min = sqrt(6*M/(b*sigma_a))
+h_max = 4*b
+A_cm2 = 1E4*b*h
+$VarInfo b GUESS=0.05 LOWER=0.01 UPPER=0.5
+$VarInfo h GUESS=0.15 LOWER=h_min UPPER=h_max
+TXT
+for m in variable-metric conjugate nelder-mead genetic direct; do
+  rc=$(run "$tmp/beam.txt" A_cm2 b h --method $m)
+  [ "$rc" -eq 1 ] && grep -qF "The lower limit of h is h_min, which the equations compute from the independent variable b" "$tmp/err" &&
+    ok "moving_limit_$m" || bad "moving_limit_$m" "rc=$rc $(cat "$tmp/out" "$tmp/err")"
+done
+# DIRECT at its call limit, and golden section with 5 calls where most
+# trial points fail: status 1 with the best point that solved.
+rc=$(run "$tmp/corner.txt" Cost s T --method direct --calls 30)
+[ "$rc" -eq 1 ] && grep -qF "The values are those of the best point found." "$tmp/err" &&
+  awk -v c="$(value Cost)" -v s="$(value s)" -v t="$(value T)" 'BEGIN { d = c - (100 + 3*s + 2*t); exit !(c != "" && d < 1e-3 && d > -1e-3) }' &&
+  ok direct_call_limit || bad direct_call_limit "rc=$rc $(cat "$tmp/out" "$tmp/err")"
+printf 'f = sqrt(x - 3)\n$VarInfo x GUESS=5 LOWER=-10 UPPER=10\n' >"$tmp/sqrt.txt"
+rc=$(run "$tmp/sqrt.txt" f x --method golden --calls 5)
+expect golden_failing_short 1 "$rc" "x 5 1e-9" "f 1.414214 1e-6"
+# The genetic search refuses a limit below its first generation.
+rc=$(run "$tmp/corner.txt" Cost s T --method genetic --calls 4)
+[ "$rc" -eq 1 ] && grep -qF "The genetic search needs at least 65 function calls" "$tmp/err" && ok genetic_too_few ||
+  bad genetic_too_few "rc=$rc $(cat "$tmp/err")"
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -166,6 +166,13 @@ bool Direct::Divide(int parent, int m) {
   std::vector<int> I;
   for (int i = 0; i < n_; ++i)
     if (s.Len(parent, i) == m) I.push_back(i);
+  // A division whose samples would take the calls past the limit is not
+  // begun: the search ends there with its budget spent.
+  if (static_cast<int64_t>(run_.rec.CallCount) + 2 * static_cast<int64_t>(I.size()) > N_) {
+    WriteBack();
+    SetError(kMsgOptimumNotWithinEvaluations);
+    return false;
+  }
   std::vector<int> slots;
   for (size_t r = 0; r < 2 * I.size(); ++r) {
     const int k = s.Take();
@@ -331,10 +338,11 @@ int Direct::Search() {
       return -3;
     }
   }
-  // The first division samples two points on every side: a call limit
-  // below that leaves it no room, and nothing is evaluated.
-  if (N_ + 1 < 2 * n_ + 1) {
-    SetPlaceholder(1, std::to_string(2 * n_));
+  // The start point, the centre of the box and the first division's two
+  // points on every side: a call limit below that leaves no room, and
+  // nothing is evaluated.
+  if (N_ < 2 * n_ + 2) {
+    SetPlaceholder(1, std::to_string(2 * n_ + 2));
     SetPlaceholder(2, std::to_string(n_));
     SetPlaceholder(3, std::to_string(N_));
     SetError(kMsgDirectTooFewCalls);
@@ -457,7 +465,7 @@ int DirectSearch(MinMaxRun& run) {
   // point to be an optimum within the tolerance: its neighbours are tried.
   if (status == 4 && !run.note.empty() && ErrorState <= 0 && !AbortFlag) {
     const double gain = ImprovementNearBest(run, false);
-    if (gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
+    if (run.unmet.empty() && gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
       char text[120];
       std::snprintf(text, sizeof text, "  A point next to the best one found is better by %.4g: ", gain);
       run.unmet = run.note + text + "the optimum within the specified tolerance was not found.";

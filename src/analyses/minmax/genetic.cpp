@@ -207,6 +207,19 @@ int Genetic::Search(std::vector<double>& x, double& f) {
     SetError(kMsgStoredText);
     return -1;
   }
+  // Every generation evaluates each child (and, keeping the fittest, the
+  // first child once more); the search stops before a generation that
+  // would pass the call limit, and a limit that leaves no room for the first
+  // population and one generation is refused before anything is evaluated.
+  const int32_t perGeneration = np_ + (irep_ == 1 && ielite_ == 1 ? 1 : 0);
+  const int64_t least = static_cast<int64_t>(np_) + perGeneration;
+  if (run_.callLimit < least) {
+    StoredMessageText = "The genetic search needs at least " + std::to_string(least) +
+                        " function calls, for its first population of " + std::to_string(np_) +
+                        " individuals and one generation: the limit is " + std::to_string(run_.callLimit) + ".";
+    SetError(kMsgStoredText);
+    return -1;
+  }
   const size_t N = static_cast<size_t>(n_);
   oldph_.assign(static_cast<size_t>(np_) + 1, Point(N, 0.0));
   fitns_.assign(static_cast<size_t>(np_) + 1, -PenaltyCeiling());
@@ -244,6 +257,12 @@ int Genetic::Search(std::vector<double>& x, double& f) {
   Point c1, c2;
   int done = 0;
   for (int g = 1; g <= ngen_ && !run_.stopRequested; ++g) {
+    if (static_cast<int64_t>(run_.rec.CallCount) + perGeneration > run_.callLimit) {
+      run_.unmet = "The genetic search reached the limit of " + std::to_string(run_.callLimit) +
+                   " function calls after " + std::to_string(done) + " of its " + std::to_string(ngen_) +
+                   " generations: the values are those of the fittest point found.";
+      break;
+    }
     run_.generationNo = g;
     if (run_.tableRun < 1) Progress().ShowProgress(run_.caption, static_cast<double>(g) / ngen_);
     for (int p = 1; p <= np_ / 2; ++p) {

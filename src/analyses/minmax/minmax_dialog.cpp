@@ -101,24 +101,39 @@ void MinMaxDialogModel::BuildCandidates() {
         if (v >= 1 && v <= m.NVars()) m.Var(v).Extra = 1;
     }
   }
+  // The variables that can be free: those that some pairing of the
+  // equations with their unknowns leaves over, whichever pairing the
+  // blocking took (the values a table run enters are known).
+  const TableRec* t = Table ? ParametricTable() : nullptr;
+  std::vector<int32_t> entered;
+  for (int c = 1; t != nullptr && c <= t->ColumnCount(); ++c) {
+    const int k = VariableIndexByName(m, t->ColumnName(c));
+    if (k >= 1 && FirstRun <= t->NR && t->IsInput(FirstRun, c) && t->IsSet(FirstRun, c)) entered.push_back(k);
+  }
+  const std::vector<int32_t> freeable = FreeableVariables(m, entered);
+  auto canBeFree = [&](int k) { return std::find(freeable.begin(), freeable.end(), k) != freeable.end(); };
   Candidates.clear();
+  FreeCandidates.clear();
+  auto offer = [&](int k) {
+    if (m.Var(k).Extra == 0 || canBeFree(k)) Candidates.push_back(k);
+    if (canBeFree(k)) FreeCandidates.push_back(k);
+  };
   if (Table) {
-    const TableRec* t = ParametricTable();
     for (int c = 1; t != nullptr && c <= t->ColumnCount(); ++c) {
       const int k = VariableIndexByName(m, t->ColumnName(c));
-      if (k < 1 || m.Var(k).InUse == 0 || m.Var(k).Extra != 0) continue;
-      if (FirstRun <= t->NR && t->IsInput(FirstRun, c) && t->IsSet(FirstRun, c)) continue;
-      Candidates.push_back(k);
+      if (k < 1 || m.Var(k).InUse == 0) continue;
+      if (std::find(entered.begin(), entered.end(), k) != entered.end()) continue;
+      offer(k);
     }
   } else {
     for (int16_t k : m.VarRefNo)
-      if (k >= 1 && k <= m.NVars() && m.Var(k).Extra == 0) Candidates.push_back(k);
+      if (k >= 1 && k <= m.NVars()) offer(k);
   }
   // A string can be neither the objective nor a free variable.
-  Candidates.erase(std::remove_if(Candidates.begin(), Candidates.end(), [&](int k) { return m.Var(k).isStringVar; }),
-                   Candidates.end());
-  std::stable_sort(Candidates.begin(), Candidates.end(),
-                   [&](int a, int b) { return m.Var(a).UCName < m.Var(b).UCName; });
+  for (std::vector<int>* list : {&Candidates, &FreeCandidates}) {
+    list->erase(std::remove_if(list->begin(), list->end(), [&](int k) { return m.Var(k).isStringVar; }), list->end());
+    std::stable_sort(list->begin(), list->end(), [&](int a, int b) { return m.Var(a).UCName < m.Var(b).UCName; });
+  }
 }
 
 void MinMaxDialogModel::FillList1() {
@@ -131,7 +146,7 @@ void MinMaxDialogModel::FillList1() {
 
 void MinMaxDialogModel::FillList2(const std::vector<int>& keep) {
   List2.clear();
-  for (int k : Candidates)
+  for (int k : FreeCandidates)
     if (ShowArrays2 || !IsArrayElement(ItemText(k))) List2.push_back(k);
   FreeChosen.assign(List2.size(), false);
   for (size_t i = 0; i < List2.size(); ++i)

@@ -42,6 +42,8 @@ class MinMaxDialogModel {
   // Candidates sorted by name; the lists show them (array elements only
   // with the box checked). Entries are Main variable numbers.
   std::vector<int> Candidates;
+  // Of the variables, those that can be free: the second list offers them.
+  std::vector<int> FreeCandidates;
   bool ShowArrays1 = true, ShowArrays2 = true;
   std::vector<int> List1, List2;
   std::string ItemText(int varNo) const;

@@ -142,6 +142,36 @@ class EquationsTrialModel : public TrialModel {
   MainSetBase base_;
 };
 
+// Solves the equations at run's best point unless the last solution was
+// that point's; the error that ended the search (a cancel, the call limit,
+// a failed point with "Stop if error occurs") stays for the caller.
+// run.trialFailed tells whether the equations stand solved there.
+void SolveAgainAtBest(MinMaxRun& run) {
+  const int n = run.n();
+  if (run.solvedAt == run.bestPoint) {
+    run.trialFailed = false;
+    for (int i = 0; i < n; ++i) run.model.SetValue(i, run.bestPoint[static_cast<size_t>(i)]);
+    return;
+  }
+  if (ErrorState == kMsgTimeExceeded) {
+    run.trialFailed = true;
+    return;
+  }
+  const bool abort = AbortFlag;
+  const int error = ErrorState;
+  const std::string stored = StoredMessageText;
+  AbortFlag = false;
+  ClearError();
+  // A point that solved once and fails now (a solution from other start
+  // values) is not shown as solved.
+  run.trialFailed = !SolveAtPoint(run, run.bestPoint);
+  if (ErrorState <= 0) {
+    ErrorState = error;
+    StoredMessageText = stored;
+  }
+  AbortFlag = abort;
+}
+
 MinMaxOutcome g_outcome;
 std::optional<MinMaxSummary> g_summary;
 // The solution notice the last run made: its heading stays with that
@@ -226,6 +256,132 @@ std::string FreeVariableFixedByOthers(const std::vector<int>& freeVars) {
         if (!text.empty() && text[0] == '~') text.erase(0, 1);
         return "Variable " + m.Var(v).Name + " can not be an independent variable: the equation " + text +
                " fixes it from the other independent variables, and another variable is left free.";
+      }
+    }
+  }
+  return std::string();
+}
+
+// The variables an equation names (its Var and ImagVar tokens).
+void EquationVariables(const EquationRec& e, int nvars, std::vector<int>& vars) {
+  vars.clear();
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i + 1 < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t > 0 || !tok::HasArgWord(t)) continue;
+    const int v = pol[++i];
+    if ((t == tok::Var || t == tok::ImagVar) && v >= 1 && v <= nvars) vars.push_back(v);
+  }
+}
+
+// A limit of a free variable that is itself a variable must keep its value
+// over the search: the searches work within the box the limits give at the
+// start, and a limit that the equations compute from the free variables
+// would leave the point shown outside its own limits. With the structure
+// blocked for the trial points (free variables held), the unknowns that the
+// equations fix without any free variable are followed: by the equations
+// with one such unknown left, and by the solution blocks whose unknowns are
+// as many as their equations. A limit among the other unknowns is traced
+// through the equations to a free variable and refused, both named; a
+// limit that is a free variable is refused as well. Empty when none is.
+std::string LimitDependingOnFree(const std::vector<int>& freeVars) {
+  const BlockRec& m = MainBlock();
+  const int nvars = m.NVars();
+  auto isFree = [&](int v) { return std::find(freeVars.begin(), freeVars.end(), v) != freeVars.end(); };
+  std::vector<char> unknown(static_cast<size_t>(nvars) + 1, 0);
+  for (const int16_t k : m.VarRefNo)
+    if (k >= 1 && k <= nvars) unknown[static_cast<size_t>(k)] = 1;
+  for (const int v : freeVars) unknown[static_cast<size_t>(v)] = 1;
+  struct Limit {
+    int varNo;
+    int free;
+    bool upper;
+  };
+  std::vector<Limit> limits;
+  for (const int f : freeVars) {
+    const VariableRec& v = m.Var(f);
+    if (v.LowerVarNo >= 1 && v.LowerVarNo <= nvars) limits.push_back({v.LowerVarNo, f, false});
+    if (v.UpperVarNo >= 1 && v.UpperVarNo <= nvars) limits.push_back({v.UpperVarNo, f, true});
+  }
+  auto limitText = [&](const Limit& l) {
+    return std::string(l.upper ? "The upper limit of " : "The lower limit of ") + m.Var(l.free).Name + " is " +
+           m.Var(l.varNo).Name;
+  };
+  const std::string rule = ": a limit of an independent variable must not change with the independent variables.";
+  bool any = false;
+  for (const Limit& l : limits) {
+    if (isFree(l.varNo)) return limitText(l) + ", an independent variable" + rule;
+    any = any || unknown[static_cast<size_t>(l.varNo)];
+  }
+  if (!any) return std::string();
+
+  // The unknowns fixed without the free variables.
+  const size_t neq = m.Equations.size();
+  std::vector<std::vector<int>> eqVars(neq);
+  std::vector<char> active(neq, 0);
+  for (size_t q = 0; q < neq; ++q) {
+    const EquationRec* e = m.Equations[q].get();
+    if (e == nullptr || e->Skip || e->Block == kDirectAssignmentBlock) continue;
+    EquationVariables(*e, nvars, eqVars[q]);
+    active[q] = 1;
+  }
+  auto open = [&](size_t q, std::vector<int>& left) {
+    left.clear();
+    for (const int v : eqVars[q])
+      if (unknown[static_cast<size_t>(v)] && std::find(left.begin(), left.end(), v) == left.end()) left.push_back(v);
+  };
+  std::vector<int> left;
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (size_t q = 0; q < neq; ++q) {
+      if (!active[q]) continue;
+      open(q, left);
+      if (left.size() > 1 || (left.size() == 1 && isFree(left[0]))) continue;
+      active[q] = 0;
+      progress = true;
+      if (left.size() == 1) unknown[static_cast<size_t>(left[0])] = 0;
+    }
+    std::vector<int32_t> blocks;
+    for (size_t q = 0; q < neq; ++q)
+      if (active[q]) blocks.push_back(m.Equations[q]->Block);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    for (const int32_t b : blocks) {
+      std::vector<int> vars;
+      size_t count = 0;
+      for (size_t q = 0; q < neq; ++q) {
+        if (!active[q] || m.Equations[q]->Block != b) continue;
+        ++count;
+        open(q, left);
+        for (const int v : left)
+          if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+      }
+      if (vars.size() != count || std::any_of(vars.begin(), vars.end(), isFree)) continue;
+      for (size_t q = 0; q < neq; ++q)
+        if (active[q] && m.Equations[q]->Block == b) active[q] = 0;
+      for (const int v : vars) unknown[static_cast<size_t>(v)] = 0;
+      progress = true;
+    }
+  }
+  // A limit left unknown: the equations that link it, through unknowns, to
+  // a free variable name the one it depends on.
+  for (const Limit& l : limits) {
+    if (!unknown[static_cast<size_t>(l.varNo)]) continue;
+    std::vector<char> seen(static_cast<size_t>(nvars) + 1, 0);
+    std::vector<int> queue{l.varNo};
+    seen[static_cast<size_t>(l.varNo)] = 1;
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const int v = queue[head];
+      for (size_t q = 0; q < neq; ++q) {
+        if (!active[q] || std::find(eqVars[q].begin(), eqVars[q].end(), v) == eqVars[q].end()) continue;
+        for (const int w : eqVars[q]) {
+          if (!unknown[static_cast<size_t>(w)] || seen[static_cast<size_t>(w)]) continue;
+          if (isFree(w))
+            return limitText(l) + ", which the equations compute from the independent variable " + m.Var(w).Name +
+                   rule;
+          seen[static_cast<size_t>(w)] = 1;
+          queue.push_back(w);
+        }
       }
     }
   }
@@ -334,6 +490,15 @@ void RunMinMax(int lastRun) {
     if (!(std::fabs(main.Var(k).Value) < kNotSet)) main.Var(k).Value = main.Var(k).Guess;
   }
   if (ErrorState <= 0) BlockEquations(nullptr);
+  if (ErrorState <= 0) {
+    std::vector<int> freeVars;
+    for (int i = 0; i < rec.NFree; ++i) freeVars.push_back(model.VarNo(i));
+    const std::string moving = LimitDependingOnFree(freeVars);
+    if (!moving.empty()) {
+      StoredMessageText = moving;
+      SetError(kMsgStoredText);
+    }
+  }
   // The unknowns start from their guesses, as in a plain solution.
   if (ErrorState <= 0) CheckAllGuessLimits();
   SetCurrentBlock(nullptr);
@@ -344,6 +509,26 @@ void RunMinMax(int lastRun) {
     const std::string fixed = FreeVariableFixedByOthers(freeVars);
     if (!fixed.empty()) {
       StoredMessageText = fixed;
+      SetError(kMsgStoredText);
+    }
+  }
+  // A limit that the equations compute (from constants alone: one that
+  // moves with the free variables was refused above) has its value once
+  // they are solved: one solution at the start point gives it.
+  bool computedLimits = false;
+  for (int i = 0; i < rec.NFree; ++i) {
+    const VariableRec& v = main.Var(model.VarNo(i));
+    for (const int k : {static_cast<int>(v.LowerVarNo), static_cast<int>(v.UpperVarNo)})
+      if (ValidVar(k) && std::find(main.VarRefNo.begin(), main.VarRefNo.end(), k) != main.VarRefNo.end())
+        computedLimits = true;
+  }
+  if (ErrorState <= 0 && computedLimits) {
+    SolveAtTrialPoint(run);
+    if (ErrorState <= 0 && !run.trialFailed) {
+      model.RefreshLimits();
+    } else if (ErrorState <= 0) {
+      StoredMessageText = "The limits of the independent variables that the equations compute could not be found: "
+                          "the equations could not be solved at the start point.  " + run.lastFailure;
       SetError(kMsgStoredText);
     }
   }
@@ -360,13 +545,11 @@ void RunMinMax(int lastRun) {
                   std::to_string(rec.CallCount) +
                   " trial points: the best point found need not be the optimum." +
                   (run.lastFailure.empty() ? std::string() : "  " + run.lastFailure);
-    // The engines end solved at the best point: the objective of that
-    // solution stands, consistent with the other variables. Elsewhere the
-    // best value found is put back.
-    bool atBest = found() && !run.trialFailed;
-    for (int i = 0; atBest && i < rec.NFree; ++i)
-      atBest = model.Value(i) == run.bestPoint[static_cast<size_t>(i)];
-    if (found() && !atBest) model.SetObjective(run.bestValue * run.sign);
+    // The engines end solved at the best point. Where the last solution is
+    // another point's, or failed, the best point is solved once more: the
+    // objective shown is the equations' value at the point shown, never a
+    // value put back beside another point's solution.
+    if (found()) SolveAgainAtBest(run);
     // No point that solved the equations, or a best point whose final
     // solution failed: the values left are not a solution.
     if (ErrorState <= 0 && !run.stopRequested && !AbortFlag && (!found() || run.trialFailed)) {

@@ -103,6 +103,18 @@ void NoteBest(MinMaxRun& run, double y) {
   LogBest(run);
 }
 
+// The point the equations now stand solved at, with its value: none after a
+// failed solution or an error.
+void NoteSolved(MinMaxRun& run, bool failed, double y) {
+  if (failed || ErrorState > 0 || !run.model.HasUnknowns()) {
+    run.solvedAt.clear();
+    return;
+  }
+  run.solvedAt.resize(static_cast<size_t>(run.n()));
+  for (int i = 0; i < run.n(); ++i) run.solvedAt[static_cast<size_t>(i)] = run.model.Value(i);
+  run.solvedValue = y;
+}
+
 }  // namespace
 
 void SolveAtTrialPoint(MinMaxRun& run) {
@@ -152,9 +164,30 @@ bool RefuseNaNPoint(MinMaxRun& run, const double* x, int n) {
   return true;
 }
 
+// A point that an error already set (the call limit, a cancel) leaves
+// unsolved has no value: the variables hold another point's solution. It
+// is not logged, kept or taken for a solution.
+bool Unsolvable(MinMaxRun& run, bool maySolve) {
+  if (maySolve || !run.model.HasUnknowns()) return false;
+  run.solvedAt.clear();
+  run.trialFailed = true;
+  return true;
+}
+
 }  // namespace
 
+bool SolveAtPoint(MinMaxRun& run, const std::vector<double>& x) {
+  ++run.requests;
+  for (int i = 0; i < run.n(); ++i) run.model.SetValue(i, x[static_cast<size_t>(i)]);
+  run.trialFailed = false;
+  if (ErrorState <= 0 && run.model.HasUnknowns()) SolveAtTrialPoint(run);
+  const bool failed = ErrorState > 0 || PointFailed(run);
+  NoteSolved(run, failed, failed ? 0.0 : run.sign * run.model.Objective());
+  return !failed;
+}
+
 double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x) {
+  ++run.requests;
   if (RefuseNaNPoint(run, x.data(), run.n())) return Penalty(run.bestValue, 10.0);
   for (int i = 0; i < run.n(); ++i) {
     double v = x[static_cast<size_t>(i)];
@@ -170,24 +203,24 @@ double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x) {
               run.solvedAt.size() == static_cast<size_t>(run.n());
   for (int i = 0; same && i < run.n(); ++i) same = run.solvedAt[static_cast<size_t>(i)] == run.model.Value(i);
   if (same) return run.solvedValue;
-  if (ErrorState <= 0 && run.model.HasUnknowns()) SolveAtTrialPoint(run);
+  if (Unsolvable(run, ErrorState <= 0)) return Penalty(run.bestValue, 10.0);
+  if (run.model.HasUnknowns()) SolveAtTrialPoint(run);
   const bool failed = PointFailed(run);
   if (failed) ++run.failedCalls;
   const double y = failed ? Penalty(run.bestValue, 10.0) : run.sign * run.model.Objective();
   LogTrial(run, failed);
   if (y < run.bestValue) NoteBest(run, y);
-  if (!failed && ErrorState <= 0 && run.model.HasUnknowns()) {
-    run.solvedAt.resize(static_cast<size_t>(run.n()));
-    for (int i = 0; i < run.n(); ++i) run.solvedAt[static_cast<size_t>(i)] = run.model.Value(i);
-    run.solvedValue = y;
-  }
+  NoteSolved(run, failed, y);
   return y;
 }
 
 double EvaluateSingleObjective(MinMaxRun& run, double x) {
+  ++run.requests;
   if (RefuseNaNPoint(run, &x, 1)) return std::min(PenaltyCeiling(), run.bestValue + 1.0);
   run.model.SetValue(0, x);
-  if (ErrorState <= 0 && run.model.HasUnknowns()) {
+  run.trialFailed = false;
+  if (Unsolvable(run, ErrorState <= 0)) return std::min(PenaltyCeiling(), run.bestValue + 1.0);
+  if (run.model.HasUnknowns()) {
     SolveAtTrialPoint(run);
     run.model.RefreshLimits();
   }
@@ -196,10 +229,12 @@ double EvaluateSingleObjective(MinMaxRun& run, double x) {
   const double y = failed ? std::min(PenaltyCeiling(), run.bestValue + 1.0) : run.sign * run.model.Objective();
   LogTrial(run, failed);
   if (y < run.bestValue) NoteBest(run, y);
+  NoteSolved(run, failed, y);
   return y;
 }
 
 double EvaluateScaledObjective(MinMaxRun& run, const std::vector<double>& u) {
+  ++run.requests;
   run.model.RefreshLimits();
   for (int i = 0; i < run.n(); ++i) {
     double c = u[static_cast<size_t>(i)];
@@ -209,7 +244,9 @@ double EvaluateScaledObjective(MinMaxRun& run, const std::vector<double>& u) {
     run.model.SetValue(i, (hi - lo) * c + lo);
   }
   run.trialFailed = false;
-  if (run.model.HasUnknowns() && (ErrorState <= 0 || run.stopRequested)) SolveAtTrialPoint(run);
+  if (Unsolvable(run, ErrorState <= 0 || run.stopRequested))
+    return run.bestValue > -PenaltyCeiling() ? -Penalty(-run.bestValue, 10.0) : -PenaltyCeiling();
+  if (run.model.HasUnknowns()) SolveAtTrialPoint(run);
   const bool failed = PointFailed(run);
   if (failed) ++run.failedCalls;
   double y = run.sign * run.model.Objective();
@@ -223,6 +260,7 @@ double EvaluateScaledObjective(MinMaxRun& run, const std::vector<double>& u) {
     for (int i = 0; i < run.n(); ++i) run.bestPoint[static_cast<size_t>(i)] = run.model.Value(i);
     LogBest(run);
   }
+  NoteSolved(run, failed, y);
   return y;
 }
 
@@ -247,6 +285,7 @@ double EvaluateLineObjective(MinMaxRun& run, double t) {
     if (known != nullptr) {
       // A point the line knows costs no call, but the limit still holds: a
       // search that keeps coming back to known points ends at it.
+      ++run.requests;
       RaiseCallLimit(run);
       return known->value;
     }
@@ -265,8 +304,23 @@ double EvaluateLineObjective(MinMaxRun& run, double t) {
   return y;
 }
 
+namespace {
+
+// The evaluations a search may ask for per call of its limit: the points
+// answered from those solved already are few beside the calls (a line
+// search's base point, a simplex vertex taken again).
+constexpr int64_t kRequestsPerCall = 4;
+
+bool RequestsSpent(const MinMaxRun& run) {
+  return run.requests > kRequestsPerCall * static_cast<int64_t>(std::max<int32_t>(run.callLimit, 1)) + 100;
+}
+
+}  // namespace
+
+bool CallBudgetSpent(const MinMaxRun& run) { return run.rec.CallCount >= run.callLimit || RequestsSpent(run); }
+
 bool RaiseCallLimit(MinMaxRun& run) {
-  if (run.rec.CallCount > run.callLimit && ErrorState <= 0)
+  if ((run.rec.CallCount > run.callLimit || RequestsSpent(run)) && ErrorState <= 0)
     SetError(run.rec.MethodNo == kMethodDirect ? kMsgOptimumNotWithinEvaluations : kMsgCallLimitReached);
   return ErrorState > 0;
 }

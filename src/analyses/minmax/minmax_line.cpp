@@ -142,6 +142,8 @@ double QuadraticSearch(MinMaxRun& run, double a, double b, double start, double&
       d = kGold * e;
     }
     const double u = std::fabs(d) >= tol1 ? x + d : x + TransferSign(d, tol1);
+    // A step lost in the rounding of x: the bracket cannot close further.
+    if (u == x) break;
     const double fu = E(u);
     if (Stopped()) break;
     if (fu < fx) {

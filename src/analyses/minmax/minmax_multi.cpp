@@ -2,6 +2,8 @@
 // metric, Nelder-Mead simplex) and the choice of the engine for a run.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <string>
 #include <cmath>
 #include <vector>
@@ -83,6 +85,7 @@ void ConjugateDirectionSearch(MinMaxRun& run) {
       reset();
     }
     const Vec p = run.x0;
+    const double fstart = fret;
     for (size_t k = 0; k < N && !Stopped(); ++k) {
       run.d = dirs[N - 1 - k];
       LineMinimize(run, fret);
@@ -105,8 +108,12 @@ void ConjugateDirectionSearch(MinMaxRun& run) {
     // iteration still moves the point a long way.
     run.d = step;
     // With no trial point solved there is no valley to follow: the penalties
-    // alone would move the point about until the call limit.
-    if (LineStepConverged(run, norm) || run.bestValue >= PenaltyCeiling()) {
+    // alone would move the point about until the call limit. An iteration
+    // that gains nothing beyond the rounding of the objective has arrived
+    // too, whatever its steps: about an optimum where a variable is 0 the
+    // steps, relative to that value, could never be small enough.
+    const bool noGain = !(fret < fstart - 1e-10 * std::fabs(fstart));
+    if (LineStepConverged(run, norm) || noGain || run.bestValue >= PenaltyCeiling()) {
       fret = EvaluateObjective(run, run.x0);
       break;
     }
@@ -425,6 +432,11 @@ void NelderMeadStep(MinMaxRun& run, Simplex& s) {
       replaceByReflection();
       return;
     }
+    // Each further point of the step is tried only within the call limit.
+    if (CallBudgetSpent(run)) {
+      replaceByReflection();
+      return;
+    }
     Vec E(s.R.size());
     for (size_t j = 0; j < E.size(); ++j) E[j] = 2 * s.R[j] - s.C[j];
     ShortenStep(run, E, s.R, s.C);
@@ -438,6 +450,7 @@ void NelderMeadStep(MinMaxRun& run, Simplex& s) {
     return;
   }
   if (s.fR < s.f[s.hi]) replaceByReflection();
+  if (CallBudgetSpent(run)) return;
   Vec K(s.R.size());
   for (size_t j = 0; j < K.size(); ++j) K[j] = (s.V[s.hi][j] + s.C[j]) / 2;
   const double fK = EvaluateObjective(run, K);
@@ -446,7 +459,7 @@ void NelderMeadStep(MinMaxRun& run, Simplex& s) {
     s.f[s.hi] = fK;
     return;
   }
-  for (size_t k = 0; k < s.V.size(); ++k) {
+  for (size_t k = 0; k < s.V.size() && !CallBudgetSpent(run); ++k) {
     if (k == s.lo) continue;
     for (size_t j = 0; j < K.size(); ++j) s.V[k][j] = (s.V[k][j] + s.V[s.lo][j]) / 2;
     s.f[k] = EvaluateObjective(run, s.V[k]);
@@ -501,10 +514,21 @@ void NelderMeadSearch(MinMaxRun& run) {
   // A simplex that shrank onto a limit or a ridge can settle short of the
   // optimum: once it has converged it is drawn again around the best point,
   // and the search ends only when that fresh start finds nothing better.
+  // A simplex whose vertices all lie on one point (shrunk onto a corner of
+  // the limits) has nothing left to reflect: its evaluations are all the
+  // point solved already.
+  auto collapsed = [&] {
+    for (const Vec& v : s.V)
+      if (v != s.V[0]) return false;
+    return true;
+  };
   int restarts = 0;
   double settled = PenaltyCeiling();
   while (true) {
-    while ((spreadAboveTolerance() && run.rec.CallCount < run.callLimit) || run.rec.CallCount < 5 * n) {
+    // At least 5 steps per variable before the spread may end the search;
+    // the call limit and a collapsed simplex end it in any case.
+    for (int steps = 0; !CallBudgetSpent(run) && !collapsed() && (spreadAboveTolerance() || steps < 5 * n);
+         ++steps) {
       if (ErrorState > 0 && !run.rec.StopIfError) ClearError();
       ReflectWorstVertex(run, s);
       NelderMeadStep(run, s);
@@ -518,13 +542,15 @@ void NelderMeadSearch(MinMaxRun& run) {
     if (ErrorState > 0 || AbortFlag || run.stopRequested) break;
     const double best = s.f[s.lo];
     const bool improved = best < settled - tol * std::max(std::fabs(settled), tol);
-    if (run.rec.CallCount >= run.callLimit) {
+    if (CallBudgetSpent(run)) {
       // The limit ended the search: its best point is not shown to be an
       // optimum within the tolerance, and it says so.
       run.unmet = CallLimitUnmet(run.callLimit);
       break;
     }
-    if ((!improved && restarts > 0) || ++restarts > 20) break;
+    // A fresh simplex that the calls left cannot pay for is not drawn: the
+    // optimality check that follows keeps to the limit as well.
+    if ((!improved && restarts > 0) || ++restarts > 20 || run.rec.CallCount + n > run.callLimit) break;
     settled = std::min(settled, best);
     const Vec b = s.V[s.lo];
     for (size_t k = 0; k <= N; ++k) {
@@ -547,6 +573,71 @@ void NelderMeadSearch(MinMaxRun& run) {
 
 // ---- The engine of a run ----
 
+namespace {
+
+// Whether y beats the best value f0 by more than the solutions' rounding.
+bool Beats(double y, double f0) { return y < f0 - 1e-10 * std::fabs(f0); }
+
+// The best value found along variable j from p: steps of j's tolerance,
+// doubling while the objective falls, each way (the points at most a
+// thousand steps away). Answers the lowest value; inf when none solved.
+double BestAlongFrom(MinMaxRun& run, const Vec& p, int j, const std::function<bool()>& out) {
+  const size_t k = static_cast<size_t>(j);
+  const double hj = ToleranceStep(run, j, p[k]);
+  double best = std::numeric_limits<double>::infinity();
+  for (const double sign : {-1.0, 1.0}) {
+    double prev = std::numeric_limits<double>::infinity();
+    for (double t = hj; t <= 1024 * hj && !out(); t *= 2) {
+      Vec q = p;
+      q[k] = Clamp(run, j, p[k] + sign * t);
+      if (q[k] == p[k]) break;
+      const double y = EvaluateObjective(run, q);
+      if (run.trialFailed || ErrorState > 0 || !(y < prev)) break;
+      prev = y;
+      best = std::min(best, y);
+    }
+  }
+  return best;
+}
+
+// On a ridge (a kink of the objective that the optimum lies along, across
+// no single variable) no step along one variable improves, though a step
+// along one with another following it does: each variable is stepped by its
+// tolerance, doubling while that gains, and each other variable then sought
+// for its best value. The probe spends only the calls left; answers whether
+// it moved the best point, counting its moves.
+bool RidgeStepImproves(MinMaxRun& run, int& moves, int maxMoves, const std::function<bool()>& out) {
+  const int n = run.n();
+  bool improved = false;
+  for (int i = 0; i < n && !out() && moves < maxMoves; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    for (const double sign : {-1.0, 1.0}) {
+      double h = ToleranceStep(run, i, run.bestPoint[k]);
+      bool took = false;
+      while (!out() && moves < maxMoves) {
+        Vec p = run.bestPoint;
+        p[k] = Clamp(run, i, p[k] + sign * h);
+        if (p[k] == run.bestPoint[k]) break;
+        const double f0 = run.bestValue;
+        bool gained = false;
+        for (int j = 0; j < n && !gained && !out(); ++j)
+          if (j != i) gained = Beats(BestAlongFrom(run, p, j, out), f0);
+        if (!gained) break;
+        took = true;
+        ++moves;
+        h *= 2;
+      }
+      if (took) {
+        improved = true;
+        break;
+      }
+    }
+  }
+  return improved;
+}
+
+}  // namespace
+
 double ImprovementNearBest(MinMaxRun& run, bool scaled) {
   const int n = run.n();
   const double tol = std::max(run.rec.Tolerance, 1e-9);
@@ -559,6 +650,12 @@ double ImprovementNearBest(MinMaxRun& run, bool scaled) {
     if (!(hi > lo) || !std::isfinite(hi - lo)) continue;
     for (const double m : {1.0, 10.0, 100.0})
       for (const double sign : {-1.0, 1.0}) {
+        // The check stops at the call limit too: the search then has not
+        // shown its best point to be an optimum, and says so.
+        if (CallBudgetSpent(run)) {
+          if (run.unmet.empty()) run.unmet = CallLimitUnmet(run.callLimit);
+          return gain;
+        }
         Vec v = base;
         const size_t k = static_cast<size_t>(i);
         v[k] = std::clamp(base[k] + sign * m * tol * (hi - lo), lo, hi);
@@ -576,6 +673,27 @@ double ImprovementNearBest(MinMaxRun& run, bool scaled) {
         }
         if (!run.trialFailed && ErrorState <= 0) gain = std::max(gain, best - y);
       }
+  }
+  // Along a ridge no single variable's step gains, though a step along one
+  // with another following it does: such steps are walked from the best
+  // point while they gain (within the calls left). A best point they leave
+  // where they no longer gain passes; one they were still improving when
+  // the calls or the rounds ran out falls short by what their last round
+  // gained.
+  if (!scaled && gain == 0 && n > 1 && ErrorState <= 0 && !AbortFlag) {
+    auto out = [&] { return ErrorState > 0 || AbortFlag || CallBudgetSpent(run); };
+    bool settled = false;
+    double lastGain = 0;
+    for (int round = 0; round < 20 && !out(); ++round) {
+      const double before = run.bestValue;
+      int moves = 0;
+      if (!RidgeStepImproves(run, moves, 8, out)) {
+        settled = !out();
+        break;
+      }
+      lastGain = before - run.bestValue;
+    }
+    if (!settled) gain = lastGain;
   }
   return gain;
 }
@@ -624,14 +742,24 @@ void SearchGenetic(MinMaxRun& run) {
   double f = 0;
   run.engineStatus = GeneticSearch(run, ctrl, u, f);
   if (run.engineStatus != 0 || !(run.bestValue > -PenaltyCeiling())) return;
+  const bool cut = !run.unmet.empty();
   for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = scaled(i, run.bestPoint[static_cast<size_t>(i)]);
   const bool abort = AbortFlag;
   AbortFlag = false;
-  if (!abort && ErrorState <= 0) {
+  if (!abort && ErrorState <= 0 && !cut) {
     // Nothing in the genetic search tests that its fittest point is an
     // optimum within the tolerance: its neighbours are tried.
-    const double gain = ImprovementNearBest(run, true);
-    if (gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
+    // The check works in minimisation form over the variables' own values,
+    // as after the other searches: the fitness is the objective negated.
+    auto flip = [&] {
+      run.sign = -run.sign;
+      run.bestValue = -run.bestValue;
+      run.solvedAt.clear();
+    };
+    flip();
+    const double gain = ImprovementNearBest(run, false);
+    flip();
+    if (run.unmet.empty() && gain > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
       char text[300];
       std::snprintf(text, sizeof text,
                     "The genetic search did not meet the specified tolerance: a point next to the fittest one "
@@ -656,19 +784,17 @@ void SearchGenetic(MinMaxRun& run) {
 
 namespace {
 
-// Whether y beats the best value f0 by more than the solutions' rounding.
-bool Beats(double y, double f0) { return y < f0 - 1e-10 * std::fabs(f0); }
-
 // The optimality check of the local searches: from the best point a step of
 // the tolerance is tried both ways along each free variable (within its
 // limits). A step that improves the objective is taken, and steps of twice
 // the length follow along that way while they improve; the check starts
 // again from the point reached.
 enum class Check { Optimum, MovedFar, Interrupted };
+
 Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
   const int n = run.n();
   int moves = 0;
-  auto out = [&] { return Stopped() || run.stopRequested || run.rec.CallCount >= run.callLimit; };
+  auto out = [&] { return Stopped() || run.stopRequested || CallBudgetSpent(run); };
   while (true) {
     bool improved = false;
     for (int i = 0; i < n && !out(); ++i) {
@@ -696,7 +822,14 @@ Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
       }
     }
     if (out()) return Check::Interrupted;
-    if (!improved) return Check::Optimum;
+    if (!improved) {
+      // The calls the ridge probe would need beyond the limit are not
+      // spent: what the steps along each variable showed stands.
+      const std::function<bool()> probeOut = [&] { return Stopped() || run.stopRequested || CallBudgetSpent(run); };
+      improved = n > 1 && RidgeStepImproves(run, moves, maxMoves, probeOut);
+      if (Stopped() || run.stopRequested) return Check::Interrupted;
+      if (!improved) return Check::Optimum;
+    }
     if (moves >= maxMoves) return Check::MovedFar;
   }
 }
@@ -731,7 +864,7 @@ void CheckLocalOptimum(MinMaxRun& run, bool rerun) {
     const Check c = StepsFromBestImprove(run, rerun ? 4 * n : 200);
     if (c == Check::Optimum) break;
     if (ErrorState > 0 || AbortFlag || run.stopRequested) break;
-    if (run.rec.CallCount >= run.callLimit) {
+    if (CallBudgetSpent(run)) {
       if (run.rec.MethodNo == kMethodNelderMead && n > 1) {
         run.unmet = CallLimitUnmet(run.callLimit);
         break;
@@ -759,12 +892,18 @@ void CheckLocalOptimum(MinMaxRun& run, bool rerun) {
 void SearchOptimum(MinMaxRun& run) {
   const int n = run.n();
   if (n < 1) return;
+  // Below a few units in the last place no step can resolve the tolerance:
+  // the searches would close in on a point they can no longer move from.
+  if (!(run.rec.Tolerance >= kFinestTolerance)) run.rec.Tolerance = kFinestTolerance;
   if (n == 1) {
-    double L = run.model.Lower(0), U = run.model.Upper(0);
     const double G = run.model.Guess(0);
     run.lineGuess = G;
     EvaluateLineObjective(run, G);
-    run.bestValue = PenaltyCeiling();
+    // The limits as that solution left them (a limit given by a variable
+    // the equations compute); the guess stays the best point so far when it
+    // lies within them and solved.
+    double L = run.model.Lower(0), U = run.model.Upper(0);
+    if (!(G >= L && G <= U)) run.ResetBest();
     do {
       ClearError();
       run.stopRequested = false;
@@ -816,7 +955,15 @@ void SearchOptimum(MinMaxRun& run) {
     ClearError();
     run.stopRequested = false;
     switch (run.rec.MethodNo) {
-      case kMethodDirect: run.engineStatus = DirectSearch(run); break;
+      case kMethodDirect:
+        run.engineStatus = DirectSearch(run);
+        // Its budget spent, DIRECT still shows the best point it solved,
+        // as any search that the call limit ends.
+        if (ErrorState == kMsgOptimumNotWithinEvaluations && run.bestValue < PenaltyCeiling()) {
+          run.unmet = LoadMessage(kMsgOptimumNotWithinEvaluations) + "  The values are those of the best point found.";
+          ClearError();
+        }
+        break;
       case kMethodGenetic: SearchGenetic(run); break;
       default:
         RunLocalEngine(run);

@@ -80,6 +80,10 @@ struct MinMaxRun {
   bool stopRequested = false;
   bool trialFailed = false;
   int failedCalls = 0;        // trial points whose solution failed
+  // Every evaluation the searches asked for, those answered from the points
+  // solved already included: a search that keeps coming back to points it
+  // knows makes no calls, and its loops end by this count all the same.
+  int64_t requests = 0;
   std::string lastFailure;  // "Call n: " and the message of the last failed trial
   int generationNo = 0;
   int warningsMark = 0;
@@ -120,6 +124,9 @@ double PenaltyCeiling();
 // One solution at the current values with the error handling of a trial
 // point (counts one call).
 void SolveAtTrialPoint(MinMaxRun& run);
+// Solves the equations at x as it stands (one call), outside the search:
+// no best point, no log line; answers whether the point solved.
+bool SolveAtPoint(MinMaxRun& run, const std::vector<double>& x);
 // x in the variables' units, clamped to the bounds.
 double EvaluateObjective(MinMaxRun& run, const std::vector<double>& x);
 // One free variable at x (not clamped).
@@ -133,6 +140,13 @@ double EvaluateLineObjective(MinMaxRun& run, double t);
 // Raises error 65 (912 for DIRECT) once the calls have passed the limit;
 // answers whether an error is set. Every loop of the searches ends at it.
 bool RaiseCallLimit(MinMaxRun& run);
+// Whether the calls have reached the limit, or the evaluations asked for
+// (the points answered without a solution included) have reached the number
+// that the limit allows for them: the test of every loop of the searches.
+bool CallBudgetSpent(const MinMaxRun& run);
+// The finest tolerance a search can meet: a few units in the last place of
+// a value. A smaller tolerance (0 included) is taken as this one.
+inline constexpr double kFinestTolerance = 4 * 2.220446049250313e-16;
 // Why a search that the call limit ended is no optimum within the tolerance.
 std::string CallLimitUnmet(int32_t limit);
 
@@ -159,14 +173,19 @@ int DirectSearch(MinMaxRun& run);
 // The genetic search (maximises EvaluateScaledObjective). ctrl: the 12
 // control entries, negative for the default; u: the start point in the unit
 // cube, on return the fittest point, f its fitness. Answers 0, or -1 for a
-// problem too large (error set, nothing evaluated).
+// problem too large or a call limit below its first population and one
+// generation (error set, nothing evaluated). It stops before a generation
+// that would pass the call limit, saying so in run.unmet.
 int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vector<double>& u, double& f);
 // The searches without a test of their own that their best point is an
 // optimum within the tolerance (genetic, DIRECT ended by its no-improvement
 // rule) try the points 1, 10 and 100 tolerances of each variable's range
-// away from it along each variable; answers by how much the best of them
-// beats the best value (0: none does), in minimisation form. scaled: the
-// genetic search's evaluations. The best point follows any better point.
+// away from it along each variable, and (over the variables' own values)
+// steps along one variable with another following it, walked while they
+// gain, which find the way along a ridge; answers by how much the best of
+// them beats the best value (0: none does), in minimisation form. scaled:
+// the genetic search's evaluations. The best point follows any better
+// point. The check stops at the call limit, which it then names in unmet.
 double ImprovementNearBest(MinMaxRun& run, bool scaled);
 // Solves the equations at run.bestPoint, keeping the error that ended the
 // search (a cancel, the call limit) for the caller.

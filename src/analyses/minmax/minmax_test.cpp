@@ -63,6 +63,10 @@ const char* kBranin =
 // Published minima of the six-hump camel and Branin functions.
 constexpr double kCamelMin = -1.0316284534898774;
 constexpr double kBraninMin = 0.39788735772973816;
+const char* kGoldsteinPriceText =
+    "f = (1 + (x + y + 1)^2*(19 - 14*x + 3*x^2 - 14*y + 6*x*y + 3*y^2))"
+    "*(30 + (2*x - 3*y)^2*(18 - 32*x + 12*x^2 + 48*y - 36*x*y + 27*y^2))\n"
+    "$VarInfo x GUESS=1 LOWER=-2 UPPER=2\n$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n";
 
 class MinMaxTest : public ::testing::Test {
  protected:
@@ -277,6 +281,196 @@ TEST_F(MinMaxTest, EveryMethodReachesTheOptimumOrSaysWhyNot) {
   EXPECT_NEAR(Value("h"), 1, 1e-3);
   EXPECT_NEAR(Value("s_1"), 150, 1e-9);
   EXPECT_NEAR(Value("s_2"), 150, 1e-9);
+}
+
+// Every engine, the random ones from several seeds, over problems whose
+// optimum lies in a corner of the limits, on a kinked valley, where a
+// variable is exactly 0, and beside points where the equations fail: each
+// run ends within its call limit (the closing solution at the best point
+// aside), and a run that reports its optimum shows the equations' value at
+// the point it shows, within the limits.
+TEST_F(MinMaxTest, EveryEngineEndsWithinItsLimitAndShowsTheEquationsPoint) {
+  using F = std::function<double(double, double)>;
+  struct Problem {
+    const char* name;
+    std::string text;
+    std::vector<std::string> free;
+    std::array<double, 4> box;  // lower and upper of the first, then of the second
+    F f;
+    double fmin;
+    double ftol = 1e-3;  // of the optimum reported
+  };
+  const Problem problems[] = {
+      {"corner", "f = 100 + 3*s + 2*T\n$VarInfo s GUESS=0.9 LOWER=0 UPPER=1\n$VarInfo T GUESS=0.9 LOWER=0 UPPER=1\n",
+       {"s", "T"}, {0, 1, 0, 1}, [](double s, double t) { return 100 + 3 * s + 2 * t; }, 100},
+      {"zero", "f = 10 + 4*o^2 + (g-2)^2 + 0.5*o*(g-2)\n$VarInfo o GUESS=0 LOWER=-3 UPPER=3\n"
+       "$VarInfo g GUESS=0.5 LOWER=0.1 UPPER=5\n",
+       {"o", "g"}, {-3, 3, 0.1, 5}, [](double o, double g) { return 10 + 4 * o * o + (g - 2) * (g - 2) + 0.5 * o * (g - 2); },
+       10},
+      {"kinked valley", "f = 5 + 10*abs(y - x^2) + (1 - x)^2\n$VarInfo x GUESS=-1 LOWER=-2 UPPER=2\n"
+       "$VarInfo y GUESS=2 LOWER=-1 UPPER=3\n",
+       {"x", "y"}, {-2, 2, -1, 3}, [](double x, double y) { return 5 + 10 * std::fabs(y - x * x) + (1 - x) * (1 - x); },
+       5},
+      {"failing trials", "f = sqrt(x - 3) + (y - 1)^2\n$VarInfo x GUESS=5 LOWER=-10 UPPER=10\n"
+       "$VarInfo y GUESS=0 LOWER=-4 UPPER=4\n",
+       {"x", "y"}, {-10, 10, -4, 4}, [](double x, double y) { return std::sqrt(x - 3) + (y - 1) * (y - 1); }, 0,
+       0.03},
+      {"corner, one variable", "f = 5 + 2*s\n$VarInfo s GUESS=0.9 LOWER=0 UPPER=1\n", {"s"}, {0, 1, 0, 0},
+       [](double s, double) { return 5 + 2 * s; }, 5},
+      {"failing trials, one variable", "f = sqrt(x - 3)\n$VarInfo x GUESS=5 LOWER=-10 UPPER=10\n", {"x"},
+       {-10, 10, 0, 0}, [](double x, double) { return std::sqrt(x - 3); }, 0, 0.03},
+  };
+  struct Engine {
+    int method;
+    int seeds;
+    int32_t calls;
+  };
+  const Engine engines[] = {{kMethodVariableMetric, 1, 400}, {kMethodConjugate, 1, 400}, {kMethodNelderMead, 6, 400},
+                            {kMethodDirect, 1, 400},         {kMethodGenetic, 3, 1000}};
+  alerts.answer = kModalNo;  // the call limit is not doubled
+  for (const Problem& p : problems) {
+    for (const Engine& e : engines) {
+      // With one free variable every method but variable metric is golden section.
+      if (p.free.size() == 1 && e.method != kMethodVariableMetric && e.method != kMethodConjugate) continue;
+      for (int seed = 0; seed < e.seeds; ++seed) {
+        SCOPED_TRACE(std::string(p.name) + ", method " + std::to_string(e.method) + ", seed " + std::to_string(seed));
+        SeedRandom(static_cast<uint32_t>(seed));
+        alerts.last_text.clear();
+        const bool ok = Run(p.text, "f", p.free, e.method, 1e-4, e.calls);
+        EXPECT_LE(Calls(), e.calls + 2);
+        const double x = Value(p.free[0]), y = p.free.size() > 1 ? Value(p.free[1]) : 0.0;
+        if (!ok && !LastMinMaxOutcome().solved) continue;
+        // Shown as the optimum or as the best point found: a point that solved.
+        EXPECT_GE(x, p.box[0]);
+        EXPECT_LE(x, p.box[1]);
+        if (p.free.size() > 1) {
+          EXPECT_GE(y, p.box[2]);
+          EXPECT_LE(y, p.box[3]);
+        }
+        EXPECT_NEAR(Value("f"), p.f(x, y), 1e-9 * std::max(1.0, std::fabs(Value("f")))) << alerts.last_text;
+        // sqrt(x - 3) within the tolerance of x = 3 is up to sqrt(3E-4) above 0.
+        if (ok) EXPECT_NEAR(Value("f"), p.fmin, p.ftol * std::max(1.0, std::fabs(p.fmin))) << "reported as the optimum";
+      }
+    }
+  }
+  alerts.answer = kModalYes;
+}
+
+TEST_F(MinMaxTest, ConjugateDirectionsEndAtAnOptimumWhereAVariableIsZero) {
+  // The step test is relative to each value: about o = 0 it can never be
+  // met, and the search ends when its iterations gain nothing.
+  ASSERT_TRUE(Run("J = 10 + 4*o^2 + (g-2)^2 + 0.5*o*(g-2)\n$VarInfo o GUESS=0 LOWER=-3 UPPER=3\n"
+                  "$VarInfo g GUESS=0.5 LOWER=0.1 UPPER=5\n",
+                  "J", {"o", "g"}, kMethodConjugate, 1e-4, 400))
+      << alerts.last_text;
+  EXPECT_NEAR(Value("J"), 10, 1e-9);
+  EXPECT_NEAR(Value("g"), 2, 1e-4);
+  EXPECT_LT(Calls(), 200);
+}
+
+TEST_F(MinMaxTest, SearchesFollowAKinkOrSaySo) {
+  // The optimum (1, 1) lies along the kink y = x^2: no step along x or y
+  // alone improves a point on it. A tighter tolerance gives a closer point,
+  // or the run says it did not get there: for the local searches a point
+  // within the tolerance of the variables, for the global ones a value
+  // within the tolerance of the objective.
+  const char* kink = "f = 5 + 10*abs(y - x^2) + (1 - x)^2\n$VarInfo x GUESS=-1 LOWER=-2 UPPER=2\n"
+                     "$VarInfo y GUESS=2 LOWER=-1 UPPER=3\n";
+  alerts.answer = kModalNo;
+  for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead, kMethodDirect, kMethodGenetic})
+    for (const double tol : {1e-4, 1e-6}) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", tolerance " + std::to_string(tol));
+      SeedRandom(1);
+      if (Run(kink, "f", {"x", "y"}, method, tol, 20000)) {
+        if (method == kMethodDirect || method == kMethodGenetic) EXPECT_NEAR(Value("f"), 5, 10 * tol * 5);
+        else EXPECT_NEAR(Value("x"), 1, 100 * tol);
+      } else {
+        EXPECT_FALSE(alerts.last_text.empty());
+        EXPECT_TRUE(LastMinMaxOutcome().solved);
+      }
+    }
+  alerts.answer = kModalYes;
+}
+
+TEST_F(MinMaxTest, LimitsThatMoveWithTheFreeVariablesAreRefusedByName) {
+  const char* beam =
+      "M = 2000\nsigma_a = 1.5E8\nh_min = sqrt(6*M/(b*sigma_a))\nh_max = 4*b\nA_cm2 = 1E4*b*h\n"
+      "$VarInfo b GUESS=0.05 LOWER=0.01 UPPER=0.5\n$VarInfo h GUESS=0.15 LOWER=h_min UPPER=h_max\n";
+  const char* pair = "f = (x-0.8)^2 + (y-0.9)^2\n$VarInfo x GUESS=0.2 LOWER=0 UPPER=y\n$VarInfo y LOWER=0 UPPER=1\n";
+  for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead, kMethodDirect, kMethodGenetic}) {
+    SCOPED_TRACE(method);
+    EXPECT_FALSE(Run(beam, "A_cm2", {"b", "h"}, method));
+    EXPECT_EQ(alerts.last_text,
+              "The lower limit of h is h_min, which the equations compute from the independent variable b: a limit "
+              "of an independent variable must not change with the independent variables.");
+    EXPECT_FALSE(Run(pair, "f", {"x", "y"}, method));
+    EXPECT_EQ(alerts.last_text,
+              "The upper limit of x is y, an independent variable: a limit of an independent variable must not "
+              "change with the independent variables.");
+  }
+  // Limits that the equations compute from constants alone (one equation
+  // at a time or a block of two) serve as they are.
+  ASSERT_TRUE(Run("lo = 0.5\nhi + lo2 = 3\nhi - lo2 = 1\nf = (x - 3)^2 + (y-1)^2\n"
+                  "$VarInfo x GUESS=1 LOWER=lo UPPER=hi\n$VarInfo y LOWER=-5 UPPER=5\n",
+                  "f", {"x", "y"}, kMethodVariableMetric))
+      << alerts.last_text;
+  EXPECT_NEAR(Value("x"), 2, 1e-6);
+  EXPECT_NEAR(Value("f"), 1, 1e-6);
+}
+
+TEST_F(MinMaxTest, ASearchCutShortShowsItsBestSolvedPoint) {
+  alerts.answer = kModalNo;
+  // DIRECT at its call limit: the best point it solved, and why it is no optimum.
+  EXPECT_FALSE(Run(kGoldsteinPriceText, "f", {"x", "y"}, kMethodDirect, 1e-9, 60));
+  EXPECT_EQ(alerts.last_text.rfind("An optimum within the specified tolerance was not found", 0), 0u) << alerts.last_text;
+  EXPECT_TRUE(LastMinMaxOutcome().solved);
+  const double x = Value("x"), y = Value("y");
+  EXPECT_NEAR(Value("f"),
+              (1 + (x + y + 1) * (x + y + 1) * (19 - 14 * x + 3 * x * x - 14 * y + 6 * x * y + 3 * y * y)) *
+                  (30 + (2 * x - 3 * y) * (2 * x - 3 * y) * (18 - 32 * x + 12 * x * x + 48 * y - 36 * x * y + 27 * y * y)),
+              1e-9 * Value("f"));
+  EXPECT_LE(Calls(), 62);
+  // Golden section on sqrt(x - 3) from x = 5: the guess solved, so it is a
+  // point to show; with 5 calls the best of them, never a failed one.
+  for (const int32_t calls : {400, 5}) {
+    SCOPED_TRACE(calls);
+    const bool ok = Run("f = sqrt(x - 3)\n$VarInfo x GUESS=5 LOWER=-10 UPPER=10\n", "f", {"x"}, kMethodConjugate, 1e-4, calls);
+    EXPECT_TRUE(LastMinMaxOutcome().solved) << alerts.last_text;
+    EXPECT_GE(Value("x"), 3);
+    EXPECT_NEAR(Value("f"), std::sqrt(Value("x") - 3), 1e-12);
+    EXPECT_LE(Value("x"), 5);
+    if (calls == 5) EXPECT_FALSE(ok);
+  }
+  // A tolerance below the rounding of the numbers is taken as the finest
+  // one there is: the searches end, within their limit.
+  for (const double tol : {1e-17, 1e-300, 0.0})
+    for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead}) {
+      SCOPED_TRACE(std::to_string(tol) + ", method " + std::to_string(method));
+      const bool ok = Run("f = 100*(y - x^2)^2 + (1 - x)^2\n$VarInfo x GUESS=2 LOWER=0.001 UPPER=10\n"
+                          "$VarInfo y GUESS=2 LOWER=0.001 UPPER=10\n",
+                          "f", {"x", "y"}, method, tol, 400);
+      EXPECT_LE(Calls(), 402);
+      if (ok) EXPECT_NEAR(Value("f"), 0, 1e-12);
+      else EXPECT_EQ(alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0), 0u) << alerts.last_text;
+    }
+  alerts.answer = kModalYes;
+}
+
+TEST_F(MinMaxTest, TheGeneticSearchKeepsToTheCallLimit) {
+  alerts.answer = kModalNo;
+  EXPECT_FALSE(Run(kBranin, "f", {"x", "y"}, kMethodGenetic, 1e-4, 4));
+  EXPECT_EQ(alerts.last_text,
+            "The genetic search needs at least 65 function calls, for its first population of 32 individuals and one "
+            "generation: the limit is 4.");
+  EXPECT_EQ(Calls(), 0);
+  SeedRandom(0);
+  EXPECT_FALSE(Run(kBranin, "f", {"x", "y"}, kMethodGenetic, 1e-4, 300));
+  EXPECT_EQ(alerts.last_text.rfind("The genetic search reached the limit of 300 function calls after 8 of its 128", 0),
+            0u)
+      << alerts.last_text;
+  EXPECT_LE(Calls(), 302);
+  EXPECT_TRUE(LastMinMaxOutcome().solved);
+  alerts.answer = kModalYes;
 }
 
 TEST_F(MinMaxTest, SearchesStopWhereTheirStoppingTestsSay) {
@@ -674,8 +868,8 @@ TEST_F(MinMaxTest, CalculateMenuRunsTheDialogsAndTheirRuns) {
 }
 
 TEST_F(MinMaxTest, DialogModelListsCandidatesAndSurvivesAnUnwritableLog) {
-  // The square block (b, c) is fixed by its equations; array elements are
-  // listed only with the box checked.
+  // Every variable that can be free is offered; array elements are listed
+  // only with the box checked.
   editor.SetText(
       "b + c = x\nb - c = 1\nf = (x - 1)^2 + (q[1] - 2)^2\n"
       "$VarInfo x LOWER=-5 UPPER=5\n$VarInfo q[1] LOWER=-5 UPPER=5\n");
@@ -688,16 +882,19 @@ TEST_F(MinMaxTest, DialogModelListsCandidatesAndSurvivesAnUnwritableLog) {
     return v;
   };
   EXPECT_EQ(m.Degrees, 2);
-  EXPECT_EQ(names(m.List1), (std::vector<std::string>{"f", "q[1]", "x"}));
+  // b and c can be free as well as x (either of them fixes x and the
+  // other), whichever of them the blocking left over.
+  EXPECT_EQ(names(m.List1), (std::vector<std::string>{"b", "c", "f", "q[1]", "x"}));
+  EXPECT_EQ(names(m.List2), (std::vector<std::string>{"b", "c", "f", "q[1]", "x"}));
   // The stored choice comes back selected.
   EXPECT_EQ(m.Objective, VariableIndexByName(MainBlock(), "f"));
   EXPECT_EQ(std::count(m.FreeChosen.begin(), m.FreeChosen.end(), true), 2);
   // Hiding the array elements drops their selection.
   m.SetShowArrays2(false);
-  EXPECT_EQ(names(m.List2), (std::vector<std::string>{"f", "x"}));
+  EXPECT_EQ(names(m.List2), (std::vector<std::string>{"b", "c", "f", "x"}));
   m.SetShowArrays2(true);
   EXPECT_EQ(std::count(m.FreeChosen.begin(), m.FreeChosen.end(), true), 1);
-  m.SetFreeSelected(1, true);  // q[1] again
+  m.SetFreeSelected(3, true);  // q[1] again
 
   m.LogState = 1;
   m.LogFile = "/nonexistent-folder/log.txt";
@@ -937,8 +1134,8 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
       {"DIRECT, camel", kCamel, kMethodDirect, 400, kCamelMin, 1e-5},
       {"DIRECT, Goldstein-Price", kGoldsteinPrice, kMethodDirect, 2000, 3, 1e-4},
       {"DIRECT, Rosenbrock", kRosenbrock, kMethodDirect, 2000, 0, 2e-4},
-      {"genetic, Branin", kBranin, kMethodGenetic, 400, kBraninMin, 1e-3},
-      {"genetic, camel", kCamel, kMethodGenetic, 400, kCamelMin, 1e-3},
+      {"genetic, Branin", kBranin, kMethodGenetic, 5000, kBraninMin, 1e-3},
+      {"genetic, camel", kCamel, kMethodGenetic, 5000, kCamelMin, 1e-3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -966,7 +1163,7 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
   // are the start point and the two corners of the bounds.
   logFile = (std::filesystem::temp_directory_path() / ("zor_minmax_genetic_" + std::to_string(::getpid()) + ".log")).string();
   SeedRandom(0);
-  ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodGenetic, 1e-4, 400));
+  ASSERT_TRUE(Run(kCamel, "f", {"x", "y"}, kMethodGenetic, 1e-4, 5000));
   {
     std::ifstream in(logFile);
     std::vector<std::string> lines;
@@ -993,7 +1190,7 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
   logFile.clear();
   // Maximising the negated objective finds the same point.
   SeedRandom(0);
-  ASSERT_TRUE(Run(std::string(kBranin) + "g = -f\n", "g", {"x", "y"}, kMethodGenetic, 1e-4, 400, true));
+  ASSERT_TRUE(Run(std::string(kBranin) + "g = -f\n", "g", {"x", "y"}, kMethodGenetic, 1e-4, 5000, true));
   EXPECT_NEAR(Value("g"), -kBraninMin, 1e-3);
 }
 
@@ -1018,9 +1215,9 @@ TEST_F(MinMaxTest, DirectRefusesWhatItCannotSearch) {
       {"k", "LOWER=1 UPPER=1", 400,
        "The DIRECT algorithm has no range to search for %s: its lower and upper bounds are equal.  Give it a "
        "wider range, or set its value in the equations and leave it out of the independent variables."},
-      {"m", "LOWER=-1 UPPER=1", 9,
-       "The DIRECT algorithm needs at least 10 function calls to divide its first box over 5 independent "
-       "variables: the limit is 9.  Raise the maximum number of function calls."},
+      {"m", "LOWER=-1 UPPER=1", 11,
+       "The DIRECT algorithm needs at least 12 function calls to divide its first box over 5 independent "
+       "variables: the limit is 11.  Raise the maximum number of function calls."},
   };
   auto five = [](const std::string& name, const std::string& limits) {
     return "f = (a-0.5)^2 + b^2 + c^2 + d^2 + (" + name + "-0.25)^2\n" +
@@ -1036,8 +1233,8 @@ TEST_F(MinMaxTest, DirectRefusesWhatItCannotSearch) {
     EXPECT_EQ(Calls(), 0);
   }
   // The limit that message names lets the search divide its box and run on.
-  Run(five("m", "LOWER=-1 UPPER=1"), "f", {"a", "b", "c", "d", "m"}, kMethodDirect, 1e-4, 10);
-  EXPECT_GE(Calls(), 10);
+  Run(five("m", "LOWER=-1 UPPER=1"), "f", {"a", "b", "c", "d", "m"}, kMethodDirect, 1e-4, 12);
+  EXPECT_GE(Calls(), 12);
   EXPECT_EQ(alerts.last_text.find("function calls to divide"), std::string::npos) << alerts.last_text;
   // A budget beyond the short count keeps the full value.
   ASSERT_TRUE(Run(kBranin, "f", {"x", "y"}, kMethodDirect, 1e-4, 70000));
@@ -1122,6 +1319,7 @@ TEST(MinMaxEngines, GeneticControlDefaultsLimitsAndLargeProblems) {
     MinMaxRec rec;
     FunctionModel m(sphere, {0.9, 0.9}, 0, 1);
     MinMaxRun run(rec, m);
+    run.callLimit = 1 << 30;
     run.sign = -1;
     run.ResetBest();
     run.bestValue = -PenaltyCeiling();
@@ -1142,6 +1340,7 @@ TEST(MinMaxEngines, GeneticControlDefaultsLimitsAndLargeProblems) {
     MinMaxRec rec;
     FunctionModel m(sphere, std::vector<double>(static_cast<size_t>(c.n), 0.5), 0, 1);
     MinMaxRun run(rec, m);
+    run.callLimit = 1 << 30;
     run.ResetBest();
     std::array<double, 12> k = ctrl;
     k[0] = c.individuals;
@@ -1158,6 +1357,7 @@ TEST(MinMaxEngines, GeneticControlDefaultsLimitsAndLargeProblems) {
     MinMaxRec rec;
     FunctionModel m(sphere, std::vector<double>(80, 0.5), 0, 1);
     MinMaxRun run(rec, m);
+    run.callLimit = 1 << 30;
     run.sign = -1;
     run.ResetBest();
     run.bestValue = -PenaltyCeiling();
