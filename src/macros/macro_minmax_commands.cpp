@@ -1,7 +1,9 @@
 #include "macros/macro_minmax_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 
 #include "analyses/minmax/minmax_dialog.h"
 #include "analyses/minmax/minmax_rec.h"
@@ -166,9 +168,19 @@ void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {
   if (line.size() > 1 && line.front() == '\'' && line.back() == '\'') line = line.substr(1, line.size() - 2);
   if (line.size() > 255) line.resize(255);
   // A macro that a document started starts programs only after the user
-  // agreed to each command line.
-  if (ActiveRun().DocumentMacro && !DocumentProgramConsent(SplitCommandLine(line), DiagramButtons())) {
-    SetError(kMsgCancelled);
+  // agreed to each resolved program, its arguments and its folder; a bare
+  // name is found on PATH only, never beside the document.
+  if (ActiveRun().DocumentMacro) {
+    const std::optional<DocumentProgram> program = ResolveDocumentProgram(SplitCommandLine(line), WorkingFolder());
+    if (!program) {
+      ReportProgramNotStarted(ENOENT, line);
+      return;
+    }
+    if (!DocumentProgramConsent(*program, DiagramButtons())) {
+      SetError(kMsgCancelled);
+      return;
+    }
+    RunProgramAndWait(program->argv, program->folder);
     return;
   }
   // An argument vector, never a shell: "> file" is an argument like any other.
