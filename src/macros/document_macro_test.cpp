@@ -290,7 +290,8 @@ TEST_F(DocumentMacroTest, RunFindsABareNameOnPathOnlyAndAsksForTheProgramAndFold
   // A name found nowhere on PATH is not looked for beside the document.
   Write(doc / "zor_planted_tool", "#!/bin/sh\necho planted > PLANTED.TXT\n");
   fs::permissions(doc / "zor_planted_tool", fs::perms::owner_all);
-  RunAs(true, "RUN 'zor_planted_tool'");
+  EXPECT_EQ(RunAs(true, "RUN 'zor_planted_tool'"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "RUN: the program zor_planted_tool could not be started.");
   EXPECT_EQ(host.asked.size(), 3u);
   EXPECT_FALSE(fs::exists(doc / "PLANTED.TXT"));
   ClearError();
