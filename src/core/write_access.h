@@ -18,7 +18,10 @@
 // refused, never followed. A name whose links cannot be followed to their
 // end (a loop, a chain longer than the system follows) is refused.
 //
-// Files the user names in a dialog, and reading, are not judged here.
+// Files the user names in a dialog, and reading, are not judged here; a name
+// the document proposed that the user took as it stands is the document's
+// (Save Diagram Inputs), as is a print into the printer's file made on a
+// document's behalf.
 #pragma once
 #include <optional>
 #include <string>

@@ -170,8 +170,14 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
          // The user takes the name proposed, in the folder the dialog opens.
          files.answer = [](const FileDialogRequest& r) { return JoinPath(r.InitialFolder, r.InitialFile); };
          ClearError();
+         const bool linked = fs::is_symlink(doc / name);
+         const std::string lands = linked ? fs::canonical(doc / name).string() : std::string();
          SaveDiagramInputs(TheDiagram(), 0);
          EXPECT_EQ(files.last.InitialFolder, doc.string()) << "the dialog opens beside the document";
+         if (linked) {
+           EXPECT_NE(alerts.last_write_question.find("wants to write " + lands), std::string::npos)
+               << "the question names the file it lands on: " << alerts.last_write_question;
+         }
          ResetDiagram(TheDiagram());
          return ErrorState;
        }},
