@@ -2,8 +2,8 @@
 # zor-cli writes a document's files where they are judged to land: a name
 # without a folder beside the document whatever folder the run starts in,
 # never through a chain of links to somewhere else nor a hard link, never by
-# reading; and a
-# quoted export name is a name, whatever "/" and capitals it holds.
+# reading; and a quoted export name is a name, whatever "/" and capitals it
+# holds.
 # usage: write_gateway.sh ZOR_CLI SOURCE_DIR
 set -u
 cli="$1"
