@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "core/charsets.h"
@@ -44,6 +45,7 @@ DiagramButtonHost* g_host = &g_defaultHost;
 // document as the model does.
 std::vector<DocumentProgram> g_programsAllowed;
 std::vector<std::string> g_macrosAllowed;
+std::map<std::string, bool> g_macrosOpened;  // $INCLUDE's macro files: the answer
 
 bool ContainsText(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
@@ -343,9 +345,17 @@ bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host) {
   return true;
 }
 
+bool DocumentMacroOpenConsent(const std::string& path, DiagramButtonHost& host) {
+  if (auto it = g_macrosOpened.find(path); it != g_macrosOpened.end()) return it->second;
+  const bool yes = host.AskOpenMacro(path);
+  g_macrosOpened[path] = yes;
+  return yes;
+}
+
 void ForgetDocumentProgramConsent() {
   g_programsAllowed.clear();
   g_macrosAllowed.clear();
+  g_macrosOpened.clear();
 }
 
 // ---- Tools ----------------------------------------------------------------------

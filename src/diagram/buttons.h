@@ -148,6 +148,9 @@ class DiagramButtonHost {
   // ("This document wants to run the macro NAME ...", default No): Yes
   // answers true.
   virtual bool AskRunMacro(const std::string& /*path*/) { return false; }
+  // The question before a document's $INCLUDE opens the macro file at path
+  // in the Macro window (default No): Yes answers true. Opening runs nothing.
+  virtual bool AskOpenMacro(const std::string& /*path*/) { return false; }
   // Starts the program (or opens the document) and waits for it.
   virtual void RunProgram(const std::vector<std::string>& /*argv*/) {}
   // Whether the current document may be discarded (the save question).
@@ -251,7 +254,12 @@ bool DocumentProgramConsent(const DocumentProgram& program, DiagramButtonHost& h
 // The same for a macro file that a button of the document runs (by its
 // path), asked the first time the document's buttons run that macro.
 bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host);
-// Forgets both kinds of answers (a new or opened document).
+// Whether the document open now may open the macro file at path in the
+// Macro window ($INCLUDE): asked through the host the first time, and the
+// answer, Yes or No, kept for the document (every compile meets the
+// directive again).
+bool DocumentMacroOpenConsent(const std::string& path, DiagramButtonHost& host);
+// Forgets every kind of answer (a new or opened document).
 void ForgetDocumentProgramConsent();
 
 }  // namespace zor

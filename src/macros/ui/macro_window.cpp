@@ -187,8 +187,9 @@ class MacroIncludeFiles : public IncludeFileService {
       Window()->ShowInMainWindow();
       return;
     }
-    // The macro came with the document: it stays the document's, whatever
-    // window shows it.
+    // The macro came with the document: it opens on the user's word only,
+    // and stays the document's, whatever window shows it.
+    if (!DocumentMacroOpenConsent(path, DiagramButtons())) return;
     if (TMacroWindow* w = OpenMacroWindow(path)) w->MarkBroughtBy(OpenDocumentPathOfNames());
   }
   IncludeFileService* inner = nullptr;

@@ -288,16 +288,21 @@ TEST_F(MacroWindowTest, HeadLinesLockAndTheCloseQuestion) {
   EXPECT_EQ(MacroWindow(), nullptr);
 }
 
-// A macro file that a document's $INCLUDE opens in the Macro window stays the
-// document's: the title says so, Play asks before it runs it, and it runs
-// under the document's rules. The user's own macro file stays the user's.
+// A macro file that a document's $INCLUDE opens in the Macro window opens
+// only on a Yes and stays the document's: the title says so, Play asks before
+// it runs it, and it runs under the document's rules. The user's own macro
+// file stays the user's.
 TEST_F(MacroWindowTest, AMacroADocumentIncludesRunsOnlyOnAYesAndUnderTheDocumentsRules) {
   struct Host : DiagramButtonHost {
-    bool answer = false;
-    std::vector<std::string> asked;
+    bool answer = false, open = false;
+    std::vector<std::string> asked, openAsked;
     bool AskRunMacro(const std::string& path) override {
       asked.push_back(path);
       return answer;
+    }
+    bool AskOpenMacro(const std::string& path) override {
+      openAsked.push_back(path);
+      return open;
     }
   } host;
   DiagramButtonHost* heldHost = &DiagramButtons();
@@ -314,8 +319,17 @@ TEST_F(MacroWindowTest, AMacroADocumentIncludesRunsOnlyOnAYesAndUnderTheDocument
   equations->MainEditor()->setPlainText("$INCLUDE 'setup.zmf'\nx = 1");
   ASSERT_TRUE(SaveDocument((doc / "calc.zor").string()));
   ASSERT_TRUE(ReadDocumentFile(false, (doc / "calc.zor").string()));
+  // The include asks before the window opens; a No is kept for the document.
+  CompileEquations(false, true);
   CompileEquations(false, true);
   ClearError();
+  EXPECT_EQ(host.openAsked, std::vector<std::string>{(doc / "setup.zmf").string()});
+  EXPECT_EQ(MacroWindow(), nullptr);
+  ForgetDocumentProgramConsent();  // the document is opened again
+  host.open = true;
+  CompileEquations(false, true);
+  ClearError();
+  EXPECT_EQ(host.openAsked.size(), 2u);
   TMacroWindow* w = MacroWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->BroughtBy.has_value());

@@ -93,6 +93,16 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
   }
+  bool AskOpenMacro(const std::string& path) override {
+    QMessageBox box(QMessageBox::Question, "Open a Macro",
+                    "This document includes the macro " + Q(FileNamePart(path)) + " (" + Q(path) +
+                        ") and wants to open it in the Macro window.\n\nIt runs only when you press Play and agree, "
+                        "and may write files only in the document's folder unless you allow more.  Open it?",
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setObjectName("AllowMacroWindow");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
   void RunProgram(const std::vector<std::string>& argv) override { RunProgramAndWait(argv); }
   bool CanClear() override { return zor::CanClear(); }
   void OpenDocumentFile(const std::string& path) override { OpenFileName(path); }
