@@ -9,11 +9,14 @@
 namespace zor {
 
 bool WriteLogText(const std::string& path, std::string_view text, bool truncate) {
-  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+  // Emptied only after the opened file is known to be a regular file of one
+  // name: a hard link at the name (another name of someone's file) is
+  // neither emptied nor appended to.
+  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (truncate ? 0 : O_APPEND);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (truncate && ::ftruncate(fd, 0) != 0)) {
     ::close(fd);
     return false;
   }
@@ -31,6 +34,11 @@ bool WriteLogText(const std::string& path, std::string_view text, bool truncate)
     left -= static_cast<size_t>(n);
   }
   return ::close(fd) == 0 && ok;
+}
+
+bool HasOtherNames(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 }  // namespace zor

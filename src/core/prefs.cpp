@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "core/binio.h"
 #include "core/errors.h"
@@ -20,6 +21,18 @@ namespace {
 
 PreferenceItems g_items;
 IntegralStepSettingsRec g_integral;
+// The user's own values while the options of a found or included file are in
+// effect: those options last while the program runs, and the preferences
+// written at Exit are these.
+struct OwnPreferenceValues {
+  UnitInfoRec units;
+  StopCriteriaRec stop;
+  FormatInfoRec format;
+  DefaultVarArray vars;
+  IntegralStepSettingsRec integral;
+  uint32_t highlight = kDefaultHighlightColor;
+};
+std::optional<OwnPreferenceValues> g_own;
 DefaultUnitsListRec g_defaultUnits;
 PreferencesServices g_defaultServices;
 PreferencesServices* g_services = &g_defaultServices;
@@ -352,6 +365,38 @@ bool WritePreferencesFile(const std::string& fileName) {
   return ReadPreferencesFile(path);
 }
 
+namespace {
+
+// The user's own preferences file that parses (the user folder's, else the
+// program folder's); "" when there is none.
+std::string OwnPreferencesPath() {
+  for (const std::string& folder : {UserFolder(), ProgramFolder()}) {
+    if (folder.empty()) continue;
+    const auto path = ResolvePath(JoinPath(folder, kPreferencesFileName));
+    std::string bytes;
+    if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, bytes, 1u << 24)) continue;
+    ParsedPreferences p;
+    if (ParsePreferences(bytes, p).empty()) return *path;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool OwnPreferencesCovered() { return g_own.has_value(); }
+
+bool WritePreferencesAtExit() {
+  if (g_own) {
+    DefaultUnitInfo() = g_own->units;
+    DefaultStopCriteria() = g_own->stop;
+    DefaultFormatInfo() = g_own->format;
+    DefaultVarInfo() = g_own->vars;
+    g_integral = g_own->integral;
+    g_items.HighlightColor = g_own->highlight;
+  }
+  return WritePreferencesFile(kPreferencesFileName);
+}
+
 PreferenceItems OwnPreferenceItems() {
   PreferenceItems own;
   own.Folders.assign(3, std::string());
@@ -381,7 +426,18 @@ bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) 
     return false;
   }
 
-  // Commit: the defaults, then the settings in effect.
+  // Commit: the defaults, then the settings in effect. A found file's
+  // options cover the user's own for this run only; its recent files and
+  // user name are never taken.
+  if (origin == PreferencesOrigin::Found) {
+    if (!g_own)
+      g_own = OwnPreferenceValues{DefaultUnitInfo(), DefaultStopCriteria(), DefaultFormatInfo(),
+                                  DefaultVarInfo(),  g_integral,           g_items.HighlightColor};
+    p.items.RecentFiles = g_items.RecentFiles;
+    p.items.UserName = g_items.UserName;
+  } else {
+    g_own.reset();
+  }
   DefaultUnitInfo() = p.unitInfo;
   DefaultStopCriteria() = p.stopCriteria;
   DefaultFormatInfo() = p.formatInfo;
@@ -411,12 +467,19 @@ bool LoadStartupPreferences() {
                                                         folder == RealFolder(ProgramFolder())));
   if (!own) {
     // A ZOR.PRF lying in the folder the program was started from may have come
-    // with a received document: it sets options, never trust.
+    // with a received document: it sets options for this run, never trust.
+    // The user's own file (or the factory defaults) is read first, so that
+    // its values are the ones kept and written at Exit.
+    SetFactoryDefaults();
+    CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
+    g_items = PreferenceItems{};
     KeepTrustedItems(g_items, OwnPreferenceItems());
-    AdoptSystemFolder(g_items);
+    const std::string ownPath = OwnPreferencesPath();
+    if (ownPath.empty() || !ReadPreferencesFile(ownPath)) AdoptSystemFolder(g_items);
   }
   if (!path.empty() && ReadPreferencesFile(path, own ? PreferencesOrigin::Own : PreferencesOrigin::Found))
     return true;
+  if (!own) return false;  // the user's own values stay
   SetFactoryDefaults();
   CopyFormatToIntegralSettings(DefaultFormatInfo(), g_integral);
   return false;

@@ -150,6 +150,14 @@ std::vector<uint8_t> EncodePreferences();
 // failure is reported through the alert.
 bool WritePreferencesFile(const std::string& fileName);
 
+// Exit's write of the user's preferences file (ZOR.PRF in the user folder):
+// while the options of a found or included file are in effect, the user's own
+// values from before it are written (and made current again), never the found
+// file's. Answers as WritePreferencesFile.
+bool WritePreferencesAtExit();
+// Whether a found or included file's options cover the user's own now.
+bool OwnPreferencesCovered();
+
 // Whose file is read: the user's own, or one that was found beside the work
 // (see the file's opening paragraph).
 enum class PreferencesOrigin { Own, Found };
@@ -157,7 +165,9 @@ enum class PreferencesOrigin { Own, Found };
 // Reads a preferences file into the defaults and the preference items and
 // makes the defaults current (records in effect, integration settings). A
 // found file keeps the folder list and the write folders in effect and never
-// moves the folder of the system files. On any failure the failure is
+// moves the folder of the system files, and keeps the recent files and the
+// user name in effect; its options last until the user's own file is read or
+// written (WritePreferencesAtExit). On any failure the failure is
 // reported, false is answered and nothing changes.
 bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin = PreferencesOrigin::Own);
 

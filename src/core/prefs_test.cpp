@@ -346,6 +346,56 @@ TEST_F(PrefsTest, StartupFallsBackToFactoryDefaults) {
   }
 }
 
+// A ZOR.PRF found in the folder the program starts in (it may have come with
+// a received document), or one a document includes, sets options for this
+// run only: its recent files and user name are never taken, and Exit writes
+// the user's own values.
+TEST_F(PrefsTest, AFoundFilesOptionsLastForTheRunAndExitWritesTheUsersOwn) {
+  SetProgramFolder((root_ / "other").string());
+  DefaultStopCriteria().Iterations = 321;
+  DefaultUnitInfo().Trig = TrigType::Degrees;
+  Preferences().Folders.assign(3, std::string());
+  Preferences().RecentFiles = {"/home/me/mine.zor"};
+  Preferences().UserName = "me";
+  ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
+  const std::vector<uint8_t> own = ReadBytes(UserPrf());
+  // The received file: another unit of angle, a planted recent file.
+  const fs::path received = root_ / "received";
+  fs::create_directories(received);
+  DefaultStopCriteria().Iterations = 77;
+  DefaultUnitInfo().Trig = TrigType::Radians;
+  Preferences().RecentFiles = {"/planted/evil.zor"};
+  Preferences().UserName = "someone";
+  Preferences().HighlightColor = 0x123456;
+  WriteBytes((received / "ZOR.PRF").string(), EncodePreferences());
+  SetFactoryDefaults();
+  Preferences() = PreferenceItems{};
+
+  SetWorkingFolder(received.string());
+  EXPECT_TRUE(LoadStartupPreferences());
+  SetWorkingFolder("");
+  EXPECT_EQ(StopCriteria().Iterations, 77) << "the options hold for this run";
+  EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
+  EXPECT_EQ(Preferences().RecentFiles, std::vector<std::string>{"/home/me/mine.zor"});
+  EXPECT_EQ(Preferences().UserName, "me");
+  EXPECT_TRUE(OwnPreferencesCovered());
+  ASSERT_TRUE(WritePreferencesAtExit());
+  EXPECT_EQ(ReadBytes(UserPrf()), own) << "Exit writes the user's own values";
+  EXPECT_EQ(StopCriteria().Iterations, 321);
+  EXPECT_FALSE(OwnPreferencesCovered());
+
+  // The same file included by a document.
+  ASSERT_TRUE(ReadPreferencesFile((received / "ZOR.PRF").string(), PreferencesOrigin::Found));
+  EXPECT_EQ(UnitInfo().Trig, TrigType::Radians);
+  ASSERT_TRUE(WritePreferencesAtExit());
+  EXPECT_EQ(ReadBytes(UserPrf()), own);
+  // The user storing the preferences makes the options in effect the user's.
+  ASSERT_TRUE(ReadPreferencesFile((received / "ZOR.PRF").string(), PreferencesOrigin::Found));
+  ASSERT_TRUE(WritePreferencesFile(kPreferencesFileName));
+  EXPECT_FALSE(OwnPreferencesCovered());
+  EXPECT_EQ(DefaultUnitInfo().Trig, TrigType::Radians);
+}
+
 struct ReloadRecorder : PreferencesServices {
   int constants = 0;
   std::string unitsFolder;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "core/abort.h"
@@ -311,8 +313,31 @@ bool ShowInViewer(const std::string& target, std::function<void()> tell) {
   return false;
 }
 
-bool RunProgramAndWait(const std::vector<std::string>& argv) {
-  ProcessResult r = RunProcessAndWait(argv);
+void ReportProgramNotStarted(int error, const std::string& commandLine) { Report(error, commandLine); }
+
+std::string ProgramOnPath(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return {};
+  const char* env = std::getenv("PATH");
+  const std::string path = env != nullptr ? env : "/usr/local/bin:/usr/bin:/bin";
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t colon = path.find(':', from);
+    if (colon == std::string::npos) colon = path.size();
+    const std::string folder = path.substr(from, colon - from);
+    from = colon + 1;
+    if (folder.empty() || folder.front() != '/') continue;
+    const std::string candidate = folder + "/" + std::string(name);
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(candidate.c_str(), X_OK) != 0) continue;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(candidate, ec);
+    return ec ? candidate : real.string();
+  }
+  return {};
+}
+
+bool RunProgramAndWait(const std::vector<std::string>& argv, const std::string& workingFolder) {
+  ProcessResult r = RunProcessAndWait(argv, workingFolder);
   if (!r.started) {
     Report(r.error ? r.error : ENOENT, JoinArgs(argv));
     return false;

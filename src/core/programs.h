@@ -27,8 +27,17 @@ bool RunProgramAndWait(std::string_view commandLine);
 // The same started in workingFolder ("" the process's own folder): a
 // program or document named without a folder is looked for there first.
 bool RunProgramAndWait(std::string_view commandLine, const std::string& workingFolder);
-// The same for a ready argument vector (argv[0] the program).
-bool RunProgramAndWait(const std::vector<std::string>& argv);
+// The same for a ready argument vector (argv[0] the program), started in
+// workingFolder ("" the process's own folder).
+bool RunProgramAndWait(const std::vector<std::string>& argv, const std::string& workingFolder = {});
+// Reports a program that could not be started as RunProgramAndWait does
+// (error an errno value; ENOENT: the program was not found).
+void ReportProgramNotStarted(int error, const std::string& commandLine);
+// The program a name without a folder starts when the name comes from a
+// document: the first executable regular file of that name in an absolute
+// folder of PATH, with its links resolved; "" when there is none. The working
+// folder and relative PATH entries ("", ".") are never searched.
+std::string ProgramOnPath(std::string_view name);
 
 // The result of starting a program without any report.
 struct ProcessResult {

@@ -68,7 +68,8 @@ struct RunContext {
   // The Diagram's drop-down inputs are being restored after a load: a lookup
   // file named "?" then opens no file dialog.
   bool RestoringDropDowns = false;
-  // A macro that a document started (a Diagram button's link) is running,
+  // A macro that a document started (a Diagram button's link) or brought
+  // (a macro file its $INCLUDE opened in the Macro window) is running,
   // on behalf of the document at DocumentMacroOwner ("" untitled). Its
   // statements write, rename and delete files only where that document's
   // directives may write (MacroWriteTarget, core/write_access.h), whatever

@@ -147,8 +147,9 @@ bool FolderWithin(const std::string& folder, const std::string& root) {
 
 namespace {
 
-// Whether a write into the resolved folder landing is allowed without asking.
-bool LandingAllowed(const std::string& landing, const std::string& documentPath) {
+// Whether a write into the resolved folder landing is allowed without asking;
+// withSession: the folders a Yes allowed for the document count too.
+bool LandingAllowed(const std::string& landing, const std::string& documentPath, bool withSession = true) {
   auto within = [&](const std::string& folder) { return !folder.empty() && FolderWithin(landing, ResolvedFolder(folder)); };
   if (!documentPath.empty() && within(FolderPart(ToForwardSlashes(documentPath)).empty()
                                           ? std::string(".")
@@ -158,6 +159,7 @@ bool LandingAllowed(const std::string& landing, const std::string& documentPath)
     if (within(f)) return true;
   for (const std::string& f : Preferences().WriteFolders)
     if (within(f)) return true;
+  if (!withSession) return false;
   if (auto it = g_sessionFolders.find(DocumentKey(documentPath)); it != g_sessionFolders.end())
     for (const std::string& f : it->second)
       if (FolderWithin(landing, f)) return true;
@@ -233,17 +235,52 @@ std::optional<std::string> MacroWriteTarget(std::string_view name, std::string_v
   return target;
 }
 
-std::optional<std::string> MacroChangeTarget(std::string_view name, std::string_view base) {
+namespace {
+
+// Judges a change (deleting or renaming) of the entries in a document's macro:
+// entries inside the folders the document may always write into pass; any
+// other is asked for each time, as what it does, and a Yes covers this
+// change only (never a folder, as a write's Yes does).
+bool ChangeMayBeMade(const std::vector<std::string>& entries, const std::string& what, const std::string& refused) {
+  if (!MacroJudged() || g_usersOwnWrites > 0) return true;
+  const std::string& documentPath = ActiveRun().DocumentMacroOwner;
+  bool allowed = true;
+  for (const std::string& e : entries) allowed = allowed && LandingAllowed(ParentOf(e), documentPath, false);
+  if (allowed) return true;
+  const int answer = [&] {
+    UserWait wait;
+    return Alerts().AskToAllowWriting("This document wants to " + what + ".  Allow it?");
+  }();
+  if (answer == kModalYes) return true;
+  StoredMessageText = refused + ": a document deletes and renames files outside its own folder only when the "
+                                "user agrees to each change.";
+  SetError(kMsgStoredText);
+  return false;
+}
+
+std::optional<std::string> ChangedEntry(std::string_view name, std::string_view base) {
   const std::optional<std::string> entry = WriteEntry(name, base);
-  if (!entry) {
-    RefuseUnresolved(name);
-    return std::nullopt;
-  }
-  if (!MacroJudged()) return entry;
-  // The entry's folder is what changes, whatever a link there points to.
-  const std::string folder = ParentOf(*entry);
-  if (!FolderMayBeWritten(*entry, folder, ActiveRun().DocumentMacroOwner)) return std::nullopt;
+  if (!entry) RefuseUnresolved(name);
   return entry;
+}
+
+}  // namespace
+
+std::optional<std::string> MacroDeleteTarget(std::string_view name, std::string_view base) {
+  const std::optional<std::string> entry = ChangedEntry(name, base);
+  if (!entry || !ChangeMayBeMade({*entry}, "delete " + *entry, *entry + " was not deleted")) return std::nullopt;
+  return entry;
+}
+
+std::optional<std::pair<std::string, std::string>> MacroRenameTargets(std::string_view from, std::string_view to,
+                                                                      std::string_view base) {
+  const std::optional<std::string> source = ChangedEntry(from, base);
+  if (!source) return std::nullopt;
+  const std::optional<std::string> target = ChangedEntry(to, base);
+  if (!target || !ChangeMayBeMade({*source, *target}, "rename " + *source + " to " + *target,
+                                  *source + " was not renamed"))
+    return std::nullopt;
+  return std::make_pair(*source, *target);
 }
 
 void ForgetAllowedWriteFolders() { g_sessionFolders.clear(); }

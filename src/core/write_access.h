@@ -18,11 +18,15 @@
 // refused, never followed. A name whose links cannot be followed to their
 // end (a loop, a chain longer than the system follows) is refused.
 //
-// Files the user names in a dialog, and reading, are not judged here.
+// Files the user names in a dialog, and reading, are not judged here; a name
+// the document proposed that the user took as it stands is the document's
+// (Save Diagram Inputs), as is a print into the printer's file made on a
+// document's behalf.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zor {
@@ -77,9 +81,17 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
 // (ActiveRun().DocumentMacro) judged as that document's directives are, with
 // the same question and refusal; the user's own macros write where they name.
 std::optional<std::string> MacroWriteTarget(std::string_view name, std::string_view base = {});
-// The same for a statement that renames or deletes name: the entry itself
-// (WriteEntry) is judged and answered.
-std::optional<std::string> MacroChangeTarget(std::string_view name, std::string_view base = {});
+// The gateway of a statement that deletes name: the entry itself (WriteEntry;
+// a link is deleted, not followed) is judged and answered. Inside a macro a
+// document started, an entry outside the folders the document may write into
+// without a question (its own, the run's, the preferences') is asked for each
+// time ("This document wants to delete ..."): a Yes covers that one change,
+// and a Yes given to a write never covers a deletion.
+std::optional<std::string> MacroDeleteTarget(std::string_view name, std::string_view base = {});
+// The same for a statement that renames from to `to`: both entries judged
+// and asked for as one change ("This document wants to rename A to B").
+std::optional<std::pair<std::string, std::string>> MacroRenameTargets(std::string_view from, std::string_view to,
+                                                                      std::string_view base = {});
 
 // While one is alive with own set, the writes being judged are the user's
 // own (a statement of the user's macro that writes through a directive's

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "core/charsets.h"
@@ -41,8 +43,9 @@ DiagramButtonHost* g_host = &g_defaultHost;
 // The command lines and macro files the user allowed the open document to
 // start: asked once each per opened document, so they belong to the one open
 // document as the model does.
-std::vector<std::vector<std::string>> g_programsAllowed;
+std::vector<DocumentProgram> g_programsAllowed;
 std::vector<std::string> g_macrosAllowed;
+std::map<std::string, bool> g_macrosOpened;  // $INCLUDE's macro files: the answer
 
 bool ContainsText(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
@@ -168,7 +171,12 @@ void FollowLink(DiagramModel& m, DiagramButtonRec& b, DiagramButtonHost& host) {
     case 1: {
       const std::vector<std::string> argv = SplitCommandLine(text);
       if (argv.empty()) return;
-      if (DocumentProgramConsent(argv, host)) host.RunProgram(argv);
+      const std::optional<DocumentProgram> program = ResolveDocumentProgram(argv, std::string());
+      if (!program) {
+        ReportProgramNotStarted(ENOENT, text);
+        return;
+      }
+      if (DocumentProgramConsent(*program, host)) host.RunProgram(program->argv);
       return;
     }
     case 2:
@@ -302,10 +310,31 @@ void InstallDiagramButtonHost(DiagramButtonHost* h) {
   g_host = h != nullptr ? h : &g_defaultHost;
 }
 
-bool DocumentProgramConsent(const std::vector<std::string>& argv, DiagramButtonHost& host) {
-  if (std::find(g_programsAllowed.begin(), g_programsAllowed.end(), argv) != g_programsAllowed.end()) return true;
-  if (!host.AskRunProgram(argv)) return false;
-  g_programsAllowed.push_back(argv);
+std::optional<DocumentProgram> ResolveDocumentProgram(const std::vector<std::string>& argv,
+                                                      const std::string& folder) {
+  if (argv.empty() || argv[0].empty()) return std::nullopt;
+  DocumentProgram p{argv, folder};
+  if (p.folder.empty()) {
+    std::error_code ec;
+    p.folder = std::filesystem::current_path(ec).string();
+  }
+  if (argv[0].find('/') == std::string::npos) {
+    p.argv[0] = ProgramOnPath(argv[0]);
+  } else {
+    const std::optional<std::string> found = ResolvePath(argv[0], p.folder);
+    std::error_code ec;
+    const std::filesystem::path real =
+        found && IsRegularFile(*found) ? std::filesystem::canonical(*found, ec) : std::filesystem::path();
+    p.argv[0] = ec ? std::string() : real.string();
+  }
+  if (p.argv[0].empty()) return std::nullopt;
+  return p;
+}
+
+bool DocumentProgramConsent(const DocumentProgram& program, DiagramButtonHost& host) {
+  if (std::find(g_programsAllowed.begin(), g_programsAllowed.end(), program) != g_programsAllowed.end()) return true;
+  if (!host.AskRunProgram(program.argv, program.folder)) return false;
+  g_programsAllowed.push_back(program);
   return true;
 }
 
@@ -316,9 +345,17 @@ bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host) {
   return true;
 }
 
+bool DocumentMacroOpenConsent(const std::string& path, DiagramButtonHost& host) {
+  if (auto it = g_macrosOpened.find(path); it != g_macrosOpened.end()) return it->second;
+  const bool yes = host.AskOpenMacro(path);
+  g_macrosOpened[path] = yes;
+  return yes;
+}
+
 void ForgetDocumentProgramConsent() {
   g_programsAllowed.clear();
   g_macrosAllowed.clear();
+  g_macrosOpened.clear();
 }
 
 // ---- Tools ----------------------------------------------------------------------

@@ -139,13 +139,18 @@ class DiagramButtonHost {
   virtual void OpenPrintDialog() {}
   // Runs a macro file with arguments, unattended, as a Diagram macro run.
   virtual void RunMacro(const std::string& path, const std::vector<std::string>& arguments);
-  // The question before a document starts a program (its path and
-  // arguments shown): Yes answers true.
-  virtual bool AskRunProgram(const std::vector<std::string>& /*argv*/) { return false; }
+  // The question before a document starts a program (the absolute program,
+  // its arguments and the folder it runs in shown): Yes answers true.
+  virtual bool AskRunProgram(const std::vector<std::string>& /*argv*/, const std::string& /*folder*/) {
+    return false;
+  }
   // The question before a document's button runs the macro file at path
   // ("This document wants to run the macro NAME ...", default No): Yes
   // answers true.
   virtual bool AskRunMacro(const std::string& /*path*/) { return false; }
+  // The question before a document's $INCLUDE opens the macro file at path
+  // in the Macro window (default No): Yes answers true. Opening runs nothing.
+  virtual bool AskOpenMacro(const std::string& /*path*/) { return false; }
   // Starts the program (or opens the document) and waits for it.
   virtual void RunProgram(const std::vector<std::string>& /*argv*/) {}
   // Whether the current document may be discarded (the save question).
@@ -225,16 +230,36 @@ std::vector<std::string> LinkedMacroArguments(const std::string& rest);
 enum class DiagramPrintOutcome { Printed, NoPrintRoutine, PrinterFailed };
 DiagramPrintOutcome PrintDiagramFromButton(PrintSurface& surface, int windowNo);
 
+// A program that a document starts, as it will run: argv[0] the absolute
+// program with its links resolved, and the folder it runs in.
+struct DocumentProgram {
+  std::vector<std::string> argv;
+  std::string folder;
+  bool operator==(const DocumentProgram&) const = default;
+};
+// Resolves a command line a document names. A program named without a folder
+// is looked for on PATH only (ProgramOnPath), never in the document's folder
+// nor in the folder it runs in; one named with a folder is taken from folder.
+// The program runs in folder ("" the process's own folder, named as it is).
+// nullopt when there is no such program.
+std::optional<DocumentProgram> ResolveDocumentProgram(const std::vector<std::string>& argv,
+                                                      const std::string& folder);
 // Whether the user agreed, for the document open now, that it starts this
-// program with these arguments; asks (through the host) when not yet: a Yes
-// covers the same command line only, never another program or other
-// arguments. A new or opened document asks again. Also for a RUN statement
-// of a macro that the document started.
-bool DocumentProgramConsent(const std::vector<std::string>& argv, DiagramButtonHost& host);
+// program with these arguments in that folder; asks (through the host) when
+// not yet: a Yes covers the same resolved program, arguments and folder only,
+// never another program, other arguments or another folder. A new or opened
+// document asks again. Also for a RUN statement of a macro that the document
+// started.
+bool DocumentProgramConsent(const DocumentProgram& program, DiagramButtonHost& host);
 // The same for a macro file that a button of the document runs (by its
 // path), asked the first time the document's buttons run that macro.
 bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host);
-// Forgets both kinds of answers (a new or opened document).
+// Whether the document open now may open the macro file at path in the
+// Macro window ($INCLUDE): asked through the host the first time, and the
+// answer, Yes or No, kept for the document (every compile meets the
+// directive again).
+bool DocumentMacroOpenConsent(const std::string& path, DiagramButtonHost& host);
+// Forgets every kind of answer (a new or opened document).
 void ForgetDocumentProgramConsent();
 
 }  // namespace zor

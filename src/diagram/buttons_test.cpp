@@ -3,6 +3,7 @@
 // host, the Calculate dialog's model, and the Diagram inputs file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/shell_state.h"
@@ -14,6 +15,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/print_options.h"
+#include "core/programs.h"
 #include "core/run_context.h"
 #include "diagram/buttons.h"
 #include "diagram/calc_button_model.h"
@@ -84,8 +86,9 @@ struct RecordingHost : DiagramButtonHost {
     macrosAsked.push_back(FileNamePart(path));
     return macroConsent;
   }
-  bool AskRunProgram(const std::vector<std::string>& argv) override {
+  bool AskRunProgram(const std::vector<std::string>& argv, const std::string& folder) override {
     asked.push_back(argv);
+    askedFolders.push_back(folder);
     return consent;
   }
   void RunProgram(const std::vector<std::string>& argv) override { Log("run " + argv.at(0)); }
@@ -104,6 +107,7 @@ struct RecordingHost : DiagramButtonHost {
   std::vector<std::string> calls, macroArgs, macrosAsked;
   std::string macroPath;
   std::vector<std::vector<std::string>> asked;
+  std::vector<std::string> askedFolders;
 };
 
 // Keeps every message with its kind and help context.
@@ -552,30 +556,41 @@ TEST_F(DiagramButtonsTest, EmbeddedDocumentLinksWorkOnlyInADistributableProgram)
 }
 
 TEST_F(DiagramButtonsTest, ProgramLinksAskOncePerCommandLineAndDocument) {
+  const std::string echo = ProgramOnPath("echo");
+  ASSERT_FALSE(echo.empty());
+  std::error_code ec;
+  const std::string here = std::filesystem::current_path(ec).string();
   const int i = Add(TButtonType::LinkBButton);
   B(i).LinkButtonNo = 1;
-  B(i).LinkButtonFileName = "viewer 'my file.txt' -x";
+  B(i).LinkButtonFileName = "echo 'my file.txt' -x";
   ButtonAction(m, i, host);
   ASSERT_EQ(host.asked.size(), 1u);
-  EXPECT_EQ(host.asked[0], (std::vector<std::string>{"viewer", "my file.txt", "-x"}));
+  // The question names the program that runs and the folder it runs in.
+  EXPECT_EQ(host.asked[0], (std::vector<std::string>{echo, "my file.txt", "-x"}));
+  EXPECT_EQ(host.askedFolders[0], here);
   EXPECT_TRUE(host.calls.empty());  // No starts nothing
   host.consent = true;
   ButtonAction(m, i, host);
   ButtonAction(m, i, host);
   EXPECT_EQ(host.asked.size(), 2u);  // asked again after No, then once only
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"run viewer", "run viewer"}));
-  // The Yes was for that command line: another program, or the same program
-  // with other arguments, is asked for again.
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"run " + echo, "run " + echo}));
+  // The Yes was for that program and its arguments: another program, or the
+  // same program with other arguments, is asked for again.
   host.consent = false;
   const int j = Add(TButtonType::LinkBButton);
   B(j).LinkButtonNo = 1;
-  for (const char* other : {"sh -c 'rm -rf x'", "viewer 'my file.txt' -y"}) {
+  for (const char* other : {"sh -c 'rm -rf x'", "echo 'my file.txt' -y"}) {
     B(j).LinkButtonFileName = other;
     ButtonAction(m, j, host);
   }
   EXPECT_EQ(host.asked.size(), 4u);
-  EXPECT_EQ(host.asked[2], (std::vector<std::string>{"sh", "-c", "rm -rf x"}));
+  EXPECT_EQ(host.asked[2], (std::vector<std::string>{ProgramOnPath("sh"), "-c", "rm -rf x"}));
   EXPECT_EQ(host.calls.size(), 2u);
+  // A program that is nowhere on PATH is not found, and nothing is asked.
+  B(j).LinkButtonFileName = "no_such_program_zor -x";
+  ButtonAction(m, j, host);
+  EXPECT_EQ(host.asked.size(), 4u);
+  EXPECT_TRUE(Said(kMsgFileNotFound));
   ForgetDocumentProgramConsent();  // another document was opened
   ButtonAction(m, i, host);
   EXPECT_EQ(host.asked.size(), 5u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "core/binio.h"
@@ -18,9 +19,11 @@
 #include "core/prefs.h"
 #include "core/textutil.h"
 #include "core/varupkeep.h"
+#include "core/write_access.h"
 #include "documents/distributable.h"
 #include "documents/doc_model.h"
 #include "equations/driver.h"
+#include "equations/special_names.h"
 #include "windows/solution/varinfo_file.h"
 
 namespace zor {
@@ -154,6 +157,17 @@ void ApplyDiagramControlLines(DiagramModel& m, const std::vector<std::string>& l
   }
 }
 
+namespace {
+
+// name as an absolute path without "." or "..", relative names from base.
+std::string NormalPath(const std::string& name, const std::string& base) {
+  std::filesystem::path p(ToForwardSlashes(name));
+  if (p.is_relative()) p = std::filesystem::path(base) / p;
+  return p.lexically_normal().string();
+}
+
+}  // namespace
+
 bool SaveDiagramInputs(DiagramModel& m, int index) {
   if (index < 0 || index >= static_cast<int>(m.ButtonList.size())) return false;
   UpdateGuesses(-1);
@@ -164,14 +178,38 @@ bool SaveDiagramInputs(DiagramModel& m, int index) {
   req.Title = "Save Diagram Inputs";
   req.Filter = "Variable Input file (*.VAR)|*.VAR";
   req.DefaultExt = "VAR";
-  req.InitialFile = b.LinkButtonFileName.empty() ? ProposedInputsFileName(doc) : b.LinkButtonFileName;
+  const std::string proposed = b.LinkButtonFileName.empty() ? ProposedInputsFileName(doc) : b.LinkButtonFileName;
+  // A name without a folder lies beside the document, and the dialog opens
+  // there.
+  const std::string documentPath = OpenDocumentPathOfNames();
+  const std::string base = FolderPart(documentPath).empty() ? CurrentFolder() : FolderPart(documentPath);
+  const std::string proposedPath = NormalPath(proposed, base);
+  req.InitialFile = proposed;
+  req.InitialFolder = proposed.empty() ? base : FolderPart(proposedPath);
   const std::string path = FileDialogs().Ask(req).Path;
   if (path.empty()) return false;
+  // The name the document proposed, taken as it stands, is the document's
+  // write: resolved to where it really lands, judged (the question names
+  // that file) and written there, never through a link. A file the user
+  // chose elsewhere is the user's.
+  const bool documentsName = !proposed.empty() && NormalPath(path, base) == proposedPath;
+  const std::optional<std::string> target =
+      documentsName ? DocumentWriteTarget(path, documentPath, base) : WriteDestination(path, base);
+  if (!target) {
+    if (ErrorState == 0) {
+      SetPlaceholder(1, path);
+      SetError(kMsgCannotWrite);
+    }
+    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    return false;
+  }
   b.LinkButtonFileName = path;
-  AddSearchDirectory(FolderPart(path));
+  AddSearchDirectory(FolderPart(*target));
   std::string error;
-  if (!WriteFileAtomic(path, VarInfoFileText(DiagramInputsFileLines(m, doc)), &error)) {
-    SetPlaceholder(1, path);
+  AtomicWriteOptions exactly;
+  exactly.FollowLink = false;
+  if (!WriteFileAtomic(*target, VarInfoFileText(DiagramInputsFileLines(m, doc)), &error, exactly)) {
+    SetPlaceholder(1, *target);
     Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
     return false;
   }

@@ -422,6 +422,11 @@ bool WriteWebFormDescription(const WebFormSource& src, const std::string& progra
   const std::string folder = FolderPart(programFile);
   const std::string imgs = JoinPath(folder.empty() ? "." : folder, "IMGS");
   std::error_code ec;
+  // The files go into IMGS itself, never where a link at its name points.
+  if (std::filesystem::is_symlink(imgs, ec)) {
+    ReportSaveFailure(imgs + "/");
+    return false;
+  }
   if (!std::filesystem::is_directory(imgs, ec)) {
     std::filesystem::create_directory(imgs, ec);
     if (ec || !std::filesystem::is_directory(imgs, ec)) {
@@ -431,8 +436,13 @@ bool WriteWebFormDescription(const WebFormSource& src, const std::string& progra
   }
   std::vector<WebFormFile> files;
   const std::vector<std::string> lines = WebFormDescriptionLines(src, imgs, files);
+  // A link planted at a file's name is replaced, never written through (the
+  // pictures' writer replaces too).
+  AtomicWriteOptions exactly;
+  exactly.FollowLink = false;
   for (const WebFormFile& f : files) {
-    const bool ok = f.picture ? pictures && pictures(*src.diagram, f.object, f.path) : WriteFileAtomic(f.path, f.text);
+    const bool ok =
+        f.picture ? pictures && pictures(*src.diagram, f.object, f.path) : WriteFileAtomic(f.path, f.text, nullptr, exactly);
     if (!ok) {
       ReportSaveFailure(f.path);
       return false;
@@ -441,7 +451,7 @@ bool WriteWebFormDescription(const WebFormSource& src, const std::string& progra
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
   const std::string name = WebFormDescriptionName(programFile);
-  if (!WriteFileAtomic(name, text)) {
+  if (!WriteFileAtomic(name, text, nullptr, exactly)) {
     ReportSaveFailure(name);
     return false;
   }

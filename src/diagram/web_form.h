@@ -81,8 +81,9 @@ std::vector<std::string> WebFormDescriptionLines(const WebFormSource& src, const
 using WebFormPictureWriter = std::function<bool(const DiagramModel&, int object, const std::string& path)>;
 
 // Writes the IMGS folder beside programFile with its pictures and texts, then
-// the description. An IMGS folder that cannot be made gives message 616 and
-// nothing is written; the first file that cannot be written is reported
+// the description. An IMGS folder that cannot be made, or a link at its
+// name, gives message 616 and nothing is written; a link at a file's name is
+// replaced by the file, never written through; the first file that cannot be written is reported
 // (message 616 with its name) and the writing stops. Answers whether all was
 // written.
 bool WriteWebFormDescription(const WebFormSource& src, const std::string& programFile,

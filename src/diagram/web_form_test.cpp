@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
+#include "core/paths.h"
 #include "core/numformat.h"
 #include "core/values.h"
 #include "diagram/web_form.h"
@@ -483,6 +484,47 @@ TEST_F(WebFormTest, WritesTheFolderTheFilesAndTheDescription) {
   EXPECT_EQ(alerts.count, 2);
   EXPECT_EQ(alerts.last_kind, kAlertError);
   EXPECT_NE(alerts.last_text.find("save file " + (other / "IMGS").string() + "/."), std::string::npos);
+  EXPECT_FALSE(fs::exists(other / "calc.DLY"));
+}
+
+// Links beside the chosen program file (planted at a memo's, a picture's or
+// the description's name, or at IMGS itself) are never written through; a
+// linked IMGS is refused and nothing is written.
+TEST_F(WebFormTest, LinksBesideTheProgramFileAreNeverWrittenThrough) {
+  const fs::path d = TempDir();
+  const fs::path victims = d / "victims", program = d / "prog";
+  fs::create_directories(victims);
+  fs::create_directories(program / "IMGS");
+  for (const char* v : {"memo.txt", "img.gif", "hard.txt"}) std::ofstream(victims / v) << "keep";
+  m.ObjectList.push_back(Obj(PlotObjectKind::Circle, R(0, 0, 20, 20)));
+  DiagramObject memo = Obj(PlotObjectKind::RichText, R(0, 0, 10, 10));
+  const std::string rtf = "{\\rtf1\\ansi\\pard x\\par}";
+  memo.RichText.assign(rtf.begin(), rtf.end());
+  m.ObjectList.push_back(memo);
+  fs::create_symlink(victims / "memo.txt", program / "IMGS" / "MEMO2.txt");
+  fs::create_symlink(victims / "img.gif", program / "IMGS" / "IMG1.gif");
+  fs::create_hard_link(victims / "hard.txt", program / "calc.DLY");
+  // The picture writer of the program replaces what is at the name.
+  auto pictures = [](const DiagramModel&, int, const std::string& path) {
+    AtomicWriteOptions exactly;
+    exactly.FollowLink = false;
+    return WriteFileAtomic(path, "GIF89a", nullptr, exactly);
+  };
+  ASSERT_TRUE(WriteWebFormDescription(src, (program / "calc.exe").string(), pictures));
+  for (const char* v : {"memo.txt", "img.gif", "hard.txt"}) EXPECT_EQ(ReadFile(victims / v), "keep") << v;
+  EXPECT_EQ(ReadFile(program / "IMGS" / "MEMO2.txt"), "x\r\n");
+  EXPECT_NE(ReadFile(program / "calc.DLY").find("MEMO"), std::string::npos);
+
+  // IMGS a link to another folder: refused, nothing written there or beside.
+  const fs::path other = d / "other";
+  fs::create_directories(other);
+  fs::create_symlink(victims, other / "IMGS");
+  const int alertsBefore = alerts.count;
+  EXPECT_FALSE(WriteWebFormDescription(src, (other / "calc.exe").string(), pictures));
+  EXPECT_EQ(alerts.count, alertsBefore + 1);
+  EXPECT_NE(alerts.last_text.find((other / "IMGS").string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(victims / "MEMO2.txt"));
+  EXPECT_FALSE(fs::exists(victims / "IMG1.gif"));
   EXPECT_FALSE(fs::exists(other / "calc.DLY"));
 }
 

@@ -15,6 +15,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/programs.h"
 #include "core/run_context.h"
 #include "core/write_access.h"
 #include "diagram/buttons.h"
@@ -114,7 +115,11 @@ TEST_F(DocumentMacroTest, WritesOutsideTheDocumentsFolderAreRefusedUnlessAllowed
   for (const char* attack : attacks) {
     alerts.last_write_question.clear();
     EXPECT_NE(RunAs(true, attack), 0) << attack;
-    EXPECT_NE(alerts.last_write_question.find("This document wants to write"), std::string::npos) << attack;
+    // A deletion or a renaming is asked for as what it does.
+    const std::string asked = std::string(attack).rfind("DELETE", 0) == 0   ? "This document wants to delete "
+                              : std::string(attack).rfind("RENAME", 0) == 0 ? "This document wants to rename "
+                                                                            : "This document wants to write";
+    EXPECT_NE(alerts.last_write_question.find(asked), std::string::npos) << attack << ": " << alerts.last_write_question;
     EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep") << attack;
     EXPECT_EQ(OutsideNames(), std::vector<std::string>{"VICTIM.TXT"}) << attack;
     EXPECT_EQ(Read(doc / "INSIDE.TXT"), "mine") << attack;
@@ -130,6 +135,30 @@ TEST_F(DocumentMacroTest, WritesOutsideTheDocumentsFolderAreRefusedUnlessAllowed
   alerts.write_answer = kModalYes;
   EXPECT_EQ(RunAs(true, "SAVESOL '../OUTSIDE/SOL.TXT'"), 0);
   EXPECT_TRUE(fs::exists(outside / "SOL.TXT"));
+  // That Yes was to writing: deleting or renaming there is asked for each
+  // time, naming the change, and a No refuses it.
+  alerts.write_answer = kModalNo;
+  alerts.last_write_question.clear();
+  EXPECT_EQ(RunAs(true, "SAVESOL '../OUTSIDE/SOL2.TXT'"), 0);
+  EXPECT_TRUE(alerts.last_write_question.empty());
+  EXPECT_NE(RunAs(true, "DELETE '../OUTSIDE/VICTIM.TXT'"), 0);
+  EXPECT_EQ(alerts.last_write_question,
+            "This document wants to delete " + (outside / "VICTIM.TXT").string() + ".  Allow it?");
+  EXPECT_NE(RunAs(true, "RENAME '../OUTSIDE/SOL.TXT' '../OUTSIDE/SOL3.TXT'"), 0);
+  EXPECT_EQ(alerts.last_write_question, "This document wants to rename " + (outside / "SOL.TXT").string() + " to " +
+                                            (outside / "SOL3.TXT").string() + ".  Allow it?");
+  EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep");
+  EXPECT_TRUE(fs::exists(outside / "SOL.TXT"));
+  // A Yes covers that one change only.
+  alerts.write_answer = kModalYes;
+  EXPECT_EQ(RunAs(true, "DELETE '../OUTSIDE/SOL2.TXT'"), 0);
+  EXPECT_FALSE(fs::exists(outside / "SOL2.TXT"));
+  alerts.write_answer = kModalNo;
+  alerts.last_write_question.clear();
+  EXPECT_NE(RunAs(true, "DELETE '../OUTSIDE/SOL.TXT'"), 0);
+  EXPECT_FALSE(alerts.last_write_question.empty());
+  EXPECT_TRUE(fs::exists(outside / "SOL.TXT"));
+  fs::remove(outside / "SOL.TXT");
   // The user's own macro is not asked.
   ForgetAllowedWriteFolders();
   alerts.write_answer = kModalNo;
@@ -198,6 +227,74 @@ TEST_F(DocumentMacroTest, WritesAreJudgedForTheStartingDocumentWhateverItOpens) 
   // beside that document.
   EXPECT_EQ(RunAs(false, "OPEN '../OUTSIDE/OTHER.TXT'\nSOLVE"), 0) << LoadMessage(ErrorState) << StoredMessageText;
   EXPECT_NE(Read(outside / "VICTIM.TXT"), "keep");
+}
+
+// The working folder a document's macro sets (its own folder, SETDIRECTORY)
+// ends with its run, however the run ends: a later statement of the user's
+// (the command server's, with no folder of its own) lands where the user's
+// folder was.
+TEST_F(DocumentMacroTest, TheWorkingFolderADocumentsMacroSetsEndsWithItsRun) {
+  const fs::path user = base / "USER";
+  fs::create_directories(user);
+  for (const char* ending : {"", "\nDELETE '../OUTSIDE/VICTIM.TXT'", "\nNOSUCHCOMMAND 1"}) {
+    SetWorkingFolder(user.string());
+    RunAs(true, "SETDIRECTORY('../OUTSIDE')" + std::string(ending));
+    EXPECT_EQ(WorkingFolder(), user.string()) << ending;
+    ClearError();
+    RunMacroText("probe", "SAVESOL 'probe.txt'\n", "");
+    EXPECT_TRUE(fs::exists(user / "probe.txt")) << ending;
+    EXPECT_FALSE(fs::exists(outside / "probe.txt")) << ending;
+    fs::remove(user / "probe.txt");
+  }
+  EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep");
+  // The user's own macro keeps the folder it chose.
+  SetWorkingFolder(user.string());
+  RunAs(false, "SETDIRECTORY('../OUTSIDE')");
+  EXPECT_EQ(WorkingFolder(), outside.string());
+}
+
+// RUN in a document's macro: a bare name is found on PATH only, never beside
+// the document where the macro runs; the question names the program that
+// will run and its folder, and the answer is kept for that resolved program.
+TEST_F(DocumentMacroTest, RunFindsABareNameOnPathOnlyAndAsksForTheProgramAndFolder) {
+  struct Host : DiagramButtonHost {
+    bool answer = false;
+    std::vector<std::pair<std::vector<std::string>, std::string>> asked;
+    bool AskRunProgram(const std::vector<std::string>& argv, const std::string& folder) override {
+      asked.emplace_back(argv, folder);
+      return answer;
+    }
+  } host;
+  InstallDiagramButtonHost(&host);
+  const std::string onPath = ProgramOnPath("true");
+  ASSERT_FALSE(onPath.empty());
+  // A program planted beside the document under the common name.
+  Write(doc / "true", "#!/bin/sh\necho planted > PLANTED.TXT\n");
+  fs::permissions(doc / "true", fs::perms::owner_all);
+  EXPECT_EQ(RunAs(true, "RUN 'true'"), kMsgCancelled);
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_EQ(host.asked[0].first, std::vector<std::string>{onPath});
+  EXPECT_EQ(host.asked[0].second, doc.string());
+  host.answer = true;
+  EXPECT_EQ(RunAs(true, "RUN 'true'"), 0);
+  EXPECT_FALSE(fs::exists(doc / "PLANTED.TXT"));
+  // The same program by another spelling is not asked for again.
+  EXPECT_EQ(RunAs(true, "RUN '" + onPath + "'"), 0);
+  EXPECT_EQ(host.asked.size(), 2u);
+  // The planted program named with its folder is asked for by its whole path.
+  host.answer = false;
+  EXPECT_EQ(RunAs(true, "RUN './true'"), kMsgCancelled);
+  ASSERT_EQ(host.asked.size(), 3u);
+  EXPECT_EQ(host.asked[2].first, std::vector<std::string>{fs::canonical(doc / "true").string()});
+  EXPECT_FALSE(fs::exists(doc / "PLANTED.TXT"));
+  // A name found nowhere on PATH is not looked for beside the document.
+  Write(doc / "zor_planted_tool", "#!/bin/sh\necho planted > PLANTED.TXT\n");
+  fs::permissions(doc / "zor_planted_tool", fs::perms::owner_all);
+  EXPECT_EQ(RunAs(true, "RUN 'zor_planted_tool'"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "RUN: the program zor_planted_tool could not be started.");
+  EXPECT_EQ(host.asked.size(), 3u);
+  EXPECT_FALSE(fs::exists(doc / "PLANTED.TXT"));
+  ClearError();
 }
 
 TEST_F(DocumentMacroTest, RoutineLibrariesLoadOnlyFromTheUsersFoldersWithoutAYes) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,7 @@
 #include "solver/detached_compile.h"
 #include "solver/jacobian.h"
 #include "solver/solver_state.h"
+#include "macros/macro_print_commands.h"
 
 namespace zor {
 
@@ -847,7 +849,19 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.interruptsAtStart = st.interrupts ? st.interrupts() : 0;
   AbortFlag = false;
   // A log without a folder, and the names the statements give, are taken
-  // from the macro's folder (the process's own folder stays).
+  // from the macro's folder (the process's own folder stays). The working
+  // folder a document's macro sets (its own, SETDIRECTORY) lasts for its run
+  // only, as do the printer's settings it changes (PRINTSETUP): every way
+  // out of the run puts the ones before it back.
+  struct HeldState {
+    std::string folder;
+    std::function<void()> printer;
+    ~HeldState() {
+      if (!printer) return;
+      SetWorkingFolder(folder);
+      printer();
+    }
+  } held{WorkingFolder(), ActiveRun().DocumentMacro ? MacroPrinting().HoldSettings() : std::function<void()>()};
   if (!folder.empty()) SetWorkingFolder(folder);
   // Lines, and one blank line after them so that a statement queued by an
   // IF on the last line still runs.
@@ -863,7 +877,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.lines.push_back(" ");
 
   AlertRoutes& routes = Routes();
-  const AlertRoutes held = routes;
+  const AlertRoutes heldRoutes = routes;
   bool named = false;
   const std::string logName = ScanLogFileName(st.lines, named);
   const bool logWanted = !logName.empty();
@@ -884,6 +898,10 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     if (PathExists(path) && !IsRegularFile(path)) {
       // A FIFO or a device would stop the run at its first line.
       StoredMessageText = "The macro log " + logName + " is not a regular file: the macro was not run.";
+      SetError(kMsgStoredText);
+    } else if (HasOtherNames(path)) {
+      // Emptying it would empty the file of every other name.
+      StoredMessageText = "The macro log " + logName + " is a file with other names (a hard link): the macro was not run.";
       SetError(kMsgStoredText);
     } else if (WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true)) {
       routes.MacroLogFile = path;
@@ -915,9 +933,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     routes.MacroLogOn = true;
     MacroLogLine("Stopping at: " + NowText());
   }
-  routes.MacroRunning = held.MacroRunning;
-  routes.MacroLogOn = held.MacroLogOn;
-  routes.MacroLogFile = held.MacroLogFile;
+  routes.MacroRunning = heldRoutes.MacroRunning;
+  routes.MacroLogOn = heldRoutes.MacroLogOn;
+  routes.MacroLogFile = heldRoutes.MacroLogFile;
   st.lines.clear();
   st.queue.clear();
   st.arguments.clear();

@@ -161,7 +161,7 @@ void MacroDeleteCommand(std::string& statement, MacroCommandContext& ctx) {
     return;
   }
   // The entry removed is the one judged (a link is removed, not followed).
-  const std::optional<std::string> entry = MacroChangeTarget(*path);
+  const std::optional<std::string> entry = MacroDeleteTarget(*path);
   if (!entry) return;
   std::error_code ec;
   if (fs::remove(*entry, ec) && !ec) LogMacroStatement("Deleted file" + name, ctx);
@@ -196,10 +196,10 @@ void MacroRenameCommand(std::string& statement, MacroCommandContext& ctx) {
   if (newName.size() >= 2 && newName.front() == '\'' && newName.back() == '\'')
     newName = newName.substr(1, newName.size() - 2);
   newName = ResolveDollarName(newName);
-  std::optional<std::string> source, target;
-  if (!newName.empty() && (!(source = MacroChangeTarget(*from)) || !(target = MacroChangeTarget(newName)))) return;
+  std::optional<std::pair<std::string, std::string>> entries;
+  if (!newName.empty() && !(entries = MacroRenameTargets(*from, newName))) return;
   std::error_code ec;
-  if (!newName.empty()) fs::rename(*source, *target, ec);
+  if (!newName.empty()) fs::rename(entries->first, entries->second, ec);
   if (!newName.empty() && !ec) LogMacroStatement("File " + oldName + " has been renamed to " + newName, ctx);
   else LogMacroStatement("Unable to rename file " + oldName, ctx);
 }

@@ -1,7 +1,9 @@
 #include "macros/macro_minmax_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 
 #include "analyses/minmax/minmax_dialog.h"
 #include "analyses/minmax/minmax_rec.h"
@@ -158,6 +160,29 @@ void MacroMinMaxCommand(std::string& statement, MacroCommandContext& ctx) {
   RunMacroCalculation([&q] { MinimizeCommand(q); });
 }
 
+namespace {
+
+// RUN in a macro that a document started: the program starts only after the
+// user agreed to the resolved program, its arguments and its folder; a bare
+// name is found on PATH only, never beside the document. A program that is
+// not found or cannot start fails the statement, naming it.
+void RunDocumentsProgram(const std::string& line) {
+  const std::vector<std::string> argv = SplitCommandLine(line);
+  const std::optional<DocumentProgram> program = ResolveDocumentProgram(argv, WorkingFolder());
+  if (program && !DocumentProgramConsent(*program, DiagramButtons())) {
+    SetError(kMsgCancelled);
+    return;
+  }
+  if (!program) ReportProgramNotStarted(ENOENT, line);
+  if ((!program || !RunProgramAndWait(program->argv, program->folder)) && ErrorState == 0) {
+    StoredMessageText =
+        ("RUN: the program " + (argv.empty() ? line : argv.front()) + " could not be started.").substr(0, 255);
+    SetError(kMsgStoredText);
+  }
+}
+
+}  // namespace
+
 void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {
   if (UpperCase(statement).rfind("RUN ", 0) != 0) return;
   ctx.handled = true;
@@ -165,10 +190,8 @@ void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {
   std::string line = TrimLeft(statement.substr(4));
   if (line.size() > 1 && line.front() == '\'' && line.back() == '\'') line = line.substr(1, line.size() - 2);
   if (line.size() > 255) line.resize(255);
-  // A macro that a document started starts programs only after the user
-  // agreed to each command line.
-  if (ActiveRun().DocumentMacro && !DocumentProgramConsent(SplitCommandLine(line), DiagramButtons())) {
-    SetError(kMsgCancelled);
+  if (ActiveRun().DocumentMacro) {
+    RunDocumentsProgram(line);
     return;
   }
   // An argument vector, never a shell: "> file" is an argument like any other.

@@ -446,7 +446,7 @@ TEST_F(MacroPlotTabTest, RunStartsAProgramWithoutAShell) {
   struct Consent : DiagramButtonHost {
     int asked = 0;
     bool answer = false;
-    bool AskRunProgram(const std::vector<std::string>&) override {
+    bool AskRunProgram(const std::vector<std::string>&, const std::string&) override {
       ++asked;
       return answer;
     }

@@ -12,6 +12,7 @@
 //   InstallMacroPrintService(&service);      // the program or the console
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ class MacroPrintService {
   virtual bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason);
   // The file the last job opened writes (a PDF file), "" for a printer.
   virtual std::string JobFile() const { return {}; }
+  // The settings PRINTSETUP changes (the printer, its file, orientation and
+  // copies), kept: the answer puts them back. A macro a document started
+  // changes them for its run only.
+  virtual std::function<void()> HoldSettings() { return [] {}; }
 };
 MacroPrintService& MacroPrinting();
 void InstallMacroPrintService(MacroPrintService* service);  // nullptr: the default

@@ -418,7 +418,7 @@ bool Exit1Click() {
   }
   fs.DidMenuExit = true;
   if (fs.WritePreferencesAtExit && !DistributableMode && !MacroRunning())
-    WritePreferencesFile(kPreferencesFileName);
+    WritePreferencesAtExit();
   ExitPending = true;
   ResetDocument();
   ExitPending = false;

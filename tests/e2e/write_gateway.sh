@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zor-cli writes a document's files where they are judged to land: a name
 # without a folder beside the document whatever folder the run starts in,
-# never through a chain of links to somewhere else, never by reading; and a
-# quoted export name is a name, whatever "/" and capitals it holds.
+# never through a chain of links to somewhere else nor a hard link, never by
+# reading; and a quoted export name is a name, whatever "/" and capitals it
+# holds.
 # usage: write_gateway.sh ZOR_CLI SOURCE_DIR
 set -u
 cli="$1"
@@ -38,6 +39,15 @@ printf "FUNCTION f(x)\n  PRINT 'l1' x\n  f := x\nEND\ny = f(2)\n" > "$tmp/dl/cha
 (cd "$tmp/dl" && "$cli" solve chain.txt > /dev/null 2> "$tmp/err"); st=$?
 [ $st -eq 1 ] && printf 'keep\nthis\n' | cmp -s - "$tmp/victim/data.txt" && grep -q "was not written" "$tmp/err" \
   && ok "a 40-link chain is judged where it ends" || bad "40 links: status $st ($(cat "$tmp/err"))"
+
+# A hard link in the received folder to a file of the user's: a routine's
+# PRINT neither empties nor appends to it (its other name is the user's file).
+printf 'keep\nthis\n' > "$tmp/home/thesis.txt"
+ln "$tmp/home/thesis.txt" "$tmp/dl/prt.txt"
+printf "FUNCTION f(x)\n  PRINT 'prt.txt' x\n  f := x\nEND\ny = f(2)\n" > "$tmp/dl/hard.txt"
+(cd "$tmp/dl" && "$cli" solve hard.txt > /dev/null 2> "$tmp/err")
+printf 'keep\nthis\n' | cmp -s - "$tmp/home/thesis.txt" && ok "a routine's PRINT does not write through a hard link" \
+  || bad "PRINT wrote through a hard link: $(cat "$tmp/home/thesis.txt")"
 
 # Reading a lookup file with FIXLFCR leaves the file as it was.
 printf 'FIXLFCR\n' > "$tmp/dl/fmt.txt"

@@ -41,7 +41,7 @@ struct RecordingHost : DiagramButtonHost {
   void OpenPrintDialog() override { calls.push_back("print dialog"); }
   void ShowDiagramWindow(int n) override { calls.push_back("window " + std::to_string(n)); }
   void OpenLink(const std::string& url) override { calls.push_back("link " + url); }
-  bool AskRunProgram(const std::vector<std::string>&) override {
+  bool AskRunProgram(const std::vector<std::string>&, const std::string&) override {
     calls.push_back("asked");
     return false;
   }
@@ -118,7 +118,7 @@ TEST_F(DiagramButtonsGuiTest, RunModeClicksReachTheHostAndFacesDraw) {
       {TButtonType::PrintBButton, kFacePlain, 0, 1, "Print...", "", "print dialog"},
       {TButtonType::HelpBButton, kFaceIcon, 0, 0, "Help", "https://example.org", "link https://example.org"},
       {TButtonType::LinkBButton, kFacePlain, 0, 4, "Main", "0", "window 0"},
-      {TButtonType::LinkBButton, kFaceTransparent, 0, 1, "Run", "viewer", "asked"},
+      {TButtonType::LinkBButton, kFaceTransparent, 0, 1, "Run", "sh", "asked"},
   };
   int y = 20;
   for (const Case& c : cases) {

@@ -21,12 +21,17 @@
 #include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/write_access.h"
+#include "diagram/buttons.h"
+#include "diagram/diagram_model.h"
+#include "diagram/inputs_file.h"
+#include "diagram/web_form.h"
 #include "documents/doc_model.h"
 #include "macros/install.h"
 #include "macros/macro_engine.h"
 #include "macros/macro_print_commands.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/ui/qt_plot_pictures.h"
+#include "reports/print/line_printer.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "reports/ui/macro_printing.h"
 #include "solver/text_test_fixture.h"
@@ -67,6 +72,7 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     SetWorkingFolder(doc.string());
     cwd = fs::current_path();
     alerts.write_answer = kModalNo;
+    InstallFileDialogHost(&files);
     Plots().DisposeAll();
     PlotCurve c;
     c.AxisName = {"x", "y"};
@@ -81,6 +87,7 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
   }
   void TearDown() override {
     fs::current_path(cwd);
+    InstallFileDialogHost(nullptr);
     Plots().DisposeAll();
     InstallMacroPrintService(nullptr);
     InstallPlotPictureService(nullptr);
@@ -116,6 +123,7 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     RunMacro((doc / (stem + ".ZMF")).string());
     return ErrorState;
   }
+  ScriptedFileDialogHost files;
   fs::path base, doc, outside, home, cwd;
   WriteAccessRules held;
   std::vector<std::string> heldPreferred;
@@ -154,6 +162,53 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
        }},
       {"$Export", "out.csv", true,
        [this](const std::string& name) { return Solve("$Export '" + name + "' x\nx = 1\n"); }},
+      {"Save Diagram Inputs under the name the document proposes", "inputs.VAR", true,
+       [this](const std::string& name) {
+         ResetDiagram(TheDiagram());
+         TheDiagram().ButtonList.push_back(NewDiagramButton(TButtonType::SaveBButton, 0));
+         TheDiagram().ButtonList.back().LinkButtonFileName = name;
+         // The user takes the name proposed, in the folder the dialog opens.
+         files.answer = [](const FileDialogRequest& r) { return JoinPath(r.InitialFolder, r.InitialFile); };
+         ClearError();
+         const bool linked = fs::is_symlink(doc / name);
+         const std::string lands = linked ? fs::canonical(doc / name).string() : std::string();
+         SaveDiagramInputs(TheDiagram(), 0);
+         EXPECT_EQ(files.last.InitialFolder, doc.string()) << "the dialog opens beside the document";
+         if (linked) {
+           EXPECT_NE(alerts.last_write_question.find("wants to write " + lands), std::string::npos)
+               << "the question names the file it lands on: " << alerts.last_write_question;
+         }
+         ResetDiagram(TheDiagram());
+         return ErrorState;
+       }},
+      {"macro PRINT into the printer's file", "printed.pdf", false,
+       [this](const std::string&) {
+         // The file the user last printed to stays the printer's.
+         SharedPrinter().setOutputFileName(QString::fromStdString((outside / "victim.pdf").string()));
+         const int error = RunDocumentMacro("PRINTED", "PRINT EQUATIONS\n");
+         SharedPrinter().setOutputFileName(QString());
+         return error;
+       }},
+      {"the Diagram's Print button into the printer's file", "button.pdf", false,
+       [this](const std::string&) {
+         SharedPrinter().setOutputFileName(QString::fromStdString((outside / "victim.pdf").string()));
+         ClearError();
+         if (std::unique_ptr<PrintSurface> surface = DocumentPrintSurface(SharedPrinter(), "")) {
+           LinePrinter lp(*surface);
+           if (lp.BeginPrintJob("Diagram", 1)) lp.DrawText(kPrintFontNormal, lp.LeftMargin(), lp.Y(), "diagram");
+           lp.EndPrintJob();
+         }
+         SharedPrinter().setOutputFileName(QString());
+         return ErrorState;
+       }},
+      {"the web form's description", "prog.DLY", false,
+       [this](const std::string&) {
+         WebFormSource src;
+         src.diagram = &TheDiagram();
+         src.main = &MainBlock();
+         ClearError();
+         return WriteWebFormDescription(src, (doc / "prog.exe").string(), nullptr) ? 0 : 1;
+       }},
       {"$SaveTable", "tab.csv", true,
        [this](const std::string& name) {
          EXPECT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
@@ -163,10 +218,13 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
          return Solve("x = 1\ny = 2*x\n$SaveTable Parametric '" + name + "'\n");
        }},
   };
-  enum Attack { kLink, kChain, kElsewhere };
+  enum Attack { kLink, kChain, kElsewhere, kHardLink };
   for (const Writer& w : writers) {
-    for (Attack attack : {kLink, kChain, kElsewhere}) {
-      const char* how = attack == kLink ? "a planted link" : attack == kChain ? "40 links" : "another folder";
+    for (Attack attack : {kLink, kChain, kElsewhere, kHardLink}) {
+      const char* how = attack == kLink    ? "a planted link"
+                        : attack == kChain ? "40 links"
+                        : attack == kHardLink ? "a hard link"
+                                              : "another folder";
       const fs::path victim = outside / ("victim" + FileExtension(w.name));
       Write(victim, kVictimText);
       const fs::path named = doc / w.name;
@@ -180,6 +238,8 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
         Write(home / w.name, kVictimText);
         fs::current_path(home);
       }
+      // Another name of the victim in the document's folder.
+      if (attack == kHardLink) fs::create_hard_link(victim, named);
       // A link planted at the temporary name a spreadsheet save once used.
       if (FileExtension(w.name) == ".xlsx") {
         Write(outside / "victim.part", kVictimText);
@@ -199,10 +259,13 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
         EXPECT_TRUE(fs::is_regular_file(named)) << said;
       }
       // Refused with a message, never a silent success.
-      if (attack != kElsewhere && w.landsInDocument) EXPECT_NE(error, 0) << said;
+      if ((attack == kLink || attack == kChain) && w.landsInDocument) {
+        EXPECT_NE(error, 0) << said;
+      }
+      EXPECT_EQ(Read(victim), kVictimText) << said;
       ClearError();
       for (const auto& e : fs::directory_iterator(doc))
-        if (e.path().filename() != "fmt.txt") fs::remove(e.path());
+        if (e.path().filename() != "fmt.txt") fs::remove_all(e.path());
       for (const fs::path& p : {outside, home})
         for (const auto& e : fs::directory_iterator(p)) fs::remove(e.path());
     }
@@ -245,6 +308,25 @@ TEST_F(DocumentWritesTest, MacroStatementsStayInsideThroughCaseLinksWorkingFolde
     ClearError();
     for (const auto& en : fs::directory_iterator(outside)) fs::remove_all(en.path());
   }
+}
+
+// What a document's macro changes program-wide lasts for its run only: the
+// printer's settings (PRINTSETUP: the file the user printed to stays the
+// printer's) and the working folder.
+TEST_F(DocumentWritesTest, PrinterSettingsAndTheFolderADocumentsMacroChangesEndWithItsRun) {
+  const QString thesis = QString::fromStdString((home / "thesis.pdf").string());
+  SharedPrinter().setOutputFileName(thesis);
+  SharedPrinter().setPageOrientation(QPageLayout::Portrait);
+  SharedPrinter().setCopyCount(1);
+  SetWorkingFolder(home.string());
+  RunDocumentMacro("SETUP", "PRINTSETUP PRINTER='No such printer' ORIENTATION=LANDSCAPE COPIES=3\nSETDIRECTORY('" +
+                                outside.string() + "')\n");
+  EXPECT_EQ(SharedPrinter().outputFileName(), thesis);
+  EXPECT_EQ(SharedPrinter().pageLayout().orientation(), QPageLayout::Portrait);
+  EXPECT_EQ(SharedPrinter().copyCount(), 1);
+  EXPECT_EQ(WorkingFolder(), home.string());
+  SharedPrinter().setOutputFileName(QString());
+  SetWorkingFolder(doc.string());
 }
 
 }  // namespace

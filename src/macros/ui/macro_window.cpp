@@ -27,10 +27,14 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "core/window_slots.h"
+#include "diagram/buttons.h"
 #include "diagram/ui/diagram_animation_bar.h"
 #include "equations/reader.h"
+#include "equations/special_names.h"
 #include "macros/macro_engine.h"
 #include "windows/equations/find_replace.h"
 #include "windows/equations/ui/search_dialogs.h"
@@ -183,7 +187,10 @@ class MacroIncludeFiles : public IncludeFileService {
       Window()->ShowInMainWindow();
       return;
     }
-    OpenMacroWindow(path);
+    // The macro came with the document: it opens on the user's word only,
+    // and stays the document's, whatever window shows it.
+    if (!DocumentMacroOpenConsent(path, DiagramButtons())) return;
+    if (TMacroWindow* w = OpenMacroWindow(path)) w->MarkBroughtBy(OpenDocumentPathOfNames());
   }
   IncludeFileService* inner = nullptr;
 };
@@ -291,6 +298,13 @@ TMacroWindow::TMacroWindow(QWidget* parent)
 
 TMacroWindow::~TMacroWindow() { Detach(); }
 
+void TMacroWindow::MarkBroughtBy(const std::string& documentPath) {
+  BroughtBy = documentPath;
+  broughtFile_ = MacroFileName;
+  const std::string from = documentPath.empty() ? std::string("the untitled document") : FileNamePart(documentPath);
+  setWindowTitle(windowTitle() + QString::fromStdString(" - brought by " + from));
+}
+
 void TMacroWindow::Detach() {
   if (&zor::Recorder() == &recorder_) InstallMacroRecorder(nullptr);
   recorder_.open = false;
@@ -345,7 +359,22 @@ void TMacroWindow::LoadMacroFile(const std::string& name) {
 bool TMacroWindow::SaveIt(const std::string& path, bool withHeadLines) {
   const MacroWindowGeometry g = Geometry();
   std::string error;
-  if (!WriteFileAtomic(path, MacroFileBytes(Lines(), Locked(), withHeadLines ? &g : nullptr), &error)) {
+  // The file a document brought is a name the document gave: saved only
+  // where that document may write, and exactly there, never through a link
+  // planted at the name.
+  std::string target = path;
+  AtomicWriteOptions options;
+  if (BroughtBy && path == broughtFile_) {
+    const std::optional<std::string> judged = DocumentWriteTarget(path, *BroughtBy);
+    if (!judged) {
+      Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+      ClearError();
+      return false;
+    }
+    target = *judged;
+    options.FollowLink = false;
+  }
+  if (!WriteFileAtomic(target, MacroFileBytes(Lines(), Locked(), withHeadLines ? &g : nullptr), &error, options)) {
     Alert("The macro could not be saved in " + path + ": " + error, kAlertError, true);
     return false;
   }
@@ -402,6 +431,13 @@ void TMacroWindow::PlayBClick() {
     PlayB->setChecked(Playing());
     return;
   }
+  // A macro a document brought runs on the user's word only, and under that
+  // document's rules for writing files, loading libraries and starting
+  // programs.
+  if (BroughtBy && !DocumentMacroConsent(MacroFileName, DiagramButtons())) {
+    PlayB->setChecked(false);
+    return;
+  }
   PlayB->setChecked(true);
   Group(PlayB);
   recorder_.playing = true;
@@ -412,7 +448,14 @@ void TMacroWindow::PlayBClick() {
   std::string text;
   for (const std::string& l : Lines()) text += l + "\n";
   QPointer<TMacroWindow> self(this);
-  RunMacroText("MACROWINDOW", text, FolderPart(MacroFileName));
+  {
+    ScopedRunContext run;
+    if (BroughtBy) {
+      ActiveRun().DocumentMacro = true;
+      ActiveRun().DocumentMacroOwner = *BroughtBy;
+    }
+    RunMacroText("MACROWINDOW", text, FolderPart(MacroFileName));
+  }
   if (self.isNull()) return;
   if (ErrorState > 0) {
     SelectLine(LastMacroLineRead());

@@ -10,6 +10,7 @@
 //   OpenMacroWindow("/w/run.zmf");
 #pragma once
 #include <QSyntaxHighlighter>
+#include <optional>
 #include <string>
 
 #include "core/ui/gform.h"
@@ -55,6 +56,13 @@ class TMacroWindow : public TGForm {
   QMenu* MacroPopup = nullptr;
   QAction* doMacroComment = nullptr;
   std::string MacroFileName;
+  // The document that brought the macro ($INCLUDE of a macro file): the
+  // path of that document ("" an untitled one); nullopt for the user's own
+  // macro. A document's macro runs only after the user's Yes and under that
+  // document's rules (ActiveRun().DocumentMacro), the title says so, and
+  // saving it under the name it came with is that document's write.
+  std::optional<std::string> BroughtBy;
+  void MarkBroughtBy(const std::string& documentPath);
 
   // Appends a recorded line as the last line (not while locked or playing).
   void MacroMemoAdd(const std::string& line);
@@ -100,6 +108,7 @@ class TMacroWindow : public TGForm {
   QWidget* panel_ = nullptr;
   MacroWindowRecorder recorder_;
   bool asked_ = false;
+  std::string broughtFile_;  // the file a document brought, as it named it
 };
 
 // Wires the window into the program: the commands Dialog:MacroFile,

@@ -30,6 +30,11 @@
 #include "core/macro_recorder.h"
 #include "core/model.h"
 #include "core/paths.h"
+#include "core/run_context.h"
+#include "core/write_access.h"
+#include "diagram/buttons.h"
+#include "documents/doc_io.h"
+#include "equations/driver.h"
 #include "core/ui/screenshot.h"
 #include "macros/command_server.h"
 #include "macros/ui/command_socket.h"
@@ -281,6 +286,90 @@ TEST_F(MacroWindowTest, HeadLinesLockAndTheCloseQuestion) {
   EXPECT_EQ(alerts.last_text, "Save macro in file " + (dir / "sized.zmf").string() + "?");
   EXPECT_EQ(ReadAll(dir / "sized.zmf"), "//WINDOWSIZE 10 20 300 200\r\nSOLVE\r\nUpdateGuesses\r\n");
   EXPECT_EQ(MacroWindow(), nullptr);
+}
+
+// A macro file that a document's $INCLUDE opens in the Macro window opens
+// only on a Yes and stays the document's: the title says so, Play asks before
+// it runs it, and it runs under the document's rules. The user's own macro
+// file stays the user's.
+TEST_F(MacroWindowTest, AMacroADocumentIncludesRunsOnlyOnAYesAndUnderTheDocumentsRules) {
+  struct Host : DiagramButtonHost {
+    bool answer = false, open = false;
+    std::vector<std::string> asked, openAsked;
+    bool AskRunMacro(const std::string& path) override {
+      asked.push_back(path);
+      return answer;
+    }
+    bool AskOpenMacro(const std::string& path) override {
+      openAsked.push_back(path);
+      return open;
+    }
+  } host;
+  DiagramButtonHost* heldHost = &DiagramButtons();
+  InstallDiagramButtonHost(&host);
+  ForgetDocumentProgramConsent();
+  ForgetAllowedWriteFolders();
+  alerts.write_answer = kModalNo;
+  const fs::path doc = dir / "DOC", outside = dir / "OUTSIDE";
+  fs::create_directories(doc);
+  fs::create_directories(outside);
+  std::ofstream(outside / "VICTIM.TXT") << "keep";
+  std::ofstream(doc / "setup.zmf") << "SAVESOL 'IN.TXT'\nDELETE '../OUTSIDE/VICTIM.TXT'\n";
+  SetWorkingFolder(doc.string());
+  equations->MainEditor()->setPlainText("$INCLUDE 'setup.zmf'\nx = 1");
+  ASSERT_TRUE(SaveDocument((doc / "calc.zor").string()));
+  ASSERT_TRUE(ReadDocumentFile(false, (doc / "calc.zor").string()));
+  // The include asks before the window opens; a No is kept for the document.
+  CompileEquations(false, true);
+  CompileEquations(false, true);
+  ClearError();
+  EXPECT_EQ(host.openAsked, std::vector<std::string>{(doc / "setup.zmf").string()});
+  EXPECT_EQ(MacroWindow(), nullptr);
+  ForgetDocumentProgramConsent();  // the document is opened again
+  host.open = true;
+  CompileEquations(false, true);
+  ClearError();
+  EXPECT_EQ(host.openAsked.size(), 2u);
+  TMacroWindow* w = MacroWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->BroughtBy.has_value());
+  EXPECT_EQ(*w->BroughtBy, (doc / "calc.zor").string());
+  EXPECT_NE(w->windowTitle().toStdString().find("brought by calc.zor"), std::string::npos);
+  EXPECT_TRUE(host.asked.empty()) << "opening it runs nothing";
+
+  w->PlayBClick();  // No: nothing runs
+  ASSERT_EQ(host.asked, std::vector<std::string>{(doc / "setup.zmf").string()});
+  EXPECT_FALSE(fs::exists(doc / "IN.TXT"));
+  EXPECT_FALSE(w->PlayB->isChecked());
+  host.answer = true;
+  w->PlayBClick();
+  EXPECT_TRUE(fs::exists(doc / "IN.TXT")) << "inside the document's folder without a question";
+  EXPECT_EQ(ReadAll(outside / "VICTIM.TXT"), "keep");
+  EXPECT_NE(alerts.last_write_question.find("This document wants to delete"), std::string::npos);
+  EXPECT_FALSE(ActiveRun().DocumentMacro);
+  ClearError();
+  w->PlayBClick();
+  EXPECT_EQ(host.asked.size(), 2u) << "asked once per macro";
+
+  // Saved under the name it came with, it is the document's write: a link
+  // planted there is not written through.
+  fs::remove(doc / "setup.zmf");
+  fs::create_symlink(outside / "VICTIM.TXT", doc / "setup.zmf");
+  EXPECT_FALSE(w->SaveIt(w->MacroFileName, true));
+  EXPECT_NE(alerts.last_write_question.find("This document wants to write " + (outside / "VICTIM.TXT").string()),
+            std::string::npos);
+  EXPECT_EQ(ReadAll(outside / "VICTIM.TXT"), "keep");
+  w->MacroMemo->document()->setModified(false);
+
+  // The same file opened by the user is the user's own macro.
+  std::ofstream(doc / "mine.zmf") << "DELETE '../OUTSIDE/VICTIM.TXT'\n";
+  w = OpenMacroWindow((doc / "mine.zmf").string());
+  EXPECT_FALSE(w->BroughtBy.has_value());
+  w->PlayBClick();
+  EXPECT_EQ(host.asked.size(), 2u);
+  EXPECT_FALSE(fs::exists(outside / "VICTIM.TXT"));
+  InstallDiagramButtonHost(heldHost);
+  ForgetDocumentProgramConsent();
 }
 
 // ---- The command socket ----

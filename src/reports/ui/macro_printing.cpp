@@ -13,6 +13,7 @@
 
 #include "core/host.h"
 #include "core/paths.h"
+#include "core/run_context.h"
 #include "core/write_access.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_output.h"
@@ -70,6 +71,13 @@ class ProgramMacroPrinting : public MacroPrintService {
       pdf->Writer().setPageLayout(printer.pageLayout());
       return pdf;
     }
+    // A document's macro prints into the printer's file (the one the user
+    // last printed to) only as that document may write it.
+    if (ActiveRun().DocumentMacro) {
+      std::unique_ptr<PrintSurface> surface = DocumentPrintSurface(printer, ActiveRun().DocumentMacroOwner);
+      if (surface != nullptr && !printer.outputFileName().isEmpty()) jobFile_ = printer.outputFileName().toStdString();
+      return surface;
+    }
     return std::make_unique<QtPrinterSurface>(printer);
   }
   std::string JobFile() const override { return jobFile_; }
@@ -87,6 +95,26 @@ class ProgramMacroPrinting : public MacroPrintService {
     SharedPrinter().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   }
   void SetCopies(int copies) override { SharedPrinter().setCopyCount(copies < 1 ? 1 : copies); }
+  std::function<void()> HoldSettings() override {
+    const QPrinter& p = SharedPrinter();
+    const QPrinter::OutputFormat format = p.outputFormat();
+    const QString name = p.printerName(), file = p.outputFileName();
+    const QPageLayout::Orientation orientation = p.pageLayout().orientation();
+    const int copies = p.copyCount();
+    return [=] {
+      QPrinter& q = SharedPrinter();
+      if (format == QPrinter::NativeFormat) {
+        q.setOutputFileName(QString());
+        q.setOutputFormat(QPrinter::NativeFormat);
+        q.setPrinterName(name);
+      } else {
+        q.setOutputFormat(format);
+        q.setOutputFileName(file);
+      }
+      q.setPageOrientation(orientation);
+      q.setCopyCount(copies);
+    };
+  }
   bool DiagramPicture(std::vector<uint8_t>& png, std::string& reason) override { return DiagramPng(png, reason); }
 
  private:

@@ -22,6 +22,7 @@
 #include "diagram/ui/diagram_buttons.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_plot_return.h"
+#include "equations/special_names.h"
 #include "macros/macro_engine.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "shell/file_commands.h"
@@ -44,8 +45,15 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     DiagramPrintOutcome outcome = DiagramPrintOutcome::Printed;
     {
-      QtPrinterSurface surface(SharedPrinter());
-      outcome = PrintDiagramFromButton(surface, windowNo);
+      // The button is the document's: a printer that prints into a file
+      // writes it only where the document may write.
+      const std::unique_ptr<PrintSurface> surface = DocumentPrintSurface(SharedPrinter(), OpenDocumentPathOfNames());
+      if (surface == nullptr) {
+        QGuiApplication::restoreOverrideCursor();
+        Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+        return;
+      }
+      outcome = PrintDiagramFromButton(*surface, windowNo);
     }
     QGuiApplication::restoreOverrideCursor();
     RedrawDiagramWindows();
@@ -64,12 +72,12 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
     } restore{held};
     zor::RunMacro(path, arguments);
   }
-  bool AskRunProgram(const std::vector<std::string>& argv) override {
+  bool AskRunProgram(const std::vector<std::string>& argv, const std::string& folder) override {
     QString shown;
     for (const std::string& a : argv) shown += "    " + Q(a) + "\n";
     QMessageBox box(QMessageBox::Question, "Start a Program",
-                    "This document asks to start a program or open a file:\n\n" + shown +
-                        "\nAllow this document to start this program with these arguments?",
+                    "This document asks to start the program:\n\n" + shown + "\nin the folder " + Q(folder) +
+                        ".\n\nAllow this document to start this program with these arguments in that folder?",
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setObjectName("AllowProgram");
     box.setDefaultButton(QMessageBox::No);
@@ -82,6 +90,16 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
                         "Run it?",
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setObjectName("AllowMacro");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
+  bool AskOpenMacro(const std::string& path) override {
+    QMessageBox box(QMessageBox::Question, "Open a Macro",
+                    "This document includes the macro " + Q(FileNamePart(path)) + " (" + Q(path) +
+                        ") and wants to open it in the Macro window.\n\nIt runs only when you press Play and agree, "
+                        "and may write files only in the document's folder unless you allow more.  Open it?",
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setObjectName("AllowMacroWindow");
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
   }

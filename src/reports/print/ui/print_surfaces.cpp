@@ -11,11 +11,13 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/write_access.h"
 #include "core/ui/fonts.h"
 
 namespace zor {
@@ -144,6 +146,16 @@ bool QtPdfSurface::Prepare(const std::string& title, int /*copies*/) {
   pdf_->setTitle(QString::fromStdString(title));
   opened_ = true;
   return true;
+}
+
+std::unique_ptr<PrintSurface> DocumentPrintSurface(QPrinter& printer, const std::string& documentPath) {
+  const std::string file = printer.outputFileName().toStdString();
+  if (file.empty()) return std::make_unique<QtPrinterSurface>(printer);
+  const std::optional<std::string> target = DocumentWriteTarget(file, documentPath);
+  if (!target) return nullptr;
+  auto pdf = std::make_unique<QtPdfSurface>(QString::fromStdString(*target), false);
+  pdf->Writer().setPageLayout(printer.pageLayout());
+  return pdf;
 }
 
 // ---- Printer ----

@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "reports/print/line_printer.h"
 
@@ -109,6 +110,14 @@ QPrinter& SharedPrinter();
 bool SelectPrinterByName(const QString& name);
 // The name shown for the shared printer ("PDF file" when it writes a file).
 QString SharedPrinterName();
+// The surface of a print made on a document's behalf (a Diagram button, a
+// macro the document started) on printer. A printer that prints into a file
+// (the file the user last printed to stays its name) writes that file only
+// as the document may write it: judged by the write gateway for the document
+// at documentPath (DocumentWriteTarget, which asks in the window) and written
+// exactly where it lands, never through a link. nullptr when refused (the
+// error state says why).
+std::unique_ptr<PrintSurface> DocumentPrintSurface(QPrinter& printer, const std::string& documentPath);
 
 // The header clock of the program: the system's short date and long time.
 void InstallQtHeaderClock();
