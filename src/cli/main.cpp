@@ -534,6 +534,9 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
   bool reported = false;
   zor::SetUnattendedMacroErrorSink([&](const std::string& text) {
     reported = true;
+    // The failure the run's last message showed a moment ago is not shown
+    // a second time.
+    if (screen.alerts.errors > 0 && screen.alerts.lastError == zor::Trim(text)) return;
     std::fprintf(stderr, "%s\n", text.c_str());
   });
   // Ctrl-C cancels what runs; one that ONERROR would catch again ends the run.

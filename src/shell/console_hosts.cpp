@@ -40,6 +40,11 @@ void ConsoleEditor::SetText(const std::string& t) {
 
 void ConsoleEditor::Select(int s, int e) {
   TextBufferEditor::Select(s, e);
+  selected_ = false;
+}
+
+void ConsoleEditor::SelectStatement(int s, int e) {
+  TextBufferEditor::Select(s, e);
   selected_ = true;
 }
 
