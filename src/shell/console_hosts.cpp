@@ -208,6 +208,7 @@ int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
   // answered No and the run ends as failed rather than going on without the
   // file's statements or table.
   const bool error = MessageTypeOfKind(kind) == MsgType::Error || (asked != nullptr && asked->shown == nullptr);
+  ++shown;
   if (error) {
     errors++;
     lastError = Trim(text);

@@ -40,6 +40,7 @@ class ConsoleAlertHost : public AlertHost {
  public:
   explicit ConsoleAlertHost(std::FILE* out = stderr) : out_(out) {}
   int ShowMessage(const std::string& text, int kind, int helpContext) override;
+  int shown = 0;  // messages of every kind
   int errors = 0;
   // The text of the last error shown; of a file that was not found, without
   // the question whether to browse for it.
