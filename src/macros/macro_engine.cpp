@@ -726,6 +726,7 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
   if (Trim(written).empty()) return;
   const std::string name = Cut(written, 60);
   MacroScreen().ProcessEvents();
+  const int shownBefore = ShownErrorCount();
   RunCommand(name, [&] {
     try {
       DispatchStatement(written, ctx);
@@ -738,6 +739,12 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
       }
     }
   });
+  // A routine that showed its failure leaves only the cancel mark: the
+  // statement fails with the failure it showed, not as cancelled.
+  if (ErrorState == kMsgCancelled && ShownErrorCount() != shownBefore && !LastShownErrorText().empty()) {
+    StoredMessageText = Cut(LastShownErrorText(), 255);
+    ErrorState = kMsgStoredText;
+  }
 }
 
 namespace {

@@ -396,6 +396,26 @@ TEST_F(MacroTest, RepeatedInterruptEndsARunPastOnError) {
   EXPECT_FALSE(MacroRunInterrupted());
 }
 
+// A routine that shows its failure and leaves only the cancel mark: the
+// statement fails with the failure shown, which ONERROR takes; a cancel with
+// no failure shown stays a cancel.
+TEST_F(MacroTest, AFailureShownAndMarkedAsCancelledEndsTheRunWithItsOwnText) {
+  RegisterMacroCommand(64, [](std::string& st, MacroCommandContext& ctx) {
+    if (st != "SHOWN" && st != "CANCELLED") return;
+    ctx.handled = true;
+    if (st == "SHOWN") Alert("The copy to the Lookup table failed.", kAlertError, false);
+    ErrorState = kMsgCancelled;
+  });
+  EXPECT_EQ(RunText("x=1\nSHOWN\nx=2"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "The copy to the Lookup table failed.");
+  EXPECT_NE(Log().find("*** Error *** The copy to the Lookup table failed.\r\n"), std::string::npos) << Log();
+  EXPECT_DOUBLE_EQ(Value("X"), 1);
+  EXPECT_EQ(RunText("ONERROR GOTO 9\nSHOWN\nx=2\n9: y=3"), 0);
+  EXPECT_DOUBLE_EQ(Value("Y"), 3);
+  EXPECT_EQ(RunText("x=1\nCANCELLED\nx=2"), kMsgCancelled);
+  RegisterMacroCommand(64, nullptr);
+}
+
 TEST_F(MacroTest, ARunDuringARunIsRefused) {
   RegisterMacroCommand(64, [&](std::string& s, MacroCommandContext& ctx) {
     if (s != "NEST") return;

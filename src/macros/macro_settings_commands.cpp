@@ -116,11 +116,14 @@ void MacroUnitsCommand(std::string& statement, MacroCommandContext& ctx) {
     else if (word == "MPA") u.Units = UnitType::SI, u.PUnits = PUnitType::MPa;
     else if (word == "J") u.Units = UnitType::SI, u.EUnits = EnergyType::Joule;
     else if (word == "KJ") u.Units = UnitType::SI, u.EUnits = EnergyType::kJoule;
+    // The system alone, as the help writes it (UNITS SI C kPa ...).
+    else if (word == "SI") u.Units = UnitType::SI;
+    else if (word == "ENG") u.Units = UnitType::Eng;
     else {
       // A word that sets nothing is a mistake in the macro: the words read
       // before it stand.
-      Refuse("UNITS: " + word + " is not a unit word (C, F, K, R, KPA, PSIA, BAR, ATM, MASS, MOLAR, RAD, DEG, PA, MPA, "
-             "J or KJ).");
+      Refuse("UNITS: " + word + " is not a unit word (SI, ENG, C, F, K, R, KPA, PSIA, BAR, ATM, MASS, MOLAR, RAD, DEG, "
+             "PA, MPA, J or KJ).");
       break;
     }
   }

@@ -52,6 +52,8 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
       {"UNITS R PSIA", UnitType::Eng, TUnitType::KR, PUnitType::kP},
       {"UNITS F KPA", UnitType::SI, TUnitType::CF, PUnitType::kP},
       {"Units C BAR", UnitType::SI, TUnitType::CF, PUnitType::baratm},
+      {"UNITS ENG F psia", UnitType::Eng, TUnitType::CF, PUnitType::kP},
+      {"UNITS SI C kPa kJ MASS DEG", UnitType::SI, TUnitType::CF, PUnitType::kP},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Run(c.statement), 0) << c.statement;

@@ -380,7 +380,6 @@ void MacroInsertRowsCommand(std::string& statement, MacroCommandContext& ctx) {
   InsertTableRows(kind, count, position);
   MarkDocumentChanged();
   if (held >= 1 && held <= TableCount(kind)) SelectTable(kind, held);
-  TableErrorAsMacroError();
 }
 
 namespace {
@@ -402,9 +401,26 @@ int ParseMacroSaveCommand(const std::string& keyword, int kind, const std::strin
   if (kind >= kTableParametric && kind <= kTableArrays) {
     NextToken(rest, token);
     // A table that is not there is told as such, not as an unknown command
-    // and never by writing another table.
-    const int id = MacroTableReference(kind, token);
-    if (id < 1) return 0;
+    // and never by writing another table. The Arrays tables are named after
+    // their blocks: a name that is none of them (SAVEARR 'Arrays') writes
+    // the current one, as long as there is one.
+    int id = 0;
+    if (kind == kTableArrays && TableCount(kind) > 0) {
+      std::string name = token;
+      StripQuotes(name);
+      id = FindTableTab(kind, name);
+      if (id < 1) id = std::max(CurrentTableID(kind), 1);
+    } else {
+      id = MacroTableReference(kind, token);
+    }
+    if (id < 1) {
+      if (ErrorState <= 0) {
+        SetPlaceholder(1, token);
+        SetPlaceholder(2, TableKindWord(kind));
+        SetError(kMsgTableMissing);
+      }
+      return 0;
+    }
     SelectTable(kind, id);
   }
   std::string file;

@@ -93,6 +93,11 @@ TEST_F(MacroTableTest, WhatIsMissingIsNamed) {
     EXPECT_EQ(LoadMessage(ErrorState), c.message) << c.statement;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "x.csv")) << c.statement;
   }
+  // The Arrays tables are named after their blocks: a macro that names the
+  // table by its kind writes the current one.
+  NewTable(kTableArrays, 2, 1, "Main")->SetCell(1, 1, 5);
+  ASSERT_EQ(Run("SAVEARR 'Arrays' arrays.csv"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Read("arrays.csv").substr(0, 1), "5") << Read("arrays.csv");
 }
 
 TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
