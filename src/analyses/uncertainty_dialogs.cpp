@@ -445,6 +445,13 @@ bool ChooseAndPropagate(const std::vector<std::string>& calc, const std::vector<
     u.MeasVars.push_back(k);
     u.ValueVars.push_back(w);
   }
+  // Nothing to propagate from or to is said, not passed over.
+  if (u.CalcVars.empty() || u.MeasVars.empty()) {
+    say(std::string("No ") + (u.CalcVars.empty() ? "calculated" : "measured") +
+            " variable was named: the uncertainties were not propagated.",
+        kAlertError);
+    return false;
+  }
   // The propagation leaves the base solution in place, as a Solve would: the
   // commands after it (PRINT, SAVESOL) take it as the document's solution.
   const bool propagated = PropagateUncertainty();
@@ -459,8 +466,10 @@ bool RunUncertaintyCommand(const std::vector<std::string>& calc, const std::vect
   const bool propagated = ChooseAndPropagate(calc, meas, why);
   // A failure stands in the report, so that a macro ends on it as it does on
   // a failed SOLVE; its message was shown when it happened.
+  // The failure's own text stands before a cancel that only marks it as
+  // shown already.
   if (propagated) RecordAnalysisReport(true, 0);
-  else if (ErrorState > 0) RecordAnalysisReport(false, ErrorState);
+  else if (ErrorState > 0 && (ErrorState != kMsgCancelled || why.empty())) RecordAnalysisReport(false, ErrorState);
   else if (why.empty()) RecordAnalysisReport(false, kMsgCancelled);  // a compile error, reported already
   else RecordAnalysisReport(false, kMsgStoredText, why);
   return propagated;

@@ -534,6 +534,9 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
   bool reported = false;
   zor::SetUnattendedMacroErrorSink([&](const std::string& text) {
     reported = true;
+    // The failure the run's last message showed a moment ago is not shown
+    // a second time.
+    if (screen.alerts.errors > 0 && screen.alerts.lastError == zor::Trim(text)) return;
     std::fprintf(stderr, "%s\n", text.c_str());
   });
   // Ctrl-C cancels what runs; one that ONERROR would catch again ends the run.
@@ -644,7 +647,12 @@ int main(int argc, char** argv) {
   // A cancelled run is never printed as a solution, whatever became of its error.
   if (!ran || screen.alerts.errors > 0 || zor::ErrorState > 0 || zor::AbortFlag) {
     const int err = zor::ErrorState > 0 ? zor::ErrorState : zor::kMsgCancelled;
-    if (screen.alerts.errors == 0) std::fprintf(stderr, "%s\n", zor::LoadMessage(err).c_str());
+    // A cancel that only marks a message shown already (a warning that
+    // stopped the compile) is no cancel by the user (no Ctrl-C came):
+    // nothing more is said.
+    const bool shownAlready =
+        err == zor::kMsgCancelled && zor::ConsoleInterruptCount() == 0 && screen.alerts.shown > 0;
+    if (screen.alerts.errors == 0 && !shownAlready) std::fprintf(stderr, "%s\n", zor::LoadMessage(err).c_str());
     return 1;
   }
   if (cmd == "solve") PrintSolution(csv);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unordered_map>
 
@@ -145,11 +146,21 @@ namespace {
 // Global because Alert, a free function reached from every layer, is where
 // the messages are written.
 int g_batchSolutionMessages = 0;
+// The error messages Alert was given (shown or routed), and the last one.
+int g_shownErrors = 0;
+std::string g_lastShownError;
 }  // namespace
 
 int BatchSolutionMessagesWritten() { return g_batchSolutionMessages; }
 
+int ShownErrorCount() { return g_shownErrors; }
+const std::string& LastShownErrorText() { return g_lastShownError; }
+
 int Alert(const std::string& text, int kind, bool sound) {
+  if (std::abs(kind) == kAlertError) {
+    ++g_shownErrors;
+    g_lastShownError = Trim(text);
+  }
   // Batch solve: the message is the only line of the solution file.
   if (ErrorState > 0 && g_routes.BatchMode == 11) {
     WriteOneLineFile(JoinPath(g_routes.BatchFolder, kBatchSolutionFileName), text);

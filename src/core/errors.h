@@ -106,6 +106,12 @@ enum ModalResult : int {
 // Shows or routes a message by kind (an AlertKind, or its negation). Returns the
 // modal result, kModalNone when no dialog was shown.
 int Alert(const std::string& text, int kind, bool sound);
+// How many error messages (kind kAlertError) Alert has been given, and the
+// text of the last one. A routine that shows its failure and leaves only the
+// cancel mark (58) behind leaves that text here: a caller that must tell
+// the failure (a macro statement) takes it from here.
+int ShownErrorCount();
+const std::string& LastShownErrorText();
 // Refuses what the user asked for with message msgId (its placeholders set):
 // a running macro statement fails with it; otherwise it is shown.
 void RefuseRequest(int msgId);

@@ -82,6 +82,10 @@ class EditorHost {
   virtual std::string Text() const = 0;
   virtual void SetText(const std::string& text) = 0;
   virtual void Select(int start, int end) = 0;  // 0-based, end exclusive
+  // Selects the statement that the message about to be shown is about (a
+  // compile or solve error); an editor that cannot show a selection says
+  // which statement it is with the message.
+  virtual void SelectStatement(int start, int end) { Select(start, end); }
   // The selection as a start and a length (bytes, start <= end).
   virtual int SelectionStart() const { return 0; }
   virtual int SelectionLength() const { return 0; }

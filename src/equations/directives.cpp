@@ -670,12 +670,17 @@ void RunPostSolveDirectives(int run, bool solvedWithoutError) {
   int exportError = ErrorState;
   ErrorState = 0;
   if (!CopyToLookupList.empty()) LookupDirectives().CopyToLookup(run);
-  if (ErrorState == 0) ErrorState = exportError;
+  // A failure that is still to be told wins over one already shown (which
+  // leaves only the cancel mark): the mark must not hide it.
+  const auto keepUntold = [](int earlier) {
+    if (ErrorState == 0 || (ErrorState == kMsgCancelled && earlier > 0)) ErrorState = earlier;
+  };
+  keepUntold(exportError);
   if (solvedWithoutError && !AnimationLoop && !SaveLookupList.empty()) {
     const int e = ErrorState;
     ErrorState = 0;
     LookupDirectives().SaveLookup(run);
-    if (ErrorState == 0) ErrorState = e;
+    keepUntold(e);
   }
   // An error that stood before wins; a warning does not hide a file that
   // could not be written.

@@ -86,7 +86,7 @@ void ReportEquationError(int& error, int start, int end, int line) {
     // Select the statement in the Equations text (positions are 1-based).
     int s = std::max(0, start - 1), e = std::max(s, end - 1);
     int n = static_cast<int>(Editor().Text().size());
-    Editor().Select(std::min(s, n), std::min(e, n));
+    Editor().SelectStatement(std::min(s, n), std::min(e, n));
   }
   if (ActiveRun().PurgeVariablesRunning && error == kMsgTooManyVariables) {
     error = 0;
@@ -115,7 +115,7 @@ void ReportCompileError() {
     if (v.Value == kCleared) v.Value = v.HoldValue;
   if (ErrorState == kMsgEquationCountMismatch) {
     int n = static_cast<int>(Editor().Text().size());
-    Editor().Select(std::clamp(StatementStart, 0, n), std::clamp(StatementEnd, 0, n));
+    Editor().SelectStatement(std::clamp(StatementStart, 0, n), std::clamp(StatementEnd, 0, n));
     std::string text = CompileStatisticsText(CurrentBlock(), 0) + LoadMessage(kMsgShowDebugQuestion);
     SecondPassNeeded = false;
     int answer = Alert(text, kAlertErrorYesNo, true);

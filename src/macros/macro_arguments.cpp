@@ -41,7 +41,7 @@ constexpr const char* kColourNames[] = {"BLACK", "BLUE",   "RED",     "GREEN", "
 }  // namespace
 
 std::string ResolveMacroString(const std::string& textIn) {
-  std::string text = textIn.substr(0, std::min<size_t>(textIn.size(), 255));
+  std::string text = textIn;
   if (text.empty()) return {};
   if (IsStringName(text)) {
     const int k = VariableIndexByName(CurrentBlock(), text);

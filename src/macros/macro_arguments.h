@@ -15,11 +15,11 @@ namespace zor {
 // The value of a number argument that could not be read: the not-defined
 // marker (kUndefined, core/values.h).
 
-// A text of at most 255 characters: a name of a string variable of the
+// A text (a file name of any length): a name of a string variable of the
 // current block (ending in "$" or holding "$[") becomes the variable's
 // string; then one pair of enclosing single quotes is removed.
 std::string ResolveMacroString(const std::string& text);
-// The same for a text of any length looked up in the Main block; then every
+// The same for a text looked up in the Main block; then every
 // single quote is removed (a count other than 0 or 2 sets error 343).
 std::string ResolveMacroText(const std::string& text);
 // A number literal (first character a digit or the decimal separator, read

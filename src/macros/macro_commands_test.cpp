@@ -225,7 +225,7 @@ TEST_F(MacroCommandsTest, BeepPauseAndMessageDialog) {
 
 TEST_F(MacroCommandsTest, LogCheckAndPaste) {
   ASSERT_EQ(RunText("LOG one\nLOG OFF\nLOG two\nLOG ON\nLOG three\nCHECK\nLOG four\nPASTE PARAMETRIC R2"), 0);
-  EXPECT_NE(Log().find("one\r\nLOG ON\r\nthree\r\nCHECKfour\r\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("one\r\nLOG ON\r\nthree\r\nCHECK\r\nfour\r\n"), std::string::npos) << Log();
 
   // With a table, the clipboard goes to the cell named; a row that is no
   // integer ends the run past ONERROR.
@@ -238,6 +238,40 @@ TEST_F(MacroCommandsTest, LogCheckAndPaste) {
   EXPECT_NE(Log().find("*** Error *** The argument 1X is not an integer in: PASTE PARAMETRIC R1X"),
             std::string::npos)
       << Log();
+}
+
+// A statement that cannot be done fails saying what is wrong with it.
+TEST_F(MacroCommandsTest, FailingStatementsSayWhatIsWrong) {
+  ASSERT_EQ(Compile("V = I*R\nI = 2\nR = 3"), 0);
+  const struct {
+    const char* macro;
+    int error;
+    const char* message;
+  } cases[] = {
+      {"UNCERTAINTY V=A0.1", kMsgStoredText,
+       "UNCERTAINTY: V is a calculated variable: its uncertainty is the result, it can not be given one."},
+      {"UNCERTAINTY V I R=A0.1", kMsgUncertaintySetFailed,
+       "Attempt to set I to R in the Uncertainty Macro command failed."},
+      {"UNCERTAINTY V I=a", kMsgUncertaintySetFailed, "Attempt to set I to a in the Uncertainty Macro command failed."},
+      {"UNCERTAINTY V I", kMsgStoredText, "UNCERTAINTY: no uncertainty is given for I."},
+      // A comparison that does not compile is neither true nor false.
+      {"X = 1\nIF X > THEN STOP", kMsgSyntax, nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunText(c.macro), c.error) << c.macro << ": " << LoadMessage(ErrorState);
+    if (c.message) EXPECT_EQ(LoadMessage(ErrorState), c.message) << c.macro;
+  }
+  // Each statement is read whole: a path of more than 255 characters opens.
+  fs::path deep = dir;
+  while (deep.string().size() < 300) deep /= "a_rather_long_folder_name_0123456789";
+  fs::create_directories(deep);
+  std::ofstream(deep / "doc.txt") << "y=2\n";
+  EXPECT_EQ(RunText("OPEN '" + (deep / "doc.txt").string() + "'"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Editor().Text(), "y=2\n");
+  // SAVE logs the file it writes, with or without a name given.
+  ASSERT_EQ(RunText("SAVE '" + (dir / "a.zor").string() + "'\nSAVE"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Log().find("Saving \r\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Saving " + (dir / "a.zor").string() + "\r\nSaving "), std::string::npos) << Log();
 }
 
 TEST_F(MacroCommandsTest, DistributableGateRefusesSolve) {

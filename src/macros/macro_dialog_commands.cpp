@@ -159,11 +159,8 @@ void MacroPauseCommand(std::string& statement, MacroCommandContext& ctx) {
 void MacroCheckCommand(std::string& statement, MacroCommandContext& ctx) {
   if (!FirstWordIs(statement, "CHECK")) return;
   ctx.handled = true;
-  const AlertRoutes& r = Routes();
-  if (ctx.inRun && r.MacroLogOn && !r.MacroLogFile.empty()) {
-    // No line end: the next log line continues this one.
-    WriteLogText(r.MacroLogFile, "CHECK", false);
-  }
+  // A line of its own: what the check reports follows on the next lines.
+  LogMacroStatement("CHECK", ctx);
   ClearError();
   EnsureCompiled(true);
 }

@@ -89,14 +89,18 @@ void MacroSaveCommand(std::string& statement, MacroCommandContext& ctx) {
   std::string name;
   NextToken(rest, name);
   name = FileNameArgument(name);
-  LogMacroStatement("Saving " + name, ctx);
+  // Without a name the document goes back to its own file, and the log
+  // names that file.
   if (name.empty()) name = OpenDocument().FileName;
   if (name.empty()) {
     // An untitled document: whoever watches the run names it; a console
     // run saves nothing.
+    LogMacroStatement("Saving the untitled document", ctx);
     if (!MacroUnattended() && Commands().IsEnabled("SaveAs")) Commands().Run("SaveAs");
+    else LogMacroStatement("Not saved: the document has no file name", ctx);
     return;
   }
+  LogMacroStatement("Saving " + name, ctx);
   const std::optional<std::string> target = MacroWriteTarget(name);
   if (!target) return;
   // The save has said why it failed; the macro stops as failed.
@@ -116,7 +120,12 @@ void MacroResetCommand(std::string& upper, MacroCommandContext& ctx) {
     if (name.empty()) break;
     name = name.substr(0, 30);
     const int k = VariableIndexByName(main, name);
-    if (k < 1) continue;
+    if (k < 1) {
+      // A name that is no variable is a mistake in the macro, told as such.
+      SetPlaceholder(1, name);
+      SetError(kMsgVariableMissing);
+      return;
+    }
     // A variable the equations use keeps its count; only the mark a macro
     // assignment left goes.
     if (main.Var(k).InUse < 0) main.Var(k).InUse = 0;

@@ -120,7 +120,9 @@ TEST_F(MacroDocumentTest, ResetTakesNamesOutOfTheMacroAssignedList) {
   ASSERT_EQ(MacroAssignedVariables().size(), 3u);
   ASSERT_EQ(Run("RESET"), 0);
   EXPECT_EQ(MacroAssignedVariables().size(), 3u) << "RESET alone changes nothing";
-  ASSERT_EQ(Run("reset x Z nope"), 0);
+  // A name that is no variable fails the statement; those before it are reset.
+  ASSERT_EQ(Run("reset x Z nope"), kMsgVariableMissing);
+  EXPECT_EQ(LoadMessage(ErrorState), "Variable NOPE does not exist.");
   EXPECT_EQ(LastMacroDispatchEntry(), 24);
   EXPECT_EQ(MacroAssignedVariables(), std::vector<std::string>{"Y"});
   EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), "X")).InUse, 0);

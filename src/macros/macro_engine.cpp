@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -60,12 +61,15 @@ struct RunState {
   int onErrorLabel = 0;
   bool noLogStatement = false;
   bool stopRequested = false;
-  bool conversionFailed = false;  // the run ends past ONERROR
+  // The statement's error ends the run past ONERROR: a conversion failure,
+  // STOP and QUIT.
+  bool endsPastOnError = false;
   std::vector<std::string> assigned;
   int lastEntry = 0;
   bool unattended = false;
   std::function<void(const std::string&)> errorSink;
   std::string source;  // the running macro's name as RunMacroText was given it
+  std::string macroPath;  // the macro file RunMacro found ("" a text)
   std::function<int()> interrupts;  // the console's Ctrl-C count
   int interruptsAtStart = 0;
   bool cancelCaught = false;  // ONERROR went on after a cancel
@@ -241,9 +245,9 @@ bool EvaluateComparison(const std::string& text) {
   SetCurrentBlock(nullptr);
   DetachedEquation e = CompileMacroLine("(" + left + ")-(" + right + ")=0");
   if (e == nullptr) {
-    int err = ErrorState;
-    if (err > 0) ReportEquationError(err, -1, -1, 0);
-    ClearError();
+    // A comparison that does not compile (IF X > THEN ...) fails its
+    // statement: it is neither true nor false.
+    if (ErrorState <= 0) SetError(kMsgSyntax);
     return false;
   }
   const double d = EvaluateMacroEquation(*e);
@@ -326,6 +330,8 @@ void QuitCommand(std::string& u, MacroCommandContext& ctx) {
   if (Commands().Find("Exit") != nullptr) Commands().Run("Exit");
   AbortFlag = true;
   SetError(kMsgCancelled);
+  // The macro asked to end: ONERROR does not take it on.
+  if (ctx.inRun) Run().endsPastOnError = true;
 }
 
 // A statement that stands for a menu command: refused as the menu refuses it
@@ -435,6 +441,7 @@ void StopCommand(std::string& s, MacroCommandContext& ctx) {
   LogMacroStatement("STOP", ctx);
   AbortFlag = true;
   SetError(kMsgCancelled);
+  if (ctx.inRun) Run().endsPastOnError = true;
 }
 
 std::vector<MacroDispatchEntry> MakeTable() {
@@ -528,25 +535,42 @@ std::string ReadMacroStatement() {
   return line;
 }
 
-// Finds the LOGFILENAME line: answers the log's name ("" no log) and empties
-// the line.
+// Finds the LOGFILENAME statement: answers the log's name ("" no log). It is
+// the first statement of its line (a comment after it is no part of the
+// name); the line keeps the statements after it, which run as any others.
+// The keyword stands whole: LOGFILENAMES is no log name but a statement.
 std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
   found = false;
+  const std::string sep = MacroStatementSeparator();
   for (std::string& line : lines) {
-    const std::string w = TrimLeft(line);
-    if (!HasHead(UpperCase(w), "LOGFILENAME")) continue;
+    bool noLog = false;
+    const std::string text = TrimLeft(CutMacroComment(line, noLog));
+    const std::string upper = UpperCase(text);
+    if (!HasHead(upper, "LOGFILENAME")) continue;
+    const size_t at = upper.find(sep);
+    const std::string statement = Trim(text.substr(0, at));
+    if (statement.size() > 11 && statement[11] != ' ' && statement[11] != '\t' && statement[11] != '=') continue;
     // A quoted name keeps its letters (on a file system where case matters
     // they are the name); an unquoted one is read in upper case.
     // After the head an "=" may stand, with or without spaces around it.
-    std::string name = Trim(w.substr(11));
+    std::string name = Trim(statement.substr(std::min<size_t>(11, statement.size())));
     if (!name.empty() && name.front() == '=') name = Trim(name.substr(1));
     if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
     else name = UpperCase(name);
-    line.clear();
+    line = at == std::string::npos ? std::string() : TrimLeft(text.substr(at + 1));
     found = true;
     return name;
   }
   return "ZORMacro.log";
+}
+
+// Whether a log written at path would overwrite the macro being run or any
+// macro file.
+bool LogWouldOverwriteMacro(const std::string& path, const std::string& macroPath) {
+  if (UpperCase(FileExtension(path)) == ".ZMF") return true;
+  if (macroPath.empty() || !PathExists(path)) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(path, macroPath, ec);
 }
 
 void DispatchStatement(std::string& written, MacroCommandContext& ctx);
@@ -607,6 +631,9 @@ void LogMacroStatement(const std::string& text, const MacroCommandContext& ctx) 
 }
 
 void SetMacroError(const std::string& text) {
+  // The first error stands with its own text: a later one must not put its
+  // words under the first one's id.
+  if (ErrorState > 0) return;
   StoredMessageText = Cut(text, 255);
   SetError(kMsgStoredText);
   MacroLogLine(text);
@@ -628,14 +655,15 @@ void RunMacroCalculation(const std::function<void()>& calculate) {
   const SolveReport& r = LastSolveReport();
   if (!r.ran || r.error == 0) return;
   // An error that stands already is the statement's; an "already reported"
-  // cancel gives way to the failure it stands for.
+  // cancel gives way to the failure it stands for (set over it: the first
+  // error would otherwise keep the cancel's place).
   if (ErrorState > 0 && ErrorState != kMsgCancelled) return;
   if (r.error == kMsgCancelled) {
     SetError(kMsgCancelled);
     return;
   }
   StoredMessageText = Cut(r.message, 255);
-  SetError(kMsgStoredText);
+  ErrorState = kMsgStoredText;
 }
 
 std::string CutMacroComment(const std::string& lineIn, bool& noLog) {
@@ -700,16 +728,25 @@ void ExecuteMacroCommand(std::string statement, MacroCommandContext& ctx) {
   if (Trim(written).empty()) return;
   const std::string name = Cut(written, 60);
   MacroScreen().ProcessEvents();
+  const int shownBefore = ShownErrorCount();
   RunCommand(name, [&] {
     try {
       DispatchStatement(written, ctx);
     } catch (const MacroConversionFailure& f) {
       ctx.handled = true;
-      Run().conversionFailed = true;
-      StoredMessageText = Cut("The argument " + f.text + " is not an integer in: " + Trim(written), 255);
-      SetError(kMsgStoredText);
+      Run().endsPastOnError = true;
+      if (ErrorState <= 0) {
+        StoredMessageText = Cut("The argument " + f.text + " is not an integer in: " + Trim(written), 255);
+        SetError(kMsgStoredText);
+      }
     }
   });
+  // A routine that showed its failure leaves only the cancel mark: the
+  // statement fails with the failure it showed, not as cancelled.
+  if (ErrorState == kMsgCancelled && ShownErrorCount() != shownBefore && !LastShownErrorText().empty()) {
+    StoredMessageText = Cut(LastShownErrorText(), 255);
+    ErrorState = kMsgStoredText;
+  }
 }
 
 namespace {
@@ -721,7 +758,8 @@ void DispatchStatement(std::string& written, MacroCommandContext& ctx) {
   if (ctx.inRun && Run().active) unattended.emplace();
   for (const MacroDispatchEntry& e : MacroDispatchTable()) {
     if (!e.handler) continue;
-    std::string form = e.form == MacroForm::Upper ? Cut(UpperCase(written), 255) : written;
+    // Whole statements: a long file name is the name, not its first part.
+    std::string form = e.form == MacroForm::Upper ? UpperCase(written) : written;
     e.handler(form, ctx);
     if (ctx.handled) {
       Run().lastEntry = e.number;
@@ -756,14 +794,15 @@ std::string SubstituteMacroArguments(const std::string& statement, const std::ve
   return out;
 }
 
-void ExpandRepeatUntil(std::vector<std::string>& lines) {
+bool ExpandRepeatUntil(std::vector<std::string>& lines) {
   int counter = kFirstLoopLabel;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (UpperCase(Trim(lines[i])) != "REPEAT") continue;
     ++counter;
     lines[i] = std::to_string(counter) + ":";
     int depth = 1;
-    for (size_t j = i + 1; j < lines.size(); ++j) {
+    size_t j = i + 1;
+    for (; j < lines.size(); ++j) {
       const std::string u = UpperCase(Trim(lines[j]));
       if (u == "REPEAT") {
         ++depth;
@@ -775,8 +814,15 @@ void ExpandRepeatUntil(std::vector<std::string>& lines) {
         break;
       }
     }
+    if (j == lines.size()) {
+      // A loop without its end would run its body once as if it were none.
+      StoredMessageText = "A REPEAT statement has no matching UNTIL statement.";
+      SetError(kMsgStoredText);
+      return false;
+    }
     ++counter;
   }
+  return true;
 }
 
 bool CollectMacroLabels(std::vector<std::string>& lines) {
@@ -842,7 +888,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.arguments = arguments;
   st.onErrorLabel = 0;
   st.stopRequested = false;
-  st.conversionFailed = false;
+  st.endsPastOnError = false;
   st.noLogStatement = false;
   st.cancelCaught = false;
   st.interrupted = false;
@@ -903,22 +949,28 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       // Emptying it would empty the file of every other name.
       StoredMessageText = "The macro log " + logName + " is a file with other names (a hard link): the macro was not run.";
       SetError(kMsgStoredText);
+    } else if (LogWouldOverwriteMacro(path, st.macroPath)) {
+      StoredMessageText = Cut("The macro log " + logName + " would overwrite a macro file: the macro was not run.", 255);
+      SetError(kMsgStoredText);
     } else if (WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true)) {
       routes.MacroLogFile = path;
       routes.MacroLogOn = true;
+    } else {
+      // The run goes on without its log, and says so.
+      Alert(Cut("The macro log " + path + " could not be created: the macro runs without a log.", 255),
+            kAlertWarning, false);
     }
   }
   const bool logRefused = ErrorState > 0;
   st.lineIndex = 0;
-  ExpandRepeatUntil(st.lines);
   MacroCommandContext ctx;
-  if (!logRefused && CollectMacroLabels(st.lines)) {
+  if (!logRefused && ExpandRepeatUntil(st.lines) && CollectMacroLabels(st.lines)) {
     while (st.lineIndex < st.lines.size() && ErrorState == 0 && !st.stopRequested) {
       AbortFlag = false;
       const std::string s = Trim(ReadMacroStatement());
       if (!s.empty() && s[0] != ';') ExecuteMacroLine(s, ctx);
       if (StopAtInterrupt()) break;
-      if (ErrorState > 0 && st.onErrorLabel > 0 && !st.conversionFailed) {
+      if (ErrorState > 0 && st.onErrorLabel > 0 && !st.endsPastOnError) {
         if (ErrorState == kMsgCancelled) st.cancelCaught = true;
         ClearError();
         ExecuteMacroLine("GoTo " + std::to_string(st.onErrorLabel), ctx);
@@ -964,7 +1016,9 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
     else Alert(text, kAlertError, false);
     return;
   }
+  Run().macroPath = *path;
   RunMacroText(fileName, Cp1252ToUtf8(bytes), FolderPart(*path), arguments);
+  Run().macroPath.clear();
 }
 
 }  // namespace zor

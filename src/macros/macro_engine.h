@@ -27,7 +27,7 @@ struct MacroCommandContext {
 };
 
 // The statement form a routine receives: as written (blanks removed on the
-// left) or its upper-case copy cut to 255 characters.
+// left) or its upper-case copy.
 enum class MacroForm { Written, Upper };
 
 // A command routine: it applies its own recognition test to the statement,
@@ -94,8 +94,9 @@ void SetMacroError(const std::string& text);
 void RunMacroCalculation(const std::function<void()>& calculate);
 
 // The pieces of a run, open for the tests and the fuzzer.
-// Rewrites REPEAT ... UNTIL loops into label lines and jumps (85001, ...).
-void ExpandRepeatUntil(std::vector<std::string>& lines);
+// Rewrites REPEAT ... UNTIL loops into label lines and jumps (85001, ...);
+// false with the error state set for a REPEAT without its UNTIL.
+bool ExpandRepeatUntil(std::vector<std::string>& lines);
 // Records the labels of the lines (rewriting the label lines); false with
 // the error state set (87, 92, or 100 for a 101st label).
 bool CollectMacroLabels(std::vector<std::string>& lines);

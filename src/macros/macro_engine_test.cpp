@@ -167,6 +167,46 @@ struct RunCase {
   const char* placeholder = nullptr;  // %%1 of the error
 };
 
+// The LOGFILENAME statement is the first statement of its line: a comment
+// after it, and statements after it, are no part of the name; the keyword
+// stands whole; a log never overwrites a macro file; a log that cannot be
+// made is said, and the run goes on.
+TEST_F(MacroTest, TheLogNameIsOneStatementOfItsLine) {
+  struct Case {
+    const char* macro;
+    int error;
+    const char* log;  // the file that must hold the log ("" none)
+    double x;         // the value of X after the run (-1 not set)
+  };
+  const Case cases[] = {
+      {"LOGFILENAME='Run.Log' // my log\nX = 1", 0, "Run.Log", 1},
+      {"LOGFILENAME='Run.Log'; X = 2", 0, "Run.Log", 2},
+      {"LOGFILENAMES='s.log'\nX = 1", kMsgUnrecognizedCommand, "ZORMacro.log", -1},
+      {"LOGFILENAME='test.zmf'\nX = 1", kMsgStoredText, "", -1},
+      {"LOGFILENAME='other.ZMF'\nX = 1", kMsgStoredText, "", -1},
+      {"LOGFILENAME='nofolder/run.log'\nX = 3", 0, "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.macro);
+    SetUp();
+    alerts.last_text.clear();
+    EXPECT_EQ(RunText(c.macro), c.error) << LoadMessage(ErrorState);
+    if (*c.log) EXPECT_NE(Log(c.log).find("Starting execution of "), std::string::npos);
+    if (c.x >= 0) EXPECT_DOUBLE_EQ(Value("X"), c.x);
+    else EXPECT_FALSE(Has("X"));
+    // Nothing but the macro and the log is made; the macro is intact.
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "test.zmf" || name == c.log) << name;
+    }
+    std::ifstream in(dir / "test.zmf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.macro);
+    if (std::string(c.macro).find("nofolder") != std::string::npos)
+      EXPECT_NE(alerts.last_text.find("could not be created"), std::string::npos) << alerts.last_text;
+    TearDown();
+  }
+}
+
 TEST_F(MacroTest, TableOfSmallMacros) {
   const RunCase cases[] = {
       {"x=1; y=2", 0, "Y", 2},
@@ -191,9 +231,14 @@ TEST_F(MacroTest, TableOfSmallMacros) {
       {"10: x=1\n10: y=2", kMsgDuplicateLabel, "", 0, "10"},
       {"x=1\n1,5: y=2", kMsgBadGoto, "", 0},
       {"x=1\nONERROR GOTO 99\nFOO\nx=5\n99: y=x", 0, "Y", 1},
-      {"x=1\nONERROR GOTO 99\nSTOP\nx=5\n99: y=x", 0, "Y", 1},
+      // STOP and QUIT end the run whatever ONERROR says.
+      {"x=1\nONERROR GOTO 99\nSTOP\nx=5\n99: y=x", kMsgCancelled, "X", 1},
+      {"x=1\nONERROR GOTO 99\nIF x=1 THEN STOP\nx=5\n99: y=x", kMsgCancelled, "X", 1},
+      {"x=1\nONERROR GOTO 99\nQUIT\nx=5\n99: y=x", kMsgCancelled, "X", 1},
       {"x=1\nSTOP\nx=5", kMsgCancelled, "X", 1},
       {"SOLVEX", kMsgUnrecognizedCommand, "", 0, "SOLVEX"},
+      // A loop without its end stops the run before its first statement.
+      {"x=1\nREPEAT\nx=x+1", kMsgStoredText, "", 0},
       {"ASSIGN k=4", 0, "K", 4},
   };
   for (const RunCase& c : cases) {
@@ -320,14 +365,21 @@ TEST_F(MacroTest, RepeatedInterruptEndsARunPastOnError) {
   SetMacroInterruptCounter([&] { return interrupts; });
   for (const int count : {2, 1}) {
     interrupts = 0;
-    // From x = 4 on, the counter reads count.
+    // From x = 4 on, the counter reads count; CANCEL is a calculation the
+    // user cancelled.
     RegisterMacroCommand(64, [&](std::string& st, MacroCommandContext& ctx) {
+      if (st == "CANCEL") {
+        ctx.handled = true;
+        AbortFlag = true;
+        SetError(kMsgCancelled);
+        return;
+      }
       if (st != "TICK") return;
       ctx.handled = true;
       if (Value("X") >= 4) interrupts = count;
     });
-    // With one interrupt, STOP's cancel at x = 3 is the one ONERROR caught.
-    const std::string stop = count == 1 ? "IF x=3 THEN STOP\n" : "";
+    // With one interrupt, the cancel at x = 3 is the one ONERROR caught.
+    const std::string stop = count == 1 ? "IF x=3 THEN CANCEL\n" : "";
     EXPECT_EQ(RunText("ONERROR GOTO 9\nx=0\n9: x=x+1\nTICK\nIF x>100 THEN GOTO 99\n" + stop +
                       "GOTO 9\n99: LOG done\n"),
               kMsgStoredText)
@@ -342,6 +394,26 @@ TEST_F(MacroTest, RepeatedInterruptEndsARunPastOnError) {
   // Without a counter (the Macro window) nothing changes.
   EXPECT_EQ(RunText("x=1\nSTOP"), kMsgCancelled);
   EXPECT_FALSE(MacroRunInterrupted());
+}
+
+// A routine that shows its failure and leaves only the cancel mark: the
+// statement fails with the failure shown, which ONERROR takes; a cancel with
+// no failure shown stays a cancel.
+TEST_F(MacroTest, AFailureShownAndMarkedAsCancelledEndsTheRunWithItsOwnText) {
+  RegisterMacroCommand(64, [](std::string& st, MacroCommandContext& ctx) {
+    if (st != "SHOWN" && st != "CANCELLED") return;
+    ctx.handled = true;
+    if (st == "SHOWN") Alert("The copy to the Lookup table failed.", kAlertError, false);
+    ErrorState = kMsgCancelled;
+  });
+  EXPECT_EQ(RunText("x=1\nSHOWN\nx=2"), kMsgStoredText);
+  EXPECT_EQ(LoadMessage(ErrorState), "The copy to the Lookup table failed.");
+  EXPECT_NE(Log().find("*** Error *** The copy to the Lookup table failed.\r\n"), std::string::npos) << Log();
+  EXPECT_DOUBLE_EQ(Value("X"), 1);
+  EXPECT_EQ(RunText("ONERROR GOTO 9\nSHOWN\nx=2\n9: y=3"), 0);
+  EXPECT_DOUBLE_EQ(Value("Y"), 3);
+  EXPECT_EQ(RunText("x=1\nCANCELLED\nx=2"), kMsgCancelled);
+  RegisterMacroCommand(64, nullptr);
 }
 
 TEST_F(MacroTest, ARunDuringARunIsRefused) {

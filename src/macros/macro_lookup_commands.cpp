@@ -148,7 +148,6 @@ void MacroDeleteLookupCommand(std::string& upper, MacroCommandContext& ctx) {
   DeleteTable(kTableLookup, id);
   MarkDocumentChanged();
   LogMacroStatement("DELETELOOKUP " + token, ctx);
-  TableErrorAsMacroError();
   if (TableCount(kTableLookup) > 0) SelectTable(kTableLookup, 1);
 }
 
@@ -173,7 +172,6 @@ void MacroInsertLookupColumnCommand(std::string& statement, MacroCommandContext&
   InsertLookupColumns(position, 1, title, "");
   MarkDocumentChanged();
   if (held >= 1 && held <= TableCount(kTableLookup)) SelectTable(kTableLookup, held);
-  TableErrorAsMacroError();
 }
 
 void MacroClearLookupColumnCommand(std::string& statement, MacroCommandContext& ctx) {

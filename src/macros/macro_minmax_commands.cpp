@@ -189,13 +189,20 @@ void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {
   LogMacroStatement(statement, ctx);
   std::string line = TrimLeft(statement.substr(4));
   if (line.size() > 1 && line.front() == '\'' && line.back() == '\'') line = line.substr(1, line.size() - 2);
-  if (line.size() > 255) line.resize(255);
+  // A macro that a document started runs programs by the document's rules.
   if (ActiveRun().DocumentMacro) {
     RunDocumentsProgram(line);
     return;
   }
   // An argument vector, never a shell: "> file" is an argument like any other.
-  RunProgramAndWait(line, WorkingFolder());
+  // A program that could not be started (its failure told) fails the
+  // statement, naming it, so that the macro stops there or ONERROR takes it.
+  if (!RunProgramAndWait(line, WorkingFolder()) && ErrorState == 0) {
+    const std::vector<std::string> argv = SplitCommandLine(line);
+    StoredMessageText =
+        ("RUN: the program " + (argv.empty() ? line : argv.front()) + " could not be started.").substr(0, 255);
+    SetError(kMsgStoredText);
+  }
 }
 
 void RegisterMacroMinMaxCommands() {

@@ -1,6 +1,7 @@
 #include "macros/macro_plot_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -458,26 +459,42 @@ void MacroUncertaintyCommand(std::string& upper, MacroCommandContext& ctx) {
   std::vector<std::string> calc;
   std::vector<MeasuredSpec> meas;
   while (!rest.empty() && ErrorState == 0) {
+    const std::string before = rest;
     NextToken(rest, word);
     if (word.empty()) continue;
+    // Whether "=" followed the name: NAME=value gives it an uncertainty.
+    const std::string taken = before.substr(0, before.size() - rest.size());
+    const bool valueGiven = taken.find('=', taken.find(word) + word.size()) != std::string::npos;
     const int k = VariableIndexByName(MainBlock(), word);
     if (k == 0) {
       SetPlaceholder(1, word);
       SetError(kMsgVariableMissing);
     } else if (listed(lists.Calculated, k)) {
+      if (valueGiven) {
+        // A calculated variable gets its uncertainty from the propagation.
+        StoredMessageText = "UNCERTAINTY: " + word +
+                            " is a calculated variable: its uncertainty is the result, it can not be given one.";
+        SetError(kMsgStoredText);
+      }
       calc.push_back(word);
     } else if (listed(lists.Measured, k)) {
       std::string value;
       NextToken(rest, value);
       MeasuredSpec m;
       m.Name = word;
-      if (!value.empty() && (value[0] == 'A' || value[0] == 'R')) {
-        m.Relative = value[0] == 'R';
+      // The message shows the value as written (A0.1, R, a name...).
+      const std::string written = value;
+      const char kind = value.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+      if (kind == 'A' || kind == 'R') {
+        m.Relative = kind == 'R';
         value.erase(0, 1);
       }
-      if (!TryParseReal(value, m.Uncertainty)) {
+      if (written.empty()) {
+        StoredMessageText = "UNCERTAINTY: no uncertainty is given for " + word + ".";
+        SetError(kMsgStoredText);
+      } else if (!TryParseReal(value, m.Uncertainty)) {
         SetPlaceholder(1, word);
-        SetPlaceholder(2, value);
+        SetPlaceholder(2, written);
         SetError(kMsgUncertaintySetFailed);
       }
       meas.push_back(m);

@@ -619,7 +619,9 @@ void MacroDeletePlotCommand(std::string& upper, MacroCommandContext& ctx) {
   reference = reference.substr(0, 30);
   const int number = PlotNumberByReference(reference);
   if (number < 1 || number > Plots().Count()) {
-    LogMacroStatement("DELETEPLOT " + reference + " failed.  Plot not found", ctx);
+    // A plot that is not there fails the statement, as in SAVEPLOT.
+    SetPlaceholder(1, "Plot " + reference);
+    SetError(kMsgNameNotFound);
     return;
   }
   const int show = DeleteTab(Plots(), number);

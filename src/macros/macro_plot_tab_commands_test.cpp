@@ -282,8 +282,8 @@ TEST_F(MacroPlotTabTest, OverlayRenameDuplicateAndDelete) {
   EXPECT_EQ(Plots().Current, 2);
   EXPECT_EQ(Run("DUPLICATEPLOT 'Nope'"), kMsgNameNotFound);
 
-  // A plot not found is only logged; 0 deletes the plot shown.
-  EXPECT_EQ(Run("DELETEPLOT 'nope'"), 0);
+  // A plot not found fails the statement; 0 deletes the plot shown.
+  EXPECT_EQ(Run("DELETEPLOT 'nope'"), kMsgNameNotFound);
   EXPECT_EQ(Plots().Count(), 3);
   Plots().Select(1);
   EXPECT_EQ(Run("DELETEPLOT 0"), 0);
@@ -437,10 +437,11 @@ TEST_F(MacroPlotTabTest, RunStartsAProgramWithoutAShell) {
   // No shell: "$HOME", ">" and "out.txt" are arguments of echo.
   EXPECT_EQ(Run("RUN echo $HOME > out.txt"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
-  // A missing program is reported and the macro goes on.
+  // A missing program is reported and fails the statement, naming it.
   alerts.last_text.clear();
-  EXPECT_EQ(Run("RUN no_such_program_zor"), 0);
-  EXPECT_EQ(alerts.last_text, "File no_such_program_zor was not found.");
+  EXPECT_EQ(Run("RUN no_such_program_zor --flag"), kMsgStoredText);
+  EXPECT_EQ(alerts.last_text, "File no_such_program_zor --flag was not found.");
+  EXPECT_EQ(LoadMessage(ErrorState), "RUN: the program no_such_program_zor could not be started.");
   // Started by a document, the macro asks before it starts a program, once
   // for each command line; refused, nothing runs.
   struct Consent : DiagramButtonHost {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "app/commands.h"
@@ -70,6 +71,15 @@ bool ReadUnits(std::string& rest, const std::string& statement, std::string& uni
   return true;
 }
 
+// The iteration limit the Stop Criteria settings accept at most.
+constexpr int kMaxStopIterations = 32760;
+
+// Fails the statement with its own message.
+void Refuse(const std::string& text) {
+  StoredMessageText = text.substr(0, 255);
+  SetError(kMsgStoredText);
+}
+
 }  // namespace
 
 std::optional<double> ParseVarInfoValue(const std::string& text) {
@@ -89,6 +99,7 @@ void MacroUnitsCommand(std::string& statement, MacroCommandContext& ctx) {
   UnitInfoRec& u = UnitInfo();
   while (!rest.empty()) {
     NextToken(rest, word);
+    if (word.empty()) continue;
     if (word == "C") u.Units = UnitType::SI, u.TUnits = TUnitType::CF;
     else if (word == "F") u.Units = UnitType::Eng, u.TUnits = TUnitType::CF;
     else if (word == "K") u.Units = UnitType::SI, u.TUnits = TUnitType::KR;
@@ -105,6 +116,16 @@ void MacroUnitsCommand(std::string& statement, MacroCommandContext& ctx) {
     else if (word == "MPA") u.Units = UnitType::SI, u.PUnits = PUnitType::MPa;
     else if (word == "J") u.Units = UnitType::SI, u.EUnits = EnergyType::Joule;
     else if (word == "KJ") u.Units = UnitType::SI, u.EUnits = EnergyType::kJoule;
+    // The system alone, as the help writes it (UNITS SI C kPa ...).
+    else if (word == "SI") u.Units = UnitType::SI;
+    else if (word == "ENG") u.Units = UnitType::Eng;
+    else {
+      // A word that sets nothing is a mistake in the macro: the words read
+      // before it stand.
+      Refuse("UNITS: " + word + " is not a unit word (SI, ENG, C, F, K, R, KPA, PSIA, BAR, ATM, MASS, MOLAR, RAD, DEG, "
+             "PA, MPA, J or KJ).");
+      break;
+    }
   }
   u.RDConv = u.Trig == TrigType::Degrees ? kDegreesToRadians : 1.0;
   MarkDocumentChanged();
@@ -117,21 +138,27 @@ void MacroStopCritCommand(std::string& upper, MacroCommandContext& ctx) {
   ctx.handled = true;
   LogMacroStatement(rest, ctx);
   StopCriteriaRec& s = StopCriteria();
+  // The ranges the Stop Criteria settings accept: a value outside them keeps
+  // the criterion as it was and fails the statement.
   while (!rest.empty() && ErrorState == 0) {
     NextToken(rest, word);
     std::string value;
     if (word == "IT" || word == "TIME") {
       NextToken(rest, value);
       const int n = MacroIntegerArgument(value);
-      if (word == "IT") s.Iterations = static_cast<int16_t>(std::clamp(n, 0, 32767));
+      const int most = word == "IT" ? kMaxStopIterations : std::numeric_limits<int32_t>::max();
+      if (n < 1 || n > most) {
+        Refuse("STOPCRIT: " + word + " must be a whole number from 1 to " + std::to_string(most) + ", not " + value +
+               ".");
+        return;
+      }
+      if (word == "IT") s.Iterations = static_cast<int16_t>(n);
       else s.Time = n;
     } else if (word == "RES" || word == "VAR") {
       NextToken(rest, value);
       double v = 0;
-      // An unreadable number keeps the criterion as it was.
-      if (!TryParseReal(value, v)) {
-        SetPlaceholder(1, upper);
-        SetError(kMsgVarInfoNumber);
+      if (!TryParseReal(value, v) || !std::isfinite(v) || v <= 0 || v > 1) {
+        Refuse("STOPCRIT: " + word + " must be a number above 0 and at most 1, not " + value + ".");
         return;
       }
       (word == "RES" ? s.ResidTol : s.VarChangeTol) = v;
@@ -154,16 +181,24 @@ void MacroVarInfoCommand(std::string& statement, MacroCommandContext& ctx) {
     block = nullptr;
     for (const auto& b : Blocks().blocks)
       if (b && EqualNoCase(b->Name, blockName)) block = b.get();
-    if (block == nullptr) return;
+    if (block == nullptr) {
+      SetPlaceholder(1, name);
+      SetError(kMsgVariableMissing);
+      return;
+    }
     name = name.substr(slash + 1);
+  }
+  // Information for a name that is no variable would go nowhere (the
+  // next compile drops a variable no equation uses): it is refused.
+  const int k = VariableIndexByName(*block, UpperCase(name));
+  if (ErrorState > 0) return;
+  if (k < 1) {
+    SetPlaceholder(1, name);
+    SetError(kMsgVariableMissing);
+    return;
   }
   BlockRec& held = CurrentBlock();
   SetCurrentBlock(block == &MainBlock() ? nullptr : block);
-  const int k = FindOrAddVariable(name);
-  if (k < 1 || ErrorState > 0) {
-    SetCurrentBlock(&held == &MainBlock() ? nullptr : &held);
-    return;
-  }
   VariableRec& v = block->Var(k);
   std::string log = "Setting VarInfo for " + v.Name + ":";
   // A value: a signed number, INF, or a variable's rounded value; a word that

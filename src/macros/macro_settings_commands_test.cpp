@@ -52,6 +52,8 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
       {"UNITS R PSIA", UnitType::Eng, TUnitType::KR, PUnitType::kP},
       {"UNITS F KPA", UnitType::SI, TUnitType::CF, PUnitType::kP},
       {"Units C BAR", UnitType::SI, TUnitType::CF, PUnitType::baratm},
+      {"UNITS ENG F psia", UnitType::Eng, TUnitType::CF, PUnitType::kP},
+      {"UNITS SI C kPa kJ MASS DEG", UnitType::SI, TUnitType::CF, PUnitType::kP},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(Run(c.statement), 0) << c.statement;
@@ -83,8 +85,22 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
   ASSERT_EQ(Run("STOPCRIT IT 100"), 0);
   EXPECT_EQ(StopCriteria().Iterations, 100);
   EXPECT_EQ(StopCriteria().ResidTol, 1e-9);
-  EXPECT_EQ(Run("STOPCRIT RES=abc"), kMsgVarInfoNumber);
-  EXPECT_EQ(StopCriteria().ResidTol, 1e-9);
+  // Values the Stop Criteria settings would refuse fail the statement with
+  // a message of its own; the criteria stay as they were.
+  for (const char* refused : {"STOPCRIT RES=abc", "STOPCRIT RES=nan", "STOPCRIT RES=0", "STOPCRIT RES=-1",
+                              "STOPCRIT VAR=inf", "STOPCRIT VAR=2", "STOPCRIT IT=-5", "STOPCRIT IT=0",
+                              "STOPCRIT IT=40000", "STOPCRIT TIME=0"}) {
+    EXPECT_EQ(Run(refused), kMsgStoredText) << refused;
+    EXPECT_EQ(LoadMessage(ErrorState).rfind("STOPCRIT: ", 0), 0u) << LoadMessage(ErrorState);
+    EXPECT_EQ(StopCriteria().Iterations, 100) << refused;
+    EXPECT_EQ(StopCriteria().Time, 3600) << refused;
+    EXPECT_EQ(StopCriteria().ResidTol, 1e-9) << refused;
+    EXPECT_EQ(StopCriteria().VarChangeTol, 1e-12) << refused;
+  }
+  // A word that is no unit word fails UNITS; the words before it stand.
+  EXPECT_EQ(Run("UNITS K XYZ"), kMsgStoredText);
+  EXPECT_NE(LoadMessage(ErrorState).find("XYZ is not a unit word"), std::string::npos) << LoadMessage(ErrorState);
+  EXPECT_EQ(UnitInfo().TUnits, TUnitType::KR);
   StopCriteriaRec s;
   s.Iterations = 77;
   s.Time = 12;
@@ -98,7 +114,7 @@ TEST_F(MacroSettingsTest, UnitsAndStopCriteriaAndTheirRecordedLines) {
 }
 
 TEST_F(MacroSettingsTest, VariableInformation) {
-  ASSERT_EQ(Compile("X = 1\nN = 2.6"), 0);
+  ASSERT_EQ(Compile("X = 1\nN = 2.6\nT = 1"), 0);
   ASSERT_EQ(Run("VARINFO T GUESS=300 LOWER=200 UPPER=1000 DISPLAY=F2 UNITS='K'"), 0) << LoadMessage(ErrorState);
   const VariableRec& t = Var("T");
   EXPECT_EQ(t.Guess, 300);
@@ -122,8 +138,12 @@ TEST_F(MacroSettingsTest, VariableInformation) {
   EXPECT_EQ(Var("X").Guess, 5);
   ASSERT_EQ(Run("VARINFO X UNITS=kPa"), 0);
   EXPECT_EQ(Var("X").Units, "KPA");
-  // A block that does not exist: nothing, no error.
-  EXPECT_EQ(Run("VARINFO NOSUB/X GUESS=1"), 0);
+  // Information for a variable that is not there is refused, not stored
+  // under a new name.
+  for (const char* missing : {"VARINFO NOSUCH GUESS=1", "VARINFO NOSUB/X GUESS=1", "RESET X NOSUCH"}) {
+    EXPECT_EQ(Run(missing), kMsgVariableMissing) << missing;
+    EXPECT_EQ(VariableIndexByName(MainBlock(), "NOSUCH"), 0) << missing;
+  }
 
   ASSERT_EQ(Run("DEFVARINFO T UPPER=INFINITY LOWER=-INF GUESS=2 UNITS='kPa'"), 0);
   const DefaultVarInfoRec& d = DefaultVarInfo()['T' - 'A'];

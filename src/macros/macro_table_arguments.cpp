@@ -80,10 +80,6 @@ bool MacroPositionArgument(const std::string& token, int& position) {
   return true;
 }
 
-void TableErrorAsMacroError() {
-  if (ErrorState > 0) SetMacroError("ErrCode = " + std::to_string(ErrorState));
-}
-
 int LookupFilterIndex(const std::string& extension) {
   const std::string e = UpperCase(extension);
   return e == "CSV" ? 3 : e == "LKT" ? 1 : e == "TXT" ? 2 : e == "DAT" ? 4 : 5;

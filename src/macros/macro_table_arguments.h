@@ -33,8 +33,6 @@ int MacroCountArgument(const std::string& token);
 bool MacroPositionArgument(const std::string& token, int& position);
 // A whole number with digit grouping; false when it does not read.
 bool WholeNumber(const std::string& text, int& n);
-// "ErrCode = n" as the macro error in place of an error a table routine left.
-void TableErrorAsMacroError();
 
 // The file dialogs of the lookup and save commands: the filter, and the
 // entry chosen by a "?.EXT" name (CSV 3, LKT 1, TXT 2, DAT 4, else 5).

@@ -76,7 +76,9 @@ bool IsStringColumn(int kind, const TableRec& t, int col) {
 
 }  // namespace
 
-std::string TableKindWord(int kind) { return kind == kTableParametric ? "Parametric" : "Lookup"; }
+std::string TableKindWord(int kind) {
+  return kind == kTableParametric ? "Parametric" : kind == kTableArrays ? "Arrays" : "Lookup";
+}
 
 int FindTableTab(int kind, const std::string& name) {
   const std::string want = UpperCase(name);
@@ -275,7 +277,14 @@ void MacroSetCellCommand(std::string& statement, MacroCommandContext& ctx) {
     name = value;
   }
   const int id = FindTableTab(kind, name);
-  if (id < 1) return;
+  if (id < 1) {
+    // The statement is this command's: the table it names is missing.
+    ctx.handled = true;
+    SetPlaceholder(1, name);
+    SetPlaceholder(2, TableKindWord(kind));
+    SetError(kMsgTableMissing);
+    return;
+  }
   const std::string afterRow = TrimLeft(inner.substr(s1 + 1));
   const size_t s2 = afterRow.find(sep);
   if (s2 == std::string::npos) return;
@@ -371,7 +380,6 @@ void MacroInsertRowsCommand(std::string& statement, MacroCommandContext& ctx) {
   InsertTableRows(kind, count, position);
   MarkDocumentChanged();
   if (held >= 1 && held <= TableCount(kind)) SelectTable(kind, held);
-  TableErrorAsMacroError();
 }
 
 namespace {
@@ -389,13 +397,32 @@ int ParseMacroSaveCommand(const std::string& keyword, int kind, const std::strin
   std::string rest = statement, token;
   NextToken(rest, token);
   if (UpperCase(token).rfind(keyword, 0) != 0) return 0;
+  ctx.handled = true;
   if (kind >= kTableParametric && kind <= kTableArrays) {
     NextToken(rest, token);
-    StripQuotes(token);
-    if (TableCount(kind) == 0) return 0;
-    if (const int id = FindTableTab(kind, token); id >= 1) SelectTable(kind, id);
+    // A table that is not there is told as such, not as an unknown command
+    // and never by writing another table. The Arrays tables are named after
+    // their blocks: a name that is none of them (SAVEARR 'Arrays') writes
+    // the current one, as long as there is one.
+    int id = 0;
+    if (kind == kTableArrays && TableCount(kind) > 0) {
+      std::string name = token;
+      StripQuotes(name);
+      id = FindTableTab(kind, name);
+      if (id < 1) id = std::max(CurrentTableID(kind), 1);
+    } else {
+      id = MacroTableReference(kind, token);
+    }
+    if (id < 1) {
+      if (ErrorState <= 0) {
+        SetPlaceholder(1, token);
+        SetPlaceholder(2, TableKindWord(kind));
+        SetError(kMsgTableMissing);
+      }
+      return 0;
+    }
+    SelectTable(kind, id);
   }
-  ctx.handled = true;
   std::string file;
   NextToken(rest, file);
   if (!file.empty() && file.find('$') == file.size() - 1) {
@@ -438,7 +465,7 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
       {"SAVETABLE", kTableParametric, "Saving Parametric Table to file "},
       {"SAVELOOK", kTableLookup, "Saving Lookup Table to file "},
       {"SAVEARR", kTableArrays, "Saving Arrays Table to file "},
-      {"SAVEINT", 0, "Saving Integral Table to file "},
+      {"SAVEINT", kTableIntegral, "Saving Integral Table to file "},
   };
   for (const auto& s : kSaves) {
     SaveArguments a;
@@ -458,7 +485,8 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     std::string file = keyword == "SAVETABLE" ? ResolveMacroString(a.file) : a.file;
     if (keyword == "SAVETABLE" || keyword == "SAVELOOK") {
       const std::string ext = UpperCase(FileExtension(Unquoted(file))).substr(0, 4);
-      if (ext == ".CSV") a.names = a.lookupFormat = false;
+      // A comma-separated file takes the names line when /N asks for it.
+      if (ext == ".CSV") a.lookupFormat = false;
       if (ext == ".LKT") a.transpose = a.names = a.lookupFormat = a.append = false;
       if (a.lookupFormat) a.transpose = false;
     }
@@ -469,8 +497,14 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     o.LookupFormat = a.lookupFormat;
     const std::optional<std::string> target = MacroWriteTarget(Unquoted(file));
     if (!target) return;
+    if (s.kind == kTableIntegral && TableCount(kTableIntegral) == 0) {
+      // Nothing to write is told, not passed over.
+      StoredMessageText = "SAVEINT: there is no Integral table to save.";
+      SetError(kMsgStoredText);
+      return;
+    }
     o.FollowLink = false;
-    WriteLookupFile(*target, keyword == "SAVEINT" ? kTableIntegral : s.kind, o);
+    WriteLookupFile(*target, s.kind, o);
     return;
   }
 }

@@ -70,6 +70,36 @@ class MacroTableTest : public testing_support::EquationTextTest {
   std::string held_;
 };
 
+// A statement that names a table, a plot or a saved table that is not there
+// fails saying so: never "Unrecognized command", never silently, and never
+// by writing another table.
+TEST_F(MacroTableTest, WhatIsMissingIsNamed) {
+  ASSERT_EQ(Run("NEWTABLE 'Test' Runs=2 X"), 0) << LoadMessage(ErrorState);
+  const struct {
+    const char* statement;
+    int error;
+    const char* message;
+  } cases[] = {
+      {"PARAMETRIC['NoTable',1,1]=2", kMsgTableMissing, "Parametric table NoTable does not exist."},
+      {"LOOKUP['nothere',1,1]=1", kMsgTableMissing, "Lookup table nothere does not exist."},
+      {"SAVETABLE 'NoTable' x.csv", kMsgTableMissing, "Parametric table 'NoTable' does not exist."},
+      {"SAVELOOK 'nothere' x.csv", kMsgTableMissing, "Lookup table 'nothere' does not exist."},
+      {"SAVEARR 'Main' x.csv", kMsgTableMissing, "Arrays table 'Main' does not exist."},
+      {"SAVEINT x.csv", kMsgStoredText, "SAVEINT: there is no Integral table to save."},
+      {"DELETEPLOT 3", kMsgNameNotFound, "Plot 3 was not found."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.statement), c.error) << c.statement << ": " << LoadMessage(ErrorState);
+    EXPECT_EQ(LoadMessage(ErrorState), c.message) << c.statement;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "x.csv")) << c.statement;
+  }
+  // The Arrays tables are named after their blocks: a macro that names the
+  // table by its kind writes the current one.
+  NewTable(kTableArrays, 2, 1, "Main")->SetCell(1, 1, 5);
+  ASSERT_EQ(Run("SAVEARR 'Arrays' arrays.csv"), 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(Read("arrays.csv").substr(0, 1), "5") << Read("arrays.csv");
+}
+
 TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
   ASSERT_EQ(Run("NEWTABLE 'Test' Runs=5 X Y"), 0) << LoadMessage(ErrorState);
   TableRec* t = Parametric("TEST");
@@ -79,16 +109,24 @@ TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
   EXPECT_EQ(t->ColumnCount(), 2);
   ASSERT_EQ(Run("ALTERVAL 'Test' X ROWS=1..5 FIRST=0 LAST=10"), 0) << LoadMessage(ErrorState);
   EXPECT_EQ(Column(*t, 1), (std::vector<double>{0, 2.5, 5, 7.5, 10}));
-  // .CSV writes no column information, even when asked.
-  ASSERT_EQ(Run("SAVETABLE 'Test' out.csv /N"), 0) << LoadMessage(ErrorState);
-  const std::string csv = Read("out.csv");
-  std::istringstream lines(csv);
-  std::vector<std::string> xs;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    xs.push_back(line.substr(0, line.find_first_of(",;\t")));
+  // .CSV writes the names line when asked (/N), as .TXT does, and not
+  // otherwise.
+  for (const char* form : {"out.csv", "out.txt"}) {
+    for (const bool names : {true, false}) {
+      SCOPED_TRACE(std::string(form) + (names ? " /N" : ""));
+      ASSERT_EQ(Run(std::string("SAVETABLE 'Test' ") + form + (names ? " /N" : "")), 0) << LoadMessage(ErrorState);
+      const std::string text = Read(form);
+      std::istringstream lines(text);
+      std::vector<std::string> xs;
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        xs.push_back(line.substr(0, line.find_first_of(",;\t")));
+      }
+      std::vector<std::string> want = {"0", "2.5", "5", "7.5", "10"};
+      if (names) want.insert(want.begin(), "'X'");
+      EXPECT_EQ(xs, want) << text;
+    }
   }
-  EXPECT_EQ(xs, (std::vector<std::string>{"0", "2.5", "5", "7.5", "10"})) << csv;
 
   // Each label of the run count, or none.
   for (const char* s : {"NEWTABLE 'A' ROW=3 X", "NEWTABLE 'B' ROWS 3 X", "NEWTABLE 'C' RUN=3 X",
@@ -178,8 +216,8 @@ TEST_F(MacroTableTest, CellStatementsCheckTheNamedTable) {
   ASSERT_EQ(Run("Lookup['L',1,'Temp']='abc'"), 0) << LoadMessage(ErrorState);
   // The string table keeps the first spelling of a text in any case.
   EXPECT_EQ(UpperCase(StringByIndex(static_cast<int>(l->Cell(1, 1)))), "ABC");
-  // A table no tab has: not this command.
-  EXPECT_EQ(Run("Lookup['Nope',1,1]=2"), kMsgUnrecognizedCommand);
+  // A table no tab has is named as missing.
+  EXPECT_EQ(Run("Lookup['Nope',1,1]=2"), kMsgTableMissing);
 }
 
 TEST_F(MacroTableTest, RowsAndLookupTables) {

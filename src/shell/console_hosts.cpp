@@ -40,6 +40,11 @@ void ConsoleEditor::SetText(const std::string& t) {
 
 void ConsoleEditor::Select(int s, int e) {
   TextBufferEditor::Select(s, e);
+  selected_ = false;
+}
+
+void ConsoleEditor::SelectStatement(int s, int e) {
+  TextBufferEditor::Select(s, e);
   selected_ = true;
 }
 
@@ -203,6 +208,7 @@ int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
   // answered No and the run ends as failed rather than going on without the
   // file's statements or table.
   const bool error = MessageTypeOfKind(kind) == MsgType::Error || (asked != nullptr && asked->shown == nullptr);
+  ++shown;
   if (error) {
     errors++;
     lastError = Trim(text);

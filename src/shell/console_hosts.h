@@ -14,13 +14,16 @@ namespace zor {
 class ProgramScreen;
 
 // The equations text of a console run. It remembers a selection made for a
-// message (the statement that an error is about) until the message is shown.
+// message (the statement that an error is about) until the message is shown
+// or the selection moves (a document read or saved puts the caret at its
+// start: no statement is meant then).
 class ConsoleEditor : public TextBufferEditor {
  public:
   void SetText(const std::string& t) override;
   void Select(int s, int e) override;
-  // "Line N: statement" for the selection made since the last call; "" when
-  // none was made.
+  void SelectStatement(int s, int e) override;
+  // "Line N: statement" for the statement selected for a message since the
+  // last call; "" when none was.
   std::string TakeSelectedStatement();
 
  private:
@@ -37,6 +40,7 @@ class ConsoleAlertHost : public AlertHost {
  public:
   explicit ConsoleAlertHost(std::FILE* out = stderr) : out_(out) {}
   int ShowMessage(const std::string& text, int kind, int helpContext) override;
+  int shown = 0;  // messages of every kind
   int errors = 0;
   // The text of the last error shown; of a file that was not found, without
   // the question whether to browse for it.

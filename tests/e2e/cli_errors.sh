@@ -26,5 +26,16 @@ printf '%s\n' '$Complex On i' 'z = 3 + 4*i' 'd = angleDeg(z)' 'e = angle(z)' > "
 if "$cli" solve "$tmp/in.txt" > "$tmp/out" 2> "$tmp/err" && ! grep -q "Warning" "$tmp/err"; then pass=$((pass+1)); echo "ok angle_deg_units"
 else fail=$((fail+1)); echo "FAIL angle_deg_units: $(cat "$tmp/err")"; fi
 "$cli" solve "$tmp/missing.txt" >/dev/null 2>&1 && { fail=$((fail+1)); echo "FAIL missing file"; } || pass=$((pass+1))
+# A message that stopped the command is its last word: no cancel after it,
+# and no equation blamed for a file that could not be written.
+said() {  # name, command, input text, expected on stderr, not expected on stderr
+  printf '%s\n' "$3" > "$tmp/in.txt"
+  $2 > "$tmp/out" 2> "$tmp/err"; rc=$?
+  if [ "$rc" -eq 1 ] && grep -qF -- "$4" "$tmp/err" && ! grep -qF -- "$5" "$tmp/err"; then pass=$((pass+1)); echo "ok $1"
+  else fail=$((fail+1)); echo "FAIL $1: status $rc, stderr: $(cat "$tmp/err")"; fi
+}
+said compile_loop_limit "$cli compile $tmp/in.txt" $'MODULE M(a : s)\n  n = a + 1\n  DUPLICATE i=1,n\n    x[i] = i\n  END\n  s = x[1]\nEND\nCALL M(3 : y)' \
+  "n cannot be passed as a parameter" "Calculations cancelled by user."
+said convert_unwritable "$cli convert $tmp/in.txt $tmp/no/such/folder/x.zor" $'x = 1\ny = 2' "x.zor was not saved" "Line 1:"
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -404,10 +404,13 @@ bool CheckFreeVariables(bool forTable, int tableSetVariables) {
                      (forTable ? tableSetVariables : 0);
   if (DegreesOfFreedom < 1) {
     SetPlaceholder(1, std::to_string(DegreesOfFreedom));
-    SetError(kMsgNoOptimizationPossible);
+    // The longer text, when it applies, is the error (set after the short
+    // one it would stay unseen: the first error stands).
     if (CallsCommonRoutine()) {
       StoredMessageText = LoadMessage(kMsgNoOptimizationPossible) + LoadMessage(kMsgCommonNotOptimizable);
       SetError(kMsgStoredText);
+    } else {
+      SetError(kMsgNoOptimizationPossible);
     }
     ShowFreeVariableError();
     return false;

@@ -459,7 +459,10 @@ void TMacroWindow::PlayBClick() {
   if (self.isNull()) return;
   if (ErrorState > 0) {
     SelectLine(LastMacroLineRead());
-    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    // A failure the run showed as it happened is not shown a second time:
+    // the line selected says where the macro stopped.
+    const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+    if (Trim(text) != LastShownErrorText()) Alert(text, kAlertError, true);
   }
   recorder_.playing = false;
   PlayB->setChecked(false);
