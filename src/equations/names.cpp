@@ -1,6 +1,7 @@
 #include "equations/names.h"
 
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -45,11 +46,12 @@ bool ToIndex(double v, int& out) {
   return true;
 }
 
-int ParseIndexNumber(std::string_view s) {
-  int v = 0;
-  bool ok = false;
-  TryParseInteger(s, v, ok);
-  return ok ? v : 0;
+// A number written in a subscript, rounded to a whole number; one beyond
+// the range of subscripts stays as it is, for ToIndex to refuse.
+double ParseIndexNumber(std::string_view s) {
+  double v = 0;
+  if (!TryParseReal(s, v)) return 0;
+  return RoundHalfEven(v);
 }
 
 // ---- the index evaluator -------------------------------------------------
@@ -516,17 +518,24 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
     }
     ++count;
     std::string stmt = base + "[" + std::to_string(i) + rest + "=" + item;
+    const std::string copy = stmt;
     StatementStart = start;
     StatementEnd = end;
+    EquationRec* before = CurrentEquation;
     CompileEquationLine(stmt, start, end, lineNo);
     if (ErrorState != 0) return ErrorState;
-    if (CurrentEquation != nullptr) {
+    if (CurrentEquation != nullptr && CurrentEquation != before) {
+      EquationRec* element = CurrentEquation;
+      CompileImaginaryPart(copy);
+      if (ErrorState != 0) return ErrorState;
       if (i == low && !ActiveRun().LoadingLibrary) {
-        CurrentEquation->isArrayAssignment = 1;
-        CurrentEquation->ArrayAssignmentEqn = display;
+        element->isArrayAssignment = 1;
+        element->ArrayAssignmentEqn = display;
       } else if (i != low) {
-        CurrentEquation->isArrayAssignment = 2;
+        element->isArrayAssignment = 2;
       }
+      // The imaginary part (complex mode) is listed with its real part.
+      if (CurrentEquation != element && element->isArrayAssignment != 0) CurrentEquation->isArrayAssignment = 2;
     }
   }
   if (!NextListItem(listText, lp).empty()) {
@@ -603,7 +612,14 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
   int r = 0;
   if (!ToIndex(values.front(), r)) {
     MessageHelpContext = 4;
-    SetError(kMsgBadSubscript);
+    if (std::isfinite(values.front())) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.15g", values.front());
+      SetPlaceholder(1, text);
+      SetError(kMsgSubscriptTooLarge);
+    } else {
+      SetError(kMsgBadSubscript);
+    }
     return 0;
   }
   return r;
