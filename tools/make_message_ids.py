@@ -637,6 +637,8 @@ NAMES = {
     1497: 'kMsgDirectLimitsCrossed',
     1498: 'kMsgDirectTooFewCalls',
     1519: 'kMsgDirectRangeTooWide',
+    1540: 'kMsgSubscriptTooLarge',
+    1541: 'kMsgConversionFactorOutOfRange',
     1481: 'kMsgMacroNotRunDistributable',
 }
 
