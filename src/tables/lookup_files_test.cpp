@@ -398,11 +398,19 @@ TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
   EXPECT_EQ(ErrorState, kMsgLookupNotFound);
   EXPECT_EQ(Placeholder[1], "NoSuchTable");
   ClearError();
-  // A file named once by its full path and once by its bare name is loaded once.
+  // A loaded file is matched by the path a name resolves to, never by its
+  // bare name: where the bare name finds no file, it is not the file loaded
+  // from another folder.
   int ref = FindLookupTable(Path("STEAM.LKT"), &h);
   ASSERT_GT(ref, 0);
   ASSERT_NE(h, nullptr);
+  EXPECT_EQ(FindLookupTable("steam.lkt"), 0);
+  EXPECT_EQ(ErrorState, kMsgLookupNotFound);
+  ClearError();
+  // Found through the search folders, the same file is loaded once.
+  AddSearchDirectory(Path(""));
   EXPECT_EQ(FindLookupTable("steam.lkt"), ref);
+  ClearSearchFolders();
   EXPECT_EQ(LookupFileList().size(), 1u);
   EXPECT_EQ(FindTableColumn("p", h, ref), 2);
   ClearError();
