@@ -46,6 +46,20 @@ bool ToIndex(double v, int& out) {
   return true;
 }
 
+// The error for a subscript value that ToIndex refuses: a number beyond the
+// limit is named as such.
+void RefuseSubscriptValue(double v) {
+  MessageHelpContext = 4;
+  if (!std::isfinite(v)) {
+    SetError(kMsgBadSubscript);
+    return;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  SetPlaceholder(1, text);
+  SetError(kMsgSubscriptTooLarge);
+}
+
 // A number written in a subscript, rounded to a whole number; one beyond
 // the range of subscripts stays as it is, for ToIndex to refuse.
 double ParseIndexNumber(std::string_view s) {
@@ -135,8 +149,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
   if (fixed) {
     int iv = 0;
     if (!ToIndex(value, iv)) {
-      MessageHelpContext = 4;
-      SetError(kMsgBadSubscript);
+      RefuseSubscriptValue(value);
       ok = false;
       return 0;
     }
@@ -572,7 +585,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
     if (ErrorState == kMsgSubscriptNotSet) return v >= 1 ? static_cast<int>(v) : 100;
     if (ErrorState != kMsgStringUse) MessageHelpContext = 4;
     if (ErrorState != kMsgUncertAverage && ErrorState != kMsgUncertIndex &&
-        ErrorState != kMsgStringUse)
+        ErrorState != kMsgStringUse && ErrorState != kMsgSubscriptTooLarge)
       ReplaceError(kMsgBadSubscript);
     return 0;
   }
@@ -611,15 +624,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
   if (values.empty()) return kFailed;
   int r = 0;
   if (!ToIndex(values.front(), r)) {
-    MessageHelpContext = 4;
-    if (std::isfinite(values.front())) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%.15g", values.front());
-      SetPlaceholder(1, text);
-      SetError(kMsgSubscriptTooLarge);
-    } else {
-      SetError(kMsgBadSubscript);
-    }
+    RefuseSubscriptValue(values.front());
     return 0;
   }
   return r;

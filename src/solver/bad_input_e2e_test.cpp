@@ -137,6 +137,7 @@ TEST_F(BadInput, MalformedStatementsAreErrors) {
       {"A[2147483600]=1", "The subscript 2147483600 is beyond the largest a subscript can be"},
       {"A[2147483648]=1", "The subscript 2147483648 is beyond the largest a subscript can be"},
       {"A[-2147483649]=1", "The subscript -2147483649 is beyond the largest a subscript can be"},
+      {"N = 3000000000\nA[N]=1", "The subscript 3000000000 is beyond the largest a subscript can be"},
       // Complex mode: zero to a power that is not positive, as in real mode.
       {"$Complex On\nx = 0^(-1)", "division by zero"},
       {"$Complex On\nx = 0^(-2)", "division by zero"},
