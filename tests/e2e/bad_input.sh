@@ -76,15 +76,20 @@ timeout 60 "$cli" solve "$tmp/rec.txt" > /dev/null 2> "$tmp/err"; rc=$?
 mkdir -p "$tmp/two/fa" "$tmp/two/fb" "$tmp/two/m" "$tmp/two/fa/sub"
 for f in a b; do
   d="$tmp/two/f$f"; v=$([ $f = a ] && echo 1 || echo 2)
-  printf '%s00,0\n' $v > "$d/data.csv"; printf 'c = %s\n' $v > "$d/inc.txt"
+  # fa's data.csv has one row, fb's two: a name looked up while the
+  # document runs (a string variable) counts its own folder's rows too.
+  printf '%s00,0\n' $v > "$d/data.csv"; [ $f = b ] && printf '300,0\n' >> "$d/data.csv"
+  printf 'c = %s\n' $v > "$d/inc.txt"
   printf 'FUNCTION U(x)\n  U := x + %s0\nEND\n' $v > "$d/u.lib"
-  printf "\$INCLUDE u.lib\n\$INCLUDE inc.txt\ny = Lookup('data.csv', 1, 1)\nz = U(0)\n" > "$d/$f.txt"
+  printf "\$INCLUDE u.lib\n\$INCLUDE inc.txt\ny = Lookup('data.csv', 1, 1)\nz = U(0)\nT\$ = 'data.csv'\nn = NLookupRows(T\$)\n" \
+    > "$d/$f.txt"
 done
-printf "OPEN '../fa/a.txt'\nSOLVE\nEXPORT 'ya.csv' y, c, z\nOPEN '../fb/b.txt'\nSOLVE\nEXPORT 'yb.csv' y, c, z\n" > "$tmp/two/m/m.zmf"
+printf "OPEN '../fa/a.txt'\nSOLVE\nEXPORT 'ya.csv' y, c, z, n\nOPEN '../fb/b.txt'\nSOLVE\nEXPORT 'yb.csv' y, c, z, n\n" \
+  > "$tmp/two/m/m.zmf"
 (cd "$tmp/two/m" && timeout 120 "$cli" macro m.zmf > /dev/null 2> "$tmp/err"); rc=$?
-[ "$rc" -eq 0 ] && [ "$(cut -c1-6 "$tmp/two/m/ya.csv" 2>/dev/null)" = "1.0000" ] \
-  && grep -q '^2.00000000E+02,2.00000000E+00,2.00000000E+01' "$tmp/two/m/yb.csv" 2>/dev/null \
-  && grep -q '^1.00000000E+02,1.00000000E+00,1.00000000E+01' "$tmp/two/m/ya.csv" \
+[ "$rc" -eq 0 ] \
+  && grep -q '^2.00000000E+02,2.00000000E+00,2.00000000E+01,2.00000000E+00' "$tmp/two/m/yb.csv" 2>/dev/null \
+  && grep -q '^1.00000000E+02,1.00000000E+00,1.00000000E+01,1.00000000E+00' "$tmp/two/m/ya.csv" \
   && ok "two folders: each document its own lookup, included and library files" \
   || bad "two folders: status $rc, $(cat "$tmp/two/m/ya.csv" "$tmp/two/m/yb.csv" "$tmp/err" 2>&1 | head -5)"
 printf '7,0\n' > "$tmp/two/fa/sub/data.csv"

@@ -1586,6 +1586,9 @@ LookupTableTargets g_lookupTargets;
 void InstallTableEvaluation() {
   InstallRoutineTableTargets(&g_lookupTargets);
   RegisterDocumentReset(ResetLookupAddRowsQuestion);
+  // Table names resolve beside the open document: a name's table, column
+  // and row found for one document are not another's.
+  RegisterDocumentReset(ClearTableEvaluationCaches);
   AddTokenHook(tok::Lookup, EvalLookup);
   AddTokenHook(tok::LookupCol, EvalLookupColRow);
   AddTokenHook(tok::LookupRow, EvalLookupColRow);
