@@ -1,8 +1,8 @@
 #include "equations/names.h"
 
 #include <climits>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/charsets.h"
