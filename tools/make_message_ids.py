@@ -638,6 +638,8 @@ NAMES = {
     1498: 'kMsgDirectTooFewCalls',
     1600: 'kMsgResidualBelowRounding',
     1519: 'kMsgDirectRangeTooWide',
+    1540: 'kMsgSubscriptTooLarge',
+    1541: 'kMsgConversionFactorOutOfRange',
     1481: 'kMsgMacroNotRunDistributable',
     1571: 'kMsgUnitReadAs',
 }

@@ -332,7 +332,14 @@ double ByteReader::Extended() {
 double ByteReader::ExtendedNumberOrNaN() {
   const uint8_t* p = Take(10);
   if (p == nullptr) return 0.0;
-  return IsExtendedNumber(p) ? ExtendedToDouble(p) : std::numeric_limits<double>::quiet_NaN();
+  if (!IsExtendedNumber(p)) return std::numeric_limits<double>::quiet_NaN();
+  const double v = ExtendedToDouble(p);
+  // Only a stored infinity reads as infinite: a finite number beyond the
+  // range of a double is no value either (a text file's 1E999 is refused
+  // the same way).
+  const bool storedInfinity = p[8] == 0xFF && (p[9] & 0x7F) == 0x7F;
+  if (std::isinf(v) && !storedInfinity) return std::numeric_limits<double>::quiet_NaN();
+  return v;
 }
 
 double ByteReader::Real48() {

@@ -278,17 +278,39 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
   out.clear();
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  f.seekg(0, std::ios::end);
-  std::streamoff size = f.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) return false;
-  f.seekg(0, std::ios::beg);
-  out.resize(static_cast<size_t>(size));
-  if (size > 0 && !f.read(out.data(), size)) {
-    out.clear();
+  // Opened without waiting (a FIFO would wait for a writer) and read only
+  // when it is a regular file: a device or a pipe never ends.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    errno = EFBIG;
+    return false;
+  }
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;  // the file shrank while it was read
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
   return true;
 }
 

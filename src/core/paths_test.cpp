@@ -134,6 +134,20 @@ TEST_F(PathsTest, AtomicWriteReplacesAndKeepsModeLeavesNoTemporaries) {
   EXPECT_FALSE(ReadWholeFile(p, got, 10));  // over the size limit
 }
 
+// Only regular files are read: a device, a pipe with no writer and a folder
+// are refused at once (a device would be read without end, a pipe would
+// wait for a writer), and so are they not found as files.
+TEST_F(PathsTest, ReadWholeFileReadsRegularFilesOnly) {
+  const std::string fifo = dir_ + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& p : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo, dir_}) {
+    std::string got = "old";
+    EXPECT_FALSE(ReadWholeFile(p, got)) << p;
+    EXPECT_TRUE(got.empty()) << p;
+    EXPECT_FALSE(LocateFile(p).has_value()) << p;
+  }
+}
+
 // A save onto a symbolic link writes through to the linked file (the link
 // stays a link, also through a chain and to a file not yet there); a
 // temporary file left by a save that was killed before its rename is removed

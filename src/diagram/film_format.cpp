@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/paths.h"
+
 namespace zor {
 namespace {
 
@@ -63,6 +65,8 @@ std::optional<FilmSize> AviFrameSize(const std::vector<uint8_t>& bytes, uint64_t
 }
 
 std::optional<FilmSize> ReadFilmFrameSize(const std::string& path) {
+  // A device or a pipe is no film (and would be read without end).
+  if (!IsRegularFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   const std::streamoff size = in.tellg();

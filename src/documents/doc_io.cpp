@@ -106,6 +106,8 @@ DocumentForm FormOfFileName(const std::string& path) {
 
 bool IsDocumentFile(const std::string& path) {
   if (FormOfFileName(path) != DocumentForm::Text) return true;
+  // Only a regular file is looked into (opening a pipe would wait).
+  if (!IsRegularFile(path)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   uint8_t head[32] = {};

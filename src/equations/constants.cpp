@@ -24,7 +24,12 @@ void AppendConstant(std::string_view unitText, double value) {
   if (CurrentEquation == nullptr) return;
   int idx = 0;
   if (!unitText.empty()) {
-    idx = InternString(unitText);
+    // The working copy marks a unary minus; the unit text keeps the minus
+    // as written ("m^-2").
+    std::string units(unitText);
+    for (char& c : units)
+      if (c == kUnaryMinusChar) c = '-';
+    idx = InternString(units);
     if (ErrorState != 0) return;
   }
   CurrentEquation->ConArray.push_back(value);

@@ -193,7 +193,16 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
     // The solver tries again later; a cancel or the time limit ends the run.
     if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
   }
-  e = CurrentEquation;
+  // An array range assignment gave each element its imaginary part as it
+  // compiled it.
+  if (made && CurrentEquation != nullptr && CurrentEquation->isArrayAssignment != 0) return;
+  CompileImaginaryPart(copy);
+}
+
+}  // namespace
+
+void CompileImaginaryPart(const std::string& copy) {
+  EquationRec* e = CurrentEquation;
   if (CurrentBlock().doComplex && ErrorState == 0 && !RoutineIsOpen() && e != nullptr &&
       e->EType == RealImagType::realPart) {
     if (e->RealonLeft) return;
@@ -208,6 +217,8 @@ void AfterEquationCompiled(const std::string& copy, EquationRec* before) {
       CurrentEquation->EType = RealImagType::imagPart;
   }
 }
+
+namespace {
 
 static bool IsCommonInsideRoutine(const std::string& text) {
   if (CurrentRoutineNo <= 0 && CurrentModuleNo <= 0) return false;

@@ -109,6 +109,10 @@ void ReadCommentUnits(int from, int to);
 // compiler, statements of routine bodies to the routine compiler, every other
 // statement to the equation compiler.
 void CompileEquationLine(std::string& text, int start, int end, int line);
+// In complex mode, the imaginary part of the equation just compiled from
+// copy (the statement's text before compiling): a second equation of the
+// same text, unless one side names the real or imaginary part alone.
+void CompileImaginaryPart(const std::string& copy);
 // Compiles one statement into the current equation set without adding it to
 // the set's equations (DetachedCompile) and hands the record over. The
 // statement positions are placed far before the Equations text, so nothing

@@ -19,6 +19,7 @@
 #include "core/textutil.h"
 #include "core/values.h"
 #include "core/warning_list.h"
+#include "equations/call_cycles.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/directives.h"
@@ -118,6 +119,7 @@ void ResetForRun(bool nested) {
   Reader.CommentDepth = 0;
   Reader.CommentKind = 0;
   Reader.FirstOpenComment = 0;
+  if (!nested) ForgetRoutineCalls();
   if (!nested) {
     // The equations of the last compilation are offered for reuse.
     ClearEquationPool();
@@ -327,9 +329,19 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
   if (!stop) {
     SetLineStart(static_cast<int>(g_lineFirst.size()), StatementEnd + 1);
     CompilingWindow().Hide();
+    // An error found at the end is reported (which clears the error state)
+    // and nothing is solved.
+    bool refusedAtEnd = false;
     if (ErrorState == 0 && !AbortFlag && !passTwoFollows && DuplicateOpen()) {
       StatementStart = Reader.LastGoodStart;
       ReportAtEnd(kMsgUnterminatedDuplicate, 102);
+      refusedAtEnd = true;
+    }
+    // Routines that call each other round a cycle: refused as a routine
+    // that calls itself is, at a call on the cycle.
+    if (ErrorState == 0 && !AbortFlag && !passTwoFollows && !nested && FindRoutineCallCycle()) {
+      ReportAtEnd(kMsgRecursion, 0);
+      refusedAtEnd = true;
     }
     if (ErrorState == 0 && !nested) DisposeOldEquations();
     if (!nested) EndRoutinesOfCompile();
@@ -337,7 +349,7 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
       for (auto& e : CurrentBlock().Equations)
         if (e && !e->Skip) e->Res = kNotSet;
     if (!nested) DisposeDuplicates();
-    if (ErrorState == 0 && !AbortFlag && !(CompilePass == 1 && SecondPassNeeded)) {
+    if (ErrorState == 0 && !AbortFlag && !refusedAtEnd && !(CompilePass == 1 && SecondPassNeeded)) {
       if (Reader.CommentDepth > 0) {
         StatementStart = Reader.FirstOpenComment;
         StatementEnd = CompileTextLength - 1;

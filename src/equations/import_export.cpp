@@ -304,6 +304,8 @@ void ExecuteImport(const std::string& args, bool fromMacro, bool textMode) {
       SetError(kMsgUnexpectedReadError);
       return;
     }
+    // A UTF-8 byte-order mark marks the file; it is no part of the first value.
+    if (StartsWith(data, "\xEF\xBB\xBF")) data.erase(0, 3);
     st.lines = SplitLinesAtCrOrLf(data);
     if (StartsWith(UpperCase(list), "/SKIPLINE")) {
       size_t q = SeparatorPos(list);

@@ -16,6 +16,7 @@
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "equations/call_cycles.h"
 #include "equations/compile_state.h"
 #include "equations/integral_compile.h"
 #include "equations/compiler.h"
@@ -488,6 +489,7 @@ bool CompileSubprogramCall(const std::string& rest, const std::string& uc) {
     SetError(kMsgRecursion);
     return true;
   }
+  NoteRoutineCall(sb.UCName);
   if (!sb.isExternal && !sb.inEqnWindow) return false;
   sb.inUse = true;
   sb.AppendtoMain = false;
@@ -553,6 +555,7 @@ bool CompileModuleCall(const std::string& rest, const std::string& uc) {
     SetError(kMsgRecursion);
     return true;
   }
+  NoteRoutineCall(sb.UCName);
   if (sb.isSubProgram) return CompileSubprogramCall(rest, uc);
   if (!sb.isExternal && !sb.inEqnWindow) return false;
   if (MainBlock().doComplex || MainBlock().holdDoComplex) {

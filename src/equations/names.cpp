@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/charsets.h"
@@ -45,11 +46,26 @@ bool ToIndex(double v, int& out) {
   return true;
 }
 
-int ParseIndexNumber(std::string_view s) {
-  int v = 0;
-  bool ok = false;
-  TryParseInteger(s, v, ok);
-  return ok ? v : 0;
+// The error for a subscript value that ToIndex refuses: a number beyond the
+// limit is named as such.
+void RefuseSubscriptValue(double v) {
+  MessageHelpContext = 4;
+  if (!std::isfinite(v)) {
+    SetError(kMsgBadSubscript);
+    return;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  SetPlaceholder(1, text);
+  SetError(kMsgSubscriptTooLarge);
+}
+
+// A number written in a subscript, rounded to a whole number; one beyond
+// the range of subscripts stays as it is, for ToIndex to refuse.
+double ParseIndexNumber(std::string_view s) {
+  double v = 0;
+  if (!TryParseReal(s, v)) return 0;
+  return RoundHalfEven(v);
 }
 
 // ---- the index evaluator -------------------------------------------------
@@ -133,8 +149,7 @@ double IndexVariableValue(const std::string& name, int sliceOffset, bool& ok) {
   if (fixed) {
     int iv = 0;
     if (!ToIndex(value, iv)) {
-      MessageHelpContext = 4;
-      SetError(kMsgBadSubscript);
+      RefuseSubscriptValue(value);
       ok = false;
       return 0;
     }
@@ -516,17 +531,24 @@ int AssignArrayRange(std::string& text, int bracketPos, int rangeDot) {
     }
     ++count;
     std::string stmt = base + "[" + std::to_string(i) + rest + "=" + item;
+    const std::string copy = stmt;
     StatementStart = start;
     StatementEnd = end;
+    EquationRec* before = CurrentEquation;
     CompileEquationLine(stmt, start, end, lineNo);
     if (ErrorState != 0) return ErrorState;
-    if (CurrentEquation != nullptr) {
+    if (CurrentEquation != nullptr && CurrentEquation != before) {
+      EquationRec* element = CurrentEquation;
+      CompileImaginaryPart(copy);
+      if (ErrorState != 0) return ErrorState;
       if (i == low && !ActiveRun().LoadingLibrary) {
-        CurrentEquation->isArrayAssignment = 1;
-        CurrentEquation->ArrayAssignmentEqn = display;
+        element->isArrayAssignment = 1;
+        element->ArrayAssignmentEqn = display;
       } else if (i != low) {
-        CurrentEquation->isArrayAssignment = 2;
+        element->isArrayAssignment = 2;
       }
+      // The imaginary part (complex mode) is listed with its real part.
+      if (CurrentEquation != element && element->isArrayAssignment != 0) CurrentEquation->isArrayAssignment = 2;
     }
   }
   if (!NextListItem(listText, lp).empty()) {
@@ -563,7 +585,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
     if (ErrorState == kMsgSubscriptNotSet) return v >= 1 ? static_cast<int>(v) : 100;
     if (ErrorState != kMsgStringUse) MessageHelpContext = 4;
     if (ErrorState != kMsgUncertAverage && ErrorState != kMsgUncertIndex &&
-        ErrorState != kMsgStringUse)
+        ErrorState != kMsgStringUse && ErrorState != kMsgSubscriptTooLarge)
       ReplaceError(kMsgBadSubscript);
     return 0;
   }
@@ -602,8 +624,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
   if (values.empty()) return kFailed;
   int r = 0;
   if (!ToIndex(values.front(), r)) {
-    MessageHelpContext = 4;
-    SetError(kMsgBadSubscript);
+    RefuseSubscriptValue(values.front());
     return 0;
   }
   return r;

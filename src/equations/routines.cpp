@@ -11,6 +11,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "core/tokens.h"
+#include "equations/call_cycles.h"
 #include "equations/common.h"
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
@@ -1072,6 +1073,11 @@ bool CompileProcedureCall(const std::string& rest, const std::string& uc, int st
     return false;
   }
   FuncProcRec& r = *Routine(slot);
+  if (slot == CurrentRoutineNo) {
+    SetError(kMsgRecursion);
+    return true;
+  }
+  NoteRoutineCall(r.UCName);
   const size_t open = rest.find('(');
   CallCounts c = CountRoutineArguments(rest, static_cast<int>(open) + 1, 0, nullptr);
   if (ErrorState != 0) return true;
@@ -1231,6 +1237,7 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
     return true;
   }
   FuncProcRec& r = *Routine(slot);
+  NoteRoutineCall(r.UCName);
   if ((CurrentBlock().doComplex || CurrentBlock().holdDoComplex) && r.NOuts == 0) {
     SetError(kMsgComplexNoFunctions);
     return true;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -48,15 +49,70 @@ TEST_F(BadInput, RoutinesDefinedTwiceOrNestedDeep) {
                   "CALL p(1 : z)\n"),
             0);
   EXPECT_NE(alerts.last_text.find("existing Procedure"), std::string::npos) << alerts.last_text;
-  // Two functions that call each other: the compile checks one routine at
-  // a time, the call finds the routine still running.
-  SetUp();
-  ASSERT_NE(Solve("FUNCTION f(n)\n f := g(n)\nEND\nFUNCTION g(n)\n g := f(n)\nEND\ny = f(1)\n"), 0);
-  EXPECT_EQ(alerts.last_text, MessageText(kMsgRecursion));
   // The deepest chain the routine limit (750) allows runs to its end.
   SetUp();
   ASSERT_EQ(Solve(FunctionChain(749)), 0) << alerts.last_text;
   EXPECT_EQ(Value("y"), 749.0);
+}
+
+// Routines of the four kinds: F function, P procedure, M module, S
+// subprogram. Routine name (kind letter and a digit) whose body calls callee.
+std::string RoutineCalling(char kind, const std::string& name, char calleeKind, const std::string& callee) {
+  const bool byValue = calleeKind == 'F';
+  switch (kind) {
+    case 'F':
+      return "FUNCTION " + name + "(a)\n" +
+             (byValue ? "  r := " + callee + "(a)\n" : "  CALL " + callee + "(a : r)\n") + "  " + name +
+             " := r\nEND\n";
+    case 'P':
+      return "PROCEDURE " + name + "(a : b)\n" +
+             (byValue ? "  b := " + callee + "(a)\n" : "  CALL " + callee + "(a : b)\n") + "END\n";
+    default:
+      return std::string(kind == 'M' ? "MODULE " : "SUBPROGRAM ") + name + "(a : b)\n" +
+             (byValue ? "  b = " + callee + "(a)\n" : "  CALL " + callee + "(a : b)\n") + "END\n";
+  }
+}
+
+std::string MainCall(char kind, const std::string& name) {
+  return kind == 'F' ? "y = " + name + "(1)\n" : "CALL " + name + "(1 : y)\n";
+}
+
+// Every pair of routine kinds calling each other round a cycle (a routine
+// of each kind calling itself, two routines, three) is refused when the
+// text compiles, with the recursion message and nothing solved; it must
+// never run until the stack is gone.
+TEST_F(BadInput, RoutinesCallingEachOtherAreRefused) {
+  const std::string kinds = "FPMS";
+  for (char a : kinds) {
+    for (char b : kinds) {
+      const std::string n1 = std::string(1, a) + "1", n2 = std::string(1, b) + "2";
+      const std::string text = RoutineCalling(a, n1, b, n2) + RoutineCalling(b, n2, a, n1) + MainCall(a, n1);
+      SetUp();
+      alerts.count = 0;
+      EXPECT_EQ(Solve(text), -1) << text;
+      EXPECT_EQ(alerts.last_text, MessageText(kMsgRecursion)) << text;
+      EXPECT_EQ(alerts.count, 1) << text;
+    }
+    // One routine of the kind calling itself.
+    const std::string n = std::string(1, a) + "1";
+    SetUp();
+    EXPECT_EQ(Solve(RoutineCalling(a, n, a, n) + MainCall(a, n)), -1) << a;
+    EXPECT_EQ(alerts.last_text, MessageText(kMsgRecursion)) << a;
+  }
+  // Three routines of three kinds: F1 -> P2 -> S3 -> F1.
+  SetUp();
+  EXPECT_EQ(Solve(RoutineCalling('F', "F1", 'P', "P2") + RoutineCalling('P', "P2", 'S', "S3") +
+                  RoutineCalling('S', "S3", 'F', "F1") + MainCall('F', "F1")),
+            -1);
+  EXPECT_EQ(alerts.last_text, MessageText(kMsgRecursion));
+  // Calls that merely meet again are no cycle: two routines call the same
+  // function, and a module calls a subprogram that calls it too.
+  SetUp();
+  ASSERT_EQ(Solve("FUNCTION F1(a)\n  F1 := 2*a\nEND\n" + RoutineCalling('S', "S2", 'F', "F1") +
+                  "MODULE M3(a : b)\n  CALL S2(a : c)\n  b = F1(c)\nEND\nCALL M3(1 : y)\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("y"), 4.0, 1e-6);
 }
 
 TEST_F(BadInput, MalformedStatementsAreErrors) {
@@ -73,8 +129,58 @@ TEST_F(BadInput, MalformedStatementsAreErrors) {
       {"x = besselj(1e13, 1)", "Bessel function can not be evaluated"},
       {"y = besseli(3e9, 1)", "Bessel function can not be evaluated"},
       {"y = bessely(2e9, 3)", "Bessel function can not be evaluated"},
+      // Numbers beyond the double range are named as such.
+      {"x = STRINGVAL('1e999')", "The STRINGVAL function was unable to convert 1e999 into a number."},
+      {"x = convert(m^600, ft^600)", "The conversion factor from m^600 to ft^600 is beyond the range of numbers"},
+      {"x = convert(m^650, ft^650)", "The conversion factor from m^650 to ft^650 is beyond the range of numbers"},
+      // Subscripts beyond the limit, inside int's range or beyond it.
+      {"A[2147483600]=1", "The subscript 2147483600 is beyond the largest a subscript can be"},
+      {"A[2147483648]=1", "The subscript 2147483648 is beyond the largest a subscript can be"},
+      {"A[-2147483649]=1", "The subscript -2147483649 is beyond the largest a subscript can be"},
+      {"N = 3000000000\nA[N]=1", "The subscript 3000000000 is beyond the largest a subscript can be"},
+      // Complex mode: zero to a power that is not positive, as in real mode.
+      {"$Complex On\nx = 0^(-1)", "division by zero"},
+      {"$Complex On\nx = 0^(-2)", "division by zero"},
+      {"$Complex On\nx = 0^(-2.5)", "division by zero"},
   };
   ExpectSolveErrors(cases);
+}
+
+// Values below the normal range (about 1E-308) are kept as the subnormal
+// numbers they are: an underflow is no overflow, in real and complex mode.
+// The complex cases also hold zero to the power zero, a divisor whose
+// squared modulus would underflow, and array ranges set from a list.
+TEST_F(BadInput, TinyValuesAndComplexEdgeCases) {
+  struct Case {
+    const char* eq;
+    const char* var;
+    double value;
+  } cases[] = {
+      {"y = 1e-310\nx = y", "x", 1e-310},
+      {"x = exp(-710)", "x", std::exp(-710.0)},
+      {"x = erfc(27)", "x", 5.237e-319},
+      {"x = 1e-160*1e-160", "x", 1e-320},
+      {"x = 1e-320/3", "x", 1e-320 / 3},
+      {"$Complex On\nx = 1e-310*(1+i)", "x_r", 1e-310},
+      {"$Complex On\nx = 1e-310*(1+i)", "x_i", 1e-310},
+      {"$Complex On\nx = 0^0", "x_r", 1},
+      {"$Complex On\nx = 0^(2+i)", "x_r", 0},
+      {"$Complex On\nx = 1/(1e-200 + 1e-200*i)", "x_r", 5e199},
+      {"$Complex On\nx = 1/(1e-200 + 1e-200*i)", "x_i", -5e199},
+      {"$Complex On\nx = 1/(1e200 - 1e200*i)", "x_i", 5e-201},
+      {"$Complex On\nA[1..2] = [1, 2]", "A[2]_r", 2},
+      {"$Complex On\nA[1..2] = [1+i, 2-i]", "A[2]_i", -1},
+      {"$Complex On\nA[1..2] = [1+i, 2-i]", "A[1]_i", 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(Solve(c.eq), 0) << c.eq << ": " << alerts.last_text;
+    const double v = Value(c.var);
+    if (std::fabs(c.value) < 1e-300)
+      EXPECT_NEAR(v, c.value, 1e-321 + 1e-3 * std::fabs(c.value)) << c.eq << " " << c.var;
+    else
+      EXPECT_NEAR(v, c.value, 1e-12 * std::fabs(c.value) + 1e-300) << c.eq << " " << c.var;
+  }
 }
 
 TEST_F(BadInput, OneElementRangeIsOneValue) {

@@ -76,12 +76,20 @@ Complex ComplexMultiply(Complex a, Complex b) {
 }
 
 Complex ComplexDivide(Complex a, Complex b) {
-  const double q = b.re * b.re + b.im * b.im;
-  if (q == 0) {
+  if (b.re == 0 && b.im == 0) {
     SetError(kMsgDivZero);
     return {-100, -100};
   }
-  return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
+  // Scaled by the larger part of the divisor, so that neither the squared
+  // modulus of a small divisor underflows nor that of a large one overflows.
+  if (std::fabs(b.re) >= std::fabs(b.im)) {
+    const double r = b.im / b.re;
+    const double d = b.re + b.im * r;
+    return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
+  }
+  const double r = b.re / b.im;
+  const double d = b.re * r + b.im;
+  return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
 }
 
 Complex ComplexExp(Complex z) {
@@ -301,14 +309,19 @@ double EvaluateComplexEquation(EquationRec& eqn) {
         --sp;
         --isp;
         const Complex base = top();
-        const int hold = ErrorState;
-        const Complex L = ComplexLog(base);
-        if (ErrorState > 0 && hold <= 0 && base.re == 0) {
-          ErrorState = hold;  // zero to any power is zero
-          setTop({0, 0});
-        } else {
-          setTop(ComplexExp(ComplexMultiply(e, L)));
+        if (base.re == 0 && base.im == 0) {
+          // Zero to a power as in real mode: 0^0 is 1, a positive power
+          // gives 0, any other divides by zero.
+          if (e.re == 0 && e.im == 0) {
+            setTop({1, 0});
+          } else if (e.re > 0) {
+            setTop({0, 0});
+          } else {
+            SetError(kMsgDivZero);
+          }
+          break;
         }
+        setTop(ComplexExp(ComplexMultiply(e, ComplexLog(base))));
         break;
       }
       case tok::Negate:

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,11 @@ double RelativeResidual(double r, double L) {
     return std::fabs(rr) == 1.0 ? r : rr;
   }
   if (L <= 0) return r;
+  // A scale near the bottom of the number range (a value below 1E-308
+  // is kept as a subnormal number): where the quotient would pass the
+  // largest number the residual stands as it is, and dividing raises no
+  // overflow.
+  if (std::fabs(r) >= L * std::numeric_limits<double>::max()) return r;
   if (std::fabs(r / L) <= StopCriteria().ResidTol) return r;
   double rr = r / L;
   return std::fabs(rr) == 1.0 ? r : rr;

@@ -63,11 +63,17 @@ double PackedFileTime(const std::string& name) {
 }
 
 double FileRowCount(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return 0;
+  const std::optional<std::string> path = LocateFile(name);
+  std::string bytes;
+  if (!path || !ReadWholeFile(*path, bytes)) return 0;
   long long n = 0;
-  std::string line;
-  while (std::getline(in, line)) ++n;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t end = bytes.find('\n', at);
+    ++n;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
   return static_cast<double>(n);
 }
 
@@ -161,7 +167,8 @@ FuncEnd EvalOneArgFunction(int sel, double a, int routineNo, double& r, bool& ha
       }
       const std::string t = TrimBlanks(StringByIndex(n));
       double v = 0;
-      if (!TryParseReal(t, v)) {
+      // A number beyond the double range (1e999) is no number either.
+      if (!TryParseReal(t, v) || !std::isfinite(v)) {
         SetPlaceholder(1, t);
         SetError(kMsgStringValConvert);
         return FuncEnd::AtOnce;

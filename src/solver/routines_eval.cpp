@@ -149,6 +149,7 @@ bool RunBody(FuncProcRec& r, int n) {
 // the work arrays of its solution, kept so that repeated calls allocate
 // nothing.
 struct SubprogramWork {
+  bool running = false;  // the block is being solved: a call now would be recursion
   std::vector<double> stored;
   std::vector<int> unknowns;
   std::vector<EquationRec*> eqns;
@@ -545,8 +546,21 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     sb.MaxRes = 0.0;
     sb.MaxChange = 0.0;
     ++sb.CallNo;
+    // The compile refuses blocks that call each other; should one still
+    // reach a block being solved, its variables would be overwritten.
+    if (work.running) {
+      SetError(kMsgRecursion);
+      return false;
+    }
     SetCurrentBlock(&sb);
-    SolveSubprogramBlock(sb, work);
+    {
+      struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+      } running(work.running);
+      SolveSubprogramBlock(sb, work);
+    }
     if (ErrorState > 0) {
       SetCurrentBlock(saved);
       return false;

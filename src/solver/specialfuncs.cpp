@@ -381,12 +381,10 @@ double RandomValue(const EquationRec* eqn, int kind, double p1, double p2, doubl
 // ---- file time stamp -------------------------------------------------------------------------
 
 std::string FileDateText(const std::string& fileName) {
+  // The time comes from the file's entry: the file is not opened (a pipe
+  // would wait for a writer).
   struct stat st {};
-  FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (f == nullptr) return "File not found";
-  const int rc = fstat(fileno(f), &st);
-  std::fclose(f);
-  if (rc != 0) return "File not found";
+  if (::stat(fileName.c_str(), &st) != 0) return "File not found";
   std::tm tmv{};
   const std::time_t t = st.st_mtime;
   localtime_r(&t, &tmv);

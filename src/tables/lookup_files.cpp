@@ -44,7 +44,7 @@ std::string UpperExt(std::string_view name) { return UpperCase(FileExtension(nam
 // Text of a file (UTF-8 inside; code page 1252 converted).
 bool ReadText(const std::string& path, std::string& out) {
   if (!ReadWholeFile(path, out, kMaxLookupFileBytes)) return false;
-  if (!IsValidUtf8(out)) out = Cp1252ToUtf8(out);
+  out = TextFromFile(out);  // a byte-order mark dropped
   return true;
 }
 
@@ -454,7 +454,7 @@ bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view nameIn, int ref
   if (ext == ".LKT") {
     ok = DecodeLktToLookupFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tmp, name);
   } else {
-    if (!IsValidUtf8(bytes)) bytes = Cp1252ToUtf8(bytes);
+    bytes = TextFromFile(bytes);  // a byte-order mark dropped
     ok = ext == ".CSV" ? ParseCsvToLookupFile(bytes, tmp, name) : ParseLookupTextToLookupFile(bytes, tmp, name);
   }
   if (!ok || ErrorState != 0) return false;
@@ -519,28 +519,21 @@ int FindLookupTable(std::string_view nameIn, LookupFileRec** handle) {
   } else {
     name += ".LKT";
   }
-  name = UpperCase(name);
-  for (auto& f : g_files) {
-    if (UpperCase(FileNamePart(f->theFileName)) == name || UpperCase(f->theFileName) == name ||
-        UpperCase(ToForwardSlashes(f->theFileName)) == UpperCase(ToForwardSlashes(name))) {
-      LookupFileRec* h = RefreshLookupFile(f.get());
-      if (!h) return 0;
-      if (handle) *handle = h;
-      return ErrorState != 0 ? 0 : h->RefNo;
-    }
-  }
+  // The name is resolved first (the document's folder, then the search
+  // folders) and a loaded file is taken only when it is the same file: two
+  // folders may each hold a file of that name.
   std::string path = name;
-  if (!LocateFile(path)) {
-    bool hasFolder = !FolderPart(path).empty();
+  if (auto p = LocateFile(path)) {
+    path = *p;
+  } else {
     bool found = false;
-    if (!hasFolder) {
+    if (FolderPart(path).empty()) {
       std::vector<std::string> folders{ProgramFolder()};
       for (const std::string& f : Preferences().Folders) folders.push_back(f);
       for (const std::string& f : folders) {
         if (f.empty()) continue;
-        std::string cand = JoinPath(f, path);
-        if (FileExistsOnPath(cand)) {
-          path = cand;
+        if (auto p = LocateFile(JoinPath(f, path))) {
+          path = *p;
           found = true;
           break;
         }
@@ -551,16 +544,13 @@ int FindLookupTable(std::string_view nameIn, LookupFileRec** handle) {
       return 0;
     }
   }
-  // A file already loaded under its full path.
-  if (auto p = LocateFile(path)) {
-    for (auto& f : g_files)
-      if (f->theFileName == *p) {
-        LookupFileRec* h = RefreshLookupFile(f.get());
-        if (!h) return 0;
-        if (handle) *handle = h;
-        return ErrorState != 0 ? 0 : h->RefNo;
-      }
-  }
+  for (auto& f : g_files)
+    if (f->theFileName == path) {
+      LookupFileRec* h = RefreshLookupFile(f.get());
+      if (!h) return 0;
+      if (handle) *handle = h;
+      return ErrorState != 0 ? 0 : h->RefNo;
+    }
   auto rec = std::make_unique<LookupFileRec>();
   rec->theFileName = path;
   int ref = g_nextRefNo++;

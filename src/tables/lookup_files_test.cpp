@@ -163,6 +163,25 @@ TEST_F(LookupFilesTest, EveryPatternThatIsNotANumberIsRefused) {
     if (!p.number) EXPECT_EQ(LoadMessage(ErrorState), refused);
     ClearError();
   }
+  // Numbers of the format beyond the range of a double (about 1E+421 of
+  // either sign) are refused as well: only a stored infinity is infinite.
+  for (uint16_t signExp : {uint16_t{0x4577}, uint16_t{0xC577}}) {
+    SCOPED_TRACE(signExp);
+    std::vector<uint8_t> b = clean;
+    for (int i = 0; i < 7; ++i) b[offset + i] = 0;
+    b[offset + 7] = 0x80;
+    b[offset + 8] = static_cast<uint8_t>(signExp);
+    b[offset + 9] = static_cast<uint8_t>(signExp >> 8);
+    EXPECT_TRUE(IsExtendedNumber(&b[offset]));
+    ClearError();
+    EXPECT_EQ(DecodeLktFile(b.data(), b.size(), "pump.lkt"), nullptr);
+    EXPECT_EQ(LoadMessage(ErrorState), refused);
+    ClearError();
+    LookupFileRec rec;
+    EXPECT_FALSE(DecodeLktToLookupFile(b.data(), b.size(), rec, "pump.lkt"));
+    EXPECT_EQ(LoadMessage(ErrorState), refused);
+    ClearError();
+  }
 }
 
 TEST_F(LookupFilesTest, WrittenFilesReadBackInEveryForm) {
@@ -379,11 +398,19 @@ TEST_F(LookupFilesTest, FindByNameGivesTabsParametricAndFiles) {
   EXPECT_EQ(ErrorState, kMsgLookupNotFound);
   EXPECT_EQ(Placeholder[1], "NoSuchTable");
   ClearError();
-  // A file named once by its full path and once by its bare name is loaded once.
+  // A loaded file is matched by the path a name resolves to, never by its
+  // bare name: where the bare name finds no file, it is not the file loaded
+  // from another folder.
   int ref = FindLookupTable(Path("STEAM.LKT"), &h);
   ASSERT_GT(ref, 0);
   ASSERT_NE(h, nullptr);
+  EXPECT_EQ(FindLookupTable("steam.lkt"), 0);
+  EXPECT_EQ(ErrorState, kMsgLookupNotFound);
+  ClearError();
+  // Found through the search folders, the same file is loaded once.
+  AddSearchDirectory(Path(""));
   EXPECT_EQ(FindLookupTable("steam.lkt"), ref);
+  ClearSearchFolders();
   EXPECT_EQ(LookupFileList().size(), 1u);
   EXPECT_EQ(FindTableColumn("p", h, ref), 2);
   ClearError();

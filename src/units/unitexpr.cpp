@@ -572,7 +572,18 @@ void ConversionFactor(std::string_view fromIn, std::string_view toIn, double& fa
     if (ErrorState <= 0) CheckSameDimensions(a, da, b, db);
     return;
   }
-  factor = fb != 0 ? fa / fb : fa;
+  // Each unit's factor and their quotient must be numbers: m^650 to
+  // ft^650 is about 1E+335.
+  const double q = fb != 0 ? fa / fb : fa;
+  if (!std::isfinite(fa) || !std::isfinite(fb) || fb == 0 || !std::isfinite(q) || q == 0) {
+    factor = 1.0;
+    factorText = "1";
+    SetPlaceholder(1, a);
+    SetPlaceholder(2, b);
+    SetError(kMsgConversionFactorOutOfRange);
+    return;
+  }
+  factor = q;
   factorText = RemoveDigitGrouping(FactorText(factor));
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Bad input at the console: inputs that are not regular files, Solve Table
-# runs past the table, and a variable-information file named by $INCLUDE,
-# which must act exactly as the $VarInfo lines it stands for.
+# runs past the table, a variable-information file named by $INCLUDE,
+# which must act exactly as the $VarInfo lines it stands for, routines that
+# call each other, files of one name in two folders, devices named by a
+# document, values below the normal range, byte-order marks and negative
+# unit exponents.
 # usage: bad_input.sh ZOR_CLI SOURCE_DIR
 set -u
 cli="$1"; src="$2"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
@@ -59,5 +62,79 @@ same() {  # name, .VAR line, $VarInfo arguments, expected status, expected text[
 same var_guess  $'-5\t-infinity\tinfinity\tA3\t1\t\t0' "GUESS=-5"            0 "x=-2"
 same var_limits $'5\t3\t10\tA3\t1\t\t0' "GUESS=5 LOWER=3 UPPER=10" 1 "Try changing the guess value and/or limits for variable x."
 same var_limits_after $'5\t3\t10\tA3\t1\t\t0' "GUESS=5 LOWER=3 UPPER=10" 1 "limits for variable x." after
+
+# Modules that call each other: the recursion message and status 1, never
+# a crash when the stack is gone.
+printf 'MODULE M1(a : b)\n  CALL M2(a : b)\nEND\nMODULE M2(a : b)\n  CALL M1(a : b)\nEND\nCALL M1(1 : y)\n' > "$tmp/rec.txt"
+timeout 60 "$cli" solve "$tmp/rec.txt" > /dev/null 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 1 ] && grep -qF "Recursion is not supported in Functions, Procedures, Modules or Subprograms." "$tmp/err" \
+  && ok recursion || bad "recursion: status $rc, stderr: $(head -c 300 "$tmp/err")"
+
+# Two folders, each with a data.csv, an included inc.txt and a library
+# u.lib of the same names: each document gets its own folder's files, in
+# one run and when a macro opens one document after the other.
+mkdir -p "$tmp/two/fa" "$tmp/two/fb" "$tmp/two/m" "$tmp/two/fa/sub"
+for f in a b; do
+  d="$tmp/two/f$f"; v=$([ $f = a ] && echo 1 || echo 2)
+  # fa's data.csv has one row, fb's two: a name looked up while the
+  # document runs (a string variable) counts its own folder's rows too.
+  printf '%s00,0\n' $v > "$d/data.csv"; [ $f = b ] && printf '300,0\n' >> "$d/data.csv"
+  printf 'c = %s\n' $v > "$d/inc.txt"
+  printf 'FUNCTION U(x)\n  U := x + %s0\nEND\n' $v > "$d/u.lib"
+  printf "\$INCLUDE u.lib\n\$INCLUDE inc.txt\ny = Lookup('data.csv', 1, 1)\nz = U(0)\nT\$ = 'data.csv'\nn = NLookupRows(T\$)\n" \
+    > "$d/$f.txt"
+done
+printf "OPEN '../fa/a.txt'\nSOLVE\nEXPORT 'ya.csv' y, c, z, n\nOPEN '../fb/b.txt'\nSOLVE\nEXPORT 'yb.csv' y, c, z, n\n" \
+  > "$tmp/two/m/m.zmf"
+(cd "$tmp/two/m" && timeout 120 "$cli" macro m.zmf > /dev/null 2> "$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] \
+  && grep -q '^2.00000000E+02,2.00000000E+00,2.00000000E+01,2.00000000E+00' "$tmp/two/m/yb.csv" 2>/dev/null \
+  && grep -q '^1.00000000E+02,1.00000000E+00,1.00000000E+01,1.00000000E+00' "$tmp/two/m/ya.csv" \
+  && ok "two folders: each document its own lookup, included and library files" \
+  || bad "two folders: status $rc, $(cat "$tmp/two/m/ya.csv" "$tmp/two/m/yb.csv" "$tmp/err" 2>&1 | head -5)"
+printf '7,0\n' > "$tmp/two/fa/sub/data.csv"
+printf "a = Lookup('sub/data.csv', 1, 1)\nb = Lookup('data.csv', 1, 1)\n" > "$tmp/two/fa/ab.txt"
+timeout 60 "$cli" solve "$tmp/two/fa/ab.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 0 ] && grep -q '^a=7$' "$tmp/out" && grep -q '^b=100$' "$tmp/out" \
+  && ok "sub/data.csv and data.csv are two files" || bad "sub/data.csv: $rc $(cat "$tmp/out" "$tmp/err")"
+
+# NFileRows reads regular files only: a device or a pipe counts no rows
+# at once.
+mkfifo "$tmp/fifo"
+printf "n = NFileRows('/dev/zero')\nm = NFileRows('/dev/urandom')\nk = NFileRows('%s')\nr = NFileRows('%s')\n" \
+  "$tmp/fifo" "$tmp/rec.txt" > "$tmp/rows.txt"
+timeout 60 "$cli" solve "$tmp/rows.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 0 ] && grep -q '^n=0$' "$tmp/out" && grep -q '^m=0$' "$tmp/out" && grep -q '^k=0$' "$tmp/out" \
+  && grep -q '^r=7$' "$tmp/out" && ok "NFileRows of devices and pipes" || bad "NFileRows: $rc $(cat "$tmp/out" "$tmp/err")"
+
+# A value below 1E-308 is a number: no overflow, whether computed or
+# imported.
+echo 1e-310 > "$tmp/tiny.txt"
+printf "y = 1e-310\nx = y\nw = exp(-710)\n\$Import '%s' a\nb = 2*a\n" "$tmp/tiny.txt" > "$tmp/under.txt"
+timeout 60 "$cli" solve --csv "$tmp/under.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 0 ] && grep -q '^x,9.99999' "$tmp/out" && grep -q '^b,1.99999' "$tmp/out" \
+  && ok "subnormal values" || bad "subnormal values: $rc $(cat "$tmp/out" "$tmp/err")"
+
+# A UTF-8 byte-order mark begins lookup files and imported files alike.
+printf '\xEF\xBB\xBF7,8\n' > "$tmp/bom.csv"; printf '\xEF\xBB\xBF9\n' > "$tmp/bomi.txt"
+printf "p = Lookup('%s', 1, 2)\n\$Import '%s' q\n" "$tmp/bom.csv" "$tmp/bomi.txt" > "$tmp/bom.txt"
+timeout 60 "$cli" solve "$tmp/bom.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+[ "$rc" -eq 0 ] && grep -q '^p=8$' "$tmp/out" && grep -q '^q=9$' "$tmp/out" \
+  && ok "byte-order mark" || bad "byte-order mark: $rc $(cat "$tmp/out" "$tmp/err")"
+
+# A negative unit exponent is written with its minus in the listing, the
+# $Export with units and SAVESOL.
+mkdir -p "$tmp/un"
+printf "x = 3 [m^-2]\n\$Export /U 'e.txt' x\n" > "$tmp/un/d.txt"
+printf "SOLVE\nSAVESOL 's.txt'\n" > "$tmp/un/m.zmf"
+(cd "$tmp/un" && timeout 60 "$cli" solve d.txt > "$tmp/un/list.txt" 2> "$tmp/err" \
+  && timeout 60 "$cli" macro m.zmf d.txt > /dev/null 2>> "$tmp/err"); rc=$?
+if [ "$rc" -eq 0 ] && grep -qF 'x=3 [m^-2]' "$tmp/un/list.txt" && grep -qF 'x [m^-2]' "$tmp/un/e.txt" \
+   && grep -qF 'x=3 [m^-2]' "$tmp/un/s.txt" && ! LC_ALL=C grep -q $'\xC0\|\xC3' "$tmp/un/list.txt" "$tmp/un/e.txt" "$tmp/un/s.txt"; then
+  ok "unit minus"
+else
+  bad "unit minus: $rc $(cat "$tmp/un/list.txt" "$tmp/un/e.txt" "$tmp/un/s.txt" "$tmp/err" 2>&1 | head -8)"
+fi
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -57,6 +57,7 @@ QIcon DiagramButtonPicture(int n) {
 }
 
 std::optional<std::pair<int, int>> PictureFileSize(const std::string& path) {
+  if (!IsRegularFile(path)) return std::nullopt;  // a device or a pipe is no picture
   QImageReader reader(Q(path));
   const QSize s = reader.size();
   if (!s.isValid()) return std::nullopt;

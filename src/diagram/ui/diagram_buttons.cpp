@@ -21,6 +21,7 @@
 
 #include "core/document_state.h"
 #include "core/errors.h"
+#include "core/paths.h"
 #include "diagram/diagram_model.h"
 #include "diagram/dialogs/button_dialogs.h"
 #include "diagram/ui/button_dlgs.h"
@@ -188,6 +189,8 @@ int QtButtonFaceMetrics::TextWidth(const std::string& text) const {
 }
 
 bool QtButtonFaceMetrics::ReadPicture(const std::string& path, const std::string&, int& width, int& height) const {
+  // A device or a pipe is no picture (and would be read without end).
+  if (!IsRegularFile(path)) return false;
   QImageReader reader(QString::fromStdString(path));
   const QImage image = reader.read();
   if (image.isNull()) return false;

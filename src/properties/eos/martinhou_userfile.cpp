@@ -145,27 +145,19 @@ void ReadUserFluidFile(const std::string& path, int RefNo, double& MW, bool& isB
     return;
   }
   const std::string found = ResolvePath(path).value_or(path);
-  std::ifstream f(found, std::ios::binary);
-  if (!f) {
+  std::string text;
+  if (!ReadWholeFile(found, text, kMaxFileSize)) {
     SetPlaceholder(1, "2");
     SetPlaceholder(2, path);
     SetError(kMsgReadIOError);
     StoredMessageText = LoadMessage(kMsgReadIOError);
     return;
   }
-  std::string text;
-  text.reserve(4096);
-  char buf[4096];
-  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(f.gcount()));
-    if (text.size() > kMaxFileSize) break;
-  }
   auto rec = std::make_unique<FreonPropDataRec>();
-  const bool tooLarge = text.size() > kMaxFileSize;
   Reader r(std::move(text), path);
   double mw = 0;
   bool blend = false;
-  if (tooLarge || !ReadRecord(r, *rec, mw, blend)) {
+  if (!ReadRecord(r, *rec, mw, blend)) {
     if (ErrorState <= 0 || ErrorState != kMsgReadErrorOnLine) {
       ErrorState = 0;
       SetPlaceholder(1, path);

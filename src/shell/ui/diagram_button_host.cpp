@@ -111,7 +111,8 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
   void OpenLink(const std::string& url) override { zor::OpenLink(Q(url)); }
   void ShowHelpFile(const std::string& path, const std::string& caption) override {
     QFile file(Q(path));
-    if (!file.open(QIODevice::ReadOnly)) return;
+    // Only a regular file is read: a device or a pipe would never end.
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly)) return;
     QDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(Q(caption));
     auto* lay = new QVBoxLayout(&dlg);

@@ -1706,6 +1706,9 @@ void InstallTableEvaluation() {
   InstallRoutineTableTargets(&g_lookupTargets);
   InstallUnitCheckTables(&g_unitCheckColumns);
   RegisterDocumentReset(ResetLookupAddRowsQuestion);
+  // Table names resolve beside the open document: a name's table, column
+  // and row found for one document are not another's.
+  RegisterDocumentReset(ClearTableEvaluationCaches);
   AddTokenHook(tok::Lookup, EvalLookup);
   AddTokenHook(tok::LookupCol, EvalLookupColRow);
   AddTokenHook(tok::LookupRow, EvalLookupColRow);

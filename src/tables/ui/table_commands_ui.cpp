@@ -18,6 +18,7 @@
 #include "app/commands.h"
 #include "core/errors.h"
 #include "core/formatted_names.h"
+#include "core/paths.h"
 #include "core/text_measure.h"
 #include "core/options.h"
 #include "reports/print/print_plan.h"
@@ -668,8 +669,9 @@ void TFileErrDlg::Activate(const std::string& fileName, const DelimitedReadSetti
   FileL->setText(Q(fileName));
   QFile file(Q(fileName));
   QString text;
-  // Only a bounded part of a huge file is shown.
-  if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.read(4 << 20));
+  // Only a bounded part of a huge file is shown, and only of a regular file
+  // (opening a pipe would wait).
+  if (IsRegularFile(fileName) && file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.read(4 << 20));
   REdit->setPlainText(text);
   QTextCursor c = REdit->textCursor();
   c.movePosition(QTextCursor::Start);
