@@ -11,6 +11,7 @@
 #include "documents/doc_model.h"
 #include "equations/solution_state.h"
 #include "shell/ui/main_frame.h"
+#include "tables/ui/table_form.h"
 
 namespace zor {
 
@@ -26,6 +27,11 @@ class DocumentWindowPlacement : public DocumentWindowsService {
   void StoreWindowState() override {
     if (next_ != nullptr) next_->StoreWindowState();
     if (frame_.isNull()) return;
+    // Each table window shown keeps its current table's state (scroll position,
+    // column widths, selection) in the table before the document is written.
+    for (int slot : {kSlotParametric, kSlotLookup, kSlotArrays, kSlotIntegral})
+      if (frame_->Children().Exists(slot) && frame_->Children().IsShown(slot))
+        if (auto* table = dynamic_cast<TTableForm*>(frame_->Children().Form(slot))) table->StoreState();
     WindowPlacementData& wp = OpenDocument().Windows;
     if (wp.Slots.size() < static_cast<size_t>(kLoopedWindowSlots))
       wp.Slots.resize(static_cast<size_t>(kLoopedWindowSlots));

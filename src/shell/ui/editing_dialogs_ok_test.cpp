@@ -76,7 +76,11 @@ TEST_F(EditingDialogsOkTest, OkWithoutAChangeKeepsTheDocumentByteForByte) {
   const int x = VariableIndexByName(MainBlock(), "x"), y = VariableIndexByName(MainBlock(), "y");
   ASSERT_NE(NewParametricTable(3, {x, y}, "Table 1"), nullptr);
   ChildWindows().ShowChild(kSlotParametric);
-  QApplication::processEvents();
+  // Variable Information's OK closes the result windows as it should: they
+  // are closed already, so that only the document's data are compared.
+  ChildWindows().HideChild(kSlotSolution);
+  ChildWindows().BringToFront(kSlotParametric);
+  QTest::qWait(50);
   const struct {
     const char* what;
     std::function<void()> open;
