@@ -20,6 +20,9 @@
 #include "core/window_slots.h"
 #include "documents/doc_io.h"
 #include "equations/vartable.h"
+#include "plots/dialogs/plot_setup.h"
+#include "plots/model/plot_list.h"
+#include "plots/window/plot_window_hosts.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/program_screen.h"
@@ -74,7 +77,20 @@ TEST_F(EditingDialogsOkTest, OkWithoutAChangeKeepsTheDocumentByteForByte) {
   ASSERT_TRUE(Commands().Run("Solve"));
   QApplication::processEvents();
   const int x = VariableIndexByName(MainBlock(), "x"), y = VariableIndexByName(MainBlock(), "y");
-  ASSERT_NE(NewParametricTable(3, {x, y}, "Table 1"), nullptr);
+  TableRec* table = NewParametricTable(3, {x, y}, "Table 1");
+  ASSERT_NE(table, nullptr);
+  for (int r = 1; r <= 3; ++r) {
+    table->SetCell(r, 1, r);
+    table->SetCell(r, 2, 2.5 * r);
+  }
+  // A plot of y against x from the table, as the New Plot dialog makes it.
+  PlotSetupModel plot;
+  ASSERT_TRUE(plot.Activate(PlotSetupModel::Mode::XY));
+  for (size_t i = 0; i < plot.Items.size(); ++i) {
+    if (plot.Items[i].Name == "x") plot.ChooseX(static_cast<int>(i));
+    if (plot.Items[i].Name == "y") plot.ChooseY({static_cast<int>(i)});
+  }
+  ASSERT_TRUE(plot.Ok());
   ChildWindows().ShowChild(kSlotParametric);
   // Variable Information's OK closes the result windows as it should: they
   // are closed already, so that only the document's data are compared.
@@ -92,6 +108,8 @@ TEST_F(EditingDialogsOkTest, OkWithoutAChangeKeepsTheDocumentByteForByte) {
          ASSERT_NE(f, nullptr);
          f->OpenColumnProperties(2);
        }},
+      {"plot", [] { PlotDialogs().ModifyPlot(Plots()); }},
+      {"plot axis", [] { PlotDialogs().ModifyAxis(*Plots().CurrentTab(), 1); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
