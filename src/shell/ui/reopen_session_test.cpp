@@ -130,6 +130,31 @@ TEST_F(ReopenSessionTest, AReopenedDocumentShowsNoSolutionUntilSolved) {
   std::filesystem::remove(other);
 }
 
+// An underspecified document opened after another one was solved: its
+// guesses are no solution, so nothing offers them as one.
+TEST_F(ReopenSessionTest, AnUnderspecifiedDocumentOpenedAfterASolveShowsNoSolution) {
+  const std::string path = (std::filesystem::path(::testing::TempDir()) / "underspecified.zor").string();
+  Editor().SetText("a + b = 3\n");
+  files.answer = [path](const FileDialogRequest&) { return path; };
+  ASSERT_TRUE(Commands().Run("SaveAs"));
+  ASSERT_TRUE(Commands().Run("New"));
+  Editor().SetText("x = 2\ny = 3*x\n");
+  ASSERT_TRUE(Commands().Run("Solve"));
+  QApplication::processEvents();
+  ASSERT_TRUE(ChildWindows().IsShown(kSlotSolution));
+  const std::string solved = (std::filesystem::path(::testing::TempDir()) / "solved_first.zor").string();
+  files.answer = [solved](const FileDialogRequest&) { return solved; };
+  ASSERT_TRUE(Commands().Run("SaveAs"));  // so that Open asks nothing
+  ASSERT_TRUE(Open(path));
+  EXPECT_FALSE(SolutionAvailable());
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotSolution));
+  EXPECT_FALSE(Commands().IsEnabled("ShowSolution"));
+  EXPECT_TRUE(DocumentSaved());
+  EXPECT_EQ(Editor().Text().substr(0, 9), "a + b = 3");
+  std::filesystem::remove(path);
+  std::filesystem::remove(solved);
+}
+
 // The Arrays table after the equations changed: a column for each array of
 // the current equations only, holding its solved values; the array the text
 // no longer uses has no column, and no cell shows a cleared value.
