@@ -23,12 +23,15 @@
 #include "app/commands.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/run_context.h"
 #include "core/ui/screenshot.h"
 #include "diagram/diagram_model.h"
 #include "diagram/run_items.h"
 #include "diagram/controls.h"
 #include "diagram/diagram_draw_rules.h"
 #include "diagram/draw/diagram_text.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
 #include "equations/solution_state.h"
 #include "documents/doc_io.h"
 #include "diagram/ui/diagram_edit.h"
@@ -375,6 +378,21 @@ TEST_F(DiagramRunRestTest, AnInputBoxShowsTheValueTheNextCalculationTakes) {
   ChildWindows().ShowChild(kSlotDiagram);
   QApplication::processEvents();
   ASSERT_FALSE(m.TextList.empty());
+  EXPECT_EQ(m.TextList[0].theText, "35");
+  // A compile that only learns the variables (as the New Parametric Table
+  // dialog makes one) takes no Diagram input: it leaves x cleared.
+  {
+    ScopedRunContext run;
+    ActiveRun().NewTableCompiling = true;
+    ClearError();
+    CompileOnly = true;
+    EquationsCompiled = false;
+    EnsureCompiled(true);
+    CompileOnly = false;
+  }
+  ChildWindows().HideChild(kSlotDiagram);
+  ChildWindows().ShowChild(kSlotDiagram);
+  QApplication::processEvents();
   EXPECT_EQ(m.TextList[0].theText, "35");
   ASSERT_TRUE(Commands().Run("Solve"));
   QApplication::processEvents();
