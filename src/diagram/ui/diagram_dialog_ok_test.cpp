@@ -162,6 +162,8 @@ std::vector<OpenCase> Cases() {
   add("print button", button(TButtonType::PrintBButton));
   add("save inputs button", button(TButtonType::SaveBButton));
   add("load inputs button", button(TButtonType::LoadBButton));
+  out.push_back({"group", [](const DiagramModel& m) { return FirstObject(m, PlotObjectKind::Group) >= 0; },
+                 [](TDiagramForm* f) { RunGroupDialog(f, FirstObject(TheDiagram(), PlotObjectKind::Group)); }});
   out.push_back({"hot area", [](const DiagramModel& m) { return !m.HotAreaList.empty(); },
                  [](TDiagramForm* f) { RunHotAreaDialog(f, 0); }});
   return out;
