@@ -573,7 +573,10 @@ int LoadSaveButtonSetup(DiagramModel& m, int index, const DiagramViewport& /*vie
   DiagramButtonRec& b = m.ButtonList.at(static_cast<size_t>(index));
   ButtonDialogFields f = ButtonFields(b);
   f.IsNew = !b.Visible;
+  const ButtonDialogFields shown = f;
   const int result = dialogs.EditButton(b.ButtonType, f);
+  // OK on an existing button left as it was shown changes nothing.
+  if (result == kModalOk && b.Visible && f == shown) return result;
   if (result == kModalOk) {
     TakeCommon(b, f);
     b.LinkButtonNo = f.FileNameVarNo;
@@ -591,7 +594,10 @@ int HelpButtonSetup(DiagramModel& m, int index, const DiagramViewport& /*view*/,
   DiagramButtonRec& b = m.ButtonList.at(static_cast<size_t>(index));
   ButtonDialogFields f = ButtonFields(b);
   f.IsNew = !b.Visible;
+  const ButtonDialogFields shown = f;
   const int result = dialogs.EditButton(b.ButtonType, f);
+  // OK on an existing button left as it was shown changes nothing.
+  if (result == kModalOk && b.Visible && f == shown) return result;
   if (result == kModalOk) {
     TakeCommon(b, f);
     const std::string file = Trim(f.FileName);
@@ -694,8 +700,11 @@ bool EditButtonProperties(DiagramModel& m, int index, const DiagramViewport& vie
     Movies().EditPress(m, index);
   }
   ButtonDialogFields f = ButtonFields(b);
+  const ButtonDialogFields shown = f;
   const int result = dialogs.EditButton(t, f);
   if (result == kModalCancel || result == kModalNone) return true;
+  // OK with every field as it was shown changes nothing of the button.
+  if (result != kButtonDelete && f == shown) return true;
   if (result == kButtonDelete) {
     if (t == TButtonType::MovieBButton) MarkDocumentChanged();
     RemoveButton(m, index);

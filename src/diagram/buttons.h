@@ -98,6 +98,7 @@ struct ButtonDialogFields {
   // Movie buttons: FileName is the film; its options and own frame size.
   bool WithSound = true, AutoRepeat = false, LockAspect = true, ShowButtons = false;
   int NativeW = 0, NativeH = 0;
+  bool operator==(const ButtonDialogFields&) const = default;
 };
 
 // Result of a properties dialog that asks the caller to delete the button.

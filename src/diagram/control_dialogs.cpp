@@ -147,8 +147,11 @@ void RadioDialogModel::LoadFrom(const DiagramRadioGroupRec& g) {
   HideVarNo = g.HideVarNo;
   FillColorVarNo = g.FillColorVarNo;
   Name = NameFromLeftVariable(VarNo[0]);
+  // The preview opens on the group's checked button, with its statements.
   LastButtonNo = 0;
-  SelectButton(0);
+  const int checked = g.ItemIndex >= 0 && static_cast<size_t>(g.ItemIndex) < Buttons.size() ? g.ItemIndex : 0;
+  SelectButton(checked);
+  LoadedSelected = checked;
 }
 
 void RadioDialogModel::SelectButton(int i) {
@@ -218,8 +221,12 @@ void RadioDialogModel::StoreTo(DiagramRadioGroupRec& g) const {
   g.Items = Buttons;
   g.DowhenChecked.assign(Buttons.size(), {});
   for (size_t i = 0; i < Buttons.size(); ++i) g.DowhenChecked[i] = Statements[i];
-  g.ItemIndex = Selected;
-  g.LastButtonChecked = Selected;
+  // The checked button changes only when the user picked another one, so
+  // that an OK without changes leaves the group as it was.
+  if (isNew || Selected != LoadedSelected) {
+    g.ItemIndex = Selected;
+    g.LastButtonChecked = Selected;
+  }
   for (size_t i = 0; i < 4; ++i) g.VarNo[i] = static_cast<int16_t>(VarNo[i]);
   g.HideVarNo = static_cast<int16_t>(HideVarNo);
   g.FillColorVarNo = static_cast<int16_t>(FillColorVarNo);

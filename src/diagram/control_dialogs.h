@@ -61,6 +61,7 @@ struct RadioDialogModel {
   std::vector<std::string> Buttons;                   // captions, 2..8
   std::array<std::vector<std::string>, kMaxRadioButtons> Statements;
   int Selected = 0;       // the preview's selected button (0-based)
+  int LoadedSelected = -1;  // the group's checked button when loaded (-1 a new group)
   int LastButtonNo = 0;   // the button whose statements Memo shows (1-based, 0 none)
   std::vector<std::string> Memo;
   std::array<int, 4> VarNo{};

@@ -12,6 +12,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "diagram/controls.h"
+#include "equations/diagram_inputs.h"
 #include "diagram/run_items.h"
 #include "equations/solution_state.h"
 
@@ -109,6 +110,9 @@ int UpdateInputs(DiagramModel& m) {
     VariableRec& v = MainBlock().Var(t.VarNo);
     if (v.isStringVar) {
       t.Value = v.Value;
+    } else if (IsInput(t)) {
+      // The value the next calculation takes from the box.
+      t.Value = DiagramInputValue(v);
     } else {
       // The value the variable holds (read or typed); the guess only when it
       // holds none, so that a read document keeps its typed inputs.
@@ -186,8 +190,10 @@ ActivationReport ActivateDiagramWindow(DiagramModel& m, int windowNo) {
     t.VarName = v.Name;
     if (v.isStringVar) {
       if (std::isfinite(v.Value) && !IsNotSet(v.Value)) t.theText = StringByIndex(static_cast<int>(std::lround(v.Value)));
-    } else if (!IsNotSet(v.Value)) {
-      t.theText = FormatNumber(v.Value, v.DisplayF);
+    } else {
+      // The value the next calculation takes from the box, never a value
+      // a compilation cleared.
+      t.theText = FormatNumber(DiagramInputValue(v), v.DisplayF);
     }
   }
   return rep;

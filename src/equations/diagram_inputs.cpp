@@ -163,6 +163,14 @@ void AddDropDownStatements(const std::string& s) {
 
 }  // namespace
 
+double DiagramInputValue(const VariableRec& v) {
+  // A compilation moves the value into HoldValue and clears it (driver.cpp).
+  double val = v.HoldValue;
+  if (v.Value != kCleared) val = std::isfinite(v.Value) ? v.Value : v.Guess;
+  if (val == kCleared || IsNotSet(val)) val = v.Guess;
+  return val;
+}
+
 void CollectDiagramInputs() {
   DiagramInputModel& m = DiagramInputs();
   if (CompilePass == 1) g_warned.clear();
@@ -269,8 +277,7 @@ void CollectDiagramInputs() {
                                          it.VarNo);
       continue;
     }
-    double val = v.HoldValue;
-    if (val == kCleared || IsNotSet(val)) val = v.Guess;
+    const double val = DiagramInputValue(v);
     std::string stmt = v.Name + "=" + FormatNumberUngrouped(val, v.DisplayF);
     bool present = false;
     for (const auto& e : DiagramInputStatements)

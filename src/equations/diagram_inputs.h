@@ -87,6 +87,11 @@ extern std::vector<std::pair<std::string, int>> DiagramStringInputs;
 void CollectDiagramInputs();
 // Adds a statement with its controlling Main variable (-1 none).
 void AddDiagramStatement(const std::string& text, int controlling);
+// The value a numeric input item gives its variable at the next compilation:
+// the value it holds; when a compilation cleared it, the value held before;
+// when neither is set, its guess. The input boxes show this value.
+struct VariableRec;
+double DiagramInputValue(const VariableRec& v);
 // Whether Main variable n holds a value above 0 (a hidden item / group).
 bool VisibilityVariableSet(int n);
 

@@ -19,6 +19,7 @@
 #include "diagram/diagram_model.h"
 #include "documents/doc_model.h"
 #include "documents/section_codec.h"
+#include "equations/solution_state.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #include "windows/equations/commands.h"
@@ -358,6 +359,10 @@ void RebuildReportVars(ReportDocument& r) {
 
 namespace {
 
+// Insertion types that show the variable's value (1 value, 2 value and
+// units, 3 name = value and units, 6 name = value).
+bool ShowsValue(int type) { return type == 1 || type == 2 || type == 3 || type == 6; }
+
 ReportVarRec* Entry(ReportDocument& r, int varNo) {
   for (ReportVarRec& e : r.vars)
     if (e.VarNo == varNo) return &e;
@@ -461,6 +466,7 @@ RichCharFormat ReportFormatAt(const RichParagraph& p, size_t offset) {
 bool RefreshReport(ReportDocument& r) {
   if (r.text.paragraphs.empty()) return false;
   bool changed = false;
+  const bool solved = SolutionAvailable();
   const std::vector<ReportMarker> markers = FindReportMarkers(r.text.paragraphs);
   // From the last marker back, so that the offsets of earlier ones stay.
   for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
@@ -484,6 +490,9 @@ bool RefreshReport(ReportDocument& r) {
       continue;
     }
     if (!ValidVar(m.varNo)) continue;
+    // The variables hold a solution of the current equations only while one
+    // stands: until then a shown value keeps the value it shows.
+    if (!solved && ShowsValue(m.type)) continue;
     ReportVarRec* e = Entry(r, m.varNo);
     if (e == nullptr) {
       ReportVarRec added;
@@ -498,7 +507,7 @@ bool RefreshReport(ReportDocument& r) {
     if (!ValidVar(e.VarNo)) continue;
     const VariableRec& v = MainBlock().Var(e.VarNo);
     e.Name = v.Name;
-    e.Value = v.Value;
+    if (solved) e.Value = v.Value;
     e.Units = v.Units;
     e.DisplayF = v.DisplayF;
     e.InUse = v.InUse;

@@ -8,6 +8,7 @@
 #include "diagram/diagram_model.h"
 #include "diagram/install.h"
 #include "documents/doc_test_support.h"
+#include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "plots/model/install.h"
 #include "reports/report_dialogs_model.h"
@@ -36,6 +37,14 @@ class ReportModelTest : public doctest::DocumentTest {
     InstallDiagramModel();
     InstallReportModel();
     TheReport() = ReportDocument{};
+    Solved(true);
+  }
+  // The values the tests give the variables count as a solution of the
+  // current equations, or (false) as none.
+  static void Solved(bool on) {
+    SolveReport s;
+    s.ran = s.available = on;
+    RecordSolveReport(s);
   }
   void TearDown() override {
     UninstallReportModel();
@@ -154,6 +163,28 @@ TEST_F(ReportModelTest, RefreshRewritesOnlyWhatChanged) {
   MainBlock().Var(q).InUse = 0;
   EXPECT_TRUE(RefreshReport(r));
   EXPECT_EQ(Visible(r), "Q is n/a [kJ] here");
+}
+
+// Without a solution of the current equations (a document just read, an
+// edit since the last solve) a shown value keeps the value it shows; names
+// and units still follow. The next solution rewrites it.
+TEST_F(ReportModelTest, ValuesFollowOnlyASolutionOfTheCurrentEquations) {
+  const int q = Var("Q", 5, "kJ");
+  ReportDocument r = Inserted(2, q);
+  ReportDocument named = Inserted(5, q);
+  RebuildReportVars(r);
+  RebuildReportVars(named);
+  Solved(false);
+  MainBlock().Var(q).Value = 1;  // a guess
+  EXPECT_FALSE(RefreshReport(r));
+  EXPECT_EQ(Visible(r), "Q is 5.00 [kJ] here");
+  MainBlock().Var(q).Name = "Heat";
+  EXPECT_TRUE(RefreshReport(named));
+  EXPECT_EQ(Visible(named), "Q is Heat here");
+  Solved(true);
+  MainBlock().Var(q).Value = 7.25;
+  EXPECT_TRUE(RefreshReport(r));
+  EXPECT_EQ(Visible(r), "Q is 7.25 [kJ] here");
 }
 
 // A report read from a document rewrites every inserted variable at its

@@ -236,7 +236,10 @@ bool OpenFileName(const std::string& fileName) {
     CompileOnly = true;
     EnsureCompiled(true);
     FixNoUnitCheckInfo();
-    if (const int active = ChildWindows().ActiveChild(); active > 0) {
+    // The result windows of the previous document show no solution of this
+    // one: they stay closed.
+    if (const int active = ChildWindows().ActiveChild();
+        active > 0 && active != kSlotSolution && active != kSlotResiduals) {
       ChildWindows().ShowChild(active);
       ChildWindows().BringToFront(active);
     }
@@ -276,7 +279,10 @@ bool OpenFileItem(int index) {
     CompileOnly = true;
     if (!EquationsCompiled && !AbortFlag) EnsureCompiled(true);
     FixNoUnitCheckInfo();
-    if (const int active = ChildWindows().ActiveChild(); active > 0) {
+    // The result windows of the previous document show no solution of this
+    // one: they stay closed.
+    if (const int active = ChildWindows().ActiveChild();
+        active > 0 && active != kSlotSolution && active != kSlotResiduals) {
       ChildWindows().ShowChild(active);
       ChildWindows().BringToFront(active);
     }

@@ -1018,7 +1018,9 @@ TableRec* BuildArraysTableForBlock(BlockRec& block, std::string_view tabName) {
     if (vn < 1 || vn > block.NVars()) continue;
     VariableRec& v = block.Var(vn);
     if (v.Name.empty() || v.Name[0] == '@') continue;
-    if (v.Name.find('[') == std::string::npos || v.Show <= 0) {
+    // Only the arrays of the current equations get a column: an element
+    // that the text no longer uses keeps none.
+    if (v.Name.find('[') == std::string::npos || v.Show <= 0 || v.InUse == 0 || v.InUse == -9) {
       v.ColNo = 0;
       continue;
     }
@@ -1091,10 +1093,12 @@ void FillArraysTableValues(BlockRec& block, std::string_view tabName) {
   for (int vn = 1; vn <= block.NVars(); ++vn) {
     VariableRec& v = block.Var(vn);
     if (v.ColNo <= 0 || v.Name.empty() || v.Name[0] == '@' || v.ArrayNo == -32766) continue;
+    if (v.InUse == 0 || v.InUse == -9) continue;
     int row = v.ArrayNo - t->MinArrayNumber + 1;
     int col = v.ColNo;
     if (!t->ValidColumn(col) || !t->ValidRow(row)) continue;  // never past the column
-    t->Columns[col - 1].Data[row] = v.Value;
+    // A value a compilation cleared is no value: the cell stays empty.
+    t->Columns[col - 1].Data[row] = v.Value == kCleared ? kNotSet : v.Value;
     t->Columns[col - 1].TableConst[row] = 0;
   }
 }

@@ -379,6 +379,10 @@ TEST_F(TableModelTest, ArraysTableFromBlockVariables) {
   for (int i = 0; i <= 4; ++i) AddVar("X[" + std::to_string(i) + "]", i * 10.0, "m");
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 2; ++j) AddVar("T[" + std::to_string(i) + "," + std::to_string(j) + "]", i * j);
+  // All in use, as a solve leaves them, but an array the equations no
+  // longer use (not referenced by the last compile).
+  for (VariableRec& v : MainBlock().Variable) v.InUse = -1;
+  AddVar("Old[1]", 7);
   TableRec* t = BuildArraysTableForBlock(MainBlock(), "Main");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->MinArrayNumber, 0);
@@ -392,6 +396,7 @@ TEST_F(TableModelTest, ArraysTableFromBlockVariables) {
   ASSERT_GT(t2, 0);
   EXPECT_EQ(t->Cell(4, t2), 6.0);  // T[3,2]: row of index 3 (min index 0)
   EXPECT_FALSE(t->IsSet(1, t2));   // no T[0,2]
+  EXPECT_EQ(t->ColumnIndex("Old[i]"), 0);
 }
 
 TEST_F(TableModelTest, ArraysSortPutsIndexTwoBeforeTen) {

@@ -91,6 +91,7 @@ struct ColumnFormatFields {
   double V = kNotSet;      // the value of the column's first row
   int SelRect[4] = {0, 0, 0, 0};  // Left, Top, Right, Bottom (grid coordinates)
   bool ShowAltUnits = false;
+  bool operator==(const ColumnFormatFields&) const = default;
 };
 inline constexpr int kColumnFormatOk = 1;
 inline constexpr int kColumnFormatCancel = 2;

@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 // Runs act on the active modal widget as soon as there is one.
 inline void WhenModal(std::function<void(QWidget*)> act) {
@@ -31,3 +35,35 @@ inline void WhenModalDialog(std::function<void(QDialog*)> act) {
     act(d);
   });
 }
+
+// Clicks OK on the next modal dialog and keeps its title; a dialog that
+// refuses its OK is cancelled and counted as refused. Gives up when no dialog
+// opens within `turns` turns of the event loop (title stays empty).
+struct OkClicker {
+  std::string title;
+  bool refused = false;
+  void Arm(int turns = 400) {
+    QTimer::singleShot(0, [this, turns] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) {
+        if (turns > 0) Arm(turns - 1);
+        return;
+      }
+      title = d->windowTitle().toStdString();
+      QPushButton* ok = nullptr;
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->isVisibleTo(d) && b->text().remove('&').trimmed() == "OK") ok = b;
+      if (ok == nullptr)
+        if (auto* box = d->findChild<QDialogButtonBox*>()) ok = box->button(QDialogButtonBox::Ok);
+      QPointer<QDialog> guard(d);
+      if (ok != nullptr) ok->click();
+      else d->accept();
+      QTimer::singleShot(50, [this, guard] {
+        if (guard && guard->isVisible()) {
+          refused = true;
+          guard->reject();
+        }
+      });
+    });
+  }
+};

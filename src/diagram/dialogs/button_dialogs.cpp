@@ -188,12 +188,13 @@ void PlotButtonDialogModel::Activate() {
   }
   if (PlotWindowNo < 1 || PlotWindowNo > count) {
     deleteShown_ = false;
-    ButtonCaption = "Show plot";
+    if (IsNew || ButtonCaption.empty()) ButtonCaption = "Show plot";
     PlotIndex = 0;
   } else {
     deleteShown_ = true;
     PlotIndex = PlotWindowNo - 1;
   }
+  ShownIndex = PlotIndex;
 }
 
 void PlotButtonDialogModel::ChooseButtonKind(bool button) {
@@ -232,7 +233,10 @@ void PlotButtonDialogModel::HeightLeft() {
 ButtonField PlotButtonDialogModel::Ok() {
   const ButtonField f = ButtonDialogModel::Ok();
   if (f != ButtonField::None) return f;
-  PlotWindowNo = PlotIndex + 1;
+  // A plot number the list cannot show (no such plot now) stays unless the
+  // user chose a plot.
+  const bool listed = PlotWindowNo >= 1 && PlotWindowNo <= zor::Plots().Count();
+  if (IsNew || listed || PlotIndex != ShownIndex) PlotWindowNo = PlotIndex + 1;
   MarkDocumentChanged();
   return ButtonField::None;
 }

@@ -89,6 +89,7 @@ class PlotButtonDialogModel : public ButtonDialogModel {
   bool IsButton = true, IsNew = false, MaintainAspect = false;
   double Aspect = 1;
   int PlotIndex = 0;  // list entry chosen
+  int ShownIndex = -1;  // the entry Activate chose (-1 before)
   std::vector<PlotChoice> Plots() const;
   // A new button: no plot, 75 x 25 at (10, 10).
   void NewButton();

@@ -184,7 +184,15 @@ bool TextItemDialogModel::Activate(int item) {
       ShowSliderBounds();
     }
   }
+  loaded_ = Controls();
   return true;
+}
+
+TextItemDialogModel::ControlValues TextItemDialogModel::Controls() const {
+  // The tab position counts for inputs only, where its box is shown.
+  return {Kind,     Text,       VarNo,   WithUnits, ShowVar, FormatDisplay, BrowseFile, FontNo,    Size,      Bold,
+          Italic,   Underline,  TextColor, FillColor, Background, Frame,   Vertical,   Hide,      Left,      Top,
+          Name,     HideArrays, TabShown() ? TabPos : 0, Slider,    Minimum, Maximum,       SliderWidth, ShowValue, IntegersOnly};
 }
 
 void TextItemDialogModel::ShowSliderBounds() {
@@ -299,6 +307,14 @@ std::string TextItemDialogModel::NewStringVariable(const std::string& answer) {
 
 TextOkResult TextItemDialogModel::Ok() {
   TextOkResult r;
+  // An existing item whose controls (and strings) are as they were shown
+  // keeps every field: nothing is read back, so that what the dialog does
+  // not show, or shows rounded, is not lost.
+  if (!isNew_ && !multi_ && !applied_ && Controls() == loaded_ && Rec().DropDown == backup_.DropDown) {
+    Rec() = backup_;
+    r.Stored = true;
+    return r;
+  }
   DiagramTextRec& t = Rec();
   // The size box: 6..99, anything else keeps the size (and OK goes on).
   if (std::optional<int32_t> s = WholeNumber(Size); s && *s >= 6 && *s <= 99) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "diagram/diagram_model.h"
@@ -158,7 +159,15 @@ class TextItemDialogModel {
   void StringListOk(DiagramTextRec& t);
   int TabPositionOf(int item) const;
 
+  // The controls' values, to tell whether the user changed any.
+  using ControlValues =
+      std::tuple<TextItemKind, std::string, int, bool, bool, bool, bool, int, std::string, bool, bool, bool, uint32_t,
+                 uint32_t, bool, bool, bool, bool, std::string, std::string, std::string, bool, int, bool, std::string,
+                 std::string, int, bool, bool>;
+  ControlValues Controls() const;
+
   DiagramModel& m_;
+  ControlValues loaded_;  // as Activate showed them
   int window_;
   int item_ = -1;
   bool isNew_ = false, multi_ = false, applied_ = false, outputEnabled_ = true;

@@ -46,6 +46,13 @@ QString Text(const std::vector<std::string>& lines) {
   return l.join('\n');
 }
 
+// The statement lines a memo holds: those it was loaded with while its text
+// is unchanged (the edit's own line splitting would drop trailing blank
+// lines), else its lines as edited.
+std::vector<std::string> EditedLines(const QPlainTextEdit* e, const std::vector<std::string>& loaded) {
+  return e->toPlainText() == Text(loaded) ? loaded : Lines(e);
+}
+
 QColor FromTColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t ToTColor(const QColor& c) {
   return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
@@ -176,8 +183,8 @@ TDlgForm* MakeCheckBoxDialog(CheckBoxDialogModel& m, QWidget* parent) {
     m.Hide = hide->isChecked();
     m.ExecuteonChange = execute->isChecked();
     m.Name = S(name->text());
-    m.Unchecked = Lines(unchecked);
-    m.Checked = Lines(checked);
+    m.Unchecked = EditedLines(unchecked, m.Unchecked);
+    m.Checked = EditedLines(checked, m.Checked);
     switch (m.Ok()) {
       case DialogField::None: return true;
       case DialogField::Left: Refuse(left); return false;
@@ -231,7 +238,7 @@ class RadioDialog : public TDlgForm {
     previewButtons_ = new QButtonGroup(this);
     buttonBox_ = new QGroupBox(this);
     buttonCaption_ = new QLineEdit(this);
-    memo_ = new QPlainTextEdit(this);
+    memo_ = new QPlainTextEdit(Text(m.Memo), this);
 
     auto* form = new QFormLayout;
     form->addRow("Caption", caption_);
@@ -302,7 +309,9 @@ class RadioDialog : public TDlgForm {
   }
 
  private:
-  void StoreMemo() { m_.Memo = Lines(memo_); }
+  // The memo shows the statements of the button m_.LastButtonNo: they go
+  // back into the model as edited.
+  void StoreMemo() { m_.Memo = EditedLines(memo_, m_.Memo); }
   void Select(int i) {
     StoreMemo();
     m_.SelectButton(i);

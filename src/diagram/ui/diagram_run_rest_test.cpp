@@ -23,12 +23,15 @@
 #include "app/commands.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/run_context.h"
 #include "core/ui/screenshot.h"
 #include "diagram/diagram_model.h"
 #include "diagram/run_items.h"
 #include "diagram/controls.h"
 #include "diagram/diagram_draw_rules.h"
 #include "diagram/draw/diagram_text.h"
+#include "equations/compile_state.h"
+#include "equations/driver.h"
 #include "equations/solution_state.h"
 #include "documents/doc_io.h"
 #include "diagram/ui/diagram_edit.h"
@@ -36,6 +39,7 @@
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_run.h"
 #include "equations/vartable.h"
+#include "shell/file_commands.h"
 #include "shell/program.h"
 #include "shell/ui/main_frame.h"
 
@@ -345,6 +349,60 @@ TEST_F(DiagramRunRestTest, ChildButtonsAndEditPaletteKeepClearOfCornerAndItems) 
   EXPECT_EQ(home->geometry().left() - (up->geometry().right() + 1), 6);
   EXPECT_EQ(up->geometry().top(), home->geometry().top());
   EXPECT_TRUE(SaveScreenshot(child, "diagram_child_buttons_margin"));
+}
+
+// An input box shows the value the next calculation takes from it. The value
+// 35 typed into the box, the document saved and opened again (File > Open
+// compiles without calculating, which clears every value): the box shows 35,
+// never the cleared value or the guess, and Solve takes 35.
+TEST_F(DiagramRunRestTest, AnInputBoxShowsTheValueTheNextCalculationTakes) {
+  DiagramModel& m = TheDiagram();
+  m.Settings.ToolBarVisible = false;  // run mode
+  m.MainVisible = true;
+  Editor().SetText("y = 2*x\n");
+  const int x = Var("x", 1);
+  Input(x, {20, 20, 120, 40}, "1");
+  Show();
+  DiagramRunView* v = AttachRunView(main);
+  QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(25, 28));
+  ASSERT_TRUE(v->Edit()->isVisible());
+  v->Edit()->setText("35");
+  QTest::keyClick(v->Edit(), Qt::Key_Return);
+  ASSERT_FALSE(v->Edit()->isVisible());
+  const std::string path = ::testing::TempDir() + "/input_box_value.zor";
+  ASSERT_TRUE(SaveDocument(path));
+  ASSERT_TRUE(OpenFileName(path));
+  QApplication::processEvents();
+  // The window shown again, as when it comes back after another one.
+  ChildWindows().HideChild(kSlotDiagram);
+  ChildWindows().ShowChild(kSlotDiagram);
+  QApplication::processEvents();
+  ASSERT_FALSE(m.TextList.empty());
+  EXPECT_EQ(m.TextList[0].theText, "35");
+  // A compile that only learns the variables (as the New Parametric Table
+  // dialog makes one) takes no Diagram input: it leaves x cleared.
+  {
+    ScopedRunContext run;
+    ActiveRun().NewTableCompiling = true;
+    ClearError();
+    CompileOnly = true;
+    EquationsCompiled = false;
+    EnsureCompiled(true);
+    CompileOnly = false;
+  }
+  ChildWindows().HideChild(kSlotDiagram);
+  ChildWindows().ShowChild(kSlotDiagram);
+  QApplication::processEvents();
+  EXPECT_EQ(m.TextList[0].theText, "35");
+  ASSERT_TRUE(Commands().Run("Solve"));
+  QApplication::processEvents();
+  const int y = VariableIndexByName(MainBlock(), "y");
+  ASSERT_GT(y, 0);
+  EXPECT_DOUBLE_EQ(MainBlock().Var(y).Value, 70);
+  ChildWindows().HideChild(kSlotDiagram);
+  ChildWindows().ShowChild(kSlotDiagram);
+  QApplication::processEvents();
+  EXPECT_EQ(m.TextList[0].theText, "35");
 }
 
 }  // namespace

@@ -574,7 +574,9 @@ bool ModifyPlotModel::StoreCurveSettings(bool ok) {
   s.PlotWindowBackgroundColor = WhiteBackground ? 1 : 0;
   s.BorderColorNo = static_cast<int16_t>(BorderColorNo);
   s.GridLineColorNo = static_cast<int16_t>(GridColorNo);
-  s.GridLineNo = static_cast<int16_t>(GridLineNo);
+  // Every stored value but 1 draws the first grid style, which the box
+  // shows as 0: such a value stays as stored while the box shows it.
+  if (GridLineNo != 0 || s.GridLineNo == 1) s.GridLineNo = static_cast<int16_t>(GridLineNo);
   s.BorderPenThick = BorderThick;
   s.MajorTickSize = static_cast<int16_t>(MajorTick);
   s.MinorTickSize = static_cast<int16_t>(MinorTick);

@@ -159,6 +159,23 @@ void ObjectDialogBase::DeleteSelected(bool (*kinds)(uint8_t)) {
 
 // ---- Line ----
 
+ObjectDialogBase::SharedValues ObjectDialogBase::Shared() const {
+  return {LineColor, LineType, Locked, Hide, Frame.Frame, Frame.Equal, Name};
+}
+
+LineDialogModel::ControlValues LineDialogModel::Controls() const {
+  return {Shared(), ArrowHead, DoubleArrow, ArrowSize, X1, Y1, X2, Y2};
+}
+
+BoxDialogModel::ControlValues BoxDialogModel::Controls() const {
+  return {Shared(), FillColor, FillStyle, Transparent, Corner,   Left,     Top,        Width,
+          Height,   Angle,     FixAspect, FlipHoriz,   FlipVert, AutoSizeRTF};
+}
+
+PolylineDialogModel::ControlValues PolylineDialogModel::Controls() const {
+  return {Shared(), Smooth, FillColor, FillStyle, Transparent, Left, Top};
+}
+
 bool LineDialogModel::Activate() {
   if (!Find(IsLine, false)) return false;
   FillShared();
@@ -171,6 +188,7 @@ bool LineDialogModel::Activate() {
   X2 = std::to_string(object_.theRect.Right);
   Y2 = std::to_string(object_.theRect.Bottom);
   if (nameShown_ && object_.VarNo[0] != 0) Name = owner_.BoundName(object_, ".X1");
+  loaded_ = Controls();
   return true;
 }
 
@@ -188,6 +206,11 @@ std::vector<PropertyWord> LineDialogModel::Words() const {
 }
 
 ObjectOkResult LineDialogModel::Ok() {
+  // One object whose controls are as they were shown keeps every field.
+  if (nSelected_ <= 1 && Controls() == loaded_) {
+    owner_.DropUndoCopy();
+    return {true, ObjectField::None};
+  }
   const ScreenSize s = owner_.Screen();
   const std::optional<int> x1 = PointValue(X1, s.Width - 10), y1 = PointValue(Y1, s.Height - 10);
   const std::optional<int> x2 = PointValue(X2, s.Width), y2 = PointValue(Y2, s.Height);
@@ -257,6 +280,7 @@ bool BoxDialogModel::Activate() {
   if (nameShown_ && object_.VarNo[0] != 0) Name = owner_.BoundName(object_, ".LEFT");
   holdWidth_ = Width;
   holdHeight_ = Height;
+  loaded_ = Controls();
   return true;
 }
 
@@ -307,6 +331,11 @@ std::vector<PropertyWord> BoxDialogModel::Words() const {
 }
 
 ObjectOkResult BoxDialogModel::Ok() {
+  // One object whose controls are as they were shown keeps every field.
+  if (nSelected_ <= 1 && Controls() == loaded_) {
+    owner_.DropUndoCopy();
+    return {true, ObjectField::None};
+  }
   const std::optional<int32_t> left = GroupedStrToInt(Trim(Left)), top = GroupedStrToInt(Trim(Top));
   const std::optional<int32_t> width = GroupedStrToInt(Trim(Width)), height = GroupedStrToInt(Trim(Height));
   if (!left) return {false, ObjectField::Left};
@@ -401,6 +430,7 @@ bool PolylineDialogModel::Activate() {
   FillStyle = std::clamp<int>(object_.FillStyleNo, 0, 7);
   Transparent = object_.isTransparent;
   if (nameShown_ && object_.VarNo[0] != 0) Name = owner_.BoundName(object_, ".LEFT");
+  loaded_ = Controls();
   return true;
 }
 
@@ -421,6 +451,11 @@ std::vector<PropertyWord> PolylineDialogModel::Words() const {
 }
 
 ObjectOkResult PolylineDialogModel::Ok() {
+  // One object whose controls are as they were shown keeps every field.
+  if (nSelected_ <= 1 && Controls() == loaded_) {
+    owner_.DropUndoCopy();
+    return {true, ObjectField::None};
+  }
   const ScreenSize s = owner_.Screen();
   std::optional<int> left = holdLeft_, top = holdTop_;
   if (LocationShown()) {

@@ -18,6 +18,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "plots/model/plot_list.h"
@@ -168,6 +169,10 @@ class ObjectDialogBase {
   // (type, colour, head, lock, curvature, hide, frame), not its points.
   void StoreWithLineLook(const PlotObject& o, const std::vector<PropertyWord>& words);
 
+  // The shared controls' values, to tell whether the user changed any.
+  using SharedValues = std::tuple<uint32_t, int, bool, bool, int, bool, std::string>;
+  SharedValues Shared() const;
+
   ObjectDialogOwner& owner_;
   PlotObject object_;
   int edited_ = -1;
@@ -192,6 +197,11 @@ class LineDialogModel : public ObjectDialogBase {
   std::vector<PropertyWord> Words() const;
   ObjectOkResult Ok();
   void Delete();
+
+ private:
+  using ControlValues = std::tuple<SharedValues, int, bool, int, std::string, std::string, std::string, std::string>;
+  ControlValues Controls() const;
+  ControlValues loaded_;  // as Activate showed them
 };
 
 // The rectangle, ellipse, picture and rich-text dialog.
@@ -225,6 +235,10 @@ class BoxDialogModel : public ObjectDialogBase {
   void Delete();
 
  private:
+  using ControlValues = std::tuple<SharedValues, uint32_t, int, bool, int, std::string, std::string, std::string,
+                                   std::string, std::string, bool, bool, bool, bool>;
+  ControlValues Controls() const;
+  ControlValues loaded_;  // as Activate showed them
   std::string holdWidth_, holdHeight_;
 };
 
@@ -246,6 +260,9 @@ class PolylineDialogModel : public ObjectDialogBase {
   void Delete();
 
  private:
+  using ControlValues = std::tuple<SharedValues, bool, uint32_t, int, bool, std::string, std::string>;
+  ControlValues Controls() const;
+  ControlValues loaded_;  // as Activate showed them
   int holdLeft_ = 0, holdTop_ = 0;
 };
 

@@ -332,6 +332,7 @@ TEST(ObjectDialogs, EachDialogBindsItsOwnPropertyWords) {
   owner.List[0].Selected = true;
   BoxDialogModel unnamed(owner);
   ASSERT_TRUE(unnamed.Activate());
+  unnamed.Left = "11";  // a change: an unchanged OK stores nothing
   ASSERT_TRUE(unnamed.Ok().Stored);
   EXPECT_TRUE(owner.LastBinding.Apply);  // an empty name unbinds
   EXPECT_EQ(owner.LastBinding.Name, "");

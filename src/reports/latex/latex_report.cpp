@@ -404,7 +404,8 @@ bool LatexReportDialogModel::LatexReport() {
   if (PrintableWindow* d = PrintableWindowAt(kPrintDiagram); d != nullptr && boxes[kLatexBoxDiagram].enabled)
     d->SetItemMarked(0, doDiagram);
   if (doEquations) WriteLatexEquations(out, cx, lo, Editor().Text());
-  if (nSolnWindows > 0) WriteLatexSolution(out, SolutionTabChoice(), so, cx);
+  // Values are written only while they are a solution of the current equations.
+  if (nSolnWindows > 0 && SolutionAvailable()) WriteLatexSolution(out, SolutionTabChoice(), so, cx);
   const int columns[5] = {0, settings.parametricColumns, settings.lookupColumns, settings.arrayColumns,
                           settings.integralColumns};
   for (int kind : kTableKindsInOrder)

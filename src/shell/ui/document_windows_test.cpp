@@ -1,5 +1,6 @@
 // The child windows as a document keeps them: saved with the Solution window
-// in front, read back with it in front again; and a new Parametric table
+// in front, read back with the Equations window in front (a document just
+// read has no current solution); and a new Parametric table
 // window placed inside the client area with its caption.
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ class DocumentWindowsTest : public ::testing::Test {
   EquationsStandIn* equations = nullptr;
 };
 
-TEST_F(DocumentWindowsTest, AWindowInFrontWhenSavedIsInFrontWhenRead) {
+TEST_F(DocumentWindowsTest, TheWindowsComeBackWithoutTheSolutionWhenRead) {
   equations->EditorWidget()->setPlainText("x = 2\ny = 3*x\n");
   Solve1Click();
   ChildWindows().ShowChild(kSlotEquations);
@@ -78,15 +79,14 @@ TEST_F(DocumentWindowsTest, AWindowInFrontWhenSavedIsInFrontWhenRead) {
   EXPECT_EQ(stored.Slots[kSlotEquations - 1].Stack, 2);
   EXPECT_EQ(stored.Slots[kSlotParametric - 1].Stack, 0);
 
-  // Another order, then the document read again: the saved order is back.
-  ChildWindows().HideChild(kSlotSolution);
-  ChildWindows().BringToFront(kSlotEquations);
-  QApplication::processEvents();
+  // The document read again: its windows are back, but the Solution window
+  // shows no solution of a document just read, so it stays closed and the
+  // Equations window is in front.
   ASSERT_TRUE(ReadDocumentFile(false, path));
   QApplication::processEvents();
-  EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotSolution));
   EXPECT_TRUE(ChildWindows().IsShown(kSlotEquations));
-  EXPECT_EQ(ChildWindows().ActiveChild(), kSlotSolution);
+  EXPECT_EQ(ChildWindows().ActiveChild(), kSlotEquations);
 }
 
 TEST_F(DocumentWindowsTest, ANewParametricTableOpensInsideTheClientAreaWithItsCaption) {

@@ -1006,8 +1006,11 @@ void TTableForm::OpenColumnProperties(int col) {
   const int sel[4] = {s.left(), s.top(), s.right(), s.bottom()};
   ColumnFormatFields f;
   if (!PrepareColumnFormat(kind_, col, sel, view_->columnWidth(col - 1), f)) return;
+  const ColumnFormatFields shown = f;
   const int result = ColumnFormatDialogs().Run(f);
-  if (result == kColumnFormatOk) {
+  // OK with every field as it was shown leaves the column (and its
+  // variable) as they are.
+  if (result == kColumnFormatOk && !(f == shown)) {
     const ColumnFormatOutcome o = ApplyColumnFormat(kind_, col, f);
     if (Frame() != nullptr && o.WidthDelta != 0) Frame()->resize(Frame()->width() + o.WidthDelta, Frame()->height());
   } else if (result == kColumnFormatDelete) {

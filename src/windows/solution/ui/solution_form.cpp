@@ -261,7 +261,10 @@ void TSolutionForm::Refresh() {
   Model().Activate();
   if (Model().SelectedTab() < 0 && !Model().Tabs().empty()) Model().SelectTab(0);
   RebuildTabBar();
-  setWindowTitle(MainBlock().doComplex ? "Solution (Complex Mode)" : "Solution");
+  // The caption says whether the values are a solution of the current
+  // equations or what the last calculation left.
+  if (!SolutionAvailable()) setWindowTitle(QString::fromStdString(LoadMessage(kMsgLastIterationValues)));
+  else setWindowTitle(MainBlock().doComplex ? "Solution (Complex Mode)" : "Solution");
   view_->viewport()->update();
 }
 
