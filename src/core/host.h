@@ -43,6 +43,9 @@ class ProgressHost {
   virtual bool AbortRequested() = 0;
   virtual void ShowProgress(std::string_view /*caption*/, double /*fraction*/) {}
   virtual void HideProgress() {}
+  // While work runs the busy cursor takes turns: the hourglass, then for a
+  // while the alternative busy cursor (PollAbort says when).
+  virtual void ShowBusyCursor(bool /*alternative*/) {}
 };
 
 // Warnings that do not stop a solution.

@@ -27,6 +27,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/work_clock.h"
 #include "core/warning_list.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/compiling_window.h"
@@ -200,6 +201,43 @@ TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
     EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
     if (way == 0) SaveScreenshot(d, "progress");
     host.HideProgress();
+  }
+  ErrorState = 0;
+  AbortFlag = false;
+  InstallProgressHost(nullptr);
+}
+
+// The "Calculations Completed" summary follows a run that ended well only,
+// never one that ended in an error or an abort; the time it stays open is
+// not counted as calculation time.
+TEST(ProgressWindow, TheSummaryFollowsOnlyARunThatEndedWellAndIsNotTimed) {
+  QtProgressHost host;
+  InstallProgressHost(&host);
+  const struct {
+    int error;
+    bool abort;
+    bool summary;
+  } cases[] = {{0, false, true}, {kMsgCancelled, false, false}, {0, true, false}, {322, false, false}};
+  for (const auto& c : cases) {
+    ErrorState = 0;
+    AbortFlag = false;
+    host.ShowProgress("Calculation Progress", 0.0);
+    ErrorState = c.error;
+    AbortFlag = c.abort;
+    bool sawSummary = false;
+    QTimer::singleShot(400, [&] {
+      TProgressDlg* d = host.Window();
+      sawSummary = d->isVisible() && d->windowTitle() == "Calculations Completed";
+      QTest::mouseClick(d->Continue, Qt::LeftButton);
+    });
+    const uint64_t before = WorkTickCount();
+    host.HideProgress();
+    const uint64_t spent = WorkTickCount() - before;
+    QTest::qWait(1200);  // the timer has fired either way; the window's clock has stopped
+    EXPECT_EQ(sawSummary, c.summary) << c.error << " " << c.abort;
+    EXPECT_FALSE(host.Window()->isVisible()) << c.error << " " << c.abort;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.error << " " << c.abort;
+    EXPECT_LT(spent, 200u) << c.error << " " << c.abort;
   }
   ErrorState = 0;
   AbortFlag = false;
