@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
@@ -144,6 +145,30 @@ TEST(WarningsWindow, ListsWarningsLinkedToTheirEquationsAndCapsThem) {
   EXPECT_EQ(WarningsModel().Lines().back().Text, WarningList::kCapLine);
   WarningsModel().Source = nullptr;
   InstallEditorHost(nullptr);
+}
+
+// A warning longer than the window wraps; a window that keeps the old
+// warnings (greyed) scrolls sideways instead.
+TEST(WarningsWindow, LongWarningsWrapUnlessOldOnesAreKept) {
+  TAddHelpDlg dlg;
+  dlg.SetupForWarnings();
+  const bool held = WarningsModel().AlwaysDisplay;
+  WarningsModel().Add("The value of T_supply_water_inlet is outside the range of the correlation for the "
+                      "viscosity of water; the result is extrapolated and may be inaccurate.");
+  dlg.resize(320, 240);
+  for (const bool keep : {false, true}) {
+    WarningsModel().AlwaysDisplay = keep;
+    dlg.ShowAsWarnings();
+    dlg.show();
+    QApplication::processEvents();
+    const QTextBlock first = dlg.HelpMemo->document()->firstBlock();
+    ASSERT_NE(first.layout(), nullptr);
+    EXPECT_EQ(first.layout()->lineCount() > 1, !keep) << keep;
+    if (!keep) SaveScreenshot(&dlg, "warnings_wrapped");
+  }
+  WarningsModel().AlwaysDisplay = held;
+  dlg.SetupForWarnings();
+  dlg.hide();
 }
 
 // Copy, beside the listed warnings, puts them on the clipboard: all of them
