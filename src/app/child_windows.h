@@ -40,6 +40,10 @@ class ChildWindowTable {
   virtual void BringToFront(int slot) = 0;
   // Slot of the active child window; 0 when none is active.
   virtual int ActiveChild() const = 0;
+  // Whose Edit and Search commands reach the active window: its slot, or,
+  // for a window kept outside the table (a child Diagram window), the tag
+  // its commands are installed under; 0 when none.
+  virtual int ActiveCommandTag() const { return ActiveChild(); }
   virtual std::vector<std::string> TabCaptions(int slot) const = 0;
   virtual int CurrentTab(int slot) const = 0;  // -1 none
   virtual void SelectTab(int slot, int index) = 0;

@@ -288,6 +288,25 @@ std::vector<int> MappedHelpContexts() {
   return out;
 }
 
+std::string HelpSectionFor(int context) {
+  if (context <= 0) return {};
+  std::string map;
+  if (!ReadWholeFile(Found(JoinPath(HelpFolder(), kHelpContextsFile)), map, 1 << 20)) return {};
+  std::istringstream in(map);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (StartsWith(TrimBlanksTabs(line), "//")) continue;
+    std::istringstream fields(line);
+    int number = 0;
+    std::string page;
+    if (!(fields >> number >> page) || number != context) continue;
+    std::string name;
+    std::getline(fields, name);
+    return TrimBlanksTabs(name);
+  }
+  return {};
+}
+
 std::string HelpPageFor(int context) {
   if (const std::string table = TablePageName(context); !table.empty()) return JoinPath(HelpFolder(), table);
   std::string page = kHelpIndexPage;

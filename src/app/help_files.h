@@ -42,6 +42,10 @@ std::string HelpFolder();
 std::string HelpPageFor(int context);
 // The same, reporting a missing page with message 256 (the path in %%1).
 std::string HelpPageToShow(int context);
+// The name under which the page of a context describes its window or
+// dialog (the third column of the contexts list); "" when the context opens
+// a page as a whole.
+std::string HelpSectionFor(int context);
 // Pages made from the program's own tables, named like files of the help
 // folder: "functions.htm" (every built-in and property function),
 // "function_1012.htm", "property_2006.htm" and "substance_3026.htm" (the

@@ -4,12 +4,14 @@
 
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/run_context.h"
 
 namespace zor {
 
 namespace {
 bool g_polled = false;
 int64_t g_lastPollMs = 0;
+BusyCursorTurns g_cursor;
 KeyStateHost g_noKeys;
 KeyStateHost* g_keys = &g_noKeys;
 }  // namespace
@@ -26,9 +28,22 @@ void PollAbortAt(int64_t nowMs) {
     if (d < kAbortPollIntervalMs) return;
   }
   if (Progress().AbortRequested()) AbortFlag = true;
+  // The busy cursor takes its turns, except while the Diagram calculates.
+  if (!g_polled) g_cursor = {false, nowMs};
+  const RunContext& run = ActiveRun();
+  if (!run.DiagramButtonSolving && !run.DiagramAnimating && g_cursor.Step(nowMs))
+    Progress().ShowBusyCursor(g_cursor.alternative);
   CheckUserAbort();
   g_polled = true;
   g_lastPollMs = nowMs;
+}
+
+bool BusyCursorTurns::Step(int64_t nowMs) {
+  const int64_t held = nowMs - lastChangeMs;
+  if (held <= (alternative ? kAlternativeCursorMs : kHourglassMs)) return false;
+  alternative = !alternative;
+  lastChangeMs = nowMs;
+  return true;
 }
 
 void PollAbort() { PollAbortAt(MonotonicMs()); }

@@ -18,8 +18,20 @@ void PollAbortAt(int64_t nowMs);
 // Milliseconds of the monotonic clock that PollAbort uses.
 int64_t MonotonicMs();
 // Start of a command or of the run: AbortFlag cleared, the next poll looks at
-// input at once.
+// input at once, and the busy cursor starts as the hourglass.
 void ResetAbortPolling();
+
+// The busy cursor of a long run: the hourglass for 5 s, then the alternative
+// busy cursor for 1 s, in turn. A poll steps it; a Diagram calculation keeps
+// the cursor as it is.
+inline constexpr int64_t kHourglassMs = 5000;
+inline constexpr int64_t kAlternativeCursorMs = 1000;
+struct BusyCursorTurns {
+  bool alternative = false;  // the alternative cursor shows
+  int64_t lastChangeMs = 0;
+  // Answers whether the cursor changes at nowMs (then `alternative` tells to what).
+  bool Step(int64_t nowMs);
+};
 
 // One input event that the progress service takes from the queue while work
 // runs. The windowed program classifies each pending key or mouse press with

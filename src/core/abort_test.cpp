@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/run_context.h"
 
 namespace zor {
 namespace {
@@ -14,8 +18,11 @@ class ScriptedProgress : public ProgressHost {
     ++asked;
     return abort;
   }
+  void ShowBusyCursor(bool alternative) override { cursors.emplace_back(lastPoll, alternative); }
   int asked = 0;
   bool abort = false;
+  int64_t lastPoll = 0;
+  std::vector<std::pair<int64_t, bool>> cursors;  // (poll time, alternative)
 };
 
 class AbortPollTest : public ::testing::Test {
@@ -62,6 +69,27 @@ TEST_F(AbortPollTest, CancelRequestSetsFlagAndMessage58UntilReset) {
   PollAbortAt(5601);  // first poll after a reset looks at once
   EXPECT_EQ(host_.asked, 4);
   EXPECT_EQ(ErrorState, 0);
+}
+
+// A run of 12 s polled every 250 ms: the hourglass for 5 s, the
+// alternative cursor for 1 s, the hourglass again; a Diagram calculation
+// leaves the cursor alone.
+TEST_F(AbortPollTest, TheBusyCursorTakesTurnsExceptInADiagramCalculation) {
+  for (int diagram = 0; diagram < 2; ++diagram) {
+    ResetAbortPolling();
+    host_.cursors.clear();
+    ActiveRun().DiagramButtonSolving = diagram == 1;
+    for (int64_t t = 10000; t <= 22000; t += 250) {
+      host_.lastPoll = t;
+      PollAbortAt(t);
+    }
+    ActiveRun().DiagramButtonSolving = false;
+    if (diagram == 1) {
+      EXPECT_TRUE(host_.cursors.empty());
+    } else {
+      EXPECT_EQ(host_.cursors, (std::vector<std::pair<int64_t, bool>>{{15250, true}, {16500, false}, {21750, true}}));
+    }
+  }
 }
 
 TEST(AbortInput, OnlyEscapeOrTheAbortButtonCancel) {

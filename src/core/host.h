@@ -43,6 +43,9 @@ class ProgressHost {
   virtual bool AbortRequested() = 0;
   virtual void ShowProgress(std::string_view /*caption*/, double /*fraction*/) {}
   virtual void HideProgress() {}
+  // While work runs the busy cursor takes turns: the hourglass, then for a
+  // while the alternative busy cursor (PollAbort says when).
+  virtual void ShowBusyCursor(bool /*alternative*/) {}
 };
 
 // Warnings that do not stop a solution.
@@ -162,6 +165,7 @@ struct FileDialogRequest {
   std::string InitialFolder;          // folder shown first; "" the dialog's own choice
   bool MustExist = false;             // an open dialog accepts existing files only
   bool Multiple = false;              // an open dialog that takes several files at once
+  int HelpContext = 0;                // the topic F1 opens over the dialog (0: the window's behind it)
 };
 // A file dialog's answer: the chosen full file name ("" for Cancel) and the
 // 1-based Filter entry in effect when the user closed it.

@@ -80,6 +80,9 @@ struct FunctionRefRec {
   std::vector<int32_t> ArgArray;  // NArgs = ArgArray.size()
   int32_t NActualArgs = 0;
   std::vector<int16_t> ArgCount;  // per actual argument, then 9999
+  // Per actual argument: the caller's array name when it passes a range of
+  // an array (A for A[1..3]), else empty; messages name the array by it.
+  std::vector<std::string> ArgName;
 };
 
 // One SUM(term, i=low,high) or PRODUCT call as written: kept for the layout of

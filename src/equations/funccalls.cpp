@@ -179,6 +179,7 @@ int ScanCallArguments(std::string& w, int openPos, bool cutStrings, FunctionRefR
             pending = idx;
           } else {
             AddCallArgument(*ref, idx);
+            NameCallArgument(*ref, Trim(sub.substr(0, sub.find('['))));
             for (int j = 1; j < k; ++j) AddCallArgument(*ref, -1);
             pending = -1;
             st.ArgCount += k;
@@ -423,6 +424,8 @@ CallCountResult CountCallArguments(std::string text, int start, int n, FunctionR
             }
             AddCallArgument(*ref, RangeTextIndex(text.substr(static_cast<size_t>(nameStart),
                                                              static_cast<size_t>(i - nameStart + 1))));
+            if (lb > nameStart)
+              NameCallArgument(*ref, Trim(text.substr(static_cast<size_t>(nameStart), static_cast<size_t>(lb - nameStart))));
             for (long long k = 2; k < dims; ++k) AddCallArgument(*ref, -1);
             pending = -1;
           }

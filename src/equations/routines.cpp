@@ -228,6 +228,7 @@ CallCounts CountRoutineArguments(std::string text, int start, int n, FunctionRef
     if (ref != nullptr) {
       if (arg.find(kRoutineRangeMark) != std::string::npos && values >= 1) {
         AddCallArgument(*ref, RoutineRangeTextIndex(arg));
+        NameCallArgument(*ref, Trim(arg.substr(0, arg.find('['))));
         for (int k = 1; k < values; ++k) AddCallArgument(*ref, -1);
       } else {
         AddCallArgument(*ref, 0);
@@ -1182,6 +1183,7 @@ int ParseRoutineCallArguments(std::string& w, int open, int& close) {
       values = ValueCount(DotsToMarks(arg));
       if (ErrorState != 0) return;
       AddCallArgument(ref, RoutineRangeTextIndex(DotsToMarks(arg)));
+      NameCallArgument(ref, Trim(arg.substr(0, arg.find('['))));
       for (int k = 1; k < values; ++k) AddCallArgument(ref, -1);
       count += values - 1;
     } else {

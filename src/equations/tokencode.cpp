@@ -41,6 +41,12 @@ void AddCallArgument(FunctionRefRec& rec, int32_t value) {
   }
 }
 
+void NameCallArgument(FunctionRefRec& rec, const std::string& arrayName) {
+  if (rec.NActualArgs < 1) return;
+  rec.ArgName.resize(static_cast<size_t>(rec.NActualArgs));
+  rec.ArgName[static_cast<size_t>(rec.NActualArgs - 1)] = arrayName;
+}
+
 namespace {
 FunctionRefRec* AppendTo(std::vector<FunctionRefRec> EquationRec::*list, FunctionRefRec&& rec) {
   if (CurrentEquation == nullptr) {

@@ -20,6 +20,8 @@ FunctionRefRec NewFunctionRef(int32_t routineNo, std::string_view name);
 // negative value adds an element to the current one. ArgCount[k-1] holds the
 // entries of actual argument k; the entry after the last one holds 9999.
 void AddCallArgument(FunctionRefRec& rec, int32_t value);
+// Names the array that the current actual argument passes a range of.
+void NameCallArgument(FunctionRefRec& rec, const std::string& arrayName);
 // Append a call record to the user/outside function list, respectively the
 // list of built-ins with any number of arguments, of CurrentEquation. Without
 // a current equation: error 229 and nullptr.

@@ -177,7 +177,13 @@ void CurveFitDialogModel::ReadAxisNames() {
     x = c.AxisName[0];
     y = c.AxisName[1];
   } else {
-    auto head = [](const std::string& s) { return s.substr(0, s.find('[')); };
+    // The axis titles carry their units after "[" and markup ("\\" before
+    // the units of an X title): neither is part of a name.
+    auto head = [](const std::string& s) {
+      std::string name = s.substr(0, s.find('['));
+      std::erase(name, '\\');
+      return name;
+    };
     x = t->Texts.size() >= 1 ? head(t->Texts[0].theText) : "X";
     y = t->Texts.size() >= 2 ? head(t->Texts[1].theText) : "Y";
   }

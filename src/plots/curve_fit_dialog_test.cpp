@@ -78,6 +78,23 @@ TEST_F(CurveFitDialogTest, PolynomialFitPlotsItsCurveAndEquation) {
 // The equation is placed clear of the texts already on the plot (here a
 // legend entry where it would go), and an operator right after a subscripted
 // name stays on the line.
+// A plot of the Integral table takes its names from the axis titles, which
+// hold units and markup: the names are the variables' own.
+TEST_F(CurveFitDialogTest, NamesFromAxisTitlesLeaveUnitsAndMarkupOut) {
+  PlotTab& t = Plots().Tabs[0];
+  t.Curves[0].TableNo = 4;
+  const std::pair<const char*, const char*> cases[] = {{"time  \\[s]", "time"}, {"T_gas  [K]", "T_gas"}};
+  for (const auto& [title, name] : cases) {
+    t.Texts.clear();
+    t.Texts.push_back(Plots().NewText(-999, title, 0, 0, 0, 10, 0, 0, false));
+    t.Texts.push_back(Plots().NewText(-999, "v  [m/s]", 0, 0, 0, 10, 0, 0, false));
+    CurveFitDialogModel m;
+    m.Activate();
+    EXPECT_EQ(m.XName, name) << title;
+    EXPECT_EQ(m.YName, "v");
+  }
+}
+
 TEST_F(CurveFitDialogTest, EquationTextCoversNoOtherTextAndEndsItsSubscripts) {
   PlotTab& tab = *Plots().Tab(1);
   PlotText legend;

@@ -205,6 +205,7 @@ bool Open1Click() {
   r.Title = kOpenDialogTitle;
   r.Filter = kOpenDialogFilter;
   r.MustExist = true;
+  r.HelpContext = kOpenHelpContext;
   if (!Preferences().Folders.empty()) r.InitialFolder = Preferences().Folders.front();
   const std::string chosen = FileDialogs().AskForFile(r);
   if (chosen.empty()) return false;
@@ -312,6 +313,7 @@ bool SaveAs1Click() {
   r.Save = true;
   r.Filter = kSaveAsDialogFilter;
   r.DefaultExt = "ZOR";
+  r.HelpContext = kSaveAsHelpContext;
   r.FilterIndex = SaveAsFilterIndex(doc.FileName, FileShell().LastSaveForm);
   r.InitialFile = FileNamePart(doc.FileName);
   r.InitialFolder = FolderPart(doc.FileName);
@@ -345,6 +347,7 @@ bool Merge1Click() {
   r.Title = kMergeDialogTitle;
   r.Filter = kMergeDialogFilter;
   r.MustExist = true;
+  r.HelpContext = kOpenHelpContext;
   const std::string chosen = FileDialogs().AskForFile(r);
   bool merged = false;
   if (!chosen.empty()) {

@@ -71,6 +71,9 @@ extern const char* const kOpenDialogFilter;
 extern const char* const kSaveAsDialogFilter;
 extern const char* const kMergeDialogTitle;
 extern const char* const kMergeDialogFilter;
+// The topics F1 opens over the Open (and Merge) and Save As dialogs.
+inline constexpr int kOpenHelpContext = 13;
+inline constexpr int kSaveAsHelpContext = 17;
 
 // ---- State ----
 

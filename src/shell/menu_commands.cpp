@@ -317,7 +317,7 @@ void RegisterMenuCommands(CommandRegistry& reg) {
     const EditOp op = e.op;
     auto item = e.item;
     reg.Add({e.id, e.caption, e.key, [item] { return (CurrentEditMenu().*item).enabled; },
-             [op] { RunEditCommand(op, ChildWindows().ActiveChild()); }});
+             [op] { RunEditCommand(op, ChildWindows().ActiveCommandTag()); }});
   }
   reg.Add({"ArrayEditor", "Array Editor", "Ctrl+Alt+A",
            [] { return CurrentEditMenu().arrayEditor.enabled && HasDialog("ArrayEditor"); },
@@ -325,7 +325,7 @@ void RegisterMenuCommands(CommandRegistry& reg) {
 
   // ---- Search ----
   reg.Add({"SearchFind", "&Find", "Ctrl+F", [] { return CurrentSearchMenu().find; }, [] {
-             const int tag = ChildWindows().ActiveChild();
+             const int tag = ChildWindows().ActiveCommandTag();
              if (tag == kSlotDiagram || tag == kMacroWindowTag) {
                if (ChildWindowCommands* c = ChildCommands(tag)) c->Find();
              } else if (tag != 0) {
@@ -333,7 +333,7 @@ void RegisterMenuCommands(CommandRegistry& reg) {
              }
            }});
   reg.Add({"SearchReplace", "&Replace", "Ctrl+R", [] { return CurrentSearchMenu().replace; }, [] {
-             const int tag = ChildWindows().ActiveChild();
+             const int tag = ChildWindows().ActiveCommandTag();
              if (tag == kMacroWindowTag) {
                if (ChildWindowCommands* c = ChildCommands(tag)) c->Find();
              } else if (tag == kSlotEquations) {
@@ -341,7 +341,7 @@ void RegisterMenuCommands(CommandRegistry& reg) {
              }
            }});
   reg.Add({"SearchNext", "&Next", "F12", [] { return CurrentSearchMenu().next; }, [] {
-             const int tag = ChildWindows().ActiveChild();
+             const int tag = ChildWindows().ActiveCommandTag();
              if (tag == kSlotDiagram || tag == kMacroWindowTag) {
                if (ChildWindowCommands* c = ChildCommands(tag)) c->FindNext();
              } else if (tag != 0) {

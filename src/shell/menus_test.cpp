@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
+#include "core/paths.h"
 #include "core/prefs.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
@@ -333,9 +334,17 @@ TEST_F(MenusTest, StoredTableReadsBackByteForByte) {
   t->SetCell(1, 1, 3.5);
   t->SetCell(2, 2, -1e-7);
   const std::string path = dir + "/T1.PAR";
+  t->Col(1)->Title = "a title longer than thirty characters, cut";
   ASSERT_TRUE(StoreParametricTable(path, *t, 10, 20, 300, 200));
+  // The older layout, for older readers: version 9.369, titles of 30
+  // characters at most.
+  std::string stored;
+  ASSERT_TRUE(ReadWholeFile(path, stored));
+  EXPECT_EQ(stored.substr(0, 6), std::string("\x05") + "9.369");
   ByteWriter before;
-  WriteTableBody(before, *t, {.formatVersion = 9.457});
+  WriteTableBody(before, *t, {.formatVersion = 9.3691});
+  EXPECT_EQ(stored.size(), kParHeaderSize + before.data().size());
+  EXPECT_EQ(stored.find("cut"), std::string::npos);
   DeleteAllTables(kTableParametric);
   alerts.count = 0;
   const auto got = RetrieveParametricTable(path);
@@ -349,7 +358,7 @@ TEST_F(MenusTest, StoredTableReadsBackByteForByte) {
   EXPECT_EQ(back->Name, "T1");
   ByteWriter after;
   back->Name = "Table 1";
-  WriteTableBody(after, *back, {.formatVersion = 9.457});
+  WriteTableBody(after, *back, {.formatVersion = 9.3691});
   EXPECT_EQ(before.data(), after.data());
 }
 

@@ -154,7 +154,7 @@ void RegisterOptionsCommands(CommandRegistry& registry) {
   // Constants stay; Show Diagram Tool Bar needs the Diagram in front.
   for (const char* id : {kCmdUnitConversionInfo, kCmdDefaultInfo}) registry.Require(id, NotDistributable);
   registry.Require(kCmdShowDiagramToolBar,
-                   [] { return NotDistributable() && ChildWindows().ActiveChild() == kSlotDiagram; });
+                   [] { return NotDistributable() && ChildWindows().ActiveCommandTag() == kSlotDiagram; });
 }
 
 }  // namespace zor

@@ -40,7 +40,9 @@ std::vector<uint8_t> EncodeParFile(const ParHeader& header, const TableRec& tabl
   w.I32(header.height);
   double version = 0;
   if (ParseVersion(header.versionText, version) != 0) version = std::strtod(kTableBodyVersionText, nullptr);
-  WriteTableBody(w, table, {.asLookupFile = false, .formatVersion = version});
+  // The body's layout is that of the header's version (a hair above it, so
+  // that a layout that begins at that version is the one chosen).
+  WriteTableBody(w, table, {.asLookupFile = false, .formatVersion = version + 0.0001});
   return std::move(w.data());
 }
 
@@ -90,7 +92,7 @@ std::string TableNameFromParFile(std::string_view path) {
 std::string ParDocumentName(std::string_view documentPath) { return UpperCase(FileNamePart(documentPath)); }
 
 bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height) {
-  ParHeader h{kTableBodyVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};
+  ParHeader h{kStoredTableVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};
   const std::vector<uint8_t> bytes = EncodeParFile(h, table);
   if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
     SetPlaceholder(1, path);

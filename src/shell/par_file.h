@@ -23,9 +23,12 @@ namespace zor {
 
 
 inline constexpr size_t kParHeaderSize = 288;
+// Store Parametric Table writes the older layout (titles of 30 characters)
+// under this version, so that older readers take the file too.
+inline constexpr const char* kStoredTableVersionText = "9.369";
 
 struct ParHeader {
-  std::string versionText;   // "9.457"
+  std::string versionText;   // "9.369"
   std::string documentName;  // upper case, without folder
   int top = 0, left = 0, width = 0, height = 0;
 };

@@ -478,8 +478,10 @@ void SolveBlocks() {
   } else {
     SolveBlockRange(-1, 32766);
   }
-  if (isMain && ActiveRun().TableRunNumber == 0 && !ActiveRun().ProgressHeldByDriver) Progress().HideProgress();
+  // The summary that closing the progress window shows carries the largest
+  // residual of the set.
   if (ErrorState <= 0 && !AbortFlag && isMain) set.MaxRes = MaxResidualOfSet();
+  if (isMain && ActiveRun().TableRunNumber == 0 && !ActiveRun().ProgressHeldByDriver) Progress().HideProgress();
   if (AbortFlag) CheckUserAbort();
   if ((isMain || ErrorState > 0) && ActiveRun().TableRunNumber == 0) {
     BlockRec* failing = &set;

@@ -411,7 +411,10 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
                             ? ref->ArgCount[static_cast<size_t>(g)]
                             : 1;
       if (given > declared) {
-        SetPlaceholder(1, "Argument " + std::to_string(g + 1));
+        // The caller's array by its name; an argument without one by its place.
+        const std::string array =
+            ref != nullptr && g < static_cast<int>(ref->ArgName.size()) ? ref->ArgName[static_cast<size_t>(g)] : "";
+        SetPlaceholder(1, array.empty() ? "Argument " + std::to_string(g + 1) : "Array " + array);
         SetPlaceholder(2, std::string(procedure ? "PROCEDURE " : "FUNCTION ") + r->Name);
         SetPlaceholder(3, std::to_string(declared));
         SetPlaceholder(4, std::to_string(given));

@@ -236,6 +236,19 @@ TEST_F(Routines, RoutineRunTimeErrors) {
   EXPECT_TRUE(Said("was not set in Procedure")) << alerts.last_text;
 }
 
+// More elements passed than a routine declares: message 186 names the
+// caller's array, or the argument's place when it passes no array range.
+TEST_F(Routines, TooManyElementsNamesTheCallersArray) {
+  EXPECT_NE(Solve("FUNCTION f(x[1..2])\n  f := x[1]\nEND\nA[1..3] = [1, 2, 3]\nz = f(A[1..3])\n"), 0);
+  EXPECT_TRUE(Said("Array A in FUNCTION f can have a maximum of 2 elements, but 3 were supplied.")) << alerts.last_text;
+  SetUp();
+  EXPECT_NE(Solve("PROCEDURE p(y, x[1..2] : w)\n  w := x[2] + y\nEND\nTin[1..4] = [1, 2, 3, 4]\n"
+                  "CALL p(1, Tin[1..4] : r)\n"),
+            0);
+  EXPECT_TRUE(Said("Array Tin in PROCEDURE p can have a maximum of 2 elements, but 4 were supplied."))
+      << alerts.last_text;
+}
+
 TEST_F(Routines, ReadingAnUnsetLocalIsError37NamingIt) {
   // A local read before any statement set it, also one that a later $COMMON
   // names: the read must stop the solve, never carry the not-set mark on as

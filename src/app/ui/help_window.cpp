@@ -1,10 +1,14 @@
 #include "app/ui/help_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -103,25 +107,44 @@ bool THelpWindow::ShowPage(const std::string& path) {
   return true;
 }
 
+bool THelpWindow::ShowSection(const std::string& section) {
+  if (section.empty()) return false;
+  const QString want = QString::fromStdString(section);
+  QTextDocument* doc = browser_->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (b.blockFormat().headingLevel() <= 0 || !b.text().contains(want, Qt::CaseInsensitive)) continue;
+    // The heading at the top of the view.
+    browser_->setTextCursor(QTextCursor(b));
+    const QRectF r = doc->documentLayout()->blockBoundingRect(b);
+    browser_->verticalScrollBar()->setValue(static_cast<int>(r.top()));
+    return true;
+  }
+  return false;
+}
+
 THelpWindow* HelpWindow() { return g_window.data(); }
 
-void ShowHelpPage(const std::string& path) {
+void ShowHelpPage(const std::string& path, const std::string& section) {
   if (path.empty()) return;
   // Asked from a modal dialog, the help shows modally over it: a window
   // beside it would not take the mouse or the keys.
   if (QWidget* modal = QApplication::activeModalWidget()) {
     THelpWindow over(modal);
     over.setModal(true);
-    if (over.ShowPage(path)) over.exec();
+    if (!over.ShowPage(path)) return;
+    over.show();  // laid out, so that the section can be reached
+    over.ShowSection(section);
+    over.exec();
     return;
   }
   if (g_window.isNull()) g_window = new THelpWindow;
   if (!g_window->ShowPage(path)) return;
   g_window->show();
+  g_window->ShowSection(section);
   g_window->raise();
   g_window->activateWindow();
 }
 
-void ShowHelpContext(int context) { ShowHelpPage(HelpPageToShow(context)); }
+void ShowHelpContext(int context) { ShowHelpPage(HelpPageToShow(context), HelpSectionFor(context)); }
 
 }  // namespace zor

@@ -26,6 +26,9 @@ class THelpWindow : public QDialog {
   // Shows a page: a file of the help folder or a page made from the tables.
   // False (after message 256) when there is no such page.
   bool ShowPage(const std::string& path);
+  // Scrolls the page to the heading that names `section` (case ignored; a
+  // heading that contains the name counts); answers whether one was found.
+  bool ShowSection(const std::string& section);
   HelpBrowser* Browser() const { return browser_; }
 
  private:
@@ -34,10 +37,11 @@ class THelpWindow : public QDialog {
 
 // The one help window, made on first use (nullptr before).
 THelpWindow* HelpWindow();
-// Shows a page in the help window (nothing for an empty path); the window
-// comes to the front.
-void ShowHelpPage(const std::string& path);
-// The page of a help context (message 256 when it is missing).
+// Shows a page in the help window (nothing for an empty path), at the
+// heading of `section` when it has one; the window comes to the front.
+void ShowHelpPage(const std::string& path, const std::string& section = "");
+// The page of a help context (message 256 when it is missing), at the
+// section of the window or dialog that asked.
 void ShowHelpContext(int context);
 
 }  // namespace zor

@@ -165,6 +165,7 @@ int SlotHelpContext(int slot) {
 int HelpContextForWidget(const QWidget* w) {
   for (; w != nullptr; w = w->parentWidget()) {
     if (const auto* d = qobject_cast<const TDlgForm*>(w); d != nullptr && d->HelpContext > 0) return d->HelpContext;
+    if (const int own = w->property(kHelpContextProperty).toInt(); own > 0) return own;
     if (const auto* f = qobject_cast<const TGForm*>(w); f != nullptr && f->HelpContext > 0) return f->HelpContext;
     // A frame of the main window's area holds its window as a child.
     if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub != nullptr) {

@@ -62,6 +62,10 @@ class TGForm : public QWidget {
   friend class ZorMainWindow;
 };
 
+// A dialog that is not one of the program's own (a file dialog) carries its
+// help context in this property; F1 over it opens that topic.
+inline constexpr const char* kHelpContextProperty = "zorHelpContext";
+
 // The child windows of slots 1 to kLoopedWindowSlots, at index slot - 1.
 std::array<TGForm*, kLoopedWindowSlots>& WindowTable();
 

@@ -16,6 +16,7 @@
 #include "core/numformat.h"
 #include "core/options.h"
 #include "core/run_context.h"
+#include "core/work_clock.h"
 
 namespace zor {
 
@@ -139,7 +140,14 @@ void TProgressDlg::ForceDraw() {
   ShowIt = false;
 }
 
+void TProgressDlg::EndRun() {
+  ProgressTimer->stop();
+  if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
 void TProgressDlg::WaitEvent(int waitMs) {
+  // The time the summary stays open is the user's, not the calculation's.
+  const UserWait reading;
   ProgressTimer->stop();
   EndTick = MonotonicMs();
   ShowIt = AllDone = true;

@@ -33,6 +33,9 @@ class TProgressDlg : public QDialog {
   // End of the run: summary, Continue, wait for Continue, Enter, Abort or 10 s
   // (waitMs; 0 does not wait).
   void WaitEvent(int waitMs = 10000);
+  // The end of a run without its summary (an error or an abort): the clock
+  // stops and the busy cursor goes.
+  void EndRun();
 
   QLabel *Subprogram, *BlockL, *BlockV, *IterLabel, *LabelRight, *Summary, *TimeV, *seconds,
       *Residual, *residualV, *VarChange, *VarChangeV;

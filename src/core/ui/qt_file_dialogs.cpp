@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include "core/ui/gform.h"
+
 namespace zor {
 
 namespace {
@@ -93,6 +95,7 @@ FileDialogAnswer QtFileDialogHost::Ask(const FileDialogRequest& r) {
     for (int c = 1; c < h->count(); ++c) h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
   dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (r.HelpContext > 0) dlg.setProperty(kHelpContextProperty, r.HelpContext);
   // An open dialog takes a name that does not exist yet unless the request
   // asks for existing files ("Open or Create Macro File" makes new files).
   dlg.setFileMode(r.Multiple                   ? QFileDialog::ExistingFiles

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/programs.h"
 #include "core/progress_model.h"
@@ -107,8 +108,18 @@ void QtProgressHost::HideProgress() {
   if (!running_ || dlg_ == nullptr) return;
   running_ = false;
   InputWatch().SetMode(InputWatchMode::Off, nullptr);
-  dlg_->WaitEvent(WaitAtEnd && SummaryWaitsForContinue() ? 10000 : 0);
+  // The end-of-run summary follows a run that ended well only: after an
+  // error or an abort the message that follows is the whole answer.
+  if (ErrorState <= 0 && !AbortFlag) dlg_->WaitEvent(WaitAtEnd && SummaryWaitsForContinue() ? 10000 : 0);
+  else dlg_->EndRun();
   dlg_->hide();
+}
+
+void QtProgressHost::ShowBusyCursor(bool alternative) {
+  // Only a busy cursor in force takes turns.
+  const QCursor* c = QApplication::overrideCursor();
+  if (c == nullptr || (c->shape() != Qt::WaitCursor && c->shape() != Qt::BusyCursor)) return;
+  QApplication::changeOverrideCursor(alternative ? Qt::BusyCursor : Qt::WaitCursor);
 }
 
 bool QtKeyStateHost::AltDown() const { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }

@@ -43,6 +43,7 @@ class QtProgressHost : public ProgressHost {
   bool AbortRequested() override;
   void ShowProgress(std::string_view caption, double fraction) override;
   void HideProgress() override;
+  void ShowBusyCursor(bool alternative) override;
   TProgressDlg* Window();
   bool WaitAtEnd = true;  // the end-of-run summary waits for Continue (10 s)
  private:

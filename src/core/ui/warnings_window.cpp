@@ -138,7 +138,9 @@ void TAddHelpDlg::ShowWarningLines() {
   WarningCB2->show();
   const WarningList& m = WarningsModel();
   const std::vector<bool> gray = m.AlwaysDisplay ? m.GrayLines(nullptr) : std::vector<bool>();
-  QString html = "<html><body style='white-space:pre'>";
+  // Blanks are kept as written; long lines wrap unless the window keeps old
+  // warnings greyed (then it scrolls sideways).
+  QString html = "<html><body style='white-space:pre-wrap'>";
   bool anyGray = false;
   for (size_t i = 0; i < m.Lines().size(); ++i) {
     const bool g = i < gray.size() && gray[i];

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
+#include "core/work_clock.h"
 #include "core/warning_list.h"
 #include "core/ui/alert_window.h"
 #include "core/ui/compiling_window.h"
@@ -145,6 +147,30 @@ TEST(WarningsWindow, ListsWarningsLinkedToTheirEquationsAndCapsThem) {
   InstallEditorHost(nullptr);
 }
 
+// A warning longer than the window wraps; a window that keeps the old
+// warnings (greyed) scrolls sideways instead.
+TEST(WarningsWindow, LongWarningsWrapUnlessOldOnesAreKept) {
+  TAddHelpDlg dlg;
+  dlg.SetupForWarnings();
+  const bool held = WarningsModel().AlwaysDisplay;
+  WarningsModel().Add("The value of T_supply_water_inlet is outside the range of the correlation for the "
+                      "viscosity of water; the result is extrapolated and may be inaccurate.");
+  dlg.resize(320, 240);
+  for (const bool keep : {false, true}) {
+    WarningsModel().AlwaysDisplay = keep;
+    dlg.ShowAsWarnings();
+    dlg.show();
+    QApplication::processEvents();
+    const QTextBlock first = dlg.HelpMemo->document()->firstBlock();
+    ASSERT_NE(first.layout(), nullptr);
+    EXPECT_EQ(first.layout()->lineCount() > 1, !keep) << keep;
+    if (!keep) SaveScreenshot(&dlg, "warnings_wrapped");
+  }
+  WarningsModel().AlwaysDisplay = held;
+  dlg.SetupForWarnings();
+  dlg.hide();
+}
+
 // Copy, beside the listed warnings, puts them on the clipboard: all of them
 // with nothing selected, the selection when there is one. An empty list has
 // nothing to copy.
@@ -200,6 +226,43 @@ TEST(ProgressWindow, AbortButtonAndEscapeGiveMessage58) {
     EXPECT_EQ(LoadMessage(kMsgCancelled), "Calculations cancelled by user.");
     if (way == 0) SaveScreenshot(d, "progress");
     host.HideProgress();
+  }
+  ErrorState = 0;
+  AbortFlag = false;
+  InstallProgressHost(nullptr);
+}
+
+// The "Calculations Completed" summary follows a run that ended well only,
+// never one that ended in an error or an abort; the time it stays open is
+// not counted as calculation time.
+TEST(ProgressWindow, TheSummaryFollowsOnlyARunThatEndedWellAndIsNotTimed) {
+  QtProgressHost host;
+  InstallProgressHost(&host);
+  const struct {
+    int error;
+    bool abort;
+    bool summary;
+  } cases[] = {{0, false, true}, {kMsgCancelled, false, false}, {0, true, false}, {322, false, false}};
+  for (const auto& c : cases) {
+    ErrorState = 0;
+    AbortFlag = false;
+    host.ShowProgress("Calculation Progress", 0.0);
+    ErrorState = c.error;
+    AbortFlag = c.abort;
+    bool sawSummary = false;
+    QTimer::singleShot(400, [&] {
+      TProgressDlg* d = host.Window();
+      sawSummary = d->isVisible() && d->windowTitle() == "Calculations Completed";
+      QTest::mouseClick(d->Continue, Qt::LeftButton);
+    });
+    const uint64_t before = WorkTickCount();
+    host.HideProgress();
+    const uint64_t spent = WorkTickCount() - before;
+    QTest::qWait(1200);  // the timer has fired either way; the window's clock has stopped
+    EXPECT_EQ(sawSummary, c.summary) << c.error << " " << c.abort;
+    EXPECT_FALSE(host.Window()->isVisible()) << c.error << " " << c.abort;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.error << " " << c.abort;
+    EXPECT_LT(spent, 200u) << c.error << " " << c.abort;
   }
   ErrorState = 0;
   AbortFlag = false;

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -374,7 +376,16 @@ QIcon ToolIcon(DiagramToolButton t) {
 
 }  // namespace
 
-TDiagramForm* CurrentDiagramForm() { return g_current != nullptr ? g_current : MainDiagramForm(); }
+TDiagramForm* CurrentDiagramForm() {
+  // The Diagram window whose frame is active is the one in front, whether or
+  // not its activation has reached the window yet.
+  for (const auto& [form, controller] : g_controllers) {
+    QMdiSubWindow* sub = form->Frame();
+    if (sub != nullptr && sub->isVisible() && sub->mdiArea() != nullptr && sub->mdiArea()->activeSubWindow() == sub)
+      return const_cast<TDiagramForm*>(form);
+  }
+  return g_current != nullptr ? g_current : MainDiagramForm();
+}
 
 QPoint DiagramEditController::Scroll() const { return form_->ScrollOffset(); }
 
@@ -509,6 +520,12 @@ void DiagramEditController::BuildMenus() {
     OpenItemDialogFor(form_, {DiagramItemRef::Kind::None, form_->DiagramWindowNo()});
   });
   add(childMenu_, "Resize window", [this] { Resize(); });
+  childMenu_->addSeparator();
+  add(childMenu_, "Clear Window", [this] { ClearWindow(); });
+  windowMenu_ = new QMenu(form_);
+  add(windowMenu_, "Resize window", [this] { Resize(); });
+  windowMenu_->addSeparator();
+  add(windowMenu_, "Clear Window", [this] { ClearWindow(); });
 }
 
 void DiagramEditController::PrepareObjectMenu(const DiagramMenuState& s) {
@@ -803,6 +820,12 @@ void DiagramEditController::DoubleClick(QPoint client, bool fromRightClick) {
   }
   if (form_->DiagramWindowNo() != 0) {
     childMenu_->popup(form_->mapToGlobal(client));
+    return;
+  }
+  // The main window: a double click resizes at once; a right click offers
+  // the window's commands.
+  if (fromRightClick) {
+    windowMenu_->popup(form_->mapToGlobal(client));
     return;
   }
   Resize();
@@ -1110,6 +1133,16 @@ void DiagramEditController::Undo() {
 
 void DiagramEditController::SelectAll() {
   if (SelectAllItems(Ref())) Changed();
+}
+
+void DiagramEditController::ClearWindow() {
+  const int windowNo = form_->DiagramWindowNo();
+  if (!ClearDiagramWindow(TheDiagram(), windowNo)) return;
+  // What was selected or picked is gone with the items.
+  for (auto& [form, controller] : g_controllers) controller->sel_ = DiagramSelection{};
+  // Clearing the main window frees the hot areas and so their windows.
+  if (windowNo == 0) DisposeHotAreaForms();
+  Changed();
 }
 
 void DiagramEditController::ChangeOrder(DrawOrder how) {

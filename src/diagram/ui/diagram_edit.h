@@ -63,6 +63,8 @@ class DiagramEditController : public QObject {
   QMenu* ObjectMenu() const { return objectMenu_; }
   QMenu* GroupMenu() const { return groupMenu_; }
   QMenu* ChildMenu() const { return childMenu_; }
+  // The main window's pop-up of a right click on no item.
+  QMenu* WindowMenu() const { return windowMenu_; }
   QFrame* ToolBar() const { return toolBar_; }
   QToolButton* ToolButton(DiagramToolButton b) const;
   // The window's scroll positions (Diagram = client + scroll).
@@ -91,6 +93,10 @@ class DiagramEditController : public QObject {
   void Delete();
   void Paste();
   void Resize();  // the zoom dialog, then ZoomWindow
+  // Clear Window: after a Yes to message 400, empties this window (the main
+  // window: every window, keeping its own buttons, check boxes and radio
+  // groups; a child window: its own items, keeping its hot area).
+  void ClearWindow();
   void ChangeOrder(DrawOrder how);
   // Asks for a .jpg or .bmp name and saves this window as a picture.
   void SaveWindowPicture();
@@ -150,6 +156,7 @@ class DiagramEditController : public QObject {
   QMenu* objectMenu_ = nullptr;
   QMenu* groupMenu_ = nullptr;
   QMenu* childMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
   int lastHotArea_ = -1;
   qint64 lastNudgeMs_ = 0;
   bool showCursorXY_ = false;

@@ -29,7 +29,9 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/edit_menu_rules.h"
+#include "core/errors.h"
 #include "core/host.h"
+#include "core/message_ids.h"
 #include "core/text_query.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
@@ -631,6 +633,107 @@ TEST_F(DiagramEditGui, TheThreeDialogs) {
     d.Choices()->button(4)->setChecked(true);
     EXPECT_EQ(d.ScaleFactor(), 200);
   }
+}
+
+// A child (hot-area) Diagram window in front takes the main window's Edit
+// commands: Paste puts the items into that window, and Undo takes them out
+// again, while the main window's items stay where they were.
+TEST_F(DiagramEditGui, TheEditMenuReachesAChildWindowInFront) {
+  DiagramModel& m = TheDiagram();
+  const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
+  QTest::mousePress(form, Qt::LeftButton, cs, QPoint(420, 220), 10);
+  QTest::mouseMove(form, QPoint(520, 300), 50);
+  QTest::mouseRelease(form, Qt::LeftButton, cs, QPoint(520, 300), 10);
+  ASSERT_EQ(m.HotAreaList.size(), 1u);
+  ed->SelectAll();
+  ed->Copy();
+  TDiagramForm* child = ShowDiagramWindow(1);
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(ChildWindows().ActiveCommandTag(), kSlotDiagram);
+  EXPECT_EQ(CurrentDiagramForm(), child);
+  const DiagramModel before = m;
+  // The menu offers Paste there.
+  EditMenuState menu;
+  EditMenuContext c;
+  c.windowTag = ChildWindows().ActiveCommandTag();
+  c.q = ChildCommands(c.windowTag)->Queries();
+  c.clip.objects = c.clip.any = true;
+  ApplyEditMenuRules(menu, c);
+  EXPECT_TRUE(menu.paste.enabled);
+  RunEditCommand(EditOp::Paste, ChildWindows().ActiveCommandTag());
+  ASSERT_EQ(m.ObjectList.size(), 4u);
+  for (size_t i = 2; i < 4; ++i) EXPECT_EQ(m.ObjectList[i].Rec.WindowNo, 1) << i;
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(m.ObjectList[i].Rec.WindowNo, 0) << i;
+  child->repaint();
+  EXPECT_TRUE(SaveScreenshot(child, "diagram_child_pasted"));
+  // Cut works on the child's selection, and Undo brings it back.
+  RunEditCommand(EditOp::Cut, ChildWindows().ActiveCommandTag());
+  EXPECT_EQ(m.ObjectList.size(), 2u);
+  RunEditCommand(EditOp::Undo, ChildWindows().ActiveCommandTag());
+  ASSERT_EQ(m.ObjectList.size(), 4u);
+  EXPECT_EQ(m.ObjectList[3].Rec.WindowNo, 1);
+  // One level: a second Undo takes back the first.
+  RunEditCommand(EditOp::Undo, ChildWindows().ActiveCommandTag());
+  EXPECT_EQ(m.ObjectList.size(), 2u);
+  EXPECT_EQ(m.ObjectList[0].Rec.theRect, before.ObjectList[0].Rec.theRect);
+}
+
+// Clear Window, from the window's pop-up menu: message 400 asks first and No
+// changes nothing; a child window loses its own items and keeps its hot area;
+// the main window loses every drawing and hot area but keeps its controls.
+TEST_F(DiagramEditGui, ClearWindowAsksThenEmptiesTheWindow) {
+  DiagramModel& m = TheDiagram();
+  const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
+  QTest::mousePress(form, Qt::LeftButton, cs, QPoint(420, 220), 10);
+  QTest::mouseMove(form, QPoint(520, 300), 50);
+  QTest::mouseRelease(form, Qt::LeftButton, cs, QPoint(520, 300), 10);
+  ASSERT_EQ(m.HotAreaList.size(), 1u);
+  DiagramObject inChild = Rect(30, 30, 90, 90);
+  inChild.Rec.WindowNo = 1;
+  m.ObjectList.push_back(inChild);
+  DiagramCheckBoxRec box;
+  box.Caption = "Pump on";
+  m.CheckButtonList.push_back(box);
+  auto menuAction = [](QMenu* menu, const char* text) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  TDiagramForm* child = ShowDiagramWindow(1);
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  DiagramEditController* ced = DiagramEditing(child);
+  ASSERT_NE(ced, nullptr);
+  QTest::mouseClick(child, Qt::RightButton, {}, QPoint(300, 200), 10);
+  QApplication::processEvents();
+  ASSERT_TRUE(ced->ChildMenu()->isVisible());
+  EXPECT_TRUE(SaveScreenshot(ced->ChildMenu(), "diagram_child_menu"));
+  QAction* clear = menuAction(ced->ChildMenu(), "Clear Window");
+  ASSERT_NE(clear, nullptr);
+  ced->ChildMenu()->close();
+  alerts.answer = kModalNo;
+  clear->trigger();
+  EXPECT_EQ(alerts.last_text, LoadMessage(kMsgConfirmDeleteContents));
+  EXPECT_EQ(m.ObjectList.size(), 3u);
+  alerts.answer = kModalYes;
+  clear->trigger();
+  EXPECT_EQ(m.ObjectList.size(), 2u);  // the main window's two stay
+  EXPECT_EQ(m.HotAreaList.size(), 1u);
+  // The main window: a right click on no item offers it too.
+  QTest::mouseClick(form, Qt::RightButton, {}, QPoint(100, 280), 10);
+  QApplication::processEvents();
+  ASSERT_TRUE(ed->WindowMenu()->isVisible());
+  EXPECT_TRUE(SaveScreenshot(ed->WindowMenu(), "diagram_main_window_menu"));
+  QAction* clearMain = menuAction(ed->WindowMenu(), "Clear Window");
+  ASSERT_NE(clearMain, nullptr);
+  ed->WindowMenu()->close();
+  clearMain->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(m.ObjectList.empty());
+  EXPECT_TRUE(m.HotAreaList.empty());
+  EXPECT_EQ(m.CheckButtonList.size(), 1u);
+  EXPECT_EQ(HotAreaForm(1), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "documents/ui/rich_text_qt.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
@@ -53,8 +55,16 @@ QTextCharFormat CharFormat(const RichCharFormat& f, const RichTextQtOptions& opt
   if (f.protect) q.setProperty(kProtect, true);
   if (f.offset) q.setProperty(kOffset, f.offset);
   if (f.script != RichScript::None) q.setProperty(kScript, static_cast<int>(f.script));
-  if (f.script == RichScript::Super || f.offset > 0) q.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-  if (f.script == RichScript::Sub || f.offset < 0) q.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  // A superscript or subscript run is drawn smaller by the text layout; a
+  // run raised or lowered by a distance keeps the size it states (already a
+  // script size where it is one), so it is only moved off the baseline.
+  if (f.script == RichScript::Super) {
+    q.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+  } else if (f.script == RichScript::Sub) {
+    q.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  } else if (f.offset != 0) {
+    q.setBaselineOffset(100.0 * f.offset / std::max(1, f.halfPoints));
+  }
   if (f.hidden) {
     q.setProperty(kHidden, true);
     q.setProperty(kHalfPoints, f.halfPoints);
@@ -110,7 +120,9 @@ RichCharFormat ModelFormat(const QTextCharFormat& q) {
         f.script = RichScript::Sub;
       }
       break;
-    default: break;
+    default:
+      if (script == RichScript::None && offset != 0 && q.baselineOffset() != 0) f.offset = offset;
+      break;
   }
   return f;
 }

@@ -3,6 +3,8 @@
 // block shows its coloured text and never its hidden text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -84,6 +86,39 @@ TEST(RichTextQt, DrawsTheTextButNotTheHiddenRuns) {
   for (int y = 0; y < blank.height(); ++y)
     for (int x = 0; x < blank.width(); ++x) dark += blank.pixelColor(x, y).lightness() < 200;
   EXPECT_EQ(dark, 0);
+}
+
+// A run lowered by a distance (a name's subscript, as the Report writes
+// C_tot) is drawn at the size it states, as tall as the same text on the
+// line.
+TEST(RichTextQt, ALoweredRunKeepsItsSize) {
+  auto inkHeight = [](int offset) {
+    RichParagraph p;
+    RichCharFormat f;
+    f.face = "DejaVu Sans";
+    f.halfPoints = 32;
+    f.offset = offset;
+    p.runs = {{"tot", f, std::nullopt}};
+    QTextDocument doc;
+    RichTextToDocument({p}, doc);
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+      QPainter painter(&img);
+      PaintRichText(painter, doc, img.rect(), 1.0);
+    }
+    int top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixelColor(x, y).lightness() < 128) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    return bottom - top + 1;
+  };
+  const int plain = inkHeight(0);
+  ASSERT_GT(plain, 8);
+  EXPECT_GE(inkHeight(-10), plain - 1);
 }
 
 // A picture shown smaller than its pixels (a plot drawn at twice the

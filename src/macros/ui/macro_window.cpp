@@ -44,6 +44,7 @@ namespace zor {
 namespace {
 
 constexpr int kMacroHelpContext = 337;
+constexpr int kMacroFileHelpContext = 336;  // the page of macros as a whole
 
 // While a macro waits in Pause, Escape anywhere in the program stops it.
 class EscapeWatch : public QObject {
@@ -639,6 +640,7 @@ void MakeMacroClick() {
   }
   FileDialogRequest req;
   req.Title = "Open or Create Macro File";
+  req.HelpContext = kMacroFileHelpContext;
   req.Filter = "ZOR macro file (*.ZMF)|*.ZMF";
   req.DefaultExt = "ZMF";
   std::string path = FileDialogs().AskForFile(req);

@@ -175,6 +175,9 @@ int BarOfScale(double scale) {
 }
 double SamplingStep(int resolution) { return resolution / 100.0 * (-0.02) + 0.025; }
 double FocalLength(int position, bool perspective) { return perspective ? position : position / 10.0; }
+int SteppedFocalLength(int focalLength, bool up) {
+  return static_cast<int>(std::lround(up ? focalLength * 105.0 / 100.0 : focalLength * 100.0 / 105.0));
+}
 double GridOrigin(int position) { return position / static_cast<double>(kGridPositionMax); }
 
 double GridPositionValue(int position, double lo, double hi, bool logAxis) {

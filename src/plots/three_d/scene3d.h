@@ -82,6 +82,9 @@ double ScaleOfBar(int position);             // 10^(position / 10)
 int BarOfScale(double scale);                // the inverse, limited to -10..10
 double SamplingStep(int resolution);         // 0.025 at 0 .. 0.005 at 100
 double FocalLength(int position, bool perspective);
+// The Up and Down keys over the 3-D view: the focal length times 105/100 or
+// 100/105, rounded to a whole number.
+int SteppedFocalLength(int focalLength, bool up);
 double GridOrigin(int position);             // position / 500
 // The axis value a grid-position bar stands for (lo..hi of the axis), as
 // 10^v on a logarithmic axis.

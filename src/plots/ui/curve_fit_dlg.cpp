@@ -1,5 +1,7 @@
 #include "plots/ui/curve_fit_dlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -324,7 +327,11 @@ TcfGuessDlg::TcfGuessDlg(CurveFitDialogModel& m, QWidget* parent) : TDlgForm(par
       Grid->setItem(r, c, item);
     }
   }
-  Grid->setMinimumSize(380, 240);
+  // Wide enough for the four columns with the vertical scroll bar beside
+  // them, which shows when the rows need more height than the window has.
+  const int columns = 50 + 3 * 107;
+  const int scrollBar = Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+  Grid->setMinimumSize(std::max(380, columns + scrollBar + 2 * Grid->frameWidth() + 2), 240);
   top->addWidget(Grid);
   auto* settings = new QGridLayout;
   settings->addWidget(new QLabel("Maximum Iterations = "), 0, 0);

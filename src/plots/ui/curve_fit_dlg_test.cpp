@@ -108,6 +108,12 @@ TEST_F(CurveFitDlgTest, UserEquationThroughTheGuessDialog) {
     g->Grid->item(1, 1)->setText("250");
     g->Grid->item(2, 1)->setText("5E-4");
     ShowAndSaveScreenshot(g, "curve_fit_guesses");
+    // At its smallest, with its scroll bar showing, the Upper column is whole.
+    g->resize(g->minimumSizeHint());
+    g->Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QApplication::processEvents();
+    EXPECT_LE(g->Grid->columnViewportPosition(3) + g->Grid->columnWidth(3), g->Grid->viewport()->width());
+    g->Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QTest::mouseClick(g->OKBtn, Qt::LeftButton);
   });
   QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);

@@ -407,6 +407,12 @@ bool Plot3DController::eventFilter(QObject* o, QEvent* e) {
   } else if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
     // The read-out follows Shift and Ctrl wherever the window has the keys.
     const auto* k = static_cast<QKeyEvent*>(e);
+    // Up and Down bring the view nearer or farther while it shows.
+    if (e->type() == QEvent::KeyPress && view_->isVisible() &&
+        (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+      panel_->FocalLengthTB->setValue(SteppedFocalLength(state_.focalLength, k->key() == Qt::Key_Up));
+      return true;
+    }
     if (e->type() == QEvent::KeyPress && (k->modifiers() & Qt::ControlModifier) &&
         (k->modifiers() & Qt::ShiftModifier))
       ShowCoordinates(true);

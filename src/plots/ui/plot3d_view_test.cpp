@@ -183,6 +183,15 @@ TEST_F(PlotViewGui, SurfaceWithPanelAndLegend) {
   c->Panel()->IsometricBtn->click();
   EXPECT_EQ(c->State().camera, kCameraIsometric);
 
+  // Up and Down over the view: the focal length times 105/100 and back.
+  c->Panel()->FocalLengthTB->setValue(100);
+  const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Up, 105}, {Qt::Key_Up, 110}, {Qt::Key_Down, 105}};
+  for (const auto& [key, want] : steps) {
+    QTest::keyClick(c->View(), key);
+    EXPECT_EQ(c->State().focalLength, want);
+  }
+  c->Panel()->FocalLengthTB->setValue(100);
+
   // Ctrl+Shift with the X and Y planes on reads the surface out in the caption.
   c->Panel()->XGridCB->setChecked(true);
   c->Panel()->YGridCB->setChecked(true);

@@ -312,6 +312,18 @@ void FunctionCallToLatex(std::string& text, std::string_view searchName, std::st
   }
 }
 
+namespace {
+// A routine's name as written: its underscores are characters of the name,
+// not subscripts.
+std::string RoutineNameToLatex(const std::string& name) {
+  std::string out;
+  for (char ch : name) {
+    out += ch == '_' ? kLatexNameUnderscore : ch;
+  }
+  return out;
+}
+}  // namespace
+
 void FunctionNamesToLatex(std::string& text, const LatexContext& c) {
   const auto& catalogue = FunctionCatalogue();
   for (std::size_t slot = 1; slot < catalogue.size(); ++slot) {
@@ -321,10 +333,19 @@ void FunctionNamesToLatex(std::string& text, const LatexContext& c) {
     switch (f.LatexStyle) {
       case 1: latex = "\\" + LowerCase(name); break;
       case 3: latex = "\\abs"; break;
-      case 2:
+      case 2: {
         if (name.empty()) continue;
-        latex = "\\mbox{" + std::string(1, UpperAscii(name[0])) + LowerCase(name.substr(1)) + "}";
+        // Upright with a capital first letter; a name whose template writes
+        // capitals inside it (IntegralValue) keeps them.
+        const std::size_t at = FindNoCase(f.Template, name);
+        const std::string written = at != std::string::npos ? f.Template.substr(at, name.size()) : std::string();
+        const bool mixed = written.size() > 1 && std::any_of(written.begin() + 1, written.end(), [](char ch) {
+                             return ch >= 'A' && ch <= 'Z';
+                           });
+        latex = "\\mbox{" +
+                (mixed ? written : std::string(1, UpperAscii(name[0])) + LowerCase(name.substr(1))) + "}";
         break;
+      }
       case -4: {
         std::size_t u = name.find('_');
         if (u == std::string::npos || u + 2 >= name.size()) continue;
@@ -347,16 +368,16 @@ void FunctionNamesToLatex(std::string& text, const LatexContext& c) {
     if (r == nullptr || r->Name.empty() || IsLatexGreekName(r->Name)) continue;
     std::string search = r->Name;
     if (search.find('_') == search.size() - 1) search.pop_back();
-    FunctionCallToLatex(text, search, "\\F{" + r->Name + "}", c);
+    FunctionCallToLatex(text, search, "\\F{" + RoutineNameToLatex(r->Name) + "}", c);
   }
   for (const auto& f : OutsideFunctions()) {
     if (f->Name.empty()) continue;
     std::string shown = std::string(1, UpperAscii(f->Name[0])) + LowerCase(f->Name.substr(1));
-    FunctionCallToLatex(text, f->Name, "\\F{" + shown + "}", c);
+    FunctionCallToLatex(text, f->Name, "\\F{" + RoutineNameToLatex(shown) + "}", c);
   }
   for (const auto& r : OutsideRoutines()) {
     if (r->Name.empty()) continue;
-    FunctionCallToLatex(text, r->Name, "\\F{" + UpperCase(r->Name) + "}", c);
+    FunctionCallToLatex(text, r->Name, "\\F{" + RoutineNameToLatex(UpperCase(r->Name)) + "}", c);
   }
 }
 

@@ -369,6 +369,7 @@ void LatexEquationsSection::EquationToLatex(std::string line) {
       case kLatexGroupClose: clean += '}'; break;
       case kLatexUnitBracket: clean += '['; break;
       case kLatexSlash: clean += '/'; break;
+      case kLatexNameUnderscore: clean += "\\_"; break;
       default:
         if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t') clean += ch;
     }

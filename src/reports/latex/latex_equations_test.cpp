@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/textutil.h"
+#include "solver/text_test_fixture.h"
 #include "units/unitlib.h"
 
 namespace zor {
@@ -156,6 +157,24 @@ TEST_F(LatexEquations, ConstructsInsideEquations) {
     ASSERT_GE(lines.size(), 3u) << r.in;
     EXPECT_EQ(lines[2], r.out) << r.in;
   }
+}
+
+// Names of functions as the program writes them: a built-in one in its own
+// capitals, a routine's with its underscores as characters.
+class LatexFunctionNames : public testing_support::EquationTextTest {
+ protected:
+  static void SetUpTestSuite() { ReadUnitsFile(ZOR_SOURCE_DATA_DIR); }
+};
+
+TEST_F(LatexFunctionNames, BuiltInAndRoutineNamesAsWritten) {
+  ASSERT_EQ(Compile("FUNCTION pipes_opt(D)\n  pipes_opt := 2*D\nEND\ny = pipes_opt(3)\n"), 0);
+  LatexOptions o;
+  o.equationNumbers = false;
+  LatexOut out;
+  WriteLatexEquations(out, MakeLatexContext('.'), o, "y = pipes_opt(3)\r\nz = IntegralValue(t, x)");
+  const std::string s = out.Text();
+  EXPECT_NE(s.find("\\F{pipes\\_opt}"), std::string::npos) << s;
+  EXPECT_NE(s.find("\\mbox{IntegralValue}"), std::string::npos) << s;
 }
 
 }  // namespace

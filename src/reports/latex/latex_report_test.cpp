@@ -441,6 +441,18 @@ TEST_F(LatexReportTest, LookupArraysUncertaintyAndEmptyTables) {
   EXPECT_NE(unc.Text().find("C:\\textbackslash{}data\\_1 \\& x\\^{}2\n\\newline\n"), std::string::npos)
       << unc.Text();
 
+  // An Integral table whose titles were made before the units were known:
+  // its header shows the variable's units.
+  const int time = AddVar(MainBlock(), "time", 1);
+  MainBlock().Var(time).Units = "s";
+  TableRec* in = NewTable(kTableIntegral, 1, 1, MainBlock().Name);
+  in->Col(1)->Title = "time";
+  in->Col(1)->VarNo = time;
+  in->SetCell(1, 1, 0.5);
+  LatexOut integral;
+  WriteLatexTableSection(integral, *in, 8, {}, cx);
+  EXPECT_NE(integral.Text().find("\\left[s\\right]"), std::string::npos) << integral.Text();
+
   TableRec* empty = NewTable(kTableLookup, 1, 1, "E");
   empty->DeleteColumn(1);
   empty->Description = "nothing";

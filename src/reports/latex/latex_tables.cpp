@@ -62,7 +62,11 @@ std::string ColumnNameToLatex(const TDataLink& c, const LatexContext& cx) {
 
 std::string ColumnUnitsToLatex(const TableRec& t, const TDataLink& c) {
   std::string text;
-  if (t.Kind == kTableParametric) {
+  // An Integral table made before its variables had units has titles
+  // without them: the variable's units stand in.
+  const bool unitsOfVariable = t.Kind == kTableParametric ||
+                               (t.Kind == kTableIntegral && c.Title.find('\r') == std::string::npos);
+  if (unitsOfVariable) {
     const VariableRec* v = ColumnVariable(t, c);
     std::string u = v != nullptr ? Utf8ToCp1252(v->Units) : std::string();
     TrimLatexLine(u);

@@ -34,6 +34,7 @@ inline constexpr char kLatexHash = '\x10';
 inline constexpr char kLatexAmpersand = '\x11';
 inline constexpr char kLatexOpenBrace = '\x12';
 inline constexpr char kLatexCloseBrace = '\x13';
+inline constexpr char kLatexNameUnderscore = '\x14';  // "_" of a routine's name, never a subscript
 inline constexpr char kLatexFactorBar = '\x16';     // a "|" around a conversion factor
 inline constexpr char kLatexInfinity = '\x17';      // "infinity" after "_"
 inline constexpr char kLatexSubscriptSep = '\x18';  // a second subscript separator

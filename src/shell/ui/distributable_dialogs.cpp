@@ -41,6 +41,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 std::string UpperExtOf(const std::string& p) { return UpperCase(FileExtension(p)); }
 
+// The topic F1 opens over the agreement, the notice and the setup dialog:
+// that of the Make Distributable Program command.
+constexpr int kDistributableHelpContext = 187;
 constexpr int kTagDocument = 101;
 constexpr int kTagHelp = 201;
 constexpr int kTagPicture = 901;
@@ -64,6 +67,7 @@ TIAgreeForm::TIAgreeForm(QWidget* parent)
       no_(new QPushButton("&No thanks", this)) {
   setWindowTitle("Agreement ");
   setModal(true);
+  HelpContext = kDistributableHelpContext;
   memo_->setReadOnly(true);
   const std::string first = LoadMessage(kMsgEmpty761);
   memo_->setPlainText(
@@ -104,6 +108,7 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(const std::string& exeName, const std::string& 
     : TDlgForm(parent), theExeName_(exeName), userLib_(userLib), list_(new QListWidget(this)) {
   setWindowTitle("Notice!");
   setModal(true);
+  HelpContext = kDistributableHelpContext;
   auto* memo = new QPlainTextEdit(this);
   memo->setReadOnly(true);
   memo->setPlainText(
@@ -198,7 +203,7 @@ bool TStdAloneMsgDlg::CopyChecked() {
 TStandAloneDlg::TStandAloneDlg(const std::string& documentPath, QWidget* parent) : TDlgForm(parent) {
   setWindowTitle("Distributable Program Setup");
   setModal(true);
-  HelpContext = 0;
+  HelpContext = kDistributableHelpContext;
   rec_ = DefaultDistributableSettings();
   programFile = RunningProgramFile();
   runNotice = [](TStdAloneMsgDlg& d) { return d.exec() == QDialog::Accepted; };

@@ -187,6 +187,16 @@ void AfterDistributableDocument(MainFrame* frame) {
   frame->ScheduleUpdate();
 }
 
+void ShowStartupWindows(MainFrame* frame, TEquationForm* equations) {
+  frame->FitToClientArea(kSlotEquations);
+  if (DistributableMode && Distributable().Flag(kDistDiagramForemost) && ChildWindows().Exists(kSlotDiagram)) {
+    ChildWindows().BringToFront(kSlotDiagram);
+    return;
+  }
+  ChildWindows().ShowChild(kSlotEquations);
+  if (equations != nullptr) equations->MainEditor()->setFocus();
+}
+
 void OpenStoredDocument(MainFrame* frame, int slot) {
   if (!OpenDistributableDocument(slot)) return;
   AfterDistributableDocument(frame);

@@ -15,6 +15,7 @@ class QWidget;
 namespace zor {
 
 class MainFrame;
+class TEquationForm;
 
 void InstallDistributableUi(MainFrame* frame);
 // After a stored document was read: the Help items, the menus its flags
@@ -22,6 +23,11 @@ void InstallDistributableUi(MainFrame* frame);
 void AfterDistributableDocument(MainFrame* frame);
 // Opens a stored document from the documents menu.
 void OpenStoredDocument(MainFrame* frame, int slot);
+// The windows as the program starts, after its first document: the
+// Equations window fitted to the main window, shown and given the keys,
+// unless a distributable program's document opens in its Diagram window,
+// which then stays in front.
+void ShowStartupWindows(MainFrame* frame, TEquationForm* equations);
 
 // The stored start-up message or picture (nothing for kind 0).
 void ShowStartupMessage(QWidget* parent);

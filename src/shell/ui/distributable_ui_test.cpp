@@ -36,6 +36,8 @@
 #include "core/prefs.h"
 #include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
+#include "diagram/diagram_model.h"
+#include "diagram/ui/diagram_form.h"
 #include "documents/constants_file.h"
 #include "documents/distributable.h"
 #include "units/unitlib.h"
@@ -379,6 +381,38 @@ TEST_F(DistributableUiTest, SuggestedUnitsShowAsInTheFullProgram) {
   EXPECT_TRUE(MainBlock().Var(d).AutoSetUnits);
   // Its unit check stays off: no unit warnings reach its user.
   EXPECT_FALSE(FormatInfo().AutoCheckUnits);
+}
+
+// A document set to open with its Diagram foremost starts with the Diagram
+// window in front, not the Equations window.
+TEST_F(DistributableUiTest, ADocumentOpenedInItsDiagramStartsWithTheDiagramInFront) {
+  const std::string doc = SaveDoc("pump.zor", "x = 3\r\n");
+  TStandAloneDlg dlg(doc);
+  dlg.programFile = Path("program");
+  dlg.runNotice = [](TStdAloneMsgDlg&) { return true; };
+  dlg.Flag(kDistDiagramForemost)->setChecked(true);
+  dlg.ProgramName()->setText(QString::fromStdString(Path("pump")));
+  ASSERT_TRUE(dlg.Build());
+  DistributableProgram p;
+  ASSERT_EQ(RecognizeDistributableProgram(Path("pump"), p), DistributableCheck::Distributable) << p.Damage;
+  EnterDistributableMode(p);
+  ResetDocument();
+  frame = std::make_unique<MainFrame>(DistributableTitle(), 1280);
+  auto* equations = new TEquationForm;
+  frame->AddChildWindow(equations, kSlotEquations);
+  equations->InstallInEngine();
+  frame->Children().SetForm(kSlotDiagram, AttachDiagramWindow(frame.get()));
+  InstallDistributableUi(frame.get());
+  frame->show();
+  ASSERT_EQ(OpenStartupDistributableDocument({}), 1);
+  AfterDistributableDocument(frame.get());
+  ShowStartupWindows(frame.get(), equations);
+  QApplication::processEvents();
+  EXPECT_EQ(ChildWindows().ActiveChild(), kSlotDiagram);
+  EXPECT_TRUE(SaveScreenshot(frame.get(), "distributable_diagram_first"));
+  frame->Children().SetForm(kSlotDiagram, nullptr);
+  frame.reset();
+  ResetDiagram(TheDiagram());
 }
 
 TEST_F(DistributableUiTest, AgreementIsAskedOncePerRun) {

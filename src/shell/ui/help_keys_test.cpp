@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "core/paths.h"
 #include "core/text_query.h"
 #include "core/ui/gform.h"
+#include "core/ui/qt_file_dialogs.h"
 #include "core/ui/screenshot.h"
 #include "diagram/control_dialogs.h"
 #include "diagram/diagram_model.h"
@@ -44,7 +46,9 @@
 #include "plots/dialogs/ui/propplot_dialog.h"
 #include "plots/ui/plot_form.h"
 #include "reports/ui/print_dialog.h"
+#include "shell/file_commands.h"
 #include "shell/program.h"
+#include "shell/ui/distributable_dialogs.h"
 #include "shell/ui/main_frame.h"
 #include "windows/equations/ui/equations_window.h"
 
@@ -152,6 +156,11 @@ TEST_F(HelpKeyTest, F1OpensThePageOfTheWindowOrDialogInFront) {
        "diagram_run.htm"},
       {"Radio Button Characteristics", [&]() -> QWidget* { return MakeRadioDialog(radio, frame.get()); },
        "diagram_run.htm"},
+      {"Agreement", [&]() -> QWidget* { return new TIAgreeForm(frame.get()); }, "distributable.htm"},
+      {"Distributable Program Setup", [&]() -> QWidget* { return new TStandAloneDlg("", frame.get()); },
+       "distributable.htm"},
+      {"USERLIB Notice", [&]() -> QWidget* { return new TStdAloneMsgDlg("Pump", "", frame.get()); },
+       "distributable.htm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +180,42 @@ TEST_F(HelpKeyTest, F1OpensThePageOfTheWindowOrDialogInFront) {
     EXPECT_EQ(PageAsked(), c.page);
     if (dialog != nullptr && c.name == "Radio Button Characteristics")
       EXPECT_TRUE(SaveScreenshot(dialog.get(), "help_key_radio_dialog"));
+  }
+}
+
+// The file dialogs of the File menu open the File menu's page, not the
+// page of the window behind them.
+TEST_F(HelpKeyTest, F1InTheOpenDialogOpensTheFileMenusPage) {
+  g_asked = -1;
+  QtFileDialogHost dialogs;
+  dialogs.Parent = frame.get();
+  InstallFileDialogHost(&dialogs);
+  bool sawDialog = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    sawDialog = dialog->windowTitle().toStdString() == kOpenDialogTitle;
+    PressF1(dialog);
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  Open1Click();
+  InstallFileDialogHost(nullptr);
+  EXPECT_TRUE(sawDialog);
+  EXPECT_EQ(PageAsked(), "file_menu.htm");
+}
+
+// A dialog's topic opens at the section that describes the dialog.
+TEST_F(HelpKeyTest, ATopicOpensAtTheSectionOfItsDialog) {
+  for (const auto& [context, heading] : {std::pair{480, "Check Box Characteristics"},
+                                         std::pair{187, "The Distributable Program Setup dialog"}}) {
+    ShowHelpContext(context);
+    THelpWindow* h = HelpWindow();
+    ASSERT_NE(h, nullptr);
+    QApplication::processEvents();
+    // The heading is the one picked, and it shows.
+    HelpBrowser* b = h->Browser();
+    EXPECT_EQ(b->textCursor().block().text().toStdString(), heading) << context;
+    EXPECT_TRUE(b->viewport()->rect().contains(b->cursorRect())) << context;
   }
 }
 

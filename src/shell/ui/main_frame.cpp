@@ -157,6 +157,17 @@ int QtChildWindows::ActiveChild() const {
   return SlotOf(sub->widget());
 }
 
+int QtChildWindows::ActiveCommandTag() const {
+  if (const int slot = ActiveChild(); slot != 0) return slot;
+  if (MainWindow() == nullptr) return 0;
+  const QMdiSubWindow* sub = MainWindow()->Area()->activeSubWindow();
+  if (sub == nullptr || !sub->isVisible()) return 0;
+  // A child Diagram window shares the commands of the main Diagram window,
+  // which act on the Diagram window in front.
+  const auto* f = qobject_cast<const TGForm*>(sub->widget());
+  return f != nullptr && f->Tag > 0 && ChildCommands(f->Tag) != nullptr ? f->Tag : 0;
+}
+
 // Tabs of the windows that have them: the Solution window's own, the other
 // windows' through their child-window commands (app/child_commands.h).
 std::vector<std::string> QtChildWindows::TabCaptions(int slot) const {

@@ -35,6 +35,7 @@ class QtChildWindows : public ChildWindowTable {
   void ReleaseChild(int slot) override;
   void BringToFront(int slot) override;
   int ActiveChild() const override;
+  int ActiveCommandTag() const override;
   std::vector<std::string> TabCaptions(int slot) const override;
   int CurrentTab(int slot) const override;
   void SelectTab(int slot, int index) override;

@@ -169,7 +169,7 @@ class TableEditCommands : public ChildWindowCommands {
 EquationsEditCommands* g_equations = nullptr;
 SolutionEditCommands* g_solution = nullptr;
 
-int ActiveTag() { return ChildWindows().ActiveChild(); }
+int ActiveTag() { return ChildWindows().ActiveCommandTag(); }
 
 ChildEditQueries QueriesOf(int tag) {
   ChildWindowCommands* c = tag == 0 ? nullptr : ChildCommands(tag);

@@ -1,5 +1,7 @@
 #include "shell/ui/preferences_dialog.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -119,7 +123,12 @@ TPreferencesDlg::TPreferencesDlg(PreferencesModel& model, QWidget* parent) : TDl
   auto* l = new QVBoxLayout(this);
   l->addWidget(tabs_);
   l->addWidget(buttons);
-  resize(780, 440);
+  // Never narrower than the eleven tabs with their whole captions, whatever
+  // eliding the desktop's style would allow.
+  const QMargins margins = l->contentsMargins();
+  setMinimumWidth(tabs_->tabBar()->sizeHint().width() + margins.left() + margins.right() +
+                  2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+  resize(std::max(780, minimumWidth()), 440);
   ShowFields();
   tabs_->setCurrentIndex(m_.Tab());
   HelpContext = PrefsHelpContext(m_.Tab());

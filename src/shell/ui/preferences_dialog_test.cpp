@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -61,6 +63,21 @@ class PreferencesDialogTest : public ::testing::Test {
   }
   HeadlessAlertHost alerts;
 };
+
+// Every tab shows its whole caption ("Sounds", not "Sou"), also where the
+// desktop's style lets tab captions be cut and the window is made narrow.
+TEST_F(PreferencesDialogTest, EveryTabCaptionIsWhole) {
+  PreferencesModel model(kPrefsTabUnitSystem, 96);
+  TPreferencesDlg dlg(model);
+  dlg.Tabs()->tabBar()->setElideMode(Qt::ElideRight);
+  dlg.resize(600, 440);
+  dlg.show();
+  QApplication::processEvents();
+  // The bar has the room that all the tabs ask for, uncut.
+  QTabBar* bar = dlg.Tabs()->tabBar();
+  EXPECT_GE(bar->width(), bar->sizeHint().width());
+  EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width());
+}
 
 TEST_F(PreferencesDialogTest, EveryPageShowsTheRecordsInEffect) {
   UnitInfo().Units = UnitType::Eng;

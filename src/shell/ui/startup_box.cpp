@@ -37,6 +37,9 @@ std::string LoginUserName() {
 TAboutBox::TAboutBox(const StartupBoxInfo& info, QWidget* parent) : QDialog(parent) {
   setWindowTitle(" ");
   setObjectName("AboutBox");
+  // From the moment it shows (the library loads meanwhile) the box takes the
+  // keys: an Enter meant for it never types into the window behind.
+  setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLabel("<b>ZOR</b>", this);
   title->setAlignment(Qt::AlignCenter);
@@ -105,6 +108,11 @@ StartupLoad TAboutBox::ReadExternals(const UserLibraryFolders& folders) {
 }
 
 StartupKey TAboutBox::WaitEvent(int timeoutMs) {
+  // A key pressed while the library loaded has answered already.
+  if (answered_) {
+    answered_ = false;
+    return early_;
+  }
   result_ = StartupKey::None;
   okButton_->setFocus();
   timer_.start(timeoutMs);
@@ -115,6 +123,11 @@ StartupKey TAboutBox::WaitEvent(int timeoutMs) {
 
 void TAboutBox::Finish(StartupKey how) {
   result_ = how;
+  if (how != StartupKey::None && !timer_.isActive()) {
+    // Not waiting yet (the library still loads): the answer waits for WaitEvent.
+    answered_ = true;
+    early_ = how;
+  }
   if (isVisible()) done(QDialog::Accepted);
 }
 

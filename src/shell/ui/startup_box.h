@@ -34,6 +34,8 @@ class TAboutBox : public QDialog {
 
  private:
   void Finish(StartupKey how);
+  bool answered_ = false;  // a key or button ended the box, also while it loaded
+  StartupKey early_ = StartupKey::None;
   QLabel* loading_ = nullptr;
   QPushButton* okButton_ = nullptr;
   QPushButton* setupPrfButton_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -103,6 +104,30 @@ TEST_F(UserLibraryDialogsTest, TheStartUpBoxWaitsForKeysAndClosesByItself) {
     QTimer::singleShot(10, &box, [&box, c] { QTest::keyClick(&box, c.key, c.mods); });
     EXPECT_EQ(box.WaitEvent(300), c.want) << c.key;
   }
+}
+
+// From the moment the box shows, while the library still loads, the keys
+// are its own: an Enter types nothing into the empty document behind it, and
+// it answers the box once the wait begins.
+TEST_F(UserLibraryDialogsTest, EnterOnTheStartUpBoxTypesNothingBehindIt) {
+  QMainWindow main;
+  auto* editor = new QPlainTextEdit(&main);
+  main.setCentralWidget(editor);
+  main.show();
+  main.activateWindow();
+  editor->setFocus();
+  QApplication::processEvents();
+  StartupBoxInfo info;
+  info.VersionLine = "9.457-3D";
+  TAboutBox box(info, &main);
+  box.show();
+  QApplication::processEvents();
+  QTest::keyClick(main.windowHandle(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(editor->toPlainText(), "");
+  QTest::keyClick(&box, Qt::Key_Return);  // while the library loads
+  EXPECT_EQ(box.WaitEvent(300), StartupKey::Continue);
+  EXPECT_EQ(editor->toPlainText(), "");
 }
 
 TEST_F(UserLibraryDialogsTest, TheLibraryManagerShowsSystemLinesFixedAndSavesNone) {

@@ -130,9 +130,7 @@ int main(int argc, char** argv) {
   }
   if (!distributableDamage.empty()) zor::ReportDistributableDamage(distributableDamage);
   QApplication::processEvents();
-  frame.FitToClientArea(zor::kSlotEquations);
-  zor::ChildWindows().ShowChild(zor::kSlotEquations);
-  equations->MainEditor()->setFocus();
+  zor::ShowStartupWindows(&frame, equations);
   // The equations are compiled once (and the single unknowns solved) so that
   // the first commands find them ready; Ctrl held at start skips it.
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {

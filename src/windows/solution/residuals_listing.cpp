@@ -1,6 +1,7 @@
 #include "windows/solution/residuals_listing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/charsets.h"
@@ -406,9 +407,37 @@ bool IsArrayConstant(const std::string& piece, size_t bracket) {
   return true;
 }
 
+// Whether the bracket at `bracket` follows a number (blanks between allowed):
+// "3 [s]" gives the units of the constant, not a subscript. A name may end
+// in digits ("x3[2]"), so the word before the bracket must begin as a
+// number does.
+bool FollowsNumber(const std::string& piece, size_t bracket) {
+  size_t end = bracket;
+  while (end > 0 && piece[end - 1] == ' ') --end;
+  size_t start = end;
+  auto numberChar = [&](size_t k) {
+    const char c = piece[k];
+    if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e') return true;
+    // The sign of an exponent: 1E-5.
+    return (c == '-' || c == '+') && k > 0 && (piece[k - 1] == 'E' || piece[k - 1] == 'e') && k >= 2 &&
+           ((piece[k - 2] >= '0' && piece[k - 2] <= '9') || piece[k - 2] == '.');
+  };
+  auto nameChar = [&](size_t k) {
+    const unsigned char c = static_cast<unsigned char>(piece[k]);
+    return std::isalnum(c) || c == '_' || c == '$' || c == '.' || c >= 128;
+  };
+  while (start > 0 && (numberChar(start - 1) || nameChar(start - 1))) --start;
+  if (start == end) return false;
+  const char first = piece[start];
+  if (!((first >= '0' && first <= '9') || first == '.')) return false;
+  for (size_t k = start; k < end; ++k)
+    if (!numberChar(k)) return false;
+  return true;
+}
+
 std::string EvaluatePiece(const std::string& piece) {
   const size_t p = piece.find('[');
-  if (p == std::string::npos || IsArrayConstant(piece, p)) return piece;
+  if (p == std::string::npos || IsArrayConstant(piece, p) || FollowsNumber(piece, p)) return piece;
   std::string out = piece;
   int depth = 1;
   size_t b = p + 1;

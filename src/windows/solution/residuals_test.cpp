@@ -121,6 +121,11 @@ TEST_F(ResidualsAfterSolve, SubscriptsAreEvaluatedExceptRangesAndArrayConstants)
   EXPECT_EQ(EvaluateSubscripts("s=sum(A[1..3])"), "s=sum(A[1..3])");
   EXPECT_EQ(EvaluateSubscripts("X=[1,2]"), "X=[1,2]");
   EXPECT_EQ(EvaluateSubscripts("y=T[q$$]"), "y=T[q$$]");
+  // The units of a constant are no subscript; a name ending in a digit has one.
+  const std::pair<const char*, const char*> units[] = {
+      {"b=a+3[s]", "b=a+3[s]"},         {"b=a+3 [s]", "b=a+3 [s]"},   {"p=1.5E-3[kPa]*x", "p=1.5E-3[kPa]*x"},
+      {"q=.5[m]+T[i]", "q=.5[m]+T[3]"}, {"y=x3[i]", "y=x3[3]"}};
+  for (const auto& [in, want] : units) EXPECT_EQ(EvaluateSubscripts(in), want) << in;
 }
 
 TEST_F(ResidualsAfterSolve, AtSignsBecomeSetNamesAndBadNumbersStay) {

@@ -29,11 +29,13 @@
 #include "core/drawing.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/model.h"
 #include "core/options.h"
 #include "core/prefs.h"
 #include "core/programs.h"
 #include "core/ui/fonts.h"
 #include "core/ui/links.h"
+#include "core/ui/model_signals.h"
 #include "units/ui/format_soln_dlg.h"
 #include "units/ui/sel_units_dlg.h"
 #include "windows/equations/commands.h"
@@ -173,6 +175,13 @@ bool EquationsEditor::CharacterAt(const QPoint& p, int& line, int& column) const
 void EquationsEditor::keyPressEvent(QKeyEvent* e) {
   const bool ctrl = e->modifiers() & Qt::ControlModifier;
   const bool shift = e->modifiers() & Qt::ShiftModifier;
+  // The editor keeps its own undo list: Redo's second key (Ctrl+Shift+Z, as
+  // the Edit menu shows it) reaches it here, since the text control would
+  // take the key for its own, unused, redo.
+  if (ctrl && shift && e->key() == Qt::Key_Z) {
+    form_->Redo();
+    return;
+  }
   if (ctrl && !shift) {
     switch (e->key()) {
       case Qt::Key_Z: form_->Undo(); return;
@@ -499,6 +508,11 @@ TEquationForm::TEquationForm(QWidget* parent) : TGForm(parent) {
 
   SetFontInfo();
   RefreshStatus();
+  // The status bar shows the document's settings (units, warnings, unit
+  // checking, complex mode): a compile (its directives), a new or an opened
+  // document changes them.
+  auto* settings = new ModelSignals(SolutionEvents(), this);
+  connect(settings, &ModelSignals::changed, this, [this] { RefreshStatus(); });
   // Wide enough for the whole status bar.
   resize(std::max(620, statusBar_->sizeHint().width() + 8), 420);
 }

@@ -35,6 +35,8 @@
 #include "core/options.h"
 #include "core/ui/gform.h"
 #include "documents/doc_io.h"
+#include "documents/doc_reset.h"
+#include "equations/driver.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/directives.h"
@@ -141,6 +143,10 @@ TEST_F(EquationsWindowGui, TypingUndoAndTheBoldParenthesis) {
   EXPECT_EQ(DocText(), "x = 2\ny = (a +");
   EXPECT_EQ(form->Model().Text().Str(), DocText());
   QTest::keyClick(ed, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(DocText(), "x = 2\ny = (a + (b)");
+  // Redo's other key, Ctrl+Shift+Z, as the Edit menu shows it.
+  QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(DocText(), "x = 2\ny = (a + (b)");
   // The document's own undo is off: only the ring undoes.
   EXPECT_FALSE(form->Document()->isUndoAvailable());
@@ -428,6 +434,17 @@ TEST_F(EquationsWindowGui, StatusBarFollowsThePointerAndItsClicks) {
   EXPECT_EQ(ed->lineWrapMode(), wrap ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   FormatInfo().WordWrap = wrap;
   form->SetFontInfo();
+}
+
+// The status bar shows the document's complex mode as soon as a compile
+// reads $COMPLEX, and a new document's after File > New, with no mouse move.
+TEST_F(EquationsWindowGui, TheComplexPanelFollowsCompilesAndNewDocuments) {
+  form->Model().Text().SetText("$COMPLEX ON j\nz = 2 + 3*j\n");
+  EXPECT_EQ(form->PanelText(8), " Complex: Off");
+  EnsureCompiled(false);
+  EXPECT_EQ(form->PanelText(8), " Complex: On (j)");
+  ResetDocument();
+  EXPECT_EQ(form->PanelText(8), " Complex: Off");
 }
 
 TEST_F(EquationsWindowGui, ShiftWheelScrollsAndExtendsTheSelection) {
