@@ -118,6 +118,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   double firstTerm = 0.0;
   MessageHelpContext = 0;
   ++eqn.CountUse;
+  if (!eqn.PropFuncs.empty()) StartPropertyCalls(eqn);
 
   EvalRoutineNo = routineNo;
   BlockRec& blk = CurrentBlock();
