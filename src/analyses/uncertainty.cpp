@@ -139,6 +139,15 @@ bool SolvePerturbed(RunSolver& rs, int run, int varNo, double x, const std::func
     fromBase();
     ok = rs.Solve(run, varNo, x);
   }
+  // The error names the measured variable whose perturbation made it (the
+  // equation it stopped in stays the one shown).
+  const VariableRec* v = MainVar(varNo);
+  if (!ok && ErrorState > 0 && ErrorState != kMsgCancelled && ErrorState != kMsgErrorInRun && v != nullptr) {
+    const std::string why = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+    StoredMessageText = "The uncertainties were not propagated: the equations could not be solved with " +
+                        v->Name + " = " + Formatted(*v, x) + ": " + why;
+    ErrorState = kMsgStoredText;
+  }
   return ok;
 }
 
