@@ -223,6 +223,7 @@ bool RunSolver::TakeRunInputs(int run) {
 bool RunSolver::Solve(int run, int varNo, double value) {
   // Each run starts as a solve does, whatever the run before it left.
   SolutionScope solution;
+  ForgetPropertyMemos();
   SetCurrentBlock(nullptr);
   BlockRec& m = MainBlock();
   RestoreBase();

@@ -2,11 +2,9 @@
 
 #include "core/errors.h"
 #include "core/model.h"
-#include "core/property_object.h"
 #include "equations/routines.h"
 #include "solver/evaluator.h"
 #include "solver/propcalls_eval.h"
-#include "solver/routines_eval.h"
 #include "solver/solver_state.h"
 
 namespace zor {
@@ -34,11 +32,7 @@ void ClearSolutionMarks() {
     if (!r) continue;
     StartEquations(r->Eqns);
     r->Running = false;
-    for (auto& c : r->CacheSlots) c.used = false;
-    r->CacheSlot = 1;
   }
-  ForgetPropertyMemos();
-  ResetSubprogramResults();
 }
 
 SolutionScope::SolutionScope(Error error)

@@ -7,11 +7,14 @@
 //  - every property call of every equation (of every set and every user
 //    routine) is unused and its cursor at the first call, so that a call
 //    stopped by an error marks nothing for the next evaluation;
-//  - the memos of the property calls, of the user routines' calls and of
-//    the subprograms' solutions are forgotten, so that no answer of a
-//    calculation before serves this one;
+//  - no user routine is marked running;
 //  - the evaluation's flags (Jacobian depth, routine and block being
-//    evaluated, the bound-conflict check, the routines running) are at rest.
+//    evaluated, the bound-conflict check) are at rest.
+// The memos of property calls, of routine calls and of subprogram solutions
+// stay: each keeps only the answer of a call that succeeded, under every
+// input it depends on (a failed call leaves no entry), so a trial point may
+// take it. A table's run starts a new generation of the property memos
+// itself, as every compile and Solve does.
 // On entry the error state is cleared (unless the caller keeps it: the
 // Solve command reads what its compile left), and the flags above and the
 // current set are held; on exit they are put back. The error state a
@@ -38,7 +41,8 @@ class SolutionScope {
   bool boundConflictCheck_;
 };
 
-// The marks and memos a calculation leaves (the list above), cleared.
+// The marks a solution leaves (the property calls used, the routines
+// running), cleared.
 void ClearSolutionMarks();
 
 }  // namespace zor
