@@ -662,6 +662,23 @@ TEST_F(SolveTableTest, RunsKeepTheLimitsOfVarInfoAndFailAsASolveDoes) {
   EXPECT_TRUE(HasWarning("limits for variable x")) << o.Summary;
 }
 
+// The runs write the Integral table that $IntegralTable names, as a solve
+// does, also when no solve came before them: after the last run (k = 2) it
+// holds that run's steps.
+TEST_F(SolveTableTest, RunsWriteTheIntegralTableAsASolveDoes) {
+  MakeTable("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, k, 0.05)\n", {"k", "y"}, 2, {{1, 2}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 2;
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_TRUE(o.FailedRuns.empty()) << o.Summary;
+  const TableRec* integral = CurrentTable(kTableIntegral);
+  ASSERT_NE(integral, nullptr);
+  ASSERT_EQ(integral->NR, 9);
+  EXPECT_NEAR(integral->Cell(9, 1), 2.0, 1e-12);
+  EXPECT_NEAR(integral->Cell(9, 2), 4.0, 1e-9);
+}
+
 // ---- Uncertainty ------------------------------------------------------------------
 
 class UncertaintyTest : public SolveTableTest {
