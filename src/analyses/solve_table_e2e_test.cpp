@@ -208,6 +208,16 @@ TEST_F(SolveTableTest, EquationsThatDependOnTheRunAreCompiledForEachRun) {
   EXPECT_DOUBLE_EQ(t->Cell(2, 2), 4);
   EXPECT_DOUBLE_EQ(t->Cell(3, 2), 9);
   EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
+  // TableRun# inside an expression that the compile solves at once: each
+  // run has its own value (the runs compile again, taking the record over).
+  for (const char* text : {"y = 10 + 10*TableRun#", "y = 10 + 10*TableRun#\nz = y"}) {
+    SetUp();
+    ASSERT_EQ(Compile("q = 1"), 0);
+    t = MakeTable(text, {"y"}, 3, {});
+    o = SolveTable(SolveTableRequest{});
+    ASSERT_TRUE(o.FailedRuns.empty()) << o.Summary;
+    for (int r = 1; r <= 3; ++r) EXPECT_DOUBLE_EQ(t->Cell(r, 1), 10 + 10 * r) << text << " run " << r;
+  }
 }
 
 TEST_F(SolveTableTest, BackwardsRangeSolvesFromTheLastRunDown) {
