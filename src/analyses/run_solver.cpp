@@ -14,8 +14,10 @@
 #include "equations/names.h"
 #include "equations/report.h"
 #include "equations/summary.h"
+#include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 #include "solver/blocking.h"
+#include "solver/solution_scope.h"
 #include "solver/guesslimits.h"
 #include "solver/newton.h"
 #include "solver/single_unknown.h"
@@ -39,7 +41,14 @@ bool RunSolver::CompileForRun(int run) {
     MainBlock().LastEqnHndl = nullptr;
     return false;
   }
+  // The guesses and limits that $VarInfo writes in the text apply to the
+  // runs as they do to a solve.
   ErrorState = 0;
+  ReadVariableInfoComment(1);
+  if (ErrorState > 0) {
+    MainBlock().LastEqnHndl = nullptr;
+    return false;
+  }
   recompile_ = table_ != nullptr && (zor::RecompileEachRun || DependsOnTableRun);
   ResolveColumns();
   return ErrorState <= 0;
@@ -90,8 +99,8 @@ int RunSolver::ColumnOfVariable(int k) const {
 }
 
 void RunSolver::SolveSingleUnknownsAndSaveBase() {
+  SolutionScope solution;
   SetCurrentBlock(nullptr);
-  ErrorState = 0;
   SolveSingleUnknownEquations(false);
   if (ErrorState > 0) return;
   ErrorState = 0;
@@ -212,10 +221,12 @@ bool RunSolver::TakeRunInputs(int run) {
 }
 
 bool RunSolver::Solve(int run, int varNo, double value) {
+  // Each run starts as a solve does, whatever the run before it left.
+  SolutionScope solution;
   ForgetPropertyMemos();
   SetCurrentBlock(nullptr);
   BlockRec& m = MainBlock();
-  if (ErrorState <= 0) RestoreBase();
+  RestoreBase();
   if (recompile_ && varNo == 0 && run != compiledRun_) {
     RestoreGuesses();
     if (!CompileForRun(run)) {

@@ -20,6 +20,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/driver.h"
+#include "equations/integral_compile.h"
 #include "equations/funccalls.h"
 #include "equations/import_export.h"
 #include "equations/names.h"
@@ -339,6 +340,17 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     out.Error = ErrorState;
     solver_.RestoreGuesses();
     return;
+  }
+  // The Integral table that $IntegralTable names is made as a solve makes
+  // it, whether or not a solve came before the runs.
+  if (!rq_.UncertaintyTableMode) {
+    SetCurrentBlock(nullptr);
+    SetUpIntegralTable();
+    if (ErrorState > 0) {
+      out.Error = ErrorState;
+      solver_.RestoreGuesses();
+      return;
+    }
   }
 
   AbortFlag = false;

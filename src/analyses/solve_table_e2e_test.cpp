@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +208,16 @@ TEST_F(SolveTableTest, EquationsThatDependOnTheRunAreCompiledForEachRun) {
   EXPECT_DOUBLE_EQ(t->Cell(2, 2), 4);
   EXPECT_DOUBLE_EQ(t->Cell(3, 2), 9);
   EXPECT_DOUBLE_EQ(t->Cell(4, 2), 12);
+  // TableRun# inside an expression that the compile solves at once: each
+  // run has its own value (the runs compile again, taking the record over).
+  for (const char* text : {"y = 10 + 10*TableRun#", "y = 10 + 10*TableRun#\nz = y"}) {
+    SetUp();
+    ASSERT_EQ(Compile("q = 1"), 0);
+    t = MakeTable(text, {"y"}, 3, {});
+    o = SolveTable(SolveTableRequest{});
+    ASSERT_TRUE(o.FailedRuns.empty()) << o.Summary;
+    for (int r = 1; r <= 3; ++r) EXPECT_DOUBLE_EQ(t->Cell(r, 1), 10 + 10 * r) << text << " run " << r;
+  }
 }
 
 TEST_F(SolveTableTest, BackwardsRangeSolvesFromTheLastRunDown) {
@@ -590,6 +602,93 @@ TEST_F(SolveTableTest, HeadlessDialogsAnswerTheirFieldsAndTheCornerArrowSolvesIt
   EXPECT_FALSE(AnalysisDialogs().Uncertainty(u).has_value());
 }
 
+// Saturated states over T = Tm + A*sin(30*(k-1)) deg: the runs whose T is above
+// the critical point fail, and every other row, forwards and backwards, is
+// exactly what a single solve of its T gives (a property call that failed
+// leaves nothing for the runs after it).
+TEST_F(SolveTableTest, RunsAfterAFailedPropertyCallSolveAsSingleSolvesDo) {
+  struct Case {
+    const char* fluid;
+    double mid, amplitude;
+    std::vector<int> failing;
+  };
+  const Case cases[] = {{"Steam_IAPWS", 300, 100, {3, 4, 5}},
+                        {"Steam", 300, 100, {3, 4, 5}},
+                        {"R134a", 50, 60, {3, 4, 5}}};
+  for (const Case& c : cases) {
+    const std::string fluid = c.fluid;
+    const std::string text = "$UnitSystem SI C kPa kJ mass deg\nP_s = P_sat(" + fluid + ", T=T)\n" +
+                             "h_fg = Enthalpy(" + fluid + ", T=T, x=1) - Enthalpy(" + fluid + ", T=T, x=0)\n";
+    std::vector<double> T;
+    for (int k = 1; k <= 7; ++k) T.push_back(c.mid + c.amplitude * std::sin((30.0 * (k - 1)) * M_PI / 180));
+    // The single solves first.
+    std::vector<std::pair<double, double>> alone(7);
+    for (int k = 1; k <= 7; ++k) {
+      if (std::find(c.failing.begin(), c.failing.end(), k) != c.failing.end()) continue;
+      SetUp();
+      char tText[64];
+      std::snprintf(tText, sizeof tText, "T = %.17g\n", T[static_cast<size_t>(k - 1)]);
+      ASSERT_EQ(Solve(text + tText), 0) << fluid << " T = " << T[static_cast<size_t>(k - 1)] << ": " << alerts.last_text;
+      alone[static_cast<size_t>(k - 1)] = {Value("P_s"), Value("h_fg")};
+    }
+    for (const bool backwards : {false, true}) {
+      SetUp();
+      TableRec* t = MakeTable(text, {"T", "P_s", "h_fg"}, 7, {T});
+      SolveTableRequest rq;
+      rq.FirstRun = 1;
+      rq.LastRun = 7;
+      rq.SolveBackwards = backwards;
+      const SolveTableOutcome o = SolveTable(rq);
+      std::vector<int> failed = o.FailedRuns;
+      std::sort(failed.begin(), failed.end());
+      EXPECT_EQ(failed, c.failing) << fluid << (backwards ? " backwards" : "");
+      for (int k = 1; k <= 7; ++k) {
+        if (std::find(c.failing.begin(), c.failing.end(), k) != c.failing.end()) continue;
+        EXPECT_EQ(t->Cell(k, 2), alone[static_cast<size_t>(k - 1)].first) << fluid << " run " << k;
+        EXPECT_EQ(t->Cell(k, 3), alone[static_cast<size_t>(k - 1)].second) << fluid << " run " << k;
+      }
+      EXPECT_FALSE(HasWarning("nested property functions")) << fluid;
+    }
+  }
+}
+
+// The runs keep the guesses and limits $VarInfo writes, and a run that can
+// not be solved within them fails as a solve does, named by its run.
+TEST_F(SolveTableTest, RunsKeepTheLimitsOfVarInfoAndFailAsASolveDoes) {
+  const std::string text = "x^2 = 9 + 0*a\n$VarInfo x GUESS=1 LOWER=0 UPPER=2\n";
+  ASSERT_NE(Solve(text + "a = 1\n"), 0);
+  const std::string solveError = alerts.last_text;
+  EXPECT_NE(solveError.find("limits for variable x"), std::string::npos) << solveError;
+  SetUp();
+  TableRec* t = MakeTable(text, {"a", "x"}, 2, {{1, 2}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 2;
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_EQ(o.FailedRuns, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(t->IsSet(1, 2));
+  EXPECT_FALSE(t->IsSet(2, 2));
+  EXPECT_TRUE(HasWarning("Run 2: ")) << o.Summary;
+  EXPECT_TRUE(HasWarning("limits for variable x")) << o.Summary;
+}
+
+// The runs write the Integral table that $IntegralTable names, as a solve
+// does, also when no solve came before them: after the last run (k = 2) it
+// holds that run's steps.
+TEST_F(SolveTableTest, RunsWriteTheIntegralTableAsASolveDoes) {
+  MakeTable("$IntegralTable t:0.25, y\ny = Integral(2*t, t, 0, k, 0.05)\n", {"k", "y"}, 2, {{1, 2}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 2;
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_TRUE(o.FailedRuns.empty()) << o.Summary;
+  const TableRec* integral = CurrentTable(kTableIntegral);
+  ASSERT_NE(integral, nullptr);
+  ASSERT_EQ(integral->NR, 9);
+  EXPECT_NEAR(integral->Cell(9, 1), 2.0, 1e-12);
+  EXPECT_NEAR(integral->Cell(9, 2), 4.0, 1e-9);
+}
+
 // ---- Uncertainty ------------------------------------------------------------------
 
 class UncertaintyTest : public SolveTableTest {
@@ -643,6 +742,16 @@ TEST_F(UncertaintyTest, ImplicitEquationSolvesFromItsGuessAndTheSolution) {
   editor.SetText("x = 2\ny = x + z\n");
   EXPECT_FALSE(RunUncertaintyCommand({"y"}, {{"x", 0.1, false, ""}}));
   EXPECT_EQ(alerts.last_text, "There are 2 equations and 3 variables.  The problem is underspecified and cannot be solved.");
+}
+
+// A perturbed point that can not be solved says which measured variable was
+// moved, and to what, besides the equation's own error.
+TEST_F(UncertaintyTest, AFailedPerturbedPointNamesTheVariableMoved) {
+  editor.SetText("a = 2\nx = 2\ny = a/(x - 1.5)\n");
+  EXPECT_FALSE(RunUncertaintyCommand({"y"}, {{"a", 0.1, false, ""}, {"x", 1, false, ""}}));
+  const std::string& said = alerts.last_text;
+  EXPECT_NE(said.find("could not be solved with x = 1.5: "), std::string::npos) << said;
+  EXPECT_NE(said.find("ivision by zero"), std::string::npos) << said;
 }
 
 TEST_F(UncertaintyTest, BadRequestsAndUncomputableUncertaintiesAreSaid) {

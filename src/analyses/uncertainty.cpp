@@ -124,20 +124,40 @@ bool BandTooNarrow(const VariableRec& v, double x0, double uu, double xp, double
 // millionth of that tolerance; where the equations can not get there (the
 // rounding of large terms), to the usual one.
 bool SolvePerturbed(RunSolver& rs, int run, int varNo, double x, const std::function<void()>& fromBase) {
-  StopCriteriaRec& stop = StopCriteria();
-  const StopCriteriaRec held = stop;
-  FormatInfoRec& fi = FormatInfo();
-  const bool warn = fi.ShowWarnings;
-  stop.ResidTol = held.ResidTol * 1e-6;
-  fi.ShowWarnings = false;  // the usual solution below warns as it would
-  fromBase();
-  bool ok = rs.Solve(run, varNo, x);
-  stop = held;
-  fi.ShowWarnings = warn;
+  bool ok = false;
+  {
+    // The tighter tolerance and the silence hold for this solution only,
+    // however it ends.
+    struct Tightened {
+      StopCriteriaRec& stop = StopCriteria();
+      FormatInfoRec& fi = FormatInfo();
+      const StopCriteriaRec held = stop;
+      const bool warn = fi.ShowWarnings;
+      Tightened() {
+        stop.ResidTol = held.ResidTol * 1e-6;
+        fi.ShowWarnings = false;  // the usual solution below warns as it would
+      }
+      ~Tightened() {
+        stop = held;
+        fi.ShowWarnings = warn;
+      }
+    } tightened;
+    fromBase();
+    ok = rs.Solve(run, varNo, x);
+  }
   if (!ok && ErrorState != kMsgCancelled && !AbortFlag) {
     ClearError();
     fromBase();
     ok = rs.Solve(run, varNo, x);
+  }
+  // The error names the measured variable whose perturbation made it (the
+  // equation it stopped in stays the one shown).
+  const VariableRec* v = MainVar(varNo);
+  if (!ok && ErrorState > 0 && ErrorState != kMsgCancelled && ErrorState != kMsgErrorInRun && v != nullptr) {
+    const std::string why = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+    StoredMessageText = "The uncertainties were not propagated: the equations could not be solved with " +
+                        v->Name + " = " + Formatted(*v, x) + ": " + why;
+    ErrorState = kMsgStoredText;
   }
   return ok;
 }

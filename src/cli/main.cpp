@@ -281,19 +281,10 @@ std::vector<std::string> SplitNames(const std::string& s) {
   return names;
 }
 
-// The files a document's directives ask for after a calculation, as the
-// batch run writes them: $EXPORT (and $COPYTOLOOKUP, $SAVELOOKUP) after a
-// single solution (a table's runs wrote them after each run), then the
-// pictures of $EXPORTPLOT. False when one could not be written.
-bool WritePostRunFiles(bool singleSolution) {
-  if (singleSolution) {
-    zor::RunPostSolveDirectives(0, true);
-    if (zor::ErrorState > 0) {
-      const int e = zor::ErrorState;
-      zor::Alert(e == zor::kMsgStoredText ? zor::StoredMessageText : zor::LoadMessage(e), zor::kAlertError, true);
-      return false;
-    }
-  }
+// The pictures of $EXPORTPLOT after a table's runs (each run wrote what
+// $EXPORT, $COPYTOLOOKUP and $SAVELOOKUP ask; a single solution or search
+// writes all of them itself). False when one could not be written.
+bool WritePostRunFiles() {
   zor::ExportPlotsAfterTableRun();
   return zor::ErrorState <= 0;
 }
@@ -358,7 +349,7 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
       ok = false;
     }
     // Each run wrote what $EXPORT asks; the pictures follow the table.
-    if (ok && cmd == "solvetable") ok = WritePostRunFiles(false);
+    if (ok && cmd == "solvetable") ok = WritePostRunFiles();
   });
   screen.warnings.Flush();
   if (!ran || noRuns) return 1;
@@ -436,8 +427,10 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
       zor::SelectTable(zor::kTableParametric, id);
     }
     if (q.table && q.lastRun > 0 && !RunsExist(zor::ParametricTable(), q.lastRun)) return;
+    // The search wrote what the document's directives ask for after a
+    // solution; the pictures of a table follow its runs.
     done = zor::MinimizeCommand(q);
-    if (done) done = WritePostRunFiles(!q.table);
+    if (done && q.table) done = WritePostRunFiles();
   });
   screen.warnings.Flush();
   if (!ran) return 1;

@@ -61,12 +61,44 @@ void EditorHost::ReplaceRanges(const std::vector<TextReplacement>& edits) {
   SetText(t);
 }
 
-void TextBufferEditor::SetText(const std::string& t) {
+namespace {
+// The text with CR LF as one line break (its CR dropped), as the compile
+// reads it and the Equations window holds it: positions and line numbers of
+// the compiled text are then those of this text, whatever form the document
+// was stored in. map (when given) takes each position of the text given to
+// the one of the text kept.
+std::string OneCharacterLineBreaks(const std::string& t, std::vector<int>* map) {
+  std::string out;
+  out.reserve(t.size());
+  if (map) map->assign(t.size() + 1, 0);
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (map) (*map)[i] = static_cast<int>(out.size());
+    if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) out += t[i];
+  }
+  if (map) (*map)[t.size()] = static_cast<int>(out.size());
+  return out;
+}
+}  // namespace
+
+void TextBufferEditor::SetText(const std::string& given) {
+  const std::string t = OneCharacterLineBreaks(given, nullptr);
   size_t same = 0;
   while (same < t.size() && same < text_.size() && t[same] == text_[same]) ++same;
   if (same < t.size() || same < text_.size())
     std::erase_if(highlights_, [&](const TextHighlight& h) { return h.End > static_cast<int>(same); });
   text_ = t;
+}
+
+void TextBufferEditor::SetTextWithHighlights(const std::string& t, const std::vector<TextHighlight>& h) {
+  std::vector<int> map;
+  text_ = OneCharacterLineBreaks(t, &map);
+  highlights_.clear();
+  const int last = static_cast<int>(t.size());
+  for (TextHighlight x : h) {
+    x.Start = map[static_cast<size_t>(std::clamp(x.Start, 0, last))];
+    x.End = map[static_cast<size_t>(std::clamp(x.End, 0, last))];
+    highlights_.push_back(x);
+  }
 }
 
 AlertHost& Alerts() { return *g_alert; }

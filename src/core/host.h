@@ -260,6 +260,7 @@ void InstallMacroHost(MacroHost* h);  // nullptr: the headless default
 // A plain text buffer standing for the Equations editor in headless runs.
 // It keeps the highlights a document brings, so that reading and saving a
 // document headless loses none; a rewrite keeps those before its first change.
+// The text held as the compile reads it: CR LF is one line break.
 class TextBufferEditor : public EditorHost {
  public:
   std::string Text() const override { return text_; }
@@ -268,10 +269,7 @@ class TextBufferEditor : public EditorHost {
   int SelectionStart() const override { return selStart_ < selEnd_ ? selStart_ : selEnd_; }
   int SelectionLength() const override { return selStart_ < selEnd_ ? selEnd_ - selStart_ : selStart_ - selEnd_; }
   std::vector<TextHighlight> Highlights() const override { return highlights_; }
-  void SetTextWithHighlights(const std::string& t, const std::vector<TextHighlight>& h) override {
-    text_ = t;
-    highlights_ = h;
-  }
+  void SetTextWithHighlights(const std::string& t, const std::vector<TextHighlight>& h) override;
   int SelStart() const { return selStart_; }
   int SelEnd() const { return selEnd_; }
  private:

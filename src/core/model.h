@@ -207,9 +207,8 @@ struct EquationRec {
   // SUM and PRODUCT calls of the index form, in the order compiled.
   std::vector<SumProdInfoRec> SumProdInfos;
   // Property calls during one evaluation: index in PropFuncs of the object
-  // expected next, and the CountUse of the evaluation it belongs to.
+  // expected next (every evaluation starts it at the first object).
   int32_t PropCursor = 0;
-  int32_t PropCursorUse = -1;
   // Integral(...) calls of the equation in the order compiled (IDs 88881 up).
   std::vector<IntegralRec> Integrals;
   // The Formatted Equations page: the user's drag offset, the rectangle

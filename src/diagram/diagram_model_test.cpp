@@ -189,6 +189,8 @@ TEST_F(DiagramModelTest, VariableReferencesAndPlotButtons) {
 
 // The sample document's equations.
 constexpr const char* kSampleEquations = "$IFNOT DiagramWindow\r\nx = 3\r\nf = 2\r\nk = 1\r\n$ENDIF\r\ny = 2*x*f + k";
+// The same as the editor holds it: CR LF is one line break.
+constexpr const char* kSampleEquationsInEditor = "$IFNOT DiagramWindow\nx = 3\nf = 2\nk = 1\n$ENDIF\ny = 2*x*f + k";
 
 // A document that holds the fixture's Diagram sections.
 DocumentData DiagramDocument() {
@@ -367,7 +369,7 @@ TEST_F(DiagramModelTest, TheSampleDocumentOpensAndCalculates) {
     SCOPED_TRACE(shown);
     ASSERT_TRUE(ReadDocumentFile(false, std::string(ZOR_TESTDATA_DIR) + "/testdata/diagram.zor"));
     TheDiagram().MainVisible = shown;
-    EXPECT_EQ(editor.Text(), kSampleEquations);
+    EXPECT_EQ(editor.Text(), kSampleEquationsInEditor);
     // A reported error leaves ErrorState at 0: no message may be shown.
     const int messages = alerts.count;
     ASSERT_EQ(Solve(editor.Text()), 0) << alerts.last_text;

@@ -191,7 +191,7 @@ TEST_F(DistributableTest, BuiltProgramHasItsLayoutAndOpensItsDocuments) {
   EXPECT_EQ(UnitList().size(), units);
 
   ASSERT_TRUE(OpenDistributableDocument(3));
-  EXPECT_EQ(editor.Text(), "a = 1 [m]\r\nb = 2*a\r\n");
+  EXPECT_EQ(editor.Text(), "a = 1 [m]\nb = 2*a\n");
   EXPECT_EQ(Distributable().Slot, 3);
   EXPECT_FALSE(Distributable().Flag(kDistEquationsVisible));
   EXPECT_TRUE(Distributable().Flag(kDistCalculateMenu));

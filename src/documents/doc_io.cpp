@@ -356,8 +356,11 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     // The merged equations go in at the caret, in place of a selection.
     EditorHost& editor = Editor();
     const int at = editor.SelectionStart();
+    const int kept = static_cast<int>(editor.Text().size()) - editor.SelectionLength();
     editor.ReplaceRanges({{at, editor.SelectionLength(), d.Equations}});
-    const int end = at + static_cast<int>(d.Equations.size());
+    // The caret after the merged text as the editor holds it (its line
+    // breaks counted as the editor counts them, not as the file stored them).
+    const int end = at + static_cast<int>(editor.Text().size()) - kept;
     editor.Select(end, end);
     if (!d.Password.empty()) OpenDocument().Password = d.Password;
     MarkDocumentChanged();

@@ -99,8 +99,10 @@ TEST_F(DocumentTest, HighlightsTravelInBinaryAndCompressedDocumentsAndSurviveAHe
     ResetDocument();
     EXPECT_TRUE(editor.Highlights().empty());
     ASSERT_TRUE(ReadDocumentFile(false, Path(name))) << alerts.last_text;
-    EXPECT_EQ(editor.Text(), "x = 2 {note}\r\ny = x + 1\r\n");
-    EXPECT_EQ(editor.Highlights(), (std::vector<TextHighlight>{{0, 1, 0xFFFF00}, {15, 18, 0xC0C0FF}})) << name;
+    // CR LF is one line break in the editor, as the compile counts it: the
+    // second highlight stands over the same word.
+    EXPECT_EQ(editor.Text(), "x = 2 {note}\ny = x + 1\n");
+    EXPECT_EQ(editor.Highlights(), (std::vector<TextHighlight>{{0, 1, 0xFFFF00}, {14, 17, 0xC0C0FF}})) << name;
     EXPECT_EQ(OpenDocument().Password, "pw");
   }
   // A program rewrite of the text keeps the highlights before its change.

@@ -383,7 +383,10 @@ TEST_F(DocumentTest, NewerVersionCancelledLeavesDocumentUntouched) {
   EXPECT_EQ(Editor().Text(), "mine");
   alerts.answer = kModalOk;
   EXPECT_TRUE(ReadDocumentFile(false, Path("new.zor")));
-  EXPECT_EQ(Editor().Text(), d.Equations);
+  // The editor holds CR LF as one line break.
+  std::string text = d.Equations;
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  EXPECT_EQ(Editor().Text(), text);
   alerts.answer = 0;
 }
 

@@ -448,6 +448,9 @@ bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
   if (uc == "TABLERUN#") {
     EmitToken(tok::TableRunNo);
     if (CurrentEquation != nullptr) CurrentEquation->UsesTableRunNo = true;
+    // An equation of it may be solved while compiling: the runs of a table
+    // then compile again for each run, as for a subscript of it.
+    DependsOnTableRun = true;
     return done();
   }
   if (uc == "TABLENAME$") {

@@ -396,9 +396,21 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
   StatementHandlers& h = Handlers();
   text = TrimLeft(text);
   if (UpperCase(text.substr(0, 5)) == "CALL ") {
-    BlockRec& b = CurrentBlock();
-    b.holdDoComplex = b.doComplex;
-    b.doComplex = false;
+    // A CALL statement compiles in real mode, the set's complex mode held
+    // (names still link their real and imaginary parts); both come back
+    // however the compile of the call ends.
+    struct RealMode {
+      BlockRec& b;
+      const bool complex, held;
+      explicit RealMode(BlockRec& set) : b(set), complex(set.doComplex), held(set.holdDoComplex) {
+        b.holdDoComplex = complex;
+        b.doComplex = false;
+      }
+      ~RealMode() {
+        b.doComplex = complex;
+        b.holdDoComplex = held;
+      }
+    } realMode(CurrentBlock());
     if (h.CompileCallStatement) {
       h.CompileCallStatement(text, start, end);
     } else {
@@ -409,7 +421,6 @@ void CompileEquationLine(std::string& text, int start, int end, int line) {
       SetPlaceholder(1, p == std::string::npos ? name : name.substr(0, p));
       SetError(kMsgExternalFormat);
     }
-    b.doComplex = b.holdDoComplex;
     return;
   }
   if (RoutineIsOpen() && h.CompileRoutineStatement) {

@@ -25,6 +25,7 @@
 #include "equations/directives.h"
 #include "equations/duplicate.h"
 #include "equations/funccalls.h"
+#include "equations/names.h"
 #include "equations/integral_compile.h"
 #include "equations/modules.h"
 #include "equations/propcalls.h"
@@ -556,6 +557,10 @@ SolveReport CompileEquations(bool showSummary, bool solve) {
   const bool ownsWarnings = CompileStartsWarningList();
   if (ownsWarnings) WarningsModel().SetupForWarnings();
   ArrayCountFunctionUsed = false;
+  // Whether the runs of a table must compile again for each run is a finding
+  // of this compile, not of one before it.
+  DependsOnTableRun = false;
+  RecompileEachRun = false;
   if (SolverService* s = SolverServices()) s->ClearRandomValueCache();
   // Remembered property states do not outlive a compilation (the unit system
   // or the reference state may have changed).

@@ -91,6 +91,14 @@ bool ReuseCompiledEquation(const std::string& text) {
   CurrentEquation->LoopShownByFirst = false;
 
   const auto& pol = CurrentEquation->PolArray;
+  // A statement of TableRun# makes the runs of a table compile again for
+  // each run, taken over or compiled.
+  for (size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::EndOfCode) break;
+    if (t == tok::TableRunNo) DependsOnTableRun = true;
+    if (tok::HasArgWord(t)) ++i;
+  }
   if (CurrentRoutineNo == 0) {
     for (size_t i = 0; i < pol.size(); ++i) {
       const int32_t t = pol[i];

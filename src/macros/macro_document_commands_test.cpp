@@ -95,9 +95,9 @@ TEST_F(MacroDocumentTest, TheRecordedMergeLineMergesAtItsCaret) {
     std::string options;
     std::string want;
   } cases[] = {
-      {"  /6", "a = 1\nb = 2\r\nc = 3\n"},
-      {"  /0", "b = 2\r\na = 1\nc = 3\n"},
-      {"  /999", "a = 1\nc = 3\nb = 2\r\n"},  // past the end: at the end
+      {"  /6", "a = 1\nb = 2\nc = 3\n"},
+      {"  /0", "b = 2\na = 1\nc = 3\n"},
+      {"  /999", "a = 1\nc = 3\nb = 2\n"},  // past the end: at the end
   };
   FileDialogHost* held = &FileDialogs();
   for (const Case& c : cases) {

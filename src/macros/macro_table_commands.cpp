@@ -125,10 +125,13 @@ void MacroNewTableCommand(std::string& statement, MacroCommandContext& ctx) {
     SetError(kMsgNewTableCommandError);
     return;
   }
-  std::string rest = TrimLeft(upper.substr(blank + 1)), token;
-  NextToken(rest, token);
+  // The name keeps the case it is written in (the tab and the messages show
+  // it); the words after it are read in capitals.
+  std::string written = TrimLeft(statement.substr(blank + 1)), token;
+  NextToken(written, token);
   if (token.empty()) return;
   const std::string name = MacroNewTableName(token);
+  std::string rest = UpperCase(written);
   NextToken(rest, token);
   if (token.rfind("ROW", 0) == 0 || token.rfind("RUN", 0) == 0) NextToken(rest, token);
   const int count = MacroCountArgument(token);

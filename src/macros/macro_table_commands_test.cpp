@@ -104,7 +104,8 @@ TEST_F(MacroTableTest, NewTableAlterValuesAndSaveTable) {
   ASSERT_EQ(Run("NEWTABLE 'Test' Runs=5 X Y"), 0) << LoadMessage(ErrorState);
   TableRec* t = Parametric("TEST");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->Name, "TEST");
+  // The name as written: its tab and the summary of its runs show it so.
+  EXPECT_EQ(t->Name, "Test");
   EXPECT_EQ(t->NR, 5);
   EXPECT_EQ(t->ColumnCount(), 2);
   ASSERT_EQ(Run("ALTERVAL 'Test' X ROWS=1..5 FIRST=0 LAST=10"), 0) << LoadMessage(ErrorState);

@@ -28,13 +28,12 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 void ConsoleEditor::SetText(const std::string& t) {
-  // CR LF is one line break, as in the Equations window: positions of the
-  // compiled text are then positions of this text.
-  std::string text;
-  text.reserve(t.size());
-  for (size_t i = 0; i < t.size(); ++i)
-    if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) text += t[i];
-  TextBufferEditor::SetText(text);
+  TextBufferEditor::SetText(t);
+  selected_ = false;
+}
+
+void ConsoleEditor::SetTextWithHighlights(const std::string& t, const std::vector<TextHighlight>& h) {
+  TextBufferEditor::SetTextWithHighlights(t, h);
   selected_ = false;
 }
 

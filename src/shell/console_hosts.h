@@ -20,6 +20,7 @@ class ProgramScreen;
 class ConsoleEditor : public TextBufferEditor {
  public:
   void SetText(const std::string& t) override;
+  void SetTextWithHighlights(const std::string& t, const std::vector<TextHighlight>& h) override;
   void Select(int s, int e) override;
   void SelectStatement(int s, int e) override;
   // "Line N: statement" for the statement selected for a message since the

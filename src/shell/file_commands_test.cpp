@@ -554,10 +554,10 @@ TEST_F(FileCommandsTest, MergeInsertsTheOtherDocumentsEquationsAtTheCaret) {
     int selStart, selEnd;
     std::string want;
   } cases[] = {
-      {6, 6, "a = 1\nb = 2\r\nc = 3\n"},  // caret at the start of the second line
-      {0, 0, "b = 2\r\na = 1\nc = 3\n"},  // at the very start
-      {12, 12, "a = 1\nc = 3\nb = 2\r\n"},  // after the last line
-      {6, 12, "a = 1\nb = 2\r\n"},          // a selection is replaced
+      {6, 6, "a = 1\nb = 2\nc = 3\n"},  // caret at the start of the second line
+      {0, 0, "b = 2\na = 1\nc = 3\n"},  // at the very start
+      {12, 12, "a = 1\nc = 3\nb = 2\n"},  // after the last line
+      {6, 12, "a = 1\nb = 2\n"},          // a selection is replaced
   };
   for (const Case& c : cases) {
     editor.SetText("a = 1\nc = 3\n");
@@ -568,7 +568,7 @@ TEST_F(FileCommandsTest, MergeInsertsTheOtherDocumentsEquationsAtTheCaret) {
     ASSERT_TRUE(Merge1Click()) << c.selStart;
     EXPECT_EQ(editor.Text(), c.want) << c.selStart;
     // The caret stands after the merged text; the macro line names where it went in.
-    EXPECT_EQ(editor.SelectionStart(), c.selStart + 7) << c.selStart;
+    EXPECT_EQ(editor.SelectionStart(), c.selStart + 6) << c.selStart;  // after "b = 2" and its line break
     EXPECT_EQ(editor.SelectionLength(), 0);
     EXPECT_EQ(macro.lines, std::vector<std::string>{"Merge " + other + "  /" + std::to_string(c.selStart)});
     EXPECT_FALSE(DocumentSaved());

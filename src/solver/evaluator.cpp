@@ -124,6 +124,7 @@ double EvaluateEquation(EquationRec& eqn, int routineNo) {
   double firstTerm = 0.0;
   MessageHelpContext = 0;
   ++eqn.CountUse;
+  if (!eqn.PropFuncs.empty()) StartPropertyCalls(eqn);
 
   EvalRoutineNo = routineNo;
   BlockRec& blk = CurrentBlock();

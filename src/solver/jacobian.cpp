@@ -108,7 +108,11 @@ double JacobianElement(int varNo, EquationRec& eqn) {
 }
 
 void FillJacobian(SparseStructure& s, int first, int last) {
-  ++JacobianDepth;
+  // Evaluations inside know that they fill a Jacobian, until it is filled.
+  struct Depth {
+    Depth() { ++JacobianDepth; }
+    ~Depth() { --JacobianDepth; }
+  } depth;
   BlockRec& b = CurrentBlock();
   const int nvars = b.NVars();
   for (int i = first; i < last && ErrorState <= 0; ++i) {
@@ -125,7 +129,6 @@ void FillJacobian(SparseStructure& s, int first, int last) {
     // A cancel request only stops the work; it never touches the matrix.
     if (PollAbortSolver()) break;
   }
-  --JacobianDepth;
 }
 
 void SolveLinearSystem(SparseStructure& s, BlockLU& lu, int first, int last, double* vec,

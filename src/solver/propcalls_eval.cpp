@@ -31,12 +31,6 @@ int RoundIndex(double v) {
 int TakePropertyObject(EquationRec& eqn, int32_t t) {
   auto& chain = eqn.PropFuncs;
   const int n = static_cast<int>(chain.size());
-  if (eqn.PropCursorUse != eqn.CountUse) {
-    // A new evaluation: every object is unused again.
-    for (auto& o : chain) o->CodeCharNo = std::abs(o->CodeCharNo);
-    eqn.PropCursor = 0;
-    eqn.PropCursorUse = eqn.CountUse;
-  }
   const int cursor = eqn.PropCursor;
   int k = cursor;
   if (k < 0 || k >= n || chain[static_cast<size_t>(k)]->CodeCharNo != t) {
@@ -121,6 +115,11 @@ double MemoCall(PropertyObject& obj, PropertyOp op, const PropInfoItems& inputs)
 }
 
 }  // namespace
+
+void StartPropertyCalls(EquationRec& eqn) {
+  for (auto& o : eqn.PropFuncs) o->CodeCharNo = std::abs(o->CodeCharNo);
+  eqn.PropCursor = 0;
+}
 
 bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp) {
   int k = TakePropertyObject(eqn, t);

@@ -15,4 +15,9 @@ struct EquationRec;
 // Allocates nothing unless the substance changed.
 bool EvaluatePropertyToken(EquationRec& eqn, int32_t t, double* st, int& sp);
 
+// Every property object of eqn unused again and the cursor at the first one:
+// the start of each evaluation of the equation, whatever the evaluation
+// before it left (one that failed between two calls leaves objects marked).
+void StartPropertyCalls(EquationRec& eqn);
+
 }  // namespace zor

@@ -459,9 +459,16 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
     ++r->NCalls;
     ++r->CallCount;
     r->Pars[0].Value = kRoutineValueNotSet;
-    r->Running = true;
-    const bool ok = RunBody(*r, n);
-    r->Running = false;
+    bool ok = false;
+    {
+      // Running while its statements run, on every way out.
+      struct RunningMark {
+        bool& running;
+        explicit RunningMark(bool& r) : running(r) { running = true; }
+        ~RunningMark() { running = false; }
+      } mark(r->Running);
+      ok = RunBody(*r, n);
+    }
     EvalRoutineNo = caller;
     CurrentEquation = holdEqn;
     if (!ok) return false;

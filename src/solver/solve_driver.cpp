@@ -18,6 +18,7 @@
 #include "equations/services.h"
 #include "equations/summary.h"
 #include "solver/blocking.h"
+#include "solver/solution_scope.h"
 #include "solver/evaluator.h"
 #include "solver/guesslimits.h"
 #include "solver/newton.h"
@@ -234,6 +235,8 @@ SolveReport SolveCommand() {
   // The values, the solution or both change: one notice when the solve ends,
   // whatever its outcome, with the report recorded.
   ModelEvents::ChangeScope solutionChanged(SolutionEvents());
+  // The compile's state is read by the solve: the error state stays.
+  SolutionScope solution(SolutionScope::Error::Keep);
   const SolveOutcome out = RunSolveCommand();
   const SolveReport r = SolverReport(out.available, out.error, out.message);
   RecordSolveReport(r);

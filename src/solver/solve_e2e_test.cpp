@@ -236,7 +236,7 @@ TEST_F(SolveText, TheTimeABoxWaitsForTheUserIsNoCalculationTime) {
   const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   InstallAlertHost(&alerts);
   ASSERT_EQ(slow.count, 1);
-  // Both clocks count whole milliseconds: one may be a millisecond behind.
+  // Both clocks count whole milliseconds: one may be lost to the rounding.
   EXPECT_GE(static_cast<uint64_t>(wall.count()) - LastCalculationMs(), 399u);
   // The time limit of the stop criteria does not count it either.
   const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

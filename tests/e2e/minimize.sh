@@ -99,5 +99,20 @@ TXT
 out=$("$cli" minimize "$tmp/truss.txt" W h s_1 s_2 --calls 2000 --csv 2>"$tmp/err"); rc=$?
 w=$(grep '^W,' <<<"$out" | cut -d, -f2)
 [ "$rc" -eq 0 ] && awk -v w="$w" 'BEGIN { d = w - 2*7850*100000/150e6; exit !(d < 1e-6 && d > -1e-6) }' && ok truss || bad truss "rc=$rc W=$w $(cat "$tmp/err")"
+# A search ends as a solve does: the document's $Export writes the point it
+# leaves, from zor-cli minimize and from a macro's MINIMIZE alike.
+cat > "$tmp/bowl.txt" <<'TXT'
+c = (a - 3)^2 + 1
+$VarInfo a GUESS=1 LOWER=0 UPPER=10
+$Export 'bowl.csv' a c
+TXT
+(cd "$tmp" && "$cli" minimize bowl.txt c a --csv >/dev/null 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && grep -q '^3' <(tail -1 "$tmp/bowl.csv" 2>/dev/null | tr -d '"') && ok export_after_minimize ||
+  bad export_after_minimize "rc=$rc $(cat "$tmp/err" "$tmp/bowl.csv" 2>/dev/null)"
+rm -f "$tmp/bowl.csv"
+printf "OPEN bowl.txt\nMINIMIZE c a\n" > "$tmp/bowl.zmf"
+(cd "$tmp" && "$cli" macro bowl.zmf >/dev/null 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && [ -s "$tmp/bowl.csv" ] && ok export_after_macro_minimize ||
+  bad export_after_macro_minimize "rc=$rc $(cat "$tmp/err")"
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

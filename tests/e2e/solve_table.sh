@@ -97,5 +97,30 @@ printf 'ONERROR GOTO 9\nSOLVETABLE Steam\nx = 1\n9: y = 2\n' > "$tmp/wr/m2.zmf"
 "$cli" macro "$tmp/wr/m2.zmf" "$tmp/wr/steam.ZOR" > /dev/null 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && ok macro_table_write_failure_caught || bad "macro_table_write_failure_caught: $rc $(cat "$tmp/err")"
 
+# A document names the line of an error as its text does (the stored form
+# ends its lines with CR LF), and a table's summary names the table as
+# written in the macro that made it.
+mkdir -p "$tmp/hx"
+cat > "$tmp/hx/hx.txt" <<'TXT'
+"a counterflow exchanger whose ends cross"
+T_hi = 100
+T_ho = 60
+T_ci = 20
+T_co = 10 + 10*TableRun#
+DT_1 = T_hi - T_co
+DT_2 = T_ho - T_ci
+Q = 1000
+U = 50
+LMTD = (DT_1 - DT_2)/ln(DT_1/DT_2)
+A = Q/(U*LMTD)
+TXT
+printf "NEWTABLE 'Exchanger a' 12 T_co A\nSAVE 'hx.zor'\n" > "$tmp/hx/mk.zmf"
+(cd "$tmp/hx" && "$cli" macro mk.zmf hx.txt >/dev/null 2>&1)
+line='Line 10: LMTD = (DT_1 - DT_2)/ln(DT_1/DT_2)'
+"$cli" solvetable "$tmp/hx/hx.zor" --stop-on-error > /dev/null 2> "$tmp/err"
+grep -qxF "$line" "$tmp/err" && ok zor_error_line || bad "zor_error_line: $(cat "$tmp/err")"
+"$cli" solvetable "$tmp/hx/hx.zor" > /dev/null 2> "$tmp/err"
+grep -qF "occurred in runs 5 9 10 11 12  of Exchanger a." "$tmp/err" && ok summary_table_name || bad "summary_table_name: $(cat "$tmp/err")"
+
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

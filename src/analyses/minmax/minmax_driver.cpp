@@ -20,6 +20,7 @@
 #include "core/varupkeep.h"
 #include "core/warning_list.h"
 #include "equations/compile_state.h"
+#include "equations/directives.h"
 #include "equations/driver.h"
 #include "equations/integral_compile.h"
 #include "equations/routines.h"
@@ -27,6 +28,7 @@
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "solver/blocking.h"
+#include "solver/solution_scope.h"
 #include "solver/guesslimits.h"
 #include "solver/newton.h"
 #include "solver/solver_state.h"
@@ -83,6 +85,8 @@ class EquationsTrialModel : public TrialModel {
   // before left (a near point: a derivative that vanishes at a guess, a
   // guess on the wrong branch).
   void Solve() override {
+    // Each trial point starts as a solve does, whatever the one before left.
+    SolutionScope solution;
     BlockRec& m = MainBlock();
     std::vector<double> near(m.Variable.size());
     for (size_t i = 0; i < near.size(); ++i) near[i] = m.Variable[i].Value;
@@ -584,6 +588,14 @@ void RunMinMax(int lastRun) {
   g_outcome.note = g_outcome.solved ? run.note : std::string();
   g_outcome.valid = g_outcome.solved && g_outcome.unmet.empty() &&
                     (genetic || rec.CallCount <= run.callLimit || run.stopRequested);
+  // A single search ends as a solve does: the directives recorded for after
+  // a solution ($EXPORT, $COPYTOLOOKUP, $SAVELOOKUP, then $EXPORTPLOT) write
+  // the point it leaves, whichever command started it. (A table's runs write
+  // theirs after each run.) A file one could not write is the error left.
+  if (tableRun < 1 && g_outcome.solved && !AbortFlag) {
+    RunPostSolveDirectives(0, true);
+    if (ErrorState <= 0 && !ExportPlotList.empty()) PlotExport().ExportPlots();
+  }
   MinMaxSummary sm;
   sm.maximize = rec.Maximize;
   sm.objective = rec.ObjectiveVarNo;

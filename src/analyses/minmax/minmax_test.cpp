@@ -656,6 +656,23 @@ TEST_F(MinMaxTest, FailedTrialPointsArePenalisedOrStopTheRun) {
   std::filesystem::remove(path);
 }
 
+// A trial point whose property call fails (T = 420 C, above the critical
+// point) leaves nothing for the trial points after it: the search finds the
+// optimum on its lower limit, T = 100 C (Merit 2151.526 from the IAPWS-95
+// saturation states).
+TEST_F(MinMaxTest, TrialPointsAfterAFailedPropertyCallSolve) {
+  const std::string text =
+      "$UnitSystem SI C kPa kJ mass deg\n"
+      "P_s = P_sat(Steam_IAPWS, T=T)\n"
+      "h_fg = Enthalpy(Steam_IAPWS, T=T, x=1) - Enthalpy(Steam_IAPWS, T=T, x=0)\n"
+      "rho_f = Density(Steam_IAPWS, T=T, x=0)\n"
+      "Merit = rho_f*h_fg/(1000 + 0.05*P_s)\n"
+      "$VarInfo T GUESS=300 LOWER=100 UPPER=420\n";
+  ASSERT_TRUE(Run(text, "Merit", {"T"}, MinMaxMethodByName("quadratic"), 1e-4, 2000, true)) << alerts.last_text;
+  EXPECT_NEAR(Value("T"), 100, 1e-3);
+  EXPECT_NEAR(Value("Merit"), 2151.526, 1e-3);
+}
+
 TEST_F(MinMaxTest, TheCallLimitDoublesOnYesAndEndsTheSearchOnNo) {
   ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate, 1e-4, 10));
   // Yes (the headless default) each time: every pass starts the search again

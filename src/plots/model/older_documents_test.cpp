@@ -311,7 +311,7 @@ TEST_F(OlderDocumentTest, EachOlderLayoutOpensWithItsTablesAndItsPlot) {
     warnings.items.clear();
     alerts.last_text.clear();
     ASSERT_TRUE(ReadDocumentFile(false, OlderFolder() + "/" + l.file)) << alerts.last_text;
-    EXPECT_EQ(Editor().Text(), "x = 2\r\ny = x^2");
+    EXPECT_EQ(Editor().Text(), "x = 2\ny = x^2");  // CR LF is one line break
     EXPECT_NEAR(OpenDocument().DocumentVersion, l.V, 1e-9);
     EXPECT_FALSE(OpenDocument().Incomplete);
     EXPECT_TRUE(warnings.items.empty()) << (warnings.items.empty() ? "" : warnings.items[0]);

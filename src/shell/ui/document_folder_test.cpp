@@ -140,8 +140,8 @@ TEST_F(DocumentFolderGui, EveryCalculationCommandReadsAndWritesBesideTheOpenedDo
     const char* command;
     const char* equations;  // after the $Import and $Export lines
     std::function<void()> prepare;
-    // The command writes the $Export file: Check/Format only compiles, and
-    // a Min/Max search exports only the plot pictures that $Export names.
+    // The command writes the $Export file: Check/Format only compiles; a
+    // Min/Max search writes it at the point it ends, as a solve does.
     bool exports;
   };
   const Route routes[] = {
@@ -162,7 +162,7 @@ TEST_F(DocumentFolderGui, EveryCalculationCommandReadsAndWritesBesideTheOpenedDo
          x.Lower = 0;
          x.Upper = 10;
        },
-       false},
+       true},
       {"Uncertainty", "x = 1\n", {}, true},
   };
   for (const Route& r : routes) {

@@ -269,6 +269,18 @@ TEST_F(EquationsWindow, SolveThatProducesASolutionEmptiesTheRing) {
   EXPECT_FALSE(model.CanRedo());
 }
 
+// A document stored with CR LF line ends: the error of its fourth statement
+// marks that statement in the window, not a stretch shifted by the line
+// ends before it.
+TEST_F(EquationsWindow, AnErrorInAStoredDocumentMarksItsOwnStatement) {
+  Editor().SetTextWithHighlights("a = 1\r\nb = 2\r\nx = b - a - 1\r\ny = ln(x)\r\nz = y\r\n", {});
+  CompileEquations(false, true);
+  const std::string text = model.Text().Str();
+  const int from = model.Text().SelectionStart(), length = model.Text().SelectionLength();
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(text.substr(static_cast<size_t>(from), static_cast<size_t>(length)), "y = ln(x)");
+}
+
 TEST(TypingSnapshotRuleTest, SnapshotsAtWordAndLineBoundariesAndJumps) {
   struct Step {
     int key;

@@ -1,0 +1,65 @@
+#include "solver/solution_scope.h"
+
+#include "core/errors.h"
+#include "core/model.h"
+#include "equations/routines.h"
+#include "solver/evaluator.h"
+#include "solver/propcalls_eval.h"
+#include "solver/solver_state.h"
+
+namespace zor {
+
+namespace {
+
+void StartEquations(std::vector<std::unique_ptr<EquationRec>>& list) {
+  for (auto& e : list)
+    if (e && !e->PropFuncs.empty()) StartPropertyCalls(*e);
+}
+
+void RestEvaluationFlags() {
+  JacobianDepth = 0;
+  EvalRoutineNo = 0;
+  EvaluatingBlockNo = -32766;  // none
+  BoundConflictCheck = false;
+}
+
+}  // namespace
+
+void ClearSolutionMarks() {
+  for (auto& b : Blocks().blocks)
+    if (b) StartEquations(b->Equations);
+  for (auto& r : RoutineTable()) {
+    if (!r) continue;
+    StartEquations(r->Eqns);
+    r->Running = false;
+  }
+}
+
+SolutionScope::SolutionScope(Error error)
+    : block_(&CurrentBlock()),
+      jacobianDepth_(JacobianDepth),
+      evalRoutineNo_(EvalRoutineNo),
+      evaluatingBlockNo_(EvaluatingBlockNo),
+      boundConflictCheck_(BoundConflictCheck) {
+  if (error == Error::Clear) {
+    ClearError();
+    PendingWarningEquation = nullptr;
+  }
+  ClearSolutionMarks();
+  RestEvaluationFlags();
+}
+
+SolutionScope::~SolutionScope() {
+  ClearSolutionMarks();
+  JacobianDepth = jacobianDepth_;
+  EvalRoutineNo = evalRoutineNo_;
+  EvaluatingBlockNo = evaluatingBlockNo_;
+  BoundConflictCheck = boundConflictCheck_;
+  // The set current before, when it still exists.
+  BlockRec* held = nullptr;
+  for (auto& b : Blocks().blocks)
+    if (b.get() == block_) held = block_;
+  SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+}
+
+}  // namespace zor

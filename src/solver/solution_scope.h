@@ -1,0 +1,48 @@
+// The state a solution sets while it runs: one solution of the equations
+// (the Solve command, a run of a table, a trial point of a search, a
+// perturbed point of an uncertainty propagation) opens a SolutionScope,
+// which starts it clean and leaves nothing of it behind, however it ends.
+//
+// On entry and on every way out:
+//  - every property call of every equation (of every set and every user
+//    routine) is unused and its cursor at the first call, so that a call
+//    stopped by an error marks nothing for the next evaluation;
+//  - no user routine is marked running;
+//  - the evaluation's flags (Jacobian depth, routine and block being
+//    evaluated, the bound-conflict check) are at rest.
+// The memos of property calls, of routine calls and of subprogram solutions
+// stay: each keeps only the answer of a call that succeeded, under every
+// input it depends on (a failed call leaves no entry), so a trial point may
+// take it. A table's run starts a new generation of the property memos
+// itself, as every compile and Solve does.
+// On entry the error state is cleared (unless the caller keeps it: the
+// Solve command reads what its compile left), and the flags above and the
+// current set are held; on exit they are put back. The error state a
+// calculation ends with stays: it is its outcome, for its caller to report.
+#pragma once
+
+namespace zor {
+
+struct BlockRec;
+
+class SolutionScope {
+ public:
+  enum class Error { Clear, Keep };
+  explicit SolutionScope(Error error = Error::Clear);
+  ~SolutionScope();
+  SolutionScope(const SolutionScope&) = delete;
+  SolutionScope& operator=(const SolutionScope&) = delete;
+
+ private:
+  BlockRec* block_;
+  int jacobianDepth_;
+  int evalRoutineNo_;
+  int evaluatingBlockNo_;
+  bool boundConflictCheck_;
+};
+
+// The marks a solution leaves (the property calls used, the routines
+// running), cleared.
+void ClearSolutionMarks();
+
+}  // namespace zor
