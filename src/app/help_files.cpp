@@ -69,9 +69,15 @@ std::string HelpFolder() { return JoinPath(ProgramFolder(), kHelpFolderName); }
 
 namespace {
 
-// The pairs of Help/contexts.txt.
-std::vector<std::pair<int, std::string>> ContextMap() {
-  std::vector<std::pair<int, std::string>> out;
+// The lines of Help/contexts.txt: a context number, its page and the section
+// of the page, if any, that a window's or dialog's help opens at.
+struct HelpContextLine {
+  int number = 0;
+  std::string page, section;
+};
+
+std::vector<HelpContextLine> ContextMap() {
+  std::vector<HelpContextLine> out;
   std::string map;
   if (!ReadWholeFile(Found(JoinPath(HelpFolder(), kHelpContextsFile)), map, 1 << 20)) return out;
   std::istringstream in(map);
@@ -79,11 +85,13 @@ std::vector<std::pair<int, std::string>> ContextMap() {
   while (std::getline(in, line)) {
     if (StartsWith(TrimBlanksTabs(line), "//")) continue;
     std::istringstream fields(line);
-    int number = 0;
-    std::string name;
+    HelpContextLine c;
     // Pages stay inside the help folder.
-    if (fields >> number >> name && name.find("..") == std::string::npos && name.front() != '/')
-      out.emplace_back(number, name);
+    if (fields >> c.number >> c.page && c.page.find("..") == std::string::npos && c.page.front() != '/') {
+      std::getline(fields, c.section);
+      c.section = TrimBlanksTabs(c.section);
+      out.push_back(std::move(c));
+    }
   }
   return out;
 }
@@ -284,26 +292,14 @@ bool GeneratedHelpPage(const std::string& name, std::string& html) {
 
 std::vector<int> MappedHelpContexts() {
   std::vector<int> out;
-  for (const auto& [number, page] : ContextMap()) out.push_back(number);
+  for (const HelpContextLine& c : ContextMap()) out.push_back(c.number);
   return out;
 }
 
 std::string HelpSectionFor(int context) {
   if (context <= 0) return {};
-  std::string map;
-  if (!ReadWholeFile(Found(JoinPath(HelpFolder(), kHelpContextsFile)), map, 1 << 20)) return {};
-  std::istringstream in(map);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (StartsWith(TrimBlanksTabs(line), "//")) continue;
-    std::istringstream fields(line);
-    int number = 0;
-    std::string page;
-    if (!(fields >> number >> page) || number != context) continue;
-    std::string name;
-    std::getline(fields, name);
-    return TrimBlanksTabs(name);
-  }
+  for (const HelpContextLine& c : ContextMap())
+    if (c.number == context) return c.section;
   return {};
 }
 
@@ -311,9 +307,9 @@ std::string HelpPageFor(int context) {
   if (const std::string table = TablePageName(context); !table.empty()) return JoinPath(HelpFolder(), table);
   std::string page = kHelpIndexPage;
   if (context > 0)
-    for (const auto& [number, name] : ContextMap())
-      if (number == context) {
-        page = name;
+    for (const HelpContextLine& c : ContextMap())
+      if (c.number == context) {
+        page = c.page;
         break;
       }
   std::string html;
