@@ -863,10 +863,21 @@ void ProtectSubscriptBlanks(std::string& text) {
 }
 
 void ProtectConvertBlanks(std::string& text) {
-  const std::string uc = UpperCase(text);
-  size_t p = uc.find("CONVERT");
+  // The first CONVERT in any case; the delimiters around it are no letters,
+  // so the text itself answers for them.
+  constexpr std::string_view kWord = "CONVERT";
+  size_t p = std::string::npos;
+  for (size_t k = 0; k + kWord.size() <= text.size(); ++k) {
+    if (UpperAscii(text[k]) != 'C') continue;
+    size_t m = 1;
+    while (m < kWord.size() && UpperAscii(text[k + m]) == kWord[m]) ++m;
+    if (m == kWord.size()) {
+      p = k;
+      break;
+    }
+  }
   if (p == std::string::npos) return;
-  if (!IsDelimitedNameAt("CONVERT", uc, static_cast<int>(p), NameDelimiters)) return;
+  if (!IsDelimitedNameAt(kWord, text, static_cast<int>(p), NameDelimiters)) return;
   size_t open = text.find('(', p + 7);
   if (open == std::string::npos) return;
   int depth = 0;
@@ -883,9 +894,8 @@ void ProtectConvertBlanks(std::string& text) {
 }
 
 void RemoveStatementBlanks(std::string& text) {
-  std::string delims = NameDelimiters;
-  if (CurrentBlock().doComplex) delims += '<';
-  auto isDelim = [&](char c) { return delims.find(c) != std::string::npos; };
+  const bool angleDelimits = CurrentBlock().doComplex;
+  auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
 
   // Tabs count as blanks; other control characters go.
   std::string t;
