@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "core/angles.h"
 #include "core/arith.h"
@@ -93,12 +96,33 @@ std::string WithoutDegreeSign(std::string s) {
   return s;
 }
 
+// Number texts made during a pass over a block, by the bits of the value
+// (the copies of a DUPLICATE line carry the same constants); empty and
+// unused outside a pass, in which the number format does not change.
+std::unordered_map<std::uint64_t, std::string> g_num4Memo;
+int g_num4MemoDepth = 0;
+
+struct Num4MemoScope {
+  Num4MemoScope() { ++g_num4MemoDepth; }
+  ~Num4MemoScope() {
+    if (--g_num4MemoDepth == 0) g_num4Memo.clear();
+  }
+  Num4MemoScope(const Num4MemoScope&) = delete;
+  Num4MemoScope& operator=(const Num4MemoScope&) = delete;
+};
+
 // Number text of the unit check: automatic style with 4 significant digits.
 std::string Num4(double x) {
+  const std::uint64_t key = std::bit_cast<std::uint64_t>(x);
+  if (g_num4MemoDepth > 0) {
+    const auto it = g_num4Memo.find(key);
+    if (it != g_num4Memo.end()) return it->second;
+  }
   int saved = AutoSignificantDigits;
   AutoSignificantDigits = 4;
   std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 4});
   AutoSignificantDigits = saved;
+  if (g_num4MemoDepth > 0) g_num4Memo.emplace(key, s);
   return s;
 }
 
@@ -228,6 +252,17 @@ struct Checker {
     if (lu == ru) return false;
     const UnitEntry& given = lu ? l : r;
     UnitEntry& other = lu ? r : l;
+    // -x names the variable x.
+    const std::string name = !other.text.empty() && other.text[0] == '-' ? other.text.substr(1) : other.text;
+    if (routine == 0) {
+      // Only a variable without units of its own takes them (a constant,
+      // "1+beta*T", never does): that is known before the units are worked out.
+      int slot = 0;
+      const int v = LookupVariableName(CurrentBlock(), UpperName(name), slot);
+      if (v <= 0) return false;
+      const VariableRec& var = CurrentBlock().Var(v);
+      if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
+    }
     // The canonical text is made with the error state of this check saved.
     const SavedErrorState saved;
     std::string canon = CancelTemperatureScales(CanonicalUnitText(given.units));
@@ -237,8 +272,6 @@ struct Checker {
     saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
     bool set = false;
-    // -x names the variable x.
-    const std::string name = !other.text.empty() && other.text[0] == '-' ? other.text.substr(1) : other.text;
     if (routine == 0) {
       int v = VariableIndexByName(name);
       if (v == 0) return false;
@@ -1980,6 +2013,7 @@ int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
 int CheckBlockUnits(BlockRec& block, int routineNo) {
   // The copies of one DUPLICATE line carry the same unit texts: parse each once.
   const UnitParseMemoScope memo;
+  const Num4MemoScope numberTexts;
   BlockRec* saved = &CurrentBlock();
   SetCurrentBlock(&block);
   int problems = 0;
