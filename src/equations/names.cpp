@@ -1,5 +1,6 @@
 #include "equations/names.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,15 @@ void RefuseSubscriptValue(double v) {
 // A number written in a subscript, rounded to a whole number; one beyond
 // the range of subscripts stays as it is, for ToIndex to refuse.
 double ParseIndexNumber(std::string_view s) {
+  // Most subscripts are short whole numbers: read those digit by digit.
+  const bool negative = !s.empty() && s[0] == '-';
+  const std::string_view digits = negative ? s.substr(1) : s;
+  if (!digits.empty() && digits.size() <= 9 &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return IsDigit(c); })) {
+    int whole = 0;
+    for (char c : digits) whole = whole * 10 + (c - '0');
+    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
   double v = 0;
   if (!TryParseReal(s, v)) return 0;
   return RoundHalfEven(v);
