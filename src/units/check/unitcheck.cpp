@@ -599,11 +599,29 @@ struct Checker {
     }
   }
 
-  // The text of the left factor of a product or quotient: a sum in
-  // parentheses, a negated term as it stands (-a/b is (-a)/b).
-  static std::string LeftFactorText(const std::string& t) {
-    if (t.size() > 1 && t[0] == '-' && t.find_first_of("-+", 1) == std::string::npos) return t;
-    return ParenthesizeSum(t);
+  // The texts of the terms are built in place, each at most 255 characters
+  // (cutting the whole equals cutting each part first).
+  static void AppendSumText(std::string& out, const std::string& t) {
+    const bool sum = t.find_first_of("-+") != std::string::npos;
+    if (sum) out += '(';
+    out += t;
+    if (sum) out += ')';
+  }
+  // A product or quotient: the left factor a sum in parentheses, a negated
+  // term as it stands (-a/b is (-a)/b); the right factor a sum in parentheses.
+  static std::string ProductText(const std::string& a, char op, const std::string& b) {
+    std::string out;
+    out.reserve(a.size() + b.size() + 5);
+    if (a.size() > 1 && a[0] == '-' && a.find_first_of("-+", 1) == std::string::npos) out += a;
+    else AppendSumText(out, a);
+    out += op;
+    AppendSumText(out, b);
+    return Cut(std::move(out));
+  }
+  // Units that are the scale C or F itself ("C", "°F", any case).
+  static bool IsCelsiusOrFahrenheit(std::string_view u) {
+    if (CharCount(u) > 1 && u.starts_with("\xC2\xB0")) u.remove_prefix(2);
+    return u.size() == 1 && (UpperAscii(u[0]) == 'C' || UpperAscii(u[0]) == 'F');
   }
 
   // ---- Arithmetic ----
@@ -611,7 +629,9 @@ struct Checker {
     if (t == tok::Negate) {
       if (n >= 1) {
         E(n).value = -E(n).value;
-        E(n).text = Cut("-" + ParenthesizeSum(E(n).text));
+        std::string negated = "-";
+        AppendSumText(negated, E(n).text);
+        E(n).text = Cut(std::move(negated));
       }
       return;
     }
@@ -666,8 +686,7 @@ struct Checker {
         l.value -= r.value;
       }
       if (t == tok::Minus) {
-        std::string u = WithoutDegreeSign(UpperCase(l.units)).substr(0, 3);
-        if (u == "C" || u == "F") cfDifference = true;
+        if (IsCelsiusOrFahrenheit(l.units)) cfDifference = true;
       }
       CompareTermUnits(t);
       if (ErrorState > 0) return;
@@ -675,7 +694,9 @@ struct Checker {
       if (t == tok::Equal) {
         l.text = Cut(ParenthesizeUnitText(l.text + "=" + r.text));
       } else {
-        l.text = Cut(l.text + (t == tok::Plus ? "+" : "-") + r.text);
+        l.text += t == tok::Plus ? '+' : '-';
+        l.text += r.text;
+        if (l.text.size() > 255) l.text.resize(255);
       }
       return;
     }
@@ -696,17 +717,11 @@ struct Checker {
       a.factor *= b.factor;
       a.value *= b.value;
       for (int k = 0; k < kUnitDims; ++k) a.dims[k] += b.dims[k];
-      a.text = Cut(LeftFactorText(a.text) + "*" + ParenthesizeSum(b.text));
+      a.text = ProductText(a.text, '*', b.text);
       return;
     }
     if (t == tok::Divide) {
-      auto first3 = [](const std::string& units) {
-        std::string u = UpperCase(units);
-        if (CharCount(u) > 1) u = WithoutDegreeSign(u);
-        return u.substr(0, 3);
-      };
-      std::string ua = first3(a.units), ub = first3(b.units);
-      if ((ua == "C" || ua == "F") && (ub == "C" || ub == "F") && !cfDifference) {
+      if (IsCelsiusOrFahrenheit(a.units) && IsCelsiusOrFahrenheit(b.units) && !cfDifference) {
         SetPlaceholder(1, a.units);
         ReportId(kMsgUnitTemperatureRatio);
         return;
@@ -723,7 +738,7 @@ struct Checker {
         a.units = sa.empty() ? std::string() : ParenthesizeUnitText(sa);
       }
       for (int k = 0; k < kUnitDims; ++k) a.dims[k] -= b.dims[k];
-      a.text = Cut(LeftFactorText(a.text) + "/" + ParenthesizeSum(b.text));
+      a.text = ProductText(a.text, '/', b.text);
     }
   }
 
