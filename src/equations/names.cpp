@@ -857,19 +857,18 @@ std::string NextListItem(const std::string& text, int& pos) {
 // ---- blanks and spelling ---------------------------------------------------------
 
 void ProtectSubscriptBlanks(std::string& text) {
+  // In place: the text kept never runs ahead of the text read.
   bool inside = false;
-  for (char& c : text) {
+  size_t kept = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    char c = text[k];
     if (c == '[') inside = true;
     else if (c == ']') inside = false;
     else if (inside && c == ' ') c = kMiddleDot;
+    if (c == kMiddleDot && kept > 0 && text[kept - 1] == kMiddleDot) continue;
+    text[kept++] = c;
   }
-  std::string r;
-  r.reserve(text.size());
-  for (char c : text) {
-    if (c == kMiddleDot && !r.empty() && r.back() == kMiddleDot) continue;
-    r += c;
-  }
-  text.swap(r);
+  text.resize(kept);
 }
 
 void ProtectConvertBlanks(std::string& text) {
@@ -907,20 +906,21 @@ void RemoveStatementBlanks(std::string& text) {
   const bool angleDelimits = CurrentBlock().doComplex;
   auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
 
-  // Tabs count as blanks; other control characters go.
-  std::string t;
-  t.reserve(text.size());
+  // Tabs count as blanks; other control characters go (a masked-blank byte
+  // cannot come from the text: it is a control character).
+  std::string t(text.size(), ' ');
+  size_t kept = 0;
   for (char c : text) {
-    if (c == '\t') t += ' ';
-    else if (static_cast<unsigned char>(c) >= 32 || c == kMaskedBlank) t += c;
+    if (c == '\t') t[kept++] = ' ';
+    else if (static_cast<unsigned char>(c) >= 32) t[kept++] = c;
   }
-  // (A masked-blank byte cannot come from the text: it is a control character.)
-  std::erase(t, kMaskedBlank);
+  t.resize(kept);
   ProtectSubscriptBlanks(t);
   ProtectConvertBlanks(t);
 
-  std::string out;
-  out.reserve(t.size());
+  // The characters kept are written in place of a buffer as long as the text.
+  std::string out(t.size(), ' ');
+  size_t o = 0;
   bool masked = false;
   int quotes = 0;
   const int n = static_cast<int>(t.size());
@@ -928,27 +928,31 @@ void RemoveStatementBlanks(std::string& text) {
     const char c = t[i];
     if (c != ' ') {
       if (c == '\'') ++quotes;
-      out += c;
+      out[o++] = c;
       continue;
     }
-    if (CurrentRoutineNo != 0 && StartsWithUpper(out, "GOTO")) {
+    if (CurrentRoutineNo != 0 && StartsWithUpper(std::string_view(out.data(), o), "GOTO")) {
+      out.resize(o);
       out.append(t, static_cast<size_t>(i), std::string::npos);
+      o = out.size();
       break;
     }
     const bool inQuotes = (quotes % 2) == 1;
-    const bool droppable = out.empty() || i == n - 1 || isDelim(out.back()) ||
+    const bool droppable = o == 0 || i == n - 1 || isDelim(out[o - 1]) ||
                            (i + 1 < n && isDelim(t[i + 1]));
     if (inQuotes) {
-      out += kMaskedBlank;
+      out[o++] = kMaskedBlank;
       masked = true;
       continue;
     }
     if (droppable) {
-      if (out.empty()) ++StatementStart;
+      if (o == 0) ++StatementStart;
       continue;
     }
     // A blank between two characters of a name.
+    out.resize(o);
     out.append(t, static_cast<size_t>(i), std::string::npos);
+    o = out.size();
     if (StartsWithUpper(out, "IF")) {
       MessageHelpContext = 150;
       SetError(kMsgIfOutsideRoutine);
@@ -958,6 +962,7 @@ void RemoveStatementBlanks(std::string& text) {
     }
     break;
   }
+  out.resize(o);
   if (masked)
     for (char& c : out)
       if (c == kMaskedBlank) c = ' ';
