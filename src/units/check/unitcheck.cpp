@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/angles.h"
 #include "core/arith.h"
@@ -159,6 +160,9 @@ struct Checker {
   bool cfDifference = false;
   bool convertTemp = false;
   bool stop = false;      // walk ends, end step skipped
+  // No message was made or excused and nothing outside the check changed:
+  // the outcome follows from the operands' units and values alone.
+  bool plain = true;
   bool overflowClearable = false;
   std::size_t ip = 0;
   int ci = 0, si = 0;
@@ -167,11 +171,13 @@ struct Checker {
   UnitEntry& E(int k) { return TouchUnitStack(k); }
 
   void Report(int msg, int helpContext) {
+    plain = false;
     MessageHelpContext = helpContext;
     SetError(kMsgStoredText);
     if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(msg);
   }
   void ReportId(int id) {
+    plain = false;
     SetError(id);
     if (ErrorState == id) StoredMessageText = LoadMessage(id);
   }
@@ -182,6 +188,7 @@ struct Checker {
 
   bool Push(UnitEntry&& e, bool clearable) {
     if (n >= kUnitStackSize) {
+      plain = false;
       SetError(kMsgStackFull);
       overflowClearable = clearable;
       if (!clearable) stop = true;
@@ -260,6 +267,7 @@ struct Checker {
       int slot = 0;
       const int v = LookupVariableName(CurrentBlock(), UpperName(name), slot);
       if (v <= 0) return false;
+      plain = false;
       const VariableRec& var = CurrentBlock().Var(v);
       if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
     }
@@ -281,6 +289,7 @@ struct Checker {
       var.AutoSetUnits = true;
       set = true;
     } else {
+      plain = false;
       set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
     }
     // The rest of the equation goes on with the units just given (T2 - T1
@@ -359,6 +368,7 @@ struct Checker {
           (std::fabs(ratio() - 1) <= kArgumentFactorTolerance || (l.dims[k] != 0 && r.dims[k] != 0))) {
         continue;
       }
+      plain = false;
       std::string p1 = SideText(l), p2 = SideText(r);
       bool excused = UpperCase(p1).find("ANY") != std::string::npos ||
                      UpperCase(p2).find("ANY") != std::string::npos ||
@@ -383,6 +393,7 @@ struct Checker {
     }
     if (IsDimensionless(l.dims)) AutoSetTermUnits(op);
     if (std::fabs(ratio() - 1) > kSumFactorTolerance) {
+      plain = false;
       SetPlaceholder(3, Num4(ratio()));
       SetPlaceholder(1, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(l))));
       SetPlaceholder(2, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(r))));
@@ -461,6 +472,7 @@ struct Checker {
 
   // A unit text that does not parse: its message, with %%1 extended.
   void ReportParseError(const std::string& where) {
+    plain = false;
     int id = ErrorState;
     MessageHelpContext = kUnitsHelpContext;
     SetPlaceholder(1, Placeholder[1] + where);
@@ -1943,6 +1955,70 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
 
+// What a check of e reads when e holds only numbers, variables of the
+// block and arithmetic: the operators, each number and its units, each
+// variable's units and display style, and the value of a variable in an
+// exponent (the only place where values count); empty for any other
+// equation. Two equations with the same key (the copies of a DUPLICATE line)
+// check alike, but for the names in a message.
+std::string PlainCheckKey(const EquationRec& e) {
+  if (!e.PropFuncs.empty()) return {};
+  const auto& pol = e.PolArray;
+  // First the shape: where each operand of the stack starts, and so which
+  // tokens make up an exponent.
+  std::vector<char> inExponent(pol.size(), 0);
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Const) {
+      starts.push_back(i);
+    } else if (t == tok::Var) {
+      starts.push_back(i++);
+    } else if (t == tok::Negate) {
+      if (starts.empty()) return {};
+    } else if (t >= tok::Plus && t <= tok::Power) {
+      if (starts.size() < 2) return {};
+      const std::size_t top = starts.back();
+      starts.pop_back();
+      if (t == tok::Power) std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
+                                     inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
+    } else if (t != tok::EndOfCode) {
+      return {};
+    }
+  }
+  const BlockRec& b = CurrentBlock();
+  std::string key;
+  key.reserve(pol.size() * 8);
+  auto put = [&key](const auto& x) { key.append(reinterpret_cast<const char*>(&x), sizeof x); };
+  std::size_t ci = 0;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    put(t);
+    if (t == tok::Const) {
+      const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
+      const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
+      ++ci;
+      put(value);
+      put(units);
+    } else if (t == tok::Var) {
+      if (i + 1 >= pol.size()) return {};
+      const bool exponent = inExponent[i] != 0;
+      const int32_t v = pol[++i];
+      if (v < 1 || v > b.NVars()) return {};
+      const VariableRec& var = b.Var(v);
+      if (var.isStringVar) return {};
+      const bool timeForm = var.DisplayF.Style == DecStyle::TimeForm;
+      put(timeForm);
+      put(var.AutoSetUnits);
+      if (exponent) put(var.InUse == -1 ? var.Value : var.Guess);
+      const std::size_t size = var.Units.size();
+      put(size);
+      key += var.Units;
+    }
+  }
+  return key;
+}
+
 }  // namespace
 
 std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
@@ -2031,13 +2107,27 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
   const Num4MemoScope numberTexts;
   BlockRec* saved = &CurrentBlock();
   SetCurrentBlock(&block);
+  // The keys of equations whose check found nothing and changed nothing: an
+  // equation with one of them is passed as its first was.
+  std::unordered_set<std::string> passed;
   int problems = 0;
   for (auto& e : block.Equations) {
     if (!e) continue;
     ClearError();
+    const bool checkable = routineNo == 0 && e->EType != RealImagType::imagPart && e->DoCheckUnits &&
+                           !e->isDiagramEqn && !e->isVarInfoEqn;
+    std::string key = checkable ? PlainCheckKey(*e) : std::string();
+    if (!key.empty() && passed.contains(key)) {
+      MessageHelpContext = 0;
+      CurrentRoutineNo = routineNo;
+      e->UnitsOK = 0;
+      continue;
+    }
     CheckUnits(e.get(), 0, routineNo, false);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
+    if (!key.empty() && ErrorState == 0 && g_lastCheck.plain && g_lastCheck.eqn == e.get())
+      passed.insert(std::move(key));
   }
   ClearError();
   SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);
