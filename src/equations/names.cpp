@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "core/charsets.h"
@@ -287,6 +288,25 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
     return negative ? -value : value;
   }
   return ParseIndexNumber(number);
+}
+
+// The usual subscript of a copy of a DUPLICATE line, a whole number or the
+// sum or difference of two ("12", "3+1", "7-1", each of up to 9 digits),
+// worked out directly; nothing for any other text.
+std::optional<int> PlainIndexSum(std::string_view s) {
+  size_t k = 0;
+  auto whole = [&](int& out) {
+    const size_t from = k;
+    out = 0;
+    while (k < s.size() && IsDigit(s[k]) && k - from < 9) out = out * 10 + (s[k++] - '0');
+    return k > from && (k == s.size() || !IsDigit(s[k]));
+  };
+  int a = 0, b = 0;
+  if (!whole(a)) return std::nullopt;
+  if (k == s.size()) return a;
+  const char op = s[k++];
+  if ((op != '+' && op != '-') || !whole(b) || k != s.size()) return std::nullopt;
+  return op == '+' ? a + b : a - b;
 }
 
 void ApplyPendingOperators(std::vector<double>& values, std::vector<int>& pending) {
@@ -583,6 +603,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
     return 0;
   }
   std::string_view s = text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+  if (const std::optional<int> plain = PlainIndexSum(s)) return *plain;
   const int n = static_cast<int>(s.size());
   int op = 0, opPos = 0;
   double v = ReadIndexTerm(s, 0, first, op, opPos);

@@ -39,9 +39,27 @@ std::string WithSep(std::string_view pattern) {
   return p;
 }
 
+// Whether the pair ab begins one of the patterns SyntaxChecks looks for.
+bool IsCheckedPair(char a, char b) {
+  const char sep = ListSeparator;
+  switch (a) {
+    case '=': return b == '*' || b == '/';
+    case '^': return b == '+' || b == ')';
+    case '(': return b == ')' || b == '*' || b == '/';
+    case '*': return b == ')' || b == '+' || b == '-';
+    case '/': case '+': case '-': return b == ')';
+    case ')': return b == '(';
+    default: return a == sep && (b == ')' || b == sep || b == ':');
+  }
+}
+
 void SyntaxChecks(std::string& t) {
   auto fail = [] { SetError(kMsgSyntax); };
   if (!t.empty() && std::string_view("=+-(^*/").find(t.back()) != std::string_view::npos) fail();
+  // Most statements hold none of the pairs below: one pass tells.
+  bool anyPair = false;
+  for (size_t k = 0; k + 1 < t.size() && !anyPair; ++k) anyPair = IsCheckedPair(t[k], t[k + 1]);
+  if (!anyPair) return;
   if (Contains(t, "=*") || Contains(t, "^+") || Contains(t, "=/")) fail();
   if (ErrorState == 0 && Contains(t, "()")) fail();
   const std::string sepClose = WithSep(",)");
