@@ -15,6 +15,8 @@ char ListSeparator = ',';
 char DigitGroupingChar = ',';
 char DecimalSeparator = '.';
 char DataFileDecimalChar = '.';
+std::array<unsigned char, 256> OperatorCodeTable{};
+std::array<bool, 256> NameDelimiterTable{};
 
 namespace {
 
@@ -40,6 +42,11 @@ void Build(char list, char statement, char decimal, char grouping) {
   NumberChars = std::string("0123456789") + decimal + "E+-";
   IntegerChars = std::string("0123456789") + decimal;
   UpperLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  OperatorCodeTable.fill(0);
+  for (size_t k = OperatorChars.size(); k-- > 0;)
+    OperatorCodeTable[static_cast<unsigned char>(OperatorChars[k])] = static_cast<unsigned char>(k + 1);
+  NameDelimiterTable.fill(false);
+  for (char c : NameDelimiters) NameDelimiterTable[static_cast<unsigned char>(c)] = true;
 }
 
 }  // namespace
@@ -58,11 +65,6 @@ bool InitCharacterSets(char systemDecimalSeparator) {
   }
   SetDecimalCommaCharsets();
   return ok;
-}
-
-int OperatorCode(char c) {
-  const auto p = OperatorChars.find(c);
-  return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
 
 // The character sets are valid before start-up runs (tests and tools that

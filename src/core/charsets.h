@@ -4,6 +4,7 @@
 // one line by ";"; with a decimal comma, by ";" and ":" (":=" is never a
 // separator).
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -46,9 +47,14 @@ void SetDecimalCommaCharsets();
 // Returns false when message 396 was shown.
 bool InitCharacterSets(char systemDecimalSeparator);
 
+// Per byte: its operator code and whether it is a name delimiter, made with
+// the sets above (the compiler asks for every character of every equation).
+extern std::array<unsigned char, 256> OperatorCodeTable;
+extern std::array<bool, 256> NameDelimiterTable;
+
 // Operator code of c: its 1-based position in OperatorChars, 0 for none.
-int OperatorCode(char c);
-inline bool IsNameDelimiter(char c) { return NameDelimiters.find(c) != std::string::npos; }
+inline int OperatorCode(char c) { return OperatorCodeTable[static_cast<unsigned char>(c)]; }
+inline bool IsNameDelimiter(char c) { return NameDelimiterTable[static_cast<unsigned char>(c)]; }
 inline bool IsNumberChar(char c) { return NumberChars.find(c) != std::string::npos; }
 inline bool IsDecimalComma() { return DecimalSeparator == ','; }
 

@@ -264,8 +264,8 @@ void EmitRoutineVariable(const std::string& name, int workPos) {
 
 void CompileVariableOperand(std::string& w, int start, int& pos, const std::string& name) {
   BlockRec& b = CurrentBlock();
-  const std::string uc = UpperCase(name);
   if (b.doComplex || b.holdDoComplex) {
+    const std::string uc = UpperCase(name);
     if (uc.size() == 1 && uc[0] == UpperAscii(ImaginaryUnitChar)) {
       EmitToken(tok::ImagUnit);
     } else {
@@ -440,6 +440,8 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
 }
 
 bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
+  // Every special name ends in "#" or "$".
+  if (uc.empty() || (uc.back() != '#' && uc.back() != '$')) return false;
   const int len = static_cast<int>(uc.size());
   auto done = [&] {
     pos += len - 1;

@@ -283,7 +283,10 @@ TEST_F(CompilerTest, IndexExpressions) {
     const char* text;
     int value;
   } cases[] = {{"2*3+1", 7}, {"1+2*3*4", 25}, {"10-2+3", 11}, {"8/2/2", 2},
-               {"-N", -3},   {"N*2-1", 5},    {"7", 7},       {"5/2", 2}};
+               {"-N", -3},   {"N*2-1", 5},    {"7", 7},       {"5/2", 2},
+               // The forms a DUPLICATE copy leaves, and their neighbours.
+               {"3+1", 4},   {"7-9", -2},     {"007", 7},     {"3+1+2", 6},
+               {"999999999+999999999", 1999999998}, {"1234567890-1234567889", 1}};
   for (const Case& c : cases) {
     ClearError();
     std::string t = c.text;

@@ -1,6 +1,8 @@
 #include "equations/constants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -118,7 +120,16 @@ void CompileNumberOperand(const std::string& text, int& pos) {
       number += c;
     }
     bool ok = false;
-    value = ParseRealOrInf(number, ok);
+    if (!number.empty() && number.size() <= 15 &&
+        std::all_of(number.begin(), number.end(), [](char d) { return IsDigit(d); })) {
+      // A whole number of up to 15 digits is exact as it is read.
+      std::int64_t whole = 0;
+      for (char d : number) whole = whole * 10 + (d - '0');
+      value = static_cast<double>(whole);
+      ok = true;
+    } else {
+      value = ParseRealOrInf(number, ok);
+    }
     // A literal beyond the range of the numbers (1e309) is not infinity.
     if (!ok || !std::isfinite(value)) {
       SetPlaceholder(1, lit);

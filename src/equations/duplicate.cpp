@@ -74,7 +74,15 @@ std::string Substitute(const std::string& text, bool markLevels) {
     size_t p = u.find(var);
     if (p == std::string::npos) continue;
     const std::string value = std::to_string(l->index);
-    const std::string delimiters = NameDelimiters + " ";
+    // The loop variable as a whole name (the test of IsDelimitedNameAt over
+    // the name delimiters, read from their table).
+    auto wholeNameAt = [&](size_t at) {
+      const bool before = at == 0 || IsNameDelimiter(u[at - 1]) ||
+                          (at >= 2 && u[at - 1] == '.' && u[at - 2] == '.');
+      if (!before) return false;
+      const size_t end = at + var.size();
+      return end == u.size() || (u[end] != '[' && IsNameDelimiter(u[end]));
+    };
     std::string out;
     out.reserve(s.size() + 8);
     // For each '[' still open: whether it opens units written after a value.
@@ -87,7 +95,7 @@ std::string Substitute(const std::string& text, bool markLevels) {
         else if (s[scanned] == ']' && !open.empty()) open.pop_back();
       }
       const bool inUnits = !open.empty() && open.back();
-      if (!inUnits && IsDelimitedNameAt(var, u, static_cast<int>(p), delimiters)) {
+      if (!inUnits && wholeNameAt(p)) {
         out.append(s, copied, p - copied);
         out += value;
         copied = p + var.size();

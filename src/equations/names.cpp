@@ -1,8 +1,10 @@
 #include "equations/names.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "core/charsets.h"
@@ -63,6 +65,15 @@ void RefuseSubscriptValue(double v) {
 // A number written in a subscript, rounded to a whole number; one beyond
 // the range of subscripts stays as it is, for ToIndex to refuse.
 double ParseIndexNumber(std::string_view s) {
+  // Most subscripts are short whole numbers: read those digit by digit.
+  const bool negative = !s.empty() && s[0] == '-';
+  const std::string_view digits = negative ? s.substr(1) : s;
+  if (!digits.empty() && digits.size() <= 9 &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return IsDigit(c); })) {
+    int whole = 0;
+    for (char c : digits) whole = whole * 10 + (c - '0');
+    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
   double v = 0;
   if (!TryParseReal(s, v)) return 0;
   return RoundHalfEven(v);
@@ -277,6 +288,25 @@ double ReadIndexTerm(std::string_view s, int start, int sliceOffset, int& op, in
     return negative ? -value : value;
   }
   return ParseIndexNumber(number);
+}
+
+// The usual subscript of a copy of a DUPLICATE line, a whole number or the
+// sum or difference of two ("12", "3+1", "7-1", each of up to 9 digits),
+// worked out directly; nothing for any other text.
+std::optional<int> PlainIndexSum(std::string_view s) {
+  size_t k = 0;
+  auto whole = [&](int& out) {
+    const size_t from = k;
+    out = 0;
+    while (k < s.size() && IsDigit(s[k]) && k - from < 9) out = out * 10 + (s[k++] - '0');
+    return k > from && (k == s.size() || !IsDigit(s[k]));
+  };
+  int a = 0, b = 0;
+  if (!whole(a)) return std::nullopt;
+  if (k == s.size()) return a;
+  const char op = s[k++];
+  if ((op != '+' && op != '-') || !whole(b) || k != s.size()) return std::nullopt;
+  return op == '+' ? a + b : a - b;
 }
 
 void ApplyPendingOperators(std::vector<double>& values, std::vector<int>& pending) {
@@ -573,6 +603,7 @@ int EvaluateIndexExpression(std::string_view text, int first, int last) {
     return 0;
   }
   std::string_view s = text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+  if (const std::optional<int> plain = PlainIndexSum(s)) return *plain;
   const int n = static_cast<int>(s.size());
   int op = 0, opPos = 0;
   double v = ReadIndexTerm(s, 0, first, op, opPos);
@@ -847,26 +878,36 @@ std::string NextListItem(const std::string& text, int& pos) {
 // ---- blanks and spelling ---------------------------------------------------------
 
 void ProtectSubscriptBlanks(std::string& text) {
+  // In place: the text kept never runs ahead of the text read.
   bool inside = false;
-  for (char& c : text) {
+  size_t kept = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    char c = text[k];
     if (c == '[') inside = true;
     else if (c == ']') inside = false;
     else if (inside && c == ' ') c = kMiddleDot;
+    if (c == kMiddleDot && kept > 0 && text[kept - 1] == kMiddleDot) continue;
+    text[kept++] = c;
   }
-  std::string r;
-  r.reserve(text.size());
-  for (char c : text) {
-    if (c == kMiddleDot && !r.empty() && r.back() == kMiddleDot) continue;
-    r += c;
-  }
-  text.swap(r);
+  text.resize(kept);
 }
 
 void ProtectConvertBlanks(std::string& text) {
-  const std::string uc = UpperCase(text);
-  size_t p = uc.find("CONVERT");
+  // The first CONVERT in any case; the delimiters around it are no letters,
+  // so the text itself answers for them.
+  constexpr std::string_view kWord = "CONVERT";
+  size_t p = std::string::npos;
+  for (size_t k = 0; k + kWord.size() <= text.size(); ++k) {
+    if (UpperAscii(text[k]) != 'C') continue;
+    size_t m = 1;
+    while (m < kWord.size() && UpperAscii(text[k + m]) == kWord[m]) ++m;
+    if (m == kWord.size()) {
+      p = k;
+      break;
+    }
+  }
   if (p == std::string::npos) return;
-  if (!IsDelimitedNameAt("CONVERT", uc, static_cast<int>(p), NameDelimiters)) return;
+  if (!IsDelimitedNameAt(kWord, text, static_cast<int>(p), NameDelimiters)) return;
   size_t open = text.find('(', p + 7);
   if (open == std::string::npos) return;
   int depth = 0;
@@ -883,24 +924,24 @@ void ProtectConvertBlanks(std::string& text) {
 }
 
 void RemoveStatementBlanks(std::string& text) {
-  std::string delims = NameDelimiters;
-  if (CurrentBlock().doComplex) delims += '<';
-  auto isDelim = [&](char c) { return delims.find(c) != std::string::npos; };
+  const bool angleDelimits = CurrentBlock().doComplex;
+  auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
 
-  // Tabs count as blanks; other control characters go.
-  std::string t;
-  t.reserve(text.size());
+  // Tabs count as blanks; other control characters go (a masked-blank byte
+  // cannot come from the text: it is a control character).
+  std::string t(text.size(), ' ');
+  size_t kept = 0;
   for (char c : text) {
-    if (c == '\t') t += ' ';
-    else if (static_cast<unsigned char>(c) >= 32 || c == kMaskedBlank) t += c;
+    if (c == '\t') t[kept++] = ' ';
+    else if (static_cast<unsigned char>(c) >= 32) t[kept++] = c;
   }
-  // (A masked-blank byte cannot come from the text: it is a control character.)
-  std::erase(t, kMaskedBlank);
+  t.resize(kept);
   ProtectSubscriptBlanks(t);
   ProtectConvertBlanks(t);
 
-  std::string out;
-  out.reserve(t.size());
+  // The characters kept are written in place of a buffer as long as the text.
+  std::string out(t.size(), ' ');
+  size_t o = 0;
   bool masked = false;
   int quotes = 0;
   const int n = static_cast<int>(t.size());
@@ -908,27 +949,31 @@ void RemoveStatementBlanks(std::string& text) {
     const char c = t[i];
     if (c != ' ') {
       if (c == '\'') ++quotes;
-      out += c;
+      out[o++] = c;
       continue;
     }
-    if (CurrentRoutineNo != 0 && StartsWithUpper(out, "GOTO")) {
+    if (CurrentRoutineNo != 0 && StartsWithUpper(std::string_view(out.data(), o), "GOTO")) {
+      out.resize(o);
       out.append(t, static_cast<size_t>(i), std::string::npos);
+      o = out.size();
       break;
     }
     const bool inQuotes = (quotes % 2) == 1;
-    const bool droppable = out.empty() || i == n - 1 || isDelim(out.back()) ||
+    const bool droppable = o == 0 || i == n - 1 || isDelim(out[o - 1]) ||
                            (i + 1 < n && isDelim(t[i + 1]));
     if (inQuotes) {
-      out += kMaskedBlank;
+      out[o++] = kMaskedBlank;
       masked = true;
       continue;
     }
     if (droppable) {
-      if (out.empty()) ++StatementStart;
+      if (o == 0) ++StatementStart;
       continue;
     }
     // A blank between two characters of a name.
+    out.resize(o);
     out.append(t, static_cast<size_t>(i), std::string::npos);
+    o = out.size();
     if (StartsWithUpper(out, "IF")) {
       MessageHelpContext = 150;
       SetError(kMsgIfOutsideRoutine);
@@ -938,6 +983,7 @@ void RemoveStatementBlanks(std::string& text) {
     }
     break;
   }
+  out.resize(o);
   if (masked)
     for (char& c : out)
       if (c == kMaskedBlank) c = ' ';

@@ -39,9 +39,27 @@ std::string WithSep(std::string_view pattern) {
   return p;
 }
 
+// Whether the pair ab begins one of the patterns SyntaxChecks looks for.
+bool IsCheckedPair(char a, char b) {
+  const char sep = ListSeparator;
+  switch (a) {
+    case '=': return b == '*' || b == '/';
+    case '^': return b == '+' || b == ')';
+    case '(': return b == ')' || b == '*' || b == '/';
+    case '*': return b == ')' || b == '+' || b == '-';
+    case '/': case '+': case '-': return b == ')';
+    case ')': return b == '(';
+    default: return a == sep && (b == ')' || b == sep || b == ':');
+  }
+}
+
 void SyntaxChecks(std::string& t) {
   auto fail = [] { SetError(kMsgSyntax); };
   if (!t.empty() && std::string_view("=+-(^*/").find(t.back()) != std::string_view::npos) fail();
+  // Most statements hold none of the pairs below: one pass tells.
+  bool anyPair = false;
+  for (size_t k = 0; k + 1 < t.size() && !anyPair; ++k) anyPair = IsCheckedPair(t[k], t[k + 1]);
+  if (!anyPair) return;
   if (Contains(t, "=*") || Contains(t, "^+") || Contains(t, "=/")) fail();
   if (ErrorState == 0 && Contains(t, "()")) fail();
   const std::string sepClose = WithSep(",)");
@@ -307,28 +325,34 @@ void PreprocessEquation(std::string& text) {
     if (ErrorState == 0 && brackets != 0) SetError(kMsgUnmatchedBrackets);
     if (ErrorState != 0) return;
 
-    std::string left = text.substr(0, static_cast<size_t>(eq));
-    std::string right = text.substr(static_cast<size_t>(eq) + 1);
-    text = "(" + left + ")=(" + right + ")" + kEndMarkChar;
+    std::string framed;
+    framed.reserve(text.size() + 5);
+    framed += '(';
+    framed.append(text, 0, static_cast<size_t>(eq));
+    framed += ")=(";
+    framed.append(text, static_cast<size_t>(eq) + 1, std::string::npos);
+    framed += ')';
+    framed += kEndMarkChar;
+    text.swap(framed);
 
-    // Unary signs.
-    std::string out;
-    out.reserve(text.size());
+    // Unary signs, in place (the text kept never runs ahead of the text read).
+    size_t kept = 0;
     char prev = '+';
-    for (char c : text) {
+    for (size_t k = 0; k < text.size(); ++k) {
+      const char c = text[k];
       if ((c == '+' || c == '-') && OperatorCode(prev) > 2) {
         prev = c;
         if (c == '+') {
           --TextShift;
           continue;
         }
-        out += kUnaryMinusChar;
+        text[kept++] = kUnaryMinusChar;
         continue;
       }
       prev = c;
-      out += c;
+      text[kept++] = c;
     }
-    text.swap(out);
+    text.resize(kept);
   }
 
   // String use.

@@ -42,7 +42,7 @@ int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
   }
   if (k >= 1) {
     RegisterVariableInUse(k, name);
-    if (FormatInfo().SameCase) {
+    if (FormatInfo().SameCase && b.Var(k).Name != name) {
       // Copy: FixVariableCase may not keep a reference into the table.
       std::string stored = b.Var(k).Name;
       FixVariableCase(name, stored, textPos, NameKind::Variable);

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/angles.h"
 #include "core/arith.h"
@@ -93,12 +97,33 @@ std::string WithoutDegreeSign(std::string s) {
   return s;
 }
 
+// Number texts made during a pass over a block, by the bits of the value
+// (the copies of a DUPLICATE line carry the same constants); empty and
+// unused outside a pass, in which the number format does not change.
+std::unordered_map<std::uint64_t, std::string> g_num4Memo;
+int g_num4MemoDepth = 0;
+
+struct Num4MemoScope {
+  Num4MemoScope() { ++g_num4MemoDepth; }
+  ~Num4MemoScope() {
+    if (--g_num4MemoDepth == 0) g_num4Memo.clear();
+  }
+  Num4MemoScope(const Num4MemoScope&) = delete;
+  Num4MemoScope& operator=(const Num4MemoScope&) = delete;
+};
+
 // Number text of the unit check: automatic style with 4 significant digits.
 std::string Num4(double x) {
+  const std::uint64_t key = std::bit_cast<std::uint64_t>(x);
+  if (g_num4MemoDepth > 0) {
+    const auto it = g_num4Memo.find(key);
+    if (it != g_num4Memo.end()) return it->second;
+  }
   int saved = AutoSignificantDigits;
   AutoSignificantDigits = 4;
   std::string s = FormatNumber(x, DecForm{DecStyle::Auto, 4});
   AutoSignificantDigits = saved;
+  if (g_num4MemoDepth > 0) g_num4Memo.emplace(key, s);
   return s;
 }
 
@@ -135,6 +160,9 @@ struct Checker {
   bool cfDifference = false;
   bool convertTemp = false;
   bool stop = false;      // walk ends, end step skipped
+  // No message was made or excused and nothing outside the check changed:
+  // the outcome follows from the operands' units and values alone.
+  bool plain = true;
   bool overflowClearable = false;
   std::size_t ip = 0;
   int ci = 0, si = 0;
@@ -143,11 +171,13 @@ struct Checker {
   UnitEntry& E(int k) { return TouchUnitStack(k); }
 
   void Report(int msg, int helpContext) {
+    plain = false;
     MessageHelpContext = helpContext;
     SetError(kMsgStoredText);
     if (ErrorState == kMsgStoredText) StoredMessageText = LoadMessage(msg);
   }
   void ReportId(int id) {
+    plain = false;
     SetError(id);
     if (ErrorState == id) StoredMessageText = LoadMessage(id);
   }
@@ -158,6 +188,7 @@ struct Checker {
 
   bool Push(UnitEntry&& e, bool clearable) {
     if (n >= kUnitStackSize) {
+      plain = false;
       SetError(kMsgStackFull);
       overflowClearable = clearable;
       if (!clearable) stop = true;
@@ -228,6 +259,18 @@ struct Checker {
     if (lu == ru) return false;
     const UnitEntry& given = lu ? l : r;
     UnitEntry& other = lu ? r : l;
+    // -x names the variable x.
+    const std::string name = !other.text.empty() && other.text[0] == '-' ? other.text.substr(1) : other.text;
+    if (routine == 0) {
+      // Only a variable without units of its own takes them (a constant,
+      // "1+beta*T", never does): that is known before the units are worked out.
+      int slot = 0;
+      const int v = LookupVariableName(CurrentBlock(), UpperName(name), slot);
+      if (v <= 0) return false;
+      plain = false;
+      const VariableRec& var = CurrentBlock().Var(v);
+      if (!TrimBlanks(var.Units).empty() && !var.AutoSetUnits) return false;
+    }
     // The canonical text is made with the error state of this check saved.
     const SavedErrorState saved;
     std::string canon = CancelTemperatureScales(CanonicalUnitText(given.units));
@@ -237,8 +280,6 @@ struct Checker {
     saved.Restore();
     if (!parsed || canon.empty() || canon == "-") return false;
     bool set = false;
-    // -x names the variable x.
-    const std::string name = !other.text.empty() && other.text[0] == '-' ? other.text.substr(1) : other.text;
     if (routine == 0) {
       int v = VariableIndexByName(name);
       if (v == 0) return false;
@@ -248,6 +289,7 @@ struct Checker {
       var.AutoSetUnits = true;
       set = true;
     } else {
+      plain = false;
       set = g_services->SetRoutineParameterUnits(routine, name, Cut(canon, kMaxNameLength));
     }
     // The rest of the equation goes on with the units just given (T2 - T1
@@ -326,6 +368,7 @@ struct Checker {
           (std::fabs(ratio() - 1) <= kArgumentFactorTolerance || (l.dims[k] != 0 && r.dims[k] != 0))) {
         continue;
       }
+      plain = false;
       std::string p1 = SideText(l), p2 = SideText(r);
       bool excused = UpperCase(p1).find("ANY") != std::string::npos ||
                      UpperCase(p2).find("ANY") != std::string::npos ||
@@ -350,6 +393,7 @@ struct Checker {
     }
     if (IsDimensionless(l.dims)) AutoSetTermUnits(op);
     if (std::fabs(ratio() - 1) > kSumFactorTolerance) {
+      plain = false;
       SetPlaceholder(3, Num4(ratio()));
       SetPlaceholder(1, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(l))));
       SetPlaceholder(2, SpaceMultiplySigns(RemoveRedundantParentheses(SideText(r))));
@@ -428,6 +472,7 @@ struct Checker {
 
   // A unit text that does not parse: its message, with %%1 extended.
   void ReportParseError(const std::string& where) {
+    plain = false;
     int id = ErrorState;
     MessageHelpContext = kUnitsHelpContext;
     SetPlaceholder(1, Placeholder[1] + where);
@@ -566,11 +611,29 @@ struct Checker {
     }
   }
 
-  // The text of the left factor of a product or quotient: a sum in
-  // parentheses, a negated term as it stands (-a/b is (-a)/b).
-  static std::string LeftFactorText(const std::string& t) {
-    if (t.size() > 1 && t[0] == '-' && t.find_first_of("-+", 1) == std::string::npos) return t;
-    return ParenthesizeSum(t);
+  // The texts of the terms are built in place, each at most 255 characters
+  // (cutting the whole equals cutting each part first).
+  static void AppendSumText(std::string& out, const std::string& t) {
+    const bool sum = t.find_first_of("-+") != std::string::npos;
+    if (sum) out += '(';
+    out += t;
+    if (sum) out += ')';
+  }
+  // A product or quotient: the left factor a sum in parentheses, a negated
+  // term as it stands (-a/b is (-a)/b); the right factor a sum in parentheses.
+  static std::string ProductText(const std::string& a, char op, const std::string& b) {
+    std::string out;
+    out.reserve(a.size() + b.size() + 5);
+    if (a.size() > 1 && a[0] == '-' && a.find_first_of("-+", 1) == std::string::npos) out += a;
+    else AppendSumText(out, a);
+    out += op;
+    AppendSumText(out, b);
+    return Cut(std::move(out));
+  }
+  // Units that are the scale C or F itself ("C", "°F", any case).
+  static bool IsCelsiusOrFahrenheit(std::string_view u) {
+    if (CharCount(u) > 1 && u.starts_with("\xC2\xB0")) u.remove_prefix(2);
+    return u.size() == 1 && (UpperAscii(u[0]) == 'C' || UpperAscii(u[0]) == 'F');
   }
 
   // ---- Arithmetic ----
@@ -578,7 +641,9 @@ struct Checker {
     if (t == tok::Negate) {
       if (n >= 1) {
         E(n).value = -E(n).value;
-        E(n).text = Cut("-" + ParenthesizeSum(E(n).text));
+        std::string negated = "-";
+        AppendSumText(negated, E(n).text);
+        E(n).text = Cut(std::move(negated));
       }
       return;
     }
@@ -633,8 +698,7 @@ struct Checker {
         l.value -= r.value;
       }
       if (t == tok::Minus) {
-        std::string u = WithoutDegreeSign(UpperCase(l.units)).substr(0, 3);
-        if (u == "C" || u == "F") cfDifference = true;
+        if (IsCelsiusOrFahrenheit(l.units)) cfDifference = true;
       }
       CompareTermUnits(t);
       if (ErrorState > 0) return;
@@ -642,7 +706,9 @@ struct Checker {
       if (t == tok::Equal) {
         l.text = Cut(ParenthesizeUnitText(l.text + "=" + r.text));
       } else {
-        l.text = Cut(l.text + (t == tok::Plus ? "+" : "-") + r.text);
+        l.text += t == tok::Plus ? '+' : '-';
+        l.text += r.text;
+        if (l.text.size() > 255) l.text.resize(255);
       }
       return;
     }
@@ -663,17 +729,11 @@ struct Checker {
       a.factor *= b.factor;
       a.value *= b.value;
       for (int k = 0; k < kUnitDims; ++k) a.dims[k] += b.dims[k];
-      a.text = Cut(LeftFactorText(a.text) + "*" + ParenthesizeSum(b.text));
+      a.text = ProductText(a.text, '*', b.text);
       return;
     }
     if (t == tok::Divide) {
-      auto first3 = [](const std::string& units) {
-        std::string u = UpperCase(units);
-        if (CharCount(u) > 1) u = WithoutDegreeSign(u);
-        return u.substr(0, 3);
-      };
-      std::string ua = first3(a.units), ub = first3(b.units);
-      if ((ua == "C" || ua == "F") && (ub == "C" || ub == "F") && !cfDifference) {
+      if (IsCelsiusOrFahrenheit(a.units) && IsCelsiusOrFahrenheit(b.units) && !cfDifference) {
         SetPlaceholder(1, a.units);
         ReportId(kMsgUnitTemperatureRatio);
         return;
@@ -690,7 +750,7 @@ struct Checker {
         a.units = sa.empty() ? std::string() : ParenthesizeUnitText(sa);
       }
       for (int k = 0; k < kUnitDims; ++k) a.dims[k] -= b.dims[k];
-      a.text = Cut(LeftFactorText(a.text) + "/" + ParenthesizeSum(b.text));
+      a.text = ProductText(a.text, '/', b.text);
     }
   }
 
@@ -1895,6 +1955,70 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
   return carriers + (constWithUnits ? 1 : 0) >= 2 || calls > 0;
 }
 
+// What a check of e reads when e holds only numbers, variables of the
+// block and arithmetic: the operators, each number and its units, each
+// variable's units and display style, and the value of a variable in an
+// exponent (the only place where values count); empty for any other
+// equation. Two equations with the same key (the copies of a DUPLICATE line)
+// check alike, but for the names in a message.
+std::string PlainCheckKey(const EquationRec& e) {
+  if (!e.PropFuncs.empty()) return {};
+  const auto& pol = e.PolArray;
+  // First the shape: where each operand of the stack starts, and so which
+  // tokens make up an exponent.
+  std::vector<char> inExponent(pol.size(), 0);
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t == tok::Const) {
+      starts.push_back(i);
+    } else if (t == tok::Var) {
+      starts.push_back(i++);
+    } else if (t == tok::Negate) {
+      if (starts.empty()) return {};
+    } else if (t >= tok::Plus && t <= tok::Power) {
+      if (starts.size() < 2) return {};
+      const std::size_t top = starts.back();
+      starts.pop_back();
+      if (t == tok::Power) std::fill(inExponent.begin() + static_cast<std::ptrdiff_t>(top),
+                                     inExponent.begin() + static_cast<std::ptrdiff_t>(i), 1);
+    } else if (t != tok::EndOfCode) {
+      return {};
+    }
+  }
+  const BlockRec& b = CurrentBlock();
+  std::string key;
+  key.reserve(pol.size() * 8);
+  auto put = [&key](const auto& x) { key.append(reinterpret_cast<const char*>(&x), sizeof x); };
+  std::size_t ci = 0;
+  for (std::size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    put(t);
+    if (t == tok::Const) {
+      const double value = ci < e.ConArray.size() ? e.ConArray[ci] : 0.0;
+      const int units = ci < e.ConUnitsArray.size() ? e.ConUnitsArray[ci] : 0;
+      ++ci;
+      put(value);
+      put(units);
+    } else if (t == tok::Var) {
+      if (i + 1 >= pol.size()) return {};
+      const bool exponent = inExponent[i] != 0;
+      const int32_t v = pol[++i];
+      if (v < 1 || v > b.NVars()) return {};
+      const VariableRec& var = b.Var(v);
+      if (var.isStringVar) return {};
+      const bool timeForm = var.DisplayF.Style == DecStyle::TimeForm;
+      put(timeForm);
+      put(var.AutoSetUnits);
+      if (exponent) put(var.InUse == -1 ? var.Value : var.Guess);
+      const std::size_t size = var.Units.size();
+      put(size);
+      key += var.Units;
+    }
+  }
+  return key;
+}
+
 }  // namespace
 
 std::vector<int> VariablesWithoutUnitsBesideUnits(const EquationRec& e) {
@@ -1980,15 +2104,30 @@ int RecheckEquationUnits(EquationRec& eqn, int routineNo) {
 int CheckBlockUnits(BlockRec& block, int routineNo) {
   // The copies of one DUPLICATE line carry the same unit texts: parse each once.
   const UnitParseMemoScope memo;
+  const Num4MemoScope numberTexts;
   BlockRec* saved = &CurrentBlock();
   SetCurrentBlock(&block);
+  // The keys of equations whose check found nothing and changed nothing: an
+  // equation with one of them is passed as its first was.
+  std::unordered_set<std::string> passed;
   int problems = 0;
   for (auto& e : block.Equations) {
     if (!e) continue;
     ClearError();
+    const bool checkable = routineNo == 0 && e->EType != RealImagType::imagPart && e->DoCheckUnits &&
+                           !e->isDiagramEqn && !e->isVarInfoEqn;
+    std::string key = checkable ? PlainCheckKey(*e) : std::string();
+    if (!key.empty() && passed.contains(key)) {
+      MessageHelpContext = 0;
+      CurrentRoutineNo = routineNo;
+      e->UnitsOK = 0;
+      continue;
+    }
     CheckUnits(e.get(), 0, routineNo, false);
     e->UnitsOK = static_cast<int16_t>(ErrorState > 0 ? ErrorState : 0);
     if (ErrorState > 0) ++problems;
+    if (!key.empty() && ErrorState == 0 && g_lastCheck.plain && g_lastCheck.eqn == e.get())
+      passed.insert(std::move(key));
   }
   ClearError();
   SetCurrentBlock(saved == &MainBlock() ? nullptr : saved);

@@ -362,6 +362,43 @@ TEST_F(UnitCheckTest, BlockCheckSetsUnitsOK) {
   EXPECT_EQ(ErrorState, 0);
 }
 
+// Copies of one line pass as the first did only when every unit, and every
+// value in an exponent, is the same; a copy that gives units is checked.
+TEST_F(UnitCheckTest, BlockCheckOfCopiesFollowsEachCopy) {
+  int a1 = NewVar("a[1]", "m"), a2 = NewVar("a[2]", "m"), a3 = NewVar("a[3]", "s");
+  int b0 = NewVar("b", "m"), y = NewVar("y", "m"), x = NewVar("x", "m");
+  int n1 = NewVar("n1", "", 1), n2 = NewVar("n2", "", 2);
+  int c1 = NewVar("c[1]", ""), c2 = NewVar("c[2]", ""), p = NewVar("p", "%");
+  int d1 = NewVar("d[1]", ""), d2 = NewVar("d[2]", "");
+  BlockRec& blk = MainBlock();
+  auto add = [&](std::initializer_list<int32_t> pol) {
+    auto e = std::make_unique<EquationRec>();
+    e->PolArray = pol;
+    blk.Equations.push_back(std::move(e));
+  };
+  add({tok::Var, a1, tok::Var, b0, tok::Equal});
+  add({tok::Var, a2, tok::Var, b0, tok::Equal});
+  add({tok::Var, a3, tok::Var, b0, tok::Equal});
+  add({tok::Var, y, tok::Var, x, tok::Var, n1, tok::Power, tok::Equal});
+  add({tok::Var, y, tok::Var, x, tok::Var, n2, tok::Power, tok::Equal});
+  add({tok::Var, c1, tok::Var, b0, tok::Equal});
+  add({tok::Var, c2, tok::Var, b0, tok::Equal});
+  add({tok::Var, d1, tok::Var, p, tok::Equal});
+  add({tok::Var, d2, tok::Var, p, tok::Equal});
+  FormatInfo().DoAutoSetUnits = true;
+  EXPECT_EQ(CheckBlockUnits(blk), 2);
+  const int expected[] = {0, 0, 100, 0, 100, 0, 0, 0, 0};
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(blk.Equations[static_cast<std::size_t>(k)]->UnitsOK, expected[k]) << k;
+  for (int c : {c1, c2}) {
+    EXPECT_EQ(blk.Var(c).Units, "m");
+    EXPECT_TRUE(blk.Var(c).AutoSetUnits);
+  }
+  for (int d : {d1, d2}) {
+    EXPECT_EQ(blk.Var(d).Units, "%");
+    EXPECT_TRUE(blk.Var(d).AutoSetUnits);
+  }
+}
+
 }  // namespace
 }  // namespace zor
 
