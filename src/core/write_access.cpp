@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/work_clock.h"
@@ -25,8 +26,9 @@ namespace {
 
 // The run's rules: one program run has one command line.
 WriteAccessRules g_rules;
-// Folders the user allowed in the window, by document: a Yes lasts for the
-// program's run and belongs to the document it was given to.
+// Folders the user allowed in the window, by document: a Yes belongs to the
+// document it was given to and lasts while that document stays open; another
+// document opened later, even one read from the same name, is asked again.
 std::map<std::string, std::vector<std::string>> g_sessionFolders;
 
 std::string WithoutTrailingSlash(std::string s) {
@@ -195,6 +197,8 @@ bool FolderMayBeWritten(const std::string& path, const std::string& landing, con
     return Alerts().AskToAllowWriting(question);
   }();
   if (answer == kModalYes) {
+    static const bool forgottenWithTheDocument = (RegisterDocumentReset(ForgetAllowedWriteFolders), true);
+    (void)forgottenWithTheDocument;
     g_sessionFolders[DocumentKey(documentPath)].push_back(landing);
     return true;
   }

@@ -107,7 +107,8 @@ class UsersOwnWrites {
   bool own_;
 };
 
-// Forgets the folders allowed for documents in this session (tests).
+// Forgets the folders the user allowed for documents (run whenever another
+// document is opened; tests call it too).
 void ForgetAllowedWriteFolders();
 
 }  // namespace zor
