@@ -272,6 +272,27 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
   }
 }
 
+// Save Diagram Inputs under a proposed name with a folder in it: the dialog
+// opens in that folder with the file's own name, so taking the proposal
+// saves exactly the proposed file (judged as the document's), never the name
+// again below that folder, where a planted link leads outside.
+TEST_F(DocumentWritesTest, SaveDiagramInputsTakesAProposedNameWithAFolderOnce) {
+  fs::create_directories(doc / "sub");
+  fs::create_symlink(outside, doc / "sub" / "sub");
+  ResetDiagram(TheDiagram());
+  TheDiagram().ButtonList.push_back(NewDiagramButton(TButtonType::SaveBButton, 0));
+  TheDiagram().ButtonList.back().LinkButtonFileName = "sub/inputs.VAR";
+  files.answer = [](const FileDialogRequest& r) { return JoinPath(r.InitialFolder, r.InitialFile); };
+  const auto outsideBefore = Files(outside);
+  SaveDiagramInputs(TheDiagram(), 0);
+  EXPECT_EQ(files.last.InitialFolder, (doc / "sub").string());
+  EXPECT_EQ(files.last.InitialFile, "inputs.VAR");
+  EXPECT_EQ(Files(outside), outsideBefore);
+  EXPECT_TRUE(fs::is_regular_file(doc / "sub" / "inputs.VAR"));
+  ResetDiagram(TheDiagram());
+  ClearError();
+}
+
 // A document's macro reaching outside through a link named in other letter
 // case, a working folder set through a link or outside, another document it
 // opened, ".." after a link, a name ending in "/": every statement is refused.
