@@ -287,6 +287,15 @@ std::optional<std::pair<std::string, std::string>> MacroRenameTargets(std::strin
   return std::make_pair(*source, *target);
 }
 
+std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, const std::string& dialogFolder,
+                                                   const std::string& documentPath) {
+  const auto normal = [](const std::string& path) {
+    return WithoutTrailingSlash(fs::path(ToForwardSlashes(path)).lexically_normal().string());
+  };
+  if (chosen.empty() || normal(FolderPart(AbsolutePath(chosen))) != normal(AbsolutePath(dialogFolder))) return chosen;
+  return DocumentWriteTarget(chosen, documentPath, dialogFolder);
+}
+
 void ForgetAllowedWriteFolders() { g_sessionFolders.clear(); }
 
 }  // namespace zor

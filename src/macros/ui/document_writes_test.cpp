@@ -35,7 +35,9 @@
 #include "reports/print/ui/print_surfaces.h"
 #include "reports/ui/macro_printing.h"
 #include "solver/text_test_fixture.h"
+#include "shell/menu_commands.h"
 #include "tables/table_model.h"
+#include "tables/ui/tab_info_dlg.h"
 
 namespace zor {
 namespace {
@@ -123,6 +125,14 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     RunMacro((doc / (stem + ".ZMF")).string());
     return ErrorState;
   }
+  // A parametric table of the given name is the current one.
+  void ParametricTableNamed(const std::string& name) {
+    EXPECT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
+    if (TableCount(kTableParametric) == 0)
+      NewParametricTable(2, {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")},
+                         "Table 1");
+    CurrentTable(kTableParametric)->Name = name;
+  }
   ScriptedFileDialogHost files;
   fs::path base, doc, outside, home, cwd;
   WriteAccessRules held;
@@ -208,6 +218,28 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
          src.main = &MainBlock();
          ClearError();
          return WriteWebFormDescription(src, (doc / "prog.exe").string(), nullptr) ? 0 : 1;
+       }},
+      {"Store Parametric Table under the table's name", "T1.par", true,
+       [this](const std::string& name) {
+         ParametricTableNamed(StripExtension(name));
+         // The dialog opens where it is told, else where the user last was:
+         // the received folder the document was opened from.
+         files.answer = [this](const FileDialogRequest& r) {
+           return JoinPath(r.InitialFolder.empty() ? doc.string() : r.InitialFolder, r.InitialFile);
+         };
+         ClearError();
+         StoreParametricTableClick();
+         return ErrorState;
+       }},
+      {"Save Table as under the table's name", "T2.txt", true,
+       [this](const std::string& name) {
+         ParametricTableNamed(StripExtension(name));
+         files.answer = [this](const FileDialogRequest& r) {
+           return JoinPath(r.InitialFolder.empty() ? doc.string() : r.InitialFolder, r.InitialFile + ".txt");
+         };
+         ClearError();
+         SaveTableFromTabInfo(kTableParametric, StripExtension(name), "txt");
+         return ErrorState;
        }},
       {"$SaveTable", "tab.csv", true,
        [this](const std::string& name) {
