@@ -292,7 +292,9 @@ std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, co
   const auto normal = [](const std::string& path) {
     return WithoutTrailingSlash(fs::path(ToForwardSlashes(path)).lexically_normal().string());
   };
-  if (chosen.empty() || normal(FolderPart(AbsolutePath(chosen))) != normal(AbsolutePath(dialogFolder))) return chosen;
+  if (chosen.empty() || documentPath.empty() ||
+      normal(FolderPart(AbsolutePath(chosen))) != normal(AbsolutePath(dialogFolder)))
+    return chosen;
   return DocumentWriteTarget(chosen, documentPath, dialogFolder);
 }
 

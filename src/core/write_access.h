@@ -80,7 +80,8 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
 // file the user saves in the folder the dialog opened in is the document's
 // write: judged as DocumentWriteTarget judges it for documentPath (the
 // question names the file it really lands on) and answered as the path to
-// write. A file chosen in another folder is the user's own, answered as
+// write. A file chosen in another folder, or for an untitled document (the
+// user's own, which came from no folder), is the user's own, answered as
 // chosen. nullopt when refused (the error state says why).
 std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, const std::string& dialogFolder,
                                                    const std::string& documentPath);

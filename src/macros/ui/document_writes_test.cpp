@@ -125,8 +125,10 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     RunMacro((doc / (stem + ".ZMF")).string());
     return ErrorState;
   }
-  // A parametric table of the given name is the current one.
+  // A parametric table of the given name is the current one, in the
+  // document DOC/calc.zor (an untitled document's names are the user's).
   void ParametricTableNamed(const std::string& name) {
+    OpenDocument().FileName = (doc / "calc.zor").string();
     EXPECT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
     if (TableCount(kTableParametric) == 0)
       NewParametricTable(2, {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")},
@@ -229,6 +231,7 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
          };
          ClearError();
          StoreParametricTableClick();
+         OpenDocument().FileName.clear();
          return ErrorState;
        }},
       {"Save Table as under the table's name", "T2.txt", true,
@@ -239,6 +242,7 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
          };
          ClearError();
          SaveTableFromTabInfo(kTableParametric, StripExtension(name), "txt");
+         OpenDocument().FileName.clear();
          return ErrorState;
        }},
       {"$SaveTable", "tab.csv", true,
