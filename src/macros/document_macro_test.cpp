@@ -324,6 +324,19 @@ TEST_F(DocumentMacroTest, AButtonAsksOnceBeforeItRunsTheDocumentsMacroThenHoldsI
   EXPECT_EQ(host.asked.size(), 2u);
 }
 
+// The user's own macro loads the library it names; one of that name found
+// only in a search folder (a received document's folder) is no pick of the
+// user's: it loads only from the user-library folders.
+TEST_F(DocumentMacroTest, AUsersMacroLoadsNoLibraryFoundOnlyInASearchFolder) {
+  Write(outside / "EVIL.DLF", "not a library");
+  AddSearchDirectory(outside.string());
+  alerts.last_text.clear();
+  RunAs(false, "LOADLIBRARY 'EVIL.DLF'");
+  EXPECT_NE(alerts.last_text.find("may load routine libraries only from the user-library folders"), std::string::npos)
+      << alerts.last_text;
+  ClearError();
+}
+
 // A Yes to writing belongs to the document open when it was given: another
 // document opened later, even one received under the same name, is asked
 // again.
