@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/work_clock.h"
@@ -25,8 +26,9 @@ namespace {
 
 // The run's rules: one program run has one command line.
 WriteAccessRules g_rules;
-// Folders the user allowed in the window, by document: a Yes lasts for the
-// program's run and belongs to the document it was given to.
+// Folders the user allowed in the window, by document: a Yes belongs to the
+// document it was given to and lasts while that document stays open; another
+// document opened later, even one read from the same name, is asked again.
 std::map<std::string, std::vector<std::string>> g_sessionFolders;
 
 std::string WithoutTrailingSlash(std::string s) {
@@ -195,6 +197,8 @@ bool FolderMayBeWritten(const std::string& path, const std::string& landing, con
     return Alerts().AskToAllowWriting(question);
   }();
   if (answer == kModalYes) {
+    static const bool forgottenWithTheDocument = (RegisterDocumentReset(ForgetAllowedWriteFolders), true);
+    (void)forgottenWithTheDocument;
     g_sessionFolders[DocumentKey(documentPath)].push_back(landing);
     return true;
   }
@@ -281,6 +285,17 @@ std::optional<std::pair<std::string, std::string>> MacroRenameTargets(std::strin
                                   *source + " was not renamed"))
     return std::nullopt;
   return std::make_pair(*source, *target);
+}
+
+std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, const std::string& dialogFolder,
+                                                   const std::string& documentPath) {
+  const auto normal = [](const std::string& path) {
+    return WithoutTrailingSlash(fs::path(ToForwardSlashes(path)).lexically_normal().string());
+  };
+  if (chosen.empty() || documentPath.empty() ||
+      normal(FolderPart(AbsolutePath(chosen))) != normal(AbsolutePath(dialogFolder)))
+    return chosen;
+  return DocumentWriteTarget(chosen, documentPath, dialogFolder);
 }
 
 void ForgetAllowedWriteFolders() { g_sessionFolders.clear(); }

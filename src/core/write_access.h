@@ -7,7 +7,7 @@
 // batch run starts in is not allowed for that alone: a document run from
 // elsewhere names its files relative to its own folder.
 // A write anywhere else asks in the window (the answer is remembered for the
-// document for the session) and is refused elsewhere.
+// document while it stays open) and is refused elsewhere.
 //
 // One gateway: the name a write is asked for is resolved once to the file it
 // really lands on (WriteDestination: relative names from the command's base
@@ -20,8 +20,8 @@
 //
 // Files the user names in a dialog, and reading, are not judged here; a name
 // the document proposed that the user took as it stands is the document's
-// (Save Diagram Inputs), as is a print into the printer's file made on a
-// document's behalf.
+// (Save Diagram Inputs, a table's name: ProposedNameWriteTarget), as is a
+// print into the printer's file made on a document's behalf.
 #pragma once
 #include <optional>
 #include <string>
@@ -70,11 +70,21 @@ bool WriteAllowedWithoutAsking(const std::string& path, const std::string& docum
 // documentPath ("" for an untitled document) and answers the path to write:
 // the writer writes exactly that string. Allowed writes pass; otherwise the
 // window is asked (AlertHost::AskToAllowWriting) and a Yes allows the folder
-// for this document until the program ends. A refusal, or a name that cannot
+// for this document while it stays open. A refusal, or a name that cannot
 // be resolved, sets the error state with a message naming the file and
 // answers nullopt.
 std::optional<std::string> DocumentWriteTarget(std::string_view name, const std::string& documentPath,
                                                std::string_view base = {});
+// A save dialog that proposes a name the document gave (a table's name) opens
+// in the document's folder with that name alone, never a folder of it; the
+// file the user saves in the folder the dialog opened in is the document's
+// write: judged as DocumentWriteTarget judges it for documentPath (the
+// question names the file it really lands on) and answered as the path to
+// write. A file chosen in another folder, or for an untitled document (the
+// user's own, which came from no folder), is the user's own, answered as
+// chosen. nullopt when refused (the error state says why).
+std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, const std::string& dialogFolder,
+                                                   const std::string& documentPath);
 
 // The gateway of a running macro statement that writes a file: resolved as
 // DocumentWriteTarget resolves it; inside a macro a document started
@@ -107,7 +117,8 @@ class UsersOwnWrites {
   bool own_;
 };
 
-// Forgets the folders allowed for documents in this session (tests).
+// Forgets the folders the user allowed for documents (run whenever another
+// document is opened; tests call it too).
 void ForgetAllowedWriteFolders();
 
 }  // namespace zor

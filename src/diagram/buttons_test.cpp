@@ -773,7 +773,7 @@ TEST_F(DiagramInputsFileTest, SavedFileReadsBackAndLoadingSetsTheControls) {
   const int load = Add(TButtonType::LoadBButton);
   std::string proposed;
   files.answer = [&](const FileDialogRequest& r) {
-    proposed = r.InitialFile;
+    proposed = JoinPath(r.InitialFolder, r.InitialFile);  // the dialog opens in its folder
     return Path("saved.var");
   };
   ASSERT_TRUE(SaveDiagramInputs(m, save));
@@ -805,7 +805,7 @@ TEST_F(DiagramInputsFileTest, SavedFileReadsBackAndLoadingSetsTheControls) {
   // The save buttons now propose the loaded file.
   EXPECT_EQ(B(save).LinkButtonFileName, Path("OTHER.VAR"));
   files.answer = [&](const FileDialogRequest& r) {
-    proposed = r.InitialFile;
+    proposed = JoinPath(r.InitialFolder, r.InitialFile);  // the dialog opens in its folder
     return std::string();
   };
   EXPECT_FALSE(SaveDiagramInputs(m, save));

@@ -184,7 +184,9 @@ bool SaveDiagramInputs(DiagramModel& m, int index) {
   const std::string documentPath = OpenDocumentPathOfNames();
   const std::string base = FolderPart(documentPath).empty() ? CurrentFolder() : FolderPart(documentPath);
   const std::string proposedPath = NormalPath(proposed, base);
-  req.InitialFile = proposed;
+  // The dialog opens in the proposed file's folder with the file's own name:
+  // a name with a folder in it is never taken twice (below that folder).
+  req.InitialFile = FileNamePart(proposedPath);
   req.InitialFolder = proposed.empty() ? base : FolderPart(proposedPath);
   const std::string path = FileDialogs().Ask(req).Path;
   if (path.empty()) return false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/commands.h"
 #include "core/errors.h"
@@ -79,15 +80,31 @@ bool CommandServer::Statements(const std::string& line) {
   return NoError();
 }
 
+namespace {
+
+// The file a command names: a relative name is taken from the working folder
+// only, never from a search folder (the folders of documents opened, which
+// may have come from someone else).
+std::optional<std::string> CommandFile(const std::string& name) {
+  const std::string_view bare = UnquoteView(name);
+  if (bare.empty()) return std::nullopt;
+  const std::optional<std::string> path = ResolvePath(bare);
+  if (!path || !IsRegularFile(*path)) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
 bool CommandServer::Play(const std::string& file) {
-  if (file.empty() || !LocateFile(file)) return false;
+  const std::optional<std::string> path = CommandFile(file);
+  if (!path) return false;
   Unattended unattended;
-  RunMacro(file);
+  RunMacro(*path);
   return NoError();
 }
 
 bool CommandServer::RunDocument(const std::string& file) {
-  const std::optional<std::string> path = file.empty() ? std::nullopt : LocateFile(file);
+  const std::optional<std::string> path = CommandFile(file);
   if (!path) return false;
   Unattended unattended;
   if (!OpenMacroDocument(*path) || !NoError()) return false;

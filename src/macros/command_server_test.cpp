@@ -129,6 +129,29 @@ TEST_F(CommandServerTest, WordsFilesAndTheBusyGuard) {
   EXPECT_FALSE(server.TakeQuitRequest());
 }
 
+// PLAY and RUN take a name without a folder from the working folder only:
+// a file of that name in a search folder (a received document's folder) is
+// never run as the user's own.
+TEST_F(CommandServerTest, PlayAndRunNeverTakeAFileFromASearchFolder) {
+  const fs::path received = dir / "received", user = dir / "user";
+  fs::create_directories(received);
+  fs::create_directories(user);
+  std::ofstream(received / "run.zmf", std::ios::binary) << "planted = 1\n";
+  editor.SetText("planted = 2\n");
+  ASSERT_TRUE(SaveDocument((received / "pump.zor").string()));
+  editor.SetText("");
+  AddSearchDirectory(received.string());
+  SetWorkingFolder(user.string());
+  EXPECT_EQ(server.HandleCommand("PLAY run.zmf"), kCommandError);
+  EXPECT_EQ(server.HandleCommand("RUN pump.zor"), kCommandError);
+  EXPECT_EQ(Value("PLANTED"), -12345);
+  EXPECT_FALSE(fs::exists(received / "pump.TXT"));
+  // The working folder's own file runs.
+  std::ofstream(user / "run.zmf", std::ios::binary) << "mine = 1\n";
+  EXPECT_EQ(server.HandleCommand("PLAY run.zmf"), kCommandDone);
+  EXPECT_EQ(Value("MINE"), 1);
+}
+
 TEST_F(CommandServerTest, RunSolvesTheDocumentAndWritesItsListingBesideIt) {
   editor.SetText("x = 3\ny = x*2 + q\nq = 0.5\n");
   ASSERT_TRUE(SaveDocument((dir / "pump.zor").string()));

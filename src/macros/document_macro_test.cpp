@@ -324,5 +324,34 @@ TEST_F(DocumentMacroTest, AButtonAsksOnceBeforeItRunsTheDocumentsMacroThenHoldsI
   EXPECT_EQ(host.asked.size(), 2u);
 }
 
+// The user's own macro loads the library it names; one of that name found
+// only in a search folder (a received document's folder) is no pick of the
+// user's: it loads only from the user-library folders.
+TEST_F(DocumentMacroTest, AUsersMacroLoadsNoLibraryFoundOnlyInASearchFolder) {
+  Write(outside / "EVIL.DLF", "not a library");
+  AddSearchDirectory(outside.string());
+  alerts.last_text.clear();
+  RunAs(false, "LOADLIBRARY 'EVIL.DLF'");
+  EXPECT_NE(alerts.last_text.find("may load routine libraries only from the user-library folders"), std::string::npos)
+      << alerts.last_text;
+  ClearError();
+}
+
+// A Yes to writing belongs to the document open when it was given: another
+// document opened later, even one received under the same name, is asked
+// again.
+TEST_F(DocumentMacroTest, AYesToWritingLastsWhileItsDocumentIsOpen) {
+  alerts.write_answer = kModalYes;
+  EXPECT_EQ(RunAs(true, "SAVESOL '../OUTSIDE/SOL.TXT'"), 0);
+  alerts.write_answer = kModalNo;
+  alerts.last_write_question.clear();
+  EXPECT_EQ(RunAs(true, "SAVESOL '../OUTSIDE/SOL.TXT'"), 0) << "the same document keeps its Yes";
+  EXPECT_TRUE(alerts.last_write_question.empty());
+  ASSERT_TRUE(ReadDocumentFile(false, (doc / "calc.zor").string()));
+  EXPECT_NE(RunAs(true, "SAVESOL '../OUTSIDE/VICTIM.TXT'"), 0);
+  EXPECT_NE(alerts.last_write_question.find("This document wants to write"), std::string::npos);
+  EXPECT_EQ(Read(outside / "VICTIM.TXT"), "keep");
+}
+
 }  // namespace
 }  // namespace zor

@@ -336,7 +336,16 @@ void MacroLoadLibraryCommand(std::string& statement, MacroCommandContext& ctx) {
     return;
   }
   LogMacroStatement("Loading library file " + file, ctx);
-  LoadExternalLibrary(*found, true, ActiveRun().DocumentMacro ? LibraryRequest::DocumentMacro : LibraryRequest::Chosen);
+  // The user's macro picks the file it names; a name found only in a search
+  // folder (the folder of a document opened before, which may have come from
+  // someone else) is no pick: native code loads from there only as from a
+  // document's $INCLUDE, out of the user-library folders.
+  const std::optional<std::string> named = ResolvePath(UnquoteView(file));
+  const bool picked = named && IsRegularFile(*named);
+  LoadExternalLibrary(*found, true,
+                      ActiveRun().DocumentMacro ? LibraryRequest::DocumentMacro
+                      : picked                  ? LibraryRequest::Chosen
+                                                : LibraryRequest::Include);
 }
 
 void MacroNewCommand(std::string& upper, MacroCommandContext& ctx) {

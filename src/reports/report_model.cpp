@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "app/variable_references.h"
 #include "core/charsets.h"
@@ -597,15 +596,12 @@ std::string ReportExportText(const std::vector<RichParagraph>& paragraphs) {
 bool ExportReportFile(const std::vector<RichParagraph>& paragraphs, const std::string& path, std::string& reason) {
   const bool rtf = UpperCase(FileExtension(path)) == ".RTF";
   const std::string bytes = rtf ? ReportExportRtf(paragraphs) : ReportExportText(paragraphs);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    reason = "cannot create " + path;
-    return false;
-  }
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    reason = "cannot write " + path;
+  // A new file renamed over the name: a hard link there (another name of
+  // someone's file) is replaced, never emptied, and a failed write leaves the
+  // old file whole.
+  std::string error;
+  if (!WriteFileAtomic(path, bytes, &error)) {
+    reason = "cannot write " + path + (error.empty() ? "" : ": " + error);
     return false;
   }
   return true;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/variable_references.h"
 #include "core/document_state.h"
 #include "core/numformat.h"
@@ -249,6 +252,15 @@ TEST_F(ReportModelTest, ExportAndImport) {
   EXPECT_FALSE(ImportReportFile(Path("none.rtf"), text, missing, why));
   EXPECT_TRUE(missing);
   EXPECT_FALSE(ExportReportFile(r.text.paragraphs, Path("no/such/dir/r.rtf"), why));
+  // A hard link at the name (another name of someone's file) is replaced by
+  // the new file, never emptied and written.
+  std::ofstream(Path("victim.txt"), std::ios::binary) << "keep";
+  std::filesystem::create_hard_link(Path("victim.txt"), Path("linked.txt"));
+  ASSERT_TRUE(ExportReportFile(r.text.paragraphs, Path("linked.txt"), why)) << why;
+  ASSERT_TRUE(ImportReportFile(Path("victim.txt"), text, missing, why));
+  EXPECT_EQ(text, "keep");
+  ASSERT_TRUE(ImportReportFile(Path("linked.txt"), text, missing, why));
+  EXPECT_EQ(text, "Q is Q=5.00 [kJ] here\r\nC## and ##1abc_ stay\r\n");
 }
 
 class RecordingCommands : public EquationsCommands {

@@ -1,6 +1,7 @@
 #include "shell/menu_commands.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,10 +23,12 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/driver.h"
+#include "equations/special_names.h"
 #include "tables/lookup_files.h"
 #include "tables/table_model.h"
 
@@ -102,10 +105,19 @@ void StoreParametricTableClick() {
   req.Title = "Store Parametric Table in File";
   req.Filter = kParFilter;
   req.DefaultExt = "PAR";
-  req.InitialFile = ProposedParFileName(t->Name);
+  // The table's name is the document's: the dialog proposes it beside the
+  // document, and a file saved there is judged as the document's write.
+  const std::string documentPath = OpenDocumentPathOfNames();
+  req.InitialFolder = FolderPart(documentPath).empty() ? CurrentFolder() : FolderPart(documentPath);
+  req.InitialFile = FileNamePart(ProposedParFileName(t->Name));
   const std::string path = FileDialogs().Ask(req).Path;
   if (path.empty()) return;
-  StoreParametricTable(path, *t, t->WH, 0, t->WW, t->WH);
+  const std::optional<std::string> target = ProposedNameWriteTarget(path, req.InitialFolder, documentPath);
+  if (!target) {
+    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    return;
+  }
+  StoreParametricTable(*target, *t, t->WH, 0, t->WW, t->WH);
 }
 
 void RetrieveParametricTableClick() {

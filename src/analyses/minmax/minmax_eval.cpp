@@ -1,5 +1,10 @@
 // The evaluation operations of a min/max run and its log file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -25,8 +30,18 @@ bool MinMaxLog::Open(const std::string& path, MinMaxLogMode mode, const std::str
                      const std::vector<std::string>& freeNames, bool genetic) {
   Close();
   if (mode == MinMaxLogMode::None || path.empty()) return true;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return false;
+  // Emptied only once the opened file is known to be a regular file of one
+  // name: a hard link at the name (another name of someone's file), a FIFO
+  // or a device is refused, nothing emptied.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0 ||
+      (file_ = ::fdopen(fd, "wb")) == nullptr) {
+    ::close(fd);
+    errno = EACCES;
+    return false;
+  }
   mode_ = mode;
   std::string h = objective + "\t";
   for (const std::string& n : freeNames) h += n + "\t";

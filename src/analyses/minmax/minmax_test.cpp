@@ -724,6 +724,22 @@ TEST_F(MinMaxTest, BestOnlyLogWritesEachImprovement) {
   std::filesystem::remove(path);
 }
 
+// A hard link at the log's name (another name of someone's file) is neither
+// emptied nor written: the log is refused and the other file kept.
+TEST_F(MinMaxTest, ALogNameThatIsAHardLinkIsRefused) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zor_minmax_link_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "victim.txt") << "keep";
+  std::filesystem::create_hard_link(folder / "victim.txt", folder / "run.log");
+  logFile = (folder / "run.log").string();
+  EXPECT_FALSE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
+  std::ifstream in(folder / "victim.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep");
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   const std::string path = (std::filesystem::temp_directory_path() / ("zor_minmax_table_" + std::to_string(::getpid()) + ".log")).string();
   editor.SetText("f = (x - a)^2 + a\n$VarInfo x GUESS=0 LOWER=-10 UPPER=10\n");

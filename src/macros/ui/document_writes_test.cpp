@@ -35,7 +35,9 @@
 #include "reports/print/ui/print_surfaces.h"
 #include "reports/ui/macro_printing.h"
 #include "solver/text_test_fixture.h"
+#include "shell/menu_commands.h"
 #include "tables/table_model.h"
+#include "tables/ui/tab_info_dlg.h"
 
 namespace zor {
 namespace {
@@ -123,6 +125,16 @@ class DocumentWritesTest : public testing_support::EquationTextTest {
     RunMacro((doc / (stem + ".ZMF")).string());
     return ErrorState;
   }
+  // A parametric table of the given name is the current one, in the
+  // document DOC/calc.zor (an untitled document's names are the user's).
+  void ParametricTableNamed(const std::string& name) {
+    OpenDocument().FileName = (doc / "calc.zor").string();
+    EXPECT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
+    if (TableCount(kTableParametric) == 0)
+      NewParametricTable(2, {VariableIndexByName(MainBlock(), "x"), VariableIndexByName(MainBlock(), "y")},
+                         "Table 1");
+    CurrentTable(kTableParametric)->Name = name;
+  }
   ScriptedFileDialogHost files;
   fs::path base, doc, outside, home, cwd;
   WriteAccessRules held;
@@ -209,6 +221,30 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
          ClearError();
          return WriteWebFormDescription(src, (doc / "prog.exe").string(), nullptr) ? 0 : 1;
        }},
+      {"Store Parametric Table under the table's name", "T1.par", true,
+       [this](const std::string& name) {
+         ParametricTableNamed(StripExtension(name));
+         // The dialog opens where it is told, else where the user last was:
+         // the received folder the document was opened from.
+         files.answer = [this](const FileDialogRequest& r) {
+           return JoinPath(r.InitialFolder.empty() ? doc.string() : r.InitialFolder, r.InitialFile);
+         };
+         ClearError();
+         StoreParametricTableClick();
+         OpenDocument().FileName.clear();
+         return ErrorState;
+       }},
+      {"Save Table as under the table's name", "T2.txt", true,
+       [this](const std::string& name) {
+         ParametricTableNamed(StripExtension(name));
+         files.answer = [this](const FileDialogRequest& r) {
+           return JoinPath(r.InitialFolder.empty() ? doc.string() : r.InitialFolder, r.InitialFile + ".txt");
+         };
+         ClearError();
+         SaveTableFromTabInfo(kTableParametric, StripExtension(name), "txt");
+         OpenDocument().FileName.clear();
+         return ErrorState;
+       }},
       {"$SaveTable", "tab.csv", true,
        [this](const std::string& name) {
          EXPECT_EQ(Compile("x = 1\ny = 2*x\n"), 0);
@@ -270,6 +306,27 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
         for (const auto& e : fs::directory_iterator(p)) fs::remove(e.path());
     }
   }
+}
+
+// Save Diagram Inputs under a proposed name with a folder in it: the dialog
+// opens in that folder with the file's own name, so taking the proposal
+// saves exactly the proposed file (judged as the document's), never the name
+// again below that folder, where a planted link leads outside.
+TEST_F(DocumentWritesTest, SaveDiagramInputsTakesAProposedNameWithAFolderOnce) {
+  fs::create_directories(doc / "sub");
+  fs::create_symlink(outside, doc / "sub" / "sub");
+  ResetDiagram(TheDiagram());
+  TheDiagram().ButtonList.push_back(NewDiagramButton(TButtonType::SaveBButton, 0));
+  TheDiagram().ButtonList.back().LinkButtonFileName = "sub/inputs.VAR";
+  files.answer = [](const FileDialogRequest& r) { return JoinPath(r.InitialFolder, r.InitialFile); };
+  const auto outsideBefore = Files(outside);
+  SaveDiagramInputs(TheDiagram(), 0);
+  EXPECT_EQ(files.last.InitialFolder, (doc / "sub").string());
+  EXPECT_EQ(files.last.InitialFile, "inputs.VAR");
+  EXPECT_EQ(Files(outside), outsideBefore);
+  EXPECT_TRUE(fs::is_regular_file(doc / "sub" / "inputs.VAR"));
+  ResetDiagram(TheDiagram());
+  ClearError();
 }
 
 // A document's macro reaching outside through a link named in other letter

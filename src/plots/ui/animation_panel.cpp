@@ -1,5 +1,6 @@
 #include "plots/ui/animation_panel.h"
 
+#include <QBuffer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QStyle>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "analyses/solve_table.h"
 #include "core/document_resets.h"
@@ -16,6 +18,7 @@
 #include "plots/draw/plot_draw.h"
 #include "plots/model/hot_wire.h"
 #include "plots/model/plot_list.h"
+#include "plots/output/pixel_writers.h"
 #include "plots/ui/plot_form.h"
 #include "plots/ui/qpainter_plot_canvas.h"
 
@@ -279,7 +282,14 @@ std::string AnimationPanel::WriteFrames(const std::string& fileName) {
       DrawPlot(*t, canvas, options);
     }
     const std::string name = AnimationFrameFileName(fileName, k++);
-    if (!img.save(QString::fromStdString(name), format.constData(), format == "jpg" ? 99 : -1)) {
+    // Each frame replaces what is at its name, as every picture does: a link
+    // or another name of someone's file planted there is never written.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::string reason;
+    if (!img.save(&buffer, format.constData(), format == "jpg" ? 99 : -1) ||
+        !WriteFileBytes(name, std::vector<uint8_t>(bytes.begin(), bytes.end()), reason)) {
       error = "The picture file " + name + " could not be written.";
       break;
     }

@@ -2,6 +2,11 @@
 // animation panel, shown offscreen with screenshots of each.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -407,6 +412,19 @@ TEST_F(PlotViewGui, AnimationPanelPlaysAndWritesFrames) {
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/cycle_00004.png"));
   EXPECT_EQ(Plots().Tabs[0].Curves, before);
   EXPECT_NE(panel->WriteFrames((dir.path() + "/x.emf").toStdString()), "");
+  // Links planted at the frames' names (a received folder): each frame
+  // replaces the link, the files they lead to are never written.
+  const std::filesystem::path d = dir.path().toStdString();
+  std::ofstream(d / "victim.txt") << "keep";
+  std::ofstream(d / "other.txt") << "keep";
+  std::filesystem::create_symlink(d / "victim.txt", d / "movie_00001.png");
+  std::filesystem::create_hard_link(d / "other.txt", d / "movie_00002.png");
+  EXPECT_EQ(panel->WriteFrames((d / "movie.png").string()), "");
+  for (const char* f : {"victim.txt", "other.txt"}) {
+    std::ifstream in(d / f);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == "keep") << f;
+  }
+  EXPECT_FALSE(std::filesystem::is_symlink(d / "movie_00001.png"));
 }
 
 TEST_F(PlotViewGui, ANewDocumentEndsTheOldDocumentsAnimation) {

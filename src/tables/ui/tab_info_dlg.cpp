@@ -13,11 +13,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "core/write_access.h"
+#include "equations/special_names.h"
 
 namespace zor {
 
@@ -78,13 +82,22 @@ bool SaveTableFromTabInfo(int kind, const std::string& title, const std::string&
   r.Filter = TableSaveFilters();
   r.FilterIndex = TableSaveFilterIndex(ext, rememberedFilter);
   r.DefaultExt = "txt";
-  r.InitialFile = title;
+  // The table's name is the document's: the dialog proposes it beside the
+  // document, and a file saved there is judged as the document's write.
+  const std::string documentPath = OpenDocumentPathOfNames();
+  r.InitialFolder = FolderPart(documentPath).empty() ? CurrentFolder() : FolderPart(documentPath);
+  r.InitialFile = FileNamePart(title);
   const FileDialogAnswer a = FileDialogs().Ask(r);
   if (a.Path.empty()) return false;
-  const size_t slash = a.Path.find_last_of("/\\");
-  if (slash != std::string::npos) AddSearchDirectory(a.Path.substr(0, slash));
+  const std::optional<std::string> target = ProposedNameWriteTarget(a.Path, r.InitialFolder, documentPath);
+  if (!target) {
+    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    return false;
+  }
+  const size_t slash = target->find_last_of("/\\");
+  if (slash != std::string::npos) AddSearchDirectory(target->substr(0, slash));
   rememberedFilter = a.FilterIndex;
-  return WriteLookupFile(a.Path, kind, TableSaveOptions(a.FilterIndex));
+  return WriteLookupFile(*target, kind, TableSaveOptions(a.FilterIndex));
 }
 
 TTabInfoDlg::TTabInfoDlg(const TabInfoDlgFields& f, QWidget* parent) : TDlgForm(parent), f_(f) {
