@@ -82,7 +82,10 @@ bool InputWatcher::eventFilter(QObject* o, QEvent* e) {
 }
 
 TProgressDlg* QtProgressHost::Window() {
-  if (dlg_ == nullptr) dlg_ = new TProgressDlg(MainWindow());
+  if (dlg_ == nullptr) {
+    dlg_ = new TProgressDlg(MainWindow());
+    running_ = false;  // a run shown in a window that is gone shows afresh
+  }
   return dlg_;
 }
 

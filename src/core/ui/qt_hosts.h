@@ -4,6 +4,7 @@
 // key but a modifier into a cancel request.
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,9 @@ class QtProgressHost : public ProgressHost {
   TProgressDlg* Window();
   bool WaitAtEnd = true;  // the end-of-run summary waits for Continue (10 s)
  private:
-  TProgressDlg* dlg_ = nullptr;
+  // Made on first use as a child of the main window, and gone with it: a
+  // later main window gets a window of its own.
+  QPointer<TProgressDlg> dlg_;
   bool running_ = false;
 };
 

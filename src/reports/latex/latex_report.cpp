@@ -60,6 +60,11 @@ void SetMark(std::string& caption, bool on) {
   if (caption.size() > 1) caption[1] = on ? 'X' : ' ';
 }
 
+// Tables of the kind that the report offers and writes. The Arrays table
+// holds the values of the last solution: like the Solution, it is reported
+// only while a solution of the current equations stands.
+bool TablesReported(int kind) { return TableCount(kind) > 0 && (kind != kTableArrays || SolutionAvailable()); }
+
 int ChosenTables(int kind) {
   int n = 0;
   for (const auto& t : TableList(kind)) n += t && t->PrintSelected ? 1 : 0;
@@ -218,7 +223,7 @@ void LatexReportDialogModel::Activate() {
 
   // Tables
   for (int kind : kTableKindsInOrder) {
-    if (TableCount(kind) > 0) {
+    if (TablesReported(kind)) {
       for (const auto& t : TableList(kind))
         if (t) t->PrintSelected = t->HoldPrintSelected;
       TableCaption(kind);
@@ -284,11 +289,11 @@ void LatexReportDialogModel::TableCaption(int kind) {
   const int n = ChosenTables(kind);
   std::string c = "[" + std::to_string(n) + "] " + TableKindName(kind) + (n > 1 ? "s" : "");
   if (TableCount(kind) == 1) SetMark(c, n > 0);
-  boxes[LatexBoxOfKind(kind)] = {c, TableCount(kind) > 0};
+  boxes[LatexBoxOfKind(kind)] = {c, TablesReported(kind)};
 }
 
 int LatexReportDialogModel::TableBoxClick(int kind) {
-  if (TableCount(kind) == 0) return 0;
+  if (!TablesReported(kind)) return 0;
   if (TableCount(kind) < 2) {
     TableRec* t = TableByID(kind, 1);
     t->PrintSelected = !t->PrintSelected;
@@ -409,7 +414,7 @@ bool LatexReportDialogModel::LatexReport() {
   const int columns[5] = {0, settings.parametricColumns, settings.lookupColumns, settings.arrayColumns,
                           settings.integralColumns};
   for (int kind : kTableKindsInOrder)
-    if (TableCount(kind) > 0) WriteLatexTables(out, kind, columns[kind], so, cx);
+    if (TablesReported(kind)) WriteLatexTables(out, kind, columns[kind], so, cx);
   WriteLatexPlots(out, so, cx, pictures);
   if (doReport) WriteLatexReportText(out, LatexReportPlainText(), cx);
   if (!extraBodyForTest.empty()) out.WriteLine(extraBodyForTest);

@@ -43,6 +43,9 @@ namespace zor {
 WindowedScreen::WindowedScreen(std::string title) : title_(std::move(title)) {}
 
 WindowedScreen::~WindowedScreen() {
+  // The table windows live in the frame and their manager points at it: they
+  // go first, so that a screen started later attaches its own.
+  if (frame_) DetachTableWindows();
   frame_.reset();
   if (&AnalysisDialogs() == &analysesDialogs_) InstallAnalysesDialogs(nullptr);
   if (&FileDialogs() == &fileDialogs_) InstallFileDialogHost(nullptr);
