@@ -798,6 +798,7 @@ void CompileLibraryText(std::string text, const std::string& path) {
   }
   // The outer run goes aside whole; the library is compiled as a text of its
   // own in the library's run context.
+  const LibraryCallSite includedAt;
   CompileRun outer = TakeCompileRun();
   const bool heldInclude = ReadingInclude;
   {

@@ -69,6 +69,21 @@ printf 'MODULE M1(a : b)\n  CALL M2(a : b)\nEND\nMODULE M2(a : b)\n  CALL M1(a :
 timeout 60 "$cli" solve "$tmp/rec.txt" > /dev/null 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 1 ] && grep -qF "Recursion is not supported in Functions, Procedures, Modules or Subprograms." "$tmp/err" \
   && ok recursion || bad "recursion: status $rc, stderr: $(head -c 300 "$tmp/err")"
+# A cycle made in included libraries is placed at the main text's $INCLUDE
+# that closes it (the library's own positions mean nothing there), on line 1
+# as on later lines.
+printf 'MODULE MA(a : b)\n  CALL MB(a : b)\nEND\n' > "$tmp/ma.lib"
+printf 'MODULE MB(a : b)\n  CALL MA(a : b)\nEND\n' > "$tmp/mb.lib"
+printf 'FUNCTION FF(a)\n  FF = GG(a)\nEND\nFUNCTION GG(a)\n  GG = FF(a)\nEND\n' > "$tmp/fg.lib"
+while IFS='|' read -r name text want; do
+  printf "$text" > "$tmp/inc_$name.txt"
+  timeout 60 "$cli" solve "$tmp/inc_$name.txt" > /dev/null 2> "$tmp/err"; rc=$?
+  [ "$rc" -eq 1 ] && grep -qF "Recursion is not supported" "$tmp/err" && grep -qxF "$want" "$tmp/err" \
+    && ok "recursion_$name" || bad "recursion_$name: status $rc, stderr: $(head -c 300 "$tmp/err")"
+done <<'ROWS'
+two_libs|\n\n$INCLUDE ma.lib\n$INCLUDE mb.lib\nCALL MA(1 : y)\n|Line 4: $INCLUDE mb.lib
+one_lib_line1|$INCLUDE fg.lib\ny = FF(1)\n|Line 1: $INCLUDE fg.lib
+ROWS
 
 # Two folders, each with a data.csv, an included inc.txt and a library
 # u.lib of the same names: each document gets its own folder's files, in
