@@ -476,7 +476,8 @@ LookupFileRec* RefreshLookupFile(LookupFileRec* h) {
   uint32_t now = NowTicks();
   uint32_t d = now - h->LastReloadCheck;
   uint32_t d2 = h->LastReloadCheck - now;
-  if (std::min(d, d2) < LookupReloadIntervalMs) return h;
+  if (!h->CheckDue && std::min(d, d2) < LookupReloadIntervalMs) return h;
+  h->CheckDue = false;
   double dt = GetFileDateTime(h->theFileName);
   if (dt != 0 && dt != h->DateTime) {
     LookupFileRec fresh;
@@ -497,6 +498,10 @@ LookupFileRec* RefreshLookupFile(LookupFileRec* h) {
   }
   h->LastReloadCheck = NowTicks();
   return h;
+}
+
+void CheckLookupFilesAgain() {
+  for (auto& f : g_files) f->CheckDue = true;
 }
 
 // ---- Tables by name ------------------------------------------------------

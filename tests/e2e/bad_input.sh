@@ -112,6 +112,16 @@ printf "a = Lookup('sub/data.csv', 1, 1)\nb = Lookup('data.csv', 1, 1)\n" > "$tm
 timeout 60 "$cli" solve "$tmp/two/fa/ab.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && grep -q '^a=7$' "$tmp/out" && grep -q '^b=100$' "$tmp/out" \
   && ok "sub/data.csv and data.csv are two files" || bad "sub/data.csv: $rc $(cat "$tmp/out" "$tmp/err")"
+# A lookup file written between two solves (here by the macro, at once) is
+# read again by the second: each calculation sees the file as it is then.
+mkdir -p "$tmp/again"
+printf '1\n' > "$tmp/again/data.csv"
+printf "g = Lookup('data.csv', 1, 1)\n" > "$tmp/again/g.txt"
+printf "OPEN g.txt\nSOLVE\nEXPORT 'o1.csv' g\nX = 7\nEXPORT 'data.csv' X\nSOLVE\nEXPORT 'o2.csv' g\n" > "$tmp/again/g.zmf"
+(cd "$tmp/again" && timeout 60 "$cli" macro g.zmf > /dev/null 2> "$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && grep -q '^1.00000000E+00' "$tmp/again/o1.csv" && grep -q '^7.00000000E+00' "$tmp/again/o2.csv" \
+  && ok "a lookup file written between solves is read again" \
+  || bad "lookup file written between solves: $rc $(cat "$tmp/again/o1.csv" "$tmp/again/o2.csv" "$tmp/err" 2>&1)"
 
 # NFileRows reads regular files only: a device or a pipe counts no rows
 # at once.
