@@ -342,7 +342,6 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       size_t fieldStart = l1.rfind(sep, open);
       fieldStart = fieldStart == std::string::npos ? 0 : fieldStart + 1;
       SetPlaceholder(1, " in " + l1.substr(fieldStart));
-      Alert(LoadMessage(kMsgUnmatchedQuote), kAlertError, true);
       SetError(kMsgUnmatchedQuote);
       return false;
     }
@@ -389,7 +388,6 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
         SetPlaceholder(1, std::to_string(bad));
         SetPlaceholder(2, t);
         SetPlaceholder(3, fileName);
-        Alert(LoadMessage(kMsgIllegalCharInString), kAlertError, true);
         SetError(kMsgIllegalCharInString);
         ClearLoaded(rec);
         return false;

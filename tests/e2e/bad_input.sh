@@ -112,6 +112,26 @@ printf "a = Lookup('sub/data.csv', 1, 1)\nb = Lookup('data.csv', 1, 1)\n" > "$tm
 timeout 60 "$cli" solve "$tmp/two/fa/ab.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && grep -q '^a=7$' "$tmp/out" && grep -q '^b=100$' "$tmp/out" \
   && ok "sub/data.csv and data.csv are two files" || bad "sub/data.csv: $rc $(cat "$tmp/out" "$tmp/err")"
+# A lookup file that can not be read is told once, by every function that
+# reads it; a name that is no file counts 0 rows without an error.
+mkdir -p "$tmp/badcsv"
+printf 'a\n5\n' > "$tmp/badcsv/h.csv"
+while IFS='|' read -r name eq want; do
+  printf '%s\n' "$eq" > "$tmp/badcsv/$name.txt"
+  timeout 60 "$cli" solve "$tmp/badcsv/$name.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+  if [ -z "$want" ]; then
+    [ "$rc" -eq 0 ] && grep -qx 'x=0' "$tmp/out" && [ ! -s "$tmp/err" ] && ok "bad_csv_$name" \
+      || bad "bad_csv_$name: $rc $(cat "$tmp/out" "$tmp/err")"
+  else
+    [ "$rc" -eq 1 ] && [ "$(grep -c "$want" "$tmp/err")" -eq 1 ] && ok "bad_csv_$name" \
+      || bad "bad_csv_$name: $rc $(cat "$tmp/out" "$tmp/err")"
+  fi
+done <<'ROWS'
+lookup|x = Lookup('h.csv', 1, 1)|illegal character was encountered in position 1 of the string a
+rows|x = NLookupRows('h.csv')|illegal character was encountered in position 1 of the string a
+colname|x$ = LookupColName$('h.csv', 1)|illegal character was encountered in position 1 of the string a
+missing|x = NLookupRows('nothere.csv')|
+ROWS
 # A lookup file written between two solves (here by the macro, at once) is
 # read again by the second: each calculation sees the file as it is then.
 mkdir -p "$tmp/again"
