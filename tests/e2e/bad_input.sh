@@ -160,6 +160,20 @@ timeout 60 "$cli" solve --csv "$tmp/under.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && grep -q '^x,9.99999' "$tmp/out" && grep -q '^b,1.99999' "$tmp/out" \
   && ok "subnormal values" || bad "subnormal values: $rc $(cat "$tmp/out" "$tmp/err")"
 
+# Dividing by such a value passes the largest number: an overflow, in real
+# and complex mode, never an invalid operation.
+while IFS='|' read -r name text; do
+  printf "$text" > "$tmp/over_$name.txt"
+  timeout 60 "$cli" solve "$tmp/over_$name.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+  [ "$rc" -eq 1 ] && grep -qF "This statement generated an overflow exception." "$tmp/err" && ok "overflow_$name" \
+    || bad "overflow_$name: $rc $(cat "$tmp/out" "$tmp/err")"
+done <<'ROWS'
+constant|p = 1/1e-310\n
+variable|x = 1e-310\np = 1/x\n
+exp|p = 1/exp(-710)\n
+complex|$Complex On i\np = 1/(1e-310 + 1e-310*i)\n
+ROWS
+
 # A UTF-8 byte-order mark begins lookup files and imported files alike.
 printf '\xEF\xBB\xBF7,8\n' > "$tmp/bom.csv"; printf '\xEF\xBB\xBF9\n' > "$tmp/bomi.txt"
 printf "p = Lookup('%s', 1, 2)\n\$Import '%s' q\n" "$tmp/bom.csv" "$tmp/bomi.txt" > "$tmp/bom.txt"
