@@ -160,6 +160,15 @@ timeout 60 "$cli" solve --csv "$tmp/under.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && grep -q '^x,9.99999' "$tmp/out" && grep -q '^b,1.99999' "$tmp/out" \
   && ok "subnormal values" || bad "subnormal values: $rc $(cat "$tmp/out" "$tmp/err")"
 
+# Such values are listed and exported as the numbers the solution holds
+# (an export read back gives them again), never as 0.
+mkdir -p "$tmp/small"
+printf "a = 5e-307\nc = 1e-310\n\$Export 'e.csv' a, c\n" > "$tmp/small/d.txt"
+(cd "$tmp/small" && timeout 60 "$cli" solve d.txt > "$tmp/out" 2> "$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && grep -qx 'a=5.000E-307' "$tmp/out" && grep -qx 'c=1.000E-310' "$tmp/out" \
+  && grep -qx '5.00000000E-307,1.00000000E-310' "$tmp/small/e.csv" && ok "small values listed and exported" \
+  || bad "small values listed and exported: $rc $(cat "$tmp/out" "$tmp/err" "$tmp/small/e.csv")"
+
 # Dividing by such a value passes the largest number: an overflow, in real
 # and complex mode, never an invalid operation.
 while IFS='|' read -r name text; do
