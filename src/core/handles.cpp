@@ -92,6 +92,30 @@ int InternString(std::string_view s) {
   return idx;
 }
 
+int InternStringExact(std::string_view s) {
+  s = UnquoteView(s);
+  StringTableData& t = Table();
+  // The probe goes past entries that differ from s in case only: an entry of
+  // exactly these letters, or the empty slot where they are added.
+  int slot = StringTableData::HomeSlot(s);
+  for (;;) {
+    const int32_t idx = t.slots[slot];
+    if (idx == 0) break;
+    if (t.entries[idx - 1] == s) return idx;
+    slot = slot == kStringTableSlots ? 1 : slot + 1;
+  }
+  if (static_cast<int>(t.entries.size()) >= kMaxStringConstants) {
+    SetPlaceholder(1, std::to_string(kMaxStringConstants));
+    MessageHelpContext = 0;
+    ErrorState = kMsgTooManyStrings;
+    return 0;
+  }
+  t.entries.emplace_back(s);
+  const int idx = static_cast<int>(t.entries.size());
+  t.slots[slot] = idx;
+  return idx;
+}
+
 const std::string& StringByIndex(int n) {
   const StringTableData& t = Table();
   if (n < 1 || n > static_cast<int>(t.entries.size())) return t.entries[0];

@@ -137,6 +137,10 @@ inline constexpr int kStringTableSlots = 65532;
 // is full (32766 entries, "??" included) a new string is not stored:
 // ErrorState = kMsgTooManyStrings with %%1 = "32766" and the result is 0 (whose text is "??").
 int InternString(std::string_view s);
+// The same, but an entry is shared only by a string of exactly these letters
+// (units texts: [H] is henry and [h] hour, whatever was added first). A
+// case-blind InternString still finds the spelling first added.
+int InternStringExact(std::string_view s);
 // Entry n, or "??" when n is below 1 or beyond the last entry. The reference
 // stays valid for the whole run (until ResetStringTable).
 const std::string& StringByIndex(int n);

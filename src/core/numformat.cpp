@@ -293,7 +293,9 @@ std::string FormatNumber(double x, DecForm f) {
   // near the top of the range (1E+308) is a number like any other.
   if (x == kNotSet || x == kOpenUpper) return "infinity";
   if (x == -kNotSet || x == kOpenLower) return "-infinity";
-  if (std::fabs(x) < -kUndefined) x = 0;
+  // Values below 1E-306 (subnormal ones too) are numbers the calculations
+  // keep and use: they are written as such, never as 0, so that a listing,
+  // an export and what is imported back agree with the solution.
   if (f.Style != DecStyle::Auto) return FormatReal(f, x);
   if (x == kUndefined) return "not defined";
   if (std::isnan(x)) return NonFiniteText(x);

@@ -117,8 +117,12 @@ TEST_F(NumFormat, FormatNumberSentinels) {
     EXPECT_EQ(FormatNumber(kNotSet, DecForm{s, 3}), "infinity");
     EXPECT_EQ(FormatNumber(kOpenLower, DecForm{s, 3}), "-infinity");
   }
-  EXPECT_EQ(FormatNumber(1e-310, DecForm{Auto, 3}), "0");
+  // A number below 1E-306, subnormal or not, is written as the number the
+  // calculations use (only the not-defined marker reads otherwise).
+  EXPECT_EQ(FormatNumber(1e-310, DecForm{Auto, 3}), "1.000E-310");
+  EXPECT_EQ(FormatNumber(-5e-307, DecForm{FloatDecimal, 3}), "-5.000E-307");
   EXPECT_EQ(FormatNumber(1e-310, DecForm{FixedDecimal, 2}), "0.00");
+  EXPECT_EQ(FormatNumber(0.0, DecForm{Auto, 3}), "0");
   EXPECT_EQ(FormatNumber(kUndefined, DecForm{Auto, 3}), "not defined");
   EXPECT_EQ(FormatNumber(kUndefined, DecForm{FloatDecimal, 3}), "-1.000E-306");
 }

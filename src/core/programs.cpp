@@ -358,7 +358,10 @@ bool RunProgramAndWait(std::string_view commandLine, const std::string& workingF
     if (auto p = ResolvePath(workingFolder + "/" + asFile); p && IsRegularFile(*p)) asFile = *p;
   if (UpperCase(FileExtension(asFile)) != ".EXE" && !asFile.empty()) {
     if (auto p = ResolvePath(asFile); p && IsRegularFile(*p) && ::access(p->c_str(), X_OK) != 0) {
-      if (OpenDocument(*p)) return true;
+      // An opener that finds no program for the document fails at once:
+      // then the file is no document it can show, and running it fails,
+      // naming it, instead of the call passing for a program that ran.
+      if (OpenDocument(*p, kViewerCheckMs)) return true;
     }
   }
   std::vector<std::string> argv = SplitCommandLine(line);

@@ -98,6 +98,11 @@ TEST_F(ProgramsTest, MissingProgramShowsMessage374WithTheCommandLine) {
   EXPECT_FALSE(RunProgramAndWait(doc));
   EXPECT_EQ(alerts_.count, 2);
   EXPECT_NE(alerts_.last_text.find("encountered while trying to call " + doc), std::string::npos);
+  // The same when the opener starts but finds no program for the file.
+  SetDocumentOpener({"/bin/false"});
+  EXPECT_FALSE(RunProgramAndWait(doc));
+  EXPECT_EQ(alerts_.count, 3);
+  EXPECT_NE(alerts_.last_text.find("encountered while trying to call " + doc), std::string::npos);
   EXPECT_EQ(ErrorState, 0);
 }
 

@@ -32,14 +32,39 @@ std::string CallerName() {
   return {};
 }
 
+struct Site {
+  bool set = false;
+  int start = 0, end = 0, line = 0;
+};
+Site& IncludeSite() {
+  static Site site;
+  return site;
+}
+
 }  // namespace
+
+LibraryCallSite::LibraryCallSite() {
+  Site& s = IncludeSite();
+  if (s.set) return;
+  owner_ = true;
+  // The $INCLUDE is read before the statement count moves on to its line.
+  s = {true, StatementStart, StatementEnd, CompileLineNo + 1};
+}
+
+LibraryCallSite::~LibraryCallSite() {
+  if (owner_) IncludeSite() = {};
+}
 
 void ForgetRoutineCalls() { Calls().clear(); }
 
 void NoteRoutineCall(const std::string& calleeUC) {
   const std::string caller = CallerName();
   if (caller.empty() || calleeUC.empty()) return;
-  Calls()[caller].push_back({calleeUC, StatementStart, StatementEnd, CompileLineNo});
+  const Site& site = IncludeSite();
+  if (site.set)
+    Calls()[caller].push_back({calleeUC, site.start, site.end, site.line});
+  else
+    Calls()[caller].push_back({calleeUC, StatementStart, StatementEnd, CompileLineNo});
 }
 
 bool FindRoutineCallCycle() {

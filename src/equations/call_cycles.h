@@ -18,4 +18,19 @@ void NoteRoutineCall(const std::string& calleeUC);
 // positions and line are those of a call on the cycle.
 bool FindRoutineCallCycle();
 
+// For its lifetime, the calls noted are placed at the statement being
+// compiled when it was made (the $INCLUDE of a library in the main text):
+// the positions inside a library's own text mean nothing in the main text.
+// Nested, the outermost one holds.
+class LibraryCallSite {
+ public:
+  LibraryCallSite();
+  ~LibraryCallSite();
+  LibraryCallSite(const LibraryCallSite&) = delete;
+  LibraryCallSite& operator=(const LibraryCallSite&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
 }  // namespace zor

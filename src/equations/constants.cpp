@@ -31,7 +31,7 @@ void AppendConstant(std::string_view unitText, double value) {
     std::string units(unitText);
     for (char& c : units)
       if (c == kUnaryMinusChar) c = '-';
-    idx = InternString(units);
+    idx = InternStringExact(units);  // a unit's name is read in its own case
     if (ErrorState != 0) return;
   }
   CurrentEquation->ConArray.push_back(value);

@@ -41,6 +41,7 @@
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
+#include "tables/lookup_files.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -121,6 +122,7 @@ void ResetForRun(bool nested) {
   Reader.CommentKind = 0;
   Reader.FirstOpenComment = 0;
   if (!nested) ForgetRoutineCalls();
+  if (!nested) CheckLookupFilesAgain();
   if (!nested) {
     // The equations of the last compilation are offered for reuse.
     ClearEquationPool();
@@ -798,6 +800,7 @@ void CompileLibraryText(std::string text, const std::string& path) {
   }
   // The outer run goes aside whole; the library is compiled as a text of its
   // own in the library's run context.
+  const LibraryCallSite includedAt;
   CompileRun outer = TakeCompileRun();
   const bool heldInclude = ReadingInclude;
   {

@@ -74,7 +74,7 @@ int UnitArgumentCode(std::string arg, std::string& unit, bool temperature) {
   if (ErrorState != 0) return 1;
   if (temperature) arg = UpperCase(arg);
   unit = arg;
-  const int idx = InternString(arg);
+  const int idx = InternStringExact(arg);  // the unit check reads the name in its own case
   return kUnitCodeOffset + std::abs(idx);
 }
 

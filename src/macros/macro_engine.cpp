@@ -34,6 +34,7 @@
 #include "equations/compile_state.h"
 #include "equations/compiler.h"
 #include "equations/driver.h"
+#include "documents/doc_io.h"
 #include "documents/doc_model.h"
 #include "equations/report.h"
 #include "equations/solution_state.h"
@@ -539,8 +540,18 @@ std::string ReadMacroStatement() {
 // the first statement of its line (a comment after it is no part of the
 // name); the line keeps the statements after it, which run as any others.
 // The keyword stands whole: LOGFILENAMES is no log name but a statement.
-std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
+// The name a LOGFILENAME statement gives: a quoted name ends at its closing
+// quote, and nothing but blanks may follow it; empty when it does not.
+std::string LogNameOf(const std::string& written) {
+  if (written.empty() || written.front() != '\'') return UpperCase(written);
+  const size_t close = written.find('\'', 1);
+  if (close == std::string::npos || !Trim(written.substr(close + 1)).empty()) return std::string();
+  return written.substr(1, close - 1);
+}
+
+std::string ScanLogFileName(std::vector<std::string>& lines, bool& found, std::string& badName) {
   found = false;
+  badName.clear();
   const std::string sep = MacroStatementSeparator();
   for (std::string& line : lines) {
     bool noLog = false;
@@ -555,10 +566,12 @@ std::string ScanLogFileName(std::vector<std::string>& lines, bool& found) {
     // After the head an "=" may stand, with or without spaces around it.
     std::string name = Trim(statement.substr(std::min<size_t>(11, statement.size())));
     if (!name.empty() && name.front() == '=') name = Trim(name.substr(1));
-    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
-    else name = UpperCase(name);
+    const std::string written = name;
+    name = LogNameOf(written);
     line = at == std::string::npos ? std::string() : TrimLeft(text.substr(at + 1));
     found = true;
+    // '' names no log, as nothing does.
+    badName = name.empty() && !written.empty() && written != "''" ? written : std::string();
     return name;
   }
   return "ZORMacro.log";
@@ -572,6 +585,17 @@ bool LogWouldOverwriteMacro(const std::string& path, const std::string& macroPat
   std::error_code ec;
   return std::filesystem::equivalent(path, macroPath, ec);
 }
+
+// Whether a log written at path would overwrite the document open for the
+// run (whatever its form) or any stored document.
+bool LogWouldOverwriteDocument(const std::string& path) {
+  if (FormOfFileName(path) != DocumentForm::Text) return true;
+  if (!PathExists(path)) return false;
+  const std::string& open = OpenDocument().FileName;
+  std::error_code ec;
+  return (!open.empty() && std::filesystem::equivalent(path, open, ec)) || IsDocumentFile(path);
+}
+
 
 void DispatchStatement(std::string& written, MacroCommandContext& ctx);
 
@@ -925,7 +949,8 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   AlertRoutes& routes = Routes();
   const AlertRoutes heldRoutes = routes;
   bool named = false;
-  const std::string logName = ScanLogFileName(st.lines, named);
+  std::string badLogName;
+  const std::string logName = ScanLogFileName(st.lines, named, badLogName);
   const bool logWanted = !logName.empty();
   routes.MacroRunning = true;
   routes.MacroLogOn = false;
@@ -940,7 +965,10 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   const bool logMayBeWritten = !logWanted || target.has_value();
   const bool logKept = named || !ActiveRun().DocumentMacro ||
                        WriteAllowedWithoutAsking(path, ActiveRun().DocumentMacroOwner);
-  if (logWanted && logMayBeWritten && logKept) {
+  if (!badLogName.empty()) {
+    StoredMessageText = Cut("The macro log name " + badLogName + " does not end at its closing quote: the macro was not run.", 255);
+    SetError(kMsgStoredText);
+  } else if (logWanted && logMayBeWritten && logKept) {
     if (PathExists(path) && !IsRegularFile(path)) {
       // A FIFO or a device would stop the run at its first line.
       StoredMessageText = "The macro log " + logName + " is not a regular file: the macro was not run.";
@@ -951,6 +979,9 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
       SetError(kMsgStoredText);
     } else if (LogWouldOverwriteMacro(path, st.macroPath)) {
       StoredMessageText = Cut("The macro log " + logName + " would overwrite a macro file: the macro was not run.", 255);
+      SetError(kMsgStoredText);
+    } else if (LogWouldOverwriteDocument(path)) {
+      StoredMessageText = Cut("The macro log " + logName + " would overwrite a document: the macro was not run.", 255);
       SetError(kMsgStoredText);
     } else if (WriteLogText(path, "Starting execution of " + source + " at: " + NowText() + "\r\n", true)) {
       routes.MacroLogFile = path;

@@ -102,6 +102,36 @@ TEST_F(MacroTest, ALogThatIsNotARegularFileIsRefused) {
   EXPECT_EQ(RunText("LOGFILENAME='folder.log'\nx=1\n"), kMsgStoredText);
 }
 
+// A log never takes the place of the document the run works on, or of any
+// stored document; a quoted name ends at its quote (text after it, a brace
+// comment among others, makes no file of that whole text).
+TEST_F(MacroTest, ALogThatWouldOverwriteADocumentOrHasTextAfterItsNameIsRefused) {
+  const std::string doc = (dir / "doc.txt").string();
+  {
+    std::ofstream(doc) << "x = 2\n";
+  }
+  const std::string held = OpenDocument().FileName;
+  OpenDocument().FileName = doc;
+  for (const char* line : {"LOGFILENAME='doc.txt'", "LOGFILENAME='./doc.txt'", "LOGFILENAME='a.zoz'",
+                           "LOGFILENAME='a.ZOR'", "LOGFILENAME='Run.log' { my log }", "LOGFILENAME='a.log' 'b'",
+                           "LOGFILENAME='open.log"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(RunText(std::string(line) + "\nx=1\n"), kMsgStoredText);
+    EXPECT_FALSE(Has("X"));
+  }
+  OpenDocument().FileName = held;
+  std::ifstream in(doc);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "x = 2\n");
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "doc.txt" || name == "test.zmf") << name;
+  }
+  // '' names no log, as a line with nothing after the keyword does.
+  EXPECT_EQ(RunText("LOGFILENAME=''\nx=1\n"), 0);
+  EXPECT_DOUBLE_EQ(Value("X"), 1);
+}
+
 TEST_F(MacroTest, MissingMacroFileIsReported) {
   RunMacro((dir / "none.zmf").string());
   EXPECT_EQ(ErrorState, kMsgNameNotFound);

@@ -360,7 +360,7 @@ void MinMaxTable1Click() {
     CompileOnly = true;
     CompileEquations(false, false);
     CompileOnly = held;
-    if (ErrorState > 0) return;
+    if (ErrorState > 0 || AbortFlag) return;  // a compile error has been shown
     if (CheckFreeVariables(true, CountTableSetVariables(TableRuns().FirstRun))) {
       MinMaxDialogModel dialog;
       dialog.Activate(true);
@@ -453,7 +453,7 @@ void UncertaintyPropagationTable1Click() {
     CompileOnly = true;
     CompileEquations(false, false);
     CompileOnly = held;
-    if (ErrorState > 0) return;
+    if (ErrorState > 0 || AbortFlag) return;  // a compile error has been shown
     DisposeUncertainty(*ParametricTable());
     UncertaintyDialogModel dialog;
     dialog.Activate(true);

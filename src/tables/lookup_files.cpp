@@ -342,7 +342,6 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
       size_t fieldStart = l1.rfind(sep, open);
       fieldStart = fieldStart == std::string::npos ? 0 : fieldStart + 1;
       SetPlaceholder(1, " in " + l1.substr(fieldStart));
-      Alert(LoadMessage(kMsgUnmatchedQuote), kAlertError, true);
       SetError(kMsgUnmatchedQuote);
       return false;
     }
@@ -389,7 +388,6 @@ bool ParseCsvToLookupFile(std::string_view text, LookupFileRec& rec, std::string
         SetPlaceholder(1, std::to_string(bad));
         SetPlaceholder(2, t);
         SetPlaceholder(3, fileName);
-        Alert(LoadMessage(kMsgIllegalCharInString), kAlertError, true);
         SetError(kMsgIllegalCharInString);
         ClearLoaded(rec);
         return false;
@@ -476,7 +474,8 @@ LookupFileRec* RefreshLookupFile(LookupFileRec* h) {
   uint32_t now = NowTicks();
   uint32_t d = now - h->LastReloadCheck;
   uint32_t d2 = h->LastReloadCheck - now;
-  if (std::min(d, d2) < LookupReloadIntervalMs) return h;
+  if (!h->CheckDue && std::min(d, d2) < LookupReloadIntervalMs) return h;
+  h->CheckDue = false;
   double dt = GetFileDateTime(h->theFileName);
   if (dt != 0 && dt != h->DateTime) {
     LookupFileRec fresh;
@@ -497,6 +496,10 @@ LookupFileRec* RefreshLookupFile(LookupFileRec* h) {
   }
   h->LastReloadCheck = NowTicks();
   return h;
+}
+
+void CheckLookupFilesAgain() {
+  for (auto& f : g_files) f->CheckDue = true;
 }
 
 // ---- Tables by name ------------------------------------------------------

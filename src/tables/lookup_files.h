@@ -76,6 +76,7 @@ struct LookupFileRec {
   int32_t Extra1 = 0, Extra2 = 0;
   double DateTime = 0.0;
   uint32_t LastReloadCheck = 0;
+  bool CheckDue = false;  // the next use looks at the date (CheckLookupFilesAgain)
 
   bool ValidCell(int row, int col) const {
     return row >= 1 && row <= NRows && col >= 1 && col <= NColumns;
@@ -106,6 +107,10 @@ bool LoadExternalLookupFile(LookupFileRec& rec, std::string_view name, int refNo
 // that fails drops the record from the list and answers nullptr (the caller's
 // handle is then invalid); a vanished file keeps its values.
 LookupFileRec* RefreshLookupFile(LookupFileRec* h);
+// The next use of every loaded file looks at its date, however soon: a
+// compile starts a new calculation, and a file written just before it (by
+// the last run's $Export, a macro's EXPORT) must be read as it is now.
+void CheckLookupFilesAgain();
 // Milliseconds of the reload check (tests may lower it to 0).
 extern uint32_t LookupReloadIntervalMs;
 

@@ -252,12 +252,34 @@ bool IsStandaloneLetter(std::string_view s, std::size_t i) {
   return true;
 }
 
+namespace {
+
+// Whether two names that differ in letter case only read the same unit: kJ
+// and KJ do, H (henry) and h (hour) do not.
+bool SameUnitReading(std::string_view a, std::string_view b) {
+  const SavedErrorState saved;
+  UnitDims da, db;
+  ClearError();
+  const double fa = FindUnitByName(a, da);
+  const bool knownA = ErrorState <= 0;
+  ClearError();
+  const double fb = FindUnitByName(b, db);
+  const bool knownB = ErrorState <= 0;
+  saved.Restore();
+  return !knownA || !knownB || (fa == fb && da == db);
+}
+
+}  // namespace
+
 int FindUnitTerm(const UnitTermList& list, std::string_view name) {
   std::string u = UpperCase(name);
+  int caseBlind = -1;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (UpperCase(list[i].name) == u) return static_cast<int>(i);
+    if (list[i].name == name) return static_cast<int>(i);
+    if (caseBlind < 0 && UpperCase(list[i].name) == u && SameUnitReading(list[i].name, name))
+      caseBlind = static_cast<int>(i);
   }
-  return -1;
+  return caseBlind;
 }
 
 void AddUnitTerm(UnitTermList& list, std::string_view name, double exponent) {

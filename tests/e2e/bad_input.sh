@@ -69,6 +69,21 @@ printf 'MODULE M1(a : b)\n  CALL M2(a : b)\nEND\nMODULE M2(a : b)\n  CALL M1(a :
 timeout 60 "$cli" solve "$tmp/rec.txt" > /dev/null 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 1 ] && grep -qF "Recursion is not supported in Functions, Procedures, Modules or Subprograms." "$tmp/err" \
   && ok recursion || bad "recursion: status $rc, stderr: $(head -c 300 "$tmp/err")"
+# A cycle made in included libraries is placed at the main text's $INCLUDE
+# that closes it (the library's own positions mean nothing there), on line 1
+# as on later lines.
+printf 'MODULE MA(a : b)\n  CALL MB(a : b)\nEND\n' > "$tmp/ma.lib"
+printf 'MODULE MB(a : b)\n  CALL MA(a : b)\nEND\n' > "$tmp/mb.lib"
+printf 'FUNCTION FF(a)\n  FF = GG(a)\nEND\nFUNCTION GG(a)\n  GG = FF(a)\nEND\n' > "$tmp/fg.lib"
+while IFS='|' read -r name text want; do
+  printf "$text" > "$tmp/inc_$name.txt"
+  timeout 60 "$cli" solve "$tmp/inc_$name.txt" > /dev/null 2> "$tmp/err"; rc=$?
+  [ "$rc" -eq 1 ] && grep -qF "Recursion is not supported" "$tmp/err" && grep -qxF "$want" "$tmp/err" \
+    && ok "recursion_$name" || bad "recursion_$name: status $rc, stderr: $(head -c 300 "$tmp/err")"
+done <<'ROWS'
+two_libs|\n\n$INCLUDE ma.lib\n$INCLUDE mb.lib\nCALL MA(1 : y)\n|Line 4: $INCLUDE mb.lib
+one_lib_line1|$INCLUDE fg.lib\ny = FF(1)\n|Line 1: $INCLUDE fg.lib
+ROWS
 
 # Two folders, each with a data.csv, an included inc.txt and a library
 # u.lib of the same names: each document gets its own folder's files, in
@@ -97,6 +112,36 @@ printf "a = Lookup('sub/data.csv', 1, 1)\nb = Lookup('data.csv', 1, 1)\n" > "$tm
 timeout 60 "$cli" solve "$tmp/two/fa/ab.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && grep -q '^a=7$' "$tmp/out" && grep -q '^b=100$' "$tmp/out" \
   && ok "sub/data.csv and data.csv are two files" || bad "sub/data.csv: $rc $(cat "$tmp/out" "$tmp/err")"
+# A lookup file that can not be read is told once, by every function that
+# reads it; a name that is no file counts 0 rows without an error.
+mkdir -p "$tmp/badcsv"
+printf 'a\n5\n' > "$tmp/badcsv/h.csv"
+while IFS='|' read -r name eq want; do
+  printf '%s\n' "$eq" > "$tmp/badcsv/$name.txt"
+  timeout 60 "$cli" solve "$tmp/badcsv/$name.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+  if [ -z "$want" ]; then
+    [ "$rc" -eq 0 ] && grep -qx 'x=0' "$tmp/out" && [ ! -s "$tmp/err" ] && ok "bad_csv_$name" \
+      || bad "bad_csv_$name: $rc $(cat "$tmp/out" "$tmp/err")"
+  else
+    [ "$rc" -eq 1 ] && [ "$(grep -c "$want" "$tmp/err")" -eq 1 ] && ok "bad_csv_$name" \
+      || bad "bad_csv_$name: $rc $(cat "$tmp/out" "$tmp/err")"
+  fi
+done <<'ROWS'
+lookup|x = Lookup('h.csv', 1, 1)|illegal character was encountered in position 1 of the string a
+rows|x = NLookupRows('h.csv')|illegal character was encountered in position 1 of the string a
+colname|x$ = LookupColName$('h.csv', 1)|illegal character was encountered in position 1 of the string a
+missing|x = NLookupRows('nothere.csv')|
+ROWS
+# A lookup file written between two solves (here by the macro, at once) is
+# read again by the second: each calculation sees the file as it is then.
+mkdir -p "$tmp/again"
+printf '1\n' > "$tmp/again/data.csv"
+printf "g = Lookup('data.csv', 1, 1)\n" > "$tmp/again/g.txt"
+printf "OPEN g.txt\nSOLVE\nEXPORT 'o1.csv' g\nX = 7\nEXPORT 'data.csv' X\nSOLVE\nEXPORT 'o2.csv' g\n" > "$tmp/again/g.zmf"
+(cd "$tmp/again" && timeout 60 "$cli" macro g.zmf > /dev/null 2> "$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && grep -q '^1.00000000E+00' "$tmp/again/o1.csv" && grep -q '^7.00000000E+00' "$tmp/again/o2.csv" \
+  && ok "a lookup file written between solves is read again" \
+  || bad "lookup file written between solves: $rc $(cat "$tmp/again/o1.csv" "$tmp/again/o2.csv" "$tmp/err" 2>&1)"
 
 # NFileRows reads regular files only: a device or a pipe counts no rows
 # at once.
@@ -114,6 +159,29 @@ printf "y = 1e-310\nx = y\nw = exp(-710)\n\$Import '%s' a\nb = 2*a\n" "$tmp/tiny
 timeout 60 "$cli" solve --csv "$tmp/under.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
 [ "$rc" -eq 0 ] && grep -q '^x,9.99999' "$tmp/out" && grep -q '^b,1.99999' "$tmp/out" \
   && ok "subnormal values" || bad "subnormal values: $rc $(cat "$tmp/out" "$tmp/err")"
+
+# Such values are listed and exported as the numbers the solution holds
+# (an export read back gives them again), never as 0.
+mkdir -p "$tmp/small"
+printf "a = 5e-307\nc = 1e-310\n\$Export 'e.csv' a, c\n" > "$tmp/small/d.txt"
+(cd "$tmp/small" && timeout 60 "$cli" solve d.txt > "$tmp/out" 2> "$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && grep -qx 'a=5.000E-307' "$tmp/out" && grep -qx 'c=1.000E-310' "$tmp/out" \
+  && grep -qx '5.00000000E-307,1.00000000E-310' "$tmp/small/e.csv" && ok "small values listed and exported" \
+  || bad "small values listed and exported: $rc $(cat "$tmp/out" "$tmp/err" "$tmp/small/e.csv")"
+
+# Dividing by such a value passes the largest number: an overflow, in real
+# and complex mode, never an invalid operation.
+while IFS='|' read -r name text; do
+  printf "$text" > "$tmp/over_$name.txt"
+  timeout 60 "$cli" solve "$tmp/over_$name.txt" > "$tmp/out" 2> "$tmp/err"; rc=$?
+  [ "$rc" -eq 1 ] && grep -qF "This statement generated an overflow exception." "$tmp/err" && ok "overflow_$name" \
+    || bad "overflow_$name: $rc $(cat "$tmp/out" "$tmp/err")"
+done <<'ROWS'
+constant|p = 1/1e-310\n
+variable|x = 1e-310\np = 1/x\n
+exp|p = 1/exp(-710)\n
+complex|$Complex On i\np = 1/(1e-310 + 1e-310*i)\n
+ROWS
 
 # A UTF-8 byte-order mark begins lookup files and imported files alike.
 printf '\xEF\xBB\xBF7,8\n' > "$tmp/bom.csv"; printf '\xEF\xBB\xBF9\n' > "$tmp/bomi.txt"

@@ -114,5 +114,13 @@ printf "OPEN bowl.txt\nMINIMIZE c a\n" > "$tmp/bowl.zmf"
 (cd "$tmp" && "$cli" macro bowl.zmf >/dev/null 2>"$tmp/err"); rc=$?
 [ "$rc" -eq 0 ] && [ -s "$tmp/bowl.csv" ] && ok export_after_macro_minimize ||
   bad export_after_macro_minimize "rc=$rc $(cat "$tmp/err")"
+# A document that does not compile: its error is shown once and nothing is
+# searched (no cancel message after it).
+printf 'x = g(2)\nf = x^2 + y\n$VarInfo y GUESS=1 LOWER=0 UPPER=2\n' > "$tmp/nocompile.txt"
+for m in variable-metric golden; do
+  "$cli" minimize "$tmp/nocompile.txt" f y --method $m >"$tmp/out" 2>"$tmp/err"; rc=$?
+  [ "$rc" -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(grep -c "Function g is not defined" "$tmp/err")" -eq 1 ] &&
+    ! grep -q "cancelled" "$tmp/err" && ok "compile_error_$m" || bad "compile_error_$m" "rc=$rc $(cat "$tmp/out" "$tmp/err")"
+done
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

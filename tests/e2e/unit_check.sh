@@ -67,6 +67,18 @@ warns "Interpolate into a variable in s" "\$VarInfo x UNITS=s\nx = Interpolate('
 circuit='R = 10 [ohm]\nw = 377 [Hz]\nL = 0.1 [H]\nZ = R + w*L'
 units "R + w*L with L in H" "$circuit" Z ohm
 units "R + w*L beside a conversion to henry" "$circuit\nx = 1 [H]*Convert(H, henry)" Z ohm
+# A unit is read in the case it is written in, whatever spelling of its
+# name in another case came before it: [h] after [H] (or after 'H', a string)
+# is an hour, [H] after [h] a henry, [g] after [G] a gram; a product of a
+# henry and an hour never cancels them.
+units "hour after henry" "L = 0.5 [H]\nt = 2 [h]" t h
+units "henry after hour" "t = 2 [h]\nL = 0.5 [H]" L H
+units "gram after gauss" "B = 2 [G]\nm = 3 [g]" m g
+units "hour after a string H" "x\$ = 'H'\nt = 2 [h]" t h
+units "henry over hour" "t = 2 [h]\nL = 0.5 [H]\nE = L*3 [A]^2/t" E J/h
+units "convert of hour after henry" "x = 2 [H]\ny = 1 [h]*Convert(h, s)" y s
+quiet "convert of hour after henry, no warning" "x = 2 [H]\ny = 1 [h]*Convert(h, s)" "Warning"
+units "kJ and KJ are one unit" "a = 2 [kJ]\nb = 3 [KJ]\nc = a*b" c kJ^2
 mass='$VarInfo F UNITS=N\nm = 2 [ton]\nF = m*9.81 [m/s^2]'
 quiet "a mass in ton" "$mass" "inconsistent"
 quiet "a mass in ton beside ton converted to kW" "c = Convert(ton, kW)\n$mass" "inconsistent"

@@ -30,7 +30,7 @@ void MinMaxWithDialog() {
   CompileEquations(false, false);
   CompileOnly = false;
   ForgetSolution();
-  if (ErrorState > 0) return;
+  if (ErrorState > 0 || AbortFlag) return;  // a compile error has been shown
   ReadVariableInfoComment(1);
   SolverService* s = SolverServices();
   SetCurrentBlock(nullptr);

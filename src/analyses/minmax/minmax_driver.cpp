@@ -697,7 +697,9 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   CompileOnly = true;
   CompileEquations(false, false);
   CompileOnly = false;
-  if (ErrorState > 0) return false;
+  // A compile error has been shown and leaves the abort flag, not the error
+  // state: nothing is searched.
+  if (ErrorState > 0 || AbortFlag) return false;
   // The variable information written in the text applies before any solution.
   ReadVariableInfoComment(1);
   if (ErrorState > 0) return false;

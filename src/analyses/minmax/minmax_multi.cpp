@@ -577,6 +577,8 @@ namespace {
 
 // Whether y beats the best value f0 by more than the solutions' rounding.
 bool Beats(double y, double f0) { return y < f0 - 1e-10 * std::fabs(f0); }
+// The square root of the rounding of a double.
+constexpr double kSqrtRounding = 1.4901161193847656e-08;
 
 // The best value found along variable j from p: steps of j's tolerance,
 // doubling while the objective falls, each way (the points at most a
@@ -800,7 +802,11 @@ Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
     for (int i = 0; i < n && !out(); ++i) {
       const size_t k = static_cast<size_t>(i);
       for (const double sign : {-1.0, 1.0}) {
-        double h = ToleranceStep(run, i, run.bestPoint[k]);
+        // A step of the tolerance, but never one below the square root of
+        // the rounding: a gain that Beats counts needs at least that step
+        // (a finer tolerance would make every point look like an optimum).
+        const double tolStep = ToleranceStep(run, i, run.bestPoint[k]);
+        double h = std::max(tolStep, tolStep / run.rec.Tolerance * kSqrtRounding);
         bool took = false;
         while (!out() && moves < maxMoves) {
           Vec p = run.bestPoint;

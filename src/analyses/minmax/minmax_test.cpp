@@ -443,16 +443,20 @@ TEST_F(MinMaxTest, ASearchCutShortShowsItsBestSolvedPoint) {
   }
   // A tolerance below the rounding of the numbers is taken as the finest
   // one there is: the searches end, within their limit.
-  for (const double tol : {1e-17, 1e-300, 0.0})
-    for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead}) {
-      SCOPED_TRACE(std::to_string(tol) + ", method " + std::to_string(method));
-      const bool ok = Run("f = 100*(y - x^2)^2 + (1 - x)^2\n$VarInfo x GUESS=2 LOWER=0.001 UPPER=10\n"
-                          "$VarInfo y GUESS=2 LOWER=0.001 UPPER=10\n",
-                          "f", {"x", "y"}, method, tol, 400);
-      EXPECT_LE(Calls(), 402);
-      if (ok) EXPECT_NEAR(Value("f"), 0, 1e-12);
-      else EXPECT_EQ(alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0), 0u) << alerts.last_text;
-    }
+  // From the far side of the valley too, where the line searches of so fine
+  // a tolerance can not move the point: that is no optimum, and the search
+  // says it found none rather than showing the point it stalled at.
+  for (const char* limits : {"$VarInfo x GUESS=2 LOWER=0.001 UPPER=10\n$VarInfo y GUESS=2 LOWER=0.001 UPPER=10\n",
+                             "$VarInfo x GUESS=-1 LOWER=-2 UPPER=2\n$VarInfo y GUESS=2 LOWER=-1 UPPER=3\n"})
+    for (const double tol : {1e-17, 1e-300, 0.0})
+      for (const int method : {kMethodVariableMetric, kMethodConjugate, kMethodNelderMead}) {
+        SCOPED_TRACE(std::string(limits) + std::to_string(tol) + ", method " + std::to_string(method));
+        const int32_t limit = limits[17] == '-' ? 2000 : 400;
+        const bool ok = Run(std::string("f = 100*(y - x^2)^2 + (1 - x)^2\n") + limits, "f", {"x", "y"}, method, tol, limit);
+        EXPECT_LE(Calls(), limit + 2);
+        if (ok) EXPECT_NEAR(Value("f"), 0, 1e-12);
+        else EXPECT_EQ(alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0), 0u) << alerts.last_text;
+      }
   alerts.answer = kModalYes;
 }
 

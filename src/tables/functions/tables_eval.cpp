@@ -1392,7 +1392,10 @@ HookResult EvalOneArg(EquationRec&, int, double* st, int& sp, int) {
         const TableView tv = ViewTable(ref);
         if (tv) r = sub == 14 ? tv.Rows() : tv.Columns();
       }
-      if (ErrorState > 0) ErrorState = held;  // a name that is no table counts 0
+      // A name that is no table counts 0; a file of that name that can not
+      // be read is an error.
+      if (ErrorState == kMsgLookupNotFound) ErrorState = held;
+      if (ErrorState > 0) return HookResult::Failed;
       break;
     }
     case 34:
@@ -1457,7 +1460,8 @@ HookResult EvalTwoArg(EquationRec& eqn, int, double* st, int& sp, int routineNo)
       g_colNameView = nullptr;
     }
   }
-  if (ErrorState > 0) ErrorState = held;
+  if (ErrorState == kMsgLookupNotFound) ErrorState = held;  // as NLookupRows
+  if (ErrorState > 0) return HookResult::Failed;
   sp -= 2;
   st[sp] = r;
   return HookResult::Ok;

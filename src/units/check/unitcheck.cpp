@@ -1864,9 +1864,14 @@ struct Checker {
           return;
         }
         if (rc > 0) {
-          SetPlaceholder(1, "TableValue");
-          SetPlaceholder(2, "Parametric Table");
-          MessageHelpContext = 124;
+          // The column indicator's message names the function and the
+          // table's kind; another error (a table of that name missing)
+          // keeps the names it was given.
+          if (rc == kMsgColumnIndicator) {
+            SetPlaceholder(1, "TableValue");
+            SetPlaceholder(2, "Parametric Table");
+            MessageHelpContext = 124;
+          }
           return;
         }
         TableResult(base, "TableValue( )", rc < 0 ? std::string() : u, false);

@@ -333,6 +333,20 @@ TEST_F(UnitCheckTest, StackLimitsAndStructure) {
   InstallUnitCheckTables(&noTable);
   Eq({tok::Var, x, tok::Const, tok::Const, tok::Const, tok::TableValue, tok::Equal}, {1, 2, 3});
   EXPECT_EQ(Check(), 81);
+  // A table of that name missing keeps the message's own names; only the
+  // column indicator's message names the function and the table's kind.
+  struct MissingTable : UnitCheckTables {
+    int ColumnUnits(const TableColumnQuery&, int, std::string&, double&) override {
+      SetPlaceholder(1, "Steam");
+      SetPlaceholder(2, "Parametric");
+      SetError(kMsgTableMissing);
+      return kMsgTableMissing;
+    }
+  } missing;
+  InstallUnitCheckTables(&missing);
+  Eq({tok::Var, x, tok::Const, tok::Const, tok::Const, tok::TableValue, tok::Equal}, {1, 2, 3});
+  EXPECT_EQ(Check(), kMsgTableMissing);
+  EXPECT_EQ(LoadMessage(kMsgTableMissing), "Parametric table Steam does not exist.");
   InstallUnitCheckTables(nullptr);
   // Unit texts that do not parse name the variable.
   int bad = NewVar("w", "furlongz");
