@@ -368,17 +368,26 @@ bool WritePreferencesFile(const std::string& fileName) {
 namespace {
 
 // The user's own preferences file that parses (the user folder's, else the
-// program folder's); "" when there is none.
-std::string OwnPreferencesPath() {
+// program folder's), with what it holds; none when there is none.
+struct OwnPreferences {
+  std::string path;
+  ParsedPreferences parsed;
+};
+std::optional<OwnPreferences> FindOwnPreferences() {
   for (const std::string& folder : {UserFolder(), ProgramFolder()}) {
     if (folder.empty()) continue;
     const auto path = ResolvePath(JoinPath(folder, kPreferencesFileName));
     std::string bytes;
     if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, bytes, 1u << 24)) continue;
-    ParsedPreferences p;
-    if (ParsePreferences(bytes, p).empty()) return *path;
+    OwnPreferences own{*path, {}};
+    if (ParsePreferences(bytes, own.parsed).empty()) return own;
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string OwnPreferencesPath() {
+  const auto own = FindOwnPreferences();
+  return own ? own->path : std::string();
 }
 
 }  // namespace
@@ -400,16 +409,7 @@ bool WritePreferencesAtExit() {
 PreferenceItems OwnPreferenceItems() {
   PreferenceItems own;
   own.Folders.assign(3, std::string());
-  for (const std::string& folder : {UserFolder(), ProgramFolder()}) {
-    if (folder.empty()) continue;
-    const auto path = ResolvePath(JoinPath(folder, kPreferencesFileName));
-    std::string bytes;
-    if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, bytes, 1u << 24)) continue;
-    ParsedPreferences p;
-    if (!ParsePreferences(bytes, p).empty()) continue;
-    KeepTrustedItems(own, p.items);
-    break;
-  }
+  if (const auto found = FindOwnPreferences()) KeepTrustedItems(own, found->parsed.items);
   return own;
 }
 

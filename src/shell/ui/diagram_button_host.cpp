@@ -35,6 +35,16 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A question a document's action puts to the user: No is the default, and
+// only a Yes lets the action go on. The box is named for tests to find.
+bool AskDocumentsQuestion(const QString& title, const char* objectName, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                  QApplication::activeWindow());
+  box.setObjectName(objectName);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 class ProgramDiagramButtonHost : public DiagramButtonHost {
  public:
   explicit ProgramDiagramButtonHost(MainFrame* frame) : frame_(frame) {}
@@ -75,33 +85,21 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
   bool AskRunProgram(const std::vector<std::string>& argv, const std::string& folder) override {
     QString shown;
     for (const std::string& a : argv) shown += "    " + Q(a) + "\n";
-    QMessageBox box(QMessageBox::Question, "Start a Program",
-                    "This document asks to start the program:\n\n" + shown + "\nin the folder " + Q(folder) +
-                        ".\n\nAllow this document to start this program with these arguments in that folder?",
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setObjectName("AllowProgram");
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return AskDocumentsQuestion("Start a Program", "AllowProgram",
+                                "This document asks to start the program:\n\n" + shown + "\nin the folder " + Q(folder) +
+                        ".\n\nAllow this document to start this program with these arguments in that folder?");
   }
   bool AskRunMacro(const std::string& path) override {
-    QMessageBox box(QMessageBox::Question, "Run a Macro",
+    return AskDocumentsQuestion("Run a Macro", "AllowMacro",
                     "This document wants to run the macro " + Q(FileNamePart(path)) + " (" + Q(path) +
                         ").\n\nThe macro may write files only in the document's folder unless you allow more.  "
-                        "Run it?",
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setObjectName("AllowMacro");
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+                        "Run it?");
   }
   bool AskOpenMacro(const std::string& path) override {
-    QMessageBox box(QMessageBox::Question, "Open a Macro",
+    return AskDocumentsQuestion("Open a Macro", "AllowMacroWindow",
                     "This document includes the macro " + Q(FileNamePart(path)) + " (" + Q(path) +
                         ") and wants to open it in the Macro window.\n\nIt runs only when you press Play and agree, "
-                        "and may write files only in the document's folder unless you allow more.  Open it?",
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setObjectName("AllowMacroWindow");
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+                        "and may write files only in the document's folder unless you allow more.  Open it?");
   }
   void RunProgram(const std::vector<std::string>& argv) override { RunProgramAndWait(argv); }
   bool CanClear() override { return zor::CanClear(); }
