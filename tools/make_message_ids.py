@@ -625,6 +625,7 @@ NAMES = {
     1132: 'kMsgDone',
     1210: 'kMsgNestedTooDeep',
     1241: 'kMsgPlotPictureNotWritten',
+    1258: 'kMsgNamesIgnoreCase',
     1267: 'kMsgFitNoFurtherDecrease',
     1441: 'kMsgDiagramFull',
     1442: 'kMsgPlotsFull',

@@ -1,6 +1,7 @@
 #include "equations/names.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -1001,6 +1002,32 @@ bool IsDelimitedNameAt(std::string_view name, std::string_view text, int p,
   if (p + len == n) return true;
   const char after = text[p + len];
   return after != '[' && delimiters.find(after) != std::string_view::npos;
+}
+
+namespace {
+
+bool IsSpellingChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
+}
+
+}  // namespace
+
+std::string LetterCaseNote(std::string_view equationText, std::string_view name) {
+  const std::string uc = UpperCase(name), ucText = UpperCase(equationText);
+  if (uc.empty()) return {};
+  const bool element = uc.back() == ']';
+  for (size_t p = ucText.find(uc); p != std::string::npos; p = ucText.find(uc, p + 1)) {
+    if (p > 0 && IsSpellingChar(ucText[p - 1])) continue;
+    const size_t end = p + uc.size();
+    if (!element && end < ucText.size() && (IsSpellingChar(ucText[end]) || ucText[end] == '['))
+      continue;
+    const std::string_view typed = equationText.substr(p, uc.size());
+    if (typed == name) continue;
+    SetPlaceholder(1, typed);
+    SetPlaceholder(2, name);
+    return "  " + LoadMessage(kMsgNamesIgnoreCase);
+  }
+  return {};
 }
 
 void FixVariableCase(std::string_view typed, std::string_view canonical, int textPos,

@@ -75,6 +75,11 @@ void ProtectConvertBlanks(std::string& text);
 bool IsDelimitedNameAt(std::string_view name, std::string_view text, int p,
                        std::string_view delimiters);
 
+// "  Names ignore letter case: x and X are one variable." when the equation
+// text spells the variable named name in other letter case than name; ""
+// otherwise. It uses the placeholders %%1 and %%2, so callers set theirs after.
+std::string LetterCaseNote(std::string_view equationText, std::string_view name);
+
 // Kinds of names whose spelling FixVariableCase writes back.
 enum class NameKind { Function = 1, Variable = 2, OutsideRoutine = 3, Keyword = 4 };
 // Rewrites the typed spelling of a name in the Equations editor, searching

@@ -11,6 +11,7 @@
 #include "equations/services.h"
 #include "equations/compiler.h"
 #include "equations/names.h"
+#include "equations/names.h"
 #include "equations/vartable.h"
 
 namespace zor {
@@ -134,7 +135,9 @@ void ApplyDirectAssignment(double value) {
     return;
   }
   if (b.Var(v).InUse < 0) {
+    const std::string note = LetterCaseNote(e->PEqn, b.Var(v).Name);
     SetPlaceholder(1, b.Var(v).Name);
+    SetPlaceholder(2, note);
     SetError(kMsgAlreadySet);
     return;
   }

@@ -15,6 +15,7 @@
 #include "core/tokens.h"
 #include "core/values.h"
 #include "core/varupkeep.h"
+#include "equations/names.h"
 #include "solver/blocking.h"
 #include "solver/guesslimits.h"
 #include "solver/jacobian.h"
@@ -37,6 +38,34 @@ void FailEarly(EquationRec& e) {
 double Residual(EquationRec& e, VariableRec& v, double x) {
   v.Value = x;
   return SafeResidual(e);
+}
+
+// Error 22 for an equation all of whose variables are known: it names the
+// equation and one of its variables, preferring one that the equation spells
+// in other letter case than the variable's name, since names ignore case.
+void ReportResetsVariable(const EquationRec& e) {
+  const BlockRec& b = CurrentBlock();
+  std::string text = e.PEqn;
+  if (!text.empty() && text[0] == '~') text.erase(0, 1);
+  std::string name, caseNote;
+  const auto& pol = e.PolArray;
+  for (size_t i = 0; i < pol.size(); ++i) {
+    const int32_t t = pol[i];
+    if (t > 0 || !tok::HasArgWord(t) || i + 1 >= pol.size()) continue;
+    const int v = pol[++i];
+    if ((t != tok::Var && t != tok::ImagVar) || v < 1 || v > b.NVars()) continue;
+    const std::string& stored = b.Var(v).Name;
+    if (name.empty()) name = stored;
+    caseNote = LetterCaseNote(text, stored);
+    if (!caseNote.empty()) {
+      name = stored;
+      break;
+    }
+  }
+  SetPlaceholder(1, text);
+  SetPlaceholder(2, name);
+  SetPlaceholder(3, caseNote);
+  SetError(kMsgResetsVariable);
 }
 
 }  // namespace
@@ -98,16 +127,15 @@ void SolveOneEquation(EquationRec& e, bool& solved, int& next, bool retry) {
   }
   if (unknowns > 1) return;
   if (unknowns == 0) {
-    std::string text = e.PEqn;
-    if (!text.empty() && text[0] == '~') text.erase(0, 1);
-    SetPlaceholder(1, text);
-    SetError(kMsgResetsVariable);
+    ReportResetsVariable(e);
     return;
   }
   const int vno = last;
   VariableRec& var = b.Var(vno);
   if (var.InUse < 0) {
+    const std::string note = LetterCaseNote(e.PEqn, var.Name);
     SetPlaceholder(1, var.Name);
+    SetPlaceholder(2, note);
     SetError(kMsgAlreadySet);
     return;
   }

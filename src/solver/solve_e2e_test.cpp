@@ -154,6 +154,35 @@ TEST_F(SolveText, SingleUnknownsAndTheirErrors) {
   EXPECT_EQ(Solve("y=(-8)^(1/3)"), 5);
 }
 
+// An equation that sets a variable already known names the variable, and
+// says that names ignore letter case when the equation spells it otherwise.
+TEST_F(SolveText, ClashMessagesNameTheVariableAndItsOtherSpelling) {
+  struct Case {
+    const char *text;
+    const char *says; // the end of the message
+  };
+  const Case cases[] = {
+      {"x=5\n2*x=12", "The equation is: 2*x=12  The variable is x."},
+      {"T_hot=3\nt_Hot*2=4", "The variable is T_hot.  Names ignore letter "
+                             "case: t_Hot and T_hot are one variable."},
+      // Only a whole name counts: X1 is not x.
+      {"x1=1\nx=2\nX1+x=4", "The variable is x1.  Names ignore letter case: X1 "
+                            "and x1 are one variable."},
+      {"x=5\nx=6", "The value of variable x has been previously set."},
+      {"x=5\nX=6", "The value of variable x has been previously set.  Names "
+                   "ignore letter case: X and x "
+                   "are one variable."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_NE(Solve(c.text), 0);
+    const std::string &m = alerts.last_text;
+    const std::string says = c.says;
+    ASSERT_GE(m.size(), says.size()) << m;
+    EXPECT_EQ(m.substr(m.size() - says.size()), says) << m;
+  }
+}
+
 // A residual tolerance below what double precision reaches for an equation
 // is said to be so, naming the equation; an equation left unmet because a
 // variable sits at its limit is still constrained.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 
 #include "app/child_windows.h"
 #include "core/host.h"
+#include "core/ui/screenshot.h"
 #include "core/ui/when_modal.h"
 #include "core/model.h"
 #include "core/window_slots.h"
@@ -224,6 +226,42 @@ TEST_F(DiagramDialogOkTest, TheRadioGroupDialogKeepsEveryButtonsStatements) {
   EXPECT_EQ(after.DowhenChecked, (std::vector<std::vector<std::string>>{{"a = 1"}, {"a = 2"}}));
   EXPECT_EQ(after.ItemIndex, 1);
   EXPECT_EQ(after.LastButtonChecked, 1);
+}
+
+// The check box and radio group dialogs opened on an existing item, twice
+// over: each time the dialog has the same size and every label shows its
+// whole text.
+TEST_F(DiagramDialogOkTest, ReopenedControlDialogsKeepTheirSizeAndWholeLabels) {
+  ASSERT_TRUE(ReadDocumentFile(false, SampleDocument())) << alerts.last_text;
+  QApplication::processEvents();
+  for (DiagramControlTool tool : {DiagramControlTool::CheckBox, DiagramControlTool::RadioGroup}) {
+    const bool box = tool == DiagramControlTool::CheckBox;
+    SCOPED_TRACE(box ? "check box" : "radio group");
+    ASSERT_FALSE(box ? TheDiagram().CheckButtonList.empty() : TheDiagram().RadioGroupList.empty());
+    std::vector<QSize> sizes;
+    for (int round = 1; round <= 2; ++round) {
+      std::vector<std::string> clipped;
+      QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr) return;
+        QApplication::processEvents();
+        sizes.push_back(d->size());
+        SaveScreenshot(d, QString("diagram_%1_dialog_reopened_%2").arg(box ? "check_box" : "radio").arg(round));
+        for (QLabel* l : d->findChildren<QLabel*>())
+          if (l->isVisible() && l->width() < l->sizeHint().width()) clipped.push_back(l->text().toStdString());
+        d->reject();
+      });
+      DiagramModel& m = TheDiagram();
+      if (box) m.CheckButtonList[0].Selected = true;
+      else m.RadioGroupList[0].Selected = true;
+      DiagramEditing(form)->StartControlTool(tool);
+      ClearDiagramSelection(m);
+      QApplication::processEvents();
+      EXPECT_TRUE(clipped.empty()) << "round " << round << ", clipped: " << clipped.front();
+    }
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], sizes[1]);
+  }
 }
 
 }  // namespace
