@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "core/charsets.h"
 #include "core/document_resets.h"
@@ -40,11 +41,12 @@ DiagramButtonHost g_defaultHost;
 // service accessors of the engine.
 DiagramButtonDialogs* g_dialogs = &g_defaultDialogs;
 DiagramButtonHost* g_host = &g_defaultHost;
-// The command lines and macro files the user allowed the open document to
-// start: asked once each per opened document, so they belong to the one open
-// document as the model does.
-std::vector<DocumentProgram> g_programsAllowed;
-std::vector<std::string> g_macrosAllowed;
+// The command lines and macro files the user allowed a document to start,
+// each with the document it was given to (its path, "" untitled): a macro
+// another document brought never uses this document's Yes. Asked once each
+// per opened document; opening or making another document forgets them all.
+std::vector<std::pair<std::string, DocumentProgram>> g_programsAllowed;
+std::vector<std::pair<std::string, std::string>> g_macrosAllowed;
 std::map<std::string, bool> g_macrosOpened;  // $INCLUDE's macro files: the answer
 
 bool ContainsText(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
@@ -176,7 +178,7 @@ void FollowLink(DiagramModel& m, DiagramButtonRec& b, DiagramButtonHost& host) {
         ReportProgramNotStarted(ENOENT, text);
         return;
       }
-      if (DocumentProgramConsent(*program, host)) host.RunProgram(program->argv);
+      if (DocumentProgramConsent(*program, OpenDocumentPathOfNames(), host)) host.RunProgram(program->argv);
       return;
     }
     case 2:
@@ -331,17 +333,19 @@ std::optional<DocumentProgram> ResolveDocumentProgram(const std::vector<std::str
   return p;
 }
 
-bool DocumentProgramConsent(const DocumentProgram& program, DiagramButtonHost& host) {
-  if (std::find(g_programsAllowed.begin(), g_programsAllowed.end(), program) != g_programsAllowed.end()) return true;
+bool DocumentProgramConsent(const DocumentProgram& program, const std::string& document, DiagramButtonHost& host) {
+  const std::pair<std::string, DocumentProgram> given{document, program};
+  if (std::find(g_programsAllowed.begin(), g_programsAllowed.end(), given) != g_programsAllowed.end()) return true;
   if (!host.AskRunProgram(program.argv, program.folder)) return false;
-  g_programsAllowed.push_back(program);
+  g_programsAllowed.push_back(given);
   return true;
 }
 
-bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host) {
-  if (std::find(g_macrosAllowed.begin(), g_macrosAllowed.end(), path) != g_macrosAllowed.end()) return true;
+bool DocumentMacroConsent(const std::string& path, const std::string& document, DiagramButtonHost& host) {
+  const std::pair<std::string, std::string> given{document, path};
+  if (std::find(g_macrosAllowed.begin(), g_macrosAllowed.end(), given) != g_macrosAllowed.end()) return true;
   if (!host.AskRunMacro(path)) return false;
-  g_macrosAllowed.push_back(path);
+  g_macrosAllowed.push_back(given);
   return true;
 }
 
@@ -863,10 +867,11 @@ void RunLinkedMacro(const std::string& text, DiagramButtonHost& host) {
   const std::vector<std::string> args = LinkedMacroArguments(Trim(upper.substr(at + 4)));
   // The macro came with the document: it runs only on the user's word, and
   // under the document's rules for writing files and loading libraries.
-  if (!DocumentMacroConsent(*found, host)) return;
+  const std::string owner = OpenDocumentPathOfNames();
+  if (!DocumentMacroConsent(*found, owner, host)) return;
   ScopedRunContext run;
   ActiveRun().DocumentMacro = true;
-  ActiveRun().DocumentMacroOwner = OpenDocumentPathOfNames();
+  ActiveRun().DocumentMacroOwner = owner;
   const bool held = Routes().DiagramMacroRunning;
   Routes().DiagramMacroRunning = true;
   struct Restore {

@@ -245,16 +245,17 @@ struct DocumentProgram {
 // nullopt when there is no such program.
 std::optional<DocumentProgram> ResolveDocumentProgram(const std::vector<std::string>& argv,
                                                       const std::string& folder);
-// Whether the user agreed, for the document open now, that it starts this
-// program with these arguments in that folder; asks (through the host) when
-// not yet: a Yes covers the same resolved program, arguments and folder only,
-// never another program, other arguments or another folder. A new or opened
-// document asks again. Also for a RUN statement of a macro that the document
-// started.
-bool DocumentProgramConsent(const DocumentProgram& program, DiagramButtonHost& host);
-// The same for a macro file that a button of the document runs (by its
-// path), asked the first time the document's buttons run that macro.
-bool DocumentMacroConsent(const std::string& path, DiagramButtonHost& host);
+// Whether the user agreed that the document at document (its path, ""
+// untitled) starts this program with these arguments in that folder; asks
+// (through the host) when not yet: a Yes covers that document and the same
+// resolved program, arguments and folder only, never another document's
+// macro, another program, other arguments or another folder. A new or opened
+// document asks again. Also for a RUN statement of a macro that a document
+// started or brought (document: the macro's owner).
+bool DocumentProgramConsent(const DocumentProgram& program, const std::string& document, DiagramButtonHost& host);
+// The same for a macro file that the document's button runs or that it
+// brought to the Macro window (by its path), asked the first time.
+bool DocumentMacroConsent(const std::string& path, const std::string& document, DiagramButtonHost& host);
 // Whether the document open now may open the macro file at path in the
 // Macro window ($INCLUDE): asked through the host the first time, and the
 // answer, Yes or No, kept for the document (every compile meets the

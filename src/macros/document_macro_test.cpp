@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/commands.h"
@@ -84,11 +85,15 @@ class DocumentMacroTest : public testing_support::EquationTextTest {
   // Runs text as the macro file RUN.ZMF beside the document, as the
   // document's macro (asDocument) or the user's own.
   int RunAs(bool asDocument, const std::string& text) {
+    return RunFor(asDocument ? std::optional<std::string>((doc / "calc.zor").string()) : std::nullopt, text);
+  }
+  // The same as the macro of the document at owner (nullopt the user's own).
+  int RunFor(const std::optional<std::string>& owner, const std::string& text) {
     Write(doc / "RUN.ZMF", text);
     ClearError();
     ScopedRunContext run;
-    ActiveRun().DocumentMacro = asDocument;
-    ActiveRun().DocumentMacroOwner = asDocument ? (doc / "calc.zor").string() : std::string();
+    ActiveRun().DocumentMacro = owner.has_value();
+    ActiveRun().DocumentMacroOwner = owner.value_or(std::string());
     RunMacro((doc / "RUN.ZMF").string());
     return ErrorState;
   }
@@ -295,6 +300,48 @@ TEST_F(DocumentMacroTest, RunFindsABareNameOnPathOnlyAndAsksForTheProgramAndFold
   EXPECT_EQ(host.asked.size(), 3u);
   EXPECT_FALSE(fs::exists(doc / "PLANTED.TXT"));
   ClearError();
+}
+
+// A Yes to a program is kept for the document that was asked: a macro that
+// this document brought, played after another document was opened, is asked
+// for itself even when the other document's macro was allowed the same
+// program, folder and arguments.
+TEST_F(DocumentMacroTest, AYesToAProgramIsKeptForTheDocumentThatWasAskedOnly) {
+  struct Host : DiagramButtonHost {
+    bool answer = true;
+    int asked = 0;
+    bool AskRunProgram(const std::vector<std::string>&, const std::string&) override {
+      ++asked;
+      return answer;
+    }
+  } host;
+  InstallDiagramButtonHost(&host);
+  const std::string other = (outside / "other.zor").string();
+  ASSERT_TRUE(SaveDocument(other));
+  ASSERT_TRUE(ReadDocumentFile(false, other));
+  EXPECT_EQ(RunFor(other, "RUN 'true'"), 0);
+  EXPECT_EQ(RunFor(other, "RUN 'true'"), 0);
+  EXPECT_EQ(host.asked, 1);
+  host.answer = false;
+  EXPECT_EQ(RunAs(true, "RUN 'true'"), kMsgCancelled) << "the other document's Yes is not this one's";
+  EXPECT_EQ(host.asked, 2);
+  EXPECT_EQ(RunFor(other, "RUN 'true'"), 0) << "nor does this one's No undo it";
+  EXPECT_EQ(host.asked, 2);
+  ClearError();
+  // So is a Yes to running a macro file: given for the other document's
+  // button, it does not cover the same file brought by this document.
+  struct MacroHost : DiagramButtonHost {
+    std::vector<std::string> asked;
+    bool AskRunMacro(const std::string& path) override {
+      asked.push_back(path);
+      return asked.size() == 1;
+    }
+  } macroHost;
+  const std::string macro = (doc / "RUN.ZMF").string();
+  EXPECT_TRUE(DocumentMacroConsent(macro, other, macroHost));
+  EXPECT_TRUE(DocumentMacroConsent(macro, other, macroHost));
+  EXPECT_FALSE(DocumentMacroConsent(macro, (doc / "calc.zor").string(), macroHost));
+  EXPECT_EQ(macroHost.asked.size(), 2u);
 }
 
 TEST_F(DocumentMacroTest, RoutineLibrariesLoadOnlyFromTheUsersFoldersWithoutAYes) {

@@ -169,7 +169,7 @@ namespace {
 void RunDocumentsProgram(const std::string& line) {
   const std::vector<std::string> argv = SplitCommandLine(line);
   const std::optional<DocumentProgram> program = ResolveDocumentProgram(argv, WorkingFolder());
-  if (program && !DocumentProgramConsent(*program, DiagramButtons())) {
+  if (program && !DocumentProgramConsent(*program, ActiveRun().DocumentMacroOwner, DiagramButtons())) {
     SetError(kMsgCancelled);
     return;
   }

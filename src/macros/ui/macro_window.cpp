@@ -435,7 +435,7 @@ void TMacroWindow::PlayBClick() {
   // A macro a document brought runs on the user's word only, and under that
   // document's rules for writing files, loading libraries and starting
   // programs.
-  if (BroughtBy && !DocumentMacroConsent(MacroFileName, DiagramButtons())) {
+  if (BroughtBy && !DocumentMacroConsent(MacroFileName, *BroughtBy, DiagramButtons())) {
     PlayB->setChecked(false);
     return;
   }
