@@ -38,7 +38,8 @@ else
 fi
 # A text library's routine may call one defined further down in the same
 # library; a call of a routine the library does not define is an error that
-# names it when the library loads.
+# names it when the library loads, and the routine that makes it is not
+# callable.
 rm -f "$tmp/elsewhere/MYF.DLF"
 printf 'FUNCTION ff(x)\r\n  ff = gg(x) + 1\r\nEND\r\nFUNCTION gg(x)\r\n  gg = x\r\nEND\r\n' \
   > "$tmp/config/zor/USERLIB/ORDER.LIB"
@@ -55,6 +56,12 @@ if grep -q 'Function qq is not defined' "$tmp/out" "$tmp/err" && grep -q '^z=3' 
   ok "a call of a routine no library defines is reported by name"
 else
   bad "missing library routine: $(cat "$tmp/out" "$tmp/err" | head -5)"
+fi
+printf 'z = hh(2)\r\n' > "$tmp/work/broken.txt"
+if ! run "$tmp/work/broken.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q 'Function hh is not defined' "$tmp/err"; then
+  ok "a library routine left unfinished by its error is not called"
+else
+  bad "unfinished library routine: $(cat "$tmp/out" "$tmp/err" | head -5)"
 fi
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
