@@ -49,7 +49,8 @@ if run "$tmp/work/order.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q '^z=2'
 else
   bad "library routine order: $(cat "$tmp/out" "$tmp/err" | head -5)"
 fi
-printf 'FUNCTION hh(x)\r\n  hh = qq(x) + 1\r\nEND\r\n' > "$tmp/config/zor/USERLIB/MISSING.LIB"
+printf 'FUNCTION kk(x)\r\n  kk = 2 * hh(x)\r\nEND\r\nFUNCTION hh(x)\r\n  hh = qq(x) + 1\r\nEND\r\n' \
+  > "$tmp/config/zor/USERLIB/MISSING.LIB"
 printf 'z = ff(2)\r\n' > "$tmp/work/missing.txt"
 run "$tmp/work/missing.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"
 if grep -q 'Function qq is not defined' "$tmp/out" "$tmp/err" && grep -q '^z=3' "$tmp/out"; then
@@ -62,6 +63,12 @@ if ! run "$tmp/work/broken.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q 'Fu
   ok "a library routine left unfinished by its error is not called"
 else
   bad "unfinished library routine: $(cat "$tmp/out" "$tmp/err" | head -5)"
+fi
+printf 'z = kk(2)\r\n' > "$tmp/work/through.txt"
+if ! run "$tmp/work/through.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q 'procedure hh which was not found' "$tmp/err"; then
+  ok "an unfinished library routine reached through another one is not run"
+else
+  bad "unfinished routine reached through another: $(cat "$tmp/out" "$tmp/err" | head -5)"
 fi
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
