@@ -801,6 +801,27 @@ void CompileLibraryText(std::string text, const std::string& path) {
   // The outer run goes aside whole; the library is compiled as a text of its
   // own in the library's run context.
   const LibraryCallSite includedAt;
+  // Inside a compile ($INCLUDE) the library follows the outer compile's
+  // passes: the outer second pass reads it again. Loaded on its own (the
+  // user library, Load Library) it is a compile of its own and makes its own
+  // second pass, so that a routine may call one defined further down and a
+  // call of a routine the library does not define is reported by name.
+  const bool ownPasses = g_driverDepth == 0;
+  struct PassScope {
+    int pass = CompilePass;
+    bool second = SecondPassNeeded;
+    bool restore = false;
+    ~PassScope() {
+      if (!restore) return;
+      CompilePass = pass;
+      SecondPassNeeded = second;
+    }
+  } passes;
+  passes.restore = ownPasses;
+  if (ownPasses) {
+    CompilePass = 1;
+    SecondPassNeeded = false;
+  }
   CompileRun outer = TakeCompileRun();
   const bool heldInclude = ReadingInclude;
   {
@@ -811,6 +832,15 @@ void CompileLibraryText(std::string text, const std::string& path) {
     if (ErrorState > 0 && CompilePass == 1) {
       ErrorState = 0;
       SecondPassNeeded = true;
+    }
+    if (ownPasses && SecondPassNeeded && !AbortFlag) {
+      ErrorState = 0;
+      CompilePass = 2;
+      IfActive = true;
+      OpenIfDirectives.clear();
+      IfSkipDepth = 0;
+      InDoLastBlock = false;
+      RunDriver(false, false, &text);
     }
   }
   ReadingInclude = heldInclude;

@@ -139,6 +139,21 @@ RoutineCompileState& RoutineState() {
 
 bool RoutineIsOpenNow() { return CurrentRoutineNo > 0; }
 
+namespace {
+
+// Slot of the routine a call of that name means, 0 for none. A routine whose
+// compile stopped on an error before its END (a library that failed to load
+// keeps it) has no complete body: a call of it is a call of a routine that is
+// not defined, never a call that answers 0.
+int CallableRoutineNumber(std::string_view name) {
+  const int slot = FindRoutineNumber(name);
+  if (slot == 0 || slot == CurrentRoutineNo) return slot;
+  const FuncProcRec* r = Routine(slot);
+  return r != nullptr && r->EndPos > 0 ? slot : 0;
+}
+
+}  // namespace
+
 // ---- call arguments -------------------------------------------------------------
 
 std::string NextRoutineArgument(std::vector<std::string>& pending, int maxLen, int& code,
@@ -1046,7 +1061,7 @@ namespace {
 
 bool CompileProcedureCall(const std::string& rest, const std::string& uc, int start, int end) {
   RoutineCompileState& s = RoutineState();
-  const int slot = FindRoutineNumber(uc);
+  const int slot = CallableRoutineNumber(uc);
   if (slot == 0) {
     if (uc == "ERROR" || uc == "WARNING") {
       if (CurrentRoutineNo == 0) {
@@ -1232,7 +1247,7 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
   if (cur != nullptr && uc == cur->UCName) cur->ValueAssigned = true;
   const size_t len = uc.size();
   if (static_cast<size_t>(pos) + len >= w.size() || w[static_cast<size_t>(pos) + len] != '(') return false;
-  const int slot = FindRoutineNumber(uc);
+  const int slot = CallableRoutineNumber(uc);
   if (slot == 0) return false;
   if (slot == CurrentRoutineNo) {
     SetError(kMsgRecursion);

@@ -377,8 +377,11 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
     ref->theFuncNo = n;
     r = Routine(n);
   }
-  if (r == nullptr) {
-    SetPlaceholder(1, ref != nullptr ? ref->FuncName : std::to_string(n));
+  // A routine whose compile stopped before its END (one of a library that
+  // failed to load, reached through a routine that compiled) has no complete
+  // body to run.
+  if (r == nullptr || r->EndPos <= 0) {
+    SetPlaceholder(1, r != nullptr ? r->Name : ref != nullptr ? ref->FuncName : std::to_string(n));
     SetError(kMsgUnknownRoutine);
     return false;
   }

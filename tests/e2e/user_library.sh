@@ -36,5 +36,39 @@ if run "$tmp/work/inc.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"; then
 else
   ok "an \$INCLUDE of a library outside USERLIB is refused"
 fi
+# A text library's routine may call one defined further down in the same
+# library; a call of a routine the library does not define is an error that
+# names it when the library loads, and the routine that makes it is not
+# callable.
+rm -f "$tmp/elsewhere/MYF.DLF"
+printf 'FUNCTION ff(x)\r\n  ff = gg(x) + 1\r\nEND\r\nFUNCTION gg(x)\r\n  gg = x\r\nEND\r\n' \
+  > "$tmp/config/zor/USERLIB/ORDER.LIB"
+printf 'z = ff(1)\r\n' > "$tmp/work/order.txt"
+if run "$tmp/work/order.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q '^z=2' "$tmp/out"; then
+  ok "a library routine calls one defined further down"
+else
+  bad "library routine order: $(cat "$tmp/out" "$tmp/err" | head -5)"
+fi
+printf 'FUNCTION kk(x)\r\n  kk = 2 * hh(x)\r\nEND\r\nFUNCTION hh(x)\r\n  hh = qq(x) + 1\r\nEND\r\n' \
+  > "$tmp/config/zor/USERLIB/MISSING.LIB"
+printf 'z = ff(2)\r\n' > "$tmp/work/missing.txt"
+run "$tmp/work/missing.txt" /SOLVE > "$tmp/out" 2> "$tmp/err"
+if grep -q 'Function qq is not defined' "$tmp/out" "$tmp/err" && grep -q '^z=3' "$tmp/out"; then
+  ok "a call of a routine no library defines is reported by name"
+else
+  bad "missing library routine: $(cat "$tmp/out" "$tmp/err" | head -5)"
+fi
+printf 'z = hh(2)\r\n' > "$tmp/work/broken.txt"
+if ! run "$tmp/work/broken.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q 'Function hh is not defined' "$tmp/err"; then
+  ok "a library routine left unfinished by its error is not called"
+else
+  bad "unfinished library routine: $(cat "$tmp/out" "$tmp/err" | head -5)"
+fi
+printf 'z = kk(2)\r\n' > "$tmp/work/through.txt"
+if ! run "$tmp/work/through.txt" /SOLVE > "$tmp/out" 2> "$tmp/err" && grep -q 'procedure hh which was not found' "$tmp/err"; then
+  ok "an unfinished library routine reached through another one is not run"
+else
+  bad "unfinished routine reached through another: $(cat "$tmp/out" "$tmp/err" | head -5)"
+fi
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
