@@ -71,15 +71,22 @@ grep -qF "An optimum with the specified tolerance was not found within 100 funct
 grep -q '^f,' <<<"$out" && ok limit_point || bad limit_point "$out"
 # A limit of a few calls, for each method that counts against it: status 1,
 # the limit reported once, no window's question, and no more calls counted
-# than the limit allows and the solution at the best point (Nelder-Mead
-# draws its simplex first, 5 calls a variable).
-for c in "conjugate 1 2" "conjugate 5 6" "variable-metric 5 6" "nelder-mead 1 12"; do
+# than the limit (the closing solution at the best point solves a point
+# counted already).
+for c in "conjugate 1" "conjugate 5" "variable-metric 3" "variable-metric 5" "nelder-mead 3" "nelder-mead 5" "direct 7"; do
   set -- $c
   out=$("$cli" minimize "$tmp/valley.txt" f x y --method "$1" --calls "$2" --csv 2>"$tmp/err"); rc=$?
   n=$(head -1 <<<"$out" | sed -n 's/.*  \([0-9]*\) iterations:.*/\1/p')
-  [ "$rc" -eq 1 ] && [ "$(grep -c "within $2 function calls" "$tmp/err")" -eq 1 ] &&
-    ! grep -q "double the iteration limit" "$tmp/err" && [ -n "$n" ] && [ "$n" -le "$3" ] &&
+  [ "$rc" -eq 1 ] && [ "$(grep -c "within $2 function calls\|within the specified number of function evaluations" "$tmp/err")" -eq 1 ] &&
+    ! grep -q "double the iteration limit" "$tmp/err" && [ -n "$n" ] && [ "$n" -le "$2" ] &&
     ok "few_calls_$1_$2" || bad "few_calls_$1_$2" "rc=$rc n=$n $(cat "$tmp/err")"
+done
+# A limit below a method's first step (Nelder-Mead's simplex, variable
+# metric's start point and first gradient) is refused before any call.
+for m in "nelder-mead:Nelder-Mead" "variable-metric:variable metric"; do
+  out=$("$cli" minimize "$tmp/valley.txt" f x y --method "${m%%:*}" --calls 2 --csv 2>"$tmp/err"); rc=$?
+  [ "$rc" -eq 1 ] && grep -qF "The ${m#*:} search needs at least 3 function calls" "$tmp/err" && grep -qF "the limit is 2." "$tmp/err" &&
+    ok "too_few_calls_${m%%:*}" || bad "too_few_calls_${m%%:*}" "rc=$rc $(cat "$tmp/err")"
 done
 # A two-bar truss of least weight under a stress limit of 150 MPa on both
 # bars: W = 2 rho P b / sigma = 10.4667 kg at h = b (see the engine tests).

@@ -168,6 +168,7 @@ void SolveAgainAtBest(MinMaxRun& run) {
   ClearError();
   // A point that solved once and fails now (a solution from other start
   // values) is not shown as solved.
+  const ResolvingBestScope again(run);
   run.trialFailed = !SolveAtPoint(run, run.bestPoint);
   if (ErrorState <= 0) {
     ErrorState = error;

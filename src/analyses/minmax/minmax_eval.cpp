@@ -80,6 +80,7 @@ std::string Tail(const MinMaxRun& run) {
 }
 
 void LogTrial(MinMaxRun& run, bool failed) {
+  if (run.resolvingBest) return;
   if (run.log == nullptr || run.log->Mode() != MinMaxLogMode::EveryPoint || ErrorState != 0) return;
   std::string s = failed ? std::string("***DID_NOT_CONVERGE***") : MinMaxLog::Number(run.model.Objective());
   s += "\t";
@@ -130,13 +131,27 @@ void NoteSolved(MinMaxRun& run, bool failed, double y) {
   run.solvedValue = y;
 }
 
+// The error that ends a search at its call limit.
+int CallLimitError(const MinMaxRun& run) {
+  return run.rec.MethodNo == kMethodDirect ? kMsgOptimumNotWithinEvaluations : kMsgCallLimitReached;
+}
+
 }  // namespace
 
 void SolveAtTrialPoint(MinMaxRun& run) {
   run.solvedAt.clear();
   ClearError();
   run.trialFailed = false;
-  ++run.rec.CallCount;
+  // No search solves a point beyond its call limit: the point is left
+  // unsolved and the limit's error ends the search.
+  if (!run.resolvingBest) {
+    if (run.rec.CallCount >= run.callLimit) {
+      run.trialFailed = true;
+      SetError(CallLimitError(run));
+      return;
+    }
+    ++run.rec.CallCount;
+  }
   run.model.Solve();
   if (ErrorState <= 0) return;
   std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
@@ -171,6 +186,12 @@ namespace {
 // failed solution) is never set or solved: it counts as a failed call.
 bool RefuseNaNPoint(MinMaxRun& run, const double* x, int n) {
   if (std::none_of(x, x + n, [](double v) { return std::isnan(v); })) return false;
+  if (run.rec.CallCount >= run.callLimit) {
+    run.solvedAt.clear();
+    run.trialFailed = true;
+    if (ErrorState <= 0) SetError(CallLimitError(run));
+    return true;
+  }
   ++run.rec.CallCount;
   run.solvedAt.clear();
   run.trialFailed = true;
@@ -335,8 +356,7 @@ bool RequestsSpent(const MinMaxRun& run) {
 bool CallBudgetSpent(const MinMaxRun& run) { return run.rec.CallCount >= run.callLimit || RequestsSpent(run); }
 
 bool RaiseCallLimit(MinMaxRun& run) {
-  if ((run.rec.CallCount > run.callLimit || RequestsSpent(run)) && ErrorState <= 0)
-    SetError(run.rec.MethodNo == kMethodDirect ? kMsgOptimumNotWithinEvaluations : kMsgCallLimitReached);
+  if ((run.rec.CallCount > run.callLimit || RequestsSpent(run)) && ErrorState <= 0) SetError(CallLimitError(run));
   return ErrorState > 0;
 }
 

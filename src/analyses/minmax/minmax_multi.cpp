@@ -55,7 +55,10 @@ void SolveAtBestPoint(MinMaxRun& run) {
   AbortFlag = false;
   ClearError();
   const Vec best = run.bestPoint;
-  EvaluateObjective(run, best);
+  {
+    const ResolvingBestScope again(run);
+    EvaluateObjective(run, best);
+  }
   if (ErrorState <= 0) {
     ErrorState = error;
     StoredMessageText = stored;
@@ -715,7 +718,6 @@ void AskDoubleCallLimit(MinMaxRun& run) {
   } else {
     run.stopRequested = true;
     ClearError();
-    --run.rec.CallCount;
     run.unmet = CallLimitUnmet(run.callLimit);
   }
 }
@@ -902,6 +904,13 @@ void SearchOptimum(MinMaxRun& run) {
   // the searches would close in on a point they can no longer move from.
   if (!(run.rec.Tolerance >= kFinestTolerance)) run.rec.Tolerance = kFinestTolerance;
   if (n == 1) {
+    // The quadratic approximations start from the guess and both limits:
+    // a call limit below those three is refused before anything is solved.
+    if (run.rec.MethodNo == kMethodVariableMetric && run.callLimit < 3) {
+      SetPlaceholder(1, std::to_string(run.callLimit));
+      SetError(kMsgQuadraticTooFewCalls);
+      return;
+    }
     const double G = run.model.Guess(0);
     run.lineGuess = G;
     EvaluateLineObjective(run, G);
@@ -946,7 +955,10 @@ void SearchOptimum(MinMaxRun& run) {
       AbortFlag = false;
       ClearError();
       const double best = run.bestValue;
-      EvaluateSingleObjective(run, run.bestPoint[0]);
+      {
+        const ResolvingBestScope again(run);
+        EvaluateSingleObjective(run, run.bestPoint[0]);
+      }
       run.bestValue = std::min(run.bestValue, best);
       if (ErrorState <= 0) {
         ErrorState = error;
@@ -955,6 +967,17 @@ void SearchOptimum(MinMaxRun& run) {
       AbortFlag = abort;
     }
     run.model.SetValue(0, run.bestPoint[0]);
+    return;
+  }
+  // Nelder-Mead's first simplex and variable metric's first gradient (the
+  // start point and a step along each variable) are made whole or not at
+  // all: a limit below them is refused before anything is solved.
+  if ((run.rec.MethodNo == kMethodNelderMead || run.rec.MethodNo == kMethodVariableMetric) &&
+      run.callLimit < n + 1) {
+    SetPlaceholder(1, std::to_string(n + 1));
+    SetPlaceholder(2, std::to_string(n));
+    SetPlaceholder(3, std::to_string(run.callLimit));
+    SetError(run.rec.MethodNo == kMethodNelderMead ? kMsgNelderMeadTooFewCalls : kMsgVariableMetricTooFewCalls);
     return;
   }
   do {

@@ -84,6 +84,10 @@ struct MinMaxRun {
   // solved already included: a search that keeps coming back to points it
   // knows makes no calls, and its loops end by this count all the same.
   int64_t requests = 0;
+  // Set while the equations are solved again at the best point when a search
+  // ends: that point was solved and counted already, so the solution makes
+  // no call of the limit and no line of the log.
+  bool resolvingBest = false;
   std::string lastFailure;  // "Call n: " and the message of the last failed trial
   int generationNo = 0;
   int warningsMark = 0;
@@ -124,6 +128,20 @@ double PenaltyCeiling();
 // One solution at the current values with the error handling of a trial
 // point (counts one call).
 void SolveAtTrialPoint(MinMaxRun& run);
+
+// Marks the solutions of its scope as the best point's again (see
+// MinMaxRun::resolvingBest), restoring the mark on every way out.
+class ResolvingBestScope {
+ public:
+  explicit ResolvingBestScope(MinMaxRun& run) : run_(run), was_(run.resolvingBest) { run.resolvingBest = true; }
+  ~ResolvingBestScope() { run_.resolvingBest = was_; }
+  ResolvingBestScope(const ResolvingBestScope&) = delete;
+  ResolvingBestScope& operator=(const ResolvingBestScope&) = delete;
+
+ private:
+  MinMaxRun& run_;
+  bool was_;
+};
 // Solves the equations at x as it stands (one call), outside the search:
 // no best point, no log line; answers whether the point solved.
 bool SolveAtPoint(MinMaxRun& run, const std::vector<double>& x);

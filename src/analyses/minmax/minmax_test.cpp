@@ -120,12 +120,12 @@ TEST_F(MinMaxTest, OneVariableSearchesFindTheMinimumOfAParabola) {
   ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodConjugate));
   // The guess, two start points, 21 passes (until the interval is below
   // the tolerance times x = 2), the final solution, the check of a step of
-  // the tolerance both ways and the solution at the optimum again.
-  EXPECT_EQ(Calls(), 28);
+  // the tolerance both ways; the solution at the optimum again is no call.
+  EXPECT_EQ(Calls(), 27);
   EXPECT_LT(std::fabs(Value("x") - 2), 1e-4);
   EXPECT_NEAR(Value("f"), 1, 1e-8);
   EXPECT_TRUE(LastMinMaxOutcome().valid);
-  EXPECT_EQ(MinMaxHeading(), "Minimization of f(x)  28 iterations:  Golden Section method");
+  EXPECT_EQ(MinMaxHeading(), "Minimization of f(x)  27 iterations:  Golden Section method");
 
   ASSERT_TRUE(Run(kQuadratic, "f", {"x"}, kMethodVariableMetric));
   EXPECT_LT(std::fabs(Value("x") - 2), 1e-6);
@@ -337,7 +337,7 @@ TEST_F(MinMaxTest, EveryEngineEndsWithinItsLimitAndShowsTheEquationsPoint) {
         SeedRandom(static_cast<uint32_t>(seed));
         alerts.last_text.clear();
         const bool ok = Run(p.text, "f", p.free, e.method, 1e-4, e.calls);
-        EXPECT_LE(Calls(), e.calls + 2);
+        EXPECT_LE(Calls(), e.calls);
         const double x = Value(p.free[0]), y = p.free.size() > 1 ? Value(p.free[1]) : 0.0;
         if (!ok && !LastMinMaxOutcome().solved) continue;
         // Shown as the optimum or as the best point found: a point that solved.
@@ -453,10 +453,69 @@ TEST_F(MinMaxTest, ASearchCutShortShowsItsBestSolvedPoint) {
         SCOPED_TRACE(std::string(limits) + std::to_string(tol) + ", method " + std::to_string(method));
         const int32_t limit = limits[17] == '-' ? 2000 : 400;
         const bool ok = Run(std::string("f = 100*(y - x^2)^2 + (1 - x)^2\n") + limits, "f", {"x", "y"}, method, tol, limit);
-        EXPECT_LE(Calls(), limit + 2);
+        EXPECT_LE(Calls(), limit);
         if (ok) EXPECT_NEAR(Value("f"), 0, 1e-12);
         else EXPECT_EQ(alerts.last_text.rfind("An optimum with the specified tolerance was not found", 0), 0u) << alerts.last_text;
       }
+  alerts.answer = kModalYes;
+}
+
+TEST_F(MinMaxTest, NoMethodPassesItsCallLimit) {
+  // Limits from 1 call up: a search ends within its limit, the closing
+  // solution at the best point included, and shows a point that solved; a
+  // limit below a method's first step is refused before any call, naming
+  // the calls that step needs.
+  alerts.answer = kModalNo;
+  const char* three =
+      "f = (x - 0.8)^2 + 10*(y - x^2)^2 + (z - 0.3)^2\n$VarInfo x GUESS=0.2 LOWER=0 UPPER=1\n"
+      "$VarInfo y GUESS=0.2 LOWER=0 UPPER=1\n$VarInfo z GUESS=0.9 LOWER=0 UPPER=1\n";
+  struct Engine {
+    int method;
+    int seeds;
+    int32_t least;
+    const char* refusal;
+  };
+  const Engine engines[] = {
+      {kMethodConjugate, 1, 1, ""},
+      {kMethodVariableMetric, 1, 4, "The variable metric search needs at least 4 function calls for its start point and "
+                                    "first gradient over 3 independent variables: the limit is "},
+      {kMethodNelderMead, 3, 4, "The Nelder-Mead search needs at least 4 function calls for its first simplex over 3 "
+                                "independent variables: the limit is "},
+      {kMethodDirect, 1, 8, "The DIRECT algorithm needs at least 8 function calls to divide its first box over 3 "
+                            "independent variables: the limit is "}};
+  for (const Engine& e : engines)
+    for (int32_t limit = 1; limit <= 14; ++limit)
+      for (int seed = 0; seed < e.seeds; ++seed) {
+        SCOPED_TRACE("method " + std::to_string(e.method) + ", limit " + std::to_string(limit) + ", seed " +
+                     std::to_string(seed));
+        SeedRandom(static_cast<uint32_t>(seed));
+        alerts.last_text.clear();
+        Run(three, "f", {"x", "y", "z"}, e.method, 1e-4, limit);
+        if (limit < e.least) {
+          EXPECT_EQ(alerts.last_text, e.refusal + std::to_string(limit) + ".  Raise the maximum number of function calls.");
+          EXPECT_EQ(Calls(), 0);
+          continue;
+        }
+        EXPECT_LE(Calls(), limit);
+        ASSERT_TRUE(LastMinMaxOutcome().solved) << alerts.last_text;
+        const double x = Value("x"), y = Value("y"), z = Value("z");
+        EXPECT_DOUBLE_EQ(Value("f"), (x - 0.8) * (x - 0.8) + 10 * (y - x * x) * (y - x * x) + (z - 0.3) * (z - 0.3));
+      }
+  // One variable: golden section and quadratic approximations.
+  for (const int method : {kMethodConjugate, kMethodVariableMetric})
+    for (int32_t limit = 1; limit <= 8; ++limit) {
+      SCOPED_TRACE("one variable, method " + std::to_string(method) + ", limit " + std::to_string(limit));
+      Run(kQuadratic, "f", {"x"}, method, 1e-4, limit);
+      if (method == kMethodVariableMetric && limit < 3) {
+        EXPECT_EQ(alerts.last_text, "The quadratic approximations need at least 3 function calls, for the guess and both "
+                                    "limits of the independent variable: the limit is " +
+                                        std::to_string(limit) + ".  Raise the maximum number of function calls.");
+        EXPECT_EQ(Calls(), 0);
+        continue;
+      }
+      EXPECT_LE(Calls(), limit);
+      EXPECT_TRUE(LastMinMaxOutcome().solved) << alerts.last_text;
+    }
   alerts.answer = kModalYes;
 }
 
@@ -472,7 +531,7 @@ TEST_F(MinMaxTest, TheGeneticSearchKeepsToTheCallLimit) {
   EXPECT_EQ(alerts.last_text.rfind("The genetic search reached the limit of 300 function calls after 8 of its 128", 0),
             0u)
       << alerts.last_text;
-  EXPECT_LE(Calls(), 302);
+  EXPECT_LE(Calls(), 300);
   EXPECT_TRUE(LastMinMaxOutcome().solved);
   alerts.answer = kModalYes;
 }
@@ -696,8 +755,9 @@ TEST_F(MinMaxTest, TheCallLimitDoublesOnYesAndEndsTheSearchOnNo) {
             "the values are those of the best point found.");
   EXPECT_EQ(alerts.last_kind, kAlertError);
   EXPECT_EQ(LoadMinMaxRec().CallLimit, 10);
-  // The refused pass is not counted; the closing solution at the best point is.
-  EXPECT_EQ(Calls(), 11);
+  // The limit is met and never passed: the closing solution at the best
+  // point solves a point counted already.
+  EXPECT_EQ(Calls(), 10);
   EXPECT_FALSE(LastMinMaxOutcome().valid);
   EXPECT_TRUE(LastMinMaxOutcome().solved);
   // The best point found so far is kept, and the equations are solved there.
