@@ -59,6 +59,20 @@ StringTableData& Table() {
   return t;
 }
 
+// Adds s at an empty slot of the table; 0 with message 454 when it is full.
+int AddStringAt(StringTableData& t, int slot, std::string_view s) {
+  if (static_cast<int>(t.entries.size()) >= kMaxStringConstants) {
+    SetPlaceholder(1, std::to_string(kMaxStringConstants));
+    MessageHelpContext = 0;
+    ErrorState = kMsgTooManyStrings;
+    return 0;
+  }
+  t.entries.emplace_back(s);
+  const int idx = static_cast<int>(t.entries.size());
+  t.slots[slot] = idx;
+  return idx;
+}
+
 }  // namespace
 
 int StringTableHomeSlot(std::string_view s) { return StringTableData::HomeSlot(s); }
@@ -80,16 +94,7 @@ int InternString(std::string_view s) {
   StringTableData& t = Table();
   int slot = StringTableSlot(s);
   if (t.slots[slot] != 0) return t.slots[slot];
-  if (static_cast<int>(t.entries.size()) >= kMaxStringConstants) {
-    SetPlaceholder(1, std::to_string(kMaxStringConstants));
-    MessageHelpContext = 0;
-    ErrorState = kMsgTooManyStrings;
-    return 0;
-  }
-  t.entries.emplace_back(s);
-  int idx = static_cast<int>(t.entries.size());
-  t.slots[slot] = idx;
-  return idx;
+  return AddStringAt(t, slot, s);
 }
 
 int InternStringExact(std::string_view s) {
@@ -104,16 +109,7 @@ int InternStringExact(std::string_view s) {
     if (t.entries[idx - 1] == s) return idx;
     slot = slot == kStringTableSlots ? 1 : slot + 1;
   }
-  if (static_cast<int>(t.entries.size()) >= kMaxStringConstants) {
-    SetPlaceholder(1, std::to_string(kMaxStringConstants));
-    MessageHelpContext = 0;
-    ErrorState = kMsgTooManyStrings;
-    return 0;
-  }
-  t.entries.emplace_back(s);
-  const int idx = static_cast<int>(t.entries.size());
-  t.slots[slot] = idx;
-  return idx;
+  return AddStringAt(t, slot, s);
 }
 
 const std::string& StringByIndex(int n) {
