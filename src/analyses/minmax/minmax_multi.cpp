@@ -605,6 +605,31 @@ double BestAlongFrom(MinMaxRun& run, const Vec& p, int j, const std::function<bo
   return best;
 }
 
+// Steps from the best point along free variable i, each way in turn, the
+// first step h, doubling while gains(p, f0) says the point p beat the best
+// value f0 it started from. Answers whether a step was taken (the other way
+// is then not tried: it can only be worse), counting the steps in moves.
+bool StepAlongWhileGaining(MinMaxRun& run, int i, double h0, int& moves, int maxMoves,
+                           const std::function<bool()>& out,
+                           const std::function<bool(const Vec&, double)>& gains) {
+  const size_t k = static_cast<size_t>(i);
+  for (const double sign : {-1.0, 1.0}) {
+    double h = h0;
+    bool took = false;
+    while (!out() && moves < maxMoves) {
+      Vec p = run.bestPoint;
+      p[k] = Clamp(run, i, p[k] + sign * h);
+      if (p[k] == run.bestPoint[k]) break;
+      if (!gains(p, run.bestValue)) break;
+      took = true;
+      ++moves;
+      h *= 2;
+    }
+    if (took) return true;
+  }
+  return false;
+}
+
 // On a ridge (a kink of the objective that the optimum lies along, across
 // no single variable) no step along one variable improves, though a step
 // along one with another following it does: each variable is stepped by its
@@ -613,32 +638,17 @@ double BestAlongFrom(MinMaxRun& run, const Vec& p, int j, const std::function<bo
 // it moved the best point, counting its moves.
 bool RidgeStepImproves(MinMaxRun& run, int& moves, int maxMoves, const std::function<bool()>& out) {
   const int n = run.n();
-  bool improved = false;
   for (int i = 0; i < n && !out() && moves < maxMoves; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    for (const double sign : {-1.0, 1.0}) {
-      double h = ToleranceStep(run, i, run.bestPoint[k]);
-      bool took = false;
-      while (!out() && moves < maxMoves) {
-        Vec p = run.bestPoint;
-        p[k] = Clamp(run, i, p[k] + sign * h);
-        if (p[k] == run.bestPoint[k]) break;
-        const double f0 = run.bestValue;
-        bool gained = false;
-        for (int j = 0; j < n && !gained && !out(); ++j)
-          if (j != i) gained = Beats(BestAlongFrom(run, p, j, out), f0);
-        if (!gained) break;
-        took = true;
-        ++moves;
-        h *= 2;
-      }
-      if (took) {
-        improved = true;
-        break;
-      }
-    }
+    const auto followed = [&](const Vec& p, double f0) {
+      for (int j = 0; j < n && !out(); ++j)
+        if (j != i && Beats(BestAlongFrom(run, p, j, out), f0)) return true;
+      return false;
+    };
+    if (StepAlongWhileGaining(run, i, ToleranceStep(run, i, run.bestPoint[static_cast<size_t>(i)]), moves, maxMoves,
+                              out, followed))
+      return true;
   }
-  return improved;
+  return false;
 }
 
 }  // namespace
@@ -798,43 +808,28 @@ enum class Check { Optimum, MovedFar, Interrupted };
 Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
   const int n = run.n();
   int moves = 0;
-  auto out = [&] { return Stopped() || run.stopRequested || CallBudgetSpent(run); };
+  const std::function<bool()> out = [&] { return Stopped() || run.stopRequested || CallBudgetSpent(run); };
   while (true) {
     bool improved = false;
     for (int i = 0; i < n && !out(); ++i) {
-      const size_t k = static_cast<size_t>(i);
-      for (const double sign : {-1.0, 1.0}) {
-        // A step of the tolerance, but never one below the square root of
-        // the rounding: a gain that Beats counts needs at least that step
-        // (a finer tolerance would make every point look like an optimum).
-        const double tolStep = ToleranceStep(run, i, run.bestPoint[k]);
-        double h = std::max(tolStep, tolStep / run.rec.Tolerance * kSqrtRounding);
-        bool took = false;
-        while (!out() && moves < maxMoves) {
-          Vec p = run.bestPoint;
-          p[k] = Clamp(run, i, p[k] + sign * h);
-          if (p[k] == run.bestPoint[k]) break;
-          const double f0 = run.bestValue;
-          const double y = EvaluateObjective(run, p);
-          // EvaluateObjective keeps a point that is better at all; only a
-          // gain above the rounding counts as a move.
-          if (run.trialFailed || ErrorState > 0 || !Beats(y, f0)) break;
-          took = true;
-          ++moves;
-          h *= 2;
-        }
-        if (took) {
-          improved = true;
-          break;  // the other way along this variable can only be worse
-        }
-      }
+      // A step of the tolerance, but never one below the square root of
+      // the rounding: a gain that Beats counts needs at least that step
+      // (a finer tolerance would make every point look like an optimum).
+      const double tolStep = ToleranceStep(run, i, run.bestPoint[static_cast<size_t>(i)]);
+      const double h = std::max(tolStep, tolStep / run.rec.Tolerance * kSqrtRounding);
+      // EvaluateObjective keeps a point that is better at all; only a gain
+      // above the rounding counts as a move.
+      const auto better = [&](const Vec& p, double f0) {
+        const double y = EvaluateObjective(run, p);
+        return !run.trialFailed && ErrorState <= 0 && Beats(y, f0);
+      };
+      if (StepAlongWhileGaining(run, i, h, moves, maxMoves, out, better)) improved = true;
     }
     if (out()) return Check::Interrupted;
     if (!improved) {
       // The calls the ridge probe would need beyond the limit are not
       // spent: what the steps along each variable showed stands.
-      const std::function<bool()> probeOut = [&] { return Stopped() || run.stopRequested || CallBudgetSpent(run); };
-      improved = n > 1 && RidgeStepImproves(run, moves, maxMoves, probeOut);
+      improved = n > 1 && RidgeStepImproves(run, moves, maxMoves, out);
       if (Stopped() || run.stopRequested) return Check::Interrupted;
       if (!improved) return Check::Optimum;
     }
