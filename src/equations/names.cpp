@@ -1023,9 +1023,12 @@ std::string LetterCaseNote(std::string_view equationText, std::string_view name)
       continue;
     const std::string_view typed = equationText.substr(p, uc.size());
     if (typed == name) continue;
+    const SavedErrorState callers;  // their placeholders stay as they were
     SetPlaceholder(1, typed);
     SetPlaceholder(2, name);
-    return "  " + LoadMessage(kMsgNamesIgnoreCase);
+    std::string note = "  " + LoadMessage(kMsgNamesIgnoreCase);
+    callers.Restore();
+    return note;
   }
   return {};
 }

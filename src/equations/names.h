@@ -77,7 +77,7 @@ bool IsDelimitedNameAt(std::string_view name, std::string_view text, int p,
 
 // "  Names ignore letter case: x and X are one variable." when the equation
 // text spells the variable named name in other letter case than name; ""
-// otherwise. It uses the placeholders %%1 and %%2, so callers set theirs after.
+// otherwise. The caller's placeholders and error state are left as they were.
 std::string LetterCaseNote(std::string_view equationText, std::string_view name);
 
 // Kinds of names whose spelling FixVariableCase writes back.

@@ -11,7 +11,6 @@
 #include "equations/services.h"
 #include "equations/compiler.h"
 #include "equations/names.h"
-#include "equations/names.h"
 #include "equations/vartable.h"
 
 namespace zor {
@@ -92,23 +91,19 @@ bool ReuseCompiledEquation(const std::string& text) {
   CurrentEquation->LoopShownByFirst = false;
 
   const auto& pol = CurrentEquation->PolArray;
-  // A statement of TableRun# makes the runs of a table compile again for
-  // each run, taken over or compiled.
+  // One pass over the code: a statement of TableRun# makes the runs of a
+  // table compile again for each run, taken over or compiled; a main
+  // equation's variables are in use.
+  const bool mainSet = CurrentRoutineNo == 0;
   for (size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
     if (t == tok::EndOfCode) break;
     if (t == tok::TableRunNo) DependsOnTableRun = true;
+    if (mainSet && (t == tok::Var || t == tok::ImagVar) && i + 1 < pol.size())
+      RegisterVariableInUse(pol[i + 1], "");
     if (tok::HasArgWord(t)) ++i;
   }
-  if (CurrentRoutineNo == 0) {
-    for (size_t i = 0; i < pol.size(); ++i) {
-      const int32_t t = pol[i];
-      if (t == tok::EndOfCode) break;
-      if ((t == tok::Var || t == tok::ImagVar) && i + 1 < pol.size())
-        RegisterVariableInUse(pol[i + 1], "");
-      if (tok::HasArgWord(t)) ++i;
-    }
-  } else if (pol.size() > 1 && pol[1] == 0 && RoutineHooks().MarkValueAssigned) {
+  if (!mainSet && pol.size() > 1 && pol[1] == 0 && RoutineHooks().MarkValueAssigned) {
     RoutineHooks().MarkValueAssigned();
   }
   CurrentEquation->Skip = false;

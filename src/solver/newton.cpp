@@ -517,6 +517,9 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
   const double heldRes = e.Res, heldRel = e.RelRes, heldLHS = e.LHS, heldLeft = e.LeftSide,
                heldRight = e.RightSide;
   const SavedErrorState savedError;
+  // The equation whose warning the solution left pending stays so: each
+  // probe below starts from a clear error state, which would forget it.
+  EquationRec* const heldPending = PendingWarningEquation;
   BlockRec* heldBlock = &CurrentBlock();
   SetCurrentBlock(&b == &MainBlock() ? nullptr : &b);
   // For each variable, the first change of the relative residual that a
@@ -556,6 +559,7 @@ double RoundingFloorOfRelativeResidual(EquationRec& e, BlockRec& b) {
   e.RightSide = heldRight;
   SetCurrentBlock(heldBlock == &MainBlock() ? nullptr : heldBlock);
   savedError.Restore();
+  PendingWarningEquation = heldPending;
   return spread;
 }
 

@@ -30,6 +30,15 @@ namespace zor {
 
 namespace {
 
+// A flag that is true while one lives and false again on every way out.
+struct TrueWhileAlive {
+  bool& flag;
+  explicit TrueWhileAlive(bool& f) : flag(f) { flag = true; }
+  ~TrueWhileAlive() { flag = false; }
+  TrueWhileAlive(const TrueWhileAlive&) = delete;
+  TrueWhileAlive& operator=(const TrueWhileAlive&) = delete;
+};
+
 inline constexpr double kMainNotDefined = -9999.0;
 
 bool NotSet(double v) { return v == kRoutineValueNotSet; }
@@ -465,11 +474,7 @@ bool CallUserRoutine(EquationRec& eqn, int& refCursor, double* st, int& sp) {
     bool ok = false;
     {
       // Running while its statements run, on every way out.
-      struct RunningMark {
-        bool& running;
-        explicit RunningMark(bool& r) : running(r) { running = true; }
-        ~RunningMark() { running = false; }
-      } mark(r->Running);
+      const TrueWhileAlive mark(r->Running);
       ok = RunBody(*r, n);
     }
     EvalRoutineNo = caller;
@@ -567,11 +572,7 @@ bool CallSubprogram(EquationRec& eqn, double* st, int& sp) {
     }
     SetCurrentBlock(&sb);
     {
-      struct Running {
-        bool& flag;
-        explicit Running(bool& f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-      } running(work.running);
+      const TrueWhileAlive running(work.running);
       SolveSubprogramBlock(sb, work);
     }
     if (ErrorState > 0) {

@@ -4,17 +4,11 @@
 #include "core/model.h"
 #include "equations/routines.h"
 #include "solver/evaluator.h"
-#include "solver/propcalls_eval.h"
 #include "solver/solver_state.h"
 
 namespace zor {
 
 namespace {
-
-void StartEquations(std::vector<std::unique_ptr<EquationRec>>& list) {
-  for (auto& e : list)
-    if (e && !e->PropFuncs.empty()) StartPropertyCalls(*e);
-}
 
 void RestEvaluationFlags() {
   JacobianDepth = 0;
@@ -26,13 +20,8 @@ void RestEvaluationFlags() {
 }  // namespace
 
 void ClearSolutionMarks() {
-  for (auto& b : Blocks().blocks)
-    if (b) StartEquations(b->Equations);
-  for (auto& r : RoutineTable()) {
-    if (!r) continue;
-    StartEquations(r->Eqns);
-    r->Running = false;
-  }
+  for (auto& r : RoutineTable())
+    if (r) r->Running = false;
 }
 
 SolutionScope::SolutionScope(Error error)

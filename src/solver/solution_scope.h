@@ -4,10 +4,9 @@
 // which starts it clean and leaves nothing of it behind, however it ends.
 //
 // On entry and on every way out:
-//  - every property call of every equation (of every set and every user
-//    routine) is unused and its cursor at the first call, so that a call
-//    stopped by an error marks nothing for the next evaluation;
-//  - no user routine is marked running;
+//  - no user routine is marked running (the property calls of an equation
+//    need nothing here: each evaluation starts them afresh, so a call
+//    stopped by an error marks nothing for the next one);
 //  - the evaluation's flags (Jacobian depth, routine and block being
 //    evaluated, the bound-conflict check) are at rest.
 // The memos of property calls, of routine calls and of subprogram solutions
@@ -41,8 +40,7 @@ class SolutionScope {
   bool boundConflictCheck_;
 };
 
-// The marks a solution leaves (the property calls used, the routines
-// running), cleared.
+// The marks a solution leaves (the routines running), cleared.
 void ClearSolutionMarks();
 
 }  // namespace zor

@@ -21,6 +21,7 @@
 #include "solver/solve_driver.h"
 #include "equations/solver_service.h"
 #include "solver/install.h"
+#include "solver/newton.h"
 #include "solver/text_test_fixture.h"
 #include "solver/solver_state.h"
 
@@ -212,6 +213,25 @@ TEST_F(SolveText, ToleranceBelowTheArithmeticIsNotAConstraint) {
     EXPECT_EQ(Solve(c.text), c.error) << c.name << ": " << alerts.last_text;
     EXPECT_NE(report.message.find(c.says), std::string::npos) << c.name << ": " << report.message;
   }
+}
+
+// Measuring how closely rounding lets an equation be met leaves the values,
+// the error state and the equation whose warning is pending as they were.
+TEST_F(SolveText, RoundingFloorLeavesTheSolutionStateAsItWas) {
+  EXPECT_EQ(Solve("$StopCriteria Res=1E-12\na = 1e8\n(a + x) - a = 0.03"), kMsgResidualBelowRounding);
+  auto& eqs = MainBlock().Equations;
+  ASSERT_GE(eqs.size(), 2u);
+  EquationRec* pending = eqs.front().get();
+  EquationRec& probed = *eqs.back();
+  const double x = Value("x");
+  PendingWarningEquation = pending;
+  ErrorState = -1;
+  EXPECT_GT(RoundingFloorOfRelativeResidual(probed, MainBlock()), 0.0);
+  EXPECT_EQ(PendingWarningEquation, pending);
+  EXPECT_EQ(ErrorState, -1);
+  EXPECT_EQ(Value("x"), x);
+  ClearError();
+  PendingWarningEquation = nullptr;
 }
 
 // A counter-flow heat exchanger sized by the log-mean temperature difference:

@@ -223,8 +223,8 @@ const UnitDefRec* FindUnit(std::string_view name, std::string_view uc, bool from
   return exact != nullptr ? exact : anyCase;
 }
 
-double Lookup(std::string_view name, UnitDims& exponents, bool fromEnd) {
-  const std::string uc = UpperCase(name);
+// uc: the name upper-cased.
+double Lookup(std::string_view name, std::string_view uc, UnitDims& exponents, bool fromEnd) {
   const UnitDefRec* u = FindUnit(name, uc, fromEnd);
   if (u == nullptr) return std::nan("");
   exponents = u->Exponents;
@@ -313,9 +313,10 @@ double FindUnitByName(std::string_view nameIn, UnitDims& exponents) {
   }
   std::string uc = UpperCase(stripped);
   if (uc.empty() || uc == "DIM") return 1.0;
-  double f = Lookup(stripped, exponents, UnitSearchFromEnd);
+  double f = Lookup(stripped, uc, exponents, UnitSearchFromEnd);
   if (std::isnan(f) && uc.back() == 'S' && uc.size() > 1) {
-    f = Lookup(std::string_view(stripped).substr(0, stripped.size() - 1), exponents, false);
+    f = Lookup(std::string_view(stripped).substr(0, stripped.size() - 1),
+               std::string_view(uc).substr(0, uc.size() - 1), exponents, false);
   }
   if (!std::isnan(f)) return f;
   exponents = UnitDims{};

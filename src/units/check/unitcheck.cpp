@@ -217,7 +217,7 @@ struct Checker {
   // name that another unit of other dimensions also answers to, and an
   // integration variable without units. Each is said after the message.
   void AppendMismatchNotes(const UnitEntry& l, const UnitEntry& r) {
-    const std::string held[4] = {Placeholder[1], Placeholder[2], Placeholder[3], Placeholder[4]};
+    const SavedErrorState message;  // the mismatch's own, with its placeholders
     std::string notes;
     std::vector<std::string> seen;
     for (const UnitEntry* e : {&l, &r}) {
@@ -242,7 +242,7 @@ struct Checker {
       notes += "  " + LoadMessage(kMsgIntegrationVariableNoUnits);
       break;
     }
-    for (int k = 0; k < 4; ++k) Placeholder[k + 1] = held[k];
+    message.Restore();
     StoredMessageText += notes;
   }
 
