@@ -503,6 +503,7 @@ bool TMacroWindow::SaveBClick() {
   FileDialogRequest req;
   req.Save = true;
   req.Title = "Save Macro File";
+  req.HelpContext = kMacroFileHelpContext;
   req.Filter = "ZOR macro file (*.ZMF)|*.ZMF";
   req.DefaultExt = "ZMF";
   req.InitialFile = MacroFileName;
