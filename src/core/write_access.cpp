@@ -17,6 +17,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/run_context.h"
+#include "core/save_target.h"
 
 namespace zor {
 
@@ -292,9 +293,11 @@ std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, co
   const auto normal = [](const std::string& path) {
     return WithoutTrailingSlash(fs::path(ToForwardSlashes(path)).lexically_normal().string());
   };
-  if (chosen.empty() || documentPath.empty() ||
-      normal(FolderPart(AbsolutePath(chosen))) != normal(AbsolutePath(dialogFolder)))
-    return chosen;
+  // The user's own file is answered as a save to it lands (a link at its
+  // name followed), so that either answer is written exactly as it stands.
+  if (chosen.empty()) return chosen;
+  if (documentPath.empty() || normal(FolderPart(AbsolutePath(chosen))) != normal(AbsolutePath(dialogFolder)))
+    return SaveTargetOf(chosen);
   return DocumentWriteTarget(chosen, documentPath, dialogFolder);
 }
 

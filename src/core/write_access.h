@@ -82,7 +82,9 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
 // question names the file it really lands on) and answered as the path to
 // write. A file chosen in another folder, or for an untitled document (the
 // user's own, which came from no folder), is the user's own, answered as
-// chosen. nullopt when refused (the error state says why).
+// chosen (SaveTargetOf: where a link at its name leads). Either answer is
+// written exactly, without following a link (FollowLink false). nullopt when
+// refused (the error state says why).
 std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, const std::string& dialogFolder,
                                                    const std::string& documentPath);
 

@@ -201,6 +201,20 @@ TEST_F(WriteAccessTest, AWriteResolvesToOnePathOrIsRefused) {
 
 // The atomic write: special files are refused, links are followed only for
 // files the user named, and modes follow the umask or the replaced file.
+// A save dialog's answer is one path to write exactly, without following a
+// link: the document's name where it lands, the user's own file where a link
+// at its name leads (the link stays, the linked file gets the contents).
+TEST_F(WriteAccessTest, ASaveDialogsAnswerIsWhereTheWriteLands) {
+  // The user's own file, chosen in another folder than the dialog's.
+  EXPECT_EQ(ProposedNameWriteTarget(P("doc/linkfile.txt"), P("doc2"), doc_), P("outside/target.txt"));
+  EXPECT_EQ(ProposedNameWriteTarget(P("doc2/new.txt"), P("doc"), doc_), P("doc2/new.txt"));
+  // The document's name in the dialog's folder: judged where it lands.
+  EXPECT_EQ(ProposedNameWriteTarget(P("doc/t.par"), P("doc"), doc_), P("doc/t.par"));
+  alerts_.write_answer = kModalNo;
+  EXPECT_FALSE(ProposedNameWriteTarget(P("doc/linkfile.txt"), P("doc"), doc_).has_value());
+  ClearError();
+}
+
 TEST_F(WriteAccessTest, AtomicWritesRefuseSpecialFilesAndKeepModes) {
   const std::string fifo = P("doc/pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

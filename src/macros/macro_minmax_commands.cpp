@@ -162,6 +162,17 @@ void MacroMinMaxCommand(std::string& statement, MacroCommandContext& ctx) {
 
 namespace {
 
+// A program that could not be started (its failure told) fails the RUN
+// statement, naming it, so that the macro stops there or ONERROR takes it;
+// an error already set stands.
+void FailNotStarted(const std::string& line) {
+  if (ErrorState != 0) return;
+  const std::vector<std::string> argv = SplitCommandLine(line);
+  StoredMessageText =
+      ("RUN: the program " + (argv.empty() ? line : argv.front()) + " could not be started.").substr(0, 255);
+  SetError(kMsgStoredText);
+}
+
 // RUN in a macro that a document started: the program starts only after the
 // user agreed to the resolved program, its arguments and its folder; a bare
 // name is found on PATH only, never beside the document. A program that is
@@ -174,11 +185,7 @@ void RunDocumentsProgram(const std::string& line) {
     return;
   }
   if (!program) ReportProgramNotStarted(ENOENT, line);
-  if ((!program || !RunProgramAndWait(program->argv, program->folder)) && ErrorState == 0) {
-    StoredMessageText =
-        ("RUN: the program " + (argv.empty() ? line : argv.front()) + " could not be started.").substr(0, 255);
-    SetError(kMsgStoredText);
-  }
+  if (!program || !RunProgramAndWait(program->argv, program->folder)) FailNotStarted(line);
 }
 
 }  // namespace
@@ -195,14 +202,7 @@ void MacroRunCommand(std::string& statement, MacroCommandContext& ctx) {
     return;
   }
   // An argument vector, never a shell: "> file" is an argument like any other.
-  // A program that could not be started (its failure told) fails the
-  // statement, naming it, so that the macro stops there or ONERROR takes it.
-  if (!RunProgramAndWait(line, WorkingFolder()) && ErrorState == 0) {
-    const std::vector<std::string> argv = SplitCommandLine(line);
-    StoredMessageText =
-        ("RUN: the program " + (argv.empty() ? line : argv.front()) + " could not be started.").substr(0, 255);
-    SetError(kMsgStoredText);
-  }
+  if (!RunProgramAndWait(line, WorkingFolder())) FailNotStarted(line);
 }
 
 void RegisterMacroMinMaxCommands() {

@@ -117,7 +117,10 @@ void StoreParametricTableClick() {
     Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
     return;
   }
-  StoreParametricTable(*target, *t, t->WH, 0, t->WW, t->WH);
+  // Written exactly where it was judged to land, never through a link.
+  AtomicWriteOptions exactly;
+  exactly.FollowLink = false;
+  StoreParametricTable(*target, *t, t->WH, 0, t->WW, t->WH, exactly);
 }
 
 void RetrieveParametricTableClick() {

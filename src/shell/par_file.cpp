@@ -91,10 +91,12 @@ std::string TableNameFromParFile(std::string_view path) {
 
 std::string ParDocumentName(std::string_view documentPath) { return UpperCase(FileNamePart(documentPath)); }
 
-bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height) {
+bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height,
+                          const AtomicWriteOptions& options) {
   ParHeader h{kStoredTableVersionText, ParDocumentName(OpenDocument().FileName), top, left, width, height};
   const std::vector<uint8_t> bytes = EncodeParFile(h, table);
-  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+  if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr,
+                       options)) {
     SetPlaceholder(1, path);
     Alert(LoadMessage(kMsgCannotWrite), kAlertError, true);
     return false;

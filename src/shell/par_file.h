@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/binio.h"
+#include "core/paths.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -52,7 +53,8 @@ std::string ParDocumentName(std::string_view documentPath);
 
 // Store Parametric Table: writes the current Parametric table under path.
 // False (after telling the user) when the file could not be written.
-bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height);
+bool StoreParametricTable(const std::string& path, const TableRec& table, int top, int left, int width, int height,
+                          const AtomicWriteOptions& options = {});
 
 struct RetrievedTable {
   int top = 0, left = 0, width = 0, height = 0;

@@ -449,6 +449,7 @@ void TMacroWindow::PlayBClick() {
   std::string text;
   for (const std::string& l : Lines()) text += l + "\n";
   QPointer<TMacroWindow> self(this);
+  const int shownBefore = ShownErrorCount();
   {
     ScopedRunContext run;
     if (BroughtBy) {
@@ -460,10 +461,10 @@ void TMacroWindow::PlayBClick() {
   if (self.isNull()) return;
   if (ErrorState > 0) {
     SelectLine(LastMacroLineRead());
-    // A failure the run showed as it happened is not shown a second time:
+    // A failure this run showed as it happened is not shown a second time:
     // the line selected says where the macro stopped.
     const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
-    if (Trim(text) != LastShownErrorText()) Alert(text, kAlertError, true);
+    if (ShownErrorCount() == shownBefore || Trim(text) != LastShownErrorText()) Alert(text, kAlertError, true);
   }
   recorder_.playing = false;
   PlayB->setChecked(false);
@@ -503,6 +504,7 @@ bool TMacroWindow::SaveBClick() {
   FileDialogRequest req;
   req.Save = true;
   req.Title = "Save Macro File";
+  req.HelpContext = kMacroFileHelpContext;
   req.Filter = "ZOR macro file (*.ZMF)|*.ZMF";
   req.DefaultExt = "ZMF";
   req.InitialFile = MacroFileName;

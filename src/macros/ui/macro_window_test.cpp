@@ -162,6 +162,12 @@ TEST_F(MacroWindowTest, MenusOpenTheWindowThatRecordsPlaysAndFinds) {
   EXPECT_EQ(w->MacroMemo->textCursor().selectedText().toStdString(), "bogus statement");
   EXPECT_EQ(alerts.last_kind, kAlertError);
   EXPECT_EQ(Value("X"), 1);
+  // Played again, the same failure is shown again: only a message this run
+  // showed already is not repeated.
+  ClearError();
+  const int shown = alerts.count;
+  w->PlayBClick();
+  EXPECT_EQ(alerts.count, shown + 1) << alerts.last_text;
 
   // Escape while the run waits in Pause stops it, as Stop does.
   std::string longMacro;

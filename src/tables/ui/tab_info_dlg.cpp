@@ -97,7 +97,10 @@ bool SaveTableFromTabInfo(int kind, const std::string& title, const std::string&
   const size_t slash = target->find_last_of("/\\");
   if (slash != std::string::npos) AddSearchDirectory(target->substr(0, slash));
   rememberedFilter = a.FilterIndex;
-  return WriteLookupFile(*target, kind, TableSaveOptions(a.FilterIndex));
+  // Written exactly where it was judged to land, never through a link.
+  LookupWriteOptions options = TableSaveOptions(a.FilterIndex);
+  options.FollowLink = false;
+  return WriteLookupFile(*target, kind, options);
 }
 
 TTabInfoDlg::TTabInfoDlg(const TabInfoDlgFields& f, QWidget* parent) : TDlgForm(parent), f_(f) {
