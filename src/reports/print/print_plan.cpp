@@ -6,6 +6,7 @@
 #include "core/prefs.h"
 #include "core/print_options.h"
 #include "documents/doc_model.h"
+#include "equations/solution_state.h"
 
 namespace zor {
 
@@ -216,6 +217,9 @@ void PrintDialogModel::Activate() {
         b.state = StateOfCount(MarkedCount(*w), w->ItemCount());
         break;
       case kPrintSolution:
+        // Only a solution of the current equations is printed, as a macro's
+        // PRINT SOL does: after Open the variables hold their guesses.
+        if (!SolutionAvailable()) break;
         if (!w->Exists() || !(w->HasContent() || w->Visible()) || (dist && !access.solutionAndResiduals)) break;
         b.enabled = true;
         if (w->ItemCount() == 0) {

@@ -8,6 +8,7 @@
 #include "core/prefs.h"
 #include "core/print_options.h"
 #include "documents/doc_model.h"
+#include "equations/solution_state.h"
 #include "reports/print/recording_surface.h"
 
 namespace zor {
@@ -58,8 +59,13 @@ class PrintPlanTest : public ::testing::Test {
     FormatInfo() = DefaultFormatInfo();
     DistributableMode = false;
     DistributableAccess() = DistributableAccessRec{};
+    // The windows print a solution of the current equations.
+    SolveReport solved;
+    solved.available = true;
+    RecordSolveReport(solved);
   }
   void TearDown() override {
+    ForgetSolution();
     for (int w = 1; w <= 13; ++w) RegisterPrintableWindow(w, nullptr);
     DistributableMode = false;
     DistributableAccess() = DistributableAccessRec{};
@@ -105,6 +111,17 @@ TEST_F(PrintPlanTest, WindowsPrintInTheFixedOrder) {
   EXPECT_TRUE(s.closed);
   for (int no : {1, 2, 7, 12}) EXPECT_EQ(PrintChoices().PrintChoice[no], 1);
   EXPECT_EQ(PrintChoices().PrintChoice[11], -1);  // no box
+}
+
+// Without a solution of the current equations (a document just opened, its
+// variables holding guesses) the Solution box is off, whatever the window holds.
+TEST_F(PrintPlanTest, NoSolutionPrintsNoSolution) {
+  Add(kPrintSolution, {"Main"});
+  ForgetSolution();
+  PrintDialogModel m;
+  m.Activate();
+  EXPECT_FALSE(m.Box(kPrintSolution)->enabled);
+  EXPECT_EQ(m.Box(kPrintSolution)->state, BoxState::Unchecked);
 }
 
 TEST_F(PrintPlanTest, TwoSolutionTabsAndPlotTwo) {
