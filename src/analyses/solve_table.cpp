@@ -470,7 +470,13 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     ModelEvents::Batch notices(TableEvents());
     for (int c = 1; c <= t_.ColumnCount(); ++c) t_.FillSumAvg(c);
   }
+  // The window's end-of-run summary ("Calculations Completed") follows runs
+  // that all solved; after a failed run the report of the failures that
+  // follows is the answer.
+  const SavedErrorState held;
+  if (!out.FailedRuns.empty() && ErrorState <= 0) ErrorState = kMsgErrorsInRuns;
   Progress().HideProgress();
+  held.Restore();
 }
 
 void BeginTableCommandWarnings() { WarningsModel().SetupForWarnings(); }

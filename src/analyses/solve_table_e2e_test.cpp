@@ -664,7 +664,17 @@ TEST_F(SolveTableTest, RunsKeepTheLimitsOfVarInfoAndFailAsASolveDoes) {
   SolveTableRequest rq;
   rq.FirstRun = 1;
   rq.LastRun = 2;
+  // The progress window is told the runs failed: it shows no "Calculations
+  // Completed" before the failures are reported.
+  struct EndOfRun : ProgressHost {
+    int hiddenWithError = -1;
+    bool AbortRequested() override { return false; }
+    void HideProgress() override { hiddenWithError = ErrorState > 0 ? 1 : 0; }
+  } progress;
+  InstallProgressHost(&progress);
   const SolveTableOutcome o = SolveTable(rq);
+  InstallProgressHost(nullptr);
+  EXPECT_EQ(progress.hiddenWithError, 1);
   EXPECT_EQ(o.FailedRuns, (std::vector<int>{1, 2}));
   EXPECT_FALSE(t->IsSet(1, 2));
   EXPECT_FALSE(t->IsSet(2, 2));
