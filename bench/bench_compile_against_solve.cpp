@@ -10,6 +10,8 @@
 // milliseconds, and their ratio beside the aim (compile at most 1.5 times the
 // solve). A further case times the DUPLICATE expansion on lines of 8 and 64
 // terms: the cost per character should not grow with the line.
+// bench/sparse_newton_reference.py --text makes the same three texts for
+// bench/compare_with_sparse_newton.sh: keep the two alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
