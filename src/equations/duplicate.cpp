@@ -2,6 +2,7 @@
 
 #include "core/run_context.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ using namespace stmttext;
 
 namespace {
 
+struct LoopVarPlace {
+  size_t at = 0, len = 0;
+  int depth = 0;  // of the level, 0 the outermost
+};
+
 struct DupStmt {
   std::string text;
   int start = 0, end = 0, line = 0;
@@ -34,6 +40,9 @@ struct DupStmt {
   bool marker = false;  // stands for the inner level
   // Its first copy carries the statement as written (the later ones show nothing).
   mutable bool shownAsWritten = false;
+  // Where the loop variables stand in text (found with the first copy).
+  mutable bool placesFound = false;
+  mutable std::vector<LoopVarPlace> places;
 };
 
 struct DupLevel {
@@ -60,60 +69,103 @@ bool IsEnd(const std::string& u) {
   return u == "END" || (StartsWith(u, "END") && u.size() > 3 && (u[3] == ' ' || u[3] == '{'));
 }
 
+// Calls found(at) for each place where var (upper case) stands as a whole
+// name in s (u: its upper-case copy), outside units written after a value
+// ("[" after a blank). The open brackets before each occurrence are followed
+// forwards, so one pass serves the whole text.
+template <class Found>
+void ForEachLoopVarPlace(const std::string& s, const std::string& u, const std::string& var, Found found) {
+  size_t p = u.find(var);
+  if (p == std::string::npos) return;
+  // The loop variable as a whole name (the test of IsDelimitedNameAt over
+  // the name delimiters, read from their table).
+  auto wholeNameAt = [&](size_t at) {
+    const bool before =
+        at == 0 || IsNameDelimiter(u[at - 1]) || (at >= 2 && u[at - 1] == '.' && u[at - 2] == '.');
+    if (!before) return false;
+    const size_t end = at + var.size();
+    return end == u.size() || (u[end] != '[' && IsNameDelimiter(u[end]));
+  };
+  // For each '[' still open: whether it opens units written after a value.
+  std::vector<bool> open;
+  size_t scanned = 0;
+  for (; p != std::string::npos; p = u.find(var, p)) {
+    for (; scanned < p; ++scanned) {
+      if (s[scanned] == '[') open.push_back(scanned > 0 && s[scanned - 1] == ' ');
+      else if (s[scanned] == ']' && !open.empty()) open.pop_back();
+    }
+    const bool inUnits = !open.empty() && open.back();
+    if (!inUnits && wholeNameAt(p)) found(p);
+    p += var.size();
+  }
+}
+
 // Replaces the loop variables of every level from the outermost inwards by
-// their current values; units after a value ("[" after a blank) are left.
-// One pass over the text a level: its upper-case copy is made once, and the
-// open brackets before each occurrence are followed forwards.
-std::string Substitute(const std::string& text, bool markLevels) {
+// their current values; units after a value are left.
+std::string Substitute(const std::string& text) {
   std::string s = text;
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) {
     if (l->index == -999) break;
     const std::string var = UpperCase(l->loopVar);
     if (var.empty()) continue;
     const std::string u = UpperCase(s);
-    size_t p = u.find(var);
-    if (p == std::string::npos) continue;
     const std::string value = std::to_string(l->index);
-    // The loop variable as a whole name (the test of IsDelimitedNameAt over
-    // the name delimiters, read from their table).
-    auto wholeNameAt = [&](size_t at) {
-      const bool before = at == 0 || IsNameDelimiter(u[at - 1]) ||
-                          (at >= 2 && u[at - 1] == '.' && u[at - 2] == '.');
-      if (!before) return false;
-      const size_t end = at + var.size();
-      return end == u.size() || (u[end] != '[' && IsNameDelimiter(u[end]));
-    };
     std::string out;
-    out.reserve(s.size() + 8);
-    // For each '[' still open: whether it opens units written after a value.
-    std::vector<bool> open;
-    size_t scanned = 0, copied = 0;
-    bool changed = false;
-    for (; p != std::string::npos; p = u.find(var, p)) {
-      for (; scanned < p; ++scanned) {
-        if (s[scanned] == '[') open.push_back(scanned > 0 && s[scanned - 1] == ' ');
-        else if (s[scanned] == ']' && !open.empty()) open.pop_back();
-      }
-      const bool inUnits = !open.empty() && open.back();
-      if (!inUnits && wholeNameAt(p)) {
-        out.append(s, copied, p - copied);
-        out += value;
-        copied = p + var.size();
-        changed = true;
-      }
-      p += var.size();
-    }
-    if (!changed) continue;
+    size_t copied = 0;
+    ForEachLoopVarPlace(s, u, var, [&](size_t at) {
+      out.append(s, copied, at - copied);
+      out += value;
+      copied = at + var.size();
+    });
+    if (copied == 0) continue;
     out.append(s, copied, std::string::npos);
     s = std::move(out);
-    if (markLevels) l->substituted = true;
   }
   return s;
 }
 
+// The copy of a statement for the current values of the loop variables,
+// marking each level whose variable it holds. Where the loop variables stand
+// is found once a statement: a value put in place of a name changes no
+// delimiter around another name, nor any bracket, so the places found in the
+// text as written are those Substitute finds level by level.
+std::string SubstituteInStatement(const DupStmt& st) {
+  if (!st.placesFound) {
+    st.placesFound = true;
+    const std::string u = UpperCase(st.text);
+    int depth = 0;
+    for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner, ++depth) {
+      const std::string var = UpperCase(l->loopVar);
+      if (var.empty()) continue;
+      ForEachLoopVarPlace(st.text, u, var, [&](size_t at) { st.places.push_back({at, var.size(), depth}); });
+    }
+    std::sort(st.places.begin(), st.places.end(),
+              [](const LoopVarPlace& a, const LoopVarPlace& b) { return a.at < b.at; });
+  }
+  std::vector<std::string> values;
+  std::vector<DupLevel*> levels;
+  for (DupLevel* l = g_dup.outer; l != nullptr && l->index != -999; l = l->inner) {
+    l->substituted = false;
+    values.push_back(std::to_string(l->index));
+    levels.push_back(l);
+  }
+  std::string out;
+  out.reserve(st.text.size() + 8);
+  size_t copied = 0;
+  for (const LoopVarPlace& p : st.places) {
+    if (p.depth >= static_cast<int>(levels.size())) continue;
+    out.append(st.text, copied, p.at - copied);
+    out += values[static_cast<size_t>(p.depth)];
+    copied = p.at + p.len;
+    levels[static_cast<size_t>(p.depth)]->substituted = true;
+  }
+  out.append(st.text, copied, std::string::npos);
+  return out;
+}
+
 bool BoundsOf(DupLevel& l, int& low, int& high) {
-  low = LimitValue(Substitute(l.lowText, false), l.loopVar);
-  if (ErrorState == 0) high = LimitValue(Substitute(l.highText, false), l.loopVar);
+  low = LimitValue(Substitute(l.lowText), l.loopVar);
+  if (ErrorState == 0) high = LimitValue(Substitute(l.highText), l.loopVar);
   if (ErrorState != 0) {
     StatementStart = l.stmtStart;
     StatementEnd = l.stmtEnd;
@@ -176,7 +228,7 @@ void CompileUnrolled(const DupStmt& st) {
   StatementEnd = st.end;
   CompileLineNo = st.line;
   for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner) l->substituted = false;
-  std::string text = Substitute(st.text, true);
+  std::string text = SubstituteInStatement(st);
   EquationRec* before = CurrentEquation;
   g_unrolling = &st;
   CompileEquationLine(text, st.start, st.end, st.line);

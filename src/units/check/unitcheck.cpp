@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1966,18 +1967,34 @@ bool WorthChecking(const EquationRec& e, int routineNo) {
 // exponent (the only place where values count); empty for any other
 // equation. Two equations with the same key (the copies of a DUPLICATE line)
 // check alike, but for the names in a message.
-std::string PlainCheckKey(const EquationRec& e) {
+// Work vectors of PlainCheckKey, kept by the check of a block for all its equations.
+struct PlainKeyScratch {
+  std::vector<char> inExponent;
+  std::vector<std::size_t> starts;
+};
+
+std::string PlainCheckKey(const EquationRec& e, PlainKeyScratch& scratch) {
   if (!e.PropFuncs.empty()) return {};
   const auto& pol = e.PolArray;
   // First the shape: where each operand of the stack starts, and so which
   // tokens make up an exponent.
-  std::vector<char> inExponent(pol.size(), 0);
-  std::vector<std::size_t> starts;
+  std::vector<char>& inExponent = scratch.inExponent;
+  std::vector<std::size_t>& starts = scratch.starts;
+  inExponent.assign(pol.size(), 0);
+  starts.clear();
+  const BlockRec& b = CurrentBlock();
+  // The key's length at most: a token, and a constant's value and units or a
+  // variable's flags, exponent value, units length and units.
+  std::size_t bound = 0;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
+    bound += sizeof t;
     if (t == tok::Const) {
+      bound += sizeof(double) + sizeof(int);
       starts.push_back(i);
     } else if (t == tok::Var) {
+      if (i + 1 < pol.size() && pol[i + 1] >= 1 && pol[i + 1] <= b.NVars())
+        bound += 2 * sizeof(bool) + sizeof(double) + sizeof(std::size_t) + b.Var(pol[i + 1]).Units.size();
       starts.push_back(i++);
     } else if (t == tok::Negate) {
       if (starts.empty()) return {};
@@ -1991,10 +2008,13 @@ std::string PlainCheckKey(const EquationRec& e) {
       return {};
     }
   }
-  const BlockRec& b = CurrentBlock();
-  std::string key;
-  key.reserve(pol.size() * 8);
-  auto put = [&key](const auto& x) { key.append(reinterpret_cast<const char*>(&x), sizeof x); };
+  // The key is written through a cursor into a buffer of that length.
+  std::string key(bound, '\0');
+  std::size_t at = 0;
+  auto put = [&](const auto& x) {
+    std::memcpy(key.data() + at, &x, sizeof x);
+    at += sizeof x;
+  };
   std::size_t ci = 0;
   for (std::size_t i = 0; i < pol.size(); ++i) {
     const int32_t t = pol[i];
@@ -2018,9 +2038,11 @@ std::string PlainCheckKey(const EquationRec& e) {
       if (exponent) put(var.InUse == -1 ? var.Value : var.Guess);
       const std::size_t size = var.Units.size();
       put(size);
-      key += var.Units;
+      std::memcpy(key.data() + at, var.Units.data(), size);
+      at += size;
     }
   }
+  key.resize(at);
   return key;
 }
 
@@ -2115,13 +2137,14 @@ int CheckBlockUnits(BlockRec& block, int routineNo) {
   // The keys of equations whose check found nothing and changed nothing: an
   // equation with one of them is passed as its first was.
   std::unordered_set<std::string> passed;
+  PlainKeyScratch scratch;
   int problems = 0;
   for (auto& e : block.Equations) {
     if (!e) continue;
     ClearError();
     const bool checkable = routineNo == 0 && e->EType != RealImagType::imagPart && e->DoCheckUnits &&
                            !e->isDiagramEqn && !e->isVarInfoEqn;
-    std::string key = checkable ? PlainCheckKey(*e) : std::string();
+    std::string key = checkable ? PlainCheckKey(*e, scratch) : std::string();
     if (!key.empty() && passed.contains(key)) {
       MessageHelpContext = 0;
       CurrentRoutineNo = routineNo;
