@@ -225,12 +225,13 @@ int ConsoleAlertHost::ShowMessage(const std::string& shownText, int kind, int) {
 }
 
 void ConsoleWarningHost::AddWarning(const std::string& text) {
-  if (std::find(items_.begin(), items_.end(), text) == items_.end()) items_.push_back(text);
+  if (seen_.insert(text).second) items_.push_back(text);
 }
 
 void ConsoleWarningHost::Flush() {
   for (const auto& t : items_) std::fprintf(out_, "Warning: %s\n", t.c_str());
   items_.clear();
+  seen_.clear();
 }
 
 ConsoleProgressHost::ConsoleProgressHost() {

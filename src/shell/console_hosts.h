@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/host.h"
@@ -62,7 +63,8 @@ class ConsoleWarningHost : public WarningHost {
 
  private:
   std::FILE* out_;
-  std::vector<std::string> items_;
+  std::vector<std::string> items_;        // in the order they came, each once
+  std::unordered_set<std::string> seen_;  // the texts of items_
 };
 
 // Ctrl-C (SIGINT) asks the running calculation to stop (message 58); the

@@ -2202,6 +2202,9 @@ CompileUnitChecks g_compileChecks;
 void InstallUnitCheck() { InstallUnitCheckService(&g_compileChecks); }
 
 void ReportUnitProblems() {
+  // The copies of one DUPLICATE line carry the same unit texts: parse each once.
+  const UnitParseMemoScope memo;
+  const Num4MemoScope numberTexts;
   const int pending = ErrorState;
   for (const auto& e : MainBlock().Equations) {
     if (!e || e->UnitsOK <= 0 || !e->DoCheckUnits) continue;
