@@ -34,6 +34,12 @@ void AppendConstant(std::string_view unitText, double value) {
     idx = InternStringExact(units);  // a unit's name is read in its own case
     if (ErrorState != 0) return;
   }
+  if (CurrentEquation->ConArray.empty()) {
+    // Room for the few constants of most equations at once.
+    constexpr size_t kUsualConstants = 8;
+    CurrentEquation->ConArray.reserve(kUsualConstants);
+    CurrentEquation->ConUnitsArray.reserve(kUsualConstants);
+  }
   CurrentEquation->ConArray.push_back(value);
   CurrentEquation->ConUnitsArray.push_back(idx);
 }

@@ -558,6 +558,10 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
   return true;
 }
 
-void InstallFunctionCallCompilers() { NameCompilers().BuiltinCall = CompileFunctionCall; }
+bool FunctionCallTakesPlainName(const std::string& uc) { return uc == "PI"; }
+
+void InstallFunctionCallCompilers() {
+  NameCompilers().BuiltinCall = {CompileFunctionCall, FunctionCallTakesPlainName};
+}
 
 }  // namespace zor

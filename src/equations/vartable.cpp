@@ -30,8 +30,11 @@ void CreateVariableAt(std::string_view name, std::string_view knownUC, int known
 
 int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
   name = name.substr(0, kMaxNameLength);
+  return FindOrAddVariableUpper(name, UpperCase(name), textPos);
+}
+
+int FindOrAddVariableUpper(std::string_view name, const std::string& uc, int textPos) {
   BlockRec& b = CurrentBlock();
-  const std::string uc = UpperCase(name);
   int k = 0;
   int slot = 0;
   if (b.Tag > 0 && uc == b.UCName) {
