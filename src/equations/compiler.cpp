@@ -554,13 +554,18 @@ void CompileNameOperand(std::string& w, int& pos) {
   const std::string uc = UpperCase(name);
   const bool followedByParen = i < static_cast<int>(w.size()) && w[i] == '(';
 
+  // The compilers in the order they are offered a name.
+  static constexpr NameCompilerSlot NameCompilerSet::*kOffered[] = {
+      &NameCompilerSet::BuiltinCall,      &NameCompilerSet::ExternalFunctionCall,
+      &NameCompilerSet::PropertyCall,     &NameCompilerSet::BlockCall,
+      &NameCompilerSet::UserFunctionCall, &NameCompilerSet::NamedConstant,
+      &NameCompilerSet::SpecialName};
   const NameCompilerSet& nc = NameCompilers();
-  for (const NameCompilerSlot* f : {&nc.BuiltinCall, &nc.ExternalFunctionCall, &nc.PropertyCall,
-                                    &nc.BlockCall, &nc.UserFunctionCall, &nc.NamedConstant,
-                                    &nc.SpecialName}) {
-    if (!*f || (!followedByParen && !f->MayTakePlainName(uc))) continue;
+  for (NameCompilerSlot NameCompilerSet::*slot : kOffered) {
+    const NameCompilerSlot& f = nc.*slot;
+    if (!f || (!followedByParen && !f.MayTakePlainName(uc))) continue;
     int p = start;
-    bool took = (*f)(w, p, uc);
+    bool took = f(w, p, uc);
     if (took || ErrorState != 0) {
       pos = took ? p : std::max(start, i - 1);
       return;
@@ -593,7 +598,6 @@ void ConvertToPostfix(std::string& text) {
   if (CurrentEquation != nullptr)
     CurrentEquation->PolArray.reserve(CurrentEquation->PolArray.size() + w.size());
   std::string stack(1, ' ');
-  stack.reserve(32);
   auto emitCode = [](char c) {
     int t = CodeOf(c);
     if (t > 0) EmitToken(t);
@@ -606,6 +610,7 @@ void ConvertToPostfix(std::string& text) {
     bool call = false, separated = false;
   };
   std::vector<Group> groups;
+  groups.reserve(16);
   int i = 0;
   while (stack.back() != kEndMarkChar && ErrorState == 0 && i < static_cast<int>(w.size())) {
     const char c = w[i];
@@ -625,7 +630,7 @@ void ConvertToPostfix(std::string& text) {
     }
     switch (k) {
       case 0:
-        if (IntegerChars.find(c) != std::string::npos) {
+        if (IsDigit(c) || c == DecimalSeparator) {  // IntegerChars
           CompileNumberOperand(w, i);
         } else if (c == '\'') {
           CompileStringOperand(w, i);

@@ -95,6 +95,7 @@ class NameCompilerSlot {
     return compile_(text, pos, ucName);
   }
   bool MayTakePlainName(const std::string& ucName) const {
+    if (plainNames_ == TakesNoPlainName) return false;  // no call needed to know
     return plainNames_ == nullptr || plainNames_(ucName);
   }
 

@@ -87,9 +87,11 @@ void SyncArrayIndex(BlockRec& b, int upTo) {
     const std::string& u = b.Var(j).UCName;
     size_t lb = u.find('[');
     if (lb == std::string::npos) continue;
+    // The first element of each array stays; try_emplace makes no entry to
+    // throw away for the later ones.
     std::string base = u.substr(0, lb);
-    if (u.size() == lb + 3 && u.compare(lb, 3, "[I]") == 0) b.ArrayTemplateIndex.emplace(base, j);
-    b.ArrayBaseIndex.emplace(std::move(base), j);
+    if (u.size() == lb + 3 && u.compare(lb, 3, "[I]") == 0) b.ArrayTemplateIndex.try_emplace(base, j);
+    b.ArrayBaseIndex.try_emplace(std::move(base), j);
   }
   b.ArrayIndexCovered = std::max(b.ArrayIndexCovered, upTo);
 }
