@@ -303,8 +303,10 @@ void CompileVariableOperand(std::string& w, int start, int& pos, const std::stri
     SetPlaceholder(1, name.substr(0, kMaxNameLength));
     SetError(kMsgNameTooLong);
   } else {
-    size_t dots = name.find("..");
-    if ((GeneratedStatement || CallRangeFlag) && dots != std::string::npos)
+    // A range stands for its elements only in generated statements and
+    // call arguments.
+    const size_t dots = GeneratedStatement || CallRangeFlag ? name.find("..") : std::string::npos;
+    if (dots != std::string::npos)
       ExpandArrayRangeOperands(name, static_cast<int>(dots), start, EmitVariableElement);
     else
       EmitVariableOperand(name, start, &uc);

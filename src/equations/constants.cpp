@@ -19,6 +19,8 @@ namespace zor {
 
 namespace {
 inline constexpr int kHelpStringUse = 190;
+// A whole number of up to this many digits is exact as a double.
+inline constexpr int kExactDigits = 15;
 
 }  // namespace
 
@@ -81,6 +83,16 @@ void CompileNumberOperand(const std::string& text, int& pos) {
     }
     ++i;
   }
+  const auto first = text.begin() + pos, last = text.begin() + i + 1;
+  if (last - first <= kExactDigits && std::all_of(first, last, [](char d) { return IsDigit(d); })) {
+    // The usual literal, a plain whole number: no suffix, unit or exponent
+    // to look for (the general reading below comes to the same value).
+    std::int64_t whole = 0;
+    for (auto d = first; d != last; ++d) whole = whole * 10 + (*d - '0');
+    pos = i;
+    EmitConstant({}, static_cast<double>(whole));
+    return;
+  }
   std::string lit = text.substr(static_cast<size_t>(pos), static_cast<size_t>(i - pos + 1));
   pos = i;
 
@@ -126,7 +138,7 @@ void CompileNumberOperand(const std::string& text, int& pos) {
       number += c;
     }
     bool ok = false;
-    if (!number.empty() && number.size() <= 15 &&
+    if (!number.empty() && number.size() <= static_cast<size_t>(kExactDigits) &&
         std::all_of(number.begin(), number.end(), [](char d) { return IsDigit(d); })) {
       // A whole number of up to 15 digits is exact as it is read.
       std::int64_t whole = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -762,9 +763,10 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
   auto replacePart = [&](int v) {
     // A plain number stays as written (X[01] and X[1] are different names).
     if (!expression) return;
-    std::string val = std::to_string(v);
-    text.replace(static_cast<size_t>(start), static_cast<size_t>(i - start), val);
-    i += static_cast<int>(val.size()) - (i - start);
+    char digits[16];
+    const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+    text.replace(static_cast<size_t>(start), static_cast<size_t>(i - start), digits, static_cast<size_t>(n));
+    i += n - (i - start);
   };
   for (; !done && ErrorState == 0 && i < static_cast<int>(text.size()); ++i) {
     char c = text[i];
