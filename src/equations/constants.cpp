@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -21,6 +23,34 @@ namespace {
 inline constexpr int kHelpStringUse = 190;
 // A whole number of up to this many digits is exact as a double.
 inline constexpr int kExactDigits = 15;
+
+// The usual literal read directly: a whole number, or a decimal fraction
+// with digits on both sides of the separator, of at most kExactDigits digits
+// and with no exponent, unit or suffix; nothing for any other text. The
+// digits as a whole number and the power of ten are both exact doubles, so
+// the one rounding of their quotient gives the correctly rounded value, the
+// value the general reading gives too.
+std::optional<double> PlainLiteralValue(std::string_view lit) {
+  static constexpr double kPowersOfTen[kExactDigits + 1] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::int64_t whole = 0;
+  int digits = 0;
+  int decimals = -1;  // digits after the separator; -1 before it
+  for (char c : lit) {
+    if (IsDigit(c)) {
+      if (++digits > kExactDigits) return std::nullopt;
+      whole = whole * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == DecimalSeparator && decimals < 0 && digits > 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || decimals == 0) return std::nullopt;
+  const double w = static_cast<double>(whole);
+  return decimals < 0 ? w : w / kPowersOfTen[decimals];
+}
 
 }  // namespace
 
@@ -83,14 +113,11 @@ void CompileNumberOperand(const std::string& text, int& pos) {
     }
     ++i;
   }
-  const auto first = text.begin() + pos, last = text.begin() + i + 1;
-  if (last - first <= kExactDigits && std::all_of(first, last, [](char d) { return IsDigit(d); })) {
-    // The usual literal, a plain whole number: no suffix, unit or exponent
-    // to look for (the general reading below comes to the same value).
-    std::int64_t whole = 0;
-    for (auto d = first; d != last; ++d) whole = whole * 10 + (*d - '0');
+  if (const std::optional<double> plain =
+          PlainLiteralValue(std::string_view(text).substr(static_cast<size_t>(pos),
+                                                          static_cast<size_t>(i - pos + 1)))) {
     pos = i;
-    EmitConstant({}, static_cast<double>(whole));
+    EmitConstant({}, *plain);
     return;
   }
   std::string lit = text.substr(static_cast<size_t>(pos), static_cast<size_t>(i - pos + 1));
