@@ -565,7 +565,7 @@ void CompileNameOperand(std::string& w, int& pos) {
   const NameCompilerSet& nc = NameCompilers();
   for (NameCompilerSlot NameCompilerSet::*slot : kOffered) {
     const NameCompilerSlot& f = nc.*slot;
-    if (!f || (!followedByParen && !f.MayTakePlainName(uc))) continue;
+    if ((!followedByParen && !f.MayTakePlainName(uc)) || !f) continue;
     int p = start;
     bool took = f(w, p, uc);
     if (took || ErrorState != 0) {

@@ -558,7 +558,9 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
   return true;
 }
 
-bool FunctionCallTakesPlainName(const std::string& uc) { return uc == "PI"; }
+bool FunctionCallTakesPlainName(const std::string& uc) {
+  return uc.size() == 2 && uc[0] == 'P' && uc[1] == 'I';
+}
 
 void InstallFunctionCallCompilers() {
   NameCompilers().BuiltinCall = {CompileFunctionCall, FunctionCallTakesPlainName};

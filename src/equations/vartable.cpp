@@ -44,7 +44,8 @@ int FindOrAddVariableUpper(std::string_view name, const std::string& uc, int tex
     k = LookupVariableName(b, uc, slot);
   }
   if (k >= 1) {
-    RegisterVariableInUse(k, name);
+    // A variable met before in this compile is registered already.
+    if (b.Var(k).InUse == 0 || ScratchCompile) RegisterVariableInUse(k, name);
     if (FormatInfo().SameCase && b.Var(k).Name != name) {
       // Copy: FixVariableCase may not keep a reference into the table.
       std::string stored = b.Var(k).Name;
