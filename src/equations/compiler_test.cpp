@@ -127,6 +127,10 @@ TEST_F(CompilerTest, TokenProgramsOfEquations) {
       {"y=X[2*3+1]", "V:y V:X[7] 7"},
       {"y=X[1,2]+X[ 2 ]", "V:y V:X[1,2] V:X[2] 5 7"},
       {"y=2*Pi+pi2", "V:y C(2) C(3.14159) 8 V:pi2 5 7"},
+      {"y=X[12+1]+X[3-5]", "V:y V:X[13] V:X[-2] 5 7"},
+      {"y=X[01]+X[007+1]", "V:y V:X[01] V:X[8] 5 7"},
+      {"y=X[1234567890]+X[999999999+1]", "V:y V:X[1234567890] V:X[1000000000] 5 7"},
+      {"y=X[5]+X[5-0]+X[2, 3+4]", "V:y V:X[5] V:X[5] 5 V:X[2,7] 5 7"},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -122,11 +122,11 @@ int ArrayIndexLookup(BlockRec& b, std::unordered_map<std::string, int32_t> Block
 
 void InheritArrayElementInfo(int k) {
   BlockRec& b = CurrentBlock();
-  const std::string uc = b.Var(k).UCName;
+  const std::string& uc = b.Var(k).UCName;  // no variable is added here
   size_t lb = uc.find('[');
   if (lb == std::string::npos) return;
   const std::string base = uc.substr(0, lb);
-  const std::string subPart = uc.substr(lb);
+  const std::string_view subPart = std::string_view(uc).substr(lb);
 
   // First element of the same array among the earlier variables.
   const int first = ArrayIndexLookup(b, &BlockRec::ArrayBaseIndex, base, k - 1, false);
@@ -135,6 +135,9 @@ void InheritArrayElementInfo(int k) {
   v.Units = b.Var(first).Units;
   v.AutoSetUnits = false;
 
+  // The look-up above brought both indexes up to k - 1: without any BASE[i]
+  // among those variables there is no template to look for.
+  if (b.ArrayTemplateIndex.empty()) return;
   const int tmpl = ArrayIndexLookup(b, &BlockRec::ArrayTemplateIndex, base, k - 1, true);
   if (tmpl <= 0 || tmpl == k) return;
   auto mapLink = [&](int16_t link) -> int16_t {
@@ -142,7 +145,8 @@ void InheritArrayElementInfo(int k) {
     const std::string& other = b.Var(link).UCName;
     size_t p = other.find("[I]");
     if (p == std::string::npos) return link;
-    std::string target = other.substr(0, p) + subPart;
+    std::string target = other.substr(0, p);
+    target += subPart;
     return static_cast<int16_t>(std::max(0, VariableIndexByName(target)));
   };
   const VariableRec& t = b.Var(tmpl);
