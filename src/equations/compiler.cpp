@@ -378,12 +378,20 @@ RoutineCompileHooks& RoutineHooks() {
 // ---- built-in calls and special names ---------------------------------------
 
 bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
+  const int len = static_cast<int>(uc.size());
+  const bool call = pos + len < static_cast<int>(w.size()) && w[pos + len] == '(';
+  if (uc.empty() || !(uc[0] >= 'A' && uc[0] <= 'Z')) return false;
+  if (!call && uc != "PI") return false;
+  return CompileBuiltinCall(w, pos, uc, FindBuiltinFunction(uc));
+}
+
+bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc,
+                        const FunctionCatalogueRec* rec) {
   const int start = pos;
   const int len = static_cast<int>(uc.size());
   const bool call = start + len < static_cast<int>(w.size()) && w[start + len] == '(';
   if (uc.empty() || !(uc[0] >= 'A' && uc[0] <= 'Z')) return false;
   if (!call && uc != "PI") return false;
-  const FunctionCatalogueRec* rec = FindBuiltinFunction(uc);
   if (rec == nullptr || rec->Code == 1) return false;
   if (rec->Code == 0 || rec->Code == 32) {
     if (uc != "PI") return false;  // special names: CompileSpecialName

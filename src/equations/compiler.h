@@ -17,6 +17,8 @@
 
 namespace zor {
 
+struct FunctionCatalogueRec;  // core/catalogue.h
+
 inline constexpr char kPendingTextChar = static_cast<char>(194);
 // Error state that drops a statement compiled elsewhere (an array assignment).
 inline constexpr int kStatementHandledElsewhere = -900;
@@ -114,6 +116,10 @@ struct NameCompilerSet {
 NameCompilerSet& NameCompilers();
 // Built-in functions with a fixed number of arguments, and PI.
 bool CompileBuiltinCall(std::string& text, int& pos, const std::string& ucName);
+// The same with rec, the catalogue entry of ucName the caller has looked up
+// (FindBuiltinFunction).
+bool CompileBuiltinCall(std::string& text, int& pos, const std::string& ucName,
+                        const FunctionCatalogueRec* rec);
 // TableRun#, TableName$, Loop#, PixelsPerInch#, Date$, Time$ and the file
 // and folder names of the document (their texts from SpecialNames()).
 bool CompileSpecialName(std::string& text, int& pos, const std::string& ucName);

@@ -470,7 +470,7 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
   if (!TakenHere(code, sub)) {
     for (const CodedCallCompiler& c : NameCompilers().OtherCalls)
       if (c && c(w, pos, uc, code, sub)) return true;
-    return CompileBuiltinCall(w, pos, uc);
+    return CompileBuiltinCall(w, pos, uc, rec);
   }
 
   const std::string typed = w.substr(static_cast<size_t>(start), static_cast<size_t>(len));
