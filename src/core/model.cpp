@@ -95,6 +95,22 @@ int VariableHashSlot(const BlockRec& b, std::string_view ucName) {
   return firstFree;  // 0 when the table is full of live names
 }
 
+namespace {
+
+// FNV-1a of a few bytes: names are short, and for them this costs a fraction
+// of the library's string hash. (Only the index's look-ups use it; nothing
+// walks the index in the order of its codes.)
+size_t NameBytesHash(const char* p, size_t n) {
+  uint64_t h = 14695981039346656037ULL;
+  for (size_t k = 0; k < n; ++k) {
+    h ^= static_cast<unsigned char>(p[k]);
+    h *= 1099511628211ULL;
+  }
+  return static_cast<size_t>(h);
+}
+
+}  // namespace
+
 size_t BlockRec::NameIndexRec::NameHash::operator()(const std::string& uc) const {
   // NAME[..., n] with n of at most 9 digits: hash of the text before n, plus n.
   const size_t m = uc.size();
@@ -109,10 +125,10 @@ size_t BlockRec::NameIndexRec::NameHash::operator()(const std::string& uc) const
     if (p < m - 1 && p > 0 && (uc[p - 1] == '[' || uc[p - 1] == ',')) {
       // Leading zeros would give "X[01]" the code of "X[1]": only a
       // collision, still told apart by the key itself.
-      return std::hash<std::string_view>{}(std::string_view(uc.data(), p)) + n;
+      return NameBytesHash(uc.data(), p) + n;
     }
   }
-  return std::hash<std::string>{}(uc);
+  return NameBytesHash(uc.data(), m);
 }
 
 namespace {

@@ -344,21 +344,23 @@ class DocumentConstants final : public ConstantsService {
   }
 };
 DocumentConstants g_documentConstants;
+
+bool CompileNamedConstant(std::string& /*text*/, int& pos, const std::string& uc) {
+  if (!IsConstantName(uc)) return false;
+  bool found = false;
+  std::string units;
+  const double v = ConstantValueByName(uc, units, found);
+  if (!found) return false;
+  if (uc.back() == '$') EmitStringConstant(static_cast<int>(v));
+  else EmitConstant(units, v);
+  pos += static_cast<int>(uc.size()) - 1;
+  return true;
+}
 }  // namespace
 
 void InstallConstants() {
   InstallConstantsService(&g_documentConstants);
-  NameCompilers().NamedConstant = [](std::string& /*text*/, int& pos, const std::string& uc) {
-    if (!IsConstantName(uc)) return false;
-    bool found = false;
-    std::string units;
-    const double v = ConstantValueByName(uc, units, found);
-    if (!found) return false;
-    if (uc.back() == '$') EmitStringConstant(static_cast<int>(v));
-    else EmitConstant(units, v);
-    pos += static_cast<int>(uc.size()) - 1;
-    return true;
-  };
+  NameCompilers().NamedConstant = {CompileNamedConstant, IsConstantName};
 }
 
 }  // namespace zor

@@ -61,8 +61,8 @@ int EditorPos(int workPos) { return StatementStart + workPos - 1 + TextShift; }
 
 NameCompilerSet MakeDefaultCompilers() {
   NameCompilerSet s;
-  s.BuiltinCall = CompileFunctionCall;  // equations/funccalls.h
-  s.SpecialName = CompileSpecialName;
+  s.BuiltinCall = {CompileFunctionCall, FunctionCallTakesPlainName};  // equations/funccalls.h
+  s.SpecialName = {CompileSpecialName, SpecialNameTakesPlainName};
   return s;
 }
 
@@ -183,11 +183,16 @@ std::string MacroSubscriptsByValue(const std::string& name) {
   return out + name.substr(rb);
 }
 
-int EmitVariableOperand(const std::string& rawName, int workPos) {
-  const std::string name =
-      MacroCompile && rawName.find('[') != std::string::npos ? MacroSubscriptsByValue(rawName) : rawName;
+// knownUC, when given, is the upper-case form of rawName.
+int EmitVariableOperand(const std::string& rawName, int workPos, const std::string* knownUC = nullptr) {
+  std::string byValue;
+  const bool rewritten = MacroCompile && rawName.find('[') != std::string::npos;
+  if (rewritten) byValue = MacroSubscriptsByValue(rawName);
+  const std::string& name = rewritten ? byValue : rawName;
   if (ErrorState != 0) return 0;
-  int v = FindOrAddVariable(name, EditorPos(workPos));
+  int v = knownUC != nullptr && !rewritten && name.size() <= static_cast<size_t>(kMaxNameLength)
+              ? FindOrAddVariableUpper(name, *knownUC, EditorPos(workPos))
+              : FindOrAddVariable(name, EditorPos(workPos));
   if (v <= 0 || ErrorState != 0) return v;
   int32_t token = tok::Var;
   BlockRec& b = CurrentBlock();
@@ -262,10 +267,10 @@ void EmitRoutineVariable(const std::string& name, int workPos) {
   EmitToken(k);
 }
 
-void CompileVariableOperand(std::string& w, int start, int& pos, const std::string& name) {
+void CompileVariableOperand(std::string& w, int start, int& pos, const std::string& name,
+                            const std::string& uc) {
   BlockRec& b = CurrentBlock();
   if (b.doComplex || b.holdDoComplex) {
-    const std::string uc = UpperCase(name);
     if (uc.size() == 1 && uc[0] == UpperAscii(ImaginaryUnitChar)) {
       EmitToken(tok::ImagUnit);
     } else {
@@ -298,11 +303,13 @@ void CompileVariableOperand(std::string& w, int start, int& pos, const std::stri
     SetPlaceholder(1, name.substr(0, kMaxNameLength));
     SetError(kMsgNameTooLong);
   } else {
-    size_t dots = name.find("..");
-    if ((GeneratedStatement || CallRangeFlag) && dots != std::string::npos)
+    // A range stands for its elements only in generated statements and
+    // call arguments.
+    const size_t dots = GeneratedStatement || CallRangeFlag ? name.find("..") : std::string::npos;
+    if (dots != std::string::npos)
       ExpandArrayRangeOperands(name, static_cast<int>(dots), start, EmitVariableElement);
     else
-      EmitVariableOperand(name, start);
+      EmitVariableOperand(name, start, &uc);
   }
   pos = start + static_cast<int>(name.size()) - 1;
   (void)w;
@@ -356,6 +363,8 @@ void LinkRecord(std::unique_ptr<EquationRec> rec) {
 
 }  // namespace
 
+bool TakesNoPlainName(const std::string& /*ucName*/) { return false; }
+
 NameCompilerSet& NameCompilers() {
   static NameCompilerSet s = MakeDefaultCompilers();
   return s;
@@ -369,12 +378,20 @@ RoutineCompileHooks& RoutineHooks() {
 // ---- built-in calls and special names ---------------------------------------
 
 bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
+  const int len = static_cast<int>(uc.size());
+  const bool call = pos + len < static_cast<int>(w.size()) && w[pos + len] == '(';
+  if (uc.empty() || !(uc[0] >= 'A' && uc[0] <= 'Z')) return false;
+  if (!call && uc != "PI") return false;
+  return CompileBuiltinCall(w, pos, uc, FindBuiltinFunction(uc));
+}
+
+bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc,
+                        const FunctionCatalogueRec* rec) {
   const int start = pos;
   const int len = static_cast<int>(uc.size());
   const bool call = start + len < static_cast<int>(w.size()) && w[start + len] == '(';
   if (uc.empty() || !(uc[0] >= 'A' && uc[0] <= 'Z')) return false;
   if (!call && uc != "PI") return false;
-  const FunctionCatalogueRec* rec = FindBuiltinFunction(uc);
   if (rec == nullptr || rec->Code == 1) return false;
   if (rec->Code == 0 || rec->Code == 32) {
     if (uc != "PI") return false;  // special names: CompileSpecialName
@@ -439,9 +456,13 @@ bool CompileBuiltinCall(std::string& w, int& pos, const std::string& uc) {
   return true;
 }
 
-bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
+bool SpecialNameTakesPlainName(const std::string& uc) {
   // Every special name ends in "#" or "$".
-  if (uc.empty() || (uc.back() != '#' && uc.back() != '$')) return false;
+  return !uc.empty() && (uc.back() == '#' || uc.back() == '$');
+}
+
+bool CompileSpecialName(std::string& w, int& pos, const std::string& uc) {
+  if (!SpecialNameTakesPlainName(uc)) return false;
   const int len = static_cast<int>(uc.size());
   auto done = [&] {
     pos += len - 1;
@@ -543,13 +564,18 @@ void CompileNameOperand(std::string& w, int& pos) {
   const std::string uc = UpperCase(name);
   const bool followedByParen = i < static_cast<int>(w.size()) && w[i] == '(';
 
-  NameCompilerSet& nc = NameCompilers();
-  for (NameCompiler* f : {&nc.BuiltinCall, &nc.ExternalFunctionCall, &nc.PropertyCall,
-                          &nc.BlockCall, &nc.UserFunctionCall, &nc.NamedConstant,
-                          &nc.SpecialName}) {
-    if (!*f) continue;
+  // The compilers in the order they are offered a name.
+  static constexpr NameCompilerSlot NameCompilerSet::*kOffered[] = {
+      &NameCompilerSet::BuiltinCall,      &NameCompilerSet::ExternalFunctionCall,
+      &NameCompilerSet::PropertyCall,     &NameCompilerSet::BlockCall,
+      &NameCompilerSet::UserFunctionCall, &NameCompilerSet::NamedConstant,
+      &NameCompilerSet::SpecialName};
+  const NameCompilerSet& nc = NameCompilers();
+  for (NameCompilerSlot NameCompilerSet::*slot : kOffered) {
+    const NameCompilerSlot& f = nc.*slot;
+    if ((!followedByParen && !f.MayTakePlainName(uc)) || !f) continue;
     int p = start;
-    bool took = (*f)(w, p, uc);
+    bool took = f(w, p, uc);
     if (took || ErrorState != 0) {
       pos = took ? p : std::max(start, i - 1);
       return;
@@ -570,15 +596,18 @@ void CompileNameOperand(std::string& w, int& pos) {
   if (CurrentRoutineNo > 0)
     CompileRoutineVariable(w, start, pos, name);
   else
-    CompileVariableOperand(w, start, pos, name);
+    CompileVariableOperand(w, start, pos, name, uc);
 }
 
 void ConvertToPostfix(std::string& text) {
   ClearError();
   std::string w;
   w.swap(text);
+  // An equation has about one token for each character of its working text:
+  // its tokens then take one allocation.
+  if (CurrentEquation != nullptr)
+    CurrentEquation->PolArray.reserve(CurrentEquation->PolArray.size() + w.size());
   std::string stack(1, ' ');
-  stack.reserve(32);
   auto emitCode = [](char c) {
     int t = CodeOf(c);
     if (t > 0) EmitToken(t);
@@ -591,6 +620,7 @@ void ConvertToPostfix(std::string& text) {
     bool call = false, separated = false;
   };
   std::vector<Group> groups;
+  groups.reserve(16);
   int i = 0;
   while (stack.back() != kEndMarkChar && ErrorState == 0 && i < static_cast<int>(w.size())) {
     const char c = w[i];
@@ -610,7 +640,7 @@ void ConvertToPostfix(std::string& text) {
     }
     switch (k) {
       case 0:
-        if (IntegerChars.find(c) != std::string::npos) {
+        if (IsDigit(c) || c == DecimalSeparator) {  // IntegerChars
           CompileNumberOperand(w, i);
         } else if (c == '\'') {
           CompileStringOperand(w, i);

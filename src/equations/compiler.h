@@ -10,11 +10,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model.h"
 
 namespace zor {
+
+struct FunctionCatalogueRec;  // core/catalogue.h
 
 inline constexpr char kPendingTextChar = static_cast<char>(194);
 // Error state that drops a statement compiled elsewhere (an array assignment).
@@ -74,8 +77,36 @@ using CodedCallCompiler = std::function<bool(std::string& text, int& pos,
 // text positions. Answers false when it has no procedure of that name.
 using ProcedureCallCompiler = std::function<bool(const std::string& rest, const std::string& ucName,
                                                  int start, int end)>;
+// Answers whether a compiler may take the name ucName (never empty) where no
+// "(" follows it.
+using PlainNameTest = bool (*)(const std::string& ucName);
+// For a compiler of calls alone: it takes no name without its "(".
+bool TakesNoPlainName(const std::string& ucName);
+// A compiler of the set. Most names are variables: a name without "(" is
+// offered only to the compilers whose test lets it through, and the others,
+// which would pass it over, are not called for it. A compiler installed
+// without a test is offered every name.
+class NameCompilerSlot {
+ public:
+  NameCompilerSlot() = default;
+  NameCompilerSlot(NameCompiler compile) : compile_(std::move(compile)) {}
+  NameCompilerSlot(NameCompiler compile, PlainNameTest plainNames)
+      : compile_(std::move(compile)), plainNames_(plainNames) {}
+  explicit operator bool() const { return static_cast<bool>(compile_); }
+  bool operator()(std::string& text, int& pos, const std::string& ucName) const {
+    return compile_(text, pos, ucName);
+  }
+  bool MayTakePlainName(const std::string& ucName) const {
+    if (plainNames_ == TakesNoPlainName) return false;  // no call needed to know
+    return plainNames_ == nullptr || plainNames_(ucName);
+  }
+
+ private:
+  NameCompiler compile_;
+  PlainNameTest plainNames_ = nullptr;
+};
 struct NameCompilerSet {
-  NameCompiler BuiltinCall, ExternalFunctionCall, PropertyCall, BlockCall, UserFunctionCall,
+  NameCompilerSlot BuiltinCall, ExternalFunctionCall, PropertyCall, BlockCall, UserFunctionCall,
       NamedConstant, SpecialName;
   std::vector<CodedCallCompiler> OtherCalls;
   ProcedureCallCompiler OutsideProcedureCall;
@@ -85,9 +116,15 @@ struct NameCompilerSet {
 NameCompilerSet& NameCompilers();
 // Built-in functions with a fixed number of arguments, and PI.
 bool CompileBuiltinCall(std::string& text, int& pos, const std::string& ucName);
+// The same with rec, the catalogue entry of ucName the caller has looked up
+// (FindBuiltinFunction).
+bool CompileBuiltinCall(std::string& text, int& pos, const std::string& ucName,
+                        const FunctionCatalogueRec* rec);
 // TableRun#, TableName$, Loop#, PixelsPerInch#, Date$, Time$ and the file
 // and folder names of the document (their texts from SpecialNames()).
 bool CompileSpecialName(std::string& text, int& pos, const std::string& ucName);
+// Its test of names without "(": a special name ends in "#" or "$".
+bool SpecialNameTakesPlainName(const std::string& ucName);
 
 // The imaginary unit in complex mode ("i" or "j", set by $Complex).
 extern char ImaginaryUnitChar;

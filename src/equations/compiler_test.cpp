@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "core/charsets.h"
@@ -124,6 +126,11 @@ TEST_F(CompilerTest, TokenProgramsOfEquations) {
       {"y=sqrt(x^2+1)", "V:y V:x C(2) 11 C(1) 5 231 7"},
       {"y=X[2*3+1]", "V:y V:X[7] 7"},
       {"y=X[1,2]+X[ 2 ]", "V:y V:X[1,2] V:X[2] 5 7"},
+      {"y=2*Pi+pi2", "V:y C(2) C(3.14159) 8 V:pi2 5 7"},
+      {"y=X[12+1]+X[3-5]", "V:y V:X[13] V:X[-2] 5 7"},
+      {"y=X[01]+X[007+1]", "V:y V:X[01] V:X[8] 5 7"},
+      {"y=X[1234567890]+X[999999999+1]", "V:y V:X[1234567890] V:X[1000000000] 5 7"},
+      {"y=X[5]+X[5-0]+X[2, 3+4]", "V:y V:X[5] V:X[5] 5 V:X[2,7] 5 7"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -150,6 +157,24 @@ TEST_F(CompilerTest, ConstantsAndUnitsBesideTheTokens) {
   ASSERT_EQ(CurrentEquation->NCons(), 30);
   for (int k = 0; k < 30; ++k) EXPECT_EQ(CurrentEquation->ConArray[k], k + 1.0);
   EXPECT_EQ(CurrentEquation->NPols(), 2 + 30 + 29 + 1);
+}
+
+TEST_F(CompilerTest, LiteralsReadToTheNearestDouble) {
+  const char* literals[] = {"7",      "0.1",  "2.675",        "0.0001",          "1234567.891",
+                            "0.0",    "10.50", "999999999999.999", "3.14159265358979",
+                            "1234567890123456", "0.30000000000000004", "1.5E-3", "2.5e+2"};
+  for (bool comma : {false, true}) {
+    for (const char* lit : literals) {
+      SetUp();
+      if (comma) SetDecimalCommaCharsets();
+      std::string text = std::string("x=") + lit;
+      if (comma) std::replace(text.begin(), text.end(), '.', ',');
+      ASSERT_EQ(Compile(text), 0) << text;
+      ASSERT_EQ(CurrentEquation->NCons(), 1) << text;
+      EXPECT_EQ(CurrentEquation->ConArray[0], std::strtod(lit, nullptr)) << text;
+    }
+  }
+  SetDecimalPointCharsets();
 }
 
 TEST_F(CompilerTest, SyntaxErrors) {
@@ -198,6 +223,33 @@ TEST_F(CompilerTest, UnknownFunctionByPass) {
   CompilePass = 1;
   EXPECT_EQ(Compile("y=f(x)"), 15);
   EXPECT_EQ(CurrentEquation->PEqn, "~y=f(x)");
+}
+
+TEST_F(CompilerTest, NamesWithoutParenthesisReachOnlyTheCompilersThatMayTakeThem) {
+  struct Restore {
+    NameCompilerSet held = NameCompilers();
+    ~Restore() { NameCompilers() = held; }
+  } restore;
+  std::vector<std::string> offered;
+  const NameCompiler record = [&offered](std::string&, int&, const std::string& uc) {
+    offered.push_back(uc);
+    return false;
+  };
+  struct Case {
+    PlainNameTest test;
+    std::vector<std::string> offered;
+  } cases[] = {
+      {nullptr, {"Y", "A", "F"}},  // no test: every name ("SIN" is taken before)
+      {TakesNoPlainName, {"F"}},
+      {[](const std::string& uc) { return uc == "A"; }, {"A", "F"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    offered.clear();
+    NameCompilers().PropertyCall = {record, c.test};
+    EXPECT_EQ(Compile("y=a+sin(f(2))"), kMsgUndefinedName);
+    EXPECT_EQ(offered, c.offered);
+  }
 }
 
 TEST_F(CompilerTest, DoubleMinusWarnsAndMarksTheEquation) {

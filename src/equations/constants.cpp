@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "core/charsets.h"
 #include "core/errors.h"
@@ -19,6 +21,36 @@ namespace zor {
 
 namespace {
 inline constexpr int kHelpStringUse = 190;
+// A whole number of up to this many digits is exact as a double.
+inline constexpr int kExactDigits = 15;
+
+// The usual literal read directly: a whole number, or a decimal fraction
+// with digits on both sides of the separator, of at most kExactDigits digits
+// and with no exponent, unit or suffix; nothing for any other text. The
+// digits as a whole number and the power of ten are both exact doubles, so
+// the one rounding of their quotient gives the correctly rounded value, the
+// value the general reading gives too.
+std::optional<double> PlainLiteralValue(std::string_view lit) {
+  static constexpr double kPowersOfTen[kExactDigits + 1] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::int64_t whole = 0;
+  int digits = 0;
+  int decimals = -1;  // digits after the separator; -1 before it
+  for (char c : lit) {
+    if (IsDigit(c)) {
+      if (++digits > kExactDigits) return std::nullopt;
+      whole = whole * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == DecimalSeparator && decimals < 0 && digits > 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || decimals == 0) return std::nullopt;
+  const double w = static_cast<double>(whole);
+  return decimals < 0 ? w : w / kPowersOfTen[decimals];
+}
 
 }  // namespace
 
@@ -33,6 +65,12 @@ void AppendConstant(std::string_view unitText, double value) {
       if (c == kUnaryMinusChar) c = '-';
     idx = InternStringExact(units);  // a unit's name is read in its own case
     if (ErrorState != 0) return;
+  }
+  if (CurrentEquation->ConArray.empty()) {
+    // Room for the few constants of most equations at once.
+    constexpr size_t kUsualConstants = 8;
+    CurrentEquation->ConArray.reserve(kUsualConstants);
+    CurrentEquation->ConUnitsArray.reserve(kUsualConstants);
   }
   CurrentEquation->ConArray.push_back(value);
   CurrentEquation->ConUnitsArray.push_back(idx);
@@ -74,6 +112,13 @@ void CompileNumberOperand(const std::string& text, int& pos) {
       if (!exponentSign && !sexagesimal) break;
     }
     ++i;
+  }
+  if (const std::optional<double> plain =
+          PlainLiteralValue(std::string_view(text).substr(static_cast<size_t>(pos),
+                                                          static_cast<size_t>(i - pos + 1)))) {
+    pos = i;
+    EmitConstant({}, *plain);
+    return;
   }
   std::string lit = text.substr(static_cast<size_t>(pos), static_cast<size_t>(i - pos + 1));
   pos = i;
@@ -120,7 +165,7 @@ void CompileNumberOperand(const std::string& text, int& pos) {
       number += c;
     }
     bool ok = false;
-    if (!number.empty() && number.size() <= 15 &&
+    if (!number.empty() && number.size() <= static_cast<size_t>(kExactDigits) &&
         std::all_of(number.begin(), number.end(), [](char d) { return IsDigit(d); })) {
       // A whole number of up to 15 digits is exact as it is read.
       std::int64_t whole = 0;

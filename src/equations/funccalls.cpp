@@ -470,7 +470,7 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
   if (!TakenHere(code, sub)) {
     for (const CodedCallCompiler& c : NameCompilers().OtherCalls)
       if (c && c(w, pos, uc, code, sub)) return true;
-    return CompileBuiltinCall(w, pos, uc);
+    return CompileBuiltinCall(w, pos, uc, rec);
   }
 
   const std::string typed = w.substr(static_cast<size_t>(start), static_cast<size_t>(len));
@@ -558,6 +558,12 @@ bool CompileFunctionCall(std::string& w, int& pos, const std::string& uc) {
   return true;
 }
 
-void InstallFunctionCallCompilers() { NameCompilers().BuiltinCall = CompileFunctionCall; }
+bool FunctionCallTakesPlainName(const std::string& uc) {
+  return uc.size() == 2 && uc[0] == 'P' && uc[1] == 'I';
+}
+
+void InstallFunctionCallCompilers() {
+  NameCompilers().BuiltinCall = {CompileFunctionCall, FunctionCallTakesPlainName};
+}
 
 }  // namespace zor

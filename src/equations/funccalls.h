@@ -25,6 +25,8 @@ void InstallFunctionCallCompilers();
 // Built-in function calls and PI: the functions with argument compilers of
 // their own here, the others through the default CompileBuiltinCall.
 bool CompileFunctionCall(std::string& text, int& pos, const std::string& ucName);
+// Its test of names without "(": of those it takes PI alone.
+bool FunctionCallTakesPlainName(const std::string& ucName);
 
 // What ScanCallArguments learns about a call (0-based positions in the text).
 struct CallParseState {

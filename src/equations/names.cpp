@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -753,6 +754,31 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
     SetError(kMsgBadSubscript);
     return ErrorState;
   }
+  if (ErrorState == 0) {
+    // The usual subscripts of a DUPLICATE copy: a whole number ("X[12]"),
+    // left as written, or the sum or difference of two ("X[12+1]"), written
+    // as its value; the scan below comes to the same.
+    size_t close = static_cast<size_t>(p0) + 1;
+    bool sum = false;
+    for (; close < text.size(); ++close) {
+      const char c = text[close];
+      if (c == '+' || c == '-') sum = true;
+      else if (!IsDigit(c)) break;
+    }
+    if (close < text.size() && text[close] == ']') {
+      const size_t first = static_cast<size_t>(p0) + 1;
+      if (const std::optional<int> v = PlainIndexSum(std::string_view(text).substr(first, close - first))) {
+        if (sum) {
+          char digits[16];
+          const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, *v).ptr - digits);
+          text.replace(first, close - first, digits, n);
+          close = first + n;
+        }
+        pos = static_cast<int>(close);
+        return ErrorState;
+      }
+    }
+  }
   int start = p0 + 1;
   int depth = 1;
   bool expression = false;
@@ -762,9 +788,10 @@ int CheckSubscript(std::string& text, int& pos, bool& symbolic) {
   auto replacePart = [&](int v) {
     // A plain number stays as written (X[01] and X[1] are different names).
     if (!expression) return;
-    std::string val = std::to_string(v);
-    text.replace(static_cast<size_t>(start), static_cast<size_t>(i - start), val);
-    i += static_cast<int>(val.size()) - (i - start);
+    char digits[16];
+    const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+    text.replace(static_cast<size_t>(start), static_cast<size_t>(i - start), digits, static_cast<size_t>(n));
+    i += n - (i - start);
   };
   for (; !done && ErrorState == 0 && i < static_cast<int>(text.size()); ++i) {
     char c = text[i];

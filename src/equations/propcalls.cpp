@@ -255,7 +255,9 @@ int PropertyIndicatorCode(char letter) {
   return 0;
 }
 
-void InstallPropertyCallCompiler() { NameCompilers().PropertyCall = CompilePropertyCall; }
+void InstallPropertyCallCompiler() {
+  NameCompilers().PropertyCall = {CompilePropertyCall, TakesNoPlainName};
+}
 
 bool CompilePropertyCall(std::string& w, int& pos, const std::string& uc) {
   const int start = pos;

@@ -1287,6 +1287,10 @@ bool CompileUserFunctionCall(std::string& w, int& pos, const std::string& uc) {
   return true;
 }
 
+// No call is taken without its "(", but inside a routine a name without one
+// may be the function's own, whose value it then assigns.
+bool UserFunctionTakesPlainName(const std::string& /*uc*/) { return CurrentRoutineNo > 0; }
+
 int ResolveRoutineVariable(std::string_view name, int /*textOffset*/) {
   FuncProcRec* r = Current();
   if (r == nullptr) {
@@ -1374,8 +1378,8 @@ void InstallUserRoutines() {
   h.CompileRoutineStatement = CompileRoutineStatement;
   h.RoutineOpen = RoutineIsOpenNow;
   h.ModuleOpen = ModuleIsOpenNow;
-  NameCompilers().UserFunctionCall = CompileUserFunctionCall;
-  NameCompilers().BlockCall = CompileBlockCall;
+  NameCompilers().UserFunctionCall = {CompileUserFunctionCall, UserFunctionTakesPlainName};
+  NameCompilers().BlockCall = {CompileBlockCall, TakesNoPlainName};
   FindOrAddRoutineVariableHook = ResolveRoutineVariable;
   IndexEnv().RoutineParameterValue = RoutineParameterValueOf;
   RoutineCompileHooks& rh = RoutineHooks();

@@ -12,10 +12,6 @@ inline constexpr int16_t kArgCountEnd = 9999;
 
 std::vector<FunctionRefRec> PendingFunctionRefs;
 
-void EmitToken(int32_t token) {
-  if (CurrentEquation != nullptr) CurrentEquation->PolArray.push_back(token);
-}
-
 FunctionRefRec NewFunctionRef(int32_t routineNo, std::string_view name) {
   FunctionRefRec r;
   r.FuncName = std::string(name.substr(0, kMaxNameLength));

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "core/model.h"
+#include "equations/compile_state.h"
 
 namespace zor {
 
 // Appends a token to PolArray of CurrentEquation (nothing when there is none).
-void EmitToken(int32_t token);
+// Inline: the conversion appends several tokens for every operand.
+inline void EmitToken(int32_t token) {
+  if (CurrentEquation != nullptr) CurrentEquation->PolArray.push_back(token);
+}
 
 // A new call record: the name cut to 30 characters, the routine number, no
 // arguments yet.

@@ -30,8 +30,11 @@ void CreateVariableAt(std::string_view name, std::string_view knownUC, int known
 
 int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
   name = name.substr(0, kMaxNameLength);
+  return FindOrAddVariableUpper(name, UpperCase(name), textPos);
+}
+
+int FindOrAddVariableUpper(std::string_view name, const std::string& uc, int textPos) {
   BlockRec& b = CurrentBlock();
-  const std::string uc = UpperCase(name);
   int k = 0;
   int slot = 0;
   if (b.Tag > 0 && uc == b.UCName) {
@@ -41,7 +44,8 @@ int FindOrAddVariable(std::string_view name, int textPos, int /*endPos*/) {
     k = LookupVariableName(b, uc, slot);
   }
   if (k >= 1) {
-    RegisterVariableInUse(k, name);
+    // A variable met before in this compile is registered already.
+    if (b.Var(k).InUse == 0 || ScratchCompile) RegisterVariableInUse(k, name);
     if (FormatInfo().SameCase && b.Var(k).Name != name) {
       // Copy: FixVariableCase may not keep a reference into the table.
       std::string stored = b.Var(k).Name;
@@ -84,9 +88,11 @@ void SyncArrayIndex(BlockRec& b, int upTo) {
     const std::string& u = b.Var(j).UCName;
     size_t lb = u.find('[');
     if (lb == std::string::npos) continue;
+    // The first element of each array stays; try_emplace makes no entry to
+    // throw away for the later ones.
     std::string base = u.substr(0, lb);
-    if (u.size() == lb + 3 && u.compare(lb, 3, "[I]") == 0) b.ArrayTemplateIndex.emplace(base, j);
-    b.ArrayBaseIndex.emplace(std::move(base), j);
+    if (u.size() == lb + 3 && u.compare(lb, 3, "[I]") == 0) b.ArrayTemplateIndex.try_emplace(base, j);
+    b.ArrayBaseIndex.try_emplace(std::move(base), j);
   }
   b.ArrayIndexCovered = std::max(b.ArrayIndexCovered, upTo);
 }
@@ -116,11 +122,11 @@ int ArrayIndexLookup(BlockRec& b, std::unordered_map<std::string, int32_t> Block
 
 void InheritArrayElementInfo(int k) {
   BlockRec& b = CurrentBlock();
-  const std::string uc = b.Var(k).UCName;
+  const std::string& uc = b.Var(k).UCName;  // no variable is added here
   size_t lb = uc.find('[');
   if (lb == std::string::npos) return;
   const std::string base = uc.substr(0, lb);
-  const std::string subPart = uc.substr(lb);
+  const std::string_view subPart = std::string_view(uc).substr(lb);
 
   // First element of the same array among the earlier variables.
   const int first = ArrayIndexLookup(b, &BlockRec::ArrayBaseIndex, base, k - 1, false);
@@ -129,6 +135,9 @@ void InheritArrayElementInfo(int k) {
   v.Units = b.Var(first).Units;
   v.AutoSetUnits = false;
 
+  // The look-up above brought both indexes up to k - 1: without any BASE[i]
+  // among those variables there is no template to look for.
+  if (b.ArrayTemplateIndex.empty()) return;
   const int tmpl = ArrayIndexLookup(b, &BlockRec::ArrayTemplateIndex, base, k - 1, true);
   if (tmpl <= 0 || tmpl == k) return;
   auto mapLink = [&](int16_t link) -> int16_t {
@@ -136,7 +145,8 @@ void InheritArrayElementInfo(int k) {
     const std::string& other = b.Var(link).UCName;
     size_t p = other.find("[I]");
     if (p == std::string::npos) return link;
-    std::string target = other.substr(0, p) + subPart;
+    std::string target = other.substr(0, p);
+    target += subPart;
     return static_cast<int16_t>(std::max(0, VariableIndexByName(target)));
   };
   const VariableRec& t = b.Var(tmpl);

@@ -41,6 +41,9 @@ extern std::array<int32_t, 4> DefaultSolutionRect;
 // is the 0-based position in the Equations text from which a spelling fix-up
 // searches (-1: none).
 int FindOrAddVariable(std::string_view name, int textPos = -1, int endPos = -1);
+// The same for a name of at most kMaxNameLength characters whose upper-case
+// form the caller holds already.
+int FindOrAddVariableUpper(std::string_view name, const std::string& ucName, int textPos);
 // Appends a variable to CurrentBlock(); it becomes number NVars. Error 70 at
 // the limit of MaxVariables.
 void CreateVariable(std::string_view name);

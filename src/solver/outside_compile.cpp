@@ -300,7 +300,7 @@ bool EvaluateOutsideFunction(double* st, int& sp) {
 }
 
 void InstallOutsideCallCompiler() {
-  NameCompilers().ExternalFunctionCall = CompileOutsideName;
+  NameCompilers().ExternalFunctionCall = {CompileOutsideName, TakesNoPlainName};
   NameCompilers().OutsideProcedureCall = CompileExternalProcedureCall;
   AddTokenHook(tok::OutsideFunction, OutsideFunctionHook);
 }
