@@ -878,34 +878,60 @@ std::string NextListItem(const std::string& text, int& pos) {
 
 // ---- blanks and spelling ---------------------------------------------------------
 
-void ProtectSubscriptBlanks(std::string& text) {
-  // In place: the text kept never runs ahead of the text read.
+namespace {
+
+// The bytes the blank removal looks at: control characters, blanks,
+// brackets, middle dots and quotes. Any other byte is kept as it stands.
+constexpr std::array<bool, 256> kBlankPassChars = [] {
+  std::array<bool, 256> marks{};
+  for (int c = 0; c < 32; ++c) marks[static_cast<size_t>(c)] = true;
+  for (char c : {' ', '[', ']', '\'', kMiddleDot}) marks[static_cast<unsigned char>(c)] = true;
+  return marks;
+}();
+
+// Blanks inside [...] become middle dots and a run of middle dots one dot;
+// each character read is kept at text[kept], which never runs ahead of it.
+struct SubscriptBlankWriter {
   bool inside = false;
-  size_t kept = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
-    char c = text[k];
+  void Put(char c, char* text, size_t& kept) {
     if (c == '[') inside = true;
     else if (c == ']') inside = false;
     else if (inside && c == ' ') c = kMiddleDot;
-    if (c == kMiddleDot && kept > 0 && text[kept - 1] == kMiddleDot) continue;
+    if (c == kMiddleDot && kept > 0 && text[kept - 1] == kMiddleDot) return;
     text[kept++] = c;
   }
+};
+
+}  // namespace
+
+void ProtectSubscriptBlanks(std::string& text) {
+  SubscriptBlankWriter writer;
+  char* d = text.data();
+  const size_t n = text.size();
+  size_t kept = 0;
+  for (size_t k = 0; k < n; ++k) writer.Put(d[k], d, kept);
   text.resize(kept);
 }
 
 void ProtectConvertBlanks(std::string& text) {
   // The first CONVERT in any case; the delimiters around it are no letters,
-  // so the text itself answers for them.
+  // so the text itself answers for them. Most statements hold few C's: the
+  // candidates are the earlier of the next "C" and the next "c".
   constexpr std::string_view kWord = "CONVERT";
+  const std::string_view view(text);
+  size_t upper = view.find('C'), lower = view.find('c');
   size_t p = std::string::npos;
-  for (size_t k = 0; k + kWord.size() <= text.size(); ++k) {
-    if (UpperAscii(text[k]) != 'C') continue;
+  while (upper != lower) {  // both npos: no candidate left
+    const size_t k = std::min(upper, lower);
+    if (k + kWord.size() > view.size()) break;
     size_t m = 1;
-    while (m < kWord.size() && UpperAscii(text[k + m]) == kWord[m]) ++m;
+    while (m < kWord.size() && UpperAscii(view[k + m]) == kWord[m]) ++m;
     if (m == kWord.size()) {
       p = k;
       break;
     }
+    if (k == upper) upper = view.find('C', k + 1);
+    else lower = view.find('c', k + 1);
   }
   if (p == std::string::npos) return;
   if (!IsDelimitedNameAt(kWord, text, static_cast<int>(p), NameDelimiters)) return;
@@ -929,41 +955,56 @@ void RemoveStatementBlanks(std::string& text) {
   auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
 
   // Tabs count as blanks; other control characters go (a masked-blank byte
-  // cannot come from the text: it is a control character).
-  std::string t(text.size(), ' ');
-  size_t kept = 0;
-  for (char c : text) {
-    if (c == '\t') t[kept++] = ' ';
-    else if (static_cast<unsigned char>(c) >= 32) t[kept++] = c;
+  // cannot come from the text: it is a control character). The blanks of
+  // subscripts are protected in the same pass, in place.
+  {
+    SubscriptBlankWriter writer;
+    char* d = text.data();
+    const size_t n = text.size();
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k) {
+      char c = d[k];
+      if (!kBlankPassChars[static_cast<unsigned char>(c)]) {
+        d[kept++] = c;
+        continue;
+      }
+      if (c == '\t') c = ' ';
+      else if (static_cast<unsigned char>(c) < 32) continue;
+      writer.Put(c, d, kept);
+    }
+    text.resize(kept);
   }
-  t.resize(kept);
-  ProtectSubscriptBlanks(t);
-  ProtectConvertBlanks(t);
+  ProtectConvertBlanks(text);
 
-  // The characters kept are written in place of a buffer as long as the text.
-  std::string out(t.size(), ' ');
+  // In place: the characters kept, t[0, o), never run ahead of the one read.
+  std::string& t = text;
+  char* d = t.data();
   size_t o = 0;
   bool masked = false;
   int quotes = 0;
   const int n = static_cast<int>(t.size());
   for (int i = 0; i < n; ++i) {
-    const char c = t[i];
-    if (c != ' ') {
-      if (c == '\'') ++quotes;
-      out[o++] = c;
+    const char c = d[i];
+    if (!kBlankPassChars[static_cast<unsigned char>(c)]) {
+      d[o++] = c;
       continue;
     }
-    if (CurrentRoutineNo != 0 && StartsWithUpper(std::string_view(out.data(), o), "GOTO")) {
-      out.resize(o);
-      out.append(t, static_cast<size_t>(i), std::string::npos);
-      o = out.size();
+    if (c != ' ') {
+      if (c == '\'') ++quotes;
+      d[o++] = c;
+      continue;
+    }
+    if (CurrentRoutineNo != 0 && StartsWithUpper(std::string_view(d, o), "GOTO")) {
+      // The rest is kept as it stands.
+      t.erase(o, static_cast<size_t>(i) - o);
+      o = t.size();
       break;
     }
     const bool inQuotes = (quotes % 2) == 1;
-    const bool droppable = o == 0 || i == n - 1 || isDelim(out[o - 1]) ||
-                           (i + 1 < n && isDelim(t[i + 1]));
+    const bool droppable = o == 0 || i == n - 1 || isDelim(d[o - 1]) ||
+                           (i + 1 < n && isDelim(d[i + 1]));
     if (inQuotes) {
-      out[o++] = kMaskedBlank;
+      d[o++] = kMaskedBlank;
       masked = true;
       continue;
     }
@@ -972,10 +1013,9 @@ void RemoveStatementBlanks(std::string& text) {
       continue;
     }
     // A blank between two characters of a name.
-    out.resize(o);
-    out.append(t, static_cast<size_t>(i), std::string::npos);
-    o = out.size();
-    if (StartsWithUpper(out, "IF")) {
+    t.erase(o, static_cast<size_t>(i) - o);
+    o = t.size();
+    if (StartsWithUpper(t, "IF")) {
       MessageHelpContext = 150;
       SetError(kMsgIfOutsideRoutine);
     } else {
@@ -984,11 +1024,10 @@ void RemoveStatementBlanks(std::string& text) {
     }
     break;
   }
-  out.resize(o);
+  t.resize(o);
   if (masked)
-    for (char& c : out)
+    for (char& c : t)
       if (c == kMaskedBlank) c = ' ';
-  text.swap(out);
 }
 
 bool IsDelimitedNameAt(std::string_view name, std::string_view text, int p,
