@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -880,38 +881,56 @@ std::string NextListItem(const std::string& text, int& pos) {
 
 namespace {
 
-// The bytes the blank removal looks at: control characters, blanks,
-// brackets, middle dots and quotes. Any other byte is kept as it stands.
-constexpr std::array<bool, 256> kBlankPassChars = [] {
-  std::array<bool, 256> marks{};
-  for (int c = 0; c < 32; ++c) marks[static_cast<size_t>(c)] = true;
-  for (char c : {' ', '[', ']', '\'', kMiddleDot}) marks[static_cast<unsigned char>(c)] = true;
-  return marks;
-}();
+using ByteSet = std::array<bool, 256>;
 
-// Blanks inside [...] become middle dots and a run of middle dots one dot;
-// each character read is kept at text[kept], which never runs ahead of it.
-struct SubscriptBlankWriter {
+constexpr ByteSet MakeByteSet(std::initializer_list<char> chars, bool controls) {
+  ByteSet set{};
+  for (int c = 0; c < 32 && controls; ++c) set[static_cast<size_t>(c)] = true;
+  for (char c : chars) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+// The bytes that end a run of bytes kept as they stand while the blanks of
+// subscripts are protected, outside and inside brackets. Control characters
+// end a run too, the NUL after the text among them.
+constexpr ByteSet kOutsideSubscriptStops = MakeByteSet({'[', kMiddleDot}, true);
+constexpr ByteSet kInsideSubscriptStops = MakeByteSet({']', ' ', kMiddleDot}, true);
+// The same while the blanks are removed: blanks, quotes and the NUL after the text.
+constexpr ByteSet kBlankRemovalStops = MakeByteSet({' ', '\'', '\0'}, false);
+
+// Blanks inside [...] become middle dots and a run of middle dots one dot.
+// With dropControls, tabs become blanks first and other control characters
+// go. In place: the text kept never runs ahead of the text read.
+void ProtectBlanks(std::string& text, bool dropControls) {
+  char* d = text.data();
+  const size_t n = text.size();
+  size_t k = 0;
+  size_t kept = 0;
   bool inside = false;
-  void Put(char c, char* text, size_t& kept) {
+  for (;;) {
+    // A run of bytes kept as they stand; they move only once one has gone.
+    const ByteSet& stops = inside ? kInsideSubscriptStops : kOutsideSubscriptStops;
+    size_t run = k;
+    while (!stops[static_cast<unsigned char>(d[run])]) ++run;  // d[n] is a stop
+    if (kept != k) std::memmove(d + kept, d + k, run - k);
+    kept += run - k;
+    if (run == n) break;
+    k = run + 1;
+    char c = d[run];
+    if (dropControls && c == '\t') c = ' ';
+    else if (dropControls && static_cast<unsigned char>(c) < 32) continue;
     if (c == '[') inside = true;
     else if (c == ']') inside = false;
     else if (inside && c == ' ') c = kMiddleDot;
-    if (c == kMiddleDot && kept > 0 && text[kept - 1] == kMiddleDot) return;
-    text[kept++] = c;
+    if (c == kMiddleDot && kept > 0 && d[kept - 1] == kMiddleDot) continue;
+    d[kept++] = c;
   }
-};
+  text.resize(kept);
+}
 
 }  // namespace
 
-void ProtectSubscriptBlanks(std::string& text) {
-  SubscriptBlankWriter writer;
-  char* d = text.data();
-  const size_t n = text.size();
-  size_t kept = 0;
-  for (size_t k = 0; k < n; ++k) writer.Put(d[k], d, kept);
-  text.resize(kept);
-}
+void ProtectSubscriptBlanks(std::string& text) { ProtectBlanks(text, false); }
 
 void ProtectConvertBlanks(std::string& text) {
   // The first CONVERT in any case; the delimiters around it are no letters,
@@ -955,25 +974,8 @@ void RemoveStatementBlanks(std::string& text) {
   auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
 
   // Tabs count as blanks; other control characters go (a masked-blank byte
-  // cannot come from the text: it is a control character). The blanks of
-  // subscripts are protected in the same pass, in place.
-  {
-    SubscriptBlankWriter writer;
-    char* d = text.data();
-    const size_t n = text.size();
-    size_t kept = 0;
-    for (size_t k = 0; k < n; ++k) {
-      char c = d[k];
-      if (!kBlankPassChars[static_cast<unsigned char>(c)]) {
-        d[kept++] = c;
-        continue;
-      }
-      if (c == '\t') c = ' ';
-      else if (static_cast<unsigned char>(c) < 32) continue;
-      writer.Put(c, d, kept);
-    }
-    text.resize(kept);
-  }
+  // cannot come from the text: it is a control character).
+  ProtectBlanks(text, true);
   ProtectConvertBlanks(text);
 
   // In place: the characters kept, t[0, o), never run ahead of the one read.
@@ -983,12 +985,13 @@ void RemoveStatementBlanks(std::string& text) {
   bool masked = false;
   int quotes = 0;
   const int n = static_cast<int>(t.size());
-  for (int i = 0; i < n; ++i) {
-    const char c = d[i];
-    if (!kBlankPassChars[static_cast<unsigned char>(c)]) {
+  for (int i = 0;; ++i) {
+    char c;
+    while (!kBlankRemovalStops[static_cast<unsigned char>(c = d[i])]) {  // d[n] is a stop
       d[o++] = c;
-      continue;
+      ++i;
     }
+    if (i >= n) break;
     if (c != ' ') {
       if (c == '\'') ++quotes;
       d[o++] = c;

@@ -62,13 +62,6 @@ bool IsFoldedPair(char a, char b) {
   return (a == '*' && b == '*') || ((a == '+' || a == '-') && (b == '+' || b == '-'));
 }
 
-// The characters that begin a checked or folded pair, but for the list separator.
-constexpr std::array<bool, 256> kPairStartChars = [] {
-  std::array<bool, 256> marks{};
-  for (char c : {'=', '^', '(', ')', '*', '/', '+', '-'}) marks[static_cast<unsigned char>(c)] = true;
-  return marks;
-}();
-
 // What one pass over the adjacent pairs of a statement tells: most statements
 // hold none of the pairs SyntaxChecks looks for nor any the folds replace.
 struct PairScan {
@@ -76,14 +69,19 @@ struct PairScan {
   bool folded = false;
 };
 
+// Both characters of every pair looked for are operator characters: when the
+// second is none, neither the pair nor the next one is looked for.
 PairScan ScanPairs(std::string_view t) {
   PairScan scan;
-  const char sep = ListSeparator;
   for (size_t k = 0; k + 1 < t.size(); ++k) {
+    const char b = t[k + 1];
+    if (OperatorCode(b) == 0) {
+      ++k;
+      continue;
+    }
     const char a = t[k];
-    if (!kPairStartChars[static_cast<unsigned char>(a)] && a != sep) continue;
-    scan.checked = scan.checked || IsCheckedPair(a, t[k + 1]);
-    scan.folded = scan.folded || IsFoldedPair(a, t[k + 1]);
+    scan.checked = scan.checked || IsCheckedPair(a, b);
+    scan.folded = scan.folded || IsFoldedPair(a, b);
   }
   return scan;
 }
@@ -133,10 +131,11 @@ void MarkUnaryMinusAt(std::string& text, size_t k) {
     text[k] = kUnaryMinusChar;
 }
 
-// The characters the depth and "=" scan of PreprocessEquation looks at.
-constexpr std::array<bool, 256> kDepthScanChars = [] {
+// The characters the depth and "=" scan of PreprocessEquation looks at, and
+// the NUL after the text.
+constexpr std::array<bool, 256> kDepthScanStops = [] {
   std::array<bool, 256> marks{};
-  for (char c : {'(', ')', '[', ']', '=', '-'}) marks[static_cast<unsigned char>(c)] = true;
+  for (char c : {'(', ')', '[', ']', '=', '-', '+', '\0'}) marks[static_cast<unsigned char>(c)] = true;
   return marks;
 }();
 
@@ -145,6 +144,7 @@ constexpr std::array<bool, 256> kDepthScanChars = [] {
 // minus mark and "+" goes. prev is the character before part. out has room
 // for part at out[kept].
 void AppendReadingSigns(std::string_view part, char prev, char* out, size_t& kept) {
+  size_t o = kept;  // a local: the writes to out cannot touch it
   for (const char c : part) {
     if ((c == '+' || c == '-') && OperatorCode(prev) > 2) {
       prev = c;
@@ -152,12 +152,13 @@ void AppendReadingSigns(std::string_view part, char prev, char* out, size_t& kep
         --TextShift;
         continue;
       }
-      out[kept++] = kUnaryMinusChar;
+      out[o++] = kUnaryMinusChar;
       continue;
     }
     prev = c;
-    out[kept++] = c;
+    out[o++] = c;
   }
+  kept = o;
 }
 
 // Position of the first ")[" at or after from; npos when none. Brackets are
@@ -356,6 +357,7 @@ void PreprocessEquation(std::string& text) {
   // Inserting the "1" of "%,1)" makes no folded pair: the scan holds for the folds.
   const PairScan pairs = ScanPairs(text);
   SyntaxChecks(text, pairs.checked);
+  bool groupUnits = false;
   if (ErrorState == 0) {
     if (pairs.folded) {
       Fold(text, "**", "^");
@@ -371,25 +373,35 @@ void PreprocessEquation(std::string& text) {
 
     // The unary minus marks are written in the same pass; the "=" check reads
     // the character before, marked already. Past an error the pass only marks.
+    // The pass also tells whether the framed text will hold a sign for the
+    // sign reading below (a "+" or "-" after an operator other than ")" and the
+    // end mark: "(" before each side and "=" give the same answer), and
+    // whether it holds a ")[" for AttachUnitsToGroups (the framing and the
+    // sign reading make none).
     int depth = 0, brackets = 0;
     int eq = -1;
+    bool signsToRead = false;
     const size_t n = text.size();
     size_t at = 0;  // the next character to scan
     if (ErrorState == 0) {
-      while (at < n) {
-        const char c = text[at++];
-        if (!kDepthScanChars[static_cast<unsigned char>(c)]) continue;
+      for (const char* d = text.data();;) {
+        while (!kDepthScanStops[static_cast<unsigned char>(d[at])]) ++at;  // d[n] is a stop
+        if (at >= n) break;
+        const char c = d[at++];
         if (c == '(') {
           ++depth;
         } else if (c == ')') {
           if (--depth < 0) SetError(kMsgSyntax);
         } else if (c == '[') {
           ++brackets;
+          groupUnits = groupUnits || (at >= 2 && d[at - 2] == ')');
         } else if (c == ']') {
           --brackets;
-        } else if (c == '-') {
-          MarkUnaryMinusAt(text, at - 1);
-        } else if (depth == 0) {  // c == '='
+        } else if (c == '-' || c == '+') {
+          if (c == '-') MarkUnaryMinusAt(text, at - 1);
+          const char prev = at >= 2 ? d[at - 2] : '(';
+          if (d[at - 1] != kUnaryMinusChar && OperatorCode(prev) > 2) signsToRead = true;
+        } else if (c == '=' && depth == 0) {
           if (eq >= 0) {
             SetError(kMsgTwoEquals);
           } else {
@@ -404,6 +416,7 @@ void PreprocessEquation(std::string& text) {
     for (; at < n; ++at) MarkUnaryMinusAt(text, at);
     if (ErrorState == 0 && depth != 0) SetError(kMsgUnmatchedParens);
     if (eq < 0 && ErrorState == 0) {
+      signsToRead = groupUnits = true;  // the text may change
       ExpandHideShow(text);
       eq = static_cast<int>(text.find('='));
       if (eq >= 0) {
@@ -435,11 +448,19 @@ void PreprocessEquation(std::string& text) {
     // copying: each side follows a "(", and the framing holds no sign.
     std::string framed(text.size() + 5, ' ');
     size_t kept = 0;
+    auto appendSide = [&](std::string_view side) {
+      if (signsToRead) {
+        AppendReadingSigns(side, '(', framed.data(), kept);
+      } else {
+        std::memcpy(framed.data() + kept, side.data(), side.size());
+        kept += side.size();
+      }
+    };
     const std::string_view whole(text);
     framed[kept++] = '(';
-    AppendReadingSigns(whole.substr(0, static_cast<size_t>(eq)), '(', framed.data(), kept);
+    appendSide(whole.substr(0, static_cast<size_t>(eq)));
     for (char c : {')', '=', '('}) framed[kept++] = c;
-    AppendReadingSigns(whole.substr(static_cast<size_t>(eq) + 1), '(', framed.data(), kept);
+    appendSide(whole.substr(static_cast<size_t>(eq) + 1));
     framed[kept++] = ')';
     framed[kept++] = kEndMarkChar;
     framed.resize(kept);
@@ -487,7 +508,10 @@ void PreprocessEquation(std::string& text) {
     RewriteComplexParts('R', text);
     RewriteComplexParts('I', text);
   }
-  if (ErrorState == 0) AttachUnitsToGroups(text);
+  // Without a ")[" the groups only lose the marks of examined ones.
+  if (ErrorState == 0 &&
+      (groupUnits || CurrentBlock().doComplex || text.find(kExaminedGroup) != std::string::npos))
+    AttachUnitsToGroups(text);
   RestoreStringConstants(text);
 }
 
