@@ -372,7 +372,8 @@ void PreprocessEquation(std::string& text) {
     }
 
     // The unary minus marks are written in the same pass; the "=" check reads
-    // the character before, marked already. Past an error the pass only marks.
+    // the character before, marked already. The scan stops at the first error
+    // (only ")" and "=" can set one); past it the pass only marks.
     // The pass also tells whether the framed text will hold a sign for the
     // sign reading below (a "+" or "-" after an operator other than ")" and the
     // end mark: "(" before each side and "=" give the same answer), and
@@ -392,6 +393,7 @@ void PreprocessEquation(std::string& text) {
           ++depth;
         } else if (c == ')') {
           if (--depth < 0) SetError(kMsgSyntax);
+          if (ErrorState != 0) break;
         } else if (c == '[') {
           ++brackets;
           groupUnits = groupUnits || (at >= 2 && d[at - 2] == ')');
@@ -409,8 +411,8 @@ void PreprocessEquation(std::string& text) {
             if (at > 1 && std::string_view("+-*/^").find(text[at - 2]) != std::string_view::npos)
               SetError(kMsgSyntax);
           }
+          if (ErrorState != 0) break;
         }
-        if (ErrorState != 0) break;
       }
     }
     for (; at < n; ++at) MarkUnaryMinusAt(text, at);
