@@ -895,17 +895,16 @@ constexpr ByteSet MakeByteSet(std::initializer_list<char> chars, bool controls) 
 // end a run too, the NUL after the text among them.
 constexpr ByteSet kOutsideSubscriptStops = MakeByteSet({'[', kMiddleDot}, true);
 constexpr ByteSet kInsideSubscriptStops = MakeByteSet({']', ' ', kMiddleDot}, true);
-// The same while the blanks are removed: blanks, quotes and the NUL after the text.
-constexpr ByteSet kBlankRemovalStops = MakeByteSet({' ', '\'', '\0'}, false);
 
 // Blanks inside [...] become middle dots and a run of middle dots one dot.
 // With dropControls, tabs become blanks first and other control characters
-// go. In place: the text kept never runs ahead of the text read.
-void ProtectBlanks(std::string& text, bool dropControls) {
+// go. Only text[from, end) is read, from outside brackets; in place: the
+// text kept never runs ahead of the text read.
+void ProtectBlanks(std::string& text, bool dropControls, size_t from = 0) {
   char* d = text.data();
   const size_t n = text.size();
-  size_t k = 0;
-  size_t kept = 0;
+  size_t k = from;
+  size_t kept = from;
   bool inside = false;
   for (;;) {
     // A run of bytes kept as they stand; they move only once one has gone.
@@ -926,6 +925,117 @@ void ProtectBlanks(std::string& text, bool dropControls) {
     d[kept++] = c;
   }
   text.resize(kept);
+}
+
+// Whether the text can hold CONVERT (in any case) once its control
+// characters but tabs are gone: protecting blanks changes no letter.
+bool MayHoldConvert(std::string_view text) {
+  constexpr std::string_view kRest = "ONVERT";
+  size_t upper = text.find('C'), lower = text.find('c');
+  while (upper != lower) {  // both npos: no candidate left
+    const size_t k = std::min(upper, lower);
+    size_t m = 0;
+    for (size_t at = k + 1; m < kRest.size() && at < text.size(); ++at) {
+      const char c = text[at];
+      if (c != '\t' && static_cast<unsigned char>(c) < 32) continue;
+      if (UpperAscii(c) != kRest[m]) break;
+      ++m;
+    }
+    if (m == kRest.size()) return true;
+    if (k == upper) upper = text.find('C', k + 1);
+    else lower = text.find('c', k + 1);
+  }
+  return false;
+}
+
+// What RemoveStatementBlanks makes of a blank: kept.back() is the last
+// character kept so far, next the character after the blank, if any.
+enum class BlankFate { Masked, Dropped, EndsGoto, JoinsName };
+
+BlankFate JudgeBlank(std::string_view kept, int quotes, const char* next, bool angleDelimits) {
+  auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
+  // A blank ends the label of a GOTO: the rest is kept as it stands.
+  if (CurrentRoutineNo != 0 && StartsWithUpper(kept, "GOTO")) return BlankFate::EndsGoto;
+  if ((quotes & 1) != 0) return BlankFate::Masked;
+  if (kept.empty() || next == nullptr || isDelim(kept.back()) || isDelim(*next))
+    return BlankFate::Dropped;
+  return BlankFate::JoinsName;
+}
+
+// The error for a blank between two characters of a name; text is the
+// statement with the rest kept from that blank.
+void RefuseBlankInName(const std::string& text) {
+  if (StartsWithUpper(text, "IF")) {
+    MessageHelpContext = 150;
+    SetError(kMsgIfOutsideRoutine);
+  } else {
+    MessageHelpContext = 0;
+    SetError(kMsgSyntaxMissingOperator);
+  }
+}
+
+// Removes the blanks of a statement. With protect, the blanks of subscripts
+// are protected in the same pass, for a statement that holds no CONVERT: the
+// statement as protected is the text read less the control characters but
+// tabs (tabs read as blanks), with the blanks in brackets as middle dots and
+// one dot of each run of them, and a blank of it lies outside brackets.
+// Without protect the text is protected already. Returns whether a blank was
+// masked.
+bool RemoveBlanks(std::string& text, bool protect, bool angleDelimits) {
+  // The bytes that end a run kept as it stands, outside and inside brackets.
+  static constexpr ByteSet kOutsideStops = MakeByteSet({' ', '\'', '[', kMiddleDot}, true);
+  static constexpr ByteSet kInsideStops = MakeByteSet({' ', '\'', ']', kMiddleDot}, true);
+  static constexpr ByteSet kProtectedStops = MakeByteSet({' ', '\'', '\0'}, false);
+  char* d = text.data();
+  const size_t n = text.size();
+  size_t k = 0;  // the next byte to read
+  size_t o = 0;  // the bytes kept, d[0, o)
+  bool inside = false;
+  bool masked = false;
+  int quotes = 0;
+  for (;;) {
+    const ByteSet& stops = !protect ? kProtectedStops : inside ? kInsideStops : kOutsideStops;
+    char c;
+    while (!stops[static_cast<unsigned char>(c = d[k])]) {  // d[n] is a stop
+      d[o++] = c;
+      ++k;
+    }
+    if (k == n) break;
+    ++k;
+    if (c == '\t') c = ' ';
+    else if (static_cast<unsigned char>(c) < 32) continue;
+    if (c == '[') inside = true;
+    else if (c == ']') inside = false;
+    else if (inside && c == ' ') c = kMiddleDot;
+    // d[o - 1] stands for the character of the statement before c: a blank
+    // dropped just before a middle dot followed a delimiter, no middle dot.
+    if (c == kMiddleDot && o > 0 && d[o - 1] == kMiddleDot) continue;
+    if (c != ' ') {
+      if (c == '\'') ++quotes;
+      d[o++] = c;
+      continue;
+    }
+    // The character of the statement after the blank: the next byte but
+    // control characters, a tab read as a blank (outside brackets none changes).
+    size_t j = k;
+    while (j < n && d[j] != '\t' && static_cast<unsigned char>(d[j]) < 32) ++j;
+    const char after = j < n && d[j] == '\t' ? ' ' : d[j];
+    const BlankFate fate = JudgeBlank(std::string_view(d, o), quotes, j < n ? &after : nullptr, angleDelimits);
+    if (fate == BlankFate::Masked) {
+      d[o++] = kMaskedBlank;
+      masked = true;
+    } else if (fate == BlankFate::Dropped) {
+      if (o == 0) ++StatementStart;
+    } else {
+      // The rest of the statement is kept from the blank on.
+      text.erase(o, k - 1 - o);
+      if (protect) ProtectBlanks(text, true, o);
+      if (fate == BlankFate::JoinsName) RefuseBlankInName(text);
+      return masked;
+    }
+  }
+  text.resize(o);
+  return masked;
 }
 
 }  // namespace
@@ -970,66 +1080,15 @@ void ProtectConvertBlanks(std::string& text) {
 }
 
 void RemoveStatementBlanks(std::string& text) {
-  const bool angleDelimits = CurrentBlock().doComplex;
-  auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
-
   // Tabs count as blanks; other control characters go (a masked-blank byte
   // cannot come from the text: it is a control character).
-  ProtectBlanks(text, true);
-  ProtectConvertBlanks(text);
-
-  // In place: the characters kept, t[0, o), never run ahead of the one read.
-  std::string& t = text;
-  char* d = t.data();
-  size_t o = 0;
-  bool masked = false;
-  int quotes = 0;
-  const int n = static_cast<int>(t.size());
-  for (int i = 0;; ++i) {
-    char c;
-    while (!kBlankRemovalStops[static_cast<unsigned char>(c = d[i])]) {  // d[n] is a stop
-      d[o++] = c;
-      ++i;
-    }
-    if (i >= n) break;
-    if (c != ' ') {
-      if (c == '\'') ++quotes;
-      d[o++] = c;
-      continue;
-    }
-    if (CurrentRoutineNo != 0 && StartsWithUpper(std::string_view(d, o), "GOTO")) {
-      // The rest is kept as it stands.
-      t.erase(o, static_cast<size_t>(i) - o);
-      o = t.size();
-      break;
-    }
-    const bool inQuotes = (quotes % 2) == 1;
-    const bool droppable = o == 0 || i == n - 1 || isDelim(d[o - 1]) ||
-                           (i + 1 < n && isDelim(d[i + 1]));
-    if (inQuotes) {
-      d[o++] = kMaskedBlank;
-      masked = true;
-      continue;
-    }
-    if (droppable) {
-      if (o == 0) ++StatementStart;
-      continue;
-    }
-    // A blank between two characters of a name.
-    t.erase(o, static_cast<size_t>(i) - o);
-    o = t.size();
-    if (StartsWithUpper(t, "IF")) {
-      MessageHelpContext = 150;
-      SetError(kMsgIfOutsideRoutine);
-    } else {
-      MessageHelpContext = 0;
-      SetError(kMsgSyntaxMissingOperator);
-    }
-    break;
+  const bool convert = MayHoldConvert(text);
+  if (convert) {
+    ProtectBlanks(text, true);
+    ProtectConvertBlanks(text);
   }
-  t.resize(o);
-  if (masked)
-    for (char& c : t)
+  if (RemoveBlanks(text, !convert, CurrentBlock().doComplex))
+    for (char& c : text)
       if (c == kMaskedBlank) c = ' ';
 }
 
