@@ -1,11 +1,13 @@
 #include "equations/names.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -979,8 +981,8 @@ void RefuseBlankInName(const std::string& text) {
 // statement as protected is the text read less the control characters but
 // tabs (tabs read as blanks), with the blanks in brackets as middle dots and
 // one dot of each run of them, and a blank of it lies outside brackets.
-// Without protect the text is protected already. Returns whether a blank was
-// masked.
+// Without protect the text is protected already and holds no control
+// characters. Returns whether a blank was masked.
 bool RemoveBlanks(std::string& text, bool protect, bool angleDelimits) {
   // The bytes that end a run kept as it stands, outside and inside brackets.
   static constexpr ByteSet kOutsideStops = MakeByteSet({' ', '\'', '[', kMiddleDot}, true);
@@ -1020,7 +1022,8 @@ bool RemoveBlanks(std::string& text, bool protect, bool angleDelimits) {
     size_t j = k;
     while (j < n && d[j] != '\t' && static_cast<unsigned char>(d[j]) < 32) ++j;
     const char after = j < n && d[j] == '\t' ? ' ' : d[j];
-    const BlankFate fate = JudgeBlank(std::string_view(d, o), quotes, j < n ? &after : nullptr, angleDelimits);
+    const BlankFate fate =
+        JudgeBlank(std::string_view(d, o), quotes, j < n ? &after : nullptr, angleDelimits);
     if (fate == BlankFate::Masked) {
       d[o++] = kMaskedBlank;
       masked = true;

@@ -135,7 +135,8 @@ void MarkUnaryMinusAt(std::string& text, size_t k) {
 // the NUL after the text.
 constexpr std::array<bool, 256> kDepthScanStops = [] {
   std::array<bool, 256> marks{};
-  for (char c : {'(', ')', '[', ']', '=', '-', '+', '\0'}) marks[static_cast<unsigned char>(c)] = true;
+  for (char c : {'(', ')', '[', ']', '=', '-', '+', '\0'})
+    marks[static_cast<unsigned char>(c)] = true;
   return marks;
 }();
 
@@ -203,7 +204,8 @@ void RestoreStringConstants(std::string& text) {
     text.replace(q + 1, close - q - 1, StringMaskList[k]);
     from = q + 1 + StringMaskList[k].size() + 1;
   }
-  if (StringMaskList.size() > 1) StringMaskList.erase(StringMaskList.begin() + 1, StringMaskList.end());
+  if (StringMaskList.size() > 1)
+    StringMaskList.erase(StringMaskList.begin() + 1, StringMaskList.end());
 }
 
 void ExpandHideShow(std::string& text) {
@@ -285,7 +287,8 @@ void RewriteComplexParts(char letter, std::string& text) {
 }
 
 void AttachUnitsToGroups(std::string& text) {
-  for (size_t p = FindGroupUnits(text, 0); p != std::string::npos; p = FindGroupUnits(text, p + 1)) {
+  for (size_t p = FindGroupUnits(text, 0); p != std::string::npos;
+       p = FindGroupUnits(text, p + 1)) {
     int depth = 0;
     int open = -1;
     bool letter = false;
