@@ -824,8 +824,9 @@ void CompileEquation(std::string& text, int stmtStart, int lineOffset, bool cond
   RemoveStatementBlanks(text);
   if (ErrorState != 0 || text.empty()) return;
   // Each call scans its arguments up to its ")": compiling costs the square
-  // of the nesting depth. No equation written by hand nests this deep.
-  {
+  // of the nesting depth. No equation written by hand nests this deep. A
+  // text no longer than the limit cannot hold more "(" than that.
+  if (text.size() > static_cast<size_t>(kMaxNestingDepth)) {
     int depth = 0, deepest = 0;
     for (char c : text) {
       if (c == '(') deepest = std::max(deepest, ++depth);

@@ -499,6 +499,77 @@ TEST_F(CompilerTest, BlanksAndNames) {
   }
 }
 
+// Each path of the blank removal: tabs, control characters, blanks and runs
+// of middle dots in and out of subscripts and quotes, CONVERT found past a
+// control character, and the errors that keep the rest of the statement.
+TEST_F(CompilerTest, BlankRemovalOnEachPath) {
+  struct Case {
+    const char* text;
+    const char* removed;
+    int error;
+    int start;  // blanks skipped at the start
+  } cases[] = {
+      {"x = a\x09+ b", "x=a+b", 0, 0},
+      {"y = T[ 1 ,  2 ]", "y=T[\xB7" "1\xB7,\xB7" "2\xB7]", 0, 0},
+      {"y = CON\x01VERT(kJ/kg K, Btu/lbm R)", "y=CONVERT(kJ/kg\xB7K,Btu/lbm\xB7R)", 0, 0},
+      {"y = convert(ft, m) + x", "y=convert(ft,m)+x", 0, 0},
+      {"s$ = 'a  [b c]'", "s$='a  [b\xB7" "c]'", 0, 0},
+      {"x = a b", "x=a b", kMsgSyntaxMissingOperator, 0},
+      {"IF x = 1", "IF x = 1", kMsgIfOutsideRoutine, 0},
+      {"x = \xB7 \xB7 y", "x=\xB7 \xB7 y", kMsgSyntaxMissingOperator, 0},
+      {"  x=1", "x=1", 0, 2},
+      {"x = a\x01 b", "x=a b", kMsgSyntaxMissingOperator, 0},
+      {"z = T[1]\xB7\xB7 + a \x09", "z=T[1]\xB7+a", 0, 0},
+      {"x = (a)[ m ] ", "x=(a)[\xB7m\xB7]", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    StatementStart = 0;
+    std::string t = c.text;
+    RemoveStatementBlanks(t);
+    EXPECT_EQ(t, c.removed) << c.text;
+    EXPECT_EQ(ErrorState, c.error) << c.text;
+    EXPECT_EQ(StatementStart, c.start) << c.text;
+  }
+}
+
+// Each path of the preparation: unary signs after each kind of operator, the
+// folds, units after a group, and errors met before and after a "(-".
+TEST_F(CompilerTest, PreparationOnEachPath) {
+  struct Case {
+    const char* text;
+    const char* prepared;
+    int error;
+    int shift;
+    size_t warnings;
+  } cases[] = {
+      {"x=-y", "(x)=(\xC0y)\xC1", 0, 0, 0},
+      {"x=a^-b", "(x)=(a^\xC0" "b)\xC1", 0, 0, 0},
+      {"x=+a", "(x)=(a)\xC1", 0, -1, 0},
+      {"x=a/+b", "(x)=(a/b)\xC1", 0, -1, 0},
+      {"x=a--b", "(x)=(a+b)\xC1", 0, 0, 1},
+      {"x=(2+3)[m]", "(x)=(((2+3)*1[m]))\xC1", 0, 0, 0},
+      {"x=(a+b)[m]", "(x)=((a+b)[m])\xC1", 0, 0, 0},
+      {"x=a)+(-b", "x=a)+(\xC0" "b", kMsgSyntax, 0, 0},
+      {"x=2**3", "(x)=(2^3)\xC1", 0, 0, 0},
+      {"x=(a)(b)", "x=(a)(b)", kMsgSyntax, 0, 0},
+      {"y=b=c", "y=b=c", kMsgTwoEquals, 0, 0},
+      {"y=max(a,-b)^-2", "(y)=(max(a,\xC0" "b)^\xC0" "2)\xC1", 0, 0, 0},
+      {"x=f(-a)-(2)[m]*c", "(x)=(f(\xC0" "a)-((2)*1[m])*c)\xC1", 0, 0, 0},
+      {"x=a*-b", "x=a*-b", kMsgSyntax, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TextShift = 0;
+    warnings_.items.clear();
+    std::string t = c.text;
+    PreprocessEquation(t);
+    EXPECT_EQ(t, c.prepared) << c.text;
+    EXPECT_EQ(ErrorState, c.error) << c.text;
+    EXPECT_EQ(TextShift, c.shift) << c.text;
+    EXPECT_EQ(warnings_.items.size(), c.warnings) << c.text;
+  }
+}
+
 TEST_F(CompilerTest, SameCaseRewritesTheEditorText) {
   FormatInfo().SameCase = true;
   editor_.SetText("x=1\rX2=X+1");

@@ -1,11 +1,14 @@
 #include "equations/names.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -905,34 +908,189 @@ std::string NextListItem(const std::string& text, int& pos) {
 
 // ---- blanks and spelling ---------------------------------------------------------
 
-void ProtectSubscriptBlanks(std::string& text) {
-  // In place: the text kept never runs ahead of the text read.
+namespace {
+
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet MakeByteSet(std::initializer_list<char> chars, bool controls) {
+  ByteSet set{};
+  for (int c = 0; c < 32 && controls; ++c) set[static_cast<size_t>(c)] = true;
+  for (char c : chars) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+// The bytes that end a run of bytes kept as they stand while the blanks of
+// subscripts are protected, outside and inside brackets. Control characters
+// end a run too, the NUL after the text among them.
+constexpr ByteSet kOutsideSubscriptStops = MakeByteSet({'[', kMiddleDot}, true);
+constexpr ByteSet kInsideSubscriptStops = MakeByteSet({']', ' ', kMiddleDot}, true);
+
+// Blanks inside [...] become middle dots and a run of middle dots one dot.
+// With dropControls, tabs become blanks first and other control characters
+// go. Only text[from, end) is read, from outside brackets; in place: the
+// text kept never runs ahead of the text read.
+void ProtectBlanks(std::string& text, bool dropControls, size_t from = 0) {
+  char* d = text.data();
+  const size_t n = text.size();
+  size_t k = from;
+  size_t kept = from;
   bool inside = false;
-  size_t kept = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
-    char c = text[k];
+  for (;;) {
+    // A run of bytes kept as they stand; they move only once one has gone.
+    const ByteSet& stops = inside ? kInsideSubscriptStops : kOutsideSubscriptStops;
+    size_t run = k;
+    while (!stops[static_cast<unsigned char>(d[run])]) ++run;  // d[n] is a stop
+    if (kept != k) std::memmove(d + kept, d + k, run - k);
+    kept += run - k;
+    if (run == n) break;
+    k = run + 1;
+    char c = d[run];
+    if (dropControls && c == '\t') c = ' ';
+    else if (dropControls && static_cast<unsigned char>(c) < 32) continue;
     if (c == '[') inside = true;
     else if (c == ']') inside = false;
     else if (inside && c == ' ') c = kMiddleDot;
-    if (c == kMiddleDot && kept > 0 && text[kept - 1] == kMiddleDot) continue;
-    text[kept++] = c;
+    if (c == kMiddleDot && kept > 0 && d[kept - 1] == kMiddleDot) continue;
+    d[kept++] = c;
   }
   text.resize(kept);
 }
 
+// Whether the text can hold CONVERT (in any case) once its control
+// characters but tabs are gone: protecting blanks changes no letter.
+bool MayHoldConvert(std::string_view text) {
+  constexpr std::string_view kRest = "ONVERT";
+  size_t upper = text.find('C'), lower = text.find('c');
+  while (upper != lower) {  // both npos: no candidate left
+    const size_t k = std::min(upper, lower);
+    size_t m = 0;
+    for (size_t at = k + 1; m < kRest.size() && at < text.size(); ++at) {
+      const char c = text[at];
+      if (c != '\t' && static_cast<unsigned char>(c) < 32) continue;
+      if (UpperAscii(c) != kRest[m]) break;
+      ++m;
+    }
+    if (m == kRest.size()) return true;
+    if (k == upper) upper = text.find('C', k + 1);
+    else lower = text.find('c', k + 1);
+  }
+  return false;
+}
+
+// What RemoveStatementBlanks makes of a blank: kept.back() is the last
+// character kept so far, next the character after the blank, if any.
+enum class BlankFate { Masked, Dropped, EndsGoto, JoinsName };
+
+BlankFate JudgeBlank(std::string_view kept, int quotes, const char* next, bool angleDelimits) {
+  auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
+  // A blank ends the label of a GOTO: the rest is kept as it stands.
+  if (CurrentRoutineNo != 0 && StartsWithUpper(kept, "GOTO")) return BlankFate::EndsGoto;
+  if ((quotes & 1) != 0) return BlankFate::Masked;
+  if (kept.empty() || next == nullptr || isDelim(kept.back()) || isDelim(*next))
+    return BlankFate::Dropped;
+  return BlankFate::JoinsName;
+}
+
+// The error for a blank between two characters of a name; text is the
+// statement with the rest kept from that blank.
+void RefuseBlankInName(const std::string& text) {
+  if (StartsWithUpper(text, "IF")) {
+    MessageHelpContext = 150;
+    SetError(kMsgIfOutsideRoutine);
+  } else {
+    MessageHelpContext = 0;
+    SetError(kMsgSyntaxMissingOperator);
+  }
+}
+
+// Removes the blanks of a statement. With protect, the blanks of subscripts
+// are protected in the same pass, for a statement that holds no CONVERT: the
+// statement as protected is the text read less the control characters but
+// tabs (tabs read as blanks), with the blanks in brackets as middle dots and
+// one dot of each run of them, and a blank of it lies outside brackets.
+// Without protect the text is protected already and holds no control
+// characters. Returns whether a blank was masked.
+bool RemoveBlanks(std::string& text, bool protect, bool angleDelimits) {
+  // The bytes that end a run kept as it stands, outside and inside brackets.
+  static constexpr ByteSet kOutsideStops = MakeByteSet({' ', '\'', '[', kMiddleDot}, true);
+  static constexpr ByteSet kInsideStops = MakeByteSet({' ', '\'', ']', kMiddleDot}, true);
+  static constexpr ByteSet kProtectedStops = MakeByteSet({' ', '\'', '\0'}, false);
+  char* d = text.data();
+  const size_t n = text.size();
+  size_t k = 0;  // the next byte to read
+  size_t o = 0;  // the bytes kept, d[0, o)
+  bool inside = false;
+  bool masked = false;
+  int quotes = 0;
+  for (;;) {
+    const ByteSet& stops = !protect ? kProtectedStops : inside ? kInsideStops : kOutsideStops;
+    char c;
+    while (!stops[static_cast<unsigned char>(c = d[k])]) {  // d[n] is a stop
+      d[o++] = c;
+      ++k;
+    }
+    if (k == n) break;
+    ++k;
+    if (c == '\t') c = ' ';
+    else if (static_cast<unsigned char>(c) < 32) continue;
+    if (c == '[') inside = true;
+    else if (c == ']') inside = false;
+    else if (inside && c == ' ') c = kMiddleDot;
+    // d[o - 1] stands for the character of the statement before c: a blank
+    // dropped just before a middle dot followed a delimiter, no middle dot.
+    if (c == kMiddleDot && o > 0 && d[o - 1] == kMiddleDot) continue;
+    if (c != ' ') {
+      if (c == '\'') ++quotes;
+      d[o++] = c;
+      continue;
+    }
+    // The character of the statement after the blank: the next byte but
+    // control characters, a tab read as a blank (outside brackets none changes).
+    size_t j = k;
+    while (j < n && d[j] != '\t' && static_cast<unsigned char>(d[j]) < 32) ++j;
+    const char after = j < n && d[j] == '\t' ? ' ' : d[j];
+    const BlankFate fate =
+        JudgeBlank(std::string_view(d, o), quotes, j < n ? &after : nullptr, angleDelimits);
+    if (fate == BlankFate::Masked) {
+      d[o++] = kMaskedBlank;
+      masked = true;
+    } else if (fate == BlankFate::Dropped) {
+      if (o == 0) ++StatementStart;
+    } else {
+      // The rest of the statement is kept from the blank on.
+      text.erase(o, k - 1 - o);
+      if (protect) ProtectBlanks(text, true, o);
+      if (fate == BlankFate::JoinsName) RefuseBlankInName(text);
+      return masked;
+    }
+  }
+  text.resize(o);
+  return masked;
+}
+
+}  // namespace
+
+void ProtectSubscriptBlanks(std::string& text) { ProtectBlanks(text, false); }
+
 void ProtectConvertBlanks(std::string& text) {
   // The first CONVERT in any case; the delimiters around it are no letters,
-  // so the text itself answers for them.
+  // so the text itself answers for them. Most statements hold few C's: the
+  // candidates are the earlier of the next "C" and the next "c".
   constexpr std::string_view kWord = "CONVERT";
+  const std::string_view view(text);
+  size_t upper = view.find('C'), lower = view.find('c');
   size_t p = std::string::npos;
-  for (size_t k = 0; k + kWord.size() <= text.size(); ++k) {
-    if (UpperAscii(text[k]) != 'C') continue;
+  while (upper != lower) {  // both npos: no candidate left
+    const size_t k = std::min(upper, lower);
+    if (k + kWord.size() > view.size()) break;
     size_t m = 1;
-    while (m < kWord.size() && UpperAscii(text[k + m]) == kWord[m]) ++m;
+    while (m < kWord.size() && UpperAscii(view[k + m]) == kWord[m]) ++m;
     if (m == kWord.size()) {
       p = k;
       break;
     }
+    if (k == upper) upper = view.find('C', k + 1);
+    else lower = view.find('c', k + 1);
   }
   if (p == std::string::npos) return;
   if (!IsDelimitedNameAt(kWord, text, static_cast<int>(p), NameDelimiters)) return;
@@ -952,70 +1110,16 @@ void ProtectConvertBlanks(std::string& text) {
 }
 
 void RemoveStatementBlanks(std::string& text) {
-  const bool angleDelimits = CurrentBlock().doComplex;
-  auto isDelim = [&](char c) { return IsNameDelimiter(c) || (angleDelimits && c == '<'); };
-
   // Tabs count as blanks; other control characters go (a masked-blank byte
   // cannot come from the text: it is a control character).
-  std::string t(text.size(), ' ');
-  size_t kept = 0;
-  for (char c : text) {
-    if (c == '\t') t[kept++] = ' ';
-    else if (static_cast<unsigned char>(c) >= 32) t[kept++] = c;
+  const bool convert = MayHoldConvert(text);
+  if (convert) {
+    ProtectBlanks(text, true);
+    ProtectConvertBlanks(text);
   }
-  t.resize(kept);
-  ProtectSubscriptBlanks(t);
-  ProtectConvertBlanks(t);
-
-  // The characters kept are written in place of a buffer as long as the text.
-  std::string out(t.size(), ' ');
-  size_t o = 0;
-  bool masked = false;
-  int quotes = 0;
-  const int n = static_cast<int>(t.size());
-  for (int i = 0; i < n; ++i) {
-    const char c = t[i];
-    if (c != ' ') {
-      if (c == '\'') ++quotes;
-      out[o++] = c;
-      continue;
-    }
-    if (CurrentRoutineNo != 0 && StartsWithUpper(std::string_view(out.data(), o), "GOTO")) {
-      out.resize(o);
-      out.append(t, static_cast<size_t>(i), std::string::npos);
-      o = out.size();
-      break;
-    }
-    const bool inQuotes = (quotes % 2) == 1;
-    const bool droppable = o == 0 || i == n - 1 || isDelim(out[o - 1]) ||
-                           (i + 1 < n && isDelim(t[i + 1]));
-    if (inQuotes) {
-      out[o++] = kMaskedBlank;
-      masked = true;
-      continue;
-    }
-    if (droppable) {
-      if (o == 0) ++StatementStart;
-      continue;
-    }
-    // A blank between two characters of a name.
-    out.resize(o);
-    out.append(t, static_cast<size_t>(i), std::string::npos);
-    o = out.size();
-    if (StartsWithUpper(out, "IF")) {
-      MessageHelpContext = 150;
-      SetError(kMsgIfOutsideRoutine);
-    } else {
-      MessageHelpContext = 0;
-      SetError(kMsgSyntaxMissingOperator);
-    }
-    break;
-  }
-  out.resize(o);
-  if (masked)
-    for (char& c : out)
+  if (RemoveBlanks(text, !convert, CurrentBlock().doComplex))
+    for (char& c : text)
       if (c == kMaskedBlank) c = ' ';
-  text.swap(out);
 }
 
 bool IsDelimitedNameAt(std::string_view name, std::string_view text, int p,

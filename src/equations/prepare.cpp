@@ -1,5 +1,9 @@
 #include "equations/prepare.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -53,12 +57,39 @@ bool IsCheckedPair(char a, char b) {
   }
 }
 
-void SyntaxChecks(std::string& t) {
+// The pairs the folds of PreprocessEquation replace: "**", "--", "+-", "-+", "++".
+bool IsFoldedPair(char a, char b) {
+  return (a == '*' && b == '*') || ((a == '+' || a == '-') && (b == '+' || b == '-'));
+}
+
+// What one pass over the adjacent pairs of a statement tells: most statements
+// hold none of the pairs SyntaxChecks looks for nor any the folds replace.
+struct PairScan {
+  bool checked = false;
+  bool folded = false;
+};
+
+// Both characters of every pair looked for are operator characters: when the
+// second is none, neither the pair nor the next one is looked for.
+PairScan ScanPairs(std::string_view t) {
+  PairScan scan;
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    const char b = t[k + 1];
+    if (OperatorCode(b) == 0) {
+      ++k;
+      continue;
+    }
+    const char a = t[k];
+    scan.checked = scan.checked || IsCheckedPair(a, b);
+    scan.folded = scan.folded || IsFoldedPair(a, b);
+  }
+  return scan;
+}
+
+// anyPair: whether t holds a pair IsCheckedPair accepts.
+void SyntaxChecks(std::string& t, bool anyPair) {
   auto fail = [] { SetError(kMsgSyntax); };
   if (!t.empty() && std::string_view("=+-(^*/").find(t.back()) != std::string_view::npos) fail();
-  // Most statements hold none of the pairs below: one pass tells.
-  bool anyPair = false;
-  for (size_t k = 0; k + 1 < t.size() && !anyPair; ++k) anyPair = IsCheckedPair(t[k], t[k + 1]);
   if (!anyPair) return;
   if (Contains(t, "=*") || Contains(t, "^+") || Contains(t, "=/")) fail();
   if (ErrorState == 0 && Contains(t, "()")) fail();
@@ -78,6 +109,66 @@ void SyntaxChecks(std::string& t) {
 }
 
 bool IsOperatorChar(char c) { return OperatorCode(c) > 0; }
+
+// Whether any byte of s lies outside ASCII; eight bytes at a time.
+bool HasNonAsciiByte(std::string_view s) {
+  size_t k = 0;
+  for (; k + 8 <= s.size(); k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + k, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) return true;
+  }
+  for (; k < s.size(); ++k)
+    if (static_cast<unsigned char>(s[k]) >= 0x80) return true;
+  return false;
+}
+
+// A "-" right after "=" or "(" is a unary minus. The mark written is none of
+// "=", "(" and "-", so marking each in one pass equals replacing all "=-" and
+// then all "(-".
+void MarkUnaryMinusAt(std::string& text, size_t k) {
+  if (k > 0 && text[k] == '-' && (text[k - 1] == '=' || text[k - 1] == '('))
+    text[k] = kUnaryMinusChar;
+}
+
+// The characters the depth and "=" scan of PreprocessEquation looks at, and
+// the NUL after the text.
+constexpr std::array<bool, 256> kDepthScanStops = [] {
+  std::array<bool, 256> marks{};
+  for (char c : {'(', ')', '[', ']', '=', '-', '+', '\0'})
+    marks[static_cast<unsigned char>(c)] = true;
+  return marks;
+}();
+
+// Appends part to out with its signs read: a "+" or "-" after an operator
+// other than ")" and the end mark is unary, and then "-" becomes the unary
+// minus mark and "+" goes. prev is the character before part. out has room
+// for part at out[kept].
+void AppendReadingSigns(std::string_view part, char prev, char* out, size_t& kept) {
+  size_t o = kept;  // a local: the writes to out cannot touch it
+  for (const char c : part) {
+    if ((c == '+' || c == '-') && OperatorCode(prev) > 2) {
+      prev = c;
+      if (c == '+') {
+        --TextShift;
+        continue;
+      }
+      out[o++] = kUnaryMinusChar;
+      continue;
+    }
+    prev = c;
+    out[o++] = c;
+  }
+  kept = o;
+}
+
+// Position of the first ")[" at or after from; npos when none. Brackets are
+// fewer than closing parentheses, so they are the ones looked for.
+size_t FindGroupUnits(const std::string& text, size_t from) {
+  for (size_t q = text.find('[', from + 1); q != std::string::npos; q = text.find('[', q + 1))
+    if (text[q - 1] == ')') return q - 1;
+  return std::string::npos;
+}
 
 }  // namespace
 
@@ -113,7 +204,8 @@ void RestoreStringConstants(std::string& text) {
     text.replace(q + 1, close - q - 1, StringMaskList[k]);
     from = q + 1 + StringMaskList[k].size() + 1;
   }
-  if (StringMaskList.size() > 1) StringMaskList.resize(1);
+  if (StringMaskList.size() > 1)
+    StringMaskList.erase(StringMaskList.begin() + 1, StringMaskList.end());
 }
 
 void ExpandHideShow(std::string& text) {
@@ -195,7 +287,8 @@ void RewriteComplexParts(char letter, std::string& text) {
 }
 
 void AttachUnitsToGroups(std::string& text) {
-  for (size_t p = text.find(")["); p != std::string::npos; p = text.find(")[", p + 1)) {
+  for (size_t p = FindGroupUnits(text, 0); p != std::string::npos;
+       p = FindGroupUnits(text, p + 1)) {
     int depth = 0;
     int open = -1;
     bool letter = false;
@@ -220,18 +313,22 @@ void AttachUnitsToGroups(std::string& text) {
     text.insert(static_cast<size_t>(open), "(");
     p += 3;
   }
-  std::erase(text, kExaminedGroup);
+  if (text.find(kExaminedGroup) != std::string::npos) std::erase(text, kExaminedGroup);
 }
 
 void PreprocessEquation(std::string& text) {
   ClearError();
-  StringMaskList.clear();
-  StringMaskList.push_back(text);
+  // The first entry keeps the statement as written (its buffer serves the
+  // next statement too).
+  if (StringMaskList.empty()) StringMaskList.emplace_back();
+  StringMaskList.erase(StringMaskList.begin() + 1, StringMaskList.end());
+  StringMaskList[0] = text;
 
   MaskStringConstants(text);
-  for (char& c : text)
-    if (c == '\x05') c = '\'';
-  if (ErrorState == 0) {
+  for (size_t q = text.find('\x05'); q != std::string::npos; q = text.find('\x05', q + 1))
+    text[q] = '\'';
+  // The scan below only reports bytes beyond ASCII: most statements hold none.
+  if (ErrorState == 0 && HasNonAsciiByte(text)) {
     // Names and operators are plain ASCII: any other character outside the
     // string constants (and the compiler's own codes) cannot be read. The
     // degree sign of a unit in brackets ([°C], [°F], [°R]) is the exception.
@@ -260,44 +357,71 @@ void PreprocessEquation(std::string& text) {
   if (!text.empty() && text[0] == '-') text[0] = kUnaryMinusChar;
   while (!text.empty() && text.back() == ' ') text.pop_back();
 
-  SyntaxChecks(text);
+  // Inserting the "1" of "%,1)" makes no folded pair: the scan holds for the folds.
+  const PairScan pairs = ScanPairs(text);
+  SyntaxChecks(text, pairs.checked);
+  bool groupUnits = false;
   if (ErrorState == 0) {
-    Fold(text, "**", "^");
-    if (Fold(text, "--", "+")) {
-      SetPlaceholder(1, StringMaskList[0]);
-      Warnings().AddWarning(LoadMessage(kMsgDoubleMinus));
-      PrefixTildeToEquation();
+    if (pairs.folded) {
+      Fold(text, "**", "^");
+      if (Fold(text, "--", "+")) {
+        SetPlaceholder(1, StringMaskList[0]);
+        Warnings().AddWarning(LoadMessage(kMsgDoubleMinus));
+        PrefixTildeToEquation();
+      }
+      Fold(text, "+-", "-");
+      Fold(text, "-+", "-");
+      Fold(text, "++", "+");
     }
-    Fold(text, "+-", "-");
-    Fold(text, "-+", "-");
-    Fold(text, "++", "+");
-    ReplaceAll(text, "=-", std::string("=") + kUnaryMinusChar);
-    ReplaceAll(text, "(-", std::string("(") + kUnaryMinusChar);
 
+    // The unary minus marks are written in the same pass; the "=" check reads
+    // the character before, marked already. The scan stops at the first error
+    // (only ")" and "=" can set one); past it the pass only marks.
+    // The pass also tells whether the framed text will hold a sign for the
+    // sign reading below (a "+" or "-" after an operator other than ")" and the
+    // end mark: "(" before each side and "=" give the same answer), and
+    // whether it holds a ")[" for AttachUnitsToGroups (the framing and the
+    // sign reading make none).
     int depth = 0, brackets = 0;
     int eq = -1;
-    for (size_t i = 0; i < text.size() && ErrorState == 0; ++i) {
-      char c = text[i];
-      if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth < 0) SetError(kMsgSyntax);
-      } else if (c == '[') {
-        ++brackets;
-      } else if (c == ']') {
-        --brackets;
-      } else if (c == '=' && depth == 0) {
-        if (eq >= 0) {
-          SetError(kMsgTwoEquals);
-        } else {
-          eq = static_cast<int>(i);
-          if (i > 0 && std::string_view("+-*/^").find(text[i - 1]) != std::string_view::npos)
-            SetError(kMsgSyntax);
+    bool signsToRead = false;
+    const size_t n = text.size();
+    size_t at = 0;  // the next character to scan
+    if (ErrorState == 0) {
+      for (const char* d = text.data();;) {
+        while (!kDepthScanStops[static_cast<unsigned char>(d[at])]) ++at;  // d[n] is a stop
+        if (at >= n) break;
+        const char c = d[at++];
+        if (c == '(') {
+          ++depth;
+        } else if (c == ')') {
+          if (--depth < 0) SetError(kMsgSyntax);
+          if (ErrorState != 0) break;
+        } else if (c == '[') {
+          ++brackets;
+          groupUnits = groupUnits || (at >= 2 && d[at - 2] == ')');
+        } else if (c == ']') {
+          --brackets;
+        } else if (c == '-' || c == '+') {
+          if (c == '-') MarkUnaryMinusAt(text, at - 1);
+          const char prev = at >= 2 ? d[at - 2] : '(';
+          if (d[at - 1] != kUnaryMinusChar && OperatorCode(prev) > 2) signsToRead = true;
+        } else if (c == '=' && depth == 0) {
+          if (eq >= 0) {
+            SetError(kMsgTwoEquals);
+          } else {
+            eq = static_cast<int>(at - 1);
+            if (at > 1 && std::string_view("+-*/^").find(text[at - 2]) != std::string_view::npos)
+              SetError(kMsgSyntax);
+          }
+          if (ErrorState != 0) break;
         }
       }
     }
+    for (; at < n; ++at) MarkUnaryMinusAt(text, at);
     if (ErrorState == 0 && depth != 0) SetError(kMsgUnmatchedParens);
     if (eq < 0 && ErrorState == 0) {
+      signsToRead = groupUnits = true;  // the text may change
       ExpandHideShow(text);
       eq = static_cast<int>(text.find('='));
       if (eq >= 0) {
@@ -325,38 +449,31 @@ void PreprocessEquation(std::string& text) {
     if (ErrorState == 0 && brackets != 0) SetError(kMsgUnmatchedBrackets);
     if (ErrorState != 0) return;
 
-    std::string framed;
-    framed.reserve(text.size() + 5);
-    framed += '(';
-    framed.append(text, 0, static_cast<size_t>(eq));
-    framed += ")=(";
-    framed.append(text, static_cast<size_t>(eq) + 1, std::string::npos);
-    framed += ')';
-    framed += kEndMarkChar;
-    text.swap(framed);
-
-    // Unary signs, in place (the text kept never runs ahead of the text read).
+    // Framed as (left)=(right) and the end mark, with the signs read while
+    // copying: each side follows a "(", and the framing holds no sign.
+    std::string framed(text.size() + 5, ' ');
     size_t kept = 0;
-    char prev = '+';
-    for (size_t k = 0; k < text.size(); ++k) {
-      const char c = text[k];
-      if ((c == '+' || c == '-') && OperatorCode(prev) > 2) {
-        prev = c;
-        if (c == '+') {
-          --TextShift;
-          continue;
-        }
-        text[kept++] = kUnaryMinusChar;
-        continue;
+    auto appendSide = [&](std::string_view side) {
+      if (signsToRead) {
+        AppendReadingSigns(side, '(', framed.data(), kept);
+      } else {
+        std::memcpy(framed.data() + kept, side.data(), side.size());
+        kept += side.size();
       }
-      prev = c;
-      text[kept++] = c;
-    }
-    text.resize(kept);
+    };
+    const std::string_view whole(text);
+    framed[kept++] = '(';
+    appendSide(whole.substr(0, static_cast<size_t>(eq)));
+    for (char c : {')', '=', '('}) framed[kept++] = c;
+    appendSide(whole.substr(static_cast<size_t>(eq) + 1));
+    framed[kept++] = ')';
+    framed[kept++] = kEndMarkChar;
+    framed.resize(kept);
+    text.swap(framed);
   }
 
-  // String use.
-  {
+  // String use: each pattern below holds a "$" or a quote.
+  if (text.find('$') != std::string::npos || text.find('\'') != std::string::npos) {
     auto fail = [](int id) {
       MessageHelpContext = kHelpString;
       ErrorState = id;
@@ -396,7 +513,10 @@ void PreprocessEquation(std::string& text) {
     RewriteComplexParts('R', text);
     RewriteComplexParts('I', text);
   }
-  if (ErrorState == 0) AttachUnitsToGroups(text);
+  // Without a ")[" the groups only lose the marks of examined ones.
+  if (ErrorState == 0 &&
+      (groupUnits || CurrentBlock().doComplex || text.find(kExaminedGroup) != std::string::npos))
+    AttachUnitsToGroups(text);
   RestoreStringConstants(text);
 }
 
