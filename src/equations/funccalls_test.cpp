@@ -50,7 +50,6 @@ class FuncCallTest : public ::testing::Test {
   void SetUp() override {
     // The built-in call compiler alone: calls owned by other subsystems
     // (tables, integrals) are not compiled here.
-    heldCompilers_ = NameCompilers();
     NameCompilers().OtherCalls.clear();
     SetDecimalPointCharsets();
     ResetCompileState();
@@ -75,7 +74,7 @@ class FuncCallTest : public ::testing::Test {
     InstallEditorHost(nullptr);
     NameCompilers() = heldCompilers_;
   }
-  NameCompilerSet heldCompilers_;
+  NameCompilerSet heldCompilers_ = NameCompilers();  // taken once, when the fixture is made
   int Compile(std::string text) {
     CompileEquation(text, 0, 0, false, 1);
     return ErrorState;

@@ -63,8 +63,6 @@ class PresetDiagram : public DiagramService {
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    heldHandlers = Handlers();
-    heldSolver = SolverServices();
     SetSolverService(&solver);
     InstallParametricTableService(&columns);
     InstallDiagramService(&diagram);
@@ -126,8 +124,10 @@ class ReaderTest : public ::testing::Test {
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
   std::vector<Seen> seen;
-  StatementHandlers heldHandlers;
-  SolverService* heldSolver = nullptr;
+  // What the fixture replaces, taken once when it is made: a test that calls
+  // SetUp() again must not take its own stand-ins as the program's wiring.
+  StatementHandlers heldHandlers = Handlers();
+  SolverService* heldSolver = SolverServices();
   SolveCounter solver;
   ColumnNames columns;
   PresetDiagram diagram;

@@ -15,6 +15,7 @@
 #include "equations/dispatch.h"
 #include "equations/services.h"
 #include "equations/driver.h"
+#include "equations/solver_service.h"
 #include "equations/summary.h"
 
 namespace zor {
@@ -141,8 +142,10 @@ class CompiledSummaryTest : public SummaryTest {
  protected:
   void SetUp() override {
     SummaryTest::SetUp();
-    heldHandlers = Handlers();
     Handlers() = StatementHandlers{};
+    // The compile alone: no equation is solved while compiling, whatever
+    // solver an earlier test of the process left installed.
+    SetSolverService(nullptr);
     InstallEditorHost(&editor);
     InstallAlertHost(&alerts);
     ErrorState = 0;
@@ -152,6 +155,7 @@ class CompiledSummaryTest : public SummaryTest {
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
     Handlers() = heldHandlers;
+    SetSolverService(heldSolver);
     SummaryTest::TearDown();
   }
   // The summary shown by the Check command for the text.
@@ -163,7 +167,9 @@ class CompiledSummaryTest : public SummaryTest {
   }
   TextBufferEditor editor;
   HeadlessAlertHost alerts;
-  StatementHandlers heldHandlers;
+  // Taken once, when the fixture is made.
+  StatementHandlers heldHandlers = Handlers();
+  SolverService* heldSolver = SolverServices();
 };
 
 TEST_F(CompiledSummaryTest, WellUnderAndOverSpecifiedTexts) {

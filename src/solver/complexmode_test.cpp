@@ -108,7 +108,6 @@ class ComplexSolve : public testing_support::EquationTextTest {
     EquationTextTest::SetUp();
     FormatInfo().doComplex = false;
     MainBlock().doComplex = false;
-    savedUnits = UnitInfo();
     UnitInfo().TUnits = TUnitType::KR;  // temperatures in K
     UnitInfo().PUnits = PUnitType::kP;
     UnitInfo().EUnits = EnergyType::kJoule;
@@ -122,7 +121,7 @@ class ComplexSolve : public testing_support::EquationTextTest {
     EquationTextTest::TearDown();
     DisposeUserRoutines();
   }
-  UnitInfoRec savedUnits;
+  UnitInfoRec savedUnits = UnitInfo();  // taken once, when the fixture is made
 };
 
 TEST_F(ComplexSolve, PropertyCallGivesARealValue) {
