@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/charsets.h"
+#include "core/paths.h"
 #include "core/prefs.h"
 #include "documents/doc_test_support.h"
 
@@ -131,6 +132,9 @@ TEST_F(DistributableTest, WideFieldsCutAt254UnitsAndKeepNonAsciiText) {
 }
 
 TEST_F(DistributableTest, BuiltProgramHasItsLayoutAndOpensItsDocuments) {
+  // The program's own constants go into the program built, whatever an
+  // earlier test of the process left in the list.
+  ASSERT_TRUE(LoadConstantsFile(ProgramFolder()));
   DistributableSettings s;
   const std::string calc = BuildFixture(s);
   const std::vector<uint8_t> f = FileBytes(calc);
