@@ -956,9 +956,12 @@ void ProtectBlanks(std::string& text, bool dropControls, size_t from = 0) {
   text.resize(kept);
 }
 
-// Whether the text can hold CONVERT (in any case) once its control
-// characters but tabs are gone: protecting blanks changes no letter.
-bool MayHoldConvert(std::string_view text) {
+// Position of the first CONVERT in any case in text; npos when none. With
+// skipControls, control characters but tabs between its letters are passed
+// over (as they are once removed: protecting blanks changes no letter). Most
+// statements hold few C's: the candidates are the earlier of the next "C"
+// and the next "c".
+size_t FindConvertWord(std::string_view text, bool skipControls) {
   constexpr std::string_view kRest = "ONVERT";
   size_t upper = text.find('C'), lower = text.find('c');
   while (upper != lower) {  // both npos: no candidate left
@@ -966,15 +969,15 @@ bool MayHoldConvert(std::string_view text) {
     size_t m = 0;
     for (size_t at = k + 1; m < kRest.size() && at < text.size(); ++at) {
       const char c = text[at];
-      if (c != '\t' && static_cast<unsigned char>(c) < 32) continue;
+      if (skipControls && c != '\t' && static_cast<unsigned char>(c) < 32) continue;
       if (UpperAscii(c) != kRest[m]) break;
       ++m;
     }
-    if (m == kRest.size()) return true;
+    if (m == kRest.size()) return k;
     if (k == upper) upper = text.find('C', k + 1);
     else lower = text.find('c', k + 1);
   }
-  return false;
+  return std::string_view::npos;
 }
 
 // What RemoveStatementBlanks makes of a blank: kept.back() is the last
@@ -1074,24 +1077,9 @@ void ProtectSubscriptBlanks(std::string& text) { ProtectBlanks(text, false); }
 
 void ProtectConvertBlanks(std::string& text) {
   // The first CONVERT in any case; the delimiters around it are no letters,
-  // so the text itself answers for them. Most statements hold few C's: the
-  // candidates are the earlier of the next "C" and the next "c".
+  // so the text itself answers for them.
   constexpr std::string_view kWord = "CONVERT";
-  const std::string_view view(text);
-  size_t upper = view.find('C'), lower = view.find('c');
-  size_t p = std::string::npos;
-  while (upper != lower) {  // both npos: no candidate left
-    const size_t k = std::min(upper, lower);
-    if (k + kWord.size() > view.size()) break;
-    size_t m = 1;
-    while (m < kWord.size() && UpperAscii(view[k + m]) == kWord[m]) ++m;
-    if (m == kWord.size()) {
-      p = k;
-      break;
-    }
-    if (k == upper) upper = view.find('C', k + 1);
-    else lower = view.find('c', k + 1);
-  }
+  const size_t p = FindConvertWord(text, false);
   if (p == std::string::npos) return;
   if (!IsDelimitedNameAt(kWord, text, static_cast<int>(p), NameDelimiters)) return;
   size_t open = text.find('(', p + 7);
@@ -1112,7 +1100,7 @@ void ProtectConvertBlanks(std::string& text) {
 void RemoveStatementBlanks(std::string& text) {
   // Tabs count as blanks; other control characters go (a masked-blank byte
   // cannot come from the text: it is a control character).
-  const bool convert = MayHoldConvert(text);
+  const bool convert = FindConvertWord(text, true) != std::string_view::npos;
   if (convert) {
     ProtectBlanks(text, true);
     ProtectConvertBlanks(text);
