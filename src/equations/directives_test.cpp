@@ -90,6 +90,7 @@ class Directives : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override {
+    SetWorkingFolder("");
     InstallEditorHost(nullptr);
     InstallAlertHost(nullptr);
     InstallWarningHost(nullptr);
@@ -659,6 +660,7 @@ TEST_F(Directives, ExportInsideARoutineWritesItsVariables) {
 }
 
 TEST_F(Directives, DoLastRunRecordsOnlyItsOwnDirectives) {
+  SetWorkingFolder(dir.string());  // the exports land in the test's folder
   ASSERT_EQ(Solve("$Export 'main.csv' x\nx = 1\n$DoLast\n$Export 'last.csv' y\ny = x + 1\n$EndDoLast\n"), 0)
       << alerts.last_text;
   EXPECT_EQ(Value("y"), 2);

@@ -441,7 +441,10 @@ std::string FindLatexProgram(const std::string& name) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     const std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty()) {
+    // Relative entries ("", ".") would search the working folder, which a
+    // document may have filled (as ProgramOnPath, whose link resolution
+    // would start pdfTeX under its own name rather than as pdflatex).
+    if (!dir.empty() && dir.front() == '/') {
       const std::string p = JoinPath(dir, n);
       if (executable(p)) return p;
     }

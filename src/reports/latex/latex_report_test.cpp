@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "core/binio.h"
 #include "core/display_style.h"
 #include "core/handles.h"
@@ -314,6 +316,26 @@ TEST_F(LatexReportTest, PdfLatexRunIsLockedDown) {
                                           "-no-shell-escape", "./-x.tex"}));
   EXPECT_EQ(FindLatexProgram("surely-no-such-program-zor"), "");
   EXPECT_NE(FindLatexProgram("sh"), "");
+
+  // A program in the working folder is not found through a relative PATH
+  // entry: a document's folder may hold one of that name.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zor_latex_path_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path fake = dir / "zor-fake-pdflatex";
+  std::ofstream(fake) << "#!/bin/sh\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  const fs::path heldFolder = fs::current_path();
+  const std::string heldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  fs::current_path(dir);
+  for (const std::string& entry : {".", "", "./"}) {
+    ::setenv("PATH", (entry + ":" + heldPath).c_str(), 1);
+    EXPECT_EQ(FindLatexProgram("zor-fake-pdflatex"), "") << "PATH entry '" << entry << "'";
+  }
+  ::setenv("PATH", heldPath.c_str(), 1);
+  fs::current_path(heldFolder);
+  EXPECT_EQ(FindLatexProgram(fake.string()), fake.string());  // named with its folder, it is found
+  fs::remove_all(dir);
 }
 
 // ---- Solution entries ----
