@@ -560,15 +560,8 @@ int SendToProgram(int argc, char** argv) {
     }
   }
   if (text.empty()) return Usage();
-  // PLAY and RUN name a file as the user sees it from here: a relative name
-  // is sent with this folder, since the program would take it from its own.
-  const size_t blank = text.find(' ');
-  const std::string word = zor::UpperCase(text.substr(0, blank));
-  if ((word == "PLAY" || word == "RUN") && blank != std::string::npos) {
-    const std::string name = zor::Trim(text.substr(blank + 1));
-    if (!name.empty() && name.front() != '/' && name.front() != '\'' && name.front() != '"')
-      text = word + " " + zor::AbsolutePath(name);
-  }
+  // PLAY and RUN name a file as the user sees it from here.
+  text = zor::CommandWithFilesFromHere(text);
   std::string problem;
   const int status = zor::SendCommand(text, instance, &problem);
   if (status == zor::kSendRefused) {

@@ -161,6 +161,19 @@ std::string ForeignSocket(const std::string& path, bool& missing) {
 
 }  // namespace
 
+std::string CommandWithFilesFromHere(const std::string& text) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string::npos) return text;
+  const std::string word = UpperCase(text.substr(0, blank));
+  if (word != "PLAY" && word != "RUN") return text;
+  const std::string name = Trim(text.substr(blank + 1));
+  const std::string_view bare = UnquoteView(name);
+  // A name in double quotes is no file name the program reads: it goes as it is.
+  if (bare.empty() || bare.front() == '/' || bare.front() == '"') return text;
+  const std::string quote = bare.size() == name.size() ? "" : name.substr(0, 1);
+  return word + " " + quote + AbsolutePath(std::string(bare)) + quote;
+}
+
 int SendCommand(const std::string& text, int instance, std::string* problem) {
   const std::string path = CommandSocketPath(instance);
   bool missing = false;

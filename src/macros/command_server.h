@@ -65,4 +65,10 @@ inline constexpr size_t kMaxCommandBytes = 4096;
 inline constexpr int kSendRefused = 3;
 int SendCommand(const std::string& text, int instance = 1, std::string* problem = nullptr);
 
+// A command as the client sends it: PLAY and RUN name a file as the user
+// sees it from the client's working folder, so a relative name, quoted or
+// not, is made absolute (in its quotes) before it goes, since the program
+// would take it from its own folder. Other commands go as they are.
+std::string CommandWithFilesFromHere(const std::string& text);
+
 }  // namespace zor

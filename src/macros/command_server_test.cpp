@@ -253,5 +253,24 @@ TEST(CommandClient, SendsOnlyToASocketOfTheUsersOwnInAFolderOnlyTheUserWrites) {
   fs::remove_all(base);
 }
 
+// PLAY and RUN send a relative name, quoted or not, as absolute from the
+// client's folder; other commands and absolute names go as they are.
+TEST(CommandClient, RelativeFileNamesGoFromTheClientsFolder) {
+  const std::string here = AbsolutePath("x");
+  const std::string folder = here.substr(0, here.size() - 1);
+  const struct {
+    std::string sent, expected;
+  } cases[] = {
+      {"PLAY run.zmf", "PLAY " + folder + "run.zmf"},
+      {"play 'my run.zmf'", "PLAY '" + folder + "my run.zmf'"},
+      {"RUN 'sub/doc.zor'", "RUN '" + folder + "sub/doc.zor'"},
+      {"PLAY '/abs/my run.zmf'", "PLAY '/abs/my run.zmf'"},
+      {"PLAY /abs/run.zmf", "PLAY /abs/run.zmf"},
+      {"SOLVE", "SOLVE"},
+      {"PRINT 'table.csv'", "PRINT 'table.csv'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandWithFilesFromHere(c.sent), c.expected) << c.sent;
+}
+
 }  // namespace
 }  // namespace zor

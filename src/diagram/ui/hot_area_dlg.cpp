@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors.h"
+#include "core/paths.h"
 
 namespace zor {
 
@@ -208,8 +209,9 @@ void TDiagPaletteDlg::ShowPicture() {
     PaletteItem->setPixmap(pm);
     return;
   }
-  QImageReader reader(Q(Chosen()));
-  const QImage image = reader.read();
+  // A device or a pipe is no picture (and would be read without end).
+  QImage image;
+  if (IsRegularFile(Chosen())) image = QImageReader(Q(Chosen())).read();
   if (image.isNull()) {
     PaletteItem->setText(Q(Chosen()));
     return;

@@ -534,8 +534,11 @@ void TFuncInfoDlg::ShowPictureGroup() {
   picImage_->setVisible(p != nullptr);
   picImage_->clear();
   if (p == nullptr) return;
-  QImageReader reader(Q(p->Directory + p->BMP));
-  const QImage image = reader.read();
+  // The picture's name comes from a library file: a device or a pipe is no
+  // picture (and would be read without end).
+  const std::string file = p->Directory + p->BMP;
+  if (!IsRegularFile(file)) return;
+  const QImage image = QImageReader(Q(file)).read();
   if (image.isNull()) return;
   const PicRect r = FitPicture(image.width(), image.height());
   QPixmap canvas(picImage_->size());
