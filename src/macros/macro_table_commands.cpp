@@ -498,15 +498,14 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     o.Transpose = a.transpose;
     o.ColumnNames = a.names;
     o.LookupFormat = a.lookupFormat;
+    const std::optional<std::string> target = MacroWriteTarget(Unquoted(file));
+    if (!target) return;
     if (s.kind == kTableIntegral && TableCount(kTableIntegral) == 0) {
-      // Nothing to write is told, not passed over, before anyone is asked
-      // to allow the write.
+      // Nothing to write is told, not passed over.
       StoredMessageText = "SAVEINT: there is no Integral table to save.";
       SetError(kMsgStoredText);
       return;
     }
-    const std::optional<std::string> target = MacroWriteTarget(Unquoted(file));
-    if (!target) return;
     o.FollowLink = false;
     WriteLookupFile(*target, s.kind, o);
     return;
