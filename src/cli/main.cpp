@@ -528,8 +528,12 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
   zor::SetUnattendedMacroErrorSink([&](const std::string& text) {
     reported = true;
     // The failure the run's last message showed a moment ago is not shown
-    // a second time.
-    if (screen.alerts.errors > 0 && screen.alerts.lastError == zor::Trim(text)) return;
+    // a second time: only the line the macro stopped at follows it.
+    const size_t nl = text.find('\n');
+    if (screen.alerts.errors > 0 && screen.alerts.lastError == zor::Trim(text.substr(0, nl))) {
+      if (nl != std::string::npos) std::fprintf(stderr, "%s\n", text.substr(nl + 1).c_str());
+      return;
+    }
     std::fprintf(stderr, "%s\n", text.c_str());
   });
   // Ctrl-C cancels what runs; one that ONERROR would catch again ends the run.

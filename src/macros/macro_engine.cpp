@@ -75,6 +75,9 @@ struct RunState {
   int interruptsAtStart = 0;
   bool cancelCaught = false;  // ONERROR went on after a cancel
   bool interrupted = false;   // the run ended at an interrupt past ONERROR
+  std::vector<std::string> given;  // the macro's lines as they were given
+  std::vector<int> origin;         // the given line each run line comes from
+  MacroStop stop;                  // how the last run ended
 };
 
 // The run state lives as long as the program: a run is a property of the
@@ -612,10 +615,25 @@ bool StopAtInterrupt() {
   return true;
 }
 
-void Report(const std::string& text) {
-  MacroLogLine("*** Error *** " + text);
+// Settles and reports how a run ended: the error that stopped it goes to the
+// log with the line it stopped at, and to the console when nobody watches.
+// The line is the one the user wrote (loops rewritten into jumps are counted
+// as the lines they came from).
+void Report(int read) {
   RunState& st = Run();
-  if (st.unattended && st.errorSink) st.errorSink(text);
+  MacroStop& stop = st.stop;
+  stop.message = LoadMessage(ErrorState);
+  stop.fromWindow = UpperCase(st.source) == "MACROWINDOW";
+  if (read >= 0 && static_cast<size_t>(read) < st.origin.size()) {
+    const int line = st.origin[static_cast<size_t>(read)];
+    if (line >= 0 && static_cast<size_t>(line) < st.given.size()) {
+      stop.line = line;
+      stop.where = "The macro stopped at line " + std::to_string(line + 1) + ": " + Trim(st.given[static_cast<size_t>(line)]);
+    }
+  }
+  MacroLogLine("*** Error *** " + stop.message);
+  if (!stop.where.empty()) MacroLogLine(stop.where);
+  if (st.unattended && st.errorSink) st.errorSink(stop.Text());
 }
 
 }  // namespace
@@ -818,7 +836,7 @@ std::string SubstituteMacroArguments(const std::string& statement, const std::ve
   return out;
 }
 
-bool ExpandRepeatUntil(std::vector<std::string>& lines) {
+bool ExpandRepeatUntil(std::vector<std::string>& lines, std::vector<int>* origin) {
   int counter = kFirstLoopLabel;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (UpperCase(Trim(lines[i])) != "REPEAT") continue;
@@ -835,6 +853,9 @@ bool ExpandRepeatUntil(std::vector<std::string>& lines) {
         lines[j] = "IF" + cond + " THEN GOTO " + std::to_string(counter + 1) + "//NOLOG";
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(j) + 1,
                      {"GOTO " + std::to_string(counter), std::to_string(counter + 1) + ":"});
+        // The jump and the label after the loop belong to its UNTIL line.
+        if (origin != nullptr && j < origin->size())
+          origin->insert(origin->begin() + static_cast<std::ptrdiff_t>(j) + 1, 2, (*origin)[j]);
         break;
       }
     }
@@ -916,6 +937,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.noLogStatement = false;
   st.cancelCaught = false;
   st.interrupted = false;
+  st.stop = MacroStop();
   st.interruptsAtStart = st.interrupts ? st.interrupts() : 0;
   AbortFlag = false;
   // A log without a folder, and the names the statements give, are taken
@@ -944,7 +966,10 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     if (nl < text.size() || !line.empty()) st.lines.push_back(line);
     from = nl + 1;
   }
+  st.given = st.lines;
   st.lines.push_back(" ");
+  st.origin.resize(st.lines.size());
+  for (size_t i = 0; i < st.origin.size(); ++i) st.origin[i] = static_cast<int>(i);
 
   AlertRoutes& routes = Routes();
   const AlertRoutes heldRoutes = routes;
@@ -995,7 +1020,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   const bool logRefused = ErrorState > 0;
   st.lineIndex = 0;
   MacroCommandContext ctx;
-  if (!logRefused && ExpandRepeatUntil(st.lines) && CollectMacroLabels(st.lines)) {
+  if (!logRefused && ExpandRepeatUntil(st.lines, &st.origin) && CollectMacroLabels(st.lines)) {
     while (st.lineIndex < st.lines.size() && ErrorState == 0 && !st.stopRequested) {
       AbortFlag = false;
       const std::string s = Trim(ReadMacroStatement());
@@ -1010,7 +1035,7 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   }
   if (ErrorState > 0) {
     StoredMessageText = Cut(LoadMessage(ErrorState), 255);
-    Report(LoadMessage(ErrorState));
+    Report(LastMacroLineRead());
   }
   if (!routes.MacroLogFile.empty()) {
     routes.MacroLogOn = true;
@@ -1020,6 +1045,8 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   routes.MacroLogOn = heldRoutes.MacroLogOn;
   routes.MacroLogFile = heldRoutes.MacroLogFile;
   st.lines.clear();
+  st.given.clear();
+  st.origin.clear();
   st.queue.clear();
   st.arguments.clear();
   st.source.clear();
@@ -1028,6 +1055,27 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
 }
 
 const std::string& RunningMacroName() { return Run().source; }
+
+std::string MacroStop::Text() const { return where.empty() ? message : message + "\n" + where; }
+
+const MacroStop& LastMacroStop() { return Run().stop; }
+
+void ShowMacroStop(int shownBefore) {
+  if (ErrorState <= 0) return;
+  const MacroStop& stop = Run().stop;
+  if (stop.line >= 0 && stop.fromWindow) MacroScreen().SelectMacroLine(stop.line);
+  // A failure the run showed as it happened is not shown a second time: the
+  // line selected says where the macro stopped.
+  if (shownBefore >= 0 && ShownErrorCount() != shownBefore && Trim(stop.message) == LastShownErrorText()) return;
+  // The run is over: its routes no longer keep the message from the screen.
+  AlertRoutes& routes = Routes();
+  const bool heldDiagram = routes.DiagramMacroRunning, heldRunning = routes.MacroRunning;
+  routes.DiagramMacroRunning = false;
+  routes.MacroRunning = false;
+  Alert(stop.Text(), kAlertError, true);
+  routes.DiagramMacroRunning = heldDiagram;
+  routes.MacroRunning = heldRunning;
+}
 
 void RunMacro(const std::string& fileName, const std::vector<std::string>& arguments) {
   if (Run().active) {

@@ -57,6 +57,26 @@ void RunMacro(const std::string& fileName, const std::vector<std::string>& argum
 void RunMacroText(const std::string& source, const std::string& text, const std::string& folder,
                   const std::vector<std::string>& arguments = {});
 bool MacroRunActive();
+
+// How the last run ended: the message of the error that stopped it ("" none)
+// and, when a statement stopped it, the line (0-based, of the macro as given)
+// with where, the sentence that names it.
+struct MacroStop {
+  std::string message;
+  int line = -1;
+  std::string where;
+  bool fromWindow = false;  // the run played the Macro window's text
+  // The message with the line it stopped at, as the user is told.
+  std::string Text() const;
+};
+const MacroStop& LastMacroStop();
+// Tells the user who watched a run how it ended, when an error stopped it:
+// the Macro window selects the line, and the message with its line is shown
+// (unless shownBefore, the count of errors shown before the run, tells that
+// the run showed that message already; -1 shows it in any case). The Play
+// button and a Diagram button's macro end here; the console and the socket
+// read the error sink and the error state.
+void ShowMacroStop(int shownBefore);
 // The running macro's file name (or the source name of a text); "" between runs.
 const std::string& RunningMacroName();
 
@@ -96,7 +116,8 @@ void RunMacroCalculation(const std::function<void()>& calculate);
 // The pieces of a run, open for the tests and the fuzzer.
 // Rewrites REPEAT ... UNTIL loops into label lines and jumps (85001, ...);
 // false with the error state set for a REPEAT without its UNTIL.
-bool ExpandRepeatUntil(std::vector<std::string>& lines);
+// origin, when given, holds the given line of each line and is kept in step.
+bool ExpandRepeatUntil(std::vector<std::string>& lines, std::vector<int>* origin = nullptr);
 // Records the labels of the lines (rewriting the label lines); false with
 // the error state set (87, 92, or 100 for a 101st label).
 bool CollectMacroLabels(std::vector<std::string>& lines);

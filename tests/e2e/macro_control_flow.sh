@@ -15,7 +15,8 @@ mkdir -p "$tmp/home"
 
 # case NAME DOCUMENT MACRO STATUS MESSAGE LOGGED [ABSENT]
 #   DOCUMENT  the equations the macro is given ("" none)
-#   MESSAGE   the one line the run prints on standard error ("" nothing)
+#   MESSAGE   what the run prints on standard error ("" nothing): the message
+#             and the line the macro stopped at
 #   LOGGED    a line the log must hold
 #   ABSENT    a pattern (grep -E) no line of the log or standard error may match
 check() {
@@ -36,10 +37,13 @@ $err"; then bad "$name: [$absent] in: $log $err"; return; fi
   ok "$name"
 }
 
+at() { echo "The macro stopped at line $1: ${*:2}"; }
 after='\nLOG after\n9: LOG at label 9\nEXPORT '"'"'after.csv'"'"' X\n'
 cancelled="Calculations cancelled by user."
-check stop '' "ONERROR GOTO 9\nX = 1\nSTOP$after" 1 "$cancelled" "*** Error *** $cancelled" "^at label 9$"
-check quit '' "ONERROR GOTO 9\nX = 1\nQUIT$after" 1 "$cancelled" "*** Error *** $cancelled" "^at label 9$"
+check stop '' "ONERROR GOTO 9\nX = 1\nSTOP$after" 1 "$cancelled
+$(at 3 STOP)" "*** Error *** $cancelled" "^at label 9$"
+check quit '' "ONERROR GOTO 9\nX = 1\nQUIT$after" 1 "$cancelled
+$(at 3 QUIT)" "*** Error *** $cancelled" "^at label 9$"
 [ ! -e "$tmp/stop/after.csv" ] && [ ! -e "$tmp/quit/after.csv" ] && ok "nothing after STOP or QUIT" \
   || bad "after.csv written after STOP or QUIT"
 
@@ -48,20 +52,24 @@ check quit '' "ONERROR GOTO 9\nX = 1\nQUIT$after" 1 "$cancelled" "*** Error *** 
 norun="RUN: the program /nonexistent/prog could not be started."
 check run_missing 'x + y = 10\ny = 3' "X = 1\nRUN /nonexistent/prog$after" 1 \
   "File /nonexistent/prog was not found.
-$norun" "*** Error *** $norun" "^Line 1:"
+$norun
+$(at 2 RUN /nonexistent/prog)" "*** Error *** $norun" "^Line 1:"
 check run_missing_onerror 'x + y = 10\ny = 3' "ONERROR GOTO 9\nX = 1\nRUN /nonexistent/prog$after" 0 \
   "File /nonexistent/prog was not found." "at label 9" "^after$"
 [ -s "$tmp/run_missing_onerror/after.csv" ] && ok "ONERROR went on after RUN" || bad "no after.csv after RUN"
 
 # A failing calculation ends the run with its own message, shown once.
 under="There is one equation and 2 variables.  The problem is underspecified and cannot be solved."
-check solve_underspecified 'x + y = 10' "SOLVE$after" 1 "$under" "*** Error *** $under" "cancelled by user"
+check solve_underspecified 'x + y = 10' "SOLVE$after" 1 "$under
+$(at 1 SOLVE)" "*** Error *** $under" "cancelled by user"
 check solve_underspecified_onerror 'x + y = 10' "ONERROR GOTO 9\nSOLVE$after" 0 "" "at label 9" "cancelled by user"
 export_failed="Can not write to nodir/out.csv.  Check the file name and ensure the disk is not write-protected."
-check export_fails "\$Export 'nodir/out.csv' x\nx = 2" "SOLVE$after" 1 "$export_failed" \
+check export_fails "\$Export 'nodir/out.csv' x\nx = 2" "SOLVE$after" 1 "$export_failed
+$(at 1 SOLVE)" \
   "*** Error *** $export_failed" "cancelled by user"
 unc="No measured variable was named: the uncertainties were not propagated."
-check uncertainty_unmeasured 'V = I*R\nI = 2\nR = 3' "UNCERTAINTY V$after" 1 "$unc" "*** Error *** $unc" "cancelled by user"
+check uncertainty_unmeasured 'V = I*R\nI = 2\nR = 3' "UNCERTAINTY V$after" 1 "$unc
+$(at 1 UNCERTAINTY V)" "*** Error *** $unc" "cancelled by user"
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -459,13 +459,7 @@ void TMacroWindow::PlayBClick() {
     RunMacroText("MACROWINDOW", text, FolderPart(MacroFileName));
   }
   if (self.isNull()) return;
-  if (ErrorState > 0) {
-    SelectLine(LastMacroLineRead());
-    // A failure this run showed as it happened is not shown a second time:
-    // the line selected says where the macro stopped.
-    const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
-    if (ShownErrorCount() == shownBefore || Trim(text) != LastShownErrorText()) Alert(text, kAlertError, true);
-  }
+  ShowMacroStop(shownBefore);
   recorder_.playing = false;
   PlayB->setChecked(false);
   PauseB->setChecked(false);

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -45,6 +47,7 @@
 #include "macros/macro_engine.h"
 #include "macros/ui/macro_window.h"
 #include "shell/program.h"
+#include "shell/ui/diagram_button_host.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/textbook_menu.h"
 #include "windows/equations/find_replace.h"
@@ -432,6 +435,69 @@ TEST_F(CommandSocketTest, CommandsOverTheSocketAndItsPermissions) {
   EXPECT_EQ(Send("quit"), 0);
   (void)QTest::qWaitFor([this] { return exits > 0; }, 10000);
   EXPECT_EQ(exits, 1) << "QUIT runs the Exit command after its reply";
+}
+
+// A macro whose Solve fails stops there, whichever way it is run: nothing
+// after it runs or writes, and what the user is shown names the line.
+TEST_F(CommandSocketTest, AFailedSolveStopsTheMacroEveryWayItIsRun) {
+  CommandSocket socket;
+  ASSERT_TRUE(socket.Listen(CommandSocketPath(1))) << socket.Problem();
+  InstallProgramDiagramButtons(frame.get());
+  // The loop before it is rewritten into more lines: the line named is the
+  // one the user wrote.
+  std::ofstream(dir / "run.zmf") << "REPEAT\nn = 1\nUNTIL n = 1\nm_h = 3.5\nSolve\nEXPORT 'out.csv' y\nafter = 1\n";
+  const std::string run = (dir / "run.zmf").string();
+  std::string sunk;
+  const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+      {"Play",
+       [&] {
+         TMacroWindow* w = OpenMacroWindow(run);
+         QApplication::processEvents();
+         w->PlayBClick();
+         EXPECT_EQ(w->MacroMemo->textCursor().selectedText().toStdString(), "Solve");
+         w->MacroMemo->document()->setModified(false);
+         CloseMacroWindow(w);
+         QApplication::processEvents();
+       }},
+      {"Diagram button",
+       [&] {
+         QTimer::singleShot(0, [] {
+           for (QWidget* top : QApplication::topLevelWidgets())
+             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->objectName() == "AllowMacro")
+               box->button(QMessageBox::Yes)->click();
+         });
+         RunLinkedMacro(run, DiagramButtons());
+       }},
+      {"console",
+       [&] {
+         SetMacroUnattended(true);
+         SetUnattendedMacroErrorSink([&](const std::string& t) { sunk = t; });
+         RunMacro(run);
+         SetUnattendedMacroErrorSink(nullptr);
+         SetMacroUnattended(false);
+       }},
+      {"socket", [&] { EXPECT_EQ(Send("PLAY " + run), 1); }},
+  };
+  for (const auto& [name, play] : ways) {
+    SCOPED_TRACE(name);
+    equations->MainEditor()->setPlainText("m_h = 3.0\ny = 2*m_h");
+    ClearError();
+    alerts.last_text.clear();
+    sunk.clear();
+    fs::remove(dir / "out.csv");
+    play();
+    EXPECT_FALSE(fs::exists(dir / "out.csv"));
+    EXPECT_EQ(VariableIndexByName(MainBlock(), "AFTER"), 0);
+    const std::string log = ReadAll(dir / "ZORMacro.log");
+    EXPECT_NE(log.find("*** Error *** The value of variable m_h has been previously set."), std::string::npos) << log;
+    EXPECT_NE(log.find("line 5: Solve"), std::string::npos) << log;
+    const std::string shown = name == "console" ? sunk : alerts.last_text;
+    if (name != "socket") {
+      EXPECT_NE(shown.find("previously set"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("line 5: Solve"), std::string::npos) << shown;
+    }
+  }
+  UninstallProgramDiagramButtons();
 }
 
 TEST_F(CommandSocketTest, AnotherUserIsDisconnectedWithoutAReply) {

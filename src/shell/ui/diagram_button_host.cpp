@@ -81,6 +81,8 @@ class ProgramDiagramButtonHost : public DiagramButtonHost {
       ~Restore() { SetMacroUnattended(held); }
     } restore{held};
     zor::RunMacro(path, arguments);
+    // The user who pressed the button is told where the macro stopped.
+    ShowMacroStop(-1);
   }
   bool AskRunProgram(const std::vector<std::string>& argv, const std::string& folder) override {
     QString shown;
