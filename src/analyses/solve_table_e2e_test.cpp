@@ -699,6 +699,40 @@ TEST_F(SolveTableTest, RunsWriteTheIntegralTableAsASolveDoes) {
   EXPECT_NEAR(integral->Cell(9, 2), 4.0, 1e-9);
 }
 
+// What a table run compiles for an integral (the integration variable stepped,
+// not solved for) ends with the run: a second Solve Table and a solve after it
+// give the first table's values, also when the integration variable is used
+// in another equation and with an Integral table.
+TEST_F(SolveTableTest, IntegralDocumentsSolveTheSameAfterATableRun) {
+  const std::string warmup = "u = 1 - exp(-t)\ndydt = (u - y)/k\ny = Integral(dydt, t, 0, 2)\n";
+  const std::string texts[] = {
+      warmup,
+      "$IntegralTable t:0.5, y\n" + warmup,
+      "y = Integral(k, t, 0, 1)\n",
+      // Compiled again for every run.
+      "y = Integral(k, t, 0, 1) + 0*n\nn = TableRun#\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    SetUp();
+    std::vector<double> alone;
+    for (int k = 1; k <= 3; ++k) alone.push_back(SolveAlone(text + "k = " + std::to_string(k) + "\n", "y"));
+    TableRec* t = MakeTable(text, {"k", "y"}, 3, {{1, 2, 3}});
+    SolveTableRequest rq;
+    rq.FirstRun = 1;
+    rq.LastRun = 3;
+    for (int pass = 1; pass <= 2; ++pass) {
+      const SolveTableOutcome o = SolveTable(rq);
+      EXPECT_TRUE(o.FailedRuns.empty()) << "pass " << pass << ": " << o.Summary;
+      for (int r = 1; r <= 3; ++r) {
+        EXPECT_TRUE(t->IsSet(r, 2)) << "pass " << pass << " run " << r;
+        if (t->IsSet(r, 2)) EXPECT_NEAR(t->Cell(r, 2), alone[r - 1], 1e-9) << "pass " << pass << " run " << r;
+      }
+    }
+    EXPECT_NEAR(SolveAlone(text + "k = 1\n", "y"), alone[0], 1e-9) << alerts.last_text;
+  }
+}
+
 // ---- Uncertainty ------------------------------------------------------------------
 
 class UncertaintyTest : public SolveTableTest {

@@ -297,7 +297,10 @@ bool CompileIntegralCall(std::string& w, int& pos, const std::string& uc, int co
     }
     w.insert(static_cast<size_t>(close), std::string(1, ListSeparator) + std::to_string(kNoStepMarker));
   }
-  if (ActiveRun().TableRunNumber < 1) PrefixTildeToEquation();
+  // The compiled form registers the integration variable and its entry, which
+  // a taken-over record would not do again: the equation is compiled afresh
+  // by every later compile, also after one made for a table run.
+  PrefixTildeToEquation();
   // The name becomes the call's code character.
   w.replace(static_cast<size_t>(start), static_cast<size_t>(len), 1, static_cast<char>(tok::Integral));
   TextShift += len - 1;
