@@ -81,6 +81,10 @@ int Usage() {
                "               [--method golden|quadratic|conjugate|variable-metric|nelder-mead|genetic|direct]\n"
                "               [--calls N] [--tol T] [--stop-if-error] [--log FILE [--best-only]]\n"
                "               [--seed S] [--csv] [--table NAME] [--runs a..b]\n"
+               "               --calls N: the limit of every search; without it the document's\n"
+               "               (400 in a new one), except for genetic, which then makes all its\n"
+               "               generations and checks its best point within the document's limit;\n"
+               "               a search (or a table run) that ends short shows its best point, exit 1\n"
                "               --tol T: golden, quadratic, conjugate and variable-metric, a step\n"
                "               relative to the variables;\n"
                "               nelder-mead, the spread of the simplex's values relative to the\n"
@@ -415,7 +419,7 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
   if (!ReadInputFile(file, text)) return 1;
   zor::ConsoleScreen screen;
   screen.Start(argv[0], pictures);
-  bool done = false;
+  bool done = false, noRuns = false;
   const bool ran = zor::RunCommand("minimize", [&] {
     if (!OpenSolvedFile(file, text, screen)) return;
     if (!table.empty()) {
@@ -426,7 +430,10 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
       }
       zor::SelectTable(zor::kTableParametric, id);
     }
-    if (q.table && q.lastRun > 0 && !RunsExist(zor::ParametricTable(), q.lastRun)) return;
+    if (q.table && q.lastRun > 0 && !RunsExist(zor::ParametricTable(), q.lastRun)) {
+      noRuns = true;
+      return;
+    }
     // The search wrote what the document's directives ask for after a
     // solution; the pictures of a table follow its runs.
     done = zor::MinimizeCommand(q);
@@ -435,9 +442,12 @@ int Minimize(int argc, char** argv, zor::ProgramScreen* pictures) {
   screen.warnings.Flush();
   if (!ran) return 1;
   if (q.table) {
-    if (!done) return 1;
+    // As solvetable: the table whatever its runs did, a failed run's row
+    // empty, a run that ended short with its best point (said in the
+    // warnings); status 1 when any run failed or ended short.
+    if (noRuns) return 1;
     if (const zor::TableRec* t = zor::ParametricTable()) PrintTable(*t);
-    return 0;
+    return done ? 0 : 1;
   }
   // A search that ended short of its tolerance (the call limit, a population
   // that did not settle) still shows the best point it found, with status 1.

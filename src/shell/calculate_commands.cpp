@@ -332,9 +332,11 @@ void MinMax1Click() {
     CheckHideWindow();
     return;
   }
-  w.SetCaption(kSlotSolution, "Solution");
+  // A search that ended short shows the best point it found, captioned so.
+  const bool bestPoint = MinMaxEndedShort();
+  w.SetCaption(kSlotSolution, bestPoint ? kBestPointCaption : "Solution");
   w.RestartEquationsUndo();
-  if (ErrorState == 0) AutoUpdateGuesses();
+  if (ErrorState == 0 && !bestPoint) AutoUpdateGuesses();
   if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();
   if (active == kSlotDiagram) {
     w.BringToFront(kSlotDiagram);
@@ -356,23 +358,7 @@ void MinMaxTable1Click() {
   if (!BeginMinMaxRun(w)) return;
   {
     const CalculationScope running;
-    const bool held = CompileOnly;
-    CompileOnly = true;
-    CompileEquations(false, false);
-    CompileOnly = held;
-    if (ErrorState > 0 || AbortFlag) return;  // a compile error has been shown
-    if (CheckFreeVariables(true, CountTableSetVariables(TableRuns().FirstRun))) {
-      MinMaxDialogModel dialog;
-      dialog.Activate(true);
-      const std::optional<SolveTableRequest> runs = AnalysisDialogs().MinMax(dialog);
-      if (!runs) {
-        dialog.Cancel();
-      } else if (ParametricTableExists()) {
-        DisposeUncertainty(*ParametricTable());
-        ActiveRun().OutsideErrorsSilent = !runs->StopOnError;
-        SolveTable(*runs);
-      }
-    }
+    if (!MinMaxTableWithDialog()) return;  // a compile error has been shown
   }
   WarnAboutTableRunUnits();
   EndTableCommand();

@@ -129,5 +129,26 @@ for m in variable-metric golden; do
   [ "$rc" -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(grep -c "Function g is not defined" "$tmp/err")" -eq 1 ] &&
     ! grep -q "cancelled" "$tmp/err" && ok "compile_error_$m" || bad "compile_error_$m" "rc=$rc $(cat "$tmp/out" "$tmp/err")"
 done
+# A table of searches that end short (10 calls): each run keeps its best
+# point, the later runs are searched, the table is printed and the command
+# exits 1; a failed run's row is printed empty, as solvetable prints it.
+cat > "$tmp/bowl2.txt" <<'TXT'
+y = (x - a)^2 + (z - 1)^2 + 1 + sqrt(2 - a)
+$VarInfo x GUESS=0 LOWER=-10 UPPER=10
+$VarInfo z GUESS=0 LOWER=-10 UPPER=10
+TXT
+printf "OPEN bowl2.txt\nNEWTABLE 'T' Runs=3 a x z y\nALTERVAL 'T' a ROWS=1..3 FIRST=1 LAST=3\nSAVE 'bowl2.zor'\n" > "$tmp/mk.zmf"
+(cd "$tmp" && "$cli" macro mk.zmf >/dev/null 2>&1)
+(cd "$tmp" && "$cli" minimize bowl2.zor y x z --table T --runs 1..2 --calls 10 >"$tmp/out" 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 1 ] && [ "$(grep -c '^[12],[-0-9]' "$tmp/out")" -eq 2 ] &&
+  [ "$(grep -c '^Warning: Run [12]: An optimum with the specified tolerance was not found within 10 function calls' "$tmp/err")" -eq 2 ] &&
+  ok table_ended_short || bad table_ended_short "rc=$rc $(cat "$tmp/out" "$tmp/err")"
+(cd "$tmp" && "$cli" minimize bowl2.zor y x z --table T --calls 2000 >"$tmp/out" 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 1 ] && grep -q '^1,[0-9.]*,[0-9.]*,2$' "$tmp/out" && grep -q '^3,,,$' "$tmp/out" &&
+  ok table_failed_run_printed || bad table_failed_run_printed "rc=$rc $(cat "$tmp/out" "$tmp/err")"
+# The genetic search makes its generations at the document's limit (400).
+out=$("$cli" minimize "$tmp/branin.txt" f x y --method genetic --seed 0 --csv 2>"$tmp/err"); rc=$?
+[ "$rc" -eq 0 ] && head -1 <<<"$out" | grep -q '  4[0-9][0-9][0-9] iterations:  Genetic method (32 individuals, 128 generations)$' &&
+  ok genetic_generations || bad genetic_generations "rc=$rc $out $(cat "$tmp/err")"
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

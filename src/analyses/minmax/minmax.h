@@ -10,6 +10,7 @@
 
 #include "analyses/minmax/minmax_rec.h"
 #include "analyses/minmax/minmax_run.h"
+#include "analyses/solve_table.h"
 #include "windows/solution/solution_analyses.h"
 
 namespace zor {
@@ -50,13 +51,57 @@ std::string MinMaxHeading();
 
 // Min/Max of the current equations: compiles, solves the one-unknown
 // equations, checks the free variables, asks in the dialog and runs; its
-// messages shown. SolutionAvailable tells whether a point was found.
+// messages shown. SolutionAvailable tells whether a point was found; a
+// search that ended short leaves its best point as the solution, with its
+// message as the report's error (MinMaxEndedShort).
 void MinMaxWithDialog();
+// Whether the last report is of a search that ended short at the best
+// point it found: the solution stands, no optimum within the tolerance.
+bool MinMaxEndedShort();
+// The Solution window's caption for such a best point.
+inline constexpr const char* kBestPointCaption = "Solution at the Best Point Found";
+
+// A Min/Max table: one search per run of the request's range through
+// SolveTable. A run whose search ended short of its tolerance (the call
+// limit, a refused doubling, a population that did not settle) keeps its
+// best point in its row and says why in the warnings; the later runs go on.
+// The command fails when a run failed or ended short: the report records
+// the summary and the first such run's message, shown through the alert
+// host (a macro's log). True when every run reached its optimum.
+bool RunMinMaxTable(const SolveTableRequest& request);
+
+// Min/Max Table of the current equations and Parametric table: compiles,
+// takes the document's variable information, checks the free variables,
+// asks in the dialog and runs the table. False when the compile failed
+// (its error shown): nothing else was done.
+bool MinMaxTableWithDialog();
 
 // Min/Max's start-up (a step of StartProgram): its results and the
 // uncertainty propagation's in the Solution window, and the optimisation of
 // each run of a Min/Max table.
 void InstallMinMax();
+
+// Whether the command in progress was given its call limit (the console's
+// --calls, a limit typed in the dialog). The genetic search keeps to a
+// given limit; otherwise its budget is its population and generations,
+// with the calls of the stored limit for the check of its fittest point.
+// The other searches keep to the stored limit either way. A command run
+// inside another that was given its limit keeps it.
+bool CallLimitGiven();
+class GivenCallLimitScope {
+ public:
+  explicit GivenCallLimitScope(bool given);
+  ~GivenCallLimitScope();
+  GivenCallLimitScope(const GivenCallLimitScope&) = delete;
+  GivenCallLimitScope& operator=(const GivenCallLimitScope&) = delete;
+
+ private:
+  bool was_;
+};
+// The calls a run may make: the stored limit, or for the genetic search
+// without a given limit its first population and generations (each child
+// and the elite) and the stored limit for the check after them.
+int32_t RunCallLimit(const MinMaxRec& rec);
 
 // The command as the console and a recorded macro line give it.
 struct MinimizeRequest {

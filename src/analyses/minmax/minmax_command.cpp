@@ -16,6 +16,7 @@
 #include "equations/varinfo_directive.h"
 #include "solver/guesslimits.h"
 #include "solver/solve_driver.h"
+#include "tables/table_model.h"
 
 namespace zor {
 
@@ -58,19 +59,56 @@ void MinMaxWithDialog() {
       return;
     }
     CheckAllGuessLimits();
+    const GivenCallLimitScope given(m.CallLimitGiven || CallLimitGiven());
     if (ErrorState <= 0) RunMinMax(0);
   }
-  RecordAnalysisReport(LastMinMaxOutcome().valid, ErrorState > 0 ? ErrorState : 0);
+  const MinMaxOutcome& o = LastMinMaxOutcome();
   if (ErrorState > 0) {
-    Alert(ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState), kAlertError, true);
+    const std::string text = ErrorState == kMsgStoredText ? StoredMessageText : LoadMessage(ErrorState);
+    RecordAnalysisReport(o.valid, ErrorState, text);
+    Alert(text, kAlertError, true);
     ClearError();
     return;
   }
   // As the console says them: why a search ended by a rule of its own, and
-  // why its best point is no optimum within the tolerance.
-  const MinMaxOutcome& o = LastMinMaxOutcome();
+  // why its best point is no optimum within the tolerance. A search that
+  // ended short leaves the equations solved at its best point: that
+  // solution stands (the Solution window shows it as the best point
+  // found) and the command's outcome is its message.
   if (!o.note.empty()) Alert(o.note, kAlertInformation, true);
-  if (!o.unmet.empty()) Alert(o.unmet, kAlertError, true);
+  if (!o.unmet.empty()) {
+    RecordAnalysisReport(o.solved, kMsgStoredText, o.unmet);
+    Alert(o.unmet, kAlertError, true);
+    return;
+  }
+  RecordAnalysisReport(o.valid, 0);
+}
+
+bool MinMaxTableWithDialog() {
+  ClearError();
+  const bool held = CompileOnly;
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = held;
+  if (ErrorState > 0 || AbortFlag) return false;  // a compile error has been shown
+  // The bounds and guesses the text gives, as the dialog shows them and
+  // the runs search within.
+  ReadVariableInfoComment(1);
+  if (ErrorState > 0) return true;  // its message has been shown
+  if (!CheckFreeVariables(true, CountTableSetVariables(TableRuns().FirstRun))) return true;
+  MinMaxDialogModel dialog;
+  dialog.Activate(true);
+  const std::optional<SolveTableRequest> runs = AnalysisDialogs().MinMax(dialog);
+  if (!runs) {
+    dialog.Cancel();
+    return true;
+  }
+  if (ParametricTable() == nullptr) return true;
+  DisposeUncertainty(*ParametricTable());
+  ActiveRun().OutsideErrorsSilent = !runs->StopOnError;
+  const GivenCallLimitScope given(dialog.CallLimitGiven || CallLimitGiven());
+  RunMinMaxTable(*runs);
+  return true;
 }
 
 namespace {

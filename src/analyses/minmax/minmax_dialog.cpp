@@ -205,6 +205,7 @@ void MinMaxDialogModel::Activate(bool table) {
   else MutationPos = std::clamp<int>(rec.MutationStep, 1, 8);
 
   MaxCalls = std::to_string(std::max<int32_t>(rec.MaxCallsShort, rec.CallLimit));
+  shownMaxCalls_ = MaxCalls;
   Tolerance = FormatReal(DecForm{DecStyle::FloatDecimal, 3}, rec.Tolerance);
   if (std::find(List1.begin(), List1.end(), rec.ObjectiveVarNo) != List1.end()) Objective = rec.ObjectiveVarNo;
   StopIfError = rec.StopIfError;
@@ -349,8 +350,16 @@ bool MinMaxDialogModel::Ok() {
   rec.StopIfError = StopIfError;
   rec.Maximize = Maximize;
   rec.MethodNo = static_cast<int16_t>(Method);
+  CallLimitGiven = Method != 3;
   if (Method == 3) {
     int v = 0;
+    // A limit typed before the genetic method was chosen binds its run.
+    if (Trim(MaxCalls) != Trim(shownMaxCalls_)) {
+      if (!ParseInt(MaxCalls, v)) return reject(Field::MaxCalls);
+      rec.CallLimit = v;
+      rec.MaxCallsShort = static_cast<uint16_t>(std::clamp(v, 0, 65534));
+      CallLimitGiven = true;
+    }
     if (IndEditShown) {
       if (!ParseInt(IndEdit, v) || v < 2 || v > 256) return reject(Field::Individuals);
       rec.Individuals = -std::abs(v);

@@ -58,6 +58,10 @@ class MinMaxDialogModel {
   std::string FreeLabel() const { return Degrees > 1 ? "independent variables" : "independent variable"; }
 
   std::string MaxCalls = "200", Tolerance = "1.000E-04";
+  // Set by Ok(): the call limit binds the run. Always for the local
+  // searches and DIRECT; for the genetic search, whose field is hidden,
+  // when a limit was typed (the text differs from the one shown at first).
+  bool CallLimitGiven = false;
   bool StopIfError = false;
   // Genetic settings: slider positions, or the typed values when the edit
   // is shown in place of the slider.
@@ -106,6 +110,7 @@ class MinMaxDialogModel {
   void FillList1();
   void FillList2(const std::vector<int>& keep);
   std::vector<int> ChosenFree() const;
+  std::string shownMaxCalls_;
   bool CheckBounds();
 };
 

@@ -24,6 +24,7 @@
 #include "equations/driver.h"
 #include "equations/integral_compile.h"
 #include "equations/routines.h"
+#include "equations/solution_state.h"
 #include "equations/services.h"
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
@@ -178,6 +179,9 @@ void SolveAgainAtBest(MinMaxRun& run) {
 }
 
 MinMaxOutcome g_outcome;
+// The runs of the Min/Max table in progress whose searches ended short,
+// with why (RunMinMaxTable starts the list).
+std::vector<std::pair<int, std::string>> g_shortRuns;
 std::optional<MinMaxSummary> g_summary;
 // The solution notice the last run made: its heading stays with that
 // solution and goes with the next one.
@@ -457,7 +461,7 @@ void RunMinMax(int lastRun) {
   MinMaxLog& log = ActiveMinMaxLog();
   run.log = &log;
   run.tableRun = tableRun;
-  run.callLimit = EffectiveCallLimit(rec);
+  run.callLimit = RunCallLimit(rec);
   if (log.IsOpen() && tableRun > 0) log.Line("Run " + std::to_string(tableRun));
   rec.CallCount = 0;
   rec.ProgressPosition = 0;
@@ -567,7 +571,10 @@ void RunMinMax(int lastRun) {
       SetError(kMsgStoredText);
     }
   }
-  if (run.stopRequested) AbortFlag = true;
+  // A cancel ends the command (a table's runs with it). A refused doubling
+  // ends this search short at its best point, as any search that ran out of
+  // calls: no cancel, and a table goes on to its next run.
+  if (run.stopRequested && !run.callLimitRefused) AbortFlag = true;
   calls = rec.CallCount;
   ActiveRun().MinMaxCallCount = calls;
   if (tableRun < 1) Progress().HideProgress();
@@ -589,6 +596,8 @@ void RunMinMax(int lastRun) {
   g_outcome.note = g_outcome.solved ? run.note : std::string();
   g_outcome.valid = g_outcome.solved && g_outcome.unmet.empty() &&
                     (genetic || rec.CallCount <= run.callLimit || run.stopRequested);
+  if (tableRun > 0 && g_outcome.solved && !g_outcome.unmet.empty())
+    g_shortRuns.emplace_back(tableRun, g_outcome.unmet);
   // A single search ends as a solve does: the directives recorded for after
   // a solution ($EXPORT, $COPYTOLOOKUP, $SAVELOOKUP, then $EXPORTPLOT) write
   // the point it leaves, whichever command started it. (A table's runs write
@@ -617,6 +626,29 @@ void RunMinMax(int lastRun) {
 }
 
 const MinMaxOutcome& LastMinMaxOutcome() { return g_outcome; }
+
+namespace {
+bool g_callLimitGiven = false;
+}  // namespace
+
+bool CallLimitGiven() { return g_callLimitGiven; }
+GivenCallLimitScope::GivenCallLimitScope(bool given) : was_(g_callLimitGiven) { g_callLimitGiven = given; }
+GivenCallLimitScope::~GivenCallLimitScope() { g_callLimitGiven = was_; }
+
+int32_t RunCallLimit(const MinMaxRec& rec) {
+  const int32_t stored = EffectiveCallLimit(rec);
+  if (rec.MethodNo != kMethodGenetic || rec.NFree < 2 || g_callLimitGiven) return stored;
+  const int64_t individuals = std::max<int64_t>(std::abs(static_cast<int64_t>(rec.Individuals)), 2);
+  const int64_t generations = std::max<int64_t>(std::abs(static_cast<int64_t>(rec.Generations)), 1);
+  const int64_t budget = individuals + (individuals + 1) * generations + stored;
+  return static_cast<int32_t>(std::min<int64_t>(budget, 1000000000));
+}
+
+bool MinMaxEndedShort() {
+  const SolveReport& r = LastSolveReport();
+  return r.available && r.error == kMsgStoredText && g_outcome.solved && !g_outcome.unmet.empty() &&
+         r.message == g_outcome.unmet;
+}
 
 void InstallMinMaxResults() { InstallSolutionAnalyses(&g_results); }
 
@@ -764,7 +796,30 @@ bool PrepareMinMax(const MinimizeRequest& q) {
   return true;
 }
 
+bool RunMinMaxTable(const SolveTableRequest& rq) {
+  g_shortRuns.clear();
+  const SolveTableOutcome o = SolveTable(rq);
+  std::vector<std::pair<int, std::string>> shortRuns;
+  shortRuns.swap(g_shortRuns);
+  // A failed run or a failure before the runs: SolveTable has reported
+  // it and recorded it as the command's outcome.
+  if (o.CompileFailed || o.Error != 0 || !o.FailedRuns.empty()) return false;
+  if (shortRuns.empty()) return true;
+  std::vector<int> runs;
+  for (const auto& r : shortRuns) runs.push_back(r.first);
+  const TableRec* t = ParametricTable();
+  SetPlaceholder(1, RunListText(runs));
+  SetPlaceholder(2, "Searches that ended short of an optimum within the tolerance");
+  SetPlaceholder(3, t != nullptr ? t->Name : std::string());
+  const std::string text = LoadMessage(kMsgErrorsInRuns) + "  Run " + std::to_string(shortRuns.front().first) +
+                           ": " + shortRuns.front().second;
+  RecordAnalysisReport(true, kMsgStoredText, text);
+  ShowCommandFailure(text);
+  return false;
+}
+
 bool MinimizeCommand(const MinimizeRequest& q) {
+  const GivenCallLimitScope given(q.callLimit.has_value() || CallLimitGiven());
   if (!PrepareMinMax(q)) return false;
   const BlockRec& main = MainBlock();
   const MinMaxRec rec = LoadMinMaxRec();
@@ -787,10 +842,9 @@ bool MinimizeCommand(const MinimizeRequest& q) {
     rq.LastRun = q.lastRun;
     rq.StopOnError = q.stopIfError;
     rq.MinMaxTableMode = true;
-    const SolveTableOutcome o = SolveTable(rq);
+    const bool done = RunMinMaxTable(rq);
     log.Close();
-    // The runs report their own failures.
-    return !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
+    return done;
   }
   RunMinMax(0);
   // The report of the command keeps its failure (the solution stands as
@@ -806,7 +860,7 @@ bool MinimizeCommand(const MinimizeRequest& q) {
   // The best point found is no optimum within the tolerance: a failure,
   // with the values left at that point.
   if (!o.unmet.empty()) {
-    RecordAnalysisReport(SolutionAvailable(), kMsgStoredText, o.unmet);
+    RecordAnalysisReport(o.solved, kMsgStoredText, o.unmet);
     ShowCommandFailure(o.unmet);
     return false;
   }

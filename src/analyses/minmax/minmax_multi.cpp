@@ -727,6 +727,7 @@ void AskDoubleCallLimit(MinMaxRun& run) {
     run.rec.CallLimit = run.callLimit;
   } else {
     run.stopRequested = true;
+    run.callLimitRefused = true;
     ClearError();
     run.unmet = CallLimitUnmet(run.callLimit);
   }

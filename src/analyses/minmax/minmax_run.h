@@ -78,6 +78,9 @@ struct MinMaxRun {
   std::vector<double> x0, d;  // base point and direction of the current line
   double lineGuess = 0;       // one variable: the start abscissa (step test)
   bool stopRequested = false;
+  // The doubling question was answered No: the search ended short at its
+  // best point, which is no cancel (a table's later runs go on).
+  bool callLimitRefused = false;
   bool trialFailed = false;
   int failedCalls = 0;        // trial points whose solution failed
   // Every evaluation the searches asked for, those answered from the points

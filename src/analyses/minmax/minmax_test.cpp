@@ -912,13 +912,15 @@ TEST_F(MinMaxTest, TableRunsOptimiseEachRowIntoOneLog) {
   valley.method = kMethodConjugate;
   valley.callLimit = 50;
   warnings.items.clear();
-  MinimizeCommand(valley);
+  EXPECT_FALSE(MinimizeCommand(valley));
   alerts.answer = kModalYes;
-  // (A refused doubling ends the table's runs, as a cancel does.)
-  ASSERT_FALSE(warnings.items.empty());
-  EXPECT_EQ(warnings.items[0],
-            "Run 1: An optimum with the specified tolerance was not found within 50 function calls: "
-            "the values are those of the best point found.");
+  // A refused doubling ends that run's search, not the table: each run says so.
+  ASSERT_EQ(warnings.items.size(), 2u);
+  for (int r = 1; r <= 2; ++r)
+    EXPECT_EQ(warnings.items[static_cast<size_t>(r - 1)],
+              "Run " + std::to_string(r) +
+                  ": An optimum with the specified tolerance was not found within 50 function calls: "
+                  "the values are those of the best point found.");
   ResetAbortPolling();
   ResetAllTables();
 }
