@@ -247,10 +247,18 @@ void Summarise(const SolveTableRequest& rq, const TableRec& t, SolveTableOutcome
     route(kMsgErrorsInRuns, RunListText(out.WarnedRuns), "One or more warnings", false, show);
   } else if (out.Error == 0 && !out.ConstrainedRuns.empty()) {
     // Listed in the warnings while the dialog solves without stopping;
-    // shown otherwise.
+    // shown otherwise. The message names the table.
     const bool listed = rq.FromDialog && !rq.StopOnError;
-    route(kMsgConstrainedInRuns, RunListText(out.ConstrainedRuns), "", true, !listed);
+    route(kMsgConstrainedInRuns, RunListText(out.ConstrainedRuns), t.Name, true, !listed);
   }
+}
+
+// The failure that constrained runs make of the table command: the runs and
+// the table they belong to.
+std::string ConstrainedRunsText(const TableRec& t, const SolveTableOutcome& out) {
+  SetPlaceholder(1, RunListText(out.ConstrainedRuns));
+  SetPlaceholder(2, t.Name);
+  return LoadMessage(kMsgConstrainedInRuns);
 }
 
 // A variable that a macro or the command socket set (in-use mark -4) keeps
@@ -324,6 +332,12 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
   const bool backwards = rq_.SolveBackwards;
   const int sequenceStart = backwards ? last : first;
 
+  // The results of an earlier table run go first: a failure before the
+  // first run leaves no old value standing for this one.
+  {
+    ModelEvents::Batch notices(TableEvents());
+    for (int r = first; r <= last; ++r) t_.ClearTableRun(r);
+  }
   solver_.Attach(&t_);
   solver_.MinMaxRuns = rq_.MinMaxTableMode;
   solver_.UncertaintyRuns = rq_.UncertaintyTableMode;
@@ -342,22 +356,17 @@ void TableRunLoop::Run(SolveTableOutcome& out) {
     return;
   }
   // The Integral table that $IntegralTable names is made as a solve makes
-  // it, whether or not a solve came before the runs.
-  if (!rq_.UncertaintyTableMode) {
-    SetCurrentBlock(nullptr);
-    SetUpIntegralTable();
-    if (ErrorState > 0) {
-      out.Error = ErrorState;
-      solver_.RestoreGuesses();
-      return;
-    }
+  // it, whether or not a solve came before the runs (IntegralValue reads it
+  // in the runs of an uncertainty table too).
+  SetCurrentBlock(nullptr);
+  SetUpIntegralTable();
+  if (ErrorState > 0) {
+    out.Error = ErrorState;
+    solver_.RestoreGuesses();
+    return;
   }
 
   AbortFlag = false;
-  {
-    ModelEvents::Batch notices(TableEvents());
-    for (int r = first; r <= last; ++r) t_.ClearTableRun(r);
-  }
   ExportTableRuns() = TableRunRange{sequenceStart, backwards ? first : last, false};
   MainBlock().FirstBlock = 0;
   MainBlock().Blocks = 0;
@@ -546,6 +555,10 @@ SolveTableOutcome SolveTable(const SolveTableRequest& rq) {
       RecordAnalysisReport(true, kMsgErrorsInRuns, out.Summary.empty() ? out.FirstRunError : out.Summary);
     else if (out.Error == 0 && !out.WriteFailures.empty())
       RecordAnalysisReport(true, kMsgStoredText, out.WriteFailures.front());
+    // A run whose equations were constrained is not solved within the
+    // tolerance: the command fails, as a solve that ends so does.
+    else if (out.Error == 0 && !out.ConstrainedRuns.empty())
+      RecordAnalysisReport(true, kMsgConstrainedInRuns, ConstrainedRunsText(*t, out));
     else
       RecordAnalysisReport(true, out.Error, out.FirstRunError);
     MarkTablesChanged();

@@ -29,6 +29,7 @@
 #include "core/write_access.h"
 #include "equations/solution_state.h"
 #include "shell/program.h"
+#include "solver/solver_state.h"
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "tables/table_view.h"
@@ -682,6 +683,67 @@ TEST_F(SolveTableTest, RunsKeepTheLimitsOfVarInfoAndFailAsASolveDoes) {
   EXPECT_TRUE(HasWarning("limits for variable x")) << o.Summary;
 }
 
+// A run whose equations were held at a limit is not solved: the command
+// fails (its report says so) and the message names the runs and the table.
+TEST_F(SolveTableTest, ConstrainedRunsFailTheCommandNamingTheTable) {
+  TableRec* t = MakeTable("$VarInfo y GUESS=1 LOWER=0 UPPER=100\ny^2 = a\n", {"a", "y"}, 3, {{4, -1, 9}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 3;
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_EQ(o.ConstrainedRuns, std::vector<int>{2});
+  EXPECT_NEAR(t->Cell(1, 2), 2.0, 1e-6);
+  EXPECT_NEAR(t->Cell(3, 2), 3.0, 1e-6);
+  const std::string text = "One or more equations in run(s) 2  of Table 1 were constrained";
+  EXPECT_EQ(alerts.last_text.rfind(text, 0), 0u) << alerts.last_text;
+  EXPECT_EQ(LastSolveReport().error, kMsgConstrainedInRuns);
+  EXPECT_EQ(LastSolveReport().message.rfind(text, 0), 0u) << LastSolveReport().message;
+}
+
+// A table run that fails before its first run (here the equation with one
+// unknown, solved once for all runs, can not be solved within the limits the
+// text now gives) leaves none of the earlier run's results standing.
+TEST_F(SolveTableTest, AFailureBeforeTheRunsLeavesNoOldResults) {
+  const std::string text = "x^2 = 9\ny = a*x\n$VarInfo x GUESS=1 LOWER=0 UPPER=";
+  TableRec* t = MakeTable(text + "10\n", {"a", "x", "y"}, 2, {{1, 2}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 2;
+  ASSERT_TRUE(SolveTable(rq).FailedRuns.empty());
+  ASSERT_NEAR(t->Cell(2, 3), 6.0, 1e-6);
+  editor.SetText(text + "2\n");
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_TRUE(o.Error > 0 || !o.FailedRuns.empty()) << o.Summary;
+  for (int r = 1; r <= 2; ++r) {
+    EXPECT_TRUE(t->IsSet(r, 1)) << r;  // the inputs stay
+    EXPECT_FALSE(t->IsSet(r, 2)) << r;
+    EXPECT_FALSE(t->IsSet(r, 3)) << r;
+  }
+}
+
+// The Time stop criterion counts from the start of each run: runs that come
+// after the table has been going on longer than the limit solve.
+TEST_F(SolveTableTest, TheTimeLimitCountsFromTheStartOfEachRun) {
+  TableRec* t = MakeTable("x^3 + y = a\ny = 2*x^2 + x\n", {"a", "x"}, 3, {{4, 10, 36}});
+  // Before each run: the table has been running for longer than the limit.
+  struct LongTable : ProgressHost {
+    bool AbortRequested() override { return false; }
+    void ShowProgress(std::string_view, double) override { StartCalculationClock(StopCriteria().Time + 10.0); }
+  } progress;
+  InstallProgressHost(&progress);
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 3;
+  const SolveTableOutcome o = SolveTable(rq);
+  InstallProgressHost(nullptr);
+  EXPECT_TRUE(o.FailedRuns.empty()) << o.Summary;
+  // x^3 + 2x^2 + x = a: x = 1, 1.5173..., 2.7... checked by the equation.
+  for (int r = 1; r <= 3; ++r) {
+    const double x = t->Cell(r, 2), a = t->Cell(r, 1);
+    EXPECT_NEAR(x * x * x + 2 * x * x + x, a, 1e-6) << r;
+  }
+}
+
 // The runs write the Integral table that $IntegralTable names, as a solve
 // does, also when no solve came before them: after the last run (k = 2) it
 // holds that run's steps.
@@ -758,6 +820,34 @@ TEST_F(UncertaintyTest, SingleSolutionPropagatesRootSumSquare) {
               0.44722, 5e-6);
   // A measured variable that is a table-free input of a nonlinear block.
   EXPECT_NEAR(Propagate("x = 2\ny^3 + y = x", {"y"}, {{"x", 0.01, false, ""}}), 0.01 / (3 * 1 + 1), 1e-6);
+}
+
+// A document that reads the Integral table with IntegralValue propagates as
+// any other, and a solve, a table run, a solve again and the propagation
+// again give the same answers: y(1) = exp(-1/tau), dy/dtau = y(1)/tau^2.
+TEST_F(UncertaintyTest, IntegralValueDocumentsPropagateAlsoAfterATableRun) {
+  const std::string text =
+      "$IntegralTable t:0.25, y\n"
+      "dydt = -y/tau\n"
+      "y = 1 + Integral(dydt, t, 0, 2)\n"
+      "y_at_1 = IntegralValue(1, y)\n";
+  const std::string withTau = text + "tau = 1\n";
+  const double y1 = SolveAlone(withTau, "y_at_1");
+  EXPECT_NEAR(y1, std::exp(-1.0), 1e-4);
+  const double u = Propagate(withTau, {"y_at_1"}, {{"tau", 0.1, false, ""}});
+  EXPECT_NEAR(u, 0.1 * std::exp(-1.0), 2e-4) << alerts.last_text;
+
+  TableRec* t = MakeTable(text, {"tau", "y_at_1"}, 2, {{1, 2}});
+  SolveTableRequest rq;
+  rq.FirstRun = 1;
+  rq.LastRun = 2;
+  const SolveTableOutcome o = SolveTable(rq);
+  EXPECT_TRUE(o.FailedRuns.empty()) << o.Summary;
+  EXPECT_NEAR(t->Cell(1, 2), y1, 1e-12);
+  EXPECT_NEAR(t->Cell(2, 2), std::exp(-0.5), 1e-4);
+
+  EXPECT_NEAR(SolveAlone(withTau, "y_at_1"), y1, 1e-12) << alerts.last_text;
+  EXPECT_NEAR(Propagate(withTau, {"y_at_1"}, {{"tau", 0.1, false, ""}}), u, 1e-12);
 }
 
 TEST_F(UncertaintyTest, LimitsCutTheBandAndAZeroBandGivesNoDerivative) {

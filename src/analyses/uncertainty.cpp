@@ -20,6 +20,7 @@
 #include "core/run_context.h"
 #include "core/textutil.h"
 #include "equations/compile_state.h"
+#include "equations/integral_compile.h"
 #include "equations/report.h"
 #include "equations/summary.h"
 #include "equations/varinfo_directive.h"
@@ -248,6 +249,17 @@ bool PropagateUncertainty() {
     return false;
   }
   SetCurrentBlock(nullptr);
+  // Every solution below writes the Integral table, which IntegralValue
+  // reads, as a solve does.
+  SetUpIntegralTable();
+  if (ErrorState == kMsgCancelled) {
+    ErrorState = 0;  // the user has seen why
+    return false;
+  }
+  if (ErrorState > 0) {
+    ShowError();
+    return false;
+  }
   for (size_t j = 0; j < nm; ++j) {
     const VariableRec* v = MainVar(u.MeasVars[j]);
     if (v == nullptr || v->InUse >= 0) {

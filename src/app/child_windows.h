@@ -35,7 +35,8 @@ class ChildWindowTable {
   virtual void HideChild(int slot) = 0;
   // Closes the window; it stays in the table and can be shown again.
   virtual void CloseChild(int slot) = 0;
-  // Frees a window made on demand (Debug, Integral table) and empties its slot.
+  // Frees a window made on demand (Debug) and empties its slot. The table
+  // windows belong to the table windows' owner, which follows the tables.
   virtual void ReleaseChild(int slot) = 0;
   virtual void BringToFront(int slot) = 0;
   // Slot of the active child window; 0 when none is active.

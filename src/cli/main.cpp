@@ -344,7 +344,9 @@ int RunAnalysis(const std::string& cmd, int argc, char** argv, zor::ProgramScree
       return;
     }
     const zor::SolveTableOutcome o = zor::SolveTable(rq);
-    ok = !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty();
+    // Runs whose equations were constrained were not solved within the
+    // tolerance: the command fails, as a solve that ends so does.
+    ok = !o.CompileFailed && o.Error == 0 && o.FailedRuns.empty() && o.ConstrainedRuns.empty();
     // A file the runs could not write fails the command (each failure is in
     // the warnings, naming its run).
     if (ok && !o.WriteFailures.empty()) {

@@ -364,7 +364,14 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
           // (elements of one array by their subscripts).
           SortVariablesByName(b, 0, static_cast<int>(b.AlphaVar.size()) - 1);
           bool failed = false;
-          if (solve) {
+          // The guesses, limits and units that $VarInfo writes come first:
+          // the Integral table's headings show the units the solve has.
+          if (!CompileOnly) {
+            ForgetSolution();
+            ReadVariableInfoComment(1);
+            failed = ErrorState > 0;
+          }
+          if (solve && !failed) {
             SetUpIntegralTable();
             if (ErrorState > 0) {
               StatementStart = StatementEnd = 0;
@@ -374,10 +381,7 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
             }
           }
           if (!failed && !CompileOnly) {
-            ForgetSolution();
-            ReadVariableInfoComment(1);
-            if (!ActiveRun().LoadingLibrary && ErrorState <= 0 && (CompilePass > 1 || !SecondPassNeeded))
-              solved = SolveOnce();
+            if (!ActiveRun().LoadingLibrary && (CompilePass > 1 || !SecondPassNeeded)) solved = SolveOnce();
           }
           if (!failed && CompileOnly && showSummary) {
             if (Routes().DiagramMacroRunning) {

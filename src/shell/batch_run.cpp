@@ -21,6 +21,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/services.h"
+#include "equations/solution_state.h"
 #include "tables/table_model.h"
 
 namespace zor {
@@ -59,6 +60,13 @@ int RunSolveTable(const BatchRunSetup& setup, int errorsBefore) {
   // A file the runs could not write fails the run (the warnings name each).
   if (!TableRunWriteFailures().empty()) {
     ReportBatchFailure(TableRunWriteFailures().front(), setup, false);
+    return kBatchFailed;
+  }
+  // Runs that ended otherwise short of a solution (equations constrained by
+  // their limits) are listed among the warnings only: the run fails with
+  // the table's report.
+  if (const SolveReport& r = LastSolveReport(); r.error > 0 && ErrorState <= 0) {
+    ReportBatchFailure(r.message.empty() ? LoadMessage(r.error) : r.message, setup, false);
     return kBatchFailed;
   }
   if (ErrorState > 0 || AbortFlag || !SolutionAvailable()) {

@@ -78,10 +78,10 @@ bool RequireParametricTable() {
 }
 
 // The result windows before a run: Solution, Residuals, Computational Flow,
-// Arrays; the Integral table window is freed.
+// Arrays and the Integral table. The Integral table's window follows its
+// tables (the table windows' owner makes and frees it): it is only closed.
 void CloseWindowsBeforeRun() {
-  for (int slot : {kSlotSolution, kSlotResiduals, kSlotCompFlow, kSlotArrays}) CloseIfExists(slot);
-  ReleaseIfExists(kSlotIntegral);
+  for (int slot : {kSlotSolution, kSlotResiduals, kSlotCompFlow, kSlotArrays, kSlotIntegral}) CloseIfExists(slot);
 }
 
 // The blocks whose equations the unit warnings check: Main, then every

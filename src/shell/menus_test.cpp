@@ -30,6 +30,8 @@
 #include "documents/doc_model.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
+#include "equations/names.h"
+#include "equations/vartable.h"
 #include "tables/table_body.h"
 #include "tables/table_model.h"
 
@@ -335,6 +337,12 @@ TEST_F(MenusTest, StoredTableReadsBackByteForByte) {
   t->SetCell(2, 2, -1e-7);
   const std::string path = dir + "/T1.PAR";
   t->Col(1)->Title = "a title longer than thirty characters, cut";
+  // The document's variables of the columns' names, at the columns' numbers:
+  // the retrieved columns are tied to them again.
+  ResetBlocks();
+  SetCurrentBlock(nullptr);
+  ASSERT_EQ(FindOrAddVariable(t->Col(1)->Title.substr(0, 30)), t->Col(1)->VarNo);
+  ASSERT_EQ(FindOrAddVariable(t->Col(2)->Name()), t->Col(2)->VarNo);
   ASSERT_TRUE(StoreParametricTable(path, *t, 10, 20, 300, 200));
   // The older layout, for older readers: version 9.369, titles of 30
   // characters at most.
@@ -360,6 +368,55 @@ TEST_F(MenusTest, StoredTableReadsBackByteForByte) {
   back->Name = "Table 1";
   WriteTableBody(after, *back, {.formatVersion = 9.3691});
   EXPECT_EQ(before.data(), after.data());
+}
+
+// A stored table's columns are tied to the variables of their stored names,
+// whatever numbers the document being read gave its variables; names the
+// document lacks are made, after "!"-numbered padding while the Main set has
+// fewer variables than the table has columns.
+TEST_F(MenusTest, RetrievedColumnsAreTiedToTheVariablesOfTheirNames) {
+  OpenDocument().FileName = dir + "/Cycle.zor";
+  auto variables = [](const std::vector<std::string>& names) {
+    ResetBlocks();
+    SetCurrentBlock(nullptr);
+    for (const std::string& n : names) ASSERT_GT(FindOrAddVariable(n), 0) << n;
+  };
+  auto numberOf = [](const char* name) { return VariableIndexByName(MainBlock(), name); };
+  // Stored from y = x^2, z = y + w, w = 1: y, x, z, w.
+  variables({"y", "x", "z", "w"});
+  TableRec* t = NewParametricTable(2, {numberOf("x"), numberOf("y"), numberOf("z")}, "Table 1");
+  ASSERT_NE(t, nullptr);
+  for (int r = 1; r <= 2; ++r) t->SetCell(r, 1, 10.0 * r, true);
+  const std::string path = dir + "/T1.PAR";
+  ASSERT_TRUE(StoreParametricTable(path, *t, 0, 0, 300, 200));
+  DeleteAllTables(kTableParametric);
+
+  struct Case {
+    std::vector<std::string> document;  // its variables, in the order it made them
+    std::vector<std::string> after;     // the Main set after the retrieve
+  };
+  const Case cases[] = {
+      {{"w", "z", "y", "x"}, {"w", "z", "y", "x"}},
+      {{"q"}, {"q", "!1", "!2", "x", "y", "z"}},
+      {{}, {"!0", "!1", "!2", "x", "y", "z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after.front());
+    variables(c.document);
+    ASSERT_TRUE(RetrieveParametricTable(path).has_value()) << alerts.last_text;
+    const TableRec* back = CurrentTable(kTableParametric);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->ColumnCount(), 3);
+    const char* names[] = {"x", "y", "z"};
+    for (int col = 1; col <= 3; ++col) {
+      EXPECT_EQ(back->Col(col)->VarNo, numberOf(names[col - 1])) << col;
+      EXPECT_EQ(back->Col(col)->Title, names[col - 1]) << col;
+    }
+    EXPECT_EQ(back->Cell(2, 1), 20.0);
+    ASSERT_EQ(MainBlock().NVars(), static_cast<int>(c.after.size()));
+    for (size_t k = 0; k < c.after.size(); ++k) EXPECT_EQ(MainBlock().Var(static_cast<int>(k) + 1).Name, c.after[k]);
+    DeleteAllTables(kTableParametric);
+  }
 }
 
 TEST_F(MenusTest, DamagedOrForeignParFiles) {

@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "documents/doc_model.h"
+#include "equations/vartable.h"
 #include "tables/table_body.h"
 #include "tables/table_model.h"
 
@@ -26,6 +27,32 @@ int ParseVersion(const std::string& text, double& value) {
   if (end == begin) return 1;
   if (*end != '\0') return static_cast<int>(end - begin) + 1;
   return 0;
+}
+
+// The numbers a stored table gives its columns' variables are those of the
+// document it was stored from: each column is tied to the Main variable of
+// its stored name instead, made when missing. While the Main set has fewer
+// variables than the table has columns, it is first padded with variables
+// named "!" and the count of variables so far.
+bool TieColumnsByName(TableRec& t) {
+  SetCurrentBlock(nullptr);
+  BlockRec& m = MainBlock();
+  while (m.NVars() < t.ColumnCount()) {
+    if (FindOrAddVariable("!" + std::to_string(m.NVars())) <= 0) return false;
+  }
+  for (int c = 1; c <= t.ColumnCount(); ++c) {
+    TDataLink& col = *t.Col(c);
+    const std::string name = Trim(col.Name());
+    const int k = name.empty() ? 0 : FindOrAddVariable(name);
+    if (ErrorState > 0) return false;
+    if (k < 1 || k > m.NVars()) continue;  // no name: the stored number stands
+    const VariableRec& v = m.Var(k);
+    col.VarNo = k;
+    col.Title = v.Name;
+    col.LForm = v.DisplayF;
+    col.isStrVar = v.isStringVar;
+  }
+  return true;
 }
 
 }  // namespace
@@ -130,7 +157,13 @@ std::optional<RetrievedTable> RetrieveParametricTable(const std::string& path) {
   }
   auto table = std::make_unique<TableRec>();
   ClearError();
-  if (!ReadTableBody(r, {.kind = kTableParametric, .formatVersion = version}, *table)) {
+  if (!ReadTableBody(r, {.kind = kTableParametric, .formatVersion = version, .bindParametricVariables = false},
+                     *table)) {
+    Alert(LoadMessage(ErrorState != 0 ? ErrorState : kMsgBodyCorrupt), kAlertError, true);
+    ClearError();
+    return std::nullopt;
+  }
+  if (!TieColumnsByName(*table)) {
     Alert(LoadMessage(ErrorState != 0 ? ErrorState : kMsgBodyCorrupt), kAlertError, true);
     ClearError();
     return std::nullopt;

@@ -537,6 +537,13 @@ TEST_F(BatchSolveTableTest, FailuresExitWithStatusOneAndTheirMessage) {
   EXPECT_DOUBLE_EQ(ParametricTable()->Cell(3, 2), 0.5);
   EXPECT_TRUE(DocumentSaved());
 
+  // A run held at a limit is not solved: the message names the run and the table.
+  ResetProgramState();
+  doc = SaveTableDocument("$VarInfo y GUESS=1 LOWER=0 UPPER=100\ny^2 = x\n", {4, -1, 9});
+  EXPECT_EQ(Run({doc, "/SOLVETABLE"}), kBatchFailed);
+  EXPECT_NE(Contents(err_).find("One or more equations in run(s) 2  of Runs were constrained"), std::string::npos)
+      << Contents(err_);
+
   // No Parametric table at all.
   ResetProgramState();
   Write("plain.txt", "x = 1\n");

@@ -155,7 +155,9 @@ SolveReport Solve1Click() {
       w.CloseChild(kSlotLookup);
     }
     CloseIfExists(kSlotArrays);
-    if (w.Exists(kSlotIntegral)) w.ReleaseChild(kSlotIntegral);
+    // The Integral table's window follows its tables, which the solve makes
+    // again: it is closed until the solution is shown.
+    CloseIfExists(kSlotIntegral);
     CompileOnly = false;
     RecordMacroLine("Solve");
     {

@@ -280,6 +280,27 @@ TEST_F(IntegralSolve, IntegralTableAtAnOutputInterval) {
   EXPECT_EQ(TableCount(kTableIntegral), 1);
 }
 
+// The headings show each column's variable with the units the solve gives
+// it, those that $VarInfo writes included, at the first solve and at every
+// one after it.
+TEST_F(IntegralSolve, IntegralTableHeadingsKeepTheirUnits) {
+  const char* text =
+      "$IntegralTable t:0.5, y, v\n"
+      "$VarInfo t UNITS='s'\n"
+      "$VarInfo y UNITS='m'\n"
+      "v = 2 [m/s]\n"
+      "y = Integral(v, t, 0, 1)\n";
+  for (int solve = 1; solve <= 3; ++solve) {
+    ASSERT_EQ(Solve(text), 0) << alerts.last_text;
+    const TableRec* t = IntegralTable("Main");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->NC(), 3);
+    EXPECT_EQ(t->Col(1)->Title, "t\rs") << solve;
+    EXPECT_EQ(t->Col(2)->Title, "y\rm") << solve;
+    EXPECT_EQ(t->Col(3)->Title, "v\rm/s") << solve;
+  }
+}
+
 // Without an interval the table has one row per step; an automatic step
 // starts with room for 1000 rows, and the table is cut to the rows written.
 TEST_F(IntegralSolve, IntegralTableRowPerStep) {

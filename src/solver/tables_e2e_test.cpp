@@ -195,6 +195,27 @@ TEST_F(TablesSolve, LookupTablesByNameAndByStringVariable) {
   EXPECT_NEAR(Value("e"), 15.0, 1e-12);
 }
 
+// A column written '#2' is column 2 whatever its name, as the same text in
+// a string variable is; '#' followed by anything but a number is an error.
+TEST_F(TablesSolve, ALiteralNumberedColumnIsThatColumn) {
+  MakeLookupTable("Props", {1, 2, 3}, {10, 20, 30});
+  SolveOk(
+      "a = Lookup('Props', 2, '#2')\n"
+      "C$ = '#2'\n"
+      "b = Lookup('Props', 2, C$)\n"
+      "c = LookupRow('Props', '#2', 30)\n"
+      "d = Interpolate('Props', '#2', '#1', #1=1.5)");
+  EXPECT_DOUBLE_EQ(Value("a"), 20.0);
+  EXPECT_DOUBLE_EQ(Value("b"), 20.0);
+  EXPECT_DOUBLE_EQ(Value("c"), 3.0);
+  EXPECT_NEAR(Value("d"), 15.0, 1e-12);
+  for (const char* text : {"x = Lookup('Props', 2, '#y')", "x = LookupRow('Props', '#', 30)"}) {
+    alerts.last_text.clear();
+    Compile(text);
+    EXPECT_EQ(alerts.last_text.rfind("Unexpected error while evaluating #", 0), 0u) << text << " | " << alerts.last_text;
+  }
+}
+
 TEST_F(TablesSolve, StringCellsAreReadAndSearched) {
   TableRec* t = NewTable(kTableLookup, 3, 2, "Names");
   t->Col(1)->Title = "n";

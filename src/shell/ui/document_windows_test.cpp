@@ -24,6 +24,7 @@
 #include "shell/ui/main_frame.h"
 #include "shell/ui/stand_in_windows.h"
 #include "tables/table_model.h"
+#include "tables/table_view.h"
 #include "tables/ui/table_form.h"
 #include "tables/ui/table_windows.h"
 #include "windows/solution/ui/solution_form.h"
@@ -51,6 +52,9 @@ class DocumentWindowsTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
   }
   void TearDown() override {
+    // The table windows' owner follows the frame it was attached to: it goes
+    // with it, so that the next test attaches its own.
+    DetachTableWindows();
     frame.reset();
     InstallWarningHost(nullptr);
     InstallEditorHost(nullptr);
@@ -110,6 +114,25 @@ TEST_F(DocumentWindowsTest, ANewParametricTableOpensInsideTheClientAreaWithItsCa
                                                 << sub->width() << "x" << sub->height();
   EXPECT_EQ(sub->windowTitle().toStdString(), "Parametric Table");
   EXPECT_TRUE(SaveScreenshot(frame.get(), "new_parametric_table"));
+}
+
+// The Integral table's window stays with its table through every Solve (the
+// solve makes the table again), shown after each, its headings with units.
+TEST_F(DocumentWindowsTest, TheIntegralTableWindowStaysThroughEverySolve) {
+  equations->EditorWidget()->setPlainText(
+      "$IntegralTable t:0.5, y\n$VarInfo y UNITS='m'\ny = Integral(2, t, 0, 1)\n");
+  for (int solve = 1; solve <= 3; ++solve) {
+    Solve1Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(ChildWindows().Exists(kSlotIntegral)) << "solve " << solve;
+    EXPECT_TRUE(ChildWindows().IsShown(kSlotIntegral)) << "solve " << solve;
+    const TTableForm* f = TableForm(kTableIntegral);
+    ASSERT_NE(f, nullptr) << "solve " << solve;
+    ASSERT_EQ(f->Model()->columnCount(), 2);
+    ASSERT_NE(f->Table(), nullptr);
+    EXPECT_EQ(HeaderInfo(kTableIntegral, *f->Table(), 2).Units, "m") << "solve " << solve;
+    EXPECT_EQ(f->Model()->rowCount(), 3) << "solve " << solve;
+  }
 }
 
 }  // namespace

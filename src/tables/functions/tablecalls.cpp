@@ -1,6 +1,7 @@
 #include "tables/functions/tablecalls.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,19 @@ ColumnResult ResolveColumnArgument(std::string col, long long tableNo, int kind,
   if (IsQuoted(col)) {
     col = WithoutQuotes(col);
     r.resolved = true;
+    // '#3' names column 3 whatever its name, as the same text in a string
+    // variable does; '#' followed by anything but a number is an error.
+    if (!col.empty() && col[0] == '#') {
+      char* end = nullptr;
+      const double n = std::strtod(col.c_str() + 1, &end);
+      if (end == col.c_str() + 1 || *end != '\0' || !(n >= 0)) {
+        SetPlaceholder(1, col);
+        SetError(kMsgEvaluationFailed);
+        return r;
+      }
+      r.text = "'" + col + "'";
+      return r;
+    }
   }
   if (!col.empty() && (col.back() == '$' || col.find("$[") != std::string::npos ||
                        UpperCase(col).find("CONCAT$(") != std::string::npos)) {

@@ -1182,6 +1182,12 @@ class TableWindowsManager : public QObject {
   void Sync() {
     for (int k = 1; k <= 4; ++k) {
       TTableForm*& f = g_forms[static_cast<size_t>(k)];
+      // A window whose slot was freed elsewhere waits for its deletion: it
+      // is no longer the kind's window, and the kind's tables get a new one.
+      if (f != nullptr && WindowTable()[static_cast<size_t>(TableKindToWindow(k) - 1)] != f) {
+        if (active_ == f) active_ = nullptr;
+        f = nullptr;
+      }
       if (TableCount(k) > 0 && f == nullptr) {
         f = new TTableForm(k);
         const int slot = TableKindToWindow(k);
