@@ -18,6 +18,7 @@
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/compiler.h"
+#include "equations/save_dialogs.h"
 #include "equations/services.h"
 #include "units/unitlib.h"
 
@@ -623,7 +624,7 @@ bool PreferencesModel::StoreWithDialog(PrefsFieldError* error) {
   r.Filter = "ZOR Preference Files (*.prf)|*.prf";
   r.DefaultExt = "prf";
   r.InitialFile = PreferencesFileName.empty() ? PreferencesWritePath() : PreferencesFileName;
-  const std::string path = FileDialogs().AskForFile(r);
+  const std::string path = AskSaveDialog(r).Path;
   return !path.empty() && Store(path, error);
 }
 

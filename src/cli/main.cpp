@@ -31,6 +31,7 @@
 #include "app/command_line.h"
 #include "shell/batch_run.h"
 #include "shell/console_hosts.h"
+#include "shell/terminal_output.h"
 #include "analyses/minmax/minmax.h"
 #include "analyses/solve_table.h"
 #include "analyses/uncertainty.h"
@@ -592,6 +593,10 @@ int SendToProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything printed from here on (listings, messages, a macro's output)
+  // shows a document's control characters as escapes on a terminal.
+  zor::ShowControlsVisiblyOnTerminal(stdout);
+  zor::ShowControlsVisiblyOnTerminal(stderr);
   if (!TakeAllowWrite(argc, argv) || argc < 2) return Usage();
   std::string cmd = argv[1];
   if (cmd == "--version" || cmd == "version") {

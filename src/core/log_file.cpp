@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "core/paths.h"
+
 namespace zor {
 
 bool WriteLogText(const std::string& path, std::string_view text, bool truncate) {
@@ -13,7 +15,11 @@ bool WriteLogText(const std::string& path, std::string_view text, bool truncate)
   // name: a hard link at the name (another name of someone's file) is
   // neither emptied nor appended to.
   const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (truncate ? 0 : O_APPEND);
-  const int fd = ::open(path.c_str(), flags, 0666);
+  // A judged destination's folders are opened without following a link.
+  const int dir = OpenFolder(FolderPart(path), !IsLinkFreeDestination(path));
+  if (dir < 0) return false;
+  const int fd = ::openat(dir, FileNamePart(path).c_str(), flags, 0666);
+  ::close(dir);
   if (fd < 0) return false;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (truncate && ::ftruncate(fd, 0) != 0)) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "core/host.h"
 #include "core/save_target.h"
@@ -198,6 +199,47 @@ bool IsDirectory(const std::string& path) {
 
 bool PathExists(const std::string& path) { return Exists(path); }
 
+namespace {
+
+std::set<std::string>& LinkFreeDestinations() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// Closes a descriptor at the end of its scope.
+struct FdHolder {
+  int fd = -1;
+  ~FdHolder() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+void RememberLinkFreeDestination(const std::string& path) { LinkFreeDestinations().insert(path); }
+bool IsLinkFreeDestination(const std::string& path) { return LinkFreeDestinations().count(path) > 0; }
+
+int OpenFolder(const std::string& folder, bool followLinks) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const std::string named = folder.empty() ? std::string(".") : folder;
+  if (followLinks) return ::open(named.c_str(), flags);
+  int fd = ::open(named.front() == '/' ? "/" : ".", flags);
+  size_t i = 0;
+  while (fd >= 0 && i < named.size()) {
+    size_t j = named.find('/', i);
+    if (j == std::string::npos) j = named.size();
+    const std::string part = named.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    const int next = ::openat(fd, part.c_str(), flags | O_NOFOLLOW);
+    const int err = errno;
+    ::close(fd);
+    fd = next;
+    errno = err;
+  }
+  return fd;
+}
+
 bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::string* error,
                      const AtomicWriteOptions& options) {
   auto fail = [&](const char* what, int err) {
@@ -205,24 +247,45 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
     return false;
   };
   const std::string path = options.FollowLink ? SaveTargetOf(pathNamed) : pathNamed;
+  // Everything below happens in the folder opened once: a judged
+  // destination's folders are opened without following a link.
+  FdHolder folderFd{OpenFolder(FolderPart(path), !IsLinkFreeDestination(path))};
+  if (folderFd.fd < 0) {
+    const int e = errno;
+    return fail(e == ELOOP || e == ENOTDIR ? "a folder on the path was replaced by a link" : "cannot open the folder",
+                e == ELOOP ? 0 : e);
+  }
+  const int dir = folderFd.fd;
+  const std::string leaf = FileNamePart(path);
+  if (leaf.empty()) return fail("not a regular file", 0);
   // What is at the name now, the name itself not followed: a regular file
   // is replaced keeping its mode, a link (of an auxiliary file) is replaced
   // as a new file, anything else is refused.
   struct stat st;
   bool keepMode = false;
-  if (::lstat(path.c_str(), &st) == 0) {
+  if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISREG(st.st_mode)) keepMode = true;
     else if (!S_ISLNK(st.st_mode)) return fail("not a regular file", 0);
   }
   RemoveStaleSaveTemporaries(path, ".tmp");
-  std::string folder = FolderPart(path);
-  std::string tmpName(1, '.');
-  tmpName.append(FileNamePart(path));
-  tmpName.append(".tmpXXXXXX");
-  std::string tmpl = JoinPath(folder, tmpName);
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  // ".name.tmpXXXXXX" beside the target, made new (never an existing entry).
+  std::string tmp;
+  int fd = -1;
+  static unsigned counter = 0;
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    unsigned long long seed = (static_cast<unsigned long long>(::getpid()) << 32) ^
+                              static_cast<unsigned long long>(std::time(nullptr)) ^ (++counter * 2654435761ULL) ^
+                              static_cast<unsigned long long>(std::clock());
+    std::string suffix;
+    for (int k = 0; k < 6; ++k) {
+      suffix += kLetters[seed % 62];
+      seed = seed / 62 + 0x9E3779B97F4A7C15ULL * (k + 1);
+    }
+    tmp = "." + leaf + ".tmp" + suffix;
+    fd = ::openat(dir, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return fail("cannot create a temporary file", errno);
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -232,7 +295,7 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
   } else if (keepMode) {
     ::fchmod(fd, st.st_mode & 07777);
   } else {
-    // mkstemp makes the file private; give it the usual rights of a new file.
+    // The temporary file was made private; give it the usual rights of a new file.
     ::fchmod(fd, 0666 & ~mask);
   }
   const char* p = data.data();
@@ -251,7 +314,7 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
       if (errno == EINTR) continue;
       int e = errno;
       ::close(fd);
-      ::unlink(name.data());
+      ::unlinkat(dir, tmp.c_str(), 0);
       return fail("write failed", e);
     }
     p += n;
@@ -260,17 +323,17 @@ bool WriteFileAtomic(const std::string& pathNamed, std::string_view data, std::s
   if (::fsync(fd) != 0 && errno != EINVAL) {
     int e = errno;
     ::close(fd);
-    ::unlink(name.data());
+    ::unlinkat(dir, tmp.c_str(), 0);
     return fail("write failed", e);
   }
   if (::close(fd) != 0) {
     int e = errno;
-    ::unlink(name.data());
+    ::unlinkat(dir, tmp.c_str(), 0);
     return fail("write failed", e);
   }
-  if (::rename(name.data(), path.c_str()) != 0) {
+  if (::renameat(dir, tmp.c_str(), dir, leaf.c_str()) != 0) {
     int e = errno;
-    ::unlink(name.data());
+    ::unlinkat(dir, tmp.c_str(), 0);
     return fail("cannot replace the file", e);
   }
   return true;

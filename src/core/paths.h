@@ -71,6 +71,19 @@ bool IsDirectory(const std::string& path);
 // Whether anything (a file, a folder, a device...) is at path, links followed.
 bool PathExists(const std::string& path);
 
+// Destinations a write's judge resolved to their end (core/write_access.h):
+// no folder of theirs was a link when judged. A write to one opens each of
+// its folders without following a link, so that a folder swapped for a link
+// while the user is asked fails the write instead of sending the file into
+// the link's target. Remembered for the rest of the program run.
+void RememberLinkFreeDestination(const std::string& path);
+bool IsLinkFreeDestination(const std::string& path);
+// The folder opened as a descriptor: with followLinks false each part is
+// opened on its own without following a link (-1 with errno ELOOP or
+// ENOTDIR where a part is a link). -1 when it cannot be opened. The caller
+// closes it.
+int OpenFolder(const std::string& folder, bool followLinks);
+
 struct AtomicWriteOptions {
   // A save the user named follows a symbolic link at path (the link stays,
   // its target gets the contents). The program's own auxiliary files

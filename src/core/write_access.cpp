@@ -230,6 +230,7 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
   // many documents the macro has opened since.
   const std::string& judgedFor = MacroJudged() ? ActiveRun().DocumentMacroOwner : documentPath;
   if (!FolderMayBeWritten(*target, ParentOf(*target), judgedFor)) return std::nullopt;
+  RememberLinkFreeDestination(*target);
   return target;
 }
 
@@ -237,6 +238,7 @@ std::optional<std::string> MacroWriteTarget(std::string_view name, std::string_v
   if (MacroJudged()) return DocumentWriteTarget(name, ActiveRun().DocumentMacroOwner, base);
   const std::optional<std::string> target = WriteDestination(name, base);
   if (!target) RefuseUnresolved(name);
+  else RememberLinkFreeDestination(*target);
   return target;
 }
 
@@ -299,6 +301,22 @@ std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, co
   if (documentPath.empty() || normal(FolderPart(AbsolutePath(chosen))) != normal(AbsolutePath(dialogFolder)))
     return SaveTargetOf(chosen);
   return DocumentWriteTarget(chosen, documentPath, dialogFolder);
+}
+
+std::optional<std::string> ChosenSaveTarget(const std::string& chosen, const std::string& documentPath) {
+  if (chosen.empty() || documentPath.empty()) return chosen;
+  const auto normal = [](const std::string& path) {
+    return WithoutTrailingSlash(fs::path(ToForwardSlashes(path)).lexically_normal().string());
+  };
+  const std::string documentFolder = FolderPart(AbsolutePath(documentPath));
+  const std::string pickedFolder = normal(FolderPart(AbsolutePath(chosen)));
+  if (documentFolder.empty() || (!FolderWithin(pickedFolder, normal(documentFolder)) &&
+                                 !FolderWithin(pickedFolder, ResolvedFolder(documentFolder))))
+    return chosen;
+  struct stat st;
+  const bool linkAtName = ::lstat(chosen.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (!linkAtName && WriteAllowedWithoutAsking(chosen, documentPath)) return chosen;
+  return DocumentWriteTarget(chosen, documentPath);
 }
 
 void ForgetAllowedWriteFolders() { g_sessionFolders.clear(); }

@@ -14,8 +14,9 @@
 // folder, "..", "." and every link followed to the end), that one string is
 // judged, and the same string is what the writer writes. Writers open it
 // without following a link at its last step (WriteFileAtomic with FollowLink
-// false, WriteLogText), so a link planted after the check is replaced or
-// refused, never followed. A name whose links cannot be followed to their
+// false, WriteLogText), and each of its folders without following a link
+// (RememberLinkFreeDestination, core/paths.h), so a link planted after the
+// check is replaced or refused, never followed. A name whose links cannot be followed to their
 // end (a loop, a chain longer than the system follows) is refused.
 //
 // Files the user names in a dialog, and reading, are not judged here; a name
@@ -87,6 +88,17 @@ std::optional<std::string> DocumentWriteTarget(std::string_view name, const std:
 // refused (the error state says why).
 std::optional<std::string> ProposedNameWriteTarget(const std::string& chosen, const std::string& dialogFolder,
                                                    const std::string& documentPath);
+
+// A name the user picked in a save dialog, for the document at documentPath.
+// A name in the document's folder or below it, as the dialog shows that
+// folder (no link followed), may be a link the document brought: it is judged
+// as the document's own write (DocumentWriteTarget), and where it lands
+// outside the folders the document may write into, the question names the
+// file it really lands on and the answer is that file, to be written
+// exactly. Any other name, and a name that lands where the document may write
+// anyway, is answered as the user typed it. nullopt when refused (the error
+// state says why).
+std::optional<std::string> ChosenSaveTarget(const std::string& chosen, const std::string& documentPath);
 
 // The gateway of a running macro statement that writes a file: resolved as
 // DocumentWriteTarget resolves it; inside a macro a document started

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/log_file.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -252,6 +253,56 @@ TEST_F(WriteAccessTest, AtomicWritesRefuseSpecialFilesAndKeepModes) {
   ASSERT_EQ(::stat(P("doc/public.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   ::umask(old);
+}
+
+// A name picked in a save dialog: one in the document's folder or below is
+// judged where it lands (the question names that file), any other name and a
+// plain name in the folder are answered as typed, without a question.
+TEST_F(WriteAccessTest, ANamePickedInTheDocumentsFolderIsJudgedWhereItLands) {
+  alerts_.write_answer = kModalNo;
+  for (const char* typed : {"doc/new.csv", "doc/sub/new.csv", "doc2/x.csv", "outside/target.txt"})
+    EXPECT_EQ(ChosenSaveTarget(P(typed), doc_).value_or("(refused)"), P(typed)) << typed;
+  EXPECT_EQ(ChosenSaveTarget(P("doc/linkfile.txt"), "").value_or("(refused)"), P("doc/linkfile.txt"))
+      << "an untitled document's dialogs are the user's own";
+  EXPECT_EQ(alerts_.last_write_question, "");
+  EXPECT_FALSE(ChosenSaveTarget(P("doc/linkfile.txt"), doc_).has_value());
+  EXPECT_NE(alerts_.last_write_question.find("wants to write " + P("outside/target.txt")), std::string::npos)
+      << alerts_.last_write_question;
+  ClearError();
+  alerts_.write_answer = kModalYes;
+  EXPECT_EQ(ChosenSaveTarget(P("doc/linkdir/new.txt"), doc_).value_or(""), P("outside/new.txt"));
+  EXPECT_NE(alerts_.last_write_question.find("wants to write " + P("outside/new.txt")), std::string::npos);
+}
+
+// A folder on a judged destination's path swapped for a link after the
+// judging (while the user is asked, say) fails the write: the file never
+// lands in the link's target, neither a replaced file nor an appended log.
+TEST_F(WriteAccessTest, AFolderSwappedForALinkAfterTheJudgingIsNotWrittenThrough) {
+  fs::create_directories(P("doc/sub/deeper"));
+  fs::create_directories(P("outside/deeper"));
+  const std::optional<std::string> file = DocumentWriteTarget(P("doc/sub/deeper/out.csv"), doc_);
+  const std::optional<std::string> log = DocumentWriteTarget(P("doc/sub/deeper/run.log"), doc_);
+  ASSERT_EQ(file.value_or(""), P("doc/sub/deeper/out.csv"));
+  ASSERT_EQ(log.value_or(""), P("doc/sub/deeper/run.log"));
+  fs::rename(P("doc/sub"), P("doc/sub_was"));
+  fs::create_directory_symlink(P("outside"), P("doc/sub"));
+  AtomicWriteOptions exactly;
+  exactly.FollowLink = false;
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomic(*file, "x", &error, exactly));
+  EXPECT_NE(error.find("link"), std::string::npos) << error;
+  EXPECT_FALSE(WriteLogText(*log, "x", true));
+  EXPECT_FALSE(fs::exists(P("outside/deeper/out.csv")));
+  EXPECT_FALSE(fs::exists(P("outside/deeper/run.log")));
+  // With the folder back, the same writes land.
+  fs::remove(P("doc/sub"));
+  fs::rename(P("doc/sub_was"), P("doc/sub"));
+  EXPECT_TRUE(WriteFileAtomic(*file, "x", &error, exactly)) << error;
+  EXPECT_TRUE(WriteLogText(*log, "x", true));
+  EXPECT_TRUE(fs::exists(P("doc/sub/deeper/run.log")));
+  // A file the user named is written as before, through a linked folder too.
+  EXPECT_TRUE(WriteFileAtomic(P("doc/linkdir/mine.txt"), "m", &error)) << error;
+  EXPECT_TRUE(fs::exists(P("outside/mine.txt")));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "documents/distributable.h"
 #include "documents/doc_model.h"
 #include "equations/driver.h"
+#include "equations/save_dialogs.h"
 #include "equations/special_names.h"
 #include "windows/solution/varinfo_file.h"
 
@@ -188,7 +189,7 @@ bool SaveDiagramInputs(DiagramModel& m, int index) {
   // a name with a folder in it is never taken twice (below that folder).
   req.InitialFile = FileNamePart(proposedPath);
   req.InitialFolder = proposed.empty() ? base : FolderPart(proposedPath);
-  const std::string path = FileDialogs().Ask(req).Path;
+  const std::string path = AskSaveDialog(req).Path;
   if (path.empty()) return false;
   // The name the document proposed, taken as it stands, is the document's
   // write: resolved to where it really lands, judged (the question names

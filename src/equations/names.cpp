@@ -922,19 +922,21 @@ constexpr ByteSet MakeByteSet(std::initializer_list<char> chars, bool controls) 
 // The bytes that end a run of bytes kept as they stand while the blanks of
 // subscripts are protected, outside and inside brackets. Control characters
 // end a run too, the NUL after the text among them.
-constexpr ByteSet kOutsideSubscriptStops = MakeByteSet({'[', kMiddleDot}, true);
-constexpr ByteSet kInsideSubscriptStops = MakeByteSet({']', ' ', kMiddleDot}, true);
+constexpr ByteSet kOutsideSubscriptStops = MakeByteSet({'[', '\'', kMiddleDot}, true);
+constexpr ByteSet kInsideSubscriptStops = MakeByteSet({']', ' ', '\'', kMiddleDot}, true);
 
-// Blanks inside [...] become middle dots and a run of middle dots one dot.
-// With dropControls, tabs become blanks first and other control characters
-// go. Only text[from, end) is read, from outside brackets; in place: the
-// text kept never runs ahead of the text read.
+// Blanks inside [...] become middle dots and a run of middle dots one dot; a
+// bracket inside a quoted string ('[A B]') is text and opens nothing. With
+// dropControls, tabs become blanks first and other control characters go.
+// Only text[from, end) is read, from outside brackets and quotes; in place:
+// the text kept never runs ahead of the text read.
 void ProtectBlanks(std::string& text, bool dropControls, size_t from = 0) {
   char* d = text.data();
   const size_t n = text.size();
   size_t k = from;
   size_t kept = from;
   bool inside = false;
+  bool quoted = false;
   for (;;) {
     // A run of bytes kept as they stand; they move only once one has gone.
     const ByteSet& stops = inside ? kInsideSubscriptStops : kOutsideSubscriptStops;
@@ -947,8 +949,9 @@ void ProtectBlanks(std::string& text, bool dropControls, size_t from = 0) {
     char c = d[run];
     if (dropControls && c == '\t') c = ' ';
     else if (dropControls && static_cast<unsigned char>(c) < 32) continue;
-    if (c == '[') inside = true;
-    else if (c == ']') inside = false;
+    if (c == '\'') quoted = !quoted;
+    else if (c == '[' && !quoted) inside = true;
+    else if (c == ']' && !quoted) inside = false;
     else if (inside && c == ' ') c = kMiddleDot;
     if (c == kMiddleDot && kept > 0 && d[kept - 1] == kMiddleDot) continue;
     d[kept++] = c;
@@ -1036,8 +1039,10 @@ bool RemoveBlanks(std::string& text, bool protect, bool angleDelimits) {
     ++k;
     if (c == '\t') c = ' ';
     else if (static_cast<unsigned char>(c) < 32) continue;
-    if (c == '[') inside = true;
-    else if (c == ']') inside = false;
+    // A bracket inside a quoted string is text: it opens no subscript.
+    const bool quoted = (quotes & 1) != 0;
+    if (c == '[' && !quoted) inside = true;
+    else if (c == ']' && !quoted) inside = false;
     else if (inside && c == ' ') c = kMiddleDot;
     // d[o - 1] stands for the character of the statement before c: a blank
     // dropped just before a middle dot followed a delimiter, no middle dot.

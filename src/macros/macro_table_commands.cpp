@@ -15,6 +15,7 @@
 #include "core/textutil.h"
 #include "core/values.h"
 #include "core/write_access.h"
+#include "equations/save_dialogs.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
 #include "macros/macro_table_arguments.h"
@@ -443,7 +444,7 @@ int ParseMacroSaveCommand(const std::string& keyword, int kind, const std::strin
       r.FilterIndex = LookupFilterIndex(ext);
       r.DefaultExt = ext;
     }
-    file = FileDialogs().AskForFile(r);
+    file = AskSaveDialog(r).Path;
     if (!file.empty()) AddSearchDirectory(FolderPart(file));
   }
   if (file.size() <= 3) return 0;

@@ -32,6 +32,7 @@
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/driver.h"
+#include "equations/save_dialogs.h"
 
 namespace zor {
 
@@ -318,7 +319,7 @@ bool SaveAs1Click() {
   r.InitialFile = FileNamePart(doc.FileName);
   r.InitialFolder = FolderPart(doc.FileName);
   if (doc.FileName.empty() && !Preferences().Folders.empty()) r.InitialFolder = Preferences().Folders.front();
-  const FileDialogAnswer a = FileDialogs().Ask(r);
+  const FileDialogAnswer a = AskSaveDialog(r);
   if (a.Path.empty()) return false;
   const int form = a.FilterIndex >= kFormZor && a.FilterIndex <= kFormZoz ? a.FilterIndex : kFormZor;
   const std::string target = NameForSaveForm(a.Path, form);

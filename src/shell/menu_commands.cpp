@@ -25,6 +25,7 @@
 #include "core/textutil.h"
 #include "core/write_access.h"
 #include "documents/doc_model.h"
+#include "equations/save_dialogs.h"
 #include "equations/compile_state.h"
 #include "equations/solution_state.h"
 #include "equations/driver.h"
@@ -110,7 +111,7 @@ void StoreParametricTableClick() {
   const std::string documentPath = OpenDocumentPathOfNames();
   req.InitialFolder = FolderPart(documentPath).empty() ? CurrentFolder() : FolderPart(documentPath);
   req.InitialFile = FileNamePart(ProposedParFileName(t->Name));
-  const std::string path = FileDialogs().Ask(req).Path;
+  const std::string path = AskSaveDialog(req).Path;
   if (path.empty()) return;
   const std::optional<std::string> target = ProposedNameWriteTarget(path, req.InitialFolder, documentPath);
   if (!target) {

@@ -228,6 +228,23 @@ TEST_F(FuncsSolve, UnitAndStringFunctions) {
   EXPECT_LE(Value("r"), 5);
 }
 
+// A bracket inside a string constant is text: the blanks after it stay
+// blanks, and a string that opens a bracket closed by the next one is no
+// array index.
+TEST_F(FuncsSolve, BracketsInStringConstantsAreText) {
+  ASSERT_EQ(Solve("s$ = '[A B]'\n"
+                  "t$ = CONCAT$('[A', ' B]')\n"
+                  "u$ = '[x  y] z'\n"
+                  "a[1] = 2\n"
+                  "b = a[1] + StringLen('[ ]')\n"),
+            0)
+      << alerts.last_text;
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("s$"))), "[A B]");
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("t$"))), "[A B]");
+  EXPECT_EQ(StringByIndex(static_cast<int>(Value("u$"))), "[x  y] z");
+  EXPECT_EQ(Value("b"), 5);
+}
+
 TEST_F(FuncsSolve, ComplexModeSolvesZSquaredEqualsMinusFour) {
   ASSERT_EQ(Solve("$Complex On i\n"
                   "z^2 = -4\n"

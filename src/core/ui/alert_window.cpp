@@ -13,6 +13,7 @@
 
 #include "core/errors.h"
 #include "core/ui/gform.h"
+#include "core/ui/message_box.h"
 
 namespace zor {
 
@@ -116,9 +117,8 @@ int QtAlertHost::ShowMessage(const std::string& text, int kind, int helpContext)
     return r;
   }
   for (;;) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(info.icon), info.caption,
-                    QString::fromStdString(text),
-                    static_cast<QMessageBox::StandardButtons>(info.buttons), parent);
+    TextMessageBox box(static_cast<QMessageBox::Icon>(info.icon), info.caption, QString::fromStdString(text),
+                       static_cast<QMessageBox::StandardButtons>(info.buttons), parent);
     if (helpContext > 0) box.addButton(QMessageBox::Help);
     const int b = box.exec();
     if (b == QMessageBox::Help) {
@@ -135,8 +135,8 @@ int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::str
                                       const std::string& checkBoxText, bool& checked) {
   QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
   if (parent == nullptr) parent = MainWindow();
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(question),
-                  QMessageBox::Yes | QMessageBox::No, parent);
+  TextMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(question),
+                     QMessageBox::Yes | QMessageBox::No, parent);
   box.setObjectName("YesNoChk");
   auto* cb = new QCheckBox(QString::fromStdString(checkBoxText), &box);
   cb->setChecked(checked);
@@ -149,11 +149,9 @@ int QtAlertHost::AskYesNoWithCheckBox(const std::string& caption, const std::str
 int QtAlertHost::AskToAllowWriting(const std::string& question) {
   QWidget* parent = Parent ? Parent : QApplication::activeModalWidget();
   if (parent == nullptr) parent = MainWindow();
-  QMessageBox box(QMessageBox::Warning, "Confirm", QString::fromStdString(question),
-                  QMessageBox::Yes | QMessageBox::No, parent);
-  box.setObjectName("AllowWriting");
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes ? kModalYes : kModalNo;
+  return AskDocumentQuestion(QMessageBox::Warning, "Confirm", "AllowWriting", QString::fromStdString(question), parent)
+             ? kModalYes
+             : kModalNo;
 }
 
 void QtAlertHost::Beep() { QApplication::beep(); }

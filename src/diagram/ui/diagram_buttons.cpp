@@ -22,6 +22,7 @@
 #include "core/document_state.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/ui/message_box.h"
 #include "diagram/diagram_model.h"
 #include "diagram/dialogs/button_dialogs.h"
 #include "diagram/ui/button_dlgs.h"
@@ -567,9 +568,8 @@ class QtDiagramButtonDialogs : public DiagramButtonDialogs {
   }
   void EditGroup(int objectIndex) override { RunGroupDialog(QApplication::activeWindow(), objectIndex); }
   int SelectCalcType() override {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle("Select Type");
-    box.setText("Add a Calculate button or the animation control bar?");
+    TextMessageBox box(QMessageBox::NoIcon, "Select Type", "Add a Calculate button or the animation control bar?",
+                       QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* calc = box.addButton("Calculation Button", QMessageBox::AcceptRole);
     QPushButton* bar = box.addButton("Animation Control Bar", QMessageBox::YesRole);
     box.setEscapeButton(box.addButton(QMessageBox::Cancel));

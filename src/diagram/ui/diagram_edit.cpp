@@ -39,6 +39,7 @@
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_palette_place.h"
+#include "equations/save_dialogs.h"
 #include "plots/tools/plot_tool_dialogs.h"
 #include "plots/ui/align_dialog.h"
 #include "plots/ui/plot_tools.h"
@@ -552,7 +553,7 @@ void DiagramEditController::SaveWindowPicture() {
   r.Title = "Save Diagram Window";
   r.Filter = "JPEG (*.jpg)|*.jpg|Bitmap (*.bmp)|*.bmp";
   r.DefaultExt = "jpg";
-  const FileDialogAnswer a = FileDialogs().Ask(r);
+  const FileDialogAnswer a = AskSaveDialog(r);
   if (a.Path.empty()) return;
   SaveDiagramPictureAs(form_->DiagramWindowNo(), a.Path);
 }
@@ -565,7 +566,7 @@ void DiagramEditController::SaveObjectGif(int objectIndex) {
   r.Title = "Save Object as GIF";
   r.Filter = "GIF (*.gif)|*.gif";
   r.DefaultExt = "gif";
-  const FileDialogAnswer a = FileDialogs().Ask(r);
+  const FileDialogAnswer a = AskSaveDialog(r);
   if (a.Path.empty()) return;
   if (!MakeObjectGif(m, objectIndex, a.Path)) Alert("The picture could not be written to " + a.Path + ".", kAlertError, true);
 }

@@ -294,9 +294,10 @@ TEST_F(DocumentWritesTest, NoWriterWritesOutsideThroughLinksChainsOrAnotherCurre
         EXPECT_EQ(error, 0) << said;
         EXPECT_TRUE(fs::is_regular_file(named)) << said;
       }
-      // Refused with a message, never a silent success.
+      // Refused with a message, never a silent success: an error the run
+      // ended with, or (a save dialog's refusal) a message shown at once.
       if ((attack == kLink || attack == kChain) && w.landsInDocument) {
-        EXPECT_NE(error, 0) << said;
+        EXPECT_TRUE(error != 0 || alerts.last_text.find("was not written") != std::string::npos) << said;
       }
       EXPECT_EQ(Read(victim), kVictimText) << said;
       ClearError();
@@ -327,6 +328,47 @@ TEST_F(DocumentWritesTest, SaveDiagramInputsTakesAProposedNameWithAFolderOnce) {
   EXPECT_TRUE(fs::is_regular_file(doc / "sub" / "inputs.VAR"));
   ResetDiagram(TheDiagram());
   ClearError();
+}
+
+// A name the user picks in the document's folder, other than the one the
+// dialog proposed, may be a link the document brought: each save dialog
+// judges it as the document's write, the question names the file it really
+// lands on, and a No writes nothing there.
+TEST_F(DocumentWritesTest, ANamePickedInTheDocumentsFolderIsJudgedWhereItLands) {
+  const fs::path victim = outside / "victim.txt";
+  Write(victim, kVictimText);
+  struct Case {
+    const char* what;
+    const char* pick;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"Save Diagram Inputs", "inputs_old.VAR",
+       [] {
+         ResetDiagram(TheDiagram());
+         TheDiagram().ButtonList.push_back(NewDiagramButton(TButtonType::SaveBButton, 0));
+         SaveDiagramInputs(TheDiagram(), 0);
+         ResetDiagram(TheDiagram());
+       }},
+      {"Store Parametric Table", "old.par", [] { StoreParametricTableClick(); }},
+      {"Save Table as", "old.txt", [] { SaveTableFromTabInfo(kTableParametric, "T1", ".txt"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParametricTableNamed("T1");  // the document DOC/calc.zor, compiled
+    fs::create_symlink(victim, doc / c.pick);
+    files.answer = [this, &c](const FileDialogRequest&) { return (doc / c.pick).string(); };
+    alerts.last_write_question.clear();
+    alerts.write_answer = kModalNo;
+    c.run();
+    EXPECT_NE(alerts.last_write_question.find("wants to write " + victim.string()), std::string::npos)
+        << alerts.last_write_question;
+    EXPECT_EQ(Read(victim), kVictimText);
+    EXPECT_TRUE(fs::is_symlink(doc / c.pick));
+    fs::remove(doc / c.pick);
+    OpenDocument().FileName.clear();
+    ClearError();
+  }
 }
 
 // A document's macro reaching outside through a link named in other letter

@@ -44,12 +44,16 @@ class QtMacroHost : public MacroHost {
 }  // namespace
 
 QString MacroMessageHtml(const std::string& text) {
-  QString html = QString::fromStdString(text).toHtmlEscaped();
+  // The message is the macro's text shown as written; only web and mail
+  // addresses become links (opened through OpenLink, which refuses any other
+  // kind). Each run of the text is escaped on its own, so markup in the
+  // message, an address's own included, is shown as the characters it is.
+  const QString raw = QString::fromStdString(text);
   static const QRegularExpression kAddress(
-      QStringLiteral("((?:[A-Za-z][A-Za-z0-9+.-]*://|www\\.|mailto:)[^\\s<>\"]+)"));
+      QStringLiteral("((?:https?://|www\\.|mailto:)[^\\s<>\"]+)"), QRegularExpression::CaseInsensitiveOption);
   QString out;
   qsizetype from = 0;
-  for (auto it = kAddress.globalMatch(html); it.hasNext();) {
+  for (auto it = kAddress.globalMatch(raw); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     QString shown = m.captured(1);
     // A sentence's full stop or comma after an address is no part of it.
@@ -59,12 +63,13 @@ QString MacroMessageHtml(const std::string& text) {
       shown.chop(1);
     }
     QString href = shown;
-    if (href.startsWith(QStringLiteral("www."))) href.prepend(QStringLiteral("http://"));
-    out += html.mid(from, m.capturedStart(1) - from);
-    out += QStringLiteral("<a href=\"%1\">%2</a>").arg(href, shown) + tail;
+    if (href.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)) href.prepend(QStringLiteral("http://"));
+    out += raw.mid(from, m.capturedStart(1) - from).toHtmlEscaped();
+    out += QStringLiteral("<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), shown.toHtmlEscaped()) +
+           tail.toHtmlEscaped();
     from = m.capturedEnd(1);
   }
-  out += html.mid(from);
+  out += raw.mid(from).toHtmlEscaped();
   out.replace(QStringLiteral("\t"), QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
   out.replace(QStringLiteral("\n"), QStringLiteral("<br>"));
   return out;

@@ -33,8 +33,9 @@ class TMacroMessage : public TDlgForm {
   void RichEditURLClick(const QString& target);
 };
 
-// The message's HTML: the text escaped, web addresses ("scheme://...",
-// "www....", "mailto:...") made links, line ends kept.
+// The message's HTML: the text escaped, web and mail addresses ("http://...",
+// "https://...", "www....", "mailto:...") made links, line ends kept; markup
+// in the text is shown as written and never makes a link.
 QString MacroMessageHtml(const std::string& text);
 
 // Shows the box modally; answers 1, 2 or 3 for the first, second or third

@@ -34,6 +34,7 @@
 #include "diagram/buttons.h"
 #include "diagram/ui/diagram_animation_bar.h"
 #include "equations/reader.h"
+#include "equations/save_dialogs.h"
 #include "equations/special_names.h"
 #include "macros/macro_engine.h"
 #include "windows/equations/find_replace.h"
@@ -503,7 +504,7 @@ bool TMacroWindow::SaveBClick() {
   req.DefaultExt = "ZMF";
   req.InitialFile = MacroFileName;
   req.InitialFolder = FolderPart(MacroFileName);
-  const std::string path = FileDialogs().AskForFile(req);
+  const std::string path = AskSaveDialog(req).Path;
   if (path.empty()) return false;
   MacroFileName = path;
   if (!SaveIt(path, true)) return false;

@@ -25,6 +25,7 @@
 #include "reports/latex/latex_solution.h"
 #include "reports/latex/latex_tables.h"
 #include "reports/report_model.h"
+#include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "windows/solution/solution_fixture.h"
 
@@ -759,6 +760,67 @@ TEST_F(LatexReportTest, ReportText) {
   WriteLatexReportText(empty, "", cx);
   WriteLatexReportText(empty, "\r\n", cx);
   EXPECT_EQ(empty.Text(), "");
+}
+
+// A module called twice, with subscripted names and a caret in its calls:
+// each call's Solution tab is in the report with the call written in
+// its heading as it stands, and pdflatex makes the PDF.
+class LatexModuleReport : public testing_support::EquationTextTest {
+ protected:
+  ScopedUserFolder userFolder{"latex_module"};
+  void SetUp() override {
+    FreshWindowState();
+    EquationTextTest::SetUp();
+    for (int k = 1; k <= 4; ++k) DeleteAllTables(k);
+    Plots() = PlotList{};
+    TheReport() = ReportDocument{};
+    fs::remove(LatexSettingsPath());
+    dir = fs::temp_directory_path() / ("zor_latex_module_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    OpenDocument().FileName = (dir / "Exchanger.ZOR").string();
+  }
+  void TearDown() override {
+    OpenDocument().FileName.clear();
+    fs::remove(LatexSettingsPath());
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    ResetBlocks();
+    ClearSolveReport();
+    EquationTextTest::TearDown();
+  }
+  fs::path dir;
+};
+
+TEST_F(LatexModuleReport, E2eModuleCallHeadingsCompile) {
+  if (FindLatexProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  ASSERT_EQ(Solve("MODULE CounterPass(C_c, C_h : Q_dot)\n  Q_dot = C_c*C_h\nEND\n"
+                  "CALL CounterPass(C_c1,C_h1^2 : Q_1)\nCALL CounterPass(2, {3} 4 : Q_2)\n"
+                  "C_c1 = 2\nC_h1 = 3\n"),
+            0)
+      << alerts.last_text;
+  SolutionModel().Activate();
+  LatexReportDialogModel m;
+  m.Activate();
+  for (size_t t = 0; t < SolutionModel().Tabs().size(); ++t) m.SetSolutionTabMarked(static_cast<int>(t), true);
+  m.SolutionCaption();
+  ASSERT_TRUE(m.boxes[kLatexBoxSolution].Chosen()) << m.boxes[kLatexBoxSolution].caption;
+  m.settings.showPdf = false;
+  m.settings.deleteWorkFiles = false;
+  ASSERT_EQ(m.Create(), LatexReportDialogModel::CreateResult::Close) << FileText(dir / "Exchanger.log");
+  EXPECT_EQ(m.lastExitStatus, 0);
+  const std::string tex = FileText(dir / "Exchanger.tex");
+  EXPECT_NE(tex.find("Variables in Module CounterPass:1  (CALL CounterPass(C\\_c1,C\\_h1\\^{}2:Q\\_1))}"),
+            std::string::npos)
+      << tex;
+  EXPECT_NE(tex.find("Variables in Module CounterPass:2  (CALL CounterPass(2,4:Q\\_2))}"),
+            std::string::npos)
+      << tex;
+  const std::string text = PdfText(dir / "Exchanger.pdf");
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  // The underscores are drawn as rules, which the text extraction reads as blanks.
+  EXPECT_NE(text.find("Variables in Module CounterPass:1 (CALL CounterPass(C"), std::string::npos) << text;
+  EXPECT_NE(text.find("Variables in Module CounterPass:2 (CALL CounterPass(2,4:Q"), std::string::npos) << text;
 }
 
 }  // namespace

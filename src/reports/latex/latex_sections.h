@@ -22,12 +22,13 @@ struct LatexSectionOptions {
 };
 
 
-// A plot's or table's description (UTF-8) in text mode (code page 1252): a backslash is printed as
-// one (\textbackslash{}), the specials $ % # & { } and "_" are escaped, and
-// with newlines each CR LF becomes " \newline ".
+// A plot's or table's description (UTF-8) in text mode (code page 1252),
+// printed as it stands (LatexEscapeText); with newlines each CR LF becomes
+// " \newline ".
 std::string LatexDescriptionText(std::string_view text, bool newlines);
-// A table's or plot's name (UTF-8) in a heading (text mode, code page 1252): specials and
-// backslashes escaped, "_sub" words as subscripts, "^" printed as itself.
+// A name (UTF-8) in a heading (text mode, code page 1252), at most 255
+// characters of it: printed as it stands (LatexEscapeText) but for "_sub"
+// words, whose part after "_" is set as a subscript.
 std::string LatexHeadingText(std::string_view text, const LatexContext& cx);
 
 }  // namespace zor

@@ -98,11 +98,14 @@ bool CallHasLocals(const BlockRec& b, int call) {
 void WriteModuleVariables(LatexOut& out, const BlockRec& b, const LatexSectionOptions& o, const LatexContext& cx) {
   const BlockRec& main = MainBlock();
   for (int call = 1; CallHasLocals(b, call); ++call) {
-    std::string heading = CutToChars("Variables in Module " + b.Name, 50) + ":" + std::to_string(call);
+    // The call's statement is program text, printed as it stands: its "_"s
+    // are no subscripts.
+    std::string heading =
+        LatexHeadingText(CutToChars("Variables in Module " + b.Name, 50) + ":" + std::to_string(call), cx);
     if (!b.CallStatementList.empty() && static_cast<size_t>(call) <= b.CallStatementList.size())
-      heading += "  (" + b.CallStatementList[static_cast<size_t>(call - 1)] + ")";
+      heading += "  (" + LatexEscapeText(Cp(b.CallStatementList[static_cast<size_t>(call - 1)])) + ")";
     LatexGrid g(out, o.solutionColumns);
-    g.Begin(LatexHeadingText(heading, cx), "\\vspace{-0.2in}");
+    g.Begin(heading, "\\vspace{-0.2in}");
     std::vector<std::string> items;
     for (int k : ListingOrder(main)) {
       const VariableRec& v = main.Var(k);

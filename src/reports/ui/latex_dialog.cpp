@@ -17,6 +17,7 @@
 #include "app/commands.h"
 #include "diagram/diagram_model.h"
 #include "diagram/ui/diagram_output.h"
+#include "equations/save_dialogs.h"
 #include "reports/latex/latex_pictures.h"
 #include "reports/ui/print_dialog.h"
 #include "tables/table_model.h"
@@ -239,8 +240,10 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
   connect(cancel, &QPushButton::clicked, this, &TMakeLatexDlg::CancelBtnClick);
   connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(kLatexHelpContext); });
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString f = QFileDialog::getSaveFileName(this, "Select a filename for the LaTeX output", fileName_->text(),
-                                                   "TeX files (*.tex);;LaTeX files (*.ltx);;All files (*)");
+    const QString f = QString::fromStdString(JudgedSaveName(
+        QFileDialog::getSaveFileName(this, "Select a filename for the LaTeX output", fileName_->text(),
+                                     "TeX files (*.tex);;LaTeX files (*.ltx);;All files (*)")
+            .toStdString()));
     if (!f.isEmpty()) fileName_->setText(f.endsWith(".tex", Qt::CaseInsensitive) || f.contains('.') ? f : f + ".tex");
   });
 }

@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/print_options.h"
+#include "equations/save_dialogs.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "reports/ui/macro_printing.h"
 
@@ -311,6 +312,9 @@ TPrintDlg::JobResult TPrintDlg::RunJob(bool previewing) {
                                                 "PDF files (*.pdf)");
     if (file.isEmpty()) return JobResult::Cancelled;
     if (!file.endsWith(".pdf", Qt::CaseInsensitive)) file += ".pdf";
+    // A name in the document's folder is judged as the document's write.
+    file = QString::fromStdString(JudgedSaveName(file.toStdString()));
+    if (file.isEmpty()) return JobResult::Cancelled;
     printer->setOutputFileName(file);
   }
   TPrintProgressDlg progress(this);

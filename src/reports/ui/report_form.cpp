@@ -50,6 +50,7 @@
 #include "core/textutil.h"
 #include "core/ui/links.h"
 #include "documents/ui/rich_text_qt.h"
+#include "equations/save_dialogs.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
 #include "reports/print/print_plan.h"
@@ -722,7 +723,9 @@ void TReportForm::FileExport() {
                   "Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setDefaultSuffix("rtf");
-  if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) ExportFile(dlg.selectedFiles().first());
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+  const std::string path = JudgedSaveName(dlg.selectedFiles().first().toStdString());
+  if (!path.empty()) ExportFile(QString::fromStdString(path));
 }
 
 void TReportForm::FilePrint() {

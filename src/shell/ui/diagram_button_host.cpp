@@ -16,6 +16,7 @@
 #include "core/paths.h"
 #include "core/programs.h"
 #include "core/ui/links.h"
+#include "core/ui/message_box.h"
 #include "core/window_slots.h"
 #include "diagram/buttons.h"
 #include "diagram/run_items.h"
@@ -35,14 +36,10 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A question a document's action puts to the user: No is the default, and
-// only a Yes lets the action go on. The box is named for tests to find.
+// A question a document's action puts to the user: only a Yes lets the
+// action go on.
 bool AskDocumentsQuestion(const QString& title, const char* objectName, const QString& text) {
-  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                  QApplication::activeWindow());
-  box.setObjectName(objectName);
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return AskDocumentQuestion(QMessageBox::Question, title, objectName, text, QApplication::activeWindow());
 }
 
 class ProgramDiagramButtonHost : public DiagramButtonHost {

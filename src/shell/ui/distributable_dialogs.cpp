@@ -30,6 +30,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/textutil.h"
+#include "equations/save_dialogs.h"
 
 namespace zor {
 
@@ -357,7 +358,7 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentPath, QWidget* parent)
     r.Title = "Save Make Distributable Information File";
     r.Filter = "Make Distributable Info (.MDI)|*.MDI";
     r.DefaultExt = "MDI";
-    const std::string path = FileDialogs().AskForFile(r);
+    const std::string path = AskSaveDialog(r).Path;
     if (path.empty()) return;
     AddSearchDirectory(FolderPart(path));
     SaveMdi(path);
@@ -523,7 +524,7 @@ void TStandAloneDlg::Browse() {
     r.Title = "Distributable program file name";
   }
   r.MustExist = !r.Save;
-  const std::string path = FileDialogs().AskForFile(r);
+  const std::string path = AskSaveDialog(r).Path;
   if (path.empty()) return;
   AddSearchDirectory(FolderPart(path));
   bEdit_->setText(Q(tag == kTagHelp ? HelpFileStoredForm(path) : path));

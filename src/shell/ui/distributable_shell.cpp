@@ -23,6 +23,7 @@
 #include "core/macro_recorder.h"
 #include "core/message_ids.h"
 #include "core/paths.h"
+#include "core/ui/message_box.h"
 #include "core/prefs.h"
 #include "core/solution_values.h"
 #include "core/ui/links.h"
@@ -223,7 +224,7 @@ void ShowStartupMessage(QWidget* parent) {
     case StartupKind::None:
       return;
     case StartupKind::Message:
-      QMessageBox::information(parent, caption, Q(s.StartupText));
+      ShowTextMessage(parent, QMessageBox::Information, caption, Q(s.StartupText));
       return;
     default: {
       if (s.PictureOffset <= 0) return;

@@ -17,6 +17,7 @@
 #include "core/ui/compiling_window.h"
 #include "core/ui/fonts.h"
 #include "core/ui/gform.h"
+#include "core/ui/message_box.h"
 #include "core/ui/progress_window.h"
 #include "core/ui/qt_hosts.h"
 #include "core/ui/warnings_window.h"
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
 
   for (int kind = 0; kind <= 9; ++kind) {
     const zor::AlertKindInfo k = zor::InfoOfAlertKind(kind);
-    QMessageBox box(static_cast<QMessageBox::Icon>(k.icon), k.caption, "Alert of kind " + QString::number(kind),
-                    static_cast<QMessageBox::StandardButtons>(k.buttons), &main);
+    zor::TextMessageBox box(static_cast<QMessageBox::Icon>(k.icon), k.caption,
+                            "Alert of kind " + QString::number(kind),
+                            static_cast<QMessageBox::StandardButtons>(k.buttons), &main);
     box.show();
     ok = Save(&box, dir, QString("alert_kind_%1").arg(kind)) && ok;
   }

@@ -18,6 +18,7 @@
 #include "equations/compile_state.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
+#include "equations/save_dialogs.h"
 #include "equations/special_names.h"
 #include "equations/string_names.h"
 #include "tables/functions/tablecalls.h"
@@ -411,7 +412,7 @@ void ExecuteSaveLookup(int runNo) {
       req.Title = "Save " + TableKindName(e.kind);
       req.DefaultExt = "LKT";
       req.Filter = kLookupFilter;
-      const std::string chosen = AskForFile(req);
+      const std::string chosen = AskSaveDialog(req).Path;
       if (chosen.empty()) continue;
       AddSearchDirectory(FolderPart(chosen));
       const int pos = i < sources.size() ? sources[i].position : -1;

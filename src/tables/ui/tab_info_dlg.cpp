@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "core/write_access.h"
+#include "equations/save_dialogs.h"
 #include "equations/special_names.h"
 
 namespace zor {
@@ -87,7 +88,7 @@ bool SaveTableFromTabInfo(int kind, const std::string& title, const std::string&
   const std::string documentPath = OpenDocumentPathOfNames();
   r.InitialFolder = FolderPart(documentPath).empty() ? CurrentFolder() : FolderPart(documentPath);
   r.InitialFile = FileNamePart(title);
-  const FileDialogAnswer a = FileDialogs().Ask(r);
+  const FileDialogAnswer a = AskSaveDialog(r);
   if (a.Path.empty()) return false;
   const std::optional<std::string> target = ProposedNameWriteTarget(a.Path, r.InitialFolder, documentPath);
   if (!target) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors.h"
+#include "equations/save_dialogs.h"
 
 namespace zor {
 
@@ -197,7 +198,11 @@ void TSaveTableDlg::OKBtnClick() {
     reject();
     return;
   }
-  const std::string path = files.selectedFiles().front().toStdString();
+  const std::string path = JudgedSaveName(files.selectedFiles().front().toStdString());
+  if (path.empty()) {
+    reject();
+    return;
+  }
   if (!SaveChosenTable(kind_, id, path, files.FileType(), files.Boxes())) {
     const int err = ErrorState;
     ClearError();

@@ -14,6 +14,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "equations/save_dialogs.h"
 
 namespace zor {
 
@@ -142,7 +143,7 @@ void TSelUnitsDlg::SaveBClick() {
   r.DefaultExt = "unt";
   // The dialog starts in the default start-up folder with the list's name.
   r.InitialFile = JoinPath(ProgramFolder(), FileNamePart(model_.FileName()));
-  const std::string file = FileDialogs().AskForFile(r);
+  const std::string file = AskSaveDialog(r).Path;
   if (file.empty()) return;
   if (!model_.Save(file)) {
     ShowErrorState();

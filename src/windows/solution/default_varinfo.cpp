@@ -19,6 +19,7 @@
 #include "core/prefs.h"
 #include "core/textutil.h"
 #include "app/commands.h"
+#include "equations/save_dialogs.h"
 
 namespace zor {
 
@@ -240,7 +241,7 @@ DefaultVarInfoSession::StoreResult DefaultVarInfoSession::Store() {
   req.DefaultExt = "dvi";
   req.InitialFile = FileNamePart(LastFileName());
   req.InitialFolder = FolderPart(LastFileName());
-  const std::string path = FileDialogs().AskForFile(req);
+  const std::string path = AskSaveDialog(req).Path;
   if (path.empty()) return StoreResult::Cancelled;
   return StoreTo(path);
 }

@@ -17,6 +17,7 @@
 #include "documents/doc_model.h"
 #include "equations/reader.h"
 #include "equations/routines.h"
+#include "equations/save_dialogs.h"
 #include "equations/varinfo_directive.h"
 #include "equations/vartable.h"
 #include "windows/solution/solution_window.h"
@@ -419,7 +420,7 @@ bool SaveVarInfoFileFromDialog(const VarInfoSession& s) {
   req.Filter = "Variable Info files (*.VAR)|*.VAR|Text files (*.TXT)|*.TXT|All files (*.*)|*.*";
   req.DefaultExt = "VAR";
   req.InitialFile = "*.VAR";
-  const std::string path = FileDialogs().AskForFile(req);
+  const std::string path = AskSaveDialog(req).Path;
   if (path.empty()) return false;
   AddSearchDirectory(FolderPart(path));
   std::vector<VarInfoFileSource> sources;

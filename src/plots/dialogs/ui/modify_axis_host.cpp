@@ -13,6 +13,7 @@
 #include "core/host.h"
 #include "core/options.h"
 #include "core/prefs.h"
+#include "equations/save_dialogs.h"
 #include "plots/dialogs/remap.h"
 #include "plots/dialogs/ui/modify_axis_dlg.h"
 #include "plots/dialogs/ui/plot_save_dlg.h"
@@ -54,7 +55,7 @@ bool SaveTemplateOf(PlotTab& tab) {
   r.Title = "Save ZOR Plot Template ";
   r.Filter = "ZOR Plot Template (*.ZPT)|*.ZPT";
   r.DefaultExt = "ZPT";
-  const std::string path = FileDialogs().Ask(r).Path;
+  const std::string path = AskSaveDialog(r).Path;
   if (path.empty()) return false;
   std::string why;
   if (!WritePlotTemplateFile(path, PlotTemplateOf(tab, FormatInfo()), why)) {

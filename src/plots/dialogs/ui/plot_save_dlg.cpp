@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "documents/doc_model.h"
+#include "equations/save_dialogs.h"
 #include "plots/output/plot_output.h"
 #include "plots/ui/animation_panel.h"
 #include "plots/ui/plot_form.h"
@@ -125,7 +126,8 @@ void SavePlotPicture(QWidget* parent, int number, bool animate) {
   TPlotSaveDialog dlg(parent, animate ? "Save Each Frame in a Separate File for a Movie" : "Save Plot as");
   dlg.selectFile(QString::fromStdString(PlotPictureFileName(PlotTabCaption(Plots(), number))));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-  const std::string path = dlg.selectedFiles().first().toStdString();
+  const std::string path = JudgedSaveName(dlg.selectedFiles().first().toStdString());
+  if (path.empty()) return;
   ClearPlotSelection(*tab);
   FormatInfoRec& options = FormatInfo();
   const bool heldColor = options.CopyPlotInColor;
