@@ -61,6 +61,7 @@
 #include "equations/summary.h"
 #include "tables/table_model.h"
 #include "units/check/unitcheck.h"
+#include "windows/solution/debug_pages.h"
 #include "windows/solution/solution_listing.h"
 #include "plots/model/plot_list.h"
 #include "plots/output/plot_output.h"
@@ -643,6 +644,8 @@ int main(int argc, char** argv) {
   // The command itself: an exception escaping it is reported as an internal
   // error naming the command (exit status 1).
   int status = -1;  // set when the command ends before the compile
+  // A solve says what Check Units would find in the equations it compiled.
+  std::vector<std::string> unitVerdict;
   const bool ran = zor::RunCommand(cmd, [&] {
     if (cmd == "convert") {
       status = zor::ReadDocumentFile(false, file) && zor::SaveDocument(out) ? 0 : 1;
@@ -655,10 +658,15 @@ int main(int argc, char** argv) {
     zor::ClearError();
     // Compiling alone leaves the degrees of freedom to the summary printed below.
     zor::CompileOnly = cmd == "compile";
-    zor::CompileEquations(false, cmd == "solve");
-    zor::ReportUnitProblems();
+    const zor::SolveReport report = zor::CompileEquations(false, cmd == "solve");
+    if (cmd == "solve" && report.ran) {
+      unitVerdict = zor::UnitCheckVerdictLines();
+    } else {
+      zor::ReportUnitProblems();
+    }
   });
   screen.warnings.Flush();
+  for (const std::string& line : unitVerdict) std::fprintf(stderr, "%s\n", line.c_str());
   if (status >= 0) return ran ? status : 1;
   // A cancelled run is never printed as a solution, whatever became of its error.
   if (!ran || screen.alerts.errors > 0 || zor::ErrorState > 0 || zor::AbortFlag) {

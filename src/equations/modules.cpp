@@ -10,6 +10,7 @@
 #include "core/charsets.h"
 #include "core/errors.h"
 #include "core/model.h"
+#include "core/options.h"
 #include "core/property_object.h"
 #include "core/run_context.h"
 #include "core/textutil.h"
@@ -253,16 +254,28 @@ EquationRec* CompileHidden(const std::string& stmt) {
   return e;
 }
 
+// Whether x lies within lower..upper.
+bool Within(double x, double lower, double upper) { return x >= lower && x <= upper; }
+
+// The caller's variable handed over to the prefixed variable of a module
+// parameter: the tighter of each limit, and the caller's guess when the
+// caller gave one (or when only the caller's lies within the limits that
+// now hold). A guess left at the default of its first letter is no guess of
+// the caller's: it would override the one the module gives.
+void HandOverCallerInfo(VariableRec& pv, const VariableRec& caller) {
+  if (caller.Lower > pv.Lower) pv.Lower = caller.Lower;
+  if (caller.Upper < pv.Upper) pv.Upper = caller.Upper;
+  const bool callerGaveGuess = caller.Guess != DefaultVarInfoFor(caller.Name).Guess;
+  const bool callerFits = Within(caller.Guess, pv.Lower, pv.Upper);
+  if (callerFits && (callerGaveGuess || !Within(pv.Guess, pv.Lower, pv.Upper))) pv.Guess = caller.Guess;
+}
+
 void TakeOverGuessAndLimits(EquationRec* e) {
   BlockRec& m = MainBlock();
   if (e == nullptr || e->PolArray.size() < 4 || e->PolArray[0] != tok::Var || e->PolArray[2] != tok::Var) return;
   const int a = e->PolArray[1], b = e->PolArray[3];
   if (a < 1 || b < 1 || a > m.NVars() || b > m.NVars()) return;
-  VariableRec& va = m.Var(a);
-  const VariableRec& vb = m.Var(b);
-  va.Guess = vb.Guess;
-  if (vb.Lower > va.Lower) va.Lower = vb.Lower;
-  if (vb.Upper < va.Upper) va.Upper = vb.Upper;
+  HandOverCallerInfo(m.Var(a), m.Var(b));
 }
 
 void ExpandModuleVariables(BlockRec& sb) {
@@ -316,6 +329,56 @@ void ExpandModuleEquations(BlockRec& sb) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Main program's variable of that name, 0 none.
+int MainVariableNamed(const std::string& name) {
+  int slot = 0;
+  return LookupVariableName(MainBlock(), UpperName(name), slot);
+}
+
+bool IsPrefixedName(const std::string& name) { return !name.empty() && name[0] == '@'; }
+
+}  // namespace
+
+void TransferModuleGuessesAndLimits() {
+  BlockRec& m = MainBlock();
+  // The prefixed copies take what their module variables carry now.
+  for (const auto& bp : Blocks().blocks) {
+    if (!bp || bp.get() == &m || bp->isSubProgram || bp->CallNo <= 0) continue;
+    const BlockRec& sb = *bp;
+    for (int call = 1; call <= sb.CallNo; ++call) {
+      const std::string prefix = "@" + std::to_string(sb.Tag) + "\\" + std::to_string(call) + ".";
+      auto copyOf = [&](int i) {
+        return i >= 1 && i <= sb.NVars() ? MainVariableNamed((prefix + sb.Var(i).Name).substr(0, kMaxNameLength)) : 0;
+      };
+      for (int i = 1; i <= sb.NVars(); ++i) {
+        const int k = copyOf(i);
+        if (k <= 0) continue;
+        const VariableRec& mv = sb.Var(i);
+        VariableRec& pv = m.Var(k);
+        pv.Guess = mv.Guess;
+        pv.Lower = mv.Lower;
+        pv.Upper = mv.Upper;
+        pv.GuessVarNo = static_cast<int16_t>(copyOf(mv.GuessVarNo));
+        pv.LowerVarNo = static_cast<int16_t>(copyOf(mv.LowerVarNo));
+        pv.UpperVarNo = static_cast<int16_t>(copyOf(mv.UpperVarNo));
+      }
+    }
+  }
+  // Each equation that joins a prefixed variable to the caller's variable
+  // hands the caller's over.
+  for (const auto& e : m.Equations) {
+    if (!e) continue;
+    const auto& pol = e->PolArray;
+    if (pol.size() < 5 || pol[0] != tok::Var || pol[2] != tok::Var || pol[4] != tok::Equal) continue;
+    const int a = pol[1], b = pol[3];
+    if (a < 1 || b < 1 || a > m.NVars() || b > m.NVars() || a == b) continue;
+    if (!IsPrefixedName(m.Var(a).Name) || IsPrefixedName(m.Var(b).Name)) continue;
+    HandOverCallerInfo(m.Var(a), m.Var(b));
+  }
+}
 
 bool ModuleIsOpenNow() { return CurrentModuleNo > 0; }
 

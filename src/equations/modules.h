@@ -27,6 +27,11 @@ void CopyCompiledEquation(EquationRec& target, const EquationRec& source);
 // the recorded string-variable constants go to the prefixed Main variables
 // (the module variables' Extra); literal constants are never touched.
 void RenumberModuleCopy(EquationRec& copy, const BlockRec& module);
+// After the guesses and limits of the text are applied: every prefixed
+// variable of a module call takes its module variable's guess and limits,
+// then those of the caller's variable that the call joins it to (the
+// tighter limits; the caller's guess when the caller gave one).
+void TransferModuleGuessesAndLimits();
 // Whether a module or subprogram is being compiled.
 bool ModuleIsOpenNow();
 // Sorts AlphaVar[first..last] (0-based, inclusive) of the block by name.

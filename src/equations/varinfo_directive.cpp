@@ -1,5 +1,7 @@
 #include "equations/varinfo_directive.h"
 
+#include "equations/modules.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "core/values.h"
 #include "equations/directives.h"
 #include "equations/dispatch.h"
+#include "equations/modules.h"
 #include "equations/reader.h"
 #include "equations/vartable.h"
 
@@ -237,6 +240,9 @@ void ReadVariableInfoComment(int first) {
     }
   }
   SetCurrentBlock(held == &MainBlock() ? nullptr : held);
+  // What the entries gave the variables of modules and their callers reaches
+  // the variables the module calls added to the Main program.
+  if (ErrorState <= 0) TransferModuleGuessesAndLimits();
 }
 
 }  // namespace zor

@@ -23,6 +23,7 @@
 #include "equations/services.h"
 #include "equations/solution_state.h"
 #include "tables/table_model.h"
+#include "windows/solution/debug_pages.h"
 
 namespace zor {
 
@@ -141,6 +142,10 @@ int RunBatch(const StartupSwitches& sw, const BatchRunSetup& setup) {
   SolveReport report;
   RunCommand("Solve", [&report] { report = Solve1Click(); });
   MarkDocumentSaved();
+  // What Check Units would find in the equations solved, on the error stream
+  // as zor-cli gives it; the outcome stays the solve's.
+  if (report.ran)
+    for (const std::string& line : UnitCheckVerdictLines()) std::fprintf(setup.Err, "%s\n", line.c_str());
   // An error routed into the solution file is a failure; a file written there
   // by the equations' own $EXPORT is not (the solution replaces it below).
   const bool routedError = toFile && BatchSolutionMessagesWritten() > routedBefore;

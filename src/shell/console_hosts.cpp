@@ -8,6 +8,7 @@
 #include "app/engine.h"
 #include "shell/program.h"
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/message_ids.h"
 #include "core/model.h"
 #include "core/textutil.h"
@@ -77,9 +78,29 @@ std::string ConsoleEditor::TakeSelectedStatement() {
 
 namespace {
 
+// Line n (1-based) of the Equations text, trimmed; "" when there is none.
+std::string EquationsLine(int n) {
+  const std::string all = Editor().Text();
+  size_t start = 0;
+  for (int k = 1; k < n && start != std::string::npos; ++k) {
+    start = all.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (n < 1 || start == std::string::npos || start > all.size()) return {};
+  const size_t end = all.find('\n', start);
+  return Trim(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
+
 std::string StatementText(const EquationRec& e) {
   std::string t = e.PEqn;
   if (!t.empty() && t[0] == '~') t.erase(0, 1);
+  // The equations a module call adds (the one joining each parameter to its
+  // argument, the copies of the module's) are named by the line the user
+  // wrote: the CALL, or the module's own equation.
+  if (!t.empty() && t[0] == '@') {
+    const std::string own = EquationsLine(e.LineNo);
+    if (!own.empty()) t = own;
+  }
   return "line " + std::to_string(e.LineNo) + " (" + CutUtf8(t, 120) + ")";
 }
 

@@ -289,6 +289,7 @@ void BlockEquationSetWithUnknowns(BlockRec& b, const std::vector<int32_t>& unkno
     s.ptr.push_back(static_cast<int32_t>(s.col.size()));
   }
   s.val.assign(s.col.size(), 0.0);
+  s.rounding.assign(s.col.size(), 0.0);
   b.Blocks = nblocks;
   b.StartElem = blockStart;
   b.N = m;

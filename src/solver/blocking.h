@@ -25,6 +25,9 @@ struct SparseStructure {
   std::vector<int32_t> col;          // column (block order) of each entry
   std::vector<int32_t> var;          // variable number of each entry
   std::vector<double> val;           // Jacobian entry
+  // The rounding each entry may carry (a difference quotient of rounded
+  // residuals); empty or 0 where the entry is taken as exact.
+  std::vector<double> rounding;
   int32_t Blocks() const { return static_cast<int32_t>(blockStart.size()) - 1; }
 };
 

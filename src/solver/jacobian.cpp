@@ -1,6 +1,8 @@
 #include "solver/jacobian.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 
 #include "core/errors.h"
@@ -60,7 +62,8 @@ void PrefetchRows(EquationRec* const* rows, int i, int last) {
   }
 }
 
-double JacobianElement(int varNo, EquationRec& eqn) {
+double JacobianElement(int varNo, EquationRec& eqn, double* rounding) {
+  if (rounding != nullptr) *rounding = 0.0;
   BlockRec& b = CurrentBlock();
   VariableRec& v = b.Var(varNo);
   if (v.isStringVar) return 1.0;
@@ -87,6 +90,19 @@ double JacobianElement(int varNo, EquationRec& eqn) {
     return kFailedValue;
   }
   double slope = (d - base) / c;
+  // Each residual is rounded to about epsilon times the magnitudes it is the
+  // difference of: the two sides, times the divisor that scaled the residual
+  // when it did (the ratio of the residual to the difference of the sides).
+  // The quotient carries the two roundings over the step.
+  auto noteRounding = [&](double step) {
+    if (rounding == nullptr || step == 0.0) return;
+    const double sides = eqn.LeftSide - eqn.RightSide;
+    const double scaled = sides != 0.0 ? std::fabs(d / sides) : 1.0;
+    double size = std::max(std::fabs(eqn.LeftSide), std::fabs(eqn.RightSide)) * scaled;
+    size = std::max(size, std::fabs(base));
+    *rounding = 2.0 * DBL_EPSILON * size / std::fabs(step);
+  };
+  noteRounding(c);
   if (slope == 0.0 && std::fabs(base) > StepThreshold) {
     // The residual did not move: enlarge the step tenfold, up to six times.
     double offset = c;
@@ -103,6 +119,7 @@ double JacobianElement(int varNo, EquationRec& eqn) {
       d = SafeResidual(eqn);
       if (ErrorState > 0) break;
       slope = (d - base) / e;
+      noteRounding(e);
       if (slope != 0.0) break;
     }
   }
@@ -123,11 +140,13 @@ void FillJacobian(SparseStructure& s, int first, int last) {
     PrefetchRows(s.rowEqn.data(), i, last);
     for (int p = s.ptr[i]; p < s.ptr[i + 1] && ErrorState <= 0; ++p) {
       int v = s.var[p];
+      double rounding = 0.0;
       if (v < 1 || v > nvars || e == nullptr) {
         s.val[p] = 0.0;
       } else {
-        s.val[p] = JacobianElement(v, *e);
+        s.val[p] = JacobianElement(v, *e, &rounding);
       }
+      if (static_cast<size_t>(p) < s.rounding.size()) s.rounding[p] = rounding;
     }
     // A cancel request only stops the work; it never touches the matrix.
     if (PollAbortSolver()) break;

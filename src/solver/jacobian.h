@@ -15,7 +15,9 @@ double SafeResidual(EquationRec& eqn);
 
 // d(residual)/d(variable v) by a forward difference from the equation's
 // stored residual Res; the variable's value is restored. -999 after an error.
-double JacobianElement(int varNo, EquationRec& eqn);
+// rounding, when given, receives how much of the answer rounding of the two
+// residuals may make (their scale times the machine epsilon over the step).
+double JacobianElement(int varNo, EquationRec& eqn, double* rounding = nullptr);
 
 // Asks the processor to bring in what evaluating row i + ahead of rows
 // [.., last) will read: the equation record of that row, and the token code

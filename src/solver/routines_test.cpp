@@ -365,6 +365,54 @@ TEST_F(Routines, ModuleCalledTwiceGivesIndependentVariables) {
   EXPECT_EQ(copies, 2);
 }
 
+// The guesses and limits a module gives its variables, and those the caller
+// gives the variables of the CALL, reach the variables the call adds: the
+// root within them is found, as the same equation finds it in the main
+// program.
+TEST_F(Routines, ModuleGuessesAndLimitsFromInsideAndFromTheCaller) {
+  struct Case {
+    const char* text;
+    const char* name;
+    double want;
+  };
+  const std::string colebrook = "MODULE col(Re, eps : f)\n"
+                                "  1/sqrt(f) = -2*log10(eps/3.7 + 2.51/(Re*sqrt(f)))\n"
+                                "END\n";
+  // f of Colebrook at Re = 1E5, eps = 0.001 (1/sqrt(f) = 6.7155...).
+  const double f = 0.022174;
+  const std::string inCaller = colebrook + "$VarInfo y GUESS=0.02 LOWER=0.005 UPPER=0.1\nCALL col(1e5, 0.001 : y)\n";
+  const std::string inModule = "MODULE col(Re, eps : f)\n"
+                               "  $VarInfo f GUESS=0.02 LOWER=0.005 UPPER=0.1\n"
+                               "  1/sqrt(f) = -2*log10(eps/3.7 + 2.51/(Re*sqrt(f)))\n"
+                               "END\nCALL col(1e5, 0.001 : y)\n";
+  const Case cases[] = {
+      {"MODULE m(a : x)\n  $VarInfo x GUESS=-3 LOWER=-10 UPPER=-0.1\n  x^2 = a\nEND\nCALL m(4 : y)\n", "y", -2.0},
+      {"MODULE m(a : x)\n  x^2 = a\nEND\n$VarInfo y GUESS=-3 LOWER=-10 UPPER=-0.1\nCALL m(4 : y)\n", "y", -2.0},
+      // The caller's guess alone (no limits) is handed over too.
+      {"MODULE m(a : x)\n  x^2 = a\nEND\n$VarInfo y GUESS=-3\nCALL m(4 : y)\n", "y", -2.0},
+      // A guess left at its default in the caller keeps the module's.
+      {"MODULE m(a : x)\n  $VarInfo x GUESS=-3\n  x^2 = a\nEND\nCALL m(4 : y)\n", "y", -2.0},
+      {inCaller.c_str(), "y", f},
+      {inModule.c_str(), "y", f},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Solve(c.text), 0) << c.text << "\n" << alerts.last_text;
+    EXPECT_NEAR(Value(c.name), c.want, 1e-4 * std::fabs(c.want)) << c.text;
+  }
+  // The prefixed variable of the call carries both: the module's guess and
+  // the tighter of the limits.
+  ASSERT_EQ(Solve("MODULE m(a : x)\n  $VarInfo x GUESS=-3 LOWER=-10 UPPER=-0.1\n  x^2 = a\nEND\n"
+                  "$VarInfo y LOWER=-5\nCALL m(4 : y)\n"),
+            0)
+      << alerts.last_text;
+  const int t = Blocks().blocks[1]->Tag;
+  const int k = VariableIndexByName(MainBlock(), "@" + std::to_string(t) + "\\1.x");
+  ASSERT_GT(k, 0);
+  EXPECT_EQ(MainBlock().Var(k).Guess, -3.0);
+  EXPECT_EQ(MainBlock().Var(k).Lower, -5.0);
+  EXPECT_EQ(MainBlock().Var(k).Upper, -0.1);
+}
+
 TEST_F(Routines, ModuleCopyKeepsLiteralConstants) {
   // 36005 looks like the code of a string variable of the module; the copy
   // must keep it as the number it is.

@@ -271,6 +271,49 @@ TEST_F(SolveText, DuplicatedEquationsAreSingular) {
   EXPECT_NE(alerts.last_text.find("Block 1"), std::string::npos) << alerts.last_text;
 }
 
+// Two equations that say the same thing leave a block without a solution of
+// its own, however they are written: the rounding of the numerical Jacobian
+// differs from form to form, and every form is refused with the same
+// message, never "solved" to an arbitrary point.
+TEST_F(SolveText, EveryFormOfARedundantPairIsRefused) {
+  const char* forms[] = {
+      "x + y = 0.06\ny = 0.06 - x",
+      "x + y = 0.06\n2*x + 2*y = 0.12",
+      "x + y = 0.06\nx + y = 0.06",
+      "$VarInfo x GUESS=0.5\nx + y = 0.06\ny = 0.06 - x",
+      "$VarInfo x GUESS=0.2973 LOWER=-10 UPPER=10\nx + y = 0.06\n0.06 - y = x",
+      "m_1 + m_2 = m_3\nm_3 - m_1 = m_2\nm_2 = 0.5",
+      "h_1 = 100\nh_2 = 200\nh_3 = 150\nm_1 + m_2 = m_3\nm_3 - m_2 = m_1\nm_1*h_1 + m_2*h_2 = m_3*h_3",
+      "1000*x + 3*y = 5\ny = (5 - 1000*x)/3",
+  };
+  for (const char* text : forms) {
+    EXPECT_EQ(Solve(text), 19) << text << "\n" << alerts.last_text;
+    EXPECT_NE(alerts.last_text.find("inconsistency has been encountered in Block"), std::string::npos)
+        << text << "\n" << alerts.last_text;
+  }
+}
+
+// Regular systems near those forms still solve: nearly parallel lines, rows
+// and columns twenty decades apart, and a pair whose Jacobian is singular at
+// the default guesses only.
+TEST_F(SolveText, IllConditionedButRegularSystemsSolve) {
+  struct Regular {
+    const char* text;
+    const char* name;
+    double want;
+  };
+  const Regular regular[] = {
+      {"x + y = 2\nx + 1.000001*y = 2.000001", "y", 1.0},
+      {"1e-8*x + y = 1\nx - 1e8*y = 3e7", "x", 6.5e7},
+      {"a*1e12 + b = 3e12\na - b*1e-12 = 0.5", "a", 1.75},
+      {"x^2 + y^2 = 2\nx*y = 0.9\n$VarInfo x LOWER=1", "x", std::sqrt(1 + std::sqrt(1 - 0.81))},
+  };
+  for (const Regular& r : regular) {
+    EXPECT_EQ(Solve(r.text), 0) << r.text << "\n" << alerts.last_text;
+    EXPECT_NEAR(Value(r.name), r.want, 1e-4 * std::fabs(r.want)) << r.text;
+  }
+}
+
 TEST_F(SolveText, TheTimeABoxWaitsForTheUserIsNoCalculationTime) {
   // The user takes 400 ms to answer the box about the missing equation.
   struct SlowReader : HeadlessAlertHost {

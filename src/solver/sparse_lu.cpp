@@ -8,6 +8,13 @@
 
 namespace zor {
 
+namespace {
+// The rounding entry p carries (none when the structure records none).
+inline double EntryRounding(const SparseStructure& s, int p) {
+  return static_cast<size_t>(p) < s.rounding.size() ? s.rounding[static_cast<size_t>(p)] : 0.0;
+}
+}  // namespace
+
 void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   first_ = first;
   n_ = last - first;
@@ -17,6 +24,8 @@ void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   colStep_.assign(n, -1);
   invPiv_.assign(n, 0.0);
   w_.assign(n, 0.0);
+  size_.assign(n, 0.0);
+  round_.assign(n, 0.0);
   y_.assign(n, 0.0);
   mark_.assign(n, -1);
   pat_.clear();
@@ -36,6 +45,8 @@ void BlockLU::Reset(const SparseStructure& s, int first, int last) {
   lVal_.reserve(nnz);
   uCol_.reserve(nnz + n);
   uVal_.reserve(nnz + n);
+  uRound_.clear();
+  uRound_.reserve(nnz + n);
   OrderRows(s);
 }
 
@@ -134,6 +145,11 @@ void BlockLU::NoteScale(double a) {
   if (a < minPivot_) minPivot_ = a;
 }
 
+bool BlockLU::Cancelled(double value, double size, double rounding) {
+  const double v = std::fabs(value);
+  return v <= kCancelledPivot * size || (v <= kRoundedCancellation * size && v <= kRoundingMargin * rounding);
+}
+
 bool BlockLU::Factor(const SparseStructure& s, int& badRow) {
   badRow = -1;
   if (havePattern_ && Refactor(s)) return true;
@@ -150,6 +166,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
   lVal_.clear();
   uCol_.clear();
   uVal_.clear();
+  uRound_.clear();
   std::fill(colStep_.begin(), colStep_.end(), -1);
   std::fill(pivCol_.begin(), pivCol_.end(), -1);
   std::fill(mark_.begin(), mark_.end(), -1);
@@ -163,6 +180,8 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       if (mark_[c] == i) return;
       mark_[c] = i;
       w_[c] = 0.0;
+      size_[c] = 0.0;
+      round_[c] = 0.0;
       pat_.push_back(c);
       if (colStep_[c] >= 0) {
         heap_.push_back(colStep_[c]);
@@ -175,6 +194,8 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       int c = s.col[p] - first_;
       touch(c);
       w_[c] += s.val[p];
+      size_[c] += std::fabs(s.val[p]);
+      round_[c] += EntryRounding(s, p);
     }
     // Eliminate with the earlier pivot rows, in step order.
     while (!heap_.empty()) {
@@ -182,21 +203,26 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       int k = heap_.back();
       heap_.pop_back();
       double m = w_[pivCol_[k]] * invPiv_[k];
+      // The multiplier carries the rounding of its numerator and of the pivot.
+      const double mRound = (round_[pivCol_[k]] + std::fabs(m) * uRound_[uPtr_[k]]) * std::fabs(invPiv_[k]);
       lStep_.push_back(k);
       lVal_.push_back(m);
       for (int q = uPtr_[k] + 1; q < uPtr_[k + 1]; ++q) {
         int j = uCol_[q];
         touch(j);
         w_[j] -= m * uVal_[q];
+        size_[j] += std::fabs(m * uVal_[q]);
+        round_[j] += std::fabs(m) * uRound_[q] + mRound * std::fabs(uVal_[q]);
       }
     }
     lPtr_.push_back(static_cast<int32_t>(lStep_.size()));
     // Pivot: the matched diagonal when it is not much smaller than the
-    // largest candidate, else the largest.
+    // largest candidate, else the largest. Candidates that are only the
+    // rounding of a cancellation count as zeros.
     double maxAbs = 0.0;
     int best = -1;
     for (int c : pat_) {
-      if (colStep_[c] >= 0) continue;
+      if (colStep_[c] >= 0 || Cancelled(w_[c], size_[c], round_[c])) continue;
       double a = std::fabs(w_[c]);
       if (best < 0 || a > maxAbs) {
         maxAbs = a;
@@ -204,7 +230,7 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
       }
     }
     // The column matched to this row is its diagonal.
-    if (best >= 0 && mark_[r] == i && colStep_[r] < 0 &&
+    if (best >= 0 && mark_[r] == i && colStep_[r] < 0 && !Cancelled(w_[r], size_[r], round_[r]) &&
         std::fabs(w_[r]) >= kPreferDiagonal * maxAbs) {
       best = r;
     }
@@ -220,10 +246,12 @@ bool BlockLU::FactorWithPivoting(const SparseStructure& s, int& badRow) {
     invPiv_[i] = 1.0 / w_[best];
     uCol_.push_back(best);
     uVal_.push_back(w_[best]);
+    uRound_.push_back(round_[best]);
     for (int c : pat_) {
       if (colStep_[c] < 0) {
         uCol_.push_back(c);
         uVal_.push_back(w_[c]);
+        uRound_.push_back(round_[c]);
       }
     }
     uPtr_.push_back(static_cast<int32_t>(uCol_.size()));
@@ -239,25 +267,44 @@ bool BlockLU::Refactor(const SparseStructure& s) {
   minPivot_ = HUGE_VAL;
   for (int i = 0; i < n; ++i) {
     const int row = first_ + order_[i];
-    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) w_[s.col[p] - first_] += s.val[p];
+    for (int p = s.ptr[row]; p < s.ptr[row + 1]; ++p) {
+      w_[s.col[p] - first_] += s.val[p];
+      size_[s.col[p] - first_] += std::fabs(s.val[p]);
+      round_[s.col[p] - first_] += EntryRounding(s, p);
+    }
     for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) {
       int k = lStep_[q];
       double m = w_[pivCol_[k]] * invPiv_[k];
+      const double mRound = (round_[pivCol_[k]] + std::fabs(m) * uRound_[uPtr_[k]]) * std::fabs(invPiv_[k]);
       lVal_[q] = m;
-      for (int r = uPtr_[k] + 1; r < uPtr_[k + 1]; ++r) w_[uCol_[r]] -= m * uVal_[r];
+      for (int r = uPtr_[k] + 1; r < uPtr_[k + 1]; ++r) {
+        w_[uCol_[r]] -= m * uVal_[r];
+        size_[uCol_[r]] += std::fabs(m * uVal_[r]);
+        round_[uCol_[r]] += std::fabs(m) * uRound_[r] + mRound * std::fabs(uVal_[r]);
+      }
     }
     double maxAbs = 0.0;
     for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) maxAbs = std::max(maxAbs, std::fabs(w_[uCol_[q]]));
     const double piv = w_[pivCol_[i]];
-    const bool ok = std::fabs(piv) > kTinyPivot && std::fabs(piv) >= kReuseThreshold * maxAbs;
+    const bool ok = std::fabs(piv) > kTinyPivot && std::fabs(piv) >= kReuseThreshold * maxAbs &&
+                    !Cancelled(piv, size_[pivCol_[i]], round_[pivCol_[i]]);
     if (ok) {
       invPiv_[i] = 1.0 / piv;
       lastPivot_ = std::fabs(piv);
       NoteScale(lastPivot_);
-      for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) uVal_[q] = w_[uCol_[q]];
+      for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) {
+        uVal_[q] = w_[uCol_[q]];
+        uRound_[q] = round_[uCol_[q]];
+      }
     }
-    for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) w_[pivCol_[lStep_[q]]] = 0.0;
-    for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) w_[uCol_[q]] = 0.0;
+    for (int q = lPtr_[i]; q < lPtr_[i + 1]; ++q) {
+      const int c = pivCol_[lStep_[q]];
+      w_[c] = size_[c] = round_[c] = 0.0;
+    }
+    for (int q = uPtr_[i]; q < uPtr_[i + 1]; ++q) {
+      const int c = uCol_[q];
+      w_[c] = size_[c] = round_[c] = 0.0;
+    }
     if (!ok) return false;
   }
   return true;

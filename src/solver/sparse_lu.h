@@ -33,10 +33,25 @@ class BlockLU {
   int FullFactorizations() const { return fullFactorizations_; }
 
   static constexpr double kTinyPivot = 1e-20;
+  // A candidate pivot is what rounding leaves of a zero (the rows are
+  // dependent) when it is no larger than kCancelledPivot of the terms that
+  // were added and cancelled to make it (the entries of its row and the
+  // products of the elimination, which carry the scale of its row and of its
+  // column); or when it is a cancellation to kRoundedCancellation of them
+  // and no larger than kRoundingMargin times the rounding those terms carry
+  // (the entries' own, SparseStructure::rounding, carried through the
+  // elimination). Entries of a numerical Jacobian are good to about 1E-11 of
+  // their size when the residual's terms are of the size of the variable's
+  // part in it, and to less when they are larger. A small pivot that no
+  // cancellation made (a badly scaled but regular system) is never refused.
+  static constexpr double kCancelledPivot = 1e-9;
+  static constexpr double kRoundedCancellation = 1e-4;
+  static constexpr double kRoundingMargin = 8.0;
   static constexpr double kPreferDiagonal = 0.1;  // diagonal kept when >= 0.1 of the row's largest
   static constexpr double kReuseThreshold = 1e-3; // kept pivot accepted when >= 1e-3 of its row
 
  private:
+  static bool Cancelled(double value, double size, double rounding);
   bool FactorWithPivoting(const SparseStructure& s, int& badRow);
   bool Refactor(const SparseStructure& s);
   void NoteScale(double a);
@@ -57,6 +72,9 @@ class BlockLU {
   std::vector<int32_t> uPtr_, uCol_;  // row i: pivot column first, then the rest
   std::vector<double> uVal_;
   std::vector<double> w_, y_;
+  std::vector<double> size_;   // by column: sum of the magnitudes that made w_
+  std::vector<double> round_;  // by column: the rounding w_ may carry
+  std::vector<double> uRound_;  // the rounding of each entry of uVal_
   std::vector<int32_t> mark_, pat_, heap_;
 };
 

@@ -16,6 +16,7 @@
 #include "core/unitconv.h"
 #include "properties/eos/steam_state.h"
 #include "properties/framework/unit_basis.h"
+#include "solver/solver_state.h"
 
 namespace zor {
 namespace {
@@ -129,6 +130,28 @@ void InstallWaterClasses() {
 
 void SteamNBS::State(int wanted, const PropInfoItems& p) {
   SteamNBSState(Checking, isIce, NIndVar, wanted, VarType[0], VarType[1], p[0], p[1]);
+  if (!Checking && ErrorState <= 0) WarnOutsideFormulation();
+}
+
+// The 1984 formulation was fitted to data from 273.15 K to 1273.15 K and up
+// to 1500 MPa; beyond them its values soon mean nothing (thousands of kJ/kg
+// too much at 3000 K), so a state found there is said to be out of range.
+// Below 273.15 K the liquid is metastable and ice has its own functions:
+// only the upper limits are checked. Not while a Jacobian is filled, where
+// the steps of the solver go wherever they go.
+void SteamNBS::WarnOutsideFormulation() {
+  if (JacobianDepth > 0) return;
+  const SteamStateRec& rec = LastSteamState;
+  const double T = ToSI(Qty::Temperature, rec.T);
+  const double P = ToSI(Qty::Pressure, rec.P);
+  std::string forName;
+  if (SubstanceNo > 0 && SubstanceNo < static_cast<int>(SubstanceTable().size()))
+    forName = " for " + SubstanceTable()[static_cast<size_t>(SubstanceNo)].Name;
+  if (T > kSteamTmax * (1 + 1e-9)) {
+    AddMessageWarning(kMsgTemperatureRange,
+                      {"273.15 K <= T <= 1273.15 K", FormatNumber(T, DecForm{DecStyle::Auto, 4}) + " K", forName});
+  }
+  if (P > kSteamPmax * (1 + 1e-9)) AddMessageWarning(kMsgPressureRange, {"P <= 1500 MPa", "", forName});
 }
 
 int SteamNBS::NeutralWanted() const { return VarType[0] == 4 || VarType[1] == 4 ? 3 : 4; }

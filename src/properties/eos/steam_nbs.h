@@ -67,6 +67,8 @@ class SteamNBS : public PropertyObject {
  private:
   // SteamNBSState with this object's flags and inputs.
   void State(int wanted, const PropInfoItems& p);
+  // A warning when the state just found lies beyond the formulation's range.
+  void WarnOutsideFormulation();
   // T_sat (wanted 1, from a pressure) and P_sat (wanted 2, from a temperature).
   double SaturationState(const PropInfoItems& p, const char* name, int inputCode,
                          const char* inputWord, int wanted);

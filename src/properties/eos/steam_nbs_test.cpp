@@ -160,6 +160,38 @@ TEST_F(SteamNbsTest, SurfaceTension) {
   EXPECT_EQ(ErrorState, kMsgOnlyTemperatureArg);
 }
 
+// States beyond the range the 1984 formulation was fitted to (1273.15 K,
+// 1500 MPa) are computed but warned about, as the other fluids warn; states
+// within it, up to the limits themselves, are not.
+TEST_F(SteamNbsTest, StatesBeyondTheFormulationsRangeWarn) {
+  struct Case {
+    double T, P;  // C, kPa
+    const char* warning;  // part of the one warning expected, or nullptr
+  };
+  const Case cases[] = {
+      {500, 100, nullptr},
+      {1000, 100, nullptr},
+      {1000, 1.5e6, nullptr},
+      {3000, 100, "Temperature is out of range"},
+      {10000, 100, "273.15 K <= T <= 1273.15 K"},
+      {500, 2e6, "Pressure is out of range"},
+  };
+  for (const Case& c : cases) {
+    warnings_.items.clear();
+    ClearError();
+    InvalidateLastSteamState();
+    const double h = o.Enthalpy(In(1, c.T, 2, c.P));
+    EXPECT_EQ(ErrorState, 0) << c.T;
+    EXPECT_GT(h, 0) << c.T;
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(warnings_.items.empty()) << c.T << " " << c.P;
+    } else {
+      ASSERT_EQ(warnings_.items.size(), 1u) << c.T << " " << c.P;
+      EXPECT_NE(warnings_.items[0].find(c.warning), std::string::npos) << warnings_.items[0];
+    }
+  }
+}
+
 TEST_F(SteamNbsTest, DerivedProperties) {
   UnitInfo().TUnits = TUnitType::KR;
   auto Liq = [&] { return In(1, 298.15, 2, 101.325); };

@@ -13,6 +13,9 @@ inline constexpr double kSteamMolarMass = 18.015268;
 inline constexpr double kSteamTcrit = 647.134;  // K
 inline constexpr double kSteamPcrit = 22064.0;  // kPa
 inline constexpr double kSteamVcrit = 0.0031059;  // m^3/kg
+// Upper limits of the states the formulation was fitted to.
+inline constexpr double kSteamTmax = 1273.15;  // K
+inline constexpr double kSteamPmax = 1.5e6;    // kPa
 
 // The last state computed, in the user's units (per kmol on a molar basis).
 struct SteamStateRec {

@@ -107,6 +107,24 @@ TEST_F(RoutineUnitsTest, ParameterUnitsAgainstCallingUnits) {
   EXPECT_EQ(CheckEquation("y"), 100);
 }
 
+// A procedure's parameter is named as a procedure's, not a function's.
+TEST_F(RoutineUnitsTest, ProcedureParameterIsNamedAsTheProcedures) {
+  ASSERT_EQ(Solve("PROCEDURE vhead(V : h)\n  h := V^2/2\nEND\nx = 3\nCALL vhead(x : y)\n"), 0)
+      << alerts.last_text;
+  FuncProcRec* p = Routine(FindRoutineNumber("vhead"));
+  ASSERT_NE(p, nullptr);
+  ASSERT_GT(p->Pars.size(), 1u);
+  p->Pars[1].Units = "m/s";
+  SetUnits("x", "kg");
+  SetUnits("y", "m^2/s^2");
+  EXPECT_EQ(CheckEquation("y"), 100);
+  EXPECT_NE(StoredMessageText.find("parameter V in Procedure vhead"), std::string::npos) << StoredMessageText;
+  SetUnits("x", "ft/s");
+  EXPECT_EQ(CheckEquation("y"), 100);
+  EXPECT_EQ(Placeholder[1], "parameter V in Procedure vhead [m/s]");
+  EXPECT_EQ(Placeholder[2], "the units provided to this Procedure [ft/s]");
+}
+
 TEST_F(RoutineUnitsTest, ConstantAssignmentGivesRoutineVariableUnits) {
   ASSERT_EQ(Solve("FUNCTION G(a)\n  c := 2 [m]\n  G := a*c\nEND\nz = G(4)\n"), 0)
       << alerts.last_text;

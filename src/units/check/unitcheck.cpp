@@ -860,7 +860,12 @@ struct Checker {
               std::string below = UpperCase(E(n - 1).units);
               cleared = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
             }
-            if (!cleared) ReportId(kMsgUnitConvertTemp);
+            // The prepared message says what is wrong and what to use:
+            // it is the verdict, not a failure of the conversion.
+            if (!cleared) {
+              ReportId(kMsgUnitConvertTemp);
+              return;
+            }
           }
         }
         if (ErrorState > 0) {
@@ -1543,6 +1548,8 @@ struct Checker {
     a = std::min(a, n);
     bool hasResult = r.NOuts == 0;  // a function answers its result variable
     std::size_t first = 1;          // Params[0] is the result slot
+    // Messages name the routine as the user declared it.
+    const std::string kind = r.NOuts > 0 ? "Procedure " : "Function ";
     for (int k = 0; k < a && ErrorState <= 0; ++k) {
       std::size_t pi = first + static_cast<std::size_t>(k);
       if (pi >= r.Params.size()) break;
@@ -1561,15 +1568,15 @@ struct Checker {
       }
       if (!SameDimensionsExceptAngle(du, dp)) {
         SetPlaceholder(1, p.Name);
-        SetPlaceholder(2, "Function " + r.Name);
+        SetPlaceholder(2, kind + r.Name);
         SetPlaceholder(3, pu);
         SetPlaceholder(4, arg.units);
         Report(pu.empty() ? kMsgUnitParameterNone : kMsgUnitParameter, help);
         break;
       }
       if (fp != 0 && std::fabs(fu / fp - 1) > kSumFactorTolerance && HasAnyDimension(dp)) {
-        SetPlaceholder(1, "parameter " + p.Name + " in Function " + r.Name + " [" + UnitTextOrDim(pu) + "]");
-        SetPlaceholder(2, "the units provided to this Function [" + UnitTextOrDim(arg.units) + "]");
+        SetPlaceholder(1, "parameter " + p.Name + " in " + kind + r.Name + " [" + UnitTextOrDim(pu) + "]");
+        SetPlaceholder(2, "the units provided to this " + kind + "[" + UnitTextOrDim(arg.units) + "]");
         SetPlaceholder(3, Num4(fu / fp));
         Report(kMsgUnitFactor, help);
         break;

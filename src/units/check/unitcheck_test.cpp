@@ -236,16 +236,17 @@ TEST_F(UnitCheckTest, BuiltInFunctionRules) {
 TEST_F(UnitCheckTest, ConvertAndConvertTemp) {
   int x = NewVar("x", "F"), y = NewVar("y", "C");
   // x = y*Convert(C, F): [factor, from, to].
+  // A temperature scale converted by Convert: the message says to use
+  // ConvertTemp (not that the conversion failed).
   Eq({tok::Var, x, tok::Var, y, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"C", "F"});
-  EXPECT_EQ(Check(), 326);
-  // The factor text of C to F (1.8 up to the 8 digits of 5/9 in the units file).
-  std::string shown = Placeholder[1];
+  EXPECT_EQ(Check(), kMsgUnitConvertTemp);
+  EXPECT_EQ(StoredMessageText, LoadMessage(kMsgUnitConvertTemp));
+  // The factor of C to F (1.8 up to the 8 digits of 5/9 in the units file).
   double f18 = 0;
   std::string t18;
   ClearError();
   ConversionFactor("C", "F", f18, t18);
   EXPECT_NEAR(f18, 1.8, 1e-7);
-  EXPECT_EQ(shown, t18);
   int k = NewVar("k", "K"), r = NewVar("r", "R");
   Eq({tok::Var, r, tok::Var, k, tok::Const, tok::StrConst, tok::StrConst, tok::Convert, tok::Times, tok::Equal}, {1.8}, {}, {"K", "R"});
   EXPECT_EQ(Check(), 0);

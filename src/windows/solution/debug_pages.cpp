@@ -21,6 +21,7 @@
 #include "tables/table_view.h"
 #include "units/check/unitcheck.h"
 #include "windows/solution/residuals_listing.h"
+#include "windows/solution/solution_window.h"
 #include "windows/solution/varinfo.h"
 
 namespace zor {
@@ -785,6 +786,23 @@ std::vector<std::string> DebugPageText(const DebugPage& page) {
   }
   while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
   return lines;
+}
+
+std::vector<std::string> UnitCheckVerdictLines() {
+  const SavedErrorState saved;
+  DebugMemory memory;
+  const DebugPage page = BuildDebugPage(kDebugModeCheckUnits, nullptr, memory);
+  std::vector<std::string> out;
+  if (page.unitProblems > 0 || !page.variablesWithoutUnits.empty()) {
+    out.push_back(UnitProblemsText(page.unitProblems));
+    const std::string hint = Trim(LoadMessage(kMsgEquationClickHint));
+    for (const std::string& line : DebugPageText(page)) {
+      const std::string t = Trim(line);
+      if (!t.empty() && t != hint) out.push_back(t);
+    }
+  }
+  saved.Restore();
+  return out;
 }
 
 // ---- Commands ----

@@ -102,6 +102,13 @@ DebugPage BuildDebugPage(DebugWindowMode mode, BlockRec* block, DebugMemory& mem
 // console and for tests.
 std::vector<std::string> DebugPageText(const DebugPage& page);
 
+// What Check Units finds, for a program without windows: the count the
+// Solution window gives, then the lines of the Check Units page (each
+// equation whose units disagree, with its message; the variables without
+// units) less the hint about clicking. Empty when the check finds nothing.
+// The error state is left as it was.
+std::vector<std::string> UnitCheckVerdictLines();
+
 // The window caption of a mode.
 std::string DebugCaption(DebugWindowMode mode);
 
