@@ -147,6 +147,8 @@ void StartEngine(const EngineSetup& setup) {
     StepsRun().insert(s.name);
     s.run();
   }
+  // The folders the start-up put in the search list are the user's.
+  if (first) MarkUserSearchFolders();
   if (!first) ResetEngineState();
 }
 

@@ -598,7 +598,7 @@ bool PreferencesModel::Store(const std::string& path, PrefsFieldError* error) {
   DefaultStopCriteria() = StopCriteria();
   if (!WritePreferencesFile(path)) return false;
   PreferencesFileName = path;
-  AddSearchDirectory(FolderPart(path));
+  AddUserSearchDirectory(FolderPart(path));
   return true;
 }
 
@@ -610,7 +610,7 @@ bool PreferencesModel::Load(const std::string& path) {
     return false;
   }
   PreferencesFileName = path;
-  AddSearchDirectory(FolderPart(path));
+  AddUserSearchDirectory(FolderPart(path));
   Fill();
   didLoad_ = true;
   redoEqnFonts_ = true;

@@ -20,6 +20,8 @@ std::array<bool, 256> NameDelimiterTable{};
 
 namespace {
 
+char g_userDecimalSeparator = '.';
+
 void Build(char list, char statement, char decimal, char grouping) {
   ListSeparator = list;
   StatementSeparator = statement;
@@ -57,6 +59,7 @@ void SetDecimalCommaCharsets() { Build(';', ':', ',', '.'); }
 bool InitCharacterSets(char systemDecimalSeparator) {
   DataFileDecimalChar = systemDecimalSeparator;
   SetDecimalPointCharsets();
+  g_userDecimalSeparator = '.';
   if (systemDecimalSeparator == '.') return true;
   bool ok = true;
   if (systemDecimalSeparator != ',') {
@@ -64,7 +67,18 @@ bool InitCharacterSets(char systemDecimalSeparator) {
     ok = false;
   }
   SetDecimalCommaCharsets();
+  g_userDecimalSeparator = ',';
   return ok;
+}
+
+char UserDecimalSeparator() { return g_userDecimalSeparator; }
+void KeepCharsetsAsUsers() { g_userDecimalSeparator = DecimalSeparator; }
+void RestoreUserCharsets() {
+  if (DecimalSeparator == g_userDecimalSeparator) return;
+  if (g_userDecimalSeparator == ',')
+    SetDecimalCommaCharsets();
+  else
+    SetDecimalPointCharsets();
 }
 
 // The character sets are valid before start-up runs (tests and tools that

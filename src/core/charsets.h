@@ -46,6 +46,13 @@ void SetDecimalCommaCharsets();
 // message 396 once (Alert kind 4 with sound) and uses the decimal-comma forms.
 // Returns false when message 396 was shown.
 bool InitCharacterSets(char systemDecimalSeparator);
+// The user's convention: the decimal separator the start-up chose (the
+// system's, or the one a distributable program sets). A document's $KEYBOARD
+// changes the sets for that document only; the document reset puts the
+// user's back.
+char UserDecimalSeparator();
+void KeepCharsetsAsUsers();
+void RestoreUserCharsets();
 
 // Per byte: its operator code and whether it is a name delimiter, made with
 // the sets above (the compiler asks for every character of every equation).

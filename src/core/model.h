@@ -231,6 +231,8 @@ struct EquationRec {
 struct BlockRec {
   std::string Name, UCName;
   bool isExternal = false, inUse = false, HasColon = false, AppendtoMain = false;
+  // A library block that came with a library the open document included.
+  bool isDocumentLibrary = false;
   bool isSubProgram = false, isPrivate = false, holdDoComplex = false;
   int16_t Tag = 0;  // 0 Main; > 0 modules and subprograms
   int16_t CalledBy = 0;

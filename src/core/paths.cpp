@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -48,6 +49,8 @@ bool g_programFolderSet = false;
 // process's own current folder would be.
 std::string g_workingFolder;
 std::vector<std::string> g_searchFolders;
+// The entries of g_searchFolders that are the user's.
+std::vector<std::string> g_userSearchFolders;
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX];
@@ -421,23 +424,55 @@ std::string UserFolder() {
   return IsDirectory(dir) ? dir : std::string();
 }
 
-void AddSearchDirectory(std::string_view folder) {
+namespace {
+
+// The list's spelling of a folder; "" when it does not exist.
+std::string SearchFolderKey(std::string_view folder) {
   size_t b = folder.find_first_not_of(' ');
-  if (b == std::string_view::npos) return;
+  if (b == std::string_view::npos) return {};
   folder.remove_prefix(b);
   auto p = ResolvePath(folder);
-  if (!p || !IsDirectory(*p)) return;
+  if (!p || !IsDirectory(*p)) return {};
   std::error_code ec;
   fs::path abs = fs::absolute(*p, ec);
   std::string key = ec ? *p : abs.lexically_normal().string();
   if (key.size() > 1 && key.back() == '/') key.pop_back();
-  for (const auto& f : g_searchFolders)
-    if (f == key) return;
+  return key;
+}
+
+bool Listed(const std::vector<std::string>& list, const std::string& key) {
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+}  // namespace
+
+void AddSearchDirectory(std::string_view folder) {
+  const std::string key = SearchFolderKey(folder);
+  if (key.empty() || Listed(g_searchFolders, key)) return;
   g_searchFolders.push_back(key);
 }
 
+void AddUserSearchDirectory(std::string_view folder) {
+  const std::string key = SearchFolderKey(folder);
+  if (key.empty()) return;
+  if (!Listed(g_searchFolders, key)) g_searchFolders.push_back(key);
+  if (!Listed(g_userSearchFolders, key)) g_userSearchFolders.push_back(key);
+}
+
+void MarkUserSearchFolders() {
+  for (const std::string& f : g_searchFolders)
+    if (!Listed(g_userSearchFolders, f)) g_userSearchFolders.push_back(f);
+}
+
+void EndDocumentSearchFolders() {
+  std::erase_if(g_searchFolders, [](const std::string& f) { return !Listed(g_userSearchFolders, f); });
+}
+
 const std::vector<std::string>& SearchFolders() { return g_searchFolders; }
-void ClearSearchFolders() { g_searchFolders.clear(); }
+void ClearSearchFolders() {
+  g_searchFolders.clear();
+  g_userSearchFolders.clear();
+}
 
 std::optional<std::string> LocateFile(std::string_view nameIn) {
   if (nameIn.empty()) return std::nullopt;

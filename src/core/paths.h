@@ -128,6 +128,15 @@ std::string UserFolder();
 void AddSearchDirectory(std::string_view folder);
 const std::vector<std::string>& SearchFolders();
 void ClearSearchFolders();
+// The user's folders of the list (those of the start-up: the program's and
+// the user's libraries, preference folders; and those the user adds himself
+// with AddUserSearchDirectory) stay for the whole run. Every other folder was
+// added for the open document (its own folder, folders of the files it
+// includes, of the files its commands read and write) and goes with it.
+void MarkUserSearchFolders();
+void AddUserSearchDirectory(std::string_view folder);
+// Drops the folders that are not the user's (the document reset calls it).
+void EndDocumentSearchFolders();
 
 // Finds a file: an empty name is not found; one pair of enclosing single
 // quotes is dropped; "CLIPBOARD" (any case) is found as itself without

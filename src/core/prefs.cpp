@@ -33,6 +33,13 @@ struct OwnPreferenceValues {
   uint32_t highlight = kDefaultHighlightColor;
 };
 std::optional<OwnPreferenceValues> g_own;
+// What was in effect before the open document's first included file, and
+// whether the user's own values were covered then.
+struct BeforeDocumentPreferences {
+  OwnPreferenceValues values;
+  std::optional<OwnPreferenceValues> own;
+};
+std::optional<BeforeDocumentPreferences> g_beforeDocument;
 DefaultUnitsListRec g_defaultUnits;
 PreferencesServices g_defaultServices;
 PreferencesServices* g_services = &g_defaultServices;
@@ -211,6 +218,11 @@ void AdoptSystemFolder(const PreferenceItems& items) {
 
 PreferenceItems& Preferences() { return g_items; }
 IntegralStepSettingsRec& IntegralStepSettings() { return g_integral; }
+IntegralStepSettingsRec DefaultIntegralStepSettings() {
+  IntegralStepSettingsRec s;
+  CopyFormatToIntegralSettings(DefaultFormatInfo(), s);
+  return s;
+}
 DefaultUnitsListRec& DefaultUnitsList() { return g_defaultUnits; }
 void InstallPreferencesServices(PreferencesServices* s) {
   g_services = s ? s : &g_defaultServices;
@@ -394,6 +406,19 @@ std::string OwnPreferencesPath() {
 
 bool OwnPreferencesCovered() { return g_own.has_value(); }
 
+void EndDocumentPreferences() {
+  if (!g_beforeDocument) return;
+  const OwnPreferenceValues& v = g_beforeDocument->values;
+  DefaultUnitInfo() = v.units;
+  DefaultStopCriteria() = v.stop;
+  DefaultFormatInfo() = v.format;
+  DefaultVarInfo() = v.vars;
+  g_integral = v.integral;
+  g_items.HighlightColor = v.highlight;
+  g_own = g_beforeDocument->own;
+  g_beforeDocument.reset();
+}
+
 bool WritePreferencesAtExit() {
   if (g_own) {
     DefaultUnitInfo() = g_own->units;
@@ -429,7 +454,12 @@ bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) 
   // Commit: the defaults, then the settings in effect. A found file's
   // options cover the user's own for this run only; its recent files and
   // user name are never taken.
-  if (origin == PreferencesOrigin::Found) {
+  if (origin == PreferencesOrigin::Document && !g_beforeDocument)
+    g_beforeDocument = BeforeDocumentPreferences{
+        {DefaultUnitInfo(), DefaultStopCriteria(), DefaultFormatInfo(), DefaultVarInfo(), g_integral,
+         g_items.HighlightColor},
+        g_own};
+  if (origin != PreferencesOrigin::Own) {
     if (!g_own)
       g_own = OwnPreferenceValues{DefaultUnitInfo(), DefaultStopCriteria(), DefaultFormatInfo(),
                                   DefaultVarInfo(),  g_integral,           g_items.HighlightColor};
@@ -437,12 +467,13 @@ bool ReadPreferencesFile(const std::string& fileName, PreferencesOrigin origin) 
     p.items.UserName = g_items.UserName;
   } else {
     g_own.reset();
+    g_beforeDocument.reset();
   }
   DefaultUnitInfo() = p.unitInfo;
   DefaultStopCriteria() = p.stopCriteria;
   DefaultFormatInfo() = p.formatInfo;
   DefaultVarInfo() = p.varInfo;
-  if (origin == PreferencesOrigin::Found) KeepTrustedItems(p.items, g_items);
+  if (origin != PreferencesOrigin::Own) KeepTrustedItems(p.items, g_items);
   g_items = std::move(p.items);
 
   FormatInfoRec& f = DefaultFormatInfo();

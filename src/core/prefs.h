@@ -86,6 +86,9 @@ struct IntegralStepSettingsRec {
   bool IntegralRichardson = false;
 };
 IntegralStepSettingsRec& IntegralStepSettings();
+// The user's integration settings, which a new document starts from: those
+// the defaults FormatInfoRec carries.
+IntegralStepSettingsRec DefaultIntegralStepSettings();
 
 // The default-units list: its lines, its file, whether it is in use, whether
 // it changed since it was loaded, and whether it comes from the unit system's
@@ -157,10 +160,16 @@ bool WritePreferencesFile(const std::string& fileName);
 bool WritePreferencesAtExit();
 // Whether a found or included file's options cover the user's own now.
 bool OwnPreferencesCovered();
+// Ends the options of the files the open document included: the defaults,
+// the integration settings and the highlight colour go back to what they
+// were before the first of them was read (the document reset calls it; the
+// records in effect follow the defaults there). Nothing when none was read.
+void EndDocumentPreferences();
 
-// Whose file is read: the user's own, or one that was found beside the work
-// (see the file's opening paragraph).
-enum class PreferencesOrigin { Own, Found };
+// Whose file is read: the user's own, one that was found beside the work
+// (see the file's opening paragraph), or one a document includes, whose
+// options last only while that document is open (EndDocumentPreferences).
+enum class PreferencesOrigin { Own, Found, Document };
 
 // Reads a preferences file into the defaults and the preference items and
 // makes the defaults current (records in effect, integration settings). A

@@ -29,6 +29,9 @@ struct RunContext {
   // A library file is compiled in place of the Equations text: what it makes
   // (routines, blocks, lookup files) belongs to the library.
   bool LoadingLibrary = false;
+  // The library being compiled was named by the open document (its $INCLUDE,
+  // or one its library includes): what it makes ends with the document.
+  bool LoadingDocumentLibrary = false;
   // The New Parametric Table command compiles to learn the variables.
   bool NewTableCompiling = false;
   // The Solve command is running (not a compile alone).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "core/binio.h"
 #include "core/charsets.h"
@@ -69,9 +70,23 @@ void FormatError(const std::string& line) {
 std::string StoredConstantsFile;
 int64_t StoredConstantsOffset = 0;
 
+// The open document's changes: each name it defined, with the entry it had
+// before the first change (none: the name was new).
+std::vector<std::pair<std::string, std::optional<ConstantRec>>> g_documentChanges;
+
+void NoteDocumentChange(const std::string& uc) {
+  for (const auto& c : g_documentChanges)
+    if (c.first == uc) return;
+  std::optional<ConstantRec> before;
+  for (const ConstantRec& r : ConstantList())
+    if (UpperCase(r.Name) == uc) before = r;
+  g_documentChanges.emplace_back(uc, std::move(before));
+}
+
 // The table stored in a distributable program's file.
 bool LoadStoredConstants() {
   ConstantList().clear();
+  g_documentChanges.clear();
   ConstantsCommandEnabled = false;
   std::ifstream in(StoredConstantsFile, std::ios::binary);
   if (!in) {
@@ -148,6 +163,7 @@ bool LoadConstantsFile(const std::string& folder) {
   if (DistributableMode && StoredConstantsOffset > 0) return LoadStoredConstants();
   auto found = ResolvePath(JoinPath(folder, kConstantsFileName));
   ConstantList().clear();
+  g_documentChanges.clear();
   ConstantsCommandEnabled = false;
   std::string data;
   if (!found || !IsRegularFile(*found)) return false;
@@ -311,6 +327,7 @@ void DefineConstant(const std::string& name, const std::string& description, con
     }
   }
   const std::string uc = UpperCase(n);
+  NoteDocumentChange(uc);
   for (ConstantRec& old : ConstantList()) {
     if (UpperCase(old.Name) != uc) continue;
     std::string u1, u2;
@@ -326,6 +343,24 @@ void DefineConstant(const std::string& name, const std::string& description, con
     return;
   }
   ConstantList().push_back(std::move(r));
+}
+
+void EndDocumentConstants() {
+  if (g_documentChanges.empty()) return;
+  // Equations compiled with the document's values must not be taken over.
+  ForceFullRecompile = true;
+  auto& list = ConstantList();
+  for (auto c = g_documentChanges.rbegin(); c != g_documentChanges.rend(); ++c) {
+    auto at = std::find_if(list.begin(), list.end(), [&](const ConstantRec& r) { return UpperCase(r.Name) == c->first; });
+    if (!c->second) {
+      if (at != list.end()) list.erase(at);
+    } else if (at != list.end()) {
+      *at = *c->second;
+    } else {
+      list.push_back(*c->second);
+    }
+  }
+  g_documentChanges.clear();
 }
 
 namespace {

@@ -41,6 +41,12 @@ double ConstantValueByName(const std::string& name, std::string& units, bool& fo
 void DefineConstant(const std::string& name, const std::string& description, const std::string& siText,
                     const std::string& siUnits, const std::string& engText, const std::string& engUnits);
 
+// The constants a document's $CONSTANT directives added or changed belong to
+// that document: the document reset puts the user's table back as it was
+// before the first of them (the table read from the file, with the user's own
+// changes in the Constants dialog). Reading the table anew forgets them.
+void EndDocumentConstants();
+
 // ---- Stored form (distributable programs) ----
 // One constant as 432 bytes: Name string[30], Description string[255], the SI
 // and English value texts string[30] each, the two values as extended, the

@@ -693,7 +693,10 @@ void EnterDistributableMode(const DistributableProgram& p) {
 }
 
 void ApplyDistributableNumberSettings() {
-  if (DistributableMode && Distributable().Program.Settings.US) SetDecimalPointCharsets();
+  if (DistributableMode && Distributable().Program.Settings.US) {
+    SetDecimalPointCharsets();
+    KeepCharsetsAsUsers();
+  }
 }
 
 bool OpenDistributableDocument(int slot) {

@@ -1175,7 +1175,7 @@ bool DecodeBinaryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeErr
   d = DocumentData{};
   d.OptionsBlock = DefaultOptionsBlock();
   d.CustomColors = DefaultCustomColors();
-  d.Integral = IntegralStepSettings();
+  d.Integral = DefaultIntegralStepSettings();
   ByteReader r(p, n);
   std::string header = r.ShortString(15);
   if (!r.ok()) return Fail(err, "the file has no document header");
@@ -1343,7 +1343,7 @@ bool DecodeLibraryDocument(const uint8_t* p, size_t n, DocumentData& d, DecodeEr
   d = DocumentData{};
   d.OptionsBlock = DefaultOptionsBlock();
   d.CustomColors = DefaultCustomColors();
-  d.Integral = IntegralStepSettings();
+  d.Integral = DefaultIntegralStepSettings();
   d.Units = DefaultUnitInfo();
   d.Stop = DefaultStopCriteria();
   d.DefaultVars = DefaultVarInfo();

@@ -350,8 +350,10 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     }
     return false;
   }
-  if (d.FileDecimalSeparator != DecimalSeparator)
-    ConvertSeparators(d.Equations, d.FileDecimalSeparator, DecimalSeparator);
+  // A merged text joins the open document's convention; an opened one the
+  // user's, which the reset below puts back whatever the previous document set.
+  const char separator = merge || ActiveRun().LoadingLibrary ? DecimalSeparator : UserDecimalSeparator();
+  if (d.FileDecimalSeparator != separator) ConvertSeparators(d.Equations, d.FileDecimalSeparator, separator);
   if (merge) {
     // The merged equations go in at the caret, in place of a selection.
     EditorHost& editor = Editor();
@@ -370,7 +372,12 @@ bool OpenDecoded(const uint8_t* p, size_t n, const std::string& e, bool merge, c
     // The document's variables and tables arrive together: one notice of each.
     ModelEvents::ChangeScope solutionChanged(SolutionEvents());
     ModelEvents::Batch tableNotices(TableEvents());
-    if (!ActiveRun().LoadingLibrary) ResetDocument();
+    if (!ActiveRun().LoadingLibrary) {
+      ResetDocument();
+      if (d.TakesDefaultSettings) TakeDefaultSettings(d);
+      // Files the document names are looked for beside it too.
+      AddSearchDirectory(FolderPart(path));
+    }
     CommitDocument(std::move(d));
   }
   OpenDocument().FileName = path;

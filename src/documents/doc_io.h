@@ -44,6 +44,9 @@ bool DecodeDocumentBytes(const uint8_t* p, size_t n, const std::string& ext, Doc
 // Text form: "{$DS" separator "}" then the text, a zero byte and CR LF.
 std::vector<uint8_t> EncodeTextDocument(const DocumentData& d);
 bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d);
+// The settings a document without its own takes: the defaults in effect
+// (units, stop criteria, variable information, options, integration steps).
+void TakeDefaultSettings(DocumentData& d);
 // Export form (format number -854).
 std::vector<uint8_t> EncodeExportDocument(const DocumentData& d);
 bool DecodeExportDocument(const uint8_t* p, size_t n, DocumentData& d, std::string& reason);

@@ -163,6 +163,9 @@ struct DocumentData {
   std::vector<VarInfoListData> VarInfoLists;
   // The file's version number (set by the reader).
   double Version = 0;
+  // A text document carries no settings: it takes the user's defaults as they
+  // stand once the previous document has ended (TakeDefaultSettings).
+  bool TakesDefaultSettings = false;
   // Something read cannot be written back: the reader stopped before the end
   // of the sections at the user's request, or a Diagram of a layout older than
   // the backward-compatible one was left out. A save would drop it.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/charsets.h"
 #include "core/document_resets.h"
 #include "core/document_state.h"
 #include "core/errors.h"
@@ -9,11 +10,15 @@
 #include "core/model.h"
 #include "core/model_events.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/prefs.h"
 #include "core/print_options.h"
 #include "core/run_context.h"
+#include "documents/constants_file.h"
 #include "documents/doc_model.h"
+#include "equations/compiler.h"
 #include "equations/directives.h"
+#include "equations/modules.h"
 #include "equations/routines.h"
 #include "tables/table_model.h"
 
@@ -51,6 +56,7 @@ BlockRec& FindOrAddDocumentBlock(const std::string& name) {
   b->EndPos = 32766;
   b->inEqnWindow = false;
   b->isExternal = ActiveRun().LoadingLibrary;
+  b->isDocumentLibrary = b->isExternal && ActiveRun().LoadingDocumentLibrary;
   b->HasColon = true;
   list.blocks.push_back(std::move(b));
   return *list.blocks.back();
@@ -81,27 +87,34 @@ void ResetDocument() {
   main.JCProcessed = false;
   main.Sparse.reset();
 
-  // The document's routines go; those of library files stay (unless exiting).
-  auto& table = RoutineTable();
-  std::vector<std::unique_ptr<FuncProcRec>> kept;
-  kept.push_back(nullptr);
-  for (size_t i = 1; i < table.size(); ++i)
-    if (table[i] && table[i]->FromLibrary && !ExitPending) kept.push_back(std::move(table[i]));
-  table = std::move(kept);
+  // The document's routines go, with those of the libraries it included;
+  // those of the user's libraries stay (unless exiting), the ones the
+  // document defined again back in their places.
+  EndDocumentRoutines(ExitPending);
 
-  // Subprogram blocks: library blocks stay with InUse false; the rest go.
+  // Subprogram blocks: the user's library blocks stay with InUse false; the
+  // rest go.
   auto& blocks = Blocks().blocks;
   std::vector<std::unique_ptr<BlockRec>> keptBlocks;
   keptBlocks.push_back(std::move(blocks[0]));
-  for (size_t i = 1; i < blocks.size(); ++i) {
-    if (blocks[i] && blocks[i]->isExternal && !ExitPending) {
-      blocks[i]->inUse = false;
-      blocks[i]->Tag = static_cast<int16_t>(keptBlocks.size());
-      keptBlocks.push_back(std::move(blocks[i]));
-    }
-  }
+  auto keep = [&](std::unique_ptr<BlockRec>& b) {
+    if (!b || !b->isExternal || b->isDocumentLibrary || ExitPending) return;
+    b->inUse = false;
+    b->Tag = static_cast<int16_t>(keptBlocks.size());
+    keptBlocks.push_back(std::move(b));
+  };
+  for (size_t i = 1; i < blocks.size(); ++i) keep(blocks[i]);
+  for (auto& b : TakeShadowedLibraryBlocks()) keep(b);
   blocks = std::move(keptBlocks);
   SetCurrentBlock(nullptr);
+
+  // What the document brought into the process ends with it: its constants,
+  // its folders in the search list, the options of the preferences files it
+  // included, its decimal convention. The user's own are what is left.
+  EndDocumentConstants();
+  EndDocumentSearchFolders();
+  EndDocumentPreferences();
+  RestoreUserCharsets();
 
   // Settings back to their defaults.
   ClearError();
@@ -114,7 +127,11 @@ void ResetDocument() {
     FormatInfo().ConditionNumberMaxExp = 7;
   if (DistributableMode) FormatInfo().AutoCheckUnits = false;
   main.doComplex = FormatInfo().doComplex;
+  // The imaginary unit the program starts with; a document's $COMPLEX, its
+  // stored complex mode or the Complex choices change it for that document.
+  ImaginaryUnitChar = 'i';
   StopCriteria() = DefaultStopCriteria();
+  IntegralStepSettings() = DefaultIntegralStepSettings();
 
   // Records kept by this subsystem.
   if (!ActiveRun().LoadingLibrary) {

@@ -16,6 +16,15 @@
 
 namespace zor {
 
+void TakeDefaultSettings(DocumentData& d) {
+  d.Units = DefaultUnitInfo();
+  d.Stop = DefaultStopCriteria();
+  d.DefaultVars = DefaultVarInfo();
+  d.OptionsBlock = DefaultOptionsBlock();
+  d.CustomColors = DefaultCustomColors();
+  d.Integral = DefaultIntegralStepSettings();
+}
+
 namespace {
 
 std::string ToCrLfText(const std::string& s) {
@@ -29,12 +38,7 @@ std::string ToCrLfText(const std::string& s) {
 
 void InitDefaults(DocumentData& d) {
   d = DocumentData{};
-  d.Units = DefaultUnitInfo();
-  d.Stop = DefaultStopCriteria();
-  d.DefaultVars = DefaultVarInfo();
-  d.OptionsBlock = DefaultOptionsBlock();
-  d.CustomColors = DefaultCustomColors();
-  d.Integral = IntegralStepSettings();
+  TakeDefaultSettings(d);
   d.Windows.Slots.assign(kLoopedWindowSlots, WindowPlacementRec{});
   d.Version = ProgramDocumentVersion();
 }
@@ -154,6 +158,7 @@ std::vector<uint8_t> EncodeTextDocument(const DocumentData& d) {
 
 bool DecodeTextDocument(const uint8_t* p, size_t n, DocumentData& d) {
   InitDefaults(d);
+  d.TakesDefaultSettings = true;
   std::string t(reinterpret_cast<const char*>(p), n);
   size_t z = t.find('\0');
   if (z != std::string::npos) t.resize(z);

@@ -828,9 +828,14 @@ void CompileLibraryText(std::string text, const std::string& path) {
   }
   CompileRun outer = TakeCompileRun();
   const bool heldInclude = ReadingInclude;
+  // Named by the document's text (not by a library the user loads): what it
+  // defines goes with the document.
+  const bool documentsLibrary =
+      ActiveRun().LoadingDocumentLibrary || (!ownPasses && !ActiveRun().LoadingLibrary);
   {
     ScopedRunContext library;
     ActiveRun().LoadingLibrary = true;
+    ActiveRun().LoadingDocumentLibrary = documentsLibrary;
     ReadingInclude = true;
     RunDriver(false, false, &text);
     if (ErrorState > 0 && CompilePass == 1) {

@@ -71,17 +71,35 @@ bool MainProgramBegun() {
   return false;
 }
 
+std::vector<std::unique_ptr<BlockRec>>& ShadowedLibraryBlocks() {
+  static std::vector<std::unique_ptr<BlockRec>> kept;
+  return kept;
+}
+
 BlockRec& FindOrAddBlock(const std::string& name) {
   BlockList& list = Blocks();
   const std::string uc = UpperName(name);
-  for (size_t i = 1; i < list.blocks.size(); ++i)
-    if (list.blocks[i] && list.blocks[i]->UCName == uc) return *list.blocks[i];
-  auto b = std::make_unique<BlockRec>();
-  b->Name = name;
-  b->UCName = uc;
-  b->Tag = static_cast<int16_t>(list.blocks.size());
-  b->Occurence = 1;  // this header is the first use of the name
-  list.blocks.push_back(std::move(b));
+  const bool usersLibrary = ActiveRun().LoadingLibrary && !ActiveRun().LoadingDocumentLibrary;
+  auto fresh = [&](int16_t tag) {
+    auto b = std::make_unique<BlockRec>();
+    b->Name = name;
+    b->UCName = uc;
+    b->Tag = tag;
+    b->Occurence = 1;  // this header is the first use of the name
+    return b;
+  };
+  for (size_t i = 1; i < list.blocks.size(); ++i) {
+    std::unique_ptr<BlockRec>& found = list.blocks[i];
+    if (!found || found->UCName != uc) continue;
+    // A module of the user's libraries that the open document defines again:
+    // the document's takes its place until the document ends.
+    if (!usersLibrary && found->isExternal && !found->isDocumentLibrary) {
+      ShadowedLibraryBlocks().push_back(std::move(found));
+      found = fresh(static_cast<int16_t>(i));
+    }
+    return *found;
+  }
+  list.blocks.push_back(fresh(static_cast<int16_t>(list.blocks.size())));
   return *list.blocks.back();
 }
 
@@ -150,6 +168,7 @@ void ModuleHeader(std::string t, bool isSub, int stmtStart) {
   b.FirstBlock = 0;
   b.CanShowResiduals = b.HasError = b.doComplex = b.JCProcessed = false;
   b.isExternal = ActiveRun().LoadingLibrary;
+  b.isDocumentLibrary = b.isExternal && ActiveRun().LoadingDocumentLibrary;
   b.NCalls = 0;
   b.CallNo = 0;
   for (VariableRec& v : b.Variable) {
@@ -700,6 +719,12 @@ bool CompileBlockCall(std::string& w, int& pos, const std::string& uc) {
     return true;
   }
   return false;
+}
+
+std::vector<std::unique_ptr<BlockRec>> TakeShadowedLibraryBlocks() {
+  std::vector<std::unique_ptr<BlockRec>> kept;
+  kept.swap(ShadowedLibraryBlocks());
+  return kept;
 }
 
 }  // namespace zor

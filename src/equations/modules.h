@@ -4,8 +4,10 @@
 // the calling equation is evaluated), and the call of a block from an
 // equation.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model.h"
 
@@ -32,6 +34,10 @@ void RenumberModuleCopy(EquationRec& copy, const BlockRec& module);
 // then those of the caller's variable that the call joins it to (the
 // tighter limits; the caller's guess when the caller gave one).
 void TransferModuleGuessesAndLimits();
+// The modules of the user's libraries that the open document defined again
+// (its own text or a library it included), taken out of the list: the
+// document reset puts them back.
+std::vector<std::unique_ptr<BlockRec>> TakeShadowedLibraryBlocks();
 // Whether a module or subprogram is being compiled.
 bool ModuleIsOpenNow();
 // Sorts AlphaVar[first..last] (0-based, inclusive) of the block by name.

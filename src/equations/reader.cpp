@@ -23,11 +23,12 @@ using namespace stmttext;
 ReaderState Reader;
 
 void IncludeFileService::ReadPreferences(const std::string& path) {
-  // A document's file sets options only: the folders (and so the program's
-  // data folder, its units and constants) stay the user's.
+  // A document's file sets options only, and for that document only: the
+  // folders (and so the program's data folder, its units and constants) stay
+  // the user's.
   const std::string heldName = PreferencesFileName;
   const PreferenceItems heldItems = Preferences();
-  ReadPreferencesFile(path, PreferencesOrigin::Found);
+  ReadPreferencesFile(path, PreferencesOrigin::Document);
   PreferencesFileName = heldName;
   Preferences() = heldItems;
 }

@@ -127,9 +127,32 @@ int FindRoutineNumber(std::string_view name) {
     if (g_table[static_cast<size_t>(i)] && g_table[static_cast<size_t>(i)]->UCName == uc) return i;
   return 0;
 }
+namespace {
+
+// User-library routines the open document's definitions took the place of,
+// by slot.
+std::vector<std::pair<int, std::unique_ptr<FuncProcRec>>> g_shadowed;
+
+bool UsersLibraryRoutine(const FuncProcRec& r) { return r.FromLibrary && !r.FromDocumentLibrary; }
+
+}  // namespace
+
 void DisposeUserRoutines() {
   g_table.clear();
   g_table.resize(1);
+  g_shadowed.clear();
+}
+
+void EndDocumentRoutines(bool withLibraries) {
+  for (auto& r : g_table)
+    if (r && (withLibraries || !UsersLibraryRoutine(*r))) r.reset();
+  if (!withLibraries)
+    for (auto& [slot, r] : g_shadowed) {
+      if (static_cast<size_t>(slot) >= g_table.size()) g_table.resize(static_cast<size_t>(slot) + 1);
+      g_table[static_cast<size_t>(slot)] = std::move(r);
+    }
+  g_shadowed.clear();
+  while (g_table.size() > 1 && !g_table.back()) g_table.pop_back();
 }
 
 RoutineCompileState& RoutineState() {
@@ -345,10 +368,17 @@ namespace {
 // Slot for a routine name: the slot of a routine of that name (its record is
 // replaced) or a new one.
 int FindRoutineSlot(const std::string& uc, std::string& keptCommon) {
+  const bool usersLibrary = ActiveRun().LoadingLibrary && !ActiveRun().LoadingDocumentLibrary;
   for (int i = 1; i <= RoutineCount(); ++i) {
     FuncProcRec* r = Routine(i);
     if (r != nullptr && r->UCName == uc) {
       keptCommon = r->CommonText;
+      // The document's definition stands while the document is open; the
+      // user's own comes back after it.
+      if (!usersLibrary && UsersLibraryRoutine(*r)) {
+        keptCommon.clear();
+        g_shadowed.emplace_back(i, std::move(g_table[static_cast<size_t>(i)]));
+      }
       return i;
     }
   }
@@ -427,6 +457,7 @@ bool ParseFunctionHeader(const std::string& stmt, const std::string& afterKeywor
   r.HeaderLine = stmt;
   r.CommonText = kept;
   r.FromLibrary = ActiveRun().LoadingLibrary;
+  r.FromDocumentLibrary = r.FromLibrary && ActiveRun().LoadingDocumentLibrary;
   r.DefinedAt = r.HeaderStart = stmtStart;
   r.HeaderEnd = stmtEnd;
   r.HeaderLineNo = CompileLineNo;

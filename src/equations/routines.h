@@ -61,6 +61,9 @@ struct FuncProcRec {
   bool ValueAssigned = false;
   int32_t HeaderStart = 0, HeaderEnd = 0, HeaderLineNo = 0, DefinedAt = -1, EndPos = 0;
   bool FromLibrary = false;
+  // Loaded from a library the open document included: it ends with the
+  // document, as the document's own routines do.
+  bool FromDocumentLibrary = false;
   std::string LibraryFile;
   int32_t ColonPos = -1;
   bool HeaderCompiled = false;
@@ -99,6 +102,12 @@ FuncProcRec* Routine(int slot);
 int FindRoutineNumber(std::string_view name);
 // Empties the table (new document, tests).
 void DisposeUserRoutines();
+// A routine of the user's libraries (the user library, Load Library) that
+// the open document's own routine or included library defines again is put
+// aside, not lost. Ending the document drops the document's routines and
+// those of the libraries it included and puts the user's back in their
+// slots; withLibraries drops every routine (Exit).
+void EndDocumentRoutines(bool withLibraries);
 
 // Compile state shared by the routine, module and DUPLICATE compilers.
 struct RoutineCompileState {

@@ -210,7 +210,6 @@ bool Open1Click() {
   if (!Preferences().Folders.empty()) r.InitialFolder = Preferences().Folders.front();
   const std::string chosen = FileDialogs().AskForFile(r);
   if (chosen.empty()) return false;
-  AddSearchDirectory(FolderPart(chosen));
   return OpenFileName(chosen);
 }
 
@@ -264,33 +263,12 @@ bool OpenFileItem(int index) {
     RemoveRecentFile(list, entry);
     return false;
   }
-  // Files the document names are looked for beside it.
-  AddSearchDirectory(FolderPart(*found));
-  if (UpperCase(FileExtension(*found)) != ".LIB")
-    for (size_t b = 1; b < Blocks().blocks.size(); ++b) Blocks().blocks[b]->isExternal = false;
-  if (!ReadaFile(*found)) {
-    CompileOnly = false;
-    return false;
-  }
+  // The same opening as File > Open: the document's reset keeps the user's
+  // library routines and blocks, and adds the document's folder to the list.
+  if (!OpenFileName(*found)) return false;
   // An entry stored in another spelling (case, separators) gives way to the
   // path the document was read from.
   if (entry != OpenDocument().FileName) RemoveRecentFile(list, entry);
-  ForgetSolution();
-  if (!CtrlKeyDown()) {
-    ClearError();
-    CompileOnly = true;
-    if (!EquationsCompiled && !AbortFlag) EnsureCompiled(true);
-    FixNoUnitCheckInfo();
-    // The result windows of the previous document show no solution of this
-    // one: they stay closed.
-    if (const int active = ChildWindows().ActiveChild();
-        active > 0 && active != kSlotSolution && active != kSlotResiduals) {
-      ChildWindows().ShowChild(active);
-      ChildWindows().BringToFront(active);
-    }
-  }
-  CompileOnly = false;
-  ChildWindows().RestartEquationsUndo();
   return true;
 }
 

@@ -47,7 +47,8 @@ bool LoadLibrary1Click() {
   r.MustExist = true;
   const std::string chosen = FileDialogs().AskForFile(r);
   if (chosen.empty()) return false;
-  AddSearchDirectory(FolderPart(chosen));
+  // A library the user loads is the user's, and so is its folder.
+  AddUserSearchDirectory(FolderPart(chosen));
   return LoadOneLibraryFile(chosen);
 }
 

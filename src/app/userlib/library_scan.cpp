@@ -299,6 +299,9 @@ StartupLoad ReadExternals(const UserLibraryFolders& folders) {
   BuildLibraryHelpList();
   scanner.Finish();
   ActiveRun().LoadingLibrary = false;
+  // The folders of the user's libraries stay in the search list whatever
+  // documents come and go.
+  MarkUserSearchFolders();
   return result;
 }
 

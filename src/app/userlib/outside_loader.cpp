@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "core/document_resets.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/message_ids.h"
@@ -294,6 +295,13 @@ bool LoadLibraryFileNow(const std::string& path, bool quiet) {
   return true;
 }
 
+// The libraries the open document's $INCLUDE or macro loaded (not loaded
+// before by the user): they are unloaded when the document ends.
+std::vector<std::string>& DocumentLibraries() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
 bool IsNativeKind(const std::string& ext) {
   return ext == ".DLL" || ext == ".DLP" || ext == ".FDL" || ext == ".DLF";
 }
@@ -377,6 +385,12 @@ bool LoadExternalLibrary(const std::string& given, bool quiet, LibraryRequest ho
       return false;
     }
   }
+  // What a document's $INCLUDE or its macro loads is the document's: its
+  // routines go when the document ends; the user's stay.
+  const bool documents = how == LibraryRequest::Include || how == LibraryRequest::DocumentMacro;
+  const bool loadedBefore = IsLibraryFileLoaded(path);
+  ScopedRunContext run;
+  if (documents) ActiveRun().LoadingDocumentLibrary = true;
   bool any = false;
   if (ext == ".DLL") {
     any = LoadExternalDll(path) > 0;
@@ -390,6 +404,7 @@ bool LoadExternalLibrary(const std::string& given, bool quiet, LibraryRequest ho
     ActiveRun().LoadingLibrary = held;
   }
   if (any) NoteLoaded("Library " + path + " was loaded.");
+  if (any && documents && !loadedBefore) DocumentLibraries().push_back(path);
   return any;
 }
 
@@ -538,6 +553,11 @@ std::string LibraryHelpCaption(const std::string& helpFile) {
 void InstallUserLibraryLoader() {
   static IncludeLoader loader;
   InstallIncludedLibraryLoader(&loader);
+  RegisterDocumentReset([] {
+    std::vector<std::string> paths;
+    paths.swap(DocumentLibraries());
+    for (const std::string& p : paths) UnloadLibraryFile(p);
+  });
 }
 
 }  // namespace zor

@@ -1,0 +1,335 @@
+// What a document brings into the process ends with it. For pairs of
+// documents (the shipped examples, and received documents that set a named
+// constant, include a library that redefines one of the user's routines, add
+// folders to the search list, include a preferences file, switch to the
+// decimal comma, the imaginary unit j or fixed integration steps), solving B
+// after A in one process through the windowed program's open path (File >
+// Open, the recent files, File > New, a macro's OPEN) gives exactly what
+// solving B alone gives. The user's own state (the routines of the user
+// library, the user's folders) is what is left.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "app/child_windows.h"
+#include "app/userlib/library_scan.h"
+#include "app/userlib/outside_loader.h"
+#include "core/charsets.h"
+#include "core/document_state.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/host.h"
+#include "core/macro_recorder.h"
+#include "core/model.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+#include "documents/constants_file.h"
+#include "documents/doc_reset.h"
+#include "equations/compiler.h"
+#include "equations/routines.h"
+#include "macros/macro_engine.h"
+#include "shell/file_commands.h"
+#include "shell/program.h"
+#include "shell/solve_command.h"
+
+namespace zor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeptAlerts : public HeadlessAlertHost {
+ public:
+  int ShowMessage(const std::string& text, int kind, int help) override {
+    texts.push_back(text);
+    return HeadlessAlertHost::ShowMessage(text, kind, help);
+  }
+  std::vector<std::string> texts;
+};
+
+// A step of a sequence: a document's name (opened with File > Open), or
+// "NEW" (File > New).
+using Sequence = std::vector<std::string>;
+
+class DocumentResetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramSetup setup;
+    setup.Engine.Hosts.Editor = &editor;
+    setup.Engine.Hosts.Alerts = &alerts;
+    setup.Engine.Hosts.Warnings = &warnings;
+    StartProgram(setup);
+    InstallFileDialogHost(&dialogs);
+    windows.Create(kSlotEquations, "Equations");
+    windows.Create(kSlotSolution, "Solution");
+    InstallChildWindows(&windows);
+    InstallMacroRecorder(&macro);
+    heldUnits = DefaultUnitInfo();
+    heldStop = DefaultStopCriteria();
+    heldFormat = DefaultFormatInfo();
+    heldIntegral = IntegralStepSettings();
+    dir = (fs::temp_directory_path() / ("zor_document_reset_" + std::to_string(::getpid()))).string();
+    fs::remove_all(dir);
+    MakeFixtures();
+    // The Open dialog answers the document to open, once; a dialog the
+    // document itself brings up (a missing include file's) is cancelled.
+    dialogs.answer = [this](const FileDialogRequest&) { return std::exchange(answer, std::string()); };
+  }
+  void TearDown() override {
+    InstallFileDialogHost(nullptr);
+    InstallChildWindows(nullptr);
+    InstallMacroRecorder(nullptr);
+    Fresh(false);
+    InstallEditorHost(nullptr);
+    InstallAlertHost(nullptr);
+    InstallWarningHost(nullptr);
+    ResetProgramState();
+    ClearSearchFolders();
+    fs::remove_all(dir);
+  }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  void Write(const std::string& name, const std::string& text) {
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+
+  void MakeFixtures() {
+    // The user's own library.
+    Write("user/USERLIB/mine.lib", "FUNCTION f_loss(x)\n  f_loss := x\nEND\n");
+    // Received documents.
+    Write("const.txt", "$Constant g# 5 m/s^2 16 ft/s^2\nx = g#\n");
+    Write("uses_g.txt", "y = g#\n");
+    Write("alib.lib", "FUNCTION f_loss(x)\n  f_loss := 3*x\nEND\n");
+    Write("includes_lib.txt", "$INCLUDE 'alib.lib'\nz = f_loss(2)\n");
+    Write("own_routine.txt", "FUNCTION f_loss(x)\n  f_loss := 5*x\nEND\nz = f_loss(2)\n");
+    Write("uses_lib.txt", "y = f_loss(2)\n");
+    Write("a/a.txt", "x = 1\n");
+    Write("a/props.txt", "k = 999\n");
+    Write("common/c.txt", "c = 1\n");
+    Write("b/b.txt", "$INCLUDE 'props.txt'\ny = 2\n");
+    Write("steps.txt", "$IntegralAutoStep Fixed=2\ny = INTEGRAL(t^3, t, 0, 2)\n");
+    Write("integral.txt", "y = INTEGRAL(t^3, t, 0, 2)\n");
+    Write("comma.txt", "$Keyboard EU\nx = 1,5*2\n");
+    Write("point.txt", "y = 1.5*2\nz = 2.5\n");
+    Write("unit_j.txt", "$Complex On j\nw = 2*j + 1\n");
+    Write("unit_i.txt", "$Complex On\nw = 2*i + 1\n");
+    Write("options.txt", "$INCLUDE 'received.prf'\nx = 1\n");
+    Write("mine.txt",
+          "a = sin(30)\nh = enthalpy(Water, T=50, P=100)\nz^3 + z = 10\n");
+    // A preferences file in radians and MPa with 2 iterations.
+    DefaultUnitInfo().Trig = TrigType::Radians;
+    DefaultUnitInfo().RDConv = 1.0;
+    DefaultUnitInfo().PUnits = PUnitType::MPa;
+    DefaultStopCriteria().Iterations = 2;
+    const std::vector<uint8_t> prf = EncodePreferences();
+    std::ofstream(Path("received.prf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(prf.data()), static_cast<std::streamsize>(prf.size()));
+    DefaultUnitInfo() = heldUnits;
+    DefaultStopCriteria() = heldStop;
+  }
+
+  // The process as the program starts it: the user's defaults, constants,
+  // decimal convention and library, and only the user's folders to search.
+  void Fresh(bool userLibrary = true) {
+    ResetProgramState();
+    ClearSearchFolders();
+    DefaultUnitInfo() = heldUnits;
+    DefaultStopCriteria() = heldStop;
+    DefaultFormatInfo() = heldFormat;
+    IntegralStepSettings() = heldIntegral;
+    LoadConstantsFile(ProgramFolder());
+    SetDecimalPointCharsets();
+    KeepCharsetsAsUsers();
+    ImaginaryUnitChar = 'i';
+    if (userLibrary) {
+      UserLibraryFolders folders;
+      folders.UserFolder = Path("user");
+      folders.ManagerFileUsable = false;
+      ReadExternals(folders);
+    }
+    ResetDocument();
+    ClearError();
+    alerts.texts.clear();
+    warnings.items.clear();
+  }
+
+  // What the user sees of the solved document: the error, the messages, the
+  // Equations text and every Main variable with its value and units.
+  std::string Outcome() {
+    std::ostringstream o;
+    o << "error " << ErrorState << "\n";
+    for (const std::string& t : alerts.texts) o << "alert " << t << "\n";
+    for (const std::string& t : warnings.items) o << "warning " << t << "\n";
+    o << "text " << editor.Text() << "\n";
+    std::vector<std::string> vars;
+    for (int k = 1; k <= MainBlock().NVars(); ++k) {
+      const VariableRec& v = MainBlock().Var(k);
+      char value[40];
+      std::snprintf(value, sizeof value, "%.17g", v.Value);
+      vars.push_back(v.Name + " = " + (v.isStringVar ? StringByIndex(static_cast<int>(v.Value)) : value) + " [" +
+                     v.Units + "]");
+    }
+    std::sort(vars.begin(), vars.end());
+    for (const std::string& v : vars) o << v << "\n";
+    return o.str();
+  }
+
+  // Opens through File > Open (or File > New), then solves with the Solve
+  // command; what the last step gives.
+  std::string Run(const Sequence& steps) {
+    for (const std::string& s : steps) {
+      alerts.texts.clear();
+      warnings.items.clear();
+      ClearError();
+      if (s == "NEW") {
+        EXPECT_TRUE(New1Click());
+        continue;
+      }
+      answer = Path(s);
+      EXPECT_TRUE(Open1Click()) << s;
+      alerts.texts.clear();
+      warnings.items.clear();
+      Solve1Click();
+      // The document stays unchanged: the next open asks nothing.
+      MarkDocumentSaved();
+    }
+    return Outcome();
+  }
+
+  // The same steps as one macro of OPEN and SOLVE statements.
+  std::string RunMacro(const Sequence& steps) {
+    std::string text;
+    for (const std::string& s : steps) text += s == "NEW" ? "NEW\n" : "OPEN '" + Path(s) + "'\nSOLVE\n";
+    RunMacroText("pairs", text, dir);
+    alerts.texts.clear();
+    warnings.items.clear();
+    return Outcome();
+  }
+
+  TextBufferEditor editor;
+  KeptAlerts alerts;
+  CollectingWarningHost warnings;
+  ScriptedFileDialogHost dialogs;
+  HeadlessChildWindows windows;
+  CollectingMacroRecorder macro;
+  std::string dir, answer;
+  UnitInfoRec heldUnits;
+  StopCriteriaRec heldStop;
+  FormatInfoRec heldFormat;
+  IntegralStepSettingsRec heldIntegral;
+};
+
+// Received documents before the user's own: each before-sequence is
+// followed by the document that shows what it would leave.
+struct PairCase {
+  Sequence before;
+  std::string after;
+  // What the after-document alone shows (a check that the fixture means
+  // what it says).
+  const char* aloneShows;
+};
+const PairCase kReceived[] = {
+    {{"const.txt"}, "uses_g.txt", "y = 9.8066"},
+    {{"includes_lib.txt"}, "uses_lib.txt", "y = 2 "},
+    {{"own_routine.txt"}, "uses_lib.txt", "y = 2 "},
+    {{"a/a.txt", "common/c.txt"}, "b/b.txt", "props.txt"},
+    {{"options.txt"}, "mine.txt", "h = 209.40"},
+    {{"steps.txt"}, "integral.txt", "y = 4.0000"},
+    {{"steps.txt", "NEW"}, "integral.txt", "y = 4.0000"},
+    {{"comma.txt"}, "point.txt", "text y = 1.5*2"},
+    {{"unit_j.txt"}, "unit_i.txt", "error 0"},
+};
+
+TEST_F(DocumentResetTest, AReceivedDocumentLeavesNothingForTheNextOne) {
+  for (const PairCase& c : kReceived) {
+    Fresh();
+    const std::string alone = Run({c.after});
+    EXPECT_NE(alone.find(c.aloneShows), std::string::npos) << c.after << ":\n" << alone;
+    Fresh();
+    Sequence steps = c.before;
+    steps.push_back(c.after);
+    EXPECT_EQ(Run(steps), alone) << c.before.front() << " before " << c.after;
+    // A running macro answers the document's questions itself: its runs are
+    // compared with each other.
+    Fresh();
+    const std::string macroAlone = RunMacro({c.after});
+    Fresh();
+    EXPECT_EQ(RunMacro(steps), macroAlone) << "macro: " << c.before.front() << " before " << c.after;
+  }
+}
+
+TEST_F(DocumentResetTest, TheUsersStateIsWhatIsLeft) {
+  Fresh();
+  const std::vector<std::string> userFolders = SearchFolders();
+  const double g = [] {
+    std::string units;
+    bool found = false;
+    return ConstantValueByName("g#", units, found);
+  }();
+  Run({"const.txt", "includes_lib.txt", "own_routine.txt", "a/a.txt", "b/b.txt", "options.txt", "comma.txt",
+       "unit_j.txt", "steps.txt"});
+  for (const bool exiting : {false, true}) {
+    if (exiting) {
+      ASSERT_TRUE(Exit1Click());
+    } else {
+      ASSERT_TRUE(New1Click());
+    }
+    SCOPED_TRACE(exiting ? "Exit" : "New");
+    std::string units;
+    bool found = false;
+    EXPECT_EQ(ConstantValueByName("g#", units, found), g);
+    EXPECT_EQ(DecimalSeparator, '.');
+    EXPECT_EQ(ImaginaryUnitChar, 'i');
+    EXPECT_EQ(IntegralStepSettings().IntegralFixedStep, heldIntegral.IntegralFixedStep);
+    EXPECT_EQ(DefaultStopCriteria().Iterations, heldStop.Iterations);
+    EXPECT_EQ(UnitInfo().Trig, heldUnits.Trig);
+    if (exiting) break;
+    EXPECT_EQ(SearchFolders(), userFolders);
+    const int f = FindRoutineNumber("f_loss");
+    ASSERT_GT(f, 0);
+    EXPECT_EQ(Routine(f)->LibraryFile.empty(), false) << "the user's own f_loss is back";
+  }
+}
+
+// The shipped examples after one another and after each received document.
+TEST_F(DocumentResetTest, TheExamplesSolveAfterAnyOtherDocumentAsAlone) {
+  const fs::path examples = fs::path(ZOR_SOURCE_DATA_DIR).parent_path() / "examples";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(examples))
+    if (e.path().extension() == ".txt") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 5u);
+  fs::create_directories(Path("examples"));
+  for (std::string& n : names) {
+    fs::copy_file(examples / n, Path("examples/" + n));
+    n = "examples/" + n;
+  }
+  std::vector<std::string> received;
+  for (const PairCase& c : kReceived) received.push_back(c.before.front());
+  std::sort(received.begin(), received.end());
+  received.erase(std::unique(received.begin(), received.end()), received.end());
+  for (size_t i = 0; i < names.size(); ++i) {
+    Fresh();
+    const std::string alone = Run({names[i]});
+    EXPECT_EQ(alone.rfind("error 0\n", 0), 0u) << names[i] << " solves:\n" << alone;
+    // The example before it in the list, and every received document.
+    std::vector<std::string> before = received;
+    before.push_back(names[(i + names.size() - 1) % names.size()]);
+    for (const std::string& a : before) {
+      Fresh();
+      EXPECT_EQ(Run({a, names[i]}), alone) << a << " before " << names[i];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
