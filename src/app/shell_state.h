@@ -43,6 +43,12 @@ struct FileShellState {
   // Exit ran to its end: the main window may close.
   bool DidMenuExit = false;
   bool Exiting = false;
+  // Exit came while a run went on: the run was told to stop, and Exit goes
+  // on once it has ended.
+  bool ExitAfterRun = false;
+  // The running macro's own QUIT (of a macro the user started) is calling
+  // Exit: the run ends itself, so Exit does not wait for it.
+  bool MacroQuitting = false;
 };
 FileShellState& FileShell();
 

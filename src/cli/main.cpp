@@ -37,6 +37,7 @@
 #include "analyses/uncertainty.h"
 #include "app/engine.h"
 #include "core/random.h"
+#include "core/abort.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
 #include "core/startup.h"
@@ -550,11 +551,9 @@ int RunMacroFile(int& argc, char** argv, zor::ProgramScreen* pictures) {
     }
     std::fprintf(stderr, "%s\n", text.c_str());
   });
-  // Ctrl-C cancels what runs; one that ONERROR would catch again ends the run.
-  zor::SetMacroInterruptCounter(zor::ConsoleInterruptCount);
+  // Ctrl-C cancels what runs; ONERROR takes the first one, a second one ends the run.
   zor::RunMacro(file);
   const int err = zor::ErrorState;
-  zor::SetMacroInterruptCounter(nullptr);
   zor::SetUnattendedMacroErrorSink(nullptr);
   zor::SetMacroUnattended(false);
   screen.warnings.Flush();
@@ -599,6 +598,8 @@ int main(int argc, char** argv) {
   zor::ShowControlsVisiblyOnTerminal(stdout);
   zor::ShowControlsVisiblyOnTerminal(stderr);
   if (!TakeAllowWrite(argc, argv) || argc < 2) return Usage();
+  // The command is one run: a Ctrl-C from the start on stops it.
+  const zor::CancellableRun run;
   std::string cmd = argv[1];
   if (cmd == "--version" || cmd == "version") {
     std::printf("zor-cli %s\n", zor::kProgramVersion);

@@ -1,5 +1,6 @@
 #include "core/abort.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "core/errors.h"
@@ -14,7 +15,41 @@ int64_t g_lastPollMs = 0;
 BusyCursorTurns g_cursor;
 KeyStateHost g_noKeys;
 KeyStateHost* g_keys = &g_noKeys;
+
+// The run's cancel requests. Atomic: the console's Ctrl-C handler counts them.
+std::atomic<int> g_runDepth{0};
+std::atomic<int> g_requests{0};
+std::atomic<int> g_taken{0};
+std::atomic<bool> g_endRun{false};
+
+void ClearCancelRequests() {
+  g_requests.store(0);
+  g_taken.store(0);
+  g_endRun.store(false);
+}
 }  // namespace
+
+CancellableRun::CancellableRun() : outermost_(g_runDepth.fetch_add(1) == 0) {
+  if (outermost_) ClearCancelRequests();
+}
+
+CancellableRun::~CancellableRun() {
+  if (g_runDepth.fetch_sub(1) == 1) ClearCancelRequests();
+}
+
+bool CancellableRunActive() { return g_runDepth.load() > 0; }
+
+void RequestCancel() {
+  if (g_runDepth.load() > 0) g_requests.fetch_add(1);
+}
+
+void RequestRunEnd() {
+  if (g_runDepth.load() > 0) g_endRun.store(true);
+}
+
+bool CancelRequested() { return g_endRun.load() || g_requests.load() > g_taken.load(); }
+bool RunEndRequested() { return g_endRun.load(); }
+void TakeCancelRequests() { g_taken.store(g_requests.load()); }
 
 int64_t MonotonicMs() {
   using namespace std::chrono;
@@ -22,12 +57,26 @@ int64_t MonotonicMs() {
 }
 
 void PollAbortAt(int64_t nowMs) {
+  bool due = true;
   if (g_polled) {
     int64_t d = nowMs - g_lastPollMs;
     if (d < 0) d = -d;
-    if (d < kAbortPollIntervalMs) return;
+    due = d >= kAbortPollIntervalMs;
   }
-  if (Progress().AbortRequested()) AbortFlag = true;
+  // A request the run holds is seen at once (one atomic read); input is
+  // looked at every 250 ms.
+  if (!due) {
+    if (CancelRequested()) {
+      AbortFlag = true;
+      CheckUserAbort();
+    }
+    return;
+  }
+  if (Progress().AbortRequested()) {
+    RequestCancel();
+    AbortFlag = true;
+  }
+  if (CancelRequested()) AbortFlag = true;
   // The busy cursor takes its turns, except while the Diagram calculates.
   if (!g_polled) g_cursor = {false, nowMs};
   const RunContext& run = ActiveRun();

@@ -3,6 +3,13 @@
 // Escape or the Abort button (at most once every 250 ms, so the call costs one
 // clock read almost always), sets AbortFlag, and CheckUserAbort turns the flag
 // into message 58. The flag stays set until the next command clears it.
+//
+// What the user asked for is kept apart from the flag: a cancel request
+// (Escape, the Abort button, the Macro window's Stop, Ctrl-C in the console,
+// Exit while work runs) belongs to the outermost run (CancellableRun), which
+// starts without one and leaves none behind. The commands inside a run clear
+// AbortFlag as they start; a request they did not see stands, and the next
+// poll raises the flag again, so no inner command can lose it.
 #pragma once
 #include <cstdint>
 
@@ -18,8 +25,38 @@ void PollAbortAt(int64_t nowMs);
 // Milliseconds of the monotonic clock that PollAbort uses.
 int64_t MonotonicMs();
 // Start of a command or of the run: AbortFlag cleared, the next poll looks at
-// input at once, and the busy cursor starts as the hourglass.
+// input at once, and the busy cursor starts as the hourglass. A cancel request
+// of the run in progress stands.
 void ResetAbortPolling();
+
+// A run the user may stop: a macro, a Solve, a table run, Min/Max, an
+// uncertainty run, a Diagram button's calculation, a console command. Runs
+// nest; the outermost one clears the requests as it starts and as it ends.
+class CancellableRun {
+ public:
+  CancellableRun();
+  ~CancellableRun();
+  CancellableRun(const CancellableRun&) = delete;
+  CancellableRun& operator=(const CancellableRun&) = delete;
+  // No run encloses this one: it reports the user's cancel itself.
+  bool Outermost() const { return outermost_; }
+
+ private:
+  bool outermost_;
+};
+bool CancellableRunActive();
+// The user asks to stop the run (Escape, Abort, Stop, Ctrl-C). Nothing
+// happens outside a run. Safe in a signal handler.
+void RequestCancel();
+// Exit while a run goes on: the run ends, and a macro's ONERROR does not
+// take it.
+void RequestRunEnd();
+// A request that nobody took (ONERROR takes one, see TakeCancelRequests).
+bool CancelRequested();
+bool RunEndRequested();
+// A macro's ONERROR went on after the cancel: the requests so far are taken;
+// a later one stands again. A request to end the run is never taken.
+void TakeCancelRequests();
 
 // The busy cursor of a long run: the hourglass for 5 s, then the alternative
 // busy cursor for 1 s, in turn. A poll steps it; a Diagram calculation keeps

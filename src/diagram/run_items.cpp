@@ -9,6 +9,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/document_state.h"
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
@@ -324,6 +325,8 @@ void DoCalcButtonSolve(int tag, int tableId, bool skipConfirms, bool editMode) {
   // The buttons that run their tables with the stored settings pass the
   // registry by; every button calculates in the document's folder.
   const DocumentFolderScope beside;
+  // Escape and Exit stop the button's whole calculation, every table it runs.
+  const CancellableRun cancellable;
   ClearError();
   MessageHelpContext = 0;
   AbortFlag = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/model.h"
@@ -34,7 +35,10 @@ void CompilingWindowModel::Update(int line) {
     shownLine_ = line;
     shownAt_ = now;
     CompilingViewHost().ShowLine(line);
-    if (ErrorState == 0 && Progress().AbortRequested()) AbortFlag = true;
+    if (ErrorState == 0 && Progress().AbortRequested()) {
+      RequestCancel();
+      AbortFlag = true;
+    }
   }
   if (AbortFlag) {
     ErrorState = kMsgCancelled;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/log_file.h"
@@ -151,7 +152,7 @@ void MacroPauseCommand(std::string& statement, MacroCommandContext& ctx) {
     MacroScreen().Wait(slice);
     MacroScreen().ProcessEvents();
     waited += slice;
-    if (Progress().AbortRequested()) AbortFlag = true;
+    PollAbort();
   }
   if (AbortFlag) SetError(kMsgCancelled);
 }

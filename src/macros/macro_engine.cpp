@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "app/shell_state.h"
 #include "core/charsets.h"
+#include "core/abort.h"
 #include "core/binio.h"
 #include "core/command_runner.h"
 #include "core/equation_references.h"
@@ -71,10 +73,8 @@ struct RunState {
   std::function<void(const std::string&)> errorSink;
   std::string source;  // the running macro's name as RunMacroText was given it
   std::string macroPath;  // the macro file RunMacro found ("" a text)
-  std::function<int()> interrupts;  // the console's Ctrl-C count
-  int interruptsAtStart = 0;
-  bool cancelCaught = false;  // ONERROR went on after a cancel
-  bool interrupted = false;   // the run ended at an interrupt past ONERROR
+  bool cancelCaught = false;  // ONERROR went on after the user's cancel
+  bool interrupted = false;   // the run ended at a cancel past ONERROR
   std::vector<std::string> given;  // the macro's lines as they were given
   std::vector<int> origin;         // the given line each run line comes from
   MacroStop stop;                  // how the last run ended
@@ -331,7 +331,16 @@ void QuitCommand(std::string& u, MacroCommandContext& ctx) {
   if (!BeginsWithWhole(u, "QUIT")) return;
   ctx.handled = true;
   LogMacroStatement("Quitting", ctx);
-  if (Commands().Find("Exit") != nullptr) Commands().Run("Exit");
+  if (Commands().Find("Exit") != nullptr) {
+    // The user's own macro ends the program as it ends; a macro a document
+    // brought asks Exit as the user would: after its run, with the save
+    // question.
+    FileShellState& fs = FileShell();
+    const bool held = fs.MacroQuitting;
+    fs.MacroQuitting = !ActiveRun().DocumentMacro;
+    Commands().Run("Exit");
+    fs.MacroQuitting = held;
+  }
   AbortFlag = true;
   SetError(kMsgCancelled);
   // The macro asked to end: ONERROR does not take it on.
@@ -602,16 +611,13 @@ bool LogWouldOverwriteDocument(const std::string& path) {
 
 void DispatchStatement(std::string& written, MacroCommandContext& ctx);
 
-// An interrupt that ONERROR must not catch: the second of the run, or one
-// after a cancel was caught. Ends the run with its own message.
-bool StopAtInterrupt() {
+// The user's cancel that ONERROR must not take: one after ONERROR took a
+// cancel already, or Exit. The run ends with the cancel message.
+bool CancelEndsRun() {
   RunState& st = Run();
-  if (!st.interrupts) return false;
-  const int n = st.interrupts() - st.interruptsAtStart;
-  if (n < 2 && !(n >= 1 && st.cancelCaught)) return false;
+  if (!CancelRequested() || (!st.cancelCaught && !RunEndRequested())) return false;
   st.interrupted = true;
-  StoredMessageText = "The macro was stopped by Ctrl-C.";
-  ErrorState = kMsgStoredText;
+  SetError(kMsgCancelled);
   return true;
 }
 
@@ -661,7 +667,6 @@ void ForgetMacroAssignedVariable(const std::string& ucName) {
   a.erase(std::remove(a.begin(), a.end(), ucName), a.end());
 }
 void ClearMacroAssignedVariables() { Run().assigned.clear(); }
-void SetMacroInterruptCounter(std::function<int()> counter) { Run().interrupts = std::move(counter); }
 bool MacroRunInterrupted() { return Run().interrupted; }
 void RequestMacroStop() { Run().stopRequested = true; }
 bool MacroStopRequested() { return Run().stopRequested; }
@@ -938,7 +943,8 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   st.cancelCaught = false;
   st.interrupted = false;
   st.stop = MacroStop();
-  st.interruptsAtStart = st.interrupts ? st.interrupts() : 0;
+  // Escape, Stop, Ctrl-C and Exit stop the run from here to its end.
+  const CancellableRun cancellable;
   AbortFlag = false;
   // A log without a folder, and the names the statements give, are taken
   // from the macro's folder (the process's own folder stays). The working
@@ -1022,13 +1028,25 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
   MacroCommandContext ctx;
   if (!logRefused && ExpandRepeatUntil(st.lines, &st.origin) && CollectMacroLabels(st.lines)) {
     while (st.lineIndex < st.lines.size() && ErrorState == 0 && !st.stopRequested) {
-      AbortFlag = false;
-      const std::string s = Trim(ReadMacroStatement());
-      if (!s.empty() && s[0] != ';') ExecuteMacroLine(s, ctx);
-      if (StopAtInterrupt()) break;
-      if (ErrorState > 0 && st.onErrorLabel > 0 && !st.endsPastOnError) {
-        if (ErrorState == kMsgCancelled) st.cancelCaught = true;
+      // What the last statement raised to stop its own work ends with it;
+      // the user's cancel belongs to the run and stands.
+      AbortFlag = CancelRequested();
+      // Every statement looks for Escape and Ctrl-C (a loop of GOTOs and
+      // assignments reaches no other poll).
+      PollAbort();
+      if (ErrorState == 0) {
+        const std::string s = Trim(ReadMacroStatement());
+        if (!s.empty() && s[0] != ';') ExecuteMacroLine(s, ctx);
+      }
+      if (CancelEndsRun()) break;
+      if (ErrorState > 0 && st.onErrorLabel > 0 && !st.endsPastOnError && !st.stopRequested) {
+        // ONERROR takes the user's first cancel; a later one ends the run.
+        if (ErrorState == kMsgCancelled && CancelRequested()) {
+          st.cancelCaught = true;
+          TakeCancelRequests();
+        }
         ClearError();
+        AbortFlag = false;
         ExecuteMacroLine("GoTo " + std::to_string(st.onErrorLabel), ctx);
       }
     }

@@ -143,12 +143,9 @@ void NoteMacroAssignedVariable(const std::string& ucName);
 void ForgetMacroAssignedVariable(const std::string& ucName);
 void ClearMacroAssignedVariables();
 
-// The console's count of interrupts (Ctrl-C) so far; none installed, none
-// counted. A run that ONERROR keeps alive through a cancel ends at the
-// second interrupt, or at the first one after ONERROR caught a cancel: it
-// then stops past ONERROR and MacroRunInterrupted tells so.
-void SetMacroInterruptCounter(std::function<int()> counter);
-// Whether the last run ended that way.
+// The user's cancel (Escape, Ctrl-C in the console): ONERROR takes the first
+// one of a run and goes on; a later one, or Exit, ends the run past ONERROR
+// with the cancel message, and MacroRunInterrupted tells so.
 bool MacroRunInterrupted();
 
 // The Stop button's request: the statement loop ends before the next

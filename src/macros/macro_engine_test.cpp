@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/commands.h"
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
@@ -388,42 +389,46 @@ TEST_F(MacroTest, SolveAndUnitsLogTheirOwnLines) {
   EXPECT_NE(log.find("\r\nSolving " + doc + "\r\n"), std::string::npos) << log;
 }
 
-// The console counts Ctrl-C: ONERROR catches the cancel of the first one,
-// never a second one, nor one after it caught a cancel.
-TEST_F(MacroTest, RepeatedInterruptEndsARunPastOnError) {
-  int interrupts = 0;
-  SetMacroInterruptCounter([&] { return interrupts; });
-  for (const int count : {2, 1}) {
-    interrupts = 0;
-    // From x = 4 on, the counter reads count; CANCEL is a calculation the
-    // user cancelled.
-    RegisterMacroCommand(64, [&](std::string& st, MacroCommandContext& ctx) {
-      if (st == "CANCEL") {
-        ctx.handled = true;
-        AbortFlag = true;
-        SetError(kMsgCancelled);
-        return;
-      }
-      if (st != "TICK") return;
-      ctx.handled = true;
-      if (Value("X") >= 4) interrupts = count;
-    });
-    // With one interrupt, the cancel at x = 3 is the one ONERROR caught.
-    const std::string stop = count == 1 ? "IF x=3 THEN CANCEL\n" : "";
-    EXPECT_EQ(RunText("ONERROR GOTO 9\nx=0\n9: x=x+1\nTICK\nIF x>100 THEN GOTO 99\n" + stop +
-                      "GOTO 9\n99: LOG done\n"),
-              kMsgStoredText)
-        << count;
-    EXPECT_TRUE(MacroRunInterrupted());
-    EXPECT_EQ(LoadMessage(ErrorState), "The macro was stopped by Ctrl-C.");
-    EXPECT_DOUBLE_EQ(Value("X"), 4);
-    EXPECT_EQ(Log().find("done"), std::string::npos);
+// The user's cancel (Ctrl-C in the console, Escape in the window) is the
+// run's until ONERROR takes it: the first one goes to the handler and the
+// lines after its label run; a second one, or Exit, ends the run past
+// ONERROR with the cancel message. A statement's own stop flag does not
+// outlive it, and no statement clears a cancel the run has not taken.
+TEST_F(MacroTest, OnErrorTakesTheFirstCancelAndASecondOneEndsTheRun) {
+  // PRESS: the user presses Escape (or Ctrl-C) while the statement runs.
+  RegisterMacroCommand(64, [](std::string& st, MacroCommandContext& ctx) {
+    if (st == "PRESS") RequestCancel();
+    else if (st == "EXIT") RequestRunEnd();
+    else if (st == "STOPFLAG") AbortFlag = true;  // stops the statement's own work, no cancel
+    else return;
+    ctx.handled = true;
+  });
+  struct Case {
+    const char* name;
+    std::string presses;  // the statements the handler's n-th pass runs, by n
+    bool onError;
+    int error;
+    double x;  // passes through label 9
+    bool interrupted, done;
+  };
+  const Case cases[] = {
+      {"one cancel, ONERROR", "IF x=1 THEN PRESS\n", true, 0, 101, false, true},
+      {"two cancels, ONERROR", "IF x<3 THEN PRESS\n", true, kMsgCancelled, 2, true, false},
+      {"one cancel, no ONERROR", "IF x=1 THEN PRESS\n", false, kMsgCancelled, 1, false, false},
+      {"Exit, ONERROR", "IF x=1 THEN EXIT\n", true, kMsgCancelled, 1, true, false},
+      {"own stop flag", "STOPFLAG\n", true, 0, 101, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.onError ? "ONERROR GOTO 9\n" : "") + "x=0\n9: x=x+1\n" + c.presses +
+                             "IF x>100 THEN GOTO 99\nGOTO 9\n99: LOG done\n";
+    EXPECT_EQ(RunText(text), c.error) << c.name << ": " << LoadMessage(ErrorState);
+    EXPECT_DOUBLE_EQ(Value("X"), c.x) << c.name;
+    EXPECT_EQ(MacroRunInterrupted(), c.interrupted) << c.name;
+    EXPECT_EQ(Log().find("done") != std::string::npos, c.done) << c.name;
+    // The run leaves no request behind for the next one.
+    EXPECT_FALSE(CancelRequested()) << c.name;
   }
   RegisterMacroCommand(64, nullptr);
-  SetMacroInterruptCounter(nullptr);
-  // Without a counter (the Macro window) nothing changes.
-  EXPECT_EQ(RunText("x=1\nSTOP"), kMsgCancelled);
-  EXPECT_FALSE(MacroRunInterrupted());
 }
 
 // A routine that shows its failure and leaves only the cancel mark: the

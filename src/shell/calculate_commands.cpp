@@ -15,6 +15,7 @@
 #include "shell/purge.h"
 #include "shell/solve_command.h"
 #include "core/document_state.h"
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/model.h"
 #include "core/model_events.h"
@@ -41,13 +42,17 @@ namespace zor {
 
 namespace {
 
-// Clears the running flag on every way out of a command.
+// Clears the running flag on every way out of a command; the user's cancel
+// requests belong to the calculation.
 class CalculationScope {
  public:
   CalculationScope() { Shell().CalculationsRunning = true; }
   ~CalculationScope() { Shell().CalculationsRunning = false; }
   CalculationScope(const CalculationScope&) = delete;
   CalculationScope& operator=(const CalculationScope&) = delete;
+
+ private:
+  const CancellableRun cancellable_;
 };
 
 void CloseIfExists(int slot) {

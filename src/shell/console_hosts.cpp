@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/engine.h"
+#include "core/abort.h"
 #include "shell/program.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -20,11 +21,12 @@
 namespace zor {
 
 namespace {
-std::atomic<bool> g_interrupted{false};
 std::atomic<int> g_interruptCount{0};
+// Each Ctrl-C is a cancel request of the run (counted: a macro's ONERROR
+// takes the first one only).
 extern "C" void OnInterrupt(int) {
-  g_interrupted.store(true);
   g_interruptCount.fetch_add(1);
+  RequestCancel();
 }
 }  // namespace
 
@@ -263,7 +265,8 @@ ConsoleProgressHost::ConsoleProgressHost() {
   (void)installed;
 }
 
-bool ConsoleProgressHost::AbortRequested() { return g_interrupted.exchange(false); }
+// Ctrl-C reaches the run through RequestCancel, which every poll reads.
+bool ConsoleProgressHost::AbortRequested() { return false; }
 
 int ConsoleInterruptCount() { return g_interruptCount.load(); }
 

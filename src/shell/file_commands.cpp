@@ -389,11 +389,18 @@ void FixNoUnitCheckInfo() {
 bool Exit1Click() {
   FileShellState& fs = FileShell();
   fs.Exiting = true;
-  if (CalculationRunning()) {
+  // Nothing is asked or reset under a running calculation or macro: the run
+  // stops first (ONERROR does not hold it), and Exit goes on after it, with
+  // the save question. A macro's own QUIT ends its run itself.
+  const bool ownQuit = fs.MacroQuitting && !CalculationRunning();
+  if (CalculationRunning() || (CancellableRunActive() && !ownQuit)) {
+    RequestRunEnd();
     ErrorState = kMsgCancelled;
+    fs.ExitAfterRun = true;
     fs.Exiting = false;
     return false;
   }
+  fs.ExitAfterRun = false;
   if (PlotAnimation().Running()) {
     // Exit only stops the animation; a second Exit ends the program.
     PlotAnimation().Stop();

@@ -116,7 +116,9 @@ bool Merge1Click();
 void FixNoUnitCheckInfo();
 // Exit's work before the main window closes: the save question, the
 // preferences with the recent-file list, the document reset and the backup
-// removed. Answers whether the program may end.
+// removed. Answers whether the program may end. While a run goes on (a
+// calculation, a macro) Exit only tells it to stop and sets ExitAfterRun;
+// the main window calls Exit again once the run has ended.
 bool Exit1Click();
 
 // ---- AutoSave ----

@@ -6,6 +6,7 @@
 
 #include "app/child_windows.h"
 #include "app/commands.h"
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/model.h"
@@ -132,6 +133,7 @@ SolveReport Solve1Click() {
   }
   ChildWindowTable& w = ChildWindows();
   const RunningFlags clearedOnExit;
+  const CancellableRun cancellable;
   shell.SolveInProgress = true;
   if (w.Exists(kSlotDebug)) w.ReleaseChild(kSlotDebug);
   const int active = w.ActiveChild();
@@ -184,6 +186,12 @@ SolveReport Solve1Click() {
       w.SetCaption(kSlotSolution, LoadMessage(kMsgLastIterationValues));
     }
     shell.CalculationsRunning = false;
+    // The solve reports its failures as they happen and marks them with 58;
+    // the user's cancel is said here, once, by the run it ended.
+    if (cancellable.Outermost() && CancelRequested()) {
+      Alert(LoadMessage(kMsgCancelled), kAlertInformation, false);
+      ErrorState = kMsgCancelled;
+    }
     // The Lookup window comes back on its tab, unless $SHOWWINDOW chose one.
     const bool lookupNamed = ShowWindowFlags[kSlotLookup] && !ShowWindowTabNames[kSlotLookup].empty();
     if (lookupTab >= 0 && w.Exists(kSlotLookup) && !lookupNamed) {

@@ -91,24 +91,34 @@ timeout 60 "$cli" macro "$tmp/ie/ie.zmf" > /dev/null 2> "$tmp/err"; st=$?
 [ $st -eq 0 ] && [ "$(tr -d '\r' < "$tmp/ie/out.txt")" = "1.00000000E+01" ] && ok "IMPORT then EXPORTTEXT" \
   || bad "IMPORT/EXPORT: status $st ($(cat "$tmp/err")) $(cat "$tmp/ie/out.txt" 2>/dev/null) $(cat "$tmp/ie/ZORMacro.log")"
 
-# Ctrl-C: ONERROR catches the cancel of the first, not a second one.
+# Ctrl-C: ONERROR takes the cancel of the first one and the lines after its
+# label run; a second one ends the run (status 130, the cancel message).
 catches_sigint() {
   local mask
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null)
   [ -n "$mask" ] && (( (16#$mask >> 1) & 1 ))
 }
-printf 'ONERROR GOTO 99\n99: x=1\nPAUSE 0.05\nGOTO 99\n' > "$tmp/loop.zmf"
-"$cli" macro "$tmp/loop.zmf" > /dev/null 2> "$tmp/err" &
+mkdir -p "$tmp/int"
+printf "ONERROR GOTO 20\n10: x=1\nPAUSE 0.05\nGOTO 10\n20: EXPORTTEXT 'handled.txt' x\n30: x=2\nGOTO 30\n" > "$tmp/int/loop.zmf"
+"$cli" macro "$tmp/int/loop.zmf" > /dev/null 2> "$tmp/err" &
 pid=$!
 for _ in $(seq 600); do catches_sigint "$pid" || ! kill -0 "$pid" 2>/dev/null && break; sleep 0.05; done
-sleep 0.5; kill -INT "$pid" 2>/dev/null; sleep 0.5; kill -INT "$pid" 2>/dev/null
+sleep 0.5; kill -INT "$pid" 2>/dev/null
+for _ in $(seq 300); do [ -s "$tmp/int/handled.txt" ] || ! kill -0 "$pid" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
+if kill -0 "$pid" 2>/dev/null && [ -s "$tmp/int/handled.txt" ]; then
+  ok "one Ctrl-C under ONERROR: the handler runs and the run goes on"
+else
+  bad "one Ctrl-C under ONERROR: running $(kill -0 "$pid" 2>/dev/null && echo yes || echo no), handler $([ -s "$tmp/int/handled.txt" ] && echo ran || echo 'did not run') ($(cat "$tmp/err"))"
+fi
+kill -INT "$pid" 2>/dev/null
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then
   kill -KILL "$pid"; wait "$pid" 2>/dev/null
   bad "Ctrl-C twice: still running 30 s later"
 else
   wait "$pid"; st=$?
-  [ $st -eq 130 ] && grep -q "stopped by Ctrl-C" "$tmp/err" && ok "Ctrl-C twice ends an ONERROR loop: 130" \
+  [ $st -eq 130 ] && grep -q "Calculations cancelled by user." "$tmp/err" && ok "Ctrl-C twice ends an ONERROR loop: 130" \
     || bad "Ctrl-C twice: status $st ($(cat "$tmp/err"))"
 fi
 

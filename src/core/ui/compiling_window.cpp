@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/ui/qt_hosts.h"
 
@@ -15,7 +16,10 @@ TCompiling::TCompiling(QWidget* parent) : QDialog(parent) {
   label1 = new QLabel("Compiling line ", this);
   LineL = new QLabel("0", this);
   OKBtn = new QPushButton("Abort", this);
-  connect(OKBtn, &QPushButton::clicked, this, [] { AbortFlag = true; });
+  connect(OKBtn, &QPushButton::clicked, this, [] {
+    RequestCancel();
+    AbortFlag = true;
+  });
   auto* h = new QHBoxLayout(this);
   h->addWidget(label1);
   h->addWidget(LineL);

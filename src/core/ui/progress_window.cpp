@@ -54,6 +54,7 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   ProgressTimer->setInterval(1000);
   connect(ProgressTimer, &QTimer::timeout, this, [this] { Draw(); });
   connect(Abort, &QPushButton::clicked, this, [this] {
+    RequestCancel();
     AbortFlag = true;
     hide();
   });
@@ -192,6 +193,7 @@ void TProgressDlg::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (e->key() == Qt::Key_Escape) {
+    RequestCancel();
     AbortFlag = true;
     return;
   }

@@ -20,6 +20,7 @@
 #include "app/child_commands.h"
 #include "app/commands.h"
 #include "app/ui/help_window.h"
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/macro_recorder.h"
@@ -476,7 +477,8 @@ void TMacroWindow::PauseBClick() {
   // The run waits here, between two statements, until Play or Stop releases it.
   QPointer<TMacroWindow> self(this);
   EscapeWatch escape;
-  while (self && PauseB->isChecked() && !MacroStopRequested() && ErrorState == 0 && !escape.pressed)
+  while (self && PauseB->isChecked() && !MacroStopRequested() && ErrorState == 0 && !escape.pressed &&
+         !RunEndRequested())
     QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   if (self && escape.pressed) {
     StopB->setChecked(true);
@@ -490,6 +492,7 @@ void TMacroWindow::StopBClick() {
     StopB->setChecked(false);
     return;
   }
+  RequestCancel();
   SetError(kMsgCancelled);
   AbortFlag = true;
   if (StopB->isChecked()) RequestMacroStop();

@@ -1,6 +1,7 @@
 #include "shell/ui/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTimer>
 #include <cstdio>
 
 #include "diagram/diagram_model.h"
@@ -28,6 +30,7 @@
 #include "app/placement.h"
 #include "shell/ui/preferences_dialog.h"
 #include "shell/ui/startup_box.h"
+#include "core/abort.h"
 #include "core/errors.h"
 #include "core/message_ids.h"
 #include "core/document_state.h"
@@ -494,12 +497,29 @@ void MainFrame::SavePlacement(const std::string& path) {
     std::fprintf(stderr, "The window placement could not be saved in %s.\n", path.c_str());
 }
 
+void MainFrame::CloseWhenRunEnds() {
+  if (closeWaiting_) return;
+  closeWaiting_ = true;
+  QTimer::singleShot(50, this, [this] {
+    closeWaiting_ = false;
+    if (!FileShell().ExitAfterRun) return;
+    // The run unwinds through its polls; its last message may still be up.
+    if (CancellableRunActive() || Shell().CalculationsRunning || Shell().SolveInProgress ||
+        QApplication::activeModalWidget() != nullptr) {
+      CloseWhenRunEnds();
+      return;
+    }
+    close();
+  });
+}
+
 void MainFrame::closeEvent(QCloseEvent* e) {
   // Exit asks to save the document, writes the preferences, resets the
   // document and removes the AutoSave backup (which is only left behind by a
   // run that did not end normally); a cancel keeps the program running.
   if (!FileShell().DidMenuExit && !Exit1Click()) {
     e->ignore();
+    if (FileShell().ExitAfterRun) CloseWhenRunEnds();
     return;
   }
   autoSave_.stop();

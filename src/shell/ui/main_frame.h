@@ -112,6 +112,9 @@ class MainFrame : public ZorMainWindow {
  private:
   void BuildCommands(int screenWidth);
   void RefreshCaption();
+  // Exit came during a run: closes again once the run has ended and no
+  // dialog is up.
+  void CloseWhenRunEnds();
 
   std::string title_;
   QtChildWindows children_;
@@ -122,6 +125,7 @@ class MainFrame : public ZorMainWindow {
   int updates_ = 0;
   QTimer autoSave_;
   bool hiddenStart_ = false;
+  bool closeWaiting_ = false;
   std::string placementFile_;
 };
 
