@@ -212,6 +212,32 @@ TEST_F(MinMaxOutcomeTest, MinMaxTableSearchesWithinTheBoundsTheTextGives) {
   }
 }
 
+TEST_F(MinMaxOutcomeTest, MinMaxTableTakesLimitsTheRunsCompute) {
+  // Limits computed from the table's input: each run searches within its
+  // own (the guess 0 within each), and no warning speaks of limits before
+  // the run computed them.
+  editor.SetText("y = (x - a)^2 + 1\nlo = a - 5\nhi = a + 5\n$VarInfo x GUESS=0 LOWER=lo UPPER=hi\n");
+  CompileOnly = true;
+  CompileEquations(false, false);
+  CompileOnly = false;
+  const BlockRec& m = MainBlock();
+  table = NewParametricTable(
+      3, {VariableIndexByName(m, "a"), VariableIndexByName(m, "x"), VariableIndexByName(m, "y")}, "T");
+  for (int r = 1; r <= 3; ++r) table->SetCell(r, 1, r, true);
+  MinMaxRec rec = LoadMinMaxRec();
+  rec.ObjectiveVarNo = static_cast<int16_t>(VariableIndexByName(m, "y"));
+  rec.NFree = 1;
+  rec.FreeVars[0] = static_cast<int16_t>(VariableIndexByName(m, "x"));
+  StoreMinMaxRec(rec);
+  TableRuns().FirstRun = 1;
+  TableRuns().LastRun = 3;
+  warnings.items.clear();
+  MinMaxTable1Click();
+  EXPECT_EQ(alerts.count, 0) << alerts.last_text;
+  EXPECT_TRUE(warnings.items.empty()) << warnings.items.front();
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(table->Cell(r, 2), r, 1e-4) << r;
+}
+
 TEST_F(MinMaxOutcomeTest, TheGeneticSearchMakesItsGenerationsUnlessALimitIsGiven) {
   // The dialog's defaults: 32 individuals, 128 generations, the new
   // document's 400 calls (not shown for this method).

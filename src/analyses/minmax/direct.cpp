@@ -470,6 +470,25 @@ int DirectSearch(MinMaxRun& run) {
       std::snprintf(text, sizeof text, "  A point next to the best one found is better by %.4g: ", gain);
       run.unmet = run.note + text + "the optimum within the specified tolerance was not found.";
       run.note.clear();
+    } else if (run.unmet.empty() && ErrorState <= 0 && !AbortFlag) {
+      // Those neighbours lie at fixed multiples of the tolerance: closer
+      // to the optimum than the boxes came, the tolerance's own steps walk
+      // on from the best point, as after the local searches. A walk that
+      // the calls end while it still gained more than the tolerance says
+      // that the tolerance was not met.
+      const double before = run.bestValue;
+      const bool settled = WalkToLocalOptimum(run);
+      const double walked = before - run.bestValue;
+      if (!settled && !AbortFlag &&
+          walked > run.rec.Tolerance * std::max(std::fabs(run.bestValue), run.rec.Tolerance)) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "  Steps of the tolerance from the best point found still improved it by %.4g when they "
+                      "ended: ",
+                      walked);
+        run.unmet = run.note + text + "the optimum within the specified tolerance was not found.";
+        run.note.clear();
+      }
     }
   }
   // The other variables hold the last trial solution: solve once more at the

@@ -58,8 +58,7 @@ void MinMaxWithDialog();
 // Whether the last report is of a search that ended short at the best
 // point it found: the solution stands, no optimum within the tolerance.
 bool MinMaxEndedShort();
-// The Solution window's caption for such a best point.
-inline constexpr const char* kBestPointCaption = "Solution at the Best Point Found";
+// (The Solution window's caption then is kBestPointCaption.)
 
 // A Min/Max table: one search per run of the request's range through
 // SolveTable. A run whose search ended short of its tolerance (the call

@@ -614,6 +614,7 @@ void RunMinMax(int lastRun) {
   sm.iterations = rec.CallCount;
   sm.individuals = std::abs(rec.Individuals);
   sm.generations = rec.GenerationsDone;
+  sm.endedShort = g_outcome.solved && !g_outcome.unmet.empty();
   g_summary = sm;
   g_summaryRevision = SolutionEvents().Revision() + 1;
   SolutionEvents().Changed();

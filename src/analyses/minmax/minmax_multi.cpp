@@ -838,6 +838,12 @@ Check StepsFromBestImprove(MinMaxRun& run, int maxMoves) {
   }
 }
 
+}  // namespace
+
+bool WalkToLocalOptimum(MinMaxRun& run) { return StepsFromBestImprove(run, 200) == Check::Optimum; }
+
+namespace {
+
 // Why a local search stopped short of an optimum within the tolerance.
 std::string StoppedShort() {
   return "The search stopped short of an optimum within the specified tolerance: a step of the tolerance "

@@ -208,6 +208,12 @@ int GeneticSearch(MinMaxRun& run, const std::array<double, 12>& ctrl, std::vecto
 // the genetic search's evaluations. The best point follows any better
 // point. The check stops at the call limit, which it then names in unmet.
 double ImprovementNearBest(MinMaxRun& run, bool scaled);
+// The local searches' test of the best point: steps of the tolerance from
+// it along each variable (and along one with another following it), taken
+// while they gain, moving the best point. True when it ends where no such
+// step improves; false when the calls ran out, it was cancelled or it moved
+// far (200 steps).
+bool WalkToLocalOptimum(MinMaxRun& run);
 // Solves the equations at run.bestPoint, keeping the error that ended the
 // search (a cancel, the call limit) for the caller.
 void SolveAtBestPoint(MinMaxRun& run);

@@ -1293,6 +1293,26 @@ TEST_F(MinMaxTest, GlobalSearchesReachPublishedOptima) {
   EXPECT_NEAR(Value("g"), -kBraninMin, 1e-3);
 }
 
+TEST_F(MinMaxTest, ATighterToleranceTightensDirectsResultOrItSaysItCouldNot) {
+  // The same budget at finer tolerances: a run that reports an optimum
+  // lies within its tolerance of the published one; the others say why.
+  struct Case {
+    const char* name;
+    const char* text;
+    double fmin;
+  };
+  for (const Case& c : {Case{"Branin", kBranin, kBraninMin}, Case{"camel", kCamel, kCamelMin}})
+    for (const double tol : {1e-4, 1e-6, 1e-8}) {
+      SCOPED_TRACE(std::string(c.name) + ", tolerance " + std::to_string(tol));
+      alerts.answer = kModalNo;
+      const bool ok = Run(c.text, "f", {"x", "y"}, kMethodDirect, tol, 400);
+      alerts.answer = kModalYes;
+      if (ok) EXPECT_LE(Value("f") - c.fmin, 10 * tol * std::fabs(c.fmin)) << alerts.last_text;
+      else EXPECT_NE(alerts.last_text.find("the optimum within the specified tolerance was not found"), std::string::npos)
+          << alerts.last_text;
+    }
+}
+
 TEST_F(MinMaxTest, DirectRefusesWhatItCannotSearch) {
   // The search divides the box of the limits: a box it cannot divide, or a
   // call limit too small for its first division, is refused before any

@@ -121,6 +121,19 @@ double DeltaK(double d) { return English() ? 1.8 * d : d; }
 
 double PartialPressure(double w, double P) { return w * P / (w + kMWRatio); }
 
+// The humidity ratio from the wet bulb. Evaporation can only cool the air:
+// a wet bulb above the dry bulb is no state of moist air (the balance would
+// give a humidity above saturation). Equal temperatures, to the rounding of
+// a computed wet bulb, are saturated air.
+double HumRatGivenWetBulb(double P, double B, double T) {
+  if (B - T > 1E-9 * (std::fabs(T) + 1)) {
+    StoredMessageText = "The wet-bulb temperature is above the dry-bulb temperature: no state of moist air has it.";
+    SetError(kMsgStoredText);
+    return -1;
+  }
+  return WGivenB(P, B, T);
+}
+
 }  // namespace
 
 PsychStateRec& PsychState() {
@@ -216,7 +229,8 @@ void PSYCH::SetState(const char* name, const PropInfoItems& p) {
     s.TKnown = true;
   }
   if (s.TKnown && s.PKnown && s.BKnown && !s.wKnown) {
-    if (compute) s.w = WGivenB(s.P, s.B, s.T);
+    if (compute) s.w = HumRatGivenWetBulb(s.P, s.B, s.T);
+    if (Err()) return;
     s.wKnown = true;
   }
   if (s.hKnown && s.PKnown && (s.wKnown || s.RKnown) && !s.TKnown) {
@@ -616,7 +630,8 @@ double PSYCH::AbsHum(const PropInfoItems& p) {
     }
     w = kMWRatio * pw / (P - pw);
   } else if (hasT && hasP && in.Has(kB)) {
-    w = WGivenB(P, in.V(kB), T);
+    w = HumRatGivenWetBulb(P, in.V(kB), T);
+    if (Err()) return -99;
   } else {
     Fail(kMsgNoHumidityRatio);
     return -1;
@@ -670,7 +685,8 @@ double PSYCH::RelHum(const PropInfoItems& p) {
     hasT = true;
   }
   if (hasT && hasP && in.Has(kB) && !hasW) {
-    w = WGivenB(P, in.V(kB), T);
+    w = HumRatGivenWetBulb(P, in.V(kB), T);
+    if (Err()) return -99;
     hasW = true;
   }
   if (hasT && hasP && hasW) {
@@ -707,7 +723,8 @@ double PSYCH::DewPoint(const PropInfoItems& p) {
     hasT = true;
   }
   if (hasT && hasP && in.Has(kB)) {
-    w = WGivenB(P, in.V(kB), T);
+    w = HumRatGivenWetBulb(P, in.V(kB), T);
+    if (Err()) return -99;
     hasW = true;
   }
   if (!hasT && hasR && hasW && hasP) {
@@ -753,7 +770,8 @@ double PSYCH::Enthalpy(const PropInfoItems& p) {
     hasT = true;
   }
   if (hasT && hasP && in.Has(kB) && !hasW) {
-    w = WGivenB(P, in.V(kB), T);
+    w = HumRatGivenWetBulb(P, in.V(kB), T);
+    if (Err()) return -99;
     hasW = true;
   }
   if (hasR && hasW && hasP && !hasT) {

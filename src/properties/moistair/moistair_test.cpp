@@ -165,6 +165,13 @@ TEST_F(MoistAir, ErrorsAndUnsupportedOperations) {
       {"x=HumRat(AirH2O,T=25,P=101.325,w=0.01)", "humidity ratio can not be determined"},
       {"x=Enthalpy(AirH2O,T=25,P=101.325,w=-0.01)", "negative"},
       {"x=Pressure(AirH2O,T=25,h=50,R=0.5)", "Pressure is not available for moist air"},
+      // A wet bulb above the dry bulb, through every route that takes the
+      // humidity ratio from them.
+      {"x=RelHum(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
+      {"x=HumRat(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
+      {"x=DewPoint(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
+      {"x=Enthalpy(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
+      {"x=Volume(AirH2O,T=25,P=101.325,B=28)", "wet-bulb temperature is above the dry-bulb"},
   };
   ExpectSolveErrors(cases);
   // R = 1 to HumRat is taken as 0.999; a hair above 1 is accepted.
@@ -176,6 +183,14 @@ TEST_F(MoistAir, ErrorsAndUnsupportedOperations) {
       << alerts.last_text;
   EXPECT_DOUBLE_EQ(Value("w1"), Value("w2"));
   EXPECT_DOUBLE_EQ(Value("w3"), Value("w2"));
+  // A wet bulb equal to the dry bulb is saturated air.
+  SetUp();
+  ASSERT_EQ(Solve("T_db = 25\nT_wb = WetBulb(AirH2O,T=T_db,P=101.325,R=1)\nr = RelHum(AirH2O,T=T_db,P=101.325,B=T_wb)\n"
+                  "r2 = RelHum(AirH2O,T=T_db,P=101.325,B=T_db)"),
+            0)
+      << alerts.last_text;
+  EXPECT_NEAR(Value("r"), 1, 1e-4);
+  EXPECT_NEAR(Value("r2"), 1, 1e-4);
 }
 
 TEST_F(MoistAir, SaturationNearFreezingAndEnglishUnits) {

@@ -18,7 +18,12 @@ struct MinMaxSummary {
                    // 3 genetic, 4 Nelder-Mead, 5 DIRECT
   int iterations = 0;
   int individuals = 0, generations = 0;  // genetic method
+  // The search ended short of its tolerance: the values are the best point
+  // it found (solved there), no optimum.
+  bool endedShort = false;
 };
+// The Solution window's caption over such a best point.
+inline constexpr const char* kBestPointCaption = "Solution at the Best Point Found";
 
 // The results of an uncertainty propagation (Main variable numbers).
 struct UncertaintyResultsView {

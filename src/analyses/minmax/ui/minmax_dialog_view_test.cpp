@@ -38,6 +38,7 @@
 #include "solver/text_test_fixture.h"
 #include "tables/table_model.h"
 #include "core/ui/screenshot.h"
+#include "core/ui/dialog_titles.h"
 
 namespace zor {
 namespace {
@@ -136,6 +137,27 @@ TEST_F(MinMaxDialogTest, TwoFreeVariablesChosenByMouseAndKeyboardRunTheVariableM
   RunMinMax(0);
   EXPECT_EQ(ErrorState, 0);
   EXPECT_NEAR(MainBlock().Var(Var("f")).Value, -1.0316284534898774, 1e-8);
+}
+
+TEST_F(MinMaxDialogTest, OpensLargeEnoughForEveryCaptionAndForm) {
+  // The program widens dialogs to their titles: the dialog still opens at
+  // least as large as its contents ask, in each form.
+  InstallDialogTitleWidths();
+  Prepare(kCamel);
+  for (const int method : {2, 3}) {
+    SCOPED_TRACE(method);
+    MinMaxDialogModel m;
+    m.Activate(false);
+    m.Method = method;
+    TMinMaxDlg dlg(m);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_GE(dlg.width(), dlg.minimumSizeHint().width());
+    EXPECT_GE(dlg.height(), dlg.minimumSizeHint().height());
+    for (QWidget* w : {static_cast<QWidget*>(dlg.MinimizeB), static_cast<QWidget*>(dlg.Algorithm[0]),
+                       static_cast<QWidget*>(dlg.MaxItLabel)})
+      if (w->isVisible()) EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className();
+  }
 }
 
 TEST_F(MinMaxDialogTest, GeneticPanelsSwitchBetweenSlidersAndEdits) {
@@ -304,26 +326,29 @@ TEST(MinMaxMenu, CalculateMinMaxOpensTheDialogAndShowsTheOptimum) {
   ResetProgramState();
 }
 
-// A search that fails shows, as the console's status 1, its message and the
-// Solution window captioned "Last Iteration Values": no trial point solves,
-// or the call limit ends the search short of its tolerance.
+// A search that fails shows, as the console's status 1, its message: where
+// no trial point solves, the Solution window is captioned "Last Iteration
+// Values"; where the call limit ends the search short of its tolerance, it
+// shows the best point found, captioned so.
 TEST(MinMaxMenu, AFailedSearchShowsItsMessageUnderLastIterationValues) {
   struct Case {
     const char* name;
     const char* text;
     const char* calls;  // typed into "Max. function calls"
     const char* message;
+    bool bestPoint;
   };
   const Case cases[] = {
       {"no trial point solves",
        "f = x^2 + y^2 + A\nA*A = -1 - x^2\n$VarInfo x GUESS=1 LOWER=-5 UPPER=5\n$VarInfo y GUESS=1 LOWER=-5 UPPER=5\n",
-       "400", "The equations could not be solved at any trial point."},
+       "400", "The equations could not be solved at any trial point.", false},
       {"the call limit refused",
        "f = 100*(y - x^2)^2 + (1 - x)^2\n$VarInfo x GUESS=-1.2 LOWER=-2 UPPER=0.8\n"
        "$VarInfo y GUESS=1 LOWER=-2 UPPER=2\n",
        "100",
        "An optimum with the specified tolerance was not found within 100 function calls: the values are those "
-       "of the best point found."},
+       "of the best point found.",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,9 +386,15 @@ TEST(MinMaxMenu, AFailedSearchShowsItsMessageUnderLastIterationValues) {
       QApplication::processEvents();
       EXPECT_EQ(alerts.last_text.rfind(c.message, 0), 0u) << alerts.last_text;
       EXPECT_EQ(alerts.last_kind, kAlertError);
-      EXPECT_FALSE(SolutionAvailable());
+      EXPECT_EQ(SolutionAvailable(), c.bestPoint);
       EXPECT_FALSE(LastMinMaxOutcome().valid);
-      EXPECT_EQ(ChildWindows().Caption(kSlotSolution), "Last Iteration Values");
+      EXPECT_EQ(ChildWindows().Caption(kSlotSolution), c.bestPoint ? kBestPointCaption : "Last Iteration Values");
+      if (c.bestPoint) {
+        EXPECT_TRUE(ChildWindows().IsShown(kSlotSolution));
+        const BlockRec& m = MainBlock();
+        const double x = m.Var(VariableIndexByName(m, "x")).Value, y = m.Var(VariableIndexByName(m, "y")).Value;
+        EXPECT_DOUBLE_EQ(m.Var(VariableIndexByName(m, "f")).Value, 100 * (y - x * x) * (y - x * x) + (1 - x) * (1 - x));
+      }
     }
     InstallAnalysesDialogs(nullptr);
     InstallWarningHost(nullptr);

@@ -30,6 +30,7 @@
 #include "equations/compile_state.h"
 #include "equations/services.h"
 #include "equations/solution_state.h"
+#include "windows/solution/solution_analyses.h"
 #include "reports/print/print_plan.h"
 #include "reports/print/ui/print_surfaces.h"
 #include "windows/solution/ui/display_painter.h"
@@ -263,7 +264,10 @@ void TSolutionForm::Refresh() {
   RebuildTabBar();
   // The caption says whether the values are a solution of the current
   // equations or what the last calculation left.
+  // A search that ended short shows the best point it found, named so.
+  const MinMaxSummary* search = AnalysisResults().MinMax();
   if (!SolutionAvailable()) setWindowTitle(QString::fromStdString(LoadMessage(kMsgLastIterationValues)));
+  else if (search != nullptr && search->endedShort) setWindowTitle(kBestPointCaption);
   else setWindowTitle(MainBlock().doComplex ? "Solution (Complex Mode)" : "Solution");
   view_->viewport()->update();
 }
