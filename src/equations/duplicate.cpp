@@ -177,7 +177,7 @@ bool BoundsOf(DupLevel& l, int& low, int& high) {
 
 // Every open level has its loop at the first value: the statement's first copy.
 bool FirstCopy() {
-  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
+  for (DupLevel* l = g_dup.outer; l != nullptr && l->index != -999; l = l->inner)
     if (l->index != l->low) return false;
   return true;
 }
@@ -251,6 +251,18 @@ void CompileUnrolled(const DupStmt& st) {
     // The solver tries again later; a cancel or the time limit ends the run.
     if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
   }
+  // In complex mode a copy is two equations, as a statement written out is:
+  // its imaginary part follows the real one.
+  if (ErrorState != 0 || CurrentEquation != e) return;
+  CompileImaginaryPart(text);
+  EquationRec* imag = CurrentEquation;
+  if (ErrorState != 0 || imag == nullptr || imag == e) return;
+  imag->SelBeg = st.start;
+  imag->SelEnd = st.end;
+  imag->LineNo = st.line;
+  imag->DoCheckUnits = e->DoCheckUnits;
+  imag->IsLoopEqn = true;
+  imag->LoopShownByFirst = e->LoopShownByFirst;
 }
 
 void ExpandDuplicateBlock(DupLevel& l) {
@@ -272,9 +284,12 @@ void ExpandDuplicateBlock(DupLevel& l) {
     for (const DupStmt& st : l.stmts) {
       if (ErrorState != 0) break;
       if (st.marker) {
+        // Past its block the inner loop is over: its variable is a name
+        // again for the statements of this level after it and in its next
+        // round.
         if (l.inner != nullptr) {
           ExpandDuplicateBlock(*l.inner);
-          l.inner->index = l.inner->low;
+          l.inner->index = -999;
         }
         continue;
       }
