@@ -251,18 +251,6 @@ void CompileUnrolled(const DupStmt& st) {
     // The solver tries again later; a cancel or the time limit ends the run.
     if (ErrorState != kMsgCancelled && ErrorState != kMsgTimeExceeded) ErrorState = 0;
   }
-  // In complex mode a copy is two equations, as a statement written out is:
-  // its imaginary part follows the real one.
-  if (ErrorState != 0 || CurrentEquation != e) return;
-  CompileImaginaryPart(text);
-  EquationRec* imag = CurrentEquation;
-  if (ErrorState != 0 || imag == nullptr || imag == e) return;
-  imag->SelBeg = st.start;
-  imag->SelEnd = st.end;
-  imag->LineNo = st.line;
-  imag->DoCheckUnits = e->DoCheckUnits;
-  imag->IsLoopEqn = true;
-  imag->LoopShownByFirst = e->LoopShownByFirst;
 }
 
 void ExpandDuplicateBlock(DupLevel& l) {

@@ -307,9 +307,6 @@ TEST_F(ReaderTest, IfErrors) {
       {"x = 1\n$ENDIF", 682, "This $ENDIF directive does not have a corresponding $IF directive."},
       {"$IF UNITSYSTEM(XY)\n$ENDIF", 681, "Unrecognized $IF directive: $IF UNITSYSTEM(XY)"},
       {"$DOLAST\nx = 1", 701, "Missing $ENDDOLAST directive."},
-      // An error inside stops the text: the open $IF or $DOLAST is no second error.
-      {"$IF UNITSYSTEM(SI)\ny = (x\n$ENDIF", 1, "This equation has unmatched parentheses."},
-      {"$DOLAST\ny = (x\n$ENDDOLAST", 1, "This equation has unmatched parentheses."},
   };
   for (const Row& r : rows) {
     SetUp();

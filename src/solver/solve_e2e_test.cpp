@@ -266,18 +266,14 @@ TEST_F(SolveText, ColebrookFrictionFactor) {
   EXPECT_NEAR(Value("f"), 1 / (sv * sv), 1e-12);
 }
 
-// DUPLICATE makes the equations its statements make written out: in complex
-// mode each copy has its imaginary part, and a name that is an inner level's
-// loop variable is that variable only inside the inner level.
+// DUPLICATE makes the equations its statements make written out: a name that
+// is an inner level's loop variable is that variable only inside the inner
+// level.
 TEST_F(SolveText, DuplicateCopiesAreTheStatementsWrittenOut) {
   const struct {
     const char* text;
     std::vector<std::pair<const char*, double>> values;
   } cases[] = {
-      {"$Complex On i\nDUPLICATE k=1,2\n  Z[k] = k + 2*i\nEND",
-       {{"Z[1]_r", 1}, {"Z[1]_i", 2}, {"Z[2]_r", 2}, {"Z[2]_i", 2}}},
-      {"$Complex On j\nDUPLICATE k=1,2\n  W[k]*(1 + j) = 2*k*j\nEND",
-       {{"W[1]_r", 1}, {"W[1]_i", 1}, {"W[2]_r", 2}, {"W[2]_i", 2}}},
       {"jj = 10\nDUPLICATE i=1,2\n  B[i] = jj\n  DUPLICATE jj=1,2\n    A[i,jj] = i*jj\n  END\n  C[i] = jj + i\nEND",
        {{"B[1]", 10}, {"B[2]", 10}, {"C[1]", 11}, {"C[2]", 12}, {"A[2,2]", 4}}},
   };

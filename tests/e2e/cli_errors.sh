@@ -41,6 +41,8 @@ said convert_unwritable "$cli convert $tmp/in.txt $tmp/no/such/folder/x.zor" $'x
 # with that message alone.
 said too_many_elements "$cli solve $tmp/in.txt" $'PROCEDURE p(y, x[1..2] : w)\n  w := x[2] + y\nEND\nTin[1..4] = [1, 2, 3, 4]\nCALL p(1, Tin[1..4] : r)' \
   "Array Tin in PROCEDURE p can have a maximum of 2 elements, but 4 were supplied." "Stack error"
+# An error inside an open $IF stops the text: the open $IF is no second error.
+said if_error "$cli solve $tmp/in.txt" $'$IF UNITSYSTEM(SI)\ny = (x\n$ENDIF' "unmatched parentheses" "Missing \$ENDIF"
 # Random without a seed draws new values in each run of the program; with a
 # seed it gives the same value every time.
 printf '%s\n' 'r = Random(0, 1)' 'q = Random(0, 2)' 's = Random(0, 1, 7)' > "$tmp/in.txt"
