@@ -75,6 +75,8 @@ const EngineStep kSteps[] = {
     // Read when a unit is first looked up.
     {"units-file", [] { DeferUnitsFile(ProgramFolder()); }},
     {"solver", InstallSolverService},
+    // Random values differ from one run of the program to the next.
+    {"random-seed", SeedRandomValuesFromClock},
     // Properties: the factory, the call compiler, then the classes of each
     // family registered with the factory.
     {"property-factory", InstallPropertyServices},

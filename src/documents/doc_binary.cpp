@@ -100,6 +100,10 @@ bool ParseHeader(std::string t, DocumentData& d, std::string& versionText) {
 
 // ---- Variables ----
 
+// The marks of VariableRec::InUse a stored record treats apart.
+constexpr int16_t kInUseKnown = -1;
+constexpr int16_t kInUseMacroValue = -4;
+
 const VariableRec& DefaultVariable() {
   static const VariableRec v{};
   return v;
@@ -115,7 +119,9 @@ void WriteVariableRecord(ByteWriter& w, const VariableRec& v, bool oldFormat) {
   w.Extended(v.Lower);
   w.Extended(v.Upper);
   w.Bool(v.DidJCCalc);
-  w.I16(v.InUse);
+  // A value a macro gave (-4) is the run's, not the document's: stored, it is
+  // a value that is known (-1), which the next compile forgets as any other.
+  w.I16(v.InUse == kInUseMacroValue ? kInUseKnown : v.InUse);
   w.U8(v.DisplayF.Style);
   w.I16(v.DisplayF.Digits);
   w.ShortString(v.Units, 30);
@@ -181,6 +187,9 @@ bool ReadVariableRecord(ByteReader& r, int stored, VariableRec& v) {
   v.Upper = b.Extended();
   v.DidJCCalc = b.Bool();
   v.InUse = b.I16();
+  // A file that kept a macro's mark (written before it was left out) would
+  // have its own equation refused as setting that variable a second time.
+  if (v.InUse == kInUseMacroValue) v.InUse = kInUseKnown;
   v.DisplayF.Style = b.U8();
   v.DisplayF.Digits = b.I16();
   v.Units = b.ShortString(30);

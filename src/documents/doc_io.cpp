@@ -289,7 +289,8 @@ bool SaveDocumentAt(const std::string& fileName, bool oldFormat, bool copy, bool
       }
     }
   }
-  if (Recorder().Recording()) Recorder().Record("SAVE " + fileName);
+  // A copy (a backup) is no step of the user's work to replay.
+  if (!copy && Recorder().Recording()) Recorder().Record("SAVE " + fileName);
   if (form != DocumentForm::Text) d.FileDecimalSeparator = DecimalSeparator;
   const std::vector<uint8_t> bytes = EncodeDocumentBytes(d, form, oldFormat, ZippedMemberName(target));
   std::string error;

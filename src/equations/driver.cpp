@@ -321,11 +321,14 @@ std::optional<SolveReport> EndOfText(bool showSummary, bool solve, bool nested, 
   // A first pass that asks for a second leaves the checks of what is still
   // open to the second pass (else they would be reported twice).
   const bool passTwoFollows = CompilePass == 1 && SecondPassNeeded;
-  if (!OpenIfDirectives.empty() && ErrorState == 0 && !passTwoFollows) {
+  // An error reported already (the report clears the error state) stopped
+  // the text before its end: what it left open is no error of its own.
+  const bool noErrorYet = ErrorState == 0 && CompileErrorsReported == reportsBefore;
+  if (!OpenIfDirectives.empty() && noErrorYet && !passTwoFollows) {
     SetPlaceholder(1, OpenIfDirectives.back().first);
     ReportAtEnd(kMsgMissingEndifDirective, 432);
     stop = true;
-  } else if (InDoLastBlock && ErrorState == 0 && !passTwoFollows) {
+  } else if (InDoLastBlock && noErrorYet && !passTwoFollows) {
     ReportAtEnd(kMsgMissingEndDoLast, 464);
     stop = true;
   }

@@ -177,7 +177,7 @@ bool BoundsOf(DupLevel& l, int& low, int& high) {
 
 // Every open level has its loop at the first value: the statement's first copy.
 bool FirstCopy() {
-  for (DupLevel* l = g_dup.outer; l != nullptr; l = l->inner)
+  for (DupLevel* l = g_dup.outer; l != nullptr && l->index != -999; l = l->inner)
     if (l->index != l->low) return false;
   return true;
 }
@@ -272,9 +272,12 @@ void ExpandDuplicateBlock(DupLevel& l) {
     for (const DupStmt& st : l.stmts) {
       if (ErrorState != 0) break;
       if (st.marker) {
+        // Past its block the inner loop is over: its variable is a name
+        // again for the statements of this level after it and in its next
+        // round.
         if (l.inner != nullptr) {
           ExpandDuplicateBlock(*l.inner);
-          l.inner->index = l.inner->low;
+          l.inner->index = -999;
         }
         continue;
       }

@@ -682,6 +682,23 @@ void ExecuteExport(int run, const std::vector<std::string>& entries) {
     ReplaceAllAnsi(": ", ":", items);
     ReplaceAllAnsi(" :", ":", items);
     std::vector<std::string> expanded = ExpandItems(items, lastError);
+    // A macro's EXPORT names what it writes: a name that is no variable in
+    // use is a mistake, not a text to write (quoted texts and numbers
+    // are written as they stand).
+    if (run == -1) {
+      for (const std::string& raw : expanded) {
+        std::string item = Trim(raw);
+        item = item.substr(0, item.find(':'));
+        const unsigned char c0 = item.empty() ? '\'' : static_cast<unsigned char>(item[0]);
+        if (c0 == '\'' || std::isdigit(c0) || c0 == '.' || c0 == '-' || c0 == '+') continue;
+        const Looked v = LookUp(origin, item);
+        if (v.found && v.inUse) continue;
+        SetPlaceholder(1, item);
+        SetPlaceholder(2, "EXPORT");
+        SetError(kMsgDirectiveVarNotFound);
+        return;
+      }
+    }
     if (!t.clipboard && !append && ext == ".TXT" && !noHeader) WriteHeader(t, origin, expanded, lastError);
     ItemFlags f = sticky;
     f.Q = o.Q;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/commands.h"
 #include "core/document_state.h"
@@ -14,7 +15,9 @@
 #include "core/model.h"
 #include "documents/doc_io.h"
 #include "documents/doc_model.h"
+#include "equations/driver.h"
 #include "macros/install.h"
+#include "macros/macro_file_commands.h"
 #include "shell/file_commands.h"
 #include "solver/text_test_fixture.h"
 
@@ -127,6 +130,54 @@ TEST_F(MacroDocumentTest, ResetTakesNamesOutOfTheMacroAssignedList) {
   EXPECT_EQ(MacroAssignedVariables(), std::vector<std::string>{"Y"});
   EXPECT_EQ(MainBlock().Var(VariableIndexByName(MainBlock(), "X")).InUse, 0);
   EXPECT_LT(MainBlock().Var(VariableIndexByName(MainBlock(), "Y")).InUse, 0);
+}
+
+// A macro's assignment applies while it runs: SAVE writes the document's own
+// equations and values, and the document solves afterwards, opened again or
+// solved in place.
+TEST_F(MacroDocumentTest, AMacrosAssignmentIsNeverSavedAsTheDocuments) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  std::ofstream(Path("doc.txt")) << "x = 1\ny = 2*x\n";
+  const std::string after = Path("after.zor");
+  RunMacroText("m", "OPEN '" + Path("doc.txt") + "'\nSOLVE\nx = 5\nz = x + 1\nSAVE '" + after + "'\n", dir_);
+  ASSERT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  auto value = [](const char* name) { return MainBlock().Var(VariableIndexByName(MainBlock(), name)).Value; };
+  EXPECT_EQ(value("Z"), 6) << "the macro's x applied while it ran";
+  CompileEquations(false, true);
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(value("Y"), 2);
+  ASSERT_TRUE(ReadDocumentFile(false, after));
+  CompileEquations(false, true);
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_EQ(value("Y"), 2);
+}
+
+// EXPORT of a name that is no variable is an error, not a text written as a
+// value.
+TEST_F(MacroDocumentTest, ExportOfANameThatIsNoVariableIsAnError) {
+  editor.SetText("z = 2\n");
+  CompileEquations(false, true);
+  RunMacroText("m", "EXPORT '" + Path("d1.csv") + "' z, 'text'\n", dir_);
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_TRUE(fs::exists(Path("d1.csv")));
+  RunMacroText("m", "EXPORT '" + Path("d2.csv") + "' z, nosuch\n", dir_);
+  EXPECT_EQ(LoadMessage(ErrorState), "Variable NOSUCH in the EXPORT directive was not found.");
+  EXPECT_FALSE(fs::exists(Path("d2.csv")));
+}
+
+// SAVESOL after a Solve that failed (ONERROR went on) writes no guesses as a
+// solution; after a Solve that solved, it writes the solution.
+TEST_F(MacroDocumentTest, SaveSolWritesOnlyASolutionThatStands) {
+  Commands().Add({"Solve", "Solve", "F2", nullptr, [] { CompileEquations(false, true); }});
+  std::ofstream(Path("bad.txt")) << "y^2 = -1\n";
+  std::ofstream(Path("good.txt")) << "y = 2\n";
+  RunMacroText("m", "OPEN '" + Path("bad.txt") + "'\nONERROR GOTO 9\nSOLVE\n9: ONERROR GOTO 0\nSAVESOL '" + Path("bad.sol") + "'\n",
+               dir_);
+  EXPECT_EQ(LoadMessage(ErrorState), "SAVESOL: the last Solve found no solution, so there is no solution to save.");
+  EXPECT_FALSE(fs::exists(Path("bad.sol")));
+  RunMacroText("m", "OPEN '" + Path("good.txt") + "'\nSOLVE\nSAVESOL '" + Path("good.sol") + "'\n", dir_);
+  EXPECT_EQ(ErrorState, 0) << LoadMessage(ErrorState);
+  EXPECT_TRUE(fs::exists(Path("good.sol")));
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ namespace zor {
 namespace {
 
 constexpr int kMaxLabels = 100;
+// VariableRec::InUse: a value a macro statement gave, and a value known.
+constexpr int16_t kInUseMacroValue = -4;
+constexpr int16_t kInUseKnown = -1;
 constexpr int kFirstLoopLabel = 85000;
 
 // The state of the one macro run (only one runs at a time).
@@ -1059,6 +1062,10 @@ void RunMacroText(const std::string& source, const std::string& text, const std:
     routes.MacroLogOn = true;
     MacroLogLine("Stopping at: " + NowText());
   }
+  // The values the macro gave apply while it runs: after it, they are values
+  // the document's next compile may set again (its own equations stand).
+  for (VariableRec& v : MainBlock().Variable)
+    if (v.InUse == kInUseMacroValue) v.InUse = kInUseKnown;
   routes.MacroRunning = heldRoutes.MacroRunning;
   routes.MacroLogOn = heldRoutes.MacroLogOn;
   routes.MacroLogFile = heldRoutes.MacroLogFile;

@@ -18,6 +18,7 @@
 #include "core/varupkeep.h"
 #include "core/write_access.h"
 #include "documents/doc_io.h"
+#include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
 
@@ -116,6 +117,9 @@ void MacroOpenCommand(std::string& statement, MacroCommandContext& ctx) {
     }
     return;
   }
+  // Nothing of the new document is solved yet: a failure of the last
+  // document's Solve is not this one's.
+  ClearSolveReport();
   SetCurrentBlock(nullptr);
   for (const VariableRec& v : saved) {
     if (VariableIndexByName(MainBlock(), v.UCName) > 0) continue;

@@ -16,6 +16,7 @@
 #include "core/values.h"
 #include "core/write_access.h"
 #include "equations/save_dialogs.h"
+#include "equations/solution_state.h"
 #include "equations/vartable.h"
 #include "macros/macro_arguments.h"
 #include "macros/macro_table_arguments.h"
@@ -479,6 +480,14 @@ void MacroSaveToFileCommand(std::string& statement, MacroCommandContext& ctx) {
     LogMacroStatement(s.log + a.file, ctx);
     const std::string keyword = s.keyword;
     if (keyword == "SAVESOL") {
+      // After a Solve that failed (ONERROR went on) the values are the last
+      // iteration's, not a solution: they are not written as one.
+      const SolveReport& last = LastSolveReport();
+      if (!SolutionAvailable() && last.ran && last.error != 0) {
+        StoredMessageText = "SAVESOL: the last Solve found no solution, so there is no solution to save.";
+        SetError(kMsgStoredText);
+        return;
+      }
       // The listing goes into the working folder's file, never one found on
       // the search path.
       const std::optional<std::string> target = MacroWriteTarget(Unquoted(a.file));

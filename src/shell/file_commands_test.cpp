@@ -414,6 +414,20 @@ TEST_F(FileCommandsTest, CommandsDuringACalculationOnlySetError58) {
   Shell().CalculationsRunning = false;
 }
 
+// A backup copy (AutoSave's, the LaTeX report's) is no step of the user's
+// work: the macro being recorded gets no SAVE line for it; a save does.
+TEST_F(FileCommandsTest, BackupCopiesAreNotRecordedIntoTheMacro) {
+  OpenDocument().FileName = Path("rec.zor");
+  editor.SetText("x = 2\n");
+  MarkDocumentChanged();
+  macro.lines.clear();
+  ASSERT_EQ(WriteAutoSaveBackup(), Path("~rec.zor"));
+  EXPECT_TRUE(fs::exists(Path("~rec.zor")));
+  EXPECT_TRUE(macro.lines.empty()) << macro.lines.front();
+  ASSERT_TRUE(SaveDocument(Path("rec.zor")));
+  EXPECT_EQ(macro.lines, std::vector<std::string>{"SAVE " + Path("rec.zor")});
+}
+
 TEST_F(FileCommandsTest, AutoSaveBacksUpChangedNamedDocumentsOnly) {
   InstallMacroRecorder(nullptr);  // not recording
   EXPECT_EQ(AutoSaveDecision(), AutoSaveStep::Nothing);  // unchanged

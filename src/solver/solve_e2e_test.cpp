@@ -266,6 +266,23 @@ TEST_F(SolveText, ColebrookFrictionFactor) {
   EXPECT_NEAR(Value("f"), 1 / (sv * sv), 1e-12);
 }
 
+// DUPLICATE makes the equations its statements make written out: a name that
+// is an inner level's loop variable is that variable only inside the inner
+// level.
+TEST_F(SolveText, DuplicateCopiesAreTheStatementsWrittenOut) {
+  const struct {
+    const char* text;
+    std::vector<std::pair<const char*, double>> values;
+  } cases[] = {
+      {"jj = 10\nDUPLICATE i=1,2\n  B[i] = jj\n  DUPLICATE jj=1,2\n    A[i,jj] = i*jj\n  END\n  C[i] = jj + i\nEND",
+       {{"B[1]", 10}, {"B[2]", 10}, {"C[1]", 11}, {"C[2]", 12}, {"A[2,2]", 4}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Solve(c.text), 0) << c.text << ": " << alerts.last_text;
+    for (const auto& [name, value] : c.values) EXPECT_NEAR(Value(name), value, 1e-12) << c.text << ": " << name;
+  }
+}
+
 TEST_F(SolveText, DuplicatedEquationsAreSingular) {
   EXPECT_EQ(Solve("x+y=3\nx+y=3"), 19) << alerts.last_text;
   EXPECT_NE(alerts.last_text.find("Block 1"), std::string::npos) << alerts.last_text;

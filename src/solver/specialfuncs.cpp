@@ -1,5 +1,7 @@
 #include "solver/specialfuncs.h"
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 #include <cfenv>
@@ -355,6 +357,11 @@ std::string RandomValueKey(std::string_view equationText, int run) {
 void ClearRandomValueMemory() {
   ValuesByKey().clear();
   ValuesByRecord().clear();
+}
+
+void SeedRandomValuesFromClock() {
+  const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+  Generator().seed(static_cast<uint64_t>(ticks));
 }
 
 double RandomValue(const EquationRec* eqn, int kind, double p1, double p2, double seed,

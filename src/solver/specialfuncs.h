@@ -56,6 +56,10 @@ double ConvertTempByName(std::string_view from, std::string_view to, double T);
 // generator is reseeded with its rounded value first. The value is remembered
 // per equation text and table run (two calls in one equation share it) when
 // remember is true; otherwise a fresh value is drawn.
+// Seeds the generator of RandomValue from the clock: each process draws its
+// own values until a seed argument asks for a sequence again. Run once at
+// start-up.
+void SeedRandomValuesFromClock();
 double RandomValue(const EquationRec* eqn, int kind, double p1, double p2, double seed,
                    bool remember);
 // The key under which a value is remembered: the upper-case text of the

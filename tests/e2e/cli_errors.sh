@@ -37,5 +37,18 @@ said() {  # name, command, input text, expected on stderr, not expected on stder
 said compile_loop_limit "$cli compile $tmp/in.txt" $'MODULE M(a : s)\n  n = a + 1\n  DUPLICATE i=1,n\n    x[i] = i\n  END\n  s = x[1]\nEND\nCALL M(3 : y)' \
   "n cannot be passed as a parameter" "Calculations cancelled by user."
 said convert_unwritable "$cli convert $tmp/in.txt $tmp/no/such/folder/x.zor" $'x = 1\ny = 2' "x.zor was not saved" "Line 1:"
+# A call that gives a routine more array elements than it declares is refused
+# with that message alone.
+said too_many_elements "$cli solve $tmp/in.txt" $'PROCEDURE p(y, x[1..2] : w)\n  w := x[2] + y\nEND\nTin[1..4] = [1, 2, 3, 4]\nCALL p(1, Tin[1..4] : r)' \
+  "Array Tin in PROCEDURE p can have a maximum of 2 elements, but 4 were supplied." "Stack error"
+# An error inside an open $IF stops the text: the open $IF is no second error.
+said if_error "$cli solve $tmp/in.txt" $'$IF UNITSYSTEM(SI)\ny = (x\n$ENDIF' "unmatched parentheses" "Missing \$ENDIF"
+# Random without a seed draws new values in each run of the program; with a
+# seed it gives the same value every time.
+printf '%s\n' 'r = Random(0, 1)' 'q = Random(0, 2)' 's = Random(0, 1, 7)' > "$tmp/in.txt"
+"$cli" solve "$tmp/in.txt" > "$tmp/r1" 2>&1; "$cli" solve "$tmp/in.txt" > "$tmp/r2" 2>&1
+if [ "$(grep -i '^[rq]\b' "$tmp/r1")" != "$(grep -i '^[rq]\b' "$tmp/r2")" ] && [ "$(grep -i '^s\b' "$tmp/r1")" = "$(grep -i '^s\b' "$tmp/r2")" ] && grep -qi '^s\b' "$tmp/r1"
+then pass=$((pass+1)); echo "ok random_seeded_at_start"
+else fail=$((fail+1)); echo "FAIL random_seeded_at_start: $(cat "$tmp/r1" "$tmp/r2")"; fi
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -1545,6 +1545,13 @@ struct Checker {
       }
       break;
     }
+    // A call that gives more elements than the routine declares was refused
+    // when it ran (message 186): its arguments do not line up with the
+    // parameters, and there is nothing to compare.
+    if (a > r.NIns) {
+      stop = true;
+      return;
+    }
     a = std::min(a, n);
     bool hasResult = r.NOuts == 0;  // a function answers its result variable
     std::size_t first = 1;          // Params[0] is the result slot
