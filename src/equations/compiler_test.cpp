@@ -513,7 +513,7 @@ TEST_F(CompilerTest, BlankRemovalOnEachPath) {
       {"y = T[ 1 ,  2 ]", "y=T[\xB7" "1\xB7,\xB7" "2\xB7]", 0, 0},
       {"y = CON\x01VERT(kJ/kg K, Btu/lbm R)", "y=CONVERT(kJ/kg\xB7K,Btu/lbm\xB7R)", 0, 0},
       {"y = convert(ft, m) + x", "y=convert(ft,m)+x", 0, 0},
-      {"s$ = 'a  [b c]'", "s$='a  [b\xB7" "c]'", 0, 0},
+      {"s$ = 'a  [b c]'", "s$='a  [b c]'", 0, 0},  // a bracket in a string is text
       {"x = a b", "x=a b", kMsgSyntaxMissingOperator, 0},
       {"IF x = 1", "IF x = 1", kMsgIfOutsideRoutine, 0},
       {"x = \xB7 \xB7 y", "x=\xB7 \xB7 y", kMsgSyntaxMissingOperator, 0},
