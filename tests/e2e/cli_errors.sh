@@ -15,7 +15,7 @@ check set_twice     $'x=5\nx=6'          1 "The value of variable x has been pre
 check neg_power     'y=(-8)^(1/3)'       1 "raise a negative number to a non-integer power"
 check no_variable   $'x=1\n3=4'          1 "This equation does not contain a variable."
 check open_comment  $'x=1 {never closed' 1 "Unmatched comment delimiters."
-check unit_warning  $'a=2 [m]\nb=3 [ft]\nc=a+b' 0 "Warning: The units of a [m] and b [ft] differ by a factor of 3.281."
+check unit_warning  $'a=2 [m]\nb=3 [ft]\nc=a+b' 0 "The units of a [m] and b [ft] differ by a factor of 3.281."
 # Past the variable limit the console says the limit is fixed (it has no
 # Options menu to purge from and no Help button).
 check var_limit "$(seq -f 'x%g = 1' 1 12001)" 1 "This problem has exceeded this limit.  The limit is fixed: the console program cannot raise it."
