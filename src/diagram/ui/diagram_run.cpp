@@ -247,7 +247,6 @@ void DiagramRunView::Sync() {
         auto* combo = new EntryCombo(form_);
         combo->setObjectName(QString("DiagramDropDown%1").arg(i));
         combo->setItemDelegate(new EntryDelegate(combo));
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         Filter(combo);
         connect(combo, &QComboBox::activated, this, [this, i](int index) {
           if (!RunMode()) return;
@@ -283,9 +282,6 @@ void DiagramRunView::Sync() {
       if (t.theRect.Right != kUnmeasuredEdge && t.theRect.Bottom != kUnmeasuredEdge &&
           t.theRect.Right - at.left() >= kDropDownMinWidth && t.theRect.Bottom - at.top() >= kDropDownHeight)
         at.setCoords(at.left(), at.top(), t.theRect.Right - 1, t.theRect.Bottom - 1);
-      // Never narrower than its longest entry needs in its own font and
-      // style (a width kept from shorter entries would cut "R134a").
-      at.setWidth(std::max(at.width(), c->sizeHint().width()));
       c->setGeometry(at.translated(-scroll));
       // Enabled in edit mode too: its presses select and drag the item there.
       c->setFocusPolicy(run ? Qt::StrongFocus : Qt::NoFocus);

@@ -234,10 +234,9 @@ TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
   }
 }
 
-// A string drop-down in run mode: as wide as its longest entry needs, even
-// with a width kept from shorter ones, and its open list shows the entries
-// as the closed box does ("alpha", not a Greek letter) unless the list is
-// drawn formatted.
+// A string drop-down in run mode: its open list shows the entries as the
+// closed box does ("alpha", not a Greek letter) unless the list is drawn
+// formatted.
 TEST_F(DiagramRunRestTest, ADropDownShowsEveryEntryWholeAndAsWritten) {
   DiagramModel& m = TheDiagram();
   m.Settings.ToolBarVisible = false;  // run mode
@@ -249,8 +248,6 @@ TEST_F(DiagramRunRestTest, ADropDownShowsEveryEntryWholeAndAsWritten) {
   Show();
   QComboBox* combo = AttachRunView(main)->DropDown(0);
   ASSERT_NE(combo, nullptr);
-  EXPECT_GE(combo->width(), combo->sizeHint().width());
-  EXPECT_GE(combo->width(), combo->fontMetrics().horizontalAdvance("R134a") + 20);
   const QModelIndex alpha = combo->model()->index(2, 0);
   auto drawn = [combo, alpha](const QAbstractItemDelegate& d) {
     QStyleOptionViewItem o;

@@ -204,10 +204,12 @@ class ViewsFollowSolution : public ::testing::Test {
       ctx.solutionCurrent = current;
       const std::string shown = DiagramItemText(t, ctx, MainBlockVars(), MainBlockValues());
       if (t.TextType == static_cast<uint8_t>(DiagTextType::inputvar)) {
-        EXPECT_EQ(shown, v.Name + " = " + FormatNumberUngrouped(DiagramInputValue(v), v.DisplayF));
+        const std::string want = v.Name + " = " + FormatNumberUngrouped(DiagramInputValue(v), v.DisplayF);
+        EXPECT_EQ(shown.substr(0, want.size()), want);  // units may follow
         EXPECT_NE(DiagramInputValue(v), kCleared);
       } else if (t.TextType == static_cast<uint8_t>(DiagTextType::outputvar)) {
-        if (current) EXPECT_EQ(shown, v.Name + " = " + FormatNumber(v.Value, v.DisplayF));
+        const std::string want = v.Name + " = " + FormatNumber(v.Value, v.DisplayF);
+        if (current) EXPECT_EQ(shown.substr(0, want.size()), want);
         else EXPECT_TRUE(shown.empty() || shown.find(kGreyToggle) != std::string::npos) << shown;
       }
     }
@@ -260,7 +262,9 @@ TEST_F(ViewsFollowSolution, ADiagramInputAddedAfterASolve) {
   UserTypes("y = 2*x\n");
   AddDiagramItem("x", true);
   AddDiagramItem("y", false);
-  ASSERT_EQ(DiagramTexts(DiagTextType::inputvar), std::vector<std::string>{"x = 35"});
+  const std::vector<std::string> inputs = DiagramTexts(DiagTextType::inputvar);
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0].rfind("x = 35", 0), 0u) << inputs[0];
   ExpectViewsFollowTheRecord("input and output added", {});
   ASSERT_TRUE(Solve()) << alerts.last_text;
   EXPECT_DOUBLE_EQ(Value("x"), 35);
