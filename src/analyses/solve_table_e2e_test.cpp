@@ -1003,6 +1003,19 @@ TEST_F(UncertaintyTest, TableRunsGetUncertaintyColumnsAndABandPastALimitFailsThe
   EXPECT_NE(MainBlock().Var(ky).UncertaintyPos, kNoUncertaintyRole);
 }
 
+// A module's variables are listed by the names the other windows give them,
+// never by their internal names.
+TEST_F(UncertaintyTest, AModulesVariablesAreListedByTheirShownNames) {
+  editor.SetText("MODULE CounterPass(C_h : C_c)\n  C_c = 2*C_h\nEND\nC_1 = 3\nCALL CounterPass(C_1 : C_2)\n");
+  UncertaintyDialogModel m;
+  m.Activate(false);
+  std::vector<std::string> names;
+  for (const auto* list : {&m.Calculated, &m.Measured})
+    for (const UncertaintyItem& i : *list) names.push_back(i.Name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "CounterPass\\1: C_c"), names.end()) << ::testing::PrintToString(names);
+  for (const std::string& n : names) EXPECT_EQ(n.find('@'), std::string::npos) << n;
+}
+
 TEST_F(UncertaintyTest, MeasuredVariableWithoutUncertaintyKeepsTheDialogOpen) {
   editor.SetText("x = 10\ny = 2*x");
   UncertaintyDialogModel m;

@@ -61,10 +61,12 @@ void UncertaintyDialogModel::Activate(bool tableMode) {
       if (k < 1 || k > m.NVars()) continue;
       const VariableRec& v = m.Var(k);
       if (v.isStringVar) continue;
+      // A module's variable by the name the other windows give it.
+      const std::string name = DisplayVariableName(v.Name);
       if (v.InUse > 0) {
-        Calculated.push_back({k, v.Name, Contains(u.CalcVars, k) || v.UncertaintyPos == 0});
+        Calculated.push_back({k, name, Contains(u.CalcVars, k) || v.UncertaintyPos == 0});
       } else if (v.InUse < 0) {
-        Measured.push_back({k, v.Name, Contains(u.MeasVars, k)});
+        Measured.push_back({k, name, Contains(u.MeasVars, k)});
       }
     }
     return;
@@ -210,7 +212,7 @@ std::string MeasuredGridModel::CellText(int row, int col) const {
   if (v == nullptr) return {};
   const double value = v->Value == -9999 ? v->HoldValue : v->Value;
   switch (col) {
-    case 0: return v->Name;
+    case 0: return DisplayVariableName(v->Name);
     case 1: return value == -9999 || IsNotSet(value) ? std::string() : FormatNumber(value, v->DisplayF);
     case 2: return v->Units;
     case 3:

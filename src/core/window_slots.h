@@ -39,6 +39,13 @@ inline constexpr int kWindowTableSize = 14;
 // stores.
 inline constexpr int kLoopedWindowSlots = 12;
 
+// The windows that show a solution's values: a change of the equations
+// closes those shown, and while no solution of the current equations stands
+// the Windows menu offers none of those that show only a solution (Solution,
+// Arrays, Integral Tables).
+inline constexpr int kResultWindowSlots[] = {kSlotSolution, kSlotResiduals, kSlotArrays,
+                                             kSlotIntegral, kSlotFormatted, kSlotCompFlow};
+
 // Window name of a slot as given to Windows() ("Equations", "Solution", ...);
 // "" for the Debug window's slot and out of range.
 const char* WindowSlotName(int slot);

@@ -21,6 +21,7 @@
 #include "core/values.h"
 #include "core/window_slots.h"
 #include "equations/compile_state.h"
+#include "equations/diagram_inputs.h"
 #include "equations/special_names.h"
 #include "equations/solution_state.h"
 #include "tables/table_model.h"
@@ -86,7 +87,13 @@ void LoadShow(const DiagramModel& m, DiagramEditBox& box, int item, bool editMod
     box.ChangingEdit = false;
     return;  // the drop-down is the control; the box stays as it is
   }
+  // A number input opens on the value the next calculation takes, as the
+  // item shows it.
   box.Text = t.theText;
+  if (ValidMain(t.VarNo) && !MainBlock().Var(t.VarNo).isStringVar) {
+    const VariableRec& v = MainBlock().Var(t.VarNo);
+    box.Text = FormatNumberUngrouped(DiagramInputValue(v), v.DisplayF);
+  }
   box.ChangingEdit = false;
   box.Visible = !editMode;
 }

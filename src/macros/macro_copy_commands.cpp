@@ -153,7 +153,7 @@ void CopyPlot(std::string rest) {
   rq.Caption = PlotTabCaption(plots, number);
   std::vector<uint8_t> png;
   std::string reason;
-  if (!PlotPictures().PictureBytes(*plots.Tab(number), rq, png, reason)) {
+  if (!PlotPictures().PictureBytes(*PlotTabForPicture(number), rq, png, reason)) {
     SetMacroError("The plot was not copied: " + reason + ".");
     return;
   }

@@ -381,7 +381,7 @@ void MacroSavePlotCommand(std::string& statement, MacroCommandContext& ctx) {
     r.Resolution = resolution;
     r.Color = FormatInfo().CopyPlotInColor;
     r.Caption = PlotTabCaption(Plots(), number);
-    written = PlotPictures().WritePicture(*Plots().Tab(number), r, reason);
+    written = PlotPictures().WritePicture(*PlotTabForPicture(number), r, reason);
   }
   if (!written) SetMacroError("SAVEPLOT could not write " + file + ": " + reason);
 }

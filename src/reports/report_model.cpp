@@ -396,7 +396,8 @@ bool InsertedVarChanged(ReportVarRec& e, int t) {
 // ---- Plots ----
 
 bool ReportPlotPicture(int number, RichPicture& picture, std::string& reason) {
-  PlotTab* tab = Plots().Tab(number);
+  // The plot as the Plot window would show it now, hidden or not.
+  PlotTab* tab = PlotTabForPicture(number);
   if (tab == nullptr) {
     reason = "there is no plot " + std::to_string(number);
     return false;

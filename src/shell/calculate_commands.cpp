@@ -21,6 +21,7 @@
 #include "core/model_events.h"
 #include "core/numformat.h"
 #include "core/options.h"
+#include "core/window_slots.h"
 #include "core/prefs.h"
 #include "core/run_context.h"
 #include "core/solution_values.h"
@@ -153,7 +154,7 @@ void CloseResultWindows() {
   ReleaseIfExists(kSlotDebug);
   if (FormatInfo().HideSolution) {
     ForgetSolution();
-    for (int slot : {kSlotSolution, kSlotResiduals, kSlotArrays, kSlotFormatted, kSlotCompFlow})
+    for (int slot : kResultWindowSlots)
       if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
   }
   if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();

@@ -450,11 +450,14 @@ void RegisterMenuCommands(CommandRegistry& reg) {
            [] { ShowTableWindow(kTableParametric, 0); }});
   reg.Add({"ShowLookup", "&Lookup Tables", "Ctrl+L", [] { return HasTables(kTableLookup); },
            [] { ShowTableWindow(kTableLookup, 0); }});
-  reg.Add({"ShowArrays", "Arra&ys", "Ctrl+Y", exists(kSlotArrays), [] {
+  // The Arrays and Integral tables show a solution: offered while one of the
+  // current equations stands, as the Solution window is.
+  auto solved = [](int slot) { return [slot] { return ChildWindows().Exists(slot) && SolutionAvailable(); }; };
+  reg.Add({"ShowArrays", "Arra&ys", "Ctrl+Y", solved(kSlotArrays), [] {
              Bring(kSlotArrays);
              RecordMacroLine("ShowWindow Arrays");
            }});
-  reg.Add({"ShowIntegralTable", "&Integral Tables", "Ctrl+I", exists(kSlotIntegral), [] {
+  reg.Add({"ShowIntegralTable", "&Integral Tables", "Ctrl+I", solved(kSlotIntegral), [] {
              Bring(kSlotIntegral);
              RecordMacroLine("ShowWindow IntegralTable");
            }});

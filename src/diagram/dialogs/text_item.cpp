@@ -12,6 +12,7 @@
 #include "core/textutil.h"
 #include "core/values.h"
 #include "diagram/editing.h"
+#include "equations/diagram_inputs.h"
 #include "equations/vartable.h"
 #include "plots/dialogs/object_props.h"
 
@@ -408,7 +409,10 @@ bool TextItemDialogModel::SingleOk(TextOkResult& r) {
       t.Slider.reset();
     }
     if (!t.DropDown) t.Justification = 0;
-    const double shown = IsNotSet(v.Value) ? v.Guess : v.Value;
+    // The value the next calculation takes: the variable's, the one a
+    // compile set aside, else its guess (never the cleared mark a compile
+    // leaves).
+    const double shown = DiagramInputValue(v);
     t.theText = FormatNumber(shown, v.DisplayF);
     if (!isString) t.Value = shown;
     if (SliderShown() && Slider) {

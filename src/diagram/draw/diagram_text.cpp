@@ -11,6 +11,7 @@
 #include "core/values.h"
 #include "core/varupkeep.h"
 #include "diagram/modes.h"
+#include "equations/diagram_inputs.h"
 #include "plots/draw/plot_objects.h"
 
 namespace zor {
@@ -270,6 +271,7 @@ DiagramVarFn MainBlockVars() {
     v.isString = r.isStringVar;
     if (r.Value != kCleared && !IsNotSet(r.Value)) v.value = r.Value;
     if (r.HoldValue != kCleared && !IsNotSet(r.HoldValue)) v.hold = r.HoldValue;
+    if (!r.isStringVar) v.inputText = FormatNumberUngrouped(DiagramInputValue(r), r.DisplayF);
     v.name = r.Name;
     if (!r.Units.empty() && r.Units != "-") v.units = ResolveUnitString(r.Units, 0, false);
     const DecForm f = r.DisplayF;
@@ -307,7 +309,7 @@ std::string DiagramItemText(const DiagramTextRec& t, const DiagramTextContext& c
   if (type == DiagTextType::inputvar) {
     const DiagramVarView v = vars(t.VarNo);
     if (t.DropDown) return t.ShowVar && v.exists ? v.name + "= " : " ";
-    std::string s = t.theText;
+    std::string s = v.inputText ? *v.inputText : t.theText;
     if (t.Slider && v.exists && v.value && v.format) s = v.format(*v.value);
     if (t.WithUnits && !v.units.empty()) s += "  [" + FormatUnitsCode(v.units, ctx.formattedNames) + "]";
     if (t.ShowVar && v.exists) s = v.name + " = " + s;
@@ -365,7 +367,7 @@ bool DrawDiagramTextItem(PlotCanvas& c, const DiagramModel& m, DiagramTextRec& t
   const bool dropDown = input && t.DropDown.has_value();
   int valueWidth = 0;
   if (input && !dropDown) {
-    std::string value = t.theText;
+    std::string value = var.inputText ? *var.inputText : t.theText;
     if (t.Slider && var.value && var.format) value = var.format(*var.value);
     valueWidth = c.TextWidth(var.isString ? value : PrintedGreyText(value));
     t.UnitsWidth = 0;

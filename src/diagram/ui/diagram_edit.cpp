@@ -54,6 +54,7 @@ namespace {
 // in front); an entry leaves with its window.
 std::map<const TDiagramForm*, DiagramEditController*> g_controllers;  // one per Diagram window
 TDiagramForm* g_current = nullptr;  // the Diagram window worked in last
+PasteFormatChooser g_pasteFormat;   // installed by the program
 
 DiagramKeys KeysOf(Qt::KeyboardModifiers m) {
   return {(m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, (m & Qt::AltModifier) != 0};
@@ -265,6 +266,8 @@ class DiagramEditOverlay : public QWidget {
 };
 
 // ---- Set-up ----
+
+void InstallPasteFormatChooser(PasteFormatChooser chooser) { g_pasteFormat = std::move(chooser); }
 
 DiagramEditController::DiagramEditController(TDiagramForm* form)
     : QObject(form), form_(form), mouse_(TheDiagram(), sel_, form->DiagramWindowNo()) {
@@ -1265,8 +1268,19 @@ void DiagramEditController::Paste() {
     Changed();
     return;
   }
+  // Another program's picture or text: the user chooses the format first,
+  // and a cancelled choice adds nothing.
   const PastedPicture pic = PictureFromMime(mime);
-  if (!pic.Bytes.isEmpty()) {
+  bool takePicture = !pic.Bytes.isEmpty();
+  bool takeText = !takePicture && mime->hasText();
+  if (!takePicture && !takeText) return;
+  if (g_pasteFormat) {
+    const std::optional<QString> chosen = g_pasteFormat(mime, form_);
+    if (!chosen) return;
+    takePicture = *chosen == "image" && !pic.Bytes.isEmpty();
+    takeText = !takePicture && mime->hasText();
+  }
+  if (takePicture) {
     TakeUndoCopy(w.m, w.windowNo, form_->width(), form_->height());
     std::vector<uint8_t> bytes;
     const QImage img = mime->hasImage() ? qvariant_cast<QImage>(mime->imageData()) : QImage();
@@ -1290,7 +1304,7 @@ void DiagramEditController::Paste() {
     Changed();
     return;
   }
-  if (mime->hasText()) {
+  if (takeText) {
     TakeUndoCopy(w.m, w.windowNo, form_->width(), form_->height());
     if (AddPastedText(w, mime->text().toStdString(), form_->width(), form_->height()) < 0) return;
     MarkDocumentChanged();

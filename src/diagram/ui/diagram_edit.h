@@ -13,7 +13,10 @@
 #pragma once
 #include <QObject>
 #include <QPoint>
+#include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "diagram/draw_tools.h"
 #include "diagram/editing.h"
@@ -25,6 +28,7 @@ class QMouseEvent;
 class QToolButton;
 class QFrame;
 class QMimeData;
+class QWidget;
 
 namespace zor {
 
@@ -165,6 +169,14 @@ class DiagramEditController : public QObject {
 
 DiagramEditController* InstallDiagramEditing(TDiagramForm* form);
 DiagramEditController* DiagramEditing(const TDiagramForm* form);
+// A paste of what another program put on the clipboard (a picture, text)
+// asks which of its formats to take: the chooser answers "image" for the
+// picture, "text/plain" or "text/rtf" for the text, nothing when cancelled.
+// The program installs the shared "Select clipboard format to paste" dialog;
+// without a chooser the picture is taken before the text.
+using PasteFormatChooser = std::function<std::optional<QString>(const QMimeData* data, QWidget* parent)>;
+void InstallPasteFormatChooser(PasteFormatChooser chooser);
+
 // The Diagram window the user worked in last (the main one at first).
 TDiagramForm* CurrentDiagramForm();
 // Search > Find in the Diagram: asks for a variable's name ("Find Variables")

@@ -105,23 +105,6 @@ int DrawRuns(QPainter& p, const QFont& base, int x, int baseline, const std::str
   return x - start + 2;
 }
 
-// The drop-down entries of a "Format display" list, drawn as runs.
-class EntryDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem o = option;
-    initStyleOption(&o, index);
-    p->save();
-    if (o.state & QStyle::State_Selected) p->fillRect(o.rect, o.palette.highlight());
-    else p->fillRect(o.rect, o.palette.base());
-    p->setPen(o.state & QStyle::State_Selected ? o.palette.highlightedText().color() : o.palette.text().color());
-    const QFontMetrics fm(o.font);
-    DrawRuns(*p, o.font, o.rect.left() + 2, o.rect.top() + 2 + fm.ascent(), index.data().toString().toStdString());
-    p->restore();
-  }
-};
-
 // A combo box whose closed face draws the chosen entry as runs too.
 class EntryCombo : public QComboBox {
  public:
@@ -140,6 +123,29 @@ class EntryCombo : public QComboBox {
     const QFontMetrics fm(font());
     DrawRuns(p, font(), 4, (height() + fm.ascent() - fm.descent()) / 2, currentText().toStdString());
   }
+};
+
+// The drop-down entries of a "Format display" list, drawn as runs; the
+// entries of any other list read as the closed box shows them ("alpha", not
+// a Greek letter).
+class EntryDelegate : public QStyledItemDelegate {
+ public:
+  explicit EntryDelegate(EntryCombo* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!combo_->formatted) return QStyledItemDelegate::paint(p, option, index);
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    p->save();
+    if (o.state & QStyle::State_Selected) p->fillRect(o.rect, o.palette.highlight());
+    else p->fillRect(o.rect, o.palette.base());
+    p->setPen(o.state & QStyle::State_Selected ? o.palette.highlightedText().color() : o.palette.text().color());
+    const QFontMetrics fm(o.font);
+    DrawRuns(*p, o.font, o.rect.left() + 2, o.rect.top() + 2 + fm.ascent(), index.data().toString().toStdString());
+    p->restore();
+  }
+
+ private:
+  EntryCombo* combo_;
 };
 
 QAction* FindAction(const char* id) {

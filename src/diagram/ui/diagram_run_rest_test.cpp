@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSlider>
 #include <functional>
@@ -230,6 +232,37 @@ TEST_F(DiagramRunRestTest, AControlChangeGreysTheLastResultsAsATypedInputDoes) {
     MainBlock().Var(kx).Value = x0;
     AttachRunView(main)->Sync();
   }
+}
+
+// A string drop-down in run mode: its open list shows the entries as the
+// closed box does ("alpha", not a Greek letter) unless the list is drawn
+// formatted.
+TEST_F(DiagramRunRestTest, ADropDownShowsEveryEntryWholeAndAsWritten) {
+  DiagramModel& m = TheDiagram();
+  m.Settings.ToolBarVisible = false;  // run mode
+  const int f = Var("R$", InternString("R717"), true);
+  DiagramTextRec& dd = Input(f, {20, 90, 60, 112}, "R717");
+  dd.DropDown = DiagramDropDown{{"R717", "R134a", "alpha"}};
+  dd.DropDownIndex = 0;
+  dd.DropDownWidth = 30;
+  Show();
+  QComboBox* combo = AttachRunView(main)->DropDown(0);
+  ASSERT_NE(combo, nullptr);
+  const QModelIndex alpha = combo->model()->index(2, 0);
+  auto drawn = [combo, alpha](const QAbstractItemDelegate& d) {
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, 120, 22);
+    o.font = combo->font();
+    o.palette = combo->palette();
+    o.state = QStyle::State_Enabled;
+    QImage img(120, 22, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    d.paint(&p, o, alpha);
+    return img;
+  };
+  const QStyledItemDelegate plain;
+  EXPECT_EQ(drawn(*combo->itemDelegate()), drawn(plain));
 }
 
 TEST_F(DiagramRunRestTest, DropDownInEditModeSelectsAndCtrlDragsTheItem) {

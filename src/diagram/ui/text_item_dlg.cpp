@@ -83,12 +83,16 @@ TDiagTextDlg::TDiagTextDlg(TextItemDialogModel& m, QWidget* parent) : TDlgForm(p
   top->addLayout(right, 2);
 
   KindGroup = new QGroupBox(this);
-  auto* kinds = new QHBoxLayout(KindGroup);
+  // Two rows of two, so that the kinds read whole in the left column.
+  auto* kinds = new QGridLayout(KindGroup);
   TextRB = new QRadioButton("Text");
   InputRB = new QRadioButton("Input variable");
   OutputRB = new QRadioButton("Output variable");
   FormattedRB = new QRadioButton("Formatted text");
-  for (QRadioButton* b : {TextRB, InputRB, OutputRB, FormattedRB}) kinds->addWidget(b);
+  kinds->addWidget(TextRB, 0, 0);
+  kinds->addWidget(InputRB, 0, 1);
+  kinds->addWidget(FormattedRB, 1, 0);
+  kinds->addWidget(OutputRB, 1, 1);
   KindGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   left->addWidget(KindGroup);
 

@@ -252,6 +252,12 @@ bool PlotPictureService::ReportPicture(PlotTab&, const PictureRequest&, zor::Rep
 }
 std::vector<uint8_t> PlotPictureService::Thumbnail(PlotTab&, bool) { return {}; }
 
+PlotTab* PlotTabForPicture(int number) {
+  PlotTab* tab = Plots().Tab(number);
+  if (tab != nullptr && !tab->Is3D() && RefreshHotWiredCurves(*tab)) Plots().Freshen(number);
+  return tab;
+}
+
 std::vector<uint8_t> DiagramPlotPicture(PlotTab& tab, std::string& reason) {
   RefreshHotWiredCurves(tab);
   PictureRequest rq;
@@ -283,7 +289,7 @@ std::string SavePlotMacroLine(int number, const std::string& path) {
 
 bool WritePlotTabPicture(int number, const std::string& path, int resolution, int quality, std::string& reason) {
   PlotList& list = Plots();
-  PlotTab* tab = list.Tab(number);
+  PlotTab* tab = PlotTabForPicture(number);
   if (tab == nullptr) {
     reason = "there is no plot " + std::to_string(number);
     return false;

@@ -148,6 +148,13 @@ class PlotPictureService {
 PlotPictureService& PlotPictures();
 void InstallPlotPictureService(PlotPictureService* s);
 
+// Tab `number` (1-based) made ready to be drawn outside the Plot window (the
+// Report, a file, the clipboard): its curves that follow their tables are
+// brought up to date first, as the window does when it shows the tab, so
+// that a picture made while the window is hidden shows the current tables.
+// Nullptr when there is no such tab.
+PlotTab* PlotTabForPicture(int number);
+
 // The caption of tab `number` (1-based) as the tab strip shows it.
 std::string PlotTabCaption(const PlotList& list, int number);
 

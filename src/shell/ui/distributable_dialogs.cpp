@@ -701,7 +701,9 @@ bool TSAStartup::LoadPicture(const QByteArray& bytes, StartupKind kind) {
 
 void TSAStartup::showEvent(QShowEvent* e) {
   const QSize pic = image_->pixmap().size();
-  setFixedSize(pic.width(), pic.height() + panel_->sizeHint().height());
+  // Without a picture the box is its OK button, whole.
+  image_->setVisible(!pic.isEmpty());
+  setFixedSize(std::max(pic.width(), panel_->sizeHint().width()), pic.height() + panel_->sizeHint().height());
   if (QScreen* s = screen()) {
     const QRect g = s->availableGeometry();
     const int left = std::max(0, (g.width() - width()) / 2);

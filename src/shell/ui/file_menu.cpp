@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <unistd.h>
+#include <memory>
 
 #include "app/commands.h"
 #include "shell/file_commands.h"
@@ -53,11 +54,15 @@ bool FolderWritable(const std::string& folder) { return !folder.empty() && ::acc
 // that may not be registered.
 void OpenPage(const std::string& path) { ShowHelpPage(path); }
 
-void ShowManual(MainFrame* frame) {
+// Shows the manual; a manual that could not be shown sets `withdrawn`, which
+// the item's enabled test reads, so that no later update of the menus offers
+// it again in this run.
+void ShowManual(MainFrame* frame, const std::shared_ptr<bool>& withdrawn) {
   const std::string manual = ManualToShow();
   if (manual.empty()) return;
   QPointer<MainFrame> f(frame);
-  auto noViewer = [f, manual] {
+  auto noViewer = [f, manual, withdrawn] {
+    *withdrawn = true;
     // The path lets the user open the manual with a program of their own.
     SetPlaceholder(1, manual);
     Alert(LoadMessage(kMsgPDFViewerNotFound), kAlertWarning, true);
@@ -130,8 +135,9 @@ void RegisterHelpCommands(CommandRegistry& reg, MainFrame* frame) {
              const std::string a = WebAddresses().Website;
              if (!a.empty()) OpenLink(QString::fromStdString(a));
            }});
-  reg.Add({"Manual", "ZOR &Manual (PDF)", "", [] { return !ManualPath().empty(); },
-           [frame] { ShowManual(frame); }});
+  auto manualWithdrawn = std::make_shared<bool>(false);
+  reg.Add({"Manual", "ZOR &Manual (PDF)", "", [manualWithdrawn] { return !*manualWithdrawn && !ManualPath().empty(); },
+           [frame, manualWithdrawn] { ShowManual(frame, manualWithdrawn); }});
   reg.Add({"NewFeatures", "&New Features", "", [] { return !NewFeaturesPath().empty(); },
            [] { OpenPage(NewFeaturesPath()); }});
   reg.Add({"InstantUpdate", "ZOR Instant Update", "",

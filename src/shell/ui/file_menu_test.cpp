@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "app/child_windows.h"
+#include "app/commands.h"
 #include "app/engine.h"
 #include "core/programs.h"
 #include "shell/program.h"
@@ -195,6 +196,10 @@ TEST_F(FileMenuTest, FileAndHelpMenusShowRecentFilesAndTheSaveMark) {
     QApplication::processEvents();
     EXPECT_NE(alerts.last_text.find("A PDF viewer was not found to show " + ManualPath()), std::string::npos)
         << alerts.last_text;
+    // The item stays disabled through the next update of the menus.
+    EXPECT_FALSE(Commands().IsEnabled("Manual"));
+    RefreshHelpMenu(frame.get());
+    EXPECT_FALSE(frame->Action("Manual")->isEnabled());
     SetDocumentOpener(opener);
   }
 }

@@ -219,6 +219,28 @@ TEST_F(HelpKeyTest, ATopicOpensAtTheSectionOfItsDialog) {
   }
 }
 
+// Every topic that names a section opens at a heading of that name (F1 in New
+// Parametric Table, Insert Variable, the Residuals window ...), never at the
+// top of its page.
+TEST_F(HelpKeyTest, EveryTopicOpensAtTheSectionItNames) {
+  int checked = 0;
+  for (int context : MappedHelpContexts()) {
+    const std::string section = HelpSectionFor(context);
+    // The function pages are made from the function tables, headed by them.
+    if (section.empty() || context == 36) continue;
+    ShowHelpContext(context);
+    THelpWindow* h = HelpWindow();
+    ASSERT_NE(h, nullptr);
+    QApplication::processEvents();
+    const QString shown = h->Browser()->textCursor().block().text();
+    EXPECT_TRUE(shown.contains(QString::fromStdString(section), Qt::CaseInsensitive))
+        << context << " " << section << ": " << shown.toStdString();
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+  EXPECT_EQ(HelpSectionFor(396), "The Report window");  // the Report and its Insert Variable
+}
+
 // A box without a topic of its own (the Diagram's Find Variables question)
 // opens the page of the window it was asked over.
 TEST_F(HelpKeyTest, F1InABoxWithoutItsOwnTopicOpensThePageOfTheWindowInFront) {

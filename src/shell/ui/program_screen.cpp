@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "app/commands.h"
+#include "diagram/ui/diagram_edit.h"
 #include "diagram/ui/diagram_form.h"
 #include "diagram/ui/diagram_item_dialogs.h"
 #include "app/shell_state.h"
@@ -19,6 +20,7 @@
 #include "plots/ui/regression_dlg.h"
 #include "reports/ui/latex_dialog.h"
 #include "reports/ui/print_dialog.h"
+#include "reports/ui/report_dialogs.h"
 #include "reports/ui/report_form.h"
 #include "shell/ui/constants_dialog.h"
 #include "shell/ui/diagram_button_host.h"
@@ -52,6 +54,7 @@ WindowedScreen::~WindowedScreen() {
   if (&Windows() == &windowRequests_) InstallWindowHost(nullptr);
   InstallMacroHost(nullptr);
   UninstallProgramDiagramButtons();
+  InstallPasteFormatChooser(nullptr);
   MacroStoredDocumentOpener() = nullptr;
 }
 
@@ -98,6 +101,13 @@ void WindowedScreen::Start() {
   InstallDistributableUi(&frame);
   InstallMacroScreen(&frame);
   InstallProgramDiagramButtons(&frame);
+  // The Diagram's paste of another program's data asks through the one
+  // "Select clipboard format to paste" dialog the Report uses.
+  InstallPasteFormatChooser([](const QMimeData* data, QWidget* parent) -> std::optional<QString> {
+    PasteSpecialDlg dlg(data, parent);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.Format;
+  });
   MacroStoredDocumentOpener() = [&frame](int n) { OpenStoredDocument(&frame, n); };
   InstallDocumentWindowPlacement(frame);
   // The window marks the document changed itself; the menus follow.

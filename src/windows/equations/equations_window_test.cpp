@@ -61,7 +61,7 @@ class EquationsWindow : public ::testing::Test {
       const int at = model.Text().SelEnd();
       model.Text().Replace(at, 0, std::string(1, c));
       model.Text().SetSelectionQuiet(at + 1, at + 1);
-      model.UserChangedText(true);
+      model.UserChangedText();
       model.KeyUp(key, c == '(' || c == ')');
     }
   }

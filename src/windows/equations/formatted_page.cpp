@@ -360,15 +360,16 @@ void FormattedPageModel::OneEquation(Pass& s, EquationRec& e, int routineNo) {
     return;
   }
   if (!items || items->empty()) {
-    // The line shows nothing (an expanded copy inside a DUPLICATE block):
-    // the page goes on below what the row already holds.
+    // The line shows nothing (an expanded copy inside a DUPLICATE block, an
+    // output of a CALL before its last): the page goes on below what the row
+    // already holds. The row stays the one of the last equation drawn, so
+    // the equation that shows this line (the CALL at its last output) starts
+    // a row of its own unless it shares the line of that drawn equation.
     ErrorState = 0;
     printPos_ = entryPos;
     s.rowTop = entryRowTop;
     s.pending = entryPending;
-    s.lastEqn = &e;
     s.lastEnd = e.SelEnd;
-    s.rememberedLine = e.LineNo;
     return;
   }
   ItemList& list = *items;

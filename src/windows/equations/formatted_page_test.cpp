@@ -307,6 +307,25 @@ TEST_F(FormattedPageTest, ProcedureHeaderListsInputsAndOutputs) {
   EXPECT_GT(line.rfind("s"), line.find(" : "));
 }
 
+// A CALL with two outputs shows at its last output, on a row of its own below
+// the equation above it, or beside an equation that shares its line.
+TEST_F(FormattedPageTest, ACallWithTwoOutputsTakesItsOwnRow) {
+  ASSERT_EQ(Compile("PROCEDURE p(a : u, v)\n  u := a\n  v := 2*a\nEND\n"
+                    "x = 1\nCALL p(x : u, v)\nz = 3;  CALL p(z : s, t)\n"),
+            0)
+      << alerts.last_text;
+  Paint();
+  ASSERT_EQ(MainBlock().NEqns(), 6);
+  const Rect x = EqnRect(Main(0)), call = EqnRect(Main(2)), z = EqnRect(Main(3)), beside = EqnRect(Main(5));
+  EXPECT_EQ(Main(1).FormatEqnRect[3], 0);  // the first output shows nothing
+  EXPECT_GT(call.Top, x.Bottom);
+  EXPECT_EQ(call.Left, page.StartX());
+  EXPECT_GT(z.Top, call.Bottom);
+  EXPECT_EQ(beside.Left - z.Right, 10);
+  EXPECT_EQ(beside.Bottom, z.Bottom);
+  EXPECT_EQ(TextCalls("Call  ").size(), 2u) << canvas.rec.Texts();
+}
+
 TEST_F(FormattedPageTest, IncludeLinesRoutinesAndTheIfListWithoutMainEquations) {
   ASSERT_EQ(Compile("FUNCTION g(u)\n  g := u^2\nEND\n$IF MinMax\nw = 2\n$ENDIF\n"), 0) << alerts.last_text;
   ASSERT_EQ(MainBlock().NEqns(), 0);

@@ -3,6 +3,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "core/options.h"
+#include "core/window_slots.h"
 
 namespace zor {
 
@@ -31,7 +32,7 @@ void ShellEquationsCommands::HideSolution() {
   ChildWindowTable& w = ChildWindows();
   if (w.Exists(kSlotDebug)) w.ReleaseChild(kSlotDebug);
   if (!FormatInfo().HideSolution || !w.Exists(kSlotSolution)) return;
-  for (int slot : {kSlotSolution, kSlotResiduals, kSlotArrays, kSlotFormatted, kSlotCompFlow})
+  for (int slot : kResultWindowSlots)
     if (w.Exists(slot) && w.IsShown(slot)) w.CloseChild(slot);
   if (w.IsShown(kSlotDiagram)) w.RedrawDiagram();
 }

@@ -105,16 +105,16 @@ void EquationsWindowModel::KeyUp(int key, bool parenthesis) {
   typing_.KeyUp(key);
 }
 
-void EquationsWindowModel::UserChangedText(bool lengthChanged) {
+void EquationsWindowModel::UserChangedText() {
   EquationsCompiled = false;
-  if (lengthChanged) HideSolution();
+  HideSolution();
   didHide_ = false;
   MarkDocumentChanged();
 }
 
 void EquationsWindowModel::ProgramChangedText() {
   // The window's own edits change the text as typing does.
-  UserChangedText(true);
+  UserChangedText();
 }
 
 void EquationsWindowModel::HideSolution() {

@@ -50,8 +50,10 @@ class EquationsWindowModel {
   void KeyUp(int key, bool parenthesis);
 
   // ---- Text changes made by the user ----
-  // Called after every change of the text by the user (not by the program).
-  void UserChangedText(bool lengthChanged);
+  // Called after every change of the text's characters by the user (not by
+  // the program, nor a change of colours alone). Every such change closes the
+  // result windows, one that keeps the length ("35" typed over as "36") too.
+  void UserChangedText();
   // A change of the text or its highlights made by a command of the window.
   void ProgramChangedText();
   // Result windows close once per change (the flag clears on activation).

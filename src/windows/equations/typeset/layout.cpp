@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "core/catalogue.h"
 #include "core/charsets.h"
@@ -16,6 +17,7 @@
 #include "core/property_object.h"
 #include "core/substances.h"
 #include "core/textutil.h"
+#include "core/values.h"
 #include "core/tokens.h"
 #include "equations/directives.h"
 #include "equations/routines.h"
@@ -30,7 +32,9 @@ namespace zor::typeset {
 namespace {
 
 constexpr int kMaxItemText = 30;
-constexpr double kPiConstant = 3.14159265359;
+// The constant drawn as the Greek pi: the twelve-digit literal and the value
+// the name `pi` compiles to.
+bool IsPiConstant(double x) { return x == kPi12Digits || x == std::numbers::pi; }
 // Numbers above this stand for string constants (number - base - 1).
 constexpr int kStringConstBase = 216005;
 
@@ -619,7 +623,7 @@ void Typesetter::Step(Run& r) {
           break;
         }
         const double x = e.ConArray[r.con++];
-        if (x == kPiConstant) {
+        if (IsPiConstant(x)) {
           Item it = NewItem(std::string(1, kPiChar), FontSize, kStyleSymbol);
           it.SpecialChar = special::Pi;
           push(std::move(it));

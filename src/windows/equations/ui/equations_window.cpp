@@ -603,7 +603,6 @@ void TEquationForm::DocumentChanged(int pos, int removed, int added) {
   while (q > 0 && (cont(was[was.size() - q]) || cont(now[now.size() - q]))) --q;
   if (p == was.size() && p == now.size()) return;
   const std::string mid = now.substr(p, now.size() - p - q);
-  const int wasLen = t.Length();
   const int in = t.Replace(start + static_cast<int>(p), static_cast<int>(was.size() - p - q), mid);
   if (in < static_cast<int>(mid.size())) {
     // The text limit cut the insertion: the document gives the rest back.
@@ -620,7 +619,7 @@ void TEquationForm::DocumentChanged(int pos, int removed, int added) {
   // until the next compile colours the text.
   if (FormatInfo().HiliteComments && in > 0) t.SetComment(start + static_cast<int>(p), start + static_cast<int>(p) + in, 0);
   SyncSelectionFrom(TheEditor());
-  model_.UserChangedText(t.Length() != wasLen);
+  model_.UserChangedText();
   UpdateMargins();
   emit edited();
 }

@@ -1,0 +1,348 @@
+// Every view of a solution follows the one record of whether a solution of
+// the current equations stands, on every path that changes it, in the
+// windowed program as a user drives it: an edit before Solve, a variable
+// that leaves the equations, a Diagram input added after a solve, and
+// windows hidden while the solution changes. One table of paths; after each
+// step every view (Solution, Arrays, Residuals, Integral table, Report
+// values and plots, Diagram inputs and outputs) is checked against the
+// record and against what the next calculation takes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextCursor>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "core/host.h"
+#include "core/model.h"
+#include "core/numformat.h"
+#include "core/ui/screenshot.h"
+#include "core/ui/when_modal.h"
+#include "core/window_slots.h"
+#include "diagram/diagram_draw_rules.h"
+#include "diagram/diagram_model.h"
+#include "diagram/draw/diagram_text.h"
+#include "diagram/modes.h"
+#include "diagram/run_items.h"
+#include "diagram/ui/diagram_edit.h"
+#include "diagram/ui/diagram_form.h"
+#include "diagram/ui/diagram_item_dialogs.h"
+#include "diagram/ui/text_item_dlg.h"
+#include "documents/rich_text.h"
+#include "equations/diagram_inputs.h"
+#include "equations/solution_state.h"
+#include "equations/vartable.h"
+#include "plots/model/plot_list.h"
+#include "reports/report_model.h"
+#include "reports/ui/report_dialogs.h"
+#include "reports/ui/report_form.h"
+#include "shell/program.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/program_screen.h"
+#include "tables/table_model.h"
+#include "windows/equations/ui/equations_window.h"
+
+namespace zor {
+namespace {
+
+// The plant in small: an input, an output, two arrays the plot draws.
+const char* kDocument =
+    "x = 35\n"
+    "y = 2*x\n"
+    "DUPLICATE i=1,3\n"
+    "  A[i] = i*x\n"
+    "  B[i] = i\n"
+    "END\n"
+    "$Arrays On\n";
+
+class ViewsFollowSolution : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen = std::make_unique<WindowedScreen>("ZOR");
+    ProgramSetup setup;
+    setup.Screen = screen.get();
+    StartProgram(setup);
+    InstallAlertHost(&alerts);
+    screen->Frame().resize(1000, 700);
+    screen->Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->Frame()));
+  }
+  void TearDown() override {
+    InstallAlertHost(nullptr);
+    screen.reset();
+    ResetDiagram(TheDiagram());
+    DiagramEdit() = DiagramEditBox{};
+    ResetProgramState();
+  }
+  static int Var(const char* name) { return VariableIndexByName(MainBlock(), name); }
+  static double Value(const char* name) { return Var(name) > 0 ? MainBlock().Var(Var(name)).Value : -1; }
+
+  // The user types: the whole text replaced in the Equations window.
+  void UserTypes(const std::string& text) {
+    QPlainTextEdit* ed = screen->Equations().MainEditor();
+    QTextCursor c(ed->document());
+    c.select(QTextCursor::Document);
+    c.insertText(QString::fromStdString(text));
+    QApplication::processEvents();
+  }
+  bool Solve() {
+    const bool ok = Commands().Run("Solve");
+    QApplication::processEvents();
+    return ok;
+  }
+  static void Show(int slot) {
+    ChildWindows().ShowChild(slot);
+    ChildWindows().BringToFront(slot);
+    QApplication::processEvents();
+  }
+  // An input or output item added in the Diagram's edit mode through its
+  // dialog, as a user picks the variable from the list.
+  void AddDiagramItem(const char* name, bool input) {
+    Show(kSlotDiagram);
+    WhenModalDialog([name, input](QDialog* d) {
+      auto* t = qobject_cast<TDiagTextDlg*>(d);
+      ASSERT_NE(t, nullptr);
+      (input ? t->InputRB : t->OutputRB)->setChecked(true);
+      const auto found = t->ListBox1->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name;
+      t->ListBox1->setCurrentItem(found[0]);
+      t->OkClicked();
+    });
+    Commands().Run(kCmdAddDiagramText);
+    QApplication::processEvents();
+  }
+  // The user types `text` into the run-mode box of the input item of `name`.
+  static void TypeIntoDiagramInput(const char* name, const std::string& text) {
+    DiagramModel& m = TheDiagram();
+    for (size_t i = 0; i < m.TextList.size(); ++i) {
+      if (m.TextList[i].TextType != static_cast<uint8_t>(DiagTextType::inputvar) || m.TextList[i].VarNo != Var(name))
+        continue;
+      LoadShow(m, DiagramEdit(), static_cast<int>(i), false);
+      DiagramEdit().Text = text;
+      ASSERT_TRUE(UnloadHide(m, DiagramEdit()));
+      return;
+    }
+    FAIL() << "no input item of " << name;
+  }
+  // The Diagram's text items as the window draws them now.
+  static std::vector<std::string> DiagramTexts(DiagTextType type) {
+    DiagramTextContext ctx;
+    ctx.draw.editMode = false;
+    ctx.solutionCurrent = SolutionAvailable();
+    std::vector<std::string> out;
+    for (const DiagramTextRec& t : TheDiagram().TextList)
+      if (t.TextType == static_cast<uint8_t>(type))
+        out.push_back(DiagramItemText(t, ctx, MainBlockVars(), MainBlockValues()));
+    return out;
+  }
+  // A curve of the Arrays table's B and A columns that follows the table.
+  static void AddArraysPlot() {
+    PlotTab tab;
+    tab.H0 = 100, tab.HMax = 500, tab.V0 = 400, tab.VMax = 100;
+    PlotCurve c;
+    c.NPts = 3, c.TableNo = kTableArrays, c.PlotTableID = 1;
+    c.AxisName = {"B[i]", "A[i]"};
+    c.FirstRun = 1, c.LastRun = 3, c.HotWire = true, c.PlotAllRowsinTable = true;
+    c.XScale = c.YScale = 1, c.PlotNo = 1, c.MinV = {0, 0}, c.MaxV = {4, 200};
+    c.X = {1, 2, 3}, c.Y = {35, 70, 105};
+    tab.Curves.push_back(c);
+    Plots().Tabs.push_back(tab);
+  }
+  static std::string ReportText() { return RichTextPlain(TheReport().text.paragraphs); }
+
+  // Every view against the record. `y` is the output the Report and the
+  // Diagram show; `arrays` the arrays of the current equations.
+  void ExpectViewsFollowTheRecord(const std::string& step, const std::vector<std::string>& arrays) {
+    SCOPED_TRACE(step);
+    const bool current = SolutionAvailable();
+    EXPECT_EQ(Commands().IsEnabled("ShowSolution"), current);
+    if (!current) {
+      // The result windows are closed: none shows values of other equations.
+      for (int slot : {kSlotSolution, kSlotResiduals, kSlotArrays, kSlotIntegral})
+        EXPECT_FALSE(ChildWindows().IsShown(slot)) << WindowSlotName(slot);
+      // And the Windows menu offers none that shows only a solution.
+      for (const char* id : {"ShowSolution", "ShowArrays", "ShowIntegralTable"})
+        EXPECT_FALSE(Commands().IsEnabled(id)) << id;
+    } else {
+      // The Arrays table holds exactly the arrays of the current equations.
+      std::vector<std::string> titles;
+      if (const TableRec* t = TableByID(kTableArrays, ArrayTablePosition("Main")))
+        for (const TDataLink& c : t->Columns) titles.push_back(c.Name());
+      EXPECT_EQ(titles, arrays);
+    }
+    // The Report, refreshed as its activation does, shows the solution's
+    // values and its plots drawn from the current tables.
+    if (ReportForm() != nullptr && Var("y") > 0 && current && !TheReport().text.paragraphs.empty()) {
+      ReportForm()->Refresh();
+      EXPECT_NE(ReportText().find("y=" + FormatNumber(Value("y"), MainBlock().Var(Var("y")).DisplayF)),
+                std::string::npos)
+          << ReportText();
+      const TableRec* t = TableByID(kTableArrays, ArrayTablePosition("Main"));
+      if (Plots().Count() > 0 && t != nullptr && t->ColumnCount() >= 1) {
+        const PlotCurve& c = Plots().Tab(1)->Curves[0];
+        for (int r = 1; r <= 3 && static_cast<size_t>(r) <= c.Y.size(); ++r)
+          EXPECT_DOUBLE_EQ(c.Y[static_cast<size_t>(r - 1)], r * Value("x")) << "plot point " << r;
+      }
+    }
+    // A Diagram input shows the value the next calculation takes; an output
+    // shows the solution's value, or is grey while no solution stands.
+    for (const DiagramTextRec& t : TheDiagram().TextList) {
+      if (t.VarNo < 1) continue;
+      const VariableRec& v = MainBlock().Var(t.VarNo);
+      DiagramTextContext ctx;
+      ctx.solutionCurrent = current;
+      const std::string shown = DiagramItemText(t, ctx, MainBlockVars(), MainBlockValues());
+      if (t.TextType == static_cast<uint8_t>(DiagTextType::inputvar)) {
+        const std::string want = v.Name + " = " + FormatNumberUngrouped(DiagramInputValue(v), v.DisplayF);
+        EXPECT_EQ(shown.substr(0, want.size()), want);  // units may follow
+        EXPECT_NE(DiagramInputValue(v), kCleared);
+      } else if (t.TextType == static_cast<uint8_t>(DiagTextType::outputvar)) {
+        const std::string want = v.Name + " = " + FormatNumber(v.Value, v.DisplayF);
+        if (current) EXPECT_EQ(shown.substr(0, want.size()), want);
+        else EXPECT_TRUE(shown.empty() || shown.find(kGreyToggle) != std::string::npos) << shown;
+      }
+    }
+  }
+
+  std::unique_ptr<WindowedScreen> screen;
+  HeadlessAlertHost alerts;
+};
+
+// An edit before Solve: the result windows close at once; Solve brings them
+// back with the new values.
+TEST_F(ViewsFollowSolution, AnEditBeforeSolve) {
+  UserTypes(kDocument);
+  ASSERT_TRUE(Solve());
+  Show(kSlotArrays);
+  Show(kSlotResiduals);
+  Show(kSlotSolution);
+  ExpectViewsFollowTheRecord("solved", {"A[i]", "B[i]"});
+  UserTypes(std::string(kDocument).replace(0, 6, "x = 36"));
+  EXPECT_FALSE(SolutionAvailable());
+  ExpectViewsFollowTheRecord("edited", {});
+  ASSERT_TRUE(Solve());
+  EXPECT_DOUBLE_EQ(Value("y"), 72);
+  ExpectViewsFollowTheRecord("solved again", {"A[i]", "B[i]"});
+  SaveScreenshot(&screen->Frame(), "views_follow_edit");
+}
+
+// A variable that leaves the equations: the Arrays window that showed A and
+// B closes with the edit and shows only C after the next Solve.
+TEST_F(ViewsFollowSolution, AVariableLeavesTheEquations) {
+  UserTypes(kDocument);
+  ASSERT_TRUE(Solve());
+  Show(kSlotArrays);
+  Show(kSlotSolution);
+  ASSERT_TRUE(ChildWindows().IsShown(kSlotArrays));
+  UserTypes("C[1..2] = [1, 2]\n");
+  ExpectViewsFollowTheRecord("A and B gone", {});
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotArrays));
+  ASSERT_TRUE(Solve());
+  ExpectViewsFollowTheRecord("solved with C", {"C[i]"});
+}
+
+// A Diagram input added after a solve whose equation for the variable was
+// deleted: the box shows the value the next calculation takes (the last
+// solution's), never the cleared mark, and the output stays grey until the
+// calculation.
+TEST_F(ViewsFollowSolution, ADiagramInputAddedAfterASolve) {
+  UserTypes("x = 35\ny = 2*x\n");
+  ASSERT_TRUE(Solve());
+  UserTypes("y = 2*x\n");
+  AddDiagramItem("x", true);
+  AddDiagramItem("y", false);
+  const std::vector<std::string> inputs = DiagramTexts(DiagTextType::inputvar);
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0].rfind("x = 35", 0), 0u) << inputs[0];
+  ExpectViewsFollowTheRecord("input and output added", {});
+  ASSERT_TRUE(Solve()) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("x"), 35);
+  EXPECT_DOUBLE_EQ(Value("y"), 70);
+  ExpectViewsFollowTheRecord("calculated", {});
+  // A new value typed into the box: shown and taken by the calculation.
+  TypeIntoDiagramInput("x", "40");
+  ExpectViewsFollowTheRecord("typed", {});
+  ASSERT_TRUE(Solve());
+  EXPECT_DOUBLE_EQ(Value("y"), 80);
+  ExpectViewsFollowTheRecord("calculated again", {});
+  SaveScreenshot(&screen->Frame(), "views_follow_diagram_input");
+}
+
+// Windows hidden while the solution changes: a Diagram calculation with the
+// Plot and Solution windows closed; the Report, refreshed, shows the new
+// values and a plot of the new arrays, not the ones the Plot window last
+// drew.
+TEST_F(ViewsFollowSolution, WindowsHiddenWhileTheSolutionChanges) {
+  UserTypes(kDocument);
+  ASSERT_TRUE(Solve());
+  AddArraysPlot();
+  Show(kSlotReport);
+  ASSERT_NE(ReportForm(), nullptr);
+  ReportForm()->InsertVariable(6, Var("y"), false);
+  ASSERT_TRUE(ReportForm()->InsertPlot(1, true)) << alerts.last_text;
+  ExpectViewsFollowTheRecord("report made", {"A[i]", "B[i]"});
+  // The input becomes a Diagram input; the windows go out of sight.
+  UserTypes(std::string(kDocument).substr(7));
+  AddDiagramItem("x", true);
+  AddDiagramItem("y", false);
+  ChildWindows().CloseChild(kSlotPlot);
+  ChildWindows().CloseChild(kSlotSolution);
+  ChildWindows().CloseChild(kSlotReport);
+  Show(kSlotDiagram);
+  TypeIntoDiagramInput("x", "40");
+  ASSERT_TRUE(Solve()) << alerts.last_text;
+  EXPECT_DOUBLE_EQ(Value("y"), 80);
+  EXPECT_FALSE(ChildWindows().IsShown(kSlotPlot));
+  Show(kSlotReport);
+  ExpectViewsFollowTheRecord("calculated while hidden", {"A[i]", "B[i]"});
+}
+
+// Another program's text or picture pasted into the Diagram asks for the
+// format first; Cancel adds nothing.
+TEST_F(ViewsFollowSolution, APasteFromAnotherProgramAsksForTheFormat) {
+  Show(kSlotDiagram);
+  TDiagramForm* form = MainDiagramForm();
+  ASSERT_NE(form, nullptr);
+  TheDiagram().Settings.ToolBarVisible = true;  // edit mode
+  DiagramEditController* ed = DiagramEditing(form);
+  ASSERT_NE(ed, nullptr);
+  auto* mime = new QMimeData;
+  mime->setText("Flash intercooler");
+  QGuiApplication::clipboard()->setMimeData(mime);
+  const size_t before = TheDiagram().ObjectList.size() + TheDiagram().TextList.size();
+  std::vector<std::string> asked;
+  auto answer = [&asked](bool paste) {
+    WhenModalDialog([&asked, paste](QDialog* d) {
+      asked.push_back(d->windowTitle().toStdString());
+      auto* p = qobject_cast<PasteSpecialDlg*>(d);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->List()->count(), 1);
+      if (paste) d->accept();
+      else d->reject();
+    });
+  };
+  answer(false);
+  ed->Paste();
+  QApplication::processEvents();
+  EXPECT_EQ(asked, std::vector<std::string>{"Select clipboard format to paste"});
+  EXPECT_EQ(TheDiagram().ObjectList.size() + TheDiagram().TextList.size(), before);
+  answer(true);
+  ed->Paste();
+  QApplication::processEvents();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_GT(TheDiagram().ObjectList.size() + TheDiagram().TextList.size(), before);
+}
+
+}  // namespace
+}  // namespace zor
