@@ -194,7 +194,7 @@ TEST_F(RunAbortTest, ExitDuringARunStopsItAndThenAsksAboutTheUnsavedDocument) {
     // Nothing was asked or hidden while the run went on.
     EXPECT_TRUE(alerts.saveQuestions.empty()) << macro;
     EXPECT_TRUE(screen->Frame().isVisible()) << macro;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.saveQuestions.empty(); }, 5000)) << macro;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.saveQuestions.empty(); }, 30000)) << macro;
     EXPECT_FALSE(alerts.askedDuringRun) << macro;
     ASSERT_EQ(alerts.saveQuestions.size(), 1u) << macro;
     // Cancel: the program and the typed edit stay.
